@@ -1,0 +1,104 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+include_guard(GLOBAL)
+
+# True when ORVANE_ONLY is empty or relates to `folder` (one is a prefix of the other).
+# tests/ and bench/ mirror the source tree, so tests/codecs/lumacor is wanted with
+# codecs/lumacor; tests/support always comes along with any test folder.
+function(orvane_folder_wanted folder out)
+  if(ORVANE_ONLY STREQUAL "")
+    set(${out} TRUE PARENT_SCOPE)
+    return()
+  endif()
+  set(subject "${folder}")
+  if(subject MATCHES "^(tests|bench)(/(.*))?$")
+    set(subject "${CMAKE_MATCH_3}")
+    if(subject STREQUAL "" OR subject MATCHES "^support(/|$)")
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+  endif()
+  foreach(prefix IN LISTS ORVANE_ONLY)
+    string(FIND "${subject}/" "${prefix}/" at_start)
+    string(FIND "${prefix}/" "${subject}/" inside)
+    if(at_start EQUAL 0 OR inside EQUAL 0)
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
+# Adds a sub-folder (path relative to the source root) when it exists and is wanted.
+function(orvane_add_folder folder)
+  if(NOT EXISTS ${CMAKE_SOURCE_DIR}/${folder}/CMakeLists.txt)
+    return()
+  endif()
+  orvane_folder_wanted(${folder} wanted)
+  if(wanted)
+    add_subdirectory(${CMAKE_SOURCE_DIR}/${folder} ${CMAKE_BINARY_DIR}/${folder})
+  endif()
+endfunction()
+
+# Adds every existing child folder of the current folder, in alphabetical order,
+# except those named in the optional FIRST list, which come first in that order.
+function(orvane_add_children)
+  cmake_parse_arguments(ARG "" "" "FIRST" ${ARGN})
+  file(RELATIVE_PATH here ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  set(ordered ${ARG_FIRST})
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND NOT child IN_LIST ordered)
+      list(APPEND ordered ${child})
+    endif()
+  endforeach()
+  foreach(child IN LISTS ordered)
+    orvane_add_folder(${here}/${child})
+  endforeach()
+endfunction()
+
+# Our own code builds with warnings as errors; stand-ins for outside code and
+# tests use the same flags so nothing slips through.
+function(orvane_warnings target)
+  target_compile_options(${target} PRIVATE
+    $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wpedantic -Werror -Wno-unused-parameter>
+    $<$<COMPILE_LANGUAGE:C>:-Wall -Wextra -Werror -Wno-unused-parameter>)
+endfunction()
+
+if(ORVANE_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+find_package(Qt6 REQUIRED COMPONENTS Core)
+set(CMAKE_AUTOMOC ON)
+find_package(GTest REQUIRED)
+find_package(PkgConfig REQUIRED)
+include(GoogleTest)
+
+# A GoogleTest executable registered with CTest. GUI tests run offscreen.
+function(orvane_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  orvane_warnings(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVANE_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()
+
+# One part of the client library: an object library compiled with hidden symbols, so
+# that only the exports marked in the public header leave libPelkClient.so. The parts
+# are joined in client/CMakeLists.txt into PelkClient (shared) and PelkClientStatic
+# (the same objects, for tests that reach inside).
+function(orvane_client_part name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} OBJECT ${ARG_SOURCES})
+  orvane_warnings(${name})
+  set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_compile_definitions(${name} PRIVATE PELK_BUILDING_LIBRARY)
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/client)
+  target_link_libraries(${name} PUBLIC Qt6::Core ${ARG_LIBS})
+  set_property(GLOBAL APPEND PROPERTY ORVANE_CLIENT_PARTS ${name})
+endfunction()
