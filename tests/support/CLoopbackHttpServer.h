@@ -1,0 +1,77 @@
+// A tiny HTTP/1.1 server on 127.0.0.1 for tests of code that talks HTTP to a peer
+// (cloud client, updater downloads). It listens on a free port chosen by the kernel,
+// answers each request on its own worker thread through a handler the test gives,
+// and stops in its destructor.
+//
+//   CLoopbackHttpServer server([](const CLoopbackHttpServer::Request& req) {
+//       CLoopbackHttpServer::Reply reply;
+//       reply.body = "{\"result\":1}";
+//       return reply;
+//   });
+//   ASSERT_TRUE(server.Start());
+//   std::string address = server.Address();   // "127.0.0.1:<port>"
+//
+// A reply can be delayed (to test time-outs), cut off without a body (connection
+// closed early) or be raw bytes written instead of a well-formed response.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class CLoopbackHttpServer
+{
+public:
+    struct Request
+    {
+        std::string method;
+        std::string path;                          // with the query text, as sent
+        std::map<std::string, std::string> headers; // names in lower case
+        std::string body;
+    };
+
+    struct Reply
+    {
+        int status = 200;
+        std::string contentType = "application/json";
+        std::string body;
+        std::map<std::string, std::string> headers; // extra headers
+        int delayMs = 0;                            // wait before answering
+        bool closeWithoutAnswer = false;            // drop the connection instead
+        std::string raw;                            // when set, sent as-is instead of a response
+    };
+
+    using Handler = std::function<Reply(const Request&)>;
+
+    explicit CLoopbackHttpServer(Handler handler);
+    ~CLoopbackHttpServer();
+    CLoopbackHttpServer(const CLoopbackHttpServer&) = delete;
+    CLoopbackHttpServer& operator=(const CLoopbackHttpServer&) = delete;
+
+    bool Start();
+    void Stop();
+
+    int Port() const { return m_port; }
+    std::string Address() const; // "127.0.0.1:<port>"
+
+    // Every request seen so far, in arrival order.
+    std::vector<Request> Requests() const;
+    int RequestCount() const;
+
+private:
+    void AcceptLoop();
+    void Serve(int fd);
+
+    Handler m_handler;
+    int m_listenFd = -1;
+    int m_port = 0;
+    std::atomic<bool> m_running{false};
+    std::thread m_acceptThread;
+    mutable std::mutex m_mutex;
+    std::vector<Request> m_requests;
+    std::vector<std::thread> m_workers;
+};
