@@ -1,0 +1,309 @@
+// PelkClient: the whole boundary between the client library and the programs that use it.
+//
+// Records cross the boundary as whole fixed-size copies; the caller owns every record it passes
+// or receives. Text fields are fixed arrays of UTF-8 bytes, filled through CopyTextBounded
+// (api/TextUtils.h): cut at a character boundary and always zero-terminated, so a reader may
+// treat them as C strings and still never reads past the array.
+//
+// Every record keeps the byte layout the stored files and the GUI program rely on; the
+// static_asserts next to each record pin its size and the offsets that matter. A default-made
+// record holds the documented defaults; copy records by assignment (they are trivially
+// copyable) rather than memset/memcpy, which would bypass those defaults.
+//
+// Exports of later parts of the library are declared in their own sections at the end of this
+// file, each by the part that implements it.
+#ifndef PELK_CLIENT_H
+#define PELK_CLIENT_H
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <string>
+
+#if defined(_WIN32)
+#define PELK_API extern "C" __declspec(dllexport)
+#else
+#define PELK_API extern "C" __attribute__((visibility("default")))
+#endif
+
+// ---------------------------------------------------------------------------------------------
+// Result codes of the exports
+// ---------------------------------------------------------------------------------------------
+enum Pelk_Result : int {
+    PELK_OK = 1,
+    PELK_NO_STATUS = 0,
+    PELK_ERR_INVALID_PARAM = -1,
+    PELK_ERR_NO_SUCH_ENTRY = -2,
+    PELK_ERR_DEVICE_OFFLINE = -3,
+    PELK_ERR_TIMEOUT = -4,
+    PELK_ERR_SERVER_CONNECT = -5,
+    PELK_ERR_GROUP_NOT_EXIST = -6,
+    PELK_ERR_WRONG_PASSWORD = -7,
+    PELK_ERR_NO_SUCH_USER = -8,
+    PELK_ERR_DEVICE_NAME_EXISTS = -12,
+    PELK_ERR_DEVICE_ADDRESS_EXISTS = -13,
+    PELK_ERR_GROUP_EXISTS = -14,
+    PELK_ERR_NO_RIGHT = -15,
+    PELK_ERR_WINDOW_NOT_PLAYING = -23,
+    PELK_ERR_NOT_SUPPORTED = -25,
+    PELK_ERR_USER_LOCKED = -27,
+    PELK_ERR_IN_BLACK_LIST = -28,
+    PELK_ERR_PROJECT_NAME_EXISTS = -33,
+    PELK_ERR_NO_SUCH_WINDOW = -37,
+    PELK_ERR_USER_EXISTS = -38,
+};
+
+// ---------------------------------------------------------------------------------------------
+// Callbacks
+// ---------------------------------------------------------------------------------------------
+
+// The one event callback (given to Pelk_Client_Init). An event is (type, kind): type 1 device,
+// 2 window play status, 3 media, 4 device configuration, 7 message for the operator, 8 alarm
+// (kind = alarm type). a, b, c and d are plain integers; p1 and p2 carry a pointer that is valid
+// only during the call, or an integer widened to pointer size. It is called from many library
+// threads and must return quickly.
+typedef void (*Pelk_EventCallback)(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t p2,
+                                   int d, void* user);
+
+// Progress of a playback: (window number, progress in thousandths or -1 when the window stopped
+// or a file ended, time of the frame shown in seconds since 1970, user pointer).
+typedef void (*Pelk_ProgressCallback)(int wndNo, int progress, int64_t time, void* user);
+
+// The two extra callback slots of Pelk_Client_RegisterAllCallback (kinds 0 and 1).
+typedef void (*Pelk_GeneralCallback)(void* user);
+
+// ---------------------------------------------------------------------------------------------
+// Records
+// ---------------------------------------------------------------------------------------------
+
+enum { PELK_NAME_LEN = 64, PELK_MAC_LEN = 32, PELK_WINDOWS_PER_PAGE = 64, PELK_ALARM_TYPES = 7 };
+
+// One device. A new record is all zero except the default login (admin, port 34567), an IP
+// camera as device type and a reference count of 1.
+struct Pelk_DeviceInfo {
+    int32_t ID = 0;
+    int32_t GroupID = 0;
+    char Name[PELK_NAME_LEN] = {};
+    char Address[PELK_NAME_LEN] = {};
+    char UserName[PELK_NAME_LEN] = "admin";
+    char Password[PELK_NAME_LEN] = {}; // plain in memory; enciphered only in the device store's file
+    char MAC[PELK_MAC_LEN] = {};
+    char CloudID[PELK_NAME_LEN] = {}; // cloud serial number, or the UUID when LoginType is 4
+    int32_t Port = 34567;
+    int32_t AnalogChan = 0;
+    int32_t DigitalChan = 0;
+    int32_t AlarmInputChan = 0;
+    int32_t AlarmChan = 0;
+    int32_t loginResult = 0;   // 1 success, else a negative result code
+    int32_t LoginType = 0;     // 0 address, 2 cloud ID, 4 UUID, 5 IPv6; -1 from a LAN search (as 0)
+    int32_t loginHandle = 0;   // > 0 while logged in; never persisted
+    int32_t DeviceType = 2;    // 0 DVR, 1 NVR, 2 IPC, 3 NVR, 4 DVR, 5 DVR
+    int32_t Vendor = 0;        // 0 own protocol, 1 ONVIF, 2 and 3 the other vendors' libraries
+    int32_t connectMode = 0;   // 2 by cloud ID, 6 by UUID, else 0
+    int32_t reserved = 0;
+    int32_t upgradeHandle = 0;
+    int32_t refCount = 1;
+    uint8_t removed = 0;
+};
+static_assert(sizeof(Pelk_DeviceInfo) == 420, "Pelk_DeviceInfo layout");
+static_assert(offsetof(Pelk_DeviceInfo, Name) == 8, "Pelk_DeviceInfo layout");
+static_assert(offsetof(Pelk_DeviceInfo, Password) == 200, "Pelk_DeviceInfo layout");
+static_assert(offsetof(Pelk_DeviceInfo, MAC) == 264, "Pelk_DeviceInfo layout");
+static_assert(offsetof(Pelk_DeviceInfo, CloudID) == 296, "Pelk_DeviceInfo layout");
+static_assert(offsetof(Pelk_DeviceInfo, Port) == 360, "Pelk_DeviceInfo layout");
+static_assert(offsetof(Pelk_DeviceInfo, loginHandle) == 388, "Pelk_DeviceInfo layout");
+static_assert(offsetof(Pelk_DeviceInfo, Vendor) == 396, "Pelk_DeviceInfo layout");
+static_assert(offsetof(Pelk_DeviceInfo, refCount) == 412, "Pelk_DeviceInfo layout");
+static_assert(offsetof(Pelk_DeviceInfo, removed) == 416, "Pelk_DeviceInfo layout");
+
+// One device group; group 0 is the default group, which exists in memory only.
+struct Pelk_DeviceGroupInfo {
+    int32_t ID = 0;
+    char Name[PELK_NAME_LEN] = {};
+};
+static_assert(sizeof(Pelk_DeviceGroupInfo) == 68, "Pelk_DeviceGroupInfo layout");
+static_assert(offsetof(Pelk_DeviceGroupInfo, Name) == 4, "Pelk_DeviceGroupInfo layout");
+
+// Rights bits of Pelk_UserInfo::Right.
+enum Pelk_Right : int {
+    PELK_RIGHT_LIVE_VIEW = 1 << 0,
+    PELK_RIGHT_PLAYBACK = 1 << 1,
+    PELK_RIGHT_PTZ = 1 << 2,
+    PELK_RIGHT_DEVICE_CONFIG = 1 << 3,
+    PELK_RIGHT_DEVICE_MANAGE = 1 << 4,
+    PELK_RIGHT_CLIENT_LOG = 1 << 5,
+    PELK_RIGHT_ALARM_CONFIG = 1 << 6,
+    PELK_RIGHT_EMAP = 1 << 7,
+    PELK_RIGHT_CLIENT_CONFIG = 1 << 8,
+    PELK_RIGHT_RECORDING = 1 << 9,
+    PELK_RIGHT_ALL = 65535,
+};
+
+// One operator account.
+struct Pelk_UserInfo {
+    int32_t ID = 0;
+    char Name[PELK_NAME_LEN] = {};
+    char Password[PELK_NAME_LEN] = {}; // plain in memory; enciphered only in the user store's file
+    int32_t accountKind = 0;           // 0 local, 1 cloud
+    int32_t Type = 0;                  // 0 the built-in administrator, 1 an added account
+    int32_t Right = 0;                 // Pelk_Right bits
+};
+static_assert(sizeof(Pelk_UserInfo) == 144, "Pelk_UserInfo layout");
+static_assert(offsetof(Pelk_UserInfo, Password) == 68, "Pelk_UserInfo layout");
+static_assert(offsetof(Pelk_UserInfo, accountKind) == 132, "Pelk_UserInfo layout");
+static_assert(offsetof(Pelk_UserInfo, Right) == 140, "Pelk_UserInfo layout");
+
+// One window of a tour or view project.
+struct Pelk_ProjectWindow {
+    uint8_t isValid = 0; // 1 when the window shows a channel
+    int32_t DeviceID = 0;
+    int32_t Channel = 0;
+    int32_t Stream = 0;
+};
+static_assert(sizeof(Pelk_ProjectWindow) == 16, "Pelk_ProjectWindow layout");
+static_assert(offsetof(Pelk_ProjectWindow, DeviceID) == 4, "Pelk_ProjectWindow layout");
+
+// One tour project. Same size as Pelk_ViewProjectInfo but another field order: never copy one
+// into the other.
+struct Pelk_ProjectInfo {
+    int32_t TourIndex = 0;
+    char Name[PELK_NAME_LEN] = {};
+    int32_t StayTime = 0; // seconds before the tour switches to the next project
+    Pelk_ProjectWindow windows[PELK_WINDOWS_PER_PAGE] = {};
+    int32_t WindowMode = 0;
+};
+static_assert(sizeof(Pelk_ProjectInfo) == 1100, "Pelk_ProjectInfo layout");
+static_assert(offsetof(Pelk_ProjectInfo, StayTime) == 68, "Pelk_ProjectInfo layout");
+static_assert(offsetof(Pelk_ProjectInfo, windows) == 72, "Pelk_ProjectInfo layout");
+static_assert(offsetof(Pelk_ProjectInfo, WindowMode) == 1096, "Pelk_ProjectInfo layout");
+
+// One saved view.
+struct Pelk_ViewProjectInfo {
+    int32_t ProjectID = 0;
+    char Name[PELK_NAME_LEN] = {};
+    int32_t reserved = 0;
+    int32_t WindowMode = 0;
+    Pelk_ProjectWindow windows[PELK_WINDOWS_PER_PAGE] = {};
+};
+static_assert(sizeof(Pelk_ViewProjectInfo) == 1100, "Pelk_ViewProjectInfo layout");
+static_assert(offsetof(Pelk_ViewProjectInfo, WindowMode) == 72, "Pelk_ViewProjectInfo layout");
+static_assert(offsetof(Pelk_ViewProjectInfo, windows) == 76, "Pelk_ViewProjectInfo layout");
+
+// The local recording schedule of one live-view window. Begin and End both 0 mean the whole day.
+struct Pelk_RecordPlan {
+    int32_t Wnd = 0;
+    uint8_t Enable = 0;
+    uint16_t DaysOfWeek = 1; // kept and stored; the schedule check does not read it
+    int32_t Begin = 0;       // seconds of the day
+    int32_t End = 86399;     // seconds of the day, inclusive
+    uint8_t bDaysWeek = 0;   // every day; the weekday flags are then not consulted
+    uint8_t bMon = 0;
+    uint8_t bTue = 0;
+    uint8_t bWedn = 0;
+    uint8_t bThur = 0;
+    uint8_t bFri = 0;
+    uint8_t bSat = 0;
+    uint8_t bSun = 0;
+};
+static_assert(sizeof(Pelk_RecordPlan) == 24, "Pelk_RecordPlan layout");
+static_assert(offsetof(Pelk_RecordPlan, DaysOfWeek) == 6, "Pelk_RecordPlan layout");
+static_assert(offsetof(Pelk_RecordPlan, Begin) == 8, "Pelk_RecordPlan layout");
+static_assert(offsetof(Pelk_RecordPlan, bDaysWeek) == 16, "Pelk_RecordPlan layout");
+static_assert(offsetof(Pelk_RecordPlan, bSun) == 23, "Pelk_RecordPlan layout");
+
+// The local recording settings. Holds standard-library containers, so the library and its
+// caller must share one standard-library runtime.
+struct Pelk_RecordSettings {
+    int32_t LeaveSpace = 5000; // megabytes a recording disk must keep free
+    int32_t PackageTime = 0;   // minutes per local recording file
+    uint8_t IsCover = 0;       // old recordings may be overwritten
+    std::list<std::string> Disks; // root paths of the recording disks
+};
+
+// The reaction to one alarm type (0 video loss, 1 alarm input, 2 motion, 3 video analysis,
+// 4 camera masking, 5 disk full, 6 disk error).
+struct Pelk_AlarmSettingEntry {
+    int32_t Type = 0;
+    uint8_t Enable = 0;
+    uint8_t Sound = 1;
+    uint8_t MaxWnd = 0;
+    std::string SoundFile;
+};
+
+// The alarm reactions of one device channel; entries are indexed by alarm type.
+struct Pelk_AlarmSettings {
+    int32_t DevID = 0;
+    int32_t Channel = 0;
+    Pelk_AlarmSettingEntry entries[PELK_ALARM_TYPES];
+};
+
+// In/out buffer of the update check.
+struct Pelk_UpdateCheckInfo {
+    char version[32] = {};
+    char downloadUrl[128] = {};
+    char releaseNotes[1024] = {};
+};
+static_assert(sizeof(Pelk_UpdateCheckInfo) == 1184, "Pelk_UpdateCheckInfo layout");
+static_assert(offsetof(Pelk_UpdateCheckInfo, downloadUrl) == 32, "Pelk_UpdateCheckInfo layout");
+static_assert(offsetof(Pelk_UpdateCheckInfo, releaseNotes) == 160, "Pelk_UpdateCheckInfo layout");
+
+struct Pelk_FacePoint {
+    float x = 0.0f;
+    float y = 0.0f;
+};
+static_assert(sizeof(Pelk_FacePoint) == 8, "Pelk_FacePoint layout");
+
+// One detected face; an age above 0 marks a face that is shown.
+struct Pelk_AIFaceInfo_CV_Face {
+    int32_t CV_Rect_left = 0;
+    int32_t CV_Rect_top = 0;
+    int32_t CV_Rect_right = 0;
+    int32_t CV_Rect_bottom = 0;
+    float CV_Rect_score = 0.0f;
+    int32_t points_count = 0;
+    int32_t yaw = 0;
+    int32_t pitch = 0;
+    int32_t roll = 0;
+    int32_t eye_dist = 0;
+    int32_t FaceID = 0;
+    int32_t CV_Attribute_glasses = 0;
+    int32_t CV_Attribute_male = 0;
+    int32_t CV_Attribute_smiling = 0;
+    int32_t CV_Attribute_hat = 0;
+    int32_t CV_Attribute_age = 0;
+    int32_t CV_Attribute_glasses_count = 0;
+    int32_t CV_Attribute_male_count = 0;
+    Pelk_FacePoint points_array[6] = {};
+    Pelk_FacePoint points_wholearray[68] = {};
+    float score = 0.0f;
+    uint8_t faceExtra[4096] = {};
+};
+static_assert(sizeof(Pelk_AIFaceInfo_CV_Face) == 4764, "Pelk_AIFaceInfo_CV_Face layout");
+static_assert(offsetof(Pelk_AIFaceInfo_CV_Face, FaceID) == 40, "Pelk_AIFaceInfo_CV_Face layout");
+static_assert(offsetof(Pelk_AIFaceInfo_CV_Face, CV_Attribute_age) == 60, "Pelk_AIFaceInfo_CV_Face layout");
+static_assert(offsetof(Pelk_AIFaceInfo_CV_Face, points_array) == 72, "Pelk_AIFaceInfo_CV_Face layout");
+static_assert(offsetof(Pelk_AIFaceInfo_CV_Face, points_wholearray) == 120, "Pelk_AIFaceInfo_CV_Face layout");
+static_assert(offsetof(Pelk_AIFaceInfo_CV_Face, score) == 664, "Pelk_AIFaceInfo_CV_Face layout");
+static_assert(offsetof(Pelk_AIFaceInfo_CV_Face, faceExtra) == 668, "Pelk_AIFaceInfo_CV_Face layout");
+
+// ---------------------------------------------------------------------------------------------
+// Initialisation, capabilities and callbacks
+// ---------------------------------------------------------------------------------------------
+
+// Starts the library (or replaces callback and user on a second call). processRole: 0 the GUI
+// program, 1 a recording-side process. The first argument is reserved. Returns 0.
+PELK_API int Pelk_Client_Init(int reserved, Pelk_EventCallback callback, void* user, int processRole);
+
+// Stops the library; without a running library it does nothing. Returns 0.
+PELK_API int Pelk_Client_UnInit();
+
+// Bit n set: devices of vendor code n are supported.
+PELK_API int Pelk_Client_GetVendorCap();
+
+// Capability mask of the login kinds the GUI may offer (bit 0 local, bit 1 cloud).
+PELK_API int Pelk_Client_GetPlatformCap();
+
+// Stores one of the two extra callbacks (kind 0 or 1) and their shared user value. Returns 1.
+PELK_API int Pelk_Client_RegisterAllCallback(int kind, Pelk_GeneralCallback fn, void* user);
+
+#endif // PELK_CLIENT_H
