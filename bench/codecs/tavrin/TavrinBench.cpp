@@ -1,0 +1,138 @@
+// Tavrin's decoder against libavcodec's adpcm_ima_wav on the same blocks, as real-time
+// factors, with their ratio printed after the run.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include "Tavrin.h"
+
+namespace {
+
+constexpr int kRate = 8000;
+constexpr int kSeconds = 30;
+
+struct Stream {
+    int32_t blockBytes;
+    std::vector<uint8_t> blocks;
+    double seconds;
+};
+
+Stream MakeStream(int32_t blockBytes) {
+    const int32_t samplesPerBlock = 2 * blockBytes - 7;
+    const int32_t blockCount = kRate * kSeconds / samplesPerBlock;
+    std::vector<int16_t> pcm(static_cast<size_t>(blockCount) * samplesPerBlock);
+    uint32_t seed = 5;
+    for (size_t i = 0; i < pcm.size(); ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        pcm[i] = static_cast<int16_t>(9000 * std::sin(0.05 * static_cast<double>(i)) +
+                                      static_cast<int32_t>(seed >> 20) - 2048);
+    }
+    Stream s{blockBytes, std::vector<uint8_t>(static_cast<size_t>(blockCount) * blockBytes),
+             static_cast<double>(pcm.size()) / kRate};
+    IMA_State* state = nullptr;
+    IMA_Init(&state);
+    IMA_Buffer in{pcm.data(), static_cast<int32_t>(pcm.size() * 2)};
+    int32_t bytes = 0;
+    IMA_Encode(state, &in, 2 * samplesPerBlock, &bytes, s.blocks.data());
+    IMA_Cleanup(state);
+    return s;
+}
+
+const Stream& StreamFor(int32_t blockBytes) {
+    static std::map<int32_t, Stream> streams;
+    auto it = streams.find(blockBytes);
+    if (it == streams.end()) it = streams.emplace(blockBytes, MakeStream(blockBytes)).first;
+    return it->second;
+}
+
+void BM_TavrinDecode(benchmark::State& st) {
+    const Stream& s = StreamFor(static_cast<int32_t>(st.range(0)));
+    std::vector<int16_t> pcm(s.blocks.size() * 2);
+    for (auto _ : st) {
+        IMA_State* state = nullptr;
+        IMA_Init(&state);
+        IMA_Buffer out{pcm.data(), 0};
+        IMA_Decode(state, s.blocks.data(), static_cast<int32_t>(s.blocks.size()), s.blockBytes, &out);
+        IMA_Cleanup(state);
+        benchmark::DoNotOptimize(pcm.data());
+    }
+    st.counters["realtime_x"] = benchmark::Counter(s.seconds * static_cast<double>(st.iterations()),
+                                                   benchmark::Counter::kIsRate);
+}
+
+void BM_LibavDecode(benchmark::State& st) {
+    const Stream& s = StreamFor(static_cast<int32_t>(st.range(0)));
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_ADPCM_IMA_WAV);
+    if (codec == nullptr) {
+        st.SkipWithError("no adpcm_ima_wav decoder");
+        return;
+    }
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    for (auto _ : st) {
+        AVCodecContext* ctx = avcodec_alloc_context3(codec);
+        ctx->sample_rate = kRate;
+        av_channel_layout_default(&ctx->ch_layout, 1);
+        ctx->block_align = s.blockBytes;
+        ctx->bits_per_coded_sample = 4;
+        avcodec_open2(ctx, codec, nullptr);
+        for (size_t at = 0; at < s.blocks.size(); at += s.blockBytes) {
+            packet->data = const_cast<uint8_t*>(s.blocks.data()) + at;
+            packet->size = s.blockBytes;
+            avcodec_send_packet(ctx, packet);
+            while (avcodec_receive_frame(ctx, frame) == 0) benchmark::DoNotOptimize(frame->data[0]);
+        }
+        avcodec_free_context(&ctx);
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    st.counters["realtime_x"] = benchmark::Counter(s.seconds * static_cast<double>(st.iterations()),
+                                                   benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_TavrinDecode)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibavDecode)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
+
+// Keeps each run's real-time factor and prints Tavrin's over libavcodec's at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            auto it = run.counters.find("realtime_x");
+            if (it != run.counters.end()) m_rates[run.benchmark_name()] = it->second.value;
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        for (const auto& [name, rate] : m_rates) {
+            if (name.rfind("BM_TavrinDecode/", 0) != 0) continue;
+            const std::string other = "BM_LibavDecode/" + name.substr(16);
+            if (m_rates.count(other) && m_rates[other] > 0)
+                std::printf("Tavrin / adpcm_ima_wav real-time ratio, %s-byte blocks: %.2f\n",
+                            name.substr(16).c_str(), rate / m_rates[other]);
+        }
+    }
+
+private:
+    std::map<std::string, double> m_rates;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
