@@ -1,0 +1,90 @@
+#include "storage/CXmlStoreFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+// atoi's reading rules without its undefined behaviour on overflow: the value is
+// taken as a 64-bit number and the caller keeps the low bits of its field's width.
+int64_t ParseLikeAtoi(const char* text) {
+  if (text == nullptr) {
+    return 0;
+  }
+  errno = 0;
+  const long long value = std::strtoll(text, nullptr, 10);
+  return static_cast<int64_t>(value);
+}
+
+}  // namespace
+
+bool CXmlStoreFile::Load(const char* path, tinyxml2::XMLDocument& doc) {
+  if (path == nullptr) {
+    return false;
+  }
+  return doc.LoadFile(path) == tinyxml2::XML_SUCCESS;
+}
+
+bool CXmlStoreFile::Save(const char* path, const tinyxml2::XMLDocument& doc) {
+  if (path == nullptr || *path == '\0') {
+    return false;
+  }
+  tinyxml2::XMLPrinter printer;
+  doc.Print(&printer);
+
+  QSaveFile file(QFile::decodeName(path));
+  if (!file.open(QIODevice::WriteOnly)) {
+    return false;
+  }
+  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  const qint64 size = printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0;  // without the NUL
+  if (file.write(printer.CStr(), size) != size) {
+    file.cancelWriting();
+    return false;
+  }
+  return file.commit();
+}
+
+void CXmlStoreFile::AddDeclaration(tinyxml2::XMLDocument& doc) {
+  doc.InsertEndChild(doc.NewDeclaration("xml version=\"1.0\" encoding=\"UTF-8\""));
+}
+
+bool CXmlStoreFile::ReadInt(const tinyxml2::XMLElement* element, const char* name, int32_t& out) {
+  const char* text = element ? element->Attribute(name) : nullptr;
+  if (text == nullptr) {
+    return false;
+  }
+  out = static_cast<int32_t>(static_cast<uint32_t>(ParseLikeAtoi(text)));
+  return true;
+}
+
+bool CXmlStoreFile::ReadUnsigned(const tinyxml2::XMLElement* element, const char* name, uint32_t& out) {
+  const char* text = element ? element->Attribute(name) : nullptr;
+  if (text == nullptr) {
+    return false;
+  }
+  out = static_cast<uint32_t>(ParseLikeAtoi(text));
+  return true;
+}
+
+bool CXmlStoreFile::ReadShort(const tinyxml2::XMLElement* element, const char* name, int16_t& out) {
+  const char* text = element ? element->Attribute(name) : nullptr;
+  if (text == nullptr) {
+    return false;
+  }
+  out = static_cast<int16_t>(static_cast<uint16_t>(ParseLikeAtoi(text)));
+  return true;
+}
+
+int32_t CXmlStoreFile::IntOrZero(const tinyxml2::XMLElement* element, const char* name) {
+  int32_t value = 0;
+  ReadInt(element, name, value);
+  return value;
+}
+
+void CXmlStoreFile::SetUnsignedAttribute(tinyxml2::XMLElement* element, const char* name, uint32_t value) {
+  element->SetAttribute(name, static_cast<unsigned>(value));
+}
