@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include <iterator>
+
 namespace {
 
 bool IsContinuationByte(unsigned char byte)
@@ -56,4 +58,174 @@ int CopyTextBounded(const QString& text, char* out, int size)
 {
     const QByteArray utf8 = text.toUtf8();
     return CopyTextBounded(utf8.constData(), static_cast<std::size_t>(utf8.size()), out, size);
+}
+
+std::string HexEncodeUpper(const uint8_t* bytes, std::size_t length)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(length * 2);
+    for (std::size_t i = 0; i < length; ++i) {
+        out.push_back(kDigits[bytes[i] >> 4]);
+        out.push_back(kDigits[bytes[i] & 0x0F]);
+    }
+    return out;
+}
+
+namespace {
+
+int UpperHexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Length of the valid UTF-8 sequence at `p` (at most `available` bytes), or 0 when none starts
+// there. Overlong forms, surrogates and values above U+10FFFF are not valid.
+int ValidSequenceLength(const unsigned char* p, std::size_t available)
+{
+    const unsigned char lead = p[0];
+    if (lead < 0x80)
+        return 1;
+    int length;
+    unsigned minimum;
+    unsigned value;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2; minimum = 0x80; value = lead & 0x1Fu;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3; minimum = 0x800; value = lead & 0x0Fu;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4; minimum = 0x10000; value = lead & 0x07u;
+    } else {
+        return 0;
+    }
+    if (available < static_cast<std::size_t>(length))
+        return 0;
+    for (int i = 1; i < length; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        value = (value << 6) | (p[i] & 0x3Fu);
+    }
+    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+} // namespace
+
+bool HexDecodeUpper(const char* text, std::size_t length, std::string& out)
+{
+    out.clear();
+    if (length % 2 != 0 || (!text && length))
+        return false;
+    std::string bytes;
+    bytes.reserve(length / 2);
+    for (std::size_t i = 0; i < length; i += 2) {
+        const int high = UpperHexValue(text[i]);
+        const int low = UpperHexValue(text[i + 1]);
+        if (high < 0 || low < 0)
+            return false;
+        bytes.push_back(static_cast<char>((high << 4) | low));
+    }
+    out.swap(bytes);
+    return true;
+}
+
+QString GetKeyPrefix(const QString& key)
+{
+    const qsizetype colon = key.indexOf(QLatin1Char(':'));
+    return colon > 0 ? key.left(colon) : QString();
+}
+
+int SplitKey(const QString& key, QString& left, QString& right)
+{
+    const qsizetype colon = key.indexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        return -1;
+    left = key.left(colon);
+    right = key.mid(colon + 1);
+    return 0;
+}
+
+void SplitPath(const QString& path, QString& directory, QString& name)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    directory = slash < 0 ? QString() : path.left(slash + 1);
+    name = path.mid(slash + 1);
+}
+
+QString PrefixText(const char* prefix, const QString& text)
+{
+    return QString::fromLatin1(prefix ? prefix : "") + text;
+}
+
+QString GetTipText(int code, int result)
+{
+    if (code == 7)
+        return QStringLiteral("Tip.Playback or download error!");
+    if (code != 403)
+        return QString();
+    switch (result) {
+    case 2: return QStringLiteral("Tip.The channel is opened!");
+    case 3: return QStringLiteral("Tip.Open file failed!");
+    case 4: return QStringLiteral("Tip.No power!");
+    case 5: return QStringLiteral("Tip.The device is removed!");
+    default: return QStringLiteral("Tip.Unknown error!");
+    }
+}
+
+namespace {
+
+const char* const kProcessCommands[] = {
+    "qprocess::start\n", "qprocess::pause\n", "qprocess::resum\n", "qprocess::quite\n", "qprocess::restart\n",
+};
+
+} // namespace
+
+void ProcessCommandText(int code, QString& text)
+{
+    if (code >= 0 && code < static_cast<int>(std::size(kProcessCommands)))
+        text = QString::fromLatin1(kProcessCommands[code]);
+}
+
+void ProcessCommandCode(const QString& text, int* code)
+{
+    if (!code)
+        return;
+    for (int i = 0; i < static_cast<int>(std::size(kProcessCommands)); ++i) {
+        if (text == QLatin1String(kProcessCommands[i])) {
+            *code = i;
+            return;
+        }
+    }
+}
+
+int Utf8ToLocal(const char* utf8, char* out, int outSize)
+{
+    if (!out || outSize <= 0)
+        return -1;
+    int written = 0;
+    if (utf8) {
+        const auto* p = reinterpret_cast<const unsigned char*>(utf8);
+        std::size_t remaining = std::strlen(utf8);
+        while (remaining > 0) {
+            const int length = ValidSequenceLength(p, remaining);
+            if (length == 0) {
+                ++p;
+                --remaining;
+                continue;
+            }
+            if (written + length > outSize - 1)
+                break;
+            std::memcpy(out + written, p, static_cast<std::size_t>(length));
+            written += length;
+            p += length;
+            remaining -= static_cast<std::size_t>(length);
+        }
+    }
+    out[written] = '\0';
+    return written;
 }

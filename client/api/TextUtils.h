@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -51,5 +52,53 @@ std::string FieldString(const char (&field)[N])
 {
     return std::string(field, FieldLength(field));
 }
+
+// ---------------------------------------------------------------------------------------------
+// Hexadecimal text (upper-case digits only, as stored cipher texts use)
+// ---------------------------------------------------------------------------------------------
+
+// Two upper-case digits per byte, no separators.
+std::string HexEncodeUpper(const uint8_t* bytes, std::size_t length);
+// Decodes `length` characters of `text`. False for an odd length or any character other than
+// '0'-'9' and 'A'-'F'; `out` is then empty.
+bool HexDecodeUpper(const char* text, std::size_t length, std::string& out);
+
+// ---------------------------------------------------------------------------------------------
+// Keys of the form "device:channel" and paths
+// ---------------------------------------------------------------------------------------------
+
+// The part before the first ':'; empty when there is none or it comes first.
+QString GetKeyPrefix(const QString& key);
+// Splits at the first ':' when it is past the first position: sets left and right and returns
+// 0; otherwise returns -1 and sets nothing.
+int SplitKey(const QString& key, QString& left, QString& right);
+// Splits at the last '/': directory keeps the '/', name is the rest. Without '/', directory
+// is empty and name is the whole path.
+void SplitPath(const QString& path, QString& directory, QString& name);
+// prefix (ASCII) followed by text.
+QString PrefixText(const char* prefix, const QString& text);
+
+// ---------------------------------------------------------------------------------------------
+// Fixed texts
+// ---------------------------------------------------------------------------------------------
+
+// The translation key that describes a failed playback or download, by the module message's
+// code and result; empty for codes that have none.
+QString GetTipText(int code, int result);
+
+// Texts of the process-control commands (0 start, 1 pause, 2 resume, 3 quit, 4 restart), each
+// ending in a line feed. An unknown code leaves `text` unchanged; an unknown text leaves
+// `code` unchanged.
+void ProcessCommandText(int code, QString& text);
+void ProcessCommandCode(const QString& text, int* code);
+
+// ---------------------------------------------------------------------------------------------
+// UTF-8
+// ---------------------------------------------------------------------------------------------
+
+// Copies the valid UTF-8 sequences of `utf8` into `out` (at most outSize - 1 bytes, never a
+// partial character) and terminates it; a byte that starts no valid sequence is skipped.
+// Returns the number of bytes written, or -1 when out is null or outSize is not positive.
+int Utf8ToLocal(const char* utf8, char* out, int outSize);
 
 #endif // PELK_TEXT_UTILS_H
