@@ -1,0 +1,65 @@
+#include "storage/CAlarmSettingsCache.h"
+
+#include "storage/CAlarmManager.h"
+
+qint64 CAlarmSettingsCache::Key(int devId, int channel)
+{
+    if (channel >= 0 && channel < 100)
+        return static_cast<qint64>(devId) * 100 + channel;
+    return (qint64(1) << 62) | (static_cast<qint64>(static_cast<quint32>(devId)) << 31) | static_cast<quint32>(channel & 0x7fffffff);
+}
+
+bool CAlarmSettingsCache::load()
+{
+    auto store = CAlarmManager::getInstance();
+    if (!store)
+        return false;
+    QMutexLocker lock(&m_mutex);
+    return store->loadAllAlarmSettings([this](int devId, int channel, int type, const Pelk_AlarmSettingEntry& entry) {
+        auto& item = m_items[Key(devId, channel)];
+        if (!item)
+            item = std::make_unique<CAlarmSettingsItem>(devId, channel);
+        if (type >= 0 && type < PELK_ALARM_TYPES)
+            item->SetEntry(type, entry);
+    });
+}
+
+bool CAlarmSettingsCache::store(int devId, int channel, const Pelk_AlarmSettings& settings)
+{
+    auto manager = CAlarmManager::getInstance();
+    if (!manager)
+        return false;
+    CAlarmSettingsItem* item = nullptr;
+    bool created = true;
+    {
+        QMutexLocker lock(&m_mutex);
+        auto& slot = m_items[Key(devId, channel)];
+        if (!slot) {
+            slot = std::make_unique<CAlarmSettingsItem>(devId, channel);
+            created = manager->insertAlarmSettings(*slot);
+        }
+        item = slot.get(); // items are never removed, so the pointer stays good
+    }
+    Pelk_AlarmSettings copy;
+    for (int type = 0; type < PELK_ALARM_TYPES; ++type)
+        copy.entries[type] = settings.entries[type];
+    copy.DevID = devId;
+    copy.Channel = channel;
+    return item->assign(copy) && created;
+}
+
+bool CAlarmSettingsCache::get(int devId, int channel, Pelk_AlarmSettings& out) const
+{
+    QMutexLocker lock(&m_mutex);
+    auto found = m_items.find(Key(devId, channel));
+    if (found == m_items.end())
+        return false;
+    found->second->CopyTo(out);
+    return true;
+}
+
+int CAlarmSettingsCache::itemCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return static_cast<int>(m_items.size());
+}

@@ -1,0 +1,617 @@
+#include "storage/CDeviceInfoManager.h"
+
+#include "api/TextUtils.h"
+#include "storage/StoreCipher.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QSqlRecord>
+#include <QTextStream>
+
+#include <cstring>
+
+const char* const CDeviceInfoManager::kDefaultGroupName = "Default Group";
+
+namespace {
+
+const QStringList kDeviceColumns = {
+    "ID", "GroupID", "Name", "Address", "Port", "CloudID", "MAC", "UserName", "Password",
+    "AnalogChan", "DigitalChan", "AlarmChan", "DeviceType", "LoginType", "Vendor", "AlarmInputChan"};
+
+// Columns written as quoted text in devices.backup; the rest are integers.
+bool IsTextColumn(int index)
+{
+    return index == 2 || index == 3 || index == 5 || index == 6 || index == 7 || index == 8;
+}
+
+Pelk_DeviceGroupInfo DefaultGroup()
+{
+    Pelk_DeviceGroupInfo group;
+    group.ID = 0;
+    CopyTextBounded(CDeviceInfoManager::kDefaultGroupName, group.Name);
+    return group;
+}
+
+void Log(const QString& line)
+{
+    CSqlStore::ReportFailure(line, QString());
+}
+
+// One line of devices.backup, checked against the fixed column list and value forms.
+// Returns false for anything that is not exactly such a line.
+bool ParseBackupLine(const QString& line, QVariantList& values)
+{
+    static const QString head = QStringLiteral("insert into Devices(") + kDeviceColumns.join(',') + QStringLiteral(") values(");
+    if (!line.startsWith(head))
+        return false;
+    int pos = head.size();
+    const int n = line.size();
+    values.clear();
+    for (int column = 0; column < kDeviceColumns.size(); ++column) {
+        if (column > 0) {
+            if (pos >= n || line[pos] != ',')
+                return false;
+            ++pos;
+        }
+        if (IsTextColumn(column)) {
+            if (pos >= n || line[pos] != '\'')
+                return false;
+            ++pos;
+            QString text;
+            for (;;) {
+                if (pos >= n)
+                    return false;
+                if (line[pos] == '\'') {
+                    if (pos + 1 < n && line[pos + 1] == '\'') { // doubled quote inside the text
+                        text += '\'';
+                        pos += 2;
+                        continue;
+                    }
+                    ++pos;
+                    break;
+                }
+                text += line[pos++];
+            }
+            values.append(text);
+        } else {
+            int start = pos;
+            if (pos < n && line[pos] == '-')
+                ++pos;
+            while (pos < n && line[pos].isDigit() && line[pos].unicode() < 128)
+                ++pos;
+            bool ok = false;
+            qlonglong number = line.mid(start, pos - start).toLongLong(&ok);
+            if (!ok || number < INT32_MIN || number > INT32_MAX)
+                return false;
+            values.append(static_cast<int>(number));
+        }
+    }
+    QString rest = line.mid(pos).trimmed();
+    return rest == QStringLiteral(");");
+}
+
+} // namespace
+
+CDeviceInfoManager::CDeviceInfoManager(const QString& dataDir, int accountKind)
+    : CSqlStore(QStringLiteral("devices"), dataDir + QStringLiteral("/devices.db")), m_cloud(accountKind != 0)
+{
+    if (m_cloud) {
+        m_groups[0] = DefaultGroup();
+        return;
+    }
+    Open({QStringLiteral("CREATE TABLE IF NOT EXISTS Devices (ID INTEGER PRIMARY KEY AUTOINCREMENT,GroupID INTEGER NOT NULL,"
+                         "Name VARCHAR(64) NOT NULL,Address VARCHAR(32),Port INTEGER NOT NULL,CloudID VARCHAR(64),"
+                         "MAC VARCHAR(32),UserName VARCHAR(64) NOT NULL,Password VARCHAR(64),AnalogChan INTEGER,"
+                         "DigitalChan INTEGER,AlarmChan INTEGER,DeviceType INTEGER,LoginType INTEGER NOT NULL,"
+                         "Vendor INTEGER,AlarmInputChan INTEGER)"),
+          QStringLiteral("CREATE TABLE IF NOT EXISTS Groups (ID INTEGER PRIMARY KEY AUTOINCREMENT,Name VARCHAR(64) NOT NULL)")},
+         QStringLiteral("database devices open failed, last error = %1"));
+}
+
+CDeviceInfoManager::~CDeviceInfoManager() = default;
+
+void CDeviceInfoManager::ReadRow(const QSqlQuery& query, Pelk_DeviceInfo& device) const
+{
+    device = Pelk_DeviceInfo();
+    device.ID = query.value(0).toInt();
+    device.GroupID = query.value(1).toInt();
+    CopyTextBounded(query.value(2).toString(), device.Name);
+    CopyTextBounded(query.value(3).toString(), device.Address);
+    device.Port = query.value(4).toInt();
+    CopyTextBounded(query.value(5).toString(), device.CloudID);
+    CopyTextBounded(query.value(6).toString(), device.MAC);
+    CopyTextBounded(query.value(7).toString(), device.UserName);
+    // The whole stored hex form is deciphered, however long the password was.
+    CopyTextBounded(DecipherDevicePassword(query.value(8).toString()), device.Password);
+    device.AnalogChan = query.value(9).toInt();
+    device.DigitalChan = query.value(10).toInt();
+    device.AlarmChan = query.value(11).toInt();
+    device.DeviceType = query.value(12).toInt();
+    device.LoginType = query.value(13).toInt();
+    device.Vendor = query.value(14).toInt();
+    device.AlarmInputChan = query.value(15).toInt();
+}
+
+QVariantList CDeviceInfoManager::RowValues(const Pelk_DeviceInfo& d) const
+{
+    return {d.GroupID, FieldText(d.Name), FieldText(d.Address), d.Port, FieldText(d.CloudID), FieldText(d.MAC),
+            FieldText(d.UserName), EncipherDevicePassword(FieldText(d.Password)), d.AnalogChan, d.DigitalChan,
+            d.AlarmChan, d.DeviceType, d.LoginType, d.Vendor, d.AlarmInputChan};
+}
+
+bool CDeviceInfoManager::readAllDevices()
+{
+    if (m_cloud)
+        return false; // a cloud account's devices were added by its login
+    QSqlQuery query = Query();
+    if (!Exec(query, QStringLiteral("SELECT * FROM Devices"))) {
+        Log(QStringLiteral("read all devices from db failed, select* from devices error"));
+        return false;
+    }
+    std::map<int, Pelk_DeviceInfo> fresh;
+    while (query.next()) {
+        Pelk_DeviceInfo device;
+        ReadRow(query, device);
+        fresh.emplace(device.ID, device);
+    }
+    QMutexLocker lock(&m_deviceMutex);
+    // Keep the run-time state of devices that stay (a reload must not forget a login).
+    for (auto& [id, device] : fresh) {
+        auto held = m_devices.find(id);
+        if (held == m_devices.end())
+            continue;
+        device.loginResult = held->second.loginResult;
+        device.loginHandle = held->second.loginHandle;
+        device.connectMode = held->second.connectMode;
+        device.upgradeHandle = held->second.upgradeHandle;
+    }
+    m_devices.swap(fresh);
+    m_deviceCursor = 0;
+    return true;
+}
+
+bool CDeviceInfoManager::readAllGroups()
+{
+    if (m_cloud)
+        return false;
+    QSqlQuery query = Query();
+    if (!Exec(query, QStringLiteral("SELECT * FROM Groups"))) {
+        Log(QStringLiteral("read all groups from db failed, select* from groups err"));
+        return false;
+    }
+    std::map<int, Pelk_DeviceGroupInfo> fresh;
+    fresh[0] = DefaultGroup();
+    while (query.next()) {
+        Pelk_DeviceGroupInfo group;
+        group.ID = query.value(0).toInt();
+        CopyTextBounded(query.value(1).toString(), group.Name);
+        fresh.emplace(group.ID, group);
+    }
+    QMutexLocker lock(&m_groupMutex);
+    m_groups.swap(fresh);
+    m_groupCursor = -1;
+    return true;
+}
+
+int CDeviceInfoManager::FreeCloudId(const std::map<int, Pelk_DeviceInfo>& held) const
+{
+    // Count plus one, as ids were given so far; past a removal that id may be taken, so
+    // take the next free one instead of replacing a held record.
+    int id = static_cast<int>(held.size()) + 1;
+    while (held.count(id))
+        ++id;
+    return id;
+}
+
+bool CDeviceInfoManager::insertDevice(Pelk_DeviceInfo& device)
+{
+    if (m_cloud) {
+        QMutexLocker lock(&m_deviceMutex);
+        device.ID = FreeCloudId(m_devices);
+        Pelk_DeviceInfo copy = device;
+        copy.removed = 0;
+        copy.refCount = 1;
+        m_devices[copy.ID] = copy;
+        return true;
+    }
+    QSqlQuery query = Query();
+    bool ok = Exec(query,
+                   QStringLiteral("INSERT INTO Devices (GroupID, Name, Address, Port,CloudID,MAC,UserName,Password,"
+                                  "AnalogChan, DigitalChan,AlarmChan,DeviceType,LoginType,Vendor,AlarmInputChan) "
+                                  "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                   RowValues(device));
+    Log(QStringLiteral("account local: database insert device, result = %1").arg(ok ? 1 : 0));
+    if (!ok)
+        return false;
+    bool idOk = false;
+    int id = query.lastInsertId().toInt(&idOk);
+    if (!idOk || id <= 0)
+        return false;
+    device.ID = id;
+    Pelk_DeviceInfo copy = device;
+    copy.removed = 0;
+    copy.refCount = 1;
+    QMutexLocker lock(&m_deviceMutex);
+    m_devices[id] = copy;
+    return true;
+}
+
+bool CDeviceInfoManager::updateDevice(Pelk_DeviceInfo& device)
+{
+    {
+        QMutexLocker lock(&m_deviceMutex);
+        auto held = m_devices.find(device.ID);
+        if (held == m_devices.end())
+            return false;
+        device.refCount = held->second.refCount;
+        held->second = device;
+    }
+    if (m_cloud)
+        return true;
+    QVariantList values = RowValues(device);
+    values.append(device.ID);
+    QSqlQuery query = Query();
+    return Exec(query,
+                QStringLiteral("UPDATE Devices SET GroupID=?,Name=?,Address=?,Port=?,CloudID=?,MAC=?,UserName=?,Password=?, "
+                               "AnalogChan=?, DigitalChan=?,AlarmChan=?, DeviceType=?,LoginType=?,Vendor=?,AlarmInputChan=? "
+                               "WHERE ID=?"),
+                values)
+        && query.numRowsAffected() > 0;
+}
+
+bool CDeviceInfoManager::deleteDevice(int id)
+{
+    bool held = false;
+    {
+        QMutexLocker lock(&m_deviceMutex);
+        held = m_devices.erase(id) > 0;
+    }
+    if (m_cloud)
+        return held;
+    QSqlQuery query = Query();
+    return Exec(query, QStringLiteral("DELETE From Devices WHERE ID=?"), {id}) && (held || query.numRowsAffected() > 0);
+}
+
+bool CDeviceInfoManager::insertGroup(Pelk_DeviceGroupInfo& group)
+{
+    if (m_cloud) {
+        QMutexLocker lock(&m_groupMutex);
+        int id = static_cast<int>(m_groups.size()) + 1;
+        while (m_groups.count(id))
+            ++id;
+        group.ID = id;
+        m_groups[id] = group;
+        return true;
+    }
+    QSqlQuery query = Query();
+    if (!Exec(query, QStringLiteral("INSERT INTO Groups (Name)VALUES(?)"), {FieldText(group.Name)}))
+        return false;
+    bool ok = false;
+    int id = query.lastInsertId().toInt(&ok);
+    if (!ok || id <= 0)
+        return false;
+    group.ID = id;
+    QMutexLocker lock(&m_groupMutex);
+    m_groups[id] = group;
+    return true;
+}
+
+bool CDeviceInfoManager::updateGroup(int id, const Pelk_DeviceGroupInfo& group)
+{
+    {
+        QMutexLocker lock(&m_groupMutex);
+        auto held = m_groups.find(id);
+        if (held == m_groups.end())
+            return false;
+        held->second = group;
+        held->second.ID = id;
+    }
+    if (m_cloud)
+        return true;
+    QSqlQuery query = Query();
+    return Exec(query, QStringLiteral("UPDATE Groups SET Name=? WHERE ID=?"), {FieldText(group.Name), id});
+}
+
+bool CDeviceInfoManager::deleteGroup(int id)
+{
+    {
+        QMutexLocker lock(&m_groupMutex);
+        if (m_groups.erase(id) == 0)
+            return false;
+    }
+    if (m_cloud || id == 0)
+        return true;
+    QSqlQuery query = Query();
+    return Exec(query, QStringLiteral("DELETE From Groups WHERE ID=?"), {id});
+}
+
+template <typename Match>
+bool CDeviceInfoManager::FindDevice(Match match, Pelk_DeviceInfo& out) const
+{
+    QMutexLocker lock(&m_deviceMutex);
+    for (const auto& [id, device] : m_devices) {
+        if (match(device)) {
+            out = device;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CDeviceInfoManager::getDeviceInfo(int id, Pelk_DeviceInfo& out) const
+{
+    QMutexLocker lock(&m_deviceMutex);
+    auto held = m_devices.find(id);
+    if (held == m_devices.end())
+        return false;
+    out = held->second;
+    return true;
+}
+
+bool CDeviceInfoManager::getGroupInfo(int id, Pelk_DeviceGroupInfo& out) const
+{
+    QMutexLocker lock(&m_groupMutex);
+    auto held = m_groups.find(id);
+    if (held == m_groups.end())
+        return false;
+    out = held->second;
+    return true;
+}
+
+bool CDeviceInfoManager::getDeviceInfoByName(const QString& name, Pelk_DeviceInfo& out) const
+{
+    return FindDevice([&](const Pelk_DeviceInfo& d) { return FieldText(d.Name) == name; }, out);
+}
+
+bool CDeviceInfoManager::getDeviceInfoByAddress(const QString& address, Pelk_DeviceInfo& out) const
+{
+    return FindDevice([&](const Pelk_DeviceInfo& d) { return FieldText(d.Address) == address; }, out);
+}
+
+bool CDeviceInfoManager::getDeviceInfoByCloudID(const QString& cloudId, Pelk_DeviceInfo& out) const
+{
+    return FindDevice([&](const Pelk_DeviceInfo& d) { return FieldText(d.CloudID) == cloudId; }, out);
+}
+
+bool CDeviceInfoManager::getDeviceInfoByID(const char* key, Pelk_DeviceInfo& out) const
+{
+    if (!key)
+        return false;
+    QByteArray text(key);
+    if (text.size() >= 36)
+        return false;
+    int underscore = text.indexOf('_');
+    if (underscore <= 0)
+        return false;
+    QByteArray serial = text.left(underscore);
+    QByteArray mac = text.mid(underscore + 1);
+    int space = mac.indexOf(' ');
+    if (space >= 0)
+        mac.truncate(space);
+    if (mac.isEmpty() || serial.size() > 31 || mac.size() > 31)
+        return false;
+    return FindDevice(
+        [&](const Pelk_DeviceInfo& d) { return FieldString(d.CloudID) == serial.toStdString() && FieldString(d.MAC) == mac.toStdString(); },
+        out);
+}
+
+bool CDeviceInfoManager::getDeviceInfoByLoginHandle(int handle, Pelk_DeviceInfo& out) const
+{
+    return FindDevice([&](const Pelk_DeviceInfo& d) { return d.loginHandle == handle; }, out);
+}
+
+bool CDeviceInfoManager::getDeviceInfoByUpgradeHandle(int handle, Pelk_DeviceInfo& out) const
+{
+    return FindDevice([&](const Pelk_DeviceInfo& d) { return d.upgradeHandle == handle; }, out);
+}
+
+bool CDeviceInfoManager::getDeviceInfoByIndex(int index, Pelk_DeviceInfo& out) const
+{
+    QMutexLocker lock(&m_deviceMutex);
+    if (index < 0 || index >= static_cast<int>(m_devices.size()))
+        return false;
+    out = std::next(m_devices.begin(), index)->second;
+    return true;
+}
+
+int CDeviceInfoManager::getDeviceIndexByID(int id) const
+{
+    QMutexLocker lock(&m_deviceMutex);
+    auto held = m_devices.find(id);
+    return held == m_devices.end() ? -1 : static_cast<int>(std::distance(m_devices.begin(), held));
+}
+
+bool CDeviceInfoManager::getGroupInfoByName(const QString& name, Pelk_DeviceGroupInfo& out) const
+{
+    QMutexLocker lock(&m_groupMutex);
+    bool found = false;
+    for (const auto& [id, group] : m_groups) {
+        if (FieldText(group.Name) == name) {
+            out = group; // the last match wins
+            found = true;
+        }
+    }
+    return found;
+}
+
+int CDeviceInfoManager::deviceCount() const
+{
+    QMutexLocker lock(&m_deviceMutex);
+    return static_cast<int>(m_devices.size());
+}
+
+int CDeviceInfoManager::groupCount() const
+{
+    QMutexLocker lock(&m_groupMutex);
+    return static_cast<int>(m_groups.size());
+}
+
+bool CDeviceInfoManager::getFirstDeviceInfo(Pelk_DeviceInfo& out)
+{
+    QMutexLocker lock(&m_deviceMutex);
+    Log(QStringLiteral("Get first device info, device count = %1").arg(m_devices.size()));
+    m_deviceCursor = INT32_MIN;
+    return getNextDeviceInfo(out);
+}
+
+bool CDeviceInfoManager::getNextDeviceInfo(Pelk_DeviceInfo& out)
+{
+    QMutexLocker lock(&m_deviceMutex);
+    auto next = m_devices.upper_bound(m_deviceCursor);
+    if (next == m_devices.end()) {
+        m_deviceCursor = INT32_MAX;
+        return false;
+    }
+    m_deviceCursor = next->first;
+    out = next->second;
+    return true;
+}
+
+bool CDeviceInfoManager::getFirstGroupInfo(Pelk_DeviceGroupInfo& out)
+{
+    QMutexLocker lock(&m_groupMutex);
+    m_groupCursor = INT32_MIN;
+    return getNextGroupInfo(out);
+}
+
+bool CDeviceInfoManager::getNextGroupInfo(Pelk_DeviceGroupInfo& out)
+{
+    QMutexLocker lock(&m_groupMutex);
+    auto next = m_groups.upper_bound(m_groupCursor);
+    if (next == m_groups.end()) {
+        m_groupCursor = INT32_MAX;
+        return false;
+    }
+    m_groupCursor = next->first;
+    out = next->second;
+    return true;
+}
+
+std::vector<Pelk_DeviceInfo> CDeviceInfoManager::devices() const
+{
+    QMutexLocker lock(&m_deviceMutex);
+    std::vector<Pelk_DeviceInfo> all;
+    all.reserve(m_devices.size());
+    for (const auto& [id, device] : m_devices)
+        all.push_back(device);
+    return all;
+}
+
+std::vector<Pelk_DeviceGroupInfo> CDeviceInfoManager::groups() const
+{
+    QMutexLocker lock(&m_groupMutex);
+    std::vector<Pelk_DeviceGroupInfo> all;
+    for (const auto& [id, group] : m_groups)
+        all.push_back(group);
+    return all;
+}
+
+bool CDeviceInfoManager::modifyDevice(int id, const std::function<void(Pelk_DeviceInfo&)>& change)
+{
+    QMutexLocker lock(&m_deviceMutex);
+    auto held = m_devices.find(id);
+    if (held == m_devices.end())
+        return false;
+    change(held->second);
+    held->second.ID = id;
+    return true;
+}
+
+int CDeviceInfoManager::readDeviceFromDB(int id, Pelk_DeviceInfo* out) const
+{
+    if (!out)
+        return -1;
+    if (m_cloud)
+        return 0;
+    QSqlQuery query = Query();
+    if (Exec(query, QStringLiteral("SELECT * FROM Devices WHERE ID=?"), {id}) && query.next())
+        ReadRow(query, *out);
+    return 1;
+}
+
+int CDeviceInfoManager::readGroupFromDB(int id, Pelk_DeviceGroupInfo* out) const
+{
+    if (!out)
+        return -1;
+    if (m_cloud)
+        return 0;
+    QSqlQuery query = Query();
+    if (Exec(query, QStringLiteral("SELECT * FROM Groups WHERE ID=?"), {id}) && query.next()) {
+        out->ID = id;
+        CopyTextBounded(query.value(1).toString(), out->Name);
+    }
+    return 1;
+}
+
+int CDeviceInfoManager::exportDevicesDB(const QString& folder) const
+{
+    QStringList lines;
+    if (!m_cloud) {
+        QSqlQuery query = Query();
+        if (Exec(query, QStringLiteral("select ") + kDeviceColumns.join(',') + QStringLiteral(" from Devices order by ID"))) {
+            const QString head = QStringLiteral("insert into Devices(") + kDeviceColumns.join(',') + ')';
+            while (query.next()) {
+                QStringList values;
+                for (int column = 0; column < kDeviceColumns.size(); ++column) {
+                    if (IsTextColumn(column)) {
+                        QString text = query.value(column).toString();
+                        text.replace('\'', QStringLiteral("''"));
+                        values << ('\'' + text + '\'');
+                    } else {
+                        values << QString::number(query.value(column).toLongLong());
+                    }
+                }
+                lines << QStringLiteral("%1 values(%2);").arg(head, values.join(','));
+            }
+        }
+    }
+    // Written beside and renamed into place, so a crash never leaves half a backup.
+    QSaveFile file(folder + QStringLiteral("/devices.backup"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return -1;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QByteArray data;
+    for (const QString& line : lines)
+        data += line.toUtf8() + '\n';
+    if (file.write(data) != data.size() || !file.commit())
+        return -1;
+    return 0;
+}
+
+int CDeviceInfoManager::importDevicesDB(const QString& folder, int* skipped)
+{
+    if (skipped)
+        *skipped = 0;
+    QFile file(folder + QStringLiteral("/devices.backup"));
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return -1;
+    int added = 0;
+    int refused = 0;
+    int lineNumber = 0;
+    const QString insert = QStringLiteral("INSERT INTO Devices (") + kDeviceColumns.join(',')
+        + QStringLiteral(") VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    QSqlQuery query = Query();
+    while (!file.atEnd()) {
+        QByteArray raw = file.readLine(1 << 16);
+        ++lineNumber;
+        QString line = QString::fromUtf8(raw).trimmed();
+        if (line.isEmpty())
+            continue;
+        QVariantList values;
+        if (!ParseBackupLine(line, values)) {
+            ++refused;
+            continue;
+        }
+        // Only this fixed statement ever runs; the file's text is data, not SQL.
+        if (Exec(query, insert, values))
+            ++added;
+        // A row whose ID is already taken fails on the primary key: that device is already here.
+    }
+    if (refused > 0)
+        Log(QStringLiteral("import devices: %1 line(s) of %2 refused, not an insert of a device")
+                .arg(refused)
+                .arg(file.fileName()));
+    if (skipped)
+        *skipped = refused;
+    return added;
+}

@@ -1,0 +1,94 @@
+// CDeviceInfoManager: the devices and groups of the logged-in user.
+//
+// A local account keeps them in devices.db in its data folder and mirrors every row in memory;
+// a cloud account keeps them in memory only. Lookups hand out copies made under the lock, never
+// pointers into the store. Group 0 ("Default Group") is never a row.
+#pragma once
+
+#include "api/PelkClient.h"
+#include "storage/CSqlStore.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QRecursiveMutex>
+
+#include <functional>
+#include <map>
+
+class CDeviceInfoManager : public QObject, public CSqlStore, public CStoreInstance<CDeviceInfoManager>
+{
+    Q_OBJECT
+public:
+    // accountKind 0 opens "<dataDir>/devices.db"; any other kind keeps everything in memory.
+    CDeviceInfoManager(const QString& dataDir, int accountKind);
+    ~CDeviceInfoManager() override;
+
+    bool IsCloud() const { return m_cloud; }
+
+    bool readAllDevices();
+    bool readAllGroups();
+
+    bool insertDevice(Pelk_DeviceInfo& device);   // sets device.ID
+    bool updateDevice(Pelk_DeviceInfo& device);   // device.refCount receives the held count
+    bool deleteDevice(int id);                    // whether the row went (cloud: whether held)
+    bool insertGroup(Pelk_DeviceGroupInfo& group); // sets group.ID
+    bool updateGroup(int id, const Pelk_DeviceGroupInfo& group);
+    bool deleteGroup(int id);
+
+    // Lookups copy the held record into `out`; false when none matches.
+    bool getDeviceInfo(int id, Pelk_DeviceInfo& out) const;
+    bool getGroupInfo(int id, Pelk_DeviceGroupInfo& out) const;
+    bool getDeviceInfoByName(const QString& name, Pelk_DeviceInfo& out) const;
+    bool getDeviceInfoByAddress(const QString& address, Pelk_DeviceInfo& out) const;
+    bool getDeviceInfoByCloudID(const QString& cloudId, Pelk_DeviceInfo& out) const;
+    // key: cloud ID, '_' and MAC, as a LAN search names a device.
+    bool getDeviceInfoByID(const char* key, Pelk_DeviceInfo& out) const;
+    bool getDeviceInfoByLoginHandle(int handle, Pelk_DeviceInfo& out) const;
+    bool getDeviceInfoByUpgradeHandle(int handle, Pelk_DeviceInfo& out) const;
+    bool getDeviceInfoByIndex(int index, Pelk_DeviceInfo& out) const;
+    int getDeviceIndexByID(int id) const;
+    bool getGroupInfoByName(const QString& name, Pelk_DeviceGroupInfo& out) const;
+    int deviceCount() const;
+    int groupCount() const;
+
+    // The shared first/next walks in ascending id order. A record removed during a walk is
+    // skipped; the walk goes on with the next id.
+    bool getFirstDeviceInfo(Pelk_DeviceInfo& out);
+    bool getNextDeviceInfo(Pelk_DeviceInfo& out);
+    bool getFirstGroupInfo(Pelk_DeviceGroupInfo& out);
+    bool getNextGroupInfo(Pelk_DeviceGroupInfo& out);
+
+    // Copies of every held device or group in id order (one lock, one pass).
+    std::vector<Pelk_DeviceInfo> devices() const;
+    std::vector<Pelk_DeviceGroupInfo> groups() const;
+
+    // Changes a held record in place under the lock (run-time fields such as the login
+    // handle); false when no device has that id. The row is not written.
+    bool modifyDevice(int id, const std::function<void(Pelk_DeviceInfo&)>& change);
+
+    int readDeviceFromDB(int id, Pelk_DeviceInfo* out) const;
+    int readGroupFromDB(int id, Pelk_DeviceGroupInfo* out) const;
+
+    // devices.backup in `folder`. Export: 0, or -1 when the file cannot be written.
+    // Import: the number of devices added (0 or more), -1 when the file is missing or
+    // unreadable; `skipped` receives the number of lines that were refused.
+    int exportDevicesDB(const QString& folder) const;
+    int importDevicesDB(const QString& folder, int* skipped = nullptr);
+
+    static const char* const kDefaultGroupName;
+
+private:
+    void ReadRow(const QSqlQuery& query, Pelk_DeviceInfo& device) const;
+    QVariantList RowValues(const Pelk_DeviceInfo& device) const;
+    template <typename Match>
+    bool FindDevice(Match match, Pelk_DeviceInfo& out) const;
+    int FreeCloudId(const std::map<int, Pelk_DeviceInfo>& held) const;
+
+    const bool m_cloud;
+    mutable QRecursiveMutex m_deviceMutex;
+    std::map<int, Pelk_DeviceInfo> m_devices;
+    int m_deviceCursor = 0; // id of the last record a walk returned; 0 before the first
+    mutable QRecursiveMutex m_groupMutex;
+    std::map<int, Pelk_DeviceGroupInfo> m_groups;
+    int m_groupCursor = -1;
+};

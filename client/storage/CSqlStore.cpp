@@ -1,0 +1,169 @@
+#include "storage/CSqlStore.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QSqlDriver>
+#include <QThread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace {
+
+std::mutex g_reporterMutex;
+CSqlStore::FailureReporter g_reporter;
+std::atomic<quint64> g_nextSerial{1};
+
+// Removes the connections a thread opened when that thread ends, on that thread, as Qt asks.
+struct ThreadConnections
+{
+    std::vector<QString> names;
+    ~ThreadConnections()
+    {
+        for (const QString& name : names) {
+            if (QSqlDatabase::contains(name)) {
+                {
+                    QSqlDatabase db = QSqlDatabase::database(name, false);
+                    db.close();
+                }
+                QSqlDatabase::removeDatabase(name);
+            }
+        }
+    }
+};
+
+thread_local ThreadConnections t_connections;
+
+// Creates the file owner-only before SQLite does, so the database never exists with wider rights.
+void PrepareFile(const QString& path)
+{
+    QByteArray native = QFile::encodeName(path);
+    int fd = ::open(native.constData(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+    ::chmod(native.constData(), 0600);
+}
+
+} // namespace
+
+void CSqlStore::SetFailureReporter(FailureReporter reporter)
+{
+    std::lock_guard<std::mutex> lock(g_reporterMutex);
+    g_reporter = std::move(reporter);
+}
+
+void CSqlStore::ReportFailure(const QString& logLine, const QString& errorText)
+{
+    FailureReporter reporter;
+    {
+        std::lock_guard<std::mutex> lock(g_reporterMutex);
+        reporter = g_reporter;
+    }
+    if (reporter) {
+        reporter(logLine, errorText);
+        return;
+    }
+    if (!logLine.isEmpty())
+        qWarning().noquote() << logLine;
+    qWarning().noquote() << errorText;
+}
+
+CSqlStore::CSqlStore(const QString& connectionName, const QString& filePath)
+    : m_connectionName(connectionName), m_filePath(filePath), m_serial(g_nextSerial++)
+{
+}
+
+CSqlStore::~CSqlStore()
+{
+    // This thread's connection can go now; other threads drop theirs when they end.
+    QString name = ThreadConnectionName();
+    if (QSqlDatabase::contains(name)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+}
+
+QString CSqlStore::ThreadConnectionName() const
+{
+    return QStringLiteral("%1#%2@%3")
+        .arg(m_connectionName)
+        .arg(m_serial)
+        .arg(reinterpret_cast<quintptr>(QThread::currentThreadId()));
+}
+
+QSqlDatabase CSqlStore::Connection() const
+{
+    const QString name = ThreadConnectionName();
+    if (QSqlDatabase::contains(name)) {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (!db.isOpen())
+            db.open(); // a file that failed before is tried again, silently
+        return db;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    t_connections.names.push_back(name);
+    db.setDatabaseName(m_filePath);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    db.open();
+    return db;
+}
+
+QSqlQuery CSqlStore::Query() const
+{
+    return QSqlQuery(Connection());
+}
+
+bool CSqlStore::Exec(QSqlQuery& query, const QString& sql, const QVariantList& values)
+{
+    if (!query.prepare(sql))
+        return false;
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    return query.exec();
+}
+
+bool CSqlStore::Exec(const QString& sql, const QVariantList& values) const
+{
+    QSqlQuery query = Query();
+    return Exec(query, sql, values);
+}
+
+int CSqlStore::NativeErrorCode(const QSqlError& error)
+{
+    bool ok = false;
+    int code = error.nativeErrorCode().toInt(&ok);
+    return ok ? code : 0;
+}
+
+bool CSqlStore::Open(const QStringList& schema, const QString& logLineFormat)
+{
+    PrepareFile(m_filePath);
+    QSqlDatabase db = Connection();
+    QString failure;
+    if (!db.isOpen()) {
+        failure = db.lastError().text();
+    } else {
+        // SQLite opens any file lazily; the first read tells whether it is a database at all.
+        QSqlQuery probe(db);
+        if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+            failure = probe.lastError().text();
+    }
+    if (!failure.isEmpty()) {
+        m_openError = QStringLiteral("%1: %2").arg(m_filePath, failure.trimmed());
+        ReportFailure(logLineFormat.isEmpty() ? QString() : logLineFormat.arg(failure.trimmed()), m_openError);
+        return false;
+    }
+    m_open = true;
+    for (const QString& statement : schema) {
+        QSqlQuery query(db);
+        if (!query.exec(statement))
+            qWarning().noquote() << "schema statement failed:" << query.lastError().text();
+    }
+    return true;
+}

@@ -1,0 +1,125 @@
+// CSqlStore: what every SQLite store of the client library has in common.
+//
+// How to build a store on it (devices.db, users.db, alarmSetting.db, tour.db, ... all do this):
+//
+//   class CTourInfoManager : public QObject, public CSqlStore, public CStoreInstance<CTourInfoManager> {
+//   public:
+//       explicit CTourInfoManager(const QString& dataDir)
+//           : CSqlStore("tour", dataDir + "/tour.db")
+//       {
+//           Open({"CREATE TABLE IF NOT EXISTS Projects (...)", "CREATE TABLE IF NOT EXISTS ..."});
+//       }
+//   };
+//   // after a login:   CTourInfoManager::openInstance(dataDir);
+//   // anywhere:        if (auto store = CTourInfoManager::getInstance()) store->...;
+//
+// - Open() creates the file with mode 0600 (folder must exist), opens it, checks that it
+//   really is an SQLite database and runs the schema statements. A file that cannot be opened
+//   or is not a database is reported once through the failure reporter (error-log line and
+//   event (7, 0)); the store stays usable and its statements simply fail. The file is never
+//   replaced or truncated, so nothing of a damaged file is lost.
+// - Every statement goes through Exec() with bound values ("... WHERE Name=?"); never paste a
+//   value into SQL text.
+// - Qt refuses to use one connection from two threads, so each thread gets a connection of
+//   its own to the same file (named "<connection>#<store>@<thread>"), opened lazily with a
+//   busy time-out and dropped when the thread ends. Guard in-memory state with the store's
+//   own mutex; SQLite serialises the writers.
+// - CStoreInstance<T> keeps the current instance in a shared_ptr: a caller holds its copy for
+//   the duration of one operation, so a re-login that opens the store on another user's
+//   folder never pulls the object away from a running call.
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class CSqlStore
+{
+public:
+    // Receives open failures: `logLine` for the error log (may be empty), `errorText` for the
+    // operator message event. Installed once by the client context; the default writes a
+    // warning to the debug output.
+    using FailureReporter = std::function<void(const QString& logLine, const QString& errorText)>;
+    static void SetFailureReporter(FailureReporter reporter);
+    static void ReportFailure(const QString& logLine, const QString& errorText);
+
+    CSqlStore(const QString& connectionName, const QString& filePath);
+    virtual ~CSqlStore();
+    CSqlStore(const CSqlStore&) = delete;
+    CSqlStore& operator=(const CSqlStore&) = delete;
+
+    const QString& FilePath() const { return m_filePath; }
+    const QString& ConnectionName() const { return m_connectionName; }
+    // True when the file opened as an SQLite database at construction.
+    bool IsOpen() const { return m_open; }
+    const QString& OpenError() const { return m_openError; }
+
+    // This thread's connection to the store's file, opened.
+    QSqlDatabase Connection() const;
+    // A query on this thread's connection.
+    QSqlQuery Query() const;
+
+    // Prepares `sql`, binds `values` in order to its '?' placeholders and runs it on `query`
+    // (which must come from Query()). On failure the error is in query.lastError().
+    static bool Exec(QSqlQuery& query, const QString& sql, const QVariantList& values = {});
+    // The same for a statement whose rows are not read.
+    bool Exec(const QString& sql, const QVariantList& values = {}) const;
+
+    // The SQLite extended result code of a failed statement (for example 2067 for a UNIQUE
+    // constraint), or 0 when it is not known.
+    static int NativeErrorCode(const QSqlError& error);
+
+protected:
+    // Opens the file and runs the schema statements. `logLinePrefix`, when not empty, is the
+    // error-log line written before the failure event, with %1 for the driver's text.
+    bool Open(const QStringList& schema, const QString& logLineFormat = QString());
+
+private:
+    QString ThreadConnectionName() const;
+
+    QString m_connectionName;
+    QString m_filePath;
+    quint64 m_serial;
+    bool m_open = false;
+    QString m_openError;
+};
+
+// The replaceable single instance of a store (see the note at the top).
+template <typename T>
+class CStoreInstance
+{
+public:
+    static std::shared_ptr<T> getInstance()
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        return s_instance;
+    }
+
+    template <typename... Args>
+    static std::shared_ptr<T> openInstance(Args&&... args)
+    {
+        auto fresh = std::make_shared<T>(std::forward<Args>(args)...);
+        std::lock_guard<std::mutex> lock(s_mutex);
+        s_instance = fresh;
+        return fresh;
+    }
+
+    static void destroyInstance()
+    {
+        std::shared_ptr<T> old;
+        std::lock_guard<std::mutex> lock(s_mutex);
+        old.swap(s_instance);
+    }
+
+private:
+    static inline std::mutex s_mutex;
+    static inline std::shared_ptr<T> s_instance;
+};

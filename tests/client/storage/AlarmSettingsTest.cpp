@@ -1,0 +1,109 @@
+#include "StoreTestUtil.h"
+
+#include "storage/CAlarmManager.h"
+#include "storage/CAlarmSettingsCache.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct AlarmFixture : ::testing::Test
+{
+    void Open()
+    {
+        CAlarmManager::openInstance(dir.path());
+        CAlarmSettingsCache::openInstance();
+    }
+    void TearDown() override
+    {
+        CAlarmSettingsCache::destroyInstance();
+        CAlarmManager::destroyInstance();
+    }
+    int Rows(const QString& where = "1") const
+    {
+        return SqlValue(dir.path() + "/alarmSetting.db", "SELECT count(*) FROM Alarm WHERE " + where).toInt();
+    }
+    QTemporaryDir dir;
+};
+
+Pelk_AlarmSettings Settings(const std::string& sound)
+{
+    Pelk_AlarmSettings settings;
+    for (int type = 0; type < PELK_ALARM_TYPES; ++type) {
+        settings.entries[type].Type = type;
+        settings.entries[type].Enable = type % 2;
+        settings.entries[type].Sound = 0;
+        settings.entries[type].MaxWnd = type == 2;
+        settings.entries[type].SoundFile = sound + std::to_string(type);
+    }
+    return settings;
+}
+
+} // namespace
+
+TEST_F(AlarmFixture, StoreWritesSevenRowsOnceAndReloads)
+{
+    Open();
+    auto cache = CAlarmSettingsCache::getInstance();
+    ASSERT_TRUE(cache->store(3, 2, Settings("/snd/Sirène 'a' %1-")));
+    EXPECT_EQ(Rows(), 7);
+    ASSERT_TRUE(cache->store(3, 2, Settings("/snd/other-")));
+    EXPECT_EQ(Rows(), 7); // updated, none added
+    ASSERT_TRUE(cache->store(3, 150, Settings("/snd/wide-")));
+    ASSERT_TRUE(cache->store(4, 50, Settings("/snd/four-")));
+    EXPECT_EQ(Rows(), 21);
+
+    TearDown();
+    Open();
+    cache = CAlarmSettingsCache::getInstance();
+    ASSERT_TRUE(cache->load());
+    EXPECT_EQ(cache->itemCount(), 3);
+    Pelk_AlarmSettings out;
+    ASSERT_TRUE(cache->get(3, 2, out));
+    EXPECT_EQ(out.DevID, 3);
+    EXPECT_EQ(out.Channel, 2);
+    for (int type = 0; type < PELK_ALARM_TYPES; ++type) {
+        EXPECT_EQ(out.entries[type].Type, type);
+        EXPECT_EQ(out.entries[type].Enable, type % 2);
+        EXPECT_EQ(out.entries[type].Sound, 0);
+        EXPECT_EQ(out.entries[type].SoundFile, "/snd/other-" + std::to_string(type));
+    }
+    // Channel 150 of device 3 and channel 50 of device 4 would share key 450 under the old rule.
+    ASSERT_TRUE(cache->get(3, 150, out));
+    EXPECT_EQ(out.entries[0].SoundFile, "/snd/wide-0");
+    ASSERT_TRUE(cache->get(4, 50, out));
+    EXPECT_EQ(out.entries[0].SoundFile, "/snd/four-0");
+    EXPECT_FALSE(cache->get(9, 9, out));
+}
+
+TEST_F(AlarmFixture, NonAsciiSoundFileRoundTrips)
+{
+    Open();
+    Pelk_AlarmSettings settings = Settings("/home/ölaf/警报");
+    ASSERT_TRUE(CAlarmSettingsCache::getInstance()->store(1, 0, settings));
+    Pelk_AlarmSettings out;
+    EXPECT_EQ(CAlarmManager::getInstance()->getAlarmSettings(1, 0, out), 1);
+    EXPECT_EQ(out.entries[6].SoundFile, "/home/ölaf/警报6");
+}
+
+TEST(AlarmSettingsKey, KeepsOldKeysAndSeparatesWideChannels)
+{
+    EXPECT_EQ(CAlarmSettingsCache::Key(3, 2), 302);
+    EXPECT_EQ(CAlarmSettingsCache::Key(0, 99), 99);
+    EXPECT_NE(CAlarmSettingsCache::Key(3, 150), CAlarmSettingsCache::Key(4, 50));
+    EXPECT_NE(CAlarmSettingsCache::Key(3, 150), CAlarmSettingsCache::Key(3, 151));
+}
+
+TEST_F(AlarmFixture, WritesOnAnUnusableFileReportFailure)
+{
+    {
+        QFile file(dir.path() + "/alarmSetting.db");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(2048, 'z'));
+    }
+    StoreReports reports;
+    Open();
+    EXPECT_EQ(reports.Events().size(), 1);
+    EXPECT_FALSE(CAlarmSettingsCache::getInstance()->store(1, 1, Settings("x")));
+    EXPECT_FALSE(CAlarmSettingsCache::getInstance()->load());
+}

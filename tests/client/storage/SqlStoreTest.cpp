@@ -1,0 +1,131 @@
+#include "StoreTestUtil.h"
+
+#include "storage/CAlarmManager.h"
+#include "storage/CDeviceInfoManager.h"
+#include "storage/CUserInfoManager.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+using Columns = std::vector<std::pair<std::string, std::string>>;
+
+TEST(SqlStore, SchemasMatchTheStoredFileFormats)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    CDeviceInfoManager devices(dir.path(), 0);
+    CAlarmManager alarms(dir.path());
+    CUserInfoManager users(dir.path());
+
+    struct Case
+    {
+        QString file;
+        QString table;
+        Columns columns;
+    };
+    const Case cases[] = {
+        {dir.path() + "/devices.db", "Devices",
+         {{"ID", "INTEGER"}, {"GroupID", "INTEGER"}, {"Name", "VARCHAR(64)"}, {"Address", "VARCHAR(32)"}, {"Port", "INTEGER"},
+          {"CloudID", "VARCHAR(64)"}, {"MAC", "VARCHAR(32)"}, {"UserName", "VARCHAR(64)"}, {"Password", "VARCHAR(64)"},
+          {"AnalogChan", "INTEGER"}, {"DigitalChan", "INTEGER"}, {"AlarmChan", "INTEGER"}, {"DeviceType", "INTEGER"},
+          {"LoginType", "INTEGER"}, {"Vendor", "INTEGER"}, {"AlarmInputChan", "INTEGER"}}},
+        {dir.path() + "/devices.db", "Groups", {{"ID", "INTEGER"}, {"Name", "VARCHAR(64)"}}},
+        {dir.path() + "/alarmSetting.db", "Alarm",
+         {{"ID", "INTEGER"}, {"DevID", "INTEGER"}, {"Channel", "INTEGER"}, {"Type", "INTEGER"}, {"Enable", "INTEGER"},
+          {"Sound", "INTEGER"}, {"SoundFile", "VARCHAR(256)"}, {"MaxWnd", "INTEGER"}}},
+        {dir.path() + "/data/users/users.db", "Users",
+         {{"ID", "INTEGER"}, {"Name", "VARCHAR(64)"}, {"Password", "VARCHAR(64)"}, {"Type", "INTEGER"}, {"Right", "INTEGER"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table.toStdString());
+        EXPECT_EQ(TableInfo(c.file, c.table), c.columns);
+    }
+}
+
+TEST(SqlStore, FilesAreOwnerOnly)
+{
+    QTemporaryDir dir;
+    CDeviceInfoManager devices(dir.path(), 0);
+    CUserInfoManager users(dir.path());
+    for (const QString& path : {dir.path() + "/devices.db", dir.path() + "/data/users/users.db"}) {
+        struct stat info{};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << path.toStdString();
+    }
+    struct stat folder{};
+    ASSERT_EQ(::stat(QFile::encodeName(dir.path() + "/data/users").constData(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+}
+
+TEST(SqlStore, DamagedFileIsReportedAndKeptNotReplaced)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/devices.db";
+    QByteArray junk(4096, '\x5a');
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(junk);
+    }
+    StoreReports reports;
+    CDeviceInfoManager store(dir.path(), 0);
+    EXPECT_FALSE(store.IsOpen());
+    ASSERT_EQ(reports.Events().size(), 1);
+    EXPECT_TRUE(reports.Events()[0].contains("devices.db"));
+    EXPECT_TRUE(reports.Lines().join('\n').contains("database devices open failed, last error = "));
+
+    // The store keeps answering: reads find nothing, writes report failure.
+    EXPECT_FALSE(store.readAllDevices());
+    Pelk_DeviceInfo device;
+    std::strcpy(device.Name, "cam");
+    EXPECT_FALSE(store.insertDevice(device));
+    EXPECT_EQ(store.deviceCount(), 0);
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), junk); // nothing of the damaged file is lost
+}
+
+TEST(SqlStore, MissingFolderIsReportedOnce)
+{
+    QTemporaryDir dir;
+    StoreReports reports;
+    CAlarmManager store(dir.path() + "/no/such/folder");
+    EXPECT_FALSE(store.IsOpen());
+    EXPECT_EQ(reports.Events().size(), 1);
+    Pelk_AlarmSettings settings;
+    EXPECT_FALSE(store.updateAlarmSettings(settings));
+}
+
+TEST(SqlStore, EachThreadUsesItsOwnConnection)
+{
+    QTemporaryDir dir;
+    auto store = CDeviceInfoManager::openInstance(dir.path(), 0);
+    std::vector<std::thread> threads;
+    std::atomic<int> added{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 25; ++i) {
+                Pelk_DeviceInfo device;
+                std::snprintf(device.Name, sizeof device.Name, "t%d-%d", t, i);
+                if (store->insertDevice(device))
+                    ++added;
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(added.load(), 100);
+    EXPECT_EQ(SqlValue(dir.path() + "/devices.db", "SELECT count(*) FROM Devices").toInt(), 100);
+    CDeviceInfoManager::destroyInstance();
+}
