@@ -1,0 +1,135 @@
+#include "api/CAlarmHandle.h"
+
+#include "api/CMessageHub.h"
+
+#include <QDeadlineTimer>
+
+namespace {
+
+QMutex g_alarmMutex;
+std::atomic<CAlarmHandle*> g_alarm{nullptr};
+
+} // namespace
+
+CAlarmHandle* CAlarmHandle::GetInstance()
+{
+    CAlarmHandle* handle = g_alarm.load(std::memory_order_acquire);
+    if (handle)
+        return handle;
+    QMutexLocker lock(&g_alarmMutex);
+    handle = g_alarm.load(std::memory_order_acquire);
+    if (!handle) {
+        handle = new CAlarmHandle();
+        g_alarm.store(handle, std::memory_order_release);
+    }
+    return handle;
+}
+
+CAlarmHandle* CAlarmHandle::Existing()
+{
+    return g_alarm.load(std::memory_order_acquire);
+}
+
+void CAlarmHandle::Release()
+{
+    CAlarmHandle* handle = nullptr;
+    {
+        QMutexLocker lock(&g_alarmMutex);
+        handle = g_alarm.exchange(nullptr, std::memory_order_acq_rel);
+    }
+    delete handle;
+}
+
+CAlarmHandle::CAlarmHandle()
+{
+    Start(QThread::InheritPriority);
+}
+
+CAlarmHandle::~CAlarmHandle()
+{
+    // Alarms still queued at shut-down are dropped; the thread always ends first.
+    StopThread(-1);
+    QMutexLocker lock(&m_listMutex);
+    m_list.clear();
+}
+
+void CAlarmHandle::Start(QThread::Priority priority)
+{
+    m_stop.store(false, std::memory_order_release);
+    start(priority);
+}
+
+bool CAlarmHandle::StopThread(int ms)
+{
+    {
+        QMutexLocker lock(&m_listMutex);
+        m_list.clear();
+        m_stop.store(true, std::memory_order_release);
+        m_listWake.wakeAll();
+    }
+    if (!isRunning())
+        return true;
+    return ms < 0 ? wait() : wait(QDeadlineTimer(ms));
+}
+
+void CAlarmHandle::PushMessage(const ModuleMessage& msg)
+{
+    ModuleMessage body;
+    body.Clear();
+    body.CopyBodyFrom(msg);
+    QMutexLocker lock(&m_listMutex);
+    m_list.push_back(body);
+    m_listWake.wakeOne();
+}
+
+int CAlarmHandle::TakeMessage(ModuleMessage& out)
+{
+    QMutexLocker lock(&m_listMutex);
+    if (m_list.empty())
+        return -1;
+    out = m_list.front();
+    m_list.pop_front();
+    return 0;
+}
+
+void CAlarmHandle::BuildAlarmReady(const ModuleMessage& alarm, ModuleMessage& out)
+{
+    out.Clear();
+    out.code = 5;
+    out.direction = MSG_NOTIFY;
+    out.SetInt(16, alarm.GetInt(16)); // channel
+    out.SetInt(20, alarm.GetInt(20)); // alarm kind
+    out.SetInt(48, alarm.GetInt(48)); // device id
+    out.SetInt(52, alarm.GetInt(52)); // alarm time
+    out.SetInt(56, alarm.GetInt(24)); // alarm state
+}
+
+void CAlarmHandle::PostAlarmReady(const ModuleMessage& msg)
+{
+    ModuleMessage ready;
+    BuildAlarmReady(msg, ready);
+    if (CMessageHub* hub = CMessageHub::Existing())
+        hub->PushModuleMessage(ready);
+}
+
+int CAlarmHandle::ProcessOne()
+{
+    ModuleMessage msg;
+    if (TakeMessage(msg) != 0)
+        return -1;
+    if (msg.code != 2)
+        return 0;
+    PostAlarmReady(msg);
+    return 0;
+}
+
+void CAlarmHandle::run()
+{
+    while (!m_stop.load(std::memory_order_acquire)) {
+        if (ProcessOne() == 0)
+            continue;
+        QMutexLocker lock(&m_listMutex);
+        if (m_list.empty() && !m_stop.load(std::memory_order_acquire))
+            m_listWake.wait(&m_listMutex, kIdleWaitMs);
+    }
+}

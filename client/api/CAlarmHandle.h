@@ -1,0 +1,56 @@
+#pragma once
+// Last hop of the alarm road: the login module reports each device alarm as notification
+// 2; this handle's thread turns it into notification 5 and puts it straight into the
+// hub's incoming table, from which the application thread raises event (8, kind).
+
+#include "api/ModuleMessage.h"
+
+#include <QMutex>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <cstddef>
+#include <deque>
+
+class CAlarmHandle : public QThread {
+public:
+    static constexpr int kIdleWaitMs = 10;
+
+    // Created and started on first use (the first alarm).
+    static CAlarmHandle* GetInstance();
+    static CAlarmHandle* Existing();
+    static void Release();
+
+    CAlarmHandle(const CAlarmHandle&) = delete;
+    CAlarmHandle& operator=(const CAlarmHandle&) = delete;
+
+    void Start(QThread::Priority priority = QThread::InheritPriority);
+    // Drops what is queued, sets the stop flag and waits up to `ms` (-1: no limit).
+    // True when the thread has ended.
+    bool StopThread(int ms);
+
+    void PushMessage(const ModuleMessage& msg);
+    int TakeMessage(ModuleMessage& out);
+    // Converts one queued message; non-zero when nothing was queued.
+    int ProcessOne();
+
+    // Notification 5 built from an alarm notification 2 (the state moves from bytes 24-27
+    // to 56-59).
+    static void BuildAlarmReady(const ModuleMessage& alarm, ModuleMessage& out);
+    // Builds notification 5 from `msg` without testing its code and queues it for the
+    // application thread.
+    static void PostAlarmReady(const ModuleMessage& msg);
+
+protected:
+    void run() override;
+
+private:
+    CAlarmHandle();
+    ~CAlarmHandle() override;
+
+    std::atomic<bool> m_stop{false};
+    QMutex m_listMutex;
+    QWaitCondition m_listWake;
+    std::deque<ModuleMessage> m_list;
+};

@@ -1,0 +1,120 @@
+#include "api/CComponentRegistry.h"
+
+#include "api/CProcessBase.h"
+
+#include <QMutex>
+
+#include <array>
+#include <atomic>
+
+namespace {
+
+struct Registry {
+    QMutex mutex;
+    std::array<CComponentRegistry::ModuleFactory, 8> modules;
+    std::array<std::atomic<CComponentRegistry::ReceiverAccessor>, static_cast<std::size_t>(AppReceiverKind::Count)>
+        receivers{};
+    std::vector<CComponentRegistry::Service> services;
+};
+
+Registry& TheRegistry()
+{
+    static Registry registry;
+    return registry;
+}
+
+bool IsModuleSlot(int32_t moduleId)
+{
+    return moduleId == MODULE_MONITOR || moduleId == MODULE_DEVCTRL || moduleId == MODULE_PLAYBACK
+        || moduleId == MODULE_CONFIGURE || moduleId == MODULE_LOGIN;
+}
+
+} // namespace
+
+void CComponentRegistry::SetModuleFactory(int32_t moduleId, ModuleFactory factory)
+{
+    if (!IsModuleSlot(moduleId))
+        return;
+    Registry& r = TheRegistry();
+    QMutexLocker lock(&r.mutex);
+    r.modules[static_cast<std::size_t>(moduleId)] = std::move(factory);
+}
+
+CComponentRegistry::ModuleFactory CComponentRegistry::GetModuleFactory(int32_t moduleId)
+{
+    if (!IsModuleSlot(moduleId))
+        return {};
+    Registry& r = TheRegistry();
+    QMutexLocker lock(&r.mutex);
+    return r.modules[static_cast<std::size_t>(moduleId)];
+}
+
+void CComponentRegistry::SetReceiver(AppReceiverKind kind, ReceiverAccessor accessor)
+{
+    const auto index = static_cast<std::size_t>(kind);
+    if (index >= static_cast<std::size_t>(AppReceiverKind::Count))
+        return;
+    TheRegistry().receivers[index].store(accessor);
+}
+
+IAppReceiver* CComponentRegistry::GetReceiver(AppReceiverKind kind)
+{
+    const auto index = static_cast<std::size_t>(kind);
+    if (index >= static_cast<std::size_t>(AppReceiverKind::Count))
+        return nullptr;
+    const ReceiverAccessor accessor = TheRegistry().receivers[index].load();
+    return accessor ? accessor() : nullptr;
+}
+
+void CComponentRegistry::AddService(Service service)
+{
+    Registry& r = TheRegistry();
+    QMutexLocker lock(&r.mutex);
+    r.services.push_back(std::move(service));
+}
+
+void CComponentRegistry::StartServices(Stage stage)
+{
+    std::vector<Service> services;
+    {
+        Registry& r = TheRegistry();
+        QMutexLocker lock(&r.mutex);
+        services = r.services;
+    }
+    for (const Service& s : services) {
+        if (s.stage == stage && s.start)
+            s.start();
+    }
+}
+
+void CComponentRegistry::ReleaseServices(Stage stage)
+{
+    std::vector<Service> services;
+    {
+        Registry& r = TheRegistry();
+        QMutexLocker lock(&r.mutex);
+        services = r.services;
+    }
+    for (auto it = services.rbegin(); it != services.rend(); ++it) {
+        if (it->stage == stage && it->release)
+            it->release();
+    }
+}
+
+void CComponentRegistry::Clear()
+{
+    Registry& r = TheRegistry();
+    QMutexLocker lock(&r.mutex);
+    for (auto& m : r.modules)
+        m = nullptr;
+    for (auto& a : r.receivers)
+        a.store(nullptr);
+    r.services.clear();
+}
+
+const std::vector<int32_t>& CComponentRegistry::ModuleOrder()
+{
+    static const std::vector<int32_t> order = {MODULE_MONITOR, MODULE_LOGIN, MODULE_CONFIGURE, MODULE_DEVCTRL,
+                                               MODULE_PLAYBACK};
+    return order;
+}

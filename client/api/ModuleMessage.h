@@ -1,0 +1,119 @@
+#pragma once
+// The one record every thread of the library exchanges. It is a plain byte block:
+// zero-filled by whoever builds one, copied whole at every hop, never holding an
+// owning pointer, so a message can cross any queue without lifetime questions.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+// Module numbers used in ModuleMessage::source and ModuleMessage::destination.
+enum ModuleId : int32_t {
+    MODULE_ROUTER = 0,
+    MODULE_MONITOR = 1,
+    MODULE_DEVCTRL = 2,
+    MODULE_PLAYBACK = 3,
+    MODULE_CONFIGURE = 4,
+    MODULE_NONE = 5, // no module; the router treats it like 0
+    MODULE_APP = 6,
+    MODULE_LOGIN = 7,
+};
+
+enum MessageDirection : int32_t {
+    MSG_REQUEST = 0,
+    MSG_REPLY = 1,
+    MSG_NOTIFY = 2,
+};
+
+struct ModuleMessage {
+    // A new message is zero-filled, as every builder of one needs it.
+    int32_t code = 0;
+    int32_t direction = 0;
+    int32_t sequence = 0;
+    int32_t result = 0;
+    unsigned char payload[560] = {};
+    int32_t parkKey = 0;
+    int32_t unused = 0;
+    int32_t source = 0;
+    int32_t destination = 0;
+
+    // Everything except the routing fields; this is what leaves the module world.
+    static constexpr std::size_t kBodySize = 584;
+    static constexpr std::size_t kPayloadBase = 16;
+
+    void Clear() { std::memset(this, 0, sizeof(*this)); }
+
+    // Payload slots are addressed by their byte position in the whole message, as
+    // every code's description names them.
+    int32_t GetInt(std::size_t at) const
+    {
+        int32_t v = 0;
+        if (at >= kPayloadBase && at + sizeof(v) <= kPayloadBase + sizeof(payload))
+            std::memcpy(&v, payload + (at - kPayloadBase), sizeof(v));
+        return v;
+    }
+    void SetInt(std::size_t at, int32_t v)
+    {
+        if (at >= kPayloadBase && at + sizeof(v) <= kPayloadBase + sizeof(payload))
+            std::memcpy(payload + (at - kPayloadBase), &v, sizeof(v));
+    }
+    int64_t GetInt64(std::size_t at) const
+    {
+        int64_t v = 0;
+        if (at >= kPayloadBase && at + sizeof(v) <= kPayloadBase + sizeof(payload))
+            std::memcpy(&v, payload + (at - kPayloadBase), sizeof(v));
+        return v;
+    }
+    void SetInt64(std::size_t at, int64_t v)
+    {
+        if (at >= kPayloadBase && at + sizeof(v) <= kPayloadBase + sizeof(payload))
+            std::memcpy(payload + (at - kPayloadBase), &v, sizeof(v));
+    }
+    // Start of a byte area inside the payload (text or record area from byte 64 on);
+    // null when `at` lies outside the payload.
+    unsigned char* Area(std::size_t at)
+    {
+        return (at >= kPayloadBase && at < kPayloadBase + sizeof(payload)) ? payload + (at - kPayloadBase) : nullptr;
+    }
+    const unsigned char* Area(std::size_t at) const
+    {
+        return (at >= kPayloadBase && at < kPayloadBase + sizeof(payload)) ? payload + (at - kPayloadBase) : nullptr;
+    }
+    // Bytes available from `at` to the end of the payload.
+    static constexpr std::size_t AreaSize(std::size_t at)
+    {
+        return (at >= kPayloadBase && at < kPayloadBase + 560) ? kPayloadBase + 560 - at : 0;
+    }
+
+    // Copies only the body (the first 584 bytes) of `from`.
+    void CopyBodyFrom(const ModuleMessage& from) { std::memcpy(this, &from, kBodySize); }
+};
+
+static_assert(sizeof(ModuleMessage) == 592, "ModuleMessage is a 592-byte record");
+static_assert(std::is_standard_layout_v<ModuleMessage> && std::is_trivially_copyable_v<ModuleMessage>);
+static_assert(offsetof(ModuleMessage, code) == 0);
+static_assert(offsetof(ModuleMessage, direction) == 4);
+static_assert(offsetof(ModuleMessage, sequence) == 8);
+static_assert(offsetof(ModuleMessage, result) == 12);
+static_assert(offsetof(ModuleMessage, payload) == 16);
+static_assert(offsetof(ModuleMessage, parkKey) == 576);
+static_assert(offsetof(ModuleMessage, source) == 584);
+static_assert(offsetof(ModuleMessage, destination) == 588);
+static_assert(ModuleMessage::kBodySize == offsetof(ModuleMessage, source));
+
+// The module that receives a code the application posts, by the code's range.
+constexpr int32_t ModuleForCode(int32_t code)
+{
+    if (code >= 152 && code <= 199)
+        return MODULE_MONITOR;
+    if (code >= 202 && code <= 249)
+        return MODULE_LOGIN;
+    if (code >= 252 && code <= 349)
+        return MODULE_CONFIGURE;
+    if (code >= 352 && code <= 399)
+        return MODULE_DEVCTRL;
+    if (code >= 402 && code <= 499)
+        return MODULE_PLAYBACK;
+    return MODULE_ROUTER;
+}
