@@ -1,0 +1,248 @@
+#include "CDownloadThread.h"
+#include "CLoopbackHttpServer.h"
+#include "TestApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <string>
+
+namespace {
+
+using Reply = CLoopbackHttpServer::Reply;
+
+std::string installerBytes()
+{
+    std::string bytes;
+    for (unsigned i = 0; i < 300000; ++i)
+        bytes.push_back(static_cast<char>((i * 7919u) % 251u));
+    return bytes;
+}
+
+std::string rawHead(const std::string& statusLine, const std::string& headers)
+{
+    return "HTTP/1.1 " + statusLine + "\r\n" + headers + "Connection: close\r\n\r\n";
+}
+
+class DownloadFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        testApplication();
+        ASSERT_TRUE(m_folder.isValid());
+        ASSERT_TRUE(m_server.Start());
+    }
+
+    void TearDown() override { m_server.Stop(); }
+
+    QString url(const std::string& path) const
+    {
+        return QString::fromStdString("http://" + m_server.Address() + path);
+    }
+
+    // Runs one download to its end and returns the thread for inspection.
+    void runDownload(CDownloadThread& thread, const QString& address, int stallTimeoutMs = 20000)
+    {
+        int finished = 0;
+        QObject::connect(&thread, &CDownloadThread::downloadFinished, &thread, [&] { ++finished; },
+                         Qt::DirectConnection);
+        thread.setStallTimeout(stallTimeoutMs);
+        thread.setDownloadInfo(address, m_folder.path() + QStringLiteral("/stamp/"));
+        thread.start();
+        ASSERT_TRUE(thread.wait(60000));
+        EXPECT_EQ(finished, 1);
+    }
+
+    QStringList filesInFolder() const
+    {
+        return QDir(m_folder.path() + QStringLiteral("/stamp")).entryList(QDir::Files | QDir::Hidden);
+    }
+
+    QTemporaryDir m_folder;
+    std::function<Reply(const CLoopbackHttpServer::Request&)> m_answer;
+    CLoopbackHttpServer m_server{[this](const CLoopbackHttpServer::Request& request) { return m_answer(request); }};
+};
+
+TEST_F(DownloadFixture, WholeFileAnswersGiveTheSameVerifiedInstaller)
+{
+    const std::string body = installerBytes();
+    const std::string total = std::to_string(body.size());
+    struct Case
+    {
+        const char* name;
+        Reply reply;
+    };
+    Reply full;
+    full.contentType = "application/octet-stream";
+    full.body = body;
+    Reply range = full;
+    range.status = 206;
+    range.headers["Content-Range"] = "bytes 0-" + std::to_string(body.size() - 1) + "/" + total;
+    Reply chunked;
+    {
+        std::string raw = rawHead("200 OK", "Transfer-Encoding: chunked\r\n");
+        for (size_t at = 0; at < body.size(); at += 65536) {
+            const std::string piece = body.substr(at, 65536);
+            char size[32];
+            std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+            raw += size + piece + "\r\n";
+        }
+        chunked.raw = raw + "0\r\n\r\n";
+    }
+    const Case cases[] = {{"200", full}, {"206 from byte 0", range}, {"200 chunked", chunked}};
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_answer = [&](const CLoopbackHttpServer::Request&) { return c.reply; };
+        CDownloadThread thread;
+        runDownload(thread, url("/pub/setup.run"));
+        ASSERT_TRUE(thread.succeeded()) << thread.errorText().toStdString();
+        const QString path = thread.downloadedFile();
+        EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("setup.run"));
+        EXPECT_EQ(QFileInfo(path).absolutePath(), QDir(m_folder.path() + QStringLiteral("/stamp")).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll() == QByteArray::fromStdString(body));
+        EXPECT_TRUE(file.permissions() & QFileDevice::ExeOwner);
+        EXPECT_EQ(filesInFolder(), QStringList{QStringLiteral("setup.run")}); // no .part left
+    }
+    for (const auto& request : m_server.Requests()) {
+        EXPECT_EQ(request.method, "GET");
+        EXPECT_EQ(request.headers.at("range"), "bytes=0-");
+    }
+}
+
+TEST_F(DownloadFixture, AnswersThatAreNotTheWholeInstallerLeaveNoFile)
+{
+    const std::string body = installerBytes();
+    const std::string total = std::to_string(body.size());
+    struct Case
+    {
+        const char* name;
+        Reply reply;
+        int stallTimeoutMs;
+        const char* reason; // part of the error text the operator sees
+    };
+    Reply notFound;
+    notFound.status = 404;
+    notFound.contentType = "text/html";
+    notFound.body = "<html><body>Not Found</body></html>";
+    Reply redirect;
+    redirect.status = 302;
+    redirect.contentType = "text/html";
+    redirect.headers["Location"] = "/elsewhere/setup.run";
+    redirect.body = "<html>Moved</html>";
+    Reply cut;
+    cut.raw = rawHead("200 OK", "Content-Length: " + total + "\r\n") + body.substr(0, body.size() / 2);
+    Reply stall;
+    stall.body = body;
+    stall.delayMs = 10000; // answers long after the stall limit below
+    Reply laterRange;
+    laterRange.status = 206;
+    laterRange.body = body.substr(5);
+    laterRange.headers["Content-Range"] = "bytes 5-" + std::to_string(body.size() - 1) + "/" + total;
+    Reply partOfRange;
+    partOfRange.status = 206;
+    partOfRange.body = body.substr(0, 1000);
+    partOfRange.headers["Content-Range"] = "bytes 0-999/" + total;
+    Reply noLength;
+    noLength.raw = rawHead("200 OK", "Content-Type: application/octet-stream\r\n") + body;
+    Reply serverError;
+    serverError.status = 500;
+    serverError.body = "oops";
+
+    const Case cases[] = {
+        {"404 error page", notFound, 20000, "404"},
+        {"302 redirect body", redirect, 20000, "302"},
+        {"cut body", cut, 20000, "closed"},
+        {"stalled transfer", stall, 300, "stalled"},
+        {"206 not from byte 0", laterRange, 20000, "bytes 5-"},
+        {"206 of a part only", partOfRange, 20000, "bytes 0-999/"},
+        {"200 without size", noLength, 20000, "size"},
+        {"500", serverError, 20000, "500"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_answer = [&](const CLoopbackHttpServer::Request&) { return c.reply; };
+        CDownloadThread thread;
+        runDownload(thread, url("/pub/setup.run"), c.stallTimeoutMs);
+        EXPECT_FALSE(thread.succeeded());
+        EXPECT_TRUE(thread.downloadedFile().isEmpty());
+        EXPECT_TRUE(thread.errorText().contains(QLatin1String(c.reason))) << thread.errorText().toStdString();
+        EXPECT_TRUE(filesInFolder().isEmpty()) << filesInFolder().join(QLatin1Char(',')).toStdString();
+    }
+}
+
+TEST_F(DownloadFixture, RefusedConnectionFails)
+{
+    CLoopbackHttpServer closed([](const CLoopbackHttpServer::Request&) { return Reply{}; });
+    ASSERT_TRUE(closed.Start());
+    const std::string address = closed.Address();
+    closed.Stop();
+    CDownloadThread thread;
+    runDownload(thread, QString::fromStdString("http://" + address + "/setup.run"));
+    EXPECT_FALSE(thread.succeeded());
+    EXPECT_FALSE(thread.errorText().isEmpty());
+    EXPECT_TRUE(filesInFolder().isEmpty());
+}
+
+TEST_F(DownloadFixture, FileIsNamedAfterTheLastPathComponentOnly)
+{
+    Reply reply;
+    reply.body = "installer";
+    m_answer = [&](const CLoopbackHttpServer::Request&) { return reply; };
+    struct Case
+    {
+        const char* path;
+        const char* expectedName;
+    };
+    const Case cases[] = {
+        {"/pub/setup-2.run?token=a/b&x=..#frag", "setup-2.run"},
+        {"/pub/", "installer"},
+        {"/pub/%2E%2E", "installer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        CDownloadThread thread;
+        runDownload(thread, url(c.path));
+        ASSERT_TRUE(thread.succeeded()) << thread.errorText().toStdString();
+        EXPECT_EQ(QFileInfo(thread.downloadedFile()).fileName(), QString::fromLatin1(c.expectedName));
+        EXPECT_EQ(QFileInfo(thread.downloadedFile()).absolutePath(),
+                  QDir(m_folder.path() + QStringLiteral("/stamp")).absolutePath());
+    }
+}
+
+TEST(DownloadFileName, IsOneHarmlessPathComponent)
+{
+    struct Case
+    {
+        const char* url;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"http://host/a/setup.run", "setup.run"},
+        {"http://host/a/my%20setup.run", "my setup.run"},
+        {"http://host/a/setup.run?name=other.run#x", "setup.run"},
+        {"http://host/a/", "installer"},
+        {"http://host/", "installer"},
+        {"http://host", "installer"},
+        {"http://host/a/..", "installer"},
+        {"http://host/a/%2E%2E", "installer"},
+        {"http://host/a/..%2F..%2Fetc%2Fpasswd", "passwd"}, // an encoded slash still splits the path
+        {"http://host/a/b%5C..%5Cc", "installer"},
+        {"http://host/a/b%00c", "installer"},
+        {"http://host/a/b%0Ac", "installer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        const QString name = CDownloadThread::safeFileName(QUrl(QString::fromLatin1(c.url)));
+        EXPECT_EQ(name, QString::fromUtf8(c.expected));
+    }
+}
+
+} // namespace

@@ -1,0 +1,289 @@
+#include "CLoopbackHttpServer.h"
+#include "CSingleInstance.h"
+#include "CUpdateFlow.h"
+#include "IUpdatePrompts.h"
+#include "InstanceHolderProcess.h"
+#include "TestApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <functional>
+
+namespace {
+
+class ScriptedPrompts : public IUpdatePrompts
+{
+public:
+    bool confirmInstall() override
+    {
+        ++installQuestions;
+        return installAnswer;
+    }
+    bool continueWhileRunning(const QString& appName) override
+    {
+        ++waitQuestions;
+        askedAbout = appName;
+        return whileRunning ? whileRunning() : false;
+    }
+    bool confirmInstallAfterBackupFailure(const QString& reason) override
+    {
+        ++backupQuestions;
+        backupReason = reason;
+        return backupFailureAnswer;
+    }
+
+    bool installAnswer = true;
+    std::function<bool()> whileRunning;
+    bool backupFailureAnswer = false;
+    int installQuestions = 0;
+    int waitQuestions = 0;
+    int backupQuestions = 0;
+    QString askedAbout;
+    QString backupReason;
+};
+
+const QByteArray kInstaller = QByteArray("#!/bin/sh\necho installing\n").repeated(1000);
+
+class UpdateFlowFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        testApplication();
+        ASSERT_TRUE(m_root.isValid());
+        m_install = m_root.path() + QStringLiteral("/Orvane");
+        ASSERT_TRUE(QDir().mkpath(m_install + QStringLiteral("/updates")));
+        ASSERT_TRUE(QDir().mkpath(m_install + QStringLiteral("/data/users")));
+        QFile program(m_install + QStringLiteral("/Orvane"));
+        ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+        program.write("old program");
+        program.close();
+        ASSERT_TRUE(m_server.Start());
+
+        m_arguments.url = QString::fromStdString("http://" + m_server.Address() + "/pub/OrvaneSetup.run");
+        m_arguments.downloadBaseDir = m_install + QStringLiteral("/updates/");
+        m_arguments.appName = QStringLiteral("Orvane");
+        m_arguments.installDir = m_install;
+    }
+
+    void TearDown() override { m_server.Stop(); }
+
+    // Builds a flow that records installer starts instead of running anything.
+    std::unique_ptr<CUpdateFlow> makeFlow(const SingleInstanceKeys& keys)
+    {
+        auto flow = std::make_unique<CUpdateFlow>(m_prompts);
+        flow->setInstanceKeys(keys);
+        flow->setInstallerLauncher([this](const QString& installer) {
+            m_started << installer;
+            return m_launchResult;
+        });
+        QObject::connect(flow.get(), &CUpdateFlow::closeRequested, flow.get(), [this] { ++m_closeRequests; });
+        return flow;
+    }
+
+    // Runs the flow until it rests in a state that waits for the operator or ends.
+    static bool runToRest(CUpdateFlow& flow)
+    {
+        return processEventsUntil([&] {
+            const CUpdateFlow::State state = flow.state();
+            return state != CUpdateFlow::State::Downloading && state != CUpdateFlow::State::BackingUp;
+        });
+    }
+
+    QStringList backups() const
+    {
+        return QDir(m_install + QStringLiteral("/backups")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+
+    QTemporaryDir m_root;
+    QString m_install;
+    CKestrupArguments m_arguments;
+    ScriptedPrompts m_prompts;
+    QStringList m_started;
+    bool m_launchResult = true;
+    int m_closeRequests = 0;
+    int m_status = 200;
+    CLoopbackHttpServer m_server{[this](const CLoopbackHttpServer::Request&) {
+        CLoopbackHttpServer::Reply reply;
+        reply.status = m_status;
+        reply.contentType = "application/octet-stream";
+        reply.body = m_status == 200 ? kInstaller.toStdString() : std::string("<html>error</html>");
+        return reply;
+    }};
+};
+
+TEST_F(UpdateFlowFixture, WaitsForTheRunningApplicationThenBacksUpAndStartsTheInstaller)
+{
+    const SingleInstanceKeys keys = privateKeys("flow-wait");
+    InstanceHolderProcess orvane(keys);
+    ASSERT_TRUE(orvane.waitUntilHeld());
+    // The operator quits Orvane at the first question and presses "Continue".
+    m_prompts.whileRunning = [&] { return orvane.quit(); };
+
+    auto flow = makeFlow(keys);
+    ASSERT_TRUE(flow->start(m_arguments));
+    ASSERT_TRUE(runToRest(*flow));
+
+    EXPECT_EQ(flow->state(), CUpdateFlow::State::Finished) << flow->errorText().toStdString();
+    EXPECT_EQ(m_prompts.installQuestions, 1);
+    EXPECT_EQ(m_prompts.waitQuestions, 1);
+    EXPECT_EQ(m_prompts.askedAbout, QStringLiteral("Orvane"));
+    EXPECT_EQ(m_closeRequests, 1);
+
+    ASSERT_EQ(m_started.size(), 1);
+    const QFileInfo installer(m_started.front());
+    EXPECT_EQ(installer.fileName(), QStringLiteral("OrvaneSetup.run"));
+    EXPECT_EQ(installer.absolutePath(), QDir(flow->downloadDir()).absolutePath());
+    EXPECT_TRUE(installer.absolutePath().startsWith(m_install + QStringLiteral("/updates/")));
+    EXPECT_TRUE(installer.isExecutable());
+    QFile file(installer.filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), kInstaller);
+
+    ASSERT_EQ(backups().size(), 1);
+    const QString backup = m_install + QStringLiteral("/backups/") + backups().front();
+    EXPECT_EQ(backup, flow->backupDir());
+    EXPECT_TRUE(QFileInfo::exists(backup + QStringLiteral("/Orvane")));
+    EXPECT_FALSE(QFileInfo::exists(backup + QStringLiteral("/updates")));
+    EXPECT_FALSE(QFileInfo::exists(backup + QStringLiteral("/data")));
+}
+
+TEST_F(UpdateFlowFixture, CancelWhileTheApplicationRunsEndsWithoutBackupOrInstaller)
+{
+    const SingleInstanceKeys keys = privateKeys("flow-cancel");
+    InstanceHolderProcess orvane(keys);
+    ASSERT_TRUE(orvane.waitUntilHeld());
+    int asked = 0;
+    m_prompts.whileRunning = [&] { return ++asked < 3; }; // "Continue" twice, then "Cancel"
+
+    auto flow = makeFlow(keys);
+    ASSERT_TRUE(flow->start(m_arguments));
+    ASSERT_TRUE(runToRest(*flow));
+
+    EXPECT_EQ(flow->state(), CUpdateFlow::State::Cancelled);
+    EXPECT_EQ(m_prompts.waitQuestions, 3);
+    EXPECT_EQ(m_closeRequests, 1);
+    EXPECT_TRUE(m_started.isEmpty());
+    EXPECT_TRUE(backups().isEmpty());
+    // The semaphore was given back: Orvane can still run its own single-instance test.
+    CSingleInstance next(keys);
+    EXPECT_TRUE(next.lock());
+}
+
+TEST_F(UpdateFlowFixture, EmptyApplicationNameSkipsTheWait)
+{
+    const SingleInstanceKeys keys = privateKeys("flow-noname");
+    InstanceHolderProcess orvane(keys);
+    ASSERT_TRUE(orvane.waitUntilHeld());
+    m_arguments.appName.clear();
+
+    auto flow = makeFlow(keys);
+    ASSERT_TRUE(flow->start(m_arguments));
+    ASSERT_TRUE(runToRest(*flow));
+
+    EXPECT_EQ(flow->state(), CUpdateFlow::State::Finished);
+    EXPECT_EQ(m_prompts.waitQuestions, 0);
+    EXPECT_EQ(m_started.size(), 1);
+}
+
+TEST_F(UpdateFlowFixture, DecliningTheInstallLeavesTheDownloadAlone)
+{
+    m_prompts.installAnswer = false;
+    auto flow = makeFlow(privateKeys("flow-decline"));
+    ASSERT_TRUE(flow->start(m_arguments));
+    ASSERT_TRUE(runToRest(*flow));
+
+    EXPECT_EQ(flow->state(), CUpdateFlow::State::Downloaded);
+    EXPECT_FALSE(flow->installerPath().isEmpty());
+    EXPECT_EQ(m_prompts.waitQuestions, 0);
+    EXPECT_EQ(m_closeRequests, 0);
+    EXPECT_TRUE(m_started.isEmpty());
+    EXPECT_TRUE(backups().isEmpty());
+}
+
+TEST_F(UpdateFlowFixture, FailedDownloadIsNeverOfferedOrStarted)
+{
+    m_status = 404;
+    auto flow = makeFlow(privateKeys("flow-404"));
+    ASSERT_TRUE(flow->start(m_arguments));
+    ASSERT_TRUE(runToRest(*flow));
+
+    EXPECT_EQ(flow->state(), CUpdateFlow::State::DownloadFailed);
+    EXPECT_TRUE(flow->errorText().contains(QStringLiteral("404"))) << flow->errorText().toStdString();
+    EXPECT_EQ(m_prompts.installQuestions, 0);
+    EXPECT_TRUE(m_started.isEmpty());
+    EXPECT_TRUE(QDir(flow->downloadDir()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(UpdateFlowFixture, BackupFailureAsksBeforeTheInstallerStarts)
+{
+    // A file where the backups folder belongs makes the backup fail at once.
+    QFile blocker(m_install + QStringLiteral("/backups"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    for (const bool answer : {false, true}) {
+        SCOPED_TRACE(answer ? "install anyway" : "keep the old version");
+        m_prompts = ScriptedPrompts{};
+        m_prompts.backupFailureAnswer = answer;
+        m_started.clear();
+        auto flow = makeFlow(privateKeys("flow-backup"));
+        ASSERT_TRUE(flow->start(m_arguments));
+        ASSERT_TRUE(runToRest(*flow));
+
+        EXPECT_EQ(m_prompts.backupQuestions, 1);
+        EXPECT_FALSE(m_prompts.backupReason.isEmpty());
+        EXPECT_EQ(flow->state(), answer ? CUpdateFlow::State::Finished : CUpdateFlow::State::BackupFailed);
+        EXPECT_EQ(m_started.size(), answer ? 1 : 0);
+    }
+}
+
+TEST_F(UpdateFlowFixture, InstallerThatCannotStartIsReported)
+{
+    m_launchResult = false;
+    auto flow = makeFlow(privateKeys("flow-launch"));
+    ASSERT_TRUE(flow->start(m_arguments));
+    ASSERT_TRUE(runToRest(*flow));
+
+    EXPECT_EQ(flow->state(), CUpdateFlow::State::InstallerFailed);
+    EXPECT_FALSE(flow->errorText().isEmpty());
+    EXPECT_EQ(m_closeRequests, 0);
+}
+
+TEST_F(UpdateFlowFixture, UnusableFoldersAreRefusedBeforeAnyDownload)
+{
+    const QString aFile = m_install + QStringLiteral("/Orvane");
+    struct Case
+    {
+        const char* name;
+        QString installDir;
+        QString downloadBaseDir;
+    };
+    const Case cases[] = {
+        {"empty installation folder", QString(), m_arguments.downloadBaseDir},
+        {"relative installation folder", QStringLiteral("Orvane"), m_arguments.downloadBaseDir},
+        {"root as installation folder", QStringLiteral("/"), m_arguments.downloadBaseDir},
+        {"root spelt differently", QStringLiteral("/tmp/.."), m_arguments.downloadBaseDir},
+        {"missing installation folder", m_install + QStringLiteral("/missing"), m_arguments.downloadBaseDir},
+        {"file as installation folder", aFile, m_arguments.downloadBaseDir},
+        {"missing download folder", m_install, m_install + QStringLiteral("/missing/")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CKestrupArguments arguments = m_arguments;
+        arguments.installDir = c.installDir;
+        arguments.downloadBaseDir = c.downloadBaseDir;
+        auto flow = makeFlow(privateKeys("flow-refuse"));
+        EXPECT_FALSE(flow->start(arguments));
+        EXPECT_EQ(flow->state(), CUpdateFlow::State::Failed);
+        EXPECT_FALSE(flow->errorText().isEmpty());
+    }
+    EXPECT_EQ(m_server.RequestCount(), 0);
+}
+
+} // namespace

@@ -1,0 +1,144 @@
+#include "CBackupThread.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+} // namespace
+
+CBackupThread::CBackupThread(QObject* parent) : QThread(parent) {}
+
+CBackupThread::~CBackupThread()
+{
+    stopBackup();
+}
+
+const QStringList& CBackupThread::skippedFolders()
+{
+    static const QStringList names{QStringLiteral("data"),    QStringLiteral("datas"),
+                                   QStringLiteral("update"),  QStringLiteral("updates"),
+                                   QStringLiteral("backup"),  QStringLiteral("backups")};
+    return names;
+}
+
+void CBackupThread::startBackup(const QString& sourceDir, const QString& targetDir)
+{
+    if (isRunning())
+        return;
+    m_sourceDir = sourceDir;
+    m_targetDir = targetDir;
+    m_stopRequested = false;
+    {
+        QMutexLocker locker(&m_mutex);
+        m_error.clear();
+        m_succeeded = false;
+    }
+    start();
+}
+
+void CBackupThread::stopBackup()
+{
+    m_stopRequested = true;
+    wait();
+}
+
+bool CBackupThread::succeeded() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_succeeded;
+}
+
+QString CBackupThread::errorText() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_error;
+}
+
+void CBackupThread::run()
+{
+    const bool ok = copyFolder(m_sourceDir, m_targetDir, true);
+    {
+        QMutexLocker locker(&m_mutex);
+        m_succeeded = ok;
+    }
+    emit backupFinish();
+}
+
+bool CBackupThread::fail(const QString& text)
+{
+    QMutexLocker locker(&m_mutex);
+    if (m_error.isEmpty())
+        m_error = text;
+    return false;
+}
+
+bool CBackupThread::copyFolder(const QString& from, const QString& to, bool overwrite)
+{
+    if (!QFileInfo(to).isDir() && !QDir().mkdir(QFileInfo(to).absoluteFilePath()))
+        return fail(tr("The backup folder \"%1\" cannot be created.").arg(to));
+
+    // "." and ".." stay in the listing so that the count is that of the whole folder;
+    // System brings in links whose target is missing, which are copied as well.
+    const QFileInfoList entries =
+        QDir(from).entryInfoList(QDir::AllEntries | QDir::System, QDir::Name | QDir::IgnoreCase);
+    const qint64 count = entries.size();
+    qint64 number = 0;
+    for (const QFileInfo& entry : entries) {
+        emit updateBackupProgress(++number, count);
+        if (m_stopRequested)
+            return fail(tr("The backup was cancelled."));
+        const QString name = entry.fileName();
+        if (name == QLatin1String(".") || name == QLatin1String(".."))
+            continue;
+        const QString target = to + QLatin1Char('/') + name;
+        if (entry.isDir() && skippedFolders().contains(name))
+            continue;
+        if (entry.isDir() && !entry.isSymLink()) {
+            if (!copyFolder(entry.filePath(), target, overwrite))
+                return false;
+            continue;
+        }
+        if (!copyEntry(entry.filePath(), target, overwrite))
+            return false;
+    }
+    return true;
+}
+
+bool CBackupThread::copyEntry(const QString& from, const QString& to, bool overwrite)
+{
+    const QFileInfo source(from);
+    if (overwrite && (QFileInfo::exists(to) || QFileInfo(to).isSymLink()))
+        QFile::remove(to);
+
+    if (source.isSymLink()) {
+        // The link itself, with its target text unchanged: following it could copy
+        // a whole other tree or a file outside the installation into the backup.
+        QByteArray linkTarget(4096, '\0');
+        const QByteArray path = QFile::encodeName(from);
+        const ssize_t length = ::readlink(path.constData(), linkTarget.data(), linkTarget.size());
+        if (length < 0 || length >= linkTarget.size())
+            return fail(tr("The link \"%1\" cannot be read: %2").arg(from, systemError()));
+        linkTarget.truncate(static_cast<int>(length));
+        if (::symlink(linkTarget.constData(), QFile::encodeName(to).constData()) != 0)
+            return fail(tr("The link \"%1\" cannot be copied: %2").arg(from, systemError()));
+        return true;
+    }
+    if (!source.isFile())
+        return true; // pipes, sockets and devices are not part of an installation
+    QFile file(from);
+    if (!file.copy(to))
+        return fail(tr("The file \"%1\" cannot be copied: %2").arg(from, file.errorString()));
+    return true;
+}

@@ -1,0 +1,325 @@
+#include "CDownloadThread.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+const char kPartSuffix[] = ".part";
+
+// What the server announced as the size of the whole file, or an error text.
+struct Announcement
+{
+    qint64 length = -1;
+    QString problem;
+};
+
+// A 206 answer must carry exactly the range we asked for: from byte 0 to the end.
+Announcement checkContentRange(const QByteArray& header)
+{
+    static const QRegularExpression form(QStringLiteral("^\\s*bytes\\s+(\\d+)-(\\d+)/(\\d+)\\s*$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = form.match(QString::fromLatin1(header));
+    Announcement result;
+    if (!match.hasMatch()) {
+        result.problem = CDownloadThread::tr("The server sent a partial answer without a usable range.");
+        return result;
+    }
+    bool okFirst = false, okLast = false, okTotal = false;
+    const qint64 first = match.captured(1).toLongLong(&okFirst);
+    const qint64 last = match.captured(2).toLongLong(&okLast);
+    const qint64 total = match.captured(3).toLongLong(&okTotal);
+    if (!okFirst || !okLast || !okTotal || first != 0 || last + 1 != total) {
+        result.problem = CDownloadThread::tr("The server sent only a part of the installer (%1).")
+                             .arg(QString::fromLatin1(header));
+        return result;
+    }
+    result.length = total;
+    return result;
+}
+
+// Checks status and size headers as soon as they arrive, so an error page is not
+// even downloaded. Returns the announced size of the whole file.
+Announcement checkHeaders(QNetworkReply* reply)
+{
+    Announcement result;
+    const QVariant statusValue = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!statusValue.isValid()) {
+        result.problem = CDownloadThread::tr("The answer is not an HTTP answer.");
+        return result;
+    }
+    const int status = statusValue.toInt();
+    const QVariant lengthHeader = reply->header(QNetworkRequest::ContentLengthHeader);
+    const qint64 contentLength = lengthHeader.isValid() ? lengthHeader.toLongLong() : -1;
+
+    if (status == 206) {
+        result = checkContentRange(reply->rawHeader("Content-Range"));
+        if (result.problem.isEmpty() && contentLength >= 0 && contentLength != result.length) {
+            result.problem = CDownloadThread::tr("The server announced two different sizes.");
+            result.length = -1;
+        }
+        return result;
+    }
+    if (status != 200) {
+        const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        result.problem = CDownloadThread::tr("The server answered %1 %2.").arg(status).arg(reason).trimmed();
+        return result;
+    }
+    if (contentLength < 0 && !reply->rawHeader("Transfer-Encoding").toLower().contains("chunked")) {
+        // Without a length or chunked framing a cut connection looks like the end.
+        result.problem = CDownloadThread::tr("The server did not announce the size of the installer.");
+        return result;
+    }
+    result.length = contentLength;
+    return result;
+}
+
+} // namespace
+
+CDownloadThread::CDownloadThread(QObject* parent) : QThread(parent) {}
+
+CDownloadThread::~CDownloadThread()
+{
+    stopDownload();
+    wait();
+}
+
+void CDownloadThread::setDownloadInfo(const QString& url, const QString& downloadDir)
+{
+    QMutexLocker locker(&m_mutex);
+    m_url = url;
+    m_downloadDir = downloadDir;
+}
+
+void CDownloadThread::setStallTimeout(int milliseconds)
+{
+    QMutexLocker locker(&m_mutex);
+    m_stallTimeoutMs = milliseconds;
+}
+
+QString CDownloadThread::downloadedFile() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_filePath;
+}
+
+bool CDownloadThread::succeeded() const
+{
+    QMutexLocker locker(&m_mutex);
+    return !m_filePath.isEmpty();
+}
+
+QString CDownloadThread::errorText() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_error;
+}
+
+void CDownloadThread::stopDownload()
+{
+    QMutexLocker locker(&m_mutex);
+    m_stopRequested = true;
+    if (m_loop)
+        QMetaObject::invokeMethod(m_loop, &QEventLoop::quit, Qt::QueuedConnection);
+}
+
+QString CDownloadThread::fallbackFileName()
+{
+    return QStringLiteral("installer");
+}
+
+QString CDownloadThread::safeFileName(const QUrl& url)
+{
+    const QString name = url.fileName(QUrl::FullyDecoded);
+    bool safe = !name.isEmpty() && name.size() <= 200 && !name.contains(QLatin1String(".."));
+    for (const QChar c : name) {
+        if (!safe)
+            break;
+        safe = c != QLatin1Char('/') && c != QLatin1Char('\\') && c.unicode() >= 0x20 && c.unicode() != 0x7f;
+    }
+    return safe ? name : fallbackFileName();
+}
+
+void CDownloadThread::fail(const QString& text)
+{
+    QMutexLocker locker(&m_mutex);
+    if (m_error.isEmpty())
+        m_error = text;
+}
+
+void CDownloadThread::run()
+{
+    QString url;
+    QString folder;
+    {
+        QMutexLocker locker(&m_mutex);
+        url = m_url;
+        folder = m_downloadDir;
+        m_filePath.clear();
+        m_error.clear();
+    }
+    download(QUrl::fromUserInput(url), folder, 0);
+    emit downloadFinished();
+}
+
+bool CDownloadThread::download(const QUrl& url, const QString& folder, int offset)
+{
+    if (!url.isValid()) {
+        fail(tr("The download address \"%1\" is not valid.").arg(url.toString()));
+        return false;
+    }
+    QDir dir(folder);
+    if (!dir.exists() && !QDir().mkdir(folder)) {
+        fail(tr("The download folder \"%1\" cannot be created.").arg(folder));
+        return false;
+    }
+    const QString name = safeFileName(url);
+    const QString target = QDir(dir.absolutePath()).filePath(name);
+    const QString partPath = target + QLatin1String(kPartSuffix);
+    if (QFileInfo(target).absolutePath() != dir.absolutePath()) {
+        fail(tr("The installer's file name is not usable."));
+        return false;
+    }
+
+    // A fresh file, created by us: an old partial file or a link lying in the way is
+    // removed rather than written through.
+    QFile::remove(partPath);
+    QFile part(partPath);
+    if (!part.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        fail(tr("The file \"%1\" cannot be written: %2").arg(partPath, part.errorString()));
+        return false;
+    }
+
+    QNetworkRequest request(url);
+    request.setRawHeader("Range", "bytes=" + QByteArray::number(offset) + '-');
+    // Qt would otherwise unpack a compressed body behind our back and the size check
+    // would compare the wrong numbers.
+    request.setRawHeader("Accept-Encoding", "identity");
+    // A redirection's own body is never the installer; it is refused below.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+
+    QNetworkAccessManager manager;
+    QEventLoop loop;
+    QTimer stallTimer;
+    int stallTimeoutMs = kDefaultStallTimeoutMs;
+    {
+        QMutexLocker locker(&m_mutex);
+        stallTimeoutMs = m_stallTimeoutMs;
+    }
+    stallTimer.setSingleShot(true);
+    stallTimer.setInterval(stallTimeoutMs);
+
+    std::unique_ptr<QNetworkReply> reply(manager.get(request));
+    Announcement announced;
+    bool headersChecked = false;
+    bool stalled = false;
+    QString writeProblem;
+
+    auto checkOnce = [&] {
+        if (headersChecked)
+            return;
+        headersChecked = true;
+        announced = checkHeaders(reply.get());
+        if (!announced.problem.isEmpty())
+            reply->abort();
+    };
+    connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
+        stallTimer.start();
+        checkOnce();
+    });
+    connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
+        stallTimer.start();
+        checkOnce();
+        if (!announced.problem.isEmpty() || !writeProblem.isEmpty())
+            return;
+        const QByteArray chunk = reply->readAll();
+        if (part.write(chunk) != chunk.size()) {
+            writeProblem = part.errorString();
+            reply->abort();
+        }
+    });
+    connect(reply.get(), &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
+        stallTimer.start();
+        emit updateDownloadProgress(received, total);
+    });
+    connect(&stallTimer, &QTimer::timeout, &loop, [&] {
+        stalled = true;
+        reply->abort();
+    });
+
+    bool stopped = false;
+    {
+        QMutexLocker locker(&m_mutex);
+        stopped = m_stopRequested;
+        if (!stopped)
+            m_loop = &loop;
+    }
+    if (!stopped) {
+        stallTimer.start();
+        if (!reply->isFinished())
+            loop.exec();
+        QMutexLocker locker(&m_mutex);
+        m_loop = nullptr;
+        stopped = m_stopRequested;
+    }
+    if (!reply->isFinished())
+        reply->abort();
+    stallTimer.stop();
+
+    if (!headersChecked && reply->error() == QNetworkReply::NoError)
+        checkOnce();
+    if (announced.problem.isEmpty() && writeProblem.isEmpty() && !stopped && !stalled
+        && reply->error() == QNetworkReply::NoError) {
+        // Whatever is still buffered belongs to the body as well.
+        const QByteArray rest = reply->readAll();
+        if (part.write(rest) != rest.size())
+            writeProblem = part.errorString();
+    }
+
+    if (stopped)
+        fail(tr("The download was cancelled."));
+    else if (stalled)
+        fail(tr("The download stalled: no data arrived for %1 seconds.").arg(stallTimeoutMs / 1000.0));
+    else if (!announced.problem.isEmpty())
+        fail(announced.problem);
+    else if (!writeProblem.isEmpty())
+        fail(tr("The file \"%1\" cannot be written: %2").arg(partPath, writeProblem));
+    else if (reply->error() != QNetworkReply::NoError)
+        fail(tr("The download failed: %1").arg(reply->errorString()));
+    else if (!part.flush())
+        fail(tr("The file \"%1\" cannot be written: %2").arg(partPath, part.errorString()));
+    else if (announced.length >= 0 && part.size() != announced.length)
+        fail(tr("The download is incomplete: %1 of %2 bytes arrived.").arg(part.size()).arg(announced.length));
+    reply.reset();
+
+    if (!errorText().isEmpty()) {
+        part.remove();
+        return false;
+    }
+    part.close();
+
+    QFile::remove(target);
+    if (!part.rename(target)) {
+        fail(tr("The file \"%1\" cannot be written: %2").arg(target, part.errorString()));
+        QFile::remove(partPath);
+        return false;
+    }
+    // Only a verified installer becomes something that can be run.
+    QFile installer(target);
+    installer.setPermissions(installer.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+
+    QMutexLocker locker(&m_mutex);
+    m_filePath = target;
+    return true;
+}

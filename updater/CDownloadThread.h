@@ -1,0 +1,63 @@
+// Fetches the installer on its own thread: one GET for the whole file from byte 0,
+// streamed into "<name>.part" inside the download folder and renamed to its name only
+// when the reply was a complete 200 or 206 answer of the announced length. Anything
+// else (error page, redirection, cut or stalled transfer) leaves no file behind.
+#pragma once
+
+#include <QMutex>
+#include <QString>
+#include <QThread>
+#include <QUrl>
+
+class QEventLoop;
+
+class CDownloadThread : public QThread
+{
+    Q_OBJECT
+
+public:
+    // A transfer that brings no byte for this long is given up.
+    static constexpr int kDefaultStallTimeoutMs = 60000;
+
+    explicit CDownloadThread(QObject* parent = nullptr);
+    ~CDownloadThread() override;
+
+    void setDownloadInfo(const QString& url, const QString& downloadDir);
+    void setStallTimeout(int milliseconds);
+
+    // Path of the verified installer; empty unless the download succeeded.
+    QString downloadedFile() const;
+    bool succeeded() const;
+    // Why the download failed, for the operator; empty on success.
+    QString errorText() const;
+
+    // Ends a running transfer; the partial file is removed. Safe from any thread.
+    void stopDownload();
+
+    // The file name the installer gets: the last component of the URL's path when it
+    // is one harmless name, otherwise `fallbackFileName()`.
+    static QString safeFileName(const QUrl& url);
+    static QString fallbackFileName();
+
+signals:
+    // Bytes received and bytes announced (-1 while unknown), as the transfer goes.
+    void updateDownloadProgress(qint64 received, qint64 total);
+    // The transfer has ended and its outcome is final; see succeeded().
+    void downloadFinished();
+
+protected:
+    void run() override;
+
+private:
+    bool download(const QUrl& url, const QString& folder, int offset);
+    void fail(const QString& text);
+
+    mutable QMutex m_mutex;
+    QString m_url;
+    QString m_downloadDir;
+    QString m_filePath;
+    QString m_error;
+    int m_stallTimeoutMs = kDefaultStallTimeoutMs;
+    bool m_stopRequested = false;
+    QEventLoop* m_loop = nullptr; // the running transfer's loop, guarded by m_mutex
+};

@@ -1,0 +1,96 @@
+#include "CKestrup.h"
+
+#include "ui_kestrup.h"
+
+#include <QCloseEvent>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+// A question box with two buttons, the first the default; Esc chooses nothing.
+bool ask(const QString& title, const QString& text, const QString& yes, const QString& no)
+{
+    QMessageBox box(QMessageBox::Question, title, text);
+    QPushButton* yesButton = box.addButton(yes, QMessageBox::AcceptRole);
+    box.addButton(no, QMessageBox::RejectRole);
+    box.setDefaultButton(yesButton);
+    box.exec();
+    return box.clickedButton() == yesButton;
+}
+
+} // namespace
+
+CKestrup::CKestrup(QWidget* parent)
+    : QDialog(parent)
+    , m_ui(std::make_unique<Ui::kestrupClass>())
+{
+    m_ui->setupUi(this);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    m_flow = std::make_unique<CUpdateFlow>(*this);
+    m_ui->progressBar->setValue(0);
+    connect(m_flow.get(), &CUpdateFlow::progressChanged, this, &CKestrup::onProgress);
+    connect(m_flow.get(), &CUpdateFlow::stateChanged, this, &CKestrup::onStateChanged);
+    connect(m_flow.get(), &CUpdateFlow::closeRequested, this, &QDialog::close);
+    connect(m_ui->pushButtonCancel, &QPushButton::clicked, this, &QDialog::close);
+}
+
+CKestrup::~CKestrup() = default;
+
+bool CKestrup::startDownload(const CKestrupArguments& arguments)
+{
+    return m_flow->start(arguments);
+}
+
+bool CKestrup::confirmInstall()
+{
+    return ask(tr("Tip"), tr("The new application has been downloaded,Whether or not install it immediately?"),
+               tr("OK"), tr("Cancel"));
+}
+
+bool CKestrup::continueWhileRunning(const QString& appName)
+{
+    return ask(tr("Tip"),
+               QStringLiteral("%1 %2 %3").arg(appName, QObject::tr("is runnig"), tr("quit it please.")),
+               tr("Continue"), tr("Cancel"));
+}
+
+bool CKestrup::confirmInstallAfterBackupFailure(const QString& reason)
+{
+    return ask(tr("Tip"),
+               tr("The old version could not be backed up completely:\n%1\nInstall the new version anyway?")
+                   .arg(reason),
+               tr("OK"), tr("Cancel"));
+}
+
+void CKestrup::closeEvent(QCloseEvent* event)
+{
+    // Closing ends the program; the work still running is given up, not waited for
+    // to its end, but the threads must be gone before their objects are.
+    m_flow->abandon();
+    QDialog::closeEvent(event);
+}
+
+void CKestrup::onProgress(int percent)
+{
+    m_ui->progressBar->setValue(percent);
+}
+
+void CKestrup::onStateChanged(CUpdateFlow::State state)
+{
+    switch (state) {
+    case CUpdateFlow::State::BackingUp:
+        m_ui->labelTip->setText(tr("Backup old version"));
+        break;
+    case CUpdateFlow::State::Failed:
+    case CUpdateFlow::State::DownloadFailed:
+    case CUpdateFlow::State::BackupFailed:
+    case CUpdateFlow::State::InstallerFailed:
+        m_ui->labelTip->setText(m_flow->errorText());
+        m_ui->labelTip->setWordWrap(true);
+        adjustSize();
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,182 @@
+#include "CUpdateFlow.h"
+
+#include "CSingleInstance.h"
+#include "IUpdatePrompts.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+CUpdateFlow::CUpdateFlow(IUpdatePrompts& prompts, QObject* parent)
+    : QObject(parent)
+    , m_prompts(prompts)
+    , m_launcher([](const QString& installer) {
+        // The installer takes one empty argument, as the installers of this product expect.
+        return QProcess::startDetached(installer, {QString()});
+    })
+{
+    connect(&m_downloadThread, &CDownloadThread::updateDownloadProgress, this, &CUpdateFlow::onProgress);
+    connect(&m_backupThread, &CBackupThread::updateBackupProgress, this, &CUpdateFlow::onProgress);
+    connect(&m_downloadThread, &CDownloadThread::downloadFinished, this, &CUpdateFlow::onDownloadFinish);
+    connect(&m_backupThread, &CBackupThread::backupFinish, this, &CUpdateFlow::onBackupFinish);
+}
+
+CUpdateFlow::~CUpdateFlow()
+{
+    abandon();
+}
+
+void CUpdateFlow::setInstanceKeys(const SingleInstanceKeys& keys)
+{
+    m_keys = keys;
+}
+
+void CUpdateFlow::setInstallerLauncher(InstallerLauncher launcher)
+{
+    m_launcher = std::move(launcher);
+}
+
+void CUpdateFlow::setStallTimeout(int milliseconds)
+{
+    m_downloadThread.setStallTimeout(milliseconds);
+}
+
+QString CUpdateFlow::installerPath() const
+{
+    return m_downloadThread.downloadedFile();
+}
+
+QString CUpdateFlow::timeStamp()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss"));
+}
+
+bool CUpdateFlow::start(const CKestrupArguments& arguments)
+{
+    if (m_state != State::Idle)
+        return false;
+    QString problem;
+    if (!arguments.validateInstallDir(&problem)) {
+        setFailure(State::Failed, problem);
+        return false;
+    }
+    const QDir base(arguments.downloadBaseDir);
+    if (arguments.downloadBaseDir.isEmpty() || !base.exists()) {
+        setFailure(State::Failed, tr("The download folder \"%1\" does not exist.").arg(arguments.downloadBaseDir));
+        return false;
+    }
+    const QString stamp = timeStamp();
+    if (!base.exists(stamp) && !base.mkdir(stamp)) {
+        setFailure(State::Failed, tr("The download folder \"%1\" cannot be created.").arg(base.filePath(stamp)));
+        return false;
+    }
+    m_downloadDir = base.filePath(stamp) + QLatin1Char('/');
+    m_appName = arguments.appName;
+    m_installDir = QDir::cleanPath(arguments.installDir);
+
+    m_downloadThread.setDownloadInfo(arguments.url, m_downloadDir);
+    setState(State::Downloading);
+    m_downloadThread.start();
+    return true;
+}
+
+void CUpdateFlow::abandon()
+{
+    m_downloadThread.stopDownload();
+    m_backupThread.stopBackup();
+    m_downloadThread.wait();
+}
+
+void CUpdateFlow::onProgress(qint64 done, qint64 total)
+{
+    if (total <= 0)
+        return; // size not known yet
+    const int percent = static_cast<int>(static_cast<float>(static_cast<double>(done) / static_cast<double>(total)) * 100.0f);
+    if (percent >= 0 && percent <= 100)
+        emit progressChanged(percent);
+}
+
+void CUpdateFlow::onDownloadFinish()
+{
+    if (m_state != State::Downloading)
+        return;
+    // The notice comes from the thread's last step; waiting makes sure the file is
+    // closed and renamed before anything looks at it.
+    m_downloadThread.wait();
+    if (!m_downloadThread.succeeded()) {
+        setFailure(State::DownloadFailed, m_downloadThread.errorText());
+        return;
+    }
+    emit progressChanged(100);
+    setState(State::Downloaded);
+    if (!m_prompts.confirmInstall())
+        return;
+    if (!m_appName.isEmpty() && !waitForApplicationEnd()) {
+        setState(State::Cancelled);
+        emit closeRequested();
+        return;
+    }
+    beginBackup();
+}
+
+bool CUpdateFlow::waitForApplicationEnd()
+{
+    // The semaphore is held while we ask, so an instance starting meanwhile waits
+    // for our answer instead of slipping in between the test and the backup.
+    CSingleInstance instance(m_keys.value_or(singleInstanceKeys(m_appName)));
+    instance.lock();
+    while (!instance.tryClaim()) {
+        if (!m_prompts.continueWhileRunning(m_appName))
+            return false; // the destructor releases the semaphore
+    }
+    instance.unlock();
+    instance.giveUp();
+    return true;
+}
+
+void CUpdateFlow::beginBackup()
+{
+    const QString stamp = timeStamp();
+    QDir(m_installDir).mkpath(QStringLiteral("backups"));
+    m_backupDir = m_installDir + QStringLiteral("/backups/") + stamp;
+    setState(State::BackingUp);
+    emit progressChanged(0);
+    m_backupThread.startBackup(m_installDir, m_backupDir);
+}
+
+void CUpdateFlow::onBackupFinish()
+{
+    if (m_state != State::BackingUp)
+        return;
+    m_backupThread.wait();
+    if (!m_backupThread.succeeded()
+        && !m_prompts.confirmInstallAfterBackupFailure(m_backupThread.errorText())) {
+        setFailure(State::BackupFailed, m_backupThread.errorText());
+        return;
+    }
+    startInstaller();
+}
+
+void CUpdateFlow::startInstaller()
+{
+    const QString installer = m_downloadThread.downloadedFile();
+    if (installer.isEmpty() || !m_launcher(installer)) {
+        setFailure(State::InstallerFailed, tr("The installer \"%1\" cannot be started.").arg(installer));
+        return;
+    }
+    setState(State::Finished);
+    emit closeRequested();
+}
+
+void CUpdateFlow::setState(State state)
+{
+    m_state = state;
+    emit stateChanged(state);
+}
+
+void CUpdateFlow::setFailure(State state, const QString& text)
+{
+    m_error = text;
+    setState(state);
+}

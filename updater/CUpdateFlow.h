@@ -1,0 +1,93 @@
+// Kestrup's course from the command line to the installer start: download into a
+// stamped folder, ask, wait until the application has ended, back the installation
+// up, start the installer. Free of widgets; the dialog shows its state and answers
+// its questions through IUpdatePrompts.
+#pragma once
+
+#include "CBackupThread.h"
+#include "CDownloadThread.h"
+#include "CKestrupArguments.h"
+#include "SingleInstanceKeys.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class IUpdatePrompts;
+
+class CUpdateFlow : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class State {
+        Idle,
+        Failed,         // the command line or the download folder cannot be used
+        Downloading,
+        DownloadFailed,
+        Downloaded,     // complete and verified; stays here when the operator declines
+        BackingUp,
+        BackupFailed,   // the backup stopped early and the operator kept the old version
+        InstallerFailed,
+        Finished,       // the installer runs; the window closes
+        Cancelled       // the operator gave up while the application was still running
+    };
+    Q_ENUM(State)
+
+    using InstallerLauncher = std::function<bool(const QString& installer)>;
+
+    explicit CUpdateFlow(IUpdatePrompts& prompts, QObject* parent = nullptr);
+    ~CUpdateFlow() override;
+
+    // Replaces the single-instance names (tests use private ones).
+    void setInstanceKeys(const SingleInstanceKeys& keys);
+    // Replaces the detached start of the installer (tests record the call instead).
+    void setInstallerLauncher(InstallerLauncher launcher);
+    void setStallTimeout(int milliseconds);
+
+    // Checks the arguments, makes the stamped download folder and starts the download.
+    // False (state Failed, see errorText()) when nothing could be started.
+    bool start(const CKestrupArguments& arguments);
+    // Ends running work at once; used when the window closes.
+    void abandon();
+
+    State state() const { return m_state; }
+    QString errorText() const { return m_error; }
+    QString downloadDir() const { return m_downloadDir; }
+    QString backupDir() const { return m_backupDir; }
+    QString installerPath() const;
+
+    // "yyyyMMdd_hhmmss" of the local time, the name of stamped folders.
+    static QString timeStamp();
+
+signals:
+    void progressChanged(int percent);
+    void stateChanged(CUpdateFlow::State state);
+    void closeRequested();
+
+private slots:
+    void onProgress(qint64 done, qint64 total);
+    void onDownloadFinish();
+    void onBackupFinish();
+
+private:
+    bool waitForApplicationEnd();
+    void beginBackup();
+    void startInstaller();
+    void setState(State state);
+    void setFailure(State state, const QString& text);
+
+    IUpdatePrompts& m_prompts;
+    CDownloadThread m_downloadThread;
+    CBackupThread m_backupThread;
+    std::optional<SingleInstanceKeys> m_keys;
+    InstallerLauncher m_launcher;
+    State m_state = State::Idle;
+    QString m_error;
+    QString m_appName;
+    QString m_installDir;
+    QString m_downloadDir;
+    QString m_backupDir;
+};
