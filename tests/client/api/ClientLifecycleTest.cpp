@@ -1,0 +1,180 @@
+// Start and end of the library, its capability exports, and a request that really travels
+// handle -> router -> module thread -> answer -> application thread -> user callback.
+
+#include "RoutingTestSupport.h"
+
+#include "api/CAppThread.h"
+#include "api/CDevCtrlHandle.h"
+#include "api/CMessageHub.h"
+
+#include <gtest/gtest.h>
+
+using namespace routing_test;
+
+namespace {
+
+// The fake device-control module answers a reboot as the real one does: notification 22
+// with the result (1 done) for the device.
+void RebootAnswers(FakeModule& m)
+{
+    m.onRequest = [](FakeModule& self, const ModuleMessage& req) {
+        if (req.code != 355)
+            return -1;
+        ModuleMessage done = MakeMessage(22, MSG_NOTIFY);
+        done.SetInt(48, req.GetInt(48));
+        done.result = 1;
+        done.source = MODULE_DEVCTRL;
+        done.destination = MODULE_APP;
+        self.PostMsg(done);
+        return 0;
+    };
+}
+
+class Lifecycle : public LibraryTest {};
+
+} // namespace
+
+TEST_F(Lifecycle, RequestRoundTripReachesTheUserCallback)
+{
+    AddModule(MODULE_DEVCTRL, RebootAnswers);
+    StartLibrary();
+    EXPECT_EQ(CDevCtrlHandle::GetInstance()->RebootDevice(27), PELK_OK);
+    ASSERT_TRUE(m_events.WaitCount(1));
+    const Event e = m_events.Events()[0];
+    EXPECT_EQ(e.type, 1);
+    EXPECT_EQ(e.kind, 7);
+    EXPECT_EQ(e.a, 27);
+    EXPECT_EQ(e.c, 1);
+    EXPECT_EQ(e.user, &m_events);
+    const ModuleMessage seen = Module(MODULE_DEVCTRL)->Seen().at(0);
+    EXPECT_EQ(seen.source, MODULE_APP);
+    EXPECT_EQ(seen.GetInt(48), 27);
+    EXPECT_GT(seen.sequence, 0) << "requests are numbered on the way in";
+}
+
+TEST_F(Lifecycle, RepliesReachTheAskingHandleWithItsRequest)
+{
+    AddModule(MODULE_DEVCTRL, [](FakeModule& m) { m.onRequest = [](FakeModule&, const ModuleMessage&) { return 100; }; });
+    AddAllReceivers();
+    StartLibrary();
+    EXPECT_EQ(CDevCtrlHandle::GetInstance()->StartTalk(4), PELK_OK);
+    FakeReceiver& monitor = ReceiverOf(AppReceiverKind::Monitor);
+    ASSERT_TRUE(monitor.WaitReplies(1));
+    std::lock_guard<std::mutex> lock(monitor.m_mutex);
+    EXPECT_EQ(monitor.replies[0].request.code, 352);
+    EXPECT_EQ(monitor.replies[0].request.GetInt(48), 4);
+    EXPECT_EQ(monitor.replies[0].request.GetInt(16), 2) << "talk mode";
+    EXPECT_EQ(monitor.replies[0].reply.result, 100);
+    EXPECT_EQ(CMessageHub::Existing()->PendingCount(), 0u);
+}
+
+TEST_F(Lifecycle, InitAndUnInitCanBeRepeated)
+{
+    AddModule(MODULE_DEVCTRL, RebootAnswers);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        StartLibrary();
+        CAppThread* first = CAppThread::Instance();
+        ASSERT_NE(first, nullptr);
+        // A second Init replaces callback and user but builds nothing twice.
+        EventRecorder other;
+        EXPECT_EQ(Pelk_Client_Init(0, &EventRecorder::Callback, &other, 1), 0);
+        EXPECT_EQ(CAppThread::Instance(), first);
+        EXPECT_EQ(CMessageHub::Existing()->GetProcessRole(), 1);
+        EXPECT_EQ(CDevCtrlHandle::GetInstance()->RebootDevice(round), PELK_OK);
+        ASSERT_TRUE(other.WaitCount(1));
+        EXPECT_EQ(other.Events()[0].a, round);
+        EXPECT_EQ(Pelk_Client_UnInit(), 0);
+        EXPECT_EQ(CAppThread::Instance(), nullptr);
+        EXPECT_EQ(CMessageHub::Existing(), nullptr);
+    }
+    EXPECT_TRUE(m_events.Events().empty()) << "the replaced callback saw nothing";
+}
+
+TEST_F(Lifecycle, UnInitWithoutInitDoesNothing)
+{
+    EXPECT_EQ(Pelk_Client_UnInit(), 0);
+    EXPECT_EQ(Pelk_Client_UnInit(), 0);
+    EXPECT_EQ(CAppThread::Instance(), nullptr);
+}
+
+TEST_F(Lifecycle, NoEventsBeforeInitOrAfterUnInit)
+{
+    AddModule(MODULE_DEVCTRL, RebootAnswers);
+    EXPECT_EQ(CDevCtrlHandle::GetInstance()->RebootDevice(1), PELK_ERR_INVALID_PARAM)
+        << "nothing can be posted before Init";
+    CMessageHub::GetInstance()->CallUserCallback(1, 7, 1, 0, 1, 0, 0, 0);
+    CMessageHub::Release();
+
+    StartLibrary();
+    EXPECT_EQ(Pelk_Client_UnInit(), 0);
+    EXPECT_EQ(CDevCtrlHandle::GetInstance()->RebootDevice(1), PELK_ERR_INVALID_PARAM);
+    CMessageHub::GetInstance()->CallUserCallback(1, 7, 1, 0, 1, 0, 0, 0);
+    CMessageHub::Release();
+    EXPECT_TRUE(m_events.Events().empty());
+}
+
+TEST_F(Lifecycle, RequestForAModuleThisBuildLacksIsNotSupported)
+{
+    StartLibrary();
+    CDevCtrlHandle* handle = CDevCtrlHandle::GetInstance();
+    EXPECT_EQ(handle->StartTalk(1), PELK_ERR_NOT_SUPPORTED);
+    EXPECT_EQ(handle->StopTalk(1), PELK_ERR_NOT_SUPPORTED);
+    EXPECT_EQ(handle->RebootDevice(1), PELK_ERR_NOT_SUPPORTED);
+    EXPECT_EQ(handle->SyncDeviceTime(1), PELK_ERR_NOT_SUPPORTED);
+    EXPECT_EQ(CMessageHub::Existing()->PendingCount(), 0u) << "nothing waits for an answer";
+}
+
+TEST_F(Lifecycle, ShutDownWaitsForABusyModuleHandler)
+{
+    // A handler inside a slow device call when UnInit comes: shut-down waits for it
+    // rather than destroying its thread.
+    std::atomic<bool> entered{false};
+    AddModule(MODULE_DEVCTRL, [&](FakeModule& m) {
+        m.onRequest = [&](FakeModule&, const ModuleMessage&) {
+            entered = true;
+            QThread::msleep(300);
+            return 0;
+        };
+    });
+    StartLibrary();
+    EXPECT_EQ(CDevCtrlHandle::GetInstance()->RebootDevice(1), PELK_OK);
+    while (!entered)
+        QThread::msleep(1);
+    EXPECT_EQ(Pelk_Client_UnInit(), 0);
+    EXPECT_EQ(CMessageHub::Existing(), nullptr);
+}
+
+TEST(ClientCapabilities, FixedWithOrWithoutTheLibraryRunning)
+{
+    EXPECT_EQ(Pelk_Client_GetVendorCap(), 143);
+    EXPECT_EQ(Pelk_Client_GetPlatformCap(), 3);
+    ASSERT_EQ(Pelk_Client_Init(0, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(Pelk_Client_GetVendorCap(), 143);
+    EXPECT_EQ(Pelk_Client_GetPlatformCap(), 3);
+    EXPECT_EQ(Pelk_Client_UnInit(), 0);
+}
+
+namespace {
+void GeneralA(void*) {}
+void GeneralB(void*) {}
+} // namespace
+
+TEST(ClientCapabilities, RegisterAllCallbackStoresKindsZeroAndOneOnly)
+{
+    ASSERT_EQ(Pelk_Client_Init(0, nullptr, nullptr, 0), 0);
+    CMessageHub* hub = CMessageHub::Existing();
+    int userA = 0;
+    int userB = 0;
+    EXPECT_EQ(Pelk_Client_RegisterAllCallback(0, &GeneralA, &userA), 1);
+    EXPECT_EQ(Pelk_Client_RegisterAllCallback(1, &GeneralB, &userB), 1);
+    EXPECT_EQ(hub->GetGeneralCallback(0), &GeneralA);
+    EXPECT_EQ(hub->GetGeneralCallback(1), &GeneralB);
+    EXPECT_EQ(hub->GetGeneralCallbackUser(), &userB) << "one user slot shared by both";
+    for (int kind : {2, -1, 1000}) {
+        EXPECT_EQ(Pelk_Client_RegisterAllCallback(kind, &GeneralA, nullptr), 1);
+        EXPECT_EQ(hub->GetGeneralCallback(kind), nullptr);
+    }
+    EXPECT_EQ(hub->GetGeneralCallbackUser(), &userB) << "other kinds store nothing";
+    EXPECT_EQ(Pelk_Client_UnInit(), 0);
+}
