@@ -77,3 +77,144 @@ TEST(CopyTextBounded, InvalidUtf8IsCutAtTheFieldSize)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TextUtils, TipTexts)
+{
+    struct Case {
+        int code;
+        int result;
+        const char* text;
+    };
+    const Case cases[] = {
+        {7, 0, "Tip.Playback or download error!"},
+        {7, -9, "Tip.Playback or download error!"},
+        {403, 2, "Tip.The channel is opened!"},
+        {403, 3, "Tip.Open file failed!"},
+        {403, 4, "Tip.No power!"},
+        {403, 5, "Tip.The device is removed!"},
+        {403, 0, "Tip.Unknown error!"},
+        {403, -1, "Tip.Unknown error!"},
+        {404, 3, ""},
+        {0, 0, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetTipText(c.code, c.result), QString::fromLatin1(c.text)) << c.code << ' ' << c.result;
+}
+
+TEST(TextUtils, ChannelKeys)
+{
+    struct Case {
+        const char* key;
+        const char* prefix;
+        int split;
+        const char* left;
+        const char* right;
+    };
+    const Case cases[] = {
+        {"12:3", "12", 0, "12", "3"},
+        {"123", "", -1, "-", "-"},
+        {":3", "", -1, "-", "-"},
+        {"", "", -1, "-", "-"},
+        {"7:1:2", "7", 0, "7", "1:2"},
+        {"7:", "7", 0, "7", ""},
+    };
+    for (const Case& c : cases) {
+        const QString key = QString::fromLatin1(c.key);
+        EXPECT_EQ(GetKeyPrefix(key), QString::fromLatin1(c.prefix)) << c.key;
+        QString left = QStringLiteral("-");
+        QString right = QStringLiteral("-");
+        EXPECT_EQ(SplitKey(key, left, right), c.split) << c.key;
+        EXPECT_EQ(left, QString::fromLatin1(c.left)) << c.key;
+        EXPECT_EQ(right, QString::fromLatin1(c.right)) << c.key;
+    }
+}
+
+TEST(TextUtils, PathSplitting)
+{
+    struct Case {
+        const char* path;
+        const char* directory;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"x.avi", "", "x.avi"},
+        {"/rec/2024/x.avi", "/rec/2024/", "x.avi"},
+        {"/rec/", "/rec/", ""},
+        {"/x", "/", "x"},
+    };
+    for (const Case& c : cases) {
+        QString directory, name;
+        SplitPath(QString::fromLatin1(c.path), directory, name);
+        EXPECT_EQ(directory, QString::fromLatin1(c.directory)) << c.path;
+        EXPECT_EQ(name, QString::fromLatin1(c.name)) << c.path;
+    }
+    EXPECT_EQ(PrefixText("Tip.", QStringLiteral("x")), QStringLiteral("Tip.x"));
+}
+
+TEST(TextUtils, UpperHexRoundTripAndRefusals)
+{
+    const uint8_t bytes[] = {0x00, 0x0F, 0xA5, 0xFF};
+    EXPECT_EQ(HexEncodeUpper(bytes, sizeof(bytes)), "000FA5FF");
+    std::string out;
+    EXPECT_TRUE(HexDecodeUpper("000FA5FF", 8, out));
+    EXPECT_EQ(out, std::string("\x00\x0F\xA5\xFF", 4));
+    EXPECT_TRUE(HexDecodeUpper("", 0, out));
+    EXPECT_TRUE(out.empty());
+    for (const char* bad : {"ABC", "0f", "G0", "0 "}) {
+        out = "stale";
+        EXPECT_FALSE(HexDecodeUpper(bad, std::strlen(bad), out)) << bad;
+        EXPECT_TRUE(out.empty()) << bad;
+    }
+}
+
+TEST(TextUtils, ProcessCommands)
+{
+    const char* const texts[] = {"qprocess::start\n", "qprocess::pause\n", "qprocess::resum\n", "qprocess::quite\n",
+                                 "qprocess::restart\n"};
+    for (int code = 0; code < 5; ++code) {
+        QString text;
+        ProcessCommandText(code, text);
+        EXPECT_EQ(text, QString::fromLatin1(texts[code]));
+        int back = -1;
+        ProcessCommandCode(text, &back);
+        EXPECT_EQ(back, code);
+    }
+    QString text = QStringLiteral("kept");
+    ProcessCommandText(5, text);
+    EXPECT_EQ(text, QStringLiteral("kept"));
+    int code = 9;
+    ProcessCommandCode(QStringLiteral("qprocess::start"), &code); // no line feed: no match
+    EXPECT_EQ(code, 9);
+}
+
+TEST(TextUtils, Utf8FilterDropsBrokenSequencesAndNeverSplitsACharacter)
+{
+    struct Case {
+        const char* in;
+        int size;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"abc", 16, "abc"},
+        {"a\x80" "b", 16, "ab"},                       // stray continuation byte
+        {"a\xC3", 16, "a"},                            // truncated sequence at the end
+        {"\xC0\xAF" "x", 16, "x"},                     // overlong form of '/'
+        {"\xED\xA0\x80" "x", 16, "x"},                 // surrogate
+        {"\xE4\xB8\xAD\xE6\x96\x87", 16, "\xE4\xB8\xAD\xE6\x96\x87"},
+        {"\xE4\xB8\xAD\xE6\x96\x87", 6, "\xE4\xB8\xAD"}, // second character does not fit
+        {"", 1, ""},
+    };
+    for (const Case& c : cases) {
+        char out[16];
+        EXPECT_EQ(Utf8ToLocal(c.in, out, c.size), static_cast<int>(std::strlen(c.out))) << c.in;
+        EXPECT_STREQ(out, c.out);
+    }
+    char out[4];
+    EXPECT_EQ(Utf8ToLocal("abc", out, 0), -1);
+    EXPECT_EQ(Utf8ToLocal(nullptr, out, 4), 0);
+    EXPECT_STREQ(out, "");
+}
+
+} // namespace
