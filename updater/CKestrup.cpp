@@ -37,6 +37,11 @@ CKestrup::CKestrup(QWidget* parent)
 
 CKestrup::~CKestrup() = default;
 
+QString CKestrup::windowTitleFor(const QString& appName)
+{
+    return appName + QObject::tr("Update");
+}
+
 bool CKestrup::startDownload(const CKestrupArguments& arguments)
 {
     return m_flow->start(arguments);

@@ -21,6 +21,9 @@ public:
     explicit CKestrup(QWidget* parent = nullptr);
     ~CKestrup() override;
 
+    // The window title: the application name glued to "Update" ("OrvaneUpdate").
+    static QString windowTitleFor(const QString& appName);
+
     // Starts the download; called once before the window is shown.
     bool startDownload(const CKestrupArguments& arguments);
     CUpdateFlow& flow() { return *m_flow; }

@@ -54,7 +54,7 @@ QString CUpdateFlow::timeStamp()
 
 bool CUpdateFlow::start(const CKestrupArguments& arguments)
 {
-    if (m_state != State::Idle)
+    if (m_state != State::Idle || m_abandoned)
         return false;
     QString problem;
     if (!arguments.validateInstallDir(&problem)) {
@@ -83,23 +83,32 @@ bool CUpdateFlow::start(const CKestrupArguments& arguments)
 
 void CUpdateFlow::abandon()
 {
+    // Notices still queued from the threads must not move the flow on afterwards.
+    m_abandoned = true;
     m_downloadThread.stopDownload();
     m_backupThread.stopBackup();
     m_downloadThread.wait();
 }
 
+int CUpdateFlow::progressPercent(qint64 done, qint64 total)
+{
+    if (total <= 0 || done < 0 || done > total)
+        return -1; // size not known yet (Qt reports -1), or nonsense
+    // Single precision, as the bar always showed it: 1 of 3 is 33, not 33.33.
+    const float quotient = static_cast<float>(static_cast<double>(done) / static_cast<double>(total));
+    return static_cast<int>(quotient * 100.0f);
+}
+
 void CUpdateFlow::onProgress(qint64 done, qint64 total)
 {
-    if (total <= 0)
-        return; // size not known yet
-    const int percent = static_cast<int>(static_cast<float>(static_cast<double>(done) / static_cast<double>(total)) * 100.0f);
-    if (percent >= 0 && percent <= 100)
+    const int percent = progressPercent(done, total);
+    if (percent >= 0 && !m_abandoned)
         emit progressChanged(percent);
 }
 
 void CUpdateFlow::onDownloadFinish()
 {
-    if (m_state != State::Downloading)
+    if (m_state != State::Downloading || m_abandoned)
         return;
     // The notice comes from the thread's last step; waiting makes sure the file is
     // closed and renamed before anything looks at it.
@@ -147,7 +156,7 @@ void CUpdateFlow::beginBackup()
 
 void CUpdateFlow::onBackupFinish()
 {
-    if (m_state != State::BackingUp)
+    if (m_state != State::BackingUp || m_abandoned)
         return;
     m_backupThread.wait();
     if (!m_backupThread.succeeded()

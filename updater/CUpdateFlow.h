@@ -61,6 +61,9 @@ public:
 
     // "yyyyMMdd_hhmmss" of the local time, the name of stamped folders.
     static QString timeStamp();
+    // Whole percent of `done` in `total`, truncated; -1 when the total is not known
+    // or the quotient lies outside 0 to 100.
+    static int progressPercent(qint64 done, qint64 total);
 
 signals:
     void progressChanged(int percent);
@@ -90,4 +93,5 @@ private:
     QString m_installDir;
     QString m_downloadDir;
     QString m_backupDir;
+    bool m_abandoned = false;
 };

@@ -26,7 +26,7 @@ int main(int argc, char* argv[])
         return CKestrupArguments::kMissingArgumentsExitCode;
 
     CKestrup dialog;
-    dialog.setWindowTitle(arguments.appName + QObject::tr("Update"));
+    dialog.setWindowTitle(CKestrup::windowTitleFor(arguments.appName));
     dialog.startDownload(arguments);
     dialog.show();
     return QApplication::exec();

@@ -1,0 +1,186 @@
+#include "CKestrup.h"
+#include "CLoopbackHttpServer.h"
+#include "TestApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+// Fontconfig keeps its caches for the life of the process; under the leak checker
+// that shows as a leak of the font library, not of ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
+namespace {
+
+QApplication& widgetApplication()
+{
+    static int argc = 1;
+    static char name[] = "kestrup-dialog-tests";
+    static char* argv[] = {name, nullptr};
+    // Never destroyed: Qt's thread storage must outlive the last worker thread.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+// Answers the next message box by pressing the button with `buttonText`, recording
+// what the box said. The timer lives until the box has been answered.
+class QuestionAnswerer
+{
+public:
+    explicit QuestionAnswerer(const QString& buttonText)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, buttonText] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            m_title = box->windowTitle();
+            m_text = box->text();
+            for (QAbstractButton* button : box->buttons()) {
+                m_buttons << button->text();
+                if (button->text() == buttonText) {
+                    m_timer.stop();
+                    ++m_answered;
+                    button->click();
+                    return;
+                }
+            }
+        });
+        m_timer.start(10);
+    }
+
+    int m_answered = 0;
+    QString m_title;
+    QString m_text;
+    QStringList m_buttons;
+
+private:
+    QTimer m_timer;
+};
+
+class DialogFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_root.isValid());
+        m_install = m_root.path() + QStringLiteral("/Orvane");
+        ASSERT_TRUE(QDir().mkpath(m_install + QStringLiteral("/updates")));
+        QFile program(m_install + QStringLiteral("/Orvane"));
+        ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+        program.close();
+        ASSERT_TRUE(m_server.Start());
+        m_arguments.url = QString::fromStdString("http://" + m_server.Address() + "/OrvaneSetup.run");
+        m_arguments.downloadBaseDir = m_install + QStringLiteral("/updates/");
+        m_arguments.appName.clear(); // no wait for a running Orvane in these tests
+        m_arguments.installDir = m_install;
+
+        m_dialog.flow().setInstallerLauncher([this](const QString& installer) {
+            m_started << installer;
+            return true;
+        });
+        m_dialog.show();
+    }
+
+    void TearDown() override
+    {
+        m_dialog.close();
+        m_server.Stop();
+    }
+
+    QString label() const { return m_dialog.findChild<QLabel*>(QStringLiteral("labelTip"))->text(); }
+    int progress() const { return m_dialog.findChild<QProgressBar*>(QStringLiteral("progressBar"))->value(); }
+
+    QApplication& m_application = widgetApplication(); // before any widget
+    QTemporaryDir m_root;
+    QString m_install;
+    CKestrupArguments m_arguments;
+    QStringList m_started;
+    int m_status = 200;
+    CLoopbackHttpServer m_server{[this](const CLoopbackHttpServer::Request&) {
+        CLoopbackHttpServer::Reply reply;
+        reply.status = m_status;
+        reply.body = m_status == 200 ? std::string(100000, 'i') : std::string("<html>gone</html>");
+        return reply;
+    }};
+    CKestrup m_dialog;
+};
+
+TEST_F(DialogFixture, StartsAtZeroWithTheFormsTexts)
+{
+    EXPECT_EQ(CKestrup::windowTitleFor(QStringLiteral("Orvane")), QStringLiteral("OrvaneUpdate"));
+    EXPECT_FALSE(m_dialog.windowFlags() & Qt::WindowContextHelpButtonHint);
+    EXPECT_EQ(label(), QStringLiteral("Downloading"));
+    EXPECT_EQ(progress(), 0);
+    EXPECT_EQ(m_dialog.findChild<QPushButton*>(QStringLiteral("pushButtonCancel"))->text(), QStringLiteral("Cancel"));
+}
+
+TEST_F(DialogFixture, FailedDownloadShowsWhyAndStartsNothing)
+{
+    m_status = 404;
+    ASSERT_TRUE(m_dialog.startDownload(m_arguments));
+    ASSERT_TRUE(processEventsUntil([&] { return m_dialog.flow().state() == CUpdateFlow::State::DownloadFailed; }));
+    EXPECT_TRUE(label().contains(QStringLiteral("404"))) << label().toStdString();
+    EXPECT_TRUE(m_dialog.isVisible());
+    EXPECT_TRUE(m_started.isEmpty());
+}
+
+TEST_F(DialogFixture, CancelInTheInstallQuestionStaysAtHundred)
+{
+    QuestionAnswerer answerer(QStringLiteral("Cancel"));
+    ASSERT_TRUE(m_dialog.startDownload(m_arguments));
+    ASSERT_TRUE(processEventsUntil([&] { return answerer.m_answered == 1; }));
+    processEventsUntil([] { return false; }, 100); // let the answer take effect
+
+    EXPECT_EQ(answerer.m_title, QStringLiteral("Tip"));
+    EXPECT_EQ(answerer.m_text,
+              QStringLiteral("The new application has been downloaded,Whether or not install it immediately?"));
+    EXPECT_EQ(answerer.m_buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Cancel")}));
+    EXPECT_EQ(m_dialog.flow().state(), CUpdateFlow::State::Downloaded);
+    EXPECT_EQ(progress(), 100);
+    EXPECT_TRUE(m_dialog.isVisible());
+    EXPECT_TRUE(m_started.isEmpty());
+}
+
+TEST_F(DialogFixture, OkBacksUpStartsTheInstallerAndCloses)
+{
+    QuestionAnswerer answerer(QStringLiteral("OK"));
+    ASSERT_TRUE(m_dialog.startDownload(m_arguments));
+    ASSERT_TRUE(processEventsUntil([&] { return !m_dialog.isVisible(); }));
+
+    EXPECT_EQ(m_dialog.flow().state(), CUpdateFlow::State::Finished);
+    ASSERT_EQ(m_started.size(), 1);
+    EXPECT_TRUE(m_started.front().endsWith(QStringLiteral("/OrvaneSetup.run")));
+    EXPECT_EQ(label(), QStringLiteral("Backup old version"));
+    EXPECT_EQ(QDir(m_install + QStringLiteral("/backups")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+}
+
+TEST(UpdateProgress, IsTheTruncatedPercentOrNothing)
+{
+    struct Case
+    {
+        qint64 done;
+        qint64 total;
+        int percent;
+    };
+    const Case cases[] = {
+        {0, 100, 0}, {50, 100, 50}, {1, 3, 33}, {2, 3, 66}, {100, 100, 100},
+        {5, -1, -1}, {0, 0, -1}, {7, 5, -1}, {5000000000LL, 10000000000LL, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.done) + "/" + std::to_string(c.total));
+        EXPECT_EQ(CUpdateFlow::progressPercent(c.done, c.total), c.percent);
+    }
+}
+
+} // namespace
