@@ -1,0 +1,170 @@
+// Cost of the routing core: the round trip of one request from the handle call to the
+// user callback through a module thread, and how many messages per second the router
+// carries to a module from four producer threads.
+
+#include "api/CAppThread.h"
+#include "api/CComponentRegistry.h"
+#include "api/CDevCtrlHandle.h"
+#include "api/CProcessBase.h"
+#include "api/PelkClient.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Answers a reboot request with notification 22, as the device-control module does, and
+// counts the notifications it receives.
+class EchoModule : public CProcessBase {
+public:
+    explicit EchoModule(CProcessBase* owner)
+        : CProcessBase(owner, false)
+    {
+    }
+    ~EchoModule() override { StopThread(-1); }
+    int HandleRequest(const ModuleMessage& req) override
+    {
+        ModuleMessage done;
+        done.code = 22;
+        done.direction = MSG_NOTIFY;
+        done.result = 1;
+        done.SetInt(48, req.GetInt(48));
+        done.source = MODULE_DEVCTRL;
+        done.destination = MODULE_APP;
+        PostMsg(done);
+        return 0;
+    }
+    int HandleNotification(const ModuleMessage&) override
+    {
+        if (s_received.fetch_add(1, std::memory_order_relaxed) + 1 == s_target.load()) {
+            std::lock_guard<std::mutex> lock(s_mutex);
+            s_cv.notify_all();
+        }
+        return 0;
+    }
+
+    static std::atomic<long> s_received;
+    static std::atomic<long> s_target;
+    static std::mutex s_mutex;
+    static std::condition_variable s_cv;
+};
+
+std::atomic<long> EchoModule::s_received{0};
+std::atomic<long> EchoModule::s_target{0};
+std::mutex EchoModule::s_mutex;
+std::condition_variable EchoModule::s_cv;
+
+struct Arrival {
+    std::mutex mutex;
+    std::condition_variable cv;
+    long count = 0;
+};
+
+void OnEvent(int type, int kind, int, int, int, intptr_t, intptr_t, int, void* user)
+{
+    if (type != 1 || kind != 7)
+        return;
+    auto* arrival = static_cast<Arrival*>(user);
+    std::lock_guard<std::mutex> lock(arrival->mutex);
+    ++arrival->count;
+    arrival->cv.notify_all();
+}
+
+void StartLibrary(Arrival* arrival)
+{
+    CComponentRegistry::Clear();
+    CComponentRegistry::SetModuleFactory(MODULE_DEVCTRL,
+                                         [](CProcessBase* owner) { return std::make_unique<EchoModule>(owner); });
+    Pelk_Client_Init(0, &OnEvent, arrival, 0);
+}
+
+void StopLibrary()
+{
+    Pelk_Client_UnInit();
+    CComponentRegistry::Clear();
+}
+
+double Percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const auto at = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(at, values.size() - 1)];
+}
+
+void BM_RequestRoundTrip(benchmark::State& state)
+{
+    Arrival arrival;
+    StartLibrary(&arrival);
+    CDevCtrlHandle* handle = CDevCtrlHandle::GetInstance();
+    std::vector<double> micros;
+    long expected = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        handle->RebootDevice(1);
+        ++expected;
+        std::unique_lock<std::mutex> lock(arrival.mutex);
+        arrival.cv.wait(lock, [&] { return arrival.count >= expected; });
+        const auto t1 = Clock::now();
+        const double us = std::chrono::duration<double, std::micro>(t1 - t0).count();
+        micros.push_back(us);
+        state.SetIterationTime(us / 1e6);
+    }
+    StopLibrary();
+    state.counters["p50_us"] = Percentile(micros, 0.50);
+    state.counters["p99_us"] = Percentile(micros, 0.99);
+}
+BENCHMARK(BM_RequestRoundTrip)->UseManualTime()->Iterations(5000);
+
+void BM_RouterThroughputFourProducers(benchmark::State& state)
+{
+    constexpr int kProducers = 4;
+    const long perProducer = state.range(0);
+    Arrival arrival;
+    StartLibrary(&arrival);
+    double totalSeconds = 0;
+    long totalMessages = 0;
+    for (auto _ : state) {
+        EchoModule::s_received = 0;
+        EchoModule::s_target = perProducer * kProducers;
+        const auto t0 = Clock::now();
+        std::vector<std::thread> producers;
+        for (int p = 0; p < kProducers; ++p) {
+            producers.emplace_back([perProducer] {
+                for (long i = 0; i < perProducer; ++i) {
+                    ModuleMessage note;
+                    note.code = 354; // a notification for the device-control module
+                    note.direction = MSG_NOTIFY;
+                    CAppThread::PostRequest(note);
+                }
+            });
+        }
+        for (auto& t : producers)
+            t.join();
+        {
+            std::unique_lock<std::mutex> lock(EchoModule::s_mutex);
+            EchoModule::s_cv.wait(lock, [] { return EchoModule::s_received.load() >= EchoModule::s_target.load(); });
+        }
+        const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+        state.SetIterationTime(seconds);
+        totalSeconds += seconds;
+        totalMessages += perProducer * kProducers;
+    }
+    StopLibrary();
+    state.counters["msgs_per_s"] = totalSeconds > 0 ? static_cast<double>(totalMessages) / totalSeconds : 0;
+}
+BENCHMARK(BM_RouterThroughputFourProducers)->UseManualTime()->Arg(50000)->Iterations(10);
+
+} // namespace
+
+BENCHMARK_MAIN();
