@@ -301,6 +301,8 @@ bool CDownloadThread::download(const QUrl& url, const QString& folder, int offse
         fail(tr("The file \"%1\" cannot be written: %2").arg(partPath, part.errorString()));
     else if (announced.length >= 0 && part.size() != announced.length)
         fail(tr("The download is incomplete: %1 of %2 bytes arrived.").arg(part.size()).arg(announced.length));
+    else if (part.size() == 0)
+        fail(tr("The server sent an empty file."));
     reply.reset();
 
     if (!errorText().isEmpty()) {

@@ -152,6 +152,8 @@ TEST_F(DownloadFixture, AnswersThatAreNotTheWholeInstallerLeaveNoFile)
     partOfRange.headers["Content-Range"] = "bytes 0-999/" + total;
     Reply noLength;
     noLength.raw = rawHead("200 OK", "Content-Type: application/octet-stream\r\n") + body;
+    Reply empty;
+    empty.contentType = "application/octet-stream";
     Reply serverError;
     serverError.status = 500;
     serverError.body = "oops";
@@ -165,6 +167,7 @@ TEST_F(DownloadFixture, AnswersThatAreNotTheWholeInstallerLeaveNoFile)
         {"206 of a part only", partOfRange, 20000, "bytes 0-999/"},
         {"200 without size", noLength, 20000, "size"},
         {"500", serverError, 20000, "500"},
+        {"200 with an empty body", empty, 20000, "empty"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
