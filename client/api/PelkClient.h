@@ -235,6 +235,12 @@ struct Pelk_AlarmSettings {
     int32_t DevID = 0;
     int32_t Channel = 0;
     Pelk_AlarmSettingEntry entries[PELK_ALARM_TYPES];
+
+    Pelk_AlarmSettings()
+    {
+        for (int type = 0; type < PELK_ALARM_TYPES; ++type)
+            entries[type].Type = type;
+    }
 };
 
 // In/out buffer of the update check.

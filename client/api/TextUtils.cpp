@@ -229,3 +229,55 @@ int Utf8ToLocal(const char* utf8, char* out, int outSize)
     out[written] = '\0';
     return written;
 }
+
+int Utf8DecodeOne(uint16_t* out16, const char* bytes)
+{
+    if (!out16 || !bytes)
+        return -1;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    const unsigned char lead = p[0];
+    int length;
+    unsigned value;
+    if (lead < 0x80) {
+        length = 1; value = lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+        length = 2; value = lead & 0x1Fu;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3; value = lead & 0x0Fu;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4; value = lead & 0x07u;
+    } else if ((lead & 0xFC) == 0xF8) {
+        length = 5; value = lead & 0x03u;
+    } else if ((lead & 0xFE) == 0xFC) {
+        length = 6; value = lead & 0x01u;
+    } else {
+        *out16 = 0;
+        return 8;
+    }
+    for (int i = 1; i < length; ++i) {
+        if (p[i] == 0)
+            return -1;
+        value = (value << 6) | (p[i] & 0x3Fu);
+    }
+    *out16 = static_cast<uint16_t>(value);
+    return length;
+}
+
+int Utf8EncodeOne(char* out, uint16_t code)
+{
+    if (!out || code == 0)
+        return -1;
+    if (code < 0x80) {
+        out[0] = static_cast<char>(code);
+        return 1;
+    }
+    if (code < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (code >> 6));
+        out[1] = static_cast<char>(0x80 | (code & 0x3F));
+        return 2;
+    }
+    out[0] = static_cast<char>(0xE0 | (code >> 12));
+    out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (code & 0x3F));
+    return 3;
+}

@@ -96,6 +96,15 @@ void ProcessCommandCode(const QString& text, int* code);
 // UTF-8
 // ---------------------------------------------------------------------------------------------
 
+// Decodes the UTF-8 sequence starting at `bytes`: returns its length by the first byte (1 to 6;
+// 8 for a byte that starts no sequence) and stores the code point, kept to 16 bits, in `out16`.
+// Reads no further than the terminator of `bytes`: a sequence cut short returns -1, as does a
+// null pointer.
+int Utf8DecodeOne(uint16_t* out16, const char* bytes);
+// Encodes one 16-bit code as 1, 2 or 3 UTF-8 bytes into `out` (no terminator) and returns the
+// count; -1 for code 0 or a null `out`.
+int Utf8EncodeOne(char* out, uint16_t code);
+
 // Copies the valid UTF-8 sequences of `utf8` into `out` (at most outSize - 1 bytes, never a
 // partial character) and terminates it; a byte that starts no valid sequence is skipped.
 // Returns the number of bytes written, or -1 when out is null or outSize is not positive.

@@ -53,6 +53,12 @@ TEST(PublicRecords, NewRecordPlanAndAlarmEntryDefaults)
     EXPECT_EQ(entry.MaxWnd, 0);
     EXPECT_TRUE(entry.SoundFile.empty());
 
+    Pelk_AlarmSettings alarms;
+    for (int type = 0; type < PELK_ALARM_TYPES; ++type) {
+        EXPECT_EQ(alarms.entries[type].Type, type);
+        EXPECT_EQ(alarms.entries[type].Sound, 1);
+    }
+
     Pelk_RecordSettings settings;
     EXPECT_EQ(settings.LeaveSpace, 5000);
     EXPECT_TRUE(settings.Disks.empty());

@@ -218,3 +218,38 @@ TEST(TextUtils, Utf8FilterDropsBrokenSequencesAndNeverSplitsACharacter)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TextUtils, Utf8SingleCharacterCoding)
+{
+    struct Case {
+        const char* bytes;
+        int length;
+        uint16_t code;
+    };
+    const Case cases[] = {
+        {"A", 1, 0x41},
+        {"\xC3\xA9", 2, 0xE9},
+        {"\xE4\xB8\xAD", 3, 0x4E2D},
+        {"\x80", 8, 0},       // a continuation byte starts nothing
+        {"\xFF", 8, 0},
+        {"\xE4\xB8", -1, 0},  // cut short by the terminator
+    };
+    for (const Case& c : cases) {
+        uint16_t code = 0;
+        EXPECT_EQ(Utf8DecodeOne(&code, c.bytes), c.length) << c.bytes;
+        if (c.length > 0 && c.length < 8) {
+            EXPECT_EQ(code, c.code);
+            char out[3];
+            ASSERT_EQ(Utf8EncodeOne(out, code), c.length);
+            EXPECT_EQ(std::string(out, static_cast<std::size_t>(c.length)), c.bytes);
+        }
+    }
+    uint16_t code = 0;
+    EXPECT_EQ(Utf8DecodeOne(&code, nullptr), -1);
+    char out[3];
+    EXPECT_EQ(Utf8EncodeOne(out, 0), -1);
+}
+
+} // namespace
