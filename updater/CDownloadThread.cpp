@@ -13,6 +13,8 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
 const char kPartSuffix[] = ".part";
@@ -297,7 +299,9 @@ bool CDownloadThread::download(const QUrl& url, const QString& folder, int offse
         fail(tr("The file \"%1\" cannot be written: %2").arg(partPath, writeProblem));
     else if (reply->error() != QNetworkReply::NoError)
         fail(tr("The download failed: %1").arg(reply->errorString()));
-    else if (!part.flush())
+    else if (!part.flush() || ::fsync(part.handle()) != 0)
+        // On disk before the rename, so a power cut never leaves a cut installer
+        // under the complete name.
         fail(tr("The file \"%1\" cannot be written: %2").arg(partPath, part.errorString()));
     else if (announced.length >= 0 && part.size() != announced.length)
         fail(tr("The download is incomplete: %1 of %2 bytes arrived.").arg(part.size()).arg(announced.length));
