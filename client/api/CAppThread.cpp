@@ -5,6 +5,7 @@
 #include "api/CDevCtrlHandle.h"
 #include "api/CLogicMdl.h"
 #include "api/CMessageHub.h"
+#include "api/CWriteLogThread.h"
 #include "api/PelkClient.h"
 
 #include <QLoggingCategory>
@@ -63,6 +64,8 @@ CAppThread::~CAppThread()
             router->SetAppCallback(nullptr, nullptr);
     }
     CMessageHub::Release();
+    // Every line queued until now reaches the file before the writer goes.
+    CWriteLogThread::Release();
     CComponentRegistry::ReleaseServices(CComponentRegistry::Stage::Backend);
 }
 

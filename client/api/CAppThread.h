@@ -16,7 +16,7 @@ public:
     // Starts the registered back-end services, builds and starts the router, then itself.
     CAppThread();
     // Releases, in order: the handles' services, the alarm handle, the hub (which stops
-    // and deletes the router and the modules), then the back-end services.
+    // and deletes the router and the modules), the error log, then the back-end services.
     ~CAppThread() override;
 
     CAppThread(const CAppThread&) = delete;

@@ -2,6 +2,7 @@
 
 #include "api/CAppThread.h"
 #include "api/CMessageHub.h"
+#include "api/CWriteLogThread.h"
 #include "api/PelkClient.h"
 
 namespace {
@@ -21,6 +22,8 @@ PELK_API int Pelk_Client_Init(int /*reserved*/, Pelk_EventCallback callback, voi
     hub->SetProcessRole(processRole);
     // A second call only replaces callback and user.
     CAppThread::CreateInstance();
+    // The error log exists from start-up on, so support staff find a file for every run.
+    CWriteLogThread::GetInstance();
     return 0;
 }
 

@@ -4,10 +4,15 @@
 #include "RoutingTestSupport.h"
 
 #include "api/CAppThread.h"
+#include "api/CBaseFolder.h"
+#include "api/CWriteLogThread.h"
 #include "api/CDevCtrlHandle.h"
 #include "api/CMessageHub.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
 
 using namespace routing_test;
 
@@ -145,8 +150,25 @@ TEST_F(Lifecycle, ShutDownWaitsForABusyModuleHandler)
     EXPECT_EQ(CMessageHub::Existing(), nullptr);
 }
 
+TEST_F(Lifecycle, EveryStartHasAnErrorLogFileWithItsFirstLine)
+{
+    const QDir folder(CBaseFolder::ErrorLogFolder());
+    StartLibrary();
+    CWriteLogThread::GetInstance()->WaitUntilWritten();
+    const QStringList files = folder.entryList({QStringLiteral("Orvane_Error_Log_*.txt")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1) << "a file right after Init";
+    CWriteLogThread::Log(QStringLiteral("line queued just before shut-down"));
+    EXPECT_EQ(Pelk_Client_UnInit(), 0);
+    QFile file(folder.filePath(files[0]));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray expected =
+        CWriteLogThread::FirstLine().toUtf8() + "\r\n" + QByteArrayLiteral("line queued just before shut-down\r\n");
+    EXPECT_EQ(file.readAll(), expected);
+}
+
 TEST(ClientCapabilities, FixedWithOrWithoutTheLibraryRunning)
 {
+    CTempBaseFolder base;
     EXPECT_EQ(Pelk_Client_GetVendorCap(), 143);
     EXPECT_EQ(Pelk_Client_GetPlatformCap(), 3);
     ASSERT_EQ(Pelk_Client_Init(0, nullptr, nullptr, 0), 0);
@@ -162,6 +184,7 @@ void GeneralB(void*) {}
 
 TEST(ClientCapabilities, RegisterAllCallbackStoresKindsZeroAndOneOnly)
 {
+    CTempBaseFolder base;
     ASSERT_EQ(Pelk_Client_Init(0, nullptr, nullptr, 0), 0);
     CMessageHub* hub = CMessageHub::Existing();
     int userA = 0;

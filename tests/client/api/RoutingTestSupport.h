@@ -174,6 +174,8 @@ inline ModuleMessage MakeMessage(int32_t code, int32_t direction)
 
 } // namespace routing_test
 
+#include "CTempBaseFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -238,6 +240,7 @@ protected:
     void StartLibrary() { ASSERT_EQ(Pelk_Client_Init(0, &EventRecorder::Callback, &m_events, 0), 0); }
     FakeModule* Module(int32_t id) { return m_modules[static_cast<std::size_t>(id)].load(); }
 
+    CTempBaseFolder m_base; // the error log and any data land in a folder of the test's own
     std::array<std::atomic<FakeModule*>, 8> m_modules{};
     EventRecorder m_events;
 };
