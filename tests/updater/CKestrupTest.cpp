@@ -1,5 +1,6 @@
 #include "CKestrup.h"
 #include "CLoopbackHttpServer.h"
+#include "InstanceHolderProcess.h"
 #include "TestApplication.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -33,38 +35,44 @@ QApplication& widgetApplication()
     return *app;
 }
 
-// Answers the next message box by pressing the button with `buttonText`, recording
-// what the box said. The timer lives until the box has been answered.
+// Answers the coming message boxes in turn, pressing the button with the next text
+// of `answers`, and records what each box said.
 class QuestionAnswerer
 {
 public:
-    explicit QuestionAnswerer(const QString& buttonText)
+    struct Question
     {
-        QObject::connect(&m_timer, &QTimer::timeout, [this, buttonText] {
+        QString title;
+        QString text;
+        QStringList buttons;
+    };
+
+    explicit QuestionAnswerer(const QStringList& answers) : m_answers(answers)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
+            if (!box || m_questions.size() >= m_answers.size())
                 return;
-            m_title = box->windowTitle();
-            m_text = box->text();
+            Question question{box->windowTitle(), box->text(), {}};
+            QAbstractButton* chosen = nullptr;
             for (QAbstractButton* button : box->buttons()) {
-                m_buttons << button->text();
-                if (button->text() == buttonText) {
-                    m_timer.stop();
-                    ++m_answered;
-                    button->click();
-                    return;
-                }
+                question.buttons << button->text();
+                if (button->text() == m_answers.at(m_questions.size()))
+                    chosen = button;
             }
+            m_questions << question;
+            if (chosen)
+                chosen->click();
         });
         m_timer.start(10);
     }
 
-    int m_answered = 0;
-    QString m_title;
-    QString m_text;
-    QStringList m_buttons;
+    int answered() const { return static_cast<int>(m_questions.size()); }
+    const Question& question(int index) const { return m_questions.at(index); }
 
 private:
+    QStringList m_answers;
+    QList<Question> m_questions;
     QTimer m_timer;
 };
 
@@ -137,15 +145,15 @@ TEST_F(DialogFixture, FailedDownloadShowsWhyAndStartsNothing)
 
 TEST_F(DialogFixture, CancelInTheInstallQuestionStaysAtHundred)
 {
-    QuestionAnswerer answerer(QStringLiteral("Cancel"));
+    QuestionAnswerer answerer({QStringLiteral("Cancel")});
     ASSERT_TRUE(m_dialog.startDownload(m_arguments));
-    ASSERT_TRUE(processEventsUntil([&] { return answerer.m_answered == 1; }));
+    ASSERT_TRUE(processEventsUntil([&] { return answerer.answered() == 1; }));
     processEventsUntil([] { return false; }, 100); // let the answer take effect
 
-    EXPECT_EQ(answerer.m_title, QStringLiteral("Tip"));
-    EXPECT_EQ(answerer.m_text,
+    EXPECT_EQ(answerer.question(0).title, QStringLiteral("Tip"));
+    EXPECT_EQ(answerer.question(0).text,
               QStringLiteral("The new application has been downloaded,Whether or not install it immediately?"));
-    EXPECT_EQ(answerer.m_buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Cancel")}));
+    EXPECT_EQ(answerer.question(0).buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Cancel")}));
     EXPECT_EQ(m_dialog.flow().state(), CUpdateFlow::State::Downloaded);
     EXPECT_EQ(progress(), 100);
     EXPECT_TRUE(m_dialog.isVisible());
@@ -154,7 +162,7 @@ TEST_F(DialogFixture, CancelInTheInstallQuestionStaysAtHundred)
 
 TEST_F(DialogFixture, OkBacksUpStartsTheInstallerAndCloses)
 {
-    QuestionAnswerer answerer(QStringLiteral("OK"));
+    QuestionAnswerer answerer({QStringLiteral("OK")});
     ASSERT_TRUE(m_dialog.startDownload(m_arguments));
     ASSERT_TRUE(processEventsUntil([&] { return !m_dialog.isVisible(); }));
 
@@ -163,6 +171,29 @@ TEST_F(DialogFixture, OkBacksUpStartsTheInstallerAndCloses)
     EXPECT_TRUE(m_started.front().endsWith(QStringLiteral("/OrvaneSetup.run")));
     EXPECT_EQ(label(), QStringLiteral("Backup old version"));
     EXPECT_EQ(QDir(m_install + QStringLiteral("/backups")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+}
+
+TEST_F(DialogFixture, RunningApplicationIsAskedToQuitAndCancelEndsEverything)
+{
+    const SingleInstanceKeys keys = privateKeys("dialog-wait");
+    InstanceHolderProcess orvane(keys);
+    ASSERT_TRUE(orvane.waitUntilHeld());
+    m_dialog.flow().setInstanceKeys(keys);
+    m_arguments.appName = QStringLiteral("Orvane");
+
+    QuestionAnswerer answerer({QStringLiteral("OK"), QStringLiteral("Continue"), QStringLiteral("Cancel")});
+    ASSERT_TRUE(m_dialog.startDownload(m_arguments));
+    ASSERT_TRUE(processEventsUntil([&] { return !m_dialog.isVisible(); }));
+
+    ASSERT_EQ(answerer.answered(), 3);
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_EQ(answerer.question(i).title, QStringLiteral("Tip"));
+        EXPECT_EQ(answerer.question(i).text, QStringLiteral("Orvane is runnig quit it please."));
+        EXPECT_EQ(answerer.question(i).buttons, (QStringList{QStringLiteral("Continue"), QStringLiteral("Cancel")}));
+    }
+    EXPECT_EQ(m_dialog.flow().state(), CUpdateFlow::State::Cancelled);
+    EXPECT_TRUE(m_started.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(m_install + QStringLiteral("/backups")));
 }
 
 TEST(UpdateProgress, IsTheTruncatedPercentOrNothing)
