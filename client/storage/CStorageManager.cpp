@@ -1,0 +1,271 @@
+#include "storage/CStorageManager.h"
+
+#include "api/TextUtils.h"
+#include "storage/CRecordPlanScheduler.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QSqlError>
+
+namespace {
+
+const char* const kSelectRecord = "SELECT * FROM ManualRecord WHERE ";
+
+Pelk_RecordPlan PlanFromRow(const QSqlQuery& row)
+{
+    Pelk_RecordPlan plan;
+    plan.Wnd = row.value(0).toInt();
+    plan.Enable = row.value(1).toInt() != 0 ? 1 : 0;
+    plan.DaysOfWeek = 1; // the column is not trusted; the scheduler does not consult it
+    plan.Begin = row.value(3).toInt();
+    plan.End = row.value(4).toInt();
+    plan.bDaysWeek = row.value(5).toInt() != 0 ? 1 : 0;
+    uint8_t* days[] = {&plan.bMon, &plan.bTue, &plan.bWedn, &plan.bThur, &plan.bFri, &plan.bSat, &plan.bSun};
+    for (int i = 0; i < 7; ++i)
+        *days[i] = row.value(6 + i).toInt() != 0 ? 1 : 0;
+    return plan;
+}
+
+QVariantList PlanValues(const Pelk_RecordPlan& plan)
+{
+    return {plan.Enable != 0 ? 1 : 0, static_cast<int16_t>(plan.DaysOfWeek), plan.Begin, plan.End,
+            plan.bDaysWeek != 0 ? 1 : 0, plan.bMon != 0 ? 1 : 0, plan.bTue != 0 ? 1 : 0, plan.bWedn != 0 ? 1 : 0,
+            plan.bThur != 0 ? 1 : 0, plan.bFri != 0 ? 1 : 0, plan.bSat != 0 ? 1 : 0, plan.bSun != 0 ? 1 : 0};
+}
+
+} // namespace
+
+CStorageManager::CStorageManager(const QString& dataDir)
+    : CSqlStore(QStringLiteral("storage"), dataDir + QStringLiteral("/storage.db"))
+{
+    Open({QStringLiteral("CREATE TABLE IF NOT EXISTS ManualRecord (ID INTEGER PRIMARY KEY AUTOINCREMENT,Wnd INTEGER NOT "
+                         "NULL,DevID INTEGER NOT NULL, Channel INTEGER NOT NULL, Date INTEGER NOT NULL,StartTime INTEGER "
+                         "NOT NULL, EndTime INTEGER NOT NULL, Type INTEGER NOT NULL, FileSize INTEGER NOT NULL, FileDriver "
+                         "VARCHAR(256) NOT NULL,FilePath VARCHAR(256) NOT NULL,Provider INTEGER NOT NULL)"),
+          QStringLiteral("CREATE TABLE IF NOT EXISTS Plan (Wnd INTEGER PRIMARY KEY AUTOINCREMENT,Enable INTEGER NOT NULL,"
+                         "DaysOfWeek INTEGER NOT NULL, Begin INTEGER NOT NULL, End INTEGER NOT NULL, bDaysWeek INTEGER NOT "
+                         "NULL, bMon INTEGER NOT NULL, bTue INTEGER NOT NULL, bWedn INTEGER NOT NULL, bThur INTEGER NOT "
+                         "NULL, bFri INTEGER NOT NULL, bSat INTEGER NOT NULL, bSun INTEGER NOT NULL)"),
+          // The searches of a channel's recordings run on every record search and playback.
+          QStringLiteral("CREATE INDEX IF NOT EXISTS ManualRecordChannel ON ManualRecord (DevID, Channel, StartTime)")});
+}
+
+int CStorageManager::DateOf(int64_t startTime)
+{
+    const QDate date = QDateTime::fromSecsSinceEpoch(startTime).date();
+    return date.year() * 10000 + date.month() * 100 + date.day();
+}
+
+RecordFileItem CStorageManager::ItemFromRow(const QSqlQuery& row)
+{
+    RecordFileItem item;
+    item.Wnd = static_cast<uint8_t>(row.value(1).toInt());
+    item.DevID = static_cast<uint32_t>(row.value(2).toLongLong());
+    item.Channel = static_cast<uint8_t>(row.value(3).toInt());
+    item.StartTime = row.value(5).toInt();
+    item.EndTime = row.value(6).toInt();
+    item.Type = static_cast<uint8_t>(row.value(7).toInt());
+    item.FileSize = row.value(8).toInt();
+    CopyTextBounded(row.value(10).toString(), item.FilePath);
+    item.Provider = row.value(11).toInt();
+    return item;
+}
+
+bool CStorageManager::insertRecordFile(const RecordFileItem& item)
+{
+    const QString path = FieldText(item.FilePath);
+    QString root = CRecordPlanScheduler::RootOf(path, CRecordPlanScheduler::GetInstance()->RecordRoots());
+    if (root.isNull())
+        root = QLatin1String(""); // an empty text, not NULL: the column is NOT NULL
+    QMutexLocker lock(&m_fileMutex);
+    QSqlQuery query = Query();
+    const bool ok = Exec(query,
+                         QStringLiteral("INSERT INTO ManualRecord (Wnd,DevID,Channel,Date,StartTime,EndTime,Type,FileSize,"
+                                        "FileDriver,FilePath,Provider)VALUES(?,?,?,?,?,?,?,?,?,?,?)"),
+                         {item.Wnd, static_cast<qlonglong>(item.DevID), item.Channel, DateOf(item.StartTime),
+                          item.StartTime, item.EndTime, item.Type, item.FileSize, root, path, item.Provider});
+    if (!ok)
+        qWarning().noquote() << "recording index: insert failed:" << query.lastError().text();
+    return ok;
+}
+
+bool CStorageManager::deleteRecordFile(const QString& path)
+{
+    QMutexLocker lock(&m_fileMutex);
+    return Exec(QStringLiteral("DELETE From ManualRecord WHERE FilePath=?"), {path});
+}
+
+bool CStorageManager::getRecordTime(uint32_t devId, int channel, int startTime, int64_t& start, int64_t& end)
+{
+    QMutexLocker lock(&m_fileMutex);
+    QSqlQuery query = Query();
+    if (!Exec(query,
+              QStringLiteral("SELECT StartTime,EndTime FROM ManualRecord WHERE DevID == ? AND Channel == ? AND "
+                             "StartTime == ? AND EndTime > ?"),
+              {static_cast<qlonglong>(devId), channel, startTime, startTime})
+        || !query.next())
+        return false;
+    start = query.value(0).toInt();
+    end = query.value(1).toInt();
+    return true;
+}
+
+int CStorageManager::queryRecordFilesByChannel(uint32_t devId, int channel, int64_t begin, int64_t end,
+                                               QList<RecordFileItem>& out, int type)
+{
+    out.clear();
+    QString sql = QString::fromLatin1(kSelectRecord)
+        + QStringLiteral("DevID==? AND Channel== ? AND StartTime<=? AND EndTime>=?");
+    QVariantList values{static_cast<qlonglong>(devId), channel, static_cast<qlonglong>(end),
+                        static_cast<qlonglong>(begin)};
+    if (type != 0) {
+        sql += QStringLiteral(" AND Type == ?");
+        values << type;
+    }
+    QMutexLocker lock(&m_fileMutex);
+    QSqlQuery query = Query();
+    query.setForwardOnly(true);
+    if (!Exec(query, sql, values))
+        return 0;
+    while (query.next()) {
+        RecordFileItem item = ItemFromRow(query);
+        // Motion-alarm files are listed even when gone: playback looks their span up itself.
+        if (item.Type == 2 || QFileInfo::exists(FieldText(item.FilePath)))
+            out.append(item);
+    }
+    return static_cast<int>(out.size());
+}
+
+int CStorageManager::queryRecordFilesByWnd(int wnd, int64_t begin, int64_t end, QList<RecordFileItem>& out)
+{
+    out.clear();
+    QMutexLocker lock(&m_fileMutex);
+    QSqlQuery query = Query();
+    query.setForwardOnly(true);
+    if (!Exec(query, QString::fromLatin1(kSelectRecord) + QStringLiteral("Wnd==? AND StartTime<=? AND EndTime>=?"),
+              {wnd, static_cast<qlonglong>(end), static_cast<qlonglong>(begin)}))
+        return 0;
+    while (query.next()) {
+        RecordFileItem item = ItemFromRow(query);
+        if (QFileInfo::exists(FieldText(item.FilePath)))
+            out.append(item);
+    }
+    return static_cast<int>(out.size());
+}
+
+int CStorageManager::queryOldestRecordFiles(QList<RecordFileItem>& out, const QStringList& roots)
+{
+    QStringList conditions;
+    QVariantList values;
+    for (const QString& raw : roots) {
+        const QString root = CRecordPlanScheduler::NormalizeRoot(raw);
+        if (root.isEmpty())
+            continue;
+        const QString prefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+        conditions << QStringLiteral("substr(FilePath, 1, ?) = ?");
+        values << prefix.size() << prefix;
+    }
+    if (conditions.isEmpty())
+        return static_cast<int>(out.size());
+
+    QMutexLocker lock(&m_fileMutex);
+    QSqlQuery query = Query();
+    query.setForwardOnly(true);
+    if (!Exec(query,
+              QStringLiteral("select * from ManualRecord Where ") + conditions.join(QStringLiteral(" or "))
+                  + QStringLiteral(" order by ID limit 0,10"),
+              values))
+        return static_cast<int>(out.size());
+    while (query.next())
+        out.append(ItemFromRow(query));
+    return static_cast<int>(out.size());
+}
+
+int CStorageManager::deleteOldestRecordFiles()
+{
+    return deleteOldestRecordFiles(CRecordPlanScheduler::GetInstance()->RecordRoots());
+}
+
+int CStorageManager::deleteOldestRecordFiles(const QStringList& roots)
+{
+    QStringList cleaned;
+    for (const QString& root : roots) {
+        const QString normal = CRecordPlanScheduler::NormalizeRoot(root);
+        if (!normal.isEmpty())
+            cleaned << normal;
+    }
+    QList<RecordFileItem> oldest;
+    queryOldestRecordFiles(oldest, cleaned);
+    int removed = 0;
+    for (const RecordFileItem& item : oldest) {
+        const QString path = FieldText(item.FilePath);
+        // Only indexed recordings that really lie under a record disk are touched; ".."
+        // tricks in a stored path are resolved before the check.
+        if (CRecordPlanScheduler::RootOf(QDir::cleanPath(path), cleaned).isEmpty()) {
+            if (deleteRecordFile(path)) // the row alone goes, so it cannot block the cleaner
+                ++removed;
+            continue;
+        }
+        const QFileInfo info(path);
+        if (info.exists() || info.isSymLink()) {
+            if (info.isDir() && !info.isSymLink())
+                continue;
+            if (!QFile::remove(path))
+                continue; // kept with its row; it heads the next selection again
+        }
+        if (deleteRecordFile(path))
+            ++removed;
+    }
+    return removed;
+}
+
+bool CStorageManager::insertPlan(const Pelk_RecordPlan& plan)
+{
+    QVariantList values{plan.Wnd};
+    values << PlanValues(plan);
+    return Exec(QStringLiteral("INSERT INTO Plan (Wnd,Enable,DaysOfWeek,Begin,End,bDaysWeek,bMon,bTue,bWedn,bThur,bFri,"
+                               "bSat,bSun)VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                values);
+}
+
+bool CStorageManager::updatePlan(const Pelk_RecordPlan& plan)
+{
+    QVariantList values = PlanValues(plan);
+    values << plan.Wnd;
+    QSqlQuery query = Query();
+    return Exec(query,
+                QStringLiteral("UPDATE Plan SET Enable=?,DaysOfWeek=?,Begin=?,End=?,bDaysWeek=?,bMon=?,bTue=?,bWedn=?,"
+                               "bThur=?,bFri=?,bSat=?,bSun=? WHERE Wnd=?"),
+                values)
+        && query.numRowsAffected() > 0;
+}
+
+bool CStorageManager::getPlan(int wnd, Pelk_RecordPlan& out)
+{
+    QSqlQuery query = Query();
+    if (!Exec(query, QStringLiteral("SELECT * FROM Plan WHERE Wnd=?"), {wnd}) || !query.next())
+        return false;
+    out = PlanFromRow(query);
+    out.Wnd = wnd;
+    return true;
+}
+
+bool CStorageManager::loadAllPlans()
+{
+    QSqlQuery query = Query();
+    if (!Exec(query, QStringLiteral("SELECT * FROM Plan")))
+        return false;
+    CRecordPlanScheduler* scheduler = CRecordPlanScheduler::GetInstance();
+    QMutexLocker lock(&scheduler->Mutex());
+    while (query.next()) {
+        const Pelk_RecordPlan plan = PlanFromRow(query);
+        auto& item = scheduler->m_plans[plan.Wnd];
+        if (!item)
+            item = std::make_unique<CRecordPlanItem>(plan.Wnd);
+        item->SetLoaded(plan);
+    }
+    return true;
+}
