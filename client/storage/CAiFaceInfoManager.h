@@ -1,0 +1,51 @@
+// CAiFaceInfoManager: detected faces written into aiface.db in the user's data folder, one
+// table per calendar day ("aifce_<year>_<month>_<day>"), through a queue that its own worker
+// thread drains.
+#pragma once
+
+#include "api/PelkClient.h"
+#include "storage/CSqlStore.h"
+
+#include <QDate>
+#include <QMutex>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <deque>
+
+class CAiFaceInfoManager : public QThread, public CSqlStore, public CStoreInstance<CAiFaceInfoManager>
+{
+    Q_OBJECT
+public:
+    explicit CAiFaceInfoManager(const QString& dataDir);
+    ~CAiFaceInfoManager() override;
+
+    // Queues a copy of the record for the worker; 1.
+    int addAiFaceInfo(const Pelk_AIFaceInfo_CV_Face& face);
+    // Writes the record into the table of `day` (today when invalid), creating the table when
+    // the day has none yet. True when the row was written.
+    bool insertAiFaceInfo(const Pelk_AIFaceInfo_CV_Face& face, const QDate& day = QDate());
+    // Ends the worker after it has written what is queued (waits up to 2 s).
+    void stop();
+    int pending() const;
+
+    static QString TableName(const QDate& day);
+    // Column definitions of a day table (ID excluded), in table order.
+    static QString ColumnDefinitions();
+    // Column names of a day table (ID excluded), in table order.
+    static QStringList ColumnNames();
+
+protected:
+    void run() override;
+
+private:
+    bool ensureDayTable(const QDate& day);
+
+    std::atomic<bool> m_stop{false};
+    mutable QMutex m_queueMutex;
+    QWaitCondition m_queued;
+    std::deque<Pelk_AIFaceInfo_CV_Face> m_queue;
+    QMutex m_tableMutex;
+    QDate m_tableDay; // the day whose table is known to exist
+};

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <limits>
+
+#include "storage/CAiFaceInfoManager.h"
+
+namespace {
+
+int Rows(CAiFaceInfoManager& store, const QDate& day) {
+  QSqlQuery query = store.Query();
+  if (!query.exec("SELECT count(*) FROM " + CAiFaceInfoManager::TableName(day)) || !query.next()) {
+    return -1;
+  }
+  return query.value(0).toInt();
+}
+
+}  // namespace
+
+TEST(AiFaceStore, DayTableHasIdAnd167ColumnsInOrder) {
+  QTemporaryDir dir;
+  CAiFaceInfoManager store(dir.path());
+  EXPECT_EQ(CAiFaceInfoManager::TableName(QDate(2024, 3, 7)), "aifce_2024_3_7");
+  QSqlQuery query = store.Query();
+  ASSERT_TRUE(query.exec("PRAGMA table_info(" + CAiFaceInfoManager::TableName(QDate::currentDate()) + ")"));
+  QStringList names;
+  while (query.next()) {
+    names << query.value(1).toString();
+  }
+  ASSERT_EQ(names.size(), 168);
+  EXPECT_EQ(names[0], "ID");
+  EXPECT_EQ(names[18], "CV_Attribute_male_count");
+  EXPECT_EQ(names[19], "CV_Pointf_points_array_X_1");
+  EXPECT_EQ(names[31], "CV_Pointf_points_wholearray_X_1");
+  EXPECT_EQ(names[166], "CV_Pointf_points_wholearray_Y_68");
+  EXPECT_EQ(names[167], "score");
+}
+
+TEST(AiFaceStore, NewDayGetsItsTableOnItsFirstRecord) {
+  QTemporaryDir dir;
+  CAiFaceInfoManager store(dir.path());
+  Pelk_AIFaceInfo_CV_Face face;
+  face.CV_Rect_score = 0.123456789f;
+  face.CV_Attribute_age = 31;
+  const QDate monday(2030, 1, 7);
+  const QDate tuesday(2030, 1, 8);
+  EXPECT_TRUE(store.insertAiFaceInfo(face, monday));
+  EXPECT_TRUE(store.insertAiFaceInfo(face, tuesday));
+  EXPECT_TRUE(store.insertAiFaceInfo(face, tuesday));
+  EXPECT_EQ(Rows(store, monday), 1);
+  EXPECT_EQ(Rows(store, tuesday), 2);
+
+  QSqlQuery query = store.Query();
+  ASSERT_TRUE(query.exec("SELECT CV_Rect_score, CV_Attribute_age FROM " + CAiFaceInfoManager::TableName(monday)));
+  ASSERT_TRUE(query.next());
+  EXPECT_DOUBLE_EQ(query.value(0).toDouble(), 0.123457);
+  EXPECT_EQ(query.value(1).toInt(), 31);
+
+  face.score = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_FALSE(store.insertAiFaceInfo(face, monday));  // refused, not stored as garbage
+  EXPECT_EQ(Rows(store, monday), 1);
+}
+
+TEST(AiFaceStore, StopWritesEverythingQueuedFirst) {
+  QTemporaryDir dir;
+  CAiFaceInfoManager store(dir.path());
+  Pelk_AIFaceInfo_CV_Face face;
+  for (int i = 0; i < 50; ++i) {
+    face.FaceID = i;
+    EXPECT_EQ(store.addAiFaceInfo(face), 1);
+  }
+  store.start();
+  store.stop();
+  EXPECT_EQ(store.pending(), 0);
+  EXPECT_EQ(Rows(store, QDate::currentDate()), 50);
+}
