@@ -108,11 +108,12 @@ protected:
     bool m_launchResult = true;
     int m_closeRequests = 0;
     int m_status = 200;
+    QByteArray m_installer = kInstaller;
     CLoopbackHttpServer m_server{[this](const CLoopbackHttpServer::Request&) {
         CLoopbackHttpServer::Reply reply;
         reply.status = m_status;
         reply.contentType = "application/octet-stream";
-        reply.body = m_status == 200 ? kInstaller.toStdString() : std::string("<html>error</html>");
+        reply.body = m_status == 200 ? m_installer.toStdString() : std::string("<html>error</html>");
         return reply;
     }};
 };
@@ -241,6 +242,23 @@ TEST_F(UpdateFlowFixture, BackupFailureAsksBeforeTheInstallerStarts)
         EXPECT_EQ(flow->state(), answer ? CUpdateFlow::State::Finished : CUpdateFlow::State::BackupFailed);
         EXPECT_EQ(m_started.size(), answer ? 1 : 0);
     }
+}
+
+TEST_F(UpdateFlowFixture, DownloadedInstallerRunsAsItsOwnProcess)
+{
+    // The installer notes its one argument in a file beside the installation.
+    const QString marker = m_root.path() + QStringLiteral("/installer-ran");
+    m_installer = "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" + marker.toUtf8() + "'\n";
+    m_arguments.appName.clear();
+    CUpdateFlow flow(m_prompts); // with the real detached start
+    ASSERT_TRUE(flow.start(m_arguments));
+    ASSERT_TRUE(runToRest(flow));
+    ASSERT_EQ(flow.state(), CUpdateFlow::State::Finished) << flow.errorText().toStdString();
+
+    ASSERT_TRUE(processEventsUntil([&] { return QFileInfo(marker).size() > 0; }));
+    QFile ran(marker);
+    ASSERT_TRUE(ran.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ran.readAll(), QByteArray("1|"));
 }
 
 TEST_F(UpdateFlowFixture, InstallerThatCannotStartIsReported)
