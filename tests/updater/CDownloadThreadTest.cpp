@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <string>
@@ -126,7 +127,7 @@ TEST_F(DownloadFixture, AnswersThatAreNotTheWholeInstallerLeaveNoFile)
         const char* name;
         Reply reply;
         int stallTimeoutMs;
-        const char* reason; // part of the error text the operator sees
+        const char* reason; // pattern found in the error text the operator sees
     };
     Reply notFound;
     notFound.status = 404;
@@ -161,7 +162,7 @@ TEST_F(DownloadFixture, AnswersThatAreNotTheWholeInstallerLeaveNoFile)
     const Case cases[] = {
         {"404 error page", notFound, 20000, "404"},
         {"302 redirect body", redirect, 20000, "302"},
-        {"cut body", cut, 20000, "closed"},
+        {"cut body", cut, 20000, "closed|incomplete: 150000 of 300000"},
         {"stalled transfer", stall, 300, "stalled"},
         {"206 not from byte 0", laterRange, 20000, "bytes 5-"},
         {"206 of a part only", partOfRange, 20000, "bytes 0-999/"},
@@ -176,7 +177,10 @@ TEST_F(DownloadFixture, AnswersThatAreNotTheWholeInstallerLeaveNoFile)
         runDownload(thread, url("/pub/setup.run"), c.stallTimeoutMs);
         EXPECT_FALSE(thread.succeeded());
         EXPECT_TRUE(thread.downloadedFile().isEmpty());
-        EXPECT_TRUE(thread.errorText().contains(QLatin1String(c.reason))) << thread.errorText().toStdString();
+        // A cut body is noticed by Qt when the connection closes early, or else by
+        // the size check, depending on when the close reaches the socket.
+        EXPECT_TRUE(thread.errorText().contains(QRegularExpression(QString::fromLatin1(c.reason))))
+            << thread.errorText().toStdString();
         EXPECT_TRUE(filesInFolder().isEmpty()) << filesInFolder().join(QLatin1Char(',')).toStdString();
     }
 }
