@@ -1,0 +1,462 @@
+#include "CQuorilSession.h"
+
+#include "CWireReader.h"
+#include "CWireWriter.h"
+
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/time.h>
+
+namespace quoril {
+
+using namespace wire;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// A message whose first byte has arrived must be complete within this time.
+constexpr int kMessageWaitMs = 10000;
+// How often the reader looks at its stop flag and the keep-alive clock.
+constexpr int kReaderTickMs = 200;
+
+int HandshakeStep(CQuorilSocket& socket, uint16_t type, const Bytes& payload, uint16_t expected, int waitMs,
+                  Bytes& reply)
+{
+    const Bytes message = BuildMessage(type, 0, payload);
+    if (!socket.SendAll(message.data(), message.size()))
+        return QUORIL_ERR_NOT_CONNECTED;
+    unsigned char head[kHeaderSize];
+    int result = socket.ReadExact(head, sizeof head, waitMs);
+    if (result != 0)
+        return result;
+    FrameHeader header;
+    result = ParseHeader(head, sizeof head, header);
+    if (result != 0)
+        return result;
+    if (header.type != expected)
+        return QUORIL_ERR_PROTOCOL;
+    reply.assign(header.length, 0);
+    return header.length ? socket.ReadExact(reply.data(), reply.size(), waitMs) : 0;
+}
+
+} // namespace
+
+CQuorilSession::~CQuorilSession()
+{
+    Close(false);
+}
+
+int CQuorilSession::Open(const std::string& address, int port, const std::string& userName,
+                         const std::string& password, int waitMs, int tries, QuorilDeviceInfo* info,
+                         std::shared_ptr<CQuorilSession>& session)
+{
+    int result = QUORIL_ERR_CONNECT_FAILED;
+    for (int attempt = 0; attempt < (tries > 0 ? tries : 1); ++attempt) {
+        std::shared_ptr<CQuorilSession> candidate(new CQuorilSession());
+        result = candidate->m_socket.Connect(address, port, waitMs);
+        if (result != 0)
+            continue;
+
+        Bytes challenge;
+        result = HandshakeStep(candidate->m_socket, kHello, CWireWriter().Text(userName).Take(), kChallenge, waitMs,
+                               challenge);
+        if (result == 0 && challenge.size() != kNonceSize)
+            result = QUORIL_ERR_PROTOCOL;
+        if (result != 0)
+            continue;
+
+        Bytes reply;
+        const Bytes proof = LoginProof(password, challenge, userName);
+        result = HandshakeStep(candidate->m_socket, kAuth, proof, kAuth | kReplyBit, waitMs, reply);
+        if (result != 0)
+            continue;
+        CWireReader reader(reply);
+        const int32_t deviceResult = reader.I32();
+        if (!reader.Ok()) {
+            result = QUORIL_ERR_PROTOCOL;
+            continue;
+        }
+        if (deviceResult != 0) {
+            // The device answered: a refusal is final, trying again changes nothing.
+            return deviceResult < 0 ? deviceResult : QUORIL_ERR_PROTOCOL;
+        }
+        QuorilDeviceInfo received{};
+        if (reader.Remaining() != sizeof received || !reader.Raw(&received, sizeof received)) {
+            result = QUORIL_ERR_PROTOCOL;
+            continue;
+        }
+        // The device's texts need not be terminated; ours are.
+        received.softwareVersion[sizeof received.softwareVersion - 1] = 0;
+        received.hardwareVersion[sizeof received.hardwareVersion - 1] = 0;
+        received.serialNumber[sizeof received.serialNumber - 1] = 0;
+        received.deviceName[sizeof received.deviceName - 1] = 0;
+        if (info)
+            *info = received;
+        candidate->m_address = address;
+        candidate->m_port = port;
+        session = std::move(candidate);
+        return 0;
+    }
+    return result;
+}
+
+void CQuorilSession::Start(int loginHandle, int keepAliveSeconds, Hooks hooks)
+{
+    m_loginHandle = loginHandle;
+    m_keepAliveSeconds = keepAliveSeconds > 0 ? keepAliveSeconds : 5;
+    m_hooks = std::move(hooks);
+    // A device that stops reading must not hold a sender forever.
+    timeval timeout{kMessageWaitMs / 1000, 0};
+    setsockopt(m_socket.Fd(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    m_lastSend = Clock::now().time_since_epoch().count();
+    m_alive = true;
+    std::shared_ptr<CQuorilSession> self = shared_from_this();
+    m_reader = std::thread([self] { self->ReaderLoop(); });
+    m_readerId = m_reader.get_id();
+}
+
+void CQuorilSession::Close(bool sayLogout)
+{
+    if (m_closing.exchange(true))
+        return;
+    if (sayLogout && m_alive && !OnReaderThread())
+        Request(kLogout, {}, 2000);
+    if (!OnReaderThread()) {
+        // Wait for a callback that is running now; none starts after m_closing is set.
+        std::lock_guard<std::mutex> waitForCallback(m_callbackMutex);
+    }
+    m_socket.Shutdown();
+    if (m_reader.joinable()) {
+        if (OnReaderThread())
+            m_reader.detach();   // closed from one of our own callbacks: the thread ends by itself
+        else
+            m_reader.join();
+    }
+    std::map<int, Channel> channels;
+    {
+        std::lock_guard<std::mutex> lock(m_channelMutex);
+        channels.swap(m_channels);
+        m_handleByWire.clear();
+    }
+    for (auto& entry : channels) {
+        if (entry.second.file)
+            std::fclose(entry.second.file);
+    }
+}
+
+bool CQuorilSession::OnReaderThread() const
+{
+    return std::this_thread::get_id() == m_readerId;
+}
+
+bool CQuorilSession::Send(uint16_t type, const Bytes& payload)
+{
+    if (!m_alive || payload.size() > kMaxPayload)
+        return false;
+    return [&] {
+        Bytes message = BuildMessage(type, 0, payload);
+        std::lock_guard<std::mutex> lock(m_sendMutex);
+        m_lastSend = Clock::now().time_since_epoch().count();
+        return m_socket.SendAll(message.data(), message.size());
+    }();
+}
+
+int CQuorilSession::Request(uint16_t type, const Bytes& payload, int waitMs, Bytes* reply)
+{
+    if (!m_alive)
+        return QUORIL_ERR_NOT_CONNECTED;
+    // The reader thread would wait for a reply only it can read.
+    if (OnReaderThread())
+        return QUORIL_ERR_DEVICE_BUSY;
+    if (payload.size() > kMaxPayload)
+        return QUORIL_ERR_MESSAGE_TOO_LONG;
+    const uint32_t sequence = m_nextSequence++;
+    {
+        std::lock_guard<std::mutex> lock(m_pendingMutex);
+        m_pending[sequence] = PendingReply();
+    }
+    bool sent;
+    {
+        Bytes message = BuildMessage(type, sequence, payload);
+        std::lock_guard<std::mutex> lock(m_sendMutex);
+        m_lastSend = Clock::now().time_since_epoch().count();
+        sent = m_socket.SendAll(message.data(), message.size());
+    }
+    std::unique_lock<std::mutex> lock(m_pendingMutex);
+    if (!sent) {
+        m_pending.erase(sequence);
+        return QUORIL_ERR_NOT_CONNECTED;
+    }
+    const bool answered = m_pendingCond.wait_for(lock, std::chrono::milliseconds(waitMs > 0 ? waitMs : 1), [&] {
+        return m_pending[sequence].done;
+    });
+    PendingReply answer = std::move(m_pending[sequence]);
+    m_pending.erase(sequence);
+    if (!answered)
+        return QUORIL_ERR_TIMEOUT;
+    if (answer.result != 0)
+        return answer.result;
+    CWireReader reader(answer.payload);
+    const int32_t result = reader.I32();
+    if (!reader.Ok())
+        return QUORIL_ERR_PROTOCOL;
+    if (result > 0)
+        return QUORIL_ERR_PROTOCOL;
+    if (reply)
+        reply->assign(answer.payload.begin() + 4, answer.payload.end());
+    return result;
+}
+
+void CQuorilSession::AddChannel(const Channel& channel)
+{
+    std::lock_guard<std::mutex> lock(m_channelMutex);
+    m_channels[channel.handle] = channel;
+    m_handleByWire[WireKey(channel.kind, channel.wireId)] = channel.handle;
+}
+
+bool CQuorilSession::SetDataCallback(int handle, QuorilDataCallback onData, void* user)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_channelMutex);
+        auto found = m_channels.find(handle);
+        if (found == m_channels.end())
+            return false;
+        found->second.onData = onData;
+        found->second.dataUser = user;
+    }
+    // Detaching a callback has the same promise as a stop: the old one is not running.
+    if (!onData && !OnReaderThread())
+        std::lock_guard<std::mutex> waitForCallback(m_callbackMutex);
+    return true;
+}
+
+bool CQuorilSession::RemoveChannel(int handle, Channel* removed)
+{
+    Channel channel;
+    {
+        std::lock_guard<std::mutex> lock(m_channelMutex);
+        auto found = m_channels.find(handle);
+        if (found == m_channels.end())
+            return false;
+        channel = found->second;
+        m_handleByWire.erase(WireKey(channel.kind, channel.wireId));
+        m_channels.erase(found);
+    }
+    if (!OnReaderThread())
+        std::lock_guard<std::mutex> waitForCallback(m_callbackMutex);
+    if (channel.file)
+        std::fclose(channel.file);
+    channel.file = nullptr;
+    if (removed)
+        *removed = channel;
+    return true;
+}
+
+bool CQuorilSession::FindChannel(int handle, Channel& channel) const
+{
+    std::lock_guard<std::mutex> lock(m_channelMutex);
+    auto found = m_channels.find(handle);
+    if (found == m_channels.end())
+        return false;
+    channel = found->second;
+    return true;
+}
+
+int CQuorilSession::ReadMessage(FrameHeader& header, Bytes& payload, int waitMs)
+{
+    unsigned char head[kHeaderSize];
+    int result = m_socket.ReadExact(head, sizeof head, waitMs);
+    if (result != 0)
+        return result;
+    result = ParseHeader(head, sizeof head, header);
+    if (result != 0)
+        return result;
+    payload.resize(header.length);
+    return header.length ? m_socket.ReadExact(payload.data(), payload.size(), waitMs) : 0;
+}
+
+void CQuorilSession::ReaderLoop()
+{
+    Clock::time_point lastReceive = Clock::now();
+    const auto keepAlive = std::chrono::seconds(m_keepAliveSeconds);
+    FrameHeader header;
+    Bytes payload;
+    while (!m_closing) {
+        const int ready = m_socket.WaitReadable(kReaderTickMs);
+        if (ready < 0)
+            break;
+        const Clock::time_point now = Clock::now();
+        if (ready == 0) {
+            if (now - lastReceive > 3 * keepAlive)
+                break;   // the device went silent
+            if (now - Clock::time_point(Clock::duration(m_lastSend.load())) >= keepAlive) {
+                Bytes message = BuildMessage(kKeepAlive, m_nextSequence++, {});
+                std::lock_guard<std::mutex> lock(m_sendMutex);
+                m_lastSend = now.time_since_epoch().count();
+                if (!m_socket.SendAll(message.data(), message.size()))
+                    break;
+            }
+            continue;
+        }
+        // Bad framing leaves no way to find the next message: the connection is lost.
+        if (ReadMessage(header, payload, kMessageWaitMs) != 0)
+            break;
+        lastReceive = Clock::now();
+        Dispatch(header, payload);
+    }
+    m_alive = false;
+    FailPending();
+    std::lock_guard<std::mutex> lock(m_callbackMutex);
+    if (!m_closing && m_hooks.onLost)
+        m_hooks.onLost(m_loginHandle, m_address, m_port);
+}
+
+void CQuorilSession::FailPending()
+{
+    std::lock_guard<std::mutex> lock(m_pendingMutex);
+    for (auto& entry : m_pending) {
+        if (!entry.second.done) {
+            entry.second.done = true;
+            entry.second.result = QUORIL_ERR_NOT_CONNECTED;
+        }
+    }
+    m_pendingCond.notify_all();
+}
+
+void CQuorilSession::Dispatch(const FrameHeader& header, const Bytes& payload)
+{
+    if (header.type & kReplyBit) {
+        std::lock_guard<std::mutex> lock(m_pendingMutex);
+        auto found = m_pending.find(header.sequence);
+        if (found == m_pending.end() || found->second.done)
+            return;   // a keep-alive answer, or one that came after its waiter gave up
+        found->second.done = true;
+        found->second.payload = payload;
+        m_pendingCond.notify_all();
+        return;
+    }
+    CWireReader reader(payload);
+    switch (header.type) {
+    case kStreamData: {
+        const uint32_t id = reader.U32();
+        const int32_t dataType = reader.I32();
+        if (reader.Ok())
+            DispatchData(ChannelKind::Live, id, reader.Rest(), reader.Remaining(), dataType);
+        break;
+    }
+    case kPlayData: {
+        const uint32_t id = reader.U32();
+        if (!reader.Ok())
+            break;
+        DispatchData(ChannelKind::Playback, id, reader.Rest(), reader.Remaining(), QUORIL_DATA_FRAME);
+        DispatchData(ChannelKind::Download, id, reader.Rest(), reader.Remaining(), QUORIL_DATA_FRAME);
+        break;
+    }
+    case kPlayEnd: {
+        const uint32_t id = reader.U32();
+        if (reader.Ok())
+            DispatchEnd(id);
+        break;
+    }
+    case kTalkData: {
+        const uint32_t id = reader.U32();
+        if (reader.Ok())
+            DispatchData(ChannelKind::Talk, id, reader.Rest(), reader.Remaining(), 0);
+        break;
+    }
+    case kAlarm: {
+        if (payload.size() != sizeof(QuorilAlarmMessage) || !m_alarmListen)
+            break;
+        std::lock_guard<std::mutex> lock(m_callbackMutex);
+        if (!m_closing && m_hooks.onMessage)
+            m_hooks.onMessage(m_loginHandle, reinterpret_cast<const char*>(payload.data()),
+                              static_cast<int>(payload.size()));
+        break;
+    }
+    default:
+        break;   // pushes we do not know are skipped
+    }
+}
+
+void CQuorilSession::DispatchData(ChannelKind kind, uint32_t wireId, const unsigned char* data, size_t size,
+                                  int dataType)
+{
+    std::lock_guard<std::mutex> callbackLock(m_callbackMutex);
+    if (m_closing)
+        return;
+    Channel channel;
+    {
+        std::lock_guard<std::mutex> lock(m_channelMutex);
+        auto wired = m_handleByWire.find(WireKey(kind, wireId));
+        if (wired == m_handleByWire.end())
+            return;
+        auto found = m_channels.find(wired->second);
+        if (found == m_channels.end() || found->second.finished)
+            return;
+        if (kind == ChannelKind::Download)
+            found->second.done += static_cast<uint32_t>(size);
+        channel = found->second;
+    }
+    const int length = static_cast<int>(size);
+    switch (kind) {
+    case ChannelKind::Live:
+    case ChannelKind::Playback:
+        if (channel.onData)
+            channel.onData(channel.handle, dataType, data, length, channel.dataUser);
+        if (kind == ChannelKind::Playback && channel.onPos)
+            channel.onPos(channel.handle, static_cast<int>(channel.total), static_cast<int>(channel.done),
+                          channel.posUser);
+        break;
+    case ChannelKind::Download:
+        if (channel.file && size && std::fwrite(data, 1, size, channel.file) != size) {
+            // A full disk ends the download rather than leaving a silently short file.
+            EndTransfer(wireId);
+            return;
+        }
+        if (channel.onPos)
+            channel.onPos(channel.handle, static_cast<int>(channel.total), static_cast<int>(channel.done),
+                          channel.posUser);
+        break;
+    case ChannelKind::Talk:
+        if (channel.onTalk)
+            channel.onTalk(channel.handle, reinterpret_cast<const char*>(data), length, 0, channel.talkUser);
+        break;
+    }
+}
+
+void CQuorilSession::DispatchEnd(uint32_t wireId)
+{
+    std::lock_guard<std::mutex> callbackLock(m_callbackMutex);
+    if (!m_closing)
+        EndTransfer(wireId);
+}
+
+void CQuorilSession::EndTransfer(uint32_t wireId)
+{
+    Channel channel;
+    std::FILE* file = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_channelMutex);
+        for (ChannelKind kind : {ChannelKind::Playback, ChannelKind::Download}) {
+            auto wired = m_handleByWire.find(WireKey(kind, wireId));
+            if (wired == m_handleByWire.end())
+                continue;
+            auto found = m_channels.find(wired->second);
+            if (found == m_channels.end() || found->second.finished)
+                continue;
+            found->second.finished = true;
+            file = found->second.file;
+            found->second.file = nullptr;
+            channel = found->second;
+            break;
+        }
+    }
+    if (!channel.handle)
+        return;
+    if (file)
+        std::fclose(file);
+    if (channel.onPos)
+        channel.onPos(channel.handle, static_cast<int>(channel.total), -1, channel.posUser);
+}
+
+} // namespace quoril

@@ -1,0 +1,47 @@
+// A TCP or UDP socket owned by one object; closed with it.
+#ifndef QUORIL_CQUORILSOCKET_H
+#define QUORIL_CQUORILSOCKET_H
+
+#include <cstddef>
+#include <string>
+#include <sys/socket.h>
+
+namespace quoril {
+
+class CQuorilSocket {
+public:
+    CQuorilSocket() = default;
+    explicit CQuorilSocket(int fd) : m_fd(fd) {}
+    ~CQuorilSocket() { Close(); }
+    CQuorilSocket(const CQuorilSocket&) = delete;
+    CQuorilSocket& operator=(const CQuorilSocket&) = delete;
+    CQuorilSocket(CQuorilSocket&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+    CQuorilSocket& operator=(CQuorilSocket&& other) noexcept;
+
+    // Opens a TCP connection within waitMs. 0, or QUORIL_ERR_CONNECT_FAILED when the
+    // address does not resolve or the peer refuses, QUORIL_ERR_TIMEOUT when it is silent.
+    int Connect(const std::string& address, int port, int waitMs);
+    // A UDP socket allowed to broadcast.
+    bool OpenDatagram();
+
+    // Sends every byte; false on any error.
+    bool SendAll(const void* data, size_t size);
+    // Reads exactly `size` bytes within waitMs. 0, QUORIL_ERR_TIMEOUT, or
+    // QUORIL_ERR_NOT_CONNECTED when the peer closed or the socket failed.
+    int ReadExact(void* data, size_t size, int waitMs);
+    // Waits until data can be read: 1 readable, 0 time-out, -1 error.
+    int WaitReadable(int waitMs) const;
+
+    // Wakes a thread blocked on the socket without closing it.
+    void Shutdown();
+    void Close();
+    int Fd() const { return m_fd; }
+    bool IsOpen() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
+} // namespace quoril
+
+#endif

@@ -1,0 +1,665 @@
+// The exported functions: argument checks, the request each one makes, and the
+// per-thread last error.
+#include "Quoril.h"
+
+#include "CQuorilLanSearch.h"
+#include "CQuorilLibrary.h"
+#include "CQuorilSession.h"
+#include "CQuorilUpgrade.h"
+#include "CWireReader.h"
+#include "CWireWriter.h"
+
+#include <cstring>
+
+using namespace quoril;
+using namespace quoril::wire;
+
+namespace {
+
+thread_local int t_lastError = 0;
+
+constexpr int kDefaultWaitMs = 5000;
+constexpr size_t kDeviceLogEntrySize = 160;
+constexpr size_t kDeviceLogEntries = 128;
+constexpr size_t kDeviceLogQuerySize = 72;
+constexpr size_t kDeviceLogPageSize = 4 + kDeviceLogEntries * kDeviceLogEntrySize;
+
+// Records the reason and returns it; a failure always carries a negative code.
+int Fail(int error)
+{
+    t_lastError = error < 0 ? error : QUORIL_ERR_DEVICE_FAILED;
+    return t_lastError;
+}
+
+// 1 on success, else the (negative) error, remembered as the last error.
+int Result(int result)
+{
+    if (result == 0) {
+        t_lastError = 0;
+        return 1;
+    }
+    return Fail(result);
+}
+
+// A handle, or 0 with the last error set.
+int HandleOrZero(int error)
+{
+    Fail(error);
+    return 0;
+}
+
+CQuorilLibrary& Library()
+{
+    return CQuorilLibrary::Instance();
+}
+
+std::shared_ptr<CQuorilSession> LiveSession(int loginHandle, int& error)
+{
+    error = 0;
+    if (!Library().Initialised()) {
+        error = QUORIL_ERR_NOT_INITIALISED;
+        return nullptr;
+    }
+    std::shared_ptr<CQuorilSession> session = Library().Session(loginHandle);
+    if (!session || !session->IsAlive()) {
+        error = QUORIL_ERR_NOT_CONNECTED;
+        return nullptr;
+    }
+    return session;
+}
+
+int WaitOrDefault(int waitMs)
+{
+    return waitMs > 0 ? waitMs : kDefaultWaitMs;
+}
+
+// Starts a stream, playback, download or talk whose pushes go to `channel`.
+int OpenChannel(const std::shared_ptr<CQuorilSession>& session, CQuorilSession::Channel channel, uint16_t type,
+                Bytes request, Bytes* reply)
+{
+    channel.handle = Library().NewHandle();
+    channel.wireId = static_cast<uint32_t>(channel.handle);
+    CWireWriter payload;
+    payload.U32(channel.wireId).Raw(request);
+    session->AddChannel(channel);
+    const int result = session->Request(type, payload.Take(), kDefaultWaitMs, reply);
+    if (result != 0) {
+        session->RemoveChannel(channel.handle);
+        return HandleOrZero(result);
+    }
+    Library().BindHandle(channel.handle, session);
+    t_lastError = 0;
+    return channel.handle;
+}
+
+// Ends a channel: no callback for it runs once this returns.
+int CloseChannel(int handle, CQuorilSession::ChannelKind kind, uint16_t stopType)
+{
+    if (handle <= 0)
+        return Fail(QUORIL_ERR_INVALID_ARGUMENT);
+    std::shared_ptr<CQuorilSession> session = Library().SessionOfHandle(handle);
+    CQuorilSession::Channel channel;
+    if (!session || !session->FindChannel(handle, channel) || channel.kind != kind)
+        return Fail(QUORIL_ERR_INVALID_ARGUMENT);
+    session->RemoveChannel(handle);
+    Library().UnbindHandle(handle);
+    // The device stops on its own time; anything it still sends finds no receiver.
+    session->Send(stopType, CWireWriter().U32(channel.wireId).Take());
+    return Result(0);
+}
+
+int TransferRecord(int loginHandle, const Bytes& what, uint16_t type, CQuorilSession::Channel channel,
+                   QuorilTimeCondition* nameOut)
+{
+    int error;
+    std::shared_ptr<CQuorilSession> session = LiveSession(loginHandle, error);
+    if (!session) {
+        if (channel.file)
+            std::fclose(channel.file);
+        return HandleOrZero(error);
+    }
+    Bytes reply;
+    std::FILE* file = channel.file;
+    const int handle = OpenChannel(session, channel, type, what, &reply);
+    if (!handle)
+        return 0;   // the session closed the file with the channel
+    (void)file;
+    CWireReader reader(reply);
+    const uint32_t total = reader.U32();
+    std::string name;
+    if (type == kPlayByTime)
+        name = reader.Text(sizeof nameOut->fileName - 1);
+    if (!reader.Ok()) {
+        CloseChannel(handle, channel.kind, kPlayStop);
+        return HandleOrZero(QUORIL_ERR_PROTOCOL);
+    }
+    CQuorilSession::Channel opened;
+    if (session->FindChannel(handle, opened)) {
+        opened.total = total;
+        session->AddChannel(opened);
+    }
+    if (nameOut) {
+        std::memset(nameOut->fileName, 0, sizeof nameOut->fileName);
+        std::memcpy(nameOut->fileName, name.data(), name.size());
+    }
+    return handle;
+}
+
+} // namespace
+
+extern "C" {
+
+int Quoril_Init(QuorilDisconnectCallback onDisconnect, void* user)
+{
+    Library().Init(onDisconnect, user);
+    return 1;
+}
+
+void Quoril_Cleanup(void)
+{
+    Library().Cleanup();
+}
+
+int Quoril_GetLastError(void)
+{
+    return t_lastError;
+}
+
+void Quoril_SetConnectTime(int waitMs, int tries)
+{
+    Library().SetConnectTime(waitMs, tries);
+}
+
+int Quoril_SetMessageCallback(QuorilMessageCallback onMessage, void* user)
+{
+    Library().SetMessageCallback(onMessage, user);
+    return 1;
+}
+
+void Quoril_SetSubDisconnectCallback(QuorilSubDisconnectCallback onSubDisconnect, void* user)
+{
+    Library().SetSubDisconnectCallback(onSubDisconnect, user);
+}
+
+void Quoril_SetSearchTarget(const char* address, int port)
+{
+    Library().SetSearchTarget(address, port);
+}
+
+void Quoril_SetKeepAlive(int seconds)
+{
+    Library().SetKeepAlive(seconds);
+}
+
+int Quoril_Login(const char* address, uint16_t port, const char* userName, const char* password,
+                 QuorilDeviceInfo* info, int* error, int loginMode)
+{
+    auto failed = [&](int code) {
+        if (error)
+            *error = Fail(code);
+        else
+            Fail(code);
+        return 0;
+    };
+    if (!Library().Initialised())
+        return failed(QUORIL_ERR_NOT_INITIALISED);
+    if (!address || !userName || !password)
+        return failed(QUORIL_ERR_INVALID_ARGUMENT);
+    // Cloud and UUID logins need the maker's cloud relay, which this SDK has no route to.
+    if (loginMode == QUORIL_LOGIN_CLOUD || loginMode == QUORIL_LOGIN_UUID)
+        return failed(QUORIL_ERR_NOT_SUPPORTED);
+    const auto [waitMs, tries] = Library().ConnectTime();
+    std::shared_ptr<CQuorilSession> session;
+    QuorilDeviceInfo received{};
+    const int result = CQuorilSession::Open(address, port, userName, password, waitMs, tries, &received, session);
+    if (result != 0)
+        return failed(result);
+    if (info)
+        *info = received;
+    if (error)
+        *error = 0;
+    t_lastError = 0;
+    return Library().AddSession(session);
+}
+
+int Quoril_Logout(int loginHandle)
+{
+    std::shared_ptr<CQuorilSession> session = Library().TakeSession(loginHandle);
+    if (!session)
+        return Fail(QUORIL_ERR_NOT_CONNECTED);
+    session->Close(true);
+    return Result(0);
+}
+
+int Quoril_StartAlarmListen(int loginHandle)
+{
+    int error;
+    std::shared_ptr<CQuorilSession> session = LiveSession(loginHandle, error);
+    if (!session)
+        return Fail(error);
+    session->SetAlarmListen(true);
+    const int result = session->Request(kAlarmListen, CWireWriter().U8(1).Take(), kDefaultWaitMs);
+    if (result != 0)
+        session->SetAlarmListen(false);
+    return Result(result);
+}
+
+int Quoril_StopAlarmListen(int loginHandle)
+{
+    int error;
+    std::shared_ptr<CQuorilSession> session = LiveSession(loginHandle, error);
+    if (!session)
+        return Fail(error);
+    session->SetAlarmListen(false);
+    return Result(session->Request(kAlarmListen, CWireWriter().U8(0).Take(), kDefaultWaitMs));
+}
+
+int Quoril_RealPlay(int loginHandle, int channel, int stream)
+{
+    int error;
+    std::shared_ptr<CQuorilSession> session = LiveSession(loginHandle, error);
+    if (!session)
+        return HandleOrZero(error);
+    if (channel < 0 || stream < 0)
+        return HandleOrZero(QUORIL_ERR_INVALID_ARGUMENT);
+    CQuorilSession::Channel live;
+    live.kind = CQuorilSession::ChannelKind::Live;
+    return OpenChannel(session, live, kStreamStart, CWireWriter().I32(channel).I32(stream).Take(), nullptr);
+}
+
+int Quoril_SetRealDataCallback(int playHandle, QuorilDataCallback onData, void* user)
+{
+    std::shared_ptr<CQuorilSession> session = Library().SessionOfHandle(playHandle);
+    if (!session || !session->SetDataCallback(playHandle, onData, user))
+        return Fail(QUORIL_ERR_INVALID_ARGUMENT);
+    return Result(0);
+}
+
+int Quoril_StopRealPlay(int playHandle)
+{
+    return CloseChannel(playHandle, CQuorilSession::ChannelKind::Live, kStreamStop);
+}
+
+int Quoril_MakeKeyFrame(int loginHandle, int channel, int stream)
+{
+    int error;
+    std::shared_ptr<CQuorilSession> session = LiveSession(loginHandle, error);
+    if (!session)
+        return Fail(error);
+    return Result(session->Request(kKeyFrame, CWireWriter().I32(channel).I32(stream).Take(), kDefaultWaitMs));
+}
+
+int Quoril_GetDevConfig(int loginHandle, int command, int channel, void* buffer, int size, int* returned,
+                        int waitMs)
+{
+    if (returned)
+        *returned = 0;
+    if (!buffer || size <= 0 || size > QUORIL_MAX_CONFIG_SIZE)
+        return Fail(QUORIL_ERR_INVALID_ARGUMENT);
+    int error;
+    std::shared_ptr<CQuorilSession> session = LiveSession(loginHandle, error);
+    if (!session)
+        return Fail(error);
+    Bytes block;
+    const int result = session->Request(kConfigGet,
+                                        CWireWriter().I32(command).I32(channel).U32(static_cast<uint32_t>(size)).Take(),
+                                        WaitOrDefault(waitMs), &block);
+    if (result != 0)
+        return Fail(result);
+    if (block.size() > static_cast<size_t>(size))
+        return Fail(QUORIL_ERR_PROTOCOL);
+    if (!block.empty())
+        std::memcpy(buffer, block.data(), block.size());
+    if (returned)
+        *returned = static_cast<int>(block.size());
+    return Result(0);
+}
+
+int Quoril_SetDevConfig(int loginHandle, int command, int channel, const void* buffer, int size, int waitMs)
+{
+    if (!buffer || size <= 0 || size > QUORIL_MAX_CONFIG_SIZE)
+        return Fail(QUORIL_ERR_INVALID_ARGUMENT);
+    int error;
+    std::shared_ptr<CQuorilSession> session = LiveSession(loginHandle, error);
+    if (!session)
+        return Fail(error);
+    return Result(session->Request(kConfigSet,
+                                   CWireWriter().I32(command).I32(channel).Raw(buffer, static_cast<size_t>(size)).Take(),
+                                   WaitOrDefault(waitMs)));
+}
+
+int Quoril_GetConfigByKind(int loginHandle, void* buffer, int size, int kind, int waitMs)
+{
+    if (!buffer || size <= 0 || size > QUORIL_MAX_CONFIG_SIZE)
+        return Fail(QUORIL_ERR_INVALID_ARGUMENT);
+    int error;
+    std::shared_ptr<CQuorilSession> session = LiveSession(loginHandle, error);
+    if (!session)
+        return Fail(error);
+    Bytes block;
+    const int result = session->Request(kConfigByKind, CWireWriter().I32(kind).U32(static_cast<uint32_t>(size)).Take(),
+                                        WaitOrDefault(waitMs), &block);
+    if (result != 0)
+        return Fail(result);
+    if (block.size() > static_cast<size_t>(size))
+        return Fail(QUORIL_ERR_PROTOCOL);
+    if (!block.empty())
+        std::memcpy(buffer, block.data(), block.size());
+    return Result(0);
+}
+
+int Quoril_SetConfigWithoutLogin(int command, int channel, const void* buffer, int size, int waitMs)
+{
+    (void)channel;
+    if (!Library().Initialised())
+        return Fail(QUORIL_ERR_NOT_INITIALISED);
+    if (command != QUORIL_COMMAND_NET_CONFIG)
+        return Fail(QUORIL_ERR_NOT_SUPPORTED);
+    if (!buffer || size < static_cast<int>(sizeof(QuorilNetConfig)))
+        return Fail(QUORIL_ERR_INVALID_ARGUMENT);
+    QuorilNetConfig block;
+    std::memcpy(&block, buffer, sizeof block);
+    return Result(CQuorilLanSearch(Library().SearchTargets()).ChangeNetConfig(block, WaitOrDefault(waitMs)));
+}
+
+static int PtzRequest(int loginHandle, int channel, int command, int value1, int value2, int value3, int stop,
+                      uint8_t form)
+{
+    int error;
+    std::shared_ptr<CQuorilSession> session = LiveSession(loginHandle, error);
+    if (!session)
+        return Fail(error);
+    return Result(session->Request(
+        kPtz, CWireWriter().I32(channel).I32(command).I32(value1).I32(value2).I32(value3).I32(stop).U8(form).Take(),
+        kDefaultWaitMs));
+}
+
+int Quoril_PTZControl(int loginHandle, int channel, int command, int stop, int speed)
+{
+    return PtzRequest(loginHandle, channel, command, speed, 0, 0, stop, 0);
+}
+
+int Quoril_PTZControlEx(int loginHandle, int channel, int command, int value1, int value2, int value3, int stop)
+{
+    return PtzRequest(loginHandle, channel, command, value1, value2, value3, stop, 1);
+}
+
+int Quoril_PTZControlExt(int loginHandle, int channel, int value1, int value2, int value3, int stop)
+{
+    return PtzRequest(loginHandle, channel, 31, value1, value2, value3, stop, 2);
+}
+
+int Quoril_StartTalk(int loginHandle, QuorilTalkCallback onAudio, void* user)
+{
+    int error;
+    std::shared_ptr<CQuorilSession> session = LiveSession(loginHandle, error);
+    if (!session)
+        return HandleOrZero(error);
+    CQuorilSession::Channel talk;
+    talk.kind = CQuorilSession::ChannelKind::Talk;
+    talk.onTalk = onAudio;
+    talk.talkUser = user;
+    return OpenChannel(session, talk, kTalkStart, {}, nullptr);
+}
+
+int Quoril_SendTalk(int talkHandle, const char* data, int length)
+{
+    if (!data || length <= 0 || static_cast<uint32_t>(length) > kMaxPayload - 4)
+        return Fail(QUORIL_ERR_INVALID_ARGUMENT);
+    std::shared_ptr<CQuorilSession> session = Library().SessionOfHandle(talkHandle);
+    CQuorilSession::Channel channel;
+    if (!session || !session->FindChannel(talkHandle, channel) || channel.kind != CQuorilSession::ChannelKind::Talk)
+        return Fail(QUORIL_ERR_INVALID_ARGUMENT);
+    if (!session->Send(kTalkData, CWireWriter().U32(channel.wireId).Raw(data, static_cast<size_t>(length)).Take()))
+        return Fail(QUORIL_ERR_NOT_CONNECTED);
+    return Result(0);
+}
+
+int Quoril_StopTalk(int talkHandle)
+{
+    return CloseChannel(talkHandle, CQuorilSession::ChannelKind::Talk, kTalkStop);
+}
+
+int Quoril_FindFile(int loginHandle, const QuorilTimeCondition* condition, QuorilFileRecord* records, int bufferSize,
+                    int* found, int waitMs)
+{
+    if (found)
+        *found = 0;
+    const int capacity = bufferSize / static_cast<int>(sizeof(QuorilFileRecord));
+    if (!condition || !records || !found || capacity <= 0)
+        return Fail(QUORIL_ERR_INVALID_ARGUMENT);
+    int error;
+    std::shared_ptr<CQuorilSession> session = LiveSession(loginHandle, error);
+    if (!session)
+        return Fail(error);
+    Bytes reply;
+    const int result = session->Request(
+        kFindFile, CWireWriter().Raw(condition, sizeof *condition).U32(static_cast<uint32_t>(capacity)).Take(),
+        WaitOrDefault(waitMs), &reply);
+    if (result != 0)
+        return Fail(result);
+    CWireReader reader(reply);
+    const uint32_t count = reader.U32();
+    if (!reader.Ok() || count > static_cast<uint32_t>(capacity) ||
+        reader.Remaining() != count * sizeof(QuorilFileRecord))
+        return Fail(QUORIL_ERR_PROTOCOL);
+    std::memcpy(records, reader.Rest(), reader.Remaining());
+    *found = static_cast<int>(count);
+    return Result(0);
+}
+
+int Quoril_PlayBackByName(int loginHandle, const QuorilFileRecord* file, QuorilPosCallback onPos,
+                          QuorilDataCallback onData, void* user)
+{
+    if (!file)
+        return HandleOrZero(QUORIL_ERR_INVALID_ARGUMENT);
+    CQuorilSession::Channel play;
+    play.kind = CQuorilSession::ChannelKind::Playback;
+    play.onData = onData;
+    play.dataUser = user;
+    play.onPos = onPos;
+    play.posUser = user;
+    return TransferRecord(loginHandle, CWireWriter().Raw(file, sizeof *file).U8(0).Take(), kPlayByName, play, nullptr);
+}
+
+int Quoril_PlayBackByTime(int loginHandle, const QuorilTimeCondition* condition, QuorilDataCallback onData,
+                          void* dataUser, QuorilPosCallback onPos, void* posUser)
+{
+    if (!condition)
+        return HandleOrZero(QUORIL_ERR_INVALID_ARGUMENT);
+    CQuorilSession::Channel play;
+    play.kind = CQuorilSession::ChannelKind::Playback;
+    play.onData = onData;
+    play.dataUser = dataUser;
+    play.onPos = onPos;
+    play.posUser = posUser;
+    return TransferRecord(loginHandle, CWireWriter().Raw(condition, sizeof *condition).U8(0).Take(), kPlayByTime,
+                          play, nullptr);
+}
+
+int Quoril_PlayBackControl(int playHandle, int action, int value1, int value2)
+{
+    std::shared_ptr<CQuorilSession> session = Library().SessionOfHandle(playHandle);
+    CQuorilSession::Channel channel;
+    if (!session || !session->FindChannel(playHandle, channel) ||
+        channel.kind != CQuorilSession::ChannelKind::Playback)
+        return Fail(QUORIL_ERR_INVALID_ARGUMENT);
+    return Result(session->Request(kPlayControl,
+                                   CWireWriter().U32(channel.wireId).I32(action).I32(value1).I32(value2).Take(),
+                                   kDefaultWaitMs));
+}
+
+int Quoril_StopPlayBack(int playHandle)
+{
+    return CloseChannel(playHandle, CQuorilSession::ChannelKind::Playback, kPlayStop);
+}
+
+static int Download(int loginHandle, const Bytes& what, uint16_t type, const char* localPath, QuorilPosCallback onPos,
+                    void* user, QuorilTimeCondition* nameOut)
+{
+    if (!localPath || !*localPath)
+        return HandleOrZero(QUORIL_ERR_INVALID_ARGUMENT);
+    CQuorilSession::Channel download;
+    download.kind = CQuorilSession::ChannelKind::Download;
+    download.onPos = onPos;
+    download.posUser = user;
+    download.file = std::fopen(localPath, "wb");
+    if (!download.file)
+        return HandleOrZero(QUORIL_ERR_INVALID_ARGUMENT);
+    return TransferRecord(loginHandle, what, type, download, nameOut);
+}
+
+int Quoril_GetFileByName(int loginHandle, const QuorilFileRecord* file, const char* localPath, QuorilPosCallback onPos,
+                         void* user, void* reserved)
+{
+    (void)reserved;
+    if (!file)
+        return HandleOrZero(QUORIL_ERR_INVALID_ARGUMENT);
+    return Download(loginHandle, CWireWriter().Raw(file, sizeof *file).U8(1).Take(), kPlayByName, localPath, onPos,
+                    user, nullptr);
+}
+
+int Quoril_GetFileByTime(int loginHandle, QuorilTimeCondition* condition, const char* localPath, int combine,
+                         QuorilPosCallback onPos, void* user, void* reserved)
+{
+    (void)combine;
+    (void)reserved;
+    if (!condition)
+        return HandleOrZero(QUORIL_ERR_INVALID_ARGUMENT);
+    return Download(loginHandle, CWireWriter().Raw(condition, sizeof *condition).U8(1).Take(), kPlayByTime,
+                    localPath, onPos, user, condition);
+}
+
+int Quoril_StopGetFile(int downloadHandle)
+{
+    return CloseChannel(downloadHandle, CQuorilSession::ChannelKind::Download, kPlayStop);
+}
+
+int Quoril_SearchDevice(char* buffer, int bufferSize, int* returned, int waitMs)
+{
+    if (returned)
+        *returned = 0;
+    if (!buffer || !returned || bufferSize < static_cast<int>(sizeof(QuorilLanRecord)))
+        return Fail(QUORIL_ERR_INVALID_ARGUMENT);
+    if (!Library().Initialised())
+        return Fail(QUORIL_ERR_NOT_INITIALISED);
+    const size_t capacity = static_cast<size_t>(bufferSize) / sizeof(QuorilLanRecord);
+    size_t count = 0;
+    const int result = CQuorilLanSearch(Library().SearchTargets()).Search(WaitOrDefault(waitMs), [&](const QuorilLanRecord& record) {
+        if (count >= capacity)
+            return;
+        std::memcpy(buffer + count * sizeof record, &record, sizeof record);
+        ++count;
+    });
+    if (result != 0)
+        return Fail(result);
+    *returned = static_cast<int>(count * sizeof(QuorilLanRecord));
+    return Result(0);
+}
+
+int Quoril_SearchDeviceAsync(QuorilSearchCallback onDevice, void* user, int waitMs)
+{
+    if (!onDevice)
+        return Fail(QUORIL_ERR_INVALID_ARGUMENT);
+    if (!Library().Initialised())
+        return Fail(QUORIL_ERR_NOT_INITIALISED);
+    return Result(CQuorilLanSearch(Library().SearchTargets()).Search(WaitOrDefault(waitMs), [&](const QuorilLanRecord& record) {
+        onDevice(&record, user);
+    }));
+}
+
+int Quoril_SetDeviceTime(int loginHandle, const QuorilClock* clock)
+{
+    if (!clock)
+        return Fail(QUORIL_ERR_INVALID_ARGUMENT);
+    int error;
+    std::shared_ptr<CQuorilSession> session = LiveSession(loginHandle, error);
+    if (!session)
+        return Fail(error);
+    return Result(session->Request(kSetTime, CWireWriter().Raw(clock, sizeof *clock).Take(), kDefaultWaitMs));
+}
+
+int Quoril_Reboot(int loginHandle, int reserved, int waitMs)
+{
+    (void)reserved;
+    int error;
+    std::shared_ptr<CQuorilSession> session = LiveSession(loginHandle, error);
+    if (!session)
+        return Fail(error);
+    return Result(session->Request(kReboot, {}, WaitOrDefault(waitMs)));
+}
+
+int Quoril_FindDeviceLog(int loginHandle, const void* query, void* page, int pageSize, int waitMs)
+{
+    if (!query || !page || pageSize < static_cast<int>(kDeviceLogPageSize))
+        return Fail(QUORIL_ERR_INVALID_ARGUMENT);
+    int error;
+    std::shared_ptr<CQuorilSession> session = LiveSession(loginHandle, error);
+    if (!session)
+        return Fail(error);
+    Bytes reply;
+    const int result = session->Request(kDeviceLog, CWireWriter().Raw(query, kDeviceLogQuerySize).Take(),
+                                        WaitOrDefault(waitMs), &reply);
+    if (result != 0)
+        return Fail(result);
+    CWireReader reader(reply);
+    const uint32_t count = reader.U32();
+    if (!reader.Ok() || count > kDeviceLogEntries || reader.Remaining() != count * kDeviceLogEntrySize)
+        return Fail(QUORIL_ERR_PROTOCOL);
+    auto* out = static_cast<unsigned char*>(page);
+    std::memset(out, 0, kDeviceLogPageSize);
+    std::memcpy(out, &count, 4);
+    std::memcpy(out + 4, reader.Rest(), reader.Remaining());
+    return Result(0);
+}
+
+static int StartUpgrade(int loginHandle, const char* source, bool online, QuorilUpgradeCallback onProgress, void* user)
+{
+    if (!source)
+        return Fail(QUORIL_ERR_INVALID_ARGUMENT);
+    int error;
+    std::shared_ptr<CQuorilSession> session = LiveSession(loginHandle, error);
+    if (!session)
+        return Fail(error);
+    const int handle = Library().NewHandle();
+    auto upgrade = std::make_shared<CQuorilUpgrade>(session, loginHandle, handle, source, online, onProgress, user);
+    Library().AddUpgrade(handle, upgrade);
+    const int result = upgrade->Start();
+    if (result != 0) {
+        Library().TakeUpgrade(handle);
+        return Fail(result);
+    }
+    t_lastError = 0;
+    return handle;
+}
+
+int Quoril_Upgrade(int loginHandle, const char* path, int reserved, QuorilUpgradeCallback onProgress, void* user)
+{
+    (void)reserved;
+    return StartUpgrade(loginHandle, path, false, onProgress, user);
+}
+
+int Quoril_UpgradeOnline(int loginHandle, const char* text, int reserved, QuorilUpgradeCallback onProgress, void* user)
+{
+    (void)reserved;
+    return StartUpgrade(loginHandle, text, true, onProgress, user);
+}
+
+int Quoril_GetUpgradeState(int upgradeHandle)
+{
+    std::shared_ptr<CQuorilUpgrade> upgrade = Library().Upgrade(upgradeHandle);
+    if (!upgrade)
+        return Fail(QUORIL_ERR_INVALID_ARGUMENT);
+    return upgrade->State();
+}
+
+int Quoril_CloseUpgrade(int upgradeHandle)
+{
+    std::shared_ptr<CQuorilUpgrade> upgrade = Library().TakeUpgrade(upgradeHandle);
+    if (!upgrade)
+        return Fail(QUORIL_ERR_INVALID_ARGUMENT);
+    upgrade->Close();
+    return Result(0);
+}
+
+} // extern "C"
