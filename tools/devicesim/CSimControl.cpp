@@ -1,0 +1,120 @@
+#include "CSimControl.h"
+
+#include "CSimDevice.h"
+
+#include <QCoreApplication>
+#include <QTcpSocket>
+
+namespace {
+constexpr qsizetype kMaxLine = 256;
+}
+
+CSimControl::CSimControl(const QList<CSimDevice*>& devices, QObject* parent) : QObject(parent), m_devices(devices)
+{
+    connect(&m_server, &QTcpServer::newConnection, this, &CSimControl::onNewConnection);
+}
+
+bool CSimControl::Listen(int port, QString& error)
+{
+    if (m_server.listen(QHostAddress::LocalHost, static_cast<quint16>(port)))
+        return true;
+    error = QStringLiteral("control port %1: %2").arg(port).arg(m_server.errorString());
+    return false;
+}
+
+void CSimControl::onNewConnection()
+{
+    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        socket->setParent(this);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onLine(socket); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+}
+
+void CSimControl::onLine(QTcpSocket* socket)
+{
+    while (socket->canReadLine()) {
+        const QString line = QString::fromUtf8(socket->readLine(kMaxLine)).trimmed();
+        bool quit = false;
+        socket->write((Execute(line, quit) + QLatin1Char('\n')).toUtf8());
+        socket->flush();
+        if (quit) {
+            socket->waitForBytesWritten(1000);
+            QCoreApplication::quit();
+            return;
+        }
+    }
+    if (socket->bytesAvailable() > kMaxLine) {
+        socket->write("error: line too long\n");
+        socket->disconnectFromHost();
+    }
+}
+
+QString CSimControl::Execute(const QString& line, bool& quit)
+{
+    const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return QStringLiteral("error: empty command");
+    const QString& command = words.front();
+    auto number = [&](int at, bool& ok) { return at < words.size() ? words[at].toInt(&ok) : (ok = false, 0); };
+
+    if (command == QLatin1String("alarm")) {
+        bool channelOk = false;
+        bool typeOk = false;
+        const int channel = number(1, channelOk);
+        const int type = number(2, typeOk);
+        if (words.size() != 3 || !channelOk || !typeOk)
+            return QStringLiteral("error: usage: alarm CHANNEL TYPE");
+        for (CSimDevice* device : m_devices) {
+            const auto& settings = device->DeviceSettings();
+            if (channel < 0 || channel >= std::max(settings.channels, settings.alarmInputs))
+                return QStringLiteral("error: no channel %1").arg(channel);
+        }
+        for (CSimDevice* device : m_devices)
+            device->RaiseAlarm(channel, type);
+        return QStringLiteral("ok");
+    }
+    if (command == QLatin1String("drop") && words.size() == 1) {
+        for (CSimDevice* device : m_devices)
+            device->DropAll();
+        return QStringLiteral("ok");
+    }
+    if (command == QLatin1String("slow") || command == QLatin1String("fail")) {
+        bool ok = false;
+        const int value = number(1, ok);
+        if (words.size() != 2 || !ok || (command == QLatin1String("slow") && (value < 0 || value > 600000)) ||
+            (command == QLatin1String("fail") && value > 0))
+            return QStringLiteral("error: usage: %1 %2").arg(command, command == QLatin1String("slow") ? "MS" : "CODE");
+        for (CSimDevice* device : m_devices) {
+            if (command == QLatin1String("slow"))
+                device->SetReplyDelayMs(value);
+            else
+                device->SetFailCode(value);
+        }
+        return QStringLiteral("ok");
+    }
+    if (command == QLatin1String("ptz") && words.size() == 1) {
+        int count = 0;
+        QString last;
+        for (CSimDevice* device : m_devices) {
+            count += device->PtzCommands().size();
+            if (!device->PtzCommands().isEmpty()) {
+                const auto& c = device->PtzCommands().back();
+                last = QStringLiteral(" %1 %2 %3 %4 %5 %6 %7")
+                           .arg(c.channel).arg(c.command).arg(c.value1).arg(c.value2).arg(c.value3).arg(c.stop).arg(c.form);
+            }
+        }
+        return QStringLiteral("ok %1%2").arg(count).arg(last);
+    }
+    if (command == QLatin1String("sessions") && words.size() == 1) {
+        int count = 0;
+        for (CSimDevice* device : m_devices)
+            count += device->SessionCount();
+        return QStringLiteral("ok %1").arg(count);
+    }
+    if (command == QLatin1String("quit") && words.size() == 1) {
+        quit = true;
+        return QStringLiteral("ok");
+    }
+    return QStringLiteral("error: unknown command %1").arg(command.left(32));
+}

@@ -1,0 +1,37 @@
+// The control port: text lines that inject events and faults into the simulated devices.
+//   alarm CHANNEL TYPE   raise an alarm of the device event code TYPE on CHANNEL
+//   drop                 close every client connection
+//   slow MS              answer requests MS milliseconds late (0 ends it)
+//   fail CODE            answer requests with the error CODE (0 ends it)
+//   ptz                  the number of PTZ commands received and the last one
+//   sessions             the number of client connections
+//   quit                 end the simulator
+// Every line is answered "ok" (with values where asked) or "error: " and the reason.
+#ifndef DEVICESIM_CSIMCONTROL_H
+#define DEVICESIM_CSIMCONTROL_H
+
+#include <QList>
+#include <QObject>
+#include <QTcpServer>
+
+class CSimDevice;
+class QTcpSocket;
+
+class CSimControl : public QObject {
+    Q_OBJECT
+public:
+    CSimControl(const QList<CSimDevice*>& devices, QObject* parent = nullptr);
+    bool Listen(int port, QString& error);
+    QString Execute(const QString& line, bool& quit);
+
+private slots:
+    void onNewConnection();
+
+private:
+    void onLine(QTcpSocket* socket);
+
+    QList<CSimDevice*> m_devices;
+    QTcpServer m_server;
+};
+
+#endif

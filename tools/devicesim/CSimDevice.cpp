@@ -1,0 +1,105 @@
+#include "CSimDevice.h"
+
+#include "CSimSession.h"
+
+#include <QTcpSocket>
+#include <cstring>
+
+CSimDevice::CSimDevice(const Settings& settings, const CSimMedia& media, QObject* parent)
+    : QObject(parent), m_settings(settings), m_media(media)
+{
+    m_recordings.Build(media, settings.channels, settings.recordsPerChannel, settings.recordDay);
+
+    std::memset(&m_lan, 0, sizeof m_lan);
+    const QByteArray host = QStringLiteral("SimDevice-%1").arg(settings.index + 1).toLatin1();
+    std::memcpy(m_lan.hostName, host.constData(), static_cast<size_t>(host.size()));
+    const unsigned char loopback[4] = {127, 0, 0, 1};
+    const unsigned char mask[4] = {255, 0, 0, 0};
+    std::memcpy(m_lan.address, loopback, 4);
+    std::memcpy(m_lan.mask, mask, 4);
+    std::memcpy(m_lan.gateway, loopback, 4);
+    const QByteArray mac = QStringLiteral("00:12:31:5a:%1:%2")
+                               .arg((settings.port >> 8) & 0xff, 2, 16, QLatin1Char('0'))
+                               .arg(settings.port & 0xff, 2, 16, QLatin1Char('0'))
+                               .toLatin1();
+    std::memcpy(m_lan.mac, mac.constData(), static_cast<size_t>(mac.size()));
+    m_lan.port = settings.port;
+    m_lan.settings[0] = 80;   // HTTP port
+    const QByteArray serial = QStringLiteral("5a1d%1").arg(settings.port, 12, 16, QLatin1Char('0')).toLatin1();
+    std::memcpy(m_lan.serialNumber, serial.constData(), static_cast<size_t>(serial.size()));
+
+    connect(&m_server, &QTcpServer::newConnection, this, &CSimDevice::onNewConnection);
+    connect(&m_ticker, &QTimer::timeout, this, &CSimDevice::onTick);
+    m_ticker.setTimerType(Qt::PreciseTimer);
+}
+
+bool CSimDevice::Listen(QString& error)
+{
+    if (!m_server.listen(QHostAddress::LocalHost, static_cast<quint16>(m_settings.port))) {
+        error = QStringLiteral("port %1: %2").arg(m_settings.port).arg(m_server.errorString());
+        return false;
+    }
+    m_ticker.start(1000 / (m_settings.frameRate > 0 ? m_settings.frameRate : 25));
+    return true;
+}
+
+QuorilDeviceInfo CSimDevice::DeviceInfo() const
+{
+    QuorilDeviceInfo info;
+    std::memset(&info, 0, sizeof info);
+    std::strcpy(info.softwareVersion, "V4.02.R11.SIM");
+    std::strcpy(info.hardwareVersion, "SIM-NVR");
+    std::memcpy(info.serialNumber, m_lan.serialNumber, sizeof m_lan.serialNumber);
+    info.serialNumber[sizeof info.serialNumber - 1] = 0;
+    info.deviceType = 1;
+    info.analogChannels = m_settings.channels;
+    info.digitalChannels = 0;
+    info.alarmInputs = m_settings.alarmInputs;
+    info.alarmOutputs = 1;
+    info.talkChannels = 1;
+    std::memcpy(info.deviceName, m_lan.hostName, sizeof info.deviceName - 1);
+    return info;
+}
+
+void CSimDevice::onNewConnection()
+{
+    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        auto* session = new CSimSession(socket, this);
+        m_sessions.append(session);
+    }
+}
+
+void CSimDevice::onTick()
+{
+    m_sessions.removeAll(nullptr);
+    for (const QPointer<CSimSession>& session : m_sessions) {
+        if (session)
+            session->Tick();
+    }
+}
+
+void CSimDevice::RaiseAlarm(int channel, int eventCode)
+{
+    for (const QPointer<CSimSession>& session : m_sessions) {
+        if (session)
+            session->SendAlarm(channel, eventCode);
+    }
+}
+
+void CSimDevice::DropAll()
+{
+    const QList<QPointer<CSimSession>> sessions = m_sessions;
+    m_sessions.clear();
+    for (const QPointer<CSimSession>& session : sessions) {
+        if (session)
+            session->Drop();
+    }
+}
+
+int CSimDevice::SessionCount() const
+{
+    int count = 0;
+    for (const QPointer<CSimSession>& session : m_sessions)
+        count += session ? 1 : 0;
+    return count;
+}

@@ -1,0 +1,85 @@
+// One simulated device: its account, channels, stored configuration, recordings, the
+// PTZ commands it received, and the client connections it serves on its port.
+#ifndef DEVICESIM_CSIMDEVICE_H
+#define DEVICESIM_CSIMDEVICE_H
+
+#include "CSimMedia.h"
+#include "CSimRecordings.h"
+#include "Quoril.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTimer>
+
+class CSimSession;
+
+class CSimDevice : public QObject {
+    Q_OBJECT
+public:
+    struct Settings {
+        int index = 0;
+        int port = 0;
+        int channels = 4;
+        int alarmInputs = 4;
+        QByteArray userName = "admin";
+        QByteArray password = "admin";
+        int frameRate = 25;
+        int recordsPerChannel = 200;
+        QDate recordDay;
+    };
+    struct PtzCommand {
+        int channel, command, value1, value2, value3, stop, form;
+    };
+
+    CSimDevice(const Settings& settings, const CSimMedia& media, QObject* parent = nullptr);
+    bool Listen(QString& error);
+
+    const Settings& DeviceSettings() const { return m_settings; }
+    const CSimMedia& Media() const { return m_media; }
+    const CSimRecordings& Recordings() const { return m_recordings; }
+    QuorilDeviceInfo DeviceInfo() const;
+    QuorilLanRecord LanRecord() const { return m_lan; }
+    void SetLanRecord(const QuorilLanRecord& record) { m_lan = record; }
+
+    // Configuration blocks by (command, channel).
+    QByteArray Config(int command, int channel) const { return m_config.value(qMakePair(command, channel)); }
+    void SetConfig(int command, int channel, const QByteArray& block) { m_config[qMakePair(command, channel)] = block; }
+
+    void RecordPtz(const PtzCommand& command) { m_ptz.append(command); }
+    const QList<PtzCommand>& PtzCommands() const { return m_ptz; }
+
+    // Faults injected through the control port.
+    int ReplyDelayMs() const { return m_replyDelayMs; }
+    void SetReplyDelayMs(int delayMs) { m_replyDelayMs = delayMs; }
+    int FailCode() const { return m_failCode; }
+    void SetFailCode(int code) { m_failCode = code; }
+
+    void RaiseAlarm(int channel, int eventCode);
+    // Closes every client connection at once, as a device that goes offline.
+    void DropAll();
+    int SessionCount() const;
+
+private slots:
+    void onNewConnection();
+    void onTick();
+
+private:
+    Settings m_settings;
+    const CSimMedia& m_media;
+    CSimRecordings m_recordings;
+    QuorilLanRecord m_lan;
+    QTcpServer m_server;
+    QTimer m_ticker;
+    QList<QPointer<CSimSession>> m_sessions;
+    QHash<QPair<int, int>, QByteArray> m_config;
+    QList<PtzCommand> m_ptz;
+    int m_replyDelayMs = 0;
+    int m_failCode = 0;
+};
+
+#endif

@@ -1,0 +1,517 @@
+#include "CSimSession.h"
+
+#include "CSimDevice.h"
+#include "CWireReader.h"
+#include "CWireWriter.h"
+#include "Quoril.h"
+
+#include <QDateTime>
+#include <QTcpSocket>
+#include <QTimer>
+#include <cstring>
+
+using namespace quoril::wire;
+
+namespace {
+
+// Live frames are dropped, as a real device does, while this much waits to be sent.
+constexpr qint64 kLiveBacklogBytes = 8 * 1024 * 1024;
+constexpr size_t kDownloadChunk = 32 * 1024;
+constexpr int kDownloadChunksPerTick = 8;
+constexpr int kDeviceLogEntries = 300;
+constexpr size_t kDeviceLogEntrySize = 160;
+
+QDateTime FromTime6(const QuorilTime6& time)
+{
+    return QDateTime(QDate(time.year, time.month, time.day), QTime(time.hour, time.minute, time.second));
+}
+
+QuorilTime8 ToClock(const QDateTime& when)
+{
+    return QuorilTime8{when.date().year(), when.date().month(), when.date().day(), 0,
+                       when.time().hour(), when.time().minute(), when.time().second(), 0};
+}
+
+// Splits a recording into its frames; a recording is made of whole framed frames.
+std::vector<size_t> FrameStarts(const Bytes& content)
+{
+    std::vector<size_t> starts;
+    size_t at = 0;
+    FrameInfo info;
+    while (at < content.size() && ParseFrameHeader(content.data() + at, content.size() - at, info)) {
+        starts.push_back(at);
+        at += info.headerSize + info.payloadLength;
+    }
+    return starts;
+}
+
+} // namespace
+
+CSimSession::CSimSession(QTcpSocket* socket, CSimDevice* device)
+    : QObject(device), m_socket(socket), m_device(device)
+{
+    socket->setParent(this);
+    connect(socket, &QTcpSocket::readyRead, this, &CSimSession::onReadyRead);
+    connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+}
+
+void CSimSession::Drop()
+{
+    m_streams.clear();
+    m_transfers.clear();
+    m_socket->abort();
+    deleteLater();
+}
+
+void CSimSession::Write(const Bytes& message)
+{
+    if (m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    m_socket->write(reinterpret_cast<const char*>(message.data()), static_cast<qint64>(message.size()));
+}
+
+void CSimSession::Push(uint16_t type, const Bytes& payload)
+{
+    Write(BuildMessage(type, 0, payload));
+}
+
+void CSimSession::Reply(uint16_t type, uint32_t sequence, int32_t result, const Bytes& fields)
+{
+    Bytes payload = CWireWriter().I32(result).Raw(fields).Take();
+    Bytes message = BuildMessage(static_cast<uint16_t>(type | kReplyBit), sequence, payload);
+    const int delay = m_device->ReplyDelayMs();
+    if (delay <= 0) {
+        Write(message);
+        return;
+    }
+    QTimer::singleShot(delay, this, [this, message] { Write(message); });
+}
+
+void CSimSession::onReadyRead()
+{
+    m_buffer.append(m_socket->readAll());
+    while (m_buffer.size() >= static_cast<qsizetype>(kHeaderSize)) {
+        FrameHeader header;
+        const auto* data = reinterpret_cast<const unsigned char*>(m_buffer.constData());
+        if (ParseHeader(data, static_cast<size_t>(m_buffer.size()), header) != 0) {
+            Drop();   // no way to find the next message
+            return;
+        }
+        const qsizetype whole = static_cast<qsizetype>(kHeaderSize + header.length);
+        if (m_buffer.size() < whole)
+            return;
+        Bytes payload(data + kHeaderSize, data + whole);
+        m_buffer.remove(0, whole);
+        Handle(header, payload);
+        if (m_socket->state() != QAbstractSocket::ConnectedState)
+            return;
+    }
+}
+
+void CSimSession::Handle(const FrameHeader& header, const Bytes& payload)
+{
+    CWireReader reader(payload);
+    switch (m_state) {
+    case State::Hello: {
+        m_userName = QByteArray::fromStdString(reader.Text(64));
+        if (header.type != kHello || !reader.AtEnd()) {
+            Drop();
+            return;
+        }
+        m_nonce = RandomBytes(kNonceSize);
+        Push(kChallenge, m_nonce);
+        m_state = State::Auth;
+        return;
+    }
+    case State::Auth: {
+        if (header.type != kAuth || payload.size() != kProofSize) {
+            Drop();
+            return;
+        }
+        const CSimDevice::Settings& settings = m_device->DeviceSettings();
+        if (m_userName != settings.userName) {
+            Reply(kAuth, header.sequence, QUORIL_ERR_NO_SUCH_USER);
+            m_socket->disconnectFromHost();
+            return;
+        }
+        const Bytes expected = LoginProof(settings.password.toStdString(), m_nonce, m_userName.toStdString());
+        if (!ProofsEqual(expected, payload)) {
+            Reply(kAuth, header.sequence, QUORIL_ERR_WRONG_PASSWORD);
+            m_socket->disconnectFromHost();
+            return;
+        }
+        const QuorilDeviceInfo info = m_device->DeviceInfo();
+        Reply(kAuth, header.sequence, 0, CWireWriter().Raw(&info, sizeof info).Take());
+        m_state = State::Ready;
+        return;
+    }
+    case State::Ready:
+        HandleRequest(header.type, header.sequence, payload);
+        return;
+    }
+}
+
+void CSimSession::HandleRequest(uint16_t type, uint32_t sequence, const Bytes& payload)
+{
+    CWireReader reader(payload);
+    // Messages that need no answer, and the ones a failing device still answers.
+    switch (type) {
+    case kKeepAlive:
+        Reply(type, sequence, 0);
+        return;
+    case kLogout:
+        Reply(type, sequence, 0);
+        m_socket->disconnectFromHost();
+        return;
+    case kStreamStop:
+        m_streams.remove(reader.U32());
+        return;
+    case kPlayStop:
+        m_transfers.remove(reader.U32());
+        return;
+    case kTalkStop:
+        m_talks.remove(reader.U32());
+        return;
+    case kTalkData: {
+        // The simulated speaker is wired to the microphone: what comes in goes back.
+        const uint32_t id = reader.U32();
+        if (reader.Ok() && m_talks.contains(id))
+            Push(kTalkData, CWireWriter().U32(id).Raw(reader.Rest(), reader.Remaining()).Take());
+        return;
+    }
+    default:
+        break;
+    }
+    if (m_device->FailCode() != 0) {
+        Reply(type, sequence, m_device->FailCode());
+        return;
+    }
+
+    const CSimDevice::Settings& settings = m_device->DeviceSettings();
+    switch (type) {
+    case kAlarmListen:
+        m_alarmListen = reader.U8() != 0;
+        Reply(type, sequence, reader.Ok() ? 0 : QUORIL_ERR_INVALID_ARGUMENT);
+        return;
+    case kStreamStart: {
+        const uint32_t id = reader.U32();
+        LiveStream stream;
+        stream.channel = reader.I32();
+        stream.stream = reader.I32();
+        if (!reader.AtEnd() || stream.channel < 0 || stream.channel >= settings.channels || stream.stream < 0 ||
+            stream.stream > 1 || m_streams.contains(id)) {
+            Reply(type, sequence, QUORIL_ERR_INVALID_ARGUMENT);
+            return;
+        }
+        m_streams.insert(id, stream);
+        Reply(type, sequence, 0);
+        return;
+    }
+    case kKeyFrame: {
+        const int channel = reader.I32();
+        const int stream = reader.I32();
+        if (!reader.AtEnd()) {
+            Reply(type, sequence, QUORIL_ERR_INVALID_ARGUMENT);
+            return;
+        }
+        for (LiveStream& live : m_streams) {
+            if (live.channel == channel && live.stream == stream)
+                live.next = m_device->Media().NextKeyFrame(stream, live.next);
+        }
+        Reply(type, sequence, 0);
+        return;
+    }
+    case kConfigGet:
+    case kConfigByKind: {
+        const int command = reader.I32();
+        const int channel = type == kConfigGet ? reader.I32() : -1;
+        const uint32_t size = reader.U32();
+        if (!reader.AtEnd() || size == 0 || size > QUORIL_MAX_CONFIG_SIZE) {
+            Reply(type, sequence, QUORIL_ERR_INVALID_ARGUMENT);
+            return;
+        }
+        // Kinds live apart from commands in the same store.
+        const int key = type == kConfigGet ? command : -1000 - command;
+        QByteArray block = m_device->Config(key, channel);
+        if (block.isEmpty())
+            block = QByteArray(static_cast<qsizetype>(size), '\0');
+        block.truncate(static_cast<qsizetype>(size));
+        Reply(type, sequence, 0, CWireWriter().Raw(block.constData(), static_cast<size_t>(block.size())).Take());
+        return;
+    }
+    case kConfigSet: {
+        const int command = reader.I32();
+        const int channel = reader.I32();
+        if (!reader.Ok() || reader.Remaining() == 0) {
+            Reply(type, sequence, QUORIL_ERR_INVALID_ARGUMENT);
+            return;
+        }
+        m_device->SetConfig(command, channel,
+                            QByteArray(reinterpret_cast<const char*>(reader.Rest()),
+                                       static_cast<qsizetype>(reader.Remaining())));
+        Reply(type, sequence, 0);
+        return;
+    }
+    case kPtz: {
+        CSimDevice::PtzCommand command{};
+        command.channel = reader.I32();
+        command.command = reader.I32();
+        command.value1 = reader.I32();
+        command.value2 = reader.I32();
+        command.value3 = reader.I32();
+        command.stop = reader.I32();
+        command.form = reader.U8();
+        if (!reader.AtEnd() || command.channel < 0 || command.channel >= settings.channels) {
+            Reply(type, sequence, QUORIL_ERR_INVALID_ARGUMENT);
+            return;
+        }
+        m_device->RecordPtz(command);
+        Reply(type, sequence, 0);
+        return;
+    }
+    case kTalkStart: {
+        const uint32_t id = reader.U32();
+        if (!reader.AtEnd() || !m_talks.isEmpty()) {
+            Reply(type, sequence, reader.AtEnd() ? QUORIL_ERR_DEVICE_BUSY : QUORIL_ERR_INVALID_ARGUMENT);
+            return;
+        }
+        m_talks.insert(id);
+        Reply(type, sequence, 0);
+        return;
+    }
+    case kFindFile: {
+        QuorilTimeCondition condition;
+        reader.Raw(&condition, sizeof condition);
+        const uint32_t max = reader.U32();
+        if (!reader.AtEnd() || max == 0) {
+            Reply(type, sequence, QUORIL_ERR_INVALID_ARGUMENT);
+            return;
+        }
+        const QDateTime begin = FromTime6(condition.begin);
+        const QDateTime end = FromTime6(condition.end);
+        if (!begin.isValid() || !end.isValid()) {
+            Reply(type, sequence, QUORIL_ERR_INVALID_ARGUMENT);
+            return;
+        }
+        const auto found = m_device->Recordings().Find(condition.channel, condition.fileType, begin, end);
+        const size_t count = std::min<size_t>(found.size(), max);
+        CWireWriter fields;
+        fields.U32(static_cast<uint32_t>(count));
+        for (size_t i = 0; i < count; ++i) {
+            const QuorilFileRecord record = CSimRecordings::ToFileRecord(*found[i]);
+            fields.Raw(&record, sizeof record);
+        }
+        Reply(type, sequence, 0, fields.Take());
+        return;
+    }
+    case kPlayByName: {
+        const uint32_t id = reader.U32();
+        QuorilFileRecord record;
+        reader.Raw(&record, sizeof record);
+        const bool download = reader.U8() != 0;
+        if (!reader.AtEnd() || m_transfers.contains(id)) {
+            Reply(type, sequence, QUORIL_ERR_INVALID_ARGUMENT);
+            return;
+        }
+        const QByteArray name(record.fileName, static_cast<qsizetype>(strnlen(record.fileName, sizeof record.fileName)));
+        const CSimRecordings::Recording* recording = m_device->Recordings().FindByName(record.channel, name);
+        if (!recording) {
+            Reply(type, sequence, QUORIL_ERR_DEVICE_NO_RESOURCE);
+            return;
+        }
+        Bytes fields;
+        const int result = StartTransfer(id, download, m_device->Recordings().Content(*recording), fields, QByteArray());
+        Reply(type, sequence, result, fields);
+        return;
+    }
+    case kPlayByTime: {
+        const uint32_t id = reader.U32();
+        QuorilTimeCondition condition;
+        reader.Raw(&condition, sizeof condition);
+        const bool download = reader.U8() != 0;
+        const QDateTime begin = FromTime6(condition.begin);
+        const QDateTime end = FromTime6(condition.end);
+        if (!reader.AtEnd() || m_transfers.contains(id) || !begin.isValid() || !end.isValid()) {
+            Reply(type, sequence, QUORIL_ERR_INVALID_ARGUMENT);
+            return;
+        }
+        const auto found = m_device->Recordings().Find(condition.channel, 0, begin, end);
+        if (found.empty()) {
+            Reply(type, sequence, QUORIL_ERR_DEVICE_NO_RESOURCE);
+            return;
+        }
+        Bytes content;
+        for (const CSimRecordings::Recording* recording : found) {
+            const Bytes part = m_device->Recordings().Content(*recording);
+            content.insert(content.end(), part.begin(), part.end());
+        }
+        Bytes fields;
+        const int result = StartTransfer(id, download, std::move(content), fields, found.front()->name);
+        Reply(type, sequence, result, fields);
+        return;
+    }
+    case kPlayControl: {
+        const uint32_t id = reader.U32();
+        const int action = reader.I32();
+        const int value1 = reader.I32();
+        reader.I32();
+        auto found = m_transfers.find(id);
+        if (!reader.AtEnd() || found == m_transfers.end() || found->download) {
+            Reply(type, sequence, QUORIL_ERR_INVALID_ARGUMENT);
+            return;
+        }
+        switch (action) {
+        case QUORIL_PLAY_PAUSE: found->paused = true; break;
+        case QUORIL_PLAY_RESUME: found->paused = false; break;
+        case QUORIL_PLAY_SEEK:
+            // Position in thousandths of the recording.
+            if (!found->frameStarts.empty())
+                found->frame = std::min<size_t>(found->frameStarts.size() - 1,
+                                                found->frameStarts.size() * static_cast<size_t>(std::clamp(value1, 0, 1000)) / 1000);
+            break;
+        case QUORIL_PLAY_FAST: found->framesPerTick = std::clamp(value1, 1, 16); break;
+        case QUORIL_PLAY_SLOW: found->framesPerTick = 1; break;
+        default:
+            Reply(type, sequence, QUORIL_ERR_DEVICE_NO_COMMAND);
+            return;
+        }
+        Reply(type, sequence, 0);
+        return;
+    }
+    case kSetTime:
+        Reply(type, sequence, payload.size() == sizeof(QuorilClock) ? 0 : QUORIL_ERR_INVALID_ARGUMENT);
+        return;
+    case kReboot:
+        Reply(type, sequence, 0);
+        // The device restarts: every connection ends shortly after the answer.
+        QTimer::singleShot(200, m_device, [device = m_device] { device->DropAll(); });
+        return;
+    case kDeviceLog: {
+        if (payload.size() != 72) {
+            Reply(type, sequence, QUORIL_ERR_INVALID_ARGUMENT);
+            return;
+        }
+        reader.I32();
+        const int start = std::max(0, reader.I32());
+        const int count = std::clamp(kDeviceLogEntries - start, 0, 128);
+        static const char* const kTypes[] = {"ShutDown", "Reboot", "SaveConfig", "EventStart", "EventStop", "LogIn", "LogOut"};
+        CWireWriter fields;
+        fields.U32(static_cast<uint32_t>(count));
+        const QDateTime base(settings.recordDay, QTime(0, 0));
+        for (int i = 0; i < count; ++i) {
+            const int position = start + i;
+            unsigned char entry[kDeviceLogEntrySize] = {};
+            const char* typeText = kTypes[position % 7];
+            std::memcpy(entry, typeText, std::strlen(typeText));
+            std::memcpy(entry + 24, "admin", 5);
+            const QByteArray data = QStringLiteral("SimDevice,entry %1").arg(position).toLatin1();
+            std::memcpy(entry + 56, data.constData(), static_cast<size_t>(data.size()));
+            const QuorilTime8 when = ToClock(base.addSecs(position * 60));
+            std::memcpy(entry + 124, &when, sizeof when);
+            std::memcpy(entry + 156, &position, 4);
+            fields.Raw(entry, sizeof entry);
+        }
+        Reply(type, sequence, 0, fields.Take());
+        return;
+    }
+    case kUpgradeStart: {
+        reader.U8();
+        m_upgradeTotal = reader.U32();
+        reader.Text(255);
+        m_upgradeReceived = 0;
+        m_upgrading = reader.AtEnd();
+        Reply(type, sequence, m_upgrading ? 0 : QUORIL_ERR_INVALID_ARGUMENT);
+        return;
+    }
+    case kUpgradeData:
+        if (!m_upgrading || m_upgradeReceived + payload.size() > m_upgradeTotal) {
+            Reply(type, sequence, QUORIL_ERR_UPGRADE_FAILED);
+            return;
+        }
+        m_upgradeReceived += static_cast<uint32_t>(payload.size());
+        Reply(type, sequence, 0);
+        return;
+    case kUpgradeEnd:
+        Reply(type, sequence, m_upgrading && m_upgradeReceived == m_upgradeTotal ? 0 : QUORIL_ERR_UPGRADE_FAILED);
+        m_upgrading = false;
+        return;
+    default:
+        Reply(type, sequence, QUORIL_ERR_DEVICE_NO_SUPPORT);
+        return;
+    }
+}
+
+int CSimSession::StartTransfer(uint32_t id, bool download, Bytes content, Bytes& fields, const QByteArray& name)
+{
+    Transfer transfer;
+    transfer.download = download;
+    transfer.content = std::move(content);
+    if (!download)
+        transfer.frameStarts = FrameStarts(transfer.content);
+    CWireWriter writer;
+    writer.U32(static_cast<uint32_t>(transfer.content.size()));
+    if (!name.isNull())
+        writer.Text(name.left(47).toStdString());
+    fields = writer.Take();
+    m_transfers.insert(id, std::move(transfer));
+    return 0;
+}
+
+void CSimSession::Tick()
+{
+    if (m_state != State::Ready || m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    const QDateTime now = QDateTime::currentDateTime();
+    if (m_socket->bytesToWrite() < kLiveBacklogBytes) {
+        for (auto at = m_streams.begin(); at != m_streams.end(); ++at) {
+            LiveStream& live = at.value();
+            const Bytes frame = m_device->Media().FramedVideo(live.stream, live.next, now);
+            live.next = (live.next + 1) % m_device->Media().Stream(live.stream).frames.size();
+            Push(kStreamData, CWireWriter().U32(at.key()).I32(QUORIL_DATA_FRAME).Raw(frame).Take());
+            if (live.stream == 0)
+                Push(kStreamData, CWireWriter().U32(at.key()).I32(QUORIL_DATA_FRAME).Raw(m_device->Media().FramedAudio()).Take());
+        }
+    }
+    QList<uint32_t> finished;
+    for (auto at = m_transfers.begin(); at != m_transfers.end(); ++at) {
+        Transfer& transfer = at.value();
+        if (transfer.paused)
+            continue;
+        if (transfer.download) {
+            for (int chunk = 0; chunk < kDownloadChunksPerTick && transfer.offset < transfer.content.size(); ++chunk) {
+                const size_t size = std::min(kDownloadChunk, transfer.content.size() - transfer.offset);
+                Push(kPlayData, CWireWriter().U32(at.key()).Raw(transfer.content.data() + transfer.offset, size).Take());
+                transfer.offset += size;
+            }
+            if (transfer.offset >= transfer.content.size())
+                finished.append(at.key());
+            continue;
+        }
+        for (int step = 0; step < transfer.framesPerTick && transfer.frame < transfer.frameStarts.size(); ++step) {
+            const size_t begin = transfer.frameStarts[transfer.frame];
+            const size_t end = transfer.frame + 1 < transfer.frameStarts.size() ? transfer.frameStarts[transfer.frame + 1]
+                                                                                : transfer.content.size();
+            Push(kPlayData, CWireWriter().U32(at.key()).Raw(transfer.content.data() + begin, end - begin).Take());
+            ++transfer.frame;
+        }
+        if (transfer.frame >= transfer.frameStarts.size())
+            finished.append(at.key());
+    }
+    for (uint32_t id : finished) {
+        Push(kPlayEnd, CWireWriter().U32(id).I32(0).Take());
+        m_transfers.remove(id);
+    }
+}
+
+void CSimSession::SendAlarm(int channel, int eventCode)
+{
+    if (m_state != State::Ready || !m_alarmListen)
+        return;
+    QuorilAlarmMessage message;
+    std::memset(&message, 0, sizeof message);
+    message.channel = channel;
+    message.eventCode = eventCode;
+    message.state = 1;
+    message.time = ToClock(QDateTime::currentDateTime());
+    Push(kAlarm, CWireWriter().Raw(&message, sizeof message).Take());
+}

@@ -1,0 +1,116 @@
+// devicesim: plays one or more of the maker's devices on 127.0.0.1 for tests, scripts
+// and demonstrations. Prints "ready" once every port listens.
+#include "CSimControl.h"
+#include "CSimDevice.h"
+#include "CSimLanResponder.h"
+#include "CSimMedia.h"
+#include "QuorilWire.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDate>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+int Fail(const QString& message)
+{
+    std::fprintf(stderr, "devicesim: %s\n", qPrintable(message));
+    return 2;
+}
+
+bool ParseNumber(const QCommandLineParser& parser, const QString& name, int low, int high, int& value)
+{
+    if (!parser.isSet(name))
+        return true;
+    bool ok = false;
+    value = parser.value(name).toInt(&ok);
+    return ok && value >= low && value <= high;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("devicesim"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Simulated devices of the maker's protocol on 127.0.0.1."));
+    parser.addHelpOption();
+    parser.addOptions({
+        {QStringLiteral("port"), QStringLiteral("TCP port of a device; repeat for more devices."), QStringLiteral("PORT")},
+        {QStringLiteral("channels"), QStringLiteral("Video channels per device (default 4)."), QStringLiteral("N")},
+        {QStringLiteral("alarm-inputs"), QStringLiteral("Alarm inputs per device (default 4)."), QStringLiteral("N")},
+        {QStringLiteral("user"), QStringLiteral("Account name (default admin)."), QStringLiteral("NAME")},
+        {QStringLiteral("password"), QStringLiteral("Account password (default admin)."), QStringLiteral("PASS")},
+        {QStringLiteral("control-port"), QStringLiteral("Port of the control commands."), QStringLiteral("PORT")},
+        {QStringLiteral("search-port"), QStringLiteral("UDP port of the LAN search (default 34569, 0 off)."), QStringLiteral("PORT")},
+        {QStringLiteral("fps"), QStringLiteral("Frames per second of every stream (default 25)."), QStringLiteral("N")},
+        {QStringLiteral("records"), QStringLiteral("Recordings per channel (default 200)."), QStringLiteral("N")},
+        {QStringLiteral("record-date"), QStringLiteral("Day of the recordings, yyyy-MM-dd (default today)."), QStringLiteral("DATE")},
+        {QStringLiteral("h265"), QStringLiteral("Encode the streams as H.265.")},
+    });
+    parser.process(app);
+
+    const QStringList ports = parser.values(QStringLiteral("port"));
+    if (ports.isEmpty())
+        return Fail(QStringLiteral("--port is required"));
+
+    CSimDevice::Settings base;
+    base.recordDay = QDate::currentDate();
+    int controlPort = 0;
+    int searchPort = quoril::wire::kDefaultSearchPort;
+    if (!ParseNumber(parser, QStringLiteral("channels"), 1, 64, base.channels) ||
+        !ParseNumber(parser, QStringLiteral("alarm-inputs"), 0, 64, base.alarmInputs) ||
+        !ParseNumber(parser, QStringLiteral("control-port"), 1, 65535, controlPort) ||
+        !ParseNumber(parser, QStringLiteral("search-port"), 0, 65535, searchPort) ||
+        !ParseNumber(parser, QStringLiteral("fps"), 1, 1000, base.frameRate) ||
+        !ParseNumber(parser, QStringLiteral("records"), 0, 288, base.recordsPerChannel))
+        return Fail(QStringLiteral("a number is out of range; see --help"));
+    if (parser.isSet(QStringLiteral("record-date"))) {
+        base.recordDay = QDate::fromString(parser.value(QStringLiteral("record-date")), Qt::ISODate);
+        if (!base.recordDay.isValid())
+            return Fail(QStringLiteral("--record-date wants yyyy-MM-dd"));
+    }
+    if (parser.isSet(QStringLiteral("user")))
+        base.userName = parser.value(QStringLiteral("user")).toUtf8().left(63);
+    if (parser.isSet(QStringLiteral("password")))
+        base.password = parser.value(QStringLiteral("password")).toUtf8().left(63);
+
+    CSimMedia media;
+    QString error;
+    if (!media.Prepare(parser.isSet(QStringLiteral("h265")), base.frameRate, error))
+        return Fail(error);
+
+    QList<CSimDevice*> devices;
+    for (int index = 0; index < ports.size(); ++index) {
+        CSimDevice::Settings settings = base;
+        settings.index = index;
+        bool ok = false;
+        settings.port = ports[index].toInt(&ok);
+        if (!ok || settings.port <= 0 || settings.port > 65535)
+            return Fail(QStringLiteral("bad port %1").arg(ports[index]));
+        auto* device = new CSimDevice(settings, media, &app);
+        if (!device->Listen(error))
+            return Fail(error);
+        devices.append(device);
+    }
+    std::unique_ptr<CSimControl> control;
+    if (controlPort) {
+        control = std::make_unique<CSimControl>(devices);
+        if (!control->Listen(controlPort, error))
+            return Fail(error);
+    }
+    std::unique_ptr<CSimLanResponder> responder;
+    if (searchPort) {
+        responder = std::make_unique<CSimLanResponder>(devices);
+        if (!responder->Listen(searchPort, error))
+            return Fail(error);
+    }
+
+    std::printf("ready\n");
+    std::fflush(stdout);
+    return app.exec();
+}
