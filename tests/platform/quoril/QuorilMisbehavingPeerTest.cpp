@@ -1,0 +1,330 @@
+// A peer that speaks the protocol badly: every damaged answer must end in an error code,
+// never in a crash, a hang or a buffer overrun (the ASan build runs these too).
+#include "CWireReader.h"
+#include "CWireWriter.h"
+#include "QuorilTestSupport.h"
+#include "QuorilWire.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <thread>
+
+using namespace quoril::wire;
+
+namespace {
+
+// One TCP connection on a loopback port, served by a script on its own thread.
+class CFakeDevice
+{
+public:
+    struct Peer {
+        int fd;
+        bool Read(FrameHeader& header, Bytes& payload)
+        {
+            unsigned char head[kHeaderSize];
+            if (!ReadAll(head, sizeof head) || ParseHeader(head, sizeof head, header) != 0)
+                return false;
+            payload.resize(header.length);
+            return header.length == 0 || ReadAll(payload.data(), payload.size());
+        }
+        void Write(const Bytes& bytes) { (void)!send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+        bool ReadAll(unsigned char* at, size_t size)
+        {
+            while (size > 0) {
+                const ssize_t got = recv(fd, at, size, 0);
+                if (got <= 0)
+                    return false;
+                at += got;
+                size -= static_cast<size_t>(got);
+            }
+            return true;
+        }
+        // Answers Hello and Auth as a device that lets everyone in.
+        bool Handshake()
+        {
+            FrameHeader header;
+            Bytes payload;
+            if (!Read(header, payload) || header.type != kHello)
+                return false;
+            Write(BuildMessage(kChallenge, 0, Bytes(kNonceSize, 1)));
+            if (!Read(header, payload) || header.type != kAuth)
+                return false;
+            Write(BuildMessage(kAuth | kReplyBit, header.sequence,
+                               CWireWriter().I32(0).Raw(Bytes(sizeof(QuorilDeviceInfo), 'x')).Take()));
+            return true;
+        }
+    };
+    using Script = std::function<void(Peer&)>;
+
+    explicit CFakeDevice(Script script)
+    {
+        m_listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(m_listener, 1);
+        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this, script] {
+            const int fd = accept(m_listener, nullptr, nullptr);
+            if (fd < 0)
+                return;
+            Peer peer{fd};
+            script(peer);
+            // Hold the line until the test is done, unless the script closed it.
+            char sink[256];
+            while (!m_done && recv(fd, sink, sizeof sink, MSG_DONTWAIT) != 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            close(fd);
+        });
+    }
+    ~CFakeDevice()
+    {
+        m_done = true;
+        shutdown(m_listener, SHUT_RDWR);
+        close(m_listener);
+        m_thread.join();
+    }
+    uint16_t Port() const { return m_port; }
+
+private:
+    int m_listener = -1;
+    uint16_t m_port = 0;
+    std::atomic<bool> m_done{false};
+    std::thread m_thread;
+};
+
+int Login(uint16_t port, int& error)
+{
+    EnsureQuorilInitialised();
+    QuorilDeviceInfo info{};
+    return Quoril_Login("127.0.0.1", port, "admin", "secret-password", &info, &error, 0);
+}
+
+// A script that logs in, then answers the first request with `reply(sequence)`.
+CFakeDevice::Script AnswerWith(std::function<Bytes(uint32_t sequence)> reply)
+{
+    return [reply](CFakeDevice::Peer& peer) {
+        if (!peer.Handshake())
+            return;
+        FrameHeader header;
+        Bytes payload;
+        while (peer.Read(header, payload)) {
+            if (header.type == kKeepAlive)
+                continue;
+            peer.Write(reply(header.sequence));
+            return;
+        }
+    };
+}
+
+Bytes Reply(uint16_t type, uint32_t sequence, const Bytes& payload)
+{
+    return BuildMessage(type | kReplyBit, sequence, payload);
+}
+
+} // namespace
+
+TEST(QuorilMisbehavingPeer, DamagedConfigurationRepliesGiveErrors)
+{
+    struct Case {
+        const char* name;
+        std::function<Bytes(uint32_t)> reply;
+        int expected;
+    };
+    const Case cases[] = {
+        {"bad magic", [](uint32_t) { return Bytes(kHeaderSize + 4, 0xAB); }, QUORIL_ERR_NOT_CONNECTED},
+        {"length above the cap",
+         [](uint32_t sequence) {
+             Bytes out;
+             AppendHeader(out, kConfigGet | kReplyBit, sequence, kMaxPayload + 1);
+             return out;
+         },
+         QUORIL_ERR_NOT_CONNECTED},
+        {"cut short, then closed",
+         [](uint32_t sequence) {
+             Bytes out;
+             AppendHeader(out, kConfigGet | kReplyBit, sequence, 100);
+             out.resize(out.size() + 10);
+             return out;
+         },
+         QUORIL_ERR_TIMEOUT},
+        {"no room for the result", [](uint32_t s) { return Reply(kConfigGet, s, Bytes{1, 2}); }, QUORIL_ERR_PROTOCOL},
+        {"positive result", [](uint32_t s) { return Reply(kConfigGet, s, CWireWriter().I32(5).Take()); },
+         QUORIL_ERR_PROTOCOL},
+        {"block larger than asked",
+         [](uint32_t s) { return Reply(kConfigGet, s, CWireWriter().I32(0).Raw(Bytes(65, 7)).Take()); },
+         QUORIL_ERR_PROTOCOL},
+        {"device error", [](uint32_t s) { return Reply(kConfigGet, s, CWireWriter().I32(-11300).Take()); },
+         QUORIL_ERR_NO_RIGHT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFakeDevice device(AnswerWith(c.reply));
+        int error = 0;
+        const int login = Login(device.Port(), error);
+        ASSERT_GT(login, 0) << error;
+        unsigned char block[64];
+        int returned = -1;
+        EXPECT_EQ(Quoril_GetDevConfig(login, 1, 0, block, sizeof block, &returned, 1500), c.expected);
+        EXPECT_EQ(returned, 0);
+        Quoril_Logout(login);
+    }
+}
+
+TEST(QuorilMisbehavingPeer, DamagedSearchRepliesGiveErrors)
+{
+    struct Case {
+        const char* name;
+        Bytes fields;
+    };
+    const Case cases[] = {
+        {"more records than asked for", CWireWriter().U32(65).Raw(Bytes(65 * sizeof(QuorilFileRecord), 0)).Take()},
+        {"count above what follows", CWireWriter().U32(3).Raw(Bytes(2 * sizeof(QuorilFileRecord), 0)).Take()},
+        {"bytes beyond the count", CWireWriter().U32(1).Raw(Bytes(sizeof(QuorilFileRecord) + 5, 0)).Take()},
+        {"huge count", CWireWriter().U32(0xFFFFFFFF).Take()},
+        {"no count", Bytes{}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes fields = c.fields;
+        CFakeDevice device(AnswerWith([fields](uint32_t s) { return Reply(kFindFile, s, CWireWriter().I32(0).Raw(fields).Take()); }));
+        int error = 0;
+        const int login = Login(device.Port(), error);
+        ASSERT_GT(login, 0);
+        QuorilTimeCondition condition{};
+        std::vector<QuorilFileRecord> records(64);
+        int found = -1;
+        EXPECT_EQ(Quoril_FindFile(login, &condition, records.data(), 64 * sizeof(QuorilFileRecord), &found, 1500),
+                  QUORIL_ERR_PROTOCOL);
+        EXPECT_EQ(found, 0);
+        Quoril_Logout(login);
+    }
+}
+
+TEST(QuorilMisbehavingPeer, DamagedDeviceLogPagesGiveErrors)
+{
+    const Bytes fields[] = {
+        CWireWriter().U32(129).Raw(Bytes(129 * 160, 0)).Take(),
+        CWireWriter().U32(2).Raw(Bytes(160, 0)).Take(),
+    };
+    for (const Bytes& body : fields) {
+        CFakeDevice device(AnswerWith([body](uint32_t s) { return Reply(kDeviceLog, s, CWireWriter().I32(0).Raw(body).Take()); }));
+        int error = 0;
+        const int login = Login(device.Port(), error);
+        ASSERT_GT(login, 0);
+        unsigned char query[72] = {};
+        std::vector<unsigned char> page(20484);
+        EXPECT_EQ(Quoril_FindDeviceLog(login, query, page.data(), static_cast<int>(page.size()), 1500),
+                  QUORIL_ERR_PROTOCOL);
+        Quoril_Logout(login);
+    }
+}
+
+TEST(QuorilMisbehavingPeer, DamagedHandshakesFailTheLogin)
+{
+    struct Case {
+        const char* name;
+        CFakeDevice::Script script;
+        int expected;
+    };
+    auto readHello = [](CFakeDevice::Peer& peer) {
+        FrameHeader header;
+        Bytes payload;
+        return peer.Read(header, payload);
+    };
+    const Case cases[] = {
+        {"short nonce",
+         [=](CFakeDevice::Peer& peer) {
+             if (readHello(peer))
+                 peer.Write(BuildMessage(kChallenge, 0, Bytes(8, 1)));
+         },
+         QUORIL_ERR_PROTOCOL},
+        {"wrong message instead of the challenge",
+         [=](CFakeDevice::Peer& peer) {
+             if (readHello(peer))
+                 peer.Write(BuildMessage(kAlarm, 0, Bytes(kNonceSize, 1)));
+         },
+         QUORIL_ERR_PROTOCOL},
+        {"garbage",
+         [=](CFakeDevice::Peer& peer) {
+             if (readHello(peer))
+                 peer.Write(Bytes(64, 0x5A));
+         },
+         QUORIL_ERR_PROTOCOL},
+        {"closed after hello", [=](CFakeDevice::Peer& peer) { readHello(peer); shutdown(peer.fd, SHUT_RDWR); },
+         QUORIL_ERR_NOT_CONNECTED},
+        {"device information cut short",
+         [=](CFakeDevice::Peer& peer) {
+             FrameHeader header;
+             Bytes payload;
+             if (!readHello(peer))
+                 return;
+             peer.Write(BuildMessage(kChallenge, 0, Bytes(kNonceSize, 1)));
+             if (peer.Read(header, payload))
+                 peer.Write(Reply(kAuth, header.sequence, CWireWriter().I32(0).Raw(Bytes(100, 0)).Take()));
+         },
+         QUORIL_ERR_PROTOCOL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFakeDevice device(c.script);
+        int error = 0;
+        EXPECT_EQ(Login(device.Port(), error), 0);
+        EXPECT_EQ(error, c.expected);
+    }
+}
+
+TEST(QuorilMisbehavingPeer, StrayPushesAreIgnoredAndThePasswordNeverTravels)
+{
+    std::atomic<bool> passwordSeen{false};
+    CFakeDevice device([&](CFakeDevice::Peer& peer) {
+        FrameHeader header;
+        Bytes payload;
+        if (!peer.Read(header, payload))
+            return;
+        const std::string secret = "secret-password";
+        auto contains = [&](const Bytes& bytes) {
+            return std::search(bytes.begin(), bytes.end(), secret.begin(), secret.end()) != bytes.end();
+        };
+        passwordSeen = passwordSeen || contains(payload);
+        peer.Write(BuildMessage(kChallenge, 0, Bytes(kNonceSize, 1)));
+        if (!peer.Read(header, payload))
+            return;
+        passwordSeen = passwordSeen || contains(payload);
+        peer.Write(Reply(kAuth, header.sequence, CWireWriter().I32(0).Raw(Bytes(sizeof(QuorilDeviceInfo), 0)).Take()));
+        while (peer.Read(header, payload)) {
+            if (header.type == kAlarmListen) {
+                peer.Write(Reply(kAlarmListen, header.sequence, CWireWriter().I32(0).Take()));
+                // Pushes nobody asked for: a short alarm, data for unknown streams, an
+                // unknown type, and a reply to a request never made.
+                peer.Write(BuildMessage(kAlarm, 0, Bytes(10, 1)));
+                peer.Write(BuildMessage(kStreamData, 0, CWireWriter().U32(12345).I32(0).Raw(Bytes(100, 2)).Take()));
+                peer.Write(BuildMessage(kStreamData, 0, Bytes(3, 0)));
+                peer.Write(BuildMessage(kPlayEnd, 0, Bytes{}));
+                peer.Write(BuildMessage(999, 0, Bytes(5, 0)));
+                peer.Write(Reply(kConfigGet, 4242, CWireWriter().I32(0).Take()));
+            }
+            if (header.type == kKeyFrame) {
+                peer.Write(Reply(kKeyFrame, header.sequence, CWireWriter().I32(0).Take()));
+                return;
+            }
+        }
+    });
+    int error = 0;
+    const int login = Login(device.Port(), error);
+    ASSERT_GT(login, 0);
+    ASSERT_EQ(Quoril_StartAlarmListen(login), 1);
+    EXPECT_EQ(Quoril_MakeKeyFrame(login, 0, 0), 1);
+    EXPECT_FALSE(passwordSeen);
+    Quoril_Logout(login);
+}

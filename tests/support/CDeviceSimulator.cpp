@@ -1,0 +1,132 @@
+#include "CDeviceSimulator.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUdpSocket>
+#include <QDeadlineTimer>
+
+namespace {
+constexpr int kReadyWaitMs = 30000;
+}
+
+CDeviceSimulator::~CDeviceSimulator()
+{
+    Stop();
+}
+
+QString CDeviceSimulator::ProgramPath()
+{
+    const QByteArray forced = qgetenv("ORVANE_DEVICESIM");
+    if (!forced.isEmpty())
+        return QString::fromLocal8Bit(forced);
+    const QFileInfo self(QStringLiteral("/proc/self/exe"));
+    return QFileInfo(self.symLinkTarget()).absoluteDir().filePath(QStringLiteral("devicesim"));
+}
+
+int CDeviceSimulator::FreePort(bool udp)
+{
+    if (udp) {
+        QUdpSocket socket;
+        return socket.bind(QHostAddress::LocalHost, 0) ? socket.localPort() : 0;
+    }
+    QTcpServer server;
+    return server.listen(QHostAddress::LocalHost, 0) ? server.serverPort() : 0;
+}
+
+bool CDeviceSimulator::Start()
+{
+    return Start(Options());
+}
+
+bool CDeviceSimulator::Start(const Options& options)
+{
+    m_options = options;
+    // A port picked free may be taken by someone else before the simulator binds it.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (StartOnce())
+            return true;
+        Stop();
+    }
+    return false;
+}
+
+bool CDeviceSimulator::StartOnce()
+{
+    m_ports.clear();
+    QStringList arguments;
+    for (int device = 0; device < m_options.devices; ++device) {
+        m_ports.append(FreePort());
+        arguments << QStringLiteral("--port") << QString::number(m_ports.back());
+    }
+    m_controlPort = FreePort();
+    m_searchPort = FreePort(true);
+    arguments << QStringLiteral("--control-port") << QString::number(m_controlPort)
+              << QStringLiteral("--search-port") << QString::number(m_searchPort)
+              << QStringLiteral("--channels") << QString::number(m_options.channels)
+              << QStringLiteral("--alarm-inputs") << QString::number(m_options.alarmInputs)
+              << QStringLiteral("--user") << m_options.user << QStringLiteral("--password") << m_options.password
+              << QStringLiteral("--fps") << QString::number(m_options.fps)
+              << QStringLiteral("--records") << QString::number(m_options.records)
+              << QStringLiteral("--record-date") << m_options.recordDate << m_options.extra;
+
+    m_process = std::make_unique<QProcess>();
+    m_process->setProcessChannelMode(QProcess::SeparateChannels);
+    m_process->start(ProgramPath(), arguments);
+    if (!m_process->waitForStarted(kReadyWaitMs))
+        return false;
+    QDeadlineTimer deadline(kReadyWaitMs);
+    while (!deadline.hasExpired()) {
+        if (!m_process->canReadLine() && !m_process->waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+            break;
+        while (m_process->canReadLine()) {
+            const QString line = QString::fromUtf8(m_process->readLine()).trimmed();
+            m_output += line + QLatin1Char('\n');
+            if (line == QLatin1String("ready"))
+                return true;
+        }
+    }
+    m_output += QString::fromUtf8(m_process->readAllStandardError());
+    return false;
+}
+
+QString CDeviceSimulator::Control(const QString& line)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(m_controlPort));
+    if (!socket.waitForConnected(5000))
+        return QStringLiteral("error: no answer");
+    socket.write((line + QLatin1Char('\n')).toUtf8());
+    QDeadlineTimer deadline(10000);
+    while (!socket.canReadLine() && !deadline.hasExpired()) {
+        if (!socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+            break;
+    }
+    if (!socket.canReadLine())
+        return QStringLiteral("error: no answer");
+    return QString::fromUtf8(socket.readLine()).trimmed();
+}
+
+void CDeviceSimulator::Kill()
+{
+    if (!m_process)
+        return;
+    m_process->kill();
+    m_process->waitForFinished(10000);
+    m_process.reset();
+}
+
+void CDeviceSimulator::Stop()
+{
+    if (!m_process)
+        return;
+    if (m_process->state() == QProcess::Running) {
+        Control(QStringLiteral("quit"));
+        if (!m_process->waitForFinished(5000)) {
+            m_process->kill();
+            m_process->waitForFinished(5000);
+        }
+    }
+    m_process.reset();
+}

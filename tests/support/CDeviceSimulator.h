@@ -1,0 +1,66 @@
+// Starts the device simulator (devicesim, built beside the tests) on free loopback ports,
+// waits for its "ready" line, drives its control port, and stops it in the destructor.
+//
+//   CDeviceSimulator sim;
+//   ASSERT_TRUE(sim.Start());
+//   login to 127.0.0.1:sim.Port() as admin/admin
+//   EXPECT_EQ(sim.Control("alarm 1 4"), "ok");
+//
+// Kill() ends it the hard way, as a device that loses power.
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class CDeviceSimulator
+{
+public:
+    struct Options
+    {
+        int devices = 1;
+        int channels = 4;
+        int alarmInputs = 4;
+        QString user = QStringLiteral("admin");
+        QString password = QStringLiteral("admin");
+        int fps = 25;
+        int records = 200;
+        QString recordDate = QStringLiteral("2026-03-14");
+        QStringList extra;
+    };
+
+    CDeviceSimulator() = default;
+    ~CDeviceSimulator();
+    CDeviceSimulator(const CDeviceSimulator&) = delete;
+    CDeviceSimulator& operator=(const CDeviceSimulator&) = delete;
+
+    bool Start();
+    bool Start(const Options& options);
+    // Sends one control line and returns the answer without its line break, or
+    // "error: no answer".
+    QString Control(const QString& line);
+    void Kill();
+    void Stop();
+
+    int Port(int device = 0) const { return device < m_ports.size() ? m_ports[device] : 0; }
+    int ControlPort() const { return m_controlPort; }
+    int SearchPort() const { return m_searchPort; }
+    const Options& Settings() const { return m_options; }
+    QString Output() const { return m_output; }
+
+    // The devicesim program beside the running test, or ORVANE_DEVICESIM when set.
+    static QString ProgramPath();
+    // A TCP (or UDP) port on 127.0.0.1 nobody listens on right now.
+    static int FreePort(bool udp = false);
+
+private:
+    bool StartOnce();
+
+    Options m_options;
+    std::unique_ptr<QProcess> m_process;
+    QList<int> m_ports;
+    int m_controlPort = 0;
+    int m_searchPort = 0;
+    QString m_output;
+};
