@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 // Copies `text` (UTF-8) into `out` of `size` bytes. When it does not fit, it is cut at the last
 // character boundary that leaves room for the terminator. Copying stops at an embedded zero.
@@ -22,14 +23,6 @@ int CopyTextBounded(const char* text, char* out, int size);
 int CopyTextBounded(const std::string& text, char* out, int size);
 int CopyTextBounded(const QString& text, char* out, int size);
 
-// The same for a character array destination, whose size the compiler knows.
-template <typename Text, std::size_t N>
-int CopyTextBounded(const Text& text, char (&out)[N])
-{
-    static_assert(N > 0 && N <= 0x7fffffff, "field size");
-    return CopyTextBounded(text, out, static_cast<int>(N));
-}
-
 // Length of the text in a fixed field, bounded by the field: a field filled by an older writer
 // without terminator is still read safely.
 template <std::size_t N>
@@ -37,6 +30,21 @@ std::size_t FieldLength(const char (&field)[N])
 {
     const void* zero = std::memchr(field, 0, N);
     return zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - field) : N;
+}
+
+// The same for a character array destination, whose size the compiler knows. A character
+// array source (another record's field) is read no further than its own size, terminated or
+// not. (With the three-argument form, pass an array source with its FieldLength instead.)
+template <typename Text, std::size_t N>
+int CopyTextBounded(const Text& text, char (&out)[N])
+{
+    static_assert(N > 0 && N <= 0x7fffffff, "field size");
+    if constexpr (std::is_array_v<Text>) {
+        static_assert(std::is_same_v<std::remove_cv_t<std::remove_extent_t<Text>>, char>, "text arrays are char");
+        return CopyTextBounded(text, FieldLength(text), out, static_cast<int>(N));
+    } else {
+        return CopyTextBounded(text, out, static_cast<int>(N));
+    }
 }
 
 // The text of a fixed field as a QString (UTF-8), bounded by the field.

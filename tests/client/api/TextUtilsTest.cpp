@@ -67,6 +67,19 @@ TEST(CopyTextBounded, StopsAtEmbeddedZeroAndReadsUnterminatedSourcesOnlyWithinTh
     EXPECT_STREQ(small, "wxy");
 }
 
+TEST(CopyTextBounded, ArraySourceIsReadNoFurtherThanItsOwnSize)
+{
+    // A small unterminated field copied into a larger one: the bytes after the source field
+    // belong to something else and must not be copied.
+    struct { char field[4]; char secret[8]; } source{{'a', 'b', 'c', 'd'}, {'s', 'e', 'c', 'r', 'e', 't', '!', '\0'}};
+    char wide[32];
+    EXPECT_EQ(CopyTextBounded(source.field, wide), 4);
+    EXPECT_STREQ(wide, "abcd");
+    // A string literal is an array too and stops at its terminator.
+    EXPECT_EQ(CopyTextBounded("xy", wide), 2);
+    EXPECT_STREQ(wide, "xy");
+}
+
 TEST(CopyTextBounded, InvalidUtf8IsCutAtTheFieldSize)
 {
     // Only continuation bytes: there is no boundary to step back to.
