@@ -1,0 +1,84 @@
+// One decoder: the stream parameters, the current and reference pictures in the
+// caller's buffers, the two macroblock tables and the watermark reader. Serves one
+// stream on one thread at a time.
+#pragma once
+
+#include "CBitReader.h"
+#include "CHeaderReader.h"
+#include "CWaterMarkReader.h"
+#include "DecoderRecords.h"
+#include "Lumacor.h"
+
+#include <cstdint>
+
+namespace lumacor {
+
+class CDecoder
+{
+public:
+    // Null when the size is not usable or memory runs out.
+    static CDecoder* Create(const MP4_Dec_OpenParam& param);
+    static void Destroy(CDecoder* decoder);
+
+    // Bytes consumed, or -1.
+    int32_t Decode(const MP4_Dec_Input& input, MP4_Dec_Output& output);
+
+    CWaterMarkReader& WaterMark() { return m_waterMark; }
+    int32_t Width() const { return m_width; }
+    int32_t Height() const { return m_height; }
+
+    CDecoder(const CDecoder&) = delete;
+    CDecoder& operator=(const CDecoder&) = delete;
+
+private:
+    CDecoder() = default;
+    ~CDecoder() = default;
+
+    bool SetSize(int32_t width, int32_t height);
+    bool AllocateTables();
+    void FreeTables();
+    bool Resize(int32_t width, int32_t height);
+    void FillCurrent(const MP4_Dec_Picture& picture);
+    void FailCall();
+    static void SetFlag(const PictureDescriptor& picture, int32_t value);
+
+    int32_t DecodeIVop(CBitReader& reader, const VopParameters& vop);
+    int32_t DecodePVop(CBitReader& reader, const VopParameters& vop);
+    bool CheckResyncMarker(const CBitReader& reader, int32_t extraBits) const;
+    bool ReadVideoPacketHeader(CBitReader& reader, int32_t extraBits, int32_t* macroblock, int32_t* quant);
+    int32_t DecodeIntraMacroblock(MacroblockInfo& mb, int32_t x, int32_t y, bool acPred, int32_t cbp,
+                                  CBitReader& reader, int32_t quant, int32_t dcThreshold, int32_t bound);
+    bool ReadVector(CBitReader& reader, MotionVector prediction, int32_t fcode, bool field, MotionVector* out);
+    void PredictFrame(const MacroblockInfo& mb, int32_t x, int32_t y, int32_t rounding);
+    void PredictFields(const MacroblockInfo& mb, int32_t x, int32_t y, int32_t rounding);
+    void AddInterResidual(const MacroblockInfo& mb, int32_t x, int32_t y, int32_t cbp, CBitReader& reader,
+                          int32_t quant);
+    void CopyMacroblock(int32_t x, int32_t y);
+    uint8_t* BlockDestination(int32_t block, int32_t x, int32_t y, bool fieldDct, int32_t* stride) const;
+
+    // Picture geometry.
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+    int32_t m_mbWidth = 0;
+    int32_t m_mbHeight = 0;
+    int32_t m_edgedWidth = 0;
+    int32_t m_edgedHeight = 0;
+    int32_t m_capacityWidth = 0; // what the caller's buffers were laid out for
+    int32_t m_capacityHeight = 0;
+
+    StreamParameters m_stream;
+    PictureDescriptor m_current = {};
+    PictureDescriptor m_reference = {};
+    bool m_hasReference = false;
+    VopParameters m_vop;
+
+    MacroblockInfo* m_tables[2] = {nullptr, nullptr};
+    int32_t m_currentTable = 0;
+
+    CWaterMarkReader m_waterMark;
+
+    alignas(16) int16_t m_levels[64] = {};
+    alignas(16) int16_t m_coefficients[64] = {};
+};
+
+} // namespace lumacor

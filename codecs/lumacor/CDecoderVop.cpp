@@ -1,0 +1,545 @@
+// VOP and macroblock decoding of CDecoder: I- and P-VOPs, video packets, intra
+// blocks with AC/DC prediction, motion vectors, frame and field motion
+// compensation and the inter residual.
+#include "CDecoder.h"
+
+#include "CoefficientReading.h"
+#include "ImagePlanes.h"
+#include "Prediction.h"
+#include "Reconstruction.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+namespace lumacor {
+
+namespace {
+
+const int32_t kDquant[4] = {-1, -2, 1, 2};
+
+inline int32_t ClampQuant(int32_t q) { return q < 1 ? 1 : (q > 31 ? 31 : q); }
+
+int32_t DcScaler(int32_t q, bool luma)
+{
+    if (q < 5) {
+        return 8;
+    }
+    if (luma) {
+        if (q < 9) {
+            return 2 * q;
+        }
+        if (q < 25) {
+            return q + 8;
+        }
+        return 2 * q - 16;
+    }
+    if (q < 25) {
+        return (q + 13) / 2;
+    }
+    return q - 6;
+}
+
+int32_t SignificantBits(uint32_t v)
+{
+    int32_t n = 0;
+    while (v != 0) {
+        ++n;
+        v >>= 1;
+    }
+    return n;
+}
+
+inline int32_t Clamp(int32_t v, int32_t low, int32_t high) { return v < low ? low : (v > high ? high : v); }
+
+// Chroma vector from a luma vector (one-vector macroblocks and field vectors).
+inline int32_t ChromaFromLuma(int32_t v) { return (v >> 1) | (v & 1); }
+
+// Chroma vector from the sum of four luma vectors.
+inline int32_t ChromaFromSum(int32_t s)
+{
+    static const int32_t kRound[16] = {0, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 1, 1};
+    return (s >> 3) + kRound[s & 15];
+}
+
+// The window of a plane that the caller's buffer and the edge extension cover.
+struct PlaneWindow {
+    int32_t pitch;       // bytes between rows of the predicted picture (or field)
+    int32_t width;       // picture columns rounded up to whole blocks
+    int32_t height;      // picture rows (or field rows) rounded up to whole blocks
+    int32_t leftBorder;  // replicated columns left of the picture
+    int32_t rightBorder; // replicated columns right of it
+    int32_t border;      // replicated rows above and below
+};
+
+// Fetches an 8-wide block of `rows` rows at (bx, by) displaced by a half-sample
+// vector. A source beyond the replicated border is moved back into it: every
+// pixel out there equals the nearest edge pixel, so the result is unchanged.
+void Predict(uint8_t* dst, const uint8_t* refOrigin, const PlaneWindow& w, int32_t bx, int32_t by,
+             MotionVector mv, int32_t rows, int32_t rounding)
+{
+    const ReconstructionTable& rt = g_reconstruction;
+    const int32_t ix = Clamp(bx + (mv.x >> 1), -w.leftBorder, w.width + w.rightBorder - 9);
+    const int32_t iy = Clamp(by + (mv.y >> 1), -w.border, w.height + w.border - (rows + 1));
+    const uint8_t* src = refOrigin + static_cast<ptrdiff_t>(iy) * w.pitch + ix;
+    const int32_t kind = ((mv.x & 1) != 0 ? 1 : 0) | ((mv.y & 1) != 0 ? 2 : 0);
+    if (rows == 8) {
+        switch (kind) {
+        case 0:
+            rt.copyBlock8x8(dst, src, w.pitch);
+            break;
+        case 1:
+            rt.halfpelH8x8(dst, src, w.pitch, rounding);
+            break;
+        case 2:
+            rt.halfpelV8x8(dst, src, w.pitch, rounding);
+            break;
+        default:
+            rt.halfpelHV8x8(dst, src, w.pitch, rounding);
+            break;
+        }
+        return;
+    }
+    switch (kind) {
+    case 0:
+        rt.copyBlock8x4(dst, src, w.pitch);
+        break;
+    case 1:
+        rt.halfpelH8x4(dst, src, w.pitch, rounding);
+        break;
+    case 2:
+        rt.halfpelV8x4(dst, src, w.pitch, rounding);
+        break;
+    default:
+        rt.halfpelHV8x4(dst, src, w.pitch, rounding);
+        break;
+    }
+}
+
+} // namespace
+
+bool CDecoder::CheckResyncMarker(const CBitReader& reader, int32_t extraBits) const
+{
+    const int n = reader.BitsToByteBoundary();
+    const int markerBits = 17 + extraBits;
+    const uint32_t bits = reader.PeekBits(n + markerBits);
+    const uint32_t expected = ((((1u << (n - 1)) - 1u)) << markerBits) | 1u;
+    return bits == expected;
+}
+
+bool CDecoder::ReadVideoPacketHeader(CBitReader& reader, int32_t extraBits, int32_t* macroblock, int32_t* quant)
+{
+    reader.SkipBits(reader.BitsToByteBoundary());
+    reader.SkipBits(17 + extraBits);
+    const int32_t count = m_mbWidth * m_mbHeight;
+    const int32_t numberBits = SignificantBits(static_cast<uint32_t>(count - 1));
+    *macroblock = numberBits > 0 ? static_cast<int32_t>(reader.ReadBits(numberBits)) : 0;
+    *quant = ClampQuant(static_cast<int32_t>(reader.ReadBits(m_stream.quantBits)));
+    if (reader.ReadBit()) {
+        // Header extension: a copy of the VOP header's timing and coding fields,
+        // which this decoder already has; read past it.
+        while (reader.ReadBit() != 0) {
+            if (reader.BytePosition() > reader.Length()) {
+                return false;
+            }
+        }
+        reader.SkipBits(1);
+        reader.SkipBits(m_stream.timeIncrementBits);
+        reader.SkipBits(1);
+        const uint32_t type = reader.ReadBits(2);
+        reader.SkipBits(3); // intra_dc_vlc_thr
+        if (type != 0) {
+            reader.SkipBits(3);
+        }
+        if (type == 2) {
+            reader.SkipBits(3);
+        }
+    }
+    return true;
+}
+
+uint8_t* CDecoder::BlockDestination(int32_t block, int32_t x, int32_t y, bool fieldDct, int32_t* stride) const
+{
+    if (block >= 4) {
+        *stride = m_current.uStride;
+        uint8_t* plane = block == 4 ? m_current.u : m_current.v;
+        return plane + static_cast<ptrdiff_t>(8 * y) * m_current.uStride + 8 * x;
+    }
+    const int32_t s = m_current.yStride;
+    const int32_t column = 16 * x + 8 * (block & 1);
+    if (fieldDct) {
+        *stride = 2 * s;
+        return m_current.y + static_cast<ptrdiff_t>(16 * y + (block >> 1)) * s + column;
+    }
+    *stride = s;
+    return m_current.y + static_cast<ptrdiff_t>(16 * y + 8 * (block >> 1)) * s + column;
+}
+
+int32_t CDecoder::DecodeIntraMacroblock(MacroblockInfo& mb, int32_t x, int32_t y, bool acPred, int32_t cbp,
+                                        CBitReader& reader, int32_t quant, int32_t dcThreshold, int32_t bound)
+{
+    const ReconstructionTable& rt = g_reconstruction;
+    MacroblockInfo* table = m_tables[m_currentTable];
+    for (int32_t i = 0; i < 6; ++i) {
+        const bool luma = i < 4;
+        const int32_t scaler = DcScaler(quant, luma);
+        int16_t predictors[8] = {};
+        if (acPred) {
+            AcDcPredict(table, x, y, m_mbWidth, i, quant, scaler, predictors, bound);
+        } else {
+            DcPredict(table, x, y, m_mbWidth, i, quant, scaler, predictors, bound);
+            mb.acpredDirections[i] = 0;
+        }
+        std::memset(m_levels, 0, sizeof(m_levels));
+        int32_t first = 0;
+        if (quant < dcThreshold) {
+            const int32_t size = ReadDcSize(reader, luma);
+            if (size < 0) {
+                std::printf("%s:%d get_intra_block ERROR\n", __FILE__, __LINE__);
+                return -1;
+            }
+            m_levels[0] = static_cast<int16_t>(ReadDcDifferential(reader, size));
+            first = 1;
+        }
+        if ((cbp & (32 >> i)) != 0) {
+            const int scanIndex = m_vop.alternateVerticalScan ? 2 : mb.acpredDirections[i];
+            if (ReadIntraBlock(m_waterMark, reader, m_levels, kScanTables[scanIndex], first) != 0) {
+                std::printf("%s:%d get_intra_block ERROR\n", __FILE__, __LINE__);
+                return -1;
+            }
+        }
+        AcDcStore(mb, i, m_levels, scaler, predictors);
+        if (m_stream.quantType == 0) {
+            rt.iquantH263Intra(m_coefficients, m_levels, static_cast<uint32_t>(quant), static_cast<uint32_t>(scaler));
+        } else {
+            rt.iquantMpegIntra(m_coefficients, m_levels, static_cast<uint32_t>(quant), static_cast<uint32_t>(scaler),
+                               m_stream.intraMatrix);
+        }
+        rt.idct8x8(m_coefficients);
+        int32_t stride = 0;
+        uint8_t* dst = BlockDestination(i, x, y, mb.fieldDct != 0, &stride);
+        rt.storeBlock(dst, m_coefficients, stride);
+    }
+    return 0;
+}
+
+int32_t CDecoder::DecodeIVop(CBitReader& reader, const VopParameters& vop)
+{
+    m_vop = vop;
+    MacroblockInfo* table = m_tables[m_currentTable];
+    const int32_t count = m_mbWidth * m_mbHeight;
+    int32_t quant = vop.quant;
+    int32_t bound = 0;
+    for (int32_t index = 0; index < count; ++index) {
+        int32_t x = index % m_mbWidth;
+        int32_t y = index / m_mbWidth;
+        if (reader.BytePosition() > reader.Length()) {
+            std::printf("Iframe stream of macroblock(%d,%d) finished\n", x, y);
+            return -1;
+        }
+        while (reader.PeekBits(9) == 1) {
+            reader.SkipBits(9);
+        }
+        if (CheckResyncMarker(reader, 0)) {
+            int32_t n = 0;
+            if (!ReadVideoPacketHeader(reader, 0, &n, &quant)) {
+                return -1;
+            }
+            x = n % m_mbWidth;
+            y = n / m_mbWidth;
+            if (n > count - 1) {
+                std::printf("macroblock (%d, %d) out of range (%d, %d)\n", x, y, m_mbWidth, m_mbHeight);
+                return -1;
+            }
+            if (n < index) {
+                std::printf("macroblock (%d, %d) goes back in the picture\n", x, y);
+                return -1;
+            }
+            index = n;
+            bound = n;
+        }
+        const int32_t mcbpc = ReadMcbpcIntra(reader);
+        if (mcbpc < 0) {
+            std::printf("invalid mcbpc at macroblock (%d, %d)\n", x, y);
+            return -1;
+        }
+        MacroblockInfo& mb = table[index];
+        mb.mode = mcbpc & 7;
+        const int32_t cbpc = mcbpc >> 4;
+        const bool acPred = reader.ReadBit() != 0;
+        const int32_t cbpy = ReadCbpy(reader, true);
+        if (cbpy < 0) {
+            std::printf("invalid cbpy at macroblock (%d, %d)\n", x, y);
+            return -1;
+        }
+        const int32_t cbp = (cbpy << 2) | cbpc;
+        if (mb.mode == kModeIntraQ) {
+            quant = ClampQuant(quant + kDquant[reader.ReadBits(2)]);
+        }
+        mb.quant = quant;
+        std::memset(mb.mvs, 0, sizeof(mb.mvs));
+        mb.fieldPred = 0;
+        mb.fieldAverage = {0, 0};
+        mb.fieldDct = m_stream.interlaced ? static_cast<int32_t>(reader.ReadBit()) : 0;
+        if (DecodeIntraMacroblock(mb, x, y, acPred, cbp, reader, quant, vop.intraDcThreshold, bound) != 0) {
+            std::printf("%s:%d decoder_mbintra ERROR\n", __FILE__, __LINE__);
+            return -1;
+        }
+    }
+    return 0;
+}
+
+bool CDecoder::ReadVector(CBitReader& reader, MotionVector prediction, int32_t fcode, bool field, MotionVector* out)
+{
+    if (fcode < 1) {
+        fcode = 1;
+    }
+    const int32_t scale = 1 << (fcode - 1);
+    const int32_t range = 64 * scale;
+    const int32_t low = -32 * scale;
+    const int32_t high = 32 * scale - 1;
+    int32_t components[2] = {prediction.x, field ? prediction.y / 2 : prediction.y};
+    for (int32_t& c : components) {
+        const int32_t data = ReadMvData(reader);
+        if (data == INT32_MIN) {
+            return false;
+        }
+        int32_t difference = data;
+        if (scale != 1 && data != 0) {
+            const int32_t magnitude = ((data < 0 ? -data : data) - 1) * scale +
+                                      static_cast<int32_t>(reader.ReadBits(fcode - 1)) + 1;
+            difference = data < 0 ? -magnitude : magnitude;
+        }
+        c += difference;
+        if (c < low) {
+            c += range;
+        } else if (c > high) {
+            c -= range;
+        }
+    }
+    out->x = components[0];
+    out->y = field ? components[1] * 2 : components[1];
+    return true;
+}
+
+void CDecoder::CopyMacroblock(int32_t x, int32_t y)
+{
+    const ReconstructionTable& rt = g_reconstruction;
+    const int32_t s = m_current.yStride;
+    const int32_t c = m_current.uStride;
+    const ptrdiff_t luma = static_cast<ptrdiff_t>(16 * y) * s + 16 * x;
+    const ptrdiff_t chroma = static_cast<ptrdiff_t>(8 * y) * c + 8 * x;
+    rt.copyBlock8x8(m_current.y + luma, m_reference.y + luma, s);
+    rt.copyBlock8x8(m_current.y + luma + 8, m_reference.y + luma + 8, s);
+    rt.copyBlock8x8(m_current.y + luma + 8 * s, m_reference.y + luma + 8 * s, s);
+    rt.copyBlock8x8(m_current.y + luma + 8 * s + 8, m_reference.y + luma + 8 * s + 8, s);
+    rt.copyBlock8x8(m_current.u + chroma, m_reference.u + chroma, c);
+    rt.copyBlock8x8(m_current.v + chroma, m_reference.v + chroma, c);
+}
+
+void CDecoder::PredictFrame(const MacroblockInfo& mb, int32_t x, int32_t y, int32_t rounding)
+{
+    const int32_t s = m_current.yStride;
+    const int32_t c = m_current.uStride;
+    const int32_t w16 = m_mbWidth * 16;
+    const int32_t h16 = m_mbHeight * 16;
+    const PlaneWindow luma = {s, w16, h16, kLumaBorder, Clamp(s - kLumaBorder - w16, 0, kLumaBorder), kLumaBorder};
+    const PlaneWindow chroma = {c, w16 / 2, h16 / 2, kChromaBorder,
+                                Clamp(c - kChromaBorder - w16 / 2, 0, kChromaBorder), kChromaBorder};
+    for (int32_t k = 0; k < 4; ++k) {
+        const int32_t bx = 16 * x + 8 * (k & 1);
+        const int32_t by = 16 * y + 8 * (k >> 1);
+        Predict(m_current.y + static_cast<ptrdiff_t>(by) * s + bx, m_reference.y, luma, bx, by, mb.mvs[k], 8,
+                rounding);
+    }
+    MotionVector cv;
+    if (mb.mode == kModeInter4V) {
+        cv.x = ChromaFromSum(mb.mvs[0].x + mb.mvs[1].x + mb.mvs[2].x + mb.mvs[3].x);
+        cv.y = ChromaFromSum(mb.mvs[0].y + mb.mvs[1].y + mb.mvs[2].y + mb.mvs[3].y);
+    } else {
+        cv.x = ChromaFromLuma(mb.mvs[0].x);
+        cv.y = ChromaFromLuma(mb.mvs[0].y);
+    }
+    const ptrdiff_t at = static_cast<ptrdiff_t>(8 * y) * c + 8 * x;
+    Predict(m_current.u + at, m_reference.u, chroma, 8 * x, 8 * y, cv, 8, rounding);
+    Predict(m_current.v + at, m_reference.v, chroma, 8 * x, 8 * y, cv, 8, rounding);
+}
+
+void CDecoder::PredictFields(const MacroblockInfo& mb, int32_t x, int32_t y, int32_t rounding)
+{
+    const int32_t s = m_current.yStride;
+    const int32_t c = m_current.uStride;
+    const int32_t w16 = m_mbWidth * 16;
+    const int32_t h16 = m_mbHeight * 16;
+    // One field of each plane: every second row, half the rows and half the border.
+    const PlaneWindow luma = {2 * s, w16, h16 / 2, kLumaBorder, Clamp(s - kLumaBorder - w16, 0, kLumaBorder),
+                              kLumaBorder / 2};
+    const PlaneWindow chroma = {2 * c, w16 / 2, h16 / 4, kChromaBorder,
+                                Clamp(c - kChromaBorder - w16 / 2, 0, kChromaBorder), kChromaBorder / 2};
+    for (int32_t field = 0; field < 2; ++field) {
+        const MotionVector v = mb.mvs[field];
+        const int32_t source = field == 0 ? mb.fieldForTop : mb.fieldForBottom;
+        const MotionVector lv = {v.x, v.y >> 1};
+        const uint8_t* refY = m_reference.y + static_cast<ptrdiff_t>(source) * s;
+        uint8_t* dstY = m_current.y + static_cast<ptrdiff_t>(16 * y + field) * s + 16 * x;
+        Predict(dstY, refY, luma, 16 * x, 8 * y, lv, 8, rounding);
+        Predict(dstY + 8, refY, luma, 16 * x + 8, 8 * y, lv, 8, rounding);
+        const MotionVector cv = {ChromaFromLuma(v.x), ChromaFromLuma(ChromaFromLuma(v.y))};
+        const ptrdiff_t at = static_cast<ptrdiff_t>(8 * y + field) * c + 8 * x;
+        Predict(m_current.u + at, m_reference.u + static_cast<ptrdiff_t>(source) * c, chroma, 8 * x, 4 * y, cv, 4,
+                rounding);
+        Predict(m_current.v + at, m_reference.v + static_cast<ptrdiff_t>(source) * c, chroma, 8 * x, 4 * y, cv, 4,
+                rounding);
+    }
+}
+
+void CDecoder::AddInterResidual(const MacroblockInfo& mb, int32_t x, int32_t y, int32_t cbp, CBitReader& reader,
+                                int32_t quant)
+{
+    const ReconstructionTable& rt = g_reconstruction;
+    const uint8_t* scan = kScanTables[m_vop.alternateVerticalScan ? 2 : 0];
+    for (int32_t i = 0; i < 6; ++i) {
+        if ((cbp & (32 >> i)) == 0) {
+            continue;
+        }
+        std::memset(m_coefficients, 0, sizeof(m_coefficients));
+        if (m_stream.quantType == 0) {
+            ReadInterBlockH263(reader, m_coefficients, scan, quant);
+        } else {
+            ReadInterBlockMpeg(reader, m_coefficients, scan, quant, m_stream.interMatrix);
+        }
+        rt.idct8x8(m_coefficients);
+        int32_t stride = 0;
+        uint8_t* dst = BlockDestination(i, x, y, mb.fieldDct != 0, &stride);
+        rt.addBlock(dst, m_coefficients, stride);
+    }
+}
+
+int32_t CDecoder::DecodePVop(CBitReader& reader, const VopParameters& vop)
+{
+    m_vop = vop;
+    if (ImageSetEdges(ImagePlanes{m_reference.y, m_reference.u, m_reference.v}, m_reference.yStride, m_width,
+                      m_height) != 0) {
+        std::printf("%s:%d decoder_pframe ERROR\n", __FILE__, __LINE__);
+        return -1;
+    }
+    MacroblockInfo* table = m_tables[m_currentTable];
+    const int32_t count = m_mbWidth * m_mbHeight;
+    const int32_t fcode = vop.fcodeForward < 1 ? 1 : vop.fcodeForward;
+    int32_t quant = vop.quant;
+    int32_t bound = 0;
+    for (int32_t index = 0; index < count; ++index) {
+        int32_t x = index % m_mbWidth;
+        int32_t y = index / m_mbWidth;
+        if (reader.BytePosition() > reader.Length()) {
+            std::printf("Pframe stream of macroblock(%d,%d) finished\n", x, y);
+            return -1;
+        }
+        while (reader.PeekBits(10) == 1) {
+            reader.SkipBits(10);
+        }
+        if (CheckResyncMarker(reader, fcode - 1)) {
+            int32_t n = 0;
+            if (!ReadVideoPacketHeader(reader, fcode - 1, &n, &quant)) {
+                return -1;
+            }
+            x = n % m_mbWidth;
+            y = n / m_mbWidth;
+            if (n > count - 1) {
+                std::printf("macroblock (%d, %d) out of range (%d, %d)\n", x, y, m_mbWidth, m_mbHeight);
+                return -1;
+            }
+            if (n < index) {
+                std::printf("macroblock (%d, %d) goes back in the picture\n", x, y);
+                return -1;
+            }
+            index = n;
+            bound = n;
+        }
+        MacroblockInfo& mb = table[index];
+        mb.fieldDct = 0;
+        mb.fieldPred = 0;
+        mb.fieldAverage = {0, 0};
+        if (reader.ReadBit()) { // not_coded
+            mb.mode = kModeNotCoded;
+            mb.quant = quant;
+            std::memset(mb.mvs, 0, sizeof(mb.mvs));
+            CopyMacroblock(x, y);
+            continue;
+        }
+        const int32_t mcbpc = ReadMcbpcInter(reader);
+        if (mcbpc < 0) {
+            std::printf("invalid mcbpc at macroblock (%d, %d)\n", x, y);
+            return -1;
+        }
+        mb.mode = mcbpc & 7;
+        const int32_t cbpc = mcbpc >> 4;
+        const bool intra = IsIntraMode(mb.mode);
+        const bool acPred = intra && reader.ReadBit() != 0;
+        const int32_t cbpy = ReadCbpy(reader, intra);
+        if (cbpy < 0) {
+            std::printf("invalid cbpy at macroblock (%d, %d)\n", x, y);
+            return -1;
+        }
+        const int32_t cbp = (cbpy << 2) | cbpc;
+        if (mb.mode == kModeInterQ || mb.mode == kModeIntraQ) {
+            quant = ClampQuant(quant + kDquant[reader.ReadBits(2)]);
+        }
+        mb.quant = quant;
+        if (m_stream.interlaced) {
+            if (cbp != 0 || intra) {
+                mb.fieldDct = static_cast<int32_t>(reader.ReadBit());
+            }
+            if (mb.mode == kModeInter || mb.mode == kModeInterQ) {
+                mb.fieldPred = static_cast<int32_t>(reader.ReadBit());
+                if (mb.fieldPred) {
+                    mb.fieldForTop = static_cast<int32_t>(reader.ReadBit());
+                    mb.fieldForBottom = static_cast<int32_t>(reader.ReadBit());
+                }
+            }
+        }
+        if (intra) {
+            std::memset(mb.mvs, 0, sizeof(mb.mvs));
+            if (DecodeIntraMacroblock(mb, x, y, acPred, cbp, reader, quant, vop.intraDcThreshold, bound) != 0) {
+                return -1;
+            }
+            continue;
+        }
+        bool vectorsRead = true;
+        if (mb.mode == kModeInter4V) {
+            for (int32_t k = 0; k < 4 && vectorsRead; ++k) {
+                const MotionVector p = PredictMotionVector(table, m_mbWidth, bound, x, y, k);
+                vectorsRead = ReadVector(reader, p, fcode, false, &mb.mvs[k]);
+            }
+        } else if (mb.fieldPred) {
+            const MotionVector p = PredictInterlacedVector(table, m_mbWidth, bound, x, y);
+            vectorsRead = ReadVector(reader, p, fcode, true, &mb.mvs[0]) &&
+                          ReadVector(reader, p, fcode, true, &mb.mvs[1]);
+            const int32_t sx = mb.mvs[0].x + mb.mvs[1].x;
+            const int32_t sy = mb.mvs[0].y + mb.mvs[1].y;
+            mb.fieldAverage = {(sx >> 1) | (sx & 1), (sy >> 1) | (sy & 1)};
+            mb.mvs[2] = mb.mvs[0];
+            mb.mvs[3] = mb.mvs[1];
+        } else {
+            const MotionVector p = m_stream.interlaced ? PredictInterlacedVector(table, m_mbWidth, bound, x, y)
+                                                       : PredictMotionVector(table, m_mbWidth, bound, x, y, 0);
+            vectorsRead = ReadVector(reader, p, fcode, false, &mb.mvs[0]);
+            mb.mvs[1] = mb.mvs[2] = mb.mvs[3] = mb.mvs[0];
+        }
+        if (!vectorsRead) {
+            std::printf("invalid motion vector at macroblock (%d, %d)\n", x, y);
+            return -1;
+        }
+        if (mb.fieldPred) {
+            PredictFields(mb, x, y, vop.rounding);
+        } else {
+            PredictFrame(mb, x, y, vop.rounding);
+        }
+        if (cbp != 0) {
+            AddInterResidual(mb, x, y, cbp, reader, quant);
+        }
+    }
+    return 0;
+}
+
+} // namespace lumacor

@@ -1,0 +1,412 @@
+#include "CoefficientReading.h"
+
+#include "CWaterMarkReader.h"
+
+#include <climits>
+
+namespace lumacor {
+
+const uint8_t kScanTables[3][64] = {
+    {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
+     41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
+     30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63},
+    {0,  1,  2,  3,  8,  9,  16, 17, 10, 11, 4,  5,  6,  7,  15, 14, 13, 12, 19, 18, 24, 25,
+     32, 33, 26, 27, 20, 21, 22, 23, 28, 29, 30, 31, 34, 35, 40, 41, 48, 49, 42, 43, 36, 37,
+     38, 39, 44, 45, 46, 47, 50, 51, 56, 57, 58, 59, 52, 53, 54, 55, 60, 61, 62, 63},
+    {0,  8,  16, 24, 1,  9,  2,  10, 17, 25, 32, 40, 48, 56, 57, 49, 41, 33, 26, 18, 3,  11,
+     4,  12, 19, 27, 34, 42, 50, 58, 35, 43, 51, 59, 20, 28, 5,  13, 6,  14, 21, 29, 36, 44,
+     52, 60, 37, 45, 53, 61, 22, 30, 7,  15, 23, 31, 38, 46, 54, 62, 39, 47, 55, 63},
+};
+
+namespace {
+
+struct Code {
+    uint16_t bits;
+    uint8_t length;
+};
+
+// TCOEF codes without the sign bit, in order of (last, run, level).
+const Code kIntraCodes[102] = {
+    {0x2, 2},   {0x6, 3},   {0xf, 4},   {0xd, 5},   {0xc, 5},   {0x15, 6},  {0x13, 6},  {0x12, 6},  {0x17, 7},
+    {0x1f, 8},  {0x1e, 8},  {0x1d, 8},  {0x25, 9},  {0x24, 9},  {0x23, 9},  {0x21, 9},  {0x21, 10}, {0x20, 10},
+    {0xf, 10},  {0xe, 10},  {0x7, 11},  {0x6, 11},  {0x20, 11}, {0x21, 11}, {0x50, 12}, {0x51, 12}, {0x52, 12},
+    {0xe, 4},   {0x14, 6},  {0x16, 7},  {0x1c, 8},  {0x20, 9},  {0x1f, 9},  {0xd, 10},  {0x22, 11}, {0x53, 12},
+    {0x55, 12}, {0xb, 5},   {0x15, 7},  {0x1e, 9},  {0xc, 10},  {0x56, 12}, {0x11, 6},  {0x1b, 8},  {0x1d, 9},
+    {0xb, 10},  {0x10, 6},  {0x22, 9},  {0xa, 10},  {0xd, 6},   {0x1c, 9},  {0x8, 10},  {0x12, 7},  {0x1b, 9},
+    {0x54, 12}, {0x14, 7},  {0x1a, 9},  {0x57, 12}, {0x19, 8},  {0x9, 10},  {0x18, 8},  {0x23, 11}, {0x17, 8},
+    {0x19, 9},  {0x18, 9},  {0x7, 10},  {0x58, 12}, {0x7, 4},   {0xc, 6},   {0x16, 8},  {0x17, 9},  {0x6, 10},
+    {0x5, 11},  {0x4, 11},  {0x59, 12}, {0xf, 6},   {0x16, 9},  {0x5, 10},  {0xe, 6},   {0x4, 10},  {0x11, 7},
+    {0x24, 11}, {0x10, 7},  {0x25, 11}, {0x13, 7},  {0x5a, 12}, {0x15, 8},  {0x5b, 12}, {0x14, 8},  {0x13, 8},
+    {0x1a, 8},  {0x15, 9},  {0x14, 9},  {0x13, 9},  {0x12, 9},  {0x11, 9},  {0x26, 11}, {0x27, 11}, {0x5c, 12},
+    {0x5d, 12}, {0x5e, 12}, {0x5f, 12},
+};
+// Levels per run for (last 0, last 1) of the intra table.
+const uint8_t kIntraMaxLevel[2][21] = {
+    {27, 10, 5, 4, 3, 3, 3, 3, 2, 2, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0},
+    {8, 3, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+};
+
+const Code kInterCodes[102] = {
+    {0x2, 2},   {0xf, 4},   {0x15, 6},  {0x17, 7},  {0x1f, 8},  {0x25, 9},  {0x24, 9},  {0x21, 10}, {0x20, 10},
+    {0x7, 11},  {0x6, 11},  {0x20, 11}, {0x6, 3},   {0x14, 6},  {0x1e, 8},  {0xf, 10},  {0x21, 11}, {0x50, 12},
+    {0xe, 4},   {0x1d, 8},  {0xe, 10},  {0x51, 12}, {0xd, 5},   {0x23, 9},  {0xd, 10},  {0xc, 5},   {0x22, 9},
+    {0x52, 12}, {0xb, 5},   {0xc, 10},  {0x53, 12}, {0x13, 6},  {0xb, 10},  {0x54, 12}, {0x12, 6},  {0xa, 10},
+    {0x11, 6},  {0x9, 10},  {0x10, 6},  {0x8, 10},  {0x16, 7},  {0x55, 12}, {0x15, 7},  {0x14, 7},  {0x1c, 8},
+    {0x1b, 8},  {0x21, 9},  {0x20, 9},  {0x1f, 9},  {0x1e, 9},  {0x1d, 9},  {0x1c, 9},  {0x1b, 9},  {0x1a, 9},
+    {0x22, 11}, {0x23, 11}, {0x56, 12}, {0x57, 12}, {0x7, 4},   {0x19, 9},  {0x5, 11},  {0xf, 6},   {0x4, 11},
+    {0xe, 6},   {0xd, 6},   {0xc, 6},   {0x13, 7},  {0x12, 7},  {0x11, 7},  {0x10, 7},  {0x1a, 8},  {0x19, 8},
+    {0x18, 8},  {0x17, 8},  {0x16, 8},  {0x15, 8},  {0x14, 8},  {0x13, 8},  {0x18, 9},  {0x17, 9},  {0x16, 9},
+    {0x15, 9},  {0x14, 9},  {0x13, 9},  {0x12, 9},  {0x11, 9},  {0x7, 10},  {0x6, 10},  {0x5, 10},  {0x4, 10},
+    {0x24, 11}, {0x25, 11}, {0x26, 11}, {0x27, 11}, {0x58, 12}, {0x59, 12}, {0x5a, 12}, {0x5b, 12}, {0x5c, 12},
+    {0x5d, 12}, {0x5e, 12}, {0x5f, 12},
+};
+const uint8_t kInterMaxLevel[2][41] = {
+    {12, 6, 4, 3, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {3, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+};
+
+struct TableEntry {
+    uint8_t length;
+    uint8_t last;
+    uint8_t run;
+    int8_t level; // 0: no valid code starts with these bits
+};
+
+TableEntry g_coefficients[2][4096]; // [intra][next 12 bits]
+uint8_t g_maxLevel[2][2][64];         // LMAX [intra][last][run]
+uint8_t g_maxRun[2][2][64];           // RMAX [intra][last][level]
+
+struct ShortEntry {
+    int16_t value;
+    uint8_t length; // 0: invalid
+};
+ShortEntry g_mcbpcIntra[512];  // 9 bits
+ShortEntry g_mcbpcInter[512];  // 9 bits
+ShortEntry g_cbpy[64];         // 6 bits, intra meaning
+ShortEntry g_mvData[4096];     // 12 bits, magnitude only
+ShortEntry g_dcLuma[4096];     // 12 bits
+ShortEntry g_dcChroma[4096];   // 12 bits
+
+template <size_t N>
+void Fill(ShortEntry (&table)[N], int indexBits, uint32_t code, int length, int16_t value)
+{
+    const int spare = indexBits - length;
+    const uint32_t first = code << spare;
+    for (uint32_t i = 0; i < (1u << spare); ++i) {
+        table[first + i] = {value, static_cast<uint8_t>(length)};
+    }
+}
+
+template <int Runs>
+void BuildTcoefTable(int intra, const Code* codes, const uint8_t (&maxLevel)[2][Runs])
+{
+    TableEntry* table = g_coefficients[intra];
+    for (int i = 0; i < 4096; ++i) {
+        table[i] = {0, 0, 0, 0};
+    }
+    for (int last = 0; last < 2; ++last) {
+        for (int run = 0; run < 64; ++run) {
+            g_maxLevel[intra][last][run] = 0;
+            g_maxRun[intra][last][run] = 0;
+        }
+    }
+    int index = 0;
+    for (int last = 0; last < 2; ++last) {
+        for (int run = 0; run < Runs; ++run) {
+            const int levels = maxLevel[last][run];
+            g_maxLevel[intra][last][run] = static_cast<uint8_t>(levels);
+            for (int level = 1; level <= levels; ++level, ++index) {
+                const Code c = codes[index];
+                const int spare = 12 - c.length;
+                const uint32_t first = static_cast<uint32_t>(c.bits) << spare;
+                for (uint32_t k = 0; k < (1u << spare); ++k) {
+                    table[first + k] = {c.length, static_cast<uint8_t>(last), static_cast<uint8_t>(run),
+                                        static_cast<int8_t>(level)};
+                }
+                g_maxRun[intra][last][level] = static_cast<uint8_t>(run);
+            }
+        }
+    }
+}
+
+// A code without escape: (level magnitude, run, last, length) or level 0 when invalid.
+inline TableEntry LookUp(CBitReader& reader, bool intra)
+{
+    return g_coefficients[intra ? 1 : 0][reader.PeekBits(12)];
+}
+
+} // namespace
+
+void BuildCoefficientTable()
+{
+    BuildTcoefTable<21>(1, kIntraCodes, kIntraMaxLevel);
+    BuildTcoefTable<41>(0, kInterCodes, kInterMaxLevel);
+
+    for (auto& e : g_mcbpcIntra) {
+        e = {-1, 0};
+    }
+    Fill(g_mcbpcIntra, 9, 1, 1, kModeIntra);
+    Fill(g_mcbpcIntra, 9, 1, 3, kModeIntra + 16);
+    Fill(g_mcbpcIntra, 9, 2, 3, kModeIntra + 32);
+    Fill(g_mcbpcIntra, 9, 3, 3, kModeIntra + 48);
+    Fill(g_mcbpcIntra, 9, 1, 4, kModeIntraQ);
+    Fill(g_mcbpcIntra, 9, 1, 6, kModeIntraQ + 16);
+    Fill(g_mcbpcIntra, 9, 2, 6, kModeIntraQ + 32);
+    Fill(g_mcbpcIntra, 9, 3, 6, kModeIntraQ + 48);
+    Fill(g_mcbpcIntra, 9, 1, 9, -2);
+
+    for (auto& e : g_mcbpcInter) {
+        e = {-1, 0};
+    }
+    struct McbpcCode {
+        uint32_t code;
+        int length;
+        int mode;
+        int cbpc;
+    };
+    static const McbpcCode interCodes[] = {
+        {1, 1, kModeInter, 0},   {3, 4, kModeInter, 1},   {2, 4, kModeInter, 2},   {5, 6, kModeInter, 3},
+        {3, 3, kModeInterQ, 0},  {7, 7, kModeInterQ, 1},  {6, 7, kModeInterQ, 2},  {5, 9, kModeInterQ, 3},
+        {2, 3, kModeInter4V, 0}, {5, 7, kModeInter4V, 1}, {4, 7, kModeInter4V, 2}, {5, 8, kModeInter4V, 3},
+        {3, 5, kModeIntra, 0},   {4, 8, kModeIntra, 1},   {3, 8, kModeIntra, 2},   {3, 7, kModeIntra, 3},
+        {4, 6, kModeIntraQ, 0},  {4, 9, kModeIntraQ, 1},  {3, 9, kModeIntraQ, 2},  {2, 9, kModeIntraQ, 3},
+    };
+    for (const McbpcCode& c : interCodes) {
+        Fill(g_mcbpcInter, 9, c.code, c.length, static_cast<int16_t>(c.mode + 16 * c.cbpc));
+    }
+    Fill(g_mcbpcInter, 9, 1, 9, -2);
+
+    static const Code cbpyCodes[16] = {{3, 4}, {5, 5}, {4, 5}, {9, 4}, {3, 5}, {7, 4}, {2, 6}, {11, 4},
+                                       {2, 5}, {3, 6}, {5, 4}, {10, 4}, {4, 4}, {8, 4}, {6, 4}, {3, 2}};
+    for (auto& e : g_cbpy) {
+        e = {-1, 0};
+    }
+    for (int i = 0; i < 16; ++i) {
+        Fill(g_cbpy, 6, cbpyCodes[i].bits, cbpyCodes[i].length, static_cast<int16_t>(i));
+    }
+
+    static const Code mvCodes[33] = {{1, 1},   {1, 2},   {1, 3},   {1, 4},   {3, 6},   {5, 7},   {4, 7},
+                                     {3, 7},   {11, 9},  {10, 9},  {9, 9},   {17, 10}, {16, 10}, {15, 10},
+                                     {14, 10}, {13, 10}, {12, 10}, {11, 10}, {10, 10}, {9, 10},  {8, 10},
+                                     {7, 10},  {6, 10},  {5, 10},  {4, 10},  {7, 11},  {6, 11},  {5, 11},
+                                     {4, 11},  {3, 11},  {2, 11},  {3, 12},  {2, 12}};
+    for (auto& e : g_mvData) {
+        e = {-1, 0};
+    }
+    for (int i = 0; i < 33; ++i) {
+        Fill(g_mvData, 12, mvCodes[i].bits, mvCodes[i].length, static_cast<int16_t>(i));
+    }
+
+    static const Code dcLuma[13] = {{3, 3}, {3, 2}, {2, 2}, {2, 3}, {1, 3}, {1, 4}, {1, 5},
+                                    {1, 6}, {1, 7}, {1, 8}, {1, 9}, {1, 10}, {1, 11}};
+    static const Code dcChroma[13] = {{3, 2}, {2, 2}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6},
+                                      {1, 7}, {1, 8}, {1, 9}, {1, 10}, {1, 11}, {1, 12}};
+    for (auto& e : g_dcLuma) {
+        e = {-1, 0};
+    }
+    for (auto& e : g_dcChroma) {
+        e = {-1, 0};
+    }
+    for (int i = 0; i < 13; ++i) {
+        Fill(g_dcLuma, 12, dcLuma[i].bits, dcLuma[i].length, static_cast<int16_t>(i));
+        Fill(g_dcChroma, 12, dcChroma[i].bits, dcChroma[i].length, static_cast<int16_t>(i));
+    }
+}
+
+Coefficient ReadCoefficient(CBitReader& reader, bool intra)
+{
+    const int table = intra ? 1 : 0;
+    if (reader.PeekBits(7) != 3) {
+        const TableEntry e = LookUp(reader, intra);
+        if (e.level == 0) {
+            return {0, -1, 0};
+        }
+        reader.SkipBits(e.length);
+        const int32_t level = reader.ReadBit() ? -e.level : e.level;
+        return {level, e.run, e.last};
+    }
+    reader.SkipBits(7);
+    const uint32_t mode = reader.PeekBits(2);
+    if ((mode & 2) == 0) { // type 1: level offset
+        reader.SkipBits(1);
+        const TableEntry e = LookUp(reader, intra);
+        if (e.level == 0) {
+            return {0, -1, 0};
+        }
+        reader.SkipBits(e.length);
+        const int32_t magnitude = e.level + g_maxLevel[table][e.last][e.run];
+        return {reader.ReadBit() ? -magnitude : magnitude, e.run, e.last};
+    }
+    if (mode == 2) { // type 2: run offset
+        reader.SkipBits(2);
+        const TableEntry e = LookUp(reader, intra);
+        if (e.level == 0) {
+            return {0, -1, 0};
+        }
+        reader.SkipBits(e.length);
+        const int32_t run = e.run + g_maxRun[table][e.last][e.level] + 1;
+        const int32_t level = reader.ReadBit() ? -e.level : e.level;
+        return {level, run, e.last};
+    }
+    reader.SkipBits(2); // type 3: fixed length
+    const int32_t last = static_cast<int32_t>(reader.ReadBit());
+    const int32_t run = static_cast<int32_t>(reader.ReadBits(6));
+    reader.SkipBits(1);
+    int32_t level = static_cast<int32_t>(reader.ReadBits(12));
+    if (level >= 2048) {
+        level -= 4096;
+    }
+    reader.SkipBits(1);
+    return {level, run, last};
+}
+
+int32_t ReadIntraBlock(CWaterMarkReader& waterMark, CBitReader& reader, int16_t* block, const uint8_t* scan,
+                       int32_t firstPosition)
+{
+    int32_t p = firstPosition;
+    for (;;) {
+        const Coefficient c = ReadCoefficient(reader, true);
+        if (c.run < 0) {
+            return -1;
+        }
+        p += c.run;
+        if (p > 63) {
+            return 0;
+        }
+        waterMark.Collect(c.level, p);
+        block[scan[p]] = static_cast<int16_t>(c.level);
+        ++p;
+        if (c.last) {
+            return 0;
+        }
+    }
+}
+
+void ReadInterBlockH263(CBitReader& reader, int16_t* block, const uint8_t* scan, int32_t quant)
+{
+    const int32_t q2 = 2 * quant;
+    const int32_t qa = (quant & 1) ? quant : quant - 1;
+    int32_t p = 0;
+    for (;;) {
+        const Coefficient c = ReadCoefficient(reader, false);
+        if (c.run < 0) {
+            return;
+        }
+        p += c.run;
+        if (p > 63) {
+            return;
+        }
+        int32_t v = 0;
+        if (c.level > 0) {
+            v = q2 * c.level + qa;
+            v = v > 2047 ? 2047 : v;
+        } else if (c.level < 0) {
+            v = q2 * c.level - qa;
+            v = v < -2048 ? -2048 : v;
+        }
+        block[scan[p]] = static_cast<int16_t>(v);
+        ++p;
+        if (c.last) {
+            return;
+        }
+    }
+}
+
+void ReadInterBlockMpeg(CBitReader& reader, int16_t* block, const uint8_t* scan, int32_t quant,
+                        const uint16_t* interMatrix)
+{
+    uint32_t parity = 0;
+    int32_t p = 0;
+    for (;;) {
+        const Coefficient c = ReadCoefficient(reader, false);
+        if (c.run < 0) {
+            break;
+        }
+        p += c.run;
+        if (p > 63) {
+            break;
+        }
+        const int32_t k = scan[p];
+        int32_t v = 0;
+        if (c.level > 0) {
+            const int64_t m = ((2 * static_cast<int64_t>(c.level) + 1) * interMatrix[k] * quant) >> 4;
+            v = static_cast<int32_t>(m > 2047 ? 2047 : m);
+        } else if (c.level < 0) {
+            const int64_t m = ((-2 * static_cast<int64_t>(c.level) + 1) * interMatrix[k] * quant) >> 4;
+            v = -static_cast<int32_t>(m > 2048 ? 2048 : m);
+        }
+        block[k] = static_cast<int16_t>(v);
+        ++p;
+        if (c.last) {
+            break;
+        }
+    }
+    // Mismatch control over everything the block holds.
+    for (int i = 0; i < 64; ++i) {
+        parity ^= static_cast<uint32_t>(block[i]);
+    }
+    if ((parity & 1) == 0) {
+        block[63] = static_cast<int16_t>(block[63] ^ 1);
+    }
+}
+
+namespace {
+template <size_t N>
+int32_t ReadShort(CBitReader& reader, const ShortEntry (&table)[N], int indexBits)
+{
+    const ShortEntry e = table[reader.PeekBits(indexBits) & (N - 1)];
+    if (e.length == 0) {
+        return -1;
+    }
+    reader.SkipBits(e.length);
+    return e.value;
+}
+} // namespace
+
+int32_t ReadMcbpcIntra(CBitReader& reader) { return ReadShort(reader, g_mcbpcIntra, 9); }
+int32_t ReadMcbpcInter(CBitReader& reader) { return ReadShort(reader, g_mcbpcInter, 9); }
+
+int32_t ReadCbpy(CBitReader& reader, bool intra)
+{
+    const int32_t v = ReadShort(reader, g_cbpy, 6);
+    if (v < 0) {
+        return -1;
+    }
+    return intra ? v : 15 - v;
+}
+
+int32_t ReadDcSize(CBitReader& reader, bool luma)
+{
+    return luma ? ReadShort(reader, g_dcLuma, 12) : ReadShort(reader, g_dcChroma, 12);
+}
+
+int32_t ReadDcDifferential(CBitReader& reader, int32_t size)
+{
+    if (size == 0) {
+        return 0;
+    }
+    const int32_t bits = static_cast<int32_t>(reader.ReadBits(size));
+    int32_t diff = bits;
+    if ((bits >> (size - 1)) == 0) {
+        diff = -(bits ^ ((1 << size) - 1));
+    }
+    if (size > 8) {
+        reader.SkipBits(1);
+    }
+    return diff;
+}
+
+int32_t ReadMvData(CBitReader& reader)
+{
+    const ShortEntry e = g_mvData[reader.PeekBits(12)];
+    if (e.length == 0) {
+        return INT32_MIN;
+    }
+    reader.SkipBits(e.length);
+    if (e.value == 0) {
+        return 0;
+    }
+    return reader.ReadBit() ? -e.value : e.value;
+}
+
+} // namespace lumacor

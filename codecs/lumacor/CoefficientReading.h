@@ -1,0 +1,47 @@
+// Readers of the variable-length syntax: transform coefficients (with the three
+// escape modes), motion vector data, the macroblock header codes and the intra DC.
+#pragma once
+
+#include "CBitReader.h"
+#include "DecoderRecords.h"
+
+#include <cstdint>
+
+namespace lumacor {
+
+class CWaterMarkReader;
+
+// Raster positions of the zigzag (0), alternate-horizontal (1) and
+// alternate-vertical (2) scans.
+extern const uint8_t kScanTables[3][64];
+
+// Builds the process-wide VLC lookup tables; run by MP4_Dec_Init.
+void BuildCoefficientTable();
+
+struct Coefficient {
+    int32_t level;
+    int32_t run;  // -1 for an invalid code
+    int32_t last;
+};
+
+Coefficient ReadCoefficient(CBitReader& reader, bool intra);
+
+// Levels stored undequantised at their raster position; every level is offered to
+// the watermark reader. 0, or -1 for an invalid code.
+int32_t ReadIntraBlock(CWaterMarkReader& waterMark, CBitReader& reader, int16_t* block, const uint8_t* scan,
+                       int32_t firstPosition);
+// Inter blocks arrive dequantised; an invalid code or a run past the block ends it.
+void ReadInterBlockH263(CBitReader& reader, int16_t* block, const uint8_t* scan, int32_t quant);
+void ReadInterBlockMpeg(CBitReader& reader, int16_t* block, const uint8_t* scan, int32_t quant,
+                        const uint16_t* interMatrix);
+
+// Short codes; each answers -1 for a code that does not exist.
+int32_t ReadMcbpcIntra(CBitReader& reader);  // mode + 16 * cbpc, or -2 for stuffing
+int32_t ReadMcbpcInter(CBitReader& reader);  // mode + 16 * cbpc, or -2 for stuffing
+int32_t ReadCbpy(CBitReader& reader, bool intra);
+int32_t ReadDcSize(CBitReader& reader, bool luma);
+int32_t ReadDcDifferential(CBitReader& reader, int32_t size);
+// Motion vector data as a signed value (0 .. +-32), or INT32_MIN for an invalid code.
+int32_t ReadMvData(CBitReader& reader);
+
+} // namespace lumacor

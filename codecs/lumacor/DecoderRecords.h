@@ -1,0 +1,70 @@
+// Records shared by the decoder's parts: the picture descriptor tying a decoded
+// picture to the caller's buffers, and the per-macroblock prediction state.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace lumacor {
+
+struct PictureDescriptor {
+    uint8_t* y; // origins (top-left visible pixel); same layout as ImagePlanes
+    uint8_t* u;
+    uint8_t* v;
+    uint8_t* yBase;
+    uint8_t* uBase;
+    uint8_t* vBase;
+    int32_t yStride;
+    int32_t uStride;
+    int32_t vStride;
+    int32_t yWidth;
+    int32_t uWidth;
+    int32_t vWidth;
+    int32_t yHeight;
+    int32_t uHeight;
+    int32_t vHeight;
+    int32_t* referenceFlag;
+    int32_t tag;
+    int32_t bufferWidth;
+    int32_t bufferHeight;
+};
+static_assert(sizeof(PictureDescriptor) == 112, "PictureDescriptor layout");
+static_assert(offsetof(PictureDescriptor, yStride) == 48, "PictureDescriptor layout");
+static_assert(offsetof(PictureDescriptor, referenceFlag) == 88, "PictureDescriptor layout");
+static_assert(offsetof(PictureDescriptor, bufferHeight) == 104, "PictureDescriptor layout");
+
+struct MotionVector {
+    int32_t x;
+    int32_t y;
+};
+
+enum MacroblockMode : int32_t {
+    kModeInter = 0,
+    kModeInterQ = 1,
+    kModeInter4V = 2,
+    kModeIntra = 3,
+    kModeIntraQ = 4,
+    kModeNotCoded = 16,
+};
+
+struct MacroblockInfo {
+    MotionVector mvs[4];       // luma vectors of blocks 0..3 in half samples
+    int16_t predValues[6][15]; // DC and first row / first column per block
+    int32_t acpredDirections[6];
+    int32_t mode;
+    int32_t quant;
+    int32_t fieldDct;
+    int32_t fieldPred;
+    int32_t fieldForTop;
+    int32_t fieldForBottom;
+    MotionVector fieldAverage;
+};
+static_assert(sizeof(MacroblockInfo) == 268, "MacroblockInfo layout");
+static_assert(offsetof(MacroblockInfo, predValues) == 32, "MacroblockInfo layout");
+static_assert(offsetof(MacroblockInfo, acpredDirections) == 212, "MacroblockInfo layout");
+static_assert(offsetof(MacroblockInfo, mode) == 236, "MacroblockInfo layout");
+static_assert(offsetof(MacroblockInfo, fieldAverage) == 260, "MacroblockInfo layout");
+
+inline bool IsIntraMode(int32_t mode) { return mode == kModeIntra || mode == kModeIntraQ; }
+
+} // namespace lumacor

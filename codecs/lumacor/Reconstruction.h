@@ -1,0 +1,77 @@
+// Pixel and coefficient primitives of the decoder, reached through one table of
+// variants that MP4_Dec_Init fills once; every reconstruction step calls through it.
+#pragma once
+
+#include <cstdint>
+
+namespace lumacor {
+
+using IdctFn = void (*)(int16_t* block);
+using IquantH263IntraFn = void (*)(int16_t* out, const int16_t* in, uint32_t q, uint32_t dcScaler);
+using IquantH263InterFn = void (*)(int16_t* out, const int16_t* in, uint32_t q);
+using IquantMpegIntraFn = void (*)(int16_t* out, const int16_t* in, uint32_t q, uint32_t dcScaler,
+                                   const uint16_t* matrix);
+using IquantMpegInterFn = void (*)(int16_t* out, const int16_t* in, uint32_t q, const uint16_t* matrix);
+using BlockWriteFn = void (*)(uint8_t* dst, const int16_t* src, int32_t stride);
+using BlockCopyFn = void (*)(uint8_t* dst, const uint8_t* src, int32_t stride);
+using HalfpelFn = void (*)(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t rounding);
+using ColourConvertFn = void (*)(uint8_t* dst, int32_t dstStride, const uint8_t* y, const uint8_t* u,
+                                 const uint8_t* v, int32_t yStride, int32_t cStride, int32_t width,
+                                 int32_t height);
+
+struct ReconstructionTable {
+    IquantH263IntraFn iquantH263Intra = nullptr;
+    IdctFn idct8x8 = nullptr;
+    IquantH263InterFn iquantH263Inter = nullptr;
+    IquantMpegIntraFn iquantMpegIntra = nullptr;
+    IquantMpegInterFn iquantMpegInter = nullptr;
+    BlockWriteFn storeBlock = nullptr;
+    BlockWriteFn addBlock = nullptr;
+    BlockCopyFn copyBlock8x8 = nullptr;
+    BlockCopyFn copyBlock8x4 = nullptr;
+    HalfpelFn halfpelH8x8 = nullptr;
+    HalfpelFn halfpelV8x8 = nullptr;
+    HalfpelFn halfpelHV8x8 = nullptr;
+    HalfpelFn halfpelH8x4 = nullptr;
+    HalfpelFn halfpelV8x4 = nullptr;
+    HalfpelFn halfpelHV8x4 = nullptr;
+    ColourConvertFn yuvToBgr24 = nullptr;
+    ColourConvertFn yuvToPlanar = nullptr;
+    ColourConvertFn yuvToYuyv = nullptr;
+    ColourConvertFn yuvToUyvy = nullptr;
+    ColourConvertFn yuvToRgb555 = nullptr;
+    ColourConvertFn yuvToRgb565 = nullptr;
+    ColourConvertFn yuvToRgb32 = nullptr;
+};
+
+// The process-wide table; filled by MP4_Dec_Init before any decoder exists.
+extern ReconstructionTable g_reconstruction;
+
+// Fills every pixel entry with its plain version.
+void FillPlainPrimitives(ReconstructionTable& table);
+// Replaces the entries that have an SSE2 version; false (nothing changed) where the
+// processor or the build has none.
+bool FillSse2Primitives(ReconstructionTable& table);
+
+extern const uint16_t kDefaultIntraMatrix[64];
+extern const uint16_t kDefaultInterMatrix[64];
+
+// Plain versions, also the reference the SSE2 ones are tested against.
+void IdctPlain(int16_t* block);
+void IquantH263IntraPlain(int16_t* out, const int16_t* in, uint32_t q, uint32_t dcScaler);
+void IquantH263InterPlain(int16_t* out, const int16_t* in, uint32_t q);
+void IquantMpegIntraPlain(int16_t* out, const int16_t* in, uint32_t q, uint32_t dcScaler,
+                          const uint16_t* matrix);
+void IquantMpegInterPlain(int16_t* out, const int16_t* in, uint32_t q, const uint16_t* matrix);
+void StoreBlockPlain(uint8_t* dst, const int16_t* src, int32_t stride);
+void AddBlockPlain(uint8_t* dst, const int16_t* src, int32_t stride);
+void CopyBlock8x8Plain(uint8_t* dst, const uint8_t* src, int32_t stride);
+void CopyBlock8x4Plain(uint8_t* dst, const uint8_t* src, int32_t stride);
+void HalfpelH8x8Plain(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t rounding);
+void HalfpelV8x8Plain(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t rounding);
+void HalfpelHV8x8Plain(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t rounding);
+void HalfpelH8x4Plain(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t rounding);
+void HalfpelV8x4Plain(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t rounding);
+void HalfpelHV8x4Plain(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t rounding);
+
+} // namespace lumacor

@@ -1,0 +1,94 @@
+// Every picture Lumacor decodes from an FFmpeg-made stream is compared with
+// libavcodec's decode of the same stream.
+#include "CMpeg4StreamMaker.h"
+#include "Lumacor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+struct Case {
+    const char* name;
+    EncodeOptions options;
+    bool exact;         // identical pictures expected
+    double minimumPsnr; // otherwise: the least PSNR against the reference
+    int maximumError;   // and the largest sample difference
+};
+
+class LumacorVersusLibavcodec : public ::testing::TestWithParam<Case>
+{
+protected:
+    static void SetUpTestSuite() { MP4_Dec_Init(0); }
+};
+
+EncodeOptions Options(int w, int h, int frames, int gop, int q)
+{
+    EncodeOptions o;
+    o.width = w;
+    o.height = h;
+    o.frames = frames;
+    o.gop = gop;
+    o.qscale = q;
+    return o;
+}
+
+EncodeOptions With(EncodeOptions o, void (*change)(EncodeOptions&))
+{
+    change(o);
+    return o;
+}
+
+TEST_P(LumacorVersusLibavcodec, DecodesEveryPictureLikeTheReference)
+{
+    const Case& c = GetParam();
+    const auto packets = EncodeMpeg4(c.options);
+    ASSERT_FALSE(packets.empty());
+    const auto expected = ReferenceDecode(packets);
+    CLumacorRunner runner(c.options.width, c.options.height);
+    ASSERT_NE(runner.Handle(), nullptr);
+    const auto actual = runner.DecodeAll(packets);
+    ASSERT_EQ(expected.size(), static_cast<size_t>(c.options.frames));
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t i = 0; i < actual.size(); ++i) {
+        const Difference d = Compare(actual[i], expected[i]);
+        // A decode that merely agrees with the reference on garbage would not do.
+        const Picture source = MakeTestPicture(c.options.width, c.options.height, static_cast<int>(i), c.options.seed);
+        EXPECT_GT(Compare(actual[i], source).psnr, 20.0) << "picture " << i;
+        if (getenv("LUMACOR_TEST_VERBOSE") != nullptr) {
+            printf("%s picture %zu: %lld samples differ, max %d, PSNR %.2f; source PSNR %.2f\n", c.name, i,
+                   static_cast<long long>(d.differingSamples), d.maxAbs, d.psnr, Compare(actual[i], source).psnr);
+        }
+        if (c.exact) {
+            ASSERT_EQ(d.differingSamples, 0) << "picture " << i << ": first difference at " << d.where
+                                             << ", max " << d.maxAbs << ", PSNR " << d.psnr;
+        } else {
+            ASSERT_GE(d.psnr, c.minimumPsnr) << "picture " << i << ": first difference at " << d.where;
+            ASSERT_LE(d.maxAbs, c.maximumError) << "picture " << i << ": first difference at " << d.where;
+        }
+    }
+}
+
+// MPEG-quantised intra blocks are the one known difference: the reference applies
+// mismatch control to them and Lumacor does not, which moves single samples by one
+// and lets that drift through the predicted pictures of a GOP. The threshold is a
+// PSNR of at least 50 dB against the reference and no sample off by more than 2.
+const Case kCases[] = {
+    {"IntraOnly", Options(176, 144, 4, 1, 4), true, 0, 0},
+    {"GopOfTwelve", Options(352, 288, 16, 12, 4), true, 0, 0},
+    {"FourVectors", With(Options(352, 288, 10, 12, 3), [](EncodeOptions& o) { o.fourMv = true; }), true, 0, 0},
+    {"ResyncMarkers", With(Options(352, 288, 8, 12, 4), [](EncodeOptions& o) { o.packetBytes = 400; }), true, 0, 0},
+    {"LowestQuantiser", Options(176, 144, 6, 12, 1), true, 0, 0},
+    {"HighestQuantiser", Options(352, 288, 8, 12, 31), true, 0, 0},
+    {"Hd720", Options(1280, 720, 4, 12, 5), true, 0, 0},
+    {"Hd1080HeightNotMultipleOf16", Options(1920, 1080, 4, 12, 6), true, 0, 0},
+    {"MpegQuantisation", With(Options(352, 288, 8, 12, 4), [](EncodeOptions& o) { o.mpegQuant = true; }), false, 50, 2},
+    {"Interlaced", With(Options(352, 288, 8, 12, 4), [](EncodeOptions& o) { o.interlaced = true; }), true, 0, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Streams, LumacorVersusLibavcodec, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+} // namespace
