@@ -51,6 +51,7 @@ TEST_F(Lifecycle, RequestRoundTripReachesTheUserCallback)
     EXPECT_EQ(e.a, 27);
     EXPECT_EQ(e.c, 1);
     EXPECT_EQ(e.user, &m_events);
+    ASSERT_TRUE(Module(MODULE_DEVCTRL)->WaitSeen(1)); // its handler may still be returning
     const ModuleMessage seen = Module(MODULE_DEVCTRL)->Seen().at(0);
     EXPECT_EQ(seen.source, MODULE_APP);
     EXPECT_EQ(seen.GetInt(48), 27);
