@@ -51,6 +51,8 @@ CSimSession::CSimSession(QTcpSocket* socket, CSimDevice* device)
     : QObject(device), m_socket(socket), m_device(device)
 {
     socket->setParent(this);
+    // Small replies must not wait for the peer's delayed acknowledgement.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(socket, &QTcpSocket::readyRead, this, &CSimSession::onReadyRead);
     connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
 }
