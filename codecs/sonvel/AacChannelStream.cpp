@@ -1,0 +1,281 @@
+#include "AacChannelStream.h"
+
+#include <string.h>
+
+#include "AacTables.h"
+
+namespace sonvel {
+namespace {
+
+const uint8_t kPredSfbMax[12] = {33, 33, 38, 40, 40, 40, 41, 41, 37, 37, 37, 34};
+constexpr int kTnsMaxOrderLong = 12;  // Low Complexity
+constexpr int kTnsMaxOrderShort = 7;
+constexpr int kMaxEscapePrefix = 8;   // values up to 8191
+
+inline int NumBands(const IcsInfo& ics, int sfIndex) {
+    return ics.windowSequence == kEightShort ? kNumSwbShort[sfIndex] : kNumSwbLong[sfIndex];
+}
+
+int32_t ReadSectionData(AacBitReader& br, ChannelData& c) {
+    const IcsInfo& ics = c.ics;
+    const bool isShort = ics.windowSequence == kEightShort;
+    const int lenBits = isShort ? 3 : 5;
+    const uint32_t escape = (1u << lenBits) - 1;
+    memset(c.codebook, 0, sizeof(c.codebook));
+    for (int g = 0; g < ics.numWindowGroups; ++g) {
+        int k = 0;
+        while (k < ics.maxSfb) {
+            const uint8_t cb = static_cast<uint8_t>(br.Get(4));
+            int len = 0;
+            uint32_t inc;
+            do {
+                inc = br.Get(lenBits);
+                len += static_cast<int>(inc);
+                // Each pass takes bits, so a stream that runs out ends here.
+                if (br.Overrun()) return kNeedMore;
+            } while (inc == escape);
+            if (k + len > ics.maxSfb) return kBadElement;
+            memset(c.codebook + g * 15 + k, cb, static_cast<size_t>(len));
+            k += len;
+        }
+    }
+    return kFrameOk;
+}
+
+void ReadScaleFactors(AacBitReader& br, ChannelData& c, int globalGain) {
+    const IcsInfo& ics = c.ics;
+    int32_t sf = globalGain;
+    int32_t position = 0;
+    int32_t noise = globalGain - 90 - 256;
+    bool firstNoise = true;
+    memset(c.scaleFactor, 0, sizeof(c.scaleFactor));
+    for (int g = 0; g < ics.numWindowGroups; ++g) {
+        for (int b = 0; b < ics.maxSfb; ++b) {
+            const int idx = g * 15 + b;
+            switch (c.codebook[idx]) {
+                case kZeroHcb:
+                case kReservedHcb:
+                    c.scaleFactor[idx] = 0;
+                    break;
+                case kNoiseHcb:
+                    if (firstNoise) {
+                        noise += static_cast<int32_t>(br.Get(9));
+                        firstNoise = false;
+                    } else {
+                        noise += static_cast<int16_t>(br.Huffman(kHuffSf, kHuffPrimaryBits));
+                    }
+                    c.scaleFactor[idx] = static_cast<int16_t>(noise);
+                    break;
+                case kIntensityHcb:
+                case kIntensityHcb2:
+                    position += static_cast<int16_t>(br.Huffman(kHuffSf, kHuffPrimaryBits));
+                    c.scaleFactor[idx] = static_cast<int16_t>(position);
+                    break;
+                default:
+                    sf += static_cast<int16_t>(br.Huffman(kHuffSf, kHuffPrimaryBits));
+                    c.scaleFactor[idx] = static_cast<int16_t>(sf);
+                    break;
+            }
+        }
+    }
+}
+
+int32_t ReadPulseData(AacBitReader& br, ChannelData& c, int sfIndex) {
+    PulseData& p = c.pulse;
+    p.present = static_cast<uint8_t>(br.Bit());
+    if (!p.present) return kFrameOk;
+    p.count = static_cast<uint8_t>(br.Get(2) + 1);
+    p.startSfb = static_cast<uint8_t>(br.Get(6));
+    for (int i = 0; i < p.count; ++i) {
+        p.offset[i] = static_cast<uint8_t>(br.Get(5));
+        p.amp[i] = static_cast<uint8_t>(br.Get(4));
+    }
+    if (c.ics.windowSequence == kEightShort) return kFrameOk;  // read, never applied
+    if (p.startSfb >= kNumSwbLong[sfIndex]) return kBadElement;
+    int pos = kSwbOffsetLong[sfIndex][p.startSfb];
+    for (int i = 0; i < p.count; ++i) {
+        pos += p.offset[i];
+        if (pos >= 1024) return kBadElement;
+    }
+    return kFrameOk;
+}
+
+int32_t ReadTnsData(AacBitReader& br, ChannelData& c) {
+    TnsData& t = c.tns;
+    t.present = static_cast<uint8_t>(br.Bit());
+    if (!t.present) return kFrameOk;
+    const bool isShort = c.ics.windowSequence == kEightShort;
+    const int windows = isShort ? 8 : 1;
+    const int maxOrder = isShort ? kTnsMaxOrderShort : kTnsMaxOrderLong;
+    for (int w = 0; w < windows; ++w) {
+        t.nFilt[w] = static_cast<uint8_t>(br.Get(isShort ? 1 : 2));
+        if (t.nFilt[w] == 0) continue;
+        t.coefRes[w] = static_cast<uint8_t>(br.Bit() + 3);
+        for (int f = 0; f < t.nFilt[w]; ++f) {
+            t.length[w][f] = static_cast<uint8_t>(br.Get(isShort ? 4 : 6));
+            t.order[w][f] = static_cast<uint8_t>(br.Get(isShort ? 3 : 5));
+            if (t.order[w][f] > maxOrder) return kBadElement;
+            if (t.order[w][f] == 0) continue;
+            t.direction[w][f] = static_cast<uint8_t>(br.Bit());
+            const int compress = static_cast<int>(br.Bit());
+            const int bits = t.coefRes[w] - compress;
+            for (int i = 0; i < t.order[w][f]; ++i) {
+                const int32_t raw = static_cast<int32_t>(br.Get(bits));
+                t.coef[w][f][i] = static_cast<int8_t>((raw << (32 - bits)) >> (32 - bits));
+            }
+        }
+    }
+    return kFrameOk;
+}
+
+void SkipGainControlData(AacBitReader& br, const IcsInfo& ics) {
+    // Windows of the sequence, then aloccode widths for the first window and the rest.
+    static const uint8_t kLayout[4][3] = {{1, 5, 5}, {2, 4, 2}, {8, 2, 2}, {2, 4, 5}};
+    const uint8_t* layout = kLayout[ics.windowSequence & 3];
+    const int maxBand = static_cast<int>(br.Get(2));
+    for (int band = 1; band <= maxBand; ++band) {
+        for (int w = 0; w < layout[0]; ++w) {
+            const int adjust = static_cast<int>(br.Get(3));
+            for (int a = 0; a < adjust; ++a) br.Skip(4 + (w == 0 ? layout[1] : layout[2]));
+        }
+    }
+}
+
+inline int32_t ReadEscape(AacBitReader& br, int32_t* value) {
+    int n = 0;
+    while (br.Bit()) {
+        if (++n > kMaxEscapePrefix) return kBadElement;
+    }
+    *value = (1 << (n + 4)) + static_cast<int32_t>(br.Get(n + 4));
+    return kFrameOk;
+}
+
+// Decodes `count` values (a multiple of 4) of one band coded with codebook `cb`.
+int32_t DecodeBand(AacBitReader& br, int cb, int32_t* out, int count) {
+    if (cb == kZeroHcb || cb >= kReservedHcb) return kFrameOk;
+    const uint32_t* table = kSpectralHuffman[cb];
+    if (cb <= 4) {
+        const bool isUnsigned = cb >= 3;
+        for (int i = 0; i < count; i += 4) {
+            const uint32_t sym = br.Huffman(table, kHuffPrimaryBits);
+            for (int k = 0; k < 4; ++k) {
+                int32_t v = static_cast<int32_t>(sym << (16 + 4 * k)) >> 28;
+                if (isUnsigned && v != 0 && br.Bit()) v = -v;
+                out[i + k] = v;
+            }
+        }
+        return kFrameOk;
+    }
+    const bool isUnsigned = cb >= 7;
+    for (int i = 0; i < count; i += 2) {
+        const uint32_t sym = br.Huffman(table, kHuffPrimaryBits);
+        int32_t y = static_cast<int32_t>(sym << 20) >> 26;
+        int32_t z = static_cast<int32_t>(sym << 26) >> 26;
+        if (isUnsigned) {
+            const bool negY = y != 0 && br.Bit();
+            const bool negZ = z != 0 && br.Bit();
+            if (cb == kEscHcb) {
+                if (y == 16 && ReadEscape(br, &y) != kFrameOk) return kBadElement;
+                if (z == 16 && ReadEscape(br, &z) != kFrameOk) return kBadElement;
+            }
+            if (negY) y = -y;
+            if (negZ) z = -z;
+        }
+        out[i] = y;
+        out[i + 1] = z;
+    }
+    return kFrameOk;
+}
+
+int32_t ReadSpectralData(AacBitReader& br, ChannelData& c, int sfIndex) {
+    const IcsInfo& ics = c.ics;
+    memset(c.coef, 0, sizeof(c.coef));
+    if (ics.windowSequence == kEightShort) {
+        const uint16_t* swb = kSwbOffsetShort[sfIndex];
+        int window = 0;
+        for (int g = 0; g < ics.numWindowGroups; ++g) {
+            for (int b = 0; b < ics.maxSfb; ++b) {
+                const int cb = c.codebook[g * 15 + b];
+                for (int w = 0; w < ics.windowGroupLength[g]; ++w) {
+                    int32_t* out = c.coef + (window + w) * 128 + swb[b];
+                    if (DecodeBand(br, cb, out, swb[b + 1] - swb[b]) != kFrameOk) return kBadElement;
+                }
+            }
+            window += ics.windowGroupLength[g];
+        }
+        return kFrameOk;
+    }
+    const uint16_t* swb = kSwbOffsetLong[sfIndex];
+    for (int b = 0; b < ics.maxSfb; ++b) {
+        if (DecodeBand(br, c.codebook[b], c.coef + swb[b], swb[b + 1] - swb[b]) != kFrameOk) return kBadElement;
+    }
+    if (c.pulse.present) {
+        int pos = swb[c.pulse.startSfb];
+        for (int i = 0; i < c.pulse.count; ++i) {
+            pos += c.pulse.offset[i];
+            c.coef[pos] += c.coef[pos] > 0 ? c.pulse.amp[i] : -c.pulse.amp[i];
+        }
+    }
+    return kFrameOk;
+}
+
+}  // namespace
+
+int32_t ReadIcsInfo(AacBitReader& br, IcsInfo& ics, int sfIndex) {
+    ics.reservedBit = static_cast<uint8_t>(br.Bit());
+    ics.windowSequence = static_cast<uint8_t>(br.Get(2));
+    ics.windowShape = static_cast<uint8_t>(br.Bit());
+    ics.predictorDataPresent = 0;
+    if (ics.windowSequence == kEightShort) {
+        ics.maxSfb = static_cast<uint8_t>(br.Get(4));
+        ics.scaleFactorGrouping = static_cast<uint8_t>(br.Get(7));
+        ics.numWindowGroups = 1;
+        ics.windowGroupLength[0] = 1;
+        for (int bit = 6; bit >= 0; --bit) {
+            if (ics.scaleFactorGrouping & (1 << bit)) {
+                ++ics.windowGroupLength[ics.numWindowGroups - 1];
+            } else {
+                ics.windowGroupLength[ics.numWindowGroups++] = 1;
+            }
+        }
+    } else {
+        ics.maxSfb = static_cast<uint8_t>(br.Get(6));
+        ics.predictorDataPresent = static_cast<uint8_t>(br.Bit());
+        if (ics.predictorDataPresent) {
+            ics.predictorReset = static_cast<uint8_t>(br.Bit());
+            if (ics.predictorReset) ics.predictorResetGroup = static_cast<uint8_t>(br.Get(5));
+            const int bands = ics.maxSfb < kPredSfbMax[sfIndex] ? ics.maxSfb : kPredSfbMax[sfIndex];
+            for (int b = 0; b < bands; ++b) ics.predictionUsed[b] = static_cast<uint8_t>(br.Bit());
+        }
+        ics.numWindowGroups = 1;
+        ics.windowGroupLength[0] = 1;
+    }
+    if (ics.maxSfb > NumBands(ics, sfIndex)) return kBadElement;
+    return kFrameOk;
+}
+
+int32_t ReadChannelStream(AAC_DEC_Context* ctx, AacBitReader& br, int channel, bool commonWindow) {
+    AAC_DEC_State& st = *ctx->state;
+    ChannelData& c = st.ch[channel];
+    const int sfIndex = st.sfIndex;
+    const int globalGain = static_cast<int>(br.Get(8));
+    if (commonWindow) {
+        if (channel == 1) c.ics = st.ch[0].ics;
+    } else {
+        const int32_t r = ReadIcsInfo(br, c.ics, sfIndex);
+        if (r != kFrameOk) return r;
+    }
+    int32_t r = ReadSectionData(br, c);
+    if (r != kFrameOk) return r;
+    ReadScaleFactors(br, c, globalGain);
+    if ((r = ReadPulseData(br, c, sfIndex)) != kFrameOk) return r;
+    if ((r = ReadTnsData(br, c)) != kFrameOk) return r;
+    if (br.Bit()) SkipGainControlData(br, c.ics);
+    if ((r = ReadSpectralData(br, c, sfIndex)) != kFrameOk) return r;
+    if (br.Overrun()) return kNeedMore;
+    ctx->shortReorder[channel] = 0;
+    ctx->tnsUsed |= c.tns.present;
+    return kFrameOk;
+}
+
+}  // namespace sonvel

@@ -1,0 +1,112 @@
+// The integer rules inside the decoder: dequantisation, the noise generator, the inverse
+// transform's scale, and which window sequences a transient stream exercises.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "AacFixtures.h"
+#include "AacSpectral.h"
+#include "AacState.h"
+#include "AacSynthesis.h"
+#include "Sonvel.h"
+
+using namespace aactest;
+
+TEST(SonvelIntegerRules, DequantisationCarriesFiveFractionBits) {
+    struct Case {
+        int32_t q;
+        int32_t sf;
+        double expected;
+    };
+    const Case cases[] = {
+        {1, 100, 32},
+        {-1, 100, -32},
+        {8, 100, 512},
+        {1, 104, 64},
+        {1, 96, 16},
+        {3, 101, 32 * std::pow(3.0, 4.0 / 3.0) * std::pow(2.0, 0.25)},
+        {8191, 100, 32 * std::pow(8191.0, 4.0 / 3.0)},
+        {-700, 90, -32 * std::pow(700.0, 4.0 / 3.0) * std::pow(2.0, -2.5)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.q << " @ " << c.sf);
+        EXPECT_NEAR(sonvel::DequantizeValue(c.q, c.sf), c.expected, 1.0);
+    }
+    EXPECT_EQ(sonvel::DequantizeValue(8191, 255), INT32_MAX) << "saturates";
+    EXPECT_EQ(sonvel::DequantizeValue(1, 0), 0) << "below one unit";
+}
+
+TEST(SonvelIntegerRules, NoiseGeneratorStartsAtTheUpperHalfOfTheIncrement) {
+    const uint32_t first = sonvel::NextNoise(0);
+    EXPECT_EQ(static_cast<int32_t>(first) >> 16, 15470);
+    EXPECT_EQ(sonvel::NextNoise(first), first * 1664525u + 1013904223u);
+}
+
+TEST(SonvelIntegerRules, SingleCoefficientGivesTheStandardsTimeSignal) {
+    AAC_DEC_Context* ctx = nullptr;
+    ASSERT_EQ(AAC_DEC_Open(&ctx), 0);
+    sonvel::ChannelData& c = ctx->state->ch[0];
+    c.ics.windowSequence = sonvel::kOnlyLong;
+    c.ics.windowShape = 0;
+    const double x = 1000000.0;
+    const int k = 10;
+    c.coef[k] = static_cast<int32_t>(32 * x);
+    std::vector<int16_t> out(1024);
+    sonvel::SynthesizeChannel(ctx, 0, 0, out.data(), 1);
+    int largest = 0;
+    for (int n = 0; n < 1024; ++n) {
+        const double expected = std::sin(M_PI * (n + 0.5) / 2048) * (2.0 / 2048) * x *
+                                std::cos(2 * M_PI * (n + 512.5) * (k + 0.5) / 2048);
+        ASSERT_NEAR(out[n], expected, 1.0) << n;
+        largest = std::max(largest, std::abs(static_cast<int>(out[n])));
+    }
+    EXPECT_EQ(largest, 970);
+    AAC_DEC_Close(ctx);
+}
+
+TEST(SonvelIntegerRules, Dct4MatchesTheDefinition) {
+    for (int size : {128, 1024}) {
+        SCOPED_TRACE(size);
+        std::vector<int32_t> data(size);
+        std::vector<int32_t> scratch(size);
+        uint32_t seed = 9;
+        for (int i = 0; i < size; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            data[i] = static_cast<int32_t>(seed) >> 4;
+        }
+        const std::vector<int32_t> input = data;
+        sonvel::Dct4(data.data(), size, scratch.data());
+        for (int n = 0; n < size; n += 37) {
+            double sum = 0;
+            for (int i = 0; i < size; ++i) sum += input[i] * std::cos(M_PI / size * (n + 0.5) * (i + 0.5));
+            EXPECT_NEAR(data[n], sum / (2 * size), 8.0) << n;
+        }
+    }
+}
+
+TEST(SonvelIntegerRules, TransientStreamUsesEveryWindowSequenceAndShape) {
+    if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+    const std::vector<uint8_t> adts = EncodeAdts(
+        "aevalsrc='0.9*exp(-15*mod(t,0.3))*(sin(2*PI*800*t)+0.5*sin(2*PI*5000*t))/1.5':s=44100", 1, 44100, 2.0,
+        "-aac_pns 0 -aac_is 0 -b:a 96k");
+    ASSERT_FALSE(adts.empty());
+    AAC_DEC_Context* ctx = nullptr;
+    ASSERT_EQ(AAC_DEC_Open(&ctx), 0);
+    std::set<int> sequences;
+    std::set<int> shapes;
+    bool tns = false;
+    std::vector<int16_t> pcm(2048);
+    for (const auto& frame : SplitAdts(adts)) {
+        int32_t consumed = 0;
+        int32_t produced = 0;
+        ASSERT_EQ(AAC_DEC_Decode(ctx, frame.data(), pcm.data(), static_cast<int32_t>(frame.size()), &consumed, &produced), 0);
+        sequences.insert(ctx->state->ch[0].ics.windowSequence);
+        shapes.insert(ctx->state->ch[0].ics.windowShape);
+        tns = tns || ctx->tnsUsed;
+    }
+    AAC_DEC_Close(ctx);
+    EXPECT_EQ(sequences, (std::set<int>{0, 1, 2, 3}));
+    EXPECT_EQ(shapes, (std::set<int>{0, 1}));
+    EXPECT_TRUE(tns);
+}
