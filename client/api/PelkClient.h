@@ -312,4 +312,80 @@ PELK_API int Pelk_Client_GetPlatformCap();
 // Stores one of the two extra callbacks (kind 0 or 1) and their shared user value. Returns 1.
 PELK_API int Pelk_Client_RegisterAllCallback(int kind, Pelk_GeneralCallback fn, void* user);
 
+// ---------------------------------------------------------------------------------------------
+// Users, login and update check
+// ---------------------------------------------------------------------------------------------
+#include <QString>
+
+// The user store's walk (id order): copies the record, 1; 0 at the end or for a null out.
+PELK_API int Pelk_Client_GetFirstUser(Pelk_UserInfo* out);
+PELK_API int Pelk_Client_GetNextUser(Pelk_UserInfo* out);
+// The new user id; -1 null text, -38 name taken, 0 the store failed.
+PELK_API int Pelk_Client_AddUser(const char* name, const char* password, int rights);
+// 1 removed; -1 null, -8 no such user, 0 the store failed.
+PELK_API int Pelk_Client_RemoveUser(const char* name);
+PELK_API int Pelk_Client_AddDeviceToUser();      // -25
+PELK_API int Pelk_Client_RemoveDeviceFromUser(); // -25
+// 1 done; -1 null text or failure, -8 no such user, -2 newName belongs to another user,
+// 0 done but the user was not listed. The account's type never changes.
+PELK_API int Pelk_Client_EditUser(const char* name, const char* newName, const char* password, int rights);
+// Bit `bit` (0-31) of the logged-in user's rights; false before any login.
+PELK_API bool Pelk_Client_GetUserPower(int bit);
+PELK_API bool Pelk_Client_CheckUserExist(const char* name);
+// type 0 local, 1 cloud (server: "host" or "host:port" of the cloud service), 2 platform.
+// 1 logged in (the load pass then reports event (3, 21)); local: -8 no such user, -7 wrong
+// password; cloud: -1 no server, -5 server unreachable, -4 time-out, -8, -7; 2: -25; other: 0.
+// A failed login leaves the previous user logged in.
+PELK_API int Pelk_Client_UserLogin(const char* name, const char* password, int type, const char* server);
+// Copies the logged-in user (all zero before any login), 1; -1 for null.
+PELK_API int Pelk_Client_GetLoginedUser(Pelk_UserInfo* out);
+// Asks the update service (config.ini [Cloud] UpdateServer) whether a newer version than
+// io->version exists; fills io and returns the answer's status (above 0: newer), -1 for a null
+// buffer or a failed request. The other arguments are reserved.
+PELK_API int Pelk_Client_CheckKestrup(Pelk_UpdateCheckInfo* io, const char* reserved1, const char* reserved2, int reserved3);
+
+// ---------------------------------------------------------------------------------------------
+// Groups, devices and the device list
+// ---------------------------------------------------------------------------------------------
+
+// Copies up to *count groups (id order), sets *count, returns it; -1 for *count <= 0 or null.
+PELK_API int Pelk_Client_GetGroupList(Pelk_DeviceGroupInfo* out, int* count);
+// The new group id; -1 null name or name in use; 0 the store failed.
+PELK_API int Pelk_Client_AddGroup(const char* name);
+PELK_API int Pelk_Client_EditGroup();         // 0, does nothing
+PELK_API int Pelk_Client_RemoveGroup(int groupId); // 1 removed, 0 not (its devices stay)
+PELK_API int Pelk_Client_RemoveGroupByName(); // 0, does nothing
+PELK_API int Pelk_Client_GetGroupInfo(int groupId, Pelk_DeviceGroupInfo* out); // 1, or 0
+// Copies up to *count devices of the group (id order), sets *count, returns it; -1 on bad arguments.
+PELK_API int Pelk_Client_GetLocalDeviceList(int groupId, Pelk_DeviceInfo* out, int* count);
+PELK_API int Pelk_Client_GetCloudDeviceList(); // -25
+PELK_API int Pelk_Client_GetDeviceInfo(int deviceId, Pelk_DeviceInfo* out);          // 1, or -2
+PELK_API int Pelk_Client_GetDeviceByID(const char* id, Pelk_DeviceInfo* out);        // 1, or 0
+PELK_API int Pelk_Client_GetDeviceByCloudID(const char* cloudId, Pelk_DeviceInfo* out); // 1, or 0
+PELK_API int Pelk_Client_GetFirstDevice(Pelk_DeviceInfo* out); // 1, or 0 at the end
+PELK_API int Pelk_Client_GetNextDevice(Pelk_DeviceInfo* out);
+// The adds return the new device id, or -100 (1000 devices held), -12 name in use, -13 address
+// in use, -6 no such group, -1 bad argument, 0 store failure; by ID also a cloud error.
+PELK_API int Pelk_Client_AddDeviceByIP(const char* address, int port, const char* user, const char* password,
+                                       int vendor, const char* name, int groupId);
+PELK_API int Pelk_Client_AddDeviceByID(const char* id, const char* user, const char* password, int vendor,
+                                       const char* name, int groupId);
+PELK_API int Pelk_Client_AddDeviceByUUID(const char* uuid, const char* user, const char* password, int reserved,
+                                         const char* name, int groupId);
+// 1 changed; 0 no such device; -12 another device has the name; -1 bad argument or the store
+// refused; for a cloud account also a cloud error.
+PELK_API int Pelk_Client_EditDeviceByID(const char* id, const char* user, const char* password, const char* name);
+PELK_API int Pelk_Client_EditDevice(int deviceId, const Pelk_DeviceInfo* in);
+PELK_API int Pelk_Client_RemoveDeviceByID(const char* id); // 1 removed, 0 not
+// 0 removed, 1 logged out and removed, -1 logout failed, -2 no such device, -4 no answer in 5 s;
+// for a cloud account also a cloud error (the device stays).
+PELK_API int Pelk_Client_RemoveDevice(int deviceId);
+PELK_API int Pelk_Client_RemoveAllDevice(); // 1
+// devices.backup in the folder: 0 written, -1 cannot be written.
+PELK_API int Pelk_Client_ExportDevicesDB(QString folder);
+// 0 every line imported (or already present); the number of refused lines when some were not a
+// device; -1 no such file. Imported devices appear after the next login's load.
+PELK_API int Pelk_Client_ImportDevicesDB(QString folder);
+PELK_API int Pelk_Client_EnableAutoModDeviceIP(bool enable); // 1, or 0 when no login module runs
+
 #endif // PELK_CLIENT_H

@@ -95,10 +95,10 @@ bool ParseBackupLine(const QString& line, QVariantList& values)
 CDeviceInfoManager::CDeviceInfoManager(const QString& dataDir, int accountKind)
     : CSqlStore(QStringLiteral("devices"), dataDir + QStringLiteral("/devices.db")), m_cloud(accountKind != 0)
 {
-    if (m_cloud) {
-        m_groups[0] = DefaultGroup();
+    // The default group is there from the start, also when the file cannot be read.
+    m_groups[0] = DefaultGroup();
+    if (m_cloud)
         return;
-    }
     Open({QStringLiteral("CREATE TABLE IF NOT EXISTS Devices (ID INTEGER PRIMARY KEY AUTOINCREMENT,GroupID INTEGER NOT NULL,"
                          "Name VARCHAR(64) NOT NULL,Address VARCHAR(32),Port INTEGER NOT NULL,CloudID VARCHAR(64),"
                          "MAC VARCHAR(32),UserName VARCHAR(64) NOT NULL,Password VARCHAR(64),AnalogChan INTEGER,"
@@ -143,6 +143,9 @@ bool CDeviceInfoManager::readAllDevices()
 {
     if (m_cloud)
         return false; // a cloud account's devices were added by its login
+    // Read and swap under one hold of the lock, so a device inserted meanwhile is either in
+    // the rows read or added to the map after the swap, never lost between the two.
+    QMutexLocker lock(&m_deviceMutex);
     QSqlQuery query = Query();
     if (!Exec(query, QStringLiteral("SELECT * FROM Devices"))) {
         Log(QStringLiteral("read all devices from db failed, select* from devices error"));
@@ -154,7 +157,6 @@ bool CDeviceInfoManager::readAllDevices()
         ReadRow(query, device);
         fresh.emplace(device.ID, device);
     }
-    QMutexLocker lock(&m_deviceMutex);
     // Keep the run-time state of devices that stay (a reload must not forget a login).
     for (auto& [id, device] : fresh) {
         auto held = m_devices.find(id);
@@ -174,6 +176,7 @@ bool CDeviceInfoManager::readAllGroups()
 {
     if (m_cloud)
         return false;
+    QMutexLocker lock(&m_groupMutex);
     QSqlQuery query = Query();
     if (!Exec(query, QStringLiteral("SELECT * FROM Groups"))) {
         Log(QStringLiteral("read all groups from db failed, select* from groups err"));
@@ -187,7 +190,6 @@ bool CDeviceInfoManager::readAllGroups()
         CopyTextBounded(query.value(1).toString(), group.Name);
         fresh.emplace(group.ID, group);
     }
-    QMutexLocker lock(&m_groupMutex);
     m_groups.swap(fresh);
     m_groupCursor = -1;
     return true;

@@ -1,0 +1,226 @@
+// CClientContext: the client library's shared state. It knows who is logged in and where that
+// user's files live, holds the run-time state of devices and channels that modules share, keeps
+// the media folders, owns the loader thread that fills the stores after a login, and is the
+// facade through which the exports reach the device, group, user and alarm stores. The device
+// add, edit and remove rules live here too.
+//
+// Records handed out are copies made under the stores' locks.
+//
+// Parts that arrive later plug in without changing this class:
+// - Device logins: SetDeviceServices() with the login module's and live-view handle's entry
+//   points (queue a login, relogin, link check, close a device before removal ...). Until then
+//   devices are stored but never logged in.
+// - Further per-user stores (tours, views, record plans ...): AddUserStore() with a step number
+//   (the order within the load pass, see LoadStep), an `open` run on each login with the new
+//   data folder and account kind, and a `load` run by the loader.
+#pragma once
+
+#include "api/CLoggedInUser.h"
+#include "api/CMyThread.h"
+#include "api/PelkClient.h"
+#include "storage/CXmlAlarmLinkManager.h"
+#include "storage/CXmlBackUpManager.h"
+#include "storage/CXmlBackupPeriodTimeManager.h"
+
+#include <QMutex>
+#include <QString>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class CClientContext
+{
+public:
+    // Order of the steps of the load pass after a login.
+    enum LoadStep {
+        StepDevices = 1,   // groups, then devices, then the login module's link check
+        StepProjects = 3,  // view projects, tour projects
+        StepXml = 4,       // alarm linkage, backup plans
+        StepPaths = 5,     // media folders, record settings
+        StepRecordPlans = 6,
+        StepAlarms = 7,    // alarm settings
+    };
+
+    struct UserStore
+    {
+        int step = StepProjects;
+        std::function<void(const QString& dataDir, int accountKind)> open;
+        std::function<void()> load;
+    };
+
+    struct DeviceServices
+    {
+        std::function<bool(const QString& address, int timeoutMs)> ping;
+        std::function<void(int deviceId)> queueLogin;
+        std::function<void(int deviceId)> queueRelogin;
+        std::function<void(int deviceId)> reloginDevice; // log out, then queue a new login
+        std::function<void()> startLinkCheck;
+        std::function<bool(bool enable)> setAutoModifyIP;
+        // Stops the device's previews and talk and asks for a logout; the login module then
+        // calls ReportRemoveResult(deviceId, result). False when nothing was asked.
+        std::function<bool(int deviceId)> closeDevice;
+    };
+
+    static void AddUserStore(UserStore store);
+    static void SetDeviceServices(DeviceServices services);
+
+    // The context, created on first call (the library start creates it).
+    static CClientContext* GetInstance();
+    static CClientContext* Existing();
+    static void Release();
+
+    // The logged-in account's kind (0 local, 1 cloud; 0 before any login).
+    static int AccountKind();
+
+    // ---- logged-in user and data folder
+    // Sets the user and its data folder (no folder is made, no store is opened). False, and
+    // nothing changes, for a name that cannot be a folder name (CLoggedInUser::IsSafeUserName).
+    bool SetUser(const Pelk_UserInfo& user);
+    Pelk_UserInfo GetUser() const;
+    QString GetDataDir() const;
+
+    // Logs `user` in as the current user: sets it, creates its folders (owner-only), opens the
+    // per-user stores on its folder and starts the load pass. Waits for a running pass first.
+    // `cloudDevices` are added (in memory) before the pass starts. False, and nothing changes,
+    // when the user's name cannot be a folder name.
+    bool SwitchUser(const Pelk_UserInfo& user, const std::vector<Pelk_DeviceInfo>& cloudDevices = {});
+
+    int GetUserPower(int bit) const;
+
+    // ---- load pass
+    void StartLoadAll();
+    // Waits for a running load pass; true when none is running afterwards.
+    bool WaitLoadAll(int timeoutMs);
+    void LoadAll();
+    QMutex& LoadMutex() { return m_loadMutex; }
+
+    // ---- users (global store)
+    int AddUser(const char* name, const char* password, int rights);
+    int EditUser(const char* name, Pelk_UserInfo* user);
+    bool RemoveUser(const char* name);
+    bool GetUserByName(const char* name, Pelk_UserInfo& out) const;
+    bool GetFirstUser(Pelk_UserInfo& out);
+    bool GetNextUser(Pelk_UserInfo& out);
+
+    // ---- groups and devices
+    bool GetDeviceInfo(int id, Pelk_DeviceInfo& out) const;
+    bool GetDeviceByName(const char* name, Pelk_DeviceInfo& out) const;
+    bool GetDeviceById(const char* idText, Pelk_DeviceInfo& out) const;
+    bool GetDeviceByCloudId(const char* cloudId, Pelk_DeviceInfo& out) const;
+    bool GetFirstDevice(Pelk_DeviceInfo& out);
+    bool GetNextDevice(Pelk_DeviceInfo& out);
+    int GetDeviceCount() const;
+    std::vector<Pelk_DeviceInfo> GetDevices() const;
+    std::vector<Pelk_DeviceGroupInfo> GetGroups() const;
+    bool GetGroupInfo(int id, Pelk_DeviceGroupInfo& out) const;
+    int AddGroup(Pelk_DeviceGroupInfo& group);
+    bool RemoveGroup(int id);
+    // Changes the held record's run-time fields in place (login handle and the like).
+    bool ModifyDevice(int id, const std::function<void(Pelk_DeviceInfo&)>& change);
+    // Writes the device's current record back to its row (after a login learned its channels).
+    void SaveDevice(int id);
+    void ReloadDevices();
+    int ExportDevices(const QString& folder);
+    // 0 when every line was a device; the number of refused lines when some were not; -1 when
+    // the file is missing or unreadable.
+    int ImportDevices(const QString& folder);
+
+    // ---- device rules
+    // The new id, or -12 name in use, -13 address in use, -6 no such group, 0 store failure.
+    int AddDevice(Pelk_DeviceInfo& device);
+    // 0 done; -1 another device has the name; -2 no such device; -3 the store refused.
+    int EditDevice(int id, const Pelk_DeviceInfo& device);
+    void RemoveDeviceNow(int id);
+    // 0 removed (was not logged in), 1 logged out and removed, -1 the logout failed (kept),
+    // -2 no such device, -4 no answer to the logout within 5 s (kept).
+    int RemoveDevice(int id);
+    bool RemoveDeviceById(const char* idText);
+    bool RemoveAllDevices();
+    // Called by the login module when the logout a removal asked for has ended.
+    void ReportRemoveResult(int deviceId, int result);
+    bool SetAutoModifyIP(bool enable);
+
+    // ---- run-time tables
+    int GetDeviceLoginState(int id) const;
+    void SetDeviceLoginState(int id, int state);
+    void RemoveDeviceLoginState(int id);
+    void SetChannelOpenState(const QString& key, int open, int stream);
+    bool GetChannelOpenState(const QString& key, int& open, int& stream) const;
+    void SetDeviceChannelsOpenState(int id, int open, int stream);
+    void SetChannelRecording(const QString& key, bool recording);
+    bool GetChannelRecording(const QString& key) const;
+    void SetDeviceConfigBlock(int id, const std::vector<uint8_t>& block);
+    bool GetDeviceConfigBlock(int id, std::vector<uint8_t>& out) const;
+    // What a LAN search last saw of a device, by its key (serial number, '_', MAC).
+    struct LanResult
+    {
+        QString address; // IPv4 address text
+        int port = 34567;
+    };
+    // Remembers the result; a stored device with that key takes the new address and port
+    // (and its name, when the name was its address) and is queued for login.
+    void SetLanSearchResult(const QString& key, const LanResult& result);
+    // True when found. A key containing "000000000000" matches any stored key containing
+    // what is left of it.
+    bool GetLanSearchResult(const QString& key, LanResult& out) const;
+
+    // ---- folders
+    void LoadPaths();
+    void SavePaths();
+    QString GetCapturePath() const;
+    QString GetDownloadPath() const;
+    QString GetRecordPath() const;
+    void SetCapturePath(const QString& path);
+    void SetDownloadPath(const QString& path);
+    void SetRecordPath(const QString& path);
+
+    // The XML side files loaded with the user's data.
+    QMutex& AlarmLinkMutex() { return m_alarmLinkMutex; }
+    CXmlAlarmLinkManager& AlarmLink() { return m_alarmLink; }
+
+    // Raises an event through the caller's callback (when one is registered).
+    static void RaiseEvent(int type, int kind, int a, int b, int c, intptr_t p1 = 0, intptr_t p2 = 0, int d = 0);
+
+private:
+    CClientContext();
+    ~CClientContext();
+    static void LoadAllThreadFunc(void* context);
+    void OpenUserStores(const QString& dataDir, int accountKind);
+    int WaitForRemoval(int id, int timeoutMs);
+    void Ping(int id, const QString& address);
+
+    mutable QMutex m_loginStateMutex;
+    std::map<int, int> m_loginStates;
+    mutable QMutex m_channelStateMutex;
+    std::map<QString, std::pair<int, int>> m_channelStates;
+    mutable QMutex m_channelRecordingMutex;
+    std::map<QString, bool> m_channelRecording;
+    mutable QMutex m_configBlockMutex;
+    std::map<int, std::vector<uint8_t>> m_configBlocks;
+    mutable QMutex m_lanMutex;
+    std::map<QString, LanResult> m_lanResults;
+
+    QMutex m_alarmLinkMutex;
+    CXmlAlarmLinkManager m_alarmLink;
+    CXmlBackUpManager m_backupPlan;
+    CXmlBackupPeriodTimeManager m_backupPeriods;
+
+    CLoggedInUser m_loggedIn;
+
+    mutable QMutex m_pathMutex;
+    QString m_capturePath;
+    QString m_recordPath;
+    QString m_downloadPath;
+
+    QMutex m_loadMutex;
+    CMyThread m_loader;
+
+    // One waiter per device being removed; the login module's answer is matched by device id.
+    QMutex m_removeMutex;
+    QWaitCondition m_removeDone;
+    std::map<int, int> m_removeResults; // device id -> result, present once answered
+};

@@ -1,0 +1,194 @@
+// Exports: operator accounts, login and the update check.
+
+#include "api/CBaseFolder.h"
+#include "api/CClientContext.h"
+#include "api/PelkClient.h"
+#include "api/SdkError.h"
+#include "api/TextUtils.h"
+
+#include "ZeltCloudClientAPI.h"
+
+#include <QSettings>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kCloudPort = 15010;
+constexpr int kCloudTimeoutMs = 5000;
+constexpr int kCloudDeviceCapacity = 100;
+
+int LocalLogin(CClientContext* context, const char* name, const char* password)
+{
+    Pelk_UserInfo user;
+    if (!context->GetUserByName(name, user))
+        return PELK_ERR_NO_SUCH_USER;
+    if (!password || FieldString(user.Password) != password)
+        return PELK_ERR_WRONG_PASSWORD;
+    Pelk_UserInfo current = context->GetUser();
+    if (current.accountKind == 0 && FieldString(current.Name) == name && !context->GetDataDir().isEmpty())
+        return PELK_OK; // already logged in and loaded
+    user.accountKind = 0;
+    return context->SwitchUser(user) ? PELK_OK : PELK_ERR_INVALID_PARAM;
+}
+
+int CloudLogin(CClientContext* context, const char* name, const char* password, const char* server)
+{
+    if (!server || !name || !password)
+        return PELK_ERR_INVALID_PARAM;
+    int rc = ZeltCloudClient_Init(server, kCloudPort, kCloudTimeoutMs);
+    if (rc < 1)
+        return MapSdkError(rc);
+    std::vector<ZeltCloud_DeviceRecord> records(kCloudDeviceCapacity);
+    int count = ZeltCloudClient_GetDeviceByUserName(records.data(), kCloudDeviceCapacity, name, password);
+    if (count < 0)
+        return MapSdkError(count);
+    // Only an account the service accepted becomes the current user.
+    Pelk_UserInfo user;
+    user.ID = 2;
+    CopyTextBounded(name, user.Name);
+    CopyTextBounded(password, user.Password);
+    user.accountKind = 1;
+    user.Type = 1;
+    user.Right = PELK_RIGHT_ALL;
+    std::vector<Pelk_DeviceInfo> devices;
+    for (int i = 0; i < count && i < kCloudDeviceCapacity; ++i) {
+        const ZeltCloud_DeviceRecord& record = records[static_cast<size_t>(i)];
+        Pelk_DeviceInfo device;
+        device.reserved = 1;
+        CopyTextBounded(FieldText(record.serial), device.CloudID);
+        CopyTextBounded(FieldText(record.name), device.Name);
+        CopyTextBounded(FieldText(record.user), device.UserName);
+        CopyTextBounded(FieldText(record.password), device.Password);
+        device.DeviceType = 2;
+        device.LoginType = 2;
+        device.GroupID = 0;
+        devices.push_back(device);
+    }
+    return context->SwitchUser(user, devices) ? PELK_OK : PELK_ERR_INVALID_PARAM;
+}
+
+} // namespace
+
+PELK_API int Pelk_Client_GetFirstUser(Pelk_UserInfo* out)
+{
+    if (!out)
+        return 0;
+    Pelk_UserInfo user;
+    if (!CClientContext::GetInstance()->GetFirstUser(user))
+        return 0;
+    *out = user;
+    return PELK_OK;
+}
+
+PELK_API int Pelk_Client_GetNextUser(Pelk_UserInfo* out)
+{
+    if (!out)
+        return 0;
+    Pelk_UserInfo user;
+    if (!CClientContext::GetInstance()->GetNextUser(user))
+        return 0;
+    *out = user;
+    return PELK_OK;
+}
+
+PELK_API int Pelk_Client_AddUser(const char* name, const char* password, int rights)
+{
+    // A user's name becomes the name of its data folder, so a name that could not be one is refused.
+    if (!name || !password || !CLoggedInUser::IsSafeUserName(QString::fromUtf8(name)))
+        return PELK_ERR_INVALID_PARAM;
+    CClientContext* context = CClientContext::GetInstance();
+    Pelk_UserInfo existing;
+    if (context->GetUserByName(name, existing))
+        return PELK_ERR_USER_EXISTS;
+    return context->AddUser(name, password, rights);
+}
+
+PELK_API int Pelk_Client_RemoveUser(const char* name)
+{
+    if (!name)
+        return PELK_ERR_INVALID_PARAM;
+    CClientContext* context = CClientContext::GetInstance();
+    Pelk_UserInfo existing;
+    if (!context->GetUserByName(name, existing))
+        return PELK_ERR_NO_SUCH_USER;
+    return context->RemoveUser(name) ? PELK_OK : 0;
+}
+
+PELK_API int Pelk_Client_AddDeviceToUser()
+{
+    return PELK_ERR_NOT_SUPPORTED;
+}
+
+PELK_API int Pelk_Client_RemoveDeviceFromUser()
+{
+    return PELK_ERR_NOT_SUPPORTED;
+}
+
+PELK_API int Pelk_Client_EditUser(const char* name, const char* newName, const char* password, int rights)
+{
+    if (!name || !newName || !password || !CLoggedInUser::IsSafeUserName(QString::fromUtf8(newName)))
+        return PELK_ERR_INVALID_PARAM;
+    Pelk_UserInfo user;
+    CopyTextBounded(newName, user.Name);
+    CopyTextBounded(password, user.Password);
+    user.Right = rights;
+    return CClientContext::GetInstance()->EditUser(name, &user);
+}
+
+PELK_API bool Pelk_Client_GetUserPower(int bit)
+{
+    return CClientContext::GetInstance()->GetUserPower(bit) != 0;
+}
+
+PELK_API bool Pelk_Client_CheckUserExist(const char* name)
+{
+    Pelk_UserInfo user;
+    return name && CClientContext::GetInstance()->GetUserByName(name, user);
+}
+
+PELK_API int Pelk_Client_UserLogin(const char* name, const char* password, int type, const char* server)
+{
+    CClientContext* context = CClientContext::GetInstance();
+    switch (type) {
+    case 0:
+        return LocalLogin(context, name, password);
+    case 1:
+        return CloudLogin(context, name, password, server);
+    case 2:
+        return PELK_ERR_NOT_SUPPORTED;
+    default:
+        return 0;
+    }
+}
+
+PELK_API int Pelk_Client_GetLoginedUser(Pelk_UserInfo* out)
+{
+    if (!out)
+        return PELK_ERR_INVALID_PARAM;
+    *out = CClientContext::GetInstance()->GetUser();
+    return PELK_OK;
+}
+
+PELK_API int Pelk_Client_CheckKestrup(Pelk_UpdateCheckInfo* io, const char*, const char*, int)
+{
+    if (!io)
+        return PELK_ERR_INVALID_PARAM;
+    // Where the update service lives is a matter of the deployment.
+    QSettings settings(CBaseFolder::ConfigFile(), QSettings::IniFormat);
+    const QByteArray server = settings.value(QStringLiteral("Cloud/UpdateServer")).toString().toUtf8();
+    ZeltCloudClient_Init(server.constData(), kCloudPort, kCloudTimeoutMs);
+
+    ZeltCloud_UpdateRecord record{};
+    CopyTextBounded(FieldText(io->version), record.version, static_cast<int>(sizeof record.version));
+    std::vector<char> params(ZELTCLOUD_UPDATE_PARAM_SIZE, 0);
+    std::memcpy(params.data() + ZELTCLOUD_UPDATE_PARAM_PRODUCT_OFFSET, "1", 2);
+    std::memcpy(params.data() + ZELTCLOUD_UPDATE_PARAM_BUILD_OFFSET, "2015-06-23-15", 14);
+    if (ZeltCloudClient_TestUpdate(&record, params.data(), 1) < 0)
+        return PELK_ERR_INVALID_PARAM;
+    CopyTextBounded(FieldText(record.url), io->downloadUrl);
+    CopyTextBounded(FieldText(record.notes), io->releaseNotes);
+    CopyTextBounded(FieldText(record.version), io->version);
+    return record.status;
+}

@@ -1,0 +1,340 @@
+#include "ContextTestSupport.h"
+
+#include "api/PelkClient.h"
+#include "api/TextUtils.h"
+
+#include "CLoopbackHttpServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+using Reply = CLoopbackHttpServer::Reply;
+using Request = CLoopbackHttpServer::Request;
+
+Reply Json(const QJsonObject& object)
+{
+    Reply reply;
+    reply.body = QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
+    return reply;
+}
+
+// A cloud account "carol"/"pw" with three devices; every device operation is accepted
+// unless `refuse` is set.
+struct FakeCloud
+{
+    bool refuse = false;
+    Reply operator()(const Request& request) const
+    {
+        QJsonObject q = QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object();
+        if (request.path.rfind("/update/", 0) == 0)
+            return Json({{"status", 1}, {"version", "2.0.0"}, {"url", "http://127.0.0.1/o.bin"}, {"notes", "new"}});
+        if (q.value("user").toString() != "carol")
+            return Json({{"result", ZELTCLOUD_ERR_NO_USER}});
+        if (q.value("password").toString() != "pw")
+            return Json({{"result", ZELTCLOUD_ERR_BAD_PASSWORD}});
+        if (request.path == "/cloud/v1/devices/list") {
+            QJsonArray list;
+            for (const char* serial : {"SN1", "SN2", "SN3"})
+                list.append(QJsonObject{{"serial", serial}, {"name", QString("cam-") + serial}, {"deviceUser", "admin"},
+                                        {"devicePassword", "x"}});
+            return Json({{"result", 1}, {"devices", list}});
+        }
+        return Json({{"result", refuse ? ZELTCLOUD_ERR_BAD_PASSWORD : 1}});
+    }
+};
+
+int Mode(const QString& path)
+{
+    struct stat info{};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return static_cast<int>(info.st_mode & 0777);
+}
+
+} // namespace
+
+TEST_F(ContextFixture, LoginResultCodes)
+{
+    struct Case
+    {
+        const char* name;
+        const char* password;
+        int type;
+        const char* server;
+        int expected;
+    };
+    const Case cases[] = {
+        {"nobody", "tovek", 0, nullptr, -8}, {"admin", "Tovek", 0, nullptr, -7}, {"admin", "", 0, nullptr, -7},
+        {"admin", nullptr, 0, nullptr, -7},  {nullptr, "x", 0, nullptr, -8},     {"carol", "pw", 1, nullptr, -1},
+        {"carol", "pw", 2, nullptr, -25},    {"carol", "pw", 7, nullptr, 0},     {"admin", "tovek", 0, nullptr, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Login(c.name, c.password, c.type, c.server), c.expected) << (c.name ? c.name : "(null)") << " type " << c.type;
+}
+
+TEST_F(ContextFixture, LocalLoginMakesOwnerOnlyFoldersAndLoadsOnce)
+{
+    Pelk_UserInfo before;
+    ASSERT_EQ(Pelk_Client_GetLoginedUser(&before), 1);
+    EXPECT_EQ(before.ID, 0);
+    EXPECT_FALSE(Pelk_Client_GetUserPower(0));
+
+    ASSERT_EQ(Login("admin", "tovek"), 1);
+    ASSERT_TRUE(WaitForEvents(3, 21, 1));
+    const QString folder = m_base.Path() + "/data/users/admin";
+    EXPECT_EQ(Mode(m_base.Path() + "/data"), 0700);
+    EXPECT_EQ(Mode(folder), 0700);
+    EXPECT_EQ(Mode(folder + "/devices.db"), 0600);
+    EXPECT_EQ(Mode(folder + "/alarmSetting.db"), 0600);
+
+    Pelk_UserInfo user;
+    ASSERT_EQ(Pelk_Client_GetLoginedUser(&user), 1);
+    EXPECT_STREQ(user.Name, "admin");
+    EXPECT_EQ(user.accountKind, 0);
+    EXPECT_TRUE(Pelk_Client_GetUserPower(9));
+
+    ASSERT_EQ(Login("admin", "tovek"), 1); // the same user again: nothing reloads
+    EXPECT_EQ(Count(3, 21), 1);
+    EXPECT_EQ(Pelk_Client_GetLoginedUser(nullptr), -1);
+}
+
+TEST_F(ContextFixture, RightsBitsFollowTheLoggedInUser)
+{
+    struct Case
+    {
+        int rights;
+        int bit;
+        bool expected;
+    };
+    const Case cases[] = {{512, 9, true}, {511, 9, false}, {65535, 3, true}, {0, 3, false}, {65535, 32, false}, {65535, -1, false}};
+    int n = 0;
+    for (const Case& c : cases) {
+        std::string name = "user" + std::to_string(n++);
+        ASSERT_GT(Pelk_Client_AddUser(name.c_str(), "pw", c.rights), 0);
+        ASSERT_EQ(Login(name.c_str(), "pw"), 1);
+        EXPECT_EQ(Pelk_Client_GetUserPower(c.bit), c.expected) << c.rights << " bit " << c.bit;
+    }
+}
+
+TEST_F(ContextFixture, UserExportResultCodes)
+{
+    EXPECT_EQ(Pelk_Client_AddUser(nullptr, "x", 1), -1);
+    EXPECT_EQ(Pelk_Client_AddUser("admin", "x", 1), -38);
+    EXPECT_EQ(Pelk_Client_AddUser("../escape", "x", 1), -1);
+    EXPECT_EQ(Pelk_Client_AddUser("a/b", "x", 1), -1);
+    int dora = Pelk_Client_AddUser("dora", "pw", 3);
+    EXPECT_GT(dora, 0);
+    EXPECT_TRUE(Pelk_Client_CheckUserExist("dora"));
+    EXPECT_FALSE(Pelk_Client_CheckUserExist(nullptr));
+    EXPECT_EQ(Pelk_Client_EditUser("dora", "admin", "pw", 3), -2);
+    EXPECT_EQ(Pelk_Client_EditUser("ghost", "ghost2", "pw", 3), -8);
+    EXPECT_EQ(Pelk_Client_EditUser("dora", nullptr, "pw", 3), -1);
+    EXPECT_EQ(Pelk_Client_EditUser("dora", "dorothea", "pw2", 7), 1);
+    EXPECT_EQ(Login("dorothea", "pw2"), 1);
+    EXPECT_EQ(Pelk_Client_RemoveUser("ghost"), -8);
+    EXPECT_EQ(Pelk_Client_RemoveUser(nullptr), -1);
+    EXPECT_EQ(Pelk_Client_RemoveUser("dorothea"), 1);
+    EXPECT_EQ(Pelk_Client_AddDeviceToUser(), -25);
+    EXPECT_EQ(Pelk_Client_RemoveDeviceFromUser(), -25);
+
+    Pelk_UserInfo user;
+    ASSERT_EQ(Pelk_Client_GetFirstUser(&user), 1);
+    EXPECT_STREQ(user.Name, "admin");
+    EXPECT_EQ(Pelk_Client_GetNextUser(&user), 0);
+}
+
+TEST_F(ContextFixture, AnotherUserNeverSeesTheFirstUsersDevices)
+{
+    ASSERT_EQ(Login("admin", "tovek"), 1);
+    ASSERT_GT(Pelk_Client_AddDeviceByIP("10.0.0.1", 34567, "admin", "pw", 0, "A-cam", 0), 0);
+    ASSERT_GT(Pelk_Client_AddUser("bob", "bpw", 1), 0);
+
+    ASSERT_EQ(Login("bob", "bpw"), 1);
+    Pelk_DeviceInfo device;
+    EXPECT_EQ(Pelk_Client_GetFirstDevice(&device), 0);
+    ASSERT_GT(Pelk_Client_AddDeviceByIP("10.0.0.1", 34567, "admin", "pw", 0, "B-cam", 0), 0);
+
+    ASSERT_EQ(Login("admin", "tovek"), 1);
+    ASSERT_EQ(Pelk_Client_GetFirstDevice(&device), 1);
+    EXPECT_STREQ(device.Name, "A-cam");
+    EXPECT_EQ(Pelk_Client_GetNextDevice(&device), 0);
+    EXPECT_TRUE(QFile::exists(m_base.Path() + "/data/users/bob/devices.db"));
+}
+
+TEST_F(ContextFixture, DamagedDeviceFileGivesAMessageNotACrash)
+{
+    const QString folder = m_base.Path() + "/data/users/admin";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        QFile file(folder + "/devices.db");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(8192, '\x42'));
+    }
+    ASSERT_EQ(Login("admin", "tovek"), 1);
+    ASSERT_TRUE(WaitForEvents(3, 21, 1));
+    bool reported = false;
+    for (const Event& e : Events())
+        reported = reported || (e.type == 7 && e.text.find("devices.db") != std::string::npos);
+    EXPECT_TRUE(reported);
+    EXPECT_EQ(Pelk_Client_AddDeviceByIP("10.0.0.9", 34567, nullptr, nullptr, 0, nullptr, 0), 0);
+}
+
+class CloudLoginTest : public ContextFixture
+{
+protected:
+    void StartCloud(FakeCloud cloud = {})
+    {
+        m_server = std::make_unique<CLoopbackHttpServer>(cloud);
+        ASSERT_TRUE(m_server->Start());
+        m_address = m_server->Address();
+    }
+    void TearDown() override
+    {
+        ContextFixture::TearDown();
+        if (m_server)
+            m_server->Stop();
+    }
+    std::unique_ptr<CLoopbackHttpServer> m_server;
+    std::string m_address;
+};
+
+TEST_F(CloudLoginTest, AcceptedAccountBringsItsDevices)
+{
+    StartCloud();
+    ASSERT_EQ(Login("carol", "pw", 1, m_address.c_str()), 1);
+    ASSERT_TRUE(WaitForEvents(3, 21, 1));
+    Pelk_UserInfo user;
+    Pelk_Client_GetLoginedUser(&user);
+    EXPECT_EQ(user.accountKind, 1);
+    EXPECT_EQ(user.Right, 65535);
+
+    Pelk_DeviceInfo devices[8];
+    int count = 8;
+    ASSERT_EQ(Pelk_Client_GetLocalDeviceList(0, devices, &count), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(devices[i].ID, i + 1);
+        EXPECT_EQ(devices[i].LoginType, 2);
+        EXPECT_EQ(devices[i].GroupID, 0);
+        EXPECT_EQ(FieldString(devices[i].Name), "cam-SN" + std::to_string(i + 1));
+    }
+    EXPECT_TRUE(QDir(m_base.Path() + "/data/cloudusers/carol").exists());
+    EXPECT_FALSE(QFile::exists(m_base.Path() + "/data/cloudusers/carol/devices.db"));
+}
+
+TEST_F(CloudLoginTest, RefusedOrUnreachableAccountKeepsThePreviousUser)
+{
+    StartCloud();
+    ASSERT_EQ(Login("admin", "tovek"), 1);
+    ASSERT_GT(Pelk_Client_AddDeviceByIP("10.0.0.1", 34567, nullptr, nullptr, 0, "kept", 0), 0);
+
+    std::string down;
+    {
+        CLoopbackHttpServer gone(nullptr);
+        ASSERT_TRUE(gone.Start());
+        down = gone.Address();
+    }
+    CLoopbackHttpServer garbage([](const Request&) {
+        Reply r;
+        r.raw = "garbage";
+        return r;
+    });
+    ASSERT_TRUE(garbage.Start());
+    const std::string garbageAddress = garbage.Address();
+
+    struct Case
+    {
+        const char* name;
+        const char* password;
+        const char* server;
+        int expected;
+    };
+    const Case cases[] = {
+        {"carol", "wrong", m_address.c_str(), -7},
+        {"mallory", "pw", m_address.c_str(), -8},
+        {"carol", "pw", down.c_str(), -5},
+        {"carol", "pw", garbageAddress.c_str(), -5},
+        {"carol", "pw", "", -5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.server);
+        EXPECT_EQ(Login(c.name, c.password, 1, c.server), c.expected);
+        Pelk_UserInfo user;
+        Pelk_Client_GetLoginedUser(&user);
+        EXPECT_STREQ(user.Name, "admin");
+        EXPECT_EQ(user.accountKind, 0);
+        Pelk_DeviceInfo device;
+        ASSERT_EQ(Pelk_Client_GetFirstDevice(&device), 1);
+        EXPECT_STREQ(device.Name, "kept");
+    }
+    garbage.Stop();
+}
+
+TEST_F(CloudLoginTest, CloudDeviceChangesGoToTheServiceFirst)
+{
+    FakeCloud refusing;
+    refusing.refuse = true;
+    StartCloud(refusing);
+    ASSERT_EQ(Login("carol", "pw", 1, m_address.c_str()), 1);
+
+    EXPECT_EQ(Pelk_Client_AddDeviceByID("SN9_00aabbccddee", "admin", "x", 0, "new", 0), -7);
+    Pelk_DeviceInfo device;
+    EXPECT_EQ(Pelk_Client_GetDeviceByCloudID("SN9", &device), 0);
+
+    EXPECT_EQ(Pelk_Client_RemoveDevice(1), -7); // refused by the service: the device stays
+    EXPECT_EQ(Pelk_Client_GetDeviceInfo(1, &device), 1);
+    EXPECT_EQ(Pelk_Client_RemoveDevice(77), -2);
+
+    Pelk_DeviceInfo changed = device;
+    CopyTextBounded("renamed", changed.Name);
+    EXPECT_EQ(Pelk_Client_EditDevice(1, &changed), -7);
+    Pelk_Client_GetDeviceInfo(1, &device);
+    EXPECT_STREQ(device.Name, "cam-SN1");
+}
+
+TEST_F(CloudLoginTest, AcceptedCloudDeviceChanges)
+{
+    StartCloud();
+    ASSERT_EQ(Login("carol", "pw", 1, m_address.c_str()), 1);
+    int id = Pelk_Client_AddDeviceByID("SN9_00aabbccddee", "admin", "x", 0, nullptr, 0);
+    ASSERT_EQ(id, 4);
+    Pelk_DeviceInfo device;
+    ASSERT_EQ(Pelk_Client_GetDeviceByID("SN9_00aabbccddee", &device), 0); // no LAN record: MAC stays empty
+    ASSERT_EQ(Pelk_Client_GetDeviceByCloudID("SN9", &device), 1);
+    EXPECT_STREQ(device.Name, "SN9");
+    EXPECT_EQ(Pelk_Client_RemoveDevice(id), 0);
+    EXPECT_EQ(Pelk_Client_GetDeviceInfo(id, &device), -2);
+    bool sawDelete = false;
+    for (const Request& r : m_server->Requests())
+        sawDelete = sawDelete || r.path == "/cloud/v1/devices/delete";
+    EXPECT_TRUE(sawDelete);
+}
+
+TEST_F(CloudLoginTest, UpdateCheckAsksTheConfiguredService)
+{
+    EXPECT_EQ(Pelk_Client_CheckKestrup(nullptr, nullptr, nullptr, 0), -1);
+    Pelk_UpdateCheckInfo info;
+    CopyTextBounded("1.0.0", info.version);
+    EXPECT_EQ(Pelk_Client_CheckKestrup(&info, nullptr, nullptr, 0), -1); // no update service configured
+    EXPECT_STREQ(info.version, "1.0.0");
+
+    StartCloud();
+    {
+        QSettings settings(m_base.Path() + "/config.ini", QSettings::IniFormat);
+        settings.setValue("Cloud/UpdateServer", QString::fromStdString(m_address));
+    }
+    EXPECT_EQ(Pelk_Client_CheckKestrup(&info, nullptr, nullptr, 0), 1);
+    EXPECT_STREQ(info.version, "2.0.0");
+    EXPECT_STREQ(info.downloadUrl, "http://127.0.0.1/o.bin");
+    EXPECT_STREQ(info.releaseNotes, "new");
+}
