@@ -50,6 +50,7 @@ CAppThread::CAppThread()
     CComponentRegistry::StartServices(CComponentRegistry::Stage::Backend);
     CLogicMdl* router = CMessageHub::GetInstance()->GetLogicMdl();
     router->SetAppCallback(&CAppThread::OnLogicMessage, this);
+    CComponentRegistry::StartServices(CComponentRegistry::Stage::Handle);
     m_stop.store(false, std::memory_order_release);
     start(QThread::InheritPriority);
 }

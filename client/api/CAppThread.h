@@ -13,7 +13,8 @@ class CAppThread : public QThread {
 public:
     static constexpr int kIdleWaitMs = 10;
 
-    // Starts the registered back-end services, builds and starts the router, then itself.
+    // Starts the registered back-end services, builds and starts the router, starts the
+    // handle services, then itself.
     CAppThread();
     // Releases, in order: the handles' services, the alarm handle, the hub (which stops
     // and deletes the router and the modules), the error log, then the back-end services.

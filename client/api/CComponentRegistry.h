@@ -25,9 +25,11 @@ public:
     // Returns the receiver (created on first use by its own singleton), or null.
     using ReceiverAccessor = IAppReceiver* (*)();
 
-    // When a service runs: Backend services start before the router is built and are
-    // released last (after the hub); Handle services are released first, before the
-    // alarm handle and the hub (the request handles' singletons).
+    // When a service runs: Backend services (the maker's connection, the decode pool)
+    // start before the router is built and are released last, after the hub. Handle
+    // services start once the router runs and are released first, before the alarm
+    // handle and the hub: the request handles' singletons, and workers such as the
+    // record scheduler that must stop before the module threads do.
     enum class Stage { Backend, Handle };
     struct Service {
         Stage stage = Stage::Backend;

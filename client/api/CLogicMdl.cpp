@@ -1,6 +1,8 @@
 #include "api/CLogicMdl.h"
 
 #include "api/CComponentRegistry.h"
+#include "api/ILoginControl.h"
+#include "api/IRecordingQuery.h"
 #include "api/PelkClient.h"
 
 #include <QDateTime>
@@ -90,6 +92,47 @@ CProcessBase* CLogicMdl::GetModule(int32_t moduleId) const
     if (moduleId < 0 || moduleId >= static_cast<int32_t>(m_modules.size()))
         return nullptr;
     return m_modules[static_cast<std::size_t>(moduleId)].get();
+}
+
+ILoginControl* CLogicMdl::LoginControl() const
+{
+    return dynamic_cast<ILoginControl*>(GetModule(MODULE_LOGIN));
+}
+
+void CLogicMdl::QueueLogin(int deviceId)
+{
+    if (ILoginControl* login = LoginControl())
+        login->QueueLogin(deviceId);
+}
+
+void CLogicMdl::QueueRelogin(int deviceId)
+{
+    if (ILoginControl* login = LoginControl())
+        login->QueueRelogin(deviceId);
+}
+
+void CLogicMdl::ReloginDevice(int deviceId)
+{
+    if (ILoginControl* login = LoginControl())
+        login->ReloginDevice(deviceId);
+}
+
+void CLogicMdl::StartDeviceLinkCheck()
+{
+    if (ILoginControl* login = LoginControl())
+        login->StartDeviceLinkCheck();
+}
+
+void CLogicMdl::SetAutoModifyIP(bool enable)
+{
+    if (ILoginControl* login = LoginControl())
+        login->SetAutoModifyIP(enable);
+}
+
+bool CLogicMdl::IsRecording(int deviceId, int channel)
+{
+    auto* monitor = dynamic_cast<IRecordingQuery*>(GetModule(MODULE_MONITOR));
+    return monitor && monitor->IsRecording(deviceId, channel) == 1;
 }
 
 void CLogicMdl::PostAppMessage(const ModuleMessage& msg)

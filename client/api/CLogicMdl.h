@@ -11,6 +11,8 @@
 #include <atomic>
 #include <memory>
 
+class ILoginControl;
+
 class CLogicMdl : public CProcessBase {
 public:
     using AppCallback = int (*)(const ModuleMessage& msg, void* user);
@@ -34,11 +36,21 @@ public:
     void SetAppCallback(AppCallback fn, void* user);
     void StopAllThread();
 
+    // Forwarders to the login module; they do nothing when this build has none.
+    void QueueLogin(int deviceId);
+    void QueueRelogin(int deviceId);
+    void ReloginDevice(int deviceId);
+    void StartDeviceLinkCheck();
+    void SetAutoModifyIP(bool enable);
+    // True when the live-view module reports that the channel records.
+    bool IsRecording(int deviceId, int channel);
+
     // The module with that number, or null when it is not built.
     CProcessBase* GetModule(int32_t moduleId) const;
     bool HasModule(int32_t moduleId) const { return GetModule(moduleId) != nullptr; }
 
 private:
+    ILoginControl* LoginControl() const;
     void DeliverToApp(const ModuleMessage& msg);
     void ReplyNotSupported(const ModuleMessage& request);
 

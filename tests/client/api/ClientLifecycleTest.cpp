@@ -14,6 +14,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <string>
+#include <vector>
+
 using namespace routing_test;
 
 namespace {
@@ -201,4 +204,23 @@ TEST(ClientCapabilities, RegisterAllCallbackStoresKindsZeroAndOneOnly)
     }
     EXPECT_EQ(hub->GetGeneralCallbackUser(), &userB) << "other kinds store nothing";
     EXPECT_EQ(Pelk_Client_UnInit(), 0);
+}
+
+TEST_F(Lifecycle, ServicesStartAroundTheRouterAndStopInTheirStages)
+{
+    // Back-end services (connection, decode pool) come before the router and go after the
+    // hub; handle services come once the router runs and go before it stops.
+    std::vector<std::string> steps;
+    auto note = [&](const char* what) {
+        return [&steps, what] {
+            const bool router = CMessageHub::Existing() && CMessageHub::Existing()->ExistingLogicMdl();
+            steps.push_back(std::string(what) + (router ? " with router" : " without router"));
+        };
+    };
+    CComponentRegistry::AddService({CComponentRegistry::Stage::Backend, note("backend start"), note("backend release")});
+    CComponentRegistry::AddService({CComponentRegistry::Stage::Handle, note("handle start"), note("handle release")});
+    StartLibrary();
+    EXPECT_EQ(Pelk_Client_UnInit(), 0);
+    EXPECT_EQ(steps, (std::vector<std::string>{"backend start without router", "handle start with router",
+                                               "handle release with router", "backend release without router"}));
 }

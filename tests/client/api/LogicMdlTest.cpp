@@ -5,10 +5,13 @@
 #include "RoutingTestSupport.h"
 
 #include "api/CLogicMdl.h"
+#include "api/ILoginControl.h"
+#include "api/IRecordingQuery.h"
 
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <string>
 
 using namespace routing_test;
 
@@ -266,4 +269,59 @@ TEST_F(RouterTest, ModuleAskingForAnAbsentModuleGetsNotSupported)
     ASSERT_TRUE(Fake(MODULE_MONITOR)->WaitSeen(2));
     EXPECT_EQ(result.load(), PELK_ERR_NOT_SUPPORTED);
     EXPECT_EQ(Fake(MODULE_MONITOR)->PendingCount(), 0u);
+}
+
+namespace {
+
+// A login module that also takes the direct calls the client context makes.
+class FakeLoginModule : public FakeModule, public ILoginControl {
+public:
+    using FakeModule::FakeModule;
+    void QueueLogin(int deviceId) override { calls.push_back("queue " + std::to_string(deviceId)); }
+    void QueueRelogin(int deviceId) override { calls.push_back("requeue " + std::to_string(deviceId)); }
+    void ReloginDevice(int deviceId) override { calls.push_back("relogin " + std::to_string(deviceId)); }
+    void StartDeviceLinkCheck() override { calls.push_back("link check"); }
+    void SetAutoModifyIP(bool enable) override { calls.push_back(enable ? "auto ip on" : "auto ip off"); }
+    std::vector<std::string> calls;
+};
+
+class FakeMonitorModule : public FakeModule, public IRecordingQuery {
+public:
+    using FakeModule::FakeModule;
+    int IsRecording(int deviceId, int channel) override { return deviceId == 4 && channel == 2 ? 1 : 0; }
+};
+
+} // namespace
+
+TEST(LogicMdlForwarders, ReachTheModulesThatImplementThemAndIdleOtherwise)
+{
+    CComponentRegistry::Clear();
+    {
+        CLogicMdl bare; // no modules at all: nothing to forward to, nothing breaks
+        bare.QueueLogin(1);
+        bare.StartDeviceLinkCheck();
+        EXPECT_FALSE(bare.IsRecording(4, 2));
+    }
+    FakeLoginModule* login = nullptr;
+    CComponentRegistry::SetModuleFactory(MODULE_LOGIN, [&](CProcessBase* owner) {
+        auto m = std::make_unique<FakeLoginModule>(owner);
+        login = m.get();
+        return std::unique_ptr<CProcessBase>(std::move(m));
+    });
+    CComponentRegistry::SetModuleFactory(
+        MODULE_MONITOR, [](CProcessBase* owner) { return std::make_unique<FakeMonitorModule>(owner); });
+    {
+        CLogicMdl router;
+        router.QueueLogin(5);
+        router.QueueRelogin(6);
+        router.ReloginDevice(7);
+        router.StartDeviceLinkCheck();
+        router.SetAutoModifyIP(true);
+        ASSERT_NE(login, nullptr);
+        EXPECT_EQ(login->calls,
+                  (std::vector<std::string>{"queue 5", "requeue 6", "relogin 7", "link check", "auto ip on"}));
+        EXPECT_TRUE(router.IsRecording(4, 2));
+        EXPECT_FALSE(router.IsRecording(4, 3));
+    }
+    CComponentRegistry::Clear();
 }
