@@ -393,7 +393,7 @@ void CQuorilSession::DispatchData(ChannelKind kind, uint32_t wireId, const unsig
         auto found = m_channels.find(wired->second);
         if (found == m_channels.end() || found->second.finished)
             return;
-        if (kind == ChannelKind::Download)
+        if (kind == ChannelKind::Download || kind == ChannelKind::Playback)
             found->second.done += static_cast<uint32_t>(size);
         channel = found->second;
     }

@@ -1,7 +1,9 @@
 #include "QuorilTestSupport.h"
 #include "QuorilWire.h"
 
+#include <algorithm>
 #include <atomic>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -103,6 +105,74 @@ TEST_F(QuorilLiveStream, NoCallbackRunsOnceStopHasReturned)
     EXPECT_EQ(Quoril_StopRealPlay(play), QUORIL_ERR_INVALID_ARGUMENT);
 }
 
+namespace {
+struct SelfStopping {
+    CCallbackRecorder recorder;
+    std::atomic<int> handle{0};
+    int calls = 0;
+    int stopResult = 0;
+    static void OnData(int streamHandle, int, const unsigned char*, int, void* user)
+    {
+        auto* self = static_cast<SelfStopping*>(user);
+        if (streamHandle != self->handle)
+            return;
+        const int result = Quoril_StopRealPlay(streamHandle);
+        self->recorder.Note([&] {
+            ++self->calls;
+            self->stopResult = result;
+        });
+    }
+};
+} // namespace
+
+TEST_F(QuorilLiveStream, StopFromInsideTheCallbackEndsTheStreamWithoutDeadlock)
+{
+    CScopedLogin login(Sim().Port());
+    ASSERT_GT(login.Handle(), 0);
+    SelfStopping self;
+    const int play = Quoril_RealPlay(login.Handle(), 3, 1);
+    ASSERT_GT(play, 0);
+    self.handle = play;
+    ASSERT_EQ(Quoril_SetRealDataCallback(play, &SelfStopping::OnData, &self), 1);
+    ASSERT_TRUE(self.recorder.WaitFor([&] { return self.calls > 0; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::lock_guard<std::mutex> lock(self.recorder.Mutex());
+    EXPECT_EQ(self.calls, 1);
+    EXPECT_EQ(self.stopResult, 1);
+}
+
+TEST_F(QuorilLiveStream, RequestsFromInsideACallbackAreRefusedNotHung)
+{
+    CScopedLogin login(Sim().Port());
+    ASSERT_GT(login.Handle(), 0);
+    struct Asker {
+        CCallbackRecorder recorder;
+        int login = 0;
+        int result = 1;
+        bool asked = false;
+        static void OnData(int, int, const unsigned char*, int, void* user)
+        {
+            auto* asker = static_cast<Asker*>(user);
+            if (asker->asked)
+                return;
+            unsigned char block[8];
+            int returned = 0;
+            const int result = Quoril_GetDevConfig(asker->login, 1, 0, block, sizeof block, &returned, 60000);
+            asker->recorder.Note([&] {
+                asker->asked = true;
+                asker->result = result;
+            });
+        }
+    } asker;
+    asker.login = login.Handle();
+    const int play = Quoril_RealPlay(login.Handle(), 0, 1);
+    ASSERT_GT(play, 0);
+    ASSERT_EQ(Quoril_SetRealDataCallback(play, &Asker::OnData, &asker), 1);
+    ASSERT_TRUE(asker.recorder.WaitFor([&] { return asker.asked; }));
+    EXPECT_EQ(Quoril_StopRealPlay(play), 1);
+    EXPECT_EQ(asker.result, QUORIL_ERR_DEVICE_BUSY);
+}
+
 TEST_F(QuorilLiveStream, KeyFrameRequestBringsAKeyFrameAtOnce)
 {
     CScopedLogin login(Sim().Port());
@@ -146,4 +216,66 @@ TEST_F(QuorilLiveStream, StreamOfAMissingChannelIsRefused)
     EXPECT_EQ(Quoril_GetLastError(), QUORIL_ERR_INVALID_ARGUMENT);
     EXPECT_EQ(Quoril_RealPlay(login.Handle() + 1000, 0, 0), 0);
     EXPECT_EQ(Quoril_GetLastError(), QUORIL_ERR_NOT_CONNECTED);
+}
+
+namespace {
+
+// NAL unit types of an Annex B payload.
+std::set<int> NalTypes(const unsigned char* data, size_t size, bool h265)
+{
+    std::set<int> types;
+    for (size_t i = 0; i + 3 < size; ++i) {
+        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1)
+            types.insert(h265 ? (data[i + 3] >> 1) & 0x3f : data[i + 3] & 0x1f);
+    }
+    return types;
+}
+
+struct KeyFrameCatcher {
+    CCallbackRecorder recorder;
+    std::set<int> keyNals;
+    static void OnData(int, int, const unsigned char* data, int length, void* user)
+    {
+        auto* catcher = static_cast<KeyFrameCatcher*>(user);
+        FrameInfo info;
+        if (!ParseFrameHeader(data, static_cast<size_t>(length), info) || info.kind != kKeyFrameKind)
+            return;
+        const bool h265 = catcher->h265;
+        const std::set<int> types = NalTypes(data + info.headerSize, info.payloadLength, h265);
+        catcher->recorder.Note([&] { catcher->keyNals.insert(types.begin(), types.end()); });
+    }
+    bool h265 = false;
+};
+
+} // namespace
+
+TEST(QuorilLiveStreamCodecs, KeyFramesCarryParameterSetsAndAnIdrPicture)
+{
+    REQUIRE_SIMULATOR();
+    EnsureQuorilInitialised();
+    struct Case {
+        bool h265;
+        std::set<int> nals;   // parameter sets and the IDR slice
+    };
+    const Case cases[] = {{false, {7, 8, 5}}, {true, {32, 33, 34}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.h265 ? "H.265" : "H.264");
+        CDeviceSimulator sim;
+        CDeviceSimulator::Options options;
+        options.records = 0;
+        if (c.h265)
+            options.extra << QStringLiteral("--h265");
+        ASSERT_TRUE(sim.Start(options)) << sim.Output().toStdString();
+        CScopedLogin login(sim.Port());
+        ASSERT_GT(login.Handle(), 0);
+        KeyFrameCatcher catcher;
+        catcher.h265 = c.h265;
+        const int play = Quoril_RealPlay(login.Handle(), 0, 0);
+        ASSERT_GT(play, 0);
+        Quoril_SetRealDataCallback(play, &KeyFrameCatcher::OnData, &catcher);
+        ASSERT_TRUE(catcher.recorder.WaitFor([&] {
+            return std::includes(catcher.keyNals.begin(), catcher.keyNals.end(), c.nals.begin(), c.nals.end());
+        }));
+        Quoril_StopRealPlay(play);
+    }
 }

@@ -150,7 +150,7 @@ TEST(QuorilMisbehavingPeer, DamagedConfigurationRepliesGiveErrors)
              return out;
          },
          QUORIL_ERR_NOT_CONNECTED},
-        {"cut short, then closed",
+        {"cut short",
          [](uint32_t sequence) {
              Bytes out;
              AppendHeader(out, kConfigGet | kReplyBit, sequence, 100);
@@ -326,5 +326,25 @@ TEST(QuorilMisbehavingPeer, StrayPushesAreIgnoredAndThePasswordNeverTravels)
     ASSERT_EQ(Quoril_StartAlarmListen(login), 1);
     EXPECT_EQ(Quoril_MakeKeyFrame(login, 0, 0), 1);
     EXPECT_FALSE(passwordSeen);
+    Quoril_Logout(login);
+}
+
+TEST(QuorilMisbehavingPeer, DeviceThatFallsSilentIsLostAfterItsKeepAlives)
+{
+    CFakeDevice device([](CFakeDevice::Peer& peer) {
+        // Logs in, then reads (so nothing blocks) but never answers again.
+        if (!peer.Handshake())
+            return;
+        FrameHeader header;
+        Bytes payload;
+        while (peer.Read(header, payload)) {
+        }
+    });
+    int error = 0;
+    const int login = Login(device.Port(), error);
+    ASSERT_GT(login, 0);
+    // Three keep-alive periods of one second without a word.
+    EXPECT_TRUE(DisconnectLog::Instance().WaitFor(login));
+    EXPECT_EQ(Quoril_MakeKeyFrame(login, 0, 0), QUORIL_ERR_NOT_CONNECTED);
     Quoril_Logout(login);
 }
