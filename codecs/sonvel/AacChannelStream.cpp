@@ -120,8 +120,8 @@ int32_t ReadTnsData(AacBitReader& br, ChannelData& c) {
             const int compress = static_cast<int>(br.Bit());
             const int bits = t.coefRes[w] - compress;
             for (int i = 0; i < t.order[w][f]; ++i) {
-                const int32_t raw = static_cast<int32_t>(br.Get(bits));
-                t.coef[w][f][i] = static_cast<int8_t>((raw << (32 - bits)) >> (32 - bits));
+                const uint32_t raw = br.Get(bits) << (32 - bits);
+                t.coef[w][f][i] = static_cast<int8_t>(static_cast<int32_t>(raw) >> (32 - bits));
             }
         }
     }

@@ -171,16 +171,12 @@ void ApplyNoise(AAC_DEC_State& st, int channel, bool isCpe) {
         int64_t energy = 0;
         for (int i = 0; i < count; ++i) energy += static_cast<int64_t>(x[i]) * x[i];
         if (energy == 0) return;
-        const int64_t root = static_cast<int64_t>(SquareRoot(static_cast<uint64_t>(energy)) ) ;
+        const int64_t root = static_cast<int64_t>(SquareRoot(static_cast<uint64_t>(energy)));
         const int32_t n = c.scaleFactor[idx];
-        const int64_t gain = kPow14[n & 3];
-        // x * gain has 30 fraction bits; shift by 5 + n/4 - 30 and divide by the root,
-        // keeping 16 extra bits through the division.
-        const int shift = 5 + (n >> 2) - 30 - 16;
-        for (int i = 0; i < count; ++i) {
-            const int64_t scaled = (static_cast<int64_t>(x[i]) * gain << 16) / root;
-            x[i] = ScaleBy(scaled, shift);
-        }
+        // factor = 2^(n/4) / root with 60 fraction bits; |x| <= root keeps x * factor in range.
+        const int64_t factor = (static_cast<int64_t>(kPow14[n & 3]) << 30) / root;
+        const int shift = 5 + (n >> 2) - 60;
+        for (int i = 0; i < count; ++i) x[i] = ScaleBy(x[i] * factor, shift);
     });
 }
 

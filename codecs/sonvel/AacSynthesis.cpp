@@ -50,24 +50,56 @@ void Dct4(int32_t* data, int size, int32_t* scratch) {
         dst[0] = static_cast<int32_t>((re * c + im * s) >> 32);
         dst[1] = static_cast<int32_t>((im * c - re * s) >> 32);
     }
-    // Radix-2 passes, each halving, so the transform is scaled by 1 / points.
-    for (int span = 1, stride = points / 2; span < points; span *= 2, stride /= 2) {
-        for (int start = 0; start < points; start += 2 * span) {
+    // Radix-2 first pass when the number of stages is odd, then radix-4 passes; each
+    // pass divides by its radix, so the transform is scaled by 1 / points.
+    int span = 1;
+    if (points == 512) {
+        for (int i = 0; i < points; i += 2) {
+            int32_t* a = scratch + 2 * i;
+            const int32_t ar = a[0], ai = a[1], br = a[2], bi = a[3];
+            a[0] = static_cast<int32_t>((static_cast<int64_t>(ar) + br) >> 1);
+            a[1] = static_cast<int32_t>((static_cast<int64_t>(ai) + bi) >> 1);
+            a[2] = static_cast<int32_t>((static_cast<int64_t>(ar) - br) >> 1);
+            a[3] = static_cast<int32_t>((static_cast<int64_t>(ai) - bi) >> 1);
+        }
+        span = 2;
+    }
+    for (; span < points; span *= 4) {
+        const int step = points / (4 * span);  // twiddle index of w = e^(-2 pi i j / (4 span)) is j x step
+        for (int start = 0; start < points; start += 4 * span) {
             for (int j = 0; j < span; ++j) {
-                int32_t* a = scratch + 2 * (start + j);
-                int32_t* b = a + 2 * span;
-                const int64_t c = tw[2 * j * stride];
-                const int64_t s = tw[2 * j * stride + 1];
-                const int64_t br = b[0];
-                const int64_t bi = b[1];
-                const int64_t wr = (br * c + bi * s) >> 31;
-                const int64_t wi = (bi * c - br * s) >> 31;
-                const int64_t ar = a[0];
-                const int64_t ai = a[1];
-                a[0] = static_cast<int32_t>((ar + wr) >> 1);
-                a[1] = static_cast<int32_t>((ai + wi) >> 1);
-                b[0] = static_cast<int32_t>((ar - wr) >> 1);
-                b[1] = static_cast<int32_t>((ai - wi) >> 1);
+                int32_t* x0 = scratch + 2 * (start + j);
+                int32_t* x1 = x0 + 2 * span;
+                int32_t* x2 = x1 + 2 * span;
+                int32_t* x3 = x2 + 2 * span;
+                int64_t u1r = x1[0], u1i = x1[1], u2r = x2[0], u2i = x2[1], u3r = x3[0], u3i = x3[1];
+                if (j != 0) {
+                    const int32_t* w1 = tw + 2 * (j * step);
+                    const int32_t* w2 = tw + 2 * (2 * j * step);
+                    const int32_t* w3 = tw + 2 * (3 * j * step);
+                    // x times e^(-i a) = (xr c + xi s) + i (xi c - xr s), with Q31 (c, s).
+                    const int64_t t1r = (u1r * w2[0] + u1i * w2[1]) >> 31;
+                    const int64_t t1i = (u1i * w2[0] - u1r * w2[1]) >> 31;
+                    const int64_t t2r = (u2r * w1[0] + u2i * w1[1]) >> 31;
+                    const int64_t t2i = (u2i * w1[0] - u2r * w1[1]) >> 31;
+                    const int64_t t3r = (u3r * w3[0] + u3i * w3[1]) >> 31;
+                    const int64_t t3i = (u3i * w3[0] - u3r * w3[1]) >> 31;
+                    u1r = t1r; u1i = t1i; u2r = t2r; u2i = t2i; u3r = t3r; u3i = t3i;
+                }
+                const int64_t x0r = x0[0], x0i = x0[1];
+                const int64_t sr = x0r + u1r, si = x0i + u1i;   // x0 + u1
+                const int64_t dr = x0r - u1r, di = x0i - u1i;   // x0 - u1
+                const int64_t pr = u2r + u3r, pi = u2i + u3i;   // u2 + u3
+                const int64_t mr = u2r - u3r, mi = u2i - u3i;   // u2 - u3
+                x0[0] = static_cast<int32_t>((sr + pr) >> 2);
+                x0[1] = static_cast<int32_t>((si + pi) >> 2);
+                x2[0] = static_cast<int32_t>((sr - pr) >> 2);
+                x2[1] = static_cast<int32_t>((si - pi) >> 2);
+                // y1 = (x0 - u1) - i (u2 - u3), y3 = (x0 - u1) + i (u2 - u3)
+                x1[0] = static_cast<int32_t>((dr + mi) >> 2);
+                x1[1] = static_cast<int32_t>((di - mr) >> 2);
+                x3[0] = static_cast<int32_t>((dr - mi) >> 2);
+                x3[1] = static_cast<int32_t>((di + mr) >> 2);
             }
         }
     }

@@ -37,11 +37,11 @@ extern const int32_t kKbdShort[128];
 // DCT-IV through a half-size complex FFT: (cos, sin) pairs in Q31.
 extern const int32_t kPreTwiddleLong[1024];
 extern const int32_t kPostTwiddleLong[1024];
-extern const int32_t kFftTwiddleLong[512];
+extern const int32_t kFftTwiddleLong[1024];
 extern const uint16_t kBitReverseLong[512];
 extern const int32_t kPreTwiddleShort[128];
 extern const int32_t kPostTwiddleShort[128];
-extern const int32_t kFftTwiddleShort[64];
+extern const int32_t kFftTwiddleShort[128];
 extern const uint16_t kBitReverseShort[64];
 
 }  // namespace sonvel

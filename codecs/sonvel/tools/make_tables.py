@@ -156,7 +156,8 @@ def twiddles(size):
         post += [q31(math.cos(b)), q31(math.sin(b))]
     points = m // 2
     fft = []
-    for k in range(points // 2):
+    # A full turn: the radix-4 passes need w, w^2 and w^3.
+    for k in range(points):
         a = 2 * math.pi * k / points
         fft += [q31(math.cos(a)), q31(math.sin(a))]
     bits = points.bit_length() - 1

@@ -1,0 +1,172 @@
+// Sonvel against libavcodec's aac_fixed and aac decoders on the same ADTS streams, as
+// real-time factors, with the ratios printed after the run. The streams are made once
+// with the ffmpeg tool.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include "Sonvel.h"
+
+namespace {
+
+struct Stream {
+    std::vector<uint8_t> adts;
+    std::vector<std::pair<size_t, size_t>> frames;  // offset, length
+    int channels = 0;
+    double seconds = 0;
+};
+
+struct StreamSpec {
+    const char* source;
+    int channels;
+    int rate;
+    const char* bitrate;
+};
+
+const StreamSpec kSpecs[] = {
+    {"aevalsrc=0.4*sin(2*PI*440*t)+0.1*sin(2*PI*5000*t)|0.3*sin(2*PI*660*t)+0.1*sin(2*PI*3100*t):s=44100", 2, 44100, "128k"},
+    {"anoisesrc=r=8000:a=0.3:c=pink:seed=7", 1, 8000, "24k"},
+};
+constexpr double kSeconds = 20.0;
+
+Stream MakeStream(int which) {
+    const StreamSpec& spec = kSpecs[which];
+    Stream s;
+    char path[] = "/tmp/sonvel-bench-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) return s;
+    close(fd);
+    char cmd[1024];
+    std::snprintf(cmd, sizeof(cmd),
+                  "ffmpeg -nostdin -loglevel error -y -f lavfi -i \"%s\" -t %.1f -ac %d -c:a aac -b:a %s -f adts '%s'",
+                  spec.source, kSeconds, spec.channels, spec.bitrate, path);
+    if (std::system(cmd) == 0) {
+        std::ifstream in(path, std::ios::binary);
+        s.adts.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    unlink(path);
+    for (size_t at = 0; at + 7 <= s.adts.size();) {
+        const size_t len = ((s.adts[at + 3] & 3u) << 11) | (s.adts[at + 4] << 3) | (s.adts[at + 5] >> 5);
+        if (len < 7 || at + len > s.adts.size()) break;
+        s.frames.emplace_back(at, len);
+        at += len;
+    }
+    s.channels = spec.channels;
+    s.seconds = static_cast<double>(s.frames.size()) * 1024 / spec.rate;
+    return s;
+}
+
+const Stream& StreamFor(int which) {
+    static std::map<int, Stream> streams;
+    auto it = streams.find(which);
+    if (it == streams.end()) it = streams.emplace(which, MakeStream(which)).first;
+    return it->second;
+}
+
+void SetRate(benchmark::State& st, const Stream& s) {
+    st.counters["realtime_x"] = benchmark::Counter(s.seconds * static_cast<double>(st.iterations()),
+                                                   benchmark::Counter::kIsRate);
+}
+
+void BM_Sonvel(benchmark::State& st) {
+    const Stream& s = StreamFor(static_cast<int>(st.range(0)));
+    if (s.frames.empty()) {
+        st.SkipWithError("no stream (is ffmpeg installed?)");
+        return;
+    }
+    std::vector<int16_t> pcm(4096 * 4);
+    for (auto _ : st) {
+        AAC_DEC_Context* ctx = nullptr;
+        AAC_DEC_Open(&ctx);
+        for (const auto& [at, len] : s.frames) {
+            int32_t consumed = 0;
+            int32_t produced = 0;
+            AAC_DEC_Decode(ctx, s.adts.data() + at, pcm.data(), static_cast<int32_t>(len), &consumed, &produced);
+            benchmark::DoNotOptimize(pcm.data());
+        }
+        AAC_DEC_Close(ctx);
+    }
+    SetRate(st, s);
+}
+
+void Libav(benchmark::State& st, const char* name) {
+    const Stream& s = StreamFor(static_cast<int>(st.range(0)));
+    const AVCodec* codec = avcodec_find_decoder_by_name(name);
+    if (s.frames.empty() || codec == nullptr) {
+        st.SkipWithError("no stream or no decoder");
+        return;
+    }
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    for (auto _ : st) {
+        AVCodecContext* ctx = avcodec_alloc_context3(codec);
+        avcodec_open2(ctx, codec, nullptr);
+        for (const auto& [at, len] : s.frames) {
+            packet->data = const_cast<uint8_t*>(s.adts.data()) + at;
+            packet->size = static_cast<int>(len);
+            avcodec_send_packet(ctx, packet);
+            while (avcodec_receive_frame(ctx, frame) == 0) benchmark::DoNotOptimize(frame->data[0]);
+        }
+        avcodec_free_context(&ctx);
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    SetRate(st, s);
+}
+
+void BM_LibavAacFixed(benchmark::State& st) { Libav(st, "aac_fixed"); }
+void BM_LibavAac(benchmark::State& st) { Libav(st, "aac"); }
+
+// Arg 0: stereo 44.1 kHz at 128 kbit/s; arg 1: mono 8 kHz at 24 kbit/s.
+BENCHMARK(BM_Sonvel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibavAacFixed)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibavAac)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Keeps each run's real-time factor and prints Sonvel's over each libavcodec decoder's.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            auto it = run.counters.find("realtime_x");
+            if (it != run.counters.end()) m_rates[run.benchmark_name()] = it->second.value;
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        for (const char* arg : {"0", "1"}) {
+            const double ours = m_rates[std::string("BM_Sonvel/") + arg];
+            for (const char* other : {"BM_LibavAacFixed/", "BM_LibavAac/"}) {
+                const double theirs = m_rates[std::string(other) + arg];
+                if (ours > 0 && theirs > 0)
+                    std::printf("stream %s: Sonvel / %s real-time ratio %.2f\n", arg, other + 3, ours / theirs);
+            }
+        }
+    }
+
+private:
+    std::map<std::string, double> m_rates;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
