@@ -1,0 +1,85 @@
+// The start-up exports with null and out-of-range arguments: each returns its documented
+// result and the library keeps working.
+
+#include "RoutingTestSupport.h"
+
+#include "api/CAppThread.h"
+#include "api/CDevCtrlHandle.h"
+#include "api/CMessageHub.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+using namespace routing_test;
+
+namespace {
+
+class ExportBadInput : public LibraryTest {};
+
+} // namespace
+
+TEST_F(ExportBadInput, InitWithoutCallbackRunsAndDeliversNothing)
+{
+    AddModule(MODULE_DEVCTRL, [](FakeModule& m) {
+        m.onRequest = [](FakeModule& self, const ModuleMessage& req) {
+            ModuleMessage done = MakeMessage(22, MSG_NOTIFY);
+            done.SetInt(48, req.GetInt(48));
+            done.destination = MODULE_APP;
+            self.PostMsg(done);
+            return 0;
+        };
+    });
+    struct Case {
+        int reserved;
+        int role;
+    };
+    for (const Case c : {Case{0, 0}, Case{INT_MIN, -5}, Case{INT_MAX, INT_MAX}}) {
+        ASSERT_EQ(Pelk_Client_Init(c.reserved, nullptr, nullptr, c.role), 0);
+        EXPECT_EQ(CDevCtrlHandle::GetInstance()->RebootDevice(-1), PELK_OK);
+        ASSERT_TRUE(Module(MODULE_DEVCTRL)->WaitSeen(1));
+        EXPECT_EQ(Pelk_Client_UnInit(), 0);
+    }
+}
+
+TEST_F(ExportBadInput, RegisterAllCallbackAcceptsNullAndUnknownKinds)
+{
+    StartLibrary();
+    CMessageHub* hub = CMessageHub::Existing();
+    const int kinds[] = {0, 1, -1, 2, INT_MIN, INT_MAX};
+    for (int kind : kinds) {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(Pelk_Client_RegisterAllCallback(kind, nullptr, nullptr), 1);
+        EXPECT_EQ(hub->GetGeneralCallback(kind), nullptr);
+    }
+}
+
+TEST_F(ExportBadInput, OddMessagesFromHandlesAreDroppedWithoutHarm)
+{
+    AddModule(MODULE_MONITOR);
+    AddAllReceivers();
+    StartLibrary();
+    struct Case {
+        int32_t code;
+        int32_t direction;
+        int expected;
+    };
+    const Case cases[] = {
+        {152, 99, PELK_OK},        // unknown direction: the module drops it
+        {-1, MSG_REQUEST, PELK_OK}, // router code: ignored, no reply
+        {INT_MAX, MSG_NOTIFY, PELK_OK},
+        {402, MSG_REQUEST, PELK_ERR_NOT_SUPPORTED}, // no playback module in this build
+    };
+    for (const Case& c : cases) {
+        ModuleMessage m = MakeMessage(c.code, c.direction);
+        EXPECT_EQ(CAppThread::PostRequest(m), c.expected) << c.code;
+    }
+    // The library still answers afterwards.
+    ModuleMessage marker = MakeMessage(153, MSG_NOTIFY);
+    EXPECT_EQ(CAppThread::PostRequest(marker), PELK_OK);
+    ASSERT_TRUE(Module(MODULE_MONITOR)->WaitSeen(1));
+    const auto seen = Module(MODULE_MONITOR)->Seen();
+    ASSERT_EQ(seen.size(), 1u) << "the message with an unknown direction reached no handler";
+    EXPECT_EQ(seen[0].code, 153);
+    EXPECT_EQ(CMessageHub::Existing()->PendingCount(), 1u) << "only the unanswerable -1 request waits";
+}
