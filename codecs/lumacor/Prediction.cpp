@@ -183,7 +183,11 @@ MotionVector PredictMotionVector(const MacroblockInfo* table, int32_t mbWidth, i
         if (n < bound) {
             continue;
         }
-        v[i] = table[n].mvs[r.vector];
+        // A field-predicted neighbour predicts with the average of its two field
+        // vectors, as it does for one-vector macroblocks; its own vectors are
+        // field vectors and would predict wrongly.
+        const MacroblockInfo& e = table[n];
+        v[i] = e.fieldPred ? e.fieldAverage : e.mvs[r.vector];
         only = v[i];
         ++available;
     }

@@ -21,7 +21,7 @@ struct Case {
 class LumacorVersusLibavcodec : public ::testing::TestWithParam<Case>
 {
 protected:
-    static void SetUpTestSuite() { MP4_Dec_Init(0); }
+    static void TearDownTestSuite() { MP4_Dec_Init(0); }
 };
 
 EncodeOptions Options(int w, int h, int frames, int gop, int q)
@@ -47,26 +47,31 @@ TEST_P(LumacorVersusLibavcodec, DecodesEveryPictureLikeTheReference)
     const auto packets = EncodeMpeg4(c.options);
     ASSERT_FALSE(packets.empty());
     const auto expected = ReferenceDecode(packets);
-    CLumacorRunner runner(c.options.width, c.options.height);
-    ASSERT_NE(runner.Handle(), nullptr);
-    const auto actual = runner.DecodeAll(packets);
-    ASSERT_EQ(expected.size(), static_cast<size_t>(c.options.frames));
-    ASSERT_EQ(actual.size(), expected.size());
-    for (size_t i = 0; i < actual.size(); ++i) {
-        const Difference d = Compare(actual[i], expected[i]);
-        // A decode that merely agrees with the reference on garbage would not do.
-        const Picture source = MakeTestPicture(c.options.width, c.options.height, static_cast<int>(i), c.options.seed);
-        EXPECT_GT(Compare(actual[i], source).psnr, 20.0) << "picture " << i;
-        if (getenv("LUMACOR_TEST_VERBOSE") != nullptr) {
-            printf("%s picture %zu: %lld samples differ, max %d, PSNR %.2f; source PSNR %.2f\n", c.name, i,
-                   static_cast<long long>(d.differingSamples), d.maxAbs, d.psnr, Compare(actual[i], source).psnr);
-        }
-        if (c.exact) {
-            ASSERT_EQ(d.differingSamples, 0) << "picture " << i << ": first difference at " << d.where
-                                             << ", max " << d.maxAbs << ", PSNR " << d.psnr;
-        } else {
-            ASSERT_GE(d.psnr, c.minimumPsnr) << "picture " << i << ": first difference at " << d.where;
-            ASSERT_LE(d.maxAbs, c.maximumError) << "picture " << i << ": first difference at " << d.where;
+    // The plain primitives and the SSE2 set must both reproduce the reference.
+    for (const int32_t flags : {static_cast<int32_t>(0x80000000u), 0}) {
+        SCOPED_TRACE(flags == 0 ? "SSE2 primitives" : "plain primitives");
+        MP4_Dec_Init(flags);
+        CLumacorRunner runner(c.options.width, c.options.height);
+        ASSERT_NE(runner.Handle(), nullptr);
+        const auto actual = runner.DecodeAll(packets);
+        ASSERT_EQ(expected.size(), static_cast<size_t>(c.options.frames));
+        ASSERT_EQ(actual.size(), expected.size());
+        for (size_t i = 0; i < actual.size(); ++i) {
+            const Difference d = Compare(actual[i], expected[i]);
+            // A decode that merely agrees with the reference on garbage would not do.
+            const Picture source = MakeTestPicture(c.options.width, c.options.height, static_cast<int>(i), c.options.seed);
+            EXPECT_GT(Compare(actual[i], source).psnr, 20.0) << "picture " << i;
+            if (getenv("LUMACOR_TEST_VERBOSE") != nullptr) {
+                printf("%s picture %zu: %lld samples differ, max %d, PSNR %.2f; source PSNR %.2f\n", c.name, i,
+                       static_cast<long long>(d.differingSamples), d.maxAbs, d.psnr, Compare(actual[i], source).psnr);
+            }
+            if (c.exact) {
+                ASSERT_EQ(d.differingSamples, 0) << "picture " << i << ": first difference at " << d.where
+                                                 << ", max " << d.maxAbs << ", PSNR " << d.psnr;
+            } else {
+                ASSERT_GE(d.psnr, c.minimumPsnr) << "picture " << i << ": first difference at " << d.where;
+                ASSERT_LE(d.maxAbs, c.maximumError) << "picture " << i << ": first difference at " << d.where;
+            }
         }
     }
 }
@@ -83,6 +88,8 @@ const Case kCases[] = {
     {"LowestQuantiser", Options(176, 144, 6, 12, 1), true, 0, 0},
     {"HighestQuantiser", Options(352, 288, 8, 12, 31), true, 0, 0},
     {"Hd720", Options(1280, 720, 4, 12, 5), true, 0, 0},
+    {"WidthNotMultipleOf16", Options(168, 120, 8, 12, 3), true, 0, 0},
+    {"InterlacedFourVectors", With(Options(352, 288, 8, 12, 3), [](EncodeOptions& o) { o.interlaced = true; o.fourMv = true; }), true, 0, 0},
     {"Hd1080HeightNotMultipleOf16", Options(1920, 1080, 4, 12, 6), true, 0, 0},
     {"MpegQuantisation", With(Options(352, 288, 8, 12, 4), [](EncodeOptions& o) { o.mpegQuant = true; }), false, 50, 2},
     {"Interlaced", With(Options(352, 288, 8, 12, 4), [](EncodeOptions& o) { o.interlaced = true; }), true, 0, 0},

@@ -1,0 +1,548 @@
+// The reconstruction primitives and their SSE2 variants, the bit reader, the
+// coefficient and vector readers, prediction, edge extension and colour conversion.
+#include "CBitReader.h"
+#include "CoefficientReading.h"
+#include "ColourConversion.h"
+#include "DecoderRecords.h"
+#include "ImagePlanes.h"
+#include "Prediction.h"
+#include "Reconstruction.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+using namespace lumacor;
+
+namespace {
+
+struct alignas(16) Block {
+    int16_t v[64];
+};
+
+// The transform by its definition, in double precision.
+void ReferenceIdct(const int16_t* in, double* out)
+{
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            double sum = 0;
+            for (int v = 0; v < 8; ++v) {
+                for (int u = 0; u < 8; ++u) {
+                    const double cu = u == 0 ? std::sqrt(0.125) : 0.5;
+                    const double cv = v == 0 ? std::sqrt(0.125) : 0.5;
+                    sum += cu * cv * in[v * 8 + u] * std::cos((2 * x + 1) * u * M_PI / 16) *
+                           std::cos((2 * y + 1) * v * M_PI / 16);
+                }
+            }
+            out[y * 8 + x] = sum;
+        }
+    }
+}
+
+void ForwardDct(const double* in, int16_t* out)
+{
+    for (int v = 0; v < 8; ++v) {
+        for (int u = 0; u < 8; ++u) {
+            double sum = 0;
+            for (int y = 0; y < 8; ++y) {
+                for (int x = 0; x < 8; ++x) {
+                    sum += in[y * 8 + x] * std::cos((2 * x + 1) * u * M_PI / 16) * std::cos((2 * y + 1) * v * M_PI / 16);
+                }
+            }
+            const double cu = u == 0 ? std::sqrt(0.125) : 0.5;
+            const double cv = v == 0 ? std::sqrt(0.125) : 0.5;
+            double c = std::floor(cu * cv * sum + 0.5);
+            c = c < -2048 ? -2048 : (c > 2047 ? 2047 : c);
+            out[v * 8 + u] = static_cast<int16_t>(c);
+        }
+    }
+}
+
+class Primitives : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FillPlainPrimitives(m_plain);
+        m_sse2 = m_plain;
+        m_hasSse2 = FillSse2Primitives(m_sse2);
+    }
+    ReconstructionTable m_plain;
+    ReconstructionTable m_sse2;
+    bool m_hasSse2 = false;
+};
+
+struct AccuracyCase {
+    int low;
+    int high;
+    int sign;
+};
+
+// The accuracy an integer IDCT for video must reach (peak error, mean squared and
+// mean errors per position and overall, on random blocks of three input ranges).
+TEST_F(Primitives, IdctIsAccurateAgainstTheExactTransform)
+{
+    const AccuracyCase cases[] = {{-256, 255, 1}, {-5, 5, 1}, {-300, 300, 1}, {-256, 255, -1}};
+    std::mt19937 random(1180);
+    for (const AccuracyCase& c : cases) {
+        double squared[64] = {};
+        double mean[64] = {};
+        int peak = 0;
+        const int blocks = 10000;
+        for (int n = 0; n < blocks; ++n) {
+            double pixels[64];
+            std::uniform_int_distribution<int> dist(c.low, c.high);
+            for (double& p : pixels) {
+                p = c.sign * dist(random);
+            }
+            Block in;
+            ForwardDct(pixels, in.v);
+            double exact[64];
+            ReferenceIdct(in.v, exact);
+            Block ours = in;
+            m_plain.idct8x8(ours.v);
+            for (int i = 0; i < 64; ++i) {
+                double e = std::floor(exact[i] + 0.5);
+                e = e < -256 ? -256 : (e > 255 ? 255 : e);
+                const int o = ours.v[i] < -256 ? -256 : (ours.v[i] > 255 ? 255 : ours.v[i]);
+                const double d = o - e;
+                squared[i] += d * d;
+                mean[i] += d;
+                peak = std::max(peak, static_cast<int>(std::abs(d)));
+            }
+        }
+        double overallSquared = 0;
+        double overallMean = 0;
+        for (int i = 0; i < 64; ++i) {
+            EXPECT_LE(squared[i] / blocks, 0.06) << "position " << i << " range " << c.low << ".." << c.high;
+            EXPECT_LE(std::abs(mean[i] / blocks), 0.015) << "position " << i;
+            overallSquared += squared[i];
+            overallMean += mean[i];
+        }
+        EXPECT_LE(peak, 1);
+        EXPECT_LE(overallSquared / (64.0 * blocks), 0.02);
+        EXPECT_LE(std::abs(overallMean / (64.0 * blocks)), 0.0015);
+    }
+}
+
+// Blocks as decoding meets them: transforms of residuals and sparse small levels,
+// plus DC-only blocks over the whole coefficient range. None leaves 16 bits inside
+// the transform, where the two versions are defined to agree bit for bit.
+TEST_F(Primitives, IdctVariantsAgreeOnEveryInRangeBlock)
+{
+    ASSERT_TRUE(m_hasSse2);
+    std::mt19937 random(7);
+    for (int n = 0; n < 20000; ++n) {
+        Block a{};
+        switch (n % 3) {
+        case 0:
+            a.v[0] = static_cast<int16_t>(static_cast<int>(random() % 4096) - 2048);
+            break;
+        case 1: {
+            double pixels[64];
+            const int range = 1 + static_cast<int>(random() % 256);
+            for (double& p : pixels) {
+                p = static_cast<int>(random() % (2 * range)) - range;
+            }
+            ForwardDct(pixels, a.v);
+            break;
+        }
+        default:
+            for (int i = 0; i < 6; ++i) {
+                a.v[random() % 64] = static_cast<int16_t>(static_cast<int>(random() % 129) - 64);
+            }
+            break;
+        }
+        Block b = a;
+        m_plain.idct8x8(a.v);
+        m_sse2.idct8x8(b.v);
+        ASSERT_EQ(std::memcmp(a.v, b.v, sizeof(a.v)), 0) << "block " << n;
+    }
+}
+
+TEST_F(Primitives, IdctOfDcOnlyBlocks)
+{
+    struct DcCase {
+        int16_t dc;
+        int16_t rows0to2;
+        int16_t rows3and4;
+        int16_t rows5to7;
+    };
+    const DcCase cases[] = {{8, 1, 1, 1}, {1024, 128, 128, 128}, {0, 0, 0, 0}, {-4, 0, -1, 0}};
+    for (const ReconstructionTable* t : {&m_plain, &m_sse2}) {
+        for (const DcCase& c : cases) {
+            Block b{};
+            b.v[0] = c.dc;
+            t->idct8x8(b.v);
+            for (int i = 0; i < 64; ++i) {
+                const int row = i / 8;
+                const int16_t expected = row < 3 ? c.rows0to2 : (row < 5 ? c.rows3and4 : c.rows5to7);
+                ASSERT_EQ(b.v[i], expected) << "DC " << c.dc << " position " << i;
+            }
+        }
+    }
+}
+
+TEST_F(Primitives, H263DequantisationSaturates)
+{
+    for (const ReconstructionTable* t : {&m_plain, &m_sse2}) {
+        Block in{};
+        Block out{};
+        in.v[0] = 1000;
+        in.v[1] = 600;
+        in.v[2] = -600;
+        in.v[3] = 1;
+        t->iquantH263Intra(out.v, in.v, 31, 46);
+        EXPECT_EQ(out.v[0], 2047);
+        EXPECT_EQ(out.v[1], 2047);
+        EXPECT_EQ(out.v[2], -2048);
+        EXPECT_EQ(out.v[3], 2 * 31 + 31);
+        EXPECT_EQ(out.v[4], 0);
+
+        Block inter{};
+        inter.v[0] = 1;
+        inter.v[1] = -1;
+        t->iquantH263Inter(out.v, inter.v, 2);
+        EXPECT_EQ(out.v[0], 5);
+        EXPECT_EQ(out.v[1], -5);
+        t->iquantH263Inter(out.v, inter.v, 3);
+        EXPECT_EQ(out.v[0], 9);
+    }
+}
+
+TEST_F(Primitives, DequantisationVariantsAgreeOnRandomLevels)
+{
+    std::mt19937 random(3);
+    for (int n = 0; n < 5000; ++n) {
+        Block in{};
+        for (int i = 0; i < 64; ++i) {
+            in.v[i] = static_cast<int16_t>(static_cast<int>(random() % 4097) - 2048);
+            if (random() % 3 == 0) {
+                in.v[i] = 0;
+            }
+        }
+        const uint32_t q = 1 + random() % 31;
+        Block a{};
+        Block b{};
+        m_plain.iquantH263Intra(a.v, in.v, q, 8 + q % 30);
+        m_sse2.iquantH263Intra(b.v, in.v, q, 8 + q % 30);
+        ASSERT_EQ(std::memcmp(a.v, b.v, sizeof(a.v)), 0);
+        m_plain.iquantH263Inter(a.v, in.v, q);
+        m_sse2.iquantH263Inter(b.v, in.v, q);
+        ASSERT_EQ(std::memcmp(a.v, b.v, sizeof(a.v)), 0);
+    }
+}
+
+TEST_F(Primitives, MpegDequantisation)
+{
+    Block in{};
+    Block out{};
+    m_plain.iquantMpegInter(out.v, in.v, 5, kDefaultInterMatrix);
+    for (int i = 0; i < 63; ++i) {
+        EXPECT_EQ(out.v[i], 0);
+    }
+    EXPECT_EQ(out.v[63], 1); // mismatch control on an even sum
+    in.v[1] = 2;
+    in.v[2] = -2;
+    m_plain.iquantMpegIntra(out.v, in.v, 5, 10, kDefaultIntraMatrix);
+    EXPECT_EQ(out.v[1], (2 * 17 * 5) >> 3);
+    EXPECT_EQ(out.v[2], -((2 * 18 * 5) >> 3));
+    EXPECT_EQ(out.v[63], 0); // no mismatch control for intra blocks
+}
+
+TEST_F(Primitives, PixelVariantsAgreeForBothRoundings)
+{
+    std::mt19937 random(11);
+    const int stride = 40;
+    std::vector<uint8_t> source(stride * 12);
+    for (int n = 0; n < 2000; ++n) {
+        for (uint8_t& s : source) {
+            s = static_cast<uint8_t>(random());
+        }
+        for (int r = 0; r < 2; ++r) {
+            for (auto member : {&ReconstructionTable::halfpelH8x8, &ReconstructionTable::halfpelV8x8,
+                                &ReconstructionTable::halfpelHV8x8}) {
+                std::vector<uint8_t> a(stride * 12, 0);
+                std::vector<uint8_t> b(stride * 12, 0);
+                (m_plain.*member)(a.data() + 1, source.data() + 3, stride, r);
+                (m_sse2.*member)(b.data() + 1, source.data() + 3, stride, r);
+                ASSERT_EQ(a, b);
+            }
+        }
+        Block residual{};
+        for (int16_t& v : residual.v) {
+            v = static_cast<int16_t>(static_cast<int>(random() % 65536) - 32768);
+        }
+        std::vector<uint8_t> a(source);
+        std::vector<uint8_t> b(source);
+        m_plain.addBlock(a.data() + 5, residual.v, stride);
+        m_sse2.addBlock(b.data() + 5, residual.v, stride);
+        ASSERT_EQ(a, b);
+        m_plain.storeBlock(a.data() + 5, residual.v, stride);
+        m_sse2.storeBlock(b.data() + 5, residual.v, stride);
+        ASSERT_EQ(a, b);
+        m_plain.copyBlock8x8(a.data(), source.data() + 2, stride);
+        m_sse2.copyBlock8x8(b.data(), source.data() + 2, stride);
+        ASSERT_EQ(a, b);
+    }
+}
+
+TEST_F(Primitives, InterpolationRounding)
+{
+    uint8_t src[16 * 10];
+    uint8_t dst[16 * 10];
+    std::memset(src, 77, sizeof(src));
+    for (const ReconstructionTable* t : {&m_plain, &m_sse2}) {
+        for (int r = 0; r < 2; ++r) {
+            t->halfpelHV8x8(dst, src, 16, r);
+            EXPECT_EQ(dst[0], 77);
+            t->halfpelHV8x4(dst, src, 16, r);
+            EXPECT_EQ(dst[3 * 16 + 7], 77);
+        }
+        src[0] = 0;
+        src[1] = 1;
+        t->halfpelH8x8(dst, src, 16, 0);
+        EXPECT_EQ(dst[0], 1);
+        t->halfpelH8x8(dst, src, 16, 1);
+        EXPECT_EQ(dst[0], 0);
+        std::memset(src, 77, sizeof(src));
+    }
+    uint8_t pixel[8 * 8];
+    std::memset(pixel, 10, sizeof(pixel));
+    Block r{};
+    r.v[0] = 32767;
+    r.v[1] = -32768;
+    m_sse2.addBlock(pixel, r.v, 8);
+    EXPECT_EQ(pixel[0], 255);
+    EXPECT_EQ(pixel[1], 0);
+}
+
+TEST(BitReader, ReadsZeroBitsPastTheEndAndNothingOutside)
+{
+    // A heap copy of exactly three bytes: any read beyond them is caught by ASan.
+    std::vector<uint8_t> data = {0xA5, 0xFF, 0x01};
+    CBitReader r(data.data(), static_cast<int32_t>(data.size()));
+    EXPECT_EQ(r.PeekBits(32), 0xA5FF0100u);
+    EXPECT_EQ(r.ReadBits(4), 0xAu);
+    EXPECT_EQ(r.ReadBits(20), 0x5FF01u);
+    EXPECT_EQ(r.ReadBits(32), 0u);
+    EXPECT_EQ(r.BytePosition(), 7);
+    CBitReader empty(nullptr, 0);
+    EXPECT_EQ(empty.ReadBits(32), 0u);
+}
+
+std::vector<uint8_t> Bits(const char* text)
+{
+    std::vector<uint8_t> out;
+    int n = 0;
+    uint8_t acc = 0;
+    for (const char* p = text; *p != 0; ++p) {
+        if (*p != '0' && *p != '1') {
+            continue;
+        }
+        acc = static_cast<uint8_t>((acc << 1) | (*p - '0'));
+        if (++n == 8) {
+            out.push_back(acc);
+            n = 0;
+            acc = 0;
+        }
+    }
+    if (n != 0) {
+        out.push_back(static_cast<uint8_t>(acc << (8 - n)));
+    }
+    return out;
+}
+
+TEST(CoefficientReading, EscapesAndShortCodes)
+{
+    BuildCoefficientTable();
+    struct Case {
+        const char* bits;
+        bool intra;
+        int level;
+        int run;
+        int last;
+    };
+    const Case cases[] = {
+        {"10 0", false, 1, 0, 0},                                 // shortest inter code
+        {"10 1", true, -1, 0, 0},                                 // intra: last 0, run 0, level 1, negative
+        {"0111 0", false, 1, 0, 1},                               // inter last 0, run 0
+        {"0000011 11 0 000011 1 111111111111 1", false, -1, 3, 0}, // type 3: level bits 0xFFF
+        {"0000011 0 10 0", false, 13, 0, 0},                      // type 1: level 1 + LMAX 12
+        {"0000011 10 10 1", false, -1, 27, 0},                    // type 2: run 0 + RMAX 26 + 1
+        {"000000000000 0", false, 0, -1, 0},                      // no such code
+    };
+    for (const Case& c : cases) {
+        const auto data = Bits(c.bits);
+        CBitReader r(data.data(), static_cast<int32_t>(data.size()));
+        const Coefficient got = ReadCoefficient(r, c.intra);
+        EXPECT_EQ(got.run, c.run) << c.bits;
+        if (c.run >= 0) {
+            EXPECT_EQ(got.level, c.level) << c.bits;
+            EXPECT_EQ(got.last, c.last) << c.bits;
+        }
+    }
+    const auto mcbpc = Bits("000000001 1");
+    CBitReader stuffing(mcbpc.data(), 2);
+    EXPECT_EQ(ReadMcbpcIntra(stuffing), -2);
+    EXPECT_EQ(ReadMcbpcIntra(stuffing), kModeIntra);
+    const auto invalid = Bits("000000000 000");
+    CBitReader bad(invalid.data(), 2);
+    EXPECT_EQ(ReadMcbpcInter(bad), -1);
+    const auto dc = Bits("10 01 000000001 1");
+    CBitReader dcReader(dc.data(), 2);
+    EXPECT_EQ(ReadDcDifferential(dcReader, 2), 2);
+    EXPECT_EQ(ReadDcDifferential(dcReader, 2), -2);
+    EXPECT_EQ(ReadDcDifferential(dcReader, 9), -510); // a marker bit follows sizes above 8
+    EXPECT_EQ(dcReader.BitPosition(), 14u);
+}
+
+TEST(CoefficientReading, ScansArePermutations)
+{
+    for (const auto& scan : kScanTables) {
+        bool seen[64] = {};
+        for (uint8_t p : scan) {
+            ASSERT_LT(p, 64);
+            EXPECT_FALSE(seen[p]);
+            seen[p] = true;
+        }
+    }
+}
+
+TEST(Prediction, FirstMacroblockPredictsDcFromTheLeftDefault)
+{
+    std::vector<MacroblockInfo> table(4);
+    std::memset(static_cast<void*>(table.data()), 0, sizeof(MacroblockInfo) * table.size());
+    int16_t predictors[8] = {};
+    AcDcPredict(table.data(), 0, 0, 2, 0, 4, 8, predictors, 0);
+    EXPECT_EQ(table[0].acpredDirections[0], 2);
+    EXPECT_EQ(predictors[0], 128);
+    EXPECT_EQ(AcRescale(2, 4, 3), 2);
+    EXPECT_EQ(AcRescale(5, 5, -7), -7);
+
+    // An inter neighbour counts as unavailable even when it holds values.
+    table[0].mode = kModeInter;
+    table[0].predValues[1][0] = 16;
+    table[1].mode = kModeIntra;
+    DcPredict(table.data(), 1, 0, 2, 0, 4, 8, predictors, 0);
+    EXPECT_EQ(predictors[0], 128);
+
+    // Truncation toward zero of a negative DC.
+    table[0].mode = kModeIntra;
+    table[0].predValues[1][0] = -5;
+    DcPredict(table.data(), 1, 0, 2, 0, 4, 8, predictors, 0);
+    EXPECT_EQ(predictors[0], -1);
+}
+
+TEST(Prediction, MotionVectorCandidatesRespectThePacket)
+{
+    std::vector<MacroblockInfo> table(6);
+    std::memset(static_cast<void*>(table.data()), 0, sizeof(MacroblockInfo) * table.size());
+    for (int n = 0; n < 6; ++n) {
+        for (auto& v : table[static_cast<size_t>(n)].mvs) {
+            v = {n + 1, -(n + 1)};
+        }
+    }
+    // 3 macroblocks per row; a packet starting at macroblock 3 (start of row 1).
+    const MotionVector first = PredictMotionVector(table.data(), 3, 3, 0, 1, 0);
+    EXPECT_EQ(first.x, 0);
+    const MotionVector second = PredictMotionVector(table.data(), 3, 3, 1, 1, 0);
+    EXPECT_EQ(second.x, 4); // only the left macroblock
+    const MotionVector median = PredictMotionVector(table.data(), 3, 0, 1, 1, 0);
+    EXPECT_EQ(median.x, 3); // median of 4, 2, 3
+
+    table[0].mvs[1] = {1, 5};
+    table[1].mvs[2] = {4, -2};
+    table[2].mvs[2] = {3, 3};
+    std::vector<MacroblockInfo> grid(6);
+    std::memset(static_cast<void*>(grid.data()), 0, sizeof(MacroblockInfo) * grid.size());
+    grid[3].mvs[1] = {1, 5};
+    grid[1].mvs[2] = {4, -2};
+    grid[2].mvs[2] = {3, 3};
+    const MotionVector interlaced = PredictInterlacedVector(grid.data(), 3, 0, 1, 1);
+    EXPECT_EQ(interlaced.x, 3);
+    EXPECT_EQ(interlaced.y, 3);
+    const MotionVector topRow = PredictInterlacedVector(grid.data(), 3, 0, 1, 0);
+    EXPECT_EQ(topRow.x, 0);
+}
+
+TEST(ImagePlanes, EdgesRepeatTheNearestPictureSample)
+{
+    const int w = 176;
+    const int h = 144;
+    const int pitch = w + 64;
+    std::vector<uint8_t> luma(static_cast<size_t>(pitch) * (h + 64));
+    std::vector<uint8_t> cb(static_cast<size_t>(pitch / 2) * (h / 2 + 32));
+    std::vector<uint8_t> cr(cb.size());
+    ImagePlanes planes{luma.data() + 32 * pitch + 32, cb.data() + 16 * (pitch / 2) + 16,
+                       cr.data() + 16 * (pitch / 2) + 16};
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            planes.y[y * pitch + x] = static_cast<uint8_t>(x * 7 + y * 3);
+        }
+    }
+    ASSERT_EQ(ImageSetEdges(planes, pitch, w, h), 0);
+    EXPECT_EQ(planes.y[-32 * pitch - 32], planes.y[0]);
+    EXPECT_EQ(planes.y[175 * pitch + 207], planes.y[143 * pitch + 175]);
+    EXPECT_EQ(planes.y[10 * pitch - 5], planes.y[10 * pitch]);
+    EXPECT_EQ(ImageSetEdges(ImagePlanes{nullptr, nullptr, nullptr}, pitch, w, h), -1);
+
+    void* aligned = AlignedMalloc(100, 32);
+    ASSERT_NE(aligned, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(aligned) % 32, 0u);
+    const uint8_t distance = static_cast<uint8_t*>(aligned)[-1];
+    EXPECT_GE(distance, 1);
+    EXPECT_LE(distance, 32);
+    AlignedFree(aligned);
+    AlignedFree(nullptr);
+}
+
+TEST(ColourConversion, Bt601StudioRangeAndFormats)
+{
+    ReconstructionTable table;
+    FillPlainPrimitives(table);
+    g_reconstruction = table;
+    uint8_t y[4 * 4];
+    uint8_t u[2 * 2];
+    uint8_t v[2 * 2];
+    std::memset(y, 16, sizeof(y));
+    std::memset(u, 128, sizeof(u));
+    std::memset(v, 128, sizeof(v));
+    y[0] = 235;
+    ImagePlanes planes{y, u, v};
+    uint8_t bgr[4 * 4 * 3];
+    ASSERT_EQ(ImageConvertOut(planes, 4, 4, 4, bgr, 4, kFormatBgr24), 0);
+    EXPECT_EQ(bgr[0], 254);
+    EXPECT_EQ(bgr[1], 254);
+    EXPECT_EQ(bgr[2], 254);
+    EXPECT_EQ(bgr[3], 0);
+    EXPECT_EQ(ImageConvertOut(planes, 4, 4, 4, bgr, 4, 5), -1);
+    EXPECT_EQ(ImageConvertOut(planes, 4, 4, 4, bgr, 4, kFormatNone), 0);
+
+    // Flipped packed YUV: the first output row is the last luma row.
+    y[12] = 99;
+    uint8_t yuyv[4 * 4 * 2];
+    ASSERT_EQ(ImageConvertOut(planes, 4, 4, 4, yuyv, 4, static_cast<int32_t>(0x80000000u | kFormatYuyv)), 0);
+    EXPECT_EQ(yuyv[0], 99);
+    EXPECT_EQ(yuyv[1], 128);
+
+    uint8_t planar1[4 * 4 + 8] = {};
+    uint8_t planar4[4 * 4 + 8] = {};
+    u[0] = 1;
+    v[0] = 2;
+    ImageConvertOut(planes, 4, 4, 4, planar1, 4, kFormatPlanarYuv);
+    ImageConvertOut(planes, 4, 4, 4, planar4, 4, kFormatPlanarYvu);
+    EXPECT_EQ(planar1[16], 1);
+    EXPECT_EQ(planar4[16], 2);
+    EXPECT_EQ(std::memcmp(planar1, planar4, 16), 0);
+
+    PlaneOutput out{};
+    ASSERT_EQ(ImageConvertOut(planes, 4, 4, 4, &out, 0, kFormatPlanes), 0);
+    EXPECT_EQ(out.y, y);
+    EXPECT_EQ(out.cStride, 2);
+}
+
+} // namespace
