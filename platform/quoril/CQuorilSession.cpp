@@ -111,6 +111,8 @@ void CQuorilSession::Start(int loginHandle, int keepAliveSeconds, Hooks hooks)
     m_lastSend = Clock::now().time_since_epoch().count();
     m_alive = true;
     std::shared_ptr<CQuorilSession> self = shared_from_this();
+    // Every callback takes this mutex first, so none runs before the reader knows itself.
+    std::lock_guard<std::mutex> lock(m_callbackMutex);
     m_reader = std::thread([self] { self->ReaderLoop(); });
     m_readerId = m_reader.get_id();
 }

@@ -118,7 +118,7 @@ private:
 
     std::mutex m_callbackMutex;
     std::thread m_reader;
-    std::thread::id m_readerId;
+    std::atomic<std::thread::id> m_readerId{};
     std::atomic<bool> m_alive{false};
     std::atomic<bool> m_closing{false};
     std::atomic<bool> m_alarmListen{false};

@@ -36,6 +36,8 @@ int CQuorilUpgrade::Start()
             return QUORIL_ERR_INVALID_ARGUMENT;
     }
     const std::shared_ptr<CQuorilUpgrade> self = shared_from_this();
+    // Progress reports take this mutex first, so none runs before the worker knows itself.
+    std::lock_guard<std::mutex> lock(m_callbackMutex);
     m_worker = std::thread([self] { self->Run(); });
     m_workerId = m_worker.get_id();
     return 0;

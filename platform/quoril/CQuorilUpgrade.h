@@ -43,7 +43,7 @@ private:
     std::atomic<bool> m_closing{false};
     std::mutex m_callbackMutex;
     std::thread m_worker;
-    std::thread::id m_workerId;
+    std::atomic<std::thread::id> m_workerId{};
 };
 
 } // namespace quoril

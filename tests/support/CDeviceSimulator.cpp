@@ -6,6 +6,7 @@
 #include <QTcpSocket>
 #include <QUdpSocket>
 #include <QDeadlineTimer>
+#include <QThread>
 
 namespace {
 constexpr int kReadyWaitMs = 30000;
@@ -55,13 +56,31 @@ bool CDeviceSimulator::Start(const Options& options)
 bool CDeviceSimulator::StartOnce()
 {
     m_ports.clear();
-    QStringList arguments;
-    for (int device = 0; device < m_options.devices; ++device) {
+    for (int device = 0; device < m_options.devices; ++device)
         m_ports.append(FreePort());
-        arguments << QStringLiteral("--port") << QString::number(m_ports.back());
-    }
     m_controlPort = FreePort();
     m_searchPort = FreePort(true);
+    return Launch();
+}
+
+bool CDeviceSimulator::Restart()
+{
+    Stop();
+    // The old connections may linger a moment in the kernel; try a few times.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (Launch())
+            return true;
+        m_process.reset();
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+bool CDeviceSimulator::Launch()
+{
+    QStringList arguments;
+    for (int port : m_ports)
+        arguments << QStringLiteral("--port") << QString::number(port);
     arguments << QStringLiteral("--control-port") << QString::number(m_controlPort)
               << QStringLiteral("--search-port") << QString::number(m_searchPort)
               << QStringLiteral("--channels") << QString::number(m_options.channels)

@@ -6,7 +6,8 @@
 //   login to 127.0.0.1:sim.Port() as admin/admin
 //   EXPECT_EQ(sim.Control("alarm 1 4"), "ok");
 //
-// Kill() ends it the hard way, as a device that loses power.
+// Kill() ends it the hard way, as a device that loses power; Restart() brings it back
+// on the same ports.
 #pragma once
 
 #include <QProcess>
@@ -42,6 +43,8 @@ public:
     QString Control(const QString& line);
     void Kill();
     void Stop();
+    // Starts again on the same ports after Kill or Stop, as a device that comes back.
+    bool Restart();
 
     int Port(int device = 0) const { return device < m_ports.size() ? m_ports[device] : 0; }
     int ControlPort() const { return m_controlPort; }
@@ -56,6 +59,7 @@ public:
 
 private:
     bool StartOnce();
+    bool Launch();
 
     Options m_options;
     std::unique_ptr<QProcess> m_process;

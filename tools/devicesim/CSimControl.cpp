@@ -79,17 +79,19 @@ QString CSimControl::Execute(const QString& line, bool& quit)
             device->DropAll();
         return QStringLiteral("ok");
     }
-    if (command == QLatin1String("slow") || command == QLatin1String("fail")) {
+    if (command == QLatin1String("slow") || command == QLatin1String("fail") || command == QLatin1String("refuse")) {
+        const bool slow = command == QLatin1String("slow");
         bool ok = false;
         const int value = number(1, ok);
-        if (words.size() != 2 || !ok || (command == QLatin1String("slow") && (value < 0 || value > 600000)) ||
-            (command == QLatin1String("fail") && value > 0))
-            return QStringLiteral("error: usage: %1 %2").arg(command, command == QLatin1String("slow") ? "MS" : "CODE");
+        if (words.size() != 2 || !ok || (slow && (value < 0 || value > 600000)) || (!slow && value > 0))
+            return QStringLiteral("error: usage: %1 %2").arg(command, slow ? "MS" : "CODE");
         for (CSimDevice* device : m_devices) {
-            if (command == QLatin1String("slow"))
+            if (slow)
                 device->SetReplyDelayMs(value);
-            else
+            else if (command == QLatin1String("fail"))
                 device->SetFailCode(value);
+            else
+                device->SetRefuseCode(value);
         }
         return QStringLiteral("ok");
     }

@@ -3,6 +3,7 @@
 //   drop                 close every client connection
 //   slow MS              answer requests MS milliseconds late (0 ends it)
 //   fail CODE            answer requests with the error CODE (0 ends it)
+//   refuse CODE          answer logins with the right password with CODE (0 ends it)
 //   ptz                  the number of PTZ commands received and the last one
 //   sessions             the number of client connections
 //   quit                 end the simulator

@@ -58,6 +58,10 @@ public:
     void SetReplyDelayMs(int delayMs) { m_replyDelayMs = delayMs; }
     int FailCode() const { return m_failCode; }
     void SetFailCode(int code) { m_failCode = code; }
+    // A login with the right password is answered with this code instead (user locked,
+    // black list ...); 0 lets logins in again.
+    int RefuseCode() const { return m_refuseCode; }
+    void SetRefuseCode(int code) { m_refuseCode = code; }
 
     void RaiseAlarm(int channel, int eventCode);
     // Closes every client connection at once, as a device that goes offline.
@@ -80,6 +84,7 @@ private:
     QList<PtzCommand> m_ptz;
     int m_replyDelayMs = 0;
     int m_failCode = 0;
+    int m_refuseCode = 0;
 };
 
 #endif

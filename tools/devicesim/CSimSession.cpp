@@ -142,6 +142,11 @@ void CSimSession::Handle(const FrameHeader& header, const Bytes& payload)
             m_socket->disconnectFromHost();
             return;
         }
+        if (m_device->RefuseCode() != 0) {
+            Reply(kAuth, header.sequence, m_device->RefuseCode());
+            m_socket->disconnectFromHost();
+            return;
+        }
         const QuorilDeviceInfo info = m_device->DeviceInfo();
         Reply(kAuth, header.sequence, 0, CWireWriter().Raw(&info, sizeof info).Take());
         m_state = State::Ready;

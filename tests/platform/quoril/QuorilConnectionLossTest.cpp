@@ -41,6 +41,11 @@ TEST_F(QuorilConnectionLoss, KilledDeviceIsReportedOnceWhileAStreamRuns)
     // The lost login refuses work; its stream still stops cleanly.
     EXPECT_EQ(Quoril_MakeKeyFrame(login.Handle(), 0, 0), QUORIL_ERR_NOT_CONNECTED);
     EXPECT_EQ(Quoril_StopRealPlay(play), 1);
+
+    // The device comes back on its port: a new login works.
+    ASSERT_TRUE(m_sim.Restart()) << m_sim.Output().toStdString();
+    CScopedLogin again(m_sim.Port());
+    EXPECT_GT(again.Handle(), 0);
 }
 
 TEST_F(QuorilConnectionLoss, DroppedConnectionsAreReportedAndANewLoginWorks)

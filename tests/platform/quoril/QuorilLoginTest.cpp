@@ -32,6 +32,20 @@ TEST_F(QuorilLogin, RightWrongAndUnknownAccounts)
     }
 }
 
+TEST_F(QuorilLogin, LockedAndBlackListedAccountsAreRefusedWithTheirCodes)
+{
+    for (int code : {QUORIL_ERR_USER_LOCKED, QUORIL_ERR_BLACK_LIST}) {
+        SCOPED_TRACE(code);
+        ASSERT_EQ(Sim().Control(QStringLiteral("refuse %1").arg(code)), "ok");
+        CScopedLogin login(Sim().Port());
+        EXPECT_EQ(login.Handle(), 0);
+        EXPECT_EQ(login.Error(), code);
+    }
+    ASSERT_EQ(Sim().Control(QStringLiteral("refuse 0")), "ok");
+    CScopedLogin login(Sim().Port());
+    EXPECT_GT(login.Handle(), 0);
+}
+
 TEST_F(QuorilLogin, DeviceInformationTellsChannelsAndSerial)
 {
     CScopedLogin login(Sim().Port());
