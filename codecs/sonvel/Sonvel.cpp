@@ -2,6 +2,7 @@
 // channel mapping and the loop over the syntax elements of a raw data block.
 #include "Sonvel.h"
 
+#include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -10,6 +11,17 @@
 #include "AacSpectral.h"
 #include "AacState.h"
 #include "AacSynthesis.h"
+
+// The records are read by hosts built separately: their layout is fixed (64-bit build).
+static_assert(sizeof(AAC_DEC_Context) == 120, "AAC_DEC_Context layout");
+static_assert(offsetof(AAC_DEC_Context, rawOutput) == 16, "AAC_DEC_Context layout");
+static_assert(offsetof(AAC_DEC_Context, fillData) == 40, "AAC_DEC_Context layout");
+static_assert(offsetof(AAC_DEC_Context, previousElementId) == 56, "AAC_DEC_Context layout");
+static_assert(offsetof(AAC_DEC_Context, adtsBlocksLeft) == 76, "AAC_DEC_Context layout");
+static_assert(offsetof(AAC_DEC_Context, channels) == 84, "AAC_DEC_Context layout");
+static_assert(offsetof(AAC_DEC_Context, frameCount) == 112, "AAC_DEC_Context layout");
+static_assert(sizeof(AAC_DEC_FrameInfo) == 36, "AAC_DEC_FrameInfo layout");
+static_assert(offsetof(AAC_DEC_FrameInfo, outputSamples) == 20, "AAC_DEC_FrameInfo layout");
 
 namespace sonvel {
 namespace {
@@ -347,6 +359,22 @@ int32_t DecodeFrame(AAC_DEC_Context* ctx, const uint8_t** pos, int32_t* left, in
     return r;
 }
 
+// The description of the last decoded frame; all zero without a context.
+void GetFrameInfo(const AAC_DEC_Context* ctx, AAC_DEC_FrameInfo* info) {
+    memset(info, 0, sizeof(*info));
+    if (ctx == nullptr) return;
+    const int factor = ctx->sbrPresent ? 2 : 1;
+    info->bitRate = ctx->bitRate;
+    info->channels = ctx->channels;
+    info->sampleRate = ctx->sampleRate;
+    info->outputSampleRate = ctx->sampleRate * factor;
+    info->bitsPerSample = 16;
+    info->outputSamples = ctx->channels * 1024 * factor;
+    info->profile = ctx->profile;
+    info->tnsUsed = ctx->tnsUsed;
+    info->pnsUsed = ctx->pnsUsed;
+}
+
 }  // namespace
 }  // namespace sonvel
 
@@ -409,7 +437,9 @@ int32_t AAC_DEC_Decode(AAC_DEC_Context* context, const uint8_t* input, int16_t* 
             result = kDecodeError;
             break;
         }
-        bytes += static_cast<int64_t>(blocks) * context->channels * kBytesPerChannelFrame;
+        AAC_DEC_FrameInfo info;
+        GetFrameInfo(context, &info);
+        bytes += static_cast<int64_t>(blocks) * info.bitsPerSample * info.outputSamples / 8;
     }
     *consumed = length - left;
     *produced = static_cast<int32_t>(bytes);

@@ -1,6 +1,7 @@
 // The exported functions: block buffering around the pure block coder.
 #include "Tavrin.h"
 
+#include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -18,6 +19,10 @@ struct IMA_State {
     int32_t bytesPerBlock;   // output bytes of one block in the direction in use
     int32_t blockSize;       // the block size argument of the first call, which later calls must repeat
 };
+
+// Hosts are built separately: the buffer record's layout is fixed (64-bit build).
+static_assert(sizeof(IMA_Buffer) == 16, "IMA_Buffer layout");
+static_assert(offsetof(IMA_Buffer, length) == 8, "IMA_Buffer layout");
 
 namespace {
 

@@ -225,6 +225,18 @@ TEST(SonvelApi, StreamLimitsAreCheckedBeforeUse) {
              w.Put(1, 4);
              w.Put(0, 2);
          }},
+        {"escape prefix longer than eight", 1,
+         [&](BitWriter& w) {
+             sceHeader(w, 1);
+             w.Put(11, 4);     // escape codebook
+             w.Put(1, 5);      // for one band
+             w.Put(0, 1);      // scale factor delta 0
+             w.Put(0, 3);      // no pulse, TNS, gain control
+             w.Put(0x1C2, 9);  // the pair (16, 0)
+             w.Put(0, 1);      // positive
+             w.Put(0x3FF, 10); // ten escape ones
+             w.Put(0, 16);
+         }},
         {"coupling channel element", 1, [](BitWriter& w) { w.Put(2, 3); w.Put(0, 16); }},
         {"two channels in a mono stream", 1, SilentCpe},
         {"three channels in a stereo stream", 2, [](BitWriter& w) { SilentCpe(w); SilentSce(w); }},
@@ -243,6 +255,32 @@ TEST(SonvelApi, StreamLimitsAreCheckedBeforeUse) {
         EXPECT_EQ(d.Decode(Frame(c.channelConfig, Block(c.elements))), 5);
         EXPECT_EQ(d.consumed, 0);
     }
+}
+
+TEST(SonvelApi, LongestEscapeIsAccepted) {
+    // Eight escape ones and twelve bits: 2^12 + 4095 = 8191, the largest value.
+    auto elements = [](BitWriter& w) {
+        w.Put(0, 3);
+        w.Put(0, 4);
+        w.Put(100, 8);
+        w.Put(0, 4);
+        w.Put(1, 6);  // max_sfb 1
+        w.Put(0, 1);
+        w.Put(11, 4);
+        w.Put(1, 5);
+        w.Put(0, 1);
+        w.Put(0, 3);
+        w.Put(0x1C2, 9);
+        w.Put(0, 1);
+        w.Put(0x1FE, 9);  // eight ones and the closing zero
+        w.Put(0xFFF, 12);
+        w.Put(0, 4);      // the second pair: (0, 0)
+    };
+    Decoder d;
+    ASSERT_EQ(d.Decode(Frame(1, Block(elements))), 0);
+    int peak = 0;
+    for (int i = 0; i < 1024; ++i) peak = std::max(peak, std::abs(static_cast<int>(d.pcm[i])));
+    EXPECT_GT(peak, 0);
 }
 
 TEST(SonvelApi, FrameShorterThanItsBlockIsAnErrorNotAShortRead) {

@@ -3,13 +3,20 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include <memory>
 #include <vector>
 
 #include "Sonvel.h"
 
+namespace {
+
+constexpr size_t kMaxInput = 8192;
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 1 || size > 8192) return 0;
+    if (size < 1 || size > kMaxInput) return 0;
+    // Each input byte can end at most one raw block of two channels; one buffer for all runs.
+    static std::vector<int16_t> pcm(kMaxInput * 2048 + 16384);
     const size_t slice = 1 + data[0] * 4;
     ++data;
     --size;
@@ -21,11 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const size_t n = size - at < slice ? size - at : slice;
         pending.insert(pending.end(), data + at, data + at + n);
         at += n;
-        // Each input byte can end at most one raw block of two channels.
-        std::unique_ptr<int16_t[]> pcm(new int16_t[pending.size() * 2048 + 16384]);
         int32_t consumed = 0;
         int32_t produced = 0;
-        const int32_t r = AAC_DEC_Decode(ctx, pending.data(), pcm.get(), static_cast<int32_t>(pending.size()),
+        const int32_t r = AAC_DEC_Decode(ctx, pending.data(), pcm.data(), static_cast<int32_t>(pending.size()),
                                          &consumed, &produced);
         if (consumed < 0 || static_cast<size_t>(consumed) > pending.size()) __builtin_trap();
         if (produced < 0 || static_cast<size_t>(produced) > (pending.size() * 2048 + 16384) * 2) __builtin_trap();
