@@ -10,7 +10,6 @@ namespace lumacor {
 namespace {
 
 constexpr int32_t kRectangular = 0;
-constexpr int32_t kBinaryOnly = 2;
 constexpr int32_t kGrayscale = 3;
 constexpr int32_t kVolAccepted = 1;
 constexpr int32_t kVolRefused = 0;

@@ -1,0 +1,85 @@
+// libFuzzer target over MP4_Dec_Decode: the input is fed as one stream, call after
+// call, into caller buffers of exactly the documented size, with the watermark
+// reader and the quantiser map switched on.
+#include "Lumacor.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 176;
+constexpr int kHeight = 144;
+
+size_t NextStartCode(const uint8_t* data, size_t size, size_t from)
+{
+    for (size_t i = from; i + 3 <= size; ++i) {
+        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1) {
+            return i;
+        }
+    }
+    return size;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool initialised = (MP4_Dec_Init(0), true);
+    (void)initialised;
+    MP4_Dec_OpenParam param = {kWidth, kHeight};
+    void* handle = MP4_Dec_Open(&param);
+    if (handle == nullptr) {
+        return 0;
+    }
+    MP4_Dec_WaterMark_Start(handle);
+    const size_t stride = kWidth + 64;
+    const size_t edgedHeight = 16 * ((kHeight + 15) / 16 + 4);
+    struct Buffer {
+        std::vector<uint8_t> y, u, v;
+        int32_t flag = 0;
+    };
+    Buffer buffers[3];
+    for (Buffer& b : buffers) {
+        b.y.resize(15 + stride * edgedHeight);
+        b.u.resize(15 + stride / 2 * edgedHeight / 2);
+        b.v.resize(b.u.size());
+    }
+    std::vector<uint8_t> quantMap(static_cast<size_t>((kWidth / 16 + 1) * (kHeight / 16)));
+    size_t offset = 0;
+    for (int call = 0; call < 64 && offset < size; ++call) {
+        Buffer* target = &buffers[0];
+        for (Buffer& b : buffers) {
+            if (b.flag == 0) {
+                target = &b;
+                break;
+            }
+        }
+        MP4_Dec_Picture picture{};
+        picture.yBase = target->y.data();
+        picture.uBase = target->u.data();
+        picture.vBase = target->v.data();
+        picture.referenceFlag = &target->flag;
+        picture.quantMap = quantMap.data();
+        MP4_Dec_Input input{};
+        input.picture = &picture;
+        input.bitstream = data + offset;
+        input.length = static_cast<int32_t>(size - offset);
+        input.flags = 2;
+        MP4_Dec_Output output{};
+        const int32_t result = MP4_Dec_Decode(handle, &input, &output);
+        if (result > 0) {
+            offset += static_cast<size_t>(result);
+        } else {
+            offset = NextStartCode(data, size, offset + 1);
+        }
+    }
+    MP4_Dec_WaterMarkInfo info{};
+    uint8_t payload[128];
+    info.payload = payload;
+    MP4_Dec_WaterMark_Get(handle, &info);
+    MP4_Dec_Close(handle);
+    return 0;
+}
