@@ -31,6 +31,16 @@ inline int32_t ScaleBy(int64_t v, int shift) {
     return Saturate((v + (static_cast<int64_t>(1) << (s - 1))) >> s);
 }
 
+inline uint32_t Magnitude(int32_t v) {
+    return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+}
+
+inline int32_t ClampHalf(int64_t v) {
+    if (v > (1 << 30) - 1) return (1 << 30) - 1;
+    if (v < -(1 << 30)) return -(1 << 30);
+    return static_cast<int32_t>(v);
+}
+
 inline bool MsOn(const AAC_DEC_State& st, int idx) {
     return st.msMaskPresent == 2 || (st.msMaskPresent == 1 && st.msUsed[idx]);
 }
@@ -138,10 +148,16 @@ void StereoProcess(AAC_DEC_State& st) {
         }
         if (!MsOn(st, idx)) return;
         for (int i = 0; i < count; ++i) {
-            const int64_t a = l[i];
-            const int64_t b = r[i];
-            l[i] = Saturate(a + b);
-            r[i] = Saturate(a - b);
+            const int32_t a = l[i];
+            const int32_t b = r[i];
+            if (Magnitude(a) >= (1u << 30) || Magnitude(b) >= (1u << 30)) {
+                // Near full scale: add the halves and clamp, so the sum cannot wrap.
+                l[i] = 2 * ClampHalf(static_cast<int64_t>(a >> 1) + (b >> 1));
+                r[i] = 2 * ClampHalf(static_cast<int64_t>(a >> 1) - (b >> 1));
+            } else {
+                l[i] = a + b;
+                r[i] = a - b;
+            }
         }
     });
 }

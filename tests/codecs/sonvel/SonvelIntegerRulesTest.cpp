@@ -43,6 +43,38 @@ TEST(SonvelIntegerRules, NoiseGeneratorStartsAtTheUpperHalfOfTheIncrement) {
     EXPECT_EQ(sonvel::NextNoise(first), first * 1664525u + 1013904223u);
 }
 
+TEST(SonvelIntegerRules, MidSideSaturatesNearFullScale) {
+    struct Case {
+        int32_t left, right, expectedLeft, expectedRight;
+    };
+    const Case cases[] = {
+        {1 << 30, 1 << 30, 2147483646, 0},
+        {-(1 << 30), 1 << 30, 0, -2147483648},
+        {INT32_MIN, INT32_MIN, -2147483648, 0},
+        {1000, -300, 700, 1300},
+    };
+    AAC_DEC_Context* ctx = nullptr;
+    ASSERT_EQ(AAC_DEC_Open(&ctx), 0);
+    AAC_DEC_State& st = *ctx->state;
+    st.sfIndex = 4;
+    st.commonWindow = 1;
+    st.msMaskPresent = 2;
+    st.ch[0].ics.windowSequence = sonvel::kOnlyLong;
+    st.ch[0].ics.maxSfb = 1;
+    st.ch[0].codebook[0] = 1;
+    st.ch[1].ics = st.ch[0].ics;
+    st.ch[1].codebook[0] = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.left << ", " << c.right);
+        st.ch[0].coef[0] = c.left;
+        st.ch[1].coef[0] = c.right;
+        sonvel::StereoProcess(st);
+        EXPECT_EQ(st.ch[0].coef[0], c.expectedLeft);
+        EXPECT_EQ(st.ch[1].coef[0], c.expectedRight);
+    }
+    AAC_DEC_Close(ctx);
+}
+
 TEST(SonvelIntegerRules, SingleCoefficientGivesTheStandardsTimeSignal) {
     AAC_DEC_Context* ctx = nullptr;
     ASSERT_EQ(AAC_DEC_Open(&ctx), 0);
