@@ -9,6 +9,7 @@
 #include "CWireReader.h"
 #include "CWireWriter.h"
 
+#include <cstdio>
 #include <cstring>
 
 using namespace quoril;
@@ -119,11 +120,9 @@ int TransferRecord(int loginHandle, const Bytes& what, uint16_t type, CQuorilSes
         return HandleOrZero(error);
     }
     Bytes reply;
-    std::FILE* file = channel.file;
     const int handle = OpenChannel(session, channel, type, what, &reply);
     if (!handle)
         return 0;   // the session closed the file with the channel
-    (void)file;
     CWireReader reader(reply);
     const uint32_t total = reader.U32();
     std::string name;
@@ -499,6 +498,9 @@ static int Download(int loginHandle, const Bytes& what, uint16_t type, const cha
 {
     if (!localPath || !*localPath)
         return HandleOrZero(QUORIL_ERR_INVALID_ARGUMENT);
+    int error;
+    if (!LiveSession(loginHandle, error))
+        return HandleOrZero(error);
     CQuorilSession::Channel download;
     download.kind = CQuorilSession::ChannelKind::Download;
     download.onPos = onPos;
@@ -506,7 +508,14 @@ static int Download(int loginHandle, const Bytes& what, uint16_t type, const cha
     download.file = std::fopen(localPath, "wb");
     if (!download.file)
         return HandleOrZero(QUORIL_ERR_INVALID_ARGUMENT);
-    return TransferRecord(loginHandle, what, type, download, nameOut);
+    const int handle = TransferRecord(loginHandle, what, type, download, nameOut);
+    if (!handle) {
+        // Nothing came: leave no empty file behind that looks like a download.
+        const int reason = Quoril_GetLastError();
+        std::remove(localPath);
+        Fail(reason);
+    }
+    return handle;
 }
 
 int Quoril_GetFileByName(int loginHandle, const QuorilFileRecord* file, const char* localPath, QuorilPosCallback onPos,

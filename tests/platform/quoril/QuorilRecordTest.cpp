@@ -219,4 +219,11 @@ TEST_F(QuorilRecord, PlaybackDeliversFramesUntilTheEndAndStopsOnRequest)
     EXPECT_EQ(Quoril_GetFileByName(login.Handle(), &rounds[0][0], "/no/such/folder/file.h264", &TransferLog::OnPos, &log,
                                    nullptr), 0);
     EXPECT_EQ(Quoril_GetLastError(), QUORIL_ERR_INVALID_ARGUMENT);
+    // A refused download leaves no empty file behind.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("refused.h264"));
+    EXPECT_EQ(Quoril_GetFileByName(login.Handle(), &missing, path.toUtf8().constData(), &TransferLog::OnPos, &log,
+                                   nullptr), 0);
+    EXPECT_EQ(Quoril_GetLastError(), QUORIL_ERR_DEVICE_NO_RESOURCE);
+    EXPECT_FALSE(QFile::exists(path));
 }
