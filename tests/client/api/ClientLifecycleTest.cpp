@@ -15,6 +15,7 @@
 #include <QFile>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace routing_test;
@@ -223,4 +224,32 @@ TEST_F(Lifecycle, ServicesStartAroundTheRouterAndStopInTheirStages)
     EXPECT_EQ(Pelk_Client_UnInit(), 0);
     EXPECT_EQ(steps, (std::vector<std::string>{"backend start without router", "handle start with router",
                                                "handle release with router", "backend release without router"}));
+}
+
+TEST_F(Lifecycle, UnInitWhileOtherThreadsKeepPostingIsSafe)
+{
+    AddModule(MODULE_DEVCTRL, RebootAnswers);
+    StartLibrary();
+    std::atomic<bool> go{true};
+    std::atomic<int> posted{0};
+    std::atomic<int> refused{0};
+    std::vector<std::thread> posters;
+    for (int t = 0; t < 4; ++t) {
+        posters.emplace_back([&] {
+            while (go) {
+                const int r = CDevCtrlHandle::GetInstance()->RebootDevice(3);
+                (r == PELK_OK ? posted : refused)++;
+            }
+        });
+    }
+    while (posted < 200)
+        QThread::msleep(1);
+    EXPECT_EQ(Pelk_Client_UnInit(), 0);
+    while (refused == 0)
+        QThread::msleep(1);
+    go = false;
+    for (auto& t : posters)
+        t.join();
+    EXPECT_EQ(CAppThread::Instance(), nullptr);
+    EXPECT_EQ(CDevCtrlHandle::GetInstance()->RebootDevice(3), PELK_ERR_INVALID_PARAM);
 }
