@@ -388,4 +388,105 @@ PELK_API int Pelk_Client_ExportDevicesDB(QString folder);
 PELK_API int Pelk_Client_ImportDevicesDB(QString folder);
 PELK_API int Pelk_Client_EnableAutoModDeviceIP(bool enable); // 1, or 0 when no login module runs
 
+// ---------------------------------------------------------------------------------------------
+// Tours, view projects, folders, record settings, record plans and alarm settings
+// ---------------------------------------------------------------------------------------------
+
+// Tour projects of the logged-in user, in TourIndex order. The first/next pair shares one cursor
+// with the tour runner: copies the project, 1; -1 null out; -2 no (further) project.
+PELK_API int Pelk_Client_GetTourProjectsCount();
+PELK_API int Pelk_Client_GetFirstTourProject(Pelk_ProjectInfo* out);
+PELK_API int Pelk_Client_GetNextTourProject(Pelk_ProjectInfo* out);
+PELK_API int Pelk_Client_GetTourProject(int tourIndex, Pelk_ProjectInfo* out); // 1; 0 unknown; -1 null out
+// Stores the project with its 64 windows (all or nothing) and writes the new TourIndex into it:
+// 1 stored, 0 not.
+PELK_API int Pelk_Client_AppendTourProject(Pelk_ProjectInfo* project);
+PELK_API int Pelk_Client_EditTourProject(int tourIndex, const Pelk_ProjectInfo* project); // 1 / 0
+PELK_API int Pelk_Client_RemoveTourProject(int tourIndex);                                // 1 / 0
+
+// Saves what the live-view windows firstWnd .. firstWnd + count - 1 show as a view named `name`:
+// the new ProjectID; -1 bad argument (null name, negative values, more than 64 windows or a
+// window beyond the live-view windows) or the store failed; -33 the name exists; -23 no window
+// of the range plays. A removed view is reported as event (3, 22) with a copy of its record.
+PELK_API int Pelk_Client_CreateViewProject(const char* name, int firstWnd, int count);
+PELK_API int Pelk_Client_GetFirstViewProject(Pelk_ViewProjectInfo* out); // 1; -1 null; -2 none
+PELK_API int Pelk_Client_GetNextViewProject(Pelk_ViewProjectInfo* out);
+PELK_API int Pelk_Client_GetViewProject(int projectId, Pelk_ViewProjectInfo* out); // 1; 0 unknown; -1 null
+PELK_API int Pelk_Client_RemoveViewProject(int projectId);                          // 1 / 0
+
+// Media folders (UTF-8). The setters store the folder (not created) and save the folders: 1, or
+// -1 for null. The getters copy into buf of `size` bytes, cut at a character boundary and always
+// terminated: 1, or -1 for a null buf or size <= 0.
+PELK_API int Pelk_Client_SetCapturePath(const char* path);
+PELK_API int Pelk_Client_GetCapturePath(char* buf, int size);
+PELK_API int Pelk_Client_SetDownloadPath(const char* path);
+PELK_API int Pelk_Client_GetDownloadPath(char* buf, int size);
+// set: the local recording folder becomes buf (0 for an empty text); else the folder is copied
+// into buf, which must hold PELK_PATH_BUFFER bytes. 1, or 0 for a null buf.
+#define PELK_PATH_BUFFER 256
+PELK_API int Pelk_Client_RecordPath(char* buf, bool set);
+PELK_API int Pelk_Client_SaveCaptureInfo();  // -25
+PELK_API int Pelk_Client_QueryCaptureInfo(); // -25
+
+// Local recording settings (saved in the user's config.ini) and the per-window record plans.
+// 1; 0 for a null record, or when the change could not be saved (it still holds in memory).
+PELK_API int Pelk_Client_SetRecordSettings(const Pelk_RecordSettings* settings);
+PELK_API int Pelk_Client_GetRecordSettings(Pelk_RecordSettings* out);
+PELK_API int Pelk_Client_SetRecordPlan(const Pelk_RecordPlan* plan);
+// 1 copied; -1 no plan for the window; -2 null out.
+PELK_API int Pelk_Client_GetRecordPlan(int wnd, Pelk_RecordPlan* out);
+
+// One record slot: a device channel with the login data of its device.
+struct Pelk_RecordPlanDevice {
+    int32_t ID = 0;            // slot 1..36; the recording side records it in window ID - 1
+    int32_t DeviceID = 0;      // -1 when the GUI found no such device
+    char Name[64] = {};
+    char Address[64] = {};
+    int32_t Port = 0;
+    char CloudID[64] = {};
+    char MAC[32] = {};
+    char UserName[64] = {};
+    char Password[64] = {};    // plain in the record; enciphered in the file
+    int32_t RecordChannel = 0; // -1 when the GUI found no such device
+    char ChannelName[64] = {};
+    int32_t DeviceType = 0;
+    int32_t LoginType = 0;
+    int32_t VendorType = 0;
+    int32_t RecordLen = 0;
+    int32_t AlarmRecordLen = 0;
+};
+static_assert(sizeof(Pelk_RecordPlanDevice) == 452, "Pelk_RecordPlanDevice layout");
+
+struct Pelk_RecordPlanPeriod {
+    int32_t RecordType = 0;
+    int32_t StartTime = 0;
+    int32_t EndTime = 0;
+};
+
+struct Pelk_RecordPlanDay {
+    int32_t PeriodNum = 0;
+    Pelk_RecordPlanPeriod periods[6] = {};
+};
+
+// The record times of one device channel for a week (day index 0..6).
+struct Pelk_RecordPlanTime {
+    int32_t DeviceID = 0;
+    int32_t Channel = 0;
+    Pelk_RecordPlanDay days[7] = {};
+};
+static_assert(sizeof(Pelk_RecordPlanTime) == 540, "Pelk_RecordPlanTime layout");
+
+// The device-and-time record plans are kept by the recording side's own store; these exports
+// do nothing and return 0.
+PELK_API int Pelk_Client_AddRecordPlanDevice(const Pelk_RecordPlanDevice* device);
+PELK_API int Pelk_Client_GetAllRecordPlanDevices(Pelk_RecordPlanDevice* out, int* count);
+PELK_API int Pelk_Client_AddRecordPlanTime(const Pelk_RecordPlanTime* times);
+PELK_API int Pelk_Client_GetRecordPlanTimeByIDandChannel(int deviceId, int channel, Pelk_RecordPlanTime* out);
+
+// Alarm reactions of the channel live-view window wndNo shows. Set: 1; -1 not a live-view
+// window; 0 null record or the store failed; DevID and Channel of the record are filled in.
+// Get: 1; -1 no settings for the channel; -2 null out or no such window.
+PELK_API int Pelk_Client_SetAlarmSettings(int wndNo, Pelk_AlarmSettings* settings);
+PELK_API int Pelk_Client_GetAlarmSettings(int wndNo, Pelk_AlarmSettings* out);
+
 #endif // PELK_CLIENT_H

@@ -9,12 +9,12 @@ CRecordPlanItem::CRecordPlanItem(int wnd)
     m_plan.Wnd = wnd;
 }
 
-void CRecordPlanItem::Assign(const Pelk_RecordPlan& plan)
+bool CRecordPlanItem::Assign(const Pelk_RecordPlan& plan)
 {
     QMutexLocker lock(&m_mutex);
     m_plan = plan;
-    if (auto store = CStorageManager::getInstance())
-        store->updatePlan(m_plan);
+    auto store = CStorageManager::getInstance();
+    return store && store->updatePlan(m_plan);
 }
 
 void CRecordPlanItem::SetLoaded(const Pelk_RecordPlan& plan)

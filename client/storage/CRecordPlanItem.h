@@ -14,8 +14,9 @@ public:
     explicit CRecordPlanItem(int wnd);
 
     // Takes the plan's values (window number included) and updates the window's row in the
-    // plan table, both under the item's lock.
-    void Assign(const Pelk_RecordPlan& plan);
+    // plan table, both under the item's lock. False when the row could not be updated (the
+    // values are held anyway).
+    bool Assign(const Pelk_RecordPlan& plan);
     // Takes values read from the plan table; the window number stays.
     void SetLoaded(const Pelk_RecordPlan& plan);
     Pelk_RecordPlan Plan() const;

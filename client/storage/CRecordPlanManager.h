@@ -22,48 +22,6 @@
 #include <map>
 #include <memory>
 
-#ifndef PELK_RECORD_PLAN_RECORDS
-#define PELK_RECORD_PLAN_RECORDS
-// One record slot: a device channel with the login data of its device.
-struct Pelk_RecordPlanDevice {
-    int32_t ID = 0;            // slot 1..36; the recording side records it in window ID - 1
-    int32_t DeviceID = 0;      // -1 when the GUI found no such device
-    char Name[64] = {};
-    char Address[64] = {};
-    int32_t Port = 0;
-    char CloudID[64] = {};
-    char MAC[32] = {};
-    char UserName[64] = {};
-    char Password[64] = {};    // plain in the record; enciphered in the file
-    int32_t RecordChannel = 0; // -1 when the GUI found no such device
-    char ChannelName[64] = {};
-    int32_t DeviceType = 0;
-    int32_t LoginType = 0;
-    int32_t VendorType = 0;
-    int32_t RecordLen = 0;
-    int32_t AlarmRecordLen = 0;
-};
-static_assert(sizeof(Pelk_RecordPlanDevice) == 452, "Pelk_RecordPlanDevice layout");
-
-struct Pelk_RecordPlanPeriod {
-    int32_t RecordType = 0;
-    int32_t StartTime = 0;
-    int32_t EndTime = 0;
-};
-
-struct Pelk_RecordPlanDay {
-    int32_t PeriodNum = 0;
-    Pelk_RecordPlanPeriod periods[6] = {};
-};
-
-// The record times of one device channel for a week (day index 0..6).
-struct Pelk_RecordPlanTime {
-    int32_t DeviceID = 0;
-    int32_t Channel = 0;
-    Pelk_RecordPlanDay days[7] = {};
-};
-static_assert(sizeof(Pelk_RecordPlanTime) == 540, "Pelk_RecordPlanTime layout");
-#endif
 
 class CRecordPlanManager : public QThread, public CSqlStore, public CStoreInstance<CRecordPlanManager>
 {

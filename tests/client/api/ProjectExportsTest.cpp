@@ -1,0 +1,234 @@
+// The tour, view, folder, record-setting, record-plan and alarm-setting exports on a logged-in
+// user, and the load pass that brings these stores in.
+#include "ContextTestSupport.h"
+
+#include "api/CPlayWindow.h"
+#include "storage/CRecordPlanScheduler.h"
+#include "storage/CStorageManager.h"
+#include "storage/CTourInfoManager.h"
+#include "storage/CViewProjectInfoManager.h"
+
+#include <QSqlQuery>
+
+#include <cstring>
+
+namespace {
+
+class ProjectExports : public ContextFixture
+{
+protected:
+    void SetUp() override
+    {
+        ContextFixture::SetUp();
+        ResetStores();
+        ASSERT_EQ(Login("admin", "tovek"), 1);
+        CMessageHub* hub = CMessageHub::GetInstance();
+        for (int wnd = 0; wnd < 8; ++wnd)
+            hub->GetPlayWindow(wnd)->SetStatus(0);
+    }
+
+    void TearDown() override
+    {
+        ContextFixture::TearDown();
+        ResetStores();
+    }
+
+    static void ResetStores()
+    {
+        CTourInfoManager::destroyInstance();
+        CViewProjectInfoManager::destroyInstance();
+        CStorageManager::destroyInstance();
+    }
+
+    static void Play(int wnd, int device, int channel, int stream)
+    {
+        CPlayWindow* window = CMessageHub::GetInstance()->GetPlayWindow(wnd);
+        window->SetStatus(1);
+        window->SetDeviceId(device);
+        window->SetChannel(channel);
+        window->SetStream(stream);
+    }
+};
+
+} // namespace
+
+TEST_F(ProjectExports, TourProjectsThroughTheExports)
+{
+    EXPECT_EQ(Pelk_Client_GetTourProjectsCount(), 0);
+    Pelk_ProjectInfo out;
+    EXPECT_EQ(Pelk_Client_GetFirstTourProject(&out), -2);
+    EXPECT_EQ(Pelk_Client_GetFirstTourProject(nullptr), -1);
+
+    Pelk_ProjectInfo project;
+    std::strcpy(project.Name, "Entrance");
+    project.StayTime = 20;
+    project.windows[0] = {1, 4, 0, 1};
+    ASSERT_EQ(Pelk_Client_AppendTourProject(&project), 1);
+    EXPECT_EQ(project.TourIndex, 1);
+    ASSERT_EQ(Pelk_Client_AppendTourProject(&project), 1);
+    EXPECT_EQ(project.TourIndex, 2);
+    EXPECT_EQ(Pelk_Client_AppendTourProject(nullptr), 0);
+    EXPECT_EQ(Pelk_Client_GetTourProjectsCount(), 2);
+
+    ASSERT_EQ(Pelk_Client_GetFirstTourProject(&out), 1);
+    EXPECT_EQ(out.TourIndex, 1);
+    ASSERT_EQ(Pelk_Client_GetNextTourProject(&out), 1);
+    EXPECT_EQ(Pelk_Client_GetNextTourProject(&out), -2);
+
+    project.StayTime = 99;
+    EXPECT_EQ(Pelk_Client_EditTourProject(2, &project), 1);
+    EXPECT_EQ(Pelk_Client_EditTourProject(7, &project), 0);
+    ASSERT_EQ(Pelk_Client_GetTourProject(2, &out), 1);
+    EXPECT_EQ(out.StayTime, 99);
+    EXPECT_EQ(Pelk_Client_GetTourProject(7, &out), 0);
+    EXPECT_EQ(Pelk_Client_GetTourProject(2, nullptr), -1);
+    EXPECT_EQ(Pelk_Client_RemoveTourProject(1), 1);
+
+    // The next load pass reads the same projects back from tour.db.
+    CTourInfoManager::getInstance()->readAllTourProjects();
+    EXPECT_EQ(Pelk_Client_GetTourProjectsCount(), 1);
+}
+
+TEST_F(ProjectExports, CreateViewProjectChecksItsArguments)
+{
+    Play(1, 3, 2, 1);
+    Play(2, 5, 0, 0);
+    struct Case {
+        const char* name;
+        int firstWnd;
+        int count;
+        int expected;
+    };
+    const Case cases[] = {
+        {nullptr, 0, 4, -1},
+        {"v", -1, 4, -1},
+        {"v", 0, -1, -1},
+        {"v", 490, 10, -1},  // past every window
+        {"v", 250, 10, -1},  // past the live-view windows
+        {"v", 0, 65, -1},    // more windows than a view holds
+        {"v", 0, 0, -23},
+        {"v", 4, 4, -23},    // four idle windows
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Pelk_Client_CreateViewProject(c.name, c.firstWnd, c.count), c.expected)
+            << c.firstWnd << "+" << c.count;
+
+    ASSERT_EQ(Pelk_Client_CreateViewProject("Front", 0, 4), 1);
+    EXPECT_EQ(Pelk_Client_CreateViewProject("Front", 0, 4), -33);
+    Pelk_ViewProjectInfo view;
+    ASSERT_EQ(Pelk_Client_GetViewProject(1, &view), 1);
+    EXPECT_EQ(view.WindowMode, 4);
+    EXPECT_EQ(view.windows[0].isValid, 0);
+    EXPECT_EQ(view.windows[1].isValid, 1);
+    EXPECT_EQ(view.windows[1].DeviceID, 3);
+    EXPECT_EQ(view.windows[1].Channel, 2);
+    EXPECT_EQ(view.windows[1].Stream, 1);
+    EXPECT_EQ(view.windows[2].DeviceID, 5);
+    EXPECT_EQ(view.windows[3].isValid, 0);
+
+    std::string longName(100, 'x'); // cut to the field, and still found as a duplicate
+    ASSERT_EQ(Pelk_Client_CreateViewProject(longName.c_str(), 0, 64), 2);
+    EXPECT_EQ(Pelk_Client_CreateViewProject(longName.c_str(), 0, 4), -33);
+
+    EXPECT_EQ(Pelk_Client_RemoveViewProject(1), 1);
+    EXPECT_EQ(Count(3, 22), 1);
+    EXPECT_EQ(Pelk_Client_GetFirstViewProject(&view), 1);
+    EXPECT_EQ(view.ProjectID, 2);
+    EXPECT_EQ(Pelk_Client_GetNextViewProject(&view), -2);
+}
+
+TEST_F(ProjectExports, FolderTextsAreCutAndTerminated)
+{
+    ASSERT_EQ(Pelk_Client_SetCapturePath("/srv/pictures/\xc3\xa9t\xc3\xa9"), 1);
+    char small[4];
+    std::memset(small, 'z', sizeof small);
+    ASSERT_EQ(Pelk_Client_GetCapturePath(small, sizeof small), 1);
+    EXPECT_STREQ(small, "/sr");
+    char buf[PELK_PATH_BUFFER];
+    ASSERT_EQ(Pelk_Client_GetCapturePath(buf, sizeof buf), 1);
+    EXPECT_STREQ(buf, "/srv/pictures/\xc3\xa9t\xc3\xa9");
+    EXPECT_EQ(Pelk_Client_GetCapturePath(nullptr, 4), -1);
+    EXPECT_EQ(Pelk_Client_GetDownloadPath(buf, 0), -1);
+    EXPECT_EQ(Pelk_Client_SetDownloadPath(nullptr), -1);
+
+    char empty[PELK_PATH_BUFFER] = "";
+    EXPECT_EQ(Pelk_Client_RecordPath(empty, true), 0);
+    char record[PELK_PATH_BUFFER] = "/mnt/rec1";
+    EXPECT_EQ(Pelk_Client_RecordPath(record, true), 1);
+    ASSERT_EQ(Pelk_Client_RecordPath(buf, false), 1);
+    EXPECT_STREQ(buf, "/mnt/rec1");
+    EXPECT_EQ(Pelk_Client_RecordPath(nullptr, false), 0);
+    EXPECT_EQ(Pelk_Client_SaveCaptureInfo(), -25);
+    EXPECT_EQ(Pelk_Client_QueryCaptureInfo(), -25);
+}
+
+TEST_F(ProjectExports, RecordSettingsAreSavedAndLoadedBack)
+{
+    Pelk_RecordSettings settings;
+    settings.IsCover = 1;
+    settings.LeaveSpace = 2048;
+    settings.PackageTime = 10;
+    settings.Disks = {"/mnt/rec1", "/mnt/rec2"};
+    ASSERT_EQ(Pelk_Client_SetRecordSettings(&settings), 1);
+    {
+        CRecordPlanScheduler* scheduler = CRecordPlanScheduler::GetInstance();
+        QMutexLocker lock(&scheduler->Mutex());
+        scheduler->m_disks.clear();
+        scheduler->m_leaveSpace = 1;
+    }
+    CClientContext::Existing()->LoadAll();
+    Pelk_RecordSettings out;
+    ASSERT_EQ(Pelk_Client_GetRecordSettings(&out), 1);
+    EXPECT_EQ(out.IsCover, 1);
+    EXPECT_EQ(out.LeaveSpace, 2048);
+    EXPECT_EQ(out.PackageTime, 10);
+    EXPECT_EQ(out.Disks, settings.Disks);
+    EXPECT_EQ(Pelk_Client_GetRecordSettings(nullptr), 0);
+}
+
+TEST_F(ProjectExports, RecordPlanAddsOneRowThenUpdatesIt)
+{
+    Pelk_RecordPlan plan;
+    plan.Wnd = 200;
+    plan.Enable = 1;
+    plan.bWedn = 1;
+    ASSERT_EQ(Pelk_Client_SetRecordPlan(&plan), 1);
+    plan.Begin = 600;
+    ASSERT_EQ(Pelk_Client_SetRecordPlan(&plan), 1);
+    auto store = CStorageManager::getInstance();
+    ASSERT_TRUE(store);
+    QSqlQuery query = store->Query();
+    ASSERT_TRUE(query.exec("SELECT count(*), Begin FROM Plan WHERE Wnd=200") && query.next());
+    EXPECT_EQ(query.value(0).toInt(), 1);
+    EXPECT_EQ(query.value(1).toInt(), 600);
+
+    Pelk_RecordPlan out;
+    ASSERT_EQ(Pelk_Client_GetRecordPlan(200, &out), 1);
+    EXPECT_EQ(out.Begin, 600);
+    EXPECT_EQ(out.bWedn, 1);
+    EXPECT_EQ(Pelk_Client_GetRecordPlan(201, &out), -1);
+    EXPECT_EQ(Pelk_Client_AddRecordPlanDevice(nullptr), 0);
+    EXPECT_EQ(Pelk_Client_GetAllRecordPlanDevices(nullptr, nullptr), 0);
+    EXPECT_EQ(Pelk_Client_AddRecordPlanTime(nullptr), 0);
+    EXPECT_EQ(Pelk_Client_GetRecordPlanTimeByIDandChannel(1, 1, nullptr), 0);
+}
+
+TEST_F(ProjectExports, AlarmSettingsFollowTheWindowsChannel)
+{
+    Play(5, 3, 2, 0);
+    Pelk_AlarmSettings settings;
+    settings.entries[2].Enable = 1;
+    settings.entries[2].SoundFile = "sound/en/motion.wav";
+    Pelk_AlarmSettings out;
+    EXPECT_EQ(Pelk_Client_GetAlarmSettings(5, &out), -1);
+    ASSERT_EQ(Pelk_Client_SetAlarmSettings(5, &settings), 1);
+    EXPECT_EQ(settings.DevID, 3);
+    EXPECT_EQ(settings.Channel, 2);
+    ASSERT_EQ(Pelk_Client_GetAlarmSettings(5, &out), 1);
+    EXPECT_EQ(out.DevID, 3);
+    EXPECT_EQ(out.entries[2].Enable, 1);
+    EXPECT_EQ(out.entries[2].SoundFile, "sound/en/motion.wav");
+    EXPECT_EQ(Pelk_Client_SetAlarmSettings(300, &settings), -1);
+    EXPECT_EQ(Pelk_Client_GetAlarmSettings(5, nullptr), -2);
+    EXPECT_EQ(Pelk_Client_GetAlarmSettings(300, &out), -2);
+}
