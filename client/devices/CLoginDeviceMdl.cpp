@@ -1,0 +1,761 @@
+#include "devices/CLoginDeviceMdl.h"
+
+#include "devices/CIcmpPing.h"
+#include "devices/ISocketInterFace.h"
+
+#include "api/CClientContext.h"
+#include "api/CComponentRegistry.h"
+#include "api/PelkClient.h"
+#include "api/TextUtils.h"
+
+#include <QHostAddress>
+#include <QLoggingCategory>
+#include <QNetworkInterface>
+#include <QReadWriteLock>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+Q_LOGGING_CATEGORY(lcLogin, "pelk.devices.login", QtInfoMsg)
+
+namespace {
+
+// The module the connections' callbacks reach. Callbacks hold the read lock while they run,
+// so the destructor (write lock) knows none is still inside the module.
+QReadWriteLock g_instanceLock(QReadWriteLock::Recursive);
+CLoginDeviceMdl* g_instance = nullptr;
+
+// The user value handed to the connections: a token, never a pointer to the module.
+void* const kCallbackToken = reinterpret_cast<void*>(static_cast<intptr_t>(MODULE_LOGIN));
+
+// Vendors whose connections report disconnects and alarms: the maker's protocol, vendor 3 and ONVIF.
+constexpr int kCallbackVendors[] = {0, 3, 1};
+
+template <typename Fn>
+void WithInstance(Fn fn)
+{
+    QReadLocker lock(&g_instanceLock);
+    if (g_instance)
+        fn(*g_instance);
+}
+
+ISocketInterFace* ConnectionFor(const Pelk_DeviceInfo& device)
+{
+    return ISocketInterFace::GetSocketInterFace(device.DeviceType, device.Vendor);
+}
+
+bool HasText(const char* field, std::size_t size)
+{
+    return size > 0 && strnlen(field, size) > 0;
+}
+
+} // namespace
+
+CLoginDeviceMdl::CLoginDeviceMdl(CProcessBase* owner)
+    : CProcessBase(owner, false)
+{
+    m_reloginThread.SetThreadFunc(&CLoginDeviceMdl::ReloginThreadProc, this);
+    m_alarmThread.SetThreadFunc(&CLoginDeviceMdl::AlarmThreadProc, this);
+    m_checkLinkThread.SetThreadFunc(&CLoginDeviceMdl::CheckLinkThreadProc, this);
+    {
+        QWriteLocker lock(&g_instanceLock);
+        g_instance = this;
+    }
+    InstallCallbacks(true);
+
+    CClientContext::DeviceServices services;
+    services.ping = [](const QString& address, int timeoutMs) { return PingHost(address, timeoutMs); };
+    services.queueLogin = [](int id) { WithInstance([id](CLoginDeviceMdl& m) { m.QueueLogin(id); }); };
+    services.queueRelogin = [](int id) { WithInstance([id](CLoginDeviceMdl& m) { m.QueueRelogin(id); }); };
+    services.reloginDevice = [](int id) { WithInstance([id](CLoginDeviceMdl& m) { m.ReloginDevice(id); }); };
+    services.startLinkCheck = [] { WithInstance([](CLoginDeviceMdl& m) { m.StartCheckLinkThread(); }); };
+    services.setAutoModifyIP = [](bool enable) {
+        bool done = false;
+        WithInstance([&](CLoginDeviceMdl& m) {
+            m.SetAutoModifyIP(enable);
+            done = true;
+        });
+        return done;
+    };
+    services.closeDevice = [](int id) {
+        bool asked = false;
+        WithInstance([&](CLoginDeviceMdl& m) {
+            // The device's previews and talk end first (the router tells their modules), then
+            // this module logs it out on its own thread and reports the result.
+            ModuleMessage closed;
+            closed.code = 101;
+            closed.direction = MSG_NOTIFY;
+            closed.SetInt(48, id);
+            closed.source = MODULE_LOGIN;
+            closed.destination = MODULE_ROUTER;
+            if (m.Owner())
+                m.Owner()->EnqueueMessage(closed);
+            ModuleMessage logout;
+            logout.code = 204;
+            logout.direction = MSG_NOTIFY;
+            logout.SetInt(48, id);
+            logout.source = MODULE_LOGIN;
+            logout.destination = MODULE_LOGIN;
+            m.EnqueueMessage(logout);
+            asked = true;
+        });
+        return asked;
+    };
+    CClientContext::SetDeviceServices(std::move(services));
+
+    m_reloginStop.store(false);
+    m_reloginThread.start(QThread::InheritPriority);
+    m_alarmStop.store(false);
+    m_alarmThread.start(QThread::InheritPriority);
+}
+
+CLoginDeviceMdl::~CLoginDeviceMdl()
+{
+    qCDebug(lcLogin) << "RegisterAllCallback before";
+    InstallCallbacks(false);
+    CClientContext::SetDeviceServices({});
+    {
+        // Waits for callbacks still running on SDK threads.
+        QWriteLocker lock(&g_instanceLock);
+        if (g_instance == this)
+            g_instance = nullptr;
+    }
+    qCDebug(lcLogin) << "StopReloginThread() before";
+    m_reloginStop.store(true);
+    m_reloginThread.wait();
+    qCDebug(lcLogin) << "StopAlarmThread() before";
+    m_alarmStop.store(true);
+    m_alarmThread.wait();
+    qCDebug(lcLogin) << "StopCheckAllDevLinkStatus() before";
+    m_checkLinkStop.store(true);
+    m_checkLinkThread.wait();
+    // The module thread itself is stopped by the router before the module is deleted; a
+    // module deleted without a router stops it here.
+    if (!StopThread(-1))
+        WaitUntilEnded();
+}
+
+void CLoginDeviceMdl::Register()
+{
+    CComponentRegistry::SetModuleFactory(MODULE_LOGIN, [](CProcessBase* owner) -> std::unique_ptr<CProcessBase> {
+        return std::make_unique<CLoginDeviceMdl>(owner);
+    });
+    CComponentRegistry::Service maker;
+    maker.stage = CComponentRegistry::Stage::Backend;
+    maker.start = [] { ISocketInterFace::GetSocketInterFace(0, 0); };
+    maker.release = [] { ISocketInterFace::ReleaseSocketInterFace(0, 0); };
+    CComponentRegistry::AddService(std::move(maker));
+}
+
+CLoginDeviceMdl* CLoginDeviceMdl::Instance()
+{
+    QReadLocker lock(&g_instanceLock);
+    return g_instance;
+}
+
+void CLoginDeviceMdl::InstallCallbacks(bool install)
+{
+    for (int vendor : kCallbackVendors) {
+        // Connections are created on demand; at shut-down only existing ones are told.
+        ISocketInterFace* connection = ISocketInterFace::GetSocketInterFace(0, vendor);
+        if (!connection)
+            continue;
+        connection->SetMessageCallback(1, nullptr, install ? &CLoginDeviceMdl::OnConnectionEvent : nullptr,
+                                       install ? kCallbackToken : nullptr);
+        connection->SetMessageCallback(0, install ? &CLoginDeviceMdl::OnDeviceMessage : nullptr, nullptr,
+                                       install ? kCallbackToken : nullptr);
+    }
+}
+
+// ---- messages
+
+int CLoginDeviceMdl::HandleRequest(const ModuleMessage& msg)
+{
+    switch (msg.code) {
+    case 202: {
+        const int deviceId = msg.GetInt(48);
+        bool changed = false;
+        const int result = LoginDevice(deviceId, changed);
+        if (changed) {
+            ModuleMessage note;
+            note.code = 8;
+            note.direction = MSG_NOTIFY;
+            note.SetInt(48, deviceId);
+            PostToApp(note);
+        }
+        if (result == 0 || result == 1) {
+            ModuleMessage reply;
+            MakeReply(msg, reply, result);
+            PostMsg(reply);
+            PostDeviceState(deviceId, MODULE_APP, 0);
+            return 0;
+        }
+        return result;
+    }
+    case 203: {
+        CClientContext* context = CClientContext::Existing();
+        const int deviceId = msg.GetInt(48);
+        if (!context)
+            return -1;
+        QMutexLocker lock(&m_listMutex);
+        const int state = context->GetDeviceLoginState(deviceId);
+        if (state == 0 || state == 3) {
+            context->RemoveDeviceNow(deviceId);
+            return 0;
+        }
+        return -1;
+    }
+    default:
+        return -1;
+    }
+}
+
+int CLoginDeviceMdl::HandleNotification(const ModuleMessage& msg)
+{
+    CClientContext* context = CClientContext::Existing();
+    switch (msg.code) {
+    case 204: {
+        const int deviceId = msg.GetInt(48);
+        const int result = msg.result == 0 ? LogoutDevice(deviceId, msg.GetInt(52)) : msg.result;
+        if (context)
+            context->ReportRemoveResult(deviceId, result);
+        break;
+    }
+    case 205: {
+        ISocketInterFace* connection = ISocketInterFace::GetSocketInterFace(msg.GetInt(16), msg.GetInt(20));
+        if (connection && msg.GetInt(52) != 0)
+            connection->DisconnectDevice(msg.GetInt(52));
+        // Answered even without a connection, so that nobody waits for it.
+        if (context)
+            context->ReportRemoveResult(msg.GetInt(48), 0);
+        break;
+    }
+    case 701:
+        HandleDisconnect(msg.GetInt(52));
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+int CLoginDeviceMdl::HandleReply(const ModuleMessage& reply, const ModuleMessage& request)
+{
+    if (request.code != 154)
+        return -1;
+    ModuleMessage parked;
+    if (TakeParkedMessage(reply.parkKey, parked) != 0)
+        return -1;
+    const int deviceId = parked.GetInt(48);
+    LogoutDevice(deviceId, 0);
+    ModuleMessage note;
+    note.code = 1;
+    note.direction = MSG_NOTIFY;
+    note.SetInt(16, deviceId);
+    PostToApp(note);
+    return 0;
+}
+
+void CLoginDeviceMdl::PostToApp(ModuleMessage& msg)
+{
+    msg.source = MODULE_LOGIN;
+    msg.destination = MODULE_APP;
+    PostMsg(msg);
+}
+
+void CLoginDeviceMdl::PostDeviceState(int deviceId, int destination, int loginHandle)
+{
+    ModuleMessage msg;
+    msg.code = 1;
+    msg.direction = MSG_NOTIFY;
+    msg.SetInt(48, deviceId);
+    msg.SetInt(52, loginHandle);
+    msg.source = MODULE_LOGIN;
+    msg.destination = destination;
+    PostMsg(msg);
+}
+
+void CLoginDeviceMdl::PostDeviceLoggedOut(int deviceId)
+{
+    ModuleMessage msg;
+    msg.code = 30;
+    msg.direction = MSG_NOTIFY;
+    msg.SetInt(48, deviceId);
+    PostToApp(msg);
+}
+
+void CLoginDeviceMdl::PostAlarmMessage(int deviceId, int kind, int channel, int64_t time, int state)
+{
+    ModuleMessage msg;
+    msg.code = 2;
+    msg.direction = MSG_NOTIFY;
+    msg.SetInt(16, channel);
+    msg.SetInt(20, kind);
+    msg.SetInt(24, state);
+    msg.SetInt(48, deviceId);
+    msg.SetInt(52, static_cast<int32_t>(time));
+    PostToApp(msg);
+}
+
+// ---- login and logout
+
+int CLoginDeviceMdl::LoginDevice(int deviceId, bool& changed)
+{
+    changed = false;
+    CClientContext* context = CClientContext::Existing();
+    if (!context)
+        return -1;
+    Pelk_DeviceInfo device;
+    if (!context->GetDeviceInfo(deviceId, device))
+        return PELK_ERR_NO_SUCH_ENTRY;
+    ISocketInterFace* connection = ConnectionFor(device);
+    if (!connection)
+        return PELK_NO_STATUS;
+    if (context->GetDeviceLoginState(deviceId) == 2)
+        return 1;
+
+    Pelk_DeviceInfo in = device;
+    Pelk_DeviceInfo out = device;
+    context->SetDeviceLoginState(deviceId, 1);
+    qCDebug(lcLogin) << "pSocket->ConnectDevice() before" << device.Address;
+    const int handle = connection->ConnectDevice(in, out);
+    qCDebug(lcLogin) << "pSocket->ConnectDevice() after";
+
+    int result = 0;
+    int reported = 0;
+    if (handle <= 0) {
+        result = out.loginResult;
+        // The output record starts as a copy of the stored one: a result left over from an
+        // earlier login must not turn this failure into a success.
+        if (result > 0)
+            result = handle < 0 ? handle : PELK_ERR_INVALID_PARAM;
+        context->ModifyDevice(deviceId, [&](Pelk_DeviceInfo& d) { d.loginResult = result; });
+        reported = result;
+    } else {
+        connection->SetAlarmListen(handle, true);
+        changed = out.AnalogChan != device.AnalogChan || out.DigitalChan != device.DigitalChan
+            || out.AlarmChan != device.AlarmChan;
+        context->ModifyDevice(deviceId, [&](Pelk_DeviceInfo& d) {
+            d.loginResult = out.loginResult;
+            d.DeviceType = out.DeviceType;
+            d.AnalogChan = out.AnalogChan;
+            d.DigitalChan = out.DigitalChan;
+            d.AlarmInputChan = out.AlarmInputChan;
+            d.AlarmChan = out.AlarmChan;
+            d.connectMode = out.connectMode;
+            std::memcpy(d.CloudID, out.CloudID, sizeof d.CloudID);
+            d.loginHandle = handle;
+        });
+        if (changed)
+            context->SaveDevice(deviceId);
+        context->SetDeviceLoginState(deviceId, 2);
+        result = 100;
+        reported = out.loginResult;
+    }
+    CClientContext::RaiseEvent(1, 3, deviceId, 0, reported);
+    return result;
+}
+
+int CLoginDeviceMdl::LogoutDevice(int deviceId, int loginHandle)
+{
+    CClientContext* context = CClientContext::Existing();
+    if (!context)
+        return -1;
+    Pelk_DeviceInfo device;
+    if (!context->GetDeviceInfo(deviceId, device))
+        return -1;
+    ISocketInterFace* connection = ConnectionFor(device);
+    if (!connection)
+        return -1;
+    if (context->GetDeviceLoginState(deviceId) == 0)
+        return 0;
+
+    if (loginHandle != 0) {
+        // The connection dropped: the SDK may already have forgotten the handle, so a
+        // refused logout must not keep the device from being logged in again.
+        if (!connection->DisconnectDevice(loginHandle))
+            qCDebug(lcLogin) << "logout of a lost login was refused by the device SDK";
+        context->ModifyDevice(deviceId, [](Pelk_DeviceInfo& d) { d.loginHandle = 0; });
+        context->SetDeviceLoginState(deviceId, 3);
+        context->SetDeviceChannelsOpenState(deviceId, 0, 0);
+        QueueLogin(deviceId);
+    } else {
+        if (device.loginHandle > 0 && !connection->DisconnectDevice(device.loginHandle))
+            return -1;
+        context->ModifyDevice(deviceId, [](Pelk_DeviceInfo& d) { d.loginHandle = 0; });
+        context->SetDeviceLoginState(deviceId, 0);
+        PostDeviceState(deviceId, MODULE_APP, 0);
+    }
+    PostDeviceLoggedOut(deviceId);
+    return 1;
+}
+
+void CLoginDeviceMdl::HandleDisconnect(int loginHandle)
+{
+    CClientContext* context = CClientContext::Existing();
+    if (!context || loginHandle <= 0)
+        return;
+    for (const Pelk_DeviceInfo& device : context->GetDevices()) {
+        if (device.loginHandle != loginHandle)
+            continue;
+        context->SetDeviceLoginState(device.ID, 3);
+        PostDeviceState(device.ID, MODULE_APP, loginHandle);
+        return;
+    }
+}
+
+// ---- lists
+
+void CLoginDeviceMdl::RemoveFromLists(int deviceId)
+{
+    m_loginList.erase(std::remove(m_loginList.begin(), m_loginList.end(), deviceId), m_loginList.end());
+    m_retryList.erase(std::remove(m_retryList.begin(), m_retryList.end(), deviceId), m_retryList.end());
+}
+
+void CLoginDeviceMdl::QueueLogin(int deviceId)
+{
+    QMutexLocker lock(&m_listMutex);
+    RemoveFromLists(deviceId);
+    m_loginList.push_back(deviceId);
+}
+
+void CLoginDeviceMdl::QueueRelogin(int deviceId)
+{
+    QMutexLocker lock(&m_listMutex);
+    RemoveFromLists(deviceId);
+    m_retryList.push_back(deviceId);
+}
+
+void CLoginDeviceMdl::ReloginDevice(int deviceId)
+{
+    LogoutDevice(deviceId, 0);
+    QueueLogin(deviceId);
+}
+
+std::vector<int> CLoginDeviceMdl::LoginList() const
+{
+    QMutexLocker lock(&m_listMutex);
+    return {m_loginList.begin(), m_loginList.end()};
+}
+
+std::vector<int> CLoginDeviceMdl::RetryList() const
+{
+    QMutexLocker lock(&m_listMutex);
+    return {m_retryList.begin(), m_retryList.end()};
+}
+
+bool CLoginDeviceMdl::IsRetryable(int result)
+{
+    switch (result) {
+    case PELK_ERR_WRONG_PASSWORD:
+    case PELK_ERR_NO_SUCH_USER:
+    case PELK_ERR_USER_LOCKED:
+    case PELK_ERR_IN_BLACK_LIST:
+    case PELK_ERR_NO_SUCH_ENTRY:
+        return false;
+    default:
+        return result <= 0;
+    }
+}
+
+int CLoginDeviceMdl::RetryDelayMs(int failures)
+{
+    if (failures <= 0)
+        return 0;
+    // 1 s after the first failure, doubling up to the cap.
+    const int shift = std::min(failures - 1, 16);
+    return std::min(1000 << shift, kMaxRetryDelayMs);
+}
+
+void CLoginDeviceMdl::NoteFailure(int deviceId)
+{
+    QMutexLocker lock(&m_listMutex);
+    RetryState& state = m_retryStates[deviceId];
+    ++state.failures;
+    state.due = Clock::now() + std::chrono::milliseconds(RetryDelayMs(state.failures));
+}
+
+bool CLoginDeviceMdl::TakeNext(int& deviceId)
+{
+    QMutexLocker lock(&m_listMutex);
+    if (!m_loginList.empty()) {
+        deviceId = m_loginList.front();
+        m_loginList.pop_front();
+        return true;
+    }
+    // The first retry whose pause is over; the others keep their places.
+    const Clock::time_point now = Clock::now();
+    for (auto it = m_retryList.begin(); it != m_retryList.end(); ++it) {
+        const auto state = m_retryStates.find(*it);
+        if (state != m_retryStates.end() && state->second.due > now)
+            continue;
+        deviceId = *it;
+        m_retryList.erase(it);
+        return true;
+    }
+    return false;
+}
+
+bool CLoginDeviceMdl::ReloginOnce()
+{
+    int deviceId = 0;
+    if (!TakeNext(deviceId))
+        return false;
+    if (deviceId == 0)
+        return true;
+    CClientContext* context = CClientContext::Existing();
+    Pelk_DeviceInfo device;
+    if (!context || !context->GetDeviceInfo(deviceId, device)) {
+        QMutexLocker lock(&m_listMutex);
+        m_retryStates.erase(deviceId);
+        return true;
+    }
+
+    if (m_autoModifyIP.load() && device.Vendor == 0 && HasText(device.Address, sizeof device.Address))
+        TryAutoModifyIP(deviceId);
+
+    bool changed = false;
+    const int result = LoginDevice(deviceId, changed);
+    if (result > 0 || result == PELK_ERR_NO_SUCH_ENTRY) {
+        {
+            QMutexLocker lock(&m_listMutex);
+            RemoveFromLists(deviceId);
+            m_retryStates.erase(deviceId);
+        }
+        if (result == 100)
+            PostDeviceState(deviceId, MODULE_APP, 0);
+    } else if (!IsRetryable(result)) {
+        QMutexLocker lock(&m_listMutex);
+        m_retryStates.erase(deviceId);
+    } else {
+        NoteFailure(deviceId);
+        QueueRelogin(deviceId);
+    }
+    return true;
+}
+
+void CLoginDeviceMdl::ReloginThreadProc(void* self)
+{
+    static_cast<CLoginDeviceMdl*>(self)->ReloginLoop();
+}
+
+void CLoginDeviceMdl::ReloginLoop()
+{
+    while (!m_reloginStop.load()) {
+        ReloginOnce();
+        CMyThread::msleep(100);
+    }
+}
+
+// ---- link check
+
+void CLoginDeviceMdl::StartCheckLinkThread()
+{
+    QMutexLocker lock(&m_checkLinkStartMutex);
+    if (m_checkLinkThread.isRunning())
+        return;
+    m_checkLinkThread.wait();
+    m_checkLinkStop.store(false);
+    m_checkLinkThread.start(QThread::InheritPriority);
+}
+
+void CLoginDeviceMdl::CheckLinkThreadProc(void* self)
+{
+    static_cast<CLoginDeviceMdl*>(self)->CheckAllDevLinkStatus();
+}
+
+void CLoginDeviceMdl::CheckAllDevLinkStatus()
+{
+    CClientContext* context = CClientContext::Existing();
+    if (!context)
+        return;
+    for (const Pelk_DeviceInfo& device : context->GetDevices()) {
+        if (m_checkLinkStop.load())
+            return;
+        if (HasText(device.Address, sizeof device.Address)) {
+            if (PingHost(QString::fromUtf8(device.Address), 200))
+                QueueLogin(device.ID);
+            else
+                QueueRelogin(device.ID);
+        } else if (HasText(device.CloudID, sizeof device.CloudID)) {
+            QueueLogin(device.ID);
+        }
+        CMyThread::msleep(10);
+    }
+}
+
+// ---- automatic address change
+
+void CLoginDeviceMdl::TryAutoModifyIP(int deviceId)
+{
+    CClientContext* context = CClientContext::Existing();
+    Pelk_DeviceInfo device;
+    if (!context || !context->GetDeviceInfo(deviceId, device))
+        return;
+    const QString key = QStringLiteral("%1_%2").arg(QString::fromUtf8(device.CloudID), QString::fromUtf8(device.MAC));
+    CClientContext::LanResult seen;
+    const bool found = context->GetLanSearchResult(key, seen);
+    const QString address = QString::fromUtf8(device.Address);
+    if (!found || PingHost(address, 1000))
+        return;
+    ISocketInterFace* connection = ConnectionFor(device);
+    if (!connection || !HasText(device.MAC, sizeof device.MAC))
+        return;
+
+    // This computer's side: the first interface that is up, not loopback, with an IPv4 address.
+    QString clientMac;
+    QHostAddress ownAddress;
+    QHostAddress ownMask;
+    for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces()) {
+        const auto flags = iface.flags();
+        if (!(flags & QNetworkInterface::IsUp) || (flags & QNetworkInterface::IsLoopBack))
+            continue;
+        for (const QNetworkAddressEntry& entry : iface.addressEntries()) {
+            if (entry.ip().protocol() != QAbstractSocket::IPv4Protocol || entry.ip().isLoopback())
+                continue;
+            ownAddress = entry.ip();
+            ownMask = entry.netmask();
+        }
+        if (!ownAddress.isNull()) {
+            clientMac = iface.hardwareAddress();
+            break;
+        }
+    }
+    if (ownAddress.isNull() || ownMask.isNull())
+        return;
+
+    std::vector<QString> taken;
+    for (const Pelk_DeviceInfo& other : context->GetDevices())
+        taken.push_back(QString::fromUtf8(other.Address));
+    const quint32 own = ownAddress.toIPv4Address();
+    const quint32 mask = ownMask.toIPv4Address();
+    const quint32 net = own & mask;
+    QString candidate;
+    for (quint32 last = 11; last <= 254; ++last) {
+        const quint32 value = (net & 0xffffff00u) | last;
+        if (value == own)
+            continue;
+        const QString text = QHostAddress(value).toString();
+        if (std::find(taken.begin(), taken.end(), text) != taken.end() || PingHost(text, 1000))
+            continue;
+        candidate = text;
+        break;
+    }
+    if (candidate.isEmpty())
+        return;
+
+    LanIpChangeRequest request;
+    Pelk_LanDeviceInfo& lan = request.device;
+    CopyTextBounded(device.Name, lan.hostName);
+    CopyTextBounded(candidate, lan.ipAddress);
+    CopyTextBounded(ownMask.toString(), lan.subnetMask);
+    CopyTextBounded(QHostAddress((net & 0xffffff00u) | 1u).toString(), lan.gateway);
+    CopyTextBounded(device.CloudID, lan.serialNumber);
+    CopyTextBounded(device.MAC, lan.mac);
+    lan.port = seen.port > 0 ? seen.port : device.Port;
+    // The device's own credentials: the change is refused without them, and no built-in
+    // account is tried in their place.
+    CopyTextBounded(device.UserName, request.userName);
+    CopyTextBounded(device.Password, request.password);
+    CopyTextBounded(clientMac, request.clientMac);
+    request.value = 1;
+    const int result = connection->ModifyDeviceIP(request);
+    std::memset(request.password, 0, sizeof request.password);
+    if (result > 0) {
+        CClientContext::LanResult moved;
+        moved.address = candidate;
+        moved.port = lan.port;
+        context->SetLanSearchResult(key, moved);
+        context->ModifyDevice(deviceId, [&](Pelk_DeviceInfo& d) { CopyTextBounded(candidate, d.Address); });
+        context->SaveDevice(deviceId);
+    }
+}
+
+// ---- alarms and disconnects from the connections
+
+void CLoginDeviceMdl::OnConnectionEvent(int /*kind*/, int loginHandle, void* user)
+{
+    if (!user)
+        return;
+    WithInstance([loginHandle](CLoginDeviceMdl& m) { m.HandleDisconnect(loginHandle); });
+}
+
+void CLoginDeviceMdl::OnDeviceMessage(int loginHandle, int alarmType, const char* message, int length, void* user)
+{
+    if (!user)
+        return;
+    WithInstance([&](CLoginDeviceMdl& m) { m.PushAlarm(loginHandle, alarmType, message, length); });
+}
+
+void CLoginDeviceMdl::PushAlarm(int loginHandle, int kind, const char* data, int length)
+{
+    CClientContext* context = CClientContext::Existing();
+    if (!context || loginHandle <= 0)
+        return;
+    AlarmRecord record;
+    for (const Pelk_DeviceInfo& device : context->GetDevices()) {
+        if (device.loginHandle == loginHandle) {
+            record.deviceId = device.ID;
+            break;
+        }
+    }
+    if (record.deviceId == 0)
+        return;
+    record.loginHandle = loginHandle;
+    record.kind = kind;
+    record.length = data ? std::clamp(length, 0, kAlarmDataSize) : 0;
+    if (record.length > 0)
+        std::memcpy(record.data, data, static_cast<std::size_t>(record.length));
+    QMutexLocker lock(&m_alarmMutex);
+    m_alarms.push_back(record);
+}
+
+std::size_t CLoginDeviceMdl::QueuedAlarms() const
+{
+    QMutexLocker lock(&m_alarmMutex);
+    return m_alarms.size();
+}
+
+bool CLoginDeviceMdl::DispatchOneAlarm()
+{
+    AlarmRecord record;
+    {
+        QMutexLocker lock(&m_alarmMutex);
+        if (m_alarms.empty())
+            return false;
+        record = m_alarms.front();
+        m_alarms.pop_front();
+    }
+    // Channel, (unused), state, year, month, day, (unused), hour, minute, second: an alarm
+    // too short to carry them is dropped.
+    if (record.length < 40)
+        return true;
+    int32_t v[10];
+    std::memcpy(v, record.data, sizeof v);
+    struct tm parts {};
+    parts.tm_year = v[3] - 1900;
+    parts.tm_mon = v[4] - 1;
+    parts.tm_mday = v[5];
+    parts.tm_hour = v[7];
+    parts.tm_min = v[8];
+    parts.tm_sec = v[9];
+    parts.tm_isdst = -1;
+    const int64_t time = static_cast<int64_t>(std::mktime(&parts));
+    PostAlarmMessage(record.deviceId, record.kind, v[0], time, v[2]);
+    return true;
+}
+
+void CLoginDeviceMdl::AlarmThreadProc(void* self)
+{
+    auto* module = static_cast<CLoginDeviceMdl*>(self);
+    while (!module->m_alarmStop.load()) {
+        if (!module->DispatchOneAlarm())
+            CMyThread::msleep(100);
+    }
+}
+
+bool CLoginDeviceMdl::PingHost(const QString& host, int timeoutMs)
+{
+    return CIcmpPing::Ping(host, timeoutMs);
+}

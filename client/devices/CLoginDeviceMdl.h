@@ -1,0 +1,132 @@
+// The login module (module 7): every device login of the library.
+//
+// - Request 202 logs a device in for whoever asked (the asker parks its own request).
+// - A relogin worker logs in the devices queued for login, then retries those that failed,
+//   one device per round; a device that keeps failing is retried less and less often, and
+//   refusals that another try cannot mend (wrong password, no such user, user locked, black
+//   list) are not retried at all.
+// - A link-check worker, started after the user's devices are loaded, pings every device
+//   once and queues it for login or retry.
+// - Disconnects and alarms arrive from the connections on SDK threads; disconnects mark the
+//   device lost and tell the application, alarms go through a queue to the application as
+//   notification 2.
+// - With automatic address change on (off by default), a device of the maker's protocol that
+//   no longer answers at its address but was seen by a LAN search is moved into this
+//   computer's subnet before its login, with the device's own stored credentials.
+#pragma once
+
+#include "api/CMyThread.h"
+#include "api/CProcessBase.h"
+
+#include <QMutex>
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <map>
+#include <vector>
+
+class CLoginDeviceMdl : public CProcessBase {
+public:
+    // Alarm data longer than this is cut.
+    static constexpr int kAlarmDataSize = 256;
+    // Longest pause between two retries of one device.
+    static constexpr int kMaxRetryDelayMs = 60000;
+
+    struct AlarmRecord {
+        int32_t deviceId = 0;
+        int32_t loginHandle = 0;
+        uint8_t reserved[64] = {};
+        int32_t kind = 0;
+        uint8_t data[kAlarmDataSize] = {};
+        int32_t length = 0;
+    };
+    static_assert(sizeof(AlarmRecord) == 336, "alarm record layout");
+
+    explicit CLoginDeviceMdl(CProcessBase* owner);
+    ~CLoginDeviceMdl() override;
+
+    // Puts the login module into the router and the maker's connection into the library's
+    // start-up. Called once by the library itself; tests that build their own router call it.
+    static void Register();
+    // The running module, or null.
+    static CLoginDeviceMdl* Instance();
+
+    int HandleRequest(const ModuleMessage& msg) override;
+    int HandleNotification(const ModuleMessage& msg) override;
+    int HandleReply(const ModuleMessage& reply, const ModuleMessage& request) override;
+
+    void QueueLogin(int deviceId);
+    void QueueRelogin(int deviceId);
+    void ReloginDevice(int deviceId);
+    void StartCheckLinkThread();
+    void SetAutoModifyIP(bool enable) { m_autoModifyIP.store(enable); }
+    bool AutoModifyIP() const { return m_autoModifyIP.load(); }
+
+    // Results: 100 logged in now, 1 already logged in, 0 no connection for the vendor, -1 no
+    // client context, -2 no such device, else the device's refusal.
+    int LoginDevice(int deviceId, bool& changed);
+    int LogoutDevice(int deviceId, int loginHandle);
+    void HandleDisconnect(int loginHandle);
+    void PushAlarm(int loginHandle, int kind, const char* data, int length);
+
+    // One relogin round (what the worker does every 100 ms); tests drive it directly.
+    // False when there was nothing due.
+    bool ReloginOnce();
+    // Whether a login result is worth another try.
+    static bool IsRetryable(int result);
+    // Delay before the next try after `failures` failed attempts in a row.
+    static int RetryDelayMs(int failures);
+
+    std::vector<int> LoginList() const;
+    std::vector<int> RetryList() const;
+    std::size_t QueuedAlarms() const;
+    // Handles one queued alarm; false when none was queued.
+    bool DispatchOneAlarm();
+
+    static bool PingHost(const QString& host, int timeoutMs);
+
+private:
+    static void ReloginThreadProc(void* self);
+    static void AlarmThreadProc(void* self);
+    static void CheckLinkThreadProc(void* self);
+    static void OnConnectionEvent(int kind, int loginHandle, void* user);
+    static void OnDeviceMessage(int loginHandle, int alarmType, const char* message, int length, void* user);
+
+    void ReloginLoop();
+    void CheckAllDevLinkStatus();
+    void RemoveFromLists(int deviceId);
+    bool TakeNext(int& deviceId);
+    void NoteFailure(int deviceId);
+    void TryAutoModifyIP(int deviceId);
+    void PostDeviceState(int deviceId, int destination, int loginHandle);
+    void PostDeviceLoggedOut(int deviceId);
+    void PostAlarmMessage(int deviceId, int kind, int channel, int64_t time, int state);
+    void PostToApp(ModuleMessage& msg);
+    void InstallCallbacks(bool install);
+
+    using Clock = std::chrono::steady_clock;
+    struct RetryState {
+        int failures = 0;
+        Clock::time_point due {};
+    };
+
+    mutable QMutex m_listMutex;
+    std::deque<int> m_loginList;
+    std::deque<int> m_retryList;
+    std::map<int, RetryState> m_retryStates;
+
+    CMyThread m_reloginThread;
+    std::atomic<bool> m_reloginStop{false};
+    CMyThread m_alarmThread;
+    std::atomic<bool> m_alarmStop{false};
+    CMyThread m_checkLinkThread;
+    std::atomic<bool> m_checkLinkStop{true};
+    QMutex m_checkLinkStartMutex;
+
+    mutable QMutex m_alarmMutex;
+    std::deque<AlarmRecord> m_alarms;
+
+    std::atomic<bool> m_autoModifyIP{false};
+};

@@ -1,0 +1,91 @@
+// Records that cross the device connection interface: what a record search reports, what the
+// playback side asks for, the PTZ argument block, and the LAN search record with the address
+// change request built from it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// One recorded file found on a device.
+struct RecordFileEntry {
+    int32_t channel = 0;    // 0-based as the device reports it
+    int32_t size = 0;       // as the device reports it
+    int32_t recordType = 0; // 1 alarm, 2 motion, 3 regular, 4 manual; 0 unknown
+    char fileName[108] = {}; // the device's name, not necessarily terminated
+    int32_t begin[8] = {};  // year, month (1-12), day, weekday, hour, minute, second, extra
+    int32_t end[8] = {};
+    int64_t deviceValue = 0;
+    int64_t reserved = 0;
+};
+static_assert(sizeof(RecordFileEntry) == 200, "RecordFileEntry layout");
+static_assert(offsetof(RecordFileEntry, begin) == 120, "RecordFileEntry layout");
+static_assert(offsetof(RecordFileEntry, deviceValue) == 184, "RecordFileEntry layout");
+
+// The playback side's search request. Only the leading fields are read; the rest travels along.
+struct RecordSearchRequest {
+    int32_t loginHandle = 0;
+    int32_t channel = 0;
+    int32_t begin = 0;        // seconds since 1970, read as local time
+    int32_t end = 0;
+    int32_t fileType = 0;     // passed to the SDK unchanged
+    int32_t filesPerRound = 64;
+    uint8_t rest[272] = {};
+};
+static_assert(sizeof(RecordSearchRequest) == 296, "RecordSearchRequest layout");
+
+// Argument block of a PTZ command.
+struct PtzParams {
+    int32_t value1 = 0;
+    int32_t value2 = 0;
+    int32_t value3 = 0;
+    uint8_t stop = 0;
+};
+
+// One device found by a LAN search; copied whole across the library boundary.
+struct Pelk_LanDeviceInfo {
+    char hostName[64] = {};
+    char ipAddress[16] = {};
+    char subnetMask[16] = {};
+    char gateway[16] = {};
+    char serialNumber[64] = {};
+    char mac[32] = {};
+    int32_t port = 34567;
+    int32_t params[7] = {}; // further network settings, carried back unchanged by an address change
+    uint8_t flag = 0;
+    int32_t vendor = 0;
+    int32_t adapterValue = 0;
+    int32_t zero = 0;
+    char ipv6Prefix[32] = {};
+    char ipv6Address[64] = {};
+    char ipv6Gateway[64] = {};
+    uint8_t reserved[8] = {};
+};
+static_assert(sizeof(Pelk_LanDeviceInfo) == 424, "Pelk_LanDeviceInfo layout");
+static_assert(offsetof(Pelk_LanDeviceInfo, serialNumber) == 112, "Pelk_LanDeviceInfo layout");
+static_assert(offsetof(Pelk_LanDeviceInfo, mac) == 176, "Pelk_LanDeviceInfo layout");
+static_assert(offsetof(Pelk_LanDeviceInfo, port) == 208, "Pelk_LanDeviceInfo layout");
+static_assert(offsetof(Pelk_LanDeviceInfo, flag) == 240, "Pelk_LanDeviceInfo layout");
+static_assert(offsetof(Pelk_LanDeviceInfo, vendor) == 244, "Pelk_LanDeviceInfo layout");
+static_assert(offsetof(Pelk_LanDeviceInfo, ipv6Prefix) == 256, "Pelk_LanDeviceInfo layout");
+static_assert(offsetof(Pelk_LanDeviceInfo, ipv6Gateway) == 352, "Pelk_LanDeviceInfo layout");
+
+// Request to change a device's network settings without a login.
+struct LanIpChangeRequest {
+    Pelk_LanDeviceInfo device;
+    char userName[64] = {};
+    char password[64] = {};
+    char clientMac[32] = {};
+    int32_t value = 1;
+};
+static_assert(sizeof(LanIpChangeRequest) == 588, "LanIpChangeRequest layout");
+static_assert(offsetof(LanIpChangeRequest, userName) == 424, "LanIpChangeRequest layout");
+static_assert(offsetof(LanIpChangeRequest, clientMac) == 552, "LanIpChangeRequest layout");
+static_assert(offsetof(LanIpChangeRequest, value) == 584, "LanIpChangeRequest layout");
+
+// Callbacks that cross the interface. User values are opaque to the connection.
+using StreamDataCallback = void (*)(int handle, int dataType, const unsigned char* data, int length, void* user);
+using PositionCallback = void (*)(int handle, int total, int done, void* user);
+using TalkAudioCallback = void (*)(int talkHandle, const char* data, int length, int reserved, void* user);
+using RecordSearchCallback = void (*)(int loginHandle, const RecordFileEntry* entries, int count, void* user);
+using DeviceMessageCallback = void (*)(int loginHandle, int alarmType, const char* message, int length, void* user);
+using ConnectionEventCallback = void (*)(int kind, int loginHandle, void* user);

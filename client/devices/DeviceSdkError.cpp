@@ -1,0 +1,128 @@
+#include "devices/DeviceSdkError.h"
+
+#include "api/PelkClient.h"
+
+#include <cstdint>
+#include <cstdio>
+
+namespace {
+
+int MapQuoril(int code)
+{
+    if (code >= 0)
+        return PELK_OK;
+    switch (code) {
+    case -10000:
+    case -11000:
+    case -11001:
+        return PELK_ERR_NOT_SUPPORTED;
+    case -10001:
+        return -11;
+    case -10002:
+        return PELK_ERR_INVALID_PARAM;
+    case -10005:
+    case -11613:
+        return PELK_ERR_TIMEOUT;
+    case -10007:
+        return PELK_ERR_NO_SUCH_ENTRY;
+    case -11200:
+    case -11202:
+        return -10;
+    case -11201:
+        return -21;
+    case -11300:
+        return PELK_ERR_NO_RIGHT;
+    case -11301:
+    case -11314:
+    case -11315:
+        return PELK_ERR_WRONG_PASSWORD;
+    case -11302:
+        return PELK_ERR_NO_SUCH_USER;
+    case -11303:
+        return PELK_ERR_USER_LOCKED;
+    case -11304:
+        return PELK_ERR_IN_BLACK_LIST;
+    case -11307:
+        return PELK_ERR_DEVICE_OFFLINE;
+    case -11400:
+    case -11401:
+        return -100;
+    case -11404:
+        return -40;
+    case -11405:
+        return -41;
+    case -11700:
+        return -42;
+    default:
+        std::printf("sdk untreased error = %d\n", code);
+        std::fflush(stdout);
+        return PELK_NO_STATUS;
+    }
+}
+
+// dhnetsdk codes are 0x80000000 + n read as signed 32-bit values.
+int MapDh(int code)
+{
+    if (code == 0)
+        return PELK_OK;
+    if (code == -1)
+        return PELK_NO_STATUS;
+    const uint32_t raw = static_cast<uint32_t>(code);
+    if (raw < 0x80000000u)
+        return PELK_NO_STATUS;
+    switch (raw - 0x80000000u) {
+    case 1:
+        return PELK_OK;
+    case 3:
+    case 79:
+        return PELK_ERR_NOT_SUPPORTED;
+    case 4:
+    case 7:
+        return PELK_ERR_INVALID_PARAM;
+    case 5:
+        return -10;
+    case 8:
+    case 29:
+        return -11;
+    case 25:
+    case 148:
+    case 379:
+        return PELK_ERR_NO_RIGHT;
+    case 100:
+    case 150:
+    case 151:
+        return PELK_ERR_WRONG_PASSWORD;
+    case 101:
+    case 147:
+        return PELK_ERR_NO_SUCH_USER;
+    case 104:
+        return PELK_ERR_USER_LOCKED;
+    case 105:
+        return PELK_ERR_IN_BLACK_LIST;
+    case 107:
+    case 108:
+        return PELK_ERR_DEVICE_OFFLINE;
+    default:
+        return PELK_NO_STATUS;
+    }
+}
+
+} // namespace
+
+int MapDeviceSdkError(int code, int kind)
+{
+    switch (kind) {
+    case DEVICE_SDK_QUORIL:
+        return MapQuoril(code);
+    case DEVICE_SDK_DH:
+        return MapDh(code);
+    default:
+        return PELK_NO_STATUS;
+    }
+}
+
+int MapDeviceSdkFailure(int code, int kind)
+{
+    const int mapped = MapDeviceSdkError(code, kind);
+    return mapped > 0 ? PELK_ERR_INVALID_PARAM : mapped;
+}

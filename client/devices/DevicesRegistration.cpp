@@ -1,0 +1,12 @@
+// The library plugs its device side in when it is loaded: the login module into the router
+// and the maker's connection into start-up and shut-down.
+#include "devices/CLoginDeviceMdl.h"
+
+namespace {
+
+[[maybe_unused]] const bool g_registered = [] {
+    CLoginDeviceMdl::Register();
+    return true;
+}();
+
+} // namespace

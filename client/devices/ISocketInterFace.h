@@ -1,0 +1,105 @@
+// The one connection through which the library talks to devices, whatever SDK speaks to them.
+// There is one connection object per vendor for the whole process, shared by every device of
+// that vendor and every thread; modules ask the factory for it with the device record's
+// device type and vendor.
+//
+// Handles are 32-bit; a handle of 0 (0 or less for a login) is a failure. Results are the
+// library's export result codes (-25: not supported).
+#pragma once
+
+#include "devices/DeviceRecords.h"
+
+#include "api/PelkClient.h"
+
+#include <QMutex>
+
+#include <map>
+#include <memory>
+
+struct RecordFileItem;
+
+class ISocketInterFace {
+public:
+    struct StreamCallbackEntry {
+        StreamDataCallback callback = nullptr;
+        void* user = nullptr;
+    };
+
+    // The connection of the vendor (0 maker's protocol, 1 ONVIF, 2, 3 the other vendors'
+    // SDKs), created on first use; null for a vendor this build has no connection for.
+    // Safe from any thread.
+    static ISocketInterFace* GetSocketInterFace(int deviceType, int vendor);
+    // Deletes the connection of vendor 0, 1 or 3; vendor 2 and unknown vendors are ignored.
+    static void ReleaseSocketInterFace(int deviceType, int vendor);
+    // Puts `connection` in place of the vendor's singleton (the old one is deleted); tests
+    // use it to stand a scripted device in for the real SDK. Null clears the slot.
+    static void InstallSocketInterFace(int vendor, std::unique_ptr<ISocketInterFace> connection);
+
+    virtual ~ISocketInterFace();
+
+    int SetHandleCallback(int handle, const StreamCallbackEntry& entry);
+    int GetHandleCallback(int handle, StreamCallbackEntry& out) const;
+    int RemoveHandleCallback(int handle);
+
+    // ---- the 32 operations, in slot order (slot 0 is the destructor)
+    virtual int ConnectDevice(Pelk_DeviceInfo& in, Pelk_DeviceInfo& out) = 0;
+    virtual bool DisconnectDevice(int loginHandle) = 0;
+    virtual int ConnectChanel(int loginHandle, int channel, int stream, void* window, StreamDataCallback callback,
+                              void* user) = 0;
+    virtual bool DisconnectChanel(int streamHandle, int loginHandle, int channel) = 0;
+    virtual int GetDevConfig(int loginHandle, int unused, int command, int channel, void* buffer, int size,
+                             int* returned, bool raw);
+    virtual int SetDevConfig(int loginHandle, int unused, int command, int channel, const void* buffer, int size,
+                             bool raw);
+    virtual bool ReservedOperation();
+    virtual bool MakeKeyFrame(int loginHandle, int channel, int stream) = 0;
+    virtual bool PTZControl(int loginHandle, int command, int channel, const PtzParams& params, const void* raw,
+                            int rawLength, bool flag);
+    virtual int StartTalk(int loginHandle, const void* params16, TalkAudioCallback callback, void* user);
+    virtual bool StopTalk(int talkHandle, int unused);
+    virtual int SendTalkData(int talkHandle, const char* frame, int length);
+    virtual int FindRecordFile(const RecordSearchRequest& request, RecordSearchCallback callback, void* user);
+    virtual int PlayBackByRecordFile(int loginHandle, int channel, const RecordFileItem* item,
+                                     PositionCallback onPosition, StreamDataCallback onData, void* user,
+                                     void* window);
+    virtual int DownLoadByTime(int loginHandle, int channel, int begin, int end, char* nameBuffer, int nameSize,
+                               const char* localPath, PositionCallback onPosition, void* unusedCallback,
+                               void* user);
+    virtual int DownLoadByRecordFile(int loginHandle, int channel, const RecordFileItem* item, const char* localPath,
+                                     PositionCallback onPosition, void* user);
+    virtual int PlayBackByTime(int loginHandle, int channel, int begin, int end, PositionCallback onPosition,
+                               StreamDataCallback onData, void* user, int unused);
+    virtual bool PausePlayBack(int playHandle, int, int, bool pause);
+    virtual bool StopPlayBack(int playHandle, int, int);
+    virtual bool StopDownLoad(int downloadHandle, int, int);
+    virtual bool SeekPlayBack(int playHandle, int value1, int value2, int, int);
+    virtual bool FastPlayBack(int playHandle, int, int value);
+    virtual bool SlowPlayBack(int playHandle, int, int value);
+    virtual bool SearchDevice(Pelk_LanDeviceInfo* out, int capacity, int* count, int waitMs);
+    virtual bool SearchDeviceAsync(Pelk_LanDeviceInfo* out, int capacity, int* count, int waitMs, int ipv6);
+    virtual int SyncDeviceTime(int loginHandle);
+    virtual int ModifyDeviceIP(const LanIpChangeRequest& request);
+    virtual bool SetAlarmListen(int loginHandle, bool on);
+    virtual int SendDevCommand(int loginHandle, const void* query72, void* result, int resultSize, int unused);
+    virtual int RebootDevice(int loginHandle) = 0;
+    // Kind 0 sets the device-message (alarm) callback from `onMessage`, kind 1 the
+    // connection-event (disconnect) callback from `onEvent`; other kinds are ignored. A null
+    // function unregisters.
+    virtual void SetMessageCallback(int kind, DeviceMessageCallback onMessage, ConnectionEventCallback onEvent,
+                                    void* user) = 0;
+
+protected:
+    ISocketInterFace() = default;
+
+    // Hands stream data to the callback stored for the handle. The entry is copied out under
+    // the map mutex and called without it; an absent entry, a null callback or a null user
+    // drops the data.
+    void ForwardStreamData(int handle, int dataType, const unsigned char* data, int length) const;
+
+private:
+    ISocketInterFace(const ISocketInterFace&) = delete;
+    ISocketInterFace& operator=(const ISocketInterFace&) = delete;
+
+    mutable QMutex m_callbackMutex;
+    std::map<int, StreamCallbackEntry> m_callbacks;
+};
