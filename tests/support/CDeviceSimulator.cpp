@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QNetworkProxy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUdpSocket>
@@ -30,9 +31,11 @@ int CDeviceSimulator::FreePort(bool udp)
 {
     if (udp) {
         QUdpSocket socket;
+        socket.setProxy(QNetworkProxy::NoProxy);
         return socket.bind(QHostAddress::LocalHost, 0) ? socket.localPort() : 0;
     }
     QTcpServer server;
+    server.setProxy(QNetworkProxy::NoProxy);
     return server.listen(QHostAddress::LocalHost, 0) ? server.serverPort() : 0;
 }
 
@@ -113,6 +116,7 @@ bool CDeviceSimulator::Launch()
 QString CDeviceSimulator::Control(const QString& line)
 {
     QTcpSocket socket;
+    socket.setProxy(QNetworkProxy::NoProxy);   // loopback only, whatever the environment says
     socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(m_controlPort));
     if (!socket.waitForConnected(5000))
         return QStringLiteral("error: no answer");

@@ -9,6 +9,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDate>
+#include <QNetworkProxy>
 #include <cstdio>
 #include <memory>
 
@@ -35,6 +36,8 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("devicesim"));
+    // A device answers on its own addresses; no proxy setting of the environment applies.
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Simulated devices of the maker's protocol on 127.0.0.1."));
