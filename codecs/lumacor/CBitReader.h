@@ -16,8 +16,8 @@ public:
     {
     }
 
-    // The next n bits (1 .. 32), most significant first, without consuming them.
-    uint32_t PeekBits(int n) const { return static_cast<uint32_t>(Window() >> (64 - n)); }
+    // The next n bits (0 .. 32), most significant first, without consuming them.
+    uint32_t PeekBits(int n) const { return n <= 0 ? 0u : static_cast<uint32_t>(Window() >> (64 - n)); }
 
     void SkipBits(int n)
     {

@@ -47,6 +47,7 @@ HeaderAnswer CHeaderReader::Read(CBitReader& reader, VopParameters& vop)
             reader.SkipBits(32);
         } else if (code == 0x000001B5) {
             if (!ReadVisualObject(reader)) {
+                m_stream.volSeen = 0; // what follows is not a video layer
                 return kAnswerFailed;
             }
         } else if (code >= 0x00000100 && code <= 0x0000011F) {
@@ -92,7 +93,21 @@ bool CHeaderReader::ReadVisualObject(CBitReader& reader)
 
 int32_t CHeaderReader::ReadVol(CBitReader& reader)
 {
-    StreamParameters& s = m_stream;
+    // The layer's parameters take effect only when the whole VOL is accepted. A
+    // refused layer also ends the previous one: its VOPs must not be decoded with
+    // another layer's parameters.
+    StreamParameters s = m_stream;
+    const int32_t answer = ParseVol(reader, s);
+    if (answer == kVolAccepted) {
+        m_stream = s;
+    } else if (answer == kVolRefused || answer == kAnswerTooLarge) {
+        m_stream.volSeen = 0;
+    }
+    return answer;
+}
+
+int32_t CHeaderReader::ParseVol(CBitReader& reader, StreamParameters& s)
+{
     reader.SkipBits(32);
     reader.SkipBits(1); // random_accessible_vol
     const uint32_t objectType = reader.ReadBits(8);
@@ -163,7 +178,7 @@ int32_t CHeaderReader::ReadVol(CBitReader& reader)
     if (reader.ReadBit()) { // not_8_bit
         s.quantBits = static_cast<int32_t>(reader.ReadBits(4));
         reader.SkipBits(4);
-        if (s.quantBits < 3) {
+        if (s.quantBits < 3 || s.quantBits > 9) {
             return kVolRefused;
         }
     } else {

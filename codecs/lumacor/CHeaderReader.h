@@ -72,6 +72,7 @@ private:
     bool ReadVisualObject(CBitReader& reader);
     // 1 accepted, 0 refused, or a size answer.
     int32_t ReadVol(CBitReader& reader);
+    int32_t ParseVol(CBitReader& reader, StreamParameters& parameters);
     HeaderAnswer ReadVop(CBitReader& reader, VopParameters& vop);
     static void ReadQuantMatrix(CBitReader& reader, uint16_t* matrix);
 

@@ -216,14 +216,16 @@ void BuildCoefficientTable()
 Coefficient ReadCoefficient(CBitReader& reader, bool intra)
 {
     const int table = intra ? 1 : 0;
-    if (reader.PeekBits(7) != 3) {
-        const TableEntry e = LookUp(reader, intra);
+    // One look at the next 32 bits serves the common case: the code and its sign.
+    const uint32_t bits = reader.PeekBits(32);
+    if ((bits >> 25) != 3) {
+        const TableEntry e = g_coefficients[table][bits >> 20];
         if (e.level == 0) {
             return {0, -1, 0};
         }
-        reader.SkipBits(e.length);
-        const int32_t level = reader.ReadBit() ? -e.level : e.level;
-        return {level, e.run, e.last};
+        const bool negative = ((bits >> (31 - e.length)) & 1u) != 0;
+        reader.SkipBits(e.length + 1);
+        return {negative ? -e.level : e.level, e.run, e.last};
     }
     reader.SkipBits(7);
     const uint32_t mode = reader.PeekBits(2);

@@ -52,6 +52,12 @@ int32_t DecoderDispatch(CDecoder* decoder, int32_t operation, const void* param,
         }
         return decoder->Decode(*p->input, *output);
     }
+    case kOpCreate: {
+        const auto* p = static_cast<const MP4_Dec_OpenParam*>(param);
+        auto* created = static_cast<CDecoder**>(result);
+        *created = p != nullptr ? CDecoder::Create(*p) : nullptr;
+        return *created != nullptr ? 0 : -1;
+    }
     case kOpDestroy:
         CDecoder::Destroy(decoder);
         return 0;
@@ -104,7 +110,9 @@ void* MP4_Dec_Open(const MP4_Dec_OpenParam* param)
     if (param == nullptr || !g_initialised.load()) {
         return nullptr;
     }
-    return CDecoder::Create(*param);
+    CDecoder* created = nullptr;
+    DecoderDispatch(nullptr, kOpCreate, param, &created);
+    return created;
 }
 
 void MP4_Dec_Close(void* handle)

@@ -66,9 +66,54 @@ inline __m128i RowPass(__m128i x, int row)
     return _mm_packs_epi32(s, d);
 }
 
+// The column pass of the plain transform for one column, used when every column
+// is the same.
+void ColumnOfDcOnlyBlock(int32_t x0, int32_t x1, int32_t x2, int16_t* out)
+{
+    const int32_t t1 = x1;
+    const int32_t u1 = (x1 * 13036) >> 16;
+    const int32_t e0 = t1;
+    const int32_t e1 = t1;
+    const int32_t f0 = u1;
+    const int32_t f1 = u1;
+    const int32_t sA = ((e1 + f0) * 23170 >> 16) * 2;
+    const int32_t sB = ((e1 - f0) * 23170 >> 16) * 2;
+    const int32_t t2 = x2;
+    const int32_t u2 = (x2 * 27146) >> 16;
+    const int32_t q0 = x0 + t2;
+    const int32_t q3 = x0 - t2;
+    const int32_t q1 = x0 + u2;
+    const int32_t q2 = x0 - u2;
+    out[0] = static_cast<int16_t>((q0 + e0) >> 6);
+    out[1] = static_cast<int16_t>((q1 + sA) >> 6);
+    out[2] = static_cast<int16_t>((q2 + sB) >> 6);
+    out[3] = static_cast<int16_t>((q3 + f1) >> 6);
+    out[4] = static_cast<int16_t>((q3 - f1) >> 6);
+    out[5] = static_cast<int16_t>((q2 - sB) >> 6);
+    out[6] = static_cast<int16_t>((q1 - sA) >> 6);
+    out[7] = static_cast<int16_t>((q0 - e0) >> 6);
+}
+
 void IdctSse2(int16_t* block)
 {
     __m128i* b = reinterpret_cast<__m128i*>(block);
+    // Blocks holding only a DC value are common in predicted pictures: all-zero
+    // rows 1 and 2 still become rows of ones through their rounders, so every
+    // column equals one computed column.
+    __m128i rest = _mm_or_si128(_mm_or_si128(_mm_load_si128(b + 1), _mm_load_si128(b + 2)),
+                                _mm_or_si128(_mm_load_si128(b + 3), _mm_load_si128(b + 4)));
+    rest = _mm_or_si128(rest, _mm_or_si128(_mm_or_si128(_mm_load_si128(b + 5), _mm_load_si128(b + 6)),
+                                           _mm_load_si128(b + 7)));
+    rest = _mm_or_si128(rest, _mm_srli_si128(_mm_load_si128(b + 0), 2));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(rest, _mm_setzero_si128())) == 0xFFFF) {
+        const int32_t dc = (16384 * static_cast<int32_t>(block[0]) + 65536) >> 11; // row 0: C4 and its rounder
+        int16_t column[8];
+        ColumnOfDcOnlyBlock(static_cast<int16_t>(dc < -32768 ? -32768 : (dc > 32767 ? 32767 : dc)), 1, 1, column);
+        for (int row = 0; row < 8; ++row) {
+            _mm_store_si128(b + row, _mm_set1_epi16(column[row]));
+        }
+        return;
+    }
     __m128i x0 = RowPass(_mm_load_si128(b + 0), 0);
     __m128i x1 = RowPass(_mm_load_si128(b + 1), 1);
     __m128i x2 = RowPass(_mm_load_si128(b + 2), 2);

@@ -269,6 +269,18 @@ TEST_P(LumacorRefusal, LayerIsRefusedAndNoVolIsKept)
     Picture p;
     EXPECT_EQ(runner.Decode(vop, &p), static_cast<int>(vop.size())); // still no VOL: nothing delivered
     EXPECT_TRUE(p.y.empty());
+
+    // A refused layer also ends the one before it: its VOPs are not decoded with
+    // the earlier layer's parameters.
+    CTestStreamWriter good;
+    good.WriteVol({});
+    good.WriteIntraVop(99, 4, [](int, int) { return std::vector<int>{1}; });
+    CLumacorRunner switching(176, 144);
+    ASSERT_GT(switching.Decode(good.Take(), &p), 0);
+    EXPECT_EQ(switching.Decode(vol, nullptr), -1);
+    Picture after;
+    EXPECT_EQ(switching.Decode(vop, &after), static_cast<int>(vop.size()));
+    EXPECT_TRUE(after.y.empty());
 }
 
 const RefusalCase kRefusals[] = {
