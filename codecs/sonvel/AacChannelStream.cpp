@@ -158,11 +158,25 @@ int32_t DecodeBand(AacBitReader& br, int cb, int32_t* out, int count) {
         const bool isUnsigned = cb >= 3;
         for (int i = 0; i < count; i += 4) {
             const uint32_t sym = br.Huffman(table, kHuffPrimaryBits);
+            int32_t v[4];
+            int nonzero = 0;
             for (int k = 0; k < 4; ++k) {
-                int32_t v = static_cast<int32_t>(sym << (16 + 4 * k)) >> 28;
-                if (isUnsigned && v != 0 && br.Bit()) v = -v;
-                out[i + k] = v;
+                v[k] = static_cast<int32_t>(sym << (16 + 4 * k)) >> 28;
+                nonzero += v[k] != 0;
             }
+            if (isUnsigned && nonzero) {
+                // One sign bit per non-zero value, in order, 1 meaning negative.
+                uint32_t signs = br.Get(nonzero) << (32 - nonzero);
+                for (int k = 0; k < 4; ++k) {
+                    if (v[k] == 0) continue;
+                    if (signs & 0x80000000u) v[k] = -v[k];
+                    signs <<= 1;
+                }
+            }
+            out[i] = v[0];
+            out[i + 1] = v[1];
+            out[i + 2] = v[2];
+            out[i + 3] = v[3];
         }
         return kFrameOk;
     }
@@ -171,9 +185,18 @@ int32_t DecodeBand(AacBitReader& br, int cb, int32_t* out, int count) {
         const uint32_t sym = br.Huffman(table, kHuffPrimaryBits);
         int32_t y = static_cast<int32_t>(sym << 20) >> 26;
         int32_t z = static_cast<int32_t>(sym << 26) >> 26;
-        if (isUnsigned) {
-            const bool negY = y != 0 && br.Bit();
-            const bool negZ = z != 0 && br.Bit();
+        if (isUnsigned && (y | z) != 0) {
+            bool negY = false;
+            bool negZ = false;
+            if (y != 0 && z != 0) {
+                const uint32_t signs = br.Get(2);
+                negY = (signs & 2) != 0;
+                negZ = (signs & 1) != 0;
+            } else if (y != 0) {
+                negY = br.Bit() != 0;
+            } else {
+                negZ = br.Bit() != 0;
+            }
             if (cb == kEscHcb) {
                 if (y == 16 && ReadEscape(br, &y) != kFrameOk) return kBadElement;
                 if (z == 16 && ReadEscape(br, &z) != kFrameOk) return kBadElement;

@@ -114,6 +114,21 @@ void DequantizeChannel(AAC_DEC_Context* ctx, int channel) {
         const int64_t gain = kPow14[sf & 3];
         const int shift = ((sf - 100) >> 2) - 39;
         int32_t* x = c.coef + first;
+        if (shift < 0 && shift > -63) {
+            // The usual range: a rounding right shift whose result may still need saturating.
+            const int s = -shift;
+            const int64_t half = static_cast<int64_t>(1) << (s - 1);
+            for (int i = 0; i < count; ++i) {
+                const int32_t q = x[i];
+                if (q == 0) continue;
+                int32_t m = q < 0 ? -q : q;
+                if (m >= kPow43Size) m = kPow43Size - 1;
+                int64_t v = (static_cast<int64_t>(kPow43[m]) * gain + half) >> s;
+                if (v > INT32_MAX) v = INT32_MAX;
+                x[i] = static_cast<int32_t>(q < 0 ? -v : v);
+            }
+            return;
+        }
         for (int i = 0; i < count; ++i) {
             const int32_t q = x[i];
             if (q == 0) continue;

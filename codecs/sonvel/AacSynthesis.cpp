@@ -40,50 +40,67 @@ void Dct4(int32_t* data, int size, int32_t* scratch) {
     const int32_t* tw = isLong ? kFftTwiddleLong : kFftTwiddleShort;
     const uint16_t* rev = isLong ? kBitReverseLong : kBitReverseShort;
 
-    // Pre-twiddle into bit-reversed order: (x[2n] + i x[size-1-2n]) e^(-i pi (n + 1/4) / size), halved.
-    for (int n = 0; n < points; ++n) {
-        const int64_t re = data[2 * n];
-        const int64_t im = data[size - 1 - 2 * n];
-        const int64_t c = pre[2 * n];
-        const int64_t s = pre[2 * n + 1];
-        int32_t* dst = scratch + 2 * rev[n];
-        dst[0] = static_cast<int32_t>((re * c + im * s) >> 32);
-        dst[1] = static_cast<int32_t>((im * c - re * s) >> 32);
-    }
-    // Radix-2 first pass when the number of stages is odd, then radix-4 passes; each
-    // pass divides by its radix, so the transform is scaled by 1 / points.
+    // Pre-twiddle: z[n] = (x[2n] + i x[size-1-2n]) e^(-i pi (n + 1/4) / size), halved, stored in
+    // bit-reversed order.
     int span = 1;
     if (points == 512) {
-        for (int i = 0; i < points; i += 2) {
-            int32_t* a = scratch + 2 * i;
-            const int32_t ar = a[0], ai = a[1], br = a[2], bi = a[3];
-            a[0] = static_cast<int32_t>((static_cast<int64_t>(ar) + br) >> 1);
-            a[1] = static_cast<int32_t>((static_cast<int64_t>(ai) + bi) >> 1);
-            a[2] = static_cast<int32_t>((static_cast<int64_t>(ar) - br) >> 1);
-            a[3] = static_cast<int32_t>((static_cast<int64_t>(ai) - bi) >> 1);
+        // An odd number of radix-2 stages: the first one is done here. Bit reversal puts
+        // z[n] and z[n + points/2] side by side, and their butterfly needs no twiddle.
+        for (int n = 0; n < points / 2; ++n) {
+            const int m = n + points / 2;
+            int64_t ar, ai, br, bi;
+            {
+                const int64_t re = data[2 * n], im = data[size - 1 - 2 * n];
+                const int64_t c = pre[2 * n], s = pre[2 * n + 1];
+                ar = (re * c + im * s) >> 32;
+                ai = (im * c - re * s) >> 32;
+            }
+            {
+                const int64_t re = data[2 * m], im = data[size - 1 - 2 * m];
+                const int64_t c = pre[2 * m], s = pre[2 * m + 1];
+                br = (re * c + im * s) >> 32;
+                bi = (im * c - re * s) >> 32;
+            }
+            int32_t* dst = scratch + 2 * rev[n];
+            dst[0] = static_cast<int32_t>((ar + br) >> 1);
+            dst[1] = static_cast<int32_t>((ai + bi) >> 1);
+            dst[2] = static_cast<int32_t>((ar - br) >> 1);
+            dst[3] = static_cast<int32_t>((ai - bi) >> 1);
         }
         span = 2;
+    } else {
+        for (int n = 0; n < points; ++n) {
+            const int64_t re = data[2 * n];
+            const int64_t im = data[size - 1 - 2 * n];
+            const int64_t c = pre[2 * n];
+            const int64_t s = pre[2 * n + 1];
+            int32_t* dst = scratch + 2 * rev[n];
+            dst[0] = static_cast<int32_t>((re * c + im * s) >> 32);
+            dst[1] = static_cast<int32_t>((im * c - re * s) >> 32);
+        }
     }
+    // Radix-4 passes; each divides by 4, so the transform is scaled by 1 / points.
     for (; span < points; span *= 4) {
         const int step = points / (4 * span);  // twiddle index of w = e^(-2 pi i j / (4 span)) is j x step
-        for (int start = 0; start < points; start += 4 * span) {
-            for (int j = 0; j < span; ++j) {
-                int32_t* x0 = scratch + 2 * (start + j);
+        for (int j = 0; j < span; ++j) {
+            const int32_t* w1 = tw + 2 * (j * step);
+            const int32_t* w2 = tw + 2 * (2 * j * step);
+            const int32_t* w3 = tw + 2 * (3 * j * step);
+            const int64_t c1 = w1[0], s1 = w1[1], c2 = w2[0], s2 = w2[1], c3 = w3[0], s3 = w3[1];
+            for (int start = j; start < points; start += 4 * span) {
+                int32_t* x0 = scratch + 2 * start;
                 int32_t* x1 = x0 + 2 * span;
                 int32_t* x2 = x1 + 2 * span;
                 int32_t* x3 = x2 + 2 * span;
                 int64_t u1r = x1[0], u1i = x1[1], u2r = x2[0], u2i = x2[1], u3r = x3[0], u3i = x3[1];
                 if (j != 0) {
-                    const int32_t* w1 = tw + 2 * (j * step);
-                    const int32_t* w2 = tw + 2 * (2 * j * step);
-                    const int32_t* w3 = tw + 2 * (3 * j * step);
                     // x times e^(-i a) = (xr c + xi s) + i (xi c - xr s), with Q31 (c, s).
-                    const int64_t t1r = (u1r * w2[0] + u1i * w2[1]) >> 31;
-                    const int64_t t1i = (u1i * w2[0] - u1r * w2[1]) >> 31;
-                    const int64_t t2r = (u2r * w1[0] + u2i * w1[1]) >> 31;
-                    const int64_t t2i = (u2i * w1[0] - u2r * w1[1]) >> 31;
-                    const int64_t t3r = (u3r * w3[0] + u3i * w3[1]) >> 31;
-                    const int64_t t3i = (u3i * w3[0] - u3r * w3[1]) >> 31;
+                    const int64_t t1r = (u1r * c2 + u1i * s2) >> 31;
+                    const int64_t t1i = (u1i * c2 - u1r * s2) >> 31;
+                    const int64_t t2r = (u2r * c1 + u2i * s1) >> 31;
+                    const int64_t t2i = (u2i * c1 - u2r * s1) >> 31;
+                    const int64_t t3r = (u3r * c3 + u3i * s3) >> 31;
+                    const int64_t t3i = (u3i * c3 - u3r * s3) >> 31;
                     u1r = t1r; u1i = t1i; u2r = t2r; u2i = t2i; u3r = t3r; u3i = t3i;
                 }
                 const int64_t x0r = x0[0], x0i = x0[1];

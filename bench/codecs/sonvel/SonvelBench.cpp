@@ -3,6 +3,8 @@
 // with the ffmpeg tool.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -81,49 +83,56 @@ void SetRate(benchmark::State& st, const Stream& s) {
                                                    benchmark::Counter::kIsRate);
 }
 
+// Decodes the whole stream once on a fresh decoder.
+void DecodeWithSonvel(const Stream& s) {
+    static std::vector<int16_t> pcm(4096 * 4);
+    AAC_DEC_Context* ctx = nullptr;
+    AAC_DEC_Open(&ctx);
+    for (const auto& [at, len] : s.frames) {
+        int32_t consumed = 0;
+        int32_t produced = 0;
+        AAC_DEC_Decode(ctx, s.adts.data() + at, pcm.data(), static_cast<int32_t>(len), &consumed, &produced);
+        benchmark::DoNotOptimize(pcm.data());
+    }
+    AAC_DEC_Close(ctx);
+}
+
+bool DecodeWithLibav(const Stream& s, const char* name) {
+    const AVCodec* codec = avcodec_find_decoder_by_name(name);
+    if (codec == nullptr) return false;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    avcodec_open2(ctx, codec, nullptr);
+    for (const auto& [at, len] : s.frames) {
+        packet->data = const_cast<uint8_t*>(s.adts.data()) + at;
+        packet->size = static_cast<int>(len);
+        avcodec_send_packet(ctx, packet);
+        while (avcodec_receive_frame(ctx, frame) == 0) benchmark::DoNotOptimize(frame->data[0]);
+    }
+    avcodec_free_context(&ctx);
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    return true;
+}
+
 void BM_Sonvel(benchmark::State& st) {
     const Stream& s = StreamFor(static_cast<int>(st.range(0)));
     if (s.frames.empty()) {
         st.SkipWithError("no stream (is ffmpeg installed?)");
         return;
     }
-    std::vector<int16_t> pcm(4096 * 4);
-    for (auto _ : st) {
-        AAC_DEC_Context* ctx = nullptr;
-        AAC_DEC_Open(&ctx);
-        for (const auto& [at, len] : s.frames) {
-            int32_t consumed = 0;
-            int32_t produced = 0;
-            AAC_DEC_Decode(ctx, s.adts.data() + at, pcm.data(), static_cast<int32_t>(len), &consumed, &produced);
-            benchmark::DoNotOptimize(pcm.data());
-        }
-        AAC_DEC_Close(ctx);
-    }
+    for (auto _ : st) DecodeWithSonvel(s);
     SetRate(st, s);
 }
 
 void Libav(benchmark::State& st, const char* name) {
     const Stream& s = StreamFor(static_cast<int>(st.range(0)));
-    const AVCodec* codec = avcodec_find_decoder_by_name(name);
-    if (s.frames.empty() || codec == nullptr) {
+    if (s.frames.empty() || avcodec_find_decoder_by_name(name) == nullptr) {
         st.SkipWithError("no stream or no decoder");
         return;
     }
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    for (auto _ : st) {
-        AVCodecContext* ctx = avcodec_alloc_context3(codec);
-        avcodec_open2(ctx, codec, nullptr);
-        for (const auto& [at, len] : s.frames) {
-            packet->data = const_cast<uint8_t*>(s.adts.data()) + at;
-            packet->size = static_cast<int>(len);
-            avcodec_send_packet(ctx, packet);
-            while (avcodec_receive_frame(ctx, frame) == 0) benchmark::DoNotOptimize(frame->data[0]);
-        }
-        avcodec_free_context(&ctx);
-    }
-    av_frame_free(&frame);
-    av_packet_free(&packet);
+    for (auto _ : st) DecodeWithLibav(s, name);
     SetRate(st, s);
 }
 
@@ -135,38 +144,37 @@ BENCHMARK(BM_Sonvel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibavAacFixed)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibavAac)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's real-time factor and prints Sonvel's over each libavcodec decoder's.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            auto it = run.counters.find("realtime_x");
-            if (it != run.counters.end()) m_rates[run.benchmark_name()] = it->second.value;
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        for (const char* arg : {"0", "1"}) {
-            const double ours = m_rates[std::string("BM_Sonvel/") + arg];
-            for (const char* other : {"BM_LibavAacFixed/", "BM_LibavAac/"}) {
-                const double theirs = m_rates[std::string(other) + arg];
-                if (ours > 0 && theirs > 0)
-                    std::printf("stream %s: Sonvel / %s real-time ratio %.2f\n", arg, other + 3, ours / theirs);
+// On a shared machine the load changes between benchmarks, so the ratios come from
+// rounds that decode the same stream with each decoder in turn, keeping each one's
+// fastest round.
+void PrintInterleavedRatios() {
+    using Clock = std::chrono::steady_clock;
+    for (int which = 0; which < 2; ++which) {
+        const Stream& s = StreamFor(which);
+        if (s.frames.empty()) continue;
+        double best[3] = {1e30, 1e30, 1e30};
+        for (int round = 0; round < 15; ++round) {
+            for (int d = 0; d < 3; ++d) {
+                const auto start = Clock::now();
+                if (d == 0) DecodeWithSonvel(s);
+                if (d == 1) DecodeWithLibav(s, "aac_fixed");
+                if (d == 2) DecodeWithLibav(s, "aac");
+                best[d] = std::min(best[d], std::chrono::duration<double>(Clock::now() - start).count());
             }
         }
+        std::printf("stream %d: real-time factor Sonvel %.0f, aac_fixed %.0f, aac %.0f; "
+                    "Sonvel / aac_fixed %.2f, Sonvel / aac %.2f\n",
+                    which, s.seconds / best[0], s.seconds / best[1], s.seconds / best[2], best[1] / best[0],
+                    best[2] / best[0]);
     }
-
-private:
-    std::map<std::string, double> m_rates;
-};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    PrintInterleavedRatios();
     return 0;
 }
