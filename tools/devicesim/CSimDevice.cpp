@@ -26,7 +26,8 @@ CSimDevice::CSimDevice(const Settings& settings, const CSimMedia& media, QObject
     m_lan.port = settings.port;
     m_lan.settings[0] = 80;   // HTTP port
     const QByteArray serial = QStringLiteral("5a1d%1").arg(settings.port, 12, 16, QLatin1Char('0')).toLatin1();
-    std::memcpy(m_lan.serialNumber, serial.constData(), static_cast<size_t>(serial.size()));
+    if (settings.serial)
+        std::memcpy(m_lan.serialNumber, serial.constData(), static_cast<size_t>(serial.size()));
 
     connect(&m_server, &QTcpServer::newConnection, this, &CSimDevice::onNewConnection);
     connect(&m_ticker, &QTimer::timeout, this, &CSimDevice::onTick);

@@ -31,6 +31,7 @@ public:
         int frameRate = 25;
         int recordsPerChannel = 200;
         QDate recordDay;
+        bool serial = true;   // false: the device reports no serial number
     };
     struct PtzCommand {
         int channel, command, value1, value2, value3, stop, form;

@@ -54,6 +54,7 @@ int main(int argc, char* argv[])
         {QStringLiteral("records"), QStringLiteral("Recordings per channel (default 200)."), QStringLiteral("N")},
         {QStringLiteral("record-date"), QStringLiteral("Day of the recordings, yyyy-MM-dd (default today)."), QStringLiteral("DATE")},
         {QStringLiteral("h265"), QStringLiteral("Encode the streams as H.265.")},
+        {QStringLiteral("no-serial"), QStringLiteral("Report no serial number, as older devices do.")},
     });
     parser.process(app);
 
@@ -77,6 +78,7 @@ int main(int argc, char* argv[])
         if (!base.recordDay.isValid())
             return Fail(QStringLiteral("--record-date wants yyyy-MM-dd"));
     }
+    base.serial = !parser.isSet(QStringLiteral("no-serial"));
     if (parser.isSet(QStringLiteral("user")))
         base.userName = parser.value(QStringLiteral("user")).toUtf8().left(63);
     if (parser.isSet(QStringLiteral("password")))

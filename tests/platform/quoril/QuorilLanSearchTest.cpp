@@ -82,6 +82,30 @@ TEST_F(QuorilLanSearch, FindsEveryDeviceOnceAndRespectsTheBuffer)
     EXPECT_EQ(Quoril_SearchDevice(tiny, sizeof tiny, &returned, 100), QUORIL_ERR_INVALID_ARGUMENT);
 }
 
+TEST(QuorilLanSearchSerial, DeviceWithoutSerialReportsAnEmptyOne)
+{
+    REQUIRE_SIMULATOR();
+    EnsureQuorilInitialised();
+    CDeviceSimulator sim;
+    CDeviceSimulator::Options options;
+    options.records = 0;
+    options.extra << QStringLiteral("--no-serial");
+    ASSERT_TRUE(sim.Start(options));
+    Quoril_SetSearchTarget("127.0.0.1", sim.SearchPort());
+    std::vector<char> buffer(4 * sizeof(QuorilLanRecord));
+    int returned = 0;
+    EXPECT_EQ(Quoril_SearchDevice(buffer.data(), static_cast<int>(buffer.size()), &returned, 500), 1);
+    Quoril_SetSearchTarget(nullptr, 0);
+    ASSERT_EQ(returned, static_cast<int>(sizeof(QuorilLanRecord)));
+    QuorilLanRecord record;
+    std::memcpy(&record, buffer.data(), sizeof record);
+    EXPECT_EQ(record.serialNumber[0], 0);
+    EXPECT_EQ(std::strlen(record.mac), 17u);
+    CScopedLogin login(sim.Port());
+    ASSERT_GT(login.Handle(), 0);
+    EXPECT_EQ(login.Info().serialNumber[0], 0);
+}
+
 TEST_F(QuorilLanSearch, AddressChangeNeedsTheRightPassword)
 {
     const auto records = Search(10);
