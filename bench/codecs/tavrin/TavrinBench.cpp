@@ -2,6 +2,8 @@
 // factors, with their ratio printed after the run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -54,85 +56,92 @@ const Stream& StreamFor(int32_t blockBytes) {
     return it->second;
 }
 
-void BM_TavrinDecode(benchmark::State& st) {
-    const Stream& s = StreamFor(static_cast<int32_t>(st.range(0)));
-    std::vector<int16_t> pcm(s.blocks.size() * 2);
-    for (auto _ : st) {
-        IMA_State* state = nullptr;
-        IMA_Init(&state);
-        IMA_Buffer out{pcm.data(), 0};
-        IMA_Decode(state, s.blocks.data(), static_cast<int32_t>(s.blocks.size()), s.blockBytes, &out);
-        IMA_Cleanup(state);
-        benchmark::DoNotOptimize(pcm.data());
+// Decodes every block of the stream once on a fresh state.
+void DecodeWithTavrin(const Stream& s) {
+    static std::vector<int16_t> pcm;
+    pcm.resize(s.blocks.size() * 2);
+    IMA_State* state = nullptr;
+    IMA_Init(&state);
+    IMA_Buffer out{pcm.data(), 0};
+    IMA_Decode(state, s.blocks.data(), static_cast<int32_t>(s.blocks.size()), s.blockBytes, &out);
+    IMA_Cleanup(state);
+    benchmark::DoNotOptimize(pcm.data());
+}
+
+bool DecodeWithLibav(const Stream& s) {
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_ADPCM_IMA_WAV);
+    if (codec == nullptr) return false;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    ctx->sample_rate = kRate;
+    av_channel_layout_default(&ctx->ch_layout, 1);
+    ctx->block_align = s.blockBytes;
+    ctx->bits_per_coded_sample = 4;
+    avcodec_open2(ctx, codec, nullptr);
+    for (size_t at = 0; at < s.blocks.size(); at += s.blockBytes) {
+        packet->data = const_cast<uint8_t*>(s.blocks.data()) + at;
+        packet->size = s.blockBytes;
+        avcodec_send_packet(ctx, packet);
+        while (avcodec_receive_frame(ctx, frame) == 0) benchmark::DoNotOptimize(frame->data[0]);
     }
+    avcodec_free_context(&ctx);
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    return true;
+}
+
+void SetRate(benchmark::State& st, const Stream& s) {
     st.counters["realtime_x"] = benchmark::Counter(s.seconds * static_cast<double>(st.iterations()),
                                                    benchmark::Counter::kIsRate);
 }
 
+void BM_TavrinDecode(benchmark::State& st) {
+    const Stream& s = StreamFor(static_cast<int32_t>(st.range(0)));
+    for (auto _ : st) DecodeWithTavrin(s);
+    SetRate(st, s);
+}
+
 void BM_LibavDecode(benchmark::State& st) {
     const Stream& s = StreamFor(static_cast<int32_t>(st.range(0)));
-    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_ADPCM_IMA_WAV);
-    if (codec == nullptr) {
+    if (avcodec_find_decoder(AV_CODEC_ID_ADPCM_IMA_WAV) == nullptr) {
         st.SkipWithError("no adpcm_ima_wav decoder");
         return;
     }
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    for (auto _ : st) {
-        AVCodecContext* ctx = avcodec_alloc_context3(codec);
-        ctx->sample_rate = kRate;
-        av_channel_layout_default(&ctx->ch_layout, 1);
-        ctx->block_align = s.blockBytes;
-        ctx->bits_per_coded_sample = 4;
-        avcodec_open2(ctx, codec, nullptr);
-        for (size_t at = 0; at < s.blocks.size(); at += s.blockBytes) {
-            packet->data = const_cast<uint8_t*>(s.blocks.data()) + at;
-            packet->size = s.blockBytes;
-            avcodec_send_packet(ctx, packet);
-            while (avcodec_receive_frame(ctx, frame) == 0) benchmark::DoNotOptimize(frame->data[0]);
-        }
-        avcodec_free_context(&ctx);
-    }
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    st.counters["realtime_x"] = benchmark::Counter(s.seconds * static_cast<double>(st.iterations()),
-                                                   benchmark::Counter::kIsRate);
+    for (auto _ : st) DecodeWithLibav(s);
+    SetRate(st, s);
 }
 
 BENCHMARK(BM_TavrinDecode)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibavDecode)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's real-time factor and prints Tavrin's over libavcodec's at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            auto it = run.counters.find("realtime_x");
-            if (it != run.counters.end()) m_rates[run.benchmark_name()] = it->second.value;
+// On a shared machine the load changes between benchmarks, so the ratio comes from
+// rounds that decode the same blocks with each decoder in turn, keeping each one's
+// fastest round.
+void PrintInterleavedRatios() {
+    using Clock = std::chrono::steady_clock;
+    for (int32_t blockBytes : {256, 1024}) {
+        const Stream& s = StreamFor(blockBytes);
+        double best[2] = {1e30, 1e30};
+        for (int round = 0; round < 25; ++round) {
+            for (int d = 0; d < 2; ++d) {
+                const auto start = Clock::now();
+                if (d == 0) DecodeWithTavrin(s);
+                if (d == 1) DecodeWithLibav(s);
+                best[d] = std::min(best[d], std::chrono::duration<double>(Clock::now() - start).count());
+            }
         }
+        std::printf("%d-byte blocks: real-time factor Tavrin %.0f, adpcm_ima_wav %.0f; Tavrin / adpcm_ima_wav %.2f\n",
+                    blockBytes, s.seconds / best[0], s.seconds / best[1], best[1] / best[0]);
     }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        for (const auto& [name, rate] : m_rates) {
-            if (name.rfind("BM_TavrinDecode/", 0) != 0) continue;
-            const std::string other = "BM_LibavDecode/" + name.substr(16);
-            if (m_rates.count(other) && m_rates[other] > 0)
-                std::printf("Tavrin / adpcm_ima_wav real-time ratio, %s-byte blocks: %.2f\n",
-                            name.substr(16).c_str(), rate / m_rates[other]);
-        }
-    }
-
-private:
-    std::map<std::string, double> m_rates;
-};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    PrintInterleavedRatios();
     return 0;
 }
