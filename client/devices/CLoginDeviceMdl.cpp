@@ -52,7 +52,7 @@ bool HasText(const char* field, std::size_t size)
 
 } // namespace
 
-CLoginDeviceMdl::CLoginDeviceMdl(CProcessBase* owner)
+CLoginDeviceMdl::CLoginDeviceMdl(CProcessBase* owner, bool startWorkers)
     : CProcessBase(owner, false)
 {
     m_reloginThread.SetThreadFunc(&CLoginDeviceMdl::ReloginThreadProc, this);
@@ -104,6 +104,8 @@ CLoginDeviceMdl::CLoginDeviceMdl(CProcessBase* owner)
     };
     CClientContext::SetDeviceServices(std::move(services));
 
+    if (!startWorkers)
+        return;
     m_reloginStop.store(false);
     m_reloginThread.start(QThread::InheritPriority);
     m_alarmStop.store(false);

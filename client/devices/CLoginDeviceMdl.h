@@ -44,7 +44,9 @@ public:
     };
     static_assert(sizeof(AlarmRecord) == 336, "alarm record layout");
 
-    explicit CLoginDeviceMdl(CProcessBase* owner);
+    // Without `startWorkers` the relogin and alarm workers stay idle; tests then drive
+    // ReloginOnce and DispatchOneAlarm themselves.
+    explicit CLoginDeviceMdl(CProcessBase* owner, bool startWorkers = true);
     ~CLoginDeviceMdl() override;
 
     // Puts the login module into the router and the maker's connection into the library's
