@@ -70,10 +70,18 @@ std::vector<std::vector<uint8_t>> EncodeMpeg4(const EncodeOptions& o)
     ctx->gop_size = o.gop;
     ctx->max_b_frames = 0;
     ctx->thread_count = 1;
-    ctx->flags |= AV_CODEC_FLAG_QSCALE | AV_CODEC_FLAG_BITEXACT;
-    ctx->global_quality = FF_QP2LAMBDA * o.qscale;
+    ctx->flags |= AV_CODEC_FLAG_BITEXACT;
     ctx->qmin = 1;
     ctx->qmax = 31;
+    if (o.adaptiveQuant) {
+        ctx->bit_rate = 300000;
+        ctx->lumi_masking = 0.4f;
+        ctx->spatial_cplx_masking = 0.4f;
+        ctx->dark_masking = 0.3f;
+    } else {
+        ctx->flags |= AV_CODEC_FLAG_QSCALE;
+        ctx->global_quality = FF_QP2LAMBDA * o.qscale;
+    }
     if (o.fourMv) {
         ctx->flags |= AV_CODEC_FLAG_4MV;
     }
@@ -85,6 +93,9 @@ std::vector<std::vector<uint8_t>> EncodeMpeg4(const EncodeOptions& o)
     }
     if (o.mpegQuant) {
         av_opt_set_int(ctx->priv_data, "mpeg_quant", 1, 0);
+    }
+    if (o.alternateScan) {
+        av_opt_set_int(ctx->priv_data, "alternate_scan", 1, 0);
     }
     if (avcodec_open2(ctx, codec, nullptr) < 0) {
         avcodec_free_context(&ctx);
@@ -117,7 +128,9 @@ std::vector<std::vector<uint8_t>> EncodeMpeg4(const EncodeOptions& o)
                         static_cast<size_t>(o.width / 2));
         }
         frame->pts = i;
-        frame->quality = FF_QP2LAMBDA * o.qscale; // a fixed quantiser is taken per picture
+        if (!o.adaptiveQuant) {
+            frame->quality = FF_QP2LAMBDA * o.qscale; // a fixed quantiser is taken per picture
+        }
         avcodec_send_frame(ctx, frame);
         drain();
     }

@@ -17,6 +17,8 @@ struct EncodeOptions {
     bool mpegQuant = false;
     int packetBytes = 0;  // > 0: video packets of about this size (resync markers)
     bool interlaced = false;
+    bool alternateScan = false;
+    bool adaptiveQuant = false; // rate control with quantiser changes per macroblock
     int seed = 1;
 };
 

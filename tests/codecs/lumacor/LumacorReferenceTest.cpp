@@ -88,6 +88,8 @@ const Case kCases[] = {
     {"LowestQuantiser", Options(176, 144, 6, 12, 1), true, 0, 0},
     {"HighestQuantiser", Options(352, 288, 8, 12, 31), true, 0, 0},
     {"Hd720", Options(1280, 720, 4, 12, 5), true, 0, 0},
+    {"AdaptiveQuantisation", With(Options(352, 288, 12, 6, 4), [](EncodeOptions& o) { o.adaptiveQuant = true; o.fourMv = true; }), true, 0, 0},
+    {"InterlacedAlternateScan", With(Options(352, 288, 8, 12, 4), [](EncodeOptions& o) { o.interlaced = true; o.alternateScan = true; }), true, 0, 0},
     {"WidthNotMultipleOf16", Options(168, 120, 8, 12, 3), true, 0, 0},
     {"InterlacedFourVectors", With(Options(352, 288, 8, 12, 3), [](EncodeOptions& o) { o.interlaced = true; o.fourMv = true; }), true, 0, 0},
     {"Hd1080HeightNotMultipleOf16", Options(1920, 1080, 4, 12, 6), true, 0, 0},

@@ -1,6 +1,7 @@
 // Runs in its own process: nothing may be used before MP4_Dec_Init has filled the
 // process-wide tables, and an Init with bit 30 set fills nothing.
 #include "Lumacor.h"
+#include "Reconstruction.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,19 @@ TEST(LumacorUninitialised, OpenAndDecodeAreRefusedUntilInit)
     EXPECT_EQ(MP4_Dec_Init(static_cast<int32_t>(0xC0000080u)), 0);
     EXPECT_EQ(MP4_Dec_Open(&param), nullptr);
 
+    EXPECT_EQ(lumacor::g_reconstruction.idct8x8, nullptr);
+
+    // Bit 31 keeps the given flags (here: no SIMD); without it the SIMD set is used.
+    EXPECT_EQ(MP4_Dec_Init(static_cast<int32_t>(0x80000000u)), 0);
+    EXPECT_EQ(lumacor::g_reconstruction.idct8x8, &lumacor::IdctPlain);
+    EXPECT_EQ(lumacor::g_reconstruction.halfpelHV8x4, &lumacor::HalfpelHV8x4Plain);
     EXPECT_EQ(MP4_Dec_Init(0), 0);
+    EXPECT_NE(lumacor::g_reconstruction.idct8x8, &lumacor::IdctPlain);
+    EXPECT_EQ(lumacor::g_reconstruction.halfpelHV8x4, &lumacor::HalfpelHV8x4Plain); // no SIMD version
+    EXPECT_EQ(MP4_Dec_Init(static_cast<int32_t>(0x80000080u)), 0);
+    EXPECT_NE(lumacor::g_reconstruction.idct8x8, &lumacor::IdctPlain);
+    EXPECT_EQ(MP4_Dec_Init(static_cast<int32_t>(0x80000000u)), 0);
+    EXPECT_EQ(lumacor::g_reconstruction.idct8x8, &lumacor::IdctPlain); // every Init refills the table
     void* handle = MP4_Dec_Open(&param);
     EXPECT_NE(handle, nullptr);
     MP4_Dec_Close(handle);
