@@ -19,32 +19,27 @@ bool CAlarmManager::insertAlarmSettings(const CAlarmSettingsItem& item)
 {
     Pelk_AlarmSettings settings;
     item.CopyTo(settings);
-    QSqlQuery query = Query();
-    bool all = true;
+    std::vector<QVariantList> rows;
     for (int type = 0; type < PELK_ALARM_TYPES; ++type) {
         const Pelk_AlarmSettingEntry& e = settings.entries[type];
-        all = Exec(query,
-                   QStringLiteral("INSERT INTO Alarm (DevID, Channel, Type,Enable,Sound,SoundFile,MaxWnd) VALUES(?,?,?,?,?,?,?)"),
-                   {settings.DevID, settings.Channel, type, e.Enable ? 1 : 0, e.Sound ? 1 : 0, SoundFileText(e.SoundFile),
-                    e.MaxWnd ? 1 : 0})
-            && all;
+        rows.push_back({settings.DevID, settings.Channel, type, e.Enable ? 1 : 0, e.Sound ? 1 : 0,
+                        SoundFileText(e.SoundFile), e.MaxWnd ? 1 : 0});
     }
-    return all;
+    // The seven rows of a channel are written together or not at all.
+    return ExecBatch(QStringLiteral("INSERT INTO Alarm (DevID, Channel, Type,Enable,Sound,SoundFile,MaxWnd) VALUES(?,?,?,?,?,?,?)"),
+                     rows);
 }
 
 bool CAlarmManager::updateAlarmSettings(const Pelk_AlarmSettings& settings)
 {
-    QSqlQuery query = Query();
-    bool all = true;
+    std::vector<QVariantList> rows;
     for (int type = 0; type < PELK_ALARM_TYPES; ++type) {
         const Pelk_AlarmSettingEntry& e = settings.entries[type];
-        all = Exec(query,
-                   QStringLiteral("UPDATE Alarm SET Enable=?,Sound=?,SoundFile=?,MaxWnd=? WHERE DevID=? AND Channel=? AND Type=?"),
-                   {e.Enable ? 1 : 0, e.Sound ? 1 : 0, SoundFileText(e.SoundFile), e.MaxWnd ? 1 : 0, settings.DevID,
-                    settings.Channel, type})
-            && all;
+        rows.push_back({e.Enable ? 1 : 0, e.Sound ? 1 : 0, SoundFileText(e.SoundFile), e.MaxWnd ? 1 : 0, settings.DevID,
+                        settings.Channel, type});
     }
-    return all;
+    return ExecBatch(
+        QStringLiteral("UPDATE Alarm SET Enable=?,Sound=?,SoundFile=?,MaxWnd=? WHERE DevID=? AND Channel=? AND Type=?"), rows);
 }
 
 bool CAlarmManager::deleteAlarmSettings(int devId, int channel)

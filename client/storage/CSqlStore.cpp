@@ -134,6 +134,27 @@ bool CSqlStore::Exec(const QString& sql, const QVariantList& values) const
     return Exec(query, sql, values);
 }
 
+bool CSqlStore::ExecBatch(const QString& sql, const std::vector<QVariantList>& rows) const
+{
+    QSqlDatabase db = Connection();
+    if (!db.transaction())
+        return false;
+    QSqlQuery query(db);
+    bool ok = query.prepare(sql);
+    for (const QVariantList& row : rows) {
+        if (!ok)
+            break;
+        for (const QVariant& value : row)
+            query.addBindValue(value);
+        ok = query.exec();
+    }
+    query.finish();
+    if (ok && db.commit())
+        return true;
+    db.rollback();
+    return false;
+}
+
 int CSqlStore::NativeErrorCode(const QSqlError& error)
 {
     bool ok = false;

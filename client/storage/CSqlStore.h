@@ -40,6 +40,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class CSqlStore
 {
@@ -72,6 +73,10 @@ public:
     static bool Exec(QSqlQuery& query, const QString& sql, const QVariantList& values = {});
     // The same for a statement whose rows are not read.
     bool Exec(const QString& sql, const QVariantList& values = {}) const;
+
+    // Runs `sql` once per entry of `rows` in one transaction on this thread's connection: all
+    // rows are written or, when one fails, none is (the transaction is rolled back).
+    bool ExecBatch(const QString& sql, const std::vector<QVariantList>& rows) const;
 
     // The SQLite extended result code of a failed statement (for example 2067 for a UNIQUE
     // constraint), or 0 when it is not known.

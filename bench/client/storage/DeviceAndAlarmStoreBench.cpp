@@ -8,6 +8,7 @@
 
 #include "api/CBaseFolder.h"
 #include "api/CClientContext.h"
+#include "api/CWriteLogThread.h"
 #include "api/PelkClient.h"
 #include "storage/CAlarmManager.h"
 #include "storage/CAlarmSettingsCache.h"
@@ -38,6 +39,7 @@ struct Installation
         CAlarmManager::destroyInstance();
         CDeviceInfoManager::destroyInstance();
         CUserInfoManager::destroyInstance();
+        CWriteLogThread::Release(); // its file lives in the folder about to go
         CBaseFolder::SetPath(QString());
     }
 };

@@ -4,6 +4,7 @@
 
 #include "api/CClientContext.h"
 #include "api/CMessageHub.h"
+#include "api/CWriteLogThread.h"
 #include "storage/CAlarmManager.h"
 #include "storage/CAlarmSettingsCache.h"
 #include "storage/CDeviceInfoManager.h"
@@ -67,6 +68,7 @@ protected:
         CUserInfoManager::destroyInstance();
         ZeltCloudClient_Cleanup();
         CMessageHub::Release();
+        CWriteLogThread::Release(); // its file lives in the base folder of the test
     }
 
     // Waits (bounded) until `count` events of (type, kind) have arrived.
