@@ -251,3 +251,26 @@ TEST(SonvelNoiseSubstitution, BandEnergyMatchesLibavcodec) {
         }
     }
 }
+
+// Every sampling rate has its own band tables: a short stream with transients at each.
+class SonvelSamplingRate : public ::testing::TestWithParam<int> {};
+
+TEST_P(SonvelSamplingRate, MatchesLibavcodecWithinFourLsb) {
+    if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+    const int rate = GetParam();
+    const std::string source =
+        "aevalsrc='0.3*sin(2*PI*440*t)+0.2*exp(-20*mod(t,0.3))*sin(2*PI*2500*t)':s=" + std::to_string(rate);
+    const std::vector<uint8_t> adts = EncodeAdts(source, 1, rate, 1.0, "-aac_pns 0 -aac_is 0");
+    ASSERT_FALSE(adts.empty());
+    const std::vector<int16_t> reference = ReferenceDecode(adts);
+    const DecodeOutcome ours = SonvelDecode(adts);
+    EXPECT_EQ(ours.result, 0);
+    ASSERT_EQ(ours.pcm.size(), reference.size());
+    const Difference d = Compare(ours.pcm, reference);
+    EXPECT_LE(d.maxAbs, 4);
+    EXPECT_LE(d.rms, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, SonvelSamplingRate,
+                         ::testing::Values(96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000,
+                                           11025, 8000));
