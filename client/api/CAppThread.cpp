@@ -65,9 +65,10 @@ CAppThread::~CAppThread()
             router->SetAppCallback(nullptr, nullptr);
     }
     CMessageHub::Release();
-    // Every line queued until now reaches the file before the writer goes.
-    CWriteLogThread::Release();
     CComponentRegistry::ReleaseServices(CComponentRegistry::Stage::Backend);
+    // Last, so the lines the context and the connections write while they go are kept:
+    // every line queued until now reaches the file before the writer ends.
+    CWriteLogThread::Release();
 }
 
 CAppThread* CAppThread::Instance()

@@ -17,7 +17,7 @@ public:
     // handle services, then itself.
     CAppThread();
     // Releases, in order: the handles' services, the alarm handle, the hub (which stops
-    // and deletes the router and the modules), the error log, then the back-end services.
+    // and deletes the router and the modules), the back-end services, then the error log.
     ~CAppThread() override;
 
     CAppThread(const CAppThread&) = delete;

@@ -5,6 +5,7 @@
 #include <QMutex>
 
 #include <array>
+#include <utility>
 #include <atomic>
 
 namespace {
@@ -14,7 +15,8 @@ struct Registry {
     std::array<CComponentRegistry::ModuleFactory, 8> modules;
     std::array<std::atomic<CComponentRegistry::ReceiverAccessor>, static_cast<std::size_t>(AppReceiverKind::Count)>
         receivers{};
-    std::vector<CComponentRegistry::Service> services;
+    std::vector<std::pair<int, CComponentRegistry::Service>> services;
+    int nextServiceId = 0;
 };
 
 Registry& TheRegistry()
@@ -66,11 +68,25 @@ IAppReceiver* CComponentRegistry::GetReceiver(AppReceiverKind kind)
     return accessor ? accessor() : nullptr;
 }
 
-void CComponentRegistry::AddService(Service service)
+int CComponentRegistry::AddService(Service service)
 {
     Registry& r = TheRegistry();
     QMutexLocker lock(&r.mutex);
-    r.services.push_back(std::move(service));
+    const int id = ++r.nextServiceId;
+    r.services.emplace_back(id, std::move(service));
+    return id;
+}
+
+void CComponentRegistry::RemoveService(int id)
+{
+    Registry& r = TheRegistry();
+    QMutexLocker lock(&r.mutex);
+    for (auto it = r.services.begin(); it != r.services.end(); ++it) {
+        if (it->first == id) {
+            r.services.erase(it);
+            return;
+        }
+    }
 }
 
 void CComponentRegistry::StartServices(Stage stage)
@@ -79,7 +95,8 @@ void CComponentRegistry::StartServices(Stage stage)
     {
         Registry& r = TheRegistry();
         QMutexLocker lock(&r.mutex);
-        services = r.services;
+        for (const auto& entry : r.services)
+            services.push_back(entry.second);
     }
     for (const Service& s : services) {
         if (s.stage == stage && s.start)
@@ -93,7 +110,8 @@ void CComponentRegistry::ReleaseServices(Stage stage)
     {
         Registry& r = TheRegistry();
         QMutexLocker lock(&r.mutex);
-        services = r.services;
+        for (const auto& entry : r.services)
+            services.push_back(entry.second);
     }
     for (auto it = services.rbegin(); it != services.rend(); ++it) {
         if (it->stage == stage && it->release)
@@ -109,7 +127,6 @@ void CComponentRegistry::Clear()
         m = nullptr;
     for (auto& a : r.receivers)
         a.store(nullptr);
-    r.services.clear();
 }
 
 const std::vector<int32_t>& CComponentRegistry::ModuleOrder()

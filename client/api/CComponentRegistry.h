@@ -41,14 +41,18 @@ public:
     static ModuleFactory GetModuleFactory(int32_t moduleId);
     static void SetReceiver(AppReceiverKind kind, ReceiverAccessor accessor);
     static IAppReceiver* GetReceiver(AppReceiverKind kind);
-    static void AddService(Service service);
+    // Returns an id for RemoveService.
+    static int AddService(Service service);
+    static void RemoveService(int id);
 
     // Start-up and shut-down of the registered services of one stage, in registration
     // order for start and reverse order for release.
     static void StartServices(Stage stage);
     static void ReleaseServices(Stage stage);
 
-    // Forgets every registration (tests that plug in their own modules use it).
+    // Forgets the registered modules and receivers (tests that plug in their own use it).
+    // Services stay: parts of the library register theirs once, and a test removes its
+    // own with RemoveService.
     static void Clear();
 
     // The module numbers the router owns, in the order they are built and started.

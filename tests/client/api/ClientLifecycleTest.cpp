@@ -218,10 +218,14 @@ TEST_F(Lifecycle, ServicesStartAroundTheRouterAndStopInTheirStages)
             steps.push_back(std::string(what) + (router ? " with router" : " without router"));
         };
     };
-    CComponentRegistry::AddService({CComponentRegistry::Stage::Backend, note("backend start"), note("backend release")});
-    CComponentRegistry::AddService({CComponentRegistry::Stage::Handle, note("handle start"), note("handle release")});
+    const int backend = CComponentRegistry::AddService(
+        {CComponentRegistry::Stage::Backend, note("backend start"), note("backend release")});
+    const int handle = CComponentRegistry::AddService(
+        {CComponentRegistry::Stage::Handle, note("handle start"), note("handle release")});
     StartLibrary();
     EXPECT_EQ(Pelk_Client_UnInit(), 0);
+    CComponentRegistry::RemoveService(backend);
+    CComponentRegistry::RemoveService(handle);
     EXPECT_EQ(steps, (std::vector<std::string>{"backend start without router", "handle start with router",
                                                "handle release with router", "backend release without router"}));
 }
