@@ -1,0 +1,345 @@
+// The login module with a scripted connection standing in for the maker's SDK: the relogin
+// list rules, which refusals are retried, the disconnect road and the alarm road.
+#include "devices/CIcmpPing.h"
+#include "devices/CLoginDeviceMdl.h"
+#include "devices/ISocketInterFace.h"
+
+#include "api/CClientContext.h"
+#include "api/CMessageHub.h"
+#include "api/CWriteLogThread.h"
+#include "storage/CAlarmManager.h"
+#include "storage/CAlarmSettingsCache.h"
+#include "storage/CDeviceInfoManager.h"
+#include "storage/CUserInfoManager.h"
+
+#include "CTempBaseFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QMutex>
+
+#include <ctime>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// Answers logins from a script; every other operation is a plain success.
+class CScriptedConnection : public ISocketInterFace {
+public:
+    // Result of the next logins (a positive value is a login handle).
+    std::deque<int> script;
+    int defaultResult = 77;
+    bool logoutWorks = true;
+    int logouts = 0;
+
+    int ConnectDevice(Pelk_DeviceInfo&, Pelk_DeviceInfo& out) override
+    {
+        int result = defaultResult;
+        if (!script.empty()) {
+            result = script.front();
+            script.pop_front();
+        }
+        if (result > 0) {
+            out.loginResult = 1;
+            out.AnalogChan = 4;
+            return result;
+        }
+        // A connection that fails without touching the output record's login result.
+        if (result != kLeaveResult)
+            out.loginResult = result;
+        return result == kLeaveResult ? 0 : result;
+    }
+    bool DisconnectDevice(int) override
+    {
+        ++logouts;
+        return logoutWorks;
+    }
+    int ConnectChanel(int, int, int, void*, StreamDataCallback, void*) override { return 0; }
+    bool DisconnectChanel(int, int, int) override { return true; }
+    bool MakeKeyFrame(int, int, int) override { return true; }
+    int RebootDevice(int) override { return 1; }
+    bool SetAlarmListen(int, bool) override { return true; }
+    void SetMessageCallback(int, DeviceMessageCallback, ConnectionEventCallback, void*) override {}
+
+    static constexpr int kLeaveResult = -99999;
+};
+
+// The router's place: keeps what the module posts.
+class CRecordingOwner : public CProcessBase {
+public:
+    CRecordingOwner() : CProcessBase(nullptr, true) {}
+    int RouteMessage(const ModuleMessage& msg) override
+    {
+        messages.push_back(msg);
+        return 0;
+    }
+    std::vector<ModuleMessage> Drain()
+    {
+        while (ProcessOneMessage() == 0) {
+        }
+        return std::exchange(messages, {});
+    }
+    std::vector<ModuleMessage> messages;
+};
+
+struct EventLog {
+    std::mutex mutex;
+    std::vector<std::vector<int>> events; // type, kind, a, b, c
+    static void OnEvent(int type, int kind, int a, int b, int c, intptr_t, intptr_t, int, void* user)
+    {
+        auto* log = static_cast<EventLog*>(user);
+        std::lock_guard<std::mutex> lock(log->mutex);
+        log->events.push_back({type, kind, a, b, c});
+    }
+    std::vector<std::vector<int>> Take()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return std::exchange(events, {});
+    }
+};
+
+class LoginModule : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_base.IsValid());
+        CIcmpPing::SetProbe([](const QString&, int) { return false; });
+        auto connection = std::make_unique<CScriptedConnection>();
+        m_connection = connection.get();
+        ISocketInterFace::InstallSocketInterFace(0, std::move(connection));
+        CMessageHub::GetInstance()->SetCallback(&EventLog::OnEvent, &m_events);
+        m_module = std::make_unique<CLoginDeviceMdl>(&m_owner, false);
+        ASSERT_EQ(Pelk_Client_UserLogin("admin", "tovek", 0, nullptr), 1);
+        CClientContext::Existing()->WaitLoadAll(30000);
+        m_device = Pelk_Client_AddDeviceByIP("127.0.0.1", 34567, "admin", "secret", 0, "Gate", 0);
+        ASSERT_GT(m_device, 0);
+        m_other = Pelk_Client_AddDeviceByIP("127.0.0.2", 34567, "admin", "secret", 0, "Yard", 0);
+        ASSERT_GT(m_other, 0);
+        // Adding queues the devices; start every test from logged-out devices and empty lists.
+        while (m_module->ReloginOnce()) {
+        }
+        m_module->LogoutDevice(m_device, 0);
+        m_module->LogoutDevice(m_other, 0);
+        ASSERT_TRUE(m_module->LoginList().empty());
+        ASSERT_TRUE(m_module->RetryList().empty());
+        m_owner.Drain();
+        m_events.Take();
+    }
+    void TearDown() override
+    {
+        m_module.reset();
+        if (CClientContext* context = CClientContext::Existing())
+            context->WaitLoadAll(30000);
+        CClientContext::Release();
+        CClientContext::SetDeviceServices({});
+        CAlarmSettingsCache::destroyInstance();
+        CAlarmManager::destroyInstance();
+        CDeviceInfoManager::destroyInstance();
+        CUserInfoManager::destroyInstance();
+        CMessageHub::Release();
+        CWriteLogThread::Release();
+        ISocketInterFace::InstallSocketInterFace(0, nullptr);
+        CIcmpPing::SetProbe({});
+    }
+
+    Pelk_DeviceInfo Device(int id) const
+    {
+        Pelk_DeviceInfo d;
+        CClientContext::Existing()->GetDeviceInfo(id, d);
+        return d;
+    }
+    int State(int id) const { return CClientContext::Existing()->GetDeviceLoginState(id); }
+
+    CTempBaseFolder m_base;
+    CRecordingOwner m_owner;
+    EventLog m_events;
+    CScriptedConnection* m_connection = nullptr;
+    std::unique_ptr<CLoginDeviceMdl> m_module;
+    int m_device = 0;
+    int m_other = 0;
+};
+
+} // namespace
+
+TEST_F(LoginModule, ADeviceSitsInOneListOnly)
+{
+    m_module->QueueLogin(m_device);
+    m_module->QueueLogin(m_other);
+    m_module->QueueRelogin(m_device);
+    EXPECT_EQ(m_module->LoginList(), (std::vector<int>{m_other}));
+    EXPECT_EQ(m_module->RetryList(), (std::vector<int>{m_device}));
+    m_module->QueueLogin(m_device);
+    EXPECT_EQ(m_module->LoginList(), (std::vector<int>{m_other, m_device}));
+    EXPECT_TRUE(m_module->RetryList().empty());
+}
+
+TEST_F(LoginModule, RefusalsAnotherTryCannotMendAreNotRetried)
+{
+    const struct {
+        int result;
+        bool retried;
+    } cases[] = {{-7, false}, {-8, false}, {-27, false}, {-28, false}, {-4, true}, {-3, true}, {-1, true}};
+    for (const auto& c : cases) {
+        m_connection->script = {c.result};
+        m_module->QueueLogin(m_device);
+        ASSERT_TRUE(m_module->ReloginOnce());
+        EXPECT_TRUE(m_module->LoginList().empty());
+        EXPECT_EQ(m_module->RetryList().size(), c.retried ? 1u : 0u) << "result " << c.result;
+        EXPECT_EQ(Device(m_device).loginResult, c.result);
+        const auto events = m_events.Take();
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0], (std::vector<int>{1, 3, m_device, 0, c.result}));
+        m_module->QueueLogin(m_other); // clears the retry state of neither device
+        m_module->ReloginOnce();
+        m_events.Take();
+        m_connection->script.clear();
+        m_module->QueueLogin(m_device);
+        m_module->ReloginOnce(); // logs in with the default handle, emptying the lists
+        m_module->LogoutDevice(m_device, 0);
+        m_module->LogoutDevice(m_other, 0);
+        m_events.Take();
+        m_owner.Drain();
+    }
+}
+
+TEST_F(LoginModule, FailedRetriesWaitLongerEachTime)
+{
+    EXPECT_EQ(CLoginDeviceMdl::RetryDelayMs(0), 0);
+    EXPECT_EQ(CLoginDeviceMdl::RetryDelayMs(1), 1000);
+    EXPECT_EQ(CLoginDeviceMdl::RetryDelayMs(2), 2000);
+    EXPECT_EQ(CLoginDeviceMdl::RetryDelayMs(5), 16000);
+    EXPECT_EQ(CLoginDeviceMdl::RetryDelayMs(30), CLoginDeviceMdl::kMaxRetryDelayMs);
+
+    m_connection->script = {-4};
+    m_module->QueueLogin(m_device);
+    ASSERT_TRUE(m_module->ReloginOnce());
+    EXPECT_EQ(m_module->RetryList(), (std::vector<int>{m_device}));
+    // The failed device is not taken again at once; a newly queued one goes first.
+    EXPECT_FALSE(m_module->ReloginOnce());
+    m_module->QueueLogin(m_other);
+    ASSERT_TRUE(m_module->ReloginOnce());
+    EXPECT_EQ(State(m_other), 2);
+    EXPECT_EQ(m_module->RetryList(), (std::vector<int>{m_device}));
+}
+
+TEST_F(LoginModule, FailureWithAStaleLoginResultIsAFailure)
+{
+    CClientContext::Existing()->ModifyDevice(m_device, [](Pelk_DeviceInfo& d) { d.loginResult = 1; });
+    m_connection->script = {CScriptedConnection::kLeaveResult};
+    bool changed = false;
+    const int result = m_module->LoginDevice(m_device, changed);
+    EXPECT_LE(result, 0);
+    EXPECT_LE(Device(m_device).loginResult, 0);
+    EXPECT_NE(State(m_device), 2);
+    const auto events = m_events.Take();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_LE(events[0][4], 0);
+}
+
+TEST_F(LoginModule, LoginStoresHandleAndCountsAndAnswersOnceLoggedIn)
+{
+    bool changed = false;
+    EXPECT_EQ(m_module->LoginDevice(m_device, changed), 100);
+    EXPECT_EQ(Device(m_device).loginHandle, 77);
+    EXPECT_EQ(Device(m_device).AnalogChan, 4);
+    EXPECT_EQ(State(m_device), 2);
+    EXPECT_EQ(m_events.Take(), (std::vector<std::vector<int>>{{1, 3, m_device, 0, 1}}));
+
+    // A login request for a device already logged in is answered 1, with no (1, 3).
+    ModuleMessage request;
+    request.code = 202;
+    request.direction = MSG_REQUEST;
+    request.SetInt(48, m_device);
+    request.source = MODULE_APP;
+    request.destination = MODULE_LOGIN;
+    EXPECT_EQ(m_module->HandleRequest(request), 0);
+    const auto posted = m_owner.Drain();
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[0].direction, MSG_REPLY);
+    EXPECT_EQ(posted[0].result, 1);
+    EXPECT_EQ(posted[1].code, 1);
+    EXPECT_TRUE(m_events.Take().empty());
+    EXPECT_EQ(m_module->LoginDevice(-5, changed), -2);
+}
+
+TEST_F(LoginModule, DisconnectMarksTheDeviceLostAndQueuesItsRelogin)
+{
+    bool changed = false;
+    ASSERT_EQ(m_module->LoginDevice(m_device, changed), 100);
+    m_owner.Drain();
+    m_module->HandleDisconnect(77);
+    EXPECT_EQ(State(m_device), 3);
+    auto posted = m_owner.Drain();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].code, 1);
+    EXPECT_EQ(posted[0].destination, MODULE_APP);
+    EXPECT_EQ(posted[0].GetInt(48), m_device);
+    EXPECT_EQ(posted[0].GetInt(52), 77);
+
+    // The live-view side answers with a logout of the lost handle; the SDK may already have
+    // forgotten that handle, which must not keep the device from coming back.
+    m_connection->logoutWorks = false;
+    EXPECT_EQ(m_module->LogoutDevice(m_device, 77), 1);
+    EXPECT_EQ(State(m_device), 3);
+    EXPECT_EQ(Device(m_device).loginHandle, 0);
+    EXPECT_EQ(m_module->LoginList(), (std::vector<int>{m_device}));
+    posted = m_owner.Drain();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].code, 30);
+
+    m_connection->logoutWorks = true;
+    ASSERT_TRUE(m_module->ReloginOnce());
+    EXPECT_EQ(State(m_device), 2);
+    m_module->HandleDisconnect(12345); // unknown handle: nothing changes
+    EXPECT_EQ(State(m_device), 2);
+}
+
+TEST_F(LoginModule, AlarmBecomesNotificationTwoWithTheDevicesLocalTime)
+{
+    bool changed = false;
+    ASSERT_EQ(m_module->LoginDevice(m_device, changed), 100);
+    m_owner.Drain();
+    const int32_t data[16] = {2, 4, 1, 2024, 1, 2, 0, 3, 4, 5};
+    m_module->PushAlarm(77, 2, reinterpret_cast<const char*>(data), sizeof data);
+    m_module->PushAlarm(555, 2, reinterpret_cast<const char*>(data), sizeof data); // unknown login
+    EXPECT_EQ(m_module->QueuedAlarms(), 1u);
+    m_module->PushAlarm(77, 1, reinterpret_cast<const char*>(data), 12); // too short to read
+    ASSERT_TRUE(m_module->DispatchOneAlarm());
+    ASSERT_TRUE(m_module->DispatchOneAlarm());
+    EXPECT_FALSE(m_module->DispatchOneAlarm());
+    const auto posted = m_owner.Drain();
+    ASSERT_EQ(posted.size(), 1u);
+    const ModuleMessage& alarm = posted[0];
+    EXPECT_EQ(alarm.code, 2);
+    EXPECT_EQ(alarm.source, MODULE_LOGIN);
+    EXPECT_EQ(alarm.destination, MODULE_APP);
+    EXPECT_EQ(alarm.GetInt(16), 2);
+    EXPECT_EQ(alarm.GetInt(20), 2);
+    EXPECT_EQ(alarm.GetInt(24), 1);
+    EXPECT_EQ(alarm.GetInt(48), m_device);
+    struct tm parts {};
+    parts.tm_year = 124;
+    parts.tm_mon = 0;
+    parts.tm_mday = 2;
+    parts.tm_hour = 3;
+    parts.tm_min = 4;
+    parts.tm_sec = 5;
+    parts.tm_isdst = -1;
+    EXPECT_EQ(alarm.GetInt(52), static_cast<int32_t>(std::mktime(&parts)));
+}
+
+TEST_F(LoginModule, AutomaticAddressChangeIsOffByDefault)
+{
+    EXPECT_FALSE(m_module->AutoModifyIP());
+    int pings = 0;
+    CIcmpPing::SetProbe([&](const QString&, int timeoutMs) {
+        pings += timeoutMs == 1000 ? 1 : 0;
+        return false;
+    });
+    m_connection->script = {-4};
+    m_module->QueueLogin(m_device);
+    m_module->ReloginOnce();
+    EXPECT_EQ(pings, 0);
+}
