@@ -104,27 +104,41 @@ class CStoreInstance
 public:
     static std::shared_ptr<T> getInstance()
     {
-        std::lock_guard<std::mutex> lock(s_mutex);
-        return s_instance;
+        std::lock_guard<std::mutex> lock(Mutex());
+        return Slot();
     }
 
     template <typename... Args>
     static std::shared_ptr<T> openInstance(Args&&... args)
     {
         auto fresh = std::make_shared<T>(std::forward<Args>(args)...);
-        std::lock_guard<std::mutex> lock(s_mutex);
-        s_instance = fresh;
-        return fresh;
+        std::shared_ptr<T> old;
+        {
+            std::lock_guard<std::mutex> lock(Mutex());
+            old = Slot();
+            Slot() = fresh;
+        }
+        return fresh; // `old` goes here, outside the lock, unless a caller still holds it
     }
 
     static void destroyInstance()
     {
         std::shared_ptr<T> old;
-        std::lock_guard<std::mutex> lock(s_mutex);
-        old.swap(s_instance);
+        std::lock_guard<std::mutex> lock(Mutex());
+        old.swap(Slot());
     }
 
 private:
-    static inline std::mutex s_mutex;
-    static inline std::shared_ptr<T> s_instance;
+    // Never destroyed: a store still open when the process ends is left to the operating
+    // system, since Qt's SQL registry may already be gone by then.
+    static std::mutex& Mutex()
+    {
+        static auto* mutex = new std::mutex;
+        return *mutex;
+    }
+    static std::shared_ptr<T>& Slot()
+    {
+        static auto* slot = new std::shared_ptr<T>;
+        return *slot;
+    }
 };

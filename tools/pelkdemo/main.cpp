@@ -9,17 +9,22 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QString>
+#include <QThread>
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
 std::atomic<int> g_events{0};
+std::atomic<int> g_loaded{0};
 
 void OnEvent(int type, int kind, int a, int b, int c, intptr_t, intptr_t, int d, void*)
 {
     g_events.fetch_add(1);
+    if (type == 3 && kind == 21)
+        g_loaded.store(1);
     std::printf("event (%d, %d): %d %d %d, %d\n", type, kind, a, b, c, d);
 }
 
@@ -48,6 +53,49 @@ QString BitList(int mask)
     return bits.join(QStringLiteral(", "));
 }
 
+
+// Logs the built-in administrator in, adds a group and a device to it, and lists what the
+// stores hold. A second run finds them again (they persist in the user's data folder).
+void RunStoreDemo()
+{
+    const int login = Pelk_Client_UserLogin("admin", "tovek", 0, nullptr);
+    std::printf("Login as admin: %d%s\n", login, login == 1 ? " (logged in)" : "");
+    if (login != 1)
+        return;
+    for (int waited = 0; g_loaded.load() == 0 && waited < 100; ++waited)
+        QThread::msleep(50);
+    std::printf("User data loaded: %s\n", g_loaded.load() ? "yes" : "not yet");
+
+    int group = Pelk_Client_AddGroup("Demo group");
+    if (group == -1) { // already there from an earlier run
+        Pelk_DeviceGroupInfo groups[64];
+        int count = 64;
+        Pelk_Client_GetGroupList(groups, &count);
+        for (int i = 0; i < count; ++i)
+            if (std::strcmp(groups[i].Name, "Demo group") == 0)
+                group = groups[i].ID;
+    }
+    std::printf("Group \"Demo group\": id %d\n", group);
+    const int device = Pelk_Client_AddDeviceByIP("127.0.0.1", 34567, "admin", "admin", 0, "Simulated device", group);
+    std::printf("Add device \"Simulated device\" at 127.0.0.1:34567: %d%s\n", device,
+                device == -12 ? " (name already stored)" : "");
+
+    Pelk_DeviceGroupInfo groups[64];
+    int groupCount = 64;
+    Pelk_Client_GetGroupList(groups, &groupCount);
+    std::printf("Groups and their devices:\n");
+    for (int g = 0; g < groupCount; ++g) {
+        std::printf("  [%d] %s\n", groups[g].ID, groups[g].Name);
+        Pelk_DeviceInfo devices[64];
+        int count = 64;
+        if (Pelk_Client_GetLocalDeviceList(groups[g].ID, devices, &count) <= 0)
+            continue;
+        for (int d = 0; d < count; ++d)
+            std::printf("      device %d: %s, %s:%d, user %s\n", devices[d].ID, devices[d].Name, devices[d].Address,
+                        devices[d].Port, devices[d].UserName);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -65,6 +113,8 @@ int main(int argc, char** argv)
     std::printf("Vendor capabilities: %d (device vendor codes %s)\n", vendors, qPrintable(BitList(vendors)));
     std::printf("Platform capabilities: %d (%s%s%s)\n", platform, (platform & 1) ? "local login" : "",
                 (platform & 3) == 3 ? ", " : "", (platform & 2) ? "cloud login" : "");
+
+    RunStoreDemo();
 
     Pelk_Client_UnInit();
 
