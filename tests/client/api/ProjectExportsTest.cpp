@@ -232,3 +232,23 @@ TEST_F(ProjectExports, AlarmSettingsFollowTheWindowsChannel)
     EXPECT_EQ(Pelk_Client_GetAlarmSettings(5, nullptr), -2);
     EXPECT_EQ(Pelk_Client_GetAlarmSettings(300, &out), -2);
 }
+
+TEST_F(ProjectExports, AnotherUserHasTheirOwnToursAndViews)
+{
+    Pelk_ProjectInfo project;
+    std::strcpy(project.Name, "admin's tour");
+    ASSERT_EQ(Pelk_Client_AppendTourProject(&project), 1);
+    Play(0, 1, 0, 0);
+    ASSERT_GT(Pelk_Client_CreateViewProject("admin's view", 0, 1), 0);
+
+    ASSERT_GT(Pelk_Client_AddUser("operator", "op-pass", 65535), 0);
+    ASSERT_EQ(Login("operator", "op-pass"), 1);
+    EXPECT_EQ(Pelk_Client_GetTourProjectsCount(), 0);
+    Pelk_ViewProjectInfo view;
+    EXPECT_EQ(Pelk_Client_GetFirstViewProject(&view), -2);
+
+    ASSERT_EQ(Login("admin", "tovek"), 1);
+    EXPECT_EQ(Pelk_Client_GetTourProjectsCount(), 1);
+    EXPECT_EQ(Pelk_Client_GetFirstViewProject(&view), 1);
+    EXPECT_STREQ(view.Name, "admin's view");
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QVariant>
@@ -228,4 +229,23 @@ TEST(ViewStore, FailedWindowRowRollsBackAndNullKeyReadsAsZero) {
   ASSERT_TRUE(store.readAllViewProjects());
   Pelk_ViewProjectInfo out;
   EXPECT_TRUE(store.getViewProject(0, out));
+}
+
+TEST(TourStore, DamagedFileGivesFailuresAndStaysUntouched) {
+  QTemporaryDir dir;
+  const QByteArray garbage("this is not an SQLite database, just text that must survive\n");
+  {
+    QFile file(dir.path() + "/tour.db");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(garbage);
+  }
+  CTourInfoManager store(dir.path());
+  EXPECT_FALSE(store.IsOpen());
+  EXPECT_FALSE(store.readAllTourProjects());
+  Pelk_ProjectInfo project = Tour("Lost?", 5);
+  EXPECT_FALSE(store.appendTourProject(project));
+  EXPECT_EQ(store.count(), 0);
+  QFile file(dir.path() + "/tour.db");
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), garbage);
 }
