@@ -1,0 +1,161 @@
+// The whole road through the library against the simulated device: a device added by address
+// logs in, its alarm reaches the caller as event (8, type), a device that dies is reported
+// lost and logs in again once it is back.
+#include "devices/CIcmpPing.h"
+#include "devices/CLoginDeviceMdl.h"
+
+#include "api/CAppThread.h"
+#include "api/CClientContext.h"
+#include "api/CComponentRegistry.h"
+#include "api/CMessageHub.h"
+#include "api/CWriteLogThread.h"
+#include "api/IAppReceiver.h"
+#include "api/PelkClient.h"
+#include "storage/CAlarmManager.h"
+#include "storage/CAlarmSettingsCache.h"
+#include "storage/CDeviceInfoManager.h"
+#include "storage/CUserInfoManager.h"
+
+#include "CDeviceSimulator.h"
+#include "CTempBaseFolder.h"
+#include "Quoril.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+struct Event {
+    int type, kind, a, b, c;
+};
+
+struct EventLog {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<Event> events;
+
+    static void OnEvent(int type, int kind, int a, int b, int c, intptr_t, intptr_t, int, void* user)
+    {
+        auto* log = static_cast<EventLog*>(user);
+        std::lock_guard<std::mutex> lock(log->mutex);
+        log->events.push_back({type, kind, a, b, c});
+        log->changed.notify_all();
+    }
+    // Waits for the `n`-th event that matches.
+    template <typename Pred>
+    bool WaitFor(Pred pred, int n = 1)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(40), [&] {
+            int found = 0;
+            for (const Event& e : events)
+                found += pred(e) ? 1 : 0;
+            return found >= n;
+        });
+    }
+};
+
+// The live-view side's part of the disconnect road: a lost device is reported to the caller
+// as (1, 4) and its lost login is handed back to the login module.
+class CLostDeviceReceiver : public IAppReceiver {
+public:
+    static IAppReceiver* Get()
+    {
+        static CLostDeviceReceiver receiver;
+        return &receiver;
+    }
+    int OnReply(const ModuleMessage&, const ModuleMessage&) override { return 0; }
+    int OnNotify(const ModuleMessage& msg) override
+    {
+        if (msg.code != 1 || msg.GetInt(52) == 0)
+            return 0;
+        const int deviceId = msg.GetInt(48);
+        CClientContext::RaiseEvent(1, 4, deviceId, 0, 0);
+        ModuleMessage logout;
+        logout.code = 204;
+        logout.direction = MSG_NOTIFY;
+        logout.SetInt(48, deviceId);
+        logout.SetInt(52, msg.GetInt(52));
+        CAppThread::PostRequest(logout);
+        return 0;
+    }
+};
+
+class LoginRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!QFileInfo::exists(CDeviceSimulator::ProgramPath()))
+            GTEST_SKIP() << "devicesim is not built in this tree";
+        ASSERT_TRUE(m_base.IsValid());
+        ASSERT_TRUE(m_sim.Start()) << m_sim.Output().toStdString();
+        CIcmpPing::SetProbe([](const QString&, int) { return true; });
+        CComponentRegistry::Clear();
+        CLoginDeviceMdl::Register();
+        CComponentRegistry::SetReceiver(AppReceiverKind::Monitor, &CLostDeviceReceiver::Get);
+        Quoril_SetKeepAlive(1);
+        ASSERT_EQ(Pelk_Client_Init(0, &EventLog::OnEvent, &m_log, 0), 0);
+        m_started = true;
+        ASSERT_EQ(Pelk_Client_UserLogin("admin", "tovek", 0, nullptr), 1);
+        CClientContext::Existing()->WaitLoadAll(30000);
+    }
+    void TearDown() override
+    {
+        if (m_started) {
+            Pelk_Client_UnInit();
+            if (CClientContext* context = CClientContext::Existing())
+                context->WaitLoadAll(30000);
+            CClientContext::Release();
+            CClientContext::SetDeviceServices({});
+            CAlarmSettingsCache::destroyInstance();
+            CAlarmManager::destroyInstance();
+            CDeviceInfoManager::destroyInstance();
+            CUserInfoManager::destroyInstance();
+            CMessageHub::Release();
+            CWriteLogThread::Release();
+        }
+        CComponentRegistry::Clear();
+        CIcmpPing::SetProbe({});
+        m_sim.Stop();
+    }
+
+    CTempBaseFolder m_base;
+    CDeviceSimulator m_sim;
+    EventLog m_log;
+    bool m_started = false;
+};
+
+} // namespace
+
+TEST_F(LoginRoad, DeviceLogsInRaisesAlarmsAndComesBackAfterALoss)
+{
+    const int device = Pelk_Client_AddDeviceByIP("127.0.0.1", m_sim.Port(), "admin", "admin", 0, "Sim", 0);
+    ASSERT_GT(device, 0);
+    auto loggedIn = [device](const Event& e) { return e.type == 1 && e.kind == 3 && e.a == device && e.c == 1; };
+    ASSERT_TRUE(m_log.WaitFor(loggedIn));
+
+    ASSERT_EQ(m_sim.Control(QStringLiteral("alarm 1 4")), QStringLiteral("ok"));
+    ASSERT_TRUE(m_log.WaitFor([device](const Event& e) { return e.type == 8 && e.kind == 2 && e.a == device && e.b == 1; }));
+
+    m_sim.Kill();
+    ASSERT_TRUE(m_log.WaitFor([device](const Event& e) { return e.type == 1 && e.kind == 4 && e.a == device; }));
+    ASSERT_TRUE(m_sim.Restart());
+    ASSERT_TRUE(m_log.WaitFor(loggedIn, 2));
+}
+
+TEST_F(LoginRoad, WrongPasswordIsReportedOnceAndNotRetried)
+{
+    const int device = Pelk_Client_AddDeviceByIP("127.0.0.1", m_sim.Port(), "admin", "wrong", 0, "Sim", 0);
+    ASSERT_GT(device, 0);
+    ASSERT_TRUE(m_log.WaitFor([device](const Event& e) { return e.type == 1 && e.kind == 3 && e.a == device && e.c == -7; }));
+    CLoginDeviceMdl* module = CLoginDeviceMdl::Instance();
+    ASSERT_NE(module, nullptr);
+    const auto retry = module->RetryList();
+    EXPECT_EQ(std::count(retry.begin(), retry.end(), device), 0);
+}
