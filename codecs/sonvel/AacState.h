@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include "AacWindowKernels.h"
 #include "Sonvel.h"
 
 namespace sonvel {
@@ -149,6 +150,10 @@ struct AAC_DEC_State {
 
     int32_t work[2048];  // time values of one frame before overlap-add
     int32_t fft[1024];   // complex FFT buffer
+    int32_t shortTime[256];  // time values of one short window
+    int32_t output[2][1024];  // by output channel: values before rounding to 16 bits
+
+    const sonvel::WindowKernels* kernels;  // chosen for this processor at open
 };
 
 #endif

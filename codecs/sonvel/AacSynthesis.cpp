@@ -7,27 +7,18 @@
 namespace sonvel {
 namespace {
 
-// The high 32 bits of a x b: with a Q31 window value this is a x w / 2.
-inline int32_t MulHigh(int32_t a, int32_t b) {
-    return static_cast<int32_t>((static_cast<int64_t>(a) * b) >> 32);
-}
+const int32_t* LongRise(int shape) { return shape ? kKbdLong : kSineLong; }
+const int32_t* LongFall(int shape) { return shape ? kKbdLongFall : kSineLongFall; }
+const int32_t* ShortRise(int shape) { return shape ? kKbdShort : kSineShort; }
+const int32_t* ShortFall(int shape) { return shape ? kKbdShortFall : kSineShortFall; }
 
-inline int16_t ToPcm(int64_t v) {
-    v = (v + 4) >> 3;
-    if (v > 32767) return 32767;
-    if (v < -32768) return -32768;
-    return static_cast<int16_t>(v);
-}
-
-const int32_t* LongWindow(int shape) { return shape ? kKbdLong : kSineLong; }
-const int32_t* ShortWindow(int shape) { return shape ? kKbdShort : kSineShort; }
-
-// The time value n (0 .. 2 x size - 1) of the inverse MDCT from the DCT-IV outputs y.
-inline int32_t ImdctValue(const int32_t* y, int size, int n) {
+// The 2 x size time values of the inverse MDCT from the DCT-IV outputs y, by the
+// transform's symmetries.
+void ToTime(const int32_t* y, int size, int32_t* x) {
     const int half = size / 2;
-    if (n < half) return y[n + half];
-    if (n < 3 * half) return -y[3 * half - 1 - n];
-    return -y[n - 3 * half];
+    memcpy(x, y + half, sizeof(int32_t) * half);
+    for (int n = half; n < 3 * half; ++n) x[n] = -y[3 * half - 1 - n];
+    for (int n = 3 * half; n < 2 * size; ++n) x[n] = -y[n - 3 * half];
 }
 
 }  // namespace
@@ -131,61 +122,66 @@ void Dct4(int32_t* data, int size, int32_t* scratch) {
     }
 }
 
-void SynthesizeChannel(AAC_DEC_Context* ctx, int channel, int outChannel, int16_t* out, int stride) {
+void SynthesizeChannel(AAC_DEC_Context* ctx, int channel, int outChannel) {
     AAC_DEC_State& st = *ctx->state;
+    const WindowKernels& k = *st.kernels;
     ChannelData& c = st.ch[channel];
     const int sequence = c.ics.windowSequence;
     const int shape = c.ics.windowShape;
     const int previous = st.previousShape[outChannel];
     int32_t* overlap = st.overlap[outChannel];
     int32_t* y = c.coef;
+    int32_t* t = st.output[outChannel & 1];
 
     if (sequence == kEightShort) {
+        // Eight short windows overlap-added into one frame at 448 + 128 w.
         int32_t* frame = st.work;
         memset(frame, 0, sizeof(st.work));
-        const int32_t* fall = ShortWindow(shape);
+        const int32_t* fall = ShortFall(shape);
+        int32_t* xs = st.shortTime;
         for (int w = 0; w < 8; ++w) {
             int32_t* yw = y + 128 * w;
             Dct4(yw, 128, st.fft);
-            const int32_t* rise = ShortWindow(w == 0 ? previous : shape);
+            ToTime(yw, 128, xs);
             int32_t* dst = frame + 448 + 128 * w;
-            for (int n = 0; n < 128; ++n) dst[n] += MulHigh(ImdctValue(yw, 128, n), rise[n]);
-            for (int n = 0; n < 128; ++n) dst[128 + n] += MulHigh(ImdctValue(yw, 128, 128 + n), fall[127 - n]);
+            k.windowAdd(xs, ShortRise(w == 0 ? previous : shape), dst, dst, 128);
+            k.windowAdd(xs + 128, fall, dst + 128, dst + 128, 128);
         }
-        for (int n = 0; n < 1024; ++n) out[n * stride] = ToPcm(static_cast<int64_t>(overlap[n]) + frame[n]);
+        for (int n = 0; n < 1024; ++n) t[n] = overlap[n] + frame[n];
         memcpy(overlap, frame + 1024, sizeof(int32_t) * 1024);
     } else {
         Dct4(y, 1024, st.fft);
-        // First half: rising window (previous shape) over inverse-MDCT values 0 .. 1023.
+        int32_t* x = st.work;
+        ToTime(y, 1024, x);
+        // First half: rising window (previous shape) plus the overlap.
         if (sequence == kLongStop) {
-            const int32_t* rise = ShortWindow(previous);
-            for (int n = 0; n < 448; ++n) out[n * stride] = ToPcm(overlap[n]);
-            for (int n = 448; n < 576; ++n)
-                out[n * stride] = ToPcm(static_cast<int64_t>(overlap[n]) + MulHigh(ImdctValue(y, 1024, n), rise[n - 448]));
-            for (int n = 576; n < 1024; ++n)
-                out[n * stride] = ToPcm(static_cast<int64_t>(overlap[n]) + (ImdctValue(y, 1024, n) >> 1));
+            memcpy(t, overlap, sizeof(int32_t) * 448);
+            k.windowAdd(x + 448, ShortRise(previous), overlap + 448, t + 448, 128);
+            for (int n = 576; n < 1024; ++n) t[n] = overlap[n] + (x[n] >> 1);
         } else {
-            const int32_t* rise = LongWindow(previous);
-            for (int n = 0; n < 512; ++n) out[n * stride] = ToPcm(static_cast<int64_t>(overlap[n]) + MulHigh(y[n + 512], rise[n]));
-            for (int n = 512; n < 1024; ++n)
-                out[n * stride] = ToPcm(static_cast<int64_t>(overlap[n]) + MulHigh(-y[1535 - n], rise[n]));
+            k.windowAdd(x, LongRise(previous), overlap, t, 1024);
         }
-        // Second half: falling window (current shape) over values 1024 .. 2047.
+        // Second half: falling window (current shape) becomes the next overlap.
         if (sequence == kLongStart) {
-            const int32_t* fall = ShortWindow(shape);
-            for (int n = 0; n < 448; ++n) overlap[n] = ImdctValue(y, 1024, 1024 + n) >> 1;
-            for (int n = 448; n < 576; ++n) overlap[n] = MulHigh(ImdctValue(y, 1024, 1024 + n), fall[127 - (n - 448)]);
-            for (int n = 576; n < 1024; ++n) overlap[n] = 0;
+            for (int n = 0; n < 448; ++n) overlap[n] = x[1024 + n] >> 1;
+            k.window(x + 1472, ShortFall(shape), overlap + 448, 128);
+            memset(overlap + 576, 0, sizeof(int32_t) * 448);
         } else {
-            const int32_t* fall = LongWindow(shape);
-            for (int n = 0; n < 512; ++n) overlap[n] = MulHigh(-y[511 - n], fall[1023 - n]);
-            for (int n = 512; n < 1024; ++n) overlap[n] = MulHigh(-y[n - 512], fall[1023 - n]);
+            k.window(x + 1024, LongFall(shape), overlap, 1024);
         }
     }
     st.previousShape[outChannel] = static_cast<uint8_t>(shape);
     ctx->rawOutput[outChannel & 1] = nullptr;
     ctx->rawOutputBytes = 0;
     ctx->rawOutputFractionBits = 0;
+}
+
+void EmitPcm(AAC_DEC_State& st, int channels, int16_t* out) {
+    if (channels == 2) {
+        st.kernels->toPcmStereo(st.output[0], st.output[1], out, 1024);
+    } else {
+        st.kernels->toPcm(st.output[0], out, 1024);
+    }
 }
 
 }  // namespace sonvel

@@ -7,9 +7,12 @@
 
 namespace sonvel {
 
-// Writes 1024 samples of decoding channel `channel` to out[0], out[stride], ... using and
-// updating the overlap and window shape of output channel `outChannel`.
-void SynthesizeChannel(AAC_DEC_Context* ctx, int channel, int outChannel, int16_t* out, int stride);
+// Computes the 1024 output values of decoding channel `channel` into the output buffer of
+// output channel `outChannel`, using and updating that channel's overlap and window shape.
+void SynthesizeChannel(AAC_DEC_Context* ctx, int channel, int outChannel);
+
+// Rounds the output buffers of `channels` channels (1 or 2) to interleaved 16-bit samples.
+void EmitPcm(AAC_DEC_State& st, int channels, int16_t* out);
 
 // In-place DCT-IV of `size` (1024 or 128) values, scaled by 1 / (2 x size); `scratch`
 // holds size values. Exposed for tests.

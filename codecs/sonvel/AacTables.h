@@ -28,11 +28,15 @@ constexpr int kPow43Size = 8256;
 extern const uint32_t kPow43[kPow43Size];  // |q|^(4/3), 14 fraction bits
 extern const int32_t kPow14[4];            // 2^(k/4), Q30
 
-// Rising halves of the windows, Q31; a falling half reads its rising half backwards.
+// Rising halves of the windows, Q31, and the falling halves (the rising ones backwards).
 extern const int32_t kSineLong[1024];
 extern const int32_t kKbdLong[1024];
 extern const int32_t kSineShort[128];
 extern const int32_t kKbdShort[128];
+extern const int32_t kSineLongFall[1024];
+extern const int32_t kKbdLongFall[1024];
+extern const int32_t kSineShortFall[128];
+extern const int32_t kKbdShortFall[128];
 
 // DCT-IV through a half-size complex FFT: (cos, sin) pairs in Q31.
 extern const int32_t kPreTwiddleLong[1024];

@@ -184,7 +184,7 @@ int32_t DecodeRawBlock(AAC_DEC_Context* ctx, AacBitReader& br, int16_t* out, boo
             for (int c = 0; c < n; ++c) {
                 ApplyNoise(st, c, id == kCpe);
                 ApplyTns(st, c);
-                SynthesizeChannel(ctx, c, first + c, out + first + c, st.channelsInForce);
+                SynthesizeChannel(ctx, c, first + c);
             }
         }
         first += n;
@@ -192,10 +192,10 @@ int32_t DecodeRawBlock(AAC_DEC_Context* ctx, AacBitReader& br, int16_t* out, boo
     br.Align();
     if (br.Overrun()) return kNeedMore;
     if (decode) {
-        // A block that carries fewer channels than are in force leaves silence, not
+        // A block that carries fewer channels than are in force gives silence there, not
         // whatever the host's buffer held.
-        for (int c = first; c < st.channelsInForce; ++c)
-            for (int i = 0; i < 1024; ++i) out[i * st.channelsInForce + c] = 0;
+        for (int c = first; c < st.channelsInForce; ++c) memset(st.output[c], 0, sizeof(st.output[c]));
+        EmitPcm(st, st.channelsInForce, out);
     }
     *channels = first;
     return kFrameOk;
@@ -395,6 +395,7 @@ int32_t AAC_DEC_Open(AAC_DEC_Context** context) {
         free(st);
         return kDecodeError;
     }
+    st->kernels = &BestWindowKernels();
     ctx->state = st;
     ctx->channels = -1;
     ctx->previousElementId = -1;

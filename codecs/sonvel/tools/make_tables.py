@@ -216,10 +216,11 @@ def main():
     out.append(emit('kPow14', 'int32_t', [int(round(2 ** (k / 4.0) * Q30)) for k in range(4)]))
     out.append('')
 
-    out.append(emit('kSineLong', 'int32_t', [q31(v) for v in sine_rising(2048)]))
-    out.append(emit('kKbdLong', 'int32_t', [q31(v) for v in kbd_rising(2048, 4)]))
-    out.append(emit('kSineShort', 'int32_t', [q31(v) for v in sine_rising(256)]))
-    out.append(emit('kKbdShort', 'int32_t', [q31(v) for v in kbd_rising(256, 6)]))
+    # Rising halves, and the falling halves in forward order for the windowing kernels.
+    for name, rising in (('kSineLong', sine_rising(2048)), ('kKbdLong', kbd_rising(2048, 4)),
+                         ('kSineShort', sine_rising(256)), ('kKbdShort', kbd_rising(256, 6))):
+        out.append(emit(name, 'int32_t', [q31(v) for v in rising]))
+        out.append(emit(name + 'Fall', 'int32_t', [q31(v) for v in reversed(rising)]))
     out.append('')
 
     for size, tag in ((1024, 'Long'), (128, 'Short')):

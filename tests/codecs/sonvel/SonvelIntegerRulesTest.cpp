@@ -9,6 +9,7 @@
 #include "AacSpectral.h"
 #include "AacState.h"
 #include "AacSynthesis.h"
+#include "AacWindowKernels.h"
 #include "Sonvel.h"
 
 using namespace aactest;
@@ -85,7 +86,8 @@ TEST(SonvelIntegerRules, SingleCoefficientGivesTheStandardsTimeSignal) {
     const int k = 10;
     c.coef[k] = static_cast<int32_t>(32 * x);
     std::vector<int16_t> out(1024);
-    sonvel::SynthesizeChannel(ctx, 0, 0, out.data(), 1);
+    sonvel::SynthesizeChannel(ctx, 0, 0);
+    sonvel::EmitPcm(*ctx->state, 1, out.data());
     int largest = 0;
     for (int n = 0; n < 1024; ++n) {
         const double expected = std::sin(M_PI * (n + 0.5) / 2048) * (2.0 / 2048) * x *
@@ -141,4 +143,49 @@ TEST(SonvelIntegerRules, TransientStreamUsesEveryWindowSequenceAndShape) {
     EXPECT_EQ(sequences, (std::set<int>{0, 1, 2, 3}));
     EXPECT_EQ(shapes, (std::set<int>{0, 1}));
     EXPECT_TRUE(tns);
+}
+
+TEST(SonvelIntegerRules, SimdWindowKernelsEqualThePlainOnes) {
+    const sonvel::WindowKernels* simd = sonvel::Avx2WindowKernels();
+    if (simd == nullptr) GTEST_SKIP() << "no AVX2 on this processor";
+    const sonvel::WindowKernels& plain = sonvel::PlainWindowKernels();
+    // Odd counts reach the scalar tails; the extremes reach the saturation.
+    const int count = 1024 + 13;
+    std::vector<int32_t> x(count), w(count), add(count);
+    uint32_t seed = 3;
+    for (int i = 0; i < count; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        x[i] = static_cast<int32_t>(seed);
+        seed = seed * 1664525u + 1013904223u;
+        w[i] = static_cast<int32_t>(seed & 0x7FFFFFFF);
+        seed = seed * 1664525u + 1013904223u;
+        add[i] = static_cast<int32_t>(seed) >> 1;
+    }
+    x[0] = INT32_MAX;
+    x[1] = INT32_MIN;
+    add[2] = INT32_MAX;
+    add[3] = INT32_MIN;
+    add[4] = 8 * 32768 - 4;
+    add[5] = 8 * 32768 - 5;
+    add[6] = -8 * 32768 - 5;
+
+    std::vector<int32_t> a(count), b(count);
+    plain.windowAdd(x.data(), w.data(), add.data() + 7, a.data(), count - 7);
+    simd->windowAdd(x.data(), w.data(), add.data() + 7, b.data(), count - 7);
+    EXPECT_EQ(a, b);
+    plain.window(x.data(), w.data(), a.data(), count);
+    simd->window(x.data(), w.data(), b.data(), count);
+    EXPECT_EQ(a, b);
+
+    std::vector<int16_t> p(2 * count), q(2 * count);
+    plain.toPcm(add.data(), p.data(), count);
+    simd->toPcm(add.data(), q.data(), count);
+    EXPECT_EQ(p, q);
+    EXPECT_EQ(p[2], 32767);
+    EXPECT_EQ(p[3], -32768);
+    EXPECT_EQ(p[4], 32767);
+    EXPECT_EQ(p[5], 32767) << "written as 32767 by rounding";
+    plain.toPcmStereo(add.data(), x.data(), p.data(), count);
+    simd->toPcmStereo(add.data(), x.data(), q.data(), count);
+    EXPECT_EQ(p, q);
 }
