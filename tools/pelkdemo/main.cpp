@@ -1,4 +1,7 @@
-// pelkdemo: starts the client library, prints what it reports and shuts it down.
+// pelkdemo: starts the client library, logs in, adds the simulated device, waits for its
+// login and an alarm it raises, prints what the library reports and shuts it down.
+//
+//   pelkdemo [--control-port PORT]   (the simulator's control port, default 34568)
 //
 // The data folder, ErrorLog/ and config.ini live in the base folder: the environment
 // variable ORVANE_HOME when set, otherwise the folder of this program.
@@ -6,9 +9,13 @@
 #include "api/PelkClient.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QHostAddress>
+#include <QNetworkProxy>
 #include <QDir>
 #include <QFileInfo>
 #include <QString>
+#include <QTcpSocket>
 #include <QThread>
 
 #include <atomic>
@@ -19,13 +26,60 @@ namespace {
 
 std::atomic<int> g_events{0};
 std::atomic<int> g_loaded{0};
+std::atomic<int> g_loggedInDevice{0};
+std::atomic<int> g_alarms{0};
+std::atomic<int> g_loginFailures{0};
 
-void OnEvent(int type, int kind, int a, int b, int c, intptr_t, intptr_t, int d, void*)
+const char* AlarmName(int kind)
+{
+    static const char* const kNames[] = {"video loss",     "alarm input", "motion detection", "video analysis",
+                                         "camera masking", "disk full",   "disk error"};
+    return kind >= 0 && kind < 7 ? kNames[kind] : "unknown alarm";
+}
+
+void OnEvent(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t, int d, void*)
 {
     g_events.fetch_add(1);
     if (type == 3 && kind == 21)
         g_loaded.store(1);
     std::printf("event (%d, %d): %d %d %d, %d\n", type, kind, a, b, c, d);
+    if (type == 1 && kind == 3) {
+        std::printf("  device %d: login %s (result %d)\n", a, c > 0 ? "succeeded" : "failed", c);
+        if (c > 0)
+            g_loggedInDevice.store(a);
+        else
+            g_loginFailures.fetch_add(1);
+    } else if (type == 1 && kind == 4) {
+        std::printf("  device %d: connection lost\n", a);
+    } else if (type == 8) {
+        const QString when = QDateTime::fromSecsSinceEpoch(c).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        std::printf("  alarm: device %d, channel %d, %s, %s at %s\n", a, b + 1, AlarmName(kind),
+                    p1 ? "begins" : "ends", qPrintable(when));
+        g_alarms.fetch_add(1);
+    }
+    std::fflush(stdout);
+}
+
+template <typename Pred>
+bool WaitUntil(Pred done, int limitMs)
+{
+    for (int waited = 0; !done() && waited < limitMs; waited += 50)
+        QThread::msleep(50);
+    return done();
+}
+
+// Asks the simulated device (its control port on this machine) to raise an alarm.
+QString SimulatorControl(int port, const QByteArray& line)
+{
+    QTcpSocket socket;
+    socket.setProxy(QNetworkProxy::NoProxy);
+    socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+    if (!socket.waitForConnected(2000))
+        return QStringLiteral("error: no simulator on control port %1").arg(port);
+    socket.write(line + '\n');
+    while (!socket.canReadLine() && socket.waitForReadyRead(5000)) {
+    }
+    return socket.canReadLine() ? QString::fromUtf8(socket.readLine()).trimmed() : QStringLiteral("error: no answer");
 }
 
 QString BaseFolder()
@@ -56,7 +110,7 @@ QString BitList(int mask)
 
 // Logs the built-in administrator in, adds a group and a device to it, and lists what the
 // stores hold. A second run finds them again (they persist in the user's data folder).
-void RunStoreDemo()
+void RunStoreDemo(int controlPort)
 {
     const int login = Pelk_Client_UserLogin("admin", "tovek", 0, nullptr);
     std::printf("Login as admin: %d%s\n", login, login == 1 ? " (logged in)" : "");
@@ -94,6 +148,18 @@ void RunStoreDemo()
             std::printf("      device %d: %s, %s:%d, user %s\n", devices[d].ID, devices[d].Name, devices[d].Address,
                         devices[d].Port, devices[d].UserName);
     }
+
+    // The library logs the device in on its own; then the simulated device raises an alarm.
+    std::printf("Waiting for the device to log in ...\n");
+    if (!WaitUntil([] { return g_loggedInDevice.load() != 0 || g_loginFailures.load() > 0; }, 20000)
+        || g_loggedInDevice.load() == 0) {
+        std::printf("No device logged in (is the simulated device running on 127.0.0.1:34567?)\n");
+        return;
+    }
+    const QString answer = SimulatorControl(controlPort, "alarm 0 4");
+    std::printf("Simulated device asked for a motion alarm on channel 1: %s\n", qPrintable(answer));
+    if (answer == QLatin1String("ok"))
+        std::printf("Alarm %s\n", WaitUntil([] { return g_alarms.load() > 0; }, 10000) ? "arrived" : "did not arrive");
 }
 
 } // namespace
@@ -114,7 +180,12 @@ int main(int argc, char** argv)
     std::printf("Platform capabilities: %d (%s%s%s)\n", platform, (platform & 1) ? "local login" : "",
                 (platform & 3) == 3 ? ", " : "", (platform & 2) ? "cloud login" : "");
 
-    RunStoreDemo();
+    int controlPort = 34568;
+    const QStringList arguments = app.arguments();
+    const int at = arguments.indexOf(QStringLiteral("--control-port"));
+    if (at >= 0 && at + 1 < arguments.size())
+        controlPort = arguments.at(at + 1).toInt();
+    RunStoreDemo(controlPort);
 
     Pelk_Client_UnInit();
 
