@@ -1,17 +1,14 @@
 // Exports: device groups, devices and the device-list backup.
 
 #include "api/CClientContext.h"
+#include "api/CWriteLogThread.h"
 #include "api/PelkClient.h"
 #include "api/SdkError.h"
 #include "api/TextUtils.h"
 
 #include "ZeltCloudClientAPI.h"
 
-#include <QLoggingCategory>
-
 #include <cstring>
-
-Q_LOGGING_CATEGORY(lcDevices, "pelk.devices", QtInfoMsg)
 
 namespace {
 
@@ -120,7 +117,7 @@ PELK_API int Pelk_Client_GetGroupInfo(int groupId, Pelk_DeviceGroupInfo* out)
 PELK_API int Pelk_Client_GetLocalDeviceList(int groupId, Pelk_DeviceInfo* out, int* count)
 {
     if (!out || !count || *count <= 0) {
-        qCWarning(lcDevices) << "Pelk_Client_GetLocalDeviceList failed, invalid param";
+        CWriteLogThread::Log(QStringLiteral("Pelk_Client_GetLocalDeviceList failed, invalid param"));
         return PELK_ERR_INVALID_PARAM;
     }
     CClientContext* context = CClientContext::GetInstance();

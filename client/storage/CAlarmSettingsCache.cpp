@@ -29,23 +29,25 @@ bool CAlarmSettingsCache::store(int devId, int channel, const Pelk_AlarmSettings
     auto manager = CAlarmManager::getInstance();
     if (!manager)
         return false;
-    CAlarmSettingsItem* item = nullptr;
-    bool created = true;
-    {
-        QMutexLocker lock(&m_mutex);
-        auto& slot = m_items[Key(devId, channel)];
-        if (!slot) {
-            slot = std::make_unique<CAlarmSettingsItem>(devId, channel);
-            created = manager->insertAlarmSettings(*slot);
-        }
-        item = slot.get(); // items are never removed, so the pointer stays good
-    }
     Pelk_AlarmSettings copy;
     for (int type = 0; type < PELK_ALARM_TYPES; ++type)
         copy.entries[type] = settings.entries[type];
     copy.DevID = devId;
     copy.Channel = channel;
-    return item->assign(copy) && created;
+    CAlarmSettingsItem* item = nullptr;
+    {
+        QMutexLocker lock(&m_mutex);
+        auto& slot = m_items[Key(devId, channel)];
+        if (!slot) {
+            // A new channel's seven rows are written with the caller's values straight away:
+            // the same rows as defaults followed by an update, in one transaction.
+            slot = std::make_unique<CAlarmSettingsItem>(devId, channel);
+            slot->SetEntries(copy);
+            return manager->insertAlarmSettings(*slot);
+        }
+        item = slot.get(); // items are never removed, so the pointer stays good
+    }
+    return item->assign(copy);
 }
 
 bool CAlarmSettingsCache::get(int devId, int channel, Pelk_AlarmSettings& out) const
