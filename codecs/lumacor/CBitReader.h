@@ -14,15 +14,25 @@ public:
     CBitReader(const uint8_t* data, int32_t length)
         : m_data(data), m_length(length < 0 ? 0 : length)
     {
+        Refill();
     }
 
     // The next n bits (0 .. 32), most significant first, without consuming them.
-    uint32_t PeekBits(int n) const { return n <= 0 ? 0u : static_cast<uint32_t>(Window() >> (64 - n)); }
+    uint32_t PeekBits(int n) const { return n <= 0 ? 0u : static_cast<uint32_t>(m_cache >> (64 - n)); }
 
     void SkipBits(int n)
     {
+        while (n > 32) { // the cache holds at least 32 bits between refills
+            SkipBits(32);
+            n -= 32;
+        }
         const uint64_t before = m_position;
         m_position += static_cast<uint64_t>(n);
+        m_cache <<= n;
+        m_valid -= n;
+        if (m_valid < 32) {
+            Refill();
+        }
         if ((before >> 3) >= static_cast<uint64_t>(m_length) && ((before ^ m_position) >> 5) != 0) {
             ReportOverrun(before >> 3);
         }
@@ -52,26 +62,28 @@ public:
     int32_t Length() const { return m_length; }
 
 private:
-    // 64 bits starting at the current position (at least 57 of them meaningful).
-    uint64_t Window() const
+    // Tops the cache up to at least 57 bits; bytes past the end are zero.
+    void Refill()
     {
-        const uint64_t byte = m_position >> 3;
-        uint64_t word = 0;
-        if (byte + 8 <= static_cast<uint64_t>(m_length)) {
+        if (m_next + 8 <= static_cast<uint64_t>(m_length)) {
             uint8_t b[8];
-            std::memcpy(b, m_data + byte, 8);
-            word = (static_cast<uint64_t>(b[0]) << 56) | (static_cast<uint64_t>(b[1]) << 48) |
-                   (static_cast<uint64_t>(b[2]) << 40) | (static_cast<uint64_t>(b[3]) << 32) |
-                   (static_cast<uint64_t>(b[4]) << 24) | (static_cast<uint64_t>(b[5]) << 16) |
-                   (static_cast<uint64_t>(b[6]) << 8) | static_cast<uint64_t>(b[7]);
-        } else {
-            for (uint64_t i = 0; i < 8; ++i) {
-                const uint64_t at = byte + i;
-                const uint64_t value = at < static_cast<uint64_t>(m_length) ? m_data[at] : 0;
-                word |= value << (56 - 8 * i);
-            }
+            std::memcpy(b, m_data + m_next, 8);
+            const uint64_t word = (static_cast<uint64_t>(b[0]) << 56) | (static_cast<uint64_t>(b[1]) << 48) |
+                                  (static_cast<uint64_t>(b[2]) << 40) | (static_cast<uint64_t>(b[3]) << 32) |
+                                  (static_cast<uint64_t>(b[4]) << 24) | (static_cast<uint64_t>(b[5]) << 16) |
+                                  (static_cast<uint64_t>(b[6]) << 8) | static_cast<uint64_t>(b[7]);
+            const int bytes = (63 - m_valid) >> 3;
+            m_cache |= word >> m_valid;
+            m_next += static_cast<uint64_t>(bytes);
+            m_valid += 8 * bytes;
+            return;
         }
-        return word << (m_position & 7);
+        while (m_valid <= 56) {
+            const uint64_t value = m_next < static_cast<uint64_t>(m_length) ? m_data[m_next] : 0;
+            m_cache |= value << (56 - m_valid);
+            ++m_next;
+            m_valid += 8;
+        }
     }
 
     void ReportOverrun(uint64_t consumed) const
@@ -83,7 +95,10 @@ private:
 
     const uint8_t* m_data;
     int32_t m_length;
-    uint64_t m_position = 0;
+    uint64_t m_position = 0; // bits consumed
+    uint64_t m_cache = 0;    // the next bits, most significant first
+    int m_valid = 0;         // meaningful bits in the cache
+    uint64_t m_next = 0;     // next byte to load into the cache
 };
 
 } // namespace lumacor

@@ -11,7 +11,7 @@ extern "C" {
 
 #include <cstdio>
 #include <cstring>
-#include <map>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -44,23 +44,27 @@ std::vector<Sequence>& Sequences()
     return sequences;
 }
 
-void DecodeWithLumacor(benchmark::State& state, int32_t initFlags)
+struct Buffer {
+    std::vector<uint8_t> y, u, v;
+    int32_t flag = 0;
+};
+
+std::vector<Buffer> MakeBuffers(const Sequence& s)
 {
-    Sequence& s = Sequences()[static_cast<size_t>(state.range(0))];
-    MP4_Dec_Init(initFlags);
     const size_t stride = static_cast<size_t>(s.width) + 64;
     const size_t edgedHeight = 16 * (static_cast<size_t>(s.height + 15) / 16 + 4);
-    struct Buffer {
-        std::vector<uint8_t> y, u, v;
-        int32_t flag = 0;
-    };
     std::vector<Buffer> buffers(3);
     for (Buffer& b : buffers) {
         b.y.resize(15 + stride * edgedHeight);
         b.u.resize(15 + stride / 2 * edgedHeight / 2);
         b.v.resize(b.u.size());
     }
-    for (auto _ : state) {
+    return buffers;
+}
+
+void DecodeSequenceWithLumacor(const Sequence& s, std::vector<Buffer>& buffers)
+{
+    {
         MP4_Dec_OpenParam param = {s.width, s.height};
         void* handle = MP4_Dec_Open(&param);
         for (const auto& packet : s.packets) {
@@ -85,6 +89,16 @@ void DecodeWithLumacor(benchmark::State& state, int32_t initFlags)
             b.flag = 0;
         }
     }
+}
+
+void DecodeWithLumacor(benchmark::State& state, int32_t initFlags)
+{
+    const Sequence& s = Sequences()[static_cast<size_t>(state.range(0))];
+    MP4_Dec_Init(initFlags);
+    std::vector<Buffer> buffers = MakeBuffers(s);
+    for (auto _ : state) {
+        DecodeSequenceWithLumacor(s, buffers);
+    }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(s.packets.size()));
     state.SetLabel(s.name);
     MP4_Dec_Init(0);
@@ -93,13 +107,12 @@ void DecodeWithLumacor(benchmark::State& state, int32_t initFlags)
 void BM_LumacorSse2(benchmark::State& state) { DecodeWithLumacor(state, 0); }
 void BM_LumacorPlain(benchmark::State& state) { DecodeWithLumacor(state, static_cast<int32_t>(0x80000000u)); }
 
-void BM_Libavcodec(benchmark::State& state)
+void DecodeSequenceWithLibavcodec(const Sequence& s)
 {
-    Sequence& s = Sequences()[static_cast<size_t>(state.range(0))];
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MPEG4);
     AVFrame* frame = av_frame_alloc();
     AVPacket* pkt = av_packet_alloc();
-    for (auto _ : state) {
+    {
         AVCodecContext* ctx = avcodec_alloc_context3(codec);
         ctx->thread_count = 1;
         avcodec_open2(ctx, codec, nullptr);
@@ -120,6 +133,14 @@ void BM_Libavcodec(benchmark::State& state)
     }
     av_packet_free(&pkt);
     av_frame_free(&frame);
+}
+
+void BM_Libavcodec(benchmark::State& state)
+{
+    const Sequence& s = Sequences()[static_cast<size_t>(state.range(0))];
+    for (auto _ : state) {
+        DecodeSequenceWithLibavcodec(s);
+    }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(s.packets.size()));
     state.SetLabel(s.name);
 }
@@ -128,45 +149,42 @@ BENCHMARK(BM_LumacorSse2)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LumacorPlain)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Libavcodec)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
-// Console output plus the frame rates, so the ratios can be printed at the end.
-class CRatioReporter : public benchmark::ConsoleReporter
+double ThreadSeconds()
 {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            const auto it = r.counters.find("items_per_second");
-            if (it != r.counters.end()) {
-                m_fps[r.benchmark_name()] = it->second.value;
-            }
-        }
-    }
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
-    void PrintRatios() const
-    {
-        std::printf("\nframes per second, Lumacor against libavcodec (one thread):\n");
-        for (int i = 0; i < 3; ++i) {
-            const std::string suffix = "/" + std::to_string(i);
-            const double av = Get("BM_Libavcodec" + suffix);
-            const double sse2 = Get("BM_LumacorSse2" + suffix);
-            const double plain = Get("BM_LumacorPlain" + suffix);
-            if (av <= 0) {
-                continue;
-            }
-            std::printf("%-10s libavcodec %8.1f  Lumacor SSE2 %8.1f (ratio %.2f)  plain %8.1f (ratio %.2f)\n",
-                        Sequences()[static_cast<size_t>(i)].name, av, sse2, sse2 / av, plain, plain / av);
+// The ratio is measured with the two decoders taking turns on the same stream and
+// counting this thread's processor time, so other load on the machine affects
+// both sides alike.
+void PrintPairedRatios()
+{
+    MP4_Dec_Init(0);
+    std::printf("\nframes per second (thread time, decoders taking turns), Lumacor with SSE2 against "
+                "libavcodec mpeg4 on one thread:\n");
+    for (const Sequence& s : Sequences()) {
+        std::vector<Buffer> buffers = MakeBuffers(s);
+        DecodeSequenceWithLumacor(s, buffers); // warm-up
+        DecodeSequenceWithLibavcodec(s);
+        double lumacor = 0;
+        double libav = 0;
+        const int rounds = s.width > 1000 ? 10 : 40;
+        for (int r = 0; r < rounds; ++r) {
+            const double t0 = ThreadSeconds();
+            DecodeSequenceWithLumacor(s, buffers);
+            const double t1 = ThreadSeconds();
+            DecodeSequenceWithLibavcodec(s);
+            const double t2 = ThreadSeconds();
+            lumacor += t1 - t0;
+            libav += t2 - t1;
         }
+        const double frames = static_cast<double>(rounds) * static_cast<double>(s.packets.size());
+        std::printf("%-10s libavcodec %8.1f  Lumacor %8.1f  ratio %.2f\n", s.name, frames / libav, frames / lumacor,
+                    libav / lumacor);
     }
-
-private:
-    double Get(const std::string& name) const
-    {
-        const auto it = m_fps.find(name);
-        return it == m_fps.end() ? 0.0 : it->second;
-    }
-    std::map<std::string, double> m_fps;
-};
+}
 
 } // namespace
 
@@ -177,9 +195,8 @@ int main(int argc, char** argv)
         return 1;
     }
     Sequences(); // make the streams before any timing
-    CRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
+    benchmark::RunSpecifiedBenchmarks();
+    PrintPairedRatios();
     benchmark::Shutdown();
     return 0;
 }
