@@ -1,0 +1,138 @@
+#include "ContextTestSupport.h"
+
+#include "api/PelkClient.h"
+#include "api/TextUtils.h"
+
+#include <QDir>
+#include <QSettings>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+class ClientContextTest : public ContextFixture
+{
+protected:
+    void SetUp() override
+    {
+        ContextFixture::SetUp();
+        ASSERT_EQ(Login("admin", "tovek"), 1);
+        m_context = CClientContext::GetInstance();
+    }
+    CClientContext* m_context = nullptr;
+};
+
+} // namespace
+
+TEST_F(ClientContextTest, ChannelStatesOfOneDeviceOnly)
+{
+    const char* keys[] = {"1:0", "1:1", "1:15", "12:0", "100:3", "21:1"};
+    for (const char* key : keys)
+        m_context->SetChannelOpenState(key, 1, 2);
+    m_context->SetDeviceChannelsOpenState(1, 0, 0);
+    struct Case
+    {
+        const char* key;
+        int open;
+    };
+    const Case cases[] = {{"1:0", 0}, {"1:1", 0}, {"1:15", 0}, {"12:0", 1}, {"100:3", 1}, {"21:1", 1}};
+    for (const Case& c : cases) {
+        int open = -1, stream = -1;
+        ASSERT_TRUE(m_context->GetChannelOpenState(c.key, open, stream)) << c.key;
+        EXPECT_EQ(open, c.open) << c.key;
+    }
+}
+
+TEST_F(ClientContextTest, LoginStatesDefaultToZero)
+{
+    EXPECT_EQ(m_context->GetDeviceLoginState(5), 0);
+    m_context->SetDeviceLoginState(5, 2);
+    EXPECT_EQ(m_context->GetDeviceLoginState(5), 2);
+    m_context->RemoveDeviceLoginState(5);
+    EXPECT_EQ(m_context->GetDeviceLoginState(5), 0);
+}
+
+TEST_F(ClientContextTest, LanResultsFeedAddByIdAndMoveStoredDevices)
+{
+    CClientContext::LanResult lan;
+    lan.address = "192.168.7.20";
+    lan.port = 34600;
+    m_context->SetLanSearchResult("SN42_001122334455", lan);
+
+    CClientContext::LanResult found;
+    EXPECT_TRUE(m_context->GetLanSearchResult("SN42_001122334455", found));
+    EXPECT_TRUE(m_context->GetLanSearchResult("000000000000_001122334455", found)); // any serial, that MAC
+    EXPECT_FALSE(m_context->GetLanSearchResult("SN43_001122334455", found));
+
+    int id = Pelk_Client_AddDeviceByID("SN42_001122334455", nullptr, nullptr, 3, nullptr, 0);
+    ASSERT_GT(id, 0);
+    Pelk_DeviceInfo device;
+    ASSERT_EQ(Pelk_Client_GetDeviceInfo(id, &device), 1);
+    EXPECT_STREQ(device.Name, "SN42");
+    EXPECT_STREQ(device.Address, "192.168.7.20");
+    EXPECT_EQ(device.Port, 34600);
+    EXPECT_EQ(device.Vendor, 3);
+    EXPECT_STREQ(device.MAC, "001122334455");
+    EXPECT_EQ(device.LoginType, -1);
+
+    // A device named after its address follows a new address; one with its own name keeps it.
+    Pelk_DeviceInfo named = device;
+    CopyTextBounded("192.168.7.20", named.Name);
+    ASSERT_EQ(Pelk_Client_EditDevice(id, &named), 1);
+    lan.address = "192.168.7.21";
+    m_context->SetLanSearchResult("SN42_001122334455", lan);
+    Pelk_Client_GetDeviceInfo(id, &device);
+    EXPECT_STREQ(device.Name, "192.168.7.21");
+    EXPECT_STREQ(device.Address, "192.168.7.21");
+}
+
+TEST_F(ClientContextTest, MediaFoldersDefaultIntoTheDataFolder)
+{
+    const QString data = m_base.Path() + "/data/users/admin";
+    EXPECT_EQ(m_context->GetCapturePath(), data + "/pictures");
+    EXPECT_EQ(m_context->GetDownloadPath(), data + "/downloads");
+    EXPECT_TRUE(QDir(data + "/pictures").exists());
+
+    m_context->SetCapturePath("/srv/snapshots");
+    m_context->SavePaths();
+    m_context->LoadPaths();
+    EXPECT_EQ(m_context->GetCapturePath(), "/srv/snapshots");
+    QSettings settings(data + "/config.ini", QSettings::IniFormat);
+    EXPECT_EQ(settings.value("Path/CapturePath").toString(), "/srv/snapshots");
+}
+
+TEST_F(ClientContextTest, LaterStoresOpenOnEveryLoginAndLoadInOrder)
+{
+    // Registrations last for the process, so what they capture must too.
+    struct Calls
+    {
+        std::mutex mutex;
+        std::vector<std::string> list;
+        void Note(std::string what)
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            list.push_back(std::move(what));
+        }
+    };
+    auto calls = std::make_shared<Calls>();
+    CClientContext::UserStore late;
+    late.step = CClientContext::StepRecordPlans;
+    late.open = [calls](const QString& dir, int kind) {
+        calls->Note("open " + QDir(dir).dirName().toStdString() + " " + std::to_string(kind));
+    };
+    late.load = [calls] { calls->Note("load plans"); };
+    CClientContext::UserStore early;
+    early.step = CClientContext::StepProjects;
+    early.load = [calls] { calls->Note("load projects"); };
+    CClientContext::AddUserStore(late);
+    CClientContext::AddUserStore(early);
+
+    ASSERT_GT(Pelk_Client_AddUser("erin", "pw", 1), 0);
+    ASSERT_EQ(Login("erin", "pw"), 1);
+    ASSERT_TRUE(WaitForEvents(3, 21, 2));
+    std::lock_guard<std::mutex> lock(calls->mutex);
+    EXPECT_EQ(calls->list, (std::vector<std::string>{"open erin 0", "load projects", "load plans"}));
+}
