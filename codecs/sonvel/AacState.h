@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-#include "AacWindowKernels.h"
+#include "AacSynthesisKernels.h"
 #include "Sonvel.h"
 
 namespace sonvel {
@@ -153,7 +153,7 @@ struct AAC_DEC_State {
     int32_t shortTime[256];  // time values of one short window
     int32_t output[2][1024];  // by output channel: values before rounding to 16 bits
 
-    const sonvel::WindowKernels* kernels;  // chosen for this processor at open
+    const sonvel::SynthesisKernels* kernels;  // chosen for this processor at open
 };
 
 #endif

@@ -23,13 +23,14 @@ void ToTime(const int32_t* y, int size, int32_t* x) {
 
 }  // namespace
 
-void Dct4(int32_t* data, int size, int32_t* scratch) {
+void Dct4(int32_t* data, int size, int32_t* scratch, const SynthesisKernels& kernels) {
     const bool isLong = size == 1024;
     const int points = size / 2;
     const int32_t* pre = isLong ? kPreTwiddleLong : kPreTwiddleShort;
     const int32_t* post = isLong ? kPostTwiddleLong : kPostTwiddleShort;
     const int32_t* tw = isLong ? kFftTwiddleLong : kFftTwiddleShort;
     const uint16_t* rev = isLong ? kBitReverseLong : kBitReverseShort;
+    const int32_t* passTwiddles = isLong ? kFftPassTwiddleLong : kFftPassTwiddleShort;
 
     // Pre-twiddle: z[n] = (x[2n] + i x[size-1-2n]) e^(-i pi (n + 1/4) / size), halved, stored in
     // bit-reversed order.
@@ -72,6 +73,14 @@ void Dct4(int32_t* data, int size, int32_t* scratch) {
     }
     // Radix-4 passes; each divides by 4, so the transform is scaled by 1 / points.
     for (; span < points; span *= 4) {
+        if (span >= 4) {
+            const int32_t* twiddles = passTwiddles;
+            passTwiddles += 6 * span;
+            if (kernels.fftPass4 != nullptr) {
+                kernels.fftPass4(scratch, points, span, twiddles);
+                continue;
+            }
+        }
         const int step = points / (4 * span);  // twiddle index of w = e^(-2 pi i j / (4 span)) is j x step
         for (int j = 0; j < span; ++j) {
             const int32_t* w1 = tw + 2 * (j * step);
@@ -124,7 +133,7 @@ void Dct4(int32_t* data, int size, int32_t* scratch) {
 
 void SynthesizeChannel(AAC_DEC_Context* ctx, int channel, int outChannel) {
     AAC_DEC_State& st = *ctx->state;
-    const WindowKernels& k = *st.kernels;
+    const SynthesisKernels& k = *st.kernels;
     ChannelData& c = st.ch[channel];
     const int sequence = c.ics.windowSequence;
     const int shape = c.ics.windowShape;
@@ -141,7 +150,7 @@ void SynthesizeChannel(AAC_DEC_Context* ctx, int channel, int outChannel) {
         int32_t* xs = st.shortTime;
         for (int w = 0; w < 8; ++w) {
             int32_t* yw = y + 128 * w;
-            Dct4(yw, 128, st.fft);
+            Dct4(yw, 128, st.fft, k);
             ToTime(yw, 128, xs);
             int32_t* dst = frame + 448 + 128 * w;
             k.windowAdd(xs, ShortRise(w == 0 ? previous : shape), dst, dst, 128);
@@ -150,7 +159,7 @@ void SynthesizeChannel(AAC_DEC_Context* ctx, int channel, int outChannel) {
         for (int n = 0; n < 1024; ++n) t[n] = overlap[n] + frame[n];
         memcpy(overlap, frame + 1024, sizeof(int32_t) * 1024);
     } else {
-        Dct4(y, 1024, st.fft);
+        Dct4(y, 1024, st.fft, k);
         int32_t* x = st.work;
         ToTime(y, 1024, x);
         // First half: rising window (previous shape) plus the overlap.

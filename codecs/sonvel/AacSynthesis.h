@@ -4,6 +4,7 @@
 #define SONVEL_AACSYNTHESIS_H
 
 #include "AacState.h"
+#include "AacSynthesisKernels.h"
 
 namespace sonvel {
 
@@ -16,7 +17,7 @@ void EmitPcm(AAC_DEC_State& st, int channels, int16_t* out);
 
 // In-place DCT-IV of `size` (1024 or 128) values, scaled by 1 / (2 x size); `scratch`
 // holds size values. Exposed for tests.
-void Dct4(int32_t* data, int size, int32_t* scratch);
+void Dct4(int32_t* data, int size, int32_t* scratch, const SynthesisKernels& kernels);
 
 }  // namespace sonvel
 

@@ -39,6 +39,9 @@ extern const int32_t kSineShortFall[128];
 extern const int32_t kKbdShortFall[128];
 
 // DCT-IV through a half-size complex FFT: (cos, sin) pairs in Q31.
+// Per radix-4 pass of span 4 or more, in pass order: w, w^2, w^3 for every j.
+extern const int32_t kFftPassTwiddleLong[1008];
+extern const int32_t kFftPassTwiddleShort[120];
 extern const int32_t kPreTwiddleLong[1024];
 extern const int32_t kPostTwiddleLong[1024];
 extern const int32_t kFftTwiddleLong[1024];

@@ -162,7 +162,18 @@ def twiddles(size):
         fft += [q31(math.cos(a)), q31(math.sin(a))]
     bits = points.bit_length() - 1
     rev = [int(format(i, '0%db' % bits)[::-1], 2) for i in range(points)]
-    return pre, post, fft, rev
+    # Per radix-4 pass of span 4 or more (the vector passes): w, w^2 and w^3 for every j,
+    # one after the other, so that four consecutive j load at once.
+    passes = []
+    span = 2 if bits % 2 else 1
+    while span < points:
+        if span >= 4:
+            for power in (1, 2, 3):
+                for j in range(span):
+                    a = 2 * math.pi * power * j / (4 * span)
+                    passes += [q31(math.cos(a)), q31(math.sin(a))]
+        span *= 4
+    return pre, post, fft, rev, passes
 
 
 def main():
@@ -224,7 +235,8 @@ def main():
     out.append('')
 
     for size, tag in ((1024, 'Long'), (128, 'Short')):
-        pre, post, fft, rev = twiddles(size)
+        pre, post, fft, rev, passes = twiddles(size)
+        out.append(emit('kFftPassTwiddle%s' % tag, 'int32_t', passes))
         out.append(emit('kPreTwiddle%s' % tag, 'int32_t', pre))
         out.append(emit('kPostTwiddle%s' % tag, 'int32_t', post))
         out.append(emit('kFftTwiddle%s' % tag, 'int32_t', fft))

@@ -9,7 +9,7 @@
 #include "AacSpectral.h"
 #include "AacState.h"
 #include "AacSynthesis.h"
-#include "AacWindowKernels.h"
+#include "AacSynthesisKernels.h"
 #include "Sonvel.h"
 
 using namespace aactest;
@@ -99,22 +99,28 @@ TEST(SonvelIntegerRules, SingleCoefficientGivesTheStandardsTimeSignal) {
     AAC_DEC_Close(ctx);
 }
 
-TEST(SonvelIntegerRules, Dct4MatchesTheDefinition) {
-    for (int size : {128, 1024}) {
-        SCOPED_TRACE(size);
-        std::vector<int32_t> data(size);
-        std::vector<int32_t> scratch(size);
-        uint32_t seed = 9;
-        for (int i = 0; i < size; ++i) {
-            seed = seed * 1664525u + 1013904223u;
-            data[i] = static_cast<int32_t>(seed) >> 4;
-        }
-        const std::vector<int32_t> input = data;
-        sonvel::Dct4(data.data(), size, scratch.data());
-        for (int n = 0; n < size; n += 37) {
-            double sum = 0;
-            for (int i = 0; i < size; ++i) sum += input[i] * std::cos(M_PI / size * (n + 0.5) * (i + 0.5));
-            EXPECT_NEAR(data[n], sum / (2 * size), 8.0) << n;
+TEST(SonvelIntegerRules, Dct4MatchesTheDefinitionWithEveryKernelSet) {
+    std::vector<const sonvel::SynthesisKernels*> sets = {&sonvel::PlainSynthesisKernels()};
+    if (sonvel::Avx2SynthesisKernels() != nullptr) sets.push_back(sonvel::Avx2SynthesisKernels());
+    for (size_t set = 0; set < sets.size(); ++set) {
+        for (int size : {128, 1024}) {
+            SCOPED_TRACE(testing::Message() << "kernel set " << set << ", size " << size);
+            for (int shift : {1, 12}) {  // full scale and quiet
+                std::vector<int32_t> data(size);
+                std::vector<int32_t> scratch(size);
+                uint32_t seed = 9;
+                for (int i = 0; i < size; ++i) {
+                    seed = seed * 1664525u + 1013904223u;
+                    data[i] = static_cast<int32_t>(seed) >> shift;
+                }
+                const std::vector<int32_t> input = data;
+                sonvel::Dct4(data.data(), size, scratch.data(), *sets[set]);
+                for (int n = 0; n < size; n += 7) {
+                    double sum = 0;
+                    for (int i = 0; i < size; ++i) sum += input[i] * std::cos(M_PI / size * (n + 0.5) * (i + 0.5));
+                    ASSERT_NEAR(data[n], sum / (2 * size), 8.0) << n;
+                }
+            }
         }
     }
 }
@@ -145,10 +151,10 @@ TEST(SonvelIntegerRules, TransientStreamUsesEveryWindowSequenceAndShape) {
     EXPECT_TRUE(tns);
 }
 
-TEST(SonvelIntegerRules, SimdWindowKernelsEqualThePlainOnes) {
-    const sonvel::WindowKernels* simd = sonvel::Avx2WindowKernels();
+TEST(SonvelIntegerRules, SimdSynthesisKernelsEqualThePlainOnes) {
+    const sonvel::SynthesisKernels* simd = sonvel::Avx2SynthesisKernels();
     if (simd == nullptr) GTEST_SKIP() << "no AVX2 on this processor";
-    const sonvel::WindowKernels& plain = sonvel::PlainWindowKernels();
+    const sonvel::SynthesisKernels& plain = sonvel::PlainSynthesisKernels();
     // Odd counts reach the scalar tails; the extremes reach the saturation.
     const int count = 1024 + 13;
     std::vector<int32_t> x(count), w(count), add(count);

@@ -1,4 +1,4 @@
-#include "AacWindowKernels.h"
+#include "AacSynthesisKernels.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -37,7 +37,7 @@ void ToPcmStereoPlain(const int32_t* left, const int32_t* right, int16_t* out, i
     }
 }
 
-const WindowKernels kPlain = {WindowAddPlain, WindowPlain, ToPcmPlain, ToPcmStereoPlain};
+const SynthesisKernels kPlain = {nullptr, WindowAddPlain, WindowPlain, ToPcmPlain, ToPcmStereoPlain};
 
 #ifdef SONVEL_HAVE_AVX2_KERNELS
 
@@ -45,6 +45,51 @@ __attribute__((target("avx2"))) inline __m256i MulHigh8(__m256i a, __m256i b) {
     const __m256i even = _mm256_srli_epi64(_mm256_mul_epi32(a, b), 32);
     const __m256i odd = _mm256_mul_epi32(_mm256_srli_epi64(a, 32), _mm256_srli_epi64(b, 32));
     return _mm256_blend_epi32(even, odd, 0xAA);
+}
+
+// x times e^(-i a) for four complex values (re, im pairs) and Q31 (cos a, sin a) pairs,
+// divided by 2^33: (xr c + xi s, xi c - xr s) >> 33.
+__attribute__((target("avx2"))) inline __m256i ComplexMul4(__m256i x, __m256i w) {
+    const __m256i xi = _mm256_srli_epi64(x, 32);
+    const __m256i s = _mm256_srli_epi64(w, 32);
+    const __m256i re = _mm256_add_epi64(_mm256_mul_epi32(x, w), _mm256_mul_epi32(xi, s));
+    const __m256i im = _mm256_sub_epi64(_mm256_mul_epi32(xi, w), _mm256_mul_epi32(x, s));
+    // The high halves are the products divided by 2^32; one more arithmetic shift.
+    const __m256i reHigh = _mm256_srai_epi32(_mm256_srli_epi64(re, 32), 1);
+    const __m256i imHigh = _mm256_srai_epi32(im, 1);
+    return _mm256_blend_epi32(reHigh, imHigh, 0xAA);
+}
+
+__attribute__((target("avx2"))) void FftPass4Avx2(int32_t* data, int points, int span, const int32_t* twiddles) {
+    const int32_t* tw1 = twiddles;
+    const int32_t* tw2 = twiddles + 2 * span;
+    const int32_t* tw3 = twiddles + 4 * span;
+    // Multiplying by -i swaps re and im and negates the new im.
+    const __m256i conj = _mm256_setr_epi32(1, -1, 1, -1, 1, -1, 1, -1);
+    for (int start = 0; start < points; start += 4 * span) {
+        for (int j = 0; j < span; j += 4) {
+            int32_t* p0 = data + 2 * (start + j);
+            int32_t* p1 = p0 + 2 * span;
+            int32_t* p2 = p1 + 2 * span;
+            int32_t* p3 = p2 + 2 * span;
+            const __m256i w1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tw1 + 2 * j));
+            const __m256i w2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tw2 + 2 * j));
+            const __m256i w3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tw3 + 2 * j));
+            // Each term is divided by 4 before the sums, so they stay within 32 bits.
+            const __m256i x0 = _mm256_srai_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p0)), 2);
+            const __m256i u1 = ComplexMul4(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p1)), w2);
+            const __m256i u2 = ComplexMul4(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p2)), w1);
+            const __m256i u3 = ComplexMul4(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p3)), w3);
+            const __m256i s = _mm256_add_epi32(x0, u1);
+            const __m256i d = _mm256_sub_epi32(x0, u1);
+            const __m256i p = _mm256_add_epi32(u2, u3);
+            const __m256i m = _mm256_sign_epi32(_mm256_shuffle_epi32(_mm256_sub_epi32(u2, u3), 0xB1), conj);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p0), _mm256_add_epi32(s, p));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p2), _mm256_sub_epi32(s, p));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p1), _mm256_add_epi32(d, m));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p3), _mm256_sub_epi32(d, m));
+        }
+    }
 }
 
 __attribute__((target("avx2"))) void WindowAddAvx2(const int32_t* x, const int32_t* w, const int32_t* add,
@@ -104,15 +149,15 @@ __attribute__((target("avx2"))) void ToPcmStereoAvx2(const int32_t* left, const 
     }
 }
 
-const WindowKernels kAvx2 = {WindowAddAvx2, WindowAvx2, ToPcmAvx2, ToPcmStereoAvx2};
+const SynthesisKernels kAvx2 = {FftPass4Avx2, WindowAddAvx2, WindowAvx2, ToPcmAvx2, ToPcmStereoAvx2};
 
 #endif
 
 }  // namespace
 
-const WindowKernels& PlainWindowKernels() { return kPlain; }
+const SynthesisKernels& PlainSynthesisKernels() { return kPlain; }
 
-const WindowKernels* Avx2WindowKernels() {
+const SynthesisKernels* Avx2SynthesisKernels() {
 #ifdef SONVEL_HAVE_AVX2_KERNELS
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2")) return &kAvx2;
@@ -120,8 +165,8 @@ const WindowKernels* Avx2WindowKernels() {
     return nullptr;
 }
 
-const WindowKernels& BestWindowKernels() {
-    const WindowKernels* avx2 = Avx2WindowKernels();
+const SynthesisKernels& BestSynthesisKernels() {
+    const SynthesisKernels* avx2 = Avx2SynthesisKernels();
     return avx2 != nullptr ? *avx2 : kPlain;
 }
 

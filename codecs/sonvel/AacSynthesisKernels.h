@@ -1,0 +1,35 @@
+// Primitives of the synthesis (a radix-4 FFT pass, windowing, output rounding) in a plain
+// version and an AVX2 version; a decoder picks one set when it is opened. The windowing
+// and output primitives give identical results in both; the vector FFT pass scales its
+// inputs before the sums, so it may differ from the plain pass in the lowest bits.
+#ifndef SONVEL_AACSYNTHESISKERNELS_H
+#define SONVEL_AACSYNTHESISKERNELS_H
+
+#include <stdint.h>
+
+namespace sonvel {
+
+struct SynthesisKernels {
+    // One radix-4 decimation-in-time pass of span `span` (4 or more) over `points` complex
+    // values, dividing by 4; `twiddles` holds w, w^2, w^3 for each j (see AacTables.h).
+    // Null in the plain set, where the transform runs its own scalar pass.
+    void (*fftPass4)(int32_t* data, int points, int span, const int32_t* twiddles);
+    // dst[i] = add[i] + high32(x[i] * w[i]); dst may be add.
+    void (*windowAdd)(const int32_t* x, const int32_t* w, const int32_t* add, int32_t* dst, int count);
+    // dst[i] = high32(x[i] * w[i])
+    void (*window)(const int32_t* x, const int32_t* w, int32_t* dst, int count);
+    // out[i] = (v[i] + 4) >> 3 saturated to 16 bits
+    void (*toPcm)(const int32_t* v, int16_t* out, int count);
+    // The same for two channels, interleaved: out[2 i] from left, out[2 i + 1] from right.
+    void (*toPcmStereo)(const int32_t* left, const int32_t* right, int16_t* out, int count);
+};
+
+const SynthesisKernels& PlainSynthesisKernels();
+// Null when the processor lacks AVX2.
+const SynthesisKernels* Avx2SynthesisKernels();
+// The fastest set this processor runs.
+const SynthesisKernels& BestSynthesisKernels();
+
+}  // namespace sonvel
+
+#endif
