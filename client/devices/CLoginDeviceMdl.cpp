@@ -160,7 +160,8 @@ void CLoginDeviceMdl::InstallCallbacks(bool install)
 {
     for (int vendor : kCallbackVendors) {
         // Connections are created on demand; at shut-down only existing ones are told.
-        ISocketInterFace* connection = ISocketInterFace::GetSocketInterFace(0, vendor);
+        ISocketInterFace* connection = install ? ISocketInterFace::GetSocketInterFace(0, vendor)
+                                               : ISocketInterFace::ExistingSocketInterFace(vendor);
         if (!connection)
             continue;
         connection->SetMessageCallback(1, nullptr, install ? &CLoginDeviceMdl::OnConnectionEvent : nullptr,

@@ -30,6 +30,14 @@ ISocketInterFace* ISocketInterFace::GetSocketInterFace(int /*deviceType*/, int v
     return slot.get();
 }
 
+ISocketInterFace* ISocketInterFace::ExistingSocketInterFace(int vendor)
+{
+    if (!IsVendorSlot(vendor))
+        return nullptr;
+    QMutexLocker lock(&g_factoryMutex);
+    return g_connections[static_cast<std::size_t>(vendor)].get();
+}
+
 void ISocketInterFace::ReleaseSocketInterFace(int /*deviceType*/, int vendor)
 {
     if (vendor != 0 && vendor != 1 && vendor != 3)

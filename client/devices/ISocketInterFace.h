@@ -29,6 +29,8 @@ public:
     // SDKs), created on first use; null for a vendor this build has no connection for.
     // Safe from any thread.
     static ISocketInterFace* GetSocketInterFace(int deviceType, int vendor);
+    // The vendor's connection when one exists; never creates one.
+    static ISocketInterFace* ExistingSocketInterFace(int vendor);
     // Deletes the connection of vendor 0, 1 or 3; vendor 2 and unknown vendors are ignored.
     static void ReleaseSocketInterFace(int deviceType, int vendor);
     // Puts `connection` in place of the vendor's singleton (the old one is deleted); tests

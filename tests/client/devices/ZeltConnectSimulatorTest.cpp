@@ -130,6 +130,16 @@ TEST_F(ZeltConnectSim, WrongPasswordIsMinusSeven)
     EXPECT_EQ(out.loginResult, -7);
 }
 
+TEST_F(ZeltConnectSim, AddressWhereNoDeviceListensFailsWithTimeOut)
+{
+    Pelk_DeviceInfo in = Device();
+    in.Port = CDeviceSimulator::FreePort();
+    Pelk_DeviceInfo out = in;
+    out.loginResult = 1;
+    EXPECT_EQ(m_connection->ConnectDevice(in, out), -4);
+    EXPECT_EQ(out.loginResult, -4);
+}
+
 TEST_F(ZeltConnectSim, UnknownHostNameFailsWithoutSuccessLeftOver)
 {
     Pelk_DeviceInfo in = Device();
