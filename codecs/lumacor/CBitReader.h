@@ -22,20 +22,14 @@ public:
 
     void SkipBits(int n)
     {
-        while (n > 32) { // the cache holds at least 32 bits between refills
-            SkipBits(32);
-            n -= 32;
+        // The common case stays inline: the cache keeps 32 bits and data remain.
+        if (n <= 32 && m_valid - n >= 32 && (m_position >> 3) < static_cast<uint64_t>(m_length)) {
+            m_position += static_cast<uint64_t>(n);
+            m_cache <<= n;
+            m_valid -= n;
+            return;
         }
-        const uint64_t before = m_position;
-        m_position += static_cast<uint64_t>(n);
-        m_cache <<= n;
-        m_valid -= n;
-        if (m_valid < 32) {
-            Refill();
-        }
-        if ((before >> 3) >= static_cast<uint64_t>(m_length) && ((before ^ m_position) >> 5) != 0) {
-            ReportOverrun(before >> 3);
-        }
+        SkipSlow(n);
     }
 
     uint32_t ReadBits(int n)
@@ -62,6 +56,24 @@ public:
     int32_t Length() const { return m_length; }
 
 private:
+    __attribute__((noinline)) void SkipSlow(int n)
+    {
+        while (n > 32) { // the cache holds at least 32 bits between refills
+            SkipSlow(32);
+            n -= 32;
+        }
+        const uint64_t before = m_position;
+        m_position += static_cast<uint64_t>(n);
+        m_cache <<= n;
+        m_valid -= n;
+        if (m_valid < 32) {
+            Refill();
+        }
+        if ((before >> 3) >= static_cast<uint64_t>(m_length) && ((before ^ m_position) >> 5) != 0) {
+            ReportOverrun(before >> 3);
+        }
+    }
+
     // Tops the cache up to at least 57 bits; bytes past the end are zero.
     void Refill()
     {

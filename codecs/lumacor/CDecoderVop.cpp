@@ -72,17 +72,36 @@ struct PlaneWindow {
     int32_t border;      // replicated rows above and below
 };
 
-// Fetches an 8-wide block of `rows` rows at (bx, by) displaced by a half-sample
-// vector. A source beyond the replicated border is moved back into it: every
-// pixel out there equals the nearest edge pixel, so the result is unchanged.
+// Fetches a block of `rows` rows (8 wide, or 16 x 16) at (bx, by) displaced by a
+// half-sample vector. A source beyond the replicated border is moved back into
+// it: every pixel out there equals the nearest edge pixel, so the result is
+// unchanged.
 void Predict(uint8_t* dst, const uint8_t* refOrigin, const PlaneWindow& w, int32_t bx, int32_t by,
              MotionVector mv, int32_t rows, int32_t rounding)
 {
     const ReconstructionTable& rt = g_reconstruction;
-    const int32_t ix = Clamp(bx + (mv.x >> 1), -w.leftBorder, w.width + w.rightBorder - 9);
+    const int32_t columns = rows == 16 ? 16 : 8;
+    const int32_t ix = Clamp(bx + (mv.x >> 1), -w.leftBorder, w.width + w.rightBorder - (columns + 1));
     const int32_t iy = Clamp(by + (mv.y >> 1), -w.border, w.height + w.border - (rows + 1));
     const uint8_t* src = refOrigin + static_cast<ptrdiff_t>(iy) * w.pitch + ix;
     const int32_t kind = ((mv.x & 1) != 0 ? 1 : 0) | ((mv.y & 1) != 0 ? 2 : 0);
+    if (rows == 16) {
+        switch (kind) {
+        case 0:
+            rt.copyBlock16x16(dst, src, w.pitch);
+            break;
+        case 1:
+            rt.halfpelH16x16(dst, src, w.pitch, rounding);
+            break;
+        case 2:
+            rt.halfpelV16x16(dst, src, w.pitch, rounding);
+            break;
+        default:
+            rt.halfpelHV16x16(dst, src, w.pitch, rounding);
+            break;
+        }
+        return;
+    }
     if (rows == 8) {
         switch (kind) {
         case 0:
@@ -346,11 +365,16 @@ void CDecoder::PredictFrame(const MacroblockInfo& mb, int32_t x, int32_t y, int3
     const PlaneWindow luma = {s, w16, h16, kLumaBorder, Clamp(s - kLumaBorder - w16, 0, kLumaBorder), kLumaBorder};
     const PlaneWindow chroma = {c, w16 / 2, h16 / 2, kChromaBorder,
                                 Clamp(c - kChromaBorder - w16 / 2, 0, kChromaBorder), kChromaBorder};
-    for (int32_t k = 0; k < 4; ++k) {
-        const int32_t bx = 16 * x + 8 * (k & 1);
-        const int32_t by = 16 * y + 8 * (k >> 1);
-        Predict(m_current.y + static_cast<ptrdiff_t>(by) * s + bx, m_reference.y, luma, bx, by, mb.mvs[k], 8,
-                rounding);
+    if (mb.mode == kModeInter4V) {
+        for (int32_t k = 0; k < 4; ++k) {
+            const int32_t bx = 16 * x + 8 * (k & 1);
+            const int32_t by = 16 * y + 8 * (k >> 1);
+            Predict(m_current.y + static_cast<ptrdiff_t>(by) * s + bx, m_reference.y, luma, bx, by, mb.mvs[k], 8,
+                    rounding);
+        }
+    } else {
+        Predict(m_current.y + static_cast<ptrdiff_t>(16 * y) * s + 16 * x, m_reference.y, luma, 16 * x, 16 * y,
+                mb.mvs[0], 16, rounding);
     }
     MotionVector cv;
     if (mb.mode == kModeInter4V) {

@@ -213,7 +213,8 @@ void BuildCoefficientTable()
     }
 }
 
-Coefficient ReadCoefficient(CBitReader& reader, bool intra)
+namespace {
+inline Coefficient ReadCoefficientInline(CBitReader& reader, bool intra)
 {
     const int table = intra ? 1 : 0;
     // One look at the next 32 bits serves the common case: the code and its sign.
@@ -261,13 +262,16 @@ Coefficient ReadCoefficient(CBitReader& reader, bool intra)
     reader.SkipBits(1);
     return {level, run, last};
 }
+} // namespace
+
+Coefficient ReadCoefficient(CBitReader& reader, bool intra) { return ReadCoefficientInline(reader, intra); }
 
 int32_t ReadIntraBlock(CWaterMarkReader& waterMark, CBitReader& reader, int16_t* block, const uint8_t* scan,
                        int32_t firstPosition)
 {
     int32_t p = firstPosition;
     for (;;) {
-        const Coefficient c = ReadCoefficient(reader, true);
+        const Coefficient c = ReadCoefficientInline(reader, true);
         if (c.run < 0) {
             return -1;
         }
@@ -290,7 +294,7 @@ void ReadInterBlockH263(CBitReader& reader, int16_t* block, const uint8_t* scan,
     const int32_t qa = (quant & 1) ? quant : quant - 1;
     int32_t p = 0;
     for (;;) {
-        const Coefficient c = ReadCoefficient(reader, false);
+        const Coefficient c = ReadCoefficientInline(reader, false);
         if (c.run < 0) {
             return;
         }
@@ -320,7 +324,7 @@ void ReadInterBlockMpeg(CBitReader& reader, int16_t* block, const uint8_t* scan,
     uint32_t parity = 0;
     int32_t p = 0;
     for (;;) {
-        const Coefficient c = ReadCoefficient(reader, false);
+        const Coefficient c = ReadCoefficientInline(reader, false);
         if (c.run < 0) {
             break;
         }

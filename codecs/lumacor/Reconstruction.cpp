@@ -260,6 +260,27 @@ void HalfpelH8x4Plain(uint8_t* d, const uint8_t* s, int32_t st, int32_t r) { Hal
 void HalfpelV8x4Plain(uint8_t* d, const uint8_t* s, int32_t st, int32_t r) { HalfpelV<4>(d, s, st, r); }
 void HalfpelHV8x4Plain(uint8_t* d, const uint8_t* s, int32_t st, int32_t r) { HalfpelHV<4>(d, s, st, r); }
 
+namespace {
+template <HalfpelFn Fn>
+void Quad(uint8_t* d, const uint8_t* s, int32_t st, int32_t r)
+{
+    Fn(d, s, st, r);
+    Fn(d + 8, s + 8, st, r);
+    Fn(d + 8 * st, s + 8 * st, st, r);
+    Fn(d + 8 * st + 8, s + 8 * st + 8, st, r);
+}
+} // namespace
+
+void CopyBlock16x16Plain(uint8_t* dst, const uint8_t* src, int32_t stride)
+{
+    for (int y = 0; y < 16; ++y, dst += stride, src += stride) {
+        std::memcpy(dst, src, 16);
+    }
+}
+void HalfpelH16x16Plain(uint8_t* d, const uint8_t* s, int32_t st, int32_t r) { Quad<HalfpelH8x8Plain>(d, s, st, r); }
+void HalfpelV16x16Plain(uint8_t* d, const uint8_t* s, int32_t st, int32_t r) { Quad<HalfpelV8x8Plain>(d, s, st, r); }
+void HalfpelHV16x16Plain(uint8_t* d, const uint8_t* s, int32_t st, int32_t r) { Quad<HalfpelHV8x8Plain>(d, s, st, r); }
+
 void FillPlainPrimitives(ReconstructionTable& table)
 {
     table.iquantH263Intra = IquantH263IntraPlain;
@@ -277,6 +298,10 @@ void FillPlainPrimitives(ReconstructionTable& table)
     table.halfpelH8x4 = HalfpelH8x4Plain;
     table.halfpelV8x4 = HalfpelV8x4Plain;
     table.halfpelHV8x4 = HalfpelHV8x4Plain;
+    table.copyBlock16x16 = CopyBlock16x16Plain;
+    table.halfpelH16x16 = HalfpelH16x16Plain;
+    table.halfpelV16x16 = HalfpelV16x16Plain;
+    table.halfpelHV16x16 = HalfpelHV16x16Plain;
     FillColourConverters(table);
 }
 

@@ -35,6 +35,12 @@ struct ReconstructionTable {
     HalfpelFn halfpelH8x4 = nullptr;
     HalfpelFn halfpelV8x4 = nullptr;
     HalfpelFn halfpelHV8x4 = nullptr;
+    // Whole 16 x 16 luma areas of one-vector macroblocks, the same arithmetic as
+    // four 8 x 8 calls.
+    BlockCopyFn copyBlock16x16 = nullptr;
+    HalfpelFn halfpelH16x16 = nullptr;
+    HalfpelFn halfpelV16x16 = nullptr;
+    HalfpelFn halfpelHV16x16 = nullptr;
     ColourConvertFn yuvToBgr24 = nullptr;
     ColourConvertFn yuvToPlanar = nullptr;
     ColourConvertFn yuvToYuyv = nullptr;
@@ -73,5 +79,9 @@ void HalfpelHV8x8Plain(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t
 void HalfpelH8x4Plain(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t rounding);
 void HalfpelV8x4Plain(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t rounding);
 void HalfpelHV8x4Plain(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t rounding);
+void CopyBlock16x16Plain(uint8_t* dst, const uint8_t* src, int32_t stride);
+void HalfpelH16x16Plain(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t rounding);
+void HalfpelV16x16Plain(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t rounding);
+void HalfpelHV16x16Plain(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t rounding);
 
 } // namespace lumacor

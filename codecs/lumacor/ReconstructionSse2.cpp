@@ -114,14 +114,25 @@ void IdctSse2(int16_t* block)
         }
         return;
     }
-    __m128i x0 = RowPass(_mm_load_si128(b + 0), 0);
-    __m128i x1 = RowPass(_mm_load_si128(b + 1), 1);
-    __m128i x2 = RowPass(_mm_load_si128(b + 2), 2);
-    __m128i x3 = RowPass(_mm_load_si128(b + 3), 3);
-    __m128i x4 = RowPass(_mm_load_si128(b + 4), 4);
-    __m128i x5 = RowPass(_mm_load_si128(b + 5), 5);
-    __m128i x6 = RowPass(_mm_load_si128(b + 6), 6);
-    __m128i x7 = RowPass(_mm_load_si128(b + 7), 7);
+    // An all-zero row gives its rounder >> 11: ones for rows 1 and 2, zeros for
+    // the others, so only rows holding coefficients need the row pass.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ones = _mm_set1_epi16(1);
+    auto row = [&](int r) {
+        const __m128i in = _mm_load_si128(b + r);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(in, zero)) == 0xFFFF) {
+            return (r == 1 || r == 2) ? ones : zero;
+        }
+        return RowPass(in, r);
+    };
+    const __m128i x0 = RowPass(_mm_load_si128(b + 0), 0);
+    const __m128i x1 = row(1);
+    const __m128i x2 = row(2);
+    const __m128i x3 = row(3);
+    const __m128i x4 = row(4);
+    const __m128i x5 = row(5);
+    const __m128i x6 = row(6);
+    const __m128i x7 = row(7);
 
     const __m128i tan1 = _mm_set1_epi16(13036);
     const __m128i tan2 = _mm_set1_epi16(27146);
@@ -278,6 +289,56 @@ void HalfpelHV8x8Sse2(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t 
     }
 }
 
+inline __m128i Load16(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void Store16(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+void CopyBlock16x16Sse2(uint8_t* dst, const uint8_t* src, int32_t stride)
+{
+    for (int y = 0; y < 16; ++y, dst += stride, src += stride) {
+        Store16(dst, Load16(src));
+    }
+}
+
+void HalfpelH16x16Sse2(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t rounding)
+{
+    for (int y = 0; y < 16; ++y, dst += stride, src += stride) {
+        Store16(dst, Average(Load16(src), Load16(src + 1), rounding));
+    }
+}
+
+void HalfpelV16x16Sse2(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t rounding)
+{
+    __m128i above = Load16(src);
+    for (int y = 0; y < 16; ++y, dst += stride) {
+        src += stride;
+        const __m128i below = Load16(src);
+        Store16(dst, Average(above, below, rounding));
+        above = below;
+    }
+}
+
+void HalfpelHV16x16Sse2(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t rounding)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i r = _mm_set1_epi16(static_cast<int16_t>(2 - rounding));
+    __m128i a = Load16(src);
+    __m128i b = Load16(src + 1);
+    __m128i aboveLo = _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
+    __m128i aboveHi = _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
+    for (int y = 0; y < 16; ++y, dst += stride) {
+        src += stride;
+        a = Load16(src);
+        b = Load16(src + 1);
+        const __m128i belowLo = _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
+        const __m128i belowHi = _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
+        const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(aboveLo, belowLo), r), 2);
+        const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(aboveHi, belowHi), r), 2);
+        Store16(dst, _mm_packus_epi16(lo, hi));
+        aboveLo = belowLo;
+        aboveHi = belowHi;
+    }
+}
+
 } // namespace
 
 bool FillSse2Primitives(ReconstructionTable& table)
@@ -291,6 +352,10 @@ bool FillSse2Primitives(ReconstructionTable& table)
     table.halfpelH8x8 = HalfpelH8x8Sse2;
     table.halfpelV8x8 = HalfpelV8x8Sse2;
     table.halfpelHV8x8 = HalfpelHV8x8Sse2;
+    table.copyBlock16x16 = CopyBlock16x16Sse2;
+    table.halfpelH16x16 = HalfpelH16x16Sse2;
+    table.halfpelV16x16 = HalfpelV16x16Sse2;
+    table.halfpelHV16x16 = HalfpelHV16x16Sse2;
     return true;
 }
 

@@ -257,16 +257,17 @@ TEST_F(Primitives, PixelVariantsAgreeForBothRoundings)
 {
     std::mt19937 random(11);
     const int stride = 40;
-    std::vector<uint8_t> source(stride * 12);
+    std::vector<uint8_t> source(stride * 20);
     for (int n = 0; n < 2000; ++n) {
         for (uint8_t& s : source) {
             s = static_cast<uint8_t>(random());
         }
         for (int r = 0; r < 2; ++r) {
             for (auto member : {&ReconstructionTable::halfpelH8x8, &ReconstructionTable::halfpelV8x8,
-                                &ReconstructionTable::halfpelHV8x8}) {
-                std::vector<uint8_t> a(stride * 12, 0);
-                std::vector<uint8_t> b(stride * 12, 0);
+                                &ReconstructionTable::halfpelHV8x8, &ReconstructionTable::halfpelH16x16,
+                                &ReconstructionTable::halfpelV16x16, &ReconstructionTable::halfpelHV16x16}) {
+                std::vector<uint8_t> a(stride * 20, 0);
+                std::vector<uint8_t> b(stride * 20, 0);
                 (m_plain.*member)(a.data() + 1, source.data() + 3, stride, r);
                 (m_sse2.*member)(b.data() + 1, source.data() + 3, stride, r);
                 ASSERT_EQ(a, b);
@@ -286,6 +287,9 @@ TEST_F(Primitives, PixelVariantsAgreeForBothRoundings)
         ASSERT_EQ(a, b);
         m_plain.copyBlock8x8(a.data(), source.data() + 2, stride);
         m_sse2.copyBlock8x8(b.data(), source.data() + 2, stride);
+        ASSERT_EQ(a, b);
+        m_plain.copyBlock16x16(a.data() + 1, source.data() + 3, stride);
+        m_sse2.copyBlock16x16(b.data() + 1, source.data() + 3, stride);
         ASSERT_EQ(a, b);
     }
 }
