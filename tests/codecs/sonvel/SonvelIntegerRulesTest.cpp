@@ -44,6 +44,38 @@ TEST(SonvelIntegerRules, NoiseGeneratorStartsAtTheUpperHalfOfTheIncrement) {
     EXPECT_EQ(sonvel::NextNoise(first), first * 1664525u + 1013904223u);
 }
 
+TEST(SonvelIntegerRules, NoiseBandsGetTheEnergyOfTheirScaleFactor) {
+    AAC_DEC_Context* ctx = nullptr;
+    ASSERT_EQ(AAC_DEC_Open(&ctx), 0);
+    AAC_DEC_State& st = *ctx->state;
+    st.sfIndex = 4;  // 44.1 kHz: band 0 has 4 values, band 20 has 12
+    sonvel::ChannelData& c = st.ch[0];
+    c.ics.windowSequence = sonvel::kOnlyLong;
+    c.ics.maxSfb = 21;
+    c.ics.numWindowGroups = 1;
+    c.ics.windowGroupLength[0] = 1;
+    c.noiseBands = 1;
+    struct Case {
+        int band;
+        int first;
+        int count;
+        int16_t energy;
+    };
+    const Case cases[] = {{0, 0, 4, 0}, {20, 132, 12, 8}, {20, 132, 12, -7}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "band " << k.band << ", energy " << k.energy);
+        for (int b = 0; b < c.ics.maxSfb; ++b) c.codebook[b] = 0;
+        c.codebook[k.band] = sonvel::kNoiseHcb;
+        c.scaleFactor[k.band] = k.energy;
+        sonvel::ApplyNoise(st, 0, false);
+        double energy = 0;
+        for (int i = k.first; i < k.first + k.count; ++i) energy += static_cast<double>(c.coef[i]) * c.coef[i];
+        // 2^(n/2) in the standard's units is 1024 x 2^(n/2) with five fraction bits.
+        EXPECT_NEAR(energy / (1024 * std::pow(2.0, k.energy / 2.0)), 1.0, 0.02);
+    }
+    AAC_DEC_Close(ctx);
+}
+
 TEST(SonvelIntegerRules, MidSideSaturatesNearFullScale) {
     struct Case {
         int32_t left, right, expectedLeft, expectedRight;
