@@ -182,6 +182,9 @@ int32_t CDecoder::Decode(const MP4_Dec_Input& input, MP4_Dec_Output& output)
     if (picture.yBase == nullptr || picture.uBase == nullptr || picture.vBase == nullptr) {
         return -1;
     }
+    if (m_tables[0] == nullptr || m_tables[1] == nullptr) {
+        return -1; // a re-creation for a new size ran out of memory: nothing to decode with
+    }
 
     CBitReader reader(input.bitstream, input.length);
     VopParameters vop;

@@ -68,7 +68,7 @@ std::vector<std::vector<uint8_t>> EncodeMpeg4(const EncodeOptions& o)
     ctx->time_base = AVRational{1, 25};
     ctx->pix_fmt = AV_PIX_FMT_YUV420P;
     ctx->gop_size = o.gop;
-    ctx->max_b_frames = 0;
+    ctx->max_b_frames = o.bFrames;
     ctx->thread_count = 1;
     ctx->flags |= AV_CODEC_FLAG_BITEXACT;
     ctx->qmin = 1;

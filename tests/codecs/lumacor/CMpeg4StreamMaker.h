@@ -19,6 +19,7 @@ struct EncodeOptions {
     bool interlaced = false;
     bool alternateScan = false;
     bool adaptiveQuant = false; // rate control with quantiser changes per macroblock
+    int bFrames = 0;
     int seed = 1;
 };
 

@@ -134,6 +134,40 @@ TEST_F(LumacorInterface, ReferenceFlagsFollowTheReferencePicture)
     EXPECT_EQ(Compare(copy, expected[1]).differingSamples, 0);
 }
 
+TEST_F(LumacorInterface, BidirectionalVopsDeliverACopyOfTheReference)
+{
+    EncodeOptions o;
+    o.width = 176;
+    o.height = 144;
+    o.frames = 7;
+    o.bFrames = 2;
+    const auto packets = EncodeMpeg4(o);
+    CLumacorRunner runner(176, 144, 3);
+    Picture reference;
+    int copies = 0;
+    for (const auto& packet : packets) {
+        const bool bidirectional = [&] {
+            for (size_t i = 0; i + 4 < packet.size(); ++i) {
+                if (packet[i] == 0 && packet[i + 1] == 0 && packet[i + 2] == 1 && packet[i + 3] == 0xB6) {
+                    return (packet[i + 4] >> 6) == 2;
+                }
+            }
+            return false;
+        }();
+        Picture p;
+        ASSERT_GT(runner.Decode(packet, &p), 0);
+        ASSERT_FALSE(p.y.empty());
+        if (bidirectional) {
+            EXPECT_EQ(Compare(p, reference).differingSamples, 0);
+            EXPECT_EQ(runner.Flag(runner.LastBuffer()), 0);
+            ++copies;
+        } else {
+            reference = p;
+        }
+    }
+    EXPECT_GT(copies, 0);
+}
+
 TEST_F(LumacorInterface, AllSkippedPVopReproducesTheReference)
 {
     const auto packets = Stream(176, 144, 1);
