@@ -598,6 +598,15 @@ int CZeltConnect::FindRecordFile(const RecordSearchRequest& request, RecordSearc
     return -1;
 }
 
+int CZeltConnect::RunningSearches()
+{
+    QMutexLocker lock(&m_searchRingMutex);
+    int running = static_cast<int>(m_pendingSearches.size());
+    for (const auto& slot : m_searchSlots)
+        running += slot->busy ? 1 : 0;
+    return running;
+}
+
 void CZeltConnect::SearchThreadProc(void* slot)
 {
     auto* s = static_cast<SearchSlot*>(slot);

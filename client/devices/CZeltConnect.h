@@ -48,6 +48,9 @@ public:
     // One LAN search record as the library's record; the IPv6 texts only when asked.
     static void FillLanDeviceInfo(const QuorilLanRecord& record, bool withIpv6, Pelk_LanDeviceInfo& out);
 
+    // Record searches running or waiting for a worker.
+    int RunningSearches();
+
     // Where the login log is written (default: the base folder).
     static void SetLoginLogPath(const QString& path);
     static QString LoginLogPath();
