@@ -16,7 +16,7 @@ inline int NumBands(const IcsInfo& ics, int sfIndex) {
     return ics.windowSequence == kEightShort ? kNumSwbShort[sfIndex] : kNumSwbLong[sfIndex];
 }
 
-int32_t ReadSectionData(AacBitReader& br, ChannelData& c) {
+int32_t ReadSectionData(CAacBitReader& br, ChannelData& c) {
     const IcsInfo& ics = c.ics;
     const bool isShort = ics.windowSequence == kEightShort;
     const int lenBits = isShort ? 3 : 5;
@@ -42,7 +42,7 @@ int32_t ReadSectionData(AacBitReader& br, ChannelData& c) {
     return kFrameOk;
 }
 
-void ReadScaleFactors(AacBitReader& br, ChannelData& c, int globalGain) {
+void ReadScaleFactors(CAacBitReader& br, ChannelData& c, int globalGain) {
     const IcsInfo& ics = c.ics;
     int32_t sf = globalGain;
     int32_t position = 0;
@@ -80,7 +80,7 @@ void ReadScaleFactors(AacBitReader& br, ChannelData& c, int globalGain) {
     }
 }
 
-int32_t ReadPulseData(AacBitReader& br, ChannelData& c, int sfIndex) {
+int32_t ReadPulseData(CAacBitReader& br, ChannelData& c, int sfIndex) {
     PulseData& p = c.pulse;
     p.present = static_cast<uint8_t>(br.Bit());
     if (!p.present) return kFrameOk;
@@ -100,7 +100,7 @@ int32_t ReadPulseData(AacBitReader& br, ChannelData& c, int sfIndex) {
     return kFrameOk;
 }
 
-int32_t ReadTnsData(AacBitReader& br, ChannelData& c) {
+int32_t ReadTnsData(CAacBitReader& br, ChannelData& c) {
     TnsData& t = c.tns;
     t.present = static_cast<uint8_t>(br.Bit());
     if (!t.present) return kFrameOk;
@@ -128,7 +128,7 @@ int32_t ReadTnsData(AacBitReader& br, ChannelData& c) {
     return kFrameOk;
 }
 
-void SkipGainControlData(AacBitReader& br, const IcsInfo& ics) {
+void SkipGainControlData(CAacBitReader& br, const IcsInfo& ics) {
     // Windows of the sequence, then aloccode widths for the first window and the rest.
     static const uint8_t kLayout[4][3] = {{1, 5, 5}, {2, 4, 2}, {8, 2, 2}, {2, 4, 5}};
     const uint8_t* layout = kLayout[ics.windowSequence & 3];
@@ -141,7 +141,7 @@ void SkipGainControlData(AacBitReader& br, const IcsInfo& ics) {
     }
 }
 
-inline int32_t ReadEscape(AacBitReader& br, int32_t* value) {
+inline int32_t ReadEscape(CAacBitReader& br, int32_t* value) {
     int n = 0;
     while (br.Bit()) {
         if (++n > kMaxEscapePrefix) return kBadElement;
@@ -151,7 +151,7 @@ inline int32_t ReadEscape(AacBitReader& br, int32_t* value) {
 }
 
 // Decodes `count` values (a multiple of 4) of one band coded with codebook `cb`.
-int32_t DecodeBand(AacBitReader& br, int cb, int32_t* out, int count) {
+int32_t DecodeBand(CAacBitReader& br, int cb, int32_t* out, int count) {
     if (cb == kZeroHcb || cb >= kReservedHcb) return kFrameOk;
     const uint32_t* table = kSpectralHuffman[cb];
     if (cb <= 4) {
@@ -210,7 +210,7 @@ int32_t DecodeBand(AacBitReader& br, int cb, int32_t* out, int count) {
     return kFrameOk;
 }
 
-int32_t ReadSpectralData(AacBitReader& br, ChannelData& c, int sfIndex) {
+int32_t ReadSpectralData(CAacBitReader& br, ChannelData& c, int sfIndex) {
     const IcsInfo& ics = c.ics;
     memset(c.coef, 0, sizeof(c.coef));
     if (ics.windowSequence == kEightShort) {
@@ -244,7 +244,7 @@ int32_t ReadSpectralData(AacBitReader& br, ChannelData& c, int sfIndex) {
 
 }  // namespace
 
-int32_t ReadIcsInfo(AacBitReader& br, IcsInfo& ics, int sfIndex) {
+int32_t ReadIcsInfo(CAacBitReader& br, IcsInfo& ics, int sfIndex) {
     ics.reservedBit = static_cast<uint8_t>(br.Bit());
     ics.windowSequence = static_cast<uint8_t>(br.Get(2));
     ics.windowShape = static_cast<uint8_t>(br.Bit());
@@ -277,7 +277,7 @@ int32_t ReadIcsInfo(AacBitReader& br, IcsInfo& ics, int sfIndex) {
     return kFrameOk;
 }
 
-int32_t ReadChannelStream(AAC_DEC_Context* ctx, AacBitReader& br, int channel, bool commonWindow) {
+int32_t ReadChannelStream(AAC_DEC_Context* ctx, CAacBitReader& br, int channel, bool commonWindow) {
     AAC_DEC_State& st = *ctx->state;
     ChannelData& c = st.ch[channel];
     const int sfIndex = st.sfIndex;

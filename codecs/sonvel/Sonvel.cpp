@@ -6,7 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "AacBitReader.h"
+#include "CAacBitReader.h"
 #include "AacChannelStream.h"
 #include "AacSpectral.h"
 #include "AacState.h"
@@ -44,7 +44,7 @@ int32_t FindSyncWord(const uint8_t* bytes, int32_t count) {
     return -1;
 }
 
-void ReadProgramConfig(AacBitReader& br, ProgramConfig& p) {
+void ReadProgramConfig(CAacBitReader& br, ProgramConfig& p) {
     p.tag = static_cast<uint8_t>(br.Get(4));
     p.profile = static_cast<uint8_t>(br.Get(2));
     p.sfIndex = static_cast<uint8_t>(br.Get(4));
@@ -90,7 +90,7 @@ int ProgramChannels(const ProgramConfig& p) {
     return n;
 }
 
-void ReadBytes(AacBitReader& br, uint8_t* dst, int count) {
+void ReadBytes(CAacBitReader& br, uint8_t* dst, int count) {
     for (int i = 0; i < count; ++i) dst[i] = static_cast<uint8_t>(br.Get(8));
 }
 
@@ -108,7 +108,7 @@ void StartStream(AAC_DEC_Context* ctx, int channels, int sfIndex, int profile) {
 
 // Reads (and with `decode`, also renders into `out`) one raw data block. `channels`
 // receives the channels its elements carry.
-int32_t DecodeRawBlock(AAC_DEC_Context* ctx, AacBitReader& br, int16_t* out, bool decode, int* channels) {
+int32_t DecodeRawBlock(AAC_DEC_Context* ctx, CAacBitReader& br, int16_t* out, bool decode, int* channels) {
     AAC_DEC_State& st = *ctx->state;
     const int limit = decode ? st.channelsInForce : 2;
     int first = 0;
@@ -203,7 +203,7 @@ int32_t DecodeRawBlock(AAC_DEC_Context* ctx, AacBitReader& br, int16_t* out, boo
 
 int32_t ReadAdifHeader(AAC_DEC_Context* ctx, const uint8_t* data, int32_t bytes, int32_t* used) {
     AAC_DEC_State& st = *ctx->state;
-    AacBitReader br(data, bytes);
+    CAacBitReader br(data, bytes);
     AdifHeader h;
     memset(&h, 0, sizeof(h));
     br.Skip(32);
@@ -253,10 +253,10 @@ int32_t DecodeAdifBlock(AAC_DEC_Context* ctx, const uint8_t** pos, int32_t* left
     // Blocks carry no length: read the block once to learn that it is whole, so that a
     // short read changes nothing and the same bytes can be offered again.
     int channels = 0;
-    AacBitReader probe(*pos, *left);
+    CAacBitReader probe(*pos, *left);
     int32_t r = DecodeRawBlock(ctx, probe, out, false, &channels);
     if (r != kFrameOk) return r;
-    AacBitReader br(*pos, *left);
+    CAacBitReader br(*pos, *left);
     ctx->tnsUsed = 0;
     ctx->pnsUsed = 0;
     r = DecodeRawBlock(ctx, br, out, true, &channels);
@@ -276,7 +276,7 @@ int32_t DecodeAdtsFrame(AAC_DEC_Context* ctx, const uint8_t** pos, int32_t* left
     const int32_t available = *left - skip;
     if (available < kAdtsFixedHeaderBytes) return kNeedMore;
 
-    AacBitReader br(frame, available);
+    CAacBitReader br(frame, available);
     AdtsHeader h;
     br.Skip(12);
     h.id = static_cast<uint8_t>(br.Bit());
@@ -312,11 +312,11 @@ int32_t DecodeAdtsFrame(AAC_DEC_Context* ctx, const uint8_t** pos, int32_t* left
     StartStream(ctx, st.channelsInForce, h.sfIndex, h.profile);
     ctx->adtsBlocksLeft = h.rawBlocks;
 
-    AacBitReader body(frame, h.frameLength);
+    CAacBitReader body(frame, h.frameLength);
     body.Skip(8 * static_cast<int64_t>(headerBytes));
     if (st.channelsInForce < 0) {
         // Channel configuration 0: count the channels of the first block's elements.
-        AacBitReader probe = body;
+        CAacBitReader probe = body;
         int channels = 0;
         const int32_t r = DecodeRawBlock(ctx, probe, out, false, &channels);
         if (r != kFrameOk) return r == kNeedMore ? kBadElement : r;

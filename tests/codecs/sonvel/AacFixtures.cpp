@@ -15,13 +15,13 @@ namespace aactest {
 namespace {
 
 // A scratch folder removed with its files when the fixture is done.
-class ScratchDir {
+class CScratchDir {
 public:
-    ScratchDir() {
+    CScratchDir() {
         char pattern[] = "/tmp/sonvel-XXXXXX";
         if (mkdtemp(pattern) != nullptr) m_path = pattern;
     }
-    ~ScratchDir() {
+    ~CScratchDir() {
         if (!m_path.empty()) std::system(("rm -rf '" + m_path + "'").c_str());
     }
     std::string File(const std::string& name) const { return m_path + "/" + name; }
@@ -41,7 +41,7 @@ bool HaveFfmpeg() { return std::system("ffmpeg -hide_banner -version > /dev/null
 
 std::vector<uint8_t> EncodeAdts(const std::string& lavfiSource, int channels, int rate, double seconds,
                                 const std::string& options) {
-    ScratchDir dir;
+    CScratchDir dir;
     const std::string out = dir.File("stream.aac");
     char cmd[2048];
     std::snprintf(cmd, sizeof(cmd),
@@ -53,7 +53,7 @@ std::vector<uint8_t> EncodeAdts(const std::string& lavfiSource, int channels, in
 }
 
 std::vector<int16_t> ReferenceDecode(const std::vector<uint8_t>& adts) {
-    ScratchDir dir;
+    CScratchDir dir;
     const std::string in = dir.File("in.aac");
     const std::string out = dir.File("out.raw");
     {
@@ -135,7 +135,7 @@ Difference Compare(const std::vector<int16_t>& a, const std::vector<int16_t>& b)
     return d;
 }
 
-void BitWriter::Put(uint32_t value, int bits) {
+void CBitWriter::Put(uint32_t value, int bits) {
     for (int i = bits - 1; i >= 0; --i) {
         if (m_used == 8) {
             m_data.push_back(0);
@@ -146,14 +146,14 @@ void BitWriter::Put(uint32_t value, int bits) {
     }
 }
 
-void BitWriter::Align() { m_used = 8; }
+void CBitWriter::Align() { m_used = 8; }
 
-void BitWriter::Bytes(const std::vector<uint8_t>& bytes) {
+void CBitWriter::Bytes(const std::vector<uint8_t>& bytes) {
     for (uint8_t b : bytes) Put(b, 8);
 }
 
 std::vector<uint8_t> AdtsHeader(int profile, int sfIndex, int channelConfig, int frameBytes, int rawBlocks) {
-    BitWriter w;
+    CBitWriter w;
     w.Put(0xFFF, 12);
     w.Put(0, 1);  // MPEG-4
     w.Put(0, 2);  // layer

@@ -43,7 +43,7 @@ struct Difference {
 Difference Compare(const std::vector<int16_t>& a, const std::vector<int16_t>& b);
 
 // Writes bits most significant first.
-class BitWriter {
+class CBitWriter {
 public:
     void Put(uint32_t value, int bits);
     void Align();

@@ -12,31 +12,33 @@ namespace {
 
 constexpr int kSf44k = 4;
 
-class Decoder {
+class CDecoder {
 public:
-    Decoder() { EXPECT_EQ(AAC_DEC_Open(&m_ctx), 0); }
-    ~Decoder() { AAC_DEC_Close(m_ctx); }
-    Decoder(const Decoder&) = delete;
-    Decoder& operator=(const Decoder&) = delete;
+    CDecoder() { EXPECT_EQ(AAC_DEC_Open(&m_ctx), 0); }
+    ~CDecoder() { AAC_DEC_Close(m_ctx); }
+    CDecoder(const CDecoder&) = delete;
+    CDecoder& operator=(const CDecoder&) = delete;
     AAC_DEC_Context* ctx() const { return m_ctx; }
 
     int32_t Decode(const std::vector<uint8_t>& in) {
-        pcm.assign(in.size() * 2048 + 16384, 0x5555);
-        consumed = -1;
-        produced = -1;
-        return AAC_DEC_Decode(m_ctx, in.data(), pcm.data(), static_cast<int32_t>(in.size()), &consumed, &produced);
+        m_pcm.assign(in.size() * 2048 + 16384, 0x5555);
+        m_consumed = -1;
+        m_produced = -1;
+        return AAC_DEC_Decode(m_ctx, in.data(), m_pcm.data(), static_cast<int32_t>(in.size()), &m_consumed,
+                              &m_produced);
     }
 
-    std::vector<int16_t> pcm;
-    int32_t consumed = -1;
-    int32_t produced = -1;
+    // What the last Decode call gave.
+    std::vector<int16_t> m_pcm;
+    int32_t m_consumed = -1;
+    int32_t m_produced = -1;
 
 private:
     AAC_DEC_Context* m_ctx = nullptr;
 };
 
 // An individual channel stream of silence: long window, no bands.
-void SilentChannel(BitWriter& w, bool withIcsInfo) {
+void SilentChannel(CBitWriter& w, bool withIcsInfo) {
     w.Put(100, 8);  // global gain
     if (withIcsInfo) {
         w.Put(0, 1);  // reserved
@@ -48,21 +50,21 @@ void SilentChannel(BitWriter& w, bool withIcsInfo) {
     w.Put(0, 3);  // no pulse, TNS, gain control
 }
 
-std::vector<uint8_t> Block(const std::function<void(BitWriter&)>& elements) {
-    BitWriter w;
+std::vector<uint8_t> Block(const std::function<void(CBitWriter&)>& elements) {
+    CBitWriter w;
     elements(w);
     w.Put(7, 3);  // END
     w.Align();
     return w.Data();
 }
 
-void SilentSce(BitWriter& w) {
+void SilentSce(CBitWriter& w) {
     w.Put(0, 3);
     w.Put(0, 4);
     SilentChannel(w, true);
 }
 
-void SilentCpe(BitWriter& w) {
+void SilentCpe(CBitWriter& w) {
     w.Put(1, 3);
     w.Put(0, 4);
     w.Put(0, 1);  // separate windows
@@ -90,7 +92,7 @@ TEST(SonvelApi, NullArgumentsAreRefused) {
     EXPECT_EQ(AAC_DEC_Open(nullptr), 1);
     EXPECT_EQ(AAC_DEC_Close(nullptr), 1);
 
-    Decoder d;
+    CDecoder d;
     uint8_t in[16] = {};
     int16_t out[16];
     int32_t consumed = 77;
@@ -107,53 +109,53 @@ TEST(SonvelApi, NullArgumentsAreRefused) {
 }
 
 TEST(SonvelApi, ShortFirstCallLeavesTheFormatOpen) {
-    Decoder d;
+    CDecoder d;
     EXPECT_EQ(d.Decode({'A', 'D', 'I'}), 4);
-    EXPECT_EQ(d.consumed, 0);
-    EXPECT_EQ(d.produced, 0);
+    EXPECT_EQ(d.m_consumed, 0);
+    EXPECT_EQ(d.m_produced, 0);
     EXPECT_EQ(d.ctx()->format, 0);
     // The same decoder then takes an ADTS stream.
     EXPECT_EQ(d.Decode(Frame(1, Block(SilentSce))), 0);
     EXPECT_EQ(d.ctx()->format, 1);
-    EXPECT_EQ(d.produced, 2048);
+    EXPECT_EQ(d.m_produced, 2048);
 }
 
 TEST(SonvelApi, SilentFramesDecodeToSilence) {
-    Decoder d;
+    CDecoder d;
     const std::vector<uint8_t> frame = Frame(2, Block(SilentCpe));
     ASSERT_EQ(d.Decode(Join({frame, frame})), 0);
-    EXPECT_EQ(d.consumed, static_cast<int32_t>(2 * frame.size()));
-    ASSERT_EQ(d.produced, 2 * 4096);
-    for (int i = 0; i < 2 * 2048; ++i) ASSERT_EQ(d.pcm[i], 0) << i;
-    EXPECT_EQ(d.pcm[2 * 2048], 0x5555) << "nothing written past the frames";
+    EXPECT_EQ(d.m_consumed, static_cast<int32_t>(2 * frame.size()));
+    ASSERT_EQ(d.m_produced, 2 * 4096);
+    for (int i = 0; i < 2 * 2048; ++i) ASSERT_EQ(d.m_pcm[i], 0) << i;
+    EXPECT_EQ(d.m_pcm[2 * 2048], 0x5555) << "nothing written past the frames";
     EXPECT_EQ(d.ctx()->channels, 2);
     EXPECT_EQ(d.ctx()->sampleRate, 44100);
     EXPECT_EQ(d.ctx()->frameCount, 2);
 }
 
 TEST(SonvelApi, JunkBeforeTheFirstSyncWordIsSkippedAndCounted) {
-    Decoder d;
+    CDecoder d;
     const std::vector<uint8_t> frame = Frame(1, Block(SilentSce));
     const std::vector<uint8_t> input = Join({{0x00, 0x12, 0xFF, 0x00, 0x7E}, frame});
     ASSERT_EQ(d.Decode(input), 0);
-    EXPECT_EQ(d.consumed, static_cast<int32_t>(input.size()));
-    EXPECT_EQ(d.produced, 2048);
+    EXPECT_EQ(d.m_consumed, static_cast<int32_t>(input.size()));
+    EXPECT_EQ(d.m_produced, 2048);
 }
 
 TEST(SonvelApi, PartialFrameWaitsForMoreData) {
-    Decoder d;
+    CDecoder d;
     const std::vector<uint8_t> frame = Frame(2, Block(SilentCpe));
     std::vector<uint8_t> input = Join({frame, frame, frame});
     input.resize(2 * frame.size() + frame.size() / 2);
     EXPECT_EQ(d.Decode(input), 4);
-    EXPECT_EQ(d.consumed, static_cast<int32_t>(2 * frame.size()));
-    EXPECT_EQ(d.produced, 2 * 2 * 2048);
+    EXPECT_EQ(d.m_consumed, static_cast<int32_t>(2 * frame.size()));
+    EXPECT_EQ(d.m_produced, 2 * 2 * 2048);
     EXPECT_EQ(d.ctx()->frameCount, 2) << "the partial frame changed nothing";
 
     // No sync word at all: nothing is consumed either.
-    Decoder e;
+    CDecoder e;
     EXPECT_EQ(e.Decode({1, 2, 3, 4, 5, 6}), 4);
-    EXPECT_EQ(e.consumed, 0);
+    EXPECT_EQ(e.m_consumed, 0);
 }
 
 TEST(SonvelApi, UnsupportedHeadersGiveFive) {
@@ -173,10 +175,10 @@ TEST(SonvelApi, UnsupportedHeadersGiveFive) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Decoder d;
+        CDecoder d;
         EXPECT_EQ(d.Decode(Join({c.frame, c.frame})), 5);
-        EXPECT_EQ(d.consumed, 0);
-        EXPECT_EQ(d.produced, 0);
+        EXPECT_EQ(d.m_consumed, 0);
+        EXPECT_EQ(d.m_produced, 0);
     }
 }
 
@@ -184,9 +186,9 @@ TEST(SonvelApi, StreamLimitsAreCheckedBeforeUse) {
     struct Case {
         const char* what;
         int channelConfig;
-        std::function<void(BitWriter&)> elements;
+        std::function<void(CBitWriter&)> elements;
     };
-    auto sceHeader = [](BitWriter& w, int maxSfb) {
+    auto sceHeader = [](CBitWriter& w, int maxSfb) {
         w.Put(0, 3);
         w.Put(0, 4);
         w.Put(100, 8);
@@ -195,15 +197,15 @@ TEST(SonvelApi, StreamLimitsAreCheckedBeforeUse) {
         w.Put(0, 1);
     };
     const Case cases[] = {
-        {"max_sfb beyond the bands", 1, [&](BitWriter& w) { sceHeader(w, 60); w.Put(0, 3); }},
+        {"max_sfb beyond the bands", 1, [&](CBitWriter& w) { sceHeader(w, 60); w.Put(0, 3); }},
         {"section past max_sfb", 1,
-         [&](BitWriter& w) {
+         [&](CBitWriter& w) {
              sceHeader(w, 2);
              w.Put(1, 4);  // codebook 1
              w.Put(5, 5);  // 5 bands
          }},
         {"TNS order above the maximum", 1,
-         [&](BitWriter& w) {
+         [&](CBitWriter& w) {
              sceHeader(w, 0);
              w.Put(0, 1);   // no pulse
              w.Put(1, 1);   // TNS
@@ -216,7 +218,7 @@ TEST(SonvelApi, StreamLimitsAreCheckedBeforeUse) {
              w.Put(0, 1);
          }},
         {"pulse beyond the bands", 1,
-         [&](BitWriter& w) {
+         [&](CBitWriter& w) {
              sceHeader(w, 0);
              w.Put(1, 1);   // pulse data
              w.Put(0, 2);   // one pulse
@@ -226,7 +228,7 @@ TEST(SonvelApi, StreamLimitsAreCheckedBeforeUse) {
              w.Put(0, 2);
          }},
         {"escape prefix longer than eight", 1,
-         [&](BitWriter& w) {
+         [&](CBitWriter& w) {
              sceHeader(w, 1);
              w.Put(11, 4);     // escape codebook
              w.Put(1, 5);      // for one band
@@ -237,11 +239,11 @@ TEST(SonvelApi, StreamLimitsAreCheckedBeforeUse) {
              w.Put(0x3FF, 10); // ten escape ones
              w.Put(0, 16);
          }},
-        {"coupling channel element", 1, [](BitWriter& w) { w.Put(2, 3); w.Put(0, 16); }},
+        {"coupling channel element", 1, [](CBitWriter& w) { w.Put(2, 3); w.Put(0, 16); }},
         {"two channels in a mono stream", 1, SilentCpe},
-        {"three channels in a stereo stream", 2, [](BitWriter& w) { SilentCpe(w); SilentSce(w); }},
+        {"three channels in a stereo stream", 2, [](CBitWriter& w) { SilentCpe(w); SilentSce(w); }},
         {"reserved M/S mode", 2,
-         [](BitWriter& w) {
+         [](CBitWriter& w) {
              w.Put(1, 3);
              w.Put(0, 4);
              w.Put(1, 1);  // common window
@@ -251,15 +253,15 @@ TEST(SonvelApi, StreamLimitsAreCheckedBeforeUse) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Decoder d;
+        CDecoder d;
         EXPECT_EQ(d.Decode(Frame(c.channelConfig, Block(c.elements))), 5);
-        EXPECT_EQ(d.consumed, 0);
+        EXPECT_EQ(d.m_consumed, 0);
     }
 }
 
 TEST(SonvelApi, LongestEscapeIsAccepted) {
     // Eight escape ones and twelve bits: 2^12 + 4095 = 8191, the largest value.
-    auto elements = [](BitWriter& w) {
+    auto elements = [](CBitWriter& w) {
         w.Put(0, 3);
         w.Put(0, 4);
         w.Put(100, 8);
@@ -276,10 +278,10 @@ TEST(SonvelApi, LongestEscapeIsAccepted) {
         w.Put(0xFFF, 12);
         w.Put(0, 4);      // the second pair: (0, 0)
     };
-    Decoder d;
+    CDecoder d;
     ASSERT_EQ(d.Decode(Frame(1, Block(elements))), 0);
     int peak = 0;
-    for (int i = 0; i < 1024; ++i) peak = std::max(peak, std::abs(static_cast<int>(d.pcm[i])));
+    for (int i = 0; i < 1024; ++i) peak = std::max(peak, std::abs(static_cast<int>(d.m_pcm[i])));
     EXPECT_GT(peak, 0);
 }
 
@@ -287,28 +289,28 @@ TEST(SonvelApi, FrameShorterThanItsBlockIsAnErrorNotAShortRead) {
     const std::vector<uint8_t> block = Block(SilentSce);
     std::vector<uint8_t> frame = AdtsHeader(1, kSf44k, 1, static_cast<int>(7 + block.size() - 2));
     frame.insert(frame.end(), block.begin(), block.end());
-    Decoder d;
+    CDecoder d;
     EXPECT_EQ(d.Decode(Join({frame, Frame(1, block)})), 5);
 }
 
 TEST(SonvelApi, ChannelConfigurationZeroTakesTheChannelsOfTheFirstBlock) {
-    Decoder d;
+    CDecoder d;
     ASSERT_EQ(d.Decode(Frame(0, Block(SilentCpe))), 0);
     EXPECT_EQ(d.ctx()->channels, 2);
-    EXPECT_EQ(d.produced, 4096);
+    EXPECT_EQ(d.m_produced, 4096);
     // Later headers do not change the mapping.
     ASSERT_EQ(d.Decode(Frame(1, Block(SilentCpe))), 0);
     EXPECT_EQ(d.ctx()->channels, 2);
-    EXPECT_EQ(d.produced, 4096);
+    EXPECT_EQ(d.m_produced, 4096);
 
-    Decoder empty;
-    EXPECT_EQ(empty.Decode(Frame(0, Block([](BitWriter&) {}))), 5) << "no channels at all";
+    CDecoder empty;
+    EXPECT_EQ(empty.Decode(Frame(0, Block([](CBitWriter&) {}))), 5) << "no channels at all";
 }
 
 TEST(SonvelApi, MissingChannelIsSilence) {
     // A stereo stream whose block carries only one channel.
-    Decoder d;
+    CDecoder d;
     ASSERT_EQ(d.Decode(Frame(2, Block(SilentSce))), 0);
-    ASSERT_EQ(d.produced, 4096);
-    for (int i = 0; i < 2048; ++i) ASSERT_EQ(d.pcm[i], 0) << i;
+    ASSERT_EQ(d.m_produced, 4096);
+    for (int i = 0; i < 2048; ++i) ASSERT_EQ(d.m_pcm[i], 0) << i;
 }

@@ -58,7 +58,7 @@ protected:
 
 // The ADIF form of the same raw data blocks: one program config element, no length fields.
 std::vector<uint8_t> ToAdif(const std::vector<uint8_t>& adts, int channels, int sfIndex) {
-    BitWriter w;
+    CBitWriter w;
     w.Bytes({'A', 'D', 'I', 'F'});
     w.Put(0, 1);       // no copyright id
     w.Put(0, 2);       // original_copy, home

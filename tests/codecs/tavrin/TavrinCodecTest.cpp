@@ -11,12 +11,12 @@
 namespace {
 
 // One coding state for the length of a test.
-class Coder {
+class CCoder {
 public:
-    Coder() { EXPECT_EQ(IMA_Init(&m_state), 0); }
-    ~Coder() { IMA_Cleanup(m_state); }
-    Coder(const Coder&) = delete;
-    Coder& operator=(const Coder&) = delete;
+    CCoder() { EXPECT_EQ(IMA_Init(&m_state), 0); }
+    ~CCoder() { IMA_Cleanup(m_state); }
+    CCoder(const CCoder&) = delete;
+    CCoder& operator=(const CCoder&) = delete;
     IMA_State* get() const { return m_state; }
 
 private:
@@ -59,7 +59,7 @@ TEST(TavrinCodec, NullArgumentsAndEmptyInputGiveTheirCodes) {
     EXPECT_EQ(IMA_Init(nullptr), 1);
     EXPECT_EQ(IMA_Cleanup(nullptr), 1);
 
-    Coder coder;
+    CCoder coder;
     int16_t sample = 0;
     uint8_t bytes[8];
     int32_t count = 77;
@@ -75,7 +75,7 @@ TEST(TavrinCodec, NullArgumentsAndEmptyInputGiveTheirCodes) {
     EXPECT_EQ(IMA_Encode(coder.get(), &one, 10, nullptr, bytes), 2);
     EXPECT_EQ(IMA_Encode(coder.get(), &one, 10, &count, nullptr), 2);
 
-    Coder decoder;
+    CCoder decoder;
     IMA_Buffer out{&sample, 99};
     EXPECT_EQ(IMA_Decode(decoder.get(), nullptr, 4, 8, &out), 2);
     EXPECT_EQ(out.length, 0);
@@ -97,18 +97,18 @@ TEST(TavrinCodec, BlockSizesFollowTheWavLayout) {
     const Case cases[] = {{1010, 256}, {2020, 509}, {4082, 1024}, {2, 4}, {4, 5}, {6, 5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pcmBlockBytes);
-        Coder encoder;
+        CCoder encoder;
         const std::vector<uint8_t> adpcm = Encode(encoder.get(), TestSignal(c.pcmBlockBytes / 2), c.pcmBlockBytes);
         EXPECT_EQ(static_cast<int32_t>(adpcm.size()), c.encodedBytes);
     }
-    Coder decoder;
-    Coder encoder;
+    CCoder decoder;
+    CCoder encoder;
     const std::vector<uint8_t> adpcm = Encode(encoder.get(), TestSignal(505), 1010);
     EXPECT_EQ(Decode(decoder.get(), adpcm, 256).size(), 505u);
 }
 
 TEST(TavrinCodec, PartialBlocksWaitForTheNextCall) {
-    Coder encoder;
+    CCoder encoder;
     const std::vector<int16_t> pcm = TestSignal(505 * 3 + 200);
     std::vector<uint8_t> out(4 * 256);
     int32_t bytes = -1;
@@ -119,7 +119,7 @@ TEST(TavrinCodec, PartialBlocksWaitForTheNextCall) {
     ASSERT_EQ(IMA_Encode(encoder.get(), &rest, 1010, &bytes, out.data()), 0);
     EXPECT_EQ(bytes, 3 * 256) << "three whole blocks, the fourth waits";
 
-    Coder whole;
+    CCoder whole;
     const std::vector<uint8_t> reference = Encode(whole.get(), pcm, 1010);
     ASSERT_EQ(reference.size(), 3u * 256);
     EXPECT_TRUE(std::equal(reference.begin(), reference.end(), out.begin()));
@@ -130,13 +130,13 @@ TEST(TavrinCodec, RandomSlicesGiveTheSameOutputAsOneCall) {
     for (int32_t blockBytes : {256, 1024}) {
         SCOPED_TRACE(blockBytes);
         const int32_t pcmBlockBytes = 2 * (2 * blockBytes - 7);
-        Coder whole;
+        CCoder whole;
         const std::vector<uint8_t> adpcm = Encode(whole.get(), pcm, pcmBlockBytes);
-        Coder wholeDecoder;
+        CCoder wholeDecoder;
         const std::vector<int16_t> decoded = Decode(wholeDecoder.get(), adpcm, blockBytes);
 
         std::mt19937 rng(static_cast<unsigned>(blockBytes));
-        Coder sliced;
+        CCoder sliced;
         std::vector<uint8_t> encoded;
         std::vector<uint8_t> out(adpcm.size() + blockBytes);
         for (size_t at = 0; at < pcm.size();) {
@@ -149,7 +149,7 @@ TEST(TavrinCodec, RandomSlicesGiveTheSameOutputAsOneCall) {
         }
         EXPECT_EQ(encoded, adpcm);
 
-        Coder slicedDecoder;
+        CCoder slicedDecoder;
         std::vector<int16_t> samples;
         std::vector<int16_t> buffer((900 / blockBytes + 2) * (2 * blockBytes - 7));
         for (size_t at = 0; at < adpcm.size();) {
@@ -169,7 +169,7 @@ TEST(TavrinCodec, UnusableBlockSizesAreRefused) {
     int32_t count = 0;
     IMA_Buffer in{pcm, sizeof(pcm)};
     {
-        Coder encoder;
+        CCoder encoder;
         EXPECT_EQ(IMA_Encode(encoder.get(), &in, 1, &count, bytes), 2) << "less than one sample";
         EXPECT_EQ(IMA_Encode(encoder.get(), &in, 0, &count, bytes), 2);
         EXPECT_EQ(IMA_Encode(encoder.get(), &in, -8, &count, bytes), 2);
@@ -181,7 +181,7 @@ TEST(TavrinCodec, UnusableBlockSizesAreRefused) {
         EXPECT_EQ(count, 12);
     }
     {
-        Coder decoder;
+        CCoder decoder;
         IMA_Buffer out{pcm, 0};
         EXPECT_EQ(IMA_Decode(decoder.get(), bytes, 8, 3, &out), 2) << "no room for the header";
         EXPECT_EQ(IMA_Decode(decoder.get(), bytes, 8, -1, &out), 2);
@@ -212,7 +212,7 @@ TEST(TavrinCodec, DecoderClampsHeaderIndexAndPredictor) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.index));
-        Coder decoder;
+        CCoder decoder;
         const uint8_t block[5] = {c.first[0], c.first[1], c.index, 0, c.code};
         int16_t pcm[3] = {};
         IMA_Buffer out{pcm, 0};
@@ -223,7 +223,7 @@ TEST(TavrinCodec, DecoderClampsHeaderIndexAndPredictor) {
 }
 
 TEST(TavrinCodec, EncoderCarriesTheStepIndexIntoTheNextHeader) {
-    Coder encoder;
+    CCoder encoder;
     std::vector<int16_t> pcm(2 * 505);
     for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = (i / 4) % 2 ? 30000 : -30000;
     const std::vector<uint8_t> adpcm = Encode(encoder.get(), pcm, 1010);
@@ -233,7 +233,7 @@ TEST(TavrinCodec, EncoderCarriesTheStepIndexIntoTheNextHeader) {
     EXPECT_EQ(adpcm[256 + 3], 0);
 
     // By the second block the coder follows the full-scale square wave.
-    Coder decoder;
+    CCoder decoder;
     const std::vector<int16_t> decoded = Decode(decoder.get(), adpcm, 256);
     ASSERT_EQ(decoded.size(), pcm.size());
     double error = 0;

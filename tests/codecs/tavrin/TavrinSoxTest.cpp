@@ -18,14 +18,14 @@
 namespace {
 
 // A scratch folder removed with its files at the end of the test.
-class ScratchDir {
+class CScratchDir {
 public:
-    ScratchDir() {
+    CScratchDir() {
         char pattern[] = "/tmp/tavrin-XXXXXX";
         const char* made = mkdtemp(pattern);
         if (made != nullptr) m_path = made;
     }
-    ~ScratchDir() {
+    ~CScratchDir() {
         if (!m_path.empty()) std::system(("rm -rf '" + m_path + "'").c_str());
     }
     std::string file(const std::string& name) const { return m_path + "/" + name; }
@@ -136,7 +136,7 @@ std::vector<int16_t> TavrinDecode(const std::vector<uint8_t>& blocks, int32_t bl
     return pcm;
 }
 
-std::vector<int16_t> SoxDecode(const ScratchDir& dir, const std::string& wav) {
+std::vector<int16_t> SoxDecode(const CScratchDir& dir, const std::string& wav) {
     const std::string raw = dir.file("sox-decoded.raw");
     const std::string cmd = "sox -D '" + wav + "' -t raw -e signed-integer -b 16 '" + raw + "' 2>/dev/null";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
@@ -147,7 +147,7 @@ std::vector<int16_t> SoxDecode(const ScratchDir& dir, const std::string& wav) {
 
 TEST(TavrinSox, DecodesSoxEncodedFilesBitExactly) {
     if (!HaveSox()) GTEST_SKIP() << "sox is not installed";
-    ScratchDir dir;
+    CScratchDir dir;
     ASSERT_TRUE(dir.ok());
     const std::vector<int16_t> pcm = Material(8000 * 3 + 123);
     WriteFile(dir.file("in.raw"), pcm.data(), pcm.size() * 2);
@@ -168,7 +168,7 @@ TEST(TavrinSox, SoxDecodesTavrinBlocksAsTavrinDoes) {
     if (!HaveSox()) GTEST_SKIP() << "sox is not installed";
     for (int32_t blockBytes : {256, 1024}) {
         SCOPED_TRACE(blockBytes);
-        ScratchDir dir;
+        CScratchDir dir;
         ASSERT_TRUE(dir.ok());
         const int32_t samplesPerBlock = 2 * blockBytes - 7;
         const std::vector<int16_t> pcm = Material(static_cast<size_t>(samplesPerBlock) * 20);

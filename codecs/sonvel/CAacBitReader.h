@@ -1,7 +1,7 @@
 // Most-significant-first bit reader over a byte range. Reading past the end yields zero
 // bits and is reported by Overrun(), which the element loop checks after each element.
-#ifndef SONVEL_AACBITREADER_H
-#define SONVEL_AACBITREADER_H
+#ifndef SONVEL_CAACBITREADER_H
+#define SONVEL_CAACBITREADER_H
 
 #include <stddef.h>
 #include <stdint.h>
@@ -9,9 +9,9 @@
 
 namespace sonvel {
 
-class AacBitReader {
+class CAacBitReader {
 public:
-    AacBitReader(const uint8_t* data, int32_t bytes) : m_data(data), m_bytes(bytes < 0 ? 0 : bytes) {}
+    CAacBitReader(const uint8_t* data, int32_t bytes) : m_data(data), m_bytes(bytes < 0 ? 0 : bytes) {}
 
     // Up to 32 bits without advancing.
     uint32_t Peek(int n) const {
