@@ -37,9 +37,10 @@ void Log(const QString& line)
     CSqlStore::ReportFailure(line, QString());
 }
 
-// One line of devices.backup, checked against the fixed column list and value forms.
-// Returns false for anything that is not exactly such a line.
-bool ParseBackupLine(const QString& line, QVariantList& values)
+} // namespace
+
+// Checked against the fixed column list and value forms; anything else is refused.
+bool CDeviceInfoManager::ParseBackupLine(const QString& line, QVariantList& values)
 {
     static const QString head = QStringLiteral("insert into Devices(") + kDeviceColumns.join(',') + QStringLiteral(") values(");
     if (!line.startsWith(head))
@@ -90,7 +91,22 @@ bool ParseBackupLine(const QString& line, QVariantList& values)
     return rest == QStringLiteral(");");
 }
 
-} // namespace
+
+QString CDeviceInfoManager::BackupLine(const QVariantList& values)
+{
+    QStringList texts;
+    for (int column = 0; column < kDeviceColumns.size(); ++column) {
+        const QVariant value = column < values.size() ? values[column] : QVariant();
+        if (IsTextColumn(column)) {
+            QString text = value.toString();
+            text.replace('\'', QStringLiteral("''"));
+            texts << ('\'' + text + '\'');
+        } else {
+            texts << QString::number(value.toLongLong());
+        }
+    }
+    return QStringLiteral("insert into Devices(%1) values(%2);").arg(kDeviceColumns.join(','), texts.join(','));
+}
 
 CDeviceInfoManager::CDeviceInfoManager(const QString& dataDir, int accountKind)
     : CSqlStore(QStringLiteral("devices"), dataDir + QStringLiteral("/devices.db")), m_cloud(accountKind != 0)
@@ -551,19 +567,11 @@ int CDeviceInfoManager::exportDevicesDB(const QString& folder) const
     if (!m_cloud) {
         QSqlQuery query = Query();
         if (Exec(query, QStringLiteral("select ") + kDeviceColumns.join(',') + QStringLiteral(" from Devices order by ID"))) {
-            const QString head = QStringLiteral("insert into Devices(") + kDeviceColumns.join(',') + ')';
             while (query.next()) {
-                QStringList values;
-                for (int column = 0; column < kDeviceColumns.size(); ++column) {
-                    if (IsTextColumn(column)) {
-                        QString text = query.value(column).toString();
-                        text.replace('\'', QStringLiteral("''"));
-                        values << ('\'' + text + '\'');
-                    } else {
-                        values << QString::number(query.value(column).toLongLong());
-                    }
-                }
-                lines << QStringLiteral("%1 values(%2);").arg(head, values.join(','));
+                QVariantList values;
+                for (int column = 0; column < kDeviceColumns.size(); ++column)
+                    values << query.value(column);
+                lines << BackupLine(values);
             }
         }
     }

@@ -77,6 +77,12 @@ public:
 
     static const char* const kDefaultGroupName;
 
+    // One line of devices.backup: the 16 column values in table order (integers for the
+    // numeric columns, texts for the others) and back. ParseBackupLine accepts exactly the
+    // lines BackupLine writes (quotes inside texts doubled) and nothing else.
+    static QString BackupLine(const QVariantList& values);
+    static bool ParseBackupLine(const QString& line, QVariantList& values);
+
 private:
     void ReadRow(const QSqlQuery& query, Pelk_DeviceInfo& device) const;
     QVariantList RowValues(const Pelk_DeviceInfo& device) const;
