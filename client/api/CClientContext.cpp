@@ -5,6 +5,7 @@
 #include "api/CMessageHub.h"
 #include "api/CPlayWindow.h"
 #include "api/CWriteLogThread.h"
+#include "api/IAppReceiver.h"
 #include "api/TextUtils.h"
 #include "storage/CAlarmManager.h"
 #include "storage/CAlarmSettingsCache.h"
@@ -50,10 +51,33 @@ void AppendErrorLog(const QString& line)
     CWriteLogThread::Log(line);
 }
 
+// What the application thread hands the context: notification 8, a login learned something
+// about a device (channel counts, the type) that its row must keep.
+class ContextReceiver : public IAppReceiver
+{
+public:
+    int OnReply(const ModuleMessage&, const ModuleMessage&) override { return 0; }
+    int OnNotify(const ModuleMessage& msg) override
+    {
+        if (msg.code != 8)
+            return 0;
+        if (CClientContext* context = CClientContext::Existing())
+            context->SaveDevice(msg.GetInt(48));
+        return 0;
+    }
+};
+
+IAppReceiver* TheContextReceiver()
+{
+    static ContextReceiver receiver;
+    return &receiver;
+}
+
 // The context is made on first use (the first user export opens the user store) and goes
 // with the library's end.
 const bool g_registered = [] {
     CComponentRegistry::AddService({CComponentRegistry::Stage::Backend, nullptr, [] { CClientContext::Release(); }});
+    CComponentRegistry::SetReceiver(AppReceiverKind::Context, &TheContextReceiver);
     return true;
 }();
 

@@ -1,5 +1,7 @@
 #include "ContextTestSupport.h"
 
+#include "api/CComponentRegistry.h"
+#include "api/ModuleMessage.h"
 #include "api/PelkClient.h"
 #include "api/TextUtils.h"
 
@@ -135,4 +137,27 @@ TEST_F(ClientContextTest, LaterStoresOpenOnEveryLoginAndLoadInOrder)
     ASSERT_TRUE(WaitForEvents(3, 21, 2));
     std::lock_guard<std::mutex> lock(calls->mutex);
     EXPECT_EQ(calls->list, (std::vector<std::string>{"open erin 0", "load projects", "load plans"}));
+}
+
+TEST_F(ClientContextTest, WhatALoginLearnedIsSavedOnNotification8)
+{
+    int id = Pelk_Client_AddDeviceByIP("10.0.0.1", 34567, nullptr, nullptr, 0, "cam", 0);
+    ASSERT_GT(id, 0);
+    m_context->ModifyDevice(id, [](Pelk_DeviceInfo& d) {
+        d.AnalogChan = 16;
+        d.DeviceType = 1;
+    });
+    IAppReceiver* receiver = CComponentRegistry::GetReceiver(AppReceiverKind::Context);
+    ASSERT_NE(receiver, nullptr);
+    ModuleMessage msg;
+    msg.code = 8;
+    msg.direction = 2;
+    msg.SetInt(48, id);
+    receiver->OnNotify(msg);
+
+    ASSERT_TRUE(CDeviceInfoManager::getInstance()->readAllDevices());
+    Pelk_DeviceInfo device;
+    ASSERT_EQ(Pelk_Client_GetDeviceInfo(id, &device), 1);
+    EXPECT_EQ(device.AnalogChan, 16);
+    EXPECT_EQ(device.DeviceType, 1);
 }
