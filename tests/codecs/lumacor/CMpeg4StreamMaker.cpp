@@ -11,6 +11,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/mem.h>
 #include <libavutil/opt.h>
 }
 
@@ -93,6 +94,16 @@ std::vector<std::vector<uint8_t>> EncodeMpeg4(const EncodeOptions& o)
     }
     if (o.mpegQuant) {
         av_opt_set_int(ctx->priv_data, "mpeg_quant", 1, 0);
+    }
+    if (o.customMatrices) {
+        auto* intra = static_cast<uint16_t*>(av_mallocz(64 * sizeof(uint16_t)));
+        auto* inter = static_cast<uint16_t*>(av_mallocz(64 * sizeof(uint16_t)));
+        for (int i = 0; i < 64; ++i) {
+            intra[i] = static_cast<uint16_t>(i == 0 ? 8 : 12 + (i % 8) * 3 + (i / 8) * 2);
+            inter[i] = static_cast<uint16_t>(10 + (i % 8) + (i / 8) * 4);
+        }
+        ctx->intra_matrix = intra; // owned and freed by the context
+        ctx->inter_matrix = inter;
     }
     if (o.alternateScan) {
         av_opt_set_int(ctx->priv_data, "alternate_scan", 1, 0);

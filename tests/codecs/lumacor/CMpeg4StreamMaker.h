@@ -20,6 +20,7 @@ struct EncodeOptions {
     bool alternateScan = false;
     bool adaptiveQuant = false; // rate control with quantiser changes per macroblock
     int bFrames = 0;
+    bool customMatrices = false; // MPEG quantisation with matrices carried in the VOL
     int seed = 1;
 };
 

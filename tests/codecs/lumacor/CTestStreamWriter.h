@@ -38,6 +38,8 @@ public:
                        int headerExtensionAt = -1);
     void WriteSkippedPVop(int macroblocks);
     void WriteNotCodedVop(int type);
+    // A VOP header only; the caller writes the macroblocks.
+    void WriteVopHeader(int type, int quant) { VopHeader(type, quant, true); }
 
     std::vector<uint8_t> Take();
 

@@ -168,6 +168,37 @@ TEST_F(LumacorInterface, BidirectionalVopsDeliverACopyOfTheReference)
     EXPECT_GT(copies, 0);
 }
 
+TEST_F(LumacorInterface, InvalidMacroblockCodesFailTheVop)
+{
+    struct Case {
+        const char* name;
+        int type;
+        uint32_t bits;
+        int count;
+    };
+    const Case cases[] = {
+        {"intra mcbpc", 0, 0, 12},           // no I-VOP mcbpc starts with nine zeros
+        {"intra cbpy", 0, 0x80, 8},          // mcbpc 1, ac_pred 0, cbpy 000000
+        {"inter mcbpc", 1, 0, 12},           // not_coded 0, then nine zeros
+        {"inter cbpy", 1, 0x40, 8},          // not_coded 0, mcbpc 1 (inter), cbpy 000000
+    };
+    for (const Case& c : cases) {
+        CTestStreamWriter w;
+        w.WriteVol({});
+        w.WriteIntraVop(99, 4, [](int, int) { return std::vector<int>{2}; });
+        const auto intra = w.Take();
+        w.WriteVopHeader(c.type, 4);
+        w.PutBits(c.bits, c.count);
+        w.PutBits(0xFFFF, 16);
+        CLumacorRunner runner(176, 144);
+        ASSERT_GT(runner.Decode(intra, nullptr), 0) << c.name;
+        const int held = runner.LastBuffer();
+        EXPECT_EQ(runner.Decode(w.Take(), nullptr), -1) << c.name;
+        EXPECT_EQ(runner.Flag(runner.LastBuffer()), 0) << c.name;
+        EXPECT_EQ(runner.Flag(held), 0) << c.name;
+    }
+}
+
 TEST_F(LumacorInterface, AllSkippedPVopReproducesTheReference)
 {
     const auto packets = Stream(176, 144, 1);
@@ -276,6 +307,45 @@ TEST_F(LumacorInterface, QuantiserMapHasOneByteRowPerMacroblockRow)
     std::vector<uint8_t> untouched(23 * 18, 0xEE);
     ASSERT_GT(runner.Decode(packets[0], nullptr, 0, untouched.data()), 0);
     EXPECT_EQ(untouched, std::vector<uint8_t>(23 * 18, 0xEE));
+}
+
+TEST_F(LumacorInterface, QuantisationMatricesBelongToTheirDecoder)
+{
+    EncodeOptions custom;
+    custom.frames = 4;
+    custom.mpegQuant = true;
+    custom.customMatrices = true;
+    EncodeOptions standard = custom;
+    standard.customMatrices = false;
+    standard.seed = 5;
+    const auto a = EncodeMpeg4(custom);
+    const auto b = EncodeMpeg4(standard);
+    const auto expectedA = ReferenceDecode(a);
+    const auto expectedB = ReferenceDecode(b);
+    CLumacorRunner first(352, 288);
+    std::vector<Picture> gotA;
+    std::vector<Picture> gotB;
+    for (size_t i = 0; i < a.size(); ++i) {
+        Picture p;
+        ASSERT_GT(first.Decode(a[i], &p), 0);
+        gotA.push_back(p);
+        // Opening and running a second decoder with other matrices between the
+        // first decoder's pictures must not change what the first one decodes.
+        CLumacorRunner second(352, 288);
+        for (size_t k = 0; k <= i; ++k) {
+            Picture q;
+            ASSERT_GT(second.Decode(b[k], &q), 0);
+            if (k == i) {
+                gotB.push_back(q);
+            }
+        }
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        // MPEG-quantised intra blocks: the known mismatch-control difference only.
+        EXPECT_GE(Compare(gotA[i], expectedA[i]).psnr, 50.0) << "picture " << i;
+        EXPECT_LE(Compare(gotA[i], expectedA[i]).maxAbs, 2) << "picture " << i;
+        EXPECT_GE(Compare(gotB[i], expectedB[i]).psnr, 50.0) << "picture " << i;
+    }
 }
 
 struct RefusalCase {
