@@ -201,13 +201,16 @@ int CLoginDeviceMdl::HandleRequest(const ModuleMessage& msg)
         const int deviceId = msg.GetInt(48);
         if (!context)
             return -1;
-        QMutexLocker lock(&m_listMutex);
         const int state = context->GetDeviceLoginState(deviceId);
-        if (state == 0 || state == 3) {
-            context->RemoveDeviceNow(deviceId);
-            return 0;
-        }
-        return -1;
+        if (state != 0 && state != 3)
+            return -1;
+        // The context's removal may call back into the lists, so their mutex is not held
+        // across it; the id leaves the lists afterwards.
+        context->RemoveDeviceNow(deviceId);
+        QMutexLocker lock(&m_listMutex);
+        RemoveFromLists(deviceId);
+        m_retryStates.erase(deviceId);
+        return 0;
     }
     default:
         return -1;

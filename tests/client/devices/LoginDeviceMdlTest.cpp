@@ -16,8 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QHostAddress>
 #include <QMutex>
+#include <QNetworkInterface>
 
+#include <cstring>
 #include <ctime>
 #include <deque>
 #include <mutex>
@@ -61,6 +64,12 @@ public:
     bool MakeKeyFrame(int, int, int) override { return true; }
     int RebootDevice(int) override { return 1; }
     bool SetAlarmListen(int, bool) override { return true; }
+    int ModifyDeviceIP(const LanIpChangeRequest& request) override
+    {
+        changes.push_back(request);
+        return 1;
+    }
+    std::vector<LanIpChangeRequest> changes;
     void SetMessageCallback(int, DeviceMessageCallback, ConnectionEventCallback, void*) override {}
 
     static constexpr int kLeaveResult = -99999;
@@ -342,4 +351,52 @@ TEST_F(LoginModule, AutomaticAddressChangeIsOffByDefault)
     m_module->QueueLogin(m_device);
     m_module->ReloginOnce();
     EXPECT_EQ(pings, 0);
+}
+
+TEST_F(LoginModule, AutomaticAddressChangeUsesTheDevicesOwnCredentials)
+{
+    QHostAddress own;
+    for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces()) {
+        if (!(iface.flags() & QNetworkInterface::IsUp) || (iface.flags() & QNetworkInterface::IsLoopBack))
+            continue;
+        for (const QNetworkAddressEntry& entry : iface.addressEntries()) {
+            if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol && !entry.ip().isLoopback())
+                own = entry.ip();
+        }
+        if (!own.isNull())
+            break;
+    }
+    if (own.isNull())
+        GTEST_SKIP() << "no network interface with an IPv4 address besides loopback";
+
+    CClientContext* context = CClientContext::Existing();
+    context->ModifyDevice(m_device, [](Pelk_DeviceInfo& d) {
+        std::strcpy(d.MAC, "00:12:34:56:78:9a");
+        std::strcpy(d.CloudID, "SN1");
+    });
+    m_module->SetAutoModifyIP(true);
+
+    // Not seen by a LAN search: nothing is changed, the login goes ahead.
+    m_module->QueueLogin(m_device);
+    ASSERT_TRUE(m_module->ReloginOnce());
+    EXPECT_TRUE(m_connection->changes.empty());
+    m_module->LogoutDevice(m_device, 0);
+
+    CClientContext::LanResult seen;
+    seen.address = QStringLiteral("127.0.0.1");
+    context->SetLanSearchResult(QStringLiteral("SN1_00:12:34:56:78:9a"), seen);
+    m_module->QueueLogin(m_device);
+    while (m_module->ReloginOnce()) {
+    }
+    ASSERT_EQ(m_connection->changes.size(), 1u);
+    const LanIpChangeRequest& change = m_connection->changes[0];
+    EXPECT_STREQ(change.userName, "admin");
+    EXPECT_STREQ(change.password, "secret");
+    EXPECT_STREQ(change.device.mac, "00:12:34:56:78:9a");
+    EXPECT_EQ(change.value, 1);
+    const QHostAddress moved(QString::fromLatin1(change.device.ipAddress));
+    ASSERT_FALSE(moved.isNull());
+    EXPECT_EQ(moved.toIPv4Address() >> 8, own.toIPv4Address() >> 8) << change.device.ipAddress;
+    EXPECT_NE(moved, own);
+    EXPECT_STREQ(Device(m_device).Address, change.device.ipAddress);
 }
