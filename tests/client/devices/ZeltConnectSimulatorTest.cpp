@@ -121,6 +121,44 @@ TEST_F(ZeltConnectSim, LoginFillsTheRecordAndWritesTheLoginLog)
     EXPECT_FALSE(text.contains("admin")) << "credentials must not reach the login log";
 }
 
+TEST_F(ZeltConnectSim, HostNameIsResolvedForTheLoginOnly)
+{
+    Pelk_DeviceInfo in = Device();
+    std::strcpy(in.Address, "localhost");
+    Pelk_DeviceInfo out = in;
+    const int handle = m_connection->ConnectDevice(in, out);
+    ASSERT_GT(handle, 0);
+    EXPECT_STREQ(in.Address, "127.0.0.1");
+    EXPECT_STREQ(out.Address, "localhost"); // the caller's record keeps the name
+    m_connection->DisconnectDevice(handle);
+}
+
+TEST_F(ZeltConnectSim, CloudAndUuidLoginsWriteTheirOwnLogLines)
+{
+    const struct {
+        int loginType;
+        const char* expected;
+        int connectMode;
+    } cases[] = {
+        {2, "-->login type = cloud sn \r\nip=10.9.9.9,port=1234, login failed", 2},
+        {4, "ip=10.9.9.9,port=1234, login failed", 6},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(CZeltConnect::LoginLogPath());
+        Pelk_DeviceInfo in = Device();
+        std::strcpy(in.Address, "10.9.9.9"); // never contacted: these logins go by the cloud ID
+        in.Port = 1234;
+        std::strcpy(in.CloudID, "SN0123456789");
+        in.LoginType = c.loginType;
+        Pelk_DeviceInfo out = in;
+        EXPECT_LE(m_connection->ConnectDevice(in, out), 0);
+        EXPECT_EQ(in.connectMode, c.connectMode);
+        QFile log(CZeltConnect::LoginLogPath());
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_EQ(log.readAll(), QByteArray(c.expected));
+    }
+}
+
 TEST_F(ZeltConnectSim, WrongPasswordIsMinusSeven)
 {
     Pelk_DeviceInfo in = Device("wrong");
