@@ -120,9 +120,14 @@ std::shared_ptr<CDeviceInfoManager> Devices()
 std::shared_ptr<CUserInfoManager> Users()
 {
     auto users = CUserInfoManager::getInstance();
-    if (!users)
-        users = CUserInfoManager::openInstance(CBaseFolder::Path());
-    return users;
+    if (users)
+        return users;
+    // The administrator's first password is a setting of the installation; it is used only
+    // when the user file is created.
+    QSettings settings(CBaseFolder::ConfigFile(), QSettings::IniFormat);
+    const QString adminPassword =
+        settings.value(QStringLiteral("Security/InitialAdminPassword"), QStringLiteral("tovek")).toString();
+    return CUserInfoManager::openInstance(CBaseFolder::Path(), adminPassword);
 }
 
 } // namespace

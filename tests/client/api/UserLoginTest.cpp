@@ -338,3 +338,29 @@ TEST_F(CloudLoginTest, UpdateCheckAsksTheConfiguredService)
     EXPECT_STREQ(info.downloadUrl, "http://127.0.0.1/o.bin");
     EXPECT_STREQ(info.releaseNotes, "new");
 }
+
+TEST_F(ContextFixture, AdministratorsFirstPasswordIsASetting)
+{
+    {
+        QSettings settings(m_base.Path() + "/config.ini", QSettings::IniFormat);
+        settings.setValue("Security/InitialAdminPassword", "s3cret-start");
+    }
+    EXPECT_EQ(Login("admin", "tovek"), -7);
+    EXPECT_EQ(Login("admin", "s3cret-start"), 1);
+}
+
+TEST_F(ContextFixture, DamagedUserFileGivesAMessageAndNoLogin)
+{
+    ASSERT_TRUE(QDir().mkpath(m_base.Path() + "/data/users"));
+    {
+        QFile file(m_base.Path() + "/data/users/users.db");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(8192, '\x13'));
+    }
+    EXPECT_EQ(Login("admin", "tovek"), -8);
+    EXPECT_EQ(Pelk_Client_AddUser("eve", "pw", 1), 0);
+    bool reported = false;
+    for (const Event& e : Events())
+        reported = reported || (e.type == 7 && e.text.find("users.db") != std::string::npos);
+    EXPECT_TRUE(reported);
+}
