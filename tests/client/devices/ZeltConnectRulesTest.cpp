@@ -187,3 +187,29 @@ TEST(SocketInterFace, StopsWithHandleZeroFailWithoutTheSdk)
     std::strcpy(request.device.ipAddress, "not-an-address");
     EXPECT_EQ(connection.ModifyDeviceIP(request), -1);
 }
+
+#include "devices/CIcmpPing.h"
+
+TEST(IcmpPing, ChecksumFollowsRfc1071)
+{
+    // The worked example of RFC 1071: the one's-complement sum is ddf2.
+    const unsigned char data[] = {0x00, 0x01, 0xf2, 0x03, 0xf4, 0xf5, 0xf6, 0xf7};
+    EXPECT_EQ(CIcmpPing::Checksum(data, sizeof data), 0x220d);
+    // An odd length pads the last byte with zero.
+    const unsigned char odd[] = {0x12, 0x34, 0x56};
+    EXPECT_EQ(CIcmpPing::Checksum(odd, sizeof odd), static_cast<uint16_t>(~(0x1234 + 0x5600) & 0xffff));
+}
+
+TEST(IcmpPing, ProbeStandsInForThePacketAndEmptyHostsNeverAnswer)
+{
+    EXPECT_FALSE(CIcmpPing::Ping(QString(), 100));
+    EXPECT_FALSE(CIcmpPing::Ping(QStringLiteral("127.0.0.1"), 0));
+    QString asked;
+    CIcmpPing::SetProbe([&](const QString& host, int) {
+        asked = host;
+        return true;
+    });
+    EXPECT_TRUE(CIcmpPing::Ping(QStringLiteral("10.1.2.3"), 100));
+    EXPECT_EQ(asked, QStringLiteral("10.1.2.3"));
+    CIcmpPing::SetProbe({});
+}
