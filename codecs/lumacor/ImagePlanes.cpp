@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 
 namespace lumacor {
 
@@ -75,6 +77,100 @@ int32_t ImageSetEdges(const ImagePlanes& picture, int32_t pitch, int32_t width, 
     ExtendPlane(picture.u, pitch / 2, kChromaBorder, w16 / 2, h16 / 2);
     ExtendPlane(picture.v, pitch / 2, kChromaBorder, w16 / 2, h16 / 2);
     return 0;
+}
+
+int32_t ImageAllocate(ImagePlanes& planes, uint32_t edgedWidth, uint32_t edgedHeight)
+{
+    planes = {nullptr, nullptr, nullptr};
+    const uint64_t ew = edgedWidth;
+    const uint64_t eh = edgedHeight;
+    auto* luma = static_cast<uint8_t*>(AlignedMalloc(ew * (eh + 1) + 64, 32));
+    if (luma == nullptr) {
+        return -1;
+    }
+    std::memset(luma, 0, ew * eh + 64);
+    const uint64_t chromaBytes = (ew / 2) * (eh / 2) + 64;
+    auto* cb = static_cast<uint8_t*>(AlignedMalloc(chromaBytes, 32));
+    auto* cr = cb != nullptr ? static_cast<uint8_t*>(AlignedMalloc(chromaBytes, 32)) : nullptr;
+    if (cr == nullptr) {
+        AlignedFree(cb);
+        AlignedFree(luma);
+        return -1;
+    }
+    planes.y = luma + static_cast<ptrdiff_t>(kLumaBorder) * static_cast<ptrdiff_t>(ew) + kLumaBorder;
+    planes.u = cb + static_cast<ptrdiff_t>(kChromaBorder) * static_cast<ptrdiff_t>(ew / 2) + kChromaBorder;
+    planes.v = cr + static_cast<ptrdiff_t>(kChromaBorder) * static_cast<ptrdiff_t>(ew / 2) + kChromaBorder;
+    return 0;
+}
+
+void ImageFree(ImagePlanes& planes, uint32_t edgedWidth)
+{
+    const ptrdiff_t lumaOffset = static_cast<ptrdiff_t>(kLumaBorder) * edgedWidth + kLumaBorder;
+    const ptrdiff_t chromaOffset = static_cast<ptrdiff_t>(kChromaBorder) * (edgedWidth / 2) + kChromaBorder;
+    if (planes.y != nullptr) {
+        AlignedFree(planes.y - lumaOffset);
+    }
+    if (planes.u != nullptr) {
+        AlignedFree(planes.u - chromaOffset);
+    }
+    if (planes.v != nullptr) {
+        AlignedFree(planes.v - chromaOffset);
+    }
+}
+
+void MacroblockCopyOut(const ImagePlanes& source, int32_t sourcePitch, int32_t widthLimit,
+                       const PlanePicture& destination, int32_t column, int32_t row, int32_t count)
+{
+    const int32_t length = 16 * count < widthLimit ? 16 * count : widthLimit;
+    CopyRows(source.y + static_cast<ptrdiff_t>(16 * row) * sourcePitch + 16 * column, sourcePitch,
+             destination.y + static_cast<ptrdiff_t>(16 * row) * destination.yPitch + 16 * column, destination.yPitch,
+             length, 16);
+    const int32_t chromaPitch = sourcePitch / 2;
+    CopyRows(source.u + static_cast<ptrdiff_t>(8 * row) * chromaPitch + 8 * column, chromaPitch,
+             destination.u + static_cast<ptrdiff_t>(8 * row) * destination.uPitch + 8 * column, destination.uPitch,
+             length >> 1, 8);
+    CopyRows(source.v + static_cast<ptrdiff_t>(8 * row) * chromaPitch + 8 * column, chromaPitch,
+             destination.v + static_cast<ptrdiff_t>(8 * row) * destination.vPitch + 8 * column, destination.vPitch,
+             length >> 1, 8);
+}
+
+void FieldWeave(const ImagePlanes& source, const ImagePlanes& destination, int32_t width, uint32_t height,
+                int32_t mode)
+{
+    if (mode != 5) {
+        return;
+    }
+    const int32_t h = static_cast<int32_t>(height);
+    for (int32_t i = 0; i < h / 2; ++i) {
+        std::memcpy(destination.y + static_cast<ptrdiff_t>(2 * i) * width, source.y + static_cast<ptrdiff_t>(i) * width,
+                    static_cast<size_t>(width));
+        std::memcpy(destination.y + static_cast<ptrdiff_t>(2 * i + 1) * width,
+                    source.y + static_cast<ptrdiff_t>(width) * h / 2 + static_cast<ptrdiff_t>(i) * width,
+                    static_cast<size_t>(width));
+    }
+    const int32_t c = width / 2;
+    const int32_t hc = h / 2;
+    for (const auto& planes : {std::make_pair(source.u, destination.u), std::make_pair(source.v, destination.v)}) {
+        for (int32_t i = 0; i < hc / 2; ++i) {
+            std::memcpy(planes.second + static_cast<ptrdiff_t>(2 * i) * c, planes.first + static_cast<ptrdiff_t>(i) * c,
+                        static_cast<size_t>(c));
+            std::memcpy(planes.second + static_cast<ptrdiff_t>(2 * i + 1) * c,
+                        planes.first + static_cast<ptrdiff_t>(hc) * c / 2 + static_cast<ptrdiff_t>(i) * c,
+                        static_cast<size_t>(c));
+        }
+    }
+}
+
+void CopyRows(const uint8_t* source, int32_t sourcePitch, uint8_t* destination, int32_t destinationPitch,
+              int32_t rowLength, int32_t rows)
+{
+    if (rowLength <= 0) {
+        return;
+    }
+    for (int32_t r = 0; r < rows; ++r) {
+        std::memcpy(destination + static_cast<ptrdiff_t>(r) * destinationPitch,
+                    source + static_cast<ptrdiff_t>(r) * sourcePitch, static_cast<size_t>(rowLength));
+    }
 }
 
 void PictureSwap(PictureDescriptor& a, PictureDescriptor& b)

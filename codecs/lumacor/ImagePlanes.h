@@ -28,6 +28,32 @@ void AlignedFree(void* pointer);
 // message when the luma origin is null.
 int32_t ImageSetEdges(const ImagePlanes& picture, int32_t pitch, int32_t width, int32_t height);
 
+// A set of bordered planes of its own for an edged size (luma pitch EW, EH rows):
+// 0 with the origins set, or -1 with nothing allocated and all pointers null.
+int32_t ImageAllocate(ImagePlanes& planes, uint32_t edgedWidth, uint32_t edgedHeight);
+void ImageFree(ImagePlanes& planes, uint32_t edgedWidth);
+
+// A picture record of three plane pointers followed by their three pitches.
+struct PlanePicture {
+    uint8_t* y;
+    uint8_t* u;
+    uint8_t* v;
+    int32_t yPitch;
+    int32_t uPitch;
+    int32_t vPitch;
+};
+
+// Copies a horizontal run of `count` macroblocks at (column, row), at most
+// `widthLimit` luma bytes wide, from bordered planes into a picture.
+void MacroblockCopyOut(const ImagePlanes& source, int32_t sourcePitch, int32_t widthLimit,
+                       const PlanePicture& destination, int32_t column, int32_t row, int32_t count);
+// Interleaves a frame stored as its top field followed by its bottom field (packed
+// planes) when mode is 5; any other mode writes nothing.
+void FieldWeave(const ImagePlanes& source, const ImagePlanes& destination, int32_t width, uint32_t height,
+                int32_t mode);
+void CopyRows(const uint8_t* source, int32_t sourcePitch, uint8_t* destination, int32_t destinationPitch,
+              int32_t rowLength, int32_t rows);
+
 void PictureSwap(PictureDescriptor& a, PictureDescriptor& b);
 void PictureCopyPlanes(PictureDescriptor& destination, const PictureDescriptor& source);
 

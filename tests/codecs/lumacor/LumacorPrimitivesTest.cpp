@@ -504,6 +504,78 @@ TEST(ImagePlanes, EdgesRepeatTheNearestPictureSample)
     AlignedFree(nullptr);
 }
 
+TEST(ImagePlanes, OwnPlanesCopyOutAndFieldWeave)
+{
+    const uint32_t ew = 16 * (2 + 4);
+    const uint32_t eh = 16 * (2 + 4);
+    ImagePlanes planes{};
+    ASSERT_EQ(ImageAllocate(planes, ew, eh), 0);
+    EXPECT_EQ(planes.y[-32 * static_cast<int>(ew) - 32], 0); // the luma block starts zeroed
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            planes.y[y * static_cast<int>(ew) + x] = static_cast<uint8_t>(y * 32 + x);
+        }
+    }
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            planes.u[y * static_cast<int>(ew / 2) + x] = static_cast<uint8_t>(100 + y);
+            planes.v[y * static_cast<int>(ew / 2) + x] = static_cast<uint8_t>(200 + x);
+        }
+    }
+    std::vector<uint8_t> y(32 * 32, 0xEE), u(16 * 16, 0xEE), v(16 * 16, 0xEE);
+    const PlanePicture out{y.data(), u.data(), v.data(), 32, 16, 16};
+    MacroblockCopyOut(planes, static_cast<int32_t>(ew), 24, out, 0, 1, 2); // limited to 24 of 32 columns
+    EXPECT_EQ(y[16 * 32 + 0], planes.y[16 * static_cast<int>(ew)]);
+    EXPECT_EQ(y[31 * 32 + 23], planes.y[31 * static_cast<int>(ew) + 23]);
+    EXPECT_EQ(y[16 * 32 + 24], 0xEE);
+    EXPECT_EQ(y[15 * 32], 0xEE);
+    EXPECT_EQ(u[8 * 16 + 11], 108);
+    EXPECT_EQ(u[8 * 16 + 12], 0xEE);
+    ImageFree(planes, ew);
+
+    // Top field stored above the bottom field becomes an interleaved frame.
+    std::vector<uint8_t> sy(4 * 4), su(2 * 2), sv(2 * 2);
+    for (int i = 0; i < 16; ++i) {
+        sy[static_cast<size_t>(i)] = static_cast<uint8_t>(i / 4); // rows 0, 1 (top) then 2, 3 (bottom)
+    }
+    std::vector<uint8_t> dy(16, 0xEE), du(4, 0xEE), dv(4, 0xEE);
+    const ImagePlanes from{sy.data(), su.data(), sv.data()};
+    const ImagePlanes to{dy.data(), du.data(), dv.data()};
+    FieldWeave(from, to, 4, 4, 4);
+    EXPECT_EQ(dy, std::vector<uint8_t>(16, 0xEE)); // any mode but 5 writes nothing
+    FieldWeave(from, to, 4, 4, 5);
+    EXPECT_EQ(dy[0], 0);
+    EXPECT_EQ(dy[4], 2);
+    EXPECT_EQ(dy[8], 1);
+    EXPECT_EQ(dy[12], 3);
+}
+
+TEST(ImagePlanes, CopyPlanesKeepsTheDestinationsOwnPointers)
+{
+    int32_t flagA = 0;
+    int32_t flagB = 0;
+    uint8_t a = 0;
+    uint8_t b = 0;
+    PictureDescriptor destination{};
+    destination.y = &a;
+    destination.referenceFlag = &flagA;
+    PictureDescriptor source{};
+    source.y = &b;
+    source.yBase = &b;
+    source.yStride = 240;
+    source.tag = 9;
+    source.referenceFlag = &flagB;
+    PictureCopyPlanes(destination, source);
+    EXPECT_EQ(destination.y, &a);
+    EXPECT_EQ(destination.referenceFlag, &flagA);
+    EXPECT_EQ(destination.yBase, &b);
+    EXPECT_EQ(destination.yStride, 240);
+    EXPECT_EQ(destination.tag, 9);
+    PictureSwap(destination, source);
+    EXPECT_EQ(destination.referenceFlag, &flagB);
+    EXPECT_EQ(source.referenceFlag, &flagA);
+}
+
 TEST(ColourConversion, Bt601StudioRangeAndFormats)
 {
     ReconstructionTable table;
