@@ -26,10 +26,14 @@ int32_t SignificantBits(uint32_t v)
 
 } // namespace
 
-int64_t CHeaderReader::LumaBufferBytes(int32_t width, int32_t height)
+bool CHeaderReader::FitsBuffers(int32_t width, int32_t height) const
 {
-    const int64_t edgedHeight = 16 * ((static_cast<int64_t>(height) + 15) / 16 + 4);
-    return (static_cast<int64_t>(width) + 64) * edgedHeight;
+    // Bytes each plane needs for a size: pitch times edged height, chroma at half
+    // of each (the alignment slack is the same for every size).
+    auto luma = [](int64_t w, int64_t h) { return (w + 64) * (16 * ((h + 15) / 16 + 4)); };
+    auto chroma = [](int64_t w, int64_t h) { return (w + 64) / 2 * (8 * ((h + 15) / 16 + 4)); };
+    return luma(width, height) <= luma(m_capacityWidth, m_capacityHeight) &&
+           chroma(width, height) <= chroma(m_capacityWidth, m_capacityHeight);
 }
 
 HeaderAnswer CHeaderReader::Read(CBitReader& reader, VopParameters& vop)
@@ -157,9 +161,7 @@ int32_t CHeaderReader::ParseVol(CBitReader& reader, StreamParameters& s)
     if (width == 0 || height == 0) {
         return kVolRefused;
     }
-    if (LumaBufferBytes(width, height) > LumaBufferBytes(m_capacityWidth, m_capacityHeight) ||
-        (static_cast<int64_t>(width) + 64) / 2 * (LumaBufferBytes(1, height) / 65) >
-            (static_cast<int64_t>(m_capacityWidth) + 64) / 2 * (LumaBufferBytes(1, m_capacityHeight) / 65)) {
+    if (!FitsBuffers(width, height)) {
         m_newWidth = width;
         m_newHeight = height;
         return kAnswerTooLarge;

@@ -64,11 +64,10 @@ public:
     int32_t NewWidth() const { return m_newWidth; }
     int32_t NewHeight() const { return m_newHeight; }
 
-    // Buffer bytes a picture of this size needs in the luma plane; the chroma
-    // planes scale with it.
-    static int64_t LumaBufferBytes(int32_t width, int32_t height);
-
 private:
+    // Whether the caller's buffers, laid out for the capacity size, hold a picture
+    // of this size.
+    bool FitsBuffers(int32_t width, int32_t height) const;
     bool ReadVisualObject(CBitReader& reader);
     // 1 accepted, 0 refused, or a size answer.
     int32_t ReadVol(CBitReader& reader);

@@ -15,7 +15,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
-Picture MakeTestPicture(int width, int height, int index, int seed)
+Picture MakeTestPicture(int width, int height, int index, int seed, double pan)
 {
     Picture p;
     p.width = width;
@@ -26,8 +26,8 @@ Picture MakeTestPicture(int width, int height, int index, int seed)
     std::mt19937 noise(static_cast<unsigned>(seed * 7919 + index));
     // A textured background panning slowly, two objects moving at different
     // speeds and some noise, so the encoder uses every vector kind and intra blocks.
-    const double panX = index * 1.5;
-    const double panY = index * 0.75;
+    const double panX = index * 1.5 * pan;
+    const double panY = index * 0.75 * pan;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const double bx = x + panX;
@@ -127,7 +127,7 @@ std::vector<std::vector<uint8_t>> EncodeMpeg4(const EncodeOptions& o)
     };
     for (int i = 0; i < o.frames; ++i) {
         av_frame_make_writable(frame);
-        const Picture p = MakeTestPicture(o.width, o.height, i, o.seed);
+        const Picture p = MakeTestPicture(o.width, o.height, i, o.seed, o.pan);
         for (int y = 0; y < o.height; ++y) {
             std::memcpy(frame->data[0] + y * frame->linesize[0], &p.y[static_cast<size_t>(y) * o.width],
                         static_cast<size_t>(o.width));

@@ -21,6 +21,7 @@ struct EncodeOptions {
     bool adaptiveQuant = false; // rate control with quantiser changes per macroblock
     int bFrames = 0;
     bool customMatrices = false; // MPEG quantisation with matrices carried in the VOL
+    double pan = 1.0;            // speed of the background, in multiples of the default
     int seed = 1;
 };
 
@@ -78,4 +79,4 @@ private:
 };
 
 // Samples of a generated, moving test picture.
-Picture MakeTestPicture(int width, int height, int index, int seed);
+Picture MakeTestPicture(int width, int height, int index, int seed, double pan = 1.0);

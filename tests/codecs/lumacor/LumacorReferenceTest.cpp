@@ -59,7 +59,8 @@ TEST_P(LumacorVersusLibavcodec, DecodesEveryPictureLikeTheReference)
         for (size_t i = 0; i < actual.size(); ++i) {
             const Difference d = Compare(actual[i], expected[i]);
             // A decode that merely agrees with the reference on garbage would not do.
-            const Picture source = MakeTestPicture(c.options.width, c.options.height, static_cast<int>(i), c.options.seed);
+            const Picture source =
+                MakeTestPicture(c.options.width, c.options.height, static_cast<int>(i), c.options.seed, c.options.pan);
             EXPECT_GT(Compare(actual[i], source).psnr, 20.0) << "picture " << i;
             if (getenv("LUMACOR_TEST_VERBOSE") != nullptr) {
                 printf("%s picture %zu: %lld samples differ, max %d, PSNR %.2f; source PSNR %.2f\n", c.name, i,
@@ -89,6 +90,8 @@ const Case kCases[] = {
     {"HighestQuantiser", Options(352, 288, 8, 12, 31), true, 0, 0},
     {"Hd720", Options(1280, 720, 4, 12, 5), true, 0, 0},
     {"AdaptiveQuantisation", With(Options(352, 288, 12, 6, 4), [](EncodeOptions& o) { o.adaptiveQuant = true; o.fourMv = true; }), true, 0, 0},
+    {"FastMotionAcrossTheEdges", With(Options(352, 288, 8, 12, 4), [](EncodeOptions& o) { o.pan = 8; o.fourMv = true; }), true, 0, 0},
+    {"InterlacedFastMotion", With(Options(352, 288, 8, 12, 4), [](EncodeOptions& o) { o.pan = 8; o.interlaced = true; }), true, 0, 0},
     {"InterlacedAlternateScan", With(Options(352, 288, 8, 12, 4), [](EncodeOptions& o) { o.interlaced = true; o.alternateScan = true; }), true, 0, 0},
     {"WidthNotMultipleOf16", Options(168, 120, 8, 12, 3), true, 0, 0},
     {"InterlacedFourVectors", With(Options(352, 288, 8, 12, 3), [](EncodeOptions& o) { o.interlaced = true; o.fourMv = true; }), true, 0, 0},
