@@ -38,7 +38,8 @@ CDecoder* CDecoder::Create(const MP4_Dec_OpenParam& param)
     decoder->m_capacityHeight = height;
     std::memcpy(decoder->m_stream.intraMatrix, kDefaultIntraMatrix, sizeof(kDefaultIntraMatrix));
     std::memcpy(decoder->m_stream.interMatrix, kDefaultInterMatrix, sizeof(kDefaultInterMatrix));
-    if (!decoder->SetSize(width, height) || !decoder->AllocateTables()) {
+    decoder->SetSize(width, height);
+    if (!decoder->AllocateTables()) {
         Destroy(decoder);
         return nullptr;
     }
@@ -55,15 +56,12 @@ void CDecoder::Destroy(CDecoder* decoder)
     AlignedFree(decoder);
 }
 
-bool CDecoder::SetSize(int32_t width, int32_t height)
+void CDecoder::SetSize(int32_t width, int32_t height)
 {
     m_width = width;
     m_height = height;
     m_mbWidth = (width + 15) / 16;
     m_mbHeight = (height + 15) / 16;
-    m_edgedWidth = (m_mbWidth + 4) * 16;
-    m_edgedHeight = (m_mbHeight + 4) * 16;
-    return true;
 }
 
 bool CDecoder::AllocateTables()

@@ -34,7 +34,7 @@ private:
     CDecoder() = default;
     ~CDecoder() = default;
 
-    bool SetSize(int32_t width, int32_t height);
+    void SetSize(int32_t width, int32_t height);
     bool AllocateTables();
     void FreeTables();
     bool Resize(int32_t width, int32_t height);
@@ -61,8 +61,6 @@ private:
     int32_t m_height = 0;
     int32_t m_mbWidth = 0;
     int32_t m_mbHeight = 0;
-    int32_t m_edgedWidth = 0;
-    int32_t m_edgedHeight = 0;
     int32_t m_capacityWidth = 0; // what the caller's buffers were laid out for
     int32_t m_capacityHeight = 0;
 
