@@ -146,7 +146,7 @@ int32_t CMessageHub::PushModuleMessage(const ModuleMessage& msg)
     QMutexLocker lock(&m_incomingMutex);
     // Keys are taken under the lock, so arrival order and key order are one.
     m_incomingKey = (m_incomingKey == INT32_MAX) ? 1 : m_incomingKey + 1;
-    m_incoming.push_back(body);
+    m_incoming.emplace_back(m_incomingKey, body);
     m_incomingWake.wakeOne();
     return m_incomingKey;
 }
@@ -156,7 +156,7 @@ int CMessageHub::TakeModuleMessage(ModuleMessage& out)
     QMutexLocker lock(&m_incomingMutex);
     if (m_incoming.empty())
         return -1;
-    out = m_incoming.front();
+    out = m_incoming.front().second;
     m_incoming.pop_front();
     return 0;
 }
@@ -168,7 +168,7 @@ int CMessageHub::WaitModuleMessage(ModuleMessage& out, int ms)
         m_incomingWake.wait(&m_incomingMutex, QDeadlineTimer(ms));
     if (m_incoming.empty())
         return -1;
-    out = m_incoming.front();
+    out = m_incoming.front().second;
     m_incoming.pop_front();
     return 0;
 }
@@ -215,6 +215,57 @@ std::size_t CMessageHub::PendingCount() const
 {
     QMutexLocker lock(&m_pendingMutex);
     return m_pending.size();
+}
+
+int CMessageHub::TakeMessageByKey(Table table, int32_t key, ModuleMessage& out)
+{
+    if (table == Table::Pending)
+        return TakePendingRequest(key, out);
+    QMutexLocker lock(&m_incomingMutex);
+    for (auto it = m_incoming.begin(); it != m_incoming.end(); ++it) {
+        if (it->first == key) {
+            out = it->second;
+            m_incoming.erase(it);
+            return 0;
+        }
+    }
+    return -1;
+}
+
+int32_t CMessageHub::AddAlarmLinkRecord(AlarmLinkRecord record)
+{
+    record.key = NextNonZero(m_alarmLinkKey);
+    const int32_t key = record.key;
+    QMutexLocker lock(&m_alarmLinkMutex);
+    m_alarmLinks[key] = std::move(record);
+    return key;
+}
+
+int CMessageHub::TakeAlarmLinkRecord(int32_t key, AlarmLinkRecord& out)
+{
+    QMutexLocker lock(&m_alarmLinkMutex);
+    auto it = m_alarmLinks.find(key);
+    if (it == m_alarmLinks.end())
+        return -1;
+    out = std::move(it->second);
+    m_alarmLinks.erase(it);
+    return 0;
+}
+
+void CMessageHub::ClearAlarmLinkRecords()
+{
+    std::map<int32_t, AlarmLinkRecord> dropped;
+    {
+        QMutexLocker lock(&m_alarmLinkMutex);
+        dropped.swap(m_alarmLinks);
+    }
+    // The linkage copies go here, outside the lock.
+}
+
+std::size_t CMessageHub::AlarmLinkCount() const
+{
+    QMutexLocker lock(&m_alarmLinkMutex);
+    return m_alarmLinks.size();
 }
 
 CPlayWindow* CMessageHub::GetPlayWindow(int32_t wndNo) const
@@ -285,6 +336,24 @@ void CMessageHub::SetSpareWindowHandle(uint64_t handle, int32_t index)
 {
     if (CPlayWindow* wnd = GetSpareWindow(index))
         wnd->SetWnd(handle);
+}
+
+bool CMessageHub::SetPlaybackWindowHandleIfExists(uint64_t handle, int32_t wndNo)
+{
+    if (CPlayWindow* wnd = GetPlaybackWindow(wndNo)) {
+        wnd->SetWnd(handle);
+        return true;
+    }
+    return false;
+}
+
+bool CMessageHub::ResetPlayWindowByHandle(uint64_t handle)
+{
+    if (CPlayWindow* wnd = GetPlayWindowByHandle(handle)) {
+        wnd->Reset();
+        return true;
+    }
+    return false;
 }
 
 CPlayWindow* CMessageHub::FindLiveWindow(int32_t deviceId, int32_t channel) const

@@ -16,9 +16,21 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <utility>
 
 class CLogicMdl;
 class CPlayWindow;
+class CXmlAlarmLinkage;
+
+// An alarm whose linked actions the live-view side still has to carry out: the key it is
+// filed under, the alarm's source and a copy of its linkage settings.
+struct AlarmLinkRecord {
+    int32_t key = 0;
+    int32_t deviceId = 0;
+    int32_t channel = 0;
+    int32_t kind = 0;
+    std::shared_ptr<CXmlAlarmLinkage> linkage;
+};
 
 class CMessageHub {
 public:
@@ -66,6 +78,19 @@ public:
     // The application side's counter, shared with the playback session ids.
     int32_t NextSequence();
 
+    enum class Table { Incoming, Pending };
+    // Takes the message filed under `key` (arrival key of the incoming table, sequence of the
+    // pending table) out of that table: 0, or -1 when there is none.
+    int TakeMessageByKey(Table table, int32_t key, ModuleMessage& out);
+
+    // Files `record` under a new key (first 1), writes the key into it and returns the key.
+    int32_t AddAlarmLinkRecord(AlarmLinkRecord record);
+    // Takes the record filed under `key`: 0, or -1 when there is none.
+    int TakeAlarmLinkRecord(int32_t key, AlarmLinkRecord& out);
+    // Drops every record with its linkage copy.
+    void ClearAlarmLinkRecords();
+    std::size_t AlarmLinkCount() const;
+
     CPlayWindow* GetPlayWindow(int32_t wndNo) const;
     CPlayWindow* GetPlaybackWindow(int32_t wndNo) const;
     CPlayWindow* GetSpareWindow(int32_t index) const;
@@ -73,6 +98,10 @@ public:
     void SetPlayWindowHandle(uint64_t handle, int32_t wndNo);
     void SetPlaybackWindowHandle(uint64_t handle, int32_t wndNo);
     void SetSpareWindowHandle(uint64_t handle, int32_t index);
+    // Binds a handle to playback record wndNo only when that record exists; false otherwise.
+    bool SetPlaybackWindowHandleIfExists(uint64_t handle, int32_t wndNo);
+    // Resets the live-view record the handle map names for `handle`; false when none.
+    bool ResetPlayWindowByHandle(uint64_t handle);
     // First live-view window in number order playing live (state 1) that device and channel.
     CPlayWindow* FindLiveWindow(int32_t deviceId, int32_t channel) const;
     // First of the playback records 0-63 playing from a device or file that device and channel.
@@ -105,12 +134,16 @@ private:
 
     mutable QMutex m_incomingMutex;
     QWaitCondition m_incomingWake;
-    std::deque<ModuleMessage> m_incoming;
+    std::deque<std::pair<int32_t, ModuleMessage>> m_incoming; // (arrival key, body)
     int32_t m_incomingKey = 0;
 
     mutable QMutex m_pendingMutex;
     std::map<int32_t, ModuleMessage> m_pending;
     std::atomic<uint32_t> m_sequence{0};
+
+    mutable QMutex m_alarmLinkMutex;
+    std::map<int32_t, AlarmLinkRecord> m_alarmLinks;
+    std::atomic<uint32_t> m_alarmLinkKey{0};
 
     mutable QMutex m_routerMutex;
     std::atomic<CLogicMdl*> m_logicMdl{nullptr};

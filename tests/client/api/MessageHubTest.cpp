@@ -4,10 +4,12 @@
 
 #include "api/CMessageHub.h"
 #include "api/CPlayWindow.h"
+#include "storage/CXmlAlarmLinkage.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
 
 using namespace routing_test;
 
@@ -185,4 +187,75 @@ TEST_F(MessageHub, CallbackWithoutRegistrationDoesNothingAndTextEventCarriesLeng
     EXPECT_EQ(got[0].type, 7);
     EXPECT_EQ(got[0].kind, 0);
     EXPECT_EQ(got[0].c, 9);
+}
+
+TEST_F(MessageHub, MessagesAreTakenByKeyFromEitherTable)
+{
+    for (int code = 1; code <= 3; ++code)
+        m_hub->PushModuleMessage(MakeMessage(code, MSG_NOTIFY));
+    ModuleMessage request = MakeMessage(402, MSG_REQUEST);
+    m_hub->AddPendingRequest(request);
+
+    ModuleMessage out;
+    ASSERT_EQ(m_hub->TakeMessageByKey(CMessageHub::Table::Incoming, 2, out), 0);
+    EXPECT_EQ(out.code, 2);
+    EXPECT_EQ(m_hub->TakeMessageByKey(CMessageHub::Table::Incoming, 2, out), -1) << "taken once";
+    ASSERT_EQ(m_hub->TakeMessageByKey(CMessageHub::Table::Pending, request.sequence, out), 0);
+    EXPECT_EQ(out.code, 402);
+    EXPECT_EQ(m_hub->PendingCount(), 0u);
+
+    // The rest still comes out oldest first.
+    ASSERT_EQ(m_hub->TakeModuleMessage(out), 0);
+    EXPECT_EQ(out.code, 1);
+    ASSERT_EQ(m_hub->TakeModuleMessage(out), 0);
+    EXPECT_EQ(out.code, 3);
+}
+
+TEST_F(MessageHub, AlarmLinkRecordsAreFiledUnderNewKeysAndTakenOnce)
+{
+    auto linkage = std::make_shared<CXmlAlarmLinkage>(1);
+    std::weak_ptr<CXmlAlarmLinkage> watch = linkage;
+    AlarmLinkRecord first;
+    first.deviceId = 7;
+    first.channel = 2;
+    first.kind = 1;
+    first.linkage = std::move(linkage);
+    EXPECT_EQ(m_hub->AddAlarmLinkRecord(std::move(first)), 1) << "keys start at 1";
+    EXPECT_EQ(m_hub->AddAlarmLinkRecord(AlarmLinkRecord()), 2);
+
+    AlarmLinkRecord out;
+    ASSERT_EQ(m_hub->TakeAlarmLinkRecord(1, out), 0);
+    EXPECT_EQ(out.key, 1);
+    EXPECT_EQ(out.deviceId, 7);
+    EXPECT_EQ(out.channel, 2);
+    EXPECT_EQ(out.kind, 1);
+    EXPECT_EQ(out.linkage.get(), watch.lock().get());
+    EXPECT_EQ(m_hub->TakeAlarmLinkRecord(1, out), -1);
+
+    // Clearing frees the linkage copies still filed.
+    EXPECT_EQ(m_hub->AddAlarmLinkRecord(std::move(out)), 3);
+    m_hub->ClearAlarmLinkRecords();
+    EXPECT_EQ(m_hub->AlarmLinkCount(), 0u);
+    EXPECT_TRUE(watch.expired());
+}
+
+TEST_F(MessageHub, HandleOperationsTouchOnlyExistingRecords)
+{
+    EXPECT_TRUE(m_hub->SetPlaybackWindowHandleIfExists(0x77, 10));
+    EXPECT_EQ(m_hub->GetPlaybackWindow(10)->GetWnd(), 0x77u);
+    EXPECT_FALSE(m_hub->SetPlaybackWindowHandleIfExists(0x78, 300));
+    EXPECT_EQ(m_hub->GetPlaybackWindow(300), nullptr) << "no record is created";
+    EXPECT_FALSE(m_hub->SetPlaybackWindowHandleIfExists(0x78, -1));
+
+    // A live-view record created by binding is found, and reset, by its handle.
+    m_hub->SetPlayWindowHandle(0x99, 400);
+    CPlayWindow* wnd = m_hub->GetPlayWindow(400);
+    ASSERT_NE(wnd, nullptr);
+    wnd->SetDeviceId(5);
+    wnd->SetSpeed(2048);
+    EXPECT_TRUE(m_hub->ResetPlayWindowByHandle(0x99));
+    EXPECT_EQ(wnd->GetDeviceId(), 0);
+    EXPECT_EQ(wnd->GetSpeed(), CPlayWindow::kNormalSpeed);
+    EXPECT_EQ(wnd->GetWnd(), 0x99u);
+    EXPECT_FALSE(m_hub->ResetPlayWindowByHandle(0x1234));
 }
