@@ -139,3 +139,54 @@ int MD5String(char* out, int outSize, const char* text, int format)
     out[count * 2] = '\0';
     return count * 2;
 }
+
+namespace {
+
+constexpr char kShortCodeAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+constexpr int kShortCodeLength = 8;
+static_assert(sizeof(kShortCodeAlphabet) == 63, "62 letters and digits");
+
+// The alphabet indices of the short code of `length` bytes at `data`.
+void ShortCodeIndices(const void* data, std::size_t length, int (&indices)[kShortCodeLength])
+{
+    uint8_t digest[16];
+    MD5Digest(digest, data, length);
+    for (int i = 0; i < kShortCodeLength; ++i)
+        indices[i] = ((digest[2 * i] << 8) | digest[2 * i + 1]) % 62;
+}
+
+} // namespace
+
+int MD5ShortCode(char* out, int outSize, const char* text)
+{
+    if (!out || !text || outSize < kShortCodeLength + 1)
+        return -1;
+    int indices[kShortCodeLength];
+    ShortCodeIndices(text, std::strlen(text), indices);
+    for (int i = 0; i < kShortCodeLength; ++i)
+        out[i] = kShortCodeAlphabet[indices[i]];
+    out[kShortCodeLength] = '\0';
+    return kShortCodeLength;
+}
+
+int MD5DigitCode(char* out, int outSize, const char* text, int length)
+{
+    if (!out || !text || length < 1 || outSize < 1 || length > outSize - 1)
+        return -1;
+    char code[kShortCodeLength];
+    int indices[kShortCodeLength];
+    ShortCodeIndices(text, std::strlen(text), indices);
+    int written = 0;
+    for (;;) {
+        for (int i = 0; i < kShortCodeLength; ++i) {
+            if (written == length) {
+                out[written] = '\0';
+                return length;
+            }
+            out[written++] = static_cast<char>('0' + indices[i] % 10);
+            code[i] = kShortCodeAlphabet[indices[i]];
+        }
+        // The next step works on the code just made.
+        ShortCodeIndices(code, sizeof(code), indices);
+    }
+}

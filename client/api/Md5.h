@@ -31,4 +31,15 @@ enum MD5Format : int {
 // unknown format, a null argument or an output too small for the format.
 int MD5String(char* out, int outSize, const char* text, int format);
 
+// Short codes derived from a text through MD5 (for identifiers a person types, never for
+// secrets). MD5ShortCode writes 8 characters of "0-9a-zA-Z" and a terminator into out (at
+// least 9 bytes): character i is the 16-bit big-endian value of digest bytes 2i and 2i+1,
+// modulo 62. Returns 8, or -1 (out untouched) for a null argument or a too small out.
+int MD5ShortCode(char* out, int outSize, const char* text);
+// A string of `length` decimal digits and a terminator (out must hold length + 1 bytes): the
+// short code of the text, then the short code of that code, and so on, each character giving
+// its alphabet index modulo 10. Returns length, or -1 (out untouched) for a null argument, a
+// length below 1 or an out too small.
+int MD5DigitCode(char* out, int outSize, const char* text, int length);
+
 #endif // PELK_MD5_H

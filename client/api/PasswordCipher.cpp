@@ -133,3 +133,32 @@ bool DecryptUserPassword(const char* hex, char* out, int outSize)
     const bool ok = DecryptUserPassword(hex, plain);
     return IntoField(ok, plain, out, outSize);
 }
+
+bool EncryptPasswordPair(const char* first, const char* second, std::string& hexOut)
+{
+    std::string a;
+    std::string b;
+    Encrypt(first, a, CCipherKeys::DevicePasswordA);
+    Encrypt(second, b, CCipherKeys::DevicePasswordB);
+    hexOut = a + b;
+    Wipe(a);
+    Wipe(b);
+    return true;
+}
+
+bool DecryptPasswordPair(const char* hex, std::string& firstOut, std::string& secondOut)
+{
+    constexpr std::size_t kPartDigits = 16;
+    firstOut.clear();
+    secondOut.clear();
+    if (!hex || strnlen(hex, kPartDigits + 1) <= kPartDigits)
+        return false;
+    const std::string first(hex, kPartDigits);
+    const std::string second(hex + kPartDigits, strnlen(hex + kPartDigits, kPartDigits));
+    if (Decrypt(first.c_str(), firstOut, CCipherKeys::DevicePasswordA, kPartDigits / 2)
+        && Decrypt(second.c_str(), secondOut, CCipherKeys::DevicePasswordB, kPartDigits / 2))
+        return true;
+    Wipe(firstOut);
+    Wipe(secondOut);
+    return false;
+}

@@ -36,4 +36,11 @@ bool DecryptPassword(const char* hex, char* out, int outSize, int keyFlag);
 bool EncryptUserPassword(const char* plain, char* out, int outSize);
 bool DecryptUserPassword(const char* hex, char* out, int outSize);
 
+// Two device passwords in one text: `first` under key A followed by `second` under key B.
+bool EncryptPasswordPair(const char* first, const char* second, std::string& hexOut);
+// The reverse for two single-block texts: digits 0-15 under key A, the next 16 under key B.
+// False, with both outputs cleared, for a text shorter than 17 characters or when either part
+// is malformed.
+bool DecryptPasswordPair(const char* hex, std::string& firstOut, std::string& secondOut);
+
 #endif // PELK_PASSWORD_CIPHER_H

@@ -1,5 +1,7 @@
 #include "api/PathUtils.h"
 
+#include "api/CBaseFolder.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QString>
@@ -29,4 +31,17 @@ bool MakeDirPath(const std::string& path)
 bool DrainSemaphore(QSemaphore& semaphore)
 {
     return semaphore.tryAcquire(semaphore.available(), 100);
+}
+
+QString PathFromAppParent(const QString& path, const QString& programFolder)
+{
+    const QString folder = programFolder.isEmpty() ? CBaseFolder::ProgramFolder() : programFolder;
+    QString above = QFileInfo(QDir::cleanPath(QDir(folder).absolutePath())).path();
+    // The root folder is removed as nothing: its separator stays as the path's own.
+    while (above.endsWith(QLatin1Char('/')))
+        above.chop(1);
+    QString relative = path;
+    if (!above.isEmpty())
+        relative.remove(above, Qt::CaseSensitive);
+    return QStringLiteral("..") + relative;
 }

@@ -3,6 +3,7 @@
 #define PELK_PATH_UTILS_H
 
 #include <QSemaphore>
+#include <QString>
 
 #include <string>
 
@@ -14,5 +15,10 @@ bool MakeDirPath(const std::string& path);
 // Takes every resource currently available from `semaphore` (waiting at most 100 ms for
 // them). Returns whether they were taken.
 bool DrainSemaphore(QSemaphore& semaphore);
+
+// Removes every occurrence of the absolute path of the folder above `programFolder` (the
+// running program's folder by default) from `path` and puts ".." in front: for a path inside
+// that folder, the path relative to the program folder.
+QString PathFromAppParent(const QString& path, const QString& programFolder = QString());
 
 #endif // PELK_PATH_UTILS_H

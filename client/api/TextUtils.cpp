@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include <cmath>
+
 #include <iterator>
 
 namespace {
@@ -280,4 +282,42 @@ int Utf8EncodeOne(char* out, uint16_t code)
     out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
     out[2] = static_cast<char>(0x80 | (code & 0x3F));
     return 3;
+}
+
+int CopyTextNoTerminator(char* buffer, int size, const char* text)
+{
+    if (!buffer || size < 0)
+        return -1;
+    if (!text || size == 0)
+        return 0;
+    // The bounded copy leaves room for a terminator; one byte more of room, then the
+    // terminator is simply not kept.
+    std::string cut(static_cast<std::size_t>(size) + 1, '\0');
+    const int count = CopyTextBounded(text, strnlen(text, static_cast<std::size_t>(size) + 1), &cut[0], size + 1);
+    if (count > 0)
+        std::memcpy(buffer, cut.data(), static_cast<std::size_t>(count));
+    return count;
+}
+
+bool OctagonPoints(int radius, int out[16])
+{
+    if (!out)
+        return false;
+    const double r = radius;
+    const int b = static_cast<int>(r / 1.5);
+    const int d = static_cast<int>(std::sqrt(r * r - static_cast<double>(b) * b));
+    const int points[16] = {-b, -d, 0, -radius, b, -d, radius, 0, b, d, 0, radius, -b, d, -radius, 0};
+    std::memcpy(out, points, sizeof(points));
+    return true;
+}
+
+bool OffsetRect(int base, int out[8], const int in[16], int position)
+{
+    if (!out || !in || (position != 0 && position != 4 && position != 8 && position != 12))
+        return false;
+    out[0] = base;
+    out[1] = base;
+    for (int i = 0; i < 6; ++i)
+        out[2 + i] = base + in[(position + i) % 16];
+    return true;
 }

@@ -118,4 +118,23 @@ int Utf8EncodeOne(char* out, uint16_t code);
 // Returns the number of bytes written, or -1 when out is null or outSize is not positive.
 int Utf8ToLocal(const char* utf8, char* out, int outSize);
 
+// Copies the characters of `text` into `buffer` without a terminator: at most `size` bytes, cut
+// at a character boundary. Returns the number of bytes copied, or -1 for a null buffer or a
+// size below 0. A null text copies nothing.
+int CopyTextNoTerminator(char* buffer, int size, const char* text);
+
+// ---------------------------------------------------------------------------------------------
+// Geometry
+// ---------------------------------------------------------------------------------------------
+
+// Eight points (x, y) of an octagon around the origin, clockwise from the top left, into
+// out[16]: with b = radius / 1.5 and d = sqrt(radius^2 - b^2), both cut to integers:
+// (-b, -d), (0, -radius), (b, -d), (radius, 0), (b, d), (0, radius), (-b, d), (-radius, 0).
+// False for a null out.
+bool OctagonPoints(int radius, int out[16]);
+// out[8] = (base, base, base + six ints of in[16]) with the six ints taken from `position`
+// (0, 4, 8 or 12) on, wrapping to in[0] after in[15]. False (out untouched) for a null pointer
+// or another position.
+bool OffsetRect(int base, int out[8], const int in[16], int position);
+
 #endif // PELK_TEXT_UTILS_H

@@ -43,3 +43,20 @@ int NextDay(const DateTimeFields& from, DateTimeFields* to)
         return -1;
     return DateTimeFromTime(to, start + 86400) ? 0 : -1;
 }
+
+bool LocalTime(int64_t time, std::tm* out)
+{
+    if (!out)
+        return false;
+    const std::time_t t = static_cast<std::time_t>(time);
+    std::tm local{};
+    if (!localtime_r(&t, &local))
+        return false;
+    *out = local;
+    return true;
+}
+
+int64_t MakeTime(std::tm* tm)
+{
+    return tm ? static_cast<int64_t>(std::mktime(tm)) : -1;
+}

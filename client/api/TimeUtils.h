@@ -3,6 +3,7 @@
 #define PELK_TIME_UTILS_H
 
 #include <cstdint>
+#include <ctime>
 
 // A local date and time, field by field.
 struct DateTimeFields {
@@ -25,5 +26,12 @@ int64_t TimeFromDateTime(const DateTimeFields& fields);
 // `to` = the local date and time 86400 seconds after `from`. Returns 0, or -1 when `from`
 // cannot be converted (then `to` is untouched).
 int NextDay(const DateTimeFields& from, DateTimeFields* to);
+
+// The runtime's 64-bit local-time conversions, without shared static storage: LocalTime fills
+// `out` (false, out untouched, for a null out or a time that cannot be represented); MakeTime
+// normalises `tm` in place and returns its seconds since 1970, -1 for a null or unrepresentable
+// time.
+bool LocalTime(int64_t time, std::tm* out);
+int64_t MakeTime(std::tm* tm);
 
 #endif // PELK_TIME_UTILS_H

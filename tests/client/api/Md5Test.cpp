@@ -89,3 +89,45 @@ TEST(Md5, StringRefusesUnknownFormatsAndShortBuffersWithoutTouchingTheOutput)
 }
 
 } // namespace
+
+// Cross-checked with an independent MD5 and the documented mapping.
+TEST(Md5, ShortAndDigitCodes)
+{
+    struct Case {
+        const char* text;
+        const char* shortCode;
+        const char* digits20;
+    };
+    const Case cases[] = {
+        {"", "Pzs28Csy", "15828884131284115645"},
+        {"abc", "BM8229Ne", "78822994860523444914"},
+        {"SN42_001122334455", "K0hfnNN4", "60753994418551013741"},
+    };
+    for (const Case& c : cases) {
+        char code[9] = {};
+        EXPECT_EQ(MD5ShortCode(code, sizeof(code), c.text), 8);
+        EXPECT_STREQ(code, c.shortCode) << c.text;
+        for (int length : {1, 8, 9, 20}) {
+            char digits[21];
+            std::memset(digits, 'x', sizeof(digits));
+            ASSERT_EQ(MD5DigitCode(digits, length + 1, c.text, length), length);
+            EXPECT_EQ(std::string(digits), std::string(c.digits20, static_cast<std::size_t>(length)))
+                << c.text << " length " << length;
+        }
+    }
+}
+
+TEST(Md5, CodesRefuseBadArgumentsWithoutTouchingTheOutput)
+{
+    char out[16];
+    std::memset(out, 'x', sizeof(out));
+    EXPECT_EQ(MD5ShortCode(out, 8, "abc"), -1) << "no room for the terminator";
+    EXPECT_EQ(MD5ShortCode(nullptr, 9, "abc"), -1);
+    EXPECT_EQ(MD5ShortCode(out, 9, nullptr), -1);
+    EXPECT_EQ(MD5DigitCode(out, 10, "abc", 10), -1) << "no room for the terminator";
+    EXPECT_EQ(MD5DigitCode(out, 10, "abc", 0), -1);
+    EXPECT_EQ(MD5DigitCode(out, 10, "abc", -3), -1);
+    EXPECT_EQ(MD5DigitCode(out, 10, nullptr, 4), -1);
+    for (char c : out)
+        EXPECT_EQ(c, 'x');
+}

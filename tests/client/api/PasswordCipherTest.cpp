@@ -179,3 +179,34 @@ TEST_F(PasswordCipher, KeysComeFromTheSettingsWhenAnInstallationSetsThem)
 }
 
 } // namespace
+
+TEST_F(PasswordCipher, PairHelpersJoinKeyAAndKeyB)
+{
+    std::string hex;
+    ASSERT_TRUE(EncryptPasswordPair("admin", "", hex));
+    EXPECT_EQ(hex, std::string("C7FAE911B2BE3B0F") + "6884ABE2F4342794");
+
+    std::string first = "stale";
+    std::string second = "stale";
+    ASSERT_TRUE(DecryptPasswordPair(hex.c_str(), first, second));
+    EXPECT_EQ(first, "admin");
+    EXPECT_EQ(second, "");
+
+    struct Bad {
+        const char* hex;
+        const char* why;
+    };
+    const Bad bad[] = {
+        {"C7FAE911B2BE3B0F", "16 digits: shorter than 17 characters"},
+        {"C7FAE911B2BE3B0F6", "an odd second part"},
+        {"C7FAE911B2BE3B0F6884abe2f4342794", "lower-case digits"},
+        {"C7FAE911B2BE3B0F6884ABE2", "a second part that is not a whole block"},
+    };
+    for (const Bad& b : bad) {
+        first = "stale";
+        second = "stale";
+        EXPECT_FALSE(DecryptPasswordPair(b.hex, first, second)) << b.why;
+        EXPECT_TRUE(first.empty() && second.empty()) << b.why;
+    }
+    EXPECT_FALSE(DecryptPasswordPair(nullptr, first, second));
+}

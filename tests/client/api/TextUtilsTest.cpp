@@ -266,3 +266,74 @@ TEST(TextUtils, Utf8SingleCharacterCoding)
 }
 
 } // namespace
+
+TEST(TextUtils, CopyWithoutTerminatorStaysInsideTheBufferAndWholeCharacters)
+{
+    struct Case {
+        int size;
+        int copied;
+    };
+    // kMixed: a (1), e-acute (2), CJK (3), emoji (4), z (1), euro sign (3) bytes.
+    const Case cases[] = {{0, 0}, {1, 1}, {2, 1}, {3, 3}, {5, 3}, {6, 6}, {9, 6}, {10, 10}, {11, 11}, {13, 11}, {14, 14}, {20, 14}};
+    for (const Case& c : cases) {
+        char buffer[24];
+        std::memset(buffer, '#', sizeof(buffer));
+        EXPECT_EQ(CopyTextNoTerminator(buffer, c.size, kMixed.c_str()), c.copied) << c.size;
+        EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(c.copied)), kMixed.substr(0, static_cast<std::size_t>(c.copied)));
+        EXPECT_EQ(buffer[c.copied], '#') << "no terminator is written";
+    }
+    char buffer[4] = {'#', '#', '#', '#'};
+    EXPECT_EQ(CopyTextNoTerminator(buffer, 4, nullptr), 0);
+    EXPECT_EQ(CopyTextNoTerminator(nullptr, 4, "abc"), -1);
+    EXPECT_EQ(CopyTextNoTerminator(buffer, -1, "abc"), -1);
+    EXPECT_EQ(buffer[0], '#');
+}
+
+TEST(TextUtils, OctagonPointsAroundTheOrigin)
+{
+    struct Case {
+        int radius;
+        int b;
+        int d;
+    };
+    // b = radius / 1.5 and d = sqrt(radius^2 - b^2), both cut to integers.
+    const Case cases[] = {{0, 0, 0}, {1, 0, 1}, {3, 2, 2}, {15, 10, 11}, {100, 66, 75}};
+    for (const Case& c : cases) {
+        int out[16] = {};
+        ASSERT_TRUE(OctagonPoints(c.radius, out));
+        const int r = c.radius;
+        const int expected[16] = {-c.b, -c.d, 0, -r, c.b, -c.d, r, 0, c.b, c.d, 0, r, -c.b, c.d, -r, 0};
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(out[i], expected[i]) << "radius " << r << " value " << i;
+    }
+    EXPECT_FALSE(OctagonPoints(5, nullptr));
+}
+
+TEST(TextUtils, OffsetRectTakesSixValuesFromItsPositionWrappingAround)
+{
+    int in[16];
+    for (int i = 0; i < 16; ++i)
+        in[i] = i * 10;
+    struct Case {
+        int position;
+        int expected[8];
+    };
+    const Case cases[] = {
+        {0, {5, 5, 5, 15, 25, 35, 45, 55}},
+        {4, {5, 5, 45, 55, 65, 75, 85, 95}},
+        {8, {5, 5, 85, 95, 105, 115, 125, 135}},
+        {12, {5, 5, 125, 135, 145, 155, 5, 15}},
+    };
+    for (const Case& c : cases) {
+        int out[8] = {};
+        ASSERT_TRUE(OffsetRect(5, out, in, c.position));
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(out[i], c.expected[i]) << "position " << c.position << " value " << i;
+    }
+    int out[8] = {7, 7, 7, 7, 7, 7, 7, 7};
+    for (int position : {-4, 2, 16})
+        EXPECT_FALSE(OffsetRect(5, out, in, position)) << position;
+    EXPECT_FALSE(OffsetRect(5, nullptr, in, 0));
+    EXPECT_FALSE(OffsetRect(5, out, nullptr, 0));
+    EXPECT_EQ(out[0], 7) << "a refused call leaves out alone";
+}

@@ -136,4 +136,55 @@ TEST(PathUtils, DrainSemaphoreTakesWhatIsAvailable)
     EXPECT_TRUE(DrainSemaphore(semaphore));
 }
 
+TEST(TimeUtils, LocalTimeAndMakeTimeAreInverse)
+{
+    ScopedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
+    struct Case {
+        int64_t time;
+        int year, month, day, hour;
+    };
+    // Winter and summer time, and an instant past 2038.
+    const Case cases[] = {{1488276000, 2017, 2, 28, 11}, {1593597600, 2020, 7, 1, 12}, {4102444800, 2100, 1, 1, 1}};
+    for (const Case& c : cases) {
+        std::tm local{};
+        ASSERT_TRUE(LocalTime(c.time, &local));
+        EXPECT_EQ(local.tm_year + 1900, c.year);
+        EXPECT_EQ(local.tm_mon + 1, c.month);
+        EXPECT_EQ(local.tm_mday, c.day);
+        EXPECT_EQ(local.tm_hour, c.hour);
+        EXPECT_EQ(MakeTime(&local), c.time);
+    }
+    // MakeTime normalises: 31 February is 3 March (2017 is no leap year).
+    std::tm odd{};
+    odd.tm_year = 117;
+    odd.tm_mon = 1;
+    odd.tm_mday = 31;
+    odd.tm_hour = 12;
+    odd.tm_isdst = -1;
+    EXPECT_NE(MakeTime(&odd), -1);
+    EXPECT_EQ(odd.tm_mon, 2);
+    EXPECT_EQ(odd.tm_mday, 3);
+    EXPECT_FALSE(LocalTime(0, nullptr));
+    EXPECT_EQ(MakeTime(nullptr), -1);
+}
+
+TEST(PathUtils, PathFromAppParentIsRelativeToTheProgramFolder)
+{
+    struct Case {
+        const char* program;
+        const char* path;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/opt/orvane/bin", "/opt/orvane/data/users", "../data/users"},
+        {"/opt/orvane/bin/", "/opt/orvane/bin/config.ini", "../bin/config.ini"},
+        {"/opt/orvane/bin", "/opt/orvane", ".."},
+        {"/opt/orvane/bin", "/opt/Orvane/data", "../opt/Orvane/data"}, // case-sensitive: not inside
+        {"/bin", "/var/x", "../var/x"},                                 // the root is removed as nothing
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PathFromAppParent(QString::fromUtf8(c.path), QString::fromUtf8(c.program)), QString::fromUtf8(c.expected))
+            << c.program << " " << c.path;
+}
+
 } // namespace
