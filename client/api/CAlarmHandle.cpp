@@ -1,6 +1,8 @@
 #include "api/CAlarmHandle.h"
 
+#include "api/CClientContext.h"
 #include "api/CMessageHub.h"
+#include "storage/CXmlAlarmLinkManager.h"
 
 #include <QDeadlineTimer>
 
@@ -132,4 +134,61 @@ void CAlarmHandle::run()
         if (m_list.empty() && !m_stop.load(std::memory_order_acquire))
             m_listWake.wait(&m_listMutex, kIdleWaitMs);
     }
+}
+
+CXmlAlarmLinkage* CAlarmHandle::FindAlarmLinkage(int deviceId, int channel, int kind)
+{
+    CClientContext* context = CClientContext::Existing();
+    if (!context)
+        return nullptr;
+    // Alarm sources are looked up with channel type 0.
+    CXmlAlarmDevice* device = context->AlarmLink().getAlarmDevice(static_cast<uint32_t>(deviceId), channel, 0);
+    return device ? device->getLinkage(kind) : nullptr;
+}
+
+int32_t CAlarmHandle::HandleAlarmLinkage(int deviceId, int channel, int kind, int state, int time)
+{
+    CClientContext* context = CClientContext::Existing();
+    CMessageHub* hub = CMessageHub::Existing();
+    Pelk_DeviceInfo device;
+    if (!context || !hub || !context->GetDeviceInfo(deviceId, device))
+        return 0;
+
+    std::shared_ptr<CXmlAlarmLinkage> copy;
+    {
+        QMutexLocker lock(&context->AlarmLinkMutex());
+        const CXmlAlarmLinkage* linkage = FindAlarmLinkage(deviceId, channel, kind);
+        if (linkage && !linkage->isPolicyEmpty())
+            copy = linkage->clone();
+    }
+    if (!copy)
+        return 0;
+
+    AlarmLinkRecord record;
+    record.deviceId = deviceId;
+    record.channel = channel;
+    record.kind = kind;
+    record.linkage = std::move(copy);
+    const int32_t key = hub->AddAlarmLinkRecord(std::move(record));
+
+    ModuleMessage link;
+    link.Clear();
+    link.code = 4;
+    link.direction = MSG_NOTIFY;
+    link.SetInt(16, key);
+    link.SetInt(24, state);
+    hub->PushModuleMessage(link);
+
+    if (state == 1) {
+        ModuleMessage alarm;
+        alarm.Clear();
+        alarm.code = 2;
+        alarm.SetInt(16, channel);
+        alarm.SetInt(20, kind);
+        alarm.SetInt(24, state);
+        alarm.SetInt(48, deviceId);
+        alarm.SetInt(52, time);
+        PostAlarmReady(alarm);
+    }
+    return key;
 }
