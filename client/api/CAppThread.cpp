@@ -270,11 +270,12 @@ void CAppThread::DispatchNotification(const ModuleMessage& msg)
         break;
     case 402:
         // Record search: a found record (a Pelk_RecordInfo at byte 64), or the end of the
-        // search with the first value of the answer and a negative result.
+        // search with the first value of the answer (byte 52, where the playback module puts
+        // it) and a negative result.
         if (msg.result >= 0)
             RaiseEvent(1, 12, device, 0, 0, AreaPointer(msg, 64), 0, 0);
         else
-            RaiseEvent(1, 12, device, msg.GetInt(16), msg.result, 0, 0, 0);
+            RaiseEvent(1, 12, device, msg.GetInt(52), msg.result, 0, 0, 0);
         break;
     default:
         break;

@@ -165,7 +165,9 @@ TEST_F(AppThreadTest, NotificationsBecomeEventsWithTheirArguments)
         {"colour applied", 27, 0, {{48, 9}, {16, 2}, {20, 55}}, {3, 20, 9, 2, 55, 0, 0, 0, nullptr, {}}},
         {"upgrade progress", 28, 0, {{48, 5}, {16, 0}, {20, 40}, {24, 3}, {28, 4096}, {52, 77}}, {4, 6, 5, 0, 40, 3, 4096, 77, nullptr, {}}},
         {"upgrade of device -1", 28, 0, {{48, -1}, {16, 1}, {20, 0}, {24, 0}, {52, -1}}, {4, 6, -1, 1, 0, 0, 0, -1, nullptr, {}}},
-        {"search ended", 402, -1, {{48, 6}, {16, 4}}, {1, 12, 6, 4, -1, 0, 0, 0, nullptr, {}}},
+        // The end of a search carries the answer's first value at byte 52 (byte 16 is the
+        // channel of the request's layout and must not leak into the event).
+        {"search ended", 402, -1, {{48, 6}, {52, 4}, {16, 9}}, {1, 12, 6, 4, -1, 0, 0, 0, nullptr, {}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
