@@ -135,6 +135,28 @@ void Predict(uint8_t* dst, const uint8_t* refOrigin, const PlaneWindow& w, int32
     }
 }
 
+// Single 8 x 8 predictions (four-vector luma blocks and their chroma) start no
+// further out than `low` and no further than the picture's last column or row
+// plus one, where the half sample toward the outside is dropped. For pictures of
+// whole macroblocks this changes nothing (everything out there is edge); for other
+// sizes it predicts as the common encoders do, which keeps their streams free of
+// drift.
+MotionVector LimitToPicture(MotionVector mv, int32_t bx, int32_t by, int32_t low, int32_t width, int32_t height)
+{
+    auto limit = [low](int32_t v, int32_t origin, int32_t high) {
+        int32_t position = origin + (v >> 1);
+        int32_t half = v & 1;
+        if (position < low) {
+            position = low;
+        } else if (position >= high) {
+            position = high;
+            half = 0;
+        }
+        return 2 * (position - origin) + half;
+    };
+    return {limit(mv.x, bx, width), limit(mv.y, by, height)};
+}
+
 } // namespace
 
 bool CDecoder::CheckResyncMarker(const CBitReader& reader, int32_t extraBits) const
@@ -369,8 +391,8 @@ void CDecoder::PredictFrame(const MacroblockInfo& mb, int32_t x, int32_t y, int3
         for (int32_t k = 0; k < 4; ++k) {
             const int32_t bx = 16 * x + 8 * (k & 1);
             const int32_t by = 16 * y + 8 * (k >> 1);
-            Predict(m_current.y + static_cast<ptrdiff_t>(by) * s + bx, m_reference.y, luma, bx, by, mb.mvs[k], 8,
-                    rounding);
+            const MotionVector v = LimitToPicture(mb.mvs[k], bx, by, -16, m_width, m_height);
+            Predict(m_current.y + static_cast<ptrdiff_t>(by) * s + bx, m_reference.y, luma, bx, by, v, 8, rounding);
         }
     } else {
         Predict(m_current.y + static_cast<ptrdiff_t>(16 * y) * s + 16 * x, m_reference.y, luma, 16 * x, 16 * y,
@@ -380,6 +402,7 @@ void CDecoder::PredictFrame(const MacroblockInfo& mb, int32_t x, int32_t y, int3
     if (mb.mode == kModeInter4V) {
         cv.x = ChromaFromSum(mb.mvs[0].x + mb.mvs[1].x + mb.mvs[2].x + mb.mvs[3].x);
         cv.y = ChromaFromSum(mb.mvs[0].y + mb.mvs[1].y + mb.mvs[2].y + mb.mvs[3].y);
+        cv = LimitToPicture(cv, 8 * x, 8 * y, -8, m_width / 2, m_height / 2);
     } else {
         cv.x = ChromaFromLuma(mb.mvs[0].x);
         cv.y = ChromaFromLuma(mb.mvs[0].y);

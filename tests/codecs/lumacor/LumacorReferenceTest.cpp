@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <cstdlib>
 
 namespace {
@@ -17,6 +18,8 @@ struct Case {
     double minimumPsnr; // otherwise: the least PSNR against the reference
     int maximumError;   // and the largest sample difference
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class LumacorVersusLibavcodec : public ::testing::TestWithParam<Case>
 {
@@ -90,6 +93,8 @@ const Case kCases[] = {
     {"HighestQuantiser", Options(352, 288, 8, 12, 31), true, 0, 0},
     {"Hd720", Options(1280, 720, 4, 12, 5), true, 0, 0},
     {"AdaptiveQuantisation", With(Options(352, 288, 12, 6, 4), [](EncodeOptions& o) { o.adaptiveQuant = true; o.fourMv = true; }), true, 0, 0},
+    {"FourVectorsOddSizeAcrossTheEdges", With(Options(208, 120, 10, 12, 18), [](EncodeOptions& o) { o.fourMv = true; o.packetBytes = 1193; o.pan = 3; o.seed = 29; }), true, 0, 0},
+    {"Hd1080FourVectorsFastMotion", With(Options(1920, 1080, 3, 12, 6), [](EncodeOptions& o) { o.fourMv = true; o.pan = 8; }), true, 0, 0},
     {"FastMotionAcrossTheEdges", With(Options(352, 288, 8, 12, 4), [](EncodeOptions& o) { o.pan = 8; o.fourMv = true; }), true, 0, 0},
     {"InterlacedFastMotion", With(Options(352, 288, 8, 12, 4), [](EncodeOptions& o) { o.pan = 8; o.interlaced = true; }), true, 0, 0},
     {"InterlacedAlternateScan", With(Options(352, 288, 8, 12, 4), [](EncodeOptions& o) { o.interlaced = true; o.alternateScan = true; }), true, 0, 0},
