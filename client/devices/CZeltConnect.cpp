@@ -165,7 +165,7 @@ CZeltConnect::~CZeltConnect()
     for (auto& slot : m_searchSlots)
         slot->thread.wait();
     {
-        QMutexLocker lock(&m_callbackMutex);
+        QWriteLocker lock(&m_callbackLock);
         m_messageCallback = nullptr;
         m_eventCallback = nullptr;
     }
@@ -386,13 +386,13 @@ void CZeltConnect::SetMessageCallback(int kind, DeviceMessageCallback onMessage,
 {
     if (kind == 0) {
         {
-            QMutexLocker lock(&m_callbackMutex);
+            QWriteLocker lock(&m_callbackLock);
             m_messageCallback = onMessage;
             m_messageUser = user;
         }
         Quoril_SetMessageCallback(&CZeltConnect::OnMessage, this);
     } else if (kind == 1) {
-        QMutexLocker lock(&m_callbackMutex);
+        QWriteLocker lock(&m_callbackLock);
         m_eventCallback = onEvent;
         m_eventUser = user;
     }
@@ -403,15 +403,9 @@ void CZeltConnect::OnDisconnect(int loginHandle, const char* /*address*/, int /*
     auto* self = static_cast<CZeltConnect*>(user);
     if (!self)
         return;
-    ConnectionEventCallback callback = nullptr;
-    void* callbackUser = nullptr;
-    {
-        QMutexLocker lock(&self->m_callbackMutex);
-        callback = self->m_eventCallback;
-        callbackUser = self->m_eventUser;
-    }
-    if (callback)
-        callback(0, loginHandle, callbackUser);
+    QReadLocker lock(&self->m_callbackLock);
+    if (self->m_eventCallback)
+        self->m_eventCallback(0, loginHandle, self->m_eventUser);
 }
 
 int CZeltConnect::OnMessage(int loginHandle, const char* message, int length, void* user)
@@ -419,19 +413,14 @@ int CZeltConnect::OnMessage(int loginHandle, const char* message, int length, vo
     auto* self = static_cast<CZeltConnect*>(user);
     if (!self)
         return 1;
-    DeviceMessageCallback callback = nullptr;
-    void* callbackUser = nullptr;
-    {
-        QMutexLocker lock(&self->m_callbackMutex);
-        callback = self->m_messageCallback;
-        callbackUser = self->m_messageUser;
-    }
     // The event code is the message's second value; a message too short to hold it is no alarm.
-    if (!callback || !message || length < 8)
+    if (!message || length < 8)
         return 1;
     int32_t eventCode = 0;
     std::memcpy(&eventCode, message + 4, sizeof eventCode);
-    callback(loginHandle, AlarmTypeFromEventCode(eventCode), message, length, callbackUser);
+    QReadLocker lock(&self->m_callbackLock);
+    if (self->m_messageCallback)
+        self->m_messageCallback(loginHandle, AlarmTypeFromEventCode(eventCode), message, length, self->m_messageUser);
     return 1;
 }
 

@@ -10,6 +10,7 @@
 #include "devices/ISocketInterFace.h"
 
 #include <QMutex>
+#include <QReadWriteLock>
 #include <QString>
 
 #include <array>
@@ -117,7 +118,10 @@ private:
 
     QMutex m_streamMutex;
 
-    QMutex m_callbackMutex; // guards the two stored callbacks and their users
+    // Guards the two stored callbacks and their users. The SDK's threads hold it for reading
+    // while they run a callback, so once SetMessageCallback has replaced one, the old one is
+    // no longer running anywhere.
+    QReadWriteLock m_callbackLock;
     DeviceMessageCallback m_messageCallback = nullptr;
     void* m_messageUser = nullptr;
     ConnectionEventCallback m_eventCallback = nullptr;
