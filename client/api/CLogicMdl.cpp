@@ -190,23 +190,9 @@ int CLogicMdl::RouteMessage(const ModuleMessage& msg)
         break;
     }
 
-    // 0, 5 and any other value: the router itself.
-    switch (msg.direction) {
-    case MSG_REQUEST:
-        HandleRequest(msg);
-        break;
-    case MSG_REPLY: {
-        ModuleMessage request;
-        if (TakePendingRequest(msg.sequence, request) == 0)
-            HandleReply(msg, request);
-        break;
-    }
-    case MSG_NOTIFY:
-        HandleNotification(msg);
-        break;
-    default:
-        break;
-    }
+    // 0, 5 and any other value: the router itself (it has no owner, so a request gets no
+    // automatic reply).
+    DispatchByDirection(msg);
     return 0;
 }
 

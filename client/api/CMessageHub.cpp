@@ -12,15 +12,6 @@ namespace {
 QMutex g_hubMutex;
 std::atomic<CMessageHub*> g_hub{nullptr};
 
-int32_t NextNonZero(std::atomic<uint32_t>& counter)
-{
-    for (;;) {
-        const uint32_t v = (counter.fetch_add(1, std::memory_order_relaxed) + 1u) & 0x7fffffffu;
-        if (v != 0)
-            return static_cast<int32_t>(v);
-    }
-}
-
 } // namespace
 
 CMessageHub* CMessageHub::GetInstance()
@@ -187,7 +178,7 @@ std::size_t CMessageHub::IncomingCount() const
 
 int32_t CMessageHub::NextSequence()
 {
-    return NextNonZero(m_sequence);
+    return NextMessageKey(m_sequence);
 }
 
 void CMessageHub::AddPendingRequest(ModuleMessage& msg)
@@ -234,7 +225,7 @@ int CMessageHub::TakeMessageByKey(Table table, int32_t key, ModuleMessage& out)
 
 int32_t CMessageHub::AddAlarmLinkRecord(AlarmLinkRecord record)
 {
-    record.key = NextNonZero(m_alarmLinkKey);
+    record.key = NextMessageKey(m_alarmLinkKey);
     const int32_t key = record.key;
     QMutexLocker lock(&m_alarmLinkMutex);
     m_alarmLinks[key] = std::move(record);

@@ -5,20 +5,6 @@
 
 Q_LOGGING_CATEGORY(lcProcess, "pelk.process", QtInfoMsg)
 
-namespace {
-
-// Counters hand out 1, 2, ... and never 0, which means "none" in parkKey and sequence.
-int32_t NextNonZero(std::atomic<uint32_t>& counter)
-{
-    for (;;) {
-        const uint32_t v = (counter.fetch_add(1, std::memory_order_relaxed) + 1u) & 0x7fffffffu;
-        if (v != 0)
-            return static_cast<int32_t>(v);
-    }
-}
-
-} // namespace
-
 CProcessBase::CProcessBase(CProcessBase* owner, bool routing)
     : m_owner(owner)
     , m_routing(routing)
@@ -110,7 +96,7 @@ int CProcessBase::EnqueueMessage(const ModuleMessage& msg)
 
 int32_t CProcessBase::NextSequence()
 {
-    return NextNonZero(m_sequence);
+    return NextMessageKey(m_sequence);
 }
 
 void CProcessBase::AddPendingRequest(ModuleMessage& msg)
@@ -147,7 +133,7 @@ int CProcessBase::TakePendingRequest(int32_t sequence, ModuleMessage& out)
 
 int32_t CProcessBase::ParkMessage(const ModuleMessage& msg)
 {
-    const int32_t key = NextNonZero(m_parkKey);
+    const int32_t key = NextMessageKey(m_parkKey);
     QMutexLocker lock(&m_parkedMutex);
     m_parked[key] = msg;
     return key;
@@ -185,11 +171,15 @@ int CProcessBase::ProcessOneMessage()
         m_queue.pop_front();
     }
 
-    if (m_routing) {
+    if (m_routing)
         RouteMessage(msg);
-        return 0;
-    }
+    else
+        DispatchByDirection(msg);
+    return 0;
+}
 
+void CProcessBase::DispatchByDirection(const ModuleMessage& msg)
+{
     switch (msg.direction) {
     case MSG_REQUEST: {
         const int r = HandleRequest(msg);
@@ -214,7 +204,6 @@ int CProcessBase::ProcessOneMessage()
     default:
         break;
     }
-    return 0;
 }
 
 void CProcessBase::run()

@@ -68,6 +68,10 @@ public:
 
 protected:
     void run() override;
+    // Hands a message to HandleRequest (with the automatic reply to the owner for a
+    // non-zero result), to HandleReply with its pending request, or to
+    // HandleNotification; other directions are dropped.
+    void DispatchByDirection(const ModuleMessage& msg);
 
 private:
     int32_t NextSequence();

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <atomic>
 #include <cstring>
 #include <type_traits>
 
@@ -101,6 +102,17 @@ static_assert(offsetof(ModuleMessage, parkKey) == 576);
 static_assert(offsetof(ModuleMessage, source) == 584);
 static_assert(offsetof(ModuleMessage, destination) == 588);
 static_assert(ModuleMessage::kBodySize == offsetof(ModuleMessage, source));
+
+// Sequence numbers and keys of the message tables: 1, 2, ... up to INT32_MAX, then 1 again;
+// never 0, which means "none" in parkKey and sequence. Any thread may draw one.
+inline int32_t NextMessageKey(std::atomic<uint32_t>& counter)
+{
+    for (;;) {
+        const uint32_t v = (counter.fetch_add(1, std::memory_order_relaxed) + 1u) & 0x7fffffffu;
+        if (v != 0)
+            return static_cast<int32_t>(v);
+    }
+}
 
 // The module that receives a code the application posts, by the code's range.
 constexpr int32_t ModuleForCode(int32_t code)
