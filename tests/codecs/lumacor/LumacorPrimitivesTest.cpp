@@ -615,6 +615,21 @@ TEST(ColourConversion, Bt601StudioRangeAndFormats)
     EXPECT_EQ(planar4[16], 2);
     EXPECT_EQ(std::memcmp(planar1, planar4, 16), 0);
 
+    // 5-6-5 with error diffusion: grey 130 is 16 in five bits; the three dropped
+    // bits carry into the next pixel of the row, so the fourth pixel rounds up.
+    uint8_t grey[8 * 2];
+    std::memset(grey, 128, sizeof(grey));
+    uint8_t cb[4 * 1];
+    uint8_t crv[4 * 1];
+    std::memset(cb, 128, sizeof(cb));
+    std::memset(crv, 128, sizeof(crv));
+    uint8_t rgb565[8 * 2 * 2];
+    ASSERT_EQ(ImageConvertOut(ImagePlanes{grey, cb, crv}, 8, 2, 8, rgb565, 8, kFormatRgb565), 0);
+    auto word = [&](int i) { return static_cast<uint16_t>(rgb565[2 * i] | (rgb565[2 * i + 1] << 8)); };
+    EXPECT_EQ(word(0), (16 << 11) | (32 << 5) | 16);
+    EXPECT_EQ(word(3) >> 11, 17);
+    EXPECT_EQ(word(8), word(0)); // the second row starts with its own carry
+
     PlaneOutput out{};
     ASSERT_EQ(ImageConvertOut(planes, 4, 4, 4, &out, 0, kFormatPlanes), 0);
     EXPECT_EQ(out.y, y);
