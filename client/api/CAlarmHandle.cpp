@@ -1,6 +1,7 @@
 #include "api/CAlarmHandle.h"
 
 #include "api/CClientContext.h"
+#include "api/CLazyInstance.h"
 #include "api/CMessageHub.h"
 #include "storage/CXmlAlarmLinkManager.h"
 
@@ -8,38 +9,23 @@
 
 namespace {
 
-QMutex g_alarmMutex;
-std::atomic<CAlarmHandle*> g_alarm{nullptr};
+CLazyInstance<CAlarmHandle> g_alarm;
 
 } // namespace
 
 CAlarmHandle* CAlarmHandle::GetInstance()
 {
-    CAlarmHandle* handle = g_alarm.load(std::memory_order_acquire);
-    if (handle)
-        return handle;
-    QMutexLocker lock(&g_alarmMutex);
-    handle = g_alarm.load(std::memory_order_acquire);
-    if (!handle) {
-        handle = new CAlarmHandle();
-        g_alarm.store(handle, std::memory_order_release);
-    }
-    return handle;
+    return g_alarm.Get([] { return new CAlarmHandle(); });
 }
 
 CAlarmHandle* CAlarmHandle::Existing()
 {
-    return g_alarm.load(std::memory_order_acquire);
+    return g_alarm.Existing();
 }
 
 void CAlarmHandle::Release()
 {
-    CAlarmHandle* handle = nullptr;
-    {
-        QMutexLocker lock(&g_alarmMutex);
-        handle = g_alarm.exchange(nullptr, std::memory_order_acq_rel);
-    }
-    delete handle;
+    delete g_alarm.Take();
 }
 
 CAlarmHandle::CAlarmHandle()

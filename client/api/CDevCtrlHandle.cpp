@@ -1,16 +1,12 @@
 #include "api/CDevCtrlHandle.h"
 
 #include "api/CAppThread.h"
+#include "api/CLazyInstance.h"
 #include "api/CMessageHub.h"
-
-#include <QMutex>
-
-#include <atomic>
 
 namespace {
 
-QMutex g_devCtrlMutex;
-std::atomic<CDevCtrlHandle*> g_devCtrl{nullptr};
+CLazyInstance<CDevCtrlHandle> g_devCtrl;
 
 constexpr int kTalkModeTwoWay = 2;
 
@@ -18,22 +14,12 @@ constexpr int kTalkModeTwoWay = 2;
 
 CDevCtrlHandle* CDevCtrlHandle::GetInstance()
 {
-    CDevCtrlHandle* handle = g_devCtrl.load(std::memory_order_acquire);
-    if (handle)
-        return handle;
-    QMutexLocker lock(&g_devCtrlMutex);
-    handle = g_devCtrl.load(std::memory_order_acquire);
-    if (!handle) {
-        handle = new CDevCtrlHandle();
-        g_devCtrl.store(handle, std::memory_order_release);
-    }
-    return handle;
+    return g_devCtrl.Get([] { return new CDevCtrlHandle(); });
 }
 
 void CDevCtrlHandle::Release()
 {
-    QMutexLocker lock(&g_devCtrlMutex);
-    delete g_devCtrl.exchange(nullptr, std::memory_order_acq_rel);
+    delete g_devCtrl.Take();
 }
 
 int CDevCtrlHandle::Post(int code, int deviceId, int talkMode)

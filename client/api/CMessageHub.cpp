@@ -1,5 +1,6 @@
 #include "api/CMessageHub.h"
 
+#include "api/CLazyInstance.h"
 #include "api/CLogicMdl.h"
 #include "api/CPlayWindow.h"
 
@@ -9,43 +10,29 @@
 
 namespace {
 
-QMutex g_hubMutex;
-std::atomic<CMessageHub*> g_hub{nullptr};
+CLazyInstance<CMessageHub> g_hub;
 
 } // namespace
 
 CMessageHub* CMessageHub::GetInstance()
 {
-    CMessageHub* hub = g_hub.load(std::memory_order_acquire);
-    if (hub)
-        return hub;
-    QMutexLocker lock(&g_hubMutex);
-    hub = g_hub.load(std::memory_order_acquire);
-    if (!hub) {
-        hub = new CMessageHub();
-        g_hub.store(hub, std::memory_order_release);
-    }
-    return hub;
+    return g_hub.Get([] { return new CMessageHub(); });
 }
 
 CMessageHub* CMessageHub::Existing()
 {
-    return g_hub.load(std::memory_order_acquire);
+    return g_hub.Existing();
 }
 
 void CMessageHub::Release()
 {
-    CMessageHub* hub = g_hub.load(std::memory_order_acquire);
+    CMessageHub* hub = g_hub.Existing();
     if (!hub)
         return;
-    // The pointer stays published while the router and its modules stop, so a module
-    // still finishing a handler reaches this hub rather than building a fresh one.
+    // The hub stays published while the router and its modules stop, so a module still
+    // finishing a handler reaches this hub rather than building a fresh one.
     hub->ReleaseLogicMdl();
-    {
-        QMutexLocker lock(&g_hubMutex);
-        g_hub.store(nullptr, std::memory_order_release);
-    }
-    delete hub;
+    delete g_hub.Take();
 }
 
 CMessageHub::CMessageHub()
