@@ -1,6 +1,6 @@
 // Decoding speed of Lumacor against libavcodec's mpeg4 decoder (one thread) on the
 // same FFmpeg-made streams, reported in frames per second and as a ratio.
-#include "CMpeg4StreamMaker.h"
+#include "Mpeg4Streams.h"
 #include "Lumacor.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 // Writes the fuzz target's seed corpus: small FFmpeg-made streams of each coding
 // tool into the folder given as the first argument.
-#include "CMpeg4StreamMaker.h"
+#include "Mpeg4Streams.h"
 #include "CTestStreamWriter.h"
 
 #include <cstdio>

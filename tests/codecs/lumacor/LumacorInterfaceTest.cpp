@@ -1,7 +1,8 @@
 // The exported contract: calling order, buffer hand-over through the reference
 // flags, VOP kinds without pictures of their own, size changes, the quantiser map
 // and the refusal of stream features that are not decoded.
-#include "CMpeg4StreamMaker.h"
+#include "CLumacorRunner.h"
+#include "Mpeg4Streams.h"
 #include "CTestStreamWriter.h"
 #include "Lumacor.h"
 

@@ -1,6 +1,7 @@
 // Every picture Lumacor decodes from an FFmpeg-made stream is compared with
 // libavcodec's decode of the same stream.
-#include "CMpeg4StreamMaker.h"
+#include "CLumacorRunner.h"
+#include "Mpeg4Streams.h"
 #include "Lumacor.h"
 
 #include <gtest/gtest.h>

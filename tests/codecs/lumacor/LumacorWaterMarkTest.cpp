@@ -1,6 +1,7 @@
 // The watermark reader: its state machine on offered coefficients, and the whole
 // path through the exports on streams that embed known bits in intra AC levels.
-#include "CMpeg4StreamMaker.h"
+#include "CLumacorRunner.h"
+#include "Mpeg4Streams.h"
 #include "CTestStreamWriter.h"
 #include "CWaterMarkReader.h"
 #include "Lumacor.h"

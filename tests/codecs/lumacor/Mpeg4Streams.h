@@ -1,6 +1,5 @@
 // Test-side helpers around libavcodec: MPEG-4 Part 2 streams made at test time from
-// generated pictures, the reference decode of such a stream, and a harness that
-// runs Lumacor over the same packets with a pool of caller buffers.
+// generated pictures, the reference decode of such a stream and picture comparison.
 #pragma once
 
 #include <cstdint>
@@ -45,38 +44,6 @@ struct Difference {
     std::string where;
 };
 Difference Compare(const Picture& a, const Picture& b);
-
-// Runs Lumacor over packets with caller-owned buffers sized for the opened picture.
-class CLumacorRunner
-{
-public:
-    CLumacorRunner(int width, int height, int buffers = 3);
-    ~CLumacorRunner();
-    CLumacorRunner(const CLumacorRunner&) = delete;
-    CLumacorRunner& operator=(const CLumacorRunner&) = delete;
-
-    // Result of MP4_Dec_Decode; on a delivered picture `out` receives its samples.
-    int Decode(const std::vector<uint8_t>& packet, Picture* out, int flags = 0, uint8_t* quantMap = nullptr);
-    std::vector<Picture> DecodeAll(const std::vector<std::vector<uint8_t>>& packets);
-    void* Handle() const { return m_handle; }
-    int32_t Flag(int index) const { return m_flags[static_cast<size_t>(index)]; }
-    int LastBuffer() const { return m_lastBuffer; }
-    int32_t LastTag() const { return m_lastTag; }
-    // Use this buffer for the next call instead of the first free one.
-    void ForceBuffer(int index) { m_forced = index; }
-
-private:
-    struct Buffer {
-        std::vector<uint8_t> y, u, v;
-    };
-    void* m_handle = nullptr;
-    std::vector<Buffer> m_buffers;
-    std::vector<int32_t> m_flags;
-    int m_lastBuffer = -1;
-    int32_t m_lastTag = -1;
-    int m_forced = -1;
-    int m_calls = 0;
-};
 
 // Samples of a generated, moving test picture.
 Picture MakeTestPicture(int width, int height, int index, int seed, double pan = 1.0);
