@@ -18,21 +18,28 @@ void TraceStep(const char* step)
     qCDebug(lcRouter).noquote() << QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz ")) + QLatin1String(step);
 }
 
-const char* ModuleName(int32_t id)
+// The shut-down trace names each module as its member; the texts are kept exactly as
+// support tools match them (including their irregular blanks and parentheses).
+struct ModuleTrace {
+    const char* stop;
+    const char* remove;
+};
+
+ModuleTrace TraceOf(int32_t id)
 {
     switch (id) {
     case MODULE_MONITOR:
-        return "m_monitorMdl";
+        return {"m_monitorMdl->StopThread() before", "SAFE_DELETE(m_monitorMdl) before"};
     case MODULE_LOGIN:
-        return "m_logDevMdl";
+        return {" m_logDevMdl->StopThread before", "SAFE_DELETE(m_logDevMdl) before"};
     case MODULE_CONFIGURE:
-        return "m_cfgMdl";
+        return {"m_cfgMdl->StopThread() before", "SAFE_DELETE(m_cfgMdl) before"};
     case MODULE_DEVCTRL:
-        return "m_devCtrlMdl";
+        return {"m_devCtrlMdl->StopThread() before", "SAFE_DELETE(m_devCtrlMdl) before"};
     case MODULE_PLAYBACK:
-        return "m_playbackMdl";
+        return {"  m_playbackMdl->StopThread() before", "SAFE_DELETE(m_playbackMdl) before"};
     default:
-        return "module";
+        return {"module->StopThread() before", "SAFE_DELETE(module) before"};
     }
 }
 
@@ -58,7 +65,7 @@ CLogicMdl::~CLogicMdl()
         auto& module = m_modules[static_cast<std::size_t>(id)];
         if (!module)
             continue;
-        TraceStep((QByteArray("SAFE_DELETE(") + ModuleName(id) + ") before").constData());
+        TraceStep(TraceOf(id).remove);
         module.reset();
     }
 }
@@ -80,7 +87,7 @@ void CLogicMdl::StopAllThread()
         auto& module = m_modules[static_cast<std::size_t>(id)];
         if (!module)
             continue;
-        TraceStep((QByteArray(ModuleName(id)) + "->StopThread() before").constData());
+        TraceStep(TraceOf(id).stop);
         if (!module->StopThread(-1))
             module->WaitUntilEnded();
     }

@@ -10,8 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QLoggingCategory>
+#include <QString>
+
 #include <mutex>
 #include <string>
+#include <vector>
 
 using namespace routing_test;
 
@@ -324,4 +328,49 @@ TEST(LogicMdlForwarders, ReachTheModulesThatImplementThemAndIdleOtherwise)
         EXPECT_FALSE(router.IsRecording(4, 3));
     }
     CComponentRegistry::Clear();
+}
+
+namespace {
+
+std::mutex g_traceMutex;
+std::vector<std::string> g_trace;
+
+void CaptureTrace(QtMsgType, const QMessageLogContext& context, const QString& text)
+{
+    if (!context.category || std::string(context.category) != "pelk.router")
+        return;
+    std::lock_guard<std::mutex> lock(g_traceMutex);
+    // Drop the "yyyy-MM-dd hh:mm:ss.zzz " time stamp.
+    g_trace.push_back(text.mid(24).toStdString());
+}
+
+} // namespace
+
+TEST_F(RouterTest, ShutDownTracesEveryStepWithItsOwnText)
+{
+    Build({MODULE_MONITOR, MODULE_LOGIN, MODULE_CONFIGURE, MODULE_DEVCTRL, MODULE_PLAYBACK});
+    QLoggingCategory::setFilterRules(QStringLiteral("pelk.router.debug=true"));
+    g_trace.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(&CaptureTrace);
+    m_router.reset();
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+
+    const std::vector<std::string> expected = {
+        "StopThread() before",
+        "StopAllThread() before",
+        "m_monitorMdl->StopThread() before",
+        " m_logDevMdl->StopThread before",
+        "m_cfgMdl->StopThread() before",
+        "m_devCtrlMdl->StopThread() before",
+        "  m_playbackMdl->StopThread() before",
+        "  m_playbackMdl->StopThread() after",
+        "SAFE_DELETE(m_monitorMdl) before",
+        "SAFE_DELETE(m_logDevMdl) before",
+        "SAFE_DELETE(m_cfgMdl) before",
+        "SAFE_DELETE(m_devCtrlMdl) before",
+        "SAFE_DELETE(m_playbackMdl) before",
+    };
+    std::lock_guard<std::mutex> lock(g_traceMutex);
+    EXPECT_EQ(g_trace, expected);
 }
