@@ -19,6 +19,7 @@
 #include <QHostAddress>
 #include <QMutex>
 #include <QNetworkInterface>
+#include <QThread>
 
 #include <cstring>
 #include <ctime>
@@ -399,4 +400,14 @@ TEST_F(LoginModule, AutomaticAddressChangeUsesTheDevicesOwnCredentials)
     EXPECT_EQ(moved.toIPv4Address() >> 8, own.toIPv4Address() >> 8) << change.device.ipAddress;
     EXPECT_NE(moved, own);
     EXPECT_STREQ(Device(m_device).Address, change.device.ipAddress);
+}
+
+TEST_F(LoginModule, LinkCheckQueuesAnsweringDevicesForLoginAndTheRestForRetry)
+{
+    CIcmpPing::SetProbe([](const QString& host, int) { return host == QLatin1String("127.0.0.1"); });
+    m_module->StartCheckLinkThread();
+    for (int waited = 0; waited < 2000 && (m_module->LoginList().empty() || m_module->RetryList().empty()); ++waited)
+        QThread::msleep(10);
+    EXPECT_EQ(m_module->LoginList(), (std::vector<int>{m_device}));
+    EXPECT_EQ(m_module->RetryList(), (std::vector<int>{m_other}));
 }
