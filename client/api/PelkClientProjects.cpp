@@ -164,7 +164,7 @@ PELK_API int Pelk_Client_CreateViewProject(const char* name, int firstWnd, int c
     // A view holds 64 windows of one live-view page; a range reaching past the live-view
     // windows names windows that cannot play live.
     if (name == nullptr || firstWnd < 0 || count < 0 || count > PELK_WINDOWS_PER_PAGE
-        || firstWnd + count > CMessageHub::kLiveWindowCount)
+        || firstWnd > CMessageHub::kLiveWindowCount - count)
         return -1;
     auto store = CViewProjectInfoManager::getInstance();
     if (!store)
