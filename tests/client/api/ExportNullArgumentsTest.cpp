@@ -1,0 +1,144 @@
+// Every export of the client library called with null pointers, windows outside the tables and
+// texts longer than their fields, while a user is logged in: each returns its documented code
+// and nothing is written through a null pointer or past a field.
+
+#include "ContextTestSupport.h"
+
+#include "api/PelkClient.h"
+#include "api/TextUtils.h"
+
+#include <climits>
+#include <cstring>
+#include <functional>
+#include <string>
+
+namespace {
+
+class ExportNullArguments : public ContextFixture {
+protected:
+    void SetUp() override
+    {
+        ContextFixture::SetUp();
+        ASSERT_EQ(Login("admin", "tovek"), 1);
+    }
+};
+
+struct Call {
+    const char* what;
+    std::function<int()> call;
+    int expected;
+};
+
+} // namespace
+
+TEST_F(ExportNullArguments, NullPointersGiveTheDocumentedCode)
+{
+    int zero = 0;
+    int negative = -4;
+    Pelk_DeviceGroupInfo group;
+    Pelk_DeviceInfo device;
+    Pelk_AlarmSettings alarm;
+    const Call calls[] = {
+        {"GetFirstUser", [] { return Pelk_Client_GetFirstUser(nullptr); }, 0},
+        {"GetNextUser", [] { return Pelk_Client_GetNextUser(nullptr); }, 0},
+        {"AddUser name", [] { return Pelk_Client_AddUser(nullptr, "pw", 1); }, -1},
+        {"AddUser password", [] { return Pelk_Client_AddUser("nobody", nullptr, 1); }, -1},
+        {"RemoveUser", [] { return Pelk_Client_RemoveUser(nullptr); }, -1},
+        {"EditUser name", [] { return Pelk_Client_EditUser(nullptr, "a", "b", 1); }, -1},
+        {"EditUser newName", [] { return Pelk_Client_EditUser("admin", nullptr, "b", 1); }, -1},
+        {"EditUser password", [] { return Pelk_Client_EditUser("admin", "admin", nullptr, 1); }, -1},
+        {"CheckUserExist", [] { return int(Pelk_Client_CheckUserExist(nullptr)); }, 0},
+        {"UserLogin cloud without server", [] { return Pelk_Client_UserLogin("a", "b", 1, nullptr); }, -1},
+        {"GetLoginedUser", [] { return Pelk_Client_GetLoginedUser(nullptr); }, -1},
+        {"CheckKestrup", [] { return Pelk_Client_CheckKestrup(nullptr, nullptr, nullptr, 0); }, -1},
+        {"GetGroupList out", [&] { int n = 4; return Pelk_Client_GetGroupList(nullptr, &n); }, -1},
+        {"GetGroupList count 0", [&] { return Pelk_Client_GetGroupList(&group, &zero); }, -1},
+        {"GetGroupList count negative", [&] { return Pelk_Client_GetGroupList(&group, &negative); }, -1},
+        {"AddGroup", [] { return Pelk_Client_AddGroup(nullptr); }, -1},
+        {"GetLocalDeviceList out", [&] { int n = 4; return Pelk_Client_GetLocalDeviceList(0, nullptr, &n); }, -1},
+        {"GetLocalDeviceList count 0", [&] { return Pelk_Client_GetLocalDeviceList(0, &device, &zero); }, -1},
+        {"EditDevice", [] { return Pelk_Client_EditDevice(1, nullptr); }, -1},
+        {"GetFirstTourProject", [] { return Pelk_Client_GetFirstTourProject(nullptr); }, -1},
+        {"GetNextTourProject", [] { return Pelk_Client_GetNextTourProject(nullptr); }, -1},
+        {"GetTourProject", [] { return Pelk_Client_GetTourProject(1, nullptr); }, -1},
+        {"AppendTourProject", [] { return Pelk_Client_AppendTourProject(nullptr); }, 0},
+        {"EditTourProject", [] { return Pelk_Client_EditTourProject(1, nullptr); }, 0},
+        {"CreateViewProject name", [] { return Pelk_Client_CreateViewProject(nullptr, 0, 4); }, -1},
+        {"GetFirstViewProject", [] { return Pelk_Client_GetFirstViewProject(nullptr); }, -1},
+        {"GetNextViewProject", [] { return Pelk_Client_GetNextViewProject(nullptr); }, -1},
+        {"GetViewProject", [] { return Pelk_Client_GetViewProject(1, nullptr); }, -1},
+        {"SetCapturePath", [] { return Pelk_Client_SetCapturePath(nullptr); }, -1},
+        {"GetCapturePath", [] { return Pelk_Client_GetCapturePath(nullptr, 16); }, -1},
+        {"SetDownloadPath", [] { return Pelk_Client_SetDownloadPath(nullptr); }, -1},
+        {"GetDownloadPath", [] { return Pelk_Client_GetDownloadPath(nullptr, 16); }, -1},
+        {"RecordPath get", [] { return Pelk_Client_RecordPath(nullptr, false); }, 0},
+        {"RecordPath set", [] { return Pelk_Client_RecordPath(nullptr, true); }, 0},
+        {"SetRecordSettings", [] { return Pelk_Client_SetRecordSettings(nullptr); }, 0},
+        {"GetRecordSettings", [] { return Pelk_Client_GetRecordSettings(nullptr); }, 0},
+        {"SetRecordPlan", [] { return Pelk_Client_SetRecordPlan(nullptr); }, 0},
+        {"GetRecordPlan", [] { return Pelk_Client_GetRecordPlan(0, nullptr); }, -2},
+        {"SetAlarmSettings", [] { return Pelk_Client_SetAlarmSettings(0, nullptr); }, 0},
+        {"GetAlarmSettings", [] { return Pelk_Client_GetAlarmSettings(0, nullptr); }, -2},
+        {"AddRecordPlanDevice", [] { return Pelk_Client_AddRecordPlanDevice(nullptr); }, 0},
+        {"GetAllRecordPlanDevices", [] { return Pelk_Client_GetAllRecordPlanDevices(nullptr, nullptr); }, 0},
+        {"AddRecordPlanTime", [] { return Pelk_Client_AddRecordPlanTime(nullptr); }, 0},
+        {"GetRecordPlanTimeByIDandChannel", [] { return Pelk_Client_GetRecordPlanTimeByIDandChannel(1, 0, nullptr); }, 0},
+        // Windows outside the live-view table.
+        {"SetAlarmSettings window -1", [&] { return Pelk_Client_SetAlarmSettings(-1, &alarm); }, -1},
+        {"SetAlarmSettings window 256", [&] { return Pelk_Client_SetAlarmSettings(256, &alarm); }, -1},
+        {"GetAlarmSettings window INT_MAX", [&] { return Pelk_Client_GetAlarmSettings(INT_MAX, &alarm); }, -2},
+        {"CreateViewProject window -1", [] { return Pelk_Client_CreateViewProject("v", -1, 1); }, -1},
+        {"CreateViewProject past the table", [] { return Pelk_Client_CreateViewProject("v", 250, 10); }, -1},
+        {"CreateViewProject 65 windows", [] { return Pelk_Client_CreateViewProject("v", 0, 65); }, -1},
+        {"CreateViewProject overflowing range", [] { return Pelk_Client_CreateViewProject("v", INT_MAX, 2); }, -1},
+    };
+    for (const Call& c : calls)
+        EXPECT_EQ(c.call(), c.expected) << c.what;
+
+    // The pointer-taking device lookups only refuse; which refusal is theirs to say.
+    const Call lookups[] = {
+        {"GetGroupInfo", [] { return Pelk_Client_GetGroupInfo(0, nullptr); }, 0},
+        {"GetDeviceInfo", [] { return Pelk_Client_GetDeviceInfo(1, nullptr); }, 0},
+        {"GetDeviceByID", [] { return Pelk_Client_GetDeviceByID(nullptr, nullptr); }, 0},
+        {"GetDeviceByCloudID", [] { return Pelk_Client_GetDeviceByCloudID(nullptr, nullptr); }, 0},
+        {"GetFirstDevice", [] { return Pelk_Client_GetFirstDevice(nullptr); }, 0},
+        {"GetNextDevice", [] { return Pelk_Client_GetNextDevice(nullptr); }, 0},
+        {"AddDeviceByIP", [] { return Pelk_Client_AddDeviceByIP(nullptr, 34567, nullptr, nullptr, 0, nullptr, 0); }, 0},
+        {"AddDeviceByID", [] { return Pelk_Client_AddDeviceByID(nullptr, nullptr, nullptr, 0, nullptr, 0); }, 0},
+        {"AddDeviceByUUID", [] { return Pelk_Client_AddDeviceByUUID(nullptr, nullptr, nullptr, 0, nullptr, 0); }, 0},
+        {"EditDeviceByID", [] { return Pelk_Client_EditDeviceByID(nullptr, nullptr, nullptr, nullptr); }, 0},
+        {"RemoveDeviceByID", [] { return Pelk_Client_RemoveDeviceByID(nullptr); }, 0},
+    };
+    for (const Call& c : lookups)
+        EXPECT_LE(c.call(), c.expected) << c.what << " must not succeed";
+    int count = 8;
+    Pelk_DeviceInfo list[8];
+    EXPECT_EQ(Pelk_Client_GetLocalDeviceList(0, list, &count), 0) << "nothing was added by the calls above";
+}
+
+TEST_F(ExportNullArguments, OversizeTextsAreCutToTheirFields)
+{
+    const std::string longName(300, 'n');
+    const int groupId = Pelk_Client_AddGroup(longName.c_str());
+    ASSERT_GT(groupId, 0);
+    Pelk_DeviceGroupInfo group;
+    ASSERT_EQ(Pelk_Client_GetGroupInfo(groupId, &group), 1);
+    EXPECT_EQ(FieldLength(group.Name), sizeof(group.Name) - 1) << "cut and terminated";
+
+    const int userId = Pelk_Client_AddUser(longName.c_str(), longName.c_str(), 1);
+    ASSERT_GT(userId, 0);
+    Pelk_UserInfo user;
+    bool found = Pelk_Client_GetFirstUser(&user) == 1;
+    while (found && user.ID != userId)
+        found = Pelk_Client_GetNextUser(&user) == 1;
+    ASSERT_TRUE(found);
+    EXPECT_LT(FieldLength(user.Name), sizeof(user.Name));
+
+    const std::string longPath = "/tmp/" + std::string(600, 'p');
+    ASSERT_EQ(Pelk_Client_SetCapturePath(longPath.c_str()), 1);
+    char small[8];
+    std::memset(small, '#', sizeof(small));
+    ASSERT_EQ(Pelk_Client_GetCapturePath(small, 5), 1);
+    EXPECT_EQ(std::string(small), "/tmp");
+    EXPECT_EQ(small[5], '#') << "nothing is written past the given size";
+}
