@@ -225,7 +225,7 @@ void ApplyTns(AAC_DEC_State& st, int channel) {
     const int maxBand = ics.maxSfb < tnsMaxBands ? ics.maxSfb : tnsMaxBands;
     const int windows = isShort ? 8 : 1;
     for (int w = 0; w < windows; ++w) {
-        int32_t* spec = c.coef + w * 128;
+        int32_t* spectrum = c.coef + w * 128;
         int top = numSwb;
         const int32_t* table = t.coefRes[w] == 4 ? kTnsCoef4 : kTnsCoef3;
         for (int f = 0; f < t.nFilt[w]; ++f) {
@@ -249,12 +249,12 @@ void ApplyTns(AAC_DEC_State& st, int channel) {
             const int step = t.direction[w][f] ? -1 : 1;
             int pos = t.direction[w][f] ? end - 1 : start;
             for (int n = start; n < end; ++n, pos += step) {
-                int64_t acc = static_cast<int64_t>(spec[pos]) * (1 << 20);
+                int64_t acc = static_cast<int64_t>(spectrum[pos]) * (1 << 20);
                 for (int m = 0; m < order; ++m) acc += static_cast<int64_t>(state[m]) * a[m];
                 for (int m = order - 1; m > 0; --m) state[m] = state[m - 1];
                 const int32_t y = Saturate(acc >> 20);
                 state[0] = y;
-                spec[pos] = y;
+                spectrum[pos] = y;
             }
         }
     }

@@ -31,21 +31,21 @@ struct Stream {
     double seconds = 0;
 };
 
-struct StreamSpec {
+struct StreamRecipe {
     const char* source;
     int channels;
     int rate;
     const char* bitrate;
 };
 
-const StreamSpec kSpecs[] = {
+const StreamRecipe kRecipes[] = {
     {"aevalsrc=0.4*sin(2*PI*440*t)+0.1*sin(2*PI*5000*t)|0.3*sin(2*PI*660*t)+0.1*sin(2*PI*3100*t):s=44100", 2, 44100, "128k"},
     {"anoisesrc=r=8000:a=0.3:c=pink:seed=7", 1, 8000, "24k"},
 };
 constexpr double kSeconds = 20.0;
 
 Stream MakeStream(int which) {
-    const StreamSpec& spec = kSpecs[which];
+    const StreamRecipe& recipe = kRecipes[which];
     Stream s;
     char path[] = "/tmp/sonvel-bench-XXXXXX";
     const int fd = mkstemp(path);
@@ -54,7 +54,7 @@ Stream MakeStream(int which) {
     char cmd[1024];
     std::snprintf(cmd, sizeof(cmd),
                   "ffmpeg -nostdin -loglevel error -y -f lavfi -i \"%s\" -t %.1f -ac %d -c:a aac -b:a %s -f adts '%s'",
-                  spec.source, kSeconds, spec.channels, spec.bitrate, path);
+                  recipe.source, kSeconds, recipe.channels, recipe.bitrate, path);
     if (std::system(cmd) == 0) {
         std::ifstream in(path, std::ios::binary);
         s.adts.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -66,8 +66,8 @@ Stream MakeStream(int which) {
         s.frames.emplace_back(at, len);
         at += len;
     }
-    s.channels = spec.channels;
-    s.seconds = static_cast<double>(s.frames.size()) * 1024 / spec.rate;
+    s.channels = recipe.channels;
+    s.seconds = static_cast<double>(s.frames.size()) * 1024 / recipe.rate;
     return s;
 }
 
