@@ -3,6 +3,8 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -10,6 +12,9 @@
 #include <cctype>
 #include <chrono>
 #include <cstring>
+
+#include <openssl/err.h>
+#include <openssl/ssl.h>
 
 namespace {
 
@@ -49,7 +54,30 @@ const char* Reason(int status)
 
 CLoopbackHttpServer::CLoopbackHttpServer(Handler handler) : m_handler(std::move(handler)) {}
 
-CLoopbackHttpServer::~CLoopbackHttpServer() { Stop(); }
+CLoopbackHttpServer::~CLoopbackHttpServer()
+{
+    Stop();
+    SSL_CTX_free(m_tls);
+}
+
+bool CLoopbackHttpServer::UseTls(const std::string& certificateFile, const std::string& keyFile)
+{
+    if (m_running)
+        return false;
+    SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+    if (!context)
+        return false;
+    if (SSL_CTX_use_certificate_chain_file(context, certificateFile.c_str()) != 1
+        || SSL_CTX_use_PrivateKey_file(context, keyFile.c_str(), SSL_FILETYPE_PEM) != 1
+        || SSL_CTX_check_private_key(context) != 1) {
+        SSL_CTX_free(context);
+        ERR_clear_error();
+        return false;
+    }
+    SSL_CTX_free(m_tls);
+    m_tls = context;
+    return true;
+}
 
 bool CLoopbackHttpServer::Start()
 {
@@ -128,6 +156,56 @@ void CLoopbackHttpServer::AcceptLoop()
 
 void CLoopbackHttpServer::Serve(int fd)
 {
+    // With TLS every read and write goes through the session; the socket stays blocking,
+    // bounded by socket time-outs instead of poll.
+    SSL* ssl = nullptr;
+    if (m_tls) {
+        // This worker thread is ours alone; OpenSSL writes without MSG_NOSIGNAL.
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+        timeval limit{3, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+        ssl = SSL_new(m_tls);
+        if (!ssl || SSL_set_fd(ssl, fd) != 1 || SSL_accept(ssl) != 1) {
+            SSL_free(ssl);
+            ERR_clear_error();
+            ::close(fd);
+            return;
+        }
+    }
+    auto receive = [fd, ssl](char* buffer, size_t size) -> ssize_t {
+        if (ssl) {
+            if (SSL_pending(ssl) == 0) {
+                pollfd pfd{fd, POLLIN, 0};
+                if (::poll(&pfd, 1, 3000) <= 0)
+                    return -1;
+            }
+            return SSL_read(ssl, buffer, static_cast<int>(size));
+        }
+        pollfd pfd{fd, POLLIN, 0};
+        if (::poll(&pfd, 1, 3000) <= 0)
+            return -1;
+        return ::recv(fd, buffer, size, 0);
+    };
+    auto send = [fd, ssl](const std::string& data) {
+        if (!ssl)
+            return SendAll(fd, data);
+        return data.empty() || SSL_write(ssl, data.data(), static_cast<int>(data.size())) > 0;
+    };
+    auto finish = [fd, ssl](bool shutdownFirst) {
+        if (ssl) {
+            SSL_shutdown(ssl);
+            SSL_free(ssl);
+            ERR_clear_error();
+        }
+        if (shutdownFirst)
+            ::shutdown(fd, SHUT_RDWR);
+        ::close(fd);
+    };
+
     // Read the head, then as much body as Content-Length announces; give up after
     // a few seconds of silence so a broken client cannot hang the test's teardown.
     std::string data;
@@ -137,11 +215,7 @@ void CLoopbackHttpServer::Serve(int fd)
     while (m_running) {
         if (headEnd != std::string::npos && data.size() >= headEnd + 4 + wanted)
             break;
-        pollfd pfd{fd, POLLIN, 0};
-        int ready = ::poll(&pfd, 1, 3000);
-        if (ready <= 0)
-            break;
-        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        ssize_t n = receive(buffer, sizeof buffer);
         if (n <= 0)
             break;
         data.append(buffer, static_cast<size_t>(n));
@@ -156,7 +230,7 @@ void CLoopbackHttpServer::Serve(int fd)
         }
     }
     if (headEnd == std::string::npos) {
-        ::close(fd);
+        finish(false);
         return;
     }
 
@@ -198,7 +272,7 @@ void CLoopbackHttpServer::Serve(int fd)
 
     if (!reply.closeWithoutAnswer && m_running) {
         if (!reply.raw.empty()) {
-            SendAll(fd, reply.raw);
+            send(reply.raw);
         } else {
             std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) + "\r\n";
             out += "Content-Type: " + reply.contentType + "\r\n";
@@ -207,9 +281,8 @@ void CLoopbackHttpServer::Serve(int fd)
                 out += name + ": " + value + "\r\n";
             out += "Connection: close\r\n\r\n";
             out += reply.body;
-            SendAll(fd, out);
+            send(out);
         }
     }
-    ::shutdown(fd, SHUT_RDWR);
-    ::close(fd);
+    finish(true);
 }

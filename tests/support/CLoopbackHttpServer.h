@@ -13,6 +13,9 @@
 //
 // A reply can be delayed (to test time-outs), cut off without a body (connection
 // closed early) or be raw bytes written instead of a well-formed response.
+//
+// UseTls(certificate, key) before Start serves HTTPS instead (see CTestCertificates for
+// certificates made at test time); a client that aborts the handshake is simply dropped.
 #pragma once
 
 #include <atomic>
@@ -22,6 +25,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+struct ssl_ctx_st;
 
 class CLoopbackHttpServer
 {
@@ -52,6 +57,10 @@ public:
     CLoopbackHttpServer(const CLoopbackHttpServer&) = delete;
     CLoopbackHttpServer& operator=(const CLoopbackHttpServer&) = delete;
 
+    // Serves TLS with this PEM certificate (chain) and key; call before Start. False when
+    // the files cannot be used.
+    bool UseTls(const std::string& certificateFile, const std::string& keyFile);
+
     bool Start();
     void Stop();
 
@@ -67,6 +76,7 @@ private:
     void Serve(int fd);
 
     Handler m_handler;
+    ssl_ctx_st* m_tls = nullptr;
     int m_listenFd = -1;
     int m_port = 0;
     std::atomic<bool> m_running{false};
