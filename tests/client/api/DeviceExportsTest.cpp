@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -138,16 +139,28 @@ TEST_F(DeviceExports, RemoveWaitsForItsOwnLogoutWithinBounds)
     context->SetChannelOpenState("1:0", 1, 0);
     context->SetChannelOpenState("12:0", 1, 0);
 
-    // The logout answers arrive from another thread, b's before a's, and one device never answers.
+    // The logout answers arrive from another thread: b's before a's, and only once both
+    // removals have asked (so a's waiter sees an answer that is not its own); one device never
+    // answers. The two removals ask from their own threads at once.
+    std::mutex askedMutex;
+    std::vector<int> asked;
     std::vector<std::thread> answers;
     CClientContext::DeviceServices services;
     services.closeDevice = [&](int id) {
         if (id == silent)
             return true;
-        answers.emplace_back([id, b, failing] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(id == b ? 10 : 50));
-            CClientContext::GetInstance()->ReportRemoveResult(id, id == failing ? -1 : 1);
-        });
+        std::lock_guard<std::mutex> lock(askedMutex);
+        if (id == failing) {
+            answers.emplace_back([id] { CClientContext::GetInstance()->ReportRemoveResult(id, -1); });
+            return true;
+        }
+        asked.push_back(id);
+        if (asked.size() == 2) {
+            answers.emplace_back([a, b] {
+                CClientContext::GetInstance()->ReportRemoveResult(b, 1);
+                CClientContext::GetInstance()->ReportRemoveResult(a, 1);
+            });
+        }
         return true;
     };
     CClientContext::SetDeviceServices(services);
