@@ -2,124 +2,64 @@
 
 #include "ZeltCloudClientAPI.h"
 
-#include <fcntl.h>
-#include <netdb.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "CCloudConnection.h"
 
-#include <cerrno>
-#include <chrono>
+#include <QtGlobal>
+
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <mutex>
+#include <set>
 
-namespace {
-
-long long NowMs()
+CCloudHttpClient::CCloudHttpClient(std::string host, int port, int timeoutMs, bool tls, std::string caFile)
+    : m_host(std::move(host)), m_port(port), m_timeoutMs(timeoutMs > 0 ? timeoutMs : 5000), m_tls(tls),
+      m_caFile(std::move(caFile))
 {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-int RemainingMs(long long deadline)
-{
-    long long left = deadline - NowMs();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
-
-struct FdCloser
-{
-    int fd;
-    ~FdCloser()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
-} // namespace
-
-CCloudHttpClient::CCloudHttpClient(std::string host, int port, int timeoutMs)
-    : m_host(std::move(host)), m_port(port), m_timeoutMs(timeoutMs > 0 ? timeoutMs : 5000)
-{
-}
-
-int CCloudHttpClient::Connect(int& fd, long long deadline) const
-{
-    fd = -1;
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    std::string service = std::to_string(m_port);
-    if (::getaddrinfo(m_host.c_str(), service.c_str(), &hints, &found) != 0 || !found)
-        return ZELTCLOUD_ERR_RESOLVE;
-    std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> holder(found, &::freeaddrinfo);
-
-    int result = ZELTCLOUD_ERR_CONNECT;
-    for (addrinfo* ai = found; ai; ai = ai->ai_next) {
-        int s = ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, ai->ai_protocol);
-        if (s < 0)
-            continue;
-        int rc = ::connect(s, ai->ai_addr, ai->ai_addrlen);
-        if (rc != 0 && errno == EINPROGRESS) {
-            pollfd pfd{s, POLLOUT, 0};
-            int ready = ::poll(&pfd, 1, RemainingMs(deadline));
-            if (ready == 0) {
-                ::close(s);
-                result = ZELTCLOUD_ERR_TIMEOUT;
-                continue;
-            }
-            int err = 0;
-            socklen_t len = sizeof err;
-            ::getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len);
-            rc = (ready > 0 && err == 0) ? 0 : -1;
-        }
-        if (rc == 0) {
-            fd = s;
-            return 1;
-        }
-        ::close(s);
-    }
-    return result;
 }
 
 int CCloudHttpClient::Probe() const
 {
-    int fd = -1;
-    int rc = Connect(fd, NowMs() + m_timeoutMs);
-    FdCloser closer{fd};
-    return rc;
+    CCloudConnection connection;
+    return connection.Open(m_host, m_port, m_tls, m_caFile, CCloudConnection::NowMs() + m_timeoutMs);
 }
 
-int CCloudHttpClient::Post(const std::string& path, const std::string& body, std::string& replyBody) const
+void CCloudHttpClient::WarnPlainSecretOnce() const
 {
-    const long long deadline = NowMs() + m_timeoutMs;
-    int fd = -1;
-    int rc = Connect(fd, deadline);
-    FdCloser closer{fd};
+    // Once per service and process: the operator needs to know, the log does not need a
+    // line for every call.
+    static std::mutex mutex;
+    static std::set<std::string> warned;
+    const std::string service = m_host + ":" + std::to_string(m_port);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!warned.insert(service).second)
+            return;
+    }
+    qWarning("Cloud service %s is reached over plain HTTP: passwords cross the network unencrypted; "
+             "use an https:// server address",
+             service.c_str());
+}
+
+int CCloudHttpClient::Post(const std::string& path, const std::string& body, std::string& replyBody,
+                           bool carriesSecret) const
+{
+    const long long deadline = CCloudConnection::NowMs() + m_timeoutMs;
+    CCloudConnection connection;
+    int rc = connection.Open(m_host, m_port, m_tls, m_caFile, deadline);
     if (rc != 1)
         return rc;
+    if (carriesSecret && !m_tls && !connection.PeerIsLoopback())
+        WarnPlainSecretOnce();
 
-    std::string request = "POST " + path + " HTTP/1.1\r\nHost: " + m_host + ":" + std::to_string(m_port)
+    const bool bracket = m_host.find(':') != std::string::npos; // an IPv6 literal
+    const std::string hostField = (bracket ? "[" + m_host + "]" : m_host) + ":" + std::to_string(m_port);
+    std::string request = "POST " + path + " HTTP/1.1\r\nHost: " + hostField
         + "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size())
         + "\r\nConnection: close\r\n\r\n" + body;
-    size_t sent = 0;
-    while (sent < request.size()) {
-        pollfd pfd{fd, POLLOUT, 0};
-        int ready = ::poll(&pfd, 1, RemainingMs(deadline));
-        if (ready == 0)
-            return ZELTCLOUD_ERR_TIMEOUT;
-        if (ready < 0)
-            return ZELTCLOUD_ERR_IO;
-        ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && (errno == EAGAIN || errno == EINTR))
-            continue;
-        if (n <= 0)
-            return ZELTCLOUD_ERR_IO;
-        sent += static_cast<size_t>(n);
-    }
+    rc = connection.SendAll(request, deadline);
+    if (rc != 1)
+        return rc;
 
     // Read until the peer closes or Content-Length is satisfied.
     std::string data;
@@ -130,17 +70,9 @@ int CCloudHttpClient::Post(const std::string& path, const std::string& body, std
         if (headEnd != std::string::npos && contentLength >= 0
             && data.size() >= headEnd + 4 + static_cast<size_t>(contentLength))
             break;
-        pollfd pfd{fd, POLLIN, 0};
-        int ready = ::poll(&pfd, 1, RemainingMs(deadline));
-        if (ready == 0)
-            return ZELTCLOUD_ERR_TIMEOUT;
-        if (ready < 0)
-            return ZELTCLOUD_ERR_IO;
-        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n < 0 && (errno == EAGAIN || errno == EINTR))
-            continue;
+        int n = connection.Receive(buffer, static_cast<int>(sizeof buffer), deadline);
         if (n < 0)
-            return ZELTCLOUD_ERR_IO;
+            return n;
         if (n == 0)
             break;
         data.append(buffer, static_cast<size_t>(n));

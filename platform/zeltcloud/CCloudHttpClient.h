@@ -1,5 +1,6 @@
-// One blocking HTTP/1.1 POST with a JSON body to the cloud service, bounded by a
-// time-out that covers connecting, sending and reading the whole answer.
+// One blocking HTTP/1.1 POST with a JSON body to the cloud service, over plain TCP or
+// TLS, bounded by a time-out that covers connecting, the handshake, sending and reading
+// the whole answer.
 #pragma once
 
 #include <string>
@@ -7,22 +8,30 @@
 class CCloudHttpClient
 {
 public:
-    CCloudHttpClient(std::string host, int port, int timeoutMs);
+    // With `tls` the service's certificate is verified against the system CA store and
+    // `caFile` (PEM, may be empty) and must name `host`.
+    CCloudHttpClient(std::string host, int port, int timeoutMs, bool tls = false, std::string caFile = {});
 
-    // Only checks that the service accepts a TCP connection. 1, or a ZELTCLOUD_ERR_* code.
+    // Checks that the service accepts a connection (and, with TLS, proves who it is).
+    // 1, or a ZELTCLOUD_ERR_* code.
     int Probe() const;
 
     // Sends `body` to `path`; on success stores the reply body and returns 1, otherwise a
-    // ZELTCLOUD_ERR_* code (an HTTP status other than 200 is a bad reply).
-    int Post(const std::string& path, const std::string& body, std::string& replyBody) const;
+    // ZELTCLOUD_ERR_* code (an HTTP status other than 200 is a bad reply). `carriesSecret`
+    // marks a body with a password in it: sent over plain HTTP to a host other than this
+    // machine, it leaves one warning line in the log for that service.
+    int Post(const std::string& path, const std::string& body, std::string& replyBody,
+             bool carriesSecret = false) const;
 
     // Answers larger than this are refused rather than buffered.
     static constexpr size_t kMaxReply = 1 << 20;
 
 private:
-    int Connect(int& fd, long long deadlineMs) const;
+    void WarnPlainSecretOnce() const;
 
     std::string m_host;
     int m_port;
     int m_timeoutMs;
+    bool m_tls;
+    std::string m_caFile;
 };

@@ -16,6 +16,8 @@
 #include <mutex>
 #include <optional>
 
+#include <strings.h>
+
 namespace {
 
 struct CloudSettings
@@ -23,15 +25,23 @@ struct CloudSettings
     std::string host;
     int port = 0;
     int timeoutMs = 5000;
+    bool tls = false;
+    std::string caFile;
+
+    CCloudHttpClient Client() const { return CCloudHttpClient(host, port, timeoutMs, tls, caFile); }
 };
 
 std::mutex g_mutex;
-std::optional<CloudSettings> g_settings;
+std::optional<CloudSettings> g_settings; // guarded by g_mutex
+std::string g_caFile;                    // guarded by g_mutex; outlives Cleanup
 
 std::optional<CloudSettings> CurrentSettings()
 {
     std::lock_guard<std::mutex> lock(g_mutex);
-    return g_settings;
+    std::optional<CloudSettings> settings = g_settings;
+    if (settings)
+        settings->caFile = g_caFile;
+    return settings;
 }
 
 // Text of a fixed field that may fill the field without a terminator.
@@ -55,15 +65,27 @@ void CopyField(char* field, size_t size, const QString& text)
     std::memcpy(field, bytes.constData(), length);
 }
 
-bool ParseHostPort(const char* server, int defaultPort, std::string& host, int& port)
+bool StartsWithNoCase(const std::string& text, const char* prefix)
+{
+    size_t length = std::strlen(prefix);
+    return text.size() >= length && strncasecmp(text.c_str(), prefix, length) == 0;
+}
+
+// "host", "host:port", "[v6]:port", each optionally after "http://" or "https://".
+bool ParseServer(const char* server, int defaultPort, std::string& host, int& port, bool& tls)
 {
     if (!server)
         return false;
     std::string text(server);
     while (!text.empty() && (text.back() == ' ' || text.back() == '/'))
         text.pop_back();
-    if (text.rfind("http://", 0) == 0)
+    tls = false;
+    if (StartsWithNoCase(text, "https://")) {
+        tls = true;
+        text.erase(0, 8);
+    } else if (StartsWithNoCase(text, "http://")) {
         text.erase(0, 7);
+    }
     port = defaultPort;
     if (!text.empty() && text.front() == '[') { // [IPv6]:port
         size_t close = text.find(']');
@@ -85,16 +107,15 @@ bool ParseHostPort(const char* server, int defaultPort, std::string& host, int& 
 }
 
 // Sends one operation and returns the parsed answer's "result" (or a transport error);
-// `answer` receives the whole object.
+// `answer` receives the whole object. Every such operation carries the account password.
 int Call(const char* path, const QJsonObject& question, QJsonObject& answer)
 {
     std::optional<CloudSettings> settings = CurrentSettings();
     if (!settings)
         return ZELTCLOUD_ERR_NOT_INIT;
-    CCloudHttpClient client(settings->host, settings->port, settings->timeoutMs);
     std::string reply;
     QByteArray body = QJsonDocument(question).toJson(QJsonDocument::Compact);
-    int rc = client.Post(path, body.toStdString(), reply);
+    int rc = settings->Client().Post(path, body.toStdString(), reply, true);
     if (rc != 1)
         return rc;
     QJsonParseError error{};
@@ -124,7 +145,7 @@ QJsonObject Account(const char* user, const char* password)
 extern "C" int ZeltCloudClient_Init(const char* server, int port, int timeoutMs)
 {
     CloudSettings settings;
-    if (!ParseHostPort(server, port, settings.host, settings.port)) {
+    if (!ParseServer(server, port, settings.host, settings.port, settings.tls)) {
         ZeltCloudClient_Cleanup();
         return ZELTCLOUD_ERR_NOT_INIT;
     }
@@ -132,8 +153,15 @@ extern "C" int ZeltCloudClient_Init(const char* server, int port, int timeoutMs)
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         g_settings = settings;
+        settings.caFile = g_caFile;
     }
-    return CCloudHttpClient(settings.host, settings.port, settings.timeoutMs).Probe();
+    return settings.Client().Probe();
+}
+
+extern "C" void ZeltCloudClient_SetCaFile(const char* path)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_caFile = path ? path : "";
 }
 
 extern "C" void ZeltCloudClient_Cleanup(void)
@@ -227,9 +255,8 @@ extern "C" int ZeltCloudClient_TestUpdate(ZeltCloud_UpdateRecord* record, const 
     if (!settings)
         return ZELTCLOUD_ERR_NOT_INIT;
     // The status may legitimately be 0 ("up to date"), so read it apart from Call's result rule.
-    CCloudHttpClient client(settings->host, settings->port, settings->timeoutMs);
     std::string reply;
-    int rc = client.Post("/update/v1/check", QJsonDocument(question).toJson(QJsonDocument::Compact).toStdString(), reply);
+    int rc = settings->Client().Post("/update/v1/check", QJsonDocument(question).toJson(QJsonDocument::Compact).toStdString(), reply);
     if (rc != 1)
         return rc;
     QJsonParseError error{};

@@ -66,7 +66,17 @@ typedef struct ZeltCloud_UpdateRecord {
 // Remembers the service address ("host" or "host:port"; a port in the text wins over
 // `port`) and the time-out in milliseconds, then checks that the service accepts a
 // connection. 1 on success.
+//
+// With "https://" in front of the address every exchange is TLS: the service's certificate
+// must chain to the system CA store (or the CA file set below) and name the host of the
+// address, or the call fails with ZELTCLOUD_ERR_CONNECT; nothing is then sent in plain text.
+// "http://" or no scheme speaks plain HTTP as before.
 ZELTCLOUD_API int ZeltCloudClient_Init(const char* server, int port, int timeoutMs);
+
+// A PEM file of CA certificates trusted in addition to the system store, for a private
+// deployment of the service; NULL or "" trusts the system store only. Kept across
+// Cleanup and Init; a file that cannot be read makes every TLS connection fail.
+ZELTCLOUD_API void ZeltCloudClient_SetCaFile(const char* path);
 
 // Forgets the service address.
 ZELTCLOUD_API void ZeltCloudClient_Cleanup(void);
