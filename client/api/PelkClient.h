@@ -124,6 +124,34 @@ struct Pelk_DeviceGroupInfo {
 static_assert(sizeof(Pelk_DeviceGroupInfo) == 68, "Pelk_DeviceGroupInfo layout");
 static_assert(offsetof(Pelk_DeviceGroupInfo, Name) == 4, "Pelk_DeviceGroupInfo layout");
 
+// One device found by a LAN search. A new record is all zero except the port 34567.
+struct Pelk_LanDeviceInfo {
+    char hostName[64] = {};
+    char ipAddress[16] = {};
+    char subnetMask[16] = {};
+    char gateway[16] = {};
+    char serialNumber[64] = {};
+    char mac[32] = {};
+    int32_t port = 34567;
+    int32_t params[7] = {}; // further network settings, carried back unchanged by an address change
+    uint8_t flag = 0;
+    int32_t vendor = 0;
+    int32_t adapterValue = 0;
+    int32_t zero = 0;
+    char ipv6Prefix[32] = {};
+    char ipv6Address[64] = {};
+    char ipv6Gateway[64] = {};
+    uint8_t reserved[8] = {};
+};
+static_assert(sizeof(Pelk_LanDeviceInfo) == 424, "Pelk_LanDeviceInfo layout");
+static_assert(offsetof(Pelk_LanDeviceInfo, serialNumber) == 112, "Pelk_LanDeviceInfo layout");
+static_assert(offsetof(Pelk_LanDeviceInfo, mac) == 176, "Pelk_LanDeviceInfo layout");
+static_assert(offsetof(Pelk_LanDeviceInfo, port) == 208, "Pelk_LanDeviceInfo layout");
+static_assert(offsetof(Pelk_LanDeviceInfo, flag) == 240, "Pelk_LanDeviceInfo layout");
+static_assert(offsetof(Pelk_LanDeviceInfo, vendor) == 244, "Pelk_LanDeviceInfo layout");
+static_assert(offsetof(Pelk_LanDeviceInfo, ipv6Prefix) == 256, "Pelk_LanDeviceInfo layout");
+static_assert(offsetof(Pelk_LanDeviceInfo, ipv6Gateway) == 352, "Pelk_LanDeviceInfo layout");
+
 // Rights bits of Pelk_UserInfo::Right.
 enum Pelk_Right : int {
     PELK_RIGHT_LIVE_VIEW = 1 << 0,

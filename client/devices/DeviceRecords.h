@@ -1,7 +1,9 @@
 // Records that cross the device connection interface: what a record search reports, what the
-// playback side asks for, the PTZ argument block, and the LAN search record with the address
-// change request built from it.
+// playback side asks for, the PTZ argument block, and the address change request built from a
+// LAN search record (the record itself crosses the library boundary: api/PelkClient.h).
 #pragma once
+
+#include "api/PelkClient.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,34 +42,6 @@ struct PtzParams {
     int32_t value3 = 0;
     uint8_t stop = 0;
 };
-
-// One device found by a LAN search; copied whole across the library boundary.
-struct Pelk_LanDeviceInfo {
-    char hostName[64] = {};
-    char ipAddress[16] = {};
-    char subnetMask[16] = {};
-    char gateway[16] = {};
-    char serialNumber[64] = {};
-    char mac[32] = {};
-    int32_t port = 34567;
-    int32_t params[7] = {}; // further network settings, carried back unchanged by an address change
-    uint8_t flag = 0;
-    int32_t vendor = 0;
-    int32_t adapterValue = 0;
-    int32_t zero = 0;
-    char ipv6Prefix[32] = {};
-    char ipv6Address[64] = {};
-    char ipv6Gateway[64] = {};
-    uint8_t reserved[8] = {};
-};
-static_assert(sizeof(Pelk_LanDeviceInfo) == 424, "Pelk_LanDeviceInfo layout");
-static_assert(offsetof(Pelk_LanDeviceInfo, serialNumber) == 112, "Pelk_LanDeviceInfo layout");
-static_assert(offsetof(Pelk_LanDeviceInfo, mac) == 176, "Pelk_LanDeviceInfo layout");
-static_assert(offsetof(Pelk_LanDeviceInfo, port) == 208, "Pelk_LanDeviceInfo layout");
-static_assert(offsetof(Pelk_LanDeviceInfo, flag) == 240, "Pelk_LanDeviceInfo layout");
-static_assert(offsetof(Pelk_LanDeviceInfo, vendor) == 244, "Pelk_LanDeviceInfo layout");
-static_assert(offsetof(Pelk_LanDeviceInfo, ipv6Prefix) == 256, "Pelk_LanDeviceInfo layout");
-static_assert(offsetof(Pelk_LanDeviceInfo, ipv6Gateway) == 352, "Pelk_LanDeviceInfo layout");
 
 // Request to change a device's network settings without a login.
 struct LanIpChangeRequest {
