@@ -136,19 +136,30 @@ bool CSqlStore::Exec(const QString& sql, const QVariantList& values) const
 
 bool CSqlStore::ExecBatch(const QString& sql, const std::vector<QVariantList>& rows) const
 {
+    return ExecTransaction([&](QSqlQuery& query) {
+        if (!query.prepare(sql))
+            return false;
+        for (const QVariantList& row : rows) {
+            for (const QVariant& value : row)
+                query.addBindValue(value);
+            if (!query.exec())
+                return false;
+        }
+        return true;
+    });
+}
+
+bool CSqlStore::ExecTransaction(const std::function<bool(QSqlQuery& query)>& body) const
+{
     QSqlDatabase db = Connection();
     if (!db.transaction())
         return false;
-    QSqlQuery query(db);
-    bool ok = query.prepare(sql);
-    for (const QVariantList& row : rows) {
-        if (!ok)
-            break;
-        for (const QVariant& value : row)
-            query.addBindValue(value);
-        ok = query.exec();
+    bool ok = false;
+    {
+        QSqlQuery query(db);
+        ok = body(query);
+        query.finish(); // no statement of ours is still active when the commit runs
     }
-    query.finish();
     if (ok && db.commit())
         return true;
     db.rollback();

@@ -78,6 +78,11 @@ public:
     // rows are written or, when one fails, none is (the transaction is rolled back).
     bool ExecBatch(const QString& sql, const std::vector<QVariantList>& rows) const;
 
+    // Runs `body` with a query on this thread's connection inside one transaction: committed
+    // when `body` returns true, rolled back (nothing written) when it returns false or the
+    // commit fails. False when the transaction cannot start or does not commit.
+    bool ExecTransaction(const std::function<bool(QSqlQuery& query)>& body) const;
+
     // The SQLite extended result code of a failed statement (for example 2067 for a UNIQUE
     // constraint), or 0 when it is not known.
     static int NativeErrorCode(const QSqlError& error);

@@ -3,7 +3,8 @@
 #include "api/TextUtils.h"
 
 #include <QMutexLocker>
-#include <QSqlDatabase>
+
+#include <map>
 
 CTourInfoManager::CTourInfoManager(const QString& dataDir)
     : CSqlStore(QStringLiteral("tour"), dataDir + QStringLiteral("/tour.db"))
@@ -32,62 +33,37 @@ bool CTourInfoManager::readAllTourProjects()
         project.WindowMode = projects.value(4).toInt();
         if (loaded.count(project.TourIndex) != 0)
             continue; // the first row of a key wins
-        if (Exec(windows, QStringLiteral("SELECT * FROM ProjectVideo WHERE ProjectIndex = ?"), {project.TourIndex})) {
-            while (windows.next()) {
-                const int wndNo = windows.value(2).toInt();
-                if (wndNo < 0 || wndNo >= PELK_WINDOWS_PER_PAGE)
-                    continue; // no window of the page can hold it
-                Pelk_ProjectWindow& window = project.windows[wndNo];
-                window.isValid = windows.value(6).toInt() != 0 ? 1 : 0;
-                window.DeviceID = windows.value(3).toInt();
-                window.Channel = windows.value(4).toInt();
-                window.Stream = windows.value(5).toInt();
-            }
-        }
+        m_windowRows.Read(windows, project.TourIndex, project.windows);
         loaded.emplace(project.TourIndex, project);
     }
 
     QMutexLocker lock(&m_mutex);
-    m_projects.swap(loaded);
-    m_cursor = m_projects.end();
+    m_projects.Replace(loaded);
     return true;
 }
 
 bool CTourInfoManager::getFirstTourProject(Pelk_ProjectInfo& out)
 {
     QMutexLocker lock(&m_mutex);
-    if (m_projects.empty())
-        return false;
-    m_cursor = m_projects.begin();
-    out = m_cursor->second;
-    ++m_cursor;
-    return true;
+    return m_projects.First(out);
 }
 
 bool CTourInfoManager::getNextTourProject(Pelk_ProjectInfo& out)
 {
     QMutexLocker lock(&m_mutex);
-    if (m_cursor == m_projects.end())
-        return false;
-    out = m_cursor->second;
-    ++m_cursor;
-    return true;
+    return m_projects.Next(out);
 }
 
 bool CTourInfoManager::getTourProject(int tourIndex, Pelk_ProjectInfo& out) const
 {
     QMutexLocker lock(&m_mutex);
-    auto it = m_projects.find(tourIndex);
-    if (it == m_projects.end())
-        return false;
-    out = it->second;
-    return true;
+    return m_projects.Get(tourIndex, out);
 }
 
 int CTourInfoManager::count() const
 {
     QMutexLocker lock(&m_mutex);
-    return static_cast<int>(m_projects.size());
+    return m_projects.Count();
 }
 
 bool CTourInfoManager::appendTourProject(Pelk_ProjectInfo& project)
@@ -95,84 +71,48 @@ bool CTourInfoManager::appendTourProject(Pelk_ProjectInfo& project)
     // The key is chosen and the rows written under the lock, so two threads never pick the
     // same key; the lock is recursive and nothing called here calls back.
     QMutexLocker lock(&m_mutex);
-    project.TourIndex = m_projects.empty() ? 1 : m_projects.rbegin()->first + 1;
-
-    QSqlDatabase db = Connection();
-    if (!db.transaction())
+    project.TourIndex = m_projects.NextKey();
+    const bool written = ExecTransaction([&](QSqlQuery& query) {
+        return m_windowRows.Insert(query, project.TourIndex, project.windows)
+            && Exec(query,
+                    QStringLiteral("INSERT INTO Projects (TourIndex, Name, StayTime, WindowMode,isValid)VALUES(?,?,?, ?, ?)"),
+                    {project.TourIndex, FieldText(project.Name), project.StayTime, project.WindowMode, 1});
+    });
+    if (!written)
         return false;
-    QSqlQuery query(db);
-    bool ok = true;
-    for (int wndNo = 0; ok && wndNo < PELK_WINDOWS_PER_PAGE; ++wndNo) {
-        const Pelk_ProjectWindow& window = project.windows[wndNo];
-        ok = Exec(query,
-                  QStringLiteral("INSERT INTO ProjectVideo (ProjectIndex, WndNo, DeviceID, Channel, Stream, isValid)"
-                                 "VALUES(?, ?, ?, ?, ?, ?)"),
-                  {project.TourIndex, wndNo, window.DeviceID, window.Channel, window.Stream, window.isValid != 0 ? 1 : 0});
-    }
-    ok = ok
-        && Exec(query,
-                QStringLiteral("INSERT INTO Projects (TourIndex, Name, StayTime, WindowMode,isValid)VALUES(?,?,?, ?, ?)"),
-                {project.TourIndex, FieldText(project.Name), project.StayTime, project.WindowMode, 1});
-    if (!ok || !db.commit()) {
-        db.rollback();
-        return false;
-    }
-    m_projects[project.TourIndex] = project;
+    m_projects.Set(project.TourIndex, project);
     return true;
 }
 
 bool CTourInfoManager::editTourProject(int tourIndex, const Pelk_ProjectInfo& project)
 {
     QMutexLocker lock(&m_mutex);
-    auto listed = m_projects.find(tourIndex);
-    if (listed == m_projects.end())
+    Pelk_ProjectInfo* listed = m_projects.Find(tourIndex);
+    if (listed == nullptr)
         return false;
-
-    QSqlDatabase db = Connection();
-    if (!db.transaction())
+    const bool written = ExecTransaction([&](QSqlQuery& query) {
+        return m_windowRows.Update(query, tourIndex, project.windows)
+            && Exec(query,
+                    QStringLiteral("UPDATE Projects SET Name=?,StayTime = ?, WindowMode=?,isValid=? WHERE TourIndex=?"),
+                    {FieldText(project.Name), project.StayTime, project.WindowMode, 1, tourIndex})
+            && query.numRowsAffected() > 0;
+    });
+    if (!written)
         return false;
-    QSqlQuery query(db);
-    bool ok = true;
-    for (int wndNo = 0; ok && wndNo < PELK_WINDOWS_PER_PAGE; ++wndNo) {
-        const Pelk_ProjectWindow& window = project.windows[wndNo];
-        ok = Exec(query,
-                  QStringLiteral("UPDATE ProjectVideo SET DeviceID=?, Channel=?,Stream=?,isValid=? WHERE ProjectIndex=? AND "
-                                 "WndNo=?"),
-                  {window.DeviceID, window.Channel, window.Stream, window.isValid != 0 ? 1 : 0, tourIndex, wndNo});
-        if (ok && query.numRowsAffected() == 0) // a window row lost earlier is written again
-            ok = Exec(query,
-                      QStringLiteral("INSERT INTO ProjectVideo (ProjectIndex, WndNo, DeviceID, Channel, Stream, isValid)"
-                                     "VALUES(?, ?, ?, ?, ?, ?)"),
-                      {tourIndex, wndNo, window.DeviceID, window.Channel, window.Stream, window.isValid != 0 ? 1 : 0});
-    }
-    ok = ok
-        && Exec(query, QStringLiteral("UPDATE Projects SET Name=?,StayTime = ?, WindowMode=?,isValid=? WHERE TourIndex=?"),
-                {FieldText(project.Name), project.StayTime, project.WindowMode, 1, tourIndex})
-        && query.numRowsAffected() > 0;
-    if (!ok || !db.commit()) {
-        db.rollback();
-        return false;
-    }
-    listed->second = project;
-    listed->second.TourIndex = tourIndex;
+    *listed = project;
+    listed->TourIndex = tourIndex;
     return true;
 }
 
 bool CTourInfoManager::removeTourProject(int tourIndex)
 {
     QMutexLocker lock(&m_mutex);
-    QSqlDatabase db = Connection();
-    if (!db.transaction())
+    const bool removed = ExecTransaction([&](QSqlQuery& query) {
+        return Exec(query, QStringLiteral("DELETE From Projects WHERE TourIndex=?"), {tourIndex})
+            && m_windowRows.Remove(query, tourIndex);
+    });
+    if (!removed)
         return false;
-    QSqlQuery query(db);
-    const bool ok = Exec(query, QStringLiteral("DELETE From Projects WHERE TourIndex=?"), {tourIndex})
-        && Exec(query, QStringLiteral("DELETE From ProjectVideo WHERE ProjectIndex=?"), {tourIndex});
-    if (!ok || !db.commit()) {
-        db.rollback();
-        return false;
-    }
-    if (m_cursor != m_projects.end() && m_cursor->first == tourIndex)
-        ++m_cursor;
-    m_projects.erase(tourIndex);
+    m_projects.Erase(tourIndex);
     return true;
 }

@@ -3,12 +3,12 @@
 #pragma once
 
 #include "api/PelkClient.h"
+#include "storage/CKeyedRecordList.h"
+#include "storage/CProjectWindowRows.h"
 #include "storage/CSqlStore.h"
 
 #include <QObject>
 #include <QRecursiveMutex>
-
-#include <map>
 
 class CTourInfoManager : public QObject, public CSqlStore, public CStoreInstance<CTourInfoManager>
 {
@@ -35,7 +35,7 @@ public:
     bool removeTourProject(int tourIndex);
 
 private:
+    const CProjectWindowRows m_windowRows{QStringLiteral("ProjectIndex")};
     mutable QRecursiveMutex m_mutex;
-    std::map<int, Pelk_ProjectInfo> m_projects;
-    std::map<int, Pelk_ProjectInfo>::const_iterator m_cursor = m_projects.end();
+    CKeyedRecordList<Pelk_ProjectInfo> m_projects;
 };

@@ -4,9 +4,9 @@
 #include "api/TextUtils.h"
 
 #include <QMutexLocker>
-#include <QSqlDatabase>
 
 #include <cstring>
+#include <map>
 #include <optional>
 
 CViewProjectInfoManager::CViewProjectInfoManager(const QString& dataDir)
@@ -34,56 +34,31 @@ bool CViewProjectInfoManager::readAllViewProjects()
         view.WindowMode = projects.value(3).toInt();
         if (loaded.count(view.ProjectID) != 0)
             continue; // the first row of a key wins
-        if (Exec(windows, QStringLiteral("SELECT * FROM ProjectVideo WHERE ProjectID = ?"), {view.ProjectID})) {
-            while (windows.next()) {
-                const int wndNo = windows.value(2).toInt();
-                if (wndNo < 0 || wndNo >= PELK_WINDOWS_PER_PAGE)
-                    continue;
-                Pelk_ProjectWindow& window = view.windows[wndNo];
-                window.isValid = windows.value(6).toInt() != 0 ? 1 : 0;
-                window.DeviceID = windows.value(3).toInt();
-                window.Channel = windows.value(4).toInt();
-                window.Stream = windows.value(5).toInt();
-            }
-        }
+        m_windowRows.Read(windows, view.ProjectID, view.windows);
         loaded.emplace(view.ProjectID, view);
     }
 
     QMutexLocker lock(&m_mutex);
-    m_views.swap(loaded);
-    m_cursor = m_views.end();
+    m_views.Replace(loaded);
     return true;
 }
 
 bool CViewProjectInfoManager::getFirstViewProject(Pelk_ViewProjectInfo& out)
 {
     QMutexLocker lock(&m_mutex);
-    if (m_views.empty())
-        return false;
-    m_cursor = m_views.begin();
-    out = m_cursor->second;
-    ++m_cursor;
-    return true;
+    return m_views.First(out);
 }
 
 bool CViewProjectInfoManager::getNextViewProject(Pelk_ViewProjectInfo& out)
 {
     QMutexLocker lock(&m_mutex);
-    if (m_cursor == m_views.end())
-        return false;
-    out = m_cursor->second;
-    ++m_cursor;
-    return true;
+    return m_views.Next(out);
 }
 
 bool CViewProjectInfoManager::getViewProject(int projectId, Pelk_ViewProjectInfo& out) const
 {
     QMutexLocker lock(&m_mutex);
-    auto it = m_views.find(projectId);
-    if (it == m_views.end())
-        return false;
-    out = it->second;
-    return true;
+    return m_views.Get(projectId, out);
 }
 
 bool CViewProjectInfoManager::getViewProjectByName(const char* name, Pelk_ViewProjectInfo* out) const
@@ -94,7 +69,7 @@ bool CViewProjectInfoManager::getViewProjectByName(const char* name, Pelk_ViewPr
     Pelk_ViewProjectInfo probe;
     CopyTextBounded(name, probe.Name);
     QMutexLocker lock(&m_mutex);
-    for (const auto& entry : m_views) {
+    for (const auto& entry : m_views.Records()) {
         if (std::strncmp(entry.second.Name, probe.Name, sizeof probe.Name) == 0) {
             if (out != nullptr)
                 *out = entry.second;
@@ -107,71 +82,40 @@ bool CViewProjectInfoManager::getViewProjectByName(const char* name, Pelk_ViewPr
 int CViewProjectInfoManager::count() const
 {
     QMutexLocker lock(&m_mutex);
-    return static_cast<int>(m_views.size());
+    return m_views.Count();
 }
 
 int CViewProjectInfoManager::createViewProject(Pelk_ViewProjectInfo& view)
 {
     QMutexLocker lock(&m_mutex);
-    view.ProjectID = m_views.empty() ? 1 : m_views.rbegin()->first + 1;
-
-    QSqlDatabase db = Connection();
-    if (!db.transaction())
+    view.ProjectID = m_views.NextKey();
+    const bool written = ExecTransaction([&](QSqlQuery& query) {
+        return m_windowRows.Insert(query, view.ProjectID, view.windows)
+            && Exec(query, QStringLiteral("INSERT INTO Projects (ProjectID, Name, WindowMode,isValid)VALUES(?,?,?, ?)"),
+                    {view.ProjectID, FieldText(view.Name), view.WindowMode, 1});
+    });
+    if (!written)
         return -1;
-    QSqlQuery query(db);
-    bool ok = true;
-    for (int wndNo = 0; ok && wndNo < PELK_WINDOWS_PER_PAGE; ++wndNo) {
-        const Pelk_ProjectWindow& window = view.windows[wndNo];
-        ok = Exec(query,
-                  QStringLiteral("INSERT INTO ProjectVideo (ProjectID, WndNo, DeviceID, Channel, Stream, isValid)"
-                                 "VALUES(?, ?, ?, ?, ?, ?)"),
-                  {view.ProjectID, wndNo, window.DeviceID, window.Channel, window.Stream, window.isValid != 0 ? 1 : 0});
-    }
-    ok = ok
-        && Exec(query, QStringLiteral("INSERT INTO Projects (ProjectID, Name, WindowMode,isValid)VALUES(?,?,?, ?)"),
-                {view.ProjectID, FieldText(view.Name), view.WindowMode, 1});
-    if (!ok || !db.commit()) {
-        db.rollback();
-        return -1;
-    }
-    m_views[view.ProjectID] = view;
+    m_views.Set(view.ProjectID, view);
     return view.ProjectID;
 }
 
 bool CViewProjectInfoManager::editViewProject(int projectId, const Pelk_ViewProjectInfo& view)
 {
     QMutexLocker lock(&m_mutex);
-    auto listed = m_views.find(projectId);
-    if (listed == m_views.end())
+    Pelk_ViewProjectInfo* listed = m_views.Find(projectId);
+    if (listed == nullptr)
         return false;
-
-    QSqlDatabase db = Connection();
-    if (!db.transaction())
+    const bool written = ExecTransaction([&](QSqlQuery& query) {
+        return m_windowRows.Update(query, projectId, view.windows)
+            && Exec(query, QStringLiteral("UPDATE Projects SET Name=?, WindowMode = ?,isValid=? WHERE ProjectID=?"),
+                    {FieldText(view.Name), view.WindowMode, 1, projectId})
+            && query.numRowsAffected() > 0;
+    });
+    if (!written)
         return false;
-    QSqlQuery query(db);
-    bool ok = true;
-    for (int wndNo = 0; ok && wndNo < PELK_WINDOWS_PER_PAGE; ++wndNo) {
-        const Pelk_ProjectWindow& window = view.windows[wndNo];
-        ok = Exec(query,
-                  QStringLiteral("UPDATE ProjectVideo SET DeviceID=?, Channel=?,Stream=?,isValid=? WHERE ProjectID=? AND "
-                                 "WndNo=?"),
-                  {window.DeviceID, window.Channel, window.Stream, window.isValid != 0 ? 1 : 0, projectId, wndNo});
-        if (ok && query.numRowsAffected() == 0) // a window row lost earlier is written again
-            ok = Exec(query,
-                      QStringLiteral("INSERT INTO ProjectVideo (ProjectID, WndNo, DeviceID, Channel, Stream, isValid)"
-                                     "VALUES(?, ?, ?, ?, ?, ?)"),
-                      {projectId, wndNo, window.DeviceID, window.Channel, window.Stream, window.isValid != 0 ? 1 : 0});
-    }
-    ok = ok
-        && Exec(query, QStringLiteral("UPDATE Projects SET Name=?, WindowMode = ?,isValid=? WHERE ProjectID=?"),
-                {FieldText(view.Name), view.WindowMode, 1, projectId})
-        && query.numRowsAffected() > 0;
-    if (!ok || !db.commit()) {
-        db.rollback();
-        return false;
-    }
-    listed->second = view;
-    listed->second.ProjectID = projectId;
+    *listed = view;
+    listed->ProjectID = projectId;
     return true;
 }
 
@@ -180,23 +124,13 @@ bool CViewProjectInfoManager::removeViewProject(int projectId)
     std::optional<Pelk_ViewProjectInfo> removed;
     {
         QMutexLocker lock(&m_mutex);
-        QSqlDatabase db = Connection();
-        if (!db.transaction())
+        const bool deleted = ExecTransaction([&](QSqlQuery& query) {
+            return Exec(query, QStringLiteral("DELETE From Projects WHERE ProjectID=?"), {projectId})
+                && m_windowRows.Remove(query, projectId);
+        });
+        if (!deleted)
             return false;
-        QSqlQuery query(db);
-        const bool ok = Exec(query, QStringLiteral("DELETE From Projects WHERE ProjectID=?"), {projectId})
-            && Exec(query, QStringLiteral("DELETE From ProjectVideo WHERE ProjectID=?"), {projectId});
-        if (!ok || !db.commit()) {
-            db.rollback();
-            return false;
-        }
-        auto it = m_views.find(projectId);
-        if (it != m_views.end()) {
-            removed = it->second;
-            if (m_cursor == it)
-                ++m_cursor;
-            m_views.erase(it);
-        }
+        removed = m_views.Erase(projectId);
     }
     // The caller's handler may call back into this store from any thread: it gets its own
     // copy, and no lock of the store is held while it runs.

@@ -3,12 +3,12 @@
 #pragma once
 
 #include "api/PelkClient.h"
+#include "storage/CKeyedRecordList.h"
+#include "storage/CProjectWindowRows.h"
 #include "storage/CSqlStore.h"
 
 #include <QObject>
 #include <QRecursiveMutex>
-
-#include <map>
 
 class CViewProjectInfoManager : public QObject,
                                 public CSqlStore,
@@ -37,7 +37,7 @@ public:
     bool removeViewProject(int projectId);
 
 private:
+    const CProjectWindowRows m_windowRows{QStringLiteral("ProjectID")};
     mutable QRecursiveMutex m_mutex;
-    std::map<int, Pelk_ViewProjectInfo> m_views;
-    std::map<int, Pelk_ViewProjectInfo>::const_iterator m_cursor = m_views.end();
+    CKeyedRecordList<Pelk_ViewProjectInfo> m_views;
 };
