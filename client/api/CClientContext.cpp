@@ -21,6 +21,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcContext, "pelk.context", QtInfoMsg)
 
 namespace {
@@ -765,32 +767,50 @@ bool CClientContext::GetDeviceConfigBlock(int id, std::vector<uint8_t>& out) con
     return true;
 }
 
-void CClientContext::SetLanSearchResult(const QString& key, const LanResult& result)
+namespace {
+
+// Devices the operator added by their address (IPv4 or a name, or IPv6): their address is the
+// operator's, and a LAN reply, which anyone on the segment can send, must not move them.
+bool AddedByAddress(const Pelk_DeviceInfo& device)
+{
+    return device.LoginType == 0 || device.LoginType == 5;
+}
+
+} // namespace
+
+void CClientContext::SetLanSearchResult(const QString& key, const Pelk_LanDeviceInfo& record)
 {
     QMutexLocker lock(&m_lanMutex);
-    m_lanResults[key] = result;
+    m_lanResults[key] = record;
     Pelk_DeviceInfo device;
     if (!GetDeviceById(key.toUtf8().constData(), device))
         return;
+    const QString address = FieldText(record.ipAddress);
+    if (AddedByAddress(device)) {
+        if (address != FieldText(device.Address))
+            qCInfo(lcContext).noquote() << "LAN search saw device" << device.ID << "at" << address
+                                        << "; it was added by address and stays at" << FieldText(device.Address);
+        return;
+    }
     if (FieldText(device.Name) == FieldText(device.Address))
-        CopyTextBounded(result.address, device.Name);
-    CopyTextBounded(result.address, device.Address);
-    device.Port = result.port;
+        CopyTextBounded(address, device.Name);
+    CopyTextBounded(address, device.Address);
+    device.Port = record.port;
     EditDevice(device.ID, device);
     if (GetDeviceLoginState(device.ID) != 2)
-        Ping(device.ID, result.address);
+        Ping(device.ID, address);
 }
 
-bool CClientContext::GetLanSearchResult(const QString& key, LanResult& out) const
+bool CClientContext::GetLanSearchResult(const QString& key, Pelk_LanDeviceInfo& out) const
 {
     static const QString zeros = QStringLiteral("000000000000");
     QMutexLocker lock(&m_lanMutex);
     if (key.contains(zeros)) {
         QString rest = key;
         rest.remove(zeros);
-        for (const auto& [stored, result] : m_lanResults) {
+        for (const auto& [stored, record] : m_lanResults) {
             if (stored.contains(rest)) {
-                out = result;
+                out = record;
                 return true;
             }
         }
@@ -801,6 +821,21 @@ bool CClientContext::GetLanSearchResult(const QString& key, LanResult& out) cons
         return false;
     out = found->second;
     return true;
+}
+
+int CClientContext::CountLanResultsByAddress(const QString& ipv4) const
+{
+    QMutexLocker lock(&m_lanMutex);
+    return static_cast<int>(std::count_if(m_lanResults.begin(), m_lanResults.end(),
+                                          [&](const auto& entry) { return FieldText(entry.second.ipAddress) == ipv4; }));
+}
+
+int CClientContext::CountLanResultsBySerial(const QString& serial) const
+{
+    QMutexLocker lock(&m_lanMutex);
+    return static_cast<int>(std::count_if(m_lanResults.begin(), m_lanResults.end(), [&](const auto& entry) {
+        return FieldText(entry.second.serialNumber) == serial;
+    }));
 }
 
 // ---- folders

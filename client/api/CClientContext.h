@@ -155,18 +155,19 @@ public:
     bool GetChannelRecording(const QString& key) const;
     void SetDeviceConfigBlock(int id, const std::vector<uint8_t>& block);
     bool GetDeviceConfigBlock(int id, std::vector<uint8_t>& out) const;
-    // What a LAN search last saw of a device, by its key (serial number, '_', MAC).
-    struct LanResult
-    {
-        QString address; // IPv4 address text
-        int port = 34567;
-    };
-    // Remembers the result; a stored device with that key takes the new address and port
-    // (and its name, when the name was its address) and is queued for login.
-    void SetLanSearchResult(const QString& key, const LanResult& result);
+    // What a LAN search last saw of each device, by its key (serial number, '_', MAC).
+    // Remembers the record. A stored device with that key (its id string) follows the record:
+    // its address and port become the record's (its name too, when the name was its address),
+    // it is saved, and when not logged in it is pinged and queued for login. A device the
+    // operator added by address (login type 0) is never moved by a LAN reply: the record is
+    // remembered, the device keeps the address it was given.
+    void SetLanSearchResult(const QString& key, const Pelk_LanDeviceInfo& record);
     // True when found. A key containing "000000000000" matches any stored key containing
     // what is left of it.
-    bool GetLanSearchResult(const QString& key, LanResult& out) const;
+    bool GetLanSearchResult(const QString& key, Pelk_LanDeviceInfo& out) const;
+    // How many remembered records carry this IPv4 address text (more than one: an address clash).
+    int CountLanResultsByAddress(const QString& ipv4) const;
+    int CountLanResultsBySerial(const QString& serial) const;
 
     // ---- folders
     void LoadPaths();
@@ -202,7 +203,7 @@ private:
     mutable QMutex m_configBlockMutex;
     std::map<int, std::vector<uint8_t>> m_configBlocks;
     mutable QMutex m_lanMutex;
-    std::map<QString, LanResult> m_lanResults;
+    std::map<QString, Pelk_LanDeviceInfo> m_lanResults;
 
     QMutex m_alarmLinkMutex;
     CXmlAlarmLinkManager m_alarmLink;

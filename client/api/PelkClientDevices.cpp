@@ -233,9 +233,9 @@ PELK_API int Pelk_Client_AddDeviceByID(const char* id, const char* user, const c
             return MapSdkError(rc);
     }
 
-    CClientContext::LanResult lan;
+    Pelk_LanDeviceInfo lan;
     if (context->GetLanSearchResult(QString::fromUtf8(id), lan)) {
-        CopyTextBounded(lan.address, device.Address);
+        CopyTextBounded(FieldText(lan.ipAddress), device.Address);
         device.Port = lan.port;
         device.Vendor = vendor;
         CopyTextBounded(mac.constData(), device.MAC);

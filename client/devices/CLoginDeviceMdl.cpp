@@ -518,8 +518,9 @@ bool CLoginDeviceMdl::ReloginOnce()
         return true;
     }
 
-    if (m_autoModifyIP.load() && device.Vendor == 0 && HasText(device.Address, sizeof device.Address))
-        TryAutoModifyIP(deviceId);
+    if (m_autoModifyIP.load() && device.Vendor == 0 && HasText(device.Address, sizeof device.Address)
+        && !TryAutoModifyIP(deviceId))
+        return true;
 
     bool changed = false;
     const int result = LoginDevice(deviceId, changed);
@@ -593,26 +594,15 @@ void CLoginDeviceMdl::CheckAllDevLinkStatus()
 
 // ---- automatic address change
 
-void CLoginDeviceMdl::TryAutoModifyIP(int deviceId)
-{
-    CClientContext* context = CClientContext::Existing();
-    Pelk_DeviceInfo device;
-    if (!context || !context->GetDeviceInfo(deviceId, device))
-        return;
-    const QString key = QStringLiteral("%1_%2").arg(QString::fromUtf8(device.CloudID), QString::fromUtf8(device.MAC));
-    CClientContext::LanResult seen;
-    const bool found = context->GetLanSearchResult(key, seen);
-    const QString address = QString::fromUtf8(device.Address);
-    if (!found || PingHost(address, 1000))
-        return;
-    ISocketInterFace* connection = ConnectionFor(device);
-    if (!connection || !HasText(device.MAC, sizeof device.MAC))
-        return;
+namespace {
 
-    // This computer's side: the first interface that is up, not loopback, with an IPv4 address.
-    QString clientMac;
-    QHostAddress ownAddress;
-    QHostAddress ownMask;
+QMutex g_interfaceSourceMutex;
+CLoginDeviceMdl::LocalInterfaceSource g_interfaceSource;
+
+// This computer's side of an address change: the first interface that is up, not loopback,
+// with an IPv4 address; of its entries the last IPv4 one.
+bool FirstLocalInterface(CLoginDeviceMdl::LocalInterface& out)
+{
     for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces()) {
         const auto flags = iface.flags();
         if (!(flags & QNetworkInterface::IsUp) || (flags & QNetworkInterface::IsLoopBack))
@@ -620,62 +610,118 @@ void CLoginDeviceMdl::TryAutoModifyIP(int deviceId)
         for (const QNetworkAddressEntry& entry : iface.addressEntries()) {
             if (entry.ip().protocol() != QAbstractSocket::IPv4Protocol || entry.ip().isLoopback())
                 continue;
-            ownAddress = entry.ip();
-            ownMask = entry.netmask();
+            out.address = entry.ip();
+            out.netmask = entry.netmask();
         }
-        if (!ownAddress.isNull()) {
-            clientMac = iface.hardwareAddress();
-            break;
+        if (!out.address.isNull()) {
+            out.hardwareAddress = iface.hardwareAddress();
+            return true;
         }
     }
-    if (ownAddress.isNull() || ownMask.isNull())
-        return;
+    return false;
+}
 
-    std::vector<QString> taken;
+} // namespace
+
+void CLoginDeviceMdl::SetLocalInterfaceSource(LocalInterfaceSource source)
+{
+    QMutexLocker lock(&g_interfaceSourceMutex);
+    g_interfaceSource = std::move(source);
+}
+
+bool CLoginDeviceMdl::LocalInterfaceFor(LocalInterface& out)
+{
+    LocalInterfaceSource source;
+    {
+        QMutexLocker lock(&g_interfaceSourceMutex);
+        source = g_interfaceSource;
+    }
+    out = LocalInterface();
+    return source ? source(out) : FirstLocalInterface(out);
+}
+
+bool CLoginDeviceMdl::TryAutoModifyIP(int deviceId)
+{
+    CClientContext* context = CClientContext::Existing();
+    Pelk_DeviceInfo device;
+    if (!context || !context->GetDeviceInfo(deviceId, device))
+        return true;
+    const QString key = QStringLiteral("%1_%2").arg(FieldText(device.CloudID), FieldText(device.MAC));
+    Pelk_LanDeviceInfo seen;
+    const bool found = context->GetLanSearchResult(key, seen);
+    const QString address = FieldText(device.Address);
+    // Two devices answering a LAN search at one address clash; a device a LAN search saw that
+    // no longer answers at its stored address has likely been moved out of this subnet.
+    const bool clash = context->CountLanResultsByAddress(address) > 1;
+    if (!clash && !(found && !PingHost(address, 1000)))
+        return true;
+    // Without a connection the login fails and queues the device for a retry.
+    ISocketInterFace* connection = ConnectionFor(device);
+    if (!connection)
+        return true;
+    if (!found || !HasText(seen.mac, sizeof seen.mac)) {
+        // A clash with no search record to move the device by: not logged in at a shared
+        // address; tried again later.
+        NoteFailure(deviceId);
+        QueueRelogin(deviceId);
+        return false;
+    }
+
+    LocalInterface local;
+    if (!LocalInterfaceFor(local) || local.address.protocol() != QAbstractSocket::IPv4Protocol
+        || local.netmask.protocol() != QAbstractSocket::IPv4Protocol || local.address.isLoopback())
+        return true;
+    const quint32 own = local.address.toIPv4Address();
+    const quint32 subnet = own & 0xffffff00u;
+
+    // The first address of this computer's subnet that nobody answers at and that no device
+    // (seen by a LAN search or stored) claims. Only one candidate is tried.
+    std::vector<QString> stored;
     for (const Pelk_DeviceInfo& other : context->GetDevices())
-        taken.push_back(QString::fromUtf8(other.Address));
-    const quint32 own = ownAddress.toIPv4Address();
-    const quint32 mask = ownMask.toIPv4Address();
-    const quint32 net = own & mask;
+        stored.push_back(FieldText(other.Address));
     QString candidate;
-    for (quint32 last = 11; last <= 254; ++last) {
-        const quint32 value = (net & 0xffffff00u) | last;
+    for (quint32 last = 11; last <= 254 && candidate.isEmpty(); ++last) {
+        const quint32 value = subnet | last;
         if (value == own)
             continue;
         const QString text = QHostAddress(value).toString();
-        if (std::find(taken.begin(), taken.end(), text) != taken.end() || PingHost(text, 1000))
+        if (context->CountLanResultsByAddress(text) > 0
+            || std::find(stored.begin(), stored.end(), text) != stored.end() || PingHost(text, 1000))
             continue;
         candidate = text;
-        break;
     }
     if (candidate.isEmpty())
-        return;
+        return true;
 
     LanIpChangeRequest request;
+    request.device = seen;
     Pelk_LanDeviceInfo& lan = request.device;
-    CopyTextBounded(device.Name, lan.hostName);
     CopyTextBounded(candidate, lan.ipAddress);
-    CopyTextBounded(ownMask.toString(), lan.subnetMask);
-    CopyTextBounded(QHostAddress((net & 0xffffff00u) | 1u).toString(), lan.gateway);
-    CopyTextBounded(device.CloudID, lan.serialNumber);
-    CopyTextBounded(device.MAC, lan.mac);
-    lan.port = seen.port > 0 ? seen.port : device.Port;
+    CopyTextBounded(local.netmask.toString(), lan.subnetMask);
+    CopyTextBounded(QHostAddress(subnet | 1u).toString(), lan.gateway);
     // The device's own credentials: the change is refused without them, and no built-in
     // account is tried in their place.
     CopyTextBounded(device.UserName, request.userName);
     CopyTextBounded(device.Password, request.password);
-    CopyTextBounded(clientMac, request.clientMac);
+    CopyTextBounded(local.hardwareAddress, request.clientMac);
     request.value = 1;
     const int result = connection->ModifyDeviceIP(request);
     std::memset(request.password, 0, sizeof request.password);
-    if (result > 0) {
-        CClientContext::LanResult moved;
-        moved.address = candidate;
-        moved.port = lan.port;
-        context->SetLanSearchResult(key, moved);
-        context->ModifyDevice(deviceId, [&](Pelk_DeviceInfo& d) { CopyTextBounded(candidate, d.Address); });
-        context->SaveDevice(deviceId);
+    if (result <= 0) {
+        qCInfo(lcLogin).noquote() << "moving device" << deviceId << "to" << candidate << "failed:" << result;
+        return true;
     }
+    qCInfo(lcLogin).noquote() << "moved device" << deviceId << "from" << address << "to" << candidate;
+    context->SetLanSearchResult(key, lan);
+    // This module moved the device itself, so its stored address follows also when the
+    // operator gave it (which a LAN reply alone never changes).
+    context->ModifyDevice(deviceId, [&](Pelk_DeviceInfo& d) {
+        if (FieldText(d.Name) == FieldText(d.Address))
+            CopyTextBounded(candidate, d.Name);
+        CopyTextBounded(candidate, d.Address);
+    });
+    context->SaveDevice(deviceId);
+    return true;
 }
 
 // ---- alarms and disconnects from the connections

@@ -11,19 +11,23 @@
 //   device lost and tell the application, alarms go through a queue to the application as
 //   notification 2.
 // - With automatic address change on (off by default), a device of the maker's protocol that
-//   no longer answers at its address but was seen by a LAN search is moved into this
-//   computer's subnet before its login, with the device's own stored credentials.
+//   no longer answers at its address but was seen by a LAN search, or whose address several
+//   LAN search records share, is moved into this computer's subnet before its login, with the
+//   device's own stored credentials. A clash with no search record of the device to move it
+//   by puts the device back on the retry list instead of logging in at a shared address.
 #pragma once
 
 #include "api/CMyThread.h"
 #include "api/CProcessBase.h"
 
+#include <QHostAddress>
 #include <QMutex>
 #include <QString>
 
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -89,6 +93,17 @@ public:
 
     static bool PingHost(const QString& host, int timeoutMs);
 
+    // This computer's side of an automatic address change.
+    struct LocalInterface {
+        QString hardwareAddress;
+        QHostAddress address;
+        QHostAddress netmask;
+    };
+    using LocalInterfaceSource = std::function<bool(LocalInterface& out)>;
+    // Replaces the look-up of this computer's interface (an empty function restores it).
+    static void SetLocalInterfaceSource(LocalInterfaceSource source);
+    static bool LocalInterfaceFor(LocalInterface& out);
+
 private:
     static void ReloginThreadProc(void* self);
     static void AlarmThreadProc(void* self);
@@ -101,7 +116,8 @@ private:
     void RemoveFromLists(int deviceId);
     bool TakeNext(int& deviceId);
     void NoteFailure(int deviceId);
-    void TryAutoModifyIP(int deviceId);
+    // False when the device was put back on the retry list instead of being logged in now.
+    bool TryAutoModifyIP(int deviceId);
     void PostDeviceState(int deviceId, int destination, int loginHandle);
     void PostDeviceLoggedOut(int deviceId);
     void PostAlarmMessage(int deviceId, int kind, int channel, int64_t time, int state);

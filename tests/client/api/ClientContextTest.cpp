@@ -57,15 +57,28 @@ TEST_F(ClientContextTest, LoginStatesDefaultToZero)
     EXPECT_EQ(m_context->GetDeviceLoginState(5), 0);
 }
 
+namespace {
+
+Pelk_LanDeviceInfo LanRecord(const char* address, int port = 34567, const char* serial = "SN42")
+{
+    Pelk_LanDeviceInfo lan;
+    CopyTextBounded(address, lan.ipAddress);
+    CopyTextBounded(serial, lan.serialNumber);
+    CopyTextBounded("001122334455", lan.mac);
+    lan.port = port;
+    return lan;
+}
+
+} // namespace
+
 TEST_F(ClientContextTest, LanResultsFeedAddByIdAndMoveStoredDevices)
 {
-    CClientContext::LanResult lan;
-    lan.address = "192.168.7.20";
-    lan.port = 34600;
+    Pelk_LanDeviceInfo lan = LanRecord("192.168.7.20", 34600);
     m_context->SetLanSearchResult("SN42_001122334455", lan);
 
-    CClientContext::LanResult found;
+    Pelk_LanDeviceInfo found;
     EXPECT_TRUE(m_context->GetLanSearchResult("SN42_001122334455", found));
+    EXPECT_STREQ(found.ipAddress, "192.168.7.20");
     EXPECT_TRUE(m_context->GetLanSearchResult("000000000000_001122334455", found)); // any serial, that MAC
     EXPECT_FALSE(m_context->GetLanSearchResult("SN43_001122334455", found));
 
@@ -84,11 +97,71 @@ TEST_F(ClientContextTest, LanResultsFeedAddByIdAndMoveStoredDevices)
     Pelk_DeviceInfo named = device;
     CopyTextBounded("192.168.7.20", named.Name);
     ASSERT_EQ(Pelk_Client_EditDevice(id, &named), 1);
-    lan.address = "192.168.7.21";
-    m_context->SetLanSearchResult("SN42_001122334455", lan);
+    m_context->SetLanSearchResult("SN42_001122334455", LanRecord("192.168.7.21"));
     Pelk_Client_GetDeviceInfo(id, &device);
     EXPECT_STREQ(device.Name, "192.168.7.21");
     EXPECT_STREQ(device.Address, "192.168.7.21");
+}
+
+TEST_F(ClientContextTest, LanReplyNeverMovesADeviceAddedByAddress)
+{
+    std::vector<int> queued;
+    CClientContext::DeviceServices services;
+    services.ping = [](const QString&, int) { return false; };
+    services.queueLogin = [&queued](int id) { queued.push_back(id); };
+    services.queueRelogin = [&queued](int id) { queued.push_back(id); };
+    CClientContext::SetDeviceServices(services);
+
+    const struct {
+        int loginType;
+        bool follows;
+    } cases[] = {{0, false}, {5, false}, {-1, true}, {2, true}};
+    int n = 0;
+    for (const auto& c : cases) {
+        ++n;
+        const std::string serial = "SN" + std::to_string(n);
+        const std::string address = "10.1.0." + std::to_string(n);
+        const std::string seenAt = "10.9.9." + std::to_string(n);
+        Pelk_DeviceInfo device;
+        CopyTextBounded(address, device.Name);
+        CopyTextBounded(address, device.Address);
+        CopyTextBounded(serial, device.CloudID);
+        CopyTextBounded("001122334455", device.MAC);
+        device.LoginType = c.loginType;
+        const int id = m_context->AddDevice(device);
+        ASSERT_GT(id, 0) << c.loginType;
+        queued.clear();
+
+        m_context->SetLanSearchResult(QString::fromStdString(serial + "_001122334455"),
+                                      LanRecord(seenAt.c_str(), 40000, serial.c_str()));
+        Pelk_DeviceInfo after;
+        ASSERT_TRUE(m_context->GetDeviceInfo(id, after));
+        const std::string expected = c.follows ? seenAt : address;
+        EXPECT_EQ(FieldString(after.Address), expected) << "login type " << c.loginType;
+        EXPECT_EQ(FieldString(after.Name), expected) << "login type " << c.loginType;
+        EXPECT_EQ(after.Port, c.follows ? 40000 : 34567) << "login type " << c.loginType;
+        EXPECT_EQ(queued.size(), c.follows ? 1u : 0u) << "login type " << c.loginType;
+        // The reply is remembered either way.
+        Pelk_LanDeviceInfo found;
+        ASSERT_TRUE(m_context->GetLanSearchResult(QString::fromStdString(serial + "_001122334455"), found));
+        EXPECT_EQ(FieldString(found.ipAddress), seenAt);
+    }
+    CClientContext::SetDeviceServices({});
+}
+
+TEST_F(ClientContextTest, LanResultsCountedByAddressAndSerial)
+{
+    m_context->SetLanSearchResult("A_01", LanRecord("10.0.0.7", 34567, "A"));
+    m_context->SetLanSearchResult("B_02", LanRecord("10.0.0.7", 34567, "B"));
+    m_context->SetLanSearchResult("C_03", LanRecord("10.0.0.8", 34567, "A"));
+    m_context->SetLanSearchResult("B_02", LanRecord("10.0.0.9", 34567, "B")); // replaces B's record
+    EXPECT_EQ(m_context->CountLanResultsByAddress("10.0.0.7"), 1);
+    EXPECT_EQ(m_context->CountLanResultsByAddress("10.0.0.9"), 1);
+    EXPECT_EQ(m_context->CountLanResultsByAddress("10.0.0.1"), 0);
+    EXPECT_EQ(m_context->CountLanResultsByAddress(""), 0);
+    EXPECT_EQ(m_context->CountLanResultsBySerial("A"), 2);
+    m_context->SetLanSearchResult("D_04", LanRecord("10.0.0.8", 34567, "D"));
+    EXPECT_EQ(m_context->CountLanResultsByAddress("10.0.0.8"), 2);
 }
 
 TEST_F(ClientContextTest, MediaFoldersDefaultIntoTheDataFolder)

@@ -24,6 +24,7 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -38,8 +39,11 @@ public:
     bool logoutWorks = true;
     int logouts = 0;
 
+    int connects = 0;
+
     int ConnectDevice(Pelk_DeviceInfo&, Pelk_DeviceInfo& out) override
     {
+        ++connects;
         int result = defaultResult;
         if (!script.empty()) {
             result = script.front();
@@ -136,6 +140,7 @@ protected:
         ASSERT_TRUE(m_module->RetryList().empty());
         m_owner.Drain();
         m_events.Take();
+        m_connection->connects = 0;
     }
     void TearDown() override
     {
@@ -152,6 +157,37 @@ protected:
         CWriteLogThread::Release();
         ISocketInterFace::InstallSocketInterFace(0, nullptr);
         CIcmpPing::SetProbe({});
+        CLoginDeviceMdl::SetLocalInterfaceSource({});
+    }
+
+    // This computer as 192.168.50.11/24, whatever the test machine's own network is.
+    static void UseFakeInterface()
+    {
+        CLoginDeviceMdl::SetLocalInterfaceSource([](CLoginDeviceMdl::LocalInterface& out) {
+            out.hardwareAddress = QStringLiteral("AA:BB:CC:DD:EE:FF");
+            out.address = QHostAddress(QStringLiteral("192.168.50.11"));
+            out.netmask = QHostAddress(QStringLiteral("255.255.255.0"));
+            return true;
+        });
+    }
+
+    // The device as a LAN search of the maker's protocol names it, at `address`.
+    void GiveSearchIdentity()
+    {
+        CClientContext::Existing()->ModifyDevice(m_device, [](Pelk_DeviceInfo& d) {
+            std::strcpy(d.MAC, "00:12:34:56:78:9a");
+            std::strcpy(d.CloudID, "SN1");
+        });
+    }
+    static void RememberLan(const char* serial, const char* mac, const char* address)
+    {
+        Pelk_LanDeviceInfo lan;
+        std::strcpy(lan.hostName, "cam");
+        std::strcpy(lan.serialNumber, serial);
+        std::strcpy(lan.mac, mac);
+        std::strcpy(lan.ipAddress, address);
+        lan.params[0] = 7;
+        CClientContext::Existing()->SetLanSearchResult(QStringLiteral("%1_%2").arg(serial, mac), lan);
     }
 
     Pelk_DeviceInfo Device(int id) const
@@ -354,52 +390,88 @@ TEST_F(LoginModule, AutomaticAddressChangeIsOffByDefault)
     EXPECT_EQ(pings, 0);
 }
 
-TEST_F(LoginModule, AutomaticAddressChangeUsesTheDevicesOwnCredentials)
+TEST_F(LoginModule, AutomaticAddressChangeMovesASilentDeviceWithItsOwnCredentials)
 {
-    QHostAddress own;
-    for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces()) {
-        if (!(iface.flags() & QNetworkInterface::IsUp) || (iface.flags() & QNetworkInterface::IsLoopBack))
-            continue;
-        for (const QNetworkAddressEntry& entry : iface.addressEntries()) {
-            if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol && !entry.ip().isLoopback())
-                own = entry.ip();
-        }
-        if (!own.isNull())
-            break;
-    }
-    if (own.isNull())
-        GTEST_SKIP() << "no network interface with an IPv4 address besides loopback";
-
-    CClientContext* context = CClientContext::Existing();
-    context->ModifyDevice(m_device, [](Pelk_DeviceInfo& d) {
-        std::strcpy(d.MAC, "00:12:34:56:78:9a");
-        std::strcpy(d.CloudID, "SN1");
-    });
+    UseFakeInterface();
+    GiveSearchIdentity();
     m_module->SetAutoModifyIP(true);
+    std::vector<QString> pinged;
+    CIcmpPing::SetProbe([&](const QString& host, int timeoutMs) {
+        if (timeoutMs == 1000)
+            pinged.push_back(host);
+        return host == QLatin1String("192.168.50.13"); // someone else's computer
+    });
 
     // Not seen by a LAN search: nothing is changed, the login goes ahead.
     m_module->QueueLogin(m_device);
     ASSERT_TRUE(m_module->ReloginOnce());
     EXPECT_TRUE(m_connection->changes.empty());
+    EXPECT_EQ(m_connection->connects, 1);
+    EXPECT_TRUE(pinged.empty());
     m_module->LogoutDevice(m_device, 0);
 
-    CClientContext::LanResult seen;
-    seen.address = QStringLiteral("127.0.0.1");
-    context->SetLanSearchResult(QStringLiteral("SN1_00:12:34:56:78:9a"), seen);
+    RememberLan("SN1", "00:12:34:56:78:9a", "127.0.0.1");
+    RememberLan("SN9", "00:99:99:99:99:99", "192.168.50.12"); // a LAN device's address is taken
     m_module->QueueLogin(m_device);
     while (m_module->ReloginOnce()) {
     }
     ASSERT_EQ(m_connection->changes.size(), 1u);
     const LanIpChangeRequest& change = m_connection->changes[0];
+    // .11 is this computer, .12 a remembered LAN device, .13 answers: .14 is free.
+    EXPECT_STREQ(change.device.ipAddress, "192.168.50.14");
+    EXPECT_STREQ(change.device.subnetMask, "255.255.255.0");
+    EXPECT_STREQ(change.device.gateway, "192.168.50.1");
+    EXPECT_EQ(pinged, (std::vector<QString>{"127.0.0.1", "192.168.50.13", "192.168.50.14"}));
+    // The remembered search record travels back, with the device's own account.
+    EXPECT_STREQ(change.device.hostName, "cam");
+    EXPECT_STREQ(change.device.mac, "00:12:34:56:78:9a");
+    EXPECT_EQ(change.device.params[0], 7);
     EXPECT_STREQ(change.userName, "admin");
     EXPECT_STREQ(change.password, "secret");
-    EXPECT_STREQ(change.device.mac, "00:12:34:56:78:9a");
+    EXPECT_STREQ(change.clientMac, "AA:BB:CC:DD:EE:FF");
     EXPECT_EQ(change.value, 1);
-    const QHostAddress moved(QString::fromLatin1(change.device.ipAddress));
-    ASSERT_FALSE(moved.isNull());
-    EXPECT_EQ(moved.toIPv4Address() >> 8, own.toIPv4Address() >> 8) << change.device.ipAddress;
-    EXPECT_NE(moved, own);
-    EXPECT_STREQ(Device(m_device).Address, change.device.ipAddress);
+
+    // The device was added by address, but this module moved it, so the address follows.
+    EXPECT_STREQ(Device(m_device).Address, "192.168.50.14");
+    EXPECT_STREQ(Device(m_device).Name, "Gate");
+    Pelk_LanDeviceInfo remembered;
+    ASSERT_TRUE(CClientContext::Existing()->GetLanSearchResult(QStringLiteral("SN1_00:12:34:56:78:9a"), remembered));
+    EXPECT_STREQ(remembered.ipAddress, "192.168.50.14");
+    EXPECT_EQ(State(m_device), 2);
+}
+
+TEST_F(LoginModule, AddressSharedByTwoSearchRecordsTriggersTheChange)
+{
+    UseFakeInterface();
+    GiveSearchIdentity();
+    m_module->SetAutoModifyIP(true);
+    CIcmpPing::SetProbe([](const QString& host, int) { return host == QLatin1String("127.0.0.1"); });
+    RememberLan("SN1", "00:12:34:56:78:9a", "127.0.0.1");
+    RememberLan("SN9", "00:99:99:99:99:99", "127.0.0.1");
+    ASSERT_EQ(CClientContext::Existing()->CountLanResultsByAddress("127.0.0.1"), 2);
+
+    m_module->QueueLogin(m_device);
+    ASSERT_TRUE(m_module->ReloginOnce());
+    ASSERT_EQ(m_connection->changes.size(), 1u); // the device answers, but its address is shared
+    EXPECT_STREQ(m_connection->changes[0].device.ipAddress, "192.168.50.12");
+    EXPECT_EQ(State(m_device), 2);
+}
+
+TEST_F(LoginModule, AddressClashWithoutTheDevicesOwnRecordIsRetriedLater)
+{
+    UseFakeInterface();
+    GiveSearchIdentity();
+    m_module->SetAutoModifyIP(true);
+    CIcmpPing::SetProbe([](const QString&, int) { return true; });
+    RememberLan("SN8", "00:88:88:88:88:88", "127.0.0.1");
+    RememberLan("SN9", "00:99:99:99:99:99", "127.0.0.1");
+
+    m_module->QueueLogin(m_device);
+    ASSERT_TRUE(m_module->ReloginOnce());
+    EXPECT_EQ(m_connection->connects, 0); // no login at an address two other devices answer at
+    EXPECT_TRUE(m_connection->changes.empty());
+    EXPECT_EQ(m_module->RetryList(), (std::vector<int>{m_device}));
+    EXPECT_STREQ(Device(m_device).Address, "127.0.0.1");
 }
 
 TEST_F(LoginModule, LinkCheckQueuesAnsweringDevicesForLoginAndTheRestForRetry)
