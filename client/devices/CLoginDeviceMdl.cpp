@@ -342,7 +342,7 @@ int CLoginDeviceMdl::LoginDevice(int deviceId, bool& changed)
         connection->SetAlarmListen(handle, true);
         changed = out.AnalogChan != device.AnalogChan || out.DigitalChan != device.DigitalChan
             || out.AlarmChan != device.AlarmChan;
-        context->ModifyDevice(deviceId, [&](Pelk_DeviceInfo& d) {
+        const bool stillStored = context->ModifyDevice(deviceId, [&](Pelk_DeviceInfo& d) {
             d.loginResult = out.loginResult;
             d.DeviceType = out.DeviceType;
             d.AnalogChan = out.AnalogChan;
@@ -353,6 +353,13 @@ int CLoginDeviceMdl::LoginDevice(int deviceId, bool& changed)
             std::memcpy(d.CloudID, out.CloudID, sizeof d.CloudID);
             d.loginHandle = handle;
         });
+        if (!stillStored) {
+            // Removed while the login was under way: nobody would ever log this handle out.
+            connection->DisconnectDevice(handle);
+            context->RemoveDeviceLoginState(deviceId);
+            changed = false;
+            return PELK_ERR_NO_SUCH_ENTRY;
+        }
         if (changed)
             context->SaveDevice(deviceId);
         context->SetDeviceLoginState(deviceId, 2);

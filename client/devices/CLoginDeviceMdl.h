@@ -71,7 +71,8 @@ public:
     bool AutoModifyIP() const { return m_autoModifyIP.load(); }
 
     // Results: 100 logged in now, 1 already logged in, 0 no connection for the vendor, -1 no
-    // client context, -2 no such device, else the device's refusal.
+    // client context, -2 no such device (also when it was removed while the login was under
+    // way; that login is closed again), else the device's refusal.
     int LoginDevice(int deviceId, bool& changed);
     int LogoutDevice(int deviceId, int loginHandle);
     void HandleDisconnect(int loginHandle);

@@ -40,10 +40,13 @@ public:
     int logouts = 0;
 
     int connects = 0;
+    std::function<void()> duringConnect; // runs inside the login, as another thread might
 
     int ConnectDevice(Pelk_DeviceInfo&, Pelk_DeviceInfo& out) override
     {
         ++connects;
+        if (duringConnect)
+            duringConnect();
         int result = defaultResult;
         if (!script.empty()) {
             result = script.front();
@@ -472,6 +475,19 @@ TEST_F(LoginModule, AddressClashWithoutTheDevicesOwnRecordIsRetriedLater)
     EXPECT_TRUE(m_connection->changes.empty());
     EXPECT_EQ(m_module->RetryList(), (std::vector<int>{m_device}));
     EXPECT_STREQ(Device(m_device).Address, "127.0.0.1");
+}
+
+TEST_F(LoginModule, DeviceRemovedDuringItsLoginIsLoggedOutAgain)
+{
+    CClientContext* context = CClientContext::Existing();
+    const int device = m_device;
+    m_connection->duringConnect = [context, device] { context->RemoveDeviceNow(device); };
+    const int logoutsBefore = m_connection->logouts;
+    bool changed = false;
+    EXPECT_EQ(m_module->LoginDevice(m_device, changed), -2);
+    EXPECT_EQ(m_connection->logouts, logoutsBefore + 1);
+    EXPECT_EQ(State(m_device), 0);
+    m_connection->duringConnect = nullptr;
 }
 
 TEST_F(LoginModule, LinkCheckQueuesAnsweringDevicesForLoginAndTheRestForRetry)
