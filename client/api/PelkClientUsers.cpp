@@ -8,6 +8,8 @@
 
 #include "ZeltCloudClientAPI.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSettings>
 
 #include <cstring>
@@ -18,6 +20,17 @@ namespace {
 constexpr int kCloudPort = 15010;
 constexpr int kCloudTimeoutMs = 5000;
 constexpr int kCloudDeviceCapacity = 100;
+
+// A private deployment of the cloud service (an https:// address) may trust its own CA:
+// Cloud/CaFile in the configuration, a PEM file, relative paths from the base folder.
+void ApplyCloudCaFile()
+{
+    QSettings settings(CBaseFolder::ConfigFile(), QSettings::IniFormat);
+    QString path = settings.value(QStringLiteral("Cloud/CaFile")).toString().trimmed();
+    if (!path.isEmpty() && QDir::isRelativePath(path))
+        path = CBaseFolder::FilePath(path);
+    ZeltCloudClient_SetCaFile(QFile::encodeName(path).constData());
+}
 
 int LocalLogin(CClientContext* context, const char* name, const char* password)
 {
@@ -37,6 +50,7 @@ int CloudLogin(CClientContext* context, const char* name, const char* password, 
 {
     if (!server || !name || !password)
         return PELK_ERR_INVALID_PARAM;
+    ApplyCloudCaFile();
     int rc = ZeltCloudClient_Init(server, kCloudPort, kCloudTimeoutMs);
     if (rc < 1)
         return MapSdkError(rc);
@@ -178,6 +192,7 @@ PELK_API int Pelk_Client_CheckKestrup(Pelk_UpdateCheckInfo* io, const char*, con
     // Where the update service lives is a matter of the deployment.
     QSettings settings(CBaseFolder::ConfigFile(), QSettings::IniFormat);
     const QByteArray server = settings.value(QStringLiteral("Cloud/UpdateServer")).toString().toUtf8();
+    ApplyCloudCaFile();
     ZeltCloudClient_Init(server.constData(), kCloudPort, kCloudTimeoutMs);
 
     ZeltCloud_UpdateRecord record{};
