@@ -18,6 +18,7 @@
 #include "api/CLoggedInUser.h"
 #include "api/CMyThread.h"
 #include "api/PelkClient.h"
+#include "devices/CPtzPresetStore.h"
 #include "storage/CXmlAlarmLinkManager.h"
 #include "storage/CXmlBackUpManager.h"
 #include "storage/CXmlBackupPeriodTimeManager.h"
@@ -169,6 +170,9 @@ public:
     int CountLanResultsByAddress(const QString& ipv4) const;
     int CountLanResultsBySerial(const QString& serial) const;
 
+    // The PTZ presets, cruises and cruise run records of every channel (one store per process).
+    CPtzPresetStore& PtzPresets() { return m_ptzPresets; }
+
     // ---- folders
     void LoadPaths();
     void SavePaths();
@@ -204,6 +208,7 @@ private:
     std::map<int, std::vector<uint8_t>> m_configBlocks;
     mutable QMutex m_lanMutex;
     std::map<QString, Pelk_LanDeviceInfo> m_lanResults;
+    CPtzPresetStore m_ptzPresets;
 
     QMutex m_alarmLinkMutex;
     CXmlAlarmLinkManager m_alarmLink;

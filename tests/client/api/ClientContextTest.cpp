@@ -164,6 +164,18 @@ TEST_F(ClientContextTest, LanResultsCountedByAddressAndSerial)
     EXPECT_EQ(m_context->CountLanResultsByAddress("10.0.0.8"), 2);
 }
 
+TEST_F(ClientContextTest, OnePtzStoreReachedThroughTheContext)
+{
+    PtzPreset preset;
+    preset.channel = 1;
+    preset.presetNo = 5;
+    const QByteArray key = CPtzPresetStore::ChannelKey(3, 1);
+    m_context->PtzPresets().SetPtzPreset(key, preset);
+    PtzPreset found;
+    EXPECT_TRUE(CClientContext::GetInstance()->PtzPresets().FindPtzPreset(key, 5, found));
+    EXPECT_EQ(&m_context->PtzPresets(), &CClientContext::GetInstance()->PtzPresets());
+}
+
 TEST_F(ClientContextTest, MediaFoldersDefaultIntoTheDataFolder)
 {
     const QString data = m_base.Path() + "/data/users/admin";
