@@ -74,6 +74,58 @@ int WaitOrDefault(int waitMs)
     return waitMs > 0 ? waitMs : kDefaultWaitMs;
 }
 
+// Sends one request on the login's session and waits for its answer; 0 or the (negative)
+// reason, not yet remembered as the last error. `reply`, when given, receives the answer's body.
+int Ask(int loginHandle, uint16_t type, const Bytes& request, int waitMs, Bytes* reply = nullptr)
+{
+    int error;
+    std::shared_ptr<CQuorilSession> session = LiveSession(loginHandle, error);
+    if (!session)
+        return error;
+    return session->Request(type, request, waitMs, reply);
+}
+
+// A block the device answered, copied into the caller's buffer of `size` bytes; a block that
+// does not fit is a protocol fault and nothing is copied.
+int CopyBlock(const Bytes& block, void* buffer, int size)
+{
+    if (block.size() > static_cast<size_t>(size))
+        return QUORIL_ERR_PROTOCOL;
+    if (!block.empty())
+        std::memcpy(buffer, block.data(), block.size());
+    return 0;
+}
+
+// Reads the count in front of a list of fixed-size entries and checks that exactly that many
+// entries, and no more than `maxCount`, follow; the entries are then reader.Rest().
+bool ReadCountedEntries(CWireReader& reader, uint32_t maxCount, size_t entrySize, uint32_t& count)
+{
+    count = reader.U32();
+    return reader.Ok() && count <= maxCount && reader.Remaining() == count * entrySize;
+}
+
+// The session and record of an open channel of the given kind, or null.
+std::shared_ptr<CQuorilSession> ChannelSession(int handle, CQuorilSession::ChannelKind kind,
+                                               CQuorilSession::Channel& channel)
+{
+    std::shared_ptr<CQuorilSession> session = Library().SessionOfHandle(handle);
+    if (!session || !session->FindChannel(handle, channel) || channel.kind != kind)
+        return nullptr;
+    return session;
+}
+
+CQuorilSession::Channel PlaybackChannel(QuorilDataCallback onData, void* dataUser, QuorilPosCallback onPos,
+                                        void* posUser)
+{
+    CQuorilSession::Channel play;
+    play.kind = CQuorilSession::ChannelKind::Playback;
+    play.onData = onData;
+    play.dataUser = dataUser;
+    play.onPos = onPos;
+    play.posUser = posUser;
+    return play;
+}
+
 // Starts a stream, playback, download or talk whose pushes go to `channel`.
 int OpenChannel(const std::shared_ptr<CQuorilSession>& session, CQuorilSession::Channel channel, uint16_t type,
                 Bytes request, Bytes* reply)
@@ -98,9 +150,9 @@ int CloseChannel(int handle, CQuorilSession::ChannelKind kind, uint16_t stopType
 {
     if (handle <= 0)
         return Fail(QUORIL_ERR_INVALID_ARGUMENT);
-    std::shared_ptr<CQuorilSession> session = Library().SessionOfHandle(handle);
     CQuorilSession::Channel channel;
-    if (!session || !session->FindChannel(handle, channel) || channel.kind != kind)
+    std::shared_ptr<CQuorilSession> session = ChannelSession(handle, kind, channel);
+    if (!session)
         return Fail(QUORIL_ERR_INVALID_ARGUMENT);
     session->RemoveChannel(handle);
     Library().UnbindHandle(handle);
@@ -281,11 +333,7 @@ int Quoril_StopRealPlay(int playHandle)
 
 int Quoril_MakeKeyFrame(int loginHandle, int channel, int stream)
 {
-    int error;
-    std::shared_ptr<CQuorilSession> session = LiveSession(loginHandle, error);
-    if (!session)
-        return Fail(error);
-    return Result(session->Request(kKeyFrame, CWireWriter().I32(channel).I32(stream).Take(), kDefaultWaitMs));
+    return Result(Ask(loginHandle, kKeyFrame, CWireWriter().I32(channel).I32(stream).Take(), kDefaultWaitMs));
 }
 
 int Quoril_GetDevConfig(int loginHandle, int command, int channel, void* buffer, int size, int* returned,
@@ -295,20 +343,14 @@ int Quoril_GetDevConfig(int loginHandle, int command, int channel, void* buffer,
         *returned = 0;
     if (!buffer || size <= 0 || size > QUORIL_MAX_CONFIG_SIZE)
         return Fail(QUORIL_ERR_INVALID_ARGUMENT);
-    int error;
-    std::shared_ptr<CQuorilSession> session = LiveSession(loginHandle, error);
-    if (!session)
-        return Fail(error);
     Bytes block;
-    const int result = session->Request(kConfigGet,
-                                        CWireWriter().I32(command).I32(channel).U32(static_cast<uint32_t>(size)).Take(),
-                                        WaitOrDefault(waitMs), &block);
+    int result = Ask(loginHandle, kConfigGet,
+                     CWireWriter().I32(command).I32(channel).U32(static_cast<uint32_t>(size)).Take(),
+                     WaitOrDefault(waitMs), &block);
+    if (result == 0)
+        result = CopyBlock(block, buffer, size);
     if (result != 0)
         return Fail(result);
-    if (block.size() > static_cast<size_t>(size))
-        return Fail(QUORIL_ERR_PROTOCOL);
-    if (!block.empty())
-        std::memcpy(buffer, block.data(), block.size());
     if (returned)
         *returned = static_cast<int>(block.size());
     return Result(0);
@@ -318,33 +360,19 @@ int Quoril_SetDevConfig(int loginHandle, int command, int channel, const void* b
 {
     if (!buffer || size <= 0 || size > QUORIL_MAX_CONFIG_SIZE)
         return Fail(QUORIL_ERR_INVALID_ARGUMENT);
-    int error;
-    std::shared_ptr<CQuorilSession> session = LiveSession(loginHandle, error);
-    if (!session)
-        return Fail(error);
-    return Result(session->Request(kConfigSet,
-                                   CWireWriter().I32(command).I32(channel).Raw(buffer, static_cast<size_t>(size)).Take(),
-                                   WaitOrDefault(waitMs)));
+    return Result(Ask(loginHandle, kConfigSet,
+                      CWireWriter().I32(command).I32(channel).Raw(buffer, static_cast<size_t>(size)).Take(),
+                      WaitOrDefault(waitMs)));
 }
 
 int Quoril_GetConfigByKind(int loginHandle, void* buffer, int size, int kind, int waitMs)
 {
     if (!buffer || size <= 0 || size > QUORIL_MAX_CONFIG_SIZE)
         return Fail(QUORIL_ERR_INVALID_ARGUMENT);
-    int error;
-    std::shared_ptr<CQuorilSession> session = LiveSession(loginHandle, error);
-    if (!session)
-        return Fail(error);
     Bytes block;
-    const int result = session->Request(kConfigByKind, CWireWriter().I32(kind).U32(static_cast<uint32_t>(size)).Take(),
-                                        WaitOrDefault(waitMs), &block);
-    if (result != 0)
-        return Fail(result);
-    if (block.size() > static_cast<size_t>(size))
-        return Fail(QUORIL_ERR_PROTOCOL);
-    if (!block.empty())
-        std::memcpy(buffer, block.data(), block.size());
-    return Result(0);
+    const int result = Ask(loginHandle, kConfigByKind, CWireWriter().I32(kind).U32(static_cast<uint32_t>(size)).Take(),
+                           WaitOrDefault(waitMs), &block);
+    return Result(result != 0 ? result : CopyBlock(block, buffer, size));
 }
 
 int Quoril_SetConfigWithoutLogin(int command, int channel, const void* buffer, int size, int waitMs)
@@ -364,13 +392,9 @@ int Quoril_SetConfigWithoutLogin(int command, int channel, const void* buffer, i
 static int PtzRequest(int loginHandle, int channel, int command, int value1, int value2, int value3, int stop,
                       uint8_t form)
 {
-    int error;
-    std::shared_ptr<CQuorilSession> session = LiveSession(loginHandle, error);
-    if (!session)
-        return Fail(error);
-    return Result(session->Request(
-        kPtz, CWireWriter().I32(channel).I32(command).I32(value1).I32(value2).I32(value3).I32(stop).U8(form).Take(),
-        kDefaultWaitMs));
+    return Result(Ask(loginHandle, kPtz,
+                      CWireWriter().I32(channel).I32(command).I32(value1).I32(value2).I32(value3).I32(stop).U8(form).Take(),
+                      kDefaultWaitMs));
 }
 
 int Quoril_PTZControl(int loginHandle, int channel, int command, int stop, int speed)
@@ -405,9 +429,9 @@ int Quoril_SendTalk(int talkHandle, const char* data, int length)
 {
     if (!data || length <= 0 || static_cast<uint32_t>(length) > kMaxPayload - 4)
         return Fail(QUORIL_ERR_INVALID_ARGUMENT);
-    std::shared_ptr<CQuorilSession> session = Library().SessionOfHandle(talkHandle);
     CQuorilSession::Channel channel;
-    if (!session || !session->FindChannel(talkHandle, channel) || channel.kind != CQuorilSession::ChannelKind::Talk)
+    std::shared_ptr<CQuorilSession> session = ChannelSession(talkHandle, CQuorilSession::ChannelKind::Talk, channel);
+    if (!session)
         return Fail(QUORIL_ERR_INVALID_ARGUMENT);
     if (!session->Send(kTalkData, CWireWriter().U32(channel.wireId).Raw(data, static_cast<size_t>(length)).Take()))
         return Fail(QUORIL_ERR_NOT_CONNECTED);
@@ -427,20 +451,15 @@ int Quoril_FindFile(int loginHandle, const QuorilTimeCondition* condition, Quori
     const int capacity = bufferSize / static_cast<int>(sizeof(QuorilFileRecord));
     if (!condition || !records || !found || capacity <= 0)
         return Fail(QUORIL_ERR_INVALID_ARGUMENT);
-    int error;
-    std::shared_ptr<CQuorilSession> session = LiveSession(loginHandle, error);
-    if (!session)
-        return Fail(error);
     Bytes reply;
-    const int result = session->Request(
-        kFindFile, CWireWriter().Raw(condition, sizeof *condition).U32(static_cast<uint32_t>(capacity)).Take(),
-        WaitOrDefault(waitMs), &reply);
+    const int result = Ask(loginHandle, kFindFile,
+                           CWireWriter().Raw(condition, sizeof *condition).U32(static_cast<uint32_t>(capacity)).Take(),
+                           WaitOrDefault(waitMs), &reply);
     if (result != 0)
         return Fail(result);
     CWireReader reader(reply);
-    const uint32_t count = reader.U32();
-    if (!reader.Ok() || count > static_cast<uint32_t>(capacity) ||
-        reader.Remaining() != count * sizeof(QuorilFileRecord))
+    uint32_t count = 0;
+    if (!ReadCountedEntries(reader, static_cast<uint32_t>(capacity), sizeof(QuorilFileRecord), count))
         return Fail(QUORIL_ERR_PROTOCOL);
     std::memcpy(records, reader.Rest(), reader.Remaining());
     *found = static_cast<int>(count);
@@ -452,13 +471,8 @@ int Quoril_PlayBackByName(int loginHandle, const QuorilFileRecord* file, QuorilP
 {
     if (!file)
         return HandleOrZero(QUORIL_ERR_INVALID_ARGUMENT);
-    CQuorilSession::Channel play;
-    play.kind = CQuorilSession::ChannelKind::Playback;
-    play.onData = onData;
-    play.dataUser = user;
-    play.onPos = onPos;
-    play.posUser = user;
-    return TransferRecord(loginHandle, CWireWriter().Raw(file, sizeof *file).U8(0).Take(), kPlayByName, play, nullptr);
+    return TransferRecord(loginHandle, CWireWriter().Raw(file, sizeof *file).U8(0).Take(), kPlayByName,
+                          PlaybackChannel(onData, user, onPos, user), nullptr);
 }
 
 int Quoril_PlayBackByTime(int loginHandle, const QuorilTimeCondition* condition, QuorilDataCallback onData,
@@ -466,22 +480,16 @@ int Quoril_PlayBackByTime(int loginHandle, const QuorilTimeCondition* condition,
 {
     if (!condition)
         return HandleOrZero(QUORIL_ERR_INVALID_ARGUMENT);
-    CQuorilSession::Channel play;
-    play.kind = CQuorilSession::ChannelKind::Playback;
-    play.onData = onData;
-    play.dataUser = dataUser;
-    play.onPos = onPos;
-    play.posUser = posUser;
     return TransferRecord(loginHandle, CWireWriter().Raw(condition, sizeof *condition).U8(0).Take(), kPlayByTime,
-                          play, nullptr);
+                          PlaybackChannel(onData, dataUser, onPos, posUser), nullptr);
 }
 
 int Quoril_PlayBackControl(int playHandle, int action, int value1, int value2)
 {
-    std::shared_ptr<CQuorilSession> session = Library().SessionOfHandle(playHandle);
     CQuorilSession::Channel channel;
-    if (!session || !session->FindChannel(playHandle, channel) ||
-        channel.kind != CQuorilSession::ChannelKind::Playback)
+    std::shared_ptr<CQuorilSession> session =
+        ChannelSession(playHandle, CQuorilSession::ChannelKind::Playback, channel);
+    if (!session)
         return Fail(QUORIL_ERR_INVALID_ARGUMENT);
     return Result(session->Request(kPlayControl,
                                    CWireWriter().U32(channel.wireId).I32(action).I32(value1).I32(value2).Take(),
@@ -581,39 +589,27 @@ int Quoril_SetDeviceTime(int loginHandle, const QuorilClock* clock)
 {
     if (!clock)
         return Fail(QUORIL_ERR_INVALID_ARGUMENT);
-    int error;
-    std::shared_ptr<CQuorilSession> session = LiveSession(loginHandle, error);
-    if (!session)
-        return Fail(error);
-    return Result(session->Request(kSetTime, CWireWriter().Raw(clock, sizeof *clock).Take(), kDefaultWaitMs));
+    return Result(Ask(loginHandle, kSetTime, CWireWriter().Raw(clock, sizeof *clock).Take(), kDefaultWaitMs));
 }
 
 int Quoril_Reboot(int loginHandle, int reserved, int waitMs)
 {
     (void)reserved;
-    int error;
-    std::shared_ptr<CQuorilSession> session = LiveSession(loginHandle, error);
-    if (!session)
-        return Fail(error);
-    return Result(session->Request(kReboot, {}, WaitOrDefault(waitMs)));
+    return Result(Ask(loginHandle, kReboot, {}, WaitOrDefault(waitMs)));
 }
 
 int Quoril_FindDeviceLog(int loginHandle, const void* query, void* page, int pageSize, int waitMs)
 {
     if (!query || !page || pageSize < static_cast<int>(kDeviceLogPageSize))
         return Fail(QUORIL_ERR_INVALID_ARGUMENT);
-    int error;
-    std::shared_ptr<CQuorilSession> session = LiveSession(loginHandle, error);
-    if (!session)
-        return Fail(error);
     Bytes reply;
-    const int result = session->Request(kDeviceLog, CWireWriter().Raw(query, kDeviceLogQuerySize).Take(),
-                                        WaitOrDefault(waitMs), &reply);
+    const int result = Ask(loginHandle, kDeviceLog, CWireWriter().Raw(query, kDeviceLogQuerySize).Take(),
+                           WaitOrDefault(waitMs), &reply);
     if (result != 0)
         return Fail(result);
     CWireReader reader(reply);
-    const uint32_t count = reader.U32();
-    if (!reader.Ok() || count > kDeviceLogEntries || reader.Remaining() != count * kDeviceLogEntrySize)
+    uint32_t count = 0;
+    if (!ReadCountedEntries(reader, kDeviceLogEntries, kDeviceLogEntrySize, count))
         return Fail(QUORIL_ERR_PROTOCOL);
     auto* out = static_cast<unsigned char*>(page);
     std::memset(out, 0, kDeviceLogPageSize);
