@@ -1,5 +1,6 @@
 #include "devices/CIcmpPing.h"
 
+#include <QLoggingCategory>
 #include <QMutex>
 
 #include <arpa/inet.h>
@@ -10,8 +11,13 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
+
+// The ping's transcript (what was sent, what answered, the statistics) goes to this debug
+// category, off unless enabled: it is diagnostic only.
+Q_LOGGING_CATEGORY(lcPing, "pelk.devices.ping", QtInfoMsg)
 
 namespace {
 
@@ -90,9 +96,20 @@ bool CIcmpPing::SendEcho(const QString& host, int timeoutMs)
 {
     if (host.trimmed().isEmpty() || timeoutMs <= 0)
         return false;
+    const QByteArray name = host.trimmed().toUtf8();
     sockaddr_in target {};
-    if (!ResolveIpv4(host.trimmed().toUtf8(), target))
+    if (!ResolveIpv4(name, target)) {
+        qCDebug(lcPing).noquote() << "Ping request could not find host " + host + ". Please check the name and try again.";
         return false;
+    }
+    char addressText[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &target.sin_addr, addressText, sizeof addressText);
+    const QString address = QString::fromLatin1(addressText);
+    in_addr dotted {};
+    if (inet_pton(AF_INET, name.constData(), &dotted) == 1)
+        qCDebug(lcPing).noquote() << "Pinging " + host + " with 32 bytes of data:";
+    else
+        qCDebug(lcPing).noquote() << "Pinging " + host + " [" + address + "] with 32 bytes of data:";
 
     // A datagram ICMP socket needs no privilege where the system grants it; the kernel then
     // owns the identifier and hands us only our own replies, without an IP header.
@@ -102,16 +119,23 @@ bool CIcmpPing::SendEcho(const QString& host, int timeoutMs)
         datagram = false;
         fd = ::socket(AF_INET, SOCK_RAW, IPPROTO_ICMP);
     }
-    if (fd < 0)
+    if (fd < 0) {
+        qCDebug(lcPing).noquote() << "Create socket error";
         return false;
+    }
     CSocketCloser closer(fd);
 
     timeval tv {};
     tv.tv_sec = timeoutMs / 1000;
     tv.tv_usec = (timeoutMs % 1000) * 1000;
-    if (setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0
-        || setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv) != 0)
+    if (setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) {
+        qCDebug(lcPing).noquote() << "failed to set recv timeout: " + QString::number(errno);
         return false;
+    }
+    if (setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv) != 0) {
+        qCDebug(lcPing).noquote() << "failed to set send timeout: " + QString::number(errno);
+        return false;
+    }
 
     const uint16_t identifier = static_cast<uint16_t>(getpid() & 0xffff);
     const uint16_t sequence = 0;
@@ -127,17 +151,45 @@ bool CIcmpPing::SendEcho(const QString& host, int timeoutMs)
     packet[2] = static_cast<unsigned char>(sum >> 8);
     packet[3] = static_cast<unsigned char>(sum & 0xff);
 
-    if (::sendto(fd, packet, sizeof packet, 0, reinterpret_cast<const sockaddr*>(&target), sizeof target) < 0)
+    const auto sent = std::chrono::steady_clock::now();
+    if (::sendto(fd, packet, sizeof packet, 0, reinterpret_cast<const sockaddr*>(&target), sizeof target) < 0) {
+        qCDebug(lcPing).noquote() << "Destination host unreachable.";
         return false;
+    }
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    // The statistics close the transcript after an answer or a time-out.
+    const auto statistics = [&address](bool answered) {
+        qCDebug(lcPing).noquote() << "Ping statistics for " + address + ":";
+        qCDebug(lcPing).noquote() << QStringLiteral("\tPackets: Sent = 1, Received = %1, Lost = %2 (%3% loss),")
+                                         .arg(answered ? 1 : 0)
+                                         .arg(answered ? 0 : 1)
+                                         .arg(answered ? 0 : 100);
+        return answered;
+    };
+    const auto answer = [&](const sockaddr_in& from, ssize_t dataBytes) {
+        char fromText[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &from.sin_addr, fromText, sizeof fromText);
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent).count();
+        const QString time = elapsed > 0 ? QStringLiteral(" time=%1ms").arg(elapsed) : QStringLiteral(" time<1 ms");
+        qCDebug(lcPing).noquote() << QStringLiteral("Replay from %1: bytes=%2").arg(QString::fromLatin1(fromText)).arg(dataBytes)
+                + time;
+        return statistics(true);
+    };
+
+    const auto deadline = sent + std::chrono::milliseconds(timeoutMs);
     unsigned char buffer[1024];
     while (std::chrono::steady_clock::now() < deadline) {
         sockaddr_in from {};
         socklen_t fromLength = sizeof from;
         const ssize_t got = ::recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
-        if (got < 0)
-            return false; // time-out or error: no answer
+        if (got < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                break;
+            qCDebug(lcPing).noquote() << "Failed to call recvfrom";
+            qCDebug(lcPing).noquote() << "error code:" + QString::number(errno);
+            return false;
+        }
         const unsigned char* icmp = buffer;
         ssize_t icmpLength = got;
         if (!datagram) {
@@ -156,7 +208,7 @@ bool CIcmpPing::SendEcho(const QString& host, int timeoutMs)
         const uint16_t gotSeq = static_cast<uint16_t>(icmp[6] << 8 | icmp[7]);
         if (icmp[0] == 0 && (datagram || gotId == identifier) && gotSeq == sequence
             && from.sin_addr.s_addr == target.sin_addr.s_addr)
-            return true;
+            return answer(from, icmpLength - 8);
         if (icmp[0] == 11 && !datagram && icmpLength >= 8 + 20 + 8) {
             // Time exceeded quotes our request after its own header.
             const unsigned char* quoted = icmp + 8;
@@ -165,9 +217,10 @@ bool CIcmpPing::SendEcho(const QString& host, int timeoutMs)
                 const unsigned char* request = quoted + quotedHeader;
                 if (static_cast<uint16_t>(request[4] << 8 | request[5]) == identifier
                     && static_cast<uint16_t>(request[6] << 8 | request[7]) == sequence)
-                    return true;
+                    return answer(from, icmpLength - 8);
             }
         }
     }
-    return false;
+    qCDebug(lcPing).noquote() << "Request time out.";
+    return statistics(false);
 }

@@ -3,7 +3,8 @@
 // The echo goes out through an unprivileged datagram ICMP socket where the system allows it
 // (net.ipv4.ping_group_range), else through a raw socket where the process may open one;
 // with neither, the host counts as not answering. Names are resolved with getaddrinfo.
-// Tests replace the whole probe with SetProbe so no packet leaves the machine.
+// Tests replace the whole probe with SetProbe so no packet leaves the machine. A transcript of
+// each echo (target, answer, statistics) goes to the debug category "pelk.devices.ping".
 #pragma once
 
 #include <QString>
