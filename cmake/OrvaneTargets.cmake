@@ -104,3 +104,22 @@ function(orvane_client_part name)
   target_link_libraries(${name} PUBLIC Qt6::Core ${ARG_LIBS})
   set_property(GLOBAL APPEND PROPERTY ORVANE_CLIENT_PARTS ${name})
 endfunction()
+
+# A Google Benchmark program (never registered with CTest); nothing is built when ORVANE_BENCH
+# is off. DEPENDS names targets the benchmark starts at run time (such as devicesim), built
+# first when they exist in this tree.
+function(orvane_add_bench name)
+  if(NOT ORVANE_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${ARG_SOURCES})
+  orvane_warnings(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  foreach(dependency IN LISTS ARG_DEPENDS)
+    if(TARGET ${dependency})
+      add_dependencies(${name} ${dependency})
+    endif()
+  endforeach()
+endfunction()
