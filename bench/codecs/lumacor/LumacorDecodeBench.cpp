@@ -1,5 +1,6 @@
 // Decoding speed of Lumacor against libavcodec's mpeg4 decoder (one thread) on the
 // same FFmpeg-made streams, reported in frames per second and as a ratio.
+#include "CLumacorBuffers.h"
 #include "Mpeg4Streams.h"
 #include "Lumacor.h"
 
@@ -44,50 +45,20 @@ std::vector<Sequence>& Sequences()
     return sequences;
 }
 
-struct Buffer {
-    std::vector<uint8_t> y, u, v;
-    int32_t flag = 0;
-};
-
-std::vector<Buffer> MakeBuffers(const Sequence& s)
-{
-    const size_t stride = static_cast<size_t>(s.width) + 64;
-    const size_t edgedHeight = 16 * (static_cast<size_t>(s.height + 15) / 16 + 4);
-    std::vector<Buffer> buffers(3);
-    for (Buffer& b : buffers) {
-        b.y.resize(15 + stride * edgedHeight);
-        b.u.resize(15 + stride / 2 * edgedHeight / 2);
-        b.v.resize(b.u.size());
-    }
-    return buffers;
-}
-
-void DecodeSequenceWithLumacor(const Sequence& s, std::vector<Buffer>& buffers)
+void DecodeSequenceWithLumacor(const Sequence& s, CLumacorBuffers& buffers)
 {
     {
         MP4_Dec_OpenParam param = {s.width, s.height};
         void* handle = MP4_Dec_Open(&param);
         for (const auto& packet : s.packets) {
-            Buffer* target = &buffers[0];
-            for (Buffer& b : buffers) {
-                if (b.flag == 0) {
-                    target = &b;
-                    break;
-                }
-            }
-            MP4_Dec_Picture picture{};
-            picture.yBase = target->y.data();
-            picture.uBase = target->u.data();
-            picture.vBase = target->v.data();
-            picture.referenceFlag = &target->flag;
+            const int free = buffers.FirstFree();
+            MP4_Dec_Picture picture = buffers.Picture(free < 0 ? 0 : free);
             MP4_Dec_Input input{&picture, packet.data(), static_cast<int32_t>(packet.size()), 0, 0, 0};
             MP4_Dec_Output output{};
             benchmark::DoNotOptimize(MP4_Dec_Decode(handle, &input, &output));
         }
         MP4_Dec_Close(handle);
-        for (Buffer& b : buffers) {
-            b.flag = 0;
-        }
+        buffers.ReleaseAll();
     }
 }
 
@@ -95,7 +66,7 @@ void DecodeWithLumacor(benchmark::State& state, int32_t initFlags)
 {
     const Sequence& s = Sequences()[static_cast<size_t>(state.range(0))];
     MP4_Dec_Init(initFlags);
-    std::vector<Buffer> buffers = MakeBuffers(s);
+    CLumacorBuffers buffers(s.width, s.height);
     for (auto _ : state) {
         DecodeSequenceWithLumacor(s, buffers);
     }
@@ -165,7 +136,7 @@ void PrintPairedRatios()
     std::printf("\nframes per second (thread time, decoders taking turns), Lumacor with SSE2 against "
                 "libavcodec mpeg4 on one thread:\n");
     for (const Sequence& s : Sequences()) {
-        std::vector<Buffer> buffers = MakeBuffers(s);
+        CLumacorBuffers buffers(s.width, s.height);
         DecodeSequenceWithLumacor(s, buffers); // warm-up
         DecodeSequenceWithLibavcodec(s);
         double lumacor = 0;

@@ -5,42 +5,22 @@
 #include <cstring>
 
 CLumacorRunner::CLumacorRunner(int width, int height, int buffers)
+    : m_buffers(width, height, buffers)
 {
     MP4_Dec_OpenParam param = {width, height};
     m_handle = MP4_Dec_Open(&param);
-    const int w = width == 0 ? 1920 : width;
-    const int h = height == 0 ? 1088 : height;
-    const size_t stride = static_cast<size_t>(w) + 64;
-    const size_t edgedHeight = 16 * (static_cast<size_t>(h + 15) / 16 + 4);
-    m_buffers.resize(static_cast<size_t>(buffers));
-    m_flags.assign(static_cast<size_t>(buffers), 0);
-    for (Buffer& b : m_buffers) {
-        b.y.assign(15 + stride * edgedHeight, 0);
-        b.u.assign(15 + stride / 2 * edgedHeight / 2, 0);
-        b.v.assign(15 + stride / 2 * edgedHeight / 2, 0);
-    }
 }
 
 CLumacorRunner::~CLumacorRunner() { MP4_Dec_Close(m_handle); }
 
 int CLumacorRunner::Decode(const std::vector<uint8_t>& packet, Picture* out, int flags, uint8_t* quantMap)
 {
-    int index = m_forced;
+    const int index = m_forced >= 0 ? m_forced : m_buffers.FirstFree();
     m_forced = -1;
-    for (size_t i = 0; index < 0 && i < m_buffers.size(); ++i) {
-        if (m_flags[i] == 0) {
-            index = static_cast<int>(i);
-        }
-    }
     if (index < 0) {
         return -100; // the decoder holds every buffer: a protocol fault
     }
-    Buffer& b = m_buffers[static_cast<size_t>(index)];
-    MP4_Dec_Picture picture{};
-    picture.yBase = b.y.data();
-    picture.uBase = b.u.data();
-    picture.vBase = b.v.data();
-    picture.referenceFlag = &m_flags[static_cast<size_t>(index)];
+    MP4_Dec_Picture picture = m_buffers.Picture(index);
     picture.tag = 1000 + m_calls++;
     picture.quantMap = quantMap;
     MP4_Dec_Input input{};

@@ -2,6 +2,7 @@
 // out as the decoder documents them, following the reference-flag protocol.
 #pragma once
 
+#include "CLumacorBuffers.h"
 #include "Mpeg4Streams.h"
 
 #include <cstdint>
@@ -19,19 +20,15 @@ public:
     int Decode(const std::vector<uint8_t>& packet, Picture* out, int flags = 0, uint8_t* quantMap = nullptr);
     std::vector<Picture> DecodeAll(const std::vector<std::vector<uint8_t>>& packets);
     void* Handle() const { return m_handle; }
-    int32_t Flag(int index) const { return m_flags[static_cast<size_t>(index)]; }
+    int32_t Flag(int index) const { return m_buffers.Flag(index); }
     int LastBuffer() const { return m_lastBuffer; }
     int32_t LastTag() const { return m_lastTag; }
     // Use this buffer for the next call instead of the first free one.
     void ForceBuffer(int index) { m_forced = index; }
 
 private:
-    struct Buffer {
-        std::vector<uint8_t> y, u, v;
-    };
     void* m_handle = nullptr;
-    std::vector<Buffer> m_buffers;
-    std::vector<int32_t> m_flags;
+    CLumacorBuffers m_buffers;
     int m_lastBuffer = -1;
     int32_t m_lastTag = -1;
     int m_forced = -1;

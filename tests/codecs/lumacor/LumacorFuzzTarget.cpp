@@ -1,6 +1,7 @@
 // libFuzzer target over MP4_Dec_Decode: the input is fed as one stream, call after
 // call, into caller buffers of exactly the documented size, with the watermark
 // reader and the quantiser map switched on.
+#include "CLumacorBuffers.h"
 #include "Lumacor.h"
 
 #include <cstddef>
@@ -35,33 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     MP4_Dec_WaterMark_Start(handle);
-    const size_t stride = kWidth + 64;
-    const size_t edgedHeight = 16 * ((kHeight + 15) / 16 + 4);
-    struct Buffer {
-        std::vector<uint8_t> y, u, v;
-        int32_t flag = 0;
-    };
-    Buffer buffers[3];
-    for (Buffer& b : buffers) {
-        b.y.resize(15 + stride * edgedHeight);
-        b.u.resize(15 + stride / 2 * edgedHeight / 2);
-        b.v.resize(b.u.size());
-    }
+    CLumacorBuffers buffers(kWidth, kHeight);
     std::vector<uint8_t> quantMap(static_cast<size_t>((kWidth / 16 + 1) * (kHeight / 16)));
     size_t offset = 0;
     for (int call = 0; call < 64 && offset < size; ++call) {
-        Buffer* target = &buffers[0];
-        for (Buffer& b : buffers) {
-            if (b.flag == 0) {
-                target = &b;
-                break;
-            }
-        }
-        MP4_Dec_Picture picture{};
-        picture.yBase = target->y.data();
-        picture.uBase = target->u.data();
-        picture.vBase = target->v.data();
-        picture.referenceFlag = &target->flag;
+        const int free = buffers.FirstFree();
+        MP4_Dec_Picture picture = buffers.Picture(free < 0 ? 0 : free);
         picture.quantMap = quantMap.data();
         MP4_Dec_Input input{};
         input.picture = &picture;
