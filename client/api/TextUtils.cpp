@@ -179,6 +179,11 @@ QString GetTipText(int code, int result)
     }
 }
 
+QString GetTipText(const ModuleMessage& message)
+{
+    return GetTipText(message.code, message.result);
+}
+
 namespace {
 
 const char* const kProcessCommands[] = {

@@ -6,6 +6,8 @@
 #ifndef PELK_TEXT_UTILS_H
 #define PELK_TEXT_UTILS_H
 
+#include "api/ModuleMessage.h"
+
 #include <QString>
 
 #include <cstddef>
@@ -93,6 +95,8 @@ QString PrefixText(const char* prefix, const QString& text);
 // The translation key that describes a failed playback or download, by the module message's
 // code and result; empty for codes that have none.
 QString GetTipText(int code, int result);
+// The same for a module message: its code (bytes 0-3) and result (bytes 12-15).
+QString GetTipText(const ModuleMessage& message);
 
 // Texts of the process-control commands (0 start, 1 pause, 2 resume, 3 quit, 4 restart), each
 // ending in a line feed. An unknown code leaves `text` unchanged; an unknown text leaves

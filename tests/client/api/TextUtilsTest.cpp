@@ -112,8 +112,14 @@ TEST(TextUtils, TipTexts)
         {404, 3, ""},
         {0, 0, ""},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(GetTipText(c.code, c.result), QString::fromLatin1(c.text)) << c.code << ' ' << c.result;
+        ModuleMessage message;
+        message.code = c.code;
+        message.result = c.result;
+        message.SetInt(16, 3); // payload values play no part
+        EXPECT_EQ(GetTipText(message), QString::fromLatin1(c.text)) << c.code << ' ' << c.result;
+    }
 }
 
 TEST(TextUtils, ChannelKeys)
