@@ -18,6 +18,11 @@ CDeviceSimulator::~CDeviceSimulator()
     Stop();
 }
 
+bool CDeviceSimulator::Built()
+{
+    return QFileInfo::exists(ProgramPath());
+}
+
 QString CDeviceSimulator::ProgramPath()
 {
     const QByteArray forced = qgetenv("ORVANE_DEVICESIM");

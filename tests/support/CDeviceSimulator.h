@@ -10,6 +10,8 @@
 // on the same ports.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -54,6 +56,8 @@ public:
 
     // The devicesim program beside the running test, or ORVANE_DEVICESIM when set.
     static QString ProgramPath();
+    // True when that program exists; tests that need it skip otherwise (REQUIRE_SIMULATOR).
+    static bool Built();
     // A TCP (or UDP) port on 127.0.0.1 nobody listens on right now.
     static int FreePort(bool udp = false);
 
@@ -68,3 +72,10 @@ private:
     int m_searchPort = 0;
     QString m_output;
 };
+
+// Skips the running test when devicesim is not built in this tree.
+#define REQUIRE_SIMULATOR()                                                                        \
+    do {                                                                                           \
+        if (!CDeviceSimulator::Built())                                                            \
+            GTEST_SKIP() << "devicesim is not built in this tree";                                 \
+    } while (0)

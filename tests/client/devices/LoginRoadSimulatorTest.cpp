@@ -22,7 +22,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QFileInfo>
 
 #include <chrono>
 #include <condition_variable>
@@ -91,8 +90,7 @@ class LoginRoad : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFileInfo::exists(CDeviceSimulator::ProgramPath()))
-            GTEST_SKIP() << "devicesim is not built in this tree";
+        REQUIRE_SIMULATOR();
         ASSERT_TRUE(m_base.IsValid());
         ASSERT_TRUE(m_sim.Start()) << m_sim.Output().toStdString();
         CIcmpPing::SetProbe([](const QString&, int) { return true; });

@@ -2,6 +2,7 @@
 // never move forward, and one that never runs out of files. Both searches must end.
 #include "devices/CZeltConnect.h"
 
+#include "CFakeQuorilDevice.h"
 #include "CTempBaseFolder.h"
 #include "CWireReader.h"
 #include "CWireWriter.h"
@@ -11,11 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <QThread>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -33,93 +29,39 @@ class CScriptedDevice {
 public:
     using Files = std::function<std::vector<QuorilFileRecord>(int request)>;
 
-    explicit CScriptedDevice(Files files) : m_files(std::move(files))
+    explicit CScriptedDevice(Files files)
+        : m_device([this, files](CFakeQuorilDevice::Peer& peer) { Serve(peer, files); })
     {
-        m_listener = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(m_listener, 1);
-        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size);
-        m_port = ntohs(address.sin_port);
-        m_thread = std::thread([this] { Serve(); });
     }
-    ~CScriptedDevice()
-    {
-        m_done = true;
-        shutdown(m_listener, SHUT_RDWR);
-        close(m_listener);
-        const int fd = m_fd.exchange(-1);
-        if (fd >= 0)
-            shutdown(fd, SHUT_RDWR);
-        m_thread.join();
-    }
-    uint16_t Port() const { return m_port; }
+    uint16_t Port() const { return m_device.Port(); }
     int Searches() const { return m_searches.load(); }
 
 private:
-    bool ReadAll(int fd, unsigned char* at, size_t size)
+    void Serve(CFakeQuorilDevice::Peer& peer, const Files& files)
     {
-        while (size > 0) {
-            const ssize_t got = recv(fd, at, size, 0);
-            if (got <= 0)
-                return false;
-            at += got;
-            size -= static_cast<size_t>(got);
-        }
-        return true;
-    }
-    bool Read(int fd, FrameHeader& header, Bytes& payload)
-    {
-        unsigned char head[kHeaderSize];
-        if (!ReadAll(fd, head, sizeof head) || ParseHeader(head, sizeof head, header) != 0)
-            return false;
-        payload.resize(header.length);
-        return header.length == 0 || ReadAll(fd, payload.data(), payload.size());
-    }
-    void Write(int fd, const Bytes& bytes) { (void)!send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
-
-    void Serve()
-    {
-        const int fd = accept(m_listener, nullptr, nullptr);
-        if (fd < 0)
+        QuorilDeviceInfo info {};
+        info.analogChannels = 1;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&info);
+        if (!peer.Handshake(Bytes(bytes, bytes + sizeof info)))
             return;
-        m_fd = fd;
         FrameHeader header;
         Bytes payload;
-        if (Read(fd, header, payload) && header.type == kHello) {
-            Write(fd, BuildMessage(kChallenge, 0, Bytes(kNonceSize, 1)));
-            if (Read(fd, header, payload) && header.type == kAuth) {
-                QuorilDeviceInfo info {};
-                info.analogChannels = 1;
-                Write(fd, BuildMessage(kAuth | kReplyBit, header.sequence, CWireWriter().I32(0).Raw(&info, sizeof info).Take()));
-                while (!m_done && Read(fd, header, payload)) {
-                    if (header.type == kFindFile) {
-                        const auto files = m_files(m_searches.fetch_add(1));
-                        CWireWriter reply;
-                        reply.I32(0).U32(static_cast<uint32_t>(files.size()));
-                        for (const QuorilFileRecord& file : files)
-                            reply.Raw(&file, sizeof file);
-                        Write(fd, BuildMessage(kFindFile | kReplyBit, header.sequence, reply.Take()));
-                    } else {
-                        Write(fd, BuildMessage(header.type | kReplyBit, header.sequence, CWireWriter().I32(0).Take()));
-                    }
-                }
+        while (peer.Read(header, payload)) {
+            if (header.type == kFindFile) {
+                const auto found = files(m_searches.fetch_add(1));
+                CWireWriter reply;
+                reply.I32(0).U32(static_cast<uint32_t>(found.size()));
+                for (const QuorilFileRecord& file : found)
+                    reply.Raw(&file, sizeof file);
+                peer.Write(BuildMessage(kFindFile | kReplyBit, header.sequence, reply.Take()));
+            } else {
+                peer.Write(BuildMessage(header.type | kReplyBit, header.sequence, CWireWriter().I32(0).Take()));
             }
         }
-        if (m_fd.exchange(-1) >= 0)
-            close(fd);
     }
 
-    Files m_files;
-    int m_listener = -1;
-    std::atomic<int> m_fd{-1};
-    uint16_t m_port = 0;
-    std::atomic<bool> m_done{false};
     std::atomic<int> m_searches{0};
-    std::thread m_thread;
+    CFakeQuorilDevice m_device; // last: its thread runs Serve until the device goes away
 };
 
 // 64 files that all end `endSecond` seconds after 2026-03-14 08:00:00.

@@ -5,7 +5,9 @@
 
 #include "storage/RecordFileItem.h"
 
+#include "CCallbackRecorder.h"
 #include "CDeviceSimulator.h"
+#include "CQuorilFrameLog.h"
 #include "CTempBaseFolder.h"
 #include "Quoril.h"
 #include "QuorilWire.h"
@@ -20,57 +22,16 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <vector>
 
 namespace {
 
-constexpr auto kPatience = std::chrono::seconds(40);
-
-class CWaiter {
-public:
-    template <typename Change>
-    void Note(Change change)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        change();
-        m_changed.notify_all();
-    }
-    template <typename Pred>
-    bool WaitFor(Pred pred)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, kPatience, pred);
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-};
-
-struct FrameLog {
-    CWaiter waiter;
-    int valid = 0;
-    int malformed = 0;
-    std::atomic<bool> stopped{false};
-    std::atomic<int> afterStop{0};
-    static void OnData(int, int dataType, const unsigned char* data, int length, void* user)
-    {
-        auto* log = static_cast<FrameLog*>(user);
-        if (log->stopped)
-            ++log->afterStop;
-        quoril::wire::FrameInfo info;
-        const bool ok = dataType == QUORIL_DATA_FRAME && length > 0
-            && quoril::wire::ParseFrameHeader(data, static_cast<size_t>(length), info)
-            && info.headerSize + info.payloadLength == static_cast<size_t>(length);
-        log->waiter.Note([&] { ++(ok ? log->valid : log->malformed); });
-    }
-};
+constexpr int kPatienceMs = 40000;
 
 struct SearchLog {
-    CWaiter waiter;
+    CCallbackRecorder waiter{kPatienceMs};
     int answers = 0;
     int failures = 0;
     std::vector<RecordFileEntry> entries;
@@ -87,7 +48,7 @@ struct SearchLog {
 };
 
 struct TransferLog {
-    CWaiter waiter;
+    CCallbackRecorder waiter{kPatienceMs};
     int total = 0;
     int done = 0;
     bool finished = false;
@@ -114,8 +75,7 @@ class ZeltConnectOperations : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFileInfo::exists(CDeviceSimulator::ProgramPath()))
-            GTEST_SKIP() << "devicesim is not built in this tree";
+        REQUIRE_SIMULATOR();
         ASSERT_TRUE(m_base.IsValid());
         ASSERT_TRUE(m_sim.Start()) << m_sim.Output().toStdString();
         m_connection = std::make_unique<CZeltConnect>();
@@ -158,11 +118,11 @@ protected:
 
 TEST_F(ZeltConnectOperations, LiveFramesReachTheCallerUntilTheStreamStops)
 {
-    FrameLog log;
-    const int stream = m_connection->ConnectChanel(m_login, 1, 0, nullptr, &FrameLog::OnData, &log);
+    CQuorilFrameLog log;
+    const int stream = m_connection->ConnectChanel(m_login, 1, 0, nullptr, &CQuorilFrameLog::OnData, &log);
     ASSERT_GT(stream, 0);
     EXPECT_TRUE(m_connection->MakeKeyFrame(m_login, 1, 0));
-    ASSERT_TRUE(log.waiter.WaitFor([&] { return log.valid >= 10; }));
+    ASSERT_TRUE(log.recorder.WaitFor([&] { return log.frames.size() >= 10; }));
     ASSERT_TRUE(m_connection->DisconnectChanel(stream, m_login, 1));
     log.stopped = true;
     ISocketInterFace::StreamCallbackEntry entry;
@@ -171,7 +131,7 @@ TEST_F(ZeltConnectOperations, LiveFramesReachTheCallerUntilTheStreamStops)
     EXPECT_EQ(log.afterStop.load(), 0);
     EXPECT_EQ(log.malformed, 0);
     // A channel the device does not have gives no stream and no callback entry.
-    EXPECT_EQ(m_connection->ConnectChanel(m_login, 99, 0, nullptr, &FrameLog::OnData, &log), 0);
+    EXPECT_EQ(m_connection->ConnectChanel(m_login, 99, 0, nullptr, &CQuorilFrameLog::OnData, &log), 0);
 }
 
 TEST_F(ZeltConnectOperations, ConfigurationRoundTripWithMappedAndRawResults)

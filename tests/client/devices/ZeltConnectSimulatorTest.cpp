@@ -10,7 +10,6 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 
 #include <chrono>
 #include <condition_variable>
@@ -69,8 +68,7 @@ class ZeltConnectSim : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFileInfo::exists(CDeviceSimulator::ProgramPath()))
-            GTEST_SKIP() << "devicesim is not built in this tree";
+        REQUIRE_SIMULATOR();
         ASSERT_TRUE(m_base.IsValid());
         ASSERT_TRUE(m_sim.Start()) << m_sim.Output().toStdString();
         m_connection = std::make_unique<CZeltConnect>();

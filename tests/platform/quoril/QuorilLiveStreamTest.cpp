@@ -1,3 +1,4 @@
+#include "CQuorilFrameLog.h"
 #include "QuorilTestSupport.h"
 #include "QuorilWire.h"
 
@@ -8,42 +9,6 @@
 #include <vector>
 
 using namespace quoril::wire;
-
-namespace {
-
-struct FrameLog {
-    CCallbackRecorder recorder;
-    std::vector<FrameInfo> frames;
-    int malformed = 0;
-    std::atomic<bool> stopped{false};
-    std::atomic<int> afterStop{0};
-
-    static void OnData(int, int dataType, const unsigned char* data, int length, void* user)
-    {
-        auto* log = static_cast<FrameLog*>(user);
-        if (log->stopped)
-            ++log->afterStop;
-        FrameInfo info;
-        const bool valid = dataType == QUORIL_DATA_FRAME && length > 0 &&
-                           ParseFrameHeader(data, static_cast<size_t>(length), info) &&
-                           info.headerSize + info.payloadLength == static_cast<size_t>(length);
-        log->recorder.Note([&] {
-            if (valid)
-                log->frames.push_back(info);
-            else
-                ++log->malformed;
-        });
-    }
-    size_t VideoCount()
-    {
-        size_t count = 0;
-        for (const FrameInfo& frame : frames)
-            count += frame.kind != kAudioFrameKind;
-        return count;
-    }
-};
-
-} // namespace
 
 using QuorilLiveStream = QuorilSimulatorSuite;
 
@@ -60,10 +25,10 @@ TEST_F(QuorilLiveStream, MainAndSubStreamFramesCarryValidHeaders)
     ASSERT_GT(login.Handle(), 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stream);
-        FrameLog log;
+        CQuorilFrameLog log;
         const int play = Quoril_RealPlay(login.Handle(), 1, c.stream);
         ASSERT_GT(play, 0);
-        ASSERT_EQ(Quoril_SetRealDataCallback(play, &FrameLog::OnData, &log), 1);
+        ASSERT_EQ(Quoril_SetRealDataCallback(play, &CQuorilFrameLog::OnData, &log), 1);
         ASSERT_TRUE(log.recorder.WaitFor([&] { return log.VideoCount() >= 30; }));
         EXPECT_EQ(Quoril_StopRealPlay(play), 1);
 
@@ -92,10 +57,10 @@ TEST_F(QuorilLiveStream, NoCallbackRunsOnceStopHasReturned)
 {
     CScopedLogin login(Sim().Port());
     ASSERT_GT(login.Handle(), 0);
-    FrameLog log;
+    CQuorilFrameLog log;
     const int play = Quoril_RealPlay(login.Handle(), 0, 0);
     ASSERT_GT(play, 0);
-    ASSERT_EQ(Quoril_SetRealDataCallback(play, &FrameLog::OnData, &log), 1);
+    ASSERT_EQ(Quoril_SetRealDataCallback(play, &CQuorilFrameLog::OnData, &log), 1);
     ASSERT_TRUE(log.recorder.WaitFor([&] { return log.frames.size() >= 5; }));
     ASSERT_EQ(Quoril_StopRealPlay(play), 1);
     log.stopped = true;
@@ -177,10 +142,10 @@ TEST_F(QuorilLiveStream, KeyFrameRequestBringsAKeyFrameAtOnce)
 {
     CScopedLogin login(Sim().Port());
     ASSERT_GT(login.Handle(), 0);
-    FrameLog log;
+    CQuorilFrameLog log;
     const int play = Quoril_RealPlay(login.Handle(), 2, 0);
     ASSERT_GT(play, 0);
-    ASSERT_EQ(Quoril_SetRealDataCallback(play, &FrameLog::OnData, &log), 1);
+    ASSERT_EQ(Quoril_SetRealDataCallback(play, &CQuorilFrameLog::OnData, &log), 1);
     // Wait until the loop is past its first key frame.
     ASSERT_TRUE(log.recorder.WaitFor([&] { return log.VideoCount() >= 3; }));
     size_t before;

@@ -1,5 +1,6 @@
 // A peer that speaks the protocol badly: every damaged answer must end in an error code,
 // never in a crash, a hang or a buffer overrun (the ASan build runs these too).
+#include "CFakeQuorilDevice.h"
 #include "CWireReader.h"
 #include "CWireWriter.h"
 #include "QuorilTestSupport.h"
@@ -20,89 +21,6 @@ using namespace quoril::wire;
 
 namespace {
 
-// One TCP connection on a loopback port, served by a script on its own thread.
-class CFakeDevice
-{
-public:
-    struct Peer {
-        int fd;
-        bool Read(FrameHeader& header, Bytes& payload)
-        {
-            unsigned char head[kHeaderSize];
-            if (!ReadAll(head, sizeof head) || ParseHeader(head, sizeof head, header) != 0)
-                return false;
-            payload.resize(header.length);
-            return header.length == 0 || ReadAll(payload.data(), payload.size());
-        }
-        void Write(const Bytes& bytes) { (void)!send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
-        bool ReadAll(unsigned char* at, size_t size)
-        {
-            while (size > 0) {
-                const ssize_t got = recv(fd, at, size, 0);
-                if (got <= 0)
-                    return false;
-                at += got;
-                size -= static_cast<size_t>(got);
-            }
-            return true;
-        }
-        // Answers Hello and Auth as a device that lets everyone in.
-        bool Handshake()
-        {
-            FrameHeader header;
-            Bytes payload;
-            if (!Read(header, payload) || header.type != kHello)
-                return false;
-            Write(BuildMessage(kChallenge, 0, Bytes(kNonceSize, 1)));
-            if (!Read(header, payload) || header.type != kAuth)
-                return false;
-            Write(BuildMessage(kAuth | kReplyBit, header.sequence,
-                               CWireWriter().I32(0).Raw(Bytes(sizeof(QuorilDeviceInfo), 'x')).Take()));
-            return true;
-        }
-    };
-    using Script = std::function<void(Peer&)>;
-
-    explicit CFakeDevice(Script script)
-    {
-        m_listener = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(m_listener, 1);
-        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size);
-        m_port = ntohs(address.sin_port);
-        m_thread = std::thread([this, script] {
-            const int fd = accept(m_listener, nullptr, nullptr);
-            if (fd < 0)
-                return;
-            Peer peer{fd};
-            script(peer);
-            // Hold the line until the test is done, unless the script closed it.
-            char sink[256];
-            while (!m_done && recv(fd, sink, sizeof sink, MSG_DONTWAIT) != 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            close(fd);
-        });
-    }
-    ~CFakeDevice()
-    {
-        m_done = true;
-        shutdown(m_listener, SHUT_RDWR);
-        close(m_listener);
-        m_thread.join();
-    }
-    uint16_t Port() const { return m_port; }
-
-private:
-    int m_listener = -1;
-    uint16_t m_port = 0;
-    std::atomic<bool> m_done{false};
-    std::thread m_thread;
-};
-
 int Login(uint16_t port, int& error)
 {
     EnsureQuorilInitialised();
@@ -111,9 +29,9 @@ int Login(uint16_t port, int& error)
 }
 
 // A script that logs in, then answers the first request with `reply(sequence)`.
-CFakeDevice::Script AnswerWith(std::function<Bytes(uint32_t sequence)> reply)
+CFakeQuorilDevice::Script AnswerWith(std::function<Bytes(uint32_t sequence)> reply)
 {
-    return [reply](CFakeDevice::Peer& peer) {
+    return [reply](CFakeQuorilDevice::Peer& peer) {
         if (!peer.Handshake())
             return;
         FrameHeader header;
@@ -169,7 +87,7 @@ TEST(QuorilMisbehavingPeer, DamagedConfigurationRepliesGiveErrors)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CFakeDevice device(AnswerWith(c.reply));
+        CFakeQuorilDevice device(AnswerWith(c.reply));
         int error = 0;
         const int login = Login(device.Port(), error);
         ASSERT_GT(login, 0) << error;
@@ -197,7 +115,7 @@ TEST(QuorilMisbehavingPeer, DamagedSearchRepliesGiveErrors)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Bytes fields = c.fields;
-        CFakeDevice device(AnswerWith([fields](uint32_t s) { return Reply(kFindFile, s, CWireWriter().I32(0).Raw(fields).Take()); }));
+        CFakeQuorilDevice device(AnswerWith([fields](uint32_t s) { return Reply(kFindFile, s, CWireWriter().I32(0).Raw(fields).Take()); }));
         int error = 0;
         const int login = Login(device.Port(), error);
         ASSERT_GT(login, 0);
@@ -218,7 +136,7 @@ TEST(QuorilMisbehavingPeer, DamagedDeviceLogPagesGiveErrors)
         CWireWriter().U32(2).Raw(Bytes(160, 0)).Take(),
     };
     for (const Bytes& body : fields) {
-        CFakeDevice device(AnswerWith([body](uint32_t s) { return Reply(kDeviceLog, s, CWireWriter().I32(0).Raw(body).Take()); }));
+        CFakeQuorilDevice device(AnswerWith([body](uint32_t s) { return Reply(kDeviceLog, s, CWireWriter().I32(0).Raw(body).Take()); }));
         int error = 0;
         const int login = Login(device.Port(), error);
         ASSERT_GT(login, 0);
@@ -234,37 +152,37 @@ TEST(QuorilMisbehavingPeer, DamagedHandshakesFailTheLogin)
 {
     struct Case {
         const char* name;
-        CFakeDevice::Script script;
+        CFakeQuorilDevice::Script script;
         int expected;
     };
-    auto readHello = [](CFakeDevice::Peer& peer) {
+    auto readHello = [](CFakeQuorilDevice::Peer& peer) {
         FrameHeader header;
         Bytes payload;
         return peer.Read(header, payload);
     };
     const Case cases[] = {
         {"short nonce",
-         [=](CFakeDevice::Peer& peer) {
+         [=](CFakeQuorilDevice::Peer& peer) {
              if (readHello(peer))
                  peer.Write(BuildMessage(kChallenge, 0, Bytes(8, 1)));
          },
          QUORIL_ERR_PROTOCOL},
         {"wrong message instead of the challenge",
-         [=](CFakeDevice::Peer& peer) {
+         [=](CFakeQuorilDevice::Peer& peer) {
              if (readHello(peer))
                  peer.Write(BuildMessage(kAlarm, 0, Bytes(kNonceSize, 1)));
          },
          QUORIL_ERR_PROTOCOL},
         {"garbage",
-         [=](CFakeDevice::Peer& peer) {
+         [=](CFakeQuorilDevice::Peer& peer) {
              if (readHello(peer))
                  peer.Write(Bytes(64, 0x5A));
          },
          QUORIL_ERR_PROTOCOL},
-        {"closed after hello", [=](CFakeDevice::Peer& peer) { readHello(peer); shutdown(peer.fd, SHUT_RDWR); },
+        {"closed after hello", [=](CFakeQuorilDevice::Peer& peer) { readHello(peer); shutdown(peer.fd, SHUT_RDWR); },
          QUORIL_ERR_NOT_CONNECTED},
         {"device information cut short",
-         [=](CFakeDevice::Peer& peer) {
+         [=](CFakeQuorilDevice::Peer& peer) {
              FrameHeader header;
              Bytes payload;
              if (!readHello(peer))
@@ -277,7 +195,7 @@ TEST(QuorilMisbehavingPeer, DamagedHandshakesFailTheLogin)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CFakeDevice device(c.script);
+        CFakeQuorilDevice device(c.script);
         int error = 0;
         EXPECT_EQ(Login(device.Port(), error), 0);
         EXPECT_EQ(error, c.expected);
@@ -287,7 +205,7 @@ TEST(QuorilMisbehavingPeer, DamagedHandshakesFailTheLogin)
 TEST(QuorilMisbehavingPeer, StrayPushesAreIgnoredAndThePasswordNeverTravels)
 {
     std::atomic<bool> passwordSeen{false};
-    CFakeDevice device([&](CFakeDevice::Peer& peer) {
+    CFakeQuorilDevice device([&](CFakeQuorilDevice::Peer& peer) {
         FrameHeader header;
         Bytes payload;
         if (!peer.Read(header, payload))
@@ -331,7 +249,7 @@ TEST(QuorilMisbehavingPeer, StrayPushesAreIgnoredAndThePasswordNeverTravels)
 
 TEST(QuorilMisbehavingPeer, DeviceThatFallsSilentIsLostAfterItsKeepAlives)
 {
-    CFakeDevice device([](CFakeDevice::Peer& peer) {
+    CFakeQuorilDevice device([](CFakeQuorilDevice::Peer& peer) {
         // Logs in, then reads (so nothing blocks) but never answers again.
         if (!peer.Handshake())
             return;

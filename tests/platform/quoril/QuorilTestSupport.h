@@ -2,39 +2,17 @@
 // end of its scope, and a recorder the SDK's callbacks report to.
 #pragma once
 
+#include "CCallbackRecorder.h"
 #include "CDeviceSimulator.h"
 #include "Quoril.h"
 
 #include <gtest/gtest.h>
 
-#include <QFileInfo>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <set>
-
-// Waits for conditions the SDK's threads make true; the limit only ends a broken test.
-class CCallbackRecorder
-{
-public:
-    void Note(const std::function<void()>& change)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        change();
-        m_changed.notify_all();
-    }
-    bool WaitFor(const std::function<bool()>& done, int limitMs = 20000)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::milliseconds(limitMs), done);
-    }
-    std::mutex& Mutex() { return m_mutex; }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-};
 
 // Disconnects reported by the SDK, by login handle.
 struct DisconnectLog
@@ -74,17 +52,6 @@ inline void EnsureQuorilInitialised()
     (void)done;
 }
 
-inline bool SimulatorBuilt()
-{
-    return QFileInfo::exists(CDeviceSimulator::ProgramPath());
-}
-
-#define REQUIRE_SIMULATOR()                                                                        \
-    do {                                                                                           \
-        if (!SimulatorBuilt())                                                                     \
-            GTEST_SKIP() << "devicesim is not built in this tree";                                 \
-    } while (0)
-
 // A login that ends with its scope.
 class CScopedLogin
 {
@@ -118,7 +85,7 @@ class QuorilSimulatorSuite : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        if (!SimulatorBuilt())
+        if (!CDeviceSimulator::Built())
             return;
         s_simulator = new CDeviceSimulator();
         if (!s_simulator->Start()) {

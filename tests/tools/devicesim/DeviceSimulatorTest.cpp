@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QFileInfo>
 #include <QProcess>
 
 namespace {
@@ -12,8 +11,7 @@ class DeviceSimulator : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!QFileInfo::exists(CDeviceSimulator::ProgramPath()))
-            GTEST_SKIP() << "devicesim is not built in this tree";
+        REQUIRE_SIMULATOR();
     }
 };
 
