@@ -1,24 +1,17 @@
 // Sonvel against libavcodec's aac_fixed and aac decoders on the same ADTS streams, as
 // real-time factors, with the ratios printed after the run. The streams are made once
 // with the ffmpeg tool.
-#include <benchmark/benchmark.h>
+#include "../AudioBenchSupport.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
 
 #include "Sonvel.h"
 
@@ -26,7 +19,7 @@ namespace {
 
 struct Stream {
     std::vector<uint8_t> adts;
-    std::vector<std::pair<size_t, size_t>> frames;  // offset, length
+    std::vector<audiobench::Packet> frames;
     int channels = 0;
     double seconds = 0;
 };
@@ -63,7 +56,7 @@ Stream MakeStream(int which) {
     for (size_t at = 0; at + 7 <= s.adts.size();) {
         const size_t len = ((s.adts[at + 3] & 3u) << 11) | (s.adts[at + 4] << 3) | (s.adts[at + 5] >> 5);
         if (len < 7 || at + len > s.adts.size()) break;
-        s.frames.emplace_back(at, len);
+        s.frames.push_back({at, len});
         at += len;
     }
     s.channels = recipe.channels;
@@ -71,17 +64,9 @@ Stream MakeStream(int which) {
     return s;
 }
 
-const Stream& StreamFor(int which) {
-    static std::map<int, Stream> streams;
-    auto it = streams.find(which);
-    if (it == streams.end()) it = streams.emplace(which, MakeStream(which)).first;
-    return it->second;
-}
+const Stream& StreamFor(int which) { return audiobench::Cached<int, Stream>(which, MakeStream); }
 
-void SetRate(benchmark::State& st, const Stream& s) {
-    st.counters["realtime_x"] = benchmark::Counter(s.seconds * static_cast<double>(st.iterations()),
-                                                   benchmark::Counter::kIsRate);
-}
+void SetRate(benchmark::State& st, const Stream& s) { audiobench::SetRealTimeRate(st, s.seconds); }
 
 // Decodes the whole stream once on a fresh decoder.
 void DecodeWithSonvel(const Stream& s) {
@@ -98,22 +83,7 @@ void DecodeWithSonvel(const Stream& s) {
 }
 
 bool DecodeWithLibav(const Stream& s, const char* name) {
-    const AVCodec* codec = avcodec_find_decoder_by_name(name);
-    if (codec == nullptr) return false;
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    AVCodecContext* ctx = avcodec_alloc_context3(codec);
-    avcodec_open2(ctx, codec, nullptr);
-    for (const auto& [at, len] : s.frames) {
-        packet->data = const_cast<uint8_t*>(s.adts.data()) + at;
-        packet->size = static_cast<int>(len);
-        avcodec_send_packet(ctx, packet);
-        while (avcodec_receive_frame(ctx, frame) == 0) benchmark::DoNotOptimize(frame->data[0]);
-    }
-    avcodec_free_context(&ctx);
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    return true;
+    return audiobench::DecodeWithLibav(avcodec_find_decoder_by_name(name), nullptr, s.adts.data(), s.frames);
 }
 
 void BM_Sonvel(benchmark::State& st) {
@@ -144,24 +114,13 @@ BENCHMARK(BM_Sonvel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibavAacFixed)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibavAac)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// On a shared machine the load changes between benchmarks, so the ratios come from
-// rounds that decode the same stream with each decoder in turn, keeping each one's
-// fastest round.
 void PrintInterleavedRatios() {
-    using Clock = std::chrono::steady_clock;
     for (int which = 0; which < 2; ++which) {
         const Stream& s = StreamFor(which);
         if (s.frames.empty()) continue;
-        double best[3] = {1e30, 1e30, 1e30};
-        for (int round = 0; round < 15; ++round) {
-            for (int d = 0; d < 3; ++d) {
-                const auto start = Clock::now();
-                if (d == 0) DecodeWithSonvel(s);
-                if (d == 1) DecodeWithLibav(s, "aac_fixed");
-                if (d == 2) DecodeWithLibav(s, "aac");
-                best[d] = std::min(best[d], std::chrono::duration<double>(Clock::now() - start).count());
-            }
-        }
+        const std::vector<double> best = audiobench::FastestInterleaved(
+            15, {[&] { DecodeWithSonvel(s); }, [&] { DecodeWithLibav(s, "aac_fixed"); },
+                 [&] { DecodeWithLibav(s, "aac"); }});
         std::printf("stream %d: real-time factor Sonvel %.0f, aac_fixed %.0f, aac %.0f; "
                     "Sonvel / aac_fixed %.2f, Sonvel / aac %.2f\n",
                     which, s.seconds / best[0], s.seconds / best[1], s.seconds / best[2], best[1] / best[0],

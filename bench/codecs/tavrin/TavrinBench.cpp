@@ -1,19 +1,12 @@
 // Tavrin's decoder against libavcodec's adpcm_ima_wav on the same blocks, as real-time
 // factors, with their ratio printed after the run.
-#include <benchmark/benchmark.h>
+#include "../AudioBenchSupport.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
 
 #include "Tavrin.h"
 
@@ -26,6 +19,7 @@ struct Stream {
     int32_t blockBytes;
     std::vector<uint8_t> blocks;
     double seconds;
+    std::vector<audiobench::Packet> packets;  // one per block
 };
 
 Stream MakeStream(int32_t blockBytes) {
@@ -39,22 +33,19 @@ Stream MakeStream(int32_t blockBytes) {
                                       static_cast<int32_t>(seed >> 20) - 2048);
     }
     Stream s{blockBytes, std::vector<uint8_t>(static_cast<size_t>(blockCount) * blockBytes),
-             static_cast<double>(pcm.size()) / kRate};
+             static_cast<double>(pcm.size()) / kRate, {}};
     IMA_State* state = nullptr;
     IMA_Init(&state);
     IMA_Buffer in{pcm.data(), static_cast<int32_t>(pcm.size() * 2)};
     int32_t bytes = 0;
     IMA_Encode(state, &in, 2 * samplesPerBlock, &bytes, s.blocks.data());
     IMA_Cleanup(state);
+    for (size_t at = 0; at < s.blocks.size(); at += static_cast<size_t>(blockBytes))
+        s.packets.push_back({at, static_cast<size_t>(blockBytes)});
     return s;
 }
 
-const Stream& StreamFor(int32_t blockBytes) {
-    static std::map<int32_t, Stream> streams;
-    auto it = streams.find(blockBytes);
-    if (it == streams.end()) it = streams.emplace(blockBytes, MakeStream(blockBytes)).first;
-    return it->second;
-}
+const Stream& StreamFor(int32_t blockBytes) { return audiobench::Cached<int32_t, Stream>(blockBytes, MakeStream); }
 
 // Decodes every block of the stream once on a fresh state.
 void DecodeWithTavrin(const Stream& s) {
@@ -69,32 +60,17 @@ void DecodeWithTavrin(const Stream& s) {
 }
 
 bool DecodeWithLibav(const Stream& s) {
-    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_ADPCM_IMA_WAV);
-    if (codec == nullptr) return false;
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    AVCodecContext* ctx = avcodec_alloc_context3(codec);
-    ctx->sample_rate = kRate;
-    av_channel_layout_default(&ctx->ch_layout, 1);
-    ctx->block_align = s.blockBytes;
-    ctx->bits_per_coded_sample = 4;
-    avcodec_open2(ctx, codec, nullptr);
-    for (size_t at = 0; at < s.blocks.size(); at += s.blockBytes) {
-        packet->data = const_cast<uint8_t*>(s.blocks.data()) + at;
-        packet->size = s.blockBytes;
-        avcodec_send_packet(ctx, packet);
-        while (avcodec_receive_frame(ctx, frame) == 0) benchmark::DoNotOptimize(frame->data[0]);
-    }
-    avcodec_free_context(&ctx);
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    return true;
+    const auto configure = [&](AVCodecContext* ctx) {
+        ctx->sample_rate = kRate;
+        av_channel_layout_default(&ctx->ch_layout, 1);
+        ctx->block_align = s.blockBytes;
+        ctx->bits_per_coded_sample = 4;
+    };
+    return audiobench::DecodeWithLibav(avcodec_find_decoder(AV_CODEC_ID_ADPCM_IMA_WAV), configure, s.blocks.data(),
+                                       s.packets);
 }
 
-void SetRate(benchmark::State& st, const Stream& s) {
-    st.counters["realtime_x"] = benchmark::Counter(s.seconds * static_cast<double>(st.iterations()),
-                                                   benchmark::Counter::kIsRate);
-}
+void SetRate(benchmark::State& st, const Stream& s) { audiobench::SetRealTimeRate(st, s.seconds); }
 
 void BM_TavrinDecode(benchmark::State& st) {
     const Stream& s = StreamFor(static_cast<int32_t>(st.range(0)));
@@ -115,22 +91,11 @@ void BM_LibavDecode(benchmark::State& st) {
 BENCHMARK(BM_TavrinDecode)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibavDecode)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
 
-// On a shared machine the load changes between benchmarks, so the ratio comes from
-// rounds that decode the same blocks with each decoder in turn, keeping each one's
-// fastest round.
 void PrintInterleavedRatios() {
-    using Clock = std::chrono::steady_clock;
     for (int32_t blockBytes : {256, 1024}) {
         const Stream& s = StreamFor(blockBytes);
-        double best[2] = {1e30, 1e30};
-        for (int round = 0; round < 25; ++round) {
-            for (int d = 0; d < 2; ++d) {
-                const auto start = Clock::now();
-                if (d == 0) DecodeWithTavrin(s);
-                if (d == 1) DecodeWithLibav(s);
-                best[d] = std::min(best[d], std::chrono::duration<double>(Clock::now() - start).count());
-            }
-        }
+        const std::vector<double> best =
+            audiobench::FastestInterleaved(25, {[&] { DecodeWithTavrin(s); }, [&] { DecodeWithLibav(s); }});
         std::printf("%d-byte blocks: real-time factor Tavrin %.0f, adpcm_ima_wav %.0f; Tavrin / adpcm_ima_wav %.2f\n",
                     blockBytes, s.seconds / best[0], s.seconds / best[1], best[1] / best[0]);
     }
