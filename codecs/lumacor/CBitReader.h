@@ -113,4 +113,16 @@ private:
     uint64_t m_next = 0;     // next byte to load into the cache
 };
 
+// How many bits a field needs to hold values up to `v` (0 for 0): the width of the
+// time-increment and the macroblock-number fields.
+inline int32_t SignificantBits(uint32_t v)
+{
+    int32_t n = 0;
+    while (v != 0) {
+        ++n;
+        v >>= 1;
+    }
+    return n;
+}
+
 } // namespace lumacor

@@ -3,6 +3,7 @@
 // compensation and the inter residual.
 #include "CDecoder.h"
 
+#include "CBitReader.h"
 #include "CoefficientReading.h"
 #include "ImagePlanes.h"
 #include "Prediction.h"
@@ -38,16 +39,6 @@ int32_t DcScaler(int32_t q, bool luma)
         return (q + 13) / 2;
     }
     return q - 6;
-}
-
-int32_t SignificantBits(uint32_t v)
-{
-    int32_t n = 0;
-    while (v != 0) {
-        ++n;
-        v >>= 1;
-    }
-    return n;
 }
 
 inline int32_t Clamp(int32_t v, int32_t low, int32_t high) { return v < low ? low : (v > high ? high : v); }

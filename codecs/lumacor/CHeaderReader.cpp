@@ -1,5 +1,6 @@
 #include "CHeaderReader.h"
 
+#include "CBitReader.h"
 #include "CoefficientReading.h"
 #include "Reconstruction.h"
 
@@ -13,16 +14,6 @@ constexpr int32_t kRectangular = 0;
 constexpr int32_t kGrayscale = 3;
 constexpr int32_t kVolAccepted = 1;
 constexpr int32_t kVolRefused = 0;
-
-int32_t SignificantBits(uint32_t v)
-{
-    int32_t n = 0;
-    while (v != 0) {
-        ++n;
-        v >>= 1;
-    }
-    return n;
-}
 
 } // namespace
 
