@@ -82,6 +82,20 @@ const int16_t* Choose(const Candidates& c, int32_t* direction, int32_t* sourceQu
     return c.a;
 }
 
+// Chooses the neighbour block to predict from, notes its direction in the table and
+// predicts the DC into predictors[0]; the neighbour's stored values, with its direction and
+// quantiser, for the AC predictions.
+const int16_t* PredictDcFromNeighbour(MacroblockInfo* table, int32_t x, int32_t y, int32_t mbWidth, int32_t block,
+                                      int32_t quant, int32_t dcScaler, int16_t* predictors, int32_t bound,
+                                      int32_t& direction, int32_t& sourceQuant)
+{
+    const Candidates c = Select(table, x, y, mbWidth, block, quant, bound);
+    const int16_t* source = Choose(c, &direction, &sourceQuant);
+    table[x + y * mbWidth].acpredDirections[block] = direction;
+    predictors[0] = PredictDc(source[0], dcScaler);
+    return source;
+}
+
 } // namespace
 
 int32_t AcRescale(int32_t neighbourQuant, int32_t quant, int32_t value)
@@ -100,12 +114,10 @@ int32_t AcRescale(int32_t neighbourQuant, int32_t quant, int32_t value)
 void AcDcPredict(MacroblockInfo* table, int32_t x, int32_t y, int32_t mbWidth, int32_t block, int32_t quant,
                  int32_t dcScaler, int16_t* predictors, int32_t bound)
 {
-    const Candidates c = Select(table, x, y, mbWidth, block, quant, bound);
     int32_t direction = 0;
     int32_t p = quant;
-    const int16_t* source = Choose(c, &direction, &p);
-    table[x + y * mbWidth].acpredDirections[block] = direction;
-    predictors[0] = PredictDc(source[0], dcScaler);
+    const int16_t* source =
+        PredictDcFromNeighbour(table, x, y, mbWidth, block, quant, dcScaler, predictors, bound, direction, p);
     for (int i = 1; i < 8; ++i) {
         const int32_t v = direction == 1 ? source[i] : source[7 + i];
         predictors[i] = static_cast<int16_t>(p == quant ? v : AcRescale(p, quant, v));
@@ -115,12 +127,9 @@ void AcDcPredict(MacroblockInfo* table, int32_t x, int32_t y, int32_t mbWidth, i
 void DcPredict(MacroblockInfo* table, int32_t x, int32_t y, int32_t mbWidth, int32_t block, int32_t quant,
                int32_t dcScaler, int16_t* predictors, int32_t bound)
 {
-    const Candidates c = Select(table, x, y, mbWidth, block, quant, bound);
     int32_t direction = 0;
     int32_t p = quant;
-    const int16_t* source = Choose(c, &direction, &p);
-    table[x + y * mbWidth].acpredDirections[block] = direction;
-    predictors[0] = PredictDc(source[0], dcScaler);
+    PredictDcFromNeighbour(table, x, y, mbWidth, block, quant, dcScaler, predictors, bound, direction, p);
 }
 
 void AcDcStore(MacroblockInfo& info, int32_t block, int16_t* levels, int32_t dcScaler, const int16_t* predictors)
