@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -18,21 +19,49 @@ CSqlStore::FailureReporter g_reporter;
 std::atomic<quint64> g_nextSerial{1};
 
 // Removes the connections a thread opened when that thread ends, on that thread, as Qt asks.
-struct ThreadConnections
+//
+// A QThread reports itself finished (and its wait() returns) before the C++ thread-local
+// destructors of its native thread run, so for a QThread the clean-up hangs on its finished
+// signal, which runs on the thread itself before wait() returns. Otherwise the clean-up could
+// still be running while the owner destroys the store or the process exits and Qt's connection
+// table goes away under it. Other threads (std::thread, the main thread) are joined or exit
+// only after their thread-local destructors, so the destructor does the work there and any
+// later finished signal finds the shared list already empty.
+void RemoveConnections(std::vector<QString>& names)
 {
-    std::vector<QString> names;
-    ~ThreadConnections()
-    {
-        for (const QString& name : names) {
-            if (QSqlDatabase::contains(name)) {
-                {
-                    QSqlDatabase db = QSqlDatabase::database(name, false);
-                    db.close();
-                }
-                QSqlDatabase::removeDatabase(name);
+    for (const QString& name : names) {
+        if (QSqlDatabase::contains(name)) {
+            {
+                QSqlDatabase db = QSqlDatabase::database(name, false);
+                db.close();
             }
+            QSqlDatabase::removeDatabase(name);
         }
     }
+    names.clear();
+}
+
+struct ThreadConnections
+{
+    // Shared with the finished-signal hook, which may run before or after this object's end.
+    std::shared_ptr<std::vector<QString>> names = std::make_shared<std::vector<QString>>();
+    bool hooked = false;
+
+    void Track(const QString& name)
+    {
+        names->push_back(name);
+        if (hooked)
+            return;
+        hooked = true;
+        QThread* thread = QThread::currentThread();
+        if (!thread)
+            return;
+        QObject::connect(
+            thread, &QThread::finished, thread, [list = names]() { RemoveConnections(*list); },
+            Qt::DirectConnection);
+    }
+
+    ~ThreadConnections() { RemoveConnections(*names); }
 };
 
 thread_local ThreadConnections t_connections;
@@ -107,7 +136,7 @@ QSqlDatabase CSqlStore::Connection() const
         return db;
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    t_connections.names.push_back(name);
+    t_connections.Track(name);
     db.setDatabaseName(m_filePath);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     db.open();
