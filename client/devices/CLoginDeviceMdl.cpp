@@ -567,16 +567,31 @@ void CLoginDeviceMdl::ReloginLoop()
 void CLoginDeviceMdl::StartCheckLinkThread()
 {
     QMutexLocker lock(&m_checkLinkStartMutex);
-    if (m_checkLinkThread.isRunning())
+    if (m_checkLinkActive) {
+        // The running pass may have read the device list before the devices that prompted
+        // this request were there: it goes round once more instead of dropping the request.
+        m_checkLinkAgain = true;
         return;
+    }
     m_checkLinkThread.wait();
     m_checkLinkStop.store(false);
+    m_checkLinkActive = true;
+    m_checkLinkAgain = false;
     m_checkLinkThread.start(QThread::InheritPriority);
 }
 
 void CLoginDeviceMdl::CheckLinkThreadProc(void* self)
 {
-    static_cast<CLoginDeviceMdl*>(self)->CheckAllDevLinkStatus();
+    auto* module = static_cast<CLoginDeviceMdl*>(self);
+    for (;;) {
+        module->CheckAllDevLinkStatus();
+        QMutexLocker lock(&module->m_checkLinkStartMutex);
+        if (!module->m_checkLinkAgain || module->m_checkLinkStop.load()) {
+            module->m_checkLinkActive = false;
+            return;
+        }
+        module->m_checkLinkAgain = false;
+    }
 }
 
 void CLoginDeviceMdl::CheckAllDevLinkStatus()

@@ -143,6 +143,8 @@ private:
     CMyThread m_checkLinkThread;
     std::atomic<bool> m_checkLinkStop{true};
     QMutex m_checkLinkStartMutex;
+    bool m_checkLinkActive = false; // a pass is under way (guarded by m_checkLinkStartMutex)
+    bool m_checkLinkAgain = false;  // asked for while a pass ran: run once more (same guard)
 
     mutable QMutex m_alarmMutex;
     std::deque<AlarmRecord> m_alarms;
