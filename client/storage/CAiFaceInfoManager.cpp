@@ -112,6 +112,37 @@ bool CAiFaceInfoManager::insertAiFaceInfo(const Pelk_AIFaceInfo_CV_Face& face, c
     return ok;
 }
 
+bool CAiFaceInfoManager::createFeatureTable()
+{
+    QStringList definitions;
+    for (int n = 1; n <= AiFaceFeature::kValues; ++n)
+        definitions << QStringLiteral("FeatureID_%1 FLOAT NOT NULL").arg(n);
+    return Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS faceFeatureInfo (ID INTEGER PRIMARY KEY AUTOINCREMENT,%1)")
+                    .arg(definitions.join(QLatin1Char(','))));
+}
+
+bool CAiFaceInfoManager::insertFeatureInfo(const AiFaceFeature& feature)
+{
+    if (!createFeatureTable())
+        return false;
+    QStringList names;
+    QStringList marks;
+    QVariantList values;
+    for (int n = 1; n <= AiFaceFeature::kValues; ++n) {
+        names << QStringLiteral("FeatureID_%1").arg(n);
+        marks << QStringLiteral("?");
+        values << FaceFloat(feature.Values[n - 1]);
+    }
+    QSqlQuery query = Query();
+    const bool ok = Exec(query,
+                         QStringLiteral("INSERT INTO faceFeatureInfo (%1)VALUES(%2)")
+                             .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                         values);
+    if (!ok)
+        qWarning().noquote() << "CAiFaceInfoManager::insertFeatureInfo" << query.lastError().text();
+    return ok;
+}
+
 int CAiFaceInfoManager::addAiFaceInfo(const Pelk_AIFaceInfo_CV_Face& face)
 {
     QMutexLocker lock(&m_queueMutex);

@@ -12,7 +12,18 @@
 #include <QWaitCondition>
 
 #include <atomic>
+#include <cstdint>
 #include <deque>
+
+// One face feature vector as a recogniser hands it over: a leading word that is not stored,
+// then the 1000 feature values.
+struct AiFaceFeature
+{
+    static constexpr int kValues = 1000;
+    int32_t Reserved = 0;
+    float Values[kValues] = {};
+};
+static_assert(sizeof(AiFaceFeature) == 4004, "feature record is a word and 1000 floats");
 
 class CAiFaceInfoManager : public QThread, public CSqlStore, public CStoreInstance<CAiFaceInfoManager>
 {
@@ -26,6 +37,11 @@ public:
     // Writes the record into the table of `day` (today when invalid), creating the table when
     // the day has none yet. True when the row was written.
     bool insertAiFaceInfo(const Pelk_AIFaceInfo_CV_Face& face, const QDate& day = QDate());
+    // The feature table faceFeatureInfo (ID and FeatureID_1 … FeatureID_1000) is made on
+    // demand: nothing needs it unless a recogniser stores feature vectors.
+    bool createFeatureTable();
+    // Writes one feature vector as a row of faceFeatureInfo (made first when missing).
+    bool insertFeatureInfo(const AiFaceFeature& feature);
     // Ends the worker after it has written what is queued (waits up to 2 s).
     void stop();
     int pending() const;

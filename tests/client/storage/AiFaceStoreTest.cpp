@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QVariant>
 
@@ -76,4 +77,30 @@ TEST(AiFaceStore, StopWritesEverythingQueuedFirst) {
   store.stop();
   EXPECT_EQ(store.pending(), 0);
   EXPECT_EQ(Rows(store, QDate::currentDate()), 50);
+}
+
+TEST(AiFaceStore, FeatureVectorsGoIntoTheirOwnTableInOrder) {
+  QTemporaryDir dir;
+  CAiFaceInfoManager store(dir.path());
+  AiFaceFeature feature;
+  feature.Reserved = 77;  // not stored
+  for (int i = 0; i < AiFaceFeature::kValues; ++i) {
+    feature.Values[i] = static_cast<float>(i) / 8.0f;
+  }
+  ASSERT_TRUE(store.insertFeatureInfo(feature));
+  ASSERT_TRUE(store.insertFeatureInfo(feature));  // the table is made once and kept
+
+  QSqlQuery query = store.Query();
+  ASSERT_TRUE(query.exec("SELECT * FROM faceFeatureInfo"));
+  ASSERT_TRUE(query.next());
+  ASSERT_EQ(query.record().count(), 1 + AiFaceFeature::kValues);
+  EXPECT_EQ(query.record().fieldName(1), "FeatureID_1");
+  EXPECT_EQ(query.record().fieldName(1000), "FeatureID_1000");
+  EXPECT_DOUBLE_EQ(query.value(1).toDouble(), 0.0);
+  EXPECT_DOUBLE_EQ(query.value(1000).toDouble(), 999.0 / 8.0);
+
+  feature.Values[500] = std::numeric_limits<float>::infinity();
+  EXPECT_FALSE(store.insertFeatureInfo(feature));  // refused, not stored as garbage
+  ASSERT_TRUE(query.exec("SELECT count(*) FROM faceFeatureInfo") && query.next());
+  EXPECT_EQ(query.value(0).toInt(), 2);
 }
