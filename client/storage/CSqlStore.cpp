@@ -25,8 +25,8 @@ std::atomic<quint64> g_nextSerial{1};
 // signal, which runs on the thread itself before wait() returns. Otherwise the clean-up could
 // still be running while the owner destroys the store or the process exits and Qt's connection
 // table goes away under it. Other threads (std::thread, the main thread) are joined or exit
-// only after their thread-local destructors, so the destructor does the work there and any
-// later finished signal finds the shared list already empty.
+// only after their thread-local destructors, so the destructor does the work there and drops
+// the hook first.
 void RemoveConnections(std::vector<QString>& names)
 {
     for (const QString& name : names) {
@@ -43,25 +43,42 @@ void RemoveConnections(std::vector<QString>& names)
 
 struct ThreadConnections
 {
-    // Shared with the finished-signal hook, which may run before or after this object's end.
-    std::shared_ptr<std::vector<QString>> names = std::make_shared<std::vector<QString>>();
-    bool hooked = false;
+    // Shared with the finished-signal hook, which runs on this thread before this object's
+    // end for a QThread, and never for other threads once the hook is disconnected below.
+    struct State
+    {
+        std::vector<QString> names;
+        bool removedOnFinish = false;
+    };
+    std::shared_ptr<State> state = std::make_shared<State>();
+    QMetaObject::Connection hook;
 
     void Track(const QString& name)
     {
-        names->push_back(name);
-        if (hooked)
+        state->names.push_back(name);
+        if (hook)
             return;
-        hooked = true;
         QThread* thread = QThread::currentThread();
         if (!thread)
             return;
-        QObject::connect(
-            thread, &QThread::finished, thread, [list = names]() { RemoveConnections(*list); },
+        hook = QObject::connect(
+            thread, &QThread::finished, thread,
+            [shared = state]() {
+                RemoveConnections(shared->names);
+                shared->removedOnFinish = true;
+            },
             Qt::DirectConnection);
     }
 
-    ~ThreadConnections() { RemoveConnections(*names); }
+    ~ThreadConnections()
+    {
+        // After the finished hook ran, the QThread object may already be going away on its
+        // owner's thread: touch nothing of Qt's then.
+        if (state->removedOnFinish)
+            return;
+        QObject::disconnect(hook);
+        RemoveConnections(state->names);
+    }
 };
 
 thread_local ThreadConnections t_connections;
