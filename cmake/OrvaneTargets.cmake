@@ -102,6 +102,10 @@ function(orvane_client_part name)
   target_compile_definitions(${name} PRIVATE PELK_BUILDING_LIBRARY)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/client)
   target_link_libraries(${name} PUBLIC Qt6::Core ${ARG_LIBS})
+  if(ORVANE_FUZZ)
+    # Coverage feedback for the fuzz targets that drive the library through its functions.
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
   set_property(GLOBAL APPEND PROPERTY ORVANE_CLIENT_PARTS ${name})
 endfunction()
 
@@ -122,4 +126,22 @@ function(orvane_add_bench name)
       add_dependencies(${name} ${dependency})
     endif()
   endforeach()
+endfunction()
+
+# A libFuzzer target (clang, ORVANE_FUZZ) run for a bounded time as a CTest test. ARGS are
+# further fuzzer arguments (seed, corpus folders, -max_len …). NO_RUN leaves the test to the
+# caller, for targets whose run needs a corpus prepared first.
+function(orvane_add_fuzz_test name)
+  if(NOT ORVANE_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "NO_RUN" "" "SOURCES;LIBS;ARGS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  orvane_warnings(${name})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  if(NOT ARG_NO_RUN)
+    add_test(NAME ${name} COMMAND ${name} -max_total_time=20 -rss_limit_mb=2048 ${ARG_ARGS})
+  endif()
 endfunction()
