@@ -163,7 +163,7 @@ bool CQuorilSession::Send(uint16_t type, const Bytes& payload)
     }();
 }
 
-int CQuorilSession::Request(uint16_t type, const Bytes& payload, int waitMs, Bytes* reply)
+int CQuorilSession::Request(uint16_t type, const Bytes& payload, int waitMs, Bytes* reply, AnswerHook onAnswer)
 {
     if (!m_alive)
         return QUORIL_ERR_NOT_CONNECTED;
@@ -176,6 +176,7 @@ int CQuorilSession::Request(uint16_t type, const Bytes& payload, int waitMs, Byt
     {
         std::lock_guard<std::mutex> lock(m_pendingMutex);
         m_pending[sequence] = PendingReply();
+        m_pending[sequence].onAnswer = std::move(onAnswer);
     }
     bool sent;
     {
@@ -207,6 +208,14 @@ int CQuorilSession::Request(uint16_t type, const Bytes& payload, int waitMs, Byt
     if (reply)
         reply->assign(answer.payload.begin() + 4, answer.payload.end());
     return result;
+}
+
+void CQuorilSession::SetChannelTotal(int handle, uint32_t total)
+{
+    std::lock_guard<std::mutex> lock(m_channelMutex);
+    auto found = m_channels.find(handle);
+    if (found != m_channels.end())
+        found->second.total = total;
 }
 
 void CQuorilSession::AddChannel(const Channel& channel)
@@ -332,6 +341,11 @@ void CQuorilSession::Dispatch(const FrameHeader& header, const Bytes& payload)
         auto found = m_pending.find(header.sequence);
         if (found == m_pending.end() || found->second.done)
             return;   // a keep-alive answer, or one that came after its waiter gave up
+        if (found->second.onAnswer) {
+            CWireReader reader(payload);
+            if (reader.I32() == 0 && reader.Ok())
+                found->second.onAnswer(Bytes(payload.begin() + 4, payload.end()));
+        }
         found->second.done = true;
         found->second.payload = payload;
         m_pendingCond.notify_all();

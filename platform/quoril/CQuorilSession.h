@@ -62,8 +62,12 @@ public:
     void Close(bool sayLogout);
 
     // Sends a request and waits for its reply. Returns the device's result (0 success or
-    // a negative error) and the reply's fields after the result in `reply`.
-    int Request(uint16_t type, const wire::Bytes& payload, int waitMs, wire::Bytes* reply = nullptr);
+    // a negative error) and the reply's fields after the result in `reply`. `onAnswer`, when
+    // given, sees a successful reply's fields on the reader thread before it reads on, so
+    // it can prepare for what the device sends right after the reply.
+    using AnswerHook = std::function<void(const wire::Bytes& fields)>;
+    int Request(uint16_t type, const wire::Bytes& payload, int waitMs, wire::Bytes* reply = nullptr,
+                AnswerHook onAnswer = {});
     // Sends a message nobody waits an answer for.
     bool Send(uint16_t type, const wire::Bytes& payload);
 
@@ -72,6 +76,8 @@ public:
     // Removes the entry and waits for a callback of it that is running on another thread.
     bool RemoveChannel(int handle, Channel* removed = nullptr);
     bool FindChannel(int handle, Channel& channel) const;
+    // Sets the size a download or playback announced, leaving the rest of its state alone.
+    void SetChannelTotal(int handle, uint32_t total);
 
     void SetAlarmListen(bool on) { m_alarmListen = on; }
     bool IsAlive() const { return m_alive; }
@@ -83,6 +89,7 @@ private:
         bool done = false;
         int result = 0;
         wire::Bytes payload;
+        AnswerHook onAnswer;
     };
 
     CQuorilSession() = default;

@@ -127,15 +127,28 @@ CQuorilSession::Channel PlaybackChannel(QuorilDataCallback onData, void* dataUse
 }
 
 // Starts a stream, playback, download or talk whose pushes go to `channel`.
+// `announcesTotal`: the reply starts with the size of what follows; it is taken on the reader
+// thread before the first data message, so no progress report goes out without it.
 int OpenChannel(const std::shared_ptr<CQuorilSession>& session, CQuorilSession::Channel channel, uint16_t type,
-                Bytes request, Bytes* reply)
+                Bytes request, Bytes* reply, bool announcesTotal = false)
 {
     channel.handle = Library().NewHandle();
     channel.wireId = static_cast<uint32_t>(channel.handle);
     CWireWriter payload;
     payload.U32(channel.wireId).Raw(request);
     session->AddChannel(channel);
-    const int result = session->Request(type, payload.Take(), kDefaultWaitMs, reply);
+    CQuorilSession::AnswerHook onAnswer;
+    if (announcesTotal) {
+        CQuorilSession* raw = session.get();
+        const int handle = channel.handle;
+        onAnswer = [raw, handle](const Bytes& fields) {
+            CWireReader reader(fields);
+            const uint32_t total = reader.U32();
+            if (reader.Ok())
+                raw->SetChannelTotal(handle, total);
+        };
+    }
+    const int result = session->Request(type, payload.Take(), kDefaultWaitMs, reply, std::move(onAnswer));
     if (result != 0) {
         session->RemoveChannel(channel.handle);
         return HandleOrZero(result);
@@ -172,22 +185,17 @@ int TransferRecord(int loginHandle, const Bytes& what, uint16_t type, CQuorilSes
         return HandleOrZero(error);
     }
     Bytes reply;
-    const int handle = OpenChannel(session, channel, type, what, &reply);
+    const int handle = OpenChannel(session, channel, type, what, &reply, true);
     if (!handle)
         return 0;   // the session closed the file with the channel
     CWireReader reader(reply);
-    const uint32_t total = reader.U32();
+    reader.U32();   // the size: taken into the channel on the reader thread as the reply arrived
     std::string name;
     if (type == kPlayByTime)
         name = reader.Text(sizeof nameOut->fileName - 1);
     if (!reader.Ok()) {
         CloseChannel(handle, channel.kind, kPlayStop);
         return HandleOrZero(QUORIL_ERR_PROTOCOL);
-    }
-    CQuorilSession::Channel opened;
-    if (session->FindChannel(handle, opened)) {
-        opened.total = total;
-        session->AddChannel(opened);
     }
     if (nameOut) {
         std::memset(nameOut->fileName, 0, sizeof nameOut->fileName);

@@ -11,11 +11,18 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace quoril::wire;
 
@@ -264,5 +271,70 @@ TEST(QuorilMisbehavingPeer, DeviceThatFallsSilentIsLostAfterItsKeepAlives)
     // Three keep-alive periods of one second without a word.
     EXPECT_TRUE(DisconnectLog::Instance().WaitFor(login));
     EXPECT_EQ(Quoril_MakeKeyFrame(login, 0, 0), QUORIL_ERR_NOT_CONNECTED);
+    Quoril_Logout(login);
+}
+
+// A device may put the whole recording on the line right behind the reply that announces its
+// size: every progress report must already carry that size, and the file must hold it all.
+TEST(QuorilMisbehavingPeer, DownloadSentInOneBurstWithItsReplyIsWhole)
+{
+    constexpr uint32_t kChunk = 100;
+    constexpr uint32_t kChunks = 3;
+    CFakeQuorilDevice device([](CFakeQuorilDevice::Peer& peer) {
+        if (!peer.Handshake())
+            return;
+        FrameHeader header;
+        Bytes payload;
+        while (peer.Read(header, payload)) {
+            if (header.type != kPlayByName)
+                continue;
+            CWireReader request(payload);
+            const uint32_t id = request.U32();
+            Bytes burst = Reply(kPlayByName, header.sequence, CWireWriter().I32(0).U32(kChunk * kChunks).Take());
+            for (uint32_t i = 0; i < kChunks; ++i) {
+                const Bytes data = BuildMessage(kPlayData, 0, CWireWriter().U32(id).Raw(Bytes(kChunk, 'a' + i)).Take());
+                burst.insert(burst.end(), data.begin(), data.end());
+            }
+            const Bytes end = BuildMessage(kPlayEnd, 0, CWireWriter().U32(id).I32(0).Take());
+            burst.insert(burst.end(), end.begin(), end.end());
+            peer.Write(burst);
+            return;
+        }
+    });
+    int error = 0;
+    const int login = Login(device.Port(), error);
+    ASSERT_GT(login, 0) << error;
+
+    struct Progress {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::vector<int> totals;
+        bool finished = false;
+        static void OnPos(int, int total, int done, void* user)
+        {
+            auto* self = static_cast<Progress*>(user);
+            std::lock_guard<std::mutex> lock(self->mutex);
+            if (done == -1)
+                self->finished = true;
+            else
+                self->totals.push_back(total);
+            self->changed.notify_all();
+        }
+    } progress;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("burst.h264"));
+    QuorilFileRecord record{};
+    const int download = Quoril_GetFileByName(login, &record, path.toUtf8().constData(), &Progress::OnPos, &progress,
+                                              nullptr);
+    ASSERT_GT(download, 0);
+    {
+        std::unique_lock<std::mutex> lock(progress.mutex);
+        ASSERT_TRUE(progress.changed.wait_for(lock, std::chrono::seconds(20), [&] { return progress.finished; }));
+        EXPECT_EQ(progress.totals, std::vector<int>(kChunks, static_cast<int>(kChunk * kChunks)));
+    }
+    EXPECT_EQ(Quoril_StopGetFile(download), 1);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray(kChunk, 'a') + QByteArray(kChunk, 'b') + QByteArray(kChunk, 'c'));
     Quoril_Logout(login);
 }
