@@ -83,13 +83,13 @@ int CAlarmHandle::TakeMessage(ModuleMessage& out)
 void CAlarmHandle::BuildAlarmReady(const ModuleMessage& alarm, ModuleMessage& out)
 {
     out.Clear();
-    out.code = 5;
+    out.code = NOTE_ALARM_READY;
     out.direction = MSG_NOTIFY;
-    out.SetInt(16, alarm.GetInt(16)); // channel
-    out.SetInt(20, alarm.GetInt(20)); // alarm kind
-    out.SetInt(48, alarm.GetInt(48)); // device id
-    out.SetInt(52, alarm.GetInt(52)); // alarm time
-    out.SetInt(56, alarm.GetInt(24)); // alarm state
+    out.SetInt(AlarmReadySlot::Channel, alarm.GetInt(AlarmSlot::Channel));
+    out.SetInt(AlarmReadySlot::Kind, alarm.GetInt(AlarmSlot::Kind));
+    out.SetInt(AlarmReadySlot::Device, alarm.GetInt(AlarmSlot::Device));
+    out.SetInt(AlarmReadySlot::Time, alarm.GetInt(AlarmSlot::Time));
+    out.SetInt(AlarmReadySlot::State, alarm.GetInt(AlarmSlot::State));
 }
 
 void CAlarmHandle::PostAlarmReady(const ModuleMessage& msg)
@@ -105,7 +105,7 @@ int CAlarmHandle::ProcessOne()
     ModuleMessage msg;
     if (TakeMessage(msg) != 0)
         return -1;
-    if (msg.code != 2)
+    if (msg.code != NOTE_ALARM)
         return 0;
     PostAlarmReady(msg);
     return 0;
@@ -159,21 +159,21 @@ int32_t CAlarmHandle::HandleAlarmLinkage(int deviceId, int channel, int kind, in
 
     ModuleMessage link;
     link.Clear();
-    link.code = 4;
+    link.code = NOTE_ALARM_LINK;
     link.direction = MSG_NOTIFY;
-    link.SetInt(16, key);
-    link.SetInt(24, state);
+    link.SetInt(AlarmLinkSlot::Key, key);
+    link.SetInt(AlarmLinkSlot::State, state);
     hub->PushModuleMessage(link);
 
     if (state == 1) {
         ModuleMessage alarm;
         alarm.Clear();
-        alarm.code = 2;
-        alarm.SetInt(16, channel);
-        alarm.SetInt(20, kind);
-        alarm.SetInt(24, state);
-        alarm.SetInt(48, deviceId);
-        alarm.SetInt(52, time);
+        alarm.code = NOTE_ALARM;
+        alarm.SetInt(AlarmSlot::Channel, channel);
+        alarm.SetInt(AlarmSlot::Kind, kind);
+        alarm.SetInt(AlarmSlot::State, state);
+        alarm.SetInt(AlarmSlot::Device, deviceId);
+        alarm.SetInt(AlarmSlot::Time, time);
         PostAlarmReady(alarm);
     }
     return key;

@@ -32,10 +32,10 @@ void ReplyToReceiver(AppReceiverKind kind, const ModuleMessage& request, const M
         receiver->OnReply(request, reply);
 }
 
-void RaiseEvent(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t p2, int d)
+void RaiseEvent(Pelk_Event event, int a, int b, int c, intptr_t p1, intptr_t p2, int d)
 {
     if (CMessageHub* hub = CMessageHub::Existing())
-        hub->CallUserCallback(type, kind, a, b, c, p1, p2, d);
+        hub->CallUserCallback(event, a, b, c, p1, p2, d);
 }
 
 intptr_t AreaPointer(const ModuleMessage& msg, std::size_t at)
@@ -169,34 +169,34 @@ void CAppThread::DispatchReply(const ModuleMessage& reply)
         return;
 
     switch (reply.code) {
-    case 152:
-    case 153:
-    case 154:
-    case 157:
-    case 158:
-    case 164:
-    case 168:
-    case 202:
-    case 281:
-    case 352:
-    case 353:
+    case REQ_CLOSE_WINDOW_VIDEO:
+    case REQ_CLOSE_CAMERA_VIDEO:
+    case REQ_CLOSE_DEVICE_VIDEO:
+    case REQ_START_MANUAL_RECORD:
+    case REQ_STOP_MANUAL_RECORD:
+    case REQ_MONITOR_RESERVED:
+    case REQ_CAPTURE:
+    case REQ_LOGIN_DEVICE:
+    case REQ_QUERY_AFTER_LOGIN:
+    case REQ_START_TALK:
+    case REQ_STOP_TALK:
         ReplyToReceiver(AppReceiverKind::Monitor, request, reply);
         break;
-    case 274:
-    case 275:
-    case 276:
-    case 277:
-    case 278:
-    case 279:
-    case 280:
+    case REQ_READ_INFO_BLOCK:
+    case REQ_CONFIG_LOOKUP_1:
+    case REQ_READ_COMMAND_97:
+    case REQ_WRITE_COMMAND_97:
+    case REQ_CONFIG_LOOKUP_2:
+    case REQ_READ_COMMAND_98:
+    case REQ_CONFIG_LOOKUP_3:
         ReplyToReceiver(AppReceiverKind::Configure, request, reply);
         break;
-    case 402:
-    case 403:
-    case 404:
-    case 406:
-    case 407:
-    case 415:
+    case REQ_RECORD_SEARCH:
+    case REQ_START_JOB:
+    case REQ_STOP_JOB:
+    case REQ_PAUSE:
+    case REQ_SEEK:
+    case REQ_PLAYBACK_ECHO:
         ReplyToReceiver(AppReceiverKind::Playback, request, reply);
         break;
     default:
@@ -207,75 +207,86 @@ void CAppThread::DispatchReply(const ModuleMessage& reply)
 
 void CAppThread::DispatchNotification(const ModuleMessage& msg)
 {
-    const int32_t device = msg.GetInt(48);
+    const int32_t device = msg.GetInt(Slot::Device);
     switch (msg.code) {
-    case 1:
-    case 3:
-    case 4:
-    case 6:
-    case 10:
-    case 11:
-    case 12:
+    case NOTE_DEVICE_STATE:
+    case NOTE_OPEN_VIDEO_RESULT:
+    case NOTE_ALARM_LINK:
+    case NOTE_WINDOW_LOOKUP:
+    case NOTE_RECORD_FILE_CLOSED:
+    case NOTE_MONITOR_SPARE:
+    case NOTE_DISK_FULL:
         NotifyReceiver(AppReceiverKind::Monitor, msg);
         break;
-    case 2:
+    case NOTE_ALARM:
         CAlarmHandle::GetInstance()->PushMessage(msg);
         break;
-    case 5:
-        // Alarm ready: (8, kind, device, channel, time, state).
-        RaiseEvent(8, msg.GetInt(20), device, msg.GetInt(16), msg.GetInt(52), msg.GetInt(56), 0, 0);
+    case NOTE_ALARM_READY:
+        // Alarm ready: (8, kind, device, channel, time, state); the kind is the event's kind.
+        if (CMessageHub* hub = CMessageHub::Existing())
+            hub->CallUserCallback(PELK_EVENT_TYPE_ALARM, msg.GetInt(AlarmReadySlot::Kind), device,
+                                  msg.GetInt(AlarmReadySlot::Channel), msg.GetInt(AlarmReadySlot::Time),
+                                  msg.GetInt(AlarmReadySlot::State), 0, 0);
         break;
-    case 7:
+    case NOTE_PLAYBACK_PROGRESS:
         NotifyReceiver(AppReceiverKind::Playback, msg);
         break;
-    case 8:
+    case NOTE_DEVICE_RECORD_CHANGED:
         NotifyReceiver(AppReceiverKind::Context, msg);
         break;
-    case 16:
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-    case 30:
+    case NOTE_CONFIG_READ:
+    case NOTE_CONFIG_WRITTEN:
+    case NOTE_STREAM_VALUES:
+    case NOTE_CHANNEL_NAMES:
+    case NOTE_CONFIG_SPARE:
+    case NOTE_STREAM_VALUES_ASKED:
+    case NOTE_DEVICE_LOGGED_OUT:
         NotifyReceiver(AppReceiverKind::Configure, msg);
         break;
-    case 22:
-    case 23:
-    case 24:
+    case NOTE_REBOOT_DONE:
+    case NOTE_TIME_SYNC_DONE:
+    case NOTE_DEVCTRL_SPARE:
         CDevCtrlHandle::GetInstance()->OnNotify(msg);
         break;
-    case 25:
-    case 26:
-    case 27:
-        // PTZ done, sound switched, colour applied: the modules put their result in
-        // bytes 24-27, and the receiver reads it from p1.
-        RaiseEvent(3, 18 + (msg.code - 25), device, msg.GetInt(16), msg.GetInt(20), msg.GetInt(24), 0, 0);
+    case NOTE_PTZ_DONE:
+    case NOTE_SOUND_SWITCHED:
+    case NOTE_COLOUR_APPLIED: {
+        // The modules put their result in the result slot, and the receiver reads it from p1.
+        const Pelk_Event event = msg.code == NOTE_PTZ_DONE        ? PELK_EVENT_PTZ_DONE
+                                 : msg.code == NOTE_SOUND_SWITCHED ? PELK_EVENT_SOUND_SWITCHED
+                                                                   : PELK_EVENT_COLOUR_APPLIED;
+        RaiseEvent(event, device, msg.GetInt(MediaResultSlot::Channel), msg.GetInt(MediaResultSlot::Value),
+                   msg.GetInt(MediaResultSlot::Result), 0, 0);
         break;
-    case 28:
-        // Upgrade progress: (4, 6, device, kind, percent, state, bytes or error, handle).
+    }
+    case NOTE_UPGRADE_PROGRESS: {
+        // (4, 6, device, kind, percent, state, bytes or error, handle).
         if (device == -1)
             qCDebug(lcApp) << "upgrade progress notification for device id -1";
-        RaiseEvent(4, 6, device, msg.GetInt(16), msg.GetInt(20), msg.GetInt(24), msg.GetInt(28), msg.GetInt(52));
+        const int32_t kind = msg.GetInt(UpgradeSlot::Kind);
+        const int32_t state = msg.GetInt(UpgradeSlot::State);
+        RaiseEvent(PELK_EVENT_UPGRADE_PROGRESS, device, kind, msg.GetInt(UpgradeSlot::Percent), state,
+                   msg.GetInt(UpgradeSlot::Bytes), msg.GetInt(UpgradeSlot::Handle));
         // A finished or failed step of a batch upgrade moves the batch to its next device.
-        if (msg.GetInt(16) == 2 && (msg.GetInt(24) == 0 || msg.GetInt(24) == 1))
+        if (kind == kBatchUpgradeKind && (state == 0 || state == 1))
             NotifyReceiver(AppReceiverKind::Configure, msg);
         break;
-    case 272:
-        // One device-log record (a Pelk_LogInfo at byte 64); c = records in its page.
-        RaiseEvent(1, 10, device, 0, msg.GetInt(16), AreaPointer(msg, 64), 0, 0);
+    }
+    case REQ_DEVICE_LOG:
+        // One device-log record; c = records in its page.
+        RaiseEvent(PELK_EVENT_DEVICE_LOG_RECORD, device, 0, msg.GetInt(DeviceLogSlot::Count),
+                   AreaPointer(msg, DeviceLogSlot::Record), 0, 0);
         break;
-    case 273:
-        RaiseEvent(1, 11, device, 0, 1, AreaPointer(msg, 64), 0, 0);
+    case NOTE_DEVICE_LOG_PAGE:
+        RaiseEvent(PELK_EVENT_DEVICE_LOG_PAGE, device, 0, 1, AreaPointer(msg, DeviceLogSlot::Record), 0, 0);
         break;
-    case 402:
-        // Record search: a found record (a Pelk_RecordInfo at byte 64), or the end of the
-        // search with the first value of the answer (byte 52, where the playback module puts
-        // it) and a negative result.
+    case REQ_RECORD_SEARCH:
+        // Record search: a found record, or the end of the search with the first value of the
+        // answer (where the playback module puts it) and a negative result.
         if (msg.result >= 0)
-            RaiseEvent(1, 12, device, 0, 0, AreaPointer(msg, 64), 0, 0);
+            RaiseEvent(PELK_EVENT_RECORD_FOUND, device, 0, 0, AreaPointer(msg, RecordSearchSlot::Record), 0, 0);
         else
-            RaiseEvent(1, 12, device, msg.GetInt(52), msg.result, 0, 0, 0);
+            RaiseEvent(PELK_EVENT_RECORD_FOUND, device, msg.GetInt(RecordSearchSlot::FirstValue), msg.result, 0, 0, 0);
         break;
     default:
         break;

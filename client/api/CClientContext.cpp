@@ -61,10 +61,10 @@ public:
     int OnReply(const ModuleMessage&, const ModuleMessage&) override { return 0; }
     int OnNotify(const ModuleMessage& msg) override
     {
-        if (msg.code != 8)
+        if (msg.code != NOTE_DEVICE_RECORD_CHANGED)
             return 0;
         if (CClientContext* context = CClientContext::Existing())
-            context->SaveDevice(msg.GetInt(48));
+            context->SaveDevice(msg.GetInt(Slot::Device));
         return 0;
     }
 };
@@ -174,10 +174,10 @@ int CClientContext::AccountKind()
     return CLoggedInUser::CurrentAccountKind();
 }
 
-void CClientContext::RaiseEvent(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t p2, int d)
+void CClientContext::RaiseEvent(Pelk_Event event, int a, int b, int c, intptr_t p1, intptr_t p2, int d)
 {
     if (CMessageHub* hub = CMessageHub::Existing())
-        hub->CallUserCallback(type, kind, a, b, c, p1, p2, d);
+        hub->CallUserCallback(event, a, b, c, p1, p2, d);
 }
 
 CClientContext::CClientContext()
@@ -189,7 +189,7 @@ CClientContext::CClientContext()
         if (errorText.isEmpty())
             return;
         QByteArray text = errorText.toUtf8();
-        RaiseEvent(7, 0, 0, 0, 0, reinterpret_cast<intptr_t>(text.constData()), 0, 0);
+        RaiseEvent(PELK_EVENT_OPERATOR_MESSAGE, 0, 0, 0, reinterpret_cast<intptr_t>(text.constData()), 0, 0);
     });
     m_loader.SetThreadFunc(&CClientContext::LoadAllThreadFunc, this);
     // The global user store opens with the library, before any login.
@@ -336,7 +336,7 @@ void CClientContext::LoadAll()
             cache->load();
         runSteps(StepAlarms);
     }
-    RaiseEvent(3, 21, -1, -1, -1, 0, 0, 0);
+    RaiseEvent(PELK_EVENT_USER_DATA_LOADED, -1, -1, -1);
 }
 
 // ---- users
@@ -593,7 +593,7 @@ int CClientContext::EditDevice(int id, const Pelk_DeviceInfo& device)
         if (auto relogin = CurrentServices().reloginDevice)
             relogin(id);
     }
-    RaiseEvent(1, 1, id, 0, 1);
+    RaiseEvent(PELK_EVENT_DEVICE_EDITED, id, 0, 1);
     return 0;
 }
 

@@ -188,7 +188,7 @@ public:
     CXmlAlarmLinkManager& AlarmLink() { return m_alarmLink; }
 
     // Raises an event through the caller's callback (when one is registered).
-    static void RaiseEvent(int type, int kind, int a, int b, int c, intptr_t p1 = 0, intptr_t p2 = 0, int d = 0);
+    static void RaiseEvent(Pelk_Event event, int a, int b, int c, intptr_t p1 = 0, intptr_t p2 = 0, int d = 0);
 
 private:
     CClientContext();

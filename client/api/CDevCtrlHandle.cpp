@@ -28,49 +28,51 @@ int CDevCtrlHandle::Post(int code, int deviceId, int talkMode)
     msg.Clear();
     msg.code = code;
     msg.direction = MSG_REQUEST;
-    msg.SetInt(48, deviceId);
+    msg.SetInt(Slot::Device, deviceId);
     if (talkMode != 0)
-        msg.SetInt(16, talkMode);
+        msg.SetInt(TalkSlot::Mode, talkMode);
     return CAppThread::PostRequest(msg);
 }
 
 int CDevCtrlHandle::StartTalk(int deviceId)
 {
-    return Post(352, deviceId, kTalkModeTwoWay);
+    return Post(REQ_START_TALK, deviceId, kTalkModeTwoWay);
 }
 
 int CDevCtrlHandle::StopTalk(int deviceId)
 {
-    return Post(353, deviceId, 0);
+    return Post(REQ_STOP_TALK, deviceId, 0);
 }
 
 int CDevCtrlHandle::RebootDevice(int deviceId)
 {
-    return Post(355, deviceId, 0);
+    return Post(REQ_REBOOT, deviceId, 0);
 }
 
 int CDevCtrlHandle::SyncDeviceTime(int deviceId)
 {
-    return Post(356, deviceId, 0);
+    return Post(REQ_SYNC_TIME, deviceId, 0);
 }
 
 int CDevCtrlHandle::OnNotify(const ModuleMessage& msg)
 {
-    int kind = 0;
+    int event = 0;
     switch (msg.code) {
-    case 22:
-        kind = 7; // reboot finished
+    case NOTE_REBOOT_DONE:
+        event = PELK_EVENT_REBOOT_DONE;
         break;
-    case 23:
-        kind = 9; // clock synchronised
+    case NOTE_TIME_SYNC_DONE:
+        event = PELK_EVENT_TIME_SYNC_DONE;
         break;
-    case 24:
-        kind = 8;
+    case NOTE_DEVCTRL_SPARE:
+        // No module sends it, so its event (1, 8) is never raised and has no public name.
+        event = Pelk_EventCode(PELK_EVENT_TYPE_DEVICE, 8);
         break;
     default:
         return 0;
     }
     if (CMessageHub* hub = CMessageHub::Existing())
-        hub->CallUserCallback(1, kind, msg.GetInt(48), 0, msg.result, 0, 0, 0);
+        hub->CallUserCallback(Pelk_EventTypeOf(event), Pelk_EventKindOf(event), msg.GetInt(Slot::Device), 0,
+                              msg.result, 0, 0, 0);
     return 0;
 }

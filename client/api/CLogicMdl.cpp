@@ -206,16 +206,17 @@ int CLogicMdl::RouteMessage(const ModuleMessage& msg)
 int CLogicMdl::HandleNotification(const ModuleMessage& msg)
 {
     switch (msg.code) {
-    case 101: {
+    case NOTE_DEVICE_CLOSED: {
         // A device was closed: its live sessions and its talk end.
-        const int32_t deviceId = msg.GetInt(48);
-        for (const auto& [code, destination] : {std::pair<int32_t, int32_t>{177, MODULE_MONITOR},
-                                                 std::pair<int32_t, int32_t>{354, MODULE_DEVCTRL}}) {
+        const int32_t deviceId = msg.GetInt(Slot::Device);
+        for (const auto& [code, destination] :
+             {std::pair<int32_t, int32_t>{NOTE_CLOSE_DEVICE_SESSIONS, MODULE_MONITOR},
+              std::pair<int32_t, int32_t>{NOTE_STOP_TALK, MODULE_DEVCTRL}}) {
             ModuleMessage note;
             note.Clear();
             note.code = code;
             note.direction = MSG_NOTIFY;
-            note.SetInt(48, deviceId);
+            note.SetInt(Slot::Device, deviceId);
             note.source = MODULE_ROUTER;
             note.destination = destination;
             if (CProcessBase* module = GetModule(destination))
@@ -223,7 +224,7 @@ int CLogicMdl::HandleNotification(const ModuleMessage& msg)
         }
         break;
     }
-    case 701: {
+    case NOTE_CONNECTION_LOST: {
         // A login handle lost its connection: the login module's disconnect handling.
         if (CProcessBase* login = GetModule(MODULE_LOGIN)) {
             ModuleMessage note = msg;

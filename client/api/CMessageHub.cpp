@@ -113,7 +113,7 @@ void CMessageHub::PostTextEvent(const char* text) const
     if (!text)
         return;
     const int length = static_cast<int>(std::strlen(text));
-    CallUserCallback(7, 0, 0, 0, length, reinterpret_cast<intptr_t>(text), 0, 0);
+    CallUserCallback(PELK_EVENT_OPERATOR_MESSAGE, 0, 0, length, reinterpret_cast<intptr_t>(text), 0, 0);
 }
 
 int32_t CMessageHub::PushModuleMessage(const ModuleMessage& msg)

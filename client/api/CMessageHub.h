@@ -59,6 +59,11 @@ public:
     // Calls the caller's callback on this thread with (type, kind, a, b, c, p1, p2, d, user);
     // does nothing while none is registered.
     void CallUserCallback(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t p2, int d) const;
+    // The same for a named event.
+    void CallUserCallback(Pelk_Event event, int a, int b, int c, intptr_t p1, intptr_t p2, int d) const
+    {
+        CallUserCallback(Pelk_EventTypeOf(event), Pelk_EventKindOf(event), a, b, c, p1, p2, d);
+    }
     // Reports a text as event (7, 0) with its length in c.
     void PostTextEvent(const char* text) const;
 

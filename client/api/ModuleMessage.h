@@ -3,29 +3,13 @@
 // zero-filled by whoever builds one, copied whole at every hop, never holding an
 // owning pointer, so a message can cross any queue without lifetime questions.
 
+#include "api/MessageCodes.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <atomic>
 #include <cstring>
 #include <type_traits>
-
-// Module numbers used in ModuleMessage::source and ModuleMessage::destination.
-enum ModuleId : int32_t {
-    MODULE_ROUTER = 0,
-    MODULE_MONITOR = 1,
-    MODULE_DEVCTRL = 2,
-    MODULE_PLAYBACK = 3,
-    MODULE_CONFIGURE = 4,
-    MODULE_NONE = 5, // no module; the router treats it like 0
-    MODULE_APP = 6,
-    MODULE_LOGIN = 7,
-};
-
-enum MessageDirection : int32_t {
-    MSG_REQUEST = 0,
-    MSG_REPLY = 1,
-    MSG_NOTIFY = 2,
-};
 
 struct ModuleMessage {
     // A new message is zero-filled, as every builder of one needs it.
@@ -112,20 +96,4 @@ inline int32_t NextMessageKey(std::atomic<uint32_t>& counter)
         if (v != 0)
             return static_cast<int32_t>(v);
     }
-}
-
-// The module that receives a code the application posts, by the code's range.
-constexpr int32_t ModuleForCode(int32_t code)
-{
-    if (code >= 152 && code <= 199)
-        return MODULE_MONITOR;
-    if (code >= 202 && code <= 249)
-        return MODULE_LOGIN;
-    if (code >= 252 && code <= 349)
-        return MODULE_CONFIGURE;
-    if (code >= 352 && code <= 399)
-        return MODULE_DEVCTRL;
-    if (code >= 402 && code <= 499)
-        return MODULE_PLAYBACK;
-    return MODULE_ROUTER;
 }

@@ -75,7 +75,7 @@ public:
         if (msg.code != 1 || msg.GetInt(52) == 0)
             return 0;
         const int deviceId = msg.GetInt(48);
-        CClientContext::RaiseEvent(1, 4, deviceId, 0, 0);
+        CClientContext::RaiseEvent(PELK_EVENT_DEVICE_LOST, deviceId, 0, 0);
         ModuleMessage logout;
         logout.code = 204;
         logout.direction = MSG_NOTIFY;
