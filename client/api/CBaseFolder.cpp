@@ -1,4 +1,5 @@
 #include "api/CBaseFolder.h"
+#include "api/settings/ConfigKeys.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,7 +63,7 @@ QString CBaseFolder::FilePath(const QString& relative)
 
 QString CBaseFolder::ConfigFile()
 {
-    return FilePath(QString::fromLatin1(kConfigFileName));
+    return FilePath(QString::fromLatin1(ConfigKey::kFileName));
 }
 
 QString CBaseFolder::ErrorLogFolder()

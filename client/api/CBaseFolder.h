@@ -9,7 +9,6 @@
 class CBaseFolder {
 public:
     static constexpr const char* kEnvironmentVariable = "ORVANE_HOME";
-    static constexpr const char* kConfigFileName = "config.ini";
 
     // The base folder, absolute and without trailing separator: the folder set by SetPath,
     // else ORVANE_HOME when it is set and not empty, else the program folder.

@@ -1,6 +1,7 @@
 #include "api/CCipherKeys.h"
 
 #include "api/CBaseFolder.h"
+#include "api/settings/ConfigKeys.h"
 
 #include <QByteArray>
 #include <QMutex>
@@ -51,14 +52,14 @@ CCipherKeys::KeyBytes CCipherKeys::Default(Key key)
     return {0x79, 0xB3, 0x0E, 0x45, 0xCA, 0x6F, 0x12, 0xD7};
 }
 
-QString CCipherKeys::SettingName(Key key)
+const CTextSetting& CCipherKeys::Setting(Key key)
 {
     switch (key) {
-    case DevicePasswordA: return QStringLiteral("Security/DevicePasswordKeyA");
-    case DevicePasswordB: return QStringLiteral("Security/DevicePasswordKeyB");
+    case DevicePasswordA: return ConfigKey::DevicePasswordKeyA;
+    case DevicePasswordB: return ConfigKey::DevicePasswordKeyB;
     case UserPassword: break;
     }
-    return QStringLiteral("Security/UserPasswordKey");
+    return ConfigKey::UserPasswordKey;
 }
 
 CCipherKeys::KeyBytes CCipherKeys::Get(Key key)
@@ -70,7 +71,7 @@ CCipherKeys::KeyBytes CCipherKeys::Get(Key key)
         const QSettings settings(configFile, QSettings::IniFormat);
         for (int k = 0; k < kKeyCount; ++k) {
             const Key which = static_cast<Key>(k);
-            if (!ParseKey(settings.value(SettingName(which)).toString(), cache.keys[k]))
+            if (!ParseKey(Setting(which).Read(settings), cache.keys[k]))
                 cache.keys[k] = Default(which);
         }
         cache.configFile = configFile;

@@ -5,7 +5,7 @@
 #ifndef PELK_CCIPHERKEYS_H
 #define PELK_CCIPHERKEYS_H
 
-#include <QString>
+#include "api/settings/CSetting.h"
 
 #include <array>
 #include <cstdint>
@@ -22,8 +22,8 @@ public:
     // The key in effect: the setting when it holds 16 hexadecimal digits, else the default.
     static KeyBytes Get(Key key);
     static KeyBytes Default(Key key);
-    // The settings key under which an installation overrides it ("Security/...").
-    static QString SettingName(Key key);
+    // The setting through which an installation overrides it (ConfigKeys.h).
+    static const CTextSetting& Setting(Key key);
 
     // Forgets the cached settings, so the next Get reads config.ini again.
     static void Reload();

@@ -7,6 +7,7 @@
 #include "api/CWriteLogThread.h"
 #include "api/IAppReceiver.h"
 #include "api/TextUtils.h"
+#include "api/settings/ConfigKeys.h"
 #include "storage/CAlarmManager.h"
 #include "storage/CAlarmSettingsCache.h"
 #include "storage/CDeviceInfoManager.h"
@@ -126,9 +127,8 @@ std::shared_ptr<CUserInfoManager> Users()
         return users;
     // The administrator's first password is a setting of the installation; it is used only
     // when the user file is created.
-    QSettings settings(CBaseFolder::ConfigFile(), QSettings::IniFormat);
-    const QString adminPassword =
-        settings.value(QStringLiteral("Security/InitialAdminPassword"), QStringLiteral("tovek")).toString();
+    const QSettings settings(CBaseFolder::ConfigFile(), QSettings::IniFormat);
+    const QString adminPassword = ConfigKey::InitialAdminPassword.Read(settings);
     return CUserInfoManager::openInstance(CBaseFolder::Path(), adminPassword);
 }
 
@@ -845,9 +845,9 @@ void CClientContext::LoadPaths()
     QString folder = GetDataDir();
     if (folder.isEmpty())
         folder = CBaseFolder::Path();
-    QSettings settings(folder + QStringLiteral("/config.ini"), QSettings::IniFormat);
-    QString capture = settings.value(QStringLiteral("Path/CapturePath")).toString();
-    QString download = settings.value(QStringLiteral("Path/DownloadPath")).toString();
+    const QSettings settings(ConfigKey::FileIn(folder), QSettings::IniFormat);
+    QString capture = ConfigKey::PathCapture.Read(settings);
+    QString download = ConfigKey::PathDownload.Read(settings);
     if (capture.isEmpty()) {
         capture = folder + QStringLiteral("/pictures");
         QDir().mkpath(capture);
@@ -867,10 +867,10 @@ void CClientContext::SavePaths()
     if (folder.isEmpty())
         return; // nothing chosen before a login; the base folder's settings stay untouched
     QMutexLocker lock(&m_pathMutex);
-    QSettings settings(folder + QStringLiteral("/config.ini"), QSettings::IniFormat);
-    settings.setValue(QStringLiteral("Path/CapturePath"), m_capturePath);
-    settings.setValue(QStringLiteral("Path/RecordPath"), m_recordPath);
-    settings.setValue(QStringLiteral("Path/DownloadPath"), m_downloadPath);
+    QSettings settings(ConfigKey::FileIn(folder), QSettings::IniFormat);
+    ConfigKey::PathCapture.Write(settings, m_capturePath);
+    ConfigKey::PathRecord.Write(settings, m_recordPath);
+    ConfigKey::PathDownload.Write(settings, m_downloadPath);
 }
 
 QString CClientContext::GetCapturePath() const

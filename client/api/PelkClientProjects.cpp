@@ -7,6 +7,7 @@
 #include "api/CMessageHub.h"
 #include "api/CPlayWindow.h"
 #include "api/TextUtils.h"
+#include "api/settings/ConfigKeys.h"
 #include "storage/CAlarmSettingsCache.h"
 #include "storage/CRecordPlanScheduler.h"
 #include "storage/CStorageManager.h"
@@ -27,17 +28,17 @@ QString UserConfigFile()
         folder = context->GetDataDir();
     if (folder.isEmpty())
         folder = CBaseFolder::Path();
-    return folder + QStringLiteral("/config.ini");
+    return ConfigKey::FileIn(folder);
 }
 
 // The record settings saved in the user's config.ini go into the scheduler.
 void LoadRecordSettings()
 {
-    QSettings settings(UserConfigFile(), QSettings::IniFormat);
-    const bool cover = settings.value(QStringLiteral("Record/IsCover"), false).toBool();
-    const int leaveSpace = settings.value(QStringLiteral("Record/LeaveSpace"), 5000).toInt();
-    const int packageTime = settings.value(QStringLiteral("Record/PackageTime"), 30).toInt();
-    const QStringList disks = settings.value(QStringLiteral("Record/Disks")).toStringList();
+    const QSettings settings(UserConfigFile(), QSettings::IniFormat);
+    const bool cover = ConfigKey::RecordIsCover.Read(settings);
+    const int leaveSpace = ConfigKey::RecordLeaveSpace.Read(settings);
+    const int packageTime = ConfigKey::RecordPackageTime.Read(settings);
+    const QStringList disks = ConfigKey::RecordDisks.Read(settings);
     CRecordPlanScheduler* scheduler = CRecordPlanScheduler::GetInstance();
     QMutexLocker lock(&scheduler->Mutex());
     scheduler->m_cover = cover;
@@ -299,10 +300,10 @@ PELK_API int Pelk_Client_SetRecordSettings(const Pelk_RecordSettings* settings)
     for (const std::string& disk : settings->Disks)
         disks << QString::fromStdString(disk);
     QSettings file(UserConfigFile(), QSettings::IniFormat);
-    file.setValue(QStringLiteral("Record/IsCover"), settings->IsCover != 0);
-    file.setValue(QStringLiteral("Record/LeaveSpace"), settings->LeaveSpace);
-    file.setValue(QStringLiteral("Record/PackageTime"), settings->PackageTime);
-    file.setValue(QStringLiteral("Record/Disks"), disks);
+    ConfigKey::RecordIsCover.Write(file, settings->IsCover != 0);
+    ConfigKey::RecordLeaveSpace.Write(file, settings->LeaveSpace);
+    ConfigKey::RecordPackageTime.Write(file, settings->PackageTime);
+    ConfigKey::RecordDisks.Write(file, disks);
     file.sync();
     return file.status() == QSettings::NoError ? 1 : 0;
 }

@@ -166,8 +166,8 @@ TEST_F(PasswordCipher, KeysComeFromTheSettingsWhenAnInstallationSetsThem)
 {
     {
         QSettings settings(m_base.FilePath(QStringLiteral("config.ini")), QSettings::IniFormat);
-        settings.setValue(CCipherKeys::SettingName(CCipherKeys::DevicePasswordA), QStringLiteral("C4176AE25D903B88"));
-        settings.setValue(CCipherKeys::SettingName(CCipherKeys::UserPassword), QStringLiteral("not a key"));
+        CCipherKeys::Setting(CCipherKeys::DevicePasswordA).Write(settings, QStringLiteral("C4176AE25D903B88"));
+        CCipherKeys::Setting(CCipherKeys::UserPassword).Write(settings, QStringLiteral("not a key"));
     }
     CCipherKeys::Reload();
     std::string hex;
