@@ -557,15 +557,19 @@ int CClientContext::AddDevice(Pelk_DeviceInfo& device)
     if (CMessageHub* hub = CMessageHub::Existing()) {
         for (int wnd = 0; wnd < CMessageHub::kLiveWindowCount; ++wnd) {
             CPlayWindow* window = hub->GetPlayWindow(wnd);
-            if (!window || window->GetPlayState() != 0 || window->GetBound() != 0 || window->GetDeviceId() != 0
-                || window->GetWaitReconnect() != 0)
-                continue;
-            window->SetBound(1);
-            window->SetWaitReconnect(1);
-            window->SetDeviceId(device.ID);
-            window->SetChannel(0);
-            window->SetStream(1);
-            break;
+            // Checked and taken in one step, so two adds never take the same window.
+            const bool taken = window && window->Update([&](CPlayWindow::Binding& b) {
+                if (b.PlayState != 0 || b.Bound != 0 || b.DeviceId != 0 || b.WaitReconnect != 0)
+                    return false;
+                b.Bound = 1;
+                b.WaitReconnect = 1;
+                b.DeviceId = device.ID;
+                b.Channel = 0;
+                b.Stream = 1;
+                return true;
+            });
+            if (taken)
+                break;
         }
     }
     return device.ID;

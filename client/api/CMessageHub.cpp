@@ -338,8 +338,8 @@ CPlayWindow* CMessageHub::FindLiveWindow(int32_t deviceId, int32_t channel) cons
 {
     QMutexLocker lock(&m_windowMutex);
     for (const auto& entry : m_liveWindows) {
-        const CPlayWindow* wnd = entry.second.get();
-        if (wnd->GetPlayState() == 1 && wnd->GetDeviceId() == deviceId && wnd->GetChannel() == channel)
+        const CPlayWindow::Binding shown = entry.second->GetBinding();
+        if (shown.PlayState == 1 && shown.DeviceId == deviceId && shown.Channel == channel)
             return entry.second.get();
     }
     return nullptr;
@@ -352,9 +352,8 @@ CPlayWindow* CMessageHub::FindPlaybackWindow(int32_t deviceId, int32_t channel) 
         auto it = m_playbackWindows.find(n);
         if (it == m_playbackWindows.end())
             continue;
-        const CPlayWindow* wnd = it->second.get();
-        const int32_t state = wnd->GetPlayState();
-        if (state != 0 && state != 1 && wnd->GetDeviceId() == deviceId && wnd->GetChannel() == channel)
+        const CPlayWindow::Binding shown = it->second->GetBinding();
+        if (shown.PlayState != 0 && shown.PlayState != 1 && shown.DeviceId == deviceId && shown.Channel == channel)
             return it->second.get();
     }
     return nullptr;

@@ -180,12 +180,15 @@ PELK_API int Pelk_Client_CreateViewProject(const char* name, int firstWnd, int c
     int playing = 0;
     for (int j = 0; j < count; ++j) {
         CPlayWindow* window = LiveWindow(firstWnd + j);
-        if (window == nullptr || window->GetStatus() != 1)
+        if (window == nullptr)
+            continue;
+        const CPlayWindow::Binding shown = window->GetBinding();
+        if (shown.Status != 1)
             continue;
         view.windows[j].isValid = 1;
-        view.windows[j].DeviceID = window->GetDeviceId();
-        view.windows[j].Channel = window->GetChannel();
-        view.windows[j].Stream = window->GetStream();
+        view.windows[j].DeviceID = shown.DeviceId;
+        view.windows[j].Channel = shown.Channel;
+        view.windows[j].Stream = shown.Stream;
         ++playing;
     }
     if (playing == 0)
@@ -385,8 +388,9 @@ PELK_API int Pelk_Client_SetAlarmSettings(int wndNo, Pelk_AlarmSettings* setting
         return -1;
     if (settings == nullptr)
         return 0;
-    const int devId = window->GetDeviceId();
-    const int channel = window->GetChannel();
+    const CPlayWindow::Binding shown = window->GetBinding();
+    const int devId = shown.DeviceId;
+    const int channel = shown.Channel;
     settings->DevID = devId;
     settings->Channel = channel;
     auto cache = CAlarmSettingsCache::getInstance();
@@ -400,8 +404,9 @@ PELK_API int Pelk_Client_GetAlarmSettings(int wndNo, Pelk_AlarmSettings* out)
     CPlayWindow* window = LiveWindow(wndNo);
     if (window == nullptr)
         return -2;
-    const int devId = window->GetDeviceId();
-    const int channel = window->GetChannel();
+    const CPlayWindow::Binding shown = window->GetBinding();
+    const int devId = shown.DeviceId;
+    const int channel = shown.Channel;
     out->DevID = devId;
     out->Channel = channel;
     auto cache = CAlarmSettingsCache::getInstance();

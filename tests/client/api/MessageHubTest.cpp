@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <memory>
+#include <thread>
+#include <vector>
 
 using namespace routing_test;
 
@@ -173,6 +176,70 @@ TEST(PlayWindow, ResetKeepsHandleAndNumberOnly)
     EXPECT_EQ(wnd.GetSpeed(), CPlayWindow::kNormalSpeed);
     EXPECT_EQ(wnd.GetSound(), 0);
     EXPECT_EQ(wnd.GetOpenTime(), 0);
+}
+
+// Two writers rebind one window over and over, each to a binding whose device, channel and
+// stream carry the same number; a reader must only ever see whole bindings.
+TEST(PlayWindow, ReadersSeeWholeBindingsWhileWritersRebind)
+{
+    CPlayWindow wnd(3);
+    constexpr int kRounds = 20000;
+    std::atomic<int> mixed{0};
+    std::atomic<bool> writing{true};
+
+    auto writer = [&wnd](int32_t value) {
+        for (int i = 0; i < kRounds; ++i) {
+            if (i % 2 == 0) {
+                CPlayWindow::Binding b;
+                b.PlayState = 1;
+                b.DeviceId = b.Channel = b.Stream = value;
+                wnd.SetBinding(b);
+            } else {
+                wnd.Update([value](CPlayWindow::Binding& b) { b.DeviceId = b.Channel = b.Stream = value; });
+            }
+        }
+    };
+    std::thread reader([&] {
+        while (writing.load()) {
+            const CPlayWindow::Binding b = wnd.GetBinding();
+            if (b.DeviceId != b.Channel || b.Channel != b.Stream)
+                ++mixed;
+        }
+    });
+    std::thread first(writer, 1);
+    std::thread second(writer, 2);
+    first.join();
+    second.join();
+    writing = false;
+    reader.join();
+    EXPECT_EQ(mixed.load(), 0);
+}
+
+// Taking a free window is a check and a change; done through Update, only one of many
+// concurrent takers gets it.
+TEST(PlayWindow, OnlyOneTakerGetsAFreeWindow)
+{
+    CPlayWindow wnd(0);
+    std::atomic<int> winners{0};
+    std::vector<std::thread> takers;
+    for (int32_t device = 1; device <= 8; ++device) {
+        takers.emplace_back([&wnd, &winners, device] {
+            const bool taken = wnd.Update([device](CPlayWindow::Binding& b) {
+                if (b.Bound != 0 || b.DeviceId != 0)
+                    return false;
+                b.Bound = 1;
+                b.DeviceId = device;
+                return true;
+            });
+            if (taken)
+                ++winners;
+        });
+    }
+    for (std::thread& t : takers)
+        t.join();
+    EXPECT_EQ(winners.load(), 1);
+    EXPECT_EQ(wnd.GetBound(), 1);
+    EXPECT_NE(wnd.GetDeviceId(), 0);
 }
 
 TEST_F(MessageHub, CallbackWithoutRegistrationDoesNothingAndTextEventCarriesLength)
