@@ -8,6 +8,7 @@
 #include "api/PelkClient.h"
 #include "api/TextUtils.h"
 
+#include <QDate>
 #include <QHostAddress>
 #include <QLoggingCategory>
 #include <QNetworkInterface>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <limits>
 
 Q_LOGGING_CATEGORY(lcLogin, "pelk.devices.login", QtInfoMsg)
 
@@ -48,6 +50,25 @@ ISocketInterFace* ConnectionFor(const Pelk_DeviceInfo& device)
 bool HasText(const char* field, std::size_t size)
 {
     return size > 0 && strnlen(field, size) > 0;
+}
+
+// Seconds since 1970 of a device's local date and time, or -1 when a field is out of range or
+// the moment does not fit the notification's 32-bit time.
+int64_t AlarmTime(int year, int month, int day, int hour, int minute, int second)
+{
+    if (year < 1970 || year > 2038 || !QDate::isValid(year, month, day) || hour < 0 || hour > 23 || minute < 0
+        || minute > 59 || second < 0 || second > 59)
+        return -1;
+    struct tm parts {};
+    parts.tm_year = year - 1900;
+    parts.tm_mon = month - 1;
+    parts.tm_mday = day;
+    parts.tm_hour = hour;
+    parts.tm_min = minute;
+    parts.tm_sec = second;
+    parts.tm_isdst = -1;
+    const int64_t time = static_cast<int64_t>(std::mktime(&parts));
+    return time >= 0 && time <= std::numeric_limits<int32_t>::max() ? time : -1;
 }
 
 } // namespace
@@ -807,15 +828,25 @@ bool CLoginDeviceMdl::DispatchOneAlarm()
         return true;
     int32_t v[10];
     std::memcpy(v, record.data, sizeof v);
-    struct tm parts {};
-    parts.tm_year = v[3] - 1900;
-    parts.tm_mon = v[4] - 1;
-    parts.tm_mday = v[5];
-    parts.tm_hour = v[7];
-    parts.tm_min = v[8];
-    parts.tm_sec = v[9];
-    parts.tm_isdst = -1;
-    const int64_t time = static_cast<int64_t>(std::mktime(&parts));
+    // The fields come from the device as sent: a channel the device does not have or a date
+    // that is none would reach the application as a real alarm.
+    CClientContext* context = CClientContext::Existing();
+    Pelk_DeviceInfo device;
+    if (!context || !context->GetDeviceInfo(record.deviceId, device))
+        return true;
+    const int64_t channels = std::max<int64_t>(
+        {int64_t {device.AnalogChan} + device.DigitalChan, int64_t {device.AlarmInputChan}, 1});
+    if (v[0] < 0 || v[0] >= channels) {
+        qCWarning(lcLogin) << "alarm of device" << record.deviceId << "dropped: no channel" << v[0] << "of"
+                           << channels;
+        return true;
+    }
+    const int64_t time = AlarmTime(v[3], v[4], v[5], v[7], v[8], v[9]);
+    if (time < 0) {
+        qCWarning(lcLogin).nospace() << "alarm of device " << record.deviceId << " dropped: no time " << v[3] << "-"
+                                     << v[4] << "-" << v[5] << " " << v[7] << ":" << v[8] << ":" << v[9];
+        return true;
+    }
     PostAlarmMessage(record.deviceId, record.kind, v[0], time, v[2]);
     return true;
 }

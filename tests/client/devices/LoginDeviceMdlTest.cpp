@@ -21,6 +21,7 @@
 #include <QNetworkInterface>
 #include <QThread>
 
+#include <climits>
 #include <cstring>
 #include <ctime>
 #include <deque>
@@ -498,4 +499,47 @@ TEST_F(LoginModule, LinkCheckQueuesAnsweringDevicesForLoginAndTheRestForRetry)
         QThread::msleep(10);
     EXPECT_EQ(m_module->LoginList(), (std::vector<int>{m_device}));
     EXPECT_EQ(m_module->RetryList(), (std::vector<int>{m_other}));
+}
+
+TEST_F(LoginModule, AlarmsWithFieldsOutOfRangeAreDropped)
+{
+    bool changed = false;
+    ASSERT_EQ(m_module->LoginDevice(m_device, changed), 100); // four channels
+    m_owner.Drain();
+    // Channel, (unused), state, year, month, day, (unused), hour, minute, second.
+    const int32_t good[10] = {3, 0, 1, 2024, 2, 29, 0, 23, 59, 59};
+    const struct {
+        int field;
+        int32_t value;
+    } bad[] = {{0, INT_MIN}, {0, -1},  {0, 4},     {0, 5000},   {3, INT_MIN}, {3, INT_MAX}, {3, 1969},
+               {3, 2100},    {4, 0},   {4, 13},    {4, INT_MIN}, {5, 0},      {5, 30},      {5, INT_MAX},
+               {7, -1},      {7, 24},  {8, 60},    {8, INT_MIN}, {9, -1},     {9, 60}};
+    for (const auto& c : bad) {
+        int32_t data[10];
+        std::memcpy(data, good, sizeof data);
+        data[c.field] = c.value;
+        m_module->PushAlarm(77, 2, reinterpret_cast<const char*>(data), sizeof data);
+        ASSERT_TRUE(m_module->DispatchOneAlarm());
+        EXPECT_TRUE(m_owner.Drain().empty()) << "field " << c.field << " = " << c.value;
+    }
+    // Channels 0 to 3 and the last second of a leap day are fine.
+    for (int32_t channel : {0, 3}) {
+        int32_t data[10];
+        std::memcpy(data, good, sizeof data);
+        data[0] = channel;
+        m_module->PushAlarm(77, 2, reinterpret_cast<const char*>(data), sizeof data);
+        ASSERT_TRUE(m_module->DispatchOneAlarm());
+        const auto posted = m_owner.Drain();
+        ASSERT_EQ(posted.size(), 1u);
+        EXPECT_EQ(posted[0].GetInt(16), channel);
+        struct tm parts {};
+        parts.tm_year = 124;
+        parts.tm_mon = 1;
+        parts.tm_mday = 29;
+        parts.tm_hour = 23;
+        parts.tm_min = 59;
+        parts.tm_sec = 59;
+        parts.tm_isdst = -1;
+        EXPECT_EQ(posted[0].GetInt(52), static_cast<int32_t>(std::mktime(&parts)));
+    }
 }
