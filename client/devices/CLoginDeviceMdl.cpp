@@ -487,6 +487,9 @@ bool CLoginDeviceMdl::IsRetryable(int result)
     case PELK_ERR_USER_LOCKED:
     case PELK_ERR_IN_BLACK_LIST:
     case PELK_ERR_NO_SUCH_ENTRY:
+    // A login kind the connection cannot do (cloud ID and UUID without the maker's relay)
+    // never succeeds however often it is tried.
+    case PELK_ERR_NOT_SUPPORTED:
         return false;
     default:
         return result <= 0;

@@ -4,7 +4,7 @@
 // - A relogin worker logs in the devices queued for login, then retries those that failed,
 //   one device per round; a device that keeps failing is retried less and less often, and
 //   refusals that another try cannot mend (wrong password, no such user, user locked, black
-//   list) are not retried at all.
+//   list, a login kind the connection cannot do) are not retried at all.
 // - A link-check worker, started after the user's devices are loaded, pings every device
 //   once and queues it for login or retry.
 // - Disconnects and alarms arrive from the connections on SDK threads; disconnects mark the

@@ -230,7 +230,8 @@ TEST_F(LoginModule, RefusalsAnotherTryCannotMendAreNotRetried)
     const struct {
         int result;
         bool retried;
-    } cases[] = {{-7, false}, {-8, false}, {-27, false}, {-28, false}, {-4, true}, {-3, true}, {-1, true}};
+    } cases[] = {{-7, false}, {-8, false}, {-27, false}, {-28, false}, {-25, false},
+                 {-4, true},  {-3, true},  {-1, true}};
     for (const auto& c : cases) {
         m_connection->script = {c.result};
         m_module->QueueLogin(m_device);
