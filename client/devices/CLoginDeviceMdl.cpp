@@ -339,8 +339,10 @@ int CLoginDeviceMdl::LoginDevice(int deviceId, bool& changed)
     ISocketInterFace* connection = ConnectionFor(device);
     if (!connection)
         return PELK_NO_STATUS;
-    if (context->GetDeviceLoginState(deviceId) == 2)
+    if (context->GetDeviceLoginState(deviceId) == 2) {
+        ForgetFailures(deviceId);
         return 1;
+    }
 
     Pelk_DeviceInfo in = device;
     Pelk_DeviceInfo out = device;
@@ -384,6 +386,8 @@ int CLoginDeviceMdl::LoginDevice(int deviceId, bool& changed)
         if (changed)
             context->SaveDevice(deviceId);
         context->SetDeviceLoginState(deviceId, 2);
+        // Whoever logged it in, a later loss starts again from the shortest pause.
+        ForgetFailures(deviceId);
         result = 100;
         reported = out.loginResult;
     }
@@ -505,13 +509,31 @@ int CLoginDeviceMdl::RetryDelayMs(int failures)
     return std::min(1000 << shift, kMaxRetryDelayMs);
 }
 
+void CLoginDeviceMdl::SetClock(std::function<Clock::time_point()> now)
+{
+    QMutexLocker lock(&m_listMutex);
+    m_now = std::move(now);
+}
+
+CLoginDeviceMdl::Clock::time_point CLoginDeviceMdl::Now() const
+{
+    return m_now ? m_now() : Clock::now();
+}
+
 void CLoginDeviceMdl::NoteFailure(int deviceId)
 {
     QMutexLocker lock(&m_listMutex);
     RetryState& state = m_retryStates[deviceId];
     ++state.failures;
-    state.due = Clock::now() + std::chrono::milliseconds(RetryDelayMs(state.failures));
+    state.due = Now() + std::chrono::milliseconds(RetryDelayMs(state.failures));
 }
+
+void CLoginDeviceMdl::ForgetFailures(int deviceId)
+{
+    QMutexLocker lock(&m_listMutex);
+    m_retryStates.erase(deviceId);
+}
+
 
 bool CLoginDeviceMdl::TakeNext(int& deviceId)
 {
@@ -522,7 +544,7 @@ bool CLoginDeviceMdl::TakeNext(int& deviceId)
         return true;
     }
     // The first retry whose pause is over; the others keep their places.
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = Now();
     for (auto it = m_retryList.begin(); it != m_retryList.end(); ++it) {
         const auto state = m_retryStates.find(*it);
         if (state != m_retryStates.end() && state->second.due > now)

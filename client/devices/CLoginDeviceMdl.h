@@ -2,7 +2,8 @@
 //
 // - Request 202 logs a device in for whoever asked (the asker parks its own request).
 // - A relogin worker logs in the devices queued for login, then retries those that failed,
-//   one device per round; a device that keeps failing is retried less and less often, and
+//   one device per round; a device that keeps failing is retried less and less often (at
+//   most 10 s apart, so a camera that comes back is seen again within seconds), and
 //   refusals that another try cannot mend (wrong password, no such user, user locked, black
 //   list, a login kind the connection cannot do) are not retried at all.
 // - A link-check worker, started after the user's devices are loaded, pings every device
@@ -36,7 +37,7 @@ public:
     // Alarm data longer than this is cut.
     static constexpr int kAlarmDataSize = 256;
     // Longest pause between two retries of one device.
-    static constexpr int kMaxRetryDelayMs = 60000;
+    static constexpr int kMaxRetryDelayMs = 10000;
 
     struct AlarmRecord {
         int32_t deviceId = 0;
@@ -86,6 +87,10 @@ public:
     // Delay before the next try after `failures` failed attempts in a row.
     static int RetryDelayMs(int failures);
 
+    using Clock = std::chrono::steady_clock;
+    // Replaces the clock the retry pauses are measured with (an empty function restores it).
+    void SetClock(std::function<Clock::time_point()> now);
+
     std::vector<int> LoginList() const;
     std::vector<int> RetryList() const;
     std::size_t QueuedAlarms() const;
@@ -116,7 +121,9 @@ private:
     void CheckAllDevLinkStatus();
     void RemoveFromLists(int deviceId);
     bool TakeNext(int& deviceId);
+    Clock::time_point Now() const;
     void NoteFailure(int deviceId);
+    void ForgetFailures(int deviceId);
     // False when the device was put back on the retry list instead of being logged in now.
     bool TryAutoModifyIP(int deviceId);
     void PostDeviceState(int deviceId, int destination, int loginHandle);
@@ -125,7 +132,6 @@ private:
     void PostToApp(ModuleMessage& msg);
     void InstallCallbacks(bool install);
 
-    using Clock = std::chrono::steady_clock;
     struct RetryState {
         int failures = 0;
         Clock::time_point due {};
@@ -135,6 +141,7 @@ private:
     std::deque<int> m_loginList;
     std::deque<int> m_retryList;
     std::map<int, RetryState> m_retryStates;
+    std::function<Clock::time_point()> m_now; // guarded by m_listMutex
 
     CMyThread m_reloginThread;
     std::atomic<bool> m_reloginStop{false};

@@ -257,11 +257,9 @@ TEST_F(LoginModule, RefusalsAnotherTryCannotMendAreNotRetried)
 
 TEST_F(LoginModule, FailedRetriesWaitLongerEachTime)
 {
-    EXPECT_EQ(CLoginDeviceMdl::RetryDelayMs(0), 0);
-    EXPECT_EQ(CLoginDeviceMdl::RetryDelayMs(1), 1000);
-    EXPECT_EQ(CLoginDeviceMdl::RetryDelayMs(2), 2000);
-    EXPECT_EQ(CLoginDeviceMdl::RetryDelayMs(5), 16000);
-    EXPECT_EQ(CLoginDeviceMdl::RetryDelayMs(30), CLoginDeviceMdl::kMaxRetryDelayMs);
+    const int delays[][2] = {{0, 0}, {1, 1000}, {2, 2000}, {3, 4000}, {4, 8000}, {5, 10000}, {30, 10000}, {INT_MAX, 10000}};
+    for (const auto& d : delays)
+        EXPECT_EQ(CLoginDeviceMdl::RetryDelayMs(d[0]), d[1]) << d[0] << " failures";
 
     m_connection->script = {-4};
     m_module->QueueLogin(m_device);
@@ -502,6 +500,35 @@ TEST_F(LoginModule, LinkCheckQueuesAnsweringDevicesForLoginAndTheRestForRetry)
     EXPECT_EQ(m_module->RetryList(), (std::vector<int>{m_other}));
 }
 
+TEST_F(LoginModule, RetryPausesStopAtTenSecondsAndStartOverAfterALogin)
+{
+    auto now = CLoginDeviceMdl::Clock::now();
+    m_module->SetClock([&now] { return now; });
+    // Taken again exactly when its pause is over, never later than 10 s.
+    auto triedAfter = [&](int ms) {
+        const int before = m_connection->connects;
+        now += std::chrono::milliseconds(ms - 1);
+        const bool early = m_module->ReloginOnce();
+        now += std::chrono::milliseconds(1);
+        return !early && m_module->ReloginOnce() && m_connection->connects == before + 1;
+    };
+    m_connection->defaultResult = -4;
+    m_module->QueueLogin(m_device);
+    ASSERT_TRUE(m_module->ReloginOnce());
+    for (int pause : {1000, 2000, 4000, 8000, 10000, 10000, 10000})
+        ASSERT_TRUE(triedAfter(pause)) << pause;
+
+    // A login in between, here one the application asked for, forgets the failures.
+    m_connection->defaultResult = 77;
+    bool changed = false;
+    ASSERT_EQ(m_module->LoginDevice(m_device, changed), 100);
+    ASSERT_EQ(m_module->LogoutDevice(m_device, 77), 1); // lost: queued for login
+    m_connection->defaultResult = -4;
+    ASSERT_TRUE(m_module->ReloginOnce());
+    EXPECT_TRUE(triedAfter(1000));
+    m_module->SetClock({});
+}
+
 TEST_F(LoginModule, AlarmsWithFieldsOutOfRangeAreDropped)
 {
     bool changed = false;
@@ -544,3 +571,4 @@ TEST_F(LoginModule, AlarmsWithFieldsOutOfRangeAreDropped)
         EXPECT_EQ(posted[0].GetInt(52), static_cast<int32_t>(std::mktime(&parts)));
     }
 }
+
