@@ -327,7 +327,40 @@ void CLoginDeviceMdl::PostAlarmMessage(int deviceId, int kind, int channel, int6
 
 // ---- login and logout
 
+// Ends a claimed login when it goes out of scope.
+struct CLoginDeviceMdl::LoginClaim {
+    CLoginDeviceMdl& module;
+    int deviceId;
+    ~LoginClaim() { module.ReleaseLogin(deviceId); }
+};
+
+void CLoginDeviceMdl::ClaimLogin(int deviceId)
+{
+    QMutexLocker lock(&m_listMutex);
+    while (m_loggingIn.count(deviceId) > 0)
+        m_loginEnded.wait(&m_listMutex);
+    m_loggingIn.insert(deviceId);
+}
+
+void CLoginDeviceMdl::ReleaseLogin(int deviceId)
+{
+    QMutexLocker lock(&m_listMutex);
+    m_loggingIn.erase(deviceId);
+    m_loginEnded.wakeAll();
+}
+
 int CLoginDeviceMdl::LoginDevice(int deviceId, bool& changed)
+{
+    changed = false;
+    // Two logins of one device at once would both open a session on the device, and the
+    // second handle stored would leave the first open for good. A login that finds another
+    // one running waits for it; it then finds the device logged in, or tries again itself.
+    ClaimLogin(deviceId);
+    const LoginClaim claim {*this, deviceId};
+    return LoginClaimed(deviceId, changed);
+}
+
+int CLoginDeviceMdl::LoginClaimed(int deviceId, bool& changed)
 {
     changed = false;
     CClientContext* context = CClientContext::Existing();
@@ -534,26 +567,29 @@ void CLoginDeviceMdl::ForgetFailures(int deviceId)
     m_retryStates.erase(deviceId);
 }
 
-
 bool CLoginDeviceMdl::TakeNext(int& deviceId)
 {
     QMutexLocker lock(&m_listMutex);
-    if (!m_loginList.empty()) {
-        deviceId = m_loginList.front();
-        m_loginList.pop_front();
+    // A device whose login runs now stays in its place until that login has ended.
+    const auto take = [&](std::deque<int>& list, auto due) {
+        for (auto it = list.begin(); it != list.end(); ++it) {
+            if (m_loggingIn.count(*it) > 0 || !due(*it))
+                continue;
+            deviceId = *it;
+            list.erase(it);
+            m_loggingIn.insert(deviceId);
+            return true;
+        }
+        return false;
+    };
+    if (take(m_loginList, [](int) { return true; }))
         return true;
-    }
     // The first retry whose pause is over; the others keep their places.
     const Clock::time_point now = Now();
-    for (auto it = m_retryList.begin(); it != m_retryList.end(); ++it) {
-        const auto state = m_retryStates.find(*it);
-        if (state != m_retryStates.end() && state->second.due > now)
-            continue;
-        deviceId = *it;
-        m_retryList.erase(it);
-        return true;
-    }
-    return false;
+    return take(m_retryList, [&](int id) {
+        const auto state = m_retryStates.find(id);
+        return state == m_retryStates.end() || state->second.due <= now;
+    });
 }
 
 bool CLoginDeviceMdl::ReloginOnce()
@@ -561,13 +597,13 @@ bool CLoginDeviceMdl::ReloginOnce()
     int deviceId = 0;
     if (!TakeNext(deviceId))
         return false;
+    const LoginClaim claim {*this, deviceId};
     if (deviceId == 0)
         return true;
     CClientContext* context = CClientContext::Existing();
     Pelk_DeviceInfo device;
     if (!context || !context->GetDeviceInfo(deviceId, device)) {
-        QMutexLocker lock(&m_listMutex);
-        m_retryStates.erase(deviceId);
+        ForgetFailures(deviceId);
         return true;
     }
 
@@ -576,7 +612,7 @@ bool CLoginDeviceMdl::ReloginOnce()
         return true;
 
     bool changed = false;
-    const int result = LoginDevice(deviceId, changed);
+    const int result = LoginClaimed(deviceId, changed);
     if (result > 0 || result == PELK_ERR_NO_SUCH_ENTRY) {
         {
             QMutexLocker lock(&m_listMutex);
@@ -586,8 +622,7 @@ bool CLoginDeviceMdl::ReloginOnce()
         if (result == 100)
             PostDeviceState(deviceId, MODULE_APP, 0);
     } else if (!IsRetryable(result)) {
-        QMutexLocker lock(&m_listMutex);
-        m_retryStates.erase(deviceId);
+        ForgetFailures(deviceId);
     } else {
         NoteFailure(deviceId);
         QueueRelogin(deviceId);

@@ -6,6 +6,8 @@
 //   most 10 s apart, so a camera that comes back is seen again within seconds), and
 //   refusals that another try cannot mend (wrong password, no such user, user locked, black
 //   list, a login kind the connection cannot do) are not retried at all.
+// - One login per device runs at a time: a second one waits for the first and then finds the
+//   device logged in, instead of opening a second session that nobody would ever close.
 // - A link-check worker, started after the user's devices are loaded, pings every device
 //   once and queues it for login or retry.
 // - Disconnects and alarms arrive from the connections on SDK threads; disconnects mark the
@@ -24,12 +26,14 @@
 #include <QHostAddress>
 #include <QMutex>
 #include <QString>
+#include <QWaitCondition>
 
 #include <atomic>
 #include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 class CLoginDeviceMdl : public CProcessBase {
@@ -73,7 +77,8 @@ public:
 
     // Results: 100 logged in now, 1 already logged in, 0 no connection for the vendor, -1 no
     // client context, -2 no such device (also when it was removed while the login was under
-    // way; that login is closed again), else the device's refusal.
+    // way; that login is closed again), else the device's refusal. Waits while another login
+    // of the same device runs.
     int LoginDevice(int deviceId, bool& changed);
     int LogoutDevice(int deviceId, int loginHandle);
     void HandleDisconnect(int loginHandle);
@@ -119,8 +124,14 @@ private:
 
     void ReloginLoop();
     void CheckAllDevLinkStatus();
+    struct LoginClaim;
+
     void RemoveFromLists(int deviceId);
+    // Takes the next device that is due and not being logged in, and claims its login.
     bool TakeNext(int& deviceId);
+    void ClaimLogin(int deviceId);
+    void ReleaseLogin(int deviceId);
+    int LoginClaimed(int deviceId, bool& changed);
     Clock::time_point Now() const;
     void NoteFailure(int deviceId);
     void ForgetFailures(int deviceId);
@@ -141,6 +152,8 @@ private:
     std::deque<int> m_loginList;
     std::deque<int> m_retryList;
     std::map<int, RetryState> m_retryStates;
+    std::set<int> m_loggingIn;     // devices whose login runs now (guarded by m_listMutex)
+    QWaitCondition m_loginEnded;   // a login of m_loggingIn ended
     std::function<Clock::time_point()> m_now; // guarded by m_listMutex
 
     CMyThread m_reloginThread;
