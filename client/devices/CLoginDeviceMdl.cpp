@@ -76,7 +76,8 @@ int64_t AlarmTime(int year, int month, int day, int hour, int minute, int second
 CLoginDeviceMdl::CLoginDeviceMdl(CProcessBase* owner, bool startWorkers)
     : CProcessBase(owner, false)
 {
-    m_reloginThread.SetThreadFunc(&CLoginDeviceMdl::ReloginThreadProc, this);
+    for (CMyThread& worker : m_reloginThreads)
+        worker.SetThreadFunc(&CLoginDeviceMdl::ReloginThreadProc, this);
     m_alarmThread.SetThreadFunc(&CLoginDeviceMdl::AlarmThreadProc, this);
     m_checkLinkThread.SetThreadFunc(&CLoginDeviceMdl::CheckLinkThreadProc, this);
     {
@@ -128,7 +129,8 @@ CLoginDeviceMdl::CLoginDeviceMdl(CProcessBase* owner, bool startWorkers)
     if (!startWorkers)
         return;
     m_reloginStop.store(false);
-    m_reloginThread.start(QThread::InheritPriority);
+    for (CMyThread& worker : m_reloginThreads)
+        worker.start(QThread::InheritPriority);
     m_alarmStop.store(false);
     m_alarmThread.start(QThread::InheritPriority);
 }
@@ -146,7 +148,8 @@ CLoginDeviceMdl::~CLoginDeviceMdl()
     }
     qCDebug(lcLogin) << "StopReloginThread() before";
     m_reloginStop.store(true);
-    m_reloginThread.wait();
+    for (CMyThread& worker : m_reloginThreads)
+        worker.wait();
     qCDebug(lcLogin) << "StopAlarmThread() before";
     m_alarmStop.store(true);
     m_alarmThread.wait();

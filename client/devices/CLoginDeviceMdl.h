@@ -1,11 +1,12 @@
 // The login module (module 7): every device login of the library.
 //
 // - Request 202 logs a device in for whoever asked (the asker parks its own request).
-// - A relogin worker logs in the devices queued for login, then retries those that failed,
-//   one device per round; a device that keeps failing is retried less and less often (at
-//   most 10 s apart, so a camera that comes back is seen again within seconds), and
-//   refusals that another try cannot mend (wrong password, no such user, user locked, black
-//   list, a login kind the connection cannot do) are not retried at all.
+// - Relogin workers log in the devices queued for login, then retry those that failed. A few
+//   devices are tried at once, each by one worker at a time, so a device that does not answer
+//   holds back only itself. A device that keeps failing is retried less and less often (at
+//   most 10 s apart, so a camera that comes back is seen again within seconds), and refusals
+//   that another try cannot mend (wrong password, no such user, user locked, black list, a
+//   login kind the connection cannot do) are not retried at all.
 // - One login per device runs at a time: a second one waits for the first and then finds the
 //   device logged in, instead of opening a second session that nobody would ever close.
 // - A link-check worker, started after the user's devices are loaded, pings every device
@@ -28,6 +29,7 @@
 #include <QString>
 #include <QWaitCondition>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -42,6 +44,8 @@ public:
     static constexpr int kAlarmDataSize = 256;
     // Longest pause between two retries of one device.
     static constexpr int kMaxRetryDelayMs = 10000;
+    // Devices tried at once by the relogin workers.
+    static constexpr int kReloginWorkers = 4;
 
     struct AlarmRecord {
         int32_t deviceId = 0;
@@ -156,7 +160,7 @@ private:
     QWaitCondition m_loginEnded;   // a login of m_loggingIn ended
     std::function<Clock::time_point()> m_now; // guarded by m_listMutex
 
-    CMyThread m_reloginThread;
+    std::array<CMyThread, kReloginWorkers> m_reloginThreads;
     std::atomic<bool> m_reloginStop{false};
     CMyThread m_alarmThread;
     std::atomic<bool> m_alarmStop{false};

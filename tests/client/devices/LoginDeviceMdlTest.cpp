@@ -21,7 +21,9 @@
 #include <QNetworkInterface>
 #include <QThread>
 
+#include <atomic>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
 #include <deque>
@@ -38,18 +40,22 @@ public:
     std::deque<int> script;
     int defaultResult = 77;
     bool logoutWorks = true;
-    int logouts = 0;
+    std::atomic<int> logouts{0};
 
-    int connects = 0;
+    std::atomic<int> connects{0};
     std::function<void()> duringConnect; // runs inside the login, as another thread might
+    // When set, answers every login in place of the script (logins may then run at once).
+    std::function<int(const Pelk_DeviceInfo& in)> answer;
 
-    int ConnectDevice(Pelk_DeviceInfo&, Pelk_DeviceInfo& out) override
+    int ConnectDevice(Pelk_DeviceInfo& in, Pelk_DeviceInfo& out) override
     {
         ++connects;
         if (duringConnect)
             duringConnect();
         int result = defaultResult;
-        if (!script.empty()) {
+        if (answer) {
+            result = answer(in);
+        } else if (!script.empty()) {
             result = script.front();
             script.pop_front();
         }
@@ -572,3 +578,45 @@ TEST_F(LoginModule, AlarmsWithFieldsOutOfRangeAreDropped)
     }
 }
 
+TEST_F(LoginModule, DevicesThatDoNotAnswerHoldBackOnlyThemselves)
+{
+    // Three devices whose logins hang until the test lets them go, queued before one that
+    // answers at once.
+    std::vector<int> silent;
+    for (const char* address : {"10.0.0.1", "10.0.0.2", "10.0.0.3"}) {
+        silent.push_back(Pelk_Client_AddDeviceByIP(address, 34567, "admin", "secret", 0, address, 0));
+        ASSERT_GT(silent.back(), 0);
+    }
+    std::mutex gateMutex;
+    std::condition_variable gateChanged;
+    bool open = false;
+    m_connection->answer = [&](const Pelk_DeviceInfo& in) {
+        if (std::strncmp(in.Address, "10.", 3) != 0)
+            return 77;
+        std::unique_lock<std::mutex> lock(gateMutex);
+        gateChanged.wait(lock, [&] { return open; });
+        return static_cast<int>(PELK_ERR_TIMEOUT);
+    };
+    m_module.reset();
+    m_module = std::make_unique<CLoginDeviceMdl>(&m_owner, true);
+    for (int id : silent)
+        m_module->QueueLogin(id);
+    m_module->QueueLogin(m_device);
+
+    bool answered = false;
+    for (int waited = 0; waited < 3000 && !answered; ++waited) {
+        answered = State(m_device) == 2;
+        if (!answered)
+            QThread::msleep(10);
+    }
+    {
+        std::lock_guard<std::mutex> lock(gateMutex);
+        open = true;
+    }
+    gateChanged.notify_all();
+    EXPECT_TRUE(answered) << "the answering device waited for the silent ones";
+    for (int id : silent)
+        EXPECT_NE(State(id), 2);
+    m_module.reset(); // its workers use the gate
+    m_connection->answer = nullptr;
+}
