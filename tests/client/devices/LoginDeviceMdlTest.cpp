@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QHostAddress>
 #include <QMutex>
 #include <QNetworkInterface>
@@ -25,7 +26,6 @@
 #include <climits>
 #include <condition_variable>
 #include <cstring>
-#include <ctime>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -123,6 +123,12 @@ struct EventLog {
         return std::exchange(events, {});
     }
 };
+
+// Seconds since 1970 of a date and time on this computer's local clock.
+int32_t LocalSeconds(int year, int month, int day, int hour, int minute, int second)
+{
+    return static_cast<int32_t>(QDateTime(QDate(year, month, day), QTime(hour, minute, second)).toSecsSinceEpoch());
+}
 
 class LoginModule : public ::testing::Test {
 protected:
@@ -374,15 +380,7 @@ TEST_F(LoginModule, AlarmBecomesNotificationTwoWithTheDevicesLocalTime)
     EXPECT_EQ(alarm.GetInt(20), 2);
     EXPECT_EQ(alarm.GetInt(24), 1);
     EXPECT_EQ(alarm.GetInt(48), m_device);
-    struct tm parts {};
-    parts.tm_year = 124;
-    parts.tm_mon = 0;
-    parts.tm_mday = 2;
-    parts.tm_hour = 3;
-    parts.tm_min = 4;
-    parts.tm_sec = 5;
-    parts.tm_isdst = -1;
-    EXPECT_EQ(alarm.GetInt(52), static_cast<int32_t>(std::mktime(&parts)));
+    EXPECT_EQ(alarm.GetInt(52), LocalSeconds(2024, 1, 2, 3, 4, 5));
 }
 
 TEST_F(LoginModule, AutomaticAddressChangeIsOffByDefault)
@@ -566,15 +564,7 @@ TEST_F(LoginModule, AlarmsWithFieldsOutOfRangeAreDropped)
         const auto posted = m_owner.Drain();
         ASSERT_EQ(posted.size(), 1u);
         EXPECT_EQ(posted[0].GetInt(16), channel);
-        struct tm parts {};
-        parts.tm_year = 124;
-        parts.tm_mon = 1;
-        parts.tm_mday = 29;
-        parts.tm_hour = 23;
-        parts.tm_min = 59;
-        parts.tm_sec = 59;
-        parts.tm_isdst = -1;
-        EXPECT_EQ(posted[0].GetInt(52), static_cast<int32_t>(std::mktime(&parts)));
+        EXPECT_EQ(posted[0].GetInt(52), LocalSeconds(2024, 2, 29, 23, 59, 59));
     }
 }
 
