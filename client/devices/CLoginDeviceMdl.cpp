@@ -773,6 +773,9 @@ bool CLoginDeviceMdl::TryAutoModifyIP(int deviceId)
         return false;
     }
 
+    // Relogin workers run side by side: two devices moved at once would both be given the
+    // first free address.
+    QMutexLocker changeLock(&m_addressChangeMutex);
     LocalInterface local;
     if (!LocalInterfaceFor(local) || local.address.protocol() != QAbstractSocket::IPv4Protocol
         || local.netmask.protocol() != QAbstractSocket::IPv4Protocol || local.address.isLoopback())

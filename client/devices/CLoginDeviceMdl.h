@@ -174,4 +174,5 @@ private:
     std::deque<AlarmRecord> m_alarms;
 
     std::atomic<bool> m_autoModifyIP{false};
+    QMutex m_addressChangeMutex; // one automatic address change at a time
 };

@@ -130,6 +130,18 @@ int32_t LocalSeconds(int year, int month, int day, int hour, int minute, int sec
     return static_cast<int32_t>(QDateTime(QDate(year, month, day), QTime(hour, minute, second)).toSecsSinceEpoch());
 }
 
+// Waits up to 30 s for `done`, returning as soon as it holds.
+template <typename Pred>
+bool WaitUntil(Pred done)
+{
+    for (int waited = 0; waited < 3000; ++waited) {
+        if (done())
+            return true;
+        QThread::msleep(10);
+    }
+    return done();
+}
+
 class LoginModule : public ::testing::Test {
 protected:
     void SetUp() override
@@ -498,8 +510,7 @@ TEST_F(LoginModule, LinkCheckQueuesAnsweringDevicesForLoginAndTheRestForRetry)
 {
     CIcmpPing::SetProbe([](const QString& host, int) { return host == QLatin1String("127.0.0.1"); });
     m_module->StartCheckLinkThread();
-    for (int waited = 0; waited < 2000 && (m_module->LoginList().empty() || m_module->RetryList().empty()); ++waited)
-        QThread::msleep(10);
+    WaitUntil([&] { return !m_module->LoginList().empty() && !m_module->RetryList().empty(); });
     EXPECT_EQ(m_module->LoginList(), (std::vector<int>{m_device}));
     EXPECT_EQ(m_module->RetryList(), (std::vector<int>{m_other}));
 }
@@ -593,12 +604,7 @@ TEST_F(LoginModule, DevicesThatDoNotAnswerHoldBackOnlyThemselves)
         m_module->QueueLogin(id);
     m_module->QueueLogin(m_device);
 
-    bool answered = false;
-    for (int waited = 0; waited < 3000 && !answered; ++waited) {
-        answered = State(m_device) == 2;
-        if (!answered)
-            QThread::msleep(10);
-    }
+    const bool answered = WaitUntil([&] { return State(m_device) == 2; });
     {
         std::lock_guard<std::mutex> lock(gateMutex);
         open = true;
@@ -609,4 +615,29 @@ TEST_F(LoginModule, DevicesThatDoNotAnswerHoldBackOnlyThemselves)
         EXPECT_NE(State(id), 2);
     m_module.reset(); // its workers use the gate
     m_connection->answer = nullptr;
+}
+
+TEST_F(LoginModule, DevicesMovedAtOnceGetAddressesOfTheirOwn)
+{
+    UseFakeInterface();
+    CIcmpPing::SetProbe([](const QString&, int) { return false; });
+    CClientContext* context = CClientContext::Existing();
+    context->ModifyDevice(m_other, [](Pelk_DeviceInfo& d) {
+        std::strcpy(d.MAC, "00:12:34:56:78:9b");
+        std::strcpy(d.CloudID, "SN2");
+    });
+    GiveSearchIdentity();
+    RememberLan("SN1", "00:12:34:56:78:9a", "127.0.0.1");
+    RememberLan("SN2", "00:12:34:56:78:9b", "127.0.0.2");
+    m_module.reset();
+    m_module = std::make_unique<CLoginDeviceMdl>(&m_owner, true);
+    m_module->SetAutoModifyIP(true);
+    m_module->QueueLogin(m_device);
+    m_module->QueueLogin(m_other);
+    const bool done = WaitUntil([&] { return State(m_device) == 2 && State(m_other) == 2; });
+    m_module.reset();
+    ASSERT_TRUE(done);
+    ASSERT_EQ(m_connection->changes.size(), 2u);
+    EXPECT_STRNE(m_connection->changes[0].device.ipAddress, m_connection->changes[1].device.ipAddress);
+    EXPECT_STRNE(Device(m_device).Address, Device(m_other).Address);
 }
