@@ -254,4 +254,16 @@ TEST_F(ZeltConnectOperations, ClockRebootAndDeviceLog)
     char query[72] = {};
     EXPECT_EQ(m_connection->SendDevCommand(m_login, query, page.data(), static_cast<int>(page.size()), 0), 1);
     EXPECT_EQ(m_connection->SendDevCommand(4242, query, page.data(), static_cast<int>(page.size()), 0), -3);
+
+    EXPECT_EQ(m_connection->RebootDevice(4242), 0);
+    ASSERT_EQ(m_sim.Control(QStringLiteral("sessions")), QStringLiteral("ok 1"));
+    EXPECT_NE(m_connection->RebootDevice(m_login), 0);
+    // The device restarts: its session ends shortly after it answered.
+    bool restarted = false;
+    for (int waited = 0; waited < 3000 && !restarted; ++waited) {
+        restarted = m_sim.Control(QStringLiteral("sessions")) == QStringLiteral("ok 0");
+        if (!restarted)
+            QThread::msleep(10);
+    }
+    EXPECT_TRUE(restarted);
 }
