@@ -54,6 +54,15 @@ struct FakeCloud
     }
 };
 
+// A devices.backup with one device in `folder`.
+void WriteDeviceBackup(const QString& folder)
+{
+    QFile file(folder + "/devices.backup");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("insert into Devices(ID,GroupID,Name,Address,Port,CloudID,MAC,UserName,Password,AnalogChan,DigitalChan,"
+               "AlarmChan,DeviceType,LoginType,Vendor,AlarmInputChan) values(5,0,'x','',34567,'','','admin','',0,0,0,2,0,0,0);\n");
+}
+
 int Mode(const QString& path)
 {
     struct stat info{};
@@ -188,6 +197,9 @@ TEST_F(ContextFixture, DamagedDeviceFileGivesAMessageNotACrash)
         reported = reported || (e.type == 7 && e.text.find("devices.db") != std::string::npos);
     EXPECT_TRUE(reported);
     EXPECT_EQ(Pelk_Client_AddDeviceByIP("10.0.0.9", 34567, nullptr, nullptr, 0, nullptr, 0), 0);
+    // Nothing can be imported into it, and the caller hears so.
+    WriteDeviceBackup(folder);
+    EXPECT_EQ(Pelk_Client_ImportDevicesDB(folder), -1);
 }
 
 class CloudLoginTest : public ContextFixture
@@ -230,6 +242,19 @@ TEST_F(CloudLoginTest, AcceptedAccountBringsItsDevices)
     }
     EXPECT_TRUE(QDir(m_base.Path() + "/data/cloudusers/carol").exists());
     EXPECT_FALSE(QFile::exists(m_base.Path() + "/data/cloudusers/carol/devices.db"));
+}
+
+TEST_F(CloudLoginTest, ImportIntoACloudAccountIsRefusedAndCreatesNothing)
+{
+    StartCloud();
+    ASSERT_EQ(Login("carol", "pw", 1, m_address.c_str()), 1);
+    const QString folder = m_base.Path() + "/data/cloudusers/carol";
+    WriteDeviceBackup(folder);
+    EXPECT_EQ(Pelk_Client_ImportDevicesDB(folder), -1);
+    EXPECT_FALSE(QFile::exists(folder + "/devices.db"));
+    Pelk_DeviceInfo devices[8];
+    int count = 8;
+    EXPECT_EQ(Pelk_Client_GetLocalDeviceList(0, devices, &count), 3);
 }
 
 TEST_F(CloudLoginTest, RefusedOrUnreachableAccountKeepsThePreviousUser)
