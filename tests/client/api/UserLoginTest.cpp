@@ -202,6 +202,23 @@ TEST_F(ContextFixture, DamagedDeviceFileGivesAMessageNotACrash)
     EXPECT_EQ(Pelk_Client_ImportDevicesDB(folder), -1);
 }
 
+TEST_F(ContextFixture, UserTextsThatWouldBeCutAreRefused)
+{
+    const std::string fits(63, 'u');
+    const std::string longer(70, 'v');
+    EXPECT_EQ(Pelk_Client_AddUser(longer.c_str(), "pw", 1), -1);
+    EXPECT_EQ(Pelk_Client_AddUser("quinn", longer.c_str(), 1), -1);
+    EXPECT_FALSE(Pelk_Client_CheckUserExist(longer.substr(0, 63).c_str()));
+    EXPECT_FALSE(Pelk_Client_CheckUserExist("quinn"));
+
+    ASSERT_GT(Pelk_Client_AddUser(fits.c_str(), fits.c_str(), 1), 0);
+    EXPECT_EQ(Login(fits.c_str(), fits.c_str()), 1);
+    EXPECT_EQ(Pelk_Client_EditUser(fits.c_str(), longer.c_str(), "pw", 1), -1);
+    EXPECT_EQ(Pelk_Client_EditUser(fits.c_str(), "quinn", longer.c_str(), 1), -1);
+    EXPECT_TRUE(Pelk_Client_CheckUserExist(fits.c_str()));
+    EXPECT_EQ(Login(fits.c_str(), fits.c_str()), 1);
+}
+
 class CloudLoginTest : public ContextFixture
 {
 protected:
