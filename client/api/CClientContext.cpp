@@ -452,14 +452,7 @@ bool CClientContext::GetGroupInfo(int id, Pelk_DeviceGroupInfo& out) const
 int CClientContext::AddGroup(Pelk_DeviceGroupInfo& group)
 {
     auto devices = Devices();
-    if (!devices)
-        return 0;
-    Pelk_DeviceGroupInfo existing;
-    if (devices->getGroupInfoByName(FieldText(group.Name), existing)) {
-        group.ID = -1;
-        return PELK_ERR_INVALID_PARAM;
-    }
-    return devices->insertGroup(group) ? group.ID : 0;
+    return devices ? devices->addGroup(group) : 0;
 }
 
 bool CClientContext::RemoveGroup(int id)
@@ -509,6 +502,8 @@ int CClientContext::ImportDevices(const QString& folder)
     if (added < 0)
         return -1;
     AppendErrorLog(QStringLiteral("import devices: %1 added, %2 line(s) refused").arg(added).arg(refused));
+    if (added > 0)
+        ReloadDevices(); // the imported devices show, and log in, without a new login
     return refused;
 }
 
@@ -532,28 +527,34 @@ int CClientContext::AddDevice(Pelk_DeviceInfo& device)
     auto devices = Devices();
     if (!devices)
         return 0;
-    Pelk_DeviceInfo existing;
-    if (devices->getDeviceInfoByName(FieldText(device.Name), existing)) {
+    using AddResult = CDeviceInfoManager::AddResult;
+    switch (devices->addDevice(device)) {
+    case AddResult::Added:
+        break;
+    case AddResult::TooMany:
+        return PELK_ERR_TOO_MANY_DEVICES;
+    case AddResult::BadText:
+        return PELK_ERR_INVALID_PARAM;
+    case AddResult::NameInUse:
         AppendErrorLog(QStringLiteral("Add device failed: PELK_CLIENT_ERROR_DEVICE_NAMEHASEXIST"));
         device.ID = -1;
         return PELK_ERR_DEVICE_NAME_EXISTS;
-    }
-    const QString address = FieldText(device.Address);
-    if (!address.isEmpty() && devices->getDeviceInfoByAddress(address, existing)) {
+    case AddResult::AddressInUse:
         AppendErrorLog(QStringLiteral("Add device failed: PELK_CLIENT_ERROR_DEVICE_IPHASEXIST"));
         device.ID = -1;
         return PELK_ERR_DEVICE_ADDRESS_EXISTS;
-    }
-    Pelk_DeviceGroupInfo group;
-    if (!devices->getGroupInfo(device.GroupID, group)) {
+    case AddResult::NoGroup:
         AppendErrorLog(QStringLiteral("Add device failed: PELK_CLIENT_ERROR_GROUP_NOTEXIST"));
         return PELK_ERR_GROUP_NOT_EXIST;
-    }
-    if (!devices->insertDevice(device))
+    case AddResult::StoreFailed:
         return 0;
-    Ping(device.ID, address);
+    }
+    Ping(device.ID, FieldText(device.Address));
 
-    // The new device appears in the first idle live-view window once it is logged in.
+    // The new device appears in the first idle live-view window once it is logged in. Adds
+    // running at once take one window each.
+    static QMutex windowMutex;
+    QMutexLocker windowLock(&windowMutex);
     if (CMessageHub* hub = CMessageHub::Existing()) {
         for (int wnd = 0; wnd < CMessageHub::kLiveWindowCount; ++wnd) {
             CPlayWindow* window = hub->GetPlayWindow(wnd);
@@ -670,7 +671,9 @@ bool CClientContext::RemoveDeviceById(const char* idText)
     for (const Pelk_DeviceInfo& device : GetDevices()) {
         if (FieldString(device.CloudID) != serial.toStdString() || FieldString(device.MAC) != mac.toStdString())
             continue;
-        if (device.loginHandle != 0 && WaitForRemoval(device.ID, 5000) == PELK_ERR_TIMEOUT)
+        // A device whose logout failed or did not answer stays, as RemoveDevice keeps it:
+        // forgetting it would leak its session.
+        if (device.loginHandle != 0 && WaitForRemoval(device.ID, 5000) < 0)
             return false;
         RemoveDeviceNow(device.ID);
         return true;

@@ -127,18 +127,23 @@ public:
     void ReloadDevices();
     int ExportDevices(const QString& folder);
     // 0 when every line was a device; the number of refused lines when some were not; -1 when
-    // the file is missing or unreadable.
+    // the file is missing or unreadable, or the store takes no import (a cloud account, a
+    // device file that is no database). After devices were added the list is read again.
     int ImportDevices(const QString& folder);
 
     // ---- device rules
-    // The new id, or -12 name in use, -13 address in use, -6 no such group, 0 store failure.
+    // The new id, or -12 name in use, -13 address in use, -6 no such group, -100 the store
+    // is full, -1 a text holds a control character, 0 store failure. The checks and the
+    // insert are one step: adds running at once never both pass them.
     int AddDevice(Pelk_DeviceInfo& device);
-    // 0 done; -1 another device has the name; -2 no such device; -3 the store refused.
+    // 0 done; -1 another device has the name; -2 no such device; -3 the store refused (also
+    // for a text holding a control character). Only the stored fields change.
     int EditDevice(int id, const Pelk_DeviceInfo& device);
     void RemoveDeviceNow(int id);
     // 0 removed (was not logged in), 1 logged out and removed, -1 the logout failed (kept),
     // -2 no such device, -4 no answer to the logout within 5 s (kept).
     int RemoveDevice(int id);
+    // True when removed; a device whose logout fails or does not answer within 5 s stays.
     bool RemoveDeviceById(const char* idText);
     bool RemoveAllDevices();
     // Called by the login module when the logout a removal asked for has ended.

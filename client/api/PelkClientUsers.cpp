@@ -109,8 +109,11 @@ PELK_API int Pelk_Client_GetNextUser(Pelk_UserInfo* out)
 
 PELK_API int Pelk_Client_AddUser(const char* name, const char* password, int rights)
 {
-    // A user's name becomes the name of its data folder, so a name that could not be one is refused.
-    if (!name || !password || !CLoggedInUser::IsSafeUserName(QString::fromUtf8(name)))
+    // A user's name becomes the name of its data folder, so a name that could not be one is
+    // refused; so is a name or password that would be stored cut (it could never log in).
+    Pelk_UserInfo fields;
+    if (!name || !password || !CLoggedInUser::IsSafeUserName(QString::fromUtf8(name)) || !FitsField(name, fields.Name)
+        || !FitsField(password, fields.Password))
         return PELK_ERR_INVALID_PARAM;
     CClientContext* context = CClientContext::GetInstance();
     Pelk_UserInfo existing;
@@ -142,9 +145,10 @@ PELK_API int Pelk_Client_RemoveDeviceFromUser()
 
 PELK_API int Pelk_Client_EditUser(const char* name, const char* newName, const char* password, int rights)
 {
-    if (!name || !newName || !password || !CLoggedInUser::IsSafeUserName(QString::fromUtf8(newName)))
-        return PELK_ERR_INVALID_PARAM;
     Pelk_UserInfo user;
+    if (!name || !newName || !password || !CLoggedInUser::IsSafeUserName(QString::fromUtf8(newName))
+        || !FitsField(newName, user.Name) || !FitsField(password, user.Password))
+        return PELK_ERR_INVALID_PARAM;
     CopyTextBounded(newName, user.Name);
     CopyTextBounded(password, user.Password);
     user.Right = rights;

@@ -54,6 +54,15 @@ struct FakeCloud
     }
 };
 
+// A devices.backup with one device in `folder`.
+void WriteDeviceBackup(const QString& folder)
+{
+    QFile file(folder + "/devices.backup");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("insert into Devices(ID,GroupID,Name,Address,Port,CloudID,MAC,UserName,Password,AnalogChan,DigitalChan,"
+               "AlarmChan,DeviceType,LoginType,Vendor,AlarmInputChan) values(5,0,'x','',34567,'','','admin','',0,0,0,2,0,0,0);\n");
+}
+
 int Mode(const QString& path)
 {
     struct stat info{};
@@ -188,6 +197,26 @@ TEST_F(ContextFixture, DamagedDeviceFileGivesAMessageNotACrash)
         reported = reported || (e.type == 7 && e.text.find("devices.db") != std::string::npos);
     EXPECT_TRUE(reported);
     EXPECT_EQ(Pelk_Client_AddDeviceByIP("10.0.0.9", 34567, nullptr, nullptr, 0, nullptr, 0), 0);
+    // Nothing can be imported into it, and the caller hears so.
+    WriteDeviceBackup(folder);
+    EXPECT_EQ(Pelk_Client_ImportDevicesDB(folder), -1);
+}
+
+TEST_F(ContextFixture, UserTextsThatWouldBeCutAreRefused)
+{
+    const std::string fits(63, 'u');
+    const std::string longer(70, 'v');
+    EXPECT_EQ(Pelk_Client_AddUser(longer.c_str(), "pw", 1), -1);
+    EXPECT_EQ(Pelk_Client_AddUser("quinn", longer.c_str(), 1), -1);
+    EXPECT_FALSE(Pelk_Client_CheckUserExist(longer.substr(0, 63).c_str()));
+    EXPECT_FALSE(Pelk_Client_CheckUserExist("quinn"));
+
+    ASSERT_GT(Pelk_Client_AddUser(fits.c_str(), fits.c_str(), 1), 0);
+    EXPECT_EQ(Login(fits.c_str(), fits.c_str()), 1);
+    EXPECT_EQ(Pelk_Client_EditUser(fits.c_str(), longer.c_str(), "pw", 1), -1);
+    EXPECT_EQ(Pelk_Client_EditUser(fits.c_str(), "quinn", longer.c_str(), 1), -1);
+    EXPECT_TRUE(Pelk_Client_CheckUserExist(fits.c_str()));
+    EXPECT_EQ(Login(fits.c_str(), fits.c_str()), 1);
 }
 
 class CloudLoginTest : public ContextFixture
@@ -230,6 +259,19 @@ TEST_F(CloudLoginTest, AcceptedAccountBringsItsDevices)
     }
     EXPECT_TRUE(QDir(m_base.Path() + "/data/cloudusers/carol").exists());
     EXPECT_FALSE(QFile::exists(m_base.Path() + "/data/cloudusers/carol/devices.db"));
+}
+
+TEST_F(CloudLoginTest, ImportIntoACloudAccountIsRefusedAndCreatesNothing)
+{
+    StartCloud();
+    ASSERT_EQ(Login("carol", "pw", 1, m_address.c_str()), 1);
+    const QString folder = m_base.Path() + "/data/cloudusers/carol";
+    WriteDeviceBackup(folder);
+    EXPECT_EQ(Pelk_Client_ImportDevicesDB(folder), -1);
+    EXPECT_FALSE(QFile::exists(folder + "/devices.db"));
+    Pelk_DeviceInfo devices[8];
+    int count = 8;
+    EXPECT_EQ(Pelk_Client_GetLocalDeviceList(0, devices, &count), 3);
 }
 
 TEST_F(CloudLoginTest, RefusedOrUnreachableAccountKeepsThePreviousUser)
