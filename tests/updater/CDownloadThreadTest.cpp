@@ -95,7 +95,10 @@ TEST_F(DownloadFixture, WholeFileAnswersGiveTheSameVerifiedInstaller)
         }
         chunked.raw = raw + "0\r\n\r\n";
     }
-    const Case cases[] = {{"200", full}, {"206 from byte 0", range}, {"200 chunked", chunked}};
+    Reply identity = full;
+    identity.headers["Content-Encoding"] = "identity";
+    const Case cases[] = {
+        {"200", full}, {"206 from byte 0", range}, {"200 chunked", chunked}, {"200 said to be unencoded", identity}};
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,6 +184,42 @@ TEST_F(DownloadFixture, AnswersThatAreNotTheWholeInstallerLeaveNoFile)
         // the size check, depending on when the close reaches the socket.
         EXPECT_TRUE(thread.errorText().contains(QRegularExpression(QString::fromLatin1(c.reason))))
             << thread.errorText().toStdString();
+        EXPECT_TRUE(filesInFolder().isEmpty()) << filesInFolder().join(QLatin1Char(',')).toStdString();
+    }
+}
+
+TEST_F(DownloadFixture, BodiesThatCannotBeCheckedAsTheInstallerAreRefused)
+{
+    struct Case
+    {
+        const char* name;
+        const char* headers;
+        const char* reason;
+        std::string body = "0123456789";
+    };
+    const Case cases[] = {
+        {"two different lengths", "Content-Length: 10\r\nContent-Length: 102400\r\n", "more than once"},
+        {"the same length twice", "Content-Length: 10\r\nContent-Length: 10\r\n", "more than once"},
+        {"a list of lengths", "Content-Length: 10, 10\r\n", "more than once"},
+        {"a length that is no number", "Content-Length: +10\r\n", "unreadable size"},
+        {"gzip encoded", "Content-Encoding: gzip\r\nContent-Length: 10\r\n", "encoded"},
+        {"encoded after identity", "Content-Encoding: identity, br\r\nContent-Length: 10\r\n", "encoded"},
+        {"a second encoding header", "Content-Encoding: identity\r\nContent-Encoding: deflate\r\nContent-Length: 10\r\n",
+         "encoded"},
+        {"compressed inside the chunks", "Transfer-Encoding: gzip, chunked\r\n", "encoded", "a\r\n0123456789\r\n0\r\n\r\n"},
+        {"an HTML page", "Content-Type: text/html\r\nContent-Length: 10\r\n", "text"},
+        {"plain text in capitals", "Content-Type: TEXT/Plain; charset=utf-8\r\nContent-Length: 10\r\n", "text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reply reply;
+        reply.raw = rawHead("200 OK", c.headers) + c.body;
+        m_answer = [&](const CLoopbackHttpServer::Request&) { return reply; };
+        CDownloadThread thread;
+        runDownload(thread, url("/pub/setup.run"));
+        EXPECT_FALSE(thread.succeeded());
+        EXPECT_TRUE(thread.downloadedFile().isEmpty());
+        EXPECT_TRUE(thread.errorText().contains(QString::fromLatin1(c.reason))) << thread.errorText().toStdString();
         EXPECT_TRUE(filesInFolder().isEmpty()) << filesInFolder().join(QLatin1Char(',')).toStdString();
     }
 }
