@@ -171,6 +171,12 @@ void CDownloadThread::setStallTimeout(int milliseconds)
     m_stallTimeoutMs = milliseconds;
 }
 
+void CDownloadThread::setDeadline(int milliseconds)
+{
+    QMutexLocker locker(&m_mutex);
+    m_deadlineMs = milliseconds;
+}
+
 QString CDownloadThread::downloadedFile() const
 {
     QMutexLocker locker(&m_mutex);
@@ -276,17 +282,24 @@ bool CDownloadThread::download(const QUrl& url, const QString& folder, int offse
     QEventLoop loop;
     QTimer stallTimer;
     int stallTimeoutMs = kDefaultStallTimeoutMs;
+    int deadlineMs = kDefaultDeadlineMs;
     {
         QMutexLocker locker(&m_mutex);
         stallTimeoutMs = m_stallTimeoutMs;
+        deadlineMs = m_deadlineMs;
     }
     stallTimer.setSingleShot(true);
     stallTimer.setInterval(stallTimeoutMs);
+    // A peer that sends a byte now and then never stalls; this bounds the whole transfer.
+    QTimer deadlineTimer;
+    deadlineTimer.setSingleShot(true);
+    deadlineTimer.setInterval(deadlineMs);
 
     std::unique_ptr<QNetworkReply> reply(manager.get(request));
     Announcement announced;
     bool headersChecked = false;
     bool stalled = false;
+    bool overdue = false;
     QString writeProblem;
 
     auto checkOnce = [&] {
@@ -321,6 +334,10 @@ bool CDownloadThread::download(const QUrl& url, const QString& folder, int offse
         stalled = true;
         reply->abort();
     });
+    connect(&deadlineTimer, &QTimer::timeout, &loop, [&] {
+        overdue = true;
+        reply->abort();
+    });
 
     bool stopped = false;
     {
@@ -331,6 +348,7 @@ bool CDownloadThread::download(const QUrl& url, const QString& folder, int offse
     }
     if (!stopped) {
         stallTimer.start();
+        deadlineTimer.start();
         if (!reply->isFinished())
             loop.exec();
         QMutexLocker locker(&m_mutex);
@@ -340,10 +358,11 @@ bool CDownloadThread::download(const QUrl& url, const QString& folder, int offse
     if (!reply->isFinished())
         reply->abort();
     stallTimer.stop();
+    deadlineTimer.stop();
 
     if (!headersChecked && reply->error() == QNetworkReply::NoError)
         checkOnce();
-    if (announced.problem.isEmpty() && writeProblem.isEmpty() && !stopped && !stalled
+    if (announced.problem.isEmpty() && writeProblem.isEmpty() && !stopped && !stalled && !overdue
         && reply->error() == QNetworkReply::NoError) {
         // Whatever is still buffered belongs to the body as well.
         const QByteArray rest = reply->readAll();
@@ -353,6 +372,8 @@ bool CDownloadThread::download(const QUrl& url, const QString& folder, int offse
 
     if (stopped)
         fail(tr("The download was cancelled."));
+    else if (overdue)
+        fail(tr("The download did not end within %1 seconds and was given up.").arg(deadlineMs / 1000.0));
     else if (stalled)
         fail(tr("The download stalled: no data arrived for %1 seconds.").arg(stallTimeoutMs / 1000.0));
     else if (!announced.problem.isEmpty())

@@ -18,12 +18,15 @@ class CDownloadThread : public QThread
 public:
     // A transfer that brings no byte for this long is given up.
     static constexpr int kDefaultStallTimeoutMs = 60000;
+    // However steadily bytes come, a transfer that lasts longer than this is given up.
+    static constexpr int kDefaultDeadlineMs = 2 * 60 * 60 * 1000;
 
     explicit CDownloadThread(QObject* parent = nullptr);
     ~CDownloadThread() override;
 
     void setDownloadInfo(const QString& url, const QString& downloadDir);
     void setStallTimeout(int milliseconds);
+    void setDeadline(int milliseconds);
 
     // Path of the verified installer; empty unless the download succeeded.
     QString downloadedFile() const;
@@ -58,6 +61,7 @@ private:
     QString m_filePath;
     QString m_error;
     int m_stallTimeoutMs = kDefaultStallTimeoutMs;
+    int m_deadlineMs = kDefaultDeadlineMs;
     bool m_stopRequested = false;
     QEventLoop* m_loop = nullptr; // the running transfer's loop, guarded by m_mutex
 };

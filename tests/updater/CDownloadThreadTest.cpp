@@ -224,6 +224,21 @@ TEST_F(DownloadFixture, BodiesThatCannotBeCheckedAsTheInstallerAreRefused)
     }
 }
 
+TEST_F(DownloadFixture, TransferThatNeverStallsEndsAtTheDeadline)
+{
+    Reply drip;
+    drip.contentType = "application/octet-stream";
+    drip.body = installerBytes();
+    drip.dripMs = 100; // always a byte before the stall limit, never the end
+    m_answer = [&](const CLoopbackHttpServer::Request&) { return drip; };
+    CDownloadThread thread;
+    thread.setDeadline(1500);
+    runDownload(thread, url("/pub/setup.run"));
+    EXPECT_FALSE(thread.succeeded());
+    EXPECT_TRUE(thread.errorText().contains(QStringLiteral("did not end within"))) << thread.errorText().toStdString();
+    EXPECT_TRUE(filesInFolder().isEmpty());
+}
+
 TEST_F(DownloadFixture, RefusedConnectionFails)
 {
     CLoopbackHttpServer closed([](const CLoopbackHttpServer::Request&) { return Reply{}; });
