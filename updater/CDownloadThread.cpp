@@ -9,6 +9,10 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslError>
+#include <QSslSocket>
 #include <QTimer>
 
 #include <memory>
@@ -177,6 +181,12 @@ void CDownloadThread::setDeadline(int milliseconds)
     m_deadlineMs = milliseconds;
 }
 
+void CDownloadThread::setCaFile(const QString& path)
+{
+    QMutexLocker locker(&m_mutex);
+    m_caFile = path;
+}
+
 QString CDownloadThread::downloadedFile() const
 {
     QMutexLocker locker(&m_mutex);
@@ -227,6 +237,34 @@ void CDownloadThread::fail(const QString& text)
         m_error = text;
 }
 
+bool CDownloadThread::secureConfiguration(QSslConfiguration& tls)
+{
+    if (!QSslSocket::supportsSsl()) {
+        fail(tr("Secure connections are not available on this machine, so the installer cannot be downloaded."));
+        return false;
+    }
+    QString caFile;
+    {
+        QMutexLocker locker(&m_mutex);
+        caFile = m_caFile;
+    }
+    // The system's authorities, and no way to go on past a certificate error.
+    tls = QSslConfiguration::defaultConfiguration();
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    tls.setProtocol(QSsl::TlsV1_2OrLater);
+    if (caFile.isEmpty())
+        return true;
+    const QList<QSslCertificate> authorities = QSslCertificate::fromPath(caFile, QSsl::Pem);
+    if (authorities.isEmpty()) {
+        fail(tr("The trusted certificate file \"%1\" cannot be read.").arg(caFile));
+        return false;
+    }
+    // Adding to the configuration ends Qt's loading of the system's authorities on
+    // demand, so they are listed here along with the file's.
+    tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + authorities);
+    return true;
+}
+
 void CDownloadThread::run()
 {
     QString url;
@@ -248,6 +286,17 @@ bool CDownloadThread::download(const QUrl& url, const QString& folder, int offse
         fail(tr("The download address \"%1\" is not valid.").arg(url.toString()));
         return false;
     }
+    // What is downloaded here is run with the installation's rights: it must come from
+    // the server it claims to come from, unchanged on the way.
+    if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
+        fail(tr("The installer is only downloaded over a secure connection (https://); "
+                "the address \"%1\" is refused.")
+                 .arg(url.toString()));
+        return false;
+    }
+    QSslConfiguration tls;
+    if (!secureConfiguration(tls))
+        return false;
     QDir dir(folder);
     if (!dir.exists() && !QDir().mkdir(folder)) {
         fail(tr("The download folder \"%1\" cannot be created.").arg(folder));
@@ -277,6 +326,7 @@ bool CDownloadThread::download(const QUrl& url, const QString& folder, int offse
     request.setRawHeader("Accept-Encoding", "identity");
     // A redirection's own body is never the installer; it is refused below.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setSslConfiguration(tls);
 
     QNetworkAccessManager manager;
     QEventLoop loop;
@@ -298,6 +348,7 @@ bool CDownloadThread::download(const QUrl& url, const QString& folder, int offse
     std::unique_ptr<QNetworkReply> reply(manager.get(request));
     Announcement announced;
     bool headersChecked = false;
+    QString certificateProblem;
     bool stalled = false;
     bool overdue = false;
     QString writeProblem;
@@ -329,6 +380,10 @@ bool CDownloadThread::download(const QUrl& url, const QString& folder, int offse
     connect(reply.get(), &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
         stallTimer.start();
         emit updateDownloadProgress(received, total);
+    });
+    connect(reply.get(), &QNetworkReply::sslErrors, &loop, [&](const QList<QSslError>& errors) {
+        if (!errors.isEmpty() && certificateProblem.isEmpty())
+            certificateProblem = errors.front().errorString();
     });
     connect(&stallTimer, &QTimer::timeout, &loop, [&] {
         stalled = true;
@@ -380,6 +435,8 @@ bool CDownloadThread::download(const QUrl& url, const QString& folder, int offse
         fail(announced.problem);
     else if (!writeProblem.isEmpty())
         fail(tr("The file \"%1\" cannot be written: %2").arg(partPath, writeProblem));
+    else if (!certificateProblem.isEmpty())
+        fail(tr("The server's certificate is not trusted: %1").arg(certificateProblem));
     else if (reply->error() != QNetworkReply::NoError)
         fail(tr("The download failed: %1").arg(reply->errorString()));
     else if (!part.flush() || ::fsync(part.handle()) != 0)

@@ -1,8 +1,10 @@
 #include "CUpdateFlow.h"
 
+#include "CKestrupSettings.h"
 #include "CSingleInstance.h"
 #include "IUpdatePrompts.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -76,6 +78,8 @@ bool CUpdateFlow::start(const CKestrupArguments& arguments)
     m_installDir = QDir::cleanPath(arguments.installDir);
 
     m_downloadThread.setDownloadInfo(arguments.url, m_downloadDir);
+    // The installer server is trusted as the library trusts its servers.
+    m_downloadThread.setCaFile(CKestrupSettings::caFile(QCoreApplication::applicationDirPath()));
     setState(State::Downloading);
     m_downloadThread.start();
     return true;

@@ -2,6 +2,7 @@
 #include "CLoopbackHttpServer.h"
 #include "InstanceHolderProcess.h"
 #include "TestApplication.h"
+#include "TestTls.h"
 
 #include <gtest/gtest.h>
 
@@ -87,8 +88,14 @@ protected:
         QFile program(m_install + QStringLiteral("/Orvane"));
         ASSERT_TRUE(program.open(QIODevice::WriteOnly));
         program.close();
+        ASSERT_TRUE(serveTls(m_server, m_authority, "server"));
+        QFile config(m_home.path() + QStringLiteral("/config.ini"));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write("[Cloud]\nCaFile=updates-ca.crt\n");
+        config.close();
+        qputenv("ORVANE_HOME", QFile::encodeName(m_home.path()));
         ASSERT_TRUE(m_server.Start());
-        m_arguments.url = QString::fromStdString("http://" + m_server.Address() + "/OrvaneSetup.run");
+        m_arguments.url = QString::fromStdString("https://" + m_server.Address() + "/OrvaneSetup.run");
         m_arguments.downloadBaseDir = m_install + QStringLiteral("/updates/");
         m_arguments.appName.clear(); // no wait for a running Orvane in these tests
         m_arguments.installDir = m_install;
@@ -104,6 +111,7 @@ protected:
     {
         m_dialog.close();
         m_server.Stop();
+        qunsetenv("ORVANE_HOME");
     }
 
     QString label() const { return m_dialog.findChild<QLabel*>(QStringLiteral("labelTip"))->text(); }
@@ -111,6 +119,8 @@ protected:
 
     QApplication& m_application = widgetApplication(); // before any widget
     QTemporaryDir m_root;
+    QTemporaryDir m_home;
+    CTestCertificates m_authority{m_home.path().toStdString(), "updates"};
     QString m_install;
     CKestrupArguments m_arguments;
     QStringList m_started;
@@ -140,6 +150,18 @@ TEST_F(DialogFixture, FailedDownloadShowsWhyAndStartsNothing)
     ASSERT_TRUE(processEventsUntil([&] { return m_dialog.flow().state() == CUpdateFlow::State::DownloadFailed; }));
     EXPECT_TRUE(label().contains(QStringLiteral("404"))) << label().toStdString();
     EXPECT_TRUE(m_dialog.isVisible());
+    EXPECT_TRUE(m_started.isEmpty());
+}
+
+TEST_F(DialogFixture, PlainHttpAddressIsRefusedWithAMessage)
+{
+    m_arguments.url = QString::fromStdString("http://" + m_server.Address() + "/OrvaneSetup.run");
+    ASSERT_TRUE(m_dialog.startDownload(m_arguments));
+    ASSERT_TRUE(processEventsUntil([&] { return m_dialog.flow().state() == CUpdateFlow::State::DownloadFailed; }));
+    EXPECT_TRUE(label().contains(QStringLiteral("https://"))) << label().toStdString();
+    EXPECT_TRUE(label().contains(m_arguments.url)) << label().toStdString();
+    EXPECT_EQ(progress(), 0);
+    EXPECT_EQ(m_server.RequestCount(), 0);
     EXPECT_TRUE(m_started.isEmpty());
 }
 

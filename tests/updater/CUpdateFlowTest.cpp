@@ -4,6 +4,7 @@
 #include "IUpdatePrompts.h"
 #include "InstanceHolderProcess.h"
 #include "TestApplication.h"
+#include "TestTls.h"
 
 #include <gtest/gtest.h>
 
@@ -63,15 +64,27 @@ protected:
         ASSERT_TRUE(program.open(QIODevice::WriteOnly));
         program.write("old program");
         program.close();
+        // The base folder's config.ini names the authority of the installer server,
+        // relative to the base folder, as it does for the library.
+        ASSERT_TRUE(serveTls(m_server, m_authority, "server"));
+        QFile config(m_home.path() + QStringLiteral("/config.ini"));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write("[Cloud]\nCaFile=updates-ca.crt\n");
+        config.close();
+        qputenv("ORVANE_HOME", QFile::encodeName(m_home.path()));
         ASSERT_TRUE(m_server.Start());
 
-        m_arguments.url = QString::fromStdString("http://" + m_server.Address() + "/pub/OrvaneSetup.run");
+        m_arguments.url = QString::fromStdString("https://" + m_server.Address() + "/pub/OrvaneSetup.run");
         m_arguments.downloadBaseDir = m_install + QStringLiteral("/updates/");
         m_arguments.appName = QStringLiteral("Orvane");
         m_arguments.installDir = m_install;
     }
 
-    void TearDown() override { m_server.Stop(); }
+    void TearDown() override
+    {
+        m_server.Stop();
+        qunsetenv("ORVANE_HOME");
+    }
 
     // Builds a flow that records installer starts instead of running anything.
     std::unique_ptr<CUpdateFlow> makeFlow(const SingleInstanceKeys& keys)
@@ -101,6 +114,8 @@ protected:
     }
 
     QTemporaryDir m_root;
+    QTemporaryDir m_home;
+    CTestCertificates m_authority{m_home.path().toStdString(), "updates"};
     QString m_install;
     CKestrupArguments m_arguments;
     ScriptedPrompts m_prompts;
