@@ -15,6 +15,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QPointer>
+#include <QTest>
 #include <QTimer>
 
 // Fontconfig keeps its caches for the life of the process; under the leak checker
@@ -37,10 +39,12 @@ QApplication& widgetApplication()
 }
 
 // Answers the coming message boxes in turn, pressing the button with the next text
-// of `answers`, and records what each box said.
+// of `answers` (or the Esc key for kEscape), and records what each box said.
 class QuestionAnswerer
 {
 public:
+    static constexpr const char* kEscape = "<Esc>";
+
     struct Question
     {
         QString title;
@@ -52,28 +56,44 @@ public:
     {
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box && box == m_escaped) {
+                // Esc left the box open; its last button ends it so that the test
+                // can go on to report the fault.
+                m_escapeIgnored = true;
+                m_escaped = nullptr;
+                box->buttons().last()->click();
+                return;
+            }
             if (!box || m_questions.size() >= m_answers.size())
                 return;
             Question question{box->windowTitle(), box->text(), {}};
+            const QString answer = m_answers.at(m_questions.size());
             QAbstractButton* chosen = nullptr;
             for (QAbstractButton* button : box->buttons()) {
                 question.buttons << button->text();
-                if (button->text() == m_answers.at(m_questions.size()))
+                if (button->text() == answer)
                     chosen = button;
             }
             m_questions << question;
-            if (chosen)
+            if (answer == QLatin1String(kEscape)) {
+                m_escaped = box;
+                QTest::keyClick(box, Qt::Key_Escape);
+            } else if (chosen) {
                 chosen->click();
+            }
         });
         m_timer.start(10);
     }
 
     int answered() const { return static_cast<int>(m_questions.size()); }
     const Question& question(int index) const { return m_questions.at(index); }
+    bool escapeIgnored() const { return m_escapeIgnored; }
 
 private:
     QStringList m_answers;
     QList<Question> m_questions;
+    QPointer<QMessageBox> m_escaped;
+    bool m_escapeIgnored = false;
     QTimer m_timer;
 };
 
@@ -216,6 +236,36 @@ TEST_F(DialogFixture, RunningApplicationIsAskedToQuitAndCancelEndsEverything)
     EXPECT_EQ(m_dialog.flow().state(), CUpdateFlow::State::Cancelled);
     EXPECT_TRUE(m_started.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(m_install + QStringLiteral("/backups")));
+}
+
+TEST_F(DialogFixture, EscDeclinesTheInstallQuestion)
+{
+    QuestionAnswerer answerer({QString::fromLatin1(QuestionAnswerer::kEscape)});
+    ASSERT_TRUE(m_dialog.startDownload(m_arguments));
+    ASSERT_TRUE(processEventsUntil([&] { return answerer.answered() == 1 && !QApplication::activeModalWidget(); }));
+
+    EXPECT_FALSE(answerer.escapeIgnored());
+    EXPECT_EQ(m_dialog.flow().state(), CUpdateFlow::State::Downloaded);
+    EXPECT_TRUE(m_dialog.isVisible());
+    EXPECT_TRUE(m_started.isEmpty());
+}
+
+TEST_F(DialogFixture, EscInTheWaitQuestionCancelsLikeCancel)
+{
+    const SingleInstanceKeys keys = privateKeys("dialog-esc");
+    InstanceHolderProcess orvane(keys);
+    ASSERT_TRUE(orvane.waitUntilHeld());
+    m_dialog.flow().setInstanceKeys(keys);
+    m_arguments.appName = QStringLiteral("Orvane");
+
+    QuestionAnswerer answerer({QStringLiteral("OK"), QString::fromLatin1(QuestionAnswerer::kEscape)});
+    ASSERT_TRUE(m_dialog.startDownload(m_arguments));
+    ASSERT_TRUE(processEventsUntil([&] { return !m_dialog.isVisible(); }));
+
+    EXPECT_EQ(answerer.answered(), 2);
+    EXPECT_FALSE(answerer.escapeIgnored());
+    EXPECT_EQ(m_dialog.flow().state(), CUpdateFlow::State::Cancelled);
+    EXPECT_TRUE(m_started.isEmpty());
 }
 
 TEST(UpdateProgress, IsTheTruncatedPercentOrNothing)
