@@ -57,7 +57,9 @@ bool CKestrup::confirmInstall()
 
 bool CKestrup::continueWhileRunning(const QString& appName)
 {
-    return ask(tr("Tip"),
+    // This box's title, like "is runnig", has always been translated in the general
+    // context; the translation files keep it there.
+    return ask(QObject::tr("Tip"),
                QStringLiteral("%1 %2 %3").arg(appName, QObject::tr("is runnig"), tr("quit it please.")),
                tr("Continue"), tr("Cancel"));
 }

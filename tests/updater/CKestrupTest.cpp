@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 
 // Fontconfig keeps its caches for the life of the process; under the leak checker
 // that shows as a leak of the font library, not of ours.
@@ -266,6 +267,34 @@ TEST_F(DialogFixture, EscInTheWaitQuestionCancelsLikeCancel)
     EXPECT_FALSE(answerer.escapeIgnored());
     EXPECT_EQ(m_dialog.flow().state(), CUpdateFlow::State::Cancelled);
     EXPECT_TRUE(m_started.isEmpty());
+}
+
+TEST_F(DialogFixture, WaitQuestionTakesItsTitleFromTheGeneralContext)
+{
+#ifndef KESTRUP_TEST_QM
+    GTEST_SKIP() << "lrelease was not found when building";
+#else
+    // The test translation gives the two "Tip" texts different words, so the title
+    // shows which context each box took it from.
+    QTranslator german;
+    ASSERT_TRUE(german.load(QStringLiteral(KESTRUP_TEST_QM)));
+    QCoreApplication::installTranslator(&german);
+    const SingleInstanceKeys keys = privateKeys("dialog-tip");
+    InstanceHolderProcess orvane(keys);
+    ASSERT_TRUE(orvane.waitUntilHeld());
+    m_dialog.flow().setInstanceKeys(keys);
+    m_arguments.appName = QStringLiteral("Orvane");
+
+    QuestionAnswerer answerer({QStringLiteral("OK"), QStringLiteral("Cancel")});
+    ASSERT_TRUE(m_dialog.startDownload(m_arguments));
+    const bool ended = processEventsUntil([&] { return !m_dialog.isVisible(); });
+    QCoreApplication::removeTranslator(&german);
+    ASSERT_TRUE(ended);
+
+    ASSERT_EQ(answerer.answered(), 2);
+    EXPECT_EQ(answerer.question(0).title, QStringLiteral("Tipp"));    // CKestrup
+    EXPECT_EQ(answerer.question(1).title, QStringLiteral("Hinweis")); // QObject
+#endif
 }
 
 TEST(UpdateProgress, IsTheTruncatedPercentOrNothing)
