@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <memory>
+
 // Fontconfig keeps its caches for the life of the process; under the leak checker
 // that shows as a leak of the font library, not of ours.
 extern "C" const char* __lsan_default_suppressions()
@@ -110,11 +112,7 @@ protected:
         ASSERT_TRUE(program.open(QIODevice::WriteOnly));
         program.close();
         ASSERT_TRUE(serveTls(m_server, m_authority, "server"));
-        QFile config(m_home.path() + QStringLiteral("/config.ini"));
-        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write("[Cloud]\nCaFile=updates-ca.crt\n");
-        config.close();
-        qputenv("ORVANE_HOME", QFile::encodeName(m_home.path()));
+        ASSERT_TRUE(trustFromBaseFolder(m_home.path(), "updates-ca.crt"));
         ASSERT_TRUE(m_server.Start());
         m_arguments.url = QString::fromStdString("https://" + m_server.Address() + "/OrvaneSetup.run");
         m_arguments.downloadBaseDir = m_install + QStringLiteral("/updates/");
@@ -133,6 +131,18 @@ protected:
         m_dialog.close();
         m_server.Stop();
         qunsetenv("ORVANE_HOME");
+    }
+
+    // An Orvane that holds its single-instance objects until it is told to quit.
+    std::unique_ptr<InstanceHolderProcess> runningOrvane(const char* test)
+    {
+        const SingleInstanceKeys keys = privateKeys(test);
+        auto orvane = std::make_unique<InstanceHolderProcess>(keys);
+        if (!orvane->waitUntilHeld())
+            return nullptr;
+        m_dialog.flow().setInstanceKeys(keys);
+        m_arguments.appName = QStringLiteral("Orvane");
+        return orvane;
     }
 
     QString label() const { return m_dialog.findChild<QLabel*>(QStringLiteral("labelTip"))->text(); }
@@ -218,11 +228,8 @@ TEST_F(DialogFixture, OkBacksUpStartsTheInstallerAndCloses)
 
 TEST_F(DialogFixture, RunningApplicationIsAskedToQuitAndCancelEndsEverything)
 {
-    const SingleInstanceKeys keys = privateKeys("dialog-wait");
-    InstanceHolderProcess orvane(keys);
-    ASSERT_TRUE(orvane.waitUntilHeld());
-    m_dialog.flow().setInstanceKeys(keys);
-    m_arguments.appName = QStringLiteral("Orvane");
+    const auto orvane = runningOrvane("dialog-wait");
+    ASSERT_TRUE(orvane);
 
     QuestionAnswerer answerer({QStringLiteral("OK"), QStringLiteral("Continue"), QStringLiteral("Cancel")});
     ASSERT_TRUE(m_dialog.startDownload(m_arguments));
@@ -253,11 +260,8 @@ TEST_F(DialogFixture, EscDeclinesTheInstallQuestion)
 
 TEST_F(DialogFixture, EscInTheWaitQuestionCancelsLikeCancel)
 {
-    const SingleInstanceKeys keys = privateKeys("dialog-esc");
-    InstanceHolderProcess orvane(keys);
-    ASSERT_TRUE(orvane.waitUntilHeld());
-    m_dialog.flow().setInstanceKeys(keys);
-    m_arguments.appName = QStringLiteral("Orvane");
+    const auto orvane = runningOrvane("dialog-esc");
+    ASSERT_TRUE(orvane);
 
     QuestionAnswerer answerer({QStringLiteral("OK"), QString::fromLatin1(QuestionAnswerer::kEscape)});
     ASSERT_TRUE(m_dialog.startDownload(m_arguments));
@@ -279,11 +283,8 @@ TEST_F(DialogFixture, WaitQuestionTakesItsTitleFromTheGeneralContext)
     QTranslator german;
     ASSERT_TRUE(german.load(QStringLiteral(KESTRUP_TEST_QM)));
     QCoreApplication::installTranslator(&german);
-    const SingleInstanceKeys keys = privateKeys("dialog-tip");
-    InstanceHolderProcess orvane(keys);
-    ASSERT_TRUE(orvane.waitUntilHeld());
-    m_dialog.flow().setInstanceKeys(keys);
-    m_arguments.appName = QStringLiteral("Orvane");
+    const auto orvane = runningOrvane("dialog-tip");
+    ASSERT_TRUE(orvane);
 
     QuestionAnswerer answerer({QStringLiteral("OK"), QStringLiteral("Cancel")});
     ASSERT_TRUE(m_dialog.startDownload(m_arguments));

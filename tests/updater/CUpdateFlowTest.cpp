@@ -68,11 +68,7 @@ protected:
         // The base folder's config.ini names the authority of the installer server,
         // relative to the base folder, as it does for the library.
         ASSERT_TRUE(serveTls(m_server, m_authority, "server"));
-        QFile config(m_home.path() + QStringLiteral("/config.ini"));
-        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write("[Cloud]\nCaFile=updates-ca.crt\n");
-        config.close();
-        qputenv("ORVANE_HOME", QFile::encodeName(m_home.path()));
+        ASSERT_TRUE(trustFromBaseFolder(m_home.path(), "updates-ca.crt"));
         ASSERT_TRUE(m_server.Start());
 
         m_arguments.url = QString::fromStdString("https://" + m_server.Address() + "/pub/OrvaneSetup.run");

@@ -5,6 +5,10 @@
 #include "CLoopbackHttpServer.h"
 #include "CTestCertificates.h"
 
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
 #include <string>
 
 // Has `authority` issue a certificate `name` for `altNames` and `server` serve TLS
@@ -15,4 +19,15 @@ inline bool serveTls(CLoopbackHttpServer& server, const CTestCertificates& autho
     CTestCertificates::Issued issued;
     return authority.IsValid() && authority.Issue(name, altNames, issued)
         && server.UseTls(issued.certFile, issued.keyFile);
+}
+
+// Makes `home` the base folder (ORVANE_HOME) and names `caFile` in its config.ini as
+// the authority the library trusts (Cloud/CaFile), as a path relative to it.
+inline bool trustFromBaseFolder(const QString& home, const QByteArray& caFile)
+{
+    QFile config(home + QStringLiteral("/config.ini"));
+    if (!config.open(QIODevice::WriteOnly) || config.write("[Cloud]\nCaFile=" + caFile + "\n") < 0)
+        return false;
+    config.close();
+    return qputenv("ORVANE_HOME", QFile::encodeName(home));
 }
