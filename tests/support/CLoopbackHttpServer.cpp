@@ -265,23 +265,35 @@ void CLoopbackHttpServer::Serve(int fd)
     }
 
     Reply reply = m_handler ? m_handler(request) : Reply{};
-    // Sleep in small steps so Stop() is not held up by a long delay.
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(reply.delayMs);
-    while (m_running && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Sleep in small steps so Stop() is not held up by a long delay or a drip.
+    auto pause = [this](int ms) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (m_running && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    pause(reply.delayMs);
 
     if (!reply.closeWithoutAnswer && m_running) {
-        if (!reply.raw.empty()) {
-            send(reply.raw);
-        } else {
-            std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) + "\r\n";
+        std::string out = reply.raw;
+        if (out.empty()) {
+            out = "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) + "\r\n";
             out += "Content-Type: " + reply.contentType + "\r\n";
             out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
             for (const auto& [name, value] : reply.headers)
                 out += name + ": " + value + "\r\n";
             out += "Connection: close\r\n\r\n";
             out += reply.body;
+        }
+        if (reply.dripMs <= 0) {
             send(out);
+        } else {
+            const size_t headEnd = out.find("\r\n\r\n");
+            const size_t headSize = headEnd == std::string::npos ? 0 : headEnd + 4;
+            bool sent = send(out.substr(0, headSize));
+            for (size_t at = headSize; sent && m_running && at < out.size(); ++at) {
+                pause(reply.dripMs);
+                sent = send(out.substr(at, 1));
+            }
         }
     }
     finish(true);
