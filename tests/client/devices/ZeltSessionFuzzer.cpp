@@ -78,15 +78,7 @@ struct World {
         CClientContext::Existing()->WaitLoadAll(30000);
         deviceId = Pelk_Client_AddDeviceByIP("127.0.0.1", 34567, "admin", "admin", 0, "Fuzz", 0);
 
-        listener = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(listener, 4);
-        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
-        port = ntohs(address.sin_port);
+        listener = CFakeQuorilDevice::ListenOnLoopback(port);
         Quoril_SetConnectTime(5000, 1);
     }
 };
