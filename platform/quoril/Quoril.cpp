@@ -522,6 +522,7 @@ static int Download(int loginHandle, const Bytes& what, uint16_t type, const cha
     download.onPos = onPos;
     download.posUser = user;
     download.file = std::fopen(localPath, "wb");
+    download.path = localPath;
     if (!download.file)
         return HandleOrZero(QUORIL_ERR_INVALID_ARGUMENT);
     const int handle = TransferRecord(loginHandle, what, type, download, nameOut);
