@@ -196,6 +196,8 @@ typedef void (*QuorilSearchCallback)(const QuorilLanRecord* record, void* user);
 QUORIL_API int Quoril_Init(QuorilDisconnectCallback onDisconnect, void* user);
 QUORIL_API void Quoril_Cleanup(void);
 QUORIL_API int Quoril_GetLastError(void);
+// Wait per connection try and number of tries of the logins that follow on the calling
+// thread (and of threads that never set their own).
 QUORIL_API void Quoril_SetConnectTime(int waitMs, int tries);
 QUORIL_API int Quoril_SetMessageCallback(QuorilMessageCallback onMessage, void* user);
 QUORIL_API void Quoril_SetSubDisconnectCallback(QuorilSubDisconnectCallback onSubDisconnect, void* user);
