@@ -370,6 +370,47 @@ TEST_F(CloudLoginTest, PlainRefusalOfTheServiceIsNeverReadAsDone)
     }
 }
 
+TEST_F(CloudLoginTest, AccountCallsGoToTheAccountsServiceOnly)
+{
+    auto credentialsSent = [](const CLoopbackHttpServer& server, const char* path) {
+        int n = 0;
+        for (const Request& r : server.Requests())
+            n += (r.path == path && r.body.find("\"pw\"") != std::string::npos) ? 1 : 0;
+        return n;
+    };
+    StartCloud();
+    ASSERT_EQ(Login("carol", "pw", 1, m_address.c_str()), 1);
+
+    // An update check asks a service of its own.
+    CLoopbackHttpServer updates{FakeCloud{}};
+    ASSERT_TRUE(updates.Start());
+    {
+        QSettings settings(m_base.Path() + "/config.ini", QSettings::IniFormat);
+        settings.setValue("Cloud/UpdateServer", QString::fromStdString(updates.Address()));
+    }
+    Pelk_UpdateCheckInfo info;
+    CopyTextBounded("1.0.0", info.version);
+    ASSERT_EQ(Pelk_Client_CheckKestrup(&info, nullptr, nullptr, 0), 1);
+    EXPECT_EQ(Pelk_Client_RemoveDevice(1), 0);
+    EXPECT_EQ(credentialsSent(*m_server, "/cloud/v1/devices/delete"), 1);
+
+    // A refused login at another service leaves the logged-in account's service in place.
+    CLoopbackHttpServer other{FakeCloud{}};
+    ASSERT_TRUE(other.Start());
+    EXPECT_EQ(Login("carol", "wrong", 1, other.Address().c_str()), -7);
+    EXPECT_EQ(Pelk_Client_RemoveDevice(2), 0);
+    EXPECT_EQ(credentialsSent(*m_server, "/cloud/v1/devices/delete"), 2);
+
+    for (const Request& r : updates.Requests()) {
+        EXPECT_EQ(r.path, "/update/v1/check");
+        EXPECT_EQ(r.body.find("\"pw\""), std::string::npos);
+    }
+    for (const Request& r : other.Requests())
+        EXPECT_EQ(r.path, "/cloud/v1/devices/list");
+    updates.Stop();
+    other.Stop();
+}
+
 TEST_F(CloudLoginTest, AcceptedCloudDeviceChanges)
 {
     StartCloud();

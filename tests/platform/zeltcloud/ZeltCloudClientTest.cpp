@@ -157,6 +157,30 @@ TEST_F(CloudFixture, UpdateCheckFillsTheAnswer)
     EXPECT_EQ(sent.value("build").toString(), "2015-06-23-15");
 }
 
+TEST_F(CloudFixture, UpdateCheckAtItsOwnAddressLeavesTheAccountsService)
+{
+    StartServer(FakeCloud);
+    ASSERT_EQ(ZeltCloudClient_Init(m_server->Address().c_str(), 15010, 10000), 1);
+    CLoopbackHttpServer updates(FakeCloud);
+    ASSERT_TRUE(updates.Start());
+
+    ZeltCloud_UpdateRecord record{};
+    std::strcpy(record.version, "1.0.0");
+    std::vector<char> params(ZELTCLOUD_UPDATE_PARAM_SIZE, 0);
+    EXPECT_EQ(ZeltCloudClient_TestUpdateAt(updates.Address().c_str(), 15010, 10000, &record, params.data(), 1), 1);
+    EXPECT_STREQ(record.version, "1.2.0");
+    EXPECT_EQ(ZeltCloudClient_TestUpdateAt("", 15010, 10000, &record, params.data(), 1), ZELTCLOUD_ERR_NOT_INIT);
+    EXPECT_EQ(ZeltCloudClient_TestUpdateAt(updates.Address().c_str(), 15010, 10000, nullptr, params.data(), 1),
+              ZELTCLOUD_ERR_GENERIC);
+
+    EXPECT_EQ(ZeltCloudClient_DeleteDevice("SN0001", "alice", "secret"), 1);
+    ASSERT_EQ(m_server->Requests().size(), 1u);
+    EXPECT_EQ(m_server->Requests()[0].path, "/cloud/v1/devices/delete");
+    ASSERT_EQ(updates.Requests().size(), 1u);
+    EXPECT_EQ(updates.Requests()[0].path, "/update/v1/check");
+    updates.Stop();
+}
+
 TEST_F(CloudFixture, BadPeersGiveConnectionErrorsNotSuccess)
 {
     struct Case
