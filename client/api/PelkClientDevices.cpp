@@ -21,6 +21,15 @@ bool IsCloudUser(const CClientContext* context)
     return context->GetUser().accountKind == 1;
 }
 
+// The cloud service's refusal as an export result. Its plain "no" maps to 0, which these
+// exports give for "removed", "no such device" or a store failure, so a refusal is made
+// negative: the caller must never read it as done.
+int CloudRefusal(int cloudResult)
+{
+    int code = MapSdkError(cloudResult);
+    return code < 0 ? code : PELK_ERR_INVALID_PARAM;
+}
+
 // A null name names the device after `fallback`; an empty one leaves it empty.
 void ApplyName(Pelk_DeviceInfo& device, const char* name, const char* fallback)
 {
@@ -243,7 +252,7 @@ PELK_API int Pelk_Client_AddDeviceByID(const char* id, const char* user, const c
         CopyTextBounded(FieldText(device.Password), request.password, static_cast<int>(sizeof request.password));
         int rc = ZeltCloudClient_AddDevice(&request, FieldString(account.Name).c_str(), FieldString(account.Password).c_str());
         if (rc <= 0)
-            return MapSdkError(rc);
+            return CloudRefusal(rc);
     }
 
     Pelk_LanDeviceInfo lan;
@@ -326,7 +335,7 @@ PELK_API int Pelk_Client_EditDevice(int deviceId, const Pelk_DeviceInfo* in)
         CopyTextBounded(FieldText(device.Password), change.password, static_cast<int>(sizeof change.password));
         int rc = ZeltCloudClient_ChangeDevInfo(&change, FieldString(account.Name).c_str(), FieldString(account.Password).c_str());
         if (rc <= 0)
-            return MapSdkError(rc);
+            return CloudRefusal(rc);
     }
     return EditResult(context->EditDevice(deviceId, device));
 }
@@ -347,7 +356,7 @@ PELK_API int Pelk_Client_RemoveDevice(int deviceId)
         int rc = ZeltCloudClient_DeleteDevice(FieldString(device.CloudID).c_str(), FieldString(account.Name).c_str(),
                                               FieldString(account.Password).c_str());
         if (rc <= 0)
-            return MapSdkError(rc);
+            return CloudRefusal(rc);
     }
     return context->RemoveDevice(deviceId);
 }

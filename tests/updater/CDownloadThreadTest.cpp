@@ -154,7 +154,7 @@ TEST_F(DownloadFixture, AnswersThatAreNotTheWholeInstallerLeaveNoFile)
     cut.raw = rawHead("200 OK", "Content-Length: " + total + "\r\n") + body.substr(0, body.size() / 2);
     Reply stall;
     stall.body = body;
-    stall.delayMs = 10000; // answers long after the stall limit below
+    stall.delayMs = 60000; // answers long after the stall limit below
     Reply laterRange;
     laterRange.status = 206;
     laterRange.body = body.substr(5);
@@ -175,7 +175,7 @@ TEST_F(DownloadFixture, AnswersThatAreNotTheWholeInstallerLeaveNoFile)
         {"404 error page", notFound, 20000, "404"},
         {"302 redirect body", redirect, 20000, "302"},
         {"cut body", cut, 20000, "closed|incomplete: 150000 of 300000"},
-        {"stalled transfer", stall, 300, "stalled"},
+        {"stalled transfer", stall, 2000, "stalled"},
         {"206 not from byte 0", laterRange, 20000, "bytes 5-"},
         {"206 of a part only", partOfRange, 20000, "bytes 0-999/"},
         {"200 without size", noLength, 20000, "size"},

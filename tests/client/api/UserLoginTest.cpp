@@ -29,11 +29,11 @@ Reply Json(const QJsonObject& object)
     return reply;
 }
 
-// A cloud account "carol"/"pw" with three devices; every device operation is accepted
-// unless `refuse` is set.
+// A cloud account "carol"/"pw" with three devices; every device operation gets
+// `deviceAnswer` as its result.
 struct FakeCloud
 {
-    bool refuse = false;
+    int deviceAnswer = 1;
     Reply operator()(const Request& request) const
     {
         QJsonObject q = QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object();
@@ -50,7 +50,7 @@ struct FakeCloud
                                         {"devicePassword", "x"}});
             return Json({{"result", 1}, {"devices", list}});
         }
-        return Json({{"result", refuse ? ZELTCLOUD_ERR_BAD_PASSWORD : 1}});
+        return Json({{"result", deviceAnswer}});
     }
 };
 
@@ -325,7 +325,7 @@ TEST_F(CloudLoginTest, RefusedOrUnreachableAccountKeepsThePreviousUser)
 TEST_F(CloudLoginTest, CloudDeviceChangesGoToTheServiceFirst)
 {
     FakeCloud refusing;
-    refusing.refuse = true;
+    refusing.deviceAnswer = ZELTCLOUD_ERR_BAD_PASSWORD;
     StartCloud(refusing);
     ASSERT_EQ(Login("carol", "pw", 1, m_address.c_str()), 1);
 
@@ -342,6 +342,73 @@ TEST_F(CloudLoginTest, CloudDeviceChangesGoToTheServiceFirst)
     EXPECT_EQ(Pelk_Client_EditDevice(1, &changed), -7);
     Pelk_Client_GetDeviceInfo(1, &device);
     EXPECT_STREQ(device.Name, "cam-SN1");
+}
+
+TEST_F(CloudLoginTest, PlainRefusalOfTheServiceIsNeverReadAsDone)
+{
+    // 0 is the service's plain "no"; -1 its unexplained failure.
+    for (int answer : {0, -1}) {
+        SCOPED_TRACE(answer);
+        FakeCloud refusing;
+        refusing.deviceAnswer = answer;
+        StartCloud(refusing);
+        ASSERT_EQ(Login("carol", "pw", 1, m_address.c_str()), 1);
+
+        EXPECT_LT(Pelk_Client_RemoveDevice(1), 0);
+        Pelk_DeviceInfo device;
+        EXPECT_EQ(Pelk_Client_GetDeviceInfo(1, &device), 1);
+
+        Pelk_DeviceInfo changed = device;
+        CopyTextBounded("renamed", changed.Name);
+        EXPECT_LT(Pelk_Client_EditDevice(1, &changed), 0);
+        Pelk_Client_GetDeviceInfo(1, &device);
+        EXPECT_STREQ(device.Name, "cam-SN1");
+
+        EXPECT_LT(Pelk_Client_AddDeviceByID("SN9_00aabbccddee", "admin", "x", 0, "new", 0), 0);
+        EXPECT_EQ(Pelk_Client_GetDeviceByCloudID("SN9", &device), 0);
+        m_server->Stop();
+    }
+}
+
+TEST_F(CloudLoginTest, AccountCallsGoToTheAccountsServiceOnly)
+{
+    auto credentialsSent = [](const CLoopbackHttpServer& server, const char* path) {
+        int n = 0;
+        for (const Request& r : server.Requests())
+            n += (r.path == path && r.body.find("\"pw\"") != std::string::npos) ? 1 : 0;
+        return n;
+    };
+    StartCloud();
+    ASSERT_EQ(Login("carol", "pw", 1, m_address.c_str()), 1);
+
+    // An update check asks a service of its own.
+    CLoopbackHttpServer updates{FakeCloud{}};
+    ASSERT_TRUE(updates.Start());
+    {
+        QSettings settings(m_base.Path() + "/config.ini", QSettings::IniFormat);
+        settings.setValue("Cloud/UpdateServer", QString::fromStdString(updates.Address()));
+    }
+    Pelk_UpdateCheckInfo info;
+    CopyTextBounded("1.0.0", info.version);
+    ASSERT_EQ(Pelk_Client_CheckKestrup(&info, nullptr, nullptr, 0), 1);
+    EXPECT_EQ(Pelk_Client_RemoveDevice(1), 0);
+    EXPECT_EQ(credentialsSent(*m_server, "/cloud/v1/devices/delete"), 1);
+
+    // A refused login at another service leaves the logged-in account's service in place.
+    CLoopbackHttpServer other{FakeCloud{}};
+    ASSERT_TRUE(other.Start());
+    EXPECT_EQ(Login("carol", "wrong", 1, other.Address().c_str()), -7);
+    EXPECT_EQ(Pelk_Client_RemoveDevice(2), 0);
+    EXPECT_EQ(credentialsSent(*m_server, "/cloud/v1/devices/delete"), 2);
+
+    for (const Request& r : updates.Requests()) {
+        EXPECT_EQ(r.path, "/update/v1/check");
+        EXPECT_EQ(r.body.find("\"pw\""), std::string::npos);
+    }
+    for (const Request& r : other.Requests())
+        EXPECT_EQ(r.path, "/cloud/v1/devices/list");
+    updates.Stop();
+    other.Stop();
 }
 
 TEST_F(CloudLoginTest, AcceptedCloudDeviceChanges)

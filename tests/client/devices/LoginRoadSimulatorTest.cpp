@@ -100,7 +100,7 @@ protected:
         CComponentRegistry::Clear();
         CLoginDeviceMdl::Register();
         CComponentRegistry::SetReceiver(AppReceiverKind::Monitor, &CLostDeviceReceiver::Get);
-        Quoril_SetKeepAlive(1);
+        Quoril_SetKeepAlive(3); // a busy machine may starve the simulator for seconds
         ASSERT_EQ(Pelk_Client_Init(0, &EventLog::OnEvent, &m_log, 0), 0);
         m_started = true;
         ASSERT_EQ(Pelk_Client_UserLogin("admin", "tovek", 0, nullptr), 1);

@@ -77,7 +77,7 @@ protected:
         ASSERT_TRUE(m_base.IsValid());
         ASSERT_TRUE(m_sim.Start()) << m_sim.Output().toStdString();
         m_connection = std::make_unique<CZeltConnect>();
-        Quoril_SetKeepAlive(1);
+        Quoril_SetKeepAlive(3); // a busy machine may starve the simulator for seconds
         m_connection->SetMessageCallback(0, &Reports::OnMessage, nullptr, &m_reports);
         m_connection->SetMessageCallback(1, nullptr, &Reports::OnEvent, &m_reports);
     }

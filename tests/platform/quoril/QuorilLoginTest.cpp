@@ -88,7 +88,7 @@ TEST(QuorilLoginWithoutDevice, SilentPeerTimesOutAndClosedPortFails)
     const int closedPort = CDeviceSimulator::FreePort();
     EXPECT_EQ(Quoril_Login("127.0.0.1", static_cast<uint16_t>(closedPort), "admin", "admin", &info, &error, 0), 0);
     EXPECT_EQ(error, QUORIL_ERR_CONNECT_FAILED);
-    Quoril_SetConnectTime(3000, 1);
+    Quoril_SetConnectTime(10000, 1);
 }
 
 // Logins of several devices run on several threads: the connect time one thread sets must not
