@@ -133,7 +133,7 @@ TEST(QuorilLoginWithoutDevice, ConnectTimeSetOnAnotherThreadLeavesThisThreadsLog
         }
     }
     EXPECT_EQ(connections, 1);
-    Quoril_SetConnectTime(3000, 1);
+    Quoril_SetConnectTime(10000, 1);
 }
 
 TEST(QuorilLoginWithoutDevice, CloudLoginsAndMissingArgumentsAreRefused)
