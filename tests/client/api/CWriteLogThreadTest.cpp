@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <sys/stat.h>
+
 #include <thread>
 #include <vector>
 
@@ -18,6 +20,14 @@ QByteArray ReadAll(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int ModeOf(const QString& path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return static_cast<int>(info.st_mode & 0777);
 }
 
 class ErrorLog : public ::testing::Test {
@@ -39,6 +49,9 @@ TEST_F(ErrorLog, FileIsNamedByTheStartTimeAndOpensWithTheMarkerLine)
     EXPECT_TRUE(pattern.match(info.fileName()).hasMatch()) << info.fileName().toStdString();
     EXPECT_EQ(ReadAll(fileName),
               QByteArray("--------------------->Orvane Error Info Start<----------------------\r\n"));
+    // The lines name devices, addresses and users: for the owner's eyes only, like the stores.
+    EXPECT_EQ(ModeOf(info.absolutePath()), 0700);
+    EXPECT_EQ(ModeOf(fileName), 0600);
 }
 
 TEST_F(ErrorLog, EveryLineQueuedBeforeReleaseReachesTheFileInOrder)
