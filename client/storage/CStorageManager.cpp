@@ -282,7 +282,7 @@ bool CStorageManager::loadAllPlans()
         const Pelk_RecordPlan plan = PlanFromRow(query);
         auto& item = scheduler->m_plans[plan.Wnd];
         if (!item)
-            item = std::make_unique<CRecordPlanItem>(plan.Wnd);
+            item = std::make_shared<CRecordPlanItem>(plan.Wnd);
         item->SetLoaded(plan);
     }
     return true;
