@@ -363,4 +363,10 @@ TEST_F(ContextFixture, DamagedUserFileGivesAMessageAndNoLogin)
     for (const Event& e : Events())
         reported = reported || (e.type == 7 && e.text.find("users.db") != std::string::npos);
     EXPECT_TRUE(reported);
+    // Support staff see why every login is refused.
+    CWriteLogThread* log = CWriteLogThread::GetInstance();
+    log->WaitUntilWritten();
+    QFile file(log->FileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("\r\ndatabase users open failed, last error = "));
 }
