@@ -1,6 +1,7 @@
 #include "api/CWriteLogThread.h"
 
 #include "CTempBaseFolder.h"
+#include "FileMode.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-
-#include <sys/stat.h>
 
 #include <thread>
 #include <vector>
@@ -20,14 +19,6 @@ QByteArray ReadAll(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-int ModeOf(const QString& path)
-{
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return -1;
-    return static_cast<int>(info.st_mode & 0777);
 }
 
 class ErrorLog : public ::testing::Test {
@@ -50,8 +41,8 @@ TEST_F(ErrorLog, FileIsNamedByTheStartTimeAndOpensWithTheMarkerLine)
     EXPECT_EQ(ReadAll(fileName),
               QByteArray("--------------------->Orvane Error Info Start<----------------------\r\n"));
     // The lines name devices, addresses and users: for the owner's eyes only, like the stores.
-    EXPECT_EQ(ModeOf(info.absolutePath()), 0700);
-    EXPECT_EQ(ModeOf(fileName), 0600);
+    EXPECT_EQ(FileMode(info.absolutePath()), 0700);
+    EXPECT_EQ(FileMode(fileName), 0600);
 }
 
 TEST_F(ErrorLog, EveryLineQueuedBeforeReleaseReachesTheFileInOrder)

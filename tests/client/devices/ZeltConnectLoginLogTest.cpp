@@ -2,25 +2,12 @@
 #include "devices/CZeltConnect.h"
 
 #include "CTempBaseFolder.h"
+#include "FileMode.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QFileInfo>
-
-#include <sys/stat.h>
-
-namespace {
-
-int ModeOf(const QString& path)
-{
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return -1;
-    return static_cast<int>(info.st_mode & 0777);
-}
-
-} // namespace
 
 TEST(ZeltConnectLoginLog, IsOwnerOnlyAndRotatedOnceFull)
 {
@@ -43,7 +30,7 @@ TEST(ZeltConnectLoginLog, IsOwnerOnlyAndRotatedOnceFull)
     QFile current(path);
     ASSERT_TRUE(current.open(QIODevice::ReadOnly));
     EXPECT_EQ(current.readAll(), QByteArray("ip=10.1.1.1,port=34567, login failed"));
-    EXPECT_EQ(ModeOf(path), 0600);
+    EXPECT_EQ(FileMode(path), 0600);
 
     // A second rotation replaces the older file; the disk never holds more than two.
     {
