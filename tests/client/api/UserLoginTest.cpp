@@ -4,6 +4,7 @@
 #include "api/TextUtils.h"
 
 #include "CLoopbackHttpServer.h"
+#include "FileMode.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,8 +12,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
-
-#include <sys/stat.h>
 
 #include <cstring>
 #include <memory>
@@ -63,14 +62,6 @@ void WriteDeviceBackup(const QString& folder)
                "AlarmChan,DeviceType,LoginType,Vendor,AlarmInputChan) values(5,0,'x','',34567,'','','admin','',0,0,0,2,0,0,0);\n");
 }
 
-int Mode(const QString& path)
-{
-    struct stat info{};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return -1;
-    return static_cast<int>(info.st_mode & 0777);
-}
-
 } // namespace
 
 TEST_F(ContextFixture, LoginResultCodes)
@@ -102,10 +93,10 @@ TEST_F(ContextFixture, LocalLoginMakesOwnerOnlyFoldersAndLoadsOnce)
     ASSERT_EQ(Login("admin", "tovek"), 1);
     ASSERT_TRUE(WaitForEvents(3, 21, 1));
     const QString folder = m_base.Path() + "/data/users/admin";
-    EXPECT_EQ(Mode(m_base.Path() + "/data"), 0700);
-    EXPECT_EQ(Mode(folder), 0700);
-    EXPECT_EQ(Mode(folder + "/devices.db"), 0600);
-    EXPECT_EQ(Mode(folder + "/alarmSetting.db"), 0600);
+    EXPECT_EQ(FileMode(m_base.Path() + "/data"), 0700);
+    EXPECT_EQ(FileMode(folder), 0700);
+    EXPECT_EQ(FileMode(folder + "/devices.db"), 0600);
+    EXPECT_EQ(FileMode(folder + "/alarmSetting.db"), 0600);
 
     Pelk_UserInfo user;
     ASSERT_EQ(Pelk_Client_GetLoginedUser(&user), 1);
@@ -472,4 +463,10 @@ TEST_F(ContextFixture, DamagedUserFileGivesAMessageAndNoLogin)
     for (const Event& e : Events())
         reported = reported || (e.type == 7 && e.text.find("users.db") != std::string::npos);
     EXPECT_TRUE(reported);
+    // Support staff see why every login is refused.
+    CWriteLogThread* log = CWriteLogThread::GetInstance();
+    log->WaitUntilWritten();
+    QFile file(log->FileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("\r\ndatabase users open failed, last error = "));
 }
