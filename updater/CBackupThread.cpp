@@ -90,9 +90,11 @@ bool CBackupThread::copyFolder(const QString& from, const QString& to, bool over
         return fail(tr("The backup folder \"%1\" cannot be created.").arg(to));
 
     // "." and ".." stay in the listing so that the count is that of the whole folder;
-    // System brings in links whose target is missing, which are copied as well.
+    // Hidden brings in dot-files, which are ordinary files of the installation here
+    // (a restore without them would lack them); System brings in links whose target
+    // is missing, which are copied as well.
     const QFileInfoList entries =
-        QDir(from).entryInfoList(QDir::AllEntries | QDir::System, QDir::Name | QDir::IgnoreCase);
+        QDir(from).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
     const qint64 count = entries.size();
     qint64 number = 0;
     for (const QFileInfo& entry : entries) {

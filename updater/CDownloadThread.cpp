@@ -9,6 +9,10 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslError>
+#include <QSslSocket>
 #include <QTimer>
 
 #include <memory>
@@ -50,6 +54,64 @@ Announcement checkContentRange(const QByteArray& header)
     return result;
 }
 
+// Every value a header carries, over all its lines and comma-separated lists.
+QList<QByteArray> headerValues(const QNetworkReply* reply, const QByteArray& name)
+{
+    QList<QByteArray> values;
+    for (const QNetworkReply::RawHeaderPair& pair : reply->rawHeaderPairs()) {
+        if (pair.first.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const QByteArray& value : pair.second.split(','))
+            values << value.trimmed().toLower();
+    }
+    return values;
+}
+
+// What stands between the bytes that arrive and the installer's own bytes, or why
+// the body cannot be taken as an installer at all. Only a plain body of one
+// announced size is comparable with what is written to disk.
+QString refusedBody(const QNetworkReply* reply)
+{
+    for (const QByteArray& encoding : headerValues(reply, "Content-Encoding")) {
+        if (!encoding.isEmpty() && encoding != "identity")
+            return CDownloadThread::tr("The server sent the installer encoded (%1); only the plain file is accepted.")
+                .arg(QString::fromLatin1(encoding));
+    }
+    for (const QByteArray& coding : headerValues(reply, "Transfer-Encoding")) {
+        if (coding != "chunked")
+            return CDownloadThread::tr("The server sent the installer encoded (%1); only the plain file is accepted.")
+                .arg(QString::fromLatin1(coding));
+    }
+    const QByteArray type = reply->rawHeader("Content-Type").trimmed().toLower();
+    if (type.startsWith("text/"))
+        // An error or login page served with a success status.
+        return CDownloadThread::tr("The server sent a text (%1), not an installer.").arg(QString::fromLatin1(type));
+    return QString();
+}
+
+// The one Content-Length of the answer, -1 when there is none. Two of them, even
+// equal ones, mean that something between us and the server framed the answer
+// differently from the server.
+Announcement contentLength(const QNetworkReply* reply)
+{
+    const QList<QByteArray> values = headerValues(reply, "Content-Length");
+    Announcement result;
+    if (values.size() > 1) {
+        result.problem = CDownloadThread::tr("The server announced the size of the installer more than once.");
+        return result;
+    }
+    if (values.isEmpty())
+        return result;
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,18}$"));
+    if (!digits.match(QString::fromLatin1(values.front())).hasMatch()) {
+        result.problem = CDownloadThread::tr("The server announced an unreadable size (%1).")
+                             .arg(QString::fromLatin1(values.front()));
+        return result;
+    }
+    result.length = values.front().toLongLong();
+    return result;
+}
+
 // Checks status and size headers as soon as they arrive, so an error page is not
 // even downloaded. Returns the announced size of the whole file.
 Announcement checkHeaders(QNetworkReply* reply)
@@ -61,28 +123,32 @@ Announcement checkHeaders(QNetworkReply* reply)
         return result;
     }
     const int status = statusValue.toInt();
-    const QVariant lengthHeader = reply->header(QNetworkRequest::ContentLengthHeader);
-    const qint64 contentLength = lengthHeader.isValid() ? lengthHeader.toLongLong() : -1;
+    if (status != 200 && status != 206) {
+        const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        result.problem = CDownloadThread::tr("The server answered %1 %2.").arg(status).arg(reason).trimmed();
+        return result;
+    }
+    result.problem = refusedBody(reply);
+    if (!result.problem.isEmpty())
+        return result;
+    const Announcement length = contentLength(reply);
+    if (!length.problem.isEmpty())
+        return length;
 
     if (status == 206) {
         result = checkContentRange(reply->rawHeader("Content-Range"));
-        if (result.problem.isEmpty() && contentLength >= 0 && contentLength != result.length) {
+        if (result.problem.isEmpty() && length.length >= 0 && length.length != result.length) {
             result.problem = CDownloadThread::tr("The server announced two different sizes.");
             result.length = -1;
         }
         return result;
     }
-    if (status != 200) {
-        const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        result.problem = CDownloadThread::tr("The server answered %1 %2.").arg(status).arg(reason).trimmed();
-        return result;
-    }
-    if (contentLength < 0 && !reply->rawHeader("Transfer-Encoding").toLower().contains("chunked")) {
+    if (length.length < 0 && headerValues(reply, "Transfer-Encoding").isEmpty()) {
         // Without a length or chunked framing a cut connection looks like the end.
         result.problem = CDownloadThread::tr("The server did not announce the size of the installer.");
         return result;
     }
-    result.length = contentLength;
+    result.length = length.length;
     return result;
 }
 
@@ -107,6 +173,18 @@ void CDownloadThread::setStallTimeout(int milliseconds)
 {
     QMutexLocker locker(&m_mutex);
     m_stallTimeoutMs = milliseconds;
+}
+
+void CDownloadThread::setDeadline(int milliseconds)
+{
+    QMutexLocker locker(&m_mutex);
+    m_deadlineMs = milliseconds;
+}
+
+void CDownloadThread::setCaFile(const QString& path)
+{
+    QMutexLocker locker(&m_mutex);
+    m_caFile = path;
 }
 
 QString CDownloadThread::downloadedFile() const
@@ -159,6 +237,34 @@ void CDownloadThread::fail(const QString& text)
         m_error = text;
 }
 
+bool CDownloadThread::secureConfiguration(QSslConfiguration& tls)
+{
+    if (!QSslSocket::supportsSsl()) {
+        fail(tr("Secure connections are not available on this machine, so the installer cannot be downloaded."));
+        return false;
+    }
+    QString caFile;
+    {
+        QMutexLocker locker(&m_mutex);
+        caFile = m_caFile;
+    }
+    // The system's authorities, and no way to go on past a certificate error.
+    tls = QSslConfiguration::defaultConfiguration();
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    tls.setProtocol(QSsl::TlsV1_2OrLater);
+    if (caFile.isEmpty())
+        return true;
+    const QList<QSslCertificate> authorities = QSslCertificate::fromPath(caFile, QSsl::Pem);
+    if (authorities.isEmpty()) {
+        fail(tr("The trusted certificate file \"%1\" cannot be read.").arg(caFile));
+        return false;
+    }
+    // Adding to the configuration ends Qt's loading of the system's authorities on
+    // demand, so they are listed here along with the file's.
+    tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + authorities);
+    return true;
+}
+
 void CDownloadThread::run()
 {
     QString url;
@@ -180,6 +286,17 @@ bool CDownloadThread::download(const QUrl& url, const QString& folder, int offse
         fail(tr("The download address \"%1\" is not valid.").arg(url.toString()));
         return false;
     }
+    // What is downloaded here is run with the installation's rights: it must come from
+    // the server it claims to come from, unchanged on the way.
+    if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
+        fail(tr("The installer is only downloaded over a secure connection (https://); "
+                "the address \"%1\" is refused.")
+                 .arg(url.toString()));
+        return false;
+    }
+    QSslConfiguration tls;
+    if (!secureConfiguration(tls))
+        return false;
     QDir dir(folder);
     if (!dir.exists() && !QDir().mkdir(folder)) {
         fail(tr("The download folder \"%1\" cannot be created.").arg(folder));
@@ -209,22 +326,31 @@ bool CDownloadThread::download(const QUrl& url, const QString& folder, int offse
     request.setRawHeader("Accept-Encoding", "identity");
     // A redirection's own body is never the installer; it is refused below.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setSslConfiguration(tls);
 
     QNetworkAccessManager manager;
     QEventLoop loop;
     QTimer stallTimer;
     int stallTimeoutMs = kDefaultStallTimeoutMs;
+    int deadlineMs = kDefaultDeadlineMs;
     {
         QMutexLocker locker(&m_mutex);
         stallTimeoutMs = m_stallTimeoutMs;
+        deadlineMs = m_deadlineMs;
     }
     stallTimer.setSingleShot(true);
     stallTimer.setInterval(stallTimeoutMs);
+    // A peer that sends a byte now and then never stalls; this bounds the whole transfer.
+    QTimer deadlineTimer;
+    deadlineTimer.setSingleShot(true);
+    deadlineTimer.setInterval(deadlineMs);
 
     std::unique_ptr<QNetworkReply> reply(manager.get(request));
     Announcement announced;
     bool headersChecked = false;
+    QString certificateProblem;
     bool stalled = false;
+    bool overdue = false;
     QString writeProblem;
 
     auto checkOnce = [&] {
@@ -255,8 +381,16 @@ bool CDownloadThread::download(const QUrl& url, const QString& folder, int offse
         stallTimer.start();
         emit updateDownloadProgress(received, total);
     });
+    connect(reply.get(), &QNetworkReply::sslErrors, &loop, [&](const QList<QSslError>& errors) {
+        if (!errors.isEmpty() && certificateProblem.isEmpty())
+            certificateProblem = errors.front().errorString();
+    });
     connect(&stallTimer, &QTimer::timeout, &loop, [&] {
         stalled = true;
+        reply->abort();
+    });
+    connect(&deadlineTimer, &QTimer::timeout, &loop, [&] {
+        overdue = true;
         reply->abort();
     });
 
@@ -269,6 +403,7 @@ bool CDownloadThread::download(const QUrl& url, const QString& folder, int offse
     }
     if (!stopped) {
         stallTimer.start();
+        deadlineTimer.start();
         if (!reply->isFinished())
             loop.exec();
         QMutexLocker locker(&m_mutex);
@@ -278,10 +413,11 @@ bool CDownloadThread::download(const QUrl& url, const QString& folder, int offse
     if (!reply->isFinished())
         reply->abort();
     stallTimer.stop();
+    deadlineTimer.stop();
 
     if (!headersChecked && reply->error() == QNetworkReply::NoError)
         checkOnce();
-    if (announced.problem.isEmpty() && writeProblem.isEmpty() && !stopped && !stalled
+    if (announced.problem.isEmpty() && writeProblem.isEmpty() && !stopped && !stalled && !overdue
         && reply->error() == QNetworkReply::NoError) {
         // Whatever is still buffered belongs to the body as well.
         const QByteArray rest = reply->readAll();
@@ -291,12 +427,16 @@ bool CDownloadThread::download(const QUrl& url, const QString& folder, int offse
 
     if (stopped)
         fail(tr("The download was cancelled."));
+    else if (overdue)
+        fail(tr("The download did not end within %1 seconds and was given up.").arg(deadlineMs / 1000.0));
     else if (stalled)
         fail(tr("The download stalled: no data arrived for %1 seconds.").arg(stallTimeoutMs / 1000.0));
     else if (!announced.problem.isEmpty())
         fail(announced.problem);
     else if (!writeProblem.isEmpty())
         fail(tr("The file \"%1\" cannot be written: %2").arg(partPath, writeProblem));
+    else if (!certificateProblem.isEmpty())
+        fail(tr("The server's certificate is not trusted: %1").arg(certificateProblem));
     else if (reply->error() != QNetworkReply::NoError)
         fail(tr("The download failed: %1").arg(reply->errorString()));
     else if (!part.flush() || ::fsync(part.handle()) != 0)

@@ -1,7 +1,9 @@
-// Fetches the installer on its own thread: one GET for the whole file from byte 0,
-// streamed into "<name>.part" inside the download folder and renamed to its name only
-// when the reply was a complete 200 or 206 answer of the announced length. Anything
-// else (error page, redirection, cut or stalled transfer) leaves no file behind.
+// Fetches the installer on its own thread, only over https:// from a verified peer
+// (the system's authorities plus an optional CA file): one GET for the whole file from
+// byte 0, streamed into "<name>.part" inside the download folder and renamed to its
+// name only when the reply was a complete, plain 200 or 206 answer of the announced
+// length. Anything else (error page, redirection, cut, stalled or endless transfer,
+// untrusted certificate) leaves no file behind.
 #pragma once
 
 #include <QMutex>
@@ -10,6 +12,7 @@
 #include <QUrl>
 
 class QEventLoop;
+class QSslConfiguration;
 
 class CDownloadThread : public QThread
 {
@@ -18,12 +21,17 @@ class CDownloadThread : public QThread
 public:
     // A transfer that brings no byte for this long is given up.
     static constexpr int kDefaultStallTimeoutMs = 60000;
+    // However steadily bytes come, a transfer that lasts longer than this is given up.
+    static constexpr int kDefaultDeadlineMs = 2 * 60 * 60 * 1000;
 
     explicit CDownloadThread(QObject* parent = nullptr);
     ~CDownloadThread() override;
 
     void setDownloadInfo(const QString& url, const QString& downloadDir);
     void setStallTimeout(int milliseconds);
+    void setDeadline(int milliseconds);
+    // A PEM file of further authorities to trust besides the system's; empty for none.
+    void setCaFile(const QString& path);
 
     // Path of the verified installer; empty unless the download succeeded.
     QString downloadedFile() const;
@@ -50,6 +58,7 @@ protected:
 
 private:
     bool download(const QUrl& url, const QString& folder, int offset);
+    bool secureConfiguration(QSslConfiguration& tls);
     void fail(const QString& text);
 
     mutable QMutex m_mutex;
@@ -57,7 +66,9 @@ private:
     QString m_downloadDir;
     QString m_filePath;
     QString m_error;
+    QString m_caFile;
     int m_stallTimeoutMs = kDefaultStallTimeoutMs;
+    int m_deadlineMs = kDefaultDeadlineMs;
     bool m_stopRequested = false;
     QEventLoop* m_loop = nullptr; // the running transfer's loop, guarded by m_mutex
 };

@@ -8,13 +8,15 @@
 
 namespace {
 
-// A question box with two buttons, the first the default; Esc chooses nothing.
+// A question box with two buttons, the first the default; Esc and the title bar's
+// close button choose the second, the one that goes no further.
 bool ask(const QString& title, const QString& text, const QString& yes, const QString& no)
 {
     QMessageBox box(QMessageBox::Question, title, text);
     QPushButton* yesButton = box.addButton(yes, QMessageBox::AcceptRole);
-    box.addButton(no, QMessageBox::RejectRole);
+    QPushButton* noButton = box.addButton(no, QMessageBox::RejectRole);
     box.setDefaultButton(yesButton);
+    box.setEscapeButton(noButton);
     box.exec();
     return box.clickedButton() == yesButton;
 }
@@ -55,7 +57,9 @@ bool CKestrup::confirmInstall()
 
 bool CKestrup::continueWhileRunning(const QString& appName)
 {
-    return ask(tr("Tip"),
+    // This box's title, like "is runnig", has always been translated in the general
+    // context; the translation files keep it there.
+    return ask(QObject::tr("Tip"),
                QStringLiteral("%1 %2 %3").arg(appName, QObject::tr("is runnig"), tr("quit it please.")),
                tr("Continue"), tr("Cancel"));
 }

@@ -1,12 +1,20 @@
 #include "CUpdateFlow.h"
 
+#include "CKestrupSettings.h"
 #include "CSingleInstance.h"
 #include "IUpdatePrompts.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
 
 CUpdateFlow::CUpdateFlow(IUpdatePrompts& prompts, QObject* parent)
     : QObject(parent)
@@ -66,16 +74,20 @@ bool CUpdateFlow::start(const CKestrupArguments& arguments)
         setFailure(State::Failed, tr("The download folder \"%1\" does not exist.").arg(arguments.downloadBaseDir));
         return false;
     }
-    const QString stamp = timeStamp();
-    if (!base.exists(stamp) && !base.mkdir(stamp)) {
-        setFailure(State::Failed, tr("The download folder \"%1\" cannot be created.").arg(base.filePath(stamp)));
+    const QString folder = makeNewFolder(base, timeStamp());
+    if (folder.isEmpty()) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        setFailure(State::Failed,
+                   tr("No new download folder can be created in \"%1\": %2").arg(arguments.downloadBaseDir, reason));
         return false;
     }
-    m_downloadDir = base.filePath(stamp) + QLatin1Char('/');
+    m_downloadDir = folder + QLatin1Char('/');
     m_appName = arguments.appName;
     m_installDir = QDir::cleanPath(arguments.installDir);
 
     m_downloadThread.setDownloadInfo(arguments.url, m_downloadDir);
+    // The installer server is trusted as the library trusts its servers.
+    m_downloadThread.setCaFile(CKestrupSettings::caFile(QCoreApplication::applicationDirPath()));
     setState(State::Downloading);
     m_downloadThread.start();
     return true;
@@ -88,6 +100,20 @@ void CUpdateFlow::abandon()
     m_downloadThread.stopDownload();
     m_backupThread.stopBackup();
     m_downloadThread.wait();
+}
+
+QString CUpdateFlow::makeNewFolder(const QDir& base, const QString& stamp)
+{
+    // The installer that is run later is written here, so the folder must be ours:
+    // one of that name made earlier, or a link of that name, may hold other files or
+    // lead elsewhere. A taken name gets a number instead.
+    QString path = base.absoluteFilePath(stamp);
+    for (int number = 2; ::mkdir(QFile::encodeName(path).constData(), 0755) != 0; ++number) {
+        if (errno != EEXIST || number > 100)
+            return QString();
+        path = base.absoluteFilePath(stamp + QLatin1Char('_') + QString::number(number));
+    }
+    return path;
 }
 
 int CUpdateFlow::progressPercent(qint64 done, qint64 total)

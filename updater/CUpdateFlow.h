@@ -9,6 +9,7 @@
 #include "CKestrupArguments.h"
 #include "SingleInstanceKeys.h"
 
+#include <QDir>
 #include <QObject>
 #include <QString>
 
@@ -61,6 +62,10 @@ public:
 
     // "yyyyMMdd_hhmmss" of the local time, the name of stamped folders.
     static QString timeStamp();
+    // Makes a folder that did not exist before inside `base`, named `stamp` or, when
+    // that name is taken, `stamp` + "_2", "_3" and so on; its absolute path, or empty
+    // (errno tells why) when none can be made.
+    static QString makeNewFolder(const QDir& base, const QString& stamp);
     // Whole percent of `done` in `total`, truncated; -1 when the total is not known
     // or the quotient lies outside 0 to 100.
     static int progressPercent(qint64 done, qint64 total);

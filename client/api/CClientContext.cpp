@@ -6,6 +6,7 @@
 #include "api/CPlayWindow.h"
 #include "api/CWriteLogThread.h"
 #include "api/IAppReceiver.h"
+#include "api/PathUtils.h"
 #include "api/TextUtils.h"
 #include "api/settings/ConfigKeys.h"
 #include "storage/CAlarmManager.h"
@@ -19,8 +20,6 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QSettings>
-
-#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -76,23 +75,13 @@ IAppReceiver* TheContextReceiver()
     return &receiver;
 }
 
-// The context is made on first use (the first user export opens the user store) and goes
-// with the library's end.
+// The library's start makes the context (exports used before it make it on first use); it
+// goes with the library's end.
 const bool g_registered = [] {
     CComponentRegistry::AddService({CComponentRegistry::Stage::Backend, nullptr, [] { CClientContext::Release(); }});
     CComponentRegistry::SetReceiver(AppReceiverKind::Context, &TheContextReceiver);
     return true;
 }();
-
-bool MakeOwnerOnlyFolder(const QString& path)
-{
-    if (QDir(path).exists())
-        return true;
-    if (!QDir().mkpath(path))
-        return false;
-    ::chmod(QFile::encodeName(path).constData(), 0700);
-    return true;
-}
 
 bool SplitIdText(const char* idText, QByteArray& serial, QByteArray& mac)
 {
@@ -113,6 +102,33 @@ bool SplitIdText(const char* idText, QByteArray& serial, QByteArray& mac)
 int DevicePartOfKey(const QString& key)
 {
     return key.section(':', 0, 0).toInt();
+}
+
+// Events a thread raised under an EventHold, raised when its outermost hold ends.
+struct HeldEvent
+{
+    int type, kind, a, b, c;
+    intptr_t p1, p2;
+    int d;
+    QByteArray text; // when set, p1 points at it
+};
+thread_local int t_holdDepth = 0;
+thread_local std::vector<HeldEvent> t_heldEvents;
+
+void CallUser(const HeldEvent& e)
+{
+    if (CMessageHub* hub = CMessageHub::Existing()) {
+        const intptr_t p1 = e.text.isNull() ? e.p1 : reinterpret_cast<intptr_t>(e.text.constData());
+        hub->CallUserCallback(e.type, e.kind, e.a, e.b, e.c, p1, e.p2, e.d);
+    }
+}
+
+void Raise(HeldEvent event)
+{
+    if (t_holdDepth > 0)
+        t_heldEvents.push_back(std::move(event));
+    else
+        CallUser(event);
 }
 
 std::shared_ptr<CDeviceInfoManager> Devices()
@@ -153,6 +169,7 @@ CClientContext* CClientContext::GetInstance()
     static QMutex creation;
     if (CClientContext* context = g_context.load())
         return context;
+    EventHold hold; // a damaged user file is reported once the context is there
     QMutexLocker lock(&creation);
     if (!g_context.load())
         g_context.store(new CClientContext());
@@ -176,8 +193,30 @@ int CClientContext::AccountKind()
 
 void CClientContext::RaiseEvent(Pelk_Event event, int a, int b, int c, intptr_t p1, intptr_t p2, int d)
 {
-    if (CMessageHub* hub = CMessageHub::Existing())
-        hub->CallUserCallback(event, a, b, c, p1, p2, d);
+    Raise({Pelk_EventTypeOf(event), Pelk_EventKindOf(event), a, b, c, p1, p2, d, QByteArray()});
+}
+
+void CClientContext::RaiseTextEvent(Pelk_Event event, const QByteArray& text)
+{
+    Raise({Pelk_EventTypeOf(event), Pelk_EventKindOf(event), 0, 0, 0, 0, 0, 0, text.isNull() ? QByteArray("") : text});
+}
+
+CClientContext::EventHold::EventHold()
+{
+    ++t_holdDepth;
+}
+
+CClientContext::EventHold::~EventHold()
+{
+    if (--t_holdDepth > 0)
+        return;
+    // A callback may raise (and hold) events of its own; those join the end of the queue.
+    while (!t_heldEvents.empty()) {
+        std::vector<HeldEvent> events;
+        events.swap(t_heldEvents);
+        for (const HeldEvent& event : events)
+            CallUser(event);
+    }
 }
 
 CClientContext::CClientContext()
@@ -186,10 +225,8 @@ CClientContext::CClientContext()
     CSqlStore::SetFailureReporter([](const QString& logLine, const QString& errorText) {
         if (!logLine.isEmpty())
             AppendErrorLog(logLine);
-        if (errorText.isEmpty())
-            return;
-        QByteArray text = errorText.toUtf8();
-        RaiseEvent(PELK_EVENT_OPERATOR_MESSAGE, 0, 0, 0, reinterpret_cast<intptr_t>(text.constData()), 0, 0);
+        if (!errorText.isEmpty())
+            RaiseTextEvent(PELK_EVENT_OPERATOR_MESSAGE, errorText.toUtf8());
     });
     m_loader.SetThreadFunc(&CClientContext::LoadAllThreadFunc, this);
     // The global user store opens with the library, before any login.
@@ -250,6 +287,7 @@ bool CClientContext::SwitchUser(const Pelk_UserInfo& user, const std::vector<Pel
 {
     if (CLoggedInUser::DataFolderFor(user).isEmpty())
         return false;
+    EventHold hold; // a store that fails to open reports it after the load lock is released
     // No pass of the previous login may run while its stores are replaced.
     m_loader.wait();
     QMutexLocker loadLock(&m_loadMutex);
@@ -303,6 +341,7 @@ void CClientContext::LoadAll()
         QMutexLocker lock(&g_hookMutex);
         stores = UserStores();
     }
+    EventHold hold; // (3, 21) and the steps' reports reach the caller without the load lock held
     auto runSteps = [&stores](int step) {
         for (const UserStore& store : stores) {
             if (store.step == step && store.load)
@@ -452,14 +491,7 @@ bool CClientContext::GetGroupInfo(int id, Pelk_DeviceGroupInfo& out) const
 int CClientContext::AddGroup(Pelk_DeviceGroupInfo& group)
 {
     auto devices = Devices();
-    if (!devices)
-        return 0;
-    Pelk_DeviceGroupInfo existing;
-    if (devices->getGroupInfoByName(FieldText(group.Name), existing)) {
-        group.ID = -1;
-        return PELK_ERR_INVALID_PARAM;
-    }
-    return devices->insertGroup(group) ? group.ID : 0;
+    return devices ? devices->addGroup(group) : 0;
 }
 
 bool CClientContext::RemoveGroup(int id)
@@ -509,6 +541,8 @@ int CClientContext::ImportDevices(const QString& folder)
     if (added < 0)
         return -1;
     AppendErrorLog(QStringLiteral("import devices: %1 added, %2 line(s) refused").arg(added).arg(refused));
+    if (added > 0)
+        ReloadDevices(); // the imported devices show, and log in, without a new login
     return refused;
 }
 
@@ -532,28 +566,34 @@ int CClientContext::AddDevice(Pelk_DeviceInfo& device)
     auto devices = Devices();
     if (!devices)
         return 0;
-    Pelk_DeviceInfo existing;
-    if (devices->getDeviceInfoByName(FieldText(device.Name), existing)) {
+    using AddResult = CDeviceInfoManager::AddResult;
+    switch (devices->addDevice(device)) {
+    case AddResult::Added:
+        break;
+    case AddResult::TooMany:
+        return PELK_ERR_TOO_MANY_DEVICES;
+    case AddResult::BadText:
+        return PELK_ERR_INVALID_PARAM;
+    case AddResult::NameInUse:
         AppendErrorLog(QStringLiteral("Add device failed: PELK_CLIENT_ERROR_DEVICE_NAMEHASEXIST"));
         device.ID = -1;
         return PELK_ERR_DEVICE_NAME_EXISTS;
-    }
-    const QString address = FieldText(device.Address);
-    if (!address.isEmpty() && devices->getDeviceInfoByAddress(address, existing)) {
+    case AddResult::AddressInUse:
         AppendErrorLog(QStringLiteral("Add device failed: PELK_CLIENT_ERROR_DEVICE_IPHASEXIST"));
         device.ID = -1;
         return PELK_ERR_DEVICE_ADDRESS_EXISTS;
-    }
-    Pelk_DeviceGroupInfo group;
-    if (!devices->getGroupInfo(device.GroupID, group)) {
+    case AddResult::NoGroup:
         AppendErrorLog(QStringLiteral("Add device failed: PELK_CLIENT_ERROR_GROUP_NOTEXIST"));
         return PELK_ERR_GROUP_NOT_EXIST;
-    }
-    if (!devices->insertDevice(device))
+    case AddResult::StoreFailed:
         return 0;
-    Ping(device.ID, address);
+    }
+    Ping(device.ID, FieldText(device.Address));
 
-    // The new device appears in the first idle live-view window once it is logged in.
+    // The new device appears in the first idle live-view window once it is logged in. Adds
+    // running at once take one window each.
+    static QMutex windowMutex;
+    QMutexLocker windowLock(&windowMutex);
     if (CMessageHub* hub = CMessageHub::Existing()) {
         for (int wnd = 0; wnd < CMessageHub::kLiveWindowCount; ++wnd) {
             CPlayWindow* window = hub->GetPlayWindow(wnd);
@@ -674,7 +714,9 @@ bool CClientContext::RemoveDeviceById(const char* idText)
     for (const Pelk_DeviceInfo& device : GetDevices()) {
         if (FieldString(device.CloudID) != serial.toStdString() || FieldString(device.MAC) != mac.toStdString())
             continue;
-        if (device.loginHandle != 0 && WaitForRemoval(device.ID, 5000) == PELK_ERR_TIMEOUT)
+        // A device whose logout failed or did not answer stays, as RemoveDevice keeps it:
+        // forgetting it would leak its session.
+        if (device.loginHandle != 0 && WaitForRemoval(device.ID, 5000) < 0)
             return false;
         RemoveDeviceNow(device.ID);
         return true;
@@ -784,6 +826,7 @@ bool AddedByAddress(const Pelk_DeviceInfo& device)
 
 void CClientContext::SetLanSearchResult(const QString& key, const Pelk_LanDeviceInfo& record)
 {
+    EventHold hold; // the edit below reports (1, 1) after the LAN table's lock is released
     QMutexLocker lock(&m_lanMutex);
     m_lanResults[key] = record;
     Pelk_DeviceInfo device;
@@ -840,6 +883,29 @@ int CClientContext::CountLanResultsBySerial(const QString& serial) const
     return static_cast<int>(std::count_if(m_lanResults.begin(), m_lanResults.end(), [&](const auto& entry) {
         return FieldText(entry.second.serialNumber) == serial;
     }));
+}
+
+// ---- record options and screen division
+
+int CClientContext::GetRecordOptions(RecordOptions& out) const
+{
+    out = m_recordOptions;
+    return 0;
+}
+
+void CClientContext::SetScreenDivision(int id, int division)
+{
+    QMutexLocker lock(&m_screenDivisionMutex);
+    m_screenDivision[id] = division;
+}
+
+int CClientContext::GetScreenDivision(int id) const
+{
+    if (GetDeviceLoginState(id) != 2)
+        return 0;
+    QMutexLocker lock(&m_screenDivisionMutex);
+    auto found = m_screenDivision.find(id);
+    return found == m_screenDivision.end() ? 0 : found->second;
 }
 
 // ---- folders

@@ -33,6 +33,20 @@
 #include <memory>
 #include <vector>
 
+// Local-recording options as the recording code asks for them (CClientContext::GetRecordOptions).
+struct RecordOptions
+{
+    QString paths[4];
+    int overwrite = 1;
+    int packageMinutes = 0; // length of one recorded file; 0 means the recorder's own 3 minutes
+    int reserved1 = 0;
+    int reserved2 = 15;
+    int reserved3 = 0;
+
+    // The length the record-package check uses.
+    int PackageMinutesOrDefault() const { return packageMinutes > 0 ? packageMinutes : 3; }
+};
+
 class CClientContext
 {
 public:
@@ -127,18 +141,23 @@ public:
     void ReloadDevices();
     int ExportDevices(const QString& folder);
     // 0 when every line was a device; the number of refused lines when some were not; -1 when
-    // the file is missing or unreadable.
+    // the file is missing or unreadable, or the store takes no import (a cloud account, a
+    // device file that is no database). After devices were added the list is read again.
     int ImportDevices(const QString& folder);
 
     // ---- device rules
-    // The new id, or -12 name in use, -13 address in use, -6 no such group, 0 store failure.
+    // The new id, or -12 name in use, -13 address in use, -6 no such group, -100 the store
+    // is full, -1 a text holds a control character, 0 store failure. The checks and the
+    // insert are one step: adds running at once never both pass them.
     int AddDevice(Pelk_DeviceInfo& device);
-    // 0 done; -1 another device has the name; -2 no such device; -3 the store refused.
+    // 0 done; -1 another device has the name; -2 no such device; -3 the store refused (also
+    // for a text holding a control character). Only the stored fields change.
     int EditDevice(int id, const Pelk_DeviceInfo& device);
     void RemoveDeviceNow(int id);
     // 0 removed (was not logged in), 1 logged out and removed, -1 the logout failed (kept),
     // -2 no such device, -4 no answer to the logout within 5 s (kept).
     int RemoveDevice(int id);
+    // True when removed; a device whose logout fails or does not answer within 5 s stays.
     bool RemoveDeviceById(const char* idText);
     bool RemoveAllDevices();
     // Called by the login module when the logout a removal asked for has ended.
@@ -187,8 +206,31 @@ public:
     QMutex& AlarmLinkMutex() { return m_alarmLinkMutex; }
     CXmlAlarmLinkManager& AlarmLink() { return m_alarmLink; }
 
-    // Raises an event through the caller's callback (when one is registered).
+    // Raises an event through the caller's callback (when one is registered). Under an
+    // EventHold of this thread the event waits until the outermost hold ends.
     static void RaiseEvent(Pelk_Event event, int a, int b, int c, intptr_t p1 = 0, intptr_t p2 = 0, int d = 0);
+    // The same for an event whose first pointer is a text (a copy is kept while it waits).
+    static void RaiseTextEvent(Pelk_Event event, const QByteArray& text);
+
+    // Declared before a library lock is taken, it holds back the events this thread raises
+    // until the hold ends, after the lock is released: the caller's callback may call any
+    // export, and one that needs the same lock would otherwise wait for itself.
+    class EventHold
+    {
+    public:
+        EventHold();
+        ~EventHold();
+        EventHold(const EventHold&) = delete;
+        EventHold& operator=(const EventHold&) = delete;
+    };
+
+    // ---- record options and screen division
+    // The local-recording options (always the defaults: nothing changes them). 0.
+    int GetRecordOptions(RecordOptions& out) const;
+    // The decoder screen division (1 or 4) a device reported; 0 while the device is not
+    // logged in or reported none.
+    void SetScreenDivision(int id, int division);
+    int GetScreenDivision(int id) const;
 
 private:
     CClientContext();
@@ -216,6 +258,10 @@ private:
     CXmlBackupPeriodTimeManager m_backupPeriods;
 
     CLoggedInUser m_loggedIn;
+
+    const RecordOptions m_recordOptions;
+    mutable QMutex m_screenDivisionMutex;
+    std::map<int, int> m_screenDivision;
 
     mutable QMutex m_pathMutex;
     QString m_capturePath;

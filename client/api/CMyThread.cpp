@@ -32,3 +32,11 @@ void CMyThread::run()
     if (m_func)
         m_func(m_user);
 }
+
+void WaitForThreadEnd(QThread& thread, unsigned long warnAfterMs, const char* what)
+{
+    if (thread.wait(warnAfterMs))
+        return;
+    qCWarning(lcMyThread).noquote() << what << "still running after" << warnAfterMs << "ms; waiting for it";
+    thread.wait();
+}

@@ -27,3 +27,9 @@ private:
     ThreadFunc m_func = nullptr;
     void* m_user = nullptr;
 };
+
+// Waits for `thread` to end after its stop was asked for. A worker still busy after
+// `warnAfterMs` (a disk or database that hangs) is reported under `what` and then waited for
+// without limit: a QThread destroyed while it runs aborts the whole process, and a worker
+// left running would touch its owner after the owner is gone.
+void WaitForThreadEnd(QThread& thread, unsigned long warnAfterMs, const char* what);

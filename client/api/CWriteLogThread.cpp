@@ -1,11 +1,11 @@
 #include "api/CWriteLogThread.h"
 
 #include "api/CBaseFolder.h"
+#include "api/CMyThread.h"
+#include "api/PathUtils.h"
 
 #include <QDateTime>
 #include <QDebug>
-#include <QDir>
-#include <QFile>
 #include <QMutexLocker>
 
 namespace {
@@ -31,7 +31,8 @@ CWriteLogThread*& Instance()
 QString MakeFileName()
 {
     const QString folder = CBaseFolder::ErrorLogFolder();
-    QDir().mkpath(folder);
+    // Lines name devices, addresses and users: the folder and its files are the owner's only.
+    MakeOwnerOnlyFolder(folder);
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy_MM_dd_hh_mm_ss"));
     return folder + QStringLiteral("/Orvane_Error_Log_") + stamp + QStringLiteral(".txt");
 }
@@ -57,10 +58,7 @@ CWriteLogThread::~CWriteLogThread()
         m_stop = true;
         m_wake.wakeAll();
     }
-    if (!wait(kStopWarnMs)) {
-        qWarning() << "Error log: still writing" << m_fileName << "after" << kStopWarnMs << "ms; waiting for it";
-        wait();
-    }
+    WaitForThreadEnd(*this, kStopWarnMs, "error log writer");
 }
 
 CWriteLogThread* CWriteLogThread::GetInstance()
@@ -132,10 +130,9 @@ bool CWriteLogThread::WriteLines(const QStringList& lines)
     }
     // Opened per batch and closed again, so the file may be read or removed between lines;
     // append mode creates it anew when it was removed.
-    QFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size()) {
+    if (!AppendToOwnerOnlyFile(m_fileName, bytes)) {
         if (!m_reportedFailure)
-            qWarning() << "Error log: cannot write" << m_fileName << ":" << file.errorString();
+            qWarning() << "Error log: cannot write" << m_fileName;
         m_reportedFailure = true;
         return false;
     }

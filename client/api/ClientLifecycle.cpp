@@ -1,6 +1,7 @@
 // Start, end and capabilities of the library.
 
 #include "api/CAppThread.h"
+#include "api/CClientContext.h"
 #include "api/CMessageHub.h"
 #include "api/CWriteLogThread.h"
 #include "api/PelkClient.h"
@@ -24,6 +25,9 @@ PELK_API int Pelk_Client_Init(int /*reserved*/, Pelk_EventCallback callback, voi
     CAppThread::CreateInstance();
     // The error log exists from start-up on, so support staff find a file for every run.
     CWriteLogThread::GetInstance();
+    // The shared state and the global user store (users.db) open with the library, before
+    // any login; a damaged user file is reported now, to the callback just given.
+    CClientContext::GetInstance();
     return 0;
 }
 

@@ -3,8 +3,16 @@
 #include "api/CBaseFolder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QString>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 bool MakeDirPath(const std::string& path)
 {
@@ -26,6 +34,46 @@ bool MakeDirPath(const std::string& path)
         QDir().mkdir(level);
     }
     return QFileInfo(QString::fromLocal8Bit(walk.data(), static_cast<qsizetype>(walk.size()))).isDir();
+}
+
+bool MakeOwnerOnlyFolder(const QString& path)
+{
+    if (!QFileInfo(path).isDir() && !QDir().mkpath(path))
+        return false;
+    ::chmod(QFile::encodeName(path).constData(), 0700);
+    return true;
+}
+
+bool AppendToOwnerOnlyFile(const QString& path, const QByteArray& bytes, qint64 rotateAtBytes)
+{
+    // One writer at a time, so two threads never both rotate the same file.
+    static QMutex mutex;
+    QMutexLocker lock(&mutex);
+    const QByteArray native = QFile::encodeName(path);
+    if (rotateAtBytes > 0) {
+        struct stat info {};
+        if (::stat(native.constData(), &info) == 0 && info.st_size > 0 && info.st_size + bytes.size() > rotateAtBytes) {
+            const QByteArray older = native + ".1";
+            ::rename(native.constData(), older.constData());
+        }
+    }
+    const int fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::fchmod(fd, 0600);
+    const char* data = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            break;
+        data += written;
+        left -= written;
+    }
+    ::close(fd);
+    return left == 0;
 }
 
 bool DrainSemaphore(QSemaphore& semaphore)

@@ -51,6 +51,7 @@ enum Pelk_Result : int {
     PELK_ERR_PROJECT_NAME_EXISTS = -33,
     PELK_ERR_NO_SUCH_WINDOW = -37,
     PELK_ERR_USER_EXISTS = -38,
+    PELK_ERR_TOO_MANY_DEVICES = -100,
 };
 
 // ---------------------------------------------------------------------------------------------

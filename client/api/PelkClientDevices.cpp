@@ -5,6 +5,7 @@
 #include "api/PelkClient.h"
 #include "api/SdkError.h"
 #include "api/TextUtils.h"
+#include "storage/CDeviceInfoManager.h"
 
 #include "ZeltCloudClientAPI.h"
 
@@ -12,12 +13,21 @@
 
 namespace {
 
-constexpr int kMaxDevices = 1000;
-constexpr int kTooManyDevices = -100;
+constexpr int kMaxDevices = CDeviceInfoManager::kMaxDevices;
+constexpr int kTooManyDevices = PELK_ERR_TOO_MANY_DEVICES;
 
 bool IsCloudUser(const CClientContext* context)
 {
     return context->GetUser().accountKind == 1;
+}
+
+// The cloud service's refusal as an export result. Its plain "no" maps to 0, which these
+// exports give for "removed", "no such device" or a store failure, so a refusal is made
+// negative: the caller must never read it as done.
+int CloudRefusal(int cloudResult)
+{
+    int code = MapSdkError(cloudResult);
+    return code < 0 ? code : PELK_ERR_INVALID_PARAM;
 }
 
 // A null name names the device after `fallback`; an empty one leaves it empty.
@@ -47,6 +57,14 @@ int EditResult(int contextResult)
     default:
         return PELK_ERR_INVALID_PARAM;
     }
+}
+
+// The texts an add or edit takes fit their fields: a text that would be cut is refused, since a
+// cut name, address or password is not what the caller meant (and a cut login never works).
+bool LoginFits(const char* user, const char* password, const char* name)
+{
+    Pelk_DeviceInfo fields;
+    return FitsField(user, fields.UserName) && FitsField(password, fields.Password) && FitsField(name, fields.Name);
 }
 
 bool SplitId(const char* id, QByteArray& serial, QByteArray& mac)
@@ -83,9 +101,9 @@ PELK_API int Pelk_Client_GetGroupList(Pelk_DeviceGroupInfo* out, int* count)
 
 PELK_API int Pelk_Client_AddGroup(const char* name)
 {
-    if (!name)
-        return PELK_ERR_INVALID_PARAM;
     Pelk_DeviceGroupInfo group;
+    if (!name || !FitsField(name, group.Name))
+        return PELK_ERR_INVALID_PARAM;
     CopyTextBounded(name, group.Name);
     return CClientContext::GetInstance()->AddGroup(group);
 }
@@ -194,6 +212,8 @@ PELK_API int Pelk_Client_AddDeviceByIP(const char* address, int port, const char
     if (!address)
         return PELK_ERR_INVALID_PARAM;
     Pelk_DeviceInfo device;
+    if (!FitsField(address, device.Address) || !LoginFits(user, password, name))
+        return PELK_ERR_INVALID_PARAM;
     ApplyName(device, name, address);
     ApplyLogin(device, user, password);
     device.LoginType = std::strchr(address, ':') ? 5 : 0;
@@ -211,13 +231,15 @@ PELK_API int Pelk_Client_AddDeviceByID(const char* id, const char* user, const c
     if (context->GetDeviceCount() >= kMaxDevices)
         return kTooManyDevices;
     QByteArray serial, mac;
-    if (!id || !SplitId(id, serial, mac))
+    if (!id || !SplitId(id, serial, mac) || !LoginFits(user, password, name))
         return PELK_ERR_INVALID_PARAM;
     Pelk_DeviceInfo device;
     ApplyName(device, name, serial.constData());
     CopyTextBounded(serial.constData(), device.CloudID);
     ApplyLogin(device, user, password);
     device.LoginType = 2;
+    if (CDeviceInfoManager::HasControlText(device))
+        return PELK_ERR_INVALID_PARAM; // refused before the cloud hears of it
 
     if (IsCloudUser(context)) {
         Pelk_UserInfo account = context->GetUser();
@@ -230,7 +252,7 @@ PELK_API int Pelk_Client_AddDeviceByID(const char* id, const char* user, const c
         CopyTextBounded(FieldText(device.Password), request.password, static_cast<int>(sizeof request.password));
         int rc = ZeltCloudClient_AddDevice(&request, FieldString(account.Name).c_str(), FieldString(account.Password).c_str());
         if (rc <= 0)
-            return MapSdkError(rc);
+            return CloudRefusal(rc);
     }
 
     Pelk_LanDeviceInfo lan;
@@ -254,6 +276,8 @@ PELK_API int Pelk_Client_AddDeviceByUUID(const char* uuid, const char* user, con
     if (!uuid)
         return PELK_ERR_INVALID_PARAM;
     Pelk_DeviceInfo device;
+    if (!FitsField(uuid, device.CloudID) || !LoginFits(user, password, name))
+        return PELK_ERR_INVALID_PARAM;
     ApplyName(device, name, uuid);
     CopyTextBounded(uuid, device.CloudID);
     ApplyLogin(device, user, password);
@@ -264,7 +288,7 @@ PELK_API int Pelk_Client_AddDeviceByUUID(const char* uuid, const char* user, con
 
 PELK_API int Pelk_Client_EditDeviceByID(const char* id, const char* user, const char* password, const char* name)
 {
-    if (!id || !user || !password || !name)
+    if (!id || !user || !password || !name || !LoginFits(user, password, name))
         return PELK_ERR_INVALID_PARAM;
     CClientContext* context = CClientContext::GetInstance();
     Pelk_DeviceInfo device;
@@ -284,6 +308,10 @@ PELK_API int Pelk_Client_EditDevice(int deviceId, const Pelk_DeviceInfo* in)
     Pelk_DeviceInfo device;
     if (!context->GetDeviceInfo(deviceId, device))
         return 0;
+    // A field filled to its end has no room for a terminator: its text would be cut.
+    if (!LoginFits(FieldString(in->UserName).c_str(), FieldString(in->Password).c_str(), FieldString(in->Name).c_str())
+        || !FitsField(FieldString(in->Address), device.Address) || !FitsField(FieldString(in->CloudID), device.CloudID))
+        return PELK_ERR_INVALID_PARAM;
     CopyTextBounded(FieldText(in->UserName), device.UserName);
     CopyTextBounded(FieldText(in->Password), device.Password);
     CopyTextBounded(FieldText(in->Name), device.Name);
@@ -292,6 +320,8 @@ PELK_API int Pelk_Client_EditDevice(int deviceId, const Pelk_DeviceInfo* in)
     CopyTextBounded(FieldText(in->CloudID), device.CloudID);
     device.Port = in->Port;
     device.GroupID = in->GroupID;
+    if (CDeviceInfoManager::HasControlText(device))
+        return PELK_ERR_INVALID_PARAM;
 
     if (IsCloudUser(context) && device.LoginType != 4) {
         device.GroupID = 0;
@@ -305,7 +335,7 @@ PELK_API int Pelk_Client_EditDevice(int deviceId, const Pelk_DeviceInfo* in)
         CopyTextBounded(FieldText(device.Password), change.password, static_cast<int>(sizeof change.password));
         int rc = ZeltCloudClient_ChangeDevInfo(&change, FieldString(account.Name).c_str(), FieldString(account.Password).c_str());
         if (rc <= 0)
-            return MapSdkError(rc);
+            return CloudRefusal(rc);
     }
     return EditResult(context->EditDevice(deviceId, device));
 }
@@ -326,7 +356,7 @@ PELK_API int Pelk_Client_RemoveDevice(int deviceId)
         int rc = ZeltCloudClient_DeleteDevice(FieldString(device.CloudID).c_str(), FieldString(account.Name).c_str(),
                                               FieldString(account.Password).c_str());
         if (rc <= 0)
-            return MapSdkError(rc);
+            return CloudRefusal(rc);
     }
     return context->RemoveDevice(deviceId);
 }

@@ -80,7 +80,11 @@ struct StoreRegistration
 
         CClientContext::UserStore plans;
         plans.step = CClientContext::StepRecordPlans;
-        plans.open = [](const QString& dataDir, int) { CStorageManager::openInstance(dataDir); };
+        plans.open = [](const QString& dataDir, int) {
+            // The window plans are the user's: the next user starts from its own file only.
+            CRecordPlanScheduler::GetInstance()->ClearPlans();
+            CStorageManager::openInstance(dataDir);
+        };
         plans.load = [] {
             if (auto store = CStorageManager::getInstance())
                 store->loadAllPlans();
@@ -330,17 +334,17 @@ PELK_API int Pelk_Client_SetRecordPlan(const Pelk_RecordPlan* plan)
         return 0;
     auto store = CStorageManager::getInstance();
     CRecordPlanScheduler* scheduler = CRecordPlanScheduler::GetInstance();
-    CRecordPlanItem* item = nullptr;
+    std::shared_ptr<CRecordPlanItem> item;
     bool saved = true;
     {
         QMutexLocker lock(&scheduler->Mutex());
         auto& slot = scheduler->m_plans[plan->Wnd];
         if (!slot) {
-            slot = std::make_unique<CRecordPlanItem>(plan->Wnd);
+            slot = std::make_shared<CRecordPlanItem>(plan->Wnd);
             slot->SetLoaded(*plan);
             saved = store && store->insertPlan(*plan);
         }
-        item = slot.get(); // plan items are never removed
+        item = slot; // kept alive here even when a change of user clears the plans meanwhile
     }
     const bool updated = item->Assign(*plan);
     return saved && updated ? 1 : 0;

@@ -14,6 +14,7 @@
 #include <QSettings>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -47,6 +48,18 @@ int LocalLogin(CClientContext* context, const char* name, const char* password)
     return context->SwitchUser(user) ? PELK_OK : PELK_ERR_INVALID_PARAM;
 }
 
+// The service of the logged-in cloud account. The cloud client remembers one service, and
+// every device call sends the account's name and password there; a login attempt points it
+// elsewhere, so a refused attempt must hand it back to the account still logged in.
+std::string g_accountServer;
+
+int RefusedCloudLogin(CClientContext* context, int rc)
+{
+    if (context->GetUser().accountKind == 1 && !g_accountServer.empty())
+        ZeltCloudClient_Init(g_accountServer.c_str(), kCloudPort, kCloudTimeoutMs);
+    return MapSdkError(rc);
+}
+
 int CloudLogin(CClientContext* context, const char* name, const char* password, const char* server)
 {
     if (!server || !name || !password)
@@ -54,11 +67,11 @@ int CloudLogin(CClientContext* context, const char* name, const char* password, 
     ApplyCloudCaFile();
     int rc = ZeltCloudClient_Init(server, kCloudPort, kCloudTimeoutMs);
     if (rc < 1)
-        return MapSdkError(rc);
+        return RefusedCloudLogin(context, rc);
     std::vector<ZeltCloud_DeviceRecord> records(kCloudDeviceCapacity);
     int count = ZeltCloudClient_GetDeviceByUserName(records.data(), kCloudDeviceCapacity, name, password);
     if (count < 0)
-        return MapSdkError(count);
+        return RefusedCloudLogin(context, count);
     // Only an account the service accepted becomes the current user.
     Pelk_UserInfo user;
     user.ID = 2;
@@ -81,7 +94,12 @@ int CloudLogin(CClientContext* context, const char* name, const char* password, 
         device.GroupID = 0;
         devices.push_back(device);
     }
-    return context->SwitchUser(user, devices) ? PELK_OK : PELK_ERR_INVALID_PARAM;
+    if (!context->SwitchUser(user, devices)) {
+        RefusedCloudLogin(context, ZELTCLOUD_ERR_GENERIC);
+        return PELK_ERR_INVALID_PARAM;
+    }
+    g_accountServer = server;
+    return PELK_OK;
 }
 
 } // namespace
@@ -110,8 +128,11 @@ PELK_API int Pelk_Client_GetNextUser(Pelk_UserInfo* out)
 
 PELK_API int Pelk_Client_AddUser(const char* name, const char* password, int rights)
 {
-    // A user's name becomes the name of its data folder, so a name that could not be one is refused.
-    if (!name || !password || !CLoggedInUser::IsSafeUserName(QString::fromUtf8(name)))
+    // A user's name becomes the name of its data folder, so a name that could not be one is
+    // refused; so is a name or password that would be stored cut (it could never log in).
+    Pelk_UserInfo fields;
+    if (!name || !password || !CLoggedInUser::IsSafeUserName(QString::fromUtf8(name)) || !FitsField(name, fields.Name)
+        || !FitsField(password, fields.Password))
         return PELK_ERR_INVALID_PARAM;
     CClientContext* context = CClientContext::GetInstance();
     Pelk_UserInfo existing;
@@ -143,9 +164,10 @@ PELK_API int Pelk_Client_RemoveDeviceFromUser()
 
 PELK_API int Pelk_Client_EditUser(const char* name, const char* newName, const char* password, int rights)
 {
-    if (!name || !newName || !password || !CLoggedInUser::IsSafeUserName(QString::fromUtf8(newName)))
-        return PELK_ERR_INVALID_PARAM;
     Pelk_UserInfo user;
+    if (!name || !newName || !password || !CLoggedInUser::IsSafeUserName(QString::fromUtf8(newName))
+        || !FitsField(newName, user.Name) || !FitsField(password, user.Password))
+        return PELK_ERR_INVALID_PARAM;
     CopyTextBounded(newName, user.Name);
     CopyTextBounded(password, user.Password);
     user.Right = rights;
@@ -194,14 +216,15 @@ PELK_API int Pelk_Client_CheckKestrup(Pelk_UpdateCheckInfo* io, const char*, con
     const QSettings settings(CBaseFolder::ConfigFile(), QSettings::IniFormat);
     const QByteArray server = ConfigKey::CloudUpdateServer.Read(settings).toUtf8();
     ApplyCloudCaFile();
-    ZeltCloudClient_Init(server.constData(), kCloudPort, kCloudTimeoutMs);
 
     ZeltCloud_UpdateRecord record{};
     CopyTextBounded(FieldText(io->version), record.version, static_cast<int>(sizeof record.version));
     std::vector<char> params(ZELTCLOUD_UPDATE_PARAM_SIZE, 0);
     std::memcpy(params.data() + ZELTCLOUD_UPDATE_PARAM_PRODUCT_OFFSET, "1", 2);
     std::memcpy(params.data() + ZELTCLOUD_UPDATE_PARAM_BUILD_OFFSET, "2015-06-23-15", 14);
-    if (ZeltCloudClient_TestUpdate(&record, params.data(), 1) < 0)
+    // Asked at its own address: the cloud client's remembered service is the logged-in
+    // account's, which receives the account's name and password with every device call.
+    if (ZeltCloudClient_TestUpdateAt(server.constData(), kCloudPort, kCloudTimeoutMs, &record, params.data(), 1) < 0)
         return PELK_ERR_INVALID_PARAM;
     CopyTextBounded(FieldText(record.url), io->downloadUrl);
     CopyTextBounded(FieldText(record.notes), io->releaseNotes);

@@ -49,6 +49,19 @@ int CopyTextBounded(const Text& text, char (&out)[N])
     }
 }
 
+// True when `text` fits a field of N bytes with its terminator, so that copying it in loses
+// nothing (a null text fits). Texts that would be cut are refused rather than stored cut.
+template <std::size_t N>
+bool FitsField(const char* text, const char (&)[N])
+{
+    return !text || std::strlen(text) < N;
+}
+template <std::size_t N>
+bool FitsField(const std::string& text, const char (&)[N])
+{
+    return text.size() < N;
+}
+
 // The text of a fixed field as a QString (UTF-8), bounded by the field.
 template <std::size_t N>
 QString FieldText(const char (&field)[N])

@@ -8,6 +8,7 @@
 #include "api/PelkClient.h"
 #include "api/TextUtils.h"
 
+#include <QDate>
 #include <QHostAddress>
 #include <QLoggingCategory>
 #include <QNetworkInterface>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <limits>
 
 Q_LOGGING_CATEGORY(lcLogin, "pelk.devices.login", QtInfoMsg)
 
@@ -50,12 +52,32 @@ bool HasText(const char* field, std::size_t size)
     return size > 0 && strnlen(field, size) > 0;
 }
 
+// Seconds since 1970 of a device's local date and time, or -1 when a field is out of range or
+// the moment does not fit the notification's 32-bit time.
+int64_t AlarmTime(int year, int month, int day, int hour, int minute, int second)
+{
+    if (year < 1970 || year > 2038 || !QDate::isValid(year, month, day) || hour < 0 || hour > 23 || minute < 0
+        || minute > 59 || second < 0 || second > 59)
+        return -1;
+    struct tm parts {};
+    parts.tm_year = year - 1900;
+    parts.tm_mon = month - 1;
+    parts.tm_mday = day;
+    parts.tm_hour = hour;
+    parts.tm_min = minute;
+    parts.tm_sec = second;
+    parts.tm_isdst = -1;
+    const int64_t time = static_cast<int64_t>(std::mktime(&parts));
+    return time >= 0 && time <= std::numeric_limits<int32_t>::max() ? time : -1;
+}
+
 } // namespace
 
 CLoginDeviceMdl::CLoginDeviceMdl(CProcessBase* owner, bool startWorkers)
     : CProcessBase(owner, false)
 {
-    m_reloginThread.SetThreadFunc(&CLoginDeviceMdl::ReloginThreadProc, this);
+    for (CMyThread& worker : m_reloginThreads)
+        worker.SetThreadFunc(&CLoginDeviceMdl::ReloginThreadProc, this);
     m_alarmThread.SetThreadFunc(&CLoginDeviceMdl::AlarmThreadProc, this);
     m_checkLinkThread.SetThreadFunc(&CLoginDeviceMdl::CheckLinkThreadProc, this);
     {
@@ -107,7 +129,8 @@ CLoginDeviceMdl::CLoginDeviceMdl(CProcessBase* owner, bool startWorkers)
     if (!startWorkers)
         return;
     m_reloginStop.store(false);
-    m_reloginThread.start(QThread::InheritPriority);
+    for (CMyThread& worker : m_reloginThreads)
+        worker.start(QThread::InheritPriority);
     m_alarmStop.store(false);
     m_alarmThread.start(QThread::InheritPriority);
 }
@@ -125,7 +148,8 @@ CLoginDeviceMdl::~CLoginDeviceMdl()
     }
     qCDebug(lcLogin) << "StopReloginThread() before";
     m_reloginStop.store(true);
-    m_reloginThread.wait();
+    for (CMyThread& worker : m_reloginThreads)
+        worker.wait();
     qCDebug(lcLogin) << "StopAlarmThread() before";
     m_alarmStop.store(true);
     m_alarmThread.wait();
@@ -308,7 +332,40 @@ void CLoginDeviceMdl::PostAlarmMessage(int deviceId, int kind, int channel, int6
 
 // ---- login and logout
 
+// Ends a claimed login when it goes out of scope.
+struct CLoginDeviceMdl::LoginClaim {
+    CLoginDeviceMdl& module;
+    int deviceId;
+    ~LoginClaim() { module.ReleaseLogin(deviceId); }
+};
+
+void CLoginDeviceMdl::ClaimLogin(int deviceId)
+{
+    QMutexLocker lock(&m_listMutex);
+    while (m_loggingIn.count(deviceId) > 0)
+        m_loginEnded.wait(&m_listMutex);
+    m_loggingIn.insert(deviceId);
+}
+
+void CLoginDeviceMdl::ReleaseLogin(int deviceId)
+{
+    QMutexLocker lock(&m_listMutex);
+    m_loggingIn.erase(deviceId);
+    m_loginEnded.wakeAll();
+}
+
 int CLoginDeviceMdl::LoginDevice(int deviceId, bool& changed)
+{
+    changed = false;
+    // Two logins of one device at once would both open a session on the device, and the
+    // second handle stored would leave the first open for good. A login that finds another
+    // one running waits for it; it then finds the device logged in, or tries again itself.
+    ClaimLogin(deviceId);
+    const LoginClaim claim {*this, deviceId};
+    return LoginClaimed(deviceId, changed);
+}
+
+int CLoginDeviceMdl::LoginClaimed(int deviceId, bool& changed)
 {
     changed = false;
     CClientContext* context = CClientContext::Existing();
@@ -320,8 +377,10 @@ int CLoginDeviceMdl::LoginDevice(int deviceId, bool& changed)
     ISocketInterFace* connection = ConnectionFor(device);
     if (!connection)
         return PELK_NO_STATUS;
-    if (context->GetDeviceLoginState(deviceId) == 2)
+    if (context->GetDeviceLoginState(deviceId) == 2) {
+        ForgetFailures(deviceId);
         return 1;
+    }
 
     Pelk_DeviceInfo in = device;
     Pelk_DeviceInfo out = device;
@@ -365,6 +424,8 @@ int CLoginDeviceMdl::LoginDevice(int deviceId, bool& changed)
         if (changed)
             context->SaveDevice(deviceId);
         context->SetDeviceLoginState(deviceId, 2);
+        // Whoever logged it in, a later loss starts again from the shortest pause.
+        ForgetFailures(deviceId);
         result = 100;
         reported = out.loginResult;
     }
@@ -468,6 +529,9 @@ bool CLoginDeviceMdl::IsRetryable(int result)
     case PELK_ERR_USER_LOCKED:
     case PELK_ERR_IN_BLACK_LIST:
     case PELK_ERR_NO_SUCH_ENTRY:
+    // A login kind the connection cannot do (cloud ID and UUID without the maker's relay)
+    // never succeeds however often it is tried.
+    case PELK_ERR_NOT_SUPPORTED:
         return false;
     default:
         return result <= 0;
@@ -483,33 +547,54 @@ int CLoginDeviceMdl::RetryDelayMs(int failures)
     return std::min(1000 << shift, kMaxRetryDelayMs);
 }
 
+void CLoginDeviceMdl::SetClock(std::function<Clock::time_point()> now)
+{
+    QMutexLocker lock(&m_listMutex);
+    m_now = std::move(now);
+}
+
+CLoginDeviceMdl::Clock::time_point CLoginDeviceMdl::Now() const
+{
+    return m_now ? m_now() : Clock::now();
+}
+
 void CLoginDeviceMdl::NoteFailure(int deviceId)
 {
     QMutexLocker lock(&m_listMutex);
     RetryState& state = m_retryStates[deviceId];
     ++state.failures;
-    state.due = Clock::now() + std::chrono::milliseconds(RetryDelayMs(state.failures));
+    state.due = Now() + std::chrono::milliseconds(RetryDelayMs(state.failures));
+}
+
+void CLoginDeviceMdl::ForgetFailures(int deviceId)
+{
+    QMutexLocker lock(&m_listMutex);
+    m_retryStates.erase(deviceId);
 }
 
 bool CLoginDeviceMdl::TakeNext(int& deviceId)
 {
     QMutexLocker lock(&m_listMutex);
-    if (!m_loginList.empty()) {
-        deviceId = m_loginList.front();
-        m_loginList.pop_front();
+    // A device whose login runs now stays in its place until that login has ended.
+    const auto take = [&](std::deque<int>& list, auto due) {
+        for (auto it = list.begin(); it != list.end(); ++it) {
+            if (m_loggingIn.count(*it) > 0 || !due(*it))
+                continue;
+            deviceId = *it;
+            list.erase(it);
+            m_loggingIn.insert(deviceId);
+            return true;
+        }
+        return false;
+    };
+    if (take(m_loginList, [](int) { return true; }))
         return true;
-    }
     // The first retry whose pause is over; the others keep their places.
-    const Clock::time_point now = Clock::now();
-    for (auto it = m_retryList.begin(); it != m_retryList.end(); ++it) {
-        const auto state = m_retryStates.find(*it);
-        if (state != m_retryStates.end() && state->second.due > now)
-            continue;
-        deviceId = *it;
-        m_retryList.erase(it);
-        return true;
-    }
-    return false;
+    const Clock::time_point now = Now();
+    return take(m_retryList, [&](int id) {
+        const auto state = m_retryStates.find(id);
+        return state == m_retryStates.end() || state->second.due <= now;
+    });
 }
 
 bool CLoginDeviceMdl::ReloginOnce()
@@ -517,13 +602,13 @@ bool CLoginDeviceMdl::ReloginOnce()
     int deviceId = 0;
     if (!TakeNext(deviceId))
         return false;
+    const LoginClaim claim {*this, deviceId};
     if (deviceId == 0)
         return true;
     CClientContext* context = CClientContext::Existing();
     Pelk_DeviceInfo device;
     if (!context || !context->GetDeviceInfo(deviceId, device)) {
-        QMutexLocker lock(&m_listMutex);
-        m_retryStates.erase(deviceId);
+        ForgetFailures(deviceId);
         return true;
     }
 
@@ -532,7 +617,7 @@ bool CLoginDeviceMdl::ReloginOnce()
         return true;
 
     bool changed = false;
-    const int result = LoginDevice(deviceId, changed);
+    const int result = LoginClaimed(deviceId, changed);
     if (result > 0 || result == PELK_ERR_NO_SUCH_ENTRY) {
         {
             QMutexLocker lock(&m_listMutex);
@@ -542,8 +627,7 @@ bool CLoginDeviceMdl::ReloginOnce()
         if (result == 100)
             PostDeviceState(deviceId, MODULE_APP, 0);
     } else if (!IsRetryable(result)) {
-        QMutexLocker lock(&m_listMutex);
-        m_retryStates.erase(deviceId);
+        ForgetFailures(deviceId);
     } else {
         NoteFailure(deviceId);
         QueueRelogin(deviceId);
@@ -691,6 +775,9 @@ bool CLoginDeviceMdl::TryAutoModifyIP(int deviceId)
         return false;
     }
 
+    // Relogin workers run side by side: two devices moved at once would both be given the
+    // first free address.
+    QMutexLocker changeLock(&m_addressChangeMutex);
     LocalInterface local;
     if (!LocalInterfaceFor(local) || local.address.protocol() != QAbstractSocket::IPv4Protocol
         || local.netmask.protocol() != QAbstractSocket::IPv4Protocol || local.address.isLoopback())
@@ -809,15 +896,25 @@ bool CLoginDeviceMdl::DispatchOneAlarm()
         return true;
     int32_t v[10];
     std::memcpy(v, record.data, sizeof v);
-    struct tm parts {};
-    parts.tm_year = v[3] - 1900;
-    parts.tm_mon = v[4] - 1;
-    parts.tm_mday = v[5];
-    parts.tm_hour = v[7];
-    parts.tm_min = v[8];
-    parts.tm_sec = v[9];
-    parts.tm_isdst = -1;
-    const int64_t time = static_cast<int64_t>(std::mktime(&parts));
+    // The fields come from the device as sent: a channel the device does not have or a date
+    // that is none would reach the application as a real alarm.
+    CClientContext* context = CClientContext::Existing();
+    Pelk_DeviceInfo device;
+    if (!context || !context->GetDeviceInfo(record.deviceId, device))
+        return true;
+    const int64_t channels = std::max<int64_t>(
+        {int64_t {device.AnalogChan} + device.DigitalChan, int64_t {device.AlarmInputChan}, 1});
+    if (v[0] < 0 || v[0] >= channels) {
+        qCWarning(lcLogin) << "alarm of device" << record.deviceId << "dropped: no channel" << v[0] << "of"
+                           << channels;
+        return true;
+    }
+    const int64_t time = AlarmTime(v[3], v[4], v[5], v[7], v[8], v[9]);
+    if (time < 0) {
+        qCWarning(lcLogin).nospace() << "alarm of device " << record.deviceId << " dropped: no time " << v[3] << "-"
+                                     << v[4] << "-" << v[5] << " " << v[7] << ":" << v[8] << ":" << v[9];
+        return true;
+    }
     PostAlarmMessage(record.deviceId, record.kind, v[0], time, v[2]);
     return true;
 }

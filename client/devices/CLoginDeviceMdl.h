@@ -1,10 +1,14 @@
 // The login module (module 7): every device login of the library.
 //
 // - Request 202 logs a device in for whoever asked (the asker parks its own request).
-// - A relogin worker logs in the devices queued for login, then retries those that failed,
-//   one device per round; a device that keeps failing is retried less and less often, and
-//   refusals that another try cannot mend (wrong password, no such user, user locked, black
-//   list) are not retried at all.
+// - Relogin workers log in the devices queued for login, then retry those that failed. A few
+//   devices are tried at once, each by one worker at a time, so a device that does not answer
+//   holds back only itself. A device that keeps failing is retried less and less often (at
+//   most 10 s apart, so a camera that comes back is seen again within seconds), and refusals
+//   that another try cannot mend (wrong password, no such user, user locked, black list, a
+//   login kind the connection cannot do) are not retried at all.
+// - One login per device runs at a time: a second one waits for the first and then finds the
+//   device logged in, instead of opening a second session that nobody would ever close.
 // - A link-check worker, started after the user's devices are loaded, pings every device
 //   once and queues it for login or retry.
 // - Disconnects and alarms arrive from the connections on SDK threads; disconnects mark the
@@ -23,12 +27,15 @@
 #include <QHostAddress>
 #include <QMutex>
 #include <QString>
+#include <QWaitCondition>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 class CLoginDeviceMdl : public CProcessBase {
@@ -36,7 +43,9 @@ public:
     // Alarm data longer than this is cut.
     static constexpr int kAlarmDataSize = 256;
     // Longest pause between two retries of one device.
-    static constexpr int kMaxRetryDelayMs = 60000;
+    static constexpr int kMaxRetryDelayMs = 10000;
+    // Devices tried at once by the relogin workers.
+    static constexpr int kReloginWorkers = 4;
 
     struct AlarmRecord {
         int32_t deviceId = 0;
@@ -72,7 +81,8 @@ public:
 
     // Results: 100 logged in now, 1 already logged in, 0 no connection for the vendor, -1 no
     // client context, -2 no such device (also when it was removed while the login was under
-    // way; that login is closed again), else the device's refusal.
+    // way; that login is closed again), else the device's refusal. Waits while another login
+    // of the same device runs.
     int LoginDevice(int deviceId, bool& changed);
     int LogoutDevice(int deviceId, int loginHandle);
     void HandleDisconnect(int loginHandle);
@@ -85,6 +95,10 @@ public:
     static bool IsRetryable(int result);
     // Delay before the next try after `failures` failed attempts in a row.
     static int RetryDelayMs(int failures);
+
+    using Clock = std::chrono::steady_clock;
+    // Replaces the clock the retry pauses are measured with (an empty function restores it).
+    void SetClock(std::function<Clock::time_point()> now);
 
     std::vector<int> LoginList() const;
     std::vector<int> RetryList() const;
@@ -114,9 +128,17 @@ private:
 
     void ReloginLoop();
     void CheckAllDevLinkStatus();
+    struct LoginClaim;
+
     void RemoveFromLists(int deviceId);
+    // Takes the next device that is due and not being logged in, and claims its login.
     bool TakeNext(int& deviceId);
+    void ClaimLogin(int deviceId);
+    void ReleaseLogin(int deviceId);
+    int LoginClaimed(int deviceId, bool& changed);
+    Clock::time_point Now() const;
     void NoteFailure(int deviceId);
+    void ForgetFailures(int deviceId);
     // False when the device was put back on the retry list instead of being logged in now.
     bool TryAutoModifyIP(int deviceId);
     void PostDeviceState(int deviceId, int destination, int loginHandle);
@@ -125,7 +147,6 @@ private:
     void PostToApp(ModuleMessage& msg);
     void InstallCallbacks(bool install);
 
-    using Clock = std::chrono::steady_clock;
     struct RetryState {
         int failures = 0;
         Clock::time_point due {};
@@ -135,8 +156,11 @@ private:
     std::deque<int> m_loginList;
     std::deque<int> m_retryList;
     std::map<int, RetryState> m_retryStates;
+    std::set<int> m_loggingIn;     // devices whose login runs now (guarded by m_listMutex)
+    QWaitCondition m_loginEnded;   // a login of m_loggingIn ended
+    std::function<Clock::time_point()> m_now; // guarded by m_listMutex
 
-    CMyThread m_reloginThread;
+    std::array<CMyThread, kReloginWorkers> m_reloginThreads;
     std::atomic<bool> m_reloginStop{false};
     CMyThread m_alarmThread;
     std::atomic<bool> m_alarmStop{false};
@@ -150,4 +174,5 @@ private:
     std::deque<AlarmRecord> m_alarms;
 
     std::atomic<bool> m_autoModifyIP{false};
+    QMutex m_addressChangeMutex; // one automatic address change at a time
 };

@@ -5,13 +5,13 @@
 #include "api/CBaseFolder.h"
 #include "api/CMyThread.h"
 #include "api/Md5.h"
+#include "api/PathUtils.h"
 #include "api/TextUtils.h"
 #include "storage/RecordFileItem.h"
 
 #include "Quoril.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QLoggingCategory>
 
 #include <arpa/inet.h>
@@ -277,10 +277,7 @@ QString CZeltConnect::LoginLogPath()
 
 void CZeltConnect::WriteLoginLog(const QString& text)
 {
-    QFile file(LoginLogPath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
-    file.write(text.toUtf8());
+    AppendToOwnerOnlyFile(LoginLogPath(), text.toUtf8(), kLoginLogMaxBytes);
 }
 
 // ---- login side

@@ -4,7 +4,8 @@
 //
 // Login log: every login appends what it tried ("before login, ip=…,port=…") and how it
 // ended to ZeltConnectDeviceLog.txt in the base folder. Neither user names nor passwords are
-// ever written there.
+// ever written there. The file is the owner's only and is rotated (to ….txt.1) once it would
+// pass kLoginLogMaxBytes: devices that never answer are tried again all day.
 #pragma once
 
 #include "devices/ISocketInterFace.h"
@@ -55,7 +56,8 @@ public:
     // Where the login log is written (default: the base folder).
     static void SetLoginLogPath(const QString& path);
     static QString LoginLogPath();
-    void WriteLoginLog(const QString& text);
+    static constexpr qint64 kLoginLogMaxBytes = 4 * 1024 * 1024;
+    static void WriteLoginLog(const QString& text);
 
     int ConnectDevice(Pelk_DeviceInfo& in, Pelk_DeviceInfo& out) override;
     bool DisconnectDevice(int loginHandle) override;

@@ -58,6 +58,9 @@ static_assert(offsetof(LanIpChangeRequest, value) == 584, "LanIpChangeRequest la
 
 // Callbacks that cross the interface. User values are opaque to the connection.
 using StreamDataCallback = void (*)(int handle, int dataType, const unsigned char* data, int length, void* user);
+// Progress of a playback or download: the announced total and the amount done so far. The
+// last report tells the end: done -1 when the transfer is complete; any other negative done
+// when it failed (the value is the SDK's reason; the local file of a failed download is gone).
 using PositionCallback = void (*)(int handle, int total, int done, void* user);
 using TalkAudioCallback = void (*)(int talkHandle, const char* data, int length, int reserved, void* user);
 using RecordSearchCallback = void (*)(int loginHandle, const RecordFileEntry* entries, int count, void* user);

@@ -1,5 +1,7 @@
 #include "storage/CAiFaceInfoManager.h"
 
+#include "api/CMyThread.h"
+
 #include <QDebug>
 #include <QMutexLocker>
 #include <QSqlError>
@@ -23,6 +25,8 @@ CAiFaceInfoManager::CAiFaceInfoManager(const QString& dataDir)
 {
     if (Open({}))
         ensureDayTable(QDate::currentDate());
+    // The worker runs from the start, also after an open failure (its inserts then fail).
+    start(QThread::InheritPriority);
 }
 
 CAiFaceInfoManager::~CAiFaceInfoManager()
@@ -183,6 +187,5 @@ void CAiFaceInfoManager::stop()
         m_stop.store(true);
         m_queued.wakeAll();
     }
-    if (isRunning() && !wait(2000))
-        qWarning().noquote() << "CAiFaceInfoManager: worker still writing after 2 s";
+    WaitForThreadEnd(*this, 2000, "face store worker");
 }

@@ -1,6 +1,6 @@
 // CAiFaceInfoManager: detected faces written into aiface.db in the user's data folder, one
 // table per calendar day ("aifce_<year>_<month>_<day>"), through a queue that its own worker
-// thread drains.
+// thread, started with the store, drains.
 #pragma once
 
 #include "api/PelkClient.h"
@@ -42,7 +42,8 @@ public:
     bool createFeatureTable();
     // Writes one feature vector as a row of faceFeatureInfo (made first when missing).
     bool insertFeatureInfo(const AiFaceFeature& feature);
-    // Ends the worker after it has written what is queued (waits up to 2 s).
+    // Ends the worker after it has written what is queued; a worker stuck on the file is
+    // reported after 2 s and waited for.
     void stop();
     int pending() const;
 

@@ -32,14 +32,27 @@ bool CAlarmManager::insertAlarmSettings(const CAlarmSettingsItem& item)
 
 bool CAlarmManager::updateAlarmSettings(const Pelk_AlarmSettings& settings)
 {
-    std::vector<QVariantList> rows;
-    for (int type = 0; type < PELK_ALARM_TYPES; ++type) {
-        const Pelk_AlarmSettingEntry& e = settings.entries[type];
-        rows.push_back({e.Enable ? 1 : 0, e.Sound ? 1 : 0, SoundFileText(e.SoundFile), e.MaxWnd ? 1 : 0, settings.DevID,
-                        settings.Channel, type});
-    }
-    return ExecBatch(
-        QStringLiteral("UPDATE Alarm SET Enable=?,Sound=?,SoundFile=?,MaxWnd=? WHERE DevID=? AND Channel=? AND Type=?"), rows);
+    // A type whose row is missing (the channel's first write failed, or the rows went) gets
+    // one: an update that reaches no row must not pass for a write.
+    return ExecTransaction([&](QSqlQuery& query) {
+        for (int type = 0; type < PELK_ALARM_TYPES; ++type) {
+            const Pelk_AlarmSettingEntry& e = settings.entries[type];
+            const QVariantList values{e.Enable ? 1 : 0, e.Sound ? 1 : 0, SoundFileText(e.SoundFile), e.MaxWnd ? 1 : 0};
+            if (!Exec(query,
+                      QStringLiteral("UPDATE Alarm SET Enable=?,Sound=?,SoundFile=?,MaxWnd=? WHERE DevID=? AND Channel=? "
+                                     "AND Type=?"),
+                      values + QVariantList{settings.DevID, settings.Channel, type}))
+                return false;
+            if (query.numRowsAffected() > 0)
+                continue;
+            if (!Exec(query,
+                      QStringLiteral("INSERT INTO Alarm (DevID, Channel, Type,Enable,Sound,SoundFile,MaxWnd) "
+                                     "VALUES(?,?,?,?,?,?,?)"),
+                      QVariantList{settings.DevID, settings.Channel, type} + values))
+                return false;
+        }
+        return true;
+    });
 }
 
 bool CAlarmManager::deleteAlarmSettings(int devId, int channel)

@@ -19,7 +19,8 @@ public:
 
     // The seven rows of a new channel, from the item's entries; true when all seven ran.
     bool insertAlarmSettings(const CAlarmSettingsItem& item);
-    // Updates the channel's seven rows; true when all seven ran.
+    // Writes the channel's seven rows, inserting the row of a type that has none; true when
+    // all seven were written (in one transaction: all or none).
     bool updateAlarmSettings(const Pelk_AlarmSettings& settings);
     // True when the statement ran.
     bool deleteAlarmSettings(int devId, int channel);

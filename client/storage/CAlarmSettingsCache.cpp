@@ -37,15 +37,20 @@ bool CAlarmSettingsCache::store(int devId, int channel, const Pelk_AlarmSettings
     CAlarmSettingsItem* item = nullptr;
     {
         QMutexLocker lock(&m_mutex);
-        auto& slot = m_items[Key(devId, channel)];
-        if (!slot) {
-            // A new channel's seven rows are written with the caller's values straight away:
-            // the same rows as defaults followed by an update, in one transaction.
-            slot = std::make_unique<CAlarmSettingsItem>(devId, channel);
-            slot->SetEntries(copy);
-            return manager->insertAlarmSettings(*slot);
+        const qint64 key = Key(devId, channel);
+        auto found = m_items.find(key);
+        if (found == m_items.end()) {
+            // A new channel's seven rows are written with the caller's values straight away
+            // (the same rows as defaults followed by an update), and the channel is cached
+            // only once they are: a failed write leaves no item that later saves would trust.
+            auto fresh = std::make_unique<CAlarmSettingsItem>(devId, channel);
+            fresh->SetEntries(copy);
+            if (!manager->updateAlarmSettings(copy))
+                return false;
+            m_items.emplace(key, std::move(fresh));
+            return true;
         }
-        item = slot.get(); // items are never removed, so the pointer stays good
+        item = found->second.get(); // items are never removed, so the pointer stays good
     }
     return item->assign(copy);
 }

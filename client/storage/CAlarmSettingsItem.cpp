@@ -35,9 +35,18 @@ void CAlarmSettingsItem::SetEntry(int type, const Pelk_AlarmSettingEntry& entry)
 
 bool CAlarmSettingsItem::assign(const Pelk_AlarmSettings& settings)
 {
-    SetEntries(settings);
     Pelk_AlarmSettings written;
-    CopyTo(written);
+    written.DevID = m_devId;
+    written.Channel = m_channel;
+    for (int type = 0; type < PELK_ALARM_TYPES; ++type)
+        written.entries[type] = settings.entries[type];
     auto store = CAlarmManager::getInstance();
-    return store && store->updateAlarmSettings(written);
+    // Held across the write, so two saves of one channel leave the item as the file: the item
+    // takes the values only once they are written.
+    QMutexLocker lock(&m_mutex);
+    if (!store || !store->updateAlarmSettings(written))
+        return false;
+    for (int type = 0; type < PELK_ALARM_TYPES; ++type)
+        m_entries[type] = written.entries[type];
+    return true;
 }

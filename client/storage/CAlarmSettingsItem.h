@@ -19,7 +19,8 @@ public:
     void CopyTo(Pelk_AlarmSettings& out) const;
     void SetEntry(int type, const Pelk_AlarmSettingEntry& entry);
 
-    // Takes `settings`' entries and writes them to the alarm store; the store's result.
+    // Writes `settings`' entries to the alarm store and takes them once written; false (the
+    // item unchanged) when the store refused them.
     bool assign(const Pelk_AlarmSettings& settings);
 
 private:

@@ -8,6 +8,7 @@
 #include <QSqlRecord>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstring>
 
 const char* const CDeviceInfoManager::kDefaultGroupName = "Default Group";
@@ -35,6 +36,27 @@ Pelk_DeviceGroupInfo DefaultGroup()
 void Log(const QString& line)
 {
     CSqlStore::ReportFailure(line, QString());
+}
+
+constexpr int kSqliteConstraintPrimaryKey = 1555; // SQLITE_CONSTRAINT_PRIMARYKEY
+// Far longer than any line an export writes; a longer line is refused whole.
+constexpr qint64 kMaxBackupLine = 1 << 16;
+
+bool HasControl(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+// The fields a row does not hold: what logins and upgrades set while the device is held.
+void KeepRunTimeFields(Pelk_DeviceInfo& device, const Pelk_DeviceInfo& held)
+{
+    device.loginResult = held.loginResult;
+    device.loginHandle = held.loginHandle;
+    device.connectMode = held.connectMode;
+    device.reserved = held.reserved;
+    device.upgradeHandle = held.upgradeHandle;
+    device.refCount = held.refCount;
+    device.removed = held.removed;
 }
 
 } // namespace
@@ -173,15 +195,12 @@ bool CDeviceInfoManager::readAllDevices()
         ReadRow(query, device);
         fresh.emplace(device.ID, device);
     }
+    Log(QStringLiteral("real all devices from db, query size = %1").arg(fresh.size()));
     // Keep the run-time state of devices that stay (a reload must not forget a login).
     for (auto& [id, device] : fresh) {
         auto held = m_devices.find(id);
-        if (held == m_devices.end())
-            continue;
-        device.loginResult = held->second.loginResult;
-        device.loginHandle = held->second.loginHandle;
-        device.connectMode = held->second.connectMode;
-        device.upgradeHandle = held->second.upgradeHandle;
+        if (held != m_devices.end())
+            KeepRunTimeFields(device, held->second);
     }
     m_devices.swap(fresh);
     m_deviceCursor = 0;
@@ -223,6 +242,7 @@ int CDeviceInfoManager::FreeCloudId(const std::map<int, Pelk_DeviceInfo>& held) 
 
 bool CDeviceInfoManager::insertDevice(Pelk_DeviceInfo& device)
 {
+    Log(QStringLiteral("database insert device, type = %1").arg(m_cloud ? 1 : 0));
     if (m_cloud) {
         QMutexLocker lock(&m_deviceMutex);
         device.ID = FreeCloudId(m_devices);
@@ -254,14 +274,56 @@ bool CDeviceInfoManager::insertDevice(Pelk_DeviceInfo& device)
     return true;
 }
 
+CDeviceInfoManager::AddResult CDeviceInfoManager::addDevice(Pelk_DeviceInfo& device)
+{
+    if (HasControlText(device))
+        return AddResult::BadText;
+    QMutexLocker lock(&m_addMutex);
+    if (deviceCount() >= kMaxDevices)
+        return AddResult::TooMany;
+    Pelk_DeviceInfo existing;
+    if (getDeviceInfoByName(FieldText(device.Name), existing))
+        return AddResult::NameInUse;
+    const QString address = FieldText(device.Address);
+    if (!address.isEmpty() && getDeviceInfoByAddress(address, existing))
+        return AddResult::AddressInUse;
+    Pelk_DeviceGroupInfo group;
+    if (!getGroupInfo(device.GroupID, group))
+        return AddResult::NoGroup;
+    return insertDevice(device) ? AddResult::Added : AddResult::StoreFailed;
+}
+
+int CDeviceInfoManager::addGroup(Pelk_DeviceGroupInfo& group)
+{
+    QMutexLocker lock(&m_addMutex);
+    Pelk_DeviceGroupInfo existing;
+    if (getGroupInfoByName(FieldText(group.Name), existing)) {
+        group.ID = -1;
+        return PELK_ERR_INVALID_PARAM;
+    }
+    return insertGroup(group) ? group.ID : 0;
+}
+
+bool CDeviceInfoManager::HasControlText(const Pelk_DeviceInfo& d)
+{
+    for (const QString& text : {FieldText(d.Name), FieldText(d.Address), FieldText(d.UserName), FieldText(d.Password),
+                                FieldText(d.MAC), FieldText(d.CloudID)}) {
+        if (HasControl(text))
+            return true;
+    }
+    return false;
+}
+
 bool CDeviceInfoManager::updateDevice(Pelk_DeviceInfo& device)
 {
+    if (HasControlText(device))
+        return false;
     {
         QMutexLocker lock(&m_deviceMutex);
         auto held = m_devices.find(device.ID);
         if (held == m_devices.end())
             return false;
-        device.refCount = held->second.refCount;
+        KeepRunTimeFields(device, held->second);
         held->second = device;
     }
     if (m_cloud)
@@ -565,14 +627,17 @@ int CDeviceInfoManager::exportDevicesDB(const QString& folder) const
 {
     QStringList lines;
     if (!m_cloud) {
+        // A table that cannot be read must not turn into an empty backup over a good one.
+        if (!IsOpen())
+            return -1;
         QSqlQuery query = Query();
-        if (Exec(query, QStringLiteral("select ") + kDeviceColumns.join(',') + QStringLiteral(" from Devices order by ID"))) {
-            while (query.next()) {
-                QVariantList values;
-                for (int column = 0; column < kDeviceColumns.size(); ++column)
-                    values << query.value(column);
-                lines << BackupLine(values);
-            }
+        if (!Exec(query, QStringLiteral("select ") + kDeviceColumns.join(',') + QStringLiteral(" from Devices order by ID")))
+            return -1;
+        while (query.next()) {
+            QVariantList values;
+            for (int column = 0; column < kDeviceColumns.size(); ++column)
+                values << query.value(column);
+            lines << BackupLine(values);
         }
     }
     // Written beside and renamed into place, so a crash never leaves half a backup.
@@ -592,35 +657,62 @@ int CDeviceInfoManager::importDevicesDB(const QString& folder, int* skipped)
 {
     if (skipped)
         *skipped = 0;
+    // Nothing can be imported into a cloud store or a file that is no database; say so, and
+    // never open a connection, which would create a stray file.
+    if (m_cloud || !IsOpen())
+        return -1;
     QFile file(folder + QStringLiteral("/devices.backup"));
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return -1;
-    int added = 0;
-    int refused = 0;
-    int lineNumber = 0;
     const QString insert = QStringLiteral("INSERT INTO Devices (") + kDeviceColumns.join(',')
         + QStringLiteral(") VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-    QSqlQuery query = Query();
-    while (!file.atEnd()) {
-        QByteArray raw = file.readLine(1 << 16);
-        ++lineNumber;
-        QString line = QString::fromUtf8(raw).trimmed();
-        if (line.isEmpty())
-            continue;
-        QVariantList values;
-        if (!ParseBackupLine(line, values)) {
-            ++refused;
-            continue;
+    int added = 0;
+    int refused = 0;
+    // The adds wait meanwhile, so the device limit holds for both; one transaction keeps a
+    // long file quick.
+    QMutexLocker lock(&m_addMutex);
+    const bool done = ExecTransaction([&](QSqlQuery& query) {
+        if (!Exec(query, QStringLiteral("SELECT count(*) FROM Devices")) || !query.next())
+            return false;
+        int held = query.value(0).toInt();
+        while (!file.atEnd()) {
+            QByteArray raw = file.readLine(kMaxBackupLine);
+            if (!raw.endsWith('\n') && !file.atEnd()) {
+                // The rest of an overlong line is no line of its own.
+                while (!file.atEnd() && !file.readLine(kMaxBackupLine).endsWith('\n')) {
+                }
+                ++refused;
+                continue;
+            }
+            QString line = QString::fromUtf8(raw).trimmed();
+            if (line.isEmpty())
+                continue;
+            QVariantList values;
+            if (!ParseBackupLine(line, values)
+                || std::any_of(values.begin(), values.end(), [](const QVariant& v) { return HasControl(v.toString()); })) {
+                ++refused;
+                continue;
+            }
+            if (held >= kMaxDevices) {
+                // At the limit a device already here is still no refusal.
+                if (!Exec(query, QStringLiteral("SELECT 1 FROM Devices WHERE ID=?"), {values[0]}) || !query.next())
+                    ++refused;
+                continue;
+            }
+            // Only this fixed statement ever runs; the file's text is data, not SQL.
+            if (Exec(query, insert, values)) {
+                ++added;
+                ++held;
+            } else if (NativeErrorCode(query.lastError()) != kSqliteConstraintPrimaryKey) {
+                ++refused; // a taken id is a device that is here already; anything else is a refusal
+            }
         }
-        // Only this fixed statement ever runs; the file's text is data, not SQL.
-        if (Exec(query, insert, values))
-            ++added;
-        // A row whose ID is already taken fails on the primary key: that device is already here.
-    }
+        return true;
+    });
+    if (!done)
+        return -1;
     if (refused > 0)
-        Log(QStringLiteral("import devices: %1 line(s) of %2 refused, not an insert of a device")
-                .arg(refused)
-                .arg(file.fileName()));
+        Log(QStringLiteral("import devices: %1 line(s) of %2 refused").arg(refused).arg(file.fileName()));
     if (skipped)
         *skipped = refused;
     return added;

@@ -28,10 +28,31 @@ public:
     bool readAllDevices();
     bool readAllGroups();
 
+    // The most devices a store takes, by add or by import.
+    static constexpr int kMaxDevices = 1000;
+
     bool insertDevice(Pelk_DeviceInfo& device);   // sets device.ID
-    bool updateDevice(Pelk_DeviceInfo& device);   // device.refCount receives the held count
+    // Changes the stored fields (those with a column) of the held device and its row. The
+    // run-time fields (login handle and result, connect mode, upgrade handle, ownership) stay
+    // as held: a login may have ended since the caller read the record. `device` receives the
+    // record as held afterwards. False for an unknown id or a text holding a control character.
+    bool updateDevice(Pelk_DeviceInfo& device);
     bool deleteDevice(int id);                    // whether the row went (cloud: whether held)
     bool insertGroup(Pelk_DeviceGroupInfo& group); // sets group.ID
+
+    // Why addDevice did not add a device.
+    enum class AddResult { Added, TooMany, NameInUse, AddressInUse, NoGroup, BadText, StoreFailed };
+    // The add rules and the insert under one lock, so that adds running at once never both
+    // pass a check: fewer than kMaxDevices held, no control character in a text, the name
+    // free, the address free (an empty one clashes with nothing), the group there. Sets
+    // device.ID when added.
+    AddResult addDevice(Pelk_DeviceInfo& device);
+    // Adds a group unless one has its name (checked and inserted under the same lock): the
+    // new id, -1 when the name is in use, 0 when the store failed.
+    int addGroup(Pelk_DeviceGroupInfo& group);
+    // True when a text of the record holds a control character (line breaks and the like):
+    // such a text would break the one-line-per-device backup file.
+    static bool HasControlText(const Pelk_DeviceInfo& device);
     bool updateGroup(int id, const Pelk_DeviceGroupInfo& group);
     bool deleteGroup(int id);
 
@@ -69,9 +90,13 @@ public:
     int readDeviceFromDB(int id, Pelk_DeviceInfo* out) const;
     int readGroupFromDB(int id, Pelk_DeviceGroupInfo* out) const;
 
-    // devices.backup in `folder`. Export: 0, or -1 when the file cannot be written.
-    // Import: the number of devices added (0 or more), -1 when the file is missing or
-    // unreadable; `skipped` receives the number of lines that were refused.
+    // devices.backup in `folder`. Export: 0, or -1 when the file cannot be written or a local
+    // store's table cannot be read (an existing backup is then left as it was).
+    // Import: the number of devices added (0 or more); -1 when the file is missing or
+    // unreadable, and for a store without an open database or a cloud store (nothing is
+    // created then). `skipped` receives the number of lines refused: not a device, a text with
+    // a control character, an insert that failed for another reason than the id being taken
+    // already, and every device past kMaxDevices.
     int exportDevicesDB(const QString& folder) const;
     int importDevicesDB(const QString& folder, int* skipped = nullptr);
 
@@ -91,6 +116,8 @@ private:
     int FreeCloudId(const std::map<int, Pelk_DeviceInfo>& held) const;
 
     const bool m_cloud;
+    // Held by the adds (devices and groups) and the import across their checks and inserts.
+    QMutex m_addMutex;
     mutable QRecursiveMutex m_deviceMutex;
     std::map<int, Pelk_DeviceInfo> m_devices;
     int m_deviceCursor = 0; // id of the last record a walk returned; 0 before the first

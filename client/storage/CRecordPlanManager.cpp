@@ -1,6 +1,7 @@
 #include "storage/CRecordPlanManager.h"
 
 #include "api/CBaseFolder.h"
+#include "api/CMyThread.h"
 #include "api/CWriteLogThread.h"
 #include "api/PasswordCipher.h"
 #include "api/TextUtils.h"
@@ -139,10 +140,10 @@ void CRecordPlanManager::restartPoll()
 
 void CRecordPlanManager::stopPoll()
 {
-    if (m_pollThread && m_pollThread->isRunning() && !m_pollThread->wait(1000))
-        qWarning().noquote() << "record plan: hand-shake step still running after 1 s";
-    if (m_pollThread && !m_pollThread->isRunning())
-        m_pollThread.reset();
+    if (!m_pollThread)
+        return;
+    WaitForThreadEnd(*m_pollThread, 1000, "record plan hand-shake step");
+    m_pollThread.reset();
 }
 
 // ---- worker -------------------------------------------------------------------------------
@@ -227,8 +228,7 @@ void CRecordPlanManager::stopWorker()
         m_stop.store(true);
         m_wake.wakeAll();
     }
-    if (isRunning() && !wait(2000))
-        qWarning().noquote() << "record plan: worker still running after 2 s";
+    WaitForThreadEnd(*this, 2000, "record plan worker");
 }
 
 // ---- slots ----------------------------------------------------------------------------------

@@ -15,6 +15,12 @@ CRecordPlanItem* CRecordPlanScheduler::FindPlan(int wnd) const
     return it == m_plans.end() ? nullptr : it->second.get();
 }
 
+void CRecordPlanScheduler::ClearPlans()
+{
+    QMutexLocker lock(&m_mutex);
+    m_plans.clear();
+}
+
 QStringList CRecordPlanScheduler::RecordRoots()
 {
     QMutexLocker lock(&m_mutex);

@@ -22,8 +22,9 @@ class CRecordPlanScheduler
 public:
     static CRecordPlanScheduler* GetInstance();
 
-    // Guards every member below; take it for reading or changing them. Items are never
-    // removed from the plan map, so an item pointer stays valid after the lock is released.
+    // Guards every member below; take it for reading or changing them. The plan map is
+    // emptied when the user changes: keep a copy of an item's shared pointer to use the item
+    // after the lock is released.
     QMutex& Mutex() { return m_mutex; }
 
     int m_leaveSpace = 5000; // MB
@@ -31,10 +32,12 @@ public:
     bool m_cover = false;
     std::list<std::string> m_disks;
     QString m_recordPath;
-    std::map<int, std::unique_ptr<CRecordPlanItem>> m_plans;
+    std::map<int, std::shared_ptr<CRecordPlanItem>> m_plans;
 
     // The plan item of `wnd`, or null; call with the mutex held.
     CRecordPlanItem* FindPlan(int wnd) const;
+    // Forgets every window plan (the user changed); takes the mutex.
+    void ClearPlans();
     // The record disks as cleaned roots; takes the mutex.
     QStringList RecordRoots();
 

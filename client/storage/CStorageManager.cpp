@@ -158,6 +158,14 @@ int CStorageManager::queryRecordFilesByWnd(int wnd, int64_t begin, int64_t end, 
 
 int CStorageManager::queryOldestRecordFiles(QList<RecordFileItem>& out, const QStringList& roots)
 {
+    for (const auto& row : selectOldestRows(roots, 0))
+        out.append(row.second);
+    return static_cast<int>(out.size());
+}
+
+QList<QPair<qint64, RecordFileItem>> CStorageManager::selectOldestRows(const QStringList& roots, qint64 afterId)
+{
+    QList<QPair<qint64, RecordFileItem>> rows;
     QStringList conditions;
     QVariantList values;
     for (const QString& raw : roots) {
@@ -169,19 +177,20 @@ int CStorageManager::queryOldestRecordFiles(QList<RecordFileItem>& out, const QS
         values << prefix.size() << prefix;
     }
     if (conditions.isEmpty())
-        return static_cast<int>(out.size());
+        return rows;
+    values << afterId;
 
     QMutexLocker lock(&m_fileMutex);
     QSqlQuery query = Query();
     query.setForwardOnly(true);
     if (!Exec(query,
-              QStringLiteral("select * from ManualRecord Where ") + conditions.join(QStringLiteral(" or "))
-                  + QStringLiteral(" order by ID limit 0,10"),
+              QStringLiteral("select * from ManualRecord Where (") + conditions.join(QStringLiteral(" or "))
+                  + QStringLiteral(") and ID > ? order by ID limit 0,10"),
               values))
-        return static_cast<int>(out.size());
+        return rows;
     while (query.next())
-        out.append(ItemFromRow(query));
-    return static_cast<int>(out.size());
+        rows.append({query.value(0).toLongLong(), ItemFromRow(query)});
+    return rows;
 }
 
 int CStorageManager::deleteOldestRecordFiles()
@@ -197,29 +206,38 @@ int CStorageManager::deleteOldestRecordFiles(const QStringList& roots)
         if (!normal.isEmpty())
             cleaned << normal;
     }
-    QList<RecordFileItem> oldest;
-    queryOldestRecordFiles(oldest, cleaned);
+    // Files that cannot be removed keep their rows and are passed over: the selection goes on
+    // past them, so a few stuck files never stop the cleaner while the disk fills up.
+    constexpr int kWanted = 10;
     int removed = 0;
-    for (const RecordFileItem& item : oldest) {
-        const QString path = FieldText(item.FilePath);
-        // Only indexed recordings that really lie under a record disk are touched; ".."
-        // tricks in a stored path are resolved before the check.
-        if (CRecordPlanScheduler::RootOf(QDir::cleanPath(path), cleaned).isEmpty()) {
-            if (deleteRecordFile(path)) // the row alone goes, so it cannot block the cleaner
+    qint64 afterId = 0;
+    while (removed < kWanted) {
+        const QList<QPair<qint64, RecordFileItem>> rows = selectOldestRows(cleaned, afterId);
+        if (rows.isEmpty())
+            break;
+        for (const auto& [id, item] : rows) {
+            afterId = id;
+            if (removed < kWanted && removeRecordFile(FieldText(item.FilePath), cleaned))
                 ++removed;
-            continue;
         }
-        const QFileInfo info(path);
-        if (info.exists() || info.isSymLink()) {
-            if (info.isDir() && !info.isSymLink())
-                continue;
-            if (!QFile::remove(path))
-                continue; // kept with its row; it heads the next selection again
-        }
-        if (deleteRecordFile(path))
-            ++removed;
     }
     return removed;
+}
+
+bool CStorageManager::removeRecordFile(const QString& path, const QStringList& roots)
+{
+    // Only indexed recordings that really lie under a record disk are touched; ".." tricks in
+    // a stored path are resolved before the check. A row outside goes alone.
+    if (CRecordPlanScheduler::RootOf(QDir::cleanPath(path), roots).isEmpty())
+        return deleteRecordFile(path);
+    const QFileInfo info(path);
+    if (info.exists() || info.isSymLink()) {
+        if (info.isDir() && !info.isSymLink())
+            return false;
+        if (!QFile::remove(path))
+            return false;
+    }
+    return deleteRecordFile(path);
 }
 
 bool CStorageManager::insertPlan(const Pelk_RecordPlan& plan)
@@ -264,7 +282,7 @@ bool CStorageManager::loadAllPlans()
         const Pelk_RecordPlan plan = PlanFromRow(query);
         auto& item = scheduler->m_plans[plan.Wnd];
         if (!item)
-            item = std::make_unique<CRecordPlanItem>(plan.Wnd);
+            item = std::make_shared<CRecordPlanItem>(plan.Wnd);
         item->SetLoaded(plan);
     }
     return true;

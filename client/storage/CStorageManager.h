@@ -10,6 +10,7 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QPair>
 #include <QStringList>
 
 class CStorageManager : public QObject, public CSqlStore, public CStoreInstance<CStorageManager>
@@ -34,7 +35,8 @@ public:
     // roots). No roots, no files: nothing outside the record disks is ever chosen.
     int queryOldestRecordFiles(QList<RecordFileItem>& out, const QStringList& roots);
     // Removes up to ten of the oldest indexed recordings on the scheduler's record disks;
-    // a file that cannot be removed keeps its row. Returns the number of rows removed.
+    // a file that cannot be removed keeps its row and the next oldest are taken instead.
+    // Returns the number of rows removed.
     int deleteOldestRecordFiles();
     int deleteOldestRecordFiles(const QStringList& roots);
 
@@ -51,6 +53,10 @@ public:
 
 private:
     static RecordFileItem ItemFromRow(const QSqlQuery& row);
+    // Up to ten rows (id, file) under `roots` with an id above `afterId`, oldest first.
+    QList<QPair<qint64, RecordFileItem>> selectOldestRows(const QStringList& roots, qint64 afterId);
+    // Removes the file of a row and then the row; false when either stays.
+    bool removeRecordFile(const QString& path, const QStringList& roots);
 
     QMutex m_fileMutex; // the record-file statements, one at a time
 };

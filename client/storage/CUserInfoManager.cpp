@@ -46,7 +46,8 @@ CUserInfoManager::CUserInfoManager(const QString& baseFolder, const QString& adm
 {
     // Whether this opening creates the table decides whether the administrator is written:
     // an installation whose administrator was removed does not get one back.
-    if (!Open({}))
+    // A damaged file turns every login away as an unknown user; the log says why.
+    if (!Open({}, QStringLiteral("database users open failed, last error = %1")))
         return;
     if (TableExists(*this))
         return;

@@ -1,5 +1,7 @@
 #include "storage/CXmlStoreFile.h"
 
+#include "api/CWriteLogThread.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -25,7 +27,28 @@ bool CXmlStoreFile::Load(const char* path, tinyxml2::XMLDocument& doc) {
   if (path == nullptr) {
     return false;
   }
-  return doc.LoadFile(path) == tinyxml2::XML_SUCCESS;
+  const QString name = QFile::decodeName(path);
+  QFile file(name);
+  if (!file.exists()) {
+    return false;  // not saved yet: nothing to report
+  }
+  if (!file.open(QIODevice::ReadOnly)) {
+    CWriteLogThread::Log(QStringLiteral("XML file %1 not loaded: %2").arg(name, file.errorString()));
+    return false;
+  }
+  // Read at most one byte past the limit, so a huge file costs neither time nor memory.
+  const QByteArray text = file.read(kMaxFileBytes + 1);
+  if (text.size() > kMaxFileBytes) {
+    CWriteLogThread::Log(QStringLiteral("XML file %1 not loaded: larger than %2 bytes").arg(name).arg(kMaxFileBytes));
+    return false;
+  }
+  if (doc.Parse(text.constData(), static_cast<size_t>(text.size())) != tinyxml2::XML_SUCCESS) {
+    CWriteLogThread::Log(QStringLiteral("XML file %1 not loaded: %2 at line %3")
+                             .arg(name, QString::fromUtf8(doc.ErrorName()))
+                             .arg(doc.ErrorLineNum()));
+    return false;
+  }
+  return true;
 }
 
 bool CXmlStoreFile::Save(const char* path, const tinyxml2::XMLDocument& doc) {

@@ -20,8 +20,12 @@ enum XmlStoreResult {
 
 class CXmlStoreFile {
  public:
-  // Loads and parses `path`. False when the file is missing, unreadable or not
-  // well-formed; `doc` is then unusable and the caller keeps its model unchanged.
+  // No side file comes near this; a larger one is damage or an attack, and is not read.
+  static constexpr int64_t kMaxFileBytes = 16 * 1024 * 1024;
+
+  // Loads and parses `path`. False when the file is missing, unreadable, larger than
+  // kMaxFileBytes or not well-formed; `doc` is then unusable and the caller keeps its model
+  // unchanged. Every refusal but a missing file writes an error-log line naming the file.
   static bool Load(const char* path, tinyxml2::XMLDocument& doc);
 
   // Writes `doc` to `path` through a temporary file that replaces the old one only

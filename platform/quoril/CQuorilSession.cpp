@@ -318,7 +318,11 @@ void CQuorilSession::ReaderLoop()
     m_alive = false;
     FailPending();
     std::lock_guard<std::mutex> lock(m_callbackMutex);
-    if (!m_closing && m_hooks.onLost)
+    if (m_closing)
+        return;
+    // What was still under way cannot end well any more.
+    FailTransfers(QUORIL_ERR_NOT_CONNECTED);
+    if (m_hooks.onLost)
         m_hooks.onLost(m_loginHandle, m_address, m_port);
 }
 
@@ -370,8 +374,17 @@ void CQuorilSession::Dispatch(const FrameHeader& header, const Bytes& payload)
     }
     case kPlayEnd: {
         const uint32_t id = reader.U32();
-        if (reader.Ok())
-            DispatchEnd(id);
+        if (!reader.Ok())
+            break;   // no id to end
+        int32_t result = reader.I32();
+        // An end without its result, or with one that is no error code, is still a failure.
+        if (!reader.AtEnd())
+            result = QUORIL_ERR_PROTOCOL;
+        else if (result != 0 && result >= -1)
+            result = QUORIL_ERR_DEVICE_FAILED;
+        std::lock_guard<std::mutex> lock(m_callbackMutex);
+        if (!m_closing)
+            EndTransfer(id, result);
         break;
     }
     case kTalkData: {
@@ -425,8 +438,10 @@ void CQuorilSession::DispatchData(ChannelKind kind, uint32_t wireId, const unsig
         break;
     case ChannelKind::Download:
         if (channel.file && size && std::fwrite(data, 1, size, channel.file) != size) {
-            // A full disk ends the download rather than leaving a silently short file.
-            EndTransfer(wireId);
+            // A full disk ends the download rather than leaving a silently short file, and
+            // the device need not send the rest.
+            EndTransfer(wireId, QUORIL_ERR_LOCAL_WRITE);
+            Send(kPlayStop, CWireWriter().U32(wireId).Take());
             return;
         }
         if (channel.onPos)
@@ -440,17 +455,9 @@ void CQuorilSession::DispatchData(ChannelKind kind, uint32_t wireId, const unsig
     }
 }
 
-void CQuorilSession::DispatchEnd(uint32_t wireId)
-{
-    std::lock_guard<std::mutex> callbackLock(m_callbackMutex);
-    if (!m_closing)
-        EndTransfer(wireId);
-}
-
-void CQuorilSession::EndTransfer(uint32_t wireId)
+void CQuorilSession::EndTransfer(uint32_t wireId, int result)
 {
     Channel channel;
-    std::FILE* file = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_channelMutex);
         for (ChannelKind kind : {ChannelKind::Playback, ChannelKind::Download}) {
@@ -461,18 +468,43 @@ void CQuorilSession::EndTransfer(uint32_t wireId)
             if (found == m_channels.end() || found->second.finished)
                 continue;
             found->second.finished = true;
-            file = found->second.file;
-            found->second.file = nullptr;
             channel = found->second;
+            found->second.file = nullptr;
             break;
         }
     }
-    if (!channel.handle)
-        return;
-    if (file)
-        std::fclose(file);
+    if (channel.handle)
+        ReportEnd(channel, result);
+}
+
+void CQuorilSession::FailTransfers(int reason)
+{
+    std::vector<Channel> ended;
+    {
+        std::lock_guard<std::mutex> lock(m_channelMutex);
+        for (auto& entry : m_channels) {
+            Channel& channel = entry.second;
+            if ((channel.kind != ChannelKind::Playback && channel.kind != ChannelKind::Download) || channel.finished)
+                continue;
+            channel.finished = true;
+            ended.push_back(channel);
+            channel.file = nullptr;
+        }
+    }
+    for (Channel& channel : ended)
+        ReportEnd(channel, reason);
+}
+
+void CQuorilSession::ReportEnd(Channel& channel, int result)
+{
+    // Buffered bytes reach the disk only now: a full disk may show here first.
+    if (channel.file && std::fclose(channel.file) != 0 && result == 0)
+        result = QUORIL_ERR_LOCAL_WRITE;
+    channel.file = nullptr;
+    if (result != 0 && !channel.path.empty())
+        std::remove(channel.path.c_str());
     if (channel.onPos)
-        channel.onPos(channel.handle, static_cast<int>(channel.total), -1, channel.posUser);
+        channel.onPos(channel.handle, static_cast<int>(channel.total), result == 0 ? -1 : result, channel.posUser);
 }
 
 } // namespace quoril

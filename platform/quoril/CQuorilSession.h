@@ -21,6 +21,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace quoril {
 
@@ -39,6 +40,7 @@ public:
         QuorilTalkCallback onTalk = nullptr;
         void* talkUser = nullptr;
         std::FILE* file = nullptr;   // download target, owned by the session
+        std::string path;            // its name, removed when the download fails
         uint32_t total = 0;
         uint32_t done = 0;
         bool finished = false;
@@ -98,9 +100,13 @@ private:
     int ReadMessage(wire::FrameHeader& header, wire::Bytes& payload, int waitMs);
     void Dispatch(const wire::FrameHeader& header, const wire::Bytes& payload);
     void DispatchData(ChannelKind kind, uint32_t wireId, const unsigned char* data, size_t size, int dataType);
-    void DispatchEnd(uint32_t wireId);
-    // Marks a playback or download finished and reports its end; callback mutex held.
-    void EndTransfer(uint32_t wireId);
+    // Ends a playback or download with the device's result (0 complete); callback mutex held.
+    void EndTransfer(uint32_t wireId, int result);
+    // Ends every running playback and download with `reason`; callback mutex held.
+    void FailTransfers(int reason);
+    // Closes an ended transfer's file and reports its end: -1 when it is complete, else the
+    // reason, and then a download's partial file is removed.
+    static void ReportEnd(Channel& channel, int result);
     void FailPending();
     static uint64_t WireKey(ChannelKind kind, uint32_t wireId) { return uint64_t(kind) << 32 | wireId; }
 

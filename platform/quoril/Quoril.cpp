@@ -11,6 +11,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 using namespace quoril;
 using namespace quoril::wire;
@@ -18,6 +20,10 @@ using namespace quoril::wire;
 namespace {
 
 thread_local int t_lastError = 0;
+// The connect time a thread set applies to that thread's own logins: logins of several devices
+// run side by side, and a cloud login's long wait must not stretch an address login started
+// on another thread. A thread that never set one uses the last value set anywhere.
+thread_local std::optional<std::pair<int, int>> t_connectTime;
 
 constexpr int kDefaultWaitMs = 5000;
 constexpr size_t kDeviceLogEntrySize = 160;
@@ -227,6 +233,7 @@ int Quoril_GetLastError(void)
 void Quoril_SetConnectTime(int waitMs, int tries)
 {
     Library().SetConnectTime(waitMs, tries);
+    t_connectTime = Library().ConnectTime();
 }
 
 int Quoril_SetMessageCallback(QuorilMessageCallback onMessage, void* user)
@@ -267,7 +274,7 @@ int Quoril_Login(const char* address, uint16_t port, const char* userName, const
     // Cloud and UUID logins need the maker's cloud relay, which this SDK has no route to.
     if (loginMode == QUORIL_LOGIN_CLOUD || loginMode == QUORIL_LOGIN_UUID)
         return failed(QUORIL_ERR_NOT_SUPPORTED);
-    const auto [waitMs, tries] = Library().ConnectTime();
+    const auto [waitMs, tries] = t_connectTime ? *t_connectTime : Library().ConnectTime();
     std::shared_ptr<CQuorilSession> session;
     QuorilDeviceInfo received{};
     const int result = CQuorilSession::Open(address, port, userName, password, waitMs, tries, &received, session);
@@ -522,6 +529,7 @@ static int Download(int loginHandle, const Bytes& what, uint16_t type, const cha
     download.onPos = onPos;
     download.posUser = user;
     download.file = std::fopen(localPath, "wb");
+    download.path = localPath;
     if (!download.file)
         return HandleOrZero(QUORIL_ERR_INVALID_ARGUMENT);
     const int handle = TransferRecord(loginHandle, what, type, download, nameOut);

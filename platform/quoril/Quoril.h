@@ -30,6 +30,7 @@ enum QuorilError {
     QUORIL_ERR_INVALID_ARGUMENT = -10002,
     QUORIL_ERR_TIMEOUT = -10005,            // the device did not answer in time
     QUORIL_ERR_NO_MEMORY = -10007,
+    QUORIL_ERR_LOCAL_WRITE = -10008,        // a download's local file could not be written
     QUORIL_ERR_DEVICE_NO_SUPPORT = -11000,  // the device does not know the request
     QUORIL_ERR_DEVICE_NO_COMMAND = -11001,
     QUORIL_ERR_DEVICE_BUSY = -11200,
@@ -181,6 +182,11 @@ typedef void (*QuorilDisconnectCallback)(int loginHandle, const char* address, i
 typedef int (*QuorilMessageCallback)(int loginHandle, const char* message, int length, void* user);
 typedef void (*QuorilSubDisconnectCallback)(int loginHandle, int subHandle, void* user);
 typedef void (*QuorilDataCallback)(int handle, int dataType, const unsigned char* data, int length, void* user);
+// Progress of a playback or download: `total` is the size the device announced, `done` the
+// bytes received so far. The last report of a transfer says how it ended: `done` -1 when it
+// is complete; below -1 when it failed, `done` then being the reason (a QuorilError code:
+// QUORIL_ERR_LOCAL_WRITE, QUORIL_ERR_NOT_CONNECTED when the connection was lost, or the
+// device's own error). A failed download's partial file is removed before that report.
 typedef void (*QuorilPosCallback)(int handle, int total, int done, void* user);
 typedef void (*QuorilTalkCallback)(int talkHandle, const char* data, int length, int reserved, void* user);
 typedef void (*QuorilUpgradeCallback)(int loginHandle, int upgradeHandle, int total, int sent, void* user);
@@ -190,6 +196,8 @@ typedef void (*QuorilSearchCallback)(const QuorilLanRecord* record, void* user);
 QUORIL_API int Quoril_Init(QuorilDisconnectCallback onDisconnect, void* user);
 QUORIL_API void Quoril_Cleanup(void);
 QUORIL_API int Quoril_GetLastError(void);
+// Wait per connection try and number of tries of the logins that follow on the calling
+// thread (and of threads that never set their own).
 QUORIL_API void Quoril_SetConnectTime(int waitMs, int tries);
 QUORIL_API int Quoril_SetMessageCallback(QuorilMessageCallback onMessage, void* user);
 QUORIL_API void Quoril_SetSubDisconnectCallback(QuorilSubDisconnectCallback onSubDisconnect, void* user);

@@ -106,6 +106,14 @@ bool ParseServer(const char* server, int defaultPort, std::string& host, int& po
     return !host.empty() && port > 0 && port < 65536;
 }
 
+bool SettingsFor(const char* server, int port, int timeoutMs, CloudSettings& settings)
+{
+    if (!ParseServer(server, port, settings.host, settings.port, settings.tls))
+        return false;
+    settings.timeoutMs = timeoutMs > 0 ? timeoutMs : 5000;
+    return true;
+}
+
 // Sends one operation and returns the parsed answer's "result" (or a transport error);
 // `answer` receives the whole object. Every such operation carries the account password.
 int Call(const char* path, const QJsonObject& question, QJsonObject& answer)
@@ -145,11 +153,10 @@ QJsonObject Account(const char* user, const char* password)
 extern "C" int ZeltCloudClient_Init(const char* server, int port, int timeoutMs)
 {
     CloudSettings settings;
-    if (!ParseServer(server, port, settings.host, settings.port, settings.tls)) {
+    if (!SettingsFor(server, port, timeoutMs, settings)) {
         ZeltCloudClient_Cleanup();
         return ZELTCLOUD_ERR_NOT_INIT;
     }
-    settings.timeoutMs = timeoutMs > 0 ? timeoutMs : 5000;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         g_settings = settings;
@@ -239,10 +246,11 @@ extern "C" int ZeltCloudClient_DeleteDevice(const char* serial, const char* user
     return Call("/cloud/v1/devices/delete", question, answer);
 }
 
-extern "C" int ZeltCloudClient_TestUpdate(ZeltCloud_UpdateRecord* record, const void* params, int kind)
+namespace {
+
+// `record` and `params` are checked by the callers.
+int AskForUpdate(const CloudSettings& settings, ZeltCloud_UpdateRecord* record, const void* params, int kind)
 {
-    if (!record || !params)
-        return ZELTCLOUD_ERR_GENERIC;
     const char* block = static_cast<const char*>(params);
     QJsonObject question;
     question.insert("version", FieldText(record->version, sizeof record->version));
@@ -250,20 +258,16 @@ extern "C" int ZeltCloudClient_TestUpdate(ZeltCloud_UpdateRecord* record, const 
                                          ZELTCLOUD_UPDATE_PARAM_BUILD_OFFSET - ZELTCLOUD_UPDATE_PARAM_PRODUCT_OFFSET));
     question.insert("build", FieldText(block + ZELTCLOUD_UPDATE_PARAM_BUILD_OFFSET, 64));
     question.insert("kind", kind);
-    QJsonObject answer;
-    std::optional<CloudSettings> settings = CurrentSettings();
-    if (!settings)
-        return ZELTCLOUD_ERR_NOT_INIT;
     // The status may legitimately be 0 ("up to date"), so read it apart from Call's result rule.
     std::string reply;
-    int rc = settings->Client().Post("/update/v1/check", QJsonDocument(question).toJson(QJsonDocument::Compact).toStdString(), reply);
+    int rc = settings.Client().Post("/update/v1/check", QJsonDocument(question).toJson(QJsonDocument::Compact).toStdString(), reply);
     if (rc != 1)
         return rc;
     QJsonParseError error{};
     QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(reply), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return ZELTCLOUD_ERR_BAD_REPLY;
-    answer = document.object();
+    QJsonObject answer = document.object();
     if (!answer.value("status").isDouble())
         return ZELTCLOUD_ERR_BAD_REPLY;
     record->status = answer.value("status").toInt();
@@ -271,4 +275,31 @@ extern "C" int ZeltCloudClient_TestUpdate(ZeltCloud_UpdateRecord* record, const 
     CopyField(record->url, sizeof record->url, answer.value("url").toString());
     CopyField(record->notes, sizeof record->notes, answer.value("notes").toString());
     return record->status;
+}
+
+} // namespace
+
+extern "C" int ZeltCloudClient_TestUpdate(ZeltCloud_UpdateRecord* record, const void* params, int kind)
+{
+    if (!record || !params)
+        return ZELTCLOUD_ERR_GENERIC;
+    std::optional<CloudSettings> settings = CurrentSettings();
+    if (!settings)
+        return ZELTCLOUD_ERR_NOT_INIT;
+    return AskForUpdate(*settings, record, params, kind);
+}
+
+extern "C" int ZeltCloudClient_TestUpdateAt(const char* server, int port, int timeoutMs, ZeltCloud_UpdateRecord* record,
+                                            const void* params, int kind)
+{
+    if (!record || !params)
+        return ZELTCLOUD_ERR_GENERIC;
+    CloudSettings settings;
+    if (!SettingsFor(server, port, timeoutMs, settings))
+        return ZELTCLOUD_ERR_NOT_INIT;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        settings.caFile = g_caFile;
+    }
+    return AskForUpdate(settings, record, params, kind);
 }

@@ -98,6 +98,11 @@ ZELTCLOUD_API int ZeltCloudClient_DeleteDevice(const char* serial, const char* u
 // record is filled and its status is returned.
 ZELTCLOUD_API int ZeltCloudClient_TestUpdate(ZeltCloud_UpdateRecord* record, const void* params, int kind);
 
+// The same question to the update service at `server` (as for Init), without touching the
+// address remembered by Init: the account's calls keep going to the account's service.
+ZELTCLOUD_API int ZeltCloudClient_TestUpdateAt(const char* server, int port, int timeoutMs,
+                                               ZeltCloud_UpdateRecord* record, const void* params, int kind);
+
 #ifdef __cplusplus
 }
 

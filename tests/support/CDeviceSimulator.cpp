@@ -92,6 +92,7 @@ bool CDeviceSimulator::Launch()
     arguments << QStringLiteral("--control-port") << QString::number(m_controlPort)
               << QStringLiteral("--search-port") << QString::number(m_searchPort)
               << QStringLiteral("--channels") << QString::number(m_options.channels)
+              << QStringLiteral("--digital-channels") << QString::number(m_options.digitalChannels)
               << QStringLiteral("--alarm-inputs") << QString::number(m_options.alarmInputs)
               << QStringLiteral("--user") << m_options.user << QStringLiteral("--password") << m_options.password
               << QStringLiteral("--fps") << QString::number(m_options.fps)

@@ -23,7 +23,8 @@ public:
     struct Options
     {
         int devices = 1;
-        int channels = 4;
+        int channels = 4;        // analog
+        int digitalChannels = 0; // numbered after the analog ones
         int alarmInputs = 4;
         QString user = QStringLiteral("admin");
         QString password = QStringLiteral("admin");

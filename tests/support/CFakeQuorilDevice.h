@@ -74,16 +74,22 @@ public:
 
     explicit CFakeQuorilDevice(Script script)
     {
-        m_listener = socket(AF_INET, SOCK_STREAM, 0);
+        m_listener = ListenOnLoopback(m_port);
+        m_thread = std::thread([this, script] { Serve(script); });
+    }
+    // A TCP socket listening on a free port of 127.0.0.1, and that port.
+    static int ListenOnLoopback(uint16_t& port)
+    {
+        const int listener = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t size = sizeof address;
-        bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(m_listener, 1);
-        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size);
-        m_port = ntohs(address.sin_port);
-        m_thread = std::thread([this, script] { Serve(script); });
+        bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(listener, 4);
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+        port = ntohs(address.sin_port);
+        return listener;
     }
     ~CFakeQuorilDevice()
     {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 
@@ -17,6 +18,27 @@
 #include <openssl/ssl.h>
 
 namespace {
+
+// How long a client may stay silent before its connection is dropped: longer than any
+// client time-out in the tests, so a client waiting on a stalled answer always meets its
+// own time-out first, however slow the machine.
+constexpr int kClientSilenceSeconds = 60;
+
+// Waits in short steps, so that Stop() is not held up: false when the client stayed
+// silent too long or the server stops.
+bool WaitReadable(int fd, const std::atomic<bool>& running)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kClientSilenceSeconds);
+    while (running && std::chrono::steady_clock::now() < until) {
+        pollfd pfd{fd, POLLIN, 0};
+        int ready = ::poll(&pfd, 1, 50);
+        if (ready > 0)
+            return true;
+        if (ready < 0 && errno != EINTR)
+            return false;
+    }
+    return false;
+}
 
 bool SendAll(int fd, const std::string& data)
 {
@@ -165,7 +187,7 @@ void CLoopbackHttpServer::Serve(int fd)
         sigemptyset(&pipeSignal);
         sigaddset(&pipeSignal, SIGPIPE);
         pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
-        timeval limit{3, 0};
+        timeval limit{kClientSilenceSeconds, 0};
         ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
         ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
         ssl = SSL_new(m_tls);
@@ -176,17 +198,13 @@ void CLoopbackHttpServer::Serve(int fd)
             return;
         }
     }
-    auto receive = [fd, ssl](char* buffer, size_t size) -> ssize_t {
+    auto receive = [this, fd, ssl](char* buffer, size_t size) -> ssize_t {
         if (ssl) {
-            if (SSL_pending(ssl) == 0) {
-                pollfd pfd{fd, POLLIN, 0};
-                if (::poll(&pfd, 1, 3000) <= 0)
-                    return -1;
-            }
+            if (SSL_pending(ssl) == 0 && !WaitReadable(fd, m_running))
+                return -1;
             return SSL_read(ssl, buffer, static_cast<int>(size));
         }
-        pollfd pfd{fd, POLLIN, 0};
-        if (::poll(&pfd, 1, 3000) <= 0)
+        if (!WaitReadable(fd, m_running))
             return -1;
         return ::recv(fd, buffer, size, 0);
     };
@@ -206,8 +224,9 @@ void CLoopbackHttpServer::Serve(int fd)
         ::close(fd);
     };
 
-    // Read the head, then as much body as Content-Length announces; give up after
-    // a few seconds of silence so a broken client cannot hang the test's teardown.
+    // Read the head, then as much body as Content-Length announces; give up after a
+    // long silence, or at once when the server stops, so a broken client cannot hang the
+    // test's teardown.
     std::string data;
     size_t headEnd = std::string::npos;
     size_t wanted = 0;
@@ -265,23 +284,35 @@ void CLoopbackHttpServer::Serve(int fd)
     }
 
     Reply reply = m_handler ? m_handler(request) : Reply{};
-    // Sleep in small steps so Stop() is not held up by a long delay.
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(reply.delayMs);
-    while (m_running && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Sleep in small steps so Stop() is not held up by a long delay or a drip.
+    auto pause = [this](int ms) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (m_running && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    pause(reply.delayMs);
 
     if (!reply.closeWithoutAnswer && m_running) {
-        if (!reply.raw.empty()) {
-            send(reply.raw);
-        } else {
-            std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) + "\r\n";
+        std::string out = reply.raw;
+        if (out.empty()) {
+            out = "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) + "\r\n";
             out += "Content-Type: " + reply.contentType + "\r\n";
             out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
             for (const auto& [name, value] : reply.headers)
                 out += name + ": " + value + "\r\n";
             out += "Connection: close\r\n\r\n";
             out += reply.body;
+        }
+        if (reply.dripMs <= 0) {
             send(out);
+        } else {
+            const size_t headEnd = out.find("\r\n\r\n");
+            const size_t headSize = headEnd == std::string::npos ? 0 : headEnd + 4;
+            bool sent = send(out.substr(0, headSize));
+            for (size_t at = headSize; sent && m_running && at < out.size(); ++at) {
+                pause(reply.dripMs);
+                sent = send(out.substr(at, 1));
+            }
         }
     }
     finish(true);

@@ -11,8 +11,9 @@
 //   ASSERT_TRUE(server.Start());
 //   std::string address = server.Address();   // "127.0.0.1:<port>"
 //
-// A reply can be delayed (to test time-outs), cut off without a body (connection
-// closed early) or be raw bytes written instead of a well-formed response.
+// A reply can be delayed (to test time-outs), drip its body byte by byte (a slow peer
+// that never stalls), be cut off without a body (connection closed early) or be raw
+// bytes written instead of a well-formed response.
 //
 // UseTls(certificate, key) before Start serves HTTPS instead (see CTestCertificates for
 // certificates made at test time); a client that aborts the handshake is simply dropped.
@@ -46,6 +47,7 @@ public:
         std::string body;
         std::map<std::string, std::string> headers; // extra headers
         int delayMs = 0;                            // wait before answering
+        int dripMs = 0;                             // when set, the body goes one byte at a time, this far apart
         bool closeWithoutAnswer = false;            // drop the connection instead
         std::string raw;                            // when set, sent as-is instead of a response
     };

@@ -69,7 +69,8 @@ TEST_F(BackupFixture, CopiesTheTreeAndLeavesOutListedFolders)
     write(QStringLiteral("Data/kept")); // names compare case-sensitively
     write(QStringLiteral("skin/dark/deep/backup/skipped"));
     write(QStringLiteral("skin/dark/deep/style.ss"));
-    write(QStringLiteral(".hidden"));
+    write(QStringLiteral(".hidden")); // no hidden attribute here: a dot-file is part of the installation
+    write(QStringLiteral(".config/settings.ini"));
     QFile::setPermissions(m_source + QStringLiteral("/Orvane"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
@@ -81,7 +82,10 @@ TEST_F(BackupFixture, CopiesTheTreeAndLeavesOutListedFolders)
 
     EXPECT_EQ(finished, 1);
     EXPECT_TRUE(backup.succeeded()) << backup.errorText().toStdString();
-    const QStringList expected{QStringLiteral("Data"),
+    const QStringList expected{QStringLiteral(".config"),
+                               QStringLiteral(".config/settings.ini"),
+                               QStringLiteral(".hidden"),
+                               QStringLiteral("Data"),
                                QStringLiteral("Data/kept"),
                                QStringLiteral("Orvane"),
                                QStringLiteral("lib"),

@@ -1,6 +1,7 @@
 #include "CDownloadThread.h"
 #include "CLoopbackHttpServer.h"
 #include "TestApplication.h"
+#include "TestTls.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,9 @@ protected:
     {
         testApplication();
         ASSERT_TRUE(m_folder.isValid());
+        ASSERT_TRUE(serveTls(m_server, m_authority, "server"));
+        m_caFile = QString::fromStdString(m_authority.CaFile());
+        m_trustedFile = m_caFile;
         ASSERT_TRUE(m_server.Start());
     }
 
@@ -43,7 +47,7 @@ protected:
 
     QString url(const std::string& path) const
     {
-        return QString::fromStdString("http://" + m_server.Address() + path);
+        return QString::fromStdString("https://" + m_server.Address() + path);
     }
 
     // Runs one download to its end and returns the thread for inspection.
@@ -53,6 +57,7 @@ protected:
         QObject::connect(&thread, &CDownloadThread::downloadFinished, &thread, [&] { ++finished; },
                          Qt::DirectConnection);
         thread.setStallTimeout(stallTimeoutMs);
+        thread.setCaFile(m_trustedFile);
         thread.setDownloadInfo(address, m_folder.path() + QStringLiteral("/stamp/"));
         thread.start();
         ASSERT_TRUE(thread.wait(60000));
@@ -65,6 +70,10 @@ protected:
     }
 
     QTemporaryDir m_folder;
+    QTemporaryDir m_certificates;
+    CTestCertificates m_authority{m_certificates.path().toStdString(), "updates"};
+    QString m_caFile;                  // the authority of m_server's certificate
+    QString m_trustedFile;             // what the download trusts
     std::function<Reply(const CLoopbackHttpServer::Request&)> m_answer;
     CLoopbackHttpServer m_server{[this](const CLoopbackHttpServer::Request& request) { return m_answer(request); }};
 };
@@ -95,7 +104,10 @@ TEST_F(DownloadFixture, WholeFileAnswersGiveTheSameVerifiedInstaller)
         }
         chunked.raw = raw + "0\r\n\r\n";
     }
-    const Case cases[] = {{"200", full}, {"206 from byte 0", range}, {"200 chunked", chunked}};
+    Reply identity = full;
+    identity.headers["Content-Encoding"] = "identity";
+    const Case cases[] = {
+        {"200", full}, {"206 from byte 0", range}, {"200 chunked", chunked}, {"200 said to be unencoded", identity}};
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,7 +154,7 @@ TEST_F(DownloadFixture, AnswersThatAreNotTheWholeInstallerLeaveNoFile)
     cut.raw = rawHead("200 OK", "Content-Length: " + total + "\r\n") + body.substr(0, body.size() / 2);
     Reply stall;
     stall.body = body;
-    stall.delayMs = 10000; // answers long after the stall limit below
+    stall.delayMs = 60000; // answers long after the stall limit below
     Reply laterRange;
     laterRange.status = 206;
     laterRange.body = body.substr(5);
@@ -163,7 +175,7 @@ TEST_F(DownloadFixture, AnswersThatAreNotTheWholeInstallerLeaveNoFile)
         {"404 error page", notFound, 20000, "404"},
         {"302 redirect body", redirect, 20000, "302"},
         {"cut body", cut, 20000, "closed|incomplete: 150000 of 300000"},
-        {"stalled transfer", stall, 300, "stalled"},
+        {"stalled transfer", stall, 2000, "stalled"},
         {"206 not from byte 0", laterRange, 20000, "bytes 5-"},
         {"206 of a part only", partOfRange, 20000, "bytes 0-999/"},
         {"200 without size", noLength, 20000, "size"},
@@ -185,6 +197,120 @@ TEST_F(DownloadFixture, AnswersThatAreNotTheWholeInstallerLeaveNoFile)
     }
 }
 
+TEST_F(DownloadFixture, BodiesThatCannotBeCheckedAsTheInstallerAreRefused)
+{
+    struct Case
+    {
+        const char* name;
+        const char* headers;
+        const char* reason;
+        std::string body = "0123456789";
+    };
+    const Case cases[] = {
+        {"two different lengths", "Content-Length: 10\r\nContent-Length: 102400\r\n", "more than once"},
+        {"the same length twice", "Content-Length: 10\r\nContent-Length: 10\r\n", "more than once"},
+        {"a list of lengths", "Content-Length: 10, 10\r\n", "more than once"},
+        {"a length that is no number", "Content-Length: +10\r\n", "unreadable size"},
+        {"gzip encoded", "Content-Encoding: gzip\r\nContent-Length: 10\r\n", "encoded"},
+        {"encoded after identity", "Content-Encoding: identity, br\r\nContent-Length: 10\r\n", "encoded"},
+        {"a second encoding header", "Content-Encoding: identity\r\nContent-Encoding: deflate\r\nContent-Length: 10\r\n",
+         "encoded"},
+        {"compressed inside the chunks", "Transfer-Encoding: gzip, chunked\r\n", "encoded", "a\r\n0123456789\r\n0\r\n\r\n"},
+        {"an HTML page", "Content-Type: text/html\r\nContent-Length: 10\r\n", "text"},
+        {"plain text in capitals", "Content-Type: TEXT/Plain; charset=utf-8\r\nContent-Length: 10\r\n", "text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reply reply;
+        reply.raw = rawHead("200 OK", c.headers) + c.body;
+        m_answer = [&](const CLoopbackHttpServer::Request&) { return reply; };
+        CDownloadThread thread;
+        runDownload(thread, url("/pub/setup.run"));
+        EXPECT_FALSE(thread.succeeded());
+        EXPECT_TRUE(thread.downloadedFile().isEmpty());
+        EXPECT_TRUE(thread.errorText().contains(QString::fromLatin1(c.reason))) << thread.errorText().toStdString();
+        EXPECT_TRUE(filesInFolder().isEmpty()) << filesInFolder().join(QLatin1Char(',')).toStdString();
+    }
+}
+
+TEST_F(DownloadFixture, TransferThatNeverStallsEndsAtTheDeadline)
+{
+    Reply drip;
+    drip.contentType = "application/octet-stream";
+    drip.body = installerBytes();
+    drip.dripMs = 100; // always a byte before the stall limit, never the end
+    m_answer = [&](const CLoopbackHttpServer::Request&) { return drip; };
+    CDownloadThread thread;
+    thread.setDeadline(1500);
+    runDownload(thread, url("/pub/setup.run"));
+    EXPECT_FALSE(thread.succeeded());
+    EXPECT_TRUE(thread.errorText().contains(QStringLiteral("did not end within"))) << thread.errorText().toStdString();
+    EXPECT_TRUE(filesInFolder().isEmpty());
+}
+
+TEST_F(DownloadFixture, PlainHttpIsRefusedBeforeAnyRequest)
+{
+    CLoopbackHttpServer plain([](const CLoopbackHttpServer::Request&) {
+        Reply reply;
+        reply.contentType = "application/octet-stream";
+        reply.body = "#!/bin/sh\necho not from the real server\n";
+        return reply;
+    });
+    ASSERT_TRUE(plain.Start());
+    for (const char* scheme : {"http://", "HTTP://", "ftp://"}) {
+        SCOPED_TRACE(scheme);
+        CDownloadThread thread;
+        runDownload(thread, QString::fromStdString(scheme + plain.Address() + "/pub/setup.run"));
+        EXPECT_FALSE(thread.succeeded());
+        EXPECT_TRUE(thread.errorText().contains(QStringLiteral("https://"))) << thread.errorText().toStdString();
+        EXPECT_TRUE(filesInFolder().isEmpty());
+    }
+    EXPECT_EQ(plain.RequestCount(), 0);
+}
+
+TEST_F(DownloadFixture, ServerThatIsNotTrustedGetsNoRequest)
+{
+    m_answer = [&](const CLoopbackHttpServer::Request&) {
+        Reply reply;
+        reply.contentType = "application/octet-stream";
+        reply.body = installerBytes();
+        return reply;
+    };
+    // The trusted authority, but a certificate for another name than the one dialled.
+    CLoopbackHttpServer otherName([this](const CLoopbackHttpServer::Request& request) { return m_answer(request); });
+    ASSERT_TRUE(serveTls(otherName, m_authority, "other-name", "DNS:updates.example.test"));
+    ASSERT_TRUE(otherName.Start());
+    const CTestCertificates rogue(m_certificates.path().toStdString(), "rogue");
+    ASSERT_TRUE(rogue.IsValid());
+    const QString rogueAuthority = QString::fromStdString(rogue.CaFile());
+
+    struct Case
+    {
+        const char* name;
+        QString trusted;
+        CLoopbackHttpServer* server;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"only the system's authorities", QString(), &m_server, "not trusted"},
+        {"another authority's file", rogueAuthority, &m_server, "not trusted"},
+        {"certificate for another name", m_caFile, &otherName, "not trusted"},
+        {"missing authority file", m_certificates.path() + QStringLiteral("/missing.crt"), &m_server,
+         "cannot be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_trustedFile = c.trusted;
+        CDownloadThread thread;
+        runDownload(thread, QString::fromStdString("https://" + c.server->Address() + "/pub/setup.run"));
+        EXPECT_FALSE(thread.succeeded());
+        EXPECT_TRUE(thread.errorText().contains(QString::fromLatin1(c.reason))) << thread.errorText().toStdString();
+        EXPECT_TRUE(filesInFolder().isEmpty());
+    }
+    EXPECT_EQ(m_server.RequestCount(), 0);
+    EXPECT_EQ(otherName.RequestCount(), 0);
+}
+
 TEST_F(DownloadFixture, RefusedConnectionFails)
 {
     CLoopbackHttpServer closed([](const CLoopbackHttpServer::Request&) { return Reply{}; });
@@ -192,7 +318,7 @@ TEST_F(DownloadFixture, RefusedConnectionFails)
     const std::string address = closed.Address();
     closed.Stop();
     CDownloadThread thread;
-    runDownload(thread, QString::fromStdString("http://" + address + "/setup.run"));
+    runDownload(thread, QString::fromStdString("https://" + address + "/setup.run"));
     EXPECT_FALSE(thread.succeeded());
     EXPECT_FALSE(thread.errorText().isEmpty());
     EXPECT_TRUE(filesInFolder().isEmpty());

@@ -2,6 +2,7 @@
 #include "CLoopbackHttpServer.h"
 #include "InstanceHolderProcess.h"
 #include "TestApplication.h"
+#include "TestTls.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +12,15 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QTranslator>
+
+#include <memory>
 
 // Fontconfig keeps its caches for the life of the process; under the leak checker
 // that shows as a leak of the font library, not of ours.
@@ -36,10 +42,12 @@ QApplication& widgetApplication()
 }
 
 // Answers the coming message boxes in turn, pressing the button with the next text
-// of `answers`, and records what each box said.
+// of `answers` (or the Esc key for kEscape), and records what each box said.
 class QuestionAnswerer
 {
 public:
+    static constexpr const char* kEscape = "<Esc>";
+
     struct Question
     {
         QString title;
@@ -51,28 +59,44 @@ public:
     {
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box && box == m_escaped) {
+                // Esc left the box open; its last button ends it so that the test
+                // can go on to report the fault.
+                m_escapeIgnored = true;
+                m_escaped = nullptr;
+                box->buttons().last()->click();
+                return;
+            }
             if (!box || m_questions.size() >= m_answers.size())
                 return;
             Question question{box->windowTitle(), box->text(), {}};
+            const QString answer = m_answers.at(m_questions.size());
             QAbstractButton* chosen = nullptr;
             for (QAbstractButton* button : box->buttons()) {
                 question.buttons << button->text();
-                if (button->text() == m_answers.at(m_questions.size()))
+                if (button->text() == answer)
                     chosen = button;
             }
             m_questions << question;
-            if (chosen)
+            if (answer == QLatin1String(kEscape)) {
+                m_escaped = box;
+                QTest::keyClick(box, Qt::Key_Escape);
+            } else if (chosen) {
                 chosen->click();
+            }
         });
         m_timer.start(10);
     }
 
     int answered() const { return static_cast<int>(m_questions.size()); }
     const Question& question(int index) const { return m_questions.at(index); }
+    bool escapeIgnored() const { return m_escapeIgnored; }
 
 private:
     QStringList m_answers;
     QList<Question> m_questions;
+    QPointer<QMessageBox> m_escaped;
+    bool m_escapeIgnored = false;
     QTimer m_timer;
 };
 
@@ -87,8 +111,10 @@ protected:
         QFile program(m_install + QStringLiteral("/Orvane"));
         ASSERT_TRUE(program.open(QIODevice::WriteOnly));
         program.close();
+        ASSERT_TRUE(serveTls(m_server, m_authority, "server"));
+        ASSERT_TRUE(trustFromBaseFolder(m_home.path(), "updates-ca.crt"));
         ASSERT_TRUE(m_server.Start());
-        m_arguments.url = QString::fromStdString("http://" + m_server.Address() + "/OrvaneSetup.run");
+        m_arguments.url = QString::fromStdString("https://" + m_server.Address() + "/OrvaneSetup.run");
         m_arguments.downloadBaseDir = m_install + QStringLiteral("/updates/");
         m_arguments.appName.clear(); // no wait for a running Orvane in these tests
         m_arguments.installDir = m_install;
@@ -104,6 +130,19 @@ protected:
     {
         m_dialog.close();
         m_server.Stop();
+        qunsetenv("ORVANE_HOME");
+    }
+
+    // An Orvane that holds its single-instance objects until it is told to quit.
+    std::unique_ptr<InstanceHolderProcess> runningOrvane(const char* test)
+    {
+        const SingleInstanceKeys keys = privateKeys(test);
+        auto orvane = std::make_unique<InstanceHolderProcess>(keys);
+        if (!orvane->waitUntilHeld())
+            return nullptr;
+        m_dialog.flow().setInstanceKeys(keys);
+        m_arguments.appName = QStringLiteral("Orvane");
+        return orvane;
     }
 
     QString label() const { return m_dialog.findChild<QLabel*>(QStringLiteral("labelTip"))->text(); }
@@ -111,6 +150,8 @@ protected:
 
     QApplication& m_application = widgetApplication(); // before any widget
     QTemporaryDir m_root;
+    QTemporaryDir m_home;
+    CTestCertificates m_authority{m_home.path().toStdString(), "updates"};
     QString m_install;
     CKestrupArguments m_arguments;
     QStringList m_started;
@@ -140,6 +181,18 @@ TEST_F(DialogFixture, FailedDownloadShowsWhyAndStartsNothing)
     ASSERT_TRUE(processEventsUntil([&] { return m_dialog.flow().state() == CUpdateFlow::State::DownloadFailed; }));
     EXPECT_TRUE(label().contains(QStringLiteral("404"))) << label().toStdString();
     EXPECT_TRUE(m_dialog.isVisible());
+    EXPECT_TRUE(m_started.isEmpty());
+}
+
+TEST_F(DialogFixture, PlainHttpAddressIsRefusedWithAMessage)
+{
+    m_arguments.url = QString::fromStdString("http://" + m_server.Address() + "/OrvaneSetup.run");
+    ASSERT_TRUE(m_dialog.startDownload(m_arguments));
+    ASSERT_TRUE(processEventsUntil([&] { return m_dialog.flow().state() == CUpdateFlow::State::DownloadFailed; }));
+    EXPECT_TRUE(label().contains(QStringLiteral("https://"))) << label().toStdString();
+    EXPECT_TRUE(label().contains(m_arguments.url)) << label().toStdString();
+    EXPECT_EQ(progress(), 0);
+    EXPECT_EQ(m_server.RequestCount(), 0);
     EXPECT_TRUE(m_started.isEmpty());
 }
 
@@ -175,11 +228,8 @@ TEST_F(DialogFixture, OkBacksUpStartsTheInstallerAndCloses)
 
 TEST_F(DialogFixture, RunningApplicationIsAskedToQuitAndCancelEndsEverything)
 {
-    const SingleInstanceKeys keys = privateKeys("dialog-wait");
-    InstanceHolderProcess orvane(keys);
-    ASSERT_TRUE(orvane.waitUntilHeld());
-    m_dialog.flow().setInstanceKeys(keys);
-    m_arguments.appName = QStringLiteral("Orvane");
+    const auto orvane = runningOrvane("dialog-wait");
+    ASSERT_TRUE(orvane);
 
     QuestionAnswerer answerer({QStringLiteral("OK"), QStringLiteral("Continue"), QStringLiteral("Cancel")});
     ASSERT_TRUE(m_dialog.startDownload(m_arguments));
@@ -194,6 +244,58 @@ TEST_F(DialogFixture, RunningApplicationIsAskedToQuitAndCancelEndsEverything)
     EXPECT_EQ(m_dialog.flow().state(), CUpdateFlow::State::Cancelled);
     EXPECT_TRUE(m_started.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(m_install + QStringLiteral("/backups")));
+}
+
+TEST_F(DialogFixture, EscDeclinesTheInstallQuestion)
+{
+    QuestionAnswerer answerer({QString::fromLatin1(QuestionAnswerer::kEscape)});
+    ASSERT_TRUE(m_dialog.startDownload(m_arguments));
+    ASSERT_TRUE(processEventsUntil([&] { return answerer.answered() == 1 && !QApplication::activeModalWidget(); }));
+
+    EXPECT_FALSE(answerer.escapeIgnored());
+    EXPECT_EQ(m_dialog.flow().state(), CUpdateFlow::State::Downloaded);
+    EXPECT_TRUE(m_dialog.isVisible());
+    EXPECT_TRUE(m_started.isEmpty());
+}
+
+TEST_F(DialogFixture, EscInTheWaitQuestionCancelsLikeCancel)
+{
+    const auto orvane = runningOrvane("dialog-esc");
+    ASSERT_TRUE(orvane);
+
+    QuestionAnswerer answerer({QStringLiteral("OK"), QString::fromLatin1(QuestionAnswerer::kEscape)});
+    ASSERT_TRUE(m_dialog.startDownload(m_arguments));
+    ASSERT_TRUE(processEventsUntil([&] { return !m_dialog.isVisible(); }));
+
+    EXPECT_EQ(answerer.answered(), 2);
+    EXPECT_FALSE(answerer.escapeIgnored());
+    EXPECT_EQ(m_dialog.flow().state(), CUpdateFlow::State::Cancelled);
+    EXPECT_TRUE(m_started.isEmpty());
+}
+
+TEST_F(DialogFixture, WaitQuestionTakesItsTitleFromTheGeneralContext)
+{
+#ifndef KESTRUP_TEST_QM
+    GTEST_SKIP() << "lrelease was not found when building";
+#else
+    // The test translation gives the two "Tip" texts different words, so the title
+    // shows which context each box took it from.
+    QTranslator german;
+    ASSERT_TRUE(german.load(QStringLiteral(KESTRUP_TEST_QM)));
+    QCoreApplication::installTranslator(&german);
+    const auto orvane = runningOrvane("dialog-tip");
+    ASSERT_TRUE(orvane);
+
+    QuestionAnswerer answerer({QStringLiteral("OK"), QStringLiteral("Cancel")});
+    ASSERT_TRUE(m_dialog.startDownload(m_arguments));
+    const bool ended = processEventsUntil([&] { return !m_dialog.isVisible(); });
+    QCoreApplication::removeTranslator(&german);
+    ASSERT_TRUE(ended);
+
+    ASSERT_EQ(answerer.answered(), 2);
+    EXPECT_EQ(answerer.question(0).title, QStringLiteral("Tipp"));    // CKestrup
+    EXPECT_EQ(answerer.question(1).title, QStringLiteral("Hinweis")); // QObject
+#endif
 }
 
 TEST(UpdateProgress, IsTheTruncatedPercentOrNothing)

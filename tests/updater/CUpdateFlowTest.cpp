@@ -4,9 +4,11 @@
 #include "IUpdatePrompts.h"
 #include "InstanceHolderProcess.h"
 #include "TestApplication.h"
+#include "TestTls.h"
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -63,15 +65,23 @@ protected:
         ASSERT_TRUE(program.open(QIODevice::WriteOnly));
         program.write("old program");
         program.close();
+        // The base folder's config.ini names the authority of the installer server,
+        // relative to the base folder, as it does for the library.
+        ASSERT_TRUE(serveTls(m_server, m_authority, "server"));
+        ASSERT_TRUE(trustFromBaseFolder(m_home.path(), "updates-ca.crt"));
         ASSERT_TRUE(m_server.Start());
 
-        m_arguments.url = QString::fromStdString("http://" + m_server.Address() + "/pub/OrvaneSetup.run");
+        m_arguments.url = QString::fromStdString("https://" + m_server.Address() + "/pub/OrvaneSetup.run");
         m_arguments.downloadBaseDir = m_install + QStringLiteral("/updates/");
         m_arguments.appName = QStringLiteral("Orvane");
         m_arguments.installDir = m_install;
     }
 
-    void TearDown() override { m_server.Stop(); }
+    void TearDown() override
+    {
+        m_server.Stop();
+        qunsetenv("ORVANE_HOME");
+    }
 
     // Builds a flow that records installer starts instead of running anything.
     std::unique_ptr<CUpdateFlow> makeFlow(const SingleInstanceKeys& keys)
@@ -101,6 +111,8 @@ protected:
     }
 
     QTemporaryDir m_root;
+    QTemporaryDir m_home;
+    CTestCertificates m_authority{m_home.path().toStdString(), "updates"};
     QString m_install;
     CKestrupArguments m_arguments;
     ScriptedPrompts m_prompts;
@@ -271,6 +283,48 @@ TEST_F(UpdateFlowFixture, InstallerThatCannotStartIsReported)
     EXPECT_EQ(flow->state(), CUpdateFlow::State::InstallerFailed);
     EXPECT_FALSE(flow->errorText().isEmpty());
     EXPECT_EQ(m_closeRequests, 0);
+}
+
+TEST_F(UpdateFlowFixture, DownloadFolderIsAlwaysMadeNew)
+{
+    // Whatever second the flow starts in, a folder with that stamp exists already with
+    // a file in it, and the next name is a link to a folder outside.
+    const QString updates = m_install + QStringLiteral("/updates");
+    const QString outside = m_root.path() + QStringLiteral("/outside");
+    ASSERT_TRUE(QDir().mkpath(outside));
+    QStringList taken;
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int second = -1; second < 120; ++second) {
+        const QString stamp = now.addSecs(second).toString(QStringLiteral("yyyyMMdd_hhmmss"));
+        ASSERT_TRUE(QDir(updates).mkdir(stamp));
+        QFile planted(updates + QLatin1Char('/') + stamp + QStringLiteral("/OrvaneSetup.run"));
+        ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+        planted.write("planted");
+        planted.close();
+        ASSERT_TRUE(QFile::link(outside, updates + QLatin1Char('/') + stamp + QStringLiteral("_2")));
+        taken << stamp << stamp + QStringLiteral("_2");
+    }
+
+    m_prompts.installAnswer = false;
+    auto flow = makeFlow(privateKeys("flow-new-folder"));
+    ASSERT_TRUE(flow->start(m_arguments)) << flow->errorText().toStdString();
+    ASSERT_TRUE(runToRest(*flow));
+    EXPECT_EQ(flow->state(), CUpdateFlow::State::Downloaded) << flow->errorText().toStdString();
+
+    const QFileInfo folder(flow->downloadDir());
+    EXPECT_FALSE(taken.contains(folder.dir().dirName())) << flow->downloadDir().toStdString();
+    EXPECT_FALSE(QFileInfo(flow->downloadDir().chopped(1)).isSymLink());
+    EXPECT_EQ(QFileInfo(flow->installerPath()).absolutePath(), QDir(flow->downloadDir()).absolutePath());
+    EXPECT_TRUE(QDir(outside).isEmpty());
+    for (const QString& stamp : taken) {
+        if (stamp.endsWith(QStringLiteral("_2")))
+            continue;
+        EXPECT_EQ(QDir(updates + QLatin1Char('/') + stamp).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("OrvaneSetup.run")});
+        QFile planted(updates + QLatin1Char('/') + stamp + QStringLiteral("/OrvaneSetup.run"));
+        ASSERT_TRUE(planted.open(QIODevice::ReadOnly));
+        EXPECT_EQ(planted.readAll(), QByteArray("planted"));
+    }
 }
 
 TEST_F(UpdateFlowFixture, UnusableFoldersAreRefusedBeforeAnyDownload)

@@ -58,20 +58,20 @@ QString CSimControl::Execute(const QString& line, bool& quit)
     const QString& command = words.front();
     auto number = [&](int at, bool& ok) { return at < words.size() ? words[at].toInt(&ok) : (ok = false, 0); };
 
-    if (command == QLatin1String("alarm")) {
+    if (command == QLatin1String("alarm") || command == QLatin1String("alarm-end")) {
         bool channelOk = false;
         bool typeOk = false;
         const int channel = number(1, channelOk);
         const int type = number(2, typeOk);
         if (words.size() != 3 || !channelOk || !typeOk)
-            return QStringLiteral("error: usage: alarm CHANNEL TYPE");
+            return QStringLiteral("error: usage: %1 CHANNEL TYPE").arg(command);
         for (CSimDevice* device : m_devices) {
             const auto& settings = device->DeviceSettings();
-            if (channel < 0 || channel >= std::max(settings.channels, settings.alarmInputs))
+            if (channel < 0 || channel >= std::max(settings.AllChannels(), settings.alarmInputs))
                 return QStringLiteral("error: no channel %1").arg(channel);
         }
         for (CSimDevice* device : m_devices)
-            device->RaiseAlarm(channel, type);
+            device->RaiseAlarm(channel, type, command == QLatin1String("alarm"));
         return QStringLiteral("ok");
     }
     if (command == QLatin1String("drop") && words.size() == 1) {

@@ -8,7 +8,7 @@
 CSimDevice::CSimDevice(const Settings& settings, const CSimMedia& media, QObject* parent)
     : QObject(parent), m_settings(settings), m_media(media)
 {
-    m_recordings.Build(media, settings.channels, settings.recordsPerChannel, settings.recordDay);
+    m_recordings.Build(media, settings.AllChannels(), settings.recordsPerChannel, settings.recordDay);
 
     std::memset(&m_lan, 0, sizeof m_lan);
     const QByteArray host = QStringLiteral("SimDevice-%1").arg(settings.index + 1).toLatin1();
@@ -54,7 +54,7 @@ QuorilDeviceInfo CSimDevice::DeviceInfo() const
     info.serialNumber[sizeof info.serialNumber - 1] = 0;
     info.deviceType = 1;
     info.analogChannels = m_settings.channels;
-    info.digitalChannels = 0;
+    info.digitalChannels = m_settings.digitalChannels;
     info.alarmInputs = m_settings.alarmInputs;
     info.alarmOutputs = 1;
     info.talkChannels = 1;
@@ -79,11 +79,11 @@ void CSimDevice::onTick()
     }
 }
 
-void CSimDevice::RaiseAlarm(int channel, int eventCode)
+void CSimDevice::RaiseAlarm(int channel, int eventCode, bool begins)
 {
     for (const QPointer<CSimSession>& session : m_sessions) {
         if (session)
-            session->SendAlarm(channel, eventCode);
+            session->SendAlarm(channel, eventCode, begins);
     }
 }
 

@@ -24,7 +24,8 @@ public:
     struct Settings {
         int index = 0;
         int port = 0;
-        int channels = 4;
+        int channels = 4;          // analog
+        int digitalChannels = 0;   // network cameras, numbered after the analog channels
         int alarmInputs = 4;
         QByteArray userName = "admin";
         QByteArray password = "admin";
@@ -32,6 +33,8 @@ public:
         int recordsPerChannel = 200;
         QDate recordDay;
         bool serial = true;   // false: the device reports no serial number
+
+        int AllChannels() const { return channels + digitalChannels; }
     };
     struct PtzCommand {
         int channel, command, value1, value2, value3, stop, form;
@@ -64,7 +67,8 @@ public:
     int RefuseCode() const { return m_refuseCode; }
     void SetRefuseCode(int code) { m_refuseCode = code; }
 
-    void RaiseAlarm(int channel, int eventCode);
+    // An alarm of the device event code on a channel begins, or (begins false) ends.
+    void RaiseAlarm(int channel, int eventCode, bool begins);
     // Closes every client connection at once, as a device that goes offline.
     void DropAll();
     int SessionCount() const;

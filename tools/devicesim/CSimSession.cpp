@@ -205,7 +205,7 @@ void CSimSession::HandleRequest(uint16_t type, uint32_t sequence, const Bytes& p
         LiveStream stream;
         stream.channel = reader.I32();
         stream.stream = reader.I32();
-        if (!reader.AtEnd() || stream.channel < 0 || stream.channel >= settings.channels || stream.stream < 0 ||
+        if (!reader.AtEnd() || stream.channel < 0 || stream.channel >= settings.AllChannels() || stream.stream < 0 ||
             stream.stream > 1 || m_streams.contains(id)) {
             Reply(type, sequence, QUORIL_ERR_INVALID_ARGUMENT);
             return;
@@ -268,7 +268,7 @@ void CSimSession::HandleRequest(uint16_t type, uint32_t sequence, const Bytes& p
         command.value3 = reader.I32();
         command.stop = reader.I32();
         command.form = reader.U8();
-        if (!reader.AtEnd() || command.channel < 0 || command.channel >= settings.channels) {
+        if (!reader.AtEnd() || command.channel < 0 || command.channel >= settings.AllChannels()) {
             Reply(type, sequence, QUORIL_ERR_INVALID_ARGUMENT);
             return;
         }
@@ -510,7 +510,7 @@ void CSimSession::Tick()
     }
 }
 
-void CSimSession::SendAlarm(int channel, int eventCode)
+void CSimSession::SendAlarm(int channel, int eventCode, bool begins)
 {
     if (m_state != State::Ready || !m_alarmListen)
         return;
@@ -518,7 +518,7 @@ void CSimSession::SendAlarm(int channel, int eventCode)
     std::memset(&message, 0, sizeof message);
     message.channel = channel;
     message.eventCode = eventCode;
-    message.state = 1;
+    message.state = begins ? 1 : 0;
     message.time = ToClock(QDateTime::currentDateTime());
     Push(kAlarm, CWireWriter().Raw(&message, sizeof message).Take());
 }

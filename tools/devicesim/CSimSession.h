@@ -20,7 +20,7 @@ public:
 
     // One frame time: live frames, playback frames and download chunks go out.
     void Tick();
-    void SendAlarm(int channel, int eventCode);
+    void SendAlarm(int channel, int eventCode, bool begins);
     void Drop();
 
 private slots:

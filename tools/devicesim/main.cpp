@@ -44,7 +44,8 @@ int main(int argc, char* argv[])
     parser.addHelpOption();
     parser.addOptions({
         {QStringLiteral("port"), QStringLiteral("TCP port of a device; repeat for more devices."), QStringLiteral("PORT")},
-        {QStringLiteral("channels"), QStringLiteral("Video channels per device (default 4)."), QStringLiteral("N")},
+        {QStringLiteral("channels"), QStringLiteral("Analog video channels per device (default 4)."), QStringLiteral("N")},
+        {QStringLiteral("digital-channels"), QStringLiteral("Digital channels per device, after the video channels (default 0)."), QStringLiteral("N")},
         {QStringLiteral("alarm-inputs"), QStringLiteral("Alarm inputs per device (default 4)."), QStringLiteral("N")},
         {QStringLiteral("user"), QStringLiteral("Account name (default admin)."), QStringLiteral("NAME")},
         {QStringLiteral("password"), QStringLiteral("Account password (default admin)."), QStringLiteral("PASS")},
@@ -67,6 +68,7 @@ int main(int argc, char* argv[])
     int controlPort = 0;
     int searchPort = quoril::wire::kDefaultSearchPort;
     if (!ParseNumber(parser, QStringLiteral("channels"), 1, 64, base.channels) ||
+        !ParseNumber(parser, QStringLiteral("digital-channels"), 0, 64, base.digitalChannels) ||
         !ParseNumber(parser, QStringLiteral("alarm-inputs"), 0, 64, base.alarmInputs) ||
         !ParseNumber(parser, QStringLiteral("control-port"), 1, 65535, controlPort) ||
         !ParseNumber(parser, QStringLiteral("search-port"), 0, 65535, searchPort) ||

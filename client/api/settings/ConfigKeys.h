@@ -44,7 +44,7 @@ inline constexpr CTextSetting PathRecord{"Path/RecordPath", ""};
 inline constexpr CTextSetting PathDownload{"Path/DownloadPath", ""};
 // Local recording settings.
 inline constexpr CBoolSetting RecordIsCover{"Record/IsCover", false};
-inline constexpr CIntSetting RecordLeaveSpace{"Record/LeaveSpace", 5000};
+inline constexpr CIntSetting RecordLeaveSpace{"Record/LeaveSpace", 0};
 inline constexpr CIntSetting RecordPackageTime{"Record/PackageTime", 30};
 inline constexpr CTextListSetting RecordDisks{"Record/Disks", CEmptyList{}};
 

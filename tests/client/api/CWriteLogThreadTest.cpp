@@ -1,6 +1,7 @@
 #include "api/CWriteLogThread.h"
 
 #include "CTempBaseFolder.h"
+#include "FileMode.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,9 @@ TEST_F(ErrorLog, FileIsNamedByTheStartTimeAndOpensWithTheMarkerLine)
     EXPECT_TRUE(pattern.match(info.fileName()).hasMatch()) << info.fileName().toStdString();
     EXPECT_EQ(ReadAll(fileName),
               QByteArray("--------------------->Orvane Error Info Start<----------------------\r\n"));
+    // The lines name devices, addresses and users: for the owner's eyes only, like the stores.
+    EXPECT_EQ(FileMode(info.absolutePath()), 0700);
+    EXPECT_EQ(FileMode(fileName), 0600);
 }
 
 TEST_F(ErrorLog, EveryLineQueuedBeforeReleaseReachesTheFileInOrder)

@@ -5,9 +5,11 @@
 
 #include "api/CAppThread.h"
 #include "api/CBaseFolder.h"
+#include "api/CClientContext.h"
 #include "api/CWriteLogThread.h"
 #include "api/CDevCtrlHandle.h"
 #include "api/CMessageHub.h"
+#include "storage/CUserInfoManager.h"
 
 #include <gtest/gtest.h>
 
@@ -256,4 +258,16 @@ TEST_F(Lifecycle, UnInitWhileOtherThreadsKeepPostingIsSafe)
         t.join();
     EXPECT_EQ(CAppThread::Instance(), nullptr);
     EXPECT_EQ(CDevCtrlHandle::GetInstance()->RebootDevice(3), PELK_ERR_INVALID_PARAM);
+}
+
+TEST_F(Lifecycle, InitOpensTheContextAndTheGlobalUserStore)
+{
+    CUserInfoManager::destroyInstance(); // an earlier test's store, on another base folder
+    StartLibrary();
+    EXPECT_NE(CClientContext::Existing(), nullptr);
+    EXPECT_NE(CUserInfoManager::getInstance(), nullptr);
+    EXPECT_TRUE(QFile::exists(m_base.Path() + QStringLiteral("/data/users/users.db")));
+    EXPECT_EQ(Pelk_Client_UnInit(), 0);
+    EXPECT_EQ(CClientContext::Existing(), nullptr);
+    CUserInfoManager::destroyInstance();
 }

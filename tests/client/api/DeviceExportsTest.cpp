@@ -8,9 +8,12 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -249,7 +252,7 @@ TEST_F(DeviceExports, ExportWipeImportThroughTheExports)
     }
     EXPECT_EQ(Pelk_Client_ImportDevicesDB(backup.path()), 2); // two lines refused, none added twice
 
-    CClientContext::GetInstance()->ReloadDevices();
+    // The imported devices show at once, without a reload by hand.
     ASSERT_EQ(Pelk_Client_GetFirstDevice(&device), 1);
     EXPECT_STREQ(device.Name, "one");
     EXPECT_STREQ(device.Password, "pw");
@@ -257,4 +260,182 @@ TEST_F(DeviceExports, ExportWipeImportThroughTheExports)
     EXPECT_STREQ(device.Name, "two's");
     ASSERT_EQ(Pelk_Client_GetNextDevice(&device), 1);
     EXPECT_EQ(Pelk_Client_GetNextDevice(&device), 0);
+}
+
+namespace {
+
+// Runs `body(thread number)` on `count` threads released at once.
+void RunAtOnce(int count, const std::function<void(int)>& body)
+{
+    std::mutex mutex;
+    std::condition_variable go;
+    int ready = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < count; ++t) {
+        threads.emplace_back([&, t] {
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                ++ready;
+                go.notify_all();
+                go.wait(lock, [&] { return ready == count; });
+            }
+            body(t);
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+}
+
+int CountDevices(const std::function<bool(const Pelk_DeviceInfo&)>& match)
+{
+    int n = 0;
+    for (const Pelk_DeviceInfo& device : CClientContext::GetInstance()->GetDevices())
+        n += match(device) ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+TEST_F(DeviceExports, AddsAtOnceStoreEachNameAddressAndGroupOnce)
+{
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 6;
+    std::atomic<int> namesWon{0}, addressesWon{0}, groupsWon{0};
+    RunAtOnce(kThreads, [&](int t) {
+        for (int k = 0; k < kRounds; ++k) {
+            // Round k: every thread wants name N<k> (own address), address 10.1.<k>.1 (own
+            // name) and group G<k>.
+            const std::string own = std::to_string(t) + "-" + std::to_string(k);
+            const std::string name = "N" + std::to_string(k);
+            const std::string address = "10.1." + std::to_string(k) + ".1";
+            const std::string group = "G" + std::to_string(k);
+            int rc = Pelk_Client_AddDeviceByIP(("10.2." + own).c_str(), 1, nullptr, nullptr, 0, name.c_str(), 0);
+            EXPECT_TRUE(rc > 0 || rc == -12) << rc;
+            namesWon += rc > 0;
+            rc = Pelk_Client_AddDeviceByIP(address.c_str(), 1, nullptr, nullptr, 0, ("own " + own).c_str(), 0);
+            EXPECT_TRUE(rc > 0 || rc == -13) << rc;
+            addressesWon += rc > 0;
+            rc = Pelk_Client_AddGroup(group.c_str());
+            EXPECT_TRUE(rc > 0 || rc == -1) << rc;
+            groupsWon += rc > 0;
+        }
+    });
+    EXPECT_EQ(namesWon.load(), kRounds);
+    EXPECT_EQ(addressesWon.load(), kRounds);
+    EXPECT_EQ(groupsWon.load(), kRounds);
+    CDeviceInfoManager::getInstance()->readAllDevices(); // what the file holds, not only memory
+    CDeviceInfoManager::getInstance()->readAllGroups();
+    for (int k = 0; k < kRounds; ++k) {
+        const std::string name = "N" + std::to_string(k);
+        const std::string address = "10.1." + std::to_string(k) + ".1";
+        EXPECT_EQ(CountDevices([&](const Pelk_DeviceInfo& d) { return FieldString(d.Name) == name; }), 1) << name;
+        EXPECT_EQ(CountDevices([&](const Pelk_DeviceInfo& d) { return FieldString(d.Address) == address; }), 1) << address;
+        int groups = 0;
+        for (const Pelk_DeviceGroupInfo& g : CClientContext::GetInstance()->GetGroups())
+            groups += FieldString(g.Name) == "G" + std::to_string(k);
+        EXPECT_EQ(groups, 1) << k;
+    }
+}
+
+TEST_F(DeviceExports, AddsAtOnceStopAtTheDeviceLimit)
+{
+    auto store = CDeviceInfoManager::getInstance();
+    std::vector<QVariantList> rows;
+    for (int i = 0; i < CDeviceInfoManager::kMaxDevices - 4; ++i)
+        rows.push_back({QString("held %1").arg(i)});
+    ASSERT_TRUE(store->ExecBatch("INSERT INTO Devices (GroupID,Name,Port,UserName,LoginType) VALUES(0,?,1,'admin',0)", rows));
+    ASSERT_TRUE(store->readAllDevices());
+
+    std::atomic<int> added{0}, full{0};
+    RunAtOnce(8, [&](int t) {
+        const std::string name = "late " + std::to_string(t);
+        int rc = Pelk_Client_AddDeviceByIP(("10.3.0." + std::to_string(t)).c_str(), 1, nullptr, nullptr, 0, name.c_str(), 0);
+        added += rc > 0;
+        full += rc == -100;
+    });
+    EXPECT_EQ(added.load(), 4);
+    EXPECT_EQ(full.load(), 4);
+    ASSERT_TRUE(store->readAllDevices());
+    EXPECT_EQ(store->deviceCount(), CDeviceInfoManager::kMaxDevices);
+}
+
+TEST_F(DeviceExports, RemoveByIdKeepsADeviceWhoseLogoutFailed)
+{
+    CClientContext* context = CClientContext::GetInstance();
+    Pelk_DeviceInfo device;
+    CopyTextBounded("cam", device.Name);
+    CopyTextBounded("SN7", device.CloudID);
+    CopyTextBounded("00aabbccddee", device.MAC);
+    const int id = context->AddDevice(device);
+    ASSERT_GT(id, 0);
+    context->ModifyDevice(id, [](Pelk_DeviceInfo& d) { d.loginHandle = 9; });
+    CClientContext::DeviceServices services;
+    services.closeDevice = [](int deviceId) {
+        CClientContext::GetInstance()->ReportRemoveResult(deviceId, -1);
+        return true;
+    };
+    CClientContext::SetDeviceServices(services);
+
+    EXPECT_EQ(Pelk_Client_RemoveDeviceByID("SN7_00aabbccddee"), 0);
+    Pelk_DeviceInfo kept;
+    ASSERT_EQ(Pelk_Client_GetDeviceByID("SN7_00aabbccddee", &kept), 1);
+    EXPECT_EQ(kept.loginHandle, 9);
+
+    services.closeDevice = [](int deviceId) {
+        CClientContext::GetInstance()->ReportRemoveResult(deviceId, 1);
+        return true;
+    };
+    CClientContext::SetDeviceServices(services);
+    EXPECT_EQ(Pelk_Client_RemoveDeviceByID("SN7_00aabbccddee"), 1);
+    EXPECT_EQ(Pelk_Client_GetDeviceByID("SN7_00aabbccddee", &kept), 0);
+}
+
+TEST_F(DeviceExports, TextsThatWouldBeCutOrBreakALineAreRefused)
+{
+    const std::string fits(63, 'a');
+    const std::string longer(64, 'b');
+    const char* tooLong = longer.c_str();
+    struct Case
+    {
+        const char* what;
+        std::function<int()> call;
+    };
+    const Case cases[] = {
+        {"address", [&] { return Pelk_Client_AddDeviceByIP(tooLong, 1, nullptr, nullptr, 0, "n1", 0); }},
+        {"name", [&] { return Pelk_Client_AddDeviceByIP("10.0.0.1", 1, nullptr, nullptr, 0, tooLong, 0); }},
+        {"user", [&] { return Pelk_Client_AddDeviceByIP("10.0.0.1", 1, tooLong, nullptr, 0, "n1", 0); }},
+        {"password", [&] { return Pelk_Client_AddDeviceByIP("10.0.0.1", 1, nullptr, tooLong, 0, "n1", 0); }},
+        {"name by id", [&] { return Pelk_Client_AddDeviceByID("SN1_00aa", nullptr, nullptr, 0, tooLong, 0); }},
+        {"password by id", [&] { return Pelk_Client_AddDeviceByID("SN1_00aa", nullptr, tooLong, 0, nullptr, 0); }},
+        {"uuid", [&] { return Pelk_Client_AddDeviceByUUID(tooLong, nullptr, nullptr, 0, "n1", 0); }},
+        {"user by uuid", [&] { return Pelk_Client_AddDeviceByUUID("u1", tooLong, nullptr, 0, "n1", 0); }},
+        {"group", [&] { return Pelk_Client_AddGroup(tooLong); }},
+        {"line break in a name", [&] { return Pelk_Client_AddDeviceByIP("10.0.0.1", 1, nullptr, nullptr, 0, "a\nb", 0); }},
+        {"line break in a password", [&] { return Pelk_Client_AddDeviceByIP("10.0.0.1", 1, nullptr, "p\r", 0, "n1", 0); }},
+        {"control in an id's name", [&] { return Pelk_Client_AddDeviceByID("SN1_00aa", nullptr, nullptr, 0, "x\ty", 0); }},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.call(), -1) << c.what;
+    EXPECT_EQ(CClientContext::GetInstance()->GetDeviceCount(), 0);
+
+    const int id = Pelk_Client_AddDeviceByIP("10.0.0.1", 1, fits.c_str(), fits.c_str(), 0, fits.c_str(), 0);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(Pelk_Client_EditDeviceByID("SN_00", tooLong, "p", "n"), -1);
+    Pelk_DeviceInfo device;
+    ASSERT_EQ(Pelk_Client_GetDeviceInfo(id, &device), 1);
+    EXPECT_EQ(FieldString(device.Name), fits);
+    EXPECT_EQ(FieldString(device.Password), fits);
+
+    Pelk_DeviceInfo edited = device;
+    std::memset(edited.Name, 'c', sizeof edited.Name); // filled to the end: no room for a terminator
+    EXPECT_EQ(Pelk_Client_EditDevice(id, &edited), -1);
+    edited = device;
+    CopyTextBounded("two\nlines", edited.Name);
+    EXPECT_EQ(Pelk_Client_EditDevice(id, &edited), -1);
+    edited = device;
+    CopyTextBounded("10.0.0.9\r", edited.Address);
+    EXPECT_EQ(Pelk_Client_EditDevice(id, &edited), -1);
+    ASSERT_EQ(Pelk_Client_GetDeviceInfo(id, &device), 1);
+    EXPECT_EQ(FieldString(device.Name), fits);
+    EXPECT_STREQ(device.Address, "10.0.0.1");
 }

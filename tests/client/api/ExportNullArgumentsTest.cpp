@@ -116,23 +116,16 @@ TEST_F(ExportNullArguments, NullPointersGiveTheDocumentedCode)
     EXPECT_EQ(Pelk_Client_GetLocalDeviceList(0, list, &count), 0) << "nothing was added by the calls above";
 }
 
-TEST_F(ExportNullArguments, OversizeTextsAreCutToTheirFields)
+TEST_F(ExportNullArguments, OversizeNamesAreRefusedAndPathsCutOnTheWayOut)
 {
+    // A name stored cut is not the name the caller gave (a cut user name never logs in).
     const std::string longName(300, 'n');
-    const int groupId = Pelk_Client_AddGroup(longName.c_str());
-    ASSERT_GT(groupId, 0);
-    Pelk_DeviceGroupInfo group;
-    ASSERT_EQ(Pelk_Client_GetGroupInfo(groupId, &group), 1);
-    EXPECT_EQ(FieldLength(group.Name), sizeof(group.Name) - 1) << "cut and terminated";
-
-    const int userId = Pelk_Client_AddUser(longName.c_str(), longName.c_str(), 1);
-    ASSERT_GT(userId, 0);
-    Pelk_UserInfo user;
-    bool found = Pelk_Client_GetFirstUser(&user) == 1;
-    while (found && user.ID != userId)
-        found = Pelk_Client_GetNextUser(&user) == 1;
-    ASSERT_TRUE(found);
-    EXPECT_LT(FieldLength(user.Name), sizeof(user.Name));
+    EXPECT_EQ(Pelk_Client_AddGroup(longName.c_str()), -1);
+    Pelk_DeviceGroupInfo groups[4];
+    int count = 4;
+    EXPECT_EQ(Pelk_Client_GetGroupList(groups, &count), 1); // the default group only
+    EXPECT_EQ(Pelk_Client_AddUser(longName.c_str(), longName.c_str(), 1), -1);
+    EXPECT_FALSE(Pelk_Client_CheckUserExist(longName.substr(0, 63).c_str()));
 
     const std::string longPath = "/tmp/" + std::string(600, 'p');
     ASSERT_EQ(Pelk_Client_SetCapturePath(longPath.c_str()), 1);

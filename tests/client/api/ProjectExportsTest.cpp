@@ -252,3 +252,38 @@ TEST_F(ProjectExports, AnotherUserHasTheirOwnToursAndViews)
     EXPECT_EQ(Pelk_Client_GetFirstViewProject(&view), 1);
     EXPECT_STREQ(view.Name, "admin's view");
 }
+
+TEST_F(ProjectExports, AnotherUserDoesNotSeeTheWindowPlans)
+{
+    Pelk_RecordPlan plan;
+    plan.Wnd = 5;
+    plan.Enable = 1;
+    plan.Begin = 3600;
+    ASSERT_EQ(Pelk_Client_SetRecordPlan(&plan), 1);
+
+    ASSERT_GT(Pelk_Client_AddUser("operator", "op-pass", 65535), 0);
+    ASSERT_EQ(Login("operator", "op-pass"), 1);
+    Pelk_RecordPlan out;
+    EXPECT_EQ(Pelk_Client_GetRecordPlan(5, &out), -1);
+
+    ASSERT_EQ(Login("admin", "tovek"), 1);
+    ASSERT_EQ(Pelk_Client_GetRecordPlan(5, &out), 1);
+    EXPECT_EQ(out.Begin, 3600);
+}
+
+TEST_F(ProjectExports, MissingRecordKeysLoadAsTheirDefaults)
+{
+    {
+        CRecordPlanScheduler* scheduler = CRecordPlanScheduler::GetInstance();
+        QMutexLocker lock(&scheduler->Mutex());
+        scheduler->m_leaveSpace = 777;
+        scheduler->m_packageTime = 777;
+    }
+    CClientContext::Existing()->LoadAll(); // the user's config.ini has no Record keys
+    Pelk_RecordSettings out;
+    ASSERT_EQ(Pelk_Client_GetRecordSettings(&out), 1);
+    EXPECT_EQ(out.LeaveSpace, 0);
+    EXPECT_EQ(out.PackageTime, 30);
+    EXPECT_EQ(out.IsCover, 0);
+    EXPECT_TRUE(out.Disks.empty());
+}

@@ -4,6 +4,7 @@
 #include "api/TextUtils.h"
 
 #include "CLoopbackHttpServer.h"
+#include "FileMode.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,8 +12,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
-
-#include <sys/stat.h>
 
 #include <cstring>
 #include <memory>
@@ -29,11 +28,11 @@ Reply Json(const QJsonObject& object)
     return reply;
 }
 
-// A cloud account "carol"/"pw" with three devices; every device operation is accepted
-// unless `refuse` is set.
+// A cloud account "carol"/"pw" with three devices; every device operation gets
+// `deviceAnswer` as its result.
 struct FakeCloud
 {
-    bool refuse = false;
+    int deviceAnswer = 1;
     Reply operator()(const Request& request) const
     {
         QJsonObject q = QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object();
@@ -50,16 +49,17 @@ struct FakeCloud
                                         {"devicePassword", "x"}});
             return Json({{"result", 1}, {"devices", list}});
         }
-        return Json({{"result", refuse ? ZELTCLOUD_ERR_BAD_PASSWORD : 1}});
+        return Json({{"result", deviceAnswer}});
     }
 };
 
-int Mode(const QString& path)
+// A devices.backup with one device in `folder`.
+void WriteDeviceBackup(const QString& folder)
 {
-    struct stat info{};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return -1;
-    return static_cast<int>(info.st_mode & 0777);
+    QFile file(folder + "/devices.backup");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("insert into Devices(ID,GroupID,Name,Address,Port,CloudID,MAC,UserName,Password,AnalogChan,DigitalChan,"
+               "AlarmChan,DeviceType,LoginType,Vendor,AlarmInputChan) values(5,0,'x','',34567,'','','admin','',0,0,0,2,0,0,0);\n");
 }
 
 } // namespace
@@ -93,10 +93,10 @@ TEST_F(ContextFixture, LocalLoginMakesOwnerOnlyFoldersAndLoadsOnce)
     ASSERT_EQ(Login("admin", "tovek"), 1);
     ASSERT_TRUE(WaitForEvents(3, 21, 1));
     const QString folder = m_base.Path() + "/data/users/admin";
-    EXPECT_EQ(Mode(m_base.Path() + "/data"), 0700);
-    EXPECT_EQ(Mode(folder), 0700);
-    EXPECT_EQ(Mode(folder + "/devices.db"), 0600);
-    EXPECT_EQ(Mode(folder + "/alarmSetting.db"), 0600);
+    EXPECT_EQ(FileMode(m_base.Path() + "/data"), 0700);
+    EXPECT_EQ(FileMode(folder), 0700);
+    EXPECT_EQ(FileMode(folder + "/devices.db"), 0600);
+    EXPECT_EQ(FileMode(folder + "/alarmSetting.db"), 0600);
 
     Pelk_UserInfo user;
     ASSERT_EQ(Pelk_Client_GetLoginedUser(&user), 1);
@@ -188,6 +188,26 @@ TEST_F(ContextFixture, DamagedDeviceFileGivesAMessageNotACrash)
         reported = reported || (e.type == 7 && e.text.find("devices.db") != std::string::npos);
     EXPECT_TRUE(reported);
     EXPECT_EQ(Pelk_Client_AddDeviceByIP("10.0.0.9", 34567, nullptr, nullptr, 0, nullptr, 0), 0);
+    // Nothing can be imported into it, and the caller hears so.
+    WriteDeviceBackup(folder);
+    EXPECT_EQ(Pelk_Client_ImportDevicesDB(folder), -1);
+}
+
+TEST_F(ContextFixture, UserTextsThatWouldBeCutAreRefused)
+{
+    const std::string fits(63, 'u');
+    const std::string longer(70, 'v');
+    EXPECT_EQ(Pelk_Client_AddUser(longer.c_str(), "pw", 1), -1);
+    EXPECT_EQ(Pelk_Client_AddUser("quinn", longer.c_str(), 1), -1);
+    EXPECT_FALSE(Pelk_Client_CheckUserExist(longer.substr(0, 63).c_str()));
+    EXPECT_FALSE(Pelk_Client_CheckUserExist("quinn"));
+
+    ASSERT_GT(Pelk_Client_AddUser(fits.c_str(), fits.c_str(), 1), 0);
+    EXPECT_EQ(Login(fits.c_str(), fits.c_str()), 1);
+    EXPECT_EQ(Pelk_Client_EditUser(fits.c_str(), longer.c_str(), "pw", 1), -1);
+    EXPECT_EQ(Pelk_Client_EditUser(fits.c_str(), "quinn", longer.c_str(), 1), -1);
+    EXPECT_TRUE(Pelk_Client_CheckUserExist(fits.c_str()));
+    EXPECT_EQ(Login(fits.c_str(), fits.c_str()), 1);
 }
 
 class CloudLoginTest : public ContextFixture
@@ -230,6 +250,19 @@ TEST_F(CloudLoginTest, AcceptedAccountBringsItsDevices)
     }
     EXPECT_TRUE(QDir(m_base.Path() + "/data/cloudusers/carol").exists());
     EXPECT_FALSE(QFile::exists(m_base.Path() + "/data/cloudusers/carol/devices.db"));
+}
+
+TEST_F(CloudLoginTest, ImportIntoACloudAccountIsRefusedAndCreatesNothing)
+{
+    StartCloud();
+    ASSERT_EQ(Login("carol", "pw", 1, m_address.c_str()), 1);
+    const QString folder = m_base.Path() + "/data/cloudusers/carol";
+    WriteDeviceBackup(folder);
+    EXPECT_EQ(Pelk_Client_ImportDevicesDB(folder), -1);
+    EXPECT_FALSE(QFile::exists(folder + "/devices.db"));
+    Pelk_DeviceInfo devices[8];
+    int count = 8;
+    EXPECT_EQ(Pelk_Client_GetLocalDeviceList(0, devices, &count), 3);
 }
 
 TEST_F(CloudLoginTest, RefusedOrUnreachableAccountKeepsThePreviousUser)
@@ -283,7 +316,7 @@ TEST_F(CloudLoginTest, RefusedOrUnreachableAccountKeepsThePreviousUser)
 TEST_F(CloudLoginTest, CloudDeviceChangesGoToTheServiceFirst)
 {
     FakeCloud refusing;
-    refusing.refuse = true;
+    refusing.deviceAnswer = ZELTCLOUD_ERR_BAD_PASSWORD;
     StartCloud(refusing);
     ASSERT_EQ(Login("carol", "pw", 1, m_address.c_str()), 1);
 
@@ -300,6 +333,73 @@ TEST_F(CloudLoginTest, CloudDeviceChangesGoToTheServiceFirst)
     EXPECT_EQ(Pelk_Client_EditDevice(1, &changed), -7);
     Pelk_Client_GetDeviceInfo(1, &device);
     EXPECT_STREQ(device.Name, "cam-SN1");
+}
+
+TEST_F(CloudLoginTest, PlainRefusalOfTheServiceIsNeverReadAsDone)
+{
+    // 0 is the service's plain "no"; -1 its unexplained failure.
+    for (int answer : {0, -1}) {
+        SCOPED_TRACE(answer);
+        FakeCloud refusing;
+        refusing.deviceAnswer = answer;
+        StartCloud(refusing);
+        ASSERT_EQ(Login("carol", "pw", 1, m_address.c_str()), 1);
+
+        EXPECT_LT(Pelk_Client_RemoveDevice(1), 0);
+        Pelk_DeviceInfo device;
+        EXPECT_EQ(Pelk_Client_GetDeviceInfo(1, &device), 1);
+
+        Pelk_DeviceInfo changed = device;
+        CopyTextBounded("renamed", changed.Name);
+        EXPECT_LT(Pelk_Client_EditDevice(1, &changed), 0);
+        Pelk_Client_GetDeviceInfo(1, &device);
+        EXPECT_STREQ(device.Name, "cam-SN1");
+
+        EXPECT_LT(Pelk_Client_AddDeviceByID("SN9_00aabbccddee", "admin", "x", 0, "new", 0), 0);
+        EXPECT_EQ(Pelk_Client_GetDeviceByCloudID("SN9", &device), 0);
+        m_server->Stop();
+    }
+}
+
+TEST_F(CloudLoginTest, AccountCallsGoToTheAccountsServiceOnly)
+{
+    auto credentialsSent = [](const CLoopbackHttpServer& server, const char* path) {
+        int n = 0;
+        for (const Request& r : server.Requests())
+            n += (r.path == path && r.body.find("\"pw\"") != std::string::npos) ? 1 : 0;
+        return n;
+    };
+    StartCloud();
+    ASSERT_EQ(Login("carol", "pw", 1, m_address.c_str()), 1);
+
+    // An update check asks a service of its own.
+    CLoopbackHttpServer updates{FakeCloud{}};
+    ASSERT_TRUE(updates.Start());
+    {
+        QSettings settings(m_base.Path() + "/config.ini", QSettings::IniFormat);
+        settings.setValue("Cloud/UpdateServer", QString::fromStdString(updates.Address()));
+    }
+    Pelk_UpdateCheckInfo info;
+    CopyTextBounded("1.0.0", info.version);
+    ASSERT_EQ(Pelk_Client_CheckKestrup(&info, nullptr, nullptr, 0), 1);
+    EXPECT_EQ(Pelk_Client_RemoveDevice(1), 0);
+    EXPECT_EQ(credentialsSent(*m_server, "/cloud/v1/devices/delete"), 1);
+
+    // A refused login at another service leaves the logged-in account's service in place.
+    CLoopbackHttpServer other{FakeCloud{}};
+    ASSERT_TRUE(other.Start());
+    EXPECT_EQ(Login("carol", "wrong", 1, other.Address().c_str()), -7);
+    EXPECT_EQ(Pelk_Client_RemoveDevice(2), 0);
+    EXPECT_EQ(credentialsSent(*m_server, "/cloud/v1/devices/delete"), 2);
+
+    for (const Request& r : updates.Requests()) {
+        EXPECT_EQ(r.path, "/update/v1/check");
+        EXPECT_EQ(r.body.find("\"pw\""), std::string::npos);
+    }
+    for (const Request& r : other.Requests())
+        EXPECT_EQ(r.path, "/cloud/v1/devices/list");
+    updates.Stop();
+    other.Stop();
 }
 
 TEST_F(CloudLoginTest, AcceptedCloudDeviceChanges)
@@ -363,4 +463,10 @@ TEST_F(ContextFixture, DamagedUserFileGivesAMessageAndNoLogin)
     for (const Event& e : Events())
         reported = reported || (e.type == 7 && e.text.find("users.db") != std::string::npos);
     EXPECT_TRUE(reported);
+    // Support staff see why every login is refused.
+    CWriteLogThread* log = CWriteLogThread::GetInstance();
+    log->WaitUntilWritten();
+    QFile file(log->FileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("\r\ndatabase users open failed, last error = "));
 }

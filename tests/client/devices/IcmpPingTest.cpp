@@ -47,7 +47,7 @@ protected:
 
 TEST_F(IcmpPingTranscript, EchoToLoopbackIsTranscribed)
 {
-    const bool answered = CIcmpPing::Ping(QStringLiteral("127.0.0.1"), 1000);
+    const bool answered = CIcmpPing::Ping(QStringLiteral("127.0.0.1"), 10000);
     const QStringList lines = Lines();
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.first(), QStringLiteral("Pinging 127.0.0.1 with 32 bytes of data:"));

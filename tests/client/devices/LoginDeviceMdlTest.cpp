@@ -16,13 +16,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QHostAddress>
 #include <QMutex>
 #include <QNetworkInterface>
 #include <QThread>
 
+#include <atomic>
+#include <climits>
+#include <condition_variable>
 #include <cstring>
-#include <ctime>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -37,18 +40,22 @@ public:
     std::deque<int> script;
     int defaultResult = 77;
     bool logoutWorks = true;
-    int logouts = 0;
+    std::atomic<int> logouts{0};
 
-    int connects = 0;
+    std::atomic<int> connects{0};
     std::function<void()> duringConnect; // runs inside the login, as another thread might
+    // When set, answers every login in place of the script (logins may then run at once).
+    std::function<int(const Pelk_DeviceInfo& in)> answer;
 
-    int ConnectDevice(Pelk_DeviceInfo&, Pelk_DeviceInfo& out) override
+    int ConnectDevice(Pelk_DeviceInfo& in, Pelk_DeviceInfo& out) override
     {
         ++connects;
         if (duringConnect)
             duringConnect();
         int result = defaultResult;
-        if (!script.empty()) {
+        if (answer) {
+            result = answer(in);
+        } else if (!script.empty()) {
             result = script.front();
             script.pop_front();
         }
@@ -116,6 +123,24 @@ struct EventLog {
         return std::exchange(events, {});
     }
 };
+
+// Seconds since 1970 of a date and time on this computer's local clock.
+int32_t LocalSeconds(int year, int month, int day, int hour, int minute, int second)
+{
+    return static_cast<int32_t>(QDateTime(QDate(year, month, day), QTime(hour, minute, second)).toSecsSinceEpoch());
+}
+
+// Waits up to 30 s for `done`, returning as soon as it holds.
+template <typename Pred>
+bool WaitUntil(Pred done)
+{
+    for (int waited = 0; waited < 3000; ++waited) {
+        if (done())
+            return true;
+        QThread::msleep(10);
+    }
+    return done();
+}
 
 class LoginModule : public ::testing::Test {
 protected:
@@ -229,7 +254,8 @@ TEST_F(LoginModule, RefusalsAnotherTryCannotMendAreNotRetried)
     const struct {
         int result;
         bool retried;
-    } cases[] = {{-7, false}, {-8, false}, {-27, false}, {-28, false}, {-4, true}, {-3, true}, {-1, true}};
+    } cases[] = {{-7, false}, {-8, false}, {-27, false}, {-28, false}, {-25, false},
+                 {-4, true},  {-3, true},  {-1, true}};
     for (const auto& c : cases) {
         m_connection->script = {c.result};
         m_module->QueueLogin(m_device);
@@ -255,11 +281,9 @@ TEST_F(LoginModule, RefusalsAnotherTryCannotMendAreNotRetried)
 
 TEST_F(LoginModule, FailedRetriesWaitLongerEachTime)
 {
-    EXPECT_EQ(CLoginDeviceMdl::RetryDelayMs(0), 0);
-    EXPECT_EQ(CLoginDeviceMdl::RetryDelayMs(1), 1000);
-    EXPECT_EQ(CLoginDeviceMdl::RetryDelayMs(2), 2000);
-    EXPECT_EQ(CLoginDeviceMdl::RetryDelayMs(5), 16000);
-    EXPECT_EQ(CLoginDeviceMdl::RetryDelayMs(30), CLoginDeviceMdl::kMaxRetryDelayMs);
+    const int delays[][2] = {{0, 0}, {1, 1000}, {2, 2000}, {3, 4000}, {4, 8000}, {5, 10000}, {30, 10000}, {INT_MAX, 10000}};
+    for (const auto& d : delays)
+        EXPECT_EQ(CLoginDeviceMdl::RetryDelayMs(d[0]), d[1]) << d[0] << " failures";
 
     m_connection->script = {-4};
     m_module->QueueLogin(m_device);
@@ -368,15 +392,7 @@ TEST_F(LoginModule, AlarmBecomesNotificationTwoWithTheDevicesLocalTime)
     EXPECT_EQ(alarm.GetInt(20), 2);
     EXPECT_EQ(alarm.GetInt(24), 1);
     EXPECT_EQ(alarm.GetInt(48), m_device);
-    struct tm parts {};
-    parts.tm_year = 124;
-    parts.tm_mon = 0;
-    parts.tm_mday = 2;
-    parts.tm_hour = 3;
-    parts.tm_min = 4;
-    parts.tm_sec = 5;
-    parts.tm_isdst = -1;
-    EXPECT_EQ(alarm.GetInt(52), static_cast<int32_t>(std::mktime(&parts)));
+    EXPECT_EQ(alarm.GetInt(52), LocalSeconds(2024, 1, 2, 3, 4, 5));
 }
 
 TEST_F(LoginModule, AutomaticAddressChangeIsOffByDefault)
@@ -494,8 +510,134 @@ TEST_F(LoginModule, LinkCheckQueuesAnsweringDevicesForLoginAndTheRestForRetry)
 {
     CIcmpPing::SetProbe([](const QString& host, int) { return host == QLatin1String("127.0.0.1"); });
     m_module->StartCheckLinkThread();
-    for (int waited = 0; waited < 2000 && (m_module->LoginList().empty() || m_module->RetryList().empty()); ++waited)
-        QThread::msleep(10);
+    WaitUntil([&] { return !m_module->LoginList().empty() && !m_module->RetryList().empty(); });
     EXPECT_EQ(m_module->LoginList(), (std::vector<int>{m_device}));
     EXPECT_EQ(m_module->RetryList(), (std::vector<int>{m_other}));
+}
+
+TEST_F(LoginModule, RetryPausesStopAtTenSecondsAndStartOverAfterALogin)
+{
+    auto now = CLoginDeviceMdl::Clock::now();
+    m_module->SetClock([&now] { return now; });
+    // Taken again exactly when its pause is over, never later than 10 s.
+    auto triedAfter = [&](int ms) {
+        const int before = m_connection->connects;
+        now += std::chrono::milliseconds(ms - 1);
+        const bool early = m_module->ReloginOnce();
+        now += std::chrono::milliseconds(1);
+        return !early && m_module->ReloginOnce() && m_connection->connects == before + 1;
+    };
+    m_connection->defaultResult = -4;
+    m_module->QueueLogin(m_device);
+    ASSERT_TRUE(m_module->ReloginOnce());
+    for (int pause : {1000, 2000, 4000, 8000, 10000, 10000, 10000})
+        ASSERT_TRUE(triedAfter(pause)) << pause;
+
+    // A login in between, here one the application asked for, forgets the failures.
+    m_connection->defaultResult = 77;
+    bool changed = false;
+    ASSERT_EQ(m_module->LoginDevice(m_device, changed), 100);
+    ASSERT_EQ(m_module->LogoutDevice(m_device, 77), 1); // lost: queued for login
+    m_connection->defaultResult = -4;
+    ASSERT_TRUE(m_module->ReloginOnce());
+    EXPECT_TRUE(triedAfter(1000));
+    m_module->SetClock({});
+}
+
+TEST_F(LoginModule, AlarmsWithFieldsOutOfRangeAreDropped)
+{
+    bool changed = false;
+    ASSERT_EQ(m_module->LoginDevice(m_device, changed), 100); // four channels
+    m_owner.Drain();
+    // Channel, (unused), state, year, month, day, (unused), hour, minute, second.
+    const int32_t good[10] = {3, 0, 1, 2024, 2, 29, 0, 23, 59, 59};
+    const struct {
+        int field;
+        int32_t value;
+    } bad[] = {{0, INT_MIN}, {0, -1},  {0, 4},     {0, 5000},   {3, INT_MIN}, {3, INT_MAX}, {3, 1969},
+               {3, 2100},    {4, 0},   {4, 13},    {4, INT_MIN}, {5, 0},      {5, 30},      {5, INT_MAX},
+               {7, -1},      {7, 24},  {8, 60},    {8, INT_MIN}, {9, -1},     {9, 60}};
+    for (const auto& c : bad) {
+        int32_t data[10];
+        std::memcpy(data, good, sizeof data);
+        data[c.field] = c.value;
+        m_module->PushAlarm(77, 2, reinterpret_cast<const char*>(data), sizeof data);
+        ASSERT_TRUE(m_module->DispatchOneAlarm());
+        EXPECT_TRUE(m_owner.Drain().empty()) << "field " << c.field << " = " << c.value;
+    }
+    // Channels 0 to 3 and the last second of a leap day are fine.
+    for (int32_t channel : {0, 3}) {
+        int32_t data[10];
+        std::memcpy(data, good, sizeof data);
+        data[0] = channel;
+        m_module->PushAlarm(77, 2, reinterpret_cast<const char*>(data), sizeof data);
+        ASSERT_TRUE(m_module->DispatchOneAlarm());
+        const auto posted = m_owner.Drain();
+        ASSERT_EQ(posted.size(), 1u);
+        EXPECT_EQ(posted[0].GetInt(16), channel);
+        EXPECT_EQ(posted[0].GetInt(52), LocalSeconds(2024, 2, 29, 23, 59, 59));
+    }
+}
+
+TEST_F(LoginModule, DevicesThatDoNotAnswerHoldBackOnlyThemselves)
+{
+    // Three devices whose logins hang until the test lets them go, queued before one that
+    // answers at once.
+    std::vector<int> silent;
+    for (const char* address : {"10.0.0.1", "10.0.0.2", "10.0.0.3"}) {
+        silent.push_back(Pelk_Client_AddDeviceByIP(address, 34567, "admin", "secret", 0, address, 0));
+        ASSERT_GT(silent.back(), 0);
+    }
+    std::mutex gateMutex;
+    std::condition_variable gateChanged;
+    bool open = false;
+    m_connection->answer = [&](const Pelk_DeviceInfo& in) {
+        if (std::strncmp(in.Address, "10.", 3) != 0)
+            return 77;
+        std::unique_lock<std::mutex> lock(gateMutex);
+        gateChanged.wait(lock, [&] { return open; });
+        return static_cast<int>(PELK_ERR_TIMEOUT);
+    };
+    m_module.reset();
+    m_module = std::make_unique<CLoginDeviceMdl>(&m_owner, true);
+    for (int id : silent)
+        m_module->QueueLogin(id);
+    m_module->QueueLogin(m_device);
+
+    const bool answered = WaitUntil([&] { return State(m_device) == 2; });
+    {
+        std::lock_guard<std::mutex> lock(gateMutex);
+        open = true;
+    }
+    gateChanged.notify_all();
+    EXPECT_TRUE(answered) << "the answering device waited for the silent ones";
+    for (int id : silent)
+        EXPECT_NE(State(id), 2);
+    m_module.reset(); // its workers use the gate
+    m_connection->answer = nullptr;
+}
+
+TEST_F(LoginModule, DevicesMovedAtOnceGetAddressesOfTheirOwn)
+{
+    UseFakeInterface();
+    CIcmpPing::SetProbe([](const QString&, int) { return false; });
+    CClientContext* context = CClientContext::Existing();
+    context->ModifyDevice(m_other, [](Pelk_DeviceInfo& d) {
+        std::strcpy(d.MAC, "00:12:34:56:78:9b");
+        std::strcpy(d.CloudID, "SN2");
+    });
+    GiveSearchIdentity();
+    RememberLan("SN1", "00:12:34:56:78:9a", "127.0.0.1");
+    RememberLan("SN2", "00:12:34:56:78:9b", "127.0.0.2");
+    m_module.reset();
+    m_module = std::make_unique<CLoginDeviceMdl>(&m_owner, true);
+    m_module->SetAutoModifyIP(true);
+    m_module->QueueLogin(m_device);
+    m_module->QueueLogin(m_other);
+    const bool done = WaitUntil([&] { return State(m_device) == 2 && State(m_other) == 2; });
+    m_module.reset();
+    ASSERT_TRUE(done);
+    ASSERT_EQ(m_connection->changes.size(), 2u);
+    EXPECT_STRNE(m_connection->changes[0].device.ipAddress, m_connection->changes[1].device.ipAddress);
+    EXPECT_STRNE(Device(m_device).Address, Device(m_other).Address);
 }

@@ -1,6 +1,7 @@
 // The whole road through the library against the simulated device: a device added by address
 // logs in, its alarm reaches the caller as event (8, type), a device that dies is reported
-// lost and logs in again once it is back.
+// lost and logs in again once it is back; refusals are not retried; logins of one device at
+// once leave one session on it.
 #include "devices/CIcmpPing.h"
 #include "devices/CLoginDeviceMdl.h"
 
@@ -22,10 +23,12 @@
 
 #include <gtest/gtest.h>
 
-
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -97,7 +100,7 @@ protected:
         CComponentRegistry::Clear();
         CLoginDeviceMdl::Register();
         CComponentRegistry::SetReceiver(AppReceiverKind::Monitor, &CLostDeviceReceiver::Get);
-        Quoril_SetKeepAlive(1);
+        Quoril_SetKeepAlive(3); // a busy machine may starve the simulator for seconds
         ASSERT_EQ(Pelk_Client_Init(0, &EventLog::OnEvent, &m_log, 0), 0);
         m_started = true;
         ASSERT_EQ(Pelk_Client_UserLogin("admin", "tovek", 0, nullptr), 1);
@@ -147,13 +150,53 @@ TEST_F(LoginRoad, DeviceLogsInRaisesAlarmsAndComesBackAfterALoss)
     ASSERT_TRUE(m_log.WaitFor(loggedIn, 2));
 }
 
-TEST_F(LoginRoad, WrongPasswordIsReportedOnceAndNotRetried)
+TEST_F(LoginRoad, RefusalsAnotherTryCannotMendAreReportedOnceAndNotRetried)
 {
-    const int device = Pelk_Client_AddDeviceByIP("127.0.0.1", m_sim.Port(), "admin", "wrong", 0, "Sim", 0);
-    ASSERT_GT(device, 0);
-    ASSERT_TRUE(m_log.WaitFor([device](const Event& e) { return e.type == 1 && e.kind == 3 && e.a == device && e.c == -7; }));
+    // A wrong password, and a cloud ID and a UUID, which this computer has no route for.
+    const int wrong = Pelk_Client_AddDeviceByIP("127.0.0.1", m_sim.Port(), "admin", "wrong", 0, "Sim", 0);
+    ASSERT_GT(wrong, 0);
+    const int cloud = Pelk_Client_AddDeviceByID("SN0123456789_00:12:34:56:78:9a", "admin", "admin", 0, "Cloud", 0);
+    ASSERT_GT(cloud, 0);
+    const int uuid = Pelk_Client_AddDeviceByUUID("5a1e0c2b-uuid", "admin", "admin", 0, "Uuid", 0);
+    ASSERT_GT(uuid, 0);
+    for (const auto& [device, result] : {std::pair{wrong, -7}, std::pair{cloud, -25}, std::pair{uuid, -25}}) {
+        ASSERT_TRUE(m_log.WaitFor([device = device, result = result](const Event& e) {
+            return e.type == 1 && e.kind == 3 && e.a == device && e.c == result;
+        })) << "device " << device;
+    }
     CLoginDeviceMdl* module = CLoginDeviceMdl::Instance();
     ASSERT_NE(module, nullptr);
-    const auto retry = module->RetryList();
-    EXPECT_EQ(std::count(retry.begin(), retry.end(), device), 0);
+    for (int device : {wrong, cloud, uuid}) {
+        const auto retry = module->RetryList();
+        EXPECT_EQ(std::count(retry.begin(), retry.end(), device), 0) << "device " << device;
+        const auto queued = module->LoginList();
+        EXPECT_EQ(std::count(queued.begin(), queued.end(), device), 0) << "device " << device;
+    }
+}
+
+TEST_F(LoginRoad, LoginsOfOneDeviceAtOnceOpenOneSession)
+{
+    // A slow device keeps each login open long enough for the others to start meanwhile.
+    ASSERT_EQ(m_sim.Control(QStringLiteral("slow 1000")), QStringLiteral("ok"));
+    const int device = Pelk_Client_AddDeviceByIP("127.0.0.1", m_sim.Port(), "admin", "admin", 0, "Sim", 0);
+    ASSERT_GT(device, 0); // the relogin workers log it in as well
+    CLoginDeviceMdl* module = CLoginDeviceMdl::Instance();
+    ASSERT_NE(module, nullptr);
+    int results[3] = {};
+    std::vector<std::thread> logins;
+    for (int& result : results) {
+        logins.emplace_back([&result, module, device] {
+            bool changed = false;
+            result = module->LoginDevice(device, changed);
+        });
+    }
+    for (std::thread& login : logins)
+        login.join();
+    ASSERT_TRUE(m_log.WaitFor([device](const Event& e) { return e.type == 1 && e.kind == 3 && e.a == device && e.c == 1; }));
+    for (int result : results)
+        EXPECT_TRUE(result == 100 || result == 1) << result;
+    EXPECT_LE(std::count(std::begin(results), std::end(results), 100), 1);
+    ASSERT_EQ(m_sim.Control(QStringLiteral("slow 0")), QStringLiteral("ok"));
+    EXPECT_EQ(m_sim.Control(QStringLiteral("sessions")), QStringLiteral("ok 1"));
+    EXPECT_EQ(CClientContext::Existing()->GetDeviceLoginState(device), 2);
 }

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -26,6 +27,7 @@ struct Reports {
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<std::pair<int, int>> alarms; // login handle, alarm type
+    std::vector<QuorilAlarmMessage> messages; // as the device sent them
     std::vector<int> disconnects;
     std::vector<int> counts; // record-search answers
     int searchTotal = 0;
@@ -38,11 +40,14 @@ struct Reports {
         return changed.wait_for(lock, kPatience, pred);
     }
 
-    static void OnMessage(int login, int type, const char*, int, void* user)
+    static void OnMessage(int login, int type, const char* message, int length, void* user)
     {
         auto* r = static_cast<Reports*>(user);
         std::lock_guard<std::mutex> lock(r->mutex);
         r->alarms.emplace_back(login, type);
+        QuorilAlarmMessage copy{};
+        std::memcpy(&copy, message, std::min<std::size_t>(sizeof copy, static_cast<std::size_t>(length)));
+        r->messages.push_back(copy);
         r->changed.notify_all();
     }
     static void OnEvent(int, int login, void* user)
@@ -72,7 +77,7 @@ protected:
         ASSERT_TRUE(m_base.IsValid());
         ASSERT_TRUE(m_sim.Start()) << m_sim.Output().toStdString();
         m_connection = std::make_unique<CZeltConnect>();
-        Quoril_SetKeepAlive(1);
+        Quoril_SetKeepAlive(3); // a busy machine may starve the simulator for seconds
         m_connection->SetMessageCallback(0, &Reports::OnMessage, nullptr, &m_reports);
         m_connection->SetMessageCallback(1, nullptr, &Reports::OnEvent, &m_reports);
     }
@@ -199,6 +204,34 @@ TEST_F(ZeltConnectSim, InjectedAlarmArrivesWithItsAlarmType)
     EXPECT_EQ(m_reports.alarms[0], std::make_pair(handle, 2));
     EXPECT_EQ(m_reports.alarms[1], std::make_pair(handle, 3));
     m_connection->DisconnectDevice(handle);
+}
+
+TEST_F(ZeltConnectSim, DigitalChannelsAndTheEndOfAnAlarmReachTheLogin)
+{
+    CDeviceSimulator::Options options;
+    options.channels = 2;
+    options.digitalChannels = 3;
+    m_sim.Stop();
+    ASSERT_TRUE(m_sim.Start(options)) << m_sim.Output().toStdString();
+    Pelk_DeviceInfo in = Device();
+    Pelk_DeviceInfo out = in;
+    const int handle = m_connection->ConnectDevice(in, out);
+    ASSERT_GT(handle, 0);
+    EXPECT_EQ(out.AnalogChan, 2);
+    EXPECT_EQ(out.DigitalChan, 3);
+    ASSERT_TRUE(m_connection->SetAlarmListen(handle, true));
+    // A digital channel (after the analog ones) raises and ends a motion alarm.
+    ASSERT_EQ(m_sim.Control(QStringLiteral("alarm 4 4")), QStringLiteral("ok"));
+    ASSERT_EQ(m_sim.Control(QStringLiteral("alarm-end 4 4")), QStringLiteral("ok"));
+    EXPECT_EQ(m_sim.Control(QStringLiteral("alarm-end 5 4")), QStringLiteral("error: no channel 5"));
+    ASSERT_TRUE(m_reports.WaitFor([&] { return m_reports.messages.size() >= 2; }));
+    std::lock_guard<std::mutex> lock(m_reports.mutex);
+    const std::pair<int, int> motion(handle, 2);
+    EXPECT_EQ(m_reports.alarms, (std::vector<std::pair<int, int>>{motion, motion}));
+    EXPECT_EQ(m_reports.messages[0].channel, 4);
+    EXPECT_EQ(m_reports.messages[0].state, 1);
+    EXPECT_EQ(m_reports.messages[1].channel, 4);
+    EXPECT_EQ(m_reports.messages[1].state, 0);
 }
 
 TEST_F(ZeltConnectSim, DroppedDeviceIsReportedAsDisconnect)

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QVariant>
 
 #include <limits>
+#include <memory>
 
 #include "storage/CAiFaceInfoManager.h"
 
@@ -73,10 +76,46 @@ TEST(AiFaceStore, StopWritesEverythingQueuedFirst) {
     face.FaceID = i;
     EXPECT_EQ(store.addAiFaceInfo(face), 1);
   }
-  store.start();
   store.stop();
   EXPECT_EQ(store.pending(), 0);
   EXPECT_EQ(Rows(store, QDate::currentDate()), 50);
+}
+
+TEST(AiFaceStore, TheWorkerRunsFromTheStart) {
+  QTemporaryDir dir;
+  CAiFaceInfoManager store(dir.path());
+  Pelk_AIFaceInfo_CV_Face face;
+  face.FaceID = 7;
+  store.addAiFaceInfo(face);
+  QDeadlineTimer patience(30000);
+  while (Rows(store, QDate::currentDate()) < 1 && !patience.hasExpired()) {
+    QThread::msleep(10);
+  }
+  EXPECT_EQ(Rows(store, QDate::currentDate()), 1);  // written without anyone starting it
+}
+
+TEST(AiFaceStore, GoingAwayWaitsForAWorkerHeldUpByTheFile) {
+  QTemporaryDir dir;
+  auto store = std::make_unique<CAiFaceInfoManager>(dir.path());
+  {
+    // Another program holds the file for longer than the store's bounded wait.
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "face-blocker");
+    other.setDatabaseName(dir.path() + "/aiface.db");
+    ASSERT_TRUE(other.open());
+    QSqlQuery lock(other);
+    ASSERT_TRUE(lock.exec("BEGIN EXCLUSIVE"));
+    Pelk_AIFaceInfo_CV_Face face;
+    store->addAiFaceInfo(face);
+    QDeadlineTimer patience(30000);
+    while (store->pending() > 0 && !patience.hasExpired()) {
+      QThread::msleep(10);
+    }
+    ASSERT_EQ(store->pending(), 0);  // the worker has the record and waits for the file
+    store.reset();                   // must wait for the worker, not destroy it running
+    lock.exec("ROLLBACK");
+    other.close();
+  }
+  QSqlDatabase::removeDatabase("face-blocker");
 }
 
 TEST(AiFaceStore, FeatureVectorsGoIntoTheirOwnTableInOrder) {

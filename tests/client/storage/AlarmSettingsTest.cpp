@@ -107,3 +107,50 @@ TEST_F(AlarmFixture, WritesOnAnUnusableFileReportFailure)
     EXPECT_FALSE(CAlarmSettingsCache::getInstance()->store(1, 1, Settings("x")));
     EXPECT_FALSE(CAlarmSettingsCache::getInstance()->load());
 }
+
+TEST_F(AlarmFixture, OnlyWrittenSettingsAreCachedAndAFailedFirstSaveIsNotLost)
+{
+    Open();
+    const QString file = dir.path() + "/alarmSetting.db";
+    // While the switch table holds a row, every new row of the table is refused.
+    SqlValue(file, "CREATE TABLE refuse (x INTEGER)");
+    SqlValue(file, "INSERT INTO refuse VALUES (1)");
+    SqlValue(file, "CREATE TRIGGER refuseRows BEFORE INSERT ON Alarm WHEN (SELECT count(*) FROM refuse) > 0 "
+                   "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    auto cache = CAlarmSettingsCache::getInstance();
+    EXPECT_FALSE(cache->store(3, 2, Settings("/snd/first-")));
+    Pelk_AlarmSettings out;
+    EXPECT_FALSE(cache->get(3, 2, out)); // nothing written, nothing cached
+    EXPECT_EQ(Rows(), 0);
+
+    SqlValue(file, "DELETE FROM refuse");
+    ASSERT_TRUE(cache->store(3, 2, Settings("/snd/second-")));
+    EXPECT_EQ(Rows(), 7);
+
+    TearDown();
+    Open();
+    cache = CAlarmSettingsCache::getInstance();
+    ASSERT_TRUE(cache->load());
+    ASSERT_TRUE(cache->get(3, 2, out));
+    EXPECT_EQ(out.entries[4].SoundFile, "/snd/second-4");
+}
+
+TEST_F(AlarmFixture, ASaveThatReachesNoRowWritesTheRows)
+{
+    Open();
+    auto cache = CAlarmSettingsCache::getInstance();
+    ASSERT_TRUE(cache->store(5, 1, Settings("/snd/a-")));
+    // The rows go behind the cache's back (another program, a restored file ...).
+    SqlValue(dir.path() + "/alarmSetting.db", "DELETE FROM Alarm WHERE Type IN (0, 3)");
+    ASSERT_TRUE(cache->store(5, 1, Settings("/snd/b-")));
+    EXPECT_EQ(Rows("DevID=5 AND Channel=1"), 7);
+    EXPECT_EQ(Rows("SoundFile LIKE '/snd/b-%'"), 7);
+
+    // A refused save leaves the cached values as the file has them.
+    SqlValue(dir.path() + "/alarmSetting.db", "CREATE TRIGGER refuseUpdates BEFORE UPDATE ON Alarm "
+                                              "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    EXPECT_FALSE(cache->store(5, 1, Settings("/snd/c-")));
+    Pelk_AlarmSettings out;
+    ASSERT_TRUE(cache->get(5, 1, out));
+    EXPECT_EQ(out.entries[0].SoundFile, "/snd/b-0");
+}

@@ -31,6 +31,10 @@ QString BackupText(const QString& folder)
     return QString::fromUtf8(file.readAll());
 }
 
+// The start of every line of devices.backup, up to the first value.
+const QString head = "insert into Devices(ID,GroupID,Name,Address,Port,CloudID,MAC,UserName,Password,AnalogChan,"
+                     "DigitalChan,AlarmChan,DeviceType,LoginType,Vendor,AlarmInputChan) values(";
+
 void WriteBackup(const QString& folder, const QString& text)
 {
     QFile file(folder + "/devices.backup");
@@ -255,4 +259,178 @@ TEST(DeviceBackup, MissingFileOrFolderGivesMinusOne)
     CDeviceInfoManager store(dir.path(), 0);
     EXPECT_EQ(store.importDevicesDB(dir.path() + "/nowhere"), -1);
     EXPECT_EQ(store.exportDevicesDB(dir.path() + "/nowhere"), -1);
+}
+
+TEST(DeviceStore, UpdateChangesOnlyTheStoredFields)
+{
+    QTemporaryDir dir;
+    CDeviceInfoManager store(dir.path(), 0);
+    Pelk_DeviceInfo device = Device("cam", "10.0.0.1");
+    ASSERT_TRUE(store.insertDevice(device));
+    Pelk_DeviceInfo read;
+    ASSERT_TRUE(store.getDeviceInfo(device.ID, read));
+
+    // A login ends between the caller's read and its update.
+    store.modifyDevice(device.ID, [](Pelk_DeviceInfo& d) {
+        d.loginHandle = 7;
+        d.loginResult = 1;
+        d.connectMode = 2;
+        d.upgradeHandle = 5;
+        d.reserved = 1;
+    });
+    CopyTextBounded("cam renamed", read.Name);
+    read.Port = 8000;
+    ASSERT_TRUE(store.updateDevice(read));
+
+    Pelk_DeviceInfo held;
+    ASSERT_TRUE(store.getDeviceInfo(device.ID, held));
+    EXPECT_STREQ(held.Name, "cam renamed");
+    EXPECT_EQ(held.Port, 8000);
+    EXPECT_EQ(held.loginHandle, 7);
+    EXPECT_EQ(held.loginResult, 1);
+    EXPECT_EQ(held.connectMode, 2);
+    EXPECT_EQ(held.upgradeHandle, 5);
+    EXPECT_EQ(held.reserved, 1);
+    EXPECT_EQ(read.loginHandle, 7); // the caller sees the record as held
+    Pelk_DeviceInfo byHandle;
+    EXPECT_TRUE(store.getDeviceInfoByLoginHandle(7, byHandle));
+    EXPECT_EQ(SqlValue(dir.path() + "/devices.db", "SELECT Port FROM Devices WHERE ID=1").toInt(), 8000);
+}
+
+TEST(DeviceStore, ControlCharactersInTextsAreRefused)
+{
+    QTemporaryDir dir;
+    CDeviceInfoManager store(dir.path(), 0);
+    Pelk_DeviceInfo kept = Device("kept", "10.0.0.1");
+    ASSERT_EQ(store.addDevice(kept), CDeviceInfoManager::AddResult::Added);
+
+    const char* texts[] = {"line\nbreak", "carriage\rreturn", "tab\there", "bell\a", "del\x7f", "c1 \xc2\x85 next line"};
+    for (const char* text : texts) {
+        for (int field = 0; field < 6; ++field) {
+            SCOPED_TRACE(std::string(text) + " in field " + std::to_string(field));
+            auto put = [&](Pelk_DeviceInfo& d) {
+                switch (field) {
+                case 0: CopyTextBounded(text, d.Name); break;
+                case 1: CopyTextBounded(text, d.Address); break;
+                case 2: CopyTextBounded(text, d.UserName); break;
+                case 3: CopyTextBounded(text, d.Password); break;
+                case 4: CopyTextBounded(text, d.CloudID); break;
+                default: CopyTextBounded(text, d.MAC); break;
+                }
+            };
+            Pelk_DeviceInfo added = Device("new", "10.0.0.2");
+            put(added);
+            EXPECT_EQ(store.addDevice(added), CDeviceInfoManager::AddResult::BadText);
+            Pelk_DeviceInfo edited = kept;
+            put(edited);
+            EXPECT_FALSE(store.updateDevice(edited));
+        }
+    }
+    EXPECT_EQ(store.deviceCount(), 1);
+    Pelk_DeviceInfo held;
+    ASSERT_TRUE(store.getDeviceInfo(kept.ID, held));
+    EXPECT_STREQ(held.Name, "kept");
+    EXPECT_STREQ(held.Address, "10.0.0.1");
+
+    // Every device a store holds survives the backup's round trip.
+    ASSERT_EQ(store.exportDevicesDB(dir.path()), 0);
+    ASSERT_TRUE(store.Exec("DELETE FROM Devices"));
+    int skipped = -1;
+    EXPECT_EQ(store.importDevicesDB(dir.path(), &skipped), 1);
+    EXPECT_EQ(skipped, 0);
+}
+
+TEST(DeviceStore, InsertAndReloadLeaveTheirErrorLogLines)
+{
+    StoreReports reports;
+    QTemporaryDir dir;
+    CDeviceInfoManager store(dir.path(), 0);
+    Pelk_DeviceInfo device = Device("cam", "");
+    ASSERT_TRUE(store.insertDevice(device));
+    ASSERT_TRUE(store.readAllDevices());
+    CDeviceInfoManager cloud(dir.path() + "/cloud", 1);
+    ASSERT_TRUE(cloud.insertDevice(device));
+    const QStringList lines = reports.Lines();
+    EXPECT_TRUE(lines.contains("database insert device, type = 0")) << lines.join('|').toStdString();
+    EXPECT_TRUE(lines.contains("database insert device, type = 1")) << lines.join('|').toStdString();
+    EXPECT_TRUE(lines.contains("real all devices from db, query size = 1")) << lines.join('|').toStdString();
+}
+
+TEST(DeviceBackup, StoresThatTakeNoImportSayNoAndCreateNothing)
+{
+    QTemporaryDir dir;
+    const QString line = head + "5,0,'x','',34567,'','','admin','',0,0,0,2,0,0,0);\n";
+    WriteBackup(dir.path(), line);
+    {
+        CDeviceInfoManager cloud(dir.path(), 1);
+        EXPECT_EQ(cloud.importDevicesDB(dir.path()), -1);
+    }
+    EXPECT_FALSE(QFile::exists(dir.path() + "/devices.db"));
+
+    StoreReports reports; // the damaged file's report stays out of the test's output
+    {
+        QFile damaged(dir.path() + "/devices.db");
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write(QByteArray(8192, '\x42'));
+    }
+    CDeviceInfoManager local(dir.path(), 0);
+    ASSERT_FALSE(local.IsOpen());
+    EXPECT_EQ(local.importDevicesDB(dir.path()), -1);
+    // Nor does its export empty a good backup.
+    EXPECT_EQ(local.exportDevicesDB(dir.path()), -1);
+    EXPECT_EQ(BackupText(dir.path()), line);
+}
+
+TEST(DeviceBackup, InsertsFailingForAnotherReasonThanATakenIdAreRefused)
+{
+    QTemporaryDir dir;
+    CDeviceInfoManager store(dir.path(), 0);
+    Pelk_DeviceInfo present = Device("present", "");
+    ASSERT_TRUE(store.insertDevice(present));
+    ASSERT_TRUE(store.Exec("CREATE TRIGGER refuse BEFORE INSERT ON Devices WHEN NEW.Name='bad' "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    WriteBackup(dir.path(), head + "1,0,'present','',1,'','','admin','',0,0,0,2,0,0,0);\n" // id taken: here already
+                                + head + "2,0,'bad','',1,'','','admin','',0,0,0,2,0,0,0);\n"
+                                + head + "3,0,'good','',1,'','','admin','',0,0,0,2,0,0,0);\n");
+    int skipped = -1;
+    EXPECT_EQ(store.importDevicesDB(dir.path(), &skipped), 1);
+    EXPECT_EQ(skipped, 1);
+    EXPECT_EQ(SqlValue(dir.path() + "/devices.db", "SELECT group_concat(Name, ',') FROM Devices").toString(), "present,good");
+}
+
+TEST(DeviceBackup, AnOverlongLineIsRefusedWhole)
+{
+    const QString smuggled = head + "9,0,'smuggled','',1,'','','admin','',0,0,0,2,0,0,0);";
+    // The smuggled statement starts where a reader in 64 KiB pieces would start a new "line".
+    for (int padding : {65535, 65536, 3 * 65536 - 1, 3 * 65536}) {
+        SCOPED_TRACE(padding);
+        QTemporaryDir dir;
+        CDeviceInfoManager store(dir.path(), 0);
+        WriteBackup(dir.path(), head + "1,0,'first','',1,'','','admin','',0,0,0,2,0,0,0);\n" + QString(padding, 'x')
+                                    + smuggled + "\n" + head + "2,0,'last','',1,'','','admin','',0,0,0,2,0,0,0);\n");
+        int skipped = -1;
+        EXPECT_EQ(store.importDevicesDB(dir.path(), &skipped), 2);
+        EXPECT_EQ(skipped, 1);
+        EXPECT_EQ(SqlValue(dir.path() + "/devices.db", "SELECT group_concat(Name, ',') FROM Devices").toString(), "first,last");
+    }
+}
+
+TEST(DeviceBackup, ImportStopsAtTheDeviceLimit)
+{
+    QTemporaryDir dir;
+    CDeviceInfoManager store(dir.path(), 0);
+    Pelk_DeviceInfo present = Device("present", "");
+    ASSERT_TRUE(store.insertDevice(present));
+    QString text;
+    for (int id = 1; id <= 5000; ++id)
+        text += CDeviceInfoManager::BackupLine({id, 0, QString("cam %1").arg(id), "", 1, "", "", "admin", "", 0, 0, 0, 2, 0, 0, 0})
+            + '\n';
+    WriteBackup(dir.path(), text);
+    int skipped = -1;
+    EXPECT_EQ(store.importDevicesDB(dir.path(), &skipped), CDeviceInfoManager::kMaxDevices - 1);
+    EXPECT_EQ(skipped, 5000 - CDeviceInfoManager::kMaxDevices);
+    EXPECT_EQ(SqlValue(dir.path() + "/devices.db", "SELECT count(*) FROM Devices").toInt(), CDeviceInfoManager::kMaxDevices);
+    // Again: the devices already here are no refusals, the rest still are.
+    EXPECT_EQ(store.importDevicesDB(dir.path(), &skipped), 0);
+    EXPECT_EQ(skipped, 5000 - CDeviceInfoManager::kMaxDevices);
 }

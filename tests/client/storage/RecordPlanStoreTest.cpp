@@ -95,7 +95,7 @@ TEST_F(RecordPlanStore, WorkerSavesThirtySixSlotsThenSignalsOne) {
     store.queueDevice(Slot(slot, 100 + slot, slot % 4, slot % 2 ? "odd" : "even"));
   }
   store.start();
-  for (int i = 0; i < 1000 && (store.pendingDevices() > 0 || CRecordPlanManager::readPlanType() != 1); ++i) {
+  for (int i = 0; i < 3000 && (store.pendingDevices() > 0 || CRecordPlanManager::readPlanType() != 1); ++i) {
     QThread::msleep(10);
   }
   store.stopWorker();
@@ -110,7 +110,7 @@ TEST_F(RecordPlanStore, QueuesWaitWhileTheOtherSideIsReading) {
   store.queueTimes(Times(1, 0));
   store.start();
   store.pollPlanType();  // the GUI's poll turns 4 into 0, then the worker may write
-  for (int i = 0; i < 1000 && CRecordPlanManager::readPlanType() != 3; ++i) {
+  for (int i = 0; i < 3000 && CRecordPlanManager::readPlanType() != 3; ++i) {
     QThread::msleep(10);
   }
   store.stopWorker();

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -156,6 +157,33 @@ TEST(StorageStore, CleanerRemovesOnlyIndexedFilesOnTheRecordDisks) {
   EXPECT_EQ(store.queryRecordFilesByChannel(3, 1, kTen, kTen + 1, rest, 0), 1);  // the row of the outside file
   EXPECT_EQ(store.deleteOldestRecordFiles({}), 0);
   EXPECT_TRUE(QFile::exists(outside));
+}
+
+TEST(StorageStore, CleanerPassesOverFilesItCannotRemove) {
+  QTemporaryDir dir;
+  CStorageManager store(dir.path());
+  const QString disk = dir.path() + "/disk";
+  // The ten oldest entries cannot be removed (a folder stands where the file was).
+  for (int i = 0; i < 10; ++i) {
+    const QString stuck = QString("%1/Records/1/stuck-%2.avi").arg(disk).arg(i);
+    ASSERT_TRUE(QDir().mkpath(stuck + "/inside"));
+    ASSERT_TRUE(store.insertRecordFile(Item(stuck, kTen + i, kTen + i + 1)));
+  }
+  QStringList files;
+  for (int i = 0; i < 12; ++i) {
+    files << MakeFile(QString("%1/Records/1/file-%2.avi").arg(disk).arg(i));
+    ASSERT_TRUE(store.insertRecordFile(Item(files.back(), kTen + 100 + i, kTen + 101 + i)));
+  }
+
+  EXPECT_EQ(store.deleteOldestRecordFiles({disk}), 10);  // the next ten oldest, not none
+  for (int i = 0; i < 12; ++i) {
+    EXPECT_EQ(QFile::exists(files[i]), i >= 10) << i;
+  }
+  EXPECT_EQ(store.deleteOldestRecordFiles({disk}), 2);
+  EXPECT_EQ(store.deleteOldestRecordFiles({disk}), 0);
+  QList<RecordFileItem> kept;
+  EXPECT_EQ(store.queryOldestRecordFiles(kept, {disk}), 10);  // the stuck ones keep their rows
+  EXPECT_TRUE(QFileInfo(disk + "/Records/1/stuck-0.avi").isDir());
 }
 
 TEST(StorageStore, PlansInsertUpdateAndLoadIntoTheScheduler) {

@@ -58,7 +58,7 @@ TEST_F(QuorilDeviceOperations, InjectedFailuresAndSlowRepliesComeBackAsErrors)
     EXPECT_EQ(Quoril_GetDevConfig(login.Handle(), 37, 0, block, sizeof block, &returned, 200), QUORIL_ERR_TIMEOUT);
     ASSERT_EQ(Sim().Control("slow 0"), "ok");
     // The late answer to the abandoned request is dropped; the login keeps working.
-    EXPECT_EQ(Quoril_GetDevConfig(login.Handle(), 37, 0, block, sizeof block, &returned, 5000), 1);
+    EXPECT_EQ(Quoril_GetDevConfig(login.Handle(), 37, 0, block, sizeof block, &returned, 30000), 1);
 }
 
 namespace {

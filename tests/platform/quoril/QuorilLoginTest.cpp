@@ -1,6 +1,10 @@
 #include "QuorilTestSupport.h"
 
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cstring>
 
 using QuorilLogin = QuorilSimulatorSuite;
@@ -84,7 +88,52 @@ TEST(QuorilLoginWithoutDevice, SilentPeerTimesOutAndClosedPortFails)
     const int closedPort = CDeviceSimulator::FreePort();
     EXPECT_EQ(Quoril_Login("127.0.0.1", static_cast<uint16_t>(closedPort), "admin", "admin", &info, &error, 0), 0);
     EXPECT_EQ(error, QUORIL_ERR_CONNECT_FAILED);
-    Quoril_SetConnectTime(3000, 1);
+    Quoril_SetConnectTime(10000, 1);
+}
+
+// Logins of several devices run on several threads: the connect time one thread sets must not
+// change how often a login on another thread tries.
+TEST(QuorilLoginWithoutDevice, ConnectTimeSetOnAnotherThreadLeavesThisThreadsLogins)
+{
+    EnsureQuorilInitialised();
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = silent.serverPort();
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool ownSet = false;
+    bool otherSet = false;
+    int error = 0;
+    std::thread login([&] {
+        Quoril_SetConnectTime(500, 1);
+        std::unique_lock<std::mutex> lock(mutex);
+        ownSet = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return otherSet; });
+        lock.unlock();
+        QuorilDeviceInfo info{};
+        Quoril_Login("127.0.0.1", port, "admin", "admin", &info, &error, 0);
+    });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return ownSet; });
+        Quoril_SetConnectTime(2000, 3);
+        otherSet = true;
+        changed.notify_all();
+    }
+    login.join();
+    EXPECT_EQ(error, QUORIL_ERR_TIMEOUT);
+
+    int connections = 0;
+    while (silent.waitForNewConnection(0) && silent.hasPendingConnections()) {
+        while (QTcpSocket* socket = silent.nextPendingConnection()) {
+            ++connections;
+            delete socket;
+        }
+    }
+    EXPECT_EQ(connections, 1);
+    Quoril_SetConnectTime(10000, 1);
 }
 
 TEST(QuorilLoginWithoutDevice, CloudLoginsAndMissingArgumentsAreRefused)

@@ -100,7 +100,9 @@ TEST(QuorilMisbehavingPeer, DamagedConfigurationRepliesGiveErrors)
         ASSERT_GT(login, 0) << error;
         unsigned char block[64];
         int returned = -1;
-        EXPECT_EQ(Quoril_GetDevConfig(login, 1, 0, block, sizeof block, &returned, 1500), c.expected);
+        // A reply cut short never completes; every other one comes at once.
+        const int waitMs = c.expected == QUORIL_ERR_TIMEOUT ? 1500 : 30000;
+        EXPECT_EQ(Quoril_GetDevConfig(login, 1, 0, block, sizeof block, &returned, waitMs), c.expected);
         EXPECT_EQ(returned, 0);
         Quoril_Logout(login);
     }
@@ -129,7 +131,7 @@ TEST(QuorilMisbehavingPeer, DamagedSearchRepliesGiveErrors)
         QuorilTimeCondition condition{};
         std::vector<QuorilFileRecord> records(64);
         int found = -1;
-        EXPECT_EQ(Quoril_FindFile(login, &condition, records.data(), 64 * sizeof(QuorilFileRecord), &found, 1500),
+        EXPECT_EQ(Quoril_FindFile(login, &condition, records.data(), 64 * sizeof(QuorilFileRecord), &found, 30000),
                   QUORIL_ERR_PROTOCOL);
         EXPECT_EQ(found, 0);
         Quoril_Logout(login);
@@ -149,7 +151,7 @@ TEST(QuorilMisbehavingPeer, DamagedDeviceLogPagesGiveErrors)
         ASSERT_GT(login, 0);
         unsigned char query[72] = {};
         std::vector<unsigned char> page(20484);
-        EXPECT_EQ(Quoril_FindDeviceLog(login, query, page.data(), static_cast<int>(page.size()), 1500),
+        EXPECT_EQ(Quoril_FindDeviceLog(login, query, page.data(), static_cast<int>(page.size()), 30000),
                   QUORIL_ERR_PROTOCOL);
         Quoril_Logout(login);
     }
@@ -268,7 +270,7 @@ TEST(QuorilMisbehavingPeer, DeviceThatFallsSilentIsLostAfterItsKeepAlives)
     int error = 0;
     const int login = Login(device.Port(), error);
     ASSERT_GT(login, 0);
-    // Three keep-alive periods of one second without a word.
+    // Three keep-alive periods without a word.
     EXPECT_TRUE(DisconnectLog::Instance().WaitFor(login));
     EXPECT_EQ(Quoril_MakeKeyFrame(login, 0, 0), QUORIL_ERR_NOT_CONNECTED);
     Quoril_Logout(login);

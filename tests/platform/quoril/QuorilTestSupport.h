@@ -45,8 +45,10 @@ inline void EnsureQuorilInitialised()
 {
     static const bool done = [] {
         Quoril_Init(&DisconnectLog::OnDisconnect, &DisconnectLog::Instance());
-        Quoril_SetConnectTime(3000, 1);
-        Quoril_SetKeepAlive(1);
+        Quoril_SetConnectTime(10000, 1);
+        // Three silent periods lose a login: long enough that a slow answer or a starved
+        // simulator on a busy machine is never taken for a lost device.
+        Quoril_SetKeepAlive(3);
         return true;
     }();
     (void)done;

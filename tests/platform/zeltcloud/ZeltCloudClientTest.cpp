@@ -80,7 +80,7 @@ protected:
 TEST_F(CloudFixture, AccountDeviceListIsCopiedIntoBoundedRecords)
 {
     StartServer(FakeCloud);
-    ASSERT_EQ(ZeltCloudClient_Init(m_server->Address().c_str(), 15010, 2000), 1);
+    ASSERT_EQ(ZeltCloudClient_Init(m_server->Address().c_str(), 15010, 10000), 1);
     std::vector<ZeltCloud_DeviceRecord> records(100);
     ASSERT_EQ(ZeltCloudClient_GetDeviceByUserName(records.data(), 100, "alice", "secret"), 2);
     EXPECT_STREQ(records[0].serial, "SN0001");
@@ -100,7 +100,7 @@ TEST_F(CloudFixture, AccountDeviceListIsCopiedIntoBoundedRecords)
 TEST_F(CloudFixture, AccountErrorsComeBackAsServiceCodes)
 {
     StartServer(FakeCloud);
-    ASSERT_EQ(ZeltCloudClient_Init(m_server->Address().c_str(), 15010, 2000), 1);
+    ASSERT_EQ(ZeltCloudClient_Init(m_server->Address().c_str(), 15010, 10000), 1);
     ZeltCloud_DeviceRecord records[4];
     EXPECT_EQ(ZeltCloudClient_GetDeviceByUserName(records, 4, "bob", "x"), ZELTCLOUD_ERR_NO_USER);
     EXPECT_EQ(ZeltCloudClient_GetDeviceByUserName(records, 4, "alice", "wrong"), ZELTCLOUD_ERR_BAD_PASSWORD);
@@ -110,7 +110,7 @@ TEST_F(CloudFixture, AccountErrorsComeBackAsServiceCodes)
 TEST_F(CloudFixture, DeviceOperationsSendTheRecordFields)
 {
     StartServer(FakeCloud);
-    ASSERT_EQ(ZeltCloudClient_Init(m_server->Address().c_str(), 15010, 2000), 1);
+    ASSERT_EQ(ZeltCloudClient_Init(m_server->Address().c_str(), 15010, 10000), 1);
 
     ZeltCloud_AddDeviceRequest add{};
     std::strcpy(add.serial, "SN0009");
@@ -141,7 +141,7 @@ TEST_F(CloudFixture, DeviceOperationsSendTheRecordFields)
 TEST_F(CloudFixture, UpdateCheckFillsTheAnswer)
 {
     StartServer(FakeCloud);
-    ZeltCloudClient_Init(m_server->Address().c_str(), 15010, 2000);
+    ZeltCloudClient_Init(m_server->Address().c_str(), 15010, 10000);
     ZeltCloud_UpdateRecord record{};
     std::strcpy(record.version, "1.0.0");
     std::vector<char> params(ZELTCLOUD_UPDATE_PARAM_SIZE, 0);
@@ -157,6 +157,30 @@ TEST_F(CloudFixture, UpdateCheckFillsTheAnswer)
     EXPECT_EQ(sent.value("build").toString(), "2015-06-23-15");
 }
 
+TEST_F(CloudFixture, UpdateCheckAtItsOwnAddressLeavesTheAccountsService)
+{
+    StartServer(FakeCloud);
+    ASSERT_EQ(ZeltCloudClient_Init(m_server->Address().c_str(), 15010, 10000), 1);
+    CLoopbackHttpServer updates(FakeCloud);
+    ASSERT_TRUE(updates.Start());
+
+    ZeltCloud_UpdateRecord record{};
+    std::strcpy(record.version, "1.0.0");
+    std::vector<char> params(ZELTCLOUD_UPDATE_PARAM_SIZE, 0);
+    EXPECT_EQ(ZeltCloudClient_TestUpdateAt(updates.Address().c_str(), 15010, 10000, &record, params.data(), 1), 1);
+    EXPECT_STREQ(record.version, "1.2.0");
+    EXPECT_EQ(ZeltCloudClient_TestUpdateAt("", 15010, 10000, &record, params.data(), 1), ZELTCLOUD_ERR_NOT_INIT);
+    EXPECT_EQ(ZeltCloudClient_TestUpdateAt(updates.Address().c_str(), 15010, 10000, nullptr, params.data(), 1),
+              ZELTCLOUD_ERR_GENERIC);
+
+    EXPECT_EQ(ZeltCloudClient_DeleteDevice("SN0001", "alice", "secret"), 1);
+    ASSERT_EQ(m_server->Requests().size(), 1u);
+    EXPECT_EQ(m_server->Requests()[0].path, "/cloud/v1/devices/delete");
+    ASSERT_EQ(updates.Requests().size(), 1u);
+    EXPECT_EQ(updates.Requests()[0].path, "/update/v1/check");
+    updates.Stop();
+}
+
 TEST_F(CloudFixture, BadPeersGiveConnectionErrorsNotSuccess)
 {
     struct Case
@@ -166,7 +190,7 @@ TEST_F(CloudFixture, BadPeersGiveConnectionErrorsNotSuccess)
         int expected;
     };
     Reply slow = Json({{"result", 1}, {"devices", QJsonArray()}});
-    slow.delayMs = 1500;
+    slow.delayMs = 60000; // far beyond the client's time-out
     Reply garbage;
     garbage.raw = "\x01\x02 this is not http";
     Reply notJson;
@@ -194,7 +218,7 @@ TEST_F(CloudFixture, BadPeersGiveConnectionErrorsNotSuccess)
         SCOPED_TRACE(c.name);
         CLoopbackHttpServer server([&c](const Request&) { return c.reply; });
         ASSERT_TRUE(server.Start());
-        ASSERT_EQ(ZeltCloudClient_Init(server.Address().c_str(), 15010, 300), 1);
+        ASSERT_EQ(ZeltCloudClient_Init(server.Address().c_str(), 15010, 5000), 1);
         ZeltCloud_DeviceRecord records[4]{};
         EXPECT_EQ(ZeltCloudClient_GetDeviceByUserName(records, 4, "alice", "secret"), c.expected);
         server.Stop();
@@ -215,7 +239,7 @@ TEST_F(CloudFixture, NoOrUnreachableServerIsAConnectionError)
         ASSERT_TRUE(gone.Start());
         address = gone.Address();
     }
-    EXPECT_EQ(ZeltCloudClient_Init(address.c_str(), 15010, 300), ZELTCLOUD_ERR_CONNECT);
+    EXPECT_EQ(ZeltCloudClient_Init(address.c_str(), 15010, 10000), ZELTCLOUD_ERR_CONNECT);
     EXPECT_EQ(ZeltCloudClient_GetDeviceByUserName(records, 1, "alice", "secret"), ZELTCLOUD_ERR_CONNECT);
     EXPECT_EQ(ZeltCloudClient_DeleteDevice(nullptr, "alice", "secret"), ZELTCLOUD_ERR_GENERIC);
 }

@@ -150,7 +150,7 @@ TEST_F(CloudTls, VerifiedServiceAnswersEveryOperation)
     });
     ZeltCloudClient_SetCaFile(s_caFile.c_str());
     CWarningCapture warnings;
-    ASSERT_EQ(ZeltCloudClient_Init(HttpsAddress().c_str(), 15010, 2000), 1);
+    ASSERT_EQ(ZeltCloudClient_Init(HttpsAddress().c_str(), 15010, 10000), 1);
 
     ZeltCloud_DeviceRecord records[4]{};
     ASSERT_EQ(ZeltCloudClient_GetDeviceByUserName(records, 4, "alice", "secret"), 1);
@@ -170,7 +170,7 @@ TEST_F(CloudTls, VerifiedServiceAnswersEveryOperation)
     // The CA file is a deployment setting: it outlives a Cleanup, and the scheme may be upper case.
     ZeltCloudClient_Cleanup();
     std::string upper = "HTTPS://" + m_server->Address() + "/";
-    ASSERT_EQ(ZeltCloudClient_Init(upper.c_str(), 15010, 2000), 1);
+    ASSERT_EQ(ZeltCloudClient_Init(upper.c_str(), 15010, 10000), 1);
     EXPECT_EQ(ZeltCloudClient_GetDeviceByUserName(records, 4, "alice", "secret"), 1);
 }
 
@@ -193,7 +193,7 @@ TEST_F(CloudTls, FailedVerificationIsAConnectionErrorAndSendsNothing)
         SCOPED_TRACE(c.name);
         StartTlsServer(*c.certificate);
         ZeltCloudClient_SetCaFile(c.caFile.c_str());
-        EXPECT_EQ(ZeltCloudClient_Init(HttpsAddress().c_str(), 15010, 2000), ZELTCLOUD_ERR_CONNECT);
+        EXPECT_EQ(ZeltCloudClient_Init(HttpsAddress().c_str(), 15010, 10000), ZELTCLOUD_ERR_CONNECT);
         ZeltCloud_DeviceRecord records[4]{};
         EXPECT_EQ(ZeltCloudClient_GetDeviceByUserName(records, 4, "alice", "secret"), ZELTCLOUD_ERR_CONNECT);
         ZeltCloud_DeviceRecord change{};
@@ -213,19 +213,20 @@ TEST_F(CloudTls, StalledPeerIsATimeOut)
         ASSERT_TRUE(silent.Start());
         ZeltCloudClient_SetCaFile(s_caFile.c_str());
         std::string address = "https://" + silent.Address();
-        EXPECT_EQ(ZeltCloudClient_Init(address.c_str(), 15010, 300), ZELTCLOUD_ERR_TIMEOUT);
+        EXPECT_EQ(ZeltCloudClient_Init(address.c_str(), 15010, 2000), ZELTCLOUD_ERR_TIMEOUT);
         ZeltCloud_DeviceRecord records[4]{};
         EXPECT_EQ(ZeltCloudClient_GetDeviceByUserName(records, 4, "alice", "secret"), ZELTCLOUD_ERR_TIMEOUT);
         EXPECT_EQ(silent.RequestCount(), 0);
         silent.Stop();
     }
-    // A verified service that is slow to answer is bounded by the same time-out.
+    // A verified service that is slow to answer is bounded by the same time-out. The
+    // time-out leaves a slow machine ample room for the handshake; the answer comes far later.
     StartTlsServer(s_good, [](const Request& request) {
         Reply reply = DeviceList(request);
-        reply.delayMs = 1500;
+        reply.delayMs = 60000;
         return reply;
     });
-    ASSERT_EQ(ZeltCloudClient_Init(HttpsAddress().c_str(), 15010, 300), 1);
+    ASSERT_EQ(ZeltCloudClient_Init(HttpsAddress().c_str(), 15010, 5000), 1);
     ZeltCloud_DeviceRecord records[4]{};
     EXPECT_EQ(ZeltCloudClient_GetDeviceByUserName(records, 4, "alice", "secret"), ZELTCLOUD_ERR_TIMEOUT);
 }
@@ -237,7 +238,7 @@ TEST_F(CloudTls, PlainHttpStillWorksAndLoopbackNeedsNoWarning)
     CWarningCapture warnings;
     for (const std::string& address : {plain.Address(), "http://" + plain.Address()}) {
         SCOPED_TRACE(address);
-        ASSERT_EQ(ZeltCloudClient_Init(address.c_str(), 15010, 2000), 1);
+        ASSERT_EQ(ZeltCloudClient_Init(address.c_str(), 15010, 10000), 1);
         ZeltCloud_DeviceRecord records[4]{};
         EXPECT_EQ(ZeltCloudClient_GetDeviceByUserName(records, 4, "alice", "secret"), 1);
     }

@@ -9,10 +9,21 @@
     </message>
 </context>
 <context>
+    <name>CKestrup</name>
+    <message>
+        <source>Tip</source>
+        <translation>Tipp</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>Update</source>
         <translation>Aktualisierung</translation>
+    </message>
+    <message>
+        <source>Tip</source>
+        <translation>Hinweis</translation>
     </message>
 </context>
 </TS>

@@ -22,7 +22,7 @@ TEST_F(SettingTest, AbsentKeysReadTheirDeclaredDefaults)
     EXPECT_EQ(ConfigKey::InitialAdminPassword.Read(settings), QStringLiteral("tovek"));
     EXPECT_EQ(ConfigKey::CloudCaFile.Read(settings), QString());
     EXPECT_EQ(ConfigKey::RecordPlanType.Read(settings), 0);
-    EXPECT_EQ(ConfigKey::RecordLeaveSpace.Read(settings), 5000);
+    EXPECT_EQ(ConfigKey::RecordLeaveSpace.Read(settings), 0);
     EXPECT_EQ(ConfigKey::RecordPackageTime.Read(settings), 30);
     EXPECT_FALSE(ConfigKey::RecordIsCover.Read(settings));
     EXPECT_TRUE(ConfigKey::RecordDisks.Read(settings).isEmpty());
@@ -50,12 +50,12 @@ TEST_F(SettingTest, HandWrittenTextConvertsAsBefore)
 {
     QFile file(File());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[Record]\nLeaveSpace=plenty\nPackageTime=15\nIsCover=true\n[Local]\nLanguage=de\n");
+    file.write("[Record]\nLeaveSpace=1500\nPackageTime=plenty\nIsCover=true\n[Local]\nLanguage=de\n");
     file.close();
 
     const QSettings settings(File(), QSettings::IniFormat);
-    EXPECT_EQ(ConfigKey::RecordLeaveSpace.Read(settings), 0); // present but no number
-    EXPECT_EQ(ConfigKey::RecordPackageTime.Read(settings), 15);
+    EXPECT_EQ(ConfigKey::RecordLeaveSpace.Read(settings), 1500);
+    EXPECT_EQ(ConfigKey::RecordPackageTime.Read(settings), 0); // present but no number: not the default 30
     EXPECT_TRUE(ConfigKey::RecordIsCover.Read(settings));
     EXPECT_EQ(ConfigKey::LocalLanguage.Read(settings), QStringLiteral("de"));
 }

@@ -1,0 +1,21 @@
+#include "CKestrupSettings.h"
+
+#include <QDir>
+#include <QSettings>
+
+QString CKestrupSettings::baseFolder(const QString& programDir)
+{
+    const QString fromEnvironment = qEnvironmentVariable("ORVANE_HOME");
+    const QString folder = fromEnvironment.isEmpty() ? programDir : fromEnvironment;
+    return QDir::cleanPath(QDir(folder).absolutePath());
+}
+
+QString CKestrupSettings::caFile(const QString& programDir)
+{
+    const QString base = baseFolder(programDir);
+    const QSettings config(base + QStringLiteral("/config.ini"), QSettings::IniFormat);
+    const QString path = config.value(QStringLiteral("Cloud/CaFile")).toString().trimmed();
+    if (path.isEmpty() || QDir::isAbsolutePath(path))
+        return path;
+    return base + QLatin1Char('/') + path;
+}
