@@ -166,9 +166,9 @@ QString PrefixText(const char* prefix, const QString& text)
 
 QString GetTipText(int code, int result)
 {
-    if (code == 7)
+    if (code == NOTE_PLAYBACK_PROGRESS)
         return QStringLiteral("Tip.Playback or download error!");
-    if (code != 403)
+    if (code != REQ_START_JOB)
         return QString();
     switch (result) {
     case 2: return QStringLiteral("Tip.The channel is opened!");
