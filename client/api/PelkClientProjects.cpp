@@ -2,11 +2,11 @@
 // settings, and the load steps that bring these stores in after a login.
 #include "api/PelkClient.h"
 
-#include "api/CBaseFolder.h"
-#include "api/CClientContext.h"
-#include "api/CMessageHub.h"
-#include "api/CPlayWindow.h"
-#include "api/TextUtils.h"
+#include "api/util/CBaseFolder.h"
+#include "api/core/CClientContext.h"
+#include "api/core/CMessageHub.h"
+#include "api/core/CPlayWindow.h"
+#include "api/util/TextUtils.h"
 #include "api/settings/ConfigKeys.h"
 #include "storage/CAlarmSettingsCache.h"
 #include "storage/CRecordPlanScheduler.h"

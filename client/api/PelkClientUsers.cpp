@@ -1,10 +1,10 @@
 // Exports: operator accounts, login and the update check.
 
-#include "api/CBaseFolder.h"
-#include "api/CClientContext.h"
+#include "api/util/CBaseFolder.h"
+#include "api/core/CClientContext.h"
 #include "api/PelkClient.h"
 #include "api/SdkError.h"
-#include "api/TextUtils.h"
+#include "api/util/TextUtils.h"
 #include "api/settings/ConfigKeys.h"
 
 #include "ZeltCloudClientAPI.h"

@@ -3,10 +3,10 @@
 #include "devices/CIcmpPing.h"
 #include "devices/ISocketInterFace.h"
 
-#include "api/CClientContext.h"
-#include "api/CComponentRegistry.h"
+#include "api/core/CClientContext.h"
+#include "api/core/CComponentRegistry.h"
 #include "api/PelkClient.h"
-#include "api/TextUtils.h"
+#include "api/util/TextUtils.h"
 
 #include <QDate>
 #include <QHostAddress>

@@ -1,10 +1,10 @@
 #include "storage/CRecordPlanManager.h"
 
-#include "api/CBaseFolder.h"
-#include "api/CMyThread.h"
-#include "api/CWriteLogThread.h"
-#include "api/PasswordCipher.h"
-#include "api/TextUtils.h"
+#include "api/util/CBaseFolder.h"
+#include "api/core/CMyThread.h"
+#include "api/util/CWriteLogThread.h"
+#include "api/crypto/PasswordCipher.h"
+#include "api/util/TextUtils.h"
 #include "api/settings/ConfigKeys.h"
 
 #include <QDebug>

@@ -1,7 +1,7 @@
 #include "storage/CViewProjectInfoManager.h"
 
-#include "api/CMessageHub.h"
-#include "api/TextUtils.h"
+#include "api/core/CMessageHub.h"
+#include "api/util/TextUtils.h"
 
 #include <QMutexLocker>
 
