@@ -1,5 +1,7 @@
 #include "CKestrupSettings.h"
 
+#include "ConfigKeys.h"
+
 #include <QDir>
 #include <QSettings>
 
@@ -13,8 +15,8 @@ QString CKestrupSettings::baseFolder(const QString& programDir)
 QString CKestrupSettings::caFile(const QString& programDir)
 {
     const QString base = baseFolder(programDir);
-    const QSettings config(base + QStringLiteral("/config.ini"), QSettings::IniFormat);
-    const QString path = config.value(QStringLiteral("Cloud/CaFile")).toString().trimmed();
+    const QSettings config(ConfigKey::FileIn(base), QSettings::IniFormat);
+    const QString path = ConfigKey::CloudCaFile.Read(config).trimmed();
     if (path.isEmpty() || QDir::isAbsolutePath(path))
         return path;
     return base + QLatin1Char('/') + path;

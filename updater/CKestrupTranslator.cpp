@@ -1,11 +1,13 @@
 #include "CKestrupTranslator.h"
 
+#include "ConfigKeys.h"
+
 #include <QSettings>
 
 QString CKestrupTranslator::configuredLanguage(const QString& programDir)
 {
-    const QSettings config(programDir + QStringLiteral("/config.ini"), QSettings::IniFormat);
-    return config.value(QStringLiteral("Local/Language")).toString();
+    const QSettings config(ConfigKey::FileIn(programDir), QSettings::IniFormat);
+    return ConfigKey::LocalLanguage.Read(config);
 }
 
 bool CKestrupTranslator::loadForProgram(const QString& programDir)

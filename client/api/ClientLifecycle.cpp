@@ -1,9 +1,9 @@
 // Start, end and capabilities of the library.
 
-#include "api/CAppThread.h"
-#include "api/CClientContext.h"
-#include "api/CMessageHub.h"
-#include "api/CWriteLogThread.h"
+#include "api/core/CAppThread.h"
+#include "api/core/CClientContext.h"
+#include "api/core/CMessageHub.h"
+#include "api/util/CWriteLogThread.h"
 #include "api/PelkClient.h"
 
 namespace {

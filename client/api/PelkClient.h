@@ -2,7 +2,7 @@
 //
 // Records cross the boundary as whole fixed-size copies; the caller owns every record it passes
 // or receives. Text fields are fixed arrays of UTF-8 bytes, filled through CopyTextBounded
-// (api/TextUtils.h): cut at a character boundary and always zero-terminated, so a reader may
+// (api/util/TextUtils.h): cut at a character boundary and always zero-terminated, so a reader may
 // treat them as C strings and still never reads past the array.
 //
 // Every record keeps the byte layout the stored files and the GUI program rely on; the
@@ -60,9 +60,9 @@ enum Pelk_Result : int {
 
 // The one event callback (given to Pelk_Client_Init). An event is (type, kind): type 1 device,
 // 2 window play status, 3 media, 4 device configuration, 7 message for the operator, 8 alarm
-// (kind = alarm type). a, b, c and d are plain integers; p1 and p2 carry a pointer that is valid
-// only during the call, or an integer widened to pointer size. It is called from many library
-// threads and must return quickly.
+// (kind = alarm type); Pelk_Event below names every one with its arguments. a, b, c and d are
+// plain integers; p1 and p2 carry a pointer that is valid only during the call, or an integer
+// widened to pointer size. It is called from many library threads and must return quickly.
 typedef void (*Pelk_EventCallback)(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t p2,
                                    int d, void* user);
 
@@ -72,6 +72,132 @@ typedef void (*Pelk_ProgressCallback)(int wndNo, int progress, int64_t time, voi
 
 // The two extra callback slots of Pelk_Client_RegisterAllCallback (kinds 0 and 1).
 typedef void (*Pelk_GeneralCallback)(void* user);
+
+// ---------------------------------------------------------------------------------------------
+// Events of Pelk_EventCallback
+// ---------------------------------------------------------------------------------------------
+
+// Alarm kinds: the kind of an alarm event (type 8) and the alarm type of the alarm settings.
+enum Pelk_AlarmType : int {
+    PELK_ALARM_VIDEO_LOSS = 0,
+    PELK_ALARM_INPUT = 1,
+    PELK_ALARM_MOTION = 2,
+    PELK_ALARM_VIDEO_ANALYSIS = 3,
+    PELK_ALARM_CAMERA_MASKING = 4,
+    PELK_ALARM_DISK_FULL = 5,
+    PELK_ALARM_DISK_ERROR = 6,
+};
+
+enum Pelk_EventType : int {
+    PELK_EVENT_TYPE_DEVICE = 1,
+    PELK_EVENT_TYPE_WINDOW = 2,  // play status of live-view windows
+    PELK_EVENT_TYPE_MEDIA = 3,
+    PELK_EVENT_TYPE_CONFIG = 4,  // device configuration and upgrade
+    PELK_EVENT_TYPE_MESSAGE = 7, // a message for the operator
+    PELK_EVENT_TYPE_ALARM = 8,   // kind = Pelk_AlarmType
+};
+
+// One number for an event's (type, kind), so a receiver switches on the names of Pelk_Event:
+//   switch (Pelk_EventCode(type, kind)) { case PELK_EVENT_DEVICE_LOGIN: ... }
+// Pairs the library never raises give -1 or a number no name carries.
+constexpr int Pelk_EventCode(int type, int kind)
+{
+    return (type >= 0 && type < 128 && kind >= 0 && kind < 256) ? type * 256 + kind : -1;
+}
+constexpr int Pelk_EventTypeOf(int event) { return event >> 8; }
+constexpr int Pelk_EventKindOf(int event) { return event & 0xff; }
+
+// Every event the library raises, with the arguments it uses (the others are 0): a, b, c, d
+// integers; p1 and p2 point to text or a record valid only during the call, or carry an
+// integer where the line says "int".
+enum Pelk_Event : int {
+    // a device; c 1. The record was changed through the device-edit path.
+    PELK_EVENT_DEVICE_EDITED = Pelk_EventCode(1, 1),
+    // a device; c the login result: > 0 logged in (100 a new login, 1 already logged in), 0 no
+    // connection for the device's vendor, < 0 the failure (Pelk_Result).
+    PELK_EVENT_DEVICE_LOGIN = Pelk_EventCode(1, 3),
+    // a device. Its connection dropped (after WINDOW_DEVICE_LOST and VIDEO_CLOSED of its windows).
+    PELK_EVENT_DEVICE_LOST = Pelk_EventCode(1, 4),
+    PELK_EVENT_TALK_STARTED = Pelk_EventCode(1, 5), // a device
+    PELK_EVENT_TALK_STOPPED = Pelk_EventCode(1, 6), // a device
+    PELK_EVENT_REBOOT_DONE = Pelk_EventCode(1, 7),  // a device; c 1 done, 0 failed
+    PELK_EVENT_TIME_SYNC_DONE = Pelk_EventCode(1, 9), // a device; c 1 done, 0 failed
+    // a device; c records in this record's page (0: the search found nothing and p1 means
+    // nothing); p1 a Pelk_LogInfo.
+    PELK_EVENT_DEVICE_LOG_RECORD = Pelk_EventCode(1, 10),
+    // a device; b 1 when an earlier page exists; c 1 when a further page exists; p1 an empty area.
+    PELK_EVENT_DEVICE_LOG_PAGE = Pelk_EventCode(1, 11),
+    // a device. One record found: p1 a Pelk_RecordInfo. End of the search: b the first value
+    // of the answer, c a negative result (-1 nothing found), p1 null.
+    PELK_EVENT_RECORD_FOUND = Pelk_EventCode(1, 12),
+    PELK_EVENT_PLAN_RECORD_STARTED = Pelk_EventCode(1, 13), // a device; b channel; c the request's value
+    PELK_EVENT_PLAN_RECORD_STOPPED = Pelk_EventCode(1, 14), // a device; b channel; c -1
+
+    // a device; b channel; c stream type asked for; d 0 opened, < 0 failed.
+    PELK_EVENT_WINDOW_OPEN_RESULT = Pelk_EventCode(2, 0),
+    PELK_EVENT_WINDOW_STOPPED = Pelk_EventCode(2, 1), // a device; b channel; c window number
+    // a device; b channel; c window number; d the window's stream. Raised for every live-view
+    // window bound to a device whose connection dropped; the window waits for the device.
+    PELK_EVENT_WINDOW_DEVICE_LOST = Pelk_EventCode(2, 3),
+
+    PELK_EVENT_VIDEO_OPENED = Pelk_EventCode(3, 0), // a device; b channel; c window number
+    // a device; b channel; c window number; d 0, or the negative result of a failed open.
+    PELK_EVENT_VIDEO_CLOSED = Pelk_EventCode(3, 1),
+    // a device; b channel; c window number; p1 the path of the picture file (a negative c or a
+    // null p1 means the capture failed).
+    PELK_EVENT_CAPTURE_DONE = Pelk_EventCode(3, 2),
+    // a device; b channel; c window number; p1 int, non-zero when the file was opened.
+    PELK_EVENT_LOCAL_RECORD_STARTED = Pelk_EventCode(3, 3),
+    // a device; b channel; c window number; p1 int, non-zero when a file was closed.
+    PELK_EVENT_LOCAL_RECORD_STOPPED = Pelk_EventCode(3, 4),
+    PELK_EVENT_PICTURE_SIZE = Pelk_EventCode(3, 7),     // a window number; b width; c height
+    PELK_EVENT_PLAYBACK_OPENED = Pelk_EventCode(3, 8),  // a device; b channel; c window number
+    PELK_EVENT_PLAYBACK_CLOSED = Pelk_EventCode(3, 9),  // a device; b channel; c window number
+    // a device; b channel; c session; p1 the file name; p2 the local path; d thousandths (1000 done).
+    PELK_EVENT_DOWNLOAD_FILE_PROGRESS = Pelk_EventCode(3, 10),
+    // a device; b channel; c session; p1 the file name; p2 the local path; d thousandths.
+    PELK_EVENT_DOWNLOAD_TIME_PROGRESS = Pelk_EventCode(3, 11),
+    // a device; b channel; c -1 the file is being downloaded already, -2 stopped; p1 the file name.
+    PELK_EVENT_DOWNLOAD_FILE_FAILED = Pelk_EventCode(3, 12),
+    // a device; b channel; c -1 (being downloaded already); p1 the job's file name.
+    PELK_EVENT_DOWNLOAD_TIME_FAILED = Pelk_EventCode(3, 13),
+    PELK_EVENT_PLAYBACK_PAUSED = Pelk_EventCode(3, 14), // a device; b channel; c 1 paused, 0 playing
+    // a device; b channel; c 0 opened, 1 closed; p2 int the playback window; d 1 from a device, 0 a file.
+    PELK_EVENT_PLAYBACK_WINDOW = Pelk_EventCode(3, 15),
+    // a device; b channel; c the new speed (1024 normal); d 1 from a device, 0 a file.
+    PELK_EVENT_PLAYBACK_SPEED = Pelk_EventCode(3, 16),
+    PELK_EVENT_TOUR_SWITCHED = Pelk_EventCode(3, 17), // c the WindowMode of the tour project now shown
+    PELK_EVENT_PTZ_DONE = Pelk_EventCode(3, 18),      // a device; b channel; c PTZ command; p1 int result
+    PELK_EVENT_SOUND_SWITCHED = Pelk_EventCode(3, 19), // a device; b channel; c 1 on, 0 off; p1 int result
+    PELK_EVENT_COLOUR_APPLIED = Pelk_EventCode(3, 20), // a device; b channel; c the value reported
+    PELK_EVENT_USER_DATA_LOADED = Pelk_EventCode(3, 21), // a, b, c -1. The login's load pass ended.
+    PELK_EVENT_VIEW_REMOVED = Pelk_EventCode(3, 22),   // a, b, c -1; p1 the removed Pelk_ViewProjectInfo
+
+    // a device; b channel; c configuration id; p1 the caller's buffer; p2 int its size; d result.
+    PELK_EVENT_CONFIG_READ = Pelk_EventCode(4, 0),
+    PELK_EVENT_CONFIG_WRITTEN = Pelk_EventCode(4, 1), // a device; b channel; c configuration id; p1 int result
+    // a device; b channel; c 39; p1 a 128-byte stream-value block; d 0 main, 1 sub stream.
+    PELK_EVENT_STREAM_VALUES = Pelk_EventCode(4, 2),
+    // a device; b channel; c the stream index asked for; p1 a 128-byte stream-value block; d result.
+    PELK_EVENT_STREAM_VALUES_ASKED = Pelk_EventCode(4, 3),
+    PELK_EVENT_CHANNEL_NAMES = Pelk_EventCode(4, 4), // a device; c result; p1 the caller's buffer
+    // a device (-1: a batch ended); b upgrade kind (2 batch); c percent; p1 int state; p2 int
+    // bytes sent or the failure (empty texts when a batch ended); d upgrade handle (-1 batch end).
+    PELK_EVENT_UPGRADE_PROGRESS = Pelk_EventCode(4, 6),
+
+    // p1 the text (a store could not open its database: the database's error text).
+    PELK_EVENT_OPERATOR_MESSAGE = Pelk_EventCode(7, 0),
+
+    // Alarms, kind = Pelk_AlarmType: a device; b channel; c alarm time (seconds since 1970,
+    // local time); p1 int the alarm state (non-zero while active).
+    PELK_EVENT_ALARM_VIDEO_LOSS = Pelk_EventCode(8, PELK_ALARM_VIDEO_LOSS),
+    PELK_EVENT_ALARM_INPUT = Pelk_EventCode(8, PELK_ALARM_INPUT),
+    PELK_EVENT_ALARM_MOTION = Pelk_EventCode(8, PELK_ALARM_MOTION),
+    PELK_EVENT_ALARM_VIDEO_ANALYSIS = Pelk_EventCode(8, PELK_ALARM_VIDEO_ANALYSIS),
+    PELK_EVENT_ALARM_CAMERA_MASKING = Pelk_EventCode(8, PELK_ALARM_CAMERA_MASKING),
+    PELK_EVENT_ALARM_DISK_FULL = Pelk_EventCode(8, PELK_ALARM_DISK_FULL),
+    PELK_EVENT_ALARM_DISK_ERROR = Pelk_EventCode(8, PELK_ALARM_DISK_ERROR),
+};
 
 // ---------------------------------------------------------------------------------------------
 // Records

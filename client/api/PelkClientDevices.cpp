@@ -1,10 +1,10 @@
 // Exports: device groups, devices and the device-list backup.
 
-#include "api/CClientContext.h"
-#include "api/CWriteLogThread.h"
+#include "api/core/CClientContext.h"
+#include "api/util/CWriteLogThread.h"
 #include "api/PelkClient.h"
 #include "api/SdkError.h"
-#include "api/TextUtils.h"
+#include "api/util/TextUtils.h"
 #include "storage/CDeviceInfoManager.h"
 
 #include "ZeltCloudClientAPI.h"

@@ -2,11 +2,12 @@
 // settings, and the load steps that bring these stores in after a login.
 #include "api/PelkClient.h"
 
-#include "api/CBaseFolder.h"
-#include "api/CClientContext.h"
-#include "api/CMessageHub.h"
-#include "api/CPlayWindow.h"
-#include "api/TextUtils.h"
+#include "api/util/CBaseFolder.h"
+#include "api/core/CClientContext.h"
+#include "api/core/CMessageHub.h"
+#include "api/core/CPlayWindow.h"
+#include "api/util/TextUtils.h"
+#include "api/settings/ConfigKeys.h"
 #include "storage/CAlarmSettingsCache.h"
 #include "storage/CRecordPlanScheduler.h"
 #include "storage/CStorageManager.h"
@@ -27,17 +28,17 @@ QString UserConfigFile()
         folder = context->GetDataDir();
     if (folder.isEmpty())
         folder = CBaseFolder::Path();
-    return folder + QStringLiteral("/config.ini");
+    return ConfigKey::FileIn(folder);
 }
 
 // The record settings saved in the user's config.ini go into the scheduler.
 void LoadRecordSettings()
 {
-    QSettings settings(UserConfigFile(), QSettings::IniFormat);
-    const bool cover = settings.value(QStringLiteral("Record/IsCover"), false).toBool();
-    const int leaveSpace = settings.value(QStringLiteral("Record/LeaveSpace"), 0).toInt();
-    const int packageTime = settings.value(QStringLiteral("Record/PackageTime"), 30).toInt();
-    const QStringList disks = settings.value(QStringLiteral("Record/Disks")).toStringList();
+    const QSettings settings(UserConfigFile(), QSettings::IniFormat);
+    const bool cover = ConfigKey::RecordIsCover.Read(settings);
+    const int leaveSpace = ConfigKey::RecordLeaveSpace.Read(settings);
+    const int packageTime = ConfigKey::RecordPackageTime.Read(settings);
+    const QStringList disks = ConfigKey::RecordDisks.Read(settings);
     CRecordPlanScheduler* scheduler = CRecordPlanScheduler::GetInstance();
     QMutexLocker lock(&scheduler->Mutex());
     scheduler->m_cover = cover;
@@ -183,12 +184,15 @@ PELK_API int Pelk_Client_CreateViewProject(const char* name, int firstWnd, int c
     int playing = 0;
     for (int j = 0; j < count; ++j) {
         CPlayWindow* window = LiveWindow(firstWnd + j);
-        if (window == nullptr || window->GetStatus() != 1)
+        if (window == nullptr)
+            continue;
+        const CPlayWindow::Binding shown = window->GetBinding();
+        if (shown.Status != 1)
             continue;
         view.windows[j].isValid = 1;
-        view.windows[j].DeviceID = window->GetDeviceId();
-        view.windows[j].Channel = window->GetChannel();
-        view.windows[j].Stream = window->GetStream();
+        view.windows[j].DeviceID = shown.DeviceId;
+        view.windows[j].Channel = shown.Channel;
+        view.windows[j].Stream = shown.Stream;
         ++playing;
     }
     if (playing == 0)
@@ -303,10 +307,10 @@ PELK_API int Pelk_Client_SetRecordSettings(const Pelk_RecordSettings* settings)
     for (const std::string& disk : settings->Disks)
         disks << QString::fromStdString(disk);
     QSettings file(UserConfigFile(), QSettings::IniFormat);
-    file.setValue(QStringLiteral("Record/IsCover"), settings->IsCover != 0);
-    file.setValue(QStringLiteral("Record/LeaveSpace"), settings->LeaveSpace);
-    file.setValue(QStringLiteral("Record/PackageTime"), settings->PackageTime);
-    file.setValue(QStringLiteral("Record/Disks"), disks);
+    ConfigKey::RecordIsCover.Write(file, settings->IsCover != 0);
+    ConfigKey::RecordLeaveSpace.Write(file, settings->LeaveSpace);
+    ConfigKey::RecordPackageTime.Write(file, settings->PackageTime);
+    ConfigKey::RecordDisks.Write(file, disks);
     file.sync();
     return file.status() == QSettings::NoError ? 1 : 0;
 }
@@ -388,8 +392,9 @@ PELK_API int Pelk_Client_SetAlarmSettings(int wndNo, Pelk_AlarmSettings* setting
         return -1;
     if (settings == nullptr)
         return 0;
-    const int devId = window->GetDeviceId();
-    const int channel = window->GetChannel();
+    const CPlayWindow::Binding shown = window->GetBinding();
+    const int devId = shown.DeviceId;
+    const int channel = shown.Channel;
     settings->DevID = devId;
     settings->Channel = channel;
     auto cache = CAlarmSettingsCache::getInstance();
@@ -403,8 +408,9 @@ PELK_API int Pelk_Client_GetAlarmSettings(int wndNo, Pelk_AlarmSettings* out)
     CPlayWindow* window = LiveWindow(wndNo);
     if (window == nullptr)
         return -2;
-    const int devId = window->GetDeviceId();
-    const int channel = window->GetChannel();
+    const CPlayWindow::Binding shown = window->GetBinding();
+    const int devId = shown.DeviceId;
+    const int channel = shown.Channel;
     out->DevID = devId;
     out->Channel = channel;
     auto cache = CAlarmSettingsCache::getInstance();

@@ -1,10 +1,11 @@
 // Exports: operator accounts, login and the update check.
 
-#include "api/CBaseFolder.h"
-#include "api/CClientContext.h"
+#include "api/util/CBaseFolder.h"
+#include "api/core/CClientContext.h"
 #include "api/PelkClient.h"
 #include "api/SdkError.h"
-#include "api/TextUtils.h"
+#include "api/util/TextUtils.h"
+#include "api/settings/ConfigKeys.h"
 
 #include "ZeltCloudClientAPI.h"
 
@@ -26,8 +27,8 @@ constexpr int kCloudDeviceCapacity = 100;
 // Cloud/CaFile in the configuration, a PEM file, relative paths from the base folder.
 void ApplyCloudCaFile()
 {
-    QSettings settings(CBaseFolder::ConfigFile(), QSettings::IniFormat);
-    QString path = settings.value(QStringLiteral("Cloud/CaFile")).toString().trimmed();
+    const QSettings settings(CBaseFolder::ConfigFile(), QSettings::IniFormat);
+    QString path = ConfigKey::CloudCaFile.Read(settings).trimmed();
     if (!path.isEmpty() && QDir::isRelativePath(path))
         path = CBaseFolder::FilePath(path);
     ZeltCloudClient_SetCaFile(QFile::encodeName(path).constData());
@@ -212,8 +213,8 @@ PELK_API int Pelk_Client_CheckKestrup(Pelk_UpdateCheckInfo* io, const char*, con
     if (!io)
         return PELK_ERR_INVALID_PARAM;
     // Where the update service lives is a matter of the deployment.
-    QSettings settings(CBaseFolder::ConfigFile(), QSettings::IniFormat);
-    const QByteArray server = settings.value(QStringLiteral("Cloud/UpdateServer")).toString().toUtf8();
+    const QSettings settings(CBaseFolder::ConfigFile(), QSettings::IniFormat);
+    const QByteArray server = ConfigKey::CloudUpdateServer.Read(settings).toUtf8();
     ApplyCloudCaFile();
 
     ZeltCloud_UpdateRecord record{};

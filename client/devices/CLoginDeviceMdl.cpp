@@ -3,10 +3,10 @@
 #include "devices/CIcmpPing.h"
 #include "devices/ISocketInterFace.h"
 
-#include "api/CClientContext.h"
-#include "api/CComponentRegistry.h"
+#include "api/core/CClientContext.h"
+#include "api/core/CComponentRegistry.h"
 #include "api/PelkClient.h"
-#include "api/TextUtils.h"
+#include "api/util/TextUtils.h"
 
 #include <QDate>
 #include <QHostAddress>
@@ -106,17 +106,17 @@ CLoginDeviceMdl::CLoginDeviceMdl(CProcessBase* owner, bool startWorkers)
             // The device's previews and talk end first (the router tells their modules), then
             // this module logs it out on its own thread and reports the result.
             ModuleMessage closed;
-            closed.code = 101;
+            closed.code = NOTE_DEVICE_CLOSED;
             closed.direction = MSG_NOTIFY;
-            closed.SetInt(48, id);
+            closed.SetInt(Slot::Device, id);
             closed.source = MODULE_LOGIN;
             closed.destination = MODULE_ROUTER;
             if (m.Owner())
                 m.Owner()->EnqueueMessage(closed);
             ModuleMessage logout;
-            logout.code = 204;
+            logout.code = NOTE_LOGOUT_DEVICE;
             logout.direction = MSG_NOTIFY;
-            logout.SetInt(48, id);
+            logout.SetInt(Slot::Device, id);
             logout.source = MODULE_LOGIN;
             logout.destination = MODULE_LOGIN;
             m.EnqueueMessage(logout);
@@ -200,15 +200,15 @@ void CLoginDeviceMdl::InstallCallbacks(bool install)
 int CLoginDeviceMdl::HandleRequest(const ModuleMessage& msg)
 {
     switch (msg.code) {
-    case 202: {
-        const int deviceId = msg.GetInt(48);
+    case REQ_LOGIN_DEVICE: {
+        const int deviceId = msg.GetInt(Slot::Device);
         bool changed = false;
         const int result = LoginDevice(deviceId, changed);
         if (changed) {
             ModuleMessage note;
-            note.code = 8;
+            note.code = NOTE_DEVICE_RECORD_CHANGED;
             note.direction = MSG_NOTIFY;
-            note.SetInt(48, deviceId);
+            note.SetInt(Slot::Device, deviceId);
             PostToApp(note);
         }
         if (result == 0 || result == 1) {
@@ -220,9 +220,9 @@ int CLoginDeviceMdl::HandleRequest(const ModuleMessage& msg)
         }
         return result;
     }
-    case 203: {
+    case REQ_REMOVE_DEVICE: {
         CClientContext* context = CClientContext::Existing();
-        const int deviceId = msg.GetInt(48);
+        const int deviceId = msg.GetInt(Slot::Device);
         if (!context)
             return -1;
         const int state = context->GetDeviceLoginState(deviceId);
@@ -245,24 +245,26 @@ int CLoginDeviceMdl::HandleNotification(const ModuleMessage& msg)
 {
     CClientContext* context = CClientContext::Existing();
     switch (msg.code) {
-    case 204: {
-        const int deviceId = msg.GetInt(48);
-        const int result = msg.result == 0 ? LogoutDevice(deviceId, msg.GetInt(52)) : msg.result;
+    case NOTE_LOGOUT_DEVICE: {
+        const int deviceId = msg.GetInt(Slot::Device);
+        const int result = msg.result == 0 ? LogoutDevice(deviceId, msg.GetInt(Slot::LoginHandle)) : msg.result;
         if (context)
             context->ReportRemoveResult(deviceId, result);
         break;
     }
-    case 205: {
-        ISocketInterFace* connection = ISocketInterFace::GetSocketInterFace(msg.GetInt(16), msg.GetInt(20));
-        if (connection && msg.GetInt(52) != 0)
-            connection->DisconnectDevice(msg.GetInt(52));
+    case NOTE_DISCONNECT: {
+        ISocketInterFace* connection = ISocketInterFace::GetSocketInterFace(msg.GetInt(DisconnectSlot::DeviceType),
+                                                                            msg.GetInt(DisconnectSlot::Vendor));
+        const int32_t loginHandle = msg.GetInt(DisconnectSlot::LoginHandle);
+        if (connection && loginHandle != 0)
+            connection->DisconnectDevice(loginHandle);
         // Answered even without a connection, so that nobody waits for it.
         if (context)
-            context->ReportRemoveResult(msg.GetInt(48), 0);
+            context->ReportRemoveResult(msg.GetInt(DisconnectSlot::Device), 0);
         break;
     }
-    case 701:
-        HandleDisconnect(msg.GetInt(52));
+    case NOTE_CONNECTION_LOST:
+        HandleDisconnect(msg.GetInt(Slot::LoginHandle));
         break;
     default:
         break;
@@ -272,17 +274,17 @@ int CLoginDeviceMdl::HandleNotification(const ModuleMessage& msg)
 
 int CLoginDeviceMdl::HandleReply(const ModuleMessage& reply, const ModuleMessage& request)
 {
-    if (request.code != 154)
+    if (request.code != REQ_CLOSE_DEVICE_VIDEO)
         return -1;
     ModuleMessage parked;
     if (TakeParkedMessage(reply.parkKey, parked) != 0)
         return -1;
-    const int deviceId = parked.GetInt(48);
+    const int deviceId = parked.GetInt(Slot::Device);
     LogoutDevice(deviceId, 0);
     ModuleMessage note;
-    note.code = 1;
+    note.code = NOTE_DEVICE_STATE;
     note.direction = MSG_NOTIFY;
-    note.SetInt(16, deviceId);
+    note.SetInt(DeviceStateSlot::LoggedOutDevice, deviceId);
     PostToApp(note);
     return 0;
 }
@@ -297,10 +299,10 @@ void CLoginDeviceMdl::PostToApp(ModuleMessage& msg)
 void CLoginDeviceMdl::PostDeviceState(int deviceId, int destination, int loginHandle)
 {
     ModuleMessage msg;
-    msg.code = 1;
+    msg.code = NOTE_DEVICE_STATE;
     msg.direction = MSG_NOTIFY;
-    msg.SetInt(48, deviceId);
-    msg.SetInt(52, loginHandle);
+    msg.SetInt(Slot::Device, deviceId);
+    msg.SetInt(Slot::LoginHandle, loginHandle);
     msg.source = MODULE_LOGIN;
     msg.destination = destination;
     PostMsg(msg);
@@ -309,22 +311,22 @@ void CLoginDeviceMdl::PostDeviceState(int deviceId, int destination, int loginHa
 void CLoginDeviceMdl::PostDeviceLoggedOut(int deviceId)
 {
     ModuleMessage msg;
-    msg.code = 30;
+    msg.code = NOTE_DEVICE_LOGGED_OUT;
     msg.direction = MSG_NOTIFY;
-    msg.SetInt(48, deviceId);
+    msg.SetInt(Slot::Device, deviceId);
     PostToApp(msg);
 }
 
 void CLoginDeviceMdl::PostAlarmMessage(int deviceId, int kind, int channel, int64_t time, int state)
 {
     ModuleMessage msg;
-    msg.code = 2;
+    msg.code = NOTE_ALARM;
     msg.direction = MSG_NOTIFY;
-    msg.SetInt(16, channel);
-    msg.SetInt(20, kind);
-    msg.SetInt(24, state);
-    msg.SetInt(48, deviceId);
-    msg.SetInt(52, static_cast<int32_t>(time));
+    msg.SetInt(AlarmSlot::Channel, channel);
+    msg.SetInt(AlarmSlot::Kind, kind);
+    msg.SetInt(AlarmSlot::State, state);
+    msg.SetInt(AlarmSlot::Device, deviceId);
+    msg.SetInt(AlarmSlot::Time, static_cast<int32_t>(time));
     PostToApp(msg);
 }
 
@@ -427,7 +429,7 @@ int CLoginDeviceMdl::LoginClaimed(int deviceId, bool& changed)
         result = 100;
         reported = out.loginResult;
     }
-    CClientContext::RaiseEvent(1, 3, deviceId, 0, reported);
+    CClientContext::RaiseEvent(PELK_EVENT_DEVICE_LOGIN, deviceId, 0, reported);
     return result;
 }
 

@@ -21,8 +21,8 @@
 //   by puts the device back on the retry list instead of logging in at a shared address.
 #pragma once
 
-#include "api/CMyThread.h"
-#include "api/CProcessBase.h"
+#include "api/core/CMyThread.h"
+#include "api/core/CProcessBase.h"
 
 #include <QHostAddress>
 #include <QMutex>

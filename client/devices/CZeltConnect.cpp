@@ -2,11 +2,11 @@
 
 #include "devices/DeviceSdkError.h"
 
-#include "api/CBaseFolder.h"
-#include "api/CMyThread.h"
-#include "api/Md5.h"
-#include "api/PathUtils.h"
-#include "api/TextUtils.h"
+#include "api/util/CBaseFolder.h"
+#include "api/core/CMyThread.h"
+#include "api/crypto/Md5.h"
+#include "api/util/PathUtils.h"
+#include "api/util/TextUtils.h"
 #include "storage/RecordFileItem.h"
 
 #include "Quoril.h"

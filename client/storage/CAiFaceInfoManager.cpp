@@ -1,6 +1,6 @@
 #include "storage/CAiFaceInfoManager.h"
 
-#include "api/CMyThread.h"
+#include "api/core/CMyThread.h"
 
 #include <QDebug>
 #include <QMutexLocker>

@@ -1,6 +1,6 @@
 #include "storage/CDeviceInfoManager.h"
 
-#include "api/TextUtils.h"
+#include "api/util/TextUtils.h"
 #include "storage/StoreCipher.h"
 
 #include <QFile>

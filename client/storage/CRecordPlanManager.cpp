@@ -1,10 +1,11 @@
 #include "storage/CRecordPlanManager.h"
 
-#include "api/CBaseFolder.h"
-#include "api/CMyThread.h"
-#include "api/CWriteLogThread.h"
-#include "api/PasswordCipher.h"
-#include "api/TextUtils.h"
+#include "api/util/CBaseFolder.h"
+#include "api/core/CMyThread.h"
+#include "api/util/CWriteLogThread.h"
+#include "api/crypto/PasswordCipher.h"
+#include "api/util/TextUtils.h"
+#include "api/settings/ConfigKeys.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -15,7 +16,6 @@
 
 namespace {
 
-const char* const kPlanTypeKey = "RecordPlan/RecordPlanType";
 const char* const kSelectFailed = "database insert device failed, select* from devices";
 
 QString Text(const char* field, std::size_t size)
@@ -93,14 +93,14 @@ bool CRecordPlanManager::createTable(int kind)
 
 int CRecordPlanManager::readPlanType()
 {
-    QSettings settings(CBaseFolder::ConfigFile(), QSettings::IniFormat);
-    return settings.value(QLatin1String(kPlanTypeKey), 0).toInt();
+    const QSettings settings(CBaseFolder::ConfigFile(), QSettings::IniFormat);
+    return ConfigKey::RecordPlanType.Read(settings);
 }
 
 void CRecordPlanManager::writePlanType(int value)
 {
     QSettings settings(CBaseFolder::ConfigFile(), QSettings::IniFormat);
-    settings.setValue(QLatin1String(kPlanTypeKey), value);
+    ConfigKey::RecordPlanType.Write(settings, value);
     settings.sync();
 }
 

@@ -1,6 +1,6 @@
 #include "storage/CStorageManager.h"
 
-#include "api/TextUtils.h"
+#include "api/util/TextUtils.h"
 #include "storage/CRecordPlanScheduler.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "storage/CTourInfoManager.h"
 
-#include "api/TextUtils.h"
+#include "api/util/TextUtils.h"
 
 #include <QMutexLocker>
 

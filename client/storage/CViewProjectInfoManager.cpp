@@ -1,7 +1,7 @@
 #include "storage/CViewProjectInfoManager.h"
 
-#include "api/CMessageHub.h"
-#include "api/TextUtils.h"
+#include "api/core/CMessageHub.h"
+#include "api/util/TextUtils.h"
 
 #include <QMutexLocker>
 
@@ -136,7 +136,7 @@ bool CViewProjectInfoManager::removeViewProject(int projectId)
     // copy, and no lock of the store is held while it runs.
     if (removed) {
         if (CMessageHub* hub = CMessageHub::Existing())
-            hub->CallUserCallback(3, 22, -1, -1, -1, reinterpret_cast<intptr_t>(&*removed), 0, 0);
+            hub->CallUserCallback(PELK_EVENT_VIEW_REMOVED, -1, -1, -1, reinterpret_cast<intptr_t>(&*removed), 0, 0);
     }
     return true;
 }

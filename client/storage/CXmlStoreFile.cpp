@@ -1,6 +1,6 @@
 #include "storage/CXmlStoreFile.h"
 
-#include "api/CWriteLogThread.h"
+#include "api/util/CWriteLogThread.h"
 
 #include <QFile>
 #include <QSaveFile>

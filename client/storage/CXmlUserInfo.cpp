@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "api/PasswordCipher.h"
-#include "api/TextUtils.h"
+#include "api/crypto/PasswordCipher.h"
+#include "api/util/TextUtils.h"
 #include "storage/CXmlStoreFile.h"
 
 using tinyxml2::XMLDocument;

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "api/TextUtils.h"
+#include "api/util/TextUtils.h"
 #include "storage/CXmlStoreFile.h"
 
 using tinyxml2::XMLDocument;

@@ -1,6 +1,6 @@
 #include "storage/StoreCipher.h"
 
-#include "api/PasswordCipher.h"
+#include "api/crypto/PasswordCipher.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "storage/XMLTask.h"
 
-#include "api/TextUtils.h"
+#include "api/util/TextUtils.h"
 
 XMLTask::XMLTask(int taskId, const char* taskName, int windowCount) : windows(windowCount), id(taskId) {
   setName(taskName);

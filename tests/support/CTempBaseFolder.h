@@ -9,7 +9,7 @@
 #ifndef ORVANE_CTEMPBASEFOLDER_H
 #define ORVANE_CTEMPBASEFOLDER_H
 
-#include "api/CBaseFolder.h"
+#include "api/util/CBaseFolder.h"
 
 #include <QString>
 #include <QTemporaryDir>

@@ -6,7 +6,7 @@
 // The data folder, ErrorLog/ and config.ini live in the base folder: the environment
 // variable ORVANE_HOME when set, otherwise the folder of this program.
 
-#include "api/PelkClient.h"
+#include "PelkClient.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

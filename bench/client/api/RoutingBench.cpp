@@ -2,10 +2,10 @@
 // user callback through a module thread, and how many messages per second the router
 // carries to a module from four producer threads.
 
-#include "api/CAppThread.h"
-#include "api/CComponentRegistry.h"
-#include "api/CDevCtrlHandle.h"
-#include "api/CProcessBase.h"
+#include "api/core/CAppThread.h"
+#include "api/core/CComponentRegistry.h"
+#include "api/core/CDevCtrlHandle.h"
+#include "api/core/CProcessBase.h"
 #include "api/PelkClient.h"
 
 #include <benchmark/benchmark.h>

@@ -6,9 +6,9 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
-#include "api/CBaseFolder.h"
-#include "api/CClientContext.h"
-#include "api/CWriteLogThread.h"
+#include "api/util/CBaseFolder.h"
+#include "api/core/CClientContext.h"
+#include "api/util/CWriteLogThread.h"
 #include "api/PelkClient.h"
 #include "storage/CAlarmManager.h"
 #include "storage/CAlarmSettingsCache.h"

@@ -6,7 +6,7 @@
 #include <QList>
 #include <QTemporaryDir>
 
-#include "api/TextUtils.h"
+#include "api/util/TextUtils.h"
 #include "storage/CStorageManager.h"
 
 namespace {

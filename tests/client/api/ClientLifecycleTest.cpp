@@ -3,12 +3,12 @@
 
 #include "RoutingTestSupport.h"
 
-#include "api/CAppThread.h"
-#include "api/CBaseFolder.h"
-#include "api/CClientContext.h"
-#include "api/CWriteLogThread.h"
-#include "api/CDevCtrlHandle.h"
-#include "api/CMessageHub.h"
+#include "api/core/CAppThread.h"
+#include "api/util/CBaseFolder.h"
+#include "api/core/CClientContext.h"
+#include "api/util/CWriteLogThread.h"
+#include "api/core/CDevCtrlHandle.h"
+#include "api/core/CMessageHub.h"
 #include "storage/CUserInfoManager.h"
 
 #include <gtest/gtest.h>

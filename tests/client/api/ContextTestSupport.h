@@ -2,9 +2,9 @@
 // folder, a fresh context and stores, and a record of the events the library raised.
 #pragma once
 
-#include "api/CClientContext.h"
-#include "api/CMessageHub.h"
-#include "api/CWriteLogThread.h"
+#include "api/core/CClientContext.h"
+#include "api/core/CMessageHub.h"
+#include "api/util/CWriteLogThread.h"
 #include "storage/CAlarmManager.h"
 #include "storage/CAlarmSettingsCache.h"
 #include "storage/CDeviceInfoManager.h"

@@ -1,8 +1,8 @@
 #include "ContextTestSupport.h"
 
-#include "api/CPlayWindow.h"
+#include "api/core/CPlayWindow.h"
 #include "api/PelkClient.h"
-#include "api/TextUtils.h"
+#include "api/util/TextUtils.h"
 
 #include <QFile>
 #include <QTemporaryDir>

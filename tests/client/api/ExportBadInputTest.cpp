@@ -3,9 +3,9 @@
 
 #include "RoutingTestSupport.h"
 
-#include "api/CAppThread.h"
-#include "api/CDevCtrlHandle.h"
-#include "api/CMessageHub.h"
+#include "api/core/CAppThread.h"
+#include "api/core/CDevCtrlHandle.h"
+#include "api/core/CMessageHub.h"
 
 #include <gtest/gtest.h>
 

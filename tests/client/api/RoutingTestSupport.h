@@ -3,9 +3,9 @@
 // handle that records what the application thread hands it, and a recorder of events
 // delivered to the caller's callback.
 
-#include "api/CComponentRegistry.h"
-#include "api/CProcessBase.h"
-#include "api/IAppReceiver.h"
+#include "api/core/CComponentRegistry.h"
+#include "api/core/CProcessBase.h"
+#include "api/core/IAppReceiver.h"
 #include "api/PelkClient.h"
 
 #include <chrono>

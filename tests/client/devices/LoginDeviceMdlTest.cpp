@@ -4,9 +4,9 @@
 #include "devices/CLoginDeviceMdl.h"
 #include "devices/ISocketInterFace.h"
 
-#include "api/CClientContext.h"
-#include "api/CMessageHub.h"
-#include "api/CWriteLogThread.h"
+#include "api/core/CClientContext.h"
+#include "api/core/CMessageHub.h"
+#include "api/util/CWriteLogThread.h"
 #include "storage/CAlarmManager.h"
 #include "storage/CAlarmSettingsCache.h"
 #include "storage/CDeviceInfoManager.h"

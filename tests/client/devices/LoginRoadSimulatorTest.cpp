@@ -5,12 +5,12 @@
 #include "devices/CIcmpPing.h"
 #include "devices/CLoginDeviceMdl.h"
 
-#include "api/CAppThread.h"
-#include "api/CClientContext.h"
-#include "api/CComponentRegistry.h"
-#include "api/CMessageHub.h"
-#include "api/CWriteLogThread.h"
-#include "api/IAppReceiver.h"
+#include "api/core/CAppThread.h"
+#include "api/core/CClientContext.h"
+#include "api/core/CComponentRegistry.h"
+#include "api/core/CMessageHub.h"
+#include "api/util/CWriteLogThread.h"
+#include "api/core/IAppReceiver.h"
 #include "api/PelkClient.h"
 #include "storage/CAlarmManager.h"
 #include "storage/CAlarmSettingsCache.h"
@@ -78,7 +78,7 @@ public:
         if (msg.code != 1 || msg.GetInt(52) == 0)
             return 0;
         const int deviceId = msg.GetInt(48);
-        CClientContext::RaiseEvent(1, 4, deviceId, 0, 0);
+        CClientContext::RaiseEvent(PELK_EVENT_DEVICE_LOST, deviceId, 0, 0);
         ModuleMessage logout;
         logout.code = 204;
         logout.direction = MSG_NOTIFY;

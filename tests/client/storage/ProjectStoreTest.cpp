@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "api/CMessageHub.h"
+#include "api/core/CMessageHub.h"
 #include "storage/CTourInfoManager.h"
 #include "storage/CViewProjectInfoManager.h"
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "api/CBaseFolder.h"
+#include "api/util/CBaseFolder.h"
 #include "storage/CRecordPlanManager.h"
 
 namespace {

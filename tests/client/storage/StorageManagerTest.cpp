@@ -10,7 +10,7 @@
 
 #include <cstring>
 
-#include "api/TextUtils.h"
+#include "api/util/TextUtils.h"
 #include "storage/CRecordPlanScheduler.h"
 #include "storage/CStorageManager.h"
 

@@ -5,7 +5,7 @@
 
 #include "CTempBaseFolder.h"
 #include "XmlTestFiles.h"
-#include "api/CWriteLogThread.h"
+#include "api/util/CWriteLogThread.h"
 #include "storage/CXmlAlarmLinkManager.h"
 #include "storage/CXmlStoreFile.h"
 

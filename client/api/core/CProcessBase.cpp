@@ -1,0 +1,237 @@
+#include "api/core/CProcessBase.h"
+
+#include <QDeadlineTimer>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcProcess, "pelk.process", QtInfoMsg)
+
+CProcessBase::CProcessBase(CProcessBase* owner, bool routing)
+    : m_owner(owner)
+    , m_routing(routing)
+{
+}
+
+CProcessBase::~CProcessBase()
+{
+    // A derived class stops its thread before its own members go; this is the last
+    // guard so a QThread is never destroyed while it runs.
+    if (isRunning()) {
+        m_stop.store(true, std::memory_order_release);
+        {
+            QMutexLocker lock(&m_queueMutex);
+            m_queueWake.wakeAll();
+        }
+        wait();
+    }
+    {
+        QMutexLocker lock(&m_queueMutex);
+        m_queue.clear();
+    }
+    {
+        QMutexLocker lock(&m_pendingMutex);
+        m_pending.clear();
+    }
+    QMutexLocker lock(&m_parkedMutex);
+    m_parked.clear();
+}
+
+void CProcessBase::Start(QThread::Priority priority)
+{
+    m_stop.store(false, std::memory_order_release);
+    start(priority);
+}
+
+bool CProcessBase::StopThread(int ms)
+{
+    if (ms < 0)
+        ms = kDefaultStopMs;
+    m_stop.store(true, std::memory_order_release);
+    {
+        QMutexLocker lock(&m_queueMutex);
+        m_queueWake.wakeAll();
+    }
+    if (!isRunning())
+        return true;
+    if (wait(QDeadlineTimer(ms)))
+        return true;
+    exit(0);
+    return false;
+}
+
+void CProcessBase::WaitUntilEnded()
+{
+    if (isRunning()) {
+        qCWarning(lcProcess) << "thread did not stop within its bound; waiting for its handler to return";
+        wait();
+    }
+}
+
+int CProcessBase::RouteMessage(const ModuleMessage&)
+{
+    return 0;
+}
+
+int CProcessBase::HandleRequest(const ModuleMessage&)
+{
+    return 0;
+}
+
+int CProcessBase::HandleNotification(const ModuleMessage&)
+{
+    return 0;
+}
+
+int CProcessBase::HandleReply(const ModuleMessage&, const ModuleMessage&)
+{
+    return 0;
+}
+
+int CProcessBase::EnqueueMessage(const ModuleMessage& msg)
+{
+    QMutexLocker lock(&m_queueMutex);
+    m_queue.push_back(msg);
+    m_queueWake.wakeOne();
+    return 0;
+}
+
+int32_t CProcessBase::NextSequence()
+{
+    return NextMessageKey(m_sequence);
+}
+
+void CProcessBase::AddPendingRequest(ModuleMessage& msg)
+{
+    msg.sequence = NextSequence();
+    QMutexLocker lock(&m_pendingMutex);
+    m_pending[msg.sequence] = msg;
+}
+
+int CProcessBase::PostMsg(ModuleMessage& msg, CProcessBase* target)
+{
+    if (!target)
+        target = m_owner;
+    if (!target)
+        return -1;
+    // The pending copy exists before the target can see the request, so even an
+    // immediate reply finds it.
+    if (msg.direction == MSG_REQUEST)
+        AddPendingRequest(msg);
+    target->EnqueueMessage(msg);
+    return 0;
+}
+
+int CProcessBase::TakePendingRequest(int32_t sequence, ModuleMessage& out)
+{
+    QMutexLocker lock(&m_pendingMutex);
+    auto it = m_pending.find(sequence);
+    if (it == m_pending.end())
+        return -1;
+    out = it->second;
+    m_pending.erase(it);
+    return 0;
+}
+
+int32_t CProcessBase::ParkMessage(const ModuleMessage& msg)
+{
+    const int32_t key = NextMessageKey(m_parkKey);
+    QMutexLocker lock(&m_parkedMutex);
+    m_parked[key] = msg;
+    return key;
+}
+
+int CProcessBase::TakeParkedMessage(int32_t key, ModuleMessage& out)
+{
+    QMutexLocker lock(&m_parkedMutex);
+    auto it = m_parked.find(key);
+    if (it == m_parked.end())
+        return -1;
+    out = it->second;
+    m_parked.erase(it);
+    return 0;
+}
+
+void CProcessBase::MakeReply(const ModuleMessage& request, ModuleMessage& out, int32_t result)
+{
+    out.Clear();
+    out.CopyBodyFrom(request);
+    out.direction = MSG_REPLY;
+    out.result = result;
+    out.source = request.destination;
+    out.destination = request.source;
+}
+
+int CProcessBase::ProcessOneMessage()
+{
+    ModuleMessage msg;
+    {
+        QMutexLocker lock(&m_queueMutex);
+        if (m_queue.empty())
+            return 1;
+        msg = m_queue.front();
+        m_queue.pop_front();
+    }
+
+    if (m_routing)
+        RouteMessage(msg);
+    else
+        DispatchByDirection(msg);
+    return 0;
+}
+
+void CProcessBase::DispatchByDirection(const ModuleMessage& msg)
+{
+    switch (msg.direction) {
+    case MSG_REQUEST: {
+        const int r = HandleRequest(msg);
+        if (r != 0 && m_owner) {
+            // Automatic reply straight to the owner: it is not a request, so it
+            // takes no sequence and leaves no pending entry.
+            ModuleMessage reply;
+            MakeReply(msg, reply, r);
+            m_owner->EnqueueMessage(reply);
+        }
+        break;
+    }
+    case MSG_REPLY: {
+        ModuleMessage request;
+        if (TakePendingRequest(msg.sequence, request) == 0)
+            HandleReply(msg, request);
+        break;
+    }
+    case MSG_NOTIFY:
+        HandleNotification(msg);
+        break;
+    default:
+        break;
+    }
+}
+
+void CProcessBase::run()
+{
+    while (!m_stop.load(std::memory_order_acquire)) {
+        if (ProcessOneMessage() == 0)
+            continue;
+        // Idle: sleep until a message arrives or the bound passes, whichever is first.
+        QMutexLocker lock(&m_queueMutex);
+        if (m_queue.empty() && !m_stop.load(std::memory_order_acquire))
+            m_queueWake.wait(&m_queueMutex, kIdleWaitMs);
+    }
+}
+
+std::size_t CProcessBase::QueuedCount() const
+{
+    QMutexLocker lock(&m_queueMutex);
+    return m_queue.size();
+}
+
+std::size_t CProcessBase::PendingCount() const
+{
+    QMutexLocker lock(&m_pendingMutex);
+    return m_pending.size();
+}
+
+std::size_t CProcessBase::ParkedCount() const
+{
+    QMutexLocker lock(&m_parkedMutex);
+    return m_parked.size();
+}

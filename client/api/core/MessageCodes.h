@@ -1,0 +1,263 @@
+#pragma once
+// The numbers module messages carry, named once: module numbers (source and destination),
+// the codes of requests, replies and notifications, and the payload slots by their byte
+// position in the whole message. The threads of the library, its tests and the device
+// simulator's peers all agree on these values: they never change.
+
+#include <cstddef>
+#include <cstdint>
+
+// Module numbers used in ModuleMessage::source and ModuleMessage::destination.
+enum ModuleId : int32_t {
+    MODULE_ROUTER = 0,
+    MODULE_MONITOR = 1,
+    MODULE_DEVCTRL = 2,
+    MODULE_PLAYBACK = 3,
+    MODULE_CONFIGURE = 4,
+    MODULE_NONE = 5, // no module; the router treats it like 0
+    MODULE_APP = 6,
+    MODULE_LOGIN = 7,
+};
+
+enum MessageDirection : int32_t {
+    MSG_REQUEST = 0,
+    MSG_REPLY = 1,
+    MSG_NOTIFY = 2,
+};
+
+// Message codes. A request the application posts goes to the module whose range holds its
+// code (ModuleForCode); a reply carries the code of its request. Notifications to the
+// application use the small codes and a few of the request ranges.
+enum MessageCode : int32_t {
+    // Notifications to the application (module 6).
+    NOTE_DEVICE_STATE = 1,          // a device's connection changed (Slot::Device, Slot::LoginHandle)
+    NOTE_ALARM = 2,                 // an alarm from a device (AlarmSlot)
+    NOTE_OPEN_VIDEO_RESULT = 3,     // answer to an open-video request (OpenVideoSlot)
+    NOTE_ALARM_LINK = 4,            // an alarm-link record to act on (AlarmLinkSlot)
+    NOTE_ALARM_READY = 5,           // an alarm to report as event (8, kind) (AlarmReadySlot)
+    NOTE_WINDOW_LOOKUP = 6,         // the live-view handle looks a window up; nothing changes
+    NOTE_PLAYBACK_PROGRESS = 7,     // progress of a playback or download job
+    NOTE_DEVICE_RECORD_CHANGED = 8, // a login changed the device's record (Slot::Device)
+    NOTE_LAN_SEARCH_DONE = 9,
+    NOTE_RECORD_FILE_CLOSED = 10,   // a local recording file was closed
+    NOTE_MONITOR_SPARE = 11,        // handed to the live-view handle, which does nothing with it
+    NOTE_DISK_FULL = 12,            // no record disk has space left
+    NOTE_VOLUME = 13,
+    NOTE_CONFIG_READ = 16,          // a configuration block was read
+    NOTE_CONFIG_WRITTEN = 17,
+    NOTE_STREAM_VALUES = 18,
+    NOTE_CHANNEL_NAMES = 19,
+    NOTE_CONFIG_SPARE = 20,         // never sent
+    NOTE_STREAM_VALUES_ASKED = 21,
+    NOTE_REBOOT_DONE = 22,          // result in ModuleMessage::result
+    NOTE_TIME_SYNC_DONE = 23,       // result in ModuleMessage::result
+    NOTE_DEVCTRL_SPARE = 24,        // never sent
+    NOTE_PTZ_DONE = 25,             // MediaResultSlot
+    NOTE_SOUND_SWITCHED = 26,       // MediaResultSlot
+    NOTE_COLOUR_APPLIED = 27,       // MediaResultSlot
+    NOTE_UPGRADE_PROGRESS = 28,     // UpgradeSlot
+    NOTE_DEVICE_LOGGED_OUT = 30,    // the login module logged a device out (Slot::Device)
+
+    // Notifications the router handles itself.
+    NOTE_DEVICE_CLOSED = 101,    // a device was closed: its previews and talk end (Slot::Device)
+    NOTE_CONNECTION_LOST = 701,  // a login handle lost its connection (Slot::LoginHandle)
+
+    // Monitor module (live view, capture, local recording).
+    REQ_CLOSE_WINDOW_VIDEO = 152,
+    REQ_CLOSE_CAMERA_VIDEO = 153,
+    REQ_CLOSE_DEVICE_VIDEO = 154,
+    REQ_START_MANUAL_RECORD = 157,
+    REQ_STOP_MANUAL_RECORD = 158,
+    REQ_START_PLAN_RECORD = 159,
+    REQ_STOP_PLAN_RECORD = 160,
+    REQ_STOP_ALL_PLAN_RECORDS = 161,
+    REQ_START_ALARM_RECORD = 162,
+    REQ_MONITOR_RESERVED = 164,
+    NOTE_OPEN_VIDEO = 166,
+    REQ_CAPTURE = 168,
+    NOTE_SOUND_ON = 169,
+    NOTE_SOUND_OFF = 170,
+    NOTE_SET_COLOUR = 171,
+    NOTE_SET_VOLUME = 172,
+    NOTE_GET_VOLUME = 173,
+    NOTE_NOTIFY_WINDOW = 174,
+    NOTE_DISPLAY_REGION = 175,
+    NOTE_RENDER_STATUS = 176,
+    NOTE_CLOSE_DEVICE_SESSIONS = 177, // Slot::Device
+
+    // Login module.
+    REQ_LOGIN_DEVICE = 202,   // Slot::Device; parkKey brings the asker's parked message back
+    REQ_REMOVE_DEVICE = 203,  // Slot::Device
+    NOTE_LOGOUT_DEVICE = 204, // Slot::Device, Slot::LoginHandle
+    NOTE_DISCONNECT = 205,    // DisconnectSlot
+
+    // Configure module (configuration, PTZ, device logs, LAN search).
+    REQ_PTZ_SET_PRESET = 253,
+    REQ_PTZ_REMOVE_PRESET = 254,
+    REQ_PTZ_GOTO_PRESET = 255,
+    REQ_PTZ_ADD_CRUISE_POINT = 257,
+    REQ_PTZ_REMOVE_CRUISE_POINT = 258,
+    REQ_PTZ_CLEAR_CRUISE = 259,
+    REQ_PTZ_DIRECTION = 260,
+    REQ_PTZ_LENS = 261,
+    REQ_PTZ_CRUISE = 262,
+    REQ_GET_CONFIG = 263,
+    REQ_SET_CONFIG = 264,
+    REQ_GET_STREAM_BIT_RATE = 265,
+    REQ_GET_BIT_RATE_BY_FRAME = 266,
+    REQ_GET_CHANNEL_NAMES = 267,
+    REQ_UPGRADE = 268,
+    REQ_SET_FISH_EYE = 269,
+    REQ_RELEASE_DEVICE_CONFIG = 270,
+    NOTE_LAN_SEARCH = 271,
+    REQ_DEVICE_LOG = 272,      // also the notification of one device-log record (DeviceLogSlot)
+    NOTE_DEVICE_LOG_PAGE = 273, // DeviceLogSlot
+    REQ_READ_INFO_BLOCK = 274,
+    REQ_CONFIG_LOOKUP_1 = 275, // these three only look the device up
+    REQ_READ_COMMAND_97 = 276,
+    REQ_WRITE_COMMAND_97 = 277,
+    REQ_CONFIG_LOOKUP_2 = 278,
+    REQ_READ_COMMAND_98 = 279,
+    REQ_CONFIG_LOOKUP_3 = 280,
+    REQ_QUERY_AFTER_LOGIN = 281,
+
+    // Device-control module.
+    REQ_START_TALK = 352,  // Slot::Device, TalkSlot::Mode
+    REQ_STOP_TALK = 353,   // Slot::Device
+    NOTE_STOP_TALK = 354,  // the device was closed (Slot::Device)
+    REQ_REBOOT = 355,      // Slot::Device
+    REQ_SYNC_TIME = 356,   // Slot::Device
+
+    // Playback module.
+    REQ_RECORD_SEARCH = 402, // also the notification of one search result (RecordSearchSlot)
+    REQ_START_JOB = 403,
+    REQ_STOP_JOB = 404,
+    REQ_FILE_ENDED = 405,
+    REQ_PAUSE = 406,
+    REQ_SEEK = 407,
+    REQ_FASTER = 408,
+    REQ_SLOWER = 409,
+    REQ_NEXT_FRAME = 410,
+    REQ_PREVIOUS_FRAME = 411,
+    REQ_PLAYBACK_REGION = 412,
+    REQ_PLAYBACK_SOUND_ON = 413,
+    REQ_PLAYBACK_SOUND_OFF = 414,
+    REQ_PLAYBACK_ECHO = 415,
+};
+
+// The module that receives a code the application posts, by the code's range; codes outside
+// every range (101, 701 and the like) go to the router itself.
+constexpr int32_t ModuleForCode(int32_t code)
+{
+    if (code >= 152 && code <= 199)
+        return MODULE_MONITOR;
+    if (code >= 202 && code <= 249)
+        return MODULE_LOGIN;
+    if (code >= 252 && code <= 349)
+        return MODULE_CONFIGURE;
+    if (code >= 352 && code <= 399)
+        return MODULE_DEVCTRL;
+    if (code >= 402 && code <= 499)
+        return MODULE_PLAYBACK;
+    return MODULE_ROUTER;
+}
+
+// Payload slots, by byte position in the whole message (ModuleMessage::GetInt and SetInt).
+// Slot holds the places most codes share; the groups after it name the slots of the messages
+// that use them for something else.
+namespace Slot {
+constexpr std::size_t Channel = 16;
+constexpr std::size_t Stream = 20;
+constexpr std::size_t Window = 24;
+constexpr std::size_t Value = 28;
+constexpr std::size_t Pointer = 32; // 64-bit: a native window handle or a caller's buffer
+constexpr std::size_t Device = 48;
+constexpr std::size_t LoginHandle = 52;
+constexpr std::size_t WindowNo = 56;
+constexpr std::size_t Text = 64;    // text or record area
+constexpr std::size_t Text2 = 320;  // second text area
+} // namespace Slot
+
+// NOTE_DEVICE_STATE: Slot::Device and Slot::LoginHandle, except the one sent when a device's
+// close-all answer logged it out, which carries the device here instead.
+namespace DeviceStateSlot {
+constexpr std::size_t LoggedOutDevice = 16;
+} // namespace DeviceStateSlot
+
+// NOTE_ALARM, from the login module.
+namespace AlarmSlot {
+constexpr std::size_t Channel = 16;
+constexpr std::size_t Kind = 20;
+constexpr std::size_t State = 24;
+constexpr std::size_t Device = 48;
+constexpr std::size_t Time = 52; // seconds since 1970
+} // namespace AlarmSlot
+
+// NOTE_ALARM_READY: the alarm as the event reports it; the state moves to byte 56.
+namespace AlarmReadySlot {
+constexpr std::size_t Channel = 16;
+constexpr std::size_t Kind = 20;
+constexpr std::size_t Device = 48;
+constexpr std::size_t Time = 52;
+constexpr std::size_t State = 56;
+} // namespace AlarmReadySlot
+
+// NOTE_ALARM_LINK.
+namespace AlarmLinkSlot {
+constexpr std::size_t Key = 16; // key of the record in the hub's alarm-link table
+constexpr std::size_t State = 24;
+} // namespace AlarmLinkSlot
+
+// NOTE_OPEN_VIDEO_RESULT.
+namespace OpenVideoSlot {
+constexpr std::size_t Result = 16;
+constexpr std::size_t Stream = 20;
+constexpr std::size_t Window = 24;
+constexpr std::size_t Channel = 28;
+constexpr std::size_t Spare = 48; // non-zero: the window is a spare window
+constexpr std::size_t Device = 60;
+} // namespace OpenVideoSlot
+
+// NOTE_PTZ_DONE, NOTE_SOUND_SWITCHED, NOTE_COLOUR_APPLIED.
+namespace MediaResultSlot {
+constexpr std::size_t Channel = 16;
+constexpr std::size_t Value = 20;  // PTZ command, 1 on / 0 off, or the colour value
+constexpr std::size_t Result = 24;
+} // namespace MediaResultSlot
+
+// NOTE_UPGRADE_PROGRESS.
+namespace UpgradeSlot {
+constexpr std::size_t Kind = 16;    // 2: one step of a batch upgrade
+constexpr std::size_t Percent = 20;
+constexpr std::size_t State = 24;   // 1 finished, 0 failed, 3 to 6 stages
+constexpr std::size_t Bytes = 28;   // bytes sent, or the failure value
+constexpr std::size_t Handle = 52;  // the upgrade's login handle
+} // namespace UpgradeSlot
+constexpr int32_t kBatchUpgradeKind = 2;
+
+// REQ_DEVICE_LOG as a notification (one record) and NOTE_DEVICE_LOG_PAGE.
+namespace DeviceLogSlot {
+constexpr std::size_t Count = 16;       // records in the page of this record
+constexpr std::size_t HasPrevious = 16; // page notification
+constexpr std::size_t HasNext = 20;     // page notification
+constexpr std::size_t Record = 64;      // a Pelk_LogInfo
+} // namespace DeviceLogSlot
+
+// REQ_RECORD_SEARCH as a notification: one record, or the end of the search.
+namespace RecordSearchSlot {
+constexpr std::size_t FirstValue = 52; // the first value of the search answer (end form)
+constexpr std::size_t Record = 64;     // a Pelk_RecordInfo (found form)
+} // namespace RecordSearchSlot
+
+// NOTE_DISCONNECT: disconnect a login handle of a device's connection.
+namespace DisconnectSlot {
+constexpr std::size_t DeviceType = 16;
+constexpr std::size_t Vendor = 20;
+constexpr std::size_t Device = 48;
+constexpr std::size_t LoginHandle = 52;
+} // namespace DisconnectSlot
+
+// REQ_START_TALK.
+namespace TalkSlot {
+constexpr std::size_t Mode = 16;
+} // namespace TalkSlot

@@ -1,0 +1,51 @@
+#pragma once
+// Every key of config.ini that the client library and Kestrup read or write, with its type
+// and default. Two files use them: the global config.ini in the program (base) folder, and
+// the user's config.ini in the logged-in user's data folder.
+
+#include "CSetting.h"
+
+#include <QString>
+
+namespace ConfigKey {
+
+// The file name of both settings files.
+inline constexpr const char* kFileName = "config.ini";
+
+// The settings file in `folder`.
+inline QString FileIn(const QString& folder)
+{
+    return folder + QLatin1Char('/') + QLatin1String(kFileName);
+}
+
+// ---- the global config.ini
+
+// The administrator's first password, used only when the user file is created.
+inline constexpr CTextSetting InitialAdminPassword{"Security/InitialAdminPassword", "tovek"};
+// Cipher keys of stored passwords: 16 hexadecimal digits each; empty or malformed means the
+// built-in key.
+inline constexpr CTextSetting DevicePasswordKeyA{"Security/DevicePasswordKeyA", ""};
+inline constexpr CTextSetting DevicePasswordKeyB{"Security/DevicePasswordKeyB", ""};
+inline constexpr CTextSetting UserPasswordKey{"Security/UserPasswordKey", ""};
+// Certificate authorities the cloud connection trusts besides the system's (a PEM file).
+inline constexpr CTextSetting CloudCaFile{"Cloud/CaFile", ""};
+// "host" or "host:port" of the update service.
+inline constexpr CTextSetting CloudUpdateServer{"Cloud/UpdateServer", ""};
+// Hand-shake between the two processes sharing recordplan.db.
+inline constexpr CIntSetting RecordPlanType{"RecordPlan/RecordPlanType", 0};
+// The program's language (Kestrup loads translations/Kestrup/<language>.qm); empty: none.
+inline constexpr CTextSetting LocalLanguage{"Local/Language", ""};
+
+// ---- the user's config.ini (the base folder's before any login)
+
+// Media folders; empty means the data folder's pictures/ and downloads/.
+inline constexpr CTextSetting PathCapture{"Path/CapturePath", ""};
+inline constexpr CTextSetting PathRecord{"Path/RecordPath", ""};
+inline constexpr CTextSetting PathDownload{"Path/DownloadPath", ""};
+// Local recording settings.
+inline constexpr CBoolSetting RecordIsCover{"Record/IsCover", false};
+inline constexpr CIntSetting RecordLeaveSpace{"Record/LeaveSpace", 0};
+inline constexpr CIntSetting RecordPackageTime{"Record/PackageTime", 30};
+inline constexpr CTextListSetting RecordDisks{"Record/Disks", CEmptyList{}};
+
+} // namespace ConfigKey

@@ -1,0 +1,63 @@
+// What a program that uses the library sees: PelkClient's include folder holds the public
+// header and nothing else, so the GUI and the tools cannot reach an internal header whose
+// symbols the shared library hides. This test is built like such a program: it links the
+// shared library alone and includes nothing of the library but the public header.
+#include "PelkClient.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+namespace {
+
+// The include folders a program linking PelkClient gets from this project (Qt's own folders
+// come along through the library's link interface and are left out).
+QStringList PublicIncludeFolders()
+{
+    const QStringList roots = {QDir(QStringLiteral(PELK_SOURCE_ROOT)).absolutePath() + QLatin1Char('/'),
+                               QDir(QStringLiteral(PELK_BUILD_ROOT)).absolutePath() + QLatin1Char('/')};
+    QStringList ours;
+    for (const QString& folder : QString::fromUtf8(PELK_PUBLIC_INCLUDE_DIRS).split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+        const QString path = QDir(folder).absolutePath() + QLatin1Char('/');
+        if (path.startsWith(roots[0]) || path.startsWith(roots[1]))
+            ours << folder;
+    }
+    return ours;
+}
+
+TEST(PublicHeader, IncludeFolderHoldsOnlyThePublicHeader)
+{
+    const QStringList folders = PublicIncludeFolders();
+    ASSERT_EQ(folders.size(), 1) << folders.join(QLatin1Char(' ')).toStdString();
+
+    const QDir folder(folders.front());
+    ASSERT_TRUE(folder.exists()) << folders.front().toStdString();
+    QStringList files;
+    QDirIterator it(folder.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << folder.relativeFilePath(it.next());
+    EXPECT_EQ(files, QStringList{QStringLiteral("PelkClient.h")});
+}
+
+TEST(PublicHeader, IsTheHeaderTheLibraryIsBuiltWith)
+{
+    const QStringList folders = PublicIncludeFolders();
+    ASSERT_FALSE(folders.isEmpty());
+    QFile published(folders.front() + QStringLiteral("/PelkClient.h"));
+    QFile source(QStringLiteral(PELK_SOURCE_HEADER));
+    ASSERT_TRUE(published.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(published.readAll() == source.readAll());
+}
+
+TEST(PublicHeader, ExportsAreReachableThroughIt)
+{
+    EXPECT_EQ(Pelk_Client_GetVendorCap(), 143);
+    EXPECT_EQ(Pelk_Client_GetPlatformCap(), 3);
+}
+
+} // namespace

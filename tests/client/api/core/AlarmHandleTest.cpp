@@ -1,0 +1,108 @@
+// The alarm road: the login module's notification 2 becomes event (8, kind) through the
+// alarm handle, which exists only once the first alarm arrived.
+
+#include "RoutingTestSupport.h"
+
+#include "api/core/CAlarmHandle.h"
+#include "api/core/CLogicMdl.h"
+#include "api/core/CMessageHub.h"
+
+#include <gtest/gtest.h>
+
+using namespace routing_test;
+
+namespace {
+
+class AlarmRoad : public LibraryTest {
+protected:
+    // The fake login module raises the alarm it is told about in a notification 200
+    // (device 48, channel 16, kind 20, state 24, time 52) as notification 2 to the
+    // application, as the real one does from its alarm thread.
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        AddModule(MODULE_LOGIN, [](FakeModule& m) {
+            m.onNotify = [](FakeModule& self, const ModuleMessage& in) {
+                ModuleMessage alarm = in;
+                alarm.code = 2;
+                alarm.direction = MSG_NOTIFY;
+                alarm.source = MODULE_LOGIN;
+                alarm.destination = MODULE_APP;
+                self.PostMsg(alarm);
+                return 0;
+            };
+        });
+        StartLibrary();
+    }
+    void Raise(int device, int channel, int kind, int state, int time)
+    {
+        ModuleMessage m = MakeMessage(200, MSG_NOTIFY);
+        m.SetInt(48, device);
+        m.SetInt(16, channel);
+        m.SetInt(20, kind);
+        m.SetInt(24, state);
+        m.SetInt(52, time);
+        // Deliver straight to the login module through the router.
+        CMessageHub::Existing()->GetLogicMdl()->GetModule(MODULE_LOGIN)->EnqueueMessage(m);
+    }
+};
+
+} // namespace
+
+TEST_F(AlarmRoad, AlarmBecomesEventOfItsKind)
+{
+    EXPECT_EQ(CAlarmHandle::Existing(), nullptr) << "no alarm handle before the first alarm";
+    struct Case {
+        int device, channel, kind, state, time;
+    };
+    const Case cases[] = {{3, 0, 2, 1, 1700000000}, {3, 0, 2, 0, 1700000005}, {8, 15, 6, 1, 1700000100}};
+    std::size_t expected = 0;
+    for (const Case& c : cases) {
+        Raise(c.device, c.channel, c.kind, c.state, c.time);
+        ASSERT_TRUE(m_events.WaitCount(++expected));
+        const Event e = m_events.Events().back();
+        EXPECT_EQ(e.type, 8);
+        EXPECT_EQ(e.kind, c.kind);
+        EXPECT_EQ(e.a, c.device);
+        EXPECT_EQ(e.b, c.channel);
+        EXPECT_EQ(e.c, c.time);
+        EXPECT_EQ(e.p1, c.state) << "an ended alarm still arrives, with state 0";
+        EXPECT_EQ(e.p2, 0);
+        EXPECT_EQ(e.d, 0);
+    }
+    EXPECT_NE(CAlarmHandle::Existing(), nullptr);
+}
+
+TEST(AlarmHandle, BuildsAlarmReadyAndDiscardsOtherMessages)
+{
+    ModuleMessage alarm = MakeMessage(2, MSG_NOTIFY);
+    alarm.SetInt(16, 4);
+    alarm.SetInt(20, 1);
+    alarm.SetInt(24, 1);
+    alarm.SetInt(48, 99);
+    alarm.SetInt(52, 1234);
+    ModuleMessage ready;
+    CAlarmHandle::BuildAlarmReady(alarm, ready);
+    EXPECT_EQ(ready.code, 5);
+    EXPECT_EQ(ready.direction, MSG_NOTIFY);
+    EXPECT_EQ(ready.GetInt(16), 4);
+    EXPECT_EQ(ready.GetInt(20), 1);
+    EXPECT_EQ(ready.GetInt(24), 0) << "the state moves to bytes 56-59";
+    EXPECT_EQ(ready.GetInt(56), 1);
+    EXPECT_EQ(ready.GetInt(48), 99);
+    EXPECT_EQ(ready.GetInt(52), 1234);
+
+    CMessageHub* hub = CMessageHub::GetInstance();
+    CAlarmHandle* handle = CAlarmHandle::GetInstance();
+    handle->StopThread(-1); // drive it by hand
+    const std::size_t before = hub->IncomingCount();
+    handle->PushMessage(MakeMessage(3, MSG_NOTIFY));
+    EXPECT_EQ(handle->ProcessOne(), 0);
+    EXPECT_EQ(hub->IncomingCount(), before) << "a non-alarm message is discarded";
+    handle->PushMessage(alarm);
+    EXPECT_EQ(handle->ProcessOne(), 0);
+    EXPECT_EQ(hub->IncomingCount(), before + 1);
+    EXPECT_NE(handle->ProcessOne(), 0) << "nothing left";
+    CAlarmHandle::Release();
+    CMessageHub::Release();
+}

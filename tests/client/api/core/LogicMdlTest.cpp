@@ -1,0 +1,376 @@
+// The router: code ranges, delivery to modules and to the application, the router's own
+// notifications, module-to-module requests with parked messages, and the answer for a
+// module this build does not have.
+
+#include "RoutingTestSupport.h"
+
+#include "api/core/CLogicMdl.h"
+#include "api/core/ILoginControl.h"
+#include "api/core/IRecordingQuery.h"
+
+#include <gtest/gtest.h>
+
+#include <QLoggingCategory>
+#include <QString>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+using namespace routing_test;
+
+TEST(LogicMdl, CodeRangesChooseTheModule)
+{
+    struct Case {
+        int32_t code;
+        int32_t module;
+    };
+    const Case cases[] = {
+        {101, MODULE_ROUTER},    {150, MODULE_ROUTER},    {151, MODULE_ROUTER},   {152, MODULE_MONITOR},
+        {199, MODULE_MONITOR},   {200, MODULE_ROUTER},    {201, MODULE_ROUTER},   {202, MODULE_LOGIN},
+        {249, MODULE_LOGIN},     {250, MODULE_ROUTER},    {251, MODULE_ROUTER},   {252, MODULE_CONFIGURE},
+        {349, MODULE_CONFIGURE}, {350, MODULE_ROUTER},    {351, MODULE_ROUTER},   {352, MODULE_DEVCTRL},
+        {399, MODULE_DEVCTRL},   {400, MODULE_ROUTER},    {401, MODULE_ROUTER},   {402, MODULE_PLAYBACK},
+        {499, MODULE_PLAYBACK},  {500, MODULE_ROUTER},    {701, MODULE_ROUTER},   {-5, MODULE_ROUTER},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ModuleForCode(c.code), c.module) << "code " << c.code;
+}
+
+namespace {
+
+// A router over fake modules, with the application side captured.
+class RouterTest : public ::testing::Test {
+protected:
+    void SetUp() override { CComponentRegistry::Clear(); }
+    void TearDown() override
+    {
+        m_router.reset();
+        CComponentRegistry::Clear();
+    }
+    void Build(std::initializer_list<int32_t> modules)
+    {
+        for (int32_t id : modules) {
+            CComponentRegistry::SetModuleFactory(id, [this, id](CProcessBase* owner) {
+                auto module = std::make_unique<FakeModule>(owner);
+                if (m_setup)
+                    m_setup(id, *module);
+                m_fakes[static_cast<std::size_t>(id)] = module.get();
+                return std::unique_ptr<CProcessBase>(std::move(module));
+            });
+        }
+        m_router = std::make_unique<CLogicMdl>();
+        m_router->SetAppCallback(&RouterTest::ToApp, this);
+        m_router->StartAll();
+    }
+    static int ToApp(const ModuleMessage& msg, void* user)
+    {
+        auto* self = static_cast<RouterTest*>(user);
+        std::lock_guard<std::mutex> lock(self->m_mutex);
+        self->m_app.push_back(msg);
+        self->m_cv.notify_all();
+        return 0;
+    }
+    bool WaitApp(std::size_t count)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_cv.wait_for(lock, kPatience, [&] { return m_app.size() >= count; });
+    }
+    std::vector<ModuleMessage> App()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_app;
+    }
+    FakeModule* Fake(int32_t id) { return m_fakes[static_cast<std::size_t>(id)]; }
+
+    std::function<void(int32_t, FakeModule&)> m_setup;
+    std::array<FakeModule*, 8> m_fakes{};
+    std::unique_ptr<CLogicMdl> m_router;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::vector<ModuleMessage> m_app;
+};
+
+} // namespace
+
+TEST_F(RouterTest, ApplicationRequestsReachTheirModuleWithRoutingFields)
+{
+    Build({MODULE_MONITOR, MODULE_LOGIN, MODULE_CONFIGURE, MODULE_DEVCTRL, MODULE_PLAYBACK});
+    const std::pair<int32_t, int32_t> cases[] = {{166, MODULE_MONITOR},  {202, MODULE_LOGIN},
+                                                 {263, MODULE_CONFIGURE}, {355, MODULE_DEVCTRL},
+                                                 {403, MODULE_PLAYBACK}};
+    for (const auto& [code, id] : cases) {
+        ModuleMessage m = MakeMessage(code, MSG_REQUEST);
+        m.sequence = code;
+        m.source = 99; // recomputed on the way in
+        m.destination = 99;
+        m.SetInt(48, code * 10);
+        m_router->PostAppMessage(m);
+    }
+    for (const auto& [code, id] : cases) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(Fake(id)->WaitSeen(1));
+        const ModuleMessage got = Fake(id)->Seen()[0];
+        EXPECT_EQ(got.code, code);
+        EXPECT_EQ(got.sequence, code);
+        EXPECT_EQ(got.GetInt(48), code * 10);
+        EXPECT_EQ(got.source, MODULE_APP);
+        EXPECT_EQ(got.destination, id);
+        EXPECT_EQ(Fake(id)->Seen().size(), 1u);
+    }
+}
+
+TEST_F(RouterTest, CodesOutsideTheRangesStayWithTheRouterAndAreIgnored)
+{
+    Build({MODULE_MONITOR, MODULE_LOGIN, MODULE_CONFIGURE, MODULE_DEVCTRL, MODULE_PLAYBACK});
+    for (int32_t code : {200, 201, 250, 350, 400, 401, 500})
+        m_router->PostAppMessage(MakeMessage(code, MSG_REQUEST));
+    // The router handles its queue in order: once this marker arrived, the codes above
+    // have been dealt with.
+    m_router->PostAppMessage(MakeMessage(152, MSG_REQUEST));
+    ASSERT_TRUE(Fake(MODULE_MONITOR)->WaitSeen(1));
+    for (int32_t id : {MODULE_MONITOR, MODULE_LOGIN, MODULE_CONFIGURE, MODULE_DEVCTRL, MODULE_PLAYBACK})
+        EXPECT_EQ(Fake(id)->Seen().size(), id == MODULE_MONITOR ? 1u : 0u) << "module " << id;
+    EXPECT_TRUE(App().empty()) << "the router answers none of them";
+}
+
+TEST_F(RouterTest, ModuleAnswersReachTheApplication)
+{
+    m_setup = [](int32_t, FakeModule& m) {
+        m.onRequest = [](FakeModule& self, const ModuleMessage& req) {
+            // One notification of its own, then the automatic reply with result 100.
+            ModuleMessage note = MakeMessage(3, MSG_NOTIFY);
+            note.SetInt(16, req.GetInt(48));
+            note.source = MODULE_MONITOR;
+            note.destination = MODULE_APP;
+            self.PostMsg(note);
+            return 100;
+        };
+    };
+    Build({MODULE_MONITOR});
+    ModuleMessage m = MakeMessage(166, MSG_REQUEST);
+    m.sequence = 5;
+    m.SetInt(48, 42);
+    m_router->PostAppMessage(m);
+    ASSERT_TRUE(WaitApp(2));
+    const auto app = App();
+    EXPECT_EQ(app[0].code, 3);
+    EXPECT_EQ(app[0].direction, MSG_NOTIFY);
+    EXPECT_EQ(app[0].GetInt(16), 42);
+    EXPECT_EQ(app[1].code, 166);
+    EXPECT_EQ(app[1].direction, MSG_REPLY);
+    EXPECT_EQ(app[1].sequence, 5);
+    EXPECT_EQ(app[1].result, 100);
+}
+
+TEST_F(RouterTest, RequestForAModuleThatIsNotBuiltIsAnsweredNotSupported)
+{
+    Build({MODULE_MONITOR});
+    ModuleMessage m = MakeMessage(402, MSG_REQUEST);
+    m.sequence = 17;
+    m.SetInt(48, 8);
+    m_router->PostAppMessage(m);
+    m_router->PostAppMessage(MakeMessage(405, MSG_NOTIFY)); // a notification is simply dropped
+    ASSERT_TRUE(WaitApp(1));
+    const ModuleMessage reply = App()[0];
+    EXPECT_EQ(reply.code, 402);
+    EXPECT_EQ(reply.direction, MSG_REPLY);
+    EXPECT_EQ(reply.sequence, 17);
+    EXPECT_EQ(reply.result, PELK_ERR_NOT_SUPPORTED);
+    EXPECT_EQ(reply.GetInt(48), 8);
+    EXPECT_EQ(reply.destination, MODULE_APP);
+}
+
+TEST_F(RouterTest, DeviceClosedNotifiesMonitorAndDeviceControlOnce)
+{
+    Build({MODULE_MONITOR, MODULE_DEVCTRL, MODULE_LOGIN});
+    ModuleMessage closed = MakeMessage(101, MSG_NOTIFY);
+    closed.SetInt(48, 31);
+    m_router->PostAppMessage(closed);
+    m_router->PostAppMessage(MakeMessage(202, MSG_REQUEST)); // marker behind it
+    ASSERT_TRUE(Fake(MODULE_LOGIN)->WaitSeen(1));
+    ASSERT_TRUE(Fake(MODULE_MONITOR)->WaitSeen(1));
+    ASSERT_TRUE(Fake(MODULE_DEVCTRL)->WaitSeen(1));
+    const auto monitor = Fake(MODULE_MONITOR)->Seen();
+    const auto devctrl = Fake(MODULE_DEVCTRL)->Seen();
+    ASSERT_EQ(monitor.size(), 1u);
+    ASSERT_EQ(devctrl.size(), 1u);
+    EXPECT_EQ(monitor[0].code, 177);
+    EXPECT_EQ(devctrl[0].code, 354);
+    for (const auto& m : {monitor[0], devctrl[0]}) {
+        EXPECT_EQ(m.direction, MSG_NOTIFY);
+        EXPECT_EQ(m.source, MODULE_ROUTER);
+        EXPECT_EQ(m.GetInt(48), 31);
+    }
+}
+
+TEST_F(RouterTest, ParkedRequestComesBackWithTheLoginReply)
+{
+    // The monitor parks a request that needs a device login, asks the login module with
+    // the park key, and continues when the reply brings the key back.
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool resumed = false;
+    ModuleMessage resumedMsg;
+    m_setup = [&](int32_t id, FakeModule& m) {
+        if (id == MODULE_LOGIN) {
+            m.onRequest = [](FakeModule&, const ModuleMessage&) { return 100; };
+            return;
+        }
+        m.onNotify = [](FakeModule& self, const ModuleMessage& note) {
+            ModuleMessage login = MakeMessage(202, MSG_REQUEST);
+            login.SetInt(48, note.GetInt(48));
+            login.parkKey = self.ParkMessage(note);
+            login.source = MODULE_MONITOR;
+            login.destination = MODULE_LOGIN;
+            self.PostMsg(login);
+            return 0;
+        };
+        m.onReply = [&](FakeModule& self, const ModuleMessage& reply, const ModuleMessage& request) {
+            ModuleMessage parked;
+            const int found = self.TakeParkedMessage(reply.parkKey, parked);
+            std::lock_guard<std::mutex> lock(mutex);
+            resumed = found == 0 && reply.result == 100 && request.code == 202;
+            resumedMsg = parked;
+            cv.notify_all();
+            return 0;
+        };
+    };
+    Build({MODULE_MONITOR, MODULE_LOGIN});
+    ModuleMessage open = MakeMessage(166, MSG_NOTIFY);
+    open.SetInt(48, 12);
+    open.SetInt(56, 3);
+    m_router->PostAppMessage(open);
+
+    std::unique_lock<std::mutex> lock(mutex);
+    ASSERT_TRUE(cv.wait_for(lock, kPatience, [&] { return resumedMsg.code != 0; }));
+    EXPECT_TRUE(resumed);
+    EXPECT_EQ(resumedMsg.code, 166);
+    EXPECT_EQ(resumedMsg.GetInt(48), 12);
+    EXPECT_EQ(resumedMsg.GetInt(56), 3);
+    EXPECT_EQ(Fake(MODULE_MONITOR)->PendingCount(), 0u);
+    EXPECT_EQ(Fake(MODULE_MONITOR)->ParkedCount(), 0u);
+}
+
+TEST_F(RouterTest, ModuleAskingForAnAbsentModuleGetsNotSupported)
+{
+    std::atomic<int> result{0};
+    m_setup = [&](int32_t, FakeModule& m) {
+        m.onNotify = [](FakeModule& self, const ModuleMessage&) {
+            ModuleMessage login = MakeMessage(202, MSG_REQUEST);
+            login.source = MODULE_MONITOR;
+            login.destination = MODULE_LOGIN;
+            self.PostMsg(login);
+            return 0;
+        };
+        m.onReply = [&](FakeModule&, const ModuleMessage& reply, const ModuleMessage&) {
+            result = reply.result;
+            return 0;
+        };
+    };
+    Build({MODULE_MONITOR});
+    m_router->PostAppMessage(MakeMessage(166, MSG_NOTIFY));
+    ASSERT_TRUE(Fake(MODULE_MONITOR)->WaitSeen(2));
+    EXPECT_EQ(result.load(), PELK_ERR_NOT_SUPPORTED);
+    EXPECT_EQ(Fake(MODULE_MONITOR)->PendingCount(), 0u);
+}
+
+namespace {
+
+// A login module that also takes the direct calls the client context makes.
+class FakeLoginModule : public FakeModule, public ILoginControl {
+public:
+    using FakeModule::FakeModule;
+    void QueueLogin(int deviceId) override { calls.push_back("queue " + std::to_string(deviceId)); }
+    void QueueRelogin(int deviceId) override { calls.push_back("requeue " + std::to_string(deviceId)); }
+    void ReloginDevice(int deviceId) override { calls.push_back("relogin " + std::to_string(deviceId)); }
+    void StartDeviceLinkCheck() override { calls.push_back("link check"); }
+    void SetAutoModifyIP(bool enable) override { calls.push_back(enable ? "auto ip on" : "auto ip off"); }
+    std::vector<std::string> calls;
+};
+
+class FakeMonitorModule : public FakeModule, public IRecordingQuery {
+public:
+    using FakeModule::FakeModule;
+    int IsRecording(int deviceId, int channel) override { return deviceId == 4 && channel == 2 ? 1 : 0; }
+};
+
+} // namespace
+
+TEST(LogicMdlForwarders, ReachTheModulesThatImplementThemAndIdleOtherwise)
+{
+    CComponentRegistry::Clear();
+    {
+        CLogicMdl bare; // no modules at all: nothing to forward to, nothing breaks
+        bare.QueueLogin(1);
+        bare.StartDeviceLinkCheck();
+        EXPECT_FALSE(bare.IsRecording(4, 2));
+    }
+    FakeLoginModule* login = nullptr;
+    CComponentRegistry::SetModuleFactory(MODULE_LOGIN, [&](CProcessBase* owner) {
+        auto m = std::make_unique<FakeLoginModule>(owner);
+        login = m.get();
+        return std::unique_ptr<CProcessBase>(std::move(m));
+    });
+    CComponentRegistry::SetModuleFactory(
+        MODULE_MONITOR, [](CProcessBase* owner) { return std::make_unique<FakeMonitorModule>(owner); });
+    {
+        CLogicMdl router;
+        router.QueueLogin(5);
+        router.QueueRelogin(6);
+        router.ReloginDevice(7);
+        router.StartDeviceLinkCheck();
+        router.SetAutoModifyIP(true);
+        ASSERT_NE(login, nullptr);
+        EXPECT_EQ(login->calls,
+                  (std::vector<std::string>{"queue 5", "requeue 6", "relogin 7", "link check", "auto ip on"}));
+        EXPECT_TRUE(router.IsRecording(4, 2));
+        EXPECT_FALSE(router.IsRecording(4, 3));
+    }
+    CComponentRegistry::Clear();
+}
+
+namespace {
+
+std::mutex g_traceMutex;
+std::vector<std::string> g_trace;
+
+void CaptureTrace(QtMsgType, const QMessageLogContext& context, const QString& text)
+{
+    if (!context.category || std::string(context.category) != "pelk.router")
+        return;
+    std::lock_guard<std::mutex> lock(g_traceMutex);
+    // Drop the "yyyy-MM-dd hh:mm:ss.zzz " time stamp.
+    g_trace.push_back(text.mid(24).toStdString());
+}
+
+} // namespace
+
+TEST_F(RouterTest, ShutDownTracesEveryStepWithItsOwnText)
+{
+    Build({MODULE_MONITOR, MODULE_LOGIN, MODULE_CONFIGURE, MODULE_DEVCTRL, MODULE_PLAYBACK});
+    QLoggingCategory::setFilterRules(QStringLiteral("pelk.router.debug=true"));
+    g_trace.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(&CaptureTrace);
+    m_router.reset();
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+
+    const std::vector<std::string> expected = {
+        "StopThread() before",
+        "StopAllThread() before",
+        "m_monitorMdl->StopThread() before",
+        " m_logDevMdl->StopThread before",
+        "m_cfgMdl->StopThread() before",
+        "m_devCtrlMdl->StopThread() before",
+        "  m_playbackMdl->StopThread() before",
+        "  m_playbackMdl->StopThread() after",
+        "SAFE_DELETE(m_monitorMdl) before",
+        "SAFE_DELETE(m_logDevMdl) before",
+        "SAFE_DELETE(m_cfgMdl) before",
+        "SAFE_DELETE(m_devCtrlMdl) before",
+        "SAFE_DELETE(m_playbackMdl) before",
+    };
+    std::lock_guard<std::mutex> lock(g_traceMutex);
+    EXPECT_EQ(g_trace, expected);
+}

@@ -1,0 +1,238 @@
+// The module thread base: automatic replies, pending and parked tables, sequence numbers,
+// and stopping within a bound without destroying a running thread.
+
+#include "RoutingTestSupport.h"
+
+#include "api/core/CProcessBase.h"
+
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+#include <atomic>
+#include <set>
+#include <thread>
+
+using namespace routing_test;
+
+namespace {
+
+// A routing owner that is never started: what reaches it stays in its queue, and
+// Drain() reads it back in order.
+class CaptureOwner : public CProcessBase {
+public:
+    CaptureOwner()
+        : CProcessBase(nullptr, true)
+    {
+    }
+    int RouteMessage(const ModuleMessage& msg) override
+    {
+        routed.push_back(msg);
+        return 0;
+    }
+    std::vector<ModuleMessage> Drain()
+    {
+        routed.clear();
+        while (ProcessOneMessage() == 0) {
+        }
+        return routed;
+    }
+    std::vector<ModuleMessage> routed;
+};
+
+} // namespace
+
+TEST(ProcessBase, AutomaticReplyOnlyForNonZeroHandlerResult)
+{
+    struct Case {
+        int handlerResult;
+        std::size_t replies;
+    };
+    for (const Case c : {Case{0, 0}, Case{100, 1}, Case{-7, 1}}) {
+        SCOPED_TRACE(c.handlerResult);
+        CaptureOwner owner;
+        FakeModule module(&owner);
+        module.onRequest = [&](FakeModule&, const ModuleMessage&) { return c.handlerResult; };
+
+        ModuleMessage request = MakeMessage(263, MSG_REQUEST);
+        request.sequence = 41;
+        request.parkKey = 9;
+        request.source = MODULE_APP;
+        request.destination = MODULE_CONFIGURE;
+        request.SetInt(48, 1234);
+        module.EnqueueMessage(request);
+        EXPECT_EQ(module.ProcessOneMessage(), 0);
+        EXPECT_EQ(module.ProcessOneMessage(), 1) << "queue is empty afterwards";
+
+        const auto out = owner.Drain();
+        ASSERT_EQ(out.size(), c.replies);
+        if (c.replies == 0)
+            continue;
+        const ModuleMessage& reply = out[0];
+        EXPECT_EQ(reply.direction, MSG_REPLY);
+        EXPECT_EQ(reply.result, c.handlerResult);
+        EXPECT_EQ(reply.code, 263);
+        EXPECT_EQ(reply.sequence, 41);
+        EXPECT_EQ(reply.parkKey, 9);
+        EXPECT_EQ(reply.GetInt(48), 1234);
+        EXPECT_EQ(reply.source, MODULE_CONFIGURE);
+        EXPECT_EQ(reply.destination, MODULE_APP);
+        EXPECT_EQ(module.PendingCount(), 0u) << "an automatic reply is not a request";
+    }
+}
+
+TEST(ProcessBase, PostWithoutTargetGoesToOwnerAndFailsWithoutOne)
+{
+    CaptureOwner owner;
+    FakeModule module(&owner);
+    ModuleMessage request = MakeMessage(202, MSG_REQUEST);
+    EXPECT_EQ(module.PostMsg(request), 0);
+    EXPECT_EQ(request.sequence, 1);
+    EXPECT_EQ(module.PendingCount(), 1u);
+    const auto out = owner.Drain();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].sequence, 1);
+
+    ModuleMessage fromRouter = MakeMessage(202, MSG_REQUEST);
+    EXPECT_EQ(owner.PostMsg(fromRouter), -1);
+    EXPECT_EQ(owner.PendingCount(), 0u) << "nothing is recorded for a message that was not sent";
+
+    ModuleMessage note = MakeMessage(3, MSG_NOTIFY);
+    EXPECT_EQ(module.PostMsg(note), 0);
+    EXPECT_EQ(note.sequence, 0) << "only requests take a sequence number";
+    EXPECT_EQ(module.PendingCount(), 1u);
+}
+
+TEST(ProcessBase, ConcurrentRequestsGetDistinctSequences)
+{
+    CaptureOwner owner;
+    FakeModule module(&owner);
+    constexpr int kThreads = 4;
+    constexpr int kEach = 500;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < kEach; ++i) {
+                ModuleMessage m = MakeMessage(202, MSG_REQUEST);
+                module.PostMsg(m);
+            }
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    std::set<int32_t> sequences;
+    for (const auto& m : owner.Drain())
+        sequences.insert(m.sequence);
+    EXPECT_EQ(sequences.size(), static_cast<std::size_t>(kThreads * kEach));
+    EXPECT_EQ(*sequences.begin(), 1);
+    EXPECT_EQ(module.PendingCount(), static_cast<std::size_t>(kThreads * kEach));
+}
+
+TEST(ProcessBase, ReplyFindsItsRequestOnceAndUnknownRepliesAreDropped)
+{
+    CaptureOwner owner;
+    FakeModule module(&owner);
+    int replies = 0;
+    ModuleMessage seenRequest;
+    module.onReply = [&](FakeModule&, const ModuleMessage&, const ModuleMessage& request) {
+        ++replies;
+        seenRequest = request;
+        return 0;
+    };
+
+    ModuleMessage request = MakeMessage(202, MSG_REQUEST);
+    request.SetInt(48, 77);
+    module.PostMsg(request);
+
+    ModuleMessage reply;
+    CProcessBase::MakeReply(request, reply, 100);
+    ModuleMessage stranger = reply;
+    stranger.sequence = request.sequence + 1000;
+
+    module.EnqueueMessage(stranger);
+    module.EnqueueMessage(reply);
+    module.EnqueueMessage(reply); // the same answer twice
+    while (module.ProcessOneMessage() == 0) {
+    }
+    EXPECT_EQ(replies, 1);
+    EXPECT_EQ(seenRequest.GetInt(48), 77);
+    EXPECT_EQ(module.PendingCount(), 0u);
+}
+
+TEST(ProcessBase, ParkedKeysStartAtOneAndAreTakenOnce)
+{
+    FakeModule module(nullptr);
+    ModuleMessage a = MakeMessage(166, MSG_NOTIFY);
+    a.SetInt(48, 1);
+    ModuleMessage b = MakeMessage(263, MSG_REQUEST);
+    b.SetInt(48, 2);
+    const int32_t ka = module.ParkMessage(a);
+    const int32_t kb = module.ParkMessage(b);
+    EXPECT_EQ(ka, 1);
+    EXPECT_EQ(kb, 2);
+
+    ModuleMessage out;
+    EXPECT_EQ(module.TakeParkedMessage(99, out), -1);
+    ASSERT_EQ(module.TakeParkedMessage(kb, out), 0);
+    EXPECT_EQ(out.code, 263);
+    EXPECT_EQ(out.GetInt(48), 2);
+    EXPECT_EQ(module.TakeParkedMessage(kb, out), -1);
+    ASSERT_EQ(module.TakeParkedMessage(ka, out), 0);
+    EXPECT_EQ(out.code, 166);
+}
+
+TEST(ProcessBase, RunningThreadHandlesMessagesInArrivalOrder)
+{
+    FakeModule module(nullptr);
+    module.Start();
+    for (int i = 0; i < 50; ++i) {
+        ModuleMessage m = MakeMessage(170, MSG_NOTIFY);
+        m.SetInt(16, i);
+        module.EnqueueMessage(m);
+    }
+    ASSERT_TRUE(module.WaitSeen(50));
+    const auto seen = module.Seen();
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(seen[static_cast<std::size_t>(i)].GetInt(16), i);
+    EXPECT_TRUE(module.StopThread(-1));
+    EXPECT_FALSE(module.isRunning());
+}
+
+TEST(ProcessBase, BoundedStopOfABusyHandlerLeavesTheThreadIntact)
+{
+    std::atomic<bool> release{false};
+    std::atomic<bool> entered{false};
+    auto module = std::make_unique<FakeModule>(nullptr);
+    module->onNotify = [&](FakeModule&, const ModuleMessage&) {
+        entered = true;
+        while (!release)
+            QThread::msleep(1);
+        return 0;
+    };
+    module->Start();
+    module->EnqueueMessage(MakeMessage(170, MSG_NOTIFY));
+    while (!entered)
+        QThread::msleep(1);
+
+    EXPECT_FALSE(module->StopThread(20)) << "the handler is still busy";
+    EXPECT_TRUE(module->isRunning());
+    EXPECT_TRUE(module->StopRequested());
+
+    std::thread releaser([&] {
+        QThread::msleep(20);
+        release = true;
+    });
+    module->WaitUntilEnded();
+    EXPECT_FALSE(module->isRunning());
+    releaser.join();
+    module.reset(); // destroying it now is safe
+}
+
+TEST(ProcessBase, DestroyingAStillRunningThreadWaitsForIt)
+{
+    auto module = std::make_unique<CProcessBase>(nullptr, false);
+    module->Start();
+    module->EnqueueMessage(MakeMessage(170, MSG_NOTIFY));
+    module.reset(); // no StopThread first: destruction must not abort the process
+    SUCCEED();
+}
