@@ -103,8 +103,8 @@ int CRendaxPort::Input(const unsigned char* data, size_t size)
         m_gap = false;
         m_queuedBytes += size;
         m_queue.push_back(std::move(block));
+        ++m_blocksIn;
     }
-    ++m_blocksIn;
     m_queueWake.notify_one();
     return RENDAX_OK;
 }
@@ -135,6 +135,7 @@ void CRendaxPort::Stop()
         m_playing = false;
         m_playingNow = false;
         // The next play starts afresh at a key frame.
+        m_blocksDone += static_cast<uint32_t>(m_queue.size());
         m_queue.clear();
         m_queuedBytes = 0;
         m_reset = true;
@@ -159,6 +160,7 @@ void CRendaxPort::ResetBuffer(uint32_t buffer)
 {
     if (buffer == RENDAX_BUF_VIDEO_SOURCE || buffer == RENDAX_BUF_AUDIO_SOURCE) {
         std::lock_guard<std::mutex> lock(m_queueMutex);
+        m_blocksDone += static_cast<uint32_t>(m_queue.size());
         m_queue.clear();
         m_queuedBytes = 0;
         m_reset = true;
@@ -245,6 +247,7 @@ void CRendaxPort::Stats(RendaxPortStats& stats) const
 {
     stats = RendaxPortStats();
     stats.blocksIn = m_blocksIn;
+    stats.blocksDone = m_blocksDone;
     stats.blocksDropped = m_blocksDropped;
     stats.videoFrames = m_videoFrames;
     stats.audioFrames = m_audioFrames;
@@ -318,6 +321,7 @@ void CRendaxPort::Run()
             ++m_badFrames;
             m_waitKey = true;
         }
+        ++m_blocksDone;
     }
 }
 

@@ -126,7 +126,7 @@ private:
     std::atomic<int32_t> m_height{0};
 
     // Counters.
-    std::atomic<uint32_t> m_blocksIn{0}, m_blocksDropped{0}, m_videoFrames{0}, m_audioFrames{0},
+    std::atomic<uint32_t> m_blocksIn{0}, m_blocksDone{0}, m_blocksDropped{0}, m_videoFrames{0}, m_audioFrames{0},
         m_audioPlayed{0}, m_badFrames{0}, m_framesSkipped{0}, m_drawnBefore{0};
 
     // Decode thread only.

@@ -86,6 +86,7 @@ typedef struct RendaxRect {
 
 typedef struct RendaxPortStats {
     uint32_t blocksIn;         // blocks accepted by Rendax_InputData
+    uint32_t blocksDone;       // blocks the decode thread has worked through or discarded
     uint32_t blocksDropped;    // blocks refused because the queue was full
     uint32_t videoFrames;      // pictures decoded
     uint32_t audioFrames;      // audio frames decoded
