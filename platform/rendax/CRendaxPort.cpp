@@ -1,0 +1,561 @@
+#include "CRendaxPort.h"
+
+#include "CRendaxSound.h"
+#include "CRendaxView.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cstring>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+using namespace quoril::wire;
+
+namespace {
+
+enum { kAudioRate = 8000 };
+
+// The codec of a key frame from its first NAL unit: an H.265 stream starts with its VPS,
+// an H.264 stream with its SPS. 0 when neither.
+int KeyFrameCodec(const unsigned char* payload, size_t size)
+{
+    size_t at = 0;
+    while (at + 3 < size && !(payload[at] == 0 && payload[at + 1] == 0 && payload[at + 2] == 1))
+        ++at;
+    if (at + 3 >= size)
+        return 0;
+    const unsigned char nal = payload[at + 3];
+    if (((nal >> 1) & 0x3F) == 32)
+        return AV_CODEC_ID_HEVC;
+    if ((nal & 0x1F) == 7)
+        return AV_CODEC_ID_H264;
+    return 0;
+}
+
+// Colour settings (0-128, neutral 64) as swscale's 16.16 corrections: brightness moves
+// the picture by up to half the range, contrast and saturation scale by 0 to 2.
+int Brightness(int value) { return ((value - RENDAX_COLOR_NEUTRAL) * (1 << 16)) / (2 * RENDAX_COLOR_NEUTRAL); }
+int Factor(int value) { return (value * (1 << 16)) / RENDAX_COLOR_NEUTRAL; }
+
+void FreeContext(AVCodecContext*& context) { avcodec_free_context(&context); }
+
+} // namespace
+
+CRendaxPort::CRendaxPort(int port, size_t capacity)
+    : m_port(port), m_capacity(capacity)
+{
+    std::fill(std::begin(m_delivery.color), std::end(m_delivery.color), static_cast<int>(RENDAX_COLOR_NEUTRAL));
+    m_delivery.region = RendaxRect{0, 0, RENDAX_REGION_SCALE, RENDAX_REGION_SCALE};
+    m_packet = av_packet_alloc();
+    m_frame = av_frame_alloc();
+    m_lastPicture = av_frame_alloc();
+    m_thread = std::thread([this]() { Run(); });
+}
+
+CRendaxPort::~CRendaxPort()
+{
+    Shutdown();
+    FreeContext(m_video);
+    FreeContext(m_audio);
+    av_packet_free(&m_packet);
+    av_frame_free(&m_frame);
+    av_frame_free(&m_lastPicture);
+    sws_freeContext(m_scaler);
+    sws_freeContext(m_yuvScaler);
+}
+
+void CRendaxPort::Shutdown()
+{
+    Stop();
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        m_quit = true;
+        m_queue.clear();
+        m_queuedBytes = 0;
+    }
+    m_queueWake.notify_all();
+    if (m_thread.joinable() && !OnDecodeThread())
+        m_thread.join();
+    SetSound(false);
+}
+
+int CRendaxPort::Input(const unsigned char* data, size_t size)
+{
+    Block block;
+    block.bytes.assign(data, data + size);
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        if (m_quit)
+            return RENDAX_ERR_ORDER;
+        if (m_queuedBytes + size > m_capacity) {
+            m_gap = true;
+            ++m_blocksDropped;
+            return RENDAX_ERR_BUFFER_FULL;
+        }
+        block.afterGap = m_gap;
+        m_gap = false;
+        m_queuedBytes += size;
+        m_queue.push_back(std::move(block));
+        ++m_blocksIn;
+    }
+    m_queueWake.notify_one();
+    return RENDAX_OK;
+}
+
+void CRendaxPort::Play(uint64_t window)
+{
+    std::shared_ptr<CViewLink> link = CViewLink::Attach(window);
+    std::shared_ptr<CViewLink> old;
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        old = std::exchange(m_delivery.link, link);
+        if (old)
+            m_drawnBefore += old->PicturesDrawn();
+    }
+    CViewLink::Detach(old);
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        m_playing = true;
+        m_playingNow = true;
+    }
+    m_queueWake.notify_all();
+}
+
+void CRendaxPort::Stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        m_playing = false;
+        m_playingNow = false;
+        // The next play starts afresh at a key frame.
+        m_blocksDone += static_cast<uint32_t>(m_queue.size());
+        m_queue.clear();
+        m_queuedBytes = 0;
+        m_reset = true;
+    }
+    std::shared_ptr<CViewLink> old;
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        old = std::exchange(m_delivery.link, nullptr);
+    }
+    // Waits for a delivery in progress, unless this is the delivery (a callback stopping
+    // its own port): nothing more follows it either way.
+    if (!OnDecodeThread())
+        std::lock_guard<std::mutex> waitForDelivery(m_deliverMutex);
+    CViewLink::Detach(old);
+    if (old) {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        m_drawnBefore += old->PicturesDrawn();
+    }
+}
+
+void CRendaxPort::ResetBuffer(uint32_t buffer)
+{
+    if (buffer == RENDAX_BUF_VIDEO_SOURCE || buffer == RENDAX_BUF_AUDIO_SOURCE) {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        m_blocksDone += static_cast<uint32_t>(m_queue.size());
+        m_queue.clear();
+        m_queuedBytes = 0;
+        m_reset = true;
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    if (buffer == RENDAX_BUF_VIDEO_RENDER && m_delivery.link)
+        m_delivery.link->DropPicture();
+    if (buffer == RENDAX_BUF_AUDIO_RENDER && m_sound)
+        m_sound->Clear();
+}
+
+void CRendaxPort::SetSound(bool on)
+{
+    std::unique_ptr<CRendaxSound> sound = on ? CRendaxSound::Open(kAudioRate) : nullptr;
+    std::unique_ptr<CRendaxSound> old;
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        if (on && m_soundOn)
+            return;
+        m_soundOn = on;
+        old = std::exchange(m_sound, std::move(sound));
+    }
+}
+
+void CRendaxPort::SetColor(const int values[4])
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    std::copy(values, values + 4, m_delivery.color);
+}
+
+void CRendaxPort::Color(int values[4])
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    std::copy(m_delivery.color, m_delivery.color + 4, values);
+}
+
+void CRendaxPort::SetRegion(const RendaxRect* rect, bool enable)
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    m_delivery.regionOn = enable && rect;
+    if (m_delivery.regionOn)
+        m_delivery.region = *rect;
+}
+
+bool CRendaxPort::PictureSize(int32_t& width, int32_t& height) const
+{
+    std::lock_guard<std::mutex> lock(m_pictureMutex);
+    width = m_width;
+    height = m_height;
+    return width > 0 && height > 0;
+}
+
+int CRendaxPort::Capture(const std::string& path)
+{
+    AVFrame* picture = av_frame_alloc();
+    if (!picture)
+        return RENDAX_ERR_NO_MEMORY;
+    {
+        std::lock_guard<std::mutex> lock(m_pictureMutex);
+        if (m_lastPicture->buf[0])
+            av_frame_ref(picture, m_lastPicture);
+    }
+    int result = RENDAX_ERR_NO_PICTURE;
+    if (picture->buf[0]) {
+        result = RENDAX_ERR_NO_MEMORY;
+        QImage image(picture->width, picture->height, QImage::Format_RGB888);
+        SwsContext* converter = sws_getContext(picture->width, picture->height,
+                                               static_cast<AVPixelFormat>(picture->format), picture->width,
+                                               picture->height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
+        if (converter && !image.isNull()) {
+            uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
+            int strides[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
+            sws_scale(converter, picture->data, picture->linesize, 0, picture->height, planes, strides);
+            result = image.save(QString::fromUtf8(path.c_str()), "BMP") ? RENDAX_OK : RENDAX_ERR_WRITE_FILE;
+        }
+        sws_freeContext(converter);
+    }
+    av_frame_free(&picture);
+    return result;
+}
+
+void CRendaxPort::Stats(RendaxPortStats& stats) const
+{
+    stats = RendaxPortStats();
+    stats.blocksIn = m_blocksIn;
+    stats.blocksDone = m_blocksDone;
+    stats.blocksDropped = m_blocksDropped;
+    stats.videoFrames = m_videoFrames;
+    stats.audioFrames = m_audioFrames;
+    stats.audioPlayed = m_audioPlayed;
+    stats.badFrames = m_badFrames;
+    stats.framesSkipped = m_framesSkipped;
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    stats.picturesDrawn = m_drawnBefore + (m_delivery.link ? m_delivery.link->PicturesDrawn() : 0);
+}
+
+void CRendaxPort::SetDecodeCallback(int kind, RendaxDecodeCallback callback, void* user)
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    m_delivery.decodeKind = kind;
+    m_delivery.decode = callback;
+    m_delivery.decodeUser = user;
+}
+
+void CRendaxPort::SetDisplayCallback(RendaxDisplayCallback callback, void* user)
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    m_delivery.display = callback;
+    m_delivery.displayUser = user;
+}
+
+void CRendaxPort::SetDataCallback(RendaxDataCallback callback, void* user)
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    m_delivery.data = callback;
+    m_delivery.dataUser = user;
+}
+
+CRendaxPort::Delivery CRendaxPort::CurrentDelivery()
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    return m_delivery;
+}
+
+template <typename Action> void CRendaxPort::Deliver(Action action)
+{
+    std::lock_guard<std::mutex> lock(m_deliverMutex);
+    if (m_playingNow)
+        action();
+}
+
+void CRendaxPort::Run()
+{
+    for (;;) {
+        Block block;
+        bool resync = false;
+        {
+            std::unique_lock<std::mutex> lock(m_queueMutex);
+            m_queueWake.wait(lock, [this]() { return m_quit || (m_playing && !m_queue.empty()); });
+            if (m_quit)
+                return;
+            block = std::move(m_queue.front());
+            m_queue.pop_front();
+            m_queuedBytes -= block.bytes.size();
+            resync = block.afterGap || m_reset;
+            m_reset = false;
+        }
+        if (resync) {
+            m_splitter.Reset();
+            m_waitKey = true;
+        }
+        m_splitter.Feed(block.bytes.data(), block.bytes.size());
+        CFrameSplitter::Frame frame;
+        while (m_splitter.Next(frame))
+            HandleFrame(frame);
+        if (m_splitter.TakeSkipped() > 0) {
+            ++m_badFrames;
+            m_waitKey = true;
+        }
+        ++m_blocksDone;
+    }
+}
+
+void CRendaxPort::HandleFrame(const CFrameSplitter::Frame& frame)
+{
+    const Delivery how = CurrentDelivery();
+    if (how.data) {
+        Deliver([&]() {
+            how.data(m_port, reinterpret_cast<const char*>(frame.data), static_cast<int32_t>(frame.size),
+                     frame.info.kind, how.dataUser);
+        });
+    }
+    if (frame.info.kind == kAudioFrameKind)
+        HandleAudio(frame);
+    else
+        HandleVideo(frame);
+}
+
+bool CRendaxPort::OpenVideoDecoder(int codecId)
+{
+    FreeContext(m_video);
+    m_videoCodec = 0;
+    const AVCodec* codec = avcodec_find_decoder(static_cast<AVCodecID>(codecId));
+    if (!codec)
+        return false;
+    m_video = avcodec_alloc_context3(codec);
+    if (!m_video)
+        return false;
+    // The port's own thread decodes: 64 ports must not start 64 thread pools.
+    m_video->thread_count = 1;
+    if (avcodec_open2(m_video, codec, nullptr) < 0) {
+        FreeContext(m_video);
+        return false;
+    }
+    m_videoCodec = codecId;
+    return true;
+}
+
+void CRendaxPort::HandleVideo(const CFrameSplitter::Frame& frame)
+{
+    if (frame.info.kind == kKeyFrameKind) {
+        int codec = KeyFrameCodec(frame.payload, frame.payloadSize);
+        if (codec == 0)
+            codec = m_videoCodec ? m_videoCodec : AV_CODEC_ID_H264;
+        if (codec != m_videoCodec && !OpenVideoDecoder(codec)) {
+            ++m_badFrames;
+            return;
+        }
+        m_waitKey = false;
+        m_frameRate = frame.info.frameRate;
+        m_stamp = frame.info.packedTime;
+    } else if (m_waitKey || !m_video) {
+        ++m_framesSkipped;
+        return;
+    }
+    if (av_new_packet(m_packet, static_cast<int>(frame.payloadSize)) < 0)
+        return;
+    std::memcpy(m_packet->data, frame.payload, frame.payloadSize);
+    const int sent = avcodec_send_packet(m_video, m_packet);
+    av_packet_unref(m_packet);
+    if (sent < 0)
+        ++m_badFrames;
+    for (;;) {
+        const int received = avcodec_receive_frame(m_video, m_frame);
+        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
+            break;
+        if (received < 0) {
+            ++m_badFrames;
+            break;
+        }
+        HandlePicture(m_frame);
+        av_frame_unref(m_frame);
+    }
+}
+
+void CRendaxPort::HandlePicture(AVFrame* picture)
+{
+    ++m_videoFrames;
+    {
+        std::lock_guard<std::mutex> lock(m_pictureMutex);
+        av_frame_unref(m_lastPicture);
+        av_frame_ref(m_lastPicture, picture);
+        m_width = picture->width;
+        m_height = picture->height;
+    }
+    const Delivery how = CurrentDelivery();
+    QImage image;
+    if (m_render && how.link) {
+        const QSize target = how.link->TargetSize();
+        if (target.width() > 0 && target.height() > 0)
+            image = Scale(picture, target, how);
+    }
+    const bool wantsYuv = how.decode && (how.decodeKind == RENDAX_DECODE_VIDEO || how.decodeKind == RENDAX_DECODE_VIDEO_AUDIO);
+    const std::vector<unsigned char>* yuv = wantsYuv ? &PackYuv(picture) : nullptr;
+    Deliver([&]() {
+        if (yuv && !yuv->empty()) {
+            RendaxFrameInfo info{RENDAX_FRAME_VIDEO_YV12, picture->width, picture->height, m_frameRate, m_stamp, 0};
+            how.decode(m_port, reinterpret_cast<const char*>(yuv->data()), static_cast<int32_t>(yuv->size()), &info,
+                       how.decodeUser);
+        }
+        if (image.isNull())
+            return;
+        if (how.display)
+            how.display(m_port, reinterpret_cast<const char*>(image.constBits()),
+                        static_cast<int32_t>(image.sizeInBytes()), image.width(), image.height(), how.displayUser);
+        how.link->Offer(image);
+    });
+}
+
+QImage CRendaxPort::Scale(AVFrame* picture, QSize target, const Delivery& how)
+{
+    const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(picture->format));
+    if (!format)
+        return QImage();
+    // The shown part of the picture, on even coordinates so that the chroma planes line up.
+    int left = 0, top = 0, width = picture->width, height = picture->height;
+    if (how.regionOn) {
+        const RendaxRect& r = how.region;
+        const int x0 = std::clamp(r.left, 0, static_cast<int>(RENDAX_REGION_SCALE));
+        const int y0 = std::clamp(r.top, 0, static_cast<int>(RENDAX_REGION_SCALE));
+        const int x1 = std::clamp(r.right, 0, static_cast<int>(RENDAX_REGION_SCALE));
+        const int y1 = std::clamp(r.bottom, 0, static_cast<int>(RENDAX_REGION_SCALE));
+        const int64_t w = picture->width, h = picture->height;
+        const int cropLeft = static_cast<int>(x0 * w / RENDAX_REGION_SCALE) & ~1;
+        const int cropTop = static_cast<int>(y0 * h / RENDAX_REGION_SCALE) & ~1;
+        const int cropWidth = static_cast<int>(x1 * w / RENDAX_REGION_SCALE) - cropLeft;
+        const int cropHeight = static_cast<int>(y1 * h / RENDAX_REGION_SCALE) - cropTop;
+        // An empty or inverted rectangle shows the whole picture.
+        if (cropWidth >= 2 && cropHeight >= 2) {
+            left = cropLeft;
+            top = cropTop;
+            width = cropWidth;
+            height = cropHeight;
+        }
+    }
+    const QSize fitted = QSize(width, height).scaled(target, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    m_scaler = sws_getCachedContext(m_scaler, width, height, static_cast<AVPixelFormat>(picture->format),
+                                    fitted.width(), fitted.height(), AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
+                                    nullptr);
+    if (!m_scaler)
+        return QImage();
+    if (m_scalerColoured != m_scaler || !std::equal(how.color, how.color + 4, m_scalerColor)) {
+        int* inverse = nullptr;
+        int* table = nullptr;
+        int sourceRange = 0, targetRange = 0, brightness = 0, contrast = 0, saturation = 0;
+        if (sws_getColorspaceDetails(m_scaler, &inverse, &sourceRange, &table, &targetRange, &brightness, &contrast,
+                                     &saturation) >= 0) {
+            sws_setColorspaceDetails(m_scaler, inverse, sourceRange, table, targetRange, Brightness(how.color[0]),
+                                     Factor(how.color[1]), Factor(how.color[2]));
+        }
+        m_scalerColoured = m_scaler;
+        std::copy(how.color, how.color + 4, m_scalerColor);
+    }
+    QImage image(fitted, QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    const uint8_t* planes[4] = {};
+    for (int plane = 0; plane < 4 && picture->data[plane]; ++plane) {
+        const bool chroma = plane == 1 || plane == 2;
+        const int x = chroma ? left >> format->log2_chroma_w : left;
+        const int y = chroma ? top >> format->log2_chroma_h : top;
+        const int step = format->comp[std::min(plane, static_cast<int>(format->nb_components) - 1)].step;
+        planes[plane] = picture->data[plane] + static_cast<ptrdiff_t>(y) * picture->linesize[plane] + x * step;
+    }
+    uint8_t* target_planes[4] = {image.bits(), nullptr, nullptr, nullptr};
+    int strides[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
+    sws_scale(m_scaler, planes, picture->linesize, 0, height, target_planes, strides);
+    return image;
+}
+
+const std::vector<unsigned char>& CRendaxPort::PackYuv(AVFrame* picture)
+{
+    const int width = picture->width, height = picture->height;
+    const int chromaWidth = (width + 1) / 2, chromaHeight = (height + 1) / 2;
+    m_yuv.resize(static_cast<size_t>(width) * height + 2 * static_cast<size_t>(chromaWidth) * chromaHeight);
+    m_yuvScaler = sws_getCachedContext(m_yuvScaler, width, height, static_cast<AVPixelFormat>(picture->format), width,
+                                       height, AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr, nullptr);
+    if (!m_yuvScaler) {
+        m_yuv.clear();
+        return m_yuv;
+    }
+    // YV12: the V plane comes before the U plane.
+    uint8_t* luma = m_yuv.data();
+    uint8_t* v = luma + static_cast<size_t>(width) * height;
+    uint8_t* u = v + static_cast<size_t>(chromaWidth) * chromaHeight;
+    uint8_t* planes[4] = {luma, u, v, nullptr};
+    int strides[4] = {width, chromaWidth, chromaWidth, 0};
+    sws_scale(m_yuvScaler, picture->data, picture->linesize, 0, height, planes, strides);
+    return m_yuv;
+}
+
+void CRendaxPort::HandleAudio(const CFrameSplitter::Frame& frame)
+{
+    if (!m_audio) {
+        const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_PCM_ALAW);
+        m_audio = codec ? avcodec_alloc_context3(codec) : nullptr;
+        if (!m_audio)
+            return;
+        m_audio->sample_rate = kAudioRate;
+        av_channel_layout_default(&m_audio->ch_layout, 1);
+        if (avcodec_open2(m_audio, codec, nullptr) < 0) {
+            FreeContext(m_audio);
+            return;
+        }
+    }
+    if (frame.payloadSize == 0 || av_new_packet(m_packet, static_cast<int>(frame.payloadSize)) < 0)
+        return;
+    std::memcpy(m_packet->data, frame.payload, frame.payloadSize);
+    const int sent = avcodec_send_packet(m_audio, m_packet);
+    av_packet_unref(m_packet);
+    if (sent < 0) {
+        ++m_badFrames;
+        return;
+    }
+    while (avcodec_receive_frame(m_audio, m_frame) == 0) {
+        ++m_audioFrames;
+        const auto* samples = reinterpret_cast<const int16_t*>(m_frame->data[0]);
+        m_pcm.assign(samples, samples + m_frame->nb_samples);
+        av_frame_unref(m_frame);
+        bool played = false;
+        {
+            std::lock_guard<std::mutex> lock(m_stateMutex);
+            if (m_soundOn && m_sound)
+                played = m_sound->Write(m_pcm.data(), m_pcm.size(), m_volume);
+        }
+        if (played)
+            ++m_audioPlayed;
+        const Delivery how = CurrentDelivery();
+        if (how.decode && how.decodeKind == RENDAX_DECODE_VIDEO_AUDIO) {
+            Deliver([&]() {
+                RendaxFrameInfo info{RENDAX_FRAME_AUDIO_PCM16, 0, 0, kAudioRate, 0, 1};
+                how.decode(m_port, reinterpret_cast<const char*>(m_pcm.data()),
+                           static_cast<int32_t>(m_pcm.size() * sizeof(int16_t)), &info, how.decodeUser);
+            });
+        }
+    }
+}

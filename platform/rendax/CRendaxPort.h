@@ -1,0 +1,152 @@
+// One open stream port: a bounded input queue that never blocks the feeding thread, and
+// a decode thread that splits the privately framed stream, decodes it with libavcodec,
+// scales pictures for the window and hands them over, plays or counts the sound and
+// calls the registered callbacks.
+#ifndef RENDAX_CRENDAXPORT_H
+#define RENDAX_CRENDAXPORT_H
+
+#include "CFrameSplitter.h"
+#include "Rendax.h"
+
+#include <QImage>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+struct SwsContext;
+class CViewLink;
+class CRendaxSound;
+
+class CRendaxPort {
+public:
+    CRendaxPort(int port, size_t capacity);
+    ~CRendaxPort();
+    CRendaxPort(const CRendaxPort&) = delete;
+    CRendaxPort& operator=(const CRendaxPort&) = delete;
+
+    // Stops the decode thread; nothing is drawn or called back afterwards.
+    void Shutdown();
+    bool OnDecodeThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
+
+    int Input(const unsigned char* data, size_t size);   // RendaxError
+    void SetStreamMode(uint32_t mode) { m_streamMode = mode; }
+    void SetDisplayBuffers(uint32_t count) { m_displayBuffers = count; }
+    void Play(uint64_t window);
+    void Stop();
+    void ResetBuffer(uint32_t buffer);
+
+    void SetSound(bool on);
+    void SetVolume(uint16_t volume) { m_volume = volume; }
+    uint16_t Volume() const { return m_volume; }
+
+    void SetColor(const int values[4]);
+    void Color(int values[4]);
+    void SetRegion(const RendaxRect* rect, bool enable);
+    bool PictureSize(int32_t& width, int32_t& height) const;
+    int Capture(const std::string& path);   // RendaxError
+    void SetRender(bool on) { m_render = on; }
+    void Stats(RendaxPortStats& stats) const;
+
+    void SetDecodeCallback(int kind, RendaxDecodeCallback callback, void* user);
+    void SetDisplayCallback(RendaxDisplayCallback callback, void* user);
+    void SetDataCallback(RendaxDataCallback callback, void* user);
+
+private:
+    struct Block {
+        std::vector<unsigned char> bytes;
+        bool afterGap = false;
+    };
+    // What the decode thread delivers to and how; copied under m_stateMutex.
+    struct Delivery {
+        int color[4] = {};
+        RendaxRect region{};
+        bool regionOn = false;
+        std::shared_ptr<CViewLink> link;
+        int decodeKind = 0;
+        RendaxDecodeCallback decode = nullptr;
+        void* decodeUser = nullptr;
+        RendaxDisplayCallback display = nullptr;
+        void* displayUser = nullptr;
+        RendaxDataCallback data = nullptr;
+        void* dataUser = nullptr;
+    };
+
+    void Run();
+    void HandleFrame(const CFrameSplitter::Frame& frame);
+    void HandleVideo(const CFrameSplitter::Frame& frame);
+    void HandleAudio(const CFrameSplitter::Frame& frame);
+    void HandlePicture(AVFrame* picture);
+    bool OpenVideoDecoder(int codecId);
+    QImage Scale(AVFrame* picture, QSize target, const Delivery& how);
+    template <typename Action> void Deliver(Action action);
+    const std::vector<unsigned char>& PackYuv(AVFrame* picture);
+    Delivery CurrentDelivery();
+
+    const int m_port;
+    const size_t m_capacity;
+
+    // Input queue and play state.
+    std::mutex m_queueMutex;
+    std::condition_variable m_queueWake;
+    std::deque<Block> m_queue;
+    size_t m_queuedBytes = 0;
+    bool m_gap = false;        // a block was refused: the next one follows a gap
+    bool m_reset = false;      // the queue was emptied: the decoder resyncs
+    bool m_playing = false;
+    bool m_quit = false;
+
+    // Settings read by the decode thread.
+    mutable std::mutex m_stateMutex;
+    Delivery m_delivery;
+    std::unique_ptr<CRendaxSound> m_sound;
+    bool m_soundOn = false;
+    std::atomic<uint16_t> m_volume{0xFFFF};
+    std::atomic<bool> m_render{true};
+    std::atomic<uint32_t> m_streamMode{RENDAX_STREAM_REALTIME};
+    std::atomic<uint32_t> m_displayBuffers{1};
+
+    // Held by the decode thread while it draws or calls back; Stop takes it to wait
+    // for a delivery in progress.
+    std::mutex m_deliverMutex;
+    std::atomic<bool> m_playingNow{false};
+
+    // Last decoded picture, for snapshots and the picture size.
+    mutable std::mutex m_pictureMutex;
+    AVFrame* m_lastPicture = nullptr;
+    std::atomic<int32_t> m_width{0};
+    std::atomic<int32_t> m_height{0};
+
+    // Counters.
+    std::atomic<uint32_t> m_blocksIn{0}, m_blocksDone{0}, m_blocksDropped{0}, m_videoFrames{0}, m_audioFrames{0},
+        m_audioPlayed{0}, m_badFrames{0}, m_framesSkipped{0}, m_drawnBefore{0};
+
+    // Decode thread only.
+    CFrameSplitter m_splitter;
+    bool m_waitKey = true;
+    AVCodecContext* m_video = nullptr;
+    int m_videoCodec = 0;
+    AVCodecContext* m_audio = nullptr;
+    AVPacket* m_packet = nullptr;
+    AVFrame* m_frame = nullptr;
+    SwsContext* m_scaler = nullptr;
+    const SwsContext* m_scalerColoured = nullptr;   // the scaler the colour below was set on
+    int m_scalerColor[4] = {};
+    SwsContext* m_yuvScaler = nullptr;
+    std::vector<unsigned char> m_yuv;
+    std::vector<int16_t> m_pcm;
+    int m_frameRate = 0;
+    uint32_t m_stamp = 0;
+
+    std::thread m_thread;
+};
+
+#endif

@@ -1,0 +1,210 @@
+#include "CRendaxSound.h"
+
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QAudioSource>
+#include <QCoreApplication>
+#include <QIODevice>
+#include <QMediaDevices>
+#include <QThread>
+
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+// Pulled by the audio sink: the decoded samples, silence while none are waiting.
+class CSoundOutputDevice : public QIODevice {
+public:
+    CSoundOutputDevice(const QAudioDevice& device, const QAudioFormat& format)
+        : m_limit(static_cast<size_t>(format.bytesForDuration(1000000)))
+    {
+        open(QIODevice::ReadOnly);
+        m_sink = new QAudioSink(device, format, this);
+        m_sink->start(this);
+    }
+
+    bool Push(const int16_t* samples, size_t count, uint16_t volume)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_bytes.size() + count * sizeof(int16_t) > m_limit)
+            return false;
+        for (size_t i = 0; i < count; ++i) {
+            const auto sample = static_cast<int16_t>(samples[i] * volume / 0xFFFF);
+            const auto* bytes = reinterpret_cast<const char*>(&sample);
+            m_bytes.insert(m_bytes.end(), bytes, bytes + sizeof sample);
+        }
+        return true;
+    }
+
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bytes.clear();
+    }
+
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const size_t taken = std::min(m_bytes.size(), static_cast<size_t>(maxSize));
+        std::copy(m_bytes.begin(), m_bytes.begin() + static_cast<std::ptrdiff_t>(taken), data);
+        m_bytes.erase(m_bytes.begin(), m_bytes.begin() + static_cast<std::ptrdiff_t>(taken));
+        std::fill(data + taken, data + maxSize, 0);
+        return maxSize;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    const size_t m_limit;
+    std::mutex m_mutex;
+    std::deque<char> m_bytes;
+    QAudioSink* m_sink = nullptr;
+};
+
+// Reads the microphone and hands it on in frames of the asked length.
+class CCaptureSink : public QObject {
+public:
+    CCaptureSink(const QAudioDevice& device, const QAudioFormat& format, RendaxCaptureCallback callback,
+                 int frameLength, void* user)
+        : m_callback(callback), m_frameLength(frameLength), m_user(user)
+    {
+        m_source = new QAudioSource(device, format, this);
+        m_input = m_source->start();
+        if (m_input)
+            QObject::connect(m_input, &QIODevice::readyRead, this, [this]() { Read(); });
+    }
+    ~CCaptureSink() override { m_source->stop(); }
+    bool Running() const { return m_input != nullptr; }
+
+private:
+    void Read()
+    {
+        m_pending.append(m_input->readAll());
+        while (m_pending.size() >= m_frameLength) {
+            m_callback(m_pending.constData(), m_frameLength, m_user);
+            m_pending.remove(0, m_frameLength);
+        }
+    }
+
+    QAudioSource* m_source = nullptr;
+    QIODevice* m_input = nullptr;
+    QByteArray m_pending;
+    RendaxCaptureCallback m_callback;
+    int m_frameLength;
+    void* m_user;
+};
+
+namespace {
+
+// The one thread whose event loop runs every sound device of the player.
+class CAudioThread {
+public:
+    static CAudioThread* Get()
+    {
+        if (!QCoreApplication::instance())
+            return nullptr;
+        static CAudioThread instance;
+        return &instance;
+    }
+
+    // Runs `action` on the audio thread and waits for it.
+    void Run(const std::function<void()>& action)
+    {
+        if (QThread::currentThread() == &m_thread)
+            action();
+        else
+            QMetaObject::invokeMethod(m_anchor, action, Qt::BlockingQueuedConnection);
+    }
+
+private:
+    CAudioThread()
+    {
+        m_thread.setObjectName(QStringLiteral("rendax-audio"));
+        m_anchor = new QObject;
+        m_anchor->moveToThread(&m_thread);
+        m_thread.start();
+    }
+    ~CAudioThread()
+    {
+        QMetaObject::invokeMethod(m_anchor, [this]() { delete m_anchor; }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    QThread m_thread;
+    QObject* m_anchor = nullptr;
+};
+
+QAudioFormat MonoFormat(int bits, int rate)
+{
+    QAudioFormat format;
+    format.setSampleRate(rate);
+    format.setChannelCount(1);
+    format.setSampleFormat(bits == 8 ? QAudioFormat::UInt8 : QAudioFormat::Int16);
+    return format;
+}
+
+} // namespace
+
+std::unique_ptr<CRendaxSound> CRendaxSound::Open(int rate)
+{
+    CAudioThread* thread = CAudioThread::Get();
+    if (!thread)
+        return nullptr;
+    std::unique_ptr<CRendaxSound> sound(new CRendaxSound);
+    thread->Run([&]() {
+        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+        const QAudioFormat format = MonoFormat(16, rate);
+        if (!device.isNull() && device.isFormatSupported(format))
+            sound->m_device = new CSoundOutputDevice(device, format);
+    });
+    return sound->m_device ? std::move(sound) : nullptr;
+}
+
+CRendaxSound::~CRendaxSound()
+{
+    if (CAudioThread* thread = CAudioThread::Get())
+        thread->Run([this]() { delete m_device; });
+}
+
+bool CRendaxSound::Write(const int16_t* samples, size_t count, uint16_t volume)
+{
+    return m_device->Push(samples, count, volume);
+}
+
+void CRendaxSound::Clear() { m_device->Clear(); }
+
+std::unique_ptr<CRendaxCapture> CRendaxCapture::Open(RendaxCaptureCallback callback, int bits, int rate,
+                                                     int frameLength, void* user, int* error)
+{
+    *error = RENDAX_ERR_NO_AUDIO_DEVICE;
+    CAudioThread* thread = CAudioThread::Get();
+    if (!thread)
+        return nullptr;
+    std::unique_ptr<CRendaxCapture> capture(new CRendaxCapture);
+    thread->Run([&]() {
+        const QAudioDevice device = QMediaDevices::defaultAudioInput();
+        const QAudioFormat format = MonoFormat(bits, rate);
+        if (device.isNull() || !device.isFormatSupported(format))
+            return;
+        auto* sink = new CCaptureSink(device, format, callback, frameLength, user);
+        if (sink->Running())
+            capture->m_sink = sink;
+        else
+            delete sink;
+    });
+    if (!capture->m_sink)
+        return nullptr;
+    *error = RENDAX_OK;
+    return capture;
+}
+
+CRendaxCapture::~CRendaxCapture()
+{
+    if (CAudioThread* thread = CAudioThread::Get())
+        thread->Run([this]() { delete m_sink; });
+}

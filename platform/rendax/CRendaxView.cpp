@@ -1,0 +1,165 @@
+#include "CRendaxView.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPainter>
+#include <QThread>
+
+namespace {
+
+bool HaveWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+
+bool OnGuiThread()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+} // namespace
+
+std::shared_ptr<CViewLink> CViewLink::Attach(uint64_t window)
+{
+    if (window == 0 || !HaveWidgets())
+        return nullptr;
+    auto link = std::make_shared<CViewLink>();
+    if (OnGuiThread()) {
+        Bind(link, window);
+    } else {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [link, window]() { Bind(link, window); },
+                                  Qt::QueuedConnection);
+    }
+    return link;
+}
+
+void CViewLink::Bind(const std::shared_ptr<CViewLink>& link, uint64_t window)
+{
+    QWidget* widget = QWidget::find(static_cast<WId>(window));
+    if (!widget)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(link->m_mutex);
+        if (!link->m_active)
+            return;
+        link->m_target = widget->size();
+    }
+    link->m_view = new CRendaxView(widget, link);
+}
+
+void CViewLink::Detach(const std::shared_ptr<CViewLink>& link)
+{
+    if (!link)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(link->m_mutex);
+        link->m_active = false;
+        link->m_picture = QImage();
+    }
+    // A paint that began before the link ended finishes before we return.
+    if (!OnGuiThread())
+        std::lock_guard<std::mutex> waitForPaint(link->m_paintMutex);
+    PostToGui(link, [](CViewLink& ended) {
+        if (!ended.m_view)
+            return;
+        QWidget* widget = ended.m_view->Widget();
+        delete ended.m_view.data();
+        widget->update();   // the widget's own look comes back
+    });
+}
+
+void CViewLink::PostToGui(const std::shared_ptr<CViewLink>& link, void (*action)(CViewLink&))
+{
+    if (OnGuiThread()) {
+        action(*link);
+        return;
+    }
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app)
+        QMetaObject::invokeMethod(app, [link, action]() { action(*link); }, Qt::QueuedConnection);
+}
+
+QSize CViewLink::TargetSize()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_active ? m_target : QSize();
+}
+
+void CViewLink::Offer(const QImage& picture)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_active)
+            return;
+        m_picture = picture;
+        if (m_updateQueued)
+            return;
+        m_updateQueued = true;
+    }
+    PostToGui(shared_from_this(), [](CViewLink& link) {
+        {
+            std::lock_guard<std::mutex> lock(link.m_mutex);
+            link.m_updateQueued = false;
+            if (!link.m_active)
+                return;
+        }
+        if (link.m_view)
+            link.m_view->Widget()->update();
+    });
+}
+
+void CViewLink::DropPicture()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_picture = QImage();
+}
+
+CRendaxView::CRendaxView(QWidget* widget, std::shared_ptr<CViewLink> link)
+    : QObject(widget), m_widget(widget), m_link(std::move(link))
+{
+    widget->installEventFilter(this);
+    widget->update();
+}
+
+CRendaxView::~CRendaxView()
+{
+    // Deleted with its widget, or when the port stops: either way nothing is scaled for
+    // this widget any more.
+    std::lock_guard<std::mutex> lock(m_link->m_mutex);
+    m_link->m_target = QSize();
+}
+
+bool CRendaxView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_widget)
+        return false;
+    if (event->type() == QEvent::Resize) {
+        std::lock_guard<std::mutex> lock(m_link->m_mutex);
+        m_link->m_target = m_widget->size();
+        return false;
+    }
+    if (event->type() == QEvent::Paint)
+        return Paint();
+    return false;
+}
+
+bool CRendaxView::Paint()
+{
+    std::lock_guard<std::mutex> painting(m_link->m_paintMutex);
+    QImage picture;
+    {
+        std::lock_guard<std::mutex> lock(m_link->m_mutex);
+        if (!m_link->m_active)
+            return false;
+        picture = m_link->m_picture;
+    }
+    if (picture.isNull())
+        return false;
+    // Letterboxed: the decode thread scaled to fit the size the widget had then.
+    QPainter painter(m_widget);
+    const QRect area = m_widget->rect();
+    QRect target(QPoint(0, 0), picture.size().scaled(area.size(), Qt::KeepAspectRatio));
+    target.moveCenter(area.center());
+    painter.fillRect(area, Qt::black);
+    painter.drawImage(target, picture);
+    ++m_link->m_drawn;
+    return true;
+}

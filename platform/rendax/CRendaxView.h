@@ -1,0 +1,70 @@
+// The link between a port's decode thread and the widget it draws into. The decode thread
+// offers the newest picture under a short lock and asks for one coalesced update; the
+// widget paints it on the GUI thread from an event filter, beneath its own children. The
+// widget is looked up by its native handle on the GUI thread and watched, so a widget
+// deleted while playing is never touched.
+#ifndef RENDAX_CRENDAXVIEW_H
+#define RENDAX_CRENDAXVIEW_H
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QWidget>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+class CRendaxView;
+
+class CViewLink : public std::enable_shared_from_this<CViewLink> {
+public:
+    // Binds a link to the widget of `window` (on the GUI thread, later when called from
+    // another one). Null without a QApplication or for window 0: the port decodes without
+    // drawing.
+    static std::shared_ptr<CViewLink> Attach(uint64_t window);
+    // Ends the link: once it returns no picture of this link is painted any more.
+    static void Detach(const std::shared_ptr<CViewLink>& link);
+
+    // The size to scale to; empty while the widget is unknown or gone.
+    QSize TargetSize();
+    // Hands over the newest picture, replacing one not yet painted.
+    void Offer(const QImage& picture);
+    void DropPicture();
+    uint32_t PicturesDrawn() const { return m_drawn.load(); }
+
+private:
+    friend class CRendaxView;
+    static void Bind(const std::shared_ptr<CViewLink>& link, uint64_t window);
+    static void PostToGui(const std::shared_ptr<CViewLink>& link, void (*action)(CViewLink&));
+
+    std::mutex m_mutex;          // the fields below, held only for copies
+    QImage m_picture;
+    QSize m_target;
+    bool m_active = true;
+    bool m_updateQueued = false;
+    std::mutex m_paintMutex;     // held while a picture of this link is painted
+    std::atomic<uint32_t> m_drawn{0};
+    QPointer<CRendaxView> m_view;   // GUI thread only
+};
+
+// Event filter on the target widget, owned by it.
+class CRendaxView : public QObject {
+public:
+    CRendaxView(QWidget* widget, std::shared_ptr<CViewLink> link);
+    ~CRendaxView() override;
+    QWidget* Widget() const { return m_widget; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool Paint();
+
+    QWidget* m_widget;
+    std::shared_ptr<CViewLink> m_link;
+};
+
+#endif

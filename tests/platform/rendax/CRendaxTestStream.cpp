@@ -1,0 +1,169 @@
+#include "CRendaxTestStream.h"
+
+#include "QuorilWire.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/log.h>
+#include <libavutil/opt.h>
+}
+
+using namespace quoril::wire;
+
+namespace {
+
+void DrawPicture(AVFrame* frame, int index)
+{
+    const int width = frame->width, height = frame->height;
+    const int box = height / 4;
+    const int boxX = (index * 8) % (width - box);
+    const int boxY = (height - box) / 2;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool inBox = x >= boxX && x < boxX + box && y >= boxY && y < boxY + box;
+            frame->data[0][y * frame->linesize[0] + x] = inBox ? 235 : static_cast<uint8_t>(16 + (x * 8 / width) * 27);
+        }
+    static const uint8_t barU[8] = {128, 16, 166, 54, 202, 90, 240, 128};
+    static const uint8_t barV[8] = {128, 146, 16, 34, 222, 240, 110, 128};
+    for (int y = 0; y < height / 2; ++y)
+        for (int x = 0; x < width / 2; ++x) {
+            frame->data[1][y * frame->linesize[1] + x] = barU[x * 16 / width];
+            frame->data[2][y * frame->linesize[2] + x] = barV[x * 16 / width];
+        }
+}
+
+TestStream Encode(bool h265, int width, int height, int count, int gop)
+{
+    av_log_set_level(AV_LOG_ERROR);
+    const AVCodec* codec = avcodec_find_encoder_by_name(h265 ? "libx265" : "libx264");
+    if (!codec)
+        codec = avcodec_find_encoder(h265 ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264);
+    if (!codec)
+        throw std::runtime_error("no encoder");
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    context->width = width;
+    context->height = height;
+    context->time_base = AVRational{1, 25};
+    context->framerate = AVRational{25, 1};
+    context->pix_fmt = AV_PIX_FMT_YUV420P;
+    context->gop_size = gop;
+    context->keyint_min = gop;
+    context->max_b_frames = 0;
+    context->bit_rate = width * height * 2;
+    av_opt_set(context->priv_data, "preset", "ultrafast", 0);
+    av_opt_set(context->priv_data, "tune", "zerolatency", 0);
+    if (h265)
+        av_opt_set(context->priv_data, "x265-params", "log-level=error", 0);
+    if (avcodec_open2(context, codec, nullptr) < 0)
+        throw std::runtime_error("cannot open encoder");
+    AVFrame* frame = av_frame_alloc();
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = width;
+    frame->height = height;
+    av_frame_get_buffer(frame, 0);
+    AVPacket* packet = av_packet_alloc();
+
+    TestStream stream;
+    stream.width = width;
+    stream.height = height;
+    auto drain = [&]() {
+        while (avcodec_receive_packet(context, packet) == 0) {
+            const bool key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
+            Bytes framed;
+            const auto length = static_cast<uint32_t>(packet->size);
+            if (key)
+                AppendKeyFrameHeader(framed, 25, width, height, PackFrameTime(2024, 5, 6, 7, 8, 9), length);
+            else
+                AppendPFrameHeader(framed, length);
+            framed.insert(framed.end(), packet->data, packet->data + packet->size);
+            stream.frames.push_back(std::move(framed));
+            stream.key.push_back(key);
+            av_packet_unref(packet);
+        }
+    };
+    for (int index = 0; index < count; ++index) {
+        av_frame_make_writable(frame);
+        DrawPicture(frame, index);
+        frame->pts = index;
+        frame->pict_type = index % gop == 0 ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+        avcodec_send_frame(context, frame);
+        drain();
+    }
+    avcodec_send_frame(context, nullptr);
+    drain();
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&context);
+    if (stream.frames.empty() || !stream.key.front())
+        throw std::runtime_error("no key frame first");
+    return stream;
+}
+
+} // namespace
+
+const TestStream& EncodedStream(bool h265, int width, int height, int frames, int gop)
+{
+    static std::map<std::tuple<bool, int, int, int, int>, TestStream> cache;
+    const auto key = std::make_tuple(h265, width, height, frames, gop);
+    auto found = cache.find(key);
+    if (found == cache.end())
+        found = cache.emplace(key, Encode(h265, width, height, frames, gop)).first;
+    return found->second;
+}
+
+Bytes AudioFrame()
+{
+    Bytes frame;
+    AppendAudioFrameHeader(frame, 320);
+    for (int i = 0; i < 320; ++i)
+        frame.push_back(static_cast<unsigned char>(0xD5 ^ (i % 2 ? 0x30 : 0x10)));
+    return frame;
+}
+
+bool Feed(int port, const Bytes& data)
+{
+    return Rendax_InputData(port, data.data(), static_cast<uint32_t>(data.size())) == 1;
+}
+
+bool WaitFor(const std::function<bool()>& done, const std::function<void()>& between)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        if (between)
+            between();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+RendaxPortStats Stats(int port)
+{
+    RendaxPortStats stats{};
+    Rendax_GetPortStats(port, &stats);
+    return stats;
+}
+
+std::string TempPath(const std::string& name)
+{
+    static QTemporaryDir folder;
+    return QDir(folder.path()).filePath(QString::fromStdString(name)).toStdString();
+}
+
+// Leaks inside outside libraries that the leak checker of the sanitizer build would
+// blame on every test: libx265 keeps encoder buffers past close, fontconfig a cache.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libx265.so\nleak:libfontconfig.so\n";
+}

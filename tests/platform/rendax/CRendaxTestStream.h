@@ -1,0 +1,33 @@
+// Privately framed streams for the player's tests: a test picture (colour bars under a
+// moving square) encoded with libavcodec, as the device simulator sends it, and A-law tone.
+#ifndef TESTS_RENDAX_CRENDAXTESTSTREAM_H
+#define TESTS_RENDAX_CRENDAXTESTSTREAM_H
+
+#include "Rendax.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<unsigned char>;
+
+struct TestStream {
+    int width = 0;
+    int height = 0;
+    std::vector<Bytes> frames;    // each with its private header; a key frame every `gop`
+    std::vector<bool> key;
+};
+
+// Encoded once per program and kept: `frames` pictures, a key frame every `gop`.
+const TestStream& EncodedStream(bool h265, int width, int height, int frames = 50, int gop = 25);
+// One 40 ms A-law frame (320 bytes of payload) with its header.
+Bytes AudioFrame();
+
+// Feeds the whole of `data` to the port; false when it was refused.
+bool Feed(int port, const Bytes& data);
+// Waits up to 30 s for `done`, running `between` (e.g. the event loop) meanwhile.
+bool WaitFor(const std::function<bool()>& done, const std::function<void()>& between = {});
+RendaxPortStats Stats(int port);
+std::string TempPath(const std::string& name);
+
+#endif

@@ -1,0 +1,240 @@
+// The player drawing into real widgets, offscreen: what a grab of the widget shows, while
+// playing and after stop, close or the widget's deletion.
+#include "CRendaxTestStream.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QWidget>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace {
+
+constexpr uint32_t kPool = 4096000;
+const QColor kBackground(0, 96, 0);
+const QColor kLabel(255, 0, 255);
+
+QApplication& WidgetApplication()
+{
+    static int argc = 1;
+    static char name[] = "rendax-draw-tests";
+    static char* argv[] = {name, nullptr};
+    // Never destroyed: Qt's thread storage must outlive the last worker thread.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+void ProcessEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); }
+
+bool WaitForGui(const std::function<bool()>& done) { return WaitFor(done, ProcessEvents); }
+
+// A video window with a label over its top-left corner, on a plain green background.
+class VideoWindow {
+public:
+    VideoWindow(int width = 352, int height = 288) : widget((WidgetApplication(), new QWidget))
+    {
+        widget->resize(width, height);
+        widget->setAutoFillBackground(true);
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::Window, kBackground);
+        widget->setPalette(palette);
+        label = new QLabel(QStringLiteral("Camera 1"), widget.get());
+        label->setGeometry(0, 0, 80, 24);
+        label->setAutoFillBackground(true);
+        QPalette labelPalette = label->palette();
+        labelPalette.setColor(QPalette::Window, kLabel);
+        label->setPalette(labelPalette);
+        widget->show();
+        ProcessEvents();
+    }
+    uint64_t Handle() const { return static_cast<uint64_t>(widget->winId()); }
+    QImage Grab() const { return widget->grab().toImage(); }
+
+    std::unique_ptr<QWidget> widget;
+    QLabel* label = nullptr;
+};
+
+bool Near(const QColor& a, const QColor& b, int tolerance = 24)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+        && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+class RendaxDraw : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WidgetApplication();
+        const unsigned char header = 0;
+        ASSERT_EQ(Rendax_OpenStream(kPort, &header, 1, kPool), 1);
+    }
+    void TearDown() override { Rendax_CloseStream(kPort); }
+    uint32_t Drawn() { return Stats(kPort).picturesDrawn; }
+    void FeedFirst(int count)
+    {
+        const TestStream& stream = EncodedStream(false, 352, 288);
+        for (int i = 0; i < count; ++i)
+            ASSERT_TRUE(Feed(kPort, stream.frames[static_cast<size_t>(i)]));
+    }
+
+    static constexpr int kPort = 7;
+};
+
+struct DisplayCounter {
+    std::atomic<int> calls{0};
+    std::atomic<int> width{0}, height{0};
+    std::atomic<bool> stopped{false};
+    std::atomic<int> afterStop{0};
+    static void OnDisplay(int, const char*, int32_t, int32_t width, int32_t height, void* user)
+    {
+        auto* self = static_cast<DisplayCounter*>(user);
+        if (self->stopped)
+            ++self->afterStop;
+        self->width = width;
+        self->height = height;
+        ++self->calls;
+    }
+};
+
+} // namespace
+
+TEST_F(RendaxDraw, TheGrabShowsThePictureBeneathTheLabel)
+{
+    VideoWindow window;
+    // Played from a thread other than the GUI's, as the library's module threads do.
+    std::thread([&] { EXPECT_EQ(Rendax_Play(kPort, window.Handle()), 1); }).join();
+    FeedFirst(1);
+    ASSERT_TRUE(WaitForGui([&] { return Drawn() > 0; }));
+    const std::string path = TempPath("drawn.bmp");
+    ASSERT_EQ(Rendax_CapturePicture(kPort, path.c_str(), 0), 1);
+    const QImage snapshot(QString::fromStdString(path), "BMP");
+    const QImage grab = window.Grab();
+    ASSERT_EQ(grab.size(), snapshot.size());
+    // Outside the label the widget shows the decoded picture, inside it the label.
+    for (const QPoint& at : {QPoint(20, 100), QPoint(70, 200), QPoint(200, 50), QPoint(300, 270)}) {
+        SCOPED_TRACE(testing::Message() << at.x() << "," << at.y());
+        EXPECT_TRUE(Near(grab.pixelColor(at), snapshot.pixelColor(at)));
+        EXPECT_FALSE(Near(grab.pixelColor(at), kBackground, 8));
+    }
+    EXPECT_EQ(grab.pixelColor(QPoint(75, 2)), kLabel);
+}
+
+TEST_F(RendaxDraw, PicturesFollowTheWidgetSizeAndTheDisplayRegion)
+{
+    VideoWindow window;
+    DisplayCounter counter;
+    Rendax_SetDisplayCallback(kPort, &DisplayCounter::OnDisplay, &counter);
+    ASSERT_EQ(Rendax_Play(kPort, window.Handle()), 1);
+    FeedFirst(1);
+    ASSERT_TRUE(WaitForGui([&] { return counter.calls == 1; }));
+    EXPECT_EQ(counter.width, 352);
+    EXPECT_EQ(counter.height, 288);
+
+    // A smaller widget gets smaller pictures, letterboxed.
+    window.widget->resize(176, 200);
+    ProcessEvents();
+    FeedFirst(2);
+    ASSERT_TRUE(WaitForGui([&] { return counter.calls == 3; }));
+    EXPECT_EQ(counter.width, 176);
+    EXPECT_EQ(counter.height, 144);
+
+    // The left half of the picture, zoomed into the whole widget height: black beside it.
+    window.widget->resize(352, 288);
+    const RendaxRect leftHalf{0, 0, RENDAX_REGION_SCALE / 2, RENDAX_REGION_SCALE};
+    ASSERT_EQ(Rendax_SetDisplayRegion(kPort, 0, &leftHalf, 0, 1), 1);
+    ProcessEvents();
+    const uint32_t drawn = Drawn();
+    FeedFirst(3);
+    ASSERT_TRUE(WaitForGui([&] { return counter.calls == 6 && Drawn() > drawn; }));
+    EXPECT_EQ(counter.width, 176);
+    EXPECT_EQ(counter.height, 288);
+    const QImage grab = window.Grab();
+    EXPECT_EQ(grab.pixelColor(QPoint(20, 200)), QColor(Qt::black));
+    EXPECT_FALSE(Near(grab.pixelColor(QPoint(176, 200)), QColor(Qt::black), 8));
+}
+
+TEST_F(RendaxDraw, RenderStatusOffDecodesWithoutDrawing)
+{
+    VideoWindow window;
+    ASSERT_EQ(Rendax_Play(kPort, window.Handle()), 1);
+    const int32_t off = 0, on = 1;
+    ASSERT_EQ(Rendax_SetRenderStatus(kPort, RENDAX_RENDER_SWITCH, &off, 0), 1);
+    FeedFirst(5);
+    ASSERT_TRUE(WaitForGui([&] { return Stats(kPort).videoFrames == 5; }));
+    ProcessEvents();
+    EXPECT_EQ(Drawn(), 0u);
+    ASSERT_EQ(Rendax_SetRenderStatus(kPort, RENDAX_RENDER_SWITCH, &on, 0), 1);
+    FeedFirst(1);
+    EXPECT_TRUE(WaitForGui([&] { return Drawn() > 0; }));
+}
+
+TEST_F(RendaxDraw, NothingIsDrawnOnceStopOrCloseReturns)
+{
+    const TestStream& stream = EncodedStream(false, 352, 288);
+    VideoWindow window;
+    for (const bool close : {false, true}) {
+        SCOPED_TRACE(close ? "close" : "stop");
+        for (int round = 0; round < 5; ++round) {
+            const unsigned char header = 0;
+            ASSERT_EQ(Rendax_OpenStream(8, &header, 1, kPool), 1);
+            DisplayCounter counter;
+            Rendax_SetDisplayCallback(8, &DisplayCounter::OnDisplay, &counter);
+            ASSERT_EQ(Rendax_Play(8, window.Handle()), 1);
+            // Fed and stopped from another thread while the GUI thread keeps painting.
+            std::atomic<bool> fed{false};
+            std::thread feeder([&] {
+                for (const Bytes& frame : stream.frames)
+                    Feed(8, frame);
+                fed = true;
+            });
+            ASSERT_TRUE(WaitForGui([&] { return fed && counter.calls > 2; }));
+            std::thread([&] {
+                EXPECT_EQ(close ? Rendax_CloseStream(8) : Rendax_Stop(8), 1);
+                counter.stopped = true;
+            }).join();
+            feeder.join();
+            for (int i = 0; i < 20; ++i)
+                ProcessEvents();
+            EXPECT_EQ(counter.afterStop, 0);
+            // The widget looks as it did before the video.
+            EXPECT_EQ(window.Grab().pixelColor(QPoint(200, 200)), kBackground);
+            if (!close) {
+                const uint32_t drawn = Stats(8).picturesDrawn;
+                for (const Bytes& frame : stream.frames)
+                    Feed(8, frame);
+                for (int i = 0; i < 20; ++i)
+                    ProcessEvents();
+                EXPECT_EQ(Stats(8).picturesDrawn, drawn);
+                Rendax_CloseStream(8);
+            }
+        }
+    }
+}
+
+TEST_F(RendaxDraw, AWidgetDeletedWhilePlayingIsNeverTouched)
+{
+    auto window = std::make_unique<VideoWindow>();
+    const uint64_t handle = window->Handle();
+    ASSERT_EQ(Rendax_Play(kPort, handle), 1);
+    FeedFirst(3);
+    ASSERT_TRUE(WaitForGui([&] { return Drawn() > 0; }));
+    window.reset();
+    const uint32_t drawn = Drawn();
+    const TestStream& stream = EncodedStream(false, 352, 288);
+    for (const Bytes& frame : stream.frames)
+        ASSERT_TRUE(Feed(kPort, frame));
+    ASSERT_TRUE(WaitForGui([&] { return Stats(kPort).videoFrames == 3 + stream.frames.size(); }));
+    EXPECT_EQ(Drawn(), drawn);
+    // Its handle names nothing any more: the port decodes without drawing.
+    ASSERT_EQ(Rendax_Play(kPort, handle), 1);
+    for (const Bytes& frame : stream.frames)
+        ASSERT_TRUE(Feed(kPort, frame));
+    ASSERT_TRUE(WaitForGui([&] { return Stats(kPort).videoFrames == 3 + 2 * stream.frames.size(); }));
+    EXPECT_EQ(Drawn(), drawn);
+    EXPECT_EQ(Rendax_Stop(kPort), 1);
+}

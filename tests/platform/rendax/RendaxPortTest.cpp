@@ -1,0 +1,414 @@
+// The player's ports without a GUI: arguments, the input queue, decoding and callbacks.
+// No QApplication exists in this program, so ports decode without drawing.
+#include "CRendaxTestStream.h"
+
+#include "QuorilWire.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <random>
+#include <thread>
+
+namespace {
+
+constexpr uint32_t kPool = 4096000;
+constexpr uint32_t kSmallPool = 64 * 1024;
+
+// Opens a port for one test and closes it at the end.
+class OpenPort {
+public:
+    explicit OpenPort(int port, uint32_t pool = kPool) : m_port(port)
+    {
+        const unsigned char header = 0;
+        EXPECT_EQ(Rendax_OpenStream(port, &header, 1, pool), 1);
+    }
+    ~OpenPort() { Rendax_CloseStream(m_port); }
+    int Port() const { return m_port; }
+
+private:
+    int m_port;
+};
+
+struct Recorder {
+    std::mutex mutex;
+    int videoCalls = 0;
+    int audioCalls = 0;
+    int dataCalls = 0;
+    RendaxFrameInfo lastVideo{};
+    int32_t lastVideoSize = 0;
+    int32_t lastAudioSize = 0;
+    std::atomic<bool> stopped{false};
+    std::atomic<int> afterStop{0};
+
+    static void OnDecode(int, const char*, int32_t size, const RendaxFrameInfo* info, void* user)
+    {
+        auto* self = static_cast<Recorder*>(user);
+        if (self->stopped)
+            ++self->afterStop;
+        std::lock_guard<std::mutex> lock(self->mutex);
+        if (info->type == RENDAX_FRAME_VIDEO_YV12) {
+            ++self->videoCalls;
+            self->lastVideo = *info;
+            self->lastVideoSize = size;
+        } else {
+            ++self->audioCalls;
+            self->lastAudioSize = size;
+        }
+    }
+    static void OnData(int, const char*, int32_t, int32_t, void* user)
+    {
+        auto* self = static_cast<Recorder*>(user);
+        if (self->stopped)
+            ++self->afterStop;
+        std::lock_guard<std::mutex> lock(self->mutex);
+        ++self->dataCalls;
+    }
+    int VideoCalls()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return videoCalls;
+    }
+};
+
+bool PictureSizeIs(int port, int width, int height)
+{
+    int32_t w = 0, h = 0;
+    return Rendax_GetPictureSize(port, &w, &h) == 1 && w == width && h == height;
+}
+
+} // namespace
+
+TEST(RendaxPort, RefusesBadPortsAndArguments)
+{
+    OpenPort open(3);
+    int32_t w = 0;
+    int value = 0;
+    const unsigned char byte = 0;
+    struct Case {
+        const char* name;
+        std::function<int()> call;
+        int port;        // whose last error tells why
+        int error;
+    };
+    const Case cases[] = {
+        {"open below range", [] { return Rendax_OpenStream(-5, nullptr, 0, kPool); }, -5, RENDAX_ERR_INVALID_PORT},
+        {"open above range", [] { return Rendax_OpenStream(512, nullptr, 0, kPool); }, 512, RENDAX_ERR_INVALID_PORT},
+        {"open twice", [&] { return Rendax_OpenStream(3, &byte, 1, kPool); }, 3, RENDAX_ERR_ORDER},
+        {"pool too small", [] { return Rendax_OpenStream(4, nullptr, 0, 1000); }, 4, RENDAX_ERR_INVALID_ARGUMENT},
+        {"pool too large", [] { return Rendax_OpenStream(4, nullptr, 0, 0xFFFFFFFFu); }, 4, RENDAX_ERR_INVALID_ARGUMENT},
+        {"header size without header", [] { return Rendax_OpenStream(4, nullptr, 8, kPool); }, 4,
+         RENDAX_ERR_INVALID_ARGUMENT},
+        {"close unopened", [] { return Rendax_CloseStream(4); }, 4, RENDAX_ERR_ORDER},
+        {"input unopened", [&] { return Rendax_InputData(4, &byte, 1); }, 4, RENDAX_ERR_ORDER},
+        {"play unopened", [] { return Rendax_Play(4, 0); }, 4, RENDAX_ERR_ORDER},
+        {"input null", [] { return Rendax_InputData(3, nullptr, 10); }, 3, RENDAX_ERR_INVALID_ARGUMENT},
+        {"input empty", [&] { return Rendax_InputData(3, &byte, 0); }, 3, RENDAX_ERR_INVALID_ARGUMENT},
+        {"stream mode 2", [] { return Rendax_SetStreamOpenMode(3, 2); }, 3, RENDAX_ERR_INVALID_ARGUMENT},
+        {"display buffers 0", [] { return Rendax_SetDisplayBuffer(3, 0); }, 3, RENDAX_ERR_INVALID_ARGUMENT},
+        {"reset buffer 0", [] { return Rendax_ResetBuffer(3, 0); }, 3, RENDAX_ERR_INVALID_ARGUMENT},
+        {"reset buffer 5", [] { return Rendax_ResetBuffer(3, 5); }, 3, RENDAX_ERR_INVALID_ARGUMENT},
+        {"colour above 128", [] { return Rendax_SetColor(3, 0, 64, 129, 64, 64); }, 3, RENDAX_ERR_INVALID_ARGUMENT},
+        {"colour below 0", [] { return Rendax_SetColor(3, 0, -1, 64, 64, 64); }, 3, RENDAX_ERR_INVALID_ARGUMENT},
+        {"colour region 1", [] { return Rendax_SetColor(3, 1, 64, 64, 64, 64); }, 3, RENDAX_ERR_INVALID_ARGUMENT},
+        {"colour null output", [&] { return Rendax_GetColor(3, 0, &value, nullptr, &value, &value); }, 3,
+         RENDAX_ERR_INVALID_ARGUMENT},
+        {"size null output", [&] { return Rendax_GetPictureSize(3, &w, nullptr); }, 3, RENDAX_ERR_INVALID_ARGUMENT},
+        {"size before a picture", [&] { return Rendax_GetPictureSize(3, &w, &w); }, 3, RENDAX_ERR_NO_PICTURE},
+        {"snapshot null path", [] { return Rendax_CapturePicture(3, nullptr, 0); }, 3, RENDAX_ERR_INVALID_ARGUMENT},
+        {"snapshot format 1", [] { return Rendax_CapturePicture(3, "x.jpg", 1); }, 3, RENDAX_ERR_INVALID_ARGUMENT},
+        {"snapshot before a picture", [] { return Rendax_CapturePicture(3, TempPath("none.bmp").c_str(), 0); }, 3,
+         RENDAX_ERR_NO_PICTURE},
+        {"render status null", [] { return Rendax_SetRenderStatus(3, RENDAX_RENDER_SWITCH, nullptr, 0); }, 3,
+         RENDAX_ERR_INVALID_ARGUMENT},
+        {"render status kind 2", [&] { return Rendax_SetRenderStatus(3, 2, &w, 0); }, 3, RENDAX_ERR_INVALID_ARGUMENT},
+        {"decode callback kind 3", [] { return Rendax_SetDecodeCallback(3, 3, nullptr, nullptr); }, 3,
+         RENDAX_ERR_INVALID_ARGUMENT},
+        {"stats null", [] { return Rendax_GetPortStats(3, nullptr); }, 3, RENDAX_ERR_INVALID_ARGUMENT},
+        {"capture 12 bits", [] { return Rendax_OpenAudioCapture(+[](const char*, int32_t, void*) {}, 12, 8000, 640,
+                                                                nullptr); },
+         RENDAX_CAPTURE_PORT, RENDAX_ERR_INVALID_ARGUMENT},
+        {"capture without callback", [] { return Rendax_OpenAudioCapture(nullptr, 16, 8000, 640, nullptr); },
+         RENDAX_CAPTURE_PORT, RENDAX_ERR_INVALID_ARGUMENT},
+        // No application runs Qt Multimedia in this program: no microphone.
+        {"capture without device", [] { return Rendax_OpenAudioCapture(+[](const char*, int32_t, void*) {}, 16, 8000,
+                                                                       640, nullptr); },
+         RENDAX_CAPTURE_PORT, RENDAX_ERR_NO_AUDIO_DEVICE},
+        {"close capture not open", [] { return Rendax_CloseAudioCapture(); }, RENDAX_CAPTURE_PORT, RENDAX_ERR_ORDER},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.call(), 0);
+        EXPECT_EQ(Rendax_GetLastError(c.port), c.error);
+    }
+    EXPECT_EQ(Rendax_GetVolume(4), 0);
+    EXPECT_EQ(Rendax_GetLastError(4), RENDAX_ERR_ORDER);
+    // The edges of the range are ports like any other.
+    for (int port : {0, static_cast<int>(RENDAX_MAX_PORT)}) {
+        OpenPort edge(port);
+        EXPECT_EQ(Rendax_Play(port, 0), 1);
+        EXPECT_EQ(Rendax_GetLastError(port), RENDAX_OK);
+    }
+}
+
+TEST(RendaxPort, FullQueueRefusesInputWithoutBlocking)
+{
+    OpenPort open(10, kSmallPool);   // not playing: nothing drains the queue
+    const Bytes block(16 * 1024, 0);
+    int accepted = 0;
+    while (Feed(open.Port(), block))
+        ++accepted;
+    EXPECT_EQ(accepted, 4);
+    EXPECT_EQ(Rendax_GetLastError(open.Port()), RENDAX_ERR_BUFFER_FULL);
+    EXPECT_FALSE(Feed(open.Port(), block));
+    EXPECT_EQ(Stats(open.Port()).blocksDropped, 2u);
+    // Emptying the queue makes room again.
+    EXPECT_EQ(Rendax_ResetBuffer(open.Port(), RENDAX_BUF_VIDEO_SOURCE), 1);
+    EXPECT_TRUE(Feed(open.Port(), block));
+}
+
+TEST(RendaxPort, AfterADropWaitsForTheNextKeyFrame)
+{
+    const TestStream& stream = EncodedStream(false, 352, 288, 50, 25);
+    // Room for a few frames only; the port is not playing yet, so the queue fills.
+    OpenPort open(11, kSmallPool);
+    size_t next = 0;
+    uint32_t queued = 0;
+    while (Feed(open.Port(), stream.frames[next % stream.frames.size()])) {
+        ++queued;
+        ++next;
+    }
+    ASSERT_GT(queued, 1u);
+    ASSERT_EQ(Rendax_Play(open.Port(), 0), 1);
+    ASSERT_TRUE(WaitFor([&] { return Stats(open.Port()).videoFrames == queued; }));
+
+    // The frames after the refused one up to the next key frame cannot be decoded.
+    ++next;
+    uint32_t skipped = 0;
+    while (!stream.key[next % stream.frames.size()]) {
+        ASSERT_TRUE(Feed(open.Port(), stream.frames[next % stream.frames.size()]));
+        ++next;
+        ++skipped;
+    }
+    ASSERT_GT(skipped, 0u);
+    ASSERT_TRUE(WaitFor([&] { return Stats(open.Port()).framesSkipped == skipped; }));
+    EXPECT_EQ(Stats(open.Port()).videoFrames, queued);
+
+    ASSERT_TRUE(Feed(open.Port(), stream.frames[next % stream.frames.size()]));
+    ASSERT_TRUE(Feed(open.Port(), stream.frames[(next + 1) % stream.frames.size()]));
+    EXPECT_TRUE(WaitFor([&] { return Stats(open.Port()).videoFrames == queued + 2; }));
+}
+
+class RendaxCodecs : public ::testing::TestWithParam<bool> {};
+
+TEST_P(RendaxCodecs, DecodesToThePictureSizeAndCallsBack)
+{
+    const TestStream& stream = EncodedStream(GetParam(), 352, 288);
+    OpenPort open(20);
+    Recorder recorder;
+    ASSERT_EQ(Rendax_SetDecodeCallback(open.Port(), RENDAX_DECODE_VIDEO, &Recorder::OnDecode, &recorder), 1);
+    ASSERT_EQ(Rendax_SetDataCallback(open.Port(), &Recorder::OnData, &recorder), 1);
+    ASSERT_EQ(Rendax_SetStreamOpenMode(open.Port(), RENDAX_STREAM_REALTIME), 1);
+    ASSERT_EQ(Rendax_Play(open.Port(), 0), 1);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(Feed(open.Port(), stream.frames[static_cast<size_t>(i)]));
+    ASSERT_TRUE(WaitFor([&] { return recorder.VideoCalls() == 10; }));
+    EXPECT_TRUE(PictureSizeIs(open.Port(), 352, 288));
+    std::lock_guard<std::mutex> lock(recorder.mutex);
+    EXPECT_EQ(recorder.lastVideo.width, 352);
+    EXPECT_EQ(recorder.lastVideo.height, 288);
+    EXPECT_EQ(recorder.lastVideo.frameRate, 25);
+    EXPECT_EQ(recorder.lastVideoSize, 352 * 288 * 3 / 2);
+    EXPECT_EQ(recorder.dataCalls, 10);
+    EXPECT_EQ(Stats(open.Port()).badFrames, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(H264AndH265, RendaxCodecs, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "H265" : "H264"; });
+
+TEST(RendaxPort, FollowsCodecAndSizeChangesMidStream)
+{
+    OpenPort open(21);
+    ASSERT_EQ(Rendax_Play(open.Port(), 0), 1);
+    struct Step {
+        bool h265;
+        int width, height;
+    };
+    const Step steps[] = {{false, 352, 288}, {true, 176, 144}, {false, 176, 144}, {false, 352, 288}, {true, 352, 288}};
+    uint32_t decoded = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << (step.h265 ? "H.265 " : "H.264 ") << step.width << "x" << step.height);
+        const TestStream& stream = EncodedStream(step.h265, step.width, step.height);
+        for (int i = 0; i < 5; ++i)
+            ASSERT_TRUE(Feed(open.Port(), stream.frames[static_cast<size_t>(i)]));
+        decoded += 5;
+        ASSERT_TRUE(WaitFor([&] { return Stats(open.Port()).videoFrames == decoded; }));
+        EXPECT_TRUE(PictureSizeIs(open.Port(), step.width, step.height));
+    }
+    EXPECT_EQ(Stats(open.Port()).badFrames, 0u);
+}
+
+TEST(RendaxPort, SnapshotIsABmpAtThePictureSize)
+{
+    const TestStream& stream = EncodedStream(false, 352, 288);
+    OpenPort open(22);
+    ASSERT_EQ(Rendax_Play(open.Port(), 0), 1);
+    ASSERT_TRUE(Feed(open.Port(), stream.frames[0]));
+    ASSERT_TRUE(WaitFor([&] { return Stats(open.Port()).videoFrames == 1; }));
+    const std::string path = TempPath("snapshot.bmp");
+    ASSERT_EQ(Rendax_CapturePicture(open.Port(), path.c_str(), 0), 1);
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.read(2), QByteArray("BM"));
+    const QImage image(QString::fromStdString(path), "BMP");
+    EXPECT_EQ(image.size(), QSize(352, 288));
+    // The left bar of the test picture is grey, the second one is not.
+    const QColor left = image.pixelColor(10, 10);
+    EXPECT_NEAR(left.red(), left.blue(), 8);
+    EXPECT_NE(image.pixelColor(60, 10), left);
+    // A folder that does not exist cannot take it.
+    EXPECT_EQ(Rendax_CapturePicture(open.Port(), TempPath("missing/snapshot.bmp").c_str(), 0), 0);
+    EXPECT_EQ(Rendax_GetLastError(open.Port()), RENDAX_ERR_WRITE_FILE);
+}
+
+TEST(RendaxPort, ColourAndVolumeRoundTrip)
+{
+    OpenPort open(23);
+    int values[4] = {};
+    ASSERT_EQ(Rendax_GetColor(open.Port(), 0, &values[0], &values[1], &values[2], &values[3]), 1);
+    for (int value : values)
+        EXPECT_EQ(value, RENDAX_COLOR_NEUTRAL);
+    const int settings[][4] = {{0, 0, 0, 0}, {128, 128, 128, 128}, {10, 70, 100, 30}};
+    for (const auto& setting : settings) {
+        ASSERT_EQ(Rendax_SetColor(open.Port(), 0, setting[0], setting[1], setting[2], setting[3]), 1);
+        ASSERT_EQ(Rendax_GetColor(open.Port(), 0, &values[0], &values[1], &values[2], &values[3]), 1);
+        EXPECT_TRUE(std::equal(values, values + 4, setting));
+    }
+    EXPECT_EQ(Rendax_GetVolume(open.Port()), 0xFFFF);
+    for (uint16_t volume : {0, 1, 32767, 65535}) {
+        ASSERT_EQ(Rendax_SetVolume(open.Port(), volume), 1);
+        EXPECT_EQ(Rendax_GetVolume(open.Port()), volume);
+    }
+}
+
+TEST(RendaxPort, TalkPortDecodesAndCountsAudioWithoutADevice)
+{
+    OpenPort open(499, 1024000);
+    Recorder recorder;
+    ASSERT_EQ(Rendax_SetStreamOpenMode(open.Port(), RENDAX_STREAM_REALTIME), 1);
+    ASSERT_EQ(Rendax_SetDisplayBuffer(open.Port(), 6), 1);
+    ASSERT_EQ(Rendax_SetDecodeCallback(open.Port(), RENDAX_DECODE_VIDEO_AUDIO, &Recorder::OnDecode, &recorder), 1);
+    ASSERT_EQ(Rendax_Play(open.Port(), 0), 1);
+    ASSERT_EQ(Rendax_PlaySound(open.Port()), 1);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(Feed(open.Port(), AudioFrame()));
+    ASSERT_TRUE(WaitFor([&] { return Stats(open.Port()).audioFrames == 5; }));
+    EXPECT_EQ(Stats(open.Port()).audioPlayed, 0u);
+    std::lock_guard<std::mutex> lock(recorder.mutex);
+    EXPECT_EQ(recorder.audioCalls, 5);
+    EXPECT_EQ(recorder.lastAudioSize, 640);
+    EXPECT_EQ(Rendax_StopSound(open.Port()), 1);
+}
+
+TEST(RendaxPort, NothingIsCalledBackOnceStopOrCloseReturns)
+{
+    const TestStream& stream = EncodedStream(false, 352, 288);
+    for (const bool close : {false, true}) {
+        SCOPED_TRACE(close ? "close" : "stop");
+        for (int round = 0; round < 10; ++round) {
+            const unsigned char header = 0;
+            ASSERT_EQ(Rendax_OpenStream(24, &header, 1, kPool), 1);
+            Recorder recorder;
+            Rendax_SetDecodeCallback(24, RENDAX_DECODE_VIDEO, &Recorder::OnDecode, &recorder);
+            Rendax_SetDataCallback(24, &Recorder::OnData, &recorder);
+            Rendax_Play(24, 0);
+            for (const Bytes& frame : stream.frames)
+                Feed(24, frame);
+            ASSERT_TRUE(WaitFor([&] { return recorder.VideoCalls() > round % 5; }));
+            ASSERT_EQ(close ? Rendax_CloseStream(24) : Rendax_Stop(24), 1);
+            recorder.stopped = true;
+            if (!close) {
+                for (const Bytes& frame : stream.frames)
+                    Feed(24, frame);
+                Rendax_CloseStream(24);
+            }
+            EXPECT_EQ(recorder.afterStop, 0);
+        }
+    }
+}
+
+TEST(RendaxPort, ACallbackMayStopButNotCloseItsOwnPort)
+{
+    const TestStream& stream = EncodedStream(false, 352, 288);
+    OpenPort open(25);
+    struct Result {
+        std::atomic<int> closeResult{-1}, closeError{-1}, stopResult{-1};
+    } result;
+    Rendax_SetDecodeCallback(
+        open.Port(), RENDAX_DECODE_VIDEO,
+        +[](int port, const char*, int32_t, const RendaxFrameInfo*, void* user) {
+            auto* r = static_cast<Result*>(user);
+            if (r->stopResult != -1)
+                return;
+            r->closeResult = Rendax_CloseStream(port);
+            r->closeError = Rendax_GetLastError(port);
+            r->stopResult = Rendax_Stop(port);
+        },
+        &result);
+    Rendax_Play(open.Port(), 0);
+    Feed(open.Port(), stream.frames[0]);
+    ASSERT_TRUE(WaitFor([&] { return result.stopResult != -1; }));
+    EXPECT_EQ(result.closeResult, 0);
+    EXPECT_EQ(result.closeError, RENDAX_ERR_OWN_THREAD);
+    EXPECT_EQ(result.stopResult, 1);
+}
+
+TEST(RendaxPort, RandomBytesGiveErrorsAndDecodingRecovers)
+{
+    const TestStream& stream = EncodedStream(false, 352, 288);
+    OpenPort open(26);
+    Rendax_Play(open.Port(), 0);
+    std::mt19937 random(1234);
+    Bytes noise(200000);
+    for (unsigned char& byte : noise)
+        byte = static_cast<unsigned char>(random());
+    Bytes blocks[] = {
+        noise,
+        // A P frame claiming more than any frame can hold, then a key frame with a broken
+        // payload, then one cut short.
+        {0, 0, 1, 0xFD, 0xFF, 0xFF, 0xFF, 0x7F, 1, 2, 3},
+        {},
+        Bytes(stream.frames[0].begin(), stream.frames[0].begin() + 20),
+    };
+    quoril::wire::AppendKeyFrameHeader(blocks[2], 25, 352, 288, 0, 1000);
+    blocks[2].insert(blocks[2].end(), noise.begin(), noise.begin() + 1000);
+    for (const Bytes& block : blocks) {
+        for (size_t at = 0; at < block.size(); at += 4096)
+            Feed(open.Port(), Bytes(block.begin() + static_cast<std::ptrdiff_t>(at),
+                                    block.begin() + static_cast<std::ptrdiff_t>(std::min(block.size(), at + 4096))));
+    }
+    ASSERT_TRUE(WaitFor([&] { return Stats(open.Port()).badFrames > 0; }));
+    // The frame cut short swallows what follows until its length is reached; the key
+    // frame after that starts the pictures again.
+    const uint32_t before = Stats(open.Port()).videoFrames;
+    for (const Bytes& frame : stream.frames)
+        ASSERT_TRUE(Feed(open.Port(), frame));
+    EXPECT_TRUE(WaitFor([&] { return Stats(open.Port()).videoFrames >= before + 3; }));
+    EXPECT_TRUE(PictureSizeIs(open.Port(), 352, 288));
+}
+
+TEST(RendaxPort, AWindowWithoutApplicationDecodesWithoutDrawing)
+{
+    const TestStream& stream = EncodedStream(false, 352, 288);
+    OpenPort open(27);
+    ASSERT_EQ(Rendax_Play(open.Port(), 0x1234), 1);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Feed(open.Port(), stream.frames[static_cast<size_t>(i)]));
+    ASSERT_TRUE(WaitFor([&] { return Stats(open.Port()).videoFrames == 3; }));
+    EXPECT_EQ(Stats(open.Port()).picturesDrawn, 0u);
+}
