@@ -79,12 +79,17 @@ find_package(GTest REQUIRED)
 find_package(PkgConfig REQUIRED)
 include(GoogleTest)
 
-# A GoogleTest executable registered with CTest. GUI tests run offscreen.
+# A GoogleTest executable registered with CTest. GUI tests run offscreen; QAPP gives the
+# test a main that makes a QApplication first (widgets need one before any test runs).
 function(orvane_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QAPP" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   orvane_warnings(${name})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  if(ARG_QAPP)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} orvane_qapp_test_main GTest::gtest GTest::gmock)
+  else()
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVANE_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
@@ -144,4 +149,19 @@ function(orvane_add_fuzz_test name)
   if(NOT ARG_NO_RUN)
     add_test(NAME ${name} COMMAND ${name} -max_total_time=20 -rss_limit_mb=2048 ${ARG_ARGS})
   endif()
+endfunction()
+
+# One part of the GUI program: an object library of one gui/ folder. The parts are joined in
+# gui/CMakeLists.txt into the static OrvaneGui, which the Orvane program, the GUI tests and
+# the tools link. A folder without sources yet adds nothing.
+function(orvane_gui_part name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    return()
+  endif()
+  add_library(${name} OBJECT ${ARG_SOURCES})
+  orvane_warnings(${name})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/gui)
+  target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets PelkClient ${ARG_LIBS})
+  set_property(GLOBAL APPEND PROPERTY ORVANE_GUI_PARTS ${name})
 endfunction()
