@@ -9,24 +9,28 @@
 #include "devices/ISocketInterFace.h"
 
 #include <cstddef>
+#include <vector>
 
 namespace {
 
-// The connection and login handle of the device at `deviceIndex` of the id-ordered list, or
-// the export's refusal.
-int DirectConnection(int deviceIndex, ISocketInterFace*& connection, int& loginHandle)
+// Runs `call`(connection, login handle) for the device at `deviceIndex` of the id-ordered
+// list, or returns the export's refusal: -1 bad buffer or size, -2 no such device, 0 no
+// connection for its vendor, -3 not logged in.
+template <typename Call>
+int WithDirectConnection(int deviceIndex, const void* buffer, int size, Call call)
 {
+    if (!buffer || size <= 0)
+        return PELK_ERR_INVALID_PARAM;
     const std::vector<Pelk_DeviceInfo> devices = CClientContext::GetInstance()->GetDevices();
     if (deviceIndex < 0 || static_cast<std::size_t>(deviceIndex) >= devices.size())
         return PELK_ERR_NO_SUCH_ENTRY;
     const Pelk_DeviceInfo& device = devices[static_cast<std::size_t>(deviceIndex)];
-    connection = ISocketInterFace::GetSocketInterFace(2, device.Vendor);
+    ISocketInterFace* connection = ISocketInterFace::GetSocketInterFace(2, device.Vendor);
     if (!connection)
         return PELK_NO_STATUS;
     if (device.loginHandle <= 0)
         return PELK_ERR_DEVICE_OFFLINE;
-    loginHandle = device.loginHandle;
-    return PELK_OK;
+    return call(*connection, device.loginHandle);
 }
 
 } // namespace
@@ -114,25 +118,15 @@ PELK_API int Pelk_Client_SetAlarmArmConfig(int, int, int, void*)
 
 PELK_API int Pelk_Client_DevGetConfig(int deviceIndex, int command, void* buffer, int size)
 {
-    if (!buffer || size <= 0)
-        return PELK_ERR_INVALID_PARAM;
-    ISocketInterFace* connection = nullptr;
-    int loginHandle = 0;
-    const int found = DirectConnection(deviceIndex, connection, loginHandle);
-    if (found != PELK_OK)
-        return found;
-    int returned = 0;
-    return connection->GetDevConfig(loginHandle, 0, command, 0, buffer, size, &returned, false);
+    return WithDirectConnection(deviceIndex, buffer, size, [&](ISocketInterFace& connection, int loginHandle) {
+        int returned = 0;
+        return connection.GetDevConfig(loginHandle, 0, command, 0, buffer, size, &returned, false);
+    });
 }
 
 PELK_API int Pelk_Client_DevSetConfig(int deviceIndex, int command, void* buffer, int size)
 {
-    if (!buffer || size <= 0)
-        return PELK_ERR_INVALID_PARAM;
-    ISocketInterFace* connection = nullptr;
-    int loginHandle = 0;
-    const int found = DirectConnection(deviceIndex, connection, loginHandle);
-    if (found != PELK_OK)
-        return found;
-    return connection->SetDevConfig(loginHandle, 0, command, 0, buffer, size, false);
+    return WithDirectConnection(deviceIndex, buffer, size, [&](ISocketInterFace& connection, int loginHandle) {
+        return connection.SetDevConfig(loginHandle, 0, command, 0, buffer, size, false);
+    });
 }
