@@ -62,6 +62,17 @@ void SetPointer(ModuleMessage& msg, std::size_t at, const void* pointer)
     msg.SetInt64(at, static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer)));
 }
 
+// The digital-channel tour block of command 97, read into or written from the caller's buffer.
+int PostTourBlock(int code, int deviceId, int channel, void* buffer)
+{
+    if (!buffer)
+        return PELK_ERR_INVALID_PARAM;
+    ModuleMessage msg = Request(code, deviceId);
+    msg.SetInt(ConfigSlot::TourChannel, channel);
+    SetPointer(msg, ConfigSlot::Buffer, buffer);
+    return CAppThread::PostRequest(msg);
+}
+
 intptr_t PointerAt(const ModuleMessage& msg, std::size_t at)
 {
     return static_cast<intptr_t>(msg.GetInt64(at));
@@ -293,22 +304,12 @@ int CConfigureHandle::FetchChannelBlock(int deviceId)
 
 int CConfigureHandle::GetDigitalTourConfig(int deviceId, int channel, void* buffer)
 {
-    if (!buffer)
-        return PELK_ERR_INVALID_PARAM;
-    ModuleMessage msg = Request(REQ_READ_COMMAND_97, deviceId);
-    msg.SetInt(ConfigSlot::TourChannel, channel);
-    SetPointer(msg, ConfigSlot::Buffer, buffer);
-    return Post(msg);
+    return PostTourBlock(REQ_READ_COMMAND_97, deviceId, channel, buffer);
 }
 
 int CConfigureHandle::SetDigitalTourConfig(int deviceId, int channel, void* buffer)
 {
-    if (!buffer)
-        return PELK_ERR_INVALID_PARAM;
-    ModuleMessage msg = Request(REQ_WRITE_COMMAND_97, deviceId);
-    msg.SetInt(ConfigSlot::TourChannel, channel);
-    SetPointer(msg, ConfigSlot::Buffer, buffer);
-    return Post(msg);
+    return PostTourBlock(REQ_WRITE_COMMAND_97, deviceId, channel, buffer);
 }
 
 int CConfigureHandle::LinkWall(int a, int b, int c, int d)
