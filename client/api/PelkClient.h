@@ -644,4 +644,87 @@ PELK_API int Pelk_Client_GetRecordPlanTimeByIDandChannel(int deviceId, int chann
 PELK_API int Pelk_Client_SetAlarmSettings(int wndNo, Pelk_AlarmSettings* settings);
 PELK_API int Pelk_Client_GetAlarmSettings(int wndNo, Pelk_AlarmSettings* out);
 
+// ---------------------------------------------------------------------------------------------
+// Device configuration, device control, device logs and upgrade
+// ---------------------------------------------------------------------------------------------
+
+enum Pelk_LogType : int {
+    PELK_LOG_OPERATION = 0, // the client's operation log
+    PELK_LOG_ALARM = 1,
+};
+
+// One log entry: a device's own entry (event (1, 10)) or one of the client's operation and
+// alarm entries. Texts are terminated inside their fields.
+struct Pelk_LogInfo {
+    int32_t LogType = 0;    // Pelk_LogType
+    int32_t SubLogType = 0; // kind within the log type; for a device's entry its category
+    int32_t year = 0;
+    int32_t month = 0; // 1-12
+    int32_t day = 0;   // 1-31
+    int32_t spare1 = 0;
+    int32_t hour = 0;
+    int32_t minute = 0;
+    int32_t second = 0;
+    int32_t spare2 = 0;
+    int32_t DeviceID = 0;
+    int32_t ChannelID = 0;
+    char DeviceName[64] = {};
+    int32_t id = 0;         // row id; for a device's entry read again, the entries of its page
+    char Info[256] = {};
+    int32_t Status = 0;     // for a device's entry the kind within its category
+};
+static_assert(sizeof(Pelk_LogInfo) == 376, "Pelk_LogInfo layout");
+static_assert(offsetof(Pelk_LogInfo, hour) == 24, "Pelk_LogInfo layout");
+static_assert(offsetof(Pelk_LogInfo, DeviceID) == 40, "Pelk_LogInfo layout");
+static_assert(offsetof(Pelk_LogInfo, DeviceName) == 48, "Pelk_LogInfo layout");
+static_assert(offsetof(Pelk_LogInfo, id) == 112, "Pelk_LogInfo layout");
+static_assert(offsetof(Pelk_LogInfo, Info) == 116, "Pelk_LogInfo layout");
+static_assert(offsetof(Pelk_LogInfo, Status) == 372, "Pelk_LogInfo layout");
+
+// LAN search, on the caller's thread for about waitMs: fills out with up to *count records
+// (at most 4096; *count <= 0 finds nothing) and sets *count to the number written. mode 0
+// searches every device protocol, 1 the maker's devices with an IPv6 address. Devices already
+// stored are left out unless includeAdded (low byte) is set. Every record found is remembered
+// for Pelk_Client_ModifyIPWithoutLogin. Returns 0.
+PELK_API int Pelk_Client_SearchDevice(Pelk_LanDeviceInfo* out, int* count, int includeAdded, int waitMs, int mode);
+// Changes the network settings of the device the last search found under key (serial and MAC
+// as "serial_mac"), without a login; waits for the device's answer (up to 7 s). The password
+// is used for this call only. ip, mask and gateway are dotted IPv4 texts. -1 bad argument;
+// 0 no device remembered under key; else the device's answer: > 0 done, -7 wrong password ...
+PELK_API int Pelk_Client_ModifyIPWithoutLogin(const char* key, const char* ip, int port, const char* mask,
+                                              const char* gateway, const char* user, const char* password);
+
+// The asynchronous requests return 1 when posted, -1 for a refused argument (nothing is posted)
+// or when the library is not running, -25 when this build has no configure module; the answer
+// arrives as the event named. Buffers must stay valid until then.
+PELK_API int Pelk_Client_SearchWifiDevices(int device, int channel, void* buffer); // 4484 bytes; (4, 0)
+PELK_API int Pelk_Client_GetDeviceConfig(int device, int channel, int configId, void* buffer, int size,
+                                         int extra); // (4, 0), the block in buffer
+PELK_API int Pelk_Client_SetDeviceConfig(int device, int channel, int configId, void* buffer, int size); // (4, 1)
+PELK_API int Pelk_Client_GetChannelName(int device, void* buffer); // (4, 4)
+// The device stored under deviceName is asked for its log of logType between begin and end
+// (seconds since 1970); mode 0 a new query, 1 the previous page, 2 the next page. Events
+// (1, 10) per entry and (1, 11) per page. Returns 0; an unknown name asks nothing.
+PELK_API int Pelk_Client_QueryDeviceLogInfo(QString deviceName, int ignored, int logType, unsigned begin,
+                                            unsigned end, int mode);
+// Firmware upgrade from the file at path (at most 511 bytes; a longer path is refused, -1).
+// Progress by events (4, 6).
+PELK_API int Pelk_Client_StartDeviceUpgrade(int device, const char* path, int value, int kind);
+// Upgrades the count devices of ids one after the other with the same file; a failed device
+// does not stop the batch, and (4, 6, -1, 2, 0) reports its end. -1 for count <= 0, null ids
+// or path, or a path longer than 511 bytes.
+PELK_API int Pelk_Client_StartDeviceBatchUpgrade(const char* path, int pathLength, int* ids, int count);
+PELK_API int Pelk_Client_StartTalk(int device);      // events (1, 5) when talk started
+PELK_API int Pelk_Client_StopTalk(int device);       // (1, 6)
+PELK_API int Pelk_Client_RebootDevice(int device);   // (1, 7)
+PELK_API int Pelk_Client_SycDeviceTime(int device);  // (1, 9)
+PELK_API int Pelk_Client_GetAlarmArmConfig(int a, int b, int c, void* data); // 0, does nothing
+PELK_API int Pelk_Client_SetAlarmArmConfig(int a, int b, int c, void* data); // 0, does nothing
+// Direct read and write of configuration command through the connection of the device at
+// position deviceIndex (id order), channel 0, on the caller's thread. -1 null buffer or
+// size <= 0; -2 no device at that position; -3 not logged in; 0 no connection for its
+// vendor; else the connection's result (1 done).
+PELK_API int Pelk_Client_DevGetConfig(int deviceIndex, int command, void* buffer, int size);
+PELK_API int Pelk_Client_DevSetConfig(int deviceIndex, int command, void* buffer, int size);
+
 #endif // PELK_CLIENT_H

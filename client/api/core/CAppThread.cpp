@@ -267,8 +267,9 @@ void CAppThread::DispatchNotification(const ModuleMessage& msg)
         const int32_t state = msg.GetInt(UpgradeSlot::State);
         RaiseEvent(PELK_EVENT_UPGRADE_PROGRESS, device, kind, msg.GetInt(UpgradeSlot::Percent), state,
                    msg.GetInt(UpgradeSlot::Bytes), msg.GetInt(UpgradeSlot::Handle));
-        // A finished or failed step of a batch upgrade moves the batch to its next device.
-        if (kind == kBatchUpgradeKind && (state == 0 || state == 1))
+        // A finished or failed step of a batch upgrade moves the batch to its next device; a
+        // device the module does not know ends its step with its own kind.
+        if ((kind == kBatchUpgradeKind || kind == kUnknownDeviceUpgradeKind) && (state == 0 || state == 1))
             NotifyReceiver(AppReceiverKind::Configure, msg);
         break;
     }
@@ -278,7 +279,9 @@ void CAppThread::DispatchNotification(const ModuleMessage& msg)
                    AreaPointer(msg, DeviceLogSlot::Record), 0, 0);
         break;
     case NOTE_DEVICE_LOG_PAGE:
-        RaiseEvent(PELK_EVENT_DEVICE_LOG_PAGE, device, 0, 1, AreaPointer(msg, DeviceLogSlot::Record), 0, 0);
+        // b: an earlier page exists; c: a further page exists (paging back and forth).
+        RaiseEvent(PELK_EVENT_DEVICE_LOG_PAGE, device, msg.GetInt(DeviceLogSlot::HasPrevious),
+                   msg.GetInt(DeviceLogSlot::HasNext), AreaPointer(msg, DeviceLogSlot::Record), 0, 0);
         break;
     case REQ_RECORD_SEARCH:
         // Record search: a found record, or the end of the search with the first value of the

@@ -261,3 +261,58 @@ constexpr std::size_t LoginHandle = 52;
 namespace TalkSlot {
 constexpr std::size_t Mode = 16;
 } // namespace TalkSlot
+
+// ---- Configuration requests (configure module) and their answers.
+// Upgrade step of a device the configure module does not know; it ends that step as failed.
+constexpr int32_t kUnknownDeviceUpgradeKind = 100;
+
+// REQ_GET_CONFIG, REQ_SET_CONFIG, REQ_GET_STREAM_BIT_RATE, REQ_GET_BIT_RATE_BY_FRAME,
+// REQ_GET_CHANNEL_NAMES, REQ_SET_FISH_EYE, REQ_READ_COMMAND_97, REQ_WRITE_COMMAND_97, and the
+// notifications NOTE_CONFIG_READ to NOTE_STREAM_VALUES_ASKED. Slot::Device and Slot::Channel
+// as everywhere.
+namespace ConfigSlot {
+constexpr std::size_t ConfigId = 20;    // also the fish-eye mode of REQ_SET_FISH_EYE
+constexpr std::size_t Size = 24;        // buffer size; the stream index of the bit-rate queries
+constexpr std::size_t Extra = 28;
+constexpr std::size_t Buffer = 32;      // 64-bit: the caller's buffer (or encode configuration)
+constexpr std::size_t Format = 40;      // 64-bit: the format record of the bit-rate queries
+constexpr std::size_t TourChannel = 52; // REQ_READ_COMMAND_97, REQ_WRITE_COMMAND_97
+constexpr std::size_t ReadResult = 28;  // NOTE_CONFIG_READ
+constexpr std::size_t WriteResult = 24; // NOTE_CONFIG_WRITTEN
+constexpr std::size_t StreamIndex = 24; // NOTE_STREAM_VALUES
+constexpr std::size_t NamesResult = 16; // NOTE_CHANNEL_NAMES
+constexpr std::size_t AskedStream = 20; // NOTE_STREAM_VALUES_ASKED
+constexpr std::size_t AskedResult = 24; // NOTE_STREAM_VALUES_ASKED
+constexpr std::size_t Block = 64;       // the 128-byte stream-value block of notes 18 and 21
+constexpr std::size_t kBlockSize = 128;
+constexpr std::size_t ScreenDivision = 20; // reply to REQ_READ_COMMAND_98 and REQ_CONFIG_LOOKUP_2
+} // namespace ConfigSlot
+
+// REQ_UPGRADE.
+namespace UpgradeRequestSlot {
+constexpr std::size_t Value = 16;
+constexpr std::size_t Kind = 20;
+constexpr std::size_t Path = 64; // the file path, terminated inside the payload
+} // namespace UpgradeRequestSlot
+
+// REQ_DEVICE_LOG as a request.
+namespace DeviceLogRequestSlot {
+constexpr std::size_t Ignored = 16;
+constexpr std::size_t LogType = 20;
+constexpr std::size_t Mode = 24; // 0 new query, 1 previous page, 2 next page
+constexpr std::size_t Begin = 52;
+constexpr std::size_t End = 56;
+} // namespace DeviceLogRequestSlot
+
+// REQ_CONFIG_LOOKUP_2 (the decoder wall link) and REQ_CONFIG_LOOKUP_3 carry plain values.
+namespace LinkWallSlot {
+constexpr std::size_t A = 56;
+constexpr std::size_t B = 60;
+constexpr std::size_t C = 48;
+constexpr std::size_t D = 52;
+} // namespace LinkWallSlot
+namespace Request280Slot {
+constexpr std::size_t A = 48;
+constexpr std::size_t B = 16;
+constexpr std::size_t C = 20;
+} // namespace Request280Slot

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 
 using namespace routing_test;
 
@@ -82,4 +83,26 @@ TEST_F(ExportBadInput, OddMessagesFromHandlesAreDroppedWithoutHarm)
     ASSERT_EQ(seen.size(), 1u) << "the message with an unknown direction reached no handler";
     EXPECT_EQ(seen[0].code, 153);
     EXPECT_EQ(CMessageHub::Existing()->PendingCount(), 1u) << "only the unanswerable -1 request waits";
+}
+
+TEST_F(ExportBadInput, RefusedConfigurationCallsPostNothing)
+{
+    AddModule(MODULE_CONFIGURE);
+    StartLibrary();
+    CMessageHub* hub = CMessageHub::Existing();
+    int ids[] = {5, 6};
+    char buffer[16];
+    const std::string tooLong(512, 'f');
+    EXPECT_EQ(Pelk_Client_StartDeviceBatchUpgrade("/fw", 3, ids, 0), PELK_ERR_INVALID_PARAM);
+    EXPECT_EQ(Pelk_Client_StartDeviceBatchUpgrade("/fw", 3, ids, INT_MIN), PELK_ERR_INVALID_PARAM);
+    EXPECT_EQ(Pelk_Client_StartDeviceBatchUpgrade("/fw", 3, nullptr, 2), PELK_ERR_INVALID_PARAM);
+    EXPECT_EQ(Pelk_Client_StartDeviceBatchUpgrade(tooLong.c_str(), 512, ids, 2), PELK_ERR_INVALID_PARAM);
+    EXPECT_EQ(Pelk_Client_StartDeviceUpgrade(5, tooLong.c_str(), 0, 0), PELK_ERR_INVALID_PARAM);
+    EXPECT_EQ(Pelk_Client_GetDeviceConfig(5, 0, 1, buffer, 0, 0), PELK_ERR_INVALID_PARAM);
+    EXPECT_EQ(Pelk_Client_SetDeviceConfig(5, 0, 1, nullptr, 16), PELK_ERR_INVALID_PARAM);
+    EXPECT_EQ(hub->PendingCount(), 0u);
+    // The same calls with good arguments do reach the module.
+    EXPECT_EQ(Pelk_Client_GetDeviceConfig(5, 0, 1, buffer, sizeof buffer, 0), PELK_OK);
+    ASSERT_TRUE(Module(MODULE_CONFIGURE)->WaitSeen(1));
+    EXPECT_EQ(Module(MODULE_CONFIGURE)->Seen().size(), 1u);
 }

@@ -91,6 +91,27 @@ TEST_F(ExportNullArguments, NullPointersGiveTheDocumentedCode)
         {"CreateViewProject past the table", [] { return Pelk_Client_CreateViewProject("v", 250, 10); }, -1},
         {"CreateViewProject 65 windows", [] { return Pelk_Client_CreateViewProject("v", 0, 65); }, -1},
         {"CreateViewProject overflowing range", [] { return Pelk_Client_CreateViewProject("v", INT_MAX, 2); }, -1},
+        // Device configuration: refused before any device is looked up or anything is posted.
+        {"DevGetConfig buffer", [] { return Pelk_Client_DevGetConfig(0, 1, nullptr, 16); }, -1},
+        {"DevGetConfig size 0", [&] { return Pelk_Client_DevGetConfig(0, 1, &device, 0); }, -1},
+        {"DevGetConfig size negative", [&] { return Pelk_Client_DevGetConfig(0, 1, &device, -8); }, -1},
+        {"DevSetConfig buffer", [] { return Pelk_Client_DevSetConfig(0, 1, nullptr, 16); }, -1},
+        {"DevSetConfig size 0", [&] { return Pelk_Client_DevSetConfig(0, 1, &device, 0); }, -1},
+        {"DevGetConfig no such device", [&] { return Pelk_Client_DevGetConfig(0, 1, &device, 16); }, -2},
+        {"DevSetConfig index -1", [&] { return Pelk_Client_DevSetConfig(-1, 1, &device, 16); }, -2},
+        {"StartDeviceBatchUpgrade count 0", [] { int ids[] = {1}; return Pelk_Client_StartDeviceBatchUpgrade("/fw", 3, ids, 0); }, -1},
+        {"StartDeviceBatchUpgrade count negative", [] { int ids[] = {1}; return Pelk_Client_StartDeviceBatchUpgrade("/fw", 3, ids, -1); }, -1},
+        {"StartDeviceBatchUpgrade ids", [] { return Pelk_Client_StartDeviceBatchUpgrade("/fw", 3, nullptr, 2); }, -1},
+        {"StartDeviceBatchUpgrade path", [] { int ids[] = {1}; return Pelk_Client_StartDeviceBatchUpgrade(nullptr, 0, ids, 1); }, -1},
+        {"StartDeviceUpgrade path", [] { return Pelk_Client_StartDeviceUpgrade(1, nullptr, 0, 0); }, -1},
+        {"GetDeviceConfig buffer", [] { return Pelk_Client_GetDeviceConfig(1, 0, 1, nullptr, 16, 0); }, -1},
+        {"SetDeviceConfig size 0", [&] { return Pelk_Client_SetDeviceConfig(1, 0, 1, &device, 0); }, -1},
+        {"GetChannelName buffer", [] { return Pelk_Client_GetChannelName(1, nullptr); }, -1},
+        {"SearchWifiDevices buffer", [] { return Pelk_Client_SearchWifiDevices(1, 0, nullptr); }, -1},
+        {"ModifyIPWithoutLogin key", [] { return Pelk_Client_ModifyIPWithoutLogin(nullptr, "10.0.0.2", 1, "255.0.0.0", "10.0.0.1", "a", "b"); }, -1},
+        {"ModifyIPWithoutLogin ip", [] { return Pelk_Client_ModifyIPWithoutLogin("k_m", nullptr, 1, "255.0.0.0", "10.0.0.1", "a", "b"); }, -1},
+        {"SearchDevice", [] { return Pelk_Client_SearchDevice(nullptr, nullptr, 0, 0, 0); }, 0},
+        {"GetAlarmArmConfig", [] { return Pelk_Client_GetAlarmArmConfig(0, 0, 0, nullptr); }, 0},
     };
     for (const Call& c : calls)
         EXPECT_EQ(c.call(), c.expected) << c.what;

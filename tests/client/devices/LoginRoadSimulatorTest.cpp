@@ -26,7 +26,9 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -199,4 +201,71 @@ TEST_F(LoginRoad, LoginsOfOneDeviceAtOnceOpenOneSession)
     ASSERT_EQ(m_sim.Control(QStringLiteral("slow 0")), QStringLiteral("ok"));
     EXPECT_EQ(m_sim.Control(QStringLiteral("sessions")), QStringLiteral("ok 1"));
     EXPECT_EQ(CClientContext::Existing()->GetDeviceLoginState(device), 2);
+}
+
+// The configuration exports on the same road: the LAN search finds the device, its address
+// change needs the right password, and a configuration block goes to the device and comes
+// back through its logged-in connection.
+
+namespace {
+
+// Points the maker's LAN search at the simulator for one test.
+struct SearchTarget {
+    explicit SearchTarget(int port) { Quoril_SetSearchTarget("127.0.0.1", port); }
+    ~SearchTarget() { Quoril_SetSearchTarget(nullptr, 0); }
+};
+
+} // namespace
+
+TEST_F(LoginRoad, LanSearchFindsTheDeviceAndItsAddressChangeNeedsThePassword)
+{
+    const SearchTarget target(m_sim.SearchPort());
+    // A search listens for its whole window and a slow machine may answer after it: search
+    // again until the device answered, as often as a broken test may take.
+    std::vector<Pelk_LanDeviceInfo> found(16);
+    int count = 0;
+    for (int attempt = 0; attempt < 30 && count < 1; ++attempt) {
+        count = static_cast<int>(found.size());
+        ASSERT_EQ(Pelk_Client_SearchDevice(found.data(), &count, 1, 2000, 0), 0);
+    }
+    ASSERT_GE(count, 1);
+    const Pelk_LanDeviceInfo& device = found[0];
+    EXPECT_EQ(device.vendor, 0);
+    EXPECT_EQ(device.port, m_sim.Port());
+    const std::string key = std::string(device.serialNumber) + "_" + device.mac;
+
+    EXPECT_EQ(Pelk_Client_ModifyIPWithoutLogin(key.c_str(), "127.0.0.9", device.port, "255.0.0.0", "127.0.0.1",
+                                               "admin", "guess"),
+              PELK_ERR_WRONG_PASSWORD);
+    EXPECT_GT(Pelk_Client_ModifyIPWithoutLogin(key.c_str(), "127.0.0.9", device.port, "255.0.0.0", "127.0.0.1",
+                                               "admin", "admin"),
+              0);
+    Pelk_LanDeviceInfo remembered;
+    ASSERT_TRUE(CClientContext::Existing()->GetLanSearchResult(QString::fromStdString(key), remembered));
+    EXPECT_STREQ(remembered.ipAddress, "127.0.0.9");
+}
+
+TEST_F(LoginRoad, DirectConfigurationGoesThroughTheLoggedInConnection)
+{
+    const int device = Pelk_Client_AddDeviceByIP("127.0.0.1", m_sim.Port(), "admin", "admin", 0, "Sim", 0);
+    ASSERT_GT(device, 0);
+    ASSERT_TRUE(m_log.WaitFor([device](const Event& e) { return e.type == 1 && e.kind == 3 && e.a == device && e.c == 1; }));
+
+    constexpr int kCommand = 1042;
+    unsigned char block[96];
+    for (std::size_t i = 0; i < sizeof block; ++i)
+        block[i] = static_cast<unsigned char>(0xA0 + i);
+    EXPECT_EQ(Pelk_Client_DevSetConfig(0, kCommand, block, sizeof block), PELK_OK);
+    unsigned char read[96] = {};
+    EXPECT_EQ(Pelk_Client_DevGetConfig(0, kCommand, read, sizeof read), PELK_OK);
+    EXPECT_EQ(std::memcmp(read, block, sizeof block), 0);
+
+    // A device that is not logged in is not asked.
+    const int refused = Pelk_Client_AddDeviceByIP("localhost", m_sim.Port(), "admin", "wrong", 0, "Refused", 0);
+    ASSERT_GT(refused, device);
+    ASSERT_TRUE(m_log.WaitFor([refused](const Event& e) {
+        return e.type == 1 && e.kind == 3 && e.a == refused && e.c == PELK_ERR_WRONG_PASSWORD;
+    }));
+    EXPECT_EQ(Pelk_Client_DevGetConfig(1, kCommand, read, sizeof read), PELK_ERR_DEVICE_OFFLINE);
+    EXPECT_EQ(Pelk_Client_DevGetConfig(2, kCommand, read, sizeof read), PELK_ERR_NO_SUCH_ENTRY);
 }

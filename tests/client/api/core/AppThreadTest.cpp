@@ -215,13 +215,35 @@ TEST_F(AppThreadTest, RecordEventsPassTheRecordArea)
     }
 }
 
+TEST_F(AppThreadTest, DeviceLogPageCarriesItsPagingFlags)
+{
+    // (has previous, has next): a first full page, the last page after paging on, a middle page.
+    const std::pair<int32_t, int32_t> cases[] = {{0, 1}, {1, 0}, {1, 1}};
+    for (const auto& [previous, next] : cases) {
+        SCOPED_TRACE(testing::Message() << previous << "/" << next);
+        const std::size_t before = m_events.Events().size();
+        ModuleMessage note = MakeMessage(273, MSG_NOTIFY);
+        note.SetInt(48, 12);
+        note.SetInt(16, previous);
+        note.SetInt(20, next);
+        m_hub->PushModuleMessage(note);
+        ASSERT_TRUE(m_events.WaitCount(before + 1));
+        const Event e = m_events.Events()[before];
+        EXPECT_EQ(e.type, 1);
+        EXPECT_EQ(e.kind, 11);
+        EXPECT_EQ(e.a, 12);
+        EXPECT_EQ(e.b, previous);
+        EXPECT_EQ(e.c, next);
+    }
+}
+
 TEST_F(AppThreadTest, BatchUpgradeStepMovesOnOnlyWhenAStepEnded)
 {
     struct Case {
         int32_t kind, state;
         bool toConfigure;
     };
-    for (const Case c : {Case{2, 0, true}, Case{2, 1, true}, Case{2, 3, false}, Case{1, 1, false}}) {
+    for (const Case c : {Case{2, 0, true}, Case{2, 1, true}, Case{2, 3, false}, Case{1, 1, false}, Case{100, 0, true}}) {
         SCOPED_TRACE(testing::Message() << c.kind << "/" << c.state);
         ReceiverOf(AppReceiverKind::Configure).Clear();
         ModuleMessage note = MakeMessage(28, MSG_NOTIFY);
