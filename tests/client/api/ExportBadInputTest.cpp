@@ -6,10 +6,13 @@
 #include "api/core/CAppThread.h"
 #include "api/core/CDevCtrlHandle.h"
 #include "api/core/CMessageHub.h"
+#include "api/core/CPlaybackHandle.h"
+#include "api/util/TextUtils.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 
 using namespace routing_test;
 
@@ -82,4 +85,30 @@ TEST_F(ExportBadInput, OddMessagesFromHandlesAreDroppedWithoutHarm)
     ASSERT_EQ(seen.size(), 1u) << "the message with an unknown direction reached no handler";
     EXPECT_EQ(seen[0].code, 153);
     EXPECT_EQ(CMessageHub::Existing()->PendingCount(), 1u) << "only the unanswerable -1 request waits";
+}
+
+TEST_F(ExportBadInput, RefusedDownloadsPostNothing)
+{
+    AddModule(MODULE_PLAYBACK);
+    CPlaybackHandle::Register();
+    StartLibrary();
+    Pelk_RecordInfo file;
+    CopyTextBounded("remote.h264", file.fileName);
+    Pelk_DownloadByTimeInfo span;
+    EXPECT_EQ(Pelk_Client_StartDownloadRecordFile(nullptr, nullptr, nullptr), -1);
+    EXPECT_EQ(Pelk_Client_DownloadByTime(nullptr, nullptr, nullptr), -1);
+    // A download folder longer than its 255-byte field is refused, never cut.
+    const std::string longFolder = "/tmp/" + std::string(251, 'f');
+    ASSERT_EQ(Pelk_Client_SetDownloadPath(longFolder.c_str()), 1);
+    EXPECT_EQ(Pelk_Client_StartDownloadRecordFile(&file, nullptr, nullptr), -1);
+    EXPECT_EQ(Pelk_Client_DownloadByTime(&span, nullptr, nullptr), -1);
+
+    const std::string folder = "/tmp/" + std::string(250, 'f');
+    ASSERT_EQ(Pelk_Client_SetDownloadPath(folder.c_str()), 1);
+    EXPECT_EQ(Pelk_Client_StartDownloadRecordFile(&file, nullptr, nullptr), 1);
+    ASSERT_TRUE(Module(MODULE_PLAYBACK)->WaitSeen(1));
+    const auto seen = Module(MODULE_PLAYBACK)->Seen();
+    ASSERT_EQ(seen.size(), 1u) << "only the download that fits was posted";
+    EXPECT_EQ(seen[0].code, REQ_START_JOB);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(seen[0].Area(JobSlot::Folder))), folder);
 }
