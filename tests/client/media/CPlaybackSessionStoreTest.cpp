@@ -30,8 +30,9 @@ TEST(PlaybackSessionStore, ReadersHoldCopiesWhileWritersReplaceJobs)
         store->RemoveFileSession(job.session);
     });
     for (int i = 0; i < 2000; ++i) {
-        if (const auto read = store->GetFileSession(job.session))
+        if (const auto read = store->GetFileSession(job.session)) {
             EXPECT_GE(read->files.size(), 1);
+        }
     }
     writer.join();
     EXPECT_FALSE(store->GetFileSession(job.session).has_value());
