@@ -236,15 +236,9 @@ int CPlaybackHandle::DownloadByFile(PlaybackFileJob job, const QByteArray& folde
     job.session = NextSessionId();
     job.wndNo = -1;
     job.wnd = 0;
-    CPlaybackSessionStore::GetInstance()->SetFileSession(job.session, job);
-    msg.SetInt(JobSlot::Session, job.session);
-    msg.SetInt(JobSlot::Kind, JOB_DOWNLOAD_FILE);
-    const int rc = CAppThread::PostRequest(msg);
-    if (rc != PELK_OK) {
-        CPlaybackSessionStore::GetInstance()->RemoveFileSession(job.session);
-        return rc;
-    }
-    return job.session;
+    CPlaybackSessionStore* store = CPlaybackSessionStore::GetInstance();
+    store->SetFileSession(job.session, job);
+    return StartDownload(msg, job.session, JOB_DOWNLOAD_FILE, [&] { store->RemoveFileSession(job.session); });
 }
 
 int CPlaybackHandle::DownloadByTime(PlaybackTimeJob job, const QByteArray& folder, const QByteArray& fileName)
@@ -255,33 +249,41 @@ int CPlaybackHandle::DownloadByTime(PlaybackTimeJob job, const QByteArray& folde
     job.session = NextSessionId();
     job.wndNo = -1;
     job.wnd = 0;
-    CPlaybackSessionStore::GetInstance()->SetTimeSession(job.session, job);
-    msg.SetInt(JobSlot::Session, job.session);
-    msg.SetInt(JobSlot::Kind, JOB_DOWNLOAD_TIME);
+    CPlaybackSessionStore* store = CPlaybackSessionStore::GetInstance();
+    store->SetTimeSession(job.session, job);
+    return StartDownload(msg, job.session, JOB_DOWNLOAD_TIME, [&] { store->RemoveTimeSession(job.session); });
+}
+
+int CPlaybackHandle::StartDownload(ModuleMessage& msg, int session, int kind, const std::function<void()>& forget)
+{
+    msg.SetInt(JobSlot::Session, session);
+    msg.SetInt(JobSlot::Kind, kind);
     const int rc = CAppThread::PostRequest(msg);
     if (rc != PELK_OK) {
-        CPlaybackSessionStore::GetInstance()->RemoveTimeSession(job.session);
+        forget();
         return rc;
     }
-    return job.session;
+    return session;
 }
 
 bool CPlaybackHandle::StopDownload(int session)
 {
-    ModuleMessage msg = Request(REQ_STOP_JOB);
-    msg.SetInt(JobSlot::Session, session);
-    msg.SetInt(JobSlot::Kind, JOB_DOWNLOAD_FILE);
-    Post(msg);
+    PostStop(session, JOB_DOWNLOAD_FILE);
     return true;
 }
 
 bool CPlaybackHandle::StopTimeDownload(int session)
 {
+    PostStop(session, JOB_DOWNLOAD_TIME);
+    return true;
+}
+
+void CPlaybackHandle::PostStop(int session, int kind)
+{
     ModuleMessage msg = Request(REQ_STOP_JOB);
     msg.SetInt(JobSlot::Session, session);
-    msg.SetInt(JobSlot::Kind, JOB_DOWNLOAD_TIME);
+    msg.SetInt(JobSlot::Kind, kind);
     Post(msg);
-    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -795,27 +797,15 @@ bool CPlaybackHandle::StepSpeedLocked(int wndNo, bool faster, Deferred& out)
 
 bool CPlaybackHandle::NextFrame(int wndNo)
 {
-    std::lock_guard<std::mutex> lock(m_opMutex);
-    CPlayWindow* window = PlaybackWindow(wndNo);
-    if (!window)
-        return true;
-    const CPlayWindow::Binding b = window->GetBinding();
-    if (b.PlayState == 2) {
-        window->SetStatus(4);
-        ModuleMessage msg = Request(REQ_NEXT_FRAME);
-        msg.SetInt(PlayStepSlot::Zero, 0);
-        msg.SetInt(PlayStepSlot::Session, b.Session);
-        msg.SetInt(PlayStepSlot::Window, wndNo);
-        Post(msg);
-    } else if (b.PlayState == 3) {
-        IPlaybackChannel* channel = Channel(wndNo);
-        if (channel && channel->NextFrame())
-            window->SetStatus(4);
-    }
-    return true;
+    return StepFrame(wndNo, true);
 }
 
 bool CPlaybackHandle::PrevFrame(int wndNo)
+{
+    return StepFrame(wndNo, false);
+}
+
+bool CPlaybackHandle::StepFrame(int wndNo, bool next)
 {
     std::lock_guard<std::mutex> lock(m_opMutex);
     CPlayWindow* window = PlaybackWindow(wndNo);
@@ -824,14 +814,14 @@ bool CPlaybackHandle::PrevFrame(int wndNo)
     const CPlayWindow::Binding b = window->GetBinding();
     if (b.PlayState == 2) {
         window->SetStatus(4);
-        ModuleMessage msg = Request(REQ_PREVIOUS_FRAME);
+        ModuleMessage msg = Request(next ? REQ_NEXT_FRAME : REQ_PREVIOUS_FRAME);
         msg.SetInt(PlayStepSlot::Zero, 0);
         msg.SetInt(PlayStepSlot::Session, b.Session);
         msg.SetInt(PlayStepSlot::Window, wndNo);
         Post(msg);
     } else if (b.PlayState == 3) {
         IPlaybackChannel* channel = Channel(wndNo);
-        if (channel && channel->PrevFrame())
+        if (channel && (next ? channel->NextFrame() : channel->PrevFrame()))
             window->SetStatus(4);
     }
     return true;
@@ -839,25 +829,15 @@ bool CPlaybackHandle::PrevFrame(int wndNo)
 
 bool CPlaybackHandle::OpenSound(int wndNo)
 {
-    CPlayWindow* window = PlaybackWindow(wndNo);
-    if (!window)
-        return false;
-    const CPlayWindow::Binding b = window->GetBinding();
-    if (b.Status != 1)
-        return false;
-    if (b.PlayState == 3) {
-        IPlaybackChannel* channel = Channel(wndNo);
-        return channel && channel->OpenSound();
-    }
-    ModuleMessage msg = Request(REQ_PLAYBACK_SOUND_ON, MSG_NOTIFY);
-    msg.SetInt(PlaybackMediaSlot::Device, b.DeviceId);
-    msg.SetInt(PlaybackMediaSlot::Channel, b.Channel);
-    msg.SetInt(PlaybackMediaSlot::PlayState, b.PlayState);
-    Post(msg);
-    return true;
+    return SwitchSound(wndNo, true);
 }
 
 bool CPlaybackHandle::CloseSound(int wndNo)
+{
+    return SwitchSound(wndNo, false);
+}
+
+bool CPlaybackHandle::SwitchSound(int wndNo, bool on)
 {
     CPlayWindow* window = PlaybackWindow(wndNo);
     if (!window)
@@ -867,11 +847,13 @@ bool CPlaybackHandle::CloseSound(int wndNo)
         return false;
     if (b.PlayState == 3) {
         IPlaybackChannel* channel = Channel(wndNo);
-        return channel && channel->CloseSound();
+        return channel && (on ? channel->OpenSound() : channel->CloseSound());
     }
-    ModuleMessage msg = Request(REQ_PLAYBACK_SOUND_OFF, MSG_NOTIFY);
+    ModuleMessage msg = Request(on ? REQ_PLAYBACK_SOUND_ON : REQ_PLAYBACK_SOUND_OFF, MSG_NOTIFY);
     msg.SetInt(PlaybackMediaSlot::Device, b.DeviceId);
     msg.SetInt(PlaybackMediaSlot::Channel, b.Channel);
+    if (on)
+        msg.SetInt(PlaybackMediaSlot::PlayState, b.PlayState);
     Post(msg);
     return true;
 }

@@ -128,6 +128,11 @@ private:
     bool NextFileOrStopLocked(int session, bool last, int index, int value, bool flag, int32_t* stopSequence);
     bool PlayByTimeLocked(PlaybackTimeJob job, bool flag, Deferred& out);
     bool StepSpeedLocked(int wndNo, bool faster, Deferred& out);
+    bool StepFrame(int wndNo, bool next);
+    bool SwitchSound(int wndNo, bool on);
+    void PostStop(int session, int kind);
+    // Posts a download's start; the job (stored already) is forgotten when the post fails.
+    int StartDownload(ModuleMessage& msg, int session, int kind, const std::function<void()>& forget);
     void OnFileEndLocked(int wndNo, Deferred& out);
     static void RaiseDownloadProgress(Pelk_Event event, const ModuleMessage& msg);
     void SetProgressEntry(int port, int wndNo);
