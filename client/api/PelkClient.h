@@ -727,4 +727,89 @@ PELK_API int Pelk_Client_SetAlarmArmConfig(int a, int b, int c, void* data); // 
 PELK_API int Pelk_Client_DevGetConfig(int deviceIndex, int command, void* buffer, int size);
 PELK_API int Pelk_Client_DevSetConfig(int deviceIndex, int command, void* buffer, int size);
 
+// ---------------------------------------------------------------------------------------------
+// Record search, playback and download
+// ---------------------------------------------------------------------------------------------
+
+// One recorded file, on the local disk (source 0) or on a device (source 1).
+struct Pelk_RecordInfo {
+    int32_t deviceId = 0;
+    int32_t channel = 0;
+    int32_t wndNo = 0;      // local files: the live-view window that recorded it; device files: 0
+    int32_t source = 0;     // 0 local file, 1 file on the device
+    int32_t recordType = 0; // 0 all (search filter), 1 I/O alarm, 2 motion, 3 regular, 4 manual
+    int32_t fileValue = 0;  // device files: carried back unchanged
+    int32_t fileSize = 0;   // KB
+    int32_t fileKind = 0;   // handed to the player when the file is opened
+    char fileName[112] = {}; // device file name, or the full path of a local file
+    int64_t beginTime = 0;  // seconds since 1970
+    int64_t endTime = 0;
+};
+static_assert(sizeof(Pelk_RecordInfo) == 160, "Pelk_RecordInfo layout");
+static_assert(offsetof(Pelk_RecordInfo, recordType) == 16, "Pelk_RecordInfo layout");
+static_assert(offsetof(Pelk_RecordInfo, fileKind) == 28, "Pelk_RecordInfo layout");
+static_assert(offsetof(Pelk_RecordInfo, fileName) == 32, "Pelk_RecordInfo layout");
+static_assert(offsetof(Pelk_RecordInfo, beginTime) == 144, "Pelk_RecordInfo layout");
+static_assert(offsetof(Pelk_RecordInfo, endTime) == 152, "Pelk_RecordInfo layout");
+
+// A download of a time span of one device channel.
+struct Pelk_DownloadByTimeInfo {
+    int32_t deviceId = 0;
+    int32_t channel = 0;
+    int32_t recordType = 0; // not read by the library
+    int32_t reserved = 0;
+    int64_t beginTime = 0;  // seconds since 1970; the low 32 bits are used
+    int64_t endTime = 0;
+    char fileName[112] = {}; // the file to produce
+};
+static_assert(sizeof(Pelk_DownloadByTimeInfo) == 144, "Pelk_DownloadByTimeInfo layout");
+static_assert(offsetof(Pelk_DownloadByTimeInfo, beginTime) == 16, "Pelk_DownloadByTimeInfo layout");
+static_assert(offsetof(Pelk_DownloadByTimeInfo, endTime) == 24, "Pelk_DownloadByTimeInfo layout");
+static_assert(offsetof(Pelk_DownloadByTimeInfo, fileName) == 32, "Pelk_DownloadByTimeInfo layout");
+
+// Local recordings of a device channel overlapping [begin, end] (recordType 0 = all), oldest
+// index rows first: copies up to *count records and sets *count to the number copied (0 for a
+// negative *count); returns the number found, which may exceed *count. Nothing found: 0, and
+// *count stays. -1 for a null out or count.
+PELK_API int Pelk_Client_QureyLocalRecordByChannel(int deviceId, int channel, int64_t begin, int64_t end,
+                                                   int recordType, Pelk_RecordInfo* out, int* count);
+PELK_API int Pelk_Client_QureyLocalRecordByWnd();  // 0, does nothing
+PELK_API int Pelk_Client_QureyDeviceRecordByWnd(); // 0, does nothing
+// Does nothing: 0, or -1 when out or count is null.
+PELK_API int Pelk_Client_QureyDeviceRecordByChannel(int deviceId, int channel, int64_t begin, int64_t end,
+                                                    int recordType, Pelk_RecordInfo* out, int* count);
+// Searches the device's recordings; the records arrive as events (1, 12). 0.
+PELK_API int Pelk_Client_QueryDeviceRecord(int deviceId, int channel, int begin, int end, int recordType, int value);
+
+// Plays `count` files of the first record's device, channel and source in playback window wndNo
+// (256-319), in the order given, the first from startTime when that lies inside it. A local file
+// list first stops a device playback of the window and waits (at most 5 s) for its end.
+// 1; -1 null files or count <= 0; -37 no such playback window.
+PELK_API int Pelk_Client_PlaybackByFile(int wndNo, const Pelk_RecordInfo* files, int count, int64_t startTime,
+                                        Pelk_ProgressCallback callback, void* user);
+PELK_API int Pelk_Client_StopPlayback(int wndNo); // 1
+// The window's status (1 playing, 2 paused, 4 frame stepping) with its play state (2 device,
+// 3 local file) in *playState; -23 when it does not play; -1 for a null playState.
+PELK_API int Pelk_Client_GetPlayStatus(int wndNo, int* playState);
+// The speed (1024 normal) of a local file playback; -23 otherwise.
+PELK_API int Pelk_Client_GetPlaySpeed(int wndNo);
+PELK_API int Pelk_Client_PasuePlayback(int wndNo); // toggles pause and resume; 1
+// Doubles or halves the speed (128 to 8192): 1, or 0 at the limit, paused or without channel.
+PELK_API int Pelk_Client_FastPlayback(int wndNo);
+PELK_API int Pelk_Client_SlowPlayback(int wndNo);
+PELK_API int Pelk_Client_SeekPlayback(int wndNo, int position); // thousandths of the file (0-1000); 1
+PELK_API int Pelk_Client_GetPlaybackStatus(int wndNo);          // 0 idle or no window, 1, 2 or 4
+PELK_API int Pelk_Client_PlaybackNextFrame(int wndNo);          // 1
+PELK_API int Pelk_Client_PlaybackPreFrame(int wndNo);           // 1
+
+// Downloads a device file into the download folder; progress arrives as events (3, 10), whose c
+// is the download's id. 1; -1 for a null record or a download folder longer than 255 bytes.
+PELK_API int Pelk_Client_StartDownloadRecordFile(const Pelk_RecordInfo* file, Pelk_ProgressCallback callback,
+                                                 void* user);
+PELK_API int Pelk_Client_StopDownloadRecordFile(int downloadId); // 1
+// Downloads a time span into the download folder as request->fileName; progress as events
+// (3, 11); stopped when it reports 1000. 1; -1 for a null request or a text that does not fit.
+PELK_API int Pelk_Client_DownloadByTime(const Pelk_DownloadByTimeInfo* request, Pelk_ProgressCallback callback,
+                                        void* user);
+
 #endif // PELK_CLIENT_H

@@ -316,3 +316,73 @@ constexpr std::size_t A = 48;
 constexpr std::size_t B = 16;
 constexpr std::size_t C = 20;
 } // namespace Request280Slot
+
+// Playback module: REQ_RECORD_SEARCH as a request.
+namespace RecordQuerySlot {
+constexpr std::size_t Channel = 16;
+constexpr std::size_t Type = 24;
+constexpr std::size_t Value = 28;
+constexpr std::size_t Device = 48;
+constexpr std::size_t Begin = 56; // seconds since 1970, 32-bit
+constexpr std::size_t End = 60;
+} // namespace RecordQuerySlot
+
+// REQ_START_JOB and REQ_STOP_JOB; the job itself waits in the playback session store.
+namespace JobSlot {
+constexpr std::size_t Session = 16;
+constexpr std::size_t Kind = 20;     // PlaybackJobKind
+constexpr std::size_t Flag = 24;     // byte
+constexpr std::size_t Channel = 28;  // -1 when the stop names no channel
+constexpr std::size_t Last = 48;     // byte: the file list ends with this stop
+constexpr std::size_t Value = 52;
+constexpr std::size_t Window = 56;
+constexpr std::size_t Device = 60;
+constexpr std::size_t Folder = 64;   // download target folder, 256 bytes with terminator
+constexpr std::size_t FileName = 320; // download by time: the file to produce
+} // namespace JobSlot
+
+// REQ_PAUSE and REQ_SEEK.
+namespace PlayControlSlot {
+constexpr std::size_t Session = 16;
+constexpr std::size_t ByTime = 20;
+constexpr std::size_t Channel = 28; // -1
+constexpr std::size_t Pause = 48;   // 1 pause, 0 resume
+constexpr std::size_t Value = 52;   // pause: 1 when leaving frame stepping; seek: thousandths
+constexpr std::size_t Window = 56;
+} // namespace PlayControlSlot
+
+// REQ_FASTER, REQ_SLOWER, REQ_NEXT_FRAME, REQ_PREVIOUS_FRAME.
+namespace PlayStepSlot {
+constexpr std::size_t Speed = 16;
+constexpr std::size_t Zero = 20;
+constexpr std::size_t Session = 48;
+constexpr std::size_t PlayId = 52;
+constexpr std::size_t Window = 56;
+} // namespace PlayStepSlot
+
+// REQ_PLAYBACK_REGION (two 8-byte points, as values) and REQ_PLAYBACK_SOUND_ON/OFF.
+namespace PlaybackMediaSlot {
+constexpr std::size_t Channel = 16;
+constexpr std::size_t PlayState = 20; // sound on
+constexpr std::size_t Value1 = 20;    // region
+constexpr std::size_t Value2 = 24;
+constexpr std::size_t Enable = 28;    // byte
+constexpr std::size_t Wnd = 32;       // 64-bit native window handle
+constexpr std::size_t Device = 48;
+constexpr std::size_t ByTime = 52;
+constexpr std::size_t Region = 64;
+constexpr std::size_t SecondRegion = 320;
+} // namespace PlaybackMediaSlot
+
+// NOTE_PLAYBACK_PROGRESS.
+namespace ProgressSlot {
+constexpr std::size_t Type = 16;     // 3 progress, 4 progress with the job's details
+constexpr std::size_t Kind = 20;     // PlaybackJobKind
+constexpr std::size_t Channel = 24;
+constexpr std::size_t Session = 48;
+constexpr std::size_t Progress = 52; // 0-1000, 1000 finished
+constexpr std::size_t Device = 56;
+constexpr std::size_t FileName = 64;  // the device's file name, 256-byte field
+constexpr std::size_t LocalPath = 320; // 256-byte field
+constexpr std::size_t TextField = 256;
+} // namespace ProgressSlot

@@ -6,6 +6,8 @@
 #include "api/core/CAppThread.h"
 #include "api/core/CDevCtrlHandle.h"
 #include "api/core/CMessageHub.h"
+#include "api/core/CPlaybackHandle.h"
+#include "api/util/TextUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -105,4 +107,30 @@ TEST_F(ExportBadInput, RefusedConfigurationCallsPostNothing)
     EXPECT_EQ(Pelk_Client_GetDeviceConfig(5, 0, 1, buffer, sizeof buffer, 0), PELK_OK);
     ASSERT_TRUE(Module(MODULE_CONFIGURE)->WaitSeen(1));
     EXPECT_EQ(Module(MODULE_CONFIGURE)->Seen().size(), 1u);
+}
+
+TEST_F(ExportBadInput, RefusedDownloadsPostNothing)
+{
+    AddModule(MODULE_PLAYBACK);
+    CPlaybackHandle::Register();
+    StartLibrary();
+    Pelk_RecordInfo file;
+    CopyTextBounded("remote.h264", file.fileName);
+    Pelk_DownloadByTimeInfo span;
+    EXPECT_EQ(Pelk_Client_StartDownloadRecordFile(nullptr, nullptr, nullptr), -1);
+    EXPECT_EQ(Pelk_Client_DownloadByTime(nullptr, nullptr, nullptr), -1);
+    // A download folder longer than its 255-byte field is refused, never cut.
+    const std::string longFolder = "/tmp/" + std::string(251, 'f');
+    ASSERT_EQ(Pelk_Client_SetDownloadPath(longFolder.c_str()), 1);
+    EXPECT_EQ(Pelk_Client_StartDownloadRecordFile(&file, nullptr, nullptr), -1);
+    EXPECT_EQ(Pelk_Client_DownloadByTime(&span, nullptr, nullptr), -1);
+
+    const std::string folder = "/tmp/" + std::string(250, 'f');
+    ASSERT_EQ(Pelk_Client_SetDownloadPath(folder.c_str()), 1);
+    EXPECT_EQ(Pelk_Client_StartDownloadRecordFile(&file, nullptr, nullptr), 1);
+    ASSERT_TRUE(Module(MODULE_PLAYBACK)->WaitSeen(1));
+    const auto seen = Module(MODULE_PLAYBACK)->Seen();
+    ASSERT_EQ(seen.size(), 1u) << "only the download that fits was posted";
+    EXPECT_EQ(seen[0].code, REQ_START_JOB);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(seen[0].Area(JobSlot::Folder))), folder);
 }

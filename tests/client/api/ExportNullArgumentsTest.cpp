@@ -38,6 +38,7 @@ TEST_F(ExportNullArguments, NullPointersGiveTheDocumentedCode)
     Pelk_DeviceGroupInfo group;
     Pelk_DeviceInfo device;
     Pelk_AlarmSettings alarm;
+    Pelk_RecordInfo record;
     const Call calls[] = {
         {"GetFirstUser", [] { return Pelk_Client_GetFirstUser(nullptr); }, 0},
         {"GetNextUser", [] { return Pelk_Client_GetNextUser(nullptr); }, 0},
@@ -112,6 +113,18 @@ TEST_F(ExportNullArguments, NullPointersGiveTheDocumentedCode)
         {"ModifyIPWithoutLogin ip", [] { return Pelk_Client_ModifyIPWithoutLogin("k_m", nullptr, 1, "255.0.0.0", "10.0.0.1", "a", "b"); }, -1},
         {"SearchDevice", [] { return Pelk_Client_SearchDevice(nullptr, nullptr, 0, 0, 0); }, 0},
         {"GetAlarmArmConfig", [] { return Pelk_Client_GetAlarmArmConfig(0, 0, 0, nullptr); }, 0},
+        // Record search, playback and download. A count of 0 or less reads no record: the
+        // pointer given lies past the array.
+        {"QureyLocalRecordByChannel out", [&] { int n = 4; return Pelk_Client_QureyLocalRecordByChannel(1, 0, 0, 9, 0, nullptr, &n); }, -1},
+        {"QureyLocalRecordByChannel count", [&] { return Pelk_Client_QureyLocalRecordByChannel(1, 0, 0, 9, 0, &record, nullptr); }, -1},
+        {"QureyDeviceRecordByChannel", [] { return Pelk_Client_QureyDeviceRecordByChannel(1, 0, 0, 9, 0, nullptr, nullptr); }, -1},
+        {"PlaybackByFile files", [] { return Pelk_Client_PlaybackByFile(256, nullptr, 1, 0, nullptr, nullptr); }, -1},
+        {"PlaybackByFile count 0", [&] { return Pelk_Client_PlaybackByFile(256, &record + 1, 0, 0, nullptr, nullptr); }, -1},
+        {"PlaybackByFile count negative", [&] { return Pelk_Client_PlaybackByFile(256, &record + 1, -2, 0, nullptr, nullptr); }, -1},
+        {"GetPlayStatus", [] { return Pelk_Client_GetPlayStatus(256, nullptr); }, -1},
+        {"GetPlayStatus unknown window", [&] { return Pelk_Client_GetPlayStatus(INT_MIN, &zero); }, -23},
+        {"StartDownloadRecordFile", [] { return Pelk_Client_StartDownloadRecordFile(nullptr, nullptr, nullptr); }, -1},
+        {"DownloadByTime", [] { return Pelk_Client_DownloadByTime(nullptr, nullptr, nullptr); }, -1},
     };
     for (const Call& c : calls)
         EXPECT_EQ(c.call(), c.expected) << c.what;

@@ -1,0 +1,53 @@
+#pragma once
+// The jobs of the playback module: a playback or download of a list of recorded files, and a
+// playback or download of a time span of one device channel. The playback handle builds them,
+// the session store keeps them under their session id, and the playback module reads them
+// when it starts or continues a job.
+
+#include "storage/RecordFileItem.h"
+
+#include <QList>
+
+#include <cstdint>
+
+// The caller's progress callback: (window number, thousandths or -1, time of the frame shown,
+// user pointer); the same type as the public header's Pelk_ProgressCallback.
+using PlaybackProgressFn = void (*)(int wndNo, int progress, int64_t time, void* user);
+
+// Kinds of job, as requests 403 and 404 carry them.
+enum PlaybackJobKind : int32_t {
+    JOB_PLAY_FILE = 0,
+    JOB_PLAY_TIME = 1,
+    JOB_DOWNLOAD_FILE = 2,
+    JOB_DOWNLOAD_TIME = 3,
+};
+
+struct PlaybackFileJob {
+    int32_t session = 0; // the window number of a playback, a fresh id for a download
+    int32_t deviceId = 0;
+    int32_t channel = 0;
+    int32_t wndNo = -1;  // -1 for a download
+    uint64_t wnd = 0;    // native window handle; 0 for a download
+    int64_t startTime = 0; // where the first file starts playing; 0 = its beginning
+    int32_t fileIndex = 0;
+    int32_t fileKind = 0; // handed to the player when a local file is opened
+    QList<RecordFileItem> files;
+    uint8_t flag1 = 0;
+    uint8_t flag2 = 0;
+    PlaybackProgressFn progress = nullptr;
+    void* user = nullptr;
+};
+
+struct PlaybackTimeJob {
+    int32_t session = 0;
+    int32_t reserved1 = 0;
+    int32_t beginTime = 0;
+    int32_t endTime = 0;
+    int32_t reserved2 = 0;
+    int32_t deviceId = 0;
+    int32_t channel = 0;
+    int32_t wndNo = -1;
+    uint64_t wnd = 0;
+    PlaybackProgressFn progress = nullptr;
+    void* user = nullptr;
+};
