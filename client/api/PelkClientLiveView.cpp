@@ -21,10 +21,7 @@ CMonitorHandle* Handle()
 
 CPlayWindow* LiveWindow(int wndNo)
 {
-    if (wndNo < 0 || wndNo >= CMessageHub::kLiveWindowCount)
-        return nullptr;
-    CMessageHub* hub = CMessageHub::Existing();
-    return hub ? hub->GetPlayWindow(wndNo) : nullptr;
+    return CMonitorHandle::LiveWindow(wndNo);
 }
 
 bool IsPlaybackWindow(int wndNo)

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -48,10 +49,7 @@ CMessageHub* Hub()
 
 CPlayWindow* LiveWindow(int wndNo)
 {
-    if (wndNo < 0 || wndNo >= CMessageHub::kLiveWindowCount)
-        return nullptr;
-    CMessageHub* hub = Hub();
-    return hub ? hub->GetPlayWindow(wndNo) : nullptr;
+    return CMonitorHandle::LiveWindow(wndNo);
 }
 
 void RaiseEvent(Pelk_Event event, int a, int b, int c, intptr_t p1, int d)
@@ -79,6 +77,49 @@ ModuleMessage NewMessage(int32_t code, int32_t direction, int deviceId, int chan
 int Post(ModuleMessage& msg)
 {
     return CAppThread::PostRequest(msg);
+}
+
+// What a request about one live-view window needs of it.
+enum class Need {
+    Any,
+    Active,  // something requested or playing (status not 0)
+    Open,    // status 1
+    Playing, // live video (play state 1)
+};
+
+struct WindowRequest {
+    CPlayWindow* wnd = nullptr;
+    CPlayWindow::Binding shown;
+    ModuleMessage msg; // device and channel of the window filled in
+};
+
+// The start of a request about live-view window wndNo, when the window exists and is as
+// `need` asks.
+std::optional<WindowRequest> ForWindow(int wndNo, Need need, int32_t code, int32_t direction)
+{
+    WindowRequest r;
+    r.wnd = LiveWindow(wndNo);
+    if (!r.wnd)
+        return std::nullopt;
+    r.shown = r.wnd->GetBinding();
+    const bool ready = need == Need::Any || (need == Need::Active && r.shown.Status != 0)
+                       || (need == Need::Open && r.shown.Status == 1)
+                       || (need == Need::Playing && r.shown.PlayState == 1);
+    if (!ready)
+        return std::nullopt;
+    r.msg = NewMessage(code, direction, r.shown.DeviceId, r.shown.Channel);
+    return r;
+}
+
+// A notification about the window with nothing besides device and channel; true when the
+// window was as `need` asks.
+bool PostForWindow(int wndNo, Need need, int32_t code)
+{
+    auto r = ForWindow(wndNo, need, code, MSG_NOTIFY);
+    if (!r)
+        return false;
+    Post(r->msg);
+    return true;
 }
 
 void SetByte(ModuleMessage& msg, std::size_t at, bool value)
@@ -122,6 +163,14 @@ bool IsEmpty(const char* text)
 CMonitorHandle* CMonitorHandle::GetInstance()
 {
     return g_monitor.Get([] { return new CMonitorHandle(); });
+}
+
+CPlayWindow* CMonitorHandle::LiveWindow(int wndNo)
+{
+    if (wndNo < 0 || wndNo >= CMessageHub::kLiveWindowCount)
+        return nullptr;
+    CMessageHub* hub = Hub();
+    return hub ? hub->GetPlayWindow(wndNo) : nullptr;
 }
 
 CMonitorHandle* CMonitorHandle::Existing()
@@ -192,20 +241,16 @@ void CMonitorHandle::StartPreview(int deviceId, int channel, int wndNo, int stre
 
 void CMonitorHandle::StopPreviewByWnd(int wndNo, bool flag)
 {
-    CPlayWindow* wnd = LiveWindow(wndNo);
-    if (!wnd)
+    auto r = ForWindow(wndNo, Need::Playing, REQ_CLOSE_WINDOW_VIDEO, MSG_REQUEST);
+    if (!r)
         return;
-    const CPlayWindow::Binding b = wnd->GetBinding();
-    if (b.PlayState != 1)
-        return;
-    ModuleMessage msg = NewMessage(REQ_CLOSE_WINDOW_VIDEO, MSG_REQUEST, b.DeviceId, b.Channel);
-    msg.SetInt(MonitorSlot::Window, wndNo);
-    msg.SetInt(MonitorSlot::ManualRecord, b.ManualRecord);
-    msg.SetInt64(Slot::Pointer, static_cast<int64_t>(wnd->GetWnd()));
-    msg.SetInt(MonitorSlot::PlayId, b.PlayId);
-    SetByte(msg, MonitorSlot::StopFlag, flag);
-    Post(msg);
-    wnd->Reset();
+    r->msg.SetInt(MonitorSlot::Window, wndNo);
+    r->msg.SetInt(MonitorSlot::ManualRecord, r->shown.ManualRecord);
+    r->msg.SetInt64(Slot::Pointer, static_cast<int64_t>(r->wnd->GetWnd()));
+    r->msg.SetInt(MonitorSlot::PlayId, r->shown.PlayId);
+    SetByte(r->msg, MonitorSlot::StopFlag, flag);
+    Post(r->msg);
+    r->wnd->Reset();
 }
 
 void CMonitorHandle::StopAllPreview()
@@ -343,11 +388,10 @@ void CMonitorHandle::StopTalk(int deviceId)
 
 bool CMonitorHandle::StartManualRecord(int wndNo, const char* path)
 {
-    CPlayWindow* wnd = LiveWindow(wndNo);
-    if (!wnd)
+    auto r = ForWindow(wndNo, Need::Any, REQ_START_MANUAL_RECORD, MSG_REQUEST);
+    if (!r)
         return false;
-    const CPlayWindow::Binding b = wnd->GetBinding();
-    ModuleMessage msg = NewMessage(REQ_START_MANUAL_RECORD, MSG_REQUEST, b.DeviceId, b.Channel);
+    ModuleMessage& msg = r->msg;
     msg.parkKey = wndNo;
     QByteArray folder;
     if (IsEmpty(path)) {
@@ -363,29 +407,23 @@ bool CMonitorHandle::StartManualRecord(int wndNo, const char* path)
 
 bool CMonitorHandle::StopManualRecord(int wndNo)
 {
-    CPlayWindow* wnd = LiveWindow(wndNo);
-    if (!wnd)
+    auto r = ForWindow(wndNo, Need::Any, REQ_STOP_MANUAL_RECORD, MSG_REQUEST);
+    if (!r)
         return false;
-    const CPlayWindow::Binding b = wnd->GetBinding();
-    ModuleMessage msg = NewMessage(REQ_STOP_MANUAL_RECORD, MSG_REQUEST, b.DeviceId, b.Channel);
-    msg.parkKey = wndNo;
-    return Post(msg) == PELK_OK;
+    r->msg.parkKey = wndNo;
+    return Post(r->msg) == PELK_OK;
 }
 
 bool CMonitorHandle::ToggleManualRecord(int wndNo)
 {
-    CPlayWindow* wnd = LiveWindow(wndNo);
     CClientContext* context = CClientContext::Existing();
-    if (!wnd || !context)
+    auto r = ForWindow(wndNo, Need::Playing, REQ_START_MANUAL_RECORD, MSG_REQUEST);
+    if (!r || !context)
         return false;
-    const CPlayWindow::Binding b = wnd->GetBinding();
-    if (b.PlayState != 1)
-        return false;
-    const bool recording = context->GetChannelRecording(ChannelKey(b.DeviceId, b.Channel));
-    ModuleMessage msg = NewMessage(recording ? REQ_STOP_MANUAL_RECORD : REQ_START_MANUAL_RECORD, MSG_REQUEST,
-                                   b.DeviceId, b.Channel);
-    msg.parkKey = wndNo;
-    return Post(msg) == PELK_OK;
+    if (context->GetChannelRecording(ChannelKey(r->shown.DeviceId, r->shown.Channel)))
+        r->msg.code = REQ_STOP_MANUAL_RECORD;
+    r->msg.parkKey = wndNo;
+    return Post(r->msg) == PELK_OK;
 }
 
 void CMonitorHandle::StopManualRecordByChannel(int deviceId, int channel)
@@ -396,29 +434,19 @@ void CMonitorHandle::StopManualRecordByChannel(int deviceId, int channel)
 
 bool CMonitorHandle::StartPlanRecord(int wndNo, const char* path)
 {
-    CPlayWindow* wnd = LiveWindow(wndNo);
-    if (!wnd || IsEmpty(path))
+    auto r = ForWindow(wndNo, Need::Open, REQ_START_PLAN_RECORD, MSG_REQUEST);
+    if (!r || IsEmpty(path))
         return false;
-    const CPlayWindow::Binding b = wnd->GetBinding();
-    if (b.Status != 1)
+    r->msg.SetInt(MonitorSlot::Window, wndNo);
+    if (!PutPath(r->msg, QByteArray(path)))
         return false;
-    ModuleMessage msg = NewMessage(REQ_START_PLAN_RECORD, MSG_REQUEST, b.DeviceId, b.Channel);
-    msg.SetInt(MonitorSlot::Window, wndNo);
-    if (!PutPath(msg, QByteArray(path)))
-        return false;
-    return Post(msg) == PELK_OK;
+    return Post(r->msg) == PELK_OK;
 }
 
 bool CMonitorHandle::StopPlanRecord(int wndNo)
 {
-    CPlayWindow* wnd = LiveWindow(wndNo);
-    if (!wnd)
-        return false;
-    const CPlayWindow::Binding b = wnd->GetBinding();
-    if (b.Status != 1)
-        return false;
-    ModuleMessage msg = NewMessage(REQ_STOP_PLAN_RECORD, MSG_REQUEST, b.DeviceId, b.Channel);
-    return Post(msg) == PELK_OK;
+    auto r = ForWindow(wndNo, Need::Open, REQ_STOP_PLAN_RECORD, MSG_REQUEST);
+    return r && Post(r->msg) == PELK_OK;
 }
 
 void CMonitorHandle::StopAllRecord()
@@ -463,13 +491,8 @@ bool CMonitorHandle::PostCapture(int deviceId, int channel, int window, int boun
 
 bool CMonitorHandle::CaptureByWnd(int wndNo, const char* path)
 {
-    CPlayWindow* wnd = LiveWindow(wndNo);
-    if (!wnd)
-        return false;
-    const CPlayWindow::Binding b = wnd->GetBinding();
-    if (b.Status != 1)
-        return false;
-    return PostCapture(b.DeviceId, b.Channel, wndNo, b.Bound, path);
+    auto r = ForWindow(wndNo, Need::Open, REQ_CAPTURE, MSG_REQUEST);
+    return r && PostCapture(r->shown.DeviceId, r->shown.Channel, wndNo, r->shown.Bound, path);
 }
 
 bool CMonitorHandle::CaptureByChannel(int deviceId, int channel, const char* path)
@@ -481,39 +504,20 @@ bool CMonitorHandle::CaptureByChannel(int deviceId, int channel, const char* pat
 
 bool CMonitorHandle::OpenSound(int wndNo)
 {
-    CPlayWindow* wnd = LiveWindow(wndNo);
-    if (!wnd)
-        return false;
-    const CPlayWindow::Binding b = wnd->GetBinding();
-    if (b.Status != 1)
-        return false;
-    ModuleMessage msg = NewMessage(NOTE_SOUND_ON, MSG_NOTIFY, b.DeviceId, b.Channel);
-    Post(msg);
-    return true;
+    return PostForWindow(wndNo, Need::Open, NOTE_SOUND_ON);
 }
 
 bool CMonitorHandle::CloseSound(int wndNo)
 {
-    CPlayWindow* wnd = LiveWindow(wndNo);
-    if (!wnd)
-        return false;
-    const CPlayWindow::Binding b = wnd->GetBinding();
-    if (b.Status != 1)
-        return false;
-    ModuleMessage msg = NewMessage(NOTE_SOUND_OFF, MSG_NOTIFY, b.DeviceId, b.Channel);
-    Post(msg);
-    return true;
+    return PostForWindow(wndNo, Need::Open, NOTE_SOUND_OFF);
 }
 
 bool CMonitorHandle::SetColor(int wndNo, int colour1, int colour2, int colour3, int colour4)
 {
-    CPlayWindow* wnd = LiveWindow(wndNo);
-    if (!wnd)
+    auto r = ForWindow(wndNo, Need::Active, NOTE_SET_COLOUR, MSG_NOTIFY);
+    if (!r)
         return false;
-    const CPlayWindow::Binding b = wnd->GetBinding();
-    if (b.Status == 0)
-        return false;
-    ModuleMessage msg = NewMessage(NOTE_SET_COLOUR, MSG_NOTIFY, b.DeviceId, b.Channel);
+    ModuleMessage& msg = r->msg;
     msg.SetInt(MonitorSlot::Value1, colour1);
     msg.SetInt(MonitorSlot::Value2, colour2);
     // A notification gets no sequence and parks nothing, so those two fields carry the last
@@ -526,36 +530,27 @@ bool CMonitorHandle::SetColor(int wndNo, int colour1, int colour2, int colour3, 
 
 bool CMonitorHandle::SetVolume(int wndNo, int level)
 {
-    CPlayWindow* wnd = LiveWindow(wndNo);
-    if (!wnd)
+    auto r = ForWindow(wndNo, Need::Any, NOTE_SET_VOLUME, MSG_NOTIFY);
+    if (!r)
         return false;
-    const CPlayWindow::Binding b = wnd->GetBinding();
-    ModuleMessage msg = NewMessage(NOTE_SET_VOLUME, MSG_NOTIFY, b.DeviceId, b.Channel);
-    msg.SetInt(MonitorSlot::Value1, level);
-    Post(msg);
+    r->msg.SetInt(MonitorSlot::Value1, level);
+    Post(r->msg);
     return true;
 }
 
 bool CMonitorHandle::QueryVolume(int wndNo)
 {
-    CPlayWindow* wnd = LiveWindow(wndNo);
-    if (!wnd)
-        return false;
-    const CPlayWindow::Binding b = wnd->GetBinding();
-    ModuleMessage msg = NewMessage(NOTE_GET_VOLUME, MSG_NOTIFY, b.DeviceId, b.Channel);
-    Post(msg);
-    return true;
+    return PostForWindow(wndNo, Need::Any, NOTE_GET_VOLUME);
 }
 
 bool CMonitorHandle::DisplayRegion(int wndNo, const void* region, const void* secondRegion, int value1, int value2,
                                    bool enable)
 {
-    CPlayWindow* wnd = LiveWindow(wndNo);
-    if (!wnd)
+    auto r = ForWindow(wndNo, Need::Any, NOTE_DISPLAY_REGION, MSG_NOTIFY);
+    if (!r)
         return false;
-    const CPlayWindow::Binding b = wnd->GetBinding();
-    ModuleMessage msg = NewMessage(NOTE_DISPLAY_REGION, MSG_NOTIFY, b.DeviceId, b.Channel);
-    msg.SetInt64(Slot::Pointer, static_cast<int64_t>(wnd->GetWnd()));
+    ModuleMessage& msg = r->msg;
+    msg.SetInt64(Slot::Pointer, static_cast<int64_t>(r->wnd->GetWnd()));
     msg.SetInt(MonitorSlot::Value1, value1);
     msg.SetInt(MonitorSlot::Value2, value2);
     SetByte(msg, MonitorSlot::Enable, enable);
@@ -586,13 +581,10 @@ bool CMonitorHandle::SetRenderStatus(int first, int last, bool flag)
 
 bool CMonitorHandle::SendPtzCommand(int wndNo, int command, int value1, int value2)
 {
-    CPlayWindow* wnd = LiveWindow(wndNo);
-    if (!wnd)
+    auto r = ForWindow(wndNo, Need::Playing, 0, MSG_REQUEST);
+    if (!r)
         return false;
-    const CPlayWindow::Binding b = wnd->GetBinding();
-    if (b.PlayState != 1)
-        return false;
-    ModuleMessage msg = NewMessage(0, MSG_REQUEST, b.DeviceId, b.Channel);
+    ModuleMessage& msg = r->msg;
     msg.SetInt(PtzSlot::Command, command);
     // A cruise point packs cruise number, preset number and dwell time into value2.
     auto packCruisePoint = [&] {

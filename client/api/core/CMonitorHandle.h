@@ -33,6 +33,8 @@ public:
     // released with the library. Done when the library is loaded; a test that clears the
     // registry calls it again.
     static void Register();
+    // Live-view window wndNo (0-255) of the running library, or null.
+    static CPlayWindow* LiveWindow(int wndNo);
 
     CMonitorHandle(const CMonitorHandle&) = delete;
     CMonitorHandle& operator=(const CMonitorHandle&) = delete;
