@@ -812,4 +812,76 @@ PELK_API int Pelk_Client_StopDownloadRecordFile(int downloadId); // 1
 PELK_API int Pelk_Client_DownloadByTime(const Pelk_DownloadByTimeInfo* request, Pelk_ProgressCallback callback,
                                         void* user);
 
+// ---------------------------------------------------------------------------------------------
+// Live view: play windows, live video, sound, snapshots, colour, display region, recording,
+// PTZ, render status, fish-eye mode and the tour
+// ---------------------------------------------------------------------------------------------
+// Window numbers: 0-255 live-view windows (page * 64 + tile), 256-319 playback windows. Unless a
+// line says otherwise an export returns 1 once the request is accepted; what the device did
+// arrives later as events. Paths are UTF-8 of at most 511 bytes: a longer path is refused.
+
+// Colour of a window's picture; the player's neutral value is 64 for each field.
+struct Pelk_ColorInfo {
+    int32_t brightness = 64;
+    int32_t contrast = 64;
+    int32_t saturation = 64;
+    int32_t hue = 64;
+};
+static_assert(sizeof(Pelk_ColorInfo) == 16, "Pelk_ColorInfo layout");
+static_assert(offsetof(Pelk_ColorInfo, contrast) == 4, "Pelk_ColorInfo layout");
+static_assert(offsetof(Pelk_ColorInfo, saturation) == 8, "Pelk_ColorInfo layout");
+static_assert(offsetof(Pelk_ColorInfo, hue) == 12, "Pelk_ColorInfo layout");
+
+// Binds the caller's native window (a WId) to live-view window wndNo (kind 0, windows 0-255)
+// or to playback window wndNo (kind 1); other kinds and numbers change nothing. Returns 0.
+PELK_API int Pelk_Client_CreatePlayWindow(int wndNo, uintptr_t windowHandle, int kind);
+// Opens live video of a device channel in a live-view window; keepPlaying 0 stops what the
+// window plays first.
+PELK_API int Pelk_Client_StartPreview(int deviceId, int wndNo, int channel, int stream, uint8_t keepPlaying);
+PELK_API int Pelk_Client_StopPreviewByWnd(int wndNo);
+PELK_API int Pelk_Client_StopPreview(int deviceId, int channel);
+// Opens channel 0 of each device (in the device list's order) in the bound windows in number order.
+PELK_API int Pelk_Client_StartPreviewAll(int stream);
+PELK_API int Pelk_Client_IsWindowPlaying(int wndNo); // 1 or 0
+// Shows only part of the picture: region and secondRegion each point to two 32-bit values
+// (left and top; right and bottom), copied at once. 1, or 0 without such a window.
+PELK_API int Pelk_Client_DisplayRegion(int wndNo, const void* region, const void* secondRegion, int value1,
+                                       int value2, uint8_t enable);
+PELK_API int Pelk_Client_GetVideoSize(int wndNo, int* width, int* height); // 1, or 0
+// The window's device and channel: 1 while it shows something, 0 when not; -1 null pointer;
+// -37 no such live-view window.
+PELK_API int Pelk_Client_GetWndChannelInfo(int wndNo, int* deviceId, int* channel);
+// The tour plays on windows firstWnd .. firstWnd + 63: 1; -1 (nothing changes) for a first
+// window outside 0-192.
+PELK_API int Pelk_Client_StartTour(int firstWnd);
+PELK_API int Pelk_Client_StopTour();
+PELK_API int Pelk_Client_IsTouring(); // 1 or 0
+// 1 when the snapshot was asked for; 0 when the window is not open or the path is refused.
+// A null or empty path names a new .bmp file in the capture folder. The outcome is event (3, 2).
+PELK_API int Pelk_Client_CaptureByWnd(int wndNo, int reserved, const char* path);
+PELK_API int Pelk_Client_CaptureByChannel(int deviceId, int channel, int reserved, const char* path);
+// wndNo < 0: every open live-view window. -1 when a window records already or the folder is
+// refused; a null or empty path means the record folder.
+PELK_API int Pelk_Client_StartManualRecord(int wndNo, int reserved, const char* path);
+PELK_API int Pelk_Client_StopManualRecord(int wndNo); // wndNo < 0: every recording window
+PELK_API int Pelk_Client_isRecording(int wndNo);     // 1 or 0
+PELK_API int Pelk_Client_StartAlarmRecord(int a, int b, int c, int d, int e);
+PELK_API int Pelk_Client_StopAlarmRecord();
+// wndNo < 0: every live-view window. The outcome is event (3, 19).
+PELK_API int Pelk_Client_OpenSound(int wndNo);
+PELK_API int Pelk_Client_CloseSound(int wndNo);
+PELK_API int Pelk_Client_isSounding(int wndNo); // 1 or 0
+// Colour of a window (a null record does nothing). Return 0.
+PELK_API int Pelk_Client_GetColorInfo(int wndNo, Pelk_ColorInfo* out);
+PELK_API int Pelk_Client_SetColorInfo(int wndNo, const Pelk_ColorInfo* in);
+// command 0-7 directions, 8-13 zoom, focus and iris (value1 speed, value2 non-zero stops),
+// 17-19 set, clear and go to preset value2, 26 and 27 add and remove a cruise point (value2 =
+// (dwell << 16) + (preset << 8) + cruise), 28 and 29 run a cruise, 30 clear cruise value2.
+PELK_API int Pelk_Client_SendPTZCommand(int wndNo, int command, int value1, int value2);
+PELK_API int Pelk_Client_SetFishEyeMode(int deviceId, int value1, int value2);
+// Render status of windows first .. last, clamped to the windows 0-319: 1; -1 when no window
+// lies in the range.
+PELK_API int Pelk_Client_SetPlayRenderStatus(int first, int last, int flag);
+PELK_API int Pelk_Client_StopAllRecord();
+
 #endif // PELK_CLIENT_H

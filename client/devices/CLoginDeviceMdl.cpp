@@ -5,6 +5,7 @@
 
 #include "api/core/CClientContext.h"
 #include "api/core/CComponentRegistry.h"
+#include "api/core/CMonitorHandle.h"
 #include "api/PelkClient.h"
 #include "api/util/TextUtils.h"
 
@@ -100,30 +101,9 @@ CLoginDeviceMdl::CLoginDeviceMdl(CProcessBase* owner, bool startWorkers)
         });
         return done;
     };
-    services.closeDevice = [](int id) {
-        bool asked = false;
-        WithInstance([&](CLoginDeviceMdl& m) {
-            // The device's previews and talk end first (the router tells their modules), then
-            // this module logs it out on its own thread and reports the result.
-            ModuleMessage closed;
-            closed.code = NOTE_DEVICE_CLOSED;
-            closed.direction = MSG_NOTIFY;
-            closed.SetInt(Slot::Device, id);
-            closed.source = MODULE_LOGIN;
-            closed.destination = MODULE_ROUTER;
-            if (m.Owner())
-                m.Owner()->EnqueueMessage(closed);
-            ModuleMessage logout;
-            logout.code = NOTE_LOGOUT_DEVICE;
-            logout.direction = MSG_NOTIFY;
-            logout.SetInt(Slot::Device, id);
-            logout.source = MODULE_LOGIN;
-            logout.destination = MODULE_LOGIN;
-            m.EnqueueMessage(logout);
-            asked = true;
-        });
-        return asked;
-    };
+    // The live-view handle ends the device's previews and talk; once the previews are stopped
+    // this module logs the device out on its own thread and reports the result.
+    services.closeDevice = [](int id) { return CMonitorHandle::GetInstance()->CloseDevice(id); };
     CClientContext::SetDeviceServices(std::move(services));
 
     if (!startWorkers)

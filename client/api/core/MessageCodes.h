@@ -386,3 +386,48 @@ constexpr std::size_t FileName = 64;  // the device's file name, 256-byte field
 constexpr std::size_t LocalPath = 320; // 256-byte field
 constexpr std::size_t TextField = 256;
 } // namespace ProgressSlot
+
+// Requests and notifications of the live-view handle to the monitor module, and the monitor
+// module's notification 10; the shared positions (device 48, channel 16, handle 32) are Slot's.
+namespace MonitorSlot {
+constexpr std::size_t Window = 20;       // window number (152, 159, 168)
+constexpr std::size_t ManualRecord = 24; // 152: the window records manually
+constexpr std::size_t PlayId = 56;       // 152, 153
+constexpr std::size_t StopFlag = 60;     // 152 (byte)
+constexpr std::size_t CloseFlag = 16;    // 154 (byte): log the device out afterwards
+constexpr std::size_t Bound = 24;        // 166, 168
+constexpr std::size_t ByTour = 28;       // 166 (byte)
+constexpr std::size_t OpenWindow = 56;   // 166
+constexpr std::size_t PathGiven = 28;    // 168: the caller named the file
+constexpr std::size_t Value1 = 20;       // 171 colour 1, 172 level, 175 value 1
+constexpr std::size_t Value2 = 24;       // 171 colour 2, 175 value 2
+constexpr std::size_t Enable = 28;       // 175 (byte)
+constexpr std::size_t RegionFirst = 64;  // 175: left and top, two 32-bit values
+constexpr std::size_t RegionSecond = 320; // 175: right and bottom
+constexpr std::size_t RenderFirst = 16;  // 176
+constexpr std::size_t RenderLast = 20;   // 176
+constexpr std::size_t RenderFlag = 24;   // 176 (byte)
+constexpr std::size_t Path = 64;         // 157, 159, 168: a terminated text
+constexpr std::size_t PathSize = 512;    // bytes of the text area from 64, terminator included
+} // namespace MonitorSlot
+
+// NOTE_RECORD_FILE_CLOSED.
+namespace RecordFileSlot {
+constexpr std::size_t Reason = 20; // 0 or 2: the recording ended; else it goes on in a new file
+constexpr std::size_t Window = 24;
+constexpr std::size_t Type = 28;
+constexpr std::size_t Start = 52;
+constexpr std::size_t End = 56;
+constexpr std::size_t FileName = 64;
+constexpr std::size_t Folder = 320;
+constexpr std::size_t TextSize = 256; // each text field, terminator included
+} // namespace RecordFileSlot
+
+// PTZ requests 253-262 of the live-view handle.
+namespace PtzSlot {
+constexpr std::size_t Command = 20;
+constexpr std::size_t Value1 = 24; // value 1, or the cruise number
+constexpr std::size_t Preset = 28; // cruise point's preset number
+constexpr std::size_t Number = 52; // preset number, or the cruise point's dwell time
+constexpr std::size_t Value2 = 56;
+} // namespace PtzSlot

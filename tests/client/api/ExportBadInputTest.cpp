@@ -6,6 +6,7 @@
 #include "api/core/CAppThread.h"
 #include "api/core/CDevCtrlHandle.h"
 #include "api/core/CMessageHub.h"
+#include "api/core/CPlayWindow.h"
 #include "api/core/CPlaybackHandle.h"
 #include "api/util/TextUtils.h"
 
@@ -133,4 +134,45 @@ TEST_F(ExportBadInput, RefusedDownloadsPostNothing)
     ASSERT_EQ(seen.size(), 1u) << "only the download that fits was posted";
     EXPECT_EQ(seen[0].code, REQ_START_JOB);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(seen[0].Area(JobSlot::Folder))), folder);
+}
+
+TEST_F(ExportBadInput, LiveViewRefusalsPostNothing)
+{
+    AddModule(MODULE_MONITOR);
+    StartLibrary();
+    const std::string tooLong(512, 'p');
+    Pelk_Client_CreatePlayWindow(7, 1, 0);
+    CPlayWindow* wnd = CMessageHub::Existing()->GetPlayWindow(7);
+    CPlayWindow::Binding playing;
+    playing.Status = 1;
+    playing.PlayState = 1;
+    wnd->SetBinding(playing);
+    struct Case {
+        const char* what;
+        int (*call)(const std::string& path);
+        int expected;
+    };
+    const Case cases[] = {
+        {"StartTour -1", [](const std::string&) { return Pelk_Client_StartTour(-1); }, -1},
+        {"StartTour 193", [](const std::string&) { return Pelk_Client_StartTour(193); }, -1},
+        {"StartTour INT_MIN", [](const std::string&) { return Pelk_Client_StartTour(INT_MIN); }, -1},
+        {"SetPlayRenderStatus past the windows", [](const std::string&) { return Pelk_Client_SetPlayRenderStatus(320, 400, 1); }, -1},
+        {"SetPlayRenderStatus before the windows", [](const std::string&) { return Pelk_Client_SetPlayRenderStatus(INT_MIN, -1, 1); }, -1},
+        {"CaptureByWnd path too long", [](const std::string& p) { return Pelk_Client_CaptureByWnd(7, 0, p.c_str()); }, 0},
+        {"CaptureByChannel path too long", [](const std::string& p) { return Pelk_Client_CaptureByChannel(1, 0, 0, p.c_str()); }, 0},
+        {"StartManualRecord path too long", [](const std::string& p) { return Pelk_Client_StartManualRecord(7, 0, p.c_str()); }, -1},
+        {"StartManualRecord all, path too long", [](const std::string& p) { return Pelk_Client_StartManualRecord(-1, 0, p.c_str()); }, -1},
+        {"SendPTZCommand 31", [](const std::string&) { return Pelk_Client_SendPTZCommand(7, 31, 0, 0); }, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.call(tooLong), c.expected) << c.what;
+    EXPECT_EQ(Pelk_Client_IsTouring(), 0);
+    // A range reaching past the windows is cut to them.
+    EXPECT_EQ(Pelk_Client_SetPlayRenderStatus(-5, INT_MAX, 1), 1);
+    ASSERT_TRUE(Module(MODULE_MONITOR)->WaitSeen(1));
+    const auto seen = Module(MODULE_MONITOR)->Seen();
+    ASSERT_EQ(seen.size(), 1u) << "only the clamped render status was posted";
+    EXPECT_EQ(seen[0].code, 176);
+    EXPECT_EQ(seen[0].GetInt(16), 0);
+    EXPECT_EQ(seen[0].GetInt(20), 319);
 }

@@ -125,6 +125,20 @@ TEST_F(ExportNullArguments, NullPointersGiveTheDocumentedCode)
         {"GetPlayStatus unknown window", [&] { return Pelk_Client_GetPlayStatus(INT_MIN, &zero); }, -23},
         {"StartDownloadRecordFile", [] { return Pelk_Client_StartDownloadRecordFile(nullptr, nullptr, nullptr); }, -1},
         {"DownloadByTime", [] { return Pelk_Client_DownloadByTime(nullptr, nullptr, nullptr); }, -1},
+        {"GetWndChannelInfo device", [&] { return Pelk_Client_GetWndChannelInfo(0, nullptr, &zero); }, -1},
+        {"GetWndChannelInfo channel", [&] { return Pelk_Client_GetWndChannelInfo(300, &zero, nullptr); }, -1},
+        {"GetWndChannelInfo window 300", [&] { int d = 0, c = 0; return Pelk_Client_GetWndChannelInfo(300, &d, &c); }, -37},
+        {"GetColorInfo", [] { return Pelk_Client_GetColorInfo(0, nullptr); }, 0},
+        {"SetColorInfo", [] { return Pelk_Client_SetColorInfo(0, nullptr); }, 0},
+        {"GetVideoSize", [] { return Pelk_Client_GetVideoSize(0, nullptr, nullptr); }, 0},
+        {"DisplayRegion window -1", [] { return Pelk_Client_DisplayRegion(-1, nullptr, nullptr, 0, 0, 1); }, 0},
+        {"CaptureByWnd window 256", [] { return Pelk_Client_CaptureByWnd(256, 0, nullptr); }, 0},
+        {"StartTour window -1", [] { return Pelk_Client_StartTour(-1); }, -1},
+        {"StartTour window 193", [] { return Pelk_Client_StartTour(193); }, -1},
+        {"SetPlayRenderStatus past the windows", [] { return Pelk_Client_SetPlayRenderStatus(320, INT_MAX, 1); }, -1},
+        {"SetPlayRenderStatus reversed", [] { return Pelk_Client_SetPlayRenderStatus(9, 2, 1); }, -1},
+        {"CreatePlayWindow kind 2", [] { return Pelk_Client_CreatePlayWindow(5, 1, 2); }, 0},
+        {"CreatePlayWindow live 300", [] { return Pelk_Client_CreatePlayWindow(300, 1, 0); }, 0},
     };
     for (const Call& c : calls)
         EXPECT_EQ(c.call(), c.expected) << c.what;

@@ -1,16 +1,16 @@
-// The whole road through the library against the simulated device: a device added by address
-// logs in, its alarm reaches the caller as event (8, type), a device that dies is reported
-// lost and logs in again once it is back; refusals are not retried; logins of one device at
-// once leave one session on it.
+// The whole road through the library against the simulated device, with the library's own
+// modules and live-view handle: a device added by address logs in, its alarm reaches the caller
+// as event (8, type), a device that dies or drops its connections is reported lost and logs in
+// again once it answers; refusals are not retried; logins of one device at once leave one
+// session on it.
 #include "devices/CIcmpPing.h"
 #include "devices/CLoginDeviceMdl.h"
 
-#include "api/core/CAppThread.h"
 #include "api/core/CClientContext.h"
 #include "api/core/CComponentRegistry.h"
 #include "api/core/CMessageHub.h"
+#include "api/core/CMonitorHandle.h"
 #include "api/util/CWriteLogThread.h"
-#include "api/core/IAppReceiver.h"
 #include "api/PelkClient.h"
 #include "storage/CAlarmManager.h"
 #include "storage/CAlarmSettingsCache.h"
@@ -65,32 +65,6 @@ struct EventLog {
     }
 };
 
-// The live-view side's part of the disconnect road: a lost device is reported to the caller
-// as (1, 4) and its lost login is handed back to the login module.
-class CLostDeviceReceiver : public IAppReceiver {
-public:
-    static IAppReceiver* Get()
-    {
-        static CLostDeviceReceiver receiver;
-        return &receiver;
-    }
-    int OnReply(const ModuleMessage&, const ModuleMessage&) override { return 0; }
-    int OnNotify(const ModuleMessage& msg) override
-    {
-        if (msg.code != 1 || msg.GetInt(52) == 0)
-            return 0;
-        const int deviceId = msg.GetInt(48);
-        CClientContext::RaiseEvent(PELK_EVENT_DEVICE_LOST, deviceId, 0, 0);
-        ModuleMessage logout;
-        logout.code = 204;
-        logout.direction = MSG_NOTIFY;
-        logout.SetInt(48, deviceId);
-        logout.SetInt(52, msg.GetInt(52));
-        CAppThread::PostRequest(logout);
-        return 0;
-    }
-};
-
 class LoginRoad : public ::testing::Test {
 protected:
     void SetUp() override
@@ -99,9 +73,11 @@ protected:
         ASSERT_TRUE(m_base.IsValid());
         ASSERT_TRUE(m_sim.Start()) << m_sim.Output().toStdString();
         CIcmpPing::SetProbe([](const QString&, int) { return true; });
+        // The library's own login module and live-view handle, as the shared library registers
+        // them when it is loaded (a static link keeps only the parts a test names).
         CComponentRegistry::Clear();
         CLoginDeviceMdl::Register();
-        CComponentRegistry::SetReceiver(AppReceiverKind::Monitor, &CLostDeviceReceiver::Get);
+        CMonitorHandle::Register();
         Quoril_SetKeepAlive(3); // a busy machine may starve the simulator for seconds
         ASSERT_EQ(Pelk_Client_Init(0, &EventLog::OnEvent, &m_log, 0), 0);
         m_started = true;
@@ -150,6 +126,21 @@ TEST_F(LoginRoad, DeviceLogsInRaisesAlarmsAndComesBackAfterALoss)
     ASSERT_TRUE(m_log.WaitFor([device](const Event& e) { return e.type == 1 && e.kind == 4 && e.a == device; }));
     ASSERT_TRUE(m_sim.Restart());
     ASSERT_TRUE(m_log.WaitFor(loggedIn, 2));
+}
+
+TEST_F(LoginRoad, ADroppedConnectionIsReportedLostAndLogsInAgain)
+{
+    const int device = Pelk_Client_AddDeviceByIP("127.0.0.1", m_sim.Port(), "admin", "admin", 0, "Sim", 0);
+    ASSERT_GT(device, 0);
+    auto loggedIn = [device](const Event& e) { return e.type == 1 && e.kind == 3 && e.a == device && e.c > 0; };
+    ASSERT_TRUE(m_log.WaitFor(loggedIn));
+
+    ASSERT_EQ(m_sim.Control(QStringLiteral("drop")), QStringLiteral("ok"));
+    ASSERT_TRUE(m_log.WaitFor([device](const Event& e) { return e.type == 1 && e.kind == 4 && e.a == device; }));
+    // The relogin worker brings it back while the simulator keeps running.
+    ASSERT_TRUE(m_log.WaitFor(loggedIn, 2));
+    ASSERT_EQ(m_sim.Control(QStringLiteral("alarm 1 4")), QStringLiteral("ok"));
+    ASSERT_TRUE(m_log.WaitFor([device](const Event& e) { return e.type == 8 && e.kind == 2 && e.a == device && e.b == 1; }));
 }
 
 TEST_F(LoginRoad, RefusalsAnotherTryCannotMendAreReportedOnceAndNotRetried)

@@ -1,0 +1,738 @@
+// The live-view request handle in a running library with fake modules: what each request
+// carries byte by byte, the PTZ command mapping, the events the modules' answers turn into,
+// the indexing of finished recording files, the reads from a window's decode channel and the
+// tour runner with a clock of the test's own.
+#include "RoutingTestSupport.h"
+
+#include "api/core/CClientContext.h"
+#include "api/core/CMessageHub.h"
+#include "api/core/CMonitorHandle.h"
+#include "api/core/CPlayWindow.h"
+#include "api/util/CWriteLogThread.h"
+#include "media/CDecodeManager.h"
+#include "storage/CAlarmManager.h"
+#include "storage/CAlarmSettingsCache.h"
+#include "storage/CDeviceInfoManager.h"
+#include "storage/CStorageManager.h"
+#include "storage/CUserInfoManager.h"
+
+#include "CFakeDecodeChannel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <climits>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+
+using namespace routing_test;
+
+namespace {
+
+constexpr uint64_t kHandle = 0x1122334455667788ull; // a window handle using all 64 bits
+
+struct Seen {
+    int type, kind, a, b, c;
+    intptr_t p1;
+    int d;
+    std::string text; // p1 as text for a snapshot event
+};
+
+class MonitorHandleTest : public LibraryTest {
+protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        CMonitorHandle::Register();
+        for (int32_t id : {MODULE_MONITOR, MODULE_LOGIN, MODULE_CONFIGURE, MODULE_DEVCTRL}) {
+            AddModule(id, [this](FakeModule& m) {
+                m.onRequest = [this](FakeModule& self, const ModuleMessage& req) {
+                    auto answer = m_answers.find(req.code);
+                    if (answer == m_answers.end())
+                        return 0;
+                    ModuleMessage reply;
+                    CProcessBase::MakeReply(req, reply, answer->second);
+                    self.PostMsg(reply);
+                    return 0;
+                };
+            });
+        }
+        ASSERT_EQ(Pelk_Client_Init(0, &MonitorHandleTest::OnEvent, this, 0), 0);
+        ASSERT_EQ(Pelk_Client_UserLogin("admin", "tovek", 0, nullptr), 1);
+        ASSERT_TRUE(CClientContext::Existing()->WaitLoadAll(30000));
+        m_device = Pelk_Client_AddDeviceByIP("10.1.2.3", 34567, "admin", "admin", 0, "Cam", 0);
+        ASSERT_GT(m_device, 0);
+        m_hub = CMessageHub::Existing();
+        // Adding the device gave it a free window to wait in; the tests bind their own.
+        m_hub->GetPlayWindow(0)->Reset();
+    }
+    void TearDown() override
+    {
+        Pelk_Client_UnInit();
+        if (CClientContext* context = CClientContext::Existing())
+            context->WaitLoadAll(30000);
+        CClientContext::Release();
+        CAlarmSettingsCache::destroyInstance();
+        CAlarmManager::destroyInstance();
+        CDeviceInfoManager::destroyInstance();
+        CUserInfoManager::destroyInstance();
+        CMessageHub::Release();
+        CWriteLogThread::Release();
+        CDecodeManager::SetChannelFactory({});
+        CDecodeManager::GetInstance()->ReleaseChannels();
+        LibraryTest::TearDown();
+    }
+
+    static void OnEvent(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t, int d, void* user)
+    {
+        auto* self = static_cast<MonitorHandleTest*>(user);
+        Seen e{type, kind, a, b, c, p1, d, {}};
+        if (type == 3 && kind == 2 && p1)
+            e.text = reinterpret_cast<const char*>(p1);
+        std::lock_guard<std::mutex> lock(self->m_mutex);
+        self->m_seen.push_back(e);
+        self->m_changed.notify_all();
+    }
+    // Events of the live-view side (the login's load pass and the like left out).
+    std::vector<Seen> Events()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<Seen> out;
+        for (const Seen& e : m_seen) {
+            if (!(e.type == 3 && e.kind == 21))
+                out.push_back(e);
+        }
+        return out;
+    }
+    bool WaitEvents(std::size_t count)
+    {
+        for (auto deadline = std::chrono::steady_clock::now() + kPatience;
+             std::chrono::steady_clock::now() < deadline;) {
+            if (Events().size() >= count)
+                return true;
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_changed.wait_for(lock, std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    void ClearEvents()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_seen.clear();
+    }
+
+    // Binds live-view window wndNo and makes it show the device's channel.
+    CPlayWindow* Show(int wndNo, int channel, int bound = 1, int stream = 1)
+    {
+        Pelk_Client_CreatePlayWindow(wndNo, static_cast<uintptr_t>(kHandle), 0);
+        CPlayWindow* wnd = m_hub->GetPlayWindow(wndNo);
+        CPlayWindow::Binding b;
+        b.Status = 1;
+        b.PlayState = 1;
+        b.Bound = bound;
+        b.Stream = stream;
+        b.DeviceId = m_device;
+        b.Channel = channel;
+        b.PlayId = 42;
+        wnd->SetBinding(b);
+        return wnd;
+    }
+
+    // Waits for the next message of a fake module after the `before` it had seen.
+    ModuleMessage NextOf(int32_t module, std::size_t before)
+    {
+        FakeModule* m = Module(module);
+        EXPECT_TRUE(m->WaitSeen(before + 1));
+        const auto seen = m->Seen();
+        return seen.size() > before ? seen[before] : ModuleMessage{};
+    }
+
+    void Notify(ModuleMessage msg)
+    {
+        msg.direction = MSG_NOTIFY;
+        msg.destination = MODULE_APP;
+        m_hub->PushModuleMessage(msg);
+    }
+
+    int m_device = 0;
+    CMessageHub* m_hub = nullptr;
+    std::map<int32_t, int32_t> m_answers; // request code -> result the fake module replies with
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<Seen> m_seen;
+};
+
+void PutText(ModuleMessage& m, std::size_t at, const char* text)
+{
+    std::memcpy(m.Area(at), text, std::strlen(text) + 1);
+}
+
+} // namespace
+
+TEST_F(MonitorHandleTest, EachRequestCarriesItsPayloadAtItsBytes)
+{
+    CMonitorHandle* h = CMonitorHandle::GetInstance();
+    const int dev = m_device;
+    const int32_t points[4] = {10, 20, 30, 40};
+    using Fill = std::function<void(ModuleMessage&)>;
+    struct Row {
+        const char* what;
+        std::function<void()> call;
+        int32_t module;
+        int32_t code;
+        int32_t direction;
+        Fill expect; // bytes besides 0; device and channel of window 7 are filled for every row
+        bool windowChannel = true;
+    };
+    const Row rows[] = {
+        {"StartPreview", [&] { Pelk_Client_StartPreview(dev, 7, 3, 1, 1); }, MODULE_MONITOR, 166, MSG_NOTIFY,
+         [](ModuleMessage& m) {
+             m.SetInt(20, 1);
+             m.SetInt(24, 1);
+             m.SetInt64(32, static_cast<int64_t>(kHandle));
+             m.SetInt(56, 7);
+         }},
+        {"StopPreviewByWnd", [&] {
+             m_hub->GetPlayWindow(7)->SetManualRecord(1);
+             h->StopPreviewByWnd(7, true);
+         },
+         MODULE_MONITOR, 152, MSG_REQUEST,
+         [](ModuleMessage& m) {
+             m.SetInt(20, 7);
+             m.SetInt(24, 1);
+             m.SetInt64(32, static_cast<int64_t>(kHandle));
+             m.SetInt(56, 42);
+             m.Area(60)[0] = 1;
+         }},
+        {"StopPreview", [&] { Pelk_Client_StopPreview(dev, 3); }, MODULE_MONITOR, 153, MSG_REQUEST,
+         [](ModuleMessage& m) { m.SetInt(56, 42); }},
+        {"CloseDevicePreview", [&] { h->CloseDevicePreview(dev, true); }, MODULE_MONITOR, 154, MSG_REQUEST,
+         [](ModuleMessage& m) {
+             m.SetInt(16, 0);
+             m.Area(16)[0] = 1;
+         }},
+        {"StartManualRecord", [&] { Pelk_Client_StartManualRecord(7, 0, "/rec/a"); }, MODULE_MONITOR, 157,
+         MSG_REQUEST,
+         [](ModuleMessage& m) {
+             m.parkKey = 7;
+             PutText(m, 64, "/rec/a");
+         }},
+        {"ToggleManualRecord", [&] { h->ToggleManualRecord(7); }, MODULE_MONITOR, 157, MSG_REQUEST,
+         [](ModuleMessage& m) { m.parkKey = 7; }},
+        {"StopManualRecord", [&] { h->StopManualRecord(7); }, MODULE_MONITOR, 158, MSG_REQUEST,
+         [](ModuleMessage& m) { m.parkKey = 7; }},
+        {"StartPlanRecord", [&] { h->StartPlanRecord(7, "/plan"); }, MODULE_MONITOR, 159, MSG_REQUEST,
+         [](ModuleMessage& m) {
+             m.SetInt(20, 7);
+             PutText(m, 64, "/plan");
+         }},
+        {"StopPlanRecord", [&] { h->StopPlanRecord(7); }, MODULE_MONITOR, 160, MSG_REQUEST, [](ModuleMessage&) {}},
+        {"StopAllRecord", [&] { Pelk_Client_StopAllRecord(); }, MODULE_MONITOR, 161, MSG_REQUEST,
+         [](ModuleMessage&) {}, false},
+        {"StartAlarmRecord", [&] { Pelk_Client_StartAlarmRecord(1, 2, 3, 4, 5); }, MODULE_MONITOR, 162, MSG_REQUEST,
+         [](ModuleMessage& m) {
+             m.SetInt(48, 1);
+             m.SetInt(16, 2);
+             m.SetInt(20, 3);
+             m.SetInt(52, 4);
+             m.SetInt(56, 5);
+         },
+         false},
+        {"CaptureByWnd", [&] { Pelk_Client_CaptureByWnd(7, 0, "/cap/x.bmp"); }, MODULE_MONITOR, 168, MSG_REQUEST,
+         [](ModuleMessage& m) {
+             m.SetInt(20, 7);
+             m.SetInt(24, 1);
+             m.SetInt(28, 1);
+             PutText(m, 64, "/cap/x.bmp");
+         }},
+        {"CaptureByChannel", [&] { Pelk_Client_CaptureByChannel(dev, 3, 0, "/cap/y.bmp"); }, MODULE_MONITOR, 168,
+         MSG_REQUEST,
+         [](ModuleMessage& m) {
+             m.SetInt(20, -1);
+             PutText(m, 64, "/cap/y.bmp");
+         }},
+        {"OpenSound", [&] { Pelk_Client_OpenSound(7); }, MODULE_MONITOR, 169, MSG_NOTIFY, [](ModuleMessage&) {}},
+        {"CloseSound", [&] { Pelk_Client_CloseSound(7); }, MODULE_MONITOR, 170, MSG_NOTIFY, [](ModuleMessage&) {}},
+        {"SetColorInfo", [&] {
+             const Pelk_ColorInfo colour{11, 22, 33, 44};
+             Pelk_Client_SetColorInfo(7, &colour);
+         },
+         MODULE_MONITOR, 171, MSG_NOTIFY,
+         [](ModuleMessage& m) {
+             m.SetInt(20, 11);
+             m.SetInt(24, 22);
+             m.parkKey = 33;
+             m.sequence = 44;
+         }},
+        {"SetVolume", [&] { h->SetVolume(7, 6); }, MODULE_MONITOR, 172, MSG_NOTIFY,
+         [](ModuleMessage& m) { m.SetInt(20, 6); }},
+        {"QueryVolume", [&] { h->QueryVolume(7); }, MODULE_MONITOR, 173, MSG_NOTIFY, [](ModuleMessage&) {}},
+        {"DisplayRegion", [&] { Pelk_Client_DisplayRegion(7, &points[0], &points[2], 5, 6, 1); }, MODULE_MONITOR, 175,
+         MSG_NOTIFY,
+         [](ModuleMessage& m) {
+             m.SetInt64(32, static_cast<int64_t>(kHandle));
+             m.SetInt(20, 5);
+             m.SetInt(24, 6);
+             m.Area(28)[0] = 1;
+             m.SetInt(64, 10);
+             m.SetInt(68, 20);
+             m.SetInt(320, 30);
+             m.SetInt(324, 40);
+         }},
+        {"SetPlayRenderStatus", [&] { Pelk_Client_SetPlayRenderStatus(2, 9, 5); }, MODULE_MONITOR, 176, MSG_NOTIFY,
+         [](ModuleMessage& m) {
+             m.SetInt(16, 2);
+             m.SetInt(20, 9);
+             m.Area(24)[0] = 1;
+         },
+         false},
+        {"PostLogin", [&] { h->PostLogin(dev); }, MODULE_LOGIN, 202, MSG_REQUEST,
+         [&](ModuleMessage& m) { m.SetInt(48, dev); }, false},
+        {"LogoutDevice", [&] { h->LogoutDevice(dev, 77); }, MODULE_LOGIN, 204, MSG_NOTIFY,
+         [&](ModuleMessage& m) {
+             m.SetInt(48, dev);
+             m.SetInt(52, 77);
+         },
+         false},
+        {"LogoutByConnection", [&] { h->LogoutByConnection(dev, 77, 2, 3); }, MODULE_LOGIN, 205, MSG_NOTIFY,
+         [&](ModuleMessage& m) {
+             m.SetInt(48, dev);
+             m.SetInt(52, 77);
+             m.SetInt(16, 2);
+             m.SetInt(20, 3);
+         },
+         false},
+        {"StartTalk", [&] { h->StartTalk(dev, 9); }, MODULE_DEVCTRL, 352, MSG_REQUEST,
+         [&](ModuleMessage& m) {
+             m.SetInt(48, dev);
+             m.SetInt(16, 9);
+         },
+         false},
+        {"StopTalk", [&] { h->StopTalk(dev); }, MODULE_DEVCTRL, 353, MSG_REQUEST,
+         [&](ModuleMessage& m) { m.SetInt(48, dev); }, false},
+        {"SetFishEyeMode", [&] { Pelk_Client_SetFishEyeMode(dev, 4, 5); }, MODULE_CONFIGURE, 269, MSG_REQUEST,
+         [&](ModuleMessage& m) {
+             m.SetInt(48, dev);
+             m.SetInt(16, 4);
+             m.SetInt(20, 5);
+         },
+         false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Show(7, 3);
+        const std::size_t before = Module(row.module)->Seen().size();
+        row.call();
+        const ModuleMessage got = NextOf(row.module, before);
+        EXPECT_EQ(got.code, row.code);
+        EXPECT_EQ(got.direction, row.direction);
+        ModuleMessage want = MakeMessage(row.code, row.direction);
+        if (row.windowChannel) {
+            want.SetInt(48, dev);
+            want.SetInt(16, 3);
+        }
+        row.expect(want);
+        for (std::size_t at = ModuleMessage::kPayloadBase; at < 576; ++at)
+            ASSERT_EQ(got.Area(at)[0], want.Area(at)[0]) << "byte " << at;
+        EXPECT_EQ(got.parkKey, want.parkKey);
+        if (row.direction == MSG_NOTIFY) {
+            EXPECT_EQ(got.sequence, want.sequence);
+        }
+    }
+}
+
+TEST_F(MonitorHandleTest, PtzCommandsMapToTheirCodesAndPayloads)
+{
+    Show(7, 3);
+    const int cruisePoint = (30 << 16) + (5 << 8) + 3;
+    struct Row {
+        int command, value1, value2;
+        int32_t code; // 0: nothing is posted
+        std::vector<std::pair<std::size_t, int32_t>> fields;
+    };
+    const Row rows[] = {
+        {0, 4, 1, 260, {{24, 4}, {56, 1}}},
+        {7, 2, 0, 260, {{24, 2}}},
+        {8, 3, 1, 261, {{24, 3}, {56, 1}}},
+        {13, 1, 0, 261, {{24, 1}}},
+        {14, 1, 1, 0, {}},
+        {17, 9, 12, 253, {{52, 12}}},
+        {18, 9, 12, 254, {{52, 12}}},
+        {19, 9, 12, 255, {{52, 12}}},
+        {20, 1, 1, 0, {}},
+        {26, 9, cruisePoint, 257, {{24, 3}, {28, 5}, {52, 30}}},
+        {27, 9, cruisePoint, 258, {{24, 3}, {28, 5}, {52, 30}}},
+        {28, 9, 2, 262, {{24, 2}}},
+        {29, 9, 2, 262, {{24, 2}}},
+        {30, 9, 0x1FF, 259, {{24, 0xFF}}},
+        {31, 1, 1, 0, {}},
+        {-1, 1, 1, 0, {}},
+    };
+    std::size_t posted = 0;
+    for (const Row& row : rows) {
+        EXPECT_EQ(Pelk_Client_SendPTZCommand(7, row.command, row.value1, row.value2), 1);
+        posted += row.code != 0 ? 1 : 0;
+    }
+    EXPECT_EQ(Pelk_Client_SendPTZCommand(-1, 0, 1, 1), 1) << "a negative window posts nothing";
+    EXPECT_EQ(Pelk_Client_SendPTZCommand(8, 0, 1, 1), 1) << "an unbound window posts nothing";
+    // A last command marks the end: everything before it has arrived by then.
+    Pelk_Client_SendPTZCommand(7, 1, 0, 0);
+    ASSERT_TRUE(Module(MODULE_CONFIGURE)->WaitSeen(posted + 1));
+    const auto seen = Module(MODULE_CONFIGURE)->Seen();
+    ASSERT_EQ(seen.size(), posted + 1);
+    std::size_t i = 0;
+    for (const Row& row : rows) {
+        if (row.code == 0)
+            continue;
+        SCOPED_TRACE(row.command);
+        const ModuleMessage& got = seen[i++];
+        EXPECT_EQ(got.code, row.code);
+        EXPECT_EQ(got.direction, MSG_REQUEST);
+        EXPECT_EQ(got.GetInt(48), m_device);
+        EXPECT_EQ(got.GetInt(16), 3);
+        EXPECT_EQ(got.GetInt(20), row.command);
+        ModuleMessage want = MakeMessage(0, 0);
+        want.SetInt(48, m_device);
+        want.SetInt(16, 3);
+        want.SetInt(20, row.command);
+        for (const auto& [at, value] : row.fields)
+            want.SetInt(at, value);
+        EXPECT_EQ(std::memcmp(got.payload, want.payload, sizeof(got.payload)), 0);
+    }
+}
+
+TEST_F(MonitorHandleTest, OpenResultsOpenOrResetTheWindow)
+{
+    CPlayWindow* wnd = Show(7, 3);
+    wnd->SetStatus(0);
+    ModuleMessage opened = MakeMessage(NOTE_OPEN_VIDEO_RESULT, MSG_NOTIFY);
+    opened.SetInt(16, 0);
+    opened.SetInt(20, 1);
+    opened.SetInt(24, 7);
+    opened.SetInt(28, 3);
+    opened.SetInt(60, m_device);
+    Notify(opened);
+    ModuleMessage failed = opened;
+    failed.SetInt(16, -5);
+    Notify(failed);
+    ASSERT_TRUE(WaitEvents(4));
+    const auto events = Events();
+    ASSERT_EQ(events.size(), 4u);
+    struct Want {
+        int type, kind, a, b, c, d;
+    };
+    const Want wants[] = {{2, 0, m_device, 3, 1, 0}, {3, 0, m_device, 3, 7, 0}, {2, 0, m_device, 3, 1, -5},
+                          {3, 1, m_device, 3, 7, -5}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(events[i].type, wants[i].type);
+        EXPECT_EQ(events[i].kind, wants[i].kind);
+        EXPECT_EQ(events[i].a, wants[i].a);
+        EXPECT_EQ(events[i].b, wants[i].b);
+        EXPECT_EQ(events[i].c, wants[i].c);
+        EXPECT_EQ(events[i].d, wants[i].d);
+    }
+    EXPECT_EQ(wnd->GetPlayState(), 0) << "the failed open reset the window";
+    EXPECT_EQ(wnd->GetDeviceId(), 0);
+}
+
+TEST_F(MonitorHandleTest, ADroppedDeviceClosesItsBoundWindowsThenIsReportedLost)
+{
+    CPlayWindow* first = Show(3, 1, 1, 0);
+    CPlayWindow* second = Show(9, 2, 1, 1);
+    Show(5, 4, 0); // not bound: no event
+    ModuleMessage drop = MakeMessage(NOTE_DEVICE_STATE, MSG_NOTIFY);
+    drop.SetInt(48, m_device);
+    drop.SetInt(52, 77);
+    // A device still logged in, or a report without login handle, changes nothing. A failed
+    // open of the unbound window marks when the application thread has handled them.
+    ModuleMessage marker = MakeMessage(NOTE_OPEN_VIDEO_RESULT, MSG_NOTIFY);
+    marker.SetInt(16, -5);
+    marker.SetInt(24, 5);
+    auto handled = [&](std::size_t events) {
+        Notify(marker);
+        ASSERT_TRUE(WaitEvents(events));
+    };
+    CClientContext::Existing()->SetDeviceLoginState(m_device, 2);
+    Notify(drop);
+    handled(2);
+    CClientContext::Existing()->SetDeviceLoginState(m_device, 3);
+    ModuleMessage noHandle = drop;
+    noHandle.SetInt(52, 0);
+    Notify(noHandle);
+    handled(4);
+    ClearEvents();
+    const std::size_t loginBefore = Module(MODULE_LOGIN)->Seen().size();
+    Notify(drop);
+    ASSERT_TRUE(WaitEvents(5));
+    const auto events = Events();
+    ASSERT_EQ(events.size(), 5u);
+    struct Want {
+        int type, kind, b, c, d;
+    };
+    const Want wants[] = {{2, 3, 1, 3, 0}, {3, 1, 1, 3, 0}, {2, 3, 2, 9, 1}, {3, 1, 2, 9, 0}, {1, 4, 0, 0, 0}};
+    for (std::size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(events[i].type, wants[i].type);
+        EXPECT_EQ(events[i].kind, wants[i].kind);
+        EXPECT_EQ(events[i].a, m_device);
+        EXPECT_EQ(events[i].b, wants[i].b);
+        EXPECT_EQ(events[i].c, wants[i].c);
+        EXPECT_EQ(events[i].d, wants[i].d);
+    }
+    const ModuleMessage logout = NextOf(MODULE_LOGIN, loginBefore);
+    EXPECT_EQ(logout.code, 204);
+    EXPECT_EQ(logout.GetInt(48), m_device);
+    EXPECT_EQ(logout.GetInt(52), 77);
+    // The router turns the close of the device into the monitor module's 177.
+    ASSERT_TRUE(Module(MODULE_MONITOR)->WaitSeen(1));
+    EXPECT_EQ(Module(MODULE_MONITOR)->Seen().back().code, 177);
+    for (CPlayWindow* wnd : {first, second}) {
+        EXPECT_EQ(wnd->GetWaitReconnect(), 1);
+        EXPECT_EQ(wnd->GetDeviceId(), m_device) << "the window keeps what it showed";
+    }
+}
+
+TEST_F(MonitorHandleTest, StopRepliesReportTheWindowsThatStopped)
+{
+    m_answers = {{152, 0}, {153, 0}};
+    Show(7, 3);
+    Pelk_Client_StopPreviewByWnd(7);
+    ASSERT_TRUE(WaitEvents(2));
+    Show(4, 3);
+    Show(6, 3);
+    Pelk_Client_StopPreview(m_device, 3);
+    ASSERT_TRUE(WaitEvents(6));
+    const auto events = Events();
+    ASSERT_EQ(events.size(), 6u);
+    struct Want {
+        int type, kind, c;
+    };
+    const Want wants[] = {{2, 1, 7}, {3, 1, 7}, {3, 1, 4}, {2, 1, 4}, {3, 1, 6}, {2, 1, 6}};
+    for (std::size_t i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(events[i].type, wants[i].type);
+        EXPECT_EQ(events[i].kind, wants[i].kind);
+        EXPECT_EQ(events[i].a, m_device);
+        EXPECT_EQ(events[i].b, 3);
+        EXPECT_EQ(events[i].c, wants[i].c);
+    }
+    for (int wnd : {4, 6, 7})
+        EXPECT_EQ(m_hub->GetPlayWindow(wnd)->GetPlayState(), 0) << wnd;
+}
+
+TEST_F(MonitorHandleTest, ASnapshotReportsItsFileOnlyWhenTaken)
+{
+    Show(7, 3);
+    m_answers = {{168, 0}};
+    ASSERT_EQ(Pelk_Client_CaptureByWnd(7, 0, "/cap/done.bmp"), 1);
+    ASSERT_TRUE(WaitEvents(1));
+    m_answers = {{168, -1}};
+    ASSERT_EQ(Pelk_Client_CaptureByWnd(7, 0, "/cap/failed.bmp"), 1);
+    ASSERT_TRUE(WaitEvents(2));
+    const auto events = Events();
+    for (const Seen& e : events) {
+        EXPECT_EQ(e.type, 3);
+        EXPECT_EQ(e.kind, 2);
+        EXPECT_EQ(e.a, m_device);
+        EXPECT_EQ(e.b, 3);
+        EXPECT_EQ(e.c, 7);
+    }
+    EXPECT_EQ(events[0].text, "/cap/done.bmp");
+    EXPECT_EQ(events[1].p1, 0) << "a failed snapshot names no file";
+}
+
+TEST_F(MonitorHandleTest, PathsThatDoNotFitTheMessageAreRefused)
+{
+    Show(7, 3);
+    const std::string fits(511, 'p');
+    const std::string tooLong(512, 'p');
+    CMonitorHandle* h = CMonitorHandle::GetInstance();
+    EXPECT_EQ(Pelk_Client_CaptureByWnd(7, 0, tooLong.c_str()), 0);
+    EXPECT_EQ(Pelk_Client_CaptureByChannel(m_device, 3, 0, tooLong.c_str()), 0);
+    EXPECT_EQ(Pelk_Client_StartManualRecord(7, 0, tooLong.c_str()), -1);
+    EXPECT_FALSE(h->StartPlanRecord(7, tooLong.c_str()));
+    ASSERT_EQ(Pelk_Client_CaptureByWnd(7, 0, fits.c_str()), 1);
+    const ModuleMessage got = NextOf(MODULE_MONITOR, 0);
+    EXPECT_EQ(got.code, 168);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(got.Area(64))), fits);
+}
+
+TEST_F(MonitorHandleTest, FinishedRecordingFilesAreIndexedWhenLargeEnoughAndWhole)
+{
+    QTemporaryDir records;
+    ASSERT_TRUE(records.isValid());
+    ASSERT_TRUE(QDir(records.path()).mkpath(QStringLiteral("3")));
+    const std::string longFolder = (records.path() + QStringLiteral("/") + QString(200, QLatin1Char('f'))).toStdString();
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(longFolder) + QStringLiteral("/3")));
+    auto makeFile = [](const QString& path, int size) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(size, 'x'));
+    };
+    const QString small = records.path() + QStringLiteral("/3/small.h264");
+    const QString large = records.path() + QStringLiteral("/3/large.h264");
+    const QString deep = QString::fromStdString(longFolder) + QStringLiteral("/3/") + QString(60, QLatin1Char('n'));
+    makeFile(small, 2048);
+    makeFile(large, 2049);
+    makeFile(deep, 4096);
+    auto closed = [&](const QString& folder, const QString& name) {
+        ModuleMessage m = MakeMessage(NOTE_RECORD_FILE_CLOSED, MSG_NOTIFY);
+        m.SetInt(48, m_device);
+        m.SetInt(16, 3);
+        m.SetInt(20, 0);
+        m.SetInt(24, 2);
+        m.SetInt(28, 4);
+        m.SetInt(52, 1000);
+        m.SetInt(56, 2000);
+        PutText(m, 64, name.toUtf8().constData());
+        PutText(m, 320, folder.toUtf8().constData());
+        Notify(m);
+    };
+    closed(records.path(), QStringLiteral("small.h264"));
+    closed(QString::fromStdString(longFolder), QString(60, QLatin1Char('n')));
+    closed(records.path(), QStringLiteral("large.h264"));
+
+    auto store = CStorageManager::getInstance();
+    ASSERT_TRUE(store);
+    QList<RecordFileItem> rows;
+    for (auto deadline = std::chrono::steady_clock::now() + kPatience;
+         rows.isEmpty() && std::chrono::steady_clock::now() < deadline;) {
+        rows.clear();
+        store->queryRecordFilesByWnd(2, 0, INT_MAX, rows);
+        if (rows.isEmpty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(rows.size(), 1) << "only the large file with a path the index holds whole";
+    EXPECT_EQ(QString::fromUtf8(rows[0].FilePath), large);
+    EXPECT_EQ(rows[0].FileSize, 2);
+    EXPECT_EQ(rows[0].DevID, static_cast<uint32_t>(m_device));
+    EXPECT_EQ(rows[0].Type, 4);
+    EXPECT_EQ(rows[0].Channel, 3);
+    EXPECT_FALSE(QFile::exists(small)) << "a file of 2048 bytes is deleted";
+    EXPECT_TRUE(QFile::exists(deep)) << "a file not indexed is not deleted either";
+}
+
+TEST_F(MonitorHandleTest, ColourAndSizeComeFromTheWindowsDecodeChannel)
+{
+    CFakeDecodeChannel* channel = nullptr;
+    CDecodeManager::SetChannelFactory([&channel](int port) {
+        auto made = std::make_unique<CFakeDecodeChannel>(port);
+        if (port == 7)
+            channel = made.get();
+        return made;
+    });
+    CDecodeManager::GetInstance()->ReleaseChannels();
+    ASSERT_TRUE(CDecodeManager::GetInstance()->Init(320));
+    ASSERT_NE(CDecodeManager::GetInstance()->GetChannel(7), nullptr);
+    ASSERT_NE(channel, nullptr);
+    channel->width = 1280;
+    channel->height = 720;
+    channel->colour[0] = 10;
+    channel->colour[2] = 30;
+    CPlayWindow* wnd = Show(7, 3);
+    int width = 0;
+    int height = 0;
+    EXPECT_EQ(Pelk_Client_GetVideoSize(7, &width, &height), 1);
+    EXPECT_EQ(width, 1280);
+    EXPECT_EQ(height, 720);
+    Pelk_ColorInfo colour{1, 2, 3, 4};
+    EXPECT_EQ(Pelk_Client_GetColorInfo(7, &colour), 0);
+    EXPECT_EQ(colour.brightness, 10);
+    EXPECT_EQ(colour.contrast, 64) << "a value the player does not give reads as neutral";
+    EXPECT_EQ(colour.saturation, 30);
+    EXPECT_EQ(colour.hue, 64);
+    wnd->SetStatus(0);
+    Pelk_ColorInfo untouched{1, 2, 3, 4};
+    Pelk_Client_GetColorInfo(7, &untouched);
+    EXPECT_EQ(untouched.brightness, 1);
+    EXPECT_EQ(Pelk_Client_GetVideoSize(7, &width, &height), 0);
+}
+
+TEST_F(MonitorHandleTest, TourSwitchesWhenTheStayTimeHasPassed)
+{
+    Pelk_ProjectInfo project;
+    project.StayTime = 10;
+    project.WindowMode = 4;
+    project.windows[0] = Pelk_ProjectWindow{1, m_device, 1, 0};
+    ASSERT_EQ(Pelk_Client_AppendTourProject(&project), 1);
+    Pelk_Client_CreatePlayWindow(0, 1, 0);
+
+    std::atomic<int64_t> now{99};
+    std::atomic<int> reads{0};
+    CMonitorHandle::GetInstance()->TourRunner().SetClock([&] {
+        reads.fetch_add(1);
+        return now.load();
+    });
+    ASSERT_EQ(Pelk_Client_StartTour(0), 1);
+    EXPECT_EQ(Pelk_Client_IsTouring(), 1);
+    auto countSwitches = [&] {
+        int n = 0;
+        for (const Seen& e : Events())
+            n += (e.type == 3 && e.kind == 17) ? 1 : 0;
+        return n;
+    };
+    // Each second is read at least twice after it was set: the pass that read it has finished.
+    auto stepTo = [&](int64_t t) {
+        now.store(t);
+        const int r = reads.load();
+        for (auto deadline = std::chrono::steady_clock::now() + kPatience;
+             reads.load() < r + 2 && std::chrono::steady_clock::now() < deadline;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return countSwitches();
+    };
+    stepTo(99);
+    EXPECT_EQ(countSwitches(), 0);
+    EXPECT_EQ(stepTo(100), 1);
+    for (int64_t t = 101; t <= 110; ++t)
+        EXPECT_EQ(stepTo(t), 1) << t;
+    EXPECT_EQ(stepTo(111), 2);
+    for (const Seen& e : Events()) {
+        if (e.type == 3 && e.kind == 17) {
+            EXPECT_EQ(e.c, 4);
+        }
+    }
+    EXPECT_EQ(Pelk_Client_StopTour(), 1);
+    EXPECT_EQ(Pelk_Client_IsTouring(), 0);
+    // Each switch opened the project's window.
+    std::size_t opens = 0;
+    for (const ModuleMessage& m : Module(MODULE_MONITOR)->Seen())
+        opens += (m.code == 166 && m.GetInt(56) == 0 && m.GetInt(48) == m_device && m.Area(28)[0] == 1) ? 1 : 0;
+    EXPECT_EQ(opens, 2u);
+}
+
+TEST_F(MonitorHandleTest, RestartingATourStopsEveryLiveWindowFirst)
+{
+    ASSERT_EQ(Pelk_Client_StartTour(64), 1);
+    for (int n = 0; n < CMessageHub::kLiveWindowCount; ++n)
+        Show(n, 1);
+    ASSERT_EQ(Pelk_Client_StartTour(0), 1);
+    ASSERT_TRUE(Module(MODULE_MONITOR)->WaitSeen(256));
+    const auto seen = Module(MODULE_MONITOR)->Seen();
+    ASSERT_EQ(seen.size(), 256u);
+    for (int n = 0; n < 256; ++n) {
+        EXPECT_EQ(seen[static_cast<std::size_t>(n)].code, 152);
+        EXPECT_EQ(seen[static_cast<std::size_t>(n)].GetInt(20), n);
+    }
+    EXPECT_EQ(CMonitorHandle::GetInstance()->TourRunner().FirstWnd(), 0);
+}
+
+TEST_F(MonitorHandleTest, ClosingALoggedInDeviceStopsItsVideoThenLogsItOut)
+{
+    m_answers = {{154, 0}};
+    CClientContext::Existing()->ModifyDevice(m_device, [](Pelk_DeviceInfo& d) { d.loginHandle = 5; });
+    CPlayWindow* wnd = Show(7, 3);
+    EXPECT_TRUE(CMonitorHandle::GetInstance()->CloseDevice(m_device));
+    EXPECT_EQ(wnd->GetDeviceId(), 0) << "the device's windows are reset at once";
+    const ModuleMessage close = NextOf(MODULE_MONITOR, 0);
+    EXPECT_EQ(close.code, 154);
+    EXPECT_EQ(close.Area(16)[0], 1);
+    const ModuleMessage logout = NextOf(MODULE_LOGIN, 0);
+    EXPECT_EQ(logout.code, 204);
+    EXPECT_EQ(logout.GetInt(48), m_device);
+    EXPECT_EQ(NextOf(MODULE_DEVCTRL, 0).code, 353);
+}
