@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace quoril::wire;
@@ -44,31 +45,33 @@ Bytes Payload(size_t size, unsigned char seed)
     return payload;
 }
 
+// A private header followed by `payloadSize` bytes of made-up payload.
+Bytes WithPayload(Bytes header, size_t payloadSize, unsigned char seed)
+{
+    const Bytes payload = Payload(payloadSize, seed);
+    header.insert(header.end(), payload.begin(), payload.end());
+    return header;
+}
+
 Bytes KeyFrame(size_t payloadSize, int frameRate = 25)
 {
-    Bytes out;
-    AppendKeyFrameHeader(out, frameRate, 352, 288, kTime, static_cast<uint32_t>(payloadSize));
-    const Bytes payload = Payload(payloadSize, 1);
-    out.insert(out.end(), payload.begin(), payload.end());
-    return out;
+    Bytes header;
+    AppendKeyFrameHeader(header, frameRate, 352, 288, kTime, static_cast<uint32_t>(payloadSize));
+    return WithPayload(header, payloadSize, 1);
 }
 
 Bytes PFrame(size_t payloadSize)
 {
-    Bytes out;
-    AppendPFrameHeader(out, static_cast<uint32_t>(payloadSize));
-    const Bytes payload = Payload(payloadSize, 2);
-    out.insert(out.end(), payload.begin(), payload.end());
-    return out;
+    Bytes header;
+    AppendPFrameHeader(header, static_cast<uint32_t>(payloadSize));
+    return WithPayload(header, payloadSize, 2);
 }
 
 Bytes AudioFrame(size_t payloadSize)
 {
-    Bytes out;
-    AppendAudioFrameHeader(out, static_cast<uint16_t>(payloadSize));
-    const Bytes payload = Payload(payloadSize, 3);
-    out.insert(out.end(), payload.begin(), payload.end());
-    return out;
+    Bytes header;
+    AppendAudioFrameHeader(header, static_cast<uint16_t>(payloadSize));
+    return WithPayload(header, payloadSize, 3);
 }
 
 int Write(AviFileWriter* writer, const Bytes& frame, const FlumetFrame& info)
@@ -132,6 +135,12 @@ struct Field {
     const char* name;
 };
 
+void ExpectIds(const QByteArray& file, const std::vector<std::pair<int, std::string>>& ids)
+{
+    for (const auto& [offset, id] : ids)
+        EXPECT_EQ(Id(file, offset), id) << "at " << offset;
+}
+
 void ExpectFields(const QByteArray& file, const std::vector<Field>& fields, const char* where)
 {
     for (const Field& field : fields)
@@ -149,21 +158,9 @@ TEST_F(AviFileWriterTest, HeaderWithoutAudio)
 
     const QByteArray file = Contents();
     const uint32_t dataEnd = 2048 + (1008 + 8) + (300 + 8) + (200 + 8);
-    EXPECT_EQ(Id(file, 0), "RIFF");
-    EXPECT_EQ(Id(file, 8), "AVI ");
-    EXPECT_EQ(Id(file, 12), "LIST");
-    EXPECT_EQ(Id(file, 20), "hdrl");
-    EXPECT_EQ(Id(file, 24), "avih");
-    EXPECT_EQ(Id(file, 88), "LIST");
-    EXPECT_EQ(Id(file, 96), "strl");
-    EXPECT_EQ(Id(file, 100), "strh");
-    EXPECT_EQ(Id(file, 108), "vids");
-    EXPECT_EQ(Id(file, 112), "H264");
-    EXPECT_EQ(Id(file, 164), "strf");
-    EXPECT_EQ(Id(file, 188), "H264");
-    EXPECT_EQ(Id(file, 212), "JUNK");
-    EXPECT_EQ(Id(file, 2036), "LIST");
-    EXPECT_EQ(Id(file, 2044), "movi");
+    ExpectIds(file, {{0, "RIFF"}, {8, "AVI "}, {12, "LIST"}, {20, "hdrl"}, {24, "avih"}, {88, "LIST"}, {96, "strl"},
+                     {100, "strh"}, {108, "vids"}, {112, "H264"}, {164, "strf"}, {188, "H264"}, {212, "JUNK"},
+                     {2036, "LIST"}, {2044, "movi"}});
     ExpectFields(file,
                  {{4, dataEnd + 3 * 16, "RIFF size"},
                   {16, 192, "header list size"},
@@ -209,13 +206,8 @@ TEST_F(AviFileWriterTest, HeaderWithAudioDescribesThePcmWritten)
 
     const QByteArray file = Contents();
     const uint32_t dataEnd = 2048 + (1008 + 8) + (640 + 8) + (300 + 8) + (640 + 8);
-    EXPECT_EQ(Id(file, 212), "LIST");
-    EXPECT_EQ(Id(file, 220), "strl");
-    EXPECT_EQ(Id(file, 224), "strh");
-    EXPECT_EQ(Id(file, 232), "auds");
-    EXPECT_EQ(Id(file, 288), "strf");
-    EXPECT_EQ(Id(file, 312), "JUNK");
-    EXPECT_EQ(Id(file, 2044), "movi");
+    ExpectIds(file,
+              {{212, "LIST"}, {220, "strl"}, {224, "strh"}, {232, "auds"}, {288, "strf"}, {312, "JUNK"}, {2044, "movi"}});
     ExpectFields(file,
                  {{4, dataEnd + 4 * 16, "RIFF size"},
                   {16, 292, "header list size"},

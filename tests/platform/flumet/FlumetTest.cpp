@@ -53,24 +53,21 @@ Bytes KeyFrame(const Bytes& payload, int frameRate = 25, int width = 352, int he
 {
     Bytes out;
     AppendKeyFrameHeader(out, frameRate, width, height, kTime, static_cast<uint32_t>(payload.size()));
-    out.insert(out.end(), payload.begin(), payload.end());
-    return out;
+    return Join({out, payload});
 }
 
 Bytes PFrame(const Bytes& payload)
 {
     Bytes out;
     AppendPFrameHeader(out, static_cast<uint32_t>(payload.size()));
-    out.insert(out.end(), payload.begin(), payload.end());
-    return out;
+    return Join({out, payload});
 }
 
 Bytes AudioFrame(const Bytes& payload)
 {
     Bytes out;
     AppendAudioFrameHeader(out, static_cast<uint16_t>(payload.size()));
-    out.insert(out.end(), payload.begin(), payload.end());
-    return out;
+    return Join({out, payload});
 }
 
 Bytes H264Key() { return KeyFrame(Join({Nal(0x67, 12, 0x42), Nal(0x68, 4, 0xCE), Nal(0x65, 300, 0x88)})); }
