@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <list>
 #include <string>
 
@@ -883,5 +884,45 @@ PELK_API int Pelk_Client_SetFishEyeMode(int deviceId, int value1, int value2);
 // lies in the range.
 PELK_API int Pelk_Client_SetPlayRenderStatus(int first, int last, int flag);
 PELK_API int Pelk_Client_StopAllRecord();
+
+// ---------------------------------------------------------------------------------------------
+// Private frame header: for programs that build the maker's private stream themselves
+// ---------------------------------------------------------------------------------------------
+
+// What AddPrivateHead and AddPrivateHead1 read of a frame; the other bytes are the caller's.
+// The date fields are placed in the key-frame header's packed date, each cut to its bit range.
+struct Pelk_FrameDescription {
+    int32_t reserved0[2] = {};
+    const unsigned char* data = nullptr; // the payload
+    int32_t reserved1 = 0;
+    int32_t year = 0;   // years since 2000
+    int32_t month = 0;  // 1-12
+    int32_t day = 0;
+    int32_t hour = 0;
+    int32_t minute = 0;
+    int32_t second = 0;
+    int32_t reserved2[2] = {};
+    int32_t frameRate = 0; // 0-255
+    uint16_t width = 0;    // pixels, at most 2047 (the header keeps width / 8 in one byte)
+    uint16_t height = 0;
+};
+static_assert(sizeof(Pelk_FrameDescription) == 64, "Pelk_FrameDescription layout");
+static_assert(offsetof(Pelk_FrameDescription, data) == 8, "Pelk_FrameDescription layout");
+static_assert(offsetof(Pelk_FrameDescription, year) == 20, "Pelk_FrameDescription layout");
+static_assert(offsetof(Pelk_FrameDescription, second) == 40, "Pelk_FrameDescription layout");
+static_assert(offsetof(Pelk_FrameDescription, frameRate) == 52, "Pelk_FrameDescription layout");
+static_assert(offsetof(Pelk_FrameDescription, width) == 56, "Pelk_FrameDescription layout");
+static_assert(offsetof(Pelk_FrameDescription, height) == 58, "Pelk_FrameDescription layout");
+
+// Frame types of the two functions; any other type writes the payload alone.
+enum Pelk_FrameType { PELK_FRAME_KEY = 0, PELK_FRAME_P = 1, PELK_FRAME_AUDIO = 2 };
+
+// Writes the private header of frameType (16 bytes for a key frame, 8 for a P or audio frame)
+// and then `length` payload bytes from frame->data, to `file` or to the start of `out` (which
+// must hold both). 1 written; -2 and nothing written for a null argument, a negative length, an
+// audio payload above 65535 bytes, or a key frame whose rate, width or height the header cannot
+// hold; -1 when the file refused the bytes.
+PELK_API int AddPrivateHead(const Pelk_FrameDescription* frame, int frameType, int length, FILE* file);
+PELK_API int AddPrivateHead1(const Pelk_FrameDescription* frame, unsigned char* out, int frameType, int length);
 
 #endif // PELK_CLIENT_H

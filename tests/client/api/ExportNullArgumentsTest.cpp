@@ -8,6 +8,7 @@
 #include "api/util/TextUtils.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -139,6 +140,30 @@ TEST_F(ExportNullArguments, NullPointersGiveTheDocumentedCode)
         {"SetPlayRenderStatus reversed", [] { return Pelk_Client_SetPlayRenderStatus(9, 2, 1); }, -1},
         {"CreatePlayWindow kind 2", [] { return Pelk_Client_CreatePlayWindow(5, 1, 2); }, 0},
         {"CreatePlayWindow live 300", [] { return Pelk_Client_CreatePlayWindow(300, 1, 0); }, 0},
+        // Private frame header.
+        {"AddPrivateHead description", [] {
+             FILE* file = std::tmpfile();
+             const int result = AddPrivateHead(nullptr, PELK_FRAME_P, 4, file);
+             const long written = std::ftell(file);
+             std::fclose(file);
+             return written == 0 ? result : 1;
+         }, -2},
+        {"AddPrivateHead file", [] {
+             Pelk_FrameDescription frame;
+             const unsigned char payload[4] = {};
+             frame.data = payload;
+             return AddPrivateHead(&frame, PELK_FRAME_P, 4, nullptr);
+         }, -2},
+        {"AddPrivateHead1 description", [] {
+             unsigned char out[16] = {};
+             return AddPrivateHead1(nullptr, out, PELK_FRAME_AUDIO, 4);
+         }, -2},
+        {"AddPrivateHead1 buffer", [] {
+             Pelk_FrameDescription frame;
+             const unsigned char payload[4] = {};
+             frame.data = payload;
+             return AddPrivateHead1(&frame, nullptr, PELK_FRAME_KEY, 4);
+         }, -2},
     };
     for (const Call& c : calls)
         EXPECT_EQ(c.call(), c.expected) << c.what;

@@ -1,0 +1,359 @@
+#include "AviFileWriter.h"
+
+#include "PrivateFrameHead.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kKeyFrameFlag = 0x10;
+constexpr int kCopyBlock = 51200;
+
+void PutU16(unsigned char* at, uint32_t value)
+{
+    at[0] = static_cast<unsigned char>(value);
+    at[1] = static_cast<unsigned char>(value >> 8);
+}
+
+void PutU32(unsigned char* at, uint32_t value)
+{
+    PutU16(at, value);
+    PutU16(at + 2, value >> 16);
+}
+
+void PutId(unsigned char* at, const char* id)
+{
+    std::memcpy(at, id, 4);
+}
+
+// G.711 A-law to 16-bit linear, the published decoding, as a table filled once.
+struct ALawTable {
+    int16_t linear[256];
+    ALawTable()
+    {
+        for (int code = 0; code < 256; ++code) {
+            const int value = code ^ 0x55;
+            const int segment = (value & 0x70) >> 4;
+            int magnitude = (value & 0x0F) << 4;
+            magnitude += segment == 0 ? 8 : 0x108;
+            if (segment > 1)
+                magnitude <<= segment - 1;
+            linear[code] = static_cast<int16_t>((value & 0x80) ? magnitude : -magnitude);
+        }
+    }
+};
+
+const ALawTable& ALaw()
+{
+    static const ALawTable table;
+    return table;
+}
+
+struct Span {
+    const void* data;
+    size_t size;
+};
+
+bool WriteAll(FILE* file, const void* data, size_t size)
+{
+    return size == 0 || std::fwrite(data, 1, size, file) == size;
+}
+
+// Moves the entries in memory to the side index file, after those moved before.
+bool SpillIndex(AviFileWriter* writer)
+{
+    FILE* side = std::fopen(writer->sideIndexPath, writer->sideIndexCount == 0 ? "wb" : "r+b");
+    if (!side)
+        return false;
+    const size_t bytes = static_cast<size_t>(writer->indexCount) * kAviIndexEntrySize;
+    bool ok = std::fseek(side, static_cast<long>(writer->sideIndexCount) * kAviIndexEntrySize, SEEK_SET) == 0 &&
+              WriteAll(side, writer->index, bytes);
+    ok = std::fclose(side) == 0 && ok;
+    if (!ok)
+        return false;
+    writer->sideIndexCount += writer->indexCount;
+    writer->indexCount = 0;
+    return true;
+}
+
+// Writes one chunk of `size` bytes made of `parts`, padded to an even length as RIFF wants, and
+// indexes it. Nothing is counted unless the whole chunk was written.
+bool WriteChunk(AviFileWriter* writer, const char* id, uint32_t flags, std::initializer_list<Span> parts, int64_t size)
+{
+    const int64_t padded = size + (size & 1);
+    const int64_t entries = int64_t{writer->sideIndexCount} + writer->indexCount + 1;
+    const int64_t dataEnd = kAviMoviOffset + writer->nextOffset + 8 + padded;
+    if (dataEnd + 8 + entries * kAviIndexEntrySize + 16 > kAviMaxFileSize)
+        return false;
+    if (writer->indexCount == kAviIndexEntries && !SpillIndex(writer))
+        return false;
+
+    unsigned char head[8];
+    PutId(head, id);
+    PutU32(head + 4, static_cast<uint32_t>(size));
+    bool ok = WriteAll(writer->file, head, sizeof head);
+    for (const Span& part : parts)
+        ok = ok && WriteAll(writer->file, part.data, part.size);
+    const unsigned char pad = 0;
+    ok = ok && ((size & 1) == 0 || WriteAll(writer->file, &pad, 1));
+    if (!ok) {
+        // Whatever part of the chunk got out is overwritten by the next one.
+        std::fseek(writer->file, static_cast<long>(kAviMoviOffset + writer->nextOffset), SEEK_SET);
+        return false;
+    }
+
+    unsigned char* entry = writer->index[writer->indexCount++];
+    PutId(entry, id);
+    PutU32(entry + 4, flags);
+    PutU32(entry + 8, static_cast<uint32_t>(writer->nextOffset));
+    PutU32(entry + 12, static_cast<uint32_t>(size));
+    writer->nextOffset += 8 + padded;
+    return true;
+}
+
+bool HasMark(const unsigned char* frame, unsigned char mark)
+{
+    return frame[0] == 0 && frame[1] == 0 && frame[2] == 1 && frame[3] == mark;
+}
+
+int WriteKeyFrame(AviFileWriter* writer, const unsigned char* frame, int length)
+{
+    // The chunk keeps the header's date behind a marker, in front of the payload.
+    const unsigned char mark[4] = {0x00, 0x00, 0x00, kPFrameMark};
+    const size_t payload = static_cast<size_t>(length - kKeyFrameHeadSize);
+    if (!WriteChunk(writer, "00dc", kKeyFrameFlag,
+                    {{mark, sizeof mark}, {frame + 8, 4}, {frame + kKeyFrameHeadSize, payload}},
+                    static_cast<int64_t>(payload) + 8))
+        return -1;
+    writer->started = true;
+    // The whole byte: rates above 31 exist (60 frames per second). A key frame without a rate
+    // keeps the last one, so the file can always be finished.
+    if (frame[5] != 0)
+        writer->frameRate = frame[5];
+    else if (writer->frameRate == 0)
+        writer->frameRate = kAviDefaultFrameRate;
+    writer->width = frame[6] * 8;
+    writer->height = frame[7] * 8;
+    ++writer->videoFrames;
+    return 0;
+}
+
+int WritePFrame(AviFileWriter* writer, const unsigned char* frame, int length)
+{
+    const size_t payload = static_cast<size_t>(length - kShortFrameHeadSize);
+    if (!WriteChunk(writer, "00dc", 0, {{frame + kShortFrameHeadSize, payload}}, static_cast<int64_t>(payload)))
+        return -1;
+    ++writer->videoFrames;
+    return 0;
+}
+
+// One chunk per 1024 samples: a longer frame is split rather than overrunning the buffer.
+int WriteAudioFrame(AviFileWriter* writer, const unsigned char* frame, int length, int sampleRate)
+{
+    const ALawTable& alaw = ALaw();
+    const unsigned char* samples = frame + kShortFrameHeadSize;
+    int left = length - kShortFrameHeadSize;
+    while (left > 0) {
+        const int count = std::min(left, kAviAudioSamples);
+        for (int i = 0; i < count; ++i)
+            writer->audioBuffer[i] = alaw.linear[samples[i]];
+        const size_t bytes = static_cast<size_t>(count) * sizeof(int16_t);
+        if (!WriteChunk(writer, "01wb", 0, {{writer->audioBuffer, bytes}}, static_cast<int64_t>(bytes)))
+            return -1;
+        writer->hasAudio = true;
+        writer->audioSampleRate = sampleRate > 0 ? sampleRate : 8000;
+        writer->audioSamples += count;
+        samples += count;
+        left -= count;
+    }
+    return 0;
+}
+
+void BuildHeader(const AviFileWriter& writer, int64_t dataEnd, int64_t indexSize, unsigned char* header)
+{
+    std::memset(header, 0, kAviHeaderSize);
+    const uint32_t width = static_cast<uint32_t>(writer.width);
+    const uint32_t height = static_cast<uint32_t>(writer.height);
+    const uint32_t frames = static_cast<uint32_t>(writer.videoFrames);
+    const int headerList = writer.hasAudio ? 292 : 192;
+
+    PutId(header + 0, "RIFF");
+    PutU32(header + 4, static_cast<uint32_t>(dataEnd + indexSize));
+    PutId(header + 8, "AVI ");
+    PutId(header + 12, "LIST");
+    PutU32(header + 16, static_cast<uint32_t>(headerList));
+    PutId(header + 20, "hdrl");
+
+    PutId(header + 24, "avih");
+    PutU32(header + 28, 56);
+    PutU32(header + 32, static_cast<uint32_t>(1000000 / writer.frameRate));
+    PutU32(header + 36, 50000);
+    PutU32(header + 44, 0x910);
+    PutU32(header + 48, frames);
+    PutU32(header + 56, writer.hasAudio ? 2 : 1);
+    PutU32(header + 60, 1048576);
+    PutU32(header + 64, width);
+    PutU32(header + 68, height);
+
+    PutId(header + 88, "LIST");
+    PutU32(header + 92, 116);
+    PutId(header + 96, "strl");
+    PutId(header + 100, "strh");
+    PutU32(header + 104, 56);
+    PutId(header + 108, "vids");
+    PutId(header + 112, "H264");
+    PutU32(header + 128, 1000);
+    PutU32(header + 132, writer.frameRate == 30 ? 29970 : static_cast<uint32_t>(writer.frameRate) * 1000);
+    PutU32(header + 140, frames);
+    PutU32(header + 144, 1048576);
+    PutU32(header + 148, 0xFFFFFFFF);
+    PutU16(header + 160, width);
+    PutU16(header + 162, height);
+    PutId(header + 164, "strf");
+    PutU32(header + 168, 40);
+    PutU32(header + 172, 40);
+    PutU32(header + 176, width);
+    PutU32(header + 180, height);
+    PutU16(header + 184, 1);
+    PutU16(header + 186, 24);
+    PutId(header + 188, "H264");
+    PutU32(header + 192, width * height * 3);
+
+    int junk = 212;
+    if (writer.hasAudio) {
+        // The chunks hold 16-bit mono PCM, whatever the camera sent.
+        const uint32_t rate = static_cast<uint32_t>(writer.audioSampleRate);
+        PutId(header + 212, "LIST");
+        PutU32(header + 216, 92);
+        PutId(header + 220, "strl");
+        PutId(header + 224, "strh");
+        PutU32(header + 228, 56);
+        PutId(header + 232, "auds");
+        PutU32(header + 236, 1);
+        PutU32(header + 252, 2);
+        PutU32(header + 256, 2 * rate);
+        PutU32(header + 264, static_cast<uint32_t>(writer.audioSamples));
+        PutU32(header + 268, 960);
+        PutU32(header + 272, 0xFFFFFFFF);
+        PutU32(header + 276, 2);
+        PutId(header + 288, "strf");
+        PutU32(header + 292, 16);
+        PutU16(header + 296, 1);
+        PutU16(header + 298, 1);
+        PutU32(header + 300, rate);
+        PutU32(header + 304, 2 * rate);
+        PutU16(header + 308, 2);
+        PutU16(header + 310, 16);
+        junk = 312;
+    }
+    PutId(header + junk, "JUNK");
+    PutU32(header + junk + 4, static_cast<uint32_t>(2028 - junk));
+    PutId(header + 2036, "LIST");
+    PutU32(header + 2040, static_cast<uint32_t>(dataEnd - kAviMoviOffset));
+    PutId(header + 2044, "movi");
+}
+
+// Copies the side index file's entries into the file. A side file cut short gives zero entries
+// for what is missing, so that the index keeps the size its header gives.
+bool CopySideIndex(const AviFileWriter& writer)
+{
+    int64_t left = int64_t{writer.sideIndexCount} * kAviIndexEntrySize;
+    if (left == 0)
+        return true;
+    std::vector<unsigned char> block(kCopyBlock);
+    FILE* side = std::fopen(writer.sideIndexPath, "rb");
+    bool ok = side != nullptr;
+    while (left > 0) {
+        const size_t want = static_cast<size_t>(std::min<int64_t>(left, kCopyBlock));
+        const size_t got = side ? std::fread(block.data(), 1, want, side) : 0;
+        if (got < want) {
+            ok = false;
+            std::fill(block.begin() + static_cast<std::ptrdiff_t>(got), block.end(), 0);
+        }
+        if (!WriteAll(writer.file, block.data(), want)) {
+            ok = false;
+            break;
+        }
+        left -= static_cast<int64_t>(want);
+    }
+    if (side)
+        std::fclose(side);
+    return ok;
+}
+
+} // namespace
+
+AviFileWriter* AviFileOpen(const char* path)
+{
+    if (!path || !*path)
+        return nullptr;
+    std::unique_ptr<AviFileWriter> writer(new (std::nothrow) AviFileWriter());
+    if (!writer)
+        return nullptr;
+    const int written = std::snprintf(writer->sideIndexPath, sizeof writer->sideIndexPath, "%s.idx", path);
+    if (written < 0 || static_cast<size_t>(written) >= sizeof writer->sideIndexPath)
+        return nullptr;
+    // A side index left by a recording that never closed would end up in this file's index.
+    std::remove(writer->sideIndexPath);
+    writer->file = std::fopen(path, "wb");
+    if (!writer->file)
+        return nullptr;
+    static const unsigned char zeros[kAviHeaderSize] = {};
+    if (!WriteAll(writer->file, zeros, sizeof zeros)) {
+        std::fclose(writer->file);
+        return nullptr;
+    }
+    return writer.release();
+}
+
+int AviFileWriteFrame(AviFileWriter* writer, const unsigned char* frame, int length, const FlumetFrame* info)
+{
+    if (!writer || !frame || !info || length <= kKeyFrameHeadSize)
+        return -1;
+    if (info->frameType == FLUMET_FRAME_VIDEO && info->subType == FLUMET_VIDEO_KEY)
+        return HasMark(frame, kKeyFrameMark) ? WriteKeyFrame(writer, frame, length) : -1;
+    // Frames before the first key frame, audio included, cannot be played.
+    if (!writer->started)
+        return -1;
+    if (info->frameType == FLUMET_FRAME_VIDEO)
+        return HasMark(frame, kPFrameMark) ? WritePFrame(writer, frame, length) : -1;
+    if (info->frameType == FLUMET_FRAME_AUDIO)
+        return HasMark(frame, kAudioFrameMark) ? WriteAudioFrame(writer, frame, length, info->sampleRate) : -1;
+    return -1;
+}
+
+int AviFileClose(AviFileWriter* writer)
+{
+    if (!writer)
+        return -1;
+    std::unique_ptr<AviFileWriter> owner(writer);
+    if (!writer->started) {
+        std::fclose(writer->file);
+        std::remove(writer->sideIndexPath);
+        return -1;
+    }
+    const int64_t dataEnd = kAviMoviOffset + writer->nextOffset;
+    const int64_t indexSize = (int64_t{writer->sideIndexCount} + writer->indexCount) * kAviIndexEntrySize;
+    unsigned char header[kAviHeaderSize];
+    BuildHeader(*writer, dataEnd, indexSize, header);
+
+    unsigned char indexHead[8];
+    PutId(indexHead, "idx1");
+    PutU32(indexHead + 4, static_cast<uint32_t>(indexSize));
+    static const unsigned char trailer[16] = {};
+    bool ok = std::fseek(writer->file, 0, SEEK_SET) == 0 && WriteAll(writer->file, header, sizeof header) &&
+              std::fseek(writer->file, static_cast<long>(dataEnd), SEEK_SET) == 0 &&
+              WriteAll(writer->file, indexHead, sizeof indexHead);
+    ok = ok && CopySideIndex(*writer);
+    ok = ok && WriteAll(writer->file, writer->index, static_cast<size_t>(writer->indexCount) * kAviIndexEntrySize) &&
+         WriteAll(writer->file, trailer, sizeof trailer);
+    ok = std::fclose(writer->file) == 0 && ok;
+    std::remove(writer->sideIndexPath);
+    return ok ? 0 : -1;
+}

@@ -1,0 +1,57 @@
+// Local recordings of the maker's H.264 streams as AVI files that ordinary players open. The
+// stream reader's frames still carry their private headers; the writer strips them, appends one
+// chunk per frame (audio decoded from A-law to 16-bit PCM), keeps the index, and on close writes
+// the RIFF headers over the 2048 bytes kept free at the start and the index at the end.
+//
+// Plain functions over one state record; no lock (the caller serialises its use).
+#ifndef PELK_AVI_FILE_WRITER_H
+#define PELK_AVI_FILE_WRITER_H
+
+#include "Flumet.h"
+
+#include <cstdint>
+#include <cstdio>
+
+constexpr int kAviHeaderSize = 2048;      // header space at the start of the file
+constexpr int kAviMoviOffset = 2044;      // the "movi" identifier; index offsets count from it
+constexpr int kAviIndexEntries = 30000;   // kept in memory before they move to the side index
+constexpr int kAviIndexEntrySize = 16;
+constexpr int kAviAudioSamples = 1024;    // samples of one audio chunk at most
+constexpr int kAviDefaultFrameRate = 25;  // until a key frame tells one
+// The whole finished file stays within this, so that every offset and size fits a signed
+// 32-bit field.
+constexpr int64_t kAviMaxFileSize = 0x7FFFFFFF;
+
+struct AviFileWriter {
+    FILE* file = nullptr;
+    int frameRate = 0;         // of the last key frame written (0 before one)
+    int width = 0;
+    int height = 0;
+    int audioSampleRate = 0;   // of the last audio frame written
+    bool started = false;      // a key frame has been written
+    bool hasAudio = false;     // an audio chunk has been written
+    int videoFrames = 0;       // video chunks written
+    int64_t audioSamples = 0;  // samples in the audio chunks written
+    char sideIndexPath[1024] = {};
+    int16_t audioBuffer[kAviAudioSamples] = {};
+    // Index entries as they go into the file: identifier, flags, offset, size.
+    unsigned char index[kAviIndexEntries][kAviIndexEntrySize] = {};
+    int indexCount = 0;
+    int sideIndexCount = 0;    // entries already moved to the side index file
+    int64_t nextOffset = 4;    // of the next chunk, from the "movi" identifier
+};
+
+// A writer on a new file at `path` (an existing file is truncated); its side index is the path
+// followed by ".idx", and a stale one is removed. Null for a null or empty path, a path whose side
+// index path does not fit, a file that cannot be created, or when memory is short.
+AviFileWriter* AviFileOpen(const char* path);
+// Appends the frame (with its private header, as the stream reader hands it out): 0 written,
+// -1 refused (no writer or frame, a frame of 16 bytes or less, not a video or audio frame of the
+// header it claims, anything before the first key frame, a chunk that would take the file past
+// kAviMaxFileSize, or the file refusing the bytes).
+int AviFileWriteFrame(AviFileWriter* writer, const unsigned char* frame, int length, const FlumetFrame* info);
+// Finishes the file and frees the writer: 0, or -1 without a writer, when no key frame was
+// written (the file then stays as it is) or when the file refused the header or the index.
+int AviFileClose(AviFileWriter* writer);
+
+#endif // PELK_AVI_FILE_WRITER_H
