@@ -67,7 +67,8 @@ private:
     QHash<int, QColor> m_roles;
 };
 
-// The program's skin (CSkin::global()).
+// The program's skin (CSkin::global()). main() passes the program folder and the GUI/theme
+// setting to loadSkin before it builds any window.
 void loadSkin(const QString& programFolder, const QString& theme);
 QString getSkinPath();
 QColor getSkinColor(int role);

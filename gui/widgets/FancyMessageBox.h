@@ -21,7 +21,7 @@ public:
     // The toast, made on first use on the GUI thread; null when asked from another thread
     // before it exists (it is never made there).
     static FancyMessageBox* instance();
-    // Deletes the toast (GUI thread).
+    // Deletes the toast (GUI thread, while no other thread posts; the program never calls it).
     static void release();
 
     explicit FancyMessageBox(QWidget* parent = nullptr);
