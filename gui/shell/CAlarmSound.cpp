@@ -1,0 +1,79 @@
+#include "shell/CAlarmSound.h"
+
+#include "shell/CGlobalData.h"
+#include "shell/IAlarmSoundPlayer.h"
+
+#include "PelkClient.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHash>
+#include <QPointer>
+#include <QSoundEffect>
+#include <QUrl>
+
+namespace {
+
+// One effect per file, kept loaded: an alarm storm replays the same few effects instead of
+// making a new one per alarm, and the sound of one type does not cut off another's.
+class CSoundEffectPlayer : public QObject, public IAlarmSoundPlayer
+{
+public:
+    explicit CSoundEffectPlayer(QObject* parent) : QObject(parent) {}
+
+    void play(const QString& filePath) override
+    {
+        if (!QFileInfo(filePath).isFile())
+            return;
+        QSoundEffect*& effect = m_effects[filePath];
+        if (!effect) {
+            effect = new QSoundEffect(this);
+            effect->setSource(QUrl::fromLocalFile(filePath));
+        }
+        effect->play();
+    }
+
+private:
+    QHash<QString, QSoundEffect*> m_effects;
+};
+
+IAlarmSoundPlayer* g_player = nullptr;
+// Made on first use as a child of the application, so its effects go before the application.
+QPointer<CSoundEffectPlayer> g_effectPlayer;
+
+IAlarmSoundPlayer* player()
+{
+    if (g_player)
+        return g_player;
+    if (!g_effectPlayer && QCoreApplication::instance())
+        g_effectPlayer = new CSoundEffectPlayer(QCoreApplication::instance());
+    return g_effectPlayer.data();
+}
+
+} // namespace
+
+QString CAlarmSound::fileForAlarmType(int alarmType)
+{
+    switch (alarmType) {
+    case PELK_ALARM_VIDEO_LOSS: return QStringLiteral("lost.wav");
+    case PELK_ALARM_INPUT: return QStringLiteral("outAlarm.wav");
+    case PELK_ALARM_MOTION: return QStringLiteral("motion.wav");
+    case PELK_ALARM_CAMERA_MASKING: return QStringLiteral("cover.wav");
+    default: return QString();
+    }
+}
+
+bool CAlarmSound::play(int alarmType)
+{
+    const QString file = fileForAlarmType(alarmType);
+    if (file.isEmpty())
+        return false;
+    if (IAlarmSoundPlayer* target = player())
+        target->play(CGlobalData::instance()->getSoundPath() + file);
+    return true;
+}
+
+void CAlarmSound::setPlayer(IAlarmSoundPlayer* player)
+{
+    g_player = player;
+}

@@ -1,0 +1,19 @@
+// The alarm sounds: each alarm type that has one plays its WAV file from the alarm sound folder
+// (CGlobalData::getSoundPath). Whether an alarm sounds at all is the caller's switch. GUI thread.
+#pragma once
+
+#include <QString>
+
+class IAlarmSoundPlayer;
+
+class CAlarmSound
+{
+public:
+    // The sound file of an alarm type ("lost.wav", "outAlarm.wav", "motion.wav", "cover.wav"),
+    // empty for a type without one.
+    static QString fileForAlarmType(int alarmType);
+    // Plays the type's sound once; false when the type has none.
+    static bool play(int alarmType);
+    // Replaces the player (not owned); null returns to the QSoundEffect player.
+    static void setPlayer(IAlarmSoundPlayer* player);
+};

@@ -1,0 +1,267 @@
+#include "shell/CGlobalData.h"
+
+#include "shell/ILiveViewPages.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QSaveFile>
+#include <QSet>
+
+#include <tinyxml2.h>
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+namespace {
+
+const char* const kPreviewFile = "/preview.xml";
+// A preview file holds at most 256 short elements; anything far larger is not ours.
+constexpr qint64 kMaxPreviewFileSize = 1024 * 1024;
+
+bool validPage(int page)
+{
+    return page >= 0 && page < CGlobalData::kPageCount;
+}
+
+// A numeric attribute: a missing one reads 0, one that is not a decimal integer reads as nothing.
+std::optional<qint64> readNumber(const tinyxml2::XMLElement* element, const char* name)
+{
+    const char* text = element->Attribute(name);
+    if (!text)
+        return 0;
+    bool ok = false;
+    const qint64 value = QByteArray(text).trimmed().toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+bool inRange(const std::optional<qint64>& value, qint64 low, qint64 high)
+{
+    return value && *value >= low && *value <= high;
+}
+
+// One `Monitor` element of page `page`, or nothing when it cannot be a window of that page.
+std::optional<sPlayingWnd> readMonitor(const tinyxml2::XMLElement* monitor, int page)
+{
+    const auto wnd = readNumber(monitor, "WndNo");
+    const auto deviceId = readNumber(monitor, "DeviceID");
+    const auto channel = readNumber(monitor, "Channel");
+    const auto stream = readNumber(monitor, "Stream");
+    const auto record = readNumber(monitor, "Record");
+    const auto audio = readNumber(monitor, "Audio");
+    const qint64 firstWnd = qint64(page) * CGlobalData::kWindowsPerPage;
+    if (!inRange(wnd, firstWnd, firstWnd + CGlobalData::kWindowsPerPage - 1) || !inRange(stream, 0, 1))
+        return std::nullopt;
+    // Device ids are written as unsigned 32-bit numbers, so -1 comes back as 4294967295.
+    if (!inRange(deviceId, std::numeric_limits<int>::min(), std::numeric_limits<quint32>::max()))
+        return std::nullopt;
+    if (!inRange(channel, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()))
+        return std::nullopt;
+
+    sPlayingWnd entry;
+    entry.deviceId = static_cast<int>(static_cast<quint32>(*deviceId));
+    entry.channel = static_cast<int>(*channel);
+    entry.wnd = static_cast<int>(*wnd);
+    entry.stream = static_cast<int>(*stream);
+    entry.record = record.value_or(0) != 0;
+    entry.audio = audio.value_or(0) != 0;
+    return entry;
+}
+
+} // namespace
+
+CGlobalData* CGlobalData::instance()
+{
+    // Lives as long as the program; created on the GUI thread at start-up.
+    static CGlobalData* data = new CGlobalData;
+    return data;
+}
+
+void CGlobalData::setPreviewPageOpen(int page, bool open)
+{
+    if (validPage(page))
+        m_pageOpen[page] = open;
+}
+
+void CGlobalData::setPreviewPageWndCount(int page, int count)
+{
+    if (validPage(page))
+        m_pageWndCount[page] = count;
+}
+
+bool CGlobalData::getPreviewPageOpen(int page) const
+{
+    return validPage(page) && m_pageOpen[page];
+}
+
+int CGlobalData::getPreviewPageWndCount(int page) const
+{
+    return validPage(page) ? m_pageWndCount[page] : 0;
+}
+
+void CGlobalData::addPlayingWnd(int deviceId, int channel, int wnd, int stream, bool record, bool audio)
+{
+    m_playingWnds.append(sPlayingWnd{deviceId, channel, wnd, stream, record, audio});
+}
+
+void CGlobalData::removePlayingWndByWnd(int wnd)
+{
+    m_playingWnds.removeIf([wnd](const sPlayingWnd& entry) { return entry.wnd == wnd; });
+}
+
+void CGlobalData::removePlayingWndByChannel(int deviceId, int channel)
+{
+    m_playingWnds.removeIf([deviceId, channel](const sPlayingWnd& entry) {
+        return entry.deviceId == deviceId && entry.channel == channel;
+    });
+}
+
+void CGlobalData::addReconnectWnd(const sPlayingWnd& wnd)
+{
+    m_reconnectWnds.append(wnd);
+}
+
+bool CGlobalData::findReconnectWnd(int deviceId, int channel, int* wnd, int* stream) const
+{
+    for (const sPlayingWnd& entry : m_reconnectWnds) {
+        if (entry.deviceId == deviceId && entry.channel == channel) {
+            *wnd = entry.wnd;
+            *stream = entry.stream;
+            return true;
+        }
+    }
+    return false;
+}
+
+void CGlobalData::removeReconnectWnd(int deviceId, int channel)
+{
+    m_reconnectWnds.removeIf([deviceId, channel](const sPlayingWnd& entry) {
+        return entry.deviceId == deviceId && entry.channel == channel;
+    });
+}
+
+bool CGlobalData::findRestoredWnd(int deviceId, int channel, int* wnd, int* stream)
+{
+    for (int i = 0; i < m_restoredWnds.size(); ++i) {
+        const sPlayingWnd entry = m_restoredWnds.at(i);
+        if (entry.deviceId == deviceId && entry.channel == channel) {
+            *wnd = entry.wnd;
+            *stream = entry.stream;
+            m_restoredWnds.removeAt(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CGlobalData::addDeviceState(const sDeviceState& state)
+{
+    m_deviceStates.emplace(state.deviceId, state);
+}
+
+void CGlobalData::removeDeviceState(int deviceId)
+{
+    m_deviceStates.erase(deviceId);
+}
+
+sDeviceState* CGlobalData::findDeviceState(int deviceId)
+{
+    const auto found = m_deviceStates.find(deviceId);
+    return found == m_deviceStates.end() ? nullptr : &found->second;
+}
+
+bool CGlobalData::savePreview(const QString& userFolder) const
+{
+    tinyxml2::XMLDocument doc;
+    doc.InsertEndChild(doc.NewDeclaration("xml version=\"1.0\" encoding=\"UTF-8\""));
+    tinyxml2::XMLElement* root = doc.NewElement("preview");
+    doc.InsertEndChild(root);
+
+    for (int page = 0; page < kPageCount; ++page) {
+        if (!m_pageOpen[page])
+            continue;
+        tinyxml2::XMLElement* pageElement = root->InsertNewChildElement("page");
+        pageElement->SetAttribute("PageNo", page);
+        pageElement->SetAttribute("WndCount", m_pageWndCount[page]);
+        pageElement->SetAttribute("Detach", 0);
+        pageElement->SetAttribute("Actived", 0);
+        for (const sPlayingWnd& entry : m_playingWnds) {
+            // Window numbers from 256 on are not live-view windows (and negative ones are none).
+            if (entry.wnd < 0 || entry.wnd / kWindowsPerPage != page)
+                continue;
+            tinyxml2::XMLElement* monitor = pageElement->InsertNewChildElement("Monitor");
+            monitor->SetAttribute("WndNo", entry.wnd);
+            monitor->SetAttribute("DeviceID", static_cast<unsigned>(entry.deviceId));
+            monitor->SetAttribute("Channel", entry.channel);
+            monitor->SetAttribute("Stream", entry.stream);
+            monitor->SetAttribute("Record", 0);
+            monitor->SetAttribute("Audio", 0);
+        }
+    }
+
+    tinyxml2::XMLPrinter printer;
+    doc.Print(&printer);
+    // Written aside and renamed over the old file, so a crash or a full disk never leaves a
+    // half-written preview behind.
+    QSaveFile file(userFolder + kPreviewFile);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const qint64 size = printer.CStrSize() - 1;  // without the terminator
+    if (file.write(printer.CStr(), size) != size) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool CGlobalData::restorePreview(const QString& userFolder, ILiveViewPages* pages)
+{
+    m_restoredWnds.clear();
+
+    QFile file(userFolder + kPreviewFile);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxPreviewFileSize)
+        return false;
+    const QByteArray text = file.readAll();
+    tinyxml2::XMLDocument doc;
+    if (doc.Parse(text.constData(), size_t(text.size())) != tinyxml2::XML_SUCCESS)
+        return false;
+    const tinyxml2::XMLElement* root = doc.FirstChildElement("preview");
+    if (!root)
+        return false;
+
+    QSet<int> usedWnds;  // a window shows one channel; a repeated window number is not ours
+    for (const tinyxml2::XMLElement* pageElement = root->FirstChildElement("page"); pageElement;
+         pageElement = pageElement->NextSiblingElement("page")) {
+        const auto page = readNumber(pageElement, "PageNo");
+        const auto windowCount = readNumber(pageElement, "WndCount");
+        if (!inRange(page, 0, kPageCount - 1) || !inRange(windowCount, 1, kWindowsPerPage))
+            continue;
+        if (pages)
+            pages->showLiveViewPage(int(*page), int(*windowCount));
+
+        for (const tinyxml2::XMLElement* monitor = pageElement->FirstChildElement("Monitor"); monitor;
+             monitor = monitor->NextSiblingElement("Monitor")) {
+            const std::optional<sPlayingWnd> entry = readMonitor(monitor, int(*page));
+            if (!entry || usedWnds.contains(entry->wnd))
+                continue;
+            usedWnds.insert(entry->wnd);
+            m_restoredWnds.append(*entry);
+        }
+    }
+    return true;
+}
+
+void CGlobalData::reset()
+{
+    m_soundPath.clear();
+    m_playingWnds.clear();
+    m_restoredWnds.clear();
+    m_deviceStates.clear();
+    m_reconnectWnds.clear();
+    m_resumePreview = false;
+    m_pageOpen.fill(false);
+    m_pageWndCount.fill(0);
+    m_talkDevice = -1;
+}

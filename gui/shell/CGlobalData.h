@@ -1,0 +1,101 @@
+// State that several GUI parts share and that belongs to no single window: the alarm sound
+// folder, which live-view window plays which device channel, the windows to reopen when a lost
+// device comes back or after a restart, the live-view pages' layout, the device in two-way talk
+// and a small state record per device. Everything here is used on the GUI thread only.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <map>
+
+class ILiveViewPages;
+
+// One live window: which device channel it plays and how.
+struct sPlayingWnd
+{
+    int deviceId = 0;
+    int channel = 0;
+    int wnd = 0;        // live-view page * 64 + tile, 0-255
+    int stream = 0;     // 0 main, 1 sub
+    bool record = false;
+    bool audio = false;
+};
+
+// Per device, for the device tree and the talk button.
+struct sDeviceState
+{
+    int kind = 0;
+    int deviceId = 0;
+    int talking = 0;    // 1 while in talk
+};
+
+class CGlobalData : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kPageCount = 4;
+    static constexpr int kWindowsPerPage = 64;
+
+    static CGlobalData* instance();
+
+    void setSoundPath(const QString& path) { m_soundPath = path; }
+    QString getSoundPath() const { return m_soundPath; }
+
+    void setResumePreview(bool resume) { m_resumePreview = resume; }
+    bool getResumePreview() const { return m_resumePreview; }
+
+    // Pages outside 0-3 are ignored.
+    void setPreviewPageOpen(int page, bool open);
+    void setPreviewPageWndCount(int page, int count);
+    bool getPreviewPageOpen(int page) const;
+    int getPreviewPageWndCount(int page) const;
+
+    int getTalkDevice() const { return m_talkDevice; }
+    void setTalkDevice(int device) { m_talkDevice = device; }
+
+    void addPlayingWnd(int deviceId, int channel, int wnd, int stream, bool record, bool audio);
+    void removePlayingWndByWnd(int wnd);
+    void removePlayingWndByChannel(int deviceId, int channel);
+    QList<sPlayingWnd> getPlayingWnds() const { return m_playingWnds; }
+
+    void addReconnectWnd(const sPlayingWnd& wnd);
+    // The first entry of the channel; it stays in the list.
+    bool findReconnectWnd(int deviceId, int channel, int* wnd, int* stream) const;
+    void removeReconnectWnd(int deviceId, int channel);
+
+    // The first restored entry of the channel, taken out of the list (each is used once).
+    bool findRestoredWnd(int deviceId, int channel, int* wnd, int* stream);
+    QList<sPlayingWnd> getRestoredWnds() const { return m_restoredWnds; }
+
+    // Keeps the record already stored under the same device id.
+    void addDeviceState(const sDeviceState& state);
+    void removeDeviceState(int deviceId);
+    sDeviceState* findDeviceState(int deviceId);
+
+    // Writes `userFolder`/preview.xml from the open pages and the playing windows; false when
+    // the file cannot be written (an older file then stays as it was).
+    bool savePreview(const QString& userFolder) const;
+    // Reads `userFolder`/preview.xml: reopens its pages through `pages` (may be null) and makes
+    // its windows the restored list. Entries that cannot be right are skipped; a missing or
+    // malformed file restores nothing. False when nothing could be read.
+    bool restorePreview(const QString& userFolder, ILiveViewPages* pages);
+
+    // A fresh state, as at start-up (for tests).
+    void reset();
+
+private:
+    CGlobalData() = default;
+
+    QString m_soundPath;
+    QList<sPlayingWnd> m_playingWnds;
+    QList<sPlayingWnd> m_restoredWnds;
+    std::map<int, sDeviceState> m_deviceStates;
+    QList<sPlayingWnd> m_reconnectWnds;
+    bool m_resumePreview = false;
+    std::array<bool, kPageCount> m_pageOpen{};
+    std::array<int, kPageCount> m_pageWndCount{};
+    int m_talkDevice = -1;
+};

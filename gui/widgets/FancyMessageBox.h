@@ -1,0 +1,53 @@
+// The toast: the one short notice of the program, a small frameless window on top that fades in,
+// stays, fades out and hides itself. A new notice replaces the text and restarts the fade.
+// It is a widget of the GUI thread: main() makes it there at start-up (instance()), and a notice
+// from any other thread is handed over by a queued call.
+#pragma once
+
+#include <QLabel>
+
+class QGraphicsOpacityEffect;
+class QPropertyAnimation;
+
+class FancyMessageBox : public QLabel
+{
+    Q_OBJECT
+    Q_PROPERTY(double opacity READ opacity WRITE setOpacity)
+public:
+    // Shows `text` now on the GUI thread; from any other thread it is posted there instead.
+    static void showMessage(const QString& text);
+    // Hands `text` to the GUI thread by a queued call, whatever the calling thread.
+    static void postMessage(const QString& text);
+    // The toast, made on first use on the GUI thread; null when asked from another thread
+    // before it exists (it is never made there).
+    static FancyMessageBox* instance();
+    // Deletes the toast (GUI thread, while no other thread posts; the program never calls it).
+    static void release();
+
+    explicit FancyMessageBox(QWidget* parent = nullptr);
+    FancyMessageBox(const QString& text, QWidget* parent);
+
+    double opacity() const;
+    void setOpacity(double opacity);
+    bool isFading() const;
+    // Restarts the fade without touching the text.
+    void restartFade();
+
+signals:
+    void signal_message(const QString& text);
+
+public slots:
+    void slot_message(const QString& text);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void init();
+    void showText(const QString& text);
+    static QFont textFont();
+
+    QGraphicsOpacityEffect* m_effect = nullptr;
+    QPropertyAnimation* m_animation = nullptr;
+};

@@ -1,0 +1,249 @@
+#include "shell/CGlobalData.h"
+#include "shell/ILiveViewPages.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <tinyxml2.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct RecordedPages : ILiveViewPages
+{
+    void showLiveViewPage(int page, int windowCount) override { shown.emplace_back(page, windowCount); }
+    std::vector<std::pair<int, int>> shown;
+};
+
+class GlobalData : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        data->reset();
+        ASSERT_TRUE(folder.isValid());
+    }
+    void TearDown() override { data->reset(); }
+
+    void writePreview(const QByteArray& text)
+    {
+        QFile file(folder.filePath("preview.xml"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+
+    CGlobalData* data = CGlobalData::instance();
+    QTemporaryDir folder;
+};
+
+std::vector<std::pair<QByteArray, QByteArray>> attributes(const tinyxml2::XMLElement* element)
+{
+    std::vector<std::pair<QByteArray, QByteArray>> result;
+    for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); a; a = a->Next())
+        result.emplace_back(a->Name(), a->Value());
+    return result;
+}
+
+} // namespace
+
+TEST_F(GlobalData, RemovingByWindowRemovesEveryRecordOfThatWindow)
+{
+    data->addPlayingWnd(1, 0, 5, 0, false, false);
+    data->addPlayingWnd(2, 0, 6, 0, false, false);
+    data->addPlayingWnd(3, 1, 5, 1, false, false);
+    data->removePlayingWndByWnd(5);
+    const QList<sPlayingWnd> left = data->getPlayingWnds();
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left.at(0).wnd, 6);
+
+    data->addPlayingWnd(2, 0, 9, 0, false, false);
+    data->removePlayingWndByChannel(2, 0);
+    EXPECT_TRUE(data->getPlayingWnds().isEmpty());
+}
+
+TEST_F(GlobalData, ReconnectEntriesStayUntilRemovedAndDeviceStatesKeepTheFirstRecord)
+{
+    data->addReconnectWnd(sPlayingWnd{4, 2, 17, 1, false, false});
+    int wnd = -1;
+    int stream = -1;
+    EXPECT_TRUE(data->findReconnectWnd(4, 2, &wnd, &stream));
+    EXPECT_TRUE(data->findReconnectWnd(4, 2, &wnd, &stream));
+    EXPECT_EQ(wnd, 17);
+    EXPECT_EQ(stream, 1);
+    data->removeReconnectWnd(4, 2);
+    EXPECT_FALSE(data->findReconnectWnd(4, 2, &wnd, &stream));
+
+    data->addDeviceState(sDeviceState{1, 8, 0});
+    data->addDeviceState(sDeviceState{2, 8, 1});
+    ASSERT_NE(data->findDeviceState(8), nullptr);
+    EXPECT_EQ(data->findDeviceState(8)->kind, 1);
+    data->removeDeviceState(8);
+    EXPECT_EQ(data->findDeviceState(8), nullptr);
+}
+
+TEST_F(GlobalData, SavingWritesOpenPagesWithTheirWindowsInOrder)
+{
+    data->setPreviewPageOpen(0, true);
+    data->setPreviewPageWndCount(0, 4);
+    data->setPreviewPageOpen(1, true);
+    data->setPreviewPageWndCount(1, 9);
+    data->addPlayingWnd(3, 1, 2, 1, true, true);
+    data->addPlayingWnd(7, 0, 130, 0, false, false);  // page 2, which is not open
+    data->addPlayingWnd(7, 1, 300, 0, false, false);  // a playback window
+    ASSERT_TRUE(data->savePreview(folder.path()));
+
+    tinyxml2::XMLDocument doc;
+    ASSERT_EQ(doc.LoadFile(folder.filePath("preview.xml").toLocal8Bit().constData()), tinyxml2::XML_SUCCESS);
+    const tinyxml2::XMLDeclaration* declaration = doc.FirstChild()->ToDeclaration();
+    ASSERT_NE(declaration, nullptr);
+    EXPECT_STREQ(declaration->Value(), "xml version=\"1.0\" encoding=\"UTF-8\"");
+    const tinyxml2::XMLElement* root = doc.FirstChildElement("preview");
+    ASSERT_NE(root, nullptr);
+
+    const tinyxml2::XMLElement* page0 = root->FirstChildElement("page");
+    ASSERT_NE(page0, nullptr);
+    using Attributes = std::vector<std::pair<QByteArray, QByteArray>>;
+    EXPECT_EQ(attributes(page0), (Attributes{{"PageNo", "0"}, {"WndCount", "4"}, {"Detach", "0"}, {"Actived", "0"}}));
+    const tinyxml2::XMLElement* monitor = page0->FirstChildElement("Monitor");
+    ASSERT_NE(monitor, nullptr);
+    EXPECT_EQ(attributes(monitor), (Attributes{{"WndNo", "2"}, {"DeviceID", "3"}, {"Channel", "1"}, {"Stream", "1"},
+                                               {"Record", "0"}, {"Audio", "0"}}));
+    EXPECT_EQ(monitor->NextSiblingElement(), nullptr);
+
+    const tinyxml2::XMLElement* page1 = page0->NextSiblingElement("page");
+    ASSERT_NE(page1, nullptr);
+    EXPECT_STREQ(page1->Attribute("PageNo"), "1");
+    EXPECT_EQ(page1->FirstChildElement(), nullptr);
+    EXPECT_EQ(page1->NextSiblingElement(), nullptr);
+}
+
+TEST_F(GlobalData, DeviceIdIsWrittenAsUnsignedAndComesBack)
+{
+    data->setPreviewPageOpen(0, true);
+    data->setPreviewPageWndCount(0, 1);
+    data->addPlayingWnd(-1, 0, 0, 0, false, false);
+    ASSERT_TRUE(data->savePreview(folder.path()));
+    QFile file(folder.filePath("preview.xml"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("DeviceID=\"4294967295\""));
+
+    ASSERT_TRUE(data->restorePreview(folder.path(), nullptr));
+    int wnd = -1;
+    int stream = -1;
+    EXPECT_TRUE(data->findRestoredWnd(-1, 0, &wnd, &stream));
+}
+
+TEST_F(GlobalData, SavedPreviewRestoresPagesAndWindowsEachOnce)
+{
+    data->setPreviewPageOpen(1, true);
+    data->setPreviewPageWndCount(1, 9);
+    data->setPreviewPageOpen(3, true);
+    data->setPreviewPageWndCount(3, 64);
+    data->addPlayingWnd(12, 3, 64 + 8, 1, false, false);
+    data->addPlayingWnd(12, 4, 64 + 2, 0, false, false);
+    data->addPlayingWnd(40, 0, 255, 0, false, false);
+    ASSERT_TRUE(data->savePreview(folder.path()));
+
+    RecordedPages pages;
+    ASSERT_TRUE(data->restorePreview(folder.path(), &pages));
+    EXPECT_EQ(pages.shown, (std::vector<std::pair<int, int>>{{1, 9}, {3, 64}}));
+    ASSERT_EQ(data->getRestoredWnds().size(), 3);
+
+    int wnd = -1;
+    int stream = -1;
+    ASSERT_TRUE(data->findRestoredWnd(12, 3, &wnd, &stream));
+    EXPECT_EQ(wnd, 72);
+    EXPECT_EQ(stream, 1);
+    EXPECT_FALSE(data->findRestoredWnd(12, 3, &wnd, &stream));
+    ASSERT_TRUE(data->findRestoredWnd(40, 0, &wnd, &stream));
+    EXPECT_EQ(wnd, 255);
+}
+
+TEST_F(GlobalData, SavingIntoAMissingFolderFailsWithoutAFile)
+{
+    data->setPreviewPageOpen(0, true);
+    const QString missing = folder.filePath("no/such/user");
+    EXPECT_FALSE(data->savePreview(missing));
+    EXPECT_FALSE(QFile::exists(missing + "/preview.xml"));
+}
+
+TEST_F(GlobalData, SavingReplacesTheOlderFileWhole)
+{
+    writePreview(QByteArray(4096, 'x'));
+    data->setPreviewPageOpen(2, true);
+    data->setPreviewPageWndCount(2, 16);
+    ASSERT_TRUE(data->savePreview(folder.path()));
+    QFile file(folder.filePath("preview.xml"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_FALSE(text.contains("xxx"));
+    EXPECT_TRUE(text.contains("PageNo=\"2\""));
+}
+
+// Files that are missing, broken or carry values no writer of ours produces.
+TEST_F(GlobalData, RestoreSkipsWhatCannotBeRight)
+{
+    struct Entry { int wnd, device, channel, stream; bool record; };
+    struct Case
+    {
+        const char* name;
+        QByteArray xml;  // empty: no file at all
+        std::vector<std::pair<int, int>> pages;
+        std::vector<Entry> entries;
+    };
+    const auto page = [](const QByteArray& attrs, const QByteArray& monitors = QByteArray()) {
+        return "<?xml version=\"1.0\"?><preview><page " + attrs + ">" + monitors + "</page></preview>";
+    };
+    const std::vector<Case> cases = {
+        {"no file", "", {}, {}},
+        {"empty file", " ", {}, {}},
+        {"not well-formed", "<preview><page PageNo=\"0\" WndCount=\"4\">", {}, {}},
+        {"other root", "<view><page PageNo=\"0\" WndCount=\"4\"/></view>", {}, {}},
+        {"good page", page("PageNo=\"1\" WndCount=\"9\""), {{1, 9}}, {}},
+        {"page 4", page("PageNo=\"4\" WndCount=\"4\"", "<Monitor WndNo=\"256\" DeviceID=\"1\"/>"), {}, {}},
+        {"page -1", page("PageNo=\"-1\" WndCount=\"4\""), {}, {}},
+        {"page not a number", page("PageNo=\"one\" WndCount=\"4\""), {}, {}},
+        {"page beyond 64 bits", page("PageNo=\"99999999999999999999\" WndCount=\"4\""), {}, {}},
+        {"missing page number reads 0", page("WndCount=\"4\""), {{0, 4}}, {}},
+        {"window count 0", page("PageNo=\"0\" WndCount=\"0\""), {}, {}},
+        {"window count 65", page("PageNo=\"0\" WndCount=\"65\""), {}, {}},
+        {"window count missing", page("PageNo=\"0\""), {}, {}},
+        {"window of another page", page("PageNo=\"1\" WndCount=\"4\"", "<Monitor WndNo=\"2\" DeviceID=\"1\"/>"), {{1, 4}}, {}},
+        {"last window of the page", page("PageNo=\"1\" WndCount=\"4\"", "<Monitor WndNo=\"127\" DeviceID=\"1\"/>"),
+         {{1, 4}}, {{127, 1, 0, 0, false}}},
+        {"stream 2", page("PageNo=\"0\" WndCount=\"4\"", "<Monitor WndNo=\"1\" DeviceID=\"1\" Stream=\"2\"/>"), {{0, 4}}, {}},
+        {"stream -1", page("PageNo=\"0\" WndCount=\"4\"", "<Monitor WndNo=\"1\" DeviceID=\"1\" Stream=\"-1\"/>"), {{0, 4}}, {}},
+        {"device id beyond 32 bits", page("PageNo=\"0\" WndCount=\"4\"", "<Monitor WndNo=\"1\" DeviceID=\"4294967296\"/>"),
+         {{0, 4}}, {}},
+        {"channel not a number", page("PageNo=\"0\" WndCount=\"4\"", "<Monitor WndNo=\"1\" DeviceID=\"1\" Channel=\"x\"/>"),
+         {{0, 4}}, {}},
+        {"repeated window", page("PageNo=\"0\" WndCount=\"4\"",
+                                 "<Monitor WndNo=\"1\" DeviceID=\"5\" Channel=\"2\" Stream=\"1\" Record=\"7\"/>"
+                                 "<Monitor WndNo=\"1\" DeviceID=\"6\"/>"),
+         {{0, 4}}, {{1, 5, 2, 1, true}}},
+    };
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        data->reset();
+        QFile::remove(folder.filePath("preview.xml"));
+        if (!c.xml.isEmpty())
+            writePreview(c.xml);
+        RecordedPages pages;
+        data->restorePreview(folder.path(), &pages);
+        EXPECT_EQ(pages.shown, c.pages);
+        const QList<sPlayingWnd> restored = data->getRestoredWnds();
+        ASSERT_EQ(restored.size(), qsizetype(c.entries.size()));
+        for (qsizetype i = 0; i < restored.size(); ++i) {
+            const Entry& want = c.entries[size_t(i)];
+            EXPECT_EQ(restored.at(i).wnd, want.wnd);
+            EXPECT_EQ(restored.at(i).deviceId, want.device);
+            EXPECT_EQ(restored.at(i).channel, want.channel);
+            EXPECT_EQ(restored.at(i).stream, want.stream);
+            EXPECT_EQ(restored.at(i).record, want.record);
+        }
+    }
+}

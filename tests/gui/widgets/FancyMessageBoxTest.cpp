@@ -1,0 +1,140 @@
+#include "widgets/FancyMessageBox.h"
+
+#include "shell/CSkin.h"
+
+#include "WaitUntil.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QScreen>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <utility>
+
+namespace {
+
+class Toast : public ::testing::Test
+{
+protected:
+    void TearDown() override { FancyMessageBox::release(); }
+
+    static bool showing(const QString& text)
+    {
+        const FancyMessageBox* toast = FancyMessageBox::instance();
+        return toast && toast->isVisible() && toast->text() == text;
+    }
+};
+
+int expectedWidth(const QString& text)
+{
+    QFont font;
+    font.setWeight(QFont::Bold);
+    font.setPointSize(10);
+    return QFontMetrics(font).horizontalAdvance(text) + 20;
+}
+
+} // namespace
+
+// A library thread posts before anything made the toast: it is made and shown on the GUI thread.
+TEST_F(Toast, PostFromAnotherThreadIsShownOnTheGuiThread)
+{
+    FancyMessageBox::release();
+    std::atomic<bool> madeElsewhere{true};
+    std::thread poster([&madeElsewhere] {
+        FancyMessageBox::postMessage("Capture Failed!");
+        madeElsewhere = FancyMessageBox::instance() != nullptr;
+    });
+    poster.join();
+    EXPECT_FALSE(madeElsewhere);
+
+    ASSERT_TRUE(waitUntil([] { return showing("Capture Failed!"); }));
+    EXPECT_EQ(FancyMessageBox::instance()->thread(), qApp->thread());
+}
+
+TEST_F(Toast, ShowFromAnotherThreadIsHandedToTheMadeToast)
+{
+    FancyMessageBox* toast = FancyMessageBox::instance();  // as main() makes it at start-up
+    std::thread poster([] { FancyMessageBox::showMessage("Upgrade Success"); });
+    poster.join();
+    ASSERT_TRUE(waitUntil([] { return showing("Upgrade Success"); }));
+    EXPECT_EQ(FancyMessageBox::instance(), toast);
+}
+
+TEST_F(Toast, NoticeShowsSizedToItsTextFadesAndHides)
+{
+    const QString text = "Channel has been binded!";
+    FancyMessageBox::showMessage(text);
+    FancyMessageBox* toast = FancyMessageBox::instance();
+    ASSERT_TRUE(showing(text));
+    EXPECT_EQ(toast->size(), QSize(expectedWidth(text), 50));
+    EXPECT_TRUE(toast->isFading());
+    const Qt::WindowFlags flags = toast->windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(flags & Qt::Tool, Qt::Tool);
+
+    EXPECT_TRUE(waitUntil([toast] { return !toast->isVisible(); }, 30000));
+    EXPECT_FALSE(toast->isFading());
+}
+
+TEST_F(Toast, NewNoticeReplacesTheTextAndRestartsTheFade)
+{
+    FancyMessageBox::showMessage("first");
+    FancyMessageBox* toast = FancyMessageBox::instance();
+    ASSERT_TRUE(waitUntil([toast] { return toast->opacity() > 0.0; }));
+    FancyMessageBox::showMessage("a second, longer notice");
+    EXPECT_TRUE(showing("a second, longer notice"));
+    EXPECT_EQ(toast->width(), expectedWidth("a second, longer notice"));
+    EXPECT_EQ(toast->opacity(), 0.0);
+    EXPECT_TRUE(toast->isFading());
+}
+
+TEST_F(Toast, HugeTextNeverMakesAWindowWiderThanTheScreen)
+{
+    FancyMessageBox::showMessage(QString(200000, 'W'));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int limit = screen ? screen->availableGeometry().width() : 4096;
+    EXPECT_LE(FancyMessageBox::instance()->width(), std::max(limit, 50));
+    FancyMessageBox::showMessage("");
+    EXPECT_TRUE(showing(""));
+}
+
+// The toast paints its frame and fill from the skin when the skin names them, grey otherwise.
+TEST_F(Toast, PaintsWithTheSkinsToastColours)
+{
+    const auto topLeftInside = [] {
+        FancyMessageBox* toast = FancyMessageBox::instance();
+        toast->setOpacity(1.0);
+        QImage image(toast->size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        toast->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return std::pair<QColor, QColor>(image.pixelColor(0, 0), image.pixelColor(1, 1));
+    };
+    FancyMessageBox::showMessage("grey");
+    const auto [greyBorder, greyFill] = topLeftInside();
+    EXPECT_EQ(greyBorder, QColor(0x7F, 0x7F, 0x7F));
+    EXPECT_GT(greyFill.red(), 0x90);
+    EXPECT_EQ(greyFill.red(), greyFill.blue());
+
+    QTemporaryDir program;
+    ASSERT_TRUE(program.isValid());
+    ASSERT_TRUE(QDir(program.path()).mkpath("skin/default"));
+    QFile skinXml(program.filePath("skin/default/skin.xml"));
+    ASSERT_TRUE(skinXml.open(QIODevice::WriteOnly));
+    skinXml.write("<skin><Color><c name=\"#ToastBorder\" value=\"#00FF00\"/>"
+                  "<c name=\"#ToastBackBegin\" value=\"#FF0000\"/></Color></skin>");
+    skinXml.close();
+    loadSkin(program.path(), "default");
+    const auto [skinBorder, skinFill] = topLeftInside();
+    EXPECT_EQ(skinBorder, QColor(0, 255, 0));
+    EXPECT_GT(skinFill.red(), 0xF0);
+    EXPECT_LT(skinFill.blue(), 0x10);
+}
