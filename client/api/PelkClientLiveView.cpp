@@ -8,6 +8,7 @@
 #include "api/core/CLogicMdl.h"
 #include "api/core/CMessageHub.h"
 #include "api/core/CMonitorHandle.h"
+#include "api/core/CPlaybackHandle.h"
 #include "api/core/CPlayWindow.h"
 
 #include <vector>
@@ -53,7 +54,16 @@ void SwitchSound(CPlayWindow* wnd, bool on)
 
 int SwitchSoundOf(int wndNo, bool on)
 {
-    if (wndNo < 0) {
+    if (IsPlaybackWindow(wndNo)) {
+        // Playback windows keep the playback handle's answer in their own record.
+        if (CPlayWindow* wnd = CMessageHub::GetInstance()->GetPlaybackWindow(wndNo)) {
+            CPlaybackHandle* playback = CPlaybackHandle::GetInstance();
+            if (on)
+                wnd->SetSound(playback->OpenSound(wndNo) ? 1 : 0);
+            else
+                wnd->SetSound(playback->CloseSound(wndNo) ? 0 : 1);
+        }
+    } else if (wndNo < 0) {
         for (CPlayWindow* wnd : LiveWindows()) {
             if ((wnd->GetSound() != 0) != on)
                 SwitchSound(wnd, on);
@@ -121,14 +131,18 @@ PELK_API int Pelk_Client_DisplayRegion(int wndNo, const void* region, const void
                                        int value2, uint8_t enable)
 {
     if (IsPlaybackWindow(wndNo))
-        return 0; // playback windows are driven by the playback handle
+        return CPlaybackHandle::GetInstance()->DisplayRegion(wndNo, static_cast<const int32_t*>(region),
+                                                             static_cast<const int32_t*>(secondRegion), value1,
+                                                             value2, enable != 0) ? 1 : 0;
     return Handle()->DisplayRegion(wndNo, region, secondRegion, value1, value2, enable != 0) ? 1 : 0;
 }
 
 PELK_API int Pelk_Client_GetVideoSize(int wndNo, int* width, int* height)
 {
-    if (!width || !height || IsPlaybackWindow(wndNo))
+    if (!width || !height)
         return 0;
+    if (IsPlaybackWindow(wndNo))
+        return CPlaybackHandle::GetInstance()->GetVideoSize(wndNo, width, height) ? 1 : 0;
     return Handle()->GetVideoSize(wndNo, width, height) ? 1 : 0;
 }
 
@@ -230,15 +244,11 @@ PELK_API int Pelk_Client_StopAlarmRecord()
 
 PELK_API int Pelk_Client_OpenSound(int wndNo)
 {
-    if (IsPlaybackWindow(wndNo))
-        return PELK_OK; // playback windows are driven by the playback handle
     return SwitchSoundOf(wndNo, true);
 }
 
 PELK_API int Pelk_Client_CloseSound(int wndNo)
 {
-    if (IsPlaybackWindow(wndNo))
-        return PELK_OK;
     return SwitchSoundOf(wndNo, false);
 }
 

@@ -6,6 +6,7 @@
 #include "FakePlaybackChannel.h"
 #include "RoutingTestSupport.h"
 
+#include "api/PelkClient.h"
 #include "api/core/CAppThread.h"
 #include "api/core/CMessageHub.h"
 #include "api/core/CPlayWindow.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <map>
 #include <string>
@@ -752,4 +754,30 @@ TEST_F(PlaybackHandleTest, ProgressNotificationsBecomeEventsAndMoveJobsOn)
         if (row.check)
             row.check();
     }
+}
+
+// The live-view exports take playback windows (256 and above) to the playback handle: a local
+// file playing in window 256 answers the picture size, sound and region of its own channel.
+TEST_F(PlaybackHandleTest, LiveViewExportsOnAPlaybackWindowReachItsChannel)
+{
+    Start();
+    FakeChannel& channel = ChannelOf(kWnd);
+    int width = 0;
+    int height = 0;
+    EXPECT_EQ(Pelk_Client_GetVideoSize(kWnd, &width, &height), 0) << "nothing plays yet";
+    ASSERT_TRUE(Handle()->PlayFile(FileJob({File("/rec/a.h264", 1000, 2000)}), false));
+
+    EXPECT_EQ(Pelk_Client_GetVideoSize(kWnd, &width, &height), 1);
+    EXPECT_EQ(width, 704);
+    EXPECT_EQ(height, 576);
+    EXPECT_EQ(Pelk_Client_OpenSound(kWnd), PELK_OK);
+    EXPECT_EQ(Window()->GetSound(), 1);
+    EXPECT_EQ(Pelk_Client_isSounding(kWnd), 0) << "playback windows never report sound";
+    EXPECT_EQ(Pelk_Client_CloseSound(kWnd), PELK_OK);
+    EXPECT_EQ(Window()->GetSound(), 0);
+    const int32_t region[2] = {100, 200};
+    EXPECT_EQ(Pelk_Client_DisplayRegion(kWnd, region, region, 0, 0, 1), 1);
+    const std::vector<std::string> calls = channel.Calls();
+    for (const char* call : {"OpenSound", "CloseSound", "DisplayRegion"})
+        EXPECT_NE(std::find(calls.begin(), calls.end(), call), calls.end()) << call;
 }
