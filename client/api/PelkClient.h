@@ -644,4 +644,41 @@ PELK_API int Pelk_Client_GetRecordPlanTimeByIDandChannel(int deviceId, int chann
 PELK_API int Pelk_Client_SetAlarmSettings(int wndNo, Pelk_AlarmSettings* settings);
 PELK_API int Pelk_Client_GetAlarmSettings(int wndNo, Pelk_AlarmSettings* out);
 
+// ---------------------------------------------------------------------------------------------
+// Device configuration, device control, device logs and upgrade
+// ---------------------------------------------------------------------------------------------
+
+enum Pelk_LogType : int {
+    PELK_LOG_OPERATION = 0, // the client's operation log
+    PELK_LOG_ALARM = 1,
+};
+
+// One log entry: a device's own entry (event (1, 10)) or one of the client's operation and
+// alarm entries. Texts are terminated inside their fields.
+struct Pelk_LogInfo {
+    int32_t LogType = 0;    // Pelk_LogType
+    int32_t SubLogType = 0; // kind within the log type; for a device's entry its category
+    int32_t year = 0;
+    int32_t month = 0; // 1-12
+    int32_t day = 0;   // 1-31
+    int32_t spare1 = 0;
+    int32_t hour = 0;
+    int32_t minute = 0;
+    int32_t second = 0;
+    int32_t spare2 = 0;
+    int32_t DeviceID = 0;
+    int32_t ChannelID = 0;
+    char DeviceName[64] = {};
+    int32_t id = 0;         // row id; for a device's entry read again, the entries of its page
+    char Info[256] = {};
+    int32_t Status = 0;     // for a device's entry the kind within its category
+};
+static_assert(sizeof(Pelk_LogInfo) == 376, "Pelk_LogInfo layout");
+static_assert(offsetof(Pelk_LogInfo, hour) == 24, "Pelk_LogInfo layout");
+static_assert(offsetof(Pelk_LogInfo, DeviceID) == 40, "Pelk_LogInfo layout");
+static_assert(offsetof(Pelk_LogInfo, DeviceName) == 48, "Pelk_LogInfo layout");
+static_assert(offsetof(Pelk_LogInfo, id) == 112, "Pelk_LogInfo layout");
+static_assert(offsetof(Pelk_LogInfo, Info) == 116, "Pelk_LogInfo layout");
+static_assert(offsetof(Pelk_LogInfo, Status) == 372, "Pelk_LogInfo layout");
+
 #endif // PELK_CLIENT_H
