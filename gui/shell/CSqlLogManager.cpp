@@ -44,6 +44,8 @@ public:
     CConnection(const QString& file, const QString& role)
         : m_name(QStringLiteral("logs-%1-%2").arg(role).arg(reinterpret_cast<quintptr>(QThread::currentThreadId())))
     {
+        if (file.isEmpty())
+            return;
         QDir().mkpath(QFileInfo(file).absolutePath());
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(file);
@@ -227,8 +229,6 @@ void CSqlLogManager::run()
     m_state.store(Open);
 
     for (;;) {
-        if (m_keepDaysChanged.exchange(false))
-            removeOldRows(connection.name());
         QList<Pelk_LogInfo> batch;
         bool stop = false;
         {
@@ -238,6 +238,8 @@ void CSqlLogManager::run()
             batch.swap(m_queue);
             stop = m_stop;
         }
+        if (m_keepDaysChanged.exchange(false))
+            removeOldRows(connection.name());
         // At shut-down this is the whole rest of the queue, in one transaction.
         writeBatch(connection.name(), batch);
         {
@@ -348,9 +350,9 @@ void CSqlLogManager::queryLogInfo(int pageSize, const QDateTime& begin, const QD
     if (pageSize > 0 && (logType == PELK_LOG_OPERATION || logType == PELK_LOG_ALARM)) {
         CConnection connection(m_databaseFile, QStringLiteral("query"));
         QSqlQuery query(connection.database());
-        query.prepare(SelectText(logType, filter, idCondition, pageSize));
-        BindSelect(query, begin, end, logType, filter);
-        if (connection.ok() && query.exec()) {
+        if (connection.ok() && query.prepare(SelectText(logType, filter, idCondition, pageSize))) {
+            BindSelect(query, begin, end, logType, filter);
+            query.exec();
             while (query.next()) {
                 Pelk_LogInfo record = RecordOf(query);
                 FieldText::copy(query.value(7).toString(), record.Info, kInfoReadChars);
@@ -370,10 +372,12 @@ void CSqlLogManager::backupLogInfo(const QDateTime& begin, const QDateTime& end,
     if (logType == PELK_LOG_OPERATION || logType == PELK_LOG_ALARM) {
         CConnection connection(m_databaseFile, QStringLiteral("export"));
         QSqlQuery query(connection.database());
-        query.prepare(SelectText(logType, filter, QString(), 0));
-        BindSelect(query, begin, end, logType, filter);
-        if (connection.ok() && query.exec()) {
-            emit emitCreateExcel();
+        if (connection.ok() && query.prepare(SelectText(logType, filter, QString(), 0))) {
+            BindSelect(query, begin, end, logType, filter);
+            if (!query.exec())
+                query.clear();
+            else
+                emit emitCreateExcel();
             int n = 0;
             while (query.next()) {
                 Pelk_LogInfo record = RecordOf(query);
