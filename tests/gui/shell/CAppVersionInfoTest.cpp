@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -85,17 +86,18 @@ protected:
     {
         auto checker = std::make_unique<CAppVersionInfo>(0);
         QObject::connect(checker.get(), &CAppVersionInfo::kestrupd, checker.get(),
-                         [this](bool available) { m_kestrupd.append(available); });
+                         [this](bool available) { m_kestrupd.push_back(available); });
         QObject::connect(checker.get(), &CAppVersionInfo::versionChecked, checker.get(),
-                         [this](bool available) { m_checked.append(available); });
+                         [this](bool available) { m_checked.push_back(available); });
         return checker;
     }
 
     CTempBaseFolder m_base;
     QTemporaryDir m_program;
     std::unique_ptr<CLoopbackHttpServer> m_service;
-    QList<bool> m_kestrupd;
-    QList<bool> m_checked;
+    // std::vector: comparing two empty QLists trips the sanitizer inside Qt.
+    std::vector<bool> m_kestrupd;
+    std::vector<bool> m_checked;
 };
 
 } // namespace
@@ -168,9 +170,9 @@ TEST_F(AppVersionInfo, UpdateButtonOnlyWhenANewerVersionMayBeOffered)
         WriteVersion(c.updatable);
         StartService(c.status);
         auto checker = StartChecker();
-        ASSERT_TRUE(Eventually([&] { return !m_checked.isEmpty(); }));
-        EXPECT_EQ(m_checked.first(), c.status > 0);
-        EXPECT_EQ(m_kestrupd, c.raised ? QList<bool>{true} : QList<bool>{});
+        ASSERT_TRUE(Eventually([&] { return !m_checked.empty(); }));
+        EXPECT_EQ(m_checked.front(), c.status > 0);
+        EXPECT_EQ(m_kestrupd, c.raised ? std::vector<bool>{true} : std::vector<bool>{});
         EXPECT_EQ(checker->newestVersion().version, "V3.20.5.1");
         ASSERT_FALSE(m_service->Requests().empty());
         EXPECT_NE(m_service->Requests().front().body.find("2.20.4.7"), std::string::npos);
@@ -186,12 +188,12 @@ TEST_F(AppVersionInfo, StartsKestrupOnceWithItsFourArguments)
     WriteVersion(true);
     StartService(1);
     auto checker = StartChecker();
-    ASSERT_TRUE(Eventually([&] { return !m_kestrupd.isEmpty(); }));
+    ASSERT_TRUE(Eventually([&] { return !m_kestrupd.empty(); }));
 
     EXPECT_TRUE(checker->startUpdater());
     EXPECT_FALSE(checker->startUpdater());
     ASSERT_TRUE(Eventually([&] { return m_kestrupd.size() == 2; }));
-    EXPECT_EQ(m_kestrupd, QList<bool>({true, false}));
+    EXPECT_EQ(m_kestrupd, std::vector<bool>({true, false}));
     EXPECT_TRUE(QDir(m_base.FilePath("updates")).exists());
     ASSERT_TRUE(Eventually([&] { return QFile::exists(kestrup + ".args"); }));
     QFile args(kestrup + ".args");
