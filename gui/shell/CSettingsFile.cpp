@@ -1,0 +1,74 @@
+#include "shell/CSettingsFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace {
+
+// The file of `path`, or one in the same folder whose name differs only in case.
+QString ExistingSpelling(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.exists())
+        return path;
+    const QStringList names = info.dir().entryList(QDir::Files | QDir::Hidden);
+    for (const QString& name : names)
+        if (name.compare(info.fileName(), Qt::CaseInsensitive) == 0)
+            return info.dir().filePath(name);
+    return path;
+}
+
+} // namespace
+
+CSettingsFile::CSettingsFile(const QString& path)
+    : m_settings(std::make_unique<QSettings>(ExistingSpelling(path), QSettings::IniFormat))
+{
+}
+
+CSettingsFile::~CSettingsFile() = default;
+
+QString CSettingsFile::fileName() const
+{
+    return m_settings->fileName();
+}
+
+QString CSettingsFile::resolve(const QString& key) const
+{
+    const int slash = key.indexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return key;
+    const QString section = key.left(slash);
+    const QString name = key.mid(slash + 1);
+
+    // The section spelled as asked is searched first, then the others that match.
+    QStringList sections;
+    for (const QString& group : m_settings->childGroups()) {
+        if (group == section)
+            sections.prepend(group);
+        else if (group.compare(section, Qt::CaseInsensitive) == 0)
+            sections.append(group);
+    }
+    for (const QString& group : sections) {
+        m_settings->beginGroup(group);
+        const QStringList keys = m_settings->childKeys();
+        m_settings->endGroup();
+        if (keys.contains(name))
+            return group + QLatin1Char('/') + name;
+        for (const QString& stored : keys)
+            if (stored.compare(name, Qt::CaseInsensitive) == 0)
+                return group + QLatin1Char('/') + stored;
+    }
+    return (sections.isEmpty() ? section : sections.first()) + QLatin1Char('/') + name;
+}
+
+bool CSettingsFile::contains(const QString& key) const
+{
+    return m_settings->contains(resolve(key));
+}
+
+bool CSettingsFile::sync()
+{
+    m_settings->sync();
+    return m_settings->status() == QSettings::NoError;
+}

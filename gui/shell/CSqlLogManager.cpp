@@ -1,0 +1,394 @@
+#include "shell/CSqlLogManager.h"
+
+#include "shell/CAppPaths.h"
+#include "shell/FieldText.h"
+
+#include <QDeadlineTimer>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+constexpr int kIdleWaitMs = 200;
+constexpr int kInfoReadChars = 64; // the log window shows the first 64 characters
+
+const char* const kCreateOperate =
+    "create table operateLogInfo(id INTEGER primary key AUTOINCREMENT,time DateTime,DeviceID int,ChannelID int,"
+    "LogType int,SubLogType int, DeviceName varchar(64),Info varchar(256),Status int)";
+const char* const kCreateAlarm =
+    "create table alarmLogInfo(id INTEGER primary key AUTOINCREMENT, time DateTime,DeviceID int,ChannelID int,"
+    "LogType int,SubLogType int, DeviceName varchar(64),Info varchar(256),Status int)";
+const char* const kInsertOperate =
+    "INSERT INTO operateLogInfo(time,DeviceID,ChannelID,LogType,SubLogType, DeviceName,Info,Status)VALUES "
+    "(:time,:DeviceID,:ChannelID,:LogType,:SubLogType, :DeviceName,:Info,:Status)";
+const char* const kInsertAlarm =
+    "INSERT INTO alarmLogInfo(time,DeviceID,ChannelID,LogType,SubLogType, DeviceName,Info,Status)VALUES "
+    "(:time,:DeviceID,:ChannelID,:LogType,:SubLogType,:DeviceName,:Info,:Status)";
+
+std::mutex g_instanceMutex;
+CSqlLogManager* g_instance = nullptr;
+
+// A connection of the calling thread to the log file, removed when the object goes away.
+class CConnection {
+public:
+    CConnection(const QString& file, const QString& role)
+        : m_name(QStringLiteral("logs-%1-%2").arg(role).arg(reinterpret_cast<quintptr>(QThread::currentThreadId())))
+    {
+        if (file.isEmpty())
+            return;
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(file);
+        if (!db.open())
+            return;
+        QSqlQuery query(db);
+        // The tables exist from an earlier run: the create statements fail harmlessly.
+        query.exec(QString::fromLatin1(kCreateOperate));
+        query.exec(QString::fromLatin1(kCreateAlarm));
+        // A damaged file opens, but cannot be read.
+        m_ok = query.exec(QStringLiteral("select count(*) from sqlite_master"));
+    }
+    ~CConnection() { QSqlDatabase::removeDatabase(m_name); }
+    CConnection(const CConnection&) = delete;
+    CConnection& operator=(const CConnection&) = delete;
+
+    bool ok() const { return m_ok; }
+    QSqlDatabase database() const { return QSqlDatabase::database(m_name, false); }
+    QString name() const { return m_name; }
+
+private:
+    QString m_name;
+    bool m_ok = false;
+};
+
+const char* TableOf(int logType)
+{
+    return logType == PELK_LOG_OPERATION ? "operateLogInfo" : "alarmLogInfo";
+}
+
+QString SqlTime(const QDateTime& time)
+{
+    return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// The row's time as stored (Qt writes ISO 8601 text) into the record's date and time fields.
+void FillTime(const QVariant& stored, Pelk_LogInfo& record)
+{
+    const QDateTime time = stored.toDateTime();
+    if (!time.isValid())
+        return;
+    record.year = time.date().year();
+    record.month = time.date().month();
+    record.day = time.date().day();
+    record.hour = time.time().hour();
+    record.minute = time.time().minute();
+    record.second = time.time().second();
+}
+
+// The select of the page query and the export: rows of one table in id order, in the time
+// range (to the second, both ends included), of the log type and, with a filter, its kind
+// (the filter counts from 1, alarm types from 0). Info and DeviceName are read bounded.
+QString SelectText(int logType, int filter, const QString& idCondition, int limit)
+{
+    QString text = QStringLiteral("select id,time,DeviceID,ChannelID,LogType,SubLogType,substr(DeviceName,1,%1),"
+                                  "substr(Info,1,%1),Status from %2 where datetime(time) >= :begin and "
+                                  "datetime(time) <= :end and LogType = :type")
+                       .arg(kInfoReadChars)
+                       .arg(QLatin1String(TableOf(logType)));
+    if (filter != 0)
+        text += QStringLiteral(" and SubLogType = :sub");
+    if (!idCondition.isEmpty())
+        text += QStringLiteral(" and ") + idCondition;
+    text += QStringLiteral(" order by id");
+    if (limit > 0)
+        text += QStringLiteral(" limit %1").arg(limit);
+    return text;
+}
+
+void BindSelect(QSqlQuery& query, const QDateTime& begin, const QDateTime& end, int logType, int filter)
+{
+    query.bindValue(QStringLiteral(":begin"), SqlTime(begin));
+    query.bindValue(QStringLiteral(":end"), SqlTime(end));
+    query.bindValue(QStringLiteral(":type"), logType);
+    if (filter != 0)
+        query.bindValue(QStringLiteral(":sub"), logType == PELK_LOG_OPERATION ? filter : filter - 1);
+}
+
+Pelk_LogInfo RecordOf(const QSqlQuery& query)
+{
+    Pelk_LogInfo record;
+    record.id = query.value(0).toInt();
+    FillTime(query.value(1), record);
+    record.DeviceID = query.value(2).toInt();
+    record.ChannelID = query.value(3).toInt();
+    record.LogType = query.value(4).toInt();
+    record.SubLogType = query.value(5).toInt();
+    record.Status = query.value(8).toInt();
+    return record;
+}
+
+} // namespace
+
+CSqlLogManager* CSqlLogManager::instance()
+{
+    std::lock_guard<std::mutex> lock(g_instanceMutex);
+    if (!g_instance) {
+        const QString folder = CAppPaths::loggedInUserFolder();
+        // Before a login there is no user folder: the manager cannot open and refuses records.
+        g_instance = new CSqlLogManager(folder.isEmpty() ? QString() : folder + QStringLiteral("/logs.db"));
+    }
+    return g_instance;
+}
+
+void CSqlLogManager::release()
+{
+    std::lock_guard<std::mutex> lock(g_instanceMutex);
+    delete g_instance;
+    g_instance = nullptr;
+}
+
+CSqlLogManager::CSqlLogManager(const QString& databaseFile, QObject* parent)
+    : QThread(parent), m_databaseFile(databaseFile)
+{
+    start();
+}
+
+CSqlLogManager::~CSqlLogManager()
+{
+    shutdown();
+}
+
+int CSqlLogManager::addLog(const Pelk_LogInfo& record)
+{
+    if (m_state.load() == Failed)
+        return -1;
+    QMutexLocker lock(&m_mutex);
+    if (m_stop)
+        return -1;
+    if (m_queue.size() >= kMaxQueued) {
+        m_queue.removeFirst();
+        m_dropped.fetch_add(1);
+        ++m_done;
+    }
+    m_queue.append(record);
+    ++m_accepted;
+    m_queued.wakeOne();
+    return 1;
+}
+
+void CSqlLogManager::setKeepDays(int days)
+{
+    m_keepDays.store(days);
+    m_keepDaysChanged.store(true);
+}
+
+void CSqlLogManager::shutdown()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_stop = true;
+        m_queued.wakeAll();
+    }
+    wait();
+}
+
+bool CSqlLogManager::waitUntilWritten(int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QMutexLocker lock(&m_mutex);
+    while (m_done < m_accepted) {
+        if (!isRunning() || !m_handled.wait(&m_mutex, deadline))
+            return m_done >= m_accepted;
+    }
+    return true;
+}
+
+void CSqlLogManager::run()
+{
+    CConnection connection(m_databaseFile, QStringLiteral("writer"));
+    if (m_databaseFile.isEmpty() || !connection.ok()) {
+        qWarning() << "logs.db cannot be opened:" << m_databaseFile;
+        m_state.store(Failed);
+        QMutexLocker lock(&m_mutex);
+        m_dropped.fetch_add(static_cast<uint64_t>(m_queue.size()));
+        m_queue.clear();
+        m_done = m_accepted;
+        m_handled.wakeAll();
+        return;
+    }
+    m_state.store(Open);
+
+    for (;;) {
+        QList<Pelk_LogInfo> batch;
+        bool stop = false;
+        {
+            QMutexLocker lock(&m_mutex);
+            if (m_queue.isEmpty() && !m_stop)
+                m_queued.wait(&m_mutex, kIdleWaitMs);
+            batch.swap(m_queue);
+            stop = m_stop;
+        }
+        if (m_keepDaysChanged.exchange(false))
+            removeOldRows(connection.name());
+        // At shut-down this is the whole rest of the queue, in one transaction.
+        writeBatch(connection.name(), batch);
+        {
+            QMutexLocker lock(&m_mutex);
+            m_done += static_cast<uint64_t>(batch.size());
+            m_handled.wakeAll();
+            if (stop && m_queue.isEmpty())
+                break;
+        }
+    }
+    m_state.store(Stopped);
+}
+
+void CSqlLogManager::writeBatch(const QString& connection, const QList<Pelk_LogInfo>& batch)
+{
+    if (batch.isEmpty())
+        return;
+    QSqlDatabase db = QSqlDatabase::database(connection, false);
+    db.transaction();
+    QSqlQuery operate(db);
+    QSqlQuery alarm(db);
+    operate.prepare(QString::fromLatin1(kInsertOperate));
+    alarm.prepare(QString::fromLatin1(kInsertAlarm));
+    for (const Pelk_LogInfo& record : batch) {
+        if (record.LogType != PELK_LOG_OPERATION && record.LogType != PELK_LOG_ALARM)
+            continue;
+        const bool isOperation = record.LogType == PELK_LOG_OPERATION;
+        QSqlQuery& insert = isOperation ? operate : alarm;
+        insert.bindValue(QStringLiteral(":time"),
+                         QDateTime(QDate(record.year, record.month, record.day),
+                                   QTime(record.hour, record.minute, record.second)));
+        insert.bindValue(QStringLiteral(":DeviceID"), record.DeviceID);
+        insert.bindValue(QStringLiteral(":ChannelID"), record.ChannelID);
+        insert.bindValue(QStringLiteral(":LogType"), record.LogType);
+        insert.bindValue(QStringLiteral(":SubLogType"), record.SubLogType);
+        insert.bindValue(QStringLiteral(":DeviceName"), QVariant());
+        insert.bindValue(QStringLiteral(":Info"), isOperation ? FieldText::read(record.Info) : QString(""));
+        insert.bindValue(QStringLiteral(":Status"), isOperation ? 0 : record.Status);
+        if (insert.exec()) {
+            m_written.fetch_add(1);
+        } else {
+            // One bad row must not stop the log; the text of the row is not repeated here.
+            m_failed.fetch_add(1);
+            qWarning() << "logs.db insert failed:" << insert.lastError().text();
+        }
+    }
+    if (!db.commit())
+        qWarning() << "logs.db commit failed:" << db.lastError().text();
+}
+
+void CSqlLogManager::removeOldRows(const QString& connection)
+{
+    QSqlDatabase db = QSqlDatabase::database(connection, false);
+    const int keepDays = m_keepDays.load();
+    for (const char* table : {"operateLogInfo", "alarmLogInfo"}) {
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral("select (select time from %1 order by id limit 1),"
+                                       "(select time from %1 order by id desc limit 1)")
+                            .arg(QLatin1String(table))) ||
+            !query.next())
+            continue;
+        const QDateTime first = query.value(0).toDateTime();
+        const QDateTime last = query.value(1).toDateTime();
+        if (!first.isValid() || !last.isValid())
+            continue;
+        const qint64 span = first.daysTo(last);
+        if (span <= keepDays)
+            continue;
+        QSqlQuery remove(db);
+        remove.prepare(QStringLiteral("DELETE FROM %1 WHERE datetime(time) < :time").arg(QLatin1String(table)));
+        remove.bindValue(QStringLiteral(":time"), SqlTime(first.addDays(span - keepDays)));
+        if (!remove.exec())
+            qWarning() << "logs.db clean-up failed:" << remove.lastError().text();
+    }
+}
+
+void CSqlLogManager::queryLogInfo(int pageSize, const QDateTime& begin, const QDateTime& end, int logType, int filter,
+                                  int move)
+{
+    if (logType != m_lastLogType || move == 0) {
+        m_page = 0;
+        std::fill(std::begin(m_firstId), std::end(m_firstId), 0);
+        std::fill(std::begin(m_lastId), std::end(m_lastId), 0);
+        m_lastLogType = logType;
+    }
+    QString idCondition;
+    if (move == 2) {
+        if (m_page + 1 < kPages) {
+            ++m_page;
+        } else {
+            // The oldest remembered page is forgotten so that paging forward never ends.
+            std::copy(std::begin(m_firstId) + 1, std::end(m_firstId), std::begin(m_firstId));
+            std::copy(std::begin(m_lastId) + 1, std::end(m_lastId), std::begin(m_lastId));
+        }
+        m_firstId[m_page] = m_firstId[m_page - 1];
+        m_lastId[m_page] = m_lastId[m_page - 1];
+        idCondition = QStringLiteral("id > %1").arg(m_lastId[m_page]);
+    } else if (move == 1) {
+        if (m_page > 0) {
+            m_firstId[m_page] = 0;
+            m_lastId[m_page] = 0;
+            --m_page;
+        }
+        idCondition = QStringLiteral("id >= %1").arg(m_firstId[m_page]);
+    }
+
+    int count = 0;
+    if (pageSize > 0 && (logType == PELK_LOG_OPERATION || logType == PELK_LOG_ALARM)) {
+        CConnection connection(m_databaseFile, QStringLiteral("query"));
+        QSqlQuery query(connection.database());
+        if (connection.ok() && query.prepare(SelectText(logType, filter, idCondition, pageSize))) {
+            BindSelect(query, begin, end, logType, filter);
+            query.exec();
+            while (query.next()) {
+                Pelk_LogInfo record = RecordOf(query);
+                FieldText::copy(query.value(7).toString(), record.Info, kInfoReadChars);
+                if (count == 0)
+                    m_firstId[m_page] = record.id;
+                m_lastId[m_page] = record.id;
+                ++count;
+                emit queryLogInfoResult(record);
+            }
+        }
+    }
+    emit getQueryLogInfoNumResult(m_page, filter != 0 ? count : pageSize, m_firstId[m_page], m_lastId[m_page]);
+}
+
+void CSqlLogManager::backupLogInfo(const QDateTime& begin, const QDateTime& end, int logType, int filter)
+{
+    if (logType == PELK_LOG_OPERATION || logType == PELK_LOG_ALARM) {
+        CConnection connection(m_databaseFile, QStringLiteral("export"));
+        QSqlQuery query(connection.database());
+        if (connection.ok() && query.prepare(SelectText(logType, filter, QString(), 0))) {
+            BindSelect(query, begin, end, logType, filter);
+            if (!query.exec())
+                query.clear();
+            else
+                emit emitCreateExcel();
+            int n = 0;
+            while (query.next()) {
+                Pelk_LogInfo record = RecordOf(query);
+                FieldText::copy(query.value(7).toString(), record.Info, kInfoReadChars);
+                if (filter != 0)
+                    FieldText::copy(query.value(6).toString(), record.DeviceName);
+                else
+                    record.Status = 0;
+                emit emitGetBackupLogInfo(record, ++n);
+            }
+        }
+    }
+    emit emitCloseExcel();
+}

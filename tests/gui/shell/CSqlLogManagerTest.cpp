@@ -1,0 +1,338 @@
+// logs.db: table layout, the writer, paging, filters and bad files.
+#include "shell/CSqlLogManager.h"
+
+#include "CTempBaseFolder.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int kBudgetMs = 30000;
+
+Pelk_LogInfo Record(int logType, int subType, const QDateTime& time, const char* info = "", int status = 0)
+{
+    Pelk_LogInfo record;
+    record.LogType = logType;
+    record.SubLogType = subType;
+    record.year = time.date().year();
+    record.month = time.date().month();
+    record.day = time.date().day();
+    record.hour = time.time().hour();
+    record.minute = time.time().minute();
+    record.second = time.time().second();
+    record.DeviceID = 7;
+    record.ChannelID = 2;
+    std::strncpy(record.Info, info, sizeof record.Info - 1);
+    record.Status = status;
+    return record;
+}
+
+const QDateTime kStart(QDate(2024, 3, 1), QTime(10, 0, 0));
+
+// Runs `body` with a connection of its own to `file`.
+void WithDatabase(const QString& file, const std::function<void(QSqlDatabase&)>& body)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "test-side");
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        body(db);
+    }
+    QSqlDatabase::removeDatabase("test-side");
+}
+
+int Count(const QString& file, const QString& sql)
+{
+    int count = -1;
+    WithDatabase(file, [&](QSqlDatabase& db) {
+        QSqlQuery query(db);
+        if (query.exec(sql) && query.next())
+            count = query.value(0).toInt();
+    });
+    return count;
+}
+
+// Bounded wait for a condition that another thread brings about.
+bool Eventually(const std::function<bool()>& condition)
+{
+    for (int waited = 0; waited < kBudgetMs; waited += 10) {
+        if (condition())
+            return true;
+        QThread::msleep(10);
+    }
+    return condition();
+}
+
+// What the manager's signals carried (they are emitted on the calling thread).
+struct Signals {
+    explicit Signals(CSqlLogManager* manager)
+    {
+        QObject::connect(manager, &CSqlLogManager::queryLogInfoResult, &context,
+                         [this](Pelk_LogInfo record) { rows.append(record); });
+        QObject::connect(manager, &CSqlLogManager::getQueryLogInfoNumResult, &context,
+                         [this](int page, int count, int first, int last) { numbers.append({page, count, first, last}); });
+        QObject::connect(manager, &CSqlLogManager::emitCreateExcel, &context, [this] { ++created; });
+        QObject::connect(manager, &CSqlLogManager::emitGetBackupLogInfo, &context, [this](Pelk_LogInfo record, int n) {
+            exported.append(record);
+            exportNumbers.append(n);
+        });
+        QObject::connect(manager, &CSqlLogManager::emitCloseExcel, &context, [this] { ++closed; });
+    }
+    QObject context;
+    QList<Pelk_LogInfo> rows;
+    QList<QList<int>> numbers;
+    QList<Pelk_LogInfo> exported;
+    QList<int> exportNumbers;
+    int created = 0;
+    int closed = 0;
+};
+
+struct Page {
+    QList<int> ids;
+    QList<int> numbers; // page, count, first id, last id
+};
+
+class SqlLogManager : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_manager = std::make_unique<CSqlLogManager>(File());
+    }
+
+    QString File() const { return m_dir.filePath("logs.db"); }
+
+    void AddAndWait(const QList<Pelk_LogInfo>& records)
+    {
+        for (const Pelk_LogInfo& record : records)
+            ASSERT_EQ(m_manager->addLog(record), 1);
+        ASSERT_TRUE(m_manager->waitUntilWritten(kBudgetMs));
+    }
+
+    Page Query(int logType, int filter, int move, int pageSize = 128, const QDateTime& end = kStart.addDays(1))
+    {
+        Signals seen(m_manager.get());
+        m_manager->queryLogInfo(pageSize, kStart, end, logType, filter, move);
+        Page page;
+        for (const Pelk_LogInfo& row : seen.rows)
+            page.ids.append(row.id);
+        m_lastRows = seen.rows;
+        EXPECT_EQ(seen.numbers.size(), 1);
+        if (!seen.numbers.isEmpty())
+            page.numbers = seen.numbers[0];
+        return page;
+    }
+
+    static QList<int> Range(int first, int last)
+    {
+        QList<int> ids;
+        for (int id = first; id <= last; ++id)
+            ids.append(id);
+        return ids;
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<CSqlLogManager> m_manager;
+    QList<Pelk_LogInfo> m_lastRows;
+};
+
+} // namespace
+
+TEST_F(SqlLogManager, TablesHaveTheStoredColumns)
+{
+    AddAndWait({Record(PELK_LOG_OPERATION, 1, kStart)});
+    const QStringList expected{"id:INTEGER",       "time:DATETIME", "DeviceID:INT", "ChannelID:INT",
+                               "LogType:INT",      "SubLogType:INT", "DeviceName:VARCHAR(64)",
+                               "Info:VARCHAR(256)", "Status:INT"};
+    for (const char* table : {"operateLogInfo", "alarmLogInfo"}) {
+        QStringList columns;
+        WithDatabase(File(), [&](QSqlDatabase& db) {
+            QSqlQuery query(db);
+            ASSERT_TRUE(query.exec(QString("PRAGMA table_info(%1)").arg(table)));
+            while (query.next())
+                columns << query.value(1).toString() + ":" + query.value(2).toString().toUpper();
+        });
+        EXPECT_EQ(columns, expected) << table;
+    }
+}
+
+TEST_F(SqlLogManager, PagesWalkForwardAndBack)
+{
+    EXPECT_EQ(Query(PELK_LOG_OPERATION, 0, 0).numbers, QList<int>({0, 128, 0, 0})); // empty: the page size
+    QList<Pelk_LogInfo> records;
+    for (int i = 0; i < 300; ++i)
+        records.append(Record(PELK_LOG_OPERATION, 1 + i % 21, kStart.addSecs(i)));
+    AddAndWait(records);
+
+    struct Step {
+        int move;
+        int first;
+        int last;
+        int page;
+    };
+    const Step steps[] = {{0, 1, 128, 0}, {2, 129, 256, 1}, {2, 257, 300, 2}, {1, 129, 256, 1},
+                          {1, 1, 128, 0}, {1, 1, 128, 0}};
+    for (const Step& step : steps) {
+        const Page page = Query(PELK_LOG_OPERATION, 0, step.move);
+        EXPECT_EQ(page.ids, Range(step.first, step.last)) << "move " << step.move << " to page " << step.page;
+        EXPECT_EQ(page.numbers, QList<int>({step.page, 128, step.first, step.last}));
+    }
+    // Another log type starts again at its first page, even when asked for the next one.
+    Query(PELK_LOG_OPERATION, 0, 2);
+    EXPECT_TRUE(Query(PELK_LOG_ALARM, 0, 2).ids.isEmpty());
+    EXPECT_EQ(Query(PELK_LOG_OPERATION, 0, 2).ids, Range(1, 128));
+}
+
+TEST_F(SqlLogManager, PagingBeyondTheRememberedPagesGoesOn)
+{
+    QList<Pelk_LogInfo> records;
+    for (int i = 0; i < 140; ++i)
+        records.append(Record(PELK_LOG_OPERATION, 1, kStart.addSecs(i)));
+    AddAndWait(records);
+    Page page = Query(PELK_LOG_OPERATION, 0, 0, 1);
+    for (int next = 1; next < 140; ++next)
+        page = Query(PELK_LOG_OPERATION, 0, 2, 1);
+    EXPECT_EQ(page.ids, QList<int>({140}));
+    EXPECT_EQ(page.numbers[0], CSqlLogManager::kPages - 1);
+    EXPECT_EQ(Query(PELK_LOG_OPERATION, 0, 1, 1).ids, QList<int>({139}));
+}
+
+TEST_F(SqlLogManager, FiltersRangeAndStoredFields)
+{
+    const QString longText(100, 'a');
+    AddAndWait({
+        Record(PELK_LOG_OPERATION, 3, kStart, longText.toUtf8().constData(), 5), // id 1
+        Record(PELK_LOG_OPERATION, 4, kStart.addSecs(1)),                       // id 2
+        Record(PELK_LOG_OPERATION, 3, kStart.addDays(1)),                       // id 3: the range's end
+        Record(PELK_LOG_OPERATION, 3, kStart.addDays(1).addSecs(1)),            // id 4: after it
+        Record(PELK_LOG_ALARM, 2, kStart, "alarm text", 9),                     // alarm id 1
+        Record(PELK_LOG_ALARM, 3, kStart),                                      // alarm id 2
+        Record(2, 1, kStart),                                                   // never stored
+    });
+
+    Page page = Query(PELK_LOG_OPERATION, 3, 0);
+    EXPECT_EQ(page.ids, QList<int>({1, 3}));
+    EXPECT_EQ(page.numbers, QList<int>({0, 2, 1, 3})); // with a filter: the rows found
+    const Pelk_LogInfo first = m_lastRows[0];
+    EXPECT_EQ(std::string(first.Info), std::string(64, 'a'));
+    EXPECT_EQ(first.Status, 0);
+    EXPECT_EQ(first.year, 2024);
+    EXPECT_EQ(first.hour, 10);
+    EXPECT_EQ(first.DeviceID, 7);
+
+    page = Query(PELK_LOG_ALARM, 3, 0); // filter 3: motion detection, alarm type 2
+    EXPECT_EQ(page.ids, QList<int>({1}));
+    const Pelk_LogInfo alarm = m_lastRows[0];
+    EXPECT_STREQ(alarm.Info, "");
+    EXPECT_EQ(alarm.Status, 9);
+
+    EXPECT_EQ(Query(PELK_LOG_OPERATION, 0, 0).ids, QList<int>({1, 2, 3}));
+    EXPECT_EQ(Count(File(), "select count(*) from operateLogInfo where Status = 0 and DeviceName is null"), 4);
+    EXPECT_EQ(Count(File(), "select count(*) from alarmLogInfo where Info = ''"), 2);
+}
+
+TEST_F(SqlLogManager, LongTextsComeBackCutAtACharacterBoundary)
+{
+    QString text;
+    for (int i = 0; i < 70; ++i)
+        text += QChar(0x00E9); // two bytes each
+    AddAndWait({Record(PELK_LOG_OPERATION, 1, kStart, text.toUtf8().constData())});
+    Query(PELK_LOG_OPERATION, 0, 0);
+    ASSERT_EQ(m_lastRows.size(), 1);
+    const Pelk_LogInfo record = m_lastRows[0];
+    EXPECT_EQ(QString::fromUtf8(record.Info), text.left(32));
+}
+
+TEST_F(SqlLogManager, ExportCarriesEveryMatchingRow)
+{
+    QList<Pelk_LogInfo> records;
+    for (int i = 0; i < 200; ++i)
+        records.append(Record(PELK_LOG_ALARM, i % 2, kStart.addSecs(i), "", 4));
+    AddAndWait(records);
+    Signals seen(m_manager.get());
+    m_manager->backupLogInfo(kStart, kStart.addDays(1), PELK_LOG_ALARM, 2); // alarm type 1
+    EXPECT_EQ(seen.created, 1);
+    ASSERT_EQ(seen.exported.size(), 100);
+    EXPECT_EQ(seen.exportNumbers.last(), 100);
+    EXPECT_EQ(seen.exported.last().SubLogType, 1);
+    EXPECT_EQ(seen.exported.last().Status, 4);
+    EXPECT_EQ(seen.closed, 1);
+
+    m_manager->backupLogInfo(kStart, kStart.addDays(1), 5, 0);
+    EXPECT_EQ(seen.created, 1);
+    EXPECT_EQ(seen.closed, 2);
+}
+
+TEST_F(SqlLogManager, ShutDownWritesEverythingQueued)
+{
+    // Queued at once, mostly before the writer has opened the file.
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(m_manager->addLog(Record(PELK_LOG_OPERATION, 2, kStart.addSecs(i))), 1);
+    m_manager.reset();
+    EXPECT_EQ(Count(File(), "select count(*) from operateLogInfo"), 1000);
+}
+
+TEST_F(SqlLogManager, AFailedInsertIsSkippedAndTheWriterGoesOn)
+{
+    AddAndWait({Record(PELK_LOG_ALARM, 1, kStart)});
+    WithDatabase(File(), [](QSqlDatabase& db) { ASSERT_TRUE(QSqlQuery(db).exec("drop table alarmLogInfo")); });
+    AddAndWait({Record(PELK_LOG_ALARM, 1, kStart), Record(PELK_LOG_OPERATION, 1, kStart)});
+    AddAndWait({Record(PELK_LOG_OPERATION, 1, kStart)});
+    EXPECT_EQ(m_manager->failedCount(), 1u);
+    EXPECT_EQ(Count(File(), "select count(*) from operateLogInfo"), 2);
+}
+
+TEST_F(SqlLogManager, OldRowsGoWhenTheSpanExceedsTheKeepDays)
+{
+    AddAndWait({Record(PELK_LOG_OPERATION, 1, kStart), Record(PELK_LOG_OPERATION, 1, kStart.addDays(50)),
+                Record(PELK_LOG_OPERATION, 1, kStart.addDays(100))});
+    m_manager->setKeepDays(60);
+    AddAndWait({Record(PELK_LOG_OPERATION, 1, kStart.addDays(100))}); // the writer cleans up first
+    EXPECT_EQ(Count(File(), "select count(*) from operateLogInfo"), 3);
+    EXPECT_EQ(Count(File(), "select min(id) from operateLogInfo"), 2);
+}
+
+TEST_F(SqlLogManager, FilesThatCannotBeUsedRefuseRecordsWithoutCrashing)
+{
+    m_manager.reset();
+    QFile blocker(m_dir.filePath("not-a-folder"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QFile corrupt(m_dir.filePath("corrupt.db"));
+    ASSERT_TRUE(corrupt.open(QIODevice::WriteOnly));
+    corrupt.write(QByteArray(8192, '\x13'));
+    corrupt.close();
+
+    for (const QString& file : {m_dir.filePath("not-a-folder/logs.db"), m_dir.filePath("corrupt.db"), QString()}) {
+        CSqlLogManager manager(file);
+        EXPECT_TRUE(Eventually([&] { return manager.addLog(Record(PELK_LOG_OPERATION, 1, kStart)) == -1; }))
+            << file.toStdString();
+        Signals seen(&manager);
+        manager.queryLogInfo(128, kStart, kStart.addDays(1), PELK_LOG_OPERATION, 1, 0);
+        EXPECT_TRUE(seen.rows.isEmpty());
+        ASSERT_EQ(seen.numbers.size(), 1);
+        EXPECT_EQ(seen.numbers[0][1], 0);
+    }
+}
+
+TEST(SqlLogManagerInstance, UsesTheFolderOfTheUserTheLibraryLoggedIn)
+{
+    CTempBaseFolder base;
+    ASSERT_EQ(Pelk_Client_UserLogin("admin", "tovek", 0, nullptr), 1);
+    CSqlLogManager* manager = CSqlLogManager::instance();
+    EXPECT_EQ(manager->databaseFile(), base.FilePath("data/users/admin/logs.db"));
+    EXPECT_EQ(manager->addLog(Record(PELK_LOG_OPERATION, 1, kStart)), 1);
+    CSqlLogManager::release();
+    EXPECT_EQ(Count(base.FilePath("data/users/admin/logs.db"), "select count(*) from operateLogInfo"), 1);
+}
