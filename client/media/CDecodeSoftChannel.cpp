@@ -10,10 +10,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -152,27 +154,36 @@ bool CDecodeSoftChannel::InputData(int32_t, const uint8_t* data, int length, int
         RecordAviFrames(data, length);
     else if (!m_recordIsAvi)
         WriteHeld(data, length);
-    if (m_recordIsAvi && m_streamCodec == FLUMET_CODEC_H265 && !m_switchedToH265) {
-        SwitchToH265();
-        // The block that showed H.265 holds its key frame: the raw file starts with it.
-        WriteHeld(data, length);
-    }
     return result;
 }
 
 void CDecodeSoftChannel::RecordAviFrames(const uint8_t* data, int length)
 {
+    // Stream positions of the reader's input and output, to find a frame within the block.
+    const int64_t blockStart = m_readerIn;
     int offset = 0;
     while (offset < length) {
         const int taken = Flumet_InputData(m_parser, data + offset, length - offset);
         if (taken < 0)
             return;
         offset += taken;
+        m_readerIn += taken;
         bool any = false;
         FlumetFrame frame;
         while (Flumet_GetNextFrame(m_parser, &frame) == 1) {
-            TakeAviFrame(frame);
             any = true;
+            m_readerOut += frame.length;
+            TakeAviFrame(frame);
+            if (m_streamCodec == FLUMET_CODEC_H265 && !m_switchedToH265) {
+                // The first frame that tells H.265 is its key frame: the raw file starts with
+                // it and goes on with the rest of the block.
+                const std::vector<uint8_t> key(frame.data, frame.data + frame.length);
+                const int64_t rest = std::clamp<int64_t>(m_readerOut - blockStart, 0, length);
+                SwitchToH265();
+                WriteHeld(key.data(), static_cast<int>(key.size()));
+                WriteHeld(data + rest, length - static_cast<int>(rest));
+                return;
+            }
         }
         if (taken == 0 && !any)
             return; // cannot happen: a full reader always hands out a frame, valid or not
@@ -315,6 +326,8 @@ bool CDecodeSoftChannel::StartRecordLocked(const std::string& path)
         m_recordPath = path;
         m_avi = AviFileOpen(path.c_str());
         m_parser = m_avi ? Flumet_Create(FLUMET_MODE_STREAM, kReaderBufferSize) : nullptr;
+        m_readerIn = 0;
+        m_readerOut = 0;
         if (m_avi && !m_parser) {
             AviFileClose(m_avi);
             m_avi = nullptr;

@@ -104,6 +104,8 @@ private:
 
     QMutex m_recordMutex;
     FlumetParser* m_parser = nullptr;
+    int64_t m_readerIn = 0;
+    int64_t m_readerOut = 0;
     AviFileWriter* m_avi = nullptr;
     FILE* m_rawFile = nullptr;
     FILE* m_dataRecordFile = nullptr;
