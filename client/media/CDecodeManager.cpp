@@ -1,6 +1,13 @@
 #include "media/CDecodeManager.h"
 
+#include "media/CDecodeSoftChannel.h"
+
 #include "api/core/CComponentRegistry.h"
+#include "api/core/CMessageHub.h"
+
+#include "Rendax.h"
+
+#include <QDateTime>
 
 namespace {
 
@@ -13,11 +20,25 @@ CDecodeManager::ChannelFactory Factory()
     return g_factory;
 }
 
-// The pool is set up with the library: room for every live-view and playback window.
+// Talk ports take only the device's audio: a small pool, decoded as it arrives.
+constexpr uint32_t kTalkBufferPool = 1024000;
+constexpr uint32_t kTalkDisplayBuffers = 6;
+
+bool TalkKind(int kind) { return kind == 0 || kind == 1; }
+
+// The pool is set up with the library: room for every live-view and playback window, with the
+// player's channels unless a test registered its own.
 [[maybe_unused]] const int g_service = [] {
     CComponentRegistry::Service pool;
     pool.stage = CComponentRegistry::Stage::Backend;
-    pool.start = [] { CDecodeManager::GetInstance()->Init(CDecodeManager::kMaxChannels); };
+    pool.start = [] {
+        {
+            QMutexLocker lock(&g_factoryMutex);
+            if (!g_factory)
+                g_factory = [](int port) { return std::make_unique<CDecodeSoftChannel>(port); };
+        }
+        CDecodeManager::GetInstance()->Init(CDecodeManager::kMaxChannels);
+    };
     return CComponentRegistry::AddService(std::move(pool));
 }();
 
@@ -46,9 +67,9 @@ std::unique_ptr<CDecodeChannel> CDecodeManager::MakeChannel(int port)
     return channel;
 }
 
-void CDecodeManager::OnChannelStatus(int, int, void*)
+void CDecodeManager::OnChannelStatus(int window, int status, void* pool)
 {
-    // Channels report no window status the caller acts on.
+    static_cast<CDecodeManager*>(pool)->PostWindowStatus(window, status);
 }
 
 bool CDecodeManager::Init(int count)
@@ -81,4 +102,103 @@ void CDecodeManager::ReleaseChannels()
     m_count = 0;
     for (auto& channel : m_channels)
         channel.reset();
+    QMutexLocker statusLock(&m_statusMutex);
+    m_status.fill(WindowStatus());
+}
+
+int CDecodeManager::SwapChannels(int wndA, int wndB)
+{
+    QMutexLocker lock(&m_mutex);
+    if (wndA < 0 || wndA >= m_count || wndB < 0 || wndB >= m_count)
+        return 0;
+    std::unique_ptr<CDecodeChannel>& a = m_channels[static_cast<std::size_t>(wndA)];
+    std::unique_ptr<CDecodeChannel>& b = m_channels[static_cast<std::size_t>(wndB)];
+    if (!a)
+        a = MakeChannel(wndA);
+    if (!b)
+        b = MakeChannel(wndB);
+    if (!a || !b)
+        return 0;
+    a->StopPreview(0);
+    b->StopPreview(0);
+    std::swap(a, b);
+    a->StartPreview(0);
+    b->StartPreview(0);
+    return 1;
+}
+
+bool CDecodeManager::OpenTalkPort(int port, int kind)
+{
+    if (!TalkKind(kind))
+        return false;
+    if (Rendax_OpenStream(port, nullptr, 0, kTalkBufferPool) != 1)
+        return false;
+    const bool playing = Rendax_SetStreamOpenMode(port, RENDAX_STREAM_REALTIME) == 1
+        && Rendax_SetDisplayBuffer(port, kTalkDisplayBuffers) == 1 && Rendax_Play(port, 0) == 1;
+    if (playing && Rendax_PlaySound(port) == 1)
+        return true;
+    if (playing)
+        Rendax_Stop(port);
+    Rendax_CloseStream(port);
+    return false;
+}
+
+bool CDecodeManager::CloseTalkPort(int port, int kind)
+{
+    if (!TalkKind(kind))
+        return false;
+    const bool soundOff = Rendax_StopSound(port) == 1;
+    const bool stopped = Rendax_Stop(port) == 1;
+    const bool closed = Rendax_CloseStream(port) == 1;
+    return soundOff && stopped && closed;
+}
+
+bool CDecodeManager::InputTalkData(int port, int kind, const uint8_t* data, int length)
+{
+    if (!TalkKind(kind) || !data || length <= 0)
+        return false;
+    return Rendax_InputData(port, data, static_cast<uint32_t>(length)) == 1;
+}
+
+bool CDecodeManager::StartAudioCapture(CaptureCallback callback, int bits, int rate, int frameLength, void* user,
+                                       int skip)
+{
+    if (skip != 0)
+        return true;
+    return Rendax_OpenAudioCapture(callback, bits, rate, frameLength, user) == 1;
+}
+
+bool CDecodeManager::StopAudioCapture(int skip)
+{
+    if (skip != 0)
+        return true;
+    return Rendax_CloseAudioCapture() == 1;
+}
+
+void CDecodeManager::PostWindowStatus(int wndNo, int status)
+{
+    PostWindowStatusAt(wndNo, status, QDateTime::currentSecsSinceEpoch());
+}
+
+void CDecodeManager::PostWindowStatusAt(int wndNo, int status, int64_t now)
+{
+    // Only video windows have a row; the spare channel's 490 has none.
+    if (wndNo < 0 || wndNo >= kMaxChannels)
+        return;
+    {
+        QMutexLocker lock(&m_statusMutex);
+        WindowStatus& last = m_status[static_cast<std::size_t>(wndNo)];
+        if (last.status == status && now - last.time <= kStatusRepeatSeconds)
+            return;
+        last.status = status;
+        last.time = now;
+    }
+    ModuleMessage msg;
+    msg.code = NOTE_WINDOW_STATUS;
+    msg.direction = MSG_NOTIFY;
+    msg.source = MODULE_MONITOR;
+    msg.destination = MODULE_APP;
+    msg.SetInt(WindowStatusSlot::Window, wndNo);
+    msg.SetInt(WindowStatusSlot::Status, status);
+    CMessageHub::GetInstance()->PushModuleMessage(msg);
 }

@@ -1,14 +1,19 @@
 #pragma once
 // The decode-channel pool: one channel per video window number (live view 0-255, playback
 // 256-319) and one spare channel on player port 490 for work without a window. Channels are
-// made by the factory the player side registers; a build without one has no channels, and
-// every lookup yields none. A channel, once made, stays until the pool releases its channels.
+// made by the registered factory; when the library starts without one, the player-backed
+// CDecodeSoftChannel is registered. A pool without a factory has no channels, and every lookup
+// yields none. A channel, once made, stays until the pool releases its channels.
+//
+// The pool also offers what talk audio needs without a channel: bare player ports for the
+// device's audio and the microphone capture.
 
 #include "media/CDecodeChannel.h"
 
 #include <QMutex>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -36,12 +41,42 @@ public:
     // Destroys every channel and forgets the count (shut-down of a test's library).
     void ReleaseChannels();
 
+    // Exchanges the channels of two windows (each keeps its port and window handle), stopping
+    // and restarting their playing: 1, or 0 when a number is outside the pool or no channel
+    // can be made.
+    int SwapChannels(int wndA, int wndB);
+
+    // Talk audio on a bare player port; only source kinds 0 and 1 (the maker's protocol and
+    // ONVIF) are accepted, any other fails without touching the player.
+    bool OpenTalkPort(int port, int kind);
+    bool CloseTalkPort(int port, int kind);
+    bool InputTalkData(int port, int kind, const uint8_t* data, int length);
+    // Microphone capture through the player: (frame, size, user) per captured frame. Nothing is
+    // started or stopped when `skip` is set (devices that capture elsewhere); that is no error.
+    using CaptureCallback = void (*)(const char* data, int32_t size, void* user);
+    bool StartAudioCapture(CaptureCallback callback, int bits, int rate, int frameLength, void* user, int skip);
+    bool StopAudioCapture(int skip);
+
+    // Posts the window's status to the application (NOTE_WINDOW_STATUS) unless the same status
+    // was posted for it within the last 10 seconds. Windows outside 0-319 (the spare's 490)
+    // are ignored. `now` is in seconds since 1970.
+    void PostWindowStatus(int wndNo, int status);
+    void PostWindowStatusAt(int wndNo, int status, int64_t now);
+
 private:
     CDecodeManager() = default;
     std::unique_ptr<CDecodeChannel> MakeChannel(int port);
     static void OnChannelStatus(int window, int status, void* pool);
 
+    static constexpr int64_t kStatusRepeatSeconds = 10;
+    struct WindowStatus {
+        int status = 0;
+        int64_t time = 0;
+    };
+
     QMutex m_mutex;
     int m_count = 0;
     std::array<std::unique_ptr<CDecodeChannel>, kMaxChannels + 1> m_channels;
+    QMutex m_statusMutex;
+    std::array<WindowStatus, kMaxChannels> m_status{};
 };

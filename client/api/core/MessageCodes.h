@@ -43,6 +43,7 @@ enum MessageCode : int32_t {
     NOTE_MONITOR_SPARE = 11,        // handed to the live-view handle, which does nothing with it
     NOTE_DISK_FULL = 12,            // no record disk has space left
     NOTE_VOLUME = 13,
+    NOTE_WINDOW_STATUS = 14,        // a decode channel's window status (WindowStatusSlot)
     NOTE_CONFIG_READ = 16,          // a configuration block was read
     NOTE_CONFIG_WRITTEN = 17,
     NOTE_STREAM_VALUES = 18,
@@ -431,3 +432,9 @@ constexpr std::size_t Preset = 28; // cruise point's preset number
 constexpr std::size_t Number = 52; // preset number, or the cruise point's dwell time
 constexpr std::size_t Value2 = 56;
 } // namespace PtzSlot
+
+// NOTE_WINDOW_STATUS, posted by the decode pool.
+namespace WindowStatusSlot {
+constexpr std::size_t Window = 16;
+constexpr std::size_t Status = 48;
+} // namespace WindowStatusSlot

@@ -1,13 +1,19 @@
 // The decode-channel pool: which window numbers have a channel, that a channel stays the same
-// object, and that a build without a player makes no channel at all.
+// object, and that a build without a player makes no channel at all; window status, swapping
+// and the talk ports.
 #include "media/CDecodeManager.h"
 
+#include "api/core/CMessageHub.h"
+
 #include "CFakeDecodeChannel.h"
+#include "CRendaxTestStream.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -63,4 +69,84 @@ TEST_F(DecodeManager, InitRefusesMoreThanThePoolHolds)
     ASSERT_TRUE(m_pool->Init(4));
     EXPECT_NE(m_pool->GetChannel(3), nullptr);
     EXPECT_EQ(m_pool->GetChannel(4), nullptr);
+}
+
+namespace {
+
+// The window-status notifications waiting in the hub, as (window, status).
+std::vector<std::pair<int, int>> TakePostedStatus()
+{
+    std::vector<std::pair<int, int>> posted;
+    ModuleMessage msg;
+    while (CMessageHub::GetInstance()->TakeModuleMessage(msg) == 0) {
+        if (msg.code == NOTE_WINDOW_STATUS && msg.direction == MSG_NOTIFY)
+            posted.emplace_back(msg.GetInt(WindowStatusSlot::Window), msg.GetInt(WindowStatusSlot::Status));
+    }
+    return posted;
+}
+
+} // namespace
+
+TEST_F(DecodeManager, WindowStatusIsPostedOncePerTenSecondsAndOnlyForVideoWindows)
+{
+    TakePostedStatus();
+    const int64_t t = 1700000000;
+    struct Step {
+        int window, status;
+        int64_t at;
+        bool posted;
+    };
+    const Step steps[] = {
+        {5, 2, t, true},       {5, 2, t + 10, false}, {5, 3, t + 10, true}, {5, 3, t + 21, true},
+        {6, 3, t + 21, true},  {319, 1, t, true},     {490, 2, t, false},   {320, 2, t, false},
+        {-1, 2, t, false},     {1 << 30, 2, t, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << step.window << " " << step.status << " +" << step.at - t);
+        m_pool->PostWindowStatusAt(step.window, step.status, step.at);
+        const auto posted = TakePostedStatus();
+        if (step.posted)
+            EXPECT_EQ(posted, (std::vector<std::pair<int, int>>{{step.window, step.status}}));
+        else
+            EXPECT_TRUE(posted.empty());
+    }
+}
+
+TEST_F(DecodeManager, SwappedWindowsKeepTheirChannelsPorts)
+{
+    UseFakeChannels();
+    ASSERT_TRUE(m_pool->Init(320));
+    CDecodeChannel* first = m_pool->GetChannel(1);
+    EXPECT_EQ(m_pool->SwapChannels(1, 2), 1);
+    EXPECT_EQ(m_pool->GetChannel(2), first);
+    EXPECT_EQ(m_pool->GetChannel(2)->GetPort(), 1);
+    EXPECT_EQ(m_pool->GetChannel(1)->GetPort(), 2);
+    for (const auto& [a, b] : {std::pair{1, 320}, std::pair{-1, 2}, std::pair{490, 1}})
+        EXPECT_EQ(m_pool->SwapChannels(a, b), 0) << a << " " << b;
+    EXPECT_EQ(m_pool->GetChannel(2), first) << "a refused swap changes nothing";
+}
+
+TEST_F(DecodeManager, TalkPortsTakeOnlyTheMakersAndOnvifAudio)
+{
+    constexpr int kPort = 500;
+    const Bytes audio = AudioFrame();
+    for (const int kind : {2, 3, 7, -1}) {
+        EXPECT_FALSE(m_pool->OpenTalkPort(kPort, kind)) << kind;
+        EXPECT_FALSE(m_pool->InputTalkData(kPort, kind, audio.data(), static_cast<int>(audio.size())));
+    }
+    EXPECT_EQ(Rendax_GetLastError(kPort), RENDAX_OK) << "the player was not asked";
+    for (const int kind : {0, 1}) {
+        SCOPED_TRACE(kind);
+        ASSERT_TRUE(m_pool->OpenTalkPort(kPort, kind));
+        EXPECT_FALSE(m_pool->OpenTalkPort(kPort, kind)) << "already open";
+        for (int i = 0; i < 5; ++i)
+            EXPECT_TRUE(m_pool->InputTalkData(kPort, kind, audio.data(), static_cast<int>(audio.size())));
+        EXPECT_FALSE(m_pool->InputTalkData(kPort, kind, nullptr, 10));
+        ASSERT_TRUE(WaitFor([&] { return Stats(kPort).audioFrames == 5; }));
+        EXPECT_TRUE(m_pool->CloseTalkPort(kPort, kind));
+        EXPECT_FALSE(m_pool->CloseTalkPort(kPort, kind)) << "nothing open";
+    }
+    EXPECT_TRUE(m_pool->StartAudioCapture(nullptr, 16, 8000, 640, nullptr, 2)) << "skipped: nothing to start";
+    EXPECT_TRUE(m_pool->StopAudioCapture(2));
+    EXPECT_FALSE(m_pool->StartAudioCapture(nullptr, 16, 8000, 640, nullptr, 0)) << "no callback";
 }

@@ -1,0 +1,186 @@
+// Cost of live tiles: N simultaneous 704 x 576 25 fps H.264 channels fed through
+// CDecodeSoftChannel::InputData and drawn into offscreen widgets of a grid's tile size. Reported
+// per benchmark: CPU time per channel-second of decode + scale + draw, the CPU time of libavcodec
+// alone decoding the same frames with the player's thread settings (one thread per decoder), their
+// ratio, heap and resident memory per open channel, and the heap an idle channel holds.
+//
+//   QT_QPA_PLATFORM=offscreen bin/DecodeChannelBench
+#include "media/CDecodeSoftChannel.h"
+
+#include "CRendaxTestStream.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QWidget>
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <ctime>
+#include <fstream>
+#include <memory>
+#include <thread>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+namespace {
+
+constexpr int kWidth = 704;
+constexpr int kHeight = 576;
+constexpr int kFps = 25;
+constexpr int kFrames = 50;  // two seconds, a key frame each second
+constexpr int kTileWidth = 352;
+constexpr int kTileHeight = 288;
+constexpr uint32_t kAhead = 6; // blocks fed ahead of the decoder: live pacing without drops
+
+double CpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double HeapBytes() { return static_cast<double>(mallinfo2().uordblks); }
+
+double ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+void ProcessEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }
+
+// Waiting for the decoders: the GUI thread paints what is ready and sleeps, so the wait itself
+// costs next to no CPU.
+void Idle()
+{
+    ProcessEvents();
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
+const TestStream& Stream() { return EncodedStream(false, kWidth, kHeight, kFrames, kFps); }
+
+// CPU seconds libavcodec needs to decode the loop once, one thread, as a player port decodes.
+double ReferenceDecodeSeconds()
+{
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    context->thread_count = 1;
+    avcodec_open2(context, codec, nullptr);
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    const double start = CpuSeconds();
+    for (const Bytes& framed : Stream().frames) {
+        const size_t head = framed[3] == 0xFC ? 16 : 8;
+        av_new_packet(packet, static_cast<int>(framed.size() - head));
+        std::copy(framed.begin() + static_cast<long>(head), framed.end(), packet->data);
+        avcodec_send_packet(context, packet);
+        av_packet_unref(packet);
+        while (avcodec_receive_frame(context, frame) == 0)
+            benchmark::DoNotOptimize(frame->data[0]);
+    }
+    avcodec_send_packet(context, nullptr);
+    while (avcodec_receive_frame(context, frame) == 0)
+        benchmark::DoNotOptimize(frame->data[0]);
+    const double spent = CpuSeconds() - start;
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&context);
+    return spent;
+}
+
+void BM_LiveChannels(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const TestStream& stream = Stream();
+    const double heapBase = HeapBytes();
+    std::vector<std::unique_ptr<CDecodeSoftChannel>> channels;
+    for (int port = 0; port < count; ++port)
+        channels.push_back(std::make_unique<CDecodeSoftChannel>(port));
+    const double idleHeap = (HeapBytes() - heapBase) / count;
+
+    std::vector<std::unique_ptr<QWidget>> tiles;
+    for (int port = 0; port < count; ++port) {
+        auto tile = std::make_unique<QWidget>();
+        tile->resize(kTileWidth, kTileHeight);
+        tile->show();
+        channels[static_cast<size_t>(port)]->SetPlayWnd(static_cast<uint64_t>(tile->winId()));
+        tiles.push_back(std::move(tile));
+    }
+    ProcessEvents();
+    const double heapOpen = HeapBytes();
+    const double residentOpen = ResidentBytes();
+    for (auto& channel : channels) {
+        channel->open(0, CDecodeSoftChannel::kKindMaker, 1);
+        channel->StartPreview(0);
+    }
+
+    double channelSeconds = 0, videoSeconds = 0, referenceSeconds = 0;
+    double heapPlaying = 0, residentPlaying = 0;
+    for (auto _ : state) {
+        std::vector<uint32_t> fed(static_cast<size_t>(count), 0);
+        std::vector<uint32_t> base(static_cast<size_t>(count), 0);
+        for (int port = 0; port < count; ++port)
+            base[static_cast<size_t>(port)] = Stats(port).blocksDone;
+        const double start = CpuSeconds();
+        for (const Bytes& frame : stream.frames) {
+            for (int port = 0; port < count; ++port) {
+                const auto index = static_cast<size_t>(port);
+                while (fed[index] >= Stats(port).blocksDone - base[index] + kAhead)
+                    Idle();
+                channels[index]->InputData(0, frame.data(), static_cast<int>(frame.size()), 0, 0, 0, false);
+                ++fed[index];
+            }
+            ProcessEvents();
+        }
+        for (int port = 0; port < count; ++port)
+            while (Stats(port).blocksDone - base[static_cast<size_t>(port)] < fed[static_cast<size_t>(port)])
+                Idle();
+        for (int i = 0; i < 5; ++i)
+            ProcessEvents();
+        channelSeconds += CpuSeconds() - start;
+        videoSeconds += static_cast<double>(count) * kFrames / kFps;
+        heapPlaying = HeapBytes();
+        residentPlaying = ResidentBytes();
+        referenceSeconds += ReferenceDecodeSeconds() * count;
+    }
+    uint32_t dropped = 0;
+    for (int port = 0; port < count; ++port)
+        dropped += Stats(port).blocksDropped;
+    for (auto& channel : channels)
+        channel->close();
+    const double heapClosed = HeapBytes();
+
+    state.counters["cpu_ms_per_channel_s"] = channelSeconds / videoSeconds * 1e3;
+    state.counters["decode_only_ms_per_channel_s"] = referenceSeconds / videoSeconds * 1e3;
+    state.counters["ratio"] = channelSeconds / referenceSeconds;
+    state.counters["heap_kB_per_open_channel"] = (heapPlaying - heapOpen) / count / 1024;
+    state.counters["rss_kB_per_open_channel"] = (residentPlaying - residentOpen) / count / 1024;
+    state.counters["idle_heap_B_per_channel"] = idleHeap;
+    state.counters["closed_heap_kB_per_channel"] = (heapClosed - heapOpen) / count / 1024;
+    state.counters["dropped"] = dropped;
+}
+
+BENCHMARK(BM_LiveChannels)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Iterations(1)->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Stream(); // encoded once, before anything is measured
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,436 @@
+#include "media/CDecodeSoftChannel.h"
+
+#include "media/AviFileWriter.h"
+
+#include "Flumet.h"
+#include "Rendax.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace {
+
+// The player wants a stream header; this stream carries nothing in it.
+constexpr unsigned char kStreamHeader = 0;
+constexpr uint32_t kDisplayBuffers = 8;
+// A picture buffer larger than this is refused rather than allocated.
+constexpr int kMaxRgbSide = 16384;
+
+void IgnoreData(int, const char*, int32_t, int32_t, void*) {}
+void IgnoreDisplay(int, const char*, int32_t, int32_t, int32_t, void*) {}
+
+bool HasAviExtension(const std::string& path)
+{
+    return QFileInfo(QFile::decodeName(path.c_str())).suffix().compare(QLatin1String("avi"), Qt::CaseInsensitive)
+        == 0;
+}
+
+bool WriteAll(FILE* file, const uint8_t* data, int length)
+{
+    return std::fwrite(data, 1, static_cast<size_t>(length), file) == static_cast<size_t>(length);
+}
+
+} // namespace
+
+CDecodeSoftChannel::CDecodeSoftChannel(int port)
+    : CDecodeChannel(port)
+{
+}
+
+CDecodeSoftChannel::~CDecodeSoftChannel()
+{
+    {
+        QMutexLocker lock(&m_recordMutex);
+        StopRecordLocked();
+        if (m_dataRecordFile)
+            std::fclose(m_dataRecordFile);
+    }
+    // A port left open would keep decoding (and drawing) for a channel that no longer exists.
+    if (m_opened && StreamKind())
+        Rendax_CloseStream(m_port);
+}
+
+bool CDecodeSoftChannel::SetDecodeCallback(int mode, intptr_t value1, intptr_t value2)
+{
+    const int kind = mode < 1 ? RENDAX_DECODE_VIDEO : RENDAX_DECODE_VIDEO_AUDIO;
+    return Rendax_SetDecodeCallback(m_port, kind, reinterpret_cast<RendaxDecodeCallback>(value1),
+                                    reinterpret_cast<void*>(value2))
+        == 1;
+}
+
+void CDecodeSoftChannel::DisplayRegion(int, int64_t leftTop, int64_t rightBottom, int, int, uint8_t enable)
+{
+    if (m_sourceKind != kKindMaker)
+        return;
+    const RendaxRect rect{static_cast<int32_t>(leftTop & 0xFFFFFFFF), static_cast<int32_t>(leftTop >> 32),
+                          static_cast<int32_t>(rightBottom & 0xFFFFFFFF), static_cast<int32_t>(rightBottom >> 32)};
+    Rendax_SetDisplayRegion(m_port, 0, enable ? &rect : nullptr, 0, enable);
+}
+
+bool CDecodeSoftChannel::open(int, int sourceKind, int flag)
+{
+    m_sourceKind = sourceKind;
+    if (m_opened)
+        return true;
+    if (sourceKind == kKindPassThrough) {
+        m_opened = true;
+        return true;
+    }
+    if (!StreamKind())
+        return false;
+    m_opened = Rendax_OpenStream(m_port, &kStreamHeader, 1, kStreamBufferPool) == 1
+        && Rendax_SetStreamOpenMode(m_port, flag ? RENDAX_STREAM_REALTIME : RENDAX_STREAM_FILE) == 1;
+    if (!m_opened)
+        Rendax_CloseStream(m_port);
+    return m_opened;
+}
+
+bool CDecodeSoftChannel::close()
+{
+    if (!m_opened)
+        return true;
+    m_opened = false;
+    if (!StreamKind())
+        return false;
+    return Rendax_CloseStream(m_port) == 1;
+}
+
+bool CDecodeSoftChannel::OpenFile(int, int sourceKind, const char*)
+{
+    // The player has no file ports yet.
+    m_sourceKind = sourceKind;
+    m_opened = false;
+    return false;
+}
+
+bool CDecodeSoftChannel::CloseFile()
+{
+    m_opened = false;
+    return false;
+}
+
+bool CDecodeSoftChannel::StartPreview(int)
+{
+    if (m_sourceKind == kKindPassThrough)
+        return true;
+    if (!PlayKind())
+        return false;
+    Rendax_SetDisplayBuffer(m_port, kDisplayBuffers);
+    if (Rendax_Play(m_port, m_wnd) == 1)
+        return true;
+    qDebug("RENDAX_Play:%d", Rendax_GetLastError(m_port));
+    return false;
+}
+
+bool CDecodeSoftChannel::StopPreview(int)
+{
+    return PlayKind() && Rendax_Stop(m_port) == 1;
+}
+
+bool CDecodeSoftChannel::InputData(int32_t, const uint8_t* data, int length, int, int, int, bool)
+{
+    if (m_sourceKind < 0 || !data || length <= 0)
+        return false;
+    // The player splits frames itself, so a block that holds one whole frame (the frame-data
+    // path) goes in like any other block.
+    const bool result = PlayerKind() ? Rendax_InputData(m_port, data, static_cast<uint32_t>(length)) == 1
+                                     : m_sourceKind == kKindPassThrough;
+
+    QMutexLocker lock(&m_recordMutex);
+    if (!PlayerKind()) {
+        WriteHeld(data, length);
+        return result;
+    }
+    if (m_avi && m_parser && (m_streamCodec == -1 || m_streamCodec == FLUMET_CODEC_H264))
+        RecordAviFrames(data, length);
+    else if (!m_recordIsAvi)
+        WriteHeld(data, length);
+    return result;
+}
+
+void CDecodeSoftChannel::RecordAviFrames(const uint8_t* data, int length)
+{
+    // Stream positions of the reader's input and output, to find a frame within the block.
+    const int64_t blockStart = m_readerIn;
+    int offset = 0;
+    while (offset < length) {
+        const int taken = Flumet_InputData(m_parser, data + offset, length - offset);
+        if (taken < 0)
+            return;
+        offset += taken;
+        m_readerIn += taken;
+        bool any = false;
+        FlumetFrame frame;
+        while (Flumet_GetNextFrame(m_parser, &frame) == 1) {
+            any = true;
+            m_readerOut += frame.length;
+            TakeAviFrame(frame);
+            if (m_streamCodec == FLUMET_CODEC_H265 && !m_switchedToH265) {
+                // The first frame that tells H.265 is its key frame: the raw file starts with
+                // it and goes on with the rest of the block.
+                const std::vector<uint8_t> key(frame.data, frame.data + frame.length);
+                const int64_t rest = std::clamp<int64_t>(m_readerOut - blockStart, 0, length);
+                SwitchToH265();
+                WriteHeld(key.data(), static_cast<int>(key.size()));
+                WriteHeld(data + rest, length - static_cast<int>(rest));
+                return;
+            }
+        }
+        if (taken == 0 && !any)
+            return; // cannot happen: a full reader always hands out a frame, valid or not
+    }
+}
+
+void CDecodeSoftChannel::TakeAviFrame(const FlumetFrame& frame)
+{
+    if (frame.length == 0 || frame.frameType == FLUMET_FRAME_OTHER)
+        return;
+    if (!frame.valid) {
+        // A break in the stream: the next frames only decode from a key frame on.
+        m_keyFrameSeen = false;
+        return;
+    }
+    if (frame.frameType == FLUMET_FRAME_VIDEO) {
+        m_streamCodec = frame.codec;
+        m_switchedToH265 = false;
+        if (frame.subType == FLUMET_VIDEO_KEY)
+            m_keyFrameSeen = true;
+    }
+    if (!m_keyFrameSeen || m_streamCodec != FLUMET_CODEC_H264)
+        return;
+    if (frame.frameType == FLUMET_FRAME_VIDEO || frame.frameType == FLUMET_FRAME_AUDIO)
+        AviFileWriteFrame(m_avi, frame.data, frame.length, &frame);
+}
+
+void CDecodeSoftChannel::SwitchToH265()
+{
+    // Called with the recording mutex held: the raw recording starts through the unlocked
+    // StartRecordLocked, since the mutex is not recursive.
+    if (m_rawFile) {
+        std::fclose(m_rawFile);
+        m_rawFile = nullptr;
+    }
+    AviFileClose(m_avi);
+    m_avi = nullptr;
+    Flumet_Destroy(m_parser);
+    m_parser = nullptr;
+    std::remove(m_recordPath.c_str());
+    std::string rawPath = m_recordPath.substr(0, m_recordPath.size() - 3) + "h265";
+    StartRecordLocked(rawPath);
+    m_switchedToH265 = true;
+}
+
+void CDecodeSoftChannel::WriteHeld(const uint8_t* data, int length)
+{
+    if (!m_rawFile || !m_held || !data || length <= 0)
+        return;
+    if (m_heldLength > 0)
+        WriteAll(m_rawFile, m_held.get(), m_heldLength);
+    m_heldLength = 0;
+    if (length > kHeldBlockSize) {
+        // Too large to hold: written now, so nothing of the stream is lost.
+        WriteAll(m_rawFile, data, length);
+        return;
+    }
+    std::memcpy(m_held.get(), data, static_cast<size_t>(length));
+    m_heldLength = length;
+}
+
+bool CDecodeSoftChannel::OpenSound()
+{
+    return PlayerKind() && Rendax_PlaySound(m_port) == 1;
+}
+
+bool CDecodeSoftChannel::CloseSound(int)
+{
+    return PlayerKind() && Rendax_StopSound(m_port) == 1;
+}
+
+bool CDecodeSoftChannel::CapturePicture(int, const char* path)
+{
+    return StreamKind() && Rendax_CapturePicture(m_port, path, 0) == 1;
+}
+
+bool CDecodeSoftChannel::SetColor(int, int brightness, int contrast, int saturation, int hue)
+{
+    return PlayerKind() && Rendax_SetColor(m_port, 0, brightness, contrast, saturation, hue) == 1;
+}
+
+bool CDecodeSoftChannel::GetColor(int, int* brightness, int* contrast, int* saturation, int* hue)
+{
+    return PlayerKind() && Rendax_GetColor(m_port, 0, brightness, contrast, saturation, hue) == 1;
+}
+
+bool CDecodeSoftChannel::ResetBuffer()
+{
+    if (!PlayerKind())
+        return false;
+    const bool render = Rendax_ResetBuffer(m_port, RENDAX_BUF_VIDEO_RENDER) == 1;
+    const bool source = Rendax_ResetBuffer(m_port, RENDAX_BUF_VIDEO_SOURCE) == 1;
+    return render && source;
+}
+
+bool CDecodeSoftChannel::StartDataRecord(int, const char* path, int)
+{
+    // The player's own recording of kinds 0 and 1 comes with its file ports.
+    if (!m_opened || m_sourceKind != kKindDataRecord || !path || !*path)
+        return false;
+    QMutexLocker lock(&m_recordMutex);
+    if (m_dataRecordFile)
+        std::fclose(m_dataRecordFile);
+    m_dataRecordFile = std::fopen(path, "ab");
+    return m_dataRecordFile != nullptr;
+}
+
+bool CDecodeSoftChannel::StopDataRecord(int)
+{
+    if (m_sourceKind != kKindDataRecord)
+        return false;
+    QMutexLocker lock(&m_recordMutex);
+    if (!m_dataRecordFile)
+        return false;
+    std::fclose(m_dataRecordFile);
+    m_dataRecordFile = nullptr;
+    return true;
+}
+
+bool CDecodeSoftChannel::StartRecord(int, const char* path)
+{
+    if (!path || !*path)
+        return false;
+    QMutexLocker lock(&m_recordMutex);
+    // A running recording is left as it is; callers ask IsRecording first.
+    if (m_rawFile || m_avi)
+        return false;
+    return StartRecordLocked(path);
+}
+
+bool CDecodeSoftChannel::StartRecordLocked(const std::string& path)
+{
+    const QString name = QFile::decodeName(path.c_str());
+    if (!QDir().mkpath(QFileInfo(name).absolutePath()))
+        return false;
+    m_recordIsAvi = HasAviExtension(path);
+    m_keyFrameSeen = false;
+    if (m_recordIsAvi) {
+        // The AVI writer owns the file; the reader starts clean with the recording.
+        m_recordPath = path;
+        m_avi = AviFileOpen(path.c_str());
+        m_parser = m_avi ? Flumet_Create(FLUMET_MODE_STREAM, kReaderBufferSize) : nullptr;
+        m_readerIn = 0;
+        m_readerOut = 0;
+        if (m_avi && !m_parser) {
+            AviFileClose(m_avi);
+            m_avi = nullptr;
+        }
+    } else {
+        m_held.reset(new (std::nothrow) uint8_t[kHeldBlockSize]);
+        m_heldLength = 0;
+        m_rawFile = m_held ? std::fopen(path.c_str(), "ab") : nullptr;
+    }
+    if (!m_rawFile && !m_avi) {
+        qDebug() << "StartRecord" << static_cast<void*>(m_rawFile) << " fopen error: " << std::strerror(errno);
+        m_held.reset();
+        m_recordIsAvi = false;
+        return false;
+    }
+    return true;
+}
+
+bool CDecodeSoftChannel::StopRecord(int, bool* wasH265)
+{
+    QMutexLocker lock(&m_recordMutex);
+    if (wasH265)
+        *wasH265 = m_streamCodec == FLUMET_CODEC_H265;
+    return StopRecordLocked();
+}
+
+bool CDecodeSoftChannel::StopRecordLocked()
+{
+    m_streamCodec = -1;
+    m_switchedToH265 = false;
+    const bool wasOpen = m_rawFile || m_avi;
+    if (m_rawFile) {
+        // The last block given is written too.
+        if (m_heldLength > 0)
+            WriteAll(m_rawFile, m_held.get(), m_heldLength);
+        std::fclose(m_rawFile);
+        m_rawFile = nullptr;
+    }
+    m_held.reset();
+    m_heldLength = 0;
+    if (m_avi) {
+        AviFileClose(m_avi);
+        m_avi = nullptr;
+    }
+    Flumet_Destroy(m_parser);
+    m_parser = nullptr;
+    m_recordIsAvi = false;
+    return wasOpen;
+}
+
+int CDecodeSoftChannel::IsRecording()
+{
+    QMutexLocker lock(&m_recordMutex);
+    return (m_rawFile || m_avi) ? 1 : 0;
+}
+
+std::string CDecodeSoftChannel::RecordPath()
+{
+    QMutexLocker lock(&m_recordMutex);
+    return m_recordPath;
+}
+
+bool CDecodeSoftChannel::SetVolume(int, uint16_t volume)
+{
+    return PlayerKind() && Rendax_SetVolume(m_port, volume) == 1;
+}
+
+uint16_t CDecodeSoftChannel::GetVolume()
+{
+    return PlayerKind() ? Rendax_GetVolume(m_port) : 0;
+}
+
+bool CDecodeSoftChannel::GetPictureSize(int, int* width, int* height)
+{
+    if (m_sourceKind != kKindMaker || !width || !height)
+        return false;
+    return Rendax_GetPictureSize(m_port, width, height) == 1;
+}
+
+int CDecodeSoftChannel::SetDataCallback(int kind, intptr_t, intptr_t)
+{
+    if (kind == 1)
+        Rendax_SetDataCallback(m_port, &IgnoreData, this);
+    else if (kind == 2)
+        Rendax_SetDisplayCallback(m_port, &IgnoreDisplay, this);
+    return 0;
+}
+
+int CDecodeSoftChannel::AllocRGBBuffer(int, int, int, int width, int height)
+{
+    if (width <= 0 || height <= 0 || width > kMaxRgbSide || height > kMaxRgbSide)
+        return 0;
+    if (!m_rgb || width != m_rgbWidth || height != m_rgbHeight)
+        m_rgb.reset(new (std::nothrow) uint8_t[static_cast<size_t>(width) * static_cast<size_t>(height) * 3]);
+    m_rgbWidth = width;
+    m_rgbHeight = height;
+    return 0;
+}
+
+bool CDecodeSoftChannel::SetRenderStatus(uint8_t status, int value)
+{
+    if (!PlayKind())
+        return false;
+    const int32_t render = status;
+    return Rendax_SetRenderStatus(m_port, RENDAX_RENDER_SWITCH, &render, value) == 1;
+}
