@@ -9,7 +9,7 @@
 #include "widgets/FancyMessageBox.h"
 
 #include <QCoreApplication>
-#include <QDebug>
+#include <QLoggingCategory>
 #include <QMetaType>
 
 #include <algorithm>
@@ -18,6 +18,8 @@
 #include <string>
 #include <memory>
 #include <vector>
+
+Q_LOGGING_CATEGORY(lcReconnect, "orvane.shell.reconnect", QtInfoMsg)
 
 namespace {
 
@@ -222,13 +224,13 @@ int parseIpv6Address(const char* text, unsigned char out[16])
     });
     if (length < 3 || length > 39 || badCharacter || (text[0] == ':' && text[1] != ':')
         || (text[length - 1] == ':' && text[length - 2] != ':')) {
-        qWarning("Invalid ipv6 addr[%s]!", text);
+        qWarning("Invalid ipv6 addr[%.*s]!", static_cast<int>(length), text);
         return 0;
     }
     const std::string address(text, length);
     const size_t gap = address.find("::");
     if (gap != std::string::npos && address.find("::", gap + 1) != std::string::npos) {
-        qWarning("Invalid ipv6 addr[%s],:: appears once!", text);
+        qWarning("Invalid ipv6 addr[%.*s],:: appears once!", static_cast<int>(length), text);
         return 0;
     }
 
@@ -254,13 +256,13 @@ int parseIpv6Address(const char* text, unsigned char out[16])
         ? splitGroups(address, before)
         : splitGroups(address.substr(0, gap), before) && splitGroups(address.substr(gap + 2), after);
     if (!groupsOk) {
-        qWarning("Invalid ipv6 addr[%s], every 2Bytes not more than 4 chars!", text);
+        qWarning("Invalid ipv6 addr[%.*s], every 2Bytes not more than 4 chars!", static_cast<int>(length), text);
         return 0;
     }
     // Eight groups in all: exactly eight without "::"; with it, "::" stands for at least one.
     const size_t given = before.size() + after.size();
     if (gap == std::string::npos ? given != 8 : given > 7) {
-        qWarning("Invalid ipv6 addr [%s] format!", text);
+        qWarning("Invalid ipv6 addr [%.*s] format!", static_cast<int>(length), text);
         return 0;
     }
     unsigned short groups[8] = {};
@@ -465,6 +467,52 @@ int CGlobalLogic::startManualRecord(int wnd, const QString& path)
     return Pelk_Client_StartManualRecord(wnd, 0, path.isEmpty() ? nullptr : utf8(path).constData());
 }
 int CGlobalLogic::stopManualRecord(int wnd) { return Pelk_Client_StopManualRecord(wnd); }
+int CGlobalLogic::startPreviewAll(int stream) { return Pelk_Client_StartPreviewAll(stream); }
+int CGlobalLogic::editGroup() { return Pelk_Client_EditGroup(); }
+int CGlobalLogic::removeGroupByName() { return Pelk_Client_RemoveGroupByName(); }
+int CGlobalLogic::getCloudDeviceList() { return Pelk_Client_GetCloudDeviceList(); }
+int CGlobalLogic::getDeviceByID(const QString& id, Pelk_DeviceInfo* out)
+{
+    return Pelk_Client_GetDeviceByID(utf8(id).constData(), out);
+}
+int CGlobalLogic::getDeviceByCloudID(const QString& cloudId, Pelk_DeviceInfo* out)
+{
+    return Pelk_Client_GetDeviceByCloudID(utf8(cloudId).constData(), out);
+}
+int CGlobalLogic::editDeviceByID(const QString& id, const QString& user, const QString& password, const QString& name)
+{
+    return Pelk_Client_EditDeviceByID(utf8(id).constData(), utf8(user).constData(), utf8(password).constData(),
+                                      utf8(name).constData());
+}
+int CGlobalLogic::removeDeviceByID(const QString& id) { return Pelk_Client_RemoveDeviceByID(utf8(id).constData()); }
+int CGlobalLogic::removeAllDevice() { return Pelk_Client_RemoveAllDevice(); }
+int CGlobalLogic::qureyDeviceRecordByWnd() { return Pelk_Client_QureyDeviceRecordByWnd(); }
+int CGlobalLogic::qureyDeviceRecordByChannel(int device, int channel, const QDateTime& begin, const QDateTime& end,
+                                             int recordType, Pelk_RecordInfo* out, int* count)
+{
+    return Pelk_Client_QureyDeviceRecordByChannel(device, channel, toTime32(begin), toTime32(end), recordType, out, count);
+}
+QString CGlobalLogic::getRecordPath()
+{
+    char buffer[PELK_PATH_BUFFER] = {};
+    return Pelk_Client_RecordPath(buffer, false) == 1 ? FieldText::read(buffer) : QString();
+}
+int CGlobalLogic::setRecordPath(const QString& path)
+{
+    char buffer[PELK_PATH_BUFFER] = {};
+    FieldText::copy(path, buffer);
+    return Pelk_Client_RecordPath(buffer, true);
+}
+int CGlobalLogic::saveCaptureInfo() { return Pelk_Client_SaveCaptureInfo(); }
+int CGlobalLogic::queryCaptureInfo() { return Pelk_Client_QueryCaptureInfo(); }
+int CGlobalLogic::devGetConfig(int deviceIndex, int command, void* buffer, int size)
+{
+    return Pelk_Client_DevGetConfig(deviceIndex, command, buffer, size);
+}
+int CGlobalLogic::devSetConfig(int deviceIndex, int command, void* buffer, int size)
+{
+    return Pelk_Client_DevSetConfig(deviceIndex, command, buffer, size);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Users, groups and devices
@@ -1259,16 +1307,16 @@ void CGlobalLogic::reopenDeviceVideo(int device)
             continue;
         }
         const bool found = data->findReconnectWnd(device, i, &wnd, &stream);
-        qDebug() << "device " << device << "channel " << i << "WndNo " << (found ? wnd : -1)
+        qCDebug(lcReconnect) << "device " << device << "channel " << i << "WndNo " << (found ? wnd : -1)
                  << "need reconnect real play = " << (found ? 1 : 0);
         if (!found)
             continue;
         data->removeReconnectWnd(device, i);
         if (Pelk_Client_IsWindowPlaying(wnd)) {
-            qDebug() << "window playing " << wnd;
+            qCDebug(lcReconnect) << "window playing " << wnd;
         } else {
             startPreview(device, i, wnd, stream);
-            qDebug() << "start real play window no = " << wnd;
+            qCDebug(lcReconnect) << "start real play window no = " << wnd;
         }
     }
 }

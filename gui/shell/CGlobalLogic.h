@@ -168,6 +168,25 @@ public:
     bool checkKestrup(Pelk_UpdateCheckInfo* info);
     int startManualRecord(int wnd, const QString& path);
     int stopManualRecord(int wnd);
+    int startPreviewAll(int stream);
+    int editGroup();
+    int removeGroupByName();
+    int getCloudDeviceList();
+    int getDeviceByID(const QString& id, Pelk_DeviceInfo* out);
+    int getDeviceByCloudID(const QString& cloudId, Pelk_DeviceInfo* out);
+    int editDeviceByID(const QString& id, const QString& user, const QString& password, const QString& name);
+    int removeDeviceByID(const QString& id);
+    int removeAllDevice();
+    int qureyDeviceRecordByWnd();
+    int qureyDeviceRecordByChannel(int device, int channel, const QDateTime& begin, const QDateTime& end,
+                                   int recordType, Pelk_RecordInfo* out, int* count);
+    // The local recording folder; an empty text when it cannot be read.
+    QString getRecordPath();
+    int setRecordPath(const QString& path);
+    int saveCaptureInfo();
+    int queryCaptureInfo();
+    int devGetConfig(int deviceIndex, int command, void* buffer, int size);
+    int devSetConfig(int deviceIndex, int command, void* buffer, int size);
 
     // Wrappers that add checks, conversions, bookkeeping, signals or log records.
     int userLogin(const QString& name, const QString& password, int kind, const QString& server);
