@@ -521,8 +521,13 @@ int CGlobalLogic::devSetConfig(int deviceIndex, int command, void* buffer, int s
 int CGlobalLogic::userLogin(const QString& name, const QString& password, int kind, const QString& server)
 {
     const QByteArray serverText = utf8(server);
-    return Pelk_Client_UserLogin(utf8(name).constData(), utf8(password).constData(), kind,
-                                 server.isEmpty() ? nullptr : serverText.constData());
+    const int result = Pelk_Client_UserLogin(utf8(name).constData(), utf8(password).constData(), kind,
+                                             server.isEmpty() ? nullptr : serverText.constData());
+    // The log database belongs to the user now logged in; it is made here, on the GUI thread,
+    // rather than by the first record some library thread writes.
+    if (result == 1)
+        CSqlLogManager::instance();
+    return result;
 }
 
 int CGlobalLogic::loadUsers()
@@ -1150,9 +1155,17 @@ void CGlobalLogic::dispatchEvent(int type, int kind, int a, int b, int c, intptr
         if (p1)
             FancyMessageBox::postMessage(QString::fromUtf8(copyText(p1, kOperatorMessageMax)));
         break;
+    case PELK_EVENT_ALARM_VIDEO_LOSS:
+    case PELK_EVENT_ALARM_INPUT:
+    case PELK_EVENT_ALARM_MOTION:
+    case PELK_EVENT_ALARM_VIDEO_ANALYSIS:
+    case PELK_EVENT_ALARM_CAMERA_MASKING:
+    case PELK_EVENT_ALARM_DISK_FULL:
+    case PELK_EVENT_ALARM_DISK_ERROR:
+        dispatchAlarm(kind, a, b, c, p1);
+        break;
     default:
-        if (type == PELK_EVENT_TYPE_ALARM)
-            dispatchAlarm(kind, a, b, c, p1);
+        // Events this program does not know are dropped.
         break;
     }
 }

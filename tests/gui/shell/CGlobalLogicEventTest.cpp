@@ -5,6 +5,7 @@
 #include "WaitUntil.h"
 
 #include "shell/CAppSettings.h"
+#include "shell/FieldText.h"
 
 #include <QMetaMethod>
 #include <QSignalSpy>
@@ -384,4 +385,43 @@ TEST_F(GlobalLogicEvents, ATourStepReachesOnlyARegisteredTourPage)
     fire(3, 17, 0, 0, 16);
     ASSERT_EQ(steps.count(), 1);
     EXPECT_EQ(steps[0][0].toInt(), 9);
+}
+
+TEST_F(GlobalLogicEvents, GroupsAndDevicesAnnounceWhatChangedWithUtf8Names)
+{
+    QStringList order;
+    QObject receiver;
+    QObject::connect(m_facade, &CGlobalLogic::groupAdded, &receiver,
+                     [&](Pelk_DeviceGroupInfo group) { order << QStringLiteral("group ") + FieldText::read(group.Name); });
+    QObject::connect(m_facade, &CGlobalLogic::deviceAdded, &receiver,
+                     [&](Pelk_DeviceInfo device) { order << QStringLiteral("device ") + FieldText::read(device.Name); });
+    QObject::connect(m_facade, &CGlobalLogic::deviceRemoved, &receiver,
+                     [&](Pelk_DeviceInfo device) { order << QStringLiteral("removed ") + FieldText::read(device.Name); });
+    QObject::connect(m_facade, &CGlobalLogic::groupRemoved, &receiver, [&](long) { order << QStringLiteral("group removed"); });
+
+    const QString groupName = QStringLiteral("Hof Süd 東");
+    const int group = m_facade->addGroup(groupName);
+    ASSERT_GT(group, 0);
+    Pelk_DeviceGroupInfo stored;
+    ASSERT_EQ(m_facade->getGroupInfo(group, &stored), 1);
+    EXPECT_EQ(FieldText::read(stored.Name), groupName); // UTF-8 both ways
+    EXPECT_EQ(m_facade->getGroupInfo(group, nullptr), -1);
+
+    // Addresses of the documentation range: nobody answers, the devices stay offline.
+    for (const char* name : {"Tor 1", "Tor 2"})
+        ASSERT_GT(m_facade->addDevice(group, 0, QStringLiteral("192.0.2.%1").arg(name[4]), 34567, QString(),
+                                      QStringLiteral("admin"), QString(), QString::fromUtf8(name), 0, true),
+                  0);
+    ASSERT_GE(m_facade->removeGroup(group), 1);
+    EXPECT_EQ(order, (QStringList{QStringLiteral("group ") + groupName, QStringLiteral("device Tor 1"),
+                                  QStringLiteral("device Tor 2"), QStringLiteral("removed Tor 1"),
+                                  QStringLiteral("removed Tor 2"), QStringLiteral("group removed")}));
+}
+
+TEST_F(GlobalLogicEvents, ALocalRecordSearchWithoutResultStillAnswersOnce)
+{
+    QSignalSpy found(m_facade, &CGlobalLogic::recordSearched);
+    m_facade->qureyLocalRecordByChannel(kNoDevice, 0, QDateTime::fromSecsSinceEpoch(0), QDateTime::currentDateTime(), 0);
+    ASSERT_EQ(found.count(), 1);
+    EXPECT_EQ(found[0][3].toInt(), -1);
 }
