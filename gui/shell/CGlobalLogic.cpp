@@ -791,31 +791,21 @@ int CGlobalLogic::captureByChannel(int device, int channel, int value)
     return Pelk_Client_CaptureByChannel(device, channel, value, nullptr);
 }
 
-int CGlobalLogic::startRecord(int wnd)
+// Manual recording goes through the window's record plan: its stored plan (or a whole-day one)
+// switched on or off.
+int CGlobalLogic::setRecordPlanEnabled(int wnd, bool enable)
 {
-    Pelk_RecordPlan plan;
-    plan.Begin = 0;
-    plan.End = 86399;
-    plan.DaysOfWeek = 1;
+    Pelk_RecordPlan plan; // the whole day: Begin 0, End 86399, DaysOfWeek 1
     Pelk_RecordPlan stored;
     if (Pelk_Client_GetRecordPlan(wnd, &stored) == 1)
         plan = stored;
     plan.Wnd = wnd;
-    plan.Enable = 1;
+    plan.Enable = enable ? 1 : 0;
     return Pelk_Client_SetRecordPlan(&plan);
 }
 
-int CGlobalLogic::stopRecord(int wnd)
-{
-    Pelk_RecordPlan plan;
-    Pelk_RecordPlan stored;
-    if (Pelk_Client_GetRecordPlan(wnd, &stored) == 1)
-        plan = stored;
-    plan.Wnd = wnd;
-    plan.Enable = 0;
-    return Pelk_Client_SetRecordPlan(&plan);
-}
-
+int CGlobalLogic::startRecord(int wnd) { return setRecordPlanEnabled(wnd, true); }
+int CGlobalLogic::stopRecord(int wnd) { return setRecordPlanEnabled(wnd, false); }
 int CGlobalLogic::switchRecord(int wnd) { return Pelk_Client_isRecording(wnd) ? stopRecord(wnd) : startRecord(wnd); }
 
 int CGlobalLogic::switchSound(int wnd)

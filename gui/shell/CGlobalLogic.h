@@ -337,6 +337,7 @@ private:
 
     void dispatchEvent(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t p2, int d);
     void dispatchAlarm(int alarmType, int device, int channel, int time, intptr_t state);
+    int setRecordPlanEnabled(int wnd, bool enable);
     // After events (3, 14) and (3, 15).
     void updatePlaybackLogState(int d);
     void writeOperationLog(int code, int device, int channel, const QString& info = QString(),

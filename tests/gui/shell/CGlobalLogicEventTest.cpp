@@ -425,3 +425,31 @@ TEST_F(GlobalLogicEvents, ALocalRecordSearchWithoutResultStillAnswersOnce)
     ASSERT_EQ(found.count(), 1);
     EXPECT_EQ(found[0][3].toInt(), -1);
 }
+
+TEST_F(GlobalLogicEvents, ManualRecordingSwitchesTheWindowsPlanAndKeepsItsTimes)
+{
+    Pelk_RecordPlan plan;
+    plan.Wnd = 12;
+    plan.Begin = 3600;
+    plan.End = 7200;
+    ASSERT_EQ(Pelk_Client_SetRecordPlan(&plan), 1);
+
+    EXPECT_EQ(m_facade->startRecord(12), 1);
+    Pelk_RecordPlan stored;
+    ASSERT_EQ(Pelk_Client_GetRecordPlan(12, &stored), 1);
+    EXPECT_EQ(stored.Enable, 1);
+    EXPECT_EQ(stored.Begin, 3600);
+    EXPECT_EQ(stored.End, 7200);
+
+    EXPECT_EQ(m_facade->stopRecord(12), 1);
+    ASSERT_EQ(Pelk_Client_GetRecordPlan(12, &stored), 1);
+    EXPECT_EQ(stored.Enable, 0);
+    EXPECT_EQ(stored.Begin, 3600);
+
+    // A window without a plan gets the whole day.
+    EXPECT_EQ(m_facade->startRecord(13), 1);
+    ASSERT_EQ(Pelk_Client_GetRecordPlan(13, &stored), 1);
+    EXPECT_EQ(stored.Begin, 0);
+    EXPECT_EQ(stored.End, 86399);
+    m_facade->stopRecord(13);
+}
