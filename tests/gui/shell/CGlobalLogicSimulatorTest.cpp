@@ -117,8 +117,7 @@ TEST_F(GlobalLogicSimulator, AlarmsAreShownSoundedAndLoggedAndADropIsReported)
 // The login made by the test environment ends with the library's load pass, event (3, 21).
 TEST_F(GlobalLogicSimulator, TheLoginIsLoggedAndSetsTheKeepDays)
 {
-    EXPECT_TRUE(waitUntil([] { return logRows("operateLogInfo", QStringLiteral("SubLogType = 1 AND DeviceID = -1")) >= 1; },
-                          kBudgetMs));
+    EXPECT_EQ(logRows("operateLogInfo", QStringLiteral("SubLogType = 1 AND DeviceID = -1 AND ChannelID = -1")), 1);
     for (const auto& [saved, kept] : {std::pair{10, 30}, std::pair{90, 90}, std::pair{0, 30}}) {
         CAppSettings::setLogSavingDays(saved);
         CGlobalLogic::onClientEvent(3, 21, -1, -1, -1, 0, 0, 0, m_facade);
