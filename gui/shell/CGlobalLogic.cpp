@@ -979,7 +979,10 @@ void CGlobalLogic::emitDeviceInfo(int device)
 void CGlobalLogic::dispatchEvent(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t p2, int d)
 {
     const int low32 = static_cast<int>(static_cast<uint32_t>(p2));
-    const long deviceChannel = static_cast<long>(a) | (static_cast<long>(b) << 24);
+    // Device and channel in one value, the channel from bit 24; shifted unsigned, so a
+    // negative channel gives bits rather than undefined behaviour.
+    const long deviceChannel = static_cast<long>(static_cast<unsigned long>(static_cast<unsigned>(a))
+                                                 | (static_cast<unsigned long>(static_cast<unsigned>(b)) << 24));
     switch (Pelk_EventCode(type, kind)) {
     case PELK_EVENT_DEVICE_EDITED:
         emitDeviceInfo(a);
