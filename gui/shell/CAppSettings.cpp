@@ -423,3 +423,5 @@ int CAppSettings::getAlarmRecordDelayTime() { return GetUser(AppKey::AlarmRecord
 void CAppSettings::setAlarmRecordDelayTime(int seconds) { SetUser(AppKey::AlarmRecordDelayTime, seconds); }
 QString CAppSettings::getDiskNo() { return GetUser(AppKey::DiskNo); }
 void CAppSettings::setDiskNo(const QString& disks) { SetUser(AppKey::DiskNo, disks); }
+int CAppSettings::getLogSavingDays() { return GetUser(AppKey::LogSavingDays); }
+void CAppSettings::setLogSavingDays(int days) { SetUser(AppKey::LogSavingDays, days); }

@@ -111,6 +111,9 @@ public:
     static void setAlarmRecordDelayTime(int seconds);
     static QString getDiskNo();
     static void setDiskNo(const QString& disks);
+    // Days the log database keeps its rows, as the local settings page chose (0 when unset).
+    static int getLogSavingDays();
+    static void setLogSavingDays(int days);
 
     // Reads every global key; runs once however many threads ask at the same time.
     static void load();

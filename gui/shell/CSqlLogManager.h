@@ -44,6 +44,7 @@ public:
     int addLog(const Pelk_LogInfo& record);
     // Age span in days each table keeps; older rows are removed by the writer.
     void setKeepDays(int days);
+    int keepDays() const { return m_keepDays.load(); }
 
     // One page for the client log window: move 0 first page, 1 previous, 2 next. Emits
     // queryLogInfoResult per row, then getQueryLogInfoNumResult(page, count, first id, last id)

@@ -1,0 +1,354 @@
+// The one object through which the GUI calls the client library. It owns the library's
+// lifetime, offers one method per export (texts converted to UTF-8, times to seconds since
+// 1970, lists to arrays of records), keeps the playing-window bookkeeping of CGlobalData, writes
+// the operation-log records of what starts here and re-emits the library's events as signals.
+//
+// The library calls onClientEvent and onPlayProgress on its own threads. Everything they hand
+// on is a copy (records by value, texts and blocks as QByteArray), so receivers on the GUI
+// thread, which get the signals queued, never read memory that lived only during the callback.
+#pragma once
+
+#include "shell/ICaptureTarget.h"
+
+#include "PelkClient.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <mutex>
+
+Q_DECLARE_METATYPE(Pelk_LanDeviceInfo)
+Q_DECLARE_METATYPE(Pelk_DeviceInfo)
+Q_DECLARE_METATYPE(Pelk_DeviceGroupInfo)
+Q_DECLARE_METATYPE(Pelk_UserInfo)
+Q_DECLARE_METATYPE(Pelk_ProjectInfo)
+Q_DECLARE_METATYPE(Pelk_LogInfo)
+Q_DECLARE_METATYPE(Pelk_RecordInfo)
+Q_DECLARE_METATYPE(Pelk_AIFaceInfo_CV_Face*)
+
+// Operation codes: the SubLogType of an operation-log record (LogType 0).
+enum Pelk_OperationLogType : int {
+    PELK_OP_LOGIN = 1,
+    PELK_OP_LOGOUT = 2,
+    PELK_OP_START_PREVIEW = 3,
+    PELK_OP_STOP_PREVIEW = 4,
+    PELK_OP_START_RECORD = 5,
+    PELK_OP_STOP_RECORD = 6,
+    PELK_OP_START_PLAYBACK = 7,
+    PELK_OP_STOP_PLAYBACK = 8,
+    PELK_OP_DOWNLOAD_RECORD = 9,
+    PELK_OP_OPEN_SOUND = 10,
+    PELK_OP_CLOSE_SOUND = 11,
+    PELK_OP_START_TALK = 12,
+    PELK_OP_STOP_TALK = 13,
+    PELK_OP_PTZ_CONTROL = 14,
+    PELK_OP_CHANGE_COLOR = 15,
+    PELK_OP_SAVE_VIEW = 16,
+    PELK_OP_REMOVE_VIEW = 17,
+    PELK_OP_CALL_VIEW = 18,
+    PELK_OP_SAVE_TOUR_NODE = 19,
+    PELK_OP_REMOVE_TOUR_NODE = 20,
+    PELK_OP_CALL_TOUR = 21,
+};
+
+// IPv6 text (the forms without an embedded IPv4 part) to 16 bytes in network order: 1, or 0
+// for an invalid text (more than eight groups included); `out` is written only on success.
+int parseIpv6Address(const char* text, unsigned char out[16]);
+
+class CGlobalLogic : public QObject, public ICaptureTarget
+{
+    Q_OBJECT
+public:
+    // Fixed buffer sizes of the list wrappers.
+    static constexpr int kRecordSearchMax = 1024;
+    static constexpr int kLanSearchMax = 1024;
+    static constexpr int kGroupDevicesMax = 512;
+    static constexpr int kGroupsMax = 128;
+    static constexpr int kPathBufferSize = 512;
+    // The blocks that events (4, 2), (4, 3) and (4, 4) point to.
+    static constexpr int kStreamValueBlockSize = 128;
+    static constexpr int kChannelNamesSize = 4096;
+
+    // The facade, made on first use; null once destroyInstance has run (the library is shut
+    // down then and must not be started again).
+    static CGlobalLogic* instance();
+    static void destroyInstance();
+
+    static QString getErrorText(int result);
+    static QString getUpgradeErrorText(int result);
+    // 32 lower-case hexadecimal digits of the address: 1, or 0 (out untouched) for a bad text.
+    static int ipv6ToHex(QString& out, const QString& address);
+    // Leading equal bits of two such 32-digit texts.
+    static int getIpv6PrefixLength(const QString& hex1, const QString& hex2);
+    // The split code the decoder is sent for a window count.
+    static int decoderSplitCode(int windowCount);
+
+    // The library's callbacks; `user` is the facade.
+    static void onClientEvent(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t p2, int d, void* user);
+    static void onPlayProgress(int a, int b, int64_t c, void* user);
+
+    // ICaptureTarget, for automatic capture.
+    QString capturePath() override { return getCapturePath(); }
+    QString deviceName(int deviceId) override;
+    bool captureByWnd(int wnd, const QString& path) override;
+
+    // The live-view page running a tour, or null (set by the page itself).
+    void setTourPage(QObject* page) { m_tourPage = page; }
+    QObject* tourPage() const { return m_tourPage; }
+
+    // Pass-through wrappers.
+    int getVendorCap();
+    int getPlatformCap();
+    int createPlayWindow(int wnd, uintptr_t windowHandle, int kind);
+    int getWndChannelInfo(int wnd, int* deviceId, int* channel);
+    bool checkUserExist(const QString& name);
+    int getLoginedUser(Pelk_UserInfo* out);
+    bool getUserPower(int bit);
+    int editUser(const QString& name, const QString& newName, const QString& password, int rights);
+    int addDeviceToUser();
+    int removeDeviceFromUser();
+    int exportDevicesDB(const QString& folder);
+    int importDevicesDB(const QString& folder);
+    int startTalk(int device);
+    int stopTalk(int device);
+    int isWindowPlaying(int wnd);
+    int displayRegion(int wnd, const void* region, const void* secondRegion, int value1, int value2, bool enable);
+    int getVideoSize(int wnd, int* width, int* height);
+    int fastPlayback(int wnd);
+    int slowPlayback(int wnd);
+    int seekPlayback(int wnd, int position);
+    int getPlaybackStatus(int wnd);
+    int playbackNextFrame(int wnd);
+    int playbackPreFrame(int wnd);
+    int captureByWnd(int wnd, int reserved, const QString& path);
+    int isRecording(int wnd);
+    int openSound(int wnd);
+    int closeSound(int wnd);
+    int sendPTZCommand(int wnd, int command, int value1, int value2);
+    int getFirstDevice(Pelk_DeviceInfo* out);
+    int getNextDevice(Pelk_DeviceInfo* out);
+    int getTourProjectsCount();
+    int getTourProject(int tourIndex, Pelk_ProjectInfo* out);
+    int editTourProject(int tourIndex, const Pelk_ProjectInfo* project);
+    int startTour(int firstWnd);
+    int stopTour();
+    int isTouring();
+    int getDeviceConfig(int device, int channel, int configId, void* buffer, int size, int extra);
+    int setDeviceConfig(int device, int channel, int configId, void* buffer, int size);
+    int setAlarmSettings(int wnd, Pelk_AlarmSettings* settings);
+    int getAlarmSettings(int wnd, Pelk_AlarmSettings* out);
+    int removeViewProject(int projectId);
+    int enableAutoModDeviceIP(bool enable);
+    int getAlarmArmConfig(int a, int b, int c, void* data);
+    int setAlarmArmConfig(int a, int b, int c, void* data);
+    int modifyIPWithoutLogin(const QString& key, const QString& ip, int port, const QString& mask,
+                             const QString& gateway, const QString& user, const QString& password);
+    int searchWifiDevices(int device, int channel, void* buffer);
+    int rebootDevice(int device);
+    int sycDeviceTime(int device);
+    int getRecordSettings(Pelk_RecordSettings* out);
+    int setRecordSettings(const Pelk_RecordSettings* settings);
+    int stopDownloadRecordFile(int downloadId);
+    int getPlayStatus(int wnd, int* playState);
+    int getPlaySpeed(int wnd);
+    int startDeviceUpgrade(int device, const QString& path, int value, int kind);
+    int startDeviceBatchUpgrade(const QString& path, const QList<int>& devices);
+    int registerAllCallback(int kind, Pelk_GeneralCallback fn, void* user);
+    int setPlayRenderStatus(int first, int last, int flag);
+    int addRecordPlanDevice(Pelk_RecordPlanDevice device);
+    int getAllRecordPlanDevices(Pelk_RecordPlanDevice* out, int* count);
+    int addRecordPlanTime(const Pelk_RecordPlanTime* times);
+    int getRecordPlanTimeByIDandChannel(int device, int channel, Pelk_RecordPlanTime* out);
+    int stopAllRecord();
+    int stopAlarmRecord(int device, int channel, int alarmType);
+    bool checkKestrup(Pelk_UpdateCheckInfo* info);
+    int startManualRecord(int wnd, const QString& path);
+    int stopManualRecord(int wnd);
+    int startPreviewAll(int stream);
+    int editGroup();
+    int removeGroupByName();
+    int getCloudDeviceList();
+    int getDeviceByID(const QString& id, Pelk_DeviceInfo* out);
+    int getDeviceByCloudID(const QString& cloudId, Pelk_DeviceInfo* out);
+    int editDeviceByID(const QString& id, const QString& user, const QString& password, const QString& name);
+    int removeDeviceByID(const QString& id);
+    int removeAllDevice();
+    int qureyDeviceRecordByWnd();
+    int qureyDeviceRecordByChannel(int device, int channel, const QDateTime& begin, const QDateTime& end,
+                                   int recordType, Pelk_RecordInfo* out, int* count);
+    // The local recording folder; an empty text when it cannot be read.
+    QString getRecordPath();
+    int setRecordPath(const QString& path);
+    int saveCaptureInfo();
+    int queryCaptureInfo();
+    int devGetConfig(int deviceIndex, int command, void* buffer, int size);
+    int devSetConfig(int deviceIndex, int command, void* buffer, int size);
+
+    // Wrappers that add checks, conversions, bookkeeping, signals or log records.
+    int userLogin(const QString& name, const QString& password, int kind, const QString& server);
+    int loadUsers();
+    int addUser(const QString& name, const QString& password, int rights);
+    bool removeUser(const QString& name);
+    int getGroupList(Pelk_DeviceGroupInfo* out, int* count);
+    int getGroupInfo(int groupId, Pelk_DeviceGroupInfo* out);
+    int getDeviceInfo(int deviceId, Pelk_DeviceInfo* out);
+    int setColorInfo(int wnd, const Pelk_ColorInfo* in);
+    int getColorInfo(int wnd, Pelk_ColorInfo* out);
+    int startPreview(int device, int channel, int wnd, int stream);
+    int stopPreviewByWnd(int wnd);
+    int stopPreview(int device, int channel);
+    int startPreviewAllChannels(int device, int startWnd, int rangeFirstWnd, int stream, int rangeCount);
+    int stopPreviewAllChannels(int device);
+    int addGroup(const QString& name);
+    int removeGroup(int groupId);
+    int addDevice(int groupId, int loginType, const QString& address, int port, const QString& identifier,
+                  const QString& user, const QString& password, const QString& name, int vendor, bool byAddress);
+    int editDevice(int device, const Pelk_DeviceInfo* record);
+    int removeDevice(int device);
+    int loadDevices();
+    int loadViewProjects();
+    int createViewProject(const QString& name, int firstWnd, int count);
+    int getViewProject(int projectId, Pelk_ViewProjectInfo* out);
+    int loadTourProjects();
+    int appendTourProject(Pelk_ProjectInfo* project);
+    int removeTourProject(int tourIndex);
+    int qureyLocalRecordByChannel(int device, int channel, const QDateTime& begin, const QDateTime& end,
+                                  int recordType);
+    int qureyLocalRecordByWnd(int wnd, const QDateTime& begin, const QDateTime& end, int recordType);
+    int queryDeviceRecord(int device, int channel, const QDateTime& begin, const QDateTime& end, int recordType,
+                          int extra);
+    int queryDeviceLogInfo(const QString& deviceKey, int value, int logType, const QDateTime& begin,
+                           const QDateTime& end, int mode);
+    int stopPlayback(int wnd);
+    int pasuePlayback(int wnd);
+    int playbackByFile(int wnd, const QList<Pelk_RecordInfo>& files, const QDateTime& start);
+    int startDownloadRecordFile(const Pelk_RecordInfo& file);
+    int downloadByTime(const Pelk_DownloadByTimeInfo& request);
+    int captureByChannel(int device, int channel, int value);
+    int startRecord(int wnd);
+    int stopRecord(int wnd);
+    int switchRecord(int wnd);
+    int switchSound(int wnd);
+    int startAlarmRecord(int device, int channel, int alarmType);
+    int setDecoderSplit(int device, int windowCount, int value);
+    int setCapturePath(const QString& path);
+    int setDownloadPath(const QString& path);
+    QString getCapturePath();
+    QString getDownloadPath();
+    int setFishEyeMode(int wnd, int mode);
+    int searchDevice(int includeAdded, int waitMs, int kind);
+    int setAiFaceInfo(int wnd, Pelk_AIFaceInfo_CV_Face* faces, unsigned char* picture, int width, int height);
+    void emitPlaybackTimePos(long wnd, long position, long time);
+
+    // Live windows of a device that came back: restored ones first, then the reconnect list.
+    void reopenDeviceVideo(int device);
+
+    // Operation-log writers; safe on any thread (they build a record and queue it).
+    void writePlaybackLog(int device, int channel, int kind, int source);
+    void writePtzLog(int device, int channel);
+    void writeSoundLog(int device, int channel, int on);
+    void writeColorLog(int device, int channel);
+    void writeLoginLog();
+    void writeRemoveViewLog(const Pelk_ViewProjectInfo& view);
+    void writeRecordLog(int device, int channel, int code);
+
+    // Download progress of events (3, 10) and (3, 11), re-emitted with copies of both texts.
+    void onDownloadFilesPos(int device, int channel, int session, const char* text1, const char* text2, int d);
+    void onDownloadByTimePos(int device, int channel, int session, const char* text1, const char* text2, int d);
+
+signals:
+    void searchDeviceStarted();
+    void searchedOneDevice(Pelk_LanDeviceInfo info, int kind);
+    void searchDeviceEnded();
+    void clearAddedDevice();
+    void groupAdded(Pelk_DeviceGroupInfo group);
+    void deviceAdded(Pelk_DeviceInfo device);
+    void deviceRemoved(Pelk_DeviceInfo device);
+    void updateDeviceInfo(Pelk_DeviceInfo device);
+    void updateDeviceStatus(long lDevice, int nStatus);
+    void playbackTimePos(long wnd, long position, long time);
+    void resolutionChanged(int wnd, int width, int height);
+    void updateRealPlayStatus(long lDevice, int nChannel, int nStatus);
+    void closeVideoByDeviceDisConnect(long lDev, int nChannel, int nWnd, int nStreamType);
+    void deviceConnected(long lDevice);
+    void deviceDisconected(long lDevice);
+    void realPlayStarted(long lDevice, int nChannel, int nStream);
+    void realPlayStoped(long lDevice, int nChannel);
+    void showVideoRsp(int wnd, long deviceChannel);
+    void closeVideoRsp(int wnd);
+    void recordSearched(long nDevID, long lChannel, Pelk_RecordInfo RecordInfo, int nRes);
+    void playbackStoped(bool stopped, long device = 0, int channel = 0, int wnd = 0);
+    void emitChangedPausedStyle(bool paused);
+    void emitChangedStopedStyle(bool stopped);
+    void playbackSlowedSpeed(int speed);
+    void playbackFastedSpeed(int speed);
+    void capturePicture(long device, int channel, int wnd, QString path);
+    void capturePictureByDeviceConfig(long device, int channel, int wnd, QString path);
+    void deviceLogInfoSearch(Pelk_LogInfo info, int count);
+    void userAdded(Pelk_UserInfo user);
+    void projectAdded(Pelk_ProjectInfo project);
+    void projectRemoved(int tourIndex);
+    void openPlaybackRsp(int wnd, long deviceChannel);
+    void closePlayBackRsp(int wnd);
+    // The buffer is the configuration page's own, given to getDeviceConfig; it outlives the event.
+    void deviceConfigUpdated(long device, int channel, int configId, const char* buffer, int size, int result);
+    void deviceConfigSaved(long device, int channel, int configId, int result);
+    void outputModeConfigChanged(long device, int channel);
+    void alarmInfo(Pelk_LogInfo info);
+    void getQualifiedRate(long device, int channel, int stream, QByteArray block);
+    void deviceConfigGetEncodeBitRateValue(long device, int channel, int stream, QByteArray block, int result);
+    void viewProjectAdded(int projectId, QString name);
+    void clearViewProjects();
+    void emitLoginfoDeviceBtnState(long device, int hasPrevious, int hasNext);
+    void notifyRebootResult(long device, int result);
+    void tourChangeWindowMode(int windowMode);
+    void groupRemoved(long groupId);
+    void updateRecordStatus(long device, int channel, int wnd, bool on);
+    void updateDownloadFilesPos(long device, int channel, int session, QByteArray text1, QByteArray text2, long pos);
+    void downloadByTimePosChanged(long device, int channel, int session, QString text1, QString text2, long pos);
+    void updateDownloadFileState(long device, int channel, QByteArray fileName, int state);
+    void downloadByTimeState(long device, int channel, QString fileName, int state);
+    void updateChannelNames(long device, QByteArray names, int result);
+    void updateFishEyeEnable(long device, bool enable, int wnd, int channel);
+    void config(long device);
+    void updateDeviceUpgradeProgress(long device, long kind, int percent, int state, int error, int handle);
+    void updateDeviceBatchUpgradeProgress(long device, long kind, int percent, int state, int error, int handle);
+    void updateDeviceDisconnectStatus(long lDevice, int nStatus);
+    void showFishEyeEnable(int wnd, long device, int channel);
+    void showVideoPicture(int wnd, QByteArray picture, ulong size, int width, int height, int format);
+    void emitSetAiFaceInfo(int wnd, Pelk_AIFaceInfo_CV_Face* faces, unsigned char* picture, int width, int height);
+
+public slots:
+    void onUpdateDeviceStatus(long lDevice, int nStatus);
+    void onUpdateRealPlayStatus(long lDevice, int nChannel, int nStatus);
+    void onCloseVideoByDeviceDisConnect(long lDev, int nChannel, int nWnd, int nStreamType);
+    void onAlarmInfo(Pelk_LogInfo info);
+    void onNotifyRebootResult(long lDevice, int nResult);
+    int onGetChannelName(long lDevice, char* buffer);
+    void onUpdateTalkStatus(long lDeviceID, int status);
+
+private:
+    CGlobalLogic();
+    ~CGlobalLogic() override;
+
+    void dispatchEvent(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t p2, int d);
+    void dispatchAlarm(int alarmType, int device, int channel, int time, intptr_t state);
+    int setRecordPlanEnabled(int wnd, bool enable);
+    // After events (3, 14) and (3, 15).
+    void updatePlaybackLogState(int d);
+    void writeOperationLog(int code, int device, int channel, const QString& info = QString(),
+                           int infoChars = 64);
+    // Reads the device record; emits `updateDeviceInfo` when that works.
+    void emitDeviceInfo(int device);
+
+    QPointer<QObject> m_tourPage;
+    // Changed by events of several library threads and read by the progress thread.
+    std::mutex m_playbackLogMutex;
+    int m_lastPlaybackDevice = 0;
+    int m_lastPlaybackChannel = 0;
+    int m_playbackLogState = 0; // 0 none, 1 a device playback logged, 2 a local one
+};

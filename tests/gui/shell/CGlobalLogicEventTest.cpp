@@ -1,0 +1,455 @@
+// Library events through the facade's callback, on the real library: each event becomes its
+// signals, texts and blocks arrive as copies, null pointers and unknown events do no harm,
+// alarms follow their switches, and the playback and login records reach logs.db.
+#include "FacadeTestSupport.h"
+#include "WaitUntil.h"
+
+#include "shell/CAppSettings.h"
+#include "shell/FieldText.h"
+
+#include <QMetaMethod>
+#include <QSignalSpy>
+#include <QThread>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace {
+
+[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+
+constexpr int kNoDevice = 9999; // no such device: reading its record fails
+
+// One spy per signal of the facade, so a case can say exactly which signals it emits.
+class AllSignals
+{
+public:
+    explicit AllSignals(QObject* object)
+    {
+        const QMetaObject* meta = object->metaObject();
+        for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+            const QMetaMethod method = meta->method(i);
+            // A signal with default arguments is listed once more per default: spy on the full one.
+            if (method.methodType() == QMetaMethod::Signal && !(method.attributes() & QMetaMethod::Cloned))
+                m_spies[method.name().toStdString()] = std::make_unique<QSignalSpy>(object, method);
+        }
+    }
+    // Names of the signals emitted, each as often as it was.
+    std::multiset<std::string> emitted() const
+    {
+        std::multiset<std::string> names;
+        for (const auto& [name, spy] : m_spies)
+            for (int i = 0; i < spy->count(); ++i)
+                names.insert(name);
+        return names;
+    }
+    QList<QVariant> args(const std::string& name) const
+    {
+        const auto found = m_spies.find(name);
+        return found == m_spies.end() || found->second->isEmpty() ? QList<QVariant>() : found->second->first();
+    }
+
+private:
+    std::map<std::string, std::unique_ptr<QSignalSpy>> m_spies;
+};
+
+void fire(int type, int kind, int a, int b, int c, intptr_t p1 = 0, intptr_t p2 = 0, int d = 0)
+{
+    CGlobalLogic::onClientEvent(type, kind, a, b, c, p1, p2, d, CGlobalLogic::instance());
+}
+
+intptr_t ptr(const void* p)
+{
+    return reinterpret_cast<intptr_t>(p);
+}
+
+bool isZero(const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    return std::all_of(bytes, bytes + size, [](unsigned char b) { return b == 0; });
+}
+
+class GlobalLogicEvents : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_facade = CGlobalLogic::instance();
+        ASSERT_NE(m_facade, nullptr);
+        CGlobalData::instance()->reset();
+        FacadeEnvironment::player().played.clear();
+    }
+    void TearDown() override { CGlobalData::instance()->reset(); }
+
+    CGlobalLogic* m_facade = nullptr;
+};
+
+} // namespace
+
+TEST_F(GlobalLogicEvents, EachEventEmitsItsSignalsWithTheirArguments)
+{
+    static const char kPath[] = "/tmp/shots/1.bmp";
+    static const char kName[] = "file_1.h264";
+    static const char kLocal[] = "/tmp/download/file_1.h264";
+    const struct Case
+    {
+        const char* name;
+        int type, kind, a, b, c;
+        intptr_t p1, p2;
+        int d;
+        std::multiset<std::string> emits;
+        std::string checked; // the signal whose arguments are compared
+        QList<QVariant> args; // an invalid QVariant is not compared
+    } cases[] = {
+        {"record edited, device unreadable", 1, 1, kNoDevice, 0, 1, 0, 0, 0, {}, "", {}},
+        {"login refused", 1, 3, kNoDevice, 0, -7, 0, 0, 0,
+         {"updateDeviceStatus", "deviceDisconected", "updateDeviceDisconnectStatus"}, "updateDeviceStatus", {kNoDevice, -7}},
+        {"logged in (100)", 1, 3, kNoDevice, 0, 5, 0, 0, 0,
+         {"updateDeviceStatus", "deviceConnected", "updateDeviceDisconnectStatus"}, "updateDeviceStatus", {kNoDevice, 1}},
+        {"no connection", 1, 3, kNoDevice, 0, 0, 0, 0, 0,
+         {"updateDeviceStatus", "deviceDisconected", "updateDeviceDisconnectStatus"}, "updateDeviceDisconnectStatus", {kNoDevice, 0}},
+        {"device lost", 1, 4, kNoDevice, 0, 0, 0, 0, 0,
+         {"updateDeviceStatus", "deviceDisconected", "updateDeviceDisconnectStatus"}, "deviceDisconected", {kNoDevice}},
+        {"talk started", 1, 5, 3, 0, 0, 0, 0, 0, {}, "", {}},
+        {"reboot result", 1, 7, 3, 0, 1, 0, 0, 0, {"notifyRebootResult"}, "notifyRebootResult", {3, 1}},
+        {"empty device log, null record", 1, 10, 3, 0, 0, 0, 0, 0, {"deviceLogInfoSearch"}, "deviceLogInfoSearch", {QVariant(), 0}},
+        {"device log page", 1, 11, 3, 1, 0, 0, 0, 0, {"emitLoginfoDeviceBtnState"}, "emitLoginfoDeviceBtnState", {3, 1, 0}},
+        {"record search end, null record", 1, 12, 3, 7, -1, 0, 0, 0, {"recordSearched"}, "recordSearched", {3, 7, QVariant(), -1}},
+        {"plan record started", 1, 13, 3, 1, 0, 0, 0, 0, {}, "", {}},
+        {"open failed", 2, 0, 3, 1, 1, 0, 0, -1, {"updateRealPlayStatus"}, "updateRealPlayStatus", {3, 1, -1}},
+        {"opened on the sub stream", 2, 0, 3, 1, 1, 0, 0, 0,
+         {"updateRealPlayStatus", "realPlayStarted"}, "realPlayStarted", {3, 1, 1}},
+        {"window stopped", 2, 1, 3, 1, 4, 0, 0, 0, {"updateRealPlayStatus", "realPlayStoped"}, "updateRealPlayStatus", {3, 1, 2}},
+        {"window of a lost device", 2, 3, 3, 1, 4, 0, 0, 1,
+         {"closeVideoByDeviceDisConnect"}, "closeVideoByDeviceDisConnect", {3, 1, 4, 1}},
+        {"video opened", 3, 0, 7, 2, 12, 0, 0, 0, {"showVideoRsp", "showFishEyeEnable"}, "showVideoRsp", {12, 33554439}},
+        {"video closed", 3, 1, 7, 2, 12, 0, 0, 0, {"closeVideoRsp", "showFishEyeEnable"}, "showFishEyeEnable", {12, 7, 2}},
+        {"capture without path", 3, 2, 3, 1, 4, 0, 0, 0, {}, "", {}},
+        {"capture", 3, 2, 3, 1, 4, ptr(kPath), 0, 0, {"capturePicture"}, "capturePicture", {3, 1, 4, QString::fromLatin1(kPath)}},
+        {"capture for the configuration", 3, 2, 3, 1, -1, ptr(kPath), 0, 0,
+         {"capturePictureByDeviceConfig"}, "capturePictureByDeviceConfig", {3, 1, -1, QString::fromLatin1(kPath)}},
+        {"local record started", 3, 3, 3, 1, 4, 1, 0, 0, {"updateRecordStatus"}, "updateRecordStatus", {3, 1, 4, true}},
+        {"local record stopped, no file", 3, 4, 3, 1, 4, 0, 0, 0, {"updateRecordStatus"}, "updateRecordStatus", {3, 1, 4, true}},
+        {"picture size", 3, 7, 4, 704, 576, 0, 0, 0, {"resolutionChanged"}, "resolutionChanged", {4, 704, 576}},
+        {"playback opened", 3, 8, 7, 2, 260, 0, 0, 0, {"openPlaybackRsp"}, "openPlaybackRsp", {260, 33554439}},
+        {"playback closed", 3, 9, 7, 2, 260, 0, 0, 0, {"closePlayBackRsp"}, "closePlayBackRsp", {260}},
+        {"download progress, null texts", 3, 10, 3, 1, 9, 0, 0, 500,
+         {"updateDownloadFilesPos"}, "updateDownloadFilesPos", {3, 1, 9, QByteArray(), QByteArray(), 500}},
+        {"download progress", 3, 10, 3, 1, 9, ptr(kName), ptr(kLocal), 500, {"updateDownloadFilesPos"}, "updateDownloadFilesPos",
+         {3, 1, 9, QByteArray(kName), QByteArray(kLocal), 500}},
+        {"download by time progress, texts swapped", 3, 11, 3, 1, 9, ptr(kName), ptr(kLocal), 20,
+         {"downloadByTimePosChanged"}, "downloadByTimePosChanged", {3, 1, 9, QString::fromLatin1(kLocal), QString::fromLatin1(kName), 20}},
+        {"download failed, null name", 3, 12, 3, 1, -2, 0, 0, 0,
+         {"updateDownloadFileState"}, "updateDownloadFileState", {3, 1, QByteArray(), -2}},
+        {"download by time failed, null name", 3, 13, 3, 1, -1, 0, 0, 0,
+         {"downloadByTimeState"}, "downloadByTimeState", {3, 1, QString(), -1}},
+        {"playback window closed", 3, 15, 3, 1, 1, 0, 257, 1,
+         {"playbackStoped", "emitChangedPausedStyle"}, "playbackStoped", {true, 3, 1, 257}},
+        {"speed", 3, 16, 3, 1, 2048, 0, 0, 0, {"playbackFastedSpeed", "playbackSlowedSpeed"}, "playbackSlowedSpeed", {2048}},
+        {"tour step without a tour page", 3, 17, 0, 0, 9, 0, 0, 0, {}, "", {}},
+        {"view removed, null record", 3, 22, -1, -1, -1, 0, 0, 0, {}, "", {}},
+        {"configuration read", 4, 0, 3, 1, 12, ptr(kPath), 64, 1, {"deviceConfigUpdated"}, "deviceConfigUpdated",
+         {3, 1, 12, QVariant(), 64, 1}},
+        {"output mode saved", 4, 1, 3, 1, 40, 1, 0, 0, {"outputModeConfigChanged", "deviceConfigSaved"}, "deviceConfigSaved", {3, 1, 40, 1}},
+        {"other configuration saved", 4, 1, 3, 1, 12, 0, 0, 0, {"deviceConfigSaved"}, "deviceConfigSaved", {3, 1, 12, 0}},
+        {"stream values, null block", 4, 2, 3, 1, 39, 0, 0, 1, {"getQualifiedRate"}, "getQualifiedRate", {3, 1, 1, QByteArray()}},
+        {"asked stream values, null block", 4, 3, 3, 1, 0, 0, 0, 1,
+         {"deviceConfigGetEncodeBitRateValue"}, "deviceConfigGetEncodeBitRateValue", {3, 1, 0, QByteArray(), 1}},
+        {"channel names, null buffer", 4, 4, 3, 0, -3, 0, 0, 0, {"updateChannelNames"}, "updateChannelNames", {3, QByteArray(), -3}},
+        {"batch upgrade", 4, 6, -1, 2, 0, 0, 0, -1,
+         {"updateDeviceBatchUpgradeProgress"}, "updateDeviceBatchUpgradeProgress", {-1, -1, 2, 0, 0, 0}},
+        {"upgrade", 4, 6, 3, 1, 50, 2, 4096, 77,
+         {"updateDeviceUpgradeProgress"}, "updateDeviceUpgradeProgress", {3, 77, 1, 50, 2, 4096}},
+        {"operator message, null text", 7, 0, 0, 0, 5, 0, 0, 0, {}, "", {}},
+        // Events nobody raises, or pairs outside the table: dropped.
+        {"unknown (0, 0)", 0, 0, 1, 1, 1, 1, 1, 1, {}, "", {}},
+        {"unknown (1, 2)", 1, 2, 1, 1, 1, 1, 1, 1, {}, "", {}},
+        {"unknown (3, 23)", 3, 23, 1, 1, 1, 1, 1, 1, {}, "", {}},
+        {"unknown (4, 5)", 4, 5, 1, 1, 1, 1, 1, 1, {}, "", {}},
+        {"unknown (9, 0)", 9, 0, 1, 1, 1, 1, 1, 1, {}, "", {}},
+        {"negative type and kind", -1, -1, 1, 1, 1, 1, 1, 1, {}, "", {}},
+        {"kind beyond any", 1, 999, 1, 1, 1, 1, 1, 1, {}, "", {}},
+        {"type beyond any", 200, 1, 1, 1, 1, 1, 1, 1, {}, "", {}},
+        {"alarm type beyond any", 8, 99, 1, 1, 1, 1, 1, 1, {}, "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AllSignals spies(m_facade);
+        fire(c.type, c.kind, c.a, c.b, c.c, c.p1, c.p2, c.d);
+        EXPECT_EQ(spies.emitted(), c.emits);
+        if (c.checked.empty())
+            continue;
+        const QList<QVariant> args = spies.args(c.checked);
+        ASSERT_EQ(args.size(), c.args.size());
+        for (int i = 0; i < args.size(); ++i) {
+            if (c.args[i].isValid()) {
+                EXPECT_EQ(args[i], c.args[i]) << "argument " << i << ": " << args[i].toString().toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(GlobalLogicEvents, NullRecordsArriveAsEmptyRecordsAndRecordsAsCopies)
+{
+    QSignalSpy found(m_facade, &CGlobalLogic::recordSearched);
+    fire(1, 12, 3, 0, -1);
+    Pelk_RecordInfo record;
+    record.deviceId = 3;
+    record.channel = 2;
+    std::strcpy(record.fileName, "ch2_0800.h264");
+    fire(1, 12, 3, 0, 0, ptr(&record));
+    std::memset(static_cast<void*>(&record), 0x5A, sizeof record); // the library's buffer is reused
+    ASSERT_EQ(found.count(), 2);
+    const auto empty = qvariant_cast<Pelk_RecordInfo>(found[0][2]);
+    EXPECT_TRUE(isZero(&empty, sizeof empty));
+    const auto copy = qvariant_cast<Pelk_RecordInfo>(found[1][2]);
+    EXPECT_EQ(copy.channel, 2);
+    EXPECT_STREQ(copy.fileName, "ch2_0800.h264");
+
+    QSignalSpy logRowsFound(m_facade, &CGlobalLogic::deviceLogInfoSearch);
+    fire(1, 10, 3, 0, 0);
+    ASSERT_EQ(logRowsFound.count(), 1);
+    const auto emptyLog = qvariant_cast<Pelk_LogInfo>(logRowsFound[0][0]);
+    EXPECT_EQ(emptyLog.LogType, 0);
+    EXPECT_EQ(emptyLog.Info[0], '\0');
+}
+
+// A queued receiver runs after the callback has returned and the library has reused its
+// buffers: what it reads must be the facade's copy.
+TEST_F(GlobalLogicEvents, QueuedReceiversGetCopiesOfBuffersThatLivedOnlyDuringTheCallback)
+{
+    QObject receiver;
+    QByteArray names;
+    QByteArray block;
+    QByteArray fileName;
+    QByteArray filePos;
+    bool onGuiThread = true;
+    auto note = [&] { onGuiThread = onGuiThread && QThread::currentThread() == receiver.thread(); };
+    QObject::connect(m_facade, &CGlobalLogic::updateChannelNames, &receiver, [&](long, QByteArray bytes, int) { note(); names = bytes; });
+    QObject::connect(m_facade, &CGlobalLogic::getQualifiedRate, &receiver, [&](long, int, int, QByteArray bytes) { note(); block = bytes; });
+    QObject::connect(m_facade, &CGlobalLogic::updateDownloadFileState, &receiver,
+            [&](long, int, QByteArray bytes, int) { note(); fileName = bytes; });
+    QObject::connect(m_facade, &CGlobalLogic::updateDownloadFilesPos, &receiver,
+            [&](long, int, int, QByteArray text1, QByteArray, long) { note(); filePos = text1; });
+
+    std::thread library([] {
+        std::vector<char> buffer(CGlobalLogic::kChannelNamesSize, 'N');
+        fire(4, 4, 3, 0, 1, ptr(buffer.data()));
+        std::fill(buffer.begin(), buffer.end(), 'x');
+        std::vector<char> values(CGlobalLogic::kStreamValueBlockSize, 'V');
+        fire(4, 2, 3, 1, 39, ptr(values.data()), 0, 0);
+        std::fill(values.begin(), values.end(), 'x');
+        char file[32] = "ch1_0800.h264";
+        fire(3, 12, 3, 1, -1, ptr(file));
+        fire(3, 10, 3, 1, 9, ptr(file), ptr(file), 10);
+        std::memset(file, 'x', sizeof file - 1);
+    });
+    library.join();
+
+    ASSERT_TRUE(waitUntil([&] { return !filePos.isEmpty(); }, 30000));
+    EXPECT_TRUE(onGuiThread);
+    EXPECT_EQ(names, QByteArray(CGlobalLogic::kChannelNamesSize, 'N'));
+    EXPECT_EQ(block, QByteArray(CGlobalLogic::kStreamValueBlockSize, 'V'));
+    EXPECT_EQ(fileName, QByteArray("ch1_0800.h264"));
+    EXPECT_EQ(filePos, QByteArray("ch1_0800.h264"));
+}
+
+TEST_F(GlobalLogicEvents, AlarmsFollowTheirPassOnAndSoundSwitches)
+{
+    using Setter = void (*)(bool);
+    // Pass-on and sound switch per alarm type; types 3, 5 and 6 have neither.
+    const std::map<int, std::pair<Setter, Setter>> switches = {
+        {0, {&CAppSettings::setAlarmVideoLoss, &CAppSettings::setAlarmSoundVL}},
+        {1, {&CAppSettings::setAlarmIOAlarm, &CAppSettings::setAlarmSoundIOAlarm}},
+        {2, {&CAppSettings::setAlarmMotionDetect, &CAppSettings::setAlarmSoundMD}},
+        {4, {&CAppSettings::setAlarmBlindDetect, &CAppSettings::setAlarmSoundBD}},
+    };
+    auto setAll = [&](bool passOn, bool sound) {
+        for (const auto& [type, setters] : switches) {
+            setters.first(passOn);
+            setters.second(sound);
+        }
+    };
+    const QString soundFolder = FacadeEnvironment::basePath() + QStringLiteral("/sound/");
+    CGlobalData::instance()->setSoundPath(soundFolder);
+
+    for (int type = 0; type <= 6; ++type) {
+        for (const bool passOn : {false, true}) {
+            for (const bool sound : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "type " << type << " pass on " << passOn << " sound " << sound);
+                setAll(passOn, sound);
+                FacadeEnvironment::player().played.clear();
+                const int rowsBefore = logRows("alarmLogInfo");
+                QSignalSpy alarms(m_facade, &CGlobalLogic::alarmInfo);
+
+                const int when = 1773480000; // 2026-03-14, in this machine's local time
+                fire(8, type, 3, 2, when, 1);
+
+                const bool shown = passOn && switches.count(type) == 1;
+                ASSERT_EQ(alarms.count(), shown ? 1 : 0);
+                const bool sounded = shown && sound;
+                EXPECT_EQ(FacadeEnvironment::player().played,
+                          sounded ? QStringList{soundFolder + CAlarmSound::fileForAlarmType(type)} : QStringList());
+                // Motion alarms are shown and sounded, never kept.
+                EXPECT_EQ(logRows("alarmLogInfo") - rowsBefore, shown && type != 2 ? 1 : 0);
+                if (!shown)
+                    continue;
+                const auto record = qvariant_cast<Pelk_LogInfo>(alarms[0][0]);
+                const QDateTime local = QDateTime::fromSecsSinceEpoch(when);
+                EXPECT_EQ(record.LogType, PELK_LOG_ALARM);
+                EXPECT_EQ(record.SubLogType, type);
+                EXPECT_EQ(record.DeviceID, 3);
+                EXPECT_EQ(record.ChannelID, 2);
+                EXPECT_EQ(record.id, -1);
+                EXPECT_EQ(record.Status, 1);
+                EXPECT_EQ(record.year, local.date().year());
+                EXPECT_EQ(record.day, local.date().day());
+                EXPECT_EQ(record.hour, local.time().hour());
+                EXPECT_EQ(record.second, local.time().second());
+            }
+        }
+    }
+    setAll(false, false);
+}
+
+TEST_F(GlobalLogicEvents, PlaybackEndsAreLoggedWithTheKindOfTheLastPlayback)
+{
+    auto rows = [](int code, const char* info) {
+        return logRows("operateLogInfo", QStringLiteral("DeviceID = 5 AND ChannelID = 1 AND SubLogType = %1 AND Info = '%2'")
+                                             .arg(code)
+                                             .arg(QLatin1String(info)));
+    };
+    // A local file playback starts in window 256, then the file ends.
+    fire(3, 15, 5, 1, 0, 0, 256, 0);
+    EXPECT_EQ(rows(PELK_OP_START_PLAYBACK, "Local Playback"), 1);
+    CGlobalLogic::onPlayProgress(256, 500, 1773480000, m_facade);
+    CGlobalLogic::onPlayProgress(256, -1, 1773480000, m_facade);
+    EXPECT_EQ(rows(PELK_OP_STOP_PLAYBACK, "Local Playback"), 1);
+
+    // The state went back to none, so a device playback ends as one.
+    fire(3, 15, 5, 1, 0, 0, 257, 1);
+    CGlobalLogic::onPlayProgress(257, -1, 1773480000, m_facade);
+    EXPECT_EQ(rows(PELK_OP_STOP_PLAYBACK, "Device Playback"), 1);
+    // A second end without a playback between logs nothing more.
+    CGlobalLogic::onPlayProgress(257, -1, 1773480000, m_facade);
+    EXPECT_EQ(rows(PELK_OP_STOP_PLAYBACK, "Device Playback"), 1);
+    EXPECT_EQ(rows(PELK_OP_STOP_PLAYBACK, "Local Playback"), 1);
+}
+
+TEST_F(GlobalLogicEvents, ProgressIsPassedOnAsPlaybackTimePosition)
+{
+    QSignalSpy positions(m_facade, &CGlobalLogic::playbackTimePos);
+    CGlobalLogic::onPlayProgress(258, 250, 1773480000, m_facade);
+    CGlobalLogic::onPlayProgress(258, 250, 1773480000, nullptr); // no facade: ignored
+    ASSERT_EQ(positions.count(), 1);
+    EXPECT_EQ(positions[0][0].toLongLong(), 258);
+    EXPECT_EQ(positions[0][1].toLongLong(), 250);
+    EXPECT_EQ(positions[0][2].toLongLong(), 1773480000);
+}
+
+TEST_F(GlobalLogicEvents, WindowsOfALostDeviceAreStoppedAndListedForReconnection)
+{
+    CGlobalData* data = CGlobalData::instance();
+    const int windows[] = {0, 5, 70};
+    for (int i = 0; i < 3; ++i)
+        data->addPlayingWnd(kNoDevice, i, windows[i], i % 2, false, false);
+    for (int i = 0; i < 3; ++i)
+        fire(2, 3, kNoDevice, i, windows[i], 0, 0, i % 2);
+
+    EXPECT_TRUE(data->getPlayingWnds().isEmpty());
+    for (int i = 0; i < 3; ++i) {
+        int wnd = -1;
+        int stream = -1;
+        ASSERT_TRUE(data->findReconnectWnd(kNoDevice, i, &wnd, &stream)) << i;
+        EXPECT_EQ(wnd, windows[i]);
+        EXPECT_EQ(stream, i % 2);
+    }
+    // The device reports back but cannot be read: the list stays for the next time.
+    fire(1, 3, kNoDevice, 0, 1);
+    int wnd = -1;
+    int stream = -1;
+    EXPECT_TRUE(data->findReconnectWnd(kNoDevice, 2, &wnd, &stream));
+}
+
+TEST_F(GlobalLogicEvents, ATourStepReachesOnlyARegisteredTourPage)
+{
+    QSignalSpy steps(m_facade, &CGlobalLogic::tourChangeWindowMode);
+    QObject page;
+    m_facade->setTourPage(&page);
+    fire(3, 17, 0, 0, 9);
+    m_facade->setTourPage(nullptr);
+    fire(3, 17, 0, 0, 16);
+    ASSERT_EQ(steps.count(), 1);
+    EXPECT_EQ(steps[0][0].toInt(), 9);
+}
+
+TEST_F(GlobalLogicEvents, GroupsAndDevicesAnnounceWhatChangedWithUtf8Names)
+{
+    QStringList order;
+    QObject receiver;
+    QObject::connect(m_facade, &CGlobalLogic::groupAdded, &receiver,
+                     [&](Pelk_DeviceGroupInfo group) { order << QStringLiteral("group ") + FieldText::read(group.Name); });
+    QObject::connect(m_facade, &CGlobalLogic::deviceAdded, &receiver,
+                     [&](Pelk_DeviceInfo device) { order << QStringLiteral("device ") + FieldText::read(device.Name); });
+    QObject::connect(m_facade, &CGlobalLogic::deviceRemoved, &receiver,
+                     [&](Pelk_DeviceInfo device) { order << QStringLiteral("removed ") + FieldText::read(device.Name); });
+    QObject::connect(m_facade, &CGlobalLogic::groupRemoved, &receiver, [&](long) { order << QStringLiteral("group removed"); });
+
+    const QString groupName = QStringLiteral("Hof Süd 東");
+    const int group = m_facade->addGroup(groupName);
+    ASSERT_GT(group, 0);
+    Pelk_DeviceGroupInfo stored;
+    ASSERT_EQ(m_facade->getGroupInfo(group, &stored), 1);
+    EXPECT_EQ(FieldText::read(stored.Name), groupName); // UTF-8 both ways
+    EXPECT_EQ(m_facade->getGroupInfo(group, nullptr), -1);
+
+    // Addresses of the documentation range: nobody answers, the devices stay offline.
+    for (const char* name : {"Tor 1", "Tor 2"})
+        ASSERT_GT(m_facade->addDevice(group, 0, QStringLiteral("192.0.2.%1").arg(name[4]), 34567, QString(),
+                                      QStringLiteral("admin"), QString(), QString::fromUtf8(name), 0, true),
+                  0);
+    ASSERT_GE(m_facade->removeGroup(group), 1);
+    EXPECT_EQ(order, (QStringList{QStringLiteral("group ") + groupName, QStringLiteral("device Tor 1"),
+                                  QStringLiteral("device Tor 2"), QStringLiteral("removed Tor 1"),
+                                  QStringLiteral("removed Tor 2"), QStringLiteral("group removed")}));
+}
+
+TEST_F(GlobalLogicEvents, ALocalRecordSearchWithoutResultStillAnswersOnce)
+{
+    QSignalSpy found(m_facade, &CGlobalLogic::recordSearched);
+    m_facade->qureyLocalRecordByChannel(kNoDevice, 0, QDateTime::fromSecsSinceEpoch(0), QDateTime::currentDateTime(), 0);
+    ASSERT_EQ(found.count(), 1);
+    EXPECT_EQ(found[0][3].toInt(), -1);
+}
+
+TEST_F(GlobalLogicEvents, ManualRecordingSwitchesTheWindowsPlanAndKeepsItsTimes)
+{
+    Pelk_RecordPlan plan;
+    plan.Wnd = 12;
+    plan.Begin = 3600;
+    plan.End = 7200;
+    ASSERT_EQ(Pelk_Client_SetRecordPlan(&plan), 1);
+
+    EXPECT_EQ(m_facade->startRecord(12), 1);
+    Pelk_RecordPlan stored;
+    ASSERT_EQ(Pelk_Client_GetRecordPlan(12, &stored), 1);
+    EXPECT_EQ(stored.Enable, 1);
+    EXPECT_EQ(stored.Begin, 3600);
+    EXPECT_EQ(stored.End, 7200);
+
+    EXPECT_EQ(m_facade->stopRecord(12), 1);
+    ASSERT_EQ(Pelk_Client_GetRecordPlan(12, &stored), 1);
+    EXPECT_EQ(stored.Enable, 0);
+    EXPECT_EQ(stored.Begin, 3600);
+
+    // A window without a plan gets the whole day.
+    EXPECT_EQ(m_facade->startRecord(13), 1);
+    ASSERT_EQ(Pelk_Client_GetRecordPlan(13, &stored), 1);
+    EXPECT_EQ(stored.Begin, 0);
+    EXPECT_EQ(stored.End, 86399);
+    m_facade->stopRecord(13);
+}

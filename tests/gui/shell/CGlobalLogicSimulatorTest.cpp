@@ -1,0 +1,160 @@
+// The facade against the simulated device through the real library: a device added through it
+// logs in and is reported connected on the GUI thread, its alarms follow the switches into a
+// signal, a sound and the alarm log, a dropped connection is reported, and the live windows of
+// the device are laid out and reopened through the playing-window bookkeeping.
+#include "FacadeTestSupport.h"
+#include "WaitUntil.h"
+
+#include "CDeviceSimulator.h"
+
+#include "shell/CAppSettings.h"
+
+#include <QSet>
+#include <QSignalSpy>
+#include <QThread>
+
+namespace {
+
+[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+
+constexpr int kBudgetMs = 30000;
+
+QSet<int> playingWindows()
+{
+    QSet<int> windows;
+    for (const sPlayingWnd& wnd : CGlobalData::instance()->getPlayingWnds())
+        windows.insert(wnd.wnd);
+    return windows;
+}
+
+class GlobalLogicSimulator : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        REQUIRE_SIMULATOR();
+        m_facade = CGlobalLogic::instance();
+        ASSERT_NE(m_facade, nullptr);
+        CGlobalData::instance()->reset();
+        ASSERT_TRUE(m_sim.Start()) << m_sim.Output().toStdString();
+
+        QObject::connect(m_facade, &CGlobalLogic::deviceConnected, &m_receiver, [this](long device) {
+            m_onGuiThread = m_onGuiThread && QThread::currentThread() == m_receiver.thread();
+            m_connected.append(static_cast<int>(device));
+        });
+        QObject::connect(m_facade, &CGlobalLogic::deviceDisconected, &m_receiver, [this](long device) {
+            m_onGuiThread = m_onGuiThread && QThread::currentThread() == m_receiver.thread();
+            m_disconnected.append(static_cast<int>(device));
+        });
+        QObject::connect(m_facade, &CGlobalLogic::alarmInfo, &m_receiver, [this](Pelk_LogInfo info) {
+            m_onGuiThread = m_onGuiThread && QThread::currentThread() == m_receiver.thread();
+            m_alarms.append(info);
+        });
+
+        QSignalSpy added(m_facade, &CGlobalLogic::deviceAdded);
+        m_device = m_facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), m_sim.Port(), QString(), QStringLiteral("admin"),
+                                       QStringLiteral("admin"), QStringLiteral("Sim"), 0, true);
+        ASSERT_GT(m_device, 0);
+        ASSERT_EQ(added.count(), 1);
+        ASSERT_TRUE(waitUntil([this] { return m_connected.contains(m_device); }, kBudgetMs));
+    }
+    void TearDown() override
+    {
+        if (m_device > 0)
+            m_facade->removeDevice(m_device);
+        CGlobalData::instance()->reset();
+        m_sim.Stop();
+    }
+
+    CDeviceSimulator m_sim;
+    CGlobalLogic* m_facade = nullptr;
+    QObject m_receiver;
+    int m_device = 0;
+    QList<int> m_connected;
+    QList<int> m_disconnected;
+    QList<Pelk_LogInfo> m_alarms;
+    bool m_onGuiThread = true;
+};
+
+} // namespace
+
+TEST_F(GlobalLogicSimulator, AlarmsAreShownSoundedAndLoggedAndADropIsReported)
+{
+    const QString soundFolder = FacadeEnvironment::basePath() + QStringLiteral("/sound/");
+    CGlobalData::instance()->setSoundPath(soundFolder);
+    CAppSettings::setAlarmIOAlarm(true);
+    CAppSettings::setAlarmSoundIOAlarm(true);
+    CAppSettings::setAlarmMotionDetect(true);
+    CAppSettings::setAlarmSoundMD(false);
+    FacadeEnvironment::player().played.clear();
+    const QString ofDevice = QStringLiteral("DeviceID = %1").arg(m_device);
+    const int rowsBefore = logRows("alarmLogInfo", ofDevice);
+
+    ASSERT_EQ(m_sim.Control(QStringLiteral("alarm 1 1")), QStringLiteral("ok"));
+    ASSERT_TRUE(waitUntil([this] { return !m_alarms.isEmpty(); }, kBudgetMs));
+    EXPECT_EQ(m_alarms[0].SubLogType, PELK_ALARM_INPUT);
+    EXPECT_EQ(m_alarms[0].DeviceID, m_device);
+    EXPECT_EQ(m_alarms[0].ChannelID, 1);
+    EXPECT_EQ(FacadeEnvironment::player().played, QStringList{soundFolder + QStringLiteral("outAlarm.wav")});
+    EXPECT_EQ(logRows("alarmLogInfo", ofDevice + QStringLiteral(" AND SubLogType = 1 AND ChannelID = 1")), rowsBefore + 1);
+
+    // A motion alarm is shown, not sounded (its sound is off) and not kept.
+    ASSERT_EQ(m_sim.Control(QStringLiteral("alarm 1 4")), QStringLiteral("ok"));
+    ASSERT_TRUE(waitUntil([this] { return m_alarms.size() >= 2; }, kBudgetMs));
+    EXPECT_EQ(m_alarms[1].SubLogType, PELK_ALARM_MOTION);
+    EXPECT_EQ(FacadeEnvironment::player().played.size(), 1);
+    EXPECT_EQ(logRows("alarmLogInfo", ofDevice), rowsBefore + 1);
+
+    ASSERT_EQ(m_sim.Control(QStringLiteral("drop")), QStringLiteral("ok"));
+    ASSERT_TRUE(waitUntil([this] { return m_disconnected.contains(m_device); }, kBudgetMs));
+    EXPECT_TRUE(m_onGuiThread);
+
+    CAppSettings::setAlarmIOAlarm(false);
+    CAppSettings::setAlarmSoundIOAlarm(false);
+    CAppSettings::setAlarmMotionDetect(false);
+}
+
+// The login made by the test environment ends with the library's load pass, event (3, 21).
+TEST_F(GlobalLogicSimulator, TheLoginIsLoggedAndSetsTheKeepDays)
+{
+    EXPECT_EQ(logRows("operateLogInfo", QStringLiteral("SubLogType = 1 AND DeviceID = -1 AND ChannelID = -1")), 1);
+    for (const auto& [saved, kept] : {std::pair{10, 30}, std::pair{90, 90}, std::pair{0, 30}}) {
+        CAppSettings::setLogSavingDays(saved);
+        CGlobalLogic::onClientEvent(3, 21, -1, -1, -1, 0, 0, 0, m_facade);
+        EXPECT_EQ(CSqlLogManager::instance()->keepDays(), kept) << saved;
+    }
+}
+
+TEST_F(GlobalLogicSimulator, AllChannelsFillOnlyTheWindowsLeftInTheRange)
+{
+    // Four channels from window 6 in the range of windows 0-7: channels 0 and 1 only.
+    EXPECT_EQ(m_facade->startPreviewAllChannels(m_device, 6, 0, 1, 8), 1);
+    const QList<sPlayingWnd> playing = CGlobalData::instance()->getPlayingWnds();
+    EXPECT_EQ(playingWindows(), (QSet<int>{6, 7}));
+    for (const sPlayingWnd& wnd : playing) {
+        EXPECT_EQ(wnd.channel, wnd.wnd - 6);
+        EXPECT_EQ(wnd.stream, 1);
+        EXPECT_EQ(wnd.deviceId, m_device);
+    }
+    EXPECT_EQ(m_facade->stopPreviewAllChannels(m_device), 1);
+    EXPECT_TRUE(CGlobalData::instance()->getPlayingWnds().isEmpty());
+}
+
+TEST_F(GlobalLogicSimulator, WindowsOfADeviceThatComesBackAreReopenedWhereTheyWere)
+{
+    const int windows[] = {0, 5, 70};
+    for (int channel = 0; channel < 3; ++channel) {
+        m_facade->startPreview(m_device, channel, windows[channel], channel % 2);
+        CGlobalLogic::onClientEvent(2, 3, m_device, channel, windows[channel], 0, 0, channel % 2, m_facade);
+    }
+    EXPECT_TRUE(CGlobalData::instance()->getPlayingWnds().isEmpty());
+
+    CGlobalLogic::onClientEvent(1, 3, m_device, 0, 100, 0, 0, 0, m_facade);
+    EXPECT_EQ(playingWindows(), (QSet<int>{0, 5, 70}));
+    for (const sPlayingWnd& wnd : CGlobalData::instance()->getPlayingWnds())
+        EXPECT_EQ(wnd.stream, wnd.channel % 2) << wnd.wnd;
+    int wnd = -1;
+    int stream = -1;
+    for (int channel = 0; channel < 3; ++channel)
+        EXPECT_FALSE(CGlobalData::instance()->findReconnectWnd(m_device, channel, &wnd, &stream)) << channel;
+}

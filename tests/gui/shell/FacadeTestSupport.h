@@ -1,0 +1,82 @@
+// What the facade's tests share: one facade per test program over the real library in a
+// throw-away base folder with user admin logged in, a recording alarm-sound player, and row
+// counts read straight from the user's logs.db.
+#pragma once
+
+#include "shell/CAlarmSound.h"
+#include "shell/CGlobalData.h"
+#include "shell/CGlobalLogic.h"
+#include "shell/CSqlLogManager.h"
+#include "shell/IAlarmSoundPlayer.h"
+
+#include "WaitUntil.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+struct RecordingSoundPlayer : IAlarmSoundPlayer
+{
+    void play(const QString& filePath) override { played.append(filePath); }
+    QStringList played;
+};
+
+// Rows of a logs.db table matching `where` (SQL), after everything queued has been written.
+inline int logRows(const char* table, const QString& where = QStringLiteral("1"))
+{
+    CSqlLogManager* logs = CSqlLogManager::instance();
+    if (!logs || !logs->waitUntilWritten(30000))
+        return -1;
+    int rows = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("facade-test"));
+        db.setDatabaseName(logs->databaseFile());
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(QLatin1String(table), where))
+                && query.next())
+                rows = query.value(0).toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("facade-test"));
+    return rows;
+}
+
+// The library reads its base folder from ORVANE_HOME when it starts, so the folder is set
+// before the facade (and with it the library) exists; the facade lives for the whole program.
+class FacadeEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_base->isValid());
+        qputenv("ORVANE_HOME", s_base->path().toUtf8());
+        CAlarmSound::setPlayer(&s_player);
+        CGlobalLogic* facade = CGlobalLogic::instance();
+        ASSERT_NE(facade, nullptr);
+        ASSERT_EQ(facade->userLogin(QStringLiteral("admin"), QStringLiteral("tovek"), 0, QString()), 1);
+        // The login's load pass ends with event (3, 21), which the facade logs: the user's
+        // stores are loaded once that record is there.
+        ASSERT_TRUE(waitUntil([] { return logRows("operateLogInfo", QStringLiteral("SubLogType = 1")) >= 1; }, 30000));
+    }
+    void TearDown() override
+    {
+        CGlobalLogic::destroyInstance();
+        // Made once: the library is not started a second time.
+        EXPECT_EQ(CGlobalLogic::instance(), nullptr);
+        CAlarmSound::setPlayer(nullptr);
+    }
+
+    static QString basePath() { return s_base->path(); }
+    static RecordingSoundPlayer& player() { return s_player; }
+
+private:
+    static inline std::unique_ptr<QTemporaryDir> s_base = std::make_unique<QTemporaryDir>();
+    static inline RecordingSoundPlayer s_player;
+};
