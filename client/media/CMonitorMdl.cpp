@@ -12,7 +12,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcMonitor, "pelk.media.monitor", QtInfoMsg)
@@ -32,12 +31,7 @@ constexpr int32_t kLocalRecordType = 4;
 QString TextAt(const ModuleMessage& msg, std::size_t at, std::size_t size)
 {
     const char* text = reinterpret_cast<const char*>(msg.Area(at));
-    if (!text)
-        return {};
-    const std::size_t room = std::min(size, ModuleMessage::AreaSize(at));
-    const void* zero = std::memchr(text, 0, room);
-    const std::size_t length = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - text) : room;
-    return QString::fromUtf8(text, static_cast<qsizetype>(length));
+    return text ? QString::fromUtf8(text, static_cast<qsizetype>(msg.TextLength(at, size))) : QString();
 }
 
 // A capture's caller that named its file wants no answer.
@@ -107,9 +101,11 @@ int CMonitorMdl::HandleRequest(const ModuleMessage& msg)
 {
     switch (msg.code) {
     case REQ_CLOSE_WINDOW_VIDEO:
-        return HandleCloseVideoByWndNo(msg);
+        // The window's stop: the manual recording too when the caller says so.
+        return CloseChannelSession(msg, msg.GetInt(MonitorSlot::ManualRecord) != 0, false);
     case REQ_CLOSE_CAMERA_VIDEO:
-        return HandleCloseVideoByCamera(msg);
+        // Whatever shows the camera: every recording ends, and a session without a window goes.
+        return CloseChannelSession(msg, true, true);
     case REQ_CLOSE_DEVICE_VIDEO:
         return HandleCloseVideoByDevID(msg);
     case REQ_CAPTURE:
@@ -387,25 +383,7 @@ int CMonitorMdl::HandleOpenVideo(const ModuleMessage& msg)
     return result;
 }
 
-int CMonitorMdl::HandleCloseVideoByWndNo(const ModuleMessage& msg)
-{
-    const int deviceId = msg.GetInt(Slot::Device);
-    const int channel = msg.GetInt(Slot::Channel);
-    {
-        QMutexLocker lock(&m_sessionMutex);
-        auto it = m_sessions.find(Key(deviceId, channel));
-        if (it == m_sessions.end())
-            return -1;
-        StopRecordings(*it->second, msg.GetInt(MonitorSlot::ManualRecord) != 0);
-        it->second->CloseVideo(static_cast<uint64_t>(msg.GetInt64(Slot::Pointer)), 0);
-        m_sessions.erase(it);
-    }
-    SetOpenState(deviceId, channel, 0, 0);
-    Reply(msg, 0);
-    return 0;
-}
-
-int CMonitorMdl::HandleCloseVideoByCamera(const ModuleMessage& msg)
+int CMonitorMdl::CloseChannelSession(const ModuleMessage& msg, bool stopDataRecord, bool onlyWithWindow)
 {
     const int deviceId = msg.GetInt(Slot::Device);
     const int channel = msg.GetInt(Slot::Channel);
@@ -415,9 +393,9 @@ int CMonitorMdl::HandleCloseVideoByCamera(const ModuleMessage& msg)
         if (it == m_sessions.end())
             return -1;
         CRealSession& session = *it->second;
-        if (session.DecodeWindow() >= 0) {
-            StopRecordings(session, true);
-            session.CloseVideo(0, 0);
+        if (!onlyWithWindow || session.DecodeWindow() >= 0) {
+            StopRecordings(session, stopDataRecord);
+            session.CloseVideo(static_cast<uint64_t>(msg.GetInt64(Slot::Pointer)), 0);
         }
         m_sessions.erase(it);
     }

@@ -51,8 +51,9 @@ private:
     static QString Key(int deviceId, int channel);
     int HandleOpenVideo(const ModuleMessage& msg);
     int HandleCapture(const ModuleMessage& msg);
-    int HandleCloseVideoByWndNo(const ModuleMessage& msg);
-    int HandleCloseVideoByCamera(const ModuleMessage& msg);
+    // Ends the session of the message's device and channel (closing its video unless
+    // `onlyWithWindow` and it has no window) and answers; -1 when there is none.
+    int CloseChannelSession(const ModuleMessage& msg, bool stopDataRecord, bool onlyWithWindow);
     int HandleCloseVideoByDevID(const ModuleMessage& msg);
     void HandleDeviceClosed(const ModuleMessage& msg);
     void HandleRenderStatus(const ModuleMessage& msg);

@@ -4,17 +4,11 @@
 #include "media/CMonitorMdl.h"
 #include "media/CRealSession.h"
 
-#include "api/core/CClientContext.h"
-#include "api/core/CMessageHub.h"
-#include "api/util/CWriteLogThread.h"
 #include "devices/ISocketInterFace.h"
-#include "storage/CAlarmManager.h"
-#include "storage/CAlarmSettingsCache.h"
-#include "storage/CDeviceInfoManager.h"
-#include "storage/CUserInfoManager.h"
 
 #include "CFakeDecodeChannel.h"
-#include "CTempBaseFolder.h"
+#include "CRecordingOwner.h"
+#include "LiveTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -163,24 +157,6 @@ public:
     }
 };
 
-// The router's place: keeps what the module posts.
-class CRecordingOwner : public CProcessBase {
-public:
-    CRecordingOwner() : CProcessBase(nullptr, true) {}
-    int RouteMessage(const ModuleMessage& msg) override
-    {
-        messages.push_back(msg);
-        return 0;
-    }
-    std::vector<ModuleMessage> Drain()
-    {
-        while (ProcessOneMessage() == 0) {
-        }
-        return std::exchange(messages, {});
-    }
-    std::vector<ModuleMessage> messages;
-};
-
 struct Event {
     int type, kind, a, b, c;
 };
@@ -208,16 +184,7 @@ protected:
     void TearDown() override
     {
         m_module.reset();
-        if (CClientContext* context = CClientContext::Existing())
-            context->WaitLoadAll(30000);
-        CClientContext::Release();
-        CClientContext::SetDeviceServices({});
-        CAlarmSettingsCache::destroyInstance();
-        CAlarmManager::destroyInstance();
-        CDeviceInfoManager::destroyInstance();
-        CUserInfoManager::destroyInstance();
-        CMessageHub::Release();
-        CWriteLogThread::Release();
+        live_test::ReleaseLibrary();
         CDecodeManager::GetInstance()->ReleaseChannels();
         CDecodeManager::SetChannelFactory({});
         ISocketInterFace::InstallSocketInterFace(0, nullptr);

@@ -3,7 +3,7 @@
 // draw beneath the widgets over them, take snapshots and colours, move to another window and
 // stop. The test links every part of the library, as the shared library holds them; it skips
 // when the build registers no decode-channel factory (no player-backed channel).
-#include "LiveSimulatorFixture.h"
+#include "LiveTestSupport.h"
 
 #include "api/core/CLogicMdl.h"
 #include "media/CMonitorMdl.h"

@@ -1,7 +1,7 @@
 // The live-view module on the real road (exports, live-view handle, router, login module, the
 // maker's connection) against the device simulator, with decode channels that take the stream
 // without a player: windows open, and a device that drops its connections closes them.
-#include "LiveSimulatorFixture.h"
+#include "LiveTestSupport.h"
 
 #include "api/core/CMonitorHandle.h"
 #include "devices/CLoginDeviceMdl.h"

@@ -1,5 +1,6 @@
-// A running library logged in as the administrator, with the simulated device added and logged
-// in, for the live-view tests against the device simulator; and the events it raised.
+// What the live-view tests share: the release of the library's singletons after a test, and
+// for the tests against the device simulator a running library logged in as the administrator,
+// with the simulated device added and logged in, and the events it raised.
 #pragma once
 
 #include "devices/CIcmpPing.h"
@@ -30,6 +31,21 @@
 #include <vector>
 
 namespace live_test {
+
+// Waits for the login's load pass and releases what a test's library made.
+inline void ReleaseLibrary()
+{
+    if (CClientContext* context = CClientContext::Existing())
+        context->WaitLoadAll(30000);
+    CClientContext::Release();
+    CClientContext::SetDeviceServices({});
+    CAlarmSettingsCache::destroyInstance();
+    CAlarmManager::destroyInstance();
+    CDeviceInfoManager::destroyInstance();
+    CUserInfoManager::destroyInstance();
+    CMessageHub::Release();
+    CWriteLogThread::Release();
+}
 
 struct Event {
     int type, kind, a, b, c;
@@ -104,16 +120,7 @@ protected:
     {
         if (m_started) {
             Pelk_Client_UnInit();
-            if (CClientContext* context = CClientContext::Existing())
-                context->WaitLoadAll(30000);
-            CClientContext::Release();
-            CClientContext::SetDeviceServices({});
-            CAlarmSettingsCache::destroyInstance();
-            CAlarmManager::destroyInstance();
-            CDeviceInfoManager::destroyInstance();
-            CUserInfoManager::destroyInstance();
-            CMessageHub::Release();
-            CWriteLogThread::Release();
+            ReleaseLibrary();
         }
         if (m_cleared)
             CComponentRegistry::Clear();
