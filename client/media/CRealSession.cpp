@@ -130,10 +130,15 @@ bool CRealSession::OpenVideo(uint64_t wnd, int wndNo)
         if (CDecodeChannel* old = Channel(oldWindow))
             ShutChannel(old);
     }
-    m_decodeWindow.store(wndNo);
-    m_width = 0;
-    m_height = 0;
-    m_hasPicture.store(false);
+    {
+        // Blocks of the old stream still on their way are through before the picture state
+        // of the new one starts.
+        QWriteLocker lock(&g_sessionsLock);
+        m_decodeWindow.store(wndNo);
+        m_width = 0;
+        m_height = 0;
+        m_hasPicture.store(false);
+    }
 
     const int handle = connection->ConnectChanel(device.loginHandle, m_channel, m_stream,
                                                  reinterpret_cast<void*>(static_cast<uintptr_t>(wnd)),
