@@ -143,12 +143,7 @@ bool PutPath(ModuleMessage& msg, const QByteArray& path)
 QByteArray FieldBytes(const ModuleMessage& msg, std::size_t at, std::size_t size)
 {
     const char* text = reinterpret_cast<const char*>(msg.Area(at));
-    if (!text)
-        return {};
-    const std::size_t room = std::min(size, ModuleMessage::AreaSize(at));
-    const void* zero = std::memchr(text, 0, room);
-    const std::size_t length = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - text) : room;
-    return QByteArray(text, static_cast<qsizetype>(length));
+    return text ? QByteArray(text, static_cast<qsizetype>(msg.TextLength(at, size))) : QByteArray();
 }
 
 bool IsEmpty(const char* text)

@@ -412,6 +412,16 @@ constexpr std::size_t Path = 64;         // 157, 159, 168: a terminated text
 constexpr std::size_t PathSize = 512;    // bytes of the text area from 64, terminator included
 } // namespace MonitorSlot
 
+// What the monitor module reads of 166 and 174 beyond MonitorSlot, and the values of the
+// notifications it posts besides those with their own group.
+namespace MonitorMdlSlot {
+constexpr std::size_t OpenCapture = 52;   // 166: take a picture once open (path at Slot::Text)
+constexpr std::size_t NotifyValue1 = 64;  // 174
+constexpr std::size_t NotifyValue2 = 320; // 174
+constexpr std::size_t Volume = 20;        // NOTE_VOLUME
+constexpr std::size_t LoginDevice = 16;   // NOTE_DEVICE_STATE after a login the module asked for
+} // namespace MonitorMdlSlot
+
 // NOTE_RECORD_FILE_CLOSED.
 namespace RecordFileSlot {
 constexpr std::size_t Reason = 20; // 0 or 2: the recording ended; else it goes on in a new file

@@ -71,6 +71,18 @@ struct ModuleMessage {
         return (at >= kPayloadBase && at < kPayloadBase + 560) ? kPayloadBase + 560 - at : 0;
     }
 
+    // Length of the text at `at`: up to its terminator, read no further than `size` bytes or the
+    // end of the payload (a text that fills its field has no terminator). 0 outside the payload.
+    std::size_t TextLength(std::size_t at, std::size_t size) const
+    {
+        const unsigned char* text = Area(at);
+        if (!text)
+            return 0;
+        const std::size_t room = size < AreaSize(at) ? size : AreaSize(at);
+        const void* zero = std::memchr(text, 0, room);
+        return zero ? static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - text) : room;
+    }
+
     // Copies only the body (the first 584 bytes) of `from`.
     void CopyBodyFrom(const ModuleMessage& from) { std::memcpy(this, &from, kBodySize); }
 };

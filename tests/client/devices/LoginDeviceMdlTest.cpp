@@ -12,6 +12,7 @@
 #include "storage/CDeviceInfoManager.h"
 #include "storage/CUserInfoManager.h"
 
+#include "CRecordingOwner.h"
 #include "CTempBaseFolder.h"
 
 #include <gtest/gtest.h>
@@ -88,24 +89,6 @@ public:
     void SetMessageCallback(int, DeviceMessageCallback, ConnectionEventCallback, void*) override {}
 
     static constexpr int kLeaveResult = -99999;
-};
-
-// The router's place: keeps what the module posts.
-class CRecordingOwner : public CProcessBase {
-public:
-    CRecordingOwner() : CProcessBase(nullptr, true) {}
-    int RouteMessage(const ModuleMessage& msg) override
-    {
-        messages.push_back(msg);
-        return 0;
-    }
-    std::vector<ModuleMessage> Drain()
-    {
-        while (ProcessOneMessage() == 0) {
-        }
-        return std::exchange(messages, {});
-    }
-    std::vector<ModuleMessage> messages;
 };
 
 struct EventLog {

@@ -1,0 +1,82 @@
+#pragma once
+// The live-view module (module 1): opens and closes the live video of device channels in
+// windows, takes snapshots, and switches sound, colour, volume, display region and render
+// status of a playing channel. One preview session per playing device channel, under the key
+// "<device>:<channel>". A device that is not logged in gets a login request first; the asker's
+// message waits parked until the login module answers.
+//
+// Every session is used under the session mutex, except while a snapshot of a channel nobody
+// watches waits for its first picture: the stream data never pass through this module.
+
+#include "api/core/CProcessBase.h"
+#include "api/core/IRecordingQuery.h"
+
+#include <QMutex>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class CRealSession;
+
+class CMonitorMdl : public CProcessBase, public IRecordingQuery {
+public:
+    // Longest a snapshot of a channel nobody watches waits for its first picture.
+    static constexpr int kFirstPictureWaitMs = 2000;
+    // Windows whose render status 176 can reach: the live-view and playback windows.
+    static constexpr int kRenderWindows = 320;
+
+    explicit CMonitorMdl(CProcessBase* owner);
+    ~CMonitorMdl() override;
+
+    // Puts the module into the router. Done when the library is loaded; a test that clears
+    // the registry calls it again.
+    static void Register();
+
+    int HandleRequest(const ModuleMessage& msg) override;
+    int HandleNotification(const ModuleMessage& msg) override;
+    int HandleReply(const ModuleMessage& reply, const ModuleMessage& request) override;
+    int IsRecording(int deviceId, int channel) override;
+
+    // The sessions now held, by key (tests).
+    std::size_t SessionCount();
+    bool HasSession(int deviceId, int channel);
+    // The session's decode window, or -2 when there is no session (tests).
+    int SessionWindow(int deviceId, int channel);
+
+private:
+    using SessionMap = std::map<QString, std::unique_ptr<CRealSession>>;
+
+    static QString Key(int deviceId, int channel);
+    int HandleOpenVideo(const ModuleMessage& msg);
+    int HandleCapture(const ModuleMessage& msg);
+    // Ends the session of the message's device and channel (closing its video unless
+    // `onlyWithWindow` and it has no window) and answers; -1 when there is none.
+    int CloseChannelSession(const ModuleMessage& msg, bool stopDataRecord, bool onlyWithWindow);
+    int HandleCloseVideoByDevID(const ModuleMessage& msg);
+    void HandleDeviceClosed(const ModuleMessage& msg);
+    void HandleRenderStatus(const ModuleMessage& msg);
+    // Runs `work` on the session of the message's device and channel under the session mutex;
+    // false when there is none.
+    bool WithSession(const ModuleMessage& msg, const std::function<void(CRealSession&)>& work);
+
+    // True when the device is logged in. Otherwise the caller stops; for a device not logged
+    // in the message is parked and the login asked for.
+    bool EnsureLoggedIn(const ModuleMessage& msg);
+    // Parks the message and asks the login module to log its device in; the message comes
+    // back with the login's answer.
+    void ParkForLogin(const ModuleMessage& msg);
+    void StopRecordings(CRealSession& session, bool dataRecord);
+    void PostRecordFileClosed(const CRealSession& session, bool dataRecord);
+    void PostToApp(ModuleMessage& msg);
+    void PostOpenResult(const ModuleMessage& request, int result);
+    void Reply(const ModuleMessage& request, int result);
+    // Removes every session of the device, closing those that hold a stream; then calls
+    // `closed` with the channel and window of each closed one. The result of the last close,
+    // -1 when none was closed.
+    int CloseDeviceSessions(int deviceId, const std::function<void(int channel, int window)>& closed);
+
+    QMutex m_sessionMutex;
+    SessionMap m_sessions;
+};

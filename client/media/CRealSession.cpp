@@ -1,0 +1,389 @@
+#include "media/CRealSession.h"
+
+#include "media/CDecodeManager.h"
+
+#include "api/core/CClientContext.h"
+#include "api/core/CMessageHub.h"
+#include "api/util/PathUtils.h"
+#include "devices/ISocketInterFace.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QReadWriteLock>
+
+#include <algorithm>
+#include <map>
+
+Q_LOGGING_CATEGORY(lcSession, "pelk.media.session", QtInfoMsg)
+
+namespace {
+
+// Live sessions by token. The stream callback holds the read lock while it feeds a session;
+// a session leaves the table (write lock) before it is destroyed, so no block is ever handed
+// to a session that is gone.
+QReadWriteLock g_sessionsLock;
+std::map<uintptr_t, CRealSession*> g_sessions;
+std::atomic<uintptr_t> g_nextToken{0};
+
+constexpr int kMaxVolume = 10;
+constexpr int kFullVolume = 65535;
+
+bool DeviceOf(int deviceId, Pelk_DeviceInfo& out)
+{
+    CClientContext* context = CClientContext::Existing();
+    return context && context->GetDeviceInfo(deviceId, out);
+}
+
+ISocketInterFace* ConnectionOf(const Pelk_DeviceInfo& device)
+{
+    return ISocketInterFace::GetSocketInterFace(device.DeviceType, device.Vendor);
+}
+
+QString TimeName()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
+}
+
+int64_t Now()
+{
+    return QDateTime::currentSecsSinceEpoch();
+}
+
+void MakeFolder(const QString& folder)
+{
+    MakeDirPath(QFile::encodeName(folder).toStdString());
+}
+
+} // namespace
+
+CRealSession::CRealSession(int deviceId, int channel, int window)
+    : m_deviceId(deviceId)
+    , m_channel(channel)
+    , m_window(window)
+    , m_token(g_nextToken.fetch_add(1) + 1)
+{
+    QWriteLocker lock(&g_sessionsLock);
+    g_sessions[m_token] = this;
+}
+
+CRealSession::~CRealSession()
+{
+    if (m_streamHandle != 0)
+        CloseVideo(0, 0);
+    QWriteLocker lock(&g_sessionsLock);
+    g_sessions.erase(m_token);
+}
+
+CDecodeChannel* CRealSession::Channel(int window) const
+{
+    return window < 0 ? nullptr : CDecodeManager::GetInstance()->GetChannel(window);
+}
+
+void CRealSession::ShutChannel(CDecodeChannel* channel)
+{
+    channel->DisplayRegion(0, 0, 0, 0, 0, 0);
+    channel->StopPreview(0);
+    channel->close();
+}
+
+void CRealSession::StopStream()
+{
+    Pelk_DeviceInfo device;
+    if (m_streamHandle != 0 && DeviceOf(m_deviceId, device)) {
+        if (ISocketInterFace* connection = ConnectionOf(device))
+            connection->DisconnectChanel(m_streamHandle, device.loginHandle, m_channel);
+    }
+    m_streamHandle = 0;
+}
+
+// ---- video
+
+bool CRealSession::OpenVideo(uint64_t wnd, int wndNo)
+{
+    Pelk_DeviceInfo device;
+    if (!DeviceOf(m_deviceId, device))
+        return false;
+    ISocketInterFace* connection = ConnectionOf(device);
+    CDecodeChannel* channel = Channel(wndNo);
+    if (!connection || !channel)
+        return false;
+
+    channel->SetPlayWnd(wnd);
+    channel->SetDecodeCallback(m_decodeFlag, 0, 0);
+    const bool opened = channel->open(0, device.Vendor, 1);
+    qCDebug(lcSession) << "pChannel->open() result = " << opened;
+    if (!opened)
+        return false;
+    const bool playing = channel->StartPreview(0);
+    qCDebug(lcSession) << "pChannel->StartPreview() result = " << playing;
+    const int oldWindow = m_decodeWindow.load();
+    if (!playing) {
+        // A channel this session does not play in already is not left open behind it.
+        if (oldWindow != wndNo)
+            channel->close();
+        return false;
+    }
+
+    StopStream();
+    if (oldWindow >= 0 && oldWindow != wndNo) {
+        if (CDecodeChannel* old = Channel(oldWindow))
+            ShutChannel(old);
+    }
+    {
+        // Blocks of the old stream still on their way are through before the picture state
+        // of the new one starts.
+        QWriteLocker lock(&g_sessionsLock);
+        m_decodeWindow.store(wndNo);
+        m_width = 0;
+        m_height = 0;
+        m_hasPicture.store(false);
+    }
+
+    const int handle = connection->ConnectChanel(device.loginHandle, m_channel, m_stream,
+                                                 reinterpret_cast<void*>(static_cast<uintptr_t>(wnd)),
+                                                 &CRealSession::RealDataCallback, reinterpret_cast<void*>(m_token));
+    qCDebug(lcSession) << "pSocket->ConnectChanel() result = " << handle;
+    if (handle == 0) {
+        ShutChannel(channel);
+        m_decodeWindow.store(-1);
+        return false;
+    }
+    m_streamHandle = handle;
+    return true;
+}
+
+int CRealSession::CloseVideo(uint64_t, int)
+{
+    int result = 0;
+    Pelk_DeviceInfo device;
+    if (m_streamHandle != 0 && DeviceOf(m_deviceId, device)) {
+        if (ISocketInterFace* connection = ConnectionOf(device))
+            result = connection->DisconnectChanel(m_streamHandle, device.loginHandle, m_channel) ? 0 : -100;
+    }
+    if (CDecodeChannel* channel = DecodeChannel()) {
+        ShutChannel(channel);
+        m_streamHandle = 0;
+        m_stream = 0;
+        m_dataRecord.on = false;
+        m_decodeWindow.store(-1);
+        m_decodeFlag = 0;
+    }
+    // The device no longer sends, whatever became of the channel.
+    m_streamHandle = 0;
+    return result;
+}
+
+void CRealSession::AttachWindow(uint64_t wnd)
+{
+    if (CDecodeChannel* channel = DecodeChannel())
+        channel->SetPlayWnd(wnd);
+}
+
+void CRealSession::RealDataCallback(int handle, int dataType, const unsigned char* data, int length, void* user)
+{
+    if (!user)
+        return;
+    QReadLocker lock(&g_sessionsLock);
+    auto it = g_sessions.find(reinterpret_cast<uintptr_t>(user));
+    if (it != g_sessions.end())
+        it->second->OnStreamData(handle, dataType, data, length);
+}
+
+void CRealSession::OnStreamData(int, int dataType, const unsigned char* data, int length)
+{
+    const int window = m_decodeWindow.load();
+    CDecodeChannel* channel = Channel(window);
+    if (!channel || !data || length <= 0)
+        return;
+    channel->InputData(0, data, length, dataType, 0, 0, false);
+    int width = 0;
+    int height = 0;
+    if (!channel->GetPictureSize(0, &width, &height) || width <= 0 || height <= 0)
+        return;
+    m_hasPicture.store(true);
+    if (width == m_width && height == m_height)
+        return;
+    m_width = width;
+    m_height = height;
+    // The spare channel is no window of the caller's.
+    if (window == kSpareWindow)
+        return;
+    if (CMessageHub* hub = CMessageHub::Existing())
+        hub->CallUserCallback(PELK_EVENT_PICTURE_SIZE, window, width, height, 0, 0, 0);
+}
+
+// ---- channel work
+
+bool CRealSession::CapturePicture(const QString& path)
+{
+    CDecodeChannel* channel = DecodeChannel();
+    if (!channel || path.isEmpty())
+        return false;
+    QString folder = path;
+    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const int cut = static_cast<int>(folder.lastIndexOf(QLatin1Char('/')));
+    if (cut > 0)
+        MakeFolder(folder.left(cut));
+    return channel->CapturePicture(0, QFile::encodeName(path).constData());
+}
+
+bool CRealSession::OpenSound()
+{
+    CDecodeChannel* channel = DecodeChannel();
+    if (!channel)
+        return false;
+    m_soundOn = channel->OpenSound();
+    return m_soundOn;
+}
+
+bool CRealSession::CloseSound()
+{
+    CDecodeChannel* channel = DecodeChannel();
+    if (!channel)
+        return false;
+    const bool closed = channel->CloseSound(0);
+    m_soundOn = !closed;
+    return closed;
+}
+
+bool CRealSession::SetColor(int brightness, int contrast, int saturation, int hue)
+{
+    CDecodeChannel* channel = DecodeChannel();
+    return channel && channel->SetColor(0, brightness, contrast, saturation, hue);
+}
+
+bool CRealSession::SetVolume(int volume)
+{
+    CDecodeChannel* channel = DecodeChannel();
+    if (!channel)
+        return false;
+    volume = std::clamp(volume, 0, kMaxVolume);
+    return channel->SetVolume(0, static_cast<uint16_t>(volume * kFullVolume / kMaxVolume));
+}
+
+bool CRealSession::GetVolume(int& volume)
+{
+    CDecodeChannel* channel = DecodeChannel();
+    if (!channel)
+        return false;
+    volume = channel->GetVolume() * kMaxVolume / kFullVolume;
+    if (volume < kMaxVolume)
+        ++volume;
+    return true;
+}
+
+void CRealSession::NotifyWindow(uint64_t wnd, int value1, int value2)
+{
+    if (CDecodeChannel* channel = DecodeChannel())
+        channel->NotifyWindow(wnd, value1, value2);
+}
+
+void CRealSession::DisplayRegion(uint64_t, int64_t leftTop, int64_t rightBottom, int value1, int value2,
+                                 bool enable)
+{
+    if (CDecodeChannel* channel = DecodeChannel())
+        channel->DisplayRegion(0, leftTop, rightBottom, value1, value2, enable ? 1 : 0);
+}
+
+bool CRealSession::SetRenderStatus(uint8_t status)
+{
+    CDecodeChannel* channel = DecodeChannel();
+    return channel && channel->SetRenderStatus(status, 0);
+}
+
+// ---- local recordings
+
+QString CRealSession::WindowFolder(const QString& folder) const
+{
+    QString path = QStringLiteral("%1/%2").arg(folder).arg(m_window + 1);
+    while (path.contains(QLatin1String("//")))
+        path.replace(QLatin1String("//"), QLatin1String("/"));
+    return path;
+}
+
+void CRealSession::RaiseRecordEvent(Pelk_Event event, int result) const
+{
+    if (CMessageHub* hub = CMessageHub::Existing())
+        hub->CallUserCallback(event, m_deviceId, m_channel, m_window, result, 0, 0);
+}
+
+bool CRealSession::StartDataRecord(int value, const QString& folder)
+{
+    m_dataRecord.folder = folder;
+    const QString target = WindowFolder(folder);
+    MakeFolder(target);
+    Pelk_DeviceInfo device;
+    CDecodeChannel* channel = DecodeChannel();
+    if (!DeviceOf(m_deviceId, device) || !channel)
+        return false;
+    const QString name = TimeName() + QStringLiteral(".avi");
+    m_dataRecord.on = channel->StartDataRecord(0, QFile::encodeName(target + QLatin1Char('/') + name).constData(), value);
+    if (m_dataRecord.on) {
+        m_dataRecord.fileName = name;
+        m_dataRecord.start = Now();
+    }
+    return m_dataRecord.on;
+}
+
+void CRealSession::StopDataRecord()
+{
+    m_dataRecord.on = false;
+    m_dataRecord.stop = Now();
+    if (CDecodeChannel* channel = DecodeChannel())
+        channel->StopDataRecord(0);
+}
+
+bool CRealSession::StartRecord(const QString& folder)
+{
+    m_ownRecord.folder = folder;
+    const QString target = WindowFolder(folder);
+    MakeFolder(target);
+    Pelk_DeviceInfo device;
+    if (!DeviceOf(m_deviceId, device))
+        return false;
+    // The maker's stream is parsed into AVI by the channel; other vendors' streams stay raw.
+    const QString name = TimeName() + (device.Vendor == 0 ? QStringLiteral(".avi") : QStringLiteral(".h264"));
+    bool result = false;
+    if (CDecodeChannel* channel = DecodeChannel()) {
+        result = channel->IsRecording() != 0;
+        if (!result) {
+            result = channel->StartRecord(0, QFile::encodeName(target + QLatin1Char('/') + name).constData());
+            if (result) {
+                m_ownRecord.fileName = name;
+                m_ownRecord.start = Now();
+            }
+        }
+    }
+    if (result != m_ownRecord.on)
+        RaiseRecordEvent(PELK_EVENT_LOCAL_RECORD_STARTED, result ? 1 : 0);
+    m_ownRecord.on = result;
+    return result;
+}
+
+bool CRealSession::StopRecord()
+{
+    m_ownRecord.on = false;
+    m_ownRecord.stop = Now();
+    CDecodeChannel* channel = DecodeChannel();
+    if (!channel)
+        return false;
+    bool wasH265 = false;
+    const bool closed = channel->StopRecord(0, &wasH265);
+    // The channel renamed an H.265 stream's file.
+    if (closed && wasH265 && m_ownRecord.fileName.size() >= 3)
+        m_ownRecord.fileName = m_ownRecord.fileName.left(m_ownRecord.fileName.size() - 3) + QStringLiteral("h265");
+    if (closed)
+        RaiseRecordEvent(PELK_EVENT_LOCAL_RECORD_STOPPED, 1);
+    return closed;
+}
+
+int CRealSession::IsRecording()
+{
+    CDecodeChannel* channel = DecodeChannel();
+    if (!channel)
+        return 0;
+    const int recording = channel->IsRecording();
+    m_ownRecord.on = recording != 0;
+    return recording;
+}

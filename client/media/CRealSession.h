@@ -1,0 +1,115 @@
+#pragma once
+// The live preview of one channel of one device: the device's live stream, asked for through
+// the device's connection, fed block by block into the decode channel of one window, and the
+// channel-level work of the live-view module (snapshot, sound, colour, volume, display region,
+// render status, local recordings) on that channel.
+//
+// The live-view module calls a session only on its own thread and under its session mutex.
+// The stream arrives on the device SDK's thread and goes straight to the channel: it reaches
+// the session through a token, never a raw pointer, so a block still in flight when the
+// session goes is dropped instead of touching freed memory.
+
+#include "api/PelkClient.h"
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+
+class CDecodeChannel;
+
+class CRealSession {
+public:
+    // A session opened without a window (a snapshot of a channel nobody watches) uses the
+    // spare decode channel.
+    static constexpr int kSpareWindow = 490;
+
+    CRealSession(int deviceId, int channel, int window);
+    // Closes the video when a stream is held.
+    ~CRealSession();
+
+    CRealSession(const CRealSession&) = delete;
+    CRealSession& operator=(const CRealSession&) = delete;
+
+    // Opens the channel of window `wndNo` into the native window `wnd` and asks the device for
+    // the stream. A session that played in another window closes that window's channel, so
+    // the old window does not go on showing a stream nobody feeds any more.
+    bool OpenVideo(uint64_t wnd, int wndNo);
+    // 0, or -100 when the device refused to stop the stream (the channel is closed anyway).
+    int CloseVideo(uint64_t wnd, int unused);
+    void AttachWindow(uint64_t wnd);
+
+    // The connection's stream callback; `user` is the session's token.
+    static void RealDataCallback(int handle, int dataType, const unsigned char* data, int length, void* user);
+    void OnStreamData(int handle, int dataType, const unsigned char* data, int length);
+    // A picture was decoded since the video opened (a picture size was reported).
+    bool HasPicture() const { return m_hasPicture.load(); }
+
+    bool CapturePicture(const QString& path);
+    bool OpenSound();
+    bool CloseSound();
+    bool SetColor(int brightness, int contrast, int saturation, int hue);
+    // Volume 0-10 (clamped) onto the channel's 0-65535.
+    bool SetVolume(int volume);
+    // 1-10; false when there is no channel.
+    bool GetVolume(int& volume);
+    void NotifyWindow(uint64_t wnd, int value1, int value2);
+    void DisplayRegion(uint64_t wnd, int64_t leftTop, int64_t rightBottom, int value1, int value2, bool enable);
+    bool SetRenderStatus(uint8_t status);
+
+    // The player-side recording into "<folder>/<window + 1>/<time>.avi".
+    bool StartDataRecord(int value, const QString& folder);
+    void StopDataRecord();
+    // The channel's own recording into "<folder>/<window + 1>/<time>.avi" (".h264" for other
+    // vendors than the maker's protocol).
+    bool StartRecord(const QString& folder);
+    // True when a recording was closed.
+    bool StopRecord();
+    int IsRecording();
+
+    int DeviceId() const { return m_deviceId; }
+    int Channel() const { return m_channel; }
+    int Window() const { return m_window; }
+    int DecodeWindow() const { return m_decodeWindow.load(); }
+    int StreamHandle() const { return m_streamHandle; }
+    bool HasStream() const { return m_streamHandle != 0; }
+    int Stream() const { return m_stream; }
+    void SetStream(int stream) { m_stream = stream; }
+    void SetDecodeFlag(int flag) { m_decodeFlag = flag; }
+    bool SoundOn() const { return m_soundOn; }
+
+    struct RecordFile {
+        bool on = false;
+        int64_t start = 0;
+        int64_t stop = 0;
+        QString fileName;
+        QString folder;
+    };
+    const RecordFile& DataRecord() const { return m_dataRecord; }
+    const RecordFile& OwnRecord() const { return m_ownRecord; }
+
+private:
+    CDecodeChannel* Channel(int window) const;
+    CDecodeChannel* DecodeChannel() const { return Channel(m_decodeWindow.load()); }
+    // Display region off, stop playing, close the stream on the channel.
+    static void ShutChannel(CDecodeChannel* channel);
+    void StopStream();
+    QString WindowFolder(const QString& folder) const;
+    void RaiseRecordEvent(Pelk_Event event, int result) const;
+
+    const int m_deviceId;
+    const int m_channel;
+    int m_window;
+    const uintptr_t m_token;
+    int m_streamHandle = 0;
+    int m_stream = 0;
+    std::atomic<int> m_decodeWindow{-1};
+    int m_decodeFlag = 0;
+    bool m_soundOn = false;
+    RecordFile m_dataRecord;
+    RecordFile m_ownRecord;
+    // Touched by the stream thread only (the flag is read by the module's capture).
+    int m_width = 0;
+    int m_height = 0;
+    std::atomic<bool> m_hasPicture{false};
+};

@@ -1,0 +1,632 @@
+// The live-view module with a scripted connection and fake decode channels: what each request
+// and notification does to the session, the channel and the stream, and what it answers.
+#include "media/CDecodeManager.h"
+#include "media/CMonitorMdl.h"
+#include "media/CRealSession.h"
+
+#include "devices/ISocketInterFace.h"
+
+#include "CFakeDecodeChannel.h"
+#include "CRecordingOwner.h"
+#include "LiveTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QString>
+
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr uint64_t kWnd = 0x1122334455667788ull;
+constexpr int kLoginHandle = 71;
+
+// A channel that plays: it opens, plays, takes data and reports a picture size once a block
+// came in, and remembers every call the module makes.
+class CTestChannel : public CFakeDecodeChannel {
+public:
+    using CFakeDecodeChannel::CFakeDecodeChannel;
+
+    bool refuseOpen = false;
+    bool captureWorks = true;
+    int opens = 0, closes = 0, starts = 0, stops = 0, blocks = 0;
+    bool isOpen = false;
+    int pictureWidth = 352, pictureHeight = 288;
+    std::vector<std::string> captures;
+    int colours[4] = {};
+    uint16_t volume = 0;
+    std::vector<int> renderStatus;
+    int64_t region[2] = {};
+    int regionEnable = -1;
+    bool sound = false;
+
+    bool open(int, int sourceKind, int) override
+    {
+        ++opens;
+        m_sourceKind = sourceKind;
+        isOpen = !refuseOpen;
+        return isOpen;
+    }
+    bool close() override
+    {
+        ++closes;
+        isOpen = false;
+        width = height = 0;
+        return true;
+    }
+    bool StartPreview(int) override
+    {
+        ++starts;
+        return isOpen;
+    }
+    bool StopPreview(int) override
+    {
+        ++stops;
+        return true;
+    }
+    bool InputData(int32_t, const uint8_t*, int, int, int, int, bool) override
+    {
+        ++blocks;
+        width = pictureWidth;
+        height = pictureHeight;
+        return true;
+    }
+    bool CapturePicture(int, const char* path) override
+    {
+        captures.emplace_back(path);
+        return captureWorks && width > 0;
+    }
+    bool SetColor(int, int b, int c, int s, int h) override
+    {
+        const int values[4] = {b, c, s, h};
+        std::memcpy(colours, values, sizeof(colours));
+        return true;
+    }
+    bool SetVolume(int, uint16_t v) override
+    {
+        volume = v;
+        return true;
+    }
+    uint16_t GetVolume() override { return volume; }
+    bool SetRenderStatus(uint8_t status, int) override
+    {
+        renderStatus.push_back(status);
+        return true;
+    }
+    void DisplayRegion(int, int64_t leftTop, int64_t rightBottom, int, int, uint8_t enable) override
+    {
+        region[0] = leftTop;
+        region[1] = rightBottom;
+        regionEnable = enable;
+    }
+    bool OpenSound() override { return sound = true; }
+    bool CloseSound(int) override
+    {
+        sound = false;
+        return true;
+    }
+};
+
+// The maker's connection as far as live streams go: numbered stream handles, the callback kept
+// so the test can play the device's part.
+class CStreamConnection : public ISocketInterFace {
+public:
+    struct Stream {
+        int handle, channel, stream;
+        uint64_t window;
+        StreamDataCallback callback;
+        void* user;
+    };
+    bool refuse = false;
+    bool stopWorks = true;
+    bool sendOnConnect = false; // a block arrives before ConnectChanel returns
+    std::vector<Stream> streams;
+    std::vector<int> stopped;
+
+    int ConnectDevice(Pelk_DeviceInfo&, Pelk_DeviceInfo&) override { return 0; }
+    bool DisconnectDevice(int) override { return true; }
+    int ConnectChanel(int loginHandle, int channel, int stream, void* window, StreamDataCallback callback,
+                      void* user) override
+    {
+        if (refuse || loginHandle != kLoginHandle)
+            return 0;
+        const int handle = 1000 + static_cast<int>(streams.size());
+        streams.push_back({handle, channel, stream, reinterpret_cast<uint64_t>(window), callback, user});
+        if (sendOnConnect)
+            Send(streams.back());
+        return handle;
+    }
+    bool DisconnectChanel(int handle, int, int) override
+    {
+        stopped.push_back(handle);
+        return stopWorks;
+    }
+    bool MakeKeyFrame(int, int, int) override { return true; }
+    int RebootDevice(int) override { return 1; }
+    void SetMessageCallback(int, DeviceMessageCallback, ConnectionEventCallback, void*) override {}
+
+    static void Send(const Stream& s)
+    {
+        static const unsigned char block[16] = {0, 0, 0, 1, 0x67};
+        s.callback(s.handle, 1, block, sizeof(block), s.user);
+    }
+};
+
+struct Event {
+    int type, kind, a, b, c;
+};
+
+class MonitorModule : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_base.IsValid());
+        auto connection = std::make_unique<CStreamConnection>();
+        m_connection = connection.get();
+        ISocketInterFace::InstallSocketInterFace(0, std::move(connection));
+        CDecodeManager::SetChannelFactory([](int port) { return std::make_unique<CTestChannel>(port); });
+        ASSERT_TRUE(CDecodeManager::GetInstance()->Init(CDecodeManager::kMaxChannels));
+        CMessageHub::GetInstance()->SetCallback(&MonitorModule::OnEvent, this);
+        ASSERT_EQ(Pelk_Client_UserLogin("admin", "tovek", 0, nullptr), 1);
+        CClientContext::Existing()->WaitLoadAll(30000);
+        m_device = Pelk_Client_AddDeviceByIP("127.0.0.1", 34567, "admin", "admin", 0, "Gate", 0);
+        ASSERT_GT(m_device, 0);
+        SetLoggedIn(true);
+        m_module = std::make_unique<CMonitorMdl>(&m_owner);
+        m_owner.Drain();
+        Take();
+    }
+    void TearDown() override
+    {
+        m_module.reset();
+        live_test::ReleaseLibrary();
+        CDecodeManager::GetInstance()->ReleaseChannels();
+        CDecodeManager::SetChannelFactory({});
+        ISocketInterFace::InstallSocketInterFace(0, nullptr);
+    }
+
+    static void OnEvent(int type, int kind, int a, int b, int c, intptr_t, intptr_t, int, void* user)
+    {
+        auto* self = static_cast<MonitorModule*>(user);
+        std::lock_guard<std::mutex> lock(self->m_eventMutex);
+        self->m_events.push_back({type, kind, a, b, c});
+    }
+    std::vector<Event> Take()
+    {
+        std::lock_guard<std::mutex> lock(m_eventMutex);
+        std::vector<Event> out;
+        for (const Event& e : m_events) {
+            if (!(e.type == 3 && e.kind == 21)) // the login's load pass
+                out.push_back(e);
+        }
+        m_events.clear();
+        return out;
+    }
+
+    void SetLoggedIn(bool on)
+    {
+        CClientContext* context = CClientContext::Existing();
+        context->ModifyDevice(m_device, [on](Pelk_DeviceInfo& d) { d.loginHandle = on ? kLoginHandle : 0; });
+        context->SetDeviceLoginState(m_device, on ? 2 : 0);
+    }
+
+    ModuleMessage Message(int32_t code, int32_t direction, int channel) const
+    {
+        ModuleMessage msg;
+        msg.code = code;
+        msg.direction = direction;
+        msg.sequence = direction == MSG_REQUEST ? 9 : 0;
+        msg.source = MODULE_APP;
+        msg.destination = MODULE_MONITOR;
+        msg.SetInt(Slot::Device, m_device);
+        msg.SetInt(Slot::Channel, channel);
+        return msg;
+    }
+    // Hands one message to the module as its thread would and returns what it posted.
+    std::vector<ModuleMessage> Deliver(const ModuleMessage& msg)
+    {
+        m_module->EnqueueMessage(msg);
+        m_module->ProcessOneMessage();
+        return m_owner.Drain();
+    }
+    std::vector<ModuleMessage> Open(int channel, int wndNo, int stream = 0)
+    {
+        ModuleMessage msg = Message(NOTE_OPEN_VIDEO, MSG_NOTIFY, channel);
+        msg.SetInt(Slot::Stream, stream);
+        msg.SetInt64(Slot::Pointer, static_cast<int64_t>(kWnd + static_cast<uint64_t>(wndNo)));
+        msg.SetInt(MonitorSlot::OpenWindow, wndNo);
+        return Deliver(msg);
+    }
+    static CTestChannel& Channel(int wndNo)
+    {
+        return *static_cast<CTestChannel*>(CDecodeManager::GetInstance()->GetChannel(wndNo));
+    }
+    int OpenState(int channel) const
+    {
+        int open = -1;
+        int stream = -1;
+        CClientContext::Existing()->GetChannelOpenState(QStringLiteral("%1:%2").arg(m_device).arg(channel), open,
+                                                        stream);
+        return open;
+    }
+
+    CTempBaseFolder m_base;
+    CRecordingOwner m_owner;
+    CStreamConnection* m_connection = nullptr;
+    std::unique_ptr<CMonitorMdl> m_module;
+    int m_device = 0;
+    std::mutex m_eventMutex;
+    std::vector<Event> m_events;
+};
+
+const ModuleMessage* Find(const std::vector<ModuleMessage>& posted, int32_t code, int32_t direction)
+{
+    for (const ModuleMessage& m : posted) {
+        if (m.code == code && m.direction == direction)
+            return &m;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(MonitorModule, OpenVideoPlaysTheChannelAndReportsTheWindow)
+{
+    const auto posted = Open(2, 3, 1);
+    ASSERT_EQ(m_connection->streams.size(), 1u);
+    EXPECT_EQ(m_connection->streams[0].channel, 2);
+    EXPECT_EQ(m_connection->streams[0].stream, 1);
+    EXPECT_EQ(m_connection->streams[0].window, kWnd + 3);
+    CTestChannel& channel = Channel(3);
+    EXPECT_EQ(channel.GetPlayWnd(), kWnd + 3);
+    EXPECT_TRUE(channel.isOpen);
+    EXPECT_EQ(channel.starts, 1);
+    const ModuleMessage* note = Find(posted, NOTE_OPEN_VIDEO_RESULT, MSG_NOTIFY);
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->destination, MODULE_APP);
+    EXPECT_EQ(note->source, MODULE_MONITOR);
+    EXPECT_EQ(note->GetInt(OpenVideoSlot::Result), 0);
+    EXPECT_EQ(note->GetInt(OpenVideoSlot::Stream), 1);
+    EXPECT_EQ(note->GetInt(OpenVideoSlot::Window), 3);
+    EXPECT_EQ(note->GetInt(OpenVideoSlot::Channel), 2);
+    EXPECT_EQ(note->GetInt(OpenVideoSlot::Spare), 0);
+    EXPECT_EQ(note->GetInt(OpenVideoSlot::Device), m_device);
+    EXPECT_EQ(OpenState(2), 1);
+
+    // Stream blocks go straight to the channel; a picture size is reported once per change.
+    CStreamConnection::Send(m_connection->streams[0]);
+    CStreamConnection::Send(m_connection->streams[0]);
+    EXPECT_EQ(channel.blocks, 2);
+    channel.pictureWidth = 176;
+    channel.pictureHeight = 144;
+    CStreamConnection::Send(m_connection->streams[0]);
+    const auto events = Take();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ((std::vector<int>{events[0].type, events[0].kind, events[0].a, events[0].b, events[0].c}),
+              (std::vector<int>{3, 7, 3, 352, 288}));
+    EXPECT_EQ((std::vector<int>{events[1].a, events[1].b, events[1].c}), (std::vector<int>{3, 176, 144}));
+
+    // The same window and stream again only takes the new window handle.
+    ModuleMessage again = Message(NOTE_OPEN_VIDEO, MSG_NOTIFY, 2);
+    again.SetInt(Slot::Stream, 1);
+    again.SetInt64(Slot::Pointer, 0x55);
+    again.SetInt(MonitorSlot::OpenWindow, 3);
+    const auto reopened = Deliver(again);
+    EXPECT_EQ(m_connection->streams.size(), 1u);
+    EXPECT_EQ(channel.GetPlayWnd(), 0x55u);
+    ASSERT_NE(Find(reopened, NOTE_OPEN_VIDEO_RESULT, MSG_NOTIFY), nullptr);
+    EXPECT_EQ(Find(reopened, NOTE_OPEN_VIDEO_RESULT, MSG_NOTIFY)->GetInt(OpenVideoSlot::Result), 0);
+}
+
+TEST_F(MonitorModule, ReopeningInAnotherWindowClosesTheFirstWindowsChannel)
+{
+    Open(1, 4);
+    Open(1, 9);
+    CTestChannel& first = Channel(4);
+    CTestChannel& second = Channel(9);
+    EXPECT_FALSE(first.isOpen);
+    EXPECT_EQ(first.stops, 1);
+    EXPECT_TRUE(second.isOpen);
+    ASSERT_EQ(m_connection->streams.size(), 2u);
+    EXPECT_EQ(m_connection->stopped, (std::vector<int>{m_connection->streams[0].handle}));
+    EXPECT_EQ(m_module->SessionWindow(m_device, 1), 9);
+    // Data of the new stream reach the new window only.
+    CStreamConnection::Send(m_connection->streams[1]);
+    EXPECT_EQ(first.blocks, 0);
+    EXPECT_EQ(second.blocks, 1);
+}
+
+TEST_F(MonitorModule, AnOpenThatFailsIsReportedAndLeavesNothingOpen)
+{
+    const struct {
+        const char* name;
+        bool refuseChannel;
+        bool refuseStream;
+    } cases[] = {{"channel refuses", true, false}, {"device refuses the stream", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestChannel& channel = Channel(6);
+        channel.refuseOpen = c.refuseChannel;
+        m_connection->refuse = c.refuseStream;
+        const auto posted = Open(0, 6);
+        const ModuleMessage* note = Find(posted, NOTE_OPEN_VIDEO_RESULT, MSG_NOTIFY);
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->GetInt(OpenVideoSlot::Result), -1);
+        EXPECT_FALSE(channel.isOpen);
+        EXPECT_FALSE(m_module->HasSession(m_device, 0));
+        EXPECT_NE(OpenState(0), 1);
+        channel.refuseOpen = false;
+        m_connection->refuse = false;
+    }
+}
+
+TEST_F(MonitorModule, ADeviceNotLoggedInIsLoggedInFirstWithTheMessageParked)
+{
+    SetLoggedIn(false);
+    const auto posted = Open(0, 2);
+    EXPECT_EQ(Find(posted, NOTE_OPEN_VIDEO_RESULT, MSG_NOTIFY), nullptr);
+    const ModuleMessage* login = Find(posted, REQ_LOGIN_DEVICE, MSG_REQUEST);
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(login->source, MODULE_MONITOR);
+    EXPECT_EQ(login->destination, MODULE_LOGIN);
+    EXPECT_EQ(login->GetInt(Slot::Device), m_device);
+    EXPECT_NE(login->parkKey, 0);
+    EXPECT_EQ(m_module->ParkedCount(), 1u);
+    EXPECT_TRUE(m_connection->streams.empty());
+
+    // The login's answer brings the parked message back and tells the application; an open
+    // video is not run again here.
+    SetLoggedIn(true);
+    ModuleMessage reply;
+    CProcessBase::MakeReply(*login, reply, 1);
+    const auto answered = Deliver(reply);
+    EXPECT_EQ(m_module->ParkedCount(), 0u);
+    const ModuleMessage* note = Find(answered, NOTE_DEVICE_STATE, MSG_NOTIFY);
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->GetInt(MonitorMdlSlot::LoginDevice), m_device);
+    EXPECT_TRUE(m_connection->streams.empty());
+}
+
+TEST_F(MonitorModule, CloseRequestsEndTheSessionAndAnswer)
+{
+    const struct {
+        int32_t code;
+        bool events; // (2, 1) and (3, 1) for each closed channel
+        bool reply;
+    } cases[] = {{REQ_CLOSE_WINDOW_VIDEO, false, true},
+                 {REQ_CLOSE_CAMERA_VIDEO, false, true},
+                 {REQ_CLOSE_DEVICE_VIDEO, true, true},
+                 {NOTE_CLOSE_DEVICE_SESSIONS, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        Open(3, 5);
+        Take();
+        const std::size_t streams = m_connection->streams.size();
+        ModuleMessage msg = Message(c.code, c.code == NOTE_CLOSE_DEVICE_SESSIONS ? MSG_NOTIFY : MSG_REQUEST, 3);
+        const auto posted = Deliver(msg);
+        EXPECT_FALSE(m_module->HasSession(m_device, 3));
+        EXPECT_FALSE(Channel(5).isOpen);
+        EXPECT_EQ(m_connection->stopped.back(), m_connection->streams[streams - 1].handle);
+        EXPECT_EQ(OpenState(3), 0);
+        const ModuleMessage* reply = Find(posted, c.code, MSG_REPLY);
+        ASSERT_EQ(reply != nullptr, c.reply);
+        if (reply) {
+            EXPECT_EQ(reply->result, 0);
+        }
+        const auto events = Take();
+        if (c.events) {
+            ASSERT_EQ(events.size(), 2u);
+            EXPECT_EQ((std::vector<int>{events[0].type, events[0].kind, events[0].a, events[0].b, events[0].c}),
+                      (std::vector<int>{2, 1, m_device, 3, 5}));
+            EXPECT_EQ((std::vector<int>{events[1].type, events[1].kind}), (std::vector<int>{3, 1}));
+        } else {
+            EXPECT_TRUE(events.empty());
+        }
+    }
+}
+
+TEST_F(MonitorModule, RequestsWithoutASessionFail)
+{
+    // 152, 153 and 164 find no session and fail; 154 always answers with success.
+    const struct {
+        int32_t code;
+        int result;
+    } cases[] = {{REQ_CLOSE_WINDOW_VIDEO, -1}, {REQ_CLOSE_CAMERA_VIDEO, -1}, {REQ_MONITOR_RESERVED, -1},
+                 {REQ_CLOSE_DEVICE_VIDEO, 0}, {REQ_START_ALARM_RECORD, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const auto posted = Deliver(Message(c.code, MSG_REQUEST, 0));
+        ASSERT_EQ(posted.size(), 1u);
+        EXPECT_EQ(posted[0].direction, MSG_REPLY);
+        EXPECT_EQ(posted[0].result, c.result);
+    }
+    // 164 fails even when the channel plays.
+    Open(0, 1);
+    const auto posted = Deliver(Message(REQ_MONITOR_RESERVED, MSG_REQUEST, 0));
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].result, -1);
+    EXPECT_TRUE(m_module->HasSession(m_device, 0));
+}
+
+TEST_F(MonitorModule, ChannelSettingsReachThePlayingChannel)
+{
+    Open(1, 7);
+    CTestChannel& channel = Channel(7);
+
+    auto sound = Deliver(Message(NOTE_SOUND_ON, MSG_NOTIFY, 1));
+    EXPECT_TRUE(channel.sound);
+    ASSERT_NE(Find(sound, NOTE_SOUND_SWITCHED, MSG_NOTIFY), nullptr);
+    EXPECT_EQ(Find(sound, NOTE_SOUND_SWITCHED, MSG_NOTIFY)->GetInt(MediaResultSlot::Value), 1);
+    sound = Deliver(Message(NOTE_SOUND_OFF, MSG_NOTIFY, 1));
+    EXPECT_FALSE(channel.sound);
+    ASSERT_NE(Find(sound, NOTE_SOUND_SWITCHED, MSG_NOTIFY), nullptr);
+    EXPECT_EQ(Find(sound, NOTE_SOUND_SWITCHED, MSG_NOTIFY)->GetInt(MediaResultSlot::Value), 0);
+
+    ModuleMessage colour = Message(NOTE_SET_COLOUR, MSG_NOTIFY, 1);
+    colour.SetInt(MonitorSlot::Value1, 10);
+    colour.SetInt(MonitorSlot::Value2, 20);
+    colour.parkKey = 30;
+    colour.sequence = 40;
+    const auto applied = Deliver(colour);
+    EXPECT_EQ((std::vector<int>(channel.colours, channel.colours + 4)), (std::vector<int>{10, 20, 30, 40}));
+    ASSERT_NE(Find(applied, NOTE_COLOUR_APPLIED, MSG_NOTIFY), nullptr);
+
+    // Volume 0-10 onto the channel's 0-65535 and back as 1-10.
+    const struct {
+        int level;
+        uint16_t channelVolume;
+        int readBack;
+    } volumes[] = {{10, 65535, 10}, {0, 0, 1}, {5, 32767, 5}, {15, 65535, 10}, {-3, 0, 1}};
+    for (const auto& v : volumes) {
+        SCOPED_TRACE(v.level);
+        ModuleMessage set = Message(NOTE_SET_VOLUME, MSG_NOTIFY, 1);
+        set.SetInt(MonitorSlot::Value1, v.level);
+        Deliver(set);
+        EXPECT_EQ(channel.volume, v.channelVolume);
+        const auto read = Deliver(Message(NOTE_GET_VOLUME, MSG_NOTIFY, 1));
+        const ModuleMessage* note = Find(read, NOTE_VOLUME, MSG_NOTIFY);
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->GetInt(MonitorMdlSlot::Volume), v.readBack);
+    }
+    // Without a session the volume reads 0 and nothing else is answered.
+    const auto none = Deliver(Message(NOTE_GET_VOLUME, MSG_NOTIFY, 2));
+    ASSERT_NE(Find(none, NOTE_VOLUME, MSG_NOTIFY), nullptr);
+    EXPECT_EQ(Find(none, NOTE_VOLUME, MSG_NOTIFY)->GetInt(MonitorMdlSlot::Volume), 0);
+    EXPECT_TRUE(Deliver(Message(NOTE_SOUND_ON, MSG_NOTIFY, 2)).empty());
+    EXPECT_TRUE(Deliver(Message(NOTE_SET_COLOUR, MSG_NOTIFY, 2)).empty());
+
+    ModuleMessage region = Message(NOTE_DISPLAY_REGION, MSG_NOTIFY, 1);
+    region.SetInt64(MonitorSlot::RegionFirst, (int64_t{200} << 32) | 100);
+    region.SetInt64(MonitorSlot::RegionSecond, (int64_t{600} << 32) | 500);
+    region.Area(MonitorSlot::Enable)[0] = 1;
+    Deliver(region);
+    EXPECT_EQ(channel.region[0], (int64_t{200} << 32) | 100);
+    EXPECT_EQ(channel.region[1], (int64_t{600} << 32) | 500);
+    EXPECT_EQ(channel.regionEnable, 1);
+}
+
+TEST_F(MonitorModule, RenderStatusReachesTheWindowsOfItsRange)
+{
+    const int windows[] = {0, 4, 7, 8, 319};
+    for (int i = 0; i < 5; ++i)
+        Open(i, windows[i]);
+    const struct {
+        int first, end;
+        std::vector<int> reached;
+    } cases[] = {
+        {4, 8, {4, 7}},
+        {4, -1, {4}},
+        {8, -1, {8}},
+        {-5, 1000, {0, 4, 7, 8, 319}}, // clamped to the windows that exist
+        {319, 490, {319}},
+        {320, -1, {}},
+        {9, 4, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.first << ".." << c.end);
+        for (int w : windows)
+            Channel(w).renderStatus.clear();
+        Channel(CDecodeManager::kSparePort).renderStatus.clear();
+        ModuleMessage msg = Message(NOTE_RENDER_STATUS, MSG_NOTIFY, 0);
+        msg.SetInt(MonitorSlot::RenderFirst, c.first);
+        msg.SetInt(MonitorSlot::RenderLast, c.end);
+        msg.Area(MonitorSlot::RenderFlag)[0] = 7;
+        Deliver(msg);
+        std::vector<int> reached;
+        for (int w : windows) {
+            if (!Channel(w).renderStatus.empty()) {
+                reached.push_back(w);
+                EXPECT_EQ(Channel(w).renderStatus, (std::vector<int>{1}));
+            }
+        }
+        EXPECT_EQ(reached, c.reached);
+        EXPECT_TRUE(Channel(CDecodeManager::kSparePort).renderStatus.empty());
+    }
+}
+
+TEST_F(MonitorModule, CaptureOfAPlayingChannelUsesItsWindowAndAnswersWhenAsked)
+{
+    Open(2, 3);
+    CStreamConnection::Send(m_connection->streams[0]);
+    const QString path = m_base.Path() + QStringLiteral("/shots/a/b.bmp");
+    ModuleMessage capture = Message(REQ_CAPTURE, MSG_REQUEST, 2);
+    std::strcpy(reinterpret_cast<char*>(capture.Area(MonitorSlot::Path)), path.toUtf8().constData());
+    auto posted = Deliver(capture);
+    ASSERT_EQ(Channel(3).captures.size(), 1u);
+    EXPECT_EQ(Channel(3).captures[0], path.toStdString());
+    EXPECT_TRUE(QFileInfo(m_base.Path() + QStringLiteral("/shots/a")).isDir());
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].direction, MSG_REPLY);
+    EXPECT_EQ(posted[0].result, 0);
+    EXPECT_TRUE(m_module->HasSession(m_device, 2));
+
+    // A caller that named the file wants no answer; a failure that wants one gets -1.
+    capture.SetInt(MonitorSlot::PathGiven, 1);
+    EXPECT_TRUE(Deliver(capture).empty());
+    Channel(3).captureWorks = false;
+    capture.SetInt(MonitorSlot::PathGiven, 0);
+    posted = Deliver(capture);
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].result, -1);
+}
+
+TEST_F(MonitorModule, CaptureOfAChannelNotPlayingUsesTheSpareChannelAndLeavesNoSession)
+{
+    m_connection->sendOnConnect = true;
+    ModuleMessage capture = Message(REQ_CAPTURE, MSG_REQUEST, 1);
+    std::strcpy(reinterpret_cast<char*>(capture.Area(MonitorSlot::Path)), "/tmp/never-written.bmp");
+    const auto posted = Deliver(capture);
+    CTestChannel& spare = Channel(CDecodeManager::kSparePort);
+    ASSERT_EQ(spare.captures.size(), 1u);
+    EXPECT_EQ(spare.closes, 1);
+    EXPECT_FALSE(spare.isOpen);
+    ASSERT_EQ(m_connection->streams.size(), 1u);
+    EXPECT_EQ(m_connection->stopped, (std::vector<int>{m_connection->streams[0].handle}));
+    EXPECT_EQ(m_module->SessionCount(), 0u);
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].result, 0);
+    // The spare channel is no window of the caller's: no picture size event.
+    EXPECT_TRUE(Take().empty());
+
+    // A device that refuses the stream: a failure answer, still no session.
+    m_connection->refuse = true;
+    const auto refused = Deliver(capture);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].result, -1);
+    EXPECT_EQ(m_module->SessionCount(), 0u);
+}
+
+TEST_F(MonitorModule, CaptureOfADeviceNotLoggedInRunsAfterTheLogin)
+{
+    m_connection->sendOnConnect = true;
+    SetLoggedIn(false);
+    ModuleMessage capture = Message(REQ_CAPTURE, MSG_REQUEST, 1);
+    std::strcpy(reinterpret_cast<char*>(capture.Area(MonitorSlot::Path)), "/tmp/x.bmp");
+    const struct {
+        const char* name;
+        bool loginWorks;
+        int answer;
+    } cases[] = {{"login works", true, 0}, {"login fails", false, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto posted = Deliver(capture);
+        const ModuleMessage* login = Find(posted, REQ_LOGIN_DEVICE, MSG_REQUEST);
+        ASSERT_NE(login, nullptr);
+        SetLoggedIn(c.loginWorks);
+        ModuleMessage reply;
+        CProcessBase::MakeReply(*login, reply, c.loginWorks ? 100 : -7);
+        const auto answered = Deliver(reply);
+        EXPECT_NE(Find(answered, NOTE_DEVICE_STATE, MSG_NOTIFY), nullptr);
+        const ModuleMessage* answer = Find(answered, REQ_CAPTURE, MSG_REPLY);
+        ASSERT_NE(answer, nullptr);
+        EXPECT_EQ(answer->result, c.answer);
+        EXPECT_EQ(answer->destination, MODULE_APP);
+        EXPECT_EQ(m_module->SessionCount(), 0u);
+        SetLoggedIn(false);
+    }
+}

@@ -1,0 +1,136 @@
+// Live preview through the exports against the device simulator, with the library's own decode
+// channels drawing into widgets (offscreen): the windows open and report their picture size,
+// draw beneath the widgets over them, take snapshots and colours, move to another window and
+// stop. The test links every part of the library, as the shared library holds them.
+#include "LiveTestSupport.h"
+
+#include "api/core/CLogicMdl.h"
+#include "media/CMonitorMdl.h"
+
+#include "WaitUntil.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QSet>
+#include <QWidget>
+
+#include <memory>
+
+using namespace live_test;
+
+namespace {
+
+class LivePreview : public LiveSimulatorTest {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_SIMULATOR();
+        StartLibrary(nullptr);
+        // The pool starts with the library and makes the player's channels.
+        ASSERT_NE(CDecodeManager::GetInstance()->GetChannel(0), nullptr);
+        for (int i = 0; i < 2; ++i) {
+            m_windows[i] = std::make_unique<QWidget>();
+            m_windows[i]->resize(352, 288);
+            m_windows[i]->show();
+            Pelk_Client_CreatePlayWindow(i, static_cast<uintptr_t>(m_windows[i]->winId()), 0);
+        }
+    }
+
+    // Waits until the window opened the device's channel and reported its picture size.
+    void ExpectPlaying(int wnd, int channel, int stream, int width, int height)
+    {
+        const int device = m_device;
+        ASSERT_TRUE(m_log.WaitFor([=](const Event& e) {
+            return e.type == 2 && e.kind == 0 && e.a == device && e.b == channel && e.c == stream && e.d == 0;
+        }));
+        ASSERT_TRUE(m_log.WaitFor(Is(3, 0, device, channel, wnd)));
+        ASSERT_TRUE(m_log.WaitFor(Is(3, 7, wnd, width, height)));
+    }
+
+    static int Colours(const QImage& image, const QRect& area)
+    {
+        QSet<QRgb> seen;
+        for (int y = area.top(); y <= area.bottom(); y += 4) {
+            for (int x = area.left(); x <= area.right(); x += 4)
+                seen.insert(image.pixel(x, y));
+        }
+        return seen.size();
+    }
+
+    CMonitorMdl* Module() const
+    {
+        CMessageHub* hub = CMessageHub::Existing();
+        CLogicMdl* router = hub ? hub->ExistingLogicMdl() : nullptr;
+        return router ? dynamic_cast<CMonitorMdl*>(router->GetModule(MODULE_MONITOR)) : nullptr;
+    }
+
+    std::unique_ptr<QWidget> m_windows[2];
+};
+
+} // namespace
+
+TEST_F(LivePreview, WindowsPlayDrawBeneathTheirWidgetsAndStop)
+{
+    QLabel* label = new QLabel(QStringLiteral("over the video"), m_windows[0].get());
+    label->setStyleSheet(QStringLiteral("background: rgb(255, 0, 255); color: black;"));
+    label->move(8, 8);
+    label->show();
+    Pelk_Client_StartPreview(m_device, 0, 0, 0, 0);
+    Pelk_Client_StartPreview(m_device, 1, 1, 1, 0);
+    ExpectPlaying(0, 0, 0, 352, 288);
+    ExpectPlaying(1, 1, 1, 176, 144);
+
+    // The test picture shows beside the label, and the label stays on top of it.
+    QWidget& window = *m_windows[0];
+    const QRect video(0, 100, 352, 188);
+    EXPECT_TRUE(waitUntil([&] { return Colours(window.grab().toImage(), video) > 4; }));
+    const QImage shot = window.grab().toImage();
+    EXPECT_EQ(shot.pixel(label->x() + 2, label->y() + 2), qRgb(255, 0, 255));
+
+    const QString picture = m_base.Path() + QStringLiteral("/shots/window0.bmp");
+    ASSERT_EQ(Pelk_Client_CaptureByWnd(0, 0, picture.toUtf8().constData()), 1);
+    ASSERT_TRUE(waitUntil([&] { return !QImage(picture).isNull(); }));
+    EXPECT_EQ(QImage(picture).size(), QSize(352, 288));
+
+    Pelk_ColorInfo colour{80, 70, 60, 50};
+    Pelk_Client_SetColorInfo(0, &colour);
+    Pelk_ColorInfo back;
+    EXPECT_TRUE(waitUntil([&] {
+        Pelk_Client_GetColorInfo(0, &back);
+        return back.brightness == 80 && back.contrast == 70 && back.saturation == 60 && back.hue == 50;
+    }));
+    const int32_t region[2] = {0, 0};
+    const int32_t second[2] = {4096, 4096};
+    EXPECT_EQ(Pelk_Client_DisplayRegion(0, region, second, 0, 0, 1), 1);
+
+    Pelk_Client_StopPreviewByWnd(0);
+    ASSERT_TRUE(m_log.WaitFor(Is(3, 1, m_device, 0, 0)));
+    EXPECT_EQ(Pelk_Client_IsWindowPlaying(0), 0);
+}
+
+TEST_F(LivePreview, ReopeningAChannelInAnotherWindowClosesTheFirstWindowsChannel)
+{
+    Pelk_Client_StartPreview(m_device, 0, 2, 0, 0);
+    ExpectPlaying(0, 2, 0, 352, 288);
+    Pelk_Client_StartPreview(m_device, 1, 2, 0, 0);
+    ASSERT_TRUE(m_log.WaitFor(Is(3, 0, m_device, 2, 1)));
+    ASSERT_TRUE(m_log.WaitFor(Is(3, 7, 1, 352, 288)));
+    int width = 0;
+    int height = 0;
+    CDecodeChannel* first = CDecodeManager::GetInstance()->GetChannel(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(first->GetPictureSize(0, &width, &height) && width > 0) << "window 0 still decodes";
+}
+
+TEST_F(LivePreview, ASnapshotOfAChannelNotPlayingLeavesNoSession)
+{
+    const QString picture = m_base.Path() + QStringLiteral("/shots/channel3.bmp");
+    ASSERT_EQ(Pelk_Client_CaptureByChannel(m_device, 3, 0, picture.toUtf8().constData()), 1);
+    ASSERT_TRUE(m_log.WaitFor([device = m_device](const Event& e) {
+        return e.type == 3 && e.kind == 2 && e.a == device && e.b == 3 && e.c == -1;
+    }));
+    EXPECT_EQ(QImage(picture).size(), QSize(352, 288));
+    ASSERT_NE(Module(), nullptr);
+    EXPECT_EQ(Module()->SessionCount(), 0u);
+}
