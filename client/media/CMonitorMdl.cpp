@@ -456,7 +456,7 @@ void CMonitorMdl::HandleRenderStatus(const ModuleMessage& msg)
     // One window (end -1) or the windows from first up to, not including, end; only real
     // windows are reachable, whatever the caller sent.
     const int first = std::max(msg.GetInt(MonitorSlot::RenderFirst), 0);
-    const int end = msg.GetInt(MonitorSlot::RenderLast);
+    const int end = msg.GetInt(MonitorSlot::RenderEnd);
     const int last = std::min(end == -1 ? first + 1 : end, kRenderWindows);
     const uint8_t status = ByteAt(msg, MonitorSlot::RenderFlag) ? 1 : 0;
     QMutexLocker lock(&m_sessionMutex);

@@ -566,7 +566,8 @@ bool CMonitorHandle::SetRenderStatus(int first, int last, bool flag)
         return false;
     ModuleMessage msg = NewMessage(NOTE_RENDER_STATUS, MSG_NOTIFY, 0, 0);
     msg.SetInt(MonitorSlot::RenderFirst, first);
-    msg.SetInt(MonitorSlot::RenderLast, last);
+    // The export names the last window; the module takes the window after it.
+    msg.SetInt(MonitorSlot::RenderEnd, last + 1);
     SetByte(msg, MonitorSlot::RenderFlag, flag);
     Post(msg);
     return true;

@@ -174,5 +174,5 @@ TEST_F(ExportBadInput, LiveViewRefusalsPostNothing)
     ASSERT_EQ(seen.size(), 1u) << "only the clamped render status was posted";
     EXPECT_EQ(seen[0].code, 176);
     EXPECT_EQ(seen[0].GetInt(16), 0);
-    EXPECT_EQ(seen[0].GetInt(20), 319);
+    EXPECT_EQ(seen[0].GetInt(20), 320) << "the end is the window after the last, 319";
 }

@@ -534,7 +534,7 @@ TEST_F(MonitorModule, RenderStatusReachesTheWindowsOfItsRange)
         Channel(CDecodeManager::kSparePort).renderStatus.clear();
         ModuleMessage msg = Message(NOTE_RENDER_STATUS, MSG_NOTIFY, 0);
         msg.SetInt(MonitorSlot::RenderFirst, c.first);
-        msg.SetInt(MonitorSlot::RenderLast, c.end);
+        msg.SetInt(MonitorSlot::RenderEnd, c.end);
         msg.Area(MonitorSlot::RenderFlag)[0] = 7;
         Deliver(msg);
         std::vector<int> reached;

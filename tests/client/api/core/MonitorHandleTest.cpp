@@ -286,7 +286,7 @@ TEST_F(MonitorHandleTest, EachRequestCarriesItsPayloadAtItsBytes)
         {"SetPlayRenderStatus", [&] { Pelk_Client_SetPlayRenderStatus(2, 9, 5); }, MODULE_MONITOR, 176, MSG_NOTIFY,
          [](ModuleMessage& m) {
              m.SetInt(16, 2);
-             m.SetInt(20, 9);
+             m.SetInt(20, 10);
              m.Area(24)[0] = 1;
          },
          false},
