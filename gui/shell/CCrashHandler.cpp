@@ -23,6 +23,8 @@
 
 extern char** environ;
 
+static_assert(std::atomic<void*>::is_always_lock_free, "the handler reads the state pointer");
+
 namespace {
 
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
@@ -40,7 +42,7 @@ struct CrashState {
     pid_t installThread = 0;
 };
 
-CrashState* g_state = nullptr;
+std::atomic<CrashState*> g_state{nullptr}; // lock-free, so the handler may read it
 std::atomic<bool> g_crashing{false};
 
 // Small formatting into fixed buffers: no allocation, no stdio.
@@ -197,7 +199,7 @@ void HandleCrash(int signal, siginfo_t* info, void* context)
         for (;;)
             ::pause();
     }
-    CrashState* state = g_state;
+    CrashState* state = g_state.load();
     if (state) {
         const auto thread = static_cast<pid_t>(::syscall(SYS_gettid));
         WriteDump(*state, signal, info, context, thread);
@@ -265,7 +267,7 @@ bool CCrashHandler::install(const QString& dumpFile, const QString& reporter, co
     }
     // Replacing the strings while a crash reads them would be unsafe: the handler is detached
     // for the moment of the change.
-    g_state = nullptr;
+    g_state.store(nullptr);
     state.dumpFile = QFile::encodeName(dumpFile).toStdString();
     state.reporter = QFile::encodeName(reporter).toStdString();
     state.arguments.clear();
@@ -278,7 +280,7 @@ bool CCrashHandler::install(const QString& dumpFile, const QString& reporter, co
     state.argv.push_back(state.crashText);
     state.argv.push_back(nullptr);
     state.installThread = static_cast<pid_t>(::syscall(SYS_gettid));
-    g_state = &state;
+    g_state.store(&state);
 
     if (!SetAltStack(state.altStack))
         return false;
@@ -292,7 +294,7 @@ bool CCrashHandler::install(const QString& dumpFile, const QString& reporter, co
 
 int CCrashHandler::keepCrashFilter()
 {
-    const CrashState* state = g_state;
+    const CrashState* state = g_state.load();
     if (!state)
         return 0;
     if (static_cast<pid_t>(::syscall(SYS_gettid)) == state->installThread) {
