@@ -159,7 +159,10 @@ bool CUpdateFlow::waitForApplicationEnd()
 {
     // The semaphore is held while we ask, so an instance starting meanwhile waits
     // for our answer instead of slipping in between the test and the backup.
-    CSingleInstance instance(m_keys.value_or(singleInstanceKeys(m_appName)));
+    // Orvane scopes its keys by the base folder it works on: ORVANE_HOME, which we inherit
+    // from it, else the installation folder it runs from.
+    CSingleInstance instance(
+        m_keys.value_or(singleInstanceKeys(m_appName, CKestrupSettings::baseFolder(m_installDir))));
     instance.lock();
     while (!instance.tryClaim()) {
         if (!m_prompts.continueWhileRunning(m_appName))

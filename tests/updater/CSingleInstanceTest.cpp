@@ -5,13 +5,48 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
-TEST(SingleInstanceKeys, AreTheApplicationNameAndSystemObject)
+TEST(SingleInstanceKeys, AreScopedByUserAndBaseFolder)
 {
-    const SingleInstanceKeys keys = singleInstanceKeys(QStringLiteral("Orvane"));
-    EXPECT_EQ(keys.semaphoreKey, QStringLiteral("Orvane"));
-    EXPECT_EQ(keys.sharedMemoryKey, QStringLiteral("SystemObject"));
+    const QString uid = QString::number(::getuid());
+    const SingleInstanceKeys keys = singleInstanceKeys(QStringLiteral("Orvane"), QStringLiteral("/srv/orvane"));
+    EXPECT_TRUE(keys.semaphoreKey.startsWith(QStringLiteral("Orvane-") + uid + QLatin1Char('-')));
+    EXPECT_TRUE(keys.sharedMemoryKey.startsWith(QStringLiteral("SystemObject-") + uid + QLatin1Char('-')));
+
+    struct Case {
+        const char* name;
+        QString application;
+        QString base;
+        bool same;
+    };
+    const Case cases[] = {
+        {"same folder spelt with a trailing slash", QStringLiteral("Orvane"), QStringLiteral("/srv/orvane/"), true},
+        {"same folder spelt with a dot", QStringLiteral("Orvane"), QStringLiteral("/srv/./orvane"), true},
+        {"another base folder", QStringLiteral("Orvane"), QStringLiteral("/srv/orvane2"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SingleInstanceKeys other = singleInstanceKeys(c.application, c.base);
+        EXPECT_EQ(other.semaphoreKey == keys.semaphoreKey, c.same);
+        EXPECT_EQ(other.sharedMemoryKey == keys.sharedMemoryKey, c.same);
+    }
+}
+
+TEST(SingleInstance, ACopyOnAnotherBaseFolderIsNotRefused)
+{
+    testApplication();
+    const QString tag = QStringLiteral("KestrupTest-%1").arg(QCoreApplication::applicationPid());
+    const SingleInstanceKeys held = singleInstanceKeys(tag, QStringLiteral("/tmp/") + tag + QStringLiteral("-a"));
+    InstanceHolderProcess holder(held);
+    ASSERT_TRUE(holder.waitUntilHeld());
+
+    CSingleInstance sameFolder(held);
+    EXPECT_FALSE(sameFolder.tryClaim());
+    CSingleInstance otherFolder(singleInstanceKeys(tag, QStringLiteral("/tmp/") + tag + QStringLiteral("-b")));
+    EXPECT_TRUE(otherFolder.tryClaim());
 }
 
 TEST(SingleInstance, SecondClaimInOneProcessFailsUntilTheFirstGivesUp)

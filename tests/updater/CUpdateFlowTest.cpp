@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -84,10 +85,12 @@ protected:
     }
 
     // Builds a flow that records installer starts instead of running anything.
-    std::unique_ptr<CUpdateFlow> makeFlow(const SingleInstanceKeys& keys)
+    // Without keys the flow takes the program's own, as Kestrup does.
+    std::unique_ptr<CUpdateFlow> makeFlow(const std::optional<SingleInstanceKeys>& keys)
     {
         auto flow = std::make_unique<CUpdateFlow>(m_prompts);
-        flow->setInstanceKeys(keys);
+        if (keys)
+            flow->setInstanceKeys(*keys);
         flow->setInstallerLauncher([this](const QString& installer) {
             m_started << installer;
             return m_launchResult;
@@ -164,6 +167,20 @@ TEST_F(UpdateFlowFixture, WaitsForTheRunningApplicationThenBacksUpAndStartsTheIn
     EXPECT_TRUE(QFileInfo::exists(backup + QStringLiteral("/Orvane")));
     EXPECT_FALSE(QFileInfo::exists(backup + QStringLiteral("/updates")));
     EXPECT_FALSE(QFileInfo::exists(backup + QStringLiteral("/data")));
+}
+
+TEST_F(UpdateFlowFixture, WaitsOnTheKeysOrvaneTakesForTheInheritedBaseFolder)
+{
+    // Orvane holds the keys of its base folder, ORVANE_HOME, which Kestrup inherits.
+    InstanceHolderProcess orvane(singleInstanceKeys(m_arguments.appName, m_home.path()));
+    ASSERT_TRUE(orvane.waitUntilHeld());
+    m_prompts.whileRunning = [&] { return orvane.quit(); };
+
+    auto flow = makeFlow(std::nullopt);
+    ASSERT_TRUE(flow->start(m_arguments));
+    ASSERT_TRUE(runToRest(*flow));
+    EXPECT_EQ(flow->state(), CUpdateFlow::State::Finished) << flow->errorText().toStdString();
+    EXPECT_EQ(m_prompts.waitQuestions, 1);
 }
 
 TEST_F(UpdateFlowFixture, CancelWhileTheApplicationRunsEndsWithoutBackupOrInstaller)

@@ -1,0 +1,106 @@
+#include "widgets/CAboutDialog.h"
+
+#include "shell/CAppPaths.h"
+#include "shell/CAppVersionInfo.h"
+#include "shell/CSkin.h"
+
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSpacerItem>
+
+namespace {
+
+constexpr int kWidth = 316;
+constexpr int kHeight = 279;
+
+void ShowPair(QDialog* dialog, const char* tagName, const char* valueName, bool shown)
+{
+    for (const char* name : {tagName, valueName}) {
+        if (auto* label = dialog->findChild<QLabel*>(QLatin1String(name)))
+            label->setVisible(shown);
+    }
+}
+
+} // namespace
+
+CAboutDialog::CAboutDialog(QWidget* parent)
+    : CAboutDialog(CAppVersionInfo::readVersionFile(CAppPaths::programFile(QStringLiteral("version.txt"))), parent)
+{
+}
+
+CAboutDialog::CAboutDialog(const sVersionInfo& version, QWidget* parent)
+    : QDialog(parent)
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("CAboutDialog"));
+    resize(kWidth, kHeight);
+    setFixedSize(kWidth, kHeight);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+
+    auto* grid = new QGridLayout(this);
+    grid->setObjectName(QStringLiteral("gridLayout"));
+    grid->setSpacing(6);
+    grid->setContentsMargins(11, 11, 11, 11);
+
+    auto* logoRow = new QHBoxLayout();
+    logoRow->setObjectName(QStringLiteral("horizontalLayout"));
+    logoRow->setSpacing(6);
+    auto* logo = new QLabel(this);
+    logo->setObjectName(QStringLiteral("labelLogo"));
+    logo->setMinimumHeight(80);
+    logo->setAlignment(Qt::AlignCenter);
+    logoRow->addWidget(logo);
+    grid->addLayout(logoRow, 0, 1, 1, 2);
+
+    grid->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 1, 0);
+    addRow(1, QStringLiteral("label"), tr("Name:"), QStringLiteral("labelName"));
+    grid->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 1, 3);
+    addRow(2, QStringLiteral("labelVersionTag"), tr("Version:"), QStringLiteral("labelVersion"));
+    addRow(3, QStringLiteral("labelReleaseDateTag"), tr("Release Date:"), QStringLiteral("labelReleaseDate"));
+    addRow(4, QStringLiteral("labelEmailTag"), tr("Email:"), QStringLiteral("labelEmail"));
+    addRow(5, QStringLiteral("labelHomePageTag"), tr("HomePage:"), QStringLiteral("labelHomePage"));
+
+    fill(version);
+}
+
+QLabel* CAboutDialog::addRow(int row, const QString& tagName, const QString& tag, const QString& valueName)
+{
+    auto* grid = static_cast<QGridLayout*>(layout());
+    auto* tagLabel = new QLabel(tag, this);
+    tagLabel->setObjectName(tagName);
+    auto* value = new QLabel(this);
+    value->setObjectName(valueName);
+    value->setAlignment(Qt::AlignCenter);
+    grid->addWidget(tagLabel, row, 1);
+    grid->addWidget(value, row, 2);
+    return value;
+}
+
+void CAboutDialog::fill(const sVersionInfo& version)
+{
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    findChild<QLabel*>(QStringLiteral("labelName"))->setText(version.appName);
+    setWindowTitle(QCoreApplication::applicationName());
+
+    // A missing logo leaves the logo area empty.
+    findChild<QLabel*>(QStringLiteral("labelLogo"))->setPixmap(QPixmap(getSkinPath() + QStringLiteral("/icons/orvane.png")));
+
+    const QString releaseDate = version.releaseDate.toString(QStringLiteral("yyyyMMdd"));
+    findChild<QLabel*>(QStringLiteral("labelVersion"))->setText(version.version);
+    findChild<QLabel*>(QStringLiteral("labelReleaseDate"))->setText(releaseDate);
+    auto* email = findChild<QLabel*>(QStringLiteral("labelEmail"));
+    email->setText(version.email);
+    email->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* homePage = findChild<QLabel*>(QStringLiteral("labelHomePage"));
+    homePage->setTextFormat(Qt::RichText);
+    homePage->setText(QStringLiteral("<a href=\"%1\">%2</a>")
+                          .arg(version.homePage.toHtmlEscaped(), version.homePage.toHtmlEscaped()));
+    homePage->setOpenExternalLinks(true);
+
+    ShowPair(this, "labelVersionTag", "labelVersion", !version.version.isEmpty());
+    ShowPair(this, "labelReleaseDateTag", "labelReleaseDate", !releaseDate.isEmpty());
+    ShowPair(this, "labelEmailTag", "labelEmail", !version.email.isEmpty());
+    ShowPair(this, "labelHomePageTag", "labelHomePage", !version.homePage.isEmpty());
+}

@@ -1,6 +1,0 @@
-#include "SingleInstanceKeys.h"
-
-SingleInstanceKeys singleInstanceKeys(const QString& applicationName)
-{
-    return SingleInstanceKeys{applicationName, QStringLiteral("SystemObject")};
-}
