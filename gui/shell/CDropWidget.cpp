@@ -1,5 +1,7 @@
 #include "shell/CDropWidget.h"
 
+#include "shell/CMainTab.h"
+
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -20,7 +22,7 @@ bool CDropWidget::isTabDrag(const QDropEvent* event, const QWidget* self)
     const QMimeData* mime = event->mimeData();
     if (!mime)
         return false;
-    const QObject* source = event->source();
+    const QObject* source = CTabMimeData::sourceOf(event);
     if (source && source == self)
         return false;
     return QString::fromUtf8(mime->data(QStringLiteral("id"))).isEmpty() && !mime->hasFormat(kItemModelFormat);

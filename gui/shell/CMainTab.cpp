@@ -2,12 +2,26 @@
 
 #include <QApplication>
 #include <QDrag>
+#include <QDropEvent>
 #include <QEnterEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+CTabMimeData::CTabMimeData(CMainTab* tab)
+    : m_tab(tab)
+{
+    setData(QStringLiteral("Type"), QByteArrayLiteral("123456"));
+}
+
+QObject* CTabMimeData::sourceOf(const QDropEvent* event)
+{
+    if (const auto* mime = qobject_cast<const CTabMimeData*>(event->mimeData()))
+        return mime->tab();
+    return event->source();
+}
 
 CMainTab::CMainTab(QWidget* parent)
     : QWidget(parent)
@@ -96,10 +110,8 @@ void CMainTab::mouseMoveEvent(QMouseEvent* event)
         return;
     if ((event->position().toPoint() - m_pressPos).manhattanLength() < QApplication::startDragDistance())
         return;
-    auto* mime = new QMimeData;
-    mime->setData(QStringLiteral("Type"), QByteArrayLiteral("123456"));
     QDrag drag(this);
-    drag.setMimeData(mime);
+    drag.setMimeData(new CTabMimeData(this));
     if (m_info.widget)
         drag.setPixmap(m_info.widget->window()->grab().scaled(400, 250, Qt::IgnoreAspectRatio));
     else

@@ -443,19 +443,19 @@ void CMainTabBar::resizeEvent(QResizeEvent* event)
 
 void CMainTabBar::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->source() != this)
+    if (CTabMimeData::sourceOf(event) != this)
         event->accept();
 }
 
 void CMainTabBar::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (event->source() != this)
+    if (CTabMimeData::sourceOf(event) != this)
         event->accept();
 }
 
 void CMainTabBar::dropEvent(QDropEvent* event)
 {
-    QObject* source = event->source();
+    QObject* source = CTabMimeData::sourceOf(event);
     const QMimeData* mime = event->mimeData();
     const bool tabDrag = source && source != this && mime
                          && QString::fromUtf8(mime->data(QStringLiteral("id"))).isEmpty()
