@@ -3,6 +3,7 @@
 #include "shell/CAppPaths.h"
 #include "shell/CAppSettings.h"
 #include "shell/CAppVersionInfo.h"
+#include "shell/CDropWidget.h"
 #include "shell/CFuncWidgetManager.h"
 #include "shell/CGlobalData.h"
 #include "shell/CGlobalLogic.h"
@@ -455,13 +456,8 @@ void CMainTabBar::dragMoveEvent(QDragMoveEvent* event)
 
 void CMainTabBar::dropEvent(QDropEvent* event)
 {
-    QObject* source = CTabMimeData::sourceOf(event);
-    const QMimeData* mime = event->mimeData();
-    const bool tabDrag = source && source != this && mime
-                         && QString::fromUtf8(mime->data(QStringLiteral("id"))).isEmpty()
-                         && !mime->hasFormat(QStringLiteral("application/x-qabstractitemmodeldatalist"));
-    auto* tab = qobject_cast<CMainTab*>(source);
-    if (tabDrag && tab) {
+    auto* tab = qobject_cast<CMainTab*>(CTabMimeData::sourceOf(event));
+    if (tab && CDropWidget::isTabDrag(event, this)) {
         if (tab->parent() == this) {
             event->setDropAction(Qt::LinkAction); // its own tab: nothing moves
         } else {
