@@ -371,6 +371,11 @@ void CMainTabBar::onUpdate()
     CAppVersionInfo::instance()->startUpdater();
 }
 
+void CMainTabBar::setUpdateAvailable(bool available)
+{
+    m_btnUpdate->setVisible(available);
+}
+
 void CMainTabBar::onAbout()
 {
     if (dialogs().about)

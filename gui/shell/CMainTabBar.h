@@ -79,6 +79,8 @@ public slots:
     void onClose();
     void onMaxNormal();
     void onMinimal();
+    // The start-up connects the version checker's kestrupd(bool) here.
+    void setUpdateAvailable(bool available);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMimeData>
+#include <QScreen>
 #include <QSignalSpy>
 
 namespace {
@@ -274,6 +275,24 @@ TEST_F(MainWindow, OnlyTheMainWindowsCloseEndsTheRun)
     EXPECT_EQ(logRows("operateLogInfo", QStringLiteral("SubLogType = 2")), logouts + 2);
     EXPECT_TRUE(CGlobalData::instance()->getPreviewPageOpen(0));
     CGlobalData::instance()->reset();
+}
+
+TEST_F(MainWindow, TheMaximiseButtonFillsTheScreenAndGivesTheGeometryBack)
+{
+    const QRect normal = m_window->geometry();
+    auto* max = bar()->findChild<QToolButton*>(QStringLiteral("BtnMax"));
+    ASSERT_NE(max, nullptr);
+    QTest::mouseClick(max, Qt::LeftButton);
+    // The offscreen screen is narrower than the window's smallest width: corner and height tell.
+    const QRect screen = m_window->screen()->availableGeometry();
+    EXPECT_EQ(m_window->geometry().topLeft(), screen.topLeft());
+    EXPECT_EQ(m_window->geometry().height(), screen.height());
+    EXPECT_TRUE(max->isChecked());
+    EXPECT_EQ(max->toolTip(), QStringLiteral("Normal"));
+    QTest::mouseClick(max, Qt::LeftButton);
+    EXPECT_EQ(m_window->geometry(), normal);
+    EXPECT_FALSE(max->isChecked());
+    EXPECT_EQ(max->toolTip(), QStringLiteral("Max"));
 }
 
 TEST_F(MainWindow, ADetachedWindowWhoseLastTabLeavesCloses)
