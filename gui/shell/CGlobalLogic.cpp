@@ -1369,6 +1369,11 @@ void CGlobalLogic::writeSoundLog(int device, int channel, int on)
 
 void CGlobalLogic::writeColorLog(int device, int channel) { writeOperationLog(PELK_OP_CHANGE_COLOR, device, channel); }
 
+void CGlobalLogic::writeLogoutLog()
+{
+    writeOperationLog(PELK_OP_LOGOUT, -1, -1);
+}
+
 void CGlobalLogic::writeLoginLog()
 {
     writeOperationLog(PELK_OP_LOGIN, -1, -1);

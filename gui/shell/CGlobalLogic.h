@@ -253,6 +253,8 @@ public:
     void writeSoundLog(int device, int channel, int on);
     void writeColorLog(int device, int channel);
     void writeLoginLog();
+    // Every main window, a detached one too, records a logout when it closes.
+    void writeLogoutLog();
     void writeRemoveViewLog(const Pelk_ViewProjectInfo& view);
     void writeRecordLog(int device, int channel, int code);
 

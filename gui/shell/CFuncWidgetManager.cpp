@@ -1,0 +1,260 @@
+#include "shell/CFuncWidgetManager.h"
+
+#include "shell/CAppPaths.h"
+#include "shell/CAppVersionInfo.h"
+#include "shell/CAutoCapture.h"
+#include "shell/CGlobalLogic.h"
+#include "shell/CSkin.h"
+#include "shell/IPictureDialog.h"
+#include "widgets/FancyMessageBox.h"
+
+#include <QAction>
+#include <QFile>
+#include <QIcon>
+#include <QMenu>
+#include <QThread>
+#include <QWidget>
+
+CFuncWidgetManager* CFuncWidgetManager::s_instance = nullptr;
+
+CFuncWidgetManager* CFuncWidgetManager::instance()
+{
+    if (!s_instance)
+        s_instance = new CFuncWidgetManager;
+    return s_instance;
+}
+
+void CFuncWidgetManager::destroyInstance()
+{
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+CFuncWidgetManager::CFuncWidgetManager()
+{
+    if (CGlobalLogic* facade = CGlobalLogic::instance())
+        connect(facade, &CGlobalLogic::capturePicture, this, &CFuncWidgetManager::onPictureCaptured);
+
+    // The menu and its actions exist on every desktop, so "Quit" and the tip switch work through
+    // them (and through whoever triggers them) even where no tray shows the icon.
+    m_menu = std::make_unique<QMenu>();
+    m_firstAction = m_menu->addAction(tr("Hide alarm tip"));
+    QAction* quit = m_menu->addAction(tr("Quit"));
+    connect(m_firstAction, &QAction::triggered, this, &CFuncWidgetManager::setAlarmTipWidget);
+    connect(quit, &QAction::triggered, this, &CFuncWidgetManager::closeAllWidget);
+
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    m_tray = new QSystemTrayIcon(QIcon(getSkinPath() + QStringLiteral("/icons/orvane.png")), this);
+    m_tray->setToolTip(CAppVersionInfo::readVersionFile(CAppPaths::programFile(QStringLiteral("version.txt"))).appName);
+    m_tray->setContextMenu(m_menu.get());
+    m_tray->setVisible(true);
+    connect(m_tray, &QSystemTrayIcon::activated, this, &CFuncWidgetManager::activated);
+}
+
+CFuncWidgetManager::~CFuncWidgetManager()
+{
+    // Detached main windows are top-level and hold the pages dragged into them.
+    for (const QPointer<QWidget>& window : std::as_const(m_detached))
+        delete window.data();
+    m_detached.clear();
+    if (m_tray)
+        m_tray->setContextMenu(nullptr);
+}
+
+int CFuncWidgetManager::rightOf(int functionId)
+{
+    switch (functionId) {
+    case FuncMonitor:
+    case 2:
+    case 3:
+    case 4:
+    case FuncLiveView4:
+        return 0; // MonitorProj
+    case FuncDeviceManager:
+        return 4;
+    case FuncPlayback:
+        return 1;
+    case FuncRecordSettings:
+        return 9;
+    case FuncLog:
+        return 5;
+    // The local system configuration is guarded by the right the user-rights page grants for
+    // it (ClientConfig), not by the log right.
+    case FuncSystemConfig:
+        return 8;
+    case FuncDeviceConfig:
+        return 3;
+    case FuncAlarmConfig:
+        return 6;
+    case FuncMap:
+        return 7;
+    default:
+        return -1;
+    }
+}
+
+bool CFuncWidgetManager::checkRight(int functionId) const
+{
+    const int right = rightOf(functionId);
+    if (right < 0)
+        return true;
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    return facade && facade->getUserPower(right);
+}
+
+void CFuncWidgetManager::setWindowFactory(int functionId, WindowFactory factory)
+{
+    m_factories[functionId] = std::move(factory);
+}
+
+QWidget* CFuncWidgetManager::createWindow(int functionId)
+{
+    const auto factory = m_factories.constFind(functionId);
+    if (factory != m_factories.constEnd() && *factory)
+        return (*factory)(functionId);
+    // Each function window adds its line here as it joins the program; until then its id has
+    // no window and the caller shows nothing.
+    switch (functionId) {
+    default:
+        return nullptr;
+    }
+}
+
+QWidget* CFuncWidgetManager::getWidget(int functionId)
+{
+    QPointer<QWidget>& window = m_windows[functionId];
+    if (!window)
+        window = createWindow(functionId);
+    if (functionId >= FuncLiveView1 && functionId <= FuncLiveView4 && window)
+        m_pageOpen[static_cast<size_t>(functionId - FuncLiveView1)] = true;
+    if (functionId == FuncDesktopTip && window) {
+        // The alarm list lives in the alarm-information window: it must exist, hidden, while
+        // only the tip is shown.
+        QPointer<QWidget>& alarms = m_windows[FuncAlarmInfo];
+        if (!alarms) {
+            alarms = createWindow(FuncAlarmInfo);
+            if (alarms)
+                alarms->hide();
+        }
+    }
+    if (!window) {
+        m_windows.remove(functionId);
+        return nullptr;
+    }
+    window->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    return window;
+}
+
+int CFuncWidgetManager::allocPreviewPage(int request)
+{
+    if (request != FuncMonitor)
+        return -1;
+    for (int page = 0; page < kPreviewPages; ++page) {
+        if (!m_pageOpen[static_cast<size_t>(page)]) {
+            m_pageOpen[static_cast<size_t>(page)] = true;
+            return page;
+        }
+    }
+    return -1;
+}
+
+void CFuncWidgetManager::setPreviewPageClosed(int functionId)
+{
+    if (functionId >= FuncLiveView1 && functionId <= FuncLiveView4)
+        m_pageOpen[static_cast<size_t>(functionId - FuncLiveView1)] = false;
+}
+
+bool CFuncWidgetManager::isPreviewPageOpen(int page) const
+{
+    return page >= 0 && page < kPreviewPages && m_pageOpen[static_cast<size_t>(page)];
+}
+
+void CFuncWidgetManager::setPreviewPageState(int page, bool open)
+{
+    if (page >= 0 && page < kPreviewPages)
+        m_pageOpen[static_cast<size_t>(page)] = open;
+}
+
+void CFuncWidgetManager::setSearchThreadFactory(std::function<QThread*(QObject*)> factory)
+{
+    m_searchFactory = std::move(factory);
+}
+
+QThread* CFuncWidgetManager::searchDeviceThread()
+{
+    if (!m_searchThread && m_searchFactory)
+        m_searchThread = m_searchFactory(this);
+    return m_searchThread;
+}
+
+int CFuncWidgetManager::startSearchDevice(int timeoutMs, int searchType)
+{
+    QThread* thread = searchDeviceThread();
+    if (!thread || thread->isRunning())
+        return 1;
+    thread->exit(0);
+    thread->setProperty("timeoutMs", timeoutMs);
+    thread->setProperty("searchType", searchType);
+    thread->start(QThread::InheritPriority);
+    return 1;
+}
+
+int CFuncWidgetManager::addDetachedWindow(QWidget* window)
+{
+    if (window)
+        m_detached.append(window);
+    return 1;
+}
+
+QList<QWidget*> CFuncWidgetManager::detachedWindows() const
+{
+    QList<QWidget*> windows;
+    for (const QPointer<QWidget>& window : m_detached)
+        if (window)
+            windows.append(window);
+    return windows;
+}
+
+void CFuncWidgetManager::setPictureDialog(std::unique_ptr<IPictureDialog> dialog)
+{
+    m_pictureDialog = std::move(dialog);
+}
+
+void CFuncWidgetManager::onPictureCaptured(long device, int channel, int reason, QString path)
+{
+    // Automatic snapshots are the capture folder's, not the operator's to keep or drop.
+    if (CAutoCapture::instance()->takeOwnCapture(path))
+        return;
+    if (!m_pictureDialog)
+        return;
+    // A picture that arrives while the dialog shows another waits its turn: a nested run of the
+    // same dialog would end at once and delete the new picture unseen.
+    m_waitingPictures.append({device, channel, reason, path});
+    if (m_showingPicture)
+        return;
+    m_showingPicture = true;
+    while (!m_waitingPictures.isEmpty()) {
+        const sPicture picture = m_waitingPictures.takeFirst();
+        showPicture(picture.device, picture.channel, picture.reason, picture.path);
+    }
+    m_showingPicture = false;
+}
+
+void CFuncWidgetManager::showPicture(long device, int channel, int reason, const QString& path)
+{
+    bool keep = true;
+    if (m_pictureDialog->setCaptureInfo(device, channel, reason, path) < 0) {
+        FancyMessageBox::showMessage(tr("load picture failed"));
+        keep = false;
+    } else {
+        keep = m_pictureDialog->exec() == 1;
+    }
+    if (!keep && !path.isEmpty())
+        QFile::remove(path);
+}
+
+void CFuncWidgetManager::onSetActionText(QString text)
+{
+    m_firstAction->setText(text);
+}

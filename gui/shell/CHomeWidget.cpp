@@ -1,0 +1,46 @@
+#include "shell/CHomeWidget.h"
+
+#include "shell/CButtonPanel.h"
+#include "shell/CFuncWidgetManager.h"
+
+#include <QIcon>
+#include <QVBoxLayout>
+
+CHomeWidget::CHomeWidget(QWidget* parent)
+    : CDropWidget(parent)
+{
+    setObjectName(QStringLiteral("HomeWidget"));
+    auto* layout = new QVBoxLayout(this);
+    const QString titles[kPanelCount] = {tr("General Functions"), tr("Config Manager"), tr("Extensions")};
+    for (int i = 0; i < kPanelCount; ++i) {
+        m_panels[i] = new CButtonPanel(this);
+        m_panels[i]->setTitle(titles[i]);
+        m_panels[i]->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        layout->addWidget(m_panels[i]);
+        connect(m_panels[i], &CButtonPanel::btnClicked, this, &CHomeWidget::onFuctionSelected);
+    }
+}
+
+CButtonPanel* CHomeWidget::panel(int index) const
+{
+    return index >= 0 && index < kPanelCount ? m_panels[index] : nullptr;
+}
+
+int CHomeWidget::addFunction(int panel, const QString& text, const QString& tip, const QIcon& icon, int id,
+                             const QString& imageName)
+{
+    CButtonPanel* target = this->panel(panel);
+    if (!target)
+        return -1;
+    return target->addButton(text, tip, icon, id, QSize(100, 100), imageName);
+}
+
+void CHomeWidget::onFuctionSelected(int id)
+{
+    if (id != CFuncWidgetManager::FuncMonitor) {
+        emit selectedFuction(id);
+        return;
+    }
+    const int page = CFuncWidgetManager::instance()->allocPreviewPage(CFuncWidgetManager::FuncMonitor);
+    emit selectedFuction(page >= 0 ? CFuncWidgetManager::FuncLiveView1 + page : CFuncWidgetManager::FuncLiveView4);
+}

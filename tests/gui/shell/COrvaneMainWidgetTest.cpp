@@ -1,0 +1,305 @@
+// The main window and its tab bar through the real library (administrator logged in): one tab
+// per function, the overflow of a 1000-pixel window and its menu, tab titles on two lines,
+// closing the current tab, tabs dragged out into a window of their own and back, and what a
+// closing window records.
+#include "FacadeTestSupport.h"
+#include "MainWindowTestSupport.h"
+#include "WaitUntil.h"
+
+#include "shell/CGlobalData.h"
+#include "shell/CMainTab.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMimeData>
+#include <QScreen>
+#include <QSignalSpy>
+
+namespace {
+
+[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+
+constexpr int kPlayback = CFuncWidgetManager::FuncPlayback;
+
+// Drops `mime` on `target` as a drag's drop does; the event as the target left it.
+struct sDropResult {
+    bool accepted;
+    Qt::DropAction action;
+};
+sDropResult dropOn(QWidget* target, const QMimeData* mime)
+{
+    const QPoint at(target->width() / 2, target->height() / 2);
+    const Qt::DropActions allowed = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    QDragEnterEvent enter(at, allowed, mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return {false, Qt::IgnoreAction};
+    QDropEvent drop(QPointF(at), allowed, mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    return {drop.isAccepted(), drop.dropAction()};
+}
+
+QString tabText(CMainTabBar* bar, int id)
+{
+    CMainTab* tab = bar->tab(id);
+    return tab ? tab->button()->text() : QString();
+}
+
+using MainWindow = MainWindowFixture;
+
+TEST_F(MainWindow, SelectingAFunctionTwiceAddsOneTabAndOnePage)
+{
+    EXPECT_EQ(bar()->visibleTabs(), QList<int>{0});
+    EXPECT_EQ(currentPage(*m_window), QStringLiteral("HomeWidget"));
+
+    clickHomeButton(*m_window, kPlayback);
+    clickHomeButton(*m_window, kPlayback);
+
+    EXPECT_EQ(bar()->visibleTabs(), (QList<int>{0, kPlayback}));
+    EXPECT_EQ(tabText(bar(), kPlayback), QStringLiteral("Playback"));
+    EXPECT_EQ(bar()->currentId(), kPlayback);
+    EXPECT_EQ(m_window->pageStack()->count(), 2);
+    EXPECT_EQ(currentPage(*m_window), QStringLiteral("page-7"));
+
+    // The Home tab brings the home page back.
+    QTest::mouseClick(bar()->tab(0)->button(), Qt::LeftButton);
+    EXPECT_EQ(currentPage(*m_window), QStringLiteral("HomeWidget"));
+    EXPECT_EQ(bar()->currentId(), 0);
+}
+
+TEST_F(MainWindow, FunctionsWithoutAnEntryOrAWindowShowNoPage)
+{
+    // 16 (the cloud form) and 34 (the tip) are never pages of a main window.
+    for (int id : {16, 34, 40, -1}) {
+        m_window->onSelectedFuction(id);
+        EXPECT_EQ(bar()->tab(id), nullptr) << id;
+    }
+    // A function whose window is not part of the program: a tab, but the page stays.
+    CFuncWidgetManager::instance()->setWindowFactory(9, [](int) { return nullptr; });
+    m_window->onSelectedFuction(9);
+    EXPECT_EQ(bar()->currentId(), 9);
+    EXPECT_EQ(m_window->pageStack()->count(), 1);
+}
+
+TEST_F(MainWindow, TabsBeyondTheRoomOfA1000PixelBarGoToTheOverflowMenu)
+{
+    m_window->resize(1000, 720);
+    ASSERT_TRUE(waitUntil([&] { return bar()->width() == 1000; }));
+    for (int id : {6, 7, 8})
+        m_window->onSelectedFuction(id);
+    // Home and three closable tabs: 400 pixels, nothing hidden yet.
+    EXPECT_EQ(bar()->visibleTabs(), (QList<int>{0, 8, 7, 6}));
+    EXPECT_TRUE(bar()->hiddenTabsButton()->isHidden());
+
+    m_window->onSelectedFuction(9);
+    EXPECT_EQ(bar()->visibleTabs(), (QList<int>{0, 9, 8, 7}));
+    EXPECT_EQ(bar()->hiddenTabs(), QList<int>{6});
+    EXPECT_TRUE(bar()->hiddenTabsButton()->isVisible());
+    EXPECT_FALSE(bar()->tab(6)->isVisible());
+
+    // Choosing the hidden tab from the menu swaps it with the last visible one and shows it.
+    QMenu* menu = bar()->buildHiddenTabMenu();
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("Device Manager"));
+    menu->actions().first()->trigger();
+    delete menu;
+    EXPECT_EQ(bar()->visibleTabs(), (QList<int>{0, 6, 9, 8}));
+    EXPECT_EQ(bar()->hiddenTabs(), QList<int>{7});
+    EXPECT_EQ(bar()->currentId(), 6);
+    EXPECT_EQ(currentPage(*m_window), QStringLiteral("page-6"));
+
+    // Narrower (room 280): as many tabs stay as addTab would have let in, the oldest leave;
+    // wider: the last hidden come back first.
+    m_window->resize(900, 720);
+    ASSERT_TRUE(waitUntil([&] { return bar()->width() == 900; }));
+    EXPECT_EQ(bar()->visibleTabs(), (QList<int>{0, 6, 9}));
+    EXPECT_EQ(bar()->hiddenTabs(), (QList<int>{7, 8}));
+    m_window->resize(1200, 720);
+    ASSERT_TRUE(waitUntil([&] { return bar()->width() == 1200; }));
+    EXPECT_EQ(bar()->visibleTabs(), (QList<int>{0, 6, 9, 8, 7}));
+    EXPECT_TRUE(bar()->hiddenTabs().isEmpty());
+    EXPECT_TRUE(bar()->hiddenTabsButton()->isHidden());
+}
+
+TEST_F(MainWindow, LongTabTitlesBreakBeforeTheirFirstBlankFromIndexFive)
+{
+    struct Case {
+        const char* title;
+        const char* shown;
+        bool twoLines;
+    };
+    const Case cases[] = {
+        {"Record Settings", "Record Settings", false},       // 15 characters
+        {"Alarm Information", "Alarm\n Information", true},  // 17, blank at 5
+        {"Log of all devices", "Log of\n all devices", true}, // blanks at 3 and 6
+        {"Abcd Efghijklmnopqr", "Abcd Efghijklmnopqr", false}, // the only blank before index 5
+        {"Monitor(1)", "Monitor(1)", false},
+    };
+    int id = 100;
+    for (const Case& c : cases) {
+        bar()->addTab(QString::fromUtf8(c.title), QIcon(), true, nullptr, ++id);
+        CMainTab* tab = bar()->tab(id);
+        ASSERT_NE(tab, nullptr);
+        EXPECT_EQ(tab->button()->text(), QString::fromUtf8(c.shown)) << c.title;
+        EXPECT_EQ(tab->button()->styleSheet().contains(QStringLiteral("9px")), c.twoLines) << c.title;
+        EXPECT_EQ(tab->button()->iconSize(), c.twoLines ? QSize(40, 35) : QSize(40, 38)) << c.title;
+    }
+}
+
+TEST_F(MainWindow, ClosingTheCurrentTabMakesHomeCurrent)
+{
+    clickHomeButton(*m_window, kPlayback);
+    ASSERT_EQ(bar()->currentId(), kPlayback);
+    QSignalSpy selected(bar(), &CMainTabBar::selectedFunction);
+
+    // The close button shows while the mouse is over the tab.
+    CMainTab* tab = bar()->tab(kPlayback);
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), tab->mapToGlobal(QPointF(10, 10)));
+    QCoreApplication::sendEvent(tab, &enter);
+    ASSERT_TRUE(tab->closeButton()->isVisible());
+    QTest::mouseClick(tab->closeButton(), Qt::LeftButton);
+
+    EXPECT_EQ(bar()->tab(kPlayback), nullptr);
+    EXPECT_EQ(bar()->visibleTabs(), QList<int>{0});
+    EXPECT_EQ(bar()->currentId(), 0);
+    ASSERT_FALSE(selected.isEmpty());
+    EXPECT_EQ(selected.last().at(0).toInt(), 0);
+    EXPECT_EQ(currentPage(*m_window), QStringLiteral("HomeWidget"));
+    EXPECT_TRUE(m_window->isVisible());
+}
+
+TEST_F(MainWindow, TabDraggedOntoAPageOpensInAWindowOfItsOwnAndComesBack)
+{
+    clickHomeButton(*m_window, kPlayback);
+    CMainTab* tab = bar()->tab(kPlayback);
+    QWidget* page = m_window->pageStack()->currentWidget();
+    ASSERT_EQ(page->objectName(), QStringLiteral("page-7"));
+
+    // Dropped on a function window: accepted as a move, which the tab reads as "out".
+    CTabMimeData mime(tab);
+    const sDropResult result = dropOn(page, &mime);
+    ASSERT_TRUE(result.accepted);
+    EXPECT_EQ(result.action, Qt::MoveAction);
+    tab->dragFinished(result.action);
+
+    const QList<QWidget*> detached = CFuncWidgetManager::instance()->detachedWindows();
+    ASSERT_EQ(detached.size(), 1);
+    auto* other = qobject_cast<COrvaneMainWidget*>(detached.first());
+    ASSERT_NE(other, nullptr);
+    EXPECT_TRUE(other->isVisible());
+    EXPECT_TRUE(other->isDetached());
+    EXPECT_EQ(other->tabBar()->visibleTabs(), (QList<int>{0, kPlayback}));
+    EXPECT_EQ(other->tabBar()->currentId(), kPlayback);
+    EXPECT_EQ(currentPage(*other), QStringLiteral("page-7"));
+    EXPECT_EQ(page->window(), other);
+    // The main window lost the tab, kept Home and shows it.
+    EXPECT_EQ(bar()->visibleTabs(), QList<int>{0});
+    EXPECT_EQ(currentPage(*m_window), QStringLiteral("HomeWidget"));
+
+    // Dropped on the main window's bar, the tab moves back; the other window keeps its Home.
+    CTabMimeData back(other->tabBar()->tab(kPlayback));
+    const sDropResult backResult = dropOn(bar(), &back);
+    ASSERT_TRUE(backResult.accepted);
+    EXPECT_EQ(backResult.action, Qt::TargetMoveAction);
+    EXPECT_EQ(bar()->currentId(), kPlayback);
+    EXPECT_EQ(currentPage(*m_window), QStringLiteral("page-7"));
+    EXPECT_EQ(page->window(), m_window.get());
+    EXPECT_EQ(other->tabBar()->visibleTabs(), QList<int>{0});
+    EXPECT_TRUE(other->isVisible());
+}
+
+TEST_F(MainWindow, SelectingADetachedFunctionFromHomeMovesItsPageBack)
+{
+    clickHomeButton(*m_window, kPlayback);
+    bar()->tab(kPlayback)->dragFinished(Qt::IgnoreAction); // dropped on the desktop
+    const QList<QWidget*> detached = CFuncWidgetManager::instance()->detachedWindows();
+    ASSERT_EQ(detached.size(), 1);
+    auto* other = static_cast<COrvaneMainWidget*>(detached.first());
+    ASSERT_EQ(currentPage(*other), QStringLiteral("page-7"));
+
+    clickHomeButton(*m_window, kPlayback);
+    EXPECT_EQ(currentPage(*m_window), QStringLiteral("page-7"));
+    EXPECT_EQ(bar()->currentId(), kPlayback);
+    EXPECT_EQ(other->tabBar()->visibleTabs(), QList<int>{0});
+    EXPECT_EQ(currentPage(*other), QStringLiteral("HomeWidget"));
+}
+
+TEST_F(MainWindow, DropsThatAreNoTabDragAreLeftAlone)
+{
+    clickHomeButton(*m_window, kPlayback);
+    CMainTab* tab = bar()->tab(kPlayback);
+    QWidget* page = m_window->pageStack()->currentWidget();
+
+    // A channel from the device tree (item rows) or a drag carrying an "id" is not a tab.
+    QMimeData rows;
+    rows.setData(QStringLiteral("application/x-qabstractitemmodeldatalist"), QByteArrayLiteral("x"));
+    EXPECT_FALSE(dropOn(page, &rows).accepted);
+    CTabMimeData withId(tab);
+    withId.setData(QStringLiteral("id"), QByteArrayLiteral("3"));
+    EXPECT_FALSE(dropOn(page, &withId).accepted);
+
+    // A tab dropped on its own bar stays where it was.
+    CTabMimeData own(tab);
+    const sDropResult result = dropOn(bar(), &own);
+    EXPECT_EQ(result.action, Qt::LinkAction);
+    tab->dragFinished(result.action);
+    EXPECT_EQ(bar()->visibleTabs(), (QList<int>{0, kPlayback}));
+    EXPECT_TRUE(CFuncWidgetManager::instance()->detachedWindows().isEmpty());
+
+    // Home is not closable: dragging it out does nothing.
+    QTest::mouseClick(bar()->tab(0)->button(), Qt::LeftButton);
+    QTest::mousePress(bar()->tab(0)->button(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseMove(bar()->tab(0)->button(), QPoint(60, 60));
+    QTest::mouseRelease(bar()->tab(0)->button(), Qt::LeftButton, {}, QPoint(60, 60));
+    EXPECT_TRUE(CFuncWidgetManager::instance()->detachedWindows().isEmpty());
+}
+
+TEST_F(MainWindow, OnlyTheMainWindowsCloseEndsTheRun)
+{
+    clickHomeButton(*m_window, kPlayback);
+    bar()->tab(kPlayback)->dragFinished(Qt::IgnoreAction);
+    auto* other = static_cast<COrvaneMainWidget*>(CFuncWidgetManager::instance()->detachedWindows().first());
+    CFuncWidgetManager::instance()->setPreviewPageState(0, true);
+    CGlobalData::instance()->setPreviewPageOpen(0, false);
+    const int logouts = logRows("operateLogInfo", QStringLiteral("SubLogType = 2"));
+
+    // A detached window closed by its close button records its logout and nothing of the run.
+    QTest::mouseClick(other->tabBar()->findChild<QToolButton*>(QStringLiteral("BtnClose")), Qt::LeftButton);
+    EXPECT_FALSE(other->isVisible());
+    EXPECT_EQ(logRows("operateLogInfo", QStringLiteral("SubLogType = 2")), logouts + 1);
+    EXPECT_FALSE(CGlobalData::instance()->getPreviewPageOpen(0));
+
+    // The main window's close notes the open live-view pages for the preview file.
+    m_window->close();
+    EXPECT_FALSE(m_window->isVisible());
+    EXPECT_EQ(logRows("operateLogInfo", QStringLiteral("SubLogType = 2")), logouts + 2);
+    EXPECT_TRUE(CGlobalData::instance()->getPreviewPageOpen(0));
+    CGlobalData::instance()->reset();
+}
+
+TEST_F(MainWindow, TheMaximiseButtonFillsTheScreenAndGivesTheGeometryBack)
+{
+    const QRect normal = m_window->geometry();
+    auto* max = bar()->findChild<QToolButton*>(QStringLiteral("BtnMax"));
+    ASSERT_NE(max, nullptr);
+    QTest::mouseClick(max, Qt::LeftButton);
+    // The offscreen screen is narrower than the window's smallest width: corner and height tell.
+    const QRect screen = m_window->screen()->availableGeometry();
+    EXPECT_EQ(m_window->geometry().topLeft(), screen.topLeft());
+    EXPECT_EQ(m_window->geometry().height(), screen.height());
+    EXPECT_TRUE(max->isChecked());
+    EXPECT_EQ(max->toolTip(), QStringLiteral("Normal"));
+    QTest::mouseClick(max, Qt::LeftButton);
+    EXPECT_EQ(m_window->geometry(), normal);
+    EXPECT_FALSE(max->isChecked());
+    EXPECT_EQ(max->toolTip(), QStringLiteral("Max"));
+}
+
+TEST_F(MainWindow, ADetachedWindowWhoseLastTabLeavesCloses)
+{
+    auto window = makeWindow(1);
+    window->tabBar()->removeTab(0, false);
+    EXPECT_FALSE(window->isVisible());
+}
+
+} // namespace
