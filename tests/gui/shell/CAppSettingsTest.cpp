@@ -39,9 +39,13 @@ protected:
     {
         s_base = new CTempBaseFolder;
         CAppPaths::setProgramFolder(s_base->Path());
+        // The library runs for the suite, so the stores a login opens stop with it, before the
+        // base folder goes and the process ends.
+        Pelk_Client_Init(0, nullptr, nullptr, 0);
     }
     static void TearDownTestSuite()
     {
+        Pelk_Client_UnInit();
         CAppPaths::setProgramFolder(QString());
         delete s_base;
         s_base = nullptr;
