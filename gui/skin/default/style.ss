@@ -43,6 +43,15 @@ QCheckBox#CommonCheckButton {
     color: #StaticText;
     background: transparent;
 }
+QCheckBox::indicator {
+    width: 16px;
+    height: 14px;
+    border: 1px solid #Border;
+    background-color: #InputBack;
+}
+QCheckBox::indicator:checked {
+    image: url(@skinpath/buttons/checked.png);
+}
 QLabel#Licence {
     color: #ButtonText;
     background: transparent;
