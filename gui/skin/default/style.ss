@@ -2,20 +2,125 @@ QWidget {
     background-color: #WindowBack;
     color: #StaticText;
 }
-QPushButton {
+QToolTip {
+    background-color: #InputBack;
+    color: #StaticText;
+    border: 1px solid #Border;
+}
+QPushButton, QToolButton#CommonToolButton {
     color: #ButtonText;
     border: 1px solid #Border;
+    border-radius: 3px;
     background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #TitleBackBegin, stop:1 #TitleBackEnd);
     padding: 3px 10px;
 }
-QPushButton:hover {
+QPushButton:hover, QToolButton#CommonToolButton:hover {
     border-color: #VideoWidgetSelected;
 }
-QLineEdit, QComboBox, QSpinBox {
+QPushButton:pressed, QToolButton#CommonToolButton:pressed {
+    background: #TitleBackEnd;
+}
+QPushButton:disabled, QToolButton#CommonToolButton:disabled {
+    color: #Border;
+}
+QLineEdit, QComboBox, QSpinBox, QTextEdit, QPlainTextEdit {
     background-color: #InputBack;
     border: 1px solid #DarkBorder;
     color: #StaticText;
+    padding: 2px 4px;
+}
+QLineEdit:focus, QComboBox:focus, QSpinBox:focus {
+    border-color: #VideoWidgetSelected;
+}
+QComboBox::drop-down {
+    border: none;
+    width: 20px;
+}
+QComboBox::down-arrow {
+    image: url(@skinpath/buttons/arrowdown.png);
+}
+QCheckBox#CommonCheckButton {
+    color: #StaticText;
+    background: transparent;
+}
+QCheckBox::indicator {
+    width: 16px;
+    height: 14px;
+    border: 1px solid #Border;
+    background-color: #InputBack;
+}
+QCheckBox::indicator:checked {
+    image: url(@skinpath/buttons/checked.png);
+}
+QLabel#Licence {
+    color: #ButtonText;
+    background: transparent;
 }
 QDialog {
     background-color: #LoginBack;
+}
+QWidget#DlgTitleBar {
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #TitleBackBegin, stop:1 #TitleBackEnd);
+    color: #TitleTextColor;
+}
+QToolButton#MainTapButton {
+    color: #ButtonText;
+    background: transparent;
+    border: none;
+    padding: 2px;
+}
+QToolButton#MainTapButton:hover {
+    background: #TitleBackBegin;
+}
+QToolButton#MainTapButton:checked {
+    background: #WindowBack;
+    border-top: 2px solid #VideoWidgetSelected;
+}
+QToolButton#PannelButton {
+    color: #ButtonText;
+    background: transparent;
+    border: 1px solid transparent;
+    border-radius: 6px;
+}
+QToolButton#PannelButton:hover {
+    border-color: #VideoWidgetSelected;
+    background: #TitleBackBegin;
+}
+QToolButton#TabCloseButton, QToolButton#ButtonUserTag, QToolButton#UserButton,
+QToolButton#EditDeviceButton {
+    background: transparent;
+    border: none;
+}
+QLabel#DesktopInfoForwordMovie {
+    background: transparent;
+}
+QGroupBox {
+    border: 1px solid #Border;
+    border-radius: 4px;
+    margin-top: 14px;
+    padding-top: 6px;
+}
+QGroupBox::title {
+    subcontrol-origin: margin;
+    left: 10px;
+    color: #TitleTextColor;
+}
+QScrollBar:vertical {
+    background: #InputBack;
+    width: 10px;
+}
+QScrollBar::handle:vertical {
+    background: #Border;
+    min-height: 20px;
+    border-radius: 4px;
+}
+QScrollBar::add-line, QScrollBar::sub-line {
+    height: 0px;
+}
+QMenu {
+    background-color: #InputBack;
+    border: 1px solid #Border;
+}
+QMenu::item:selected {
+    background-color: #VideoWidgetSelected;
 }

@@ -183,8 +183,9 @@ TEST(ShippedSkin, DefaultSkinGivesEveryNamedRoleAndAFullStyleSheet)
         EXPECT_NE(skin.color(role), kDarkBlue) << role;
     const QString sheet = skin.styleSheet();
     EXPECT_FALSE(sheet.isEmpty());
-    // A colour name left in the sheet holds a letter that no hexadecimal value has.
-    const QRegularExpression leftName(QStringLiteral("#[0-9A-Za-z]*[G-Zg-z]"));
+    // A colour name left in the sheet holds a letter that no hexadecimal value has. Object-name
+    // selectors ("QToolButton#CommonToolButton") follow a class name and are no colour.
+    const QRegularExpression leftName(QStringLiteral("(?<![0-9A-Za-z_])#[0-9A-Za-z]*[G-Zg-z]"));
     EXPECT_FALSE(leftName.match(sheet).hasMatch()) << leftName.match(sheet).captured().toStdString();
 }
 
