@@ -329,10 +329,13 @@ TEST_F(SqlLogManager, FilesThatCannotBeUsedRefuseRecordsWithoutCrashing)
 TEST(SqlLogManagerInstance, UsesTheFolderOfTheUserTheLibraryLoggedIn)
 {
     CTempBaseFolder base;
+    // The library runs for the test, so the stores the login opens stop before the process ends.
+    Pelk_Client_Init(0, nullptr, nullptr, 0);
     ASSERT_EQ(Pelk_Client_UserLogin("admin", "tovek", 0, nullptr), 1);
     CSqlLogManager* manager = CSqlLogManager::instance();
     EXPECT_EQ(manager->databaseFile(), base.FilePath("data/users/admin/logs.db"));
     EXPECT_EQ(manager->addLog(Record(PELK_LOG_OPERATION, 1, kStart)), 1);
     CSqlLogManager::release();
     EXPECT_EQ(Count(base.FilePath("data/users/admin/logs.db"), "select count(*) from operateLogInfo"), 1);
+    Pelk_Client_UnInit();
 }
