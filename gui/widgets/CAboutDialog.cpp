@@ -13,6 +13,8 @@
 namespace {
 
 constexpr int kWidth = 316;
+// Room for the home-page link in the value column.
+constexpr int kLinkWidth = 170;
 constexpr int kHeight = 279;
 
 void ShowPair(QDialog* dialog, const char* tagName, const char* valueName, bool shown)
@@ -95,8 +97,13 @@ void CAboutDialog::fill(const sVersionInfo& version)
     email->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* homePage = findChild<QLabel*>(QStringLiteral("labelHomePage"));
     homePage->setTextFormat(Qt::RichText);
-    homePage->setText(QStringLiteral("<a href=\"%1\">%2</a>")
-                          .arg(version.homePage.toHtmlEscaped(), version.homePage.toHtmlEscaped()));
+    // A long address is cut at the end (the whole of it stays the link and the tip), and the link
+    // takes the skin's link colour: the palette's dark blue is unreadable on a dark skin.
+    const QString shown = homePage->fontMetrics().elidedText(version.homePage, Qt::ElideRight, kLinkWidth);
+    const QColor linkColour = CSkin::global().namedColor(QStringLiteral("#LinkText"), QColor(0x5A, 0xB4, 0xFF));
+    homePage->setText(QStringLiteral("<a href=\"%1\" style=\"color: %3\">%2</a>")
+                          .arg(version.homePage.toHtmlEscaped(), shown.toHtmlEscaped(), linkColour.name()));
+    homePage->setToolTip(version.homePage);
     homePage->setOpenExternalLinks(true);
 
     ShowPair(this, "labelVersionTag", "labelVersion", !version.version.isEmpty());

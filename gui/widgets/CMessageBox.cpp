@@ -85,7 +85,8 @@ void CMessageBox::buildContents(const QString& title, const QString& text)
     m_panel->setMinimumWidth(250);
     // The panel is light whatever the skin's window colours are, so its text colour is its own.
     const CSkin& skin = CSkin::global();
-    m_panel->setStyleSheet(QStringLiteral("QLabel { color: %1; }")
+    // The skin's window background would paint its labels and buttons' box dark on the light panel.
+    m_panel->setStyleSheet(QStringLiteral("QLabel, QDialogButtonBox { color: %1; background: transparent; }")
                                .arg(skin.namedColor(QStringLiteral("#MessageBoxText"), QColor(0x20, 0x20, 0x20))
                                         .name()));
 

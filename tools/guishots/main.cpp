@@ -9,10 +9,13 @@
 
 #include "shell/CAppPaths.h"
 #include "shell/CSkin.h"
+#include "widgets/CAboutDialog.h"
+#include "widgets/CMessageBox.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -50,6 +53,17 @@ QWidget* showToast()
     return toast;
 }
 
+// The question box darkens the screen with its layer; the picture is of its panel.
+QWidget* showQuestion()
+{
+    auto* box = new CMessageBox(QMessageBox::Question, QApplication::translate("guishots", "Tip"),
+                                QApplication::translate("guishots", "Are you sure to delete the device?"),
+                                QDialogButtonBox::Yes | QDialogButtonBox::No, nullptr);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+    return box->panel();
+}
+
 struct Shot {
     const char* name;
     MakeWindow make;
@@ -64,6 +78,8 @@ const Shot kShots[] = {
     // login (admin, then the first password typed), main window with the home page, users,
     // rights, wizard and its countdown, desktop tip.
     {"toast", showToast, false},
+    {"message-box", showQuestion, false},
+    {"about", [] { return shown(new CAboutDialog); }, true},
 };
 
 bool waitUntilShown(QWidget* window)
