@@ -85,7 +85,10 @@ TEST_F(AboutDialog, BadDateHidesItsRowAndTheHomePageIsALink)
                                                 QStringLiteral("Email:"), QStringLiteral("HomePage:")}));
     EXPECT_EQ(label(dialog, "labelEmail")->text(), QStringLiteral("support@orvane.example"));
     QLabel* homePage = label(dialog, "labelHomePage");
-    EXPECT_EQ(homePage->text(), QStringLiteral("<a href=\"https://orvane.example/\">https://orvane.example/</a>"));
+    EXPECT_TRUE(homePage->text().startsWith(QStringLiteral("<a href=\"https://orvane.example/\" style=\"color: #")))
+        << homePage->text().toStdString();
+    EXPECT_TRUE(homePage->text().endsWith(QStringLiteral("\">https://orvane.example/</a>"))) << homePage->text().toStdString();
+    EXPECT_EQ(homePage->toolTip(), QStringLiteral("https://orvane.example/"));
     EXPECT_TRUE(homePage->openExternalLinks());
 }
 
