@@ -72,15 +72,16 @@ CMainTabBar::CMainTabBar(QWidget* parent)
     m_layout->setContentsMargins(0, 5, 90, 0);
     m_layout->setSpacing(0);
 
-    const QPixmap logo(getSkinPath() + QStringLiteral("/logos/logo_top_main.png"));
+    const QString logoPath = getSkinPath() + QStringLiteral("/logos/logo_top_main.png");
+    const QPixmap logo(logoPath);
     m_logo = new QFrame(this);
     m_logo->setObjectName(QStringLiteral("MainLogo"));
     if (!logo.isNull()) {
         m_logo->setFixedSize(logo.size());
-        QPalette palette = m_logo->palette();
-        palette.setBrush(QPalette::Window, QBrush(logo));
-        m_logo->setPalette(palette);
-        m_logo->setAutoFillBackground(true);
+        // Through the frame's own style sheet: the skin's sheet gives every widget its window
+        // colour, which would paint over a palette brush and leave only the logo's shape.
+        m_logo->setStyleSheet(QStringLiteral("QFrame#MainLogo { border-image: url(\"%1\"); background: transparent; }")
+                                  .arg(logoPath));
         m_logo->setMask(logo.mask());
     } else {
         m_logo->setFixedSize(0, 0);
@@ -118,7 +119,7 @@ CMainTabBar::CMainTabBar(QWidget* parent)
     m_btnMax = iconButton(this, "BtnMax", QStringLiteral("buttons/sys_max.png"), {25, 25}, {18, 18});
     m_btnMax->setCheckable(true);
     m_btnMax->setToolTip(tr("Max"));
-    m_btnClose = iconButton(this, "BtnClose", QStringLiteral("buttons/sys_close.png"), {25, 25}, {18, 18});
+    m_btnClose = iconButton(this, "BtnClose", QStringLiteral("buttons/sys_cls.png"), {25, 25}, {18, 18});
     for (QToolButton* button : {m_btnMin, m_btnMax, m_btnClose})
         button->raise();
     connect(m_btnMin, &QToolButton::clicked, this, &CMainTabBar::onMinimal);

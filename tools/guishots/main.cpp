@@ -8,6 +8,9 @@
 // A new window is one more line in kShots.
 
 #include "shell/CAppPaths.h"
+#include "shell/CFuncWidgetManager.h"
+#include "shell/CGlobalLogic.h"
+#include "shell/COrvaneMainWidget.h"
 #include "shell/CSkin.h"
 #include "widgets/CAboutDialog.h"
 #include "widgets/CMessageBox.h"
@@ -64,6 +67,15 @@ QWidget* showQuestion()
     return box->panel();
 }
 
+// The main window as the administrator sees it after the login: the home page.
+QWidget* showMainWindow()
+{
+    auto* window = new COrvaneMainWidget(nullptr, Qt::FramelessWindowHint, 0);
+    window->resize(1080, 720);
+    window->show();
+    return window;
+}
+
 struct Shot {
     const char* name;
     MakeWindow make;
@@ -80,6 +92,7 @@ const Shot kShots[] = {
     {"toast", showToast, false},
     {"message-box", showQuestion, false},
     {"about", [] { return shown(new CAboutDialog); }, true},
+    {"main-window-home", showMainWindow, true},
 };
 
 bool waitUntilShown(QWidget* window)
@@ -160,6 +173,12 @@ int main(int argc, char* argv[])
 
     // TODO(start-up): once the start-up function exists, start devicesim, run the real start-up
     // here and type admin / tovek into the login dialog; the windows it opens join kShots.
+    // Until then the administrator logs in through the facade, as the login dialog would.
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    if (!facade || facade->userLogin(QStringLiteral("admin"), QStringLiteral("tovek"), 0, QString()) != 1) {
+        err << "the administrator could not log in\n";
+        return 1;
+    }
 
     int failed = 0;
     int number = 1;
