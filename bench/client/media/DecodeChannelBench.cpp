@@ -1,4 +1,5 @@
-// Cost of live tiles: N simultaneous 704 x 576 25 fps H.264 channels fed through
+// Cost of live tiles: N simultaneous 704 x 576 25 fps H.264 channels of a camera-like scene at a
+// camera's bit rate (encoded in set-up with libx264, privately framed) fed through
 // CDecodeSoftChannel::InputData and drawn into offscreen widgets of a grid's tile size. Reported
 // per benchmark: CPU time per channel-second of decode + scale + draw, the CPU time of libavcodec
 // alone decoding the same frames with the player's thread settings (one thread per decoder), their
@@ -65,7 +66,7 @@ void Idle()
     std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 
-const TestStream& Stream() { return EncodedStream(false, kWidth, kHeight, kFrames, kFps); }
+const TestStream& Stream() { return EncodedStream(false, kWidth, kHeight, kFrames, kFps, Scene::Camera); }
 
 // CPU seconds libavcodec needs to decode the loop once, one thread, as a player port decodes.
 double ReferenceDecodeSeconds()
@@ -149,7 +150,9 @@ void BM_LiveChannels(benchmark::State& state)
         videoSeconds += static_cast<double>(count) * kFrames / kFps;
         heapPlaying = HeapBytes();
         residentPlaying = ResidentBytes();
-        referenceSeconds += ReferenceDecodeSeconds() * count;
+        // The same number of loops as the channels decoded, each with a fresh decoder as a channel has.
+        for (int port = 0; port < count; ++port)
+            referenceSeconds += ReferenceDecodeSeconds();
     }
     uint32_t dropped = 0;
     for (int port = 0; port < count; ++port)
@@ -166,6 +169,10 @@ void BM_LiveChannels(benchmark::State& state)
     state.counters["idle_heap_B_per_channel"] = idleHeap;
     state.counters["closed_heap_kB_per_channel"] = (heapClosed - heapOpen) / count / 1024;
     state.counters["dropped"] = dropped;
+    double bytes = 0;
+    for (const Bytes& frame : stream.frames)
+        bytes += static_cast<double>(frame.size());
+    state.counters["stream_kbit_s"] = bytes * 8 / (static_cast<double>(kFrames) / kFps) / 1000;
 }
 
 BENCHMARK(BM_LiveChannels)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Iterations(1)->Unit(benchmark::kMillisecond)
