@@ -13,6 +13,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QWidget>
 
 #include <malloc.h>
@@ -37,7 +39,6 @@ constexpr int kFps = 25;
 constexpr int kFrames = 50;  // two seconds, a key frame each second
 constexpr int kTileWidth = 352;
 constexpr int kTileHeight = 288;
-constexpr uint32_t kAhead = 6; // blocks fed ahead of the decoder: live pacing without drops
 
 double CpuSeconds()
 {
@@ -58,12 +59,18 @@ double ResidentBytes()
 
 void ProcessEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }
 
-// Waiting for the decoders: the GUI thread paints what is ready and sleeps, so the wait itself
-// costs next to no CPU.
-void Idle()
+// The GUI thread runs its event loop (painting what the decoders hand over) and otherwise
+// sleeps in it until `until`: waiting costs no CPU, as in the real program.
+void RunEventsUntil(std::chrono::steady_clock::time_point until)
 {
-    ProcessEvents();
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+        ProcessEvents();
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(left, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 const TestStream& Stream() { return EncodedStream(false, kWidth, kHeight, kFrames, kFps, Scene::Camera); }
@@ -126,26 +133,21 @@ void BM_LiveChannels(benchmark::State& state)
     double channelSeconds = 0, videoSeconds = 0, referenceSeconds = 0;
     double heapPlaying = 0, residentPlaying = 0;
     for (auto _ : state) {
-        std::vector<uint32_t> fed(static_cast<size_t>(count), 0);
-        std::vector<uint32_t> base(static_cast<size_t>(count), 0);
-        for (int port = 0; port < count; ++port)
-            base[static_cast<size_t>(port)] = Stats(port).blocksDone;
+        // Live pacing: every channel receives a frame each 40 ms, as from cameras.
+        const auto period = std::chrono::microseconds(1000000 / kFps);
+        auto next = std::chrono::steady_clock::now();
         const double start = CpuSeconds();
         for (const Bytes& frame : stream.frames) {
-            for (int port = 0; port < count; ++port) {
-                const auto index = static_cast<size_t>(port);
-                while (fed[index] >= Stats(port).blocksDone - base[index] + kAhead)
-                    Idle();
-                channels[index]->InputData(0, frame.data(), static_cast<int>(frame.size()), 0, 0, 0, false);
-                ++fed[index];
-            }
-            ProcessEvents();
+            for (auto& channel : channels)
+                channel->InputData(0, frame.data(), static_cast<int>(frame.size()), 0, 0, 0, false);
+            next += period;
+            RunEventsUntil(next);
         }
+        // Until every accepted block is decoded (a refused one counts as dropped).
         for (int port = 0; port < count; ++port)
-            while (Stats(port).blocksDone - base[static_cast<size_t>(port)] < fed[static_cast<size_t>(port)])
-                Idle();
-        for (int i = 0; i < 5; ++i)
-            ProcessEvents();
+            while (Stats(port).blocksDone < Stats(port).blocksIn)
+                RunEventsUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(5));
+        RunEventsUntil(std::chrono::steady_clock::now() + period);
         channelSeconds += CpuSeconds() - start;
         videoSeconds += static_cast<double>(count) * kFrames / kFps;
         heapPlaying = HeapBytes();
