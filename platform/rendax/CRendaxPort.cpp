@@ -458,8 +458,11 @@ QImage CRendaxPort::Scale(AVFrame* picture, QSize target, const Delivery& how)
         }
     }
     const QSize fitted = QSize(width, height).scaled(target, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    // Shrinking for a tile, the fast filter looks the same and costs far less; enlarging
+    // keeps the smooth one.
+    const int filter = fitted.width() <= width && fitted.height() <= height ? SWS_FAST_BILINEAR : SWS_BILINEAR;
     m_scaler = sws_getCachedContext(m_scaler, width, height, static_cast<AVPixelFormat>(picture->format),
-                                    fitted.width(), fitted.height(), AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
+                                    fitted.width(), fitted.height(), AV_PIX_FMT_BGRA, filter, nullptr, nullptr,
                                     nullptr);
     if (!m_scaler)
         return QImage();
@@ -475,9 +478,9 @@ QImage CRendaxPort::Scale(AVFrame* picture, QSize target, const Delivery& how)
         m_scalerColoured = m_scaler;
         std::copy(how.color, how.color + 4, m_scalerColor);
     }
-    QImage image(fitted, QImage::Format_RGB32);
+    QImage& image = Canvas(fitted);
     if (image.isNull())
-        return image;
+        return QImage();
     const uint8_t* planes[4] = {};
     for (int plane = 0; plane < 4 && picture->data[plane]; ++plane) {
         const bool chroma = plane == 1 || plane == 2;
@@ -490,6 +493,21 @@ QImage CRendaxPort::Scale(AVFrame* picture, QSize target, const Delivery& how)
     int strides[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
     sws_scale(m_scaler, planes, picture->linesize, 0, height, target_planes, strides);
     return image;
+}
+
+// Written in place: the slot is the only holder of the picture it returns.
+QImage& CRendaxPort::Canvas(QSize size)
+{
+    for (QImage& canvas : m_canvases) {
+        if (canvas.size() == size && canvas.isDetached())
+            return canvas;
+    }
+    // All in use (or of another size): the oldest slot takes a new picture; the view keeps
+    // its own reference to the one it replaces.
+    QImage& slot = m_canvases[m_nextCanvas];
+    m_nextCanvas = (m_nextCanvas + 1) % std::size(m_canvases);
+    slot = QImage(size, QImage::Format_RGB32);
+    return slot;
 }
 
 const std::vector<unsigned char>& CRendaxPort::PackYuv(AVFrame* picture)

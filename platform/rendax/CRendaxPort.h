@@ -87,6 +87,7 @@ private:
     void HandlePicture(AVFrame* picture);
     bool OpenVideoDecoder(int codecId);
     QImage Scale(AVFrame* picture, QSize target, const Delivery& how);
+    QImage& Canvas(QSize size);
     template <typename Action> void Deliver(Action action);
     const std::vector<unsigned char>& PackYuv(AVFrame* picture);
     Delivery CurrentDelivery();
@@ -140,6 +141,10 @@ private:
     SwsContext* m_scaler = nullptr;
     const SwsContext* m_scalerColoured = nullptr;   // the scaler the colour below was set on
     int m_scalerColor[4] = {};
+    // Pictures scaled for the window, reused once the view has let go of them: a fresh
+    // picture each frame would cost the kernel its zeroed pages every time.
+    QImage m_canvases[2];
+    size_t m_nextCanvas = 0;
     SwsContext* m_yuvScaler = nullptr;
     std::vector<unsigned char> m_yuv;
     std::vector<int16_t> m_pcm;
