@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QThread>
 
 namespace {
@@ -158,7 +159,13 @@ bool CRendaxView::Paint()
     const QRect area = m_widget->rect();
     QRect target(QPoint(0, 0), picture.size().scaled(area.size(), Qt::KeepAspectRatio));
     target.moveCenter(area.center());
-    painter.fillRect(area, Qt::black);
+    // Only the bars around the picture are filled: every pixel is written once.
+    if (target != area) {
+        QRegion bars(area);
+        bars -= target;
+        for (const QRect& bar : bars)
+            painter.fillRect(bar, Qt::black);
+    }
     painter.drawImage(target, picture);
     ++m_link->m_drawn;
     return true;
