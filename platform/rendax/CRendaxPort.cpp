@@ -56,6 +56,7 @@ CRendaxPort::CRendaxPort(int port, size_t capacity)
     m_packet = av_packet_alloc();
     m_frame = av_frame_alloc();
     m_lastPicture = av_frame_alloc();
+    m_heldPicture = av_frame_alloc();
     m_thread = std::thread([this]() { Run(); });
 }
 
@@ -67,6 +68,7 @@ CRendaxPort::~CRendaxPort()
     av_packet_free(&m_packet);
     av_frame_free(&m_frame);
     av_frame_free(&m_lastPicture);
+    av_frame_free(&m_heldPicture);
     sws_freeContext(m_scaler);
     sws_freeContext(m_yuvScaler);
 }
@@ -310,6 +312,7 @@ void CRendaxPort::Run()
             m_reset = false;
         }
         if (resync) {
+            av_frame_unref(m_heldPicture);
             m_splitter.Reset();
             m_waitKey = true;
         }
@@ -320,6 +323,11 @@ void CRendaxPort::Run()
         if (m_splitter.TakeSkipped() > 0) {
             ++m_badFrames;
             m_waitKey = true;
+        }
+        // Caught up: the newest picture held back while the view was busy is shown now.
+        if (m_heldPicture->buf[0] && QueueEmpty()) {
+            ShowPicture(m_heldPicture, CurrentDelivery());
+            av_frame_unref(m_heldPicture);
         }
         ++m_blocksDone;
     }
@@ -408,27 +416,50 @@ void CRendaxPort::HandlePicture(AVFrame* picture)
         m_height = picture->height;
     }
     const Delivery how = CurrentDelivery();
+    const bool wantsYuv = how.decode && (how.decodeKind == RENDAX_DECODE_VIDEO || how.decodeKind == RENDAX_DECODE_VIDEO_AUDIO);
+    if (wantsYuv) {
+        const std::vector<unsigned char>& yuv = PackYuv(picture);
+        Deliver([&]() {
+            if (yuv.empty())
+                return;
+            RendaxFrameInfo info{RENDAX_FRAME_VIDEO_YV12, picture->width, picture->height, m_frameRate, m_stamp, 0};
+            how.decode(m_port, reinterpret_cast<const char*>(yuv.data()), static_cast<int32_t>(yuv.size()), &info,
+                       how.decodeUser);
+        });
+    }
+    // Only the newest picture offered is ever painted: while the view has not yet painted
+    // the last one, this one is held back instead of scaled, and replaced by the next.
+    // A display callback sees every picture, so then each is scaled.
+    av_frame_unref(m_heldPicture);
+    if (m_render && how.link && !how.display && how.link->PictureWaiting()) {
+        av_frame_ref(m_heldPicture, picture);
+        return;
+    }
+    ShowPicture(picture, how);
+}
+
+void CRendaxPort::ShowPicture(AVFrame* picture, const Delivery& how)
+{
     QImage image;
     if (m_render && how.link) {
         const QSize target = how.link->TargetSize();
         if (target.width() > 0 && target.height() > 0)
             image = Scale(picture, target, how);
     }
-    const bool wantsYuv = how.decode && (how.decodeKind == RENDAX_DECODE_VIDEO || how.decodeKind == RENDAX_DECODE_VIDEO_AUDIO);
-    const std::vector<unsigned char>* yuv = wantsYuv ? &PackYuv(picture) : nullptr;
+    if (image.isNull())
+        return;
     Deliver([&]() {
-        if (yuv && !yuv->empty()) {
-            RendaxFrameInfo info{RENDAX_FRAME_VIDEO_YV12, picture->width, picture->height, m_frameRate, m_stamp, 0};
-            how.decode(m_port, reinterpret_cast<const char*>(yuv->data()), static_cast<int32_t>(yuv->size()), &info,
-                       how.decodeUser);
-        }
-        if (image.isNull())
-            return;
         if (how.display)
             how.display(m_port, reinterpret_cast<const char*>(image.constBits()),
                         static_cast<int32_t>(image.sizeInBytes()), image.width(), image.height(), how.displayUser);
         how.link->Offer(image);
     });
+}
+
+bool CRendaxPort::QueueEmpty()
+{
+    std::lock_guard<std::mutex> lock(m_queueMutex);
+    return m_queue.empty();
 }
 
 QImage CRendaxPort::Scale(AVFrame* picture, QSize target, const Delivery& how)

@@ -85,6 +85,8 @@ private:
     void HandleVideo(const CFrameSplitter::Frame& frame);
     void HandleAudio(const CFrameSplitter::Frame& frame);
     void HandlePicture(AVFrame* picture);
+    void ShowPicture(AVFrame* picture, const Delivery& how);
+    bool QueueEmpty();
     bool OpenVideoDecoder(int codecId);
     QImage Scale(AVFrame* picture, QSize target, const Delivery& how);
     QImage& Canvas(QSize size);
@@ -138,6 +140,7 @@ private:
     AVCodecContext* m_audio = nullptr;
     AVPacket* m_packet = nullptr;
     AVFrame* m_frame = nullptr;
+    AVFrame* m_heldPicture = nullptr;   // newest picture not yet scaled: the view was busy
     SwsContext* m_scaler = nullptr;
     const SwsContext* m_scalerColoured = nullptr;   // the scaler the colour below was set on
     int m_scalerColor[4] = {};

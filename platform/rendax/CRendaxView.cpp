@@ -91,6 +91,7 @@ void CViewLink::Offer(const QImage& picture)
         if (!m_active)
             return;
         m_picture = picture;
+        m_painted = false;
         if (m_updateQueued)
             return;
         m_updateQueued = true;
@@ -111,6 +112,13 @@ void CViewLink::DropPicture()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_picture = QImage();
+    m_painted = true;
+}
+
+bool CViewLink::PictureWaiting()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_active && !m_painted;
 }
 
 CRendaxView::CRendaxView(QWidget* widget, std::shared_ptr<CViewLink> link)
@@ -151,6 +159,7 @@ bool CRendaxView::Paint()
         if (!m_link->m_active)
             return false;
         picture = m_link->m_picture;
+        m_link->m_painted = true;
     }
     if (picture.isNull())
         return false;

@@ -124,6 +124,32 @@ TEST_F(RendaxDraw, TheGrabShowsThePictureBeneathTheLabel)
     EXPECT_EQ(grab.pixelColor(QPoint(75, 2)), kLabel);
 }
 
+// The GUI thread paints nothing while the whole stream arrives at once: pictures replaced
+// before they were painted are held back, and once the port has caught up the tile shows
+// the newest one, the moving square where the last picture has it.
+TEST_F(RendaxDraw, ABurstWhileTheViewIsBusyEndsOnTheNewestPicture)
+{
+    VideoWindow window;
+    ASSERT_EQ(Rendax_Play(kPort, window.Handle()), 1);
+    const TestStream& stream = EncodedStream(false, 352, 288);
+    FeedFirst(static_cast<int>(stream.frames.size()));
+    ASSERT_TRUE(WaitFor([&] { return Stats(kPort).blocksDone == stream.frames.size(); }));
+    const uint32_t drawnBefore = Drawn();
+    ASSERT_TRUE(WaitForGui([&] { return Drawn() > drawnBefore; }));
+    const std::string path = TempPath("burst.bmp");
+    ASSERT_EQ(Rendax_CapturePicture(kPort, path.c_str(), 0), 1);
+    const QImage snapshot(QString::fromStdString(path), "BMP");
+    const QImage grab = window.Grab();
+    ASSERT_EQ(grab.size(), snapshot.size());
+    // (182, 140) lies inside the square only in the last picture, (108, 140) only in the ones
+    // just before it.
+    for (const QPoint& at : {QPoint(182, 140), QPoint(108, 140), QPoint(150, 140), QPoint(300, 270)}) {
+        SCOPED_TRACE(testing::Message() << at.x() << "," << at.y());
+        EXPECT_TRUE(Near(grab.pixelColor(at), snapshot.pixelColor(at)));
+    }
+    EXPECT_GT(snapshot.pixelColor(QPoint(182, 140)).lightness(), 200) << "the square of the last picture";
+}
+
 TEST_F(RendaxDraw, PicturesFollowTheWidgetSizeAndTheDisplayRegion)
 {
     VideoWindow window;
