@@ -57,6 +57,7 @@ CRendaxPort::CRendaxPort(int port, size_t capacity)
     m_frame = av_frame_alloc();
     m_lastPicture = av_frame_alloc();
     m_heldPicture = av_frame_alloc();
+    m_shrunk = av_frame_alloc();
     m_thread = std::thread([this]() { Run(); });
 }
 
@@ -69,7 +70,9 @@ CRendaxPort::~CRendaxPort()
     av_frame_free(&m_frame);
     av_frame_free(&m_lastPicture);
     av_frame_free(&m_heldPicture);
+    av_frame_free(&m_shrunk);
     sws_freeContext(m_scaler);
+    sws_freeContext(m_shrinker);
     sws_freeContext(m_yuvScaler);
 }
 
@@ -489,12 +492,42 @@ QImage CRendaxPort::Scale(AVFrame* picture, QSize target, const Delivery& how)
         }
     }
     const QSize fitted = QSize(width, height).scaled(target, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-    // Shrinking for a tile, the fast filter looks the same and costs far less; enlarging
-    // keeps the smooth one.
-    const int filter = fitted.width() <= width && fitted.height() <= height ? SWS_FAST_BILINEAR : SWS_BILINEAR;
-    m_scaler = sws_getCachedContext(m_scaler, width, height, static_cast<AVPixelFormat>(picture->format),
-                                    fitted.width(), fitted.height(), AV_PIX_FMT_BGRA, filter, nullptr, nullptr,
-                                    nullptr);
+    const uint8_t* planes[4] = {};
+    int strides[4] = {};
+    for (int plane = 0; plane < 4 && picture->data[plane]; ++plane) {
+        const bool chroma = plane == 1 || plane == 2;
+        const int x = chroma ? left >> format->log2_chroma_w : left;
+        const int y = chroma ? top >> format->log2_chroma_h : top;
+        const int step = format->comp[std::min(plane, static_cast<int>(format->nb_components) - 1)].step;
+        planes[plane] = picture->data[plane] + static_cast<ptrdiff_t>(y) * picture->linesize[plane] + x * step;
+        strides[plane] = picture->linesize[plane];
+    }
+    auto sourceFormat = static_cast<AVPixelFormat>(picture->format);
+    // Shrinking a 4:2:0 picture, the planes are first scaled as they are and then converted
+    // to colour at the tile's size: swscale's scaler writing colour costs nearly twice that.
+    const bool planar420 = sourceFormat == AV_PIX_FMT_YUV420P || sourceFormat == AV_PIX_FMT_YUVJ420P;
+    if (planar420 && fitted.width() <= width && fitted.height() <= height && fitted != QSize(width, height)) {
+        m_shrinker = sws_getCachedContext(m_shrinker, width, height, sourceFormat, fitted.width(), fitted.height(),
+                                          sourceFormat, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (m_shrunk->width != fitted.width() || m_shrunk->height != fitted.height()
+            || m_shrunk->format != sourceFormat) {
+            av_frame_unref(m_shrunk);
+            m_shrunk->width = fitted.width();
+            m_shrunk->height = fitted.height();
+            m_shrunk->format = sourceFormat;
+            if (av_frame_get_buffer(m_shrunk, 0) < 0)
+                return QImage();
+        }
+        if (!m_shrinker)
+            return QImage();
+        sws_scale(m_shrinker, planes, strides, 0, height, m_shrunk->data, m_shrunk->linesize);
+        std::copy(m_shrunk->data, m_shrunk->data + 4, planes);
+        std::copy(m_shrunk->linesize, m_shrunk->linesize + 4, strides);
+        width = fitted.width();
+        height = fitted.height();
+    }
+    m_scaler = sws_getCachedContext(m_scaler, width, height, sourceFormat, fitted.width(), fitted.height(),
+                                    AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!m_scaler)
         return QImage();
     if (m_scalerColoured != m_scaler || !std::equal(how.color, how.color + 4, m_scalerColor)) {
@@ -512,17 +545,9 @@ QImage CRendaxPort::Scale(AVFrame* picture, QSize target, const Delivery& how)
     QImage& image = Canvas(fitted);
     if (image.isNull())
         return QImage();
-    const uint8_t* planes[4] = {};
-    for (int plane = 0; plane < 4 && picture->data[plane]; ++plane) {
-        const bool chroma = plane == 1 || plane == 2;
-        const int x = chroma ? left >> format->log2_chroma_w : left;
-        const int y = chroma ? top >> format->log2_chroma_h : top;
-        const int step = format->comp[std::min(plane, static_cast<int>(format->nb_components) - 1)].step;
-        planes[plane] = picture->data[plane] + static_cast<ptrdiff_t>(y) * picture->linesize[plane] + x * step;
-    }
     uint8_t* target_planes[4] = {image.bits(), nullptr, nullptr, nullptr};
-    int strides[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
-    sws_scale(m_scaler, planes, picture->linesize, 0, height, target_planes, strides);
+    int target_strides[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
+    sws_scale(m_scaler, planes, strides, 0, height, target_planes, target_strides);
     return image;
 }
 

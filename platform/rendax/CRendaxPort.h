@@ -141,6 +141,8 @@ private:
     AVPacket* m_packet = nullptr;
     AVFrame* m_frame = nullptr;
     AVFrame* m_heldPicture = nullptr;   // newest picture not yet scaled: the view was busy
+    SwsContext* m_shrinker = nullptr;   // planes to the tile's size, before the colour step
+    AVFrame* m_shrunk = nullptr;
     SwsContext* m_scaler = nullptr;
     const SwsContext* m_scalerColoured = nullptr;   // the scaler the colour below was set on
     int m_scalerColor[4] = {};

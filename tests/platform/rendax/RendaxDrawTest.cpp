@@ -184,6 +184,47 @@ TEST_F(RendaxDraw, PicturesFollowTheWidgetSizeAndTheDisplayRegion)
     EXPECT_FALSE(Near(grab.pixelColor(QPoint(176, 200)), QColor(Qt::black), 8));
 }
 
+// Whether shrunk, enlarged or shown at its own size, the tile shows the picture's colours at
+// the tile's scale; a brightness setting lightens what is drawn.
+TEST_F(RendaxDraw, TheTileShowsThePictureAtItsScaleWithTheColourSettings)
+{
+    struct Case {
+        QSize tile;
+        int brightness;
+    };
+    const Case cases[] = {{{176, 144}, RENDAX_COLOR_NEUTRAL}, {{352, 288}, RENDAX_COLOR_NEUTRAL},
+                          {{704, 576}, RENDAX_COLOR_NEUTRAL}, {{176, 144}, 2 * RENDAX_COLOR_NEUTRAL}};
+    for (const Case& one : cases) {
+        SCOPED_TRACE(testing::Message() << one.tile.width() << "x" << one.tile.height() << " " << one.brightness);
+        VideoWindow window(one.tile.width(), one.tile.height());
+        delete window.label;
+        ASSERT_EQ(Rendax_SetColor(kPort, 0, one.brightness, RENDAX_COLOR_NEUTRAL, RENDAX_COLOR_NEUTRAL,
+                                  RENDAX_COLOR_NEUTRAL), 1);
+        ASSERT_EQ(Rendax_Play(kPort, window.Handle()), 1);
+        const uint32_t drawn = Drawn();
+        FeedFirst(1);
+        ASSERT_TRUE(WaitForGui([&] { return Drawn() > drawn; }));
+        const std::string path = TempPath("scaled.bmp");
+        ASSERT_EQ(Rendax_CapturePicture(kPort, path.c_str(), 0), 1);
+        const QImage expected = QImage(QString::fromStdString(path), "BMP")
+                                    .scaled(one.tile, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage grab = window.Grab();
+        ASSERT_EQ(grab.size(), expected.size());
+        // The middle of each colour bar, above and below the moving square.
+        for (int bar = 0; bar < 8; ++bar)
+            for (const int y : {one.tile.height() / 6, one.tile.height() * 5 / 6}) {
+                const QPoint at((2 * bar + 1) * one.tile.width() / 16, y);
+                SCOPED_TRACE(testing::Message() << at.x() << "," << at.y());
+                if (one.brightness == RENDAX_COLOR_NEUTRAL) {
+                    EXPECT_TRUE(Near(grab.pixelColor(at), expected.pixelColor(at)));
+                } else if (bar < 6) {
+                    EXPECT_GT(grab.pixelColor(at).lightness(), expected.pixelColor(at).lightness() + 24);
+                }
+            }
+        Rendax_Stop(kPort);
+    }
+}
+
 TEST_F(RendaxDraw, RenderStatusOffDecodesWithoutDrawing)
 {
     VideoWindow window;
