@@ -1,9 +1,10 @@
 // Cost of live tiles: N simultaneous 704 x 576 25 fps H.264 channels of a camera-like scene at a
 // camera's bit rate (encoded in set-up with libx264, privately framed) fed through
 // CDecodeSoftChannel::InputData and drawn into offscreen widgets of a grid's tile size. Reported
-// per benchmark: CPU time per channel-second of decode + scale + draw, the CPU time of libavcodec
-// alone decoding the same frames with the player's thread settings (one thread per decoder), their
-// ratio, heap and resident memory per open channel, and the heap an idle channel holds.
+// per benchmark: CPU time per channel-second of decode + scale + draw (and the GUI thread's part of
+// it), the CPU time of libavcodec alone decoding the same frames at the same pace with the player's
+// thread settings (one decoder thread per channel), their ratio, heap and resident memory per open
+// channel, and the heap an idle channel holds.
 //
 //   QT_QPA_PLATFORM=offscreen bin/DecodeChannelBench
 #include "media/CDecodeSoftChannel.h"
@@ -47,6 +48,14 @@ double CpuSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// The calling thread's CPU time: on the GUI thread, what painting and the event loop cost.
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 double HeapBytes() { return static_cast<double>(mallinfo2().uordblks); }
 
 double ResidentBytes()
@@ -75,33 +84,40 @@ void RunEventsUntil(std::chrono::steady_clock::time_point until)
 
 const TestStream& Stream() { return EncodedStream(false, kWidth, kHeight, kFrames, kFps, Scene::Camera); }
 
-// CPU seconds libavcodec needs to decode the loop once, one thread, as a player port decodes.
-double ReferenceDecodeSeconds()
+// libavcodec alone, as the channels decode: one decoder with one thread per channel, each
+// receiving a frame every 40 ms and sleeping in between. Returns the CPU seconds spent.
+double ReferenceDecodeSeconds(int count)
 {
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-    AVCodecContext* context = avcodec_alloc_context3(codec);
-    context->thread_count = 1;
-    avcodec_open2(context, codec, nullptr);
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
+    auto decode = [codec](std::chrono::steady_clock::time_point next) {
+        AVCodecContext* context = avcodec_alloc_context3(codec);
+        context->thread_count = 1;
+        avcodec_open2(context, codec, nullptr);
+        AVPacket* packet = av_packet_alloc();
+        AVFrame* frame = av_frame_alloc();
+        for (const Bytes& framed : Stream().frames) {
+            const size_t head = framed[3] == 0xFC ? 16 : 8;
+            av_new_packet(packet, static_cast<int>(framed.size() - head));
+            std::copy(framed.begin() + static_cast<long>(head), framed.end(), packet->data);
+            avcodec_send_packet(context, packet);
+            av_packet_unref(packet);
+            while (avcodec_receive_frame(context, frame) == 0)
+                benchmark::DoNotOptimize(frame->data[0]);
+            next += std::chrono::microseconds(1000000 / kFps);
+            std::this_thread::sleep_until(next);
+        }
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&context);
+    };
     const double start = CpuSeconds();
-    for (const Bytes& framed : Stream().frames) {
-        const size_t head = framed[3] == 0xFC ? 16 : 8;
-        av_new_packet(packet, static_cast<int>(framed.size() - head));
-        std::copy(framed.begin() + static_cast<long>(head), framed.end(), packet->data);
-        avcodec_send_packet(context, packet);
-        av_packet_unref(packet);
-        while (avcodec_receive_frame(context, frame) == 0)
-            benchmark::DoNotOptimize(frame->data[0]);
-    }
-    avcodec_send_packet(context, nullptr);
-    while (avcodec_receive_frame(context, frame) == 0)
-        benchmark::DoNotOptimize(frame->data[0]);
-    const double spent = CpuSeconds() - start;
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&context);
-    return spent;
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<std::thread> decoders;
+    for (int i = 0; i < count; ++i)
+        decoders.emplace_back(decode, now);
+    for (std::thread& decoder : decoders)
+        decoder.join();
+    return CpuSeconds() - start;
 }
 
 void BM_LiveChannels(benchmark::State& state)
@@ -130,13 +146,14 @@ void BM_LiveChannels(benchmark::State& state)
         channel->StartPreview(0);
     }
 
-    double channelSeconds = 0, videoSeconds = 0, referenceSeconds = 0;
+    double channelSeconds = 0, guiSeconds = 0, videoSeconds = 0, referenceSeconds = 0;
     double heapPlaying = 0, residentPlaying = 0;
     for (auto _ : state) {
         // Live pacing: every channel receives a frame each 40 ms, as from cameras.
         const auto period = std::chrono::microseconds(1000000 / kFps);
         auto next = std::chrono::steady_clock::now();
         const double start = CpuSeconds();
+        const double guiStart = ThreadCpuSeconds();
         for (const Bytes& frame : stream.frames) {
             for (auto& channel : channels)
                 channel->InputData(0, frame.data(), static_cast<int>(frame.size()), 0, 0, 0, false);
@@ -149,12 +166,11 @@ void BM_LiveChannels(benchmark::State& state)
                 RunEventsUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(5));
         RunEventsUntil(std::chrono::steady_clock::now() + period);
         channelSeconds += CpuSeconds() - start;
+        guiSeconds += ThreadCpuSeconds() - guiStart;
         videoSeconds += static_cast<double>(count) * kFrames / kFps;
         heapPlaying = HeapBytes();
         residentPlaying = ResidentBytes();
-        // The same number of loops as the channels decoded, each with a fresh decoder as a channel has.
-        for (int port = 0; port < count; ++port)
-            referenceSeconds += ReferenceDecodeSeconds();
+        referenceSeconds += ReferenceDecodeSeconds(count);
     }
     uint32_t dropped = 0;
     for (int port = 0; port < count; ++port)
@@ -164,6 +180,7 @@ void BM_LiveChannels(benchmark::State& state)
     const double heapClosed = HeapBytes();
 
     state.counters["cpu_ms_per_channel_s"] = channelSeconds / videoSeconds * 1e3;
+    state.counters["gui_thread_ms_per_channel_s"] = guiSeconds / videoSeconds * 1e3;
     state.counters["decode_only_ms_per_channel_s"] = referenceSeconds / videoSeconds * 1e3;
     state.counters["ratio"] = channelSeconds / referenceSeconds;
     state.counters["heap_kB_per_open_channel"] = (heapPlaying - heapOpen) / count / 1024;
