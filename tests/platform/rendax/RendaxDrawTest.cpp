@@ -75,6 +75,14 @@ protected:
     }
     void TearDown() override { Rendax_CloseStream(kPort); }
     uint32_t Drawn() { return Stats(kPort).picturesDrawn; }
+    // The port's last decoded picture, as its snapshot writes it; null when none was written.
+    QImage Snapshot()
+    {
+        const std::string path = TempPath("snapshot.bmp");
+        if (Rendax_CapturePicture(kPort, path.c_str(), 0) != 1)
+            return QImage();
+        return QImage(QString::fromStdString(path), "BMP");
+    }
     void FeedFirst(int count)
     {
         const TestStream& stream = EncodedStream(false, 352, 288);
@@ -110,9 +118,7 @@ TEST_F(RendaxDraw, TheGrabShowsThePictureBeneathTheLabel)
     std::thread([&] { EXPECT_EQ(Rendax_Play(kPort, window.Handle()), 1); }).join();
     FeedFirst(1);
     ASSERT_TRUE(WaitForGui([&] { return Drawn() > 0; }));
-    const std::string path = TempPath("drawn.bmp");
-    ASSERT_EQ(Rendax_CapturePicture(kPort, path.c_str(), 0), 1);
-    const QImage snapshot(QString::fromStdString(path), "BMP");
+    const QImage snapshot = Snapshot();
     const QImage grab = window.Grab();
     ASSERT_EQ(grab.size(), snapshot.size());
     // Outside the label the widget shows the decoded picture, inside it the label.
@@ -136,9 +142,7 @@ TEST_F(RendaxDraw, ABurstWhileTheViewIsBusyEndsOnTheNewestPicture)
     ASSERT_TRUE(WaitFor([&] { return Stats(kPort).blocksDone == stream.frames.size(); }));
     const uint32_t drawnBefore = Drawn();
     ASSERT_TRUE(WaitForGui([&] { return Drawn() > drawnBefore; }));
-    const std::string path = TempPath("burst.bmp");
-    ASSERT_EQ(Rendax_CapturePicture(kPort, path.c_str(), 0), 1);
-    const QImage snapshot(QString::fromStdString(path), "BMP");
+    const QImage snapshot = Snapshot();
     const QImage grab = window.Grab();
     ASSERT_EQ(grab.size(), snapshot.size());
     // (182, 140) lies inside the square only in the last picture, (108, 140) only in the ones
@@ -204,10 +208,7 @@ TEST_F(RendaxDraw, TheTileShowsThePictureAtItsScaleWithTheColourSettings)
         const uint32_t drawn = Drawn();
         FeedFirst(1);
         ASSERT_TRUE(WaitForGui([&] { return Drawn() > drawn; }));
-        const std::string path = TempPath("scaled.bmp");
-        ASSERT_EQ(Rendax_CapturePicture(kPort, path.c_str(), 0), 1);
-        const QImage expected = QImage(QString::fromStdString(path), "BMP")
-                                    .scaled(one.tile, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage expected = Snapshot().scaled(one.tile, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         const QImage grab = window.Grab();
         ASSERT_EQ(grab.size(), expected.size());
         // The middle of each colour bar, above and below the moving square.
