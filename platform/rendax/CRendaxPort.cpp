@@ -56,6 +56,8 @@ CRendaxPort::CRendaxPort(int port, size_t capacity)
     m_packet = av_packet_alloc();
     m_frame = av_frame_alloc();
     m_lastPicture = av_frame_alloc();
+    m_heldPicture = av_frame_alloc();
+    m_shrunk = av_frame_alloc();
     m_thread = std::thread([this]() { Run(); });
 }
 
@@ -67,7 +69,10 @@ CRendaxPort::~CRendaxPort()
     av_packet_free(&m_packet);
     av_frame_free(&m_frame);
     av_frame_free(&m_lastPicture);
+    av_frame_free(&m_heldPicture);
+    av_frame_free(&m_shrunk);
     sws_freeContext(m_scaler);
+    sws_freeContext(m_shrinker);
     sws_freeContext(m_yuvScaler);
 }
 
@@ -310,6 +315,7 @@ void CRendaxPort::Run()
             m_reset = false;
         }
         if (resync) {
+            av_frame_unref(m_heldPicture);
             m_splitter.Reset();
             m_waitKey = true;
         }
@@ -320,6 +326,11 @@ void CRendaxPort::Run()
         if (m_splitter.TakeSkipped() > 0) {
             ++m_badFrames;
             m_waitKey = true;
+        }
+        // Caught up: the newest picture held back while the view was busy is shown now.
+        if (m_heldPicture->buf[0] && QueueEmpty()) {
+            ShowPicture(m_heldPicture, CurrentDelivery());
+            av_frame_unref(m_heldPicture);
         }
         ++m_blocksDone;
     }
@@ -408,27 +419,50 @@ void CRendaxPort::HandlePicture(AVFrame* picture)
         m_height = picture->height;
     }
     const Delivery how = CurrentDelivery();
+    const bool wantsYuv = how.decode && (how.decodeKind == RENDAX_DECODE_VIDEO || how.decodeKind == RENDAX_DECODE_VIDEO_AUDIO);
+    if (wantsYuv) {
+        const std::vector<unsigned char>& yuv = PackYuv(picture);
+        Deliver([&]() {
+            if (yuv.empty())
+                return;
+            RendaxFrameInfo info{RENDAX_FRAME_VIDEO_YV12, picture->width, picture->height, m_frameRate, m_stamp, 0};
+            how.decode(m_port, reinterpret_cast<const char*>(yuv.data()), static_cast<int32_t>(yuv.size()), &info,
+                       how.decodeUser);
+        });
+    }
+    // Only the newest picture offered is ever painted: while the view has not yet painted
+    // the last one, this one is held back instead of scaled, and replaced by the next.
+    // A display callback sees every picture, so then each is scaled.
+    av_frame_unref(m_heldPicture);
+    if (m_render && how.link && !how.display && how.link->PictureWaiting()) {
+        av_frame_ref(m_heldPicture, picture);
+        return;
+    }
+    ShowPicture(picture, how);
+}
+
+void CRendaxPort::ShowPicture(AVFrame* picture, const Delivery& how)
+{
     QImage image;
     if (m_render && how.link) {
         const QSize target = how.link->TargetSize();
         if (target.width() > 0 && target.height() > 0)
             image = Scale(picture, target, how);
     }
-    const bool wantsYuv = how.decode && (how.decodeKind == RENDAX_DECODE_VIDEO || how.decodeKind == RENDAX_DECODE_VIDEO_AUDIO);
-    const std::vector<unsigned char>* yuv = wantsYuv ? &PackYuv(picture) : nullptr;
+    if (image.isNull())
+        return;
     Deliver([&]() {
-        if (yuv && !yuv->empty()) {
-            RendaxFrameInfo info{RENDAX_FRAME_VIDEO_YV12, picture->width, picture->height, m_frameRate, m_stamp, 0};
-            how.decode(m_port, reinterpret_cast<const char*>(yuv->data()), static_cast<int32_t>(yuv->size()), &info,
-                       how.decodeUser);
-        }
-        if (image.isNull())
-            return;
         if (how.display)
             how.display(m_port, reinterpret_cast<const char*>(image.constBits()),
                         static_cast<int32_t>(image.sizeInBytes()), image.width(), image.height(), how.displayUser);
         how.link->Offer(image);
     });
+}
+
+bool CRendaxPort::QueueEmpty()
+{
+    std::lock_guard<std::mutex> lock(m_queueMutex);
+    return m_queue.empty();
 }
 
 QImage CRendaxPort::Scale(AVFrame* picture, QSize target, const Delivery& how)
@@ -458,9 +492,42 @@ QImage CRendaxPort::Scale(AVFrame* picture, QSize target, const Delivery& how)
         }
     }
     const QSize fitted = QSize(width, height).scaled(target, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-    m_scaler = sws_getCachedContext(m_scaler, width, height, static_cast<AVPixelFormat>(picture->format),
-                                    fitted.width(), fitted.height(), AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
-                                    nullptr);
+    const uint8_t* planes[4] = {};
+    int strides[4] = {};
+    for (int plane = 0; plane < 4 && picture->data[plane]; ++plane) {
+        const bool chroma = plane == 1 || plane == 2;
+        const int x = chroma ? left >> format->log2_chroma_w : left;
+        const int y = chroma ? top >> format->log2_chroma_h : top;
+        const int step = format->comp[std::min(plane, static_cast<int>(format->nb_components) - 1)].step;
+        planes[plane] = picture->data[plane] + static_cast<ptrdiff_t>(y) * picture->linesize[plane] + x * step;
+        strides[plane] = picture->linesize[plane];
+    }
+    auto sourceFormat = static_cast<AVPixelFormat>(picture->format);
+    // Shrinking a 4:2:0 picture, the planes are first scaled as they are and then converted
+    // to colour at the tile's size: swscale's scaler writing colour costs nearly twice that.
+    const bool planar420 = sourceFormat == AV_PIX_FMT_YUV420P || sourceFormat == AV_PIX_FMT_YUVJ420P;
+    if (planar420 && fitted.width() <= width && fitted.height() <= height && fitted != QSize(width, height)) {
+        m_shrinker = sws_getCachedContext(m_shrinker, width, height, sourceFormat, fitted.width(), fitted.height(),
+                                          sourceFormat, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (m_shrunk->width != fitted.width() || m_shrunk->height != fitted.height()
+            || m_shrunk->format != sourceFormat) {
+            av_frame_unref(m_shrunk);
+            m_shrunk->width = fitted.width();
+            m_shrunk->height = fitted.height();
+            m_shrunk->format = sourceFormat;
+            if (av_frame_get_buffer(m_shrunk, 0) < 0)
+                return QImage();
+        }
+        if (!m_shrinker)
+            return QImage();
+        sws_scale(m_shrinker, planes, strides, 0, height, m_shrunk->data, m_shrunk->linesize);
+        std::copy(m_shrunk->data, m_shrunk->data + 4, planes);
+        std::copy(m_shrunk->linesize, m_shrunk->linesize + 4, strides);
+        width = fitted.width();
+        height = fitted.height();
+    }
+    m_scaler = sws_getCachedContext(m_scaler, width, height, sourceFormat, fitted.width(), fitted.height(),
+                                    AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!m_scaler)
         return QImage();
     if (m_scalerColoured != m_scaler || !std::equal(how.color, how.color + 4, m_scalerColor)) {
@@ -475,21 +542,28 @@ QImage CRendaxPort::Scale(AVFrame* picture, QSize target, const Delivery& how)
         m_scalerColoured = m_scaler;
         std::copy(how.color, how.color + 4, m_scalerColor);
     }
-    QImage image(fitted, QImage::Format_RGB32);
+    QImage& image = Canvas(fitted);
     if (image.isNull())
-        return image;
-    const uint8_t* planes[4] = {};
-    for (int plane = 0; plane < 4 && picture->data[plane]; ++plane) {
-        const bool chroma = plane == 1 || plane == 2;
-        const int x = chroma ? left >> format->log2_chroma_w : left;
-        const int y = chroma ? top >> format->log2_chroma_h : top;
-        const int step = format->comp[std::min(plane, static_cast<int>(format->nb_components) - 1)].step;
-        planes[plane] = picture->data[plane] + static_cast<ptrdiff_t>(y) * picture->linesize[plane] + x * step;
-    }
+        return QImage();
     uint8_t* target_planes[4] = {image.bits(), nullptr, nullptr, nullptr};
-    int strides[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
-    sws_scale(m_scaler, planes, picture->linesize, 0, height, target_planes, strides);
+    int target_strides[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
+    sws_scale(m_scaler, planes, strides, 0, height, target_planes, target_strides);
     return image;
+}
+
+// Written in place: the slot is the only holder of the picture it returns.
+QImage& CRendaxPort::Canvas(QSize size)
+{
+    for (QImage& canvas : m_canvases) {
+        if (canvas.size() == size && canvas.isDetached())
+            return canvas;
+    }
+    // All in use (or of another size): the oldest slot takes a new picture; the view keeps
+    // its own reference to the one it replaces.
+    QImage& slot = m_canvases[m_nextCanvas];
+    m_nextCanvas = (m_nextCanvas + 1) % std::size(m_canvases);
+    slot = QImage(size, QImage::Format_RGB32);
+    return slot;
 }
 
 const std::vector<unsigned char>& CRendaxPort::PackYuv(AVFrame* picture)

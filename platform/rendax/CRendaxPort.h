@@ -85,8 +85,11 @@ private:
     void HandleVideo(const CFrameSplitter::Frame& frame);
     void HandleAudio(const CFrameSplitter::Frame& frame);
     void HandlePicture(AVFrame* picture);
+    void ShowPicture(AVFrame* picture, const Delivery& how);
+    bool QueueEmpty();
     bool OpenVideoDecoder(int codecId);
     QImage Scale(AVFrame* picture, QSize target, const Delivery& how);
+    QImage& Canvas(QSize size);
     template <typename Action> void Deliver(Action action);
     const std::vector<unsigned char>& PackYuv(AVFrame* picture);
     Delivery CurrentDelivery();
@@ -137,9 +140,16 @@ private:
     AVCodecContext* m_audio = nullptr;
     AVPacket* m_packet = nullptr;
     AVFrame* m_frame = nullptr;
+    AVFrame* m_heldPicture = nullptr;   // newest picture not yet scaled: the view was busy
+    SwsContext* m_shrinker = nullptr;   // planes to the tile's size, before the colour step
+    AVFrame* m_shrunk = nullptr;
     SwsContext* m_scaler = nullptr;
     const SwsContext* m_scalerColoured = nullptr;   // the scaler the colour below was set on
     int m_scalerColor[4] = {};
+    // Pictures scaled for the window, reused once the view has let go of them: a fresh
+    // picture each frame would cost the kernel its zeroed pages every time.
+    QImage m_canvases[2];
+    size_t m_nextCanvas = 0;
     SwsContext* m_yuvScaler = nullptr;
     std::vector<unsigned char> m_yuv;
     std::vector<int16_t> m_pcm;

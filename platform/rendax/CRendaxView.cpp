@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QThread>
 
 namespace {
@@ -90,6 +91,7 @@ void CViewLink::Offer(const QImage& picture)
         if (!m_active)
             return;
         m_picture = picture;
+        m_painted = false;
         if (m_updateQueued)
             return;
         m_updateQueued = true;
@@ -110,6 +112,13 @@ void CViewLink::DropPicture()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_picture = QImage();
+    m_painted = true;
+}
+
+bool CViewLink::PictureWaiting()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_active && !m_painted;
 }
 
 CRendaxView::CRendaxView(QWidget* widget, std::shared_ptr<CViewLink> link)
@@ -150,6 +159,7 @@ bool CRendaxView::Paint()
         if (!m_link->m_active)
             return false;
         picture = m_link->m_picture;
+        m_link->m_painted = true;
     }
     if (picture.isNull())
         return false;
@@ -158,7 +168,13 @@ bool CRendaxView::Paint()
     const QRect area = m_widget->rect();
     QRect target(QPoint(0, 0), picture.size().scaled(area.size(), Qt::KeepAspectRatio));
     target.moveCenter(area.center());
-    painter.fillRect(area, Qt::black);
+    // Only the bars around the picture are filled: every pixel is written once.
+    if (target != area) {
+        QRegion bars(area);
+        bars -= target;
+        for (const QRect& bar : bars)
+            painter.fillRect(bar, Qt::black);
+    }
     painter.drawImage(target, picture);
     ++m_link->m_drawn;
     return true;

@@ -33,6 +33,8 @@ public:
     // Hands over the newest picture, replacing one not yet painted.
     void Offer(const QImage& picture);
     void DropPicture();
+    // True while the picture last offered has not been painted yet.
+    bool PictureWaiting();
     uint32_t PicturesDrawn() const { return m_drawn.load(); }
 
 private:
@@ -45,6 +47,7 @@ private:
     QSize m_target;
     bool m_active = true;
     bool m_updateQueued = false;
+    bool m_painted = true;       // m_picture has been painted
     std::mutex m_paintMutex;     // held while a picture of this link is painted
     std::atomic<uint32_t> m_drawn{0};
     QPointer<CRendaxView> m_view;   // GUI thread only

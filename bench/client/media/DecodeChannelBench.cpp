@@ -1,8 +1,10 @@
-// Cost of live tiles: N simultaneous 704 x 576 25 fps H.264 channels fed through
+// Cost of live tiles: N simultaneous 704 x 576 25 fps H.264 channels of a camera-like scene at a
+// camera's bit rate (encoded in set-up with libx264, privately framed) fed through
 // CDecodeSoftChannel::InputData and drawn into offscreen widgets of a grid's tile size. Reported
-// per benchmark: CPU time per channel-second of decode + scale + draw, the CPU time of libavcodec
-// alone decoding the same frames with the player's thread settings (one thread per decoder), their
-// ratio, heap and resident memory per open channel, and the heap an idle channel holds.
+// per benchmark: CPU time per channel-second of decode + scale + draw (and the GUI thread's part of
+// it), the CPU time of libavcodec alone decoding the same frames at the same pace with the player's
+// thread settings (one decoder thread per channel), their ratio, heap and resident memory per open
+// channel, and the heap an idle channel holds.
 //
 //   QT_QPA_PLATFORM=offscreen bin/DecodeChannelBench
 #include "media/CDecodeSoftChannel.h"
@@ -12,6 +14,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QWidget>
 
 #include <malloc.h>
@@ -36,12 +40,19 @@ constexpr int kFps = 25;
 constexpr int kFrames = 50;  // two seconds, a key frame each second
 constexpr int kTileWidth = 352;
 constexpr int kTileHeight = 288;
-constexpr uint32_t kAhead = 6; // blocks fed ahead of the decoder: live pacing without drops
 
 double CpuSeconds()
 {
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The calling thread's CPU time: on the GUI thread, what painting and the event loop cost.
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
@@ -57,43 +68,56 @@ double ResidentBytes()
 
 void ProcessEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }
 
-// Waiting for the decoders: the GUI thread paints what is ready and sleeps, so the wait itself
-// costs next to no CPU.
-void Idle()
+// The GUI thread runs its event loop (painting what the decoders hand over) and otherwise
+// sleeps in it until `until`: waiting costs no CPU, as in the real program.
+void RunEventsUntil(std::chrono::steady_clock::time_point until)
 {
-    ProcessEvents();
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+        ProcessEvents();
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(left, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
-const TestStream& Stream() { return EncodedStream(false, kWidth, kHeight, kFrames, kFps); }
+const TestStream& Stream() { return EncodedStream(false, kWidth, kHeight, kFrames, kFps, Scene::Camera); }
 
-// CPU seconds libavcodec needs to decode the loop once, one thread, as a player port decodes.
-double ReferenceDecodeSeconds()
+// libavcodec alone, as the channels decode: one decoder with one thread per channel, each
+// receiving a frame every 40 ms and sleeping in between. Returns the CPU seconds spent.
+double ReferenceDecodeSeconds(int count)
 {
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-    AVCodecContext* context = avcodec_alloc_context3(codec);
-    context->thread_count = 1;
-    avcodec_open2(context, codec, nullptr);
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
+    auto decode = [codec](std::chrono::steady_clock::time_point next) {
+        AVCodecContext* context = avcodec_alloc_context3(codec);
+        context->thread_count = 1;
+        avcodec_open2(context, codec, nullptr);
+        AVPacket* packet = av_packet_alloc();
+        AVFrame* frame = av_frame_alloc();
+        for (const Bytes& framed : Stream().frames) {
+            const size_t head = framed[3] == 0xFC ? 16 : 8;
+            av_new_packet(packet, static_cast<int>(framed.size() - head));
+            std::copy(framed.begin() + static_cast<long>(head), framed.end(), packet->data);
+            avcodec_send_packet(context, packet);
+            av_packet_unref(packet);
+            while (avcodec_receive_frame(context, frame) == 0)
+                benchmark::DoNotOptimize(frame->data[0]);
+            next += std::chrono::microseconds(1000000 / kFps);
+            std::this_thread::sleep_until(next);
+        }
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&context);
+    };
     const double start = CpuSeconds();
-    for (const Bytes& framed : Stream().frames) {
-        const size_t head = framed[3] == 0xFC ? 16 : 8;
-        av_new_packet(packet, static_cast<int>(framed.size() - head));
-        std::copy(framed.begin() + static_cast<long>(head), framed.end(), packet->data);
-        avcodec_send_packet(context, packet);
-        av_packet_unref(packet);
-        while (avcodec_receive_frame(context, frame) == 0)
-            benchmark::DoNotOptimize(frame->data[0]);
-    }
-    avcodec_send_packet(context, nullptr);
-    while (avcodec_receive_frame(context, frame) == 0)
-        benchmark::DoNotOptimize(frame->data[0]);
-    const double spent = CpuSeconds() - start;
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&context);
-    return spent;
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<std::thread> decoders;
+    for (int i = 0; i < count; ++i)
+        decoders.emplace_back(decode, now);
+    for (std::thread& decoder : decoders)
+        decoder.join();
+    return CpuSeconds() - start;
 }
 
 void BM_LiveChannels(benchmark::State& state)
@@ -122,34 +146,31 @@ void BM_LiveChannels(benchmark::State& state)
         channel->StartPreview(0);
     }
 
-    double channelSeconds = 0, videoSeconds = 0, referenceSeconds = 0;
+    double channelSeconds = 0, guiSeconds = 0, videoSeconds = 0, referenceSeconds = 0;
     double heapPlaying = 0, residentPlaying = 0;
     for (auto _ : state) {
-        std::vector<uint32_t> fed(static_cast<size_t>(count), 0);
-        std::vector<uint32_t> base(static_cast<size_t>(count), 0);
-        for (int port = 0; port < count; ++port)
-            base[static_cast<size_t>(port)] = Stats(port).blocksDone;
+        // Live pacing: every channel receives a frame each 40 ms, as from cameras.
+        const auto period = std::chrono::microseconds(1000000 / kFps);
+        auto next = std::chrono::steady_clock::now();
         const double start = CpuSeconds();
+        const double guiStart = ThreadCpuSeconds();
         for (const Bytes& frame : stream.frames) {
-            for (int port = 0; port < count; ++port) {
-                const auto index = static_cast<size_t>(port);
-                while (fed[index] >= Stats(port).blocksDone - base[index] + kAhead)
-                    Idle();
-                channels[index]->InputData(0, frame.data(), static_cast<int>(frame.size()), 0, 0, 0, false);
-                ++fed[index];
-            }
-            ProcessEvents();
+            for (auto& channel : channels)
+                channel->InputData(0, frame.data(), static_cast<int>(frame.size()), 0, 0, 0, false);
+            next += period;
+            RunEventsUntil(next);
         }
+        // Until every accepted block is decoded (a refused one counts as dropped).
         for (int port = 0; port < count; ++port)
-            while (Stats(port).blocksDone - base[static_cast<size_t>(port)] < fed[static_cast<size_t>(port)])
-                Idle();
-        for (int i = 0; i < 5; ++i)
-            ProcessEvents();
+            while (Stats(port).blocksDone < Stats(port).blocksIn)
+                RunEventsUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(5));
+        RunEventsUntil(std::chrono::steady_clock::now() + period);
         channelSeconds += CpuSeconds() - start;
+        guiSeconds += ThreadCpuSeconds() - guiStart;
         videoSeconds += static_cast<double>(count) * kFrames / kFps;
         heapPlaying = HeapBytes();
         residentPlaying = ResidentBytes();
-        referenceSeconds += ReferenceDecodeSeconds() * count;
+        referenceSeconds += ReferenceDecodeSeconds(count);
     }
     uint32_t dropped = 0;
     for (int port = 0; port < count; ++port)
@@ -159,6 +180,7 @@ void BM_LiveChannels(benchmark::State& state)
     const double heapClosed = HeapBytes();
 
     state.counters["cpu_ms_per_channel_s"] = channelSeconds / videoSeconds * 1e3;
+    state.counters["gui_thread_ms_per_channel_s"] = guiSeconds / videoSeconds * 1e3;
     state.counters["decode_only_ms_per_channel_s"] = referenceSeconds / videoSeconds * 1e3;
     state.counters["ratio"] = channelSeconds / referenceSeconds;
     state.counters["heap_kB_per_open_channel"] = (heapPlaying - heapOpen) / count / 1024;
@@ -166,6 +188,10 @@ void BM_LiveChannels(benchmark::State& state)
     state.counters["idle_heap_B_per_channel"] = idleHeap;
     state.counters["closed_heap_kB_per_channel"] = (heapClosed - heapOpen) / count / 1024;
     state.counters["dropped"] = dropped;
+    double bytes = 0;
+    for (const Bytes& frame : stream.frames)
+        bytes += static_cast<double>(frame.size());
+    state.counters["stream_kbit_s"] = bytes * 8 / (static_cast<double>(kFrames) / kFps) / 1000;
 }
 
 BENCHMARK(BM_LiveChannels)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Iterations(1)->Unit(benchmark::kMillisecond)

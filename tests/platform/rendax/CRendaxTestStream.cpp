@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <map>
@@ -42,7 +43,34 @@ void DrawPicture(AVFrame* frame, int index)
         }
 }
 
-TestStream Encode(bool h265, int width, int height, int count, int gop)
+// Smooth texture that moves a few pixels each picture, a bright square crossing it and
+// fresh noise in every picture: nearly every block changes, as in a camera's picture.
+void DrawCameraPicture(AVFrame* frame, int index, uint32_t& noise)
+{
+    const int width = frame->width, height = frame->height;
+    const int box = height / 4;
+    const int boxX = (index * 8) % (width - box);
+    const int boxY = (height - box) / 3;
+    const int pan = index * 3;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            const int u = x + pan;
+            const int texture = 60 + ((u * 7 ^ y * 5) & 63) + ((u / 16 + y / 16) % 2) * 60;
+            const int grain = static_cast<int>(noise >> 28) - 8;
+            const bool inBox = x >= boxX && x < boxX + box && y >= boxY && y < boxY + box;
+            frame->data[0][y * frame->linesize[0] + x] = static_cast<uint8_t>(std::clamp(
+                (inBox ? 220 : texture) + grain, 16, 235));
+        }
+    for (int y = 0; y < height / 2; ++y)
+        for (int x = 0; x < width / 2; ++x) {
+            const int u = x + pan / 2;
+            frame->data[1][y * frame->linesize[1] + x] = static_cast<uint8_t>(112 + (u / 24 + y / 20) % 4 * 8);
+            frame->data[2][y * frame->linesize[2] + x] = static_cast<uint8_t>(136 - (u / 20 + y / 24) % 3 * 8);
+        }
+}
+
+TestStream Encode(bool h265, int width, int height, int count, int gop, Scene scene)
 {
     av_log_set_level(AV_LOG_ERROR);
     const AVCodec* codec = avcodec_find_encoder_by_name(h265 ? "libx265" : "libx264");
@@ -59,8 +87,10 @@ TestStream Encode(bool h265, int width, int height, int count, int gop)
     context->gop_size = gop;
     context->keyint_min = gop;
     context->max_b_frames = 0;
-    context->bit_rate = width * height * 2;
-    av_opt_set(context->priv_data, "preset", "ultrafast", 0);
+    const bool camera = scene == Scene::Camera;
+    // A camera sends a 704 x 576 picture at about 2 Mbit/s.
+    context->bit_rate = camera ? static_cast<int64_t>(width) * height * 5 : width * height * 2;
+    av_opt_set(context->priv_data, "preset", camera ? "veryfast" : "ultrafast", 0);
     av_opt_set(context->priv_data, "tune", "zerolatency", 0);
     if (h265)
         av_opt_set(context->priv_data, "x265-params", "log-level=error", 0);
@@ -91,9 +121,13 @@ TestStream Encode(bool h265, int width, int height, int count, int gop)
             av_packet_unref(packet);
         }
     };
+    uint32_t noise = 1;
     for (int index = 0; index < count; ++index) {
         av_frame_make_writable(frame);
-        DrawPicture(frame, index);
+        if (camera)
+            DrawCameraPicture(frame, index, noise);
+        else
+            DrawPicture(frame, index);
         frame->pts = index;
         frame->pict_type = index % gop == 0 ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
         avcodec_send_frame(context, frame);
@@ -111,13 +145,13 @@ TestStream Encode(bool h265, int width, int height, int count, int gop)
 
 } // namespace
 
-const TestStream& EncodedStream(bool h265, int width, int height, int frames, int gop)
+const TestStream& EncodedStream(bool h265, int width, int height, int frames, int gop, Scene scene)
 {
-    static std::map<std::tuple<bool, int, int, int, int>, TestStream> cache;
-    const auto key = std::make_tuple(h265, width, height, frames, gop);
+    static std::map<std::tuple<bool, int, int, int, int, Scene>, TestStream> cache;
+    const auto key = std::make_tuple(h265, width, height, frames, gop, scene);
     auto found = cache.find(key);
     if (found == cache.end())
-        found = cache.emplace(key, Encode(h265, width, height, frames, gop)).first;
+        found = cache.emplace(key, Encode(h265, width, height, frames, gop, scene)).first;
     return found->second;
 }
 

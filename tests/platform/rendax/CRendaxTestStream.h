@@ -1,5 +1,7 @@
 // Privately framed streams for the player's tests: a test picture (colour bars under a
 // moving square) encoded with libavcodec, as the device simulator sends it, and A-law tone.
+// For cost measurements a camera-like scene instead: a textured view that pans, a moving
+// square and sensor noise, encoded as cameras do (CABAC, deblocking) at a camera's bit rate.
 #ifndef TESTS_RENDAX_CRENDAXTESTSTREAM_H
 #define TESTS_RENDAX_CRENDAXTESTSTREAM_H
 
@@ -18,8 +20,11 @@ struct TestStream {
     std::vector<bool> key;
 };
 
+enum class Scene { Bars, Camera };
+
 // Encoded once per program and kept: `frames` pictures, a key frame every `gop`.
-const TestStream& EncodedStream(bool h265, int width, int height, int frames = 50, int gop = 25);
+const TestStream& EncodedStream(bool h265, int width, int height, int frames = 50, int gop = 25,
+                                Scene scene = Scene::Bars);
 // One 40 ms A-law frame (320 bytes of payload) with its header.
 Bytes AudioFrame();
 

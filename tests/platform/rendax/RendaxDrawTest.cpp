@@ -75,6 +75,14 @@ protected:
     }
     void TearDown() override { Rendax_CloseStream(kPort); }
     uint32_t Drawn() { return Stats(kPort).picturesDrawn; }
+    // The port's last decoded picture, as its snapshot writes it; null when none was written.
+    QImage Snapshot()
+    {
+        const std::string path = TempPath("snapshot.bmp");
+        if (Rendax_CapturePicture(kPort, path.c_str(), 0) != 1)
+            return QImage();
+        return QImage(QString::fromStdString(path), "BMP");
+    }
     void FeedFirst(int count)
     {
         const TestStream& stream = EncodedStream(false, 352, 288);
@@ -110,9 +118,7 @@ TEST_F(RendaxDraw, TheGrabShowsThePictureBeneathTheLabel)
     std::thread([&] { EXPECT_EQ(Rendax_Play(kPort, window.Handle()), 1); }).join();
     FeedFirst(1);
     ASSERT_TRUE(WaitForGui([&] { return Drawn() > 0; }));
-    const std::string path = TempPath("drawn.bmp");
-    ASSERT_EQ(Rendax_CapturePicture(kPort, path.c_str(), 0), 1);
-    const QImage snapshot(QString::fromStdString(path), "BMP");
+    const QImage snapshot = Snapshot();
     const QImage grab = window.Grab();
     ASSERT_EQ(grab.size(), snapshot.size());
     // Outside the label the widget shows the decoded picture, inside it the label.
@@ -122,6 +128,30 @@ TEST_F(RendaxDraw, TheGrabShowsThePictureBeneathTheLabel)
         EXPECT_FALSE(Near(grab.pixelColor(at), kBackground, 8));
     }
     EXPECT_EQ(grab.pixelColor(QPoint(75, 2)), kLabel);
+}
+
+// The GUI thread paints nothing while the whole stream arrives at once: pictures replaced
+// before they were painted are held back, and once the port has caught up the tile shows
+// the newest one, the moving square where the last picture has it.
+TEST_F(RendaxDraw, ABurstWhileTheViewIsBusyEndsOnTheNewestPicture)
+{
+    VideoWindow window;
+    ASSERT_EQ(Rendax_Play(kPort, window.Handle()), 1);
+    const TestStream& stream = EncodedStream(false, 352, 288);
+    FeedFirst(static_cast<int>(stream.frames.size()));
+    ASSERT_TRUE(WaitFor([&] { return Stats(kPort).blocksDone == stream.frames.size(); }));
+    const uint32_t drawnBefore = Drawn();
+    ASSERT_TRUE(WaitForGui([&] { return Drawn() > drawnBefore; }));
+    const QImage snapshot = Snapshot();
+    const QImage grab = window.Grab();
+    ASSERT_EQ(grab.size(), snapshot.size());
+    // (182, 140) lies inside the square only in the last picture, (108, 140) only in the ones
+    // just before it.
+    for (const QPoint& at : {QPoint(182, 140), QPoint(108, 140), QPoint(150, 140), QPoint(300, 270)}) {
+        SCOPED_TRACE(testing::Message() << at.x() << "," << at.y());
+        EXPECT_TRUE(Near(grab.pixelColor(at), snapshot.pixelColor(at)));
+    }
+    EXPECT_GT(snapshot.pixelColor(QPoint(182, 140)).lightness(), 200) << "the square of the last picture";
 }
 
 TEST_F(RendaxDraw, PicturesFollowTheWidgetSizeAndTheDisplayRegion)
@@ -156,6 +186,44 @@ TEST_F(RendaxDraw, PicturesFollowTheWidgetSizeAndTheDisplayRegion)
     const QImage grab = window.Grab();
     EXPECT_EQ(grab.pixelColor(QPoint(20, 200)), QColor(Qt::black));
     EXPECT_FALSE(Near(grab.pixelColor(QPoint(176, 200)), QColor(Qt::black), 8));
+}
+
+// Whether shrunk, enlarged or shown at its own size, the tile shows the picture's colours at
+// the tile's scale; a brightness setting lightens what is drawn.
+TEST_F(RendaxDraw, TheTileShowsThePictureAtItsScaleWithTheColourSettings)
+{
+    struct Case {
+        QSize tile;
+        int brightness;
+    };
+    const Case cases[] = {{{176, 144}, RENDAX_COLOR_NEUTRAL}, {{352, 288}, RENDAX_COLOR_NEUTRAL},
+                          {{704, 576}, RENDAX_COLOR_NEUTRAL}, {{176, 144}, 2 * RENDAX_COLOR_NEUTRAL}};
+    for (const Case& one : cases) {
+        SCOPED_TRACE(testing::Message() << one.tile.width() << "x" << one.tile.height() << " " << one.brightness);
+        VideoWindow window(one.tile.width(), one.tile.height());
+        delete window.label;
+        ASSERT_EQ(Rendax_SetColor(kPort, 0, one.brightness, RENDAX_COLOR_NEUTRAL, RENDAX_COLOR_NEUTRAL,
+                                  RENDAX_COLOR_NEUTRAL), 1);
+        ASSERT_EQ(Rendax_Play(kPort, window.Handle()), 1);
+        const uint32_t drawn = Drawn();
+        FeedFirst(1);
+        ASSERT_TRUE(WaitForGui([&] { return Drawn() > drawn; }));
+        const QImage expected = Snapshot().scaled(one.tile, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage grab = window.Grab();
+        ASSERT_EQ(grab.size(), expected.size());
+        // The middle of each colour bar, above and below the moving square.
+        for (int bar = 0; bar < 8; ++bar)
+            for (const int y : {one.tile.height() / 6, one.tile.height() * 5 / 6}) {
+                const QPoint at((2 * bar + 1) * one.tile.width() / 16, y);
+                SCOPED_TRACE(testing::Message() << at.x() << "," << at.y());
+                if (one.brightness == RENDAX_COLOR_NEUTRAL) {
+                    EXPECT_TRUE(Near(grab.pixelColor(at), expected.pixelColor(at)));
+                } else if (bar < 6) {
+                    EXPECT_GT(grab.pixelColor(at).lightness(), expected.pixelColor(at).lightness() + 24);
+                }
+            }
+        Rendax_Stop(kPort);
+    }
 }
 
 TEST_F(RendaxDraw, RenderStatusOffDecodesWithoutDrawing)
