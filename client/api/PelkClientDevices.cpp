@@ -67,20 +67,6 @@ bool LoginFits(const char* user, const char* password, const char* name)
     return FitsField(user, fields.UserName) && FitsField(password, fields.Password) && FitsField(name, fields.Name);
 }
 
-bool SplitId(const char* id, QByteArray& serial, QByteArray& mac)
-{
-    QByteArray text(id);
-    int underscore = text.indexOf('_');
-    if (underscore <= 0)
-        return false;
-    serial = text.left(underscore);
-    mac = text.mid(underscore + 1);
-    int space = mac.indexOf(' ');
-    if (space >= 0)
-        mac.truncate(space);
-    return !mac.isEmpty() && serial.size() <= 31 && mac.size() <= 31;
-}
-
 } // namespace
 
 PELK_API int Pelk_Client_GetGroupList(Pelk_DeviceGroupInfo* out, int* count)
@@ -231,7 +217,7 @@ PELK_API int Pelk_Client_AddDeviceByID(const char* id, const char* user, const c
     if (context->GetDeviceCount() >= kMaxDevices)
         return kTooManyDevices;
     QByteArray serial, mac;
-    if (!id || !SplitId(id, serial, mac) || !LoginFits(user, password, name))
+    if (!id || !SplitSerialMac(id, serial, mac) || !LoginFits(user, password, name))
         return PELK_ERR_INVALID_PARAM;
     Pelk_DeviceInfo device;
     ApplyName(device, name, serial.constData());

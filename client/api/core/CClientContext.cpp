@@ -83,22 +83,6 @@ const bool g_registered = [] {
     return true;
 }();
 
-bool SplitIdText(const char* idText, QByteArray& serial, QByteArray& mac)
-{
-    if (!idText)
-        return false;
-    QByteArray text(idText);
-    int underscore = text.indexOf('_');
-    if (underscore <= 0)
-        return false;
-    serial = text.left(underscore);
-    mac = text.mid(underscore + 1);
-    int space = mac.indexOf(' ');
-    if (space >= 0)
-        mac.truncate(space);
-    return !mac.isEmpty() && serial.size() <= 31 && mac.size() <= 31;
-}
-
 int DevicePartOfKey(const QString& key)
 {
     return key.section(':', 0, 0).toInt();
@@ -709,7 +693,7 @@ int CClientContext::RemoveDevice(int id)
 bool CClientContext::RemoveDeviceById(const char* idText)
 {
     QByteArray serial, mac;
-    if (!SplitIdText(idText, serial, mac))
+    if (!SplitSerialMac(idText, serial, mac))
         return false;
     for (const Pelk_DeviceInfo& device : GetDevices()) {
         if (FieldString(device.CloudID) != serial.toStdString() || FieldString(device.MAC) != mac.toStdString())

@@ -326,3 +326,19 @@ bool OffsetRect(int base, int out[8], const int in[16], int position)
         out[2 + i] = base + in[(position + i) % 16];
     return true;
 }
+
+bool SplitSerialMac(const char* key, QByteArray& serial, QByteArray& mac)
+{
+    if (!key)
+        return false;
+    const QByteArray text(key);
+    const int underscore = text.indexOf('_');
+    if (underscore <= 0)
+        return false;
+    serial = text.left(underscore);
+    mac = text.mid(underscore + 1);
+    const int space = mac.indexOf(' ');
+    if (space >= 0)
+        mac.truncate(space);
+    return !mac.isEmpty() && serial.size() <= 31 && mac.size() <= 31;
+}

@@ -8,6 +8,7 @@
 
 #include "api/core/ModuleMessage.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstddef>
@@ -92,6 +93,10 @@ bool HexDecodeUpper(const char* text, std::size_t length, std::string& out);
 
 // The part before the first ':'; empty when there is none or it comes first.
 QString GetKeyPrefix(const QString& key);
+
+// A device key "serial_mac" (anything after a space ignored) split into its two parts; false for
+// a null text, no serial, no MAC, or a part longer than the 31 bytes its field holds.
+bool SplitSerialMac(const char* key, QByteArray& serial, QByteArray& mac);
 // Splits at the first ':' when it is past the first position: sets left and right and returns
 // 0; otherwise returns -1 and sets nothing.
 int SplitKey(const QString& key, QString& left, QString& right);
