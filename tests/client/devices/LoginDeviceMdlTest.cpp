@@ -15,6 +15,8 @@
 #include "CRecordingOwner.h"
 #include "CTempBaseFolder.h"
 
+#include "ReleaseLibrary.h"
+
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -156,16 +158,7 @@ protected:
     void TearDown() override
     {
         m_module.reset();
-        if (CClientContext* context = CClientContext::Existing())
-            context->WaitLoadAll(30000);
-        CClientContext::Release();
-        CClientContext::SetDeviceServices({});
-        CAlarmSettingsCache::destroyInstance();
-        CAlarmManager::destroyInstance();
-        CDeviceInfoManager::destroyInstance();
-        CUserInfoManager::destroyInstance();
-        CMessageHub::Release();
-        CWriteLogThread::Release();
+        ReleaseLibrary();
         ISocketInterFace::InstallSocketInterFace(0, nullptr);
         CIcmpPing::SetProbe({});
         CLoginDeviceMdl::SetLocalInterfaceSource({});

@@ -20,6 +20,7 @@
 #include "CDeviceSimulator.h"
 #include "CTempBaseFolder.h"
 #include "Quoril.h"
+#include "ReleaseLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -88,16 +89,7 @@ protected:
     {
         if (m_started) {
             Pelk_Client_UnInit();
-            if (CClientContext* context = CClientContext::Existing())
-                context->WaitLoadAll(30000);
-            CClientContext::Release();
-            CClientContext::SetDeviceServices({});
-            CAlarmSettingsCache::destroyInstance();
-            CAlarmManager::destroyInstance();
-            CDeviceInfoManager::destroyInstance();
-            CUserInfoManager::destroyInstance();
-            CMessageHub::Release();
-            CWriteLogThread::Release();
+            ReleaseLibrary();
         }
         CComponentRegistry::Clear();
         CIcmpPing::SetProbe({});

@@ -184,7 +184,7 @@ protected:
     void TearDown() override
     {
         m_module.reset();
-        live_test::ReleaseLibrary();
+        ReleaseLibrary();
         CDecodeManager::GetInstance()->ReleaseChannels();
         CDecodeManager::SetChannelFactory({});
         ISocketInterFace::InstallSocketInterFace(0, nullptr);

@@ -18,6 +18,7 @@
 
 #include "CDeviceSimulator.h"
 #include "CTempBaseFolder.h"
+#include "ReleaseLibrary.h"
 #include "Quoril.h"
 
 #include <gtest/gtest.h>
@@ -31,21 +32,6 @@
 #include <vector>
 
 namespace live_test {
-
-// Waits for the login's load pass and releases what a test's library made.
-inline void ReleaseLibrary()
-{
-    if (CClientContext* context = CClientContext::Existing())
-        context->WaitLoadAll(30000);
-    CClientContext::Release();
-    CClientContext::SetDeviceServices({});
-    CAlarmSettingsCache::destroyInstance();
-    CAlarmManager::destroyInstance();
-    CDeviceInfoManager::destroyInstance();
-    CUserInfoManager::destroyInstance();
-    CMessageHub::Release();
-    CWriteLogThread::Release();
-}
 
 struct Event {
     int type, kind, a, b, c;
