@@ -5,6 +5,7 @@
 #include "shell/CWaitingWidget.h"
 #include "shell/CWindowDragger.h"
 #include "shell/ILanSearchList.h"
+#include "widgets/CMessageBox.h"
 #include "widgets/ItemRoles.h"
 
 #include <QAbstractItemModel>
@@ -14,8 +15,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QToolButton>
@@ -24,12 +23,7 @@ namespace {
 
 int askWarning(QWidget* parent, const QString& title, const QString& text, const QStringList& buttons)
 {
-    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
-    QList<QAbstractButton*> added;
-    for (const QString& label : buttons)
-        added.append(box.addButton(label, added.isEmpty() ? QMessageBox::AcceptRole : QMessageBox::RejectRole));
-    box.exec();
-    return static_cast<int>(added.indexOf(box.clickedButton()));
+    return CMessageBox::warning(parent, title, text, buttons.value(0), buttons.value(1), buttons.value(2));
 }
 
 QToolButton* makeButton(const QString& text, QWidget* parent)

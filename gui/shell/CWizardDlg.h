@@ -29,7 +29,7 @@ public:
     explicit CWizardDlg(ILanSearchList* searchList, QWidget* parent = nullptr);
     ~CWizardDlg() override;
 
-    // Replaces the warning box that asks before addresses may change.
+    // Replaces the warning box (CMessageBox::warning) that asks before addresses may change.
     void setQuestion(Question question) { m_question = std::move(question); }
     CWaitingWidget* waitingWidget() const { return m_waiting.get(); }
 

@@ -8,7 +8,10 @@
 #include "shell/CWaitingWidget.h"
 #include "shell/CWizardDlg.h"
 #include "shell/ILanSearchList.h"
+#include "widgets/CMessageBox.h"
 #include "widgets/ItemRoles.h"
+
+#include <QApplication>
 
 #include <QCheckBox>
 #include <QDirIterator>
@@ -205,7 +208,9 @@ TEST_F(Wizard, EveryOtherWayAddsNothingAndOpensTheDeviceManager)
         int answer;
         bool cancelCountdown;
         bool settingWritten;
+        bool realBox = false; // the program's own warning box, closed by Escape
     } cases[] = {
+        {"Escape in the warning box", false, 0, false, false, true},
         {"No", false, 1, false, false},
         {"closed box", false, -1, false, false},
         {"countdown cancelled", false, 0, true, true},
@@ -218,7 +223,8 @@ TEST_F(Wizard, EveryOtherWayAddsNothingAndOpensTheDeviceManager)
         SearchList found;
         found.add(QStringLiteral("192.0.2.20"), QStringLiteral("SERIALD"), 0);
         CWizardDlg wizard(&found);
-        wizard.setQuestion([&c](QWidget*, const QString&, const QString&, const QStringList&) { return c.answer; });
+        if (!c.realBox)
+            wizard.setQuestion([&c](QWidget*, const QString&, const QString&, const QStringList&) { return c.answer; });
         QList<int> actions;
         QObject::connect(&wizard, &CWizardDlg::sig_action, [&actions](int id) { actions << id; });
         wizard.show();
@@ -231,6 +237,19 @@ TEST_F(Wizard, EveryOtherWayAddsNothingAndOpensTheDeviceManager)
                 CWaitingWidget* waiting = wizard.waitingWidget();
                 ASSERT_TRUE(waitUntil([waiting] { return waiting->isVisible(); }));
                 QTest::mouseClick(button(*waiting, QStringLiteral("Cancel")), Qt::LeftButton);
+            });
+        }
+        if (c.realBox) {
+            // The box runs modally inside the click: Escape is pressed from there.
+            QTimer::singleShot(0, [] {
+                CMessageBox* box = nullptr;
+                ASSERT_TRUE(waitUntil([&box] {
+                    for (QWidget* window : QApplication::topLevelWidgets())
+                        if (auto* candidate = qobject_cast<CMessageBox*>(window); candidate && candidate->isVisible())
+                            box = candidate;
+                    return box != nullptr;
+                }));
+                QTest::keyClick(box, Qt::Key_Escape);
             });
         }
         QTest::mouseClick(button(wizard, QStringLiteral("Ok")), Qt::LeftButton);
