@@ -413,6 +413,8 @@ int CAppSettings::maxAlarmInfoNum()
     return TheStore().maxAlarmInfoNum;
 }
 
+bool CAppSettings::getAutoModifyIp() { return GetUser(AppKey::AutoModifyIp); }
+void CAppSettings::setAutoModifyIp(bool on) { SetUser(AppKey::AutoModifyIp, on); }
 int CAppSettings::getDiskReserveSpace() { return GetUser(AppKey::DiskReserveSpace); }
 void CAppSettings::setDiskReserveSpace(int value) { SetUser(AppKey::DiskReserveSpace, value); }
 int CAppSettings::getFilePacketTime() { return GetUser(AppKey::FilePacketTime); }

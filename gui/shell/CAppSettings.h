@@ -114,6 +114,9 @@ public:
     // Days the log database keeps its rows, as the local settings page chose (0 when unset).
     static int getLogSavingDays();
     static void setLogSavingDays(int days);
+    // Whether start-up may change the addresses of devices it adds from the LAN search.
+    static bool getAutoModifyIp();
+    static void setAutoModifyIp(bool on);
 
     // Reads every global key; runs once however many threads ask at the same time.
     static void load();

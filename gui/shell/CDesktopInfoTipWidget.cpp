@@ -1,0 +1,102 @@
+#include "shell/CDesktopInfoTipWidget.h"
+
+#include "shell/CSkin.h"
+#include "shell/CWindowDragger.h"
+
+#include <QCursor>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QMovie>
+
+CDesktopInfoTipWidget::CDesktopInfoTipWidget(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("DesktopInfoTipWidget"));
+    setWindowOpacity(0.85);
+    resize(141, 45);
+
+    m_movieLabel = new QLabel(this);
+    m_movieLabel->setObjectName(QStringLiteral("DesktopInfoForwordMovie"));
+    m_movieLabel->setAlignment(Qt::AlignCenter);
+    m_movieLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_countLabel = new QLabel(QStringLiteral("0"), this);
+    m_countLabel->setObjectName(QStringLiteral("DesktopInfoLabel"));
+    m_countLabel->setAlignment(Qt::AlignCenter);
+    m_countLabel->setFont(QFont(QStringLiteral("Arial"), 28, QFont::Bold));
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(6);
+    grid->addWidget(m_movieLabel, 0, 0);
+    grid->addWidget(m_countLabel, 0, 1);
+
+    m_movie = new QMovie(getSkinPath() + QStringLiteral("/image/alarmtip.gif"), QByteArray(), this);
+    m_movie->start();
+    const int frameHeight = m_movie->currentPixmap().height();
+    m_movie->stop();
+    m_movieLabel->setMovie(m_movie);
+    // Without the picture the tip keeps the form's height rather than folding to nothing.
+    if (frameHeight > 0)
+        setFixedHeight(frameHeight);
+    setToolTip(tr("Double click to see the messages"));
+    onUpdateUnprocessedInfoNum(0, 0);
+}
+
+void CDesktopInfoTipWidget::onUpdateUnprocessedInfoNum(int, int unprocessed)
+{
+    QPalette palette = m_countLabel->palette();
+    palette.setColor(QPalette::WindowText, unprocessed > 0 ? Qt::red : Qt::black);
+    m_countLabel->setPalette(palette);
+    m_countLabel->setText(QString::number(unprocessed > 0 ? unprocessed : 0));
+    if (unprocessed > 0)
+        m_movie->start();
+    else
+        m_movie->stop();
+}
+
+void CDesktopInfoTipWidget::onSetAlarmTipWidget()
+{
+    if (m_shown) {
+        emit setActionText(tr("Show alarm tip"));
+        hide();
+    } else {
+        emit setActionText(tr("Hide alarm tip"));
+        show();
+    }
+    m_shown = !m_shown;
+}
+
+void CDesktopInfoTipWidget::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_pressOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+        event->accept();
+    } else if (event->button() == Qt::RightButton) {
+        if (!m_menu) {
+            m_menu = new QMenu(this);
+            m_menu->addAction(tr("Hide"), this, &CDesktopInfoTipWidget::onSetAlarmTipWidget);
+        }
+        m_menu->popup(QCursor::pos());
+    }
+}
+
+void CDesktopInfoTipWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    move(event->globalPosition().toPoint() - m_pressOffset);
+    event->accept();
+}
+
+void CDesktopInfoTipWidget::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        emit showFunction(kAlarmInfoFunction);
+}
+
+void CDesktopInfoTipWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    CWindowDragger::setRoundedMask(this, 27);
+}

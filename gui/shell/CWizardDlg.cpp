@@ -1,0 +1,151 @@
+#include "shell/CWizardDlg.h"
+
+#include "shell/CAppSettings.h"
+#include "shell/CGlobalLogic.h"
+#include "shell/CWaitingWidget.h"
+#include "shell/CWindowDragger.h"
+#include "shell/ILanSearchList.h"
+#include "widgets/CMessageBox.h"
+#include "widgets/ItemRoles.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
+#include <QScreen>
+#include <QToolButton>
+
+namespace {
+
+int askWarning(QWidget* parent, const QString& title, const QString& text, const QStringList& buttons)
+{
+    return CMessageBox::warning(parent, title, text, buttons.value(0), buttons.value(1), buttons.value(2));
+}
+
+QToolButton* makeButton(const QString& text, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setText(text);
+    button->setMinimumSize(80, 35);
+    button->setObjectName(QStringLiteral("CommonToolButton"));
+    return button;
+}
+
+void centreOnDesktop(QWidget* window)
+{
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        window->move(screen->availableGeometry().center() - window->rect().center());
+}
+
+} // namespace
+
+CWizardDlg::CWizardDlg(ILanSearchList* searchList, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_searchList(searchList), m_question(askWarning)
+{
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setObjectName(QStringLiteral("CWizardDlg"));
+    setWindowTitle(tr("Wizard"));
+    setFixedSize(400, 179);
+
+    auto* tip = new QLabel(tr("Select a way to add some devices."), this);
+    tip->setObjectName(QStringLiteral("labelTip"));
+    tip->setAlignment(Qt::AlignCenter);
+    m_autoAdd = new QRadioButton(tr("Add devices automatically"), this);
+    m_autoAdd->setObjectName(QStringLiteral("radioButtonAutoAdd"));
+    m_autoAdd->setChecked(true);
+    m_manualAdd = new QRadioButton(tr("Add devices manually"), this);
+    m_manualAdd->setObjectName(QStringLiteral("radioButtonManualAdd"));
+    m_dontShow = new QCheckBox(tr("Do not show next time"), this);
+    m_dontShow->setObjectName(QStringLiteral("checkBoxDontShow"));
+    QToolButton* cancel = makeButton(tr("Cancel"), this);
+    QToolButton* next = makeButton(tr("Ok"), this);
+
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(11, 11, 11, 11);
+    grid->setSpacing(6);
+    grid->addWidget(tip, 0, 0);
+    grid->addWidget(m_autoAdd, 1, 0);
+    grid->addWidget(m_manualAdd, 2, 0);
+    grid->setRowStretch(3, 1);
+    grid->addWidget(m_dontShow, 4, 0);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addStretch();
+    buttonRow->addWidget(cancel);
+    buttonRow->addWidget(next);
+    buttonRow->addStretch();
+    grid->addLayout(buttonRow, 6, 0);
+    CWindowDragger::install(this);
+
+    m_waiting = std::make_unique<CWaitingWidget>(CAppSettings::getWizardWaitTime(),
+                                                 tr("Please wait for the program to automatically add nearby devices"));
+    connect(m_waiting.get(), &CWaitingWidget::sig_timeout, this, &CWizardDlg::onAddAllNearbyDevice);
+    connect(cancel, &QToolButton::clicked, this, &CWizardDlg::accept);
+    connect(next, &QToolButton::clicked, this, &CWizardDlg::onNext);
+    connect(m_dontShow, &QCheckBox::stateChanged, this, &CWizardDlg::onNextDontShowStateChanged);
+    centreOnDesktop(this);
+}
+
+CWizardDlg::~CWizardDlg() = default;
+
+void CWizardDlg::onNextDontShowStateChanged(int state)
+{
+    CAppSettings::setShowWizard(state != Qt::Checked);
+}
+
+void CWizardDlg::onNext()
+{
+    if (m_autoAdd->isChecked()) {
+        const int answer = m_question(QApplication::activeWindow(), tr("Prompt"),
+                                      tr("This operation may modify the device's IP address,whether to continue?"),
+                                      {tr("Yes"), tr("No")});
+        if (answer != 0) {
+            accept();
+        } else {
+            // Only the setting is written here; start-up applies it at the next start.
+            CAppSettings::setAutoModifyIp(true);
+            hide();
+            m_waiting->start();
+            m_waiting->exec();
+        }
+    } else if (m_manualAdd->isChecked()) {
+        hide();
+    }
+    emit sig_action(kDeviceManagerFunction);
+}
+
+void CWizardDlg::onAddAllNearbyDevice()
+{
+    QAbstractItemModel* list = m_searchList ? m_searchList->lanSearchList() : nullptr;
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    if (!list || !facade)
+        return;
+    const int count = list->rowCount();
+    for (int row = 0; row < count && row < list->rowCount();) {
+        const QModelIndex first = list->index(row, 0);
+        if (!first.isValid() || !list->data(first, ItemRole::LanAddress).isValid()) {
+            ++row;
+            continue;
+        }
+        const QString address = list->data(first, ItemRole::LanAddress).toString();
+        const int port = list->data(first, ItemRole::LanPort).toInt();
+        const QString serial = list->data(first, ItemRole::LanSerial).toString();
+        const QString mac = list->data(first, ItemRole::LanMac).toString();
+        const int vendor = list->data(first, ItemRole::LanVendor).toInt();
+        const QString user = list->data(first, ItemRole::LanUser).toString();
+        const QString password = list->data(first, ItemRole::LanPassword).toString();
+        // A row without its group item goes to the default group rather than nowhere.
+        const QModelIndex groupIndex = list->index(row, ItemRole::LanGroupColumn);
+        const int groupId = groupIndex.isValid() ? list->data(groupIndex, ItemRole::LanGroupId).toInt() : 0;
+        // Login kind -1: another vendor's device by its address, the own protocol's by serial.
+        const int id = facade->addDevice(groupId, -1, address, port, serial, user, password,
+                                         serial + QLatin1Char('_') + mac, vendor, vendor != 0);
+        if (id > 0)
+            list->removeRow(row); // the next row moves up into this index
+        else
+            ++row;
+    }
+}
