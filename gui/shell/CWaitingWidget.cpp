@@ -18,9 +18,14 @@ CWaitingWidget::CWaitingWidget(int seconds, const QString& text, QWidget* parent
     m_text->setObjectName(QStringLiteral("labelContent"));
     m_text->setWordWrap(true);
     m_text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    // Room for a text that wraps once.
+    m_text->setMinimumHeight(2 * m_text->fontMetrics().lineSpacing());
     m_timer = new QLabel(this);
     m_timer->setObjectName(QStringLiteral("labelTimer"));
-    m_timer->setMaximumWidth(60);
+    // As wide as its longest text, the first one: a fixed width cut "(Seconds)" in wider fonts
+    // and languages.
+    m_timer->setMinimumWidth(
+        m_timer->fontMetrics().horizontalAdvance(QStringLiteral("%1(%2)").arg(seconds).arg(tr("Seconds"))) + 4);
     m_cancel = new QToolButton(this);
     m_cancel->setObjectName(QStringLiteral("toolButtonCancel"));
     m_cancel->setText(tr("Cancel"));

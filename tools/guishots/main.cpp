@@ -8,6 +8,10 @@
 // A new window is one more line in kShots.
 
 #include "shell/CAppPaths.h"
+#include "shell/CDesktopInfoTipWidget.h"
+#include "shell/CLoginDlg.h"
+#include "shell/CWaitingWidget.h"
+#include "shell/CWizardDlg.h"
 #include "shell/CFuncWidgetManager.h"
 #include "shell/CGlobalLogic.h"
 #include "shell/COrvaneMainWidget.h"
@@ -76,6 +80,15 @@ QWidget* showMainWindow()
     return window;
 }
 
+// The desktop tip with three alarms not yet looked at.
+QWidget* showDesktopTip()
+{
+    auto* tip = new CDesktopInfoTipWidget;
+    tip->onUpdateUnprocessedInfoNum(3, 3);
+    tip->show();
+    return tip;
+}
+
 struct Shot {
     const char* name;
     MakeWindow make;
@@ -89,6 +102,10 @@ const Shot kShots[] = {
     // Windows reached through the start-up and login come first, once the start-up exists:
     // login (admin, then the first password typed), main window with the home page, users,
     // rights, wizard and its countdown, desktop tip.
+    {"login", [] { return shown(new CLoginDlg); }, true},
+    {"wizard", [] { return shown(new CWizardDlg(nullptr)); }, true},
+    {"waiting", [] { return shown(new CWaitingWidget(10, QApplication::translate("guishots", "Searching the devices of the local network..."))); }, true},
+    {"desktop-tip", showDesktopTip, true},
     {"toast", showToast, false},
     {"message-box", showQuestion, false},
     {"about", [] { return shown(new CAboutDialog); }, true},
