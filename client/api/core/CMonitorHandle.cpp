@@ -714,9 +714,11 @@ void CMonitorHandle::OnWindowsOfChannelStopped(const ModuleMessage& request)
         const CPlayWindow::Binding b = wnd->GetBinding();
         if (b.DeviceId != deviceId || b.Channel != channel)
             return;
+        // The window is free before anyone hears of it: a caller that opens it again from the
+        // event keeps what it opened, and a reader after the event never sees the old binding.
+        wnd->Reset();
         RaiseEvent(PELK_EVENT_VIDEO_CLOSED, deviceId, channel, number, 0, 0);
         RaiseEvent(PELK_EVENT_WINDOW_STOPPED, deviceId, channel, number, 0, 0);
-        wnd->Reset();
     };
     for (int n = 0; n < CMessageHub::kLiveWindowCount; ++n)
         stop(hub->GetPlayWindow(n), n);
