@@ -305,7 +305,17 @@ void CRendaxPort::Run()
         bool resync = false;
         {
             std::unique_lock<std::mutex> lock(m_queueMutex);
-            m_queueWake.wait(lock, [this]() { return m_quit || (m_playing && !m_queue.empty()); });
+            const auto ready = [this]() { return m_quit || (m_playing && !m_queue.empty()); };
+            if (m_heldPicture->buf[0]) {
+                // A picture waits for its view: look again shortly even if no data comes.
+                if (!m_queueWake.wait_for(lock, kHeldPoll, ready)) {
+                    lock.unlock();
+                    ShowHeldPicture(false);
+                    continue;
+                }
+            } else {
+                m_queueWake.wait(lock, ready);
+            }
             if (m_quit)
                 return;
             block = std::move(m_queue.front());
@@ -328,10 +338,8 @@ void CRendaxPort::Run()
             m_waitKey = true;
         }
         // Caught up: the newest picture held back while the view was busy is shown now.
-        if (m_heldPicture->buf[0] && QueueEmpty()) {
-            ShowPicture(m_heldPicture, CurrentDelivery());
-            av_frame_unref(m_heldPicture);
-        }
+        if (m_heldPicture->buf[0] && QueueEmpty())
+            ShowHeldPicture(true);
         ++m_blocksDone;
     }
 }
@@ -433,12 +441,28 @@ void CRendaxPort::HandlePicture(AVFrame* picture)
     // Only the newest picture offered is ever painted: while the view has not yet painted
     // the last one, this one is held back instead of scaled, and replaced by the next.
     // A display callback sees every picture, so then each is scaled.
+    // A view bound a moment ago may not know its size yet (it learns it on the GUI thread):
+    // the picture waits for it too, so the first picture of a stream is not lost.
     av_frame_unref(m_heldPicture);
-    if (m_render && how.link && !how.display && how.link->PictureWaiting()) {
+    if (m_render && how.link && !how.display && (how.link->PictureWaiting() || how.link->TargetSize().isEmpty())) {
         av_frame_ref(m_heldPicture, picture);
+        m_heldSince = std::chrono::steady_clock::now();
         return;
     }
     ShowPicture(picture, how);
+}
+
+void CRendaxPort::ShowHeldPicture(bool evenIfWaiting)
+{
+    const Delivery how = CurrentDelivery();
+    const bool viewReady = how.link && !how.link->TargetSize().isEmpty();
+    if (viewReady && (evenIfWaiting || !how.link->PictureWaiting())) {
+        ShowPicture(m_heldPicture, how);
+        av_frame_unref(m_heldPicture);
+    } else if (std::chrono::steady_clock::now() - m_heldSince > kHeldLimit) {
+        // No view took it (none bound, hidden, or stopped): it is dropped, not polled for ever.
+        av_frame_unref(m_heldPicture);
+    }
 }
 
 void CRendaxPort::ShowPicture(AVFrame* picture, const Delivery& how)

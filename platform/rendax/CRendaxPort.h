@@ -11,6 +11,7 @@
 #include <QImage>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -85,6 +86,11 @@ private:
     void HandleVideo(const CFrameSplitter::Frame& frame);
     void HandleAudio(const CFrameSplitter::Frame& frame);
     void HandlePicture(AVFrame* picture);
+    // Shows the held picture once its view knows its size (and, unless evenIfWaiting, has
+    // painted the one before); drops it after kHeldLimit.
+    void ShowHeldPicture(bool evenIfWaiting);
+    static constexpr std::chrono::milliseconds kHeldPoll{20};
+    static constexpr std::chrono::milliseconds kHeldLimit{10000};
     void ShowPicture(AVFrame* picture, const Delivery& how);
     bool QueueEmpty();
     bool OpenVideoDecoder(int codecId);
@@ -141,6 +147,7 @@ private:
     AVPacket* m_packet = nullptr;
     AVFrame* m_frame = nullptr;
     AVFrame* m_heldPicture = nullptr;   // newest picture not yet scaled: the view was busy
+    std::chrono::steady_clock::time_point m_heldSince;
     SwsContext* m_shrinker = nullptr;   // planes to the tile's size, before the colour step
     AVFrame* m_shrunk = nullptr;
     SwsContext* m_scaler = nullptr;
