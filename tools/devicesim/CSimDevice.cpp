@@ -52,7 +52,7 @@ QuorilDeviceInfo CSimDevice::DeviceInfo() const
     std::strcpy(info.hardwareVersion, "SIM-NVR");
     std::memcpy(info.serialNumber, m_lan.serialNumber, sizeof m_lan.serialNumber);
     info.serialNumber[sizeof info.serialNumber - 1] = 0;
-    info.deviceType = 1;
+    info.deviceType = m_settings.deviceType;
     info.analogChannels = m_settings.channels;
     info.digitalChannels = m_settings.digitalChannels;
     info.alarmInputs = m_settings.alarmInputs;

@@ -33,6 +33,7 @@ public:
         int recordsPerChannel = 200;
         QDate recordDay;
         bool serial = true;   // false: the device reports no serial number
+        int deviceType = 1;   // what the login reports: 0 DVR, 1 NVR, 2 IPC, 3 NVR, 4 and 5 DVR
 
         int AllChannels() const { return channels + digitalChannels; }
     };

@@ -56,6 +56,7 @@ int main(int argc, char* argv[])
         {QStringLiteral("record-date"), QStringLiteral("Day of the recordings, yyyy-MM-dd (default today)."), QStringLiteral("DATE")},
         {QStringLiteral("h265"), QStringLiteral("Encode the streams as H.265.")},
         {QStringLiteral("no-serial"), QStringLiteral("Report no serial number, as older devices do.")},
+        {QStringLiteral("device-type"), QStringLiteral("Device type reported at login: 0 DVR, 1 NVR (default), 2 IPC, 3 NVR, 4 and 5 DVR."), QStringLiteral("N")},
     });
     parser.process(app);
 
@@ -73,7 +74,8 @@ int main(int argc, char* argv[])
         !ParseNumber(parser, QStringLiteral("control-port"), 1, 65535, controlPort) ||
         !ParseNumber(parser, QStringLiteral("search-port"), 0, 65535, searchPort) ||
         !ParseNumber(parser, QStringLiteral("fps"), 1, 1000, base.frameRate) ||
-        !ParseNumber(parser, QStringLiteral("records"), 0, 288, base.recordsPerChannel))
+        !ParseNumber(parser, QStringLiteral("records"), 0, 288, base.recordsPerChannel) ||
+        !ParseNumber(parser, QStringLiteral("device-type"), 0, 5, base.deviceType))
         return Fail(QStringLiteral("a number is out of range; see --help"));
     if (parser.isSet(QStringLiteral("record-date"))) {
         base.recordDay = QDate::fromString(parser.value(QStringLiteral("record-date")), Qt::ISODate);
