@@ -470,7 +470,7 @@ void CModelManager::requestChannelNames(int device)
     auto& queue = m_nameBuffers[device];
     queue.push_back(std::move(buffer));
     // A request the library did not take gets no answer: its buffer is free at once.
-    if (emit getChannelName(device, raw) < 1) {
+    if (emit getChannelName(device, raw) < 0) {
         queue.pop_back();
         if (queue.empty())
             m_nameBuffers.erase(device);

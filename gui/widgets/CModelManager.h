@@ -65,8 +65,9 @@ public:
 signals:
     // (rows of the alarm list, rows not yet processed)
     void updateUnprocessedAlarmNum(int rows, int unprocessed);
-    // Asks the library for a device's channel names into a 4096-byte buffer; the answer of the
-    // connected facade slot (1 when queued) says whether an answer will come.
+    // Asks the library for a device's channel names into a 4096-byte buffer; the connected
+    // facade slot's result (negative when the library did not take the request) says whether
+    // an answer will come.
     int getChannelName(long device, char* buffer);
     // A device's rows are being removed: after its added-device row, before its upgrade row.
     void removeDevice(long device);

@@ -13,9 +13,12 @@ CSimDevice::CSimDevice(const Settings& settings, const CSimMedia& media, QObject
     std::memset(&m_lan, 0, sizeof m_lan);
     const QByteArray host = QStringLiteral("SimDevice-%1").arg(settings.index + 1).toLatin1();
     std::memcpy(m_lan.hostName, host.constData(), static_cast<size_t>(host.size()));
+    const quint32 ipv4 = settings.address.toIPv4Address();
+    const unsigned char own[4] = {static_cast<unsigned char>(ipv4 >> 24), static_cast<unsigned char>(ipv4 >> 16),
+                                  static_cast<unsigned char>(ipv4 >> 8), static_cast<unsigned char>(ipv4)};
     const unsigned char loopback[4] = {127, 0, 0, 1};
     const unsigned char mask[4] = {255, 0, 0, 0};
-    std::memcpy(m_lan.address, loopback, 4);
+    std::memcpy(m_lan.address, own, 4);
     std::memcpy(m_lan.mask, mask, 4);
     std::memcpy(m_lan.gateway, loopback, 4);
     const QByteArray mac = QStringLiteral("00:12:31:5a:%1:%2")
@@ -36,7 +39,7 @@ CSimDevice::CSimDevice(const Settings& settings, const CSimMedia& media, QObject
 
 bool CSimDevice::Listen(QString& error)
 {
-    if (!m_server.listen(QHostAddress::LocalHost, static_cast<quint16>(m_settings.port))) {
+    if (!m_server.listen(m_settings.address, static_cast<quint16>(m_settings.port))) {
         error = QStringLiteral("port %1: %2").arg(m_settings.port).arg(m_server.errorString());
         return false;
     }

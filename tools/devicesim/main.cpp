@@ -56,6 +56,7 @@ int main(int argc, char* argv[])
         {QStringLiteral("record-date"), QStringLiteral("Day of the recordings, yyyy-MM-dd (default today)."), QStringLiteral("DATE")},
         {QStringLiteral("h265"), QStringLiteral("Encode the streams as H.265.")},
         {QStringLiteral("no-serial"), QStringLiteral("Report no serial number, as older devices do.")},
+        {QStringLiteral("address"), QStringLiteral("Loopback address of the devices (default 127.0.0.1); a client keeps one device per address."), QStringLiteral("ADDRESS")},
         {QStringLiteral("device-type"), QStringLiteral("Device type reported at login: 0 DVR, 1 NVR (default), 2 IPC, 3 NVR, 4 and 5 DVR."), QStringLiteral("N")},
     });
     parser.process(app);
@@ -83,6 +84,12 @@ int main(int argc, char* argv[])
             return Fail(QStringLiteral("--record-date wants yyyy-MM-dd"));
     }
     base.serial = !parser.isSet(QStringLiteral("no-serial"));
+    if (parser.isSet(QStringLiteral("address"))) {
+        // Loopback only: a simulated device is never reachable from the network.
+        base.address = QHostAddress(parser.value(QStringLiteral("address")));
+        if (base.address.protocol() != QAbstractSocket::IPv4Protocol || !base.address.isLoopback())
+            return Fail(QStringLiteral("--address wants an IPv4 loopback address"));
+    }
     if (parser.isSet(QStringLiteral("user")))
         base.userName = parser.value(QStringLiteral("user")).toUtf8().left(63);
     if (parser.isSet(QStringLiteral("password")))
