@@ -22,9 +22,22 @@ namespace {
 
 CModelManager* s_instance = nullptr;
 
+// Icons are shared: thousands of channel rows use a handful of files. Made again when the
+// skin changes.
 QIcon skinIcon(const char* file)
 {
-    return QIcon(getSkinPath() + QStringLiteral("/icons/") + QLatin1String(file));
+    static QString s_skin;
+    static QHash<QLatin1String, QIcon> s_icons;
+    const QString skin = getSkinPath();
+    if (skin != s_skin) {
+        s_skin = skin;
+        s_icons.clear();
+    }
+    const QLatin1String name(file);
+    auto found = s_icons.find(name);
+    if (found == s_icons.end())
+        found = s_icons.insert(name, QIcon(skin + QStringLiteral("/icons/") + name));
+    return *found;
 }
 
 // The text of a fixed field of a library record, bounded by the field.
@@ -952,7 +965,8 @@ void CModelManager::onAlarmInfo(Pelk_LogInfo info)
     QStandardItem* status = readOnly(centred(tr("Unprocess")));
     status->setData(false, ItemRole::Processed);
     paintStatus(status, false);
-    const QDateTime time(QDate(info.year, info.month, info.day), QTime(info.hour, info.minute, info.second));
+    const QString time = QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", info.year, info.month, info.day, info.hour,
+                                           info.minute, info.second);
     QString device;
     Pelk_DeviceInfo record;
     if (info.DeviceID > 0 && readDevice(info.DeviceID, record))
@@ -960,7 +974,7 @@ void CModelManager::onAlarmInfo(Pelk_LogInfo info)
     alarms->insertRow(n, {centred(QString::number(n + 1)), status,
                           centred(QStringLiteral("%1 %2").arg(alarmTypeText(info.SubLogType),
                                                               alarmStateText(info.SubLogType, info.Status))),
-                          centred(time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))), centred(device),
+                          centred(time), centred(device),
                           centred(info.ChannelID >= 0 ? QString::number(info.ChannelID + 1) : QString())});
 }
 
