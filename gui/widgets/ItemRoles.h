@@ -18,4 +18,9 @@ constexpr int LanGroupId = Qt::UserRole + 52;
 // The column of the LAN search list whose item carries the chosen group.
 constexpr int LanGroupColumn = 4;
 
+// CListWidget rows (role n of the program's tables is Qt::UserRole + n - 32): 33 the caller's
+// value of the row, 82 non-zero for a row a click must not make current.
+constexpr int ListValue = Qt::UserRole + 1;
+constexpr int ListLocked = Qt::UserRole + 50;
+
 } // namespace ItemRole
