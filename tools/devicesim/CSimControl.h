@@ -7,6 +7,11 @@
 //   refuse CODE          answer logins with the right password with CODE (0 ends it)
 //   ptz                  the number of PTZ commands received and the last one
 //   sessions             the number of client connections
+//   stall [0]            playbacks and downloads stop sending after their first piece, connections
+//                        stay ("stall 0" ends it)
+//   checksum CHANNEL NAME  size and SHA-1 of a recording of the first device
+//   transfers            the number of running playbacks and downloads, each as
+//                        KIND:paused=P:fast=F:slow=S:frame=N/TOTAL
 //   quit                 end the simulator
 // Every line is answered "ok" (with values where asked) or "error: " and the reason.
 #ifndef DEVICESIM_CSIMCONTROL_H

@@ -107,3 +107,13 @@ int CSimDevice::SessionCount() const
         count += session ? 1 : 0;
     return count;
 }
+
+QStringList CSimDevice::TransferStates() const
+{
+    QStringList states;
+    for (const QPointer<CSimSession>& session : m_sessions) {
+        if (session)
+            states << session->TransferStates();
+    }
+    return states;
+}

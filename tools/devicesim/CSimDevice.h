@@ -8,6 +8,7 @@
 #include "Quoril.h"
 
 #include <QByteArray>
+#include <QStringList>
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
@@ -75,6 +76,10 @@ public:
     // Closes every client connection at once, as a device that goes offline.
     void DropAll();
     int SessionCount() const;
+    // While stalled, playbacks and downloads send nothing more; the connections stay.
+    bool Stalled() const { return m_stalled; }
+    void SetStalled(bool stalled) { m_stalled = stalled; }
+    QStringList TransferStates() const;
 
 private slots:
     void onNewConnection();
@@ -93,6 +98,7 @@ private:
     int m_replyDelayMs = 0;
     int m_failCode = 0;
     int m_refuseCode = 0;
+    bool m_stalled = false;
 };
 
 #endif
