@@ -7,6 +7,8 @@
 //   refuse CODE          answer logins with the right password with CODE (0 ends it)
 //   ptz                  the number of PTZ commands received and the last one
 //   sessions             the number of client connections
+//   history              what the devices were asked (logins, reboots, clock, key frames, PTZ)
+//   history clear        forget it
 //   quit                 end the simulator
 // Every line is answered "ok" (with values where asked) or "error: " and the reason.
 #ifndef DEVICESIM_CSIMCONTROL_H
@@ -17,6 +19,7 @@
 #include <QTcpServer>
 
 class CSimDevice;
+class CSimHistory;
 class QTcpSocket;
 
 class CSimControl : public QObject {
@@ -25,6 +28,7 @@ public:
     CSimControl(const QList<CSimDevice*>& devices, QObject* parent = nullptr);
     bool Listen(int port, QString& error);
     QString Execute(const QString& line, bool& quit);
+    void SetHistory(CSimHistory* history) { m_history = history; }
 
 private slots:
     void onNewConnection();
@@ -34,6 +38,7 @@ private:
 
     QList<CSimDevice*> m_devices;
     QTcpServer m_server;
+    CSimHistory* m_history = nullptr;
 };
 
 #endif
