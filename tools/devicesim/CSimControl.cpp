@@ -1,6 +1,7 @@
 #include "CSimControl.h"
 
 #include "CSimDevice.h"
+#include "CSimHistory.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -137,6 +138,15 @@ QString CSimControl::Execute(const QString& line, bool& quit)
         for (CSimDevice* device : m_devices)
             count += device->SessionCount();
         return QStringLiteral("ok %1").arg(count);
+    }
+    if (command == QLatin1String("history") && m_history) {
+        if (words.size() == 2 && words[1] == QLatin1String("clear")) {
+            m_history->Clear();
+            return QStringLiteral("ok");
+        }
+        if (words.size() == 1)
+            return QStringLiteral("ok %1").arg(m_history->Joined());
+        return QStringLiteral("error: usage: history [clear]");
     }
     if (command == QLatin1String("quit") && words.size() == 1) {
         quit = true;

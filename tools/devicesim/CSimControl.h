@@ -12,6 +12,8 @@
 //   checksum CHANNEL NAME  size and SHA-1 of a recording of the first device
 //   transfers            the number of running playbacks and downloads, each as
 //                        KIND:paused=P:fast=F:slow=S:frame=N/TOTAL
+//   history              what the devices were asked (logins, reboots, clock, key frames, PTZ)
+//   history clear        forget it
 //   quit                 end the simulator
 // Every line is answered "ok" (with values where asked) or "error: " and the reason.
 #ifndef DEVICESIM_CSIMCONTROL_H
@@ -22,6 +24,7 @@
 #include <QTcpServer>
 
 class CSimDevice;
+class CSimHistory;
 class QTcpSocket;
 
 class CSimControl : public QObject {
@@ -30,6 +33,7 @@ public:
     CSimControl(const QList<CSimDevice*>& devices, QObject* parent = nullptr);
     bool Listen(int port, QString& error);
     QString Execute(const QString& line, bool& quit);
+    void SetHistory(CSimHistory* history) { m_history = history; }
 
 private slots:
     void onNewConnection();
@@ -39,6 +43,7 @@ private:
 
     QList<CSimDevice*> m_devices;
     QTcpServer m_server;
+    CSimHistory* m_history = nullptr;
 };
 
 #endif
