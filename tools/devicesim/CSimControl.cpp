@@ -114,6 +114,34 @@ QString CSimControl::Execute(const QString& line, bool& quit)
             count += device->SessionCount();
         return QStringLiteral("ok %1").arg(count);
     }
+    if (command == QLatin1String("history") && words.size() <= 2) {
+        if (words.size() == 2) {
+            if (words[1] != QLatin1String("clear"))
+                return QStringLiteral("error: usage: history [clear]");
+            for (CSimDevice* device : m_devices)
+                device->ClearHistory();
+            return QStringLiteral("ok");
+        }
+        QStringList lines;
+        for (CSimDevice* device : m_devices)
+            lines += device->History();
+        return lines.isEmpty() ? QStringLiteral("ok") : QStringLiteral("ok ") + lines.join(QStringLiteral("; "));
+    }
+    if (command == QLatin1String("talk") && words.size() == 1) {
+        int frames = 0;
+        qint64 bytes = 0;
+        QByteArray head;
+        for (CSimDevice* device : m_devices) {
+            frames += device->Talk().frames;
+            bytes += device->Talk().bytes;
+            if (!device->Talk().lastHead.isEmpty())
+                head = device->Talk().lastHead;
+        }
+        QString answer = QStringLiteral("ok %1 %2").arg(frames).arg(bytes);
+        if (!head.isEmpty())
+            answer += QLatin1Char(' ') + QString::fromLatin1(head.toHex(' '));
+        return answer;
+    }
     if (command == QLatin1String("quit") && words.size() == 1) {
         quit = true;
         return QStringLiteral("ok");

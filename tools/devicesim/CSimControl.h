@@ -7,6 +7,12 @@
 //   refuse CODE          answer logins with the right password with CODE (0 ends it)
 //   ptz                  the number of PTZ commands received and the last one
 //   sessions             the number of client connections
+//   history              what clients asked that leaves no other trace, oldest first, each
+//                        entry "; "-separated: "reboot", "settime yyyy-MM-ddTHH:mm:ss ZONE",
+//                        "keyframe CHANNEL STREAM"
+//   history clear        forget it
+//   talk                 talk audio received: frames, bytes and the first 8 bytes of the last
+//                        frame in hexadecimal ("ok 12 3936 00 00 01 fa 0e 02 40 01")
 //   quit                 end the simulator
 // Every line is answered "ok" (with values where asked) or "error: " and the reason.
 #ifndef DEVICESIM_CSIMCONTROL_H

@@ -3,6 +3,7 @@
 #include "CSimSession.h"
 
 #include <QTcpSocket>
+#include <algorithm>
 #include <cstring>
 
 CSimDevice::CSimDevice(const Settings& settings, const CSimMedia& media, QObject* parent)
@@ -103,4 +104,19 @@ int CSimDevice::SessionCount() const
     for (const QPointer<CSimSession>& session : m_sessions)
         count += session ? 1 : 0;
     return count;
+}
+
+void CSimDevice::AddHistory(const QString& line)
+{
+    constexpr qsizetype kMaxHistory = 256;
+    if (m_history.size() >= kMaxHistory)
+        m_history.removeFirst();
+    m_history.append(line);
+}
+
+void CSimDevice::RecordTalk(const unsigned char* frame, size_t size)
+{
+    ++m_talk.frames;
+    m_talk.bytes += static_cast<qint64>(size);
+    m_talk.lastHead = QByteArray(reinterpret_cast<const char*>(frame), static_cast<qsizetype>(std::min<size_t>(size, 8)));
 }

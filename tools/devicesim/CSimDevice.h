@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QPair>
 #include <QPointer>
+#include <QStringList>
 #include <QTcpServer>
 #include <QTimer>
 
@@ -39,6 +40,12 @@ public:
     struct PtzCommand {
         int channel, command, value1, value2, value3, stop, form;
     };
+    // The talk audio the device received: frames, bytes, and the start of the last frame.
+    struct TalkLog {
+        int frames = 0;
+        qint64 bytes = 0;
+        QByteArray lastHead;
+    };
 
     CSimDevice(const Settings& settings, const CSimMedia& media, QObject* parent = nullptr);
     bool Listen(QString& error);
@@ -56,6 +63,15 @@ public:
 
     void RecordPtz(const PtzCommand& command) { m_ptz.append(command); }
     const QList<PtzCommand>& PtzCommands() const { return m_ptz; }
+
+    // What clients asked of the device that leaves no other trace (reboot, clock, key frame),
+    // one line each, oldest first; bounded.
+    void AddHistory(const QString& line);
+    const QStringList& History() const { return m_history; }
+    void ClearHistory() { m_history.clear(); }
+
+    void RecordTalk(const unsigned char* frame, size_t size);
+    const TalkLog& Talk() const { return m_talk; }
 
     // Faults injected through the control port.
     int ReplyDelayMs() const { return m_replyDelayMs; }
@@ -87,6 +103,8 @@ private:
     QList<QPointer<CSimSession>> m_sessions;
     QHash<QPair<int, int>, QByteArray> m_config;
     QList<PtzCommand> m_ptz;
+    QStringList m_history;
+    TalkLog m_talk;
     int m_replyDelayMs = 0;
     int m_failCode = 0;
     int m_refuseCode = 0;
