@@ -145,8 +145,23 @@ QString CSimControl::Execute(const QString& line, bool& quit)
             return QStringLiteral("ok");
         }
         if (words.size() == 1)
-            return QStringLiteral("ok %1").arg(m_history->Joined());
+            return m_history->Entries().isEmpty() ? QStringLiteral("ok") : QStringLiteral("ok ") + m_history->Joined();
         return QStringLiteral("error: usage: history [clear]");
+    }
+    if (command == QLatin1String("talk") && words.size() == 1) {
+        int frames = 0;
+        qint64 bytes = 0;
+        QByteArray head;
+        for (CSimDevice* device : m_devices) {
+            frames += device->Talk().frames;
+            bytes += device->Talk().bytes;
+            if (!device->Talk().lastHead.isEmpty())
+                head = device->Talk().lastHead;
+        }
+        QString answer = QStringLiteral("ok %1 %2").arg(frames).arg(bytes);
+        if (!head.isEmpty())
+            answer += QLatin1Char(' ') + QString::fromLatin1(head.toHex(' '));
+        return answer;
     }
     if (command == QLatin1String("quit") && words.size() == 1) {
         quit = true;

@@ -182,8 +182,10 @@ void CSimSession::HandleRequest(uint16_t type, uint32_t sequence, const Bytes& p
     case kTalkData: {
         // The simulated speaker is wired to the microphone: what comes in goes back.
         const uint32_t id = reader.U32();
-        if (reader.Ok() && m_talks.contains(id))
+        if (reader.Ok() && m_talks.contains(id)) {
+            m_device->RecordTalk(reader.Rest(), reader.Remaining());
             Push(kTalkData, CWireWriter().U32(id).Raw(reader.Rest(), reader.Remaining()).Take());
+        }
         return;
     }
     default:
@@ -221,6 +223,7 @@ void CSimSession::HandleRequest(uint16_t type, uint32_t sequence, const Bytes& p
             Reply(type, sequence, QUORIL_ERR_INVALID_ARGUMENT);
             return;
         }
+        m_device->AddHistory(QStringLiteral("keyframe %1 %2").arg(channel).arg(stream));
         for (LiveStream& live : m_streams) {
             if (live.channel == channel && live.stream == stream)
                 live.next = m_device->Media().NextKeyFrame(stream, live.next);
@@ -394,10 +397,24 @@ void CSimSession::HandleRequest(uint16_t type, uint32_t sequence, const Bytes& p
         Reply(type, sequence, 0);
         return;
     }
-    case kSetTime:
-        Reply(type, sequence, payload.size() == sizeof(QuorilClock) ? 0 : QUORIL_ERR_INVALID_ARGUMENT);
+    case kSetTime: {
+        QuorilClock clock{};
+        if (payload.size() != sizeof clock || !reader.Raw(&clock, sizeof clock)) {
+            Reply(type, sequence, QUORIL_ERR_INVALID_ARGUMENT);
+            return;
+        }
+        const QDateTime when(QDate(clock.year, clock.month, clock.day), QTime(clock.hour, clock.minute, clock.second));
+        if (!when.isValid()) {
+            Reply(type, sequence, QUORIL_ERR_INVALID_ARGUMENT);
+            return;
+        }
+        // The maker's clock block is local time without a zone.
+        m_device->AddHistory(QStringLiteral("settime %1 local").arg(when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))));
+        Reply(type, sequence, 0);
         return;
+    }
     case kReboot:
+        m_device->AddHistory(QStringLiteral("reboot"));
         Reply(type, sequence, 0);
         // The device restarts: every connection ends shortly after the answer.
         QTimer::singleShot(200, m_device, [device = m_device] { device->DropAll(); });

@@ -110,6 +110,7 @@ int main(int argc, char* argv[])
     if (!media.Prepare(parser.isSet(QStringLiteral("h265")), base.frameRate, error))
         return Fail(error);
 
+    CSimHistory history;
     QList<CSimDevice*> devices;
     for (int index = 0; index < ports.size(); ++index) {
         CSimDevice::Settings settings = base;
@@ -119,11 +120,11 @@ int main(int argc, char* argv[])
         if (!ok || settings.port <= 0 || settings.port > 65535)
             return Fail(QStringLiteral("bad port %1").arg(ports[index]));
         auto* device = new CSimDevice(settings, media, &app);
+        device->SetHistory(&history);
         if (!device->Listen(error))
             return Fail(error);
         devices.append(device);
     }
-    CSimHistory history;
     QList<CSimOnvif*> onvifDevices;
     CSimOnvif::Settings onvif;
     int discoveryPort = 0;
