@@ -1,5 +1,6 @@
 #include "shell/COrvaneStartup.h"
 
+#include "devicemanager/CSearchDeviceThread.h"
 #include "shell/AppSettingKeys.h"
 #include "shell/CAppPaths.h"
 #include "shell/CAppSettings.h"
@@ -107,6 +108,7 @@ int runMainWindow(QApplication& app, const QString& applicationName)
     app.setQuitOnLastWindowClosed(true);
     CFuncWidgetManager* manager = CFuncWidgetManager::instance();
     QObject::connect(manager, &CFuncWidgetManager::closeAllWidget, &app, &QApplication::closeAllWindows);
+    manager->setSearchThreadFactory([](QObject* parent) { return new CSearchDeviceThread(parent); });
 
     auto window = std::make_unique<COrvaneMainWidget>(nullptr, COrvaneMainWidget::windowFlagsFromSettings(), 0);
     CGlobalLogic* facade = CGlobalLogic::instance();
