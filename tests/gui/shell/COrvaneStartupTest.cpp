@@ -16,10 +16,12 @@
 #include "shell/COrvaneMainWidget.h"
 #include "shell/COrvaneStartup.h"
 #include "shell/CSettingsFile.h"
+#include "shell/CWizardDlg.h"
 #include "shell/PasswordHex.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/FancyMessageBox.h"
 
+#include "CLoopbackHttpServer.h"
 #include "CSingleInstance.h"
 #include "CTempBaseFolder.h"
 #include "InstanceHolderProcess.h"
@@ -177,6 +179,10 @@ TEST_F(OrvaneStartup, FirstStartLogsTheAdministratorInToACentredMainWindowWithHo
             ASSERT_NE(tip, nullptr);
             EXPECT_TRUE(tip->isVisible());
             EXPECT_EQ(tip->pos(), QPoint(desktop.right() + 1 - tip->width() - 40, desktop.y() + 70));
+            // A local account's first start brings the wizard over the main window.
+            auto* wizard = window->findChild<CWizardDlg*>();
+            ASSERT_NE(wizard, nullptr);
+            EXPECT_TRUE(wizard->isVisible());
             quitThroughTrayMenu();
         });
     });
@@ -208,6 +214,37 @@ TEST_F(OrvaneStartup, GoodAutomaticLoginShowsNoDialogAndWritesNoLogin)
     EXPECT_FALSE(dialogSeen);
     EXPECT_EQ(global("Login/password").toString(), cipher);
     EXPECT_EQ(global("Login/username").toString(), QStringLiteral("admin"));
+}
+
+// A cloud account (the loopback cloud service) works on the cloud's devices: no wizard for the
+// local network, no backup of local recordings.
+TEST_F(OrvaneStartup, CloudAccountGetsNeitherWizardNorBackup)
+{
+    CLoopbackHttpServer cloud([](const CLoopbackHttpServer::Request& request) {
+        CLoopbackHttpServer::Reply reply;
+        const bool devices = request.path == "/cloud/v1/devices/list";
+        reply.body = devices ? R"({"result":1,"devices":[]})" : R"({"result":1})";
+        return reply;
+    });
+    ASSERT_TRUE(cloud.Start());
+    writeGlobal({{QStringLiteral("Login/username"), QStringLiteral("carol")},
+                 {QStringLiteral("Login/password"), encipher("pw")},
+                 {QStringLiteral("Login/type"), 1},
+                 {QStringLiteral("Login/savepassword"), true},
+                 {QStringLiteral("Login/autologin"), true},
+                 {QStringLiteral("Cloud/Url"), QString::fromStdString(cloud.Address())}});
+    bool mainWindowSeen = false;
+    onWindow<COrvaneMainWidget>([&](COrvaneMainWidget* window) {
+        mainWindowSeen = true;
+        EXPECT_EQ(window->findChild<CWizardDlg*>(), nullptr);
+        EXPECT_EQ(window->homeWidget()->panel(2)->button(CFuncWidgetManager::FuncBackup), nullptr);
+        EXPECT_NE(window->homeWidget()->panel(2)->button(CFuncWidgetManager::FuncMap), nullptr);
+        quitThroughTrayMenu();
+    });
+    RUN_ONCE();
+    cloud.Stop();
+
+    EXPECT_TRUE(mainWindowSeen);
 }
 
 TEST_F(OrvaneStartup, FailedAutomaticLoginShowsItsToastAndTheDialog)
