@@ -10,6 +10,7 @@
 #include "shell/CDesktopInfoTipWidget.h"
 #include "shell/CFunToolButton.h"
 #include "shell/CFuncWidgetManager.h"
+#include "shell/CGlobalLogic.h"
 #include "shell/CHomeWidget.h"
 #include "shell/CLoginDlg.h"
 #include "shell/CMainTabBar.h"
@@ -155,6 +156,9 @@ protected:
 TEST_F(OrvaneStartup, FirstStartLogsTheAdministratorInToACentredMainWindowWithHome)
 {
     bool mainWindowSeen = false;
+    // A window a tab was dragged into: its page still reaches the library while it goes.
+    bool detachedPageGone = false;
+    bool libraryUpWhenPageWent = false;
     onWindow<CLoginDlg>([&](CLoginDlg* dialog) {
         auto* user = dialog->findChild<QLineEdit*>(QStringLiteral("UserName"));
         auto* password = dialog->findChild<QLineEdit*>(QStringLiteral("Password"));
@@ -183,10 +187,22 @@ TEST_F(OrvaneStartup, FirstStartLogsTheAdministratorInToACentredMainWindowWithHo
             auto* wizard = window->findChild<CWizardDlg*>();
             ASSERT_NE(wizard, nullptr);
             EXPECT_TRUE(wizard->isVisible());
+
+            auto* detached = new COrvaneMainWidget(nullptr, Qt::FramelessWindowHint, 1);
+            auto* page = new QWidget(detached);
+            QObject::connect(page, &QObject::destroyed, [&] {
+                detachedPageGone = true;
+                libraryUpWhenPageWent = CGlobalLogic::instance() != nullptr;
+            });
+            CFuncWidgetManager::instance()->addDetachedWindow(detached);
+            detached->show();
             quitThroughTrayMenu();
         });
     });
     RUN_ONCE();
+
+    EXPECT_TRUE(detachedPageGone);
+    EXPECT_TRUE(libraryUpWhenPageWent);
 
     EXPECT_EQ(m_result, 0);
     EXPECT_TRUE(mainWindowSeen);
