@@ -483,7 +483,9 @@ PELK_API int Pelk_Client_RemoveUser(const char* name);
 PELK_API int Pelk_Client_AddDeviceToUser();      // -25
 PELK_API int Pelk_Client_RemoveDeviceFromUser(); // -25
 // 1 done; -1 null text or failure, -8 no such user, -2 newName belongs to another user,
-// 0 done but the user was not listed. The account's type never changes.
+// 0 done but the user was not listed. The account's type never changes. A new name moves the
+// user's data folder (data/users/<name>) along; -1 when a folder of the new name exists or for
+// the logged-in user, whose stores hold their files open there.
 PELK_API int Pelk_Client_EditUser(const char* name, const char* newName, const char* password, int rights);
 // Bit `bit` (0-31) of the logged-in user's rights; false before any login.
 PELK_API bool Pelk_Client_GetUserPower(int bit);
