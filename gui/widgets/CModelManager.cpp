@@ -22,24 +22,6 @@ namespace {
 
 CModelManager* s_instance = nullptr;
 
-// Icons are shared: thousands of channel rows use a handful of files. Made again when the
-// skin changes.
-QIcon skinIcon(const char* file)
-{
-    static QString s_skin;
-    static QHash<QLatin1String, QIcon> s_icons;
-    const QString skin = getSkinPath();
-    if (skin != s_skin) {
-        s_skin = skin;
-        s_icons.clear();
-    }
-    const QLatin1String name(file);
-    auto found = s_icons.find(name);
-    if (found == s_icons.end())
-        found = s_icons.insert(name, QIcon(skin + QStringLiteral("/icons/") + name));
-    return *found;
-}
-
 // The text of a fixed field of a library record, bounded by the field.
 template <std::size_t N>
 QString text(const char (&field)[N])
@@ -183,6 +165,22 @@ void CModelManager::watchTree(int tree)
             });
 }
 
+// Thousands of channel rows share a handful of files: one icon each, made again when the
+// skin changes.
+QIcon CModelManager::icon(const char* file) const
+{
+    const QString skin = getSkinPath();
+    if (skin != m_iconSkin) {
+        m_iconSkin = skin;
+        m_icons.clear();
+    }
+    const QLatin1String name(file);
+    auto found = m_icons.find(name);
+    if (found == m_icons.end())
+        found = m_icons.insert(name, QIcon(skin + QStringLiteral("/icons/") + name));
+    return *found;
+}
+
 QStandardItemModel* CModelManager::model(int number) const
 {
     if (number < 0 || number >= kModelCount)
@@ -296,7 +294,7 @@ void CModelManager::onGroupAdded(Pelk_DeviceGroupInfo group)
 {
     const QString name = group.ID == 0 ? tr("Default Group") : text(group.Name);
     for (int tree = 0; tree < kTreeCount; ++tree) {
-        auto* item = new QStandardItem(skinIcon("Group.png"), name);
+        auto* item = new QStandardItem(icon("Group.png"), name);
         item->setToolTip(name);
         item->setData(name, ItemRole::Name);
         item->setData(NodeKind::Group, ItemRole::Kind);
@@ -330,7 +328,7 @@ void CModelManager::onGroupRemoved(long groupId)
 QStandardItem* CModelManager::makeDeviceItem(int tree, const Pelk_DeviceInfo& device) const
 {
     const QString name = text(device.Name);
-    auto* item = new QStandardItem(skinIcon(isSingleChannel(device) ? "IPC_Disconnected.png" : "DVR_Disconnected.png"),
+    auto* item = new QStandardItem(icon(isSingleChannel(device) ? "IPC_Disconnected.png" : "DVR_Disconnected.png"),
                                    name);
     item->setToolTip(name);
     item->setData(name, ItemRole::Name);
@@ -351,7 +349,7 @@ QStandardItem* CModelManager::makeDeviceItem(int tree, const Pelk_DeviceInfo& de
 QStandardItem* CModelManager::makeChannelItem(int tree, const Pelk_DeviceInfo& device, int channel, bool onConnect) const
 {
     const QString name = QStringLiteral("%1%2").arg(tr("Channel")).arg(channel + 1);
-    auto* item = new QStandardItem(skinIcon("Channel_Disconnected.png"), name);
+    auto* item = new QStandardItem(icon("Channel_Disconnected.png"), name);
     item->setData(NodeKind::Channel, ItemRole::Kind);
     item->setData(0, ItemRole::SingleChannel);
     item->setData(channel, ItemRole::Id);
@@ -433,7 +431,7 @@ void CModelManager::onDeviceConnected(long deviceId)
             return;
         QStandardItem* item = makeDeviceItem(tree, device);
         item->setToolTip(QString());
-        item->setIcon(skinIcon("DVR_Connected.png"));
+        item->setIcon(icon("DVR_Connected.png"));
         item->setData(device.DeviceType, ItemRole::TreeDeviceType);
         appendDevice(tree, group, item);
     };
@@ -453,12 +451,12 @@ void CModelManager::onDeviceConnected(long deviceId)
         item->setData(1, ItemRole::Connected);
         item->setData(single ? 1 : 0, ItemRole::SingleChannel);
         if (single) {
-            item->setIcon(skinIcon("IPC_Connected.png"));
+            item->setIcon(icon("IPC_Connected.png"));
             removeChildren(item);
             item->setData(2, ItemRole::Stream);
             continue;
         }
-        item->setIcon(skinIcon("DVR_Connected.png"));
+        item->setIcon(icon("DVR_Connected.png"));
         if (tree == ModelNo::DecoderTree || tree == ModelNo::DeviceOnlyTree) {
             removeChildren(item);
             item->setData(2, ItemRole::Stream);
@@ -534,7 +532,7 @@ void CModelManager::onDeviceDisconnected(long deviceId)
         if (!item)
             continue;
         item->setData(0, ItemRole::Connected);
-        item->setIcon(skinIcon(item->data(ItemRole::SingleChannel).toInt() == 1 ? "IPC_Disconnected.png"
+        item->setIcon(icon(item->data(ItemRole::SingleChannel).toInt() == 1 ? "IPC_Disconnected.png"
                                                                                  : "DVR_Disconnected.png"));
         if (tree == ModelNo::DeviceTree)
             removeChildren(item);
@@ -550,9 +548,9 @@ void CModelManager::onRealPlayStarted(long deviceId, int channel, int stream)
         if (item->data(ItemRole::SingleChannel).toInt() == 1) {
             item->setData(1, ItemRole::Playing);
             item->setData(stream, ItemRole::Stream);
-            item->setIcon(skinIcon("IPC_RealPlayed.png"));
+            item->setIcon(icon("IPC_RealPlayed.png"));
         } else if (QStandardItem* child = channel >= 0 ? item->child(channel) : nullptr) {
-            child->setIcon(skinIcon("Channel_Connected.png"));
+            child->setIcon(icon("Channel_Connected.png"));
             child->setData(1, ItemRole::Playing);
             child->setData(stream, ItemRole::Stream);
         }
@@ -566,11 +564,11 @@ void CModelManager::onRealPlayStoped(long deviceId, int channel)
         if (!item)
             continue;
         if (item->data(ItemRole::SingleChannel).toInt() == 1) {
-            item->setIcon(skinIcon("IPC_Connected.png"));
+            item->setIcon(icon("IPC_Connected.png"));
             item->setData(0, ItemRole::Playing);
             item->setData(2, ItemRole::Stream);
         } else if (QStandardItem* child = channel >= 0 ? item->child(channel) : nullptr) {
-            child->setIcon(skinIcon("Channel_Disconnected.png"));
+            child->setIcon(icon("Channel_Disconnected.png"));
             child->setData(0, ItemRole::Playing);
             child->setData(2, ItemRole::Stream);
         }
@@ -906,7 +904,7 @@ void CModelManager::onDeviceSearched(Pelk_LanDeviceInfo record, int kind)
 
 void CModelManager::onViewProjectAdded(int projectId, const QString& name)
 {
-    auto* item = new QStandardItem(skinIcon("View.png"), name);
+    auto* item = new QStandardItem(icon("View.png"), name);
     item->setToolTip(name);
     item->setData(projectId, ItemRole::ViewProjectId);
     item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
