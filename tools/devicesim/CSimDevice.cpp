@@ -3,6 +3,7 @@
 #include "CSimSession.h"
 
 #include <QTcpSocket>
+#include <algorithm>
 #include <cstring>
 
 CSimDevice::CSimDevice(const Settings& settings, const CSimMedia& media, QObject* parent)
@@ -106,4 +107,27 @@ int CSimDevice::SessionCount() const
     for (const QPointer<CSimSession>& session : m_sessions)
         count += session ? 1 : 0;
     return count;
+}
+
+QStringList CSimDevice::TransferStates() const
+{
+    QStringList states;
+    for (const QPointer<CSimSession>& session : m_sessions) {
+        if (session)
+            states << session->TransferStates();
+    }
+    return states;
+}
+
+void CSimDevice::AddHistory(const QString& line)
+{
+    if (m_history)
+        m_history->Add(line);
+}
+
+void CSimDevice::RecordTalk(const unsigned char* frame, size_t size)
+{
+    ++m_talk.frames;
+    m_talk.bytes += static_cast<qint64>(size);
+    m_talk.lastHead = QByteArray(reinterpret_cast<const char*>(frame), static_cast<qsizetype>(std::min<size_t>(size, 8)));
 }
