@@ -188,3 +188,41 @@ TEST(StyleHelper, BlurSpreadsOnlyTheAlpha)
     EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
     EXPECT_EQ(qRed(image.pixel(10, 10)), 0); // colour is not carried
 }
+
+TEST(StyleHelper, RecolourKeepsLightnessAndAlphaAndNineSliceKeepsTheCorners)
+{
+    QImage image(2, 1, QImage::Format_ARGB32);
+    image.setPixelColor(0, 0, QColor::fromHsl(0, 0, 100, 180));
+    image.setPixelColor(1, 0, QColor(10, 20, 30, 0));
+    const QColor tint = QColor::fromHsl(200, 150, 50);
+    CStyleHelper::recolourImage(&image, tint);
+    const QColor recoloured = image.pixelColor(0, 0);
+    EXPECT_NEAR(recoloured.hslHue(), 200, 2);
+    EXPECT_NEAR(recoloured.lightness(), 100, 2);
+    EXPECT_EQ(recoloured.alpha(), 180);
+    EXPECT_EQ(image.pixel(1, 0), qRgba(10, 20, 30, 0)); // fully transparent: untouched
+
+    const QPalette light = CStyleHelper::lightTextPalette(QPalette(Qt::black));
+    EXPECT_EQ(light.color(QPalette::Active, QPalette::WindowText), QColor(Qt::white));
+    EXPECT_EQ(light.color(QPalette::Inactive, QPalette::Text), QColor(Qt::white).darker(200));
+
+    // A 6 x 6 frame: red 2-pixel corners, green edges, blue centre, stretched to 40 x 30.
+    QImage frame(6, 6, QImage::Format_RGB32);
+    for (int y = 0; y < 6; ++y) {
+        for (int x = 0; x < 6; ++x) {
+            const bool edgeX = x < 2 || x >= 4;
+            const bool edgeY = y < 2 || y >= 4;
+            frame.setPixelColor(x, y, edgeX && edgeY ? Qt::red : (edgeX || edgeY ? Qt::green : Qt::blue));
+        }
+    }
+    QImage target(40, 30, QImage::Format_RGB32);
+    target.fill(Qt::black);
+    QPainter painter(&target);
+    CStyleHelper::paintNineSliceImage(frame, &painter, target.rect(), 2, 2, 2, 2);
+    painter.end();
+    EXPECT_EQ(target.pixelColor(1, 1), QColor(Qt::red));
+    EXPECT_EQ(target.pixelColor(38, 28), QColor(Qt::red));
+    EXPECT_EQ(target.pixelColor(2, 1), QColor(Qt::green)); // the corner did not stretch
+    EXPECT_EQ(target.pixelColor(20, 1), QColor(Qt::green));
+    EXPECT_EQ(target.pixelColor(20, 15), QColor(Qt::blue));
+}
