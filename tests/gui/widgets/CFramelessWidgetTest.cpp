@@ -131,7 +131,12 @@ TEST_F(FramelessWidget, CloseButtonSitsTopLeftAndCloses)
     EXPECT_FALSE(closable->isVisible());
 }
 
-TEST(IconFromResources, MissingEverywhereGivesANullIcon)
+TEST(IconFromResources, TakesTheImagesFolderFirstThenWinThenNothing)
 {
+    // both.png: 16 x 16 in images/, 10 x 10 in images/win/; cleartext.png only in images/win/.
+    EXPECT_EQ(iconFromResources(QStringLiteral("both.png")).availableSizes(), QList<QSize>{QSize(16, 16)});
+    const QIcon clear = iconFromResources(QStringLiteral("cleartext.png"));
+    ASSERT_FALSE(clear.isNull());
+    EXPECT_EQ(clear.pixmap(12, 12).toImage().pixelColor(5, 5), QColor(200, 0, 0));
     EXPECT_TRUE(iconFromResources(QStringLiteral("no-such-icon.png")).isNull());
 }
