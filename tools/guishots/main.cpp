@@ -23,15 +23,28 @@
 #include "shell/CWaitingWidget.h"
 #include "shell/CWizardDlg.h"
 #include "widgets/CAboutDialog.h"
+#include "widgets/CDrawerBox.h"
+#include "widgets/CFramelessWidget.h"
+#include "widgets/CListWidget.h"
+#include "widgets/CLoadingTableView.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/CModelManager.h"
+#include "widgets/CQrEncoder.h"
 #include "widgets/FancyMessageBox.h"
+#include "widgets/FlowLayout.h"
 
 #include "PelkClient.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QVBoxLayout>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
@@ -150,6 +163,96 @@ enum class Phase {
     LoggedIn,  // everything after the login
 };
 
+// The QR symbol as the device version page draws it: 5-pixel modules in a 5-pixel white margin.
+QPixmap qrPicture(const QByteArray& text)
+{
+    CQrEncoder qr;
+    if (!qr.encodeData(CQrEncoder::LevelM, 0, true, -1, text.constData(), int(text.size())))
+        return QPixmap();
+    const int side = qr.symbolSize() * 5 + 10;
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    for (int x = 0; x < qr.symbolSize(); ++x) {
+        for (int y = 0; y < qr.symbolSize(); ++y) {
+            if (qr.isDark(x, y))
+                painter.fillRect(5 + x * 5, 5 + y * 5, 5, 5, Qt::black);
+        }
+    }
+    return QPixmap::fromImage(image);
+}
+
+// The widget library side by side: a drawer with its second section open, a device table
+// waiting behind the loading overlay, a list with close cells, a flow of buttons, a movable
+// frameless panel and a QR symbol.
+QWidget* showWidgets()
+{
+    auto* page = new QWidget;
+    page->setWindowTitle(QApplication::translate("guishots", "Widgets"));
+    auto* columns = new QHBoxLayout(page);
+
+    auto* drawer = new CDrawerBox;
+    for (const char* name : {"Alarm input", "Motion detection", "Video loss"}) {
+        auto* section = new QLabel(QApplication::translate("guishots", "Channels 1-16: schedule and linkage"));
+        section->setWordWrap(true);
+        section->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        section->setMinimumHeight(80);
+        drawer->addItem(QApplication::translate("guishots", name), section);
+    }
+    drawer->setCurrentItem(1);
+    drawer->setMinimumWidth(220);
+    columns->addWidget(drawer);
+
+    auto* middle = new QVBoxLayout;
+    auto* table = new CLoadingTableView;
+    auto* model = new QStandardItemModel(4, 3, table);
+    model->setHorizontalHeaderLabels({QApplication::translate("guishots", "Name"),
+                                      QApplication::translate("guishots", "Address"),
+                                      QApplication::translate("guishots", "Status")});
+    for (int row = 0; row < 4; ++row) {
+        model->setItem(row, 0, new QStandardItem(QStringLiteral("Camera %1").arg(row + 1)));
+        model->setItem(row, 1, new QStandardItem(QStringLiteral("192.168.1.%1").arg(64 + row)));
+        model->setItem(row, 2, new QStandardItem(QApplication::translate("guishots", "Offline")));
+    }
+    table->setModel(model);
+    table->setMinimumSize(360, 200);
+    table->setEnabled(false); // waiting: the overlay shows
+    middle->addWidget(table);
+
+    auto* list = new CListWidget;
+    for (const char* name : {"Live view 1", "Playback", "Device manager"})
+        list->addItem(QApplication::translate("guishots", name));
+    list->setCurrentRow(0);
+    list->setMaximumHeight(70);
+    middle->addWidget(list);
+
+    auto* flowBox = new QGroupBox(QApplication::translate("guishots", "Flow layout"));
+    auto* flow = new FlowLayout(flowBox, 6, 6, 6);
+    for (const char* name : {"1", "4", "9", "16", "25", "36", "64", "Full screen"})
+        flow->addWidget(new QPushButton(QApplication::translate("guishots", name)));
+    flowBox->setMinimumWidth(360);
+    middle->addWidget(flowBox);
+
+    auto* panelHost = new QWidget;
+    panelHost->setMinimumSize(360, 90);
+    panelHost->setAutoFillBackground(true);
+    auto* panel = new CFramelessWidget(QRect(10, 10, 340, 70), panelHost, true);
+    // White, as the cover rectangle of a video preview paints it.
+    panel->setStyleSheet(QStringLiteral("background-color: white;"));
+    panel->setAttribute(Qt::WA_StyledBackground);
+    panel->setGeometry(40, 15, 160, 60);
+    middle->addWidget(panelHost);
+    columns->addLayout(middle);
+
+    auto* qr = new QLabel;
+    qr->setPixmap(qrPicture("Orvane 1.2.3.4 SN:ABC0042"));
+    qr->setAlignment(Qt::AlignTop);
+    columns->addWidget(qr);
+
+    page->show();
+    return page;
+}
+
 struct Shot {
     const char* name;
     MakeWindow make;
@@ -170,6 +273,7 @@ const Shot kShots[] = {
     {"toast", showToast, false},
     {"message-box", showQuestion, false},
     {"about", [] { return shown(new CAboutDialog); }, true},
+    {"widgets", showWidgets, true},
 };
 
 bool waitUntilShown(QWidget* window)
