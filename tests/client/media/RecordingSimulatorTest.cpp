@@ -4,11 +4,13 @@
 // the file notifications and the recording index. Every file is read back with libavformat.
 #include "LiveTestSupport.h"
 
+#include "devices/ISocketInterFace.h"
 #include "media/CRealSession.h"
 #include "media/RecordDisk.h"
 #include "storage/CRecordPlanScheduler.h"
 
 #include "AviProbe.h"
+#include "QuorilWire.h"
 #include "WaitUntil.h"
 
 #include <QDir>
@@ -27,6 +29,36 @@ namespace {
 constexpr int kWindows = 4;
 // A few seconds of the simulator's test picture with its sound.
 constexpr qint64 kSomeSeconds = 20000;
+
+// Another vendor's connection that reaches the simulator through the maker's: a device of that
+// vendor records raw.
+class CForwardingConnection : public ISocketInterFace {
+public:
+    explicit CForwardingConnection(ISocketInterFace* maker)
+        : m_maker(maker)
+    {
+    }
+    int ConnectDevice(Pelk_DeviceInfo& in, Pelk_DeviceInfo& out) override { return m_maker->ConnectDevice(in, out); }
+    bool DisconnectDevice(int loginHandle) override { return m_maker->DisconnectDevice(loginHandle); }
+    int ConnectChanel(int loginHandle, int channel, int stream, void* window, StreamDataCallback callback,
+                      void* user) override
+    {
+        return m_maker->ConnectChanel(loginHandle, channel, stream, window, callback, user);
+    }
+    bool DisconnectChanel(int streamHandle, int loginHandle, int channel) override
+    {
+        return m_maker->DisconnectChanel(streamHandle, loginHandle, channel);
+    }
+    bool MakeKeyFrame(int loginHandle, int channel, int stream) override
+    {
+        return m_maker->MakeKeyFrame(loginHandle, channel, stream);
+    }
+    int RebootDevice(int loginHandle) override { return m_maker->RebootDevice(loginHandle); }
+    void SetMessageCallback(int, DeviceMessageCallback, ConnectionEventCallback, void*) override {}
+
+private:
+    ISocketInterFace* m_maker;
+};
 
 class Recording : public LiveSimulatorTest {
 protected:
@@ -61,10 +93,40 @@ protected:
         scheduler->m_plans.clear();
     }
 
-    void Play(int wnd)
+    // Plan recording of window `wnd` on a record disk under the base folder, every day.
+    QString PlanRecording(int wnd)
+    {
+        const QString root = m_base.Path() + QStringLiteral("/disk");
+        EXPECT_TRUE(QDir().mkpath(root));
+        Pelk_RecordSettings settings;
+        settings.LeaveSpace = 5000;
+        settings.Disks = {root.toStdString()};
+        EXPECT_EQ(Pelk_Client_SetRecordSettings(&settings), 1);
+        m_plan.Wnd = wnd;
+        m_plan.Enable = 1;
+        m_plan.bDaysWeek = 1;
+        m_plan.Begin = 0;
+        m_plan.End = 0;
+        EXPECT_EQ(Pelk_Client_SetRecordPlan(&m_plan), 1);
+        return root;
+    }
+    void EndPlan()
+    {
+        m_plan.Enable = 0;
+        ASSERT_EQ(Pelk_Client_SetRecordPlan(&m_plan), 1);
+        const int device = m_device;
+        ASSERT_TRUE(m_log.WaitFor(Is(1, 14, device, 0, -1)));
+    }
+
+    // Plays channel 0 in the window; a channel of the maker's protocol reports its picture.
+    void Play(int wnd, bool maker = true)
     {
         Pelk_Client_StartPreview(m_device, wnd, 0, 0, 0);
-        ASSERT_TRUE(m_log.WaitFor(Is(3, 7, wnd, 352, 288)));
+        const int device = m_device;
+        ASSERT_TRUE(m_log.WaitFor(Is(3, 0, device, 0, wnd)));
+        if (maker) {
+            ASSERT_TRUE(m_log.WaitFor(Is(3, 7, wnd, 352, 288)));
+        }
     }
     static QFileInfoList Files(const QString& folder)
     {
@@ -86,6 +148,7 @@ protected:
         return count;
     }
 
+    Pelk_RecordPlan m_plan;
     std::atomic<int64_t> m_freeMb{8000};
     std::atomic<int64_t> m_clockOffset{0};
     std::unique_ptr<QWidget> m_windows[kWindows];
@@ -183,19 +246,7 @@ TEST_F(Recording, TheApplicationDropsFilesOf2048BytesOrLessAndIndexesLargerOnes)
 
 TEST_F(Recording, APlanRecordsItsWindowInPackagesWithoutGapsUntilThePlanEnds)
 {
-    const QString root = m_base.Path() + QStringLiteral("/disk");
-    ASSERT_TRUE(QDir().mkpath(root));
-    Pelk_RecordSettings settings;
-    settings.LeaveSpace = 5000;
-    settings.Disks = {root.toStdString()};
-    ASSERT_EQ(Pelk_Client_SetRecordSettings(&settings), 1);
-    Pelk_RecordPlan plan;
-    plan.Wnd = 3;
-    plan.Enable = 1;
-    plan.bDaysWeek = 1;
-    plan.Begin = 0;
-    plan.End = 0;
-    ASSERT_EQ(Pelk_Client_SetRecordPlan(&plan), 1);
+    const QString root = PlanRecording(3);
     ASSERT_NO_FATAL_FAILURE(Play(3));
 
     const int device = m_device;
@@ -208,9 +259,7 @@ TEST_F(Recording, APlanRecordsItsWindowInPackagesWithoutGapsUntilThePlanEnds)
         ASSERT_TRUE(waitUntil([&] { return Files(folder).size() == static_cast<qsizetype>(cut + 1); }, 30000));
     }
     ASSERT_TRUE(Grows(folder, kSomeSeconds));
-    plan.Enable = 0;
-    ASSERT_EQ(Pelk_Client_SetRecordPlan(&plan), 1);
-    ASSERT_TRUE(m_log.WaitFor(Is(1, 14, device, 0, -1)));
+    ASSERT_NO_FATAL_FAILURE(EndPlan());
     ASSERT_TRUE(waitUntil([] { return Pelk_Client_isRecording(3) == 0; }));
     ASSERT_TRUE(waitUntil([this] { return IndexedFiles(0) == 3; }));
     EXPECT_EQ(m_log.Count([device](const Event& e) { return e.type == 3 && e.kind == 4 && e.a == device; }), 3);
@@ -235,4 +284,100 @@ TEST_F(Recording, APlanRecordsItsWindowInPackagesWithoutGapsUntilThePlanEnds)
         }
         lastKey = PackedSeconds(avi.keyTimes.back());
     }
+}
+
+namespace {
+
+// Video frames of a raw recording from its first key frame on, as a converter takes them.
+int64_t RawVideoFrames(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray bytes = file.readAll();
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const size_t size = static_cast<size_t>(bytes.size());
+    int64_t frames = 0;
+    bool keySeen = false;
+    for (size_t at = 0; at < size;) {
+        quoril::wire::FrameInfo info;
+        if (!quoril::wire::ParseFrameHeader(data + at, size - at, info)
+            || info.headerSize + info.payloadLength > size - at) {
+            ++at;
+            continue;
+        }
+        keySeen = keySeen || info.kind == quoril::wire::kKeyFrameKind;
+        if (keySeen && info.kind != quoril::wire::kAudioFrameKind)
+            ++frames;
+        at += info.headerSize + info.payloadLength;
+    }
+    return frames;
+}
+
+const QRegularExpression kRawName(QStringLiteral("^\\d{17}\\.h264$"));
+
+} // namespace
+
+TEST_F(Recording, AnotherVendorsPlanRecordingIsRawAndConvertsToAviFrameForFrame)
+{
+    Pelk_DeviceInfo device;
+    ASSERT_TRUE(CClientContext::Existing()->GetDeviceInfo(m_device, device));
+    ISocketInterFace::InstallSocketInterFace(
+        1, std::make_unique<CForwardingConnection>(ISocketInterFace::GetSocketInterFace(device.DeviceType, 0)));
+    struct Restore {
+        ~Restore() { ISocketInterFace::InstallSocketInterFace(1, nullptr); }
+    } restore;
+    CClientContext::Existing()->ModifyDevice(m_device, [](Pelk_DeviceInfo& d) { d.Vendor = 1; });
+
+    const QString root = PlanRecording(2);
+    ASSERT_NO_FATAL_FAILURE(Play(2, false));
+    const QString folder = root + QStringLiteral("/Records/3");
+    ASSERT_TRUE(Grows(folder, kSomeSeconds));
+    ASSERT_NO_FATAL_FAILURE(EndPlan());
+    ASSERT_TRUE(waitUntil([this] { return IndexedFiles(0) == 1; }));
+    const QFileInfoList files = Files(folder);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(kRawName.match(files[0].fileName()).hasMatch()) << files[0].fileName().toStdString();
+    const int64_t frames = RawVideoFrames(files[0].filePath());
+    ASSERT_GT(frames, 0);
+
+    const QString target = root + QStringLiteral("/converted.avi");
+    ASSERT_EQ(Pelk_Client_ChangedRecordFormatFromH264ToAVI(files[0].filePath(), target), 1);
+    const AviProbe avi = ReadAvi(target.toStdString());
+    ASSERT_TRUE(avi.opened);
+    EXPECT_EQ(avi.videoCodec, AV_CODEC_ID_H264);
+    EXPECT_EQ(avi.videoPackets, frames);
+    EXPECT_EQ(avi.audioCodec, AV_CODEC_ID_PCM_ALAW);
+
+    const QString notStream = root + QStringLiteral("/notes.h264");
+    QFile text(notStream);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write(QByteArray(4096, 'n'));
+    text.close();
+    EXPECT_EQ(Pelk_Client_ChangedRecordFormatFromH264ToAVI(notStream, root + QStringLiteral("/bad.avi")), -1);
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/bad.avi")));
+}
+
+class RecordingH265 : public Recording {
+protected:
+    void SetUp() override
+    {
+        m_simOptions.extra = {QStringLiteral("--h265")};
+        Recording::SetUp();
+    }
+};
+
+TEST_F(RecordingH265, AnH265PlanRecordingBecomesARawH265File)
+{
+    const QString root = PlanRecording(1);
+    ASSERT_NO_FATAL_FAILURE(Play(1));
+    const QString folder = root + QStringLiteral("/Records/2");
+    ASSERT_TRUE(Grows(folder, kSomeSeconds));
+    ASSERT_NO_FATAL_FAILURE(EndPlan());
+    ASSERT_TRUE(waitUntil([this] { return IndexedFiles(0) == 1; }));
+    const QFileInfoList files = Files(folder);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{17}\\.h265$")).match(files[0].fileName()).hasMatch())
+        << files[0].fileName().toStdString();
+    EXPECT_GT(RawVideoFrames(files[0].filePath()), 0);
 }
