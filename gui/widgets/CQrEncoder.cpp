@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr int kMinVersion = 1;
 constexpr int kMaxVersion = 40;
 constexpr int kMaxStreamBits = CQrEncoder::kMaxDataCodewords * 8;
 
