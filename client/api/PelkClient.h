@@ -814,6 +814,10 @@ PELK_API int Pelk_Client_StopDownloadRecordFile(int downloadId); // 1
 // (3, 11); stopped when it reports 1000. 1; -1 for a null request or a text that does not fit.
 PELK_API int Pelk_Client_DownloadByTime(const Pelk_DownloadByTimeInfo* request, Pelk_ProgressCallback callback,
                                         void* user);
+// Converts a raw recording (".h264"/".h265", as plan recordings of other vendors and downloads
+// are written) into an AVI file at `target`, on the caller's thread: 1, or -1 when the source
+// holds no picture, cannot be read or the target cannot be written (no target is then left).
+PELK_API int Pelk_Client_ChangedRecordFormatFromH264ToAVI(QString source, QString target);
 
 // ---------------------------------------------------------------------------------------------
 // Live view: play windows, live video, sound, snapshots, colour, display region, recording,
