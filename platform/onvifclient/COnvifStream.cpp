@@ -109,27 +109,6 @@ int COnvifStream::HeaderFrameRate(int numerator, int denominator)
     return rate >= 1 && rate <= 255 ? static_cast<int>(rate) : 25;
 }
 
-std::string COnvifStream::StripCredentials(const std::string& text)
-{
-    std::string out;
-    size_t at = 0;
-    while (at < text.size()) {
-        const size_t scheme = text.find("://", at);
-        if (scheme == std::string::npos) {
-            out += text.substr(at);
-            break;
-        }
-        out += text.substr(at, scheme + 3 - at);
-        at = scheme + 3;
-        const size_t end = text.find_first_of("/ \t\r\n\"'", at);
-        const size_t stop = end == std::string::npos ? text.size() : end;
-        const size_t userEnd = text.rfind('@', stop == 0 ? 0 : stop - 1);
-        if (userEnd != std::string::npos && userEnd >= at && userEnd < stop)
-            at = userEnd + 1;
-    }
-    return out;
-}
-
 void COnvifStream::ArmDeadline()
 {
     m_deadline = SteadyMs() + m_timeoutMs;

@@ -1,6 +1,7 @@
 #include "OnvifClient.h"
 
 #include "COnvifLibrary.h"
+#include "OnvifSoap.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -43,7 +44,7 @@ void LogWithoutCredentials(void* context, int level, const char* format, va_list
     char line[1024];
     int prefix = 1;
     av_log_format_line2(context, level, format, arguments, line, sizeof line, &prefix);
-    const std::string clean = onvif::COnvifStream::StripCredentials(line);
+    const std::string clean = onvif::StripUrlCredentials(line);
     std::fputs(clean.c_str(), stderr);
 }
 

@@ -661,6 +661,27 @@ bool ParseProbe(const char* data, size_t size, std::string& messageId)
     return !messageId.empty();
 }
 
+std::string StripUrlCredentials(const std::string& text)
+{
+    std::string out;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t scheme = text.find("://", at);
+        if (scheme == std::string::npos) {
+            out += text.substr(at);
+            break;
+        }
+        out += text.substr(at, scheme + 3 - at);
+        at = scheme + 3;
+        const size_t end = text.find_first_of("/ \t\r\n\"'", at);
+        const size_t stop = end == std::string::npos ? text.size() : end;
+        const size_t userEnd = text.rfind('@', stop == 0 ? 0 : stop - 1);
+        if (userEnd != std::string::npos && userEnd >= at && userEnd < stop)
+            at = userEnd + 1;
+    }
+    return out;
+}
+
 bool SplitUrl(const std::string& url, std::string& scheme, std::string& host, int& port, std::string& path)
 {
     const size_t colon = url.find("://");

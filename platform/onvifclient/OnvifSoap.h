@@ -186,4 +186,7 @@ bool ParseProbe(const char* data, size_t size, std::string& messageId);
 // false when it is no such URL.
 bool SplitUrl(const std::string& url, std::string& scheme, std::string& host, int& port, std::string& path);
 
+// The text with "user:password@" removed from every URL in it (for log lines).
+std::string StripUrlCredentials(const std::string& text);
+
 } // namespace onvif

@@ -7,11 +7,18 @@
 #include "CCallbackRecorder.h"
 #include "CDeviceSimulator.h"
 #include "CRtspServer.h"
+#include "Flumet.h"
 #include "OnvifClient.h"
+#include "media/AviFileWriter.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
 
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QTemporaryDir>
 #include <QDateTime>
 #include <QNetworkProxy>
 #include <QRandomGenerator>
@@ -165,6 +172,42 @@ QByteArray PostWithToken(int port, const QByteArray& passwordType, const QByteAr
     while (socket.waitForReadyRead(10000))
         answer += socket.readAll();
     return answer + socket.readAll();
+}
+
+// Writes the video frames as the local recording does (through the stream parser into the AVI
+// writer) and reads the file back with libavformat: the number of video packets, or -1.
+int RecordAndReadBack(const std::vector<std::vector<unsigned char>>& frames, const QString& path)
+{
+    AviFileWriter* writer = AviFileOpen(path.toUtf8().constData());
+    FlumetParser* parser = Flumet_Create(FLUMET_MODE_STREAM, 4 * 1024 * 1024);
+    if (!writer || !parser)
+        return -1;
+    int written = 0;
+    for (const auto& frame : frames) {
+        if (Flumet_InputData(parser, frame.data(), static_cast<int>(frame.size())) != static_cast<int>(frame.size()))
+            return -1;
+        FlumetFrame info{};
+        while (Flumet_GetNextFrame(parser, &info) == 1)
+            written += AviFileWriteFrame(writer, info.data, info.length, &info) == 0 ? 1 : 0;
+    }
+    Flumet_Destroy(parser);
+    if (AviFileClose(writer) != 0 || written == 0)
+        return -1;
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.toUtf8().constData(), nullptr, nullptr) < 0)
+        return -1;
+    int packets = 0;
+    const int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (video >= 0 && format->streams[video]->codecpar->codec_id == AV_CODEC_ID_H264) {
+        AVPacket* packet = av_packet_alloc();
+        while (av_read_frame(format, packet) >= 0) {
+            packets += packet->stream_index == video ? 1 : 0;
+            av_packet_unref(packet);
+        }
+        av_packet_free(&packet);
+    }
+    avformat_close_input(&format);
+    return video >= 0 ? packets : -1;
 }
 
 QByteArray Digest(const QByteArray& nonce, const QByteArray& created, const QByteArray& password)
@@ -367,6 +410,13 @@ TEST_F(OnvifConnectTest, LiveStreamsArriveAsPrivateFrames)
         EXPECT_EQ(frames.lastAudio[4], 0x0E);
         EXPECT_EQ(frames.lastAudio[5], 0x02);
         EXPECT_EQ(frames.lastAudio[6] | frames.lastAudio[7] << 8, static_cast<int>(frames.lastAudio.size()) - 8);
+        if (!c.h265) {
+            // The frames go into a local AVI recording unchanged, and ordinary readers open it.
+            QTemporaryDir folder;
+            ASSERT_TRUE(folder.isValid());
+            EXPECT_EQ(RecordAndReadBack(frames.video, folder.filePath(QStringLiteral("onvif.avi"))),
+                      static_cast<int>(frames.video.size()));
+        }
         m_connection.DisconnectDevice(login);
     }
 }
@@ -509,6 +559,22 @@ TEST_F(OnvifConnectTest, ClockAndRebootReachTheDevice)
     m_connection.DisconnectDevice(login);
     EXPECT_EQ(m_connection.RebootDevice(login), 0);
     EXPECT_EQ(m_connection.SyncDeviceTime(login), 0);
+}
+
+TEST_F(OnvifConnectTest, AlarmListeningIsAPullPointSubscription)
+{
+    OnvifDevice device;
+    ASSERT_TRUE(device.Start({}));
+    Pelk_DeviceInfo in = device.Record();
+    Pelk_DeviceInfo out = in;
+    const int login = m_connection.ConnectDevice(in, out);
+    ASSERT_GT(login, 0);
+    ASSERT_EQ(device.Sim().Control(QStringLiteral("history clear")), QStringLiteral("ok"));
+    EXPECT_TRUE(m_connection.SetAlarmListen(login, true));
+    EXPECT_TRUE(m_connection.SetAlarmListen(login, false));
+    EXPECT_EQ(device.History(), (QStringList{QStringLiteral("subscribe 1"), QStringLiteral("unsubscribe")}));
+    m_connection.DisconnectDevice(login);
+    EXPECT_FALSE(m_connection.SetAlarmListen(login, true));
 }
 
 TEST_F(OnvifConnectTest, RecordSearchIsNotSupported)
