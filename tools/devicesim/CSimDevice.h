@@ -3,16 +3,20 @@
 #ifndef DEVICESIM_CSIMDEVICE_H
 #define DEVICESIM_CSIMDEVICE_H
 
+#include "CSimHistory.h"
 #include "CSimMedia.h"
 #include "CSimRecordings.h"
 #include "Quoril.h"
 
 #include <QByteArray>
+#include <QStringList>
 #include <QHash>
+#include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QPair>
 #include <QPointer>
+#include <QStringList>
 #include <QTcpServer>
 #include <QTimer>
 
@@ -33,11 +37,19 @@ public:
         int recordsPerChannel = 200;
         QDate recordDay;
         bool serial = true;   // false: the device reports no serial number
+        QHostAddress address = QHostAddress(QHostAddress::LocalHost);
+        int deviceType = 1;   // what the login reports: 0 DVR, 1 NVR, 2 IPC, 3 NVR, 4 and 5 DVR
 
         int AllChannels() const { return channels + digitalChannels; }
     };
     struct PtzCommand {
         int channel, command, value1, value2, value3, stop, form;
+    };
+    // The talk audio the device received: frames, bytes, and the start of the last frame.
+    struct TalkLog {
+        int frames = 0;
+        qint64 bytes = 0;
+        QByteArray lastHead;
     };
 
     CSimDevice(const Settings& settings, const CSimMedia& media, QObject* parent = nullptr);
@@ -57,6 +69,14 @@ public:
     void RecordPtz(const PtzCommand& command) { m_ptz.append(command); }
     const QList<PtzCommand>& PtzCommands() const { return m_ptz; }
 
+    // What clients asked of the device that leaves no other trace (reboot, clock, key frame)
+    // goes to the history all personalities share, when one is set.
+    void SetHistory(CSimHistory* history) { m_history = history; }
+    void AddHistory(const QString& line);
+
+    void RecordTalk(const unsigned char* frame, size_t size);
+    const TalkLog& Talk() const { return m_talk; }
+
     // Faults injected through the control port.
     int ReplyDelayMs() const { return m_replyDelayMs; }
     void SetReplyDelayMs(int delayMs) { m_replyDelayMs = delayMs; }
@@ -72,6 +92,10 @@ public:
     // Closes every client connection at once, as a device that goes offline.
     void DropAll();
     int SessionCount() const;
+    // While stalled, playbacks and downloads send nothing more; the connections stay.
+    bool Stalled() const { return m_stalled; }
+    void SetStalled(bool stalled) { m_stalled = stalled; }
+    QStringList TransferStates() const;
 
 private slots:
     void onNewConnection();
@@ -87,9 +111,12 @@ private:
     QList<QPointer<CSimSession>> m_sessions;
     QHash<QPair<int, int>, QByteArray> m_config;
     QList<PtzCommand> m_ptz;
+    CSimHistory* m_history = nullptr;
+    TalkLog m_talk;
     int m_replyDelayMs = 0;
     int m_failCode = 0;
     int m_refuseCode = 0;
+    bool m_stalled = false;
 };
 
 #endif

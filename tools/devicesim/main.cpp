@@ -59,6 +59,8 @@ int main(int argc, char* argv[])
         {QStringLiteral("record-date"), QStringLiteral("Day of the recordings, yyyy-MM-dd (default today)."), QStringLiteral("DATE")},
         {QStringLiteral("h265"), QStringLiteral("Encode the streams as H.265.")},
         {QStringLiteral("no-serial"), QStringLiteral("Report no serial number, as older devices do.")},
+        {QStringLiteral("address"), QStringLiteral("Loopback address of the devices (default 127.0.0.1); a client keeps one device per address."), QStringLiteral("ADDRESS")},
+        {QStringLiteral("device-type"), QStringLiteral("Device type reported at login: 0 DVR, 1 NVR (default), 2 IPC, 3 NVR, 4 and 5 DVR."), QStringLiteral("N")},
         {QStringLiteral("onvif-port"), QStringLiteral("HTTP port of an ONVIF device; repeat for more devices."), QStringLiteral("PORT")},
         {QStringLiteral("onvif-auth"), QStringLiteral("ONVIF authentication: wsse (default) or digest."), QStringLiteral("KIND")},
         {QStringLiteral("discovery-port"), QStringLiteral("UDP port of the WS-Discovery responder (0 off, default)."), QStringLiteral("PORT")},
@@ -83,7 +85,8 @@ int main(int argc, char* argv[])
         !ParseNumber(parser, QStringLiteral("control-port"), 1, 65535, controlPort) ||
         !ParseNumber(parser, QStringLiteral("search-port"), 0, 65535, searchPort) ||
         !ParseNumber(parser, QStringLiteral("fps"), 1, 1000, base.frameRate) ||
-        !ParseNumber(parser, QStringLiteral("records"), 0, 288, base.recordsPerChannel))
+        !ParseNumber(parser, QStringLiteral("records"), 0, 288, base.recordsPerChannel) ||
+        !ParseNumber(parser, QStringLiteral("device-type"), 0, 5, base.deviceType))
         return Fail(QStringLiteral("a number is out of range; see --help"));
     if (parser.isSet(QStringLiteral("record-date"))) {
         base.recordDay = QDate::fromString(parser.value(QStringLiteral("record-date")), Qt::ISODate);
@@ -91,6 +94,12 @@ int main(int argc, char* argv[])
             return Fail(QStringLiteral("--record-date wants yyyy-MM-dd"));
     }
     base.serial = !parser.isSet(QStringLiteral("no-serial"));
+    if (parser.isSet(QStringLiteral("address"))) {
+        // Loopback only: a simulated device is never reachable from the network.
+        base.address = QHostAddress(parser.value(QStringLiteral("address")));
+        if (base.address.protocol() != QAbstractSocket::IPv4Protocol || !base.address.isLoopback())
+            return Fail(QStringLiteral("--address wants an IPv4 loopback address"));
+    }
     if (parser.isSet(QStringLiteral("user")))
         base.userName = parser.value(QStringLiteral("user")).toUtf8().left(63);
     if (parser.isSet(QStringLiteral("password")))
@@ -101,6 +110,7 @@ int main(int argc, char* argv[])
     if (!media.Prepare(parser.isSet(QStringLiteral("h265")), base.frameRate, error))
         return Fail(error);
 
+    CSimHistory history;
     QList<CSimDevice*> devices;
     for (int index = 0; index < ports.size(); ++index) {
         CSimDevice::Settings settings = base;
@@ -110,11 +120,11 @@ int main(int argc, char* argv[])
         if (!ok || settings.port <= 0 || settings.port > 65535)
             return Fail(QStringLiteral("bad port %1").arg(ports[index]));
         auto* device = new CSimDevice(settings, media, &app);
+        device->SetHistory(&history);
         if (!device->Listen(error))
             return Fail(error);
         devices.append(device);
     }
-    CSimHistory history;
     QList<CSimOnvif*> onvifDevices;
     CSimOnvif::Settings onvif;
     int discoveryPort = 0;
