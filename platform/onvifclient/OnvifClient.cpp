@@ -32,15 +32,6 @@ void LogWithoutCredentials(void* context, int level, const char* format, va_list
 {
     if (level > av_log_get_level())
         return;
-    // Probing decodes from the middle of a picture group; its concealment reports are noise.
-    if (context && level > AV_LOG_FATAL) {
-        const AVClass* avClass = *static_cast<AVClass**>(context);
-        const AVClassCategory category =
-            avClass && avClass->get_category ? avClass->get_category(context) : avClass ? avClass->category
-                                                                                      : AV_CLASS_CATEGORY_NA;
-        if (category == AV_CLASS_CATEGORY_DECODER)
-            return;
-    }
     char line[1024];
     int prefix = 1;
     av_log_format_line2(context, level, format, arguments, line, sizeof line, &prefix);
