@@ -206,12 +206,20 @@ std::string BuildEnvelope(const std::string& header, const std::string& body)
     return out;
 }
 
-std::string BuildFault(const std::string& code, const std::string& subcode, const std::string& reason)
+std::string BuildFault(const std::string& code, const std::string& subcodes, const std::string& reason)
 {
     std::string out = "<s:Fault><s:Code><s:Value>" + Escape(code) + "</s:Value>";
-    if (!subcode.empty())
-        out += "<s:Subcode><s:Value>" + Escape(subcode) + "</s:Value></s:Subcode>";
-    out += "</s:Code><s:Reason><s:Text xml:lang=\"en\">" + Escape(reason) + "</s:Text></s:Reason></s:Fault>";
+    std::string close;
+    size_t at = 0;
+    while (at < subcodes.size()) {
+        const size_t end = std::min(subcodes.find(' ', at), subcodes.size());
+        if (end > at) {
+            out += "<s:Subcode><s:Value>" + Escape(subcodes.substr(at, end - at)) + "</s:Value>";
+            close += "</s:Subcode>";
+        }
+        at = end + 1;
+    }
+    out += close + "</s:Code><s:Reason><s:Text xml:lang=\"en\">" + Escape(reason) + "</s:Text></s:Reason></s:Fault>";
     return out;
 }
 

@@ -91,6 +91,13 @@ TEST(OnvifSoap, EnvelopesAndFaultsAreReadByLocalName)
     EXPECT_FALSE(back.fault);
     EXPECT_EQ(Text(Find(back.payload, "Model")), "m & n");
 
+    // Nested subcodes: the innermost names the fault.
+    const std::string nested = BuildEnvelope("", BuildFault("s:Sender", "ter:InvalidArgVal ter:NoProfile", "No profile"));
+    Envelope inner;
+    ASSERT_TRUE(ParseEnvelope(nested.data(), nested.size(), inner));
+    EXPECT_EQ(inner.faultCode, "s:Sender");
+    EXPECT_EQ(inner.faultSubcode, "ter:NoProfile");
+
     for (const std::string& bad : {std::string("<a/>"), std::string("<Envelope><Header/></Envelope>"),
                                   std::string("<Envelope><Body>"), std::string("")}) {
         Envelope none;
