@@ -17,6 +17,9 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include <memory>
+#include <vector>
+
 class CSimSession;
 
 class CSimDevice : public QObject {
@@ -34,6 +37,7 @@ public:
         int recordsPerChannel = 200;
         QDate recordDay;
         bool serial = true;   // false: the device reports no serial number
+        bool midnightRecord = false;   // a file from 23:50 to 00:10 on every channel
 
         int AllChannels() const { return channels + digitalChannels; }
     };
@@ -49,6 +53,8 @@ public:
 
     CSimDevice(const Settings& settings, const CSimMedia& media, QObject* parent = nullptr);
     bool Listen(QString& error);
+    // Also answers on `port` as another vendor's device (the same messages under `magic`).
+    bool ListenPersonality(int port, uint32_t magic, QString& error);
 
     const Settings& DeviceSettings() const { return m_settings; }
     const CSimMedia& Media() const { return m_media; }
@@ -99,6 +105,7 @@ private:
     CSimRecordings m_recordings;
     QuorilLanRecord m_lan;
     QTcpServer m_server;
+    std::vector<std::unique_ptr<QTcpServer>> m_personalities;
     QTimer m_ticker;
     QList<QPointer<CSimSession>> m_sessions;
     QHash<QPair<int, int>, QByteArray> m_config;
