@@ -2,6 +2,7 @@
 
 #include "devices/CDHConnect.h"
 #include "devices/CHKConnect.h"
+#include "devices/COnvifConnect.h"
 #include "devices/CZeltConnect.h"
 
 #include <array>
@@ -31,6 +32,9 @@ ISocketInterFace* ISocketInterFace::GetSocketInterFace(int /*deviceType*/, int v
         switch (vendor) {
         case 0:
             slot = std::make_unique<CZeltConnect>();
+            break;
+        case 1:
+            slot = std::make_unique<COnvifConnect>();
             break;
         case 2:
             slot = std::make_unique<CHKConnect>();

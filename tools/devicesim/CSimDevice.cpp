@@ -15,9 +15,12 @@ CSimDevice::CSimDevice(const Settings& settings, const CSimMedia& media, QObject
     std::memset(&m_lan, 0, sizeof m_lan);
     const QByteArray host = QStringLiteral("SimDevice-%1").arg(settings.index + 1).toLatin1();
     std::memcpy(m_lan.hostName, host.constData(), static_cast<size_t>(host.size()));
+    const quint32 ipv4 = settings.address.toIPv4Address();
+    const unsigned char own[4] = {static_cast<unsigned char>(ipv4 >> 24), static_cast<unsigned char>(ipv4 >> 16),
+                                  static_cast<unsigned char>(ipv4 >> 8), static_cast<unsigned char>(ipv4)};
     const unsigned char loopback[4] = {127, 0, 0, 1};
     const unsigned char mask[4] = {255, 0, 0, 0};
-    std::memcpy(m_lan.address, loopback, 4);
+    std::memcpy(m_lan.address, own, 4);
     std::memcpy(m_lan.mask, mask, 4);
     std::memcpy(m_lan.gateway, loopback, 4);
     const QByteArray mac = QStringLiteral("00:12:31:5a:%1:%2")
@@ -38,7 +41,7 @@ CSimDevice::CSimDevice(const Settings& settings, const CSimMedia& media, QObject
 
 bool CSimDevice::Listen(QString& error)
 {
-    if (!m_server.listen(QHostAddress::LocalHost, static_cast<quint16>(m_settings.port))) {
+    if (!m_server.listen(m_settings.address, static_cast<quint16>(m_settings.port))) {
         error = QStringLiteral("port %1: %2").arg(m_settings.port).arg(m_server.errorString());
         return false;
     }
@@ -49,7 +52,7 @@ bool CSimDevice::Listen(QString& error)
 bool CSimDevice::ListenPersonality(int port, uint32_t magic, QString& error)
 {
     auto server = std::make_unique<QTcpServer>();
-    if (!server->listen(QHostAddress::LocalHost, static_cast<quint16>(port))) {
+    if (!server->listen(m_settings.address, static_cast<quint16>(port))) {
         error = QStringLiteral("port %1: %2").arg(port).arg(server->errorString());
         return false;
     }
@@ -70,7 +73,7 @@ QuorilDeviceInfo CSimDevice::DeviceInfo() const
     std::strcpy(info.hardwareVersion, "SIM-NVR");
     std::memcpy(info.serialNumber, m_lan.serialNumber, sizeof m_lan.serialNumber);
     info.serialNumber[sizeof info.serialNumber - 1] = 0;
-    info.deviceType = 1;
+    info.deviceType = m_settings.deviceType;
     info.analogChannels = m_settings.channels;
     info.digitalChannels = m_settings.digitalChannels;
     info.alarmInputs = m_settings.alarmInputs;
@@ -123,12 +126,20 @@ int CSimDevice::SessionCount() const
     return count;
 }
 
+QStringList CSimDevice::TransferStates() const
+{
+    QStringList states;
+    for (const QPointer<CSimSession>& session : m_sessions) {
+        if (session)
+            states << session->TransferStates();
+    }
+    return states;
+}
+
 void CSimDevice::AddHistory(const QString& line)
 {
-    constexpr qsizetype kMaxHistory = 256;
-    if (m_history.size() >= kMaxHistory)
-        m_history.removeFirst();
-    m_history.append(line);
+    if (m_history)
+        m_history->Add(line);
 }
 
 void CSimDevice::RecordTalk(const unsigned char* frame, size_t size)

@@ -3,12 +3,15 @@
 #ifndef DEVICESIM_CSIMDEVICE_H
 #define DEVICESIM_CSIMDEVICE_H
 
+#include "CSimHistory.h"
 #include "CSimMedia.h"
 #include "CSimRecordings.h"
 #include "Quoril.h"
 
 #include <QByteArray>
+#include <QStringList>
 #include <QHash>
+#include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -38,6 +41,8 @@ public:
         QDate recordDay;
         bool serial = true;   // false: the device reports no serial number
         bool midnightRecord = false;   // a file from 23:50 to 00:10 on every channel
+        QHostAddress address = QHostAddress(QHostAddress::LocalHost);
+        int deviceType = 1;   // what the login reports: 0 DVR, 1 NVR, 2 IPC, 3 NVR, 4 and 5 DVR
 
         int AllChannels() const { return channels + digitalChannels; }
     };
@@ -70,11 +75,10 @@ public:
     void RecordPtz(const PtzCommand& command) { m_ptz.append(command); }
     const QList<PtzCommand>& PtzCommands() const { return m_ptz; }
 
-    // What clients asked of the device that leaves no other trace (reboot, clock, key frame),
-    // one line each, oldest first; bounded.
+    // What clients asked of the device that leaves no other trace (reboot, clock, key frame)
+    // goes to the history all personalities share, when one is set.
+    void SetHistory(CSimHistory* history) { m_history = history; }
     void AddHistory(const QString& line);
-    const QStringList& History() const { return m_history; }
-    void ClearHistory() { m_history.clear(); }
 
     void RecordTalk(const unsigned char* frame, size_t size);
     const TalkLog& Talk() const { return m_talk; }
@@ -94,6 +98,10 @@ public:
     // Closes every client connection at once, as a device that goes offline.
     void DropAll();
     int SessionCount() const;
+    // While stalled, playbacks and downloads send nothing more; the connections stay.
+    bool Stalled() const { return m_stalled; }
+    void SetStalled(bool stalled) { m_stalled = stalled; }
+    QStringList TransferStates() const;
 
 private slots:
     void onNewConnection();
@@ -110,11 +118,12 @@ private:
     QList<QPointer<CSimSession>> m_sessions;
     QHash<QPair<int, int>, QByteArray> m_config;
     QList<PtzCommand> m_ptz;
-    QStringList m_history;
+    CSimHistory* m_history = nullptr;
     TalkLog m_talk;
     int m_replyDelayMs = 0;
     int m_failCode = 0;
     int m_refuseCode = 0;
+    bool m_stalled = false;
 };
 
 #endif

@@ -372,7 +372,7 @@ void CSimSession::HandleRequest(uint16_t type, uint32_t sequence, const Bytes& p
         const uint32_t id = reader.U32();
         const int action = reader.I32();
         const int value1 = reader.I32();
-        reader.I32();
+        const int value2 = reader.I32();
         auto found = m_transfers.find(id);
         if (!reader.AtEnd() || found == m_transfers.end() || found->download) {
             Reply(type, sequence, QUORIL_ERR_INVALID_ARGUMENT);
@@ -381,14 +381,23 @@ void CSimSession::HandleRequest(uint16_t type, uint32_t sequence, const Bytes& p
         switch (action) {
         case QUORIL_PLAY_PAUSE: found->paused = true; break;
         case QUORIL_PLAY_RESUME: found->paused = false; break;
-        case QUORIL_PLAY_SEEK:
-            // Position in thousandths of the recording.
-            if (!found->frameStarts.empty())
-                found->frame = std::min<size_t>(found->frameStarts.size() - 1,
-                                                found->frameStarts.size() * static_cast<size_t>(std::clamp(value1, 0, 1000)) / 1000);
+        case QUORIL_PLAY_SEEK: {
+            // value1 seconds from the recording's start, value2 the byte offset: playing goes
+            // on from the frame that holds that byte.
+            const size_t byte = static_cast<size_t>(std::max(value2, 0));
+            const auto next = std::upper_bound(found->frameStarts.begin(), found->frameStarts.end(), byte);
+            found->frame = next == found->frameStarts.begin() ? 0 : static_cast<size_t>(next - found->frameStarts.begin() - 1);
             break;
-        case QUORIL_PLAY_FAST: found->framesPerTick = std::clamp(value1, 1, 16); break;
-        case QUORIL_PLAY_SLOW: found->framesPerTick = 1; break;
+        }
+        // Speed levels: 0 normal, 1 to 4 steps faster or slower.
+        case QUORIL_PLAY_FAST:
+            found->framesPerTick = 1 << std::clamp(value1, 0, 4);
+            found->slowLevel = 0;
+            break;
+        case QUORIL_PLAY_SLOW:
+            found->framesPerTick = 1;
+            found->slowLevel = std::clamp(value1, 0, 4);
+            break;
         default:
             Reply(type, sequence, QUORIL_ERR_DEVICE_NO_COMMAND);
             return;
@@ -507,7 +516,11 @@ void CSimSession::Tick()
     QList<uint32_t> finished;
     for (auto at = m_transfers.begin(); at != m_transfers.end(); ++at) {
         Transfer& transfer = at.value();
-        if (transfer.paused)
+        // A stalled device still sends the first piece: the client has seen the transfer begin.
+        const bool begun = transfer.download ? transfer.offset > 0 : transfer.frame > 0;
+        if (transfer.paused || (m_device->Stalled() && begun))
+            continue;
+        if (!transfer.download && (transfer.ticks++ % (1u << transfer.slowLevel)) != 0)
             continue;
         if (transfer.download) {
             for (int chunk = 0; chunk < kDownloadChunksPerTick && transfer.offset < transfer.content.size(); ++chunk) {
@@ -546,4 +559,20 @@ void CSimSession::SendAlarm(int channel, int eventCode, bool begins)
     message.state = begins ? 1 : 0;
     message.time = ToClock(QDateTime::currentDateTime());
     Push(kAlarm, CWireWriter().Raw(&message, sizeof message).Take());
+}
+
+QStringList CSimSession::TransferStates() const
+{
+    QStringList states;
+    for (auto at = m_transfers.begin(); at != m_transfers.end(); ++at) {
+        const Transfer& t = at.value();
+        states << QStringLiteral("%1:paused=%2:fast=%3:slow=%4:frame=%5/%6")
+                      .arg(t.download ? "download" : "play")
+                      .arg(t.paused ? 1 : 0)
+                      .arg(t.framesPerTick)
+                      .arg(t.slowLevel)
+                      .arg(t.frame)
+                      .arg(t.frameStarts.size());
+    }
+    return states;
 }
