@@ -42,8 +42,9 @@ struct Library {
 
 Library& Lib()
 {
-    static Library library;
-    return library;
+    // Never destroyed: a caller's own static may clean the SDK up while the process ends.
+    static Library* library = new Library;
+    return *library;
 }
 
 bool Initialised()
