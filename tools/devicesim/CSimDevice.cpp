@@ -9,7 +9,8 @@
 CSimDevice::CSimDevice(const Settings& settings, const CSimMedia& media, QObject* parent)
     : QObject(parent), m_settings(settings), m_media(media)
 {
-    m_recordings.Build(media, settings.AllChannels(), settings.recordsPerChannel, settings.recordDay);
+    m_recordings.Build(media, settings.AllChannels(), settings.recordsPerChannel, settings.recordDay,
+                       settings.midnightRecord);
 
     std::memset(&m_lan, 0, sizeof m_lan);
     const QByteArray host = QStringLiteral("SimDevice-%1").arg(settings.index + 1).toLatin1();
@@ -45,6 +46,22 @@ bool CSimDevice::Listen(QString& error)
         return false;
     }
     m_ticker.start(1000 / (m_settings.frameRate > 0 ? m_settings.frameRate : 25));
+    return true;
+}
+
+bool CSimDevice::ListenPersonality(int port, uint32_t magic, QString& error)
+{
+    auto server = std::make_unique<QTcpServer>();
+    if (!server->listen(m_settings.address, static_cast<quint16>(port))) {
+        error = QStringLiteral("port %1: %2").arg(port).arg(server->errorString());
+        return false;
+    }
+    QTcpServer* listening = server.get();
+    connect(listening, &QTcpServer::newConnection, this, [this, listening, magic] {
+        while (QTcpSocket* socket = listening->nextPendingConnection())
+            m_sessions.append(new CSimSession(socket, this, magic));
+    });
+    m_personalities.push_back(std::move(server));
     return true;
 }
 

@@ -20,6 +20,9 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include <memory>
+#include <vector>
+
 class CSimSession;
 
 class CSimDevice : public QObject {
@@ -37,6 +40,7 @@ public:
         int recordsPerChannel = 200;
         QDate recordDay;
         bool serial = true;   // false: the device reports no serial number
+        bool midnightRecord = false;   // a file from 23:50 to 00:10 on every channel
         QHostAddress address = QHostAddress(QHostAddress::LocalHost);
         int deviceType = 1;   // what the login reports: 0 DVR, 1 NVR, 2 IPC, 3 NVR, 4 and 5 DVR
 
@@ -54,6 +58,8 @@ public:
 
     CSimDevice(const Settings& settings, const CSimMedia& media, QObject* parent = nullptr);
     bool Listen(QString& error);
+    // Also answers on `port` as another vendor's device (the same messages under `magic`).
+    bool ListenPersonality(int port, uint32_t magic, QString& error);
 
     const Settings& DeviceSettings() const { return m_settings; }
     const CSimMedia& Media() const { return m_media; }
@@ -107,6 +113,7 @@ private:
     CSimRecordings m_recordings;
     QuorilLanRecord m_lan;
     QTcpServer m_server;
+    std::vector<std::unique_ptr<QTcpServer>> m_personalities;
     QTimer m_ticker;
     QList<QPointer<CSimSession>> m_sessions;
     QHash<QPair<int, int>, QByteArray> m_config;
