@@ -56,6 +56,7 @@ int main(int argc, char* argv[])
         {QStringLiteral("record-date"), QStringLiteral("Day of the recordings, yyyy-MM-dd (default today)."), QStringLiteral("DATE")},
         {QStringLiteral("h265"), QStringLiteral("Encode the streams as H.265.")},
         {QStringLiteral("no-serial"), QStringLiteral("Report no serial number, as older devices do.")},
+        {QStringLiteral("firmware-version"), QStringLiteral("Version text of the running firmware."), QStringLiteral("TEXT")},
     });
     parser.process(app);
 
@@ -85,6 +86,9 @@ int main(int argc, char* argv[])
         base.userName = parser.value(QStringLiteral("user")).toUtf8().left(63);
     if (parser.isSet(QStringLiteral("password")))
         base.password = parser.value(QStringLiteral("password")).toUtf8().left(63);
+
+    if (parser.isSet(QStringLiteral("firmware-version")))
+        base.firmwareVersion = parser.value(QStringLiteral("firmware-version")).toUtf8().left(63);
 
     CSimMedia media;
     QString error;
