@@ -1,5 +1,6 @@
 #include "devices/ISocketInterFace.h"
 
+#include "devices/COnvifConnect.h"
 #include "devices/CZeltConnect.h"
 
 #include <array>
@@ -27,6 +28,8 @@ ISocketInterFace* ISocketInterFace::GetSocketInterFace(int /*deviceType*/, int v
     auto& slot = g_connections[static_cast<std::size_t>(vendor)];
     if (!slot && vendor == 0)
         slot = std::make_unique<CZeltConnect>();
+    if (!slot && vendor == 1)
+        slot = std::make_unique<COnvifConnect>();
     return slot.get();
 }
 

@@ -59,3 +59,47 @@ void CPlaybackSessionStore::RemoveTimeSession(int id)
     QMutexLocker lock(&m_timeMutex);
     m_timeSessions.erase(id);
 }
+
+int CPlaybackSessionStore::StoreSearchResult(RecordSearchResult result)
+{
+    QMutexLocker lock(&m_searchMutex);
+    int id = 0;
+    while (m_searchResults.count(id) != 0)
+        ++id;
+    m_searchResults[id] = std::move(result);
+    return id;
+}
+
+void CPlaybackSessionStore::SetSearchResult(int id, RecordSearchResult result)
+{
+    QMutexLocker lock(&m_searchMutex);
+    m_searchResults[id] = std::move(result);
+}
+
+int CPlaybackSessionStore::GetSearchResult(int id, RecordSearchResult& out) const
+{
+    QMutexLocker lock(&m_searchMutex);
+    auto it = m_searchResults.find(id);
+    if (it == m_searchResults.end())
+        return -1;
+    out = it->second;
+    return 0;
+}
+
+int CPlaybackSessionStore::RemoveSearchResult(int id)
+{
+    QMutexLocker lock(&m_searchMutex);
+    return m_searchResults.erase(id) != 0 ? 0 : -1;
+}
+
+void CPlaybackSessionStore::ClearSearchResults()
+{
+    QMutexLocker lock(&m_searchMutex);
+    m_searchResults.clear();
+}
+
+std::size_t CPlaybackSessionStore::SearchResultCount() const
+{
+    QMutexLocker lock(&m_searchMutex);
+    return m_searchResults.size();
+}

@@ -4,6 +4,7 @@
 // only ever hands out copies, and a change to a stored job happens under the table's mutex:
 // nobody holds a pointer into a map that another thread's replace frees.
 
+#include "devices/DeviceRecords.h"
 #include "media/PlaybackJobs.h"
 
 #include <QMutex>
@@ -11,10 +12,28 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <vector>
+
+// One answer of a device to a record search: the files it listed, kept as the device sent them.
+struct RecordSearchResult {
+    int32_t count = 0;
+    int32_t deviceId = 0;
+    std::vector<RecordFileEntry> entries;
+};
 
 class CPlaybackSessionStore {
 public:
     static CPlaybackSessionStore* GetInstance();
+
+    // Search answers by id. Store picks the lowest free id and returns it.
+    int StoreSearchResult(RecordSearchResult result);
+    void SetSearchResult(int id, RecordSearchResult result);
+    // 0, or -1 when the id is not stored.
+    int GetSearchResult(int id, RecordSearchResult& out) const;
+    int RemoveSearchResult(int id);
+    // Frees every stored answer (a search with a new query id begins).
+    void ClearSearchResults();
+    std::size_t SearchResultCount() const;
 
     // Stores a copy under `id`, replacing an earlier job.
     void SetFileSession(int id, const PlaybackFileJob& job);
@@ -30,6 +49,9 @@ public:
 
 private:
     CPlaybackSessionStore() = default;
+
+    mutable QMutex m_searchMutex;
+    std::map<int, RecordSearchResult> m_searchResults;
 
     mutable QMutex m_fileMutex;
     std::map<int, PlaybackFileJob> m_fileSessions;

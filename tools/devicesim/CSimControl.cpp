@@ -1,8 +1,10 @@
 #include "CSimControl.h"
 
 #include "CSimDevice.h"
+#include "CSimHistory.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QTcpSocket>
 
 #include <algorithm>
@@ -97,6 +99,29 @@ QString CSimControl::Execute(const QString& line, bool& quit)
         }
         return QStringLiteral("ok");
     }
+    if (command == QLatin1String("stall") && words.size() <= 2) {
+        const bool on = words.size() == 1 || words[1] != QLatin1String("0");
+        for (CSimDevice* device : m_devices)
+            device->SetStalled(on);
+        return QStringLiteral("ok");
+    }
+    if (command == QLatin1String("checksum") && words.size() == 3) {
+        bool ok = false;
+        const int channel = number(1, ok);
+        const CSimRecordings::Recording* recording =
+            ok && !m_devices.isEmpty() ? m_devices.front()->Recordings().FindByName(channel, words[2].toLatin1()) : nullptr;
+        if (!recording)
+            return QStringLiteral("error: no recording %1 on channel %2").arg(words[2].left(64)).arg(channel);
+        const auto content = m_devices.front()->Recordings().Content(*recording);
+        const QByteArray bytes(reinterpret_cast<const char*>(content.data()), static_cast<qsizetype>(content.size()));
+        return QStringLiteral("ok %1 %2").arg(bytes.size()).arg(QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex()));
+    }
+    if (command == QLatin1String("transfers") && words.size() == 1) {
+        QStringList states;
+        for (CSimDevice* device : m_devices)
+            states << device->TransferStates();
+        return QStringLiteral("ok %1%2").arg(states.size()).arg(states.isEmpty() ? QString() : QLatin1Char(' ') + states.join(QLatin1Char(' ')));
+    }
     if (command == QLatin1String("ptz") && words.size() == 1) {
         int count = 0;
         QString last;
@@ -135,6 +160,30 @@ QString CSimControl::Execute(const QString& line, bool& quit)
         for (CSimDevice* device : m_devices)
             count += device->SessionCount();
         return QStringLiteral("ok %1").arg(count);
+    }
+    if (command == QLatin1String("history") && m_history) {
+        if (words.size() == 2 && words[1] == QLatin1String("clear")) {
+            m_history->Clear();
+            return QStringLiteral("ok");
+        }
+        if (words.size() == 1)
+            return m_history->Entries().isEmpty() ? QStringLiteral("ok") : QStringLiteral("ok ") + m_history->Joined();
+        return QStringLiteral("error: usage: history [clear]");
+    }
+    if (command == QLatin1String("talk") && words.size() == 1) {
+        int frames = 0;
+        qint64 bytes = 0;
+        QByteArray head;
+        for (CSimDevice* device : m_devices) {
+            frames += device->Talk().frames;
+            bytes += device->Talk().bytes;
+            if (!device->Talk().lastHead.isEmpty())
+                head = device->Talk().lastHead;
+        }
+        QString answer = QStringLiteral("ok %1 %2").arg(frames).arg(bytes);
+        if (!head.isEmpty())
+            answer += QLatin1Char(' ') + QString::fromLatin1(head.toHex(' '));
+        return answer;
     }
     if (command == QLatin1String("quit") && words.size() == 1) {
         quit = true;

@@ -3,6 +3,7 @@
 #include "CSimSession.h"
 
 #include <QTcpSocket>
+#include <algorithm>
 #include <cstring>
 
 CSimDevice::CSimDevice(const Settings& settings, const CSimMedia& media, QObject* parent)
@@ -15,9 +16,12 @@ CSimDevice::CSimDevice(const Settings& settings, const CSimMedia& media, QObject
     std::memset(&m_lan, 0, sizeof m_lan);
     const QByteArray host = QStringLiteral("SimDevice-%1").arg(settings.index + 1).toLatin1();
     std::memcpy(m_lan.hostName, host.constData(), static_cast<size_t>(host.size()));
+    const quint32 ipv4 = settings.address.toIPv4Address();
+    const unsigned char own[4] = {static_cast<unsigned char>(ipv4 >> 24), static_cast<unsigned char>(ipv4 >> 16),
+                                  static_cast<unsigned char>(ipv4 >> 8), static_cast<unsigned char>(ipv4)};
     const unsigned char loopback[4] = {127, 0, 0, 1};
     const unsigned char mask[4] = {255, 0, 0, 0};
-    std::memcpy(m_lan.address, loopback, 4);
+    std::memcpy(m_lan.address, own, 4);
     std::memcpy(m_lan.mask, mask, 4);
     std::memcpy(m_lan.gateway, loopback, 4);
     const QByteArray mac = QStringLiteral("00:12:31:5a:%1:%2")
@@ -38,7 +42,7 @@ CSimDevice::CSimDevice(const Settings& settings, const CSimMedia& media, QObject
 
 bool CSimDevice::Listen(QString& error)
 {
-    if (!m_server.listen(QHostAddress::LocalHost, static_cast<quint16>(m_settings.port))) {
+    if (!m_server.listen(m_settings.address, static_cast<quint16>(m_settings.port))) {
         error = QStringLiteral("port %1: %2").arg(m_settings.port).arg(m_server.errorString());
         return false;
     }
@@ -55,7 +59,7 @@ QuorilDeviceInfo CSimDevice::DeviceInfo() const
     std::strcpy(info.hardwareVersion, "SIM-NVR");
     std::memcpy(info.serialNumber, m_lan.serialNumber, sizeof m_lan.serialNumber);
     info.serialNumber[sizeof info.serialNumber - 1] = 0;
-    info.deviceType = 1;
+    info.deviceType = m_settings.deviceType;
     info.analogChannels = m_settings.channels;
     info.digitalChannels = m_settings.digitalChannels;
     info.alarmInputs = m_settings.alarmInputs;
@@ -143,4 +147,27 @@ int CSimDevice::ApplyPtz(const PtzCommand& command)
     default:
         return 0;
     }
+}
+
+QStringList CSimDevice::TransferStates() const
+{
+    QStringList states;
+    for (const QPointer<CSimSession>& session : m_sessions) {
+        if (session)
+            states << session->TransferStates();
+    }
+    return states;
+}
+
+void CSimDevice::AddHistory(const QString& line)
+{
+    if (m_history)
+        m_history->Add(line);
+}
+
+void CSimDevice::RecordTalk(const unsigned char* frame, size_t size)
+{
+    ++m_talk.frames;
+    m_talk.bytes += static_cast<qint64>(size);
+    m_talk.lastHead = QByteArray(reinterpret_cast<const char*>(frame), static_cast<qsizetype>(std::min<size_t>(size, 8)));
 }

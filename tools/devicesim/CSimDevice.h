@@ -4,12 +4,15 @@
 #define DEVICESIM_CSIMDEVICE_H
 
 #include "CSimConfig.h"
+#include "CSimHistory.h"
 #include "CSimMedia.h"
 #include "CSimRecordings.h"
 #include "Quoril.h"
 
 #include <QByteArray>
+#include <QStringList>
 #include <QHash>
+#include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -36,11 +39,19 @@ public:
         QDate recordDay;
         bool serial = true;   // false: the device reports no serial number
         QByteArray firmwareVersion = "V4.02.R11.SIM";
+        QHostAddress address = QHostAddress(QHostAddress::LocalHost);
+        int deviceType = 1;   // what the login reports: 0 DVR, 1 NVR, 2 IPC, 3 NVR, 4 and 5 DVR
 
         int AllChannels() const { return channels + digitalChannels; }
     };
     struct PtzCommand {
         int channel, command, value1, value2, value3, stop, form;
+    };
+    // The talk audio the device received: frames, bytes, and the start of the last frame.
+    struct TalkLog {
+        int frames = 0;
+        qint64 bytes = 0;
+        QByteArray lastHead;
     };
 
     CSimDevice(const Settings& settings, const CSimMedia& media, QObject* parent = nullptr);
@@ -67,6 +78,14 @@ public:
     QList<int> CruisePoints(int channel, int cruise) const { return m_cruises.value(channel).value(cruise); }
     const QList<PtzCommand>& PtzCommands() const { return m_ptz; }
 
+    // What clients asked of the device that leaves no other trace (reboot, clock, key frame)
+    // goes to the history all personalities share, when one is set.
+    void SetHistory(CSimHistory* history) { m_history = history; }
+    void AddHistory(const QString& line);
+
+    void RecordTalk(const unsigned char* frame, size_t size);
+    const TalkLog& Talk() const { return m_talk; }
+
     // Faults injected through the control port.
     int ReplyDelayMs() const { return m_replyDelayMs; }
     void SetReplyDelayMs(int delayMs) { m_replyDelayMs = delayMs; }
@@ -82,6 +101,10 @@ public:
     // Closes every client connection at once, as a device that goes offline.
     void DropAll();
     int SessionCount() const;
+    // While stalled, playbacks and downloads send nothing more; the connections stay.
+    bool Stalled() const { return m_stalled; }
+    void SetStalled(bool stalled) { m_stalled = stalled; }
+    QStringList TransferStates() const;
 
 private slots:
     void onNewConnection();
@@ -100,9 +123,12 @@ private:
     QList<PtzCommand> m_ptz;
     QHash<int, QSet<int>> m_presets;
     QHash<int, QHash<int, QList<int>>> m_cruises;
+    CSimHistory* m_history = nullptr;
+    TalkLog m_talk;
     int m_replyDelayMs = 0;
     int m_failCode = 0;
     int m_refuseCode = 0;
+    bool m_stalled = false;
 };
 
 #endif

@@ -182,8 +182,10 @@ void CSimSession::HandleRequest(uint16_t type, uint32_t sequence, const Bytes& p
     case kTalkData: {
         // The simulated speaker is wired to the microphone: what comes in goes back.
         const uint32_t id = reader.U32();
-        if (reader.Ok() && m_talks.contains(id))
+        if (reader.Ok() && m_talks.contains(id)) {
+            m_device->RecordTalk(reader.Rest(), reader.Remaining());
             Push(kTalkData, CWireWriter().U32(id).Raw(reader.Rest(), reader.Remaining()).Take());
+        }
         return;
     }
     default:
@@ -221,6 +223,7 @@ void CSimSession::HandleRequest(uint16_t type, uint32_t sequence, const Bytes& p
             Reply(type, sequence, QUORIL_ERR_INVALID_ARGUMENT);
             return;
         }
+        m_device->AddHistory(QStringLiteral("keyframe %1 %2").arg(channel).arg(stream));
         for (LiveStream& live : m_streams) {
             if (live.channel == channel && live.stream == stream)
                 live.next = m_device->Media().NextKeyFrame(stream, live.next);
@@ -379,7 +382,7 @@ void CSimSession::HandleRequest(uint16_t type, uint32_t sequence, const Bytes& p
         const uint32_t id = reader.U32();
         const int action = reader.I32();
         const int value1 = reader.I32();
-        reader.I32();
+        const int value2 = reader.I32();
         auto found = m_transfers.find(id);
         if (!reader.AtEnd() || found == m_transfers.end() || found->download) {
             Reply(type, sequence, QUORIL_ERR_INVALID_ARGUMENT);
@@ -388,14 +391,23 @@ void CSimSession::HandleRequest(uint16_t type, uint32_t sequence, const Bytes& p
         switch (action) {
         case QUORIL_PLAY_PAUSE: found->paused = true; break;
         case QUORIL_PLAY_RESUME: found->paused = false; break;
-        case QUORIL_PLAY_SEEK:
-            // Position in thousandths of the recording.
-            if (!found->frameStarts.empty())
-                found->frame = std::min<size_t>(found->frameStarts.size() - 1,
-                                                found->frameStarts.size() * static_cast<size_t>(std::clamp(value1, 0, 1000)) / 1000);
+        case QUORIL_PLAY_SEEK: {
+            // value1 seconds from the recording's start, value2 the byte offset: playing goes
+            // on from the frame that holds that byte.
+            const size_t byte = static_cast<size_t>(std::max(value2, 0));
+            const auto next = std::upper_bound(found->frameStarts.begin(), found->frameStarts.end(), byte);
+            found->frame = next == found->frameStarts.begin() ? 0 : static_cast<size_t>(next - found->frameStarts.begin() - 1);
             break;
-        case QUORIL_PLAY_FAST: found->framesPerTick = std::clamp(value1, 1, 16); break;
-        case QUORIL_PLAY_SLOW: found->framesPerTick = 1; break;
+        }
+        // Speed levels: 0 normal, 1 to 4 steps faster or slower.
+        case QUORIL_PLAY_FAST:
+            found->framesPerTick = 1 << std::clamp(value1, 0, 4);
+            found->slowLevel = 0;
+            break;
+        case QUORIL_PLAY_SLOW:
+            found->framesPerTick = 1;
+            found->slowLevel = std::clamp(value1, 0, 4);
+            break;
         default:
             Reply(type, sequence, QUORIL_ERR_DEVICE_NO_COMMAND);
             return;
@@ -403,10 +415,24 @@ void CSimSession::HandleRequest(uint16_t type, uint32_t sequence, const Bytes& p
         Reply(type, sequence, 0);
         return;
     }
-    case kSetTime:
-        Reply(type, sequence, payload.size() == sizeof(QuorilClock) ? 0 : QUORIL_ERR_INVALID_ARGUMENT);
+    case kSetTime: {
+        QuorilClock clock{};
+        if (payload.size() != sizeof clock || !reader.Raw(&clock, sizeof clock)) {
+            Reply(type, sequence, QUORIL_ERR_INVALID_ARGUMENT);
+            return;
+        }
+        const QDateTime when(QDate(clock.year, clock.month, clock.day), QTime(clock.hour, clock.minute, clock.second));
+        if (!when.isValid()) {
+            Reply(type, sequence, QUORIL_ERR_INVALID_ARGUMENT);
+            return;
+        }
+        // The maker's clock block is local time without a zone.
+        m_device->AddHistory(QStringLiteral("settime %1 local").arg(when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))));
+        Reply(type, sequence, 0);
         return;
+    }
     case kReboot:
+        m_device->AddHistory(QStringLiteral("reboot"));
         Reply(type, sequence, 0);
         // The device restarts: every connection ends shortly after the answer.
         QTimer::singleShot(200, m_device, [device = m_device] { device->DropAll(); });
@@ -500,7 +526,11 @@ void CSimSession::Tick()
     QList<uint32_t> finished;
     for (auto at = m_transfers.begin(); at != m_transfers.end(); ++at) {
         Transfer& transfer = at.value();
-        if (transfer.paused)
+        // A stalled device still sends the first piece: the client has seen the transfer begin.
+        const bool begun = transfer.download ? transfer.offset > 0 : transfer.frame > 0;
+        if (transfer.paused || (m_device->Stalled() && begun))
+            continue;
+        if (!transfer.download && (transfer.ticks++ % (1u << transfer.slowLevel)) != 0)
             continue;
         if (transfer.download) {
             for (int chunk = 0; chunk < kDownloadChunksPerTick && transfer.offset < transfer.content.size(); ++chunk) {
@@ -539,4 +569,20 @@ void CSimSession::SendAlarm(int channel, int eventCode, bool begins)
     message.state = begins ? 1 : 0;
     message.time = ToClock(QDateTime::currentDateTime());
     Push(kAlarm, CWireWriter().Raw(&message, sizeof message).Take());
+}
+
+QStringList CSimSession::TransferStates() const
+{
+    QStringList states;
+    for (auto at = m_transfers.begin(); at != m_transfers.end(); ++at) {
+        const Transfer& t = at.value();
+        states << QStringLiteral("%1:paused=%2:fast=%3:slow=%4:frame=%5/%6")
+                      .arg(t.download ? "download" : "play")
+                      .arg(t.paused ? 1 : 0)
+                      .arg(t.framesPerTick)
+                      .arg(t.slowLevel)
+                      .arg(t.frame)
+                      .arg(t.frameStarts.size());
+    }
+    return states;
 }

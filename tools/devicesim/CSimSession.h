@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QObject>
 #include <QSet>
+#include <QStringList>
 
 class CSimDevice;
 class QTcpSocket;
@@ -22,6 +23,9 @@ public:
     void Tick();
     void SendAlarm(int channel, int eventCode, bool begins);
     void Drop();
+
+    // One line per running playback or download, for the control port's "transfers".
+    QStringList TransferStates() const;
 
 private slots:
     void onReadyRead();
@@ -40,7 +44,9 @@ private:
         size_t offset = 0;
         size_t frame = 0;
         bool paused = false;
-        int framesPerTick = 1;
+        int framesPerTick = 1;  // faster: 2, 4, 8 or 16 frames each tick
+        int slowLevel = 0;      // slower: one frame every 2^level ticks
+        unsigned ticks = 0;
     };
 
     void Handle(const quoril::wire::FrameHeader& header, const quoril::wire::Bytes& payload);

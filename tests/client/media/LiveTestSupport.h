@@ -27,6 +27,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
+#include <string>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -36,6 +38,10 @@ namespace live_test {
 struct Event {
     int type, kind, a, b, c;
     int d;
+    // Copies of what the pointers showed during the call: the record of a record search's
+    // find (1, 12) and the file name of the download and playback events of type 3.
+    Pelk_RecordInfo record;
+    std::string text;
 };
 
 struct EventLog {
@@ -43,11 +49,16 @@ struct EventLog {
     std::condition_variable changed;
     std::vector<Event> events;
 
-    static void OnEvent(int type, int kind, int a, int b, int c, intptr_t, intptr_t, int d, void* user)
+    static void OnEvent(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t, int d, void* user)
     {
         auto* log = static_cast<EventLog*>(user);
+        Event event{type, kind, a, b, c, d, {}, {}};
+        if (type == 1 && kind == 12 && c == 0 && p1)
+            std::memcpy(&event.record, reinterpret_cast<const void*>(p1), sizeof event.record);
+        if (type == 3 && kind >= 10 && kind <= 13 && p1)
+            event.text = reinterpret_cast<const char*>(p1);
         std::lock_guard<std::mutex> lock(log->mutex);
-        log->events.push_back({type, kind, a, b, c, d});
+        log->events.push_back(event);
         log->changed.notify_all();
     }
     int Count(const std::function<bool(const Event&)>& pred)

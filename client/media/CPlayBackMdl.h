@@ -1,0 +1,70 @@
+#pragma once
+// The playback module (module 3): searches the recordings of a device channel, starts and
+// stops playbacks and downloads of device recordings by file or by time span, and controls a
+// running playback (pause, seek, speed, single frames, sound, display region). Each running
+// playback or download is a CPlaybackJob under the key "<device>:<channel>:<kind>"; the
+// request names a session the playback handle stored in CPlaybackSessionStore beforehand.
+//
+// Jobs are created, stopped and deleted on the module thread only; they report progress from
+// device and monitor threads through OnJobEvent, which only posts messages.
+
+#include "api/core/CProcessBase.h"
+#include "devices/DeviceRecords.h"
+#include "media/IPlaybackListener.h"
+
+#include <QMutex>
+#include <QString>
+
+#include <atomic>
+#include <map>
+#include <memory>
+
+class CPlaybackJob;
+struct RecordSearchRequest;
+
+class CPlayBackMdl : public CProcessBase, public IPlaybackListener {
+public:
+    // The module's own notification: a download's job stalled or failed and is to be ended.
+    static constexpr int32_t kNoteDownloadEnded = 416;
+
+    explicit CPlayBackMdl(CProcessBase* owner);
+    ~CPlayBackMdl() override;
+
+    // Puts the module into the router. Done when the library is loaded; a test that clears
+    // the registry calls it again.
+    static void Register();
+
+    int HandleRequest(const ModuleMessage& msg) override;
+    int HandleNotification(const ModuleMessage& msg) override;
+    int HandleReply(const ModuleMessage& reply, const ModuleMessage& request) override;
+    void OnJobEvent(int type, CPlaybackJob* job, int value) override;
+
+    // Answers of FindRecordFile (the connection's search thread).
+    static void RecordSearchCallback(int loginHandle, const RecordFileEntry* entries, int count, void* user);
+    void OnRecordSearchResult(int loginHandle, const RecordFileEntry* entries, int count);
+
+    // Tests: the job under the key, or null; the number of jobs held.
+    CPlaybackJob* FindJob(int deviceId, int channel, int kind);
+    std::size_t JobCount();
+
+private:
+    static QString Key(int deviceId, int channel, int kind);
+    CPlaybackJob* FindOrCreateJob(int deviceId, int channel, int kind);
+    void EraseJob(int deviceId, int channel, int kind);
+
+    int HandleRecordQuery(const ModuleMessage& msg);
+    int HandleStart(const ModuleMessage& msg);
+    int HandleStop(const ModuleMessage& msg);
+    int HandleFileEnded(const ModuleMessage& msg);
+    int HandlePause(const ModuleMessage& msg);
+    int HandleSeek(const ModuleMessage& msg);
+    int HandleStep(const ModuleMessage& msg);
+    void HandleDownloadEnded(const ModuleMessage& msg);
+    // Job of a request that names a session by id at `sessionAt` and a kind at +20.
+    CPlaybackJob* JobOfSession(int session, int kind);
+    int ReplyZero(const ModuleMessage& request);
+
+    QMutex m_jobMutex;
+    std::map<QString, std::unique_ptr<CPlaybackJob>> m_jobs;
+    int32_t m_lastQueryId = -1;
+};

@@ -1,0 +1,287 @@
+// The playback module with a scripted connection and fake decode channels: what it answers to
+// requests naming unknown sessions, devices or jobs, how a playback's speed steps, and the
+// helpers that confine a download to its folder.
+#include "media/CDecodeManager.h"
+#include "media/CPlayBackMdl.h"
+#include "media/CPlaybackJob.h"
+#include "media/CPlaybackSessionStore.h"
+#include "media/DownloadTarget.h"
+
+#include "api/core/CClientContext.h"
+#include "api/core/CMessageHub.h"
+#include "devices/ISocketInterFace.h"
+
+#include "CFakeDecodeChannel.h"
+#include "CRecordingOwner.h"
+#include "CTempBaseFolder.h"
+#include "ReleaseLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int kLoginHandle = 71;
+constexpr int kPlayHandle = 501;
+
+class CPlayingChannel : public CFakeDecodeChannel {
+public:
+    using CFakeDecodeChannel::CFakeDecodeChannel;
+    bool open(int, int, int) override { return true; }
+    bool StartPreview(int) override { return true; }
+    bool StopPreview(int) override { return true; }
+    bool PausePlay(int, uint8_t) override { return true; }
+};
+
+// The connection as far as playbacks go: it hands out one handle and records the speed calls.
+class CPlaybackConnection : public ISocketInterFace {
+public:
+    std::vector<std::pair<char, int>> speeds; // 'F' or 'S' with the level
+
+    int ConnectDevice(Pelk_DeviceInfo&, Pelk_DeviceInfo&) override { return 0; }
+    bool DisconnectDevice(int) override { return true; }
+    int ConnectChanel(int, int, int, void*, StreamDataCallback, void*) override { return 0; }
+    bool DisconnectChanel(int, int, int) override { return true; }
+    bool MakeKeyFrame(int, int, int) override { return true; }
+    int RebootDevice(int) override { return 1; }
+    void SetMessageCallback(int, DeviceMessageCallback, ConnectionEventCallback, void*) override {}
+    int PlayBackByRecordFile(int login, int, const RecordFileItem*, PositionCallback, StreamDataCallback, void*,
+                             void*) override
+    {
+        return login == kLoginHandle ? kPlayHandle : 0;
+    }
+    bool StopPlayBack(int handle, int, int) override { return handle == kPlayHandle; }
+    bool FastPlayBack(int, int, int level) override
+    {
+        speeds.emplace_back('F', level);
+        return true;
+    }
+    bool SlowPlayBack(int, int, int level) override
+    {
+        speeds.emplace_back('S', level);
+        return true;
+    }
+};
+
+class PlaybackModule : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_base.IsValid());
+        auto connection = std::make_unique<CPlaybackConnection>();
+        m_connection = connection.get();
+        ISocketInterFace::InstallSocketInterFace(0, std::move(connection));
+        CDecodeManager::SetChannelFactory([](int port) { return std::make_unique<CPlayingChannel>(port); });
+        ASSERT_TRUE(CDecodeManager::GetInstance()->Init(CDecodeManager::kMaxChannels));
+        ASSERT_EQ(Pelk_Client_UserLogin("admin", "tovek", 0, nullptr), 1);
+        CClientContext::Existing()->WaitLoadAll(30000);
+        m_device = Pelk_Client_AddDeviceByIP("127.0.0.1", 34567, "admin", "admin", 0, "Gate", 0);
+        ASSERT_GT(m_device, 0);
+        CClientContext::Existing()->ModifyDevice(m_device, [](Pelk_DeviceInfo& d) { d.loginHandle = kLoginHandle; });
+        m_module = std::make_unique<CPlayBackMdl>(&m_owner);
+    }
+    void TearDown() override
+    {
+        m_module.reset();
+        ReleaseLibrary();
+        CDecodeManager::GetInstance()->ReleaseChannels();
+        CDecodeManager::SetChannelFactory({});
+        ISocketInterFace::InstallSocketInterFace(0, nullptr);
+    }
+
+    // Hands a request to the module as its thread does; the result it answered with, or
+    // "none" when it posted no reply.
+    int Ask(int32_t code, const std::function<void(ModuleMessage&)>& fill)
+    {
+        ModuleMessage msg;
+        msg.code = code;
+        msg.direction = MSG_REQUEST;
+        msg.sequence = ++m_sequence;
+        msg.source = MODULE_APP;
+        msg.destination = MODULE_PLAYBACK;
+        fill(msg);
+        m_module->EnqueueMessage(msg);
+        m_module->ProcessOneMessage();
+        for (const ModuleMessage& posted : m_owner.Drain()) {
+            if (posted.direction == MSG_REPLY && posted.code == code)
+                return posted.result;
+        }
+        return kNoReply;
+    }
+    int FileSession(int deviceId, int channel)
+    {
+        PlaybackFileJob job;
+        job.session = ++m_sessionId + 1000;
+        job.deviceId = deviceId;
+        job.channel = channel;
+        job.wndNo = 256;
+        job.wnd = 0x1234;
+        RecordFileItem item;
+        std::strcpy(item.FilePath, "20260314_000000_ch01[R].h264");
+        item.StartTime = 1000;
+        item.EndTime = 1240;
+        item.FileSize = 100000;
+        job.files.append(item);
+        CPlaybackSessionStore::GetInstance()->SetFileSession(job.session, job);
+        return job.session;
+    }
+
+    static constexpr int kNoReply = 12345;
+    CTempBaseFolder m_base;
+    CRecordingOwner m_owner;
+    CPlaybackConnection* m_connection = nullptr;
+    std::unique_ptr<CPlayBackMdl> m_module;
+    int m_device = 0;
+    int m_sequence = 0;
+    int m_sessionId = 0;
+};
+
+} // namespace
+
+TEST_F(PlaybackModule, RequestsForUnknownSessionsDevicesOrJobsGetTheirCodes)
+{
+    const int known = FileSession(m_device, 1);
+    const int unknownDevice = FileSession(m_device + 99, 1);
+    struct Case {
+        const char* what;
+        int32_t code;
+        int session;
+        int kind;
+        int device; // +60 of a stop by file
+        int expected;
+    } cases[] = {
+        {"start of an unknown file session", REQ_START_JOB, 999999, JOB_PLAY_FILE, 0, 0},
+        {"start of an unknown time session", REQ_START_JOB, 999999, JOB_PLAY_TIME, 0, 0},
+        {"start of a session whose device is unknown", REQ_START_JOB, unknownDevice, JOB_PLAY_FILE, 0, 5},
+        {"download of a session whose device is unknown", REQ_START_JOB, unknownDevice, JOB_DOWNLOAD_FILE, 0, 5},
+        {"stop of an unknown file session", REQ_STOP_JOB, 999999, JOB_PLAY_FILE, m_device, -1},
+        {"stop of an unknown time session", REQ_STOP_JOB, 999999, JOB_PLAY_TIME, m_device, -1},
+        {"stop naming an unknown device", REQ_STOP_JOB, known, JOB_PLAY_FILE, m_device + 99, -1},
+        {"stop without a job", REQ_STOP_JOB, known, JOB_PLAY_FILE, m_device, -1},
+        {"pause without a job", REQ_PAUSE, known, JOB_PLAY_FILE, 0, -1},
+        {"seek without a job", REQ_SEEK, known, JOB_PLAY_FILE, 0, -1},
+        {"echo", REQ_PLAYBACK_ECHO, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Ask(c.code,
+                      [&](ModuleMessage& m) {
+                          m.SetInt(JobSlot::Session, c.session);
+                          m.SetInt(JobSlot::Kind, c.kind);
+                          m.SetInt(JobSlot::Channel, 1);
+                          m.SetInt(JobSlot::Device, c.device);
+                      }),
+                  c.expected);
+    }
+    EXPECT_EQ(m_module->JobCount(), 0u);
+}
+
+TEST_F(PlaybackModule, SpeedStepsThreeWaysEachSideAndAStartOfABusyChannelIsRefused)
+{
+    const int session = FileSession(m_device, 1);
+    auto start = [&](int id) {
+        return Ask(REQ_START_JOB, [&](ModuleMessage& m) {
+            m.SetInt(JobSlot::Session, id);
+            m.SetInt(JobSlot::Kind, JOB_PLAY_FILE);
+        });
+    };
+    ASSERT_EQ(start(session), 0);
+    ASSERT_NE(m_module->FindJob(m_device, 1, JOB_PLAY_FILE), nullptr);
+    EXPECT_EQ(start(FileSession(m_device, 1)), 2);
+
+    auto step = [&](int32_t code) {
+        return Ask(code, [&](ModuleMessage& m) { m.SetInt(PlayStepSlot::Session, session); });
+    };
+    EXPECT_EQ(step(REQ_FASTER), kNoReply);
+    EXPECT_EQ(step(REQ_FASTER), kNoReply);
+    EXPECT_EQ(step(REQ_FASTER), kNoReply);
+    EXPECT_EQ(step(REQ_FASTER), -1); // a fourth step has nowhere to go
+    EXPECT_EQ(step(REQ_SLOWER), kNoReply);
+    const std::vector<std::pair<char, int>> expected = {{'F', 1}, {'F', 2}, {'F', 3}, {'F', 2}};
+    EXPECT_EQ(m_connection->speeds, expected);
+
+    // A pause the device refuses is answered 1 and leaves the speed as it was.
+    EXPECT_EQ(Ask(REQ_PAUSE, [&](ModuleMessage& m) { m.SetInt(PlayControlSlot::Session, session); }), 1);
+    CPlaybackJob* job = m_module->FindJob(m_device, 1, JOB_PLAY_FILE);
+    EXPECT_EQ(job->SpeedMode(), 2);
+    EXPECT_EQ(Ask(REQ_STOP_JOB,
+                  [&](ModuleMessage& m) {
+                      m.SetInt(JobSlot::Session, session);
+                      m.SetInt(JobSlot::Kind, JOB_PLAY_FILE);
+                      m.SetInt(JobSlot::Channel, 1);
+                      m.SetInt(JobSlot::Device, m_device);
+                  }),
+              0);
+    EXPECT_EQ(m_module->JobCount(), 0u);
+    // After the stop the key starts again with a new job.
+    EXPECT_EQ(start(session), 0);
+}
+
+TEST(PlaybackPermille, IsComputedInSixtyFourBitsAndKeptWithinAThousand)
+{
+    struct Case {
+        uint64_t done, total;
+        int expected;
+    } cases[] = {
+        {0, 0, 0}, {1, 2, 500}, {3000000000u, 4000000000u, 750}, {4294967295u, 4294967295u, 1000},
+        {5000, 4000, 1000}, {2097153, 4194304, 500},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CPlaybackJob::Permille(c.done, c.total), c.expected) << c.done << "/" << c.total;
+}
+
+TEST(DownloadTarget, NamesFromDevicesAndCallersStayOneFileName)
+{
+    struct Case {
+        QByteArray in, out;
+    } cases[] = {
+        {"Hall_1_202459753.h264", "Hall_1_202459753.h264"},
+        {"../x", "__x"},
+        {"a/b\\c", "a_b_c"},
+        {".hidden", "hidden"},
+        {"..", "_"},
+        {"tab\there\x01", "tab_here_"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SafeFileName(c.in), c.out) << c.in.constData();
+    // Cut at a character boundary: 'é' is two bytes and does not fit the last one.
+    EXPECT_EQ(SafeFileName(QByteArray("abc\xC3\xA9"), 4), QByteArray("abc"));
+}
+
+TEST(DownloadTarget, AClashGetsASuffixAndNothingThereIsFollowedOrReplaced)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const QByteArray first = CreateFileInFolder(folder, "Hall_1_2024111111.h264");
+    EXPECT_EQ(QFileInfo(QFile::decodeName(first)).fileName(), QStringLiteral("Hall_1_2024111111.h264"));
+    const QByteArray second = CreateFileInFolder(folder, "Hall_1_2024111111.h264");
+    EXPECT_EQ(QFileInfo(QFile::decodeName(second)).fileName(), QStringLiteral("Hall_1_2024111111_1.h264"));
+
+    // A link under the wanted name is left alone, and so is the file it points to.
+    QTemporaryDir outside;
+    const QString victim = outside.filePath(QStringLiteral("victim"));
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("keep");
+    file.close();
+    ASSERT_TRUE(QFile::link(victim, dir.filePath(QStringLiteral("link.h264"))));
+    const QByteArray third = CreateFileInFolder(folder, "link.h264");
+    EXPECT_EQ(QFileInfo(QFile::decodeName(third)).fileName(), QStringLiteral("link_1.h264"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("keep"));
+
+    // A name that climbs out lands inside; a missing folder is made.
+    const QByteArray climbed = CreateFileInFolder(folder + "/sub", "../../escape");
+    EXPECT_EQ(QFileInfo(QFile::decodeName(climbed)).dir().path(), QDir(dir.path()).filePath(QStringLiteral("sub")));
+    EXPECT_TRUE(CreateFileInFolder(folder, "").isEmpty());
+}

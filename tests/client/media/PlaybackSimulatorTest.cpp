@@ -1,0 +1,349 @@
+// Record search, playback and download of device recordings through the exports against the
+// device simulator, with the library's own decode channels drawing into a widget (offscreen).
+// The simulator's "stall" holds every transfer after its first piece, so the controls are
+// looked at while nothing runs away, and a download can fall silent on purpose.
+#include "LiveTestSupport.h"
+
+#include "api/core/CPlaybackHandle.h"
+#include "media/CPlaybackJob.h"
+#include "media/CPlaybackSessionStore.h"
+
+#include "CTempBaseFolder.h"
+#include "WaitUntil.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <atomic>
+#include <memory>
+
+using namespace live_test;
+
+namespace {
+
+// What the application thread hands the playback handle, recorded on the way through.
+class CRecordingReceiver : public IAppReceiver {
+public:
+    struct Seen {
+        int code, result, type, kind, value;
+    };
+    int OnReply(const ModuleMessage& request, const ModuleMessage& reply) override
+    {
+        Add({request.code, reply.result, 0, 0, 0});
+        return CPlaybackHandle::GetInstance()->OnReply(request, reply);
+    }
+    int OnNotify(const ModuleMessage& msg) override
+    {
+        Add({msg.code, msg.result, msg.GetInt(ProgressSlot::Type), msg.GetInt(ProgressSlot::Kind),
+             msg.GetInt(ProgressSlot::Progress)});
+        return CPlaybackHandle::GetInstance()->OnNotify(msg);
+    }
+    std::vector<Seen> All()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_seen;
+    }
+    int Count(const std::function<bool(const Seen&)>& pred)
+    {
+        int n = 0;
+        for (const Seen& s : All())
+            n += pred(s) ? 1 : 0;
+        return n;
+    }
+    static IAppReceiver* Instance() { return s_instance; }
+    static CRecordingReceiver* s_instance;
+
+private:
+    void Add(const Seen& s)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_seen.push_back(s);
+    }
+    std::mutex m_mutex;
+    std::vector<Seen> m_seen;
+};
+CRecordingReceiver* CRecordingReceiver::s_instance = nullptr;
+
+std::atomic<int64_t> g_now{0};
+
+int64_t DayStart(int day)
+{
+    return QDateTime(QDate(2026, 3, day), QTime(0, 0)).toSecsSinceEpoch();
+}
+
+QByteArray Sha1Of(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex();
+}
+
+class DevicePlayback : public LiveSimulatorTest {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_SIMULATOR();
+        m_receiver = std::make_unique<CRecordingReceiver>();
+        CRecordingReceiver::s_instance = m_receiver.get();
+        CComponentRegistry::SetReceiver(AppReceiverKind::Playback, &CRecordingReceiver::Instance);
+        StartLibrary(nullptr);
+        ASSERT_TRUE(m_downloads.isValid());
+        ASSERT_EQ(Pelk_Client_SetDownloadPath(m_downloads.path().toUtf8().constData()), 1);
+    }
+    void TearDown() override
+    {
+        LiveSimulatorTest::TearDown();
+        CPlaybackJob::SetClock({});
+        CComponentRegistry::SetReceiver(AppReceiverKind::Playback, [] () -> IAppReceiver* {
+            return CPlaybackHandle::GetInstance();
+        });
+        CRecordingReceiver::s_instance = nullptr;
+    }
+
+    // The records a search of the channel in [begin, end] finds (query ids differ per call).
+    std::vector<Pelk_RecordInfo> Search(int channel, int64_t begin, int64_t end, int expected)
+    {
+        const int device = m_device;
+        auto found = [device](const Event& e) { return e.type == 1 && e.kind == 12 && e.a == device && e.c == 0; };
+        const int before = m_log.Count(found);
+        EXPECT_EQ(Pelk_Client_QueryDeviceRecord(m_device, channel, static_cast<int>(begin), static_cast<int>(end), 0,
+                                                ++m_queryId), 0);
+        EXPECT_TRUE(m_log.WaitFor(found, before + expected));
+        std::vector<Pelk_RecordInfo> records;
+        std::lock_guard<std::mutex> lock(m_log.mutex);
+        int index = 0;
+        for (const Event& e : m_log.events) {
+            if (found(e) && index++ >= before)
+                records.push_back(e.record);
+        }
+        return records;
+    }
+
+    // The simulator's transfer states, e.g. "play:paused=0:fast=1:slow=0:frame=1/25".
+    QString Transfers() { return m_sim.Control(QStringLiteral("transfers")); }
+    bool WaitTransfer(const QString& pattern)
+    {
+        const QRegularExpression re(pattern);
+        return waitUntil([&] { return re.match(Transfers()).hasMatch(); }, 30000);
+    }
+    QStringList DownloadedFiles() const
+    {
+        return QDir(m_downloads.path()).entryList(QDir::Files | QDir::System, QDir::Name);
+    }
+
+    std::unique_ptr<CRecordingReceiver> m_receiver;
+    QTemporaryDir m_downloads;
+    int m_queryId = 0;
+};
+
+} // namespace
+
+TEST_F(DevicePlayback, RecordSearchReportsEveryFileOfADayAndTheEndOfAnEmptySpan)
+{
+    const auto records = Search(1, DayStart(14), DayStart(15) - 1, 200);
+    ASSERT_EQ(records.size(), 200u);
+    static const int kTypes[] = {3, 2, 1, 4}; // the simulator's tags R, M, A, H in turn
+    for (int i = 0; i < 200; ++i) {
+        const Pelk_RecordInfo& r = records[static_cast<std::size_t>(i)];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(r.deviceId, m_device);
+        EXPECT_EQ(r.channel, 1);
+        EXPECT_EQ(r.source, 1);
+        EXPECT_EQ(r.wndNo, 0);
+        EXPECT_EQ(r.recordType, kTypes[i % 4]);
+        EXPECT_GT(r.fileSize, 0);
+        EXPECT_EQ(r.beginTime, DayStart(14) + i * 300);
+        EXPECT_EQ(r.endTime, r.beginTime + 240);
+        const QString name = QDateTime::fromSecsSinceEpoch(r.beginTime).toString(QStringLiteral("yyyyMMdd_hhmmss"))
+            + QStringLiteral("_ch02[%1].h264").arg(QLatin1Char("RMAH"[i % 4]));
+        EXPECT_EQ(QString::fromLatin1(r.fileName), name);
+    }
+    EXPECT_GE(CPlaybackSessionStore::GetInstance()->SearchResultCount(), 1u);
+
+    // A day without files: one end form; the new query id freed the stored answers.
+    const int device = m_device;
+    ASSERT_EQ(Pelk_Client_QueryDeviceRecord(m_device, 2, DayStart(16), DayStart(17) - 1, 0, ++m_queryId), 0);
+    ASSERT_TRUE(m_log.WaitFor(Is(1, 12, device, 2, -1)));
+    EXPECT_EQ(CPlaybackSessionStore::GetInstance()->SearchResultCount(), 0u);
+
+    // A device that is not logged in: refused before the device is asked, nothing reported.
+    const int offline = Pelk_Client_AddDeviceByIP("127.0.0.2", CDeviceSimulator::FreePort(), "admin", "admin", 0,
+                                                  "Offline", 0);
+    ASSERT_GT(offline, 0);
+    ASSERT_EQ(Pelk_Client_QueryDeviceRecord(offline, 0, DayStart(14), DayStart(15) - 1, 0, ++m_queryId), 0);
+    ASSERT_TRUE(waitUntil([&] {
+        return m_receiver->Count([](const auto& s) { return s.code == REQ_RECORD_SEARCH && s.result == -1; }) == 1;
+    }));
+    EXPECT_EQ(m_log.Count([offline](const Event& e) { return e.type == 1 && e.kind == 12 && e.a == offline; }), 0);
+}
+
+TEST_F(DevicePlayback, PlaybackByFileAnswersTheControlsAndGoesOnToTheNextFile)
+{
+    auto records = Search(0, DayStart(14), DayStart(14) + 599, 2);
+    ASSERT_EQ(records.size(), 2u);
+    QWidget window;
+    window.resize(352, 288);
+    window.show();
+    Pelk_Client_CreatePlayWindow(256, static_cast<uintptr_t>(window.winId()), 1);
+    QWidget other;
+    other.resize(352, 288);
+    other.show();
+    Pelk_Client_CreatePlayWindow(257, static_cast<uintptr_t>(other.winId()), 1);
+
+    ASSERT_EQ(m_sim.Control(QStringLiteral("stall")), QStringLiteral("ok"));
+    ASSERT_EQ(Pelk_Client_PlaybackByFile(256, records.data(), 2, 0, nullptr, nullptr), 1);
+    const int device = m_device;
+    ASSERT_TRUE(m_log.WaitFor([=](const Event& e) { return e.type == 3 && e.kind == 15 && e.a == device; }));
+    ASSERT_TRUE(m_log.WaitFor(Is(3, 8, device, 0, 256)));
+    ASSERT_TRUE(WaitTransfer(QStringLiteral("play:paused=0:fast=1:slow=0")));
+
+    // Speed steps: slower, back to normal, faster.
+    ASSERT_EQ(Pelk_Client_SlowPlayback(256), 1);
+    ASSERT_TRUE(WaitTransfer(QStringLiteral("play:paused=0:fast=1:slow=1")));
+    ASSERT_EQ(Pelk_Client_FastPlayback(256), 1);
+    ASSERT_TRUE(WaitTransfer(QStringLiteral("play:paused=0:fast=1:slow=0")));
+    ASSERT_EQ(Pelk_Client_FastPlayback(256), 1);
+    ASSERT_TRUE(WaitTransfer(QStringLiteral("play:paused=0:fast=2:slow=0")));
+    // Pause and resume.
+    Pelk_Client_PasuePlayback(256);
+    ASSERT_TRUE(WaitTransfer(QStringLiteral("play:paused=1")));
+    Pelk_Client_PasuePlayback(256);
+    ASSERT_TRUE(WaitTransfer(QStringLiteral("play:paused=0")));
+    // Seek to the middle of the file (by its bytes: the key frame at its start is the largest).
+    Pelk_Client_SeekPlayback(256, 500);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto m = QRegularExpression(QStringLiteral("frame=(\\d+)/(\\d+)")).match(Transfers());
+        const int frame = m.captured(1).toInt();
+        const int total = m.captured(2).toInt();
+        return total > 0 && frame > 1 && frame < total - 1;
+    }));
+
+    // A second playback of the same channel is refused as busy.
+    ASSERT_EQ(Pelk_Client_PlaybackByFile(257, records.data(), 1, 0, nullptr, nullptr), 1);
+    ASSERT_TRUE(waitUntil([&] {
+        return m_receiver->Count([](const auto& s) { return s.code == REQ_START_JOB && s.result == 2; }) == 1;
+    }));
+
+    // The first file runs out; its progress reaches 1000 and the list goes on to the second.
+    ASSERT_EQ(m_sim.Control(QStringLiteral("stall 0")), QStringLiteral("ok"));
+    ASSERT_TRUE(waitUntil([&] {
+        return m_receiver->Count([](const auto& s) {
+                   return s.code == NOTE_PLAYBACK_PROGRESS && s.type == 3 && s.kind == JOB_PLAY_FILE && s.value == 1000;
+               }) >= 1;
+    }, 40000));
+    ASSERT_TRUE(m_log.WaitFor(Is(3, 9, device, 0, 256)));
+    ASSERT_TRUE(m_log.WaitFor(Is(3, 8, device, 0, 256), 2));
+    const auto progress = m_receiver->All();
+    int last = -1;
+    for (const auto& s : progress) {
+        if (s.code == NOTE_PLAYBACK_PROGRESS && s.type == 3 && s.value != 1000) {
+            EXPECT_GE(s.value, 0);
+            EXPECT_LT(s.value, 1000);
+            last = s.value;
+        }
+    }
+    EXPECT_GT(last, 0);
+
+    // Stopping ends the device playback and lets go of the window.
+    Pelk_Client_StopPlayback(256);
+    ASSERT_TRUE(m_log.WaitFor(Is(3, 9, device, 0, 256), 2));
+    ASSERT_TRUE(waitUntil([&] { return Transfers() == QStringLiteral("ok 0"); }));
+}
+
+TEST_F(DevicePlayback, DownloadsLandInTheFolderWholeAndNeverLeaveIt)
+{
+    const auto records = Search(0, DayStart(14), DayStart(14) + 299, 1);
+    ASSERT_EQ(records.size(), 1u);
+    const Pelk_RecordInfo& record = records[0];
+    // Every download of this test starts at the same second: their names clash.
+    g_now = QDateTime(QDate(2024, 11, 1), QTime(1, 1, 1)).toSecsSinceEpoch();
+    CPlaybackJob::SetClock([] { return g_now.load(); });
+
+    const int device = m_device;
+    auto doneEvents = [&](int n) {
+        return m_log.WaitFor([=](const Event& e) { return e.type == 3 && e.kind == 10 && e.a == device && e.d == 1000; }, n);
+    };
+    ASSERT_EQ(Pelk_Client_StartDownloadRecordFile(&record, nullptr, nullptr), 1);
+    ASSERT_TRUE(doneEvents(1));
+    const QString first = QStringLiteral("Sim_1_2024111111.h264");
+    ASSERT_TRUE(waitUntil([&] { return DownloadedFiles().contains(first); }));
+    const QStringList expected = m_sim.Control(QStringLiteral("checksum 0 %1").arg(QString::fromLatin1(record.fileName))).split(QLatin1Char(' '));
+    ASSERT_EQ(expected.size(), 3);
+    ASSERT_TRUE(waitUntil([&] { return Sha1Of(m_downloads.filePath(first)) == expected[2].toLatin1(); }));
+    // The request handle stops a finished download: the stop is reported with -2.
+    ASSERT_TRUE(m_log.WaitFor(Is(3, 12, device, 0, -2)));
+
+    // The same name again gets a suffix; the first file stays as it was.
+    ASSERT_EQ(Pelk_Client_StartDownloadRecordFile(&record, nullptr, nullptr), 1);
+    ASSERT_TRUE(doneEvents(2));
+    ASSERT_TRUE(waitUntil([&] { return Sha1Of(m_downloads.filePath(QStringLiteral("Sim_1_2024111111_1.h264"))) == expected[2].toLatin1(); }));
+    EXPECT_EQ(Sha1Of(m_downloads.filePath(first)), expected[2].toLatin1());
+
+    // A device whose name climbs out of the folder still downloads into it.
+    Pelk_DeviceInfo info;
+    ASSERT_EQ(Pelk_Client_GetDeviceInfo(m_device, &info), 1);
+    std::strcpy(info.Name, "../x");
+    ASSERT_EQ(Pelk_Client_EditDevice(m_device, &info), 1);
+    ASSERT_EQ(Pelk_Client_StartDownloadRecordFile(&record, nullptr, nullptr), 1);
+    ASSERT_TRUE(doneEvents(3));
+    ASSERT_TRUE(waitUntil([&] { return DownloadedFiles().contains(QStringLiteral("__x_1_2024111111.h264")); }));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(m_downloads.path()).dir().filePath(QStringLiteral("x_1_2024111111.h264"))));
+
+    // A download by time writes the file the request names, in the folder.
+    Pelk_DownloadByTimeInfo span;
+    span.deviceId = m_device;
+    span.channel = 0;
+    span.beginTime = DayStart(14);
+    span.endTime = DayStart(14) + 599;
+    std::strcpy(span.fileName, "../span.h264");
+    ASSERT_EQ(Pelk_Client_DownloadByTime(&span, nullptr, nullptr), 1);
+    ASSERT_TRUE(m_log.WaitFor([=](const Event& e) { return e.type == 3 && e.kind == 11 && e.a == device && e.d == 1000; }));
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(m_downloads.filePath(QStringLiteral("__span.h264"))).size() > record.fileSize; }));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(m_downloads.path()).dir().filePath(QStringLiteral("span.h264"))));
+}
+
+TEST_F(DevicePlayback, AStalledDownloadIsReportedOnceAndStopped)
+{
+    const auto records = Search(0, DayStart(14), DayStart(14) + 299, 1);
+    ASSERT_EQ(records.size(), 1u);
+    g_now = DayStart(20);
+    CPlaybackJob::SetClock([] { return g_now.load(); });
+    ASSERT_EQ(m_sim.Control(QStringLiteral("stall")), QStringLiteral("ok"));
+    ASSERT_EQ(Pelk_Client_StartDownloadRecordFile(&records[0], nullptr, nullptr), 1);
+    const int device = m_device;
+    ASSERT_TRUE(m_log.WaitFor([=](const Event& e) { return e.type == 3 && e.kind == 10 && e.a == device && e.d < 1000; }));
+
+    // Thirty silent seconds on the job's clock: one stall report, the download stopped.
+    g_now += CPlaybackJob::kSilenceSeconds;
+    ASSERT_TRUE(m_log.WaitFor(Is(3, 12, device, 0, -2)));
+    EXPECT_EQ(m_log.Count([&](const Event& e) { return e.type == 3 && e.kind == 12 && e.text == records[0].fileName; }), 1);
+    ASSERT_TRUE(waitUntil([&] { return Transfers() == QStringLiteral("ok 0"); }));
+    g_now += 5 * CPlaybackJob::kSilenceSeconds;
+    // Nothing more comes for it, however long it stays silent.
+    QThread::msleep(2 * CPlaybackJob::kMonitorPeriodMs);
+    EXPECT_EQ(m_log.Count([=](const Event& e) { return e.type == 3 && e.kind == 12 && e.a == device; }), 1);
+    // The part that came stays.
+    ASSERT_EQ(DownloadedFiles().size(), 1);
+    EXPECT_GT(QFileInfo(m_downloads.filePath(DownloadedFiles().front())).size(), 0);
+}
+
+TEST_F(DevicePlayback, ADownloadCutOffByTheDeviceEndsWithItsStopEvent)
+{
+    const auto records = Search(0, DayStart(14), DayStart(14) + 299, 1);
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_EQ(m_sim.Control(QStringLiteral("stall")), QStringLiteral("ok"));
+    ASSERT_EQ(Pelk_Client_StartDownloadRecordFile(&records[0], nullptr, nullptr), 1);
+    const int device = m_device;
+    ASSERT_TRUE(m_log.WaitFor([=](const Event& e) { return e.type == 3 && e.kind == 10 && e.a == device && e.d < 1000; }));
+    ASSERT_EQ(m_sim.Control(QStringLiteral("drop")), QStringLiteral("ok"));
+    ASSERT_TRUE(m_log.WaitFor(Is(3, 12, device, 0, -2)));
+    QThread::msleep(2 * CPlaybackJob::kMonitorPeriodMs);
+    EXPECT_EQ(m_log.Count([=](const Event& e) { return e.type == 3 && e.kind == 12 && e.a == device; }), 1);
+}
