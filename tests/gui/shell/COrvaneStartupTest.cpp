@@ -52,6 +52,9 @@ namespace {
 constexpr int kWatchdogMs = 180000;
 
 bool g_libraryStarted = false;
+// Owns the window watchers of the running test; the fixture ends them with the test, so none
+// fires into a later test's run.
+QObject* g_watchers = nullptr;
 
 QString encipher(const char* password)
 {
@@ -61,11 +64,12 @@ QString encipher(const char* password)
 }
 
 // Runs `step` once, from the event loop of the run, on the first visible top-level widget of
-// type T (a modal dialog runs its own loop, which serves the timer too).
+// type T (a modal dialog runs its own loop, which serves the timer too). Deleting the returned
+// watcher stops it.
 template <typename T>
-void onWindow(std::function<void(T*)> step)
+QTimer* onWindow(std::function<void(T*)> step)
 {
-    auto* timer = new QTimer(qApp);
+    auto* timer = new QTimer(g_watchers ? g_watchers : qApp);
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, step] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -79,6 +83,7 @@ void onWindow(std::function<void(T*)> step)
         }
     });
     timer->start();
+    return timer;
 }
 
 QToolButton* buttonWithText(QWidget* parent, const QString& text)
@@ -102,6 +107,7 @@ class OrvaneStartup : public ::testing::Test
 protected:
     void SetUp() override
     {
+        g_watchers = new QObject;
         ASSERT_TRUE(m_base.IsValid());
         m_watchdog.setSingleShot(true);
         QObject::connect(&m_watchdog, &QTimer::timeout, [] {
@@ -110,6 +116,12 @@ protected:
                 widget->close();
             QApplication::exit(0);
         });
+    }
+
+    void TearDown() override
+    {
+        delete g_watchers;
+        g_watchers = nullptr;
     }
 
     // The whole run; false when this process has run the library already.
@@ -318,9 +330,10 @@ TEST_F(OrvaneStartup, SecondCopyIsRefusedUntilTheFirstHasEnded)
             QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
         });
         bool dialogSeen = false;
-        onWindow<CLoginDlg>([&](CLoginDlg*) { dialogSeen = true; });
+        QTimer* loginWatcher = onWindow<CLoginDlg>([&](CLoginDlg*) { dialogSeen = true; });
         int argc = 0;
         EXPECT_EQ(COrvaneStartup::run(argc, nullptr), 0);
+        delete loginWatcher;
         EXPECT_EQ(shownText, applicationName() + QStringLiteral(" is running"));
         EXPECT_FALSE(dialogSeen);
         // Nothing of the refused copy is in the base folder.
