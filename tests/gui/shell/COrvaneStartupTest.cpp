@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -215,6 +216,8 @@ TEST_F(OrvaneStartup, FirstStartLogsTheAdministratorInToACentredMainWindowWithHo
 
     EXPECT_TRUE(detachedPageGone);
     EXPECT_TRUE(libraryUpWhenPageWent);
+    // Without Monitor/ResumePreview nothing of the live view is kept for the next start.
+    EXPECT_FALSE(QFile::exists(m_base.FilePath(QStringLiteral("data/users/admin/preview.xml"))));
 
     EXPECT_EQ(m_result, 0);
     EXPECT_TRUE(mainWindowSeen);
@@ -222,23 +225,34 @@ TEST_F(OrvaneStartup, FirstStartLogsTheAdministratorInToACentredMainWindowWithHo
     EXPECT_TRUE(global("Login/password").toString().isEmpty());
 }
 
+// Also: the window shows as GUI/windowstatus says, and a user who resumes the preview finds
+// the preview file written at exit.
 TEST_F(OrvaneStartup, GoodAutomaticLoginShowsNoDialogAndWritesNoLogin)
 {
     const QString cipher = encipher("tovek");
     writeGlobal({{QStringLiteral("Login/username"), QStringLiteral("admin")},
                  {QStringLiteral("Login/password"), cipher},
                  {QStringLiteral("Login/savepassword"), true},
-                 {QStringLiteral("Login/autologin"), true}});
+                 {QStringLiteral("Login/autologin"), true},
+                 {QStringLiteral("GUI/windowstatus"), 1}});
+    const QString userFolder = m_base.FilePath(QStringLiteral("data/users/admin"));
+    ASSERT_TRUE(QDir().mkpath(userFolder));
+    QSettings(userFolder + QStringLiteral("/config.ini"), QSettings::IniFormat)
+        .setValue(QStringLiteral("Monitor/ResumePreview"), true);
     bool dialogSeen = false;
     onWindow<CLoginDlg>([&](CLoginDlg*) { dialogSeen = true; });
     bool mainWindowSeen = false;
-    onWindow<COrvaneMainWidget>([&](COrvaneMainWidget*) {
+    bool minimized = false;
+    onWindow<COrvaneMainWidget>([&](COrvaneMainWidget* window) {
         mainWindowSeen = true;
+        minimized = window->isMinimized();
         quitThroughTrayMenu();
     });
     RUN_ONCE();
 
     EXPECT_TRUE(mainWindowSeen);
+    EXPECT_TRUE(minimized);
+    EXPECT_TRUE(QFile::exists(userFolder + QStringLiteral("/preview.xml")));
     EXPECT_FALSE(dialogSeen);
     EXPECT_EQ(global("Login/password").toString(), cipher);
     EXPECT_EQ(global("Login/username").toString(), QStringLiteral("admin"));
