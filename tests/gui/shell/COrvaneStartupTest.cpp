@@ -38,6 +38,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStackedLayout>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -329,6 +330,40 @@ TEST_F(OrvaneStartup, RememberedPasswordIsShownAndStaysCipherText)
     EXPECT_EQ(stored, cipher);
     EXPECT_FALSE(stored.contains(QStringLiteral("tovek")));
     EXPECT_TRUE(global("Login/savepassword").toBool());
+}
+
+// A bare program folder (no skin, translations, sounds or version.txt) and a damaged preview
+// file of a user who resumes the preview: the program starts all the same.
+TEST_F(OrvaneStartup, StartsWithoutShippedFilesAndWithADamagedPreviewFile)
+{
+    QTemporaryDir bareProgram;
+    ASSERT_TRUE(bareProgram.isValid());
+    CAppPaths::setProgramFolder(bareProgram.path());
+    const QString userFolder = m_base.FilePath(QStringLiteral("data/users/admin"));
+    ASSERT_TRUE(QDir().mkpath(userFolder));
+    QSettings(userFolder + QStringLiteral("/config.ini"), QSettings::IniFormat)
+        .setValue(QStringLiteral("Monitor/ResumePreview"), true);
+    {
+        QFile preview(userFolder + QStringLiteral("/preview.xml"));
+        ASSERT_TRUE(preview.open(QIODevice::WriteOnly));
+        preview.write("<?xml version=\"1.0\"?><preview><page PageNo=\"99\" WndCount=\"-4\"><Monitor WndNo=");
+    }
+    bool mainWindowSeen = false;
+    onWindow<CLoginDlg>([&](CLoginDlg* dialog) {
+        auto* password = dialog->findChild<QLineEdit*>(QStringLiteral("Password"));
+        QTest::keyClicks(password, QStringLiteral("tovek"));
+        QTest::keyClick(password, Qt::Key_Return);
+        onWindow<COrvaneMainWidget>([&](COrvaneMainWidget* window) {
+            mainWindowSeen = true;
+            EXPECT_EQ(window->pageStack()->currentWidget(), window->homeWidget());
+            quitThroughTrayMenu();
+        });
+    });
+    RUN_ONCE();
+    CAppPaths::setProgramFolder(QString());
+
+    EXPECT_EQ(m_result, 0);
+    EXPECT_TRUE(mainWindowSeen);
 }
 
 // Refused while the helper holds the guard of this base folder; once it is killed (as a crash
