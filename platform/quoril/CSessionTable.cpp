@@ -17,6 +17,19 @@ int CSessionTable::Next(int& counter)
     return counter++;
 }
 
+int CSessionTable::Login(const char* address, int port, const char* userName, const char* password, int waitMs,
+                         int tries, uint32_t magic, int keepAliveSeconds, std::function<void(int login)> onLost,
+                         QuorilDeviceInfo& info, int& login)
+{
+    std::shared_ptr<CQuorilSession> session;
+    info = QuorilDeviceInfo{};
+    const int result = CQuorilSession::Open(address, port, userName, password, waitMs, tries, &info, session, magic);
+    if (result != 0)
+        return result;
+    login = AddLogin(session, keepAliveSeconds, std::move(onLost));
+    return 0;
+}
+
 int CSessionTable::AddLogin(const std::shared_ptr<CQuorilSession>& session, int keepAliveSeconds,
                             std::function<void(int login)> onLost)
 {
