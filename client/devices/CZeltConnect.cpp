@@ -478,7 +478,8 @@ int CZeltConnect::GetDevConfig(int loginHandle, int /*unused*/, int command, int
 int CZeltConnect::SetDevConfig(int loginHandle, int /*unused*/, int command, int channel, const void* buffer,
                                int size, bool raw)
 {
-    const int waitMs = (command == 52 || command == 134 || command == 161) ? 15000 : 5000;
+    // Restoring defaults (29) keeps a device busy for minutes before it answers.
+    const int waitMs = command == 29 ? 300000 : (command == 52 || command == 134 || command == 161) ? 15000 : 5000;
     const int result = Quoril_SetDevConfig(loginHandle, command, channel, buffer, size, waitMs);
     qCDebug(lcZelt) << "Set Dev Config Type = " << command << "lRet=" << result;
     if (raw)

@@ -78,8 +78,9 @@ bool FaultIs(const Envelope& envelope, const char* local);
 // A whole SOAP 1.2 envelope with the usual ONVIF prefixes declared (s, tds, trt, tptz, timg,
 // tev, tt, ter, wsse, wsu, wsa, d, dn, wsnt).
 std::string BuildEnvelope(const std::string& header, const std::string& body);
-// A SOAP fault body; subcode like "ter:NotAuthorized".
-std::string BuildFault(const std::string& code, const std::string& subcode, const std::string& reason);
+// A SOAP fault body; subcodes nest outermost first, separated by spaces, as in
+// "ter:InvalidArgVal ter:NoProfile".
+std::string BuildFault(const std::string& code, const std::string& subcodes, const std::string& reason);
 
 // ---- WS-Security UsernameToken
 
@@ -185,5 +186,8 @@ bool ParseProbe(const char* data, size_t size, std::string& messageId);
 // Splits a URL "scheme://[user@]host[:port]/path" into host, port and the path with query;
 // false when it is no such URL.
 bool SplitUrl(const std::string& url, std::string& scheme, std::string& host, int& port, std::string& path);
+
+// The text with "user:password@" removed from every URL in it (for log lines).
+std::string StripUrlCredentials(const std::string& text);
 
 } // namespace onvif

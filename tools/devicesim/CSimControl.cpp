@@ -7,6 +7,8 @@
 #include <QCryptographicHash>
 #include <QTcpSocket>
 
+#include <algorithm>
+
 namespace {
 constexpr qsizetype kMaxLine = 256;
 }
@@ -132,6 +134,26 @@ QString CSimControl::Execute(const QString& line, bool& quit)
             }
         }
         return QStringLiteral("ok %1%2").arg(count).arg(last);
+    }
+    if (command == QLatin1String("config")) {
+        // Every device takes the change; the first one answers.
+        QString answer = QStringLiteral("error: no device");
+        for (int i = m_devices.size() - 1; i >= 0; --i)
+            answer = m_devices[i]->Configuration().Control(words.mid(1));
+        return answer;
+    }
+    if (command == QLatin1String("presets") && words.size() == 2) {
+        // The first device's presets of a channel, in order.
+        bool ok = false;
+        const int channel = number(1, ok);
+        if (!ok || m_devices.isEmpty())
+            return QStringLiteral("error: usage: presets CHANNEL");
+        QList<int> presets = m_devices.front()->Presets(channel);
+        std::sort(presets.begin(), presets.end());
+        QStringList texts;
+        for (int preset : presets)
+            texts.append(QString::number(preset));
+        return QStringLiteral("ok %1").arg(texts.join(QLatin1Char(' '))).trimmed();
     }
     if (command == QLatin1String("sessions") && words.size() == 1) {
         int count = 0;

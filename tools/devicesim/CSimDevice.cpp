@@ -7,7 +7,9 @@
 #include <cstring>
 
 CSimDevice::CSimDevice(const Settings& settings, const CSimMedia& media, QObject* parent)
-    : QObject(parent), m_settings(settings), m_media(media)
+    : QObject(parent), m_settings(settings), m_media(media),
+      m_configuration(CSimConfig::Defaults{settings.channels, settings.digitalChannels, settings.alarmInputs,
+                                           settings.firmwareVersion})
 {
     m_recordings.Build(media, settings.AllChannels(), settings.recordsPerChannel, settings.recordDay,
                        settings.midnightRecord);
@@ -69,7 +71,8 @@ QuorilDeviceInfo CSimDevice::DeviceInfo() const
 {
     QuorilDeviceInfo info;
     std::memset(&info, 0, sizeof info);
-    std::strcpy(info.softwareVersion, "V4.02.R11.SIM");
+    const QByteArray version = m_configuration.FirmwareVersion().left(sizeof info.softwareVersion - 1);
+    std::memcpy(info.softwareVersion, version.constData(), static_cast<size_t>(version.size()));
     std::strcpy(info.hardwareVersion, "SIM-NVR");
     std::memcpy(info.serialNumber, m_lan.serialNumber, sizeof m_lan.serialNumber);
     info.serialNumber[sizeof info.serialNumber - 1] = 0;
@@ -124,6 +127,43 @@ int CSimDevice::SessionCount() const
     for (const QPointer<CSimSession>& session : m_sessions)
         count += session ? 1 : 0;
     return count;
+}
+
+int CSimDevice::ApplyPtz(const PtzCommand& command)
+{
+    constexpr int kSetPreset = 17, kRemovePreset = 18, kGotoPreset = 19, kAddPoint = 26, kRemovePoint = 27,
+                  kClearCruise = 30;
+    const int channel = command.channel;
+    switch (command.command) {
+    case kSetPreset:
+    case kRemovePreset:
+    case kGotoPreset:
+        if (command.value1 < 1 || command.value1 > 255)
+            return QUORIL_ERR_INVALID_ARGUMENT;
+        if (command.command == kSetPreset) {
+            m_presets[channel].insert(command.value1);
+        } else if (command.command == kRemovePreset) {
+            m_presets[channel].remove(command.value1);
+            for (QList<int>& points : m_cruises[channel])
+                points.removeAll(command.value1);
+        } else if (!m_presets.value(channel).contains(command.value1)) {
+            return QUORIL_ERR_DEVICE_FAILED;
+        }
+        return 0;
+    case kAddPoint:
+        if (command.value2 < 1 || command.value2 > 255)
+            return QUORIL_ERR_INVALID_ARGUMENT;
+        m_cruises[channel][command.value1].append(command.value2);
+        return 0;
+    case kRemovePoint:
+        m_cruises[channel][command.value1].removeOne(command.value2);
+        return 0;
+    case kClearCruise:
+        m_cruises[channel].remove(command.value1);
+        return 0;
+    default:
+        return 0;
+    }
 }
 
 QStringList CSimDevice::TransferStates() const

@@ -3,6 +3,7 @@
 #ifndef DEVICESIM_CSIMDEVICE_H
 #define DEVICESIM_CSIMDEVICE_H
 
+#include "CSimConfig.h"
 #include "CSimHistory.h"
 #include "CSimMedia.h"
 #include "CSimRecordings.h"
@@ -16,7 +17,7 @@
 #include <QObject>
 #include <QPair>
 #include <QPointer>
-#include <QStringList>
+#include <QSet>
 #include <QTcpServer>
 #include <QTimer>
 
@@ -41,6 +42,7 @@ public:
         QDate recordDay;
         bool serial = true;   // false: the device reports no serial number
         bool midnightRecord = false;   // a file from 23:50 to 00:10 on every channel
+        QByteArray firmwareVersion = "V4.02.R11.SIM";
         QHostAddress address = QHostAddress(QHostAddress::LocalHost);
         int deviceType = 1;   // what the login reports: 0 DVR, 1 NVR, 2 IPC, 3 NVR, 4 and 5 DVR
 
@@ -68,11 +70,18 @@ public:
     QuorilLanRecord LanRecord() const { return m_lan; }
     void SetLanRecord(const QuorilLanRecord& record) { m_lan = record; }
 
-    // Configuration blocks by (command, channel).
+    // Blocks of the configuration kinds, by (kind, channel).
     QByteArray Config(int command, int channel) const { return m_config.value(qMakePair(command, channel)); }
     void SetConfig(int command, int channel, const QByteArray& block) { m_config[qMakePair(command, channel)] = block; }
+    // The settings the configuration commands read and write.
+    CSimConfig& Configuration() { return m_configuration; }
 
     void RecordPtz(const PtzCommand& command) { m_ptz.append(command); }
+    // Presets 1-255 and cruises (lists of presets) per channel. Applies a preset or cruise
+    // command: 0 done, or the refusal (going to a preset that was never set).
+    int ApplyPtz(const PtzCommand& command);
+    QList<int> Presets(int channel) const { return m_presets.value(channel).values(); }
+    QList<int> CruisePoints(int channel, int cruise) const { return m_cruises.value(channel).value(cruise); }
     const QList<PtzCommand>& PtzCommands() const { return m_ptz; }
 
     // What clients asked of the device that leaves no other trace (reboot, clock, key frame)
@@ -117,7 +126,10 @@ private:
     QTimer m_ticker;
     QList<QPointer<CSimSession>> m_sessions;
     QHash<QPair<int, int>, QByteArray> m_config;
+    CSimConfig m_configuration;
     QList<PtzCommand> m_ptz;
+    QHash<int, QSet<int>> m_presets;
+    QHash<int, QHash<int, QList<int>>> m_cruises;
     CSimHistory* m_history = nullptr;
     TalkLog m_talk;
     int m_replyDelayMs = 0;

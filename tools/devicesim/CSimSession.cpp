@@ -236,18 +236,34 @@ void CSimSession::HandleRequest(uint16_t type, uint32_t sequence, const Bytes& p
         Reply(type, sequence, 0);
         return;
     }
-    case kConfigGet:
-    case kConfigByKind: {
+    case kConfigGet: {
         const int command = reader.I32();
-        const int channel = type == kConfigGet ? reader.I32() : -1;
+        const int channel = reader.I32();
         const uint32_t size = reader.U32();
         if (!reader.AtEnd() || size == 0 || size > QUORIL_MAX_CONFIG_SIZE) {
             Reply(type, sequence, QUORIL_ERR_INVALID_ARGUMENT);
             return;
         }
-        // Kinds live apart from commands in the same store.
-        const int key = type == kConfigGet ? command : -1000 - command;
-        QByteArray block = m_device->Config(key, channel);
+        QByteArray block;
+        uint32_t needed = 0;
+        const int result = m_device->Configuration().Get(command, channel, size, block, needed);
+        if (result == QUORIL_ERR_BUFFER_TOO_SMALL)
+            Reply(type, sequence, result, CWireWriter().U32(needed).Take());
+        else if (result != 0)
+            Reply(type, sequence, result);
+        else
+            Reply(type, sequence, 0, CWireWriter().Raw(block.constData(), static_cast<size_t>(block.size())).Take());
+        return;
+    }
+    case kConfigByKind: {
+        const int command = reader.I32();
+        const int channel = -1;
+        const uint32_t size = reader.U32();
+        if (!reader.AtEnd() || size == 0 || size > QUORIL_MAX_CONFIG_SIZE) {
+            Reply(type, sequence, QUORIL_ERR_INVALID_ARGUMENT);
+            return;
+        }
+        QByteArray block = m_device->Config(-1000 - command, channel);
         if (block.isEmpty())
             block = QByteArray(static_cast<qsizetype>(size), '\0');
         block.truncate(static_cast<qsizetype>(size));
@@ -261,10 +277,10 @@ void CSimSession::HandleRequest(uint16_t type, uint32_t sequence, const Bytes& p
             Reply(type, sequence, QUORIL_ERR_INVALID_ARGUMENT);
             return;
         }
-        m_device->SetConfig(command, channel,
-                            QByteArray(reinterpret_cast<const char*>(reader.Rest()),
-                                       static_cast<qsizetype>(reader.Remaining())));
-        Reply(type, sequence, 0);
+        Reply(type, sequence,
+              m_device->Configuration().Set(command, channel,
+                                            QByteArray(reinterpret_cast<const char*>(reader.Rest()),
+                                                       static_cast<qsizetype>(reader.Remaining()))));
         return;
     }
     case kPtz: {
@@ -280,8 +296,10 @@ void CSimSession::HandleRequest(uint16_t type, uint32_t sequence, const Bytes& p
             Reply(type, sequence, QUORIL_ERR_INVALID_ARGUMENT);
             return;
         }
-        m_device->RecordPtz(command);
-        Reply(type, sequence, 0);
+        const int result = m_device->ApplyPtz(command);
+        if (result == 0)
+            m_device->RecordPtz(command);
+        Reply(type, sequence, result);
         return;
     }
     case kTalkStart: {

@@ -62,6 +62,7 @@ int main(int argc, char* argv[])
         {QStringLiteral("record-date"), QStringLiteral("Day of the recordings, yyyy-MM-dd (default today)."), QStringLiteral("DATE")},
         {QStringLiteral("h265"), QStringLiteral("Encode the streams as H.265.")},
         {QStringLiteral("no-serial"), QStringLiteral("Report no serial number, as older devices do.")},
+        {QStringLiteral("firmware-version"), QStringLiteral("Version text of the running firmware."), QStringLiteral("TEXT")},
         {QStringLiteral("address"), QStringLiteral("Loopback address of the devices (default 127.0.0.1); a client keeps one device per address."), QStringLiteral("ADDRESS")},
         {QStringLiteral("device-type"), QStringLiteral("Device type reported at login: 0 DVR, 1 NVR (default), 2 IPC, 3 NVR, 4 and 5 DVR."), QStringLiteral("N")},
         {QStringLiteral("onvif-port"), QStringLiteral("HTTP port of an ONVIF device; repeat for more devices."), QStringLiteral("PORT")},
@@ -129,6 +130,9 @@ int main(int argc, char* argv[])
         base.userName = parser.value(QStringLiteral("user")).toUtf8().left(63);
     if (parser.isSet(QStringLiteral("password")))
         base.password = parser.value(QStringLiteral("password")).toUtf8().left(63);
+
+    if (parser.isSet(QStringLiteral("firmware-version")))
+        base.firmwareVersion = parser.value(QStringLiteral("firmware-version")).toUtf8().left(63);
 
     CSimMedia media;
     QString error;

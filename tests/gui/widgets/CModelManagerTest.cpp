@@ -436,6 +436,8 @@ TEST_F(ModelManager, ChannelNamesAreReadBoundedAndOnlyFromAGoodAnswer)
     ASSERT_GT(id, 0);
     ASSERT_GT(camId, 0);
     ASSERT_TRUE(waitUntil([&] { return settled(id) && settled(camId); }, kBudgetMs));
+    // The names the login asked the real library for arrive first.
+    ASSERT_TRUE(waitUntil([&] { return m_manager->pendingChannelNameRequests() == 0; }, kBudgetMs));
     QStandardItem* device = m_manager->findDeviceItem(ModelNo::DeviceTree, id);
     ASSERT_EQ(device->rowCount(), 65);
     const QString before = device->child(0)->text();
@@ -665,6 +667,20 @@ TEST_F(ModelManager, SearchRowsFollowTheVendor)
     EXPECT_EQ(lan->item(0, 1)->text(), QStringLiteral("fe80::1"));
     EXPECT_EQ(lan->item(0)->data(ItemRole::Address).toString(), QStringLiteral("fe80::1"));
     EXPECT_EQ(lan->item(0)->data(ItemRole::SubnetMask).toString(), QStringLiteral("64"));
+
+    // Full fields have no terminator: each is read no further than itself.
+    m_manager->onStartSearchDevice();
+    Pelk_LanDeviceInfo full;
+    std::memset(full.ipAddress, '7', sizeof full.ipAddress);
+    std::memset(full.subnetMask, '8', sizeof full.subnetMask);
+    std::memset(full.serialNumber, 'S', sizeof full.serialNumber);
+    std::memset(full.mac, 'M', sizeof full.mac);
+    emit m_facade->searchedOneDevice(full, 0);
+    ASSERT_EQ(lan->rowCount(), 1);
+    EXPECT_EQ(lan->item(0)->data(ItemRole::Address).toString(), QString(16, QLatin1Char('7')));
+    EXPECT_EQ(lan->item(0)->data(ItemRole::SubnetMask).toString(), QString(16, QLatin1Char('8')));
+    EXPECT_EQ(lan->item(0)->data(ItemRole::DeviceKey).toString(),
+              QString(64, QLatin1Char('S')) + QLatin1Char('_') + QString(32, QLatin1Char('M')));
     m_manager->onStartSearchDevice();
 }
 
