@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 using namespace quoril;
 using namespace quoril::wire;
@@ -227,12 +228,19 @@ int NET_DVR_Login_V30(const char* address, uint16_t port, const char* userName, 
 
 int NET_DVR_Logout(int userId)
 {
-    std::shared_ptr<CQuorilSession> session = Lib().table.TakeLogin(userId);
+    std::vector<int> streams;
+    std::shared_ptr<CQuorilSession> session = Lib().table.TakeLogin(userId, &streams);
     if (!session) {
         t_lastError = HCNET_ERR_NOT_LOGGED_IN;
         return 0;
     }
     session->Close(true);
+    // The streams of the login end with it; their targets go once its reader has ended.
+    {
+        std::lock_guard<std::mutex> lock(Lib().mutex);
+        for (int handle : streams)
+            Lib().targets.erase(handle);
+    }
     t_lastError = HCNET_ERR_NONE;
     return 1;
 }

@@ -57,7 +57,7 @@ std::shared_ptr<CQuorilSession> CSessionTable::Login(int login) const
     return found->second;
 }
 
-std::shared_ptr<CQuorilSession> CSessionTable::TakeLogin(int login)
+std::shared_ptr<CQuorilSession> CSessionTable::TakeLogin(int login, std::vector<int>* channels)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     const auto found = m_logins.find(login);
@@ -65,8 +65,15 @@ std::shared_ptr<CQuorilSession> CSessionTable::TakeLogin(int login)
         return nullptr;
     std::shared_ptr<CQuorilSession> session = std::move(found->second);
     m_logins.erase(found);
-    for (auto it = m_channels.begin(); it != m_channels.end();)
-        it = it->second == session ? m_channels.erase(it) : std::next(it);
+    for (auto it = m_channels.begin(); it != m_channels.end();) {
+        if (it->second != session) {
+            ++it;
+            continue;
+        }
+        if (channels)
+            channels->push_back(it->first);
+        it = m_channels.erase(it);
+    }
     return session;
 }
 

@@ -30,7 +30,8 @@ public:
                  std::function<void(int login)> onLost);
     // The session of a login that is alive, or null.
     std::shared_ptr<CQuorilSession> Login(int login) const;
-    std::shared_ptr<CQuorilSession> TakeLogin(int login);
+    // Forgets the login and its channels (their handles into `channels` when given).
+    std::shared_ptr<CQuorilSession> TakeLogin(int login, std::vector<int>* channels = nullptr);
 
     // Opens a channel: its wire id goes in front of `request`, the channel is in place before
     // the request leaves, so data right after the answer finds it. 0 with the handle, or the
