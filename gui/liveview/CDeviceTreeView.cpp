@@ -1,0 +1,66 @@
+#include "liveview/CDeviceTreeView.h"
+
+#include "widgets/CModelManager.h"
+#include "widgets/ItemRoles.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QStandardItemModel>
+
+CDeviceTreeView::CDeviceTreeView(QWidget* parent) : QTreeView(parent) {}
+
+void CDeviceTreeView::selectIndex(const QModelIndex& index)
+{
+    setCurrentIndex(index);
+    emit leftClicked(index);
+}
+
+void CDeviceTreeView::selectDevice(long deviceId)
+{
+    CModelManager* manager = CModelManager::instance();
+    QStandardItem* item = manager->findDeviceItem(ModelNo::DeviceTree, static_cast<int>(deviceId));
+    if (!item || item->model() != model())
+        return;
+    selectIndex(item->index());
+}
+
+void CDeviceTreeView::mousePressEvent(QMouseEvent* event)
+{
+    QTreeView::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton)
+        m_pressPos = event->position().toPoint();
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || !visualRect(current).contains(event->position().toPoint()))
+        return;
+    if (event->buttons() == Qt::RightButton)
+        emit rightClicked(current);
+    else if (event->buttons() == Qt::LeftButton)
+        emit leftClicked(current);
+}
+
+void CDeviceTreeView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    const QModelIndex row = indexAt(pos);
+    if (row.isValid()) {
+        const QVariant state = row.data(Qt::CheckStateRole);
+        const QRect rect = visualRect(row);
+        if (state.isValid() && pos.x() >= rect.left() && pos.x() < rect.left() + kCheckStripWidth) {
+            const int next = state.toInt() == Qt::Unchecked ? Qt::Checked : Qt::Unchecked;
+            model()->setData(row, next, Qt::CheckStateRole);
+            emit checkChanged(row);
+            return;
+        }
+    } else if (event->button() == Qt::RightButton) {
+        emit triggerBackContext();
+    }
+    QTreeView::mouseReleaseEvent(event);
+}
+
+void CDeviceTreeView::mouseMoveEvent(QMouseEvent* event)
+{
+    if ((event->buttons() & Qt::LeftButton)
+        && (event->position().toPoint() - m_pressPos).manhattanLength() >= QApplication::startDragDistance())
+        emit dragStart();
+    QTreeView::mouseMoveEvent(event);
+}

@@ -1,0 +1,65 @@
+#include "liveview/CTreeCommandHandler.h"
+
+#include "shell/CGlobalLogic.h"
+#include "shell/FieldText.h"
+#include "widgets/CMessageBox.h"
+#include "widgets/CModelManager.h"
+#include "widgets/FancyMessageBox.h"
+#include "widgets/ItemRoles.h"
+
+#include <QStandardItem>
+#include <QWidget>
+
+CTreeCommandHandler::CTreeCommandHandler(QWidget* dialogParent) : QObject(dialogParent), m_dialogParent(dialogParent) {}
+
+QWidget* CTreeCommandHandler::questionParent() const { return m_dialogParent ? m_dialogParent->window() : nullptr; }
+
+void CTreeCommandHandler::onRebootDevice(long device)
+{
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    Pelk_DeviceInfo record;
+    if (facade->getDeviceInfo(static_cast<int>(device), &record) <= 0)
+        return;
+    // Only "Yes" reboots: Escape or closing the box answers No.
+    if (CMessageBox::question(questionParent(), tr("Prompt"),
+                              tr("Are you sure to restart device:") + FieldText::read(record.Name) + QStringLiteral(" ?"),
+                              tr("Yes"), tr("No"))
+        != 0)
+        return;
+    const int result = facade->rebootDevice(static_cast<int>(device));
+    if (result < 0)
+        FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
+}
+
+void CTreeCommandHandler::onSynDeviceTime(long device)
+{
+    const int result = CGlobalLogic::instance()->sycDeviceTime(static_cast<int>(device));
+    if (result < 0)
+        FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
+}
+
+void CTreeCommandHandler::onSyncDeviceTimeByGroup(long group)
+{
+    // Only the devices of that group, not the whole list.
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    Pelk_DeviceInfo record;
+    for (int more = facade->getFirstDevice(&record); more > 0; more = facade->getNextDevice(&record)) {
+        if (record.GroupID == group)
+            facade->sycDeviceTime(record.ID);
+        record = Pelk_DeviceInfo();
+    }
+}
+
+void CTreeCommandHandler::onRemoveGroup(long group)
+{
+    const QStandardItem* item = CModelManager::instance()->findGroupItem(ModelNo::DeviceTree, static_cast<int>(group));
+    if (!item)
+        return;
+    // The library removes the group's devices with it: ask first, naming how many.
+    const QString text = tr("Are you sure to remove the group %1 and its %2 devices?").arg(item->text()).arg(item->rowCount());
+    if (CMessageBox::question(questionParent(), tr("Prompt"), text, tr("Yes"), tr("No")) != 0)
+        return;
+    const int result = CGlobalLogic::instance()->removeGroup(static_cast<int>(group));
+    if (result < 1)
+        FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
+}

@@ -1,0 +1,27 @@
+// What the live view does with the device tree's device and group requests that need no video
+// window: reboot, clock synchronisation and group removal. Questions come first where the
+// request cannot be undone; refusals show the library's error text.
+#pragma once
+
+#include <QObject>
+
+class QWidget;
+
+class CTreeCommandHandler : public QObject
+{
+    Q_OBJECT
+public:
+    // Questions open over `dialogParent`'s window.
+    explicit CTreeCommandHandler(QWidget* dialogParent);
+
+public slots:
+    void onRebootDevice(long device);
+    void onSynDeviceTime(long device);
+    void onSyncDeviceTimeByGroup(long group);
+    void onRemoveGroup(long group);
+
+private:
+    QWidget* questionParent() const;
+
+    QWidget* m_dialogParent;
+};

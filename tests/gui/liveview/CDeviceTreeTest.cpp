@@ -1,0 +1,305 @@
+// The live view's device tree over the real library: a local operator logged in inside a
+// throw-away base folder, devices added through the facade log in to simulated devices, and
+// the tree is driven with real clicks, context menus and answers to its questions.
+#include "liveview/CDeviceTree.h"
+#include "liveview/CDeviceTreeView.h"
+#include "liveview/CDeviceTreeWidget.h"
+#include "liveview/CTreeCommandHandler.h"
+
+#include "shell/CGlobalLogic.h"
+#include "widgets/CMessageBox.h"
+#include "widgets/CModelManager.h"
+#include "widgets/ItemRoles.h"
+
+#include "../shell/FacadeTestSupport.h"
+#include "CDeviceSimulator.h"
+#include "CTempBaseFolder.h"
+#include "WaitUntil.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int kBudgetMs = 30000;
+
+class TreeEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_base->IsValid());
+        CGlobalLogic* facade = CGlobalLogic::instance();
+        ASSERT_NE(facade, nullptr);
+        ASSERT_EQ(facade->userLogin(QStringLiteral("admin"), QStringLiteral("tovek"), 0, QString()), 1);
+        CModelManager::instance();
+        facade->loadDevices();
+    }
+    void TearDown() override
+    {
+        CModelManager::destroyInstance();
+        CGlobalLogic::destroyInstance();
+        s_base.reset();
+    }
+
+private:
+    static inline std::unique_ptr<CTempBaseFolder> s_base = std::make_unique<CTempBaseFolder>();
+};
+
+[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new TreeEnvironment);
+
+// A recorder of two channels on its own loopback address (the client keeps one device per address).
+CDeviceSimulator::Options recorder(const char* address)
+{
+    CDeviceSimulator::Options options;
+    options.channels = 2;
+    options.records = 0;
+    options.extra = {QStringLiteral("--device-type"), QStringLiteral("3"), QStringLiteral("--address"),
+                     QString::fromLatin1(address)};
+    return options;
+}
+
+// Answers the next message box with `answer` once it is up (the box runs modally).
+void answerNextBox(std::function<void(CMessageBox*)> answer)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, answer] {
+        auto* box = qobject_cast<CMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        answer(box);
+    });
+    timer->start(20);
+}
+
+void pressYes(CMessageBox* box)
+{
+    for (QPushButton* button : box->panel()->findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("Yes")) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no Yes button";
+    box->reject();
+}
+
+void pressEscape(CMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }
+
+class DeviceTree : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_facade = CGlobalLogic::instance();
+        m_manager = CModelManager::instance();
+        m_panel = std::make_unique<CDeviceTreeWidget>(nullptr, TreeUsage::LiveView);
+        m_panel->resize(300, 600);
+        m_panel->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_panel.get()));
+        m_handler = new CTreeCommandHandler(m_panel.get());
+        QObject::connect(m_panel.get(), &CDeviceTreeWidget::rebootDevice, m_handler, &CTreeCommandHandler::onRebootDevice);
+        QObject::connect(m_panel.get(), &CDeviceTreeWidget::synDeviceTime, m_handler, &CTreeCommandHandler::onSynDeviceTime);
+        QObject::connect(m_panel.get(), &CDeviceTreeWidget::syncDeviceTimeByGroup, m_handler,
+                &CTreeCommandHandler::onSyncDeviceTimeByGroup);
+        QObject::connect(m_panel.get(), &CDeviceTreeWidget::removeGroup, m_handler, &CTreeCommandHandler::onRemoveGroup);
+    }
+    void TearDown() override
+    {
+        m_panel.reset();
+        for (int device : m_devices)
+            m_facade->removeDevice(device);
+    }
+
+    int addDevice(const QString& name, const char* address, int port, int group = 0)
+    {
+        const int id = m_facade->addDevice(group, 0, QString::fromLatin1(address), port, QString(), QStringLiteral("admin"),
+                                           QStringLiteral("admin"), name, 0, true);
+        if (id > 0)
+            m_devices << id;
+        return id;
+    }
+    bool channelsShown(int id) const
+    {
+        const QStandardItem* item = m_manager->findDeviceItem(ModelNo::DeviceTree, id);
+        return item && item->data(ItemRole::Connected).toInt() == 1 && item->rowCount() == 2;
+    }
+    CDeviceTreeView* view() const { return m_panel->tree()->view(); }
+    QModelIndex indexOf(const QStandardItem* item) const { return item ? item->index() : QModelIndex(); }
+
+    // Right-clicks the row and, in the menu, runs `inMenu` then triggers the entry `entry`
+    // (empty: closes the menu). Returns the menu's entries.
+    QStringList contextMenu(const QModelIndex& row, const QString& entry, std::function<void()> inMenu = {})
+    {
+        QStringList entries;
+        const auto connection = QObject::connect(
+            m_panel->tree(), &CDeviceTree::menuAboutToShow, m_panel->tree(), [&](QMenu* menu) {
+                QTimer::singleShot(0, menu, [&, menu] {
+                    if (inMenu)
+                        inMenu();
+                    QAction* chosen = nullptr;
+                    for (QAction* action : menu->actions()) {
+                        entries << action->text() + (action->isChecked() ? QStringLiteral("*") : QString());
+                        if (action->text() == entry)
+                            chosen = action;
+                    }
+                    if (!chosen) {
+                        menu->close();
+                        return;
+                    }
+                    menu->setActiveAction(chosen);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                });
+            });
+        view()->scrollTo(row);
+        QTest::mouseClick(view()->viewport(), Qt::RightButton, {}, view()->visualRect(row).center());
+        QObject::disconnect(connection);
+        return entries;
+    }
+    QString history(CDeviceSimulator& sim) { return sim.Control(QStringLiteral("history")); }
+
+    CGlobalLogic* m_facade = nullptr;
+    CModelManager* m_manager = nullptr;
+    std::unique_ptr<CDeviceTreeWidget> m_panel;
+    CTreeCommandHandler* m_handler = nullptr;
+    QList<int> m_devices;
+};
+
+} // namespace
+
+TEST_F(DeviceTree, RebootAsksAndOnlyYesReboots)
+{
+    REQUIRE_SIMULATOR();
+    CDeviceSimulator sim;
+    ASSERT_TRUE(sim.Start(recorder("127.0.0.31"))) << sim.Output().toStdString();
+    const int id = addDevice(QStringLiteral("Nvr"), "127.0.0.31", sim.Port());
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(waitUntil([&] { return channelsShown(id); }, kBudgetMs));
+    const QModelIndex row = indexOf(m_manager->findDeviceItem(ModelNo::DeviceTree, id));
+
+    answerNextBox(pressEscape);
+    const QStringList entries = contextMenu(row, QStringLiteral("Reboot Device"));
+    EXPECT_EQ(entries, (QStringList{"OpenAll By Main Stream", "OpenAll By Sub Stream", "CloseAll Channels", "Reboot Device",
+                                    "Sync The System Time", "Talk", "Config"}));
+    QTest::qWait(0);
+    EXPECT_FALSE(history(sim).contains(QStringLiteral("reboot")));
+
+    answerNextBox(pressYes);
+    contextMenu(row, QStringLiteral("Reboot Device"));
+    EXPECT_TRUE(waitUntil([&] { return history(sim).contains(QStringLiteral("reboot")); }, kBudgetMs)) << history(sim).toStdString();
+}
+
+TEST_F(DeviceTree, GroupTimeSyncReachesOnlyThatGroupsDevices)
+{
+    REQUIRE_SIMULATOR();
+    CDeviceSimulator inGroup, outside;
+    ASSERT_TRUE(inGroup.Start(recorder("127.0.0.32"))) << inGroup.Output().toStdString();
+    ASSERT_TRUE(outside.Start(recorder("127.0.0.33"))) << outside.Output().toStdString();
+    const int east = m_facade->addGroup(QStringLiteral("East"));
+    ASSERT_GT(east, 0);
+    const int a = addDevice(QStringLiteral("A"), "127.0.0.32", inGroup.Port(), east);
+    const int b = addDevice(QStringLiteral("B"), "127.0.0.33", outside.Port());
+    ASSERT_TRUE(waitUntil([&] { return channelsShown(a) && channelsShown(b); }, kBudgetMs));
+
+    // The login itself may set the clock: count from here.
+    inGroup.Control(QStringLiteral("history clear"));
+    outside.Control(QStringLiteral("history clear"));
+    const QModelIndex group = indexOf(m_manager->findGroupItem(ModelNo::DeviceTree, east));
+    EXPECT_EQ(contextMenu(group, QStringLiteral("Sync all device System Time")),
+              (QStringList{"Remove", "Sync all device System Time"}));
+    EXPECT_TRUE(waitUntil([&] { return history(inGroup).count(QStringLiteral("settime")) == 1; }, kBudgetMs))
+        << history(inGroup).toStdString();
+    // A sync of its own afterwards: once it arrived, any sync from the group's request would have too.
+    m_facade->sycDeviceTime(b);
+    EXPECT_TRUE(waitUntil([&] { return history(outside).contains(QStringLiteral("settime")); }, kBudgetMs));
+    EXPECT_EQ(history(outside).count(QStringLiteral("settime")), 1) << history(outside).toStdString();
+
+    // The default group has no "Remove".
+    const QModelIndex defaultGroup = indexOf(m_manager->findGroupItem(ModelNo::DeviceTree, 0));
+    EXPECT_EQ(contextMenu(defaultGroup, QString()), QStringList{"Sync all device System Time"});
+    m_facade->removeGroup(east);
+}
+
+TEST_F(DeviceTree, GroupRemovalAsksNamingItsDevicesAndEscapeKeepsIt)
+{
+    REQUIRE_SIMULATOR();
+    CDeviceSimulator sim;
+    ASSERT_TRUE(sim.Start(recorder("127.0.0.34"))) << sim.Output().toStdString();
+    const int west = m_facade->addGroup(QStringLiteral("West"));
+    ASSERT_GT(west, 0);
+    const int id = addDevice(QStringLiteral("W"), "127.0.0.34", sim.Port(), west);
+    ASSERT_TRUE(waitUntil([&] { return channelsShown(id); }, kBudgetMs));
+
+    QString asked;
+    answerNextBox([&](CMessageBox* box) {
+        for (QLabel* label : box->panel()->findChildren<QLabel*>())
+            asked += label->text();
+        pressEscape(box);
+    });
+    contextMenu(indexOf(m_manager->findGroupItem(ModelNo::DeviceTree, west)), QStringLiteral("Remove"));
+    EXPECT_TRUE(asked.contains(QStringLiteral("West and its 1 devices"))) << asked.toStdString();
+    Pelk_DeviceGroupInfo info;
+    EXPECT_EQ(m_facade->getGroupInfo(west, &info), 1);
+    EXPECT_NE(m_manager->findGroupItem(ModelNo::DeviceTree, west), nullptr);
+
+    answerNextBox(pressYes);
+    contextMenu(indexOf(m_manager->findGroupItem(ModelNo::DeviceTree, west)), QStringLiteral("Remove"));
+    EXPECT_TRUE(waitUntil([&] { return m_manager->findGroupItem(ModelNo::DeviceTree, west) == nullptr; }, kBudgetMs));
+    EXPECT_TRUE(waitUntil([&] { return m_manager->findDeviceItem(ModelNo::DeviceTree, id) == nullptr; }, kBudgetMs));
+    EXPECT_LT(m_facade->getGroupInfo(west, &info), 1);
+    Pelk_DeviceInfo record;
+    EXPECT_LT(m_facade->getDeviceInfo(id, &record), 1);
+    m_devices.removeAll(id);
+}
+
+// Double-click plays or stops a channel by its playing flag; a menu left open while the device
+// disconnects (its channel rows go) acts on nothing.
+TEST_F(DeviceTree, ChannelDoubleClickAndStaleMenu)
+{
+    REQUIRE_SIMULATOR();
+    CDeviceSimulator sim;
+    ASSERT_TRUE(sim.Start(recorder("127.0.0.35"))) << sim.Output().toStdString();
+    const int id = addDevice(QStringLiteral("C"), "127.0.0.35", sim.Port());
+    ASSERT_TRUE(waitUntil([&] { return channelsShown(id); }, kBudgetMs));
+    QSignalSpy play(m_panel.get(), &CDeviceTreeWidget::realPlay);
+    QSignalSpy stop(m_panel.get(), &CDeviceTreeWidget::stopRealPlay);
+
+    auto channel = [&](int c) { return indexOf(m_manager->findChannelItem(ModelNo::DeviceTree, id, c, NodeKind::Channel)); };
+    auto doubleClick = [&](const QModelIndex& row) {
+        view()->scrollTo(row);
+        // The view takes a double click only on the row the first press went to.
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, view()->visualRect(row).center());
+        QTest::mouseDClick(view()->viewport(), Qt::LeftButton, {}, view()->visualRect(row).center());
+        QTest::mouseRelease(view()->viewport(), Qt::LeftButton, {}, view()->visualRect(row).center());
+    };
+    doubleClick(channel(1));
+    ASSERT_EQ(play.count(), 1);
+    EXPECT_EQ(play.at(0), (QList<QVariant>{QVariant::fromValue(long(id)), 1, 0, 0}));
+    emit m_facade->realPlayStarted(id, 1, 1);
+    doubleClick(channel(1));
+    ASSERT_EQ(stop.count(), 1);
+    EXPECT_EQ(stop.at(0), (QList<QVariant>{QVariant::fromValue(long(id)), 1}));
+    // A recorder row does nothing on a double-click.
+    doubleClick(indexOf(m_manager->findDeviceItem(ModelNo::DeviceTree, id)));
+    EXPECT_EQ(play.count() + stop.count(), 2);
+    view()->expandAll(); // the double click folded the recorder
+
+    // The playing channel's menu shows its stream and "Close".
+    EXPECT_EQ(contextMenu(channel(1), QString()), (QStringList{"Main Stream", "Extra Stream*", "Close"}));
+    contextMenu(channel(1), QStringLiteral("Close"), [&] { emit m_facade->deviceDisconected(id); });
+    EXPECT_EQ(channel(1), QModelIndex());
+    EXPECT_FALSE(m_panel->tree()->rememberedRow().isValid());
+    EXPECT_EQ(stop.count(), 1);
+}
