@@ -9,6 +9,7 @@
 #include "shell/CGlobalLogic.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/CModelManager.h"
+#include "widgets/CMyListView.h"
 #include "widgets/ItemRoles.h"
 
 #include "../shell/FacadeTestSupport.h"
@@ -25,6 +26,7 @@
 #include <QStandardItemModel>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <functional>
 #include <memory>
@@ -302,4 +304,179 @@ TEST_F(DeviceTree, ChannelDoubleClickAndStaleMenu)
     EXPECT_EQ(channel(1), QModelIndex());
     EXPECT_FALSE(m_panel->tree()->rememberedRow().isValid());
     EXPECT_EQ(stop.count(), 1);
+}
+
+namespace {
+
+// Chooses `entry` in the next pop-up menu, or closes it when `entry` is empty.
+void chooseInNextMenu(const QString& entry)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, entry] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        for (QAction* action : menu->actions()) {
+            if (action->text() == entry) {
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        }
+        menu->close();
+    });
+    timer->start(20);
+}
+
+} // namespace
+
+// What a double click or a click produces in each usage, on the group, the recorder and a
+// channel row of the same device.
+TEST_F(DeviceTree, ClicksByUsage)
+{
+    REQUIRE_SIMULATOR();
+    CDeviceSimulator sim;
+    ASSERT_TRUE(sim.Start(recorder("127.0.0.36"))) << sim.Output().toStdString();
+    const int id = addDevice(QStringLiteral("U"), "127.0.0.36", sim.Port());
+    ASSERT_TRUE(waitUntil([&] { return channelsShown(id); }, kBudgetMs));
+    const QString dev = QString::number(id);
+
+    struct Case
+    {
+        int usage;
+        const char* row; // "group", "device" or "channel"
+        bool doubleClick;
+        QString expected; // the signals, one "name(args)" each
+    };
+    const Case cases[] = {
+        {TreeUsage::LiveView, "group", true, ""},
+        {TreeUsage::LiveView, "device", true, ""},
+        {TreeUsage::TourEditor, "group", true, "realPlay(0,0,0,0)"},
+        {TreeUsage::TourEditor, "channel", true, "realPlay(" + dev + ",1,0,0)"},
+        {TreeUsage::RecordPlan, "group", true, ""},
+        {TreeUsage::RecordPlan, "channel", true, "addDeviceToRecordPlan(" + dev + ",1,%name)"},
+        {TreeUsage::DeviceConfig, "channel", true, ""},
+        {TreeUsage::DeviceConfig, "group", false, "channelClicked(0,-1)"},
+        {TreeUsage::DeviceConfig, "device", false, "channelClicked(" + dev + ",-1)"},
+        {TreeUsage::DeviceConfig, "channel", false, "channelClicked(" + dev + ",1)"},
+    };
+    for (const Case& c : cases) {
+        CDeviceTreeWidget panel(nullptr, c.usage);
+        panel.resize(300, 600);
+        panel.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        QStringList got;
+        QObject::connect(&panel, &CDeviceTreeWidget::realPlay, [&](long d, int ch, int s, int src) {
+            got << QStringLiteral("realPlay(%1,%2,%3,%4)").arg(d).arg(ch).arg(s).arg(src);
+        });
+        QObject::connect(&panel, &CDeviceTreeWidget::stopRealPlay,
+                         [&](long d, int ch) { got << QStringLiteral("stopRealPlay(%1,%2)").arg(d).arg(ch); });
+        QObject::connect(&panel, &CDeviceTreeWidget::addDeviceToRecordPlan, [&](long d, int ch, const QString& name) {
+            got << QStringLiteral("addDeviceToRecordPlan(%1,%2,%3)").arg(d).arg(ch).arg(name);
+        });
+        QObject::connect(&panel, &CDeviceTreeWidget::channelClicked,
+                         [&](long d, int ch) { got << QStringLiteral("channelClicked(%1,%2)").arg(d).arg(ch); });
+        const QStandardItem* item = QLatin1String(c.row) == QLatin1String("group")
+            ? m_manager->findGroupItem(ModelNo::DeviceTree, 0)
+            : QLatin1String(c.row) == QLatin1String("device") ? m_manager->findDeviceItem(ModelNo::DeviceTree, id)
+                                                              : m_manager->findChannelItem(ModelNo::DeviceTree, id, 1, NodeKind::Channel);
+        CDeviceTreeView* treeView = panel.tree()->view();
+        const QPoint at = treeView->visualRect(item->index()).center();
+        QTest::mouseClick(treeView->viewport(), Qt::LeftButton, {}, at);
+        if (c.doubleClick) {
+            got.clear(); // the first click of the pair
+            QTest::mouseDClick(treeView->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseRelease(treeView->viewport(), Qt::LeftButton, {}, at);
+        }
+        // The channel's name as the row shows it now (the device's names arrive after the login).
+        const QString expected = QString(c.expected).replace(
+            QStringLiteral("%name"), m_manager->findChannelItem(ModelNo::DeviceTree, id, 1, NodeKind::Channel)->text());
+        EXPECT_EQ(got.join(QLatin1Char(' ')), expected) << "usage " << c.usage << ", " << c.row;
+    }
+}
+
+// The check tree of the record searches: the 26-pixel strip at a row's left edge toggles its
+// box; the checked channels are collected per device.
+TEST_F(DeviceTree, CheckStripAndCheckedChannels)
+{
+    REQUIRE_SIMULATOR();
+    CDeviceSimulator sim;
+    ASSERT_TRUE(sim.Start(recorder("127.0.0.37"))) << sim.Output().toStdString();
+    const int id = addDevice(QStringLiteral("K"), "127.0.0.37", sim.Port());
+    ASSERT_TRUE(waitUntil([&] { return channelsShown(id); }, kBudgetMs));
+    CDeviceTreeWidget panel(nullptr, TreeUsage::RecordSearchDevice);
+    panel.resize(300, 600);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    CDeviceTreeView* treeView = panel.tree()->view();
+    QStandardItem* channel = m_manager->findChannelItem(ModelNo::CheckTree, id, 1, NodeKind::Channel);
+    QStandardItem* device = m_manager->findDeviceItem(ModelNo::CheckTree, id);
+    ASSERT_NE(channel, nullptr);
+    QSignalSpy toggled(treeView, &CDeviceTreeView::checkChanged);
+    QSignalSpy selected(&panel, &CDeviceTreeWidget::channelSelected);
+    QSignalSpy notice(&panel, &CDeviceTreeWidget::noticeHasSelectedChannels);
+
+    panel.onGetSelectedChannels(); // nothing checked: a toast, no signal
+    EXPECT_TRUE(selected.isEmpty());
+    EXPECT_TRUE(notice.isEmpty());
+
+    const QRect rect = treeView->visualRect(channel->index());
+    const QPoint outsideStrip(rect.left() + CDeviceTreeView::kCheckStripWidth, rect.center().y());
+    QTest::mouseClick(treeView->viewport(), Qt::LeftButton, {}, outsideStrip);
+    EXPECT_EQ(channel->checkState(), Qt::Unchecked);
+    const QPoint inStrip(rect.left() + CDeviceTreeView::kCheckStripWidth - 1, rect.center().y());
+    QTest::mouseClick(treeView->viewport(), Qt::LeftButton, {}, inStrip);
+    EXPECT_EQ(channel->checkState(), Qt::Checked);
+    EXPECT_EQ(toggled.count(), 1);
+    const QList<QPair<long, int>> oneChannel{{id, 1}};
+    EXPECT_EQ(panel.checkedChannels(), oneChannel);
+    panel.onGetSelectedChannels();
+    ASSERT_EQ(selected.count(), 1);
+    EXPECT_EQ(selected.at(0).at(1).toInt(), 1);
+    EXPECT_EQ(notice.count(), 1);
+
+    // The device partly checked toggles to unchecked; checked, it stands for all its channels.
+    const QPoint deviceStrip(treeView->visualRect(device->index()).left() + 2, treeView->visualRect(device->index()).center().y());
+    if (device->checkState() == Qt::PartiallyChecked) {
+        QTest::mouseClick(treeView->viewport(), Qt::LeftButton, {}, deviceStrip);
+        EXPECT_EQ(device->checkState(), Qt::Unchecked);
+    }
+    device->setCheckState(Qt::Checked);
+    EXPECT_EQ(panel.checkedChannels(), (QList<QPair<long, int>>{{id, 0}, {id, 1}}));
+    device->setCheckState(Qt::Unchecked);
+    channel->setCheckState(Qt::Unchecked);
+}
+
+// Removing a saved view asks first (the question names it): Escape keeps it, Yes removes the
+// row. (Storing a real view needs playing windows; the library takes the removal of an id it
+// does not store as done.)
+TEST_F(DeviceTree, ViewRemovalAsksFirst)
+{
+    QStandardItemModel* views = m_manager->model(ModelNo::ViewList);
+    const int before = views->rowCount();
+    emit m_facade->viewProjectAdded(99999, QStringLiteral("Ghost"));
+    ASSERT_EQ(views->rowCount(), before + 1);
+    QMetaObject::invokeMethod(m_panel->findChildren<QToolButton*>(QStringLiteral("DeviceTreeTitleButton")).at(1), "click");
+    ASSERT_TRUE(m_panel->viewPage()->isVisible());
+
+    QString asked;
+    auto removeRow = [&](std::function<void(CMessageBox*)> answer) {
+        answerNextBox([&asked, answer](CMessageBox* box) {
+            for (QLabel* label : box->panel()->findChildren<QLabel*>())
+                asked += label->text();
+            answer(box);
+        });
+        chooseInNextMenu(QStringLiteral("Remove"));
+        QTest::mouseClick(m_panel->viewPage()->viewport(), Qt::RightButton, {},
+                          m_panel->viewPage()->visualRect(views->index(before, 0)).center());
+    };
+    removeRow(pressEscape);
+    EXPECT_TRUE(asked.contains(QStringLiteral("Ghost"))) << asked.toStdString();
+    EXPECT_EQ(views->rowCount(), before + 1);
+    asked.clear();
+    removeRow(pressYes);
+    EXPECT_FALSE(asked.isEmpty());
+    EXPECT_EQ(views->rowCount(), before);
 }
