@@ -53,10 +53,12 @@ bool StartsKeyFrame(const unsigned char* payload, size_t size)
     size_t at = 0;
     while (at + 3 < size && !(payload[at] == 0 && payload[at + 1] == 0 && payload[at + 2] == 1))
         ++at;
-    if (at + 3 >= size)
+    if (at + 4 >= size)
         return false;
+    // H.264: the type in the low five bits; H.265: a VPS header is 40 01 (an H.264 P slice,
+    // 41 or 21, must not pass for one).
     const unsigned char nal = payload[at + 3];
-    return (nal & 0x1F) == 7 || ((nal >> 1) & 0x3F) == 32;
+    return (nal & 0x1F) == 7 || (nal == 0x40 && payload[at + 4] == 0x01);
 }
 
 } // namespace
