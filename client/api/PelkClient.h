@@ -483,7 +483,9 @@ PELK_API int Pelk_Client_RemoveUser(const char* name);
 PELK_API int Pelk_Client_AddDeviceToUser();      // -25
 PELK_API int Pelk_Client_RemoveDeviceFromUser(); // -25
 // 1 done; -1 null text or failure, -8 no such user, -2 newName belongs to another user,
-// 0 done but the user was not listed. The account's type never changes.
+// 0 done but the user was not listed. The account's type never changes. A new name moves the
+// user's data folder (data/users/<name>) along; -1 when a folder of the new name exists or for
+// the logged-in user, whose stores hold their files open there.
 PELK_API int Pelk_Client_EditUser(const char* name, const char* newName, const char* password, int rights);
 // Bit `bit` (0-31) of the logged-in user's rights; false before any login.
 PELK_API bool Pelk_Client_GetUserPower(int bit);
@@ -703,6 +705,18 @@ PELK_API int Pelk_Client_GetDeviceConfig(int device, int channel, int configId, 
                                          int extra); // (4, 0), the block in buffer
 PELK_API int Pelk_Client_SetDeviceConfig(int device, int channel, int configId, void* buffer, int size); // (4, 1)
 PELK_API int Pelk_Client_GetChannelName(int device, void* buffer); // (4, 4)
+// The digital-channel block (configId 61 only, 1239336 bytes) read or written on the caller's
+// thread. -1 for a null block or another configId; else the device's result (1 done).
+PELK_API int Pelk_Client_GetDeviceConfig_V2(int device, int ignored, int configId, void* info);
+PELK_API int Pelk_Client_SetDeviceConfig_V2(int device, int ignored, int configId, void* info, int ignored2);
+// Bit rates that suit a stream (0 main, 1 extra) of an encoding block read with id 39, or of the
+// 32-byte video format given after a frame-rate change; the answer is event (4, 3) with 32
+// values in kbit/s ending at the first value <= 0, and the proposed bit rate. Both buffers must
+// stay valid until then. Returns as Pelk_Client_GetDeviceConfig does.
+PELK_API int Pelk_Client_GetDeviceEncodeConfigBitRateValue(int device, int ignored, void* encodeConfig, int channel,
+                                                          int stream, void* format);
+PELK_API int Pelk_Client_GetDeviceEncodeConfigBitRateValueByFrameChanged(int device, int ignored, void* encodeConfig,
+                                                                        int channel, void* format, int stream);
 // The device stored under deviceName is asked for its log of logType between begin and end
 // (seconds since 1970); mode 0 a new query, 1 the previous page, 2 the next page. Events
 // (1, 10) per entry and (1, 11) per page. Returns 0; an unknown name asks nothing.
@@ -812,6 +826,10 @@ PELK_API int Pelk_Client_StopDownloadRecordFile(int downloadId); // 1
 // (3, 11); stopped when it reports 1000. 1; -1 for a null request or a text that does not fit.
 PELK_API int Pelk_Client_DownloadByTime(const Pelk_DownloadByTimeInfo* request, Pelk_ProgressCallback callback,
                                         void* user);
+// Converts a raw recording (".h264"/".h265", as plan recordings of other vendors and downloads
+// are written) into an AVI file at `target`, on the caller's thread: 1, or -1 when the source
+// holds no picture, cannot be read or the target cannot be written (no target is then left).
+PELK_API int Pelk_Client_ChangedRecordFormatFromH264ToAVI(QString source, QString target);
 
 // ---------------------------------------------------------------------------------------------
 // Live view: play windows, live video, sound, snapshots, colour, display region, recording,

@@ -67,6 +67,29 @@ PELK_API int Pelk_Client_GetChannelName(int device, void* buffer)
     return CConfigureHandle::GetInstance()->GetChannelName(device, buffer);
 }
 
+PELK_API int Pelk_Client_GetDeviceConfig_V2(int device, int, int configId, void* info)
+{
+    return CConfigureHandle::GetInstance()->GetDigitalChannelConfig(device, configId, info);
+}
+
+PELK_API int Pelk_Client_SetDeviceConfig_V2(int device, int, int configId, void* info, int)
+{
+    return CConfigureHandle::GetInstance()->SetDigitalChannelConfig(device, configId, info);
+}
+
+PELK_API int Pelk_Client_GetDeviceEncodeConfigBitRateValue(int device, int, void* encodeConfig, int channel, int stream,
+                                                          void* format)
+{
+    return CConfigureHandle::GetInstance()->GetEncodeBitRate(device, encodeConfig, channel, stream, format);
+}
+
+PELK_API int Pelk_Client_GetDeviceEncodeConfigBitRateValueByFrameChanged(int device, int, void* encodeConfig,
+                                                                        int channel, void* format, int stream)
+{
+    return CConfigureHandle::GetInstance()->GetEncodeBitRateByFrameChanged(device, encodeConfig, channel, format,
+                                                                          stream);
+}
+
 PELK_API int Pelk_Client_QueryDeviceLogInfo(QString deviceName, int ignored, int logType, unsigned begin,
                                             unsigned end, int mode)
 {

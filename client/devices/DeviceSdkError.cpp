@@ -25,6 +25,12 @@ int MapQuoril(int code)
         return PELK_ERR_TIMEOUT;
     case -10007:
         return PELK_ERR_NO_SUCH_ENTRY;
+    // An answer that does not fit, or a peer that broke the protocol: the request failed, and
+    // must not read as a device that took the settings (-100 below).
+    case -10009:
+    case -10010:
+    case -10011:
+        return PELK_ERR_INVALID_PARAM;
     case -11200:
     case -11202:
         return -10;
@@ -44,7 +50,7 @@ int MapQuoril(int code)
         return PELK_ERR_IN_BLACK_LIST;
     case -11307:
         return PELK_ERR_DEVICE_OFFLINE;
-    case -11400:
+    case -11400: // the device took the settings; they apply after a restart
     case -11401:
         return -100;
     case -11404:

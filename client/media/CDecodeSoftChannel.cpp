@@ -372,10 +372,14 @@ bool CDecodeSoftChannel::ResetBuffer()
     return render && source;
 }
 
-bool CDecodeSoftChannel::StartDataRecord(int, const char* path, int)
+bool CDecodeSoftChannel::StartDataRecord(int, const char* path, int value)
 {
-    // The player's own recording of kinds 0 and 1 comes with its file ports.
-    if (!m_opened || m_sourceKind != kKindDataRecord || !path || !*path)
+    if (!m_opened || !path || !*path)
+        return false;
+    // Kinds 0 and 1: the player records the stream it is fed.
+    if (PlayerKind())
+        return Rendax_StartDataRecord(m_port, path, value) == 1;
+    if (m_sourceKind != kKindDataRecord)
         return false;
     QMutexLocker lock(&m_recordMutex);
     if (m_dataRecordFile)
@@ -386,6 +390,8 @@ bool CDecodeSoftChannel::StartDataRecord(int, const char* path, int)
 
 bool CDecodeSoftChannel::StopDataRecord(int)
 {
+    if (PlayerKind())
+        return Rendax_StopDataRecord(m_port) == 1;
     if (m_sourceKind != kKindDataRecord)
         return false;
     QMutexLocker lock(&m_recordMutex);

@@ -126,20 +126,21 @@ void CWizardDlg::onAddAllNearbyDevice()
     const int count = list->rowCount();
     for (int row = 0; row < count && row < list->rowCount();) {
         const QModelIndex first = list->index(row, 0);
-        if (!first.isValid() || !list->data(first, ItemRole::LanAddress).isValid()) {
+        if (!first.isValid() || !list->data(first, ItemRole::Address).isValid()) {
             ++row;
             continue;
         }
-        const QString address = list->data(first, ItemRole::LanAddress).toString();
-        const int port = list->data(first, ItemRole::LanPort).toInt();
-        const QString serial = list->data(first, ItemRole::LanSerial).toString();
-        const QString mac = list->data(first, ItemRole::LanMac).toString();
-        const int vendor = list->data(first, ItemRole::LanVendor).toInt();
-        const QString user = list->data(first, ItemRole::LanUser).toString();
-        const QString password = list->data(first, ItemRole::LanPassword).toString();
-        // A row without its group item goes to the default group rather than nowhere.
-        const QModelIndex groupIndex = list->index(row, ItemRole::LanGroupColumn);
-        const int groupId = groupIndex.isValid() ? list->data(groupIndex, ItemRole::LanGroupId).toInt() : 0;
+        const QString address = list->data(first, ItemRole::Address).toString();
+        const int port = list->data(first, ItemRole::Port).toInt();
+        const QString serial = list->data(first, ItemRole::CloudId).toString();
+        const QString mac = list->data(first, ItemRole::Mac).toString();
+        const int vendor = list->data(first, ItemRole::Vendor).toInt();
+        const QString user = list->data(first, ItemRole::UserName).toString();
+        const QString password = list->data(first, ItemRole::Password).toString();
+        // The group is the last column (a vendor column may come before it); a row without
+        // its group item goes to the default group rather than nowhere.
+        const QModelIndex groupIndex = list->index(row, list->columnCount() - 1);
+        const int groupId = groupIndex.isValid() ? list->data(groupIndex, ItemRole::GroupId).toInt() : 0;
         // Login kind -1: another vendor's device by its address, the own protocol's by serial.
         const int id = facade->addDevice(groupId, -1, address, port, serial, user, password,
                                          serial + QLatin1Char('_') + mac, vendor, vendor != 0);

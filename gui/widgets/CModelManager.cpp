@@ -1,12 +1,48 @@
 #include "widgets/CModelManager.h"
 
-#include "shell/CGlobalLogic.h"
+#include "widgets/ItemRoles.h"
 
+#include "shell/CAppSettings.h"
+#include "shell/CGlobalData.h"
+#include "shell/CGlobalLogic.h"
+#include "shell/CSkin.h"
+#include "shell/FieldText.h"
+
+#include <QIcon>
 #include <QStandardItemModel>
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
 namespace {
+
 CModelManager* s_instance = nullptr;
+
+bool isSingleChannel(const Pelk_DeviceInfo& device) { return device.DeviceType == 2; }
+
+int channelCount(const Pelk_DeviceInfo& device) { return std::max(0, device.AnalogChan) + std::max(0, device.DigitalChan); }
+
+QStandardItem* centred(const QString& value = QString())
+{
+    auto* item = new QStandardItem(value);
+    item->setTextAlignment(Qt::AlignCenter);
+    return item;
 }
+
+QStandardItem* readOnly(QStandardItem* item)
+{
+    item->setEditable(false);
+    return item;
+}
+
+void removeChildren(QStandardItem* item)
+{
+    if (item->rowCount() > 0)
+        item->removeRows(0, item->rowCount());
+}
+
+} // namespace
 
 CModelManager* CModelManager::instance()
 {
@@ -24,12 +60,116 @@ void CModelManager::destroyInstance()
 CModelManager::CModelManager()
 {
     // The facade starts the client library; every model is filled from its signals.
-    CGlobalLogic::instance();
+    m_facade = CGlobalLogic::instance();
     for (auto& model : m_models)
         model = new QStandardItemModel(this);
+
+    const QString cloudTitle = CAppSettings::getDefaultCloudName().isEmpty() ? tr("CloudID")
+                                                                             : CAppSettings::getDefaultCloudName();
+    QStringList lanHeader{QString(), tr("Name"), cloudTitle, tr("IP/Port")};
+    // Bit 0 is the maker's own protocol; any other vendor gets a column that names it.
+    const int vendorCap = facade() ? facade()->getVendorCap() : 0;
+    if ((vendorCap & ~1) != 0)
+        lanHeader << tr("Vendor");
+    lanHeader << tr("Group");
+    m_lanGroupColumn = static_cast<int>(lanHeader.size()) - 1;
+    m_models[ModelNo::LanSearchList]->setHorizontalHeaderLabels(lanHeader);
+    m_models[ModelNo::AddedDeviceList]->setHorizontalHeaderLabels(
+        {QString(), tr("Name"), cloudTitle, tr("IP/Port"), tr("Group"), tr("Status"), tr("Operation")});
+    m_models[ModelNo::AlarmList]->setHorizontalHeaderLabels(
+        {tr("No."), tr("Processing Status"), tr("Alarm Type"), tr("Time"), tr("Device"), tr("Channel")});
+    m_models[ModelNo::TourPlanList]->setHorizontalHeaderLabels({tr("Plan Name"), tr("Plan Description"), tr("Operation")});
+    m_models[ModelNo::UpgradeList]->setHorizontalHeaderLabels({QString(), tr("Device Name"), tr("Device Status"),
+                                                               tr("Device Type"), tr("Group"), tr("Upgrade Progress"),
+                                                               tr("Result")});
+
+    for (int tree = 0; tree < kTreeCount; ++tree)
+        watchTree(tree);
+    QStandardItemModel* added = m_models[ModelNo::AddedDeviceList];
+    const auto addedChanged = [this] { m_addedStale = true; };
+    connect(added, &QAbstractItemModel::dataChanged, this, addedChanged);
+    connect(added, &QAbstractItemModel::rowsInserted, this, addedChanged);
+    connect(added, &QAbstractItemModel::rowsRemoved, this, addedChanged);
+    connect(added, &QAbstractItemModel::modelReset, this, addedChanged);
+
+    connect(m_models[ModelNo::CheckTree], &QStandardItemModel::itemChanged, this, &CModelManager::onTreeItemChanged);
+    if (m_facade)
+        wireFacade(m_facade);
 }
 
-CModelManager::~CModelManager() = default;
+void CModelManager::wireFacade(CGlobalLogic* facade)
+{
+    connect(this, &CModelManager::getChannelName, facade, &CGlobalLogic::onGetChannelName);
+    connect(facade, &CGlobalLogic::groupAdded, this, &CModelManager::onGroupAdded);
+    connect(facade, &CGlobalLogic::groupRemoved, this, &CModelManager::onGroupRemoved);
+    connect(facade, &CGlobalLogic::deviceAdded, this, &CModelManager::onDeviceAdded);
+    connect(facade, &CGlobalLogic::deviceRemoved, this, &CModelManager::onDeviceRemoved);
+    connect(facade, &CGlobalLogic::updateDeviceInfo, this, &CModelManager::onUpdateDeviceInfo);
+    connect(facade, &CGlobalLogic::deviceConnected, this, &CModelManager::onDeviceConnected);
+    connect(facade, &CGlobalLogic::deviceDisconected, this, &CModelManager::onDeviceDisconnected);
+    connect(facade, &CGlobalLogic::realPlayStarted, this, &CModelManager::onRealPlayStarted);
+    connect(facade, &CGlobalLogic::realPlayStoped, this, &CModelManager::onRealPlayStoped);
+    connect(facade, &CGlobalLogic::updateChannelNames, this, &CModelManager::onUpdateChannelName);
+    connect(facade, &CGlobalLogic::outputModeConfigChanged, this, &CModelManager::onOutputModeConfigChanged);
+    connect(facade, &CGlobalLogic::updateDeviceStatus, this, &CModelManager::onDeviceStatusChanged);
+    connect(facade, &CGlobalLogic::searchedOneDevice, this, &CModelManager::onDeviceSearched);
+    connect(facade, &CGlobalLogic::viewProjectAdded, this, &CModelManager::onViewProjectAdded);
+    qRegisterMetaType<Pelk_LogInfo>("Pelk_LogInfo");
+    connect(facade, &CGlobalLogic::alarmInfo, this, &CModelManager::onAlarmInfo);
+}
+
+CModelManager::~CModelManager()
+{
+    if (m_nameBuffers.empty() || !m_facade)
+        return;
+    // The library may still write into the buffers of unanswered requests: they go when the
+    // facade goes, which stops the library first.
+    auto orphans = std::make_shared<decltype(m_nameBuffers)>(std::move(m_nameBuffers));
+    connect(m_facade.data(), &QObject::destroyed, m_facade.data(), [orphans] { orphans->clear(); });
+}
+
+// An edit of a tree's group or device rows by anyone but the manager makes its lookups stale.
+void CModelManager::watchTree(int tree)
+{
+    QStandardItemModel* model = m_models[tree];
+    const auto structural = [this, tree](const QModelIndex& parent) {
+        // Channel rows (below a device) do not move groups or devices.
+        if (m_ownEdits == 0 && !(parent.isValid() && parent.parent().isValid()))
+            m_treeIndex[tree].stale = true;
+    };
+    const auto any = [this, tree] {
+        if (m_ownEdits == 0)
+            m_treeIndex[tree].stale = true;
+    };
+    connect(model, &QAbstractItemModel::rowsInserted, this, structural);
+    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, structural);
+    connect(model, &QAbstractItemModel::rowsMoved, this, any);
+    connect(model, &QAbstractItemModel::layoutChanged, this, any);
+    connect(model, &QAbstractItemModel::modelReset, this, any);
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this, tree](const QModelIndex& first, const QModelIndex&, const QList<int>& roles) {
+                // An id or kind written by someone else moves the lookup too.
+                if (m_ownEdits == 0 && (roles.isEmpty() || roles.contains(ItemRole::Id) || roles.contains(ItemRole::Kind))
+                    && !(first.parent().isValid() && first.parent().parent().isValid()))
+                    m_treeIndex[tree].stale = true;
+            });
+}
+
+// Thousands of channel rows share a handful of files: one icon each, made again when the
+// skin changes.
+QIcon CModelManager::icon(const char* file) const
+{
+    const QString skin = getSkinPath();
+    if (skin != m_iconSkin) {
+        m_iconSkin = skin;
+        m_icons.clear();
+    }
+    const QLatin1String name(file);
+    auto found = m_icons.find(name);
+    if (found == m_icons.end())
+        found = m_icons.insert(name, QIcon(skin + QStringLiteral("/icons/") + name));
+    return *found;
+}
 
 QStandardItemModel* CModelManager::model(int number) const
 {
@@ -40,5 +180,822 @@ QStandardItemModel* CModelManager::model(int number) const
 
 QAbstractItemModel* CModelManager::lanSearchList()
 {
-    return model(5);
+    return model(ModelNo::LanSearchList);
+}
+
+int CModelManager::pendingChannelNameRequests() const
+{
+    int count = 0;
+    for (const auto& entry : m_nameBuffers)
+        count += static_cast<int>(entry.second.size());
+    return count;
+}
+
+bool CModelManager::readDevice(int deviceId, Pelk_DeviceInfo& out) const
+{
+    return facade() && facade()->getDeviceInfo(deviceId, &out) > 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lookups
+// ---------------------------------------------------------------------------------------------
+
+void CModelManager::rebuildTreeIndex(int tree) const
+{
+    // In scan order, so that of two items with one id the first is found, as a scan would.
+    TreeIndex& index = m_treeIndex[tree];
+    index.groups.clear();
+    index.devices.clear();
+    const QStandardItemModel* model = m_models[tree];
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStandardItem* group = model->item(row);
+        if (!group || group->data(ItemRole::Kind).toInt() != NodeKind::Group)
+            continue;
+        const int groupId = group->data(ItemRole::Id).toInt();
+        if (!index.groups.contains(groupId))
+            index.groups.insert(groupId, group);
+        for (int child = 0; child < group->rowCount(); ++child) {
+            QStandardItem* device = group->child(child);
+            if (!device || device->data(ItemRole::Kind).toInt() != NodeKind::Device)
+                continue;
+            const int deviceId = device->data(ItemRole::Id).toInt();
+            if (!index.devices.contains(deviceId))
+                index.devices.insert(deviceId, device);
+        }
+    }
+    index.stale = false;
+}
+
+QStandardItem* CModelManager::findGroupItem(int model, int groupId) const
+{
+    if (!ModelNo::isTree(model))
+        return nullptr;
+    if (m_treeIndex[model].stale)
+        rebuildTreeIndex(model);
+    return m_treeIndex[model].groups.value(groupId, nullptr);
+}
+
+QStandardItem* CModelManager::findDeviceItem(int model, int deviceId) const
+{
+    if (ModelNo::isTree(model)) {
+        if (m_treeIndex[model].stale)
+            rebuildTreeIndex(model);
+        return m_treeIndex[model].devices.value(deviceId, nullptr);
+    }
+    if (model != ModelNo::AddedDeviceList && model != ModelNo::UpgradeList)
+        return nullptr;
+    const int row = listRow(model, deviceId);
+    return row < 0 ? nullptr : m_models[model]->item(row);
+}
+
+QStandardItem* CModelManager::findChannelItem(int model, int deviceId, int channel, int nodeKind) const
+{
+    QStandardItem* device = findDeviceItem(model, deviceId);
+    if (!device)
+        return nullptr;
+    if (device->rowCount() == 0 && device->data(ItemRole::SingleChannel).toInt() == 1)
+        return device;
+    for (int row = 0; row < device->rowCount(); ++row) {
+        QStandardItem* child = device->child(row);
+        if (child && child->data(ItemRole::Kind).toInt() == nodeKind && child->data(ItemRole::Id).toInt() == channel)
+            return child;
+    }
+    return nullptr;
+}
+
+QString CModelManager::channelName(int deviceId, int channel) const
+{
+    const QString fallback = QStringLiteral("%1%2").arg(tr("Channel")).arg(channel + 1);
+    Pelk_DeviceInfo device;
+    if (!readDevice(deviceId, device) || isSingleChannel(device))
+        return fallback;
+    QStandardItem* item = findDeviceItem(ModelNo::CheckTree, deviceId);
+    if (!item || channel < 0 || channel >= channelCount(device) || channel >= item->rowCount())
+        return fallback;
+    QStandardItem* child = item->child(channel);
+    return child ? child->text() : fallback;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Trees
+// ---------------------------------------------------------------------------------------------
+
+void CModelManager::onGroupAdded(Pelk_DeviceGroupInfo group)
+{
+    const QString name = group.ID == 0 ? tr("Default Group") : FieldText::read(group.Name);
+    for (int tree = 0; tree < kTreeCount; ++tree) {
+        auto* item = new QStandardItem(icon("Group.png"), name);
+        item->setToolTip(name);
+        item->setData(name, ItemRole::Name);
+        item->setData(NodeKind::Group, ItemRole::Kind);
+        item->setData(group.ID, ItemRole::Id);
+        item->setEditable(false);
+        if (tree == ModelNo::CheckTree) {
+            item->setCheckable(true);
+            item->setData(Qt::Unchecked, ItemRole::PropagatedCheck);
+        }
+        ++m_ownEdits;
+        m_models[tree]->appendRow(item);
+        --m_ownEdits;
+        TreeIndex& index = m_treeIndex[tree];
+        if (!index.stale && !index.groups.contains(group.ID))
+            index.groups.insert(group.ID, item);
+    }
+}
+
+void CModelManager::onGroupRemoved(long groupId)
+{
+    for (int tree = 0; tree < kTreeCount; ++tree) {
+        QStandardItem* group = findGroupItem(tree, static_cast<int>(groupId));
+        if (!group)
+            continue;
+        // Its devices may still hang below (the facade removes them first, one by one).
+        m_models[tree]->removeRow(group->row());
+        m_treeIndex[tree].stale = true;
+    }
+}
+
+QStandardItem* CModelManager::makeDeviceItem(int tree, const Pelk_DeviceInfo& device) const
+{
+    const QString name = FieldText::read(device.Name);
+    auto* item = new QStandardItem(icon(isSingleChannel(device) ? "IPC_Disconnected.png" : "DVR_Disconnected.png"),
+                                   name);
+    item->setToolTip(name);
+    item->setData(name, ItemRole::Name);
+    item->setData(NodeKind::Device, ItemRole::Kind);
+    item->setData(device.ID, ItemRole::Id);
+    item->setData(isSingleChannel(device) ? 1 : 0, ItemRole::SingleChannel);
+    item->setData(0, ItemRole::Connected);
+    item->setData(device.Vendor, ItemRole::Vendor);
+    item->setData(device.GroupID, ItemRole::GroupId);
+    item->setEditable(false);
+    if (tree == ModelNo::CheckTree) {
+        item->setCheckable(true);
+        item->setData(Qt::Unchecked, ItemRole::PropagatedCheck);
+    }
+    return item;
+}
+
+QStandardItem* CModelManager::makeChannelItem(int tree, const Pelk_DeviceInfo& device, int channel, bool onConnect) const
+{
+    const QString name = QStringLiteral("%1%2").arg(tr("Channel")).arg(channel + 1);
+    auto* item = new QStandardItem(icon("Channel_Disconnected.png"), name);
+    item->setData(NodeKind::Channel, ItemRole::Kind);
+    item->setData(0, ItemRole::SingleChannel);
+    item->setData(channel, ItemRole::Id);
+    item->setData(device.ID, ItemRole::OwnerDevice);
+    if (onConnect) {
+        item->setData(0, ItemRole::Playing);
+        item->setData(2, ItemRole::Stream);
+        item->setData(device.Vendor, ItemRole::Vendor);
+    } else {
+        item->setToolTip(name);
+    }
+    item->setEditable(false);
+    if (tree == ModelNo::CheckTree)
+        item->setCheckable(true);
+    return item;
+}
+
+void CModelManager::appendDevice(int tree, QStandardItem* group, QStandardItem* device)
+{
+    ++m_ownEdits;
+    group->appendRow(device);
+    --m_ownEdits;
+    TreeIndex& index = m_treeIndex[tree];
+    const int id = device->data(ItemRole::Id).toInt();
+    if (!index.stale && !index.devices.contains(id))
+        index.devices.insert(id, device);
+}
+
+void CModelManager::takeDevice(int tree, QStandardItem* device)
+{
+    QStandardItem* group = device->parent();
+    if (!group)
+        return;
+    ++m_ownEdits;
+    group->removeRow(device->row());
+    --m_ownEdits;
+    // Another item of the same id further down may now be the first one.
+    m_treeIndex[tree].stale = true;
+}
+
+void CModelManager::onDeviceAdded(Pelk_DeviceInfo device)
+{
+    Pelk_DeviceInfo known;
+    if (!readDevice(device.ID, known))
+        return;
+    for (int tree : {ModelNo::DeviceTree, ModelNo::CheckTree, ModelNo::DeviceOnlyTree}) {
+        QStandardItem* group = findGroupItem(tree, device.GroupID);
+        if (!group)
+            continue;
+        QStandardItem* item = makeDeviceItem(tree, device);
+        if (tree == ModelNo::CheckTree && !isSingleChannel(device)) {
+            QList<QStandardItem*> channels;
+            for (int channel = 0; channel < channelCount(device); ++channel)
+                channels << makeChannelItem(tree, device, channel, false);
+            item->appendRows(channels);
+        }
+        appendDevice(tree, group, item);
+    }
+    appendAddedDeviceRow(device);
+    appendUpgradeRow(device);
+    sDeviceState state;
+    state.kind = device.Vendor;
+    state.deviceId = device.ID;
+    state.talking = 0;
+    CGlobalData::instance()->addDeviceState(state);
+}
+
+void CModelManager::onDeviceConnected(long deviceId)
+{
+    Pelk_DeviceInfo device;
+    if (!readDevice(static_cast<int>(deviceId), device))
+        return;
+    const bool single = isSingleChannel(device);
+
+    // Decoders and video sources appear in their trees at their first connect.
+    const auto addOnConnect = [&](int tree) {
+        QStandardItem* group = findGroupItem(tree, device.GroupID);
+        if (!group || findDeviceItem(tree, device.ID))
+            return;
+        QStandardItem* item = makeDeviceItem(tree, device);
+        item->setToolTip(QString());
+        item->setIcon(icon("DVR_Connected.png"));
+        item->setData(device.DeviceType, ItemRole::TreeDeviceType);
+        appendDevice(tree, group, item);
+    };
+    if (device.DeviceType == 3 && device.DigitalChan > 0)
+        addOnConnect(ModelNo::DecoderTree);
+    if (single || device.AnalogChan > 0)
+        addOnConnect(ModelNo::SourceTree);
+
+    for (int tree = 0; tree < kTreeCount; ++tree) {
+        QStandardItem* item = findDeviceItem(tree, device.ID);
+        if (!item)
+            continue;
+        if (tree == ModelNo::DeviceTree && item->data(ItemRole::Connected).toInt() > 0)
+            continue;
+        if (tree != ModelNo::DeviceTree)
+            removeChildren(item);
+        item->setData(1, ItemRole::Connected);
+        item->setData(single ? 1 : 0, ItemRole::SingleChannel);
+        if (single) {
+            item->setIcon(icon("IPC_Connected.png"));
+            removeChildren(item);
+            item->setData(2, ItemRole::Stream);
+            continue;
+        }
+        item->setIcon(icon("DVR_Connected.png"));
+        if (tree == ModelNo::DecoderTree || tree == ModelNo::DeviceOnlyTree) {
+            removeChildren(item);
+            item->setData(2, ItemRole::Stream);
+            continue;
+        }
+        const int channels = tree == ModelNo::SourceTree ? std::max(0, device.AnalogChan) : channelCount(device);
+        QList<QStandardItem*> rows;
+        rows.reserve(channels);
+        for (int channel = 0; channel < channels; ++channel)
+            rows << makeChannelItem(tree, device, channel, true);
+        item->appendRows(rows);
+    }
+    requestChannelNames(device.ID);
+}
+
+void CModelManager::requestChannelNames(int device)
+{
+    if (!facade())
+        return;
+    auto buffer = std::make_unique<char[]>(kChannelNameBufferSize); // zero-filled
+    char* raw = buffer.get();
+    auto& queue = m_nameBuffers[device];
+    queue.push_back(std::move(buffer));
+    // A request the library did not take gets no answer: its buffer is free at once.
+    if (emit getChannelName(device, raw) < 0) {
+        queue.pop_back();
+        if (queue.empty())
+            m_nameBuffers.erase(device);
+    }
+}
+
+void CModelManager::onOutputModeConfigChanged(long device, int)
+{
+    requestChannelNames(static_cast<int>(device));
+}
+
+void CModelManager::onUpdateChannelName(long deviceId, const QByteArray& names, int result)
+{
+    // This device's oldest request is answered: the library is done with its buffer.
+    const auto pending = m_nameBuffers.find(static_cast<int>(deviceId));
+    if (pending != m_nameBuffers.end()) {
+        pending->second.pop_front();
+        if (pending->second.empty())
+            m_nameBuffers.erase(pending);
+    }
+    if (result <= 0)
+        return;
+    Pelk_DeviceInfo device;
+    if (!readDevice(static_cast<int>(deviceId), device) || isSingleChannel(device))
+        return;
+    const int entries = std::min({channelCount(device), kChannelNameEntries,
+                                  static_cast<int>(names.size() / kChannelNameSize)});
+    for (int tree = ModelNo::DeviceTree; tree <= ModelNo::SourceTree; ++tree) {
+        QStandardItem* item = findDeviceItem(tree, device.ID);
+        if (!item)
+            continue;
+        for (int j = 0; j < entries && j < item->rowCount(); ++j) {
+            const char* entry = names.constData() + j * kChannelNameSize;
+            const void* zero = std::memchr(entry, 0, kChannelNameSize);
+            const int length = zero ? static_cast<int>(static_cast<const char*>(zero) - entry) : kChannelNameSize;
+            const QString name = QString::fromUtf8(entry, length);
+            QStandardItem* child = item->child(j);
+            child->setText(name);
+            child->setToolTip(name);
+        }
+    }
+}
+
+void CModelManager::onDeviceDisconnected(long deviceId)
+{
+    for (int tree = 0; tree < kTreeCount; ++tree) {
+        QStandardItem* item = findDeviceItem(tree, static_cast<int>(deviceId));
+        if (!item)
+            continue;
+        item->setData(0, ItemRole::Connected);
+        item->setIcon(icon(item->data(ItemRole::SingleChannel).toInt() == 1 ? "IPC_Disconnected.png"
+                                                                                 : "DVR_Disconnected.png"));
+        if (tree == ModelNo::DeviceTree)
+            removeChildren(item);
+    }
+}
+
+void CModelManager::onRealPlayStarted(long deviceId, int channel, int stream)
+{
+    for (int tree : {ModelNo::DeviceTree, ModelNo::CheckTree}) {
+        QStandardItem* item = findDeviceItem(tree, static_cast<int>(deviceId));
+        if (!item)
+            continue;
+        if (item->data(ItemRole::SingleChannel).toInt() == 1) {
+            item->setData(1, ItemRole::Playing);
+            item->setData(stream, ItemRole::Stream);
+            item->setIcon(icon("IPC_RealPlayed.png"));
+        } else if (QStandardItem* child = channel >= 0 ? item->child(channel) : nullptr) {
+            child->setIcon(icon("Channel_Connected.png"));
+            child->setData(1, ItemRole::Playing);
+            child->setData(stream, ItemRole::Stream);
+        }
+    }
+}
+
+void CModelManager::onRealPlayStoped(long deviceId, int channel)
+{
+    for (int tree : {ModelNo::DeviceTree, ModelNo::CheckTree}) {
+        QStandardItem* item = findDeviceItem(tree, static_cast<int>(deviceId));
+        if (!item)
+            continue;
+        if (item->data(ItemRole::SingleChannel).toInt() == 1) {
+            item->setIcon(icon("IPC_Connected.png"));
+            item->setData(0, ItemRole::Playing);
+            item->setData(2, ItemRole::Stream);
+        } else if (QStandardItem* child = channel >= 0 ? item->child(channel) : nullptr) {
+            child->setIcon(icon("Channel_Disconnected.png"));
+            child->setData(0, ItemRole::Playing);
+            child->setData(2, ItemRole::Stream);
+        }
+    }
+}
+
+void CModelManager::onUpdateDeviceInfo(Pelk_DeviceInfo device)
+{
+    const QString name = FieldText::read(device.Name);
+    for (int tree = 0; tree < kTreeCount; ++tree) {
+        QStandardItem* item = findDeviceItem(tree, device.ID);
+        if (!item)
+            continue;
+        if (item->data(ItemRole::GroupId).toInt() != device.GroupID && item->parent()) {
+            if (QStandardItem* group = findGroupItem(tree, device.GroupID)) {
+                QStandardItem* oldGroup = item->parent();
+                ++m_ownEdits;
+                const QList<QStandardItem*> taken = oldGroup->takeRow(item->row());
+                group->appendRow(taken);
+                --m_ownEdits;
+                item->setData(device.GroupID, ItemRole::GroupId);
+            }
+        }
+        ++m_ownEdits;
+        item->setText(name);
+        item->setToolTip(name);
+        item->setData(name, ItemRole::Name);
+        item->setData(NodeKind::Device, ItemRole::Kind);
+        item->setData(isSingleChannel(device) ? 1 : 0, ItemRole::SingleChannel);
+        item->setData(device.ID, ItemRole::Id);
+        item->setData(device.Vendor, ItemRole::Vendor);
+        item->setData(device.DeviceType, ItemRole::TreeDeviceType);
+        --m_ownEdits;
+    }
+
+    if (QStandardItem* first = findDeviceItem(ModelNo::AddedDeviceList, device.ID)) {
+        const int row = first->row();
+        QStandardItemModel* added = m_models[ModelNo::AddedDeviceList];
+        added->item(row, 1)->setText(name);
+        added->item(row, 2)->setText(device.Vendor != 0 ? tr("Not Available") : FieldText::read(device.CloudID));
+        added->item(row, 3)->setText(QStringLiteral("%1:%2").arg(FieldText::read(device.Address)).arg(device.Port));
+        added->item(row, 4)->setText(groupName(device.GroupID, true));
+        setAddedDeviceRoles(first, device);
+    }
+    if (QStandardItem* first = findDeviceItem(ModelNo::UpgradeList, device.ID)) {
+        const int row = first->row();
+        QStandardItemModel* upgrade = m_models[ModelNo::UpgradeList];
+        upgrade->item(row, 1)->setText(name);
+        upgrade->item(row, 3)->setText(deviceTypeText(device.DeviceType));
+        upgrade->item(row, 4)->setText(groupName(device.GroupID, true));
+    }
+}
+
+void CModelManager::onDeviceRemoved(Pelk_DeviceInfo device)
+{
+    for (int tree = 0; tree < kTreeCount; ++tree) {
+        if (!findGroupItem(tree, device.GroupID))
+            continue;
+        if (QStandardItem* item = findDeviceItem(tree, device.ID))
+            takeDevice(tree, item);
+    }
+    const int addedRow = listRow(ModelNo::AddedDeviceList, device.ID);
+    if (addedRow >= 0)
+        m_models[ModelNo::AddedDeviceList]->removeRow(addedRow);
+    emit removeDevice(device.ID);
+    const int upgradeRow = listRow(ModelNo::UpgradeList, device.ID);
+    if (upgradeRow >= 0)
+        m_models[ModelNo::UpgradeList]->removeRow(upgradeRow);
+    CGlobalData::instance()->removeDeviceState(device.ID);
+}
+
+// A group's or device's mark goes down to everything below it, but only when the mark itself
+// changed: the same signal reports renames, icons and connection changes, which must not
+// wipe the operator's channel marks.
+void CModelManager::onTreeItemChanged(QStandardItem* item)
+{
+    if (!item || !item->isCheckable())
+        return;
+    if (item->data(ItemRole::Kind).toInt() == NodeKind::Channel) {
+        onTreeCheckChildChanged(item);
+        return;
+    }
+    const Qt::CheckState state = item->checkState();
+    const QVariant propagated = item->data(ItemRole::PropagatedCheck);
+    if (propagated.isValid() && propagated.toInt() == state)
+        return;
+    item->setData(state, ItemRole::PropagatedCheck); // re-enters and stops at the test above
+    const Qt::CheckState target = state == Qt::Checked ? Qt::Checked : Qt::Unchecked;
+    const std::function<void(QStandardItem*)> apply = [&](QStandardItem* parent) {
+        for (int row = 0; row < parent->rowCount(); ++row) {
+            QStandardItem* child = parent->child(row);
+            if (!child)
+                continue;
+            apply(child);
+            if (child->isCheckable() && child->checkState() != target)
+                child->setCheckState(target);
+        }
+    };
+    apply(item);
+    if (item->checkState() != target)
+        item->setCheckState(target);
+}
+
+void CModelManager::onTreeCheckChildChanged(QStandardItem* item)
+{
+    QStandardItem* parent = item ? item->parent() : nullptr;
+    if (!parent)
+        return;
+    bool anyChecked = false;
+    bool anyUnchecked = false;
+    bool anyPartial = false;
+    for (int row = 0; row < parent->rowCount(); ++row) {
+        const QStandardItem* sibling = parent->child(row);
+        if (!sibling)
+            continue;
+        switch (sibling->checkState()) {
+        case Qt::Checked: anyChecked = true; break;
+        case Qt::Unchecked: anyUnchecked = true; break;
+        default: anyPartial = true; break;
+        }
+    }
+    if (!parent->isCheckable())
+        return;
+    if (anyPartial || (anyChecked && anyUnchecked)) {
+        if (parent->isUserTristate() || parent->isAutoTristate())
+            parent->setCheckState(Qt::PartiallyChecked);
+        return;
+    }
+    const Qt::CheckState state = anyChecked ? Qt::Checked : Qt::Unchecked;
+    if (parent->checkState() != state)
+        parent->setCheckState(state);
+}
+
+// ---------------------------------------------------------------------------------------------
+// LAN search, added devices, upgrade rows
+// ---------------------------------------------------------------------------------------------
+
+QString CModelManager::groupName(int groupId, bool forUpdate) const
+{
+    if (groupId == 0)
+        return tr("Default Group");
+    Pelk_DeviceGroupInfo group;
+    const int result = facade() ? facade()->getGroupInfo(groupId, &group) : 0;
+    if (result < 1)
+        return forUpdate ? tr("Default Group") : QString();
+    return FieldText::read(group.Name);
+}
+
+QString CModelManager::statusText(int status) const
+{
+    if (status >= 1)
+        return tr("Connected");
+    if (status == 0)
+        return tr("Offline");
+    return CGlobalLogic::getErrorText(status);
+}
+
+QString CModelManager::deviceTypeText(int type)
+{
+    switch (type) {
+    case 0: case 4: case 5: return QStringLiteral("DVR");
+    case 1: case 3: return QStringLiteral("NVR");
+    case 2: return QStringLiteral("IPC");
+    default: return QString();
+    }
+}
+
+int CModelManager::listRow(int model, int deviceId) const
+{
+    const QStandardItemModel* list = m_models[model];
+    for (int row = 0; row < list->rowCount(); ++row) {
+        const QStandardItem* first = list->item(row);
+        if (first && first->data(ItemRole::Id).toInt() == deviceId)
+            return row;
+    }
+    return -1;
+}
+
+void CModelManager::setAddedDeviceRoles(QStandardItem* item, const Pelk_DeviceInfo& device) const
+{
+    item->setData(device.ID, ItemRole::Id);
+    item->setData(FieldText::read(device.Name), ItemRole::DeviceName);
+    item->setData(FieldText::read(device.Address), ItemRole::Address);
+    item->setData(device.Port, ItemRole::Port);
+    item->setData(FieldText::read(device.CloudID), ItemRole::CloudId);
+    item->setData(device.DeviceType, ItemRole::DeviceType);
+    item->setData(device.Vendor, ItemRole::Vendor);
+    // The key by which the library looks a device up: serial number, "_", MAC.
+    item->setData(QStringLiteral("%1_%2").arg(FieldText::read(device.CloudID), FieldText::read(device.MAC)), ItemRole::DeviceKey);
+    item->setData(device.GroupID, ItemRole::GroupId);
+    item->setData(FieldText::read(device.UserName), ItemRole::UserName);
+}
+
+void CModelManager::appendAddedDeviceRow(const Pelk_DeviceInfo& device)
+{
+    auto* first = new QStandardItem;
+    first->setCheckable(true);
+    setAddedDeviceRoles(first, device);
+    m_models[ModelNo::AddedDeviceList]->appendRow(
+        {first, centred(FieldText::read(device.Name)),
+         centred(device.Vendor == 0 ? FieldText::read(device.CloudID) : tr("Not Available")),
+         centred(QStringLiteral("%1:%2").arg(FieldText::read(device.Address)).arg(device.Port)),
+         centred(groupName(device.GroupID, false)), centred(tr("Not Connnected")), new QStandardItem});
+}
+
+void CModelManager::appendUpgradeRow(const Pelk_DeviceInfo& device)
+{
+    QStandardItem* first = centred();
+    first->setCheckable(true);
+    first->setData(device.ID, ItemRole::Id);
+    m_models[ModelNo::UpgradeList]->appendRow({first, centred(FieldText::read(device.Name)), centred(tr("Not Connected")),
+                                               centred(deviceTypeText(device.DeviceType)),
+                                               centred(groupName(device.GroupID, false)), new QStandardItem,
+                                               centred()});
+}
+
+void CModelManager::onDeviceStatusChanged(long deviceId, int status)
+{
+    const QString statusLine = statusText(status);
+    for (const auto& [model, column] : {std::pair{ModelNo::AddedDeviceList, 5}, std::pair{ModelNo::UpgradeList, 2}}) {
+        QStandardItemModel* list = m_models[model];
+        for (int row = 0; row < list->rowCount(); ++row) {
+            const QStandardItem* first = list->item(row);
+            if (!first || first->data(ItemRole::Id).toInt() != deviceId)
+                continue;
+            if (QStandardItem* cell = list->item(row, column))
+                cell->setText(statusLine);
+            else
+                list->setItem(row, column, centred(statusLine));
+        }
+    }
+}
+
+void CModelManager::onStartSearchDevice()
+{
+    QStandardItemModel* lan = m_models[ModelNo::LanSearchList];
+    lan->removeRows(0, lan->rowCount());
+}
+
+// A found device is left out when it is one already added: the same address and port, or the
+// same serial number. An empty serial says nothing, and simulated or forwarded devices share
+// one address on different ports.
+bool CModelManager::isAlreadyAdded(const Pelk_LanDeviceInfo& record) const
+{
+    if (m_addedStale) {
+        m_addedEndpoints.clear();
+        m_addedSerials.clear();
+        const QStandardItemModel* added = m_models[ModelNo::AddedDeviceList];
+        for (int row = 0; row < added->rowCount(); ++row) {
+            const QStandardItem* first = added->item(row);
+            if (!first)
+                continue;
+            m_addedEndpoints.insert(QStringLiteral("%1:%2").arg(first->data(ItemRole::Address).toString())
+                                        .arg(first->data(ItemRole::Port).toInt()));
+            const QString serial = first->data(ItemRole::CloudId).toString();
+            if (!serial.isEmpty())
+                m_addedSerials.insert(serial);
+        }
+        m_addedStale = false;
+    }
+    const QString serial = FieldText::read(record.serialNumber);
+    return m_addedEndpoints.contains(QStringLiteral("%1:%2").arg(FieldText::read(record.ipAddress)).arg(record.port))
+        || (!serial.isEmpty() && m_addedSerials.contains(serial));
+}
+
+void CModelManager::onDeviceSearched(Pelk_LanDeviceInfo record, int kind)
+{
+    if (isAlreadyAdded(record))
+        return;
+    const bool ipv6 = kind == 1;
+    const QString address = ipv6 ? FieldText::read(record.ipv6Address) : FieldText::read(record.ipAddress);
+    const QString mask = ipv6 ? FieldText::read(record.ipv6Prefix) : FieldText::read(record.subnetMask);
+    const QString gateway = ipv6 ? FieldText::read(record.ipv6Gateway) : FieldText::read(record.gateway);
+    const QString serial = FieldText::read(record.serialNumber);
+    const QString mac = FieldText::read(record.mac);
+    const int vendor = record.vendor;
+
+    QString key;
+    if (vendor == 0)
+        key = QStringLiteral("%1_%2").arg(serial, mac);
+    else if (vendor == 1 || vendor == 5)
+        key = QStringLiteral("%1_%2").arg(serial, serial);
+
+    const auto setAddressRoles = [&](QStandardItem* item) {
+        item->setData(address, ItemRole::Address);
+        item->setData(record.port, ItemRole::Port);
+        item->setData(mask, ItemRole::SubnetMask);
+        item->setData(gateway, ItemRole::Gateway);
+        item->setData(mac, ItemRole::Mac);
+        item->setData(serial, ItemRole::CloudId);
+    };
+
+    QStandardItem* first = readOnly(centred());
+    first->setCheckable(true);
+    setAddressRoles(first);
+    first->setData(address, ItemRole::DeviceName);
+    // The value after the vendor is the device type (0 from the maker's own search).
+    first->setData(record.adapterValue, ItemRole::DeviceType);
+    first->setData(vendor, ItemRole::Vendor);
+    first->setData(key, ItemRole::DeviceKey);
+    first->setData(0, ItemRole::GroupId);
+    first->setData(CAppSettings::getDefaultUser(), ItemRole::UserName);
+    first->setData(QString(), ItemRole::Password);
+
+    QStandardItem* endpoint = centred(QStringLiteral("%1:%2").arg(address).arg(record.port));
+    endpoint->setEditable(vendor == 0);
+    setAddressRoles(endpoint);
+
+    QList<QStandardItem*> row{first, centred(address),
+                              readOnly(centred(vendor == 0 || vendor == 5 ? serial : tr("Not Available"))), endpoint};
+    if (m_lanGroupColumn == 5) {
+        QString vendorName;
+        switch (vendor) {
+        case 0: vendorName = CAppSettings::getDefaultVendor(); break;
+        case 1: vendorName = tr("Onvif"); break;
+        case 3: vendorName = tr("DH"); break;
+        case 5: vendorName = tr("JC"); break;
+        default: break;
+        }
+        QStandardItem* vendorItem = readOnly(centred(vendorName));
+        vendorItem->setData(vendor, ItemRole::Vendor);
+        row << vendorItem;
+    }
+    QStandardItem* group = centred(tr("Default Group"));
+    group->setData(0, ItemRole::GroupId);
+    row << group;
+    m_models[ModelNo::LanSearchList]->appendRow(row);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Views
+// ---------------------------------------------------------------------------------------------
+
+void CModelManager::onViewProjectAdded(int projectId, const QString& name)
+{
+    auto* item = new QStandardItem(icon("View.png"), name);
+    item->setToolTip(name);
+    item->setData(projectId, ItemRole::ViewProjectId);
+    item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    item->setEditable(false);
+    m_models[ModelNo::ViewList]->appendRow(item);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Alarms
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+QString alarmTypeText(int type)
+{
+    switch (type) {
+    case 0: return CModelManager::tr("Video Loss");
+    case 1: return CModelManager::tr("Exteranl");
+    case 2: return CModelManager::tr("Motion Detect");
+    case 3: return CModelManager::tr("VideoAnalyse");
+    case 4: return CModelManager::tr("Video Blind");
+    case 5: return CModelManager::tr("Disk  Full");
+    case 6: return CModelManager::tr("Disk Error");
+    default: return QString();
+    }
+}
+
+// An external alarm reports 1 when it happens; every other type reports 0 then.
+QString alarmStateText(int type, int status)
+{
+    if (status != 0 && status != 1)
+        return QString();
+    const bool happens = type == 1 ? status == 1 : status == 0;
+    if (!happens)
+        return CModelManager::tr("Stop");
+    return type == 1 ? CModelManager::tr("Happen") : CModelManager::tr("Happen ");
+}
+
+void paintStatus(QStandardItem* item, bool processed)
+{
+    item->setForeground(QBrush(processed ? QColor(0x00, 0x00, 0x00) : QColor(0xFF, 0xFF, 0xFF)));
+    item->setBackground(QBrush(processed ? QColor(0xDB, 0xDD, 0xE1) : QColor(0xFF, 0x00, 0x00)));
+}
+
+} // namespace
+
+void CModelManager::onAlarmInfo(Pelk_LogInfo info)
+{
+    QStandardItemModel* alarms = m_models[ModelNo::AlarmList];
+    if (alarms->rowCount() >= CAppSettings::maxAlarmInfoNum())
+        onClearList();
+    const int n = alarms->rowCount();
+    ++m_unprocessedAlarmNum;
+    emit updateUnprocessedAlarmNum(n + 1, m_unprocessedAlarmNum);
+
+    QStandardItem* status = readOnly(centred(tr("Unprocess")));
+    status->setData(false, ItemRole::Processed);
+    paintStatus(status, false);
+    const QString time = QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", info.year, info.month, info.day, info.hour,
+                                           info.minute, info.second);
+    QString device;
+    Pelk_DeviceInfo record;
+    if (info.DeviceID > 0 && readDevice(info.DeviceID, record))
+        device = FieldText::read(record.Name);
+    alarms->insertRow(n, {centred(QString::number(n + 1)), status,
+                          centred(QStringLiteral("%1 %2").arg(alarmTypeText(info.SubLogType),
+                                                              alarmStateText(info.SubLogType, info.Status))),
+                          centred(time), centred(device),
+                          centred(info.ChannelID >= 0 ? QString::number(info.ChannelID + 1) : QString())});
+}
+
+void CModelManager::setAlarmStatus(int row, bool processed)
+{
+    QStandardItem* status = m_models[ModelNo::AlarmList]->item(row, 1);
+    if (!status)
+        return;
+    status->setText(processed ? tr("Processed") : tr("Unprocess"));
+    status->setTextAlignment(Qt::AlignCenter);
+    if (status->data(ItemRole::Processed).toBool() == processed)
+        return;
+    status->setData(processed, ItemRole::Processed);
+    paintStatus(status, processed);
+    m_unprocessedAlarmNum += processed ? -1 : 1;
+}
+
+void CModelManager::onProcessSatusChanged(int row, bool processed)
+{
+    QStandardItemModel* alarms = m_models[ModelNo::AlarmList];
+    if (row == -1) {
+        for (int each = 0; each < alarms->rowCount(); ++each)
+            setAlarmStatus(each, processed);
+    } else if (row >= 0 && row < alarms->rowCount()) {
+        setAlarmStatus(row, processed);
+    }
+    emit updateUnprocessedAlarmNum(alarms->rowCount(), m_unprocessedAlarmNum);
+}
+
+void CModelManager::onClearList()
+{
+    QStandardItemModel* alarms = m_models[ModelNo::AlarmList];
+    alarms->removeRows(0, alarms->rowCount());
+    m_unprocessedAlarmNum = 0;
+    emit updateUnprocessedAlarmNum(0, 0);
 }

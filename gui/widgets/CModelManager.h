@@ -2,14 +2,29 @@
 // LAN search list, added devices, views, alarms, map, tours, batch upgrade). Windows attach
 // views to these models and never keep copies of their own. Made before the login: making it
 // makes the client facade, which starts the client library. GUI thread only.
+//
+// Model numbers and item roles are in widgets/ItemRoles.h.
 #pragma once
 
+#include "shell/CGlobalLogic.h"
 #include "shell/ILanSearchList.h"
 
+#include "PelkClient.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QIcon>
 #include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
 
 #include <array>
+#include <deque>
+#include <map>
+#include <memory>
 
+class QStandardItem;
 class QStandardItemModel;
 
 class CModelManager : public QObject, public ILanSearchList
@@ -17,23 +32,130 @@ class CModelManager : public QObject, public ILanSearchList
     Q_OBJECT
 public:
     static constexpr int kModelCount = 12;
+    static constexpr int kTreeCount = 5;
+    // The channel-name answer: up to 64 names of 64 bytes.
+    static constexpr int kChannelNameBufferSize = 4096;
+    static constexpr int kChannelNameSize = 64;
+    static constexpr int kChannelNameEntries = kChannelNameBufferSize / kChannelNameSize;
 
     static CModelManager* instance();
     static void destroyInstance();
 
     // The model of that number (0-11), or null.
     QStandardItemModel* model(int number) const;
+    // Trees 0-4 only: the group's top-level item.
+    QStandardItem* findGroupItem(int model, int groupId) const;
+    // Trees 0-4: the device item under its group; models 6 and 11: the row's first item.
+    QStandardItem* findDeviceItem(int model, int deviceId) const;
+    // The channel's item; a single-channel device's own item for any channel.
+    QStandardItem* findChannelItem(int model, int deviceId, int channel, int nodeKind) const;
+    // The channel's display name: the name the device reported, or "Channel<n>".
+    QString channelName(int deviceId, int channel) const;
+
+    int unprocessedAlarmNum() const { return m_unprocessedAlarmNum; }
+    // The column of the LAN search list that carries the group (4, or 5 after a vendor column).
+    int lanGroupColumn() const { return m_lanGroupColumn; }
+    // Channel-name buffers handed to the library and not answered yet.
+    int pendingChannelNameRequests() const;
 
     QAbstractItemModel* lanSearchList() override;
+
+    // The upgrade list's type column: "DVR", "NVR" or "IPC"; empty for an unknown type.
+    static QString deviceTypeText(int deviceType);
 
 signals:
     // (rows of the alarm list, rows not yet processed)
     void updateUnprocessedAlarmNum(int rows, int unprocessed);
+    // Asks the library for a device's channel names into a 4096-byte buffer; the connected
+    // facade slot's result (negative when the library did not take the request) says whether
+    // an answer will come.
+    int getChannelName(long device, char* buffer);
+    // A device's rows are being removed: after its added-device row, before its upgrade row.
+    void removeDevice(long device);
+
+public slots:
+    // The LAN search thread's start: empties the search list.
+    void onStartSearchDevice();
+    // The alarm window: empties the alarm list.
+    void onClearList();
+    // Marks one alarm row (or every row for -1) processed or not.
+    void onProcessSatusChanged(int row, bool processed);
+    // A tree-1 channel's mark moves to its device when all its siblings agree.
+    void onTreeCheckChildChanged(QStandardItem* item);
+
+    void onTreeItemChanged(QStandardItem* item);
+    void onGroupAdded(Pelk_DeviceGroupInfo group);
+    void onGroupRemoved(long groupId);
+    void onDeviceAdded(Pelk_DeviceInfo device);
+    void onDeviceRemoved(Pelk_DeviceInfo device);
+    void onUpdateDeviceInfo(Pelk_DeviceInfo device);
+    void onDeviceConnected(long device);
+    void onDeviceDisconnected(long device);
+    void onRealPlayStarted(long device, int channel, int stream);
+    void onRealPlayStoped(long device, int channel);
+    void onUpdateChannelName(long device, const QByteArray& names, int result);
+    void onOutputModeConfigChanged(long device, int value);
+    void onDeviceStatusChanged(long device, int status);
+    void onDeviceSearched(Pelk_LanDeviceInfo record, int kind);
+    void onViewProjectAdded(int projectId, const QString& name);
+    void onAlarmInfo(Pelk_LogInfo info);
 
 private:
     CModelManager();
     ~CModelManager() override;
 
+    void wireFacade(CGlobalLogic* facade);
+    void watchTree(int tree);
+    // The facade while it lives; null once it is gone (the library is stopped then).
+    CGlobalLogic* facade() const { return m_facade.data(); }
+    bool readDevice(int deviceId, Pelk_DeviceInfo& out) const;
+    QString groupName(int groupId, bool forUpdate) const;
+    QString statusText(int status) const;
+    // The skin's "/icons/<file>" as an icon.
+    QIcon icon(const char* file) const;
+
+    // Trees.
+    QStandardItem* makeDeviceItem(int tree, const Pelk_DeviceInfo& device) const;
+    QStandardItem* makeChannelItem(int tree, const Pelk_DeviceInfo& device, int channel, bool onConnect) const;
+    void appendDevice(int tree, QStandardItem* group, QStandardItem* device);
+    void takeDevice(int tree, QStandardItem* device);
+    void rebuildTreeIndex(int tree) const;
+    void requestChannelNames(int device);
+
+    // Lists.
+    void appendAddedDeviceRow(const Pelk_DeviceInfo& device);
+    void appendUpgradeRow(const Pelk_DeviceInfo& device);
+    void setAddedDeviceRoles(QStandardItem* item, const Pelk_DeviceInfo& device) const;
+    int listRow(int model, int deviceId) const;
+    bool isAlreadyAdded(const Pelk_LanDeviceInfo& record) const;
+
+    void setAlarmStatus(int row, bool processed);
+
+    QPointer<CGlobalLogic> m_facade;
+    mutable QString m_iconSkin;
+    mutable QHash<QLatin1String, QIcon> m_icons;
     std::array<QStandardItemModel*, kModelCount> m_models{};
     int m_unprocessedAlarmNum = 0;
+    int m_lanGroupColumn = 4;
+
+    // Lookups of group and device items by id, per tree. Kept by the manager's own edits;
+    // an edit by anyone else marks the tree's index stale and the next lookup rebuilds it.
+    struct TreeIndex
+    {
+        QHash<int, QStandardItem*> groups;
+        QHash<int, QStandardItem*> devices;
+        bool stale = false;
+    };
+    mutable std::array<TreeIndex, kTreeCount> m_treeIndex;
+    int m_ownEdits = 0;
+
+    // Addresses ("address:port") and serials of the added devices, read again from model 6
+    // after any change of it.
+    mutable QSet<QString> m_addedEndpoints;
+    mutable QSet<QString> m_addedSerials;
+    mutable bool m_addedStale = true;
+
+    // Channel-name buffers by device, oldest first: the library writes into each on its own
+    // thread until its answer for that device arrives (answers come in request order).
+    std::map<int, std::deque<std::unique_ptr<char[]>>> m_nameBuffers;
 };

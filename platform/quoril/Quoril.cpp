@@ -362,6 +362,16 @@ int Quoril_GetDevConfig(int loginHandle, int command, int channel, void* buffer,
     int result = Ask(loginHandle, kConfigGet,
                      CWireWriter().I32(command).I32(channel).U32(static_cast<uint32_t>(size)).Take(),
                      WaitOrDefault(waitMs), &block);
+    if (result == QUORIL_ERR_BUFFER_TOO_SMALL) {
+        // The device says how much it has; the caller may ask again with that much.
+        CWireReader reader(block);
+        const uint32_t needed = reader.U32();
+        if (!reader.AtEnd() || needed <= static_cast<uint32_t>(size) || needed > QUORIL_MAX_CONFIG_SIZE)
+            return Fail(QUORIL_ERR_PROTOCOL);
+        if (returned)
+            *returned = static_cast<int>(needed);
+        return Fail(result);
+    }
     if (result == 0)
         result = CopyBlock(block, buffer, size);
     if (result != 0)

@@ -31,6 +31,9 @@ enum QuorilError {
     QUORIL_ERR_TIMEOUT = -10005,            // the device did not answer in time
     QUORIL_ERR_NO_MEMORY = -10007,
     QUORIL_ERR_LOCAL_WRITE = -10008,        // a download's local file could not be written
+    QUORIL_ERR_BUFFER_TOO_SMALL = -10009,   // the answer does not fit; *returned says what would
+    QUORIL_ERR_PROTOCOL = -10010,           // malformed or unexpected message from the peer
+    QUORIL_ERR_MESSAGE_TOO_LONG = -10011,
     QUORIL_ERR_DEVICE_NO_SUPPORT = -11000,  // the device does not know the request
     QUORIL_ERR_DEVICE_NO_COMMAND = -11001,
     QUORIL_ERR_DEVICE_BUSY = -11200,
@@ -44,8 +47,8 @@ enum QuorilError {
     QUORIL_ERR_NOT_CONNECTED = -11307,      // login handle unknown, lost or logged out
     QUORIL_ERR_AUTH_FAILED = -11314,
     QUORIL_ERR_BAD_CREDENTIALS = -11315,
-    QUORIL_ERR_PROTOCOL = -11400,           // malformed or unexpected message from the peer
-    QUORIL_ERR_MESSAGE_TOO_LONG = -11401,
+    QUORIL_ERR_NEEDS_RESTART = -11400,      // the device took the settings; they apply after a restart
+    QUORIL_ERR_NEEDS_REBOOT = -11401,
     QUORIL_ERR_NET_CONFIG_REFUSED = -11404, // address change without login refused
     QUORIL_ERR_NET_CONFIG_INVALID = -11405,
     QUORIL_ERR_CONNECT_FAILED = -11613,     // no connection could be opened
@@ -219,7 +222,9 @@ QUORIL_API int Quoril_SetRealDataCallback(int playHandle, QuorilDataCallback onD
 QUORIL_API int Quoril_StopRealPlay(int playHandle);
 QUORIL_API int Quoril_MakeKeyFrame(int loginHandle, int channel, int stream);
 
-// Configuration. Results: greater than 0 success, else an error code.
+// Configuration. Results: greater than 0 success, else an error code. A device that has more
+// than `size` bytes to answer refuses with QUORIL_ERR_BUFFER_TOO_SMALL and *returned set to the
+// size it needs; nothing is written then.
 QUORIL_API int Quoril_GetDevConfig(int loginHandle, int command, int channel, void* buffer, int size,
                                    int* returned, int waitMs);
 QUORIL_API int Quoril_SetDevConfig(int loginHandle, int command, int channel, const void* buffer, int size,

@@ -79,3 +79,18 @@ void CFrameSplitter::Compact()
     m_buffer.erase(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(m_start));
     m_start = 0;
 }
+
+CFrameSplitter::VideoCodec CFrameSplitter::KeyFrameCodec(const unsigned char* payload, size_t size)
+{
+    size_t at = 0;
+    while (at + 3 < size && !(payload[at] == 0 && payload[at + 1] == 0 && payload[at + 2] == 1))
+        ++at;
+    if (at + 3 >= size)
+        return kCodecUnknown;
+    const unsigned char nal = payload[at + 3];
+    if (((nal >> 1) & 0x3F) == 32)
+        return kCodecH265;
+    if ((nal & 0x1F) == 7)
+        return kCodecH264;
+    return kCodecUnknown;
+}

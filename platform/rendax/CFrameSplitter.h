@@ -30,6 +30,11 @@ public:
     // Bytes skipped as garbage since the last call.
     size_t TakeSkipped();
 
+    // The video codec of a key frame's payload from its first NAL unit: an H.265 stream starts
+    // with its VPS, an H.264 stream with its SPS (the header's codec byte says H.264 for both).
+    enum VideoCodec { kCodecUnknown = 0, kCodecH264 = 1, kCodecH265 = 2 };
+    static VideoCodec KeyFrameCodec(const unsigned char* payload, size_t size);
+
 private:
     void Compact();
 

@@ -22,21 +22,17 @@ namespace {
 
 enum { kAudioRate = 8000 };
 
-// The codec of a key frame from its first NAL unit: an H.265 stream starts with its VPS,
-// an H.264 stream with its SPS. 0 when neither.
+// The libavcodec decoder of a key frame's codec; 0 when the payload tells none.
 int KeyFrameCodec(const unsigned char* payload, size_t size)
 {
-    size_t at = 0;
-    while (at + 3 < size && !(payload[at] == 0 && payload[at + 1] == 0 && payload[at + 2] == 1))
-        ++at;
-    if (at + 3 >= size)
-        return 0;
-    const unsigned char nal = payload[at + 3];
-    if (((nal >> 1) & 0x3F) == 32)
-        return AV_CODEC_ID_HEVC;
-    if ((nal & 0x1F) == 7)
+    switch (CFrameSplitter::KeyFrameCodec(payload, size)) {
+    case CFrameSplitter::kCodecH264:
         return AV_CODEC_ID_H264;
-    return 0;
+    case CFrameSplitter::kCodecH265:
+        return AV_CODEC_ID_HEVC;
+    default:
+        return 0;
+    }
 }
 
 // Colour settings (0-128, neutral 64) as swscale's 16.16 corrections: brightness moves

@@ -1,7 +1,9 @@
 // The exported functions: argument checks, the port table and the last errors.
 #include "Rendax.h"
 
+#include "CRendaxConvert.h"
 #include "CRendaxPort.h"
+#include "CRendaxRecorder.h"
 #include "CRendaxSound.h"
 #include "RendaxInternal.h"
 
@@ -119,6 +121,7 @@ RENDAX_API int Rendax_CloseStream(int port)
         closing = std::move(slot.port);
     }
     closing->Shutdown();
+    CRendaxRecorder::StopPort(port);
     return Succeed(port);
 }
 
@@ -137,8 +140,27 @@ RENDAX_API int Rendax_InputData(int port, const unsigned char* data, uint32_t si
     return WithPort(port, [&](CRendaxPort& open) -> int {
         if (!data || size == 0)
             return RENDAX_ERR_INVALID_ARGUMENT;
+        // The recording takes every block, also one the decoder's full queue refuses.
+        CRendaxRecorder::FeedPort(port, data, size);
         return open.Input(data, size);
     });
+}
+
+RENDAX_API int Rendax_StartDataRecord(int port, const char* path, int)
+{
+    return WithPort(port, [&](CRendaxPort&) -> int {
+        if (!path || !*path)
+            return RENDAX_ERR_INVALID_ARGUMENT;
+        return CRendaxRecorder::StartPort(port, path);
+    });
+}
+
+RENDAX_API int Rendax_StopDataRecord(int port)
+{
+    if (!ValidPort(port))
+        return 0;
+    const int error = CRendaxRecorder::StopPort(port);
+    return error == RENDAX_OK ? Succeed(port) : Fail(port, error);
 }
 
 RENDAX_API int Rendax_SetDisplayBuffer(int port, uint32_t count)
@@ -335,6 +357,14 @@ RENDAX_API int Rendax_OpenAudioCapture(RendaxCaptureCallback callback, int bits,
     g_capture = CRendaxCapture::Open(callback, bits, rate, frameLength, user, &error);
     g_captureError = error;
     return g_capture ? 1 : 0;
+}
+
+RENDAX_API int Rendax_ConvertFile(const char* source, const char* target, int kind, RendaxConvertProgress progress,
+                                  void* user)
+{
+    if (!source || !target || kind != RENDAX_CONVERT_AVI)
+        return 0;
+    return CRendaxConvert::Run(source, target, progress, user) == RENDAX_OK ? 1 : 0;
 }
 
 RENDAX_API int Rendax_CloseAudioCapture(void)

@@ -176,6 +176,22 @@ RENDAX_API int Rendax_SetFileEndCallback(int port, RendaxFileEndCallback callbac
 RENDAX_API int Rendax_OpenAudioCapture(RendaxCaptureCallback callback, int bits, int rate, int frameLength, void* user);
 RENDAX_API int Rendax_CloseAudioCapture(void);
 
+// The player's own recording of a stream port: the stream fed from now on (from its first
+// key frame) is written into an AVI file at `path` (replaced when it exists). `value` is
+// reserved. Closing the stream ends the recording too.
+RENDAX_API int Rendax_StartDataRecord(int port, const char* path, int value);
+RENDAX_API int Rendax_StopDataRecord(int port);
+
+// Conversion of a raw recording of the private stream into another container.
+enum { RENDAX_CONVERT_AVI = 2 };
+// Progress in thousandths (0-1000), each value once, on the converting thread.
+typedef void (*RendaxConvertProgress)(int permille, void* user);
+// Runs on the caller's thread until done: 1 when the target holds the recording's pictures;
+// 0 otherwise (a source that holds no picture of the private stream among them), and then no
+// target file is left.
+RENDAX_API int Rendax_ConvertFile(const char* source, const char* target, int kind, RendaxConvertProgress progress,
+                                  void* user);
+
 #ifdef __cplusplus
 }
 #endif

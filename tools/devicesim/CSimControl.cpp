@@ -1,10 +1,13 @@
 #include "CSimControl.h"
 
 #include "CSimDevice.h"
+#include "CSimHistory.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QTcpSocket>
+
+#include <algorithm>
 
 namespace {
 constexpr qsizetype kMaxLine = 256;
@@ -132,11 +135,55 @@ QString CSimControl::Execute(const QString& line, bool& quit)
         }
         return QStringLiteral("ok %1%2").arg(count).arg(last);
     }
+    if (command == QLatin1String("config")) {
+        // Every device takes the change; the first one answers.
+        QString answer = QStringLiteral("error: no device");
+        for (int i = m_devices.size() - 1; i >= 0; --i)
+            answer = m_devices[i]->Configuration().Control(words.mid(1));
+        return answer;
+    }
+    if (command == QLatin1String("presets") && words.size() == 2) {
+        // The first device's presets of a channel, in order.
+        bool ok = false;
+        const int channel = number(1, ok);
+        if (!ok || m_devices.isEmpty())
+            return QStringLiteral("error: usage: presets CHANNEL");
+        QList<int> presets = m_devices.front()->Presets(channel);
+        std::sort(presets.begin(), presets.end());
+        QStringList texts;
+        for (int preset : presets)
+            texts.append(QString::number(preset));
+        return QStringLiteral("ok %1").arg(texts.join(QLatin1Char(' '))).trimmed();
+    }
     if (command == QLatin1String("sessions") && words.size() == 1) {
         int count = 0;
         for (CSimDevice* device : m_devices)
             count += device->SessionCount();
         return QStringLiteral("ok %1").arg(count);
+    }
+    if (command == QLatin1String("history") && m_history) {
+        if (words.size() == 2 && words[1] == QLatin1String("clear")) {
+            m_history->Clear();
+            return QStringLiteral("ok");
+        }
+        if (words.size() == 1)
+            return m_history->Entries().isEmpty() ? QStringLiteral("ok") : QStringLiteral("ok ") + m_history->Joined();
+        return QStringLiteral("error: usage: history [clear]");
+    }
+    if (command == QLatin1String("talk") && words.size() == 1) {
+        int frames = 0;
+        qint64 bytes = 0;
+        QByteArray head;
+        for (CSimDevice* device : m_devices) {
+            frames += device->Talk().frames;
+            bytes += device->Talk().bytes;
+            if (!device->Talk().lastHead.isEmpty())
+                head = device->Talk().lastHead;
+        }
+        QString answer = QStringLiteral("ok %1 %2").arg(frames).arg(bytes);
+        if (!head.isEmpty())
+            answer += QLatin1Char(' ') + QString::fromLatin1(head.toHex(' '));
+        return answer;
     }
     if (command == QLatin1String("quit") && words.size() == 1) {
         quit = true;

@@ -12,6 +12,11 @@
 //   checksum CHANNEL NAME  size and SHA-1 of a recording of the first device
 //   transfers            the number of running playbacks and downloads, each as
 //                        KIND:paused=P:fast=F:slow=S:frame=N/TOTAL
+//   history              what the devices were asked, oldest first, entries " | "-separated: logins,
+//                        "reboot", "settime yyyy-MM-ddTHH:mm:ss ZONE", "keyframe CHANNEL STREAM", PTZ
+//   history clear        forget it
+//   talk                 talk audio received: frames, bytes and the first 8 bytes of the last
+//                        frame in hexadecimal ("ok 12 3936 00 00 01 fa 0e 02 40 01")
 //   quit                 end the simulator
 // Every line is answered "ok" (with values where asked) or "error: " and the reason.
 #ifndef DEVICESIM_CSIMCONTROL_H
@@ -22,6 +27,7 @@
 #include <QTcpServer>
 
 class CSimDevice;
+class CSimHistory;
 class QTcpSocket;
 
 class CSimControl : public QObject {
@@ -30,6 +36,7 @@ public:
     CSimControl(const QList<CSimDevice*>& devices, QObject* parent = nullptr);
     bool Listen(int port, QString& error);
     QString Execute(const QString& line, bool& quit);
+    void SetHistory(CSimHistory* history) { m_history = history; }
 
 private slots:
     void onNewConnection();
@@ -39,6 +46,7 @@ private:
 
     QList<CSimDevice*> m_devices;
     QTcpServer m_server;
+    CSimHistory* m_history = nullptr;
 };
 
 #endif

@@ -3,19 +3,26 @@
 #include "CSimSession.h"
 
 #include <QTcpSocket>
+#include <algorithm>
 #include <cstring>
 
 CSimDevice::CSimDevice(const Settings& settings, const CSimMedia& media, QObject* parent)
-    : QObject(parent), m_settings(settings), m_media(media)
+    : QObject(parent), m_settings(settings), m_media(media),
+      m_configuration(CSimConfig::Defaults{settings.channels, settings.digitalChannels, settings.alarmInputs,
+                                           settings.firmwareVersion})
 {
-    m_recordings.Build(media, settings.AllChannels(), settings.recordsPerChannel, settings.recordDay);
+    m_recordings.Build(media, settings.AllChannels(), settings.recordsPerChannel, settings.recordDay,
+                       settings.midnightRecord);
 
     std::memset(&m_lan, 0, sizeof m_lan);
     const QByteArray host = QStringLiteral("SimDevice-%1").arg(settings.index + 1).toLatin1();
     std::memcpy(m_lan.hostName, host.constData(), static_cast<size_t>(host.size()));
+    const quint32 ipv4 = settings.address.toIPv4Address();
+    const unsigned char own[4] = {static_cast<unsigned char>(ipv4 >> 24), static_cast<unsigned char>(ipv4 >> 16),
+                                  static_cast<unsigned char>(ipv4 >> 8), static_cast<unsigned char>(ipv4)};
     const unsigned char loopback[4] = {127, 0, 0, 1};
     const unsigned char mask[4] = {255, 0, 0, 0};
-    std::memcpy(m_lan.address, loopback, 4);
+    std::memcpy(m_lan.address, own, 4);
     std::memcpy(m_lan.mask, mask, 4);
     std::memcpy(m_lan.gateway, loopback, 4);
     const QByteArray mac = QStringLiteral("00:12:31:5a:%1:%2")
@@ -36,7 +43,7 @@ CSimDevice::CSimDevice(const Settings& settings, const CSimMedia& media, QObject
 
 bool CSimDevice::Listen(QString& error)
 {
-    if (!m_server.listen(QHostAddress::LocalHost, static_cast<quint16>(m_settings.port))) {
+    if (!m_server.listen(m_settings.address, static_cast<quint16>(m_settings.port))) {
         error = QStringLiteral("port %1: %2").arg(m_settings.port).arg(m_server.errorString());
         return false;
     }
@@ -44,15 +51,32 @@ bool CSimDevice::Listen(QString& error)
     return true;
 }
 
+bool CSimDevice::ListenPersonality(int port, uint32_t magic, QString& error)
+{
+    auto server = std::make_unique<QTcpServer>();
+    if (!server->listen(m_settings.address, static_cast<quint16>(port))) {
+        error = QStringLiteral("port %1: %2").arg(port).arg(server->errorString());
+        return false;
+    }
+    QTcpServer* listening = server.get();
+    connect(listening, &QTcpServer::newConnection, this, [this, listening, magic] {
+        while (QTcpSocket* socket = listening->nextPendingConnection())
+            m_sessions.append(new CSimSession(socket, this, magic));
+    });
+    m_personalities.push_back(std::move(server));
+    return true;
+}
+
 QuorilDeviceInfo CSimDevice::DeviceInfo() const
 {
     QuorilDeviceInfo info;
     std::memset(&info, 0, sizeof info);
-    std::strcpy(info.softwareVersion, "V4.02.R11.SIM");
+    const QByteArray version = m_configuration.FirmwareVersion().left(sizeof info.softwareVersion - 1);
+    std::memcpy(info.softwareVersion, version.constData(), static_cast<size_t>(version.size()));
     std::strcpy(info.hardwareVersion, "SIM-NVR");
     std::memcpy(info.serialNumber, m_lan.serialNumber, sizeof m_lan.serialNumber);
     info.serialNumber[sizeof info.serialNumber - 1] = 0;
-    info.deviceType = 1;
+    info.deviceType = m_settings.deviceType;
     info.analogChannels = m_settings.channels;
     info.digitalChannels = m_settings.digitalChannels;
     info.alarmInputs = m_settings.alarmInputs;
@@ -105,6 +129,43 @@ int CSimDevice::SessionCount() const
     return count;
 }
 
+int CSimDevice::ApplyPtz(const PtzCommand& command)
+{
+    constexpr int kSetPreset = 17, kRemovePreset = 18, kGotoPreset = 19, kAddPoint = 26, kRemovePoint = 27,
+                  kClearCruise = 30;
+    const int channel = command.channel;
+    switch (command.command) {
+    case kSetPreset:
+    case kRemovePreset:
+    case kGotoPreset:
+        if (command.value1 < 1 || command.value1 > 255)
+            return QUORIL_ERR_INVALID_ARGUMENT;
+        if (command.command == kSetPreset) {
+            m_presets[channel].insert(command.value1);
+        } else if (command.command == kRemovePreset) {
+            m_presets[channel].remove(command.value1);
+            for (QList<int>& points : m_cruises[channel])
+                points.removeAll(command.value1);
+        } else if (!m_presets.value(channel).contains(command.value1)) {
+            return QUORIL_ERR_DEVICE_FAILED;
+        }
+        return 0;
+    case kAddPoint:
+        if (command.value2 < 1 || command.value2 > 255)
+            return QUORIL_ERR_INVALID_ARGUMENT;
+        m_cruises[channel][command.value1].append(command.value2);
+        return 0;
+    case kRemovePoint:
+        m_cruises[channel][command.value1].removeOne(command.value2);
+        return 0;
+    case kClearCruise:
+        m_cruises[channel].remove(command.value1);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
 QStringList CSimDevice::TransferStates() const
 {
     QStringList states;
@@ -113,4 +174,17 @@ QStringList CSimDevice::TransferStates() const
             states << session->TransferStates();
     }
     return states;
+}
+
+void CSimDevice::AddHistory(const QString& line)
+{
+    if (m_history)
+        m_history->Add(line);
+}
+
+void CSimDevice::RecordTalk(const unsigned char* frame, size_t size)
+{
+    ++m_talk.frames;
+    m_talk.bytes += static_cast<qint64>(size);
+    m_talk.lastHead = QByteArray(reinterpret_cast<const char*>(frame), static_cast<qsizetype>(std::min<size_t>(size, 8)));
 }

@@ -3,6 +3,8 @@
 #ifndef DEVICESIM_CSIMDEVICE_H
 #define DEVICESIM_CSIMDEVICE_H
 
+#include "CSimConfig.h"
+#include "CSimHistory.h"
 #include "CSimMedia.h"
 #include "CSimRecordings.h"
 #include "Quoril.h"
@@ -10,12 +12,17 @@
 #include <QByteArray>
 #include <QStringList>
 #include <QHash>
+#include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QPair>
 #include <QPointer>
+#include <QSet>
 #include <QTcpServer>
 #include <QTimer>
+
+#include <memory>
+#include <vector>
 
 class CSimSession;
 
@@ -34,15 +41,27 @@ public:
         int recordsPerChannel = 200;
         QDate recordDay;
         bool serial = true;   // false: the device reports no serial number
+        bool midnightRecord = false;   // a file from 23:50 to 00:10 on every channel
+        QByteArray firmwareVersion = "V4.02.R11.SIM";
+        QHostAddress address = QHostAddress(QHostAddress::LocalHost);
+        int deviceType = 1;   // what the login reports: 0 DVR, 1 NVR, 2 IPC, 3 NVR, 4 and 5 DVR
 
         int AllChannels() const { return channels + digitalChannels; }
     };
     struct PtzCommand {
         int channel, command, value1, value2, value3, stop, form;
     };
+    // The talk audio the device received: frames, bytes, and the start of the last frame.
+    struct TalkLog {
+        int frames = 0;
+        qint64 bytes = 0;
+        QByteArray lastHead;
+    };
 
     CSimDevice(const Settings& settings, const CSimMedia& media, QObject* parent = nullptr);
     bool Listen(QString& error);
+    // Also answers on `port` as another vendor's device (the same messages under `magic`).
+    bool ListenPersonality(int port, uint32_t magic, QString& error);
 
     const Settings& DeviceSettings() const { return m_settings; }
     const CSimMedia& Media() const { return m_media; }
@@ -51,12 +70,27 @@ public:
     QuorilLanRecord LanRecord() const { return m_lan; }
     void SetLanRecord(const QuorilLanRecord& record) { m_lan = record; }
 
-    // Configuration blocks by (command, channel).
+    // Blocks of the configuration kinds, by (kind, channel).
     QByteArray Config(int command, int channel) const { return m_config.value(qMakePair(command, channel)); }
     void SetConfig(int command, int channel, const QByteArray& block) { m_config[qMakePair(command, channel)] = block; }
+    // The settings the configuration commands read and write.
+    CSimConfig& Configuration() { return m_configuration; }
 
     void RecordPtz(const PtzCommand& command) { m_ptz.append(command); }
+    // Presets 1-255 and cruises (lists of presets) per channel. Applies a preset or cruise
+    // command: 0 done, or the refusal (going to a preset that was never set).
+    int ApplyPtz(const PtzCommand& command);
+    QList<int> Presets(int channel) const { return m_presets.value(channel).values(); }
+    QList<int> CruisePoints(int channel, int cruise) const { return m_cruises.value(channel).value(cruise); }
     const QList<PtzCommand>& PtzCommands() const { return m_ptz; }
+
+    // What clients asked of the device that leaves no other trace (reboot, clock, key frame)
+    // goes to the history all personalities share, when one is set.
+    void SetHistory(CSimHistory* history) { m_history = history; }
+    void AddHistory(const QString& line);
+
+    void RecordTalk(const unsigned char* frame, size_t size);
+    const TalkLog& Talk() const { return m_talk; }
 
     // Faults injected through the control port.
     int ReplyDelayMs() const { return m_replyDelayMs; }
@@ -88,10 +122,16 @@ private:
     CSimRecordings m_recordings;
     QuorilLanRecord m_lan;
     QTcpServer m_server;
+    std::vector<std::unique_ptr<QTcpServer>> m_personalities;
     QTimer m_ticker;
     QList<QPointer<CSimSession>> m_sessions;
     QHash<QPair<int, int>, QByteArray> m_config;
+    CSimConfig m_configuration;
     QList<PtzCommand> m_ptz;
+    QHash<int, QSet<int>> m_presets;
+    QHash<int, QHash<int, QList<int>>> m_cruises;
+    CSimHistory* m_history = nullptr;
+    TalkLog m_talk;
     int m_replyDelayMs = 0;
     int m_failCode = 0;
     int m_refuseCode = 0;

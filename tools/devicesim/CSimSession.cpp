@@ -26,6 +26,11 @@ QDateTime FromTime6(const QuorilTime6& time)
     return QDateTime(QDate(time.year, time.month, time.day), QTime(time.hour, time.minute, time.second));
 }
 
+QDateTime FromTime8(const QuorilTime8& time)
+{
+    return QDateTime(QDate(time.year, time.month, time.day), QTime(time.hour, time.minute, time.second));
+}
+
 QuorilTime8 ToClock(const QDateTime& when)
 {
     return QuorilTime8{when.date().year(), when.date().month(), when.date().day(), 0,
@@ -47,8 +52,8 @@ std::vector<size_t> FrameStarts(const Bytes& content)
 
 } // namespace
 
-CSimSession::CSimSession(QTcpSocket* socket, CSimDevice* device)
-    : QObject(device), m_socket(socket), m_device(device)
+CSimSession::CSimSession(QTcpSocket* socket, CSimDevice* device, uint32_t magic)
+    : QObject(device), m_socket(socket), m_device(device), m_magic(magic)
 {
     socket->setParent(this);
     // Small replies must not wait for the peer's delayed acknowledgement.
@@ -74,13 +79,13 @@ void CSimSession::Write(const Bytes& message)
 
 void CSimSession::Push(uint16_t type, const Bytes& payload)
 {
-    Write(BuildMessage(type, 0, payload));
+    Write(BuildMessage(type, 0, payload, m_magic));
 }
 
 void CSimSession::Reply(uint16_t type, uint32_t sequence, int32_t result, const Bytes& fields)
 {
     Bytes payload = CWireWriter().I32(result).Raw(fields).Take();
-    Bytes message = BuildMessage(static_cast<uint16_t>(type | kReplyBit), sequence, payload);
+    Bytes message = BuildMessage(static_cast<uint16_t>(type | kReplyBit), sequence, payload, m_magic);
     const int delay = m_device->ReplyDelayMs();
     if (delay <= 0) {
         Write(message);
@@ -95,7 +100,7 @@ void CSimSession::onReadyRead()
     while (m_buffer.size() >= static_cast<qsizetype>(kHeaderSize)) {
         FrameHeader header;
         const auto* data = reinterpret_cast<const unsigned char*>(m_buffer.constData());
-        if (ParseHeader(data, static_cast<size_t>(m_buffer.size()), header) != 0) {
+        if (ParseHeader(data, static_cast<size_t>(m_buffer.size()), header, m_magic) != 0) {
             Drop();   // no way to find the next message
             return;
         }
@@ -182,8 +187,10 @@ void CSimSession::HandleRequest(uint16_t type, uint32_t sequence, const Bytes& p
     case kTalkData: {
         // The simulated speaker is wired to the microphone: what comes in goes back.
         const uint32_t id = reader.U32();
-        if (reader.Ok() && m_talks.contains(id))
+        if (reader.Ok() && m_talks.contains(id)) {
+            m_device->RecordTalk(reader.Rest(), reader.Remaining());
             Push(kTalkData, CWireWriter().U32(id).Raw(reader.Rest(), reader.Remaining()).Take());
+        }
         return;
     }
     default:
@@ -221,6 +228,7 @@ void CSimSession::HandleRequest(uint16_t type, uint32_t sequence, const Bytes& p
             Reply(type, sequence, QUORIL_ERR_INVALID_ARGUMENT);
             return;
         }
+        m_device->AddHistory(QStringLiteral("keyframe %1 %2").arg(channel).arg(stream));
         for (LiveStream& live : m_streams) {
             if (live.channel == channel && live.stream == stream)
                 live.next = m_device->Media().NextKeyFrame(stream, live.next);
@@ -228,18 +236,34 @@ void CSimSession::HandleRequest(uint16_t type, uint32_t sequence, const Bytes& p
         Reply(type, sequence, 0);
         return;
     }
-    case kConfigGet:
-    case kConfigByKind: {
+    case kConfigGet: {
         const int command = reader.I32();
-        const int channel = type == kConfigGet ? reader.I32() : -1;
+        const int channel = reader.I32();
         const uint32_t size = reader.U32();
         if (!reader.AtEnd() || size == 0 || size > QUORIL_MAX_CONFIG_SIZE) {
             Reply(type, sequence, QUORIL_ERR_INVALID_ARGUMENT);
             return;
         }
-        // Kinds live apart from commands in the same store.
-        const int key = type == kConfigGet ? command : -1000 - command;
-        QByteArray block = m_device->Config(key, channel);
+        QByteArray block;
+        uint32_t needed = 0;
+        const int result = m_device->Configuration().Get(command, channel, size, block, needed);
+        if (result == QUORIL_ERR_BUFFER_TOO_SMALL)
+            Reply(type, sequence, result, CWireWriter().U32(needed).Take());
+        else if (result != 0)
+            Reply(type, sequence, result);
+        else
+            Reply(type, sequence, 0, CWireWriter().Raw(block.constData(), static_cast<size_t>(block.size())).Take());
+        return;
+    }
+    case kConfigByKind: {
+        const int command = reader.I32();
+        const int channel = -1;
+        const uint32_t size = reader.U32();
+        if (!reader.AtEnd() || size == 0 || size > QUORIL_MAX_CONFIG_SIZE) {
+            Reply(type, sequence, QUORIL_ERR_INVALID_ARGUMENT);
+            return;
+        }
+        QByteArray block = m_device->Config(-1000 - command, channel);
         if (block.isEmpty())
             block = QByteArray(static_cast<qsizetype>(size), '\0');
         block.truncate(static_cast<qsizetype>(size));
@@ -253,10 +277,10 @@ void CSimSession::HandleRequest(uint16_t type, uint32_t sequence, const Bytes& p
             Reply(type, sequence, QUORIL_ERR_INVALID_ARGUMENT);
             return;
         }
-        m_device->SetConfig(command, channel,
-                            QByteArray(reinterpret_cast<const char*>(reader.Rest()),
-                                       static_cast<qsizetype>(reader.Remaining())));
-        Reply(type, sequence, 0);
+        Reply(type, sequence,
+              m_device->Configuration().Set(command, channel,
+                                            QByteArray(reinterpret_cast<const char*>(reader.Rest()),
+                                                       static_cast<qsizetype>(reader.Remaining()))));
         return;
     }
     case kPtz: {
@@ -272,8 +296,10 @@ void CSimSession::HandleRequest(uint16_t type, uint32_t sequence, const Bytes& p
             Reply(type, sequence, QUORIL_ERR_INVALID_ARGUMENT);
             return;
         }
-        m_device->RecordPtz(command);
-        Reply(type, sequence, 0);
+        const int result = m_device->ApplyPtz(command);
+        if (result == 0)
+            m_device->RecordPtz(command);
+        Reply(type, sequence, result);
         return;
     }
     case kTalkStart: {
@@ -321,7 +347,10 @@ void CSimSession::HandleRequest(uint16_t type, uint32_t sequence, const Bytes& p
             return;
         }
         const QByteArray name(record.fileName, static_cast<qsizetype>(strnlen(record.fileName, sizeof record.fileName)));
-        const CSimRecordings::Recording* recording = m_device->Recordings().FindByName(record.channel, name);
+        // A file record without a name (vendor 3's SDK sends none) names its file by its times.
+        const CSimRecordings::Recording* recording =
+            name.isEmpty() ? m_device->Recordings().FindByTimes(record.channel, FromTime8(record.begin), FromTime8(record.end))
+                           : m_device->Recordings().FindByName(record.channel, name);
         if (!recording) {
             Reply(type, sequence, QUORIL_ERR_DEVICE_NO_RESOURCE);
             return;
@@ -394,10 +423,24 @@ void CSimSession::HandleRequest(uint16_t type, uint32_t sequence, const Bytes& p
         Reply(type, sequence, 0);
         return;
     }
-    case kSetTime:
-        Reply(type, sequence, payload.size() == sizeof(QuorilClock) ? 0 : QUORIL_ERR_INVALID_ARGUMENT);
+    case kSetTime: {
+        QuorilClock clock{};
+        if (payload.size() != sizeof clock || !reader.Raw(&clock, sizeof clock)) {
+            Reply(type, sequence, QUORIL_ERR_INVALID_ARGUMENT);
+            return;
+        }
+        const QDateTime when(QDate(clock.year, clock.month, clock.day), QTime(clock.hour, clock.minute, clock.second));
+        if (!when.isValid()) {
+            Reply(type, sequence, QUORIL_ERR_INVALID_ARGUMENT);
+            return;
+        }
+        // The maker's clock block is local time without a zone.
+        m_device->AddHistory(QStringLiteral("settime %1 local").arg(when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))));
+        Reply(type, sequence, 0);
         return;
+    }
     case kReboot:
+        m_device->AddHistory(QStringLiteral("reboot"));
         Reply(type, sequence, 0);
         // The device restarts: every connection ends shortly after the answer.
         QTimer::singleShot(200, m_device, [device = m_device] { device->DropAll(); });

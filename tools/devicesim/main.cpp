@@ -1,7 +1,12 @@
 // devicesim: plays one or more of the maker's devices on 127.0.0.1 for tests, scripts
-// and demonstrations. Prints "ready" once every port listens.
+// and demonstrations; each may also answer as another vendor's device on ports of its own.
+// Prints "ready" once every port listens.
 #include "CSimControl.h"
 #include "CSimDevice.h"
+#include "CSimDhSearch.h"
+#include "CSimDiscovery.h"
+#include "CSimHistory.h"
+#include "CSimOnvif.h"
 #include "CSimLanResponder.h"
 #include "CSimMedia.h"
 #include "QuorilWire.h"
@@ -12,6 +17,7 @@
 #include <QNetworkProxy>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -56,12 +62,26 @@ int main(int argc, char* argv[])
         {QStringLiteral("record-date"), QStringLiteral("Day of the recordings, yyyy-MM-dd (default today)."), QStringLiteral("DATE")},
         {QStringLiteral("h265"), QStringLiteral("Encode the streams as H.265.")},
         {QStringLiteral("no-serial"), QStringLiteral("Report no serial number, as older devices do.")},
+        {QStringLiteral("firmware-version"), QStringLiteral("Version text of the running firmware."), QStringLiteral("TEXT")},
+        {QStringLiteral("address"), QStringLiteral("Loopback address of the devices (default 127.0.0.1); a client keeps one device per address."), QStringLiteral("ADDRESS")},
+        {QStringLiteral("device-type"), QStringLiteral("Device type reported at login: 0 DVR, 1 NVR (default), 2 IPC, 3 NVR, 4 and 5 DVR."), QStringLiteral("N")},
+        {QStringLiteral("onvif-port"), QStringLiteral("HTTP port of an ONVIF device; repeat for more devices."), QStringLiteral("PORT")},
+        {QStringLiteral("onvif-auth"), QStringLiteral("ONVIF authentication: wsse (default) or digest."), QStringLiteral("KIND")},
+        {QStringLiteral("discovery-port"), QStringLiteral("UDP port of the WS-Discovery responder (0 off, default)."), QStringLiteral("PORT")},
+        {QStringLiteral("rtsp-url"), QStringLiteral("RTSP server of the ONVIF streams; URIs are URL/ch<N>/main|sub."), QStringLiteral("URL")},
+        {QStringLiteral("advertise-host"), QStringLiteral("Host the ONVIF devices name in their addresses and URIs."), QStringLiteral("HOST")},
+        {QStringLiteral("clock-offset"), QStringLiteral("Seconds the ONVIF devices' clock is ahead (negative: behind)."), QStringLiteral("SECONDS")},
+        {QStringLiteral("hcnet-port"), QStringLiteral("TCP port where a device also answers as a vendor-2 (HCNetSDK) device; repeat per device."), QStringLiteral("PORT")},
+        {QStringLiteral("dhnet-port"), QStringLiteral("TCP port where a device also answers as a vendor-3 (dhnetsdk) device; repeat per device."), QStringLiteral("PORT")},
+        {QStringLiteral("dhnet-search-port"), QStringLiteral("UDP port of the vendor-3 LAN search (default off)."), QStringLiteral("PORT")},
+        {QStringLiteral("midnight-record"), QStringLiteral("Every channel also holds a recording from 23:50 to 00:10 of the next day.")},
     });
     parser.process(app);
 
     const QStringList ports = parser.values(QStringLiteral("port"));
-    if (ports.isEmpty())
-        return Fail(QStringLiteral("--port is required"));
+    const QStringList onvifPorts = parser.values(QStringLiteral("onvif-port"));
+    if (ports.isEmpty() && onvifPorts.isEmpty())
+        return Fail(QStringLiteral("--port or --onvif-port is required"));
 
     CSimDevice::Settings base;
     base.recordDay = QDate::currentDate();
@@ -73,7 +93,8 @@ int main(int argc, char* argv[])
         !ParseNumber(parser, QStringLiteral("control-port"), 1, 65535, controlPort) ||
         !ParseNumber(parser, QStringLiteral("search-port"), 0, 65535, searchPort) ||
         !ParseNumber(parser, QStringLiteral("fps"), 1, 1000, base.frameRate) ||
-        !ParseNumber(parser, QStringLiteral("records"), 0, 288, base.recordsPerChannel))
+        !ParseNumber(parser, QStringLiteral("records"), 0, 288, base.recordsPerChannel) ||
+        !ParseNumber(parser, QStringLiteral("device-type"), 0, 5, base.deviceType))
         return Fail(QStringLiteral("a number is out of range; see --help"));
     if (parser.isSet(QStringLiteral("record-date"))) {
         base.recordDay = QDate::fromString(parser.value(QStringLiteral("record-date")), Qt::ISODate);
@@ -81,16 +102,44 @@ int main(int argc, char* argv[])
             return Fail(QStringLiteral("--record-date wants yyyy-MM-dd"));
     }
     base.serial = !parser.isSet(QStringLiteral("no-serial"));
+    if (parser.isSet(QStringLiteral("address"))) {
+        // Loopback only: a simulated device is never reachable from the network.
+        base.address = QHostAddress(parser.value(QStringLiteral("address")));
+        if (base.address.protocol() != QAbstractSocket::IPv4Protocol || !base.address.isLoopback())
+            return Fail(QStringLiteral("--address wants an IPv4 loopback address"));
+    }
+    base.midnightRecord = parser.isSet(QStringLiteral("midnight-record"));
+    int dhSearchPort = 0;
+    if (!ParseNumber(parser, QStringLiteral("dhnet-search-port"), 0, 65535, dhSearchPort))
+        return Fail(QStringLiteral("a number is out of range; see --help"));
+    // The other vendors' ports belong to the devices in order: the first to the first device.
+    QList<int> hcPorts;
+    QList<int> dhPorts;
+    for (const auto& [name, list] : {std::pair{QStringLiteral("hcnet-port"), &hcPorts}, std::pair{QStringLiteral("dhnet-port"), &dhPorts}}) {
+        for (const QString& text : parser.values(name)) {
+            bool ok = false;
+            const int port = text.toInt(&ok);
+            if (!ok || port <= 0 || port > 65535)
+                return Fail(QStringLiteral("bad port %1").arg(text));
+            list->append(port);
+        }
+        if (list->size() > ports.size())
+            return Fail(QStringLiteral("more --%1 than devices").arg(name));
+    }
     if (parser.isSet(QStringLiteral("user")))
         base.userName = parser.value(QStringLiteral("user")).toUtf8().left(63);
     if (parser.isSet(QStringLiteral("password")))
         base.password = parser.value(QStringLiteral("password")).toUtf8().left(63);
+
+    if (parser.isSet(QStringLiteral("firmware-version")))
+        base.firmwareVersion = parser.value(QStringLiteral("firmware-version")).toUtf8().left(63);
 
     CSimMedia media;
     QString error;
     if (!media.Prepare(parser.isSet(QStringLiteral("h265")), base.frameRate, error))
         return Fail(error);
 
+    CSimHistory history;
     QList<CSimDevice*> devices;
     for (int index = 0; index < ports.size(); ++index) {
         CSimDevice::Settings settings = base;
@@ -100,13 +149,53 @@ int main(int argc, char* argv[])
         if (!ok || settings.port <= 0 || settings.port > 65535)
             return Fail(QStringLiteral("bad port %1").arg(ports[index]));
         auto* device = new CSimDevice(settings, media, &app);
+        device->SetHistory(&history);
         if (!device->Listen(error))
+            return Fail(error);
+        if (index < hcPorts.size() && !device->ListenPersonality(hcPorts[index], quoril::wire::kHcNetMagic, error))
+            return Fail(error);
+        if (index < dhPorts.size() && !device->ListenPersonality(dhPorts[index], quoril::wire::kDhNetMagic, error))
             return Fail(error);
         devices.append(device);
     }
+    QList<CSimOnvif*> onvifDevices;
+    CSimOnvif::Settings onvif;
+    int discoveryPort = 0;
+    int clockOffset = 0;
+    if (!ParseNumber(parser, QStringLiteral("discovery-port"), 0, 65535, discoveryPort) ||
+        !ParseNumber(parser, QStringLiteral("clock-offset"), -20 * 365 * 86400, 20 * 365 * 86400, clockOffset))
+        return Fail(QStringLiteral("a number is out of range; see --help"));
+    onvif.clockOffsetSeconds = clockOffset;
+    const QString auth = parser.value(QStringLiteral("onvif-auth"));
+    if (!auth.isEmpty() && auth != QLatin1String("wsse") && auth != QLatin1String("digest"))
+        return Fail(QStringLiteral("--onvif-auth is wsse or digest"));
+    onvif.httpDigest = auth == QLatin1String("digest");
+    if (parser.isSet(QStringLiteral("rtsp-url")))
+        onvif.rtspUrl = parser.value(QStringLiteral("rtsp-url"));
+    onvif.advertiseHost = parser.value(QStringLiteral("advertise-host"));
+    for (int index = 0; index < onvifPorts.size(); ++index) {
+        CSimOnvif::Settings settings = onvif;
+        settings.index = index;
+        bool ok = false;
+        settings.port = onvifPorts[index].toInt(&ok);
+        if (!ok || settings.port <= 0 || settings.port > 65535)
+            return Fail(QStringLiteral("bad ONVIF port %1").arg(onvifPorts[index]));
+        auto* device = new CSimOnvif(settings, base, history, &app);
+        if (!device->Listen(error))
+            return Fail(error);
+        onvifDevices.append(device);
+    }
+    std::unique_ptr<CSimDiscovery> discovery;
+    if (discoveryPort && !onvifDevices.isEmpty()) {
+        discovery = std::make_unique<CSimDiscovery>(onvifDevices);
+        if (!discovery->Listen(discoveryPort, error))
+            return Fail(error);
+    }
+
     std::unique_ptr<CSimControl> control;
     if (controlPort) {
         control = std::make_unique<CSimControl>(devices);
+        control->SetHistory(&history);
         if (!control->Listen(controlPort, error))
             return Fail(error);
     }
@@ -114,6 +203,13 @@ int main(int argc, char* argv[])
     if (searchPort) {
         responder = std::make_unique<CSimLanResponder>(devices);
         if (!responder->Listen(searchPort, error))
+            return Fail(error);
+    }
+
+    std::unique_ptr<CSimDhSearch> dhSearch;
+    if (dhSearchPort) {
+        dhSearch = std::make_unique<CSimDhSearch>(devices, dhPorts);
+        if (!dhSearch->Listen(dhSearchPort, error))
             return Fail(error);
     }
 

@@ -155,6 +155,42 @@ std::map<QString, Pelk_LanDeviceInfo> MergeByIdentity(const std::vector<Pelk_Lan
 
 } // namespace
 
+namespace {
+constexpr int kDigitalChannelConfigId = 61;
+QMutex g_digitalMutex;
+CConfigureHandle::DigitalChannelAccess g_digitalAccess;
+} // namespace
+
+void CConfigureHandle::SetDigitalChannelAccess(DigitalChannelAccess access)
+{
+    QMutexLocker lock(&g_digitalMutex);
+    g_digitalAccess = std::move(access);
+}
+
+int CConfigureHandle::GetDigitalChannelConfig(int deviceId, int configId, void* block)
+{
+    if (!block || configId != kDigitalChannelConfigId)
+        return PELK_ERR_INVALID_PARAM;
+    DigitalChannelAccess access;
+    {
+        QMutexLocker lock(&g_digitalMutex);
+        access = g_digitalAccess;
+    }
+    return access ? access(deviceId, block, false) : PELK_ERR_NOT_SUPPORTED;
+}
+
+int CConfigureHandle::SetDigitalChannelConfig(int deviceId, int configId, const void* block)
+{
+    if (!block || configId != kDigitalChannelConfigId)
+        return PELK_ERR_INVALID_PARAM;
+    DigitalChannelAccess access;
+    {
+        QMutexLocker lock(&g_digitalMutex);
+        access = g_digitalAccess;
+    }
+    return access ? access(deviceId, const_cast<void*>(block), true) : PELK_ERR_NOT_SUPPORTED;
+}
+
 CConfigureHandle* CConfigureHandle::GetInstance()
 {
     return g_configure.Get([] { return new CConfigureHandle(); });

@@ -17,6 +17,8 @@
 #include <QMutex>
 #include <QObject>
 
+#include <functional>
+
 struct LanIpChangeRequest;
 
 class CConfigureHandle : public QObject, public IAppReceiver {
@@ -44,6 +46,14 @@ public:
     int GetEncodeBitRate(int deviceId, void* encodeConfig, int channel, int stream, void* format);
     int GetEncodeBitRateByFrameChanged(int deviceId, void* encodeConfig, int channel, void* format, int stream);
     int GetChannelName(int deviceId, void* buffer);
+    // The digital-channel block (configuration 61, 1239336 bytes) read or written on the
+    // caller's thread. -1 for a null block or another configuration id; -25 when this build
+    // has no configure module; else the configuration library's result.
+    int GetDigitalChannelConfig(int deviceId, int configId, void* block);
+    int SetDigitalChannelConfig(int deviceId, int configId, const void* block);
+    // Installed by the configure module: runs a digital-channel read or write.
+    using DigitalChannelAccess = std::function<int(int deviceId, void* block, bool write)>;
+    static void SetDigitalChannelAccess(DigitalChannelAccess access);
     // kind: 0 or 2 normal upgrade, 1 the second upgrade kind (2 also marks a batch step).
     // A null path, or one longer than kMaxUpgradePath, is refused.
     int StartDeviceUpgrade(int deviceId, const char* path, int value, int kind);

@@ -1,5 +1,7 @@
 #include "devices/DeviceSdkError.h"
 
+#include "Quoril.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -28,6 +30,8 @@ TEST(DeviceSdkError, QuorilTable)
         {-11315, 0, -7}, {-11302, 0, -8},  {-11303, 0, -27}, {-11304, 0, -28}, {-11307, 0, -3},
         {-11400, 0, -100}, {-11401, 0, -100}, {-11404, 0, -40}, {-11405, 0, -41}, {-11613, 0, -4},
         {-11700, 0, -42}, {-12345, 0, 0},
+        // A malformed or oversized answer is a plain failure, never "applies after a restart".
+        {QUORIL_ERR_PROTOCOL, 0, -1}, {QUORIL_ERR_MESSAGE_TOO_LONG, 0, -1}, {QUORIL_ERR_BUFFER_TOO_SMALL, 0, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MapDeviceSdkError(c.code, c.kind), c.expected) << "code " << c.code;

@@ -29,6 +29,9 @@ namespace {
 
 struct SearchList : ILanSearchList
 {
+    // The list without its vendor column: the group is the fifth column.
+    static constexpr int kGroupColumn = 4;
+
     QAbstractItemModel* lanSearchList() override { return &model; }
 
     // One found device; a negative group leaves the row without its group item.
@@ -36,19 +39,19 @@ struct SearchList : ILanSearchList
     {
         QList<QStandardItem*> row;
         auto* first = new QStandardItem(address);
-        first->setData(address, ItemRole::LanAddress);
-        first->setData(80, ItemRole::LanPort);
-        first->setData(serial, ItemRole::LanSerial);
-        first->setData(QStringLiteral("00:11:22:33:44:55"), ItemRole::LanMac);
-        first->setData(1, ItemRole::LanVendor);
-        first->setData(QStringLiteral("admin"), ItemRole::LanUser);
-        first->setData(QString(), ItemRole::LanPassword);
+        first->setData(address, ItemRole::Address);
+        first->setData(80, ItemRole::Port);
+        first->setData(serial, ItemRole::CloudId);
+        first->setData(QStringLiteral("00:11:22:33:44:55"), ItemRole::Mac);
+        first->setData(1, ItemRole::Vendor);
+        first->setData(QStringLiteral("admin"), ItemRole::UserName);
+        first->setData(QString(), ItemRole::Password);
         row << first;
-        for (int column = 1; column < ItemRole::LanGroupColumn; ++column)
+        for (int column = 1; column < kGroupColumn; ++column)
             row << new QStandardItem;
         if (groupId >= 0) {
             auto* group = new QStandardItem;
-            group->setData(groupId, ItemRole::LanGroupId);
+            group->setData(groupId, ItemRole::GroupId);
             row << group;
         }
         model.appendRow(row);
@@ -57,7 +60,7 @@ struct SearchList : ILanSearchList
     {
         QStringList out;
         for (int row = 0; row < model.rowCount(); ++row)
-            out << model.data(model.index(row, 0), ItemRole::LanAddress).toString();
+            out << model.data(model.index(row, 0), ItemRole::Address).toString();
         return out;
     }
 

@@ -1,0 +1,163 @@
+// PTZ moves, presets and cruises of the configure module. A preset or cruise point is kept in
+// the client context's tables only once the device accepted the command.
+#include "devices/CConfigureMdl.h"
+
+#include "api/core/CClientContext.h"
+#include "devices/CPtzPresetStore.h"
+#include "devices/DeviceRecords.h"
+#include "devices/ISocketInterFace.h"
+
+namespace {
+
+constexpr int kMinPreset = 1;
+constexpr int kMaxPreset = 255;
+constexpr int kMaxCruise = 255;
+
+bool IsPreset(int value)
+{
+    return value >= kMinPreset && value <= kMaxPreset;
+}
+
+PtzPreset PresetRecord(int channel, int presetNo)
+{
+    PtzPreset preset;
+    preset.channel = static_cast<uint8_t>(channel & 0xff);
+    preset.presetNo = static_cast<uint8_t>(presetNo);
+    return preset;
+}
+
+} // namespace
+
+int CConfigureMdl::PtzCommand(const ModuleMessage& msg)
+{
+    const int deviceId = msg.GetInt(Slot::Device);
+    const int channel = msg.GetInt(Slot::Channel);
+    const int command = msg.GetInt(PtzSlot::Command);
+    const int value1 = msg.GetInt(PtzSlot::Value1);
+    const int preset = msg.code == REQ_PTZ_ADD_CRUISE_POINT || msg.code == REQ_PTZ_REMOVE_CRUISE_POINT
+        ? msg.GetInt(PtzSlot::Preset)
+        : msg.GetInt(PtzSlot::Number);
+    const bool stop = msg.GetInt(PtzSlot::Value2) != 0;
+
+    Pelk_DeviceInfo device;
+    ISocketInterFace* connection = nullptr;
+    CClientContext* context = CClientContext::Existing();
+    if (!context || !DeviceFor(deviceId, device, &connection) || device.loginHandle <= 0 || !connection)
+        return -1;
+
+    PtzParams params;
+    const QByteArray key = CPtzPresetStore::ChannelKey(deviceId, channel);
+    CPtzPresetStore& store = context->PtzPresets();
+    PtzPreset presetRecord;
+    PtzCruisePoint point;
+    const void* raw = nullptr;
+    int rawLength = 0;
+    switch (msg.code) {
+    case REQ_PTZ_SET_PRESET:
+    case REQ_PTZ_REMOVE_PRESET:
+    case REQ_PTZ_GOTO_PRESET:
+        if (!IsPreset(preset))
+            return -1;
+        params = PtzParams{preset, 2, 3, 0};
+        presetRecord = PresetRecord(channel, preset);
+        raw = &presetRecord;
+        rawLength = sizeof presetRecord;
+        break;
+    case REQ_PTZ_ADD_CRUISE_POINT:
+    case REQ_PTZ_REMOVE_CRUISE_POINT:
+        if (!IsPreset(preset) || value1 < 0 || value1 > kMaxCruise)
+            return -1;
+        params = PtzParams{value1, preset, msg.code == REQ_PTZ_ADD_CRUISE_POINT ? msg.GetInt(PtzSlot::Number) : 3, 0};
+        point.cruiseNo = static_cast<uint8_t>(value1);
+        if (!store.FindPtzPreset(key, preset, point.preset))
+            point.preset = PresetRecord(0, preset);
+        raw = &point;
+        rawLength = sizeof point;
+        break;
+    case REQ_PTZ_CLEAR_CRUISE:
+        if (value1 < 0 || value1 > kMaxCruise)
+            return -1;
+        params = PtzParams{value1, 2, 3, 0};
+        break;
+    case REQ_PTZ_DIRECTION:
+        params = PtzParams{value1, value1, 0, static_cast<uint8_t>(stop ? 1 : 0)};
+        break;
+    default: // REQ_PTZ_LENS
+        params = PtzParams{0, value1, 0, static_cast<uint8_t>(stop ? 1 : 0)};
+        break;
+    }
+
+    const bool accepted = connection->PTZControl(device.loginHandle, command, channel, params, raw, rawLength, false);
+    if (msg.code == REQ_PTZ_DIRECTION && !stop) {
+        ModuleMessage note;
+        note.code = NOTE_PTZ_DONE;
+        note.SetInt(Slot::Device, deviceId);
+        note.SetInt(MediaResultSlot::Channel, channel);
+        note.SetInt(MediaResultSlot::Value, command);
+        note.SetInt(MediaResultSlot::Result, accepted ? 0 : -1);
+        PostToApp(note);
+    }
+    if (!accepted)
+        return -1;
+
+    switch (msg.code) {
+    case REQ_PTZ_SET_PRESET:
+        store.SetPtzPreset(key, presetRecord);
+        break;
+    case REQ_PTZ_REMOVE_PRESET:
+        store.RemovePtzPreset(key, presetRecord);
+        store.RemovePresetFromCruises(key, presetRecord);
+        break;
+    case REQ_PTZ_ADD_CRUISE_POINT:
+        store.AddPtzCruisePoint(key, point);
+        break;
+    case REQ_PTZ_REMOVE_CRUISE_POINT:
+        store.RemovePtzCruisePoint(key, point, -1);
+        break;
+    case REQ_PTZ_CLEAR_CRUISE:
+        store.ClearPtzCruise(key, value1);
+        break;
+    default:
+        // A move, and going to a preset, change nothing that is kept.
+        break;
+    }
+    Reply(msg, 0);
+    return 0;
+}
+
+int CConfigureMdl::Cruise(const ModuleMessage& msg, bool resumed)
+{
+    const int deviceId = msg.GetInt(Slot::Device);
+    Pelk_DeviceInfo device;
+    ISocketInterFace* connection = nullptr;
+    CClientContext* context = CClientContext::Existing();
+    if (!context || !DeviceFor(deviceId, device, &connection))
+        return -1;
+    if (context->GetDeviceLoginState(deviceId) == 0) {
+        // A request back from its login is answered, never parked a second time.
+        if (resumed)
+            return -1;
+        ParkForLogin(msg);
+        return 0;
+    }
+    const int cruise = msg.GetInt(PtzSlot::Value1);
+    if (!connection || device.loginHandle <= 0 || cruise < 0 || cruise > kMaxCruise)
+        return -1;
+    if (!connection->PTZControl(device.loginHandle, msg.GetInt(PtzSlot::Command), msg.GetInt(Slot::Channel),
+                                PtzParams{cruise, 1, 3, 0}, nullptr, 0, false))
+        return -1;
+    Reply(msg, 0);
+    return 0;
+}
+
+void CConfigureMdl::ParkForLogin(const ModuleMessage& msg)
+{
+    ModuleMessage login;
+    login.CopyBodyFrom(msg);
+    login.code = REQ_LOGIN_DEVICE;
+    login.direction = MSG_REQUEST;
+    login.source = MODULE_CONFIGURE;
+    login.destination = MODULE_LOGIN;
+    login.parkKey = ParkMessage(msg);
+    PostMsg(login);
+}

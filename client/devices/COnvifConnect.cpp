@@ -1,0 +1,329 @@
+#include "devices/COnvifConnect.h"
+
+#include "devices/CZeltConnect.h"
+
+#include "api/util/TextUtils.h"
+
+#include "OnvifClient.h"
+
+#include <QLoggingCategory>
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+Q_LOGGING_CATEGORY(lcOnvif, "pelk.devices.onvif", QtInfoMsg)
+
+namespace {
+
+constexpr int kConnectWaitMs = 5000;
+constexpr int kMaxSearchRecords = 1024;
+
+bool IsDottedIpv4(const char* address)
+{
+    in_addr parsed {};
+    return inet_pton(AF_INET, address, &parsed) == 1;
+}
+
+// The first IPv4 address of a host name; empty when it has none.
+QByteArray ResolveIpv4(const char* host)
+{
+    addrinfo hints {};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host, nullptr, &hints, &found) != 0 || !found)
+        return {};
+    char text[INET_ADDRSTRLEN] = {};
+    const auto* address = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+    inet_ntop(AF_INET, &address->sin_addr, text, sizeof text);
+    freeaddrinfo(found);
+    return QByteArray(text);
+}
+
+int ClampCount(int64_t value, int limit)
+{
+    return static_cast<int>(std::clamp<int64_t>(value, 0, limit));
+}
+
+int SumOfSix(const int32_t* values)
+{
+    int64_t sum = 0;
+    for (int i = 0; i < 6; ++i)
+        sum += values[i];
+    return ClampCount(sum, COnvifConnect::kMaxChannels);
+}
+
+} // namespace
+
+COnvifConnect::COnvifConnect()
+{
+    Onvif_Init();
+    Onvif_SetDisconnectCallback(&COnvifConnect::OnDisconnect, this);
+}
+
+COnvifConnect::~COnvifConnect()
+{
+    Onvif_SetDisconnectCallback(nullptr, nullptr);
+    Onvif_Cleanup();
+}
+
+int COnvifConnect::TranslatePtzCommand(int command)
+{
+    // The library counts zoom the other way round and its preset codes one lower.
+    switch (command) {
+    case 8: return 9;
+    case 9: return 8;
+    case 15: return 14;
+    case 16: return 15;
+    case 17: return 16;
+    case 18: return 17;
+    default: return command;
+    }
+}
+
+int COnvifConnect::ZoneMinutes(time_t when)
+{
+    struct tm local {};
+    localtime_r(&when, &local);
+    return static_cast<int>(-local.tm_gmtoff / 60);
+}
+
+int COnvifConnect::MapLoginError(int error)
+{
+    switch (error) {
+    case ONVIF_ERR_NOT_AUTHORIZED: return PELK_ERR_WRONG_PASSWORD;
+    case ONVIF_ERR_TIMEOUT: return PELK_ERR_TIMEOUT;
+    default: return PELK_ERR_DEVICE_OFFLINE;
+    }
+}
+
+int COnvifConnect::ConnectDevice(Pelk_DeviceInfo& in, Pelk_DeviceInfo& out)
+{
+    Onvif_SetConnectTime(kConnectWaitMs, 1);
+    if ((in.LoginType == 0 || in.LoginType == -1) && !IsDottedIpv4(in.Address)) {
+        const QByteArray resolved = ResolveIpv4(in.Address);
+        if (resolved.isEmpty()) {
+            out.loginResult = PELK_ERR_DEVICE_OFFLINE;
+            return 0;
+        }
+        CopyTextBounded(resolved.constData(), in.Address);
+    }
+    int error = ONVIF_OK;
+    const int handle = Onvif_Login(in.Address, in.Port, in.UserName, in.Password, 0, 0, 0, &error);
+    if (handle <= 0) {
+        // Nothing of a device we could not log in to is read; the reason is ours, not the
+        // library's code.
+        out.loginResult = MapLoginError(error);
+        qCDebug(lcOnvif, "login to %s:%d failed, result %d", in.Address, in.Port, out.loginResult);
+        return out.loginResult;
+    }
+    OnvifDeviceInfo info {};
+    int returned = 0;
+    if (Onvif_GetDeviceInfo(handle, 0, -1, &info, sizeof info, &returned) == ONVIF_OK)
+        CopyTextBounded(info.serialNumber, out.CloudID);
+    OnvifClassBlock block {};
+    if (Onvif_GetDeviceConfig(handle, ONVIF_CONFIG_CLASS, -1, &block, sizeof block, &returned) == ONVIF_OK)
+        out.AlarmChan = ClampCount(block.alarmOutputs, kMaxChannels);
+    if (info.deviceClass == 0 || info.deviceClass == 2) {
+        out.AnalogChan = 1;
+        out.DigitalChan = 0;
+    } else if (info.deviceClass == 3) {
+        ReadChannels(handle, out);
+    }
+    out.loginResult = 1;
+    return handle;
+}
+
+void COnvifConnect::ReadChannels(int loginHandle, Pelk_DeviceInfo& out)
+{
+    int32_t index = -1;
+    if (Onvif_GetDeviceValue(loginHandle, ONVIF_VALUE_CHANNEL_INDEX, -1, &index, sizeof index) != ONVIF_OK ||
+        index < 0 || index >= kChannelRecords)
+        return;
+    auto table = std::make_unique<OnvifChannelTable>();
+    std::memset(table.get(), 0, sizeof(OnvifChannelTable));
+    int returned = 0;
+    if (Onvif_GetDeviceConfig(loginHandle, ONVIF_CONFIG_CHANNEL_TABLE, -1, table.get(), sizeof(OnvifChannelTable),
+                              &returned) != ONVIF_OK)
+        return;
+    const OnvifChannelRecord& record = table->record[index];
+    out.DigitalChan = SumOfSix(record.digital);
+    out.AnalogChan = SumOfSix(record.analog);
+}
+
+bool COnvifConnect::DisconnectDevice(int loginHandle)
+{
+    return Onvif_Logout(loginHandle) == ONVIF_OK;
+}
+
+int COnvifConnect::OnStreamData(int streamHandle, const OnvifStreamInfo* info, const unsigned char* data, int length,
+                                void* user)
+{
+    auto* self = static_cast<COnvifConnect*>(user);
+    if (!self || !info)
+        return 0;
+    const int progress =
+        info->kind == 1 && info->total != 0 ? static_cast<int>(int64_t(info->done) * 10000 / info->total) : 0;
+    StreamCallbackEntry entry;
+    if (self->GetHandleCallback(streamHandle, entry) != 0) {
+        // Data may beat the start that is storing its entry; wait for that start to finish.
+        QMutexLocker lock(&self->m_streamMutex);
+    }
+    self->ForwardStreamData(streamHandle, progress, data, length);
+    return 1;
+}
+
+int COnvifConnect::ConnectChanel(int loginHandle, int channel, int stream, void* /*window*/,
+                                 StreamDataCallback callback, void* user)
+{
+    QMutexLocker lock(&m_streamMutex);
+    OnvifStreamRequest request {};
+    request.channel = channel;
+    request.stream = stream;
+    const int handle = Onvif_StartRealStream(loginHandle, &request, &COnvifConnect::OnStreamData, this);
+    if (handle <= 0) {
+        qCDebug(lcOnvif, "stream start failed, login %d channel %d stream %d: %d", loginHandle, channel, stream,
+                handle);
+        return 0;
+    }
+    SetHandleCallback(handle, StreamCallbackEntry{callback, user});
+    return handle;
+}
+
+bool COnvifConnect::DisconnectChanel(int streamHandle, int /*loginHandle*/, int /*channel*/)
+{
+    // The library's stop returns only once its thread has delivered its last frame.
+    const int result = Onvif_StopRealStream(streamHandle);
+    RemoveHandleCallback(streamHandle);
+    return result == ONVIF_OK;
+}
+
+bool COnvifConnect::MakeKeyFrame(int loginHandle, int channel, int stream)
+{
+    return Onvif_MakeKeyFrame(loginHandle, channel, stream) == ONVIF_OK;
+}
+
+bool COnvifConnect::PTZControl(int loginHandle, int command, int channel, const PtzParams& params,
+                               const void* /*raw*/, int /*rawLength*/, bool /*flag*/)
+{
+    OnvifPtzBlock block {};
+    block.command = TranslatePtzCommand(command);
+    block.value1 = params.value1;
+    block.value2 = params.value2;
+    return Onvif_PTZControl(loginHandle, channel, &block, params.stop ? 1 : 0) > 0;
+}
+
+int COnvifConnect::FindRecordFile(const RecordSearchRequest& request, RecordSearchCallback callback, void* user)
+{
+    if (callback)
+        callback(request.loginHandle, nullptr, PELK_ERR_NOT_SUPPORTED, user);
+    return PELK_ERR_NOT_SUPPORTED;
+}
+
+void COnvifConnect::FillLanDeviceInfo(const OnvifLanRecord& record, Pelk_LanDeviceInfo& out)
+{
+    out = Pelk_LanDeviceInfo();
+    out.vendor = 1;
+    out.adapterValue = record.value;
+    CopyTextBounded(record.hostName, out.hostName);
+    CopyTextBounded(record.ipAddress, out.ipAddress);
+    CopyTextBounded(record.subnetMask, out.subnetMask);
+    CopyTextBounded(record.gateway, out.gateway);
+    CopyTextBounded(record.mac, out.mac);
+    out.port = record.port;
+    out.params[0] = record.setting1;
+    out.params[1] = record.setting2;
+    if (record.serialNumber[0]) {
+        CopyTextBounded(record.serialNumber, out.serialNumber);
+    } else if (out.mac[0]) {
+        CopyTextBounded(CZeltConnect::SerialFromMac(out.mac), out.serialNumber);
+    } else {
+        // Without serial and MAC the endpoint's uuid tells devices apart; a number derived
+        // from an empty MAC would be the same for all of them.
+        QByteArray endpoint(record.endpoint, static_cast<int>(strnlen(record.endpoint, sizeof record.endpoint)));
+        if (endpoint.startsWith("urn:uuid:"))
+            endpoint = endpoint.mid(9);
+        CopyTextBounded(endpoint.constData(), out.serialNumber);
+    }
+}
+
+bool COnvifConnect::SearchDevice(Pelk_LanDeviceInfo* out, int capacity, int* count, int waitMs)
+{
+    if (!out || !count || capacity <= 0)
+        return false;
+    const int wanted = std::min({*count, capacity, kMaxSearchRecords});
+    if (wanted <= 0) {
+        *count = 0;
+        return false;
+    }
+    std::vector<OnvifLanRecord> records(static_cast<size_t>(wanted));
+    std::memset(records.data(), 0, records.size() * sizeof(OnvifLanRecord));
+    int found = 0;
+    const int result = Onvif_SearchDevice(records.data(), wanted, &found, waitMs);
+    if (result != ONVIF_OK) {
+        *count = 0;
+        return false;
+    }
+    found = std::clamp(found, 0, wanted);
+    for (int i = 0; i < found; ++i)
+        FillLanDeviceInfo(records[static_cast<size_t>(i)], out[i]);
+    *count = found;
+    return true;
+}
+
+int COnvifConnect::SyncDeviceTime(int loginHandle)
+{
+    const time_t now = time(nullptr);
+    struct tm utc {};
+    gmtime_r(&now, &utc);
+    OnvifTimeBlock block {};
+    block.year = utc.tm_year + 1900;
+    block.month = utc.tm_mon + 1;
+    block.day = utc.tm_mday;
+    block.hour = utc.tm_hour;
+    block.minute = utc.tm_min;
+    block.second = utc.tm_sec;
+    block.zoneMinutes = ZoneMinutes(now);
+    return Onvif_DeviceCommand(loginHandle, ONVIF_COMMAND_SET_TIME, &block, sizeof block) >= 0 ? 1 : 0;
+}
+
+int COnvifConnect::ModifyDeviceIP(const LanIpChangeRequest& /*request*/)
+{
+    return 0;
+}
+
+bool COnvifConnect::SetAlarmListen(int loginHandle, bool on)
+{
+    return (on ? Onvif_StartAlarmListen(loginHandle) : Onvif_StopAlarmListen(loginHandle)) == ONVIF_OK;
+}
+
+int COnvifConnect::RebootDevice(int loginHandle)
+{
+    return Onvif_DeviceCommand(loginHandle, ONVIF_COMMAND_REBOOT, nullptr, 0) >= 0 ? 1 : 0;
+}
+
+void COnvifConnect::SetMessageCallback(int kind, DeviceMessageCallback /*onMessage*/, ConnectionEventCallback onEvent,
+                                       void* user)
+{
+    if (kind != 1)
+        return;
+    QWriteLocker lock(&m_callbackLock);
+    m_eventCallback = onEvent;
+    m_eventUser = user;
+}
+
+void COnvifConnect::OnDisconnect(int loginHandle, void* user)
+{
+    auto* self = static_cast<COnvifConnect*>(user);
+    if (!self)
+        return;
+    QReadLocker lock(&self->m_callbackLock);
+    if (self->m_eventCallback)
+        self->m_eventCallback(0, loginHandle, self->m_eventUser);
+}

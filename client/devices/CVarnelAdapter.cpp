@@ -1,0 +1,78 @@
+#include "devices/CVarnelAdapter.h"
+
+#include "api/core/CClientContext.h"
+#include "devices/ISocketInterFace.h"
+
+#include "Quoril.h"
+#include "Varnel.h"
+
+#include <cstdint>
+
+namespace {
+
+constexpr int kMakerVendor = 0;
+
+void* UserValue(int32_t deviceId)
+{
+    return reinterpret_cast<void*>(static_cast<intptr_t>(deviceId));
+}
+
+int32_t DeviceOf(void* user)
+{
+    return static_cast<int32_t>(reinterpret_cast<intptr_t>(user));
+}
+
+// The device record, when the device is known; its connection when it has one.
+bool Lookup(void* user, Pelk_DeviceInfo& device)
+{
+    CClientContext* context = CClientContext::Existing();
+    return user && context && context->GetDeviceInfo(DeviceOf(user), device);
+}
+
+} // namespace
+
+CVarnelAdapter::CVarnelAdapter(const QString& key, int32_t deviceId) : CDeviceKeyRecord(key, deviceId)
+{
+    Varnel_init(&CVarnelAdapter::VarnelGetConfigCallback, &CVarnelAdapter::VarnelSetConfigCallback, UserValue(deviceId),
+                deviceId);
+}
+
+CVarnelAdapter::~CVarnelAdapter()
+{
+    Varnel_UnInit(DeviceId());
+}
+
+int CVarnelAdapter::VarnelGetConfigCallback(int command, int channel, void* buffer, int size, void* user,
+                                            int* returned)
+{
+    Pelk_DeviceInfo device;
+    if (!Lookup(user, device) || device.loginHandle <= 0)
+        return 0;
+    ISocketInterFace* connection = ISocketInterFace::GetSocketInterFace(device.DeviceType, device.Vendor);
+    if (!connection)
+        return 0;
+    int got = 0;
+    const int result = connection->GetDevConfig(device.loginHandle, device.ID, command, channel, buffer, size, &got, true);
+    if (returned)
+        *returned = got;
+    return result;
+}
+
+int CVarnelAdapter::VarnelSetConfigCallback(int command, int channel, const void* buffer, int size, void* user)
+{
+    if (!user)
+        return -1;
+    Pelk_DeviceInfo device;
+    if (!Lookup(user, device))
+        return -2;
+    if (device.loginHandle <= 0)
+        return -3;
+    ISocketInterFace* connection = ISocketInterFace::GetSocketInterFace(device.DeviceType, device.Vendor);
+    if (!connection)
+        return 0;
+    // Another vendor's login handle means nothing to the maker's SDK: it could name whatever
+    // device of the maker holds that number.
+    if (command == VARNEL_CMD_RESUME_DEFAULT && device.Vendor != kMakerVendor)
+        return QUORIL_ERR_NOT_SUPPORTED;
+    return connection->SetDevConfig(device.loginHandle, device.ID, command, channel, buffer, size, true);
+}

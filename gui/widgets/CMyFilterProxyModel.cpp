@@ -1,0 +1,27 @@
+#include "widgets/CMyFilterProxyModel.h"
+
+CMyFilterProxyModel::CMyFilterProxyModel(QObject* parent) : QSortFilterProxyModel(parent)
+{
+}
+
+void CMyFilterProxyModel::setRejectAll(bool reject)
+{
+    m_rejectAll = reject;
+    invalidateFilter();
+}
+
+bool CMyFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
+{
+    if (m_rejectAll)
+        return false;
+    return QSortFilterProxyModel::filterAcceptsRow(sourceRow, sourceParent);
+}
+
+CMyModeProxyModel::CMyModeProxyModel(int mode, QObject* parent) : CMyFilterProxyModel(parent), m_mode(mode)
+{
+}
+
+bool CMyModeProxyModel::filterAcceptsRow(int, const QModelIndex&) const
+{
+    return false;
+}

@@ -1,0 +1,76 @@
+#include "widgets/CWindow.h"
+
+#include "shell/CSkin.h"
+
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
+
+namespace {
+
+constexpr int kTitleBand = 55;
+
+} // namespace
+
+CWindow::CWindow(QWidget* parent) : QFrame(parent, Qt::Window | Qt::FramelessWindowHint)
+{
+    // Laid-out contents start below the title band.
+    setContentsMargins(6, 38, 6, 6);
+}
+
+void CWindow::paintEvent(QPaintEvent*)
+{
+    const int w = width();
+    const int h = height();
+    QPainter painter(this);
+    QLinearGradient band(0, 0, 0, kTitleBand);
+    band.setColorAt(0, getSkinColor(SkinTitleBackBegin));
+    band.setColorAt(1, getSkinColor(SkinTitleBackEnd));
+    painter.fillRect(QRect(QPoint(0, 0), QPoint(w - 1, kTitleBand - 1)), band);
+    painter.fillRect(QRect(QPoint(0, kTitleBand + 1), QPoint(w - 1, h - 1)), getSkinColor(SkinLoginBack));
+    painter.setOpacity(0.6);
+    painter.fillRect(QRect(QPoint(1, kTitleBand), QPoint(w, kTitleBand + 2)), getSkinColor(SkinBorder));
+    painter.setOpacity(1);
+
+    QFont font = painter.font();
+    font.setPointSize(15);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(QColor(0x39, 0x39, 0x39));
+    painter.drawText(QRect(QPoint(0, 0), QPoint(w - 1, kTitleBand - 1)), Qt::AlignCenter, windowTitle());
+}
+
+void CWindow::mousePressEvent(QMouseEvent* event)
+{
+    // A press on a child widget reaches that child; one that arrives here hit the painted surface.
+    if (event->button() == Qt::LeftButton && !childAt(event->position().toPoint())) {
+        if (QWindow* handle = windowHandle()) {
+            if (handle->startSystemMove()) {
+                event->accept();
+                return;
+            }
+        }
+        m_dragging = true;
+        m_dragOffset = event->globalPosition().toPoint() - pos();
+        event->accept();
+        return;
+    }
+    QFrame::mousePressEvent(event);
+}
+
+void CWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_dragging && (event->buttons() & Qt::LeftButton)) {
+        move(event->globalPosition().toPoint() - m_dragOffset);
+        event->accept();
+        return;
+    }
+    QFrame::mouseMoveEvent(event);
+}
+
+void CWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_dragging = false;
+    QFrame::mouseReleaseEvent(event);
+}

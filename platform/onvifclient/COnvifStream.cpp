@@ -1,0 +1,290 @@
+#include "COnvifStream.h"
+
+#include "QuorilWire.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+namespace onvif {
+
+namespace {
+
+using Bytes = quoril::wire::Bytes;
+
+// Key-frame headers store width and height in units of 8 in one byte each.
+constexpr int kMaxHeaderSide = 2040;
+constexpr int kMaxAudioFrame = 65535;
+
+int64_t SteadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool StartsWithStartCode(const uint8_t* data, int size)
+{
+    return (size >= 3 && data[0] == 0 && data[1] == 0 && data[2] == 1) ||
+           (size >= 4 && data[0] == 0 && data[1] == 0 && data[2] == 0 && data[3] == 1);
+}
+
+// NAL unit types present in an Annex B buffer.
+template <typename Visit>
+void ForEachNal(const uint8_t* data, int size, Visit visit)
+{
+    for (int i = 0; i + 3 < size; ++i) {
+        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1) {
+            visit(data[i + 3]);
+            i += 2;
+        }
+    }
+}
+
+bool HasParameterSets(const uint8_t* data, int size, bool hevc)
+{
+    bool found = false;
+    ForEachNal(data, size, [&](uint8_t header) {
+        const int type = hevc ? (header >> 1) & 0x3F : header & 0x1F;
+        if ((hevc && (type == 32 || type == 33)) || (!hevc && type == 7))
+            found = true;
+    });
+    return found;
+}
+
+// Length-prefixed (MP4 style, 4-byte lengths) to Annex B; false when the lengths do not add up.
+bool LengthPrefixedToAnnexB(const uint8_t* data, int size, Bytes& out)
+{
+    int at = 0;
+    while (at + 4 <= size) {
+        const uint32_t length = (uint32_t(data[at]) << 24) | (uint32_t(data[at + 1]) << 16) |
+                                (uint32_t(data[at + 2]) << 8) | data[at + 3];
+        at += 4;
+        if (length > static_cast<uint32_t>(size - at))
+            return false;
+        static const uint8_t kStart[4] = {0, 0, 0, 1};
+        out.insert(out.end(), kStart, kStart + 4);
+        out.insert(out.end(), data + at, data + at + length);
+        at += static_cast<int>(length);
+    }
+    return at == size;
+}
+
+// The picture size a key frame's parameter sets tell, through the codec's parser.
+class CodecParser {
+public:
+    explicit CodecParser(AVCodecID codec)
+    {
+        if (codec == AV_CODEC_ID_NONE)
+            return;
+        m_parser = av_parser_init(codec);
+        m_context = avcodec_alloc_context3(nullptr);
+        if (m_parser)
+            m_parser->flags |= PARSER_FLAG_COMPLETE_FRAMES;
+    }
+    ~CodecParser()
+    {
+        if (m_parser)
+            av_parser_close(m_parser);
+        avcodec_free_context(&m_context);
+    }
+    CodecParser(const CodecParser&) = delete;
+    CodecParser& operator=(const CodecParser&) = delete;
+
+    // Leaves width and height as they were when the frame tells none.
+    void PictureSize(const Bytes& frame, int& width, int& height)
+    {
+        if (!m_parser || !m_context || frame.size() > INT32_MAX)
+            return;
+        uint8_t* out = nullptr;
+        int outSize = 0;
+        av_parser_parse2(m_parser, m_context, &out, &outSize, frame.data(), static_cast<int>(frame.size()),
+                         AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+        if (m_parser->width > 0 && m_parser->height > 0) {
+            width = m_parser->width;
+            height = m_parser->height;
+        }
+    }
+
+private:
+    AVCodecParserContext* m_parser = nullptr;
+    AVCodecContext* m_context = nullptr;
+};
+
+uint32_t PackedNow()
+{
+    const time_t now = time(nullptr);
+    struct tm local {};
+    localtime_r(&now, &local);
+    return quoril::wire::PackFrameTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                                       local.tm_min, local.tm_sec);
+}
+
+} // namespace
+
+COnvifStream::COnvifStream(int handle, int loginHandle, OnvifStreamCallback callback, void* user, int timeoutMs)
+    : m_handle(handle), m_loginHandle(loginHandle), m_callback(callback), m_user(user), m_timeoutMs(timeoutMs)
+{
+}
+
+COnvifStream::~COnvifStream()
+{
+    Stop();
+    if (m_thread.joinable())
+        m_thread.detach();
+    avformat_close_input(&m_format);
+}
+
+int COnvifStream::HeaderFrameRate(int numerator, int denominator)
+{
+    if (numerator <= 0 || denominator <= 0)
+        return 25;
+    const long rate = std::lround(double(numerator) / denominator);
+    return rate >= 1 && rate <= 255 ? static_cast<int>(rate) : 25;
+}
+
+void COnvifStream::ArmDeadline()
+{
+    m_deadline = SteadyMs() + m_timeoutMs;
+}
+
+int COnvifStream::Interrupt(void* opaque)
+{
+    auto* self = static_cast<COnvifStream*>(opaque);
+    return self->m_stop.load() || SteadyMs() > self->m_deadline.load() ? 1 : 0;
+}
+
+int COnvifStream::Open(const std::string& url)
+{
+    m_format = avformat_alloc_context();
+    if (!m_format)
+        return ONVIF_ERR_STREAM;
+    m_format->interrupt_callback.callback = &COnvifStream::Interrupt;
+    m_format->interrupt_callback.opaque = this;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "rtsp_transport", "tcp", 0);
+    av_dict_set_int(&options, "timeout", int64_t(m_timeoutMs) * 1000, 0);
+    // Only what the session description and the first frames tell; no long probing.
+    av_dict_set_int(&options, "analyzeduration", 1000000, 0);
+    av_dict_set_int(&options, "probesize", 512 * 1024, 0);
+    ArmDeadline();
+    const int rc = avformat_open_input(&m_format, url.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (rc < 0) {
+        // avformat_open_input frees the context on failure.
+        m_format = nullptr;
+        return rc == AVERROR_EXIT ? ONVIF_ERR_TIMEOUT : ONVIF_ERR_STREAM;
+    }
+    return ONVIF_OK;
+}
+
+void COnvifStream::Start()
+{
+    m_thread = std::thread(&COnvifStream::Run, this);
+}
+
+void COnvifStream::Stop()
+{
+    m_stop = true;
+    // Stopped from its own callback, the thread ends after the callback returns; the owner
+    // keeps the object until another thread can join it.
+    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
+        m_thread.join();
+}
+
+void COnvifStream::Run()
+{
+    // The session description names the codecs; the picture size comes from the parameter
+    // sets of the key frames, read by the codec's parser. Nothing is decoded here.
+    int video = -1;
+    int audio = -1;
+    for (unsigned i = 0; i < m_format->nb_streams; ++i) {
+        const AVCodecParameters* codec = m_format->streams[i]->codecpar;
+        if (video < 0 && (codec->codec_id == AV_CODEC_ID_H264 || codec->codec_id == AV_CODEC_ID_HEVC))
+            video = static_cast<int>(i);
+        else if (audio < 0 && codec->codec_id == AV_CODEC_ID_PCM_ALAW)
+            audio = static_cast<int>(i);
+    }
+    if (video < 0 && audio < 0)
+        return;
+    bool hevc = false;
+    int width = 0, height = 0, rate = 25;
+    Bytes parameterSets;
+    if (video >= 0) {
+        const AVStream* stream = m_format->streams[video];
+        hevc = stream->codecpar->codec_id == AV_CODEC_ID_HEVC;
+        width = stream->codecpar->width;
+        height = stream->codecpar->height;
+        rate = HeaderFrameRate(stream->avg_frame_rate.num, stream->avg_frame_rate.den);
+        if (stream->avg_frame_rate.num <= 0)
+            rate = HeaderFrameRate(stream->r_frame_rate.num, stream->r_frame_rate.den);
+        const AVCodecParameters* codec = stream->codecpar;
+        if (codec->extradata && StartsWithStartCode(codec->extradata, codec->extradata_size))
+            parameterSets.assign(codec->extradata, codec->extradata + codec->extradata_size);
+    }
+
+    AVPacket* packet = av_packet_alloc();
+    if (!packet)
+        return;
+    CodecParser parser(video >= 0 ? m_format->streams[video]->codecpar->codec_id : AV_CODEC_ID_NONE);
+    bool keySeen = false;
+    Bytes frame;
+    Bytes annexB;
+    while (!m_stop) {
+        ArmDeadline();
+        if (av_read_frame(m_format, packet) < 0)
+            break;
+        OnvifStreamInfo info {};
+        frame.clear();
+        if (packet->stream_index == video && packet->size > 0) {
+            const bool key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
+            keySeen = keySeen || key;
+            if (keySeen) {
+                annexB.clear();
+                if (!StartsWithStartCode(packet->data, packet->size) &&
+                    !LengthPrefixedToAnnexB(packet->data, packet->size, annexB))
+                    annexB.clear();
+                else if (annexB.empty())
+                    annexB.assign(packet->data, packet->data + packet->size);
+                if (!annexB.empty()) {
+                    // A key frame carries its parameter sets, so a decoder can start there.
+                    if (key && !HasParameterSets(annexB.data(), static_cast<int>(annexB.size()), hevc))
+                        annexB.insert(annexB.begin(), parameterSets.begin(), parameterSets.end());
+                    const auto length = static_cast<uint32_t>(annexB.size());
+                    if (key)
+                        parser.PictureSize(annexB, width, height);
+                    if (key)
+                        quoril::wire::AppendKeyFrameHeader(frame, rate, std::clamp(width, 0, kMaxHeaderSide),
+                                                           std::clamp(height, 0, kMaxHeaderSide), PackedNow(), length);
+                    else
+                        quoril::wire::AppendPFrameHeader(frame, length);
+                    frame.insert(frame.end(), annexB.begin(), annexB.end());
+                    info.frameType = key ? 0 : 1;
+                }
+            }
+        } else if (packet->stream_index == audio && packet->size > 0) {
+            for (int at = 0; at < packet->size && !m_stop; at += kMaxAudioFrame) {
+                const int length = std::min(kMaxAudioFrame, packet->size - at);
+                frame.clear();
+                quoril::wire::AppendAudioFrameHeader(frame, static_cast<uint16_t>(length));
+                frame.insert(frame.end(), packet->data + at, packet->data + at + length);
+                info.frameType = 2;
+                if (at + length < packet->size)
+                    m_callback(m_handle, &info, frame.data(), static_cast<int>(frame.size()), m_user);
+            }
+        }
+        av_packet_unref(packet);
+        if (!frame.empty() && !m_stop)
+            m_callback(m_handle, &info, frame.data(), static_cast<int>(frame.size()), m_user);
+    }
+    av_packet_free(&packet);
+}
+
+} // namespace onvif

@@ -1,0 +1,53 @@
+// One live stream: an RTSP session (interleaved TCP) read by libavformat on a thread of its
+// own. Video access units leave in Annex B behind the private frame header, beginning with
+// a key frame; A-law audio leaves as audio frames; other codecs are dropped.
+#pragma once
+
+#include "OnvifClient.h"
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+struct AVFormatContext;
+
+namespace onvif {
+
+class COnvifStream {
+public:
+    COnvifStream(int handle, int loginHandle, OnvifStreamCallback callback, void* user, int timeoutMs);
+    ~COnvifStream();
+    COnvifStream(const COnvifStream&) = delete;
+    COnvifStream& operator=(const COnvifStream&) = delete;
+
+    // Opens the session (DESCRIBE, SETUP, PLAY) on the caller's thread; an OnvifError on
+    // failure. `url` may carry credentials, which never reach a log.
+    int Open(const std::string& url);
+    // Starts the reading thread.
+    void Start();
+    // Ends the thread; no callback runs once this has returned.
+    void Stop();
+
+    int LoginHandle() const { return m_loginHandle; }
+
+    // Frame rate for the key-frame header: the stream's, else 25.
+    static int HeaderFrameRate(int numerator, int denominator);
+
+private:
+    static int Interrupt(void* opaque);
+    void Run();
+    void ArmDeadline();
+
+    int m_handle;
+    int m_loginHandle;
+    OnvifStreamCallback m_callback;
+    void* m_user;
+    int m_timeoutMs;
+    AVFormatContext* m_format = nullptr;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int64_t> m_deadline{0};
+};
+
+} // namespace onvif

@@ -1,0 +1,270 @@
+#include "CRendaxRecorder.h"
+
+#include "Rendax.h"
+
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+}
+
+using namespace quoril::wire;
+
+namespace {
+
+constexpr int kAudioRate = 8000;
+constexpr int kDefaultFrameRate = 25;
+constexpr int kMaxFrameRate = 120;
+// Marker of the packed time kept before a key frame's payload.
+constexpr unsigned char kKeyTimeMarker[4] = {0x00, 0x00, 0x00, 0xFD};
+
+struct PortRecording {
+    std::mutex mutex;
+    std::unique_ptr<CRendaxRecorder> recorder;
+};
+
+std::array<PortRecording, RENDAX_MAX_PORT + 1>& PortRecordings()
+{
+    static std::array<PortRecording, RENDAX_MAX_PORT + 1> table;
+    return table;
+}
+
+// Ports recording now: the feeding path of a port that does not record takes no lock.
+std::atomic<int> g_recordingPorts{0};
+
+bool ValidPort(int port) { return port >= 0 && port <= RENDAX_MAX_PORT; }
+
+} // namespace
+
+std::unique_ptr<CRendaxRecorder> CRendaxRecorder::Create(const std::string& path)
+{
+    if (path.empty())
+        return nullptr;
+    std::unique_ptr<CRendaxRecorder> recorder(new CRendaxRecorder());
+    recorder->m_path = path;
+    if (avformat_alloc_output_context2(&recorder->m_format, nullptr, "avi", path.c_str()) < 0 || !recorder->m_format)
+        return nullptr;
+    // The file is made at once, so that a folder that cannot take it fails the start.
+    if (avio_open(&recorder->m_format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0)
+        return nullptr;
+    recorder->m_packet = av_packet_alloc();
+    if (!recorder->m_packet)
+        return nullptr;
+    return recorder;
+}
+
+CRendaxRecorder::~CRendaxRecorder()
+{
+    Finish();
+    av_packet_free(&m_packet);
+    if (m_format) {
+        if (m_format->pb)
+            avio_closep(&m_format->pb);
+        avformat_free_context(m_format);
+    }
+}
+
+uint64_t CRendaxRecorder::BytesWritten() const
+{
+    return (m_format && m_format->pb) ? static_cast<uint64_t>(avio_tell(m_format->pb)) : 0;
+}
+
+void CRendaxRecorder::Feed(const unsigned char* data, size_t size)
+{
+    if (!m_format || !m_format->pb || m_failed)
+        return;
+    m_splitter.Feed(data, size);
+    CFrameSplitter::Frame frame;
+    while (m_splitter.Next(frame))
+        Take(frame);
+}
+
+void CRendaxRecorder::KeyFrameBytes(const CFrameSplitter::Frame& frame, std::vector<unsigned char>& out)
+{
+    const uint32_t time = frame.info.packedTime;
+    out.assign(std::begin(kKeyTimeMarker), std::end(kKeyTimeMarker));
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<unsigned char>(time >> shift));
+    out.insert(out.end(), frame.payload, frame.payload + frame.payloadSize);
+}
+
+void CRendaxRecorder::Take(const CFrameSplitter::Frame& frame)
+{
+    const bool audio = frame.info.kind == kAudioFrameKind;
+    const bool key = frame.info.kind == kKeyFrameKind;
+    if (audio)
+        m_soundSeen = true;
+    if (key && !m_keySeen) {
+        // The first key frame fixes the file's video stream.
+        const CFrameSplitter::VideoCodec codec = CFrameSplitter::KeyFrameCodec(frame.payload, frame.payloadSize);
+        if (codec == CFrameSplitter::kCodecUnknown || frame.info.width <= 0 || frame.info.height <= 0)
+            return;
+        m_keySeen = true;
+        m_codec = codec;
+        m_width = frame.info.width;
+        m_height = frame.info.height;
+        m_frameRate = frame.info.frameRate > 0 && frame.info.frameRate <= kMaxFrameRate ? frame.info.frameRate
+                                                                                         : kDefaultFrameRate;
+    }
+    if (!m_keySeen || frame.payloadSize == 0)
+        return;
+    const unsigned char* bytes = frame.payload;
+    size_t size = frame.payloadSize;
+    if (key) {
+        KeyFrameBytes(frame, m_keyBytes);
+        bytes = m_keyBytes.data();
+        size = m_keyBytes.size();
+    }
+    if (!m_headerDone) {
+        m_held.push_back({audio, key, std::vector<unsigned char>(bytes, bytes + size)});
+        m_heldVideo += audio ? 0 : 1;
+        if (!m_soundSeen && m_heldVideo < kSoundProbeFrames)
+            return;
+        if (!WriteHeader())
+            return;
+        std::vector<Held> held;
+        held.swap(m_held);
+        for (const Held& h : held)
+            Write(h.audio, h.key, h.bytes.data(), h.bytes.size());
+        return;
+    }
+    Write(audio, key, bytes, size);
+}
+
+bool CRendaxRecorder::WriteHeader()
+{
+    AVStream* video = avformat_new_stream(m_format, nullptr);
+    if (!video) {
+        m_failed = true;
+        return false;
+    }
+    video->codecpar->codec_type = AVMEDIA_TYPE_VIDEO;
+    // Tags every player knows. The lower-case H.264 tag, because the muxer refuses an upper-case
+    // one whose first packet does not begin with a start code, and a key frame here begins
+    // with its packed time.
+    const bool h265 = m_codec == CFrameSplitter::kCodecH265;
+    video->codecpar->codec_id = h265 ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264;
+    video->codecpar->codec_tag = h265 ? MKTAG('H', 'E', 'V', 'C') : MKTAG('h', '2', '6', '4');
+    video->codecpar->width = m_width;
+    video->codecpar->height = m_height;
+    video->time_base = AVRational{1, m_frameRate};
+    video->avg_frame_rate = AVRational{m_frameRate, 1};
+    if (m_soundSeen) {
+        AVStream* sound = avformat_new_stream(m_format, nullptr);
+        if (!sound) {
+            m_failed = true;
+            return false;
+        }
+        sound->codecpar->codec_type = AVMEDIA_TYPE_AUDIO;
+        sound->codecpar->codec_id = AV_CODEC_ID_PCM_ALAW;
+        sound->codecpar->sample_rate = kAudioRate;
+        av_channel_layout_default(&sound->codecpar->ch_layout, 1);
+        sound->codecpar->bits_per_coded_sample = 8;
+        sound->codecpar->block_align = 1;
+        sound->time_base = AVRational{1, kAudioRate};
+    }
+    if (avformat_write_header(m_format, nullptr) < 0) {
+        m_failed = true;
+        return false;
+    }
+    m_headerDone = true;
+    return true;
+}
+
+void CRendaxRecorder::Write(bool audio, bool key, const unsigned char* data, size_t size)
+{
+    if (m_failed || (audio && m_format->nb_streams < 2))
+        return;
+    AVPacket* packet = m_packet;
+    packet->data = const_cast<unsigned char*>(data);
+    packet->size = static_cast<int>(size);
+    packet->stream_index = audio ? 1 : 0;
+    packet->flags = key ? AV_PKT_FLAG_KEY : 0;
+    const AVStream* stream = m_format->streams[packet->stream_index];
+    if (audio) {
+        packet->pts = av_rescale_q(static_cast<int64_t>(m_audioSamples), AVRational{1, kAudioRate}, stream->time_base);
+        packet->duration = av_rescale_q(static_cast<int64_t>(size), AVRational{1, kAudioRate}, stream->time_base);
+        m_audioSamples += size;
+    } else {
+        packet->pts = av_rescale_q(static_cast<int64_t>(m_videoFrames), AVRational{1, m_frameRate}, stream->time_base);
+        packet->duration = av_rescale_q(1, AVRational{1, m_frameRate}, stream->time_base);
+        ++m_videoFrames;
+    }
+    packet->dts = packet->pts;
+    // A file the disk no longer takes ends here; what is in it stays readable.
+    if (av_write_frame(m_format, packet) < 0)
+        m_failed = true;
+    // Once a key-frame interval the file gets what is written so far: a crash or a pulled
+    // plug then loses at most the pictures since, and the file's size on disk stays current.
+    if (key && !m_failed)
+        avio_flush(m_format->pb);
+    packet->data = nullptr;
+    packet->size = 0;
+}
+
+bool CRendaxRecorder::Finish()
+{
+    if (!m_format || !m_format->pb)
+        return false;
+    if (!m_headerDone && !m_held.empty() && WriteHeader()) {
+        std::vector<Held> held;
+        held.swap(m_held);
+        for (const Held& h : held)
+            Write(h.audio, h.key, h.bytes.data(), h.bytes.size());
+    }
+    const bool playable = m_headerDone && m_videoFrames > 0;
+    if (m_headerDone)
+        av_write_trailer(m_format);
+    avio_closep(&m_format->pb);
+    return playable && !m_failed;
+}
+
+// ---- recordings of play ports
+
+int CRendaxRecorder::StartPort(int port, const std::string& path)
+{
+    if (!ValidPort(port))
+        return RENDAX_ERR_INVALID_PORT;
+    PortRecording& slot = PortRecordings()[static_cast<size_t>(port)];
+    std::lock_guard<std::mutex> lock(slot.mutex);
+    if (slot.recorder)
+        return RENDAX_ERR_ORDER;
+    slot.recorder = Create(path);
+    if (!slot.recorder)
+        return RENDAX_ERR_WRITE_FILE;
+    ++g_recordingPorts;
+    return RENDAX_OK;
+}
+
+int CRendaxRecorder::StopPort(int port)
+{
+    if (!ValidPort(port))
+        return RENDAX_ERR_INVALID_PORT;
+    PortRecording& slot = PortRecordings()[static_cast<size_t>(port)];
+    std::unique_ptr<CRendaxRecorder> stopping;
+    {
+        std::lock_guard<std::mutex> lock(slot.mutex);
+        if (!slot.recorder)
+            return RENDAX_ERR_ORDER;
+        stopping = std::move(slot.recorder);
+        --g_recordingPorts;
+        // Finished under the lock: a block fed meanwhile waits, then finds no recorder.
+        stopping->Finish();
+    }
+    return RENDAX_OK;
+}
+
+void CRendaxRecorder::FeedPort(int port, const unsigned char* data, size_t size)
+{
+    if (g_recordingPorts.load(std::memory_order_relaxed) == 0 || !ValidPort(port))
+        return;
+    PortRecording& slot = PortRecordings()[static_cast<size_t>(port)];
+    std::lock_guard<std::mutex> lock(slot.mutex);
+    if (slot.recorder)
+        slot.recorder->Feed(data, size);
+}

@@ -1,0 +1,82 @@
+// The player's own recordings: the maker's privately framed stream written as an AVI file
+// through libavformat's muxer. Video (H.264 or H.265, as the key frames tell) is copied
+// unchanged from the first key frame on; each key frame keeps its packed time in the 8 bytes
+// before its payload (00 00 00 FD and the time), which players skip as bytes before the first
+// start code and a file player reads for the frame's time. Sound (G.711 A-law) goes in as it
+// is. The header waits for the first key frame and for the first sound (or, without sound,
+// 50 video frames), so that a stream's sound is never left out of the file.
+//
+// A port's recording is fed on the thread that feeds the port; each port has its own lock, so
+// recordings of different ports never wait for each other.
+#ifndef RENDAX_CRENDAXRECORDER_H
+#define RENDAX_CRENDAXRECORDER_H
+
+#include "CFrameSplitter.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct AVFormatContext;
+struct AVPacket;
+
+class CRendaxRecorder {
+public:
+    // Video frames held back, without sound, before the header is written anyway.
+    static constexpr size_t kSoundProbeFrames = 50;
+
+    // A recorder writing to a new file at `path` (an existing file is replaced); null when the
+    // file cannot be created.
+    static std::unique_ptr<CRendaxRecorder> Create(const std::string& path);
+    ~CRendaxRecorder();
+    CRendaxRecorder(const CRendaxRecorder&) = delete;
+    CRendaxRecorder& operator=(const CRendaxRecorder&) = delete;
+
+    // A block of the stream, split anywhere.
+    void Feed(const unsigned char* data, size_t size);
+    // Writes what is held and the index and closes the file: true when it holds a picture.
+    // Nothing is written afterwards.
+    bool Finish();
+    uint64_t VideoFrames() const { return m_videoFrames; }
+    uint64_t BytesWritten() const;
+
+    // Recordings of play ports (RendaxError results).
+    static int StartPort(int port, const std::string& path);
+    static int StopPort(int port);
+    static void FeedPort(int port, const unsigned char* data, size_t size);
+
+private:
+    struct Held {
+        bool audio = false;
+        bool key = false;
+        std::vector<unsigned char> bytes;
+    };
+
+    CRendaxRecorder() = default;
+    void Take(const CFrameSplitter::Frame& frame);
+    bool WriteHeader();
+    void Write(bool audio, bool key, const unsigned char* data, size_t size);
+    static void KeyFrameBytes(const CFrameSplitter::Frame& frame, std::vector<unsigned char>& out);
+
+    CFrameSplitter m_splitter;
+    AVFormatContext* m_format = nullptr;
+    AVPacket* m_packet = nullptr;
+    std::string m_path;
+    bool m_headerDone = false;
+    bool m_failed = false;
+    bool m_keySeen = false;
+    bool m_soundSeen = false;
+    int m_codec = 0;   // CFrameSplitter::VideoCodec
+    int m_frameRate = 0;
+    int m_width = 0;
+    int m_height = 0;
+    std::vector<Held> m_held;
+    size_t m_heldVideo = 0;
+    std::vector<unsigned char> m_keyBytes;
+    uint64_t m_videoFrames = 0;
+    uint64_t m_audioSamples = 0;
+};
+
+#endif

@@ -1,0 +1,851 @@
+// The shared models over the real library: a local operator is logged in inside a throw-away
+// base folder, devices are added through the facade (and log in to simulated devices), so the
+// models read real records; events no peer produces here are emitted on the facade.
+#include "widgets/CModelManager.h"
+#include "widgets/ItemRoles.h"
+
+#include "shell/CAppSettings.h"
+#include "shell/CGlobalData.h"
+#include "shell/CGlobalLogic.h"
+#include "shell/CSkin.h"
+#include "shell/FieldText.h"
+
+#include "../shell/FacadeTestSupport.h"
+#include "CDeviceSimulator.h"
+#include "CTempBaseFolder.h"
+#include "WaitUntil.h"
+
+#include "Quoril.h"
+
+#include <QDir>
+#include <QImage>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <functional>
+#include <vector>
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr int kBudgetMs = 30000;
+
+// Icons of the fixture skin: one solid colour each, so an item's icon tells which file it is.
+const std::map<QString, QColor>& iconColours()
+{
+    static const std::map<QString, QColor> colours{
+        {QStringLiteral("Group"), QColor(10, 10, 10)},
+        {QStringLiteral("DVR_Disconnected"), QColor(200, 0, 0)},
+        {QStringLiteral("DVR_Connected"), QColor(0, 200, 0)},
+        {QStringLiteral("IPC_Disconnected"), QColor(200, 0, 200)},
+        {QStringLiteral("IPC_Connected"), QColor(0, 0, 200)},
+        {QStringLiteral("IPC_RealPlayed"), QColor(0, 200, 200)},
+        {QStringLiteral("Channel_Disconnected"), QColor(200, 200, 0)},
+        {QStringLiteral("Channel_Connected"), QColor(100, 100, 100)},
+        {QStringLiteral("View"), QColor(250, 250, 250)},
+    };
+    return colours;
+}
+
+QString iconName(const QStandardItem* item)
+{
+    const QImage image = item->icon().pixmap(8, 8).toImage();
+    if (image.isNull())
+        return QStringLiteral("none");
+    const QColor colour = image.pixelColor(4, 4);
+    for (const auto& [name, expected] : iconColours()) {
+        if (expected == colour)
+            return name;
+    }
+    return QStringLiteral("?");
+}
+
+class ModelEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_base->IsValid());
+        const QString icons = s_base->FilePath(QStringLiteral("program/skin/test/icons"));
+        ASSERT_TRUE(QDir().mkpath(icons));
+        for (const auto& [name, colour] : iconColours()) {
+            QImage image(16, 16, QImage::Format_RGB32);
+            image.fill(colour);
+            ASSERT_TRUE(image.save(icons + QLatin1Char('/') + name + QStringLiteral(".png")));
+        }
+        loadSkin(s_base->FilePath(QStringLiteral("program")), QStringLiteral("test"));
+
+        CGlobalLogic* facade = CGlobalLogic::instance();
+        ASSERT_NE(facade, nullptr);
+        ASSERT_EQ(facade->userLogin(QStringLiteral("admin"), QStringLiteral("tovek"), 0, QString()), 1);
+        ASSERT_TRUE(waitUntil([] { return logRows("operateLogInfo", QStringLiteral("SubLogType = 1")) >= 1; }, kBudgetMs));
+        CModelManager::instance();
+        // As the shell does after the login: the stored groups (the default one) and devices.
+        facade->loadDevices();
+    }
+    void TearDown() override
+    {
+        CModelManager::destroyInstance();
+        CGlobalLogic::destroyInstance();
+        s_base.reset();
+    }
+
+private:
+    static inline std::unique_ptr<CTempBaseFolder> s_base = std::make_unique<CTempBaseFolder>();
+};
+
+[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new ModelEnvironment);
+
+// The client keeps one device per address: each simulator gets a loopback address of its own.
+CDeviceSimulator::Options simOptions(const char* address, int deviceType, int analog, int digital)
+{
+    CDeviceSimulator::Options options;
+    options.channels = analog;
+    options.digitalChannels = digital;
+    options.records = 0;
+    options.extra = {QStringLiteral("--device-type"), QString::number(deviceType), QStringLiteral("--address"),
+                     QString::fromLatin1(address)};
+    return options;
+}
+
+// One line per tree: "group{device;device}" with groups in row order and devices sorted
+// (devices of trees 2 and 3 come in the order they connect). A device is "name/icon", then
+// its channel rows as one character each: '.' idle, '>' playing (icon, role and stream agree).
+QString describe(const QStandardItemModel* model)
+{
+    QStringList groups;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QStandardItem* group = model->item(row);
+        QStringList devices;
+        for (int d = 0; d < group->rowCount(); ++d) {
+            const QStandardItem* device = group->child(d);
+            QString line = device->text() + QLatin1Char('/') + iconName(device);
+            if (device->data(ItemRole::Playing).toInt() == 1)
+                line += QLatin1Char('>');
+            if (device->rowCount() > 0) {
+                line += QLatin1Char('(');
+                for (int c = 0; c < device->rowCount(); ++c) {
+                    const QStandardItem* channel = device->child(c);
+                    const bool playing = channel->data(ItemRole::Playing).toInt() == 1;
+                    const bool consistent = playing == (iconName(channel) == QLatin1String("Channel_Connected"))
+                        && (playing || channel->data(ItemRole::Stream).toInt() == 2
+                            || !channel->data(ItemRole::Stream).isValid())
+                        && channel->data(ItemRole::Id).toInt() == c;
+                    line += !consistent ? QLatin1Char('?') : playing ? QLatin1Char('>') : QLatin1Char('.');
+                }
+                line += QLatin1Char(')');
+            }
+            devices << line;
+        }
+        std::sort(devices.begin(), devices.end());
+        groups << group->text() + QLatin1Char('{') + devices.join(QLatin1Char(';')) + QLatin1Char('}');
+    }
+    return groups.join(QStringLiteral(" | "));
+}
+
+class ModelManager : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_facade = CGlobalLogic::instance();
+        m_manager = CModelManager::instance();
+        ASSERT_NE(m_facade, nullptr);
+    }
+    void TearDown() override
+    {
+        for (int device : m_devices)
+            m_facade->removeDevice(device);
+    }
+
+    QStandardItemModel* tree(int number) const { return m_manager->model(number); }
+
+    int addDevice(const QString& name, const char* address, int port, int group = 0,
+                  const QString& password = QStringLiteral("admin"))
+    {
+        const int id = m_facade->addDevice(group, 0, QString::fromLatin1(address), port, QString(), QStringLiteral("admin"),
+                                           password, name, 0, true);
+        if (id > 0)
+            m_devices << id;
+        return id;
+    }
+    void removeDevice(int id)
+    {
+        m_devices.removeAll(id);
+        m_facade->removeDevice(id);
+    }
+    bool connected(int id) const
+    {
+        const QStandardItem* item = m_manager->findDeviceItem(ModelNo::DeviceTree, id);
+        return item && item->data(ItemRole::Connected).toInt() == 1;
+    }
+    // Connected, and the record read after the login is in the trees.
+    bool settled(int id) const
+    {
+        const QStandardItem* item = m_manager->findDeviceItem(ModelNo::DeviceOnlyTree, id);
+        return connected(id) && item && item->data(ItemRole::TreeDeviceType).isValid();
+    }
+
+    CGlobalLogic* m_facade = nullptr;
+    CModelManager* m_manager = nullptr;
+    QList<int> m_devices;
+};
+
+} // namespace
+
+TEST_F(ModelManager, ModelNumbersAndLookupsOutsideTheirModelsGiveNull)
+{
+    EXPECT_EQ(m_manager->model(-1), nullptr);
+    EXPECT_EQ(m_manager->model(12), nullptr);
+    for (int number = 0; number < ModelNo::Count; ++number)
+        EXPECT_NE(m_manager->model(number), nullptr) << number;
+    for (int number : {5, 7, 8, 9, 10, 12, -1}) {
+        EXPECT_EQ(m_manager->findGroupItem(number, 0), nullptr) << number;
+        EXPECT_EQ(m_manager->findDeviceItem(number, 1), nullptr) << number;
+        EXPECT_EQ(m_manager->findChannelItem(number, 1, 0, NodeKind::Channel), nullptr) << number;
+    }
+    EXPECT_EQ(m_manager->findGroupItem(ModelNo::DeviceTree, 0)->text(), QStringLiteral("Default Group"));
+
+    // The library offers other vendors than its own: the search list names the vendor.
+    const bool vendorColumn = (m_facade->getVendorCap() & ~1) != 0;
+    QStandardItemModel* lan = m_manager->model(ModelNo::LanSearchList);
+    EXPECT_EQ(lan->columnCount(), vendorColumn ? 6 : 5);
+    EXPECT_EQ(m_manager->lanGroupColumn(), lan->columnCount() - 1);
+    EXPECT_EQ(lan->headerData(m_manager->lanGroupColumn(), Qt::Horizontal).toString(), QStringLiteral("Group"));
+    EXPECT_EQ(lan->headerData(2, Qt::Horizontal).toString(), QStringLiteral("CloudID"));
+    QStandardItemModel* tours = m_manager->model(ModelNo::TourPlanList);
+    EXPECT_EQ(tours->columnCount(), 3);
+    EXPECT_EQ(tours->rowCount(), 0);
+}
+
+// Trees 0-4 through a device's life: a camera, a recorder of device type 3 with a digital
+// channel and one of type 3 with none, against three simulators.
+TEST_F(ModelManager, TreesFollowAddConnectPlayStopDisconnectRegroupAndRemove)
+{
+    REQUIRE_SIMULATOR();
+    CDeviceSimulator cam, nvr, dvr;
+    ASSERT_TRUE(cam.Start(simOptions("127.0.0.11", 2, 1, 0))) << cam.Output().toStdString();
+    ASSERT_TRUE(nvr.Start(simOptions("127.0.0.12", 3, 2, 1))) << nvr.Output().toStdString();
+    ASSERT_TRUE(dvr.Start(simOptions("127.0.0.13", 3, 2, 0))) << dvr.Output().toStdString();
+    const int north = m_facade->addGroup(QStringLiteral("North"));
+    ASSERT_GT(north, 0);
+
+    // Added devices are not logged in yet: their records carry the new record's camera type.
+    const int camId = addDevice(QStringLiteral("Cam"), "127.0.0.11", cam.Port());
+    const int nvrId = addDevice(QStringLiteral("Nvr"), "127.0.0.12", nvr.Port());
+    const int dvrId = addDevice(QStringLiteral("Dvr"), "127.0.0.13", dvr.Port());
+    ASSERT_GT(camId, 0);
+    ASSERT_GT(nvrId, 0);
+    ASSERT_GT(dvrId, 0);
+
+    struct Step
+    {
+        const char* name;
+        std::function<void()> act;
+        std::array<const char*, 5> trees;
+    };
+    const std::vector<Step> steps{
+        {"add", [] {},
+         {"Default Group{Cam/IPC_Disconnected;Dvr/IPC_Disconnected;Nvr/IPC_Disconnected} | North{}",
+          "Default Group{Cam/IPC_Disconnected;Dvr/IPC_Disconnected;Nvr/IPC_Disconnected} | North{}",
+          "Default Group{} | North{}", "Default Group{} | North{}",
+          "Default Group{Cam/IPC_Disconnected;Dvr/IPC_Disconnected;Nvr/IPC_Disconnected} | North{}"}},
+        {"connect",
+         [&] {
+             ASSERT_TRUE(waitUntil([&] { return settled(camId) && settled(nvrId) && settled(dvrId); }, kBudgetMs));
+         },
+         {"Default Group{Cam/IPC_Connected;Dvr/DVR_Connected(..);Nvr/DVR_Connected(...)} | North{}",
+          "Default Group{Cam/IPC_Connected;Dvr/DVR_Connected(..);Nvr/DVR_Connected(...)} | North{}",
+          "Default Group{Nvr/DVR_Connected} | North{}",
+          "Default Group{Cam/IPC_Connected;Dvr/DVR_Connected(..);Nvr/DVR_Connected(..)} | North{}",
+          "Default Group{Cam/IPC_Connected;Dvr/DVR_Connected;Nvr/DVR_Connected} | North{}"}},
+        {"play",
+         [&] {
+             emit m_facade->realPlayStarted(nvrId, 2, 1);
+             emit m_facade->realPlayStarted(camId, 0, 0);
+             emit m_facade->realPlayStarted(dvrId, 5, 0); // no such channel row
+         },
+         {"Default Group{Cam/IPC_RealPlayed>;Dvr/DVR_Connected(..);Nvr/DVR_Connected(..>)} | North{}",
+          "Default Group{Cam/IPC_RealPlayed>;Dvr/DVR_Connected(..);Nvr/DVR_Connected(..>)} | North{}",
+          "Default Group{Nvr/DVR_Connected} | North{}",
+          "Default Group{Cam/IPC_Connected;Dvr/DVR_Connected(..);Nvr/DVR_Connected(..)} | North{}",
+          "Default Group{Cam/IPC_Connected;Dvr/DVR_Connected;Nvr/DVR_Connected} | North{}"}},
+        {"stop",
+         [&] {
+             emit m_facade->realPlayStoped(nvrId, 2);
+             emit m_facade->realPlayStoped(camId, 0);
+             emit m_facade->realPlayStoped(dvrId, 7);
+         },
+         {"Default Group{Cam/IPC_Connected;Dvr/DVR_Connected(..);Nvr/DVR_Connected(...)} | North{}",
+          "Default Group{Cam/IPC_Connected;Dvr/DVR_Connected(..);Nvr/DVR_Connected(...)} | North{}",
+          "Default Group{Nvr/DVR_Connected} | North{}",
+          "Default Group{Cam/IPC_Connected;Dvr/DVR_Connected(..);Nvr/DVR_Connected(..)} | North{}",
+          "Default Group{Cam/IPC_Connected;Dvr/DVR_Connected;Nvr/DVR_Connected} | North{}"}},
+        {"disconnect",
+         [&] {
+             for (int id : {camId, nvrId, dvrId})
+                 emit m_facade->deviceDisconected(id);
+         },
+         {"Default Group{Cam/IPC_Disconnected;Dvr/DVR_Disconnected;Nvr/DVR_Disconnected} | North{}",
+          "Default Group{Cam/IPC_Disconnected;Dvr/DVR_Disconnected(..);Nvr/DVR_Disconnected(...)} | North{}",
+          "Default Group{Nvr/DVR_Disconnected} | North{}",
+          "Default Group{Cam/IPC_Disconnected;Dvr/DVR_Disconnected(..);Nvr/DVR_Disconnected(..)} | North{}",
+          "Default Group{Cam/IPC_Disconnected;Dvr/DVR_Disconnected;Nvr/DVR_Disconnected} | North{}"}},
+        {"rename into another group",
+         [&] {
+             Pelk_DeviceInfo record;
+             ASSERT_EQ(m_facade->getDeviceInfo(nvrId, &record), 1);
+             FieldText::copy(QStringLiteral("Nvr2"), record.Name);
+             record.GroupID = north;
+             ASSERT_GE(m_facade->editDevice(nvrId, &record), 0);
+             ASSERT_TRUE(waitUntil([&] { return m_manager->findDeviceItem(ModelNo::DeviceTree, nvrId)->text() == "Nvr2"; },
+                                   kBudgetMs));
+         },
+         {"Default Group{Cam/IPC_Disconnected;Dvr/DVR_Disconnected} | North{Nvr2/DVR_Disconnected}",
+          "Default Group{Cam/IPC_Disconnected;Dvr/DVR_Disconnected(..)} | North{Nvr2/DVR_Disconnected(...)}",
+          "Default Group{} | North{Nvr2/DVR_Disconnected}",
+          "Default Group{Cam/IPC_Disconnected;Dvr/DVR_Disconnected(..)} | North{Nvr2/DVR_Disconnected(..)}",
+          "Default Group{Cam/IPC_Disconnected;Dvr/DVR_Disconnected} | North{Nvr2/DVR_Disconnected}"}},
+        {"remove",
+         [&] {
+             removeDevice(nvrId);
+             removeDevice(camId);
+         },
+         {"Default Group{Dvr/DVR_Disconnected} | North{}", "Default Group{Dvr/DVR_Disconnected(..)} | North{}",
+          "Default Group{} | North{}", "Default Group{Dvr/DVR_Disconnected(..)} | North{}",
+          "Default Group{Dvr/DVR_Disconnected} | North{}"}},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        if (::testing::Test::HasFatalFailure())
+            return;
+        for (int number = 0; number < 5; ++number)
+            EXPECT_EQ(describe(tree(number)), QString::fromLatin1(step.trees[number])) << step.name << ", tree " << number;
+    }
+    for (int number = 0; number < 5; ++number) {
+        EXPECT_EQ(m_manager->findDeviceItem(number, nvrId), nullptr);
+        EXPECT_EQ(m_manager->findDeviceItem(number, camId), nullptr);
+    }
+    EXPECT_EQ(CGlobalData::instance()->findDeviceState(camId), nullptr);
+    ASSERT_NE(CGlobalData::instance()->findDeviceState(dvrId), nullptr);
+
+    // The single-channel camera's own item stands for any channel.
+    m_facade->removeGroup(north);
+    EXPECT_EQ(m_manager->findGroupItem(ModelNo::CheckTree, north), nullptr);
+}
+
+TEST_F(ModelManager, ADroppedDeviceLosesTreeZeroChannelsUntilItLogsInAgain)
+{
+    REQUIRE_SIMULATOR();
+    CDeviceSimulator sim;
+    ASSERT_TRUE(sim.Start(simOptions("127.0.0.21", 1, 4, 0))) << sim.Output().toStdString();
+    const int id = addDevice(QStringLiteral("Recorder"), "127.0.0.21", sim.Port());
+    ASSERT_GT(id, 0);
+    QStandardItem* inTree0 = m_manager->findDeviceItem(ModelNo::DeviceTree, id);
+    QStandardItem* inTree1 = m_manager->findDeviceItem(ModelNo::CheckTree, id);
+    ASSERT_TRUE(inTree0 && inTree1);
+    ASSERT_TRUE(waitUntil([&] { return connected(id) && inTree0->rowCount() == 4; }, kBudgetMs));
+    EXPECT_EQ(iconName(inTree0), QStringLiteral("DVR_Connected"));
+    EXPECT_EQ(m_manager->findChannelItem(ModelNo::DeviceTree, id, 3, NodeKind::Channel), inTree0->child(3));
+    EXPECT_EQ(m_manager->findChannelItem(ModelNo::DeviceTree, id, 4, NodeKind::Channel), nullptr);
+
+    ASSERT_EQ(sim.Control(QStringLiteral("drop")), QStringLiteral("ok"));
+    ASSERT_TRUE(waitUntil([&] { return !connected(id); }, kBudgetMs));
+    EXPECT_EQ(inTree0->rowCount(), 0);
+    EXPECT_EQ(iconName(inTree0), QStringLiteral("DVR_Disconnected"));
+    EXPECT_EQ(inTree1->rowCount(), 4); // the check tree keeps its channels
+
+    // The library logs the device in again by itself.
+    ASSERT_TRUE(waitUntil([&] { return connected(id) && inTree0->rowCount() == 4; }, kBudgetMs));
+    EXPECT_EQ(iconName(inTree0), QStringLiteral("DVR_Connected"));
+}
+
+TEST_F(ModelManager, CheckMarksSpreadDownAndUpAndSurviveOtherChanges)
+{
+    REQUIRE_SIMULATOR();
+    CDeviceSimulator sim;
+    ASSERT_TRUE(sim.Start(simOptions("127.0.0.31", 1, 4, 0))) << sim.Output().toStdString();
+    const int group = m_facade->addGroup(QStringLiteral("Marks"));
+    ASSERT_GT(group, 0);
+    const int id = addDevice(QStringLiteral("Marked"), "127.0.0.31", sim.Port(), group);
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(waitUntil([&] { return settled(id) && m_manager->findDeviceItem(ModelNo::CheckTree, id)->rowCount() == 4; },
+                          kBudgetMs));
+    QStandardItem* groupItem = m_manager->findGroupItem(ModelNo::CheckTree, group);
+    QStandardItem* device = m_manager->findDeviceItem(ModelNo::CheckTree, id);
+    const auto marks = [&] {
+        QString out;
+        for (int c = 0; c < device->rowCount(); ++c)
+            out += device->child(c)->checkState() == Qt::Checked ? QLatin1Char('x') : QLatin1Char('-');
+        return out;
+    };
+
+    groupItem->setCheckState(Qt::Checked);
+    EXPECT_EQ(device->checkState(), Qt::Checked);
+    EXPECT_EQ(marks(), QStringLiteral("xxxx"));
+    groupItem->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(device->checkState(), Qt::Unchecked);
+    EXPECT_EQ(marks(), QStringLiteral("----"));
+
+    // The last channel checked checks its device; the device's mark leaves its group's alone.
+    for (int c = 0; c < 3; ++c)
+        device->child(c)->setCheckState(Qt::Checked);
+    EXPECT_EQ(device->checkState(), Qt::Unchecked);
+    device->child(3)->setCheckState(Qt::Checked);
+    EXPECT_EQ(device->checkState(), Qt::Checked);
+    EXPECT_EQ(groupItem->checkState(), Qt::Unchecked);
+    // Mixed channels leave the device as it was; the last one unchecked unchecks it.
+    device->child(0)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(device->checkState(), Qt::Checked);
+    EXPECT_EQ(marks(), QStringLiteral("-xxx"));
+    for (int c = 1; c < 4; ++c)
+        device->child(c)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(device->checkState(), Qt::Unchecked);
+
+    // A rename, a lost connection and a play mark are no check changes: the marks stay.
+    device->child(1)->setCheckState(Qt::Checked);
+    device->child(2)->setCheckState(Qt::Checked);
+    Pelk_DeviceInfo record;
+    ASSERT_EQ(m_facade->getDeviceInfo(id, &record), 1);
+    FieldText::copy(QStringLiteral("Marked again"), record.Name);
+    ASSERT_GE(m_facade->editDevice(id, &record), 0);
+    ASSERT_TRUE(waitUntil([&] { return device->text() == QLatin1String("Marked again"); }, kBudgetMs));
+    emit m_facade->realPlayStarted(id, 1, 0);
+    emit m_facade->deviceDisconected(id);
+    EXPECT_EQ(marks(), QStringLiteral("-xx-"));
+    EXPECT_EQ(device->checkState(), Qt::Unchecked);
+    m_facade->removeGroup(group);
+    m_devices.removeAll(id);
+}
+
+// The request buffer is the manager's from the request to its answer; the answer is the
+// shell's copy of it: 64 names of 64 bytes at most, a full entry without terminator, empty
+// entries; answers that say nothing change nothing. The library's side is played by the test.
+TEST_F(ModelManager, ChannelNamesAreReadBoundedAndOnlyFromAGoodAnswer)
+{
+    REQUIRE_SIMULATOR();
+    CDeviceSimulator wide, camera;
+    ASSERT_TRUE(wide.Start(simOptions("127.0.0.41", 1, 64, 1))) << wide.Output().toStdString();
+    ASSERT_TRUE(camera.Start(simOptions("127.0.0.42", 2, 1, 0))) << camera.Output().toStdString();
+    const int id = addDevice(QStringLiteral("Wide"), "127.0.0.41", wide.Port());
+    const int camId = addDevice(QStringLiteral("Camera"), "127.0.0.42", camera.Port());
+    ASSERT_GT(id, 0);
+    ASSERT_GT(camId, 0);
+    ASSERT_TRUE(waitUntil([&] { return settled(id) && settled(camId); }, kBudgetMs));
+    // The names the login asked the real library for arrive first.
+    ASSERT_TRUE(waitUntil([&] { return m_manager->pendingChannelNameRequests() == 0; }, kBudgetMs));
+    QStandardItem* device = m_manager->findDeviceItem(ModelNo::DeviceTree, id);
+    ASSERT_EQ(device->rowCount(), 65);
+    const QString before = device->child(0)->text();
+
+    // The library's side of the request: it takes the buffer (answer 1) or refuses it.
+    struct Library
+    {
+        Library(CModelManager* manager, CGlobalLogic* facade) : manager(manager), facade(facade)
+        {
+            QObject::disconnect(manager, &CModelManager::getChannelName, facade, &CGlobalLogic::onGetChannelName);
+            taking = QObject::connect(manager, &CModelManager::getChannelName, manager, [this](long, char* buffer) {
+                handed = buffer;
+                return answer;
+            });
+        }
+        ~Library()
+        {
+            QObject::disconnect(taking);
+            QObject::connect(manager, &CModelManager::getChannelName, facade, &CGlobalLogic::onGetChannelName);
+        }
+        CModelManager* manager;
+        CGlobalLogic* facade;
+        QMetaObject::Connection taking;
+        char* handed = nullptr;
+        int answer = 1;
+    } library(m_manager, m_facade);
+
+    const int pending = m_manager->pendingChannelNameRequests();
+    library.answer = -1;
+    emit m_facade->outputModeConfigChanged(id, 0); // saving the overlay page asks again
+    ASSERT_NE(library.handed, nullptr);
+    EXPECT_EQ(m_manager->pendingChannelNameRequests(), pending); // refused: no answer will come
+    library.answer = 1;
+    emit m_facade->outputModeConfigChanged(id, 0);
+    EXPECT_EQ(m_manager->pendingChannelNameRequests(), pending + 1);
+    EXPECT_EQ(QByteArray(library.handed, 4096), QByteArray(4096, '\0'));
+
+    QByteArray names(65 * 64, '\0');
+    for (int j = 0; j < 65; ++j) {
+        const QByteArray name = "Cam " + QByteArray::number(j);
+        std::memcpy(names.data() + j * 64, name.constData(), static_cast<size_t>(name.size()));
+    }
+    std::memset(names.data() + 1 * 64, 'X', 64);     // full: no terminator
+    std::memset(names.data() + 3 * 64, 0, 2 * 64);   // entries 3 and 4 empty
+    const QString full(64, QLatin1Char('X'));
+    const auto texts = [](const QStandardItem* item, std::initializer_list<int> rows) {
+        QStringList out;
+        for (int row : rows)
+            out << item->child(row)->text();
+        return out;
+    };
+
+    struct Answer
+    {
+        const char* what;
+        int device;
+        int result;
+    };
+    const Answer unchanged[] = {
+        {"unknown device", 999999, 1},
+        {"single-channel device", camId, 1},
+        {"result -1 of another request", id, -1},
+    };
+    for (const Answer& answer : unchanged) {
+        emit m_facade->updateChannelNames(answer.device, names, answer.result);
+        EXPECT_EQ(device->child(0)->text(), before) << answer.what;
+    }
+    // The device's answer, a failed one too, frees the buffer of its oldest request.
+    EXPECT_EQ(m_manager->pendingChannelNameRequests(), pending);
+
+    emit m_facade->outputModeConfigChanged(id, 0);
+    ASSERT_EQ(m_manager->pendingChannelNameRequests(), pending + 1);
+    std::memcpy(library.handed, names.constData(), 4096); // the library fills what it was given
+    emit m_facade->updateChannelNames(id, QByteArray(library.handed, 4096), 0);
+    EXPECT_EQ(device->child(0)->text(), before) << "result 0";
+    EXPECT_EQ(m_manager->pendingChannelNameRequests(), pending);
+
+    // A longer copy than any answer: its 65th entry is not read.
+    emit m_facade->updateChannelNames(id, names, 1);
+    for (int number : {ModelNo::DeviceTree, ModelNo::CheckTree}) {
+        const QStandardItem* item = m_manager->findDeviceItem(number, id);
+        EXPECT_EQ(texts(item, {0, 1, 2, 3, 4, 63, 64}),
+                  (QStringList{"Cam 0", full, "Cam 2", "", "", "Cam 63", "Channel65"}))
+            << number;
+        EXPECT_EQ(item->child(2)->toolTip(), QStringLiteral("Cam 2"));
+    }
+    // The source tree has the analog channels only.
+    const QStandardItem* sources = m_manager->findDeviceItem(ModelNo::SourceTree, id);
+    ASSERT_EQ(sources->rowCount(), 64);
+    EXPECT_EQ(texts(sources, {0, 1, 63}), (QStringList{"Cam 0", full, "Cam 63"}));
+    EXPECT_EQ(m_manager->channelName(id, 1), full);
+    EXPECT_EQ(m_manager->channelName(id, 64), QStringLiteral("Channel65"));
+    EXPECT_EQ(m_manager->channelName(id, 65), QStringLiteral("Channel66"));
+    EXPECT_EQ(m_manager->channelName(camId, 0), QStringLiteral("Channel1"));
+    EXPECT_EQ(m_manager->findChannelItem(ModelNo::CheckTree, camId, 9, NodeKind::Channel),
+              m_manager->findDeviceItem(ModelNo::CheckTree, camId));
+
+    // A short copy is read no further than it goes.
+    emit m_facade->updateChannelNames(id, QByteArray("Short", 5), 1);
+    EXPECT_EQ(device->child(0)->text(), QStringLiteral("Cam 0"));
+}
+
+TEST_F(ModelManager, TheSearchListHidesOnlyDevicesAlreadyAdded)
+{
+    REQUIRE_SIMULATOR();
+    CDeviceSimulator::Options options = simOptions("127.0.0.1", 1, 1, 0);
+    options.devices = 3;
+    CDeviceSimulator sim;
+    ASSERT_TRUE(sim.Start(options)) << sim.Output().toStdString();
+    QStandardItemModel* lan = m_manager->model(ModelNo::LanSearchList);
+    const auto search = [&](int port, int rows) {
+        Quoril_SetSearchTarget("127.0.0.1", port);
+        // A search listens for its whole window and a slow machine may answer after it.
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            m_manager->onStartSearchDevice();
+            m_facade->searchDevice(1, 1500, 0);
+            if (lan->rowCount() >= rows)
+                break;
+        }
+        Quoril_SetSearchTarget(nullptr, 0);
+    };
+    const auto ports = [&] {
+        QList<int> out;
+        // Devices of the other vendors' searches on this machine are not ours.
+        for (int row = 0; row < lan->rowCount(); ++row) {
+            if (lan->item(row)->data(ItemRole::Vendor).toInt() == 0)
+                out << lan->item(row)->data(ItemRole::Port).toInt();
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+
+    search(sim.SearchPort(), 3);
+    QList<int> all{sim.Port(0), sim.Port(1), sim.Port(2)};
+    std::sort(all.begin(), all.end());
+    ASSERT_EQ(ports(), all);
+    for (int row = 0; row < lan->rowCount(); ++row) {
+        const QStandardItem* first = lan->item(row);
+        if (first->data(ItemRole::Vendor).toInt() != 0)
+            continue;
+        const QString serial = first->data(ItemRole::CloudId).toString();
+        EXPECT_FALSE(serial.isEmpty());
+        EXPECT_EQ(first->data(ItemRole::DeviceKey).toString(), serial + QLatin1Char('_') + first->data(ItemRole::Mac).toString());
+        EXPECT_EQ(lan->item(row, 1)->text(), QStringLiteral("127.0.0.1"));
+    }
+
+    // All three share one address: adding one hides that one only.
+    ASSERT_GT(addDevice(QStringLiteral("First"), "127.0.0.1", sim.Port(0)), 0);
+    search(sim.SearchPort(), 2);
+    all.removeOne(sim.Port(0));
+    EXPECT_EQ(ports(), all);
+
+    // A device added without a serial (it never logged in) hides no device without one.
+    CDeviceSimulator::Options bare = simOptions("127.0.0.81", 1, 1, 0);
+    bare.extra << QStringLiteral("--no-serial");
+    CDeviceSimulator old;
+    ASSERT_TRUE(old.Start(bare)) << old.Output().toStdString();
+    const int offline = addDevice(QStringLiteral("Offline"), "127.0.0.51", CDeviceSimulator::FreePort());
+    ASSERT_GT(offline, 0);
+    const QStandardItem* offlineRow = m_manager->findDeviceItem(ModelNo::AddedDeviceList, offline);
+    ASSERT_NE(offlineRow, nullptr);
+    EXPECT_TRUE(offlineRow->data(ItemRole::CloudId).toString().isEmpty());
+    search(old.SearchPort(), 1);
+    EXPECT_EQ(ports(), (QList<int>{old.Port(0)}));
+}
+
+// Records of the vendors no simulator plays, as the search reports them.
+TEST_F(ModelManager, SearchRowsFollowTheVendor)
+{
+    QStandardItemModel* lan = m_manager->model(ModelNo::LanSearchList);
+    const int vendorColumn = m_manager->lanGroupColumn() == 5 ? 4 : -1;
+    struct Case
+    {
+        int vendor;
+        const char* key;
+        const char* cloud;
+        const char* vendorText;
+        bool endpointEditable;
+    };
+    const QString defaultVendor = CAppSettings::getDefaultVendor();
+    const Case cases[] = {
+        {0, "SN0_MAC0", "SN0", nullptr, true},    {1, "SN1_SN1", "Not Available", "Onvif", false},
+        {2, "", "Not Available", "", false},      {3, "", "Not Available", "DH", false},
+        {5, "SN5_SN5", "SN5", "JC", false},
+    };
+    for (const Case& c : cases) {
+        m_manager->onStartSearchDevice();
+        Pelk_LanDeviceInfo record;
+        record.vendor = c.vendor;
+        record.port = 8000 + c.vendor;
+        FieldText::copy(QStringLiteral("10.1.2.%1").arg(c.vendor), record.ipAddress);
+        FieldText::copy(QStringLiteral("255.255.0.0"), record.subnetMask);
+        FieldText::copy(QStringLiteral("10.1.0.1"), record.gateway);
+        FieldText::copy(QStringLiteral("SN%1").arg(c.vendor), record.serialNumber);
+        FieldText::copy(QStringLiteral("MAC%1").arg(c.vendor), record.mac);
+        emit m_facade->searchedOneDevice(record, 0);
+        ASSERT_EQ(lan->rowCount(), 1) << c.vendor;
+        const QStandardItem* first = lan->item(0);
+        EXPECT_EQ(first->data(ItemRole::DeviceKey).toString(), QString::fromLatin1(c.key)) << c.vendor;
+        EXPECT_EQ(first->data(ItemRole::Vendor).toInt(), c.vendor);
+        EXPECT_EQ(first->data(ItemRole::SubnetMask).toString(), QStringLiteral("255.255.0.0"));
+        EXPECT_EQ(first->data(ItemRole::GroupId).toInt(), 0);
+        EXPECT_EQ(first->data(ItemRole::UserName).toString(), CAppSettings::getDefaultUser());
+        EXPECT_EQ(lan->item(0, 2)->text(), QString::fromLatin1(c.cloud)) << c.vendor;
+        EXPECT_EQ(lan->item(0, 3)->text(), QStringLiteral("10.1.2.%1:%2").arg(c.vendor).arg(8000 + c.vendor));
+        if (vendorColumn > 0) {
+            EXPECT_EQ(lan->item(0, vendorColumn)->text(), c.vendorText ? QString::fromLatin1(c.vendorText) : defaultVendor)
+                << c.vendor;
+        }
+        EXPECT_EQ(lan->item(0, m_manager->lanGroupColumn())->text(), QStringLiteral("Default Group"));
+        EXPECT_FALSE(first->isEditable());
+        EXPECT_TRUE(first->isCheckable());
+        EXPECT_TRUE(lan->item(0, 1)->isEditable());
+        EXPECT_FALSE(lan->item(0, 2)->isEditable());
+        EXPECT_EQ(lan->item(0, 3)->isEditable(), c.endpointEditable) << c.vendor;
+        EXPECT_TRUE(lan->item(0, m_manager->lanGroupColumn())->isEditable());
+    }
+
+    // An IPv6 record shows its IPv6 address and is compared by its IPv4 text.
+    m_manager->onStartSearchDevice();
+    Pelk_LanDeviceInfo record;
+    FieldText::copy(QStringLiteral("10.9.9.9"), record.ipAddress);
+    FieldText::copy(QStringLiteral("fe80::1"), record.ipv6Address);
+    FieldText::copy(QStringLiteral("64"), record.ipv6Prefix);
+    emit m_facade->searchedOneDevice(record, 1);
+    ASSERT_EQ(lan->rowCount(), 1);
+    EXPECT_EQ(lan->item(0, 1)->text(), QStringLiteral("fe80::1"));
+    EXPECT_EQ(lan->item(0)->data(ItemRole::Address).toString(), QStringLiteral("fe80::1"));
+    EXPECT_EQ(lan->item(0)->data(ItemRole::SubnetMask).toString(), QStringLiteral("64"));
+
+    // Full fields have no terminator: each is read no further than itself.
+    m_manager->onStartSearchDevice();
+    Pelk_LanDeviceInfo full;
+    std::memset(full.ipAddress, '7', sizeof full.ipAddress);
+    std::memset(full.subnetMask, '8', sizeof full.subnetMask);
+    std::memset(full.serialNumber, 'S', sizeof full.serialNumber);
+    std::memset(full.mac, 'M', sizeof full.mac);
+    emit m_facade->searchedOneDevice(full, 0);
+    ASSERT_EQ(lan->rowCount(), 1);
+    EXPECT_EQ(lan->item(0)->data(ItemRole::Address).toString(), QString(16, QLatin1Char('7')));
+    EXPECT_EQ(lan->item(0)->data(ItemRole::SubnetMask).toString(), QString(16, QLatin1Char('8')));
+    EXPECT_EQ(lan->item(0)->data(ItemRole::DeviceKey).toString(),
+              QString(64, QLatin1Char('S')) + QLatin1Char('_') + QString(32, QLatin1Char('M')));
+    m_manager->onStartSearchDevice();
+}
+
+TEST_F(ModelManager, AddedAndUpgradeRowsShowStatusAndNoPassword)
+{
+    const QString password = QStringLiteral("s3cret-pw");
+    const int group = m_facade->addGroup(QStringLiteral("Lists"));
+    ASSERT_GT(group, 0);
+    const int id = addDevice(QStringLiteral("Listed"), "127.0.0.71", CDeviceSimulator::FreePort(), group, password);
+    ASSERT_GT(id, 0);
+    QStandardItemModel* added = m_manager->model(ModelNo::AddedDeviceList);
+    QStandardItemModel* upgrade = m_manager->model(ModelNo::UpgradeList);
+    const QStandardItem* first = m_manager->findDeviceItem(ModelNo::AddedDeviceList, id);
+    ASSERT_NE(first, nullptr);
+    const int row = first->row();
+    const int upgradeRow = m_manager->findDeviceItem(ModelNo::UpgradeList, id)->row();
+    Pelk_DeviceInfo record;
+    ASSERT_EQ(m_facade->getDeviceInfo(id, &record), 1);
+    EXPECT_EQ(first->data(ItemRole::DeviceKey).toString(),
+              FieldText::read(record.CloudID) + QLatin1Char('_') + FieldText::read(record.MAC));
+    EXPECT_EQ(added->item(row, 1)->text(), QStringLiteral("Listed"));
+    EXPECT_EQ(added->item(row, 3)->text(), QStringLiteral("127.0.0.71:%1").arg(record.Port));
+    EXPECT_EQ(added->item(row, 4)->text(), QStringLiteral("Lists"));
+    EXPECT_EQ(upgrade->item(upgradeRow, 3)->text(), QStringLiteral("IPC"));
+    EXPECT_EQ(upgrade->item(upgradeRow, 4)->text(), QStringLiteral("Lists"));
+
+    // No role of any cell of the row holds the password.
+    for (int column = 0; column < added->columnCount(); ++column) {
+        for (int role = 0; role < ItemRole::role(100); ++role)
+            EXPECT_NE(added->item(row, column)->data(role).toString(), password) << column << " " << role;
+    }
+
+    struct Case
+    {
+        int status;
+        QString text;
+    };
+    const Case cases[] = {{1, QStringLiteral("Connected")}, {0, QStringLiteral("Offline")},
+                          {-7, CGlobalLogic::getErrorText(-7)}};
+    for (const Case& c : cases) {
+        // Straight to the manager: the facade's own handling of a status would reconnect windows.
+        m_manager->onDeviceStatusChanged(id, c.status);
+        EXPECT_EQ(added->item(row, 5)->text(), c.text) << c.status;
+        EXPECT_EQ(upgrade->item(upgradeRow, 2)->text(), c.text) << c.status;
+    }
+    EXPECT_FALSE(CGlobalLogic::getErrorText(-7).isEmpty());
+
+    // Between the two removals the device-manager row is gone and the upgrade row still there.
+    int addedRowsSeen = -1;
+    int upgradeRowsSeen = -1;
+    const QMetaObject::Connection seen = QObject::connect(m_manager, &CModelManager::removeDevice, [&](long device) {
+        EXPECT_EQ(device, id);
+        addedRowsSeen = m_manager->findDeviceItem(ModelNo::AddedDeviceList, id) ? 1 : 0;
+        upgradeRowsSeen = m_manager->findDeviceItem(ModelNo::UpgradeList, id) ? 1 : 0;
+    });
+    removeDevice(id);
+    QObject::disconnect(seen);
+    EXPECT_EQ(addedRowsSeen, 0);
+    EXPECT_EQ(upgradeRowsSeen, 1);
+    EXPECT_EQ(m_manager->findDeviceItem(ModelNo::UpgradeList, id), nullptr);
+    m_facade->removeGroup(group);
+}
+
+TEST_F(ModelManager, AlarmListRowsCountsAndLimit)
+{
+    QStandardItemModel* alarms = m_manager->model(ModelNo::AlarmList);
+    m_manager->onClearList();
+    QSignalSpy announced(m_manager, &CModelManager::updateUnprocessedAlarmNum);
+    const int known = addDevice(QStringLiteral("Alarming"), "127.0.0.61", CDeviceSimulator::FreePort());
+    ASSERT_GT(known, 0);
+
+    struct Case
+    {
+        int type, status, device, channel;
+        const char* typeText;
+        const char* deviceText;
+        const char* channelText;
+    };
+    const Case cases[] = {
+        {1, 1, known, 0, "Exteranl Happen", "Alarming", "1"},
+        {1, 0, known, 3, "Exteranl Stop", "Alarming", "4"},
+        {2, 0, 0, -1, "Motion Detect Happen ", "", ""},
+        {2, 1, 999999, 2, "Motion Detect Stop", "", "3"},
+        {5, 0, -3, 0, "Disk  Full Happen ", "", "1"},
+        {9, 0, known, 0, " Happen ", "Alarming", "1"},
+        {0, 7, known, 0, "Video Loss ", "Alarming", "1"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        Pelk_LogInfo info;
+        info.LogType = 1;
+        info.SubLogType = c.type;
+        info.Status = c.status;
+        info.DeviceID = c.device;
+        info.ChannelID = c.channel;
+        info.year = 2026;
+        info.month = 3;
+        info.day = 14;
+        info.hour = 9;
+        info.minute = 5;
+        info.second = 7;
+        // Straight to the manager: the facade's own handling would sound and log the alarm.
+        m_manager->onAlarmInfo(info);
+        ASSERT_EQ(alarms->rowCount(), n + 1);
+        EXPECT_EQ(alarms->item(n, 0)->text(), QString::number(n + 1));
+        EXPECT_EQ(alarms->item(n, 1)->text(), QStringLiteral("Unprocess"));
+        EXPECT_EQ(alarms->item(n, 2)->text(), QString::fromLatin1(c.typeText)) << n;
+        EXPECT_EQ(alarms->item(n, 3)->text(), QStringLiteral("2026-03-14 09:05:07"));
+        EXPECT_EQ(alarms->item(n, 4)->text(), QString::fromLatin1(c.deviceText)) << n;
+        EXPECT_EQ(alarms->item(n, 5)->text(), QString::fromLatin1(c.channelText)) << n;
+        ++n;
+        EXPECT_EQ(announced.last(), (QVariantList{n, n}));
+    }
+    const QStandardItem* status = alarms->item(0, 1);
+    EXPECT_EQ(status->background().color(), QColor(0xFF, 0x00, 0x00));
+    EXPECT_EQ(status->foreground().color(), QColor(0xFF, 0xFF, 0xFF));
+    EXPECT_FALSE(status->data(ItemRole::Processed).toBool());
+
+    // Two processed by hand, one of them twice, then all: the count falls by the rest.
+    m_manager->onProcessSatusChanged(0, true);
+    m_manager->onProcessSatusChanged(1, true);
+    m_manager->onProcessSatusChanged(1, true);
+    EXPECT_EQ(announced.last(), (QVariantList{n, n - 2}));
+    EXPECT_EQ(status->background().color(), QColor(0xDB, 0xDD, 0xE1));
+    EXPECT_EQ(status->foreground().color(), QColor(0x00, 0x00, 0x00));
+    m_manager->onProcessSatusChanged(n + 5, true); // no such row: announced all the same
+    EXPECT_EQ(announced.last(), (QVariantList{n, n - 2}));
+    m_manager->onProcessSatusChanged(-1, true);
+    EXPECT_EQ(announced.last(), (QVariantList{n, 0}));
+    EXPECT_EQ(m_manager->unprocessedAlarmNum(), 0);
+    m_manager->onProcessSatusChanged(2, false);
+    EXPECT_EQ(announced.last(), (QVariantList{n, 1}));
+    EXPECT_EQ(alarms->item(2, 1)->text(), QStringLiteral("Unprocess"));
+
+    // With the limit 3 the fourth alarm empties the list first and becomes row 1.
+    m_manager->onClearList();
+    CAppSettings::setMaxAlarmInfoNum(3);
+    for (int i = 0; i < 4; ++i)
+        m_manager->onAlarmInfo(Pelk_LogInfo());
+    CAppSettings::setMaxAlarmInfoNum(30000);
+    EXPECT_EQ(alarms->rowCount(), 1);
+    EXPECT_EQ(alarms->item(0, 0)->text(), QStringLiteral("1"));
+    ASSERT_GE(announced.size(), 2);
+    EXPECT_EQ(announced.at(announced.size() - 2), (QVariantList{0, 0}));
+    EXPECT_EQ(announced.last(), (QVariantList{1, 1}));
+    m_manager->onClearList();
+}
+
+TEST_F(ModelManager, ViewProjectsAreListedInTheOrderTheyCome)
+{
+    QStandardItemModel* views = m_manager->model(ModelNo::ViewList);
+    const int before = views->rowCount();
+    // The library stores a view only while its windows play: the projects come as the facade
+    // reports them after a login.
+    const int id = 41;
+    emit m_facade->viewProjectAdded(id, QStringLiteral("Lobby"));
+    emit m_facade->viewProjectAdded(id + 100, QStringLiteral("Lobby"));
+    ASSERT_EQ(views->rowCount(), before + 2);
+    const QStandardItem* first = views->item(before);
+    const QStandardItem* second = views->item(before + 1);
+    EXPECT_EQ(first->text(), QStringLiteral("Lobby"));
+    EXPECT_EQ(second->text(), QStringLiteral("Lobby"));
+    EXPECT_EQ(first->toolTip(), QStringLiteral("Lobby"));
+    EXPECT_EQ(first->data(ItemRole::ViewProjectId).toInt(), id);
+    EXPECT_EQ(second->data(ItemRole::ViewProjectId).toInt(), id + 100);
+    EXPECT_EQ(iconName(first), QStringLiteral("View"));
+    EXPECT_FALSE(first->isEditable());
+}

@@ -1,0 +1,95 @@
+#include "CRtspServer.h"
+
+#include "CDeviceSimulator.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+constexpr int kReadyWaitMs = 60000;
+}
+
+CRtspServer::~CRtspServer()
+{
+    Stop();
+}
+
+QString CRtspServer::ScriptPath()
+{
+    const QByteArray forced = qgetenv("ORVANE_RTSP_SERVER");
+    if (!forced.isEmpty())
+        return QString::fromLocal8Bit(forced);
+    const QFileInfo self(QStringLiteral("/proc/self/exe"));
+    return QFileInfo(self.symLinkTarget()).absoluteDir().filePath(QStringLiteral("rtsp-server.py"));
+}
+
+QString CRtspServer::Python()
+{
+    return QStringLiteral("/usr/bin/python3");
+}
+
+bool CRtspServer::Available()
+{
+    return QFileInfo::exists(ScriptPath()) && QFileInfo::exists(Python());
+}
+
+QString CRtspServer::Url() const
+{
+    return QStringLiteral("rtsp://127.0.0.1:%1").arg(m_port);
+}
+
+bool CRtspServer::Start(const Options& options)
+{
+    // A port picked free may be taken by someone else before the server binds it.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (Launch(options))
+            return true;
+        Stop();
+    }
+    return false;
+}
+
+bool CRtspServer::Launch(const Options& options)
+{
+    m_port = CDeviceSimulator::FreePort();
+    QStringList arguments{ScriptPath(),
+                          QStringLiteral("--port"), QString::number(m_port),
+                          QStringLiteral("--channels"), QString::number(options.channels),
+                          QStringLiteral("--user"), options.user,
+                          QStringLiteral("--password"), options.password};
+    if (options.h265)
+        arguments << QStringLiteral("--h265");
+    m_process = std::make_unique<QProcess>();
+    m_process->setProcessChannelMode(QProcess::SeparateChannels);
+    m_process->start(Python(), arguments);
+    if (!m_process->waitForStarted(kReadyWaitMs))
+        return false;
+    QDeadlineTimer deadline(kReadyWaitMs);
+    while (!deadline.hasExpired()) {
+        if (!m_process->canReadLine() && !m_process->waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+            break;
+        while (m_process->canReadLine()) {
+            const QString line = QString::fromUtf8(m_process->readLine()).trimmed();
+            m_output += line + QLatin1Char('\n');
+            if (line == QLatin1String("ready"))
+                return true;
+        }
+    }
+    m_output += QString::fromUtf8(m_process->readAllStandardError());
+    return false;
+}
+
+void CRtspServer::Stop()
+{
+    if (!m_process)
+        return;
+    if (m_process->state() == QProcess::Running) {
+        m_process->terminate();
+        if (!m_process->waitForFinished(10000)) {
+            m_process->kill();
+            m_process->waitForFinished(5000);
+        }
+    }
+    m_process.reset();
+}

@@ -1,0 +1,59 @@
+// Starts the loopback RTSP server (rtsp-server.py, copied beside the tests) on a free port,
+// waits for its "ready" line and stops it in the destructor.
+//
+//   CRtspServer rtsp;
+//   ASSERT_TRUE(rtsp.Start({2}));
+//   devicesim … --rtsp-url rtsp.Url()   (paths /ch<N>/main and /ch<N>/sub)
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QString>
+#include <memory>
+
+class CRtspServer
+{
+public:
+    struct Options
+    {
+        int channels = 1;
+        QString user = QStringLiteral("admin");
+        QString password = QStringLiteral("admin");
+        bool h265 = false;
+    };
+
+    CRtspServer() = default;
+    ~CRtspServer();
+    CRtspServer(const CRtspServer&) = delete;
+    CRtspServer& operator=(const CRtspServer&) = delete;
+
+    bool Start(const Options& options);
+    bool Start() { return Start(Options()); }
+    void Stop();
+
+    int Port() const { return m_port; }
+    // "rtsp://127.0.0.1:PORT", without credentials.
+    QString Url() const;
+    QString Output() const { return m_output; }
+
+    // The script beside the running program, or ORVANE_RTSP_SERVER when set.
+    static QString ScriptPath();
+    // Debian's Python (the GStreamer bindings are installed for it, not for others on PATH).
+    static QString Python();
+    static bool Available();
+
+private:
+    bool Launch(const Options& options);
+
+    std::unique_ptr<QProcess> m_process;
+    int m_port = 0;
+    QString m_output;
+};
+
+// Skips the running test when the RTSP server or its Python cannot be found.
+#define REQUIRE_RTSP_SERVER()                                                                      \
+    do {                                                                                           \
+        if (!CRtspServer::Available())                                                             \
+            GTEST_SKIP() << "rtsp-server.py or /usr/bin/python3 is missing";                       \
+    } while (0)

@@ -1,0 +1,56 @@
+// The settings a simulated device keeps: one JSON object per configuration command and
+// channel for the commands the configuration library knows (their defaults and checks come
+// from its field tables), and raw blocks for the device's own binary commands (0 information
+// block, 97 tour block, 98 state, 224 fish-eye record and anything else).
+#ifndef DEVICESIM_CSIMCONFIG_H
+#define DEVICESIM_CSIMCONFIG_H
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QPair>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+class CSimConfig {
+public:
+    struct Defaults {
+        int channels = 4;
+        int digitalChannels = 0;
+        int alarmInputs = 4;
+        QByteArray firmwareVersion = "V4.02.R11.SIM";
+    };
+
+    explicit CSimConfig(const Defaults& defaults);
+
+    // A read of `size` bytes at most: 0 and the answer, or a QuorilError code. An object larger
+    // than `size` is refused with QUORIL_ERR_BUFFER_TOO_SMALL and `needed` set, never cut; a
+    // binary block is cut to `size`.
+    int Get(int command, int channel, uint32_t size, QByteArray& answer, uint32_t& needed);
+    // A write: 0, QUORIL_ERR_NEEDS_RESTART for the network settings (taken, applied after a
+    // restart), or QUORIL_ERR_INVALID_ARGUMENT for a block that is no valid object of the
+    // command (nothing changes then).
+    int Set(int command, int channel, const QByteArray& data);
+
+    // The running firmware's version, as the version object reports it.
+    QByteArray FirmwareVersion() const { return m_defaults.firmwareVersion; }
+    void SetFirmwareVersion(const QByteArray& version);
+
+    // The control port's "config ..." commands (words without "config").
+    QString Control(const QStringList& words);
+    void Reset();
+
+private:
+    using Key = QPair<int, int>;
+    QJsonObject& Object(int command, int channel);
+    QByteArray& Raw(int command, int channel);
+
+    Defaults m_defaults;
+    QHash<Key, QJsonObject> m_objects;
+    QHash<Key, QByteArray> m_raw;
+    QHash<int, int> m_writes;    // writes taken, per command
+    QSet<int> m_failingReads;    // commands whose reads fail until the next reset
+};
+
+#endif
