@@ -955,8 +955,9 @@ bool Encode(const Field& field, const QJsonValue& value, unsigned char* out)
         if (!value.isDouble())
             return false;
         const double number = value.toDouble();
-        if (number != static_cast<double>(static_cast<int64_t>(number)) || number < static_cast<double>(field.min)
-            || number > static_cast<double>(field.max))
+        // The range first: a number far outside it has no 64-bit integer to compare with.
+        if (!(number >= static_cast<double>(field.min) && number <= static_cast<double>(field.max))
+            || number != static_cast<double>(static_cast<int64_t>(number)))
             return false;
         WriteNumber(field, out, static_cast<int64_t>(number));
         return true;
