@@ -9,6 +9,11 @@
 //
 // A new window is one more line in kShots.
 
+#include "liveview/CColorControlWidget.h"
+#include "liveview/CDeviceTree.h"
+#include "liveview/CDeviceTreeView.h"
+#include "liveview/CDeviceTreeWidget.h"
+#include "liveview/CPtzCtrlPanel.h"
 #include "shell/CAppPaths.h"
 #include "shell/CDesktopInfoTipWidget.h"
 #include "shell/CFuncWidgetManager.h"
@@ -29,6 +34,7 @@
 #include "widgets/CLoadingTableView.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/CModelManager.h"
+#include "widgets/ItemRoles.h"
 #include "widgets/CQrEncoder.h"
 #include "widgets/FancyMessageBox.h"
 #include "widgets/FlowLayout.h"
@@ -253,6 +259,29 @@ QWidget* showWidgets()
     return page;
 }
 
+// The live view's device tree once the simulated device has logged in and shows its channels.
+QWidget* showDeviceTree()
+{
+    auto* panel = new CDeviceTreeWidget(nullptr, TreeUsage::LiveView);
+    panel->resize(260, 420);
+    panel->show();
+    const QStandardItemModel* tree = CModelManager::instance()->model(ModelNo::DeviceTree);
+    // Without the channels the picture is still taken, of the device alone.
+    [[maybe_unused]] const bool channelsShown = QTest::qWaitFor(
+        [tree] {
+            for (int g = 0; g < tree->rowCount(); ++g) {
+                for (int d = 0; d < tree->item(g)->rowCount(); ++d) {
+                    if (tree->item(g)->child(d)->rowCount() > 0)
+                        return true;
+                }
+            }
+            return false;
+        },
+        kWaitMs);
+    panel->tree()->view()->expandAll();
+    return panel;
+}
+
 struct Shot {
     const char* name;
     MakeWindow make;
@@ -274,6 +303,9 @@ const Shot kShots[] = {
     {"message-box", showQuestion, false},
     {"about", [] { return shown(new CAboutDialog); }, true},
     {"widgets", showWidgets, true},
+    {"device-tree", showDeviceTree, true},
+    {"ptz-panel", [] { return shown(new CPtzCtrlPanel); }, true},
+    {"colour-panel", [] { return shown(new CColorControlWidget); }, true},
 };
 
 bool waitUntilShown(QWidget* window)
