@@ -483,7 +483,9 @@ PELK_API int Pelk_Client_RemoveUser(const char* name);
 PELK_API int Pelk_Client_AddDeviceToUser();      // -25
 PELK_API int Pelk_Client_RemoveDeviceFromUser(); // -25
 // 1 done; -1 null text or failure, -8 no such user, -2 newName belongs to another user,
-// 0 done but the user was not listed. The account's type never changes.
+// 0 done but the user was not listed. The account's type never changes. A new name moves the
+// user's data folder (data/users/<name>) along; -1 when a folder of the new name exists or for
+// the logged-in user, whose stores hold their files open there.
 PELK_API int Pelk_Client_EditUser(const char* name, const char* newName, const char* password, int rights);
 // Bit `bit` (0-31) of the logged-in user's rights; false before any login.
 PELK_API bool Pelk_Client_GetUserPower(int bit);
@@ -847,6 +849,10 @@ PELK_API int Pelk_Client_StopDownloadRecordFile(int downloadId); // 1
 // (3, 11); stopped when it reports 1000. 1; -1 for a null request or a text that does not fit.
 PELK_API int Pelk_Client_DownloadByTime(const Pelk_DownloadByTimeInfo* request, Pelk_ProgressCallback callback,
                                         void* user);
+// Converts a raw recording (".h264"/".h265", as plan recordings of other vendors and downloads
+// are written) into an AVI file at `target`, on the caller's thread: 1, or -1 when the source
+// holds no picture, cannot be read or the target cannot be written (no target is then left).
+PELK_API int Pelk_Client_ChangedRecordFormatFromH264ToAVI(QString source, QString target);
 
 // ---------------------------------------------------------------------------------------------
 // Live view: play windows, live video, sound, snapshots, colour, display region, recording,

@@ -166,10 +166,15 @@ int CDevControlMdl::HandleStopTalk(const ModuleMessage& msg)
 
 int CDevControlMdl::HandleDeviceClosed(const ModuleMessage& msg)
 {
-    CDevCtrlSession* session = FindSessionByDevice(msg.GetInt(Slot::Device));
+    const int deviceId = msg.GetInt(Slot::Device);
+    CDevCtrlSession* session = FindSessionByDevice(deviceId);
     if (!session)
         return -1;
-    return session->StopTalk() ? 1 : 0;
+    if (!session->StopTalk())
+        return 0;
+    // The operator sees the talk end with its device, as after a stop request.
+    RaiseEvent(PELK_EVENT_TALK_STOPPED, deviceId);
+    return 1;
 }
 
 int CDevControlMdl::HandleDeviceAction(const ModuleMessage& msg, bool reboot)

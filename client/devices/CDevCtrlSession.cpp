@@ -120,30 +120,27 @@ bool CDevCtrlSession::StopTalk()
     return true;
 }
 
-int CDevCtrlSession::CapturedBytesPerFrame() const
+namespace {
+
+// How many captured bytes one talk frame of the kind holds: a G.711 byte is one 16-bit sample.
+int CapturedBytesPerFrame(int kind)
 {
-    constexpr int payload = kSendBufferSize - kFrameHeaderSize;
-    // A G.711 byte is one 16-bit sample.
-    const int encoding = m_encodingKind.load();
-    return encoding == kG711A || encoding == kG711U ? payload * 2 : payload;
+    constexpr int payload = CDevCtrlSession::kSendBufferSize - CDevCtrlSession::kFrameHeaderSize;
+    return kind == CDevCtrlSession::kG711A || kind == CDevCtrlSession::kG711U ? payload * 2 : payload;
 }
 
-int CDevCtrlSession::BuildFrame(const unsigned char* data, int length)
+// One frame from at most CapturedBytesPerFrame bytes; its size, or 0 when encoding failed.
+int BuildFrame(int kind, const FrameKind& bytes, const unsigned char* data, int length, unsigned char* frame)
 {
-    const int encoding = m_encodingKind.load();
-    FrameKind kind{};
-    if (!KindOf(encoding, kind) || length <= 0)
-        return 0;
-    unsigned char* frame = m_sendBuffer.data();
-    std::memset(frame, 0, m_sendBuffer.size());
-    unsigned char* payload = frame + kFrameHeaderSize;
+    std::memset(frame, 0, CDevCtrlSession::kSendBufferSize);
+    unsigned char* payload = frame + CDevCtrlSession::kFrameHeaderSize;
     int payloadLength = 0;
-    switch (encoding) {
-    case kG711A:
+    switch (kind) {
+    case CDevCtrlSession::kG711A:
         if (EncodeG711A(data, payload, length, &payloadLength) != 1)
             return 0;
         break;
-    case kG711U:
+    case CDevCtrlSession::kG711U:
         if (EncodeG711U(data, payload, length, &payloadLength) != 1)
             return 0;
         break;
@@ -154,17 +151,36 @@ int CDevCtrlSession::BuildFrame(const unsigned char* data, int length)
         payloadLength = length;
         break;
     }
-    if (payloadLength <= 0)
+    if (payloadLength <= 0 || payloadLength > CDevCtrlSession::kSendBufferSize - CDevCtrlSession::kFrameHeaderSize)
         return 0;
     frame[0] = 0x00;
     frame[1] = 0x00;
     frame[2] = 0x01;
-    frame[3] = kind.type;
-    frame[4] = kind.format;
+    frame[3] = bytes.type;
+    frame[4] = bytes.format;
     frame[5] = 0x02;
     frame[6] = static_cast<unsigned char>(payloadLength & 0xff);
     frame[7] = static_cast<unsigned char>(payloadLength >> 8);
-    return payloadLength + kFrameHeaderSize;
+    return payloadLength + CDevCtrlSession::kFrameHeaderSize;
+}
+
+} // namespace
+
+bool CDevCtrlSession::BuildTalkFrames(int kind, const unsigned char* data, int length, unsigned char* buffer,
+                                      const std::function<void(const unsigned char* frame, int size)>& send)
+{
+    FrameKind bytes{};
+    if (!KindOf(kind, bytes) || !data || length <= 0 || !buffer)
+        return false;
+    const int step = CapturedBytesPerFrame(kind);
+    // A capture longer than one talk frame goes out in pieces instead of overrunning the buffer.
+    for (int at = 0; at < length; at += step) {
+        const int size = BuildFrame(kind, bytes, data + at, std::min(step, length - at), buffer);
+        if (size <= 0)
+            return false;
+        send(buffer, size);
+    }
+    return true;
 }
 
 void CDevCtrlSession::SendTalkAudio(const char* data, int length)
@@ -177,15 +193,10 @@ void CDevCtrlSession::SendTalkAudio(const char* data, int length)
         return;
     if (m_sendBuffer.empty())
         m_sendBuffer.assign(kSendBufferSize, 0);
-    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
-    const int step = CapturedBytesPerFrame();
-    // A frame longer than one talk frame goes out in pieces instead of overrunning the buffer.
-    for (int at = 0; at < length; at += step) {
-        const int size = BuildFrame(bytes + at, std::min(step, length - at));
-        if (size <= 0)
-            return;
-        connection->SendTalkData(handle, reinterpret_cast<const char*>(m_sendBuffer.data()), size);
-    }
+    BuildTalkFrames(m_encodingKind.load(), reinterpret_cast<const unsigned char*>(data), length, m_sendBuffer.data(),
+                    [&](const unsigned char* frame, int size) {
+                        connection->SendTalkData(handle, reinterpret_cast<const char*>(frame), size);
+                    });
 }
 
 void CDevCtrlSession::OnTalkAudio(int talkHandle, const char* data, int length)

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CDevCtrlSession : public CDeviceKeyRecord {
@@ -56,15 +57,16 @@ public:
     int RebootDevice();
     int SyncDeviceTime();
 
+    // The talk frames of one captured frame at an encoding kind, each built in `buffer` (of
+    // kSendBufferSize bytes) and handed to `send` with its size; a capture longer than one
+    // frame holds gives several. False when the kind is unknown or encoding fails.
+    static bool BuildTalkFrames(int kind, const unsigned char* data, int length, unsigned char* buffer,
+                                const std::function<void(const unsigned char* frame, int size)>& send);
+
     static void TalkCaptureCallback(const char* data, int32_t length, void* user);
     static void TalkAudioCallback(int talkHandle, const char* data, int length, int reserved, void* user);
 
 private:
-    // Builds one frame of at most the buffer's size from `length` captured bytes; the frame's
-    // size, or 0 when nothing is to be sent.
-    int BuildFrame(const unsigned char* data, int length);
-    // How many captured bytes one frame of the encoding kind holds.
-    int CapturedBytesPerFrame() const;
     void EndLocalAudio(int vendor);
 
     // Set on the module's thread, read on the capture thread.

@@ -32,8 +32,9 @@ CLoginDeviceMdl* g_instance = nullptr;
 // The user value handed to the connections: a token, never a pointer to the module.
 void* const kCallbackToken = reinterpret_cast<void*>(static_cast<intptr_t>(MODULE_LOGIN));
 
-// Vendors whose connections report disconnects and alarms: the maker's protocol, vendor 3 and ONVIF.
-constexpr int kCallbackVendors[] = {0, 3, 1};
+// Vendors whose connections report disconnects and alarms: the maker's protocol, vendor 3, ONVIF
+// and vendor 2 (whose lost devices would otherwise stay "online" for ever).
+constexpr int kCallbackVendors[] = {0, 3, 1, 2};
 
 template <typename Fn>
 void WithInstance(Fn fn)

@@ -1,5 +1,7 @@
 #include "devices/CZeltConnect.h"
 
+#include "devices/DeviceAddress.h"
+
 #include "devices/DeviceSdkError.h"
 
 #include "api/util/CBaseFolder.h"
@@ -94,36 +96,6 @@ bool ParseIpv4(const char* text, unsigned char out[4])
         return false;
     std::memcpy(out, &address.s_addr, 4);
     return true;
-}
-
-// First IPv4 address of a host name, dotted; empty when the name does not resolve.
-QString ResolveIpv4(const QByteArray& host)
-{
-    addrinfo hints {};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.constData(), nullptr, &hints, &found) != 0 || !found)
-        return QString();
-    QString text;
-    for (addrinfo* at = found; at; at = at->ai_next) {
-        if (at->ai_family != AF_INET || !at->ai_addr)
-            continue;
-        char buffer[INET_ADDRSTRLEN] = {};
-        const auto* v4 = reinterpret_cast<const sockaddr_in*>(at->ai_addr);
-        if (inet_ntop(AF_INET, &v4->sin_addr, buffer, sizeof buffer)) {
-            text = QString::fromLatin1(buffer);
-            break;
-        }
-    }
-    freeaddrinfo(found);
-    return text;
-}
-
-bool IsDottedIpv4(const char* text)
-{
-    in_addr address {};
-    return inet_pton(AF_INET, text, &address) == 1;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "devices/ISocketInterFace.h"
 
+#include "devices/CDHConnect.h"
+#include "devices/CHKConnect.h"
 #include "devices/COnvifConnect.h"
 #include "devices/CZeltConnect.h"
 
@@ -26,10 +28,24 @@ ISocketInterFace* ISocketInterFace::GetSocketInterFace(int /*deviceType*/, int v
         return nullptr;
     QMutexLocker lock(&g_factoryMutex);
     auto& slot = g_connections[static_cast<std::size_t>(vendor)];
-    if (!slot && vendor == 0)
-        slot = std::make_unique<CZeltConnect>();
-    if (!slot && vendor == 1)
-        slot = std::make_unique<COnvifConnect>();
+    if (!slot) {
+        switch (vendor) {
+        case 0:
+            slot = std::make_unique<CZeltConnect>();
+            break;
+        case 1:
+            slot = std::make_unique<COnvifConnect>();
+            break;
+        case 2:
+            slot = std::make_unique<CHKConnect>();
+            break;
+        case 3:
+            slot = std::make_unique<CDHConnect>();
+            break;
+        default:
+            break;
+        }
+    }
     return slot.get();
 }
 

@@ -202,3 +202,11 @@ void CDecodeManager::PostWindowStatusAt(int wndNo, int status, int64_t now)
     msg.SetInt(WindowStatusSlot::Status, status);
     CMessageHub::GetInstance()->PushModuleMessage(msg);
 }
+
+bool CDecodeManager::ConvertRecordFile(const char* source, const char* target, int mode, ConvertProgress progress,
+                                       void* user)
+{
+    if (!source || !target || mode != kConvertToAvi)
+        return false;
+    return Rendax_ConvertFile(source, target, RENDAX_CONVERT_AVI, progress, user) == 1;
+}

@@ -2,6 +2,8 @@
 
 #include "media/AviFileWriter.h"
 
+#include "api/util/TimeUtils.h"
+
 #include "Flumet.h"
 #include "Rendax.h"
 
@@ -55,7 +57,9 @@ CDecodeSoftChannel::~CDecodeSoftChannel()
             std::fclose(m_dataRecordFile);
     }
     // A port left open would keep decoding (and drawing) for a channel that no longer exists.
-    if (m_opened && StreamKind())
+    if (m_file)
+        Rendax_CloseFile(m_port);
+    else if (m_opened && StreamKind())
         Rendax_CloseStream(m_port);
 }
 
@@ -96,6 +100,8 @@ bool CDecodeSoftChannel::open(int, int sourceKind, int flag)
 
 bool CDecodeSoftChannel::close()
 {
+    if (m_file)
+        return CloseFile();
     if (!m_opened)
         return true;
     m_opened = false;
@@ -104,22 +110,107 @@ bool CDecodeSoftChannel::close()
     return Rendax_CloseStream(m_port) == 1;
 }
 
-bool CDecodeSoftChannel::OpenFile(int, int sourceKind, const char*)
+bool CDecodeSoftChannel::OpenFile(int, int sourceKind, const char* path)
 {
-    // The player has no file ports yet.
-    m_sourceKind = sourceKind;
-    m_opened = false;
-    return false;
+    if (m_file)
+        CloseFile();
+    if (m_opened || !path || Rendax_OpenFile(m_port, path) != 1)
+        return false;
+    m_file = true;
+    m_opened = true;
+    // The player reads the file: the kind only selects the port's own slots (sound, picture).
+    m_sourceKind = sourceKind == kKindOnvif ? kKindOnvif : kKindMaker;
+    Rendax_SetFileEndCallback(m_port, &CDecodeSoftChannel::OnFileEnd, this);
+    return true;
 }
 
 bool CDecodeSoftChannel::CloseFile()
 {
+    if (!m_file)
+        return false;
+    const bool closed = Rendax_CloseFile(m_port) == 1;
+    m_file = false;
     m_opened = false;
-    return false;
+    return closed;
+}
+
+void CDecodeSoftChannel::OnFileEnd(int port, void* user)
+{
+    auto* channel = static_cast<CDecodeSoftChannel*>(user);
+    if (FileEndCallback callback = channel->m_fileEnd.load())
+        callback(port, channel->m_fileEndUser.load());
+}
+
+bool CDecodeSoftChannel::SetFileEndCallback(int, FileEndCallback callback, uint32_t user)
+{
+    m_fileEndUser = user;
+    m_fileEnd = callback;
+    return true;
+}
+
+bool CDecodeSoftChannel::FastPlay()
+{
+    return m_file && Rendax_FileFast(m_port) == 1;
+}
+
+bool CDecodeSoftChannel::SlowPlay()
+{
+    return m_file && Rendax_FileSlow(m_port) == 1;
+}
+
+bool CDecodeSoftChannel::PausePlay(int, uint8_t pause)
+{
+    return m_file && Rendax_FilePause(m_port, pause) == 1;
+}
+
+bool CDecodeSoftChannel::SetPlayPos(int, float position)
+{
+    return m_file && Rendax_FileSetPos(m_port, std::clamp(position, 0.0f, 1.0f)) == 1;
+}
+
+float CDecodeSoftChannel::GetPlayPos()
+{
+    float position = 0;
+    return m_file && Rendax_FileGetPos(m_port, &position) == 1 ? position : 0.0f;
+}
+
+int64_t CDecodeSoftChannel::GetPlayedTime(int, int, void*)
+{
+    int64_t seconds = 0;
+    return m_file && Rendax_FileGetPlayedTime(m_port, &seconds) == 1 ? seconds : 0;
+}
+
+bool CDecodeSoftChannel::GetPlayedDateTime(int, int, int32_t* record, int recordSize, int* needed)
+{
+    constexpr int kFields = 7;
+    if (needed)
+        *needed = kFields * static_cast<int>(sizeof(int32_t));
+    const int64_t seconds = GetPlayedTime(0, 0, nullptr);
+    std::tm tm {};
+    if (!record || recordSize < kFields * static_cast<int>(sizeof(int32_t)) || seconds <= 0
+        || !LocalTime(seconds, &tm))
+        return false;
+    const int32_t fields[kFields] = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, 0, tm.tm_hour, tm.tm_min, tm.tm_sec};
+    std::memcpy(record, fields, sizeof fields);
+    return true;
+}
+
+bool CDecodeSoftChannel::NextFrame()
+{
+    return m_file && Rendax_FileNextFrame(m_port) == 1;
+}
+
+bool CDecodeSoftChannel::PrevFrame()
+{
+    return m_file && Rendax_FilePrevFrame(m_port) == 1;
 }
 
 bool CDecodeSoftChannel::StartPreview(int)
 {
+    if (m_file) {
+        Rendax_SetDisplayBuffer(m_port, kDisplayBuffers);
+        return Rendax_Play(m_port, m_wnd) == 1 && Rendax_FilePlay(m_port) == 1;
+    }
     if (m_sourceKind == kKindPassThrough)
         return true;
     if (!PlayKind())
@@ -133,6 +224,8 @@ bool CDecodeSoftChannel::StartPreview(int)
 
 bool CDecodeSoftChannel::StopPreview(int)
 {
+    if (m_file)
+        Rendax_FileStop(m_port);
     return PlayKind() && Rendax_Stop(m_port) == 1;
 }
 
@@ -279,10 +372,14 @@ bool CDecodeSoftChannel::ResetBuffer()
     return render && source;
 }
 
-bool CDecodeSoftChannel::StartDataRecord(int, const char* path, int)
+bool CDecodeSoftChannel::StartDataRecord(int, const char* path, int value)
 {
-    // The player's own recording of kinds 0 and 1 comes with its file ports.
-    if (!m_opened || m_sourceKind != kKindDataRecord || !path || !*path)
+    if (!m_opened || !path || !*path)
+        return false;
+    // Kinds 0 and 1: the player records the stream it is fed.
+    if (PlayerKind())
+        return Rendax_StartDataRecord(m_port, path, value) == 1;
+    if (m_sourceKind != kKindDataRecord)
         return false;
     QMutexLocker lock(&m_recordMutex);
     if (m_dataRecordFile)
@@ -293,6 +390,8 @@ bool CDecodeSoftChannel::StartDataRecord(int, const char* path, int)
 
 bool CDecodeSoftChannel::StopDataRecord(int)
 {
+    if (PlayerKind())
+        return Rendax_StopDataRecord(m_port) == 1;
     if (m_sourceKind != kKindDataRecord)
         return false;
     QMutexLocker lock(&m_recordMutex);

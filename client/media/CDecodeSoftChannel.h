@@ -9,13 +9,14 @@
 // The recording mutex covers everything the recording touches (reader, writer, files, held
 // block), so a recording can start or stop while the stream thread feeds.
 //
-// File playing (slots 7, 8, 17-24, 30, 41) comes with the player's file ports; until then those
-// slots refuse, as do the player pass-throughs the player does not offer.
+// File playing (slots 7, 8, 17-24, 30, 41) uses the player's file ports: the player reads the
+// file and feeds the port itself. The player pass-throughs the player does not offer refuse.
 
 #include "media/CDecodeChannel.h"
 
 #include <QMutex>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -56,20 +57,21 @@ public:
     bool CapturePicture(int reserved, const char* path) override;
     bool SetColor(int reserved, int brightness, int contrast, int saturation, int hue) override;
     bool GetColor(int reserved, int* brightness, int* contrast, int* saturation, int* hue) override;
-    bool FastPlay() override { return false; }
-    bool SlowPlay() override { return false; }
-    bool PausePlay(int, uint8_t) override { return false; }
-    bool SetPlayPos(int, float) override { return false; }
-    float GetPlayPos() override { return 0; }
-    int64_t GetPlayedTime(int, int, void*) override { return 0; }
-    bool NextFrame() override { return false; }
-    bool PrevFrame() override { return false; }
+    // File playing: only while a file is open on the port.
+    bool FastPlay() override;
+    bool SlowPlay() override;
+    bool PausePlay(int reserved, uint8_t pause) override;
+    bool SetPlayPos(int reserved, float position) override;
+    float GetPlayPos() override;
+    int64_t GetPlayedTime(int value1, int value2, void* record) override;
+    bool NextFrame() override;
+    bool PrevFrame() override;
     int PlayerCall71(int, int) override { return 0; }
     int PlayerCall46(int, int, int) override { return 0; }
     int PlayerCall47(int, int, int) override { return 0; }
     bool ResetBuffer() override;
     int PlayerCall36(int, int, int) override { return 0; }
-    bool GetPlayedDateTime(int, int, int32_t*, int, int*) override { return false; }
+    bool GetPlayedDateTime(int value1, int value2, int32_t* record, int recordSize, int* needed) override;
     bool StartDataRecord(int reserved, const char* path, int value) override;
     bool StopDataRecord(int value) override;
     bool StartRecord(int reserved, const char* path) override;
@@ -80,7 +82,7 @@ public:
     bool GetPictureSize(int reserved, int* width, int* height) override;
     bool PlayerCall31(int, int, int) override { return false; }
     bool ReservedFalse() override { return false; }
-    bool SetFileEndCallback(int, FileEndCallback, uint32_t) override { return false; }
+    bool SetFileEndCallback(int reserved, FileEndCallback callback, uint32_t user) override;
     bool SetStatusCallback(int reserved, StatusCallback callback, void* user) override { return true; }
     int SetDataCallback(int kind, intptr_t value1, intptr_t value2) override;
     int AllocRGBBuffer(int reserved1, int reserved2, int reserved3, int width, int height) override;
@@ -101,6 +103,13 @@ private:
     void TakeAviFrame(const FlumetFrame& frame);
     void SwitchToH265();
     void WriteHeld(const uint8_t* data, int length);
+
+    static void OnFileEnd(int port, void* user);
+
+    // A file is open on the port (instead of a stream).
+    bool m_file = false;
+    std::atomic<FileEndCallback> m_fileEnd{nullptr};
+    std::atomic<uint32_t> m_fileEndUser{0};
 
     QMutex m_recordMutex;
     FlumetParser* m_parser = nullptr;

@@ -5,9 +5,13 @@
 #include "api/core/CClientContext.h"
 #include "api/core/CComponentRegistry.h"
 #include "api/core/CMessageHub.h"
+#include "api/core/CMyThread.h"
 #include "api/util/TextUtils.h"
+#include "media/RecordDisk.h"
+#include "storage/CRecordPlanScheduler.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QThread>
 
@@ -58,6 +62,54 @@ void RaiseEvent(Pelk_Event event, int deviceId, int channel, int window)
         hub->CallUserCallback(event, deviceId, channel, window, 0, 0, 0);
 }
 
+void SetChannelRecording(int deviceId, int channel, bool recording)
+{
+    if (CClientContext* context = CClientContext::Existing())
+        context->SetChannelRecording(QStringLiteral("%1:%2").arg(deviceId).arg(channel), recording);
+}
+
+// The record folder of a start request, or an empty text when it is missing or longer than
+// the file notification carries: a folder cut there would name another place, and the file
+// would never be indexed nor cleaned.
+QString RecordFolder(const ModuleMessage& msg)
+{
+    const QString folder = TextAt(msg, MonitorSlot::Path, MonitorSlot::PathSize);
+    if (folder.toUtf8().size() > CMonitorMdl::kMaxRecordFolderBytes)
+        return QString();
+    return folder;
+}
+
+int PlanPackageMinutes()
+{
+    CRecordPlanScheduler* scheduler = CRecordPlanScheduler::GetInstance();
+    QMutexLocker lock(&scheduler->Mutex());
+    return scheduler->m_packageTime;
+}
+
+int ManualPackageMinutes()
+{
+    RecordOptions options;
+    if (CClientContext* context = CClientContext::Existing())
+        context->GetRecordOptions(options);
+    return options.packageMinutes;
+}
+
+// True when a record disk has more free space than the leave space. Asked under the
+// scheduler's mutex; no disk at all is a plain no (the module thread never waits for one).
+bool RecordDiskAvailable()
+{
+    CRecordPlanScheduler* scheduler = CRecordPlanScheduler::GetInstance();
+    QMutexLocker lock(&scheduler->Mutex());
+    for (const std::string& disk : scheduler->m_disks) {
+        int64_t freeMb = 0;
+        if (record_disk::GetDiskSpace(freeMb, CRecordPlanScheduler::NormalizeRoot(QString::fromStdString(disk)),
+                                      record_disk::kFreeMiB)
+            && freeMb > scheduler->m_leaveSpace)
+            return true;
+    }
+    return false;
+}
+
 void SetOpenState(int deviceId, int channel, int open, int stream)
 {
     if (CClientContext* context = CClientContext::Existing())
@@ -76,9 +128,17 @@ CMonitorMdl::~CMonitorMdl()
     // The router stops the module thread first; a module deleted without a router stops it here.
     if (!StopThread(-1))
         WaitUntilEnded();
+    if (m_packageThread) {
+        {
+            QMutexLocker lock(&m_packageMutex);
+            m_packageStop = true;
+            m_packageWake.wakeAll();
+        }
+        WaitForThreadEnd(*m_packageThread, 5000, "record-package thread");
+    }
     QMutexLocker lock(&m_sessionMutex);
     for (auto& [key, session] : m_sessions)
-        StopRecordings(*session, false);
+        StopRecordings(*session, true);
     // Each session closes its video as it goes.
     m_sessions.clear();
 }
@@ -110,6 +170,16 @@ int CMonitorMdl::HandleRequest(const ModuleMessage& msg)
         return HandleCloseVideoByDevID(msg);
     case REQ_CAPTURE:
         return HandleCapture(msg);
+    case REQ_START_MANUAL_RECORD:
+        return HandleStartManualRecord(msg);
+    case REQ_STOP_MANUAL_RECORD:
+        return HandleStopManualRecord(msg);
+    case REQ_START_PLAN_RECORD:
+        return HandleStartPlanRecord(msg);
+    case REQ_STOP_PLAN_RECORD:
+        return HandleStopPlanRecord(msg);
+    case REQ_STOP_ALL_PLAN_RECORDS:
+        return HandleStopAllPlanRecords();
     case REQ_MONITOR_RESERVED:
         WithSession(msg, [](CRealSession&) {});
         return -1;
@@ -222,7 +292,9 @@ int CMonitorMdl::IsRecording(int deviceId, int channel)
 {
     QMutexLocker lock(&m_sessionMutex);
     auto it = m_sessions.find(Key(deviceId, channel));
-    return it == m_sessions.end() ? 0 : it->second->IsRecording();
+    if (it == m_sessions.end())
+        return 0;
+    return (it->second->IsRecording() != 0 || it->second->DataRecord().on) ? 1 : 0;
 }
 
 std::size_t CMonitorMdl::SessionCount()
@@ -306,14 +378,19 @@ void CMonitorMdl::ParkForLogin(const ModuleMessage& msg)
     PostMsg(login);
 }
 
-void CMonitorMdl::PostRecordFileClosed(const CRealSession& session, bool dataRecord)
+CMonitorMdl::RecordFileCopy CMonitorMdl::CopyOf(const CRealSession& session, bool dataRecord)
 {
     const CRealSession::RecordFile& file = dataRecord ? session.DataRecord() : session.OwnRecord();
+    return {file.start, file.stop, file.fileName, file.folder, session.Window()};
+}
+
+void CMonitorMdl::PostRecordFileClosed(const CRealSession& session, const RecordFileCopy& file, int state)
+{
     ModuleMessage note;
     note.code = NOTE_RECORD_FILE_CLOSED;
     note.SetInt(Slot::Channel, session.Channel());
-    note.SetInt(RecordFileSlot::Reason, 0);
-    note.SetInt(RecordFileSlot::Window, session.Window());
+    note.SetInt(RecordFileSlot::Reason, state);
+    note.SetInt(RecordFileSlot::Window, file.window);
     note.SetInt(RecordFileSlot::Type, kLocalRecordType);
     note.SetInt(Slot::Device, session.DeviceId());
     note.SetInt(RecordFileSlot::Start, static_cast<int32_t>(file.start));
@@ -327,10 +404,11 @@ void CMonitorMdl::StopRecordings(CRealSession& session, bool dataRecord)
 {
     if (dataRecord && session.DataRecord().on) {
         session.StopDataRecord();
-        PostRecordFileClosed(session, true);
+        PostRecordFileClosed(session, CopyOf(session, true), 0);
+        SetChannelRecording(session.DeviceId(), session.Channel(), false);
     }
     if (session.OwnRecord().on && session.StopRecord())
-        PostRecordFileClosed(session, false);
+        PostRecordFileClosed(session, CopyOf(session, false), 0);
 }
 
 // ---- open and close
@@ -514,4 +592,159 @@ int CMonitorMdl::HandleCapture(const ModuleMessage& msg)
     if (WantsReply(msg))
         Reply(msg, captured ? 0 : -1);
     return 0;
+}
+
+// ---- local recording
+
+int CMonitorMdl::HandleStartManualRecord(const ModuleMessage& msg)
+{
+    const QString folder = RecordFolder(msg);
+    if (folder.isEmpty())
+        return -1;
+    bool started = false;
+    const bool found = WithSession(msg, [&](CRealSession& session) {
+        if (!session.DataRecord().on)
+            started = session.StartDataRecord(0, folder);
+    });
+    if (!found)
+        return -1;
+    SetChannelRecording(msg.GetInt(Slot::Device), msg.GetInt(Slot::Channel), started);
+    if (!started)
+        return -1;
+    StartPackageThread();
+    Reply(msg, 0);
+    return 0;
+}
+
+int CMonitorMdl::HandleStopManualRecord(const ModuleMessage& msg)
+{
+    bool stopped = false;
+    WithSession(msg, [&](CRealSession& session) {
+        if (!session.DataRecord().on)
+            return;
+        session.StopDataRecord();
+        stopped = true;
+        Reply(msg, 0);
+        PostRecordFileClosed(session, CopyOf(session, true), 0);
+    });
+    return stopped ? 0 : -1;
+}
+
+int CMonitorMdl::HandleStartPlanRecord(const ModuleMessage& msg)
+{
+    // The disk only decides whether the recording may start; the file goes to the folder of
+    // the request, which the plan check built from the disk the disk watch chose.
+    const QString folder = RecordFolder(msg);
+    if (folder.isEmpty() || !RecordDiskAvailable())
+        return -1;
+    const int deviceId = msg.GetInt(Slot::Device);
+    const int channel = msg.GetInt(Slot::Channel);
+    const int window = msg.GetInt(MonitorSlot::Window);
+    bool started = false;
+    const bool found = WithSession(msg, [&](CRealSession& session) {
+        if (session.IsRecording() != 0) {
+            if (session.Window() == window)
+                return; // already recording for this window
+            // The file of the old window is closed and reported like any other, then the
+            // session records for its new window.
+            if (session.StopRecord())
+                PostRecordFileClosed(session, CopyOf(session, false), 0);
+            session.SetWindow(window);
+        } else {
+            session.SetWindow(window);
+        }
+        RaiseEvent(PELK_EVENT_PLAN_RECORD_STARTED, deviceId, channel, window);
+        started = session.StartRecord(folder);
+    });
+    if (!found || !started)
+        return -1;
+    StartPackageThread();
+    Reply(msg, 0);
+    return 0;
+}
+
+int CMonitorMdl::HandleStopPlanRecord(const ModuleMessage& msg)
+{
+    bool stopped = false;
+    WithSession(msg, [&](CRealSession& session) {
+        if (session.IsRecording() == 0)
+            return;
+        const bool closed = session.StopRecord();
+        stopped = true;
+        RaiseEvent(PELK_EVENT_PLAN_RECORD_STOPPED, session.DeviceId(), session.Channel(), -1);
+        Reply(msg, 0);
+        if (closed)
+            PostRecordFileClosed(session, CopyOf(session, false), 0);
+    });
+    return stopped ? 0 : -1;
+}
+
+int CMonitorMdl::HandleStopAllPlanRecords()
+{
+    QMutexLocker lock(&m_sessionMutex);
+    for (auto& [key, session] : m_sessions) {
+        if (session->IsRecording() != 0 && session->StopRecord())
+            PostRecordFileClosed(*session, CopyOf(*session, false), 0);
+    }
+    return 1;
+}
+
+void CMonitorMdl::StartPackageThread()
+{
+    if (m_packageThread)
+        return;
+    m_packageThread = std::make_unique<CMyThread>();
+    m_packageThread->SetThreadFunc(&CMonitorMdl::PackageLoop, this);
+    m_packageThread->start(QThread::InheritPriority);
+}
+
+void CMonitorMdl::PackageLoop(void* self)
+{
+    auto* module = static_cast<CMonitorMdl*>(self);
+    QMutexLocker lock(&module->m_packageMutex);
+    while (!module->m_packageStop) {
+        module->m_packageWake.wait(&module->m_packageMutex, kPackageCheckMs);
+        if (module->m_packageStop)
+            break;
+        lock.unlock();
+        module->CheckPackages();
+        lock.relock();
+    }
+}
+
+void CMonitorMdl::CheckPackages()
+{
+    const int64_t now = CRealSession::Now();
+    const int manualMinutes = ManualPackageMinutes();
+    const int planMinutes = PlanPackageMinutes();
+    QMutexLocker lock(&m_sessionMutex);
+    for (auto& [key, session] : m_sessions) {
+        if (session->DataRecord().on)
+            CutIfDue(*session, true, now, manualMinutes);
+        if (session->OwnRecord().on)
+            CutIfDue(*session, false, now, planMinutes);
+    }
+}
+
+void CMonitorMdl::CutIfDue(CRealSession& session, bool dataRecord, int64_t now, int packageMinutes)
+{
+    const CRealSession::RecordFile& file = dataRecord ? session.DataRecord() : session.OwnRecord();
+    const int64_t packageSeconds = int64_t{packageMinutes > 0 ? packageMinutes : kDefaultPackageMinutes} * 60;
+    if (now - file.start < packageSeconds && QFileInfo(session.FilePath(file)).size() < kMaxRecordFileBytes)
+        return;
+    // Both kinds go on at once in a new file of the same folder.
+    const QString folder = file.folder;
+    bool goesOn = false;
+    if (dataRecord) {
+        session.StopDataRecord();
+        const RecordFileCopy closed = CopyOf(session, true);
+        goesOn = session.StartDataRecord(0, folder);
+        PostRecordFileClosed(session, closed, goesOn ? 1 : 0);
+        return;
+    }
+    if (!session.StopRecord())
+        return;
+    const RecordFileCopy closed = CopyOf(session, false);
+    goesOn = session.StartRecord(folder);
+    PostRecordFileClosed(session, closed, goesOn ? 1 : 0);
 }

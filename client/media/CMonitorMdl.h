@@ -7,17 +7,24 @@
 //
 // Every session is used under the session mutex, except while a snapshot of a channel nobody
 // watches waits for its first picture: the stream data never pass through this module.
+//
+// Local recordings (manual: the player records; plan: the channel's own writer) belong to a
+// session. The record-package thread cuts them into files of the package time (or of 1.5 GiB,
+// whichever comes first), each going on at once in a new file; every closed file is reported
+// to the application (notification 10), which indexes it.
 
 #include "api/core/CProcessBase.h"
 #include "api/core/IRecordingQuery.h"
 
 #include <QMutex>
 #include <QString>
+#include <QWaitCondition>
 
 #include <functional>
 #include <map>
 #include <memory>
 
+class CMyThread;
 class CRealSession;
 
 class CMonitorMdl : public CProcessBase, public IRecordingQuery {
@@ -26,6 +33,14 @@ public:
     static constexpr int kFirstPictureWaitMs = 2000;
     // Windows whose render status 176 can reach: the live-view and playback windows.
     static constexpr int kRenderWindows = 320;
+    // The record-package thread's pace.
+    static constexpr int kPackageCheckMs = 1000;
+    // Minutes of one recorded file when the settings say 0.
+    static constexpr int kDefaultPackageMinutes = 3;
+    // A recorded file is cut at this size: AVI offsets are 32-bit.
+    static constexpr int64_t kMaxRecordFileBytes = int64_t{3} << 29;
+    // Longest record folder (bytes, UTF-8) the file notification carries whole.
+    static constexpr int kMaxRecordFolderBytes = 255;
 
     explicit CMonitorMdl(CProcessBase* owner);
     ~CMonitorMdl() override;
@@ -37,7 +52,11 @@ public:
     int HandleRequest(const ModuleMessage& msg) override;
     int HandleNotification(const ModuleMessage& msg) override;
     int HandleReply(const ModuleMessage& reply, const ModuleMessage& request) override;
+    // 1 while the channel records, by hand or by plan.
     int IsRecording(int deviceId, int channel) override;
+    // One pass of the record-package thread: cuts every recording that reached its package
+    // time or size (tests call it directly).
+    void CheckPackages();
 
     // The sessions now held, by key (tests).
     std::size_t SessionCount();
@@ -46,11 +65,25 @@ public:
     int SessionWindow(int deviceId, int channel);
 
 private:
+    struct RecordFileCopy {
+        int64_t start = 0;
+        int64_t stop = 0;
+        QString fileName;
+        QString folder;
+        int window = 0;
+    };
     using SessionMap = std::map<QString, std::unique_ptr<CRealSession>>;
 
     static QString Key(int deviceId, int channel);
     int HandleOpenVideo(const ModuleMessage& msg);
     int HandleCapture(const ModuleMessage& msg);
+    int HandleStartManualRecord(const ModuleMessage& msg);
+    int HandleStopManualRecord(const ModuleMessage& msg);
+    int HandleStartPlanRecord(const ModuleMessage& msg);
+    int HandleStopPlanRecord(const ModuleMessage& msg);
+    int HandleStopAllPlanRecords();
+    void StartPackageThread();
+    static void PackageLoop(void* self);
     // Ends the session of the message's device and channel (closing its video unless
     // `onlyWithWindow` and it has no window) and answers; -1 when there is none.
     int CloseChannelSession(const ModuleMessage& msg, bool stopDataRecord, bool onlyWithWindow);
@@ -68,7 +101,11 @@ private:
     // back with the login's answer.
     void ParkForLogin(const ModuleMessage& msg);
     void StopRecordings(CRealSession& session, bool dataRecord);
-    void PostRecordFileClosed(const CRealSession& session, bool dataRecord);
+    static RecordFileCopy CopyOf(const CRealSession& session, bool dataRecord);
+    // Reports a closed file; `state` 1 when the recording went on in a new file.
+    void PostRecordFileClosed(const CRealSession& session, const RecordFileCopy& file, int state);
+    // Cuts the session's recording when it is due; call with the session mutex held.
+    void CutIfDue(CRealSession& session, bool dataRecord, int64_t now, int packageMinutes);
     void PostToApp(ModuleMessage& msg);
     void PostOpenResult(const ModuleMessage& request, int result);
     void Reply(const ModuleMessage& request, int result);
@@ -79,4 +116,10 @@ private:
 
     QMutex m_sessionMutex;
     SessionMap m_sessions;
+
+    // The record-package thread, started by the first recording; its sleep wakes on stop.
+    std::unique_ptr<CMyThread> m_packageThread;
+    QMutex m_packageMutex;
+    QWaitCondition m_packageWake;
+    bool m_packageStop = false;
 };

@@ -177,6 +177,7 @@ void CPlaybackJob::Reset()
     m_total = 0;
     m_done = 0;
     m_handle = 0;
+    m_running = false;
     m_deviceId = 0;
     m_channel = 0;
     m_session = 0;
@@ -269,6 +270,7 @@ int CPlaybackJob::StartByFile(bool download, const PlaybackFileJob& session, boo
         if (IsActive())
             connection->StopPlayBack(m_handle, 0, 0);
         m_wndNo = session.wndNo;
+        m_running = true;
         handle = connection->PlayBackByRecordFile(login, session.channel, &item, &CPlaybackJob::PositionCallback,
                                                   &CPlaybackJob::StreamDataCallback, reinterpret_cast<void*>(m_token),
                                                   reinterpret_cast<void*>(session.wnd));
@@ -290,6 +292,8 @@ int CPlaybackJob::StartByFile(bool download, const PlaybackFileJob& session, boo
         }
     } else {
         const int64_t start = SpanStart(item.StartTime, item.EndTime, position);
+        m_wndNo = session.wndNo;
+        m_running = true;
         handle = connection->PlayBackByTime(login, session.channel, static_cast<int>(start), item.EndTime,
                                             &CPlaybackJob::PositionCallback, &CPlaybackJob::StreamDataCallback,
                                             reinterpret_cast<void*>(m_token), 0);
@@ -326,11 +330,12 @@ int CPlaybackJob::StartDownloadByFile(const Pelk_DeviceInfo& device, ISocketInte
     }
     SetText(m_path, target);
     m_downloadState = 0;
+    m_running = true;
     const int handle = connection->DownLoadByRecordFile(device.loginHandle, m_channel, &item, target.constData(),
                                                         &CPlaybackJob::PositionCallback,
                                                         reinterpret_cast<void*>(m_token));
-    if (handle != 0)
-        m_handle = handle;
+    m_handle = handle;
+    m_running = handle != 0;
     return handle;
 }
 
@@ -356,6 +361,8 @@ int CPlaybackJob::StartByTime(bool download, const PlaybackTimeJob& session, int
         if (!OpenWindowChannel(channel, session.wnd, target.device.Vendor))
             return 0;
         const int64_t start = SpanStart(session.beginTime, session.endTime, position);
+        m_wndNo = session.wndNo;
+        m_running = true;
         const int handle = connection->PlayBackByTime(login, session.channel, static_cast<int>(start),
                                                       session.endTime, &CPlaybackJob::PositionCallback,
                                                       &CPlaybackJob::StreamDataCallback,
@@ -394,13 +401,14 @@ int CPlaybackJob::StartByTime(bool download, const PlaybackTimeJob& session, int
     }
     SetText(m_path, localPath);
     m_downloadState = 0;
+    m_running = true;
     char deviceFileName[kTextField] = {};
     const int handle = connection->DownLoadByTime(login, session.channel, session.beginTime, session.endTime,
                                                   deviceFileName, sizeof deviceFileName, localPath.constData(),
                                                   &CPlaybackJob::PositionCallback, nullptr,
                                                   reinterpret_cast<void*>(m_token));
-    if (handle != 0)
-        m_handle = handle;
+    m_handle = handle;
+    m_running = handle != 0;
     return handle;
 }
 
@@ -412,6 +420,8 @@ bool CPlaybackJob::Stop()
     const int handle = m_handle.load();
     bool accepted = true;
     if (handle != 0 && FindDevice(m_deviceId, target) && target.connection) {
+        // Whatever still comes for the handle while it stops is not reported.
+        m_running = false;
         if (!m_download) {
             accepted = target.connection->StopPlayBack(handle, 0, 0);
             const int wndNo = m_wndNo.load();
@@ -434,6 +444,7 @@ bool CPlaybackJob::StopDownload()
     const int handle = m_handle.load();
     if (handle == 0 || !FindDevice(m_deviceId, target) || !target.connection)
         return true;
+    m_running = false;
     const bool stopped = target.connection->StopDownLoad(handle, m_deviceId, m_channel);
     if (stopped)
         m_handle = 0;
@@ -589,7 +600,7 @@ void CPlaybackJob::StreamDataCallback(int, int dataType, const unsigned char* da
 
 void CPlaybackJob::OnDeviceProgress(int total, int done)
 {
-    if (!m_listener || m_handle.load() == 0)
+    if (!m_listener || !m_running.load())
         return;
     const bool download = m_download;
     if (done < -1) {
@@ -624,7 +635,7 @@ void CPlaybackJob::OnDeviceProgress(int total, int done)
 
 int CPlaybackJob::OnStreamData(int dataType, const unsigned char* data, int length)
 {
-    if (m_download || m_handle.load() == 0)
+    if (m_download || !m_running.load())
         return 0;
     std::lock_guard<std::mutex> lock(m_channelMutex);
     CDecodeChannel* channel = WindowChannel(m_wndNo);

@@ -120,6 +120,9 @@ private:
     std::atomic<int> m_kind{0};
     std::atomic<int> m_session{0};
     std::atomic<int> m_handle{0};
+    // Set before the device is asked to start: its first data and reports may come before
+    // the call that starts it has returned the handle.
+    std::atomic<bool> m_running{false};
     std::atomic<bool> m_download{false};
     std::atomic<int> m_deviceId{0};
     std::atomic<int> m_channel{0};

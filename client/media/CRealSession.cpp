@@ -9,6 +9,8 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QMutex>
 #include <QLoggingCategory>
 #include <QReadWriteLock>
 
@@ -40,15 +42,8 @@ ISocketInterFace* ConnectionOf(const Pelk_DeviceInfo& device)
     return ISocketInterFace::GetSocketInterFace(device.DeviceType, device.Vendor);
 }
 
-QString TimeName()
-{
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
-}
-
-int64_t Now()
-{
-    return QDateTime::currentSecsSinceEpoch();
-}
+QMutex g_clockMutex;
+CRealSession::Clock g_clock;
 
 void MakeFolder(const QString& folder)
 {
@@ -56,6 +51,22 @@ void MakeFolder(const QString& folder)
 }
 
 } // namespace
+
+void CRealSession::SetClock(Clock clock)
+{
+    QMutexLocker lock(&g_clockMutex);
+    g_clock = std::move(clock);
+}
+
+int64_t CRealSession::Now()
+{
+    {
+        QMutexLocker lock(&g_clockMutex);
+        if (g_clock)
+            return g_clock();
+    }
+    return QDateTime::currentSecsSinceEpoch();
+}
 
 CRealSession::CRealSession(int deviceId, int channel, int window)
     : m_deviceId(deviceId)
@@ -302,6 +313,31 @@ QString CRealSession::WindowFolder(const QString& folder) const
     return path;
 }
 
+QString CRealSession::NewFileName(const QString& folder, const QString& extension)
+{
+    const QString format = QStringLiteral("yyyyMMddhhmmsszzz");
+    QDateTime when = QDateTime::currentDateTime();
+    // After the last name, also when the clock was set back.
+    const QDateTime last = QDateTime::fromString(m_lastFileStem, format);
+    if (last.isValid() && when <= last)
+        when = last.addMSecs(1);
+    for (;;) {
+        const QString stem = when.toString(format);
+        // An H.265 recording renames its AVI file, so neither spelling may be taken.
+        if (!QFileInfo::exists(folder + QLatin1Char('/') + stem + extension)
+            && !QFileInfo::exists(folder + QLatin1Char('/') + stem + QStringLiteral(".h265"))) {
+            m_lastFileStem = stem;
+            return stem + extension;
+        }
+        when = when.addMSecs(1);
+    }
+}
+
+QString CRealSession::FilePath(const RecordFile& file) const
+{
+    return WindowFolder(file.folder) + QLatin1Char('/') + file.fileName;
+}
+
 void CRealSession::RaiseRecordEvent(Pelk_Event event, int result) const
 {
     if (CMessageHub* hub = CMessageHub::Existing())
@@ -317,7 +353,7 @@ bool CRealSession::StartDataRecord(int value, const QString& folder)
     CDecodeChannel* channel = DecodeChannel();
     if (!DeviceOf(m_deviceId, device) || !channel)
         return false;
-    const QString name = TimeName() + QStringLiteral(".avi");
+    const QString name = NewFileName(target, QStringLiteral(".avi"));
     m_dataRecord.on = channel->StartDataRecord(0, QFile::encodeName(target + QLatin1Char('/') + name).constData(), value);
     if (m_dataRecord.on) {
         m_dataRecord.fileName = name;
@@ -343,7 +379,7 @@ bool CRealSession::StartRecord(const QString& folder)
     if (!DeviceOf(m_deviceId, device))
         return false;
     // The maker's stream is parsed into AVI by the channel; other vendors' streams stay raw.
-    const QString name = TimeName() + (device.Vendor == 0 ? QStringLiteral(".avi") : QStringLiteral(".h264"));
+    const QString name = NewFileName(target, device.Vendor == 0 ? QStringLiteral(".avi") : QStringLiteral(".h264"));
     bool result = false;
     if (CDecodeChannel* channel = DecodeChannel()) {
         result = channel->IsRecording() != 0;

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 class CDecodeChannel;
 
@@ -57,7 +58,16 @@ public:
     void DisplayRegion(uint64_t wnd, int64_t leftTop, int64_t rightBottom, int value1, int value2, bool enable);
     bool SetRenderStatus(uint8_t status);
 
-    // The player-side recording into "<folder>/<window + 1>/<time>.avi".
+    // Seconds since 1970 for the recordings' start and stop times and their package cuts;
+    // the system clock unless a test sets another (an empty function restores it).
+    using Clock = std::function<int64_t()>;
+    static void SetClock(Clock clock);
+    static int64_t Now();
+
+    // The player-side recording into "<folder>/<window + 1>/<time>.avi". A name already taken
+    // or used by this session before (two files within one millisecond) moves on to the next
+    // millisecond, so a cut never reopens the file it just closed, nor the application deletes
+    // a new file under the name of a small one it drops.
     bool StartDataRecord(int value, const QString& folder);
     void StopDataRecord();
     // The channel's own recording into "<folder>/<window + 1>/<time>.avi" (".h264" for other
@@ -70,6 +80,8 @@ public:
     int DeviceId() const { return m_deviceId; }
     int Channel() const { return m_channel; }
     int Window() const { return m_window; }
+    // A plan recording moved to another window records into that window's folder.
+    void SetWindow(int window) { m_window = window; }
     int DecodeWindow() const { return m_decodeWindow.load(); }
     int StreamHandle() const { return m_streamHandle; }
     bool HasStream() const { return m_streamHandle != 0; }
@@ -87,6 +99,8 @@ public:
     };
     const RecordFile& DataRecord() const { return m_dataRecord; }
     const RecordFile& OwnRecord() const { return m_ownRecord; }
+    // Where the recording's current file lies.
+    QString FilePath(const RecordFile& file) const;
 
 private:
     CDecodeChannel* Channel(int window) const;
@@ -95,6 +109,8 @@ private:
     static void ShutChannel(CDecodeChannel* channel);
     void StopStream();
     QString WindowFolder(const QString& folder) const;
+    // A name after every name this session used before, free in the folder.
+    QString NewFileName(const QString& folder, const QString& extension);
     void RaiseRecordEvent(Pelk_Event event, int result) const;
 
     const int m_deviceId;
@@ -108,6 +124,7 @@ private:
     bool m_soundOn = false;
     RecordFile m_dataRecord;
     RecordFile m_ownRecord;
+    QString m_lastFileStem;
     // Touched by the stream thread only (the flag is read by the module's capture).
     int m_width = 0;
     int m_height = 0;

@@ -30,3 +30,20 @@ Pelk_RecordPlan CRecordPlanItem::Plan() const
     QMutexLocker lock(&m_mutex);
     return m_plan;
 }
+
+bool CRecordPlanItem::Applies(const QDateTime& now) const
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_plan.Enable)
+        return false;
+    const uint8_t days[7] = {m_plan.bMon, m_plan.bTue, m_plan.bWedn, m_plan.bThur,
+                             m_plan.bFri, m_plan.bSat, m_plan.bSun};
+    const int weekday = now.date().dayOfWeek(); // Monday 1 .. Sunday 7
+    if (!m_plan.bDaysWeek && (weekday < 1 || weekday > 7 || !days[weekday - 1]))
+        return false;
+    if (m_plan.Begin == 0 && m_plan.End == 0)
+        return true;
+    const QTime time = now.time();
+    const int second = time.hour() * 3600 + time.minute() * 60 + time.second();
+    return m_plan.Begin <= second && second <= m_plan.End;
+}

@@ -1,11 +1,12 @@
 // CRecordPlanItem: the local recording plan of one live-view window, as the record-plan
-// scheduler holds it, with its own lock. The schedule check that starts and stops plan
-// recording belongs to the recording code; this class keeps the values and writes them back
-// to the recording index's plan table.
+// scheduler holds it, with its own lock. It keeps the values, writes them back to the
+// recording index's plan table and tells whether the plan applies at a moment; the recording
+// code starts and stops the window's recording by that answer.
 #pragma once
 
 #include "api/PelkClient.h"
 
+#include <QDateTime>
 #include <QMutex>
 
 class CRecordPlanItem
@@ -20,6 +21,10 @@ public:
     // Takes values read from the plan table; the window number stays.
     void SetLoaded(const Pelk_RecordPlan& plan);
     Pelk_RecordPlan Plan() const;
+    // True when the plan is enabled and `now` (local time) lies on one of its days (every
+    // day, or the weekday's flag) within begin..end inclusive; begin and end both 0 mean the
+    // whole day.
+    bool Applies(const QDateTime& now) const;
 
 private:
     mutable QMutex m_mutex;

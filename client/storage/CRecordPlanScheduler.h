@@ -32,6 +32,8 @@ public:
     bool m_cover = false;
     std::list<std::string> m_disks;
     QString m_recordPath;
+    // Set by the disk watch while a record disk has space; plan recordings start only then.
+    bool m_recordingAllowed = false;
     std::map<int, std::shared_ptr<CRecordPlanItem>> m_plans;
 
     // The plan item of `wnd`, or null; call with the mutex held.

@@ -3,7 +3,9 @@
 #include "shell/CAppPaths.h"
 #include "shell/CAppVersionInfo.h"
 #include "shell/CAutoCapture.h"
+#include "shell/CDesktopInfoTipWidget.h"
 #include "shell/CGlobalLogic.h"
+#include "shell/CUserManageWidget.h"
 #include "shell/CSkin.h"
 #include "shell/IPictureDialog.h"
 #include "widgets/FancyMessageBox.h"
@@ -116,6 +118,10 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
     // Each function window adds its line here as it joins the program; until then its id has
     // no window and the caller shows nothing.
     switch (functionId) {
+    case FuncUserManager:
+        return new CUserManageWidget;
+    case FuncDesktopTip:
+        return new CDesktopInfoTipWidget;
     default:
         return nullptr;
     }

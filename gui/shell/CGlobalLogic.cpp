@@ -558,7 +558,11 @@ int CGlobalLogic::addUser(const QString& name, const QString& password, int righ
     return result;
 }
 
-bool CGlobalLogic::removeUser(const QString& name) { return Pelk_Client_RemoveUser(utf8(name).constData()) != 0; }
+bool CGlobalLogic::removeUser(const QString& name)
+{
+    // Only 1 is a removal: -1, -8 and 0 are refusals.
+    return Pelk_Client_RemoveUser(utf8(name).constData()) == 1;
+}
 
 int CGlobalLogic::getGroupList(Pelk_DeviceGroupInfo* out, int* count)
 {

@@ -2,10 +2,89 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>CAboutDialog</name>
+    <message>
+        <source>Name:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>Version:</source>
+        <translation>Version:</translation>
+    </message>
+    <message>
+        <source>Release Date:</source>
+        <translation>Veröffentlichungsdatum:</translation>
+    </message>
+    <message>
+        <source>Email:</source>
+        <translation>E-Mail:</translation>
+    </message>
+    <message>
+        <source>HomePage:</source>
+        <translation>Webseite:</translation>
+    </message>
+</context>
+<context>
     <name>CAppSettings</name>
     <message>
         <source>CloudID</source>
         <translation>Cloud-ID</translation>
+    </message>
+</context>
+<context>
+    <name>CBottomWidget</name>
+    <message>
+        <source>User:</source>
+        <translation>Benutzer:</translation>
+    </message>
+    <message>
+        <source>Time:</source>
+        <translation>Zeit:</translation>
+    </message>
+</context>
+<context>
+    <name>CDesktopInfoTipWidget</name>
+    <message>
+        <source>Double click to see the messages</source>
+        <translation>Doppelklick zeigt die Meldungen</translation>
+    </message>
+    <message>
+        <source>Show alarm tip</source>
+        <translation>Alarmhinweis zeigen</translation>
+    </message>
+    <message>
+        <source>Hide alarm tip</source>
+        <translation>Alarmhinweis ausblenden</translation>
+    </message>
+    <message>
+        <source>Hide</source>
+        <translation>Ausblenden</translation>
+    </message>
+</context>
+<context>
+    <name>CDialogTitle</name>
+    <message>
+        <source>Max</source>
+        <translation>Maximieren</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>Normal</translation>
+    </message>
+</context>
+<context>
+    <name>CFuncWidgetManager</name>
+    <message>
+        <source>Hide alarm tip</source>
+        <translation>Alarmhinweis ausblenden</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>load picture failed</source>
+        <translation>Bild konnte nicht geladen werden</translation>
     </message>
 </context>
 <context>
@@ -172,6 +251,404 @@
     </message>
 </context>
 <context>
+    <name>CHomeWidget</name>
+    <message>
+        <source>General Functions</source>
+        <translation>Allgemeine Funktionen</translation>
+    </message>
+    <message>
+        <source>Config Manager</source>
+        <translation>Konfiguration</translation>
+    </message>
+    <message>
+        <source>Extensions</source>
+        <translation>Erweiterungen</translation>
+    </message>
+</context>
+<context>
+    <name>CLoadingWidget</name>
+    <message>
+        <source>Upgrade</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message>
+        <source>Device:</source>
+        <translation>Gerät:</translation>
+    </message>
+    <message>
+        <source>Upgrade Success</source>
+        <translation>Aktualisierung erfolgreich</translation>
+    </message>
+    <message>
+        <source>Upgrade Failed</source>
+        <translation>Aktualisierung fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Downloading</source>
+        <translation>Wird heruntergeladen</translation>
+    </message>
+    <message>
+        <source>SendData</source>
+        <translation>Daten werden gesendet</translation>
+    </message>
+    <message>
+        <source>Upgrading</source>
+        <translation>Wird aktualisiert</translation>
+    </message>
+</context>
+<context>
+    <name>CLoginDlg</name>
+    <message>
+        <source>Local</source>
+        <translation>Lokal</translation>
+    </message>
+    <message>
+        <source>Cloud</source>
+        <translation>Cloud</translation>
+    </message>
+    <message>
+        <source>Platform</source>
+        <translation>Plattform</translation>
+    </message>
+    <message>
+        <source>ARSP</source>
+        <translation>ARSP</translation>
+    </message>
+    <message>
+        <source>UserName:</source>
+        <translation>Benutzername:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Passwort:</translation>
+    </message>
+    <message>
+        <source>Account Type:</source>
+        <translation>Kontotyp:</translation>
+    </message>
+    <message>
+        <source>Remember Password</source>
+        <translation>Passwort merken</translation>
+    </message>
+    <message>
+        <source>Don&apos;t have an account?</source>
+        <translation>Noch kein Konto?</translation>
+    </message>
+    <message>
+        <source>Register</source>
+        <translation>Registrieren</translation>
+    </message>
+    <message>
+        <source>Login</source>
+        <translation>Anmelden</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Identification failed: user is empty!</source>
+        <translation>Anmeldung fehlgeschlagen: kein Benutzername!</translation>
+    </message>
+</context>
+<context>
+    <name>CMainTabBar</name>
+    <message>
+        <source>Application of a new version is released, click to download</source>
+        <translation>Eine neue Version ist erschienen, zum Herunterladen klicken</translation>
+    </message>
+    <message>
+        <source>Change skin</source>
+        <translation>Oberfläche wechseln</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>Max</source>
+        <translation>Maximieren</translation>
+    </message>
+    <message>
+        <source>Drag Out of the window</source>
+        <translation>Aus dem Fenster ziehen</translation>
+    </message>
+    <message>
+        <source>Prompt</source>
+        <translation>Hinweis</translation>
+    </message>
+    <message>
+        <source>Do you want to restart this application immediately?</source>
+        <translation>Soll das Programm jetzt neu gestartet werden?</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>Normal</translation>
+    </message>
+</context>
+<context>
+    <name>CModelManager</name>
+    <message>
+        <source>CloudID</source>
+        <translation>Cloud-ID</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>IP/Port</source>
+        <translation>IP/Port</translation>
+    </message>
+    <message>
+        <source>Vendor</source>
+        <translation>Hersteller</translation>
+    </message>
+    <message>
+        <source>Group</source>
+        <translation>Gruppe</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Operation</source>
+        <translation>Aktion</translation>
+    </message>
+    <message>
+        <source>No.</source>
+        <translation>Nr.</translation>
+    </message>
+    <message>
+        <source>Processing Status</source>
+        <translation>Bearbeitungsstand</translation>
+    </message>
+    <message>
+        <source>Alarm Type</source>
+        <translation>Alarmart</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Zeit</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Gerät</translation>
+    </message>
+    <message>
+        <source>Channel</source>
+        <translation>Kanal</translation>
+    </message>
+    <message>
+        <source>Plan Name</source>
+        <translation>Planname</translation>
+    </message>
+    <message>
+        <source>Plan Description</source>
+        <translation>Planbeschreibung</translation>
+    </message>
+    <message>
+        <source>Device Name</source>
+        <translation>Gerätename</translation>
+    </message>
+    <message>
+        <source>Device Status</source>
+        <translation>Gerätestatus</translation>
+    </message>
+    <message>
+        <source>Device Type</source>
+        <translation>Gerätetyp</translation>
+    </message>
+    <message>
+        <source>Upgrade Progress</source>
+        <translation>Fortschritt</translation>
+    </message>
+    <message>
+        <source>Result</source>
+        <translation>Ergebnis</translation>
+    </message>
+    <message>
+        <source>Default Group</source>
+        <translation>Standardgruppe</translation>
+    </message>
+    <message>
+        <source>Not Available</source>
+        <translation>Nicht verfügbar</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>Verbunden</translation>
+    </message>
+    <message>
+        <source>Offline</source>
+        <translation>Offline</translation>
+    </message>
+    <message>
+        <source>Not Connnected</source>
+        <translation>Nicht verbunden</translation>
+    </message>
+    <message>
+        <source>Not Connected</source>
+        <translation>Nicht verbunden</translation>
+    </message>
+    <message>
+        <source>Onvif</source>
+        <translation>Onvif</translation>
+    </message>
+    <message>
+        <source>DH</source>
+        <translation>DH</translation>
+    </message>
+    <message>
+        <source>JC</source>
+        <translation>JC</translation>
+    </message>
+    <message>
+        <source>Video Loss</source>
+        <translation>Videoverlust</translation>
+    </message>
+    <message>
+        <source>Exteranl</source>
+        <translation>Extern</translation>
+    </message>
+    <message>
+        <source>Motion Detect</source>
+        <translation>Bewegungserkennung</translation>
+    </message>
+    <message>
+        <source>VideoAnalyse</source>
+        <translation>Videoanalyse</translation>
+    </message>
+    <message>
+        <source>Video Blind</source>
+        <translation>Sichtschutz</translation>
+    </message>
+    <message>
+        <source>Disk  Full</source>
+        <translation>Festplatte voll</translation>
+    </message>
+    <message>
+        <source>Disk Error</source>
+        <translation>Festplattenfehler</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Ende</translation>
+    </message>
+    <message>
+        <source>Happen</source>
+        <translation>Tritt auf</translation>
+    </message>
+    <message>
+        <source>Happen </source>
+        <translation>Tritt auf </translation>
+    </message>
+    <message>
+        <source>Unprocess</source>
+        <translation>Unbearbeitet</translation>
+    </message>
+    <message>
+        <source>Processed</source>
+        <translation>Bearbeitet</translation>
+    </message>
+</context>
+<context>
+    <name>COrvaneMainWidget</name>
+    <message>
+        <source>Home</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Monitor(1)</source>
+        <translation>Live (1)</translation>
+    </message>
+    <message>
+        <source>Monitor(2)</source>
+        <translation>Live (2)</translation>
+    </message>
+    <message>
+        <source>Monitor(3)</source>
+        <translation>Live (3)</translation>
+    </message>
+    <message>
+        <source>Monitor(4)</source>
+        <translation>Live (4)</translation>
+    </message>
+    <message>
+        <source>Device Manager</source>
+        <translation>Geräteverwaltung</translation>
+    </message>
+    <message>
+        <source>Playback</source>
+        <translation>Wiedergabe</translation>
+    </message>
+    <message>
+        <source>Record Settings</source>
+        <translation>Aufnahme</translation>
+    </message>
+    <message>
+        <source>Log</source>
+        <translation>Protokoll</translation>
+    </message>
+    <message>
+        <source>Alarm Info</source>
+        <translation>Alarme</translation>
+    </message>
+    <message>
+        <source>Device Config</source>
+        <translation>Gerätekonfiguration</translation>
+    </message>
+    <message>
+        <source>Alarm Config</source>
+        <translation>Alarmkonfiguration</translation>
+    </message>
+    <message>
+        <source>Tour Config</source>
+        <translation>Rundgänge</translation>
+    </message>
+    <message>
+        <source>User Manager</source>
+        <translation>Benutzerverwaltung</translation>
+    </message>
+    <message>
+        <source>System Config</source>
+        <translation>Systemkonfiguration</translation>
+    </message>
+    <message>
+        <source>Map</source>
+        <translation>Karte</translation>
+    </message>
+    <message>
+        <source>Decoder</source>
+        <translation>Decoder</translation>
+    </message>
+    <message>
+        <source>Backup</source>
+        <translation>Sicherung</translation>
+    </message>
+    <message>
+        <source>Batch Upgrade</source>
+        <translation>Sammelaktualisierung</translation>
+    </message>
+    <message>
+        <source>Monitor</source>
+        <translation>Live</translation>
+    </message>
+    <message>
+        <source>No Power!</source>
+        <translation>Keine Berechtigung!</translation>
+    </message>
+</context>
+<context>
     <name>CSystemState</name>
     <message>
         <source>CPU State: </source>
@@ -184,6 +661,226 @@
     <message>
         <source>Memory State: </source>
         <translation>Speicherbelegung: </translation>
+    </message>
+</context>
+<context>
+    <name>CTitleBar</name>
+    <message>
+        <source>Min</source>
+        <translation>Minimieren</translation>
+    </message>
+    <message>
+        <source>Max</source>
+        <translation>Maximieren</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+</context>
+<context>
+    <name>CUserAuthorityWidget</name>
+    <message>
+        <source>MonitorProj</source>
+        <translation>Liveansicht</translation>
+    </message>
+    <message>
+        <source>Playback</source>
+        <translation>Wiedergabe</translation>
+    </message>
+    <message>
+        <source>PTZ</source>
+        <translation>PTZ</translation>
+    </message>
+    <message>
+        <source>DeviceConfig</source>
+        <translation>Gerätekonfiguration</translation>
+    </message>
+    <message>
+        <source>DeviceManger</source>
+        <translation>Geräteverwaltung</translation>
+    </message>
+    <message>
+        <source>ClientLog</source>
+        <translation>Protokoll</translation>
+    </message>
+    <message>
+        <source>AlarmConfig</source>
+        <translation>Alarmkonfiguration</translation>
+    </message>
+    <message>
+        <source>Emap</source>
+        <translation>Karte</translation>
+    </message>
+    <message>
+        <source>ClientConfig</source>
+        <translation>Systemkonfiguration</translation>
+    </message>
+    <message>
+        <source>Record</source>
+        <translation>Aufnahme</translation>
+    </message>
+    <message>
+        <source>User Rights</source>
+        <translation>Benutzerrechte</translation>
+    </message>
+    <message>
+        <source>No.</source>
+        <translation>Nr.</translation>
+    </message>
+    <message>
+        <source>Authority</source>
+        <translation>Recht</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>Alle auswählen</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>CUserInfoWidget</name>
+    <message>
+        <source>Edit</source>
+        <translation>Bearbeiten</translation>
+    </message>
+    <message>
+        <source>Confirm:</source>
+        <translation>Bestätigen:</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Passwort:</translation>
+    </message>
+    <message>
+        <source>user name an not begin with &amp;</source>
+        <translation>Der Benutzername darf nicht mit &amp; beginnen</translation>
+    </message>
+    <message>
+        <source>user name can not contain &lt;&gt;.[ ] %&quot;\ /|:*&apos;?</source>
+        <translation>Der Benutzername darf &lt;&gt;.[ ] %&quot;\ /|:*&apos;? nicht enthalten</translation>
+    </message>
+    <message>
+        <source>Input username please!</source>
+        <translation>Bitte einen Benutzernamen eingeben!</translation>
+    </message>
+    <message>
+        <source>Two input password inconsistency!</source>
+        <translation>Die beiden Passwörter stimmen nicht überein!</translation>
+    </message>
+    <message>
+        <source>the user was exist</source>
+        <translation>Den Benutzer gibt es schon</translation>
+    </message>
+    <message>
+        <source>User edit error!</source>
+        <translation>Fehler beim Ändern des Benutzers! </translation>
+    </message>
+</context>
+<context>
+    <name>CUserListWidget</name>
+    <message>
+        <source>User List</source>
+        <translation>Benutzer</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+</context>
+<context>
+    <name>CWaitingWidget</name>
+    <message>
+        <source>Seconds</source>
+        <translation>Sekunden</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>CWizardDlg</name>
+    <message>
+        <source>Wizard</source>
+        <translation>Assistent</translation>
+    </message>
+    <message>
+        <source>Select a way to add some devices.</source>
+        <translation>Wie sollen Geräte hinzugefügt werden?</translation>
+    </message>
+    <message>
+        <source>Add devices automatically</source>
+        <translation>Geräte automatisch hinzufügen</translation>
+    </message>
+    <message>
+        <source>Add devices manually</source>
+        <translation>Geräte von Hand hinzufügen</translation>
+    </message>
+    <message>
+        <source>Do not show next time</source>
+        <translation>Nicht mehr anzeigen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Please wait for the program to automatically add nearby devices</source>
+        <translation>Bitte warten, das Programm fügt Geräte in der Nähe hinzu</translation>
+    </message>
+    <message>
+        <source>Prompt</source>
+        <translation>Hinweis</translation>
+    </message>
+    <message>
+        <source>This operation may modify the device&apos;s IP address,whether to continue?</source>
+        <translation>Dabei kann sich die IP-Adresse des Geräts ändern. Fortfahren?</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+</context>
+<context>
+    <name>QDialogButtonBox</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>is running</source>
+        <translation>läuft bereits</translation>
     </message>
 </context>
 </TS>

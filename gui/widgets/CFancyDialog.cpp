@@ -1,11 +1,10 @@
 #include "widgets/CFancyDialog.h"
 
+#include "widgets/CStyleHelper.h"
 #include "widgets/CWindow.h"
 
-#include <QBitmap>
 #include <QEvent>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace {
 
@@ -26,16 +25,7 @@ CFancyDialog::CFancyDialog(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::F
 bool CFancyDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_window && event->type() == QEvent::Resize) {
-        QBitmap mask(m_window->size());
-        mask.fill(Qt::white);
-        QPainter painter(&mask);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setBrush(Qt::black);
-        QPainterPath outline;
-        outline.addRoundedRect(QRectF(m_window->rect()), kCornerRadius, kCornerRadius);
-        painter.drawPath(outline);
-        painter.end();
-        m_window->setMask(mask);
+        m_window->setMask(CStyleHelper::roundedMask(m_window->size(), kCornerRadius));
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -23,6 +23,11 @@ enum UpgradeState { Failed = 0, Succeeded = 1, Downloading = 3, SendingData = 4,
 QWidget* LoadingOverlay::create(QWidget* host, QLayout* layout, QLabel** picture, QMovie** movie)
 {
     auto* overlay = new QWidget(host);
+    // A light tint, so the waiting contents stay readable under the animation (the skin's style
+    // would otherwise paint the overlay opaque).
+    overlay->setObjectName(QStringLiteral("LoadingOverlay"));
+    overlay->setAttribute(Qt::WA_StyledBackground);
+    overlay->setStyleSheet(QStringLiteral("#LoadingOverlay { background-color: rgba(0, 0, 0, 70); }"));
     layout->setAlignment(Qt::AlignCenter);
     overlay->setLayout(layout);
 
@@ -31,6 +36,7 @@ QWidget* LoadingOverlay::create(QWidget* host, QLayout* layout, QLabel** picture
     label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     label->setFixedSize(kPictureSide, kPictureSide);
     label->setBaseSize(kPictureSide, kPictureSide);
+    label->setStyleSheet(QStringLiteral("background: transparent;"));
     auto* animation = new QMovie(getSkinPath() + QStringLiteral("/image/loading_124_124.gif"), QByteArray(), label);
     if (animation->isValid()) {
         label->setMovie(animation);

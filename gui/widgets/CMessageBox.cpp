@@ -1,8 +1,8 @@
 #include "widgets/CMessageBox.h"
 
 #include "shell/CSkin.h"
+#include "widgets/CStyleHelper.h"
 
-#include <QBitmap>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -212,16 +211,7 @@ bool CMessageBox::eventFilter(QObject* watched, QEvent* event)
             break;
         }
         case QEvent::Resize: {
-            QBitmap mask(m_panel->size());
-            mask.fill(Qt::white);
-            QPainter painter(&mask);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setBrush(Qt::black);
-            QPainterPath outline;
-            outline.addRoundedRect(QRectF(m_panel->rect()), 6, 6);
-            painter.drawPath(outline);
-            painter.end();
-            m_panel->setMask(mask);
+            m_panel->setMask(CStyleHelper::roundedMask(m_panel->size(), 6));
             break;
         }
         case QEvent::KeyPress:

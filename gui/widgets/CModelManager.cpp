@@ -8,11 +8,8 @@
 #include "shell/CSkin.h"
 #include "shell/FieldText.h"
 
-#include <QDate>
-#include <QDateTime>
 #include <QIcon>
 #include <QStandardItemModel>
-#include <QTime>
 
 #include <algorithm>
 #include <cstring>
@@ -21,31 +18,6 @@
 namespace {
 
 CModelManager* s_instance = nullptr;
-
-// Icons are shared: thousands of channel rows use a handful of files. Made again when the
-// skin changes.
-QIcon skinIcon(const char* file)
-{
-    static QString s_skin;
-    static QHash<QLatin1String, QIcon> s_icons;
-    const QString skin = getSkinPath();
-    if (skin != s_skin) {
-        s_skin = skin;
-        s_icons.clear();
-    }
-    const QLatin1String name(file);
-    auto found = s_icons.find(name);
-    if (found == s_icons.end())
-        found = s_icons.insert(name, QIcon(skin + QStringLiteral("/icons/") + name));
-    return *found;
-}
-
-// The text of a fixed field of a library record, bounded by the field.
-template <std::size_t N>
-QString text(const char (&field)[N])
-{
-    return FieldText::read(field);
-}
 
 bool isSingleChannel(const Pelk_DeviceInfo& device) { return device.DeviceType == 2; }
 
@@ -183,6 +155,22 @@ void CModelManager::watchTree(int tree)
             });
 }
 
+// Thousands of channel rows share a handful of files: one icon each, made again when the
+// skin changes.
+QIcon CModelManager::icon(const char* file) const
+{
+    const QString skin = getSkinPath();
+    if (skin != m_iconSkin) {
+        m_iconSkin = skin;
+        m_icons.clear();
+    }
+    const QLatin1String name(file);
+    auto found = m_icons.find(name);
+    if (found == m_icons.end())
+        found = m_icons.insert(name, QIcon(skin + QStringLiteral("/icons/") + name));
+    return *found;
+}
+
 QStandardItemModel* CModelManager::model(int number) const
 {
     if (number < 0 || number >= kModelCount)
@@ -195,11 +183,13 @@ QAbstractItemModel* CModelManager::lanSearchList()
     return model(ModelNo::LanSearchList);
 }
 
-int CModelManager::pendingChannelNameRequests() const
+int CModelManager::pendingChannelNameRequests(int device) const
 {
     int count = 0;
-    for (const auto& entry : m_nameBuffers)
-        count += static_cast<int>(entry.second.size());
+    for (const auto& [owner, buffers] : m_nameBuffers) {
+        if (device < 0 || owner == device)
+            count += static_cast<int>(buffers.size());
+    }
     return count;
 }
 
@@ -294,9 +284,9 @@ QString CModelManager::channelName(int deviceId, int channel) const
 
 void CModelManager::onGroupAdded(Pelk_DeviceGroupInfo group)
 {
-    const QString name = group.ID == 0 ? tr("Default Group") : text(group.Name);
+    const QString name = group.ID == 0 ? tr("Default Group") : FieldText::read(group.Name);
     for (int tree = 0; tree < kTreeCount; ++tree) {
-        auto* item = new QStandardItem(skinIcon("Group.png"), name);
+        auto* item = new QStandardItem(icon("Group.png"), name);
         item->setToolTip(name);
         item->setData(name, ItemRole::Name);
         item->setData(NodeKind::Group, ItemRole::Kind);
@@ -329,8 +319,8 @@ void CModelManager::onGroupRemoved(long groupId)
 
 QStandardItem* CModelManager::makeDeviceItem(int tree, const Pelk_DeviceInfo& device) const
 {
-    const QString name = text(device.Name);
-    auto* item = new QStandardItem(skinIcon(isSingleChannel(device) ? "IPC_Disconnected.png" : "DVR_Disconnected.png"),
+    const QString name = FieldText::read(device.Name);
+    auto* item = new QStandardItem(icon(isSingleChannel(device) ? "IPC_Disconnected.png" : "DVR_Disconnected.png"),
                                    name);
     item->setToolTip(name);
     item->setData(name, ItemRole::Name);
@@ -351,7 +341,7 @@ QStandardItem* CModelManager::makeDeviceItem(int tree, const Pelk_DeviceInfo& de
 QStandardItem* CModelManager::makeChannelItem(int tree, const Pelk_DeviceInfo& device, int channel, bool onConnect) const
 {
     const QString name = QStringLiteral("%1%2").arg(tr("Channel")).arg(channel + 1);
-    auto* item = new QStandardItem(skinIcon("Channel_Disconnected.png"), name);
+    auto* item = new QStandardItem(icon("Channel_Disconnected.png"), name);
     item->setData(NodeKind::Channel, ItemRole::Kind);
     item->setData(0, ItemRole::SingleChannel);
     item->setData(channel, ItemRole::Id);
@@ -433,7 +423,7 @@ void CModelManager::onDeviceConnected(long deviceId)
             return;
         QStandardItem* item = makeDeviceItem(tree, device);
         item->setToolTip(QString());
-        item->setIcon(skinIcon("DVR_Connected.png"));
+        item->setIcon(icon("DVR_Connected.png"));
         item->setData(device.DeviceType, ItemRole::TreeDeviceType);
         appendDevice(tree, group, item);
     };
@@ -453,12 +443,12 @@ void CModelManager::onDeviceConnected(long deviceId)
         item->setData(1, ItemRole::Connected);
         item->setData(single ? 1 : 0, ItemRole::SingleChannel);
         if (single) {
-            item->setIcon(skinIcon("IPC_Connected.png"));
+            item->setIcon(icon("IPC_Connected.png"));
             removeChildren(item);
             item->setData(2, ItemRole::Stream);
             continue;
         }
-        item->setIcon(skinIcon("DVR_Connected.png"));
+        item->setIcon(icon("DVR_Connected.png"));
         if (tree == ModelNo::DecoderTree || tree == ModelNo::DeviceOnlyTree) {
             removeChildren(item);
             item->setData(2, ItemRole::Stream);
@@ -534,7 +524,7 @@ void CModelManager::onDeviceDisconnected(long deviceId)
         if (!item)
             continue;
         item->setData(0, ItemRole::Connected);
-        item->setIcon(skinIcon(item->data(ItemRole::SingleChannel).toInt() == 1 ? "IPC_Disconnected.png"
+        item->setIcon(icon(item->data(ItemRole::SingleChannel).toInt() == 1 ? "IPC_Disconnected.png"
                                                                                  : "DVR_Disconnected.png"));
         if (tree == ModelNo::DeviceTree)
             removeChildren(item);
@@ -550,9 +540,9 @@ void CModelManager::onRealPlayStarted(long deviceId, int channel, int stream)
         if (item->data(ItemRole::SingleChannel).toInt() == 1) {
             item->setData(1, ItemRole::Playing);
             item->setData(stream, ItemRole::Stream);
-            item->setIcon(skinIcon("IPC_RealPlayed.png"));
+            item->setIcon(icon("IPC_RealPlayed.png"));
         } else if (QStandardItem* child = channel >= 0 ? item->child(channel) : nullptr) {
-            child->setIcon(skinIcon("Channel_Connected.png"));
+            child->setIcon(icon("Channel_Connected.png"));
             child->setData(1, ItemRole::Playing);
             child->setData(stream, ItemRole::Stream);
         }
@@ -566,11 +556,11 @@ void CModelManager::onRealPlayStoped(long deviceId, int channel)
         if (!item)
             continue;
         if (item->data(ItemRole::SingleChannel).toInt() == 1) {
-            item->setIcon(skinIcon("IPC_Connected.png"));
+            item->setIcon(icon("IPC_Connected.png"));
             item->setData(0, ItemRole::Playing);
             item->setData(2, ItemRole::Stream);
         } else if (QStandardItem* child = channel >= 0 ? item->child(channel) : nullptr) {
-            child->setIcon(skinIcon("Channel_Disconnected.png"));
+            child->setIcon(icon("Channel_Disconnected.png"));
             child->setData(0, ItemRole::Playing);
             child->setData(2, ItemRole::Stream);
         }
@@ -579,7 +569,7 @@ void CModelManager::onRealPlayStoped(long deviceId, int channel)
 
 void CModelManager::onUpdateDeviceInfo(Pelk_DeviceInfo device)
 {
-    const QString name = text(device.Name);
+    const QString name = FieldText::read(device.Name);
     for (int tree = 0; tree < kTreeCount; ++tree) {
         QStandardItem* item = findDeviceItem(tree, device.ID);
         if (!item)
@@ -610,8 +600,8 @@ void CModelManager::onUpdateDeviceInfo(Pelk_DeviceInfo device)
         const int row = first->row();
         QStandardItemModel* added = m_models[ModelNo::AddedDeviceList];
         added->item(row, 1)->setText(name);
-        added->item(row, 2)->setText(device.Vendor != 0 ? tr("Not Available") : text(device.CloudID));
-        added->item(row, 3)->setText(QStringLiteral("%1:%2").arg(text(device.Address)).arg(device.Port));
+        added->item(row, 2)->setText(device.Vendor != 0 ? tr("Not Available") : FieldText::read(device.CloudID));
+        added->item(row, 3)->setText(QStringLiteral("%1:%2").arg(FieldText::read(device.Address)).arg(device.Port));
         added->item(row, 4)->setText(groupName(device.GroupID, true));
         setAddedDeviceRoles(first, device);
     }
@@ -716,7 +706,7 @@ QString CModelManager::groupName(int groupId, bool forUpdate) const
     const int result = facade() ? facade()->getGroupInfo(groupId, &group) : 0;
     if (result < 1)
         return forUpdate ? tr("Default Group") : QString();
-    return text(group.Name);
+    return FieldText::read(group.Name);
 }
 
 QString CModelManager::statusText(int status) const
@@ -752,16 +742,16 @@ int CModelManager::listRow(int model, int deviceId) const
 void CModelManager::setAddedDeviceRoles(QStandardItem* item, const Pelk_DeviceInfo& device) const
 {
     item->setData(device.ID, ItemRole::Id);
-    item->setData(text(device.Name), ItemRole::DeviceName);
-    item->setData(text(device.Address), ItemRole::Address);
+    item->setData(FieldText::read(device.Name), ItemRole::DeviceName);
+    item->setData(FieldText::read(device.Address), ItemRole::Address);
     item->setData(device.Port, ItemRole::Port);
-    item->setData(text(device.CloudID), ItemRole::CloudId);
+    item->setData(FieldText::read(device.CloudID), ItemRole::CloudId);
     item->setData(device.DeviceType, ItemRole::DeviceType);
     item->setData(device.Vendor, ItemRole::Vendor);
     // The key by which the library looks a device up: serial number, "_", MAC.
-    item->setData(QStringLiteral("%1_%2").arg(text(device.CloudID), text(device.MAC)), ItemRole::DeviceKey);
+    item->setData(QStringLiteral("%1_%2").arg(FieldText::read(device.CloudID), FieldText::read(device.MAC)), ItemRole::DeviceKey);
     item->setData(device.GroupID, ItemRole::GroupId);
-    item->setData(text(device.UserName), ItemRole::UserName);
+    item->setData(FieldText::read(device.UserName), ItemRole::UserName);
 }
 
 void CModelManager::appendAddedDeviceRow(const Pelk_DeviceInfo& device)
@@ -770,9 +760,9 @@ void CModelManager::appendAddedDeviceRow(const Pelk_DeviceInfo& device)
     first->setCheckable(true);
     setAddedDeviceRoles(first, device);
     m_models[ModelNo::AddedDeviceList]->appendRow(
-        {first, centred(text(device.Name)),
-         centred(device.Vendor == 0 ? text(device.CloudID) : tr("Not Available")),
-         centred(QStringLiteral("%1:%2").arg(text(device.Address)).arg(device.Port)),
+        {first, centred(FieldText::read(device.Name)),
+         centred(device.Vendor == 0 ? FieldText::read(device.CloudID) : tr("Not Available")),
+         centred(QStringLiteral("%1:%2").arg(FieldText::read(device.Address)).arg(device.Port)),
          centred(groupName(device.GroupID, false)), centred(tr("Not Connnected")), new QStandardItem});
 }
 
@@ -781,7 +771,7 @@ void CModelManager::appendUpgradeRow(const Pelk_DeviceInfo& device)
     QStandardItem* first = centred();
     first->setCheckable(true);
     first->setData(device.ID, ItemRole::Id);
-    m_models[ModelNo::UpgradeList]->appendRow({first, centred(text(device.Name)), centred(tr("Not Connected")),
+    m_models[ModelNo::UpgradeList]->appendRow({first, centred(FieldText::read(device.Name)), centred(tr("Not Connected")),
                                                centred(deviceTypeText(device.DeviceType)),
                                                centred(groupName(device.GroupID, false)), new QStandardItem,
                                                centred()});
@@ -831,8 +821,8 @@ bool CModelManager::isAlreadyAdded(const Pelk_LanDeviceInfo& record) const
         }
         m_addedStale = false;
     }
-    const QString serial = text(record.serialNumber);
-    return m_addedEndpoints.contains(QStringLiteral("%1:%2").arg(text(record.ipAddress)).arg(record.port))
+    const QString serial = FieldText::read(record.serialNumber);
+    return m_addedEndpoints.contains(QStringLiteral("%1:%2").arg(FieldText::read(record.ipAddress)).arg(record.port))
         || (!serial.isEmpty() && m_addedSerials.contains(serial));
 }
 
@@ -841,11 +831,11 @@ void CModelManager::onDeviceSearched(Pelk_LanDeviceInfo record, int kind)
     if (isAlreadyAdded(record))
         return;
     const bool ipv6 = kind == 1;
-    const QString address = ipv6 ? text(record.ipv6Address) : text(record.ipAddress);
-    const QString mask = ipv6 ? text(record.ipv6Prefix) : text(record.subnetMask);
-    const QString gateway = ipv6 ? text(record.ipv6Gateway) : text(record.gateway);
-    const QString serial = text(record.serialNumber);
-    const QString mac = text(record.mac);
+    const QString address = ipv6 ? FieldText::read(record.ipv6Address) : FieldText::read(record.ipAddress);
+    const QString mask = ipv6 ? FieldText::read(record.ipv6Prefix) : FieldText::read(record.subnetMask);
+    const QString gateway = ipv6 ? FieldText::read(record.ipv6Gateway) : FieldText::read(record.gateway);
+    const QString serial = FieldText::read(record.serialNumber);
+    const QString mac = FieldText::read(record.mac);
     const int vendor = record.vendor;
 
     QString key;
@@ -906,7 +896,7 @@ void CModelManager::onDeviceSearched(Pelk_LanDeviceInfo record, int kind)
 
 void CModelManager::onViewProjectAdded(int projectId, const QString& name)
 {
-    auto* item = new QStandardItem(skinIcon("View.png"), name);
+    auto* item = new QStandardItem(icon("View.png"), name);
     item->setToolTip(name);
     item->setData(projectId, ItemRole::ViewProjectId);
     item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -970,7 +960,7 @@ void CModelManager::onAlarmInfo(Pelk_LogInfo info)
     QString device;
     Pelk_DeviceInfo record;
     if (info.DeviceID > 0 && readDevice(info.DeviceID, record))
-        device = text(record.Name);
+        device = FieldText::read(record.Name);
     alarms->insertRow(n, {centred(QString::number(n + 1)), status,
                           centred(QStringLiteral("%1 %2").arg(alarmTypeText(info.SubLogType),
                                                               alarmStateText(info.SubLogType, info.Status))),

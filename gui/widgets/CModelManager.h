@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QIcon>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -54,8 +55,8 @@ public:
     int unprocessedAlarmNum() const { return m_unprocessedAlarmNum; }
     // The column of the LAN search list that carries the group (4, or 5 after a vendor column).
     int lanGroupColumn() const { return m_lanGroupColumn; }
-    // Channel-name buffers handed to the library and not answered yet.
-    int pendingChannelNameRequests() const;
+    // Channel-name buffers handed to the library and not answered yet (of one device, or all).
+    int pendingChannelNameRequests(int device = -1) const;
 
     QAbstractItemModel* lanSearchList() override;
 
@@ -110,6 +111,8 @@ private:
     bool readDevice(int deviceId, Pelk_DeviceInfo& out) const;
     QString groupName(int groupId, bool forUpdate) const;
     QString statusText(int status) const;
+    // The skin's "/icons/<file>" as an icon.
+    QIcon icon(const char* file) const;
 
     // Trees.
     QStandardItem* makeDeviceItem(int tree, const Pelk_DeviceInfo& device) const;
@@ -129,6 +132,8 @@ private:
     void setAlarmStatus(int row, bool processed);
 
     QPointer<CGlobalLogic> m_facade;
+    mutable QString m_iconSkin;
+    mutable QHash<QLatin1String, QIcon> m_icons;
     std::array<QStandardItemModel*, kModelCount> m_models{};
     int m_unprocessedAlarmNum = 0;
     int m_lanGroupColumn = 4;

@@ -51,16 +51,21 @@ void CMyFilterTreeView::setRejectAll(bool reject)
 
 void CMyFilterTreeView::expand()
 {
+    // One column fit for the whole pass, not one per group (128 groups made typing sluggish).
+    m_expandingAll = true;
     for (int row = 0; row < m_proxy->rowCount(); ++row) {
         const QModelIndex index = m_proxy->index(row, 0);
         if (!isExpanded(index))
             QTreeView::expand(index);
     }
+    m_expandingAll = false;
+    onexpand_collapse();
 }
 
 void CMyFilterTreeView::onexpand_collapse()
 {
-    resizeColumnToContents(0);
+    if (!m_expandingAll)
+        resizeColumnToContents(0);
 }
 
 void CMyFilterTreeView::patternChanged(const QString& pattern)

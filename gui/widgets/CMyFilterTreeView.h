@@ -37,4 +37,5 @@ protected:
 
 private:
     CMyFilterProxyModel* m_proxy = nullptr;
+    bool m_expandingAll = false;
 };

@@ -8,7 +8,9 @@ namespace {
 QPixmap loadCropped(const QString& file, const QRect& crop)
 {
     const QPixmap whole(file);
-    return whole.isNull() ? QPixmap() : whole.copy(crop);
+    // copy() of a rectangle outside the image would still give a (blank) picture.
+    const QRect part = crop.intersected(whole.rect());
+    return part.isEmpty() ? QPixmap() : whole.copy(part);
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr int kMinVersion = 1;
 constexpr int kMaxVersion = 40;
 constexpr int kMaxStreamBits = CQrEncoder::kMaxDataCodewords * 8;
 
@@ -110,7 +109,7 @@ int alignmentCentres(int version, int centres[7])
 int bchRemainder(int value, int generator, int generatorBits)
 {
     int remainder = value << (generatorBits - 1);
-    for (int bit = 31; bit >= generatorBits - 1; --bit) {
+    for (int bit = 30; bit >= generatorBits - 1; --bit) { // values here stay below 2^19
         if (remainder & (1 << bit))
             remainder ^= generator << (bit - (generatorBits - 1));
     }

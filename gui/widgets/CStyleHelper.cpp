@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmapCache>
 #include <QPolygon>
 #include <QStyleOption>
@@ -191,6 +192,19 @@ void CStyleHelper::paintMenuGradient(QPainter* painter, const QRect& spanRect, c
         QPixmapCache::insert(key, pixmap);
     }
     painter->drawPixmap(clipRect.topLeft(), pixmap);
+}
+
+QBitmap CStyleHelper::roundedMask(const QSize& size, int radius)
+{
+    QBitmap mask(size);
+    mask.fill(Qt::white);
+    QPainter painter(&mask);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::black);
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), radius, radius);
+    painter.drawPath(outline);
+    return mask;
 }
 
 void CStyleHelper::blurAlpha(QImage& image, int radius)

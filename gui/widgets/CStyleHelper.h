@@ -3,6 +3,7 @@
 // QPixmapCache under text keys.
 #pragma once
 
+#include <QBitmap>
 #include <QColor>
 #include <QIcon>
 #include <QPalette>
@@ -37,6 +38,9 @@ public:
     static QPalette lightTextPalette(const QPalette& palette);
     static void paintNineSliceImage(const QImage& image, QPainter* painter, const QRect& rect, int left, int top,
                                     int right, int bottom);
+
+    // A window mask of `size` with all four corners rounded to `radius` (frameless panels).
+    static QBitmap roundedMask(const QSize& size, int radius);
 
     // Blurs the alpha channel of a premultiplied ARGB image in place (a box blur run three times,
     // which comes close to a Gaussian of the given radius); colour channels are left as they are.

@@ -98,29 +98,23 @@ void FancyToolButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     const QRect r = rect();
 
-    if (m_fader > 0 && isEnabled() && !isDown() && !isChecked()) {
-        painter.save();
+    // A soft band across the button: white while hovered, black while down or checked.
+    auto band = [&painter, &r](const QColor& middle) {
         QLinearGradient gradient(r.topLeft(), r.topRight());
         gradient.setColorAt(0, Qt::transparent);
-        gradient.setColorAt(0.5, QColor(255, 255, 255, int(40 * m_fader)));
+        gradient.setColorAt(0.5, middle);
         gradient.setColorAt(1, Qt::transparent);
+        painter.save();
         painter.fillRect(r, gradient);
         painter.setPen(QPen(gradient, 1.0));
         painter.drawLine(r.topLeft(), r.topRight());
         painter.drawLine(r.bottomLeft(), r.bottomRight());
         painter.restore();
-    } else if (isDown() || isChecked()) {
-        painter.save();
-        QLinearGradient gradient(r.topLeft(), r.topRight());
-        gradient.setColorAt(0, Qt::transparent);
-        gradient.setColorAt(0.5, QColor(0, 0, 0, 50));
-        gradient.setColorAt(1, Qt::transparent);
-        painter.fillRect(r, gradient);
-        painter.setPen(QPen(gradient, 1.0));
-        painter.drawLine(r.topLeft(), r.topRight());
-        painter.drawLine(r.bottomLeft(), r.bottomRight());
-        painter.restore();
-    }
+    };
+    if (m_fader > 0 && isEnabled() && !isDown() && !isChecked())
+        band(QColor(255, 255, 255, int(40 * m_fader)));
+    else if (isDown() || isChecked())
+        band(QColor(0, 0, 0, 50));
 
     const QAction* action = defaultAction();
     const bool titled = action && action->property("titledAction").toBool();

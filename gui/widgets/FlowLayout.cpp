@@ -38,7 +38,7 @@ QLayoutItem* FlowLayout::takeAt(int index)
 
 QSize FlowLayout::minimumSize() const
 {
-    QSize size;
+    QSize size(0, 0);
     for (const QLayoutItem* item : m_items)
         size = size.expandedTo(item->minimumSize());
     const QMargins margins = contentsMargins();
@@ -105,7 +105,8 @@ int FlowLayout::placeItems(const QRect& rect, bool testOnly) const
         const int gy = itemGap(item, Qt::Vertical);
         const QSize hint = item->sizeHint();
         int nextX = x + hint.width() + gx;
-        if (nextX - gx > area.right() && rowHeight > 0) {
+        // Wrap only when the item would really pass the right edge: one that ends exactly on it fits.
+        if (nextX - gx - 1 > area.right() && rowHeight > 0) {
             x = area.x();
             y = y + rowHeight + gy;
             nextX = x + hint.width() + gx;

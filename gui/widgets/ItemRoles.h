@@ -80,9 +80,9 @@ constexpr int Gateway = role(66);
 // The manager's own note on tree 1 items: the check state it last propagated.
 constexpr int PropagatedCheck = role(90);
 
-// CListWidget rows (role n of the program's tables is Qt::UserRole + n - 32): 33 the caller's
-// value of the row, 82 non-zero for a row a click must not make current.
-constexpr int ListValue = Qt::UserRole + 1;
-constexpr int ListLocked = Qt::UserRole + 50;
+// CListWidget rows: 33 the caller's value of the row, 82 non-zero for a row a click must not
+// make current.
+constexpr int ListValue = role(33);
+constexpr int ListLocked = role(82);
 
 } // namespace ItemRole

@@ -69,9 +69,9 @@ public:
     std::string serial, manufacturer, model, firmware, hardwareId;
     int relayOutputs = 0;
 
-    // Keep-alive state, read and written by the library's keep-alive thread.
+    // Keep-alive state: misses belong to the keep-alive thread; lost is read by logouts too.
     int misses = 0;
-    bool lost = false;
+    std::atomic<bool> lost{false};
     std::string subscription; // pull-point address while alarm listening is on
     std::mutex subscriptionMutex;
 

@@ -16,17 +16,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-template <size_t N>
-void CopyText(char (&field)[N], const std::string& text)
-{
-    // Cut at a character boundary: never leave half a UTF-8 sequence behind.
-    size_t length = std::min(text.size(), N - 1);
-    while (length > 0 && length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
-        --length;
-    std::memcpy(field, text.data(), length);
-    field[length] = '\0';
-}
-
 std::string PercentDecode(const std::string& text)
 {
     std::string out;
@@ -171,7 +160,9 @@ int COnvifLibrary::Logout(int loginHandle)
     }
     for (auto& stream : streams)
         stream->Stop();
-    device->Unsubscribe();
+    // A device that stopped answering would only make the logout wait for the time-out.
+    if (!device->lost)
+        device->Unsubscribe();
     // A disconnect callback already running for this login ends before we return.
     if (m_keepAlive.get_id() != std::this_thread::get_id()) {
         std::lock_guard<std::mutex> gate(m_eventGate);
@@ -258,7 +249,7 @@ void COnvifLibrary::KeepAliveLoop()
         if (m_closing)
             break;
         std::vector<std::pair<int, std::shared_ptr<COnvifDevice>>> logins(m_logins.begin(), m_logins.end());
-        const int timeoutMs = std::min(m_timeoutMs, std::max(m_keepAliveMs, 500));
+        const int timeoutMs = m_timeoutMs;
         lock.unlock();
         std::vector<int> lost;
         for (auto& [handle, device] : logins) {

@@ -77,6 +77,47 @@ bool LengthPrefixedToAnnexB(const uint8_t* data, int size, Bytes& out)
     return at == size;
 }
 
+// The picture size a key frame's parameter sets tell, through the codec's parser.
+class CodecParser {
+public:
+    explicit CodecParser(AVCodecID codec)
+    {
+        if (codec == AV_CODEC_ID_NONE)
+            return;
+        m_parser = av_parser_init(codec);
+        m_context = avcodec_alloc_context3(nullptr);
+        if (m_parser)
+            m_parser->flags |= PARSER_FLAG_COMPLETE_FRAMES;
+    }
+    ~CodecParser()
+    {
+        if (m_parser)
+            av_parser_close(m_parser);
+        avcodec_free_context(&m_context);
+    }
+    CodecParser(const CodecParser&) = delete;
+    CodecParser& operator=(const CodecParser&) = delete;
+
+    // Leaves width and height as they were when the frame tells none.
+    void PictureSize(const Bytes& frame, int& width, int& height)
+    {
+        if (!m_parser || !m_context || frame.size() > INT32_MAX)
+            return;
+        uint8_t* out = nullptr;
+        int outSize = 0;
+        av_parser_parse2(m_parser, m_context, &out, &outSize, frame.data(), static_cast<int>(frame.size()),
+                         AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+        if (m_parser->width > 0 && m_parser->height > 0) {
+            width = m_parser->width;
+            height = m_parser->height;
+        }
+    }
+
+private:
+    AVCodecParserContext* m_parser = nullptr;
+    AVCodecContext* m_context = nullptr;
+};
+
 uint32_t PackedNow()
 {
     const time_t now = time(nullptr);
@@ -107,27 +148,6 @@ int COnvifStream::HeaderFrameRate(int numerator, int denominator)
         return 25;
     const long rate = std::lround(double(numerator) / denominator);
     return rate >= 1 && rate <= 255 ? static_cast<int>(rate) : 25;
-}
-
-std::string COnvifStream::StripCredentials(const std::string& text)
-{
-    std::string out;
-    size_t at = 0;
-    while (at < text.size()) {
-        const size_t scheme = text.find("://", at);
-        if (scheme == std::string::npos) {
-            out += text.substr(at);
-            break;
-        }
-        out += text.substr(at, scheme + 3 - at);
-        at = scheme + 3;
-        const size_t end = text.find_first_of("/ \t\r\n\"'", at);
-        const size_t stop = end == std::string::npos ? text.size() : end;
-        const size_t userEnd = text.rfind('@', stop == 0 ? 0 : stop - 1);
-        if (userEnd != std::string::npos && userEnd >= at && userEnd < stop)
-            at = userEnd + 1;
-    }
-    return out;
 }
 
 void COnvifStream::ArmDeadline()
@@ -181,9 +201,8 @@ void COnvifStream::Stop()
 
 void COnvifStream::Run()
 {
-    ArmDeadline();
-    if (avformat_find_stream_info(m_format, nullptr) < 0 && m_stop)
-        return;
+    // The session description names the codecs; the picture size comes from the parameter
+    // sets of the key frames, read by the codec's parser. Nothing is decoded here.
     int video = -1;
     int audio = -1;
     for (unsigned i = 0; i < m_format->nb_streams; ++i) {
@@ -201,8 +220,8 @@ void COnvifStream::Run()
     if (video >= 0) {
         const AVStream* stream = m_format->streams[video];
         hevc = stream->codecpar->codec_id == AV_CODEC_ID_HEVC;
-        width = std::clamp(stream->codecpar->width, 0, kMaxHeaderSide);
-        height = std::clamp(stream->codecpar->height, 0, kMaxHeaderSide);
+        width = stream->codecpar->width;
+        height = stream->codecpar->height;
         rate = HeaderFrameRate(stream->avg_frame_rate.num, stream->avg_frame_rate.den);
         if (stream->avg_frame_rate.num <= 0)
             rate = HeaderFrameRate(stream->r_frame_rate.num, stream->r_frame_rate.den);
@@ -214,6 +233,7 @@ void COnvifStream::Run()
     AVPacket* packet = av_packet_alloc();
     if (!packet)
         return;
+    CodecParser parser(video >= 0 ? m_format->streams[video]->codecpar->codec_id : AV_CODEC_ID_NONE);
     bool keySeen = false;
     Bytes frame;
     Bytes annexB;
@@ -239,7 +259,10 @@ void COnvifStream::Run()
                         annexB.insert(annexB.begin(), parameterSets.begin(), parameterSets.end());
                     const auto length = static_cast<uint32_t>(annexB.size());
                     if (key)
-                        quoril::wire::AppendKeyFrameHeader(frame, rate, width, height, PackedNow(), length);
+                        parser.PictureSize(annexB, width, height);
+                    if (key)
+                        quoril::wire::AppendKeyFrameHeader(frame, rate, std::clamp(width, 0, kMaxHeaderSide),
+                                                           std::clamp(height, 0, kMaxHeaderSide), PackedNow(), length);
                     else
                         quoril::wire::AppendPFrameHeader(frame, length);
                     frame.insert(frame.end(), annexB.begin(), annexB.end());

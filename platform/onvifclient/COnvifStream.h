@@ -33,8 +33,6 @@ public:
 
     // Frame rate for the key-frame header: the stream's, else 25.
     static int HeaderFrameRate(int numerator, int denominator);
-    // Removes "user:password@" from every URL in a text (for log lines).
-    static std::string StripCredentials(const std::string& text);
 
 private:
     static int Interrupt(void* opaque);

@@ -1,6 +1,7 @@
 #include "OnvifClient.h"
 
 #include "COnvifLibrary.h"
+#include "OnvifSoap.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -14,6 +15,7 @@ extern "C" {
 #include <mutex>
 
 using onvif::COnvifLibrary;
+using onvif::CopyText;
 
 namespace {
 
@@ -31,19 +33,10 @@ void LogWithoutCredentials(void* context, int level, const char* format, va_list
 {
     if (level > av_log_get_level())
         return;
-    // Probing decodes from the middle of a picture group; its concealment reports are noise.
-    if (context && level > AV_LOG_FATAL) {
-        const AVClass* avClass = *static_cast<AVClass**>(context);
-        const AVClassCategory category =
-            avClass && avClass->get_category ? avClass->get_category(context) : avClass ? avClass->category
-                                                                                      : AV_CLASS_CATEGORY_NA;
-        if (category == AV_CLASS_CATEGORY_DECODER)
-            return;
-    }
     char line[1024];
     int prefix = 1;
     av_log_format_line2(context, level, format, arguments, line, sizeof line, &prefix);
-    const std::string clean = onvif::COnvifStream::StripCredentials(line);
+    const std::string clean = onvif::StripUrlCredentials(line);
     std::fputs(clean.c_str(), stderr);
 }
 
@@ -57,16 +50,6 @@ int CopyOut(const Block& block, void* buffer, int size, int* returned)
     if (returned)
         *returned = length;
     return ONVIF_OK;
-}
-
-template <size_t N>
-void CopyText(char (&field)[N], const std::string& text)
-{
-    size_t length = std::min(text.size(), N - 1);
-    while (length > 0 && length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
-        --length;
-    std::memcpy(field, text.data(), length);
-    field[length] = '\0';
 }
 
 } // namespace

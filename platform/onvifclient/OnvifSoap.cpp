@@ -206,12 +206,20 @@ std::string BuildEnvelope(const std::string& header, const std::string& body)
     return out;
 }
 
-std::string BuildFault(const std::string& code, const std::string& subcode, const std::string& reason)
+std::string BuildFault(const std::string& code, const std::string& subcodes, const std::string& reason)
 {
     std::string out = "<s:Fault><s:Code><s:Value>" + Escape(code) + "</s:Value>";
-    if (!subcode.empty())
-        out += "<s:Subcode><s:Value>" + Escape(subcode) + "</s:Value></s:Subcode>";
-    out += "</s:Code><s:Reason><s:Text xml:lang=\"en\">" + Escape(reason) + "</s:Text></s:Reason></s:Fault>";
+    std::string close;
+    size_t at = 0;
+    while (at < subcodes.size()) {
+        const size_t end = std::min(subcodes.find(' ', at), subcodes.size());
+        if (end > at) {
+            out += "<s:Subcode><s:Value>" + Escape(subcodes.substr(at, end - at)) + "</s:Value>";
+            close += "</s:Subcode>";
+        }
+        at = end + 1;
+    }
+    out += close + "</s:Code><s:Reason><s:Text xml:lang=\"en\">" + Escape(reason) + "</s:Text></s:Reason></s:Fault>";
     return out;
 }
 
@@ -659,6 +667,27 @@ bool ParseProbe(const char* data, size_t size, std::string& messageId)
         return false;
     messageId = Text(Child(envelope.header, "MessageID"));
     return !messageId.empty();
+}
+
+std::string StripUrlCredentials(const std::string& text)
+{
+    std::string out;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t scheme = text.find("://", at);
+        if (scheme == std::string::npos) {
+            out += text.substr(at);
+            break;
+        }
+        out += text.substr(at, scheme + 3 - at);
+        at = scheme + 3;
+        const size_t end = text.find_first_of("/ \t\r\n\"'", at);
+        const size_t stop = end == std::string::npos ? text.size() : end;
+        const size_t userEnd = text.rfind('@', stop == 0 ? 0 : stop - 1);
+        if (userEnd != std::string::npos && userEnd >= at && userEnd < stop)
+            at = userEnd + 1;
+    }
+    return out;
 }
 
 bool SplitUrl(const std::string& url, std::string& scheme, std::string& host, int& port, std::string& path)

@@ -6,8 +6,10 @@
 
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -44,6 +46,17 @@ constexpr size_t kMaxMessageBytes = 1024 * 1024;
 constexpr size_t kMaxHeadBytes = 16 * 1024;
 constexpr size_t kMaxDatagramBytes = 65507;
 
+// Text into a fixed field: cut at a UTF-8 character boundary, always terminated.
+template <size_t N>
+void CopyText(char (&field)[N], const std::string& text)
+{
+    size_t length = std::min(text.size(), N - 1);
+    while (length > 0 && length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+        --length;
+    std::memcpy(field, text.data(), length);
+    field[length] = '\0';
+}
+
 // ---- XML by local name
 
 // The name after the prefix ("tds:Foo" -> "Foo").
@@ -78,8 +91,9 @@ bool FaultIs(const Envelope& envelope, const char* local);
 // A whole SOAP 1.2 envelope with the usual ONVIF prefixes declared (s, tds, trt, tptz, timg,
 // tev, tt, ter, wsse, wsu, wsa, d, dn, wsnt).
 std::string BuildEnvelope(const std::string& header, const std::string& body);
-// A SOAP fault body; subcode like "ter:NotAuthorized".
-std::string BuildFault(const std::string& code, const std::string& subcode, const std::string& reason);
+// A SOAP fault body; subcodes nest outermost first, separated by spaces, as in
+// "ter:InvalidArgVal ter:NoProfile".
+std::string BuildFault(const std::string& code, const std::string& subcodes, const std::string& reason);
 
 // ---- WS-Security UsernameToken
 
@@ -185,5 +199,8 @@ bool ParseProbe(const char* data, size_t size, std::string& messageId);
 // Splits a URL "scheme://[user@]host[:port]/path" into host, port and the path with query;
 // false when it is no such URL.
 bool SplitUrl(const std::string& url, std::string& scheme, std::string& host, int& port, std::string& path);
+
+// The text with "user:password@" removed from every URL in it (for log lines).
+std::string StripUrlCredentials(const std::string& text);
 
 } // namespace onvif

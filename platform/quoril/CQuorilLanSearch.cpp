@@ -41,7 +41,7 @@ bool SendTo(CQuorilSocket& socket, const sockaddr_in& to, const Bytes& message)
 // Waits for a reply of `type` to `sequence`; its payload after the result goes to `fields`.
 // 0 and the device's result in `result`, or QUORIL_ERR_TIMEOUT.
 int ReceiveReply(CQuorilSocket& socket, uint16_t type, uint32_t sequence, Clock::time_point deadline,
-                 int32_t& result, Bytes& fields, sockaddr_in* from)
+                 int32_t& result, Bytes& fields, sockaddr_in* from, uint32_t magic = kMagic)
 {
     unsigned char datagram[kMaxDatagram];
     while (true) {
@@ -56,7 +56,7 @@ int ReceiveReply(CQuorilSocket& socket, uint16_t type, uint32_t sequence, Clock:
             continue;
         FrameHeader header;
         const size_t size = static_cast<size_t>(got);
-        if (ParseHeader(datagram, size, header) != 0 || header.type != (type | kReplyBit) ||
+        if (ParseHeader(datagram, size, header, magic) != 0 || header.type != (type | kReplyBit) ||
             header.sequence != sequence || header.length != size - kHeaderSize)
             continue;   // not ours, or damaged: keep listening
         CWireReader reader(datagram + kHeaderSize, header.length);
@@ -78,13 +78,14 @@ uint32_t NewSequence()
 
 } // namespace
 
-int CQuorilLanSearch::Search(int waitMs, const std::function<void(const QuorilLanRecord&)>& onRecord) const
+int CQuorilLanSearch::SearchAnswers(int waitMs, uint32_t magic,
+                                    const std::function<void(const unsigned char*, size_t)>& onAnswer) const
 {
     CQuorilSocket socket;
     if (!socket.OpenDatagram())
         return QUORIL_ERR_CONNECT_FAILED;
     const uint32_t sequence = NewSequence();
-    const Bytes request = BuildMessage(kSearch, sequence, {});
+    const Bytes request = BuildMessage(kSearch, sequence, {}, magic);
     bool sentAny = false;
     for (const auto& target : m_targets) {
         sockaddr_in to;
@@ -94,15 +95,24 @@ int CQuorilLanSearch::Search(int waitMs, const std::function<void(const QuorilLa
     if (!sentAny)
         return QUORIL_ERR_CONNECT_FAILED;
 
-    std::set<std::string> seen;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(waitMs > 0 ? waitMs : 1);
     int32_t result = 0;
     Bytes fields;
-    while (ReceiveReply(socket, kSearch, sequence, deadline, result, fields, nullptr) == 0) {
+    while (ReceiveReply(socket, kSearch, sequence, deadline, result, fields, nullptr, magic) == 0) {
+        if (result == 0)
+            onAnswer(fields.data(), fields.size());
+    }
+    return 0;
+}
+
+int CQuorilLanSearch::Search(int waitMs, const std::function<void(const QuorilLanRecord&)>& onRecord) const
+{
+    std::set<std::string> seen;
+    return SearchAnswers(waitMs, kMagic, [&](const unsigned char* fields, size_t size) {
         QuorilLanRecord record;
-        if (result != 0 || fields.size() != sizeof record)
-            continue;
-        std::memcpy(&record, fields.data(), sizeof record);
+        if (size != sizeof record)
+            return;
+        std::memcpy(&record, fields, sizeof record);
         // Texts from the network are terminated before anyone reads them.
         record.hostName[sizeof record.hostName - 1] = 0;
         record.mac[sizeof record.mac - 1] = 0;
@@ -112,11 +122,9 @@ int CQuorilLanSearch::Search(int waitMs, const std::function<void(const QuorilLa
         record.ipv6Gateway[sizeof record.ipv6Gateway - 1] = 0;
         // The same device may answer the broadcast and the direct query.
         const std::string key = std::string(record.mac) + "/" + std::to_string(record.port);
-        if (!seen.insert(key).second)
-            continue;
-        onRecord(record);
-    }
-    return 0;
+        if (seen.insert(key).second)
+            onRecord(record);
+    });
 }
 
 int CQuorilLanSearch::ChangeNetConfig(const QuorilNetConfig& block, int waitMs) const

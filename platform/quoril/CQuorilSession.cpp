@@ -19,10 +19,10 @@ constexpr int kMessageWaitMs = 10000;
 // How often the reader looks at its stop flag and the keep-alive clock.
 constexpr int kReaderTickMs = 200;
 
-int HandshakeStep(CQuorilSocket& socket, uint16_t type, const Bytes& payload, uint16_t expected, int waitMs,
-                  Bytes& reply)
+int HandshakeStep(CQuorilSocket& socket, uint32_t magic, uint16_t type, const Bytes& payload, uint16_t expected,
+                  int waitMs, Bytes& reply)
 {
-    const Bytes message = BuildMessage(type, 0, payload);
+    const Bytes message = BuildMessage(type, 0, payload, magic);
     if (!socket.SendAll(message.data(), message.size()))
         return QUORIL_ERR_NOT_CONNECTED;
     unsigned char head[kHeaderSize];
@@ -30,7 +30,7 @@ int HandshakeStep(CQuorilSocket& socket, uint16_t type, const Bytes& payload, ui
     if (result != 0)
         return result;
     FrameHeader header;
-    result = ParseHeader(head, sizeof head, header);
+    result = ParseHeader(head, sizeof head, header, magic);
     if (result != 0)
         return result;
     if (header.type != expected)
@@ -48,17 +48,18 @@ CQuorilSession::~CQuorilSession()
 
 int CQuorilSession::Open(const std::string& address, int port, const std::string& userName,
                          const std::string& password, int waitMs, int tries, QuorilDeviceInfo* info,
-                         std::shared_ptr<CQuorilSession>& session)
+                         std::shared_ptr<CQuorilSession>& session, uint32_t magic)
 {
     int result = QUORIL_ERR_CONNECT_FAILED;
     for (int attempt = 0; attempt < (tries > 0 ? tries : 1); ++attempt) {
         std::shared_ptr<CQuorilSession> candidate(new CQuorilSession());
+        candidate->m_magic = magic;
         result = candidate->m_socket.Connect(address, port, waitMs);
         if (result != 0)
             continue;
 
         Bytes challenge;
-        result = HandshakeStep(candidate->m_socket, kHello, CWireWriter().Text(userName).Take(), kChallenge, waitMs,
+        result = HandshakeStep(candidate->m_socket, magic, kHello, CWireWriter().Text(userName).Take(), kChallenge, waitMs,
                                challenge);
         if (result == 0 && challenge.size() != kNonceSize)
             result = QUORIL_ERR_PROTOCOL;
@@ -67,7 +68,7 @@ int CQuorilSession::Open(const std::string& address, int port, const std::string
 
         Bytes reply;
         const Bytes proof = LoginProof(password, challenge, userName);
-        result = HandshakeStep(candidate->m_socket, kAuth, proof, kAuth | kReplyBit, waitMs, reply);
+        result = HandshakeStep(candidate->m_socket, magic, kAuth, proof, kAuth | kReplyBit, waitMs, reply);
         if (result != 0)
             continue;
         CWireReader reader(reply);
@@ -156,7 +157,7 @@ bool CQuorilSession::Send(uint16_t type, const Bytes& payload)
     if (!m_alive || payload.size() > kMaxPayload)
         return false;
     return [&] {
-        Bytes message = BuildMessage(type, 0, payload);
+        Bytes message = BuildMessage(type, 0, payload, m_magic);
         std::lock_guard<std::mutex> lock(m_sendMutex);
         m_lastSend = Clock::now().time_since_epoch().count();
         return m_socket.SendAll(message.data(), message.size());
@@ -180,7 +181,7 @@ int CQuorilSession::Request(uint16_t type, const Bytes& payload, int waitMs, Byt
     }
     bool sent;
     {
-        Bytes message = BuildMessage(type, sequence, payload);
+        Bytes message = BuildMessage(type, sequence, payload, m_magic);
         std::lock_guard<std::mutex> lock(m_sendMutex);
         m_lastSend = Clock::now().time_since_epoch().count();
         sent = m_socket.SendAll(message.data(), message.size());
@@ -279,7 +280,7 @@ int CQuorilSession::ReadMessage(FrameHeader& header, Bytes& payload, int waitMs)
     int result = m_socket.ReadExact(head, sizeof head, waitMs);
     if (result != 0)
         return result;
-    result = ParseHeader(head, sizeof head, header);
+    result = ParseHeader(head, sizeof head, header, m_magic);
     if (result != 0)
         return result;
     payload.resize(header.length);
@@ -301,7 +302,7 @@ void CQuorilSession::ReaderLoop()
             if (now - lastReceive > 3 * keepAlive)
                 break;   // the device went silent
             if (now - Clock::time_point(Clock::duration(m_lastSend.load())) >= keepAlive) {
-                Bytes message = BuildMessage(kKeepAlive, m_nextSequence++, {});
+                Bytes message = BuildMessage(kKeepAlive, m_nextSequence++, {}, m_magic);
                 std::lock_guard<std::mutex> lock(m_sendMutex);
                 m_lastSend = now.time_since_epoch().count();
                 if (!m_socket.SendAll(message.data(), message.size()))

@@ -53,9 +53,12 @@ public:
 
     ~CQuorilSession();
 
-    // Connects and logs in within waitMs per try. 0 and the session, or an error code.
+    // Connects and logs in within waitMs per try. 0 and the session, or an error code. Every
+    // message of the session carries `magic` (the other vendors' stand-ins speak the same
+    // protocol under their own).
     static int Open(const std::string& address, int port, const std::string& userName, const std::string& password,
-                    int waitMs, int tries, QuorilDeviceInfo* info, std::shared_ptr<CQuorilSession>& session);
+                    int waitMs, int tries, QuorilDeviceInfo* info, std::shared_ptr<CQuorilSession>& session,
+                    uint32_t magic = wire::kMagic);
 
     // Starts the reader thread; from now on pushes and losses reach the hooks.
     void Start(int loginHandle, int keepAliveSeconds, Hooks hooks);
@@ -111,6 +114,7 @@ private:
     static uint64_t WireKey(ChannelKind kind, uint32_t wireId) { return uint64_t(kind) << 32 | wireId; }
 
     CQuorilSocket m_socket;
+    uint32_t m_magic = wire::kMagic;
     std::string m_address;
     int m_port = 0;
     int m_loginHandle = 0;

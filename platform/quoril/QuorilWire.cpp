@@ -35,9 +35,9 @@ Bytes FromQt(const QByteArray& data)
 
 } // namespace
 
-void AppendHeader(Bytes& out, uint16_t type, uint32_t sequence, uint32_t payloadLength)
+void AppendHeader(Bytes& out, uint16_t type, uint32_t sequence, uint32_t payloadLength, uint32_t magic)
 {
-    PutU32(out, kMagic);
+    PutU32(out, magic);
     out.push_back(static_cast<unsigned char>(type));
     out.push_back(static_cast<unsigned char>(type >> 8));
     out.push_back(0);
@@ -46,18 +46,18 @@ void AppendHeader(Bytes& out, uint16_t type, uint32_t sequence, uint32_t payload
     PutU32(out, payloadLength);
 }
 
-Bytes BuildMessage(uint16_t type, uint32_t sequence, const Bytes& payload)
+Bytes BuildMessage(uint16_t type, uint32_t sequence, const Bytes& payload, uint32_t magic)
 {
     Bytes out;
     out.reserve(kHeaderSize + payload.size());
-    AppendHeader(out, type, sequence, static_cast<uint32_t>(payload.size()));
+    AppendHeader(out, type, sequence, static_cast<uint32_t>(payload.size()), magic);
     out.insert(out.end(), payload.begin(), payload.end());
     return out;
 }
 
-int ParseHeader(const unsigned char* data, size_t size, FrameHeader& header)
+int ParseHeader(const unsigned char* data, size_t size, FrameHeader& header, uint32_t magic)
 {
-    if (!data || size < kHeaderSize || ReadU32(data) != kMagic)
+    if (!data || size < kHeaderSize || ReadU32(data) != magic)
         return QUORIL_ERR_PROTOCOL;
     header.type = static_cast<uint16_t>(data[4] | data[5] << 8);
     header.sequence = ReadU32(data + 8);

@@ -36,6 +36,10 @@ namespace quoril::wire {
 using Bytes = std::vector<unsigned char>;
 
 constexpr uint32_t kMagic = 0x31525130;
+// The other vendors' device SDKs stood in for over the same framing and login, each under a
+// magic of its own, so a client of one vendor never mistakes another's device for its own.
+constexpr uint32_t kHcNetMagic = 0x31434830;   // "0HC1"
+constexpr uint32_t kDhNetMagic = 0x31484430;   // "0DH1"
 constexpr size_t kHeaderSize = 16;
 // Big enough for the largest configuration block, small enough that a hostile length
 // cannot make either side allocate without bound.
@@ -103,12 +107,12 @@ struct FrameHeader {
 };
 
 // Appends a message header to `out`.
-void AppendHeader(Bytes& out, uint16_t type, uint32_t sequence, uint32_t payloadLength);
+void AppendHeader(Bytes& out, uint16_t type, uint32_t sequence, uint32_t payloadLength, uint32_t magic = kMagic);
 // A whole message: header and payload.
-Bytes BuildMessage(uint16_t type, uint32_t sequence, const Bytes& payload);
-// Reads a header from at least kHeaderSize bytes. 0, or QUORIL_ERR_PROTOCOL for a bad
-// magic, QUORIL_ERR_MESSAGE_TOO_LONG for a length above kMaxPayload.
-int ParseHeader(const unsigned char* data, size_t size, FrameHeader& header);
+Bytes BuildMessage(uint16_t type, uint32_t sequence, const Bytes& payload, uint32_t magic = kMagic);
+// Reads a header from at least kHeaderSize bytes. 0, or QUORIL_ERR_PROTOCOL for a magic
+// other than `magic`, QUORIL_ERR_MESSAGE_TOO_LONG for a length above kMaxPayload.
+int ParseHeader(const unsigned char* data, size_t size, FrameHeader& header, uint32_t magic = kMagic);
 
 // Login proof: HMAC-SHA256 keyed with the password over "login", nonce and user name.
 Bytes LoginProof(const std::string& password, const Bytes& nonce, const std::string& userName);

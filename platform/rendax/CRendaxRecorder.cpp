@@ -199,6 +199,10 @@ void CRendaxRecorder::Write(bool audio, bool key, const unsigned char* data, siz
     // A file the disk no longer takes ends here; what is in it stays readable.
     if (av_write_frame(m_format, packet) < 0)
         m_failed = true;
+    // Once a key-frame interval the file gets what is written so far: a crash or a pulled
+    // plug then loses at most the pictures since, and the file's size on disk stays current.
+    if (key && !m_failed)
+        avio_flush(m_format->pb);
     packet->data = nullptr;
     packet->size = 0;
 }

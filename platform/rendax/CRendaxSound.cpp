@@ -1,5 +1,7 @@
 #include "CRendaxSound.h"
 
+#include "CRendaxAudioEnds.h"
+
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
@@ -13,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 // Pulled by the audio sink: the decoded samples, silence while none are waiting.
 class CSoundOutputDevice : public QIODevice {
@@ -65,37 +68,34 @@ private:
     QAudioSink* m_sink = nullptr;
 };
 
-// Reads the microphone and hands it on in frames of the asked length.
+// Reads the microphone and hands it on in frames of the asked length and format.
 class CCaptureSink : public QObject {
 public:
-    CCaptureSink(const QAudioDevice& device, const QAudioFormat& format, RendaxCaptureCallback callback,
-                 int frameLength, void* user)
-        : m_callback(callback), m_frameLength(frameLength), m_user(user)
+    CCaptureSink(const QAudioDevice& device, const QAudioFormat& format, CCaptureFramer* framer)
+        : m_framer(framer)
     {
         m_source = new QAudioSource(device, format, this);
         m_input = m_source->start();
         if (m_input)
             QObject::connect(m_input, &QIODevice::readyRead, this, [this]() { Read(); });
     }
-    ~CCaptureSink() override { m_source->stop(); }
+    ~CCaptureSink() override
+    {
+        m_source->stop();
+        delete m_framer;
+    }
     bool Running() const { return m_input != nullptr; }
 
 private:
     void Read()
     {
-        m_pending.append(m_input->readAll());
-        while (m_pending.size() >= m_frameLength) {
-            m_callback(m_pending.constData(), m_frameLength, m_user);
-            m_pending.remove(0, m_frameLength);
-        }
+        const QByteArray data = m_input->readAll();
+        m_framer->Push(data.constData(), data.size());
     }
 
     QAudioSource* m_source = nullptr;
     QIODevice* m_input = nullptr;
-    QByteArray m_pending;
-    RendaxCaptureCallback m_callback;
-    int m_frameLength;
-    void* m_user;
+    CCaptureFramer* m_framer;
 };
 
 namespace {
@@ -150,12 +150,23 @@ QAudioFormat MonoFormat(int bits, int rate)
 
 } // namespace
 
+CRendaxSound::CRendaxSound() = default;
+
 std::unique_ptr<CRendaxSound> CRendaxSound::Open(int rate)
 {
+    const RendaxAudioOutput output = ChosenAudioOutput();
+    std::unique_ptr<CRendaxSound> sound(new CRendaxSound);
+    if (output.kind == RendaxAudioOutput::None) {
+        sound->m_discard = true;
+        return sound;
+    }
+    if (output.kind == RendaxAudioOutput::Wav) {
+        sound->m_wav = CWavWriter::Create(output.dir, rate);
+        return sound->m_wav ? std::move(sound) : nullptr;
+    }
     CAudioThread* thread = CAudioThread::Get();
     if (!thread)
         return nullptr;
-    std::unique_ptr<CRendaxSound> sound(new CRendaxSound);
     thread->Run([&]() {
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
         const QAudioFormat format = MonoFormat(16, rate);
@@ -167,37 +178,65 @@ std::unique_ptr<CRendaxSound> CRendaxSound::Open(int rate)
 
 CRendaxSound::~CRendaxSound()
 {
+    if (!m_device)
+        return;
     if (CAudioThread* thread = CAudioThread::Get())
         thread->Run([this]() { delete m_device; });
 }
 
 bool CRendaxSound::Write(const int16_t* samples, size_t count, uint16_t volume)
 {
+    if (m_discard)
+        return true;
+    if (m_wav) {
+        std::vector<int16_t> scaled(samples, samples + count);
+        for (int16_t& sample : scaled)
+            sample = static_cast<int16_t>(sample * volume / 0xFFFF);
+        m_wav->Write(scaled.data(), scaled.size());
+        return true;
+    }
     return m_device->Push(samples, count, volume);
 }
 
-void CRendaxSound::Clear() { m_device->Clear(); }
+void CRendaxSound::Clear()
+{
+    if (m_device)
+        m_device->Clear();
+}
 
 std::unique_ptr<CRendaxCapture> CRendaxCapture::Open(RendaxCaptureCallback callback, int bits, int rate,
                                                      int frameLength, void* user, int* error)
 {
     *error = RENDAX_ERR_NO_AUDIO_DEVICE;
+    const RendaxAudioInput input = ChosenAudioInput();
+    if (input.kind == RendaxAudioInput::None)
+        return nullptr;
     CAudioThread* thread = CAudioThread::Get();
     if (!thread)
         return nullptr;
     std::unique_ptr<CRendaxCapture> capture(new CRendaxCapture);
     thread->Run([&]() {
-        const QAudioDevice device = QMediaDevices::defaultAudioInput();
-        const QAudioFormat format = MonoFormat(bits, rate);
-        if (device.isNull() || !device.isFormatSupported(format))
+        if (input.kind == RendaxAudioInput::Tone) {
+            capture->m_source = new CToneSource(input.hz, callback, bits, rate, frameLength, user);
             return;
-        auto* sink = new CCaptureSink(device, format, callback, frameLength, user);
+        }
+        const QAudioDevice device = QMediaDevices::defaultAudioInput();
+        if (device.isNull())
+            return;
+        // A microphone that cannot give the asked format gives its own, converted here.
+        QAudioFormat format = MonoFormat(bits, rate);
+        if (!device.isFormatSupported(format))
+            format = device.preferredFormat();
+        auto framer = std::make_unique<CCaptureFramer>(callback, bits, rate, frameLength, user);
+        if (!framer->SetSourceFormat(format))
+            return;
+        auto* sink = new CCaptureSink(device, format, framer.release());
         if (sink->Running())
-            capture->m_sink = sink;
+            capture->m_source = sink;
         else
             delete sink;
     });
-    if (!capture->m_sink)
+    if (!capture->m_source)
         return nullptr;
     *error = RENDAX_OK;
     return capture;
@@ -206,5 +245,5 @@ std::unique_ptr<CRendaxCapture> CRendaxCapture::Open(RendaxCaptureCallback callb
 CRendaxCapture::~CRendaxCapture()
 {
     if (CAudioThread* thread = CAudioThread::Get())
-        thread->Run([this]() { delete m_sink; });
+        thread->Run([this]() { delete m_source; });
 }

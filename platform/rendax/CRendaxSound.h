@@ -1,6 +1,7 @@
 // Sound output and microphone capture through Qt Multimedia. Both live on the player's
 // one audio thread, whose event loop the audio devices need; the decode threads only
-// append samples to a bounded buffer that the output pulls from.
+// append samples to a bounded buffer that the output pulls from. The environment may
+// choose other ends instead (CRendaxAudioEnds.h): none, a WAV file, a tone.
 #ifndef RENDAX_CRENDAXSOUND_H
 #define RENDAX_CRENDAXSOUND_H
 
@@ -11,7 +12,8 @@
 #include <memory>
 
 class CSoundOutputDevice;
-class CCaptureSink;
+class CWavWriter;
+class QObject;
 
 class CRendaxSound {
 public:
@@ -25,8 +27,10 @@ public:
     void Clear();
 
 private:
-    CRendaxSound() = default;
+    CRendaxSound();
     CSoundOutputDevice* m_device = nullptr;   // lives on the audio thread
+    std::unique_ptr<CWavWriter> m_wav;         // or the samples go to a file
+    bool m_discard = false;                    // or nowhere
 };
 
 class CRendaxCapture {
@@ -39,7 +43,7 @@ public:
 
 private:
     CRendaxCapture() = default;
-    CCaptureSink* m_sink = nullptr;   // lives on the audio thread
+    QObject* m_source = nullptr;   // the microphone or a tone; lives on the audio thread
 };
 
 #endif

@@ -5,6 +5,7 @@
 #include "CRendaxPort.h"
 #include "CRendaxRecorder.h"
 #include "CRendaxSound.h"
+#include "RendaxInternal.h"
 
 #include <algorithm>
 #include <array>
@@ -78,6 +79,10 @@ template <typename Action> int WithPort(int port, Action action)
 bool ColorInRange(int value) { return value >= 0 && value <= RENDAX_COLOR_MAX; }
 
 } // namespace
+
+int RendaxFail(int port, int error) { return Fail(port, error); }
+int RendaxSucceed(int port) { return Succeed(port); }
+std::shared_ptr<CRendaxPort> RendaxOpenPort(int port) { return OpenPort(port); }
 
 extern "C" {
 

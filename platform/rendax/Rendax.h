@@ -39,7 +39,8 @@ enum RendaxError {
     RENDAX_ERR_WRITE_FILE = 6,        // a snapshot could not be written
     RENDAX_ERR_NO_AUDIO_DEVICE = 7,   // no microphone for the capture
     RENDAX_ERR_NO_MEMORY = 8,
-    RENDAX_ERR_OWN_THREAD = 9         // closing a port from its own callback
+    RENDAX_ERR_OWN_THREAD = 9,        // closing a port from its own callback
+    RENDAX_ERR_BAD_FILE = 10          // a file that is neither AVI nor a privately framed stream
 };
 
 // Stream modes (Rendax_SetStreamOpenMode): live data is decoded as soon as it arrives;
@@ -109,6 +110,8 @@ typedef void (*RendaxDisplayCallback)(int port, const char* data, int32_t size, 
 typedef void (*RendaxDataCallback)(int port, const char* data, int32_t size, int32_t frameType, void* user);
 // One captured microphone frame.
 typedef void (*RendaxCaptureCallback)(const char* data, int32_t size, void* user);
+// A file port fed its last frame; called on the file's player thread.
+typedef void (*RendaxFileEndCallback)(int port, void* user);
 
 // Stream ports.
 RENDAX_API int Rendax_OpenStream(int port, const unsigned char* header, uint32_t headerSize, uint32_t bufferPoolSize);
@@ -146,6 +149,28 @@ RENDAX_API int Rendax_SetDisplayCallback(int port, RendaxDisplayCallback callbac
 RENDAX_API int Rendax_SetDataCallback(int port, RendaxDataCallback callback, void* user);
 
 RENDAX_API int Rendax_GetLastError(int port);
+
+// File ports: a recorded file (AVI, or a privately framed .h264/.h265 recording) played
+// through a port. Rendax_OpenFile opens the port itself; Rendax_Play draws it and
+// Rendax_FilePlay starts feeding it at the file's frame rate. Positions are 0.0 to 1.0 of the
+// recording's time; the played time is the local date of the picture fed last, from the key
+// frames' packed dates, in seconds since 1970 (0 with RENDAX_ERR_ORDER for a file without dates).
+RENDAX_API int Rendax_OpenFile(int port, const char* path);
+RENDAX_API int Rendax_CloseFile(int port);
+RENDAX_API int Rendax_FilePlay(int port);
+RENDAX_API int Rendax_FileStop(int port);
+RENDAX_API int Rendax_FilePause(int port, int pause);
+// One step faster (twice as fast, up to 16 times) or slower (down to 1/16); 0 at the limit.
+RENDAX_API int Rendax_FileFast(int port);
+RENDAX_API int Rendax_FileSlow(int port);
+RENDAX_API int Rendax_FileSetPos(int port, float position);
+RENDAX_API int Rendax_FileGetPos(int port, float* position);
+RENDAX_API int Rendax_FileGetPlayedTime(int port, int64_t* seconds);
+// One picture forward or back; the file stays paused.
+RENDAX_API int Rendax_FileNextFrame(int port);
+RENDAX_API int Rendax_FilePrevFrame(int port);
+RENDAX_API int Rendax_FileGetVideoFrames(int port, uint32_t* frames);
+RENDAX_API int Rendax_SetFileEndCallback(int port, RendaxFileEndCallback callback, void* user);
 
 // Microphone capture: frames of frameLength bytes of `bits`-bit mono PCM at `rate` Hz.
 RENDAX_API int Rendax_OpenAudioCapture(RendaxCaptureCallback callback, int bits, int rate, int frameLength, void* user);

@@ -20,7 +20,8 @@ CSimDevice::CSimDevice(const Settings& settings, const CSimMedia& media, QObject
       m_configuration(CSimConfig::Defaults{settings.channels, settings.digitalChannels, settings.alarmInputs,
                                            settings.firmwareVersion})
 {
-    m_recordings.Build(media, settings.AllChannels(), settings.recordsPerChannel, settings.recordDay);
+    m_recordings.Build(media, settings.AllChannels(), settings.recordsPerChannel, settings.recordDay,
+                       settings.midnightRecord);
     m_deviceLog.Generate(settings.deviceLogEntries, QDateTime(settings.recordDay, QTime(0, 0)));
 
     std::memset(&m_lan, 0, sizeof m_lan);
@@ -59,6 +60,22 @@ bool CSimDevice::Listen(QString& error)
         return false;
     }
     m_ticker.start(1000 / (m_settings.frameRate > 0 ? m_settings.frameRate : 25));
+    return true;
+}
+
+bool CSimDevice::ListenPersonality(int port, uint32_t magic, QString& error)
+{
+    auto server = std::make_unique<QTcpServer>();
+    if (!server->listen(m_settings.address, static_cast<quint16>(port))) {
+        error = QStringLiteral("port %1: %2").arg(port).arg(server->errorString());
+        return false;
+    }
+    QTcpServer* listening = server.get();
+    connect(listening, &QTcpServer::newConnection, this, [this, listening, magic] {
+        while (QTcpSocket* socket = listening->nextPendingConnection())
+            m_sessions.append(new CSimSession(socket, this, magic));
+    });
+    m_personalities.push_back(std::move(server));
     return true;
 }
 

@@ -22,6 +22,9 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include <memory>
+#include <vector>
+
 class CSimSession;
 
 class CSimDevice : public QObject {
@@ -39,6 +42,7 @@ public:
         int recordsPerChannel = 200;
         QDate recordDay;
         bool serial = true;   // false: the device reports no serial number
+        bool midnightRecord = false;   // a file from 23:50 to 00:10 on every channel
         QByteArray firmwareVersion = "V4.02.R11.SIM";
         int deviceLogEntries = 300;   // made-up entries of the device's log
         QString deviceLogFile;        // or its entries from this file
@@ -71,6 +75,8 @@ public:
 
     CSimDevice(const Settings& settings, const CSimMedia& media, QObject* parent = nullptr);
     bool Listen(QString& error);
+    // Also answers on `port` as another vendor's device (the same messages under `magic`).
+    bool ListenPersonality(int port, uint32_t magic, QString& error);
 
     const Settings& DeviceSettings() const { return m_settings; }
     const CSimMedia& Media() const { return m_media; }
@@ -133,6 +139,7 @@ private:
     CSimRecordings m_recordings;
     QuorilLanRecord m_lan;
     QTcpServer m_server;
+    std::vector<std::unique_ptr<QTcpServer>> m_personalities;
     QTimer m_ticker;
     QList<QPointer<CSimSession>> m_sessions;
     QHash<QPair<int, int>, QByteArray> m_config;

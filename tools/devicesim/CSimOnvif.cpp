@@ -311,11 +311,11 @@ CSimOnvif::Answer CSimOnvif::Dispatch(const QString& operation, const Envelope& 
         const std::string zone = Text(Child(Child(p, "TimeZone"), "TZ"));
         int zoneMinutes = 0;
         if (!zone.empty() && !ParsePosixZone(zone, zoneMinutes))
-            return fault(400, "s:Sender", "ter:InvalidTimeZone", "The time zone is not a POSIX TZ text");
+            return fault(400, "s:Sender", "ter:InvalidArgVal ter:InvalidTimeZone", "The time zone is not a POSIX TZ text");
         int64_t utc = 0;
         if (type == "Manual") {
             if (!ReadDateTime(Child(p, "UTCDateTime"), utc))
-                return fault(400, "s:Sender", "ter:InvalidDateTime", "The date and time are not valid");
+                return fault(400, "s:Sender", "ter:InvalidArgVal ter:InvalidDateTime", "The date and time are not valid");
             m_clockOffsetMs = utc - QDateTime::currentMSecsSinceEpoch();
         } else if (type != "NTP") {
             return fault(400, "s:Sender", "ter:InvalidArgVal", "DateTimeType is Manual or NTP");
@@ -375,6 +375,22 @@ CSimOnvif::Answer CSimOnvif::Dispatch(const QString& operation, const Envelope& 
                       "</tt:ScopeItem></tds:Scopes>";
         return reply("<tds:GetScopesResponse>" + scopes + "</tds:GetScopesResponse>");
     }
+    if (op == "GetHostname") {
+        return reply("<tds:GetHostnameResponse><tds:HostnameInformation><tt:FromDHCP>false</tt:FromDHCP><tt:Name>" +
+                     Str(QStringLiteral("SimOnvif-%1").arg(m_settings.index + 1)) +
+                     "</tt:Name></tds:HostnameInformation></tds:GetHostnameResponse>");
+    }
+    if (op == "GetNetworkInterfaces") {
+        const std::string mac = Str(QStringLiteral("00:12:31:6b:%1:%2")
+                                        .arg((m_settings.port >> 8) & 0xff, 2, 16, QLatin1Char('0'))
+                                        .arg(m_settings.port & 0xff, 2, 16, QLatin1Char('0')));
+        return reply("<tds:GetNetworkInterfacesResponse><tds:NetworkInterfaces token=\"eth0\"><tt:Enabled>true"
+                     "</tt:Enabled><tt:Info><tt:Name>eth0</tt:Name><tt:HwAddress>" + mac +
+                     "</tt:HwAddress><tt:MTU>1500</tt:MTU></tt:Info><tt:IPv4><tt:Enabled>true</tt:Enabled><tt:Config>"
+                     "<tt:Manual><tt:Address>127.0.0.1</tt:Address><tt:PrefixLength>8</tt:PrefixLength></tt:Manual>"
+                     "<tt:DHCP>false</tt:DHCP></tt:Config></tt:IPv4></tds:NetworkInterfaces>"
+                     "</tds:GetNetworkInterfacesResponse>");
+    }
     if (op == "GetRelayOutputs") {
         std::string relays;
         for (int i = 1; i <= kRelayOutputs; ++i)
@@ -402,7 +418,7 @@ CSimOnvif::Answer CSimOnvif::Dispatch(const QString& operation, const Envelope& 
         return reply("<trt:GetProfilesResponse>" + Profiles(-1, -1) + "</trt:GetProfilesResponse>");
     if (op == "GetProfile") {
         if (!ProfileChannel(profileToken, channel, stream))
-            return fault(400, "s:Sender", "ter:NoProfile", "The profile does not exist");
+            return fault(400, "s:Sender", "ter:InvalidArgVal ter:NoProfile", "The profile does not exist");
         std::string profile = Profiles(channel, stream);
         profile.replace(0, std::strlen("<trt:Profiles"), "<trt:Profile");
         profile.replace(profile.size() - std::strlen("</trt:Profiles>"), std::strlen("</trt:Profiles>"),
@@ -411,7 +427,7 @@ CSimOnvif::Answer CSimOnvif::Dispatch(const QString& operation, const Envelope& 
     }
     if (op == "GetStreamUri") {
         if (!ProfileChannel(profileToken, channel, stream))
-            return fault(400, "s:Sender", "ter:NoProfile", "The profile does not exist");
+            return fault(400, "s:Sender", "ter:InvalidArgVal ter:NoProfile", "The profile does not exist");
         QUrl url(m_settings.rtspUrl);
         if (!m_settings.advertiseHost.isEmpty())
             url.setHost(m_settings.advertiseHost);
@@ -425,7 +441,7 @@ CSimOnvif::Answer CSimOnvif::Dispatch(const QString& operation, const Envelope& 
     }
     if (op == "SetSynchronizationPoint") {
         if (!ProfileChannel(profileToken, channel, stream))
-            return fault(400, "s:Sender", "ter:NoProfile", "The profile does not exist");
+            return fault(400, "s:Sender", "ter:InvalidArgVal ter:NoProfile", "The profile does not exist");
         m_history.Add(QStringLiteral("keyframe %1 %2").arg(channel).arg(stream));
         return reply("<trt:SetSynchronizationPointResponse/>");
     }
@@ -435,7 +451,7 @@ CSimOnvif::Answer CSimOnvif::Dispatch(const QString& operation, const Envelope& 
     if (op == "ContinuousMove" || (op == "Stop" && !imagingStop) || op == "GetPresets" || op == "SetPreset" || op == "GotoPreset" ||
         op == "RemovePreset" || op == "GotoHomePosition") {
         if (!ProfileChannel(profileToken, channel, stream))
-            return fault(400, "s:Sender", "ter:NoProfile", "The profile does not exist");
+            return fault(400, "s:Sender", "ter:InvalidArgVal ter:NoProfile", "The profile does not exist");
         std::vector<Preset>& presets = m_presets[channel];
         const std::string presetToken = Text(Child(p, "PresetToken"));
         auto findToken = [&](const std::string& token) {
@@ -469,19 +485,19 @@ CSimOnvif::Answer CSimOnvif::Dispatch(const QString& operation, const Envelope& 
         if (op == "SetPreset") {
             const std::string name = Text(Child(p, "PresetName"));
             if (name.size() > 64)
-                return fault(400, "s:Sender", "ter:PresetNameTooLong", "The preset name is too long");
+                return fault(400, "s:Sender", "ter:InvalidArgVal ter:InvalidPresetName", "The preset name is too long");
             std::string token = presetToken;
             if (!token.empty()) {
                 auto it = findToken(token);
                 if (it == presets.end())
-                    return fault(400, "s:Sender", "ter:NoToken", "The preset token does not exist");
+                    return fault(400, "s:Sender", "ter:InvalidArgVal ter:NoToken", "The preset token does not exist");
                 if (!name.empty())
                     it->name = name;
             } else {
                 if (std::any_of(presets.begin(), presets.end(), [&](const Preset& x) { return x.name == name; }))
-                    return fault(400, "s:Sender", "ter:PresetExist", "A preset of that name exists");
+                    return fault(400, "s:Sender", "ter:InvalidArgVal ter:PresetExist", "A preset of that name exists");
                 if (presets.size() >= 256)
-                    return fault(500, "s:Receiver", "ter:TooManyPresets", "No room for another preset");
+                    return fault(500, "s:Receiver", "ter:Action ter:TooManyPresets", "No room for another preset");
                 token = "preset" + std::to_string(m_nextPreset++);
                 presets.push_back({token, name.empty() ? token : name});
             }
@@ -491,7 +507,7 @@ CSimOnvif::Answer CSimOnvif::Dispatch(const QString& operation, const Envelope& 
         }
         auto it = findToken(presetToken);
         if (it == presets.end())
-            return fault(400, "s:Sender", "ter:NoToken", "The preset token does not exist");
+            return fault(400, "s:Sender", "ter:InvalidArgVal ter:NoToken", "The preset token does not exist");
         m_history.Add(QStringLiteral("ptz %1 %2 %3").arg(operation).arg(channel).arg(QString::fromStdString(it->name)));
         if (op == "RemovePreset") {
             presets.erase(it);
@@ -500,13 +516,44 @@ CSimOnvif::Answer CSimOnvif::Dispatch(const QString& operation, const Envelope& 
         return reply("<tptz:GotoPresetResponse/>");
     }
 
+    if (op == "GetNodes" || op == "GetNode" || op == "GetConfigurations") {
+        std::string list;
+        for (int c = 1; c <= m_device.AllChannels(); ++c) {
+            const std::string n = std::to_string(c);
+            if (op == "GetConfigurations") {
+                list += "<tptz:PTZConfiguration token=\"ptz" + n + "\"><tt:Name>PTZ " + n +
+                        "</tt:Name><tt:UseCount>2</tt:UseCount><tt:NodeToken>node" + n +
+                        "</tt:NodeToken></tptz:PTZConfiguration>";
+                continue;
+            }
+            if (op == "GetNode" && Text(Child(p, "NodeToken")) != "node" + n)
+                continue;
+            list += "<tptz:PTZNode token=\"node" + n +
+                    "\"><tt:Name>Head " + n +
+                    "</tt:Name><tt:SupportedPTZSpaces><tt:ContinuousPanTiltVelocitySpace><tt:URI>"
+                    "http://www.onvif.org/ver10/tptz/PanTiltSpaces/VelocityGenericSpace</tt:URI><tt:XRange>"
+                    "<tt:Min>-1</tt:Min><tt:Max>1</tt:Max></tt:XRange><tt:YRange><tt:Min>-1</tt:Min><tt:Max>1"
+                    "</tt:Max></tt:YRange></tt:ContinuousPanTiltVelocitySpace><tt:ContinuousZoomVelocitySpace>"
+                    "<tt:URI>http://www.onvif.org/ver10/tptz/ZoomSpaces/VelocityGenericSpace</tt:URI><tt:XRange>"
+                    "<tt:Min>-1</tt:Min><tt:Max>1</tt:Max></tt:XRange></tt:ContinuousZoomVelocitySpace>"
+                    "</tt:SupportedPTZSpaces><tt:MaximumNumberOfPresets>256</tt:MaximumNumberOfPresets>"
+                    "<tt:HomeSupported>true</tt:HomeSupported></tptz:PTZNode>";
+        }
+        if (op == "GetNode") {
+            if (list.empty())
+                return fault(400, "s:Sender", "ter:InvalidArgVal ter:NoEntity", "The node does not exist");
+            return reply("<tptz:GetNodeResponse>" + list + "</tptz:GetNodeResponse>");
+        }
+        return reply("<tptz:" + op + "Response>" + list + "</tptz:" + op + "Response>");
+    }
+
     // ---- imaging service
     if (op == "Move" || imagingStop) {
         const QString source = QString::fromStdString(Text(Child(p, "VideoSourceToken")));
         bool ok = false;
         const int number = source.mid(3).toInt(&ok);
         if (!source.startsWith(QLatin1String("src")) || !ok || number < 1 || number > m_device.AllChannels())
-            return fault(400, "s:Sender", "ter:NoSource", "The video source does not exist");
+            return fault(400, "s:Sender", "ter:InvalidArgVal ter:NoSource", "The video source does not exist");
         if (op == "Move") {
             const std::string speed = Text(Find(Child(p, "Focus"), "Speed"));
             m_history.Add(QStringLiteral("ptz FocusMove %1 %2").arg(number - 1).arg(Number(speed)));
@@ -538,5 +585,5 @@ CSimOnvif::Answer CSimOnvif::Dispatch(const QString& operation, const Envelope& 
         m_history.Add(QStringLiteral("unsubscribe"));
         return reply("<wsnt:UnsubscribeResponse/>");
     }
-    return fault(400, "s:Sender", "ter:ActionNotSupported", "The operation is not supported");
+    return fault(500, "s:Receiver", "ter:ActionNotSupported", "The operation is not supported");
 }

@@ -21,7 +21,7 @@ QuorilTime8 ToTime8(const QDateTime& when)
 
 } // namespace
 
-void CSimRecordings::Build(const CSimMedia& media, int channels, int perChannel, const QDate& day)
+void CSimRecordings::Build(const CSimMedia& media, int channels, int perChannel, const QDate& day, bool midnight)
 {
     m_media = &media;
     m_channels.assign(static_cast<size_t>(channels), {});
@@ -29,14 +29,14 @@ void CSimRecordings::Build(const CSimMedia& media, int channels, int perChannel,
         char tag;
         int type;
     } kTags[] = {{'R', QUORIL_FILE_REGULAR}, {'M', QUORIL_FILE_MOTION}, {'A', QUORIL_FILE_ALARM}, {'H', QUORIL_FILE_MANUAL}};
-    const QDateTime midnight(day, QTime(0, 0));
+    const QDateTime dayStart(day, QTime(0, 0));
     for (int channel = 0; channel < channels; ++channel) {
         auto& list = m_channels[static_cast<size_t>(channel)];
         for (int index = 0; index < perChannel; ++index) {
             Recording recording;
             recording.channel = channel;
             recording.index = index;
-            recording.begin = midnight.addSecs(qint64(index) * kSpacingSeconds);
+            recording.begin = dayStart.addSecs(qint64(index) * kSpacingSeconds);
             recording.end = recording.begin.addSecs(kLengthSeconds);
             recording.frames = media.FrameRate() + (index % 4) * 5;
             const auto& tag = kTags[index % 4];
@@ -45,6 +45,20 @@ void CSimRecordings::Build(const CSimMedia& media, int channels, int perChannel,
                                  .arg(recording.begin.toString(QStringLiteral("yyyyMMdd_hhmmss")))
                                  .arg(channel + 1, 2, 10, QLatin1Char('0'))
                                  .arg(QLatin1Char(tag.tag))
+                                 .toLatin1();
+            recording.size = static_cast<uint32_t>(Content(recording).size());
+            list.push_back(recording);
+        }
+        if (midnight) {
+            Recording recording;
+            recording.channel = channel;
+            recording.index = perChannel;
+            recording.begin = dayStart.addSecs(23 * 3600 + 50 * 60);
+            recording.end = recording.begin.addSecs(20 * 60);
+            recording.frames = media.FrameRate() * 2;
+            recording.name = QStringLiteral("%1_ch%2[R].h264")
+                                 .arg(recording.begin.toString(QStringLiteral("yyyyMMdd_hhmmss")))
+                                 .arg(channel + 1, 2, 10, QLatin1Char('0'))
                                  .toLatin1();
             recording.size = static_cast<uint32_t>(Content(recording).size());
             list.push_back(recording);
@@ -71,6 +85,18 @@ const CSimRecordings::Recording* CSimRecordings::FindByName(int channel, const Q
         return nullptr;
     for (const Recording& recording : m_channels[static_cast<size_t>(channel)]) {
         if (recording.name == name)
+            return &recording;
+    }
+    return nullptr;
+}
+
+const CSimRecordings::Recording* CSimRecordings::FindByTimes(int channel, const QDateTime& begin,
+                                                             const QDateTime& end) const
+{
+    if (channel < 0 || channel >= static_cast<int>(m_channels.size()) || !begin.isValid() || !end.isValid())
+        return nullptr;
+    for (const Recording& recording : m_channels[static_cast<size_t>(channel)]) {
+        if (recording.begin == begin && recording.end == end)
             return &recording;
     }
     return nullptr;

@@ -23,11 +23,14 @@ public:
         uint32_t size = 0;
     };
 
-    void Build(const CSimMedia& media, int channels, int perChannel, const QDate& day);
+    // `midnight`: every channel also holds a file from 23:50 on `day` to 00:10 on the next.
+    void Build(const CSimMedia& media, int channels, int perChannel, const QDate& day, bool midnight = false);
 
     // Files of the channel that overlap [begin, end) and match the type (0 all), by begin time.
     std::vector<const Recording*> Find(int channel, int fileType, const QDateTime& begin, const QDateTime& end) const;
     const Recording* FindByName(int channel, const QByteArray& name) const;
+    // The file of the channel that begins and ends at these times (invalid times never match).
+    const Recording* FindByTimes(int channel, const QDateTime& begin, const QDateTime& end) const;
     // The file's bytes, the same on every call.
     quoril::wire::Bytes Content(const Recording& recording) const;
 

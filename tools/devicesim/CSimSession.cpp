@@ -24,6 +24,11 @@ QDateTime FromTime6(const QuorilTime6& time)
     return QDateTime(QDate(time.year, time.month, time.day), QTime(time.hour, time.minute, time.second));
 }
 
+QDateTime FromTime8(const QuorilTime8& time)
+{
+    return QDateTime(QDate(time.year, time.month, time.day), QTime(time.hour, time.minute, time.second));
+}
+
 QuorilTime8 ToClock(const QDateTime& when)
 {
     return QuorilTime8{when.date().year(), when.date().month(), when.date().day(), 0,
@@ -45,8 +50,8 @@ std::vector<size_t> FrameStarts(const Bytes& content)
 
 } // namespace
 
-CSimSession::CSimSession(QTcpSocket* socket, CSimDevice* device)
-    : QObject(device), m_socket(socket), m_device(device)
+CSimSession::CSimSession(QTcpSocket* socket, CSimDevice* device, uint32_t magic)
+    : QObject(device), m_socket(socket), m_device(device), m_magic(magic)
 {
     socket->setParent(this);
     // Small replies must not wait for the peer's delayed acknowledgement.
@@ -72,13 +77,13 @@ void CSimSession::Write(const Bytes& message)
 
 void CSimSession::Push(uint16_t type, const Bytes& payload)
 {
-    Write(BuildMessage(type, 0, payload));
+    Write(BuildMessage(type, 0, payload, m_magic));
 }
 
 void CSimSession::Reply(uint16_t type, uint32_t sequence, int32_t result, const Bytes& fields)
 {
     Bytes payload = CWireWriter().I32(result).Raw(fields).Take();
-    Bytes message = BuildMessage(static_cast<uint16_t>(type | kReplyBit), sequence, payload);
+    Bytes message = BuildMessage(static_cast<uint16_t>(type | kReplyBit), sequence, payload, m_magic);
     const int delay = m_device->ReplyDelayMs();
     if (delay <= 0) {
         Write(message);
@@ -93,7 +98,7 @@ void CSimSession::onReadyRead()
     while (m_buffer.size() >= static_cast<qsizetype>(kHeaderSize)) {
         FrameHeader header;
         const auto* data = reinterpret_cast<const unsigned char*>(m_buffer.constData());
-        if (ParseHeader(data, static_cast<size_t>(m_buffer.size()), header) != 0) {
+        if (ParseHeader(data, static_cast<size_t>(m_buffer.size()), header, m_magic) != 0) {
             Drop();   // no way to find the next message
             return;
         }
@@ -340,7 +345,10 @@ void CSimSession::HandleRequest(uint16_t type, uint32_t sequence, const Bytes& p
             return;
         }
         const QByteArray name(record.fileName, static_cast<qsizetype>(strnlen(record.fileName, sizeof record.fileName)));
-        const CSimRecordings::Recording* recording = m_device->Recordings().FindByName(record.channel, name);
+        // A file record without a name (vendor 3's SDK sends none) names its file by its times.
+        const CSimRecordings::Recording* recording =
+            name.isEmpty() ? m_device->Recordings().FindByTimes(record.channel, FromTime8(record.begin), FromTime8(record.end))
+                           : m_device->Recordings().FindByName(record.channel, name);
         if (!recording) {
             Reply(type, sequence, QUORIL_ERR_DEVICE_NO_RESOURCE);
             return;

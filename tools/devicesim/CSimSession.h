@@ -17,7 +17,9 @@ class QTcpSocket;
 class CSimSession : public QObject {
     Q_OBJECT
 public:
-    CSimSession(QTcpSocket* socket, CSimDevice* device);
+    // `magic` tells which vendor's protocol the connection speaks: the maker's, or another
+    // vendor's under its own magic (the same messages).
+    CSimSession(QTcpSocket* socket, CSimDevice* device, uint32_t magic = quoril::wire::kMagic);
 
     // One frame time: live frames, playback frames and download chunks go out.
     void Tick();
@@ -59,6 +61,7 @@ private:
 
     QTcpSocket* m_socket;
     CSimDevice* m_device;
+    const uint32_t m_magic;
     State m_state = State::Hello;
     QByteArray m_buffer;
     QByteArray m_userName;

@@ -1,7 +1,9 @@
 // devicesim: plays one or more of the maker's devices on 127.0.0.1 for tests, scripts
-// and demonstrations. Prints "ready" once every port listens.
+// and demonstrations; each may also answer as another vendor's device on ports of its own.
+// Prints "ready" once every port listens.
 #include "CSimControl.h"
 #include "CSimDevice.h"
+#include "CSimDhSearch.h"
 #include "CSimDiscovery.h"
 #include "CSimHistory.h"
 #include "CSimOnvif.h"
@@ -15,6 +17,7 @@
 #include <QNetworkProxy>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -70,6 +73,10 @@ int main(int argc, char* argv[])
         {QStringLiteral("rtsp-url"), QStringLiteral("RTSP server of the ONVIF streams; URIs are URL/ch<N>/main|sub."), QStringLiteral("URL")},
         {QStringLiteral("advertise-host"), QStringLiteral("Host the ONVIF devices name in their addresses and URIs."), QStringLiteral("HOST")},
         {QStringLiteral("clock-offset"), QStringLiteral("Seconds the ONVIF devices' clock is ahead (negative: behind)."), QStringLiteral("SECONDS")},
+        {QStringLiteral("hcnet-port"), QStringLiteral("TCP port where a device also answers as a vendor-2 (HCNetSDK) device; repeat per device."), QStringLiteral("PORT")},
+        {QStringLiteral("dhnet-port"), QStringLiteral("TCP port where a device also answers as a vendor-3 (dhnetsdk) device; repeat per device."), QStringLiteral("PORT")},
+        {QStringLiteral("dhnet-search-port"), QStringLiteral("UDP port of the vendor-3 LAN search (default off)."), QStringLiteral("PORT")},
+        {QStringLiteral("midnight-record"), QStringLiteral("Every channel also holds a recording from 23:50 to 00:10 of the next day.")},
     });
     parser.process(app);
 
@@ -103,6 +110,24 @@ int main(int argc, char* argv[])
         if (base.address.protocol() != QAbstractSocket::IPv4Protocol || !base.address.isLoopback())
             return Fail(QStringLiteral("--address wants an IPv4 loopback address"));
     }
+    base.midnightRecord = parser.isSet(QStringLiteral("midnight-record"));
+    int dhSearchPort = 0;
+    if (!ParseNumber(parser, QStringLiteral("dhnet-search-port"), 0, 65535, dhSearchPort))
+        return Fail(QStringLiteral("a number is out of range; see --help"));
+    // The other vendors' ports belong to the devices in order: the first to the first device.
+    QList<int> hcPorts;
+    QList<int> dhPorts;
+    for (const auto& [name, list] : {std::pair{QStringLiteral("hcnet-port"), &hcPorts}, std::pair{QStringLiteral("dhnet-port"), &dhPorts}}) {
+        for (const QString& text : parser.values(name)) {
+            bool ok = false;
+            const int port = text.toInt(&ok);
+            if (!ok || port <= 0 || port > 65535)
+                return Fail(QStringLiteral("bad port %1").arg(text));
+            list->append(port);
+        }
+        if (list->size() > ports.size())
+            return Fail(QStringLiteral("more --%1 than devices").arg(name));
+    }
     if (parser.isSet(QStringLiteral("user")))
         base.userName = parser.value(QStringLiteral("user")).toUtf8().left(63);
     if (parser.isSet(QStringLiteral("password")))
@@ -133,6 +158,10 @@ int main(int argc, char* argv[])
             !device->DeviceLog().Load(parser.value(QStringLiteral("device-log")), error))
             return Fail(error);
         if (!device->Listen(error))
+            return Fail(error);
+        if (index < hcPorts.size() && !device->ListenPersonality(hcPorts[index], quoril::wire::kHcNetMagic, error))
+            return Fail(error);
+        if (index < dhPorts.size() && !device->ListenPersonality(dhPorts[index], quoril::wire::kDhNetMagic, error))
             return Fail(error);
         devices.append(device);
     }
@@ -181,6 +210,13 @@ int main(int argc, char* argv[])
     if (searchPort) {
         responder = std::make_unique<CSimLanResponder>(devices);
         if (!responder->Listen(searchPort, error))
+            return Fail(error);
+    }
+
+    std::unique_ptr<CSimDhSearch> dhSearch;
+    if (dhSearchPort) {
+        dhSearch = std::make_unique<CSimDhSearch>(devices, dhPorts);
+        if (!dhSearch->Listen(dhSearchPort, error))
             return Fail(error);
     }
 

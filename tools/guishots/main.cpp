@@ -1,5 +1,7 @@
-// Pictures every window of the GUI program without a display: each window of the table below is
-// made, shown offscreen and grabbed into <output>/<nn>-<name>.png. The program's data goes to a
+// Pictures every window of the GUI program without a display. The program starts as it does for
+// an operator (the real start-up, a simulated device from devicesim beside this program, the
+// administrator typed into the login dialog); then each window of the table below is made,
+// shown offscreen and grabbed into <output>/<nn>-<name>.png. The program's data goes to a
 // temporary base folder (ORVANE_HOME) unless one is given, so a run leaves nothing behind.
 //
 //     guishots <output folder>      write the pictures; exit 1 when a window did not open
@@ -9,25 +11,51 @@
 
 #include "shell/CAppPaths.h"
 #include "shell/CDesktopInfoTipWidget.h"
-#include "shell/CLoginDlg.h"
-#include "shell/CWaitingWidget.h"
-#include "shell/CWizardDlg.h"
 #include "shell/CFuncWidgetManager.h"
 #include "shell/CGlobalLogic.h"
+#include "shell/CLoginDlg.h"
 #include "shell/COrvaneMainWidget.h"
-#include "shell/CSkin.h"
+#include "shell/COrvaneStartup.h"
+#include "shell/CUserAuthorityWidget.h"
+#include "shell/CUserInfoWidget.h"
+#include "shell/CUserListWidget.h"
+#include "shell/CUserManageWidget.h"
+#include "shell/CWaitingWidget.h"
+#include "shell/CWizardDlg.h"
 #include "widgets/CAboutDialog.h"
+#include "widgets/CDrawerBox.h"
+#include "widgets/CFramelessWidget.h"
+#include "widgets/CListWidget.h"
+#include "widgets/CLoadingTableView.h"
 #include "widgets/CMessageBox.h"
+#include "widgets/CModelManager.h"
+#include "widgets/CQrEncoder.h"
 #include "widgets/FancyMessageBox.h"
+#include "widgets/FlowLayout.h"
+
+#include "PelkClient.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QVBoxLayout>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
+#include <QStackedLayout>
+#include <QProcess>
+#include <QToolButton>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
@@ -38,6 +66,8 @@ namespace {
 
 // Generous: a sanitizer build on a busy machine is slow to show and fade a window.
 constexpr int kWaitMs = 20000;
+// The whole run; a start-up that hangs ends the program with a failure instead.
+constexpr int kWatchdogMs = 300000;
 
 // Makes the window and shows it; null when it cannot be opened. A window with a null parent
 // belongs to the caller, which deletes it after the picture.
@@ -48,6 +78,18 @@ using MakeWindow = std::function<QWidget*()>;
 {
     window->show();
     return window;
+}
+
+// The visible top-level window of type T the start-up opened, or null.
+template <typename T>
+T* openWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* window = qobject_cast<T*>(widget);
+        if (window && window->isVisible())
+            return window;
+    }
+    return nullptr;
 }
 
 QWidget* showToast()
@@ -71,15 +113,6 @@ QWidget* showQuestion()
     return box->panel();
 }
 
-// The main window as the administrator sees it after the login: the home page.
-QWidget* showMainWindow()
-{
-    auto* window = new COrvaneMainWidget(nullptr, Qt::FramelessWindowHint, 0);
-    window->resize(1080, 720);
-    window->show();
-    return window;
-}
-
 // The desktop tip with three alarms not yet looked at.
 QWidget* showDesktopTip()
 {
@@ -89,27 +122,158 @@ QWidget* showDesktopTip()
     return tip;
 }
 
+// The wizard the first start opened; one of our own if the start-up showed none.
+QWidget* showWizard()
+{
+    if (CWizardDlg* wizard = openWindow<CWizardDlg>())
+        return wizard;
+    return shown(new CWizardDlg(CModelManager::instance()));
+}
+
+// The user manager of the main window, with an operator just added (its card asks for a password).
+QWidget* showUserManager()
+{
+    auto* window = openWindow<COrvaneMainWidget>();
+    if (!window)
+        return nullptr;
+    window->onSelectedFuction(CFuncWidgetManager::FuncUserManager);
+    auto* users = qobject_cast<CUserManageWidget*>(CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncUserManager));
+    if (!users || window->pageStack()->currentWidget() != users)
+        return nullptr;
+    QTest::mouseClick(users->userList()->addButton(), Qt::LeftButton);
+    return window;
+}
+
+// The rights dialog of the last card, with some rights ticked. Shown without its modal loop.
+QWidget* showUserRights()
+{
+    auto* users = qobject_cast<CUserManageWidget*>(CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncUserManager));
+    if (!users || users->userList()->cards().isEmpty())
+        return nullptr;
+    CUserInfoWidget* card = users->userList()->cards().last();
+    Pelk_UserInfo user = card->user();
+    user.Right = 0x0b;
+    card->authorityDialog()->onShowUserAuthority(user);
+    card->authorityDialog()->show();
+    return card->authorityDialog();
+}
+
+enum class Phase {
+    Login,     // the login dialog, with admin and the password typed
+    LoggedIn,  // everything after the login
+};
+
+// The QR symbol as the device version page draws it: 5-pixel modules in a 5-pixel white margin.
+QPixmap qrPicture(const QByteArray& text)
+{
+    CQrEncoder qr;
+    if (!qr.encodeData(CQrEncoder::LevelM, 0, true, -1, text.constData(), int(text.size())))
+        return QPixmap();
+    const int side = qr.symbolSize() * 5 + 10;
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    for (int x = 0; x < qr.symbolSize(); ++x) {
+        for (int y = 0; y < qr.symbolSize(); ++y) {
+            if (qr.isDark(x, y))
+                painter.fillRect(5 + x * 5, 5 + y * 5, 5, 5, Qt::black);
+        }
+    }
+    return QPixmap::fromImage(image);
+}
+
+// The widget library side by side: a drawer with its second section open, a device table
+// waiting behind the loading overlay, a list with close cells, a flow of buttons, a movable
+// frameless panel and a QR symbol.
+QWidget* showWidgets()
+{
+    auto* page = new QWidget;
+    page->setWindowTitle(QApplication::translate("guishots", "Widgets"));
+    auto* columns = new QHBoxLayout(page);
+
+    auto* drawer = new CDrawerBox;
+    for (const char* name : {"Alarm input", "Motion detection", "Video loss"}) {
+        auto* section = new QLabel(QApplication::translate("guishots", "Channels 1-16: schedule and linkage"));
+        section->setWordWrap(true);
+        section->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        section->setMinimumHeight(80);
+        drawer->addItem(QApplication::translate("guishots", name), section);
+    }
+    drawer->setCurrentItem(1);
+    drawer->setMinimumWidth(220);
+    columns->addWidget(drawer);
+
+    auto* middle = new QVBoxLayout;
+    auto* table = new CLoadingTableView;
+    auto* model = new QStandardItemModel(4, 3, table);
+    model->setHorizontalHeaderLabels({QApplication::translate("guishots", "Name"),
+                                      QApplication::translate("guishots", "Address"),
+                                      QApplication::translate("guishots", "Status")});
+    for (int row = 0; row < 4; ++row) {
+        model->setItem(row, 0, new QStandardItem(QStringLiteral("Camera %1").arg(row + 1)));
+        model->setItem(row, 1, new QStandardItem(QStringLiteral("192.168.1.%1").arg(64 + row)));
+        model->setItem(row, 2, new QStandardItem(QApplication::translate("guishots", "Offline")));
+    }
+    table->setModel(model);
+    table->setMinimumSize(360, 200);
+    table->setEnabled(false); // waiting: the overlay shows
+    middle->addWidget(table);
+
+    auto* list = new CListWidget;
+    for (const char* name : {"Live view 1", "Playback", "Device manager"})
+        list->addItem(QApplication::translate("guishots", name));
+    list->setCurrentRow(0);
+    list->setMaximumHeight(70);
+    middle->addWidget(list);
+
+    auto* flowBox = new QGroupBox(QApplication::translate("guishots", "Flow layout"));
+    auto* flow = new FlowLayout(flowBox, 6, 6, 6);
+    for (const char* name : {"1", "4", "9", "16", "25", "36", "64", "Full screen"})
+        flow->addWidget(new QPushButton(QApplication::translate("guishots", name)));
+    flowBox->setMinimumWidth(360);
+    middle->addWidget(flowBox);
+
+    auto* panelHost = new QWidget;
+    panelHost->setMinimumSize(360, 90);
+    panelHost->setAutoFillBackground(true);
+    auto* panel = new CFramelessWidget(QRect(10, 10, 340, 70), panelHost, true);
+    // White, as the cover rectangle of a video preview paints it.
+    panel->setStyleSheet(QStringLiteral("background-color: white;"));
+    panel->setAttribute(Qt::WA_StyledBackground);
+    panel->setGeometry(40, 15, 160, 60);
+    middle->addWidget(panelHost);
+    columns->addLayout(middle);
+
+    auto* qr = new QLabel;
+    qr->setPixmap(qrPicture("Orvane 1.2.3.4 SN:ABC0042"));
+    qr->setAlignment(Qt::AlignTop);
+    columns->addWidget(qr);
+
+    page->show();
+    return page;
+}
+
 struct Shot {
     const char* name;
     MakeWindow make;
     bool owned; // the shots program deletes the window afterwards
+    Phase phase = Phase::LoggedIn;
 };
 
-// One line a window, in the order of the files, e.g.
+// One line a window, in the order of the files (the login's first), e.g.
 //     {"about", [] { return shown(new CAboutDialog); }, true},
-
 const Shot kShots[] = {
-    // Windows reached through the start-up and login come first, once the start-up exists:
-    // login (admin, then the first password typed), main window with the home page, users,
-    // rights, wizard and its countdown, desktop tip.
-    {"login", [] { return shown(new CLoginDlg); }, true},
-    {"wizard", [] { return shown(new CWizardDlg(nullptr)); }, true},
+    {"login", [] { return openWindow<CLoginDlg>(); }, false, Phase::Login},
+    {"main-window-home", [] { return openWindow<COrvaneMainWidget>(); }, false},
+    {"users", showUserManager, false},
+    {"user-rights", showUserRights, false},
+    {"wizard", showWizard, false},
     {"waiting", [] { return shown(new CWaitingWidget(10, QApplication::translate("guishots", "Searching the devices of the local network..."))); }, true},
     {"desktop-tip", showDesktopTip, true},
     {"toast", showToast, false},
     {"message-box", showQuestion, false},
     {"about", [] { return shown(new CAboutDialog); }, true},
-    {"main-window-home", showMainWindow, true},
+    {"widgets", showWidgets, true},
 };
 
 bool waitUntilShown(QWidget* window)
@@ -143,9 +307,104 @@ QString takeShot(const Shot& shot, int number, const QDir& output, QString& why)
         why = QStringLiteral("%1 could not be written").arg(file);
         return QString();
     }
-    if (!shot.owned)
+    // Windows of the start-up stay as they are; the others are put away.
+    if (!shot.owned && shot.phase != Phase::Login && qobject_cast<COrvaneMainWidget*>(window) == nullptr)
         window->hide();
     return file;
+}
+
+class CShots
+{
+public:
+    explicit CShots(const QDir& output) : m_output(output) {}
+
+    void takePhase(Phase phase)
+    {
+        int number = 1;
+        for (const Shot& shot : kShots) {
+            const int thisNumber = number++;
+            if (shot.phase != phase)
+                continue;
+            QString why;
+            const QString file = takeShot(shot, thisNumber, m_output, why);
+            if (file.isEmpty()) {
+                m_err << shot.name << ": " << why << '\n';
+                ++m_failed;
+            } else {
+                m_out << file << '\n';
+            }
+            m_out.flush();
+            m_err.flush();
+        }
+    }
+    void fail(const QString& why)
+    {
+        m_err << why << '\n';
+        m_err.flush();
+        ++m_failed;
+    }
+    int failed() const { return m_failed; }
+
+private:
+    QDir m_output;
+    QTextStream m_out{stdout};
+    QTextStream m_err{stderr};
+    int m_failed = 0;
+};
+
+// Runs `step` once on the first visible top-level window of type T.
+template <typename T>
+void onWindow(std::function<void(T*)> step)
+{
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(50);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, step] {
+        if (T* window = openWindow<T>()) {
+            timer->stop();
+            timer->deleteLater();
+            step(window);
+        }
+    });
+    timer->start();
+}
+
+// A port nobody listens on now.
+quint16 freePort()
+{
+    QTcpServer server;
+    return server.listen(QHostAddress::LocalHost, 0) ? server.serverPort() : 0;
+}
+
+// The simulated device beside this program, with its four channels on a free port.
+bool startDeviceSimulator(QProcess& simulator, quint16& port)
+{
+    port = freePort();
+    simulator.setProcessChannelMode(QProcess::MergedChannels);
+    simulator.start(CAppPaths::programFile(QStringLiteral("devicesim")),
+                    {QStringLiteral("--port"), QString::number(port), QStringLiteral("--channels"), QStringLiteral("4"),
+                     QStringLiteral("--search-port"), QStringLiteral("0")});
+    if (!simulator.waitForStarted(kWaitMs))
+        return false;
+    while (simulator.state() == QProcess::Running) {
+        if (simulator.canReadLine()) {
+            if (simulator.readLine().startsWith("ready"))
+                return true;
+            continue;
+        }
+        simulator.waitForReadyRead(kWaitMs);
+    }
+    return false;
+}
+
+// The simulated device joins the administrator's device list, as tools/run-orvane adds it.
+void addSimulatedDevice(quint16 port)
+{
+    const int group = Pelk_Client_AddGroup("Simulated devices");
+    if (group < 0)
+        return;
+    Pelk_Client_AddDeviceByIP("127.0.0.1", port, "admin", "admin", 0, "Simulated device", group);
+    if (CGlobalLogic* facade = CGlobalLogic::instance())
+        facade->loadDevices();
 }
 
 } // namespace
@@ -184,31 +443,41 @@ int main(int argc, char* argv[])
         qputenv(CAppPaths::kBaseFolderVariable, QFile::encodeName(home->path()));
     }
 
-    // The look the program starts with: the default skin and its style sheet.
-    loadSkin(CAppPaths::programFolder(), CSkin::kDefaultTheme);
-    app.setStyleSheet(CSkin::global().styleSheet());
-
-    // TODO(start-up): once the start-up function exists, start devicesim, run the real start-up
-    // here and type admin / tovek into the login dialog; the windows it opens join kShots.
-    // Until then the administrator logs in through the facade, as the login dialog would.
-    CGlobalLogic* facade = CGlobalLogic::instance();
-    if (!facade || facade->userLogin(QStringLiteral("admin"), QStringLiteral("tovek"), 0, QString()) != 1) {
-        err << "the administrator could not log in\n";
+    QProcess simulator;
+    quint16 port = 0;
+    if (!startDeviceSimulator(simulator, port)) {
+        err << "the simulated device did not start\n";
         return 1;
     }
 
-    int failed = 0;
-    int number = 1;
-    for (const Shot& shot : kShots) {
-        QString why;
-        const QString file = takeShot(shot, number++, output, why);
-        if (file.isEmpty()) {
-            err << shot.name << ": " << why << '\n';
-            ++failed;
-        } else {
-            out << file << '\n';
-        }
-    }
-    FancyMessageBox::release();
-    return failed == 0 ? 0 : 1;
+    CShots shots(output);
+    bool loggedIn = false;
+    onWindow<CLoginDlg>([&](CLoginDlg* dialog) {
+        auto* user = dialog->findChild<QLineEdit*>(QStringLiteral("UserName"));
+        auto* password = dialog->findChild<QLineEdit*>(QStringLiteral("Password"));
+        user->clear();
+        QTest::keyClicks(user, QStringLiteral("admin"));
+        QTest::keyClicks(password, QStringLiteral("tovek"));
+        shots.takePhase(Phase::Login);
+        QTest::keyClick(password, Qt::Key_Return);
+        onWindow<COrvaneMainWidget>([&](COrvaneMainWidget*) {
+            loggedIn = true;
+            addSimulatedDevice(port);
+            shots.takePhase(Phase::LoggedIn);
+            FancyMessageBox::release();
+            QApplication::closeAllWindows();
+        });
+    });
+    QTimer::singleShot(kWatchdogMs, &app, [&] {
+        shots.fail(QStringLiteral("the start-up did not reach the main window"));
+        QApplication::closeAllWindows();
+        QApplication::exit(0);
+    });
+    COrvaneStartup::run(argc, argv);
+
+    simulator.kill();
+    simulator.waitForFinished(kWaitMs);
+    if (!loggedIn)
+        shots.fail(QStringLiteral("the administrator did not log in"));
+    return shots.failed() == 0 ? 0 : 1;
 }

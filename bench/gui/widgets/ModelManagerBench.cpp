@@ -1,9 +1,10 @@
 // The shared models at the size the loader allows, over the real library: 1000 devices of 16
 // channels in 128 groups, stored before the login so the library reads them as it would any
 // user's list. Each step runs once and is timed on its own: loading every model, every device
-// connecting, 16 000 channel lookups, 1000 LAN records against the 1000 added devices, and
-// 30 000 alarms. Goal: load plus connect under 1 s, every other step under 200 ms.
+// connecting, 16 000 channel lookups, 1000 LAN records against the 1000 added devices, tree 0
+// filtered through the filtered tree view, and 30 000 alarms. Goal: load plus connect under 1 s, every other step under 200 ms.
 #include "widgets/CModelManager.h"
+#include "widgets/CMyFilterTreeView.h"
 #include "widgets/ItemRoles.h"
 
 #include "shell/CGlobalLogic.h"
@@ -178,6 +179,26 @@ void BM_LanRecordsAgainstAddedDevices(benchmark::State& state)
     state.counters["rows"] = w.manager->model(ModelNo::LanSearchList)->rowCount();
 }
 BENCHMARK(BM_LanRecordsAgainstAddedDevices)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The operator types a device's name: every group, device and channel row is matched once, then
+// the top level is expanded; then the filter is cleared again.
+void BM_FilterDeviceTree(benchmark::State& state)
+{
+    World& w = world();
+    CMyFilterTreeView view;
+    view.setModel(w.manager->model(ModelNo::DeviceTree));
+    int shown = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        view.searchActived(QStringLiteral("Group 1"));
+        shown = view.model()->rowCount();
+        view.searchActived(QString());
+        reportMs(state, clock);
+    }
+    state.counters["groups_shown"] = shown;
+}
+BENCHMARK(BM_FilterDeviceTree)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_Alarms(benchmark::State& state)
 {

@@ -18,6 +18,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSettings>
 
@@ -383,7 +384,33 @@ int CClientContext::EditUser(const char* name, Pelk_UserInfo* user)
         return PELK_ERR_NO_SUCH_USER;
     if (!user)
         return PELK_ERR_INVALID_PARAM;
-    return users->editUser(held.ID, *user);
+    const QString oldName = FieldText(held.Name);
+    const QString newName = FieldText(user->Name);
+    if (newName == oldName)
+        return users->editUser(held.ID, *user);
+
+    // The user's data (devices, views, settings) lies in a folder named after the user and
+    // moves with the name. The logged-in user's stores hold their files open there, so that
+    // user keeps the name while logged in.
+    Pelk_UserInfo other;
+    if (users->getUserInfoByName(newName.toUtf8().constData(), other))
+        return -2;
+    const Pelk_UserInfo loggedIn = m_loggedIn.User();
+    if (loggedIn.accountKind == CLoggedInUser::LocalAccount && loggedIn.ID == held.ID)
+        return PELK_ERR_INVALID_PARAM;
+    Pelk_UserInfo renamed = held;
+    CopyTextBounded(user->Name, renamed.Name);
+    const QString oldFolder = CLoggedInUser::DataFolderFor(held);
+    const QString newFolder = CLoggedInUser::DataFolderFor(renamed);
+    if (newFolder.isEmpty() || QFileInfo::exists(newFolder))
+        return PELK_ERR_INVALID_PARAM;
+    const bool moving = !oldFolder.isEmpty() && QFileInfo::exists(oldFolder);
+    if (moving && !QDir().rename(oldFolder, newFolder))
+        return PELK_ERR_INVALID_PARAM;
+    const int result = users->editUser(held.ID, *user);
+    if (result < 0 && moving)
+        QDir().rename(newFolder, oldFolder);
+    return result;
 }
 
 bool CClientContext::RemoveUser(const char* name)

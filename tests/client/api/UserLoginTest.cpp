@@ -154,6 +154,41 @@ TEST_F(ContextFixture, UserExportResultCodes)
     EXPECT_EQ(Pelk_Client_GetNextUser(&user), 0);
 }
 
+// A user's devices and settings lie in a folder named after the user: a rename takes them along.
+TEST_F(ContextFixture, RenameMovesTheUsersDataFolder)
+{
+    ASSERT_EQ(Login("admin", "tovek"), 1);
+    ASSERT_GT(Pelk_Client_AddUser("bob", "bpw", 1), 0);
+    ASSERT_EQ(Login("bob", "bpw"), 1);
+    ASSERT_GT(Pelk_Client_AddDeviceByIP("10.0.0.1", 34567, "admin", "pw", 0, "B-cam", 0), 0);
+    ASSERT_EQ(Login("admin", "tovek"), 1);
+
+    EXPECT_EQ(Pelk_Client_EditUser("bob", "robert", "rpw", 1), 1);
+    EXPECT_FALSE(QFile::exists(m_base.Path() + "/data/users/bob"));
+    EXPECT_TRUE(QFile::exists(m_base.Path() + "/data/users/robert/devices.db"));
+    ASSERT_EQ(Login("robert", "rpw"), 1);
+    Pelk_DeviceInfo device;
+    ASSERT_EQ(Pelk_Client_GetFirstDevice(&device), 1);
+    EXPECT_STREQ(device.Name, "B-cam");
+}
+
+TEST_F(ContextFixture, RenameIsRefusedWhereTheDataFolderCannotMove)
+{
+    ASSERT_EQ(Login("admin", "tovek"), 1);
+    ASSERT_GT(Pelk_Client_AddUser("carl", "cpw", 1), 0);
+    // A folder of the new name, left by a removed user, is never merged into.
+    ASSERT_TRUE(QDir().mkpath(m_base.Path() + "/data/users/dave"));
+    EXPECT_EQ(Pelk_Client_EditUser("carl", "dave", "cpw", 1), -1);
+    EXPECT_TRUE(Pelk_Client_CheckUserExist("carl"));
+    EXPECT_FALSE(Pelk_Client_CheckUserExist("dave"));
+    // The logged-in user's stores are open in its folder: the name stays, the password may change.
+    EXPECT_EQ(Pelk_Client_EditUser("admin", "boss", "tovek", 65535), -1);
+    EXPECT_EQ(Pelk_Client_EditUser("admin", "admin", "new", 65535), 1);
+    EXPECT_EQ(Login("admin", "new"), 1);
+    // A taken name is reported as such before any folder is looked at.
+    EXPECT_EQ(Pelk_Client_EditUser("carl", "admin", "cpw", 1), -2);
+}
+
 TEST_F(ContextFixture, AnotherUserNeverSeesTheFirstUsersDevices)
 {
     ASSERT_EQ(Login("admin", "tovek"), 1);

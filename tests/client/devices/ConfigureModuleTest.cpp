@@ -9,6 +9,8 @@
 
 #include "Varnel.h"
 
+#include <QThread>
+
 #include <atomic>
 #include <thread>
 
@@ -213,8 +215,12 @@ TEST_F(ConfigureModule, ACruiseStartOnAnOfflineDeviceLogsItInFirst)
     const std::size_t from = EventCount();
     Post(Ptz(REQ_PTZ_CRUISE, 28, 3));
     ASSERT_TRUE(WaitEvent([this](const ConfigEvent& e) { return e.type == 1 && e.kind == 3 && e.a == m_device; }, from));
-    Sync();
-    const QStringList last = LastPtz();
+    // The login's answer reaches the module after its event: wait for the device to see the cruise.
+    QStringList last = LastPtz();
+    for (int i = 0; i < 600 && last.size() < 5; ++i) {
+        QThread::msleep(50);
+        last = LastPtz();
+    }
     ASSERT_GE(last.size(), 5);
     EXPECT_EQ(last[3].toInt(), 28);
     EXPECT_EQ(last[4].toInt(), 3);

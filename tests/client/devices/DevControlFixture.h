@@ -100,10 +100,11 @@ protected:
         m_sim.Stop();
     }
     // Adds the simulated device and waits for its login; the device id, or 0.
-    int AddLoggedInDevice(const char* password = "admin", int port = 0)
+    int AddLoggedInDevice(const char* password = "admin", int port = 0, const char* address = "127.0.0.1")
     {
+        const QByteArray name = QStringLiteral("Sim %1").arg(++m_added).toUtf8();
         const int device =
-            Pelk_Client_AddDeviceByIP("127.0.0.1", port ? port : m_sim.Port(), "admin", password, 0, "Sim", 0);
+            Pelk_Client_AddDeviceByIP(address, port ? port : m_sim.Port(), "admin", password, 0, name.constData(), 0);
         if (device <= 0 || m_log.WaitFor(1, 3, device) != 1)
             return 0;
         return device;
@@ -113,4 +114,5 @@ protected:
     CDeviceSimulator m_sim;
     DeviceEventLog m_log;
     bool m_started = false;
+    int m_added = 0;
 };

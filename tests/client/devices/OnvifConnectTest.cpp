@@ -7,11 +7,18 @@
 #include "CCallbackRecorder.h"
 #include "CDeviceSimulator.h"
 #include "CRtspServer.h"
+#include "Flumet.h"
 #include "OnvifClient.h"
+#include "media/AviFileWriter.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
 
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QTemporaryDir>
 #include <QDateTime>
 #include <QNetworkProxy>
 #include <QRandomGenerator>
@@ -27,6 +34,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -167,6 +175,42 @@ QByteArray PostWithToken(int port, const QByteArray& passwordType, const QByteAr
     return answer + socket.readAll();
 }
 
+// Writes the video frames as the local recording does (through the stream parser into the AVI
+// writer) and reads the file back with libavformat: the number of video packets, or -1.
+int RecordAndReadBack(const std::vector<std::vector<unsigned char>>& frames, const QString& path)
+{
+    AviFileWriter* writer = AviFileOpen(path.toUtf8().constData());
+    FlumetParser* parser = Flumet_Create(FLUMET_MODE_STREAM, 4 * 1024 * 1024);
+    if (!writer || !parser)
+        return -1;
+    int written = 0;
+    for (const auto& frame : frames) {
+        if (Flumet_InputData(parser, frame.data(), static_cast<int>(frame.size())) != static_cast<int>(frame.size()))
+            return -1;
+        FlumetFrame info{};
+        while (Flumet_GetNextFrame(parser, &info) == 1)
+            written += AviFileWriteFrame(writer, info.data, info.length, &info) == 0 ? 1 : 0;
+    }
+    Flumet_Destroy(parser);
+    if (AviFileClose(writer) != 0 || written == 0)
+        return -1;
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.toUtf8().constData(), nullptr, nullptr) < 0)
+        return -1;
+    int packets = 0;
+    const int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (video >= 0 && format->streams[video]->codecpar->codec_id == AV_CODEC_ID_H264) {
+        AVPacket* packet = av_packet_alloc();
+        while (av_read_frame(format, packet) >= 0) {
+            packets += packet->stream_index == video ? 1 : 0;
+            av_packet_unref(packet);
+        }
+        av_packet_free(&packet);
+    }
+    avformat_close_input(&format);
+    return video >= 0 ? packets : -1;
+}
+
 QByteArray Digest(const QByteArray& nonce, const QByteArray& created, const QByteArray& password)
 {
     return QCryptographicHash::hash(nonce + created + password, QCryptographicHash::Sha1).toBase64();
@@ -244,6 +288,125 @@ TEST_F(OnvifConnectTest, UnreachableDevicesGiveOfflineOrTimeout)
     out = in;
     EXPECT_LE(m_connection.ConnectDevice(in, out), 0);
     EXPECT_EQ(out.loginResult, PELK_ERR_DEVICE_OFFLINE);
+}
+
+// An HTTP peer that answers the clock request and challenges everything else with 401.
+class ChallengingPeer {
+public:
+    explicit ChallengingPeer(std::string challenge) : m_challenge(std::move(challenge))
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int one = 1;
+        ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(m_fd, 8);
+        socklen_t length = sizeof address;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~ChallengingPeer()
+    {
+        m_stop = true;
+        m_thread.join();
+        ::close(m_fd);
+    }
+    int Port() const { return m_port; }
+    std::vector<std::string> Requests()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_requests;
+    }
+
+private:
+    void Run()
+    {
+        while (!m_stop) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0)
+                continue;
+            const int client = ::accept(m_fd, nullptr, nullptr);
+            if (client < 0)
+                continue;
+            std::string request;
+            char buffer[4096];
+            // Head, then as much body as Content-Length says.
+            for (;;) {
+                pollfd c{client, POLLIN, 0};
+                if (::poll(&c, 1, 5000) <= 0)
+                    break;
+                const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    break;
+                request.append(buffer, static_cast<size_t>(n));
+                const size_t head = request.find("\r\n\r\n");
+                const size_t length = request.find("Content-Length: ");
+                if (head != std::string::npos && length != std::string::npos &&
+                    request.size() >= head + 4 + std::stoul(request.substr(length + 16)))
+                    break;
+            }
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_requests.push_back(request);
+            }
+            std::string answer;
+            if (request.find("GetSystemDateAndTime") != std::string::npos) {
+                const std::string body = "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\"><s:Body>"
+                                         "<GetSystemDateAndTimeResponse/></s:Body></s:Envelope>";
+                answer = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+            } else {
+                answer = "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: " + m_challenge +
+                         "\r\nContent-Length: 0\r\n\r\n";
+            }
+            ::send(client, answer.data(), answer.size(), MSG_NOSIGNAL);
+            ::close(client);
+        }
+    }
+
+    std::string m_challenge;
+    int m_fd = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::mutex m_mutex;
+    std::vector<std::string> m_requests;
+    std::thread m_thread;
+};
+
+TEST_F(OnvifConnectTest, PasswordsNeverCrossTheWireReadable)
+{
+    struct Case {
+        const char* challenge;
+        bool digestAnswered;
+    };
+    for (const Case& c : {Case{"Basic realm=\"cam\"", false},
+                          Case{"Digest realm=\"cam\", qop=\"auth\", nonce=\"abc123\", algorithm=MD5", true}}) {
+        SCOPED_TRACE(c.challenge);
+        ChallengingPeer peer(c.challenge);
+        Pelk_DeviceInfo in;
+        std::strcpy(in.Address, "127.0.0.1");
+        in.Port = peer.Port();
+        in.Vendor = 1;
+        std::strcpy(in.Password, "pass-in-clear");
+        Pelk_DeviceInfo out = in;
+        EXPECT_EQ(m_connection.ConnectDevice(in, out), PELK_ERR_WRONG_PASSWORD);
+        const std::vector<std::string> requests = peer.Requests();
+        ASSERT_GE(requests.size(), 2u);
+        int digests = 0;
+        for (size_t i = 0; i < requests.size(); ++i) {
+            const std::string& request = requests[i];
+            EXPECT_EQ(request.find("pass-in-clear"), std::string::npos);
+            EXPECT_EQ(request.find("PasswordText"), std::string::npos);
+            EXPECT_EQ(request.find("Authorization: Basic"), std::string::npos);
+            // HTTP Digest only once the device asked for it.
+            const bool digest = request.find("Authorization: Digest") != std::string::npos;
+            EXPECT_FALSE(digest && i < 2) << request;
+            digests += digest;
+        }
+        EXPECT_EQ(digests, c.digestAnswered ? 1 : 0);
+    }
 }
 
 TEST_F(OnvifConnectTest, DeviceTakesDigestTokensOnlyAndRefusesTheRest)
@@ -367,6 +530,13 @@ TEST_F(OnvifConnectTest, LiveStreamsArriveAsPrivateFrames)
         EXPECT_EQ(frames.lastAudio[4], 0x0E);
         EXPECT_EQ(frames.lastAudio[5], 0x02);
         EXPECT_EQ(frames.lastAudio[6] | frames.lastAudio[7] << 8, static_cast<int>(frames.lastAudio.size()) - 8);
+        if (!c.h265) {
+            // The frames go into a local AVI recording unchanged, and ordinary readers open it.
+            QTemporaryDir folder;
+            ASSERT_TRUE(folder.isValid());
+            EXPECT_EQ(RecordAndReadBack(frames.video, folder.filePath(QStringLiteral("onvif.avi"))),
+                      static_cast<int>(frames.video.size()));
+        }
         m_connection.DisconnectDevice(login);
     }
 }
@@ -509,6 +679,22 @@ TEST_F(OnvifConnectTest, ClockAndRebootReachTheDevice)
     m_connection.DisconnectDevice(login);
     EXPECT_EQ(m_connection.RebootDevice(login), 0);
     EXPECT_EQ(m_connection.SyncDeviceTime(login), 0);
+}
+
+TEST_F(OnvifConnectTest, AlarmListeningIsAPullPointSubscription)
+{
+    OnvifDevice device;
+    ASSERT_TRUE(device.Start({}));
+    Pelk_DeviceInfo in = device.Record();
+    Pelk_DeviceInfo out = in;
+    const int login = m_connection.ConnectDevice(in, out);
+    ASSERT_GT(login, 0);
+    ASSERT_EQ(device.Sim().Control(QStringLiteral("history clear")), QStringLiteral("ok"));
+    EXPECT_TRUE(m_connection.SetAlarmListen(login, true));
+    EXPECT_TRUE(m_connection.SetAlarmListen(login, false));
+    EXPECT_EQ(device.History(), (QStringList{QStringLiteral("subscribe 1"), QStringLiteral("unsubscribe")}));
+    m_connection.DisconnectDevice(login);
+    EXPECT_FALSE(m_connection.SetAlarmListen(login, true));
 }
 
 TEST_F(OnvifConnectTest, RecordSearchIsNotSupported)

@@ -3,6 +3,8 @@
 #include "media/CDecodeManager.h"
 #include "media/CMonitorMdl.h"
 #include "media/CRealSession.h"
+#include "media/RecordDisk.h"
+#include "storage/CRecordPlanScheduler.h"
 
 #include "devices/ISocketInterFace.h"
 
@@ -12,9 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -110,6 +115,30 @@ public:
         sound = false;
         return true;
     }
+
+    // Recordings: what was asked, no file written.
+    bool recording = false;
+    bool dataRecording = false;
+    std::vector<std::string> recordPaths;
+    std::vector<std::string> dataPaths;
+    bool StartRecord(int, const char* path) override
+    {
+        recordPaths.emplace_back(path);
+        return recording = true;
+    }
+    bool StopRecord(int, bool* wasH265) override
+    {
+        if (wasH265)
+            *wasH265 = false;
+        return std::exchange(recording, false);
+    }
+    int IsRecording() override { return recording ? 1 : 0; }
+    bool StartDataRecord(int, const char* path, int) override
+    {
+        dataPaths.emplace_back(path);
+        return dataRecording = true;
+    }
+    bool StopDataRecord(int) override { return std::exchange(dataRecording, false); }
 };
 
 // The maker's connection as far as live streams go: numbered stream handles, the callback kept
@@ -629,4 +658,175 @@ TEST_F(MonitorModule, CaptureOfADeviceNotLoggedInRunsAfterTheLogin)
         EXPECT_EQ(m_module->SessionCount(), 0u);
         SetLoggedIn(false);
     }
+}
+
+namespace {
+
+ModuleMessage WithFolder(ModuleMessage msg, const std::string& folder)
+{
+    std::strcpy(reinterpret_cast<char*>(msg.Area(MonitorSlot::Path)), folder.c_str());
+    return msg;
+}
+
+struct FileNote {
+    int state, window, type;
+    std::string name, folder;
+};
+
+std::vector<FileNote> FileNotes(const std::vector<ModuleMessage>& posted)
+{
+    std::vector<FileNote> notes;
+    for (const ModuleMessage& m : posted) {
+        if (m.code != NOTE_RECORD_FILE_CLOSED)
+            continue;
+        EXPECT_EQ(m.destination, MODULE_APP);
+        notes.push_back({m.GetInt(RecordFileSlot::Reason), m.GetInt(RecordFileSlot::Window),
+                         m.GetInt(RecordFileSlot::Type),
+                         reinterpret_cast<const char*>(m.Area(RecordFileSlot::FileName)),
+                         reinterpret_cast<const char*>(m.Area(RecordFileSlot::Folder))});
+    }
+    return notes;
+}
+
+int ReplyResult(const std::vector<ModuleMessage>& posted, int32_t code)
+{
+    const ModuleMessage* reply = Find(posted, code, MSG_REPLY);
+    return reply ? reply->result : -99;
+}
+
+} // namespace
+
+TEST_F(MonitorModule, ManualRecordingStartsOnceStopsWithItsFileAndRefusesWhatCannotBeReported)
+{
+    const std::string folder = m_base.Path().toStdString() + "/rec";
+    ModuleMessage start = WithFolder(Message(REQ_START_MANUAL_RECORD, MSG_REQUEST, 2), folder);
+    EXPECT_EQ(ReplyResult(Deliver(start), REQ_START_MANUAL_RECORD), -1) << "no session";
+    Open(2, 3);
+    // A folder the file notification could not carry whole is refused, never cut.
+    EXPECT_EQ(ReplyResult(Deliver(WithFolder(start, "/" + std::string(300, 'f'))), REQ_START_MANUAL_RECORD), -1);
+    EXPECT_FALSE(Channel(3).dataRecording);
+
+    EXPECT_EQ(ReplyResult(Deliver(start), REQ_START_MANUAL_RECORD), 0);
+    ASSERT_EQ(Channel(3).dataPaths.size(), 1u);
+    const QString path = QString::fromStdString(Channel(3).dataPaths[0]);
+    EXPECT_TRUE(path.startsWith(QString::fromStdString(folder) + QStringLiteral("/4/"))) << path.toStdString();
+    EXPECT_TRUE(CClientContext::Existing()->GetChannelRecording(QStringLiteral("%1:2").arg(m_device)));
+    EXPECT_EQ(m_module->IsRecording(m_device, 2), 1);
+    EXPECT_EQ(ReplyResult(Deliver(start), REQ_START_MANUAL_RECORD), -1) << "a second start";
+
+    const auto stopped = Deliver(Message(REQ_STOP_MANUAL_RECORD, MSG_REQUEST, 2));
+    EXPECT_EQ(ReplyResult(stopped, REQ_STOP_MANUAL_RECORD), 0);
+    const auto notes = FileNotes(stopped);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].state, 0);
+    EXPECT_EQ(notes[0].window, 3);
+    EXPECT_EQ(notes[0].type, 4);
+    EXPECT_EQ(notes[0].folder, folder);
+    EXPECT_EQ(QFileInfo(path).fileName().toStdString(), notes[0].name);
+    EXPECT_EQ(m_module->IsRecording(m_device, 2), 0);
+    EXPECT_EQ(ReplyResult(Deliver(Message(REQ_STOP_MANUAL_RECORD, MSG_REQUEST, 2)), REQ_STOP_MANUAL_RECORD), -1);
+}
+
+TEST_F(MonitorModule, PlanRecordingNeedsADiskMovesBetweenWindowsAndReportsEveryFile)
+{
+    const std::string folder = m_base.Path().toStdString() + "/Records";
+    ModuleMessage start = WithFolder(Message(REQ_START_PLAN_RECORD, MSG_REQUEST, 1), folder);
+    start.SetInt(MonitorSlot::Window, 5);
+    Open(1, 5);
+    Take();
+    // No record disk: refused at once, the module thread never waits for one.
+    EXPECT_EQ(ReplyResult(Deliver(start), REQ_START_PLAN_RECORD), -1);
+
+    record_disk::SetSpaceQuery([](const QString&, uint64_t& freeBytes, uint64_t& totalBytes) {
+        freeBytes = totalBytes = uint64_t{8000} << 20;
+        return true;
+    });
+    CRecordPlanScheduler* scheduler = CRecordPlanScheduler::GetInstance();
+    {
+        QMutexLocker lock(&scheduler->Mutex());
+        scheduler->m_disks = {m_base.Path().toStdString()};
+        scheduler->m_leaveSpace = 5000;
+    }
+    struct Restore {
+        CRecordPlanScheduler* scheduler;
+        ~Restore()
+        {
+            record_disk::SetSpaceQuery({});
+            CRealSession::SetClock({});
+            QMutexLocker lock(&scheduler->Mutex());
+            scheduler->m_disks.clear();
+        }
+    } restore{scheduler};
+    EXPECT_EQ(ReplyResult(Deliver(WithFolder(start, "/" + std::string(300, 'p'))), REQ_START_PLAN_RECORD), -1);
+
+    EXPECT_EQ(ReplyResult(Deliver(start), REQ_START_PLAN_RECORD), 0);
+    EXPECT_EQ(m_module->IsRecording(m_device, 1), 1);
+    auto events = Take();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ((std::vector<int>{events[0].type, events[0].kind, events[0].a, events[0].b, events[0].c}),
+              (std::vector<int>{1, 13, m_device, 1, 5}));
+    EXPECT_EQ(ReplyResult(Deliver(start), REQ_START_PLAN_RECORD), -1) << "already recording for window 5";
+
+    // Moved to window 7: the file of window 5 is reported, the next one lies under window 8.
+    start.SetInt(MonitorSlot::Window, 7);
+    auto posted = Deliver(start);
+    EXPECT_EQ(ReplyResult(posted, REQ_START_PLAN_RECORD), 0);
+    auto notes = FileNotes(posted);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].window, 5);
+    EXPECT_EQ(notes[0].state, 0);
+    ASSERT_EQ(Channel(5).recordPaths.size(), 2u);
+    EXPECT_NE(Channel(5).recordPaths[1].find("/Records/8/"), std::string::npos) << Channel(5).recordPaths[1];
+
+    // A file that reached 1.5 GiB is cut (its AVI offsets are 32-bit), and so is one that
+    // reached the package time (3 minutes for 0); each time the recording goes on at once.
+    m_module->CheckPackages();
+    EXPECT_TRUE(FileNotes(m_owner.Drain()).empty()) << "neither size nor time reached";
+    {
+        QFile big(QString::fromStdString(Channel(5).recordPaths.back()));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(big).path()));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(CMonitorMdl::kMaxRecordFileBytes)); // sparse: nothing is written
+    }
+    m_module->CheckPackages();
+    notes = FileNotes(m_owner.Drain());
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].state, 1);
+    EXPECT_EQ(notes[0].window, 7);
+    EXPECT_EQ(Channel(5).recordPaths.size(), 3u);
+    CRealSession::SetClock([] { return QDateTime::currentSecsSinceEpoch() + 3 * 60; });
+    m_module->CheckPackages();
+    posted = m_owner.Drain();
+    notes = FileNotes(posted);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].state, 1);
+    EXPECT_EQ(notes[0].window, 7);
+    EXPECT_EQ(Channel(5).recordPaths.size(), 4u);
+    EXPECT_NE(Channel(5).recordPaths[2], Channel(5).recordPaths[3]) << "a new file each time";
+    EXPECT_TRUE(Channel(5).recording);
+
+    Take();
+    posted = Deliver(Message(REQ_STOP_PLAN_RECORD, MSG_REQUEST, 1));
+    EXPECT_EQ(ReplyResult(posted, REQ_STOP_PLAN_RECORD), 0);
+    notes = FileNotes(posted);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].state, 0);
+    events = Take();
+    EXPECT_TRUE(std::any_of(events.begin(), events.end(), [&](const Event& e) {
+        return e.type == 1 && e.kind == 14 && e.a == m_device && e.b == 1 && e.c == -1;
+    }));
+    EXPECT_EQ(ReplyResult(Deliver(Message(REQ_STOP_PLAN_RECORD, MSG_REQUEST, 1)), REQ_STOP_PLAN_RECORD), -1);
+
+    // 161 stops every plan recording, each with its file.
+    start.SetInt(MonitorSlot::Window, 5);
+    Deliver(start);
+    Open(2, 6);
+    ModuleMessage second = start;
+    second.SetInt(Slot::Channel, 2);
+    second.SetInt(MonitorSlot::Window, 6);
+    Deliver(second);
+    posted = Deliver(Message(REQ_STOP_ALL_PLAN_RECORDS, MSG_REQUEST, 0));
+    EXPECT_EQ(ReplyResult(posted, REQ_STOP_ALL_PLAN_RECORDS), 1);
+    EXPECT_EQ(FileNotes(posted).size(), 2u);
+    EXPECT_EQ(m_module->IsRecording(m_device, 1) + m_module->IsRecording(m_device, 2), 0);
 }

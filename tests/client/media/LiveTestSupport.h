@@ -96,7 +96,7 @@ protected:
     void StartLibrary(const std::function<void()>& registerParts)
     {
         ASSERT_TRUE(m_base.IsValid());
-        ASSERT_TRUE(m_sim.Start()) << m_sim.Output().toStdString();
+        ASSERT_TRUE(m_sim.Start(m_simOptions)) << m_sim.Output().toStdString();
         CIcmpPing::SetProbe([](const QString&, int) { return true; });
         if (registerParts) {
             CComponentRegistry::Clear();
@@ -126,6 +126,7 @@ protected:
     }
 
     CTempBaseFolder m_base;
+    CDeviceSimulator::Options m_simOptions; // set before StartLibrary
     CDeviceSimulator m_sim;
     EventLog m_log;
     int m_device = 0;

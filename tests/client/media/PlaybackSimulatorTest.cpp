@@ -8,6 +8,10 @@
 #include "media/CPlaybackJob.h"
 #include "media/CPlaybackSessionStore.h"
 
+#include "media/AviFileWriter.h"
+#include "media/CDecodeChannel.h"
+
+#include "CSimMedia.h"
 #include "CTempBaseFolder.h"
 #include "WaitUntil.h"
 
@@ -71,6 +75,48 @@ private:
 CRecordingReceiver* CRecordingReceiver::s_instance = nullptr;
 
 std::atomic<int64_t> g_now{0};
+
+// Writes `seconds` of the simulator's main stream, dated from `start`, as an AVI file.
+bool WriteAvi(const std::string& path, const QDateTime& start, int seconds)
+{
+    constexpr int kRate = 25;
+    CSimMedia media;
+    QString error;
+    if (!media.Prepare(false, kRate, error))
+        return false;
+    FlumetParser* parser = Flumet_Create(FLUMET_MODE_STREAM, 1024000);
+    AviFileWriter* writer = AviFileOpen(path.c_str());
+    bool ok = parser && writer;
+    for (int index = 0; ok && index < kRate * seconds; ++index) {
+        const auto video = media.FramedVideo(0, static_cast<size_t>(index), start.addMSecs(index * 1000 / kRate));
+        ok = Flumet_InputData(parser, video.data(), static_cast<int>(video.size())) == static_cast<int>(video.size());
+        FlumetFrame frame;
+        while (ok && Flumet_GetNextFrame(parser, &frame) == 1)
+            ok = AviFileWriteFrame(writer, frame.data, frame.length, &frame) == 0;
+    }
+    ok = AviFileClose(writer) == 0 && ok;
+    Flumet_Destroy(parser);
+    return ok;
+}
+
+struct ProgressLog {
+    std::mutex mutex;
+    std::vector<std::pair<int, int64_t>> calls;
+    static void OnProgress(int, int position, int64_t time, void* user)
+    {
+        auto* log = static_cast<ProgressLog*>(user);
+        std::lock_guard<std::mutex> lock(log->mutex);
+        log->calls.emplace_back(position, time);
+    }
+    int Count(const std::function<bool(int, int64_t)>& pred)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        int n = 0;
+        for (const auto& [position, time] : calls)
+            n += pred(position, time) ? 1 : 0;
+        return n;
+    }
+};
 
 int64_t DayStart(int day)
 {
@@ -346,4 +392,68 @@ TEST_F(DevicePlayback, ADownloadCutOffByTheDeviceEndsWithItsStopEvent)
     ASSERT_TRUE(m_log.WaitFor(Is(3, 12, device, 0, -2)));
     QThread::msleep(2 * CPlaybackJob::kMonitorPeriodMs);
     EXPECT_EQ(m_log.Count([=](const Event& e) { return e.type == 3 && e.kind == 12 && e.a == device; }), 1);
+}
+
+TEST_F(DevicePlayback, LocalRecordingsPlayWithSeekAndFrameStepsAndGoOnToTheNextFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QDateTime firstStart(QDate(2024, 5, 17), QTime(13, 45, 30));
+    const QDateTime secondStart = firstStart.addSecs(60);
+    const std::string first = dir.filePath(QStringLiteral("a.avi")).toStdString();
+    const std::string second = dir.filePath(QStringLiteral("b.avi")).toStdString();
+    ASSERT_TRUE(WriteAvi(first, firstStart, 4));
+    ASSERT_TRUE(WriteAvi(second, secondStart, 1));
+    Pelk_RecordInfo files[2];
+    const std::pair<const std::string*, QDateTime> made[2] = {{&first, firstStart}, {&second, secondStart}};
+    for (int i = 0; i < 2; ++i) {
+        files[i].deviceId = m_device;
+        files[i].source = 0;
+        files[i].recordType = 4;
+        ASSERT_LT(made[i].first->size(), sizeof files[i].fileName);
+        std::strcpy(files[i].fileName, made[i].first->c_str());
+        files[i].beginTime = made[i].second.toSecsSinceEpoch();
+        files[i].endTime = files[i].beginTime + (i == 0 ? 4 : 1);
+    }
+
+    QWidget window;
+    window.resize(352, 288);
+    window.show();
+    Pelk_Client_CreatePlayWindow(256, static_cast<uintptr_t>(window.winId()), 1);
+    ProgressLog progress;
+    ASSERT_EQ(Pelk_Client_PlaybackByFile(256, files, 2, 0, &ProgressLog::OnProgress, &progress), 1);
+    const int device = m_device;
+    ASSERT_TRUE(m_log.WaitFor(Is(3, 15, device, 0, 0)));
+    CDecodeChannel* channel = CDecodeManager::GetInstance()->GetChannel(256);
+    ASSERT_NE(channel, nullptr);
+
+    // Paused in the middle, then stepped frame by frame.
+    Pelk_Client_PasuePlayback(256);
+    EXPECT_EQ(Pelk_Client_GetPlaybackStatus(256), 2);
+    Pelk_Client_SeekPlayback(256, 500);
+    Pelk_Client_PlaybackNextFrame(256);
+    const float middle = channel->GetPlayPos();
+    EXPECT_GE(middle, 0.25f);
+    EXPECT_LE(middle, 0.55f);
+    const int64_t middleTime = channel->GetPlayedTime(0, 0, nullptr);
+    EXPECT_GE(middleTime, firstStart.toSecsSinceEpoch() + 1);
+    EXPECT_LE(middleTime, firstStart.toSecsSinceEpoch() + 3);
+    Pelk_Client_PlaybackNextFrame(256);
+    Pelk_Client_PlaybackNextFrame(256);
+    const float stepped = channel->GetPlayPos();
+    EXPECT_NEAR(stepped - middle, 2.0f / 100, 0.001f);
+    Pelk_Client_PlaybackPreFrame(256);
+    EXPECT_NEAR(stepped - channel->GetPlayPos(), 1.0f / 100, 0.001f);
+    // The position is reported while it stands.
+    ASSERT_TRUE(waitUntil([&] {
+        return progress.Count([&](int position, int64_t time) { return position >= 250 && time >= middleTime; }) > 0;
+    }));
+
+    // Resumed, the first file runs out and the second follows (each file's close and open are
+    // told); the list ends after it.
+    Pelk_Client_PasuePlayback(256);
+    ASSERT_TRUE(m_log.WaitFor(Is(3, 15, device, 0, 0), 2));
+    ASSERT_TRUE(m_log.WaitFor(Is(3, 15, device, 0, 1), 2));
+    EXPECT_GE(progress.Count([](int position, int64_t) { return position == -1; }), 1);
+    EXPECT_EQ(Pelk_Client_GetPlaybackStatus(256), 0);
 }

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <utility>
@@ -95,6 +96,16 @@ TEST_F(Toast, NewNoticeReplacesTheTextAndRestartsTheFade)
     EXPECT_EQ(toast->width(), expectedWidth("a second, longer notice"));
     EXPECT_EQ(toast->opacity(), 0.0);
     EXPECT_TRUE(toast->isFading());
+
+    // The second notice runs its own whole fade: fully shown before it hides, whatever was left
+    // of the first one's.
+    double brightest = 0.0;
+    EXPECT_TRUE(waitUntil([&] {
+        brightest = std::max(brightest, toast->opacity());
+        return !toast->isVisible();
+    }, 30000));
+    EXPECT_GT(brightest, 0.95);
+    EXPECT_EQ(toast->text(), QStringLiteral("a second, longer notice"));
 }
 
 TEST_F(Toast, HugeTextNeverMakesAWindowWiderThanTheScreen)

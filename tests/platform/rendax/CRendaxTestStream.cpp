@@ -87,9 +87,11 @@ TestStream Encode(bool h265, int width, int height, int count, int gop, Scene sc
     context->gop_size = gop;
     context->keyint_min = gop;
     context->max_b_frames = 0;
-    const bool camera = scene == Scene::Camera;
-    // A camera sends a 704 x 576 picture at about 2 Mbit/s.
-    context->bit_rate = camera ? static_cast<int64_t>(width) * height * 5 : width * height * 2;
+    const bool camera = scene != Scene::Bars;
+    // A camera sends a 704 x 576 picture at about 2 Mbit/s, a busy one at 4.
+    context->bit_rate = scene == Scene::BusyCamera ? 4000000
+        : camera                                   ? static_cast<int64_t>(width) * height * 5
+                                                   : width * height * 2;
     av_opt_set(context->priv_data, "preset", camera ? "veryfast" : "ultrafast", 0);
     av_opt_set(context->priv_data, "tune", "zerolatency", 0);
     if (h265)

@@ -20,7 +20,8 @@ struct TestStream {
     std::vector<bool> key;
 };
 
-enum class Scene { Bars, Camera };
+// Camera: at a camera's usual 2 Mbit/s; BusyCamera: the same scene at 4 Mbit/s.
+enum class Scene { Bars, Camera, BusyCamera };
 
 // Encoded once per program and kept: `frames` pictures, a key frame every `gop`.
 const TestStream& EncodedStream(bool h265, int width, int height, int frames = 50, int gop = 25,

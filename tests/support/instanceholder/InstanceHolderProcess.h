@@ -1,4 +1,4 @@
-// Starts kestrup_instance_holder, which claims the single-instance objects the way a
+// Starts orvane_instance_holder, which claims the single-instance objects the way a
 // running Orvane does, and lets a test end it normally or kill it.
 #pragma once
 
@@ -12,7 +12,7 @@ class InstanceHolderProcess
 public:
     explicit InstanceHolderProcess(const SingleInstanceKeys& keys)
     {
-        m_process.start(QStringLiteral(KESTRUP_INSTANCE_HOLDER), {keys.semaphoreKey, keys.sharedMemoryKey});
+        m_process.start(QStringLiteral(ORVANE_INSTANCE_HOLDER), {keys.semaphoreKey, keys.sharedMemoryKey});
     }
     ~InstanceHolderProcess()
     {

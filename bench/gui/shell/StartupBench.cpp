@@ -1,0 +1,225 @@
+// The program's start as the operator waits for it, offscreen, with 0 and 1000 stored devices:
+// from the start of the run to the login dialog on screen, and from Return in the login dialog
+// to the main window showing the home page; the resident memory once the home page is shown.
+//
+// The client library starts once per process, so every start runs in a child process (this
+// program with --child), which reports its times on its standard output.
+#include "shell/CHomeWidget.h"
+#include "shell/CLoginDlg.h"
+#include "shell/COrvaneMainWidget.h"
+#include "shell/COrvaneStartup.h"
+
+#include "PelkClient.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStackedLayout>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr int kChildBudgetMs = 180000;
+constexpr int kDevicePort = 61000;
+
+// ---- child: store the devices ---------------------------------------------------------------
+
+std::atomic<bool> g_loaded{false};
+
+void OnEvent(int type, int kind, int, int, int, intptr_t, intptr_t, int, void*)
+{
+    if (type == 3 && kind == 21)
+        g_loaded.store(true);
+}
+
+// Stores `count` devices for the administrator on loopback addresses, at a port above the
+// system's range of passing ports where nobody listens: the library's connection attempts are
+// refused at once.
+int PrepareDevices(int& argc, char** argv, int count)
+{
+    QCoreApplication app(argc, argv);
+    Pelk_Client_Init(0, &OnEvent, nullptr, 0);
+    if (Pelk_Client_UserLogin("admin", "tovek", 0, nullptr) != 1)
+        return 1;
+    for (int waited = 0; !g_loaded.load() && waited < 600; ++waited)
+        QThread::msleep(50);
+    int stored = 0;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "Camera " + std::to_string(i + 1);
+        // One address a device: the store holds one device per address.
+        const std::string address = "127.0." + std::to_string(1 + i / 250) + "." + std::to_string(1 + i % 250);
+        if (Pelk_Client_AddDeviceByIP(address.c_str(), kDevicePort, "admin", "admin", 0, name.c_str(), 0) > 0)
+            ++stored;
+    }
+    Pelk_Client_UnInit();
+    std::printf("stored %d\n", stored);
+    return stored == count ? 0 : 1;
+}
+
+// ---- child: one start -------------------------------------------------------------------------
+
+long ResidentKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+// Notes the moment each window of the start is shown and drives the login as an operator.
+class CStartWatcher : public QObject
+{
+public:
+    explicit CStartWatcher(QElapsedTimer& clock) : m_clock(clock) {}
+
+    qint64 loginShownNs = -1;
+    qint64 returnNs = -1;
+    qint64 homeShownNs = -1;
+    long residentKb = -1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show)
+            return false;
+        if (auto* login = qobject_cast<CLoginDlg*>(watched); login && loginShownNs < 0) {
+            loginShownNs = m_clock.nsecsElapsed();
+            QTimer::singleShot(0, login, [this, login] { typePassword(login); });
+        } else if (auto* window = qobject_cast<COrvaneMainWidget*>(watched); window && homeShownNs < 0) {
+            if (window->pageStack()->currentWidget() == window->homeWidget()) {
+                homeShownNs = m_clock.nsecsElapsed();
+                QTimer::singleShot(0, window, [this] { finish(); });
+            }
+        }
+        return false;
+    }
+
+private:
+    void typePassword(CLoginDlg* login)
+    {
+        auto* password = login->findChild<QLineEdit*>(QStringLiteral("Password"));
+        QTest::keyClicks(password, QStringLiteral("tovek"));
+        returnNs = m_clock.nsecsElapsed();
+        QTest::keyClick(password, Qt::Key_Return);
+    }
+    void finish()
+    {
+        residentKb = ResidentKilobytes();
+        QApplication::closeAllWindows();
+    }
+
+    QElapsedTimer& m_clock;
+};
+
+int RunOnce(int& argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QElapsedTimer clock;
+    CStartWatcher watcher(clock);
+    app.installEventFilter(&watcher);
+    QTimer::singleShot(kChildBudgetMs, &app, [] {
+        QApplication::closeAllWindows();
+        QApplication::exit(0);
+    });
+    clock.start();
+    COrvaneStartup::run(argc, argv);
+    app.removeEventFilter(&watcher);
+    if (watcher.loginShownNs < 0 || watcher.homeShownNs < 0)
+        return 1;
+    std::printf("login-dialog-ns %lld\nhome-ns %lld\nrss-kb %ld\n", static_cast<long long>(watcher.loginShownNs),
+                static_cast<long long>(watcher.homeShownNs - watcher.returnNs), watcher.residentKb);
+    return 0;
+}
+
+// ---- parent: the benchmark ----------------------------------------------------------------------
+
+QString SelfPath()
+{
+    return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+}
+
+bool RunChild(const QString& home, const QStringList& arguments, std::map<std::string, double>* values)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ORVANE_HOME"), home);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(environment);
+    child.start(SelfPath(), QStringList{QStringLiteral("--child")} + arguments);
+    if (!child.waitForFinished(kChildBudgetMs) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return false;
+    if (values) {
+        for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> parts = line.split(' ');
+            if (parts.size() == 2)
+                (*values)[parts[0].toStdString()] = parts[1].toDouble();
+        }
+    }
+    return true;
+}
+
+void BM_StartAndLogin(benchmark::State& state)
+{
+    const int devices = static_cast<int>(state.range(0));
+    QTemporaryDir home;
+    if (!home.isValid() || !RunChild(home.path(), {QStringLiteral("prepare"), QString::number(devices)}, nullptr)) {
+        state.SkipWithError("the devices could not be stored");
+        return;
+    }
+    double loginDialogMs = 0;
+    double homeMs = 0;
+    double residentMb = 0;
+    for (auto _ : state) {
+        std::map<std::string, double> values;
+        if (!RunChild(home.path(), {QStringLiteral("run")}, &values)) {
+            state.SkipWithError("the start did not reach the home page");
+            return;
+        }
+        loginDialogMs += values["login-dialog-ns"] / 1e6;
+        homeMs += values["home-ns"] / 1e6;
+        residentMb = values["rss-kb"] / 1024.0;
+        // The operator's wait: the login dialog, then the home page.
+        state.SetIterationTime((values["login-dialog-ns"] + values["home-ns"]) / 1e9);
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["login_dialog_ms"] = loginDialogMs / runs;
+    state.counters["login_to_home_ms"] = homeMs / runs;
+    state.counters["rss_after_login_mb"] = residentMb;
+}
+BENCHMARK(BM_StartAndLogin)->Arg(0)->Arg(1000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 3 && std::strcmp(argv[1], "--child") == 0) {
+        if (std::strcmp(argv[2], "prepare") == 0 && argc >= 4)
+            return PrepareDevices(argc, argv, std::atoi(argv[3]));
+        if (std::strcmp(argv[2], "run") == 0)
+            return RunOnce(argc, argv);
+        return 2;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

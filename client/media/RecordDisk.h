@@ -1,0 +1,28 @@
+#pragma once
+// Free space of the record disks. A record disk is a directory (the mount point of a disk);
+// its space is what the file system holding that directory reports, so a root on another
+// mount than its parent counts that mount. Tests put a fake in place of the system's answer.
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+namespace record_disk {
+
+// (root, out free bytes available to the program, out total bytes) → false when the file
+// system cannot be asked.
+using SpaceQuery = std::function<bool(const QString& root, uint64_t& freeBytes, uint64_t& totalBytes)>;
+// An empty function restores the system's answer (statvfs).
+void SetSpaceQuery(SpaceQuery query);
+
+enum Unit { kTotalGiB = 0, kFreeMiB = 1 };
+// The disk's total size in GiB (unit 0) or its free space in MiB (unit 1); false (and 0) when
+// the file system cannot be asked or the unit is another.
+bool GetDiskSpace(int64_t& out, const QString& root, int unit);
+// Free MiB of the root above the leave space; minus the leave space when it cannot be asked.
+int64_t GetFreeSpaceAboveReserve(const QString& root, int leaveSpaceMb);
+// The folder of plan recordings on a record disk: "<root>/Records".
+QString RecordPathOf(const QString& root);
+
+} // namespace record_disk

@@ -1,0 +1,276 @@
+#include "shell/COrvaneStartup.h"
+
+#include "devicemanager/CSearchDeviceThread.h"
+#include "shell/AppSettingKeys.h"
+#include "shell/CAppPaths.h"
+#include "shell/CAppSettings.h"
+#include "shell/CAppVersionInfo.h"
+#include "shell/CAutoCapture.h"
+#include "shell/CCrashHandler.h"
+#include "shell/CDesktopInfoTipWidget.h"
+#include "shell/CFuncWidgetManager.h"
+#include "shell/CGlobalData.h"
+#include "shell/CGlobalLogic.h"
+#include "shell/CLoginDlg.h"
+#include "shell/CMainTabBar.h"
+#include "shell/COrvaneMainWidget.h"
+#include "shell/CSettingsFile.h"
+#include "shell/CSkin.h"
+#include "shell/CWizardDlg.h"
+#include "shell/ILiveViewPages.h"
+#include "widgets/CAboutDialog.h"
+#include "widgets/CMessageBox.h"
+#include "widgets/CModelManager.h"
+#include "widgets/FancyMessageBox.h"
+
+#include "CSingleInstance.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QIcon>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QScreen>
+#include <QTranslator>
+
+#include <memory>
+
+namespace {
+
+// Reopening the live-view pages of the preview file through the main window's functions.
+class CMainWindowPages : public ILiveViewPages
+{
+public:
+    explicit CMainWindowPages(COrvaneMainWidget* window) : m_window(window) {}
+    void showLiveViewPage(int page, int windowCount) override
+    {
+        Q_UNUSED(windowCount); // the live-view page reads its count from the global data
+        m_window->onSelectedFuction(CFuncWidgetManager::FuncLiveView1 + page);
+    }
+
+private:
+    COrvaneMainWidget* m_window;
+};
+
+bool userResumesPreview(const QString& userFolder)
+{
+    return !userFolder.isEmpty()
+        && CSettingsFile(userFolder + QStringLiteral("/config.ini")).read(AppKey::ResumePreview);
+}
+
+void loadTranslator(QTranslator& translator, const QString& file)
+{
+    // A missing file leaves the program in English.
+    if (translator.load(file))
+        QCoreApplication::installTranslator(&translator);
+}
+
+// The refusal of a second copy. The caller still holds the semaphore, so a third copy waits
+// until this box is closed.
+void showAlreadyRunning(const QString& applicationName)
+{
+    QMessageBox box(QMessageBox::Information, QString(),
+                    QStringLiteral("%1 %2").arg(applicationName, QCoreApplication::translate("main", "is running")));
+    box.setWindowFlags(Qt::Drawer);
+    box.setWindowIcon(QIcon(QStringLiteral("orvane.png")));
+    box.exec();
+}
+
+void installTabBarDialogs()
+{
+    CMainTabBar::sDialogs dialogs;
+    dialogs.question = [](QWidget* parent, const QString& title, const QString& text, const QStringList& buttons) {
+        return CMessageBox::question(parent, title, text, buttons.value(0), buttons.value(1), buttons.value(2));
+    };
+    dialogs.about = [](QWidget* parent) {
+        CAboutDialog about(parent);
+        about.exec();
+    };
+    CMainTabBar::setDialogs(dialogs);
+}
+
+// Asks the live-view page for its tour, once that page is part of the program.
+void startAutoTour(COrvaneMainWidget* window)
+{
+    QWidget* page = CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncLiveView1);
+    if (!page)
+        return;
+    window->onSelectedFuction(CFuncWidgetManager::FuncLiveView1);
+    QMetaObject::invokeMethod(page, "onTriggerFunction", Qt::DirectConnection, Q_ARG(int, 2));
+}
+
+// Builds, shows and runs the main window of the logged-in operator; returns the event loop's
+// exit code. Everything made here is gone when it returns, detached windows and their pages
+// too: they call the library, which is shut down after this.
+int runMainWindow(QApplication& app, const QString& applicationName)
+{
+    app.setQuitOnLastWindowClosed(true);
+    CFuncWidgetManager* manager = CFuncWidgetManager::instance();
+    QObject::connect(manager, &CFuncWidgetManager::closeAllWidget, &app, &QApplication::closeAllWindows);
+    manager->setSearchThreadFactory([](QObject* parent) { return new CSearchDeviceThread(parent); });
+
+    auto window = std::make_unique<COrvaneMainWidget>(nullptr, COrvaneMainWidget::windowFlagsFromSettings(), 0);
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    facade->loadDevices();
+    facade->loadViewProjects();
+
+    window->setWindowTitle(applicationName);
+    window->setMinimumSize(CAppSettings::getMinimizeSize());
+    const QSize size = CAppSettings::getWindowSize();
+    const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+    window->setGeometry(desktop.x() + (desktop.width() - size.width()) / 2,
+                        desktop.y() + (desktop.height() - size.height()) / 2, size.width(), size.height());
+    switch (CAppSettings::getWindowStatus()) {
+    case 2:
+        window->showMaximized();
+        break;
+    case 1:
+        window->showMinimized();
+        break;
+    default:
+        window->show();
+        break;
+    }
+    QObject::connect(manager, &CFuncWidgetManager::activated, window.get(), &COrvaneMainWidget::OnSystemTrayClicked);
+    QObject::connect(CAppVersionInfo::instance(), &CAppVersionInfo::kestrupd, window->tabBar(),
+                     &CMainTabBar::setUpdateAvailable);
+
+    QPointer<QWidget> tip = manager->getWidget(CFuncWidgetManager::FuncDesktopTip);
+    if (auto* desktopTip = qobject_cast<CDesktopInfoTipWidget*>(tip.data())) {
+        QObject::connect(desktopTip, &CDesktopInfoTipWidget::showFunction, window.get(),
+                         &COrvaneMainWidget::onSelectedFuction);
+        QObject::connect(CModelManager::instance(), &CModelManager::updateUnprocessedAlarmNum, desktopTip,
+                         &CDesktopInfoTipWidget::onUpdateUnprocessedInfoNum);
+        desktopTip->move(desktop.x() + desktop.width() - desktopTip->width() - 40, desktop.y() + 70);
+        desktopTip->show();
+    }
+
+    const QString userFolder = CAppPaths::loggedInSettingsFolder();
+    if (userResumesPreview(userFolder)) {
+        CGlobalData::instance()->setResumePreview(true);
+        CMainWindowPages pages(window.get());
+        CGlobalData::instance()->restorePreview(userFolder, &pages);
+    }
+    if (CSettingsFile(CAppPaths::configFile()).read(AppKey::AutoStartTour))
+        startAutoTour(window.get());
+    facade->enableAutoModDeviceIP(CAppSettings::getAutoModifyIp());
+
+    Pelk_UserInfo user{};
+    if (CAppSettings::getShowWizard() && facade->getLoginedUser(&user) == 1 && user.accountKind == 0) {
+        auto* wizard = new CWizardDlg(CModelManager::instance(), window.get());
+        wizard->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(wizard, &CWizardDlg::sig_action, window.get(), &COrvaneMainWidget::onSelectedFuction);
+        wizard->show();
+    }
+    CAutoCapture::instance()->onAutoCapture(CAppSettings::getAutoCapture(), CAppSettings::getAutoCaptureTime());
+    // The login started the device stores and their threads; one of them may have taken the
+    // crash signals.
+    CCrashHandler::keepCrashFilter();
+
+    const int exitCode = app.exec();
+
+    delete tip.data();
+    window.reset();
+    // Detached main windows hold pages that call the library too.
+    CFuncWidgetManager::destroyInstance();
+    return exitCode;
+}
+
+} // namespace
+
+QString COrvaneStartup::applicationName(const QString& applicationFile)
+{
+    QString name = QFileInfo(applicationFile).fileName();
+    if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+        name.chop(4);
+    return name;
+}
+
+int COrvaneStartup::run(int& argc, char** argv, const sSeams& seams)
+{
+    std::unique_ptr<QApplication> ownApplication;
+    if (!QCoreApplication::instance())
+        ownApplication = std::make_unique<QApplication>(argc, argv);
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app)
+        return 0;
+
+    const QString applicationFile = QCoreApplication::applicationFilePath();
+    const QString name = applicationName(applicationFile);
+    QCoreApplication::setApplicationName(name);
+    CCrashHandler::install();
+
+    const QString programFolder = CAppPaths::programFolder();
+    CAppSettings::load();
+    const QString language = CAppSettings::getLanguage();
+    QTranslator translator;
+    QTranslator qtTranslator;
+    loadTranslator(translator, programFolder + QStringLiteral("/translations/") + language + QStringLiteral(".qm"));
+    loadTranslator(qtTranslator, programFolder + QStringLiteral("/translations/") + language + QStringLiteral("_Qt.qm"));
+    CGlobalData::instance()->setSoundPath(programFolder + QStringLiteral("/sound/") + language + QLatin1Char('/'));
+
+    // Another copy on the same base folder refuses this one before anything is written.
+    CSingleInstance guard(singleInstanceKeys(name, CAppPaths::baseFolder()));
+    guard.lock();
+    if (!guard.tryClaim()) {
+        showAlreadyRunning(name);
+        guard.unlock();
+        return 0;
+    }
+    guard.unlock();
+
+    QCoreApplication::addLibraryPath(programFolder + QStringLiteral("/plugins"));
+    loadSkin(programFolder, CAppSettings::getTheme());
+    const QIcon previousIcon = app->windowIcon();
+    const QString previousStyleSheet = app->styleSheet();
+    app->setWindowIcon(QIcon(getSkinPath() + QStringLiteral("/icons/orvane.png")));
+    app->setStyleSheet(CSkin::global().styleSheet());
+    installTabBarDialogs();
+
+    // Making the model manager makes the facade, which starts the client library.
+    CModelManager::instance();
+    CCrashHandler::keepCrashFilter();
+
+    int exitCode = 0;
+    bool loggedIn = false;
+    {
+        CLoginDlg login;
+        if (CAppSettings::getAutoLogin())
+            loggedIn = login.onAccept();
+        if (!loggedIn)
+            loggedIn = login.exec() == QDialog::Accepted;
+    }
+    if (loggedIn) {
+        CCrashHandler::keepCrashFilter();
+        exitCode = runMainWindow(*app, name);
+    }
+
+    if (loggedIn) {
+        const QString userFolder = CAppPaths::loggedInSettingsFolder();
+        if (userResumesPreview(userFolder))
+            CGlobalData::instance()->savePreview(userFolder);
+    }
+    CAppVersionInfo::shutdown();
+    CAutoCapture::destroyInstance();
+    CAppSettings::save();
+    FancyMessageBox::release();
+    CFuncWidgetManager::destroyInstance();
+    CGlobalLogic::destroyInstance();
+    CModelManager::destroyInstance();
+
+    if (exitCode == kRestartExitCode) {
+        // Released first: a copy started while this one still holds the guard refuses itself.
+        guard.giveUp();
+        if (seams.startDetached)
+            seams.startDetached(applicationFile, {});
+        else
+            QProcess::startDetached(applicationFile, {});
+    }
+    if (!ownApplication) {
+        // An application of the caller (a test, a tool) gets its look back.
+        app->setStyleSheet(previousStyleSheet);
+        app->setWindowIcon(previousIcon);
+    }
+    return 0;
+}

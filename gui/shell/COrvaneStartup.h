@@ -1,0 +1,35 @@
+// The whole run of the GUI program, from the command line to the exit code: crash handler,
+// translations, the single-instance guard, skin, the client library (through the model
+// manager), the login, the main window, the event loop and the ordered shut-down, with a new
+// copy started when the loop asks for a restart. Orvane's main only calls run(); tests and
+// tools call it in-process, with a QApplication of their own.
+//
+// The client library starts once per process and is shut down for good at the end of a run,
+// so a process runs the start-up at most once past the login.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class COrvaneStartup
+{
+public:
+    // The event loop's exit code that asks for a restart (the skin change sets it).
+    static constexpr int kRestartExitCode = 799;
+
+    struct sSeams {
+        // Starts a program without waiting for it; the restart goes through it. Unset: the
+        // system's detached start.
+        std::function<bool(const QString& program, const QStringList& arguments)> startDetached;
+    };
+
+    // Runs the program and returns main's exit code: 0 in every case, after a refused second
+    // copy, a cancelled login or a restart request too. Makes the QApplication from argc/argv
+    // unless one exists already.
+    static int run(int& argc, char** argv, const sSeams& seams = {});
+
+    // The application name: the executable's file name without a trailing ".exe".
+    static QString applicationName(const QString& applicationFile);
+};

@@ -1,0 +1,15 @@
+// What the exports of the file ports share with the port table of Rendax.cpp.
+#ifndef RENDAX_RENDAXINTERNAL_H
+#define RENDAX_RENDAXINTERNAL_H
+
+#include <memory>
+
+class CRendaxPort;
+
+// Record the port's last error: 0 (failure) or 1 (success).
+int RendaxFail(int port, int error);
+int RendaxSucceed(int port);
+// The open port, or null with RENDAX_ERR_ORDER recorded.
+std::shared_ptr<CRendaxPort> RendaxOpenPort(int port);
+
+#endif

@@ -1,0 +1,427 @@
+// Local recording through the exports against the device simulator, with the library's own
+// decode channels and player: manual recordings (the player's AVI), plan recordings by the
+// record module's disk watch and plan check (the channel's AVI writer), their package cuts,
+// the file notifications and the recording index. Every file is read back with libavformat.
+#include "LiveTestSupport.h"
+
+#include "devices/ISocketInterFace.h"
+#include "media/CRealSession.h"
+#include "media/CRecordMdl.h"
+#include "media/RecordDisk.h"
+#include "storage/CRecordPlanScheduler.h"
+#include "storage/CStorageManager.h"
+
+#include "AviProbe.h"
+#include "QuorilWire.h"
+#include "WaitUntil.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QWidget>
+
+#include <atomic>
+#include <climits>
+#include <memory>
+
+using namespace live_test;
+
+namespace {
+
+constexpr int kWindows = 4;
+// A few seconds of the simulator's test picture with its sound.
+constexpr qint64 kSomeSeconds = 20000;
+
+// Another vendor's connection that reaches the simulator through the maker's: a device of that
+// vendor records raw.
+class CForwardingConnection : public ISocketInterFace {
+public:
+    explicit CForwardingConnection(ISocketInterFace* maker)
+        : m_maker(maker)
+    {
+    }
+    int ConnectDevice(Pelk_DeviceInfo& in, Pelk_DeviceInfo& out) override { return m_maker->ConnectDevice(in, out); }
+    bool DisconnectDevice(int loginHandle) override { return m_maker->DisconnectDevice(loginHandle); }
+    int ConnectChanel(int loginHandle, int channel, int stream, void* window, StreamDataCallback callback,
+                      void* user) override
+    {
+        return m_maker->ConnectChanel(loginHandle, channel, stream, window, callback, user);
+    }
+    bool DisconnectChanel(int streamHandle, int loginHandle, int channel) override
+    {
+        return m_maker->DisconnectChanel(streamHandle, loginHandle, channel);
+    }
+    bool MakeKeyFrame(int loginHandle, int channel, int stream) override
+    {
+        return m_maker->MakeKeyFrame(loginHandle, channel, stream);
+    }
+    int RebootDevice(int loginHandle) override { return m_maker->RebootDevice(loginHandle); }
+    void SetMessageCallback(int, DeviceMessageCallback, ConnectionEventCallback, void*) override {}
+
+private:
+    ISocketInterFace* m_maker;
+};
+
+class Recording : public LiveSimulatorTest {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_SIMULATOR();
+        record_disk::SetSpaceQuery([this](const QString&, uint64_t& freeBytes, uint64_t& totalBytes) {
+            freeBytes = static_cast<uint64_t>(m_freeMb.load()) << 20;
+            totalBytes = freeBytes * 2;
+            return true;
+        });
+        CRealSession::SetClock([this] { return QDateTime::currentSecsSinceEpoch() + m_clockOffset.load(); });
+        StartLibrary(nullptr);
+        for (int i = 0; i < kWindows; ++i) {
+            m_windows[i] = std::make_unique<QWidget>();
+            m_windows[i]->resize(352, 288);
+            m_windows[i]->show();
+            Pelk_Client_CreatePlayWindow(i, static_cast<uintptr_t>(m_windows[i]->winId()), 0);
+        }
+    }
+    void TearDown() override
+    {
+        LiveSimulatorTest::TearDown();
+        EXPECT_EQ(CRecordMdl::Existing(), nullptr) << "the record module outlived the library";
+        record_disk::SetSpaceQuery({});
+        CRealSession::SetClock({});
+        CRecordPlanScheduler* scheduler = CRecordPlanScheduler::GetInstance();
+        QMutexLocker lock(&scheduler->Mutex());
+        scheduler->m_disks.clear();
+        scheduler->m_recordPath.clear();
+        scheduler->m_recordingAllowed = false;
+        scheduler->m_packageTime = 0;
+        scheduler->m_plans.clear();
+    }
+
+    // Plan recording of window `wnd` on a record disk under the base folder, every day.
+    QString PlanRecording(int wnd)
+    {
+        const QString root = m_base.Path() + QStringLiteral("/disk");
+        EXPECT_TRUE(QDir().mkpath(root));
+        Pelk_RecordSettings settings;
+        settings.LeaveSpace = 5000;
+        settings.Disks = {root.toStdString()};
+        EXPECT_EQ(Pelk_Client_SetRecordSettings(&settings), 1);
+        m_plan.Wnd = wnd;
+        m_plan.Enable = 1;
+        m_plan.bDaysWeek = 1;
+        m_plan.Begin = 0;
+        m_plan.End = 0;
+        EXPECT_EQ(Pelk_Client_SetRecordPlan(&m_plan), 1);
+        return root;
+    }
+    void EndPlan()
+    {
+        m_plan.Enable = 0;
+        ASSERT_EQ(Pelk_Client_SetRecordPlan(&m_plan), 1);
+        const int device = m_device;
+        ASSERT_TRUE(m_log.WaitFor(Is(1, 14, device, 0, -1)));
+    }
+
+    // Plays channel 0 in the window; a channel of the maker's protocol reports its picture.
+    void Play(int wnd, bool maker = true)
+    {
+        Pelk_Client_StartPreview(m_device, wnd, 0, 0, 0);
+        const int device = m_device;
+        ASSERT_TRUE(m_log.WaitFor(Is(3, 0, device, 0, wnd)));
+        if (maker) {
+            ASSERT_TRUE(m_log.WaitFor(Is(3, 7, wnd, 352, 288)));
+        }
+    }
+    static QFileInfoList Files(const QString& folder)
+    {
+        return QDir(folder).entryInfoList(QDir::Files, QDir::Name);
+    }
+    // Waits until the newest file of the folder holds more than `bytes`.
+    static bool Grows(const QString& folder, qint64 bytes)
+    {
+        return waitUntil([&] {
+            const QFileInfoList files = Files(folder);
+            return !files.isEmpty() && QFileInfo(files.last().filePath()).size() > bytes;
+        }, 60000);
+    }
+    int IndexedFiles(int channel)
+    {
+        Pelk_RecordInfo records[16];
+        int count = 16;
+        Pelk_Client_QureyLocalRecordByChannel(m_device, channel, 0, INT_MAX, 0, records, &count);
+        return count;
+    }
+
+    Pelk_RecordPlan m_plan;
+    std::atomic<int64_t> m_freeMb{8000};
+    std::atomic<int64_t> m_clockOffset{0};
+    std::unique_ptr<QWidget> m_windows[kWindows];
+};
+
+// Seconds of the day and day of the month from a key frame's packed time.
+int64_t PackedSeconds(uint32_t packed)
+{
+    return int64_t{(packed >> 17) & 0x1F} * 86400 + int64_t{(packed >> 12) & 0x1F} * 3600
+        + int64_t{(packed >> 6) & 0x3F} * 60 + (packed & 0x3F);
+}
+
+const QRegularExpression kTimeName(QStringLiteral("^\\d{17}\\.avi$"));
+
+} // namespace
+
+TEST_F(Recording, AManualRecordingIsThePlayersAviAndIsIndexed)
+{
+    ASSERT_NO_FATAL_FAILURE(Play(0));
+    const QString folder = m_base.Path() + QStringLiteral("/manual");
+    ASSERT_EQ(Pelk_Client_StartManualRecord(0, 0, folder.toUtf8().constData()), 1);
+    ASSERT_TRUE(waitUntil([] { return Pelk_Client_isRecording(0) == 1; }));
+    EXPECT_EQ(Pelk_Client_isRecording(1), 0);
+    ASSERT_TRUE(Grows(folder + QStringLiteral("/1"), kSomeSeconds));
+    ASSERT_EQ(Pelk_Client_StopManualRecord(0), 1);
+    ASSERT_TRUE(waitUntil([] { return Pelk_Client_isRecording(0) == 0; }));
+    ASSERT_TRUE(waitUntil([this] { return IndexedFiles(0) == 1; }));
+
+    const QFileInfoList files = Files(folder + QStringLiteral("/1"));
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(kTimeName.match(files[0].fileName()).hasMatch()) << files[0].fileName().toStdString();
+    const AviProbe avi = ReadAvi(files[0].filePath().toStdString());
+    ASSERT_TRUE(avi.opened);
+    EXPECT_EQ(avi.videoCodec, AV_CODEC_ID_H264);
+    EXPECT_EQ(avi.width, 352);
+    EXPECT_EQ(avi.height, 288);
+    EXPECT_GT(avi.videoPackets, 0);
+    EXPECT_EQ(avi.videoPackets, avi.videoFramesInHeader);
+    EXPECT_EQ(avi.audioCodec, AV_CODEC_ID_PCM_ALAW);
+}
+
+TEST_F(Recording, AManualRecordingIsCutAfterItsPackageTimeAndGoesOn)
+{
+    ASSERT_NO_FATAL_FAILURE(Play(1));
+    const QString folder = m_base.Path() + QStringLiteral("/cut");
+    ASSERT_EQ(Pelk_Client_StartManualRecord(1, 0, folder.toUtf8().constData()), 1);
+    ASSERT_TRUE(Grows(folder + QStringLiteral("/2"), kSomeSeconds));
+    m_clockOffset += 3 * 60;
+    ASSERT_TRUE(waitUntil([&] { return Files(folder + QStringLiteral("/2")).size() == 2; }, 30000));
+    ASSERT_TRUE(waitUntil([this] { return IndexedFiles(0) == 1; }));
+    EXPECT_EQ(Pelk_Client_isRecording(1), 1) << "the recording goes on in the new file";
+    ASSERT_TRUE(Grows(folder + QStringLiteral("/2"), kSomeSeconds));
+    Pelk_Client_StopManualRecord(1);
+    ASSERT_TRUE(waitUntil([this] { return IndexedFiles(0) == 2; }));
+    for (const QFileInfo& file : Files(folder + QStringLiteral("/2"))) {
+        const AviProbe avi = ReadAvi(file.filePath().toStdString());
+        EXPECT_TRUE(avi.opened && avi.videoPackets > 0) << file.fileName().toStdString();
+    }
+}
+
+TEST_F(Recording, TheApplicationDropsFilesOf2048BytesOrLessAndIndexesLargerOnes)
+{
+    ASSERT_NO_FATAL_FAILURE(Play(2));
+    const QString folder = m_base.Path() + QStringLiteral("/small");
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/3")));
+    struct Case {
+        const char* name;
+        int bytes;
+        bool kept;
+    } cases[] = {{"20240501101500001.avi", 2048, false}, {"20240501101500002.avi", 2049, true}};
+    for (const Case& c : cases) {
+        QFile file(folder + QStringLiteral("/3/") + QString::fromLatin1(c.name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(c.bytes, 'x'));
+        file.close();
+        ModuleMessage note;
+        note.code = NOTE_RECORD_FILE_CLOSED;
+        note.direction = MSG_NOTIFY;
+        note.source = MODULE_MONITOR;
+        note.destination = MODULE_APP;
+        note.SetInt(Slot::Device, m_device);
+        note.SetInt(Slot::Channel, 0);
+        note.SetInt(RecordFileSlot::Window, 2);
+        note.SetInt(RecordFileSlot::Type, 4);
+        note.SetInt(RecordFileSlot::Start, 1714550100);
+        note.SetInt(RecordFileSlot::End, 1714550160);
+        std::strcpy(reinterpret_cast<char*>(note.Area(RecordFileSlot::FileName)), c.name);
+        std::strcpy(reinterpret_cast<char*>(note.Area(RecordFileSlot::Folder)), folder.toUtf8().constData());
+        CMessageHub::Existing()->PushModuleMessage(note);
+    }
+    ASSERT_TRUE(waitUntil([this] { return IndexedFiles(0) == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return !QFileInfo::exists(folder + QStringLiteral("/3/") + cases[0].name); }));
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/3/") + cases[1].name));
+}
+
+TEST_F(Recording, APlanRecordsItsWindowInPackagesWithoutGapsUntilThePlanEnds)
+{
+    const QString root = PlanRecording(3);
+    ASSERT_NO_FATAL_FAILURE(Play(3));
+
+    const int device = m_device;
+    ASSERT_TRUE(m_log.WaitFor(Is(1, 13, device, 0, 3)));
+    ASSERT_TRUE(waitUntil([] { return Pelk_Client_isRecording(3) == 1; }));
+    const QString folder = root + QStringLiteral("/Records/4");
+    for (int cut = 1; cut <= 2; ++cut) {
+        ASSERT_TRUE(Grows(folder, kSomeSeconds)) << "file " << cut;
+        m_clockOffset += 3 * 60; // the package time 0 cuts every 3 minutes
+        ASSERT_TRUE(waitUntil([&] { return Files(folder).size() == static_cast<qsizetype>(cut + 1); }, 30000));
+    }
+    ASSERT_TRUE(Grows(folder, kSomeSeconds));
+    ASSERT_NO_FATAL_FAILURE(EndPlan());
+    ASSERT_TRUE(waitUntil([] { return Pelk_Client_isRecording(3) == 0; }));
+    ASSERT_TRUE(waitUntil([this] { return IndexedFiles(0) == 3; }));
+    EXPECT_EQ(m_log.Count([device](const Event& e) { return e.type == 3 && e.kind == 4 && e.a == device; }), 3);
+
+    const QFileInfoList files = Files(folder);
+    ASSERT_EQ(files.size(), 3);
+    int64_t lastKey = -1;
+    for (const QFileInfo& file : files) {
+        EXPECT_TRUE(kTimeName.match(file.fileName()).hasMatch()) << file.fileName().toStdString();
+        const AviProbe avi = ReadAvi(file.filePath().toStdString());
+        ASSERT_TRUE(avi.opened) << file.fileName().toStdString();
+        EXPECT_EQ(avi.videoCodec, AV_CODEC_ID_H264);
+        EXPECT_EQ(avi.width, 352);
+        EXPECT_EQ(avi.height, 288);
+        EXPECT_EQ(avi.videoPackets, avi.videoFramesInHeader);
+        EXPECT_EQ(avi.audioCodec, AV_CODEC_ID_PCM_S16LE);
+        ASSERT_FALSE(avi.keyTimes.empty());
+        // The next file begins with the key frame after the last one of the file before (one
+        // second apart in the simulator's stream, stamped to the second).
+        if (lastKey >= 0) {
+            EXPECT_LE(PackedSeconds(avi.keyTimes.front()) - lastKey, 2) << file.fileName().toStdString();
+        }
+        lastKey = PackedSeconds(avi.keyTimes.back());
+    }
+}
+
+namespace {
+
+// Video frames of a raw recording from its first key frame on, as a converter takes them.
+int64_t RawVideoFrames(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray bytes = file.readAll();
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const size_t size = static_cast<size_t>(bytes.size());
+    int64_t frames = 0;
+    bool keySeen = false;
+    for (size_t at = 0; at < size;) {
+        quoril::wire::FrameInfo info;
+        if (!quoril::wire::ParseFrameHeader(data + at, size - at, info)
+            || info.headerSize + info.payloadLength > size - at) {
+            ++at;
+            continue;
+        }
+        keySeen = keySeen || info.kind == quoril::wire::kKeyFrameKind;
+        if (keySeen && info.kind != quoril::wire::kAudioFrameKind)
+            ++frames;
+        at += info.headerSize + info.payloadLength;
+    }
+    return frames;
+}
+
+const QRegularExpression kRawName(QStringLiteral("^\\d{17}\\.h264$"));
+
+} // namespace
+
+TEST_F(Recording, AnotherVendorsPlanRecordingIsRawAndConvertsToAviFrameForFrame)
+{
+    Pelk_DeviceInfo device;
+    ASSERT_TRUE(CClientContext::Existing()->GetDeviceInfo(m_device, device));
+    ISocketInterFace::InstallSocketInterFace(
+        1, std::make_unique<CForwardingConnection>(ISocketInterFace::GetSocketInterFace(device.DeviceType, 0)));
+    struct Restore {
+        ~Restore() { ISocketInterFace::InstallSocketInterFace(1, nullptr); }
+    } restore;
+    CClientContext::Existing()->ModifyDevice(m_device, [](Pelk_DeviceInfo& d) { d.Vendor = 1; });
+
+    const QString root = PlanRecording(2);
+    ASSERT_NO_FATAL_FAILURE(Play(2, false));
+    const QString folder = root + QStringLiteral("/Records/3");
+    ASSERT_TRUE(Grows(folder, kSomeSeconds));
+    ASSERT_NO_FATAL_FAILURE(EndPlan());
+    ASSERT_TRUE(waitUntil([this] { return IndexedFiles(0) == 1; }));
+    const QFileInfoList files = Files(folder);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(kRawName.match(files[0].fileName()).hasMatch()) << files[0].fileName().toStdString();
+    const int64_t frames = RawVideoFrames(files[0].filePath());
+    ASSERT_GT(frames, 0);
+
+    const QString target = root + QStringLiteral("/converted.avi");
+    ASSERT_EQ(Pelk_Client_ChangedRecordFormatFromH264ToAVI(files[0].filePath(), target), 1);
+    const AviProbe avi = ReadAvi(target.toStdString());
+    ASSERT_TRUE(avi.opened);
+    EXPECT_EQ(avi.videoCodec, AV_CODEC_ID_H264);
+    EXPECT_EQ(avi.videoPackets, frames);
+    EXPECT_EQ(avi.audioCodec, AV_CODEC_ID_PCM_ALAW);
+
+    const QString notStream = root + QStringLiteral("/notes.h264");
+    QFile text(notStream);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write(QByteArray(4096, 'n'));
+    text.close();
+    EXPECT_EQ(Pelk_Client_ChangedRecordFormatFromH264ToAVI(notStream, root + QStringLiteral("/bad.avi")), -1);
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/bad.avi")));
+}
+
+class RecordingH265 : public Recording {
+protected:
+    void SetUp() override
+    {
+        m_simOptions.extra = {QStringLiteral("--h265")};
+        Recording::SetUp();
+    }
+};
+
+TEST_F(RecordingH265, AnH265PlanRecordingBecomesARawH265File)
+{
+    const QString root = PlanRecording(1);
+    ASSERT_NO_FATAL_FAILURE(Play(1));
+    const QString folder = root + QStringLiteral("/Records/2");
+    ASSERT_TRUE(Grows(folder, kSomeSeconds));
+    ASSERT_NO_FATAL_FAILURE(EndPlan());
+    ASSERT_TRUE(waitUntil([this] { return IndexedFiles(0) == 1; }));
+    const QFileInfoList files = Files(folder);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{17}\\.h265$")).match(files[0].fileName()).hasMatch())
+        << files[0].fileName().toStdString();
+    EXPECT_GT(RawVideoFrames(files[0].filePath()), 0);
+}
+
+TEST_F(Recording, WithOverwritingAllowedAndLittleSpaceTheCleanerDeletesTheTenOldestRecordings)
+{
+    const QString root = m_base.Path() + QStringLiteral("/full");
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/Records/1")));
+    auto index = CStorageManager::getInstance();
+    ASSERT_TRUE(index);
+    QStringList paths;
+    for (int i = 0; i < 12; ++i) {
+        const QString path = root + QStringLiteral("/Records/1/2024050110%1.avi").arg(i, 7, 10, QLatin1Char('0'));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'r'));
+        file.close();
+        RecordFileItem item;
+        item.DevID = static_cast<uint32_t>(m_device);
+        item.Type = 4;
+        item.StartTime = 1714550000 + i * 180; // the oldest first
+        item.EndTime = item.StartTime + 180;
+        std::strcpy(item.FilePath, path.toUtf8().constData());
+        item.FileSize = 4;
+        ASSERT_TRUE(index->insertRecordFile(item));
+        paths << path;
+    }
+    m_freeMb = 5500; // 500 MB above the leave space: recording goes on, the cleaner runs
+    Pelk_RecordSettings settings;
+    settings.LeaveSpace = 5000;
+    settings.IsCover = 1;
+    settings.Disks = {root.toStdString()};
+    ASSERT_EQ(Pelk_Client_SetRecordSettings(&settings), 1);
+    ASSERT_TRUE(waitUntil([&] {
+        int gone = 0;
+        for (const QString& path : paths)
+            gone += QFileInfo::exists(path) ? 0 : 1;
+        return gone >= 10;
+    }));
+    for (int i = 0; i < 10; ++i)
+        EXPECT_FALSE(QFileInfo::exists(paths[i])) << i;
+    // The next passes take the rest.
+    ASSERT_TRUE(waitUntil([&] { return !QFileInfo::exists(paths[11]); }));
+}

@@ -1,0 +1,152 @@
+// The LAN search thread against the simulated device: the signals of one search in their order,
+// the search list it fills, starts dropped while a search runs, and destruction during a search.
+#include "devicemanager/CSearchDeviceThread.h"
+#include "shell/CFuncWidgetManager.h"
+#include "widgets/CModelManager.h"
+#include "widgets/ItemRoles.h"
+
+#include "../shell/FacadeTestSupport.h"
+#include "CDeviceSimulator.h"
+#include "WaitUntil.h"
+#include "Quoril.h"
+
+#include <QMutex>
+#include <QStandardItemModel>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+
+constexpr int kSearchMs = 1500;
+constexpr int kBudgetMs = 60000;
+
+// What one search said, in order, from whichever thread said it.
+class SignalLog
+{
+public:
+    void add(const QString& entry)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_entries << entry;
+    }
+    QStringList entries() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_entries;
+    }
+    int count(const QString& entry) const { return entries().count(entry); }
+
+private:
+    mutable QMutex m_mutex;
+    QStringList m_entries;
+};
+
+class SearchDeviceThread : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_sim.Start()) << m_sim.Output().toStdString();
+        Quoril_SetSearchTarget("127.0.0.1", m_sim.SearchPort());
+        m_lan = CModelManager::instance()->model(ModelNo::LanSearchList);
+        ASSERT_NE(m_lan, nullptr);
+    }
+    void TearDown() override { Quoril_SetSearchTarget(nullptr, 0); }
+
+    // Records the thread's and the facade's search signals on the thread that emits them.
+    void record(CSearchDeviceThread* thread)
+    {
+        QObject::connect(thread, &CSearchDeviceThread::searchStateChanged, thread,
+                         [this](bool on) { m_log.add(on ? QStringLiteral("state on") : QStringLiteral("state off")); },
+                         Qt::DirectConnection);
+        QObject::connect(thread, &CSearchDeviceThread::searchStarted, thread,
+                         [this] { m_log.add(QStringLiteral("started")); }, Qt::DirectConnection);
+        QObject::connect(thread, &CSearchDeviceThread::searchEnded, thread,
+                         [this] { m_log.add(QStringLiteral("ended")); }, Qt::DirectConnection);
+        CGlobalLogic* facade = CGlobalLogic::instance();
+        m_connections << QObject::connect(facade, &CGlobalLogic::searchDeviceStarted, thread,
+                                          [this] { m_log.add(QStringLiteral("library started")); }, Qt::DirectConnection)
+                      << QObject::connect(facade, &CGlobalLogic::searchedOneDevice, thread,
+                                          [this](Pelk_LanDeviceInfo info, int) {
+                                              m_log.add(QStringLiteral("found %1").arg(info.port));
+                                          },
+                                          Qt::DirectConnection)
+                      << QObject::connect(facade, &CGlobalLogic::searchDeviceEnded, thread,
+                                          [this] { m_log.add(QStringLiteral("library ended")); }, Qt::DirectConnection);
+    }
+    bool lanListHasPort(int port) const
+    {
+        for (int row = 0; row < m_lan->rowCount(); ++row)
+            if (m_lan->item(row)->data(ItemRole::Port).toInt() == port)
+                return true;
+        return false;
+    }
+
+    CDeviceSimulator m_sim;
+    QStandardItemModel* m_lan = nullptr;
+    SignalLog m_log;
+    QList<QMetaObject::Connection> m_connections;
+};
+
+} // namespace
+
+TEST_F(SearchDeviceThread, OneSearchSignalsInOrderAndFillsTheEmptiedList)
+{
+    m_lan->appendRow(new QStandardItem(QStringLiteral("left from the last search")));
+    CSearchDeviceThread thread;
+    thread.setTimeout(kSearchMs);
+    record(&thread);
+    thread.start();
+    ASSERT_TRUE(waitUntil([&] { return thread.isFinished(); }, kBudgetMs));
+    const QString found = QStringLiteral("found %1").arg(m_sim.Port());
+    EXPECT_EQ(m_log.entries(), (QStringList{QStringLiteral("state on"), QStringLiteral("started"),
+                                            QStringLiteral("library started"), found,
+                                            QStringLiteral("library ended"), QStringLiteral("state off"),
+                                            QStringLiteral("ended")}));
+    ASSERT_TRUE(waitUntil([&] { return lanListHasPort(m_sim.Port()); }, kBudgetMs));
+    EXPECT_EQ(m_lan->rowCount(), 1);
+    for (const auto& connection : m_connections)
+        QObject::disconnect(connection);
+}
+
+TEST_F(SearchDeviceThread, AStartDuringASearchIsDropped)
+{
+    CFuncWidgetManager::destroyInstance();
+    CFuncWidgetManager* manager = CFuncWidgetManager::instance();
+    manager->setSearchThreadFactory([](QObject* parent) { return new CSearchDeviceThread(parent); });
+    auto* thread = qobject_cast<CSearchDeviceThread*>(manager->searchDeviceThread());
+    ASSERT_NE(thread, nullptr);
+    record(thread);
+    manager->startSearchDevice(kSearchMs, 0);
+    ASSERT_TRUE(thread->isRunning());
+    EXPECT_EQ(thread->timeout(), kSearchMs);
+    manager->startSearchDevice(kSearchMs * 4, 1);
+    ASSERT_TRUE(waitUntil([&] { return thread->isFinished(); }, kBudgetMs));
+    EXPECT_EQ(m_log.count(QStringLiteral("started")), 1);
+    EXPECT_EQ(m_log.count(QStringLiteral("ended")), 1);
+    // The next start after the search runs with its own settings.
+    manager->startSearchDevice(kSearchMs, 0);
+    ASSERT_TRUE(waitUntil([&] { return thread->isFinished(); }, kBudgetMs));
+    EXPECT_EQ(m_log.count(QStringLiteral("ended")), 2);
+    for (const auto& connection : m_connections)
+        QObject::disconnect(connection);
+    CFuncWidgetManager::destroyInstance();
+}
+
+// Destroyed in the middle of a search, the thread lets the search finish: it is never cut off.
+TEST_F(SearchDeviceThread, DestructionDuringASearchWaitsForItsEnd)
+{
+    auto thread = std::make_unique<CSearchDeviceThread>();
+    thread->setTimeout(kSearchMs);
+    record(thread.get());
+    thread->start();
+    ASSERT_TRUE(waitUntil([&] { return m_log.count(QStringLiteral("started")) == 1; }, kBudgetMs));
+    for (const auto& connection : m_connections)
+        QObject::disconnect(connection);
+    thread.reset();
+    EXPECT_EQ(m_log.count(QStringLiteral("ended")), 1);
+}

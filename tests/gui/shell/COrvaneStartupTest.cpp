@@ -1,0 +1,449 @@
+// The program's whole run, in-process over the real library in a throw-away base folder: the
+// login dialog of a first start, the main window it leads to, automatic and remembered logins,
+// a second copy refused while another holds the base folder, and the restart of a skin change.
+//
+// The library starts once per process and is shut down for good when a run ends, so each test
+// past the login runs in a process of its own (ctest runs every test alone); run together in
+// one process, the later ones skip.
+#include "shell/CAppPaths.h"
+#include "shell/CButtonPanel.h"
+#include "shell/CDesktopInfoTipWidget.h"
+#include "shell/CFunToolButton.h"
+#include "shell/CFuncWidgetManager.h"
+#include "shell/CGlobalLogic.h"
+#include "shell/CHomeWidget.h"
+#include "shell/CLoginDlg.h"
+#include "shell/CMainTabBar.h"
+#include "shell/COrvaneMainWidget.h"
+#include "shell/COrvaneStartup.h"
+#include "shell/CSettingsFile.h"
+#include "shell/CWizardDlg.h"
+#include "shell/PasswordHex.h"
+#include "widgets/CMessageBox.h"
+#include "widgets/FancyMessageBox.h"
+
+#include "CLoopbackHttpServer.h"
+#include "CSingleInstance.h"
+#include "CTempBaseFolder.h"
+#include "InstanceHolderProcess.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QStackedLayout>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Far beyond any start-up, even of a sanitizer build on a busy machine: a run that hangs ends
+// with a failure instead of the test's time-out.
+constexpr int kWatchdogMs = 180000;
+
+bool g_libraryStarted = false;
+// Owns the window watchers of the running test; the fixture ends them with the test, so none
+// fires into a later test's run.
+QObject* g_watchers = nullptr;
+
+QString encipher(const char* password)
+{
+    char hex[256] = {};
+    EXPECT_EQ(encryptPasswordHex(password, hex, sizeof hex), 1);
+    return QString::fromLatin1(hex);
+}
+
+// Runs `step` once, from the event loop of the run, on the first visible top-level widget of
+// type T (a modal dialog runs its own loop, which serves the timer too). Deleting the returned
+// watcher stops it.
+template <typename T>
+QTimer* onWindow(std::function<void(T*)> step)
+{
+    auto* timer = new QTimer(g_watchers ? g_watchers : qApp);
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, step] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* window = qobject_cast<T*>(widget);
+            if (window && window->isVisible()) {
+                timer->deleteLater();
+                timer->stop();
+                step(window);
+                return;
+            }
+        }
+    });
+    timer->start();
+    return timer;
+}
+
+QToolButton* buttonWithText(QWidget* parent, const QString& text)
+{
+    for (QToolButton* button : parent->findChildren<QToolButton*>())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+// Ends the run as the operator does through the tray menu's "Quit".
+void quitThroughTrayMenu()
+{
+    const QList<QAction*> actions = CFuncWidgetManager::instance()->trayMenu()->actions();
+    ASSERT_EQ(actions.size(), 2);
+    actions.at(1)->trigger();
+}
+
+class OrvaneStartup : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_watchers = new QObject;
+        ASSERT_TRUE(m_base.IsValid());
+        m_watchdog.setSingleShot(true);
+        QObject::connect(&m_watchdog, &QTimer::timeout, [] {
+            ADD_FAILURE() << "the run did not end";
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                widget->close();
+            QApplication::exit(0);
+        });
+    }
+
+    void TearDown() override
+    {
+        delete g_watchers;
+        g_watchers = nullptr;
+    }
+
+    // The whole run; false when this process has run the library already.
+    bool run(const COrvaneStartup::sSeams& seams = {})
+    {
+        if (g_libraryStarted)
+            return false;
+        g_libraryStarted = true;
+        m_watchdog.start(kWatchdogMs);
+        int argc = 0;
+        m_result = COrvaneStartup::run(argc, nullptr, seams);
+        m_watchdog.stop();
+        return true;
+    }
+
+    void writeGlobal(const QVariantMap& values) const
+    {
+        QSettings settings(CAppPaths::configFile(), QSettings::IniFormat);
+        for (auto it = values.begin(); it != values.end(); ++it)
+            settings.setValue(it.key(), it.value());
+    }
+    QVariant global(const char* key) const
+    {
+        // The file's own spelling of the section counts, as for the program.
+        const QString spelled = CSettingsFile(CAppPaths::configFile()).resolve(QLatin1String(key));
+        return QSettings(CAppPaths::configFile(), QSettings::IniFormat).value(spelled);
+    }
+    QString applicationName() const
+    {
+        return COrvaneStartup::applicationName(QCoreApplication::applicationFilePath());
+    }
+
+    CTempBaseFolder m_base;
+    QTimer m_watchdog;
+    int m_result = -1;
+};
+
+#define RUN_ONCE(...)                                                                                   \
+    if (!run(__VA_ARGS__))                                                                              \
+    GTEST_SKIP() << "the library already ran in this process"
+
+} // namespace
+
+TEST_F(OrvaneStartup, FirstStartLogsTheAdministratorInToACentredMainWindowWithHome)
+{
+    bool mainWindowSeen = false;
+    // A window a tab was dragged into: its page still reaches the library while it goes.
+    bool detachedPageGone = false;
+    bool libraryUpWhenPageWent = false;
+    onWindow<CLoginDlg>([&](CLoginDlg* dialog) {
+        auto* user = dialog->findChild<QLineEdit*>(QStringLiteral("UserName"));
+        auto* password = dialog->findChild<QLineEdit*>(QStringLiteral("Password"));
+        EXPECT_EQ(user->text(), QStringLiteral("admin"));
+        EXPECT_TRUE(password->text().isEmpty());
+        EXPECT_FALSE(dialog->findChild<QCheckBox*>(QStringLiteral("CommonCheckButton"))->isChecked());
+        QTest::keyClicks(password, QStringLiteral("tovek"));
+        QTest::keyClick(password, Qt::Key_Return);
+
+        onWindow<COrvaneMainWidget>([&](COrvaneMainWidget* window) {
+            mainWindowSeen = true;
+            const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+            EXPECT_EQ(window->geometry(),
+                      QRect(desktop.x() + (desktop.width() - 1080) / 2, desktop.y() + (desktop.height() - 720) / 2,
+                            1080, 720));
+            EXPECT_EQ(window->windowTitle(), applicationName());
+            EXPECT_EQ(window->pageStack()->currentWidget(), window->homeWidget());
+            CFunToolButton* users = window->homeWidget()->panel(1)->button(CFuncWidgetManager::FuncUserManager);
+            EXPECT_NE(users, nullptr);
+            // The desktop tip stands at the top right of the desktop.
+            QWidget* tip = CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncDesktopTip);
+            ASSERT_NE(tip, nullptr);
+            EXPECT_TRUE(tip->isVisible());
+            EXPECT_EQ(tip->pos(), QPoint(desktop.right() + 1 - tip->width() - 40, desktop.y() + 70));
+            // A local account's first start brings the wizard over the main window.
+            auto* wizard = window->findChild<CWizardDlg*>();
+            ASSERT_NE(wizard, nullptr);
+            EXPECT_TRUE(wizard->isVisible());
+
+            auto* detached = new COrvaneMainWidget(nullptr, Qt::FramelessWindowHint, 1);
+            auto* page = new QWidget(detached);
+            QObject::connect(page, &QObject::destroyed, [&] {
+                detachedPageGone = true;
+                libraryUpWhenPageWent = CGlobalLogic::instance() != nullptr;
+            });
+            CFuncWidgetManager::instance()->addDetachedWindow(detached);
+            detached->show();
+            quitThroughTrayMenu();
+        });
+    });
+    RUN_ONCE();
+
+    EXPECT_TRUE(detachedPageGone);
+    EXPECT_TRUE(libraryUpWhenPageWent);
+    // Without Monitor/ResumePreview nothing of the live view is kept for the next start.
+    EXPECT_FALSE(QFile::exists(m_base.FilePath(QStringLiteral("data/users/admin/preview.xml"))));
+
+    EXPECT_EQ(m_result, 0);
+    EXPECT_TRUE(mainWindowSeen);
+    EXPECT_EQ(global("Login/username").toString(), QStringLiteral("admin"));
+    EXPECT_TRUE(global("Login/password").toString().isEmpty());
+}
+
+// Also: the window shows as GUI/windowstatus says, and a user who resumes the preview finds
+// the preview file written at exit.
+TEST_F(OrvaneStartup, GoodAutomaticLoginShowsNoDialogAndWritesNoLogin)
+{
+    const QString cipher = encipher("tovek");
+    writeGlobal({{QStringLiteral("Login/username"), QStringLiteral("admin")},
+                 {QStringLiteral("Login/password"), cipher},
+                 {QStringLiteral("Login/savepassword"), true},
+                 {QStringLiteral("Login/autologin"), true},
+                 {QStringLiteral("GUI/windowstatus"), 1}});
+    const QString userFolder = m_base.FilePath(QStringLiteral("data/users/admin"));
+    ASSERT_TRUE(QDir().mkpath(userFolder));
+    QSettings(userFolder + QStringLiteral("/config.ini"), QSettings::IniFormat)
+        .setValue(QStringLiteral("Monitor/ResumePreview"), true);
+    bool dialogSeen = false;
+    onWindow<CLoginDlg>([&](CLoginDlg*) { dialogSeen = true; });
+    bool mainWindowSeen = false;
+    bool minimized = false;
+    onWindow<COrvaneMainWidget>([&](COrvaneMainWidget* window) {
+        mainWindowSeen = true;
+        minimized = window->isMinimized();
+        quitThroughTrayMenu();
+    });
+    RUN_ONCE();
+
+    EXPECT_TRUE(mainWindowSeen);
+    EXPECT_TRUE(minimized);
+    EXPECT_TRUE(QFile::exists(userFolder + QStringLiteral("/preview.xml")));
+    EXPECT_FALSE(dialogSeen);
+    EXPECT_EQ(global("Login/password").toString(), cipher);
+    EXPECT_EQ(global("Login/username").toString(), QStringLiteral("admin"));
+}
+
+// A cloud account (the loopback cloud service) works on the cloud's devices: no wizard for the
+// local network, no backup of local recordings.
+TEST_F(OrvaneStartup, CloudAccountGetsNeitherWizardNorBackup)
+{
+    CLoopbackHttpServer cloud([](const CLoopbackHttpServer::Request& request) {
+        CLoopbackHttpServer::Reply reply;
+        const bool devices = request.path == "/cloud/v1/devices/list";
+        reply.body = devices ? R"({"result":1,"devices":[]})" : R"({"result":1})";
+        return reply;
+    });
+    ASSERT_TRUE(cloud.Start());
+    writeGlobal({{QStringLiteral("Login/username"), QStringLiteral("carol")},
+                 {QStringLiteral("Login/password"), encipher("pw")},
+                 {QStringLiteral("Login/type"), 1},
+                 {QStringLiteral("Login/savepassword"), true},
+                 {QStringLiteral("Login/autologin"), true},
+                 {QStringLiteral("Cloud/Url"), QString::fromStdString(cloud.Address())}});
+    bool mainWindowSeen = false;
+    onWindow<COrvaneMainWidget>([&](COrvaneMainWidget* window) {
+        mainWindowSeen = true;
+        EXPECT_EQ(window->findChild<CWizardDlg*>(), nullptr);
+        EXPECT_EQ(window->homeWidget()->panel(2)->button(CFuncWidgetManager::FuncBackup), nullptr);
+        EXPECT_NE(window->homeWidget()->panel(2)->button(CFuncWidgetManager::FuncMap), nullptr);
+        quitThroughTrayMenu();
+    });
+    RUN_ONCE();
+    cloud.Stop();
+
+    EXPECT_TRUE(mainWindowSeen);
+}
+
+TEST_F(OrvaneStartup, FailedAutomaticLoginShowsItsToastAndTheDialog)
+{
+    writeGlobal({{QStringLiteral("Login/username"), QStringLiteral("admin")},
+                 {QStringLiteral("Login/password"), encipher("wrong")},
+                 {QStringLiteral("Login/savepassword"), true},
+                 {QStringLiteral("Login/autologin"), true}});
+    bool mainWindowSeen = false;
+    onWindow<COrvaneMainWidget>([&](COrvaneMainWidget*) { mainWindowSeen = true; });
+    onWindow<CLoginDlg>([&](CLoginDlg* dialog) {
+        FancyMessageBox* toast = FancyMessageBox::instance();
+        ASSERT_NE(toast, nullptr);
+        EXPECT_EQ(toast->text(), QStringLiteral("Invalid Password"));
+        EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("Password"))->text(), QStringLiteral("wrong"));
+        QTest::mouseClick(buttonWithText(dialog, QStringLiteral("Exit")), Qt::LeftButton);
+    });
+    RUN_ONCE();
+
+    EXPECT_EQ(m_result, 0);
+    EXPECT_FALSE(mainWindowSeen);
+}
+
+TEST_F(OrvaneStartup, RememberedPasswordIsShownAndStaysCipherText)
+{
+    const QString cipher = encipher("tovek");
+    writeGlobal({{QStringLiteral("Login/username"), QStringLiteral("admin")},
+                 {QStringLiteral("Login/password"), cipher},
+                 {QStringLiteral("Login/savepassword"), true}});
+    onWindow<CLoginDlg>([&](CLoginDlg* dialog) {
+        auto* password = dialog->findChild<QLineEdit*>(QStringLiteral("Password"));
+        EXPECT_EQ(password->text(), QStringLiteral("tovek"));
+        EXPECT_TRUE(dialog->findChild<QCheckBox*>(QStringLiteral("CommonCheckButton"))->isChecked());
+        QTest::keyClick(password, Qt::Key_Return);
+        onWindow<COrvaneMainWidget>([](COrvaneMainWidget*) { quitThroughTrayMenu(); });
+    });
+    RUN_ONCE();
+
+    const QString stored = global("Login/password").toString();
+    EXPECT_EQ(stored, cipher);
+    EXPECT_FALSE(stored.contains(QStringLiteral("tovek")));
+    EXPECT_TRUE(global("Login/savepassword").toBool());
+}
+
+// A bare program folder (no skin, translations, sounds or version.txt) and a damaged preview
+// file of a user who resumes the preview: the program starts all the same.
+TEST_F(OrvaneStartup, StartsWithoutShippedFilesAndWithADamagedPreviewFile)
+{
+    QTemporaryDir bareProgram;
+    ASSERT_TRUE(bareProgram.isValid());
+    CAppPaths::setProgramFolder(bareProgram.path());
+    const QString userFolder = m_base.FilePath(QStringLiteral("data/users/admin"));
+    ASSERT_TRUE(QDir().mkpath(userFolder));
+    QSettings(userFolder + QStringLiteral("/config.ini"), QSettings::IniFormat)
+        .setValue(QStringLiteral("Monitor/ResumePreview"), true);
+    {
+        QFile preview(userFolder + QStringLiteral("/preview.xml"));
+        ASSERT_TRUE(preview.open(QIODevice::WriteOnly));
+        preview.write("<?xml version=\"1.0\"?><preview><page PageNo=\"99\" WndCount=\"-4\"><Monitor WndNo=");
+    }
+    bool mainWindowSeen = false;
+    onWindow<CLoginDlg>([&](CLoginDlg* dialog) {
+        auto* password = dialog->findChild<QLineEdit*>(QStringLiteral("Password"));
+        QTest::keyClicks(password, QStringLiteral("tovek"));
+        QTest::keyClick(password, Qt::Key_Return);
+        onWindow<COrvaneMainWidget>([&](COrvaneMainWidget* window) {
+            mainWindowSeen = true;
+            EXPECT_EQ(window->pageStack()->currentWidget(), window->homeWidget());
+            quitThroughTrayMenu();
+        });
+    });
+    RUN_ONCE();
+    CAppPaths::setProgramFolder(QString());
+
+    EXPECT_EQ(m_result, 0);
+    EXPECT_TRUE(mainWindowSeen);
+}
+
+// Refused while the helper holds the guard of this base folder; once it is killed (as a crash
+// would end it), the next start reaches the login.
+TEST_F(OrvaneStartup, SecondCopyIsRefusedUntilTheFirstHasEnded)
+{
+    {
+        InstanceHolderProcess holder(singleInstanceKeys(applicationName(), CAppPaths::baseFolder()));
+        ASSERT_TRUE(holder.waitUntilHeld());
+        QString shownText;
+        onWindow<QMessageBox>([&](QMessageBox* box) {
+            shownText = box->text();
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        });
+        bool dialogSeen = false;
+        QTimer* loginWatcher = onWindow<CLoginDlg>([&](CLoginDlg*) { dialogSeen = true; });
+        int argc = 0;
+        EXPECT_EQ(COrvaneStartup::run(argc, nullptr), 0);
+        delete loginWatcher;
+        EXPECT_EQ(shownText, applicationName() + QStringLiteral(" is running"));
+        EXPECT_FALSE(dialogSeen);
+        // Nothing of the refused copy is in the base folder.
+        EXPECT_TRUE(QDir(m_base.Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+        ASSERT_TRUE(holder.kill());
+    }
+    bool dialogSeen = false;
+    onWindow<CLoginDlg>([&](CLoginDlg* dialog) {
+        dialogSeen = true;
+        QTest::mouseClick(buttonWithText(dialog, QStringLiteral("Exit")), Qt::LeftButton);
+    });
+    RUN_ONCE();
+    EXPECT_TRUE(dialogSeen);
+    EXPECT_EQ(m_result, 0);
+}
+
+// The skin menu's restart: the settings are on disk and the guard is free before the new copy
+// is asked for, so the new copy is not refused.
+TEST_F(OrvaneStartup, SkinChangeWithYesRestartsAfterReleasingTheGuard)
+{
+    struct Start {
+        QString program;
+        QStringList arguments;
+        bool guardFree = false;
+        QString theme;
+    };
+    QList<Start> starts;
+    COrvaneStartup::sSeams seams;
+    seams.startDetached = [&](const QString& program, const QStringList& arguments) {
+        CSingleInstance next(singleInstanceKeys(applicationName(), CAppPaths::baseFolder()));
+        next.lock();
+        const bool free = next.tryClaim();
+        next.giveUp();
+        next.unlock();
+        starts.append({program, arguments, free, global("GUI/theme").toString()});
+        return true;
+    };
+    onWindow<CLoginDlg>([&](CLoginDlg* dialog) {
+        auto* password = dialog->findChild<QLineEdit*>(QStringLiteral("Password"));
+        QTest::keyClicks(password, QStringLiteral("tovek"));
+        QTest::keyClick(password, Qt::Key_Return);
+        onWindow<COrvaneMainWidget>([&](COrvaneMainWidget* window) {
+            onWindow<CMessageBox>([&](CMessageBox* box) {
+                QPushButton* yes = nullptr;
+                for (QPushButton* button : box->panel()->findChildren<QPushButton*>())
+                    if (button->text() == QStringLiteral("Yes"))
+                        yes = button;
+                ASSERT_NE(yes, nullptr);
+                QTest::mouseClick(yes, Qt::LeftButton);
+            });
+            QMetaObject::invokeMethod(
+                window->tabBar(), [window] { window->tabBar()->onSelectSkin(QStringLiteral("light")); },
+                Qt::QueuedConnection);
+        });
+    });
+    RUN_ONCE(seams);
+
+    EXPECT_EQ(m_result, 0);
+    ASSERT_EQ(starts.size(), 1);
+    EXPECT_EQ(starts[0].program, QCoreApplication::applicationFilePath());
+    EXPECT_TRUE(starts[0].arguments.isEmpty());
+    EXPECT_TRUE(starts[0].guardFree);
+    EXPECT_EQ(starts[0].theme, QStringLiteral("light"));
+}

@@ -1,0 +1,369 @@
+// The user manager over the real user store, the administrator logged in: cards, adding
+// operators, the name rules, renames and their data, the rights dialog and the password guard.
+#include "FacadeTestSupport.h"
+
+#include "shell/CUserAuthorityWidget.h"
+#include "shell/CUserInfoWidget.h"
+#include "shell/CUserListWidget.h"
+#include "shell/CUserManageWidget.h"
+#include "widgets/FancyMessageBox.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+namespace {
+
+[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+
+// The user's record as the store holds it now; ID 0 when there is none.
+Pelk_UserInfo storedUser(const char* name)
+{
+    Pelk_UserInfo user;
+    for (int more = Pelk_Client_GetFirstUser(&user); more == 1; more = Pelk_Client_GetNextUser(&user)) {
+        if (std::strcmp(user.Name, name) == 0)
+            return user;
+    }
+    return Pelk_UserInfo{};
+}
+
+QString toastText()
+{
+    const FancyMessageBox* toast = FancyMessageBox::instance();
+    return toast && toast->isVisible() ? toast->text() : QString();
+}
+
+template <typename T>
+T* child(QWidget* parent, const char* name)
+{
+    return parent->findChild<T*>(QLatin1String(name));
+}
+
+void retype(QLineEdit* edit, const QString& text)
+{
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    edit->clear();
+    QTest::keyClicks(edit, text);
+}
+
+// Logs in and waits until the login's load pass has ended (its login record is written), so
+// the user's stores are in place.
+void loginAndWait(const char* name, const char* password)
+{
+    Pelk_UserInfo current;
+    CGlobalLogic::instance()->getLoginedUser(&current);
+    // The user logged in already is not loaded again.
+    if (std::strcmp(current.Name, name) == 0)
+        return;
+    const QString loginRecords = QStringLiteral("SubLogType = 1");
+    const int before = logRows("operateLogInfo", loginRecords);
+    ASSERT_EQ(CGlobalLogic::instance()->userLogin(QString::fromUtf8(name), QString::fromUtf8(password), 0, QString()), 1);
+    ASSERT_TRUE(waitUntil([&] { return logRows("operateLogInfo", loginRecords) > before; }, 30000));
+}
+
+// Runs `step` on the dialog once it is shown modally.
+void whenShown(CUserAuthorityWidget* dialog, std::function<void()> step)
+{
+    auto* timer = new QTimer(dialog);
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, dialog, [timer, dialog, step] {
+        if (!dialog->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        step();
+    });
+    timer->start();
+}
+
+class UserManager : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CGlobalLogic* facade = CGlobalLogic::instance();
+        ASSERT_NO_FATAL_FAILURE(loginAndWait("admin", "tovek"));
+        // Every test starts with the administrator alone.
+        QStringList others;
+        Pelk_UserInfo user;
+        for (int more = Pelk_Client_GetFirstUser(&user); more == 1; more = Pelk_Client_GetNextUser(&user)) {
+            if (user.Type != 0)
+                others << QString::fromUtf8(user.Name);
+        }
+        for (const QString& name : others)
+            ASSERT_TRUE(facade->removeUser(name));
+        m_page = std::make_unique<CUserManageWidget>();
+        m_page->resize(1080, 650);
+        m_page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_page.get()));
+    }
+    void TearDown() override
+    {
+        m_page.reset();
+        if (FancyMessageBox* toast = FancyMessageBox::instance())
+            toast->hide();
+    }
+
+    CUserListWidget* list() const { return m_page->userList(); }
+    CUserInfoWidget* card(const QString& name) const
+    {
+        for (CUserInfoWidget* candidate : list()->cards())
+            if (QString::fromUtf8(candidate->user().Name) == name)
+                return candidate;
+        return nullptr;
+    }
+    void clickAdd() const { QTest::mouseClick(list()->addButton(), Qt::LeftButton); }
+    // Sets the password of a card through its edit mode.
+    static void setPassword(CUserInfoWidget* card, const QString& password)
+    {
+        if (!card->isEditing())
+            QTest::mouseClick(child<QToolButton>(card, "EditDeviceButton"), Qt::LeftButton);
+        retype(child<QLineEdit>(card, "lineEditPassword"), password);
+        QTest::keyClicks(child<QLineEdit>(card, "lineEditConfirmPsw"), password);
+        QTest::mouseClick(child<QToolButton>(card, "toolButtonOK"), Qt::LeftButton);
+    }
+
+    std::unique_ptr<CUserManageWidget> m_page;
+};
+
+} // namespace
+
+TEST_F(UserManager, TheAdministratorAloneHasATaggedCardWithoutRemoveAndKeepsItsName)
+{
+    ASSERT_EQ(list()->cards().size(), 1);
+    CUserInfoWidget* admin = card(QStringLiteral("admin"));
+    ASSERT_NE(admin, nullptr);
+    EXPECT_FALSE(child<QToolButton>(admin, "TabCloseButton")->isVisible());
+    EXPECT_TRUE(child<QToolButton>(admin, "ButtonUserTag")->isVisible());
+    EXPECT_TRUE(list()->addButton()->isVisible());
+    EXPECT_FALSE(child<QLineEdit>(admin, "lineEditConfirmPsw")->isVisible());
+    // The logged-in administrator may change the password, not the name its data folder has.
+    QTest::mouseClick(child<QToolButton>(admin, "EditDeviceButton"), Qt::LeftButton);
+    EXPECT_TRUE(child<QLineEdit>(admin, "lineEditPassword")->isEnabled());
+    EXPECT_FALSE(child<QLineEdit>(admin, "lineEditName")->isEnabled());
+}
+
+// A new operator may do nothing until given rights; its card asks for a password at once.
+TEST_F(UserManager, AddingMakesOperatorThenOperator2WithoutRightsInEditMode)
+{
+    clickAdd();
+    clickAdd();
+    for (const char* name : {"operator", "operator2"}) {
+        SCOPED_TRACE(name);
+        const Pelk_UserInfo stored = storedUser(name);
+        ASSERT_GT(stored.ID, 0);
+        EXPECT_EQ(stored.Right, 0);
+        EXPECT_EQ(stored.Type, 1);
+        CUserInfoWidget* added = card(QString::fromLatin1(name));
+        ASSERT_NE(added, nullptr);
+        EXPECT_TRUE(added->isEditing());
+        EXPECT_TRUE(child<QLineEdit>(added, "lineEditConfirmPsw")->isVisible());
+        EXPECT_TRUE(child<QToolButton>(added, "TabCloseButton")->isVisible());
+        EXPECT_FALSE(child<QToolButton>(added, "ButtonUserTag")->isVisible());
+    }
+    setPassword(card(QStringLiteral("operator")), QStringLiteral("opw"));
+    EXPECT_FALSE(card(QStringLiteral("operator"))->isEditing());
+    EXPECT_STREQ(storedUser("operator").Password, "opw");
+}
+
+TEST_F(UserManager, FiveCardsHideTheAddButtonAndARemovalShowsItAgain)
+{
+    for (int i = 0; i < 4; ++i)
+        clickAdd();
+    EXPECT_EQ(list()->cards().size(), 5);
+    EXPECT_FALSE(list()->addButton()->isVisible());
+
+    QTest::mouseClick(child<QToolButton>(card(QStringLiteral("operator3")), "TabCloseButton"), Qt::LeftButton);
+    EXPECT_EQ(list()->cards().size(), 4);
+    EXPECT_EQ(card(QStringLiteral("operator3")), nullptr);
+    EXPECT_EQ(storedUser("operator3").ID, 0);
+    EXPECT_TRUE(list()->addButton()->isVisible());
+    // The freed name is taken again first.
+    clickAdd();
+    EXPECT_NE(card(QStringLiteral("operator3")), nullptr);
+}
+
+TEST_F(UserManager, NameRulesTakeOutWhatBreaksThemWhileTyping)
+{
+    clickAdd();
+    CUserInfoWidget* added = card(QStringLiteral("operator"));
+    ASSERT_NE(added, nullptr);
+    QLineEdit* name = child<QLineEdit>(added, "lineEditName");
+    const QString containsToast = QStringLiteral("user name can not contain <>.[ ] %\"\\ /|:*'?");
+    const struct Case {
+        const char* typed;
+        const char* shown;
+        QString toast;
+    } cases[] = {
+        {"ab/c", "abc", containsToast},     {"a.b", "ab", containsToast},   {"x:y?", "xy", containsToast},
+        {"q'\"<>", "q", containsToast},     {"&lead", "lead", QStringLiteral("user name an not begin with &")},
+        {"night shift", "night shift", {}}, {"Anna_2", "Anna_2", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        if (FancyMessageBox* toast = FancyMessageBox::instance())
+            toast->hide();
+        name->clear();
+        QTest::keyClicks(name, QString::fromUtf8(c.typed));
+        EXPECT_EQ(name->text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(toastText(), c.toast);
+    }
+}
+
+TEST_F(UserManager, RenamingOntoAnotherUserIsRefusedAndShowsTheStoredName)
+{
+    clickAdd();
+    clickAdd();
+    CUserInfoWidget* first = card(QStringLiteral("operator"));
+    ASSERT_NE(first, nullptr);
+    retype(child<QLineEdit>(first, "lineEditName"), QStringLiteral("operator2"));
+    QTest::mouseClick(child<QToolButton>(first, "toolButtonOK"), Qt::LeftButton);
+    EXPECT_EQ(toastText(), QStringLiteral("the user was exist"));
+    EXPECT_EQ(child<QLineEdit>(first, "lineEditName")->text(), QStringLiteral("operator"));
+    EXPECT_TRUE(first->isEditing());
+    EXPECT_GT(storedUser("operator").ID, 0);
+}
+
+// OK is offered only while the two passwords match; an empty name is refused on OK.
+TEST_F(UserManager, OkNeedsMatchingPasswordsAndAName)
+{
+    clickAdd();
+    CUserInfoWidget* added = card(QStringLiteral("operator"));
+    QToolButton* ok = child<QToolButton>(added, "toolButtonOK");
+    QLabel* match = child<QLabel>(added, "labelConfirmRight");
+    retype(child<QLineEdit>(added, "lineEditPassword"), QStringLiteral("pw"));
+    QTest::keyClicks(child<QLineEdit>(added, "lineEditConfirmPsw"), QStringLiteral("pq"));
+    EXPECT_FALSE(ok->isEnabled());
+    EXPECT_FALSE(match->isVisible());
+    retype(child<QLineEdit>(added, "lineEditConfirmPsw"), QStringLiteral("pw"));
+    EXPECT_TRUE(ok->isEnabled());
+    EXPECT_TRUE(match->isVisible());
+
+    retype(child<QLineEdit>(added, "lineEditName"), QString());
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(toastText(), QStringLiteral("Input username please!"));
+    EXPECT_TRUE(added->isEditing());
+    EXPECT_GT(storedUser("operator").ID, 0);
+}
+
+// The user's devices lie in a folder named after the user; a rename takes them along, and a
+// password change keeps the rights.
+TEST_F(UserManager, ARenamedUserStillSeesTheirDevicesAndKeepsTheirRights)
+{
+    clickAdd();
+    setPassword(card(QStringLiteral("operator")), QStringLiteral("opw"));
+    ASSERT_EQ(Pelk_Client_EditUser("operator", "operator", "opw", 5), 1);
+    ASSERT_NO_FATAL_FAILURE(loginAndWait("operator", "opw"));
+    ASSERT_GT(Pelk_Client_AddDeviceByIP("10.0.0.7", 34567, "admin", "pw", 0, "Gate", 0), 0);
+    ASSERT_NO_FATAL_FAILURE(loginAndWait("admin", "tovek"));
+
+    // The card still holds the rights it was shown with; the page is read again as it would be.
+    m_page = std::make_unique<CUserManageWidget>();
+    m_page->show();
+    CUserInfoWidget* operatorCard = card(QStringLiteral("operator"));
+    ASSERT_NE(operatorCard, nullptr);
+    QTest::mouseClick(child<QToolButton>(operatorCard, "EditDeviceButton"), Qt::LeftButton);
+    retype(child<QLineEdit>(operatorCard, "lineEditName"), QStringLiteral("watcher"));
+    retype(child<QLineEdit>(operatorCard, "lineEditPassword"), QStringLiteral("wpw"));
+    QTest::keyClicks(child<QLineEdit>(operatorCard, "lineEditConfirmPsw"), QStringLiteral("wpw"));
+    QTest::mouseClick(child<QToolButton>(operatorCard, "toolButtonOK"), Qt::LeftButton);
+    ASSERT_FALSE(operatorCard->isEditing());
+    EXPECT_EQ(toastText(), QString());
+    EXPECT_EQ(storedUser("watcher").Right, 5);
+
+    ASSERT_NO_FATAL_FAILURE(loginAndWait("watcher", "wpw"));
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    Pelk_DeviceInfo device;
+    ASSERT_EQ(Pelk_Client_GetFirstDevice(&device), 1);
+    EXPECT_STREQ(device.Name, "Gate");
+    EXPECT_FALSE(facade->getUserPower(1));
+    EXPECT_TRUE(facade->getUserPower(2));
+}
+
+TEST_F(UserManager, SelectAllInTheRightsDialogStores1023)
+{
+    clickAdd();
+    CUserInfoWidget* added = card(QStringLiteral("operator"));
+    CUserAuthorityWidget* dialog = added->authorityDialog();
+    whenShown(dialog, [dialog] {
+        QCheckBox* all = child<QCheckBox>(dialog, "checkBoxSelectAll");
+        QTest::mouseClick(all, Qt::LeftButton, {}, QPoint(5, all->height() / 2));
+        for (QToolButton* button : dialog->findChildren<QToolButton*>())
+            if (button->text() == QStringLiteral("OK"))
+                QTest::mouseClick(button, Qt::LeftButton);
+    });
+    QTest::mouseClick(child<QToolButton>(added, "UserButton"), Qt::LeftButton);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(storedUser("operator").Right, 1023);
+    EXPECT_EQ(added->user().Right, 1023);
+    // Leaving for the rights dialog ended the card's edit mode.
+    EXPECT_FALSE(added->isEditing());
+}
+
+TEST_F(UserManager, TheAdministratorsRightsAreShownAllTickedAndLocked)
+{
+    CUserInfoWidget* admin = card(QStringLiteral("admin"));
+    CUserAuthorityWidget* dialog = admin->authorityDialog();
+    int checked = -1;
+    bool tableEnabled = true;
+    whenShown(dialog, [&] {
+        auto* model = qobject_cast<QStandardItemModel*>(dialog->table()->model());
+        checked = 0;
+        for (int row = 0; row < model->rowCount(); ++row)
+            checked += model->item(row, 0)->checkState() == Qt::Checked ? 1 : 0;
+        tableEnabled = dialog->table()->isEnabled();
+        dialog->close();
+    });
+    QTest::mouseClick(child<QToolButton>(admin, "UserButton"), Qt::LeftButton);
+    EXPECT_EQ(checked, 10);
+    EXPECT_FALSE(tableEnabled);
+    EXPECT_EQ(storedUser("admin").Right, 65535);
+}
+
+TEST_F(UserManager, PasswordEditsSwallowSelectAllCopyAndPaste)
+{
+    clickAdd();
+    CUserInfoWidget* added = card(QStringLiteral("operator"));
+    for (const char* name : {"lineEditPassword", "lineEditConfirmPsw"}) {
+        SCOPED_TRACE(name);
+        QLineEdit* edit = child<QLineEdit>(added, name);
+        edit->clear();
+        QTest::keyClicks(edit, QStringLiteral("abc"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_FALSE(edit->hasSelectedText());
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(edit->text(), QStringLiteral("abc"));
+        QTest::mouseDClick(edit, Qt::LeftButton);
+        EXPECT_FALSE(edit->hasSelectedText());
+    }
+}
+
+TEST_F(UserManager, ALoggedInOperatorChangesNothing)
+{
+    clickAdd();
+    setPassword(card(QStringLiteral("operator")), QStringLiteral("opw"));
+    ASSERT_NO_FATAL_FAILURE(loginAndWait("operator", "opw"));
+    m_page = std::make_unique<CUserManageWidget>();
+    m_page->show();
+    ASSERT_EQ(list()->cards().size(), 2);
+    for (CUserInfoWidget* shown : list()->cards()) {
+        SCOPED_TRACE(shown->user().Name);
+        EXPECT_FALSE(child<QToolButton>(shown, "UserButton")->isEnabled());
+        EXPECT_FALSE(child<QToolButton>(shown, "EditDeviceButton")->isEnabled());
+    }
+    EXPECT_TRUE(child<QToolButton>(card(QStringLiteral("operator")), "ButtonUserTag")->isVisible());
+}

@@ -1,0 +1,261 @@
+// File ports: recorded files played through a port without a window (decoded, not drawn). A raw
+// privately framed recording and an AVI in the layout our recorder writes, built here from the
+// test stream with dated key frames; files that are neither, and an AVI cut short.
+#include "CRendaxTestStream.h"
+#include "QuorilWire.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+using namespace quoril::wire;
+
+namespace {
+
+constexpr int kPort = 300;
+const QDateTime kStart(QDate(2024, 5, 17), QTime(13, 45, 30));
+
+// The test stream's 50 frames (two seconds), each key frame dated at its own second.
+std::vector<Bytes> DatedFrames()
+{
+    const TestStream& stream = EncodedStream(false, 352, 288, 50, 25);
+    std::vector<Bytes> frames;
+    for (size_t i = 0; i < stream.frames.size(); ++i) {
+        const Bytes& framed = stream.frames[i];
+        const size_t head = stream.key[i] ? kKeyHeaderSize : kShortHeaderSize;
+        const Bytes payload(framed.begin() + static_cast<long>(head), framed.end());
+        Bytes out;
+        if (stream.key[i]) {
+            const QDateTime when = kStart.addSecs(static_cast<int>(i) / 25);
+            AppendKeyFrameHeader(out, 25, 352, 288,
+                                 PackFrameTime(when.date().year(), when.date().month(), when.date().day(),
+                                               when.time().hour(), when.time().minute(), when.time().second()),
+                                 static_cast<uint32_t>(payload.size()));
+        } else {
+            AppendPFrameHeader(out, static_cast<uint32_t>(payload.size()));
+        }
+        out.insert(out.end(), payload.begin(), payload.end());
+        frames.push_back(out);
+    }
+    return frames;
+}
+
+void PutU32(Bytes& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+}
+
+void PutId(Bytes& out, const char* id) { out.insert(out.end(), id, id + 4); }
+
+// An AVI as our recorder lays it out: a key frame's chunk keeps the 8 bytes of marker and
+// packed date before its payload; P frames are their payload alone.
+Bytes AviOf(const std::vector<Bytes>& frames)
+{
+    Bytes movi;
+    PutId(movi, "movi");
+    for (const Bytes& frame : frames) {
+        FrameInfo info;
+        ParseFrameHeader(frame.data(), frame.size(), info);
+        Bytes chunk;
+        if (info.kind == kKeyFrameKind) {
+            chunk = {0, 0, 0, 0xFD};
+            PutU32(chunk, info.packedTime);
+        }
+        chunk.insert(chunk.end(), frame.begin() + static_cast<long>(info.headerSize), frame.end());
+        PutId(movi, "00dc");
+        PutU32(movi, static_cast<uint32_t>(chunk.size()));
+        movi.insert(movi.end(), chunk.begin(), chunk.end());
+        if (chunk.size() & 1)
+            movi.push_back(0);
+    }
+    Bytes avih;
+    PutId(avih, "avih");
+    PutU32(avih, 56);
+    const uint32_t fields[14] = {40000, 0, 0, 0x10, static_cast<uint32_t>(frames.size()), 0, 1, 0, 352, 288, 0, 0, 0, 0};
+    for (uint32_t f : fields)
+        PutU32(avih, f);
+    Bytes hdrl;
+    PutId(hdrl, "LIST");
+    PutU32(hdrl, static_cast<uint32_t>(4 + avih.size()));
+    PutId(hdrl, "hdrl");
+    hdrl.insert(hdrl.end(), avih.begin(), avih.end());
+    Bytes file;
+    PutId(file, "RIFF");
+    PutU32(file, static_cast<uint32_t>(4 + hdrl.size() + 8 + movi.size()));
+    PutId(file, "AVI ");
+    file.insert(file.end(), hdrl.begin(), hdrl.end());
+    PutId(file, "LIST");
+    PutU32(file, static_cast<uint32_t>(movi.size()));
+    file.insert(file.end(), movi.begin(), movi.end());
+    return file;
+}
+
+std::string Write(const std::string& name, const Bytes& bytes)
+{
+    const std::string path = TempPath(name);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file) {
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+    return path;
+}
+
+Bytes Joined(const std::vector<Bytes>& frames)
+{
+    Bytes out;
+    for (const Bytes& f : frames)
+        out.insert(out.end(), f.begin(), f.end());
+    return out;
+}
+
+struct EndLog {
+    std::atomic<int> ends{0};
+    std::atomic<bool> onOtherThread{false};
+    std::thread::id test = std::this_thread::get_id();
+    static void OnEnd(int port, void* user)
+    {
+        auto* log = static_cast<EndLog*>(user);
+        log->onOtherThread = std::this_thread::get_id() != log->test && port == kPort;
+        ++log->ends;
+    }
+};
+
+class RendaxFile : public ::testing::TestWithParam<bool> {
+protected:
+    void TearDown() override { Rendax_CloseFile(kPort); }
+    // The recording as a raw framed file (false) or an AVI (true).
+    std::string Recording(const std::vector<Bytes>& frames)
+    {
+        return GetParam() ? Write("file_test.avi", AviOf(frames)) : Write("file_test.h264", Joined(frames));
+    }
+    static int64_t PlayedTime()
+    {
+        int64_t seconds = 0;
+        Rendax_FileGetPlayedTime(kPort, &seconds);
+        return seconds;
+    }
+    // Waits until the port has decoded what was fed (a reset would drop what still waits).
+    static void Drain()
+    {
+        EXPECT_TRUE(WaitFor([] { return Stats(kPort).blocksDone == Stats(kPort).blocksIn; }));
+    }
+    static float Position()
+    {
+        float position = -1;
+        Rendax_FileGetPos(kPort, &position);
+        return position;
+    }
+};
+
+} // namespace
+
+TEST_P(RendaxFile, PlaysToItsEndAndTellsItOnThePlayersThread)
+{
+    ASSERT_EQ(Rendax_OpenFile(kPort, Recording(DatedFrames()).c_str()), 1);
+    uint32_t frames = 0;
+    ASSERT_EQ(Rendax_FileGetVideoFrames(kPort, &frames), 1);
+    EXPECT_EQ(frames, 50u);
+    EndLog log;
+    ASSERT_EQ(Rendax_SetFileEndCallback(kPort, &EndLog::OnEnd, &log), 1);
+    for (int step = 0; step < 4; ++step)
+        EXPECT_EQ(Rendax_FileFast(kPort), 1);
+    EXPECT_EQ(Rendax_FileFast(kPort), 0); // sixteen times is the fastest
+    ASSERT_EQ(Rendax_Play(kPort, 0), 1);
+    ASSERT_EQ(Rendax_FilePlay(kPort), 1);
+    ASSERT_TRUE(WaitFor([&] { return log.ends.load() == 1; }));
+    EXPECT_TRUE(log.onOtherThread);
+    EXPECT_FLOAT_EQ(Position(), 1.0f);
+    EXPECT_EQ(PlayedTime(), kStart.toSecsSinceEpoch() + 1);
+    ASSERT_TRUE(WaitFor([] { return Stats(kPort).videoFrames == 50; }));
+    EXPECT_EQ(Stats(kPort).badFrames, 0u);
+    // The end callback may not close its own port; another thread may.
+    EXPECT_EQ(Rendax_CloseFile(kPort), 1);
+    EXPECT_EQ(Rendax_CloseFile(kPort), 0);
+}
+
+TEST_P(RendaxFile, SeeksAndStepsByFramesWhilePaused)
+{
+    ASSERT_EQ(Rendax_OpenFile(kPort, Recording(DatedFrames()).c_str()), 1);
+    ASSERT_EQ(Rendax_Play(kPort, 0), 1);
+    ASSERT_EQ(Rendax_FilePause(kPort, 1), 1);
+    ASSERT_EQ(Rendax_FileSetPos(kPort, 0.5f), 1);
+    ASSERT_EQ(Rendax_FileNextFrame(kPort), 1);
+    EXPECT_FLOAT_EQ(Position(), 0.5f);
+    EXPECT_EQ(PlayedTime(), kStart.toSecsSinceEpoch() + 1);
+    Drain();
+    ASSERT_EQ(Rendax_FileNextFrame(kPort), 1);
+    ASSERT_EQ(Rendax_FileNextFrame(kPort), 1);
+    EXPECT_NEAR(Position(), 0.54f, 1e-4);
+    Drain();
+    // Back one frame: decoded again from its key frame, the position one frame earlier.
+    ASSERT_EQ(Rendax_FilePrevFrame(kPort), 1);
+    EXPECT_NEAR(Position(), 0.52f, 1e-4);
+    Drain();
+    // Each picture fed was decoded: 25, 26, 27, then 25 and 26 again.
+    EXPECT_EQ(Stats(kPort).videoFrames, 5u);
+    EXPECT_EQ(Stats(kPort).badFrames, 0u);
+    ASSERT_EQ(Rendax_FileSetPos(kPort, 0.0f), 1);
+    ASSERT_EQ(Rendax_FileNextFrame(kPort), 1);
+    EXPECT_EQ(Rendax_FilePrevFrame(kPort), 0); // nothing before the first picture
+    EXPECT_EQ(Rendax_FileSetPos(kPort, 1.5f), 0);
+    for (int step = 0; step < 4; ++step)
+        EXPECT_EQ(Rendax_FileSlow(kPort), 1);
+    EXPECT_EQ(Rendax_FileSlow(kPort), 0);
+}
+
+TEST_P(RendaxFile, ACutFilePlaysWhatItHoldsToItsEnd)
+{
+    std::vector<Bytes> frames = DatedFrames();
+    Bytes bytes = GetParam() ? AviOf(frames) : Joined(frames);
+    // Cut inside the last frame: 49 whole frames remain.
+    bytes.resize(bytes.size() - frames.back().size() / 2);
+    const std::string path = Write(GetParam() ? "cut.avi" : "cut.h264", bytes);
+    ASSERT_EQ(Rendax_OpenFile(kPort, path.c_str()), 1);
+    uint32_t count = 0;
+    ASSERT_EQ(Rendax_FileGetVideoFrames(kPort, &count), 1);
+    EXPECT_EQ(count, 49u);
+    EndLog log;
+    Rendax_SetFileEndCallback(kPort, &EndLog::OnEnd, &log);
+    for (int step = 0; step < 4; ++step)
+        Rendax_FileFast(kPort);
+    ASSERT_EQ(Rendax_Play(kPort, 0), 1);
+    ASSERT_EQ(Rendax_FilePlay(kPort), 1);
+    ASSERT_TRUE(WaitFor([&] { return log.ends.load() == 1; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, RendaxFile, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Avi" : "Raw"; });
+
+TEST(RendaxFileOpen, FilesThatAreNoRecordingAreRefusedAndLeaveThePortFree)
+{
+    const std::vector<Bytes> frames = DatedFrames();
+    Bytes avi = AviOf(frames);
+    struct Case {
+        const char* what;
+        std::string path;
+        int error;
+    } cases[] = {
+        {"missing file", TempPath("no_such_file.h264"), RENDAX_ERR_INVALID_ARGUMENT},
+        {"empty file", Write("empty.h264", {}), RENDAX_ERR_BAD_FILE},
+        {"text", Write("text.h264", Bytes(5000, 'x')), RENDAX_ERR_BAD_FILE},
+        {"only P frames", Write("pframes.h264", Joined({frames.begin() + 1, frames.begin() + 20})), RENDAX_ERR_BAD_FILE},
+        {"AVI header without frames", Write("empty.avi", Bytes(avi.begin(), avi.begin() + 100)), RENDAX_ERR_BAD_FILE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Rendax_OpenFile(kPort, c.path.c_str()), 0);
+        EXPECT_EQ(Rendax_GetLastError(kPort), c.error);
+        ASSERT_EQ(Rendax_OpenStream(kPort, nullptr, 0, 1 << 20), 1);
+        ASSERT_EQ(Rendax_CloseStream(kPort), 1);
+    }
+    EXPECT_EQ(Rendax_OpenFile(kPort, nullptr), 0);
+    EXPECT_EQ(Rendax_FilePlay(kPort), 0);
+    EXPECT_EQ(Rendax_GetLastError(kPort), RENDAX_ERR_ORDER);
+}
