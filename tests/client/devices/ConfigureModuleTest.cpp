@@ -329,3 +329,37 @@ TEST_F(ConfigureModule, NullBuffersAreAnsweredWithoutAnEvent)
     for (const ConfigEvent& e : EventsFrom(from))
         EXPECT_FALSE(e.type == 4 && e.c == 14) << "kind " << e.kind;
 }
+
+namespace {
+
+// The same simulator also plays an ONVIF device, reached by another name of the same host.
+class ConfigureOnvif : public ConfigureModule {
+protected:
+    CDeviceSimulator::Options SimOptions() const override
+    {
+        CDeviceSimulator::Options options;
+        options.extra = {QStringLiteral("--onvif-port"), QString::number(m_onvifPort)};
+        return options;
+    }
+    int m_onvifPort = CDeviceSimulator::FreePort();
+};
+
+} // namespace
+
+TEST_F(ConfigureOnvif, ADirectionMoveReachesAnOnvifDevice)
+{
+    const int onvif = Pelk_Client_AddDeviceByIP("localhost", m_onvifPort, "admin", "admin", 1, "Onvif", 0);
+    ASSERT_GT(onvif, 0);
+    ASSERT_TRUE(WaitEvent([onvif](const ConfigEvent& e) { return e.type == 1 && e.kind == 3 && e.a == onvif && e.c == 1; }));
+    ASSERT_EQ(m_sim.Control(QStringLiteral("history clear")), QStringLiteral("ok"));
+    const std::size_t from = EventCount();
+    ModuleMessage move = Ptz(REQ_PTZ_DIRECTION, 2, 4);
+    move.SetInt(Slot::Device, onvif);
+    move.SetInt(Slot::Channel, 0);
+    ASSERT_EQ(Post(move), 1);
+    ConfigEvent done;
+    ASSERT_TRUE(WaitEvent([onvif](const ConfigEvent& e) { return e.type == 3 && e.kind == 18 && e.a == onvif; }, from, &done));
+    EXPECT_EQ(done.p1, 0);
+    EXPECT_TRUE(m_sim.Control(QStringLiteral("history")).contains(QStringLiteral("ptz ContinuousMove")))
+        << m_sim.Control(QStringLiteral("history")).toStdString();
+}
