@@ -271,7 +271,7 @@ TEST_F(ConfigureModule, FishEyeModesChangeOnlyTheModeWordAndAFailedReadWritesNot
     EXPECT_EQ(word(1), 2);
 }
 
-TEST_F(ConfigureModule, RestoreDefaultsGoesOnlyThroughTheMakersOwnConnection)
+TEST_F(ConfigureModule, RestoreDefaultsAndUpgradesGoOnlyToTheMakersDevices)
 {
     auto other = std::make_unique<OtherVendor>();
     OtherVendor* vendor = other.get();
@@ -285,6 +285,14 @@ TEST_F(ConfigureModule, RestoreDefaultsGoesOnlyThroughTheMakersOwnConnection)
     EXPECT_EQ(vendor->writes.load(), 0);
     EXPECT_EQ(Write(0, 38, &restore, sizeof restore), 1);
     EXPECT_EQ(SimWrites(VARNEL_CMD_RESUME_DEFAULT), 1);
+
+    // Nor is the other vendor's device upgraded through the maker's SDK with its credentials.
+    const std::size_t from = EventCount();
+    ASSERT_EQ(Pelk_Client_StartDeviceUpgrade(device, "/tmp/image.bin", 0, 0), 1);
+    ConfigEvent refused;
+    ASSERT_TRUE(WaitEvent([device](const ConfigEvent& e) { return e.type == 4 && e.kind == 6 && e.a == device; }, from, &refused));
+    EXPECT_EQ(refused.p1, 0);
+    EXPECT_EQ(refused.p2, PELK_ERR_NOT_SUPPORTED);
     Pelk_Client_UnInit();
     ReleaseLibrary();
     m_started = false;
