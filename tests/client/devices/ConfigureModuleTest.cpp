@@ -371,3 +371,22 @@ TEST_F(ConfigureOnvif, ADirectionMoveReachesAnOnvifDevice)
     EXPECT_TRUE(m_sim.Control(QStringLiteral("history")).contains(QStringLiteral("ptz ContinuousMove")))
         << m_sim.Control(QStringLiteral("history")).toStdString();
 }
+
+TEST_F(ConfigureModule, AQueryForAnOfflineDeviceRunsOnceItIsLoggedIn)
+{
+    constexpr int kQueryCommand = static_cast<int>(0x8000019Bu);
+    const auto reads = [&] {
+        return m_sim.Control(QStringLiteral("config reads %1").arg(kQueryCommand)).mid(3).toInt();
+    };
+    CClientContext::Existing()->SetDeviceLoginState(m_device, 0);
+    ModuleMessage query;
+    query.code = REQ_QUERY_AFTER_LOGIN;
+    query.SetInt(Slot::Channel, 2);
+    ASSERT_EQ(Post(query), 1);
+    int count = reads();
+    for (int i = 0; i < 600 && count == 0; ++i) {
+        QThread::msleep(50);
+        count = reads();
+    }
+    EXPECT_EQ(count, 1);
+}
