@@ -361,28 +361,11 @@ int CDHConnect::RebootDevice(int loginHandle)
 void CDHConnect::SetMessageCallback(int kind, DeviceMessageCallback onMessage, ConnectionEventCallback onEvent,
                                     void* user)
 {
-    QMutexLocker lock(&m_callbackMutex);
-    if (kind == 0) {
-        m_onMessage = onMessage;
-        m_messageUser = user;
-    } else if (kind == 1) {
-        m_onEvent = onEvent;
-        m_eventUser = user;
-    }
+    m_callbacks.Set(kind, onMessage, onEvent, user);
 }
 
 void CDHConnect::OnDisconnect(int loginHandle, const char*, int, void* user)
 {
-    if (!user)
-        return;
-    auto* self = static_cast<CDHConnect*>(user);
-    ConnectionEventCallback onEvent;
-    void* eventUser;
-    {
-        QMutexLocker lock(&self->m_callbackMutex);
-        onEvent = self->m_onEvent;
-        eventUser = self->m_eventUser;
-    }
-    if (onEvent)
-        onEvent(0, loginHandle, eventUser);
+    if (user)
+        static_cast<CDHConnect*>(user)->m_callbacks.RaiseLost(loginHandle);
 }

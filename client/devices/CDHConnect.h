@@ -7,6 +7,7 @@
 // Recorded files travel through the system under a name of this connection's making that
 // carries everything needed to fetch the file again (RecordName, ParseRecordName).
 
+#include "devices/CConnectionCallbacks.h"
 #include "devices/ISocketInterFace.h"
 
 #include <QMutex>
@@ -60,9 +61,5 @@ private:
     static void OnDisconnect(int loginHandle, const char* address, int port, void* user);
 
     QMutex m_streamMutex;     // serialises stream starts
-    QMutex m_callbackMutex;   // guards the callbacks below
-    DeviceMessageCallback m_onMessage = nullptr;
-    void* m_messageUser = nullptr;
-    ConnectionEventCallback m_onEvent = nullptr;
-    void* m_eventUser = nullptr;
+    CConnectionCallbacks m_callbacks;
 };

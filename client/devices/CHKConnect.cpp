@@ -114,14 +114,7 @@ int CHKConnect::RebootDevice(int loginHandle)
 void CHKConnect::SetMessageCallback(int kind, DeviceMessageCallback onMessage, ConnectionEventCallback onEvent,
                                     void* user)
 {
-    QMutexLocker lock(&m_callbackMutex);
-    if (kind == 0) {
-        m_onMessage = onMessage;
-        m_messageUser = user;
-    } else if (kind == 1) {
-        m_onEvent = onEvent;
-        m_eventUser = user;
-    }
+    m_callbacks.Set(kind, onMessage, onEvent, user);
 }
 
 void CHKConnect::OnStreamData(int realHandle, uint32_t dataType, unsigned char* buffer, uint32_t size, void* user)
@@ -133,16 +126,6 @@ void CHKConnect::OnStreamData(int realHandle, uint32_t dataType, unsigned char* 
 
 void CHKConnect::OnException(uint32_t type, int userId, int, void* user)
 {
-    if (type != HCNET_EXCEPTION_EXCHANGE || !user)
-        return;
-    auto* self = static_cast<CHKConnect*>(user);
-    ConnectionEventCallback onEvent;
-    void* eventUser;
-    {
-        QMutexLocker lock(&self->m_callbackMutex);
-        onEvent = self->m_onEvent;
-        eventUser = self->m_eventUser;
-    }
-    if (onEvent)
-        onEvent(0, userId + 1, eventUser);
+    if (type == HCNET_EXCEPTION_EXCHANGE && user)
+        static_cast<CHKConnect*>(user)->m_callbacks.RaiseLost(userId + 1);
 }

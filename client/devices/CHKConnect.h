@@ -6,6 +6,7 @@
 //
 // A lost connection reaches the connection-event callback like the other vendors' do.
 
+#include "devices/CConnectionCallbacks.h"
 #include "devices/ISocketInterFace.h"
 
 #include <QMutex>
@@ -35,9 +36,5 @@ private:
     static void OnException(uint32_t type, int userId, int handle, void* user);
 
     QMutex m_streamMutex;     // serialises stream starts
-    QMutex m_callbackMutex;   // guards the callbacks below
-    DeviceMessageCallback m_onMessage = nullptr;
-    void* m_messageUser = nullptr;
-    ConnectionEventCallback m_onEvent = nullptr;
-    void* m_eventUser = nullptr;
+    CConnectionCallbacks m_callbacks;
 };

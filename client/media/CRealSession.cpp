@@ -315,13 +315,20 @@ QString CRealSession::WindowFolder(const QString& folder) const
 
 QString CRealSession::NewFileName(const QString& folder, const QString& extension)
 {
+    const QString format = QStringLiteral("yyyyMMddhhmmsszzz");
     QDateTime when = QDateTime::currentDateTime();
+    // After the last name, also when the clock was set back.
+    const QDateTime last = QDateTime::fromString(m_lastFileStem, format);
+    if (last.isValid() && when <= last)
+        when = last.addMSecs(1);
     for (;;) {
-        const QString stem = when.toString(QStringLiteral("yyyyMMddhhmmsszzz"));
+        const QString stem = when.toString(format);
         // An H.265 recording renames its AVI file, so neither spelling may be taken.
         if (!QFileInfo::exists(folder + QLatin1Char('/') + stem + extension)
-            && !QFileInfo::exists(folder + QLatin1Char('/') + stem + QStringLiteral(".h265")))
+            && !QFileInfo::exists(folder + QLatin1Char('/') + stem + QStringLiteral(".h265"))) {
+            m_lastFileStem = stem;
             return stem + extension;
+        }
         when = when.addMSecs(1);
     }
 }

@@ -65,8 +65,9 @@ public:
     static int64_t Now();
 
     // The player-side recording into "<folder>/<window + 1>/<time>.avi". A name already taken
-    // (two files within one millisecond) moves on to the next free millisecond, so a cut never
-    // reopens the file it just closed.
+    // or used by this session before (two files within one millisecond) moves on to the next
+    // millisecond, so a cut never reopens the file it just closed, nor the application deletes
+    // a new file under the name of a small one it drops.
     bool StartDataRecord(int value, const QString& folder);
     void StopDataRecord();
     // The channel's own recording into "<folder>/<window + 1>/<time>.avi" (".h264" for other
@@ -108,7 +109,8 @@ private:
     static void ShutChannel(CDecodeChannel* channel);
     void StopStream();
     QString WindowFolder(const QString& folder) const;
-    static QString NewFileName(const QString& folder, const QString& extension);
+    // A name after every name this session used before, free in the folder.
+    QString NewFileName(const QString& folder, const QString& extension);
     void RaiseRecordEvent(Pelk_Event event, int result) const;
 
     const int m_deviceId;
@@ -122,6 +124,7 @@ private:
     bool m_soundOn = false;
     RecordFile m_dataRecord;
     RecordFile m_ownRecord;
+    QString m_lastFileStem;
     // Touched by the stream thread only (the flag is read by the module's capture).
     int m_width = 0;
     int m_height = 0;

@@ -91,6 +91,9 @@ CRecordMdl::~CRecordMdl()
 void CRecordMdl::Register()
 {
     static const bool added = [] {
+        // The live-view handle, which the workers post through, is registered first: services
+        // are released in reverse order, so the workers have stopped before it goes.
+        CMonitorHandle::Register();
         CComponentRegistry::AddService({CComponentRegistry::Stage::Handle,
                                         [] {
                                             if (!g_instance.load())

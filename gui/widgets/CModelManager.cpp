@@ -183,11 +183,13 @@ QAbstractItemModel* CModelManager::lanSearchList()
     return model(ModelNo::LanSearchList);
 }
 
-int CModelManager::pendingChannelNameRequests() const
+int CModelManager::pendingChannelNameRequests(int device) const
 {
     int count = 0;
-    for (const auto& entry : m_nameBuffers)
-        count += static_cast<int>(entry.second.size());
+    for (const auto& [owner, buffers] : m_nameBuffers) {
+        if (device < 0 || owner == device)
+            count += static_cast<int>(buffers.size());
+    }
     return count;
 }
 

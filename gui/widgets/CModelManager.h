@@ -55,8 +55,8 @@ public:
     int unprocessedAlarmNum() const { return m_unprocessedAlarmNum; }
     // The column of the LAN search list that carries the group (4, or 5 after a vendor column).
     int lanGroupColumn() const { return m_lanGroupColumn; }
-    // Channel-name buffers handed to the library and not answered yet.
-    int pendingChannelNameRequests() const;
+    // Channel-name buffers handed to the library and not answered yet (of one device, or all).
+    int pendingChannelNameRequests(int device = -1) const;
 
     QAbstractItemModel* lanSearchList() override;
 

@@ -293,25 +293,24 @@ int DH_Login(const char* address, uint16_t port, const char* userName, const cha
     }
     if (!address || !*address || !userName || !password || port == 0)
         return failed(DH_ERR_PARAMETER);
-    std::shared_ptr<CQuorilSession> session;
-    QuorilDeviceInfo received{};
-    const int result =
-        CQuorilSession::Open(address, port, userName, password, waitMs, tries, &received, session, kDhNetMagic);
+    QuorilDeviceInfo received;
+    int login = 0;
+    const int result = Lib().table.Login(address, port, userName, password, waitMs, tries, kDhNetMagic,
+                                         kKeepAliveSeconds, &OnLost, received, login);
     if (result != 0)
         return failed(ErrorOf(result));
     if (info) {
         std::memset(info, 0, sizeof *info);
         std::memcpy(info->serialNumber, received.serialNumber, sizeof info->serialNumber - 1);
-        auto byteOf = [](int32_t value) { return static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value); };
-        info->alarmOutputs = byteOf(received.alarmOutputs);
-        info->alarmInputs = byteOf(received.alarmInputs);
-        info->deviceKind = byteOf(received.deviceType);
-        info->analogChannels = byteOf(received.analogChannels);
+        info->alarmOutputs = CSessionTable::CountByte(received.alarmOutputs);
+        info->alarmInputs = CSessionTable::CountByte(received.alarmInputs);
+        info->deviceKind = CSessionTable::CountByte(received.deviceType);
+        info->analogChannels = CSessionTable::CountByte(received.analogChannels);
     }
     if (error)
         *error = 0;
     t_lastError = DH_ERR_NONE;
-    return Lib().table.AddLogin(session, kKeepAliveSeconds, &OnLost);
+    return login;
 }
 
 int DH_Logout(int loginHandle)

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 using namespace quoril;
 using namespace quoril::wire;
@@ -204,36 +205,42 @@ int NET_DVR_Login_V30(const char* address, uint16_t port, const char* userName, 
         waitMs = Lib().connectWaitMs;
         tries = Lib().connectTries;
     }
-    std::shared_ptr<CQuorilSession> session;
-    QuorilDeviceInfo received{};
-    const int result =
-        CQuorilSession::Open(address, port, userName, password, waitMs, tries, &received, session, kHcNetMagic);
+    QuorilDeviceInfo received;
+    int userId = -1;
+    const int result = Lib().table.Login(address, port, userName, password, waitMs, tries, kHcNetMagic,
+                                         kKeepAliveSeconds, &OnLost, received, userId);
     if (result != 0)
         return Fail(ErrorOf(result));
     if (info) {
         std::memset(info, 0, sizeof *info);
         std::memcpy(info->serialNumber, received.serialNumber, sizeof info->serialNumber - 1);
-        auto byteOf = [](int32_t value) { return static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value); };
-        info->alarmOutputs = byteOf(received.alarmOutputs);
-        info->alarmInputs = byteOf(received.alarmInputs);
-        info->deviceKind = byteOf(received.deviceType);
-        info->analogChannels = byteOf(received.analogChannels);
-        info->digitalChannels = byteOf(received.digitalChannels);
-        info->talkChannels = byteOf(received.talkChannels);
+        info->alarmOutputs = CSessionTable::CountByte(received.alarmOutputs);
+        info->alarmInputs = CSessionTable::CountByte(received.alarmInputs);
+        info->deviceKind = CSessionTable::CountByte(received.deviceType);
+        info->analogChannels = CSessionTable::CountByte(received.analogChannels);
+        info->digitalChannels = CSessionTable::CountByte(received.digitalChannels);
+        info->talkChannels = CSessionTable::CountByte(received.talkChannels);
         info->firstChannel = 1;
     }
     t_lastError = HCNET_ERR_NONE;
-    return Lib().table.AddLogin(session, kKeepAliveSeconds, &OnLost);
+    return userId;
 }
 
 int NET_DVR_Logout(int userId)
 {
-    std::shared_ptr<CQuorilSession> session = Lib().table.TakeLogin(userId);
+    std::vector<int> streams;
+    std::shared_ptr<CQuorilSession> session = Lib().table.TakeLogin(userId, &streams);
     if (!session) {
         t_lastError = HCNET_ERR_NOT_LOGGED_IN;
         return 0;
     }
     session->Close(true);
+    // The streams of the login end with it; their targets go once its reader has ended.
+    {
+        std::lock_guard<std::mutex> lock(Lib().mutex);
+        for (int handle : streams)
+            Lib().targets.erase(handle);
+    }
     t_lastError = HCNET_ERR_NONE;
     return 1;
 }

@@ -16,17 +16,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-template <size_t N>
-void CopyText(char (&field)[N], const std::string& text)
-{
-    // Cut at a character boundary: never leave half a UTF-8 sequence behind.
-    size_t length = std::min(text.size(), N - 1);
-    while (length > 0 && length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
-        --length;
-    std::memcpy(field, text.data(), length);
-    field[length] = '\0';
-}
-
 std::string PercentDecode(const std::string& text)
 {
     std::string out;

@@ -15,6 +15,7 @@ extern "C" {
 #include <mutex>
 
 using onvif::COnvifLibrary;
+using onvif::CopyText;
 
 namespace {
 
@@ -49,16 +50,6 @@ int CopyOut(const Block& block, void* buffer, int size, int* returned)
     if (returned)
         *returned = length;
     return ONVIF_OK;
-}
-
-template <size_t N>
-void CopyText(char (&field)[N], const std::string& text)
-{
-    size_t length = std::min(text.size(), N - 1);
-    while (length > 0 && length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
-        --length;
-    std::memcpy(field, text.data(), length);
-    field[length] = '\0';
 }
 
 } // namespace

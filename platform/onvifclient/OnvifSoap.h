@@ -6,8 +6,10 @@
 
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -43,6 +45,17 @@ constexpr const char* kNotification = "http://docs.oasis-open.org/wsn/b-2";
 constexpr size_t kMaxMessageBytes = 1024 * 1024;
 constexpr size_t kMaxHeadBytes = 16 * 1024;
 constexpr size_t kMaxDatagramBytes = 65507;
+
+// Text into a fixed field: cut at a UTF-8 character boundary, always terminated.
+template <size_t N>
+void CopyText(char (&field)[N], const std::string& text)
+{
+    size_t length = std::min(text.size(), N - 1);
+    while (length > 0 && length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+        --length;
+    std::memcpy(field, text.data(), length);
+    field[length] = '\0';
+}
 
 // ---- XML by local name
 

@@ -1,6 +1,10 @@
 #include "CQuorilUpgrade.h"
 
+#include "CWireReader.h"
 #include "CWireWriter.h"
+
+#include <algorithm>
+#include <chrono>
 
 namespace quoril {
 
@@ -9,6 +13,7 @@ using namespace wire;
 namespace {
 constexpr size_t kChunkSize = 64 * 1024;
 constexpr int kStepWaitMs = 30000;
+constexpr int kStatusPollMs = 100;
 }
 
 CQuorilUpgrade::CQuorilUpgrade(std::shared_ptr<CQuorilSession> session, int loginHandle, int handle,
@@ -85,18 +90,47 @@ void CQuorilUpgrade::Run()
         if (result != 0)
             break;
         sent += static_cast<long>(got);
-        m_state = QUORIL_UPGRADE_RUNNING;
         Report(static_cast<int>(m_total), static_cast<int>(sent));
     }
-    if (result == 0 && !m_closing)
+    if (result == 0 && !m_online && !m_closing) {
         result = m_session->Request(kUpgradeEnd, {}, kStepWaitMs);
+        if (result == 0)
+            Report(static_cast<int>(m_total), -1);
+    }
+    // The device now downloads (online) or writes its flash; its state is asked for until it
+    // ends, each change reported once.
+    int lastPhase = -1;
+    int lastValue = -1;
+    while (result == 0 && !m_closing) {
+        Bytes fields;
+        result = m_session->Request(kUpgradeStatus, {}, kStepWaitMs, &fields);
+        if (result != 0)
+            break;
+        CWireReader reader(fields);
+        const int32_t phase = reader.I32();
+        const int32_t value = reader.I32();
+        if (!reader.AtEnd()) {
+            result = QUORIL_ERR_PROTOCOL;
+            break;
+        }
+        if (phase == 4) {
+            m_state = QUORIL_UPGRADE_DONE;
+            Report(static_cast<int>(m_total), static_cast<int>(m_total));
+            return;
+        }
+        if (phase == 5) {
+            result = value < 0 ? value : QUORIL_ERR_UPGRADE_FAILED;
+            break;
+        }
+        if ((phase == 2 || phase == 3) && (phase != lastPhase || value != lastValue))
+            Report(phase == 2 ? -1 : -2, std::clamp(value, 0, 100));
+        lastPhase = phase;
+        lastValue = value;
+        for (int waited = 0; waited < kStatusPollMs && !m_closing; waited += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     if (m_closing)
         return;
-    if (result == 0) {
-        m_state = QUORIL_UPGRADE_DONE;
-        Report(static_cast<int>(m_total), static_cast<int>(m_total));
-        return;
-    }
     // A failure reports no total and the reason in place of the sent size.
     m_state = QUORIL_UPGRADE_FAILED;
     Report(0, result);

@@ -17,6 +17,19 @@ int CSessionTable::Next(int& counter)
     return counter++;
 }
 
+int CSessionTable::Login(const char* address, int port, const char* userName, const char* password, int waitMs,
+                         int tries, uint32_t magic, int keepAliveSeconds, std::function<void(int login)> onLost,
+                         QuorilDeviceInfo& info, int& login)
+{
+    std::shared_ptr<CQuorilSession> session;
+    info = QuorilDeviceInfo{};
+    const int result = CQuorilSession::Open(address, port, userName, password, waitMs, tries, &info, session, magic);
+    if (result != 0)
+        return result;
+    login = AddLogin(session, keepAliveSeconds, std::move(onLost));
+    return 0;
+}
+
 int CSessionTable::AddLogin(const std::shared_ptr<CQuorilSession>& session, int keepAliveSeconds,
                             std::function<void(int login)> onLost)
 {
@@ -44,7 +57,7 @@ std::shared_ptr<CQuorilSession> CSessionTable::Login(int login) const
     return found->second;
 }
 
-std::shared_ptr<CQuorilSession> CSessionTable::TakeLogin(int login)
+std::shared_ptr<CQuorilSession> CSessionTable::TakeLogin(int login, std::vector<int>* channels)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     const auto found = m_logins.find(login);
@@ -52,8 +65,15 @@ std::shared_ptr<CQuorilSession> CSessionTable::TakeLogin(int login)
         return nullptr;
     std::shared_ptr<CQuorilSession> session = std::move(found->second);
     m_logins.erase(found);
-    for (auto it = m_channels.begin(); it != m_channels.end();)
-        it = it->second == session ? m_channels.erase(it) : std::next(it);
+    for (auto it = m_channels.begin(); it != m_channels.end();) {
+        if (it->second != session) {
+            ++it;
+            continue;
+        }
+        if (channels)
+            channels->push_back(it->first);
+        it = m_channels.erase(it);
+    }
     return session;
 }
 

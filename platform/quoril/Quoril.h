@@ -52,7 +52,8 @@ enum QuorilError {
     QUORIL_ERR_NET_CONFIG_REFUSED = -11404, // address change without login refused
     QUORIL_ERR_NET_CONFIG_INVALID = -11405,
     QUORIL_ERR_CONNECT_FAILED = -11613,     // no connection could be opened
-    QUORIL_ERR_UPGRADE_FAILED = -11700
+    QUORIL_ERR_UPGRADE_FAILED = -11700,
+    QUORIL_ERR_UPGRADE_BAD_IMAGE = -11805   // the file is no firmware image of the device
 };
 
 // Login modes (Quoril_Login).
@@ -192,6 +193,11 @@ typedef void (*QuorilDataCallback)(int handle, int dataType, const unsigned char
 // device's own error). A failed download's partial file is removed before that report.
 typedef void (*QuorilPosCallback)(int handle, int total, int done, void* user);
 typedef void (*QuorilTalkCallback)(int talkHandle, const char* data, int length, int reserved, void* user);
+// Progress of an upgrade, by (total, sent): (file size, bytes sent) while the file goes out;
+// (file size, -1) once the device has the whole image; (-2, percent) while an online upgrade
+// downloads; (-1, percent) while the device writes its flash; (file size, file size) when it is
+// done. A failure reports (0, the device's or the SDK's error code). Quoril_GetUpgradeState
+// tells 1 done and 3 failed from 2 running.
 typedef void (*QuorilUpgradeCallback)(int loginHandle, int upgradeHandle, int total, int sent, void* user);
 typedef void (*QuorilSearchCallback)(const QuorilLanRecord* record, void* user);
 

@@ -91,6 +91,9 @@ enum MessageType : uint16_t {
     kUpgradeStart = 73,  // u8 online, u32 total, text name  -> reply: result
     kUpgradeData = 74,   // bytes                            -> reply: result
     kUpgradeEnd = 75,    //                                  -> reply: result
+    kUpgradeStatus = 76, //                                  -> reply: result, i32 phase, i32 value
+                         //    phase 0 receiving, 1 image complete, 2 writing (value %), 3 downloading
+                         //    (value %), 4 done, 5 failed (value: the device's error code)
     // UDP.
     kSearch = 100,       // (request)                        -> reply: result, LAN record[400]
     kNetChallenge = 101, // text MAC                         -> reply: result, nonce[32]

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -59,6 +60,12 @@ public:
     static QString ProgramPath();
     // True when that program exists; tests that need it skip otherwise (REQUIRE_SIMULATOR).
     static bool Built();
+    // A firmware image the simulator accepts: its magic, the version it runs afterwards, and
+    // `payload` filler bytes.
+    static QByteArray FirmwareImage(const QByteArray& version, int payload)
+    {
+        return QByteArray("SIMFW1") + version + '\n' + QByteArray(payload, 'F');
+    }
     // A TCP (or UDP) port on 127.0.0.1 nobody listens on right now.
     static int FreePort(bool udp = false);
 

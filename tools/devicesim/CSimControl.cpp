@@ -135,6 +135,12 @@ QString CSimControl::Execute(const QString& line, bool& quit)
         }
         return QStringLiteral("ok %1%2").arg(count).arg(last);
     }
+    if (command == QLatin1String("upgrade")) {
+        QString answer = QStringLiteral("error: no device");
+        for (int i = m_devices.size() - 1; i >= 0; --i)
+            answer = m_devices[i]->UpgradeControl(words.mid(1));
+        return answer;
+    }
     if (command == QLatin1String("config")) {
         // Every device takes the change; the first one answers.
         QString answer = QStringLiteral("error: no device");

@@ -6,6 +6,15 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+constexpr int kUpgradeStepMs = 60;
+constexpr int kUpgradeStepPercent = 25;
+// A restarting device still answers for a moment, so the client sees "done" first.
+constexpr int kRestartDelayMs = 1500;
+const QByteArray kImageMagic = "SIMFW1";
+constexpr int kMaxVersion = 63;
+} // namespace
+
 CSimDevice::CSimDevice(const Settings& settings, const CSimMedia& media, QObject* parent)
     : QObject(parent), m_settings(settings), m_media(media),
       m_configuration(CSimConfig::Defaults{settings.channels, settings.digitalChannels, settings.alarmInputs,
@@ -38,6 +47,8 @@ CSimDevice::CSimDevice(const Settings& settings, const CSimMedia& media, QObject
 
     connect(&m_server, &QTcpServer::newConnection, this, &CSimDevice::onNewConnection);
     connect(&m_ticker, &QTimer::timeout, this, &CSimDevice::onTick);
+    connect(&m_upgradeTimer, &QTimer::timeout, this, &CSimDevice::UpgradeStep);
+    m_upgradeTimer.setInterval(kUpgradeStepMs);
     m_ticker.setTimerType(Qt::PreciseTimer);
 }
 
@@ -187,4 +198,117 @@ void CSimDevice::RecordTalk(const unsigned char* frame, size_t size)
     ++m_talk.frames;
     m_talk.bytes += static_cast<qint64>(size);
     m_talk.lastHead = QByteArray(reinterpret_cast<const char*>(frame), static_cast<qsizetype>(std::min<size_t>(size, 8)));
+}
+
+int CSimDevice::UpgradeStart(bool online, uint32_t total, const QByteArray& name)
+{
+    if (m_upgrade.phase >= 0 && m_upgrade.phase < 4)
+        return QUORIL_ERR_DEVICE_BUSY;
+    m_upgrade = Upgrade();
+    m_upgrade.online = online;
+    m_upgrade.total = total;
+    if (online) {
+        m_upgrade.version = name.left(kMaxVersion);
+        m_upgrade.phase = 3;
+        m_upgradeTimer.start();
+    } else {
+        m_upgrade.phase = 0;
+    }
+    return 0;
+}
+
+int CSimDevice::UpgradeData(const QByteArray& bytes)
+{
+    if (m_upgrade.phase != 0 || m_upgrade.received + static_cast<uint32_t>(bytes.size()) > m_upgrade.total)
+        return QUORIL_ERR_UPGRADE_FAILED;
+    m_upgrade.received += static_cast<uint32_t>(bytes.size());
+    if (m_upgrade.head.size() < kImageMagic.size() + kMaxVersion + 1)
+        m_upgrade.head += bytes.left(kImageMagic.size() + kMaxVersion + 1 - m_upgrade.head.size());
+    const qsizetype known = std::min(m_upgrade.head.size(), kImageMagic.size());
+    if (m_upgrade.head.left(known) != kImageMagic.left(known)) {
+        m_upgrade.phase = -1;
+        return QUORIL_ERR_UPGRADE_BAD_IMAGE;
+    }
+    return 0;
+}
+
+int CSimDevice::UpgradeEnd()
+{
+    if (m_upgrade.phase != 0 || m_upgrade.received != m_upgrade.total)
+        return QUORIL_ERR_UPGRADE_FAILED;
+    if (!m_upgrade.head.startsWith(kImageMagic)) {
+        m_upgrade.phase = -1;
+        return QUORIL_ERR_UPGRADE_BAD_IMAGE;
+    }
+    const QByteArray rest = m_upgrade.head.mid(kImageMagic.size());
+    m_upgrade.version = rest.left(rest.indexOf('\n') < 0 ? kMaxVersion : rest.indexOf('\n')).left(kMaxVersion);
+    m_upgrade.phase = 1;
+    m_upgradeTimer.start();
+    return 0;
+}
+
+void CSimDevice::UpgradeStatus(int32_t& phase, int32_t& value) const
+{
+    phase = m_upgrade.phase < 0 ? 5 : m_upgrade.phase;
+    value = m_upgrade.phase < 0 ? QUORIL_ERR_UPGRADE_FAILED : m_upgrade.value;
+}
+
+void CSimDevice::UpgradeStep()
+{
+    if (m_upgradeStalled)
+        return;
+    if (m_upgradeFailCode != 0 && m_upgrade.phase >= 1 && m_upgrade.phase <= 3) {
+        m_upgrade.phase = 5;
+        m_upgrade.value = m_upgradeFailCode;
+    }
+    switch (m_upgrade.phase) {
+    case 1:
+        m_upgrade.phase = 2;
+        m_upgrade.value = 0;
+        return;
+    case 2:
+    case 3:
+        if (m_upgrade.value < 100) {
+            m_upgrade.value = std::min(100, m_upgrade.value + kUpgradeStepPercent);
+            return;
+        }
+        if (m_upgrade.phase == 3) {
+            m_upgrade.phase = 2;
+            m_upgrade.value = 0;
+            return;
+        }
+        m_upgrade.phase = 4;
+        m_upgradeTimer.stop();
+        m_configuration.SetFirmwareVersion(m_upgrade.version);
+        QTimer::singleShot(kRestartDelayMs, this, [this] {
+            m_upgrade = Upgrade();
+            DropAll();
+        });
+        return;
+    default:
+        m_upgradeTimer.stop();
+        return;
+    }
+}
+
+QString CSimDevice::UpgradeControl(const QStringList& words)
+{
+    if (words.size() == 2 && words[0] == QLatin1String("fail")) {
+        bool ok = false;
+        const int code = words[1].toInt(&ok);
+        if (!ok || code >= 0)
+            return QStringLiteral("error: usage: upgrade fail CODE");
+        m_upgradeFailCode = code;
+        return QStringLiteral("ok");
+    }
+    if (words.size() == 1 && words[0] == QLatin1String("stall")) {
+        m_upgradeStalled = true;
+        return QStringLiteral("ok");
+    }
+    if (words.size() == 1 && words[0] == QLatin1String("ok")) {
+        m_upgradeFailCode = 0;
+        m_upgradeStalled = false;
+        return QStringLiteral("ok");
+    }
+    return QStringLiteral("error: usage: upgrade fail CODE | stall | ok");
 }

@@ -51,6 +51,18 @@ public:
     struct PtzCommand {
         int channel, command, value1, value2, value3, stop, form;
     };
+    // Firmware upgrade. An image is "SIMFW1", its version text up to a line break, then any
+    // bytes; anything else is refused with QUORIL_ERR_UPGRADE_BAD_IMAGE. Once the image is
+    // whole the device writes it (0-100 %), reports done and restarts with the new version; an
+    // online upgrade first downloads (0-100 %), its version being the text it was given.
+    int UpgradeStart(bool online, uint32_t total, const QByteArray& name);
+    int UpgradeData(const QByteArray& bytes);
+    int UpgradeEnd();
+    void UpgradeStatus(int32_t& phase, int32_t& value) const;
+    // "fail CODE": the running or next upgrade fails with CODE; "stall": it stops where it is;
+    // "ok": both end, a stalled upgrade goes on.
+    QString UpgradeControl(const QStringList& words);
+
     // The talk audio the device received: frames, bytes, and the start of the last frame.
     struct TalkLog {
         int frames = 0;
@@ -136,6 +148,21 @@ private:
     int m_failCode = 0;
     int m_refuseCode = 0;
     bool m_stalled = false;
+
+    struct Upgrade {
+        int phase = -1;   // -1 none; else the phase kUpgradeStatus reports
+        int value = 0;
+        bool online = false;
+        uint32_t total = 0;
+        uint32_t received = 0;
+        QByteArray head;  // the image's first bytes, up to its version line
+        QByteArray version;
+    };
+    void UpgradeStep();
+    Upgrade m_upgrade;
+    QTimer m_upgradeTimer;
+    int m_upgradeFailCode = 0;
+    bool m_upgradeStalled = false;
 };
 
 #endif

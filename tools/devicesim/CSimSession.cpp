@@ -474,26 +474,31 @@ void CSimSession::HandleRequest(uint16_t type, uint32_t sequence, const Bytes& p
         return;
     }
     case kUpgradeStart: {
-        reader.U8();
-        m_upgradeTotal = reader.U32();
-        reader.Text(255);
-        m_upgradeReceived = 0;
-        m_upgrading = reader.AtEnd();
-        Reply(type, sequence, m_upgrading ? 0 : QUORIL_ERR_INVALID_ARGUMENT);
+        const bool online = reader.U8() != 0;
+        const uint32_t total = reader.U32();
+        const std::string name = reader.Text(255);
+        if (!reader.AtEnd()) {
+            Reply(type, sequence, QUORIL_ERR_INVALID_ARGUMENT);
+            return;
+        }
+        Reply(type, sequence, m_device->UpgradeStart(online, total, QByteArray::fromStdString(name)));
         return;
     }
     case kUpgradeData:
-        if (!m_upgrading || m_upgradeReceived + payload.size() > m_upgradeTotal) {
-            Reply(type, sequence, QUORIL_ERR_UPGRADE_FAILED);
-            return;
-        }
-        m_upgradeReceived += static_cast<uint32_t>(payload.size());
-        Reply(type, sequence, 0);
+        Reply(type, sequence,
+              m_device->UpgradeData(QByteArray(reinterpret_cast<const char*>(payload.data()),
+                                               static_cast<qsizetype>(payload.size()))));
         return;
     case kUpgradeEnd:
-        Reply(type, sequence, m_upgrading && m_upgradeReceived == m_upgradeTotal ? 0 : QUORIL_ERR_UPGRADE_FAILED);
-        m_upgrading = false;
+        Reply(type, sequence, m_device->UpgradeEnd());
         return;
+    case kUpgradeStatus: {
+        int32_t phase = 0;
+        int32_t value = 0;
+        m_device->UpgradeStatus(phase, value);
+        Reply(type, sequence, 0, CWireWriter().I32(phase).I32(value).Take());
+        return;
+    }
     default:
         Reply(type, sequence, QUORIL_ERR_DEVICE_NO_SUPPORT);
         return;

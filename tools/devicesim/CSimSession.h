@@ -70,9 +70,6 @@ private:
     QMap<uint32_t, LiveStream> m_streams;
     QMap<uint32_t, Transfer> m_transfers;
     QSet<uint32_t> m_talks;
-    bool m_upgrading = false;
-    uint32_t m_upgradeTotal = 0;
-    uint32_t m_upgradeReceived = 0;
 };
 
 #endif

@@ -126,6 +126,8 @@ TEST_F(ExportNullArguments, NullPointersGiveTheDocumentedCode)
         {"GetPlayStatus unknown window", [&] { return Pelk_Client_GetPlayStatus(INT_MIN, &zero); }, -23},
         {"StartDownloadRecordFile", [] { return Pelk_Client_StartDownloadRecordFile(nullptr, nullptr, nullptr); }, -1},
         {"DownloadByTime", [] { return Pelk_Client_DownloadByTime(nullptr, nullptr, nullptr); }, -1},
+        {"ChangedRecordFormatFromH264ToAVI source", [] { return Pelk_Client_ChangedRecordFormatFromH264ToAVI(QString(), QStringLiteral("/tmp/x.avi")); }, -1},
+        {"ChangedRecordFormatFromH264ToAVI target", [] { return Pelk_Client_ChangedRecordFormatFromH264ToAVI(QStringLiteral("/tmp/x.h264"), QString()); }, -1},
         {"GetWndChannelInfo device", [&] { return Pelk_Client_GetWndChannelInfo(0, nullptr, &zero); }, -1},
         {"GetWndChannelInfo channel", [&] { return Pelk_Client_GetWndChannelInfo(300, &zero, nullptr); }, -1},
         {"GetWndChannelInfo window 300", [&] { int d = 0, c = 0; return Pelk_Client_GetWndChannelInfo(300, &d, &c); }, -37},

@@ -307,6 +307,52 @@ TEST_F(DHConnect, AFileRunningPastMidnightDownloadsWhole)
               0);
 }
 
+TEST_F(DHConnect, PlaybackOfAFoundFileDeliversItsFramesToTheEnd)
+{
+    CDeviceSimulator::Options options;
+    options.records = 2;
+    Start(options);
+    const int login = Login();
+    struct Playback {
+        CCallbackRecorder recorder;
+        int frames = 0;
+        int done = 0;
+        bool keyFrameFirst = false;
+        static void OnData(int, int, const unsigned char* data, int length, void* user)
+        {
+            auto* playback = static_cast<Playback*>(user);
+            playback->recorder.Note([&] {
+                if (playback->frames++ == 0)
+                    playback->keyFrameFirst = length > 4 && data[3] == 0xFC;
+            });
+        }
+        static void OnPosition(int, int, int done, void* user)
+        {
+            auto* playback = static_cast<Playback*>(user);
+            playback->recorder.Note([&] { playback->done = done; });
+        }
+    } playback;
+    RecordFileItem item;
+    item.Channel = 1;
+    item.StartTime = At("2026-03-14T00:05:00");
+    item.EndTime = At("2026-03-14T00:09:00");
+    EXPECT_EQ(m_connection->PlayBackByRecordFile(login, 1, nullptr, &Playback::OnPosition, &Playback::OnData, &playback,
+                                                 nullptr),
+              0);
+    const int handle = m_connection->PlayBackByRecordFile(login, 1, &item, &Playback::OnPosition, &Playback::OnData,
+                                                          &playback, nullptr);
+    ASSERT_GT(handle, 0);
+    EXPECT_TRUE(m_connection->PausePlayBack(handle, 0, 0, true));
+    EXPECT_TRUE(m_connection->PausePlayBack(handle, 0, 0, false));
+    EXPECT_TRUE(m_connection->SeekPlayBack(handle, 0, 0, 0, 0));
+    ASSERT_TRUE(playback.recorder.WaitFor([&] { return playback.done < 0; }));
+    EXPECT_EQ(playback.done, -1);
+    EXPECT_GT(playback.frames, 0);
+    EXPECT_TRUE(playback.keyFrameFirst);
+    EXPECT_FALSE(m_connection->StopPlayBack(0, 0, 0));
+    EXPECT_FALSE(m_connection->StopDownLoad(0, 0, 0));
+}
+
 namespace {
 
 // A LAN search peer of vendor 3 that answers the first question with the given records.

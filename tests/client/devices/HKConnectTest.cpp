@@ -106,6 +106,8 @@ TEST_F(HKConnect, RefusedLoginsKeepTheirReason)
         {"no right", "admin", "refuse -11300", 0, -15},
         {"nobody listens", "admin", nullptr, CDeviceSimulator::FreePort(), -3},
         {"device silent", "admin", nullptr, silent.serverPort(), -4},
+        // The maker's protocol under its own magic: no login, no status, no hang.
+        {"another vendor's device", "admin", nullptr, m_sim.Port(), 0},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(m_sim.Control(QStringLiteral("refuse 0")), QStringLiteral("ok"));

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
 
@@ -776,7 +778,22 @@ TEST_F(MonitorModule, PlanRecordingNeedsADiskMovesBetweenWindowsAndReportsEveryF
     ASSERT_EQ(Channel(5).recordPaths.size(), 2u);
     EXPECT_NE(Channel(5).recordPaths[1].find("/Records/8/"), std::string::npos) << Channel(5).recordPaths[1];
 
-    // The package time cuts the file and the recording goes on at once.
+    // A file that reached 1.5 GiB is cut (its AVI offsets are 32-bit), and so is one that
+    // reached the package time (3 minutes for 0); each time the recording goes on at once.
+    m_module->CheckPackages();
+    EXPECT_TRUE(FileNotes(m_owner.Drain()).empty()) << "neither size nor time reached";
+    {
+        QFile big(QString::fromStdString(Channel(5).recordPaths.back()));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(big).path()));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(CMonitorMdl::kMaxRecordFileBytes)); // sparse: nothing is written
+    }
+    m_module->CheckPackages();
+    notes = FileNotes(m_owner.Drain());
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].state, 1);
+    EXPECT_EQ(notes[0].window, 7);
+    EXPECT_EQ(Channel(5).recordPaths.size(), 3u);
     CRealSession::SetClock([] { return QDateTime::currentSecsSinceEpoch() + 3 * 60; });
     m_module->CheckPackages();
     posted = m_owner.Drain();
@@ -784,7 +801,8 @@ TEST_F(MonitorModule, PlanRecordingNeedsADiskMovesBetweenWindowsAndReportsEveryF
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0].state, 1);
     EXPECT_EQ(notes[0].window, 7);
-    EXPECT_EQ(Channel(5).recordPaths.size(), 3u);
+    EXPECT_EQ(Channel(5).recordPaths.size(), 4u);
+    EXPECT_NE(Channel(5).recordPaths[2], Channel(5).recordPaths[3]) << "a new file each time";
     EXPECT_TRUE(Channel(5).recording);
 
     Take();

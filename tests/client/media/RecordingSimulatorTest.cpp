@@ -6,8 +6,10 @@
 
 #include "devices/ISocketInterFace.h"
 #include "media/CRealSession.h"
+#include "media/CRecordMdl.h"
 #include "media/RecordDisk.h"
 #include "storage/CRecordPlanScheduler.h"
+#include "storage/CStorageManager.h"
 
 #include "AviProbe.h"
 #include "QuorilWire.h"
@@ -82,6 +84,7 @@ protected:
     void TearDown() override
     {
         LiveSimulatorTest::TearDown();
+        EXPECT_EQ(CRecordMdl::Existing(), nullptr) << "the record module outlived the library";
         record_disk::SetSpaceQuery({});
         CRealSession::SetClock({});
         CRecordPlanScheduler* scheduler = CRecordPlanScheduler::GetInstance();
@@ -380,4 +383,45 @@ TEST_F(RecordingH265, AnH265PlanRecordingBecomesARawH265File)
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{17}\\.h265$")).match(files[0].fileName()).hasMatch())
         << files[0].fileName().toStdString();
     EXPECT_GT(RawVideoFrames(files[0].filePath()), 0);
+}
+
+TEST_F(Recording, WithOverwritingAllowedAndLittleSpaceTheCleanerDeletesTheTenOldestRecordings)
+{
+    const QString root = m_base.Path() + QStringLiteral("/full");
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/Records/1")));
+    auto index = CStorageManager::getInstance();
+    ASSERT_TRUE(index);
+    QStringList paths;
+    for (int i = 0; i < 12; ++i) {
+        const QString path = root + QStringLiteral("/Records/1/2024050110%1.avi").arg(i, 7, 10, QLatin1Char('0'));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'r'));
+        file.close();
+        RecordFileItem item;
+        item.DevID = static_cast<uint32_t>(m_device);
+        item.Type = 4;
+        item.StartTime = 1714550000 + i * 180; // the oldest first
+        item.EndTime = item.StartTime + 180;
+        std::strcpy(item.FilePath, path.toUtf8().constData());
+        item.FileSize = 4;
+        ASSERT_TRUE(index->insertRecordFile(item));
+        paths << path;
+    }
+    m_freeMb = 5500; // 500 MB above the leave space: recording goes on, the cleaner runs
+    Pelk_RecordSettings settings;
+    settings.LeaveSpace = 5000;
+    settings.IsCover = 1;
+    settings.Disks = {root.toStdString()};
+    ASSERT_EQ(Pelk_Client_SetRecordSettings(&settings), 1);
+    ASSERT_TRUE(waitUntil([&] {
+        int gone = 0;
+        for (const QString& path : paths)
+            gone += QFileInfo::exists(path) ? 0 : 1;
+        return gone >= 10;
+    }));
+    for (int i = 0; i < 10; ++i)
+        EXPECT_FALSE(QFileInfo::exists(paths[i])) << i;
+    // The next passes take the rest.
+    ASSERT_TRUE(waitUntil([&] { return !QFileInfo::exists(paths[11]); }));
 }

@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -37,6 +38,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStackedLayout>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -52,6 +54,9 @@ namespace {
 constexpr int kWatchdogMs = 180000;
 
 bool g_libraryStarted = false;
+// Owns the window watchers of the running test; the fixture ends them with the test, so none
+// fires into a later test's run.
+QObject* g_watchers = nullptr;
 
 QString encipher(const char* password)
 {
@@ -61,11 +66,12 @@ QString encipher(const char* password)
 }
 
 // Runs `step` once, from the event loop of the run, on the first visible top-level widget of
-// type T (a modal dialog runs its own loop, which serves the timer too).
+// type T (a modal dialog runs its own loop, which serves the timer too). Deleting the returned
+// watcher stops it.
 template <typename T>
-void onWindow(std::function<void(T*)> step)
+QTimer* onWindow(std::function<void(T*)> step)
 {
-    auto* timer = new QTimer(qApp);
+    auto* timer = new QTimer(g_watchers ? g_watchers : qApp);
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, step] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -79,6 +85,7 @@ void onWindow(std::function<void(T*)> step)
         }
     });
     timer->start();
+    return timer;
 }
 
 QToolButton* buttonWithText(QWidget* parent, const QString& text)
@@ -102,6 +109,7 @@ class OrvaneStartup : public ::testing::Test
 protected:
     void SetUp() override
     {
+        g_watchers = new QObject;
         ASSERT_TRUE(m_base.IsValid());
         m_watchdog.setSingleShot(true);
         QObject::connect(&m_watchdog, &QTimer::timeout, [] {
@@ -110,6 +118,12 @@ protected:
                 widget->close();
             QApplication::exit(0);
         });
+    }
+
+    void TearDown() override
+    {
+        delete g_watchers;
+        g_watchers = nullptr;
     }
 
     // The whole run; false when this process has run the library already.
@@ -203,6 +217,8 @@ TEST_F(OrvaneStartup, FirstStartLogsTheAdministratorInToACentredMainWindowWithHo
 
     EXPECT_TRUE(detachedPageGone);
     EXPECT_TRUE(libraryUpWhenPageWent);
+    // Without Monitor/ResumePreview nothing of the live view is kept for the next start.
+    EXPECT_FALSE(QFile::exists(m_base.FilePath(QStringLiteral("data/users/admin/preview.xml"))));
 
     EXPECT_EQ(m_result, 0);
     EXPECT_TRUE(mainWindowSeen);
@@ -210,23 +226,34 @@ TEST_F(OrvaneStartup, FirstStartLogsTheAdministratorInToACentredMainWindowWithHo
     EXPECT_TRUE(global("Login/password").toString().isEmpty());
 }
 
+// Also: the window shows as GUI/windowstatus says, and a user who resumes the preview finds
+// the preview file written at exit.
 TEST_F(OrvaneStartup, GoodAutomaticLoginShowsNoDialogAndWritesNoLogin)
 {
     const QString cipher = encipher("tovek");
     writeGlobal({{QStringLiteral("Login/username"), QStringLiteral("admin")},
                  {QStringLiteral("Login/password"), cipher},
                  {QStringLiteral("Login/savepassword"), true},
-                 {QStringLiteral("Login/autologin"), true}});
+                 {QStringLiteral("Login/autologin"), true},
+                 {QStringLiteral("GUI/windowstatus"), 1}});
+    const QString userFolder = m_base.FilePath(QStringLiteral("data/users/admin"));
+    ASSERT_TRUE(QDir().mkpath(userFolder));
+    QSettings(userFolder + QStringLiteral("/config.ini"), QSettings::IniFormat)
+        .setValue(QStringLiteral("Monitor/ResumePreview"), true);
     bool dialogSeen = false;
     onWindow<CLoginDlg>([&](CLoginDlg*) { dialogSeen = true; });
     bool mainWindowSeen = false;
-    onWindow<COrvaneMainWidget>([&](COrvaneMainWidget*) {
+    bool minimized = false;
+    onWindow<COrvaneMainWidget>([&](COrvaneMainWidget* window) {
         mainWindowSeen = true;
+        minimized = window->isMinimized();
         quitThroughTrayMenu();
     });
     RUN_ONCE();
 
     EXPECT_TRUE(mainWindowSeen);
+    EXPECT_TRUE(minimized);
+    EXPECT_TRUE(QFile::exists(userFolder + QStringLiteral("/preview.xml")));
     EXPECT_FALSE(dialogSeen);
     EXPECT_EQ(global("Login/password").toString(), cipher);
     EXPECT_EQ(global("Login/username").toString(), QStringLiteral("admin"));
@@ -305,6 +332,40 @@ TEST_F(OrvaneStartup, RememberedPasswordIsShownAndStaysCipherText)
     EXPECT_TRUE(global("Login/savepassword").toBool());
 }
 
+// A bare program folder (no skin, translations, sounds or version.txt) and a damaged preview
+// file of a user who resumes the preview: the program starts all the same.
+TEST_F(OrvaneStartup, StartsWithoutShippedFilesAndWithADamagedPreviewFile)
+{
+    QTemporaryDir bareProgram;
+    ASSERT_TRUE(bareProgram.isValid());
+    CAppPaths::setProgramFolder(bareProgram.path());
+    const QString userFolder = m_base.FilePath(QStringLiteral("data/users/admin"));
+    ASSERT_TRUE(QDir().mkpath(userFolder));
+    QSettings(userFolder + QStringLiteral("/config.ini"), QSettings::IniFormat)
+        .setValue(QStringLiteral("Monitor/ResumePreview"), true);
+    {
+        QFile preview(userFolder + QStringLiteral("/preview.xml"));
+        ASSERT_TRUE(preview.open(QIODevice::WriteOnly));
+        preview.write("<?xml version=\"1.0\"?><preview><page PageNo=\"99\" WndCount=\"-4\"><Monitor WndNo=");
+    }
+    bool mainWindowSeen = false;
+    onWindow<CLoginDlg>([&](CLoginDlg* dialog) {
+        auto* password = dialog->findChild<QLineEdit*>(QStringLiteral("Password"));
+        QTest::keyClicks(password, QStringLiteral("tovek"));
+        QTest::keyClick(password, Qt::Key_Return);
+        onWindow<COrvaneMainWidget>([&](COrvaneMainWidget* window) {
+            mainWindowSeen = true;
+            EXPECT_EQ(window->pageStack()->currentWidget(), window->homeWidget());
+            quitThroughTrayMenu();
+        });
+    });
+    RUN_ONCE();
+    CAppPaths::setProgramFolder(QString());
+
+    EXPECT_EQ(m_result, 0);
+    EXPECT_TRUE(mainWindowSeen);
+}
+
 // Refused while the helper holds the guard of this base folder; once it is killed (as a crash
 // would end it), the next start reaches the login.
 TEST_F(OrvaneStartup, SecondCopyIsRefusedUntilTheFirstHasEnded)
@@ -318,9 +379,10 @@ TEST_F(OrvaneStartup, SecondCopyIsRefusedUntilTheFirstHasEnded)
             QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
         });
         bool dialogSeen = false;
-        onWindow<CLoginDlg>([&](CLoginDlg*) { dialogSeen = true; });
+        QTimer* loginWatcher = onWindow<CLoginDlg>([&](CLoginDlg*) { dialogSeen = true; });
         int argc = 0;
         EXPECT_EQ(COrvaneStartup::run(argc, nullptr), 0);
+        delete loginWatcher;
         EXPECT_EQ(shownText, applicationName() + QStringLiteral(" is running"));
         EXPECT_FALSE(dialogSeen);
         // Nothing of the refused copy is in the base folder.

@@ -20,7 +20,7 @@ class ChangeLog : public QObject
 public:
     explicit ChangeLog(CDrawerBox* box)
     {
-        auto name = [box](CDrawerBoxItem* item) { return item ? item->text() : QStringLiteral("null"); };
+        auto name = [](CDrawerBoxItem* item) { return item ? item->text() : QStringLiteral("null"); };
         connect(box, qOverload<CDrawerBoxItem*>(&CDrawerBox::currentItemChanging), this,
                 [this, name](CDrawerBoxItem* item) { entries << QStringLiteral("changing ") + name(item); });
         connect(box, qOverload<int>(&CDrawerBox::currentItemChanging), this,

@@ -142,4 +142,23 @@ TEST(MessageBox, RichTextWrapsAndPlainTextDoesNot)
     EXPECT_TRUE(label->wordWrap());
 }
 
+// The button box lays buttons out by role (accept before reject on most platforms); the answer
+// is still the order in which they were added, and a button added twice counts once, last.
+TEST(MessageBox, AnswerIsTheOrderAddedWhateverTheLayout)
+{
+    CMessageBox box(4, QStringLiteral("Prompt"), QStringLiteral("Reboot now?"), QDialogButtonBox::NoButton, nullptr);
+    QPushButton* later = box.addButton(QStringLiteral("Later"), QDialogButtonBox::RejectRole);
+    QPushButton* now = box.addButton(QStringLiteral("Now"), QDialogButtonBox::AcceptRole);
+    QPushButton* ask = box.addButton(QStringLiteral("Ask"), QDialogButtonBox::HelpRole);
+    box.addButton(later, QDialogButtonBox::RejectRole); // moved to the end
+    QPushButton* const expectedOrder[] = {now, ask, later};
+    for (int answer = 0; answer < 3; ++answer) {
+        SCOPED_TRACE(answer);
+        QPushButton* target = expectedOrder[answer];
+        WhenOpen([target](CMessageBox*) { QTest::mouseClick(target, Qt::LeftButton); });
+        EXPECT_EQ(box.exec(), answer);
+        EXPECT_EQ(box.clickedButton(), target);
+    }
+}
+
 } // namespace

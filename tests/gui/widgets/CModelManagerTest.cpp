@@ -440,6 +440,11 @@ TEST_F(ModelManager, ChannelNamesAreReadBoundedAndOnlyFromAGoodAnswer)
     ASSERT_TRUE(waitUntil([&] { return m_manager->pendingChannelNameRequests() == 0; }, kBudgetMs));
     QStandardItem* device = m_manager->findDeviceItem(ModelNo::DeviceTree, id);
     ASSERT_EQ(device->rowCount(), 65);
+    // The answers below are the test's own: the library's answers to the connects come first
+    // (a library that takes no such request has none outstanding).
+    ASSERT_TRUE(waitUntil(
+        [&] { return m_manager->pendingChannelNameRequests(id) + m_manager->pendingChannelNameRequests(camId) == 0; },
+        kBudgetMs));
     const QString before = device->child(0)->text();
 
     // The library's side of the request: it takes the buffer (answer 1) or refuses it.
@@ -465,14 +470,14 @@ TEST_F(ModelManager, ChannelNamesAreReadBoundedAndOnlyFromAGoodAnswer)
         int answer = 1;
     } library(m_manager, m_facade);
 
-    const int pending = m_manager->pendingChannelNameRequests();
+    const int pending = m_manager->pendingChannelNameRequests(id);
     library.answer = -1;
     emit m_facade->outputModeConfigChanged(id, 0); // saving the overlay page asks again
     ASSERT_NE(library.handed, nullptr);
-    EXPECT_EQ(m_manager->pendingChannelNameRequests(), pending); // refused: no answer will come
+    EXPECT_EQ(m_manager->pendingChannelNameRequests(id), pending); // refused: no answer will come
     library.answer = 1;
     emit m_facade->outputModeConfigChanged(id, 0);
-    EXPECT_EQ(m_manager->pendingChannelNameRequests(), pending + 1);
+    EXPECT_EQ(m_manager->pendingChannelNameRequests(id), pending + 1);
     EXPECT_EQ(QByteArray(library.handed, 4096), QByteArray(4096, '\0'));
 
     QByteArray names(65 * 64, '\0');
@@ -506,14 +511,14 @@ TEST_F(ModelManager, ChannelNamesAreReadBoundedAndOnlyFromAGoodAnswer)
         EXPECT_EQ(device->child(0)->text(), before) << answer.what;
     }
     // The device's answer, a failed one too, frees the buffer of its oldest request.
-    EXPECT_EQ(m_manager->pendingChannelNameRequests(), pending);
+    EXPECT_EQ(m_manager->pendingChannelNameRequests(id), pending);
 
     emit m_facade->outputModeConfigChanged(id, 0);
-    ASSERT_EQ(m_manager->pendingChannelNameRequests(), pending + 1);
+    ASSERT_EQ(m_manager->pendingChannelNameRequests(id), pending + 1);
     std::memcpy(library.handed, names.constData(), 4096); // the library fills what it was given
     emit m_facade->updateChannelNames(id, QByteArray(library.handed, 4096), 0);
     EXPECT_EQ(device->child(0)->text(), before) << "result 0";
-    EXPECT_EQ(m_manager->pendingChannelNameRequests(), pending);
+    EXPECT_EQ(m_manager->pendingChannelNameRequests(id), pending);
 
     // A longer copy than any answer: its 65th entry is not read.
     emit m_facade->updateChannelNames(id, names, 1);

@@ -229,6 +229,17 @@ TEST(OnvifSoap, UrlsSplitIntoHostPortAndPath)
     }
 }
 
+TEST(OnvifSoap, FieldsAreCutAtACharacterBoundary)
+{
+    char field[5];
+    CopyText(field, "ab\xc3\xa9\xc3\xa9"); // "abéé": the second é does not fit whole
+    EXPECT_STREQ(field, "ab\xc3\xa9");
+    CopyText(field, "a\xe2\x82\xac\x7a"); // "a€z"
+    EXPECT_STREQ(field, "a\xe2\x82\xac");
+    CopyText(field, "");
+    EXPECT_STREQ(field, "");
+}
+
 TEST(OnvifSoap, LogLinesLoseTheCredentialsOfUrls)
 {
     struct Case {

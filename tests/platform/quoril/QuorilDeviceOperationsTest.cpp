@@ -2,6 +2,7 @@
 
 #include <QTemporaryDir>
 #include <QFile>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -194,7 +195,9 @@ TEST_F(QuorilDeviceOperations, UpgradeSendsTheWholeFileAndReportsProgress)
     const QString path = folder.filePath(QStringLiteral("firmware.bin"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(200 * 1024 + 17, 'F'));
+    const QByteArray image = CDeviceSimulator::FirmwareImage("V5.00.SIM", 200 * 1024 + 17);
+    const int total = static_cast<int>(image.size());
+    file.write(image);
     file.close();
 
     UpgradeLog log;
@@ -202,13 +205,21 @@ TEST_F(QuorilDeviceOperations, UpgradeSendsTheWholeFileAndReportsProgress)
     ASSERT_GT(upgrade, 0);
     ASSERT_TRUE(log.recorder.WaitFor([&] {
         return Quoril_GetUpgradeState(upgrade) != QUORIL_UPGRADE_RUNNING && !log.reports.empty() &&
-               log.reports.back().second == 200 * 1024 + 17;
+               log.reports.back() == std::make_pair(total, total);
     }));
     EXPECT_EQ(Quoril_GetUpgradeState(upgrade), QUORIL_UPGRADE_DONE);
     {
+        // The file goes out in rising steps, then the device has it (-1) and writes it (-1, %).
         std::lock_guard<std::mutex> lock(log.recorder.Mutex());
-        for (size_t i = 1; i < log.reports.size(); ++i)
-            EXPECT_GE(log.reports[i].second, log.reports[i - 1].second);
+        std::vector<std::pair<int, int>> sending;
+        for (const auto& report : log.reports)
+            if (report.first == total && report.second > 0 && report.second < total)
+                sending.push_back(report);
+        for (size_t i = 1; i < sending.size(); ++i)
+            EXPECT_GT(sending[i].second, sending[i - 1].second);
+        const auto complete = std::find(log.reports.begin(), log.reports.end(), std::make_pair(total, -1));
+        ASSERT_NE(complete, log.reports.end());
+        EXPECT_NE(std::find(complete, log.reports.end(), std::make_pair(-1, 100)), log.reports.end());
     }
     EXPECT_EQ(Quoril_CloseUpgrade(upgrade), 1);
     EXPECT_EQ(Quoril_GetUpgradeState(upgrade), QUORIL_ERR_INVALID_ARGUMENT);

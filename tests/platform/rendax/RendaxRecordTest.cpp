@@ -91,6 +91,14 @@ TEST_F(RendaxRecord, APortRecordsFromItsFirstKeyFrameWithItsSound)
     EXPECT_EQ(avi.keyTimes.size(), 1u);
     EXPECT_EQ(avi.audioCodec, AV_CODEC_ID_PCM_ALAW);
     EXPECT_EQ(avi.audioBytes, 25 * 320);
+
+    // The player's file ports play its own recording, with the key frame's date.
+    constexpr int kFilePort = 18;
+    ASSERT_EQ(Rendax_OpenFile(kFilePort, path.c_str()), 1);
+    uint32_t frames = 0;
+    EXPECT_EQ(Rendax_FileGetVideoFrames(kFilePort, &frames), 1);
+    EXPECT_EQ(frames, 25u);
+    EXPECT_EQ(Rendax_CloseFile(kFilePort), 1);
 }
 
 TEST_F(RendaxRecord, ClosingTheStreamEndsItsRecordingAndWrongCallsAreRefused)

@@ -303,6 +303,8 @@ TEST_F(ConfigureHandleTest, BatchRunsEveryDeviceInOrderAndReportsItsEnd)
     int ids[] = {11, 12, 13};
     ASSERT_EQ(Handle()->StartBatchUpgrade("/fw/image.bin", 13, ids, 3), PELK_OK);
     ASSERT_TRUE(m_events.WaitCount(4));
+    // The fake module notes a request after its answer is posted: the last one may lag.
+    ASSERT_TRUE(Module(MODULE_CONFIGURE)->WaitSeen(3));
 
     const auto seen = Module(MODULE_CONFIGURE)->Seen();
     ASSERT_EQ(seen.size(), 3u);
