@@ -45,6 +45,7 @@ public:
 class CPlaybackConnection : public ISocketInterFace {
 public:
     std::vector<std::pair<char, int>> speeds; // 'F' or 'S' with the level
+    std::vector<std::pair<int, int>> spans;    // begin and end asked of PlayBackByTime
 
     int ConnectDevice(Pelk_DeviceInfo&, Pelk_DeviceInfo&) override { return 0; }
     bool DisconnectDevice(int) override { return true; }
@@ -56,6 +57,11 @@ public:
     int PlayBackByRecordFile(int login, int, const RecordFileItem*, PositionCallback, StreamDataCallback, void*,
                              void*) override
     {
+        return login == kLoginHandle ? kPlayHandle : 0;
+    }
+    int PlayBackByTime(int login, int, int begin, int end, PositionCallback, StreamDataCallback, void*, int) override
+    {
+        spans.emplace_back(begin, end);
         return login == kLoginHandle ? kPlayHandle : 0;
     }
     bool StopPlayBack(int handle, int, int) override { return handle == kPlayHandle; }
@@ -223,6 +229,36 @@ TEST_F(PlaybackModule, SpeedStepsThreeWaysEachSideAndAStartOfABusyChannelIsRefus
     EXPECT_EQ(m_module->JobCount(), 0u);
     // After the stop the key starts again with a new job.
     EXPECT_EQ(start(session), 0);
+}
+
+TEST_F(PlaybackModule, APlaybackByTimeStartsAtItsBeginEvenWhenItsEndIsNotAfterIt)
+{
+    struct Case {
+        int begin, end;
+    } cases[] = {{1000, 2000}, {3000, 3000}, {5000, 4000}};
+    for (const Case& c : cases) {
+        PlaybackTimeJob job;
+        job.session = ++m_sessionId + 2000;
+        job.deviceId = m_device;
+        job.channel = 2;
+        job.wndNo = 257;
+        job.wnd = 0x5678;
+        job.beginTime = c.begin;
+        job.endTime = c.end;
+        CPlaybackSessionStore::GetInstance()->SetTimeSession(job.session, job);
+        auto ask = [&](int32_t code) {
+            return Ask(code, [&](ModuleMessage& m) {
+                m.SetInt(JobSlot::Session, job.session);
+                m.SetInt(JobSlot::Kind, JOB_PLAY_TIME);
+            });
+        };
+        ASSERT_EQ(ask(REQ_START_JOB), 0);
+        EXPECT_EQ(m_connection->spans.back(), std::make_pair(c.begin, c.end));
+        // A second start of the channel while it plays is refused as busy.
+        EXPECT_EQ(ask(REQ_START_JOB), 2);
+        EXPECT_EQ(ask(REQ_STOP_JOB), 0);
+    }
+    EXPECT_EQ(m_connection->spans.size(), 3u);
 }
 
 TEST(PlaybackPermille, IsComputedInSixtyFourBitsAndKeptWithinAThousand)
