@@ -684,6 +684,29 @@ static_assert(offsetof(Pelk_LogInfo, id) == 112, "Pelk_LogInfo layout");
 static_assert(offsetof(Pelk_LogInfo, Info) == 116, "Pelk_LogInfo layout");
 static_assert(offsetof(Pelk_LogInfo, Status) == 372, "Pelk_LogInfo layout");
 
+// Groups of a device's log entries (Pelk_LogInfo::SubLogType of events (1, 10)).
+enum Pelk_DeviceLogGroup : int {
+    PELK_DEVLOG_SYSTEM = 1,
+    PELK_DEVLOG_CONFIG = 2,
+    PELK_DEVLOG_STORAGE = 3,
+    PELK_DEVLOG_ALARM = 4,
+    PELK_DEVLOG_RECORD = 5,
+    PELK_DEVLOG_ACCOUNT = 6,
+    PELK_DEVLOG_FILE = 7,
+    PELK_DEVLOG_OTHER = 8,
+};
+
+// Progress states of a firmware upgrade, in event (4, 6).
+enum UpgradeState : int {
+    UPGRADE_FAILED = 0,      // failed or ended; the error rides along
+    UPGRADE_DONE = 1,        // succeeded, 100 %
+    UPGRADE_STARTED = 2,     // the transfer was accepted
+    UPGRADE_DOWNLOADING = 3, // an online upgrade downloads; percent from the device
+    UPGRADE_SENDING = 4,     // percent of the file sent
+    UPGRADE_UPGRADING = 5,   // the device writes its flash; percent from the device
+    UPGRADE_TRANSFERRED = 6, // the file is on the device, 100 %
+};
+
 // LAN search, on the caller's thread for about waitMs: fills out with up to *count records
 // (at most 4096; *count <= 0 finds nothing) and sets *count to the number written. mode 0
 // searches every device protocol, 1 the maker's devices with an IPv6 address. Devices already

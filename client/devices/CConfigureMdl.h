@@ -21,29 +21,6 @@
 class CVarnelAdapter;
 class ISocketInterFace;
 
-// Groups of a device's log entries (Pelk_LogInfo::SubLogType of events (1, 10)).
-enum Pelk_DeviceLogGroup : int {
-    PELK_DEVLOG_SYSTEM = 1,
-    PELK_DEVLOG_CONFIG = 2,
-    PELK_DEVLOG_STORAGE = 3,
-    PELK_DEVLOG_ALARM = 4,
-    PELK_DEVLOG_RECORD = 5,
-    PELK_DEVLOG_ACCOUNT = 6,
-    PELK_DEVLOG_FILE = 7,
-    PELK_DEVLOG_OTHER = 8,
-};
-
-// Progress states of a firmware upgrade, in event (4, 6).
-enum UpgradeState : int {
-    UPGRADE_FAILED = 0,      // failed or ended; the error rides along
-    UPGRADE_DONE = 1,        // succeeded, 100 %
-    UPGRADE_STARTED = 2,     // the transfer was accepted
-    UPGRADE_DOWNLOADING = 3, // an online upgrade downloads; percent from the device
-    UPGRADE_SENDING = 4,     // percent of the file sent
-    UPGRADE_UPGRADING = 5,   // the device writes its flash; percent from the device
-    UPGRADE_TRANSFERRED = 6, // the file is on the device, 100 %
-};
-
 class CConfigureMdl : public CProcessBase {
 public:
     // Entries of a device-log page, and the page's size on the wire.

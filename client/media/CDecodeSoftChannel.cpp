@@ -176,8 +176,11 @@ float CDecodeSoftChannel::GetPlayPos()
 
 int64_t CDecodeSoftChannel::GetPlayedTime(int, int, void*)
 {
+    // A file tells the picture it fed last; a stream the frame its port decoded last.
     int64_t seconds = 0;
-    return m_file && Rendax_FileGetPlayedTime(m_port, &seconds) == 1 ? seconds : 0;
+    if (m_file)
+        return Rendax_FileGetPlayedTime(m_port, &seconds) == 1 ? seconds : 0;
+    return m_opened && PlayerKind() && Rendax_GetPlayedTime(m_port, &seconds) == 1 ? seconds : 0;
 }
 
 bool CDecodeSoftChannel::GetPlayedDateTime(int, int, int32_t* record, int recordSize, int* needed)

@@ -107,7 +107,7 @@ private:
     static void OnFileEnd(int port, void* user);
 
     // A file is open on the port (instead of a stream).
-    bool m_file = false;
+    std::atomic<bool> m_file{false};
     std::atomic<FileEndCallback> m_fileEnd{nullptr};
     std::atomic<uint32_t> m_fileEndUser{0};
 

@@ -3,6 +3,7 @@
 #include "CRendaxPort.h"
 #include "Flumet.h"
 #include "QuorilWire.h"
+#include "RendaxInternal.h"
 
 #include <algorithm>
 #include <chrono>
@@ -28,25 +29,6 @@ bool ReadAt(FILE* file, int64_t offset, void* out, size_t size)
     return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0 && std::fread(out, 1, size, file) == size;
 }
 
-// The packed date of a key-frame header as local seconds since 1970; 0 for no date.
-int64_t UnpackTime(uint32_t packed)
-{
-    if (packed == 0)
-        return 0;
-    std::tm tm {};
-    tm.tm_sec = static_cast<int>(packed & 0x3F);
-    tm.tm_min = static_cast<int>((packed >> 6) & 0x3F);
-    tm.tm_hour = static_cast<int>((packed >> 12) & 0x1F);
-    tm.tm_mday = static_cast<int>((packed >> 17) & 0x1F);
-    tm.tm_mon = static_cast<int>((packed >> 22) & 0x0F) - 1;
-    tm.tm_year = static_cast<int>((packed >> 26) & 0x3F) + 2016 - 1900;
-    tm.tm_isdst = -1;
-    if (tm.tm_mday == 0 || tm.tm_mon < 0)
-        return 0;
-    const time_t t = std::mktime(&tm);
-    return t == static_cast<time_t>(-1) ? 0 : static_cast<int64_t>(t);
-}
-
 // A video payload that starts with a parameter set (H.264 SPS, H.265 VPS) begins a key frame.
 bool StartsKeyFrame(const unsigned char* payload, size_t size)
 {
@@ -62,6 +44,25 @@ bool StartsKeyFrame(const unsigned char* payload, size_t size)
 }
 
 } // namespace
+
+int64_t RendaxUnpackTime(uint32_t packed)
+{
+    if (packed == 0)
+        return 0;
+    std::tm tm {};
+    tm.tm_sec = static_cast<int>(packed & 0x3F);
+    tm.tm_min = static_cast<int>((packed >> 6) & 0x3F);
+    tm.tm_hour = static_cast<int>((packed >> 12) & 0x1F);
+    tm.tm_mday = static_cast<int>((packed >> 17) & 0x1F);
+    tm.tm_mon = static_cast<int>((packed >> 22) & 0x0F) - 1;
+    // The year field counts from 2000 and is kept minus 16.
+    tm.tm_year = static_cast<int>((packed >> 26) & 0x3F) + 2016 - 1900;
+    tm.tm_isdst = -1;
+    if (tm.tm_mday == 0 || tm.tm_mon < 0)
+        return 0;
+    const time_t t = std::mktime(&tm);
+    return t == static_cast<time_t>(-1) ? 0 : static_cast<int64_t>(t);
+}
 
 CRendaxFilePlayer::CRendaxFilePlayer(std::shared_ptr<CRendaxPort> port, int portNumber)
     : m_port(std::move(port))
@@ -238,7 +239,7 @@ void CRendaxFilePlayer::ComputeTimes()
             continue;
         }
         if (frame.kind == 0) {
-            const int64_t dated = UnpackTime(frame.packedTime) * 1000;
+            const int64_t dated = RendaxUnpackTime(frame.packedTime) * 1000;
             if (dated != 0) {
                 m_hasDates = true;
                 keyMs = dated;

@@ -1,5 +1,7 @@
 #include "CRendaxPort.h"
 
+#include "RendaxInternal.h"
+
 #include "CRendaxSound.h"
 #include "CRendaxView.h"
 
@@ -207,6 +209,16 @@ void CRendaxPort::SetRegion(const RendaxRect* rect, bool enable)
         m_delivery.region = *rect;
 }
 
+bool CRendaxPort::PlayedTime(int64_t& seconds) const
+{
+    const int64_t keyTime = RendaxUnpackTime(m_playedStamp.load());
+    if (keyTime == 0)
+        return false;
+    const int rate = m_playedRate.load();
+    seconds = keyTime + (rate > 0 ? m_playedSinceKey.load() / static_cast<uint32_t>(rate) : 0);
+    return true;
+}
+
 bool CRendaxPort::PictureSize(int32_t& width, int32_t& height) const
 {
     std::lock_guard<std::mutex> lock(m_pictureMutex);
@@ -388,10 +400,16 @@ void CRendaxPort::HandleVideo(const CFrameSplitter::Frame& frame)
         m_waitKey = false;
         m_frameRate = frame.info.frameRate;
         m_stamp = frame.info.packedTime;
+        m_sinceKey = 0;
     } else if (m_waitKey || !m_video) {
         ++m_framesSkipped;
         return;
     }
+    if (frame.info.kind != kKeyFrameKind)
+        ++m_sinceKey;
+    m_playedStamp = m_stamp;
+    m_playedSinceKey = m_sinceKey;
+    m_playedRate = m_frameRate;
     if (av_new_packet(m_packet, static_cast<int>(frame.payloadSize)) < 0)
         return;
     std::memcpy(m_packet->data, frame.payload, frame.payloadSize);

@@ -53,6 +53,9 @@ public:
     void Color(int values[4]);
     void SetRegion(const RendaxRect* rect, bool enable);
     bool PictureSize(int32_t& width, int32_t& height) const;
+    // Local seconds since 1970 of the last video frame decoded, from its key frame's packed
+    // date and the frames since; false before a dated key frame.
+    bool PlayedTime(int64_t& seconds) const;
     int Capture(const std::string& path);   // RendaxError
     void SetRender(bool on) { m_render = on; }
     void Stats(RendaxPortStats& stats) const;
@@ -162,6 +165,11 @@ private:
     std::vector<int16_t> m_pcm;
     int m_frameRate = 0;
     uint32_t m_stamp = 0;
+    uint32_t m_sinceKey = 0;
+    // What PlayedTime reads from other threads.
+    std::atomic<uint32_t> m_playedStamp{0};
+    std::atomic<uint32_t> m_playedSinceKey{0};
+    std::atomic<int> m_playedRate{0};
 
     std::thread m_thread;
 };

@@ -142,6 +142,9 @@ RENDAX_API int Rendax_GetPictureSize(int port, int32_t* width, int32_t* height);
 RENDAX_API int Rendax_CapturePicture(int port, const char* path, int format);
 RENDAX_API int Rendax_SetRenderStatus(int port, int kind, const int32_t* value, int reserved);
 RENDAX_API int Rendax_GetPortStats(int port, RendaxPortStats* stats);
+// Local seconds since 1970 of the last video frame decoded, from its key frame's packed date
+// (0 with RENDAX_ERR_NO_PICTURE before a dated key frame).
+RENDAX_API int Rendax_GetPlayedTime(int port, int64_t* seconds);
 
 // Callbacks (null removes).
 RENDAX_API int Rendax_SetDecodeCallback(int port, int kind, RendaxDecodeCallback callback, void* user);

@@ -170,6 +170,17 @@ RENDAX_API int Rendax_FileGetVideoFrames(int port, uint32_t* frames)
     });
 }
 
+RENDAX_API int Rendax_GetPlayedTime(int port, int64_t* seconds)
+{
+    std::shared_ptr<CRendaxPort> open = RendaxOpenPort(port);
+    if (!open)
+        return 0;
+    if (!seconds)
+        return RendaxFail(port, RENDAX_ERR_INVALID_ARGUMENT);
+    *seconds = 0;
+    return open->PlayedTime(*seconds) ? RendaxSucceed(port) : RendaxFail(port, RENDAX_ERR_NO_PICTURE);
+}
+
 RENDAX_API int Rendax_SetFileEndCallback(int port, RendaxFileEndCallback callback, void* user)
 {
     return WithPlayer(port, [&](CRendaxFilePlayer& p) { p.SetEndCallback(callback, user); return RENDAX_OK; });

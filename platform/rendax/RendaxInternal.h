@@ -2,6 +2,7 @@
 #ifndef RENDAX_RENDAXINTERNAL_H
 #define RENDAX_RENDAXINTERNAL_H
 
+#include <cstdint>
 #include <memory>
 
 class CRendaxPort;
@@ -11,5 +12,8 @@ int RendaxFail(int port, int error);
 int RendaxSucceed(int port);
 // The open port, or null with RENDAX_ERR_ORDER recorded.
 std::shared_ptr<CRendaxPort> RendaxOpenPort(int port);
+
+// The packed date of a key-frame header as local seconds since 1970; 0 for no date.
+int64_t RendaxUnpackTime(uint32_t packed);
 
 #endif

@@ -92,10 +92,11 @@ int GetTyped(int command, int channel, void* out, int key)
     const int result = FetchObject(reg, command, channel, object);
     if (result <= 0)
         return result;
-    std::vector<unsigned char> staged(schema->size, 0);
-    if (varnel::FromObject(*schema, object, staged.data()) != 0)
+    // Checked whole before `out` is touched; fields the object leaves out read as zero.
+    if (varnel::CheckObject(*schema, object) != 0)
         return VARNEL_ERR_PROTOCOL;
-    std::memcpy(out, staged.data(), schema->size);
+    std::memset(out, 0, schema->size);
+    varnel::FromObject(*schema, object, out);
     return 1;
 }
 

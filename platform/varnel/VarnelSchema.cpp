@@ -955,8 +955,9 @@ bool Encode(const Field& field, const QJsonValue& value, unsigned char* out)
         if (!value.isDouble())
             return false;
         const double number = value.toDouble();
-        if (number != static_cast<double>(static_cast<int64_t>(number)) || number < static_cast<double>(field.min)
-            || number > static_cast<double>(field.max))
+        // The range first: a number far outside it has no 64-bit integer to compare with.
+        if (!(number >= static_cast<double>(field.min) && number <= static_cast<double>(field.max))
+            || number != static_cast<double>(static_cast<int64_t>(number)))
             return false;
         WriteNumber(field, out, static_cast<int64_t>(number));
         return true;
@@ -1038,17 +1039,16 @@ void Overlay(const Schema& schema, const void* block, QJsonObject& object)
 
 int FromObject(const Schema& schema, const QJsonObject& object, void* block)
 {
-    // Staged in a copy: a bad field anywhere leaves the caller's structure as it was.
-    std::vector<unsigned char> staged(static_cast<const unsigned char*>(block),
-                                      static_cast<const unsigned char*>(block) + schema.size);
+    // Every field is checked before the first is written: a bad field anywhere leaves the
+    // caller's structure as it was, without a copy of a structure of megabytes.
+    if (CheckObject(schema, object) != 0)
+        return -1;
+    auto* bytes = static_cast<unsigned char*>(block);
     for (const Field& field : schema.fields) {
         const auto found = object.constFind(QString::fromStdString(field.name));
-        if (found == object.constEnd())
-            continue;
-        if (!Encode(field, found.value(), staged.data() + field.offset))
-            return -1;
+        if (found != object.constEnd())
+            Encode(field, found.value(), bytes + field.offset);
     }
-    std::memcpy(block, staged.data(), schema.size);
     return 0;
 }
 

@@ -47,6 +47,7 @@ void CSimConfig::Reset()
     m_objects.clear();
     m_raw.clear();
     m_writes.clear();
+    m_reads.clear();
     m_failingReads.clear();
 }
 
@@ -120,6 +121,7 @@ QByteArray& CSimConfig::Raw(int command, int channel)
 
 int CSimConfig::Get(int command, int channel, uint32_t size, QByteArray& answer, uint32_t& needed)
 {
+    ++m_reads[command];
     if (m_failingReads.contains(command))
         return QUORIL_ERR_DEVICE_FAILED;
     if (varnel::SchemaForCommand(command)) {
@@ -168,7 +170,7 @@ int CSimConfig::Set(int command, int channel, const QByteArray& data)
 QString CSimConfig::Control(const QStringList& words)
 {
     const auto usage = QStringLiteral("error: usage: config reset | get CMD CH | put CMD CH KEY VALUE | "
-                                      "pad CMD CH N | word CMD CH INDEX VALUE | writes CMD | fail-read CMD");
+                                      "pad CMD CH N | word CMD CH INDEX VALUE | writes CMD | reads CMD | fail-read CMD");
     if (words.isEmpty())
         return usage;
     QList<int> numbers;
@@ -185,6 +187,8 @@ QString CSimConfig::Control(const QStringList& words)
     }
     if (verb == QLatin1String("writes") && words.size() == 2 && numbers.size() == 1)
         return QStringLiteral("ok %1").arg(m_writes.value(numbers[0]));
+    if (verb == QLatin1String("reads") && words.size() == 2 && numbers.size() == 1)
+        return QStringLiteral("ok %1").arg(m_reads.value(numbers[0]));
     if (verb == QLatin1String("fail-read") && words.size() == 2 && numbers.size() == 1) {
         m_failingReads.insert(numbers[0]);
         return QStringLiteral("ok");

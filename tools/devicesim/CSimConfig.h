@@ -50,6 +50,7 @@ private:
     QHash<Key, QJsonObject> m_objects;
     QHash<Key, QByteArray> m_raw;
     QHash<int, int> m_writes;    // writes taken, per command
+    QHash<int, int> m_reads;     // reads asked for, per command
     QSet<int> m_failingReads;    // commands whose reads fail until the next reset
 };
 

@@ -135,6 +135,22 @@ QString CSimControl::Execute(const QString& line, bool& quit)
         }
         return QStringLiteral("ok %1%2").arg(count).arg(last);
     }
+    if (command == QLatin1String("devlog")) {
+        // The line after "devlog add " is the entry; its data may hold spaces.
+        if (words.size() >= 3 && words[1] == QLatin1String("add")) {
+            const QString entry = line.section(QLatin1Char(' '), 2);
+            for (CSimDevice* device : m_devices)
+                if (!device->DeviceLog().Add(entry))
+                    return QStringLiteral("error: usage: devlog add TYPE|USER|DATA|yyyy-MM-dd hh:mm:ss");
+            return QStringLiteral("ok");
+        }
+        if (words.size() == 2 && words[1] == QLatin1String("clear")) {
+            for (CSimDevice* device : m_devices)
+                device->DeviceLog().Clear();
+            return QStringLiteral("ok");
+        }
+        return QStringLiteral("error: usage: devlog add TYPE|USER|DATA|TIME | devlog clear");
+    }
     if (command == QLatin1String("upgrade")) {
         QString answer = QStringLiteral("error: no device");
         for (int i = m_devices.size() - 1; i >= 0; --i)

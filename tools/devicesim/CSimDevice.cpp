@@ -22,6 +22,7 @@ CSimDevice::CSimDevice(const Settings& settings, const CSimMedia& media, QObject
 {
     m_recordings.Build(media, settings.AllChannels(), settings.recordsPerChannel, settings.recordDay,
                        settings.midnightRecord);
+    m_deviceLog.Generate(settings.deviceLogEntries, QDateTime(settings.recordDay, QTime(0, 0)));
 
     std::memset(&m_lan, 0, sizeof m_lan);
     const QByteArray host = QStringLiteral("SimDevice-%1").arg(settings.index + 1).toLatin1();

@@ -4,6 +4,7 @@
 #define DEVICESIM_CSIMDEVICE_H
 
 #include "CSimConfig.h"
+#include "CSimDeviceLog.h"
 #include "CSimHistory.h"
 #include "CSimMedia.h"
 #include "CSimRecordings.h"
@@ -43,6 +44,8 @@ public:
         bool serial = true;   // false: the device reports no serial number
         bool midnightRecord = false;   // a file from 23:50 to 00:10 on every channel
         QByteArray firmwareVersion = "V4.02.R11.SIM";
+        int deviceLogEntries = 300;   // made-up entries of the device's log
+        QString deviceLogFile;        // or its entries from this file
         QHostAddress address = QHostAddress(QHostAddress::LocalHost);
         int deviceType = 1;   // what the login reports: 0 DVR, 1 NVR, 2 IPC, 3 NVR, 4 and 5 DVR
 
@@ -87,6 +90,8 @@ public:
     void SetConfig(int command, int channel, const QByteArray& block) { m_config[qMakePair(command, channel)] = block; }
     // The settings the configuration commands read and write.
     CSimConfig& Configuration() { return m_configuration; }
+    // The device's own log.
+    CSimDeviceLog& DeviceLog() { return m_deviceLog; }
 
     void RecordPtz(const PtzCommand& command) { m_ptz.append(command); }
     // Presets 1-255 and cruises (lists of presets) per channel. Applies a preset or cruise
@@ -139,6 +144,7 @@ private:
     QList<QPointer<CSimSession>> m_sessions;
     QHash<QPair<int, int>, QByteArray> m_config;
     CSimConfig m_configuration;
+    CSimDeviceLog m_deviceLog;
     QList<PtzCommand> m_ptz;
     QHash<int, QSet<int>> m_presets;
     QHash<int, QHash<int, QList<int>>> m_cruises;

@@ -51,7 +51,7 @@ CSimOnvif::CSimOnvif(const Settings& settings, const CSimDevice::Settings& devic
 
 bool CSimOnvif::Listen(QString& error)
 {
-    if (m_server.listen(QHostAddress::LocalHost, static_cast<quint16>(m_settings.port)))
+    if (m_server.listen(m_device.address, static_cast<quint16>(m_settings.port)))
         return true;
     error = QStringLiteral("ONVIF port %1: %2").arg(m_settings.port).arg(m_server.errorString());
     return false;
@@ -66,7 +66,7 @@ QString CSimOnvif::Endpoint() const
 
 QString CSimOnvif::ServiceUrl(const char* service) const
 {
-    const QString host = m_settings.advertiseHost.isEmpty() ? QStringLiteral("127.0.0.1") : m_settings.advertiseHost;
+    const QString host = m_settings.advertiseHost.isEmpty() ? m_device.address.toString() : m_settings.advertiseHost;
     return QStringLiteral("http://%1:%2/onvif/%3").arg(host).arg(m_settings.port).arg(QLatin1String(service));
 }
 
@@ -387,7 +387,7 @@ CSimOnvif::Answer CSimOnvif::Dispatch(const QString& operation, const Envelope& 
         return reply("<tds:GetNetworkInterfacesResponse><tds:NetworkInterfaces token=\"eth0\"><tt:Enabled>true"
                      "</tt:Enabled><tt:Info><tt:Name>eth0</tt:Name><tt:HwAddress>" + mac +
                      "</tt:HwAddress><tt:MTU>1500</tt:MTU></tt:Info><tt:IPv4><tt:Enabled>true</tt:Enabled><tt:Config>"
-                     "<tt:Manual><tt:Address>127.0.0.1</tt:Address><tt:PrefixLength>8</tt:PrefixLength></tt:Manual>"
+                     "<tt:Manual><tt:Address>" + Str(m_device.address.toString()) + "</tt:Address><tt:PrefixLength>8</tt:PrefixLength></tt:Manual>"
                      "<tt:DHCP>false</tt:DHCP></tt:Config></tt:IPv4></tds:NetworkInterfaces>"
                      "</tds:GetNetworkInterfacesResponse>");
     }

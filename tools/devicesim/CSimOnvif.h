@@ -31,7 +31,7 @@ public:
         int port = 0;
         bool httpDigest = false;     // --onvif-auth digest
         QString rtspUrl = QStringLiteral("rtsp://127.0.0.1:554");
-        QString advertiseHost;       // empty: 127.0.0.1
+        QString advertiseHost;       // empty: the devices' address
         qint64 clockOffsetSeconds = 0;
     };
     static constexpr int kRelayOutputs = 2;

@@ -18,8 +18,6 @@ namespace {
 constexpr qint64 kLiveBacklogBytes = 8 * 1024 * 1024;
 constexpr size_t kDownloadChunk = 32 * 1024;
 constexpr int kDownloadChunksPerTick = 8;
-constexpr int kDeviceLogEntries = 300;
-constexpr size_t kDeviceLogEntrySize = 160;
 
 QDateTime FromTime6(const QuorilTime6& time)
 {
@@ -445,34 +443,13 @@ void CSimSession::HandleRequest(uint16_t type, uint32_t sequence, const Bytes& p
         // The device restarts: every connection ends shortly after the answer.
         QTimer::singleShot(200, m_device, [device = m_device] { device->DropAll(); });
         return;
-    case kDeviceLog: {
+    case kDeviceLog:
         if (payload.size() != 72) {
             Reply(type, sequence, QUORIL_ERR_INVALID_ARGUMENT);
             return;
         }
-        reader.I32();
-        const int start = std::max(0, reader.I32());
-        const int count = std::clamp(kDeviceLogEntries - start, 0, 128);
-        static const char* const kTypes[] = {"ShutDown", "Reboot", "SaveConfig", "EventStart", "EventStop", "LogIn", "LogOut"};
-        CWireWriter fields;
-        fields.U32(static_cast<uint32_t>(count));
-        const QDateTime base(settings.recordDay, QTime(0, 0));
-        for (int i = 0; i < count; ++i) {
-            const int position = start + i;
-            unsigned char entry[kDeviceLogEntrySize] = {};
-            const char* typeText = kTypes[position % 7];
-            std::memcpy(entry, typeText, std::strlen(typeText));
-            std::memcpy(entry + 24, "admin", 5);
-            const QByteArray data = QStringLiteral("SimDevice,entry %1").arg(position).toLatin1();
-            std::memcpy(entry + 56, data.constData(), static_cast<size_t>(data.size()));
-            const QuorilTime8 when = ToClock(base.addSecs(position * 60));
-            std::memcpy(entry + 124, &when, sizeof when);
-            std::memcpy(entry + 156, &position, 4);
-            fields.Raw(entry, sizeof entry);
-        }
-        Reply(type, sequence, 0, fields.Take());
+        Reply(type, sequence, 0, m_device->DeviceLog().Page(payload));
         return;
-    }
     case kUpgradeStart: {
         const bool online = reader.U8() != 0;
         const uint32_t total = reader.U32();

@@ -63,6 +63,8 @@ int main(int argc, char* argv[])
         {QStringLiteral("h265"), QStringLiteral("Encode the streams as H.265.")},
         {QStringLiteral("no-serial"), QStringLiteral("Report no serial number, as older devices do.")},
         {QStringLiteral("firmware-version"), QStringLiteral("Version text of the running firmware."), QStringLiteral("TEXT")},
+        {QStringLiteral("device-log"), QStringLiteral("The device's log: lines type|user|data|yyyy-MM-dd hh:mm:ss."), QStringLiteral("FILE")},
+        {QStringLiteral("device-log-entries"), QStringLiteral("Made-up entries of the device's log (default 300)."), QStringLiteral("N")},
         {QStringLiteral("address"), QStringLiteral("Loopback address of the devices (default 127.0.0.1); a client keeps one device per address."), QStringLiteral("ADDRESS")},
         {QStringLiteral("device-type"), QStringLiteral("Device type reported at login: 0 DVR, 1 NVR (default), 2 IPC, 3 NVR, 4 and 5 DVR."), QStringLiteral("N")},
         {QStringLiteral("onvif-port"), QStringLiteral("HTTP port of an ONVIF device; repeat for more devices."), QStringLiteral("PORT")},
@@ -131,6 +133,8 @@ int main(int argc, char* argv[])
     if (parser.isSet(QStringLiteral("password")))
         base.password = parser.value(QStringLiteral("password")).toUtf8().left(63);
 
+    if (!ParseNumber(parser, QStringLiteral("device-log-entries"), 0, 100000, base.deviceLogEntries))
+        return Fail(QStringLiteral("--device-log-entries wants 0 to 100000"));
     if (parser.isSet(QStringLiteral("firmware-version")))
         base.firmwareVersion = parser.value(QStringLiteral("firmware-version")).toUtf8().left(63);
 
@@ -150,6 +154,9 @@ int main(int argc, char* argv[])
             return Fail(QStringLiteral("bad port %1").arg(ports[index]));
         auto* device = new CSimDevice(settings, media, &app);
         device->SetHistory(&history);
+        if (parser.isSet(QStringLiteral("device-log")) &&
+            !device->DeviceLog().Load(parser.value(QStringLiteral("device-log")), error))
+            return Fail(error);
         if (!device->Listen(error))
             return Fail(error);
         if (index < hcPorts.size() && !device->ListenPersonality(hcPorts[index], quoril::wire::kHcNetMagic, error))

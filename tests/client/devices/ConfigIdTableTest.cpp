@@ -291,3 +291,15 @@ TEST_F(ConfigIds, TheTableHoldsEveryIdOnceWithItsBlockSize)
     EXPECT_EQ(FindConfigId(52)->size, 721972);
     EXPECT_EQ(FindConfigId(61)->size, static_cast<int>(sizeof(DIGIT_CHANNEL_CONFIG_INFO)));
 }
+
+TEST_F(ConfigIds, OutputModeIsReadOnlyWhenBothHalvesArrive)
+{
+    std::vector<unsigned char> block(1376640, 0);
+    ASSERT_EQ(Read(0, 40, block.data(), static_cast<int>(block.size())), 1);
+    // Without the general settings the page's block is half a block: not a success.
+    ASSERT_EQ(m_sim.Control(QStringLiteral("config fail-read %1").arg(VARNEL_CMD_GENERAL)), QStringLiteral("ok"));
+    EXPECT_LT(Read(0, 40, block.data(), static_cast<int>(block.size())), 1);
+    ASSERT_EQ(m_sim.Control(QStringLiteral("config reset")), QStringLiteral("ok"));
+    ASSERT_EQ(m_sim.Control(QStringLiteral("config fail-read %1").arg(VARNEL_CMD_DISPLAY)), QStringLiteral("ok"));
+    EXPECT_LT(Read(0, 40, block.data(), static_cast<int>(block.size())), 1);
+}

@@ -9,6 +9,8 @@
 
 #include "Varnel.h"
 
+#include <QThread>
+
 #include <atomic>
 #include <thread>
 
@@ -213,8 +215,12 @@ TEST_F(ConfigureModule, ACruiseStartOnAnOfflineDeviceLogsItInFirst)
     const std::size_t from = EventCount();
     Post(Ptz(REQ_PTZ_CRUISE, 28, 3));
     ASSERT_TRUE(WaitEvent([this](const ConfigEvent& e) { return e.type == 1 && e.kind == 3 && e.a == m_device; }, from));
-    Sync();
-    const QStringList last = LastPtz();
+    // The login's answer reaches the module after its event: wait for the device to see the cruise.
+    QStringList last = LastPtz();
+    for (int i = 0; i < 600 && last.size() < 5; ++i) {
+        QThread::msleep(50);
+        last = LastPtz();
+    }
     ASSERT_GE(last.size(), 5);
     EXPECT_EQ(last[3].toInt(), 28);
     EXPECT_EQ(last[4].toInt(), 3);
@@ -265,7 +271,7 @@ TEST_F(ConfigureModule, FishEyeModesChangeOnlyTheModeWordAndAFailedReadWritesNot
     EXPECT_EQ(word(1), 2);
 }
 
-TEST_F(ConfigureModule, RestoreDefaultsGoesOnlyThroughTheMakersOwnConnection)
+TEST_F(ConfigureModule, RestoreDefaultsAndUpgradesGoOnlyToTheMakersDevices)
 {
     auto other = std::make_unique<OtherVendor>();
     OtherVendor* vendor = other.get();
@@ -279,6 +285,14 @@ TEST_F(ConfigureModule, RestoreDefaultsGoesOnlyThroughTheMakersOwnConnection)
     EXPECT_EQ(vendor->writes.load(), 0);
     EXPECT_EQ(Write(0, 38, &restore, sizeof restore), 1);
     EXPECT_EQ(SimWrites(VARNEL_CMD_RESUME_DEFAULT), 1);
+
+    // Nor is the other vendor's device upgraded through the maker's SDK with its credentials.
+    const std::size_t from = EventCount();
+    ASSERT_EQ(Pelk_Client_StartDeviceUpgrade(device, "/tmp/image.bin", 0, 0), 1);
+    ConfigEvent refused;
+    ASSERT_TRUE(WaitEvent([device](const ConfigEvent& e) { return e.type == 4 && e.kind == 6 && e.a == device; }, from, &refused));
+    EXPECT_EQ(refused.p1, 0);
+    EXPECT_EQ(refused.p2, PELK_ERR_NOT_SUPPORTED);
     Pelk_Client_UnInit();
     ReleaseLibrary();
     m_started = false;
@@ -322,4 +336,57 @@ TEST_F(ConfigureModule, NullBuffersAreAnsweredWithoutAnEvent)
     Sync();
     for (const ConfigEvent& e : EventsFrom(from))
         EXPECT_FALSE(e.type == 4 && e.c == 14) << "kind " << e.kind;
+}
+
+namespace {
+
+// The same simulator also plays an ONVIF device, reached by another name of the same host.
+class ConfigureOnvif : public ConfigureModule {
+protected:
+    CDeviceSimulator::Options SimOptions() const override
+    {
+        CDeviceSimulator::Options options;
+        options.extra = {QStringLiteral("--onvif-port"), QString::number(m_onvifPort)};
+        return options;
+    }
+    int m_onvifPort = CDeviceSimulator::FreePort();
+};
+
+} // namespace
+
+TEST_F(ConfigureOnvif, ADirectionMoveReachesAnOnvifDevice)
+{
+    const int onvif = Pelk_Client_AddDeviceByIP("localhost", m_onvifPort, "admin", "admin", 1, "Onvif", 0);
+    ASSERT_GT(onvif, 0);
+    ASSERT_TRUE(WaitEvent([onvif](const ConfigEvent& e) { return e.type == 1 && e.kind == 3 && e.a == onvif && e.c == 1; }));
+    ASSERT_EQ(m_sim.Control(QStringLiteral("history clear")), QStringLiteral("ok"));
+    const std::size_t from = EventCount();
+    ModuleMessage move = Ptz(REQ_PTZ_DIRECTION, 2, 4);
+    move.SetInt(Slot::Device, onvif);
+    move.SetInt(Slot::Channel, 0);
+    ASSERT_EQ(Post(move), 1);
+    ConfigEvent done;
+    ASSERT_TRUE(WaitEvent([onvif](const ConfigEvent& e) { return e.type == 3 && e.kind == 18 && e.a == onvif; }, from, &done));
+    EXPECT_EQ(done.p1, 0);
+    EXPECT_TRUE(m_sim.Control(QStringLiteral("history")).contains(QStringLiteral("ptz ContinuousMove")))
+        << m_sim.Control(QStringLiteral("history")).toStdString();
+}
+
+TEST_F(ConfigureModule, AQueryForAnOfflineDeviceRunsOnceItIsLoggedIn)
+{
+    constexpr int kQueryCommand = static_cast<int>(0x8000019Bu);
+    const auto reads = [&] {
+        return m_sim.Control(QStringLiteral("config reads %1").arg(kQueryCommand)).mid(3).toInt();
+    };
+    CClientContext::Existing()->SetDeviceLoginState(m_device, 0);
+    ModuleMessage query;
+    query.code = REQ_QUERY_AFTER_LOGIN;
+    query.SetInt(Slot::Channel, 2);
+    ASSERT_EQ(Post(query), 1);
+    int count = reads();
+    for (int i = 0; i < 600 && count == 0; ++i) {
+        QThread::msleep(50);
+        count = reads();
+    }
+    EXPECT_EQ(count, 1);
 }

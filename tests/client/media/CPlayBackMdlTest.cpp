@@ -23,7 +23,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -45,6 +48,9 @@ public:
 class CPlaybackConnection : public ISocketInterFace {
 public:
     std::vector<std::pair<char, int>> speeds; // 'F' or 'S' with the level
+    std::vector<std::pair<int, int>> spans;    // begin and end asked of PlayBackByTime
+    PositionCallback position = nullptr;       // of the last download
+    void* positionUser = nullptr;
 
     int ConnectDevice(Pelk_DeviceInfo&, Pelk_DeviceInfo&) override { return 0; }
     bool DisconnectDevice(int) override { return true; }
@@ -58,7 +64,20 @@ public:
     {
         return login == kLoginHandle ? kPlayHandle : 0;
     }
+    int PlayBackByTime(int login, int, int begin, int end, PositionCallback, StreamDataCallback, void*, int) override
+    {
+        spans.emplace_back(begin, end);
+        return login == kLoginHandle ? kPlayHandle : 0;
+    }
     bool StopPlayBack(int handle, int, int) override { return handle == kPlayHandle; }
+    int DownLoadByRecordFile(int login, int, const RecordFileItem*, const char*, PositionCallback callback,
+                             void* user) override
+    {
+        position = callback;
+        positionUser = user;
+        return login == kLoginHandle ? kPlayHandle + 1 : 0;
+    }
+    bool StopDownLoad(int, int, int) override { return true; }
     bool FastPlayBack(int, int, int level) override
     {
         speeds.emplace_back('F', level);
@@ -223,6 +242,100 @@ TEST_F(PlaybackModule, SpeedStepsThreeWaysEachSideAndAStartOfABusyChannelIsRefus
     EXPECT_EQ(m_module->JobCount(), 0u);
     // After the stop the key starts again with a new job.
     EXPECT_EQ(start(session), 0);
+}
+
+TEST_F(PlaybackModule, APlaybackByTimeStartsAtItsBeginEvenWhenItsEndIsNotAfterIt)
+{
+    struct Case {
+        int begin, end;
+    } cases[] = {{1000, 2000}, {3000, 3000}, {5000, 4000}};
+    for (const Case& c : cases) {
+        PlaybackTimeJob job;
+        job.session = ++m_sessionId + 2000;
+        job.deviceId = m_device;
+        job.channel = 2;
+        job.wndNo = 257;
+        job.wnd = 0x5678;
+        job.beginTime = c.begin;
+        job.endTime = c.end;
+        CPlaybackSessionStore::GetInstance()->SetTimeSession(job.session, job);
+        auto ask = [&](int32_t code) {
+            return Ask(code, [&](ModuleMessage& m) {
+                m.SetInt(JobSlot::Session, job.session);
+                m.SetInt(JobSlot::Kind, JOB_PLAY_TIME);
+            });
+        };
+        ASSERT_EQ(ask(REQ_START_JOB), 0);
+        EXPECT_EQ(m_connection->spans.back(), std::make_pair(c.begin, c.end));
+        // A second start of the channel while it plays is refused as busy.
+        EXPECT_EQ(ask(REQ_START_JOB), 2);
+        EXPECT_EQ(ask(REQ_STOP_JOB), 0);
+    }
+    EXPECT_EQ(m_connection->spans.size(), 3u);
+}
+
+namespace {
+
+struct CJobReports : IPlaybackListener {
+    std::mutex mutex;
+    std::vector<std::pair<int, int>> reports; // type, value
+    void OnJobEvent(int type, CPlaybackJob*, int value) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        reports.emplace_back(type, value);
+    }
+    int Count(int type, int value)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return static_cast<int>(std::count(reports.begin(), reports.end(), std::make_pair(type, value)));
+    }
+};
+
+std::atomic<int64_t> g_jobNow{0};
+
+} // namespace
+
+TEST_F(PlaybackModule, ASilentDownloadIsDoneAbove950AndStalledBelowItSaidOnce)
+{
+    QTemporaryDir folder;
+    struct Case {
+        int done;          // of 1000
+        int type, value;   // what thirty silent seconds bring
+    } cases[] = {{960, 4, 1000}, {500, 9, 0}};
+    g_jobNow = 1700000000;
+    CPlaybackJob::SetClock([] { return g_jobNow.load(); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.done);
+        CJobReports reports;
+        CPlaybackJob job(&reports);
+        const auto session = CPlaybackSessionStore::GetInstance()->GetFileSession(FileSession(m_device, 3));
+        ASSERT_TRUE(session.has_value());
+        ASSERT_GT(job.StartByFile(true, *session, false, 0, QFile::encodeName(folder.path())), 0);
+        m_connection->position(kPlayHandle + 1, 1000, c.done, m_connection->positionUser);
+        EXPECT_EQ(reports.Count(4, c.done), 1);
+        g_jobNow += CPlaybackJob::kSilenceSeconds;
+        job.MonitorPass();
+        g_jobNow += CPlaybackJob::kSilenceSeconds;
+        job.MonitorPass();
+        EXPECT_EQ(reports.Count(c.type, c.value), 1);
+        job.Destroy();
+    }
+    // The device's end report is 1000 at once, and no silence after it counts.
+    CJobReports reports;
+    CPlaybackJob job(&reports);
+    const auto session = CPlaybackSessionStore::GetInstance()->GetFileSession(FileSession(m_device, 3));
+    ASSERT_GT(job.StartByFile(true, *session, false, 0, QFile::encodeName(folder.path())), 0);
+    m_connection->position(kPlayHandle + 1, 1000, 400, m_connection->positionUser);
+    m_connection->position(kPlayHandle + 1, 1000, -1, m_connection->positionUser);
+    EXPECT_EQ(reports.Count(4, 1000), 1);
+    g_jobNow += 3 * CPlaybackJob::kSilenceSeconds;
+    job.MonitorPass();
+    EXPECT_EQ(reports.Count(9, 0), 0);
+    job.Destroy();
+    // Once the job is gone its callbacks reach nothing.
+    m_connection->position(kPlayHandle + 1, 1000, 700, m_connection->positionUser);
+    EXPECT_EQ(reports.Count(4, 700), 0);
+    CPlaybackJob::SetClock({});
 }
 
 TEST(PlaybackPermille, IsComputedInSixtyFourBitsAndKeptWithinAThousand)

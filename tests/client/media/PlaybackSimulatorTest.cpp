@@ -244,11 +244,18 @@ TEST_F(DevicePlayback, PlaybackByFileAnswersTheControlsAndGoesOnToTheNextFile)
     Pelk_Client_CreatePlayWindow(257, static_cast<uintptr_t>(other.winId()), 1);
 
     ASSERT_EQ(m_sim.Control(QStringLiteral("stall")), QStringLiteral("ok"));
-    ASSERT_EQ(Pelk_Client_PlaybackByFile(256, records.data(), 2, 0, nullptr, nullptr), 1);
+    ProgressLog played;
+    ASSERT_EQ(Pelk_Client_PlaybackByFile(256, records.data(), 2, 0, &ProgressLog::OnProgress, &played), 1);
     const int device = m_device;
     ASSERT_TRUE(m_log.WaitFor([=](const Event& e) { return e.type == 3 && e.kind == 15 && e.a == device; }));
     ASSERT_TRUE(m_log.WaitFor(Is(3, 8, device, 0, 256)));
     ASSERT_TRUE(WaitTransfer(QStringLiteral("play:paused=0:fast=1:slow=0")));
+    // The caller hears where the picture shown stands: the first picture is the file's start.
+    ASSERT_TRUE(waitUntil([&] {
+        return played.Count([&](int position, int64_t time) {
+                   return position == 0 && time == records[0].beginTime;
+               }) > 0;
+    }));
 
     // Speed steps: slower, back to normal, faster.
     ASSERT_EQ(Pelk_Client_SlowPlayback(256), 1);

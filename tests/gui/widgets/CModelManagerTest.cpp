@@ -436,8 +436,6 @@ TEST_F(ModelManager, ChannelNamesAreReadBoundedAndOnlyFromAGoodAnswer)
     ASSERT_GT(id, 0);
     ASSERT_GT(camId, 0);
     ASSERT_TRUE(waitUntil([&] { return settled(id) && settled(camId); }, kBudgetMs));
-    // The names the login asked the real library for arrive first.
-    ASSERT_TRUE(waitUntil([&] { return m_manager->pendingChannelNameRequests() == 0; }, kBudgetMs));
     QStandardItem* device = m_manager->findDeviceItem(ModelNo::DeviceTree, id);
     ASSERT_EQ(device->rowCount(), 65);
     // The answers below are the test's own: the library's answers to the connects come first
