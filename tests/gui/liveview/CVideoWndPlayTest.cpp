@@ -11,6 +11,7 @@
 #include "liveview/CVideoWidget.h"
 #include "liveview/CVideoWnd.h"
 #include "liveview/QSubWidget.h"
+#include "shell/CAppSettings.h"
 #include "shell/CSkin.h"
 
 #include <QDir>
@@ -114,6 +115,40 @@ TEST_F(VideoWndPlay, PlayingTileShowsTheSimulatorsPictureNotTheIdleOne)
         const QImage shot = surfaceShot(0);
         return shot.pixel(shot.width() / 2, shot.height() / 2) == idle;
     }, kBudgetMs));
+}
+
+} // namespace
+
+namespace {
+
+// Monitor/AutoStream lives in the logged-in user's settings file: with it on, each double-click
+// asks for the stream that suits the layout it leaves behind.
+TEST(VideoWndAutoStream, DoubleClickAsksForTheStreamOfTheNewLayout)
+{
+    CAppSettings::setAutoStream(true);
+    CVideoWnd manager;
+    manager.initWindows(CVideoWnd::MonitorTile, 64, 6);
+    manager.SetShowWndNum(4);
+    manager.resize(640, 480);
+    manager.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&manager));
+    QSignalSpy stream(&manager, &CVideoWnd::sig_DoubleClickChangedStreamType);
+    QSubWidget* area = manager.wndWidget(manager.wndHandleAt(2))->renderArea();
+    QTest::mouseDClick(area, Qt::LeftButton, {}, area->rect().center());
+    QTest::mouseDClick(area, Qt::LeftButton, {}, area->rect().center());
+    manager.SetShowWndNum(1);
+    QSubWidget* single = manager.wndWidget(manager.wndHandleAt(0))->renderArea();
+    QTest::mouseDClick(single, Qt::LeftButton, {}, single->rect().center());
+    ASSERT_EQ(stream.count(), 3);
+    EXPECT_EQ(stream[0][0].value<void*>(), manager.wndHandleAt(2));
+    EXPECT_EQ(stream[0][1].toInt(), 2);
+    EXPECT_EQ(stream[1][1].toInt(), 0);
+    EXPECT_EQ(stream[2][1].toInt(), 1);
+
+    CAppSettings::setAutoStream(false);
+    stream.clear();
+    QTest::mouseDClick(single, Qt::LeftButton, {}, single->rect().center());
+    EXPECT_EQ(stream.count(), 0);
 }
 
 } // namespace
