@@ -1,7 +1,7 @@
-// A tile of the video window manager playing a channel of the simulated device through the real
-// library and player: the tile's key is given to the player as its play window, the player draws
-// the simulator's test picture into the tile's video surface, and the idle picture shows again
-// in a tile that plays nothing.
+// Tiles of a 16-tile grid playing channels of the simulated device through the real library and
+// player: a tile's key is given to the player as its play window, the player draws the
+// simulator's test picture into the tile's video surface, and the idle picture shows in a tile
+// that plays nothing.
 #include "../shell/FacadeTestSupport.h"
 
 #include "CDeviceSimulator.h"
@@ -54,8 +54,8 @@ protected:
 
         m_manager = std::make_unique<CVideoWnd>();
         m_manager->initWindows(CVideoWnd::MonitorTile, 64, 6);
-        m_manager->SetShowWndNum(4);
-        m_manager->resize(2 * 360, 2 * 310);
+        m_manager->SetShowWndNum(16);
+        m_manager->resize(1056, 864);
         m_manager->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_manager.get()));
         // What the display area does with the library's answer: the tile of the window plays.
@@ -97,16 +97,19 @@ TEST_F(VideoWndPlay, PlayingTileShowsTheSimulatorsPictureNotTheIdleOne)
     ASSERT_FALSE(before.isNull());
     EXPECT_EQ(before.pixel(before.width() / 2, before.height() / 2), idle);
 
-    for (int wnd = 0; wnd < 2; ++wnd)
+    // Four channels in tiles smaller than the pictures: the player shrinks them to odd sizes.
+    for (int wnd = 0; wnd < 4; ++wnd) {
         m_facade->createPlayWindow(wnd, reinterpret_cast<uintptr_t>(m_manager->wndHandleAt(wnd)), 0);
-    ASSERT_EQ(m_facade->startPreview(m_device, 0, 0, 0), 1);
-
-    EXPECT_TRUE(waitUntil([&] { return colours(surfaceShot(0)) > 4; }, kBudgetMs));
-    EXPECT_TRUE(m_manager->isChannelShown(m_device, 0));
+        ASSERT_EQ(m_facade->startPreview(m_device, wnd, wnd, 0), 1);
+    }
+    for (int wnd = 0; wnd < 4; ++wnd) {
+        EXPECT_TRUE(waitUntil([&] { return colours(surfaceShot(wnd)) > 4; }, kBudgetMs)) << wnd;
+        EXPECT_TRUE(m_manager->isChannelShown(m_device, wnd)) << wnd;
+    }
     const QImage playing = surfaceShot(0);
     EXPECT_NE(playing.pixel(playing.width() / 2, playing.height() / 2), idle);
-    // The tile beside it plays nothing and keeps its idle picture.
-    const QImage other = surfaceShot(1);
+    // A tile that plays nothing keeps its idle picture.
+    const QImage other = surfaceShot(5);
     EXPECT_EQ(other.pixel(other.width() / 2, other.height() / 2), idle);
 
     m_facade->stopPreviewByWnd(0);
