@@ -423,6 +423,8 @@ bool CAppSettings::getOverWrite() { return GetUser(AppKey::OverWrite); }
 void CAppSettings::setOverWrite(bool on) { SetUser(AppKey::OverWrite, on); }
 int CAppSettings::getAlarmRecordDelayTime() { return GetUser(AppKey::AlarmRecordDelayTime); }
 void CAppSettings::setAlarmRecordDelayTime(int seconds) { SetUser(AppKey::AlarmRecordDelayTime, seconds); }
+bool CAppSettings::getAutoStream() { return GetUser(AppKey::AutoStream); }
+void CAppSettings::setAutoStream(bool on) { SetUser(AppKey::AutoStream, on); }
 QString CAppSettings::getDiskNo() { return GetUser(AppKey::DiskNo); }
 void CAppSettings::setDiskNo(const QString& disks) { SetUser(AppKey::DiskNo, disks); }
 int CAppSettings::getLogSavingDays() { return GetUser(AppKey::LogSavingDays); }

@@ -108,6 +108,9 @@ public:
     static bool getOverWrite();
     static void setOverWrite(bool on);
     static int getAlarmRecordDelayTime();
+    // Monitor/AutoStream: main stream for an enlarged tile, sub stream for the grid.
+    static bool getAutoStream();
+    static void setAutoStream(bool on);
     static void setAlarmRecordDelayTime(int seconds);
     static QString getDiskNo();
     static void setDiskNo(const QString& disks);

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 extern "C" {
@@ -600,7 +601,11 @@ QImage& CRendaxPort::Canvas(QSize size)
     // its own reference to the one it replaces.
     QImage& slot = m_canvases[m_nextCanvas];
     m_nextCanvas = (m_nextCanvas + 1) % std::size(m_canvases);
-    slot = QImage(size, QImage::Format_RGB32);
+    // swscale's vector code writes whole blocks and may run past the end of a row that is not a
+    // multiple of its block: rows are padded to 64 bytes and one spare row follows the picture.
+    const qsizetype stride = (static_cast<qsizetype>(size.width()) * 4 + 63) / 64 * 64;
+    auto* bytes = static_cast<uchar*>(std::malloc(static_cast<size_t>(stride) * (size.height() + 1)));
+    slot = bytes ? QImage(bytes, size.width(), size.height(), stride, QImage::Format_RGB32, std::free, bytes) : QImage();
     return slot;
 }
 

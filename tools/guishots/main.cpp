@@ -27,6 +27,9 @@
 #include "shell/CUserManageWidget.h"
 #include "shell/CWaitingWidget.h"
 #include "shell/CWizardDlg.h"
+#include "liveview/CVideoWidget.h"
+#include "liveview/CVideoWnd.h"
+#include "liveview/QSubWidget.h"
 #include "widgets/CAboutDialog.h"
 #include "widgets/CDrawerBox.h"
 #include "widgets/CFramelessWidget.h"
@@ -54,6 +57,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
+#include <QSet>
 #include <QStackedLayout>
 #include <QProcess>
 #include <QToolButton>
@@ -282,6 +286,76 @@ QWidget* showDeviceTree()
     return panel;
 }
 
+// The device id of the simulated device in the list; 0 when it is not there.
+int simulatedDeviceId()
+{
+    Pelk_DeviceInfo device;
+    for (int more = Pelk_Client_GetFirstDevice(&device); more == 1; more = Pelk_Client_GetNextDevice(&device)) {
+        if (QByteArray(device.Name) == "Simulated device")
+            return device.ID;
+    }
+    return 0;
+}
+
+// True once the grid's picture of the tile shows more than a flat colour: the player drew into it.
+bool tileShowsVideo(CVideoWnd* grid, const QImage& shot, int index)
+{
+    CVideoWidget* tile = grid->wndWidget(grid->wndHandleAt(index));
+    if (!tile || !tile->isPlaying())
+        return false;
+    const QRect area(tile->mapTo(grid, QPoint(0, 0)), tile->size());
+    QSet<QRgb> seen;
+    for (int y = area.top() + 24; y < area.bottom(); y += 4)
+        for (int x = area.left() + 2; x < area.right(); x += 4)
+            seen.insert(shot.pixel(x, y));
+    return seen.size() > 4;
+}
+
+// A 16-tile live grid whose first four tiles play the simulated device's channels.
+QWidget* showVideoGrid()
+{
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    const int device = simulatedDeviceId();
+    if (!facade || device <= 0)
+        return nullptr;
+    constexpr int kPlaying = 4;
+    auto* grid = new CVideoWnd;
+    grid->setStyleSheet(QStringLiteral("#CVideoWnd{background-color:rgb(92,101,118);}"));
+    grid->initWindows(CVideoWnd::MonitorTile, 64, 6);
+    grid->setKeepProportion(true);
+    grid->SetShowWndNum(16);
+    grid->SetActiveWnd(0);
+    grid->resize(1056, 864);
+    QObject::connect(facade, &CGlobalLogic::showVideoRsp, grid, [grid](int wnd, long binding) {
+        void* handle = grid->wndHandleAt(wnd);
+        grid->setWndBinding(handle, static_cast<int>(binding));
+        grid->setWndStatus(handle, 1);
+        grid->setWndTitle(handle, QApplication::translate("guishots", "Simulated device - %1").arg(wnd + 1));
+    });
+    QObject::connect(grid, &QObject::destroyed, facade, [facade] {
+        for (int wnd = 0; wnd < kPlaying; ++wnd)
+            facade->stopPreviewByWnd(wnd);
+    });
+    grid->show();
+    for (int channel = 0; channel < kPlaying; ++channel) {
+        facade->createPlayWindow(channel, reinterpret_cast<uintptr_t>(grid->wndHandleAt(channel)), 0);
+        facade->startPreview(device, channel, channel, 0);
+    }
+    const bool playing = QTest::qWaitFor([grid] {
+        const QImage shot = grid->grab().toImage();
+        for (int i = 0; i < kPlaying; ++i)
+            if (!tileShowsVideo(grid, shot, i))
+                return false;
+        return true;
+    }, kWaitMs);
+    // A grid without pictures would hide a broken player behind a picture of idle tiles.
+    if (!playing) {
+        delete grid;
+        return nullptr;
+    }
+    return grid;
+}
+
 struct Shot {
     const char* name;
     MakeWindow make;
@@ -306,6 +380,7 @@ const Shot kShots[] = {
     {"device-tree", showDeviceTree, true},
     {"ptz-panel", [] { return shown(new CPtzCtrlPanel); }, true},
     {"colour-panel", [] { return shown(new CColorControlWidget); }, true},
+    {"live-grid-16", showVideoGrid, true},
 };
 
 bool waitUntilShown(QWidget* window)

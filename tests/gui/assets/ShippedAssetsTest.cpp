@@ -21,7 +21,7 @@
 namespace {
 
 const char* const kImages[] = {
-    "icons/orvane.png", "icons/edit.png", "buttons/Home.png", "buttons/Monitor.png",
+    "icons/orvane.png", "icons/edit.png", "icons/wnd_backgroud.png", "buttons/Home.png", "buttons/Monitor.png",
     "buttons/DeviceManager.png", "buttons/PlayBack.png", "buttons/RecordSettings.png", "buttons/Log.png",
     "buttons/AlarmInfo.png", "buttons/DeviceConfig.png", "buttons/AlarmConfig.png", "buttons/TourConfig.png",
     "buttons/UserManager.png", "buttons/SystemConfig.png", "buttons/Map.png", "buttons/decoder.png",

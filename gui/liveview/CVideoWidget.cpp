@@ -1,0 +1,197 @@
+#include "liveview/CVideoWidget.h"
+
+#include "liveview/CVideoFrame.h"
+#include "liveview/CVideoWnd.h"
+#include "liveview/QSubWidget.h"
+#include "shell/CSkin.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QRegion>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kSelectedColour = 22;
+constexpr int kUnselectedColour = 23;
+} // namespace
+
+CVideoWidget::CVideoWidget(CVideoWnd* manager, int index, int option, int areaKind)
+    : QFrame(manager)
+    , m_index(index)
+{
+    qRegisterMetaType<Btn_Type_EX>("Btn_Type_EX");
+    qRegisterMetaType<WndMessage_type>("WndMessage_type");
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setObjectName(QStringLiteral("CVideoWidget"));
+    m_outer = new QVBoxLayout(this);
+    m_outer->setSpacing(1);
+    m_outer->setContentsMargins(0, 0, 0, 0);
+
+    m_area = new QSubWidget(this, index);
+    m_area->setAreaKind(areaKind);
+    QWidget* bar = m_area->toolBar();
+    bar->installEventFilter(this);
+    if (option > 5) {
+        bar->setAttribute(Qt::WA_TranslucentBackground, true);
+        bar->setWindowOpacity(0.5);
+    }
+    m_barLayout = new QHBoxLayout(bar);
+    m_barLayout->setSpacing(10);
+    m_barLayout->setContentsMargins(6, 0, 6, 0);
+    m_title = new QLabel(bar);
+    m_title->setStyleSheet(QStringLiteral("QLabel{color:white;background:rgba(0,0,0,0)}"));
+    m_barLayout->addWidget(m_title);
+
+    m_inner = new QVBoxLayout;
+    m_inner->setContentsMargins(1, 1, 1, 1);
+    m_inner->addWidget(m_area);
+    m_outer->addLayout(m_inner);
+    m_handle = m_area->wndHandle();
+
+    connect(m_area, &QSubWidget::action, this, &CVideoWidget::slot_onMousePress);
+    connect(m_area, &QSubWidget::sig_sendPtzCommand, this, &CVideoWidget::slot_sendPtzCommand);
+    connect(m_area, &QSubWidget::sig_rightBtnClick, this, &CVideoWidget::slot_OnMouseRightClick);
+    connect(m_area, &QSubWidget::floatingChanged, this, &CVideoWidget::slot_OnFloatingChanged);
+    connect(m_area, &QSubWidget::DoubleClickVideoWidget, this, &CVideoWidget::slot_dbVideoWidget);
+    connect(this, &CVideoWidget::sig_setBtnCheck, this, &CVideoWidget::slot_setBtnCheck);
+    connect(this, &CVideoWidget::sig_resetWnd, this, &CVideoWidget::slot_resetWnd);
+    connect(this, &CVideoWidget::sig_wndMesInfo, this, &CVideoWidget::slot_wndMesInfo);
+
+    if (!manager)
+        return;
+    connect(m_area, &QSubWidget::sig_RectanglePoint, manager, &CVideoWnd::sig_RectanglePoint);
+    connect(m_area, &QSubWidget::sig_selectRegion, manager, &CVideoWnd::sig_SelectRegion);
+    connect(this, &CVideoWidget::sig_activWnd, manager, &CVideoWnd::slot_setActiveWnd);
+    connect(this, &CVideoWidget::sig_OnBtnClick, manager,
+            qOverload<void*, Btn_Type_EX>(&CVideoWnd::slot_OnWndBtnClicked));
+    connect(this, &CVideoWidget::sig_dbWndclick, manager, &CVideoWnd::slot_dbWndClick);
+    connect(this, &CVideoWidget::sig_sendPtzCommand, manager, &CVideoWnd::sig_SendPtzCommand);
+    connect(this, &CVideoWidget::sig_OnMouseRightBtnClick, manager, &CVideoWnd::slot_OnRightMouseClick);
+    connect(this, &CVideoWidget::sig_RectanglePoint, manager, &CVideoWnd::sig_RectanglePoint);
+    connect(this, &CVideoWidget::sig_colorBtnClicked, manager, &CVideoWnd::slot_ColorBtnClicked);
+    connect(this, &CVideoWidget::sig_ptzBtnClicked, manager, &CVideoWnd::slot_PtzBtnClicked);
+}
+
+CVideoWidget::~CVideoWidget() = default;
+
+QWidget* CVideoWidget::toolBar() const { return m_area->toolBar(); }
+QString CVideoWidget::title() const { return m_title->text(); }
+
+void CVideoWidget::refresh() { m_area->update(); }
+void CVideoWidget::setWndMessage(WndMessage_type type, int param, const QString& text)
+{
+    emit sig_wndMesInfo(type, param, text);
+}
+void CVideoWidget::setBtnCheck(Btn_Type_EX type, bool check) { emit sig_setBtnCheck(type, check); }
+
+void CVideoWidget::moveBar()
+{
+    if (m_active)
+        toolBar()->move(2, 1);
+}
+
+void CVideoWidget::setStatus(int status) { m_area->SetWndStatus(status); }
+bool CVideoWidget::isPlaying() const { return m_area->isPlaying(); }
+void CVideoWidget::setMouseMode(int mode) { m_area->setMouseMode(mode); }
+bool CVideoWidget::isZoomMode() const { return m_area->isZoomMode(); }
+void CVideoWidget::setKeepProportion(bool keep) { m_area->setKeepProportion(keep); }
+void CVideoWidget::setRatio(double ratio) { m_area->setRatio(ratio); }
+void CVideoWidget::setNativeRatio(double ratio) { m_area->setNativeRatio(ratio); }
+void CVideoWidget::setFollowRatio(bool follow) { m_area->setFollowRatio(follow); }
+bool CVideoWidget::isFloating() const { return m_area->isFloating(); }
+QRect CVideoWidget::frameGeometry(QPoint* globalTopLeft) const { return m_area->frameGeometry(globalTopLeft); }
+void CVideoWidget::cover(const QString& text) { m_area->cover(text); }
+void CVideoWidget::uncover() { m_area->uncover(); }
+void CVideoWidget::zoomRect(int* left, int* top, int* right, int* bottom) const
+{
+    m_area->zoomRect(left, top, right, bottom);
+}
+void CVideoWidget::setZoomRect(int left, int top, int right, int bottom)
+{
+    m_area->setZoomRect(left, top, right, bottom);
+}
+
+void CVideoWidget::OnActive(bool bActive, bool bShow)
+{
+    if (bActive == m_active)
+        return;
+    m_active = bActive;
+    m_area->setActive(bActive, bShow);
+    const QRegion ring = QRegion(rect()) - QRegion(rect().adjusted(2, 2, -2, -2));
+    update(ring);
+}
+
+void CVideoWidget::setDropEnabled(bool on) { m_area->videoFrame()->setAcceptDrops(on); }
+void CVideoWidget::setDropFilter(QObject* filter) { m_area->videoFrame()->installEventFilter(filter); }
+void CVideoWidget::showFishEyeMode(bool, int) {}
+void CVideoWidget::setTitle(const QString& text) { m_title->setText(text); }
+
+void CVideoWidget::setSubFloating(bool floating) { m_area->setFloating(floating); }
+void CVideoWidget::slot_onMousePress(QSubWidget*) { emit sig_activWnd(m_handle); }
+void CVideoWidget::slot_OnMouseRightClick()
+{
+    emit sig_activWnd(m_handle);
+    emit sig_OnMouseRightBtnClick(m_handle);
+}
+void CVideoWidget::slot_dbVideoWidget() { emit sig_dbWndclick(m_handle); }
+void CVideoWidget::slot_sendPtzCommand(int command, int type) { emit sig_sendPtzCommand(m_handle, command, type); }
+void CVideoWidget::slot_RectanglePoint(QPoint start, QPoint cur) { emit sig_RectanglePoint(m_handle, start, cur); }
+void CVideoWidget::slot_OnFloatingChanged(bool floating) { emit floatingChanged(m_handle, floating); }
+void CVideoWidget::slot_OnChangeProtortion(int choice)
+{
+    emit sig_activWnd(m_handle);
+    emit sig_ChangeProtortion(m_handle, choice);
+    setFocus(Qt::OtherFocusReason);
+}
+void CVideoWidget::slot_OnChangeFishMode(int index)
+{
+    emit sig_activWnd(m_handle);
+    emit sig_ChangeFishMode(m_handle, index);
+    setFocus(Qt::OtherFocusReason);
+}
+void CVideoWidget::slot_setBtnCheck(Btn_Type_EX, bool) {}
+void CVideoWidget::slot_resetWnd()
+{
+    m_area->clearMouseMode();
+    m_title->setText(QString());
+}
+void CVideoWidget::slot_wndMesInfo(WndMessage_type type, int, QString text)
+{
+    if (type == Msg_Title)
+        m_title->setText(text);
+    else if (type == Msg_Text)
+        m_area->setMessage(text);
+}
+
+void CVideoWidget::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(getSkinColor(m_active ? kSelectedColour : kUnselectedColour));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void CVideoWidget::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    toolBar()->setFixedSize(qMax(1, width() - 4), toolBar()->height());
+}
+
+void CVideoWidget::showEvent(QShowEvent* event)
+{
+    QFrame::showEvent(event);
+    reattachArea();
+}
+
+void CVideoWidget::reattachArea()
+{
+    if (!m_area->isFloating() && m_inner->indexOf(m_area) < 0)
+        m_inner->addWidget(m_area);
+}
+
+void CVideoWidget::hideEvent(QHideEvent* event)
+{
+    QFrame::hideEvent(event);
+    toolBar()->hide();
+}

@@ -1,0 +1,115 @@
+// One video tile of a split grid: a frame whose border marks the active tile, a render area the
+// player draws into, and a 20-pixel tool bar over it. Every event leaves the tile as a signal that
+// carries the tile's key, the native handle of its video surface, for the video window manager.
+#pragma once
+
+#include "liveview/VideoTileTypes.h"
+
+#include <QFrame>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+class CVideoWnd;
+class QHBoxLayout;
+class QLabel;
+class QSubWidget;
+class QVBoxLayout;
+
+class CVideoWidget : public QFrame
+{
+    Q_OBJECT
+public:
+    // manager may be null (a tile on its own); option > 5 makes the tool bar translucent;
+    // area kind 5 paints no idle picture.
+    CVideoWidget(CVideoWnd* manager, int index, int option, int areaKind = 0);
+    ~CVideoWidget() override;
+
+    int index() const { return m_index; }
+    void* wndHandle() const { return m_handle; }
+    bool isActive() const { return m_active; }
+    QSubWidget* renderArea() const { return m_area; }
+    QWidget* toolBar() const;
+    QString title() const;
+
+    void setBinding(int binding) { m_binding = binding; }
+    int binding() const { return m_binding; }
+    void setSoundOn(bool on) { m_soundOn = on; }
+    bool isSoundOn() const { return m_soundOn; }
+
+    void refresh();
+    void setWndMessage(WndMessage_type type, int param, const QString& text);
+    void setBtnCheck(Btn_Type_EX type, bool check);
+    void moveBar();
+    void setStatus(int status);
+    bool isPlaying() const;
+    void setMouseMode(int mode);
+    bool isZoomMode() const;
+    void setKeepProportion(bool keep);
+    void setRatio(double ratio);
+    void setNativeRatio(double ratio);
+    void setFollowRatio(bool follow);
+    bool isFloating() const;
+    QRect frameGeometry(QPoint* globalTopLeft) const;
+    void cover(const QString& text);
+    void uncover();
+    void zoomRect(int* left, int* top, int* right, int* bottom) const;
+    void setZoomRect(int left, int top, int right, int bottom);
+
+    virtual void OnActive(bool bActive, bool bShow);
+    virtual void setDropEnabled(bool on);
+    virtual void setDropFilter(QObject* filter);
+    virtual void showFishEyeMode(bool visible, int mountMode);
+    virtual void setTitle(const QString& text);
+
+signals:
+    void sig_colorBtnClicked();
+    void sig_ptzBtnClicked();
+    void sig_activWnd(void* handle);
+    void sig_OnMouseRightBtnClick(void* handle);
+    void sig_OnBtnClick(void* handle, Btn_Type_EX btnType);
+    void sig_dbWndclick(void* handle);
+    void sig_setBtnCheck(Btn_Type_EX btnType, bool bCheck);
+    void sig_resetWnd();
+    void sig_wndMesInfo(WndMessage_type type, int nParam1, QString strParam2);
+    void sig_sendPtzCommand(void* handle, int command, int type);
+    void sig_RectanglePoint(void* handle, QPoint start, QPoint cur);
+    void sig_ChangeProtortion(void* handle, int choice);
+    void floatingChanged(void* handle, bool floating);
+    void sig_ChangeFishMode(void* handle, int index);
+
+public slots:
+    void setSubFloating(bool floating);
+    void slot_onMousePress(QSubWidget* area);
+    void slot_OnMouseRightClick();
+    void slot_dbVideoWidget();
+    void slot_sendPtzCommand(int command, int type);
+    void slot_RectanglePoint(QPoint start, QPoint cur);
+    void slot_OnFloatingChanged(bool floating);
+    void slot_OnChangeProtortion(int choice);
+    void slot_OnChangeFishMode(int index);
+    virtual void slot_setBtnCheck(Btn_Type_EX btnType, bool bCheck);
+    virtual void slot_resetWnd();
+    virtual void slot_wndMesInfo(WndMessage_type type, int nParam1, QString strParam2);
+
+protected:
+    QHBoxLayout* barLayout() const { return m_barLayout; }
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    // The show handling of the base tile, for subclasses that replace showEvent.
+    void reattachArea();
+
+private:
+    QVBoxLayout* m_outer = nullptr;
+    QHBoxLayout* m_barLayout = nullptr;
+    QVBoxLayout* m_inner = nullptr;
+    QLabel* m_title = nullptr;
+    QSubWidget* m_area = nullptr;
+    int m_index = 0;
+    bool m_active = false;
+    bool m_soundOn = false;
+    void* m_handle = nullptr;
+    int m_binding = 0;
+};

@@ -1,0 +1,469 @@
+#include "liveview/CVideoWnd.h"
+
+#include "liveview/CMonitorWidget.h"
+#include "liveview/CTourViewWidget.h"
+#include "liveview/CVideoWidget.h"
+#include "liveview/CVideoWindow.h"
+#include "shell/CAppSettings.h"
+
+#include <QKeyEvent>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+CVideoWnd::CVideoWnd(QWidget* parent)
+    : QFrame(parent)
+{
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_layout->setAlignment(Qt::AlignTop);
+    m_stack = new QStackedWidget(this);
+    m_layout->addWidget(m_stack);
+    setObjectName(QStringLiteral("CVideoWnd"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+CVideoWnd::~CVideoWnd() = default;
+
+void CVideoWnd::initWindows(int kind, int maxTiles, int option)
+{
+    m_kind = kind;
+    m_maxTiles = qBound(0, maxTiles, kMaxTiles);
+    m_option = option;
+    if (m_stacked == 0)
+        stackPage(m_pages.isEmpty() ? createPage() : m_pages.first());
+    if (!m_map.isEmpty())
+        SetActiveWnd(m_map.firstKey(), true);
+    SetShowWndNum(1);
+}
+
+CVideoWindow* CVideoWnd::createPage()
+{
+    auto* page = new CVideoWindow(this);
+    m_pages.append(page);
+    page->hide();
+    return page;
+}
+
+void CVideoWnd::stackPage(CVideoWindow* page)
+{
+    m_stack->addWidget(page);
+    ++m_stacked;
+    if (m_stacked > 1) {
+        hide();
+        show();
+    }
+}
+
+CVideoWidget* CVideoWnd::createWnd()
+{
+    CVideoWidget* tile = nullptr;
+    switch (m_kind) {
+    case MonitorTile:
+    case MonitorTileAlt: {
+        auto* monitor = new CMonitorWidget(this, m_created, m_option);
+        connect(monitor, &CMonitorWidget::sig_onPtzClicked, this, &CVideoWnd::sig_onPtzClicked);
+        connect(this, &CVideoWnd::showPtzWidget, monitor, &CMonitorWidget::onShowPtzWidget);
+        connect(monitor, &CMonitorWidget::sig_onSetRender, this, &CVideoWnd::sig_onSetRender);
+        tile = monitor;
+        break;
+    }
+    case TourTile:
+        tile = new CTourViewWidget(this, m_created, 5, 5);
+        break;
+    default:
+        return nullptr;
+    }
+    connect(tile, &CVideoWidget::sig_ChangeProtortion, this, &CVideoWnd::slot_OnChangeProtortion);
+    connect(tile, &CVideoWidget::sig_ChangeFishMode, this, &CVideoWnd::slot_OnChangeFishMode);
+    tile->setKeepProportion(m_keepProportion);
+    if (m_decoderBox) {
+        tile->setDropEnabled(true);
+        tile->setDropFilter(m_decoderBox);
+    }
+    m_map.insert(tile->wndHandle(), tile);
+    m_spare.append(tile);
+    ++m_created;
+    return tile;
+}
+
+void CVideoWnd::SetShowWndNum(int nNum)
+{
+    // Counts come from stored views and tours too: only 1 … 64 tiles are ever shown.
+    if (nNum < 0 || nNum > kMaxTiles || m_pages.isEmpty())
+        return;
+    CVideoWindow* page = m_pages.first();
+    int need = nNum - page->wndCount();
+    if (need > 0) {
+        if (m_tiles.size() + need > m_maxTiles)
+            return;
+        const int toMake = m_tiles.size() - m_created + need;
+        for (int i = 0; i < toMake; ++i) {
+            if (!createWnd())
+                break;
+        }
+        while (need > 0 && !m_spare.isEmpty()) {
+            CVideoWidget* tile = m_spare.takeFirst();
+            m_tiles.insert(m_tiles.size(), tile);
+            page->addWnd(tile);
+            --need;
+        }
+    }
+    m_shown = nNum;
+    page->SetShowWndNum(nNum);
+    page->updateLayout();
+    if (m_current == 0)
+        m_stack->setCurrentWidget(page);
+}
+
+void CVideoWnd::SetActiveWnd(void* hWnd, bool bSend)
+{
+    CVideoWidget* tile = m_map.value(hWnd);
+    if (hWnd == m_active || !tile)
+        return;
+    tile->OnActive(true, false);
+    void* previous = m_active;
+    m_active = hWnd;
+    if (bSend) {
+        emit sig_activeWnd(hWnd);
+        emit activeWnd(tile->index());
+    }
+    if (CVideoWidget* old = m_map.value(previous))
+        old->OnActive(false, false);
+    emit soundWndChanged(previous, hWnd);
+}
+
+void CVideoWnd::ActiveNext(bool)
+{
+    CVideoWindow* page = this->page(m_current);
+    if (page && page->layoutState() == CVideoWindow::Enlarged)
+        return;
+    CVideoWidget* current = m_map.value(m_active);
+    if (!current) {
+        if (m_map.isEmpty())
+            return;
+        current = m_map.first();
+    }
+    int next = m_tiles.indexOf(current) + 1;
+    if (next >= m_shown)
+        next = 0;
+    if (CVideoWidget* tile = tileAt(next))
+        SetActiveWnd(tile->wndHandle(), true);
+}
+
+void CVideoWnd::SetActiveWnd(int index)
+{
+    if (CVideoWidget* tile = tileAt(index))
+        SetActiveWnd(tile->wndHandle(), false);
+}
+
+void CVideoWnd::onRealResolutionChanged(int index, int width, int height)
+{
+    if (height == 0)
+        return;
+    if (CVideoWidget* tile = tileAt(index))
+        tile->setNativeRatio(static_cast<double>(width) / height);
+}
+
+void CVideoWnd::slot_setActiveWnd(void* hWnd)
+{
+    if (hWnd == m_active)
+        return;
+    CVideoWidget* tile = m_map.value(hWnd);
+    if (!tile)
+        return;
+    CVideoWidget* old = m_map.value(m_active);
+    void* previous = m_active;
+    m_active = hWnd;
+    tile->OnActive(true, true);
+    if (old)
+        old->OnActive(false, false);
+    emit sig_activeWnd(hWnd);
+    emit activeWnd(tile->index());
+    emit soundWndChanged(previous, hWnd);
+}
+
+void CVideoWnd::slot_OnRightMouseClick(void* hWnd) { emit sig_OnRightMouseClick(hWnd); }
+
+void CVideoWnd::slot_OnWndBtnClicked(void* hWnd, Btn_Type_EX btnType)
+{
+    if (btnType == Btn_Audio) {
+        if (CVideoWidget* tile = m_map.value(hWnd))
+            tile->setSoundOn(!tile->isSoundOn());
+    }
+    emit wndBtnClicked(hWnd, btnType);
+}
+
+void CVideoWnd::slot_OnWndBtnClicked(Btn_Type_EX btnType) { emit wndBtnClicked(m_active, btnType); }
+
+void CVideoWnd::slot_dbWndClick(void* hWnd)
+{
+    if (m_current < 0 || m_current >= m_stacked)
+        return;
+    // The per-user settings file of the logged-in user, through the one settings store.
+    const bool autoStream = CAppSettings::getAutoStream();
+    CVideoWindow* page = m_pages[m_current];
+    page->changeShowMode(hWnd);
+    if (autoStream)
+        emit sig_DoubleClickChangedStreamType(hWnd, page->layoutState());
+}
+
+void CVideoWnd::slot_SliderMoved(int value) { emit sig_SliderMoved(m_active, value); }
+
+void CVideoWnd::slot_OnChangeProtortion(void* hWnd, int choice)
+{
+    CVideoWidget* tile = m_map.value(hWnd);
+    if (!tile)
+        return;
+    switch (choice) {
+    case 0:
+        tile->setFollowRatio(false);
+        tile->setRatio(0);
+        break;
+    case 1:
+        tile->setFollowRatio(true);
+        break;
+    case 2:
+        tile->setFollowRatio(false);
+        tile->setRatio(4.0 / 3.0);
+        break;
+    case 3:
+        tile->setFollowRatio(false);
+        tile->setRatio(16.0 / 9.0);
+        break;
+    default:
+        break;
+    }
+}
+
+void CVideoWnd::onRClickedTab(int) {}
+
+void CVideoWnd::onCloseTab()
+{
+    if (m_current == 0)
+        return;
+    removePage(m_current);
+    m_current = qBound(0, m_current, m_stacked - 1);
+    if (indexOfWnd(m_active) + 1 >= m_tiles.size())
+        m_active = nullptr;
+    if (CVideoWindow* front = page(m_current))
+        m_stack->setCurrentWidget(front);
+}
+
+// The colour and PTZ panels join the manager with the panels themselves.
+void CVideoWnd::slot_ColorBtnClicked() {}
+void CVideoWnd::slot_PtzBtnClicked() {}
+
+void CVideoWnd::slot_OnChangeFishMode(void* hWnd, int index) { emit sig_ChangeFishMode(hWnd, index); }
+
+void CVideoWnd::moveAnyBar()
+{
+    if (CVideoWidget* tile = m_map.value(m_active))
+        tile->moveBar();
+}
+
+void CVideoWnd::setWndFloating(void* hWnd, bool floating)
+{
+    if (CVideoWidget* tile = m_map.value(hWnd))
+        tile->setSubFloating(floating);
+}
+
+void CVideoWnd::setDecoderDisplayBox(QObject* box) { m_decoderBox = box; }
+
+void CVideoWnd::setKeepProportion(bool keep)
+{
+    if (keep == m_keepProportion)
+        return;
+    for (CVideoWidget* tile : std::as_const(m_map))
+        tile->setKeepProportion(keep);
+    m_keepProportion = keep;
+}
+
+CVideoWidget* CVideoWnd::tileAt(int index) const
+{
+    return index >= 0 && index < m_tiles.size() ? m_tiles[index] : nullptr;
+}
+
+void* CVideoWnd::wndHandleAt(int index) const
+{
+    CVideoWidget* tile = tileAt(index);
+    return tile ? tile->wndHandle() : nullptr;
+}
+
+CVideoWidget* CVideoWnd::wndWidget(void* handle) const { return m_map.value(handle); }
+
+int CVideoWnd::indexOfWnd(void* handle) const
+{
+    CVideoWidget* tile = m_map.value(handle);
+    return tile ? static_cast<int>(m_tiles.indexOf(tile)) : -1;
+}
+
+int CVideoWnd::pageWndCount(int index) const
+{
+    CVideoWindow* p = page(index);
+    return p ? p->showCount() : 0;
+}
+
+void CVideoWnd::setWndStatus(void* handle, int status)
+{
+    if (CVideoWidget* tile = m_map.value(handle))
+        tile->setStatus(status);
+}
+void CVideoWnd::refreshWnd(void* handle)
+{
+    if (CVideoWidget* tile = m_map.value(handle))
+        tile->refresh();
+}
+void CVideoWnd::resetWnd(void* handle)
+{
+    if (CVideoWidget* tile = m_map.value(handle))
+        tile->slot_resetWnd();
+}
+void CVideoWnd::setWndBinding(void* handle, int binding)
+{
+    if (CVideoWidget* tile = m_map.value(handle))
+        tile->setBinding(binding);
+}
+int CVideoWnd::wndBinding(void* handle) const
+{
+    CVideoWidget* tile = m_map.value(handle);
+    return tile ? tile->binding() : 0;
+}
+void CVideoWnd::setWndTitle(void* handle, const QString& text)
+{
+    if (CVideoWidget* tile = m_map.value(handle))
+        tile->setTitle(text);
+}
+void CVideoWnd::setWndMessage(void* handle, const QString& text)
+{
+    if (CVideoWidget* tile = m_map.value(handle))
+        tile->setWndMessage(Msg_Text, 0, text);
+}
+void CVideoWnd::setWndSpeed(void* handle, int value)
+{
+    if (CVideoWidget* tile = m_map.value(handle))
+        tile->setWndMessage(Msg_Speed, value, QString());
+}
+void CVideoWnd::setWndPosition(void* handle, int value)
+{
+    if (CVideoWidget* tile = m_map.value(handle))
+        tile->setWndMessage(Msg_Position, value, QString());
+}
+void CVideoWnd::setBtnCheck(void* handle, int type, int state)
+{
+    if (!handle || (type != Btn_Record && type != Btn_Audio))
+        return;
+    if (CVideoWidget* tile = m_map.value(handle))
+        tile->setBtnCheck(static_cast<Btn_Type_EX>(type), state != 0);
+}
+void CVideoWnd::setWndSoundOn(void* handle, bool on)
+{
+    if (CVideoWidget* tile = m_map.value(handle))
+        tile->setSoundOn(on);
+}
+bool CVideoWnd::isWndSoundOn(void* handle) const
+{
+    CVideoWidget* tile = m_map.value(handle);
+    return tile && tile->isSoundOn();
+}
+void CVideoWnd::setWndMouseMode(void* handle, int mode)
+{
+    if (CVideoWidget* tile = m_map.value(handle))
+        tile->setMouseMode(mode);
+}
+void CVideoWnd::setWndRatio(void* handle, double ratio)
+{
+    if (CVideoWidget* tile = m_map.value(handle))
+        tile->setRatio(ratio);
+}
+void CVideoWnd::setWndFollowRatio(void* handle, bool follow)
+{
+    if (CVideoWidget* tile = m_map.value(handle))
+        tile->setFollowRatio(follow);
+}
+void CVideoWnd::setWndRatioAt(int index, double ratio)
+{
+    if (CVideoWidget* tile = tileAt(index))
+        tile->setRatio(ratio);
+}
+void CVideoWnd::setWndNativeRatioAt(int index, double ratio)
+{
+    if (CVideoWidget* tile = tileAt(index))
+        tile->setNativeRatio(ratio);
+}
+void CVideoWnd::refreshWndAt(int index)
+{
+    if (CVideoWidget* tile = tileAt(index))
+        tile->refresh();
+}
+void CVideoWnd::showFishEyeMode(void* handle, bool visible, int mountMode)
+{
+    if (CVideoWidget* tile = m_map.value(handle))
+        tile->showFishEyeMode(visible, mountMode);
+}
+bool CVideoWnd::isWndFloating(void* handle) const
+{
+    CVideoWidget* tile = m_map.value(handle);
+    return tile && tile->isFloating();
+}
+QRect CVideoWnd::wndFrameGeometry(void* handle, QPoint* globalTopLeft) const
+{
+    CVideoWidget* tile = m_map.value(handle);
+    return tile ? tile->frameGeometry(globalTopLeft) : QRect();
+}
+void CVideoWnd::coverWnd(void* handle, const QString& text)
+{
+    if (CVideoWidget* tile = m_map.value(handle))
+        tile->cover(text);
+}
+void CVideoWnd::uncoverWnd(void* handle)
+{
+    if (CVideoWidget* tile = m_map.value(handle))
+        tile->uncover();
+}
+
+bool CVideoWnd::isChannelShown(int device, int channel) const
+{
+    CVideoWindow* current = page(m_current);
+    if (!current)
+        return false;
+    const int shown = qMin(current->showCount(), static_cast<int>(m_tiles.size()));
+    for (int i = 0; i < shown; ++i) {
+        const CVideoWidget* tile = m_tiles[i];
+        if (tile->isPlaying() && TileBinding::device(tile->binding()) == device
+            && TileBinding::channel(tile->binding()) == channel)
+            return true;
+    }
+    return false;
+}
+
+int CVideoWnd::addPage(int n)
+{
+    if (n < m_stacked)
+        return -1;
+    stackPage(n < m_pages.size() ? m_pages[n] : createPage());
+    return m_stacked - 1;
+}
+
+void CVideoWnd::removePage(int index)
+{
+    CVideoWindow* removed = page(index);
+    if (!removed || index >= m_stacked)
+        return;
+    m_stack->removeWidget(removed);
+    m_pages.removeAt(index);
+    m_pages.append(removed);
+    while (removed->wndCount() > 0) {
+        CVideoWidget* tile = nullptr;
+        removed->takeWnds(1, &tile);
+        m_tiles.removeAll(tile);
+        m_spare.append(tile);
+        emit wndClosed(tile->wndHandle());
+        tile->hide();
+    }
+    removed->hide();
+    --m_stacked;
+}
+
+void CVideoWnd::keyPressEvent(QKeyEvent*) {}
+void CVideoWnd::keyReleaseEvent(QKeyEvent*) {}

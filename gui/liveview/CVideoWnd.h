@@ -1,0 +1,149 @@
+// The video window manager: owns every tile of one display, creates tiles on demand and places
+// them on its page (CVideoWindow), knows each tile by the native handle of its video surface (the
+// handle the player draws into), tracks the active tile and relays what the tiles report. Tiles
+// keep their index and handle for the manager's lifetime: a smaller split only hides tiles.
+#pragma once
+
+#include "liveview/VideoTileTypes.h"
+
+#include <QFrame>
+#include <QList>
+#include <QMap>
+#include <QPoint>
+#include <QRect>
+
+class CVideoWidget;
+class CVideoWindow;
+class QStackedWidget;
+class QVBoxLayout;
+
+class CVideoWnd : public QFrame
+{
+    Q_OBJECT
+public:
+    enum TileKind { MonitorTile = 0, PlaybackTile = 2, MonitorTileAlt = 4, TourTile = 5 };
+    static constexpr int kMaxTiles = 64;
+
+    explicit CVideoWnd(QWidget* parent = nullptr);
+    ~CVideoWnd() override;
+
+    void initWindows(int kind, int maxTiles, int option);
+    void setDecoderDisplayBox(QObject* box);
+    void setKeepProportion(bool keep);
+
+    void* wndHandleAt(int index) const;
+    CVideoWidget* wndWidget(void* handle) const;
+    int indexOfWnd(void* handle) const;
+    void* activeWndHandle() const { return m_active; }
+    int activeWndIndex() const { return indexOfWnd(m_active); }
+    int wndCount() const { return m_tiles.size(); }
+    int createdCount() const { return m_created; }
+    int shownCount() const { return m_shown; }
+    int pageCount() const { return m_stacked; }
+    int pageWndCount(int page) const;
+    CVideoWindow* page(int index) const { return index >= 0 && index < m_pages.size() ? m_pages[index] : nullptr; }
+    QMap<void*, CVideoWidget*> wndMap() const { return m_map; }
+
+    void setWndStatus(void* handle, int status);
+    void refreshWnd(void* handle);
+    void resetWnd(void* handle);
+    void setWndBinding(void* handle, int binding);
+    int wndBinding(void* handle) const;
+    void setWndTitle(void* handle, const QString& text);
+    void setWndMessage(void* handle, const QString& text);
+    void setWndSpeed(void* handle, int value);
+    void setWndPosition(void* handle, int value);
+    void setBtnCheck(void* handle, int type, int state);
+    void setWndSoundOn(void* handle, bool on);
+    bool isWndSoundOn(void* handle) const;
+    void setWndMouseMode(void* handle, int mode);
+    void setWndRatio(void* handle, double ratio);
+    void setWndFollowRatio(void* handle, bool follow);
+    void setWndRatioAt(int index, double ratio);
+    void setWndNativeRatioAt(int index, double ratio);
+    void refreshWndAt(int index);
+    void showFishEyeMode(void* handle, bool visible, int mountMode);
+    bool isWndFloating(void* handle) const;
+    QRect wndFrameGeometry(void* handle, QPoint* globalTopLeft) const;
+    void coverWnd(void* handle, const QString& text);
+    void uncoverWnd(void* handle);
+    bool isChannelShown(int device, int channel) const;
+
+    int addPage(int n);
+    void removePage(int index);
+
+signals:
+    void sig_wndNumberChanged(int nNum);
+    void sig_activeWnd(void* handle);
+    void sig_OnRightMouseClick(void* handle);
+    void wndBtnClicked(void* handle, Btn_Type_EX btnType);
+    void sig_OnDbWndClick(void* handle);
+    void sig_SliderMoved(void* handle, int nValue);
+    void sig_SendPtzCommand(void* handle, int nCommand, int nType);
+    void sig_RectanglePoint(void* handle, QPoint start, QPoint cur);
+    void sig_SelectRegion(void* handle, QPoint start, QPoint end, int width, int height);
+    void floatingChanged(void* handle, bool floating);
+    void colorChanged(int brightness, int contrast, int saturation, int hue);
+    void defaultColor();
+    void colorDefault(int brightness, int contrast, int saturation, int hue);
+    void ptzContral(int command, int value);
+    void cruiseControl(int code, int cruise, int preset, int stay);
+    void wndClosed(void* handle);
+    void soundWndChanged(void* previous, void* current);
+    void sig_onPtzClicked();
+    void showPtzWidget(bool show);
+    void sig_ChangeFishMode(void* handle, int index);
+    void sig_DoubleClickChangedStreamType(void* hwnd, int nMode);
+    void sig_onSetRender(int wnd, bool on);
+    void activeWnd(int index);
+
+public slots:
+    void moveAnyBar();
+    void setWndFloating(void* hWnd, bool floating);
+    void SetShowWndNum(int nNum);
+    void SetActiveWnd(void* hWnd, bool bSend);
+    void SetActiveWnd(void* hWnd) { SetActiveWnd(hWnd, false); }
+    void ActiveNext(bool bActive);
+    void ActiveNext() { ActiveNext(false); }
+    void SetActiveWnd(int index);
+    void onRealResolutionChanged(int index, int width, int height);
+    void slot_setActiveWnd(void* hWnd);
+    void slot_OnRightMouseClick(void* hWnd);
+    void slot_OnWndBtnClicked(void* hWnd, Btn_Type_EX btnType);
+    void slot_OnWndBtnClicked(Btn_Type_EX btnType);
+    void slot_dbWndClick(void* hWnd);
+    void slot_SliderMoved(int value);
+    void slot_OnChangeProtortion(void* hWnd, int choice);
+    void onRClickedTab(int index);
+    void onCloseTab();
+    void slot_ColorBtnClicked();
+    void slot_PtzBtnClicked();
+    void slot_OnChangeFishMode(void* hWnd, int index);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    CVideoWidget* createWnd();
+    CVideoWindow* createPage();
+    CVideoWidget* tileAt(int index) const;
+    void stackPage(CVideoWindow* page);
+
+    int m_created = 0;
+    void* m_active = nullptr;
+    int m_shown = 0;
+    int m_kind = 0;
+    int m_stacked = 0;
+    int m_current = 0;
+    int m_maxTiles = 0;
+    int m_option = 0;
+    bool m_keepProportion = false;
+    QList<CVideoWindow*> m_pages;
+    QMap<void*, CVideoWidget*> m_map;
+    QList<CVideoWidget*> m_tiles;
+    QList<CVideoWidget*> m_spare;
+    QObject* m_decoderBox = nullptr;
+    QVBoxLayout* m_layout = nullptr;
+    QStackedWidget* m_stack = nullptr;
+};
