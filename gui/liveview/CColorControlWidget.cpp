@@ -46,6 +46,7 @@ CColorControlWidget::CColorControlWidget(QWidget* parent) : QFrame(parent, Qt::W
         auto* slider = new QSlider(Qt::Horizontal, form);
         slider->setObjectName(QLatin1String(rows[r].sliderName));
         slider->setRange(kMin, kMax);
+        slider->setValue(kNeutral); // the label beside it says so until a picture's colour arrives
         auto* value = new QLabel(QString::number(kNeutral), form);
         value->setObjectName(QLatin1String(rows[r].valueName));
         if (r == 0)

@@ -506,12 +506,15 @@ bool startDeviceSimulator(QProcess& simulator, quint16& port)
 // The simulated device joins the administrator's device list, as tools/run-orvane adds it.
 void addSimulatedDevice(quint16 port)
 {
-    const int group = Pelk_Client_AddGroup("Simulated devices");
-    if (group < 0)
+    // Through the facade, so the models get the new rows as the device manager gives them.
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    if (!facade)
         return;
-    Pelk_Client_AddDeviceByIP("127.0.0.1", port, "admin", "admin", 0, "Simulated device", group);
-    if (CGlobalLogic* facade = CGlobalLogic::instance())
-        facade->loadDevices();
+    const int group = facade->addGroup(QStringLiteral("Simulated devices"));
+    if (group <= 0)
+        return;
+    facade->addDevice(group, 0, QStringLiteral("127.0.0.1"), port, QString(), QStringLiteral("admin"),
+                      QStringLiteral("admin"), QStringLiteral("Simulated device"), 0, true);
 }
 
 } // namespace
