@@ -1,4 +1,5 @@
 #include "CDeviceSimulator.h"
+#include "ReadyProcess.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -100,23 +101,7 @@ bool CDeviceSimulator::Launch()
               << QStringLiteral("--record-date") << m_options.recordDate << m_options.extra;
 
     m_process = std::make_unique<QProcess>();
-    m_process->setProcessChannelMode(QProcess::SeparateChannels);
-    m_process->start(ProgramPath(), arguments);
-    if (!m_process->waitForStarted(kReadyWaitMs))
-        return false;
-    QDeadlineTimer deadline(kReadyWaitMs);
-    while (!deadline.hasExpired()) {
-        if (!m_process->canReadLine() && !m_process->waitForReadyRead(static_cast<int>(deadline.remainingTime())))
-            break;
-        while (m_process->canReadLine()) {
-            const QString line = QString::fromUtf8(m_process->readLine()).trimmed();
-            m_output += line + QLatin1Char('\n');
-            if (line == QLatin1String("ready"))
-                return true;
-        }
-    }
-    m_output += QString::fromUtf8(m_process->readAllStandardError());
-    return false;
+    return StartUntilReady(*m_process, ProgramPath(), arguments, kReadyWaitMs, m_output);
 }
 
 QString CDeviceSimulator::Control(const QString& line)

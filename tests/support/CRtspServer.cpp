@@ -1,8 +1,8 @@
 #include "CRtspServer.h"
+#include "ReadyProcess.h"
 
 #include "CDeviceSimulator.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 
@@ -61,23 +61,7 @@ bool CRtspServer::Launch(const Options& options)
     if (options.h265)
         arguments << QStringLiteral("--h265");
     m_process = std::make_unique<QProcess>();
-    m_process->setProcessChannelMode(QProcess::SeparateChannels);
-    m_process->start(Python(), arguments);
-    if (!m_process->waitForStarted(kReadyWaitMs))
-        return false;
-    QDeadlineTimer deadline(kReadyWaitMs);
-    while (!deadline.hasExpired()) {
-        if (!m_process->canReadLine() && !m_process->waitForReadyRead(static_cast<int>(deadline.remainingTime())))
-            break;
-        while (m_process->canReadLine()) {
-            const QString line = QString::fromUtf8(m_process->readLine()).trimmed();
-            m_output += line + QLatin1Char('\n');
-            if (line == QLatin1String("ready"))
-                return true;
-        }
-    }
-    m_output += QString::fromUtf8(m_process->readAllStandardError());
-    return false;
+    return StartUntilReady(*m_process, Python(), arguments, kReadyWaitMs, m_output);
 }
 
 void CRtspServer::Stop()
