@@ -3,6 +3,7 @@
 #include "shell/CAppPaths.h"
 #include "shell/CAppVersionInfo.h"
 #include "shell/CAutoCapture.h"
+#include "deviceconfig/framework/CDeviceConfigWidget.h"
 #include "shell/CDesktopInfoTipWidget.h"
 #include "shell/CGlobalLogic.h"
 #include "shell/CUserManageWidget.h"
@@ -118,6 +119,8 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
     // Each function window adds its line here as it joins the program; until then its id has
     // no window and the caller shows nothing.
     switch (functionId) {
+    case FuncDeviceConfig:
+        return new CDeviceConfigWidget;
     case FuncUserManager:
         return new CUserManageWidget;
     case FuncDesktopTip:
