@@ -1,5 +1,7 @@
 #include "shell/CFuncWidgetManager.h"
 
+#include "alarms/CAlarmInfoWidget.h"
+#include "alarms/CLogInfoWidget.h"
 #include "shell/CAppPaths.h"
 #include "shell/CAppVersionInfo.h"
 #include "shell/CAutoCapture.h"
@@ -118,6 +120,10 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
     // Each function window adds its line here as it joins the program; until then its id has
     // no window and the caller shows nothing.
     switch (functionId) {
+    case FuncLog:
+        return new CLogInfoWidget;
+    case FuncAlarmInfo:
+        return new CAlarmInfoWidget;
     case FuncUserManager:
         return new CUserManageWidget;
     case FuncDesktopTip:
