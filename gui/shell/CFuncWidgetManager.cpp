@@ -1,5 +1,7 @@
 #include "shell/CFuncWidgetManager.h"
 
+#include "alarms/CAlarmInfoWidget.h"
+#include "alarms/CLogInfoWidget.h"
 #include "shell/CAppPaths.h"
 #include "shell/CAppVersionInfo.h"
 #include "shell/CAutoCapture.h"
@@ -121,6 +123,10 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
     switch (functionId) {
     case FuncDeviceConfig:
         return new CDeviceConfigWidget;
+    case FuncLog:
+        return new CLogInfoWidget;
+    case FuncAlarmInfo:
+        return new CAlarmInfoWidget;
     case FuncUserManager:
         return new CUserManageWidget;
     case FuncDesktopTip:
