@@ -1,5 +1,7 @@
 #include "shell/CFuncWidgetManager.h"
 
+#include "emap/CEMapWidget.h"
+
 #include "shell/CAppPaths.h"
 #include "shell/CAppVersionInfo.h"
 #include "shell/CAutoCapture.h"
@@ -122,6 +124,8 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
         return new CUserManageWidget;
     case FuncDesktopTip:
         return new CDesktopInfoTipWidget;
+    case FuncMap:
+        return new CEMapWidget;
     default:
         return nullptr;
     }
