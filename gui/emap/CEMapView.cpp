@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMimeData>
+#include <QResizeEvent>
 #include <QSlider>
 #include <QTime>
 #include <QToolButton>
@@ -51,6 +52,7 @@ CEMapView::CEMapView(bool editMode, QWidget* parent) : QGraphicsView(parent), m_
     setMouseTracking(true);
     setDragMode(QGraphicsView::ScrollHandDrag);
     setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     setStyleSheet(QStringLiteral("QGraphicsView{border-top:1px solid rgb(176, 176, 176);}"));
 
     m_panelHost = new QWidget(this);
@@ -95,8 +97,8 @@ double CEMapView::scaleFactor() const
 void CEMapView::updateThumbnailZoom()
 {
     // A view of no width gives no ratio; the thumbnail keeps the last one.
-    if (m_picture && viewport()->width() > 0)
-        m_thumbnail->scaled(m_picture->width() * scaleFactor() / viewport()->width());
+    if (m_picture && width() > 0)
+        m_thumbnail->scaled(m_picture->width() * scaleFactor() / width());
 }
 
 void CEMapView::moveCenter(int dx, int dy)
@@ -198,14 +200,17 @@ void CEMapView::mouseReleaseEvent(QMouseEvent* event)
 void CEMapView::resizeEvent(QResizeEvent* event)
 {
     QGraphicsView::resizeEvent(event);
-    const int w = width();
-    const int h = height();
-    if (w > 0 && h > 0)
-        m_thumbnail->setAspectRatio(static_cast<double>(h) / w);
+    const int w = event->size().width();
+    const int h = event->size().height();
+    // A view of no width or height gives no ratio and no zoom: the thumbnail keeps its last ones.
+    if (w <= 0 || h <= 0)
+        return;
+    m_thumbnail->setAspectRatio(static_cast<double>(h) / w);
     m_thumbnail->move(w - m_thumbnail->width(), h - m_thumbnail->height());
     centerOn(m_center);
     m_thumbnail->translate(m_center);
-    updateThumbnailZoom();
+    if (m_picture)
+        m_thumbnail->scaled(m_picture->width() * scaleFactor() / w);
     m_thumbnail->translate(m_center);
 }
 
