@@ -2,6 +2,8 @@
 
 #include "alarms/CAlarmInfoWidget.h"
 #include "alarms/CLogInfoWidget.h"
+#include "emap/CEMapWidget.h"
+
 #include "shell/CAppPaths.h"
 #include "shell/CAppVersionInfo.h"
 #include "shell/CAutoCapture.h"
@@ -131,6 +133,8 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
         return new CUserManageWidget;
     case FuncDesktopTip:
         return new CDesktopInfoTipWidget;
+    case FuncMap:
+        return new CEMapWidget;
     default:
         return nullptr;
     }

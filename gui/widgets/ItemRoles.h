@@ -76,6 +76,11 @@ constexpr int Playing = role(53);
 constexpr int Stream = role(62);
 constexpr int SubnetMask = role(65);
 constexpr int Gateway = role(66);
+// 67: map tree: the name of a sub-map read from the map file.
+constexpr int MapName = role(67);
+// 73, 74: map tree: x and y of the entry's mark on its map.
+constexpr int MapPosX = role(73);
+constexpr int MapPosY = role(74);
 
 // The manager's own note on tree 1 items: the check state it last propagated.
 constexpr int PropagatedCheck = role(90);
