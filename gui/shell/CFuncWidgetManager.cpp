@@ -8,6 +8,7 @@
 #include "shell/CUserManageWidget.h"
 #include "shell/CSkin.h"
 #include "shell/IPictureDialog.h"
+#include "tvwall/CDecCofingPanel.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QAction>
@@ -122,6 +123,8 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
         return new CUserManageWidget;
     case FuncDesktopTip:
         return new CDesktopInfoTipWidget;
+    case FuncDecoder:
+        return new CDecCofingPanel;
     default:
         return nullptr;
     }
