@@ -46,6 +46,11 @@ CDecoderDisplayBox::CDecoderDisplayBox(QWidget* parent) : QFrame(parent)
     m_videoWnd->setDecoderDisplayBox(this);
     m_videoWnd->initWindows(CVideoWnd::PlaybackTile, CVideoWnd::kMaxTiles, 6);
     m_videoWnd->SetShowWndNum(36);
+    if (m_videoWnd->wndCount() == 0) {
+        // Where the grid builds no display tiles, monitor tiles carry the labels.
+        m_videoWnd->initWindows(CVideoWnd::MonitorTile, CVideoWnd::kMaxTiles, 6);
+        m_videoWnd->SetShowWndNum(36);
+    }
     body->addWidget(m_videoWnd);
 
     m_syncCheck = new QCheckBox(tr("SyncWndMode"), this);
