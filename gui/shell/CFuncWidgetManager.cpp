@@ -13,6 +13,7 @@
 #include "shell/CUserManageWidget.h"
 #include "shell/CSkin.h"
 #include "shell/IPictureDialog.h"
+#include "tvwall/CDecCofingPanel.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QAction>
@@ -135,6 +136,8 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
         return new CDesktopInfoTipWidget;
     case FuncMap:
         return new CEMapWidget;
+    case FuncDecoder:
+        return new CDecCofingPanel;
     default:
         return nullptr;
     }

@@ -57,6 +57,9 @@ constexpr int Connected = role(38);
 constexpr int OwnerDevice = role(38);
 // 39: the device record's DeviceType, on tree items.
 constexpr int TreeDeviceType = role(39);
+// 40: rows of trees 2 and 3: the number of the model they belong to, so a drop can tell the
+// decoder tree's rows from the camera tree's.
+constexpr int ModelNumber = role(40);
 // 41-47: device rows of the LAN and added lists.
 constexpr int DeviceName = role(41);
 constexpr int Address = role(42);
