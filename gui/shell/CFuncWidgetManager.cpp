@@ -1,5 +1,6 @@
 #include "shell/CFuncWidgetManager.h"
 
+#include "playback/CBackupWidget.h"
 #include "shell/CAppPaths.h"
 #include "shell/CAppVersionInfo.h"
 #include "shell/CAutoCapture.h"
@@ -122,6 +123,8 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
         return new CUserManageWidget;
     case FuncDesktopTip:
         return new CDesktopInfoTipWidget;
+    case FuncBackup:
+        return new CBackupWidget;
     default:
         return nullptr;
     }
