@@ -37,6 +37,8 @@ CPlaybackToolBtnPanel::CPlaybackToolBtnPanel(QWidget* parent)
     , m_splitBox(makeBox(this))
     , m_modeBox(makeBox(this))
 {
+    // Only play/pause is checkable; an exclusive group would never let it uncheck.
+    m_buttons->setExclusive(false);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
