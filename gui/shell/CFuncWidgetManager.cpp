@@ -4,6 +4,7 @@
 #include "alarms/CLogInfoWidget.h"
 #include "emap/CEMapWidget.h"
 
+#include "playback/CBackupWidget.h"
 #include "shell/CAppPaths.h"
 #include "shell/CAppVersionInfo.h"
 #include "shell/CAutoCapture.h"
@@ -138,6 +139,8 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
         return new CEMapWidget;
     case FuncDecoder:
         return new CDecCofingPanel;
+    case FuncBackup:
+        return new CBackupWidget;
     default:
         return nullptr;
     }

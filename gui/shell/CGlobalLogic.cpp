@@ -970,10 +970,15 @@ int CGlobalLogic::startDownloadRecordFile(const Pelk_RecordInfo& file)
     return result;
 }
 
+// The library's result, so a refused request does not leave its row downloading for ever.
 int CGlobalLogic::downloadByTime(const Pelk_DownloadByTimeInfo& request)
 {
-    Pelk_Client_DownloadByTime(&request, &CGlobalLogic::onPlayProgress, this);
-    return 1;
+    return Pelk_Client_DownloadByTime(&request, &CGlobalLogic::onPlayProgress, this);
+}
+
+int CGlobalLogic::changedRecordFormatFromH264ToAVI(const QString& source, const QString& target)
+{
+    return Pelk_Client_ChangedRecordFormatFromH264ToAVI(source, target);
 }
 
 // ---------------------------------------------------------------------------------------------
