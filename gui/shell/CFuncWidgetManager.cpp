@@ -1,5 +1,7 @@
 #include "shell/CFuncWidgetManager.h"
 
+#include "liveview/CCaptureDialog.h"
+#include "liveview/CRealPlayWidget.h"
 #include "shell/CAppPaths.h"
 #include "shell/CAppVersionInfo.h"
 #include "shell/CAutoCapture.h"
@@ -36,6 +38,7 @@ CFuncWidgetManager::CFuncWidgetManager()
 {
     if (CGlobalLogic* facade = CGlobalLogic::instance())
         connect(facade, &CGlobalLogic::capturePicture, this, &CFuncWidgetManager::onPictureCaptured);
+    m_pictureDialog = std::make_unique<CCaptureDialog>();
 
     // The menu and its actions exist on every desktop, so "Quit" and the tip switch work through
     // them (and through whoever triggers them) even where no tray shows the icon.
@@ -118,6 +121,11 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
     // Each function window adds its line here as it joins the program; until then its id has
     // no window and the caller shows nothing.
     switch (functionId) {
+    case FuncLiveView1:
+    case FuncLiveView1 + 1:
+    case FuncLiveView1 + 2:
+    case FuncLiveView4:
+        return new CRealPlayWidget(nullptr, (functionId - FuncLiveView1) * CRealPlayWidget::kWindowsPerPage);
     case FuncUserManager:
         return new CUserManageWidget;
     case FuncDesktopTip:
