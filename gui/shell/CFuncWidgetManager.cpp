@@ -5,6 +5,8 @@
 #include "emap/CEMapWidget.h"
 
 #include "playback/CBackupWidget.h"
+#include "liveview/CCaptureDialog.h"
+#include "liveview/CRealPlayWidget.h"
 #include "shell/CAppPaths.h"
 #include "shell/CAppVersionInfo.h"
 #include "shell/CAutoCapture.h"
@@ -43,6 +45,7 @@ CFuncWidgetManager::CFuncWidgetManager()
 {
     if (CGlobalLogic* facade = CGlobalLogic::instance())
         connect(facade, &CGlobalLogic::capturePicture, this, &CFuncWidgetManager::onPictureCaptured);
+    m_pictureDialog = std::make_unique<CCaptureDialog>();
 
     // The menu and its actions exist on every desktop, so "Quit" and the tip switch work through
     // them (and through whoever triggers them) even where no tray shows the icon.
@@ -131,6 +134,11 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
         return new CLogInfoWidget;
     case FuncAlarmInfo:
         return new CAlarmInfoWidget;
+    case FuncLiveView1:
+    case FuncLiveView1 + 1:
+    case FuncLiveView1 + 2:
+    case FuncLiveView4:
+        return new CRealPlayWidget(nullptr, (functionId - FuncLiveView1) * CRealPlayWidget::kWindowsPerPage);
     case FuncUserManager:
         return new CUserManageWidget;
     case FuncDesktopTip:

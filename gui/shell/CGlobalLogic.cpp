@@ -812,7 +812,8 @@ int CGlobalLogic::captureByChannel(int device, int channel, int value)
 // switched on or off.
 int CGlobalLogic::setRecordPlanEnabled(int wnd, bool enable)
 {
-    Pelk_RecordPlan plan; // the whole day: Begin 0, End 86399, DaysOfWeek 1
+    Pelk_RecordPlan plan; // the whole day: Begin 0, End 86399
+    plan.bDaysWeek = 1;   // every day: a new plan has no weekday ticked and would never record
     Pelk_RecordPlan stored;
     if (Pelk_Client_GetRecordPlan(wnd, &stored) == 1)
         plan = stored;

@@ -10,6 +10,7 @@
 #include "widgets/CMessageBox.h"
 #include "widgets/CModelManager.h"
 #include "widgets/CMyListView.h"
+#include "widgets/FancyMessageBox.h"
 #include "widgets/ItemRoles.h"
 
 #include "../shell/FacadeTestSupport.h"
@@ -475,8 +476,12 @@ TEST_F(DeviceTree, ViewRemovalAsksFirst)
     removeRow(pressEscape);
     EXPECT_TRUE(asked.contains(QStringLiteral("Ghost"))) << asked.toStdString();
     EXPECT_EQ(views->rowCount(), before + 1);
+    // The library stores no such view: it refuses, the refusal is shown and the row stays.
     asked.clear();
+    FancyMessageBox::showMessage(QStringLiteral("-"));
     removeRow(pressYes);
     EXPECT_FALSE(asked.isEmpty());
-    EXPECT_EQ(views->rowCount(), before);
+    EXPECT_EQ(FancyMessageBox::instance()->text(), CGlobalLogic::getErrorText(0));
+    EXPECT_EQ(views->rowCount(), before + 1);
+    views->removeRow(before);
 }
