@@ -1,6 +1,7 @@
 #include "liveview/CVideoWnd.h"
 
 #include "liveview/CMonitorWidget.h"
+#include "liveview/CPlayViewWidget.h"
 #include "liveview/CTourViewWidget.h"
 #include "liveview/CVideoWidget.h"
 #include "liveview/CVideoWindow.h"
@@ -68,6 +69,9 @@ CVideoWidget* CVideoWnd::createWnd()
         tile = monitor;
         break;
     }
+    case PlaybackTile:
+        tile = new CPlayViewWidget(this, m_created);
+        break;
     case TourTile:
         tile = new CTourViewWidget(this, m_created, 5, 5);
         break;

@@ -1,5 +1,6 @@
 #include "shell/CFuncWidgetManager.h"
 
+#include "liveview/CTourConfigWidget.h"
 #include "shell/CAppPaths.h"
 #include "shell/CAppVersionInfo.h"
 #include "shell/CAutoCapture.h"
@@ -118,6 +119,8 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
     // Each function window adds its line here as it joins the program; until then its id has
     // no window and the caller shows nothing.
     switch (functionId) {
+    case FuncTourConfig:
+        return new CTourConfigWidget;
     case FuncUserManager:
         return new CUserManageWidget;
     case FuncDesktopTip:
