@@ -3,6 +3,7 @@
 #include "liveview/CTourNodeWidget.h"
 #include "liveview/CTourProjectConfig.h"
 #include "shell/CGlobalLogic.h"
+#include "shell/CSkin.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/FancyMessageBox.h"
 
@@ -33,6 +34,9 @@ CTourConfigWidget::CTourConfigWidget(QWidget* parent) : QWidget(parent)
     m_add->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_add->setToolTip(tr("Add"));
     m_add->setText(tr("Add"));
+    m_add->setIcon(QIcon(getSkinPath() + QStringLiteral("/buttons/plus.png")));
+    m_add->setIconSize(QSize(32, 32));
+    m_add->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     m_grid->addWidget(m_add, 1, kFillerColumn - 1, Qt::AlignCenter);
     auto* wide = new QWidget(box);
     wide->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

@@ -106,10 +106,21 @@ QToolButton#AddTourNodeButton {
     background: #TitleBackBegin;
     border: 1px dashed #Border;
     border-radius: 4px;
-    image: url(@skinpath/buttons/plus.png);
 }
 QToolButton#AddTourNodeButton:hover {
     border-color: #VideoWidgetSelected;
+}
+QToolButton#SplitButton {
+    color: #ButtonText;
+    background: #TitleBackBegin;
+    border: 1px solid #Border;
+    border-radius: 3px;
+}
+QToolButton#SplitButton:checked {
+    background: #VideoWidgetSelected;
+}
+CVideoFrame {
+    background: transparent;
 }
 QToolButton#PtzButtons {
     border: none;
