@@ -7,6 +7,7 @@
 #include "playback/CBackupWidget.h"
 #include "liveview/CCaptureDialog.h"
 #include "liveview/CRealPlayWidget.h"
+#include "liveview/CTourConfigWidget.h"
 #include "shell/CAppPaths.h"
 #include "shell/CAppVersionInfo.h"
 #include "shell/CAutoCapture.h"
@@ -139,6 +140,8 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
     case FuncLiveView1 + 2:
     case FuncLiveView4:
         return new CRealPlayWidget(nullptr, (functionId - FuncLiveView1) * CRealPlayWidget::kWindowsPerPage);
+    case FuncTourConfig:
+        return new CTourConfigWidget;
     case FuncUserManager:
         return new CUserManageWidget;
     case FuncDesktopTip:
