@@ -1,5 +1,8 @@
 #include "shell/CFuncWidgetManager.h"
 
+#include "devicemanager/CBatchUpgradeWidget.h"
+#include "devicemanager/CDeviceManagerWidget.h"
+
 #include "shell/CAppPaths.h"
 #include "shell/CAppVersionInfo.h"
 #include "shell/CAutoCapture.h"
@@ -118,10 +121,14 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
     // Each function window adds its line here as it joins the program; until then its id has
     // no window and the caller shows nothing.
     switch (functionId) {
+    case FuncDeviceManager:
+        return new CDeviceManagerWidget;
     case FuncUserManager:
         return new CUserManageWidget;
     case FuncDesktopTip:
         return new CDesktopInfoTipWidget;
+    case FuncBatchUpgrade:
+        return new CBatchUpgradeWidget;
     default:
         return nullptr;
     }
