@@ -21,6 +21,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -164,7 +165,8 @@ CDeviceManagerWidget::CDeviceManagerWidget(QWidget* parent) : CDropWidget(parent
     m_autoModifyIp->setChecked(CAppSettings::getAutoModifyIp());
     connect(m_autoModifyIp, &QCheckBox::stateChanged, this, &CDeviceManagerWidget::onEnableAutoModDeviceIP);
 
-    if (auto* thread = qobject_cast<CSearchDeviceThread*>(CFuncWidgetManager::instance()->searchDeviceThread())) {
+    m_searchThread = qobject_cast<CSearchDeviceThread*>(CFuncWidgetManager::instance()->searchDeviceThread());
+    if (CSearchDeviceThread* thread = m_searchThread) {
         connect(thread, &CSearchDeviceThread::searchStateChanged, m_searchButton, &QWidget::setDisabled);
         connect(thread, &CSearchDeviceThread::searchStateChanged, m_searched, &QWidget::setDisabled);
         if (thread->isRunning()) {
@@ -178,9 +180,9 @@ CDeviceManagerWidget::CDeviceManagerWidget(QWidget* parent) : CDropWidget(parent
 
 CDeviceManagerWidget::~CDeviceManagerWidget()
 {
-    if (CFuncWidgetManager* manager = CFuncWidgetManager::instance())
-        if (QThread* thread = manager->searchDeviceThread())
-            thread->wait(QDeadlineTimer(kSearchTimeoutMs));
+    // The rows a running search still reports must not reach a window half gone.
+    if (m_searchThread)
+        m_searchThread->wait(QDeadlineTimer(kSearchTimeoutMs));
 }
 
 void CDeviceManagerWidget::buildForm()
@@ -379,8 +381,8 @@ void CDeviceManagerWidget::onSearchDeviceEnded() { syncFrozenView(m_searched, m_
 
 void CDeviceManagerWidget::onEnableSearchShowAddedDevices(int state)
 {
-    if (auto* thread = qobject_cast<CSearchDeviceThread*>(CFuncWidgetManager::instance()->searchDeviceThread()))
-        thread->setShowAdded(state != 0);
+    if (m_searchThread)
+        m_searchThread->setShowAdded(state != 0);
 }
 
 void CDeviceManagerWidget::onAddSearchedDevice()

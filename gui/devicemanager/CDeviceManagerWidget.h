@@ -12,12 +12,14 @@
 
 #include <QAbstractItemDelegate>
 #include <QModelIndex>
+#include <QPointer>
 
 class CDeviceEditDlg;
 class CItemCBGroupDelegate;
 class CItemDeviceNameDelegate;
 class CItemModifyIPDelegate;
 class CLoadingTableView;
+class CSearchDeviceThread;
 class QButtonGroup;
 class QCheckBox;
 class QPushButton;
@@ -112,4 +114,6 @@ private:
     CItemCBGroupDelegate* m_groupDelegate = nullptr;
     CItemModifyIPDelegate* m_ipDelegate = nullptr;
     bool m_cloudAccount = false;
+    // The shell's LAN search thread; it may go before this window does.
+    QPointer<CSearchDeviceThread> m_searchThread;
 };

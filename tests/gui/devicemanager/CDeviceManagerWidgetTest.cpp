@@ -527,3 +527,25 @@ TEST_F(DeviceManagerWidget, TheAutomaticIpChangeChoiceIsKeptInTheUsersSettings)
     QTest::mouseClick(m_window->autoModifyIpBox(), Qt::LeftButton);
     EXPECT_EQ(CAppSettings::getAutoModifyIp(), before);
 }
+
+TEST_F(DeviceManagerWidget, EveryAddedRowGetsAnEditButtonThatOpensItsDevice)
+{
+    const int before = addDevice(QStringLiteral("Early"));
+    ASSERT_GT(before, 0);
+    CDeviceManagerWidget window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const int after = addDevice(QStringLiteral("Late"));
+    ASSERT_GT(after, 0);
+    ASSERT_NE(window.editButtons()->button(before), nullptr);
+    ASSERT_NE(window.editButtons()->button(after), nullptr);
+    EXPECT_EQ(window.editButtons()->button(before)->size(), QSize(20, 20));
+    EXPECT_EQ(window.editButtons()->button(after)->size(), QSize(22, 22));
+
+    whenModal<CDeviceEditDlg>([](CDeviceEditDlg* dialog) {
+        EXPECT_EQ(dialog->nameEdit()->text(), QStringLiteral("Late"));
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(window.editButtons()->button(after), Qt::LeftButton);
+    EXPECT_FALSE(window.editDialog()->isVisible());
+}
