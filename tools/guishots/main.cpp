@@ -9,6 +9,11 @@
 //
 // A new window is one more line in kShots.
 
+#include "devicemanager/CAddGroupDlg.h"
+#include "devicemanager/CBatchUpgradeWidget.h"
+#include "devicemanager/CDeviceEditDlg.h"
+#include "devicemanager/CDeviceManagerWidget.h"
+#include "devicemanager/CModifyIPWidget.h"
 #include "liveview/CColorControlWidget.h"
 #include "liveview/CDeviceTree.h"
 #include "liveview/CDeviceTreeView.h"
@@ -47,6 +52,7 @@
 #include "PelkClient.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QGroupBox>
@@ -67,6 +73,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -409,6 +416,73 @@ QWidget* showTourEditor()
     return editor;
 }
 
+// The device manager with three devices found on the LAN (the shots' simulator answers no
+// search, so the rows come as the search would report them) beside the added ones.
+QWidget* showDeviceManager()
+{
+    // The start-up's own search empties the list when it begins and keeps the table busy.
+    QThread* search = CFuncWidgetManager::instance()->searchDeviceThread();
+    if (search && !QTest::qWaitFor([search] { return !search->isRunning(); }, kWaitMs))
+        return nullptr;
+    QTest::qWait(0);
+    CModelManager* models = CModelManager::instance();
+    models->onStartSearchDevice();
+    for (int i = 0; i < 3; ++i) {
+        Pelk_LanDeviceInfo found;
+        qstrncpy(found.hostName, "NVR", sizeof found.hostName);
+        qstrncpy(found.ipAddress, QStringLiteral("192.168.1.%1").arg(64 + i).toLatin1().constData(), sizeof found.ipAddress);
+        qstrncpy(found.subnetMask, "255.255.255.0", sizeof found.subnetMask);
+        qstrncpy(found.gateway, "192.168.1.1", sizeof found.gateway);
+        qstrncpy(found.serialNumber, QStringLiteral("5a1d00000000%1").arg(4 + i).toLatin1().constData(),
+                 sizeof found.serialNumber);
+        qstrncpy(found.mac, QStringLiteral("00:12:31:5a:00:0%1").arg(4 + i).toLatin1().constData(), sizeof found.mac);
+        models->onDeviceSearched(found, 0);
+    }
+    auto* window = new CDeviceManagerWidget;
+    window->resize(1115, 578);
+    window->show();
+    window->onSearchDeviceEnded();
+    return window;
+}
+
+// The add dialog with the rows of one login type filled in.
+QWidget* showDeviceEdit(int loginType)
+{
+    auto* dialog = new CDeviceEditDlg;
+    dialog->setDeviceId(-1);
+    dialog->show();
+    QComboBox* types = dialog->loginTypeCombo();
+    types->setCurrentIndex(types->findData(loginType));
+    switch (loginType) {
+    case CDeviceEditDlg::ByCloudId: dialog->cloudIdEdit()->setText(QStringLiteral("5a1d00000004")); break;
+    case CDeviceEditDlg::ByUuid: dialog->uuidEdit()->setText(QStringLiteral("A1B2C3D4E5F60718")); break;
+    case CDeviceEditDlg::ByIpv6: dialog->ipv6Edit()->setText(QStringLiteral("fd00::64")); break;
+    default: dialog->addressEdit()->setText(QStringLiteral("192.168.1.64")); break;
+    }
+    dialog->nameEdit()->setText(QApplication::translate("guishots", "Entrance NVR"));
+    return dialog;
+}
+
+QWidget* showIpEditor()
+{
+    auto* editor = new CModifyIPWidget;
+    editor->setAddress(QStringLiteral("192.168.1.64"), 34567, QStringLiteral("255.255.255.0"), QStringLiteral("192.168.1.1"));
+    editor->passwordEdit()->setText(QStringLiteral("password"));
+    editor->show();
+    return editor;
+}
+
+// The batch upgrade window while the simulated device writes its new firmware.
+QWidget* showBatchUpgrade()
+{
+    auto* window = new CBatchUpgradeWidget;
+    window->resize(893, 577);
+    window->setUpgradeFile(QStringLiteral("/home/operator/firmware/General_NVR_V5.00.R02.bin"));
+    window->onUpdateDeviceBatchUpgradeProgress(simulatedDeviceId(), 0, 0, 45, 5, 0);
+    window->show();
+    return window;
+}
+
 struct Shot {
     const char* name;
     MakeWindow make;
@@ -436,6 +510,14 @@ const Shot kShots[] = {
     {"live-grid-16", showVideoGrid, true},
     {"tour-config", showTourConfig, true},
     {"tour-editor", showTourEditor, true},
+    {"device-manager", showDeviceManager, true},
+    {"device-add-address", [] { return showDeviceEdit(CDeviceEditDlg::ByAddress); }, true},
+    {"device-add-cloud-id", [] { return showDeviceEdit(CDeviceEditDlg::ByCloudId); }, true},
+    {"device-add-uuid", [] { return showDeviceEdit(CDeviceEditDlg::ByUuid); }, true},
+    {"device-add-ipv6", [] { return showDeviceEdit(CDeviceEditDlg::ByIpv6); }, true},
+    {"device-ip-editor", showIpEditor, true},
+    {"add-group", [] { return shown(new CAddGroupDlg); }, true},
+    {"batch-upgrade", showBatchUpgrade, true},
 };
 
 bool waitUntilShown(QWidget* window)
