@@ -1,5 +1,6 @@
 #include "CSimControl.h"
 
+#include "CSimDecoder.h"
 #include "CSimDevice.h"
 #include "CSimHistory.h"
 
@@ -177,6 +178,13 @@ QString CSimControl::Execute(const QString& line, bool& quit)
         for (int preset : presets)
             texts.append(QString::number(preset));
         return QStringLiteral("ok %1").arg(texts.join(QLatin1Char(' '))).trimmed();
+    }
+    if (command == QLatin1String("decoder") && words.size() == 1) {
+        QStringList links;
+        for (CSimDevice* device : m_devices)
+            if (const auto* decoder = device->findChild<CSimDecoder*>())
+                links << decoder->Report();
+        return links.isEmpty() ? QStringLiteral("ok") : QStringLiteral("ok ") + links.join(QStringLiteral(" | "));
     }
     if (command == QLatin1String("sessions") && words.size() == 1) {
         int count = 0;

@@ -7,6 +7,8 @@
 //   refuse CODE          answer logins with the right password with CODE (0 ends it)
 //   ptz                  the number of PTZ commands received and the last one
 //   sessions             the number of client connections
+//   decoder              a decoder's sources (--device-type 3), " | "-separated, one per digital channel
+//                        it pulls: "c address:port ch login=<result> frames=<n>"
 //   stall [0]            playbacks and downloads stop sending after their first piece, connections
 //                        stay ("stall 0" ends it)
 //   checksum CHANNEL NAME  size and SHA-1 of a recording of the first device
