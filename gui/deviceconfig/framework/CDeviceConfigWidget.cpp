@@ -136,6 +136,14 @@ CDeviceConfigWidget::~CDeviceConfigWidget()
         new CPendingBuffers(CGlobalLogic::instance(), std::move(buffers));
 }
 
+char* CDeviceConfigWidget::pendingReadBuffer(int id) const
+{
+    for (const Pending& pending : m_pending)
+        if (!pending.write && pending.id == id)
+            return pending.buffer->data();
+    return nullptr;
+}
+
 void CDeviceConfigWidget::addButtons()
 {
     const struct {

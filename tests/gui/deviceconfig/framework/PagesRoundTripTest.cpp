@@ -92,6 +92,23 @@ const std::vector<PageCase>& cases()
              QTest::keyClicks(edit, QString::number(next));
          },
          {"lowSpacePercent"}},
+        {"exceptions, only the network events: IP conflict enable", 31044, -1, 22,
+         {"offered.0 1", "offered.1 1", "offered.2 0", "offered.3 0", "offered.4 0"},
+         [](QWidget* page) {
+             auto* events = child<QComboBox>(page, "comboBoxExceptionHandlingEvent");
+             ASSERT_EQ(events->count(), 2);
+             events->setCurrentIndex(events->findText(QStringLiteral("IP Conflict")));
+             child<QCheckBox>(page, "checkBoxEnable")->click();
+         },
+         {"ipConflictEnable"}},
+        {"exceptions, network abort: buzzer", 31044, -1, 22,
+         {"offered.1 1", "netAbortEnable 1", "buzzer 1"},
+         [](QWidget* page) {
+             auto* events = child<QComboBox>(page, "comboBoxExceptionHandlingEvent");
+             events->setCurrentIndex(events->findText(QStringLiteral("Network Abort")));
+             child<QCheckBox>(page, "checkBoxBusser")->click();
+         },
+         {"netAbort.buzzer"}},
         {"motion: sensitivity and one grid cell", 31045, 0, 23,
          {"regionPresent 1", "regionRows 32", "regionColumns 32", "enable 1"},
          [](QWidget* page) {
