@@ -14,6 +14,13 @@
 #include "devicemanager/CDeviceEditDlg.h"
 #include "devicemanager/CDeviceManagerWidget.h"
 #include "devicemanager/CModifyIPWidget.h"
+#include "deviceconfig/framework/CAlarmPeriod.h"
+#include "deviceconfig/framework/CAreaSelect.h"
+#include "deviceconfig/framework/CDeviceConfigPanel.h"
+#include "deviceconfig/framework/CDeviceConfigWidget.h"
+#include "deviceconfig/framework/CLinkageBlock.h"
+#include "deviceconfig/framework/CVDMotionDetect.h"
+#include "deviceconfig/framework/CVideoDetectConfig.h"
 #include "liveview/CColorControlWidget.h"
 #include "liveview/CDeviceTree.h"
 #include "liveview/CDeviceTreeView.h"
@@ -481,6 +488,77 @@ QWidget* showBatchUpgrade()
     window->onUpdateDeviceBatchUpgradeProgress(simulatedDeviceId(), 0, 0, 45, 5, 0);
     window->show();
     return window;
+// The Device Config window with a channel of the simulated device selected (-1: the device):
+// its main panel, or the page of a function button filled from the device (`tab`: the tab of
+// the video detection container).
+CDeviceConfigWidget* showDeviceConfig(int channel, int function, int tab = 0)
+{
+    const int device = simulatedDeviceId();
+    auto* window = qobject_cast<CDeviceConfigWidget*>(
+        CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncDeviceConfig));
+    if (!window || device <= 0)
+        return nullptr;
+    window->resize(1200, 760);
+    window->show();
+    window->onReturnMainPanel();
+    emit window->tree()->channelClicked(device, channel);
+    if (!QTest::qWaitFor([window] { return window->panel()->isEnabled(); }, kWaitMs))
+        return nullptr;
+    if (function <= 0)
+        return window;
+    window->onFunctionSelected(function);
+    QWidget* page = window->pageOf(function);
+    if (auto* detect = qobject_cast<CVideoDetectConfig*>(page)) {
+        detect->tabs()->setCurrentIndex(tab);
+        page = detect->tabs()->currentWidget();
+    }
+    if (!page || !QTest::qWaitFor([page] { return page->isEnabled(); }, kWaitMs))
+        return nullptr;
+    return window;
+}
+
+CVDMotionDetect* motionPage()
+{
+    CDeviceConfigWidget* window = showDeviceConfig(0, 23, 0);
+    auto* detect = window ? qobject_cast<CVideoDetectConfig*>(window->pageOf(23)) : nullptr;
+    return detect ? detect->motionPage() : nullptr;
+}
+
+// The motion page's weekly schedule, as its period button opens it.
+QWidget* showSchedule()
+{
+    CVDMotionDetect* page = motionPage();
+    if (!page)
+        return nullptr;
+    CAlarmPeriod* dialog = page->linkage()->period();
+    dialog->show();
+    return dialog;
+}
+
+// The motion page's area dialog over a snapshot of the channel.
+QWidget* showMotionArea()
+{
+    CVDMotionDetect* page = motionPage();
+    auto* window = qobject_cast<CDeviceConfigWidget*>(CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncDeviceConfig));
+    if (!page || !window)
+        return nullptr;
+    QString snapshot;
+    const QMetaObject::Connection listening = QObject::connect(window, &CDeviceConfigWidget::updateCapturePic, window,
+                                                           [&snapshot](const QString& path) { snapshot = path; });
+    // The motion page would run the dialog modally: the picture is taken here instead.
+    const QSignalBlocker blocker(window->pageOf(23));
+    window->onCatchPicture();
+    // Without a snapshot the grid shows on a blank background.
+    [[maybe_unused]] const bool pictured = QTest::qWaitFor([&snapshot] { return !snapshot.isEmpty(); }, kWaitMs);
+    QObject::disconnect(listening);
+    CAreaSelect* area = page->areaDialog();
+    uint32_t words[32] = {};
+    for (int row = 4; row < 12; ++row)
+        words[row] = 0x3FC0u;
+    area->setRegion(18, 22, words);
+    area->setPicture(snapshot);
+    area->show();
+    return area;
 }
 
 struct Shot {
@@ -518,6 +596,15 @@ const Shot kShots[] = {
     {"device-ip-editor", showIpEditor, true},
     {"add-group", [] { return shown(new CAddGroupDlg); }, true},
     {"batch-upgrade", showBatchUpgrade, true},
+    {"device-config-panel", [] { return static_cast<QWidget*>(showDeviceConfig(0, 0)); }, false},
+    {"device-config-exceptions", [] { return static_cast<QWidget*>(showDeviceConfig(-1, 22)); }, false},
+    {"device-config-motion", [] { return static_cast<QWidget*>(showDeviceConfig(0, 23, 0)); }, false},
+    {"device-config-camera-masking", [] { return static_cast<QWidget*>(showDeviceConfig(0, 23, 1)); }, false},
+    {"device-config-video-loss", [] { return static_cast<QWidget*>(showDeviceConfig(0, 23, 2)); }, false},
+    {"device-config-alarm-input", [] { return static_cast<QWidget*>(showDeviceConfig(0, 24)); }, false},
+    {"device-config-alarm-output", [] { return static_cast<QWidget*>(showDeviceConfig(-1, 25)); }, false},
+    {"device-config-schedule", showSchedule, false},
+    {"device-config-area", showMotionArea, false},
 };
 
 bool waitUntilShown(QWidget* window)
