@@ -1,5 +1,6 @@
 #include "alarms/CLogInfoDevice.h"
 
+#include "alarms/LogViewParts.h"
 #include "shell/FieldText.h"
 #include "widgets/FancyMessageBox.h"
 
@@ -17,6 +18,8 @@
 #include <QToolButton>
 
 #include <iterator>
+
+using namespace LogViewParts;
 
 // ---------------------------------------------------------------------------------------------
 // Captions. Each entry of a device's log is a group, an event code within it and a detail
@@ -291,33 +294,6 @@ void CLogInfoDevice::describeLogEntry(int group, int code, QString detail)
 namespace {
 
 constexpr int kColumnWidths[] = {40, 150, 100, 150, 300};
-const QString kEditorFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
-
-QDateTimeEdit* makeEditor(QWidget* parent, const QTime& time)
-{
-    auto* editor = new QDateTimeEdit(QDateTime(QDate::currentDate(), time), parent);
-    editor->setDisplayFormat(kEditorFormat);
-    editor->setFixedWidth(150);
-    editor->setContextMenuPolicy(Qt::NoContextMenu);
-    return editor;
-}
-
-QToolButton* makeButton(QWidget* parent, const QString& text, const char* objectName, int width, int height)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(objectName));
-    button->setText(text);
-    button->setFixedSize(width, height);
-    return button;
-}
-
-QStandardItem* cell(const QString& text)
-{
-    auto* item = new QStandardItem;
-    item->setData(text, Qt::EditRole);
-    item->setTextAlignment(Qt::AlignCenter);
-    return item;
-}
 
 } // namespace
 
@@ -327,10 +303,10 @@ CLogInfoDevice::CLogInfoDevice(QWidget* parent) : QWidget(parent)
     auto* beginLabel = new QLabel(tr("Begin Time:"), this);
     beginLabel->setFixedWidth(120);
     grid->addWidget(beginLabel, 0, 0);
-    m_beginTimeEdit = makeEditor(this, QTime(0, 0, 0));
+    m_beginTimeEdit = makeRangeEditor(this, QTime(0, 0, 0));
     grid->addWidget(m_beginTimeEdit, 0, 1);
     grid->addWidget(new QLabel(tr("End Time:"), this), 0, 2);
-    m_endTimeEdit = makeEditor(this, QTime(23, 59, 59));
+    m_endTimeEdit = makeRangeEditor(this, QTime(23, 59, 59));
     grid->addWidget(m_endTimeEdit, 0, 3);
     m_searchButton = makeButton(this, tr("Search"), "CommonToolButton", 100, 40);
     grid->addWidget(m_searchButton, 0, 4, 2, 1);
@@ -487,11 +463,8 @@ void CLogInfoDevice::onDeviceLogInfoSearch(Pelk_LogInfo info, int count)
         return;
     }
     const int n = m_logModel->rowCount();
-    // Shown as the digits the device sent, even for a date that cannot be.
-    const QString time = QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", info.year, info.month, info.day, info.hour,
-                                           info.minute, info.second);
     describeLogEntry(info.SubLogType, info.Status, FieldText::read(info.Info));
-    m_logModel->insertRow(n, {cell(QString::number(n + 1)), cell(time), cell(FieldText::read(info.DeviceName)),
+    m_logModel->insertRow(n, {cell(QString::number(n + 1)), cell(timeText(info)), cell(FieldText::read(info.DeviceName)),
                               cell(m_logTypeText), cell(m_logRemarkText)});
 }
 
