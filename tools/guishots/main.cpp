@@ -306,6 +306,23 @@ int simulatedDeviceId()
     return 0;
 }
 
+// A log record of the simulated device at `when`.
+Pelk_LogInfo logRecord(int logType, int subType, const QDateTime& when, int channel)
+{
+    Pelk_LogInfo record;
+    record.LogType = logType;
+    record.SubLogType = subType;
+    record.year = when.date().year();
+    record.month = when.date().month();
+    record.day = when.date().day();
+    record.hour = when.time().hour();
+    record.minute = when.time().minute();
+    record.second = when.time().second();
+    record.DeviceID = simulatedDeviceId();
+    record.ChannelID = channel;
+    return record;
+}
+
 // Six alarms of the simulated device, the first two already looked at.
 QWidget* showAlarmInfo()
 {
@@ -315,18 +332,7 @@ QWidget* showAlarmInfo()
     const int types[] = {PELK_ALARM_MOTION, PELK_ALARM_INPUT, PELK_ALARM_VIDEO_LOSS, PELK_ALARM_MOTION,
                          PELK_ALARM_CAMERA_MASKING, PELK_ALARM_INPUT};
     for (int i = 0; i < 6; ++i) {
-        Pelk_LogInfo alarm;
-        alarm.LogType = PELK_LOG_ALARM;
-        alarm.SubLogType = types[i];
-        const QDateTime when = now.addSecs(-60 * (6 - i));
-        alarm.year = when.date().year();
-        alarm.month = when.date().month();
-        alarm.day = when.date().day();
-        alarm.hour = when.time().hour();
-        alarm.minute = when.time().minute();
-        alarm.second = when.time().second();
-        alarm.DeviceID = simulatedDeviceId();
-        alarm.ChannelID = i % 4;
+        Pelk_LogInfo alarm = logRecord(PELK_LOG_ALARM, types[i], now.addSecs(-60 * (6 - i)), i % 4);
         alarm.Status = types[i] == PELK_ALARM_INPUT ? 1 : 0;
         models->onAlarmInfo(alarm);
     }
@@ -345,21 +351,8 @@ QWidget* showClientLog()
     if (!logs)
         return nullptr;
     const QDateTime start(QDate::currentDate(), QTime(8, 0, 0));
-    for (int i = 0; i < 24; ++i) {
-        Pelk_LogInfo record;
-        record.LogType = PELK_LOG_OPERATION;
-        record.SubLogType = i % 21 + 1;
-        const QDateTime when = start.addSecs(97 * i);
-        record.year = when.date().year();
-        record.month = when.date().month();
-        record.day = when.date().day();
-        record.hour = when.time().hour();
-        record.minute = when.time().minute();
-        record.second = when.time().second();
-        record.DeviceID = simulatedDeviceId();
-        record.ChannelID = i % 4;
-        logs->addLog(record);
-    }
+    for (int i = 0; i < 24; ++i)
+        logs->addLog(logRecord(PELK_LOG_OPERATION, i % 21 + 1, start.addSecs(97 * i), i % 4));
     logs->waitUntilWritten(kWaitMs);
     auto* window = new CLogInfoWidget;
     window->resize(1100, 700);

@@ -113,75 +113,53 @@ void fill(int rows)
     QApplication::processEvents();
 }
 
-void report(benchmark::State& state, const QElapsedTimer& clock, LatenessProbe& probe)
-{
-    state.counters["ms"] = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-    state.counters["late_p99_ms"] = probe.p99Ms();
-}
-
-void BM_AlarmsArrive(benchmark::State& state)
+// One step over a list filled to `filled` rows: `act` is timed, with the timer's lateness.
+template <typename Act>
+void runStep(benchmark::State& state, int filled, Act act)
 {
     if (!world().ready) {
         state.SkipWithError("the library did not start");
         return;
     }
-    const int rows = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        fill(rows - kArrivals);
+        fill(filled);
+        // Freed rows stay with the allocator, so the list's memory is measured against the start.
+        state.counters["rss_kb_per_10000"] =
+            filled > 0 ? static_cast<double>(residentKb() - world().emptyKb) * 10000.0 / filled : 0.0;
         state.ResumeTiming();
         LatenessProbe probe;
         QElapsedTimer clock;
         clock.start();
+        act();
+        QApplication::processEvents();
+        state.counters["ms"] = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        state.counters["late_p99_ms"] = probe.p99Ms();
+    }
+}
+
+void BM_AlarmsArrive(benchmark::State& state)
+{
+    const int rows = static_cast<int>(state.range(0));
+    runStep(state, rows - kArrivals, [rows] {
         // As the facade's signal brings them: queued to the GUI thread, one call each.
         for (int i = 0; i < kArrivals; ++i)
             QMetaObject::invokeMethod(world().manager, "onAlarmInfo", Qt::QueuedConnection, Q_ARG(Pelk_LogInfo, alarm(i)));
         while (alarms()->rowCount() < rows)
             QApplication::processEvents(QEventLoop::AllEvents, 10);
-        report(state, clock, probe);
-    }
+    });
 }
 
 void BM_ProcessAll(benchmark::State& state)
 {
-    if (!world().ready) {
-        state.SkipWithError("the library did not start");
-        return;
-    }
-    const int rows = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        fill(rows);
-        state.ResumeTiming();
-        LatenessProbe probe;
-        QElapsedTimer clock;
-        clock.start();
-        QTest::mouseClick(world().window->countButton(), Qt::LeftButton);
-        QApplication::processEvents();
-        report(state, clock, probe);
-    }
+    runStep(state, static_cast<int>(state.range(0)),
+            [] { QTest::mouseClick(world().window->countButton(), Qt::LeftButton); });
 }
 
 void BM_Clear(benchmark::State& state)
 {
-    if (!world().ready) {
-        state.SkipWithError("the library did not start");
-        return;
-    }
-    const int rows = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        fill(rows);
-        // Freed rows stay with the allocator, so the list's memory is measured against the start.
-        state.counters["rss_kb_per_10000"] = static_cast<double>(residentKb() - world().emptyKb) * 10000.0 / rows;
-        state.ResumeTiming();
-        LatenessProbe probe;
-        QElapsedTimer clock;
-        clock.start();
-        QTest::mouseClick(world().window->clearButton(), Qt::LeftButton);
-        QApplication::processEvents();
-        report(state, clock, probe);
-    }
+    runStep(state, static_cast<int>(state.range(0)),
+            [] { QTest::mouseClick(world().window->clearButton(), Qt::LeftButton); });
 }
 
 BENCHMARK(BM_AlarmsArrive)->Arg(30000)->Arg(90000)->Iterations(1)->Unit(benchmark::kMillisecond);
