@@ -525,6 +525,11 @@ void CLogInfoDevice::onUpdateDevicesInfo(int flag)
             return;
         }
     }
+    // The emptied table has no neighbouring page, whatever device now stands at the searched
+    // index of the list.
+    m_previousEnabled = m_nextEnabled = false;
+    m_previousPageButton->setEnabled(false);
+    m_nextPageButton->setEnabled(false);
     m_deviceNameComboBox->setCurrentIndex(m_deviceNameComboBox->count() > 0 ? 0 : -1);
     clearLogTable();
     // Late answers for the device that went away must not fill the emptied table.

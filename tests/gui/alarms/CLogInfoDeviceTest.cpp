@@ -194,10 +194,12 @@ TEST_F(DeviceLog, TheTypeFiltersAndThePageButtonsFollowTheSearchControls)
 
 TEST_F(DeviceLog, ARefreshKeepsTheTableUntilTheDeviceIsGone)
 {
-    // A second device, after the first in the list.
+    // A second device, after the first in the list; the client keeps one device per address.
     CDeviceSimulator yardSim;
-    ASSERT_TRUE(yardSim.Start()) << yardSim.Output().toStdString();
-    const int yard = m_facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), yardSim.Port(), QString(),
+    CDeviceSimulator::Options yardOptions;
+    yardOptions.extra = {QStringLiteral("--address"), QStringLiteral("127.0.0.2")};
+    ASSERT_TRUE(yardSim.Start(yardOptions)) << yardSim.Output().toStdString();
+    const int yard = m_facade->addDevice(0, 0, QStringLiteral("127.0.0.2"), yardSim.Port(), QString(),
                                          QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("Yard"), 0, true);
     ASSERT_GT(yard, m_device);
     ASSERT_TRUE(waitUntil([&] { return m_connected.contains(yard); }, kBudgetMs));
@@ -244,8 +246,8 @@ TEST_F(DeviceLog, ARefreshKeepsTheTableUntilTheDeviceIsGone)
 
 TEST_F(DeviceLog, ADeviceThatDoesNotAnswerIsReportedOnce)
 {
-    m_tab->setAnswerTimeout(300);
-    ASSERT_EQ(m_sim.Control(QStringLiteral("slow 2000")), QStringLiteral("ok"));
+    m_tab->setAnswerTimeout(100);
+    ASSERT_EQ(m_sim.Control(QStringLiteral("slow 1200")), QStringLiteral("ok"));
     click(m_tab->searchButton());
     ASSERT_TRUE(waitUntil([] { return toastText() == QStringLiteral("The device did not answer"); }, kBudgetMs));
     EXPECT_FALSE(m_tab->waitingForAnswer());
