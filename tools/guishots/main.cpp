@@ -21,6 +21,10 @@
 #include "deviceconfig/framework/CLinkageBlock.h"
 #include "deviceconfig/framework/CVDMotionDetect.h"
 #include "deviceconfig/framework/CVideoDetectConfig.h"
+#include "alarms/CAlarmInfoWidget.h"
+#include "alarms/CLogInfoClient.h"
+#include "alarms/CLogInfoDevice.h"
+#include "alarms/CLogInfoWidget.h"
 #include "liveview/CColorControlWidget.h"
 #include "liveview/CDeviceTree.h"
 #include "liveview/CDeviceTreeView.h"
@@ -33,6 +37,7 @@
 #include "shell/CFuncWidgetManager.h"
 #include "shell/CGlobalLogic.h"
 #include "shell/CLoginDlg.h"
+#include "shell/CSqlLogManager.h"
 #include "shell/COrvaneMainWidget.h"
 #include "shell/COrvaneStartup.h"
 #include "shell/CUserAuthorityWidget.h"
@@ -60,6 +65,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QLineEdit>
 #include <QGroupBox>
@@ -68,6 +74,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTabWidget>
 #include <QVBoxLayout>
 #include <QMessageBox>
 #include <QPixmap>
@@ -311,6 +318,83 @@ int simulatedDeviceId()
             return device.ID;
     }
     return 0;
+}
+
+// A log record of the simulated device at `when`.
+Pelk_LogInfo logRecord(int logType, int subType, const QDateTime& when, int channel)
+{
+    Pelk_LogInfo record;
+    record.LogType = logType;
+    record.SubLogType = subType;
+    record.year = when.date().year();
+    record.month = when.date().month();
+    record.day = when.date().day();
+    record.hour = when.time().hour();
+    record.minute = when.time().minute();
+    record.second = when.time().second();
+    record.DeviceID = simulatedDeviceId();
+    record.ChannelID = channel;
+    return record;
+}
+
+// Six alarms of the simulated device, the first two already looked at.
+QWidget* showAlarmInfo()
+{
+    CModelManager* models = CModelManager::instance();
+    models->onClearList();
+    const QDateTime now = QDateTime::currentDateTime();
+    const int types[] = {PELK_ALARM_MOTION, PELK_ALARM_INPUT, PELK_ALARM_VIDEO_LOSS, PELK_ALARM_MOTION,
+                         PELK_ALARM_CAMERA_MASKING, PELK_ALARM_INPUT};
+    for (int i = 0; i < 6; ++i) {
+        Pelk_LogInfo alarm = logRecord(PELK_LOG_ALARM, types[i], now.addSecs(-60 * (6 - i)), i % 4);
+        alarm.Status = types[i] == PELK_ALARM_INPUT ? 1 : 0;
+        models->onAlarmInfo(alarm);
+    }
+    models->onProcessSatusChanged(0, true);
+    models->onProcessSatusChanged(1, true);
+    auto* window = new CAlarmInfoWidget;
+    window->resize(1200, 420);
+    window->show();
+    return window;
+}
+
+// The Log window on its Client tab, a page of today's operations searched.
+QWidget* showClientLog()
+{
+    CSqlLogManager* logs = CSqlLogManager::instance();
+    if (!logs)
+        return nullptr;
+    const QDateTime start(QDate::currentDate(), QTime(8, 0, 0));
+    for (int i = 0; i < 24; ++i)
+        logs->addLog(logRecord(PELK_LOG_OPERATION, i % 21 + 1, start.addSecs(97 * i), i % 4));
+    logs->waitUntilWritten(kWaitMs);
+    auto* window = new CLogInfoWidget;
+    window->resize(1100, 700);
+    window->show();
+    QTest::mouseClick(window->clientTab()->searchButton(), Qt::LeftButton);
+    return window;
+}
+
+// The Log window on its Device tab, the first page of the simulated device's own log.
+QWidget* showDeviceLog()
+{
+    const int device = simulatedDeviceId();
+    [[maybe_unused]] const bool loggedIn = QTest::qWaitFor(
+        [device] {
+            Pelk_DeviceInfo record;
+            return Pelk_Client_GetDeviceInfo(device, &record) == 1 && record.loginHandle > 0;
+        },
+        kWaitMs);
+    auto* window = new CLogInfoWidget;
+    window->resize(1100, 700);
+    window->show();
+    window->tabWidget()->setCurrentIndex(1);
+    CLogInfoDevice* tab = window->deviceTab();
+    QTest::mouseClick(tab->searchButton(), Qt::LeftButton);
+    // Without an answer the picture is still taken, of the empty table.
+    [[maybe_unused]] const bool filled =
+        QTest::qWaitFor([tab] { return tab->logModel()->rowCount() >= CLogInfoClient::kPageSize; }, kWaitMs);
+    return window;
 }
 
 // True once the grid's picture of the tile shows more than a flat colour: the player drew into it.
@@ -605,6 +689,9 @@ const Shot kShots[] = {
     {"device-config-alarm-output", [] { return static_cast<QWidget*>(showDeviceConfig(-1, 25)); }, false},
     {"device-config-schedule", showSchedule, false},
     {"device-config-area", showMotionArea, false},
+    {"alarm-info", showAlarmInfo, true},
+    {"log-client", showClientLog, true},
+    {"log-device", showDeviceLog, true},
 };
 
 bool waitUntilShown(QWidget* window)
