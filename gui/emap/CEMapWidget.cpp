@@ -466,7 +466,9 @@ void CEMapWidget::onMapChanged()
 
 void CEMapWidget::onEmapAlarm(Pelk_LogInfo info)
 {
-    const int status = info.Status == 0 ? 1 : 0;
+    // The library hands on the device's alarm state, which is 1 while an alarm starts (its own
+    // alarm linkage reads it so); anything else ends the alarm.
+    const int status = info.Status == 1 ? 1 : 0;
     // A start that arrives during a channel drag is dropped; an end still stops its mark.
     if (m_dragging && status == 1)
         return;
