@@ -25,6 +25,12 @@
 #include "alarms/CLogInfoClient.h"
 #include "alarms/CLogInfoDevice.h"
 #include "alarms/CLogInfoWidget.h"
+#include "emap/CEMapView.h"
+#include "emap/CEMapWidget.h"
+#include "emap/CEditMapSources.h"
+#include "emap/CMapLabelItem.h"
+#include "emap/CMapScene.h"
+#include "emap/CThumbnail.h"
 #include "liveview/CColorControlWidget.h"
 #include "liveview/CDeviceTree.h"
 #include "liveview/CDeviceTreeView.h"
@@ -615,6 +621,80 @@ QWidget* showSchedule()
     if (!page)
         return nullptr;
     CAlarmPeriod* dialog = page->linkage()->period();
+// A floor plan drawn for the map pictures: rooms, doors and a title, on a light ground.
+QImage floorPlan(int width, int height, const QString& title)
+{
+    QImage plan(width, height, QImage::Format_RGB32);
+    plan.fill(QColor(236, 233, 224));
+    QPainter painter(&plan);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(70, 76, 88), 6));
+    painter.drawRect(20, 20, width - 40, height - 40);
+    painter.setPen(QPen(QColor(70, 76, 88), 3));
+    painter.drawLine(width / 3, 20, width / 3, height - 140);
+    painter.drawLine(2 * width / 3, 140, 2 * width / 3, height - 20);
+    painter.drawLine(20, height / 2, width / 3 - 60, height / 2);
+    painter.drawLine(2 * width / 3 + 60, height / 2, width - 20, height / 2);
+    painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 22, QFont::Bold));
+    painter.drawText(QRect(0, height - 90, width, 60), Qt::AlignCenter, title);
+    return plan;
+}
+
+// The e-map with a map holding two cameras of the simulated device and a link to a sub-map,
+// the thumbnail open and the first camera's mark blinking; `edit` shows edit mode instead.
+QWidget* showEMap(bool edit)
+{
+    const QString user = CAppPaths::loggedInSettingsFolder();
+    const int device = simulatedDeviceId();
+    if (user.isEmpty() || device <= 0)
+        return nullptr;
+    QDir().mkpath(user + QStringLiteral("/maps"));
+    const QString ground = user + QStringLiteral("/maps/Ground floor.png");
+    const QString cellar = user + QStringLiteral("/maps/Cellar.png");
+    if (!floorPlan(1200, 800, QStringLiteral("Ground floor")).save(ground)
+        || !floorPlan(800, 600, QStringLiteral("Cellar")).save(cellar))
+        return nullptr;
+    QFile file(user + QStringLiteral("/map.xml"));
+    if (!file.open(QIODevice::WriteOnly))
+        return nullptr;
+    file.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MapInfo><Maps>"
+                              "<Map id=\"1\" pos=\"0:0\" name=\"Ground floor\" image=\"%1\">"
+                              "<Camera id=\"%3_0\" type=\"1\" direction=\"0\" pos=\"420:330\"/>"
+                              "<Camera id=\"%3_1\" type=\"1\" direction=\"0\" pos=\"880:240\"/>"
+                              "<Map id=\"2\" pos=\"700:560\" name=\"Cellar\" image=\"%2\"/></Map>"
+                              "</Maps><NextMap id=\"3\"/></MapInfo>\n")
+                   .arg(ground, cellar)
+                   .arg(device)
+                   .toUtf8());
+    file.close();
+
+    auto* window = new CEMapWidget;
+    window->resize(1280, 760);
+    window->show();
+    const QStandardItemModel* maps = CModelManager::instance()->model(ModelNo::MapTree);
+    if (maps->rowCount() < 1)
+        return window;
+    window->mapTree()->selectIndex(maps->item(0)->index());
+    window->view()->thumbnail()->toggleButton()->click();
+    if (edit) {
+        window->view()->editButton()->click();
+        return window;
+    }
+    const QString camera = QStringLiteral("%1_0").arg(device);
+    window->view()->on_emapAlarm(camera, 2, 1);
+    window->view()->centerAt(600, 400);
+    // The picture is taken while the blinking label is red.
+    CMapLabelItem* mark = window->view()->shownScene()->item(camera);
+    // Without the red phase the picture is still taken.
+    if (mark)
+        [[maybe_unused]] const bool red = QTest::qWaitFor([mark] { return mark->textColor() == Qt::red; }, kWaitMs);
+    return window;
+}
+
+QWidget* showMapSource()
+{
+    auto* dialog = new CEditMapSources;
+    dialog->setPicturePath(QStringLiteral("/home/operator/plans/ground.floor.png"));
     dialog->show();
     return dialog;
 }
@@ -692,6 +772,9 @@ const Shot kShots[] = {
     {"alarm-info", showAlarmInfo, true},
     {"log-client", showClientLog, true},
     {"log-device", showDeviceLog, true},
+    {"emap", [] { return showEMap(false); }, true},
+    {"emap-edit", [] { return showEMap(true); }, true},
+    {"emap-source", showMapSource, true},
 };
 
 bool waitUntilShown(QWidget* window)
