@@ -1,8 +1,17 @@
 #include "shell/CFuncWidgetManager.h"
 
+#include "alarms/CAlarmInfoWidget.h"
+#include "alarms/CLogInfoWidget.h"
+#include "emap/CEMapWidget.h"
+
+#include "playback/CBackupWidget.h"
+#include "liveview/CCaptureDialog.h"
+#include "liveview/CRealPlayWidget.h"
+#include "liveview/CTourConfigWidget.h"
 #include "shell/CAppPaths.h"
 #include "shell/CAppVersionInfo.h"
 #include "shell/CAutoCapture.h"
+#include "deviceconfig/framework/CDeviceConfigWidget.h"
 #include "shell/CDesktopInfoTipWidget.h"
 #include "shell/CGlobalLogic.h"
 #include "shell/CUserManageWidget.h"
@@ -37,6 +46,7 @@ CFuncWidgetManager::CFuncWidgetManager()
 {
     if (CGlobalLogic* facade = CGlobalLogic::instance())
         connect(facade, &CGlobalLogic::capturePicture, this, &CFuncWidgetManager::onPictureCaptured);
+    m_pictureDialog = std::make_unique<CCaptureDialog>();
 
     // The menu and its actions exist on every desktop, so "Quit" and the tip switch work through
     // them (and through whoever triggers them) even where no tray shows the icon.
@@ -119,12 +129,29 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
     // Each function window adds its line here as it joins the program; until then its id has
     // no window and the caller shows nothing.
     switch (functionId) {
+    case FuncDeviceConfig:
+        return new CDeviceConfigWidget;
+    case FuncLog:
+        return new CLogInfoWidget;
+    case FuncAlarmInfo:
+        return new CAlarmInfoWidget;
+    case FuncLiveView1:
+    case FuncLiveView1 + 1:
+    case FuncLiveView1 + 2:
+    case FuncLiveView4:
+        return new CRealPlayWidget(nullptr, (functionId - FuncLiveView1) * CRealPlayWidget::kWindowsPerPage);
+    case FuncTourConfig:
+        return new CTourConfigWidget;
     case FuncUserManager:
         return new CUserManageWidget;
     case FuncDesktopTip:
         return new CDesktopInfoTipWidget;
+    case FuncMap:
+        return new CEMapWidget;
     case FuncDecoder:
         return new CDecCofingPanel;
+    case FuncBackup:
+        return new CBackupWidget;
     default:
         return nullptr;
     }

@@ -812,7 +812,8 @@ int CGlobalLogic::captureByChannel(int device, int channel, int value)
 // switched on or off.
 int CGlobalLogic::setRecordPlanEnabled(int wnd, bool enable)
 {
-    Pelk_RecordPlan plan; // the whole day: Begin 0, End 86399, DaysOfWeek 1
+    Pelk_RecordPlan plan; // the whole day: Begin 0, End 86399
+    plan.bDaysWeek = 1;   // every day: a new plan has no weekday ticked and would never record
     Pelk_RecordPlan stored;
     if (Pelk_Client_GetRecordPlan(wnd, &stored) == 1)
         plan = stored;
@@ -970,10 +971,15 @@ int CGlobalLogic::startDownloadRecordFile(const Pelk_RecordInfo& file)
     return result;
 }
 
+// The library's result, so a refused request does not leave its row downloading for ever.
 int CGlobalLogic::downloadByTime(const Pelk_DownloadByTimeInfo& request)
 {
-    Pelk_Client_DownloadByTime(&request, &CGlobalLogic::onPlayProgress, this);
-    return 1;
+    return Pelk_Client_DownloadByTime(&request, &CGlobalLogic::onPlayProgress, this);
+}
+
+int CGlobalLogic::changedRecordFormatFromH264ToAVI(const QString& source, const QString& target)
+{
+    return Pelk_Client_ChangedRecordFormatFromH264ToAVI(source, target);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -234,6 +234,8 @@ public:
     int playbackByFile(int wnd, const QList<Pelk_RecordInfo>& files, const QDateTime& start);
     int startDownloadRecordFile(const Pelk_RecordInfo& file);
     int downloadByTime(const Pelk_DownloadByTimeInfo& request);
+    // Runs on the caller's thread until the file is written: callers keep it off the GUI thread.
+    int changedRecordFormatFromH264ToAVI(const QString& source, const QString& target);
     int captureByChannel(int device, int channel, int value);
     int startRecord(int wnd);
     int stopRecord(int wnd);

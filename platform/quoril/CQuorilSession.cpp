@@ -317,12 +317,17 @@ void CQuorilSession::ReaderLoop()
         Dispatch(header, payload);
     }
     m_alive = false;
+    {
+        // Transfers end before waiting requests wake: a waiter may close the session at once, and a
+        // download the device cut off must still report its end.
+        std::lock_guard<std::mutex> lock(m_callbackMutex);
+        if (!m_closing)
+            FailTransfers(QUORIL_ERR_NOT_CONNECTED);
+    }
     FailPending();
     std::lock_guard<std::mutex> lock(m_callbackMutex);
     if (m_closing)
         return;
-    // What was still under way cannot end well any more.
-    FailTransfers(QUORIL_ERR_NOT_CONNECTED);
     if (m_hooks.onLost)
         m_hooks.onLost(m_loginHandle, m_address, m_port);
 }

@@ -11,7 +11,8 @@
 #include <algorithm>
 
 namespace {
-constexpr qsizetype kMaxLine = 256;
+// Room for a configuration object of the largest size a device sends ("config set").
+constexpr qsizetype kMaxLine = 8 * 1024 * 1024;
 }
 
 CSimControl::CSimControl(const QList<CSimDevice*>& devices, QObject* parent) : QObject(parent), m_devices(devices)
@@ -162,7 +163,7 @@ QString CSimControl::Execute(const QString& line, bool& quit)
         // Every device takes the change; the first one answers.
         QString answer = QStringLiteral("error: no device");
         for (int i = m_devices.size() - 1; i >= 0; --i)
-            answer = m_devices[i]->Configuration().Control(words.mid(1));
+            answer = m_devices[i]->Configuration().Control(words.mid(1), line.section(QLatin1Char(' '), 1));
         return answer;
     }
     if (command == QLatin1String("presets") && words.size() == 2) {
