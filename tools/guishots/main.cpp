@@ -52,6 +52,7 @@
 #include "shell/CUserManageWidget.h"
 #include "shell/CWaitingWidget.h"
 #include "shell/CWizardDlg.h"
+#include "TvWallShots.h"
 #include "liveview/CVideoWidget.h"
 #include "liveview/CVideoWnd.h"
 #include "liveview/QSubWidget.h"
@@ -775,6 +776,14 @@ const Shot kShots[] = {
     {"emap", [] { return showEMap(false); }, true},
     {"emap-edit", [] { return showEMap(true); }, true},
     {"emap-source", showMapSource, true},
+    {"tvwall-no-scheme", showTvWallNoScheme, false},
+    {"tvwall-editing", showTvWallEditing, false},
+    {"tvwall-viewing", showTvWallViewing, false},
+    {"tvwall-output-box", showTvWallOutputBox, false},
+    {"tvwall-name-dialog", showTvWallNameDialog, true},
+    {"tvwall-digital-channel-panel", [] { return shown(new CDigiChannelCfgPanel); }, true},
+    {"tvwall-remote-channel-dialog", [] { return shown(new CRemoteChannelCfgPanel); }, true},
+    {"tvwall-function-bar", [] { return shown(new CDecoderFuncBar); }, true},
 };
 
 bool waitUntilShown(QWidget* window)
@@ -876,14 +885,18 @@ quint16 freePort()
     return server.listen(QHostAddress::LocalHost, 0) ? server.serverPort() : 0;
 }
 
-// The simulated device beside this program, with its four channels on a free port.
-bool startDeviceSimulator(QProcess& simulator, quint16& port)
+} // namespace
+
+// A simulated device beside this program, with its four channels on a free port (and what
+// `extra` adds to its command line).
+bool startDeviceSimulator(QProcess& simulator, quint16& port, const QStringList& extra)
 {
     port = freePort();
     simulator.setProcessChannelMode(QProcess::MergedChannels);
     simulator.start(CAppPaths::programFile(QStringLiteral("devicesim")),
-                    {QStringLiteral("--port"), QString::number(port), QStringLiteral("--channels"), QStringLiteral("4"),
-                     QStringLiteral("--search-port"), QStringLiteral("0")});
+                    QStringList{QStringLiteral("--port"), QString::number(port), QStringLiteral("--channels"), QStringLiteral("4"),
+                                QStringLiteral("--search-port"), QStringLiteral("0")}
+                        + extra);
     if (!simulator.waitForStarted(kWaitMs))
         return false;
     while (simulator.state() == QProcess::Running) {
@@ -896,6 +909,8 @@ bool startDeviceSimulator(QProcess& simulator, quint16& port)
     }
     return false;
 }
+
+namespace {
 
 // The simulated device joins the administrator's device list, as tools/run-orvane adds it.
 void addSimulatedDevice(quint16 port)
@@ -949,7 +964,7 @@ int main(int argc, char* argv[])
 
     QProcess simulator;
     quint16 port = 0;
-    if (!startDeviceSimulator(simulator, port)) {
+    if (!startDeviceSimulator(simulator, port, {})) {
         err << "the simulated device did not start\n";
         return 1;
     }
