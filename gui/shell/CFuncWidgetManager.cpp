@@ -1,6 +1,7 @@
 #include "shell/CFuncWidgetManager.h"
 
 #include "playback/CBackupWidget.h"
+#include "playback/CPlaybackWidget.h"
 #include "shell/CAppPaths.h"
 #include "shell/CAppVersionInfo.h"
 #include "shell/CAutoCapture.h"
@@ -119,6 +120,8 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
     // Each function window adds its line here as it joins the program; until then its id has
     // no window and the caller shows nothing.
     switch (functionId) {
+    case FuncPlayback:
+        return new CPlaybackWidget(nullptr, 256);
     case FuncUserManager:
         return new CUserManageWidget;
     case FuncDesktopTip:
