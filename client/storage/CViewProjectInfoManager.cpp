@@ -138,5 +138,6 @@ bool CViewProjectInfoManager::removeViewProject(int projectId)
         if (CMessageHub* hub = CMessageHub::Existing())
             hub->CallUserCallback(PELK_EVENT_VIEW_REMOVED, -1, -1, -1, reinterpret_cast<intptr_t>(&*removed), 0, 0);
     }
-    return true;
+    // Deleting an unknown id deletes no row: that is "nothing removed", not a success.
+    return removed.has_value();
 }

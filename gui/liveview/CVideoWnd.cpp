@@ -1,6 +1,9 @@
 #include "liveview/CVideoWnd.h"
 
+#include "liveview/CColorControlWidget.h"
 #include "liveview/CMonitorWidget.h"
+#include "liveview/CPtzCtrlPanel.h"
+#include "liveview/CPlayViewWidget.h"
 #include "liveview/CTourViewWidget.h"
 #include "liveview/CVideoWidget.h"
 #include "liveview/CVideoWindow.h"
@@ -35,6 +38,24 @@ void CVideoWnd::initWindows(int kind, int maxTiles, int option)
     if (!m_map.isEmpty())
         SetActiveWnd(m_map.firstKey(), true);
     SetShowWndNum(1);
+    if (m_ptzPanel)
+        return;
+    // The panels are the manager's children: they serve its tiles and die with it.
+    m_ptzPanel = new CPtzCtrlPanel(this);
+    m_ptzPanel->hide();
+    m_colorPanel = new CColorControlWidget(this);
+    m_colorPanel->hide();
+    connect(m_colorPanel, &CColorControlWidget::colorChanged, this, &CVideoWnd::colorChanged);
+    connect(m_colorPanel, &CColorControlWidget::colorDefault, this, &CVideoWnd::colorDefault);
+    connect(m_colorPanel, &CColorControlWidget::defaultColor, this, &CVideoWnd::defaultColor);
+    connect(m_ptzPanel, &CPtzCtrlPanel::ptzContral, this, &CVideoWnd::ptzContral);
+    connect(m_ptzPanel, &CPtzCtrlPanel::cruiseControl, this, &CVideoWnd::cruiseControl);
+}
+
+void CVideoWnd::setColorValues(int brightness, int contrast, int saturation, int hue)
+{
+    if (m_colorPanel)
+        m_colorPanel->setColor(brightness, contrast, saturation, hue);
 }
 
 CVideoWindow* CVideoWnd::createPage()
@@ -68,6 +89,9 @@ CVideoWidget* CVideoWnd::createWnd()
         tile = monitor;
         break;
     }
+    case PlaybackTile:
+        tile = new CPlayViewWidget(this, m_created);
+        break;
     case TourTile:
         tile = new CTourViewWidget(this, m_created, 5, 5);
         break;
@@ -250,9 +274,21 @@ void CVideoWnd::onCloseTab()
         m_stack->setCurrentWidget(front);
 }
 
-// The colour and PTZ panels join the manager with the panels themselves.
-void CVideoWnd::slot_ColorBtnClicked() {}
-void CVideoWnd::slot_PtzBtnClicked() {}
+void CVideoWnd::slot_ColorBtnClicked()
+{
+    if (!m_colorPanel)
+        return;
+    m_colorPanel->show();
+    m_colorPanel->raise();
+}
+
+void CVideoWnd::slot_PtzBtnClicked()
+{
+    if (!m_ptzPanel)
+        return;
+    m_ptzPanel->show();
+    m_ptzPanel->raise();
+}
 
 void CVideoWnd::slot_OnChangeFishMode(void* hWnd, int index) { emit sig_ChangeFishMode(hWnd, index); }
 

@@ -12,6 +12,8 @@
 #include <QPoint>
 #include <QRect>
 
+class CColorControlWidget;
+class CPtzCtrlPanel;
 class CVideoWidget;
 class CVideoWindow;
 class QStackedWidget;
@@ -30,6 +32,11 @@ public:
     void initWindows(int kind, int maxTiles, int option);
     void setDecoderDisplayBox(QObject* box);
     void setKeepProportion(bool keep);
+    // Moves the colour panel's sliders without the panel reporting a change.
+    void setColorValues(int brightness, int contrast, int saturation, int hue);
+    // The panels the tiles open; null until initWindows.
+    CPtzCtrlPanel* ptzPanel() const { return m_ptzPanel; }
+    CColorControlWidget* colorPanel() const { return m_colorPanel; }
 
     void* wndHandleAt(int index) const;
     CVideoWidget* wndWidget(void* handle) const;
@@ -146,4 +153,6 @@ private:
     QObject* m_decoderBox = nullptr;
     QVBoxLayout* m_layout = nullptr;
     QStackedWidget* m_stack = nullptr;
+    CPtzCtrlPanel* m_ptzPanel = nullptr;
+    CColorControlWidget* m_colorPanel = nullptr;
 };

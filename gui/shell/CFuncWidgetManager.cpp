@@ -1,15 +1,24 @@
 #include "shell/CFuncWidgetManager.h"
 
+#include "alarms/CAlarmInfoWidget.h"
+#include "alarms/CLogInfoWidget.h"
+#include "emap/CEMapWidget.h"
+
+#include "liveview/CCaptureDialog.h"
+#include "liveview/CRealPlayWidget.h"
+#include "liveview/CTourConfigWidget.h"
 #include "playback/CBackupWidget.h"
 #include "playback/CPlaybackWidget.h"
 #include "shell/CAppPaths.h"
 #include "shell/CAppVersionInfo.h"
 #include "shell/CAutoCapture.h"
+#include "deviceconfig/framework/CDeviceConfigWidget.h"
 #include "shell/CDesktopInfoTipWidget.h"
 #include "shell/CGlobalLogic.h"
 #include "shell/CUserManageWidget.h"
 #include "shell/CSkin.h"
 #include "shell/IPictureDialog.h"
+#include "tvwall/CDecCofingPanel.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QAction>
@@ -38,6 +47,7 @@ CFuncWidgetManager::CFuncWidgetManager()
 {
     if (CGlobalLogic* facade = CGlobalLogic::instance())
         connect(facade, &CGlobalLogic::capturePicture, this, &CFuncWidgetManager::onPictureCaptured);
+    m_pictureDialog = std::make_unique<CCaptureDialog>();
 
     // The menu and its actions exist on every desktop, so "Quit" and the tip switch work through
     // them (and through whoever triggers them) even where no tray shows the icon.
@@ -122,10 +132,27 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
     switch (functionId) {
     case FuncPlayback:
         return new CPlaybackWidget(nullptr, 256);
+    case FuncDeviceConfig:
+        return new CDeviceConfigWidget;
+    case FuncLog:
+        return new CLogInfoWidget;
+    case FuncAlarmInfo:
+        return new CAlarmInfoWidget;
+    case FuncLiveView1:
+    case FuncLiveView1 + 1:
+    case FuncLiveView1 + 2:
+    case FuncLiveView4:
+        return new CRealPlayWidget(nullptr, (functionId - FuncLiveView1) * CRealPlayWidget::kWindowsPerPage);
+    case FuncTourConfig:
+        return new CTourConfigWidget;
     case FuncUserManager:
         return new CUserManageWidget;
     case FuncDesktopTip:
         return new CDesktopInfoTipWidget;
+    case FuncMap:
+        return new CEMapWidget;
+    case FuncDecoder:
+        return new CDecCofingPanel;
     case FuncBackup:
         return new CBackupWidget;
     default:

@@ -81,7 +81,8 @@ public:
     int addDetachedWindow(QWidget* window);
     QList<QWidget*> detachedWindows() const;
 
-    // The picture dialog; the manager owns it. Without one, captured pictures are left alone.
+    // The picture dialog; the manager owns it and starts with the live view's capture dialog.
+    // Without one, captured pictures are left alone.
     void setPictureDialog(std::unique_ptr<IPictureDialog> dialog);
 
     // Builds the window of `functionId` instead of the program's own class (windows of other

@@ -408,6 +408,19 @@ int CGlobalLogic::setDeviceConfig(int device, int channel, int configId, void* b
 {
     return Pelk_Client_SetDeviceConfig(device, channel, configId, buffer, size);
 }
+int CGlobalLogic::getDeviceConfig_V2(int device, int channel, int configId, void* block, int size, int)
+{
+    // The library moves the whole configuration whatever size the caller has.
+    if (configId != 61 || !block || size < kDigitalChannelBlockSize)
+        return -1;
+    return Pelk_Client_GetDeviceConfig_V2(device, channel, configId, block);
+}
+int CGlobalLogic::setDeviceConfig_V2(int device, int channel, int configId, void* block, int size)
+{
+    if (configId != 61 || !block || size < kDigitalChannelBlockSize)
+        return -1;
+    return Pelk_Client_SetDeviceConfig_V2(device, channel, configId, block, size);
+}
 int CGlobalLogic::setAlarmSettings(int wnd, Pelk_AlarmSettings* settings) { return Pelk_Client_SetAlarmSettings(wnd, settings); }
 int CGlobalLogic::getAlarmSettings(int wnd, Pelk_AlarmSettings* out) { return Pelk_Client_GetAlarmSettings(wnd, out); }
 int CGlobalLogic::removeViewProject(int projectId) { return Pelk_Client_RemoveViewProject(projectId); }
@@ -799,7 +812,8 @@ int CGlobalLogic::captureByChannel(int device, int channel, int value)
 // switched on or off.
 int CGlobalLogic::setRecordPlanEnabled(int wnd, bool enable)
 {
-    Pelk_RecordPlan plan; // the whole day: Begin 0, End 86399, DaysOfWeek 1
+    Pelk_RecordPlan plan; // the whole day: Begin 0, End 86399
+    plan.bDaysWeek = 1;   // every day: a new plan has no weekday ticked and would never record
     Pelk_RecordPlan stored;
     if (Pelk_Client_GetRecordPlan(wnd, &stored) == 1)
         plan = stored;

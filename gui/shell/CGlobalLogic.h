@@ -139,6 +139,12 @@ public:
     int isTouring();
     int getDeviceConfig(int device, int channel, int configId, void* buffer, int size, int extra);
     int setDeviceConfig(int device, int channel, int configId, void* buffer, int size);
+    // The digital-channel block (configuration id 61, kDigitalChannelBlockSize bytes) read or
+    // written on the calling thread, which waits for the device: call from a worker. -1 for
+    // another id, a null block or a block too small to take the whole configuration.
+    static constexpr int kDigitalChannelBlockSize = 1239336;
+    int getDeviceConfig_V2(int device, int channel, int configId, void* block, int size, int extra);
+    int setDeviceConfig_V2(int device, int channel, int configId, void* block, int size);
     int setAlarmSettings(int wnd, Pelk_AlarmSettings* settings);
     int getAlarmSettings(int wnd, Pelk_AlarmSettings* out);
     int removeViewProject(int projectId);

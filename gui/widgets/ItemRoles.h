@@ -57,6 +57,9 @@ constexpr int Connected = role(38);
 constexpr int OwnerDevice = role(38);
 // 39: the device record's DeviceType, on tree items.
 constexpr int TreeDeviceType = role(39);
+// 40: rows of trees 2 and 3: the number of the model they belong to, so a drop can tell the
+// decoder tree's rows from the camera tree's.
+constexpr int ModelNumber = role(40);
 // 41-47: device rows of the LAN and added lists.
 constexpr int DeviceName = role(41);
 constexpr int Address = role(42);
@@ -87,6 +90,11 @@ constexpr int RecordSource = role(61);
 constexpr int Stream = role(62);
 constexpr int SubnetMask = role(65);
 constexpr int Gateway = role(66);
+// 67: map tree: the name of a sub-map read from the map file.
+constexpr int MapName = role(67);
+// 73, 74: map tree: x and y of the entry's mark on its map.
+constexpr int MapPosX = role(73);
+constexpr int MapPosY = role(74);
 constexpr int RecordFileName = role(67);
 constexpr int DownloadPath = role(68);
 constexpr int DownloadHandle = role(69);

@@ -14,6 +14,8 @@
 #include "liveview/CDeviceTreeView.h"
 #include "liveview/CDeviceTreeWidget.h"
 #include "liveview/CPtzCtrlPanel.h"
+#include "liveview/CTourConfigWidget.h"
+#include "liveview/CTourProjectConfig.h"
 #include "shell/CAppPaths.h"
 #include "shell/CDesktopInfoTipWidget.h"
 #include "shell/CFuncWidgetManager.h"
@@ -356,6 +358,57 @@ QWidget* showVideoGrid()
     return grid;
 }
 
+// Three tour projects of the simulated device's channels, stored once; the first one's index.
+int storeTourProjects()
+{
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    const int device = simulatedDeviceId();
+    if (!facade || device <= 0)
+        return -1;
+    Pelk_ProjectInfo project;
+    if (facade->getTourProjectsCount() > 0 && Pelk_Client_GetFirstTourProject(&project) == 1)
+        return project.TourIndex;
+    const struct {
+        const char* name;
+        int stay;
+        int mode;
+    } tours[] = {{"Entrance", 15, 4}, {"Parking", 30, 6}, {"Warehouse", 20, 9}};
+    int first = -1;
+    for (const auto& tour : tours) {
+        project = Pelk_ProjectInfo{};
+        qstrncpy(project.Name, tour.name, sizeof(project.Name));
+        project.StayTime = tour.stay;
+        project.WindowMode = tour.mode;
+        for (int wnd = 0; wnd < 4; wnd += 2)
+            project.windows[wnd] = Pelk_ProjectWindow{1, device, wnd / 2, wnd == 0 ? 0 : 1};
+        if (facade->appendTourProject(&project) == 1 && first < 0)
+            first = project.TourIndex;
+    }
+    return first;
+}
+
+QWidget* showTourConfig()
+{
+    if (storeTourProjects() < 0)
+        return nullptr;
+    auto* window = new CTourConfigWidget;
+    window->resize(1100, 520);
+    window->show();
+    return window;
+}
+
+QWidget* showTourEditor()
+{
+    const int first = storeTourProjects();
+    if (first < 0)
+        return nullptr;
+    auto* editor = new CTourProjectConfig;
+    editor->loadProject(first);
+    editor->show();
+    editor->deviceTree()->tree()->view()->expandAll();
+    return editor;
+}
+
 struct Shot {
     const char* name;
     MakeWindow make;
@@ -381,6 +434,8 @@ const Shot kShots[] = {
     {"ptz-panel", [] { return shown(new CPtzCtrlPanel); }, true},
     {"colour-panel", [] { return shown(new CColorControlWidget); }, true},
     {"live-grid-16", showVideoGrid, true},
+    {"tour-config", showTourConfig, true},
+    {"tour-editor", showTourEditor, true},
 };
 
 bool waitUntilShown(QWidget* window)

@@ -132,6 +132,9 @@ TEST_F(ProjectExports, CreateViewProjectChecksItsArguments)
 
     EXPECT_EQ(Pelk_Client_RemoveViewProject(1), 1);
     EXPECT_EQ(Count(3, 22), 1);
+    EXPECT_EQ(Pelk_Client_RemoveViewProject(1), 0);  // already gone
+    EXPECT_EQ(Pelk_Client_RemoveViewProject(99), 0); // never stored
+    EXPECT_EQ(Count(3, 22), 1);
     EXPECT_EQ(Pelk_Client_GetFirstViewProject(&view), 1);
     EXPECT_EQ(view.ProjectID, 2);
     EXPECT_EQ(Pelk_Client_GetNextViewProject(&view), -2);

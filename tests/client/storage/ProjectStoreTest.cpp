@@ -205,7 +205,7 @@ TEST(ViewStore, CreateRemoveAndEventWithACopy) {
   ASSERT_EQ(EventLog::Removed().size(), 1u);
   EXPECT_STREQ(EventLog::Removed()[0].Name, "Front");
   EXPECT_EQ(EventLog::Removed()[0].windows[0].DeviceID, 12);
-  EXPECT_TRUE(store.removeViewProject(77));  // unlisted: no event
+  EXPECT_FALSE(store.removeViewProject(77));  // unlisted: nothing removed, no event
   EXPECT_EQ(EventLog::Removed().size(), 1u);
   CMessageHub::GetInstance()->SetCallback(nullptr, nullptr);
 

@@ -10,9 +10,11 @@
 #include "widgets/CMessageBox.h"
 #include "widgets/CModelManager.h"
 #include "widgets/CMyListView.h"
+#include "widgets/FancyMessageBox.h"
 #include "widgets/ItemRoles.h"
 
 #include "../shell/FacadeTestSupport.h"
+#include "AnswerBox.h"
 #include "CDeviceSimulator.h"
 #include "CTempBaseFolder.h"
 #include "WaitUntil.h"
@@ -70,35 +72,6 @@ CDeviceSimulator::Options recorder(const char* address)
                      QString::fromLatin1(address)};
     return options;
 }
-
-// Answers the next message box with `answer` once it is up (the box runs modally).
-void answerNextBox(std::function<void(CMessageBox*)> answer)
-{
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, answer] {
-        auto* box = qobject_cast<CMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        answer(box);
-    });
-    timer->start(20);
-}
-
-void pressYes(CMessageBox* box)
-{
-    for (QPushButton* button : box->panel()->findChildren<QPushButton*>()) {
-        if (button->text() == QStringLiteral("Yes")) {
-            QTest::mouseClick(button, Qt::LeftButton);
-            return;
-        }
-    }
-    ADD_FAILURE() << "no Yes button";
-    box->reject();
-}
-
-void pressEscape(CMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }
 
 class DeviceTree : public ::testing::Test
 {
@@ -475,8 +448,12 @@ TEST_F(DeviceTree, ViewRemovalAsksFirst)
     removeRow(pressEscape);
     EXPECT_TRUE(asked.contains(QStringLiteral("Ghost"))) << asked.toStdString();
     EXPECT_EQ(views->rowCount(), before + 1);
+    // The library stores no such view: it refuses, the refusal is shown and the row stays.
     asked.clear();
+    FancyMessageBox::showMessage(QStringLiteral("-"));
     removeRow(pressYes);
     EXPECT_FALSE(asked.isEmpty());
-    EXPECT_EQ(views->rowCount(), before);
+    EXPECT_EQ(FancyMessageBox::instance()->text(), CGlobalLogic::getErrorText(0));
+    EXPECT_EQ(views->rowCount(), before + 1);
+    views->removeRow(before);
 }

@@ -1,0 +1,393 @@
+#include "liveview/CDisplayWidget.h"
+
+#include "liveview/CRubberBandOverlay.h"
+#include "liveview/CVideoFrame.h"
+#include "liveview/CVideoWidget.h"
+#include "liveview/CVideoWnd.h"
+#include "liveview/DigitalZoom.h"
+#include "liveview/QSubWidget.h"
+#include "shell/CGlobalLogic.h"
+#include "widgets/CMessageBox.h"
+#include "widgets/FancyMessageBox.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+
+namespace {
+
+constexpr int kNeutralColour = 64;
+constexpr int kPtzRight = 2;
+constexpr int kRecordSettingsFunction = 8;
+
+} // namespace
+
+CDisplayWidget::CDisplayWidget(QWidget* parent, int kind, int baseWindow, int count)
+    : QWidget(parent)
+    , m_base(baseWindow)
+    , m_kind(kind)
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_videoWnd = new CVideoWnd(this);
+    layout->addWidget(m_videoWnd);
+
+    m_videoWnd->initWindows(kind, CVideoWnd::kMaxTiles, 6);
+    m_videoWnd->installEventFilter(this);
+    count = qBound(1, count, CVideoWnd::kMaxTiles);
+    m_videoWnd->SetShowWndNum(count);
+    m_videoWnd->SetActiveWnd(0);
+    m_videoWnd->setKeepProportion(true);
+    m_videoWnd->setColorValues(kNeutralColour, kNeutralColour, kNeutralColour, kNeutralColour);
+    createPlayWindows(0, count, true);
+
+    connect(this, &CDisplayWidget::changeWindowMode, this, &CDisplayWidget::setWindowMode);
+    connect(m_videoWnd, &CVideoWnd::activeWnd, this, &CDisplayWidget::activeWnd);
+    connect(m_videoWnd, &CVideoWnd::ptzContral, this, &CDisplayWidget::ptzControl);
+    connect(m_videoWnd, &CVideoWnd::cruiseControl, this, &CDisplayWidget::cruiseControl);
+    connect(this, &CDisplayWidget::changeRealResolution, m_videoWnd, &CVideoWnd::onRealResolutionChanged);
+    connect(this, &CDisplayWidget::showPtzWidget, m_videoWnd, &CVideoWnd::showPtzWidget);
+    connect(m_videoWnd, &CVideoWnd::activeWnd, this, &CDisplayWidget::onActiveWnd);
+    connect(m_videoWnd, &CVideoWnd::wndBtnClicked, this, &CDisplayWidget::onVideoOpration);
+    connect(m_videoWnd, &CVideoWnd::colorChanged, this, &CDisplayWidget::onColorChanged);
+    connect(m_videoWnd, &CVideoWnd::soundWndChanged, this, &CDisplayWidget::onSoundWndChanged);
+    connect(m_videoWnd, &CVideoWnd::sig_OnRightMouseClick, this, &CDisplayWidget::onMouseRightClicked);
+    connect(m_videoWnd, &CVideoWnd::sig_RectanglePoint, this, &CDisplayWidget::slot_RectanglePoint);
+    connect(m_videoWnd, &CVideoWnd::sig_SelectRegion, this, &CDisplayWidget::slot_SelectRegion);
+    connect(m_videoWnd, &CVideoWnd::sig_onPtzClicked, this, &CDisplayWidget::slot_PtzClicked);
+    connect(m_videoWnd, &CVideoWnd::sig_onSetRender, this, &CDisplayWidget::onSetRender);
+    connect(m_videoWnd, &CVideoWnd::sig_ChangeFishMode, this, &CDisplayWidget::OnChangeFishMode);
+    connect(m_videoWnd, &CVideoWnd::sig_DoubleClickChangedStreamType, this,
+            &CDisplayWidget::onDoubleClickChangedStreamType);
+}
+
+void CDisplayWidget::createPlayWindows(int from, int to, bool withRecordState)
+{
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    // Playback windows are bound as such (kind 1), live ones as kind 0.
+    const int playKind = m_kind == PlaybackTiles ? 1 : 0;
+    for (int index = from; index < to; ++index) {
+        const int window = m_base + index;
+        void* handle = m_videoWnd->wndHandleAt(index);
+        facade->createPlayWindow(window, reinterpret_cast<uintptr_t>(handle), playKind);
+        int device = 0;
+        int channel = 0;
+        if (facade->getWndChannelInfo(window, &device, &channel) <= 0)
+            continue;
+        m_videoWnd->setWndStatus(handle, 1);
+        m_videoWnd->resetWnd(handle);
+        m_videoWnd->setWndBinding(handle, TileBinding::pack(device, channel));
+        if (withRecordState)
+            m_videoWnd->setBtnCheck(handle, Btn_Record, facade->isRecording(window));
+    }
+    m_createdWnds = qMax(m_createdWnds, to);
+}
+
+int CDisplayWidget::windowOf(void* hWnd) const
+{
+    const int index = m_videoWnd->indexOfWnd(hWnd);
+    return index < 0 ? -1 : m_base + index;
+}
+
+QWidget* CDisplayWidget::parentForQuestions() const
+{
+    QWidget* active = QApplication::activeWindow();
+    return active ? active : window();
+}
+
+int CDisplayWidget::wndBinding(int index) const { return m_videoWnd->wndBinding(m_videoWnd->wndHandleAt(index)); }
+
+void CDisplayWidget::setWndRecording(int index, bool recording)
+{
+    m_videoWnd->setBtnCheck(m_videoWnd->wndHandleAt(index), Btn_Record, recording ? 1 : 0);
+}
+
+void CDisplayWidget::activateNextWnd() { m_videoWnd->ActiveNext(false); }
+
+bool CDisplayWidget::isChannelShown(long device, int channel) const
+{
+    return m_videoWnd->isChannelShown(static_cast<int>(device), channel);
+}
+
+bool CDisplayWidget::isActiveWndPlaying() const
+{
+    const CVideoWidget* tile = m_videoWnd->wndWidget(m_videoWnd->activeWndHandle());
+    return tile && tile->isPlaying();
+}
+
+void CDisplayWidget::showFishEyeMode(int window, bool visible, int mountMode)
+{
+    m_videoWnd->showFishEyeMode(m_videoWnd->wndHandleAt(window - m_base), visible, mountMode);
+}
+
+CRubberBandOverlay* CDisplayWidget::rubberBand(void* hWnd) const
+{
+    const CVideoWidget* tile = m_videoWnd->wndWidget(hWnd);
+    return tile ? tile->renderArea()->videoFrame()->findChild<CRubberBandOverlay*>() : nullptr;
+}
+
+void CDisplayWidget::setWindowMode(int count)
+{
+    // Counts come from stored views and tours too: only 1 … 64 touch the library's windows.
+    if (count < 1 || count > CVideoWnd::kMaxTiles)
+        return;
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    facade->setPlayRenderStatus(m_base, m_base + count, 1);
+    facade->setPlayRenderStatus(m_base + count, m_base + CVideoWnd::kMaxTiles, 0);
+    m_videoWnd->SetShowWndNum(count);
+    if (count > m_createdWnds)
+        createPlayWindows(m_createdWnds, count, false);
+}
+
+int CDisplayWidget::getWindowMode() const { return m_videoWnd->pageWndCount(0); }
+
+void CDisplayWidget::onOpenVideo(int index, long param)
+{
+    // Windows of other display areas have no tile here: the null handle changes nothing.
+    void* handle = m_videoWnd->wndHandleAt(index - m_base);
+    if (!handle)
+        return;
+    m_videoWnd->setWndStatus(handle, 1);
+    m_videoWnd->resetWnd(handle);
+    m_videoWnd->setWndBinding(handle, static_cast<int>(param));
+}
+
+void CDisplayWidget::onCloseVideo(int window)
+{
+    void* handle = m_videoWnd->wndHandleAt(window - m_base);
+    if (!handle)
+        return;
+    m_videoWnd->setWndStatus(handle, 0);
+    m_videoWnd->refreshWnd(handle);
+    m_videoWnd->setWndTitle(handle, QString());
+    m_videoWnd->resetWnd(handle);
+    m_videoWnd->setWndBinding(handle, 0);
+    // Only a window of this display area resets this area's colour panel.
+    m_videoWnd->setColorValues(kNeutralColour, kNeutralColour, kNeutralColour, kNeutralColour);
+    m_videoWnd->setWndSoundOn(handle, false);
+    if (CRubberBandOverlay* band = rubberBand(handle))
+        band->setBand({}, {});
+}
+
+void CDisplayWidget::onVideoOpration(void* hWnd, Btn_Type_EX operation)
+{
+    const int window = windowOf(hWnd);
+    if (window < 0)
+        return;
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    switch (operation) {
+    case Btn_Stop:
+        emit stopVideo(window);
+        break;
+    case Btn_Record: {
+        Pelk_RecordSettings settings;
+        facade->getRecordSettings(&settings);
+        if (settings.Disks.empty()) {
+            // Without a disk there is nowhere to record: the question offers the record settings,
+            // and recording stays off whatever the answer.
+            const int answer = CMessageBox::question(parentForQuestions(), tr("Prompt"),
+                                                     tr("No disk has been set yet, go to set?"), tr("Yes"), tr("No"));
+            m_videoWnd->setBtnCheck(hWnd, Btn_Record, 0);
+            if (answer == 0)
+                emit gotoFunctionWidget(kRecordSettingsFunction);
+            return;
+        }
+        const int result = facade->switchRecord(window);
+        if (result < 0) {
+            // Refused: the button goes back to what the window does.
+            FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
+            m_videoWnd->setBtnCheck(hWnd, Btn_Record, facade->isRecording(window));
+        }
+        break;
+    }
+    case Btn_Capture:
+        facade->captureByWnd(window, 0, QString());
+        break;
+    case Btn_Audio:
+        facade->switchSound(window);
+        break;
+    default:
+        break;
+    }
+}
+
+void CDisplayWidget::onColorChanged(int nBrightness, int nContrast, int nSaturation, int nHue)
+{
+    const int index = m_videoWnd->activeWndIndex();
+    if (index < 0)
+        return;
+    Pelk_ColorInfo colour;
+    colour.brightness = nBrightness;
+    colour.contrast = nContrast;
+    colour.saturation = nSaturation;
+    colour.hue = nHue;
+    CGlobalLogic::instance()->setColorInfo(m_base + index, &colour);
+}
+
+void CDisplayWidget::onActiveWnd(int index)
+{
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    Pelk_ColorInfo colour; // 64 each until the window reports its own
+    facade->getColorInfo(m_base + index, &colour);
+    m_videoWnd->setColorValues(colour.brightness, colour.contrast, colour.saturation, colour.hue);
+    m_videoWnd->setBtnCheck(m_videoWnd->wndHandleAt(index), Btn_Record, facade->isRecording(m_base + index));
+    m_videoWnd->SetActiveWnd(index);
+}
+
+void CDisplayWidget::onSoundWndChanged(void* oldWnd, void* newWnd)
+{
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    if (m_videoWnd->isWndSoundOn(oldWnd))
+        facade->closeSound(m_base + m_videoWnd->indexOfWnd(oldWnd));
+    if (m_videoWnd->isWndSoundOn(newWnd))
+        facade->openSound(m_base + m_videoWnd->indexOfWnd(newWnd));
+}
+
+void CDisplayWidget::onSetRender(int window, bool on) { CGlobalLogic::instance()->setPlayRenderStatus(window, -1, on); }
+
+void CDisplayWidget::slot_PtzClicked()
+{
+    if (CGlobalLogic::instance()->getUserPower(kPtzRight))
+        emit showPtzWidget(true);
+    else
+        FancyMessageBox::showMessage(tr("No Power!"));
+}
+
+void CDisplayWidget::OnChangeFishMode(void* hWnd, int mode)
+{
+    const int window = windowOf(hWnd);
+    if (window >= 0)
+        emit changeFishMode(window, mode);
+}
+
+void CDisplayWidget::onDoubleClickChangedStreamType(void* hWnd, int state)
+{
+    const int window = windowOf(hWnd);
+    if (window < 0)
+        return;
+    int device = 0;
+    int channel = 0;
+    if (CGlobalLogic::instance()->getWndChannelInfo(window, &device, &channel) <= 0)
+        return; // an idle tile has no stream to switch
+    qDebug() << "nWndNo" << window << "lDeviceID" << device << "nChannel" << channel;
+    // An enlarged tile gets the main stream, the grid the sub stream.
+    emit changeStream(device, channel, state == 2 ? 0 : 1, 1);
+}
+
+void CDisplayWidget::onMouseRightClicked(void* hWnd)
+{
+    CVideoWidget* tile = m_videoWnd->wndWidget(hWnd);
+    if (!tile)
+        return;
+    QMenu menu(this);
+    if (m_kind == LiveTiles)
+        menu.addAction(tr("Close All Video"))->setData(MenuCloseAll);
+    if (tile->isPlaying()) {
+        QAction* zoom = menu.addAction(tr("Digital Zoom"));
+        zoom->setData(MenuDigitalZoom);
+        zoom->setCheckable(true);
+        zoom->setChecked(tile->isZoomMode());
+        if (m_base == kPlaybackBase) {
+            QAction* audio = menu.addAction(tr("Audio"));
+            audio->setData(MenuAudio);
+            audio->setCheckable(true);
+            audio->setChecked(tile->isSoundOn());
+        }
+    }
+    if (menu.isEmpty())
+        return;
+    connect(&menu, &QMenu::triggered, this, &CDisplayWidget::onMenuTriggered);
+    emit menuAboutToShow(&menu);
+    menu.exec(QCursor::pos());
+}
+
+void CDisplayWidget::onMenuTriggered(QAction* pAction)
+{
+    if (!pAction)
+        return;
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    void* active = m_videoWnd->activeWndHandle();
+    const int activeWindow = m_base + m_videoWnd->activeWndIndex();
+    switch (pAction->data().toInt()) {
+    case MenuCloseAll:
+        for (CVideoWidget* tile : m_videoWnd->wndMap())
+            facade->stopPreviewByWnd(m_base + tile->index());
+        break;
+    case MenuDigitalZoom: {
+        const bool on = pAction->isChecked();
+        m_videoWnd->setWndMouseMode(active, on ? 2 : 0);
+        if (on)
+            break;
+        const int origin[2] = {0, 0};
+        facade->displayRegion(activeWindow, origin, origin, 0, 0, false);
+        if (CVideoWidget* tile = m_videoWnd->wndWidget(active))
+            tile->setZoomRect(0, 0, -1, -1);
+        break;
+    }
+    case MenuAudio: {
+        const bool on = pAction->isChecked();
+        m_videoWnd->setWndSoundOn(active, on);
+        if (on)
+            facade->openSound(activeWindow);
+        else
+            facade->closeSound(activeWindow);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CDisplayWidget::slot_RectanglePoint(void* hWnd, QPoint start, QPoint current)
+{
+    CVideoWidget* tile = m_videoWnd->wndWidget(hWnd);
+    if (!tile)
+        return;
+    CRubberBandOverlay* band = rubberBand(hWnd);
+    if (!band)
+        band = new CRubberBandOverlay(tile->renderArea()->videoFrame());
+    band->setBand(start, current);
+}
+
+void CDisplayWidget::slot_SelectRegion(void* hWnd, QPoint start, QPoint end, int nWidth, int nHeight)
+{
+    CVideoWidget* tile = m_videoWnd->wndWidget(hWnd);
+    const int window = windowOf(hWnd);
+    if (!tile || window < 0)
+        return;
+    const QWidget* surface = tile->renderArea()->videoFrame();
+    ZoomRegion current;
+    tile->zoomRect(&current.left, &current.top, &current.right, &current.bottom);
+    const ZoomRegion next = DigitalZoom::select(current, start, end, surface->width(), surface->height());
+    const int topLeft[2] = {next.left, next.top};
+    const int bottomRight[2] = {next.right, next.bottom};
+    if (CGlobalLogic::instance()->displayRegion(window, topLeft, bottomRight, nWidth, nHeight, true) >= 0)
+        tile->setZoomRect(next.left, next.top, next.right, next.bottom);
+}
+
+void CDisplayWidget::onShowFullScreen(bool bMaximumed)
+{
+    if (bMaximumed) {
+        m_videoWnd->setWindowFlags(Qt::Window);
+        m_videoWnd->showFullScreen();
+        m_videoWnd->raise();
+        FancyMessageBox::showMessage(tr("Press the key 'ESC' to exit the full screen"));
+        return;
+    }
+    m_videoWnd->setWindowFlags(Qt::Widget);
+    m_videoWnd->show();
+}
+
+bool CDisplayWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_videoWnd && event->type() == QEvent::KeyPress && m_videoWnd->isFullScreen()
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        onShowFullScreen(false);
+        emit setWndModeNum();
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,99 @@
+// The video display area of a live-view page (kind 0, base 0/64/128/192) and of the playback
+// page (kind 2, base 256): one video window manager whose tiles it binds to the library's window
+// numbers base + tile index. It marks tiles playing or idle as the library reports windows opened
+// or closed, and turns the tiles' buttons, context menu, digital-zoom drag, colour panel, sound
+// switching, fish-eye choice and double-click stream switch into calls of the client facade.
+// Library events for windows of other display areas change nothing here.
+#pragma once
+
+#include "liveview/VideoTileTypes.h"
+
+#include <QPoint>
+#include <QWidget>
+
+class CRubberBandOverlay;
+class CVideoWnd;
+class QAction;
+class QMenu;
+
+class CDisplayWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    enum Kind { LiveTiles = 0, PlaybackTiles = 2 };
+    enum MenuEntry { MenuCloseAll = 1, MenuDigitalZoom = 2, MenuAudio = 3 };
+    static constexpr int kPlaybackBase = 256;
+
+    // Live pages pass (parent, 0, their base window, 4); the playback page (parent, 2, 256, 64).
+    CDisplayWidget(QWidget* parent, int kind, int baseWindow, int count);
+
+    CVideoWnd* videoWnd() const { return m_videoWnd; }
+    int baseWindow() const { return m_base; }
+    int kind() const { return m_kind; }
+    // Windows base … base + createdPlayWindows() - 1 have a play window in the library.
+    int createdPlayWindows() const { return m_createdWnds; }
+
+    int wndBinding(int index) const;
+    void setWndRecording(int index, bool recording);
+    void activateNextWnd();
+    bool isChannelShown(long device, int channel) const;
+    bool isActiveWndPlaying() const;
+    void showFishEyeMode(int window, bool visible, int mountMode);
+    // The outline of the digital-zoom drag over a tile's surface, made on its first drag.
+    CRubberBandOverlay* rubberBand(void* hWnd) const;
+
+signals:
+    void changeWindowMode(int count);
+    void maximizeWindow(bool on);
+    void activeWnd(int index);
+    void capture(int index);
+    void startRecord(int index);
+    void stopRecord(int index);
+    void openSound(int index);
+    void closeSound(int index);
+    void stopVideo(int window);
+    void ptzControl(int command, int value);
+    void cruiseControl(int code, int cruise, int preset, int stay);
+    void changeRealResolution(int index, int width, int height);
+    void gotoFunctionWidget(int functionId);
+    void showPtzWidget(bool show);
+    void setWndModeNum();
+    void changeFishMode(int window, int mode);
+    void changeStream(long lDeviceID, int nChannel, int nStreamType, int source);
+    // The tile context menu, filled and about to open (tests drive it from here).
+    void menuAboutToShow(QMenu* menu);
+
+public slots:
+    void onShowFullScreen(bool bMaximumed);
+    void OnChangeFishMode(void* hWnd, int mode);
+    void onSetRender(int window, bool on);
+    void setWindowMode(int count);
+    int getWindowMode() const;
+    void onOpenVideo(int index, long param);
+    void onCloseVideo(int window);
+    void onVideoOpration(void* hWnd, Btn_Type_EX operation);
+    void onColorChanged(int nBrightness, int nContrast, int nSaturation, int nHue);
+    void onActiveWnd(int index);
+    void onSoundWndChanged(void* oldWnd, void* newWnd);
+    void onMouseRightClicked(void* hWnd);
+    void onMenuTriggered(QAction* pAction);
+    void slot_RectanglePoint(void* hWnd, QPoint start, QPoint current);
+    void slot_SelectRegion(void* hWnd, QPoint start, QPoint end, int nWidth, int nHeight);
+    void slot_PtzClicked();
+    void onDoubleClickChangedStreamType(void* hWnd, int state);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Binds windows base + from … base + to - 1 to their tiles and shows what the library
+    // already plays in them (a preview restored before the page was built).
+    void createPlayWindows(int from, int to, bool withRecordState);
+    int windowOf(void* hWnd) const;
+    QWidget* parentForQuestions() const;
+
+    CVideoWnd* m_videoWnd = nullptr;
+    int m_createdWnds = 0;
+    int m_base = 0;
+    int m_kind = 0;
+};

@@ -1,0 +1,438 @@
+#include "liveview/CRealPlayWidget.h"
+
+#include "liveview/CAddViewProjectDlg.h"
+#include "liveview/CDeviceTree.h"
+#include "liveview/CDeviceTreeWidget.h"
+#include "liveview/CDisplayWidget.h"
+#include "liveview/CTreeCommandHandler.h"
+#include "liveview/CVToolBtnPanel.h"
+#include "shell/CAppSettings.h"
+#include "shell/CGlobalData.h"
+#include "shell/CGlobalLogic.h"
+#include "shell/CSkin.h"
+#include "shell/CSystemState.h"
+#include "widgets/FancyMessageBox.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kInitialTiles = 4;
+const QList<int> kSplits{1, 4, 6, 8, 9, 16, 25, 36, 64};
+
+// Library PTZ commands the page sends for panel codes 14 and up.
+constexpr int kPtzSetPreset = 17;
+constexpr int kPtzClearPreset = 18;
+constexpr int kPtzGotoPreset = 19;
+constexpr int kPtzAddCruisePoint = 26;
+constexpr int kPtzDeleteCruisePoint = 27;
+constexpr int kPtzStartCruise = 28;
+constexpr int kPtzStopCruise = 29;
+constexpr int kPtzClearCruise = 30;
+
+} // namespace
+
+CRealPlayWidget::CRealPlayWidget(QWidget* parent, int baseWindow)
+    : CDropWidget(parent)
+    , m_baseWindow(baseWindow)
+{
+    qRegisterMetaType<Pelk_AIFaceInfo_CV_Face>("Pelk_AIFaceInfo_CV_Face");
+
+    auto* outer = new QHBoxLayout(this);
+    outer->setSpacing(0);
+    outer->setContentsMargins(3, 3, 5, 0);
+
+    auto* left = new QVBoxLayout;
+    left->setContentsMargins(0, 0, 0, 0);
+    left->setSpacing(0);
+    m_display = new CDisplayWidget(this, CDisplayWidget::LiveTiles, m_baseWindow, kInitialTiles);
+    m_display->setStyleSheet(QStringLiteral("#CVideoWnd{background-color:rgb(92,101,118);}"));
+    m_display->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    left->addWidget(m_display);
+    auto* bar = new QGridLayout;
+    m_systemState = new CSystemState(this);
+    bar->addWidget(m_systemState, 0, 0, 3, 3);
+    m_panel = new CVToolBtnPanel(kSplits, static_cast<int>(kSplits.size()), this);
+    m_panel->setObjectName(QStringLiteral("VToolBtnPanel"));
+    m_panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_panel->setMaximumHeight(50);
+    bar->addWidget(m_panel, 1, 4, 1, 8);
+    left->addLayout(bar);
+    outer->addLayout(left);
+
+    auto* right = new QHBoxLayout;
+    right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(0);
+    m_toggle = new QToolButton(this);
+    m_toggle->setObjectName(QStringLiteral("ToggleButton"));
+    m_toggle->setCheckable(true);
+    m_toggle->setFixedWidth(9);
+    m_toggle->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    m_toggle->setToolTip(tr("Toggle"));
+    m_toggle->setIconSize(QSize(9, 192));
+    updateToggleIcon();
+    connect(m_toggle, &QToolButton::clicked, this, &CRealPlayWidget::onToggleDeviceTree);
+    right->addWidget(m_toggle);
+    m_tree = new CDeviceTreeWidget(this, TreeUsage::LiveView);
+    m_tree->setMinimumSize(200, 200);
+    m_tree->setMaximumWidth(200);
+    m_tree->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    right->addWidget(m_tree);
+    outer->addLayout(right);
+
+    m_treeCommands = new CTreeCommandHandler(this);
+    CGlobalLogic* facade = CGlobalLogic::instance();
+
+    connect(m_panel, &CVToolBtnPanel::changeWindowMode, this, &CRealPlayWidget::emitChangeWindowMode);
+    connect(this, &CRealPlayWidget::emitUpdateTourStatus, m_panel, &CVToolBtnPanel::updateTourStatus);
+    connect(this, &CRealPlayWidget::emitUpdateRecordStatus, m_panel, &CVToolBtnPanel::updateRecordStatus);
+    connect(m_display, &CDisplayWidget::activeWnd, this, &CRealPlayWidget::onActiveWnd);
+    connect(m_display, &CDisplayWidget::capture, this, &CRealPlayWidget::onCapture);
+    connect(m_display, &CDisplayWidget::startRecord, this, &CRealPlayWidget::onStartRecord);
+    connect(m_display, &CDisplayWidget::stopRecord, this, &CRealPlayWidget::onStopRecord);
+    connect(m_display, &CDisplayWidget::openSound, this, &CRealPlayWidget::onOpenSound);
+    connect(m_display, &CDisplayWidget::closeSound, this, &CRealPlayWidget::onCloseSound);
+    connect(m_display, &CDisplayWidget::stopVideo, this, &CRealPlayWidget::onStopVideo);
+    connect(m_display, &CDisplayWidget::ptzControl, this, &CRealPlayWidget::onPTZControl);
+    connect(m_display, &CDisplayWidget::cruiseControl, this, &CRealPlayWidget::onCruiseControl);
+    connect(m_panel, &CVToolBtnPanel::triggerFunction, this, &CRealPlayWidget::onTriggerFunction);
+    connect(m_tree, &CDeviceTreeWidget::realPlay, this, &CRealPlayWidget::onRealPlay);
+    connect(m_tree, &CDeviceTreeWidget::stopRealPlay, this, &CRealPlayWidget::onStopRealPlay);
+    connect(m_tree, &CDeviceTreeWidget::playDevice, this, &CRealPlayWidget::onPlayDevice);
+    connect(m_tree, &CDeviceTreeWidget::stopDevice, this, &CRealPlayWidget::onStopDevice);
+    connect(m_tree, &CDeviceTreeWidget::rebootDevice, this, &CRealPlayWidget::onRebootDevice);
+    connect(m_tree, &CDeviceTreeWidget::synDeviceTime, this, &CRealPlayWidget::onSynDeviceTime);
+    connect(m_tree, &CDeviceTreeWidget::syncDeviceTimeByGroup, this, &CRealPlayWidget::onSyncDeviceTimeByGroup);
+    connect(m_tree, &CDeviceTreeWidget::talk, this, &CRealPlayWidget::onTalk);
+    connect(m_tree, &CDeviceTreeWidget::removeGroup, this, &CRealPlayWidget::onRemoveGroup);
+    connect(this, &CRealPlayWidget::emitChangeWindowMode, m_display, &CDisplayWidget::changeWindowMode);
+    connect(this, &CRealPlayWidget::emitMaximizeWindow, m_display, &CDisplayWidget::onShowFullScreen);
+    connect(facade, &CGlobalLogic::showVideoRsp, m_display, &CDisplayWidget::onOpenVideo);
+    connect(facade, &CGlobalLogic::closeVideoRsp, m_display, &CDisplayWidget::onCloseVideo);
+    connect(facade, &CGlobalLogic::resolutionChanged, m_display, &CDisplayWidget::changeRealResolution);
+    connect(m_tree, &CDeviceTreeWidget::doubleClickedView, this, &CRealPlayWidget::onPlayView);
+    connect(this, &CRealPlayWidget::emitSelectDeviceChannel, m_tree, &CDeviceTreeWidget::onSelectDeviceChannel);
+    connect(facade, &CGlobalLogic::updateRecordStatus, this, &CRealPlayWidget::onUpdateRecordStatus);
+    connect(m_display, &CDisplayWidget::gotoFunctionWidget, this, &CRealPlayWidget::emitGotoFunctionWidget);
+    connect(this, &CRealPlayWidget::UpdateTalkStatus, facade, &CGlobalLogic::onUpdateTalkStatus);
+    connect(m_display, &CDisplayWidget::changeFishMode, this, &CRealPlayWidget::onChangeFishMode);
+    connect(facade, &CGlobalLogic::showFishEyeEnable, this, &CRealPlayWidget::onShowFishEyeEnable);
+    connect(m_display, &CDisplayWidget::changeStream, this, &CRealPlayWidget::onRealPlay);
+
+    // The count the page had when the run last ended, when the preview state brought it back.
+    const int stored = CGlobalData::instance()->getPreviewPageWndCount(m_baseWindow / kWindowsPerPage);
+    setWindowMode(stored >= 1 && stored <= kWindowsPerPage ? stored : kInitialTiles);
+    setActiveWindow(m_activeWindow);
+}
+
+int CRealPlayWidget::getWindowMode() const { return m_display->getWindowMode(); }
+
+void CRealPlayWidget::setWindowMode(int count) { m_display->setWindowMode(count); }
+
+void CRealPlayWidget::setActiveWindow(int window)
+{
+    m_activeWindow = window >= m_baseWindow && window < m_baseWindow + kWindowsPerPage ? window : m_baseWindow;
+}
+
+bool CRealPlayWidget::tileWindow(int index, int* window)
+{
+    if (index < 0)
+        return false;
+    setActiveWindow(m_baseWindow + index);
+    *window = m_activeWindow;
+    return true;
+}
+
+int CRealPlayWidget::autoStream(int stream, int source) const
+{
+    if (source == 1 || !CAppSettings::getAutoStream())
+        return stream;
+    const int tiles = getWindowMode();
+    if (tiles <= 4)
+        return 0;
+    if (tiles <= 8)
+        return m_activeWindow == m_baseWindow ? 0 : 1; // the large first tile of the 6 and 8 splits
+    return 1;
+}
+
+void CRealPlayWidget::onMaximizeWindow() { emit emitMaximizeWindow(true); }
+void CRealPlayWidget::onNormalWindow() { emit emitMaximizeWindow(false); }
+
+void CRealPlayWidget::onToggleDeviceTree()
+{
+    m_tree->setVisible(m_tree->isHidden());
+    updateToggleIcon();
+}
+
+void CRealPlayWidget::updateToggleIcon()
+{
+    const QString name = m_toggle->isChecked() ? QStringLiteral("/icons/PanelRightArrow.png")
+                                               : QStringLiteral("/icons/PanelLeftArrow.png");
+    m_toggle->setIcon(QIcon(getSkinPath() + name));
+}
+
+void CRealPlayWidget::onTriggerFunction(int function)
+{
+    switch (function) {
+    case CVToolBtnPanel::FuncMaximize:
+        emit emitMaximizeWindow(true);
+        break;
+    case CVToolBtnPanel::FuncSaveView: {
+        CAddViewProjectDlg dialog(nullptr);
+        connect(&dialog, &CAddViewProjectDlg::viewSaved, this, &CRealPlayWidget::onViewSaved);
+        dialog.exec();
+        break;
+    }
+    case CVToolBtnPanel::FuncTour:
+        toggleTour();
+        break;
+    default:
+        break;
+    }
+}
+
+void CRealPlayWidget::toggleTour()
+{
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    // One tour in the whole program: Tour on any page stops it wherever it runs.
+    auto releasePage = [facade] {
+        if (QObject* page = facade->tourPage())
+            disconnect(facade, &CGlobalLogic::tourChangeWindowMode, page, nullptr);
+        facade->setTourPage(nullptr);
+    };
+    if (facade->isTouring()) {
+        const int result = facade->stopTour();
+        releasePage();
+        emit emitUpdateTourStatus(result <= 0);
+        return;
+    }
+    if (facade->getTourProjectsCount() == 0) {
+        FancyMessageBox::showMessage(tr("No tour projects"));
+        emit emitUpdateTourStatus(false);
+        return;
+    }
+    const int result = facade->startTour(m_baseWindow);
+    releasePage();
+    facade->setTourPage(this);
+    connect(facade, &CGlobalLogic::tourChangeWindowMode, this, &CRealPlayWidget::emitChangeWindowMode);
+    emit emitUpdateTourStatus(result > 0);
+}
+
+void CRealPlayWidget::onRealPlay(long lDeviceID, int nChannel, int stream, int nSource)
+{
+    const int chosen = autoStream(stream, nSource);
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    const int device = static_cast<int>(lDeviceID);
+    // A channel plays in one window of the program: it leaves wherever it played.
+    facade->stopPreview(device, nChannel);
+    const int result = facade->startPreview(device, nChannel, m_activeWindow, chosen);
+    if (result < 1) {
+        FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
+        return;
+    }
+    // Channels double-clicked one after another fill the tiles in order; an explicit choice
+    // replaces what the active tile shows and leaves it active.
+    if (nSource != 1)
+        m_display->activateNextWnd();
+}
+
+void CRealPlayWidget::onStopRealPlay(long lDeviceID, int nChannel)
+{
+    CGlobalLogic::instance()->stopPreview(static_cast<int>(lDeviceID), nChannel);
+}
+
+void CRealPlayWidget::onStopVideo(int window)
+{
+    setActiveWindow(window);
+    CGlobalLogic::instance()->stopPreviewByWnd(m_activeWindow);
+}
+
+void CRealPlayWidget::onPlayDevice(long lDeviceID, int stream)
+{
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    const int device = static_cast<int>(lDeviceID);
+    facade->stopPreviewAllChannels(device);
+    const int result = facade->startPreviewAllChannels(device, m_activeWindow, m_baseWindow, stream, getWindowMode());
+    if (result < 1)
+        FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
+}
+
+void CRealPlayWidget::onStopDevice(long lDeviceID)
+{
+    CGlobalLogic::instance()->stopPreviewAllChannels(static_cast<int>(lDeviceID));
+}
+
+void CRealPlayWidget::onRemoveGroup(long groupId) { m_treeCommands->onRemoveGroup(groupId); }
+
+void CRealPlayWidget::onActiveWnd(int index)
+{
+    setActiveWindow(m_baseWindow + index);
+    const int binding = m_display->wndBinding(index);
+    if (binding > 0)
+        emit emitSelectDeviceChannel(TileBinding::device(binding), TileBinding::channel(binding));
+}
+
+void CRealPlayWidget::onCapture(int index)
+{
+    int window = 0;
+    if (tileWindow(index, &window))
+        CGlobalLogic::instance()->captureByWnd(window, 0, QString());
+}
+
+void CRealPlayWidget::onStartRecord(int index)
+{
+    int window = 0;
+    if (tileWindow(index, &window))
+        CGlobalLogic::instance()->startRecord(window);
+}
+
+void CRealPlayWidget::onStopRecord(int index)
+{
+    int window = 0;
+    if (tileWindow(index, &window))
+        CGlobalLogic::instance()->stopRecord(window);
+}
+
+void CRealPlayWidget::onOpenSound(int index)
+{
+    int window = 0;
+    if (tileWindow(index, &window))
+        CGlobalLogic::instance()->openSound(window);
+}
+
+void CRealPlayWidget::onCloseSound(int index)
+{
+    int window = 0;
+    if (tileWindow(index, &window))
+        CGlobalLogic::instance()->closeSound(window);
+}
+
+void CRealPlayWidget::onPTZControl(int code, int value)
+{
+    int command = -1;
+    int last = value;
+    if (code >= 0 && code <= 13) {
+        command = code;
+        last = value == 0 ? 1 : 0; // a release stops, a press moves
+    } else {
+        switch (code) {
+        case 14: command = kPtzGotoPreset; break;
+        case 15: command = kPtzSetPreset; break;
+        case 16: command = kPtzClearPreset; break;
+        case 17: command = kPtzStartCruise; break;
+        case 18: command = kPtzStopCruise; break;
+        case 19: command = kPtzAddCruisePoint; break;
+        case 20: command = kPtzDeleteCruisePoint; break;
+        case 21: command = kPtzClearCruise; break;
+        case 23: command = value != 0 ? 24 : 25; break;
+        case 24:
+            m_ptzSpeed = value;
+            return;
+        default:
+            return;
+        }
+    }
+    const int result = CGlobalLogic::instance()->sendPTZCommand(m_activeWindow, command, m_ptzSpeed, last);
+    if (result < 0)
+        FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
+}
+
+void CRealPlayWidget::onCruiseControl(int code, int cruise, int preset, int stayTime)
+{
+    const unsigned packed = (static_cast<unsigned>(cruise) & 0xFFu) | (static_cast<unsigned>(preset) & 0xFFu) << 8
+        | static_cast<unsigned>(stayTime) << 16;
+    onPTZControl(code, static_cast<int>(packed));
+}
+
+void CRealPlayWidget::onViewSaved(const QString& name)
+{
+    const int result = CGlobalLogic::instance()->createViewProject(name, m_baseWindow, getWindowMode());
+    if (result > 0)
+        FancyMessageBox::showMessage(tr("View is added success"));
+    else if (result == -23)
+        FancyMessageBox::showMessage(tr("Edd view error,no video"));
+    else if (result == -33)
+        FancyMessageBox::showMessage(tr("Edd view error,name is exist"));
+    else
+        FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
+}
+
+void CRealPlayWidget::onPlayView(int viewId)
+{
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    Pelk_ViewProjectInfo view;
+    if (facade->getViewProject(viewId, &view) <= 0) {
+        FancyMessageBox::showMessage(tr("Read view info error"));
+        return;
+    }
+    for (int i = 0; i < kWindowsPerPage; ++i)
+        facade->stopPreviewByWnd(m_baseWindow + i);
+    // A stored count outside 1 … 64 leaves the page's split as it is.
+    if (view.WindowMode >= 1 && view.WindowMode <= kWindowsPerPage)
+        emit emitChangeWindowMode(view.WindowMode);
+    for (int i = 0; i < kWindowsPerPage; ++i) {
+        const Pelk_ProjectWindow& entry = view.windows[i];
+        if (!entry.isValid)
+            continue;
+        facade->stopPreview(entry.DeviceID, entry.Channel);
+        facade->startPreview(entry.DeviceID, entry.Channel, m_baseWindow + i, entry.Stream);
+    }
+}
+
+void CRealPlayWidget::onRebootDevice(long lDeviceID) { m_treeCommands->onRebootDevice(lDeviceID); }
+void CRealPlayWidget::onSynDeviceTime(long lDeviceID) { m_treeCommands->onSynDeviceTime(lDeviceID); }
+void CRealPlayWidget::onSyncDeviceTimeByGroup(long groupId) { m_treeCommands->onSyncDeviceTimeByGroup(groupId); }
+
+void CRealPlayWidget::onTalk(long lDeviceID)
+{
+    CGlobalData* data = CGlobalData::instance();
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    const int device = static_cast<int>(lDeviceID);
+    const int talking = data->getTalkDevice();
+    if (sDeviceState* current = data->findDeviceState(talking)) {
+        facade->stopTalk(talking);
+        current->talking = 0;
+        data->setTalkDevice(-1);
+        if (talking == device)
+            return; // the second request on the same device ends the talk
+    }
+    sDeviceState* requested = data->findDeviceState(device);
+    if (!requested)
+        return;
+    const int result = facade->startTalk(device);
+    if (result < 1) {
+        // A talk the library refused did not start: nothing is marked talking.
+        FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
+        return;
+    }
+    requested->talking = 1;
+    data->setTalkDevice(device);
+}
+
+void CRealPlayWidget::onUpdateRecordStatus(long, int, int window, bool recording)
+{
+    m_display->setWndRecording(window - m_baseWindow, recording);
+}
+
+void CRealPlayWidget::onChangeFishMode(int window, int mode) { CGlobalLogic::instance()->setFishEyeMode(window, mode); }
+
+void CRealPlayWidget::onShowFishEyeEnable(int, long, int) {}
+
+void CRealPlayWidget::showEvent(QShowEvent* event)
+{
+    setActiveWindow(m_activeWindow);
+    CGlobalLogic::instance()->setPlayRenderStatus(m_baseWindow, m_baseWindow + kWindowsPerPage, 1);
+    CDropWidget::showEvent(event);
+}
+
+void CRealPlayWidget::hideEvent(QHideEvent* event)
+{
+    // While another function window is in front the page's windows keep their streams but do
+    // not draw.
+    CGlobalLogic::instance()->setPlayRenderStatus(m_baseWindow, m_baseWindow + kWindowsPerPage, 0);
+    CDropWidget::hideEvent(event);
+}

@@ -1,0 +1,101 @@
+// A live-view page: the display area with the system read-out and the tool-button panel below
+// it, and the device tree at its right. It turns the tree's requests, the display area's
+// per-tile requests and the panel's function buttons into calls of the client facade, and
+// chooses the window and the stream of every new preview. The four pages (function ids 2-5)
+// are this class with base windows 0, 64, 128 and 192; each owns windows base … base + 63.
+#pragma once
+
+#include "shell/CDropWidget.h"
+#include "shell/ILiveViewPage.h"
+
+class CDeviceTreeWidget;
+class CDisplayWidget;
+class CSystemState;
+class CTreeCommandHandler;
+class CVToolBtnPanel;
+class QToolButton;
+
+class CRealPlayWidget : public CDropWidget, public ILiveViewPage
+{
+    Q_OBJECT
+public:
+    static constexpr int kWindowsPerPage = 64;
+    static constexpr int kDefaultPtzSpeed = 5;
+
+    CRealPlayWidget(QWidget* parent, int baseWindow);
+
+    int getWindowMode() const override;
+    void setWindowMode(int count);
+
+    int activeWindow() const { return m_activeWindow; }
+    int baseWindow() const { return m_baseWindow; }
+    int ptzSpeed() const { return m_ptzSpeed; }
+    void setPtzSpeed(int speed) { m_ptzSpeed = speed; }
+    // A window number outside this page's windows makes the base window active instead.
+    void setActiveWindow(int window);
+    // The stream a preview from `source` (1 an explicit choice) starts with.
+    int autoStream(int stream, int source) const;
+
+    CDisplayWidget* displayWidget() const { return m_display; }
+    CDeviceTreeWidget* deviceTree() const { return m_tree; }
+    CVToolBtnPanel* toolPanel() const { return m_panel; }
+    QToolButton* toggleButton() const { return m_toggle; }
+
+signals:
+    void emitChangeWindowMode(int count);
+    void emitMaximizeWindow(bool on);
+    void emitUpdateTourStatus(bool running);
+    void emitSelectDeviceChannel(long lDeviceID, int nChannel);
+    void emitGotoFunctionWidget(int functionId);
+    void emitUpdateRecordStatus(bool recording);
+    void UpdateTalkStatus(long lDeviceID, int status);
+
+public slots:
+    void onMaximizeWindow();
+    void onNormalWindow();
+    void onToggleDeviceTree();
+    void onTriggerFunction(int function);
+    void onRealPlay(long lDeviceID, int nChannel, int stream, int nSource);
+    void onStopRealPlay(long lDeviceID, int nChannel);
+    void onStopVideo(int window);
+    void onPlayDevice(long lDeviceID, int stream);
+    void onStopDevice(long lDeviceID);
+    void onActiveWnd(int index);
+    void onCapture(int index);
+    void onStartRecord(int index);
+    void onStopRecord(int index);
+    void onOpenSound(int index);
+    void onCloseSound(int index);
+    void onPTZControl(int code, int value);
+    void onCruiseControl(int code, int cruise, int preset, int stayTime);
+    void onViewSaved(const QString& name);
+    void onPlayView(int viewId);
+    void onRebootDevice(long lDeviceID);
+    void onSynDeviceTime(long lDeviceID);
+    void onSyncDeviceTimeByGroup(long groupId);
+    void onTalk(long lDeviceID);
+    void onRemoveGroup(long groupId);
+    void onUpdateRecordStatus(long lDeviceID, int nChannel, int window, bool recording);
+    void onChangeFishMode(int window, int mode);
+    void onShowFishEyeEnable(int window, long lDeviceID, int nChannel);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void toggleTour();
+    void updateToggleIcon();
+    // Runs a per-tile request on the tile's window; negative indices are ignored.
+    bool tileWindow(int index, int* window);
+
+    int m_activeWindow = 0;
+    int m_baseWindow = 0;
+    int m_ptzSpeed = kDefaultPtzSpeed;
+    CDeviceTreeWidget* m_tree = nullptr;
+    CDisplayWidget* m_display = nullptr;
+    CSystemState* m_systemState = nullptr;
+    CVToolBtnPanel* m_panel = nullptr;
+    QToolButton* m_toggle = nullptr;
+    CTreeCommandHandler* m_treeCommands = nullptr;
+};

@@ -1,0 +1,7 @@
+#include "liveview/CVoiceControl.h"
+
+CVoiceControl::CVoiceControl()
+    : QMenu(nullptr)
+{
+    setFixedSize(30, 70);
+}

@@ -1,0 +1,723 @@
+// The live-view page over the real library, player and simulated devices: a local operator in
+// a throw-away base folder, channels double-clicked in the page's own device tree, the tiles'
+// buttons, the panel's split and function buttons and the questions answered as an operator
+// would.
+#include "liveview/CAddViewProjectDlg.h"
+#include "liveview/CColorControlWidget.h"
+#include "liveview/CCaptureDialog.h"
+#include "liveview/CDeviceTree.h"
+#include "liveview/CDeviceTreeView.h"
+#include "liveview/CDeviceTreeWidget.h"
+#include "liveview/CDisplayWidget.h"
+#include "liveview/CMonitorWidget.h"
+#include "liveview/CPtzCtrlPanel.h"
+#include "liveview/CRealPlayWidget.h"
+#include "liveview/CRubberBandOverlay.h"
+#include "liveview/CVToolBtnPanel.h"
+#include "liveview/CVideoFrame.h"
+#include "liveview/CVideoWnd.h"
+#include "liveview/QSubWidget.h"
+
+#include "shell/CAppSettings.h"
+#include "shell/CFuncWidgetManager.h"
+#include "shell/CGlobalData.h"
+#include "shell/CGlobalLogic.h"
+#include "shell/CSkin.h"
+#include "widgets/CMessageBox.h"
+#include "widgets/CModelManager.h"
+#include "widgets/CMyListView.h"
+#include "widgets/FancyMessageBox.h"
+#include "widgets/ItemRoles.h"
+
+#include "AviProbe.h"
+#include "CDeviceSimulator.h"
+#include "CTempBaseFolder.h"
+#include "WaitUntil.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QGroupBox>
+#include <QSet>
+#include <QStandardItem>
+#include <QStandardItemModel>
+#include <QSlider>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int kBudgetMs = 30000;
+
+class PageEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_base->IsValid());
+        // Talk takes a tone instead of a microphone and plays nothing.
+        qputenv("RENDAX_AUDIO_INPUT", "tone:1000");
+        qputenv("RENDAX_AUDIO_OUTPUT", "none");
+        loadSkin(QDir(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../../gui")).absolutePath(), QStringLiteral("default"));
+        CGlobalLogic* facade = CGlobalLogic::instance();
+        ASSERT_NE(facade, nullptr);
+        ASSERT_EQ(facade->userLogin(QStringLiteral("admin"), QStringLiteral("tovek"), 0, QString()), 1);
+        CModelManager::instance();
+        facade->loadDevices();
+    }
+    void TearDown() override
+    {
+        CFuncWidgetManager::destroyInstance();
+        CModelManager::destroyInstance();
+        CGlobalLogic::destroyInstance();
+        s_base.reset();
+    }
+
+private:
+    static inline std::unique_ptr<CTempBaseFolder> s_base = std::make_unique<CTempBaseFolder>();
+};
+
+[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new PageEnvironment);
+
+int colours(const QImage& image)
+{
+    QSet<QRgb> seen;
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4)
+            seen.insert(image.pixel(x, y));
+    return seen.size();
+}
+
+QString toast()
+{
+    FancyMessageBox* box = FancyMessageBox::instance();
+    return box ? box->text() : QString();
+}
+
+// Runs `act` on the next visible modal widget of type T.
+template <typename T>
+void onNextModal(std::function<void(T*)> act)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
+        auto* widget = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!widget || !widget->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(widget);
+    });
+    timer->start(20);
+}
+
+void pressYes(CMessageBox* box)
+{
+    for (QPushButton* button : box->panel()->findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("Yes")) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no Yes button";
+    box->reject();
+}
+
+void pressEscape(CMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }
+
+// Chooses `entry` in the next pop-up menu.
+void chooseInNextMenu(const QString& entry)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, entry] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        for (QAction* action : menu->actions()) {
+            if (action->text() == entry) {
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no menu entry " << entry.toStdString();
+        menu->close();
+    });
+    timer->start(20);
+}
+
+// A device of `channels` channels on its own loopback address (one device per address).
+CDeviceSimulator::Options device(const char* address, int channels = 4)
+{
+    CDeviceSimulator::Options options;
+    options.channels = channels;
+    options.records = 0;
+    options.extra = {QStringLiteral("--address"), QString::fromLatin1(address)};
+    return options;
+}
+
+class LivePage : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        REQUIRE_SIMULATOR();
+        m_facade = CGlobalLogic::instance();
+        m_models = CModelManager::instance();
+        CAppSettings::setAutoStream(false);
+    }
+    void TearDown() override
+    {
+        m_pages.clear();
+        for (int id : m_devices) {
+            m_facade->stopPreviewAllChannels(id);
+            m_facade->removeDevice(id);
+        }
+        CGlobalData::instance()->setTalkDevice(-1);
+    }
+
+    // Starts a simulated device and adds it; the id, once its channels are in the tree.
+    int addDevice(CDeviceSimulator& sim, const char* address, int channels = 4)
+    {
+        if (!sim.Start(device(address, channels))) {
+            ADD_FAILURE() << sim.Output().toStdString();
+            return 0;
+        }
+        const int id = m_facade->addDevice(0, 0, QString::fromLatin1(address), sim.Port(), QString(),
+                                           QStringLiteral("admin"), QStringLiteral("admin"),
+                                           QStringLiteral("Sim %1").arg(QLatin1String(address)), 0, true);
+        if (id <= 0) {
+            ADD_FAILURE() << "add " << id;
+            return 0;
+        }
+        m_devices << id;
+        const bool shown = waitUntil([&] {
+            const QStandardItem* item = m_models->findDeviceItem(ModelNo::DeviceTree, id);
+            return item && item->data(ItemRole::Connected).toInt() == 1 && item->rowCount() == channels;
+        }, kBudgetMs);
+        EXPECT_TRUE(shown) << "device " << address << " in the tree";
+        return shown ? id : 0;
+    }
+    CRealPlayWidget* makePage(int baseWindow)
+    {
+        auto page = std::make_unique<CRealPlayWidget>(nullptr, baseWindow);
+        page->resize(1280, 800);
+        page->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        page->deviceTree()->tree()->view()->expandAll();
+        m_pages.push_back(std::move(page));
+        return m_pages.back().get();
+    }
+    static CVideoWnd* grid(CRealPlayWidget* page) { return page->displayWidget()->videoWnd(); }
+    static CMonitorWidget* tile(CRealPlayWidget* page, int index)
+    {
+        return qobject_cast<CMonitorWidget*>(grid(page)->wndWidget(grid(page)->wndHandleAt(index)));
+    }
+    static bool playing(CRealPlayWidget* page, int index) { return tile(page, index)->isPlaying(); }
+    static QImage surfaceShot(CRealPlayWidget* page, int index)
+    {
+        QSubWidget* area = tile(page, index)->renderArea();
+        return area->grab(area->videoFrame()->geometry()).toImage();
+    }
+    static bool showsPicture(CRealPlayWidget* page, int index)
+    {
+        return waitUntil([&] { return colours(surfaceShot(page, index)) > 4; }, kBudgetMs);
+    }
+    void doubleClickChannel(CRealPlayWidget* page, int id, int channel)
+    {
+        CDeviceTreeView* view = page->deviceTree()->tree()->view();
+        view->expandAll();
+        const QStandardItem* item = m_models->findChannelItem(ModelNo::DeviceTree, id, channel, NodeKind::Channel);
+        ASSERT_NE(item, nullptr);
+        const QModelIndex row = item->index();
+        view->scrollTo(row);
+        const QPoint at = view->visualRect(row).center();
+        // The view takes a double click only on the row the first press went to.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
+    }
+    // Plays channels 0 … n-1 of the device in tiles 0 … n-1 by double clicks, each showing its picture.
+    void playChannels(CRealPlayWidget* page, int id, int n)
+    {
+        for (int channel = 0; channel < n; ++channel)
+            doubleClickChannel(page, id, channel);
+        for (int channel = 0; channel < n; ++channel)
+            ASSERT_TRUE(waitUntil([&] { return playing(page, channel); }, kBudgetMs)) << "tile " << channel;
+    }
+    static int binding(CRealPlayWidget* page, int index) { return page->displayWidget()->wndBinding(index); }
+    static void clickSplit(CRealPlayWidget* page, int tiles)
+    {
+        QTest::mouseClick(page->toolPanel()->splitButton(tiles), Qt::LeftButton);
+    }
+
+    CGlobalLogic* m_facade = nullptr;
+    CModelManager* m_models = nullptr;
+    QList<int> m_devices;
+    std::vector<std::unique_ptr<CRealPlayWidget>> m_pages;
+};
+
+} // namespace
+
+TEST_F(LivePage, DoubleClicksFillTilesInOrderShowPicturesAndMoveChannelsBetweenPages)
+{
+    CDeviceSimulator sim;
+    const int id = addDevice(sim, "127.0.0.41");
+    ASSERT_GT(id, 0);
+    CRealPlayWidget* page = makePage(0);
+    const QImage idle = surfaceShot(page, 0);
+
+    playChannels(page, id, 4);
+    for (int index = 0; index < 4; ++index) {
+        EXPECT_EQ(binding(page, index), TileBinding::pack(id, index)) << index;
+        EXPECT_TRUE(showsPicture(page, index)) << "tile " << index << " shows the simulator's picture";
+    }
+    EXPECT_LE(colours(idle), 4) << "before playing, the idle picture";
+    // The fourth double click moved the active tile on past the last one: back to the first.
+    EXPECT_EQ(grid(page)->activeWndIndex(), 0);
+    EXPECT_EQ(page->activeWindow(), 0);
+
+    // The tree knows channel 2 plays: a second double click stops it.
+    ASSERT_TRUE(waitUntil([&] {
+        const QStandardItem* item = m_models->findChannelItem(ModelNo::DeviceTree, id, 2, NodeKind::Channel);
+        return item && item->data(ItemRole::Stream).toInt() != 2;
+    }, kBudgetMs));
+    doubleClickChannel(page, id, 2);
+    EXPECT_TRUE(waitUntil([&] { return !playing(page, 2); }, kBudgetMs));
+    EXPECT_EQ(binding(page, 2), 0);
+
+    // A channel asked for on page 2 leaves its window on page 1.
+    CRealPlayWidget* second = makePage(64);
+    emit second->deviceTree()->realPlay(id, 1, 0, 0);
+    EXPECT_TRUE(waitUntil([&] { return playing(second, 0) && !playing(page, 1); }, kBudgetMs));
+    EXPECT_EQ(binding(second, 0), TileBinding::pack(id, 1));
+    EXPECT_TRUE(playing(page, 0)) << "page 1's other windows play on";
+    EXPECT_EQ(second->activeWindow(), 65);
+}
+
+TEST_F(LivePage, SplitsCreatePlayWindowsOnlyAsTheyGrow)
+{
+    CRealPlayWidget* page = makePage(128);
+    CDisplayWidget* display = page->displayWidget();
+    EXPECT_EQ(page->getWindowMode(), 4);
+    EXPECT_EQ(display->createdPlayWindows(), 4);
+    clickSplit(page, 9);
+    EXPECT_EQ(page->getWindowMode(), 9);
+    EXPECT_EQ(display->createdPlayWindows(), 9);
+    clickSplit(page, 1);
+    clickSplit(page, 9);
+    EXPECT_EQ(display->createdPlayWindows(), 9);
+    clickSplit(page, 16);
+    const int tiles = grid(page)->createdCount();
+    clickSplit(page, 4);
+    clickSplit(page, 16);
+    clickSplit(page, 4);
+    EXPECT_EQ(grid(page)->createdCount(), tiles) << "4 -> 16 -> 4 makes no tile";
+    EXPECT_EQ(display->createdPlayWindows(), 16);
+    // Counts from stored views or tours outside 1 … 64 change nothing.
+    for (int bad : {0, -1, 65, 1000}) {
+        emit page->emitChangeWindowMode(bad);
+        EXPECT_EQ(page->getWindowMode(), 4) << bad;
+        EXPECT_EQ(display->createdPlayWindows(), 16) << bad;
+    }
+    clickSplit(page, 64);
+    EXPECT_EQ(grid(page)->wndCount(), 64);
+    EXPECT_EQ(display->createdPlayWindows(), 64);
+}
+
+TEST_F(LivePage, StreamChoiceFollowsTheSplitAndTheActiveTile)
+{
+    CRealPlayWidget* page = makePage(0);
+    struct Case
+    {
+        bool autoStream;
+        int tiles;
+        int activeTile;
+        int requested;
+        int source;
+        int expected;
+    };
+    const Case cases[] = {
+        {true, 4, 2, 1, 0, 0},   // up to 4 tiles: main
+        {true, 6, 0, 1, 0, 0},   // the large first tile of 6
+        {true, 6, 3, 0, 0, 1},   // a small tile of 6
+        {true, 8, 0, 1, 0, 0},
+        {true, 9, 0, 0, 0, 1},   // 9 and more: sub
+        {true, 16, 5, 0, 1, 0},  // an explicit choice is honoured
+        {false, 16, 5, 0, 0, 0}, // without automatic choice the request stands
+        {false, 1, 0, 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        CAppSettings::setAutoStream(c.autoStream);
+        clickSplit(page, c.tiles);
+        // A click in the tile makes it active, as the operator does.
+        QSubWidget* area = tile(page, c.activeTile)->renderArea();
+        QTest::mouseClick(area, Qt::LeftButton, {}, area->rect().center());
+        ASSERT_EQ(page->activeWindow(), c.activeTile);
+        EXPECT_EQ(page->autoStream(c.requested, c.source), c.expected)
+            << c.tiles << " tiles, tile " << c.activeTile << ", source " << c.source;
+    }
+    CAppSettings::setAutoStream(false);
+}
+
+TEST_F(LivePage, PtzPanelSteersTheCameraOfTheActiveTile)
+{
+    CDeviceSimulator sim;
+    const int id = addDevice(sim, "127.0.0.42");
+    ASSERT_GT(id, 0);
+    CRealPlayWidget* page = makePage(0);
+    playChannels(page, id, 2);
+    // Tile 1 is active: its PTZ button opens the panel, which steers channel 1.
+    QTest::mouseClick(tile(page, 1)->ptzButton(), Qt::LeftButton);
+    CPtzCtrlPanel* panel = grid(page)->ptzPanel();
+    ASSERT_TRUE(waitUntil([&] { return panel->isVisible(); }, 5000));
+    ASSERT_EQ(page->activeWindow(), 1);
+
+    auto last = [&] { return sim.Control(QStringLiteral("ptz")); };
+    auto count = [&] { return last().section(QLatin1Char(' '), 1, 1).toInt(); };
+    // What reaches the camera for each panel request: channel, command, three values and the
+    // stop flag, as the simulator logs them.
+    struct Case
+    {
+        const char* what;
+        std::function<void()> act;
+        const char* expected; // empty: nothing reaches the camera
+    };
+    const Case cases[] = {
+        {"up pressed", [&] { emit panel->ptzContral(0, 1); }, "1 0 5 0 0 0"},
+        {"up released", [&] { emit panel->ptzContral(0, 0); }, "1 0 5 0 0 1"},
+        {"zoom in pressed", [&] { emit panel->ptzContral(9, 1); }, "1 9 0 0 0 0"},
+        {"iris released", [&] { emit panel->ptzContral(12, 0); }, "1 12 0 0 0 1"},
+        {"focus pressed", [&] { emit panel->ptzContral(11, 1); }, "1 11 0 0 0 0"},
+        {"speed 7", [&] { emit panel->ptzContral(24, 7); }, ""},
+        {"unused code 22", [&] { emit panel->ptzContral(22, 1); }, ""},
+        {"right pressed at speed 7", [&] { emit panel->ptzContral(3, 1); }, "1 3 7 0 0 0"},
+        {"set preset 64", [&] { emit panel->ptzContral(15, 64); }, "1 17 64 2 3 0"},
+        {"go to preset 64", [&] { emit panel->ptzContral(14, 64); }, "1 19 64 2 3 0"},
+        {"cruise 1: add preset 3 for 10 s", [&] { emit panel->cruiseControl(19, 1, 3, 10); }, "1 26 1 3 10 0"},
+        {"clear cruise 1", [&] { emit panel->cruiseControl(21, 1, 0, 0); }, "1 30 1 2 3 0"},
+        {"clear preset 64", [&] { emit panel->ptzContral(16, 64); }, "1 18 64 2 3 0"},
+    };
+    for (const Case& c : cases) {
+        const int before = count();
+        c.act();
+        if (QByteArray(c.expected).isEmpty()) {
+            // Proven by the next case: it finds exactly one more command.
+            EXPECT_EQ(count(), before) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(waitUntil([&] { return count() > before; }, kBudgetMs)) << c.what << ": " << last().toStdString();
+        EXPECT_EQ(count(), before + 1) << c.what;
+        EXPECT_EQ(last().section(QLatin1Char(' '), 2, 7).toStdString(), c.expected) << c.what;
+    }
+    EXPECT_EQ(page->ptzSpeed(), 7);
+}
+
+TEST_F(LivePage, SnapshotShowsTheCaptureDialogWhichKeepsOrDeletesThePicture)
+{
+    CDeviceSimulator sim;
+    const int id = addDevice(sim, "127.0.0.43");
+    ASSERT_GT(id, 0);
+    CFuncWidgetManager::instance(); // shows captured pictures
+    CRealPlayWidget* page = makePage(0);
+    // The main stream, explicitly: 352 x 288.
+    emit page->deviceTree()->realPlay(id, 0, 0, 1);
+    ASSERT_TRUE(waitUntil([&] { return playing(page, 0); }, kBudgetMs));
+    ASSERT_TRUE(showsPicture(page, 0));
+
+    for (const bool save : {true, false}) {
+        QString path;
+        QString size;
+        onNextModal<CCaptureDialog>([&](CCaptureDialog* dialog) {
+            path = dialog->savePathEdit()->text() + QLatin1Char('/') + dialog->pictureBox()->title();
+            size = dialog->sizeLabel()->text();
+            QTest::mouseClick(save ? dialog->saveButton() : dialog->cancelButton(), Qt::LeftButton);
+        });
+        QTest::mouseClick(tile(page, 0)->snapshotButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return !path.isEmpty(); }, kBudgetMs)) << "the capture dialog showed";
+        EXPECT_EQ(size.toStdString(), "352*288");
+        EXPECT_TRUE(path.endsWith(QLatin1String(".bmp"))) << path.toStdString();
+        if (save) {
+            EXPECT_TRUE(waitUntil([&] { return QFile::exists(path); }, kBudgetMs)) << "Save keeps the picture";
+            EXPECT_EQ(QImage(path).size(), QSize(352, 288));
+        } else {
+            EXPECT_TRUE(waitUntil([&] { return !QFile::exists(path); }, kBudgetMs)) << "Cancel deletes it";
+        }
+    }
+}
+
+namespace {
+
+QStringList recordings(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    return files;
+}
+
+bool planEnabled(int wnd)
+{
+    Pelk_RecordPlan plan;
+    return Pelk_Client_GetRecordPlan(wnd, &plan) == 1 && plan.Enable != 0;
+}
+
+} // namespace
+
+TEST_F(LivePage, RecordButtonAsksForADiskFirstAndRecordsOnceOneIsSet)
+{
+    CDeviceSimulator sim;
+    const int id = addDevice(sim, "127.0.0.44");
+    ASSERT_GT(id, 0);
+    CRealPlayWidget* page = makePage(0);
+    playChannels(page, id, 1);
+    QToolButton* record = tile(page, 0)->recordButton();
+
+    Pelk_RecordSettings settings;
+    ASSERT_EQ(m_facade->setRecordSettings(&settings), 1); // no disk
+    QSignalSpy goTo(page, &CRealPlayWidget::emitGotoFunctionWidget);
+    onNextModal<CMessageBox>(pressEscape);
+    QTest::mouseClick(record, Qt::LeftButton);
+    EXPECT_FALSE(record->isChecked());
+    EXPECT_FALSE(planEnabled(0)) << "Escape: recording stays off";
+    EXPECT_TRUE(goTo.isEmpty());
+    onNextModal<CMessageBox>(pressYes);
+    QTest::mouseClick(record, Qt::LeftButton);
+    EXPECT_FALSE(planEnabled(0));
+    ASSERT_EQ(goTo.count(), 1);
+    EXPECT_EQ(goTo[0][0].toInt(), 8) << "Yes opens the record settings";
+
+    QTemporaryDir disk;
+    settings.Disks = {disk.path().toStdString()};
+    ASSERT_EQ(m_facade->setRecordSettings(&settings), 1);
+    QTest::mouseClick(record, Qt::LeftButton);
+    ASSERT_TRUE(planEnabled(0));
+    ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(0) == 1; }, kBudgetMs));
+    EXPECT_TRUE(waitUntil([&] { return record->isChecked(); }, kBudgetMs)) << "the library's record event";
+    ASSERT_TRUE(waitUntil([&] { return !recordings(disk.path()).isEmpty(); }, kBudgetMs));
+    QTest::mouseClick(record, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(0) == 0; }, kBudgetMs));
+    EXPECT_TRUE(waitUntil([&] { return !record->isChecked(); }, kBudgetMs));
+    const QStringList files = recordings(disk.path());
+    ASSERT_EQ(files.size(), 1);
+    const AviProbe probe = ReadAvi(files[0].toStdString());
+    EXPECT_TRUE(probe.opened) << files[0].toStdString();
+    EXPECT_GT(probe.videoPackets, 0);
+}
+
+TEST_F(LivePage, TalkGoesToOneDeviceAtATime)
+{
+    CDeviceSimulator simA;
+    CDeviceSimulator simB;
+    const int a = addDevice(simA, "127.0.0.45", 1);
+    const int b = addDevice(simB, "127.0.0.46", 1);
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    CRealPlayWidget* page = makePage(0);
+    CGlobalData* data = CGlobalData::instance();
+    auto frames = [](CDeviceSimulator& sim) { return sim.Control(QStringLiteral("talk")).section(QLatin1Char(' '), 1, 1).toInt(); };
+
+    emit page->deviceTree()->talk(a);
+    EXPECT_EQ(data->getTalkDevice(), a);
+    ASSERT_TRUE(waitUntil([&] { return frames(simA) > 10; }, kBudgetMs)) << "A hears the talk";
+
+    emit page->deviceTree()->talk(b);
+    EXPECT_EQ(data->getTalkDevice(), b);
+    EXPECT_EQ(data->findDeviceState(a)->talking, 0);
+    EXPECT_EQ(data->findDeviceState(b)->talking, 1);
+    ASSERT_TRUE(waitUntil([&] { return frames(simB) > 10; }, kBudgetMs)) << "B hears the talk";
+    const int aSettled = frames(simA);
+    const int bMark = frames(simB);
+    ASSERT_TRUE(waitUntil([&] { return frames(simB) > bMark + 10; }, kBudgetMs));
+    EXPECT_EQ(frames(simA), aSettled) << "A's talk ended";
+
+    emit page->deviceTree()->talk(b);
+    EXPECT_EQ(data->getTalkDevice(), -1);
+    EXPECT_EQ(data->findDeviceState(b)->talking, 0);
+}
+
+TEST_F(LivePage, SavedViewOfNineWindowsPlaysOnASixteenTilePage)
+{
+    CDeviceSimulator sim;
+    const int id = addDevice(sim, "127.0.0.47");
+    ASSERT_GT(id, 0);
+    CRealPlayWidget* page = makePage(0);
+    clickSplit(page, 9);
+    // Tiles 0, 1 and 3 play; tile 2 is left idle.
+    playChannels(page, id, 3);
+    emit page->deviceTree()->stopRealPlay(id, 2);
+    QSubWidget* area = tile(page, 3)->renderArea();
+    QTest::mouseClick(area, Qt::LeftButton, {}, area->rect().center());
+    emit page->deviceTree()->realPlay(id, 3, 1, 1);
+    ASSERT_TRUE(waitUntil([&] { return playing(page, 3) && !playing(page, 2); }, kBudgetMs));
+
+    QSignalSpy added(m_facade, &CGlobalLogic::viewProjectAdded);
+    auto saveAs = [&](const QString& name) {
+        onNextModal<CAddViewProjectDlg>([name](CAddViewProjectDlg* dialog) {
+            dialog->nameEdit()->setText(name);
+            QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+            dialog->close(); // a refused name keeps the dialog open
+        });
+        QTest::mouseClick(page->toolPanel()->functionButton(CVToolBtnPanel::FuncSaveView), Qt::LeftButton);
+    };
+    saveAs(QStringLiteral("Gate's"));
+    EXPECT_EQ(toast(), QStringLiteral("Group name can't contains American single quotes!"));
+    saveAs(QString(64, QLatin1Char('n')));
+    EXPECT_EQ(toast(), QStringLiteral("View name Maximum character limit is 64"));
+    EXPECT_TRUE(added.isEmpty());
+    saveAs(QStringLiteral("Nine"));
+    EXPECT_EQ(toast(), QStringLiteral("View is added success"));
+    ASSERT_EQ(added.count(), 1);
+    const int view = added[0][0].toInt();
+    saveAs(QStringLiteral("Nine"));
+    EXPECT_EQ(toast(), QStringLiteral("Edd view error,name is exist"));
+
+    // Another page layout, other channels: the view replaces all of it.
+    clickSplit(page, 16);
+    emit page->deviceTree()->stopDevice(id);
+    ASSERT_TRUE(waitUntil([&] { return !playing(page, 0) && !playing(page, 3); }, kBudgetMs));
+    area = tile(page, 12)->renderArea();
+    QTest::mouseClick(area, Qt::LeftButton, {}, area->rect().center());
+    emit page->deviceTree()->realPlay(id, 2, 0, 1);
+    ASSERT_TRUE(waitUntil([&] { return playing(page, 12); }, kBudgetMs));
+
+    emit page->deviceTree()->doubleClickedView(view);
+    EXPECT_EQ(page->getWindowMode(), 9);
+    ASSERT_TRUE(waitUntil([&] { return playing(page, 0) && playing(page, 1) && playing(page, 3); }, kBudgetMs));
+    EXPECT_EQ(binding(page, 0), TileBinding::pack(id, 0));
+    EXPECT_EQ(binding(page, 1), TileBinding::pack(id, 1));
+    EXPECT_EQ(binding(page, 3), TileBinding::pack(id, 3));
+    EXPECT_TRUE(waitUntil([&] { return !playing(page, 12); }, kBudgetMs)) << "the page's other windows stopped";
+    for (int index : {2, 4, 5, 6, 7, 8})
+        EXPECT_FALSE(playing(page, index)) << "tile " << index << " had no channel in the view";
+    int device = 0, channel = 0;
+    EXPECT_EQ(m_facade->getWndChannelInfo(3, &device, &channel), 1);
+
+    emit page->deviceTree()->doubleClickedView(view + 100);
+    EXPECT_EQ(toast(), QStringLiteral("Read view info error"));
+    EXPECT_TRUE(playing(page, 0)) << "an unreadable view stops nothing";
+
+    // Removing it from the tree's view list, after the question.
+    QStandardItemModel* views = m_models->model(ModelNo::ViewList);
+    int row = -1;
+    for (int r = 0; r < views->rowCount(); ++r)
+        if (views->item(r)->data(ItemRole::ViewProjectId).toInt() == view)
+            row = r;
+    ASSERT_GE(row, 0);
+    QMetaObject::invokeMethod(page->deviceTree()->findChildren<QToolButton*>(QStringLiteral("DeviceTreeTitleButton")).at(1),
+                              "click");
+    CMyListView* list = page->deviceTree()->viewPage();
+    ASSERT_TRUE(waitUntil([&] { return list->isVisible(); }, 5000));
+    onNextModal<CMessageBox>(pressYes);
+    chooseInNextMenu(QStringLiteral("Remove"));
+    QTest::mouseClick(list->viewport(), Qt::RightButton, {}, list->visualRect(views->index(row, 0)).center());
+    EXPECT_TRUE(waitUntil([&] { return views->rowCount() == row || views->item(row)->data(ItemRole::ViewProjectId).toInt() != view; }, 5000));
+    Pelk_ViewProjectInfo gone;
+    EXPECT_LE(m_facade->getViewProject(view, &gone), 0);
+}
+
+TEST_F(LivePage, RebootFromTheTreeDropsTheTilesUntilTheDeviceReturns)
+{
+    CDeviceSimulator sim;
+    const int id = addDevice(sim, "127.0.0.48");
+    ASSERT_GT(id, 0);
+    CRealPlayWidget* page = makePage(0);
+    playChannels(page, id, 2);
+    ASSERT_EQ(sim.Control(QStringLiteral("history clear")), QStringLiteral("ok"));
+
+    onNextModal<CMessageBox>(pressEscape);
+    emit page->deviceTree()->rebootDevice(id);
+    EXPECT_FALSE(sim.Control(QStringLiteral("history")).contains(QLatin1String("reboot")));
+
+    QSignalSpy closed(m_facade, &CGlobalLogic::closeVideoRsp);
+    onNextModal<CMessageBox>(pressYes);
+    emit page->deviceTree()->rebootDevice(id);
+    ASSERT_TRUE(waitUntil([&] { return sim.Control(QStringLiteral("history")).contains(QLatin1String("reboot")); },
+                          kBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return closed.count() >= 2; }, kBudgetMs)) << "the device dropped";
+    // The tiles went idle and come back with the device.
+    ASSERT_TRUE(waitUntil([&] { return playing(page, 0) && playing(page, 1); }, 60000));
+    EXPECT_EQ(binding(page, 0), TileBinding::pack(id, 0));
+    EXPECT_EQ(binding(page, 1), TileBinding::pack(id, 1));
+    EXPECT_TRUE(showsPicture(page, 1));
+}
+
+TEST_F(LivePage, DigitalZoomDragZoomsThePlayingTile)
+{
+    CDeviceSimulator sim;
+    const int id = addDevice(sim, "127.0.0.49");
+    ASSERT_GT(id, 0);
+    CRealPlayWidget* page = makePage(0);
+    playChannels(page, id, 1);
+    CMonitorWidget* zoomed = tile(page, 0);
+    QSubWidget* area = zoomed->renderArea();
+
+    chooseInNextMenu(QStringLiteral("Digital Zoom"));
+    QTest::mouseClick(area, Qt::RightButton, {}, area->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return zoomed->isZoomMode(); }, 5000));
+
+    const QPoint surface = area->surfacePosition();
+    QTest::mousePress(area, Qt::LeftButton, {}, surface + QPoint(10, 10));
+    QTest::mouseMove(area, surface + QPoint(110, 90));
+    CRubberBandOverlay* band = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        band = page->displayWidget()->rubberBand(zoomed->wndHandle());
+        return band && band->isVisible();
+    }, 5000)) << "the red outline follows the drag";
+    EXPECT_EQ(band->current(), QPoint(110, 90));
+    QTest::mouseRelease(area, Qt::LeftButton, {}, surface + QPoint(110, 90));
+    EXPECT_FALSE(band->isVisible());
+    int l = 0, t = 0, r = 0, b = 0;
+    zoomed->zoomRect(&l, &t, &r, &b);
+    const QSize size = area->videoFrame()->size();
+    EXPECT_EQ(l, 10 * 8192 / size.width());
+    EXPECT_EQ(r, 110 * 8192 / size.width());
+    EXPECT_EQ(t, 10 * 8192 / size.height());
+    EXPECT_EQ(b, 90 * 8192 / size.height());
+
+    // Unchecking the entry shows the whole picture again.
+    chooseInNextMenu(QStringLiteral("Digital Zoom"));
+    QTest::mouseClick(area, Qt::RightButton, {}, area->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return !zoomed->isZoomMode(); }, 5000));
+    zoomed->zoomRect(&l, &t, &r, &b);
+    EXPECT_EQ(QList<int>({l, t, r, b}), QList<int>({0, 0, -1, -1}));
+}
+
+TEST_F(LivePage, ClosedWindowsChangeOnlyTheirOwnPage)
+{
+    CRealPlayWidget* first = makePage(0);
+    CRealPlayWidget* second = makePage(64);
+    clickSplit(first, 9);
+    clickSplit(second, 9);
+    for (CRealPlayWidget* page : {first, second}) {
+        CVideoWnd* wnd = grid(page);
+        wnd->setWndStatus(wnd->wndHandleAt(6), 1);
+        wnd->setWndBinding(wnd->wndHandleAt(6), TileBinding::pack(7, 1));
+        wnd->setColorValues(100, 90, 80, 70);
+    }
+    auto sliders = [](CRealPlayWidget* page) {
+        QList<int> values;
+        for (QSlider* slider : grid(page)->colorPanel()->findChildren<QSlider*>())
+            values << slider->value();
+        return values;
+    };
+    first->displayWidget()->onCloseVideo(70);
+    second->displayWidget()->onCloseVideo(70);
+    EXPECT_TRUE(playing(first, 6)) << "window 6 of page 1 is another window";
+    EXPECT_EQ(binding(first, 6), TileBinding::pack(7, 1));
+    EXPECT_FALSE(sliders(first).contains(64)) << "page 1's colour panel keeps its values";
+    EXPECT_FALSE(playing(second, 6));
+    EXPECT_EQ(binding(second, 6), 0);
+    EXPECT_EQ(sliders(second), QList<int>({64, 64, 64, 64}));
+}
