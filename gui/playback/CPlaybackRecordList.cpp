@@ -4,6 +4,7 @@
 #include "playback/CDownloadByTimeFinishedDialog.h"
 #include "playback/DesktopSeams.h"
 #include "playback/PlaybackCommon.h"
+#include "recordplan/CItemProcessbarDelegate.h"
 #include "shell/CGlobalLogic.h"
 #include "shell/CSkin.h"
 #include "shell/FieldText.h"
@@ -62,6 +63,7 @@ CPlaybackRecordList::CPlaybackRecordList(int windowBase, QWidget* parent)
     for (int column = 0; column < ColumnCount; ++column)
         m_view->setColumnWidth(column, widths[column]);
     m_view->horizontalHeader()->setStretchLastSection(true);
+    m_view->setItemDelegateForColumn(ColLength, new CItemProcessbarDelegate(m_view));
 
     connect(m_view, &QTableView::doubleClicked, this, &CPlaybackRecordList::onDoubleClickedRow);
     connect(m_fileButtons, &QButtonGroup::idClicked, this, &CPlaybackRecordList::onOpenFile);

@@ -1,7 +1,7 @@
 #include "playback/CPlaybackWidget.h"
 
+#include "liveview/CDisplayWidget.h"
 #include "liveview/VideoTileTypes.h"
-#include "playback/CPlaybackDisplay.h"
 #include "playback/CPlaybackRecordList.h"
 #include "playback/CPlaybackRecordTime.h"
 #include "playback/CPlaybackSearchDevice.h"
@@ -55,7 +55,7 @@ CPlaybackWidget::CPlaybackWidget(QWidget* parent, int firstWindow)
     auto* layout = new QGridLayout(this);
     layout->setSpacing(0);
 
-    m_display = new CPlaybackDisplay(this, firstWindow, kWindows);
+    m_display = new CDisplayWidget(this, CDisplayWidget::PlaybackTiles, firstWindow, kWindows);
     m_display->setWindowMode(4);
     m_display->setStyleSheet(QStringLiteral("#CVideoWnd{background-color:rgb(92,101,118);}"));
     m_display->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -107,8 +107,8 @@ CPlaybackWidget::CPlaybackWidget(QWidget* parent, int firstWindow)
     CGlobalLogic* facade = CGlobalLogic::instance();
     connect(tabsToggle, &QToolButton::toggled, m_tabs, &QWidget::setHidden);
     connect(m_recordToggle, &QToolButton::toggled, this, &CPlaybackWidget::onToggleRecordPannel);
-    connect(m_display, &CPlaybackDisplay::activeWnd, this, &CPlaybackWidget::onActiveWnd);
-    connect(m_display, &CPlaybackDisplay::activeWnd, m_timeView, &CPlaybackRecordTime::onChangeCurrentItem);
+    connect(m_display, &CDisplayWidget::activeWnd, this, &CPlaybackWidget::onActiveWnd);
+    connect(m_display, &CDisplayWidget::activeWnd, m_timeView, &CPlaybackRecordTime::onChangeCurrentItem);
     connect(this, &CPlaybackWidget::preSearchRecord, m_fileList, &CPlaybackRecordList::onClearRecordList);
     connect(this, &CPlaybackWidget::preSearchRecord, m_timeView, &CPlaybackRecordTime::onClearRecordList);
     connect(m_localPane, &CPlaybackSearchLocal::noticeHasSelectedChannels, m_recordToggle, &QToolButton::setChecked);
@@ -150,10 +150,10 @@ CPlaybackWidget::CPlaybackWidget(QWidget* parent, int firstWindow)
     connect(m_toolBar, &CPlaybackToolBtnPanel::slow, this, &CPlaybackWidget::onSlowBtnClicked);
     connect(m_toolBar, &CPlaybackToolBtnPanel::fast, this, &CPlaybackWidget::onFastBtnClicked);
     if (facade) {
-        connect(facade, &CGlobalLogic::openPlaybackRsp, m_display, &CPlaybackDisplay::onOpenVideo);
-        connect(facade, &CGlobalLogic::closePlayBackRsp, m_display, &CPlaybackDisplay::onCloseVideo);
+        connect(facade, &CGlobalLogic::openPlaybackRsp, m_display, &CDisplayWidget::onOpenVideo);
+        connect(facade, &CGlobalLogic::closePlayBackRsp, m_display, &CDisplayWidget::onCloseVideo);
     }
-    connect(this, &CPlaybackWidget::emitclosePlayWnd, m_display, &CPlaybackDisplay::onCloseVideo);
+    connect(this, &CPlaybackWidget::emitclosePlayWnd, m_display, &CDisplayWidget::onCloseVideo);
     connect(m_fileList, &CPlaybackRecordList::playbackStoped, m_toolBar, &CPlaybackToolBtnPanel::emitChangedStopedStyle);
     connect(m_fileList, &CPlaybackRecordList::playbackPaused, m_toolBar, &CPlaybackToolBtnPanel::emitChangedPausedStyle);
     connect(m_toolBar, &CPlaybackToolBtnPanel::emitChangeRecordPanelType, this, &CPlaybackWidget::onToggleRecordPanelType);
@@ -161,10 +161,10 @@ CPlaybackWidget::CPlaybackWidget(QWidget* parent, int firstWindow)
             &CPlaybackSearchLocal::onChangeRecordPannelType);
     connect(m_toolBar, &CPlaybackToolBtnPanel::emitChangeRecordPanelType, m_devicePane,
             &CPlaybackSearchDevice::onChangeRecordPannelType);
-    connect(m_toolBar, &CPlaybackToolBtnPanel::changeWindowMode, m_display, &CPlaybackDisplay::changeWindowMode);
+    connect(m_toolBar, &CPlaybackToolBtnPanel::changeWindowMode, m_display, &CDisplayWidget::changeWindowMode);
     connect(m_toolBar, &CPlaybackToolBtnPanel::changeSynPlayState, m_timeView, &CPlaybackRecordTime::onSynPlayStateChanged);
-    connect(m_toolBar, &CPlaybackToolBtnPanel::emitMaximizeWindow, m_display, &CPlaybackDisplay::onShowFullScreen);
-    connect(m_display, &CPlaybackDisplay::setWndModeNum, m_toolBar, &CPlaybackToolBtnPanel::onSetWndModeNum);
+    connect(m_toolBar, &CPlaybackToolBtnPanel::emitMaximizeWindow, m_display, &CDisplayWidget::onShowFullScreen);
+    connect(m_display, &CDisplayWidget::setWndModeNum, m_toolBar, &CPlaybackToolBtnPanel::onSetWndModeNum);
 }
 
 void CPlaybackWidget::onQueryLocalRecord(long device, int channel, QDateTime begin, QDateTime end, int type)

@@ -11,7 +11,7 @@
 #include <QDateTime>
 #include <QList>
 
-class CPlaybackDisplay;
+class CDisplayWidget;
 class CPlaybackRecordBase;
 class CPlaybackRecordList;
 class CPlaybackRecordTime;
@@ -30,7 +30,7 @@ public:
 
     CPlaybackWidget(QWidget* parent, int firstWindow);
 
-    CPlaybackDisplay* display() const { return m_display; }
+    CDisplayWidget* display() const { return m_display; }
     QSlider* slider() const { return m_slider; }
     CPlaybackRecordList* fileList() const { return m_fileList; }
     CPlaybackRecordTime* timeView() const { return m_timeView; }
@@ -78,7 +78,7 @@ private:
     int currentIndex() const { return m_currentWindow - m_firstWindow; }
 
     QTabWidget* m_tabs = nullptr;
-    CPlaybackDisplay* m_display = nullptr;
+    CDisplayWidget* m_display = nullptr;
     QSlider* m_slider = nullptr;
     CPlaybackRecordList* m_fileList = nullptr;
     CPlaybackRecordTime* m_timeView = nullptr;

@@ -4,8 +4,9 @@
 #include "../shell/FacadeTestSupport.h"
 #include "PlaybackTestSupport.h"
 
+#include "liveview/CDisplayWidget.h"
+#include "liveview/CVideoWidget.h"
 #include "liveview/CVideoWnd.h"
-#include "playback/CPlaybackDisplay.h"
 #include "playback/CPlaybackRecordList.h"
 #include "playback/CPlaybackRecordTime.h"
 #include "playback/CPlaybackToolBtnPanel.h"
@@ -29,6 +30,12 @@ const QDateTime kBegin(QDate(2026, 3, 14), QTime(10, 0));
 class PlaybackWindow : public ::testing::Test
 {
 protected:
+    bool playing(int index) const
+    {
+        CVideoWnd* grid = m_window.display()->videoWnd();
+        CVideoWidget* tile = grid->wndWidget(grid->wndHandleAt(index));
+        return tile && tile->isPlaying();
+    }
     void SetUp() override
     {
         m_window.resize(1280, 800);
@@ -61,14 +68,14 @@ TEST_F(PlaybackWindow, AReportMarksTheWindowItNamesNotTheCurrentOne)
     m_window.display()->onActiveWnd(2);
     m_window.onActiveWnd(2);
     m_window.onStoped(false, 7, 1, 257);
-    EXPECT_TRUE(m_window.display()->isWindowPlaying(1));
-    EXPECT_FALSE(m_window.display()->isWindowPlaying(2));
+    EXPECT_TRUE(playing(1));
+    EXPECT_FALSE(playing(2));
     EXPECT_TRUE(m_window.display()->isChannelShown(7, 1));
     // The facade's own stop confirmation names no playback window.
     m_window.onStoped(true, 0, 0, 0);
-    EXPECT_TRUE(m_window.display()->isWindowPlaying(1));
+    EXPECT_TRUE(playing(1));
     m_window.onStoped(true, 7, 1, 257);
-    EXPECT_FALSE(m_window.display()->isWindowPlaying(1));
+    EXPECT_FALSE(playing(1));
     // Windows the display does not have change nothing.
     m_window.onStoped(false, 7, 1, 900);
     m_window.onStoped(false, 7, 1, -5);
@@ -87,7 +94,7 @@ TEST_F(PlaybackWindow, ProgressMovesOnlyTheCurrentWindowsSlider)
     m_window.onPlayTimeChanged(258, -1, 0);
     ASSERT_EQ(closed.size(), 1);
     EXPECT_EQ(closed[0][0].toInt(), 258);
-    EXPECT_FALSE(m_window.display()->isWindowPlaying(2));
+    EXPECT_FALSE(playing(2));
     EXPECT_EQ(m_window.slider()->value(), 0);
     // The time view follows every window; rows and windows outside it change nothing.
     m_window.onPlayTimeChanged(1000, 10, kBegin.toSecsSinceEpoch());
