@@ -6,10 +6,11 @@
 #include "devicemanager/CDeviceManagerWidget.h"
 #include "emap/CEMapWidget.h"
 
-#include "playback/CBackupWidget.h"
 #include "liveview/CCaptureDialog.h"
 #include "liveview/CRealPlayWidget.h"
 #include "liveview/CTourConfigWidget.h"
+#include "playback/CBackupWidget.h"
+#include "playback/CPlaybackWidget.h"
 #include "shell/CAppPaths.h"
 #include "shell/CAppVersionInfo.h"
 #include "shell/CAutoCapture.h"
@@ -133,6 +134,8 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
     switch (functionId) {
     case FuncDeviceManager:
         return new CDeviceManagerWidget;
+    case FuncPlayback:
+        return new CPlaybackWidget(nullptr, 256);
     case FuncDeviceConfig:
         return new CDeviceConfigWidget;
     case FuncLog:

@@ -38,6 +38,15 @@
 #include "liveview/CPtzCtrlPanel.h"
 #include "liveview/CTourConfigWidget.h"
 #include "liveview/CTourProjectConfig.h"
+#include "playback/CBackupWidget.h"
+#include "playback/CDownloadByTimeDialog.h"
+#include "playback/CDownloadByTimeFinishedDialog.h"
+#include "playback/CPlaybackRecordList.h"
+#include "playback/CPlaybackRecordTime.h"
+#include "playback/CPlaybackSearchDevice.h"
+#include "playback/CPlaybackToolBtnPanel.h"
+#include "playback/CPlaybackWidget.h"
+#include "liveview/CDisplayWidget.h"
 #include "shell/CAppPaths.h"
 #include "shell/CDesktopInfoTipWidget.h"
 #include "shell/CFuncWidgetManager.h"
@@ -73,6 +82,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QLineEdit>
 #include <QGroupBox>
@@ -88,6 +98,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QStackedLayout>
+#include <QTabWidget>
 #include <QProcess>
 #include <QToolButton>
 #include <QTcpServer>
@@ -724,6 +735,63 @@ QWidget* showMotionArea()
     area->setPicture(snapshot);
     area->show();
     return area;
+// The Playback window after a search of today's recordings of the simulated device's four
+// channels, the first file of each playing in windows 256 to 259; the file list or, in Time
+// mode, the time view below them.
+QWidget* showPlayback(bool timeMode)
+{
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    const int device = simulatedDeviceId();
+    if (!facade || device <= 0)
+        return nullptr;
+    constexpr int kPlaying = 4;
+    auto* window = new CPlaybackWidget(nullptr, 256);
+    window->resize(1400, 900);
+    window->show();
+    window->searchTabs()->setCurrentIndex(1);
+    CPlaybackSearchDevice* pane = window->devicePane();
+    pane->beginEdit()->setDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
+    pane->endEdit()->setDateTime(QDateTime(QDate::currentDate(), QTime(23, 59, 59)));
+    window->onSearchRecord_CloseAllPlayBack();
+    for (int channel = 0; channel < kPlaying; ++channel)
+        pane->onGetedSearchedChannel(device, channel);
+    CPlaybackRecordTime* time = window->timeView();
+    if (!QTest::qWaitFor([time] { return time->lastRow() == kPlaying - 1 && !time->rowRecords(kPlaying - 1).isEmpty(); },
+                         kWaitMs)) {
+        delete window;
+        return nullptr;
+    }
+    QObject::connect(window, &QObject::destroyed, facade, [facade] {
+        for (int wnd = 256; wnd < 256 + kPlaying; ++wnd)
+            facade->stopPlayback(wnd);
+    });
+    for (int row = 0; row < kPlaying; ++row)
+        facade->playbackByFile(256 + row, {time->rowRecords(row).first()}, QDateTime());
+    window->recordToggle()->setChecked(true);
+    if (timeMode)
+        window->toolBar()->modeBox()->setCurrentIndex(1);
+    CVideoWnd* grid = window->display()->videoWnd();
+    const bool playing = QTest::qWaitFor([grid] {
+        const QImage shot = grid->grab().toImage();
+        for (int i = 0; i < kPlaying; ++i)
+            if (!tileShowsVideo(grid, shot, i))
+                return false;
+        return true;
+    }, kWaitMs);
+    if (!playing) {
+        delete window;
+        return nullptr;
+    }
+    return window;
+}
+
+QWidget* showDownloadByTime()
+{
+    // The dialog borrows its record for its whole life.
+    static Pelk_RecordInfo record;
+    record.beginTime = QDateTime(QDate::currentDate(), QTime(10, 0)).toSecsSinceEpoch();
+    record.endTime = record.beginTime + 240;
+    return shown(new CDownloadByTimeDialog(record));
 }
 
 struct Shot {
@@ -784,6 +852,11 @@ const Shot kShots[] = {
     {"tvwall-digital-channel-panel", [] { return shown(new CDigiChannelCfgPanel); }, true},
     {"tvwall-remote-channel-dialog", [] { return shown(new CRemoteChannelCfgPanel); }, true},
     {"tvwall-function-bar", [] { return shown(new CDecoderFuncBar); }, true},
+    {"playback", [] { return showPlayback(false); }, true},
+    {"playback-time-view", [] { return showPlayback(true); }, true},
+    {"download-by-time", showDownloadByTime, true},
+    {"download-by-time-finished", [] { return shown(new CDownloadByTimeFinishedDialog); }, true},
+    {"backup", [] { return shown(new CBackupWidget); }, true},
 };
 
 bool waitUntilShown(QWidget* window)
