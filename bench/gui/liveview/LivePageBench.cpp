@@ -22,6 +22,7 @@ extern "C" {
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -195,8 +196,10 @@ void BM_LivePage(benchmark::State& state)
         const double cpuBefore = processCpuSeconds();
         clock.start();
         tick.start();
-        while (clock.elapsed() < kMeasureSeconds * 1000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        // A real event loop that sleeps while nothing happens, as the program's does.
+        QEventLoop loop;
+        QTimer::singleShot(kMeasureSeconds * 1000, &loop, &QEventLoop::quit);
+        loop.exec();
         tick.stop();
         const double seconds = clock.nsecsElapsed() / 1e9;
         const double pageCpu = processCpuSeconds() - cpuBefore;
