@@ -846,7 +846,8 @@ PELK_API int Pelk_Client_StartDownloadRecordFile(const Pelk_RecordInfo* file, Pe
                                                  void* user);
 PELK_API int Pelk_Client_StopDownloadRecordFile(int downloadId); // 1
 // Downloads a time span into the download folder as request->fileName; progress as events
-// (3, 11); stopped when it reports 1000. 1; -1 for a null request or a text that does not fit.
+// (3, 11); stopped when it reports 1000. 1; -1 for a null request or a text that does not fit;
+// -2 for a device the library does not know.
 PELK_API int Pelk_Client_DownloadByTime(const Pelk_DownloadByTimeInfo* request, Pelk_ProgressCallback callback,
                                         void* user);
 // Converts a raw recording (".h264"/".h265", as plan recordings of other vendors and downloads

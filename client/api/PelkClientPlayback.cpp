@@ -254,6 +254,14 @@ PELK_API int Pelk_Client_DownloadByTime(const Pelk_DownloadByTimeInfo* request, 
     job.progress = callback;
     job.user = user;
     const QByteArray fileName(request->fileName, static_cast<int>(FieldLength(request->fileName)));
-    const int session = CPlaybackHandle::GetInstance()->DownloadByTime(job, DownloadFolder(), fileName);
+    const QByteArray folder = DownloadFolder();
+    if (folder.size() > CPlaybackHandle::kMaxJobText)
+        return PELK_ERR_INVALID_PARAM;
+    // The playback module drops a job of a device it does not know without a word: refuse it
+    // here, where the caller still hears of it.
+    Pelk_DeviceInfo device;
+    if (!CClientContext::GetInstance()->GetDeviceInfo(request->deviceId, device))
+        return PELK_ERR_NO_SUCH_ENTRY;
+    const int session = CPlaybackHandle::GetInstance()->DownloadByTime(job, folder, fileName);
     return session == PELK_ERR_INVALID_PARAM ? PELK_ERR_INVALID_PARAM : 1;
 }

@@ -2,6 +2,7 @@
 
 #include "liveview/CToolButtonPainter.h"
 #include "liveview/QSubWidget.h"
+#include "shell/CSkin.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -78,7 +79,7 @@ QToolButton* CMonitorWidget::addButton(const QString& tip, const QString& image,
     button->setFocusPolicy(Qt::TabFocus);
     button->setToolTip(tip);
     button->setCheckable(checkable);
-    const QString folder = QStringLiteral(":/resources/images/");
+    const QString folder = getSkinPath() + QStringLiteral("/buttons/");
     QIcon icon(folder + image);
     if (!second.isEmpty()) {
         // Checkable buttons switch images with their state; the others show the second one when highlighted.

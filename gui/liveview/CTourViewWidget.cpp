@@ -1,5 +1,7 @@
 #include "liveview/CTourViewWidget.h"
 
+#include "shell/CSkin.h"
+
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QToolButton>
@@ -11,7 +13,7 @@ CTourViewWidget::CTourViewWidget(CVideoWnd* manager, int index, int option, int 
     m_close->setMaximumSize(18, 18);
     m_close->setFocusPolicy(Qt::TabFocus);
     m_close->setToolTip(tr("Close"));
-    m_close->setIcon(QIcon(QStringLiteral(":/resources/images/close.png")));
+    m_close->setIcon(QIcon(getSkinPath() + QStringLiteral("/buttons/close.png")));
     barLayout()->addWidget(m_close);
     connect(m_close, &QToolButton::clicked, this, &CTourViewWidget::slot_onStopClick);
     toolBar()->raise();

@@ -3,6 +3,7 @@
 #include "liveview/CColorControlWidget.h"
 #include "liveview/CMonitorWidget.h"
 #include "liveview/CPtzCtrlPanel.h"
+#include "liveview/CPlayViewWidget.h"
 #include "liveview/CTourViewWidget.h"
 #include "liveview/CVideoWidget.h"
 #include "liveview/CVideoWindow.h"
@@ -88,6 +89,9 @@ CVideoWidget* CVideoWnd::createWnd()
         tile = monitor;
         break;
     }
+    case PlaybackTile:
+        tile = new CPlayViewWidget(this, m_created);
+        break;
     case TourTile:
         tile = new CTourViewWidget(this, m_created, 5, 5);
         break;

@@ -1,15 +1,23 @@
 #include "shell/CFuncWidgetManager.h"
 
+#include "alarms/CAlarmInfoWidget.h"
+#include "alarms/CLogInfoWidget.h"
+#include "emap/CEMapWidget.h"
+
+#include "playback/CBackupWidget.h"
 #include "liveview/CCaptureDialog.h"
 #include "liveview/CRealPlayWidget.h"
+#include "liveview/CTourConfigWidget.h"
 #include "shell/CAppPaths.h"
 #include "shell/CAppVersionInfo.h"
 #include "shell/CAutoCapture.h"
+#include "deviceconfig/framework/CDeviceConfigWidget.h"
 #include "shell/CDesktopInfoTipWidget.h"
 #include "shell/CGlobalLogic.h"
 #include "shell/CUserManageWidget.h"
 #include "shell/CSkin.h"
 #include "shell/IPictureDialog.h"
+#include "tvwall/CDecCofingPanel.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QAction>
@@ -121,15 +129,29 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
     // Each function window adds its line here as it joins the program; until then its id has
     // no window and the caller shows nothing.
     switch (functionId) {
+    case FuncDeviceConfig:
+        return new CDeviceConfigWidget;
+    case FuncLog:
+        return new CLogInfoWidget;
+    case FuncAlarmInfo:
+        return new CAlarmInfoWidget;
     case FuncLiveView1:
     case FuncLiveView1 + 1:
     case FuncLiveView1 + 2:
     case FuncLiveView4:
         return new CRealPlayWidget(nullptr, (functionId - FuncLiveView1) * CRealPlayWidget::kWindowsPerPage);
+    case FuncTourConfig:
+        return new CTourConfigWidget;
     case FuncUserManager:
         return new CUserManageWidget;
     case FuncDesktopTip:
         return new CDesktopInfoTipWidget;
+    case FuncMap:
+        return new CEMapWidget;
+    case FuncDecoder:
+        return new CDecCofingPanel;
+    case FuncBackup:
+        return new CBackupWidget;
     default:
         return nullptr;
     }

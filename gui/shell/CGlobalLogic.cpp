@@ -408,6 +408,19 @@ int CGlobalLogic::setDeviceConfig(int device, int channel, int configId, void* b
 {
     return Pelk_Client_SetDeviceConfig(device, channel, configId, buffer, size);
 }
+int CGlobalLogic::getDeviceConfig_V2(int device, int channel, int configId, void* block, int size, int)
+{
+    // The library moves the whole configuration whatever size the caller has.
+    if (configId != 61 || !block || size < kDigitalChannelBlockSize)
+        return -1;
+    return Pelk_Client_GetDeviceConfig_V2(device, channel, configId, block);
+}
+int CGlobalLogic::setDeviceConfig_V2(int device, int channel, int configId, void* block, int size)
+{
+    if (configId != 61 || !block || size < kDigitalChannelBlockSize)
+        return -1;
+    return Pelk_Client_SetDeviceConfig_V2(device, channel, configId, block, size);
+}
 int CGlobalLogic::setAlarmSettings(int wnd, Pelk_AlarmSettings* settings) { return Pelk_Client_SetAlarmSettings(wnd, settings); }
 int CGlobalLogic::getAlarmSettings(int wnd, Pelk_AlarmSettings* out) { return Pelk_Client_GetAlarmSettings(wnd, out); }
 int CGlobalLogic::removeViewProject(int projectId) { return Pelk_Client_RemoveViewProject(projectId); }
@@ -958,10 +971,15 @@ int CGlobalLogic::startDownloadRecordFile(const Pelk_RecordInfo& file)
     return result;
 }
 
+// The library's result, so a refused request does not leave its row downloading for ever.
 int CGlobalLogic::downloadByTime(const Pelk_DownloadByTimeInfo& request)
 {
-    Pelk_Client_DownloadByTime(&request, &CGlobalLogic::onPlayProgress, this);
-    return 1;
+    return Pelk_Client_DownloadByTime(&request, &CGlobalLogic::onPlayProgress, this);
+}
+
+int CGlobalLogic::changedRecordFormatFromH264ToAVI(const QString& source, const QString& target)
+{
+    return Pelk_Client_ChangedRecordFormatFromH264ToAVI(source, target);
 }
 
 // ---------------------------------------------------------------------------------------------

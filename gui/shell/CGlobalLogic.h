@@ -139,6 +139,12 @@ public:
     int isTouring();
     int getDeviceConfig(int device, int channel, int configId, void* buffer, int size, int extra);
     int setDeviceConfig(int device, int channel, int configId, void* buffer, int size);
+    // The digital-channel block (configuration id 61, kDigitalChannelBlockSize bytes) read or
+    // written on the calling thread, which waits for the device: call from a worker. -1 for
+    // another id, a null block or a block too small to take the whole configuration.
+    static constexpr int kDigitalChannelBlockSize = 1239336;
+    int getDeviceConfig_V2(int device, int channel, int configId, void* block, int size, int extra);
+    int setDeviceConfig_V2(int device, int channel, int configId, void* block, int size);
     int setAlarmSettings(int wnd, Pelk_AlarmSettings* settings);
     int getAlarmSettings(int wnd, Pelk_AlarmSettings* out);
     int removeViewProject(int projectId);
@@ -228,6 +234,8 @@ public:
     int playbackByFile(int wnd, const QList<Pelk_RecordInfo>& files, const QDateTime& start);
     int startDownloadRecordFile(const Pelk_RecordInfo& file);
     int downloadByTime(const Pelk_DownloadByTimeInfo& request);
+    // Runs on the caller's thread until the file is written: callers keep it off the GUI thread.
+    int changedRecordFormatFromH264ToAVI(const QString& source, const QString& target);
     int captureByChannel(int device, int channel, int value);
     int startRecord(int wnd);
     int stopRecord(int wnd);

@@ -177,7 +177,21 @@ int runMainWindow(QApplication& app, const QString& applicationName)
     return exitCode;
 }
 
+struct sPendingStart {
+    QString program;
+    QStringList arguments;
+};
+// Set on the GUI thread by a window, read once the run has shut down on that thread.
+sPendingStart s_startAfterExit;
+
 } // namespace
+
+void COrvaneStartup::startAfterExit(const QString& program, const QStringList& arguments)
+{
+    s_startAfterExit = {program, arguments};
+}
+
+QString COrvaneStartup::pendingStartProgram() { return s_startAfterExit.program; }
 
 QString COrvaneStartup::applicationName(const QString& applicationFile)
 {
@@ -259,7 +273,15 @@ int COrvaneStartup::run(int& argc, char** argv, const sSeams& seams)
     CGlobalLogic::destroyInstance();
     CModelManager::destroyInstance();
 
-    if (exitCode == kRestartExitCode) {
+    if (!s_startAfterExit.program.isEmpty()) {
+        const sPendingStart pending = s_startAfterExit;
+        s_startAfterExit = {};
+        guard.giveUp();
+        if (seams.startDetached)
+            seams.startDetached(pending.program, pending.arguments);
+        else
+            QProcess::startDetached(pending.program, pending.arguments);
+    } else if (exitCode == kRestartExitCode) {
         // Released first: a copy started while this one still holds the guard refuses itself.
         guard.giveUp();
         if (seams.startDetached)

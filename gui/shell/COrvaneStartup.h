@@ -30,6 +30,13 @@ public:
     // unless one exists already.
     static int run(int& argc, char** argv, const sSeams& seams = {});
 
+    // Starts `program` once this run has shut down: settings saved, the library down and the
+    // single-instance guard released, so it may rewrite the files the program used. The caller
+    // then ends the event loop. A later call replaces an earlier one.
+    static void startAfterExit(const QString& program, const QStringList& arguments);
+    // The program startAfterExit holds for the end of the run, empty when none.
+    static QString pendingStartProgram();
+
     // The application name: the executable's file name without a trailing ".exe".
     static QString applicationName(const QString& applicationFile);
 };

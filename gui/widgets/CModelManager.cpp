@@ -346,6 +346,8 @@ QStandardItem* CModelManager::makeChannelItem(int tree, const Pelk_DeviceInfo& d
     item->setData(0, ItemRole::SingleChannel);
     item->setData(channel, ItemRole::Id);
     item->setData(device.ID, ItemRole::OwnerDevice);
+    if (tree == ModelNo::DecoderTree || tree == ModelNo::SourceTree)
+        item->setData(tree, ItemRole::ModelNumber);
     if (onConnect) {
         item->setData(0, ItemRole::Playing);
         item->setData(2, ItemRole::Stream);
@@ -425,6 +427,7 @@ void CModelManager::onDeviceConnected(long deviceId)
         item->setToolTip(QString());
         item->setIcon(icon("DVR_Connected.png"));
         item->setData(device.DeviceType, ItemRole::TreeDeviceType);
+        item->setData(tree, ItemRole::ModelNumber);
         appendDevice(tree, group, item);
     };
     if (device.DeviceType == 3 && device.DigitalChan > 0)

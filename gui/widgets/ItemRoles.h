@@ -57,6 +57,9 @@ constexpr int Connected = role(38);
 constexpr int OwnerDevice = role(38);
 // 39: the device record's DeviceType, on tree items.
 constexpr int TreeDeviceType = role(39);
+// 40: rows of trees 2 and 3: the number of the model they belong to, so a drop can tell the
+// decoder tree's rows from the camera tree's.
+constexpr int ModelNumber = role(40);
 // 41-47: device rows of the LAN and added lists.
 constexpr int DeviceName = role(41);
 constexpr int Address = role(42);
@@ -72,10 +75,35 @@ constexpr int Password = role(51);
 constexpr int GroupId = role(52);
 // 53: 1 while live video of the channel (or single-channel device) plays.
 constexpr int Playing = role(53);
+// 54-61, 67-72, 75: rows of the playback file list (column 0): the record and its downloads.
+// The download progress in per mille is role 32, on column 0 and on the drawn column.
+constexpr int DownloadProgress = role(32);
+constexpr int RecordWindow = role(54);
+constexpr int RecordDevice = role(55);
+constexpr int RecordChannel = role(56);
+constexpr int RecordType = role(57);
+constexpr int RecordBegin = role(58);
+constexpr int RecordEnd = role(59);
+constexpr int RecordFileSize = role(60);
+constexpr int RecordSource = role(61);
 // 62: stream of that video, 0 main, 1 sub, 2 none.
 constexpr int Stream = role(62);
 constexpr int SubnetMask = role(65);
 constexpr int Gateway = role(66);
+// 67: map tree: the name of a sub-map read from the map file.
+constexpr int MapName = role(67);
+// 73, 74: map tree: x and y of the entry's mark on its map.
+constexpr int MapPosX = role(73);
+constexpr int MapPosY = role(74);
+constexpr int RecordFileName = role(67);
+constexpr int DownloadPath = role(68);
+constexpr int DownloadHandle = role(69);
+// 70: file download 1 running, 0 finished, -1 stopped; no value before the first.
+constexpr int FileDownloadState = role(70);
+constexpr int TimeDownloadFile = role(71);
+// 72: time download 1 running, 2 finished, 0 none.
+constexpr int TimeDownloadState = role(72);
+constexpr int RecordFileKind = role(75);
 
 // The manager's own note on tree 1 items: the check state it last propagated.
 constexpr int PropagatedCheck = role(90);

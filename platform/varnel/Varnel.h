@@ -735,17 +735,37 @@ typedef struct CAMERA_PARAM_INFO {
 
 // ---- alarms and detection
 
+typedef struct PTZ_LINK_INFO {
+    int32_t operation; // 0 none, 1 preset, 2 cruise, 3 pattern
+    int32_t number;
+} PTZ_LINK_INFO;
+
+// What a device does when one of its events fires; the same record in every alarm block.
 typedef struct EVENT_LINKAGE_INFO {
-    uint8_t recordMask[128];
-    uint8_t reserved0[4];
+    uint8_t recordMask[128];   // byte per channel
+    int32_t recordDelay;       // seconds
     uint8_t tourMask[128];
     uint8_t snapshotMask[128];
-    uint8_t alarmOutMask[128];
+    uint8_t alarmOutMask[128]; // byte per alarm output
     uint8_t reserved1[128];
     int32_t interval;
-    uint8_t reserved2[516];
+    int32_t alarmOutDelay;     // seconds
+    PTZ_LINK_INFO ptz[64];     // per channel
     WEEK_SCHEDULE_INFO schedule;
-    uint8_t reserved3[207];
+    uint8_t recordOn;          // the on-flags say whether their mask holds a set byte
+    uint8_t tourOn;
+    uint8_t snapshotOn;
+    uint8_t alarmOutOn;
+    uint8_t saved;             // set by every save of a client
+    uint8_t showMessage;
+    uint8_t sendEmail;
+    uint8_t phoneReport;
+    uint8_t buzzer;
+    uint8_t reserved3;
+    uint8_t ftp;
+    uint8_t reserved4;
+    uint8_t writeLog;
+    uint8_t reserved5[194];
     uint8_t mobileMessage;
     uint8_t multimediaMessage;
     uint8_t reserved6[3];
@@ -771,7 +791,8 @@ typedef struct MOTION_ALARM_CONFIG_INFO {
     uint8_t enable;
     uint8_t reserved0[3];
     int32_t sensitivity;
-    uint8_t reserved1[2680];
+    uint32_t region[32];       // word per grid row, bit per column
+    EVENT_LINKAGE_INFO linkage;
     uint8_t regionPresent;
     uint8_t reserved2[3];
 } MOTION_ALARM_CONFIG_INFO;
@@ -781,14 +802,14 @@ typedef struct SHELTER_ALARM_CONFIG_INFO {
     uint8_t enable;
     uint8_t reserved0[3];
     int32_t sensitivity;
-    uint8_t reserved1[2552];
+    EVENT_LINKAGE_INFO linkage;
 } SHELTER_ALARM_CONFIG_INFO;
 
 typedef struct VIDEO_LOSS_ALARM_CONFIG_INFO {
     LINKAGE_CAPS caps;
     uint8_t enable;
     uint8_t reserved0[3];
-    uint8_t reserved1[2552];
+    EVENT_LINKAGE_INFO linkage;
 } VIDEO_LOSS_ALARM_CONFIG_INFO;
 
 typedef struct ABNORMAL_ALARM_CONFIG_INFO {
@@ -800,17 +821,23 @@ typedef struct ABNORMAL_ALARM_CONFIG_INFO {
     uint8_t netAbortRecord[2];
     uint8_t reserved1[4];
     uint8_t noDiskEnable;
-    uint8_t reserved2[2555];
+    uint8_t reserved2[3];
+    EVENT_LINKAGE_INFO noDisk;
     uint8_t storageFailureEnable;
-    uint8_t reserved3[2567];
+    uint8_t reserved3[3];
+    EVENT_LINKAGE_INFO storageFailure;
+    uint8_t reserved4[12];
     uint8_t lowSpaceEnable;
-    uint8_t reserved4[3];
+    uint8_t reserved5[3];
     int32_t lowSpacePercent;
-    uint8_t reserved5[2568];
+    EVENT_LINKAGE_INFO lowSpace;
+    uint8_t reserved6[16];
     uint8_t netAbortEnable;
-    uint8_t reserved6[2555];
+    uint8_t reserved7[3];
+    EVENT_LINKAGE_INFO netAbort;
     uint8_t ipConflictEnable;
-    uint8_t reserved7[2555];
+    uint8_t reserved8[3];
+    EVENT_LINKAGE_INFO ipConflict;
 } ABNORMAL_ALARM_CONFIG_INFO;
 
 typedef struct ALARM_IN_LOCAL_INFO {
@@ -821,21 +848,35 @@ typedef struct ALARM_IN_LOCAL_INFO {
 } ALARM_IN_LOCAL_INFO;
 
 typedef struct ALARM_IN_CONFIG_INFO {
-    uint8_t reserved0[2];
+    uint8_t phoneReport;
+    uint8_t reserved0;
     uint8_t typeSelectorShown;
     uint8_t reserved1;
     uint8_t ftpOffered;
-    uint8_t reserved2[163863];
+    uint8_t writeLogOffered;
+    uint8_t reserved2[2];
+    uint8_t ptzOffered;
+    uint8_t recordOffered;
+    uint8_t snapshotOffered;
+    uint8_t ipcEnableEditable;
+    int32_t localInputs;
+    int32_t digitalChannels;
+    int32_t analogChannels;
+    int32_t alarmOutputs;
+    ALARM_IN_LOCAL_INFO ipcAlarm[64]; // per digital channel
     ALARM_IN_LOCAL_INFO localAlarm;
     uint8_t reserved3[4];
 } ALARM_IN_CONFIG_INFO;
 
+typedef struct ALARM_OUT_ENTRY {
+    int32_t mode;  // 0 auto, 1 manual, 2 off
+    int32_t state;
+} ALARM_OUT_ENTRY;
+
 typedef struct ALARM_OUT_CONFIG_INFO {
     uint8_t reserved0[12];
     int32_t outputCount;
-    int32_t modes[8];     // 0 auto, 1 manual, 2 off
-    int32_t states[8];
-    uint8_t reserved1[448];
+    ALARM_OUT_ENTRY outputs[64];
 } ALARM_OUT_CONFIG_INFO;
 
 // ---- device users
@@ -1289,22 +1330,34 @@ VARNEL_AT(PTZ_CONFIG_INFO, protocolCount, 6924);
 VARNEL_AT(PTZ_CONFIG_INFO, protocols, 6928);
 VARNEL_SIZE(CAMERA_PARAM_INFO, 23288);
 VARNEL_SIZE(EVENT_LINKAGE_INFO, 2552);
+VARNEL_SIZE(PTZ_LINK_INFO, 8);
+VARNEL_AT(EVENT_LINKAGE_INFO, recordDelay, 128);
 VARNEL_AT(EVENT_LINKAGE_INFO, tourMask, 132);
 VARNEL_AT(EVENT_LINKAGE_INFO, snapshotMask, 260);
 VARNEL_AT(EVENT_LINKAGE_INFO, alarmOutMask, 388);
 VARNEL_AT(EVENT_LINKAGE_INFO, interval, 644);
+VARNEL_AT(EVENT_LINKAGE_INFO, alarmOutDelay, 648);
+VARNEL_AT(EVENT_LINKAGE_INFO, ptz, 652);
 VARNEL_AT(EVENT_LINKAGE_INFO, schedule, 1164);
+VARNEL_AT(EVENT_LINKAGE_INFO, recordOn, 2340);
+VARNEL_AT(EVENT_LINKAGE_INFO, saved, 2344);
+VARNEL_AT(EVENT_LINKAGE_INFO, ftp, 2350);
+VARNEL_AT(EVENT_LINKAGE_INFO, writeLog, 2352);
 VARNEL_AT(EVENT_LINKAGE_INFO, mobileMessage, 2547);
 VARNEL_SIZE(LINKAGE_CAPS, 20);
 VARNEL_SIZE(MOTION_ALARM_CONFIG_INFO, 2720);
 VARNEL_AT(MOTION_ALARM_CONFIG_INFO, enable, 28);
 VARNEL_AT(MOTION_ALARM_CONFIG_INFO, sensitivity, 32);
+VARNEL_AT(MOTION_ALARM_CONFIG_INFO, region, 36);
+VARNEL_AT(MOTION_ALARM_CONFIG_INFO, linkage, 164);
 VARNEL_AT(MOTION_ALARM_CONFIG_INFO, regionPresent, 2716);
 VARNEL_SIZE(SHELTER_ALARM_CONFIG_INFO, 2580);
 VARNEL_AT(SHELTER_ALARM_CONFIG_INFO, enable, 20);
 VARNEL_AT(SHELTER_ALARM_CONFIG_INFO, sensitivity, 24);
+VARNEL_AT(SHELTER_ALARM_CONFIG_INFO, linkage, 28);
 VARNEL_SIZE(VIDEO_LOSS_ALARM_CONFIG_INFO, 2576);
 VARNEL_AT(VIDEO_LOSS_ALARM_CONFIG_INFO, enable, 20);
+VARNEL_AT(VIDEO_LOSS_ALARM_CONFIG_INFO, linkage, 24);
 VARNEL_SIZE(ABNORMAL_ALARM_CONFIG_INFO, 12828);
 VARNEL_AT(ABNORMAL_ALARM_CONFIG_INFO, offered, 5);
 VARNEL_AT(ABNORMAL_ALARM_CONFIG_INFO, netAbortRecord, 10);
@@ -1314,12 +1367,22 @@ VARNEL_AT(ABNORMAL_ALARM_CONFIG_INFO, lowSpaceEnable, 5140);
 VARNEL_AT(ABNORMAL_ALARM_CONFIG_INFO, lowSpacePercent, 5144);
 VARNEL_AT(ABNORMAL_ALARM_CONFIG_INFO, netAbortEnable, 7716);
 VARNEL_AT(ABNORMAL_ALARM_CONFIG_INFO, ipConflictEnable, 10272);
+VARNEL_AT(ABNORMAL_ALARM_CONFIG_INFO, noDisk, 20);
+VARNEL_AT(ABNORMAL_ALARM_CONFIG_INFO, storageFailure, 2576);
+VARNEL_AT(ABNORMAL_ALARM_CONFIG_INFO, lowSpace, 5148);
+VARNEL_AT(ABNORMAL_ALARM_CONFIG_INFO, netAbort, 7720);
+VARNEL_AT(ABNORMAL_ALARM_CONFIG_INFO, ipConflict, 10276);
 VARNEL_SIZE(ALARM_IN_CONFIG_INFO, 166432);
 VARNEL_AT(ALARM_IN_CONFIG_INFO, ftpOffered, 4);
 VARNEL_AT(ALARM_IN_CONFIG_INFO, localAlarm, 163868);
+VARNEL_AT(ALARM_IN_CONFIG_INFO, recordOffered, 9);
+VARNEL_AT(ALARM_IN_CONFIG_INFO, localInputs, 12);
+VARNEL_AT(ALARM_IN_CONFIG_INFO, alarmOutputs, 24);
+VARNEL_AT(ALARM_IN_CONFIG_INFO, ipcAlarm, 28);
 VARNEL_SIZE(ALARM_IN_LOCAL_INFO, 2560);
 VARNEL_SIZE(ALARM_OUT_CONFIG_INFO, 528);
 VARNEL_AT(ALARM_OUT_CONFIG_INFO, outputCount, 12);
+VARNEL_AT(ALARM_OUT_CONFIG_INFO, outputs, 16);
 VARNEL_SIZE(_USER_INFO, 6536);
 VARNEL_AT(_USER_INFO, rights, 4);
 VARNEL_AT(_USER_INFO, group, 6404);

@@ -88,16 +88,33 @@ void AddLinkageCaps(Builder& b, std::size_t at)
         .I32("alarmOutputs", at + OFF(LINKAGE_CAPS, alarmOutputs), 0, 64, 1);
 }
 
+// The linkage record: its masks, PTZ table and schedule travel as byte areas, so that the
+// 65 records of the alarm-input block stay an object of a reasonable size.
 void AddLinkage(Builder& b, const std::string& prefix, std::size_t at)
 {
-    b.I32(prefix + ".interval", at + OFF(EVENT_LINKAGE_INFO, interval), 0, 600, 0)
-        .Bool(prefix + ".mobileMessage", at + OFF(EVENT_LINKAGE_INFO, mobileMessage))
-        .Bool(prefix + ".multimediaMessage", at + OFF(EVENT_LINKAGE_INFO, multimediaMessage));
-    for (int i = 0; i < 4; ++i) {
-        b.Bool(At(prefix + ".recordMask", i), at + OFF(EVENT_LINKAGE_INFO, recordMask) + i)
-            .Bool(At(prefix + ".snapshotMask", i), at + OFF(EVENT_LINKAGE_INFO, snapshotMask) + i)
-            .Bool(At(prefix + ".alarmOutMask", i), at + OFF(EVENT_LINKAGE_INFO, alarmOutMask) + i);
-    }
+    using L = EVENT_LINKAGE_INFO;
+    b.Bytes(prefix + ".recordMask", at + OFF(L, recordMask), 128)
+        .I32(prefix + ".recordDelay", at + OFF(L, recordDelay), 0, 300, 10)
+        .Bytes(prefix + ".tourMask", at + OFF(L, tourMask), 128)
+        .Bytes(prefix + ".snapshotMask", at + OFF(L, snapshotMask), 128)
+        .Bytes(prefix + ".alarmOutMask", at + OFF(L, alarmOutMask), 128)
+        .I32(prefix + ".interval", at + OFF(L, interval), 0, 600, 0)
+        .I32(prefix + ".alarmOutDelay", at + OFF(L, alarmOutDelay), 0, 3000, 10)
+        .Bytes(prefix + ".ptz", at + OFF(L, ptz), sizeof(PTZ_LINK_INFO) * 64)
+        .Bytes(prefix + ".schedule", at + OFF(L, schedule), sizeof(WEEK_SCHEDULE_INFO))
+        .Bool(prefix + ".recordOn", at + OFF(L, recordOn))
+        .Bool(prefix + ".tourOn", at + OFF(L, tourOn))
+        .Bool(prefix + ".snapshotOn", at + OFF(L, snapshotOn))
+        .Bool(prefix + ".alarmOutOn", at + OFF(L, alarmOutOn))
+        .Bool(prefix + ".saved", at + OFF(L, saved))
+        .Bool(prefix + ".showMessage", at + OFF(L, showMessage))
+        .Bool(prefix + ".sendEmail", at + OFF(L, sendEmail))
+        .Bool(prefix + ".phoneReport", at + OFF(L, phoneReport))
+        .Bool(prefix + ".buzzer", at + OFF(L, buzzer))
+        .Bool(prefix + ".ftp", at + OFF(L, ftp))
+        .Bool(prefix + ".writeLog", at + OFF(L, writeLog))
+        .Bool(prefix + ".mobileMessage", at + OFF(L, mobileMessage))
+        .Bool(prefix + ".multimediaMessage", at + OFF(L, multimediaMessage));
 }
 
 void AddSchedule(Builder& b, const std::string& prefix, std::size_t at)
@@ -706,6 +723,11 @@ std::vector<std::unique_ptr<Schema>> BuildAlarms()
             .Bool("noDiskEnable", OFF(T, noDiskEnable)).Bool("storageFailureEnable", OFF(T, storageFailureEnable))
             .Bool("lowSpaceEnable", OFF(T, lowSpaceEnable)).I32("lowSpacePercent", OFF(T, lowSpacePercent), 0, 100, 10)
             .Bool("netAbortEnable", OFF(T, netAbortEnable)).Bool("ipConflictEnable", OFF(T, ipConflictEnable));
+        AddLinkage(b, "noDisk", OFF(T, noDisk));
+        AddLinkage(b, "storageFailure", OFF(T, storageFailure));
+        AddLinkage(b, "lowSpace", OFF(T, lowSpace));
+        AddLinkage(b, "netAbort", OFF(T, netAbort));
+        AddLinkage(b, "ipConflict", OFF(T, ipConflict));
         all.push_back(b.Take());
     }
     {
@@ -714,6 +736,9 @@ std::vector<std::unique_ptr<Schema>> BuildAlarms()
         AddLinkageCaps(b, OFF(T, caps));
         b.I32("regionRows", OFF(T, regionRows), 0, 32, 18).I32("regionColumns", OFF(T, regionColumns), 0, 32, 22)
             .Bool("enable", OFF(T, enable)).I32("sensitivity", OFF(T, sensitivity), 1, 6, 3).Bool("regionPresent", OFF(T, regionPresent), 1);
+        for (int row = 0; row < 32; ++row)
+            b.U32(At("region", row), OFF(T, region) + static_cast<std::size_t>(4 * row));
+        AddLinkage(b, "linkage", OFF(T, linkage));
         all.push_back(b.Take());
     }
     {
@@ -721,6 +746,7 @@ std::vector<std::unique_ptr<Schema>> BuildAlarms()
         Builder b("SHELTER_ALARM_CONFIG_INFO", VARNEL_CMD_SHELTER, sizeof(T), true);
         AddLinkageCaps(b, OFF(T, caps));
         b.Bool("enable", OFF(T, enable)).I32("sensitivity", OFF(T, sensitivity), 1, 6, 3);
+        AddLinkage(b, "linkage", OFF(T, linkage));
         all.push_back(b.Take());
     }
     {
@@ -728,15 +754,26 @@ std::vector<std::unique_ptr<Schema>> BuildAlarms()
         Builder b("VIDEO_LOSS_ALARM_CONFIG_INFO", VARNEL_CMD_VIDEO_LOSS, sizeof(T), true);
         AddLinkageCaps(b, OFF(T, caps));
         b.Bool("enable", OFF(T, enable));
+        AddLinkage(b, "linkage", OFF(T, linkage));
         all.push_back(b.Take());
     }
     {
         using T = ALARM_IN_CONFIG_INFO;
+        using R = ALARM_IN_LOCAL_INFO;
         Builder b("ALARM_IN_CONFIG_INFO", VARNEL_CMD_ALARM_IN, sizeof(T), true);
-        b.Bool("typeSelectorShown", OFF(T, typeSelectorShown), 1).Bool("ftpOffered", OFF(T, ftpOffered), 1)
-            .Bool("local.enable", OFF(T, localAlarm) + OFF(ALARM_IN_LOCAL_INFO, enable))
-            .I32("local.sensorType", OFF(T, localAlarm) + OFF(ALARM_IN_LOCAL_INFO, sensorType), 0, 1, 1);
-        AddLinkage(b, "local.linkage", OFF(T, localAlarm) + OFF(ALARM_IN_LOCAL_INFO, linkage));
+        b.Bool("phoneReport", OFF(T, phoneReport)).Bool("typeSelectorShown", OFF(T, typeSelectorShown), 1)
+            .Bool("ftpOffered", OFF(T, ftpOffered), 1).Bool("writeLogOffered", OFF(T, writeLogOffered), 1)
+            .Bool("ptzOffered", OFF(T, ptzOffered), 1).Bool("recordOffered", OFF(T, recordOffered), 1)
+            .Bool("snapshotOffered", OFF(T, snapshotOffered), 1).Bool("ipcEnableEditable", OFF(T, ipcEnableEditable), 1)
+            .I32("localInputs", OFF(T, localInputs), 0, 64, 4).I32("digitalChannels", OFF(T, digitalChannels), 0, 64, 0)
+            .I32("analogChannels", OFF(T, analogChannels), 0, 64, 4).I32("alarmOutputs", OFF(T, alarmOutputs), 0, 64, 1);
+        const auto addRecord = [&b](const std::string& prefix, std::size_t at) {
+            b.Bool(prefix + ".enable", at + OFF(R, enable)).I32(prefix + ".sensorType", at + OFF(R, sensorType), 0, 1, 1);
+            AddLinkage(b, prefix + ".linkage", at + OFF(R, linkage));
+        };
+        for (int k = 0; k < 64; ++k)
+            addRecord(At("ipc", k), OFF(T, ipcAlarm) + sizeof(R) * static_cast<std::size_t>(k));
+        addRecord("local", OFF(T, localAlarm));
         all.push_back(b.Take());
     }
     {
@@ -744,8 +781,9 @@ std::vector<std::unique_ptr<Schema>> BuildAlarms()
         Builder b("ALARM_OUT_CONFIG_INFO", VARNEL_CMD_ALARM_OUT, sizeof(T));
         b.I32("outputCount", OFF(T, outputCount), 0, 8, 1);
         for (int i = 0; i < 8; ++i) {
-            b.I32(At("modes", i), OFF(T, modes) + static_cast<std::size_t>(4 * i), 0, 2, 0);
-            b.I32(At("states", i), OFF(T, states) + static_cast<std::size_t>(4 * i), 0, 1, 0);
+            const std::size_t entry = OFF(T, outputs) + sizeof(ALARM_OUT_ENTRY) * static_cast<std::size_t>(i);
+            b.I32(At("modes", i), entry + OFF(ALARM_OUT_ENTRY, mode), 0, 2, 0);
+            b.I32(At("states", i), entry + OFF(ALARM_OUT_ENTRY, state), 0, 1, 0);
         }
         all.push_back(b.Take());
     }

@@ -8,7 +8,9 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 
 namespace {
 
@@ -38,6 +40,65 @@ QJsonValue ParseValue(const QString& text)
     return document.array().at(0);
 }
 
+// The text after the first `count` words of `line`, as sent.
+QString RestAfterWords(const QString& line, int count)
+{
+    int at = 0;
+    for (int word = 0; word < count; ++word) {
+        while (at < line.size() && line[at] == QLatin1Char(' '))
+            ++at;
+        while (at < line.size() && line[at] != QLatin1Char(' '))
+            ++at;
+    }
+    while (at < line.size() && line[at] == QLatin1Char(' '))
+        ++at;
+    return line.mid(at);
+}
+
+using Random = std::mt19937;
+
+int Uniform(Random& random, int low, int high)
+{
+    return std::uniform_int_distribution<int>(low, high)(random);
+}
+
+// A linkage record as a client that saved it would leave it: masks hold 0 or 1 within the
+// counts the block reports, the on-flags match their masks, delays lie where a page accepts
+// them, PTZ entries name a known operation and the schedule's sections are in order.
+void MakeLinkageConsistent(EVENT_LINKAGE_INFO& linkage, int channels, int outputs, Random& random)
+{
+    channels = std::clamp(channels, 0, 64);
+    outputs = std::clamp(outputs, 0, 128);
+    const auto fill = [&random](uint8_t* mask, int count) {
+        bool any = false;
+        for (int i = 0; i < 128; ++i) {
+            mask[i] = i < count ? static_cast<uint8_t>(Uniform(random, 0, 1)) : 0;
+            any = any || mask[i];
+        }
+        return static_cast<uint8_t>(any);
+    };
+    linkage.recordOn = fill(linkage.recordMask, channels);
+    linkage.tourOn = fill(linkage.tourMask, channels);
+    linkage.snapshotOn = fill(linkage.snapshotMask, channels);
+    linkage.alarmOutOn = fill(linkage.alarmOutMask, outputs);
+    linkage.saved = 1;
+    linkage.recordDelay = Uniform(random, 10, 300);
+    linkage.alarmOutDelay = Uniform(random, 10, 3000);
+    for (PTZ_LINK_INFO& entry : linkage.ptz) {
+        entry.operation = Uniform(random, 0, 3);
+        entry.number = Uniform(random, 0, 255);
+    }
+    for (auto& day : linkage.schedule.sections) {
+        for (auto& section : day) {
+            const int start = Uniform(random, 0, 24 * 3600 - 1);
+            const int end = Uniform(random, start, 24 * 3600);
+            const int32_t words[7] = {Uniform(random, 0, 1), start / 3600, start / 60 % 60, start % 60,
+                                      end / 3600, end / 60 % 60, end % 60};
+            std::copy(std::begin(words), std::end(words), section);
+        }
+    }
+}
+
 } // namespace
 
 CSimConfig::CSimConfig(const Defaults& defaults) : m_defaults(defaults) {}
@@ -48,7 +109,7 @@ void CSimConfig::Reset()
     m_raw.clear();
     m_writes.clear();
     m_reads.clear();
-    m_failingReads.clear();
+    m_failing.clear();
 }
 
 void CSimConfig::SetFirmwareVersion(const QByteArray& version)
@@ -92,6 +153,11 @@ QJsonObject& CSimConfig::Object(int command, int channel)
         object.insert(QStringLiteral("port"), network.value(QStringLiteral("rtspPort")));
         break;
     }
+    case VARNEL_CMD_ALARM_IN:
+        object.insert(QStringLiteral("analogChannels"), m_defaults.channels);
+        object.insert(QStringLiteral("digitalChannels"), m_defaults.digitalChannels);
+        object.insert(QStringLiteral("localInputs"), m_defaults.alarmInputs);
+        break;
     case VARNEL_CMD_MOTION:
     case VARNEL_CMD_SHELTER:
     case VARNEL_CMD_VIDEO_LOSS:
@@ -122,8 +188,8 @@ QByteArray& CSimConfig::Raw(int command, int channel)
 int CSimConfig::Get(int command, int channel, uint32_t size, QByteArray& answer, uint32_t& needed)
 {
     ++m_reads[command];
-    if (m_failingReads.contains(command))
-        return QUORIL_ERR_DEVICE_FAILED;
+    if (m_failing.contains(command))
+        return m_failing.value(command);
     if (varnel::SchemaForCommand(command)) {
         answer = QJsonDocument(Object(command, channel)).toJson(QJsonDocument::Compact);
     } else {
@@ -147,6 +213,8 @@ int CSimConfig::Get(int command, int channel, uint32_t size, QByteArray& answer,
 
 int CSimConfig::Set(int command, int channel, const QByteArray& data)
 {
+    if (m_failing.contains(command))
+        return m_failing.value(command);
     if (const varnel::Schema* schema = varnel::SchemaForCommand(command)) {
         QJsonParseError error{};
         const QJsonDocument document = QJsonDocument::fromJson(data, &error);
@@ -167,10 +235,112 @@ int CSimConfig::Set(int command, int channel, const QByteArray& data)
     return command == VARNEL_CMD_NET_COMMON ? QUORIL_ERR_NEEDS_RESTART : 0;
 }
 
-QString CSimConfig::Control(const QStringList& words)
+QJsonObject CSimConfig::RandomObject(int command, int channel, quint32 seed) const
 {
-    const auto usage = QStringLiteral("error: usage: config reset | get CMD CH | put CMD CH KEY VALUE | "
-                                      "pad CMD CH N | word CMD CH INDEX VALUE | writes CMD | reads CMD | fail-read CMD");
+    const varnel::Schema& schema = *varnel::SchemaForCommand(command);
+    std::seed_seq sequence{seed, static_cast<quint32>(command), static_cast<quint32>(channel)};
+    Random random(sequence);
+    std::vector<unsigned char> block(schema.size, 0);
+    for (const varnel::Field& field : schema.fields) {
+        unsigned char* at = block.data() + field.offset;
+        switch (field.type) {
+        case varnel::FieldType::U8:
+            *at = static_cast<unsigned char>(std::uniform_int_distribution<int64_t>(field.min, field.max)(random));
+            break;
+        case varnel::FieldType::I32: {
+            const auto value = static_cast<int32_t>(std::uniform_int_distribution<int64_t>(field.min, field.max)(random));
+            std::memcpy(at, &value, 4);
+            break;
+        }
+        case varnel::FieldType::U32: {
+            const auto value = static_cast<uint32_t>(std::uniform_int_distribution<int64_t>(field.min, field.max)(random));
+            std::memcpy(at, &value, 4);
+            break;
+        }
+        case varnel::FieldType::Text: {
+            // Letters and digits: every byte a character, none a terminator.
+            static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+            const int length = Uniform(random, 0, static_cast<int>(std::min<uint32_t>(field.size - 1, 24)));
+            for (int i = 0; i < length; ++i)
+                at[i] = static_cast<unsigned char>(kLetters[Uniform(random, 0, sizeof kLetters - 2)]);
+            break;
+        }
+        case varnel::FieldType::Ipv4:
+        case varnel::FieldType::Bytes:
+            for (uint32_t i = 0; i < field.size; ++i)
+                at[i] = static_cast<unsigned char>(Uniform(random, 0, 255));
+            break;
+        }
+    }
+    // What every client rewrites by rule is made to agree with the rule, so that a client
+    // that changes nothing sends the object back unchanged.
+    const int analog = m_defaults.channels;
+    const auto caps = [&block](std::size_t at) {
+        LINKAGE_CAPS value;
+        std::memcpy(&value, block.data() + at, sizeof value);
+        return value;
+    };
+    const auto linkage = [&](std::size_t at, int channels, int outputs) {
+        EVENT_LINKAGE_INFO value;
+        std::memcpy(&value, block.data() + at, sizeof value);
+        MakeLinkageConsistent(value, channels, outputs, random);
+        std::memcpy(block.data() + at, &value, sizeof value);
+    };
+    switch (command) {
+    case VARNEL_CMD_MOTION: {
+        const LINKAGE_CAPS c = caps(offsetof(MOTION_ALARM_CONFIG_INFO, caps));
+        linkage(offsetof(MOTION_ALARM_CONFIG_INFO, linkage), c.channelCount1 + c.channelCount2, c.alarmOutputs);
+        MOTION_ALARM_CONFIG_INFO head;
+        std::memcpy(&head, block.data(), offsetof(MOTION_ALARM_CONFIG_INFO, linkage));
+        const uint32_t columns = head.regionColumns >= 32 ? 0xFFFFFFFFu : (1u << head.regionColumns) - 1;
+        for (int row = 0; row < 32; ++row)
+            head.region[row] = row < head.regionRows ? head.region[row] & columns : 0;
+        std::memcpy(block.data(), &head, offsetof(MOTION_ALARM_CONFIG_INFO, linkage));
+        break;
+    }
+    case VARNEL_CMD_SHELTER:
+    case VARNEL_CMD_VIDEO_LOSS: {
+        const LINKAGE_CAPS c = caps(0);
+        linkage(sizeof(LINKAGE_CAPS) + (command == VARNEL_CMD_SHELTER ? 8 : 4), c.channelCount1 + c.channelCount2,
+                c.alarmOutputs);
+        break;
+    }
+    case VARNEL_CMD_ABNORMAL:
+        for (const std::size_t at : {offsetof(ABNORMAL_ALARM_CONFIG_INFO, noDisk), offsetof(ABNORMAL_ALARM_CONFIG_INFO, storageFailure),
+                                     offsetof(ABNORMAL_ALARM_CONFIG_INFO, lowSpace), offsetof(ABNORMAL_ALARM_CONFIG_INFO, netAbort),
+                                     offsetof(ABNORMAL_ALARM_CONFIG_INFO, ipConflict)})
+            linkage(at, analog, 1);
+        break;
+    case VARNEL_CMD_ALARM_IN: {
+        int32_t counts[4];
+        std::memcpy(counts, block.data() + offsetof(ALARM_IN_CONFIG_INFO, localInputs), sizeof counts);
+        for (int k = 0; k <= 64; ++k) {
+            const std::size_t record = k < 64 ? offsetof(ALARM_IN_CONFIG_INFO, ipcAlarm) + sizeof(ALARM_IN_LOCAL_INFO) * k
+                                              : offsetof(ALARM_IN_CONFIG_INFO, localAlarm);
+            linkage(record + offsetof(ALARM_IN_LOCAL_INFO, linkage), counts[1] + counts[2], counts[3]);
+        }
+        break;
+    }
+    case VARNEL_CMD_ALARM_OUT:
+        for (int i = 0; i < 64; ++i)
+            std::memset(block.data() + offsetof(ALARM_OUT_CONFIG_INFO, outputs) + sizeof(ALARM_OUT_ENTRY) * i
+                            + offsetof(ALARM_OUT_ENTRY, state), 0, 4);
+        break;
+    default:
+        break;
+    }
+    QJsonObject object = varnel::ToObject(schema, block.data());
+    // Keys of a newer firmware: a client must carry them, never drop them.
+    object.insert(QStringLiteral("zNewerKey"), QStringLiteral("seed-%1").arg(seed));
+    object.insert(QStringLiteral("zNewerNumber"), static_cast<double>(Uniform(random, 0, 1000000)));
+    return object;
+}
+
+QString CSimConfig::Control(const QStringList& words, const QString& text)
+{
+    const auto usage = QStringLiteral("error: usage: config reset | get CMD CH | set CMD CH JSON | random CMD CH SEED | "
+                                      "put CMD CH KEY VALUE | pad CMD CH N | word CMD CH INDEX VALUE | writes CMD | "
+                                      "reads CMD | fail CMD CODE|off | fail-read CMD");
     if (words.isEmpty())
         return usage;
     QList<int> numbers;
@@ -190,8 +360,19 @@ QString CSimConfig::Control(const QStringList& words)
     if (verb == QLatin1String("reads") && words.size() == 2 && numbers.size() == 1)
         return QStringLiteral("ok %1").arg(m_reads.value(numbers[0]));
     if (verb == QLatin1String("fail-read") && words.size() == 2 && numbers.size() == 1) {
-        m_failingReads.insert(numbers[0]);
+        m_failing.insert(numbers[0], QUORIL_ERR_DEVICE_FAILED);
         return QStringLiteral("ok");
+    }
+    if (verb == QLatin1String("fail") && words.size() == 3 && !numbers.isEmpty()) {
+        if (words[2] == QLatin1String("off")) {
+            m_failing.remove(numbers[0]);
+            return QStringLiteral("ok");
+        }
+        if (numbers.size() == 2 && numbers[1] < 0) {
+            m_failing.insert(numbers[0], numbers[1]);
+            return QStringLiteral("ok");
+        }
+        return usage;
     }
     if (numbers.size() < 2)
         return usage;
@@ -202,6 +383,27 @@ QString CSimConfig::Control(const QStringList& words)
         if (modelled)
             return QStringLiteral("ok ") + QString::fromUtf8(QJsonDocument(Object(command, channel)).toJson(QJsonDocument::Compact));
         return QStringLiteral("ok ") + QString::fromLatin1(Raw(command, channel).toHex());
+    }
+    if (verb == QLatin1String("set") && words.size() >= 4) {
+        // Stored as given, unchecked: a test hands the client what a faulty device could send.
+        const QString value = text.isEmpty() ? words.mid(3).join(QLatin1Char(' ')) : RestAfterWords(text, 3);
+        if (!modelled) {
+            const QByteArray bytes = QByteArray::fromHex(value.toLatin1());
+            if (bytes.isEmpty() && !value.isEmpty())
+                return QStringLiteral("error: a raw block is given in hexadecimal");
+            Raw(command, channel) = bytes;
+            return QStringLiteral("ok");
+        }
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(value.toUtf8(), &error);
+        if (error.error != QJsonParseError::NoError || !document.isObject())
+            return QStringLiteral("error: no JSON object: %1").arg(error.errorString());
+        Object(command, channel) = document.object();
+        return QStringLiteral("ok");
+    }
+    if (verb == QLatin1String("random") && words.size() == 4 && numbers.size() == 3 && modelled) {
+        Object(command, channel) = RandomObject(command, channel, static_cast<quint32>(numbers[2]));
+        return QStringLiteral("ok");
     }
     if (verb == QLatin1String("put") && words.size() >= 5 && modelled) {
         // No check: this is how a test hands the client an object the device should never send.

@@ -9,7 +9,6 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QPair>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -37,21 +36,23 @@ public:
     QByteArray FirmwareVersion() const { return m_defaults.firmwareVersion; }
     void SetFirmwareVersion(const QByteArray& version);
 
-    // The control port's "config ..." commands (words without "config").
-    QString Control(const QStringList& words);
+    // The control port's "config ..." commands: `words` without "config", `text` the same
+    // line as sent (a JSON object may hold runs of blanks the words lose).
+    QString Control(const QStringList& words, const QString& text = QString());
     void Reset();
 
 private:
     using Key = QPair<int, int>;
     QJsonObject& Object(int command, int channel);
     QByteArray& Raw(int command, int channel);
+    QJsonObject RandomObject(int command, int channel, quint32 seed) const;
 
     Defaults m_defaults;
     QHash<Key, QJsonObject> m_objects;
     QHash<Key, QByteArray> m_raw;
     QHash<int, int> m_writes;    // writes taken, per command
     QHash<int, int> m_reads;     // reads asked for, per command
-    QSet<int> m_failingReads;    // commands whose reads fail until the next reset
+    QHash<int, int> m_failing;   // commands whose reads and writes fail, with the error code
 };
 
 #endif

@@ -1,5 +1,6 @@
 #include "CSimControl.h"
 
+#include "CSimDecoder.h"
 #include "CSimDevice.h"
 #include "CSimHistory.h"
 
@@ -10,7 +11,8 @@
 #include <algorithm>
 
 namespace {
-constexpr qsizetype kMaxLine = 256;
+// Room for a configuration object of the largest size a device sends ("config set").
+constexpr qsizetype kMaxLine = 8 * 1024 * 1024;
 }
 
 CSimControl::CSimControl(const QList<CSimDevice*>& devices, QObject* parent) : QObject(parent), m_devices(devices)
@@ -161,7 +163,7 @@ QString CSimControl::Execute(const QString& line, bool& quit)
         // Every device takes the change; the first one answers.
         QString answer = QStringLiteral("error: no device");
         for (int i = m_devices.size() - 1; i >= 0; --i)
-            answer = m_devices[i]->Configuration().Control(words.mid(1));
+            answer = m_devices[i]->Configuration().Control(words.mid(1), line.section(QLatin1Char(' '), 1));
         return answer;
     }
     if (command == QLatin1String("presets") && words.size() == 2) {
@@ -176,6 +178,13 @@ QString CSimControl::Execute(const QString& line, bool& quit)
         for (int preset : presets)
             texts.append(QString::number(preset));
         return QStringLiteral("ok %1").arg(texts.join(QLatin1Char(' '))).trimmed();
+    }
+    if (command == QLatin1String("decoder") && words.size() == 1) {
+        QStringList links;
+        for (CSimDevice* device : m_devices)
+            if (const auto* decoder = device->findChild<CSimDecoder*>())
+                links << decoder->Report();
+        return links.isEmpty() ? QStringLiteral("ok") : QStringLiteral("ok ") + links.join(QStringLiteral(" | "));
     }
     if (command == QLatin1String("sessions") && words.size() == 1) {
         int count = 0;

@@ -7,13 +7,21 @@
 //   refuse CODE          answer logins with the right password with CODE (0 ends it)
 //   ptz                  the number of PTZ commands received and the last one
 //   sessions             the number of client connections
+//   decoder              a decoder's sources (--device-type 3), " | "-separated, one per digital channel
+//                        it pulls: "c address:port ch login=<result> frames=<n>"
 //   stall [0]            playbacks and downloads stop sending after their first piece, connections
 //                        stay ("stall 0" ends it)
 //   checksum CHANNEL NAME  size and SHA-1 of a recording of the first device
 //   transfers            the number of running playbacks and downloads, each as
 //                        KIND:paused=P:fast=F:slow=S:frame=N/TOTAL
 //   history              what the devices were asked, oldest first, entries " | "-separated: logins,
-//                        "reboot", "settime yyyy-MM-ddTHH:mm:ss ZONE", "keyframe CHANNEL STREAM", PTZ
+//                        "reboot", "settime yyyy-MM-ddTHH:mm:ss ZONE", "keyframe CHANNEL STREAM", PTZ,
+//                        "config COMMAND CHANNEL" for each configuration write (with " RESULT" when refused)
+//   config get CMD CH    a configuration object as one canonical JSON line (raw blocks in hexadecimal)
+//   config set CMD CH JSON  store an object as given, unchecked (raw blocks: hexadecimal)
+//   config random CMD CH SEED  every field of the object at random within its range, plus keys the
+//                        client does not know; what clients rewrite by rule is kept consistent
+//   config fail CMD CODE|off  reads and writes of CMD answer the device error CODE
 //   history clear        forget it
 //   talk                 talk audio received: frames, bytes and the first 8 bytes of the last
 //                        frame in hexadecimal ("ok 12 3936 00 00 01 fa 0e 02 40 01")

@@ -129,6 +129,10 @@ public:
     void SetStalled(bool stalled) { m_stalled = stalled; }
     QStringList TransferStates() const;
 
+signals:
+    // A client's configuration write the device took (the object as the client sent it).
+    void configWritten(int command, int channel, const QByteArray& object);
+
 private slots:
     void onNewConnection();
     void onTick();

@@ -2,6 +2,7 @@
 // and demonstrations; each may also answer as another vendor's device on ports of its own.
 // Prints "ready" once every port listens.
 #include "CSimControl.h"
+#include "CSimDecoder.h"
 #include "CSimDevice.h"
 #include "CSimDhSearch.h"
 #include "CSimDiscovery.h"
@@ -159,6 +160,11 @@ int main(int argc, char* argv[])
             return Fail(error);
         if (!device->Listen(error))
             return Fail(error);
+        if (settings.deviceType == 3) {
+            // A decoder pulls the streams of the sources its digital channels name.
+            auto* decoder = new CSimDecoder(device);
+            QObject::connect(device, &CSimDevice::configWritten, decoder, &CSimDecoder::onConfigWritten);
+        }
         if (index < hcPorts.size() && !device->ListenPersonality(hcPorts[index], quoril::wire::kHcNetMagic, error))
             return Fail(error);
         if (index < dhPorts.size() && !device->ListenPersonality(dhPorts[index], quoril::wire::kDhNetMagic, error))

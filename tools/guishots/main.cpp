@@ -19,6 +19,8 @@
 #include "liveview/CDeviceTreeView.h"
 #include "liveview/CDeviceTreeWidget.h"
 #include "liveview/CPtzCtrlPanel.h"
+#include "liveview/CTourConfigWidget.h"
+#include "liveview/CTourProjectConfig.h"
 #include "shell/CAppPaths.h"
 #include "shell/CDesktopInfoTipWidget.h"
 #include "shell/CFuncWidgetManager.h"
@@ -362,7 +364,6 @@ QWidget* showVideoGrid()
     return grid;
 }
 
-
 // The device of 64 channels that fills the 16- and 64-window pages; 0 when it is not there.
 int bigDeviceId()
 {
@@ -506,6 +507,57 @@ QWidget* showSaveViewDialog()
     return dialog;
 }
 
+// Three tour projects of the simulated device's channels, stored once; the first one's index.
+int storeTourProjects()
+{
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    const int device = simulatedDeviceId();
+    if (!facade || device <= 0)
+        return -1;
+    Pelk_ProjectInfo project;
+    if (facade->getTourProjectsCount() > 0 && Pelk_Client_GetFirstTourProject(&project) == 1)
+        return project.TourIndex;
+    const struct {
+        const char* name;
+        int stay;
+        int mode;
+    } tours[] = {{"Entrance", 15, 4}, {"Parking", 30, 6}, {"Warehouse", 20, 9}};
+    int first = -1;
+    for (const auto& tour : tours) {
+        project = Pelk_ProjectInfo{};
+        qstrncpy(project.Name, tour.name, sizeof(project.Name));
+        project.StayTime = tour.stay;
+        project.WindowMode = tour.mode;
+        for (int wnd = 0; wnd < 4; wnd += 2)
+            project.windows[wnd] = Pelk_ProjectWindow{1, device, wnd / 2, wnd == 0 ? 0 : 1};
+        if (facade->appendTourProject(&project) == 1 && first < 0)
+            first = project.TourIndex;
+    }
+    return first;
+}
+
+QWidget* showTourConfig()
+{
+    if (storeTourProjects() < 0)
+        return nullptr;
+    auto* window = new CTourConfigWidget;
+    window->resize(1100, 520);
+    window->show();
+    return window;
+}
+
+QWidget* showTourEditor()
+{
+    const int first = storeTourProjects();
+    if (first < 0)
+        return nullptr;
+    auto* editor = new CTourProjectConfig;
+    editor->loadProject(first);
+    editor->show();
+    editor->deviceTree()->tree()->view()->expandAll();
+    return editor;
+}
+
 struct Shot {
     const char* name;
     MakeWindow make;
@@ -537,6 +589,8 @@ const Shot kShots[] = {
     {"live-page-64", showLivePage64, false},
     {"capture-dialog", showCaptureDialog, true},
     {"save-view-dialog", showSaveViewDialog, true},
+    {"tour-config", showTourConfig, true},
+    {"tour-editor", showTourEditor, true},
 };
 
 bool waitUntilShown(QWidget* window)

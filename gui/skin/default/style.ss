@@ -91,6 +91,44 @@ QToolButton#EditDeviceButton {
     background: transparent;
     border: none;
 }
+QToolButton#TabCloseButton {
+    image: url(@skinpath/buttons/sys_cls.png);
+}
+QToolButton#TourNodeWnd {
+    background: transparent;
+    border: 1px solid transparent;
+}
+QToolButton#TourNodeWnd:hover {
+    border-color: #VideoWidgetSelected;
+}
+QToolButton#AddTourNodeButton {
+    color: #ButtonText;
+    background: #TitleBackBegin;
+    border: 1px dashed #Border;
+    border-radius: 4px;
+}
+QToolButton#AddTourNodeButton:hover {
+    border-color: #VideoWidgetSelected;
+}
+QToolButton#SplitButton {
+    color: #ButtonText;
+    background: #TitleBackBegin;
+    border: 1px solid #Border;
+    border-radius: 3px;
+}
+QToolButton#SplitButton:checked {
+    background: #VideoWidgetSelected;
+}
+CVideoFrame {
+    background: transparent;
+}
+QToolButton#PtzButtons {
+    border: none;
+    border-image: url(@skinpath/buttons/ptz_pad.png);
+}
+QToolButton#PtzButtons:pressed {
+    border-image: url(@skinpath/buttons/ptz_pad_pressed.png);
+}
 QLabel#DesktopInfoForwordMovie {
     background: transparent;
 }

@@ -83,7 +83,7 @@ const RoundTrip kRoundTrips[] = {
     {47, 0, VARNEL_CMD_VIDEO_LOSS, AT(VIDEO_LOSS_ALARM_CONFIG_INFO, enable), Kind::U8, 1, nullptr, "enable", 1},
     {48, 0, VARNEL_CMD_ALARM_IN, AT(ALARM_IN_CONFIG_INFO, localAlarm) + AT(ALARM_IN_LOCAL_INFO, sensorType), Kind::I32, 0,
      nullptr, "local.sensorType", 1},
-    {49, 0, VARNEL_CMD_ALARM_OUT, AT(ALARM_OUT_CONFIG_INFO, modes), Kind::I32, 1, nullptr, "modes.0", 1},
+    {49, 0, VARNEL_CMD_ALARM_OUT, AT(ALARM_OUT_CONFIG_INFO, outputs), Kind::I32, 1, nullptr, "modes.0", 1},
     {61, 0, VARNEL_CMD_DIGITAL_CHANNEL, AT(DIGIT_CHANNEL_CONFIG_INFO, channels) + AT(DIGIT_CHANNEL_INFO, tourInterval),
      Kind::I32, 60, nullptr, "channels.0.tourInterval", 1},
     {65, 0, VARNEL_CMD_UART, AT(UART_CONFIG_INFO, baudRate), Kind::I32, 115200, nullptr, "baudRate", 1},

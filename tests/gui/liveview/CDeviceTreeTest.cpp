@@ -14,6 +14,7 @@
 #include "widgets/ItemRoles.h"
 
 #include "../shell/FacadeTestSupport.h"
+#include "AnswerBox.h"
 #include "CDeviceSimulator.h"
 #include "CTempBaseFolder.h"
 #include "WaitUntil.h"
@@ -71,35 +72,6 @@ CDeviceSimulator::Options recorder(const char* address)
                      QString::fromLatin1(address)};
     return options;
 }
-
-// Answers the next message box with `answer` once it is up (the box runs modally).
-void answerNextBox(std::function<void(CMessageBox*)> answer)
-{
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, answer] {
-        auto* box = qobject_cast<CMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        answer(box);
-    });
-    timer->start(20);
-}
-
-void pressYes(CMessageBox* box)
-{
-    for (QPushButton* button : box->panel()->findChildren<QPushButton*>()) {
-        if (button->text() == QStringLiteral("Yes")) {
-            QTest::mouseClick(button, Qt::LeftButton);
-            return;
-        }
-    }
-    ADD_FAILURE() << "no Yes button";
-    box->reject();
-}
-
-void pressEscape(CMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }
 
 class DeviceTree : public ::testing::Test
 {

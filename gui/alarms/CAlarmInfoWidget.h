@@ -1,0 +1,38 @@
+// The "Alarm Info" function window: the shared alarm list of the model manager, a counter of
+// untreated over all alarms that also marks every alarm processed, and "Clear List". The window
+// owns no alarm data; rows, states and counts live in CModelManager's alarm list, and the window
+// only forwards the operator's actions to it. GUI thread only.
+#pragma once
+
+#include "shell/CDropWidget.h"
+
+class QModelIndex;
+class QTableView;
+class QToolButton;
+
+class CAlarmInfoWidget : public CDropWidget
+{
+    Q_OBJECT
+public:
+    explicit CAlarmInfoWidget(QWidget* parent = nullptr);
+
+    // The local settings page keeps the row limit here too; the model manager applies it.
+    void setMaxAlarmInfoNum(int count) { m_maxAlarmInfoNum = count; }
+    int maxAlarmInfoNum() const { return m_maxAlarmInfoNum; }
+    void onLogsNumChanged(int index);
+
+    QTableView* alarmTable() const { return m_alarmTable; }
+    QToolButton* countButton() const { return m_countButton; }
+    QToolButton* clearButton() const { return m_clearButton; }
+
+public slots:
+    void onUpdateAlarmNum(int rows, int unprocessed);
+    void onProcessAllInfo();
+    void onItemDoubleClicked(const QModelIndex& index);
+
+private:
+    QTableView* m_alarmTable = nullptr;
+    QToolButton* m_countButton = nullptr;
+    QToolButton* m_clearButton = nullptr;
+    int m_maxAlarmInfoNum = 0;
+};

@@ -1,0 +1,45 @@
+// Reads and writes the fields of a configuration block by offset: integers little-endian
+// through memcpy (blocks carry no alignment), texts read within their field and written cut
+// at a character boundary and zero-padded. Every access is checked against the block: a field
+// that does not lie wholly inside reads as 0 (or an empty text) and is never written, so a
+// count or index taken from a hostile block cannot reach outside it.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+
+class CBlockFields
+{
+public:
+    CBlockFields(char* block, int size) : m_block(block), m_size(block ? size : 0) {}
+    explicit CBlockFields(QByteArray& block) : CBlockFields(block.data(), static_cast<int>(block.size())) {}
+
+    int size() const { return m_size; }
+    // True when `width` bytes from `at` lie inside the block.
+    bool contains(int at, int width) const { return at >= 0 && width >= 0 && at <= m_size - width; }
+
+    int32_t int32(int at) const;
+    uint32_t uint32(int at) const { return static_cast<uint32_t>(int32(at)); }
+    uint8_t byte(int at) const;
+    bool flag(int at) const { return byte(at) != 0; }
+    // The text up to its terminator or the field's end, from UTF-8.
+    QString text(int at, int width) const;
+    // The raw bytes of a field (empty outside the block).
+    QByteArray bytes(int at, int width) const;
+
+    void setInt32(int at, int32_t value);
+    void setUint32(int at, uint32_t value) { setInt32(at, static_cast<int32_t>(value)); }
+    void setByte(int at, uint8_t value);
+    void setFlag(int at, bool on) { setByte(at, on ? 1 : 0); }
+    // The UTF-8 text, cut at a character boundary, zero-padded to the field's end. With
+    // `terminated` the last byte is always a terminator; without it the text may fill the field
+    // (fields the device reads by their width).
+    void setText(int at, int width, const QString& text, bool terminated = true);
+    void setBytes(int at, const QByteArray& value);
+
+private:
+    char* m_block;
+    int m_size;
+};

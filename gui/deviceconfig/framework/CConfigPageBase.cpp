@@ -1,0 +1,181 @@
+#include "CConfigPageBase.h"
+
+#include "CDeviceConfigPanel.h"
+#include "CDeviceConfigWidget.h"
+
+#include "shell/CFuncWidgetManager.h"
+#include "shell/CGlobalLogic.h"
+#include "widgets/FancyMessageBox.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QShowEvent>
+
+#include <cstring>
+
+CConfigPageBase::CConfigPageBase(QWidget* parent) : CLoadingWidget(parent) {}
+
+void CConfigPageBase::allocate(int id, int size)
+{
+    m_id = id;
+    m_block = QByteArray(qMax(size, 0), '\0');
+    m_loaded = false;
+}
+
+bool CConfigPageBase::blockLoaded() const
+{
+    return m_loaded && m_loadedDevice == CDeviceConfigPanel::s_deviceId && m_loadedChannel == CDeviceConfigPanel::s_channel;
+}
+
+void CConfigPageBase::showEvent(QShowEvent* event)
+{
+    CLoadingWidget::showEvent(event);
+    setDisabled(true);
+    if (m_id == 0)
+        emit hideLoading();
+    connectToWindow();
+    // Each show reads anew; until the answer arrives the block holds nothing a save may send.
+    m_loaded = false;
+    emit getConfig(m_id, m_block.data(), blockSize());
+}
+
+void CConfigPageBase::connectToWindow()
+{
+    auto* window = qobject_cast<CDeviceConfigWidget*>(
+        CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncDeviceConfig));
+    if (!window)
+        return;
+    // Unique connections: a page shown many times is still connected once.
+    connect(this, &CConfigPageBase::getConfig, window, &CDeviceConfigWidget::onGetDeviceConfig, Qt::UniqueConnection);
+    connect(this, &CConfigPageBase::saveConfig, window, &CDeviceConfigWidget::onSaveDeviceConfig, Qt::UniqueConnection);
+    connect(window, &CDeviceConfigWidget::updateConfig, this, &CConfigPageBase::onUpdateConfig, Qt::UniqueConnection);
+    connect(window, &CDeviceConfigWidget::notifySaveConfigResult, this, &CConfigPageBase::onNotifySavedResult,
+            Qt::UniqueConnection);
+    connect(window, &CDeviceConfigWidget::notifyUpdateConfigResult, this, &CConfigPageBase::onNotifyUpdateResult,
+            Qt::UniqueConnection);
+}
+
+bool CConfigPageBase::acceptReply(int nType, long lDeviceID, int nChannel, const char* pConfig)
+{
+    if (nType != m_id || !pConfig || lDeviceID != CDeviceConfigPanel::s_deviceId || nChannel != CDeviceConfigPanel::s_channel)
+        return false;
+    // The window holds every reply to its id's size, which is this block's size.
+    std::memcpy(m_block.data(), pConfig, static_cast<size_t>(m_block.size()));
+    m_loaded = true;
+    m_loadedDevice = lDeviceID;
+    m_loadedChannel = nChannel;
+    return true;
+}
+
+void CConfigPageBase::onUpdateConfig(int nType, long, int, char*)
+{
+    if (nType == m_id)
+        setDisabled(false);
+}
+
+void CConfigPageBase::onSaveConfig()
+{
+    if (!blockLoaded()) {
+        FancyMessageBox::showMessage(saveTitle(m_id) + QLatin1Char(' ') + tr("Save Config") + QLatin1Char(' ')
+                                     + tr("The settings were not read from the device; nothing was sent"));
+        return;
+    }
+    emit saveConfig(m_id, m_block.data(), blockSize());
+}
+
+void CConfigPageBase::onNotifyUpdateResult(int nType, int nResult)
+{
+    if (nType != m_id)
+        return;
+    m_loaded = false;
+    setDisabled(false);
+    FancyMessageBox::showMessage(readTitle(m_id) + QLatin1Char(' ') + tr("Get Config") + QLatin1Char(' ')
+                                 + CGlobalLogic::getErrorText(nResult));
+}
+
+void CConfigPageBase::onNotifySavedResult(int nType, int nResult)
+{
+    if (nType != m_id)
+        return;
+    if (nResult == -40 && m_id == 35) {
+        FancyMessageBox::showMessage(tr("this time  must be greater than 0 seconds"));
+        return;
+    }
+    FancyMessageBox::showMessage(saveTitle(m_id) + QLatin1Char(' ') + tr("Save Config") + QLatin1Char(' ')
+                                 + CGlobalLogic::getErrorText(nResult));
+}
+
+namespace {
+
+struct Title {
+    int id;
+    const char* read;
+    const char* save;
+};
+
+const Title kTitles[] = {
+    {2, QT_TRANSLATE_NOOP("CConfigPageBase", "TCP/IP"), QT_TRANSLATE_NOOP("CConfigPageBase", "TCP/IP")},
+    {3, QT_TRANSLATE_NOOP("CConfigPageBase", "DAS"), QT_TRANSLATE_NOOP("CConfigPageBase", "DAS")},
+    {4, QT_TRANSLATE_NOOP("CConfigPageBase", "Cloud"), QT_TRANSLATE_NOOP("CConfigPageBase", "Cloud")},
+    {5, QT_TRANSLATE_NOOP("CConfigPageBase", "Email"), QT_TRANSLATE_NOOP("CConfigPageBase", "Email")},
+    {7, QT_TRANSLATE_NOOP("CConfigPageBase", "FTP"), QT_TRANSLATE_NOOP("CConfigPageBase", "FTP")},
+    {8, QT_TRANSLATE_NOOP("CConfigPageBase", "DDNS"), QT_TRANSLATE_NOOP("CConfigPageBase", "DDNS")},
+    {9, QT_TRANSLATE_NOOP("CConfigPageBase", "PPPOE"), QT_TRANSLATE_NOOP("CConfigPageBase", "PPPOE")},
+    {10, QT_TRANSLATE_NOOP("CConfigPageBase", "RTSP"), QT_TRANSLATE_NOOP("CConfigPageBase", "RTSP")},
+    {35, nullptr, QT_TRANSLATE_NOOP("CConfigPageBase", "Record Config")},
+    {37, QT_TRANSLATE_NOOP("CConfigPageBase", "System"), QT_TRANSLATE_NOOP("CConfigPageBase", "System")},
+    {39, QT_TRANSLATE_NOOP("CConfigPageBase", "Encode"), QT_TRANSLATE_NOOP("CConfigPageBase", "Encode")},
+    {42, QT_TRANSLATE_NOOP("CConfigPageBase", "PTZ"), QT_TRANSLATE_NOOP("CConfigPageBase", "PTZ")},
+    {43, QT_TRANSLATE_NOOP("CConfigPageBase", "Camera"), QT_TRANSLATE_NOOP("CConfigPageBase", "Camera")},
+    {44, QT_TRANSLATE_NOOP("CConfigPageBase", "Exception"), QT_TRANSLATE_NOOP("CConfigPageBase", "Exception")},
+    {45, QT_TRANSLATE_NOOP("CConfigPageBase", "Motion Detect"), QT_TRANSLATE_NOOP("CConfigPageBase", "Motion Detect")},
+    {46, QT_TRANSLATE_NOOP("CConfigPageBase", "Camera Masking"), QT_TRANSLATE_NOOP("CConfigPageBase", "Camera Masking")},
+    {47, QT_TRANSLATE_NOOP("CConfigPageBase", "Video Loss Detect"), QT_TRANSLATE_NOOP("CConfigPageBase", "Video Loss Detect")},
+    {52, QT_TRANSLATE_NOOP("CConfigPageBase", "User Manager"), nullptr},
+    {65, QT_TRANSLATE_NOOP("CConfigPageBase", "UART"), QT_TRANSLATE_NOOP("CConfigPageBase", "UART")},
+    {66, QT_TRANSLATE_NOOP("CConfigPageBase", "Config"), QT_TRANSLATE_NOOP("CConfigPageBase", "Auto Maintain")},
+    {67, QT_TRANSLATE_NOOP("CConfigPageBase", "Export Config"), QT_TRANSLATE_NOOP("CConfigPageBase", "Import Config")},
+};
+
+QString title(int id, bool save)
+{
+    for (const Title& t : kTitles) {
+        const char* text = save ? t.save : t.read;
+        if (t.id == id)
+            return text ? QCoreApplication::translate("CConfigPageBase", text) : QString();
+    }
+    return QString();
+}
+
+} // namespace
+
+QString CConfigPageBase::readTitle(int id)
+{
+    return title(id, false);
+}
+
+QString CConfigPageBase::saveTitle(int id)
+{
+    return title(id, true);
+}
+
+bool CConfigPageBase::readChannelMask(unsigned char* mask, QComboBox* combo)
+{
+    if (!mask)
+        return false;
+    std::memset(mask, 0, 128);
+    if (!combo)
+        return false;
+    bool any = false;
+    const int items = qMin(combo->count(), 128);
+    for (int i = 0; i < items; ++i) {
+        mask[i] |= static_cast<unsigned char>(combo->itemData(i, Qt::UserRole).toInt() & 0xFF);
+        any = any || static_cast<signed char>(mask[i]) > 0;
+    }
+    return any;
+}
+
+quint32 CConfigPageBase::swapByteOrder(quint32 value)
+{
+    return (value >> 24) | ((value >> 8) & 0xFF00u) | ((value << 8) & 0xFF0000u) | (value << 24);
+}

@@ -1,0 +1,86 @@
+// The base of every Device Config page. A page edits one configuration block, named by its
+// configuration id and of that id's fixed size; the base owns the block, asks the window for
+// it each time the page is shown, takes the reply into it, hands it to the window on save and
+// turns the window's results into toasts.
+//
+// The cycle a page follows:
+//   constructor: setConfigBuffer(id, &m_typed, size)
+//   show:        the page is disabled (busy) and emits getConfig(id, block, size)
+//   reply:       onUpdateConfig override: `if (!acceptReply(...)) return;` fill the widgets,
+//                then CConfigPageBase::onUpdateConfig (enables the page)
+//   save:        onSaveConfig override: `if (!blockLoaded()) return CConfigPageBase::onSaveConfig();`
+//                write the changed fields, then CConfigPageBase::onSaveConfig (sends the block)
+//
+// The block is only ever written on the GUI thread: the library reads into a buffer of the
+// window's, and acceptReply copies an accepted reply into the block. A page saves only a block
+// it received for its id and the selected device and channel since the last selection; after
+// a failed or missing read a save shows a toast and sends nothing, so zeros or another
+// device's settings never reach a device.
+#pragma once
+
+#include "widgets/CLoadingWidget.h"
+
+#include <QByteArray>
+
+class CBlockFields;
+class QComboBox;
+
+class CConfigPageBase : public CLoadingWidget
+{
+    Q_OBJECT
+public:
+    explicit CConfigPageBase(QWidget* parent = nullptr);
+
+    // Allocates the zero-filled block of `size` bytes for `id` and points `typed` at it (a
+    // null `typed` is allowed: pages that use CBlockFields need no typed pointer).
+    template <typename T>
+    void setConfigBuffer(int id, T** typed, int size)
+    {
+        allocate(id, size);
+        if (typed)
+            *typed = reinterpret_cast<T*>(m_block.data());
+    }
+
+    int configId() const { return m_id; }
+    int blockSize() const { return static_cast<int>(m_block.size()); }
+    char* block() { return m_block.data(); }
+    const char* block() const { return m_block.constData(); }
+    // True when the block holds a reply for the selected device and channel.
+    bool blockLoaded() const;
+
+    // The translated titles of an id in the read-failure and the save toasts (empty when none).
+    static QString readTitle(int id);
+    static QString saveTitle(int id);
+
+    // Fills a 128-byte mask from a channel check-combo: byte i from item i's user-role data
+    // (at most 128 items). True when any byte is set; a null combo gives false and zeros.
+    static bool readChannelMask(unsigned char* mask, QComboBox* combo);
+    static quint32 swapByteOrder(quint32 value);
+
+signals:
+    void getConfig(int nType, char* pConfig, int nSize);
+    void saveConfig(int nType, char* pConfig, int nSize);
+
+public slots:
+    virtual void onUpdateConfig(int nType, long lDeviceID, int nChannel, char* pConfig);
+    virtual void onSaveConfig();
+    virtual void onNotifyUpdateResult(int nType, int nResult);
+    virtual void onNotifySavedResult(int nType, int nResult);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+    // Takes a reply into the block when it is for this page's id and the device and channel the
+    // main panel holds; false (nothing changes) otherwise.
+    bool acceptReply(int nType, long lDeviceID, int nChannel, const char* pConfig);
+
+private:
+    void allocate(int id, int size);
+    void connectToWindow();
+
+    int m_id = 0;
+    QByteArray m_block;
+    bool m_loaded = false;
+    long m_loadedDevice = 0;
+    int m_loadedChannel = 0;
+};

@@ -1,0 +1,199 @@
+#include "CDeviceConfigPanel.h"
+
+#include "ConfigLayouts.h"
+
+#include "shell/CButtonPanel.h"
+#include "shell/CFunToolButton.h"
+#include "shell/CGlobalLogic.h"
+#include "shell/CSkin.h"
+
+#include "PelkClient.h"
+
+#include <QIcon>
+#include <QVBoxLayout>
+
+#include <cstring>
+
+int CDeviceConfigPanel::s_deviceId = 0;
+int CDeviceConfigPanel::s_channel = 0;
+int CDeviceConfigPanel::s_deviceType = 0;
+int CDeviceConfigPanel::s_analogChannels = 0;
+int CDeviceConfigPanel::s_digitalChannels = 0;
+int CDeviceConfigPanel::s_alarmInputs = 0;
+int CDeviceConfigPanel::s_alarmOutputs = 0;
+char CDeviceConfigPanel::s_cloudId[65] = {};
+unsigned char* CDeviceConfigPanel::s_systemFunction = nullptr;
+
+namespace {
+
+// Function ids of the buttons.
+enum {
+    FnNetwork = 17,
+    FnEncode = 18,
+    FnPtz = 19,
+    FnCamera = 20,
+    FnException = 22,
+    FnVideoDetect = 23,
+    FnAlarmIn = 24,
+    FnAlarmOut = 25,
+    FnDisk = 26,
+    FnRecord = 27,
+    FnSnap = 28,
+    FnSystem = 29,
+    FnVersion = 30,
+    FnTools = 31,
+    FnChannels = 32,
+    FnOverlay = 33,
+};
+
+} // namespace
+
+CDeviceConfigPanel::CDeviceConfigPanel(QWidget* parent) : CConfigPageBase(parent)
+{
+    setObjectName(QStringLiteral("DeviceConfigPanel"));
+    setConfigBuffer(cfg::IdSystemFunction, &s_systemFunction, static_cast<int>(sizeof(cfg::SystemFunction)));
+    auto* layout = new QVBoxLayout(this);
+    const struct {
+        CButtonPanel** group;
+        const char* title;
+    } groups[] = {{&m_general, QT_TR_NOOP("General Config")},
+                  {&m_alarm, QT_TR_NOOP("Alarm Config")},
+                  {&m_storage, QT_TR_NOOP("Storage Config")}};
+    for (const auto& g : groups) {
+        *g.group = new CButtonPanel(this);
+        (*g.group)->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        (*g.group)->setTitle(tr(g.title));
+        (*g.group)->setEnabled(false);
+        connect(*g.group, &CButtonPanel::btnClicked, this, &CDeviceConfigPanel::functionSelected);
+        layout->addWidget(*g.group);
+    }
+}
+
+CButtonPanel* CDeviceConfigPanel::group(int group) const
+{
+    switch (group) {
+    case GroupGeneral:
+        return m_general;
+    case GroupAlarm:
+        return m_alarm;
+    case GroupStorage:
+        return m_storage;
+    default:
+        return nullptr;
+    }
+}
+
+int CDeviceConfigPanel::addButton(int groupNumber, const QString& label, const QString& tip, const QString& icon,
+                                  int functionId, const QString& iconName)
+{
+    CButtonPanel* panel = group(groupNumber);
+    if (!panel)
+        return -1;
+    return panel->addButton(label, tip, QIcon(getSkinPath() + icon), functionId, QSize(100, 100), iconName);
+}
+
+void CDeviceConfigPanel::setButtonHidden(int groupNumber, int functionId, bool hidden)
+{
+    if (CButtonPanel* panel = group(groupNumber))
+        panel->setButtonHidden(functionId, hidden);
+}
+
+bool CDeviceConfigPanel::buttonShown(int functionId) const
+{
+    for (CButtonPanel* panel : {m_general, m_alarm, m_storage}) {
+        if (QWidget* button = panel->button(functionId))
+            return !button->isHidden();
+    }
+    return false;
+}
+
+bool CDeviceConfigPanel::capability(int index)
+{
+    return s_systemFunction && index >= 0 && index < static_cast<int>(sizeof(cfg::SystemFunction))
+           && s_systemFunction[index] != 0;
+}
+
+void CDeviceConfigPanel::setGroupsEnabled(bool enabled)
+{
+    for (CButtonPanel* panel : {m_general, m_alarm, m_storage})
+        panel->setEnabled(enabled);
+}
+
+void CDeviceConfigPanel::onBindDeviceChannel(long lDeviceID, int nChannel)
+{
+    setGroupsEnabled(lDeviceID > 0);
+    m_lastDevice = lDeviceID;
+    if (lDeviceID <= 0)
+        return;
+    Pelk_DeviceInfo info;
+    CGlobalLogic::instance()->getDeviceInfo(static_cast<int>(lDeviceID), &info);
+    if (info.Vendor != 0)
+        setGroupsEnabled(false);
+    s_deviceId = static_cast<int>(lDeviceID);
+    s_channel = nChannel;
+    s_deviceType = info.DeviceType;
+    s_analogChannels = info.AnalogChan;
+    s_digitalChannels = info.DigitalChan;
+    s_alarmInputs = info.AlarmInputChan;
+    s_alarmOutputs = info.AlarmChan;
+    // The record's field may be full without a terminator: copy at most 64 and terminate.
+    std::memset(s_cloudId, 0, sizeof s_cloudId);
+    std::memcpy(s_cloudId, info.CloudID, qMin(sizeof info.CloudID, sizeof s_cloudId - 1));
+    applyRules(false);
+    emit getConfig(configId(), block(), blockSize());
+}
+
+void CDeviceConfigPanel::onUpdateConfig(int nType, long lDeviceID, int nChannel, char* pConfig)
+{
+    if (!acceptReply(nType, lDeviceID, nChannel, pConfig))
+        return;
+    applyRules(true);
+    CConfigPageBase::onUpdateConfig(nType, lDeviceID, nChannel, pConfig);
+}
+
+// Which buttons a selection offers: at selection time from the facts and the capability block
+// as it stands (the last one answered), and once the selection's own block has arrived.
+void CDeviceConfigPanel::applyRules(bool blockArrived)
+{
+    const bool c = s_channel >= 0;
+    const bool ipc = s_deviceType == 2;
+    const int ch = s_channel;
+    const int a = s_analogChannels;
+    const int ai = s_alarmInputs;
+    const auto f = [](int k) { return capability(k); };
+    const bool device = !c || ipc;
+    const auto show = [this](int groupNumber, int id, bool shown) { setButtonHidden(groupNumber, id, !shown); };
+
+    if (!blockArrived) {
+        show(GroupGeneral, FnNetwork, device);
+        show(GroupGeneral, FnCamera, ipc);
+        show(GroupGeneral, FnSystem, device);
+        show(GroupGeneral, FnVersion, device);
+        show(GroupGeneral, FnTools, device);
+        show(GroupAlarm, FnException, device);
+        show(GroupStorage, FnDisk, device);
+        show(GroupStorage, FnRecord, c || ipc);
+        show(GroupGeneral, FnEncode, ipc || (c && (f(119) || ch < a)));
+        show(GroupAlarm, FnVideoDetect, c || ipc);
+        show(GroupAlarm, FnAlarmIn, (f(10) || f(11)) && (c || ipc) && (ch < ai || (ch > ai && ch >= a)));
+        show(GroupStorage, FnSnap, c || ipc);
+    } else {
+        show(GroupGeneral, FnEncode, ipc || (c && ch < a));
+        show(GroupAlarm, FnVideoDetect, (c || ipc) && (f(7) || f(8) || f(9) || f(17)));
+        show(GroupAlarm, FnAlarmIn, (f(10) || f(11)) && (c || ipc) && (ch < ai || ch >= a));
+        show(GroupStorage, FnSnap, c && a != 0 && f(2));
+    }
+    show(GroupGeneral, FnPtz, c && a != 0 && f(74));
+    show(GroupGeneral, FnChannels, !c);
+    show(GroupGeneral, FnOverlay, true);
+    show(GroupAlarm, FnAlarmOut, f(10) && device && s_alarmOutputs > 0);
+}
+
+void CDeviceConfigPanel::onUpdateDeviceUpgradeProgress(long lDeviceID, long handle, int kind, int percent, int state,
+                                                       int bytes)
+{
+    Q_UNUSED(bytes)
+    showUpgradeProgress(static_cast<int>(lDeviceID), static_cast<int>(handle), kind, percent, state);
+    if (lDeviceID == m_lastDevice)
+        setGroupsEnabled(false);
+}

@@ -1,0 +1,56 @@
+// The Device Config window's first page: three groups of function buttons ("General Config",
+// "Alarm Config", "Storage Config") showing what the selected device or channel offers. It is a
+// configuration page of its own (id 0, the 150-byte capability block), and it keeps the facts
+// of the current selection in class-wide members every page reads.
+#pragma once
+
+#include "CConfigPageBase.h"
+
+class CButtonPanel;
+
+class CDeviceConfigPanel : public CConfigPageBase
+{
+    Q_OBJECT
+public:
+    enum Group { GroupGeneral = 3, GroupAlarm = 4, GroupStorage = 5 };
+
+    explicit CDeviceConfigPanel(QWidget* parent = nullptr);
+
+    int addButton(int group, const QString& label, const QString& tip, const QString& icon, int functionId,
+                  const QString& iconName);
+    void setButtonHidden(int group, int functionId, bool hidden);
+    CButtonPanel* group(int group) const;
+    // True when the button of `functionId` is shown (not hidden) in its group.
+    bool buttonShown(int functionId) const;
+
+    // The selection facts: written only by onBindDeviceChannel, read by every page.
+    static int s_deviceId;
+    static int s_channel; // -1: the device itself
+    static int s_deviceType;
+    static int s_analogChannels;
+    static int s_digitalChannels;
+    static int s_alarmInputs;
+    static int s_alarmOutputs;
+    static char s_cloudId[65]; // always terminated
+    static unsigned char* s_systemFunction; // the panel's capability block (150 bytes)
+
+    // Capability byte `index` of the last capability block answered (false outside it).
+    static bool capability(int index);
+
+signals:
+    void functionSelected(int functionId);
+
+public slots:
+    void onBindDeviceChannel(long lDeviceID, int nChannel);
+    void onUpdateConfig(int nType, long lDeviceID, int nChannel, char* pConfig) override;
+    void onUpdateDeviceUpgradeProgress(long lDeviceID, long handle, int kind, int percent, int state, int bytes);
+
+private:
+    void applyRules(bool blockArrived);
+    void setGroupsEnabled(bool enabled);
+
+    CButtonPanel* m_general = nullptr;
+    CButtonPanel* m_alarm = nullptr;
+    CButtonPanel* m_storage = nullptr;
+    long m_lastDevice = 0;
+};

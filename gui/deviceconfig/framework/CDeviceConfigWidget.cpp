@@ -1,0 +1,416 @@
+#include "CDeviceConfigWidget.h"
+
+#include "CDeviceConfigPanel.h"
+#include "ConfigIdSizes.h"
+
+#include "liveview/CDeviceTreeWidget.h"
+#include "shell/CGlobalLogic.h"
+#include "widgets/CMessageBox.h"
+#include "widgets/FancyMessageBox.h"
+
+#include "PelkClient.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QShowEvent>
+#include <QStackedLayout>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Function ids of the main panel's buttons (and 21, the serial page no button opens).
+enum {
+    FnNetwork = 17,
+    FnEncode = 18,
+    FnPtz = 19,
+    FnCamera = 20,
+    FnUart = 21,
+    FnException = 22,
+    FnVideoDetect = 23,
+    FnAlarmIn = 24,
+    FnAlarmOut = 25,
+    FnDisk = 26,
+    FnRecord = 27,
+    FnSnap = 28,
+    FnSystem = 29,
+    FnVersion = 30,
+    FnTools = 31,
+    FnChannels = 32,
+    FnOverlay = 33,
+};
+
+// Read replies whose size cannot be held to a block: the read of id 48 answers -1 with data.
+bool isFailure(int id, int result)
+{
+    return result <= 0 && !(id == 48 && result == -1);
+}
+
+// Buffers of reads and writes still out when the window goes: the library may write into them
+// until it stops, which happens before the facade's children are deleted.
+class CPendingBuffers : public QObject
+{
+public:
+    CPendingBuffers(QObject* parent, std::vector<std::unique_ptr<QByteArray>> buffers)
+        : QObject(parent), m_buffers(std::move(buffers))
+    {
+    }
+
+private:
+    std::vector<std::unique_ptr<QByteArray>> m_buffers;
+};
+
+} // namespace
+
+CDeviceConfigWidget::CDeviceConfigWidget(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    m_tree = new CDeviceTreeWidget(this, 7);
+    m_tree->setMinimumSize(200, 200);
+    m_tree->setMaximumSize(200, 65535);
+    m_tree->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    layout->addWidget(m_tree);
+    m_stack = new QStackedLayout;
+    layout->addLayout(m_stack);
+
+    m_panel = new CDeviceConfigPanel(this);
+    m_panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_stack->addWidget(m_panel);
+    // The pages of this folder, in stack order; the serial page is kept, hidden, outside it.
+    for (QWidget* page : {m_exception, m_videoDetect, m_alarmInput, m_alarmOutput}) {
+        if (page)
+            m_stack->addWidget(page);
+    }
+    if (m_uart)
+        m_uart->hide();
+    for (QWidget* page : {m_exception, m_videoDetect, m_alarmInput, m_alarmOutput, m_uart}) {
+        if (page)
+            connect(page, SIGNAL(returnToMainPanel()), this, SLOT(onReturnMainPanel()));
+    }
+    addButtons();
+
+    // The window's own slot first: the panel finds the new selection already set.
+    connect(m_tree, &CDeviceTreeWidget::channelClicked, this, &CDeviceConfigWidget::onBindDeviceChannel);
+    connect(m_tree, &CDeviceTreeWidget::channelClicked, m_panel, &CDeviceConfigPanel::onBindDeviceChannel);
+    connect(this, &CDeviceConfigWidget::bindDeviceChannel, this, &CDeviceConfigWidget::onBindDeviceChannel);
+    connect(this, &CDeviceConfigWidget::bindDeviceChannel, m_panel, &CDeviceConfigPanel::onBindDeviceChannel);
+    connect(m_panel, &CDeviceConfigPanel::functionSelected, this, &CDeviceConfigWidget::onFunctionSelected);
+
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    if (!facade)
+        return;
+    connect(facade, &CGlobalLogic::updateDeviceUpgradeProgress, m_panel, &CDeviceConfigPanel::onUpdateDeviceUpgradeProgress);
+    connect(facade, &CGlobalLogic::deviceConfigUpdated, this, &CDeviceConfigWidget::onDeviceConfigUpdate);
+    connect(facade, &CGlobalLogic::deviceConfigSaved, this, &CDeviceConfigWidget::onDeviceConfigSaved);
+    connect(facade, &CGlobalLogic::deviceConfigGetEncodeBitRateValue, this,
+            &CDeviceConfigWidget::onDeviceConfigGetEncodeBitRateValue);
+    connect(facade, &CGlobalLogic::getQualifiedRate, this, &CDeviceConfigWidget::onUpdateQualifiedRate);
+    connect(facade, &CGlobalLogic::updateDeviceDisconnectStatus, this, &CDeviceConfigWidget::onUpdateDeviceDisconnectStatus);
+    connect(facade, &CGlobalLogic::capturePictureByDeviceConfig, this, &CDeviceConfigWidget::onCapturePictureByDeviceConfig);
+    if (m_videoDetect) {
+        connect(m_videoDetect, SIGNAL(catchPicture()), this, SLOT(onCatchPicture()));
+        connect(this, SIGNAL(updateCapturePic(QString)), m_videoDetect, SIGNAL(updateCapturePic(QString)));
+    }
+}
+
+CDeviceConfigWidget::~CDeviceConfigWidget()
+{
+    std::vector<std::unique_ptr<QByteArray>> buffers;
+    for (Pending& pending : m_pending)
+        buffers.push_back(std::move(pending.buffer));
+    m_pending.clear();
+    if (!buffers.empty() && CGlobalLogic::instance())
+        new CPendingBuffers(CGlobalLogic::instance(), std::move(buffers));
+}
+
+void CDeviceConfigWidget::addButtons()
+{
+    const struct {
+        int group;
+        const char* label;
+        const char* tip;
+        const char* icon;
+        int id;
+    } buttons[] = {
+        {CDeviceConfigPanel::GroupGeneral, QT_TR_NOOP("System Config"), QT_TR_NOOP("System Config"), "/buttons/SystemConfig.png", FnSystem},
+        {CDeviceConfigPanel::GroupGeneral, QT_TR_NOOP("Network"), QT_TR_NOOP("Network"), "/buttons/Network.png", FnNetwork},
+        {CDeviceConfigPanel::GroupGeneral, QT_TR_NOOP("Encode Config"), QT_TR_NOOP("Encode Config"), "/buttons/EncodeConfig.png", FnEncode},
+        {CDeviceConfigPanel::GroupGeneral, QT_TR_NOOP("Camera Param"), QT_TR_NOOP("Camera Param"), "/buttons/CameraParam.png", FnCamera},
+        {CDeviceConfigPanel::GroupGeneral, QT_TR_NOOP("Overlay"), QT_TR_NOOP("Overlay"), "/buttons/OutputMode.png", FnOverlay},
+        {CDeviceConfigPanel::GroupGeneral, QT_TR_NOOP("PTZ Config"), QT_TR_NOOP("PTZ Config"), "/buttons/PTZConfig.png", FnPtz},
+        {CDeviceConfigPanel::GroupGeneral, QT_TR_NOOP("Channel Manager"), QT_TR_NOOP("Channel Manager"), "/buttons/ChannelManager.png", FnChannels},
+        {CDeviceConfigPanel::GroupGeneral, QT_TR_NOOP("Tool Manager"), QT_TR_NOOP("Tool Manager"), "/buttons/ToolManager.png", FnTools},
+        {CDeviceConfigPanel::GroupGeneral, QT_TR_NOOP("Version Info"), QT_TR_NOOP("Version Info"), "/buttons/VersionInfo.png", FnVersion},
+        {CDeviceConfigPanel::GroupAlarm, QT_TR_NOOP("Abnormality"), QT_TR_NOOP("Exception Handling"), "/buttons/ExceptionHandling.png", FnException},
+        {CDeviceConfigPanel::GroupAlarm, QT_TR_NOOP("Video Detect"), QT_TR_NOOP("Video Detect"), "/buttons/VideoDetect.png", FnVideoDetect},
+        {CDeviceConfigPanel::GroupAlarm, QT_TR_NOOP("Alarm Input"), QT_TR_NOOP("Alarm Input"), "/buttons/AlarmInOut.png", FnAlarmIn},
+        {CDeviceConfigPanel::GroupAlarm, QT_TR_NOOP("Alarm Output"), QT_TR_NOOP("Alarm Output"), "/buttons/AlarmInOut.png", FnAlarmOut},
+        {CDeviceConfigPanel::GroupStorage, QT_TR_NOOP("Disk Manager"), QT_TR_NOOP("Disk Manager"), "/buttons/DiskManager.png", FnDisk},
+        {CDeviceConfigPanel::GroupStorage, QT_TR_NOOP("Record Config"), QT_TR_NOOP("Record Config"), "/buttons/RecordSettings.png", FnRecord},
+        {CDeviceConfigPanel::GroupStorage, QT_TR_NOOP("Snap Config"), QT_TR_NOOP("Snap Config"), "/buttons/Pictures.png", FnSnap},
+    };
+    for (const auto& b : buttons)
+        m_panel->addButton(b.group, tr(b.label), tr(b.tip), QString::fromLatin1(b.icon), b.id, QString());
+}
+
+void CDeviceConfigWidget::selectDevice(long deviceId)
+{
+    m_tree->selectDevice(deviceId);
+}
+
+void CDeviceConfigWidget::showEvent(QShowEvent* event)
+{
+    m_stack->setCurrentWidget(m_panel);
+    QWidget::showEvent(event);
+}
+
+QWidget* CDeviceConfigWidget::pageOf(int functionId) const
+{
+    switch (functionId) {
+    case FnUart:
+        return m_uart;
+    case FnException:
+        return m_exception;
+    case FnVideoDetect:
+        return m_videoDetect;
+    case FnAlarmIn:
+        return m_alarmInput;
+    case FnAlarmOut:
+        return m_alarmOutput;
+    default:
+        // The pages of the other functions join the window with their own folders.
+        return nullptr;
+    }
+}
+
+void CDeviceConfigWidget::onFunctionSelected(int functionId)
+{
+    // The serial page is kept outside the stack: its id, like those of pages not yet in the
+    // window, changes nothing.
+    QWidget* page = pageOf(functionId);
+    if (page && m_stack->indexOf(page) >= 0)
+        m_stack->setCurrentWidget(page);
+}
+
+void CDeviceConfigWidget::onReturnMainPanel()
+{
+    m_stack->setCurrentWidget(m_panel);
+}
+
+void CDeviceConfigWidget::onGetDeviceConfig(int nType, char* pConfig, int nSize)
+{
+    if (m_device <= 0 || !pConfig || nSize <= 0)
+        return;
+    int extra = -1;
+    if (nType == 48) {
+        Pelk_DeviceInfo info;
+        CGlobalLogic::instance()->getDeviceInfo(static_cast<int>(m_device), &info);
+        if (info.AlarmInputChan != 0)
+            extra = 0;
+        else if (info.DigitalChan > 0 && m_channel >= info.AnalogChan)
+            extra = 1;
+    }
+    Pending pending{false, nType, m_device, m_channel, std::make_unique<QByteArray>(nSize, '\0')};
+    char* buffer = pending.buffer->data();
+    const int result = CGlobalLogic::instance()->getDeviceConfig(static_cast<int>(m_device), m_channel, nType, buffer,
+                                                                 nSize, extra);
+    if (result > 0)
+        m_pending.push_back(std::move(pending));
+    else
+        emit notifyUpdateConfigResult(nType, result);
+}
+
+void CDeviceConfigWidget::onSaveDeviceConfig(int nType, char* pConfig, int nSize)
+{
+    if (m_device <= 0 || !pConfig || nSize <= 0)
+        return;
+    // The library reads the block later, on its own thread: it gets a copy that stays until
+    // the result arrives, never the page's block the operator goes on editing.
+    Pending pending{true, nType, m_device, m_channel, std::make_unique<QByteArray>(pConfig, nSize)};
+    char* buffer = pending.buffer->data();
+    const int result = CGlobalLogic::instance()->setDeviceConfig(static_cast<int>(m_device), m_channel, nType, buffer, nSize);
+    if (result > 0)
+        m_pending.push_back(std::move(pending));
+    else
+        emit notifySaveConfigResult(nType, result);
+}
+
+void CDeviceConfigWidget::onDeviceConfigUpdate(long lDeviceID, int nChannel, int nType, const char* pData, int nSize,
+                                               int nResult)
+{
+    // Only replies into a buffer of this window are read: the facade reports the reads of every
+    // window, and another's buffer is not this window's to read.
+    const auto found = std::find_if(m_pending.begin(), m_pending.end(), [pData](const Pending& p) {
+        return !p.write && p.buffer->constData() == pData;
+    });
+    if (found == m_pending.end()) {
+        if (nType == 20 && lDeviceID == m_device && nResult > 0 && pData)
+            emit getSeviceWifiDevices(const_cast<char*>(pData));
+        return;
+    }
+    const std::unique_ptr<QByteArray> buffer = std::move(found->buffer);
+    m_pending.erase(found);
+
+    if (lDeviceID != m_device || (nChannel != m_channel && nType != 62))
+        return;
+    if (isFailure(nType, nResult)) {
+        emit notifyUpdateConfigResult(nType, nResult);
+        return;
+    }
+    const int expected = cfg::blockSize(nType);
+    if (expected > 0 && nSize != expected) {
+        // A block of another size is no block of this id: the page is told, never left busy.
+        emit notifyUpdateConfigResult(nType, PELK_ERR_INVALID_PARAM);
+        return;
+    }
+    char* data = buffer->data();
+    switch (nType) {
+    case 60:
+        emit updateUserManagerInfo(lDeviceID, nChannel, nType, data, nResult);
+        return;
+    case 62:
+        emit updateDigRemoteChannelConfig(lDeviceID, nChannel, nType, data, nResult);
+        return;
+    case 63:
+        emit updateDigRemoteChannelSearchDevice(lDeviceID, nChannel, nType, data, nResult, nSize);
+        return;
+    case 67:
+        emit updateDeviceExportConfig(lDeviceID, nChannel, nType, data, nResult);
+        break;
+    default:
+        break;
+    }
+    emit updateConfig(nType, lDeviceID, nChannel, data);
+}
+
+void CDeviceConfigWidget::onDeviceConfigSaved(long lDeviceID, int nChannel, int nType, int nResult)
+{
+    const auto found = std::find_if(m_pending.begin(), m_pending.end(), [&](const Pending& p) {
+        return p.write && p.id == nType && p.device == lDeviceID && p.channel == nChannel;
+    });
+    if (found == m_pending.end())
+        return; // another window's write
+    m_pending.erase(found);
+
+    if (nType == 23) {
+        emit updateNetPMSClearPhoneInfoNum(nResult);
+        return;
+    }
+    if (nType == 6) {
+        emit updateNetEmailTestResult(lDeviceID, nChannel, nResult);
+        return;
+    }
+    if (nType >= 53 && nType <= 59)
+        emit updateUserManagerResult(lDeviceID, nChannel, nType, nResult);
+    if (nType == 64) {
+        emit updateDigitalChannelModifyDeviceIP(lDeviceID, nChannel, nType, nResult);
+        return;
+    }
+    if (nType == 40 && nResult == -40) {
+        FancyMessageBox::showMessage(tr("channel name is too long"));
+        return;
+    }
+    if (nType == 34) {
+        emit updateSaveOpertionStorageInfoResult(lDeviceID, nChannel, nType, nResult);
+        return;
+    }
+    if (nResult != -100) {
+        emit notifySaveConfigResult(nType, nResult);
+        if (nType == 67)
+            emit updateDeviceImportConfigResult(lDeviceID, nChannel, nType, nResult);
+        return;
+    }
+    if (nType == 67) {
+        emit updateDeviceImportConfigResult(lDeviceID, nChannel, nType, nResult);
+        return;
+    }
+    askReboot(lDeviceID);
+}
+
+void CDeviceConfigWidget::askReboot(long deviceId)
+{
+    const QString text = tr("Save Config") + CGlobalLogic::getErrorText(-100) + QLatin1Char(',')
+                         + tr("Whether to restart immediately?");
+    // Only the first button reboots; Escape and closing the box answer -1.
+    if (CMessageBox::question(QApplication::activeWindow(), tr("Prompt"), text, tr("Yes"), tr("No")) == 0)
+        CGlobalLogic::instance()->rebootDevice(static_cast<int>(deviceId));
+}
+
+void CDeviceConfigWidget::onBindDeviceChannel(long lDeviceID, int nChannel)
+{
+    if (lDeviceID != m_device || nChannel != m_channel) {
+        m_device = lDeviceID;
+        m_channel = nChannel;
+        Pelk_DeviceInfo info;
+        const int found = lDeviceID > 0 ? CGlobalLogic::instance()->getDeviceInfo(static_cast<int>(lDeviceID), &info) : 0;
+        if (nChannel == -1 || found <= 0 || info.Vendor != 0)
+            onReturnMainPanel();
+        else
+            onUpdateCurrentConfigPage();
+    }
+    emit deviceChanged(lDeviceID, nChannel);
+}
+
+void CDeviceConfigWidget::onUpdateCurrentConfigPage()
+{
+    QWidget* current = m_stack->currentWidget();
+    if (!current || !current->isVisible())
+        return;
+    current->hide();
+    current->show();
+}
+
+void CDeviceConfigWidget::onDeviceConfigGetEncodeBitRateValue(long, int, int nStream, QByteArray block, int nResult)
+{
+    emit updateEncodeBitRateValue(nStream, block.data(), nResult);
+}
+
+void CDeviceConfigWidget::onUpdateQualifiedRate(long, int, int nStreamType, QByteArray block)
+{
+    emit updateQualifiedRate(nStreamType, block.data());
+}
+
+void CDeviceConfigWidget::onSearchWifiDevices(char* pBuffer)
+{
+    CGlobalLogic::instance()->searchWifiDevices(static_cast<int>(m_device), m_channel, pBuffer);
+}
+
+void CDeviceConfigWidget::onClearPboneInfoNum(int nType, char* pBuffer, int nSize)
+{
+    onSaveDeviceConfig(nType, pBuffer, nSize);
+}
+
+void CDeviceConfigWidget::onCatchPicture()
+{
+    CGlobalLogic::instance()->captureByChannel(static_cast<int>(m_device), m_channel < 0 ? 0 : m_channel, 0);
+}
+
+void CDeviceConfigWidget::onCapturePictureByDeviceConfig(long, int, int, QString path)
+{
+    emit updateCapturePic(path);
+}
+
+void CDeviceConfigWidget::onGetCurrentDeviceID(long& lDeviceID)
+{
+    lDeviceID = m_device;
+}
+
+void CDeviceConfigWidget::onStartUpgrade(char* fileName, int value, int kind)
+{
+    if (fileName)
+        CGlobalLogic::instance()->startDeviceUpgrade(static_cast<int>(m_device), QString::fromLocal8Bit(fileName), value, kind);
+}
+
+void CDeviceConfigWidget::onUpdateDeviceDisconnectStatus(long lDeviceID, int nStatus)
+{
+    if (lDeviceID != m_device || lDeviceID <= 0)
+        return;
+    Pelk_DeviceInfo info;
+    if (CGlobalLogic::instance()->getDeviceInfo(static_cast<int>(lDeviceID), &info) > 0 && nStatus == 1)
+        emit bindDeviceChannel(lDeviceID, m_channel);
+    else
+        emit bindDeviceChannel(0, 0);
+}

@@ -1,0 +1,99 @@
+// The e-map function window: the operator's maps as a tree beside the map view. It owns the map
+// document (map.xml and the picture copies under the user's data folder), adds and removes maps,
+// lets the operator drag camera channels from the device tree onto a map, and carries alarms,
+// renamed devices and removed devices onto the maps. It saves after every change the view reports.
+#pragma once
+
+#include "PelkClient.h"
+
+#include <QPersistentModelIndex>
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class CDeviceTreeView;
+class CEMapView;
+class CMapDocument;
+class MyMimeData;
+class QAction;
+class QCheckBox;
+class QStandardItem;
+class QStandardItemModel;
+class QTabWidget;
+
+namespace tinyxml2 {
+class XMLElement;
+}
+
+class CEMapWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CEMapWidget(QWidget* parent = nullptr);
+    ~CEMapWidget() override;
+
+    // The drag payload of a channel-tree entry (a channel, or a device that stands for its only
+    // channel); null for any other entry. The window's drags and the tests build it here.
+    static MyMimeData* channelPayload(const QModelIndex& index);
+
+    CEMapView* view() const { return m_view; }
+    CDeviceTreeView* mapTree() const { return m_mapTree; }
+    CDeviceTreeView* channelTree() const { return m_channelTree; }
+    QTabWidget* tabs() const { return m_tabs; }
+    CMapDocument* document() const { return m_document.get(); }
+    QString mapFile() const { return m_mapFile; }
+    QString pictureFolder() const { return m_pictureFolder; }
+    bool isDragging() const { return m_dragging; }
+
+signals:
+    void sig_emapAlarm(long device, int channel, int type, int status);
+
+public slots:
+    void onViewItemLClicked(const QModelIndex& index);
+    void onChannelItemLClicked(const QModelIndex& index);
+    void onViewItemRClicked(const QModelIndex& index);
+    void onViewItemDoubleClicked(QString id);
+    void onUpdateMap(QString path);
+    void onItemRemove(QString id);
+    void onRemove();
+    void onAddMap();
+    void onMapAdded(QString path, QString name);
+    void onMapAdded(QString parentId, QString path, QString name, QPoint pos);
+    void onItemAdded(QString mapId, QString cameraId, QPoint pos);
+    void onTriggerTreeBackContex();
+    void onChannelDraged();
+    void onMapChanged();
+    void onEmapAlarm(Pelk_LogInfo info);
+    void onUpdateDeviceInfo(Pelk_DeviceInfo info);
+    void onDeviceRemoved(Pelk_DeviceInfo info);
+
+private:
+    void loadMapFile(const QString& path);
+    void buildMapTree();
+    void appendMapChildren(tinyxml2::XMLElement* map, QStandardItem* entry);
+    void selectShownMapEntry();
+    void removeTreeEntries(const QString& id);
+    void addMapFrom(const QString& parentId, const QString& path, const QString& name, QPoint pos);
+    QStandardItem* makeEntry(const tinyxml2::XMLElement* element, bool topLevel) const;
+    QStandardItem* findEntry(const QString& id, bool deep) const;
+    void save();
+
+    QStandardItemModel* m_model = nullptr;
+    CEMapView* m_view = nullptr;
+    CDeviceTreeView* m_mapTree = nullptr;
+    CDeviceTreeView* m_channelTree = nullptr;
+    QTabWidget* m_tabs = nullptr;
+    QCheckBox* m_showPreview = nullptr;
+    QAction* m_removeAction = nullptr;
+    QAction* m_addMapAction = nullptr;
+    QPersistentModelIndex m_selected;
+    QPersistentModelIndex m_channelEntry;
+    bool m_dragging = false;
+    // Set while one operation makes many changes: they are saved once at its end.
+    bool m_batch = false;
+    std::unique_ptr<CMapDocument> m_document;
+    QString m_mapFile;
+    QString m_pictureFolder;
+};

@@ -1,0 +1,301 @@
+#include "liveview/CTourProjectConfig.h"
+
+#include "liveview/CDeviceTree.h"
+#include "liveview/CDeviceTreeWidget.h"
+#include "liveview/CVideoWidget.h"
+#include "liveview/CVideoWnd.h"
+#include "liveview/QSubWidget.h"
+#include "shell/CGlobalLogic.h"
+#include "shell/CSkin.h"
+#include "shell/FieldText.h"
+#include "widgets/FancyMessageBox.h"
+
+#include <QButtonGroup>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include <cstring>
+
+namespace {
+
+QToolButton* commonButton(const QString& text, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QStringLiteral("CommonToolButton"));
+    button->setText(text);
+    return button;
+}
+
+QFrame* expandingFrame(QWidget* parent)
+{
+    auto* frame = new QFrame(parent);
+    frame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    return frame;
+}
+
+} // namespace
+
+CTourProjectConfig::CTourProjectConfig(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(tr("Tour Config"));
+    setWindowIcon(QIcon(getSkinPath() + QStringLiteral("/icons/orvane.png")));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setMinimumSize(800, 480);
+    setMaximumSize(800, 480);
+
+    auto* layout = new QGridLayout(this);
+    m_name = new QLineEdit(this);
+    m_name->setContextMenuPolicy(Qt::NoContextMenu);
+    m_name->setMaxLength(32);
+    m_stay = new QLineEdit(QStringLiteral("15"), this);
+    m_stay->setContextMenuPolicy(Qt::NoContextMenu);
+    m_stay->setValidator(new QIntValidator(kMinStay, kMaxStay, m_stay));
+    layout->addWidget(new QLabel(tr("Name:"), this), 0, 0);
+    layout->addWidget(m_name, 0, 1);
+    layout->addWidget(new QLabel(tr("StayTime:"), this), 0, 2);
+    layout->addWidget(m_stay, 0, 3);
+    layout->addWidget(new QLabel(tr("(Seconds)"), this), 0, 4);
+
+    m_grid = new CVideoWnd(this);
+    m_grid->initWindows(CVideoWnd::TourTile, CVideoWnd::kMaxTiles, 5);
+    m_grid->SetShowWndNum(CVideoWnd::kMaxTiles);
+    m_grid->SetShowWndNum(4);
+    m_grid->setStyleSheet(QStringLiteral("#CVideoWnd{background-color:rgb(92,101,118);}"));
+    layout->addWidget(m_grid, 1, 0, 1, 5);
+
+    m_tree = new CDeviceTreeWidget(this, TreeUsage::TourEditor);
+    m_tree->setMinimumSize(200, 200);
+    m_tree->setMaximumWidth(200);
+    layout->addWidget(m_tree, 0, 5, 2, 2);
+
+    // The layouts a project can take, one checkable button each.
+    auto* modes = new QFrame(this);
+    modes->setObjectName(QStringLiteral("VToolBtnPanel"));
+    modes->setMaximumHeight(50);
+    auto* modeRow = new QHBoxLayout(modes);
+    modeRow->setContentsMargins(0, 0, 0, 0);
+    m_modes = new QButtonGroup(this);
+    for (int mode : kWindowModes) {
+        auto* button = new QToolButton(modes);
+        button->setObjectName(QStringLiteral("SplitButton"));
+        button->setText(QString::number(mode));
+        button->setToolTip(tr("%1 Windows").arg(mode));
+        button->setCheckable(true);
+        button->setFixedSize(36, 30);
+        m_modes->addButton(button, mode);
+        modeRow->addWidget(button);
+    }
+    modeRow->addStretch();
+    layout->addWidget(modes, 3, 0, 1, 4);
+
+    auto* buttons = new QHBoxLayout;
+    m_continue = commonButton(tr("Save And Continue"), this);
+    m_continue->setMinimumSize(120, 35);
+    m_save = commonButton(tr("Save"), this);
+    m_save->setFixedSize(75, 35);
+    m_cancel = commonButton(tr("Cancel"), this);
+    m_cancel->setFixedSize(75, 35);
+    buttons->addWidget(expandingFrame(this));
+    buttons->addWidget(m_continue);
+    buttons->addWidget(m_save);
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(expandingFrame(this));
+    layout->addLayout(buttons, 3, 4, 1, 3);
+
+    connect(m_modes, &QButtonGroup::idClicked, m_grid, &CVideoWnd::SetShowWndNum);
+    connect(m_cancel, &QToolButton::clicked, this, &QDialog::close);
+    connect(m_save, &QToolButton::clicked, this, &CTourProjectConfig::onSave);
+    connect(m_continue, &QToolButton::clicked, this, &CTourProjectConfig::onContinue);
+    connect(m_tree, &CDeviceTreeWidget::realPlay, this, &CTourProjectConfig::onBindChannel);
+    connect(m_tree, &CDeviceTreeWidget::doubleClickedView, this, &CTourProjectConfig::onBindView);
+    connect(m_grid, &CVideoWnd::wndBtnClicked, this, &CTourProjectConfig::onVideoOpration);
+}
+
+QToolButton* CTourProjectConfig::modeButton(int mode) const
+{
+    return qobject_cast<QToolButton*>(m_modes->button(mode));
+}
+
+void CTourProjectConfig::loadProject(int tourIndex)
+{
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    if (tourIndex < 0) {
+        m_editedIndex = -1;
+        m_project = Pelk_ProjectInfo{};
+        FieldText::copy(QStringLiteral("%1 %2").arg(tr("Project")).arg(facade->getTourProjectsCount() + 1),
+                        m_project.Name);
+        m_project.StayTime = kMinStay;
+        m_project.WindowMode = 4;
+    } else {
+        m_project = Pelk_ProjectInfo{};
+        if (facade->getTourProject(tourIndex, &m_project) > 0)
+            m_editedIndex = tourIndex;
+    }
+    for (int wnd = 0; wnd < PELK_WINDOWS_PER_PAGE; ++wnd) {
+        const Pelk_ProjectWindow& entry = m_project.windows[wnd];
+        if (entry.isValid == 0) {
+            setWindowLabel(wnd, tr("Unbinding Channel"));
+            continue;
+        }
+        Pelk_DeviceInfo device;
+        if (facade->getDeviceInfo(entry.DeviceID, &device) > 0)
+            setWindowLabel(wnd, channelLabel(device, entry.Channel, entry.Stream));
+    }
+    showWindows(m_project.WindowMode);
+    m_name->setText(FieldText::read(m_project.Name));
+    m_stay->setText(QStringLiteral("%1").arg(m_project.StayTime));
+}
+
+void CTourProjectConfig::showWindows(int count)
+{
+    m_grid->SetShowWndNum(count);
+    if (QAbstractButton* button = m_modes->button(m_grid->shownCount()))
+        button->setChecked(true);
+}
+
+QString CTourProjectConfig::channelLabel(const Pelk_DeviceInfo& device, int channel, int stream)
+{
+    const QString name = FieldText::read(device.Name);
+    // An IP camera has one channel: its number says nothing.
+    const QString head = device.DeviceType == 2 ? name + QStringLiteral(" - ")
+                                                : QStringLiteral("%1 - %2 - ").arg(name).arg(channel + 1);
+    return head + (stream == 0 ? tr("Main Stream") : tr("Sub Stream"));
+}
+
+void CTourProjectConfig::setWindowLabel(int wnd, const QString& text)
+{
+    m_grid->setWndMessage(m_grid->wndHandleAt(wnd), text);
+}
+
+QString CTourProjectConfig::windowLabel(int wnd) const
+{
+    const CVideoWidget* tile = m_grid->wndWidget(m_grid->wndHandleAt(wnd));
+    return tile ? tile->renderArea()->message() : QString();
+}
+
+void CTourProjectConfig::onBindChannel(long deviceId, int channel, int stream, int)
+{
+    const int target = m_grid->activeWndIndex();
+    if (target >= 0 && bindChannel(target, deviceId, channel, stream))
+        m_grid->ActiveNext();
+}
+
+bool CTourProjectConfig::bindChannel(int wnd, long deviceId, int channel, int stream)
+{
+    if (wnd < 0 || wnd >= PELK_WINDOWS_PER_PAGE)
+        return false;
+    Pelk_DeviceInfo device;
+    if (CGlobalLogic::instance()->getDeviceInfo(static_cast<int>(deviceId), &device) < 1)
+        return false;
+    for (int other = 0; other < PELK_WINDOWS_PER_PAGE; ++other) {
+        const Pelk_ProjectWindow& entry = m_project.windows[other];
+        if (other != wnd && entry.isValid != 0 && entry.DeviceID == deviceId && entry.Channel == channel) {
+            FancyMessageBox::showMessage(tr("Channel has been binded!"));
+            return false;
+        }
+    }
+    setWindowLabel(wnd, channelLabel(device, channel, stream));
+    Pelk_ProjectWindow& entry = m_project.windows[wnd];
+    entry.isValid = 1;
+    entry.DeviceID = static_cast<int32_t>(deviceId);
+    entry.Channel = channel;
+    entry.Stream = stream;
+    return true;
+}
+
+void CTourProjectConfig::unbindWindow(int wnd)
+{
+    if (wnd < 0 || wnd >= PELK_WINDOWS_PER_PAGE)
+        return;
+    setWindowLabel(wnd, tr("Unbinding Channel"));
+    m_project.windows[wnd] = Pelk_ProjectWindow{};
+}
+
+void CTourProjectConfig::onUnBindWindow(int wnd) { unbindWindow(wnd); }
+
+void CTourProjectConfig::onVideoOpration(void* handle, Btn_Type_EX btnType)
+{
+    if (btnType == Btn_Stop)
+        unbindWindow(m_grid->indexOfWnd(handle));
+}
+
+void CTourProjectConfig::onBindView(int viewProjectId)
+{
+    Pelk_ViewProjectInfo view;
+    if (CGlobalLogic::instance()->getViewProject(viewProjectId, &view) < 1)
+        return;
+    if (view.WindowMode > kMaxViewWindows) {
+        FancyMessageBox::showMessage(QStringLiteral("%1 %2").arg(tr("Max Window Num is")).arg(kMaxViewWindows));
+        return;
+    }
+    for (int wnd = 0; wnd < PELK_WINDOWS_PER_PAGE; ++wnd)
+        unbindWindow(wnd);
+    showWindows(view.WindowMode);
+    for (int wnd = 0; wnd < view.WindowMode && wnd < PELK_WINDOWS_PER_PAGE; ++wnd) {
+        const Pelk_ProjectWindow& entry = view.windows[wnd];
+        if (entry.isValid != 0)
+            bindChannel(wnd, entry.DeviceID, entry.Channel, entry.Stream);
+    }
+}
+
+bool CTourProjectConfig::readForm()
+{
+    const int stay = m_stay->text().toInt();
+    if (stay < kMinStay) {
+        FancyMessageBox::showMessage(tr("stay time max more than 15 seconds"));
+        return false;
+    }
+    if (stay > kMaxStay) {
+        FancyMessageBox::showMessage(tr("stay time must not be more than 120 seconds"));
+        return false;
+    }
+    const QString name = m_name->text();
+    if (name.contains(QLatin1Char('\''))) {
+        FancyMessageBox::showMessage(tr("name can't contains American single quotes!"));
+        return false;
+    }
+    // The store keeps 63 bytes and a terminator: a longer name is refused, never cut into
+    // another name.
+    if (name.toUtf8().size() >= static_cast<int>(sizeof(m_project.Name))) {
+        FancyMessageBox::showMessage(tr("The name is too long"));
+        return false;
+    }
+    m_project.WindowMode = m_grid->shownCount();
+    m_project.StayTime = stay;
+    std::memset(m_project.Name, 0, sizeof(m_project.Name));
+    FieldText::copy(name, m_project.Name);
+    return true;
+}
+
+bool CTourProjectConfig::store()
+{
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    const int result = m_editedIndex < 0 ? facade->appendTourProject(&m_project)
+                                         : facade->editTourProject(m_editedIndex, &m_project);
+    if (result >= 1)
+        return true;
+    FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
+    return false;
+}
+
+void CTourProjectConfig::onSave()
+{
+    if (!readForm() || !store())
+        return;
+    emit projectEdited(m_project);
+    close();
+}
+
+void CTourProjectConfig::onContinue()
+{
+    if (!readForm() || !store())
+        return;
+    m_editedIndex = -1;
+    emit projectEdited(m_project);
+    loadProject(m_editedIndex);
+}

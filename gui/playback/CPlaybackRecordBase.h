@@ -1,0 +1,28 @@
+// The base of the Playback window's two record views (file list and time view): the first
+// playback window number and the operations the control bar triggers on the shown view.
+// Operations named "index" take a window index (number minus the first number); StopPlayback and
+// onNextFrame take the window number.
+#pragma once
+
+#include <QWidget>
+
+class CPlaybackRecordBase : public QWidget
+{
+    Q_OBJECT
+public:
+    CPlaybackRecordBase(int windowBase, QWidget* parent = nullptr);
+
+    int windowBase() const { return m_windowBase; }
+
+public slots:
+    virtual void onPlayOrPause(int nIndex);
+    virtual void StopPlayback(int nIndex);
+    virtual void onPreFrame(int nIndex);
+    virtual void onNextFrame(int nIndex);
+    virtual void onPlayRecord(int nIndex);
+    virtual void onPlaybackFasted(int nIndex);
+    virtual void onPlaybackSlowed(int nIndex);
+
+private:
+    int m_windowBase;
+};

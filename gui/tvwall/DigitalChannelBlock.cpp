@@ -1,0 +1,104 @@
+#include "tvwall/DigitalChannelBlock.h"
+
+#include <QCoreApplication>
+
+#include <cstring>
+
+namespace DigitalChannelBlock {
+
+namespace {
+
+QString tr(const char* text) { return QCoreApplication::translate("CDecoderDisplayBox", text); }
+
+bool holds(const QByteArray& block, int offset, int size)
+{
+    return offset >= 0 && size >= 0 && offset <= block.size() - size;
+}
+
+} // namespace
+
+int readInt(const QByteArray& block, int offset)
+{
+    int32_t value = 0;
+    if (holds(block, offset, 4))
+        std::memcpy(&value, block.constData() + offset, 4);
+    return value;
+}
+
+void writeInt(QByteArray& block, int offset, int value)
+{
+    const int32_t v = value;
+    if (holds(block, offset, 4))
+        std::memcpy(block.data() + offset, &v, 4);
+}
+
+QByteArray readText(const QByteArray& block, int offset, int size)
+{
+    if (!holds(block, offset, size))
+        return {};
+    const char* field = block.constData() + offset;
+    const void* zero = std::memchr(field, 0, static_cast<size_t>(size));
+    return QByteArray(field, zero ? static_cast<int>(static_cast<const char*>(zero) - field) : size);
+}
+
+void writeText(QByteArray& block, int offset, int size, const QByteArray& text)
+{
+    if (size <= 0 || !holds(block, offset, size))
+        return;
+    qsizetype length = std::min<qsizetype>(text.size(), size - 1);
+    // Step back over continuation bytes so no character is cut in half.
+    if (length < text.size())
+        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+            --length;
+    char* field = block.data() + offset;
+    std::memset(field, 0, static_cast<size_t>(size));
+    std::memcpy(field, text.constData(), static_cast<size_t>(length));
+}
+
+QString label(const QByteArray& block, int channel)
+{
+    if (channel < 0 || channel >= kChannels || block.size() != kSize)
+        return tr("Not Configured");
+    const int record = recordAt(channel);
+    if (block.at(record + kEnable) == 0)
+        return tr("UnEnable");
+    const int inUse = readInt(block, record + kEntryInUse);
+    if (readInt(block, record + kLinkMode) != 0)
+        return inUse != 0 ? tr("Tour Configured") : tr("UnEnable");
+    // The entry in use names one of the 32 entries, or none.
+    if (inUse < 1 || inUse > kEntries)
+        return tr("Not Configured");
+    const int entry = record + kEntriesAt + (inUse - 1) * kEntrySize;
+    const QByteArray address = readText(block, entry + kAddress, kAddressSize);
+    if (address.isEmpty())
+        return tr("Not Configured");
+    return QString::fromUtf8(address) + QLatin1Char(':') + QString::number(qint64(readInt(block, entry + kRemoteChannel)) + 1);
+}
+
+bool assign(QByteArray& block, int channel, const Source& source)
+{
+    if (channel < 0 || channel >= kChannels || block.size() != kSize)
+        return false;
+    const int record = recordAt(channel);
+    QByteArray entry(kEntrySize, '\0');
+    entry[kEntryEnable] = 1;
+    writeText(entry, kUserName, kUserNameSize, source.userName);
+    writeText(entry, kPassword, kPasswordSize, source.password);
+    writeText(entry, kAddress, kAddressSize, source.address);
+    writeInt(entry, kReservedWord, 0);
+    writeInt(entry, kPort, source.port);
+    writeInt(entry, kRemoteChannel, source.channel);
+    writeText(entry, kProtocol, kProtocolSize, "Auto");
+    writeInt(entry, kSourceKind, source.deviceType == 2 ? 0 : 1);
+    writeInt(entry, kStream, 1);
+
+    writeInt(block, record + kEntryInUse, 1);
+    block[record + kEnable] = 1;
+    block[record + kAssigned] = 1;
+    char* entries = block.data() + record + kEntriesAt;
+    std::memset(entries, 0, static_cast<size_t>(kEntries) * kEntrySize);
+    std::memcpy(entries, entry.constData(), kEntrySize);
+    return true;
+}
+
+} // namespace DigitalChannelBlock

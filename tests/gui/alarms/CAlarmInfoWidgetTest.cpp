@@ -1,0 +1,198 @@
+// The alarm information window over the shared alarm list: alarms raised on the simulated
+// device arrive as rows, the counter follows processing and clearing, a double-click on the
+// status cell toggles one alarm, and the function-window manager builds the window for its id
+// and, hidden, for the desktop tip.
+#include "AlarmsTestSupport.h"
+#include "WaitUntil.h"
+
+#include "CDeviceSimulator.h"
+
+#include "alarms/CAlarmInfoWidget.h"
+#include "alarms/CLogInfoWidget.h"
+#include "shell/CAppSettings.h"
+#include "shell/CFuncWidgetManager.h"
+#include "widgets/CModelManager.h"
+#include "widgets/ItemRoles.h"
+
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new AlarmsEnvironment);
+
+constexpr int kBudgetMs = 30000;
+
+QStandardItemModel* alarmList()
+{
+    return CModelManager::instance()->model(ModelNo::AlarmList);
+}
+
+// Rows of the list made by the model manager itself, as an alarm of the facade would.
+void addAlarms(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        Pelk_LogInfo info;
+        info.LogType = PELK_LOG_ALARM;
+        info.SubLogType = PELK_ALARM_MOTION;
+        info.year = 2026;
+        info.month = 3;
+        info.day = 14;
+        info.ChannelID = i % 4;
+        CModelManager::instance()->onAlarmInfo(info);
+    }
+}
+
+void doubleClick(QTableView* table, int row, int column)
+{
+    const QModelIndex index = table->model()->index(row, column);
+    table->scrollTo(index);
+    const QPoint centre = table->visualRect(index).center();
+    // A double-click is a press and release, then a double-click event.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, centre);
+}
+
+class AlarmInfoWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override { CModelManager::instance()->onClearList(); }
+    void TearDown() override { CModelManager::instance()->onClearList(); }
+
+    std::unique_ptr<CAlarmInfoWidget> show()
+    {
+        auto window = std::make_unique<CAlarmInfoWidget>();
+        window->resize(1200, 600);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        return window;
+    }
+};
+
+} // namespace
+
+TEST_F(AlarmInfoWindow, TheDesktopTipFirstMakesTheWindowHiddenAndTheIdsMakeTheRealWindows)
+{
+    CFuncWidgetManager::destroyInstance();
+    CFuncWidgetManager* manager = CFuncWidgetManager::instance();
+    std::unique_ptr<QWidget> tip(manager->getWidget(CFuncWidgetManager::FuncDesktopTip));
+    ASSERT_NE(tip, nullptr);
+    std::unique_ptr<QWidget> alarms(manager->getWidget(CFuncWidgetManager::FuncAlarmInfo));
+    ASSERT_NE(qobject_cast<CAlarmInfoWidget*>(alarms.get()), nullptr);
+    EXPECT_TRUE(alarms->isHidden());
+    std::unique_ptr<QWidget> logs(manager->getWidget(CFuncWidgetManager::FuncLog));
+    ASSERT_NE(qobject_cast<CLogInfoWidget*>(logs.get()), nullptr);
+    EXPECT_EQ(manager->getWidget(CFuncWidgetManager::FuncLog), logs.get());
+    CFuncWidgetManager::destroyInstance();
+}
+
+TEST_F(AlarmInfoWindow, AlarmsOfTheSimulatedDeviceArriveAsUnprocessedRows)
+{
+    REQUIRE_SIMULATOR();
+    CDeviceSimulator sim;
+    ASSERT_TRUE(sim.Start()) << sim.Output().toStdString();
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    QList<long> connected;
+    QObject receiver;
+    QObject::connect(facade, &CGlobalLogic::deviceConnected, &receiver, [&](long device) { connected.append(device); });
+    const int device = facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), sim.Port(), QString(),
+                                         QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("Gate"), 0, true);
+    ASSERT_GT(device, 0);
+    ASSERT_TRUE(waitUntil([&] { return connected.contains(device); }, kBudgetMs));
+    CAppSettings::setAlarmIOAlarm(true);
+    CAppSettings::setAlarmMotionDetect(true);
+
+    auto window = show();
+    EXPECT_EQ(window->countButton()->text(), QStringLiteral("0/0"));
+    ASSERT_EQ(sim.Control(QStringLiteral("alarm 1 4")), QStringLiteral("ok"));
+    ASSERT_EQ(sim.Control(QStringLiteral("alarm 2 1")), QStringLiteral("ok"));
+    ASSERT_TRUE(waitUntil([] { return alarmList()->rowCount() == 2; }, kBudgetMs));
+    EXPECT_EQ(window->countButton()->text(), QStringLiteral("2/2"));
+
+    QAbstractItemModel* rows = window->alarmTable()->model();
+    QStringList types;
+    for (int row = 0; row < 2; ++row) {
+        EXPECT_EQ(rows->index(row, 0).data().toString(), QString::number(row + 1));
+        const QModelIndex status = rows->index(row, 1);
+        EXPECT_EQ(status.data().toString(), QStringLiteral("Unprocess"));
+        EXPECT_EQ(status.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::white));
+        EXPECT_EQ(status.data(Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::red));
+        EXPECT_EQ(rows->index(row, 4).data().toString(), QStringLiteral("Gate"));
+        types << rows->index(row, 2).data().toString();
+    }
+    EXPECT_TRUE(types.filter(QStringLiteral("Motion Detect")).size() == 1) << types.join(',').toStdString();
+    EXPECT_TRUE(types.filter(QStringLiteral("Exteranl")).size() == 1) << types.join(',').toStdString();
+    QStringList channels{rows->index(0, 5).data().toString(), rows->index(1, 5).data().toString()};
+    channels.sort();
+    EXPECT_EQ(channels, (QStringList{QStringLiteral("2"), QStringLiteral("3")}));
+
+    CAppSettings::setAlarmIOAlarm(false);
+    CAppSettings::setAlarmMotionDetect(false);
+    facade->removeDevice(device);
+}
+
+TEST_F(AlarmInfoWindow, ADoubleClickTogglesOnlyOnTheStatusCell)
+{
+    addAlarms(3);
+    auto window = show();
+    QTableView* table = window->alarmTable();
+    QAbstractItemModel* rows = table->model();
+    auto processed = [rows](int row) { return rows->index(row, 1).data(ItemRole::Processed).toBool(); };
+
+    struct Step {
+        int row;
+        int column;
+        bool processedAfter;
+        const char* counter;
+    };
+    const Step steps[] = {
+        {0, 0, false, "3/3"}, {0, 2, false, "3/3"}, {0, 3, false, "3/3"}, {0, 4, false, "3/3"}, {0, 5, false, "3/3"},
+        {1, 1, true, "2/3"},  {1, 1, false, "3/3"}, {2, 1, true, "2/3"},
+    };
+    for (const Step& step : steps) {
+        doubleClick(table, step.row, step.column);
+        EXPECT_EQ(processed(step.row), step.processedAfter) << step.row << ',' << step.column;
+        EXPECT_EQ(window->countButton()->text(), QLatin1String(step.counter)) << step.row << ',' << step.column;
+    }
+    const QModelIndex done = rows->index(2, 1);
+    EXPECT_EQ(done.data().toString(), QStringLiteral("Processed"));
+    EXPECT_EQ(done.data(Qt::BackgroundRole).value<QBrush>().color(), QColor(219, 221, 225));
+    EXPECT_EQ(done.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::black));
+}
+
+TEST_F(AlarmInfoWindow, TheCounterMarksEveryAlarmAndClearEmptiesTheList)
+{
+    addAlarms(4);
+    auto window = show();
+    CModelManager::instance()->onProcessSatusChanged(0, true);
+    ASSERT_EQ(window->countButton()->text(), QStringLiteral("3/4"));
+    QTest::mouseClick(window->countButton(), Qt::LeftButton);
+    EXPECT_EQ(window->countButton()->text(), QStringLiteral("0/4"));
+    for (int row = 0; row < 4; ++row)
+        EXPECT_TRUE(alarmList()->index(row, 1).data(ItemRole::Processed).toBool()) << row;
+
+    QTest::mouseClick(window->clearButton(), Qt::LeftButton);
+    EXPECT_EQ(alarmList()->rowCount(), 0);
+    EXPECT_EQ(window->countButton()->text(), QStringLiteral("0/0"));
+    // Clearing an empty list keeps 0/0.
+    QTest::mouseClick(window->clearButton(), Qt::LeftButton);
+    EXPECT_EQ(window->countButton()->text(), QStringLiteral("0/0"));
+}
+
+TEST_F(AlarmInfoWindow, AWindowBuiltOverAFilledListShowsItsRowsOnBothSides)
+{
+    addAlarms(5);
+    CModelManager::instance()->onProcessSatusChanged(1, true);
+    auto window = show();
+    // The window shows the row count twice until the model next reports its counts.
+    EXPECT_EQ(window->countButton()->text(), QStringLiteral("5/5"));
+    EXPECT_EQ(window->alarmTable()->model()->rowCount(), 5);
+    EXPECT_TRUE(window->alarmTable()->verticalHeader()->isHidden());
+    addAlarms(1);
+    EXPECT_EQ(window->countButton()->text(), QStringLiteral("5/6"));
+}

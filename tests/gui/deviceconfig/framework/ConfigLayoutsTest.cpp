@@ -1,0 +1,138 @@
+// The pages' block layouts against the configuration library's field tables: every named
+// field a page edits lies where the library puts it, and every block has the library's size.
+#include "deviceconfig/framework/CBlockFields.h"
+#include "deviceconfig/framework/ConfigIdSizes.h"
+#include "deviceconfig/framework/ConfigLayouts.h"
+
+#include "Varnel.h"
+#include "VarnelSchema.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int commandOf(int id)
+{
+    return 31000 + id;
+}
+
+} // namespace
+
+TEST(ConfigLayouts, BlockSizesAreTheLibrarysStructureSizes)
+{
+    for (const int id : {0, 44, 45, 46, 47, 48, 49, 65}) {
+        const varnel::Schema* schema = varnel::SchemaForCommand(commandOf(id));
+        ASSERT_NE(schema, nullptr) << id;
+        EXPECT_EQ(cfg::blockSize(id), static_cast<int>(schema->size)) << id;
+    }
+    // Requests without a block of their own pass at any size.
+    for (const int id : {6, 13, 23, 33, 50, 53, 59, 63, 64, 69, 93})
+        EXPECT_EQ(cfg::blockSize(id), 0) << id;
+}
+
+TEST(ConfigLayouts, NamedFieldsLieWhereTheLibraryPutsThem)
+{
+    using namespace cfg;
+    const int motionLinkage = CFG_OFFSET(Motion, linkage);
+    const int lossLinkage = CFG_OFFSET(VideoLoss, linkage);
+    const int local = CFG_OFFSET(AlarmIn, local);
+    const int ipc5 = CFG_OFFSET(AlarmIn, ipc) + 5 * static_cast<int>(sizeof(AlarmInRecord));
+    const int out2 = CFG_OFFSET(AlarmOut, outputs) + 2 * static_cast<int>(sizeof(AlarmOutEntry));
+    const struct {
+        int id;
+        const char* field;
+        int offset;
+    } cases[] = {
+        {44, "phoneReport", CFG_OFFSET(Exception, phoneReport)},
+        {44, "offered.0", CFG_OFFSET(Exception, offered)},
+        {44, "netAbortRecord.1", CFG_OFFSET(Exception, netAbortRecord) + 1},
+        {44, "noDiskEnable", CFG_OFFSET(Exception, noDiskEnable)},
+        {44, "lowSpacePercent", CFG_OFFSET(Exception, lowSpacePercent)},
+        {44, "ipConflictEnable", CFG_OFFSET(Exception, ipConflictEnable)},
+        {44, "netAbort.recordMask", CFG_OFFSET(Exception, netAbort) + CFG_OFFSET(EventLinkage, recordMask)},
+        {44, "ipConflict.writeLog", CFG_OFFSET(Exception, ipConflict) + CFG_OFFSET(EventLinkage, writeLog)},
+        {44, "lowSpace.showMessage", CFG_OFFSET(Exception, lowSpace) + CFG_OFFSET(EventLinkage, showMessage)},
+        {45, "channelCount1", CFG_OFFSET(Motion, head.channels1)},
+        {45, "alarmOutputs", CFG_OFFSET(Motion, head.alarmOutputs)},
+        {45, "ptzActivation", CFG_OFFSET(Motion, head.ptz)},
+        {45, "regionRows", CFG_OFFSET(Motion, regionRows)},
+        {45, "sensitivity", CFG_OFFSET(Motion, sensitivity)},
+        {45, "region.31", CFG_OFFSET(Motion, region) + 31 * 4},
+        {45, "regionPresent", CFG_OFFSET(Motion, regionPresent)},
+        {45, "linkage.recordDelay", motionLinkage + CFG_OFFSET(EventLinkage, recordDelay)},
+        {45, "linkage.tourMask", motionLinkage + CFG_OFFSET(EventLinkage, tourMask)},
+        {45, "linkage.interval", motionLinkage + CFG_OFFSET(EventLinkage, interval)},
+        {45, "linkage.alarmOutDelay", motionLinkage + CFG_OFFSET(EventLinkage, alarmOutDelay)},
+        {45, "linkage.ptz", motionLinkage + CFG_OFFSET(EventLinkage, ptz)},
+        {45, "linkage.schedule", motionLinkage + CFG_OFFSET(EventLinkage, schedule)},
+        {45, "linkage.saved", motionLinkage + CFG_OFFSET(EventLinkage, saved)},
+        {45, "linkage.ftp", motionLinkage + CFG_OFFSET(EventLinkage, ftp)},
+        {46, "enable", CFG_OFFSET(Blind, enable)},
+        {46, "sensitivity", CFG_OFFSET(Blind, sensitivity)},
+        {46, "linkage.buzzer", CFG_OFFSET(Blind, linkage) + CFG_OFFSET(EventLinkage, buzzer)},
+        {47, "enable", CFG_OFFSET(VideoLoss, enable)},
+        {47, "linkage.recordMask", lossLinkage + CFG_OFFSET(EventLinkage, recordMask)},
+        {47, "linkage.alarmOutOn", lossLinkage + CFG_OFFSET(EventLinkage, alarmOutOn)},
+        {48, "typeSelectorShown", CFG_OFFSET(AlarmIn, typeSelector)},
+        {48, "ipcEnableEditable", CFG_OFFSET(AlarmIn, ipcEnableEditable)},
+        {48, "analogChannels", CFG_OFFSET(AlarmIn, analogChannels)},
+        {48, "alarmOutputs", CFG_OFFSET(AlarmIn, alarmOutputs)},
+        {48, "local.sensorType", local + CFG_OFFSET(AlarmInRecord, sensorType)},
+        {48, "local.linkage.mobileMessage", local + CFG_OFFSET(AlarmInRecord, linkage) + CFG_OFFSET(EventLinkage, mobileMessage)},
+        {48, "ipc.5.enable", ipc5},
+        {48, "ipc.5.linkage.interval", ipc5 + CFG_OFFSET(AlarmInRecord, linkage) + CFG_OFFSET(EventLinkage, interval)},
+        {49, "outputCount", CFG_OFFSET(AlarmOut, outputCount)},
+        {49, "modes.2", out2},
+        {49, "states.2", out2 + CFG_OFFSET(AlarmOutEntry, state)},
+        {65, "function", CFG_OFFSET(Uart, function)},
+        {65, "dataBits", CFG_OFFSET(Uart, dataBits)},
+        {65, "baudRate", CFG_OFFSET(Uart, baudRate)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        const varnel::Field* field = varnel::SchemaForCommand(commandOf(c.id))->Find(c.field);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(static_cast<int>(field->offset), c.offset);
+    }
+}
+
+TEST(BlockFields, AccessesOutsideTheBlockReadZeroAndWriteNothing)
+{
+    QByteArray block(8, '\x11');
+    CBlockFields fields(block);
+    const struct {
+        int at;
+        int width;
+        bool inside;
+    } cases[] = {{0, 4, true}, {4, 4, true}, {5, 4, false}, {-1, 1, false}, {8, 1, false}, {7, 1, true}, {0, 9, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(fields.contains(c.at, c.width), c.inside) << c.at << "+" << c.width;
+    EXPECT_EQ(fields.int32(5), 0);
+    EXPECT_EQ(fields.byte(-1), 0);
+    fields.setInt32(5, -1);
+    fields.setByte(8, 0);
+    fields.setText(6, 4, QStringLiteral("abc"));
+    EXPECT_EQ(block, QByteArray(8, '\x11'));
+    // Little-endian whatever the machine.
+    fields.setInt32(0, 0x01020304);
+    EXPECT_EQ(block.left(4), QByteArray("\x04\x03\x02\x01", 4));
+    EXPECT_EQ(fields.int32(0), 0x01020304);
+    CBlockFields none(nullptr, 100);
+    EXPECT_EQ(none.size(), 0);
+    EXPECT_EQ(none.int32(0), 0);
+}
+
+TEST(BlockFields, TextsStayWithinTheirFieldAndWholeCharacters)
+{
+    QByteArray block(12, 'x');
+    CBlockFields fields(block);
+    // "ab" then a two-byte character that does not fit before the terminator.
+    fields.setText(0, 4, QString::fromUtf8("ab\xc3\xa9"));
+    EXPECT_EQ(block.left(5), QByteArray("ab\0\0x", 5));
+    // A field the device reads by its width may be filled to the end.
+    fields.setText(4, 4, QStringLiteral("wxyz"), false);
+    EXPECT_EQ(block.mid(4, 5), QByteArray("wxyzx"));
+    // A text without a terminator is read to the field's end, never past it.
+    EXPECT_EQ(fields.text(4, 4), QStringLiteral("wxyz"));
+    EXPECT_EQ(fields.text(0, 4), QStringLiteral("ab"));
+}

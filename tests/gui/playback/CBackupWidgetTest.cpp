@@ -1,0 +1,272 @@
+// The backup window over the real library with user admin logged in: a backup replaces what an
+// older one left, never follows links, copies databases as consistent snapshots while they are
+// written, and reports failed copies; a restore starts Mendrow only once the program has shut
+// down; a conversion runs off the GUI thread and never overwrites an AVI.
+#include "../shell/FacadeTestSupport.h"
+#include "PlaybackTestSupport.h"
+
+#include "playback/CBackupWidget.h"
+#include "playback/DesktopSeams.h"
+#include "shell/CAppPaths.h"
+#include "shell/COrvaneStartup.h"
+#include "widgets/CMessageBox.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+#include <QToolButton>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+
+constexpr int kBudgetMs = 30000;
+
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write(data);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class Backup : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_target.isValid());
+        m_data = CBackupWidget::userDataFolder(false);
+        ASSERT_FALSE(m_data.isEmpty());
+        ASSERT_TRUE(QDir(m_data).exists());
+        clearToast();
+    }
+    void TearDown() override
+    {
+        DesktopSeams::setDirectoryHandler(nullptr);
+        DesktopSeams::setOpenFileHandler(nullptr);
+        CAppPaths::setProgramFolder(QString());
+        COrvaneStartup::startAfterExit(QString(), {});
+    }
+    // Fills a field through its Browse button, as the operator does.
+    void browse(int which, const QString& answer)
+    {
+        DesktopSeams::setDirectoryHandler([answer](const QString&) { return answer; });
+        QTest::mouseClick(m_page.button(QStringLiteral("Browse"), which), Qt::LeftButton);
+    }
+    void click(const char* text) { QTest::mouseClick(m_page.button(QString::fromLatin1(text)), Qt::LeftButton); }
+
+    CBackupWidget m_page;
+    QTemporaryDir m_target;
+    QString m_data;
+};
+
+TEST_F(Backup, ReplacesAnOlderBackupAndNeverFollowsItsLinks)
+{
+    QTemporaryDir outside;
+    writeFile(outside.filePath(QStringLiteral("victim")), "keep me");
+    writeFile(m_data + QStringLiteral("/notes.xml"), "<new/>");
+    writeFile(m_target.filePath(QStringLiteral("notes.xml")), "<old/>");
+    writeFile(m_target.filePath(QStringLiteral("unrelated.txt")), "mine");
+    ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("victim")), m_target.filePath(QStringLiteral("config.ini"))));
+    writeFile(m_data + QStringLiteral("/config.ini"), "[a]\nb=1\n");
+    ASSERT_TRUE(QFile::link(outside.path(), m_target.filePath(QStringLiteral("maps"))));
+
+    browse(0, m_target.path());
+    EXPECT_EQ(m_page.backupPath()->text(), m_target.path());
+    click("Backup");
+    EXPECT_EQ(toastText(), QStringLiteral("Backup data succeed"));
+    EXPECT_EQ(readFile(m_target.filePath(QStringLiteral("notes.xml"))), "<new/>");
+    EXPECT_EQ(readFile(m_target.filePath(QStringLiteral("unrelated.txt"))), "mine");
+    EXPECT_FALSE(QFileInfo(m_target.filePath(QStringLiteral("config.ini"))).isSymLink());
+    EXPECT_EQ(readFile(outside.filePath(QStringLiteral("victim"))), "keep me");
+    const QFileInfo maps(m_target.filePath(QStringLiteral("maps")));
+    EXPECT_TRUE(maps.isDir() && !maps.isSymLink());
+    // The databases of the library are there as copies.
+    EXPECT_TRUE(QFileInfo::exists(m_target.filePath(QStringLiteral("devices.db"))));
+    QFile::remove(m_data + QStringLiteral("/notes.xml"));
+    QFile::remove(m_data + QStringLiteral("/config.ini"));
+}
+
+TEST_F(Backup, ADatabaseBeingWrittenIsCopiedAsAConsistentSnapshot)
+{
+    const QString file = m_data + QStringLiteral("/devices.db");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("setup"));
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery(db).exec(QStringLiteral("CREATE TABLE IF NOT EXISTS probe(id INTEGER PRIMARY KEY, pad TEXT)"));
+        QSqlQuery(db).exec(QStringLiteral("DELETE FROM probe"));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("setup"));
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> committed{0};
+    std::thread writer([&] {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
+            db.setDatabaseName(file);
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+            if (db.open()) {
+                for (int id = 1; !stop; ++id) {
+                    QSqlQuery insert(db);
+                    insert.prepare(QStringLiteral("INSERT INTO probe VALUES(?, ?)"));
+                    insert.addBindValue(id);
+                    insert.addBindValue(QString(200, QLatin1Char('x')));
+                    if (!insert.exec())
+                        break;
+                    committed = id;
+                }
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("writer"));
+    });
+    ASSERT_TRUE(waitUntil([&] { return committed > 200; }, kBudgetMs));
+    const int before = committed;
+    browse(0, m_target.path());
+    click("Backup");
+    stop = true;
+    writer.join();
+    EXPECT_EQ(toastText(), QStringLiteral("Backup data succeed"));
+
+    QSqlDatabase copy = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("copy"));
+    copy.setDatabaseName(m_target.filePath(QStringLiteral("devices.db")));
+    ASSERT_TRUE(copy.open());
+    QSqlQuery check(copy);
+    ASSERT_TRUE(check.exec(QStringLiteral("PRAGMA integrity_check")) && check.next());
+    EXPECT_EQ(check.value(0).toString(), QStringLiteral("ok"));
+    QSqlQuery rows(copy);
+    ASSERT_TRUE(rows.exec(QStringLiteral("SELECT COUNT(*), MAX(id) FROM probe")) && rows.next());
+    EXPECT_GE(rows.value(0).toInt(), before);
+    EXPECT_EQ(rows.value(0).toInt(), rows.value(1).toInt()) << "every row up to the last is there";
+    copy.close();
+    copy = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("copy"));
+}
+
+TEST_F(Backup, AFailedCopyIsReportedAndLeavesTheOlderBackup)
+{
+    // A folder where the copy of logs.db must go: the rename over it fails.
+    ASSERT_TRUE(QDir(m_target.path()).mkpath(QStringLiteral("logs.db/old")));
+    writeFile(m_target.filePath(QStringLiteral("logs.db/old/kept")), "older");
+    ASSERT_TRUE(QFileInfo::exists(m_data + QStringLiteral("/logs.db")));
+    browse(0, m_target.path());
+    click("Backup");
+    EXPECT_TRUE(toastText().contains(QStringLiteral("1 files"))) << toastText().toStdString();
+    EXPECT_EQ(readFile(m_target.filePath(QStringLiteral("logs.db/old/kept"))), "older");
+    const QStringList leftovers = QDir(m_target.path()).entryList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(leftovers.isEmpty()) << leftovers.join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_F(Backup, PathsAreCheckedBeforeAnythingHappens)
+{
+    click("Backup");
+    EXPECT_EQ(toastText(), QStringLiteral("please select file path"));
+    clearToast();
+    browse(0, m_target.path());
+    browse(0, m_target.filePath(QStringLiteral("it's")));
+    EXPECT_EQ(toastText(), QStringLiteral("path name can't contains American single quotes!"));
+    EXPECT_EQ(m_page.backupPath()->text(), m_target.path());
+    clearToast();
+    click("Recovery");
+    EXPECT_EQ(toastText(), QStringLiteral("please select file path"));
+}
+
+TEST_F(Backup, RestoreWithoutMendrowKeepsTheProgramRunning)
+{
+    QTemporaryDir program;
+    CAppPaths::setProgramFolder(program.path());
+    browse(1, m_target.path());
+    QEventLoop loop;
+    QTimer::singleShot(0, this->m_page.button(QStringLiteral("Recovery")), [this] { click("Recovery"); });
+    QTimer::singleShot(500, &loop, [&loop] { loop.exit(7); });
+    EXPECT_EQ(loop.exec(), 7) << "the event loop was not ended";
+    EXPECT_EQ(toastText(), QStringLiteral("The restore program Mendrow is missing"));
+    EXPECT_TRUE(COrvaneStartup::pendingStartProgram().isEmpty());
+}
+
+TEST_F(Backup, RestoreStartsMendrowOnlyAfterTheProgramEnds)
+{
+    QTemporaryDir program;
+    CAppPaths::setProgramFolder(program.path());
+    const QString mendrow = program.filePath(QStringLiteral("Mendrow"));
+    writeFile(mendrow, "#!/bin/sh\nexit 0\n");
+    QFile::setPermissions(mendrow, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    browse(1, m_target.path());
+
+    // Closing the question without a choice starts nothing.
+    whenModal<CMessageBox>([](CMessageBox* box) { box->reject(); });
+    click("Recovery");
+    EXPECT_TRUE(COrvaneStartup::pendingStartProgram().isEmpty());
+
+    whenModal<CMessageBox>([](CMessageBox* box) {
+        for (QPushButton* button : box->panel()->findChildren<QPushButton*>()) {
+            if (button->text() == QStringLiteral("Yes"))
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
+    });
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [this] { click("Recovery"); });
+    QTimer::singleShot(kBudgetMs, &loop, [&loop] { loop.exit(7); });
+    EXPECT_EQ(loop.exec(), 0) << "the event loop ends";
+    EXPECT_EQ(COrvaneStartup::pendingStartProgram(), QFileInfo(mendrow).absoluteFilePath());
+}
+
+TEST_F(Backup, ConversionRefusesBadInputAndReportsItsResult)
+{
+    QTemporaryDir recordings;
+    const QString source = recordings.filePath(QStringLiteral("clip.h264"));
+    writeFile(source, QByteArray(4096, 'n'));
+    struct Case {
+        QString file;
+        QString folder;
+        QString toast;
+    } cases[] = {
+        {QString(), m_target.path(), QStringLiteral("Please select record file format in h264")},
+        {recordings.filePath(QStringLiteral("clip.H264")), m_target.path(), QStringLiteral("Please select record file format in h264")},
+        {source, QString(), QStringLiteral("please select file path")},
+        {source, m_target.filePath(QStringLiteral("missing")), QStringLiteral("Directory does not exist")},
+    };
+    for (const Case& c : cases) {
+        clearToast();
+        DesktopSeams::setOpenFileHandler([&c](const QString&, const QString&) { return c.file; });
+        QTest::mouseClick(m_page.button(QStringLiteral("Browse"), 2), Qt::LeftButton);
+        browse(3, c.folder);
+        click("H264 to avi Convert");
+        EXPECT_EQ(toastText(), c.toast) << c.file.toStdString() << " " << c.folder.toStdString();
+    }
+
+    DesktopSeams::setOpenFileHandler([&](const QString&, const QString&) { return source; });
+    QTest::mouseClick(m_page.button(QStringLiteral("Browse"), 2), Qt::LeftButton);
+    browse(3, m_target.path());
+    writeFile(m_target.filePath(QStringLiteral("clip.avi")), "older");
+    click("H264 to avi Convert");
+    EXPECT_EQ(toastText(), QStringLiteral("The AVI file already exists"));
+    EXPECT_EQ(readFile(m_target.filePath(QStringLiteral("clip.avi"))), "older");
+
+    QFile::remove(m_target.filePath(QStringLiteral("clip.avi")));
+    QSignalSpy done(&m_page, &CBackupWidget::converted);
+    click("H264 to avi Convert");
+    EXPECT_FALSE(m_page.button(QStringLiteral("H264 to avi Convert"))->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return !done.isEmpty(); }, kBudgetMs));
+    EXPECT_LE(done[0][0].toInt(), 0) << "a file that holds no picture";
+    EXPECT_EQ(toastText(), QStringLiteral("Convert failed"));
+    EXPECT_TRUE(m_page.button(QStringLiteral("H264 to avi Convert"))->isEnabled());
+    EXPECT_FALSE(QFileInfo::exists(m_target.filePath(QStringLiteral("clip.avi"))));
+}
+
+} // namespace

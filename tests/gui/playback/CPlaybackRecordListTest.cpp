@@ -1,0 +1,202 @@
+// The file list over the real library (no device answers): what a row shows, which buttons it
+// gets, the toasts of failed searches, and that "a download runs" follows the jobs, not the
+// rows, so clearing the list or another device's report cannot leave the list locked or wrong.
+#include "../shell/FacadeTestSupport.h"
+#include "PlaybackTestSupport.h"
+
+#include "playback/CDownloadByTimeDialog.h"
+#include "playback/CPlaybackRecordList.h"
+#include "widgets/CMessageBox.h"
+#include "widgets/ItemRoles.h"
+
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+
+constexpr int kBudgetMs = 30000;
+const QDateTime kBegin(QDate(2026, 3, 14), QTime(10, 0));
+
+class RecordList : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_list.resize(900, 300);
+        m_list.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_list));
+        m_list.onGetRecordSource(1);
+        clearToast();
+    }
+    void add(const Pelk_RecordInfo& record, int result = 0) { m_list.onRecordSearched(record.deviceId, record.channel, record, result); }
+    int role(int row, int role) const { return m_list.model()->item(row, 0)->data(role).toInt(); }
+
+    CPlaybackRecordList m_list{256};
+};
+
+TEST(RecordListText, LengthShowsWholeUnitsAndTheSize)
+{
+    struct Case {
+        qint64 seconds;
+        qint64 kb;
+        const char* text;
+    } cases[] = {{7199, 0, "1Hours "},        {59, 1024, "59Seconds 1024KB"}, {60, 1025, "1Minutes 1.0MB"},
+                 {3600, 1048577, "1Hours 1.0GB"}, {0, 1, "0Seconds 1KB"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CPlaybackRecordList::lengthText(c.seconds, c.kb), QString::fromLatin1(c.text)) << c.seconds;
+}
+
+TEST(RecordListText, TimeDownloadStagesDivideTheRequestedShare)
+{
+    const qint64 day = 86400;
+    struct Case {
+        qint64 pos, requested, record;
+        int stage; // 0: the finished flag
+    } cases[] = {{0, 100, 100, 1},       {62, 100, 100, 1},       {63, 100, 100, 2},   {125, 100, 100, 2},
+                 {938, 100, 100, 16},    {999, 100, 100, 16},     {1000, 100, 100, 0}, {500, 100, 0, 16},
+                 {500, 100, -5, 16},     {500, 30 * day, 30 * day, 8}, {400, 50, 100, 13}};
+    for (const Case& c : cases) {
+        const QString expected = c.stage ? QStringLiteral("/icons/TimeDownload%1.png").arg(c.stage)
+                                         : QStringLiteral("/icons/flag.png");
+        EXPECT_EQ(CPlaybackRecordList::stageIcon(c.pos, c.requested, c.record), expected) << c.pos << " " << c.record;
+    }
+}
+
+TEST_F(RecordList, RowsShowTheRecordAndTheButtonsItsSourceAllows)
+{
+    add(deviceRecord(91, 0, kBegin, kBegin.addSecs(59), "a.h264", 3, 1024));
+    add(deviceRecord(91, 0, kBegin, kBegin.addSecs(60), "b.h264", 9, 0));
+    m_list.onGetRecordSource(0);
+    Pelk_RecordInfo local = deviceRecord(91, 0, kBegin, kBegin.addSecs(5), "/rec/c.h264", 4);
+    local.source = 0;
+    add(local);
+    local.recordType = 2;
+    add(local);
+    QStandardItemModel* model = m_list.model();
+    ASSERT_EQ(model->rowCount(), 4);
+    EXPECT_EQ(model->item(0, 3)->text(), QStringLiteral("2026-03-14,10:00:00"));
+    EXPECT_EQ(model->item(0, 5)->text(), QStringLiteral("59Seconds 1024KB"));
+    EXPECT_EQ(model->item(1, 2)->text(), QStringLiteral("9")) << "a type without a name shows its number";
+    EXPECT_EQ(m_list.fileButton(0)->toolTip(), QStringLiteral("Download"));
+    EXPECT_EQ(m_list.timeButton(0)->toolTip(), QStringLiteral("Time Download"));
+    EXPECT_EQ(m_list.timeButton(1), nullptr) << "no size, no time download";
+    EXPECT_EQ(m_list.fileButton(2)->toolTip(), QStringLiteral("Go to File"));
+    EXPECT_EQ(m_list.fileButton(3), nullptr);
+    // Times read back stay 64-bit.
+    Pelk_RecordInfo late = deviceRecord(91, 1, QDateTime(QDate(2107, 1, 1), QTime(0, 0)),
+                                        QDateTime(QDate(2107, 1, 1), QTime(1, 0)));
+    add(late);
+    EXPECT_EQ(m_list.recordOfRow(4).beginTime, late.beginTime);
+}
+
+TEST_F(RecordList, FailedSearchesSayWhy)
+{
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    const int gate = facade->addDevice(0, 0, QStringLiteral("192.0.2.77"), 34567, QString(), QStringLiteral("admin"),
+                                       QStringLiteral("admin"), QStringLiteral("Gate"), 0, true);
+    ASSERT_GT(gate, 0);
+    struct Case {
+        int result;
+        QString text;
+    } cases[] = {{-1, QStringLiteral("Gatechannel:1no record file")},
+                 {-25, QStringLiteral("Function does not support")},
+                 {-3, CGlobalLogic::getErrorText(-3)}};
+    for (const Case& c : cases) {
+        clearToast();
+        m_list.onRecordSearched(gate, 0, Pelk_RecordInfo(), c.result);
+        EXPECT_EQ(toastText(), c.text) << c.result;
+    }
+    EXPECT_EQ(m_list.model()->rowCount(), 0);
+    facade->removeDevice(gate);
+}
+
+TEST_F(RecordList, ClearingTheListMidDownloadStillFreesItWhenTheJobEnds)
+{
+    add(deviceRecord(92, 0, kBegin, kBegin.addSecs(600), "one.h264"));
+    add(deviceRecord(92, 0, kBegin.addSecs(600), kBegin.addSecs(1200), "two.h264"));
+    QTest::mouseClick(m_list.fileButton(0), Qt::LeftButton);
+    ASSERT_TRUE(m_list.isBusy());
+    EXPECT_EQ(role(0, ItemRole::FileDownloadState), 1);
+    EXPECT_EQ(m_list.fileButton(0)->toolTip(), QStringLiteral("Cancel Download"));
+    QTest::mouseClick(m_list.fileButton(1), Qt::LeftButton);
+    EXPECT_EQ(toastText(), QStringLiteral("the record is downloading, please wait a moment"));
+    bool downloading = false;
+    m_list.onIsDownloading(downloading);
+    EXPECT_TRUE(downloading);
+
+    m_list.onClearRecordList();
+    m_list.onUpdateDownloadFileState(92, 0, "one.h264", -2);
+    EXPECT_FALSE(m_list.isBusy());
+    add(deviceRecord(92, 0, kBegin, kBegin.addSecs(600), "one.h264"));
+    QTest::mouseClick(m_list.fileButton(0), Qt::LeftButton);
+    EXPECT_TRUE(m_list.isBusy()) << "a new download starts";
+    m_list.onUpdateDownloadFileState(92, 0, "one.h264", -2);
+}
+
+TEST_F(RecordList, ReportsMatchDeviceAndChannelNotOnlyTheName)
+{
+    add(deviceRecord(93, 0, kBegin, kBegin.addSecs(600), "same.h264"));
+    add(deviceRecord(94, 0, kBegin, kBegin.addSecs(600), "same.h264"));
+    QTest::mouseClick(m_list.fileButton(0), Qt::LeftButton);
+    ASSERT_EQ(role(0, ItemRole::FileDownloadState), 1);
+    m_list.onUpdateDownloadFileState(94, 0, "same.h264", -2);
+    m_list.onUpdateDownloadFilesPos(94, 0, 5, "same.h264", "/tmp/other", 500);
+    EXPECT_EQ(role(0, ItemRole::FileDownloadState), 1);
+    EXPECT_TRUE(m_list.isBusy());
+    m_list.onUpdateDownloadFilesPos(93, 0, 5, "same.h264", "/tmp/same.h264", 1000);
+    EXPECT_EQ(role(0, ItemRole::FileDownloadState), 0);
+    EXPECT_EQ(m_list.model()->item(0, 5)->data(ItemRole::DownloadProgress).toInt(), 1000);
+    EXPECT_EQ(m_list.fileButton(0)->toolTip(), QStringLiteral("Go to File"));
+    EXPECT_FALSE(m_list.isBusy());
+    // Reports for a cleared list, for unknown rows and out of range change nothing.
+    m_list.onClearRecordList();
+    m_list.onUpdateDownloadFilesPos(93, 0, 5, "same.h264", "/tmp/x", 123456);
+    m_list.onDownloadByTimePosChanged(93, 0, 5, QStringLiteral("x"), QStringLiteral("same.h264"), -7);
+    m_list.onDownloadByTimeState(93, 0, QStringLiteral("same.h264"), -1);
+    m_list.onOpenFile(3);
+    m_list.onTimeDownloadBtnClicked(-1);
+    EXPECT_FALSE(m_list.isBusy());
+}
+
+TEST_F(RecordList, ATimeDownloadTheLibraryRefusesGivesTheRowBack)
+{
+    // No device 95 exists: the library refuses the request at once.
+    add(deviceRecord(95, 1, kBegin, kBegin.addSecs(600), "span.h264"));
+    whenModal<CDownloadByTimeDialog>([](CDownloadByTimeDialog* dialog) {
+        QTest::mouseClick(dialog->downloadButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(m_list.timeButton(0), Qt::LeftButton);
+    EXPECT_EQ(role(0, ItemRole::TimeDownloadState), 0);
+    EXPECT_FALSE(m_list.isBusy());
+    EXPECT_EQ(toastText(), CGlobalLogic::getErrorText(PELK_ERR_NO_SUCH_ENTRY));
+}
+
+TEST_F(RecordList, PlayingARowEmitsItsRecord)
+{
+    add(deviceRecord(96, 0, kBegin, kBegin.addSecs(60), "motion.h264", 2));
+    add(deviceRecord(96, 0, kBegin, kBegin.addSecs(60), "plain.h264", 3));
+    QSignalSpy alarm(&m_list, &CPlaybackRecordList::playAlarmRecord);
+    QSignalSpy files(&m_list, &CPlaybackRecordList::playRecords);
+    QSignalSpy stopped(&m_list, &CPlaybackRecordList::playbackStoped);
+    m_list.onPlayRecord(0);
+    EXPECT_EQ(toastText(), QStringLiteral("Please select a record file!"));
+    EXPECT_EQ(stopped.size(), 1);
+    QTableView* view = m_list.view();
+    for (int row = 0; row < 2; ++row) {
+        const QRect cell = view->visualRect(m_list.model()->index(row, 1));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    }
+    ASSERT_EQ(alarm.size(), 1);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_STREQ(files[0][0].value<QList<Pelk_RecordInfo>>().at(0).fileName, "plain.h264");
+    m_list.onPlayRecord(0);
+    EXPECT_EQ(files.size(), 2);
+}
+
+} // namespace

@@ -1,0 +1,116 @@
+// What the TV-wall window tests share: one facade over the real library in a throw-away base
+// folder with the local operator logged in, the model manager filling the device trees, the
+// simulators on loopback addresses of their own, and a hand for the modal dialogs.
+#pragma once
+
+#include "../shell/FacadeTestSupport.h"
+
+#include "CDeviceSimulator.h"
+#include "WaitUntil.h"
+
+#include "widgets/CModelManager.h"
+#include "widgets/FancyMessageBox.h"
+#include "widgets/ItemRoles.h"
+
+#include <QApplication>
+#include <QStandardItemModel>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+constexpr int kBudgetMs = 30000;
+
+class TvWallEnvironment : public FacadeEnvironment
+{
+public:
+    void SetUp() override
+    {
+        FacadeEnvironment::SetUp();
+        CModelManager::instance();
+        // As the shell does after the login: the default group and the stored devices.
+        CGlobalLogic::instance()->loadDevices();
+    }
+    void TearDown() override
+    {
+        CModelManager::destroyInstance();
+        FacadeEnvironment::TearDown();
+    }
+};
+
+// The client keeps one device per address: each simulator gets a loopback address of its own.
+inline CDeviceSimulator::Options simOptions(const char* address, int deviceType, int analog, int digital)
+{
+    CDeviceSimulator::Options options;
+    options.channels = analog;
+    options.digitalChannels = digital;
+    options.records = 0;
+    options.extra = {QStringLiteral("--device-type"), QString::number(deviceType), QStringLiteral("--address"),
+                     QString::fromLatin1(address)};
+    return options;
+}
+
+// Adds a device through the facade and waits until it is connected and in the trees.
+inline int addDevice(const QString& name, const char* address, int port, bool waitConnected = true)
+{
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    const int id = facade->addDevice(0, 0, QString::fromLatin1(address), port, QString(), QStringLiteral("admin"),
+                                     QStringLiteral("admin"), name, 0, true);
+    if (id <= 0 || !waitConnected)
+        return id;
+    const bool ready = waitUntil(
+        [id] {
+            Pelk_DeviceInfo device;
+            if (CGlobalLogic::instance()->getDeviceInfo(id, &device) != 1 || device.loginHandle <= 0)
+                return false;
+            CModelManager* models = CModelManager::instance();
+            return models->findDeviceItem(ModelNo::DeviceOnlyTree, id)
+                   && models->findDeviceItem(ModelNo::DeviceOnlyTree, id)->data(ItemRole::TreeDeviceType).isValid();
+        },
+        kBudgetMs);
+    return ready ? id : -1;
+}
+
+inline QString lastToast() { return FancyMessageBox::instance() ? FancyMessageBox::instance()->text() : QString(); }
+inline void clearToast()
+{
+    if (FancyMessageBox::instance())
+        FancyMessageBox::instance()->setText(QString());
+}
+
+// Runs `act` on the next modal widget that opens (a dialog, a message box), from the event
+// loop that widget's exec() runs. Several can be queued; each takes one modal widget.
+class ModalHand : public QObject
+{
+public:
+    using Act = std::function<void(QWidget*)>;
+    ModalHand()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
+    }
+    void then(Act act)
+    {
+        m_queue.push_back(std::move(act));
+        m_timer.start();
+    }
+    int pending() const { return static_cast<int>(m_queue.size()); }
+
+private:
+    void poll()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == m_last || m_queue.empty())
+            return;
+        m_last = modal;
+        Act act = std::move(m_queue.front());
+        m_queue.erase(m_queue.begin());
+        if (m_queue.empty())
+            m_timer.stop();
+        act(modal);
+    }
+
+    QTimer m_timer;
+    std::vector<Act> m_queue;
+    QPointer<QWidget> m_last;
+};
