@@ -31,7 +31,12 @@
 #include "emap/CMapLabelItem.h"
 #include "emap/CMapScene.h"
 #include "emap/CThumbnail.h"
+#include "liveview/CAddViewProjectDlg.h"
+#include "liveview/CCaptureDialog.h"
 #include "liveview/CColorControlWidget.h"
+#include "liveview/CDisplayWidget.h"
+#include "liveview/CRealPlayWidget.h"
+#include "liveview/CVToolBtnPanel.h"
 #include "liveview/CDeviceTree.h"
 #include "liveview/CDeviceTreeView.h"
 #include "liveview/CDeviceTreeWidget.h"
@@ -93,6 +98,7 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
@@ -474,6 +480,149 @@ QWidget* showVideoGrid()
     return grid;
 }
 
+// The device of 64 channels that fills the 16- and 64-window pages; 0 when it is not there.
+int bigDeviceId()
+{
+    Pelk_DeviceInfo device;
+    for (int more = Pelk_Client_GetFirstDevice(&device); more == 1; more = Pelk_Client_GetNextDevice(&device)) {
+        if (QByteArray(device.Name) == "Recorder 64")
+            return device.ID;
+    }
+    return 0;
+}
+
+// The first live-view page, in front in the main window.
+CRealPlayWidget* livePage()
+{
+    auto* window = openWindow<COrvaneMainWidget>();
+    if (!window)
+        return nullptr;
+    window->onSelectedFuction(CFuncWidgetManager::FuncLiveView1);
+    auto* page = qobject_cast<CRealPlayWidget*>(CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncLiveView1));
+    if (page)
+        page->show(); // the previous picture of the page put it away
+    return page;
+}
+
+// True once the first `count` tiles of the page show pictures the player drew.
+bool pageShowsVideo(CRealPlayWidget* page, int count)
+{
+    CVideoWnd* grid = page->displayWidget()->videoWnd();
+    return QTest::qWaitFor([grid, count] {
+        const QImage shot = grid->grab().toImage();
+        for (int i = 0; i < count; ++i)
+            if (!tileShowsVideo(grid, shot, i))
+                return false;
+        return true;
+    }, 60000);
+}
+
+// The page with `tiles` windows, each playing a channel of `device` from the tree's
+// "OpenAll" entry for the stream.
+QWidget* showLivePage(int tiles, int device, int stream)
+{
+    CRealPlayWidget* page = livePage();
+    if (!page || device <= 0)
+        return nullptr;
+    QTest::mouseClick(page->toolPanel()->splitButton(tiles), Qt::LeftButton);
+    page->displayWidget()->videoWnd()->SetActiveWnd(0);
+    page->setActiveWindow(page->baseWindow());
+    emit page->deviceTree()->playDevice(device, stream);
+    return pageShowsVideo(page, tiles) ? page : nullptr;
+}
+
+QWidget* showLivePage4() { return showLivePage(4, simulatedDeviceId(), 0); }
+QWidget* showLivePage16() { return showLivePage(16, bigDeviceId(), 0); }
+
+// The tree's menu of the 64-channel recorder: its picture is kept, then "OpenAll By Sub Stream"
+// is chosen, which the 64-window page shows next.
+QWidget* showTreeMenu()
+{
+    static QPixmap menuPicture; // made on first use: a pixmap needs the application
+    menuPicture = QPixmap();
+    CRealPlayWidget* page = livePage();
+    const int device = bigDeviceId();
+    if (!page || device <= 0)
+        return nullptr;
+    QTest::mouseClick(page->toolPanel()->splitButton(64), Qt::LeftButton);
+    page->displayWidget()->videoWnd()->SetActiveWnd(0);
+    page->setActiveWindow(page->baseWindow());
+    CDeviceTree* tree = page->deviceTree()->tree();
+    const QStandardItem* row = CModelManager::instance()->findDeviceItem(ModelNo::DeviceTree, device);
+    if (!row)
+        return nullptr;
+    const auto connection = QObject::connect(tree, &CDeviceTree::menuAboutToShow, tree, [](QMenu* menu) {
+        QTimer::singleShot(200, menu, [menu] {
+            menuPicture = menu->grab();
+            for (QAction* action : menu->actions()) {
+                if (action->text() == QApplication::translate("CDeviceTree", "OpenAll By Sub Stream")) {
+                    menu->setActiveAction(action);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                    return;
+                }
+            }
+            menu->close();
+        });
+    });
+    CDeviceTreeView* view = tree->view();
+    view->scrollTo(row->index());
+    QTest::mouseClick(view->viewport(), Qt::RightButton, {}, view->visualRect(row->index()).center());
+    QObject::disconnect(connection);
+    if (menuPicture.isNull())
+        return nullptr;
+    auto* picture = new QLabel;
+    picture->setPixmap(menuPicture);
+    picture->setFixedSize(menuPicture.deviceIndependentSize().toSize());
+    picture->show();
+    return picture;
+}
+
+QWidget* showLivePage64()
+{
+    CRealPlayWidget* page = livePage();
+    return page && page->getWindowMode() == 64 && pageShowsVideo(page, 64) ? page : nullptr;
+}
+
+// A snapshot of the page's first tile: the function-window manager shows it in the capture
+// dialog, whose picture is kept before Save closes it.
+QWidget* showCaptureDialog()
+{
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    CRealPlayWidget* page = livePage();
+    if (!facade || !page)
+        return nullptr;
+    QPixmap picture;
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, &picture] {
+        auto* dialog = qobject_cast<CCaptureDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !QTest::qWaitForWindowExposed(dialog, kWaitMs))
+            return;
+        timer->stop();
+        timer->deleteLater();
+        picture = dialog->grab();
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    });
+    timer->start(50);
+    if (facade->captureByWnd(page->baseWindow(), 0, QString()) < 1
+        || !QTest::qWaitFor([&picture] { return !picture.isNull(); }, kWaitMs)) {
+        delete timer;
+        return nullptr;
+    }
+    auto* shown = new QLabel;
+    shown->setPixmap(picture);
+    shown->setFixedSize(picture.deviceIndependentSize().toSize());
+    shown->show();
+    return shown;
+}
+
+QWidget* showSaveViewDialog()
+{
+    auto* dialog = new CAddViewProjectDlg;
+    dialog->nameEdit()->setText(QApplication::translate("guishots", "Entrance and yard"));
+    dialog->show();
+    return dialog;
+}
+
 // Three tour projects of the simulated device's channels, stored once; the first one's index.
 int storeTourProjects()
 {
@@ -819,6 +968,12 @@ const Shot kShots[] = {
     {"ptz-panel", [] { return shown(new CPtzCtrlPanel); }, true},
     {"colour-panel", [] { return shown(new CColorControlWidget); }, true},
     {"live-grid-16", showVideoGrid, true},
+    {"live-page-4", showLivePage4, false},
+    {"live-page-16", showLivePage16, false},
+    {"tree-menu", showTreeMenu, true},
+    {"live-page-64", showLivePage64, false},
+    {"capture-dialog", showCaptureDialog, true},
+    {"save-view-dialog", showSaveViewDialog, true},
     {"tour-config", showTourConfig, true},
     {"tour-editor", showTourEditor, true},
     {"device-manager", showDeviceManager, true},
@@ -963,6 +1118,9 @@ quint16 freePort()
 // A simulated device beside this program, with its four channels on a free port (and what
 // `extra` adds to its command line).
 bool startDeviceSimulator(QProcess& simulator, quint16& port, const QStringList& extra)
+// A simulated device beside this program, with `channels` channels on a free port of `address`.
+bool startDeviceSimulator(QProcess& simulator, quint16& port, int channels = 4,
+                          const QString& address = QStringLiteral("127.0.0.1"))
 {
     port = freePort();
     simulator.setProcessChannelMode(QProcess::MergedChannels);
@@ -970,6 +1128,8 @@ bool startDeviceSimulator(QProcess& simulator, quint16& port, const QStringList&
                     QStringList{QStringLiteral("--port"), QString::number(port), QStringLiteral("--channels"), QStringLiteral("4"),
                                 QStringLiteral("--search-port"), QStringLiteral("0")}
                         + extra);
+                    {QStringLiteral("--port"), QString::number(port), QStringLiteral("--channels"), QString::number(channels),
+                     QStringLiteral("--search-port"), QStringLiteral("0"), QStringLiteral("--address"), address});
     if (!simulator.waitForStarted(kWaitMs))
         return false;
     while (simulator.state() == QProcess::Running) {
@@ -986,7 +1146,7 @@ bool startDeviceSimulator(QProcess& simulator, quint16& port, const QStringList&
 namespace {
 
 // The simulated device joins the administrator's device list, as tools/run-orvane adds it.
-void addSimulatedDevice(quint16 port)
+void addSimulatedDevice(quint16 port, quint16 bigPort)
 {
     // Through the facade, so the models get the new rows as the device manager gives them.
     CGlobalLogic* facade = CGlobalLogic::instance();
@@ -997,6 +1157,8 @@ void addSimulatedDevice(quint16 port)
         return;
     facade->addDevice(group, 0, QStringLiteral("127.0.0.1"), port, QString(), QStringLiteral("admin"),
                       QStringLiteral("admin"), QStringLiteral("Simulated device"), 0, true);
+    facade->addDevice(group, 0, QStringLiteral("127.0.0.2"), bigPort, QString(), QStringLiteral("admin"),
+                      QStringLiteral("admin"), QStringLiteral("Recorder 64"), 0, true);
 }
 
 } // namespace
@@ -1039,6 +1201,10 @@ int main(int argc, char* argv[])
     quint16 port = 0;
     if (!startDeviceSimulator(simulator, port, {})) {
         err << "the simulated device did not start\n";
+    QProcess bigSimulator;
+    quint16 bigPort = 0;
+    if (!startDeviceSimulator(simulator, port) || !startDeviceSimulator(bigSimulator, bigPort, 64, QStringLiteral("127.0.0.2"))) {
+        err << "the simulated devices did not start\n";
         return 1;
     }
 
@@ -1054,7 +1220,7 @@ int main(int argc, char* argv[])
         QTest::keyClick(password, Qt::Key_Return);
         onWindow<COrvaneMainWidget>([&](COrvaneMainWidget*) {
             loggedIn = true;
-            addSimulatedDevice(port);
+            addSimulatedDevice(port, bigPort);
             shots.takePhase(Phase::LoggedIn);
             FancyMessageBox::release();
             QApplication::closeAllWindows();
@@ -1067,8 +1233,10 @@ int main(int argc, char* argv[])
     });
     COrvaneStartup::run(argc, argv);
 
-    simulator.kill();
-    simulator.waitForFinished(kWaitMs);
+    for (QProcess* sim : {&simulator, &bigSimulator}) {
+        sim->kill();
+        sim->waitForFinished(kWaitMs);
+    }
     if (!loggedIn)
         shots.fail(QStringLiteral("the administrator did not log in"));
     return shots.failed() == 0 ? 0 : 1;
