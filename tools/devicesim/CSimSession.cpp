@@ -275,16 +275,13 @@ void CSimSession::HandleRequest(uint16_t type, uint32_t sequence, const Bytes& p
             Reply(type, sequence, QUORIL_ERR_INVALID_ARGUMENT);
             return;
         }
-        const int result = m_device->Configuration().Set(
-            command, channel, QByteArray(reinterpret_cast<const char*>(reader.Rest()), static_cast<qsizetype>(reader.Remaining())));
+        const QByteArray object(reinterpret_cast<const char*>(reader.Rest()), static_cast<qsizetype>(reader.Remaining()));
+        const int result = m_device->Configuration().Set(command, channel, object);
         const bool taken = result == 0 || result == QUORIL_ERR_NEEDS_RESTART;
         m_device->AddHistory(taken ? QStringLiteral("config %1 %2").arg(command).arg(channel)
                                    : QStringLiteral("config %1 %2 %3").arg(command).arg(channel).arg(result));
         Reply(type, sequence, result);
-        const QByteArray object(reinterpret_cast<const char*>(reader.Rest()), static_cast<qsizetype>(reader.Remaining()));
-        const int result = m_device->Configuration().Set(command, channel, object);
-        Reply(type, sequence, result);
-        if (result == 0 || result == QUORIL_ERR_NEEDS_RESTART)
+        if (taken)
             emit m_device->configWritten(command, channel, object);
         return;
     }
