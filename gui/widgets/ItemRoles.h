@@ -90,11 +90,6 @@ constexpr int RecordSource = role(61);
 constexpr int Stream = role(62);
 constexpr int SubnetMask = role(65);
 constexpr int Gateway = role(66);
-// 67: map tree: the name of a sub-map read from the map file.
-constexpr int MapName = role(67);
-// 73, 74: map tree: x and y of the entry's mark on its map.
-constexpr int MapPosX = role(73);
-constexpr int MapPosY = role(74);
 constexpr int RecordFileName = role(67);
 constexpr int DownloadPath = role(68);
 constexpr int DownloadHandle = role(69);
@@ -104,6 +99,11 @@ constexpr int TimeDownloadFile = role(71);
 // 72: time download 1 running, 2 finished, 0 none.
 constexpr int TimeDownloadState = role(72);
 constexpr int RecordFileKind = role(75);
+// The map tree gives 67 a meaning of its own: the name of a sub-map read from the map file.
+constexpr int MapName = role(67);
+// 73, 74: map tree: x and y of the entry's mark on its map.
+constexpr int MapPosX = role(73);
+constexpr int MapPosY = role(74);
 
 // The manager's own note on tree 1 items: the check state it last propagated.
 constexpr int PropagatedCheck = role(90);
