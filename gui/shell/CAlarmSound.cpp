@@ -68,9 +68,14 @@ bool CAlarmSound::play(int alarmType)
     const QString file = fileForAlarmType(alarmType);
     if (file.isEmpty())
         return false;
-    if (IAlarmSoundPlayer* target = player())
-        target->play(CGlobalData::instance()->getSoundPath() + file);
+    playFile(CGlobalData::instance()->getSoundPath() + file);
     return true;
+}
+
+void CAlarmSound::playFile(const QString& filePath)
+{
+    if (IAlarmSoundPlayer* target = player())
+        target->play(filePath);
 }
 
 void CAlarmSound::setPlayer(IAlarmSoundPlayer* player)

@@ -14,6 +14,8 @@ public:
     static QString fileForAlarmType(int alarmType);
     // Plays the type's sound once; false when the type has none.
     static bool play(int alarmType);
+    // Plays the named file once through the same player (a file that is no sound plays nothing).
+    static void playFile(const QString& filePath);
     // Replaces the player (not owned); null returns to the QSoundEffect player.
     static void setPlayer(IAlarmSoundPlayer* player);
 };

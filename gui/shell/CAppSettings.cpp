@@ -41,6 +41,9 @@ std::atomic<bool> g_videoLoss{false};
 std::atomic<bool> g_blindDetect{false};
 std::atomic<bool> g_ioAlarm{false};
 
+// Set when a write of the global file failed; cleared by the caller that wants to know.
+std::atomic<bool> g_globalWriteFailed{false};
+
 std::atomic<bool>* PassOnSwitch(const QString& key)
 {
     if (key == AppKey::AlarmMotionDetect.Key())
@@ -94,7 +97,8 @@ void SyncGlobal(CSettingsFile& file)
     const bool password = HoldsPassword(file);
     if (password)
         RestrictToOwner(file.fileName());
-    file.sync();
+    if (!file.sync())
+        g_globalWriteFailed.store(true);
     if (password)
         RestrictToOwner(file.fileName());
 }
@@ -172,6 +176,16 @@ bool SoundFileExists(const QString& path)
 } // namespace
 
 // ---- load, save
+
+void CAppSettings::clearGlobalWriteError()
+{
+    g_globalWriteFailed.store(false);
+}
+
+bool CAppSettings::globalWriteFailed()
+{
+    return g_globalWriteFailed.load();
+}
 
 void CAppSettings::load()
 {

@@ -29,6 +29,11 @@ struct sLoginInfo {
 
 class CAppSettings {
 public:
+    // True when a setter or save() failed to write the global file since the last clear: the
+    // values in memory hold, but the file did not take them.
+    static void clearGlobalWriteError();
+    static bool globalWriteFailed();
+
     // ---- the global file
     static bool getShowTheme();
     static QString getTheme();

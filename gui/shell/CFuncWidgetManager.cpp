@@ -1,5 +1,6 @@
 #include "shell/CFuncWidgetManager.h"
 
+#include "alarms/CAlarmConfigWidget.h"
 #include "alarms/CAlarmInfoWidget.h"
 #include "alarms/CLogInfoWidget.h"
 #include "devicemanager/CBatchUpgradeWidget.h"
@@ -142,6 +143,8 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
         return new CLogInfoWidget;
     case FuncAlarmInfo:
         return new CAlarmInfoWidget;
+    case FuncAlarmConfig:
+        return new CAlarmConfigWidget;
     case FuncLiveView1:
     case FuncLiveView1 + 1:
     case FuncLiveView1 + 2:

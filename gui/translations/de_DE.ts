@@ -25,6 +25,72 @@
     </message>
 </context>
 <context>
+    <name>CAlarmConfigWidget</name>
+    <message>
+        <source>Global Config</source>
+        <translation>Globale Einstellungen</translation>
+    </message>
+</context>
+<context>
+    <name>CAlarmGlobalConfigWidget</name>
+    <message>
+        <source>Sound</source>
+        <translation>Ton</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Abspielen</translation>
+    </message>
+    <message>
+        <source>Motion Detect</source>
+        <translation>Bewegungserkennung</translation>
+    </message>
+    <message>
+        <source>Camera Masking</source>
+        <translation>Kameraabdeckung</translation>
+    </message>
+    <message>
+        <source>Video Loss</source>
+        <translation>Videoverlust</translation>
+    </message>
+    <message>
+        <source>IO Alarm</source>
+        <translation>E/A-Alarm</translation>
+    </message>
+    <message>
+        <source>Alarm occurs, start the video record</source>
+        <translation>Bei Alarm die Videoaufnahme starten</translation>
+    </message>
+    <message>
+        <source>PreRecord:</source>
+        <translation>Voraufnahme:</translation>
+    </message>
+    <message>
+        <source>seconds</source>
+        <translation>Sekunden</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Übernehmen</translation>
+    </message>
+    <message>
+        <source>The settings could not be saved!</source>
+        <translation>Die Einstellungen konnten nicht gespeichert werden!</translation>
+    </message>
+    <message>
+        <source>Success!</source>
+        <translation>Erfolgreich!</translation>
+    </message>
+    <message>
+        <source>Select Sound File</source>
+        <translation>Tondatei auswählen</translation>
+    </message>
+    <message>
+        <source>Sound File</source>
+        <translation>Tondatei</translation>
+    </message>
+</context>
+<context>
     <name>CAppSettings</name>
     <message>
         <source>CloudID</source>
