@@ -21,6 +21,8 @@
 #include "deviceconfig/framework/CLinkageBlock.h"
 #include "deviceconfig/framework/CVDMotionDetect.h"
 #include "deviceconfig/framework/CVideoDetectConfig.h"
+#include "alarms/CAlarmConfigWidget.h"
+#include "alarms/CAlarmDefinedTable.h"
 #include "alarms/CAlarmInfoWidget.h"
 #include "alarms/CLogInfoClient.h"
 #include "alarms/CLogInfoDevice.h"
@@ -951,6 +953,24 @@ QWidget* showDownloadByTime()
     return shown(new CDownloadByTimeDialog(record));
 }
 
+// The arm schedule table with four channels, a few kinds defined.
+QWidget* showArmSchedule()
+{
+    auto* table = new CAlarmDefinedTable;
+    table->resize(640, 200);
+    table->setRowCount(4);
+    for (int row = 0; row < 4; ++row) {
+        table->setItem(row, 0, new QTableWidgetItem(QStringLiteral("Channel %1").arg(row + 1)));
+        for (int column = 1; column < 5; ++column) {
+            const int chosen = (row + column) % 3 == 0 ? 1 : 0;
+            auto* cell = new QTableWidgetItem(chosen ? QStringLiteral("Alarm.DayTime") : QStringLiteral("Alarm.NoDefined"));
+            cell->setData(CAlarmDefinedTableDelegate::kAlarmDefinedRole, chosen);
+            table->setItem(row, column, cell);
+        }
+    }
+    return shown(table);
+}
+
 struct Shot {
     const char* name;
     MakeWindow make;
@@ -1020,6 +1040,8 @@ const Shot kShots[] = {
     {"download-by-time", showDownloadByTime, true},
     {"download-by-time-finished", [] { return shown(new CDownloadByTimeFinishedDialog); }, true},
     {"backup", [] { return shown(new CBackupWidget); }, true},
+    {"alarm-config", [] { return shown(new CAlarmConfigWidget); }, true},
+    {"arm-schedule", showArmSchedule, true},
 };
 
 bool waitUntilShown(QWidget* window)
