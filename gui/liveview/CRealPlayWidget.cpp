@@ -86,9 +86,13 @@ CRealPlayWidget::CRealPlayWidget(QWidget* parent, int baseWindow)
     outer->addLayout(right);
 
     m_treeCommands = new CTreeCommandHandler(this);
+    m_tour = new CLiveTour(m_baseWindow, this);
     CGlobalLogic* facade = CGlobalLogic::instance();
 
     connect(m_panel, &CVToolBtnPanel::changeWindowMode, this, &CRealPlayWidget::emitChangeWindowMode);
+    // Each step of a tour running on this page sets its tile count.
+    connect(m_tour, &CLiveTour::changeWindowMode, this, &CRealPlayWidget::emitChangeWindowMode);
+    connect(m_tour, &CLiveTour::tourStatusChanged, this, &CRealPlayWidget::emitUpdateTourStatus);
     connect(this, &CRealPlayWidget::emitUpdateTourStatus, m_panel, &CVToolBtnPanel::updateTourStatus);
     connect(this, &CRealPlayWidget::emitUpdateRecordStatus, m_panel, &CVToolBtnPanel::updateRecordStatus);
     connect(m_display, &CDisplayWidget::activeWnd, this, &CRealPlayWidget::onActiveWnd);
@@ -189,7 +193,7 @@ void CRealPlayWidget::onTriggerFunction(int function)
         break;
     }
     case CVToolBtnPanel::FuncTour:
-        toggleTour();
+        m_tour->onTrigger();
         break;
     default:
         break;
