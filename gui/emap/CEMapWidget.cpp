@@ -164,19 +164,9 @@ void CEMapWidget::buildMapTree()
     const QString shownId = m_view->shownScene() ? m_view->shownScene()->sceneId() : QString();
     const QPoint centre = m_view->center();
     m_view->setMapsElement(m_document.get());
-    m_model->removeRows(0, m_model->rowCount());
     if (!shownId.isEmpty())
         m_view->switchMapScene(shownId, centre);
-    tinyxml2::XMLElement* maps = m_document->maps();
-    if (!maps)
-        return;
-    for (tinyxml2::XMLElement* map = maps->FirstChildElement("Map"); map; map = map->NextSiblingElement("Map")) {
-        if (!map->Attribute("id"))
-            continue;
-        QStandardItem* entry = makeEntry(map, true);
-        m_model->appendRow(entry);
-        appendMapChildren(map, entry);
-    }
+    rebuildTree();
 }
 
 QStandardItem* CEMapWidget::makeEntry(const tinyxml2::XMLElement* element, bool topLevel) const
@@ -466,7 +456,9 @@ void CEMapWidget::onMapChanged()
 
 void CEMapWidget::onEmapAlarm(Pelk_LogInfo info)
 {
-    const int status = info.Status == 0 ? 1 : 0;
+    // The library hands on the device's alarm state, which is 1 while an alarm starts (its own
+    // alarm linkage reads it so); anything else ends the alarm.
+    const int status = info.Status == 1 ? 1 : 0;
     // A start that arrives during a channel drag is dropped; an end still stops its mark.
     if (m_dragging && status == 1)
         return;
@@ -505,5 +497,22 @@ void CEMapWidget::onDeviceRemoved(Pelk_DeviceInfo info)
         m_view->removeItemFromMaps(QStringLiteral("%1_%2").arg(info.ID).arg(channel));
     m_batch = false;
     m_document->save();
-    loadMapFile(m_mapFile);
+    // The scenes already match the saved document: only the tree is built again, which spares
+    // decoding every map picture a second time.
+    rebuildTree();
+}
+
+void CEMapWidget::rebuildTree()
+{
+    m_model->removeRows(0, m_model->rowCount());
+    tinyxml2::XMLElement* maps = m_document->maps();
+    if (!maps)
+        return;
+    for (tinyxml2::XMLElement* map = maps->FirstChildElement("Map"); map; map = map->NextSiblingElement("Map")) {
+        if (!map->Attribute("id"))
+            continue;
+        QStandardItem* entry = makeEntry(map, true);
+        m_model->appendRow(entry);
+        appendMapChildren(map, entry);
+    }
 }

@@ -72,6 +72,8 @@ public slots:
 private:
     void loadMapFile(const QString& path);
     void buildMapTree();
+    // The tree alone, from the document as it is.
+    void rebuildTree();
     void appendMapChildren(tinyxml2::XMLElement* map, QStandardItem* entry);
     void selectShownMapEntry();
     void removeTreeEntries(const QString& id);

@@ -1,0 +1,451 @@
+// The e-map window end to end, with the operator admin logged in and the simulated device: the
+// map file under the user's folder, maps added through the menu and the source dialog, a channel
+// dropped in edit mode that survives a new window, the device's alarms marking it, a renamed and a
+// removed device, and removing a map with its sub-map only after the operator agreed.
+#include "emap/CEMapView.h"
+#include "emap/CEMapWidget.h"
+#include "emap/CEditMapSources.h"
+#include "emap/CMapScene.h"
+#include "emap/MyMimeData.h"
+#include "liveview/CDeviceTreeView.h"
+#include "shell/CAppPaths.h"
+#include "shell/CAppSettings.h"
+#include "shell/CFuncWidgetManager.h"
+#include "widgets/CMessageBox.h"
+#include "widgets/CModelManager.h"
+#include "widgets/FancyMessageBox.h"
+#include "widgets/ItemRoles.h"
+
+#include "../shell/FacadeTestSupport.h"
+#include "CDeviceSimulator.h"
+#include "EMapTestSupport.h"
+#include "WaitUntil.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+
+constexpr int kBudgetMs = 60000;
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Polls `step` from the event loop (also inside menus and modal dialogs) until it reports done.
+void AnswerWhen(std::function<bool()> step)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, step] {
+        if (step()) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+}
+
+// Picks the first entry of the next menu that opens.
+void PickFirstMenuEntry()
+{
+    AnswerWhen([] {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup)
+            return false;
+        QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Return);
+        return true;
+    });
+}
+
+// Types the name into the next source dialog and presses Enter.
+void NameTheMap(const QString& name)
+{
+    AnswerWhen([name] {
+        auto* dialog = qobject_cast<CEditMapSources*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return false;
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("mapName"));
+        QTest::keyClicks(field, name);
+        QTest::keyClick(field, Qt::Key_Return);
+        return true;
+    });
+}
+
+// Answers the next question box: Yes by a click, or Escape.
+void AnswerQuestion(bool yes)
+{
+    AnswerWhen([yes] {
+        auto* box = qobject_cast<CMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return false;
+        if (!yes) {
+            QTest::keyClick(box, Qt::Key_Escape);
+            return true;
+        }
+        // The buttons sit on the box's own panel window.
+        for (QPushButton* button : box->panel()->findChildren<QPushButton*>()) {
+            if (button->text() == QStringLiteral("Yes")) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return true;
+            }
+        }
+        ADD_FAILURE() << "no Yes button";
+        QTest::keyClick(box, Qt::Key_Escape);
+        return true;
+    });
+}
+
+class EMapWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_user = CAppPaths::loggedInSettingsFolder();
+        ASSERT_FALSE(m_user.isEmpty());
+        QDir(m_user + QStringLiteral("/maps")).removeRecursively();
+        QFile::remove(mapFile());
+        ASSERT_TRUE(m_pictures.isValid());
+        FancyMessageBox::instance()->setText(QString());
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        CEditMapSources::setPictureChooser(nullptr);
+    }
+
+    QString mapFile() const { return m_user + QStringLiteral("/map.xml"); }
+    QString maps() const { return m_user + QStringLiteral("/maps"); }
+    QString picture(const QString& name, int w = 800, int h = 600) const
+    {
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(Qt::darkGray);
+        const QString path = m_pictures.path() + QLatin1Char('/') + name;
+        image.save(path, "PNG");
+        return path;
+    }
+    void open()
+    {
+        m_window.reset();
+        m_window = std::make_unique<CEMapWidget>();
+        m_window->resize(1200, 800);
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    QStandardItemModel* tree() const { return CModelManager::instance()->model(ModelNo::MapTree); }
+    QString toast() const { return FancyMessageBox::instance()->text(); }
+
+    // Adds a top-level map the way the operator does: the tree's menu, the file, the name.
+    void addMapByMenu(const QString& file, const QString& name)
+    {
+        CEditMapSources::setPictureChooser([file](QWidget*) { return file; });
+        PickFirstMenuEntry();
+        NameTheMap(name);
+        CDeviceTreeView* mapTree = m_window->mapTree();
+        QTest::mouseClick(mapTree->viewport(), Qt::RightButton, {}, QPoint(120, mapTree->viewport()->height() - 5));
+        waitUntil([] { return !QApplication::activeModalWidget() && !QApplication::activePopupWidget(); });
+    }
+    void rightClickEntry(const QModelIndex& index)
+    {
+        CDeviceTreeView* mapTree = m_window->mapTree();
+        mapTree->scrollTo(index);
+        // The menu opens on the press and takes the release itself, as on a real screen.
+        QTest::mousePress(mapTree->viewport(), Qt::RightButton, {}, mapTree->visualRect(index).center());
+    }
+
+    QString m_user;
+    QTemporaryDir m_pictures;
+    std::unique_ptr<CEMapWidget> m_window;
+};
+
+TEST_F(EMapWindow, TheFirstOpeningWritesTheFileAndListsTheChannels)
+{
+    open();
+    const QByteArray file = ReadAll(mapFile());
+    EXPECT_TRUE(file.contains("<Maps/>"));
+    EXPECT_TRUE(file.contains("<NextMap id=\"1\"/>"));
+    EXPECT_TRUE(QFileInfo(maps()).isDir());
+    EXPECT_EQ(tree()->rowCount(), 0);
+    EXPECT_EQ(m_window->tabs()->tabText(0), QStringLiteral("Maps"));
+    EXPECT_EQ(m_window->tabs()->tabText(1), QStringLiteral("All Channels"));
+    EXPECT_EQ(m_window->channelTree()->model(), CModelManager::instance()->model(ModelNo::DeviceTree));
+
+    // The shell makes the window once, on the first request for function 39.
+    m_window.reset();
+    CFuncWidgetManager* manager = CFuncWidgetManager::instance();
+    QWidget* window = manager->getWidget(CFuncWidgetManager::FuncMap);
+    EXPECT_NE(qobject_cast<CEMapWidget*>(window), nullptr);
+    EXPECT_EQ(manager->getWidget(CFuncWidgetManager::FuncMap), window);
+    delete window;
+}
+
+TEST_F(EMapWindow, AMapIsAddedFromTheMenuAndItsNameIsTakenOnce)
+{
+    open();
+    addMapByMenu(picture(QStringLiteral("ground.floor.png")), QStringLiteral("Lobby"));
+    ASSERT_EQ(tree()->rowCount(), 1);
+    EXPECT_EQ(tree()->item(0)->text(), QStringLiteral("Lobby"));
+    EXPECT_TRUE(QFileInfo(maps() + QStringLiteral("/Lobby.png")).isFile());
+    ASSERT_NE(m_window->view()->shownScene(), nullptr);
+    EXPECT_EQ(m_window->view()->shownScene()->sceneId(), QStringLiteral("1"));
+    EXPECT_EQ(m_window->view()->center(), QPoint(400, 300));
+    EXPECT_EQ(m_window->mapTree()->currentIndex(), tree()->item(0)->index());
+
+    const QByteArray before = ReadAll(mapFile());
+    addMapByMenu(picture(QStringLiteral("other.png")), QStringLiteral("Lobby"));
+    EXPECT_EQ(toast(), QStringLiteral("FileName Error or File is Exist!"));
+    EXPECT_EQ(ReadAll(mapFile()), before);
+    EXPECT_EQ(tree()->rowCount(), 1);
+
+    // A file that is no picture is refused before anything is copied.
+    QFile fake(m_pictures.path() + QStringLiteral("/fake.png"));
+    ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
+    fake.write("not a picture");
+    fake.close();
+    FancyMessageBox::instance()->setText(QString());
+    addMapByMenu(fake.fileName(), QStringLiteral("Fake"));
+    EXPECT_EQ(toast(), QStringLiteral("The picture cannot be read!"));
+    EXPECT_FALSE(QFileInfo::exists(maps() + QStringLiteral("/Fake.png")));
+    EXPECT_EQ(ReadAll(mapFile()), before);
+}
+
+TEST_F(EMapWindow, ADamagedFileShowsNoMapsAndIsNeverWritten)
+{
+    QDir().mkpath(m_user);
+    QFile file(mapFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<MapInfo><Maps><Map id=\"1\" name=\"x\"/></Maps></MapInfo>");
+    file.close();
+    const QByteArray before = ReadAll(mapFile());
+    open();
+    EXPECT_EQ(tree()->rowCount(), 0);
+    addMapByMenu(picture(QStringLiteral("a.png")), QStringLiteral("Lobby"));
+    EXPECT_EQ(toast(), QStringLiteral("The map file is damaged"));
+    EXPECT_EQ(ReadAll(mapFile()), before);
+    EXPECT_FALSE(QFileInfo::exists(maps() + QStringLiteral("/Lobby.png")));
+}
+
+TEST_F(EMapWindow, RemovingAMapAsksAndTakesItsSubMapWithBothPictures)
+{
+    QDir().mkpath(maps());
+    const QString top = maps() + QStringLiteral("/Top.png");
+    const QString sub = maps() + QStringLiteral("/Sub.png");
+    QFile::copy(picture(QStringLiteral("t.png")), top);
+    QFile::copy(picture(QStringLiteral("s.png"), 400, 300), sub);
+    QFile file(mapFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("<MapInfo><Maps><Map id=\"1\" pos=\"0:0\" name=\"Top\" image=\"%1\">"
+                              "<Map id=\"2\" pos=\"10:10\" name=\"Sub\" image=\"%2\"/></Map></Maps>"
+                              "<NextMap id=\"3\"/></MapInfo>")
+                   .arg(top, sub)
+                   .toUtf8());
+    file.close();
+    open();
+    ASSERT_EQ(tree()->rowCount(), 1);
+    ASSERT_EQ(tree()->item(0)->rowCount(), 1);
+    m_window->mapTree()->selectIndex(tree()->item(0)->index());
+
+    // Escape keeps everything.
+    PickFirstMenuEntry();
+    AnswerQuestion(false);
+    rightClickEntry(tree()->item(0)->index());
+    waitUntil([] { return !QApplication::activeModalWidget() && !QApplication::activePopupWidget(); });
+    EXPECT_EQ(tree()->rowCount(), 1);
+    EXPECT_TRUE(QFileInfo::exists(top) && QFileInfo::exists(sub));
+
+    PickFirstMenuEntry();
+    AnswerQuestion(true);
+    rightClickEntry(tree()->item(0)->index());
+    ASSERT_TRUE(waitUntil([this] { return tree()->rowCount() == 0; }));
+    waitUntil([] { return !QApplication::activeModalWidget() && !QApplication::activePopupWidget(); });
+    EXPECT_FALSE(QFileInfo::exists(top));
+    EXPECT_FALSE(QFileInfo::exists(sub));
+    const QByteArray written = ReadAll(mapFile());
+    EXPECT_FALSE(written.contains("<Map "));
+    EXPECT_TRUE(written.contains("<NextMap id=\"3\"/>"));
+    EXPECT_EQ(m_window->view()->shownScene(), nullptr);
+}
+
+class EMapWindowDevice : public EMapWindow
+{
+protected:
+    void SetUp() override
+    {
+        EMapWindow::SetUp();
+        REQUIRE_SIMULATOR();
+        m_facade = CGlobalLogic::instance();
+        // The device tree is filled once per program, as the main window does at start-up.
+        static const bool loaded = [this] {
+            CModelManager::instance();
+            m_facade->loadDevices();
+            return true;
+        }();
+        ASSERT_TRUE(loaded);
+        ASSERT_TRUE(m_sim.Start()) << m_sim.Output().toStdString();
+        QObject::connect(m_facade, &CGlobalLogic::deviceConnected, &m_receiver,
+                         [this](long device) { m_connected.append(static_cast<int>(device)); });
+        QObject::connect(m_facade, &CGlobalLogic::alarmInfo, &m_receiver, [this](Pelk_LogInfo) { ++m_alarms; });
+        m_device = m_facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), m_sim.Port(), QString(), QStringLiteral("admin"),
+                                       QStringLiteral("admin"), QStringLiteral("Sim"), 0, true);
+        ASSERT_GT(m_device, 0);
+        ASSERT_TRUE(waitUntil([this] { return m_connected.contains(m_device); }, kBudgetMs));
+        ASSERT_TRUE(waitUntil([this] { return channelIndex(1).isValid(); }, kBudgetMs));
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        if (m_device > 0)
+            m_facade->removeDevice(m_device);
+        m_sim.Stop();
+        EMapWindow::TearDown();
+    }
+
+    QModelIndex channelIndex(int channel) const
+    {
+        QStandardItem* device = CModelManager::instance()->findDeviceItem(ModelNo::DeviceTree, m_device);
+        if (!device)
+            return {};
+        for (int row = 0; row < device->rowCount(); ++row)
+            if (device->child(row)->data(ItemRole::Id).toInt() == channel)
+                return device->child(row)->index();
+        return {};
+    }
+    void dropChannel(int channel, QPoint at)
+    {
+        std::unique_ptr<MyMimeData> payload(CEMapWidget::channelPayload(channelIndex(channel)));
+        ASSERT_NE(payload, nullptr);
+        QWidget* viewport = m_window->view()->viewport();
+        QDragEnterEvent enter(at, Qt::MoveAction, payload.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        QDropEvent drop(QPointF(at), Qt::MoveAction, payload.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &drop);
+    }
+    QString cameraId(int channel) const { return QStringLiteral("%1_%2").arg(m_device).arg(channel); }
+    CMapLabelItem* mark(const char* mapId, int channel) const
+    {
+        CMapScene* scene = m_window->view()->scene(QLatin1String(mapId));
+        return scene ? scene->item(cameraId(channel)) : nullptr;
+    }
+    // Two maps, channel 1 on the first and channel 2 on the second, placed by drops.
+    void twoMapsWithCameras()
+    {
+        open();
+        addMapByMenu(picture(QStringLiteral("a.png")), QStringLiteral("A"));
+        addMapByMenu(picture(QStringLiteral("b.png"), 1000, 700), QStringLiteral("B"));
+        ASSERT_EQ(tree()->rowCount(), 2);
+        m_window->mapTree()->selectIndex(tree()->item(0)->index());
+        QTest::mouseClick(m_window->view()->editButton(), Qt::LeftButton);
+        dropChannel(1, QPoint(300, 200));
+        m_window->mapTree()->selectIndex(tree()->item(1)->index());
+        QTest::mouseClick(m_window->view()->editButton(), Qt::LeftButton);
+        dropChannel(2, QPoint(200, 150));
+        QTest::mouseClick(m_window->view()->editButton(), Qt::LeftButton);
+        ASSERT_FALSE(m_window->view()->editMode());
+        ASSERT_NE(mark("1", 1), nullptr);
+        ASSERT_NE(mark("2", 2), nullptr);
+    }
+
+    CDeviceSimulator m_sim;
+    CGlobalLogic* m_facade = nullptr;
+    QObject m_receiver;
+    int m_device = 0;
+    QList<int> m_connected;
+    int m_alarms = 0;
+};
+
+TEST_F(EMapWindowDevice, ADroppedChannelBecomesACameraThatSurvivesANewWindow)
+{
+    open();
+    addMapByMenu(picture(QStringLiteral("a.png")), QStringLiteral("Lobby"));
+    CEMapView* view = m_window->view();
+    dropChannel(1, QPoint(300, 200));
+    EXPECT_EQ(toast(), QStringLiteral("Not edit mode are not allowed to drag and drop the device"));
+    QTest::mouseClick(view->editButton(), Qt::LeftButton);
+    const QPoint scenePoint = view->mapToScene(QPoint(300, 200)).toPoint();
+    dropChannel(1, QPoint(300, 200));
+    ASSERT_EQ(tree()->item(0)->rowCount(), 1);
+    EXPECT_EQ(tree()->item(0)->child(0)->text(), QStringLiteral("Sim:2"));
+    EXPECT_TRUE(ReadAll(mapFile()).contains(QStringLiteral("<Camera id=\"%1\" type=\"1\" direction=\"0\" pos=\"%2:%3\"/>")
+                                                .arg(cameraId(1))
+                                                .arg(scenePoint.x())
+                                                .arg(scenePoint.y())
+                                                .toUtf8()));
+
+    open();
+    ASSERT_EQ(tree()->rowCount(), 1);
+    ASSERT_EQ(tree()->item(0)->rowCount(), 1);
+    EXPECT_EQ(tree()->item(0)->child(0)->data(ItemRole::Name).toString(), cameraId(1));
+    m_window->mapTree()->selectIndex(tree()->item(0)->index());
+    ASSERT_NE(mark("1", 1), nullptr);
+    EXPECT_EQ(mark("1", 1)->pos().toPoint(), scenePoint);
+    EXPECT_EQ(mark("1", 1)->text(), QStringLiteral("Sim:Channel2"));
+}
+
+TEST_F(EMapWindowDevice, TheDevicesAlarmsMarkTheCameraAcrossMaps)
+{
+    twoMapsWithCameras();
+    CAppSettings::setAlarmMotionDetect(true);
+    CEMapView* view = m_window->view();
+    m_window->mapTree()->selectIndex(tree()->item(0)->index());
+
+    ASSERT_EQ(m_sim.Control(QStringLiteral("alarm 1 4")), QStringLiteral("ok"));
+    ASSERT_TRUE(waitUntil([this] { return mark("1", 1)->isBlinking(); }, kBudgetMs));
+    // The shown map has an active alarm: one of the other map waits.
+    const int before = m_alarms;
+    ASSERT_EQ(m_sim.Control(QStringLiteral("alarm 2 4")), QStringLiteral("ok"));
+    ASSERT_TRUE(waitUntil([&] { return m_alarms > before; }, kBudgetMs));
+    QApplication::processEvents();
+    EXPECT_EQ(view->shownScene()->sceneId(), QStringLiteral("1"));
+    EXPECT_FALSE(mark("2", 2)->isBlinking());
+
+    ASSERT_EQ(m_sim.Control(QStringLiteral("alarm-end 1 4")), QStringLiteral("ok"));
+    ASSERT_TRUE(waitUntil([this] { return !mark("1", 1)->isBlinking(); }, kBudgetMs));
+    ASSERT_EQ(m_sim.Control(QStringLiteral("alarm 2 4")), QStringLiteral("ok"));
+    ASSERT_TRUE(waitUntil([this] { return mark("2", 2)->isBlinking(); }, kBudgetMs));
+    EXPECT_EQ(view->shownScene()->sceneId(), QStringLiteral("2"));
+
+    // The operator goes back to the first map; the end still stops the second map's mark.
+    m_window->mapTree()->selectIndex(tree()->item(0)->index());
+    ASSERT_EQ(m_sim.Control(QStringLiteral("alarm-end 2 4")), QStringLiteral("ok"));
+    ASSERT_TRUE(waitUntil([this] { return !mark("2", 2)->isBlinking(); }, kBudgetMs));
+    EXPECT_EQ(view->scene(QStringLiteral("2"))->alarmCount(), 0);
+}
+
+TEST_F(EMapWindowDevice, ARenamedDeviceRelabelsAndARemovedOneLeavesTheFile)
+{
+    twoMapsWithCameras();
+    Pelk_DeviceInfo record;
+    ASSERT_EQ(m_facade->getDeviceInfo(m_device, &record), 1);
+    std::strncpy(record.Name, "Gate", sizeof record.Name - 1);
+    ASSERT_GE(m_facade->editDevice(m_device, &record), 0);
+    // The facade reports the changed record to every window that shows the device.
+    emit m_facade->updateDeviceInfo(record);
+    EXPECT_EQ(tree()->item(0)->child(0)->text(), QStringLiteral("Gate:2"));
+    EXPECT_EQ(mark("1", 1)->text(), QStringLiteral("Gate:Channel2"));
+    EXPECT_EQ(mark("2", 2)->text(), QStringLiteral("Gate:Channel3"));
+
+    ASSERT_GE(m_facade->removeDevice(m_device), 0);
+    m_device = 0;
+    const QByteArray file = ReadAll(mapFile());
+    EXPECT_FALSE(file.contains("<Camera"));
+    EXPECT_EQ(tree()->item(0)->rowCount(), 0);
+    EXPECT_EQ(tree()->item(1)->rowCount(), 0);
+}
+
+} // namespace
