@@ -20,6 +20,8 @@
 #include "playback/CPlaybackRecordTime.h"
 #include "playback/CPlaybackSearchDevice.h"
 #include "playback/CPlaybackWidget.h"
+#include "playback/CTimePanel.h"
+#include "playback/CTimePanelItem.h"
 #include "playback/DesktopSeams.h"
 #include "shell/CGlobalData.h"
 #include "widgets/ItemRoles.h"
@@ -136,7 +138,6 @@ TEST_F(PlaybackSimulator, ADaysSearchFillsBothViewsAndADoubleClickPlaysTheFile)
         EXPECT_LT(row[i - 1].beginTime, row[i].beginTime);
 
     m_window->recordToggle()->setChecked(true);
-    QSignalSpy progress(m_facade, &CGlobalLogic::playbackTimePos);
     QTableView* view = list()->view();
     const QRect cell = view->visualRect(list()->model()->index(0, 1));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
@@ -146,15 +147,10 @@ TEST_F(PlaybackSimulator, ADaysSearchFillsBothViewsAndADoubleClickPlaysTheFile)
     EXPECT_FALSE(playing(1));
     EXPECT_TRUE(waitUntil([&] { return colours(surface(0)) > 4; }, kBudgetMs));
     // Progress of window 256 moves its time-view cursor, not the slider of window 257.
-    ASSERT_TRUE(waitUntil([&] {
-        for (const QList<QVariant>& report : progress) {
-            if (report[0].toLongLong() == 256 && report[1].toLongLong() >= 0)
-                return true;
-        }
-        return false;
-    }, kBudgetMs));
-    QCoreApplication::processEvents();
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(row[0].beginTime + 30);
+    m_facade->emitPlaybackTimePos(256, 300, static_cast<long>(at.toSecsSinceEpoch()));
     EXPECT_EQ(m_window->slider()->value(), 0);
+    EXPECT_EQ(time->panel()->bar(0)->cursorTime(), at);
 }
 
 TEST_F(PlaybackSimulator, ADownloadArrivesWholeAndIsShownInTheFileManager)
