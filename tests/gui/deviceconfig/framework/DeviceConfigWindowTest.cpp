@@ -358,3 +358,30 @@ TEST_F(DeviceConfigWindow, AnUpgradeOfTheSelectedDeviceShowsOnThePanelAndStopsIt
     select(-1); // the next selection gives them back
     EXPECT_TRUE(panel->group(CDeviceConfigPanel::GroupAlarm)->isEnabled());
 }
+
+TEST_F(DeviceConfigWindow, AnIpCameraOffersItsCameraParametersWhateverIsSelected)
+{
+    CDeviceSimulator camera;
+    CDeviceSimulator::Options options;
+    options.channels = 1;
+    options.extra = {QStringLiteral("--device-type"), QStringLiteral("2"), QStringLiteral("--address"),
+                     QStringLiteral("127.0.0.46")};
+    ASSERT_TRUE(camera.Start(options)) << camera.Output().toStdString();
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    QSignalSpy connected(facade, &CGlobalLogic::deviceConnected);
+    const int id = facade->addDevice(0, 0, QStringLiteral("127.0.0.46"), camera.Port(), QString(), QStringLiteral("admin"),
+                                     QStringLiteral("admin"), QStringLiteral("Camera"), 0, true);
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(waitUntil([&] { return !connected.isEmpty(); }, kBudgetMs));
+    CDeviceConfigPanel* panel = m_window->panel();
+    for (int channel : {-1, 0}) {
+        SCOPED_TRACE(channel);
+        emit m_window->tree()->channelClicked(id, channel);
+        ASSERT_TRUE(waitUntil([&] { return panel->isEnabled(); }, kBudgetMs));
+        for (int shown : {20, 17, 29, 23, 27})
+            EXPECT_TRUE(panel->buttonShown(shown)) << shown;
+        EXPECT_EQ(panel->buttonShown(32), channel == -1) << "channel manager: the device itself only";
+    }
+    emit m_window->tree()->channelClicked(0, 0);
+    facade->removeDevice(id);
+}
