@@ -210,9 +210,8 @@ TEST_F(DeviceConfigWindow, ASaveThatNeedsARestartAsksAndOnlyYesReboots)
 TEST_F(DeviceConfigWindow, TheMainPanelOffersWhatTheSelectionAndTheCapabilitiesAllow)
 {
     CDeviceConfigPanel* panel = m_window->panel();
-    // Capability bytes of id 0 by their keys: 2 snapshot, 7 motion, 10 alarms, 119 digital
-    // encoding (all on in the simulator's default block).
-    const QString off119 = QStringLiteral("commFunction.7 0");
+    // Capability bytes of id 0 by their keys (all on in the simulator's default block): 7, 8
+    // and 9 the detections (encodeFunction.7 to .9), 17 a further one (alarmFunction.1).
     const struct {
         const char* name;
         int channel;
@@ -252,7 +251,6 @@ TEST_F(DeviceConfigWindow, TheMainPanelOffersWhatTheSelectionAndTheCapabilitiesA
         for (int id : c.hiddenWithBlock)
             EXPECT_FALSE(panel->buttonShown(id)) << "with the block " << id;
     }
-    Q_UNUSED(off119)
 }
 
 TEST_F(DeviceConfigWindow, HostileCountsNeverReachOutsideTheLists)
