@@ -383,3 +383,40 @@ TEST_F(DeviceConfigWindow, AnIpCameraOffersItsCameraParametersWhateverIsSelected
     emit m_window->tree()->channelClicked(0, 0);
     facade->removeDevice(id);
 }
+
+TEST_F(DeviceConfigWindow, SaveResultsGoToThePagesThatServeTheirIds)
+{
+    select(-1);
+    QSignalSpy results(m_window, &CDeviceConfigWidget::notifySaveConfigResult);
+    QSignalSpy phone(m_window, &CDeviceConfigWidget::updateNetPMSClearPhoneInfoNum);
+    QSignalSpy mail(m_window, &CDeviceConfigWidget::updateNetEmailTestResult);
+    QSignalSpy users(m_window, &CDeviceConfigWidget::updateUserManagerResult);
+    QSignalSpy address(m_window, &CDeviceConfigWidget::updateDigitalChannelModifyDeviceIP);
+    QSignalSpy disk(m_window, &CDeviceConfigWidget::updateSaveOpertionStorageInfoResult);
+    QSignalSpy import(m_window, &CDeviceConfigWidget::updateDeviceImportConfigResult);
+    QList<QSignalSpy*> spies{&results, &phone, &mail, &users, &address, &disk, &import};
+    const struct {
+        const char* name;
+        int id;
+        int size;
+        QList<QSignalSpy*> expected;
+    } cases[] = {
+        {"phone counter clear", 23, 4, {&phone}},
+        {"test mail", 6, 716, {&mail}},
+        {"a user changed", 55, 6536, {&users, &results}},
+        {"a camera's address", 64, 220, {&address}},
+        {"disks", 34, 10408, {&disk}},
+        {"imported settings", 67, 65604, {&results, &import}},
+        {"an ordinary page", 45, 2720, {&results}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (QSignalSpy* spy : spies)
+            spy->clear();
+        QByteArray block(c.size, '\0');
+        m_window->onSaveDeviceConfig(c.id, block.data(), c.size);
+        ASSERT_TRUE(waitUntil([&] { return m_window->pendingRequests() == 0; }, kBudgetMs));
+        for (QSignalSpy* spy : spies)
+            EXPECT_EQ(spy->count(), c.expected.contains(spy) ? 1 : 0) << spies.indexOf(spy);
+    }
+}
