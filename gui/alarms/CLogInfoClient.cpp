@@ -1,7 +1,7 @@
 #include "alarms/CLogInfoClient.h"
 
 #include "shell/CSqlLogManager.h"
-#include "alarms/LogViewParts.h"
+#include "alarms/LogViewHelpers.h"
 #include "shell/FieldText.h"
 #include "widgets/FancyMessageBox.h"
 
@@ -19,7 +19,7 @@
 
 #include <iterator>
 
-using namespace LogViewParts;
+using namespace LogViewHelpers;
 
 namespace {
 

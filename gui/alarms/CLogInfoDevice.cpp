@@ -1,6 +1,6 @@
 #include "alarms/CLogInfoDevice.h"
 
-#include "alarms/LogViewParts.h"
+#include "alarms/LogViewHelpers.h"
 #include "shell/FieldText.h"
 #include "widgets/FancyMessageBox.h"
 
@@ -19,7 +19,7 @@
 
 #include <iterator>
 
-using namespace LogViewParts;
+using namespace LogViewHelpers;
 
 // ---------------------------------------------------------------------------------------------
 // Captions. Each entry of a device's log is a group, an event code within it and a detail

@@ -200,17 +200,6 @@ void CRealPlayWidget::onTriggerFunction(int function)
     }
 }
 
-void CRealPlayWidget::toggleTour()
-{
-    // One tour in the whole program: Tour on any page stops it wherever it runs.
-    if (!m_tour) {
-        m_tour = new CLiveTour(m_baseWindow, this);
-        connect(m_tour, &CLiveTour::changeWindowMode, this, &CRealPlayWidget::emitChangeWindowMode);
-        connect(m_tour, &CLiveTour::tourStatusChanged, this, &CRealPlayWidget::emitUpdateTourStatus);
-    }
-    m_tour->onTrigger();
-}
-
 void CRealPlayWidget::onRealPlay(long lDeviceID, int nChannel, int stream, int nSource)
 {
     const int chosen = autoStream(stream, nSource);

@@ -92,7 +92,6 @@ private:
 
     int m_activeWindow = 0;
     int m_baseWindow = 0;
-    CLiveTour* m_tour = nullptr;
     int m_ptzSpeed = kDefaultPtzSpeed;
     CDeviceTreeWidget* m_tree = nullptr;
     CDisplayWidget* m_display = nullptr;

@@ -739,6 +739,8 @@ QWidget* showBatchUpgrade()
     window->onUpdateDeviceBatchUpgradeProgress(simulatedDeviceId(), 0, 0, 45, 5, 0);
     window->show();
     return window;
+}
+
 // The Device Config window with a channel of the simulated device selected (-1: the device):
 // its main panel, or the page of a function button filled from the device (`tab`: the tab of
 // the video detection container).
@@ -782,6 +784,10 @@ QWidget* showSchedule()
     if (!page)
         return nullptr;
     CAlarmPeriod* dialog = page->linkage()->period();
+    dialog->show();
+    return dialog;
+}
+
 // A floor plan drawn for the map pictures: rooms, doors and a title, on a light ground.
 QImage floorPlan(int width, int height, const QString& title)
 {
@@ -884,6 +890,8 @@ QWidget* showMotionArea()
     area->setPicture(snapshot);
     area->show();
     return area;
+}
+
 // The Playback window after a search of today's recordings of the simulated device's four
 // channels, the first file of each playing in windows 256 to 259; the file list or, in Time
 // mode, the time view below them.
@@ -1113,23 +1121,18 @@ quint16 freePort()
     return server.listen(QHostAddress::LocalHost, 0) ? server.serverPort() : 0;
 }
 
-} // namespace
-
-// A simulated device beside this program, with its four channels on a free port (and what
-// `extra` adds to its command line).
-bool startDeviceSimulator(QProcess& simulator, quint16& port, const QStringList& extra)
-// A simulated device beside this program, with `channels` channels on a free port of `address`.
-bool startDeviceSimulator(QProcess& simulator, quint16& port, int channels = 4,
-                          const QString& address = QStringLiteral("127.0.0.1"))
+// A simulated device beside this program with `channels` channels on a free port of `address`
+// (and what `extra` adds to its command line).
+bool startSimulatorAt(QProcess& simulator, quint16& port, int channels, const QString& address,
+                      const QStringList& extra)
 {
     port = freePort();
     simulator.setProcessChannelMode(QProcess::MergedChannels);
     simulator.start(CAppPaths::programFile(QStringLiteral("devicesim")),
-                    QStringList{QStringLiteral("--port"), QString::number(port), QStringLiteral("--channels"), QStringLiteral("4"),
-                                QStringLiteral("--search-port"), QStringLiteral("0")}
+                    QStringList{QStringLiteral("--port"), QString::number(port), QStringLiteral("--channels"),
+                                QString::number(channels), QStringLiteral("--search-port"), QStringLiteral("0"),
+                                QStringLiteral("--address"), address}
                         + extra);
-                    {QStringLiteral("--port"), QString::number(port), QStringLiteral("--channels"), QString::number(channels),
-                     QStringLiteral("--search-port"), QStringLiteral("0"), QStringLiteral("--address"), address});
     if (!simulator.waitForStarted(kWaitMs))
         return false;
     while (simulator.state() == QProcess::Running) {
@@ -1141,6 +1144,15 @@ bool startDeviceSimulator(QProcess& simulator, quint16& port, int channels = 4,
         simulator.waitForReadyRead(kWaitMs);
     }
     return false;
+}
+
+} // namespace
+
+// A simulated device beside this program, with its four channels on a free port (and what
+// `extra` adds to its command line).
+bool startDeviceSimulator(QProcess& simulator, quint16& port, const QStringList& extra)
+{
+    return startSimulatorAt(simulator, port, 4, QStringLiteral("127.0.0.1"), extra);
 }
 
 namespace {
@@ -1199,11 +1211,9 @@ int main(int argc, char* argv[])
 
     QProcess simulator;
     quint16 port = 0;
-    if (!startDeviceSimulator(simulator, port, {})) {
-        err << "the simulated device did not start\n";
     QProcess bigSimulator;
     quint16 bigPort = 0;
-    if (!startDeviceSimulator(simulator, port) || !startDeviceSimulator(bigSimulator, bigPort, 64, QStringLiteral("127.0.0.2"))) {
+    if (!startDeviceSimulator(simulator, port, {}) || !startSimulatorAt(bigSimulator, bigPort, 64, QStringLiteral("127.0.0.2"), {})) {
         err << "the simulated devices did not start\n";
         return 1;
     }

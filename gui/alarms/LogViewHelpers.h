@@ -1,4 +1,4 @@
-// Pieces both tabs of the Log window build their controls and rows from.
+// Helpers both tabs of the Log window build their controls and rows with.
 #pragma once
 
 #include "PelkClient.h"
@@ -11,7 +11,7 @@ class QStandardItem;
 class QToolButton;
 class QWidget;
 
-namespace LogViewParts {
+namespace LogViewHelpers {
 
 // A range editor on today at `time`, "yyyy-MM-dd hh:mm:ss", 150 wide, no context menu.
 QDateTimeEdit* makeRangeEditor(QWidget* parent, const QTime& time);
@@ -23,4 +23,4 @@ QStandardItem* cell(const QString& text);
 // they make no date.
 QString timeText(const Pelk_LogInfo& info);
 
-} // namespace LogViewParts
+} // namespace LogViewHelpers

@@ -1,11 +1,11 @@
-#include "alarms/LogViewParts.h"
+#include "alarms/LogViewHelpers.h"
 
 #include <QDateTime>
 #include <QDateTimeEdit>
 #include <QStandardItem>
 #include <QToolButton>
 
-namespace LogViewParts {
+namespace LogViewHelpers {
 
 QDateTimeEdit* makeRangeEditor(QWidget* parent, const QTime& time)
 {
@@ -39,4 +39,4 @@ QString timeText(const Pelk_LogInfo& info)
                              info.second);
 }
 
-} // namespace LogViewParts
+} // namespace LogViewHelpers
