@@ -26,8 +26,8 @@
 
 namespace {
 
-
-// Read replies whose size cannot be held to a block: the read of id 48 answers -1 with data.
+// A read failed at a result of 0 or below, except the alarm inputs' read, which answers -1
+// with data.
 bool isFailure(int id, int result)
 {
     return result <= 0 && !(id == 48 && result == -1);
