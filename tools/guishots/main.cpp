@@ -1122,7 +1122,7 @@ quint16 freePort()
 }
 
 // A simulated device beside this program with `channels` channels on a free port of `address`
-// (and what `extra` adds to its command line).
+// (the simulator's own default when empty) and what `extra` adds to its command line.
 bool startSimulatorAt(QProcess& simulator, quint16& port, int channels, const QString& address,
                       const QStringList& extra)
 {
@@ -1130,8 +1130,8 @@ bool startSimulatorAt(QProcess& simulator, quint16& port, int channels, const QS
     simulator.setProcessChannelMode(QProcess::MergedChannels);
     simulator.start(CAppPaths::programFile(QStringLiteral("devicesim")),
                     QStringList{QStringLiteral("--port"), QString::number(port), QStringLiteral("--channels"),
-                                QString::number(channels), QStringLiteral("--search-port"), QStringLiteral("0"),
-                                QStringLiteral("--address"), address}
+                                QString::number(channels), QStringLiteral("--search-port"), QStringLiteral("0")}
+                        + (address.isEmpty() ? QStringList() : QStringList{QStringLiteral("--address"), address})
                         + extra);
     if (!simulator.waitForStarted(kWaitMs))
         return false;
@@ -1152,7 +1152,7 @@ bool startSimulatorAt(QProcess& simulator, quint16& port, int channels, const QS
 // `extra` adds to its command line).
 bool startDeviceSimulator(QProcess& simulator, quint16& port, const QStringList& extra)
 {
-    return startSimulatorAt(simulator, port, 4, QStringLiteral("127.0.0.1"), extra);
+    return startSimulatorAt(simulator, port, 4, QString(), extra);
 }
 
 namespace {
