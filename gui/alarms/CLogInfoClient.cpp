@@ -1,6 +1,7 @@
 #include "alarms/CLogInfoClient.h"
 
 #include "shell/CSqlLogManager.h"
+#include "alarms/LogViewHelpers.h"
 #include "shell/FieldText.h"
 #include "widgets/FancyMessageBox.h"
 
@@ -18,10 +19,11 @@
 
 #include <iterator>
 
+using namespace LogViewHelpers;
+
 namespace {
 
 constexpr int kColumnWidths[] = {40, 150, 100, 150, 150, 150, 100};
-const QString kEditorFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 
 // Operation sub types 1-21; the sub-type list offers the first 18.
 const char* const kOperationTexts[] = {
@@ -49,32 +51,6 @@ const char* const kOperationTexts[] = {
 };
 constexpr int kOfferedSubTypes = PELK_OP_CALL_VIEW;
 
-QDateTimeEdit* makeEditor(QWidget* parent, const QTime& time)
-{
-    auto* editor = new QDateTimeEdit(QDateTime(QDate::currentDate(), time), parent);
-    editor->setDisplayFormat(kEditorFormat);
-    editor->setFixedWidth(150);
-    editor->setContextMenuPolicy(Qt::NoContextMenu);
-    return editor;
-}
-
-QToolButton* makeButton(QWidget* parent, const QString& text, const char* objectName, int width, int height)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(objectName));
-    button->setText(text);
-    button->setFixedSize(width, height);
-    return button;
-}
-
-QStandardItem* cell(const QString& text)
-{
-    auto* item = new QStandardItem;
-    item->setData(text, Qt::EditRole);
-    item->setTextAlignment(Qt::AlignCenter);
-    return item;
-}
-
 } // namespace
 
 QString CLogInfoClient::operationText(int subType)
@@ -90,10 +66,10 @@ CLogInfoClient::CLogInfoClient(QWidget* parent) : QWidget(parent)
     auto* beginLabel = new QLabel(tr("BeginTime:"), this);
     beginLabel->setFixedWidth(120);
     grid->addWidget(beginLabel, 0, 0);
-    m_beginTimeEdit = makeEditor(this, QTime(0, 0, 0));
+    m_beginTimeEdit = makeRangeEditor(this, QTime(0, 0, 0));
     grid->addWidget(m_beginTimeEdit, 0, 1);
     grid->addWidget(new QLabel(tr("EndTime:"), this), 0, 2);
-    m_endTimeEdit = makeEditor(this, QTime(23, 59, 59));
+    m_endTimeEdit = makeRangeEditor(this, QTime(23, 59, 59));
     m_endTimeEdit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     grid->addWidget(m_endTimeEdit, 0, 3);
     m_searchButton = makeButton(this, tr("Search"), "CommonToolButton", 100, 40);
@@ -235,8 +211,6 @@ void CLogInfoClient::onQueryLogInfoResult(Pelk_LogInfo info)
 {
     const int n = m_logModel->rowCount();
     ++m_pageRows;
-    const QString time = QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", info.year, info.month, info.day, info.hour,
-                                           info.minute, info.second);
     QString device;
     if (info.DeviceID > 0) {
         if (CGlobalLogic* facade = CGlobalLogic::instance()) {
@@ -246,7 +220,7 @@ void CLogInfoClient::onQueryLogInfoResult(Pelk_LogInfo info)
         }
     }
     m_logModel->insertRow(
-        n, {cell(QString::number(n + 1)), cell(time), cell(m_userName),
+        n, {cell(QString::number(n + 1)), cell(timeText(info)), cell(m_userName),
             cell(info.LogType == PELK_LOG_OPERATION ? operationText(info.SubLogType) : QString()), cell(device),
             cell(info.ChannelID >= 0 ? QString::number(info.ChannelID + 1) : QString()),
             cell(FieldText::read(info.Info))});

@@ -1,5 +1,6 @@
 #include "alarms/CLogInfoDevice.h"
 
+#include "alarms/LogViewHelpers.h"
 #include "shell/FieldText.h"
 #include "widgets/FancyMessageBox.h"
 
@@ -18,6 +19,8 @@
 
 #include <iterator>
 
+using namespace LogViewHelpers;
+
 // ---------------------------------------------------------------------------------------------
 // Captions. Each entry of a device's log is a group, an event code within it and a detail
 // text; these tables turn them into the "Type" and "Remark" texts. The captions are source
@@ -27,22 +30,20 @@
 
 namespace {
 
-#define CAPTION(text) QT_TRANSLATE_NOOP("CLogInfoDevice", text)
-
 QString translated(const char* caption)
 {
     return caption ? QCoreApplication::translate("CLogInfoDevice", caption) : QString();
 }
 
-// How an entry's remark is made; E is the translated event caption, D the detail text.
+// How an entry's remark is made; E is the translated event caption, D the detail text. A code
+// outside its group's table has no rule at all: no event caption, D as remark.
 enum class Remark {
-    None,       // no rule: neither the event caption nor a remark of its own
-    NoRemark,   // the event caption only
-    Bracketed,  // "[E]D"
-    EventOnly,  // "E"
-    Keyword,    // "[E]" + the caption of the keyword D, or "[E]D"
-    Record,     // "[Record]E"
-    Alarm,      // "[phase]ED"
+    NoRemark,     // the event caption, and D as remark
+    Bracketed,    // "[E]D"
+    EventOnly,    // "E"
+    Keyword,      // "[E]" + the caption of the keyword D, or "[E]D"
+    Record,       // "[Record]E"
+    Alarm,        // "[phase]ED"
     AlarmChannel, // "[phase]ED Channel"
 };
 
@@ -56,79 +57,85 @@ struct EventRule {
 
 const char* const kGroupCaptions[] = {
     nullptr,
-    CAPTION("SystemManager"),
-    CAPTION("ConfigOperation"),
-    CAPTION("StorageManager"),
-    CAPTION("AlarmEvent"),
-    CAPTION("RecordOperation"),
-    CAPTION("UserManager"),
-    CAPTION("FileAccess"),
+    QT_TRANSLATE_NOOP("CLogInfoDevice", "SystemManager"),
+    QT_TRANSLATE_NOOP("CLogInfoDevice", "ConfigOperation"),
+    QT_TRANSLATE_NOOP("CLogInfoDevice", "StorageManager"),
+    QT_TRANSLATE_NOOP("CLogInfoDevice", "AlarmEvent"),
+    QT_TRANSLATE_NOOP("CLogInfoDevice", "RecordOperation"),
+    QT_TRANSLATE_NOOP("CLogInfoDevice", "UserManager"),
+    QT_TRANSLATE_NOOP("CLogInfoDevice", "FileAccess"),
 };
 constexpr int kAlarmGroup = 4;
 
 const EventRule kSystemRules[] = {
-    {CAPTION("Shut Down"), Remark::Bracketed},
-    {CAPTION("Time Changed"), Remark::Bracketed, "TimeChanged", CAPTION("Check Time")},
-    {CAPTION("Modify Time"), Remark::Bracketed},
-    {CAPTION("Recover Time"), Remark::EventOnly},
-    {CAPTION("NTP"), Remark::Bracketed, "ServerError", CAPTION("Server Error")},
-    {CAPTION("Clear Log"), Remark::Bracketed},
-    {CAPTION("Reboot"), Remark::NoRemark},
-    {CAPTION("Upgrade"), Remark::Bracketed},
-    {CAPTION("Update"), Remark::Bracketed},
-    {CAPTION("Set Time"), Remark::Bracketed},
-    {CAPTION("Nat Server"), Remark::Bracketed},
-    {CAPTION("Save System State"), Remark::Bracketed},
+    {QT_TRANSLATE_NOOP("CLogInfoDevice", "Shut Down"), Remark::Bracketed},
+    {QT_TRANSLATE_NOOP("CLogInfoDevice", "Time Changed"), Remark::Bracketed, "TimeChanged",
+     QT_TRANSLATE_NOOP("CLogInfoDevice", "Check Time")},
+    {QT_TRANSLATE_NOOP("CLogInfoDevice", "Modify Time"), Remark::Bracketed},
+    {QT_TRANSLATE_NOOP("CLogInfoDevice", "Recover Time"), Remark::EventOnly},
+    {QT_TRANSLATE_NOOP("CLogInfoDevice", "NTP"), Remark::Bracketed, "ServerError",
+     QT_TRANSLATE_NOOP("CLogInfoDevice", "Server Error")},
+    {QT_TRANSLATE_NOOP("CLogInfoDevice", "Clear Log"), Remark::Bracketed},
+    {QT_TRANSLATE_NOOP("CLogInfoDevice", "Reboot"), Remark::NoRemark},
+    {QT_TRANSLATE_NOOP("CLogInfoDevice", "Upgrade"), Remark::Bracketed},
+    {QT_TRANSLATE_NOOP("CLogInfoDevice", "Update"), Remark::Bracketed},
+    {QT_TRANSLATE_NOOP("CLogInfoDevice", "Set Time"), Remark::Bracketed},
+    {QT_TRANSLATE_NOOP("CLogInfoDevice", "Nat Server"), Remark::Bracketed},
+    {QT_TRANSLATE_NOOP("CLogInfoDevice", "Save System State"), Remark::Bracketed},
 };
 const EventRule kConfigRules[] = {
-    {CAPTION("Save Config"), Remark::Keyword},
+    {QT_TRANSLATE_NOOP("CLogInfoDevice", "Save Config"), Remark::Keyword},
 };
 const EventRule kStorageRules[] = {
-    {CAPTION("Set Driver"), Remark::Bracketed},
-    {CAPTION("ClearDriver"), Remark::Bracketed},
-    {CAPTION("Disk Over"), Remark::EventOnly},
-    {CAPTION("Disk Changed"), Remark::Bracketed},
-    {CAPTION("Disk Error"), Remark::Bracketed},
+    {QT_TRANSLATE_NOOP("CLogInfoDevice", "Set Driver"), Remark::Bracketed},
+    {QT_TRANSLATE_NOOP("CLogInfoDevice", "ClearDriver"), Remark::Bracketed},
+    {QT_TRANSLATE_NOOP("CLogInfoDevice", "Disk Over"), Remark::EventOnly},
+    {QT_TRANSLATE_NOOP("CLogInfoDevice", "Disk Changed"), Remark::Bracketed},
+    {QT_TRANSLATE_NOOP("CLogInfoDevice", "Disk Error"), Remark::Bracketed},
 };
 // Alarm events: the code is phase * 12 + kind; this table is by kind.
 const EventRule kAlarmRules[] = {
-    {CAPTION("Local Alarm"), Remark::AlarmChannel},
-    {CAPTION("Alarm Net"), Remark::AlarmChannel},
-    {CAPTION("Alarm Manual"), Remark::AlarmChannel},
-    {CAPTION("Motion Detect"), Remark::AlarmChannel},
-    {CAPTION("Loss Detect"), Remark::AlarmChannel},
-    {CAPTION("Camera Masking"), Remark::AlarmChannel},
-    {CAPTION("Video Split"), Remark::Alarm},
-    {CAPTION("Storage Failure"), Remark::Alarm},
-    {CAPTION("Storage Low Space"), Remark::Alarm},
-    {CAPTION("Net Abort"), Remark::Alarm},
-    {CAPTION("Storage Not Exist"), Remark::Alarm},
-    {CAPTION("IP Conflict"), Remark::Alarm},
+    {QT_TRANSLATE_NOOP("CLogInfoDevice", "Local Alarm"), Remark::AlarmChannel},
+    {QT_TRANSLATE_NOOP("CLogInfoDevice", "Alarm Net"), Remark::AlarmChannel},
+    {QT_TRANSLATE_NOOP("CLogInfoDevice", "Alarm Manual"), Remark::AlarmChannel},
+    {QT_TRANSLATE_NOOP("CLogInfoDevice", "Motion Detect"), Remark::AlarmChannel},
+    {QT_TRANSLATE_NOOP("CLogInfoDevice", "Loss Detect"), Remark::AlarmChannel},
+    {QT_TRANSLATE_NOOP("CLogInfoDevice", "Camera Masking"), Remark::AlarmChannel},
+    {QT_TRANSLATE_NOOP("CLogInfoDevice", "Video Split"), Remark::Alarm},
+    {QT_TRANSLATE_NOOP("CLogInfoDevice", "Storage Failure"), Remark::Alarm},
+    {QT_TRANSLATE_NOOP("CLogInfoDevice", "Storage Low Space"), Remark::Alarm},
+    {QT_TRANSLATE_NOOP("CLogInfoDevice", "Net Abort"), Remark::Alarm},
+    {QT_TRANSLATE_NOOP("CLogInfoDevice", "Storage Not Exist"), Remark::Alarm},
+    {QT_TRANSLATE_NOOP("CLogInfoDevice", "IP Conflict"), Remark::Alarm},
 };
 constexpr int kAlarmKinds = static_cast<int>(std::size(kAlarmRules));
-const char* const kPhaseCaptions[] = {CAPTION("Event Start"), CAPTION("Event Stop"), CAPTION("Event Latch")};
+const char* const kPhaseCaptions[] = {
+    QT_TRANSLATE_NOOP("CLogInfoDevice", "Event Start"),
+    QT_TRANSLATE_NOOP("CLogInfoDevice", "Event Stop"),
+    QT_TRANSLATE_NOOP("CLogInfoDevice", "Event Latch"),
+};
 const EventRule kRecordRules[] = {
-    {CAPTION("Manual Record"), Remark::Record},
-    {CAPTION("Timing Record"), Remark::Record},
-    {CAPTION("Close Record"), Remark::Record},
-    {CAPTION("Unknow"), Remark::Record},
+    {QT_TRANSLATE_NOOP("CLogInfoDevice", "Manual Record"), Remark::Record},
+    {QT_TRANSLATE_NOOP("CLogInfoDevice", "Timing Record"), Remark::Record},
+    {QT_TRANSLATE_NOOP("CLogInfoDevice", "Close Record"), Remark::Record},
+    {QT_TRANSLATE_NOOP("CLogInfoDevice", "Unknow"), Remark::Record},
 };
 const EventRule kUserRules[] = {
-    {CAPTION("Login"), Remark::Bracketed},
-    {CAPTION("Logout"), Remark::EventOnly},
-    {CAPTION("Restore"), Remark::Bracketed},
-    {CAPTION("Add User"), Remark::Bracketed},
-    {CAPTION("Modify User"), Remark::Bracketed},
-    {CAPTION("Delete User"), Remark::Bracketed},
-    {CAPTION("Modify Password"), Remark::Bracketed},
-    {CAPTION("Add Group"), Remark::Bracketed},
-    {CAPTION("Delete Group"), Remark::Bracketed},
-    {CAPTION("Modify Group"), Remark::Bracketed},
+    {QT_TRANSLATE_NOOP("CLogInfoDevice", "Login"), Remark::Bracketed},
+    {QT_TRANSLATE_NOOP("CLogInfoDevice", "Logout"), Remark::EventOnly},
+    {QT_TRANSLATE_NOOP("CLogInfoDevice", "Restore"), Remark::Bracketed},
+    {QT_TRANSLATE_NOOP("CLogInfoDevice", "Add User"), Remark::Bracketed},
+    {QT_TRANSLATE_NOOP("CLogInfoDevice", "Modify User"), Remark::Bracketed},
+    {QT_TRANSLATE_NOOP("CLogInfoDevice", "Delete User"), Remark::Bracketed},
+    {QT_TRANSLATE_NOOP("CLogInfoDevice", "Modify Password"), Remark::Bracketed},
+    {QT_TRANSLATE_NOOP("CLogInfoDevice", "Add Group"), Remark::Bracketed},
+    {QT_TRANSLATE_NOOP("CLogInfoDevice", "Delete Group"), Remark::Bracketed},
+    {QT_TRANSLATE_NOOP("CLogInfoDevice", "Modify Group"), Remark::Bracketed},
 };
 const EventRule kFileRules[] = {
-    {CAPTION("File Access Error"), Remark::Bracketed},
-    {CAPTION("File Search"), Remark::Bracketed},
-    {CAPTION("File Access"), Remark::Bracketed},
+    {QT_TRANSLATE_NOOP("CLogInfoDevice", "File Access Error"), Remark::Bracketed},
+    {QT_TRANSLATE_NOOP("CLogInfoDevice", "File Search"), Remark::Bracketed},
+    {QT_TRANSLATE_NOOP("CLogInfoDevice", "File Access"), Remark::Bracketed},
 };
 
 struct RuleTable {
@@ -153,61 +160,59 @@ struct Keyword {
     const char* caption;
 };
 const Keyword kKeywords[] = {
-    {"NetCommon", CAPTION("NetCommon")},
-    {"NetDNS", CAPTION("NetDNS")},
-    {"MotionDetect", CAPTION("MotionDetect")},
-    {"Record", CAPTION("Record")},
-    {"GUISet", CAPTION("GUI")},
-    {"Play", CAPTION("Play Back")},
-    {"VideoWidget", CAPTION("Video Widget")},
-    {"VideoColor", CAPTION("Video Color")},
-    {"OSDInfo", CAPTION("OSD Info")},
-    {"NetDHCP", CAPTION("NetDHCP")},
-    {"General", CAPTION("General")},
-    {"Location", CAPTION("Location")},
-    {"BlindDetect", CAPTION("Camera Masking")},
-    {"LossDetect", CAPTION("Loss Detect")},
-    {"AlarmOut", CAPTION("Alarm Out")},
-    {"LocalAlarm", CAPTION("Local Alarm")},
-    {"EncodeStaticParam", CAPTION("EncodeStaticParam")},
-    {"EncodeStaticParamV2", CAPTION("EncodeStaticParamV2")},
-    {"Encode", CAPTION("Encode")},
-    {"NetDDNS", CAPTION("NetDDNS")},
-    {"NetEmail", CAPTION("NetEmail")},
-    {"NetNTP", CAPTION("NetNTP")},
-    {"NetPPPoE", CAPTION("NetPPPoE")},
-    {"Wifi", CAPTION("Wifi")},
-    {"Nat", CAPTION("Nat")},
-    {"RS485", CAPTION("RS485")},
-    {"Param", CAPTION("Param")},
-    {"ClearDriver", CAPTION("Clear Driver")},
-    {"StorageNotExist", CAPTION("StorageNotExist")},
-    {"NetIPConflict", CAPTION("NetIP Conflict")},
-    {"StorageLowSpace", CAPTION("Storage Low Space")},
-    {"Snapshot", CAPTION("Snapshot")},
-    {"RemoteDeviceV3", CAPTION("RemoteDeviceV3")},
-    {"Analyze", CAPTION("Analyze")},
-    {"StorageFailure", CAPTION("Storage Failure")},
-    {"Net3G", CAPTION("Net3G")},
-    {"AlarmServer", CAPTION("AlarmServer")},
-    {"DecodeParam", CAPTION("DecodeParam")},
-    {"Correspondent", CAPTION("Correspondent")},
-    {"NetAlarm", CAPTION("NetAlarm")},
-    {"PTZAlarmProtocol", CAPTION("PTZAlarmProtocol")},
-    {"AccountManual", CAPTION("AccountManual")},
-    {"ExUserMap", CAPTION("ExUserMap")},
-    {"Guide", CAPTION("Guide")},
-    {"TimeZone", CAPTION("TimeZone")},
-    {"VideoOut", CAPTION("VideoOut")},
-    {"CarPlate", CAPTION("CarPlate")},
-    {"ParameterEx", CAPTION("ParameterEx")},
-    {"NetAbort", CAPTION("NetAbort")},
-    {"ParamEx", CAPTION("ParamEx")},
-    {"FtpAutoUpload", CAPTION("FtpAutoUpload")},
-    {"TranCommData", CAPTION("TranCommData")},
+    {"NetCommon", QT_TRANSLATE_NOOP("CLogInfoDevice", "NetCommon")},
+    {"NetDNS", QT_TRANSLATE_NOOP("CLogInfoDevice", "NetDNS")},
+    {"MotionDetect", QT_TRANSLATE_NOOP("CLogInfoDevice", "MotionDetect")},
+    {"Record", QT_TRANSLATE_NOOP("CLogInfoDevice", "Record")},
+    {"GUISet", QT_TRANSLATE_NOOP("CLogInfoDevice", "GUI")},
+    {"Play", QT_TRANSLATE_NOOP("CLogInfoDevice", "Play Back")},
+    {"VideoWidget", QT_TRANSLATE_NOOP("CLogInfoDevice", "Video Widget")},
+    {"VideoColor", QT_TRANSLATE_NOOP("CLogInfoDevice", "Video Color")},
+    {"OSDInfo", QT_TRANSLATE_NOOP("CLogInfoDevice", "OSD Info")},
+    {"NetDHCP", QT_TRANSLATE_NOOP("CLogInfoDevice", "NetDHCP")},
+    {"General", QT_TRANSLATE_NOOP("CLogInfoDevice", "General")},
+    {"Location", QT_TRANSLATE_NOOP("CLogInfoDevice", "Location")},
+    {"BlindDetect", QT_TRANSLATE_NOOP("CLogInfoDevice", "Camera Masking")},
+    {"LossDetect", QT_TRANSLATE_NOOP("CLogInfoDevice", "Loss Detect")},
+    {"AlarmOut", QT_TRANSLATE_NOOP("CLogInfoDevice", "Alarm Out")},
+    {"LocalAlarm", QT_TRANSLATE_NOOP("CLogInfoDevice", "Local Alarm")},
+    {"EncodeStaticParam", QT_TRANSLATE_NOOP("CLogInfoDevice", "EncodeStaticParam")},
+    {"EncodeStaticParamV2", QT_TRANSLATE_NOOP("CLogInfoDevice", "EncodeStaticParamV2")},
+    {"Encode", QT_TRANSLATE_NOOP("CLogInfoDevice", "Encode")},
+    {"NetDDNS", QT_TRANSLATE_NOOP("CLogInfoDevice", "NetDDNS")},
+    {"NetEmail", QT_TRANSLATE_NOOP("CLogInfoDevice", "NetEmail")},
+    {"NetNTP", QT_TRANSLATE_NOOP("CLogInfoDevice", "NetNTP")},
+    {"NetPPPoE", QT_TRANSLATE_NOOP("CLogInfoDevice", "NetPPPoE")},
+    {"Wifi", QT_TRANSLATE_NOOP("CLogInfoDevice", "Wifi")},
+    {"Nat", QT_TRANSLATE_NOOP("CLogInfoDevice", "Nat")},
+    {"RS485", QT_TRANSLATE_NOOP("CLogInfoDevice", "RS485")},
+    {"Param", QT_TRANSLATE_NOOP("CLogInfoDevice", "Param")},
+    {"ClearDriver", QT_TRANSLATE_NOOP("CLogInfoDevice", "Clear Driver")},
+    {"StorageNotExist", QT_TRANSLATE_NOOP("CLogInfoDevice", "StorageNotExist")},
+    {"NetIPConflict", QT_TRANSLATE_NOOP("CLogInfoDevice", "NetIP Conflict")},
+    {"StorageLowSpace", QT_TRANSLATE_NOOP("CLogInfoDevice", "Storage Low Space")},
+    {"Snapshot", QT_TRANSLATE_NOOP("CLogInfoDevice", "Snapshot")},
+    {"RemoteDeviceV3", QT_TRANSLATE_NOOP("CLogInfoDevice", "RemoteDeviceV3")},
+    {"Analyze", QT_TRANSLATE_NOOP("CLogInfoDevice", "Analyze")},
+    {"StorageFailure", QT_TRANSLATE_NOOP("CLogInfoDevice", "Storage Failure")},
+    {"Net3G", QT_TRANSLATE_NOOP("CLogInfoDevice", "Net3G")},
+    {"AlarmServer", QT_TRANSLATE_NOOP("CLogInfoDevice", "AlarmServer")},
+    {"DecodeParam", QT_TRANSLATE_NOOP("CLogInfoDevice", "DecodeParam")},
+    {"Correspondent", QT_TRANSLATE_NOOP("CLogInfoDevice", "Correspondent")},
+    {"NetAlarm", QT_TRANSLATE_NOOP("CLogInfoDevice", "NetAlarm")},
+    {"PTZAlarmProtocol", QT_TRANSLATE_NOOP("CLogInfoDevice", "PTZAlarmProtocol")},
+    {"AccountManual", QT_TRANSLATE_NOOP("CLogInfoDevice", "AccountManual")},
+    {"ExUserMap", QT_TRANSLATE_NOOP("CLogInfoDevice", "ExUserMap")},
+    {"Guide", QT_TRANSLATE_NOOP("CLogInfoDevice", "Guide")},
+    {"TimeZone", QT_TRANSLATE_NOOP("CLogInfoDevice", "TimeZone")},
+    {"VideoOut", QT_TRANSLATE_NOOP("CLogInfoDevice", "VideoOut")},
+    {"CarPlate", QT_TRANSLATE_NOOP("CLogInfoDevice", "CarPlate")},
+    {"ParameterEx", QT_TRANSLATE_NOOP("CLogInfoDevice", "ParameterEx")},
+    {"NetAbort", QT_TRANSLATE_NOOP("CLogInfoDevice", "NetAbort")},
+    {"ParamEx", QT_TRANSLATE_NOOP("CLogInfoDevice", "ParamEx")},
+    {"FtpAutoUpload", QT_TRANSLATE_NOOP("CLogInfoDevice", "FtpAutoUpload")},
+    {"TranCommData", QT_TRANSLATE_NOOP("CLogInfoDevice", "TranCommData")},
 };
-
-#undef CAPTION
 
 QString keywordCaption(const QString& detail)
 {
@@ -249,7 +254,7 @@ void CLogInfoDevice::describeLogEntry(int group, int code, QString detail)
         }
     }
     // Entries without a remark rule show what the device wrote about them.
-    if (!rule || rule->remark == Remark::None) {
+    if (!rule) {
         m_logRemarkText = detail;
         return;
     }
@@ -258,7 +263,6 @@ void CLogInfoDevice::describeLogEntry(int group, int code, QString detail)
     m_logEventText = translated(rule->caption);
     const QString& event = m_logEventText;
     switch (rule->remark) {
-    case Remark::None:
     case Remark::NoRemark:
         m_logRemarkText = detail;
         break;
@@ -290,33 +294,6 @@ void CLogInfoDevice::describeLogEntry(int group, int code, QString detail)
 namespace {
 
 constexpr int kColumnWidths[] = {40, 150, 100, 150, 300};
-const QString kEditorFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
-
-QDateTimeEdit* makeEditor(QWidget* parent, const QTime& time)
-{
-    auto* editor = new QDateTimeEdit(QDateTime(QDate::currentDate(), time), parent);
-    editor->setDisplayFormat(kEditorFormat);
-    editor->setFixedWidth(150);
-    editor->setContextMenuPolicy(Qt::NoContextMenu);
-    return editor;
-}
-
-QToolButton* makeButton(QWidget* parent, const QString& text, const char* objectName, int width, int height)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(objectName));
-    button->setText(text);
-    button->setFixedSize(width, height);
-    return button;
-}
-
-QStandardItem* cell(const QString& text)
-{
-    auto* item = new QStandardItem;
-    item->setData(text, Qt::EditRole);
-    item->setTextAlignment(Qt::AlignCenter);
-    return item;
-}
 
 } // namespace
 
@@ -326,10 +303,10 @@ CLogInfoDevice::CLogInfoDevice(QWidget* parent) : QWidget(parent)
     auto* beginLabel = new QLabel(tr("Begin Time:"), this);
     beginLabel->setFixedWidth(120);
     grid->addWidget(beginLabel, 0, 0);
-    m_beginTimeEdit = makeEditor(this, QTime(0, 0, 0));
+    m_beginTimeEdit = makeRangeEditor(this, QTime(0, 0, 0));
     grid->addWidget(m_beginTimeEdit, 0, 1);
     grid->addWidget(new QLabel(tr("End Time:"), this), 0, 2);
-    m_endTimeEdit = makeEditor(this, QTime(23, 59, 59));
+    m_endTimeEdit = makeRangeEditor(this, QTime(23, 59, 59));
     grid->addWidget(m_endTimeEdit, 0, 3);
     m_searchButton = makeButton(this, tr("Search"), "CommonToolButton", 100, 40);
     grid->addWidget(m_searchButton, 0, 4, 2, 1);
@@ -486,11 +463,8 @@ void CLogInfoDevice::onDeviceLogInfoSearch(Pelk_LogInfo info, int count)
         return;
     }
     const int n = m_logModel->rowCount();
-    // Shown as the digits the device sent, even for a date that cannot be.
-    const QString time = QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", info.year, info.month, info.day, info.hour,
-                                           info.minute, info.second);
     describeLogEntry(info.SubLogType, info.Status, FieldText::read(info.Info));
-    m_logModel->insertRow(n, {cell(QString::number(n + 1)), cell(time), cell(FieldText::read(info.DeviceName)),
+    m_logModel->insertRow(n, {cell(QString::number(n + 1)), cell(timeText(info)), cell(FieldText::read(info.DeviceName)),
                               cell(m_logTypeText), cell(m_logRemarkText)});
 }
 
@@ -551,6 +525,11 @@ void CLogInfoDevice::onUpdateDevicesInfo(int flag)
             return;
         }
     }
+    // The emptied table has no neighbouring page, whatever device now stands at the searched
+    // index of the list.
+    m_previousEnabled = m_nextEnabled = false;
+    m_previousPageButton->setEnabled(false);
+    m_nextPageButton->setEnabled(false);
     m_deviceNameComboBox->setCurrentIndex(m_deviceNameComboBox->count() > 0 ? 0 : -1);
     clearLogTable();
     // Late answers for the device that went away must not fill the emptied table.

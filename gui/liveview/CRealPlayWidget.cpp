@@ -4,6 +4,7 @@
 #include "liveview/CDeviceTree.h"
 #include "liveview/CDeviceTreeWidget.h"
 #include "liveview/CDisplayWidget.h"
+#include "liveview/CLiveTour.h"
 #include "liveview/CTreeCommandHandler.h"
 #include "liveview/CVToolBtnPanel.h"
 #include "shell/CAppSettings.h"
@@ -85,9 +86,13 @@ CRealPlayWidget::CRealPlayWidget(QWidget* parent, int baseWindow)
     outer->addLayout(right);
 
     m_treeCommands = new CTreeCommandHandler(this);
+    m_tour = new CLiveTour(m_baseWindow, this);
     CGlobalLogic* facade = CGlobalLogic::instance();
 
     connect(m_panel, &CVToolBtnPanel::changeWindowMode, this, &CRealPlayWidget::emitChangeWindowMode);
+    // Each step of a tour running on this page sets its tile count.
+    connect(m_tour, &CLiveTour::changeWindowMode, this, &CRealPlayWidget::emitChangeWindowMode);
+    connect(m_tour, &CLiveTour::tourStatusChanged, this, &CRealPlayWidget::emitUpdateTourStatus);
     connect(this, &CRealPlayWidget::emitUpdateTourStatus, m_panel, &CVToolBtnPanel::updateTourStatus);
     connect(this, &CRealPlayWidget::emitUpdateRecordStatus, m_panel, &CVToolBtnPanel::updateRecordStatus);
     connect(m_display, &CDisplayWidget::activeWnd, this, &CRealPlayWidget::onActiveWnd);
@@ -188,38 +193,11 @@ void CRealPlayWidget::onTriggerFunction(int function)
         break;
     }
     case CVToolBtnPanel::FuncTour:
-        toggleTour();
+        m_tour->onTrigger();
         break;
     default:
         break;
     }
-}
-
-void CRealPlayWidget::toggleTour()
-{
-    CGlobalLogic* facade = CGlobalLogic::instance();
-    // One tour in the whole program: Tour on any page stops it wherever it runs.
-    auto releasePage = [facade] {
-        if (QObject* page = facade->tourPage())
-            disconnect(facade, &CGlobalLogic::tourChangeWindowMode, page, nullptr);
-        facade->setTourPage(nullptr);
-    };
-    if (facade->isTouring()) {
-        const int result = facade->stopTour();
-        releasePage();
-        emit emitUpdateTourStatus(result <= 0);
-        return;
-    }
-    if (facade->getTourProjectsCount() == 0) {
-        FancyMessageBox::showMessage(tr("No tour projects"));
-        emit emitUpdateTourStatus(false);
-        return;
-    }
-    const int result = facade->startTour(m_baseWindow);
-    releasePage();
-    facade->setTourPage(this);
-    connect(facade, &CGlobalLogic::tourChangeWindowMode, this, &CRealPlayWidget::emitChangeWindowMode);
-    emit emitUpdateTourStatus(result > 0);
 }
 
 void CRealPlayWidget::onRealPlay(long lDeviceID, int nChannel, int stream, int nSource)

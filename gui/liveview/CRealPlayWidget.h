@@ -10,6 +10,7 @@
 
 class CDeviceTreeWidget;
 class CDisplayWidget;
+class CLiveTour;
 class CSystemState;
 class CTreeCommandHandler;
 class CVToolBtnPanel;
@@ -40,6 +41,7 @@ public:
     CDeviceTreeWidget* deviceTree() const { return m_tree; }
     CVToolBtnPanel* toolPanel() const { return m_panel; }
     QToolButton* toggleButton() const { return m_toggle; }
+    CLiveTour* tour() const { return m_tour; }
 
 signals:
     void emitChangeWindowMode(int count);
@@ -84,7 +86,6 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void toggleTour();
     void updateToggleIcon();
     // Runs a per-tile request on the tile's window; negative indices are ignored.
     bool tileWindow(int index, int* window);
@@ -98,4 +99,5 @@ private:
     CVToolBtnPanel* m_panel = nullptr;
     QToolButton* m_toggle = nullptr;
     CTreeCommandHandler* m_treeCommands = nullptr;
+    CLiveTour* m_tour = nullptr; // the Tour button: one tour in the program, on one page
 };

@@ -2,6 +2,7 @@
 
 #include "liveview/CDeviceTree.h"
 #include "liveview/CDeviceTreeWidget.h"
+#include "liveview/CVToolBtnPanel.h"
 #include "liveview/CVideoWidget.h"
 #include "liveview/CVideoWnd.h"
 #include "liveview/QSubWidget.h"
@@ -10,7 +11,6 @@
 #include "shell/FieldText.h"
 #include "widgets/FancyMessageBox.h"
 
-#include <QButtonGroup>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -20,6 +20,7 @@
 #include <QToolButton>
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -73,25 +74,11 @@ CTourProjectConfig::CTourProjectConfig(QWidget* parent) : QDialog(parent)
     m_tree->setMaximumWidth(200);
     layout->addWidget(m_tree, 0, 5, 2, 2);
 
-    // The layouts a project can take, one checkable button each.
-    auto* modes = new QFrame(this);
-    modes->setObjectName(QStringLiteral("VToolBtnPanel"));
-    modes->setMaximumHeight(50);
-    auto* modeRow = new QHBoxLayout(modes);
-    modeRow->setContentsMargins(0, 0, 0, 0);
-    m_modes = new QButtonGroup(this);
-    for (int mode : kWindowModes) {
-        auto* button = new QToolButton(modes);
-        button->setObjectName(QStringLiteral("SplitButton"));
-        button->setText(QString::number(mode));
-        button->setToolTip(tr("%1 Windows").arg(mode));
-        button->setCheckable(true);
-        button->setFixedSize(36, 30);
-        m_modes->addButton(button, mode);
-        modeRow->addWidget(button);
-    }
-    modeRow->addStretch();
-    layout->addWidget(modes, 3, 0, 1, 4);
+    m_panel = new CVToolBtnPanel(QList<int>(std::begin(kWindowModes), std::end(kWindowModes)),
+                                 static_cast<int>(std::size(kWindowModes)), this, true);
+    m_panel->setObjectName(QStringLiteral("VToolBtnPanel"));
+    m_panel->setMaximumHeight(50);
+    layout->addWidget(m_panel, 3, 0, 1, 4);
 
     auto* buttons = new QHBoxLayout;
     m_continue = commonButton(tr("Save And Continue"), this);
@@ -107,7 +94,7 @@ CTourProjectConfig::CTourProjectConfig(QWidget* parent) : QDialog(parent)
     buttons->addWidget(expandingFrame(this));
     layout->addLayout(buttons, 3, 4, 1, 3);
 
-    connect(m_modes, &QButtonGroup::idClicked, m_grid, &CVideoWnd::SetShowWndNum);
+    connect(m_panel, &CVToolBtnPanel::changeWindowMode, m_grid, &CVideoWnd::SetShowWndNum);
     connect(m_cancel, &QToolButton::clicked, this, &QDialog::close);
     connect(m_save, &QToolButton::clicked, this, &CTourProjectConfig::onSave);
     connect(m_continue, &QToolButton::clicked, this, &CTourProjectConfig::onContinue);
@@ -116,10 +103,7 @@ CTourProjectConfig::CTourProjectConfig(QWidget* parent) : QDialog(parent)
     connect(m_grid, &CVideoWnd::wndBtnClicked, this, &CTourProjectConfig::onVideoOpration);
 }
 
-QToolButton* CTourProjectConfig::modeButton(int mode) const
-{
-    return qobject_cast<QToolButton*>(m_modes->button(mode));
-}
+QToolButton* CTourProjectConfig::modeButton(int mode) const { return m_panel->splitButton(mode); }
 
 void CTourProjectConfig::loadProject(int tourIndex)
 {
@@ -133,8 +117,9 @@ void CTourProjectConfig::loadProject(int tourIndex)
         m_project.WindowMode = 4;
     } else {
         m_project = Pelk_ProjectInfo{};
-        if (facade->getTourProject(tourIndex, &m_project) > 0)
-            m_editedIndex = tourIndex;
+        // A project that cannot be read is not edited: saving must not write this form over
+        // the project edited before.
+        m_editedIndex = facade->getTourProject(tourIndex, &m_project) > 0 ? tourIndex : -1;
     }
     for (int wnd = 0; wnd < PELK_WINDOWS_PER_PAGE; ++wnd) {
         const Pelk_ProjectWindow& entry = m_project.windows[wnd];
@@ -146,16 +131,9 @@ void CTourProjectConfig::loadProject(int tourIndex)
         if (facade->getDeviceInfo(entry.DeviceID, &device) > 0)
             setWindowLabel(wnd, channelLabel(device, entry.Channel, entry.Stream));
     }
-    showWindows(m_project.WindowMode);
+    m_grid->SetShowWndNum(m_project.WindowMode);
     m_name->setText(FieldText::read(m_project.Name));
     m_stay->setText(QStringLiteral("%1").arg(m_project.StayTime));
-}
-
-void CTourProjectConfig::showWindows(int count)
-{
-    m_grid->SetShowWndNum(count);
-    if (QAbstractButton* button = m_modes->button(m_grid->shownCount()))
-        button->setChecked(true);
 }
 
 QString CTourProjectConfig::channelLabel(const Pelk_DeviceInfo& device, int channel, int stream)
@@ -235,7 +213,7 @@ void CTourProjectConfig::onBindView(int viewProjectId)
     }
     for (int wnd = 0; wnd < PELK_WINDOWS_PER_PAGE; ++wnd)
         unbindWindow(wnd);
-    showWindows(view.WindowMode);
+    m_grid->SetShowWndNum(view.WindowMode);
     for (int wnd = 0; wnd < view.WindowMode && wnd < PELK_WINDOWS_PER_PAGE; ++wnd) {
         const Pelk_ProjectWindow& entry = view.windows[wnd];
         if (entry.isValid != 0)

@@ -12,8 +12,8 @@
 #include <QDialog>
 
 class CDeviceTreeWidget;
+class CVToolBtnPanel;
 class CVideoWnd;
-class QButtonGroup;
 class QLineEdit;
 class QToolButton;
 
@@ -65,7 +65,6 @@ private:
     // Appends or replaces the project in the store; a refusal shows the library's error text.
     bool store();
     void unbindWindow(int wnd);
-    void showWindows(int count);
     void setWindowLabel(int wnd, const QString& text);
     static QString channelLabel(const Pelk_DeviceInfo& device, int channel, int stream);
 
@@ -75,7 +74,7 @@ private:
     int m_editedIndex = -1;
     Pelk_ProjectInfo m_project{};
     CDeviceTreeWidget* m_tree = nullptr;
-    QButtonGroup* m_modes = nullptr;
+    CVToolBtnPanel* m_panel = nullptr;
     QToolButton* m_save = nullptr;
     QToolButton* m_continue = nullptr;
     QToolButton* m_cancel = nullptr;

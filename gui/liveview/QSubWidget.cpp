@@ -247,6 +247,13 @@ void QSubWidget::paintEvent(QPaintEvent* event)
 {
     QFrame::paintEvent(event);
     QPainter painter(this);
+    if (!m_playing && m_areaKind != 5 && width() > 4 && height() > 4) {
+        QPixmap idle(getSkinPath() + QStringLiteral("/icons/wnd_backgroud.png"));
+        if (!idle.isNull())
+            painter.drawPixmap(QPointF(2.0, 2.0),
+                               idle.scaled(width() - 4, height() - 4, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    }
+    // The tile's text lies over the idle picture, or it could never be read.
     if (!m_message.isEmpty()) {
         QFont font = painter.font();
         font.setPointSize(std::max(1, width() / 25));
@@ -254,12 +261,6 @@ void QSubWidget::paintEvent(QPaintEvent* event)
         painter.setFont(font);
         painter.setPen(QColor(255, 255, 255, 255));
         painter.drawText(rect(), Qt::AlignCenter, m_message);
-    }
-    if (!m_playing && m_areaKind != 5 && width() > 4 && height() > 4) {
-        QPixmap idle(getSkinPath() + QStringLiteral("/icons/wnd_backgroud.png"));
-        if (!idle.isNull())
-            painter.drawPixmap(QPointF(2.0, 2.0),
-                               idle.scaled(width() - 4, height() - 4, Qt::IgnoreAspectRatio, Qt::FastTransformation));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "playback/CDownloadByTimeFinishedDialog.h"
 #include "playback/DesktopSeams.h"
 #include "playback/PlaybackCommon.h"
+#include "recordplan/CItemProcessbarDelegate.h"
 #include "shell/CGlobalLogic.h"
 #include "shell/CSkin.h"
 #include "shell/FieldText.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QIcon>
 #include <QStandardItemModel>
@@ -35,7 +37,16 @@ constexpr int kUndownloadableKind = 7;
 // Paths are handed to the file manager only up to this many bytes.
 constexpr int kMaxRevealBytes = 255;
 
-QIcon skinIcon(const QString& name) { return QIcon(getSkinPath() + name); }
+// Icons read once: every row of a large search shows the same few.
+QIcon skinIcon(const QString& name)
+{
+    static QHash<QString, QIcon> icons;
+    const QString path = getSkinPath() + name;
+    auto found = icons.constFind(path);
+    if (found == icons.constEnd())
+        found = icons.insert(path, QIcon(path));
+    return *found;
+}
 
 } // namespace
 
@@ -55,6 +66,7 @@ CPlaybackRecordList::CPlaybackRecordList(int windowBase, QWidget* parent)
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->verticalHeader()->hide();
+    m_view->verticalHeader()->setDefaultSectionSize(kRowHeight);
     m_view->setModel(m_model);
     m_model->setHorizontalHeaderLabels({tr("Device Name"), tr("Channel Name"), tr("Record Type"), tr("Begin Time"),
                                         tr("End Time"), tr("Record Length"), tr("Operation")});
@@ -62,6 +74,7 @@ CPlaybackRecordList::CPlaybackRecordList(int windowBase, QWidget* parent)
     for (int column = 0; column < ColumnCount; ++column)
         m_view->setColumnWidth(column, widths[column]);
     m_view->horizontalHeader()->setStretchLastSection(true);
+    m_view->setItemDelegateForColumn(ColLength, new CItemProcessbarDelegate(m_view));
 
     connect(m_view, &QTableView::doubleClicked, this, &CPlaybackRecordList::onDoubleClickedRow);
     connect(m_fileButtons, &QButtonGroup::idClicked, this, &CPlaybackRecordList::onOpenFile);
@@ -180,7 +193,10 @@ void CPlaybackRecordList::addButton(int row, QButtonGroup* group, const QString&
 
 void CPlaybackRecordList::onRecordSearched(long device, long channel, Pelk_RecordInfo record, int result)
 {
-    const QString name = deviceName(static_cast<int>(device));
+    auto knownName = m_deviceNames.constFind(device);
+    if (knownName == m_deviceNames.constEnd())
+        knownName = m_deviceNames.insert(device, deviceName(static_cast<int>(device)));
+    const QString name = *knownName;
     if (result < 0) {
         if (result == PELK_ERR_NOT_SUPPORTED)
             FancyMessageBox::showMessage(tr("Function does not support"));
@@ -196,9 +212,15 @@ void CPlaybackRecordList::onRecordSearched(long device, long channel, Pelk_Recor
     const QDateTime begin = localTime(record.beginTime);
     const QDateTime end = localTime(record.endTime);
     const QString format = QStringLiteral("yyyy-MM-dd,hh:mm:ss");
-    QString channelName = QStringLiteral("%1%2").arg(tr("Channel")).arg(record.channel + 1);
-    if (CModelManager* models = CModelManager::instance())
-        channelName = models->channelName(static_cast<int>(device), record.channel);
+    const QString channelKey = PlaybackCommon::channelKey(static_cast<int>(device), record.channel);
+    auto knownChannel = m_channelNames.constFind(channelKey);
+    if (knownChannel == m_channelNames.constEnd()) {
+        QString channelName = QStringLiteral("%1%2").arg(tr("Channel")).arg(record.channel + 1);
+        if (CModelManager* models = CModelManager::instance())
+            channelName = models->channelName(static_cast<int>(device), record.channel);
+        knownChannel = m_channelNames.insert(channelKey, channelName);
+    }
+    const QString channelName = *knownChannel;
     items << new QStandardItem(name) << new QStandardItem(channelName)
           << new QStandardItem(recordTypeText(record.recordType)) << new QStandardItem(begin.toString(format))
           << new QStandardItem(end.toString(format))
@@ -218,7 +240,6 @@ void CPlaybackRecordList::onRecordSearched(long device, long channel, Pelk_Recor
     first->setData(FieldText::read(record.fileName), ItemRole::RecordFileName);
     first->setData(record.fileKind, ItemRole::RecordFileKind);
     m_model->appendRow(items);
-    m_view->setRowHeight(row, kRowHeight);
 
     auto* holder = new CItemOperationWidget;
     if (record.source != 0) {
@@ -238,6 +259,8 @@ void CPlaybackRecordList::onClearRecordList()
     for (QAbstractButton* button : m_timeButtons->buttons())
         m_timeButtons->removeButton(button);
     m_model->removeRows(0, m_model->rowCount());
+    m_deviceNames.clear();
+    m_channelNames.clear();
 }
 
 void CPlaybackRecordList::onIsDownloading(bool& downloading) { downloading = isBusy(); }

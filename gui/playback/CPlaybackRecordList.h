@@ -12,6 +12,7 @@
 #include "PelkClient.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QModelIndex>
 #include <QSet>
 #include <QString>
@@ -94,6 +95,9 @@ private:
     // Running jobs by device, channel and record file name.
     QSet<QString> m_fileJobs;
     QSet<QString> m_timeJobs;
+    // Names looked up once per search: a search brings hundreds of files of each channel.
+    QHash<long, QString> m_deviceNames;
+    QHash<QString, QString> m_channelNames;
     qint64 m_recordSpan = 1000;
     qint64 m_requestedSpan = 1000;
 };

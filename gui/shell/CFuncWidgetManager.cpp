@@ -2,12 +2,15 @@
 
 #include "alarms/CAlarmInfoWidget.h"
 #include "alarms/CLogInfoWidget.h"
+#include "devicemanager/CBatchUpgradeWidget.h"
+#include "devicemanager/CDeviceManagerWidget.h"
 #include "emap/CEMapWidget.h"
 
-#include "playback/CBackupWidget.h"
 #include "liveview/CCaptureDialog.h"
 #include "liveview/CRealPlayWidget.h"
 #include "liveview/CTourConfigWidget.h"
+#include "playback/CBackupWidget.h"
+#include "playback/CPlaybackWidget.h"
 #include "shell/CAppPaths.h"
 #include "shell/CAppVersionInfo.h"
 #include "shell/CAutoCapture.h"
@@ -129,6 +132,10 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
     // Each function window adds its line here as it joins the program; until then its id has
     // no window and the caller shows nothing.
     switch (functionId) {
+    case FuncDeviceManager:
+        return new CDeviceManagerWidget;
+    case FuncPlayback:
+        return new CPlaybackWidget(nullptr, 256);
     case FuncDeviceConfig:
         return new CDeviceConfigWidget;
     case FuncLog:
@@ -146,6 +153,8 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
         return new CUserManageWidget;
     case FuncDesktopTip:
         return new CDesktopInfoTipWidget;
+    case FuncBatchUpgrade:
+        return new CBatchUpgradeWidget;
     case FuncMap:
         return new CEMapWidget;
     case FuncDecoder:

@@ -94,6 +94,7 @@ CDecCofingPanel::CDecCofingPanel(QWidget* parent) : QFrame(parent), m_store(std:
     m_cameraTree = makeTree(this, ModelNo::SourceTree);
     m_drawer->addItem(tr("Decoder"), m_decoderTree);
     m_drawer->addItem(tr("Cameras"), m_cameraTree);
+    m_drawer->setCurrentItem(0);
 
     m_scene = new QTVWallScene(this);
     m_scene->setSceneRect(0, 0, CDecoderItem::kWallWidth, CDecoderItem::kWallHeight);

@@ -1,6 +1,7 @@
 #include "tvwall/CDecoderDisplayBox.h"
 
 #include "liveview/CFloatingPanel.h"
+#include "liveview/CMonitorToolBar.h"
 #include "liveview/CVideoFrame.h"
 #include "liveview/CVideoWidget.h"
 #include "liveview/CVideoWnd.h"
@@ -46,13 +47,13 @@ CDecoderDisplayBox::CDecoderDisplayBox(QWidget* parent) : QFrame(parent)
     m_videoWnd->setDecoderDisplayBox(this);
     m_videoWnd->initWindows(CVideoWnd::PlaybackTile, CVideoWnd::kMaxTiles, 6);
     m_videoWnd->SetShowWndNum(36);
-    if (m_videoWnd->wndCount() == 0) {
-        // Where the grid builds no display tiles, monitor tiles carry the labels.
-        m_videoWnd->initWindows(CVideoWnd::MonitorTile, CVideoWnd::kMaxTiles, 6);
-        m_videoWnd->SetShowWndNum(36);
-    }
     body->addWidget(m_videoWnd);
 
+    m_toolBar = new CMonitorToolBar(this);
+    m_toolBar->setStyleSheet(QStringLiteral(
+        "CMonitorToolBar{background:qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 rgba(107, 107, 107, 255), "
+        "stop:1 rgba(60, 60, 60, 255));}"));
+    m_toolBar->hide();
     m_syncCheck = new QCheckBox(tr("SyncWndMode"), this);
     m_syncCheck->setStyleSheet(QStringLiteral(
         "QCheckBox{background:qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 rgba(107, 107, 107, 255), "
@@ -64,10 +65,12 @@ CDecoderDisplayBox::CDecoderDisplayBox(QWidget* parent) : QFrame(parent)
     layout->setSpacing(0);
     layout->addWidget(m_titlebar, 0, 0, 1, 2);
     layout->addWidget(m_loading, 1, 0, 1, 2);
+    layout->addWidget(m_toolBar, 2, 0);
     layout->addWidget(m_syncCheck, 2, 1);
     layout->setRowStretch(1, 1);
 
     connect(m_videoWnd, &CVideoWnd::sig_OnRightMouseClick, this, &CDecoderDisplayBox::onRightMenu);
+    connect(m_toolBar, &CMonitorToolBar::changePageNum, this, &CDecoderDisplayBox::changePageNo);
     connect(m_syncCheck, &QCheckBox::clicked, this, &CDecoderDisplayBox::onSyncWndMode);
     connect(&m_watcher, &QFutureWatcher<Outcome>::finished, this, &CDecoderDisplayBox::onWorkerFinished);
 }

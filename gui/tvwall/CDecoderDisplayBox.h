@@ -20,6 +20,7 @@
 
 class CDialogTitle;
 class CLoadingWidget;
+class CMonitorToolBar;
 class CVideoWnd;
 class QCheckBox;
 class QDropEvent;
@@ -94,6 +95,7 @@ private:
     CDialogTitle* m_titlebar = nullptr;
     CLoadingWidget* m_loading = nullptr;
     CVideoWnd* m_videoWnd = nullptr;
+    CMonitorToolBar* m_toolBar = nullptr;
     QCheckBox* m_syncCheck = nullptr;
     int m_windowCount = 1;
     int m_decoder = 0;

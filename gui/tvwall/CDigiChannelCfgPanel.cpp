@@ -60,6 +60,7 @@ CDigiChannelCfgPanel::CDigiChannelCfgPanel(QWidget* parent) : QDialog(parent)
     m_channelList->setDragDropMode(QAbstractItemView::DropOnly);
     m_channelList->setIndentation(0);
     m_channelList->setItemDelegate(new CTreeGridDelegate(m_channelList));
+    m_channelList->viewport()->setAcceptDrops(true);
     m_channelList->viewport()->installEventFilter(this);
 
     m_btnDelete = named(new QToolButton(this), "m_btnDelete");

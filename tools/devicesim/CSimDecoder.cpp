@@ -3,6 +3,7 @@
 #include "Quoril.h"
 #include "Varnel.h"
 
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -46,6 +47,12 @@ void CSimDecoder::OnData(int, int, const unsigned char*, int, void* user)
 
 void CSimDecoder::Run(Link* link)
 {
+    // A simulated decoder reaches simulated sources only: nothing leaves the loopback.
+    const QHostAddress address(QString::fromUtf8(link->address));
+    if (address.isNull() || !address.isLoopback()) {
+        link->login = QUORIL_ERR_CONNECT_FAILED;
+        return;
+    }
     QuorilDeviceInfo info{};
     int error = 0;
     const int handle = Quoril_Login(link->address.constData(), static_cast<uint16_t>(link->port), link->user.constData(),
@@ -70,7 +77,10 @@ void CSimDecoder::onConfigWritten(int command, int, const QByteArray& object)
     if (command != VARNEL_CMD_DIGITAL_CHANNEL)
         return;
     const QJsonObject settings = QJsonDocument::fromJson(object).object();
-    std::call_once(g_sdkStarted, [] { Quoril_Init(nullptr, nullptr); });
+    std::call_once(g_sdkStarted, [] {
+        Quoril_Init(nullptr, nullptr);
+        Quoril_SetConnectTime(2000, 1);
+    });
     StopAll();
     for (int c = 0; c < 64; ++c) {
         const int inUse = settings.value(Key(c, "singleConfigNo")).toInt();

@@ -45,8 +45,15 @@ CSimDevice::CSimDevice(const Settings& settings, const CSimMedia& media, QObject
     const QByteArray serial = QStringLiteral("5a1d%1").arg(settings.port, 12, 16, QLatin1Char('0')).toLatin1();
     if (settings.serial)
         std::memcpy(m_lan.serialNumber, serial.constData(), static_cast<size_t>(serial.size()));
+    if (settings.ipv6) {
+        // A loopback host route: the whole address is the prefix, the gateway the link's router.
+        std::strcpy(m_lan.ipv6Address, "::1");
+        std::strcpy(m_lan.ipv6Prefix, "128");
+        std::strcpy(m_lan.ipv6Gateway, "fe80::1");
+    }
 
     connect(&m_server, &QTcpServer::newConnection, this, &CSimDevice::onNewConnection);
+    connect(&m_server6, &QTcpServer::newConnection, this, &CSimDevice::onNewConnection);
     connect(&m_ticker, &QTimer::timeout, this, &CSimDevice::onTick);
     connect(&m_upgradeTimer, &QTimer::timeout, this, &CSimDevice::UpgradeStep);
     m_upgradeTimer.setInterval(kUpgradeStepMs);
@@ -57,6 +64,10 @@ bool CSimDevice::Listen(QString& error)
 {
     if (!m_server.listen(m_settings.address, static_cast<quint16>(m_settings.port))) {
         error = QStringLiteral("port %1: %2").arg(m_settings.port).arg(m_server.errorString());
+        return false;
+    }
+    if (m_settings.ipv6 && !m_server6.listen(QHostAddress::LocalHostIPv6, static_cast<quint16>(m_settings.port))) {
+        error = QStringLiteral("[::1]:%1: %2").arg(m_settings.port).arg(m_server6.errorString());
         return false;
     }
     m_ticker.start(1000 / (m_settings.frameRate > 0 ? m_settings.frameRate : 25));
@@ -100,9 +111,11 @@ QuorilDeviceInfo CSimDevice::DeviceInfo() const
 
 void CSimDevice::onNewConnection()
 {
-    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-        auto* session = new CSimSession(socket, this);
-        m_sessions.append(session);
+    for (QTcpServer* server : {&m_server, &m_server6}) {
+        while (QTcpSocket* socket = server->nextPendingConnection()) {
+            auto* session = new CSimSession(socket, this);
+            m_sessions.append(session);
+        }
     }
 }
 

@@ -48,6 +48,7 @@ public:
         QString deviceLogFile;        // or its entries from this file
         QHostAddress address = QHostAddress(QHostAddress::LocalHost);
         int deviceType = 1;   // what the login reports: 0 DVR, 1 NVR, 2 IPC, 3 NVR, 4 and 5 DVR
+        bool ipv6 = false;    // also listens on ::1 and reports it in the LAN records
 
         int AllChannels() const { return channels + digitalChannels; }
     };
@@ -143,6 +144,7 @@ private:
     CSimRecordings m_recordings;
     QuorilLanRecord m_lan;
     QTcpServer m_server;
+    QTcpServer m_server6;   // the same device on ::1 (--ipv6)
     std::vector<std::unique_ptr<QTcpServer>> m_personalities;
     QTimer m_ticker;
     QList<QPointer<CSimSession>> m_sessions;

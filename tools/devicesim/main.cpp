@@ -66,7 +66,7 @@ int main(int argc, char* argv[])
         {QStringLiteral("firmware-version"), QStringLiteral("Version text of the running firmware."), QStringLiteral("TEXT")},
         {QStringLiteral("device-log"), QStringLiteral("The device's log: lines type|user|data|yyyy-MM-dd hh:mm:ss."), QStringLiteral("FILE")},
         {QStringLiteral("device-log-entries"), QStringLiteral("Made-up entries of the device's log (default 300)."), QStringLiteral("N")},
-        {QStringLiteral("address"), QStringLiteral("Loopback address of the devices (default 127.0.0.1); a client keeps one device per address."), QStringLiteral("ADDRESS")},
+        {QStringLiteral("address"), QStringLiteral("Loopback address of the devices (default 127.0.0.1); a client keeps one device per address. Repeat it to give each device its own, in order."), QStringLiteral("ADDRESS")},
         {QStringLiteral("device-type"), QStringLiteral("Device type reported at login: 0 DVR, 1 NVR (default), 2 IPC, 3 NVR, 4 and 5 DVR."), QStringLiteral("N")},
         {QStringLiteral("onvif-port"), QStringLiteral("HTTP port of an ONVIF device; repeat for more devices."), QStringLiteral("PORT")},
         {QStringLiteral("onvif-auth"), QStringLiteral("ONVIF authentication: wsse (default) or digest."), QStringLiteral("KIND")},
@@ -77,6 +77,7 @@ int main(int argc, char* argv[])
         {QStringLiteral("hcnet-port"), QStringLiteral("TCP port where a device also answers as a vendor-2 (HCNetSDK) device; repeat per device."), QStringLiteral("PORT")},
         {QStringLiteral("dhnet-port"), QStringLiteral("TCP port where a device also answers as a vendor-3 (dhnetsdk) device; repeat per device."), QStringLiteral("PORT")},
         {QStringLiteral("dhnet-search-port"), QStringLiteral("UDP port of the vendor-3 LAN search (default off)."), QStringLiteral("PORT")},
+        {QStringLiteral("ipv6"), QStringLiteral("Each device also listens on ::1 and reports that address in its LAN records.")},
         {QStringLiteral("midnight-record"), QStringLiteral("Every channel also holds a recording from 23:50 to 00:10 of the next day.")},
     });
     parser.process(app);
@@ -105,13 +106,21 @@ int main(int argc, char* argv[])
             return Fail(QStringLiteral("--record-date wants yyyy-MM-dd"));
     }
     base.serial = !parser.isSet(QStringLiteral("no-serial"));
-    if (parser.isSet(QStringLiteral("address"))) {
+    // One address for every device, or one per device in the order of --port.
+    QList<QHostAddress> addresses;
+    for (const QString& text : parser.values(QStringLiteral("address"))) {
         // Loopback only: a simulated device is never reachable from the network.
-        base.address = QHostAddress(parser.value(QStringLiteral("address")));
-        if (base.address.protocol() != QAbstractSocket::IPv4Protocol || !base.address.isLoopback())
+        const QHostAddress address(text);
+        if (address.protocol() != QAbstractSocket::IPv4Protocol || !address.isLoopback())
             return Fail(QStringLiteral("--address wants an IPv4 loopback address"));
+        addresses.append(address);
     }
+    if (addresses.size() > 1 && addresses.size() != ports.size())
+        return Fail(QStringLiteral("give one --address, or one per device"));
+    if (!addresses.isEmpty())
+        base.address = addresses.first();
     base.midnightRecord = parser.isSet(QStringLiteral("midnight-record"));
+    base.ipv6 = parser.isSet(QStringLiteral("ipv6"));
     int dhSearchPort = 0;
     if (!ParseNumber(parser, QStringLiteral("dhnet-search-port"), 0, 65535, dhSearchPort))
         return Fail(QStringLiteral("a number is out of range; see --help"));
@@ -149,6 +158,8 @@ int main(int argc, char* argv[])
     for (int index = 0; index < ports.size(); ++index) {
         CSimDevice::Settings settings = base;
         settings.index = index;
+        if (addresses.size() > 1)
+            settings.address = addresses[index];
         bool ok = false;
         settings.port = ports[index].toInt(&ok);
         if (!ok || settings.port <= 0 || settings.port > 65535)

@@ -9,24 +9,55 @@
 //
 // A new window is one more line in kShots.
 
+#include "devicemanager/CAddGroupDlg.h"
+#include "devicemanager/CBatchUpgradeWidget.h"
+#include "devicemanager/CDeviceEditDlg.h"
+#include "devicemanager/CDeviceManagerWidget.h"
+#include "devicemanager/CModifyIPWidget.h"
+#include "deviceconfig/framework/CAlarmPeriod.h"
+#include "deviceconfig/framework/CAreaSelect.h"
+#include "deviceconfig/framework/CDeviceConfigPanel.h"
+#include "deviceconfig/framework/CDeviceConfigWidget.h"
+#include "deviceconfig/framework/CLinkageBlock.h"
+#include "deviceconfig/framework/CVDMotionDetect.h"
+#include "deviceconfig/framework/CVideoDetectConfig.h"
+#include "alarms/CAlarmInfoWidget.h"
+#include "alarms/CLogInfoClient.h"
+#include "alarms/CLogInfoDevice.h"
+#include "alarms/CLogInfoWidget.h"
 #include "emap/CEMapView.h"
 #include "emap/CEMapWidget.h"
 #include "emap/CEditMapSources.h"
 #include "emap/CMapLabelItem.h"
 #include "emap/CMapScene.h"
 #include "emap/CThumbnail.h"
+#include "liveview/CAddViewProjectDlg.h"
+#include "liveview/CCaptureDialog.h"
 #include "liveview/CColorControlWidget.h"
+#include "liveview/CDisplayWidget.h"
+#include "liveview/CRealPlayWidget.h"
+#include "liveview/CVToolBtnPanel.h"
 #include "liveview/CDeviceTree.h"
 #include "liveview/CDeviceTreeView.h"
 #include "liveview/CDeviceTreeWidget.h"
 #include "liveview/CPtzCtrlPanel.h"
 #include "liveview/CTourConfigWidget.h"
 #include "liveview/CTourProjectConfig.h"
+#include "playback/CBackupWidget.h"
+#include "playback/CDownloadByTimeDialog.h"
+#include "playback/CDownloadByTimeFinishedDialog.h"
+#include "playback/CPlaybackRecordList.h"
+#include "playback/CPlaybackRecordTime.h"
+#include "playback/CPlaybackSearchDevice.h"
+#include "playback/CPlaybackToolBtnPanel.h"
+#include "playback/CPlaybackWidget.h"
+#include "liveview/CDisplayWidget.h"
 #include "shell/CAppPaths.h"
 #include "shell/CDesktopInfoTipWidget.h"
 #include "shell/CFuncWidgetManager.h"
 #include "shell/CGlobalLogic.h"
 #include "shell/CLoginDlg.h"
+#include "shell/CSqlLogManager.h"
 #include "shell/COrvaneMainWidget.h"
 #include "shell/COrvaneStartup.h"
 #include "shell/CUserAuthorityWidget.h"
@@ -35,6 +66,7 @@
 #include "shell/CUserManageWidget.h"
 #include "shell/CWaitingWidget.h"
 #include "shell/CWizardDlg.h"
+#include "TvWallShots.h"
 #include "liveview/CVideoWidget.h"
 #include "liveview/CVideoWnd.h"
 #include "liveview/QSubWidget.h"
@@ -53,6 +85,9 @@
 #include "PelkClient.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QLineEdit>
 #include <QGroupBox>
@@ -61,18 +96,22 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTabWidget>
 #include <QVBoxLayout>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
 #include <QSet>
 #include <QStackedLayout>
+#include <QTabWidget>
 #include <QProcess>
 #include <QToolButton>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -305,6 +344,83 @@ int simulatedDeviceId()
     return 0;
 }
 
+// A log record of the simulated device at `when`.
+Pelk_LogInfo logRecord(int logType, int subType, const QDateTime& when, int channel)
+{
+    Pelk_LogInfo record;
+    record.LogType = logType;
+    record.SubLogType = subType;
+    record.year = when.date().year();
+    record.month = when.date().month();
+    record.day = when.date().day();
+    record.hour = when.time().hour();
+    record.minute = when.time().minute();
+    record.second = when.time().second();
+    record.DeviceID = simulatedDeviceId();
+    record.ChannelID = channel;
+    return record;
+}
+
+// Six alarms of the simulated device, the first two already looked at.
+QWidget* showAlarmInfo()
+{
+    CModelManager* models = CModelManager::instance();
+    models->onClearList();
+    const QDateTime now = QDateTime::currentDateTime();
+    const int types[] = {PELK_ALARM_MOTION, PELK_ALARM_INPUT, PELK_ALARM_VIDEO_LOSS, PELK_ALARM_MOTION,
+                         PELK_ALARM_CAMERA_MASKING, PELK_ALARM_INPUT};
+    for (int i = 0; i < 6; ++i) {
+        Pelk_LogInfo alarm = logRecord(PELK_LOG_ALARM, types[i], now.addSecs(-60 * (6 - i)), i % 4);
+        alarm.Status = types[i] == PELK_ALARM_INPUT ? 1 : 0;
+        models->onAlarmInfo(alarm);
+    }
+    models->onProcessSatusChanged(0, true);
+    models->onProcessSatusChanged(1, true);
+    auto* window = new CAlarmInfoWidget;
+    window->resize(1200, 420);
+    window->show();
+    return window;
+}
+
+// The Log window on its Client tab, a page of today's operations searched.
+QWidget* showClientLog()
+{
+    CSqlLogManager* logs = CSqlLogManager::instance();
+    if (!logs)
+        return nullptr;
+    const QDateTime start(QDate::currentDate(), QTime(8, 0, 0));
+    for (int i = 0; i < 24; ++i)
+        logs->addLog(logRecord(PELK_LOG_OPERATION, i % 21 + 1, start.addSecs(97 * i), i % 4));
+    logs->waitUntilWritten(kWaitMs);
+    auto* window = new CLogInfoWidget;
+    window->resize(1100, 700);
+    window->show();
+    QTest::mouseClick(window->clientTab()->searchButton(), Qt::LeftButton);
+    return window;
+}
+
+// The Log window on its Device tab, the first page of the simulated device's own log.
+QWidget* showDeviceLog()
+{
+    const int device = simulatedDeviceId();
+    [[maybe_unused]] const bool loggedIn = QTest::qWaitFor(
+        [device] {
+            Pelk_DeviceInfo record;
+            return Pelk_Client_GetDeviceInfo(device, &record) == 1 && record.loginHandle > 0;
+        },
+        kWaitMs);
+    auto* window = new CLogInfoWidget;
+    window->resize(1100, 700);
+    window->show();
+    window->tabWidget()->setCurrentIndex(1);
+    CLogInfoDevice* tab = window->deviceTab();
+    QTest::mouseClick(tab->searchButton(), Qt::LeftButton);
+    // Without an answer the picture is still taken, of the empty table.
+    [[maybe_unused]] const bool filled =
+        QTest::qWaitFor([tab] { return tab->logModel()->rowCount() >= CLogInfoClient::kPageSize; }, kWaitMs);
+    return window;
+}
+
 // True once the grid's picture of the tile shows more than a flat colour: the player drew into it.
 bool tileShowsVideo(CVideoWnd* grid, const QImage& shot, int index)
 {
@@ -364,6 +480,149 @@ QWidget* showVideoGrid()
     return grid;
 }
 
+// The device of 64 channels that fills the 16- and 64-window pages; 0 when it is not there.
+int bigDeviceId()
+{
+    Pelk_DeviceInfo device;
+    for (int more = Pelk_Client_GetFirstDevice(&device); more == 1; more = Pelk_Client_GetNextDevice(&device)) {
+        if (QByteArray(device.Name) == "Recorder 64")
+            return device.ID;
+    }
+    return 0;
+}
+
+// The first live-view page, in front in the main window.
+CRealPlayWidget* livePage()
+{
+    auto* window = openWindow<COrvaneMainWidget>();
+    if (!window)
+        return nullptr;
+    window->onSelectedFuction(CFuncWidgetManager::FuncLiveView1);
+    auto* page = qobject_cast<CRealPlayWidget*>(CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncLiveView1));
+    if (page)
+        page->show(); // the previous picture of the page put it away
+    return page;
+}
+
+// True once the first `count` tiles of the page show pictures the player drew.
+bool pageShowsVideo(CRealPlayWidget* page, int count)
+{
+    CVideoWnd* grid = page->displayWidget()->videoWnd();
+    return QTest::qWaitFor([grid, count] {
+        const QImage shot = grid->grab().toImage();
+        for (int i = 0; i < count; ++i)
+            if (!tileShowsVideo(grid, shot, i))
+                return false;
+        return true;
+    }, 60000);
+}
+
+// The page with `tiles` windows, each playing a channel of `device` from the tree's
+// "OpenAll" entry for the stream.
+QWidget* showLivePage(int tiles, int device, int stream)
+{
+    CRealPlayWidget* page = livePage();
+    if (!page || device <= 0)
+        return nullptr;
+    QTest::mouseClick(page->toolPanel()->splitButton(tiles), Qt::LeftButton);
+    page->displayWidget()->videoWnd()->SetActiveWnd(0);
+    page->setActiveWindow(page->baseWindow());
+    emit page->deviceTree()->playDevice(device, stream);
+    return pageShowsVideo(page, tiles) ? page : nullptr;
+}
+
+QWidget* showLivePage4() { return showLivePage(4, simulatedDeviceId(), 0); }
+QWidget* showLivePage16() { return showLivePage(16, bigDeviceId(), 0); }
+
+// The tree's menu of the 64-channel recorder: its picture is kept, then "OpenAll By Sub Stream"
+// is chosen, which the 64-window page shows next.
+QWidget* showTreeMenu()
+{
+    static QPixmap menuPicture; // made on first use: a pixmap needs the application
+    menuPicture = QPixmap();
+    CRealPlayWidget* page = livePage();
+    const int device = bigDeviceId();
+    if (!page || device <= 0)
+        return nullptr;
+    QTest::mouseClick(page->toolPanel()->splitButton(64), Qt::LeftButton);
+    page->displayWidget()->videoWnd()->SetActiveWnd(0);
+    page->setActiveWindow(page->baseWindow());
+    CDeviceTree* tree = page->deviceTree()->tree();
+    const QStandardItem* row = CModelManager::instance()->findDeviceItem(ModelNo::DeviceTree, device);
+    if (!row)
+        return nullptr;
+    const auto connection = QObject::connect(tree, &CDeviceTree::menuAboutToShow, tree, [](QMenu* menu) {
+        QTimer::singleShot(200, menu, [menu] {
+            menuPicture = menu->grab();
+            for (QAction* action : menu->actions()) {
+                if (action->text() == QApplication::translate("CDeviceTree", "OpenAll By Sub Stream")) {
+                    menu->setActiveAction(action);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                    return;
+                }
+            }
+            menu->close();
+        });
+    });
+    CDeviceTreeView* view = tree->view();
+    view->scrollTo(row->index());
+    QTest::mouseClick(view->viewport(), Qt::RightButton, {}, view->visualRect(row->index()).center());
+    QObject::disconnect(connection);
+    if (menuPicture.isNull())
+        return nullptr;
+    auto* picture = new QLabel;
+    picture->setPixmap(menuPicture);
+    picture->setFixedSize(menuPicture.deviceIndependentSize().toSize());
+    picture->show();
+    return picture;
+}
+
+QWidget* showLivePage64()
+{
+    CRealPlayWidget* page = livePage();
+    return page && page->getWindowMode() == 64 && pageShowsVideo(page, 64) ? page : nullptr;
+}
+
+// A snapshot of the page's first tile: the function-window manager shows it in the capture
+// dialog, whose picture is kept before Save closes it.
+QWidget* showCaptureDialog()
+{
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    CRealPlayWidget* page = livePage();
+    if (!facade || !page)
+        return nullptr;
+    QPixmap picture;
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, &picture] {
+        auto* dialog = qobject_cast<CCaptureDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !QTest::qWaitForWindowExposed(dialog, kWaitMs))
+            return;
+        timer->stop();
+        timer->deleteLater();
+        picture = dialog->grab();
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    });
+    timer->start(50);
+    if (facade->captureByWnd(page->baseWindow(), 0, QString()) < 1
+        || !QTest::qWaitFor([&picture] { return !picture.isNull(); }, kWaitMs)) {
+        delete timer;
+        return nullptr;
+    }
+    auto* shown = new QLabel;
+    shown->setPixmap(picture);
+    shown->setFixedSize(picture.deviceIndependentSize().toSize());
+    shown->show();
+    return shown;
+}
+
+QWidget* showSaveViewDialog()
+{
+    auto* dialog = new CAddViewProjectDlg;
+    dialog->nameEdit()->setText(QApplication::translate("guishots", "Entrance and yard"));
+    dialog->show();
+    return dialog;
+}
+
 // Three tour projects of the simulated device's channels, stored once; the first one's index.
 int storeTourProjects()
 {
@@ -413,6 +672,120 @@ QWidget* showTourEditor()
     editor->show();
     editor->deviceTree()->tree()->view()->expandAll();
     return editor;
+}
+
+// The device manager with three devices found on the LAN (the shots' simulator answers no
+// search, so the rows come as the search would report them) beside the added ones.
+QWidget* showDeviceManager()
+{
+    // The start-up's own search empties the list when it begins and keeps the table busy.
+    QThread* search = CFuncWidgetManager::instance()->searchDeviceThread();
+    if (search && !QTest::qWaitFor([search] { return !search->isRunning(); }, kWaitMs))
+        return nullptr;
+    QTest::qWait(0);
+    CModelManager* models = CModelManager::instance();
+    models->onStartSearchDevice();
+    for (int i = 0; i < 3; ++i) {
+        Pelk_LanDeviceInfo found;
+        qstrncpy(found.hostName, "NVR", sizeof found.hostName);
+        qstrncpy(found.ipAddress, QStringLiteral("192.168.1.%1").arg(64 + i).toLatin1().constData(), sizeof found.ipAddress);
+        qstrncpy(found.subnetMask, "255.255.255.0", sizeof found.subnetMask);
+        qstrncpy(found.gateway, "192.168.1.1", sizeof found.gateway);
+        qstrncpy(found.serialNumber, QStringLiteral("5a1d00000000%1").arg(4 + i).toLatin1().constData(),
+                 sizeof found.serialNumber);
+        qstrncpy(found.mac, QStringLiteral("00:12:31:5a:00:0%1").arg(4 + i).toLatin1().constData(), sizeof found.mac);
+        models->onDeviceSearched(found, 0);
+    }
+    auto* window = new CDeviceManagerWidget;
+    window->resize(1115, 578);
+    window->show();
+    window->onSearchDeviceEnded();
+    return window;
+}
+
+// The add dialog with the rows of one login type filled in.
+QWidget* showDeviceEdit(int loginType)
+{
+    auto* dialog = new CDeviceEditDlg;
+    dialog->setDeviceId(-1);
+    dialog->show();
+    QComboBox* types = dialog->loginTypeCombo();
+    types->setCurrentIndex(types->findData(loginType));
+    switch (loginType) {
+    case CDeviceEditDlg::ByCloudId: dialog->cloudIdEdit()->setText(QStringLiteral("5a1d00000004")); break;
+    case CDeviceEditDlg::ByUuid: dialog->uuidEdit()->setText(QStringLiteral("A1B2C3D4E5F60718")); break;
+    case CDeviceEditDlg::ByIpv6: dialog->ipv6Edit()->setText(QStringLiteral("fd00::64")); break;
+    default: dialog->addressEdit()->setText(QStringLiteral("192.168.1.64")); break;
+    }
+    dialog->nameEdit()->setText(QApplication::translate("guishots", "Entrance NVR"));
+    return dialog;
+}
+
+QWidget* showIpEditor()
+{
+    auto* editor = new CModifyIPWidget;
+    editor->setAddress(QStringLiteral("192.168.1.64"), 34567, QStringLiteral("255.255.255.0"), QStringLiteral("192.168.1.1"));
+    editor->passwordEdit()->setText(QStringLiteral("password"));
+    editor->show();
+    return editor;
+}
+
+// The batch upgrade window while the simulated device writes its new firmware.
+QWidget* showBatchUpgrade()
+{
+    auto* window = new CBatchUpgradeWidget;
+    window->resize(893, 577);
+    window->setUpgradeFile(QStringLiteral("/home/operator/firmware/General_NVR_V5.00.R02.bin"));
+    window->onUpdateDeviceBatchUpgradeProgress(simulatedDeviceId(), 0, 0, 45, 5, 0);
+    window->show();
+    return window;
+}
+
+// The Device Config window with a channel of the simulated device selected (-1: the device):
+// its main panel, or the page of a function button filled from the device (`tab`: the tab of
+// the video detection container).
+CDeviceConfigWidget* showDeviceConfig(int channel, int function, int tab = 0)
+{
+    const int device = simulatedDeviceId();
+    auto* window = qobject_cast<CDeviceConfigWidget*>(
+        CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncDeviceConfig));
+    if (!window || device <= 0)
+        return nullptr;
+    window->resize(1200, 760);
+    window->show();
+    window->onReturnMainPanel();
+    emit window->tree()->channelClicked(device, channel);
+    if (!QTest::qWaitFor([window] { return window->panel()->isEnabled(); }, kWaitMs))
+        return nullptr;
+    if (function <= 0)
+        return window;
+    window->onFunctionSelected(function);
+    QWidget* page = window->pageOf(function);
+    if (auto* detect = qobject_cast<CVideoDetectConfig*>(page)) {
+        detect->tabs()->setCurrentIndex(tab);
+        page = detect->tabs()->currentWidget();
+    }
+    if (!page || !QTest::qWaitFor([page] { return page->isEnabled(); }, kWaitMs))
+        return nullptr;
+    return window;
+}
+
+CVDMotionDetect* motionPage()
+{
+    CDeviceConfigWidget* window = showDeviceConfig(0, 23, 0);
+    auto* detect = window ? qobject_cast<CVideoDetectConfig*>(window->pageOf(23)) : nullptr;
+    return detect ? detect->motionPage() : nullptr;
+}
+
+// The motion page's weekly schedule, as its period button opens it.
+QWidget* showSchedule()
+{
+    CVDMotionDetect* page = motionPage();
+    if (!page)
+        return nullptr;
+    CAlarmPeriod* dialog = page->linkage()->period();
+    dialog->show();
+    return dialog;
 }
 
 // A floor plan drawn for the map pictures: rooms, doors and a title, on a light ground.
@@ -493,6 +866,91 @@ QWidget* showMapSource()
     return dialog;
 }
 
+// The motion page's area dialog over a snapshot of the channel.
+QWidget* showMotionArea()
+{
+    CVDMotionDetect* page = motionPage();
+    auto* window = qobject_cast<CDeviceConfigWidget*>(CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncDeviceConfig));
+    if (!page || !window)
+        return nullptr;
+    QString snapshot;
+    const QMetaObject::Connection listening = QObject::connect(window, &CDeviceConfigWidget::updateCapturePic, window,
+                                                           [&snapshot](const QString& path) { snapshot = path; });
+    // The motion page would run the dialog modally: the picture is taken here instead.
+    const QSignalBlocker blocker(window->pageOf(23));
+    window->onCatchPicture();
+    // Without a snapshot the grid shows on a blank background.
+    [[maybe_unused]] const bool pictured = QTest::qWaitFor([&snapshot] { return !snapshot.isEmpty(); }, kWaitMs);
+    QObject::disconnect(listening);
+    CAreaSelect* area = page->areaDialog();
+    uint32_t words[32] = {};
+    for (int row = 4; row < 12; ++row)
+        words[row] = 0x3FC0u;
+    area->setRegion(18, 22, words);
+    area->setPicture(snapshot);
+    area->show();
+    return area;
+}
+
+// The Playback window after a search of today's recordings of the simulated device's four
+// channels, the first file of each playing in windows 256 to 259; the file list or, in Time
+// mode, the time view below them.
+QWidget* showPlayback(bool timeMode)
+{
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    const int device = simulatedDeviceId();
+    if (!facade || device <= 0)
+        return nullptr;
+    constexpr int kPlaying = 4;
+    auto* window = new CPlaybackWidget(nullptr, 256);
+    window->resize(1400, 900);
+    window->show();
+    window->searchTabs()->setCurrentIndex(1);
+    CPlaybackSearchDevice* pane = window->devicePane();
+    pane->beginEdit()->setDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
+    pane->endEdit()->setDateTime(QDateTime(QDate::currentDate(), QTime(23, 59, 59)));
+    window->onSearchRecord_CloseAllPlayBack();
+    for (int channel = 0; channel < kPlaying; ++channel)
+        pane->onGetedSearchedChannel(device, channel);
+    CPlaybackRecordTime* time = window->timeView();
+    if (!QTest::qWaitFor([time] { return time->lastRow() == kPlaying - 1 && !time->rowRecords(kPlaying - 1).isEmpty(); },
+                         kWaitMs)) {
+        delete window;
+        return nullptr;
+    }
+    QObject::connect(window, &QObject::destroyed, facade, [facade] {
+        for (int wnd = 256; wnd < 256 + kPlaying; ++wnd)
+            facade->stopPlayback(wnd);
+    });
+    for (int row = 0; row < kPlaying; ++row)
+        facade->playbackByFile(256 + row, {time->rowRecords(row).first()}, QDateTime());
+    window->recordToggle()->setChecked(true);
+    if (timeMode)
+        window->toolBar()->modeBox()->setCurrentIndex(1);
+    CVideoWnd* grid = window->display()->videoWnd();
+    const bool playing = QTest::qWaitFor([grid] {
+        const QImage shot = grid->grab().toImage();
+        for (int i = 0; i < kPlaying; ++i)
+            if (!tileShowsVideo(grid, shot, i))
+                return false;
+        return true;
+    }, kWaitMs);
+    if (!playing) {
+        delete window;
+        return nullptr;
+    }
+    return window;
+}
+
+QWidget* showDownloadByTime()
+{
+    // The dialog borrows its record for its whole life.
+    static Pelk_RecordInfo record;
+    record.beginTime = QDateTime(QDate::currentDate(), QTime(10, 0)).toSecsSinceEpoch();
+    record.endTime = record.beginTime + 240;
+    return shown(new CDownloadByTimeDialog(record));
+}
+
 struct Shot {
     const char* name;
     MakeWindow make;
@@ -518,11 +976,50 @@ const Shot kShots[] = {
     {"ptz-panel", [] { return shown(new CPtzCtrlPanel); }, true},
     {"colour-panel", [] { return shown(new CColorControlWidget); }, true},
     {"live-grid-16", showVideoGrid, true},
+    {"live-page-4", showLivePage4, false},
+    {"live-page-16", showLivePage16, false},
+    {"tree-menu", showTreeMenu, true},
+    {"live-page-64", showLivePage64, false},
+    {"capture-dialog", showCaptureDialog, true},
+    {"save-view-dialog", showSaveViewDialog, true},
     {"tour-config", showTourConfig, true},
     {"tour-editor", showTourEditor, true},
+    {"device-manager", showDeviceManager, true},
+    {"device-add-address", [] { return showDeviceEdit(CDeviceEditDlg::ByAddress); }, true},
+    {"device-add-cloud-id", [] { return showDeviceEdit(CDeviceEditDlg::ByCloudId); }, true},
+    {"device-add-uuid", [] { return showDeviceEdit(CDeviceEditDlg::ByUuid); }, true},
+    {"device-add-ipv6", [] { return showDeviceEdit(CDeviceEditDlg::ByIpv6); }, true},
+    {"device-ip-editor", showIpEditor, true},
+    {"add-group", [] { return shown(new CAddGroupDlg); }, true},
+    {"batch-upgrade", showBatchUpgrade, true},
+    {"device-config-panel", [] { return static_cast<QWidget*>(showDeviceConfig(0, 0)); }, false},
+    {"device-config-exceptions", [] { return static_cast<QWidget*>(showDeviceConfig(-1, 22)); }, false},
+    {"device-config-motion", [] { return static_cast<QWidget*>(showDeviceConfig(0, 23, 0)); }, false},
+    {"device-config-camera-masking", [] { return static_cast<QWidget*>(showDeviceConfig(0, 23, 1)); }, false},
+    {"device-config-video-loss", [] { return static_cast<QWidget*>(showDeviceConfig(0, 23, 2)); }, false},
+    {"device-config-alarm-input", [] { return static_cast<QWidget*>(showDeviceConfig(0, 24)); }, false},
+    {"device-config-alarm-output", [] { return static_cast<QWidget*>(showDeviceConfig(-1, 25)); }, false},
+    {"device-config-schedule", showSchedule, false},
+    {"device-config-area", showMotionArea, false},
+    {"alarm-info", showAlarmInfo, true},
+    {"log-client", showClientLog, true},
+    {"log-device", showDeviceLog, true},
     {"emap", [] { return showEMap(false); }, true},
     {"emap-edit", [] { return showEMap(true); }, true},
     {"emap-source", showMapSource, true},
+    {"tvwall-no-scheme", showTvWallNoScheme, false},
+    {"tvwall-editing", showTvWallEditing, false},
+    {"tvwall-viewing", showTvWallViewing, false},
+    {"tvwall-output-box", showTvWallOutputBox, false},
+    {"tvwall-name-dialog", showTvWallNameDialog, true},
+    {"tvwall-digital-channel-panel", [] { return shown(new CDigiChannelCfgPanel); }, true},
+    {"tvwall-remote-channel-dialog", [] { return shown(new CRemoteChannelCfgPanel); }, true},
+    {"tvwall-function-bar", [] { return shown(new CDecoderFuncBar); }, true},
+    {"playback", [] { return showPlayback(false); }, true},
+    {"playback-time-view", [] { return showPlayback(true); }, true},
+    {"download-by-time", showDownloadByTime, true},
+    {"download-by-time-finished", [] { return shown(new CDownloadByTimeFinishedDialog); }, true},
+    {"backup", [] { return shown(new CBackupWidget); }, true},
 };
 
 bool waitUntilShown(QWidget* window)
@@ -624,14 +1121,18 @@ quint16 freePort()
     return server.listen(QHostAddress::LocalHost, 0) ? server.serverPort() : 0;
 }
 
-// The simulated device beside this program, with its four channels on a free port.
-bool startDeviceSimulator(QProcess& simulator, quint16& port)
+// A simulated device beside this program with `channels` channels on a free port of `address`
+// (and what `extra` adds to its command line).
+bool startSimulatorAt(QProcess& simulator, quint16& port, int channels, const QString& address,
+                      const QStringList& extra)
 {
     port = freePort();
     simulator.setProcessChannelMode(QProcess::MergedChannels);
     simulator.start(CAppPaths::programFile(QStringLiteral("devicesim")),
-                    {QStringLiteral("--port"), QString::number(port), QStringLiteral("--channels"), QStringLiteral("4"),
-                     QStringLiteral("--search-port"), QStringLiteral("0")});
+                    QStringList{QStringLiteral("--port"), QString::number(port), QStringLiteral("--channels"),
+                                QString::number(channels), QStringLiteral("--search-port"), QStringLiteral("0"),
+                                QStringLiteral("--address"), address}
+                        + extra);
     if (!simulator.waitForStarted(kWaitMs))
         return false;
     while (simulator.state() == QProcess::Running) {
@@ -645,8 +1146,19 @@ bool startDeviceSimulator(QProcess& simulator, quint16& port)
     return false;
 }
 
+} // namespace
+
+// A simulated device beside this program, with its four channels on a free port (and what
+// `extra` adds to its command line).
+bool startDeviceSimulator(QProcess& simulator, quint16& port, const QStringList& extra)
+{
+    return startSimulatorAt(simulator, port, 4, QStringLiteral("127.0.0.1"), extra);
+}
+
+namespace {
+
 // The simulated device joins the administrator's device list, as tools/run-orvane adds it.
-void addSimulatedDevice(quint16 port)
+void addSimulatedDevice(quint16 port, quint16 bigPort)
 {
     // Through the facade, so the models get the new rows as the device manager gives them.
     CGlobalLogic* facade = CGlobalLogic::instance();
@@ -657,6 +1169,8 @@ void addSimulatedDevice(quint16 port)
         return;
     facade->addDevice(group, 0, QStringLiteral("127.0.0.1"), port, QString(), QStringLiteral("admin"),
                       QStringLiteral("admin"), QStringLiteral("Simulated device"), 0, true);
+    facade->addDevice(group, 0, QStringLiteral("127.0.0.2"), bigPort, QString(), QStringLiteral("admin"),
+                      QStringLiteral("admin"), QStringLiteral("Recorder 64"), 0, true);
 }
 
 } // namespace
@@ -697,8 +1211,10 @@ int main(int argc, char* argv[])
 
     QProcess simulator;
     quint16 port = 0;
-    if (!startDeviceSimulator(simulator, port)) {
-        err << "the simulated device did not start\n";
+    QProcess bigSimulator;
+    quint16 bigPort = 0;
+    if (!startDeviceSimulator(simulator, port, {}) || !startSimulatorAt(bigSimulator, bigPort, 64, QStringLiteral("127.0.0.2"), {})) {
+        err << "the simulated devices did not start\n";
         return 1;
     }
 
@@ -714,7 +1230,7 @@ int main(int argc, char* argv[])
         QTest::keyClick(password, Qt::Key_Return);
         onWindow<COrvaneMainWidget>([&](COrvaneMainWidget*) {
             loggedIn = true;
-            addSimulatedDevice(port);
+            addSimulatedDevice(port, bigPort);
             shots.takePhase(Phase::LoggedIn);
             FancyMessageBox::release();
             QApplication::closeAllWindows();
@@ -727,8 +1243,10 @@ int main(int argc, char* argv[])
     });
     COrvaneStartup::run(argc, argv);
 
-    simulator.kill();
-    simulator.waitForFinished(kWaitMs);
+    for (QProcess* sim : {&simulator, &bigSimulator}) {
+        sim->kill();
+        sim->waitForFinished(kWaitMs);
+    }
     if (!loggedIn)
         shots.fail(QStringLiteral("the administrator did not log in"));
     return shots.failed() == 0 ? 0 : 1;

@@ -41,8 +41,13 @@ void CConfigPageBase::showEvent(QShowEvent* event)
 
 void CConfigPageBase::connectToWindow()
 {
-    auto* window = qobject_cast<CDeviceConfigWidget*>(
-        CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncDeviceConfig));
+    // The window the page lives in; a page made outside one talks to the program's window.
+    CDeviceConfigWidget* window = nullptr;
+    for (QWidget* ancestor = parentWidget(); ancestor && !window; ancestor = ancestor->parentWidget())
+        window = qobject_cast<CDeviceConfigWidget*>(ancestor);
+    if (!window)
+        window = qobject_cast<CDeviceConfigWidget*>(
+            CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncDeviceConfig));
     if (!window)
         return;
     // Unique connections: a page shown many times is still connected once.

@@ -1,7 +1,12 @@
 #include "CDeviceConfigWidget.h"
 
+#include "CAlarmInputConfig.h"
+#include "CAlarmOutputConfig.h"
 #include "CDeviceConfigPanel.h"
+#include "CExceptionHandling.h"
+#include "CVideoDetectConfig.h"
 #include "ConfigIdSizes.h"
+#include "cuartconfig.h"
 
 #include "liveview/CDeviceTreeWidget.h"
 #include "shell/CGlobalLogic.h"
@@ -79,6 +84,11 @@ CDeviceConfigWidget::CDeviceConfigWidget(QWidget* parent) : QWidget(parent)
     m_panel = new CDeviceConfigPanel(this);
     m_panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_stack->addWidget(m_panel);
+    m_uart = new cuartconfig(this);
+    m_exception = new CExceptionHandling(this);
+    m_videoDetect = new CVideoDetectConfig(this);
+    m_alarmInput = new CAlarmInputConfig(this);
+    m_alarmOutput = new CAlarmOutputConfig(this);
     // The pages of this folder, in stack order; the serial page is kept, hidden, outside it.
     for (QWidget* page : {m_exception, m_videoDetect, m_alarmInput, m_alarmOutput}) {
         if (page)
@@ -124,6 +134,14 @@ CDeviceConfigWidget::~CDeviceConfigWidget()
     m_pending.clear();
     if (!buffers.empty() && CGlobalLogic::instance())
         new CPendingBuffers(CGlobalLogic::instance(), std::move(buffers));
+}
+
+char* CDeviceConfigWidget::pendingReadBuffer(int id) const
+{
+    for (const Pending& pending : m_pending)
+        if (!pending.write && pending.id == id)
+            return pending.buffer->data();
+    return nullptr;
 }
 
 void CDeviceConfigWidget::addButtons()

@@ -39,6 +39,9 @@ public:
     QWidget* pageOf(int functionId) const;
     // Reads and writes whose answer has not arrived yet.
     int pendingRequests() const { return static_cast<int>(m_pending.size()); }
+    // The buffer of the oldest read of `id` still out (null when none): where the library
+    // writes the reply.
+    char* pendingReadBuffer(int id) const;
 
 signals:
     void updateConfig(int nType, long lDeviceID, int nChannel, char* pConfig);

@@ -110,15 +110,6 @@ QToolButton#AddTourNodeButton {
 QToolButton#AddTourNodeButton:hover {
     border-color: #VideoWidgetSelected;
 }
-QToolButton#SplitButton {
-    color: #ButtonText;
-    background: #TitleBackBegin;
-    border: 1px solid #Border;
-    border-radius: 3px;
-}
-QToolButton#SplitButton:checked {
-    background: #VideoWidgetSelected;
-}
 CVideoFrame {
     background: transparent;
 }

@@ -194,42 +194,60 @@ TEST_F(DeviceLog, TheTypeFiltersAndThePageButtonsFollowTheSearchControls)
 
 TEST_F(DeviceLog, ARefreshKeepsTheTableUntilTheDeviceIsGone)
 {
+    // A second device, after the first in the list; the client keeps one device per address.
+    CDeviceSimulator yardSim;
+    CDeviceSimulator::Options yardOptions;
+    yardOptions.extra = {QStringLiteral("--address"), QStringLiteral("127.0.0.2")};
+    ASSERT_TRUE(yardSim.Start(yardOptions)) << yardSim.Output().toStdString();
+    const int yard = m_facade->addDevice(0, 0, QStringLiteral("127.0.0.2"), yardSim.Port(), QString(),
+                                         QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("Yard"), 0, true);
+    ASSERT_GT(yard, m_device);
+    ASSERT_TRUE(waitUntil([&] { return m_connected.contains(yard); }, kBudgetMs));
+
     click(m_tab->searchButton());
     ASSERT_TRUE(page(128, false, true));
     showTab(0);
     showTab(1);
+    ASSERT_EQ(m_tab->deviceNameComboBox()->count(), 2);
     EXPECT_EQ(rows(), 128);
     EXPECT_EQ(m_tab->deviceNameComboBox()->currentText(), QStringLiteral("Hall"));
     EXPECT_TRUE(nextEnabled());
 
-    // The device goes away and stays away.
-    ASSERT_EQ(m_sim.Control(QStringLiteral("refuse -11303")), QStringLiteral("ok"));
-    ASSERT_EQ(m_sim.Control(QStringLiteral("drop")), QStringLiteral("ok"));
-    ASSERT_TRUE(waitUntil([this] { return m_disconnected.contains(m_device); }, kBudgetMs));
-    ASSERT_TRUE(waitUntil(
-        [this] {
-            Pelk_DeviceInfo record;
-            return m_facade->getDeviceInfo(m_device, &record) == 1 && record.loginHandle <= 0;
-        },
-        kBudgetMs));
-    showTab(0);
-    showTab(1);
-    EXPECT_EQ(m_tab->deviceNameComboBox()->count(), 0);
-    EXPECT_EQ(m_tab->deviceNameComboBox()->currentIndex(), -1);
+    // A device goes away and stays away.
+    auto loseDevice = [this](CDeviceSimulator& sim, int device) {
+        ASSERT_EQ(sim.Control(QStringLiteral("refuse -11303")), QStringLiteral("ok"));
+        ASSERT_EQ(sim.Control(QStringLiteral("drop")), QStringLiteral("ok"));
+        ASSERT_TRUE(waitUntil([&] { return m_disconnected.contains(device); }, kBudgetMs));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                Pelk_DeviceInfo record;
+                return m_facade->getDeviceInfo(device, &record) == 1 && record.loginHandle <= 0;
+            },
+            kBudgetMs));
+        showTab(0);
+        showTab(1);
+    };
+    loseDevice(m_sim, m_device);
+    ASSERT_EQ(m_tab->deviceNameComboBox()->count(), 1);
+    EXPECT_EQ(m_tab->deviceNameComboBox()->currentText(), QStringLiteral("Yard"));
     EXPECT_EQ(rows(), 0);
     EXPECT_FALSE(nextEnabled());
 
+    loseDevice(yardSim, yard);
+    EXPECT_EQ(m_tab->deviceNameComboBox()->count(), 0);
+    EXPECT_EQ(m_tab->deviceNameComboBox()->currentIndex(), -1);
     click(m_tab->searchButton());
     EXPECT_EQ(toastText(), QStringLiteral("There is no device!"));
     EXPECT_EQ(rows(), 0);
     EXPECT_FALSE(m_tab->waitingForAnswer());
+    m_facade->removeDevice(yard);
     ASSERT_EQ(m_sim.Control(QStringLiteral("refuse 0")), QStringLiteral("ok"));
 }
 
 TEST_F(DeviceLog, ADeviceThatDoesNotAnswerIsReportedOnce)
 {
-    m_tab->setAnswerTimeout(300);
-    ASSERT_EQ(m_sim.Control(QStringLiteral("slow 2000")), QStringLiteral("ok"));
+    m_tab->setAnswerTimeout(100);
+    ASSERT_EQ(m_sim.Control(QStringLiteral("slow 1200")), QStringLiteral("ok"));
     click(m_tab->searchButton());
     ASSERT_TRUE(waitUntil([] { return toastText() == QStringLiteral("The device did not answer"); }, kBudgetMs));
     EXPECT_FALSE(m_tab->waitingForAnswer());

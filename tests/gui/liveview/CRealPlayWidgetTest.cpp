@@ -178,11 +178,21 @@ protected:
     }
     void TearDown() override
     {
-        m_pages.clear();
-        for (int id : m_devices) {
+        // Stopped first and removed once every window closed: the library drops a stop that
+        // answers after its device went, and the next test's pages would find the window open.
+        for (int id : m_devices)
             m_facade->stopPreviewAllChannels(id);
+        EXPECT_TRUE(waitUntil([this] {
+            for (int wnd = 0; wnd < 256; ++wnd) {
+                int device = 0, channel = 0;
+                if (m_facade->getWndChannelInfo(wnd, &device, &channel) > 0)
+                    return false;
+            }
+            return true;
+        }, kBudgetMs));
+        for (int id : m_devices)
             m_facade->removeDevice(id);
-        }
+        m_pages.clear();
         CGlobalData::instance()->setTalkDevice(-1);
     }
 
@@ -721,3 +731,123 @@ TEST_F(LivePage, ClosedWindowsChangeOnlyTheirOwnPage)
     EXPECT_EQ(binding(second, 6), 0);
     EXPECT_EQ(sliders(second), QList<int>({64, 64, 64, 64}));
 }
+
+namespace {
+
+int playingStream(int window)
+{
+    for (const sPlayingWnd& wnd : CGlobalData::instance()->getPlayingWnds())
+        if (wnd.wnd == window)
+            return wnd.stream;
+    return -1;
+}
+
+} // namespace
+
+TEST_F(LivePage, SoundColourAndStreamFollowTheTiles)
+{
+    CDeviceSimulator sim;
+    const int id = addDevice(sim, "127.0.0.50");
+    ASSERT_GT(id, 0);
+    CRealPlayWidget* page = makePage(0);
+    playChannels(page, id, 2);
+
+    // Sound: the audio button switches it; it follows the active tile.
+    QTest::mouseClick(tile(page, 0)->audioButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([] { return Pelk_Client_isSounding(0) == 1; }, kBudgetMs));
+    QSubWidget* second = tile(page, 1)->renderArea();
+    QTest::mouseClick(second, Qt::LeftButton, {}, second->rect().center());
+    EXPECT_TRUE(waitUntil([] { return Pelk_Client_isSounding(0) == 0; }, kBudgetMs)) << "left with its tile";
+    QSubWidget* first = tile(page, 0)->renderArea();
+    QTest::mouseClick(first, Qt::LeftButton, {}, first->rect().center());
+    EXPECT_TRUE(waitUntil([] { return Pelk_Client_isSounding(0) == 1; }, kBudgetMs)) << "back with its tile";
+    QTest::mouseClick(tile(page, 0)->audioButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([] { return Pelk_Client_isSounding(0) == 0; }, kBudgetMs));
+
+    // Colour: the panel's sliders set the active window's colour; another tile loads its own.
+    CColorControlWidget* colour = grid(page)->colorPanel();
+    QTest::mouseClick(tile(page, 0)->colorButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return colour->isVisible(); }, 5000));
+    QSlider* brightness = colour->findChild<QSlider*>(QStringLiteral("m_chromaSlider"));
+    ASSERT_NE(brightness, nullptr);
+    brightness->setValue(100);
+    Pelk_ColorInfo read;
+    ASSERT_TRUE(waitUntil([&] { return m_facade->getColorInfo(0, &read) >= 0 && read.brightness == 100; }, kBudgetMs));
+    QTest::mouseClick(second, Qt::LeftButton, {}, second->rect().center());
+    EXPECT_EQ(brightness->value(), 64) << "tile 1 keeps the neutral colour";
+    QTest::mouseClick(first, Qt::LeftButton, {}, first->rect().center());
+    EXPECT_EQ(brightness->value(), 100);
+
+    // Stream: with automatic choice, enlarging a tile asks for the main stream, the grid for the sub.
+    CAppSettings::setAutoStream(true);
+    ASSERT_EQ(playingStream(0), 0);
+    QTest::mouseDClick(first, Qt::LeftButton, {}, first->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return playingStream(0) == 0 && playing(page, 0); }, kBudgetMs));
+    QTest::mouseDClick(first, Qt::LeftButton, {}, first->rect().center());
+    EXPECT_TRUE(waitUntil([&] { return playingStream(0) == 1; }, kBudgetMs)) << "back in the grid: sub stream";
+    EXPECT_TRUE(waitUntil([&] { return playing(page, 0); }, kBudgetMs));
+    EXPECT_EQ(binding(page, 0), TileBinding::pack(id, 0));
+    EXPECT_EQ(page->activeWindow(), 0) << "an explicit stream switch keeps the tile active";
+    CAppSettings::setAutoStream(false);
+}
+
+TEST_F(LivePage, SixteenAndSixtyFourTilesOfARecorderAllShowPictures)
+{
+    CDeviceSimulator sim;
+    const int id = addDevice(sim, "127.0.0.51", 64);
+    ASSERT_GT(id, 0);
+    CRealPlayWidget* page = makePage(0);
+    page->resize(1600, 1000);
+    clickSplit(page, 16);
+    emit page->deviceTree()->playDevice(id, 0);
+    for (int index = 0; index < 16; ++index) {
+        ASSERT_TRUE(waitUntil([&] { return playing(page, index); }, kBudgetMs)) << index;
+        EXPECT_EQ(binding(page, index), TileBinding::pack(id, index));
+        EXPECT_EQ(playingStream(index), 0);
+    }
+    for (int index = 0; index < 16; ++index)
+        EXPECT_TRUE(showsPicture(page, index)) << index;
+
+    // 64 from the tree's menu of the recorder.
+    clickSplit(page, 64);
+    QSubWidget* first = tile(page, 0)->renderArea();
+    QTest::mouseClick(first, Qt::LeftButton, {}, first->rect().center());
+    CDeviceTreeView* view = page->deviceTree()->tree()->view();
+    const QModelIndex row = m_models->findDeviceItem(ModelNo::DeviceTree, id)->index();
+    view->scrollTo(row);
+    chooseInNextMenu(QStringLiteral("OpenAll By Sub Stream"));
+    QTest::mouseClick(view->viewport(), Qt::RightButton, {}, view->visualRect(row).center());
+    for (int index = 0; index < 64; ++index) {
+        ASSERT_TRUE(waitUntil([&] { return playing(page, index) && playingStream(index) == 1; }, kBudgetMs)) << index;
+        EXPECT_EQ(binding(page, index), TileBinding::pack(id, index));
+    }
+    for (int index = 0; index < 64; ++index)
+        EXPECT_TRUE(showsPicture(page, index)) << index;
+}
+
+TEST_F(LivePage, FunctionButtonsFullScreenAndTourWithoutProjects)
+{
+    CRealPlayWidget* page = makePage(192);
+    CVideoWnd* wnd = grid(page);
+    QTest::mouseClick(page->toolPanel()->functionButton(CVToolBtnPanel::FuncMaximize), Qt::LeftButton);
+    EXPECT_TRUE(wnd->isWindow());
+    EXPECT_TRUE(waitUntil([&] { return wnd->isFullScreen(); }, 5000));
+    EXPECT_EQ(toast(), QStringLiteral("Press the key 'ESC' to exit the full screen"));
+    QSignalSpy back(page->displayWidget(), &CDisplayWidget::setWndModeNum);
+    QTest::keyClick(wnd, Qt::Key_Escape);
+    EXPECT_FALSE(wnd->isWindow());
+    EXPECT_EQ(back.count(), 1);
+
+    ASSERT_EQ(m_facade->getTourProjectsCount(), 0);
+    QTest::mouseClick(page->toolPanel()->tourButton(), Qt::LeftButton);
+    EXPECT_EQ(toast(), QStringLiteral("No tour projects"));
+    EXPECT_FALSE(m_facade->isTouring());
+    EXPECT_EQ(page->toolPanel()->tourButton()->property("iconName").toString(), QStringLiteral("StartTour"));
+
+    // The device tree folds away and comes back.
+    QTest::mouseClick(page->toggleButton(), Qt::LeftButton);
+    EXPECT_TRUE(page->deviceTree()->isHidden());
+    QTest::mouseClick(page->toggleButton(), Qt::LeftButton);
+    EXPECT_FALSE(page->deviceTree()->isHidden());
+}
+

@@ -337,7 +337,6 @@ TEST_F(TourEditor, DoubleClickBindsTheActiveWindowOnceAndMovesOn)
     EXPECT_EQ(editor->nameEdit()->text(), QStringLiteral("Project 3"));
     EXPECT_EQ(editor->stayEdit()->text(), QStringLiteral("15"));
     EXPECT_EQ(editor->grid()->shownCount(), 4);
-    EXPECT_TRUE(editor->modeButton(4)->isChecked());
     EXPECT_EQ(labels(editor, 4), QStringList(4, kUnbound));
 
     editor->grid()->SetActiveWnd(0);
@@ -452,6 +451,10 @@ TEST_F(TourEditor, EditRefreshesTheNodeAndARefusalKeepsTheDialog)
     EXPECT_EQ(editor->grid()->shownCount(), 6);
     EXPECT_EQ(editor->windowLabel(5), QStringLiteral("Cam - Sub Stream"));
     EXPECT_EQ(editor->windowLabel(0), kUnbound);
+    // A project that is not there is not edited: a save would otherwise land on Hall.
+    m_window->onEditProject(project.TourIndex + 100);
+    EXPECT_EQ(editor->editedIndex(), -1);
+    m_window->onEditProject(project.TourIndex);
 
     editor->nameEdit()->setText(QStringLiteral("Hall B"));
     QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
@@ -521,7 +524,6 @@ TEST_F(TourEditor, ViewBindingCopiesTheLayoutUpToSixteenWindows)
 
     doubleClickView(nine);
     EXPECT_EQ(editor->grid()->shownCount(), 9);
-    EXPECT_TRUE(editor->modeButton(9)->isChecked());
     QStringList expected(9, kUnbound);
     expected[2] = QStringLiteral("Nvr - 2 - Sub Stream");
     EXPECT_EQ(labels(editor, 9), expected);

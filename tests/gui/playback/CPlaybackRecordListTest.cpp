@@ -19,7 +19,6 @@ namespace {
 
 [[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
-constexpr int kBudgetMs = 30000;
 const QDateTime kBegin(QDate(2026, 3, 14), QTime(10, 0));
 
 class RecordList : public ::testing::Test

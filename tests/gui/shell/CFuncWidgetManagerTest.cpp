@@ -51,9 +51,22 @@ TEST_F(FuncWidgetManager, WindowsAreMadeOnceAndUnknownIdsHaveNone)
     EXPECT_EQ(m_manager->getWidget(6), devices);
     EXPECT_EQ(devices->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
     EXPECT_EQ(m_made.size(), 1u);
-    // 1 becomes a page, 17 and 40 are no function; 7's window is not part of this program.
-    for (int id : {1, 17, 40, -5, 7})
+    // 1 becomes a page, 17 and 40 are no function.
+    for (int id : {1, 17, 40, -5})
         EXPECT_EQ(m_manager->getWidget(id), nullptr) << id;
+}
+
+TEST_F(FuncWidgetManager, PlaybackAndBackupAreTheProgramsOwnWindows)
+{
+    QWidget* playback = m_manager->getWidget(7);
+    ASSERT_NE(playback, nullptr);
+    EXPECT_STREQ(playback->metaObject()->className(), "CPlaybackWidget");
+    EXPECT_EQ(playback->parentWidget(), nullptr);
+    QWidget* backup = m_manager->getWidget(35);
+    ASSERT_NE(backup, nullptr);
+    EXPECT_STREQ(backup->metaObject()->className(), "CBackupWidget");
+    EXPECT_EQ(backup->sizePolicy().verticalPolicy(), QSizePolicy::Expanding);
+    EXPECT_EQ(m_manager->getWidget(35), backup);
 }
 
 TEST_F(FuncWidgetManager, TheDesktopTipBringsAHiddenAlarmList)

@@ -5,6 +5,8 @@
 // The library starts once per process and is shut down for good when a run ends, so each test
 // past the login runs in a process of its own (ctest runs every test alone); run together in
 // one process, the later ones skip.
+#include "playback/CBackupWidget.h"
+#include "playback/DesktopSeams.h"
 #include "shell/CAppPaths.h"
 #include "shell/CButtonPanel.h"
 #include "shell/CDesktopInfoTipWidget.h"
@@ -446,4 +448,69 @@ TEST_F(OrvaneStartup, SkinChangeWithYesRestartsAfterReleasingTheGuard)
     EXPECT_TRUE(starts[0].arguments.isEmpty());
     EXPECT_TRUE(starts[0].guardFree);
     EXPECT_EQ(starts[0].theme, QStringLiteral("light"));
+}
+
+// "Recovery" ends the run; Mendrow starts only after the shut-down, once the guard is free, with
+// the chosen folder and the operator's data folder.
+TEST_F(OrvaneStartup, RecoveryStartsMendrowAfterTheRunWithTheGuardFree)
+{
+    QTemporaryDir program;
+    QTemporaryDir backup;
+    const QString mendrow = program.filePath(QStringLiteral("Mendrow"));
+    {
+        QFile file(mendrow);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\nexit 0\n");
+    }
+    QFile::setPermissions(mendrow, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    struct Start {
+        QString program;
+        QStringList arguments;
+        bool guardFree = false;
+        bool libraryDown = false;
+    };
+    QList<Start> starts;
+    QString dataFolder;
+    COrvaneStartup::sSeams seams;
+    seams.startDetached = [&](const QString& started, const QStringList& arguments) {
+        CSingleInstance next(singleInstanceKeys(applicationName(), CAppPaths::baseFolder()));
+        next.lock();
+        const bool free = next.tryClaim();
+        next.giveUp();
+        next.unlock();
+        starts.append({started, arguments, free, CGlobalLogic::instance() == nullptr});
+        return true;
+    };
+    DesktopSeams::setDirectoryHandler([&](const QString&) { return backup.path(); });
+    onWindow<CLoginDlg>([&](CLoginDlg* dialog) {
+        auto* password = dialog->findChild<QLineEdit*>(QStringLiteral("Password"));
+        QTest::keyClicks(password, QStringLiteral("tovek"));
+        QTest::keyClick(password, Qt::Key_Return);
+        onWindow<COrvaneMainWidget>([&](COrvaneMainWidget*) {
+            auto* page = qobject_cast<CBackupWidget*>(CFuncWidgetManager::instance()->getWidget(35));
+            ASSERT_NE(page, nullptr);
+            dataFolder = CBackupWidget::userDataFolder(false);
+            CAppPaths::setProgramFolder(program.path());
+            QTest::mouseClick(page->button(QStringLiteral("Browse"), 1), Qt::LeftButton);
+            onWindow<CMessageBox>([&](CMessageBox* box) {
+                for (QPushButton* button : box->panel()->findChildren<QPushButton*>())
+                    if (button->text() == QStringLiteral("Yes"))
+                        QTest::mouseClick(button, Qt::LeftButton);
+            });
+            QMetaObject::invokeMethod(
+                page, [page] { QTest::mouseClick(page->button(QStringLiteral("Recovery")), Qt::LeftButton); },
+                Qt::QueuedConnection);
+        });
+    });
+    RUN_ONCE(seams);
+    DesktopSeams::setDirectoryHandler(nullptr);
+    CAppPaths::setProgramFolder(QString());
+
+    EXPECT_EQ(m_result, 0);
+    ASSERT_EQ(starts.size(), 1);
+    EXPECT_EQ(starts[0].program, QFileInfo(mendrow).absoluteFilePath());
+    EXPECT_EQ(starts[0].arguments, (QStringList{backup.path(), dataFolder}));
+    EXPECT_FALSE(dataFolder.isEmpty());
+    EXPECT_TRUE(starts[0].guardFree);
+    EXPECT_TRUE(starts[0].libraryDown);
 }

@@ -188,52 +188,57 @@ TEST_F(DisplayBox, UnknownDecoderAndFailedReadAreRefusedWithTheirToasts)
 
 TEST_F(DisplayBox, CameraDroppedOnAWindowChangesOnlyItsChannelAndTheDecoderPullsIt)
 {
-    // Channel 1 holds a tour before: the drop leaves its link mode as it was.
-    put(QStringLiteral("channels.1.enable"), QStringLiteral("0"));
-    put(QStringLiteral("channels.1.tourInterval"), QStringLiteral("77"));
-    put(QStringLiteral("channels.1.remoteConfigs.1.address"), QStringLiteral("10.9.9.9"));
-    put(QStringLiteral("channels.2.remoteConfigs.0.address"), QStringLiteral("10.8.8.8"));
-    put(QStringLiteral("decodeValue.5"), QStringLiteral("3"));
-    ASSERT_TRUE(showAndWait(s_decoder));
-    const QJsonObject before = object(*s_decoderSim);
-    ASSERT_TRUE(dropOnWindow(5, sourceDrag(s_camera)));
-    EXPECT_TRUE(lastToast().isEmpty()) << lastToast().toStdString();
-    EXPECT_EQ(m_box->windowLabel(5), QStringLiteral("127.0.0.32:1"));
+    for (int seed : {3, 35, 1234}) {
+        SCOPED_TRACE(seed);
+        // Whatever the decoder holds, channel 1 in single link: the drop changes only that channel.
+        ASSERT_EQ(s_decoderSim->Control(QStringLiteral("config random %1 -1 %2").arg(kDigitalChannelCommand).arg(seed)),
+                  QStringLiteral("ok"));
+        put(QStringLiteral("channels.1.connectMode"), QStringLiteral("0"));
+        ASSERT_TRUE(showAndWait(s_decoder));
+        ASSERT_TRUE(lastToast().isEmpty()) << lastToast().toStdString();
+        const QJsonObject before = object(*s_decoderSim);
+        ASSERT_TRUE(dropOnWindow(5, sourceDrag(s_camera)));
+        EXPECT_TRUE(lastToast().isEmpty()) << lastToast().toStdString();
+        EXPECT_EQ(m_box->windowLabel(5), QStringLiteral("127.0.0.32:1"));
 
-    const QJsonObject after = object(*s_decoderSim);
-    QStringList changed = changedKeys(before, after);
-    changed.sort();
-    QStringList allowed;
-    for (const QString& key : changed)
-        if (!key.startsWith(QLatin1String("channels.1.enable")) && !key.startsWith(QLatin1String("channels.1.singleConfigNo"))
-            && !key.startsWith(QLatin1String("channels.1.syncTime")) && !key.startsWith(QLatin1String("channels.1.remoteConfigs.")))
-            allowed << key;
-    EXPECT_TRUE(allowed.isEmpty()) << allowed.join(QLatin1Char(' ')).toStdString();
-    EXPECT_EQ(after.value(QStringLiteral("channels.1.enable")).toInt(), 1);
-    EXPECT_EQ(after.value(QStringLiteral("channels.1.singleConfigNo")).toInt(), 1);
-    EXPECT_EQ(after.value(QStringLiteral("channels.1.tourInterval")).toInt(), 77);
-    EXPECT_EQ(after.value(QStringLiteral("channels.1.remoteConfigs.0.address")).toString(), QStringLiteral("127.0.0.32"));
-    EXPECT_EQ(after.value(QStringLiteral("channels.1.remoteConfigs.0.port")).toInt(), s_cameraSim->Port());
-    EXPECT_EQ(after.value(QStringLiteral("channels.1.remoteConfigs.0.userName")).toString(), QStringLiteral("admin"));
-    EXPECT_EQ(after.value(QStringLiteral("channels.1.remoteConfigs.1.address")).toString(), QString());
-    EXPECT_EQ(after.value(QStringLiteral("channels.2.remoteConfigs.0.address")).toString(), QStringLiteral("10.8.8.8"));
+        const QJsonObject after = object(*s_decoderSim);
+        QStringList others;
+        for (const QString& key : changedKeys(before, after))
+            if (!key.startsWith(QLatin1String("channels.1.enable")) && !key.startsWith(QLatin1String("channels.1.singleConfigNo"))
+                && !key.startsWith(QLatin1String("channels.1.syncTime")) && !key.startsWith(QLatin1String("channels.1.remoteConfigs.")))
+                others << key;
+        EXPECT_TRUE(others.isEmpty()) << others.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(after.value(QStringLiteral("channels.1.enable")).toInt(), 1);
+        EXPECT_EQ(after.value(QStringLiteral("channels.1.singleConfigNo")).toInt(), 1);
+        EXPECT_EQ(after.value(QStringLiteral("channels.1.syncTime")).toInt(), 1);
+        EXPECT_EQ(after.value(QStringLiteral("channels.1.remoteConfigs.0.address")).toString(), QStringLiteral("127.0.0.32"));
+        EXPECT_EQ(after.value(QStringLiteral("channels.1.remoteConfigs.0.port")).toInt(), s_cameraSim->Port());
+        EXPECT_EQ(after.value(QStringLiteral("channels.1.remoteConfigs.0.userName")).toString(), QStringLiteral("admin"));
+        EXPECT_EQ(after.value(QStringLiteral("channels.1.remoteConfigs.0.remoteChannel")).toInt(), 0);
+        EXPECT_EQ(after.value(QStringLiteral("channels.1.remoteConfigs.1.address")).toString(), QString());
 
-    // The simulated decoder logged into the camera and counts its frames.
-    const QString prefix = QStringLiteral("ok 1 127.0.0.32:%1 0 login=1 frames=").arg(s_cameraSim->Port());
-    auto frames = [&] {
-        const QString answer = s_decoderSim->Control(QStringLiteral("decoder"));
-        return answer.startsWith(prefix) ? answer.mid(prefix.size()).toLongLong() : -1;
-    };
-    ASSERT_TRUE(waitUntil([&] { return frames() > 0; }, kBudgetMs)) << s_decoderSim->Control(QStringLiteral("decoder")).toStdString();
-    const qint64 first = frames();
-    EXPECT_TRUE(waitUntil([&] { return frames() > first; }, kBudgetMs));
+        // The simulated decoder logged into the camera and counts its frames.
+        const QString prefix = QStringLiteral("1 127.0.0.32:%1 0 login=1 frames=").arg(s_cameraSim->Port());
+        auto frames = [&] {
+            const QString answer = s_decoderSim->Control(QStringLiteral("decoder"));
+            for (QString entry : answer.mid(3).split(QStringLiteral(" | ")))
+                if (entry.startsWith(prefix))
+                    return entry.mid(prefix.size()).toLongLong();
+            return -1LL;
+        };
+        ASSERT_TRUE(waitUntil([&] { return frames() > 0; }, kBudgetMs)) << s_decoderSim->Control(QStringLiteral("decoder")).toStdString();
+        const qint64 first = frames();
+        EXPECT_TRUE(waitUntil([&] { return frames() > first; }, kBudgetMs));
+    }
 }
 
 TEST_F(DisplayBox, RefusedDropsLeaveTheDecoderUntouched)
 {
+    ASSERT_EQ(s_decoderSim->Control(QStringLiteral("config random %1 -1 77").arg(kDigitalChannelCommand)), QStringLiteral("ok"));
     ASSERT_TRUE(showAndWait(s_decoder));
     const QJsonObject before = object(*s_decoderSim);
     const int writesBefore = writes();
+    ASSERT_EQ(s_decoderSim->Control(QStringLiteral("history clear")), QStringLiteral("ok"));
 
     // A camera that is offline: added at a port where nothing answers.
     const int offline = addDevice(QStringLiteral("Gone"), "127.0.0.34", CDeviceSimulator::FreePort(), false);
@@ -258,12 +263,13 @@ TEST_F(DisplayBox, RefusedDropsLeaveTheDecoderUntouched)
         EXPECT_EQ(lastToast(), c.toast);
     }
     // The decoder refuses the read that must come before the write.
-    ASSERT_EQ(s_decoderSim->Control(QStringLiteral("config fail-read %1").arg(kDigitalChannelCommand)), QStringLiteral("ok"));
+    ASSERT_EQ(s_decoderSim->Control(QStringLiteral("config fail %1 -11202").arg(kDigitalChannelCommand)), QStringLiteral("ok"));
     clearToast();
     dropOnWindow(6, sourceDrag(s_camera));
     EXPECT_EQ(lastToast(), QStringLiteral("set channel failed"));
     EXPECT_EQ(writes(), writesBefore);
     EXPECT_TRUE(changedKeys(before, object(*s_decoderSim)).isEmpty());
+    EXPECT_FALSE(s_decoderSim->Control(QStringLiteral("history")).contains(QStringLiteral("config %1").arg(kDigitalChannelCommand)));
     CGlobalLogic::instance()->removeDevice(offline);
 }
 

@@ -426,6 +426,18 @@ TEST(DragStream, ReadsRecordsOfTheModelsFormat)
         out << 0 << 0 << QMap<int, QVariant>{{ItemRole::Id, qlonglong(0x100000005LL)}};
     }
     EXPECT_EQ(DecoderDrag::read(wide).value(0).idRole(ItemRole::Id), 5);
+
+    // A value of a kind no tree row carries is not read: a list claiming 185 million entries
+    // would otherwise be reserved before its first entry is found missing.
+    QByteArray hostile;
+    {
+        QDataStream out(&hostile, QIODevice::WriteOnly);
+        out << 0 << 0 << quint32(1) << qint32(ItemRole::Id) << quint32(QMetaType::QStringList) << qint8(0)
+            << quint32(0x0b0b0b0b);
+    }
+    complete = true;
+    EXPECT_TRUE(DecoderDrag::read(hostile, &complete).isEmpty());
+    EXPECT_FALSE(complete);
 }
 
 } // namespace

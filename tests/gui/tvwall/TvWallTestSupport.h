@@ -13,6 +13,7 @@
 #include "widgets/ItemRoles.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QStandardItemModel>
 #include <QTimer>
 
@@ -95,11 +96,19 @@ public:
         m_timer.start();
     }
     int pending() const { return static_cast<int>(m_queue.size()); }
+    void clear()
+    {
+        m_queue.clear();
+        m_timer.stop();
+    }
 
 private:
     void poll()
     {
-        QWidget* modal = QApplication::activeModalWidget();
+        // A menu runs as a popup, a dialog as a modal window.
+        QWidget* modal = QApplication::activePopupWidget();
+        if (!modal)
+            modal = QApplication::activeModalWidget();
         if (!modal || modal == m_last || m_queue.empty())
             return;
         m_last = modal;
@@ -107,7 +116,9 @@ private:
         m_queue.erase(m_queue.begin());
         if (m_queue.empty())
             m_timer.stop();
-        act(modal);
+        // Run outside this timer's own event: a timer does not fire again while its handler
+        // runs, and the act may open the next modal widget.
+        QTimer::singleShot(0, modal, [act, modal] { act(modal); });
     }
 
     QTimer m_timer;

@@ -1,0 +1,26 @@
+// Helpers both tabs of the Log window build their controls and rows with.
+#pragma once
+
+#include "PelkClient.h"
+
+#include <QString>
+#include <QTime>
+
+class QDateTimeEdit;
+class QStandardItem;
+class QToolButton;
+class QWidget;
+
+namespace LogViewHelpers {
+
+// A range editor on today at `time`, "yyyy-MM-dd hh:mm:ss", 150 wide, no context menu.
+QDateTimeEdit* makeRangeEditor(QWidget* parent, const QTime& time);
+// A tool button of the skin's `objectName` style with a fixed size.
+QToolButton* makeButton(QWidget* parent, const QString& text, const char* objectName, int width, int height);
+// A centred read-only cell.
+QStandardItem* cell(const QString& text);
+// The record's date and time as "yyyy-MM-dd hh:mm:ss", digit for digit as stored, even when
+// they make no date.
+QString timeText(const Pelk_LogInfo& info);
+
+} // namespace LogViewHelpers

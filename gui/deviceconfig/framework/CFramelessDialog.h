@@ -1,0 +1,20 @@
+// The frameless dialogs of the configuration pages (weekly schedule, area selection): they
+// draw their own title strip, have rounded corners, and move when the operator drags any spot
+// that holds no child widget.
+#pragma once
+
+#include <QDialog>
+
+class CFramelessDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit CFramelessDialog(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    // Centres the dialog on the screen it opens on.
+    void centreOnScreen();
+};

@@ -1,0 +1,91 @@
+#include "devicemanager/CAddGroupDlg.h"
+
+#include "devicemanager/DeviceGroups.h"
+#include "devicemanager/DeviceInputRules.h"
+#include "shell/CGlobalLogic.h"
+#include "widgets/FancyMessageBox.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+CAddGroupDlg::CAddGroupDlg(QWidget* parent) : QDialog(parent)
+{
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setFixedSize(350, 200);
+    setWindowTitle(tr("Add Group"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(60, 30, 60, 10);
+    layout->setSpacing(20);
+
+    auto* nameRow = new QHBoxLayout;
+    auto* label = new QLabel(tr("Name:"), this);
+    label->setFixedHeight(30);
+    m_name = new QLineEdit(this);
+    m_name->setFixedHeight(30);
+    m_name->setPlaceholderText(tr("Input group name please"));
+    nameRow->addWidget(label);
+    nameRow->addWidget(m_name);
+    layout->addLayout(nameRow);
+
+    auto* buttons = new QHBoxLayout;
+    m_save = new QToolButton(this);
+    m_save->setText(tr("Save"));
+    m_save->setFixedSize(80, 35);
+    m_saveAndContinue = new QToolButton(this);
+    m_saveAndContinue->setText(tr("Save and Continue"));
+    m_saveAndContinue->setFixedHeight(35);
+    for (QToolButton* button : {m_save, m_saveAndContinue}) {
+        button->setObjectName(QStringLiteral("CommonToolButton"));
+        buttons->addWidget(button);
+    }
+    layout->addLayout(buttons);
+
+    connect(m_save, &QToolButton::clicked, this, &CAddGroupDlg::onSave);
+    connect(m_saveAndContinue, &QToolButton::clicked, this, &CAddGroupDlg::onSaveAndContinue);
+}
+
+QString CAddGroupDlg::nameError(const QString& name) const
+{
+    const int bytes = static_cast<int>(name.toUtf8().size());
+    if (bytes == 0)
+        return tr("Input group name!");
+    if (bytes > DeviceInputRules::kFieldBytes)
+        return QStringLiteral("%1 %2 %3").arg(tr("Group name"), tr("Maximum character limit is")).arg(DeviceInputRules::kFieldBytes + 1);
+    if (name.contains(QLatin1Char('\'')))
+        return tr("Group name can't contains American single quotes!");
+    for (const DeviceGroups::Group& group : DeviceGroups::list()) {
+        if (group.name == name)
+            return tr("Group name exist!");
+    }
+    return QString();
+}
+
+bool CAddGroupDlg::addGroup()
+{
+    const QString name = m_name->text();
+    const QString error = nameError(name);
+    if (!error.isEmpty()) {
+        FancyMessageBox::showMessage(error);
+        return false;
+    }
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    const int result = facade ? facade->addGroup(name) : 0;
+    if (result <= 0) {
+        FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
+        return false;
+    }
+    FancyMessageBox::showMessage(tr("Added Success!"));
+    m_name->clear();
+    return true;
+}
+
+void CAddGroupDlg::onSaveAndContinue() { addGroup(); }
+
+void CAddGroupDlg::onSave()
+{
+    if (addGroup())
+        accept();
+}

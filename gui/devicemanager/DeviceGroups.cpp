@@ -1,0 +1,31 @@
+#include "devicemanager/DeviceGroups.h"
+
+#include "shell/CGlobalLogic.h"
+#include "shell/FieldText.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <vector>
+
+namespace DeviceGroups {
+
+QList<Group> list()
+{
+    QList<Group> groups;
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    if (!facade)
+        return groups;
+    std::vector<Pelk_DeviceGroupInfo> records(CGlobalLogic::kGroupsMax);
+    int count = CGlobalLogic::kGroupsMax;
+    if (facade->getGroupList(records.data(), &count) < 0)
+        return groups;
+    for (int i = 0; i < std::clamp(count, 0, CGlobalLogic::kGroupsMax); ++i) {
+        const Pelk_DeviceGroupInfo& record = records[static_cast<size_t>(i)];
+        const QString name = FieldText::read(record.Name);
+        groups.append({record.ID, record.ID == 0 ? QCoreApplication::translate("DeviceGroups", "Default Group") : name});
+    }
+    return groups;
+}
+
+} // namespace DeviceGroups

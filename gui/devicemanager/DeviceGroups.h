@@ -1,0 +1,19 @@
+// The user's device groups as the device manager's lists show them: in the library's order,
+// the default group (id 0) under its translated name.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace DeviceGroups {
+
+struct Group
+{
+    int id = 0;
+    QString name;
+};
+
+// Empty when the library gives no list.
+QList<Group> list();
+
+} // namespace DeviceGroups

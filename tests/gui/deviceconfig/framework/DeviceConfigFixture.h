@@ -1,0 +1,145 @@
+// What the Device Config tests share: the facade over the real library in a throw-away base
+// folder, one simulated device added and connected for the whole test program, and the
+// window of function 13 shown, with helpers that select, open pages and wait for them.
+#pragma once
+
+#include "../../shell/FacadeTestSupport.h"
+
+#include "CDeviceSimulator.h"
+#include "WaitUntil.h"
+
+#include "deviceconfig/framework/CConfigPageBase.h"
+#include "deviceconfig/framework/CDeviceConfigPanel.h"
+#include "deviceconfig/framework/CDeviceConfigWidget.h"
+#include "liveview/CDeviceTreeWidget.h"
+#include "shell/CButtonPanel.h"
+#include "shell/CFunToolButton.h"
+#include "shell/CFuncWidgetManager.h"
+#include "widgets/FancyMessageBox.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QStackedLayout>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+constexpr int kBudgetMs = 30000;
+
+class DeviceConfigFixture : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!CDeviceSimulator::Built())
+            return;
+        s_sim = std::make_unique<CDeviceSimulator>();
+        CDeviceSimulator::Options options;
+        options.channels = 4;
+        options.alarmInputs = 4;
+        if (!s_sim->Start(options))
+            return;
+        CGlobalLogic* facade = CGlobalLogic::instance();
+        QSignalSpy connected(facade, &CGlobalLogic::deviceConnected);
+        s_device = facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), s_sim->Port(), QString(), QStringLiteral("admin"),
+                                     QStringLiteral("admin"), QStringLiteral("Sim"), 0, true);
+        if (s_device <= 0 || !waitUntil([&] { return !connected.isEmpty(); }, kBudgetMs))
+            s_device = 0;
+    }
+    static void TearDownTestSuite()
+    {
+        if (s_device > 0)
+            CGlobalLogic::instance()->removeDevice(s_device);
+        s_device = 0;
+        s_sim.reset();
+    }
+    void SetUp() override
+    {
+        REQUIRE_SIMULATOR();
+        ASSERT_GT(s_device, 0) << (s_sim ? s_sim->Output().toStdString() : std::string());
+        ASSERT_EQ(sim().Control(QStringLiteral("config reset")), "ok");
+        ASSERT_EQ(sim().Control(QStringLiteral("history clear")), "ok");
+        m_window = qobject_cast<CDeviceConfigWidget*>(CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncDeviceConfig));
+        ASSERT_NE(m_window, nullptr);
+        m_window->resize(1200, 800);
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window));
+    }
+    void TearDown() override
+    {
+        if (m_window) {
+            m_window->onReturnMainPanel();
+            // A fresh selection for the next test: its first select() reads everything anew.
+            emit m_window->tree()->channelClicked(0, 0);
+        }
+        sim().Control(QStringLiteral("slow 0"));
+    }
+
+    static CDeviceSimulator& sim() { return *s_sim; }
+    static long device() { return s_device; }
+
+    // A click in the tree: the window's selection, then the panel's capability read answered.
+    void select(int channel)
+    {
+        CDeviceConfigPanel* panel = m_window->panel();
+        emit m_window->tree()->channelClicked(device(), channel);
+        ASSERT_TRUE(waitUntil([&] { return panel->isEnabled() || !panel->isVisible(); }, kBudgetMs));
+    }
+    // Opens a function's page by clicking its button on the main panel, and waits for its block.
+    void open(int functionId)
+    {
+        m_window->onReturnMainPanel();
+        CDeviceConfigPanel* panel = m_window->panel();
+        ASSERT_TRUE(waitUntil([&] { return panel->isEnabled(); }, kBudgetMs));
+        CFunToolButton* button = nullptr;
+        for (int group : {3, 4, 5})
+            if (!button)
+                button = panel->group(group)->button(functionId);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(panel->buttonShown(functionId)) << functionId;
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_EQ(m_window->stack()->currentWidget(), m_window->pageOf(functionId));
+    }
+    static bool waitLoaded(CConfigPageBase* page)
+    {
+        return waitUntil([page] { return page->isEnabled() && page->blockLoaded(); }, kBudgetMs);
+    }
+    // The button of a page (or container) with that text.
+    static QToolButton* button(QWidget* page, const QString& text)
+    {
+        for (QToolButton* b : page->findChildren<QToolButton*>(QStringLiteral("CommonToolButton")))
+            if (b->text() == text)
+                return b;
+        return nullptr;
+    }
+    static QString get(int command, int channel)
+    {
+        const QString answer = sim().Control(QStringLiteral("config get %1 %2").arg(command).arg(channel));
+        return answer.startsWith(QLatin1String("ok ")) ? answer.mid(3) : answer;
+    }
+    static QJsonObject object(int command, int channel)
+    {
+        return QJsonDocument::fromJson(get(command, channel).toUtf8()).object();
+    }
+    static int writes(int command)
+    {
+        return sim().Control(QStringLiteral("config writes %1").arg(command)).mid(3).toInt();
+    }
+    static bool waitWrites(int command, int count)
+    {
+        return waitUntil([&] { return writes(command) >= count; }, kBudgetMs);
+    }
+    static QString toast()
+    {
+        const FancyMessageBox* box = FancyMessageBox::instance();
+        return box && box->isVisible() ? box->text() : QString();
+    }
+
+    CDeviceConfigWidget* m_window = nullptr;
+
+private:
+    static inline std::unique_ptr<CDeviceSimulator> s_sim;
+    static inline long s_device = 0;
+};

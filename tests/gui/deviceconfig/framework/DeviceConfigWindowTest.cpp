@@ -1,0 +1,360 @@
+// The Device Config window over the simulated device: which buttons a selection offers, how
+// replies and results are routed, and the refusals that keep zeros, stale blocks and other
+// channels' settings away from a device.
+#include "DeviceConfigFixture.h"
+
+#include "deviceconfig/framework/CAlarmInputConfig.h"
+#include "deviceconfig/framework/CAlarmOutputConfig.h"
+#include "deviceconfig/framework/ConfigLayouts.h"
+#include "deviceconfig/framework/CBlockFields.h"
+#include "deviceconfig/framework/CVDMotionDetect.h"
+#include "deviceconfig/framework/CVideoDetectConfig.h"
+#include "widgets/CMessageBox.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+
+constexpr int kMotion = 31045;
+
+CMessageBox* openBox()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<CMessageBox*>(widget);
+        if (box && box->isVisible() && box->panel()->isVisible())
+            return box;
+    }
+    return nullptr;
+}
+
+void whenBoxOpens(std::function<void(CMessageBox*)> act, int triesLeft = 3000)
+{
+    QTimer::singleShot(10, [act = std::move(act), triesLeft]() mutable {
+        if (CMessageBox* box = openBox())
+            act(box);
+        else if (triesLeft > 0)
+            whenBoxOpens(std::move(act), triesLeft - 1);
+    });
+}
+
+class DeviceConfigWindow : public DeviceConfigFixture
+{
+protected:
+    CVDMotionDetect* openMotion(int channel)
+    {
+        select(channel);
+        open(23);
+        auto* detect = qobject_cast<CVideoDetectConfig*>(m_window->pageOf(23));
+        detect->tabs()->setCurrentWidget(detect->motionPage());
+        return detect->motionPage();
+    }
+    bool historyHas(const QString& entry) const
+    {
+        const QStringList entries = sim().Control(QStringLiteral("history")).mid(3).split(QStringLiteral(" | "));
+        return entries.contains(entry);
+    }
+};
+
+} // namespace
+
+TEST_F(DeviceConfigWindow, AFailedReadLeavesNothingToSave)
+{
+    ASSERT_EQ(sim().Control(QStringLiteral("config fail %1 -10005").arg(kMotion)), "ok");
+    CVDMotionDetect* page = openMotion(0);
+    ASSERT_TRUE(waitUntil([&] { return page->isEnabled(); }, kBudgetMs));
+    EXPECT_TRUE(toast().startsWith(QStringLiteral("Motion Detect Get Config "))) << toast().toStdString();
+    EXPECT_FALSE(page->blockLoaded());
+    ASSERT_EQ(sim().Control(QStringLiteral("config fail %1 off").arg(kMotion)), "ok");
+    QTest::mouseClick(button(m_window->pageOf(23), QStringLiteral("Apply")), Qt::LeftButton);
+    EXPECT_TRUE(toast().startsWith(QStringLiteral("Motion Detect Save Config"))) << toast().toStdString();
+    EXPECT_EQ(writes(kMotion), 0);
+    EXPECT_FALSE(historyHas(QStringLiteral("config %1 0").arg(kMotion)));
+}
+
+TEST_F(DeviceConfigWindow, AChannelSwitchWhileARepliesAreSlowSavesTheSecondChannelOnly)
+{
+    for (int channel : {0, 1})
+        ASSERT_EQ(sim().Control(QStringLiteral("config random %1 %2 %3").arg(kMotion).arg(channel).arg(channel + 5)), "ok");
+    const QString second = get(kMotion, 1);
+    CVDMotionDetect* page = openMotion(0);
+    ASSERT_TRUE(waitLoaded(page));
+    ASSERT_EQ(sim().Control(QStringLiteral("slow 1500")), "ok");
+    emit m_window->tree()->channelClicked(device(), 1);
+    // Channel 0's block is no block of the selection any more: nothing may go anywhere.
+    QTest::mouseClick(button(m_window->pageOf(23), QStringLiteral("Apply")), Qt::LeftButton);
+    ASSERT_TRUE(waitLoaded(page));
+    ASSERT_EQ(sim().Control(QStringLiteral("slow 0")), "ok");
+    EXPECT_EQ(writes(kMotion), 0);
+    QTest::mouseClick(button(m_window->pageOf(23), QStringLiteral("Apply")), Qt::LeftButton);
+    ASSERT_TRUE(waitWrites(kMotion, 1));
+    EXPECT_TRUE(historyHas(QStringLiteral("config %1 1").arg(kMotion)));
+    EXPECT_FALSE(historyHas(QStringLiteral("config %1 0").arg(kMotion)));
+    EXPECT_EQ(get(kMotion, 1), second);
+}
+
+TEST_F(DeviceConfigWindow, AWindowDestroyedWithAReadOutKeepsItsBufferUntilTheLibraryIsDone)
+{
+    auto window = std::make_unique<CDeviceConfigWidget>();
+    window->onBindDeviceChannel(device(), 0);
+    QSignalSpy replies(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigUpdated);
+    ASSERT_EQ(sim().Control(QStringLiteral("slow 500")), "ok");
+    QByteArray block(2720, '\0');
+    window->onGetDeviceConfig(45, block.data(), block.size());
+    ASSERT_EQ(window->pendingRequests(), 1);
+    window.reset();
+    // The reply lands in the kept buffer; nothing reads or writes freed memory (ASan in CI).
+    ASSERT_TRUE(waitUntil([&] { return !replies.isEmpty(); }, kBudgetMs));
+    EXPECT_EQ(block, QByteArray(2720, '\0'));
+}
+
+// Replies are written here into the window's own buffer while the device refuses the read:
+// the library then writes nothing into it, and its own (failed) reply finds the buffer gone.
+TEST_F(DeviceConfigWindow, RepliesAreRoutedByDeviceChannelSizeAndResult)
+{
+    for (int command : {31045, 31048, 31062, 31069})
+        ASSERT_EQ(sim().Control(QStringLiteral("config fail %1 -10005").arg(command)), "ok");
+    select(0);
+    QSignalSpy facade(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigUpdated);
+    QSignalSpy updates(m_window, &CDeviceConfigWidget::updateConfig);
+    QSignalSpy failures(m_window, &CDeviceConfigWidget::notifyUpdateConfigResult);
+    QSignalSpy remote(m_window, &CDeviceConfigWidget::updateDigRemoteChannelConfig);
+    const struct {
+        const char* name;
+        int id;
+        int size;
+        int channelShift; // added to the current channel in the reply
+        int result;
+        int updates, failures, remote;
+    } cases[] = {
+        {"the block of its size", 45, 2720, 0, 1, 1, 0, 0},
+        {"one byte short: a failed read", 45, 2719, 0, 1, 0, 1, 0},
+        {"another channel", 45, 2720, 1, 1, 0, 0, 0},
+        {"a failure", 45, 2720, 0, -4, 0, 1, 0},
+        {"alarm inputs answer -1 with data", 48, 166432, 0, -1, 1, 0, 0},
+        {"alarm inputs answer 0", 48, 166432, 0, 0, 0, 1, 0},
+        {"a remote channel of another channel", 62, 216, 1, 1, 0, 0, 1},
+        {"an id without a size passes any size", 69, 5, 0, 1, 1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        updates.clear();
+        failures.clear();
+        remote.clear();
+        const int replies = facade.count();
+        QByteArray block(c.size, '\0');
+        m_window->onGetDeviceConfig(c.id, block.data(), c.size);
+        char* buffer = m_window->pendingReadBuffer(c.id);
+        ASSERT_NE(buffer, nullptr);
+        emit CGlobalLogic::instance()->deviceConfigUpdated(device(), m_window->currentChannel() + c.channelShift, c.id,
+                                                           buffer, c.size, c.result);
+        EXPECT_EQ(updates.count(), c.updates);
+        EXPECT_EQ(failures.count(), c.failures);
+        EXPECT_EQ(remote.count(), c.remote);
+        // The device's own refusal, for a buffer the window no longer holds.
+        ASSERT_TRUE(waitUntil([&] { return facade.count() >= replies + 2; }, kBudgetMs));
+        EXPECT_EQ(updates.count(), c.updates);
+    }
+    // A reply into a buffer the window does not own is not read.
+    QByteArray foreign(2720, '\0');
+    updates.clear();
+    emit CGlobalLogic::instance()->deviceConfigUpdated(device(), 0, 45, foreign.constData(), 2720, 1);
+    EXPECT_TRUE(updates.isEmpty());
+}
+
+TEST_F(DeviceConfigWindow, ASaveThatNeedsARestartAsksAndOnlyYesReboots)
+{
+    select(-1);
+    QSignalSpy results(m_window, &CDeviceConfigWidget::notifySaveConfigResult);
+    const struct {
+        const char* name;
+        const char* press; // "Escape" or a button's text
+        bool reboots;
+    } cases[] = {{"Escape", "Escape", false}, {"No", "No", false}, {"Yes", "Yes", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(sim().Control(QStringLiteral("history clear")), "ok");
+        bool asked = false;
+        whenBoxOpens([&](CMessageBox* box) {
+            asked = true;
+            if (QByteArray(c.press) == "Escape") {
+                QTest::keyClick(box->panel(), Qt::Key_Escape);
+                return;
+            }
+            for (QPushButton* b : box->panel()->findChildren<QPushButton*>())
+                if (b->text() == QLatin1String(c.press))
+                    QTest::mouseClick(b, Qt::LeftButton);
+        });
+        // The device takes network settings only with a restart: the save answers -100.
+        const int before = writes(31002);
+        QByteArray block(2980, '\0');
+        m_window->onSaveDeviceConfig(2, block.data(), block.size());
+        ASSERT_TRUE(waitWrites(31002, before + 1));
+        ASSERT_TRUE(waitUntil([&] { return asked && !openBox(); }, kBudgetMs));
+        EXPECT_TRUE(results.isEmpty());
+        if (c.reboots)
+            EXPECT_TRUE(waitUntil([&] { return historyHas(QStringLiteral("reboot")); }, kBudgetMs));
+        else
+            EXPECT_FALSE(historyHas(QStringLiteral("reboot")));
+    }
+}
+
+TEST_F(DeviceConfigWindow, TheMainPanelOffersWhatTheSelectionAndTheCapabilitiesAllow)
+{
+    CDeviceConfigPanel* panel = m_window->panel();
+    // Capability bytes of id 0 by their keys: 2 snapshot, 7 motion, 10 alarms, 119 digital
+    // encoding (all on in the simulator's default block).
+    const QString off119 = QStringLiteral("commFunction.7 0");
+    const struct {
+        const char* name;
+        int channel;
+        QStringList capabilityPuts;
+        QList<int> shownAtSelection;
+        QList<int> hiddenAtSelection;
+        QList<int> shownWithBlock;
+        QList<int> hiddenWithBlock;
+    } cases[] = {
+        {"the device node of an NVR", -1, {}, {17, 29, 30, 31, 32, 33, 22, 26, 25}, {18, 19, 20, 23, 24, 27, 28},
+         {17, 29, 30, 31, 32, 33, 22, 26, 25}, {18, 19, 20, 23, 24, 27, 28}},
+        {"channel 0 of the NVR", 0, {}, {18, 19, 23, 27, 28, 33, 24}, {17, 20, 29, 30, 31, 32, 22, 25, 26},
+         {18, 19, 23, 27, 28, 33, 24}, {17, 20, 29, 30, 31, 32, 22, 25, 26}},
+        {"channel 5, past the analog ones, digital encoding offered", 5, {}, {18}, {}, {}, {18}},
+        {"channel 4 with as many alarm inputs as analog channels", 4, {}, {}, {24}, {24}, {}},
+        {"no detection offered", 0,
+         {"encodeFunction.7 0", "encodeFunction.8 0", "encodeFunction.9 0", "alarmFunction.1 0"}, {23}, {}, {}, {23}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(sim().Control(QStringLiteral("config reset")), "ok");
+        for (const QString& put : c.capabilityPuts)
+            ASSERT_EQ(sim().Control(QStringLiteral("config put 31000 -1 %1").arg(put)), "ok");
+        // A selection the block of the previous one cannot answer for.
+        emit m_window->tree()->channelClicked(0, 0);
+        select(c.channel == 0 ? 1 : 0);
+        ASSERT_EQ(sim().Control(QStringLiteral("slow 1000")), "ok");
+        emit m_window->tree()->channelClicked(device(), c.channel);
+        for (int id : c.shownAtSelection)
+            EXPECT_TRUE(panel->buttonShown(id)) << "at selection " << id;
+        for (int id : c.hiddenAtSelection)
+            EXPECT_FALSE(panel->buttonShown(id)) << "at selection " << id;
+        ASSERT_TRUE(waitUntil([&] { return panel->isEnabled(); }, kBudgetMs));
+        ASSERT_EQ(sim().Control(QStringLiteral("slow 0")), "ok");
+        for (int id : c.shownWithBlock)
+            EXPECT_TRUE(panel->buttonShown(id)) << "with the block " << id;
+        for (int id : c.hiddenWithBlock)
+            EXPECT_FALSE(panel->buttonShown(id)) << "with the block " << id;
+    }
+    Q_UNUSED(off119)
+}
+
+TEST_F(DeviceConfigWindow, HostileCountsNeverReachOutsideTheLists)
+{
+    CVDMotionDetect* page = openMotion(0);
+    ASSERT_TRUE(waitLoaded(page));
+    // The library refuses such blocks itself: they are written here into the window's buffer
+    // of a read the device refuses, so the library writes nothing into it.
+    ASSERT_EQ(sim().Control(QStringLiteral("config fail %1 -10005").arg(kMotion)), "ok");
+    QSignalSpy facade(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigUpdated);
+    const struct {
+        const char* name;
+        int channels1, channels2, outputs, rows, columns;
+        int expectedChannels, expectedOutputs;
+    } cases[] = {
+        {"65 channels", 65, 0, 1, 1, 1, 64, 1},
+        {"1000 channels", 1000, 0, 1, 1, 1, 64, 1},
+        {"a negative count", -1, 0, -7, 1, 1, 0, 0},
+        {"sums that wrap", INT32_MAX, INT32_MAX, 129, 1, 1, 64, 128},
+        {"a region of 33 x 40", 4, 0, 1, 33, 40, 4, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int replies = facade.count();
+        page->hide();
+        page->show(); // a new read
+        char* buffer = m_window->pendingReadBuffer(45);
+        ASSERT_NE(buffer, nullptr);
+        CBlockFields fields(buffer, 2720);
+        fields.setInt32(8, c.channels1);
+        fields.setInt32(12, c.channels2);
+        fields.setInt32(16, c.outputs);
+        fields.setInt32(20, c.rows);
+        fields.setInt32(24, c.columns);
+        fields.setByte(2716, 1);
+        emit CGlobalLogic::instance()->deviceConfigUpdated(device(), 0, 45, buffer, 2720, 1);
+        ASSERT_TRUE(page->isEnabled());
+        EXPECT_EQ(page->findChild<QComboBox*>(QStringLiteral("comboBoxRecordChannel"))->count(), c.expectedChannels);
+        EXPECT_EQ(page->findChild<QComboBox*>(QStringLiteral("comboBoxPTZActivitionChannel"))->count(), c.expectedChannels);
+        EXPECT_EQ(page->findChild<QComboBox*>(QStringLiteral("comboBoxAlarmOutChannel"))->count(), c.expectedOutputs);
+        ASSERT_TRUE(waitUntil([&] { return facade.count() >= replies + 2; }, kBudgetMs));
+    }
+}
+
+TEST_F(DeviceConfigWindow, TheAlarmInputPageOffersTheRecordsOfTheSelection)
+{
+    const int local = CFG_OFFSET(AlarmIn, local);
+    const auto ipc = [](int k) { return CFG_OFFSET(AlarmIn, ipc) + k * static_cast<int>(sizeof(cfg::AlarmInRecord)); };
+    const struct {
+        const char* name;
+        int localInputs;
+        int channel;
+        QStringList offered;
+        int shown;       // with the first type
+        int secondShown; // with the second type, when offered
+    } cases[] = {
+        {"a local input", 4, 2, {QStringLiteral("Local Alarm")}, local, -1},
+        {"a camera's input", 4, 9, {QStringLiteral("IPC Alarm")}, ipc(1), -1},
+        {"both", 16, 10, {QStringLiteral("Local Alarm"), QStringLiteral("IPC Alarm")}, local, ipc(2)},
+        {"a camera past the block's 64 records", 0, 72, {}, -1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& put : {QStringLiteral("localInputs %1").arg(c.localInputs), QStringLiteral("analogChannels 8"),
+                                   QStringLiteral("digitalChannels 8"), QStringLiteral("typeSelectorShown 1")})
+            ASSERT_EQ(sim().Control(QStringLiteral("config put 31048 %1 %2").arg(c.channel).arg(put)), "ok");
+        select(c.channel);
+        m_window->onFunctionSelected(24);
+        auto* page = qobject_cast<CAlarmInputConfig*>(m_window->pageOf(24));
+        ASSERT_TRUE(waitLoaded(page));
+        auto* types = page->findChild<QComboBox*>(QStringLiteral("comboBoxAlarmType"));
+        QStringList offered;
+        for (int i = 0; i < types->count(); ++i)
+            offered << types->itemText(i);
+        EXPECT_EQ(offered, c.offered);
+        EXPECT_EQ(page->shownRecord(), c.shown);
+        if (c.secondShown >= 0) {
+            types->setCurrentIndex(1);
+            EXPECT_EQ(page->shownRecord(), c.secondShown);
+        }
+        if (c.shown < 0) {
+            // Nothing of this selection to send: Apply sends nothing.
+            const int before = writes(31048);
+            QTest::mouseClick(button(page, QStringLiteral("Apply")), Qt::LeftButton);
+            EXPECT_EQ(writes(31048), before);
+        }
+        m_window->onReturnMainPanel();
+    }
+}
+
+TEST_F(DeviceConfigWindow, AnUpgradeOfTheSelectedDeviceShowsOnThePanelAndStopsItsButtons)
+{
+    select(-1);
+    CDeviceConfigPanel* panel = m_window->panel();
+    ASSERT_TRUE(panel->group(CDeviceConfigPanel::GroupGeneral)->isEnabled());
+    // Another device's upgrade changes nothing here.
+    emit CGlobalLogic::instance()->updateDeviceUpgradeProgress(device() + 100, 1, 0, 40, 5, 0);
+    EXPECT_TRUE(panel->group(CDeviceConfigPanel::GroupGeneral)->isEnabled());
+    emit CGlobalLogic::instance()->updateDeviceUpgradeProgress(device(), 1, 0, 40, 5, 0);
+    EXPECT_TRUE(panel->overlay()->isVisible());
+    for (int group : {3, 4, 5})
+        EXPECT_FALSE(panel->group(group)->isEnabled()) << group;
+    select(-1); // the next selection gives them back
+    EXPECT_TRUE(panel->group(CDeviceConfigPanel::GroupAlarm)->isEnabled());
+}

@@ -1,0 +1,551 @@
+// The device manager window over the real library and a simulator of three devices whose LAN
+// search the library is pointed at: searching, adding found devices, removing after the
+// question, renaming in place and changing a found device's address without login, all driven
+// with clicks and keys on the window.
+#include "devicemanager/CDeviceEditDlg.h"
+#include "devicemanager/CDeviceManagerWidget.h"
+#include "devicemanager/CModifyIPWidget.h"
+#include "shell/CAppSettings.h"
+#include "widgets/CLoadingTableView.h"
+
+#include "DeviceManagerTestSupport.h"
+#include "CDeviceSimulator.h"
+#include "Quoril.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QToolButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTableView>
+
+namespace {
+
+[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new DeviceManagerEnvironment);
+
+// Devices on addresses of their own (the client keeps one device per address), the first on
+// 127.0.0.41. Found devices carry an empty password, which this one then has too.
+CDeviceSimulator::Options simulated(int devices, const QString& password = QString())
+{
+    CDeviceSimulator::Options options;
+    options.devices = devices;
+    options.channels = 1;
+    options.records = 0;
+    options.password = password;
+    for (int device = 0; device < devices; ++device)
+        options.extra << QStringLiteral("--address") << QStringLiteral("127.0.0.%1").arg(41 + device);
+    return options;
+}
+
+const QString kFirstAddress = QStringLiteral("127.0.0.41");
+
+class DeviceManagerWidget : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_facade = CGlobalLogic::instance();
+        m_lan = modelOf(ModelNo::LanSearchList);
+        m_added = modelOf(ModelNo::AddedDeviceList);
+        m_window = std::make_unique<CDeviceManagerWidget>();
+        m_window->resize(1115, 578);
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        clearToast();
+    }
+    void TearDown() override
+    {
+        waitForSearch();
+        m_window.reset();
+        removeAllDevices();
+        Quoril_SetSearchTarget(nullptr, 0);
+    }
+
+    bool startSimulator(const CDeviceSimulator::Options& options)
+    {
+        if (!m_sim.Start(options))
+            return false;
+        Quoril_SetSearchTarget("127.0.0.1", m_sim.SearchPort());
+        return true;
+    }
+    CSearchDeviceThread* thread() const
+    {
+        return qobject_cast<CSearchDeviceThread*>(CFuncWidgetManager::instance()->searchDeviceThread());
+    }
+    bool waitForSearch()
+    {
+        return waitUntil([&] { return !thread()->isRunning() && m_window->searchButton()->isEnabled(); }, kBudgetMs);
+    }
+    void search()
+    {
+        QTest::mouseClick(m_window->searchButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return !m_window->searchButton()->isEnabled(); }, kBudgetMs));
+        ASSERT_TRUE(waitForSearch());
+        // The last found row is queued before the search's end.
+        QTest::qWait(0);
+    }
+    int lanRowOfPort(int port) const
+    {
+        for (int row = 0; row < m_lan->rowCount(); ++row)
+            if (m_lan->item(row)->data(ItemRole::Port).toInt() == port)
+                return row;
+        return -1;
+    }
+    // A click on a row's check box, in the frozen column that lies over the table.
+    void tick(QTableView* frozen, int row)
+    {
+        const QRect cell = frozen->visualRect(frozen->model()->index(row, 0));
+        QTest::mouseClick(frozen->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    void doubleClick(QTableView* table, int row, int column)
+    {
+        const QPoint at = table->visualRect(table->model()->index(row, column)).center();
+        // The view takes a double click only on the cell the first press went to.
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(table->viewport(), Qt::LeftButton, {}, at);
+    }
+    // A device on an address of its own where nothing answers.
+    int addDevice(const QString& name)
+    {
+        static int next = 1;
+        return m_facade->addDevice(0, 0, QStringLiteral("127.0.1.%1").arg(next++), CDeviceSimulator::FreePort(), QString(),
+                                   QStringLiteral("admin"), QString(), name, 0, true);
+    }
+    QLineEdit* openNameEditor(int id)
+    {
+        doubleClick(m_window->addedTable(), addedRowOf(id), 1);
+        QLineEdit* editor = nullptr;
+        waitUntil([&] {
+            editor = m_window->addedTable()->viewport()->findChild<QLineEdit*>();
+            return editor && editor->isVisible();
+        }, kBudgetMs);
+        return editor;
+    }
+    void typeName(QLineEdit* editor, const QString& name)
+    {
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QTest::keyClicks(editor, name);
+    }
+    // The view commits an edit ended with a key on its next turn of the event loop.
+    static void settle()
+    {
+        for (int turn = 0; turn < 3; ++turn)
+            QTest::qWait(0);
+    }
+    QString treeName(int id) const
+    {
+        const QStandardItem* item = CModelManager::instance()->findDeviceItem(ModelNo::DeviceTree, id);
+        return item ? item->text() : QString();
+    }
+
+    CGlobalLogic* m_facade = nullptr;
+    QStandardItemModel* m_lan = nullptr;
+    QStandardItemModel* m_added = nullptr;
+    std::unique_ptr<CDeviceManagerWidget> m_window;
+    CDeviceSimulator m_sim;
+};
+
+} // namespace
+
+TEST_F(DeviceManagerWidget, SearchDisablesButtonAndTableUntilItEndsAndListsTheThreeDevices)
+{
+    REQUIRE_SIMULATOR();
+    ASSERT_TRUE(startSimulator(simulated(3))) << m_sim.Output().toStdString();
+    int starts = 0;
+    const auto counter = QObject::connect(thread(), &CSearchDeviceThread::searchStarted, m_window.get(), [&] { ++starts; });
+
+    QTest::mouseClick(m_window->searchButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !m_window->searchButton()->isEnabled(); }, kBudgetMs));
+    EXPECT_FALSE(m_window->searchedTable()->isEnabled());
+    EXPECT_TRUE(m_window->searchedTable()->overlay()->isVisible());
+    // A second request while the search runs starts nothing, by the button or by the slot.
+    QTest::mouseClick(m_window->searchButton(), Qt::LeftButton);
+    m_window->onSearchDevice();
+    ASSERT_TRUE(waitForSearch());
+    QTest::qWait(0);
+    QObject::disconnect(counter);
+
+    EXPECT_EQ(starts, 1);
+    EXPECT_TRUE(m_window->searchedTable()->isEnabled());
+    EXPECT_FALSE(m_window->searchedTable()->overlay()->isVisible());
+    ASSERT_EQ(m_lan->rowCount(), 3);
+    for (int device = 0; device < 3; ++device)
+        EXPECT_GE(lanRowOfPort(m_sim.Port(device)), 0) << "device " << device;
+    EXPECT_TRUE(m_window->searchedFrozenView()->isVisible());
+    EXPECT_FALSE(m_window->ipv6SearchButton()->isVisible());
+}
+
+TEST_F(DeviceManagerWidget, Ipv6SearchListsTheDevicesOnTheLoopbackAddress)
+{
+    REQUIRE_SIMULATOR();
+    CDeviceSimulator::Options options = simulated(1);
+    options.extra << QStringLiteral("--ipv6");
+    if (!startSimulator(options))
+        GTEST_SKIP() << "::1 cannot be bound here: " << m_sim.Output().toStdString();
+    m_window->onIPV6Search();
+    ASSERT_TRUE(waitUntil([&] { return !m_window->searchButton()->isEnabled(); }, kBudgetMs));
+    ASSERT_TRUE(waitForSearch());
+    QTest::qWait(0);
+    ASSERT_EQ(m_lan->rowCount(), 1);
+    EXPECT_EQ(m_lan->item(0)->data(ItemRole::Address).toString(), QStringLiteral("::1"));
+    EXPECT_EQ(m_lan->index(0, 3).data().toString(), QStringLiteral("::1:%1").arg(m_sim.Port()));
+}
+
+TEST_F(DeviceManagerWidget, AddingTwoTickedDevicesMovesThemRightAndTheyConnect)
+{
+    REQUIRE_SIMULATOR();
+    ASSERT_TRUE(startSimulator(simulated(3))) << m_sim.Output().toStdString();
+    search();
+    ASSERT_EQ(m_lan->rowCount(), 3);
+
+    QTest::mouseClick(m_window->addButton(), Qt::LeftButton);
+    EXPECT_EQ(toastText(), QStringLiteral("Please select one item in the left!"));
+    EXPECT_EQ(m_added->rowCount(), 0);
+
+    const int first = m_lan->item(0)->data(ItemRole::Port).toInt();
+    const int second = m_lan->item(1)->data(ItemRole::Port).toInt();
+    tick(m_window->searchedFrozenView(), 0);
+    tick(m_window->searchedFrozenView(), 1);
+    ASSERT_EQ(m_lan->item(0)->checkState(), Qt::Checked);
+    ASSERT_EQ(m_lan->item(1)->checkState(), Qt::Checked);
+    QTest::mouseClick(m_window->addButton(), Qt::LeftButton);
+
+    EXPECT_EQ(m_lan->rowCount(), 1);
+    EXPECT_EQ(lanRowOfPort(first), -1);
+    EXPECT_EQ(lanRowOfPort(second), -1);
+    ASSERT_EQ(m_added->rowCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        const int id = m_added->item(row)->data(ItemRole::Id).toInt();
+        EXPECT_TRUE(waitUntil([&] { return addedCell(id, 5) == QStringLiteral("Connected"); }, kBudgetMs))
+            << "row " << row << " shows " << addedCell(id, 5).toStdString();
+        // Added by the key the search recorded: the library took the address from the search.
+        EXPECT_EQ(deviceRecord(id).LoginType, -1);
+        EXPECT_NE(m_window->editButtons()->button(id), nullptr);
+    }
+    EXPECT_TRUE(m_window->addedFrozenView()->isVisible());
+}
+
+TEST_F(DeviceManagerWidget, AWrongPasswordShowsItsReasonUntilTheEditDialogSetsTheRightOne)
+{
+    REQUIRE_SIMULATOR();
+    CDeviceSimulator::Options options = simulated(1, QStringLiteral("secret"));
+    ASSERT_TRUE(startSimulator(options)) << m_sim.Output().toStdString();
+    search();
+    ASSERT_EQ(m_lan->rowCount(), 1);
+    tick(m_window->searchedFrozenView(), 0);
+    QTest::mouseClick(m_window->addButton(), Qt::LeftButton);
+    ASSERT_EQ(m_added->rowCount(), 1);
+    const int id = m_added->item(0)->data(ItemRole::Id).toInt();
+    ASSERT_TRUE(waitUntil([&] { return addedCell(id, 5) == CGlobalLogic::getErrorText(PELK_ERR_WRONG_PASSWORD); },
+                          kBudgetMs))
+        << addedCell(id, 5).toStdString();
+
+    whenModal<CDeviceEditDlg>([](CDeviceEditDlg* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Edit Device"));
+        dialog->passwordEdit()->clear();
+        QTest::keyClicks(dialog->passwordEdit(), QStringLiteral("secret"));
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(m_window->editButtons()->button(id), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return addedCell(id, 5) == QStringLiteral("Connected"); }, kBudgetMs))
+        << addedCell(id, 5).toStdString();
+}
+
+TEST_F(DeviceManagerWidget, RemoveAsksFirstAndOnlyYesRemoves)
+{
+    QTest::mouseClick(m_window->removeButton(), Qt::LeftButton);
+    EXPECT_EQ(toastText(), QStringLiteral("Please select one item in the right!"));
+
+    const int a = addDevice(QStringLiteral("First"));
+    const int b = addDevice(QStringLiteral("Second"));
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    tick(m_window->addedFrozenView(), addedRowOf(a));
+    tick(m_window->addedFrozenView(), addedRowOf(b));
+
+    QString question;
+    whenModal<CMessageBox>([&](CMessageBox* box) {
+        for (const QLabel* label : box->findChildren<QLabel*>())
+            question += label->text();
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    QTest::mouseClick(m_window->removeButton(), Qt::LeftButton);
+    EXPECT_TRUE(question.contains(QStringLiteral("Remove the 2 checked devices?"))) << question.toStdString();
+    EXPECT_EQ(m_added->rowCount(), 2);
+    EXPECT_GE(deviceRecord(a).ID, 1);
+
+    whenModal<CMessageBox>([](CMessageBox* box) { pressBoxButton(box, QStringLiteral("Yes")); });
+    QTest::mouseClick(m_window->removeButton(), Qt::LeftButton);
+    EXPECT_EQ(m_added->rowCount(), 0);
+    for (int id : {a, b}) {
+        Pelk_DeviceInfo record;
+        EXPECT_LT(m_facade->getDeviceInfo(id, &record), 1);
+        for (int tree = 0; tree < CModelManager::kTreeCount; ++tree)
+            EXPECT_EQ(CModelManager::instance()->findDeviceItem(tree, id), nullptr) << "tree " << tree;
+        EXPECT_EQ(m_window->editButtons()->button(id), nullptr);
+    }
+}
+
+TEST_F(DeviceManagerWidget, ARefusedRemovalKeepsItsRowAndLaterRowsAreStillRemoved)
+{
+    // A row whose device the library does not know: its removal is refused.
+    auto* ghost = new QStandardItem;
+    ghost->setCheckable(true);
+    ghost->setCheckState(Qt::Checked);
+    ghost->setData(987654, ItemRole::Id);
+    m_added->appendRow({ghost, new QStandardItem(QStringLiteral("Ghost"))});
+    const int real = addDevice(QStringLiteral("Real"));
+    ASSERT_GT(real, 0);
+    m_added->item(addedRowOf(real))->setCheckState(Qt::Checked);
+
+    whenModal<CMessageBox>([](CMessageBox* box) { pressBoxButton(box, QStringLiteral("Yes")); });
+    QTest::mouseClick(m_window->removeButton(), Qt::LeftButton);
+    EXPECT_EQ(toastText(), QStringLiteral("remove device failed, please try again"));
+    EXPECT_EQ(addedRowOf(real), -1);
+    ASSERT_EQ(m_added->rowCount(), 1);
+    EXPECT_EQ(m_added->item(0)->data(ItemRole::Id).toInt(), 987654);
+    m_added->removeRow(0);
+}
+
+TEST_F(DeviceManagerWidget, ReturnRenamesTheDeviceAndEscapeDoesNot)
+{
+    const int id = addDevice(QStringLiteral("Before"));
+    ASSERT_GT(id, 0);
+
+    QLineEdit* editor = openNameEditor(id);
+    ASSERT_NE(editor, nullptr);
+    typeName(editor, QStringLiteral("Cancelled"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(FieldText::read(deviceRecord(id).Name), QStringLiteral("Before"));
+    EXPECT_EQ(addedCell(id, 1), QStringLiteral("Before"));
+
+    editor = openNameEditor(id);
+    ASSERT_NE(editor, nullptr);
+    typeName(editor, QStringLiteral("After"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(FieldText::read(deviceRecord(id).Name), QStringLiteral("After"));
+    EXPECT_EQ(addedCell(id, 1), QStringLiteral("After"));
+    EXPECT_TRUE(waitUntil([&] { return treeName(id) == QStringLiteral("After"); }, kBudgetMs)) << treeName(id).toStdString();
+}
+
+TEST_F(DeviceManagerWidget, ANameWithAForbiddenCharacterIsRefusedAndTheOldNameComesBack)
+{
+    const int id = addDevice(QStringLiteral("Keep"));
+    ASSERT_GT(id, 0);
+    const QString forbidden = QStringLiteral("?\\/*\"<>|'");
+    for (const QChar c : forbidden) {
+        clearToast();
+        QLineEdit* editor = openNameEditor(id);
+        ASSERT_NE(editor, nullptr);
+        typeName(editor, QStringLiteral("Bad") + c);
+        QTest::keyClick(editor, Qt::Key_Return);
+        settle();
+        EXPECT_EQ(toastText(), QStringLiteral("Device name can't contains ?\\/*\"<>|'")) << QString(c).toStdString();
+        EXPECT_EQ(FieldText::read(deviceRecord(id).Name), QStringLiteral("Keep"));
+        EXPECT_EQ(addedCell(id, 1), QStringLiteral("Keep"));
+    }
+}
+
+TEST_F(DeviceManagerWidget, ARefusedOrTooLongNameShowsWhyAndKeepsTheOldName)
+{
+    const int first = addDevice(QStringLiteral("Taken"));
+    const int id = addDevice(QStringLiteral("Mine"));
+    ASSERT_GT(first, 0);
+    ASSERT_GT(id, 0);
+    const struct
+    {
+        QString name;
+        QString toast;
+    } cases[] = {
+        {QStringLiteral("Taken"), CGlobalLogic::getErrorText(PELK_ERR_DEVICE_NAME_EXISTS)},
+        {QString(22, QChar(0x76D1)), QStringLiteral("Device name Maximum character limit is 64")}, // 66 bytes
+        {QString(), QStringLiteral("Device name is Empty!")},
+    };
+    for (const auto& c : cases) {
+        clearToast();
+        QLineEdit* editor = openNameEditor(id);
+        ASSERT_NE(editor, nullptr);
+        editor->setText(c.name);
+        QTest::keyClick(editor, Qt::Key_Return);
+        settle();
+        EXPECT_EQ(toastText(), c.toast);
+        EXPECT_EQ(FieldText::read(deviceRecord(id).Name), QStringLiteral("Mine"));
+        EXPECT_EQ(addedCell(id, 1), QStringLiteral("Mine"));
+    }
+}
+
+// The editor belongs to the device it was opened for: a row removed above it meanwhile must
+// not send the rename to the device that moved into its row number.
+TEST_F(DeviceManagerWidget, ARowRemovedDuringTheEditLeavesTheOtherDevicesNameAlone)
+{
+    const int a = addDevice(QStringLiteral("A"));
+    const int b = addDevice(QStringLiteral("B"));
+    const int c = addDevice(QStringLiteral("C"));
+    ASSERT_GT(c, 0);
+    QLineEdit* editor = openNameEditor(b);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_GE(m_facade->removeDevice(a), 0);
+    typeName(editor, QStringLiteral("B2"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(FieldText::read(deviceRecord(b).Name), QStringLiteral("B2"));
+    EXPECT_EQ(FieldText::read(deviceRecord(c).Name), QStringLiteral("C"));
+}
+
+TEST_F(DeviceManagerWidget, AFoundDeviceGetsANewAddressOnlyWithTheRightPassword)
+{
+    REQUIRE_SIMULATOR();
+    CDeviceSimulator::Options options = simulated(1, QStringLiteral("secret"));
+    ASSERT_TRUE(startSimulator(options)) << m_sim.Output().toStdString();
+    search();
+    ASSERT_EQ(m_lan->rowCount(), 1);
+    CLoadingTableView* table = m_window->searchedTable();
+
+    const auto openEditor = [&]() -> CModifyIPWidget* {
+        doubleClick(table, 0, 3);
+        CModifyIPWidget* editor = nullptr;
+        waitUntil([&] {
+            editor = table->viewport()->findChild<CModifyIPWidget*>();
+            return editor && editor->isVisible();
+        }, kBudgetMs);
+        return editor;
+    };
+    const auto fill = [](CModifyIPWidget* editor, const QString& password) {
+        editor->ipEdit()->clear();
+        QTest::keyClicks(editor->ipEdit(), QStringLiteral("127.0.0.77"));
+        editor->passwordEdit()->clear();
+        QTest::keyClicks(editor->passwordEdit(), password);
+    };
+
+    CModifyIPWidget* editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->passwordEdit()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(editor->ipEdit()->text(), kFirstAddress);
+    fill(editor, QStringLiteral("wrong"));
+    QTest::mouseClick(editor->okButton(), Qt::LeftButton);
+    EXPECT_FALSE(toastText().isEmpty());
+    EXPECT_NE(toastText(), QStringLiteral("Success!"));
+    EXPECT_EQ(m_lan->index(0, 1).data().toString(), kFirstAddress);
+    EXPECT_EQ(m_lan->index(0, 3).data().toString(), QStringLiteral("%1:%2").arg(kFirstAddress).arg(m_sim.Port()));
+
+    // Ports are checked before anything is sent.
+    editor->portEdit()->setText(QStringLiteral("70000"));
+    clearToast();
+    QTest::mouseClick(editor->okButton(), Qt::LeftButton);
+    EXPECT_EQ(toastText(), QStringLiteral("The port must be a number from 1 to 65535!"));
+    editor->portEdit()->setText(QString::number(m_sim.Port()));
+
+    fill(editor, QStringLiteral("secret"));
+    QTest::mouseClick(editor->okButton(), Qt::LeftButton);
+    EXPECT_EQ(toastText(), QStringLiteral("Success!"));
+    EXPECT_EQ(m_lan->index(0, 1).data().toString(), QStringLiteral("127.0.0.77"));
+    EXPECT_EQ(m_lan->index(0, 3).data().toString(), QStringLiteral("127.0.0.77:%1").arg(m_sim.Port()));
+    EXPECT_EQ(m_lan->item(0)->data(ItemRole::Address).toString(), QStringLiteral("127.0.0.77"));
+    EXPECT_TRUE(waitUntil([&] { return !table->viewport()->findChild<CModifyIPWidget*>(); }, kBudgetMs))
+        << "the editor closes after the change";
+
+    search();
+    ASSERT_EQ(m_lan->rowCount(), 1);
+    EXPECT_EQ(m_lan->item(0)->data(ItemRole::Address).toString(), QStringLiteral("127.0.0.77"));
+}
+
+TEST_F(DeviceManagerWidget, EscapeClosesTheAddressEditorAndChangesNothing)
+{
+    REQUIRE_SIMULATOR();
+    CDeviceSimulator::Options options = simulated(1);
+    ASSERT_TRUE(startSimulator(options)) << m_sim.Output().toStdString();
+    search();
+    ASSERT_EQ(m_lan->rowCount(), 1);
+    CLoadingTableView* table = m_window->searchedTable();
+    doubleClick(table, 0, 3);
+    CModifyIPWidget* editor = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (editor = table->viewport()->findChild<CModifyIPWidget*>()) != nullptr; }, kBudgetMs));
+    QPointer<CModifyIPWidget> open(editor);
+    QTest::keyClicks(editor->ipEdit(), QStringLiteral("9"));
+    QTest::keyClick(editor->ipEdit(), Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !open || !open->isVisible(); }, kBudgetMs));
+    EXPECT_EQ(m_lan->index(0, 3).data().toString(), QStringLiteral("%1:%2").arg(kFirstAddress).arg(m_sim.Port()));
+}
+
+TEST_F(DeviceManagerWidget, AFoundDevicesNameAndGroupAreChosenInTheTableAndUsedByAdd)
+{
+    REQUIRE_SIMULATOR();
+    CDeviceSimulator::Options options = simulated(1);
+    ASSERT_TRUE(startSimulator(options)) << m_sim.Output().toStdString();
+    const int group = m_facade->addGroup(QStringLiteral("Hall"));
+    ASSERT_GT(group, 0);
+    search();
+    ASSERT_EQ(m_lan->rowCount(), 1);
+    CLoadingTableView* table = m_window->searchedTable();
+
+    doubleClick(table, 0, 1);
+    QLineEdit* name = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (name = table->viewport()->findChild<QLineEdit*>()) != nullptr; }, kBudgetMs));
+    name->setText(QStringLiteral("Bad/Name"));
+    QTest::keyClick(name, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(toastText(), QStringLiteral("Device name can't contains ?\\/*\"<>|'"));
+    EXPECT_EQ(m_lan->index(0, 1).data().toString(), kFirstAddress);
+    doubleClick(table, 0, 1);
+    ASSERT_TRUE(waitUntil([&] { return (name = table->viewport()->findChild<QLineEdit*>()) != nullptr; }, kBudgetMs));
+    name->setText(QStringLiteral("Gate"));
+    QTest::keyClick(name, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(m_lan->index(0, 1).data().toString(), QStringLiteral("Gate"));
+
+    const int groupColumn = CModelManager::instance()->lanGroupColumn();
+    doubleClick(table, 0, groupColumn);
+    QComboBox* combo = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (combo = table->viewport()->findChild<QComboBox*>()) != nullptr; }, kBudgetMs));
+    combo->setCurrentIndex(combo->findText(QStringLiteral("Hall")));
+    QTest::keyClick(combo, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(m_lan->index(0, groupColumn).data().toString(), QStringLiteral("Hall"));
+
+    tick(m_window->searchedFrozenView(), 0);
+    QTest::mouseClick(m_window->addButton(), Qt::LeftButton);
+    ASSERT_EQ(m_added->rowCount(), 1);
+    const Pelk_DeviceInfo record = deviceRecord(m_added->item(0)->data(ItemRole::Id).toInt());
+    EXPECT_EQ(FieldText::read(record.Name), QStringLiteral("Gate"));
+    EXPECT_EQ(record.GroupID, group);
+    m_facade->removeGroup(group);
+}
+
+TEST_F(DeviceManagerWidget, TheAutomaticIpChangeChoiceIsKeptInTheUsersSettings)
+{
+    const bool before = CAppSettings::getAutoModifyIp();
+    QTest::mouseClick(m_window->autoModifyIpBox(), Qt::LeftButton);
+    EXPECT_EQ(CAppSettings::getAutoModifyIp(), !before);
+    CDeviceManagerWidget again;
+    EXPECT_EQ(again.autoModifyIpBox()->isChecked(), !before);
+    QTest::mouseClick(m_window->autoModifyIpBox(), Qt::LeftButton);
+    EXPECT_EQ(CAppSettings::getAutoModifyIp(), before);
+}
+
+TEST_F(DeviceManagerWidget, EveryAddedRowGetsAnEditButtonThatOpensItsDevice)
+{
+    const int before = addDevice(QStringLiteral("Early"));
+    ASSERT_GT(before, 0);
+    CDeviceManagerWidget window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const int after = addDevice(QStringLiteral("Late"));
+    ASSERT_GT(after, 0);
+    ASSERT_NE(window.editButtons()->button(before), nullptr);
+    ASSERT_NE(window.editButtons()->button(after), nullptr);
+    EXPECT_EQ(window.editButtons()->button(before)->size(), QSize(20, 20));
+    EXPECT_EQ(window.editButtons()->button(after)->size(), QSize(22, 22));
+
+    whenModal<CDeviceEditDlg>([](CDeviceEditDlg* dialog) {
+        EXPECT_EQ(dialog->nameEdit()->text(), QStringLiteral("Late"));
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(window.editButtons()->button(after), Qt::LeftButton);
+    EXPECT_FALSE(window.editDialog()->isVisible());
+}

@@ -1,0 +1,128 @@
+// What the device manager's tests share: the real library in a throw-away base folder with the
+// local operator logged in, the shared models loaded, the LAN search thread made by the shell's
+// factory, and helpers that answer modal dialogs and read the toast.
+#pragma once
+
+#include "devicemanager/CSearchDeviceThread.h"
+#include "shell/CFuncWidgetManager.h"
+#include "shell/CGlobalLogic.h"
+#include "shell/FieldText.h"
+#include "widgets/CMessageBox.h"
+#include "widgets/CModelManager.h"
+#include "widgets/FancyMessageBox.h"
+#include "widgets/ItemRoles.h"
+
+#include "CTempBaseFolder.h"
+#include "WaitUntil.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+constexpr int kBudgetMs = 60000;
+
+class DeviceManagerEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_base->IsValid());
+        CGlobalLogic* facade = CGlobalLogic::instance();
+        ASSERT_NE(facade, nullptr);
+        ASSERT_EQ(facade->userLogin(QStringLiteral("admin"), QStringLiteral("tovek"), 0, QString()), 1);
+        CModelManager::instance();
+        facade->loadDevices();
+        CFuncWidgetManager::instance()->setSearchThreadFactory(
+            [](QObject* parent) { return new CSearchDeviceThread(parent); });
+    }
+    void TearDown() override
+    {
+        CFuncWidgetManager::destroyInstance();
+        CModelManager::destroyInstance();
+        CGlobalLogic::destroyInstance();
+        s_base.reset();
+    }
+
+private:
+    static inline std::unique_ptr<CTempBaseFolder> s_base = std::make_unique<CTempBaseFolder>();
+};
+
+inline QStandardItemModel* modelOf(int number) { return CModelManager::instance()->model(number); }
+
+inline QString toastText() { return FancyMessageBox::instance()->text(); }
+
+// Clears the toast so the next assertion sees only what came after.
+inline void clearToast() { FancyMessageBox::instance()->setText(QString()); }
+
+// Runs `act` once `isUp` holds, from the event loop of whatever modal dialog then runs.
+inline void whenUp(std::function<bool()> isUp, std::function<void()> act)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, isUp, act] {
+        if (!isUp())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act();
+    });
+    timer->start(20);
+}
+
+// The next modal widget of type T, once it shows.
+template <typename T>
+void whenModal(std::function<void(T*)> act)
+{
+    whenUp([] { auto* w = qobject_cast<T*>(QApplication::activeModalWidget()); return w && w->isVisible(); },
+           [act] { act(qobject_cast<T*>(QApplication::activeModalWidget())); });
+}
+
+inline void pressBoxButton(CMessageBox* box, const QString& text)
+{
+    for (QPushButton* button : box->panel()->findChildren<QPushButton*>()) {
+        if (button->text() == text) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no button " << text.toStdString();
+    box->reject();
+}
+
+// Every added device goes, so the next test starts from an empty list.
+inline void removeAllDevices()
+{
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    QStandardItemModel* added = modelOf(ModelNo::AddedDeviceList);
+    QList<int> ids;
+    for (int row = 0; row < added->rowCount(); ++row)
+        ids << added->item(row)->data(ItemRole::Id).toInt();
+    for (int id : ids)
+        facade->removeDevice(id);
+}
+
+inline Pelk_DeviceInfo deviceRecord(int id)
+{
+    Pelk_DeviceInfo record;
+    if (CGlobalLogic::instance()->getDeviceInfo(id, &record) < 1)
+        ADD_FAILURE() << "no device " << id;
+    return record;
+}
+
+inline int addedRowOf(int id)
+{
+    const QStandardItem* first = CModelManager::instance()->findDeviceItem(ModelNo::AddedDeviceList, id);
+    return first ? first->row() : -1;
+}
+
+inline QString addedCell(int id, int column)
+{
+    const int row = addedRowOf(id);
+    return row < 0 ? QString() : modelOf(ModelNo::AddedDeviceList)->index(row, column).data().toString();
+}

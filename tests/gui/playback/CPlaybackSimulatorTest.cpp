@@ -1,0 +1,222 @@
+// The Playback window against the simulated recorder through the real library: a day's search
+// fills the file list and one time-view row, a double-click plays the file in the current window
+// and moves on to the next, a download arrives byte for byte and is shown through the reveal
+// seam, a time download lands in the download folder, and the downloaded raw file converts to AVI.
+#include "../shell/FacadeTestSupport.h"
+#include "PlaybackTestSupport.h"
+
+#include "AviProbe.h"
+#include "CDeviceSimulator.h"
+#include "WaitUntil.h"
+
+#include "liveview/CDisplayWidget.h"
+#include "liveview/CVideoFrame.h"
+#include "liveview/CVideoWidget.h"
+#include "liveview/CVideoWnd.h"
+#include "liveview/QSubWidget.h"
+#include "playback/CBackupWidget.h"
+#include "playback/CDownloadByTimeDialog.h"
+#include "playback/CPlaybackRecordList.h"
+#include "playback/CPlaybackRecordTime.h"
+#include "playback/CPlaybackSearchDevice.h"
+#include "playback/CPlaybackWidget.h"
+#include "playback/DesktopSeams.h"
+#include "shell/CGlobalData.h"
+#include "widgets/ItemRoles.h"
+
+#include <QCryptographicHash>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QLineEdit>
+#include <QSet>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+
+constexpr int kBudgetMs = 60000;
+const QDate kDay(2026, 3, 14);
+
+int colours(const QImage& image)
+{
+    QSet<QRgb> seen;
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4)
+            seen.insert(image.pixel(x, y));
+    return seen.size();
+}
+
+QByteArray sha1Of(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex();
+}
+
+class PlaybackSimulator : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        REQUIRE_SIMULATOR();
+        m_facade = CGlobalLogic::instance();
+        ASSERT_TRUE(m_downloads.isValid());
+        ASSERT_EQ(m_facade->setDownloadPath(m_downloads.path()), 1);
+        ASSERT_TRUE(m_sim.Start()) << m_sim.Output().toStdString();
+        QSignalSpy connected(m_facade, &CGlobalLogic::deviceConnected);
+        m_device = m_facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), m_sim.Port(), QString(), QStringLiteral("admin"),
+                                       QStringLiteral("admin"), QStringLiteral("Sim"), 0, true);
+        ASSERT_GT(m_device, 0);
+        ASSERT_TRUE(waitUntil([&] { return !connected.isEmpty(); }, kBudgetMs));
+        m_window = std::make_unique<CPlaybackWidget>(nullptr, 256);
+        m_window->resize(1400, 900);
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window->searchTabs()->setCurrentIndex(1);
+    }
+    void TearDown() override
+    {
+        DesktopSeams::setRevealHandler(nullptr);
+        if (m_window) {
+            for (int wnd = 256; wnd < 265; ++wnd)
+                m_facade->stopPlayback(wnd);
+        }
+        m_window.reset();
+        if (m_device > 0)
+            m_facade->removeDevice(m_device);
+        CGlobalData::instance()->reset();
+        m_sim.Stop();
+    }
+    // A day of channel 0 through the device pane, as its Search sends it for a checked channel.
+    void searchDay()
+    {
+        CPlaybackSearchDevice* pane = m_window->devicePane();
+        pane->beginEdit()->setDateTime(QDateTime(kDay, QTime(0, 0)));
+        pane->endEdit()->setDateTime(QDateTime(kDay, QTime(23, 59, 59)));
+        m_window->onSearchRecord_CloseAllPlayBack();
+        pane->onGetedSearchedChannel(m_device, 0);
+        ASSERT_TRUE(waitUntil([&] { return list()->model()->rowCount() == 200; }, kBudgetMs));
+    }
+    CPlaybackRecordList* list() const { return m_window->fileList(); }
+    QImage surface(int index) const
+    {
+        CVideoWnd* grid = m_window->display()->videoWnd();
+        QSubWidget* area = grid->wndWidget(grid->wndHandleAt(index))->renderArea();
+        return area->grab(area->videoFrame()->geometry()).toImage();
+    }
+    bool playing(int index) const
+    {
+        CVideoWnd* grid = m_window->display()->videoWnd();
+        return grid->wndWidget(grid->wndHandleAt(index))->isPlaying();
+    }
+
+    CDeviceSimulator m_sim;
+    CGlobalLogic* m_facade = nullptr;
+    int m_device = 0;
+    QTemporaryDir m_downloads;
+    std::unique_ptr<CPlaybackWidget> m_window;
+};
+
+TEST_F(PlaybackSimulator, ADaysSearchFillsBothViewsAndADoubleClickPlaysTheFile)
+{
+    ASSERT_NO_FATAL_FAILURE(searchDay());
+    CPlaybackRecordTime* time = m_window->timeView();
+    EXPECT_EQ(time->lastRow(), 0);
+    const QList<Pelk_RecordInfo> row = time->rowRecords(0);
+    ASSERT_EQ(row.size(), 200);
+    for (int i = 1; i < row.size(); ++i)
+        EXPECT_LT(row[i - 1].beginTime, row[i].beginTime);
+
+    m_window->recordToggle()->setChecked(true);
+    QSignalSpy progress(m_facade, &CGlobalLogic::playbackTimePos);
+    QTableView* view = list()->view();
+    const QRect cell = view->visualRect(list()->model()->index(0, 1));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    EXPECT_EQ(m_window->currentWindow(), 257) << "the next window is current";
+    ASSERT_TRUE(waitUntil([&] { return playing(0); }, kBudgetMs));
+    EXPECT_FALSE(playing(1));
+    EXPECT_TRUE(waitUntil([&] { return colours(surface(0)) > 4; }, kBudgetMs));
+    // Progress of window 256 moves its time-view cursor, not the slider of window 257.
+    ASSERT_TRUE(waitUntil([&] {
+        for (const QList<QVariant>& report : progress) {
+            if (report[0].toLongLong() == 256 && report[1].toLongLong() >= 0)
+                return true;
+        }
+        return false;
+    }, kBudgetMs));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_window->slider()->value(), 0);
+}
+
+TEST_F(PlaybackSimulator, ADownloadArrivesWholeAndIsShownInTheFileManager)
+{
+    ASSERT_NO_FATAL_FAILURE(searchDay());
+    m_window->recordToggle()->setChecked(true);
+    const QString name = list()->model()->item(0, 0)->data(ItemRole::RecordFileName).toString();
+    QTest::mouseClick(list()->fileButton(0), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return list()->model()->item(0, 5)->data(ItemRole::DownloadProgress).toInt() == 1000; },
+                          kBudgetMs));
+    EXPECT_EQ(list()->fileButton(0)->toolTip(), QStringLiteral("Go to File"));
+    const QString path = list()->model()->item(0, 0)->data(ItemRole::DownloadPath).toString();
+    ASSERT_TRUE(path.startsWith(m_downloads.path())) << path.toStdString();
+    const QStringList expected = m_sim.Control(QStringLiteral("checksum 0 %1").arg(name)).split(QLatin1Char(' '));
+    ASSERT_EQ(expected.size(), 3);
+    ASSERT_TRUE(waitUntil([&] { return sha1Of(path) == expected[2].toLatin1(); }, kBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return !list()->isBusy(); }, kBudgetMs));
+
+    QString revealed;
+    DesktopSeams::setRevealHandler([&](const QString& shown) { revealed = shown; });
+    QTest::mouseClick(list()->fileButton(0), Qt::LeftButton);
+    EXPECT_EQ(revealed, path);
+
+    // The raw file converts into an AVI that holds its pictures.
+    QTemporaryDir out;
+    CBackupWidget backup;
+    DesktopSeams::setOpenFileHandler([&](const QString&, const QString&) { return path; });
+    DesktopSeams::setDirectoryHandler([&](const QString&) { return out.path(); });
+    QTest::mouseClick(backup.button(QStringLiteral("Browse"), 2), Qt::LeftButton);
+    QTest::mouseClick(backup.button(QStringLiteral("Browse"), 3), Qt::LeftButton);
+    DesktopSeams::setOpenFileHandler(nullptr);
+    DesktopSeams::setDirectoryHandler(nullptr);
+    if (!path.endsWith(QStringLiteral(".h264")))
+        GTEST_SKIP() << "the download is not a raw stream";
+    QSignalSpy converted(&backup, &CBackupWidget::converted);
+    QTest::mouseClick(backup.button(QStringLiteral("H264 to avi Convert")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !converted.isEmpty(); }, kBudgetMs));
+    EXPECT_EQ(converted[0][0].toInt(), 1);
+    const QString avi = out.filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".avi"));
+    const AviProbe probe = ReadAvi(avi.toStdString());
+    ASSERT_TRUE(probe.opened) << avi.toStdString();
+    EXPECT_GT(probe.videoPackets, 0);
+    EXPECT_EQ(probe.videoFramesInHeader, probe.videoPackets);
+}
+
+TEST_F(PlaybackSimulator, ATimeDownloadLandsInTheDownloadFolder)
+{
+    ASSERT_NO_FATAL_FAILURE(searchDay());
+    m_window->recordToggle()->setChecked(true);
+    const QString name = list()->model()->item(0, 0)->data(ItemRole::RecordFileName).toString();
+    whenModal<CDownloadByTimeDialog>([](CDownloadByTimeDialog* dialog) {
+        QTest::mouseClick(dialog->downloadButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(list()->timeButton(0), Qt::LeftButton);
+    ASSERT_TRUE(list()->isBusy());
+    ASSERT_TRUE(waitUntil([&] { return list()->model()->item(0, 0)->data(ItemRole::TimeDownloadState).toInt() == 2; },
+                          kBudgetMs));
+    EXPECT_FALSE(list()->isBusy());
+    EXPECT_EQ(list()->timeButton(0)->icon().isNull(), false);
+    const QStringList files = QDir(m_downloads.path()).entryList(QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    EXPECT_GT(QFileInfo(m_downloads.filePath(files.first())).size(), 0);
+    EXPECT_TRUE(files.join(QLatin1Char('|')).contains(QFileInfo(name).completeBaseName().left(8)))
+        << files.join(QLatin1Char(' ')).toStdString();
+}
+
+} // namespace

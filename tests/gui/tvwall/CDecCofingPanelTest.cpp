@@ -1,0 +1,483 @@
+// The TV-wall decoder window of the logged-in operator: its three states by their buttons, the
+// scheme file after every write, the name dialog, the unsaved question, the context menus and
+// a simulated decoder on the wall.
+#include "TvWallTestSupport.h"
+
+#include "shell/CAppPaths.h"
+#include "shell/CFuncWidgetManager.h"
+#include "tvwall/CDecCofingPanel.h"
+#include "tvwall/CDecoderDisplayBox.h"
+#include "tvwall/CDecoderItem.h"
+#include "tvwall/CInputDialog.h"
+#include "tvwall/CXmlDecoderPreProgramManager.h"
+#include "tvwall/QTVWallScene.h"
+#include "widgets/CMyFilterTreeView.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QGraphicsView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+
+
+namespace {
+
+[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new TvWallEnvironment);
+
+QString schemeFile() { return CAppPaths::loggedInSettingsFolder() + QStringLiteral("/DecoderXml.xml"); }
+
+QByteArray fileBytes()
+{
+    QFile file(schemeFile());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+}
+
+void writeFile(const QByteArray& bytes)
+{
+    QFile file(schemeFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QPushButton* buttonWithText(QWidget* parent, const QString& text)
+{
+    for (QPushButton* button : parent->findChildren<QPushButton*>())
+        if (button->text() == text && button->isVisible())
+            return button;
+    return nullptr;
+}
+
+class DecoderWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(CAppPaths::loggedInSettingsFolder().isEmpty());
+        QFile::remove(schemeFile());
+        QFile::remove(schemeFile() + QStringLiteral(".bak"));
+        clearToast();
+    }
+    void TearDown() override
+    {
+        m_hand.clear();
+        m_window.reset();
+    }
+    CDecCofingPanel* open()
+    {
+        m_window = std::make_unique<CDecCofingPanel>();
+        m_window->resize(1200, 700);
+        m_window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        return m_window.get();
+    }
+    QString buttons() const
+    {
+        QStringList shown;
+        for (QPushButton* button : {m_window->newButton(), m_window->modifyButton(), m_window->deleteButton(), m_window->saveButton()})
+            if (button->isVisible())
+                shown << button->text();
+        return shown.join(QLatin1Char(' '));
+    }
+    QStringList schemes() const
+    {
+        QStringList names;
+        for (int i = 0; i < m_window->schemeBox()->count(); ++i)
+            names << m_window->schemeBox()->itemText(i);
+        return names;
+    }
+    // New with the name typed into the dialog (empty: the proposal as it is).
+    void newScheme(const QString& name = QString())
+    {
+        m_hand.then([name](QWidget* modal) {
+            auto* dialog = qobject_cast<CInputDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            if (!name.isNull())
+                dialog->lineEdit()->setText(name);
+            QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        });
+        QTest::mouseClick(m_window->newButton(), Qt::LeftButton);
+    }
+    void answerQuestion(const QString& button)
+    {
+        m_hand.then([button](QWidget* modal) {
+            if (button == QLatin1String("Escape")) {
+                QTest::keyClick(modal, Qt::Key_Escape);
+                return;
+            }
+            QPushButton* pressed = buttonWithText(modal, button);
+            ASSERT_NE(pressed, nullptr) << button.toStdString();
+            QTest::mouseClick(pressed, Qt::LeftButton);
+        });
+    }
+
+    ModalHand m_hand;
+    std::unique_ptr<CDecCofingPanel> m_window;
+};
+
+TEST_F(DecoderWindow, ButtonsFollowTheStatesAndEveryWriteLandsInTheFile)
+{
+    open();
+    EXPECT_EQ(buttons(), QStringLiteral("New"));
+    EXPECT_TRUE(schemes().isEmpty());
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        QString buttons;
+        QStringList schemes;
+        QByteArray fileHas;
+        QByteArray fileLacks;
+    };
+    const Step steps[] = {
+        {"New with the proposed name", [&] { newScheme(); }, "save", {"New Scheme 1"}, "<none>", {}},
+        {"save", [&] { QTest::mouseClick(m_window->saveButton(), Qt::LeftButton); }, "New Modify Delete", {"New Scheme 1"},
+         "name=\"New Scheme 1\" used=\"1\"", {}},
+        {"Modify", [&] { QTest::mouseClick(m_window->modifyButton(), Qt::LeftButton); }, "save", {"New Scheme 1"}, "New Scheme 1", {}},
+        {"save again", [&] { QTest::mouseClick(m_window->saveButton(), Qt::LeftButton); }, "New Modify Delete", {"New Scheme 1"},
+         "index=\"2\"", {}},
+        {"a second New", [&] { newScheme(QStringLiteral("Hall")); }, "save", {"New Scheme 1", "Hall"}, "New Scheme 1", "Hall"},
+        {"switching keeps the unsaved one on Cancel", [&] {
+             answerQuestion(QStringLiteral("Cancel"));
+             m_window->schemeBox()->setCurrentIndex(0);
+         }, "New Modify Delete", {"New Scheme 1", "Hall"}, "New Scheme 1", "Hall"},
+        {"switching back, then save writes it", [&] {
+             m_window->schemeBox()->setCurrentIndex(1);
+             QTest::mouseClick(m_window->modifyButton(), Qt::LeftButton);
+             QTest::mouseClick(m_window->saveButton(), Qt::LeftButton);
+         }, "New Modify Delete", {"New Scheme 1", "Hall"}, "name=\"Hall\" used=\"1\"", "name=\"New Scheme 1\" used=\"1\""},
+        {"Delete shows the neighbour", [&] { QTest::mouseClick(m_window->deleteButton(), Qt::LeftButton); }, "New Modify Delete",
+         {"New Scheme 1"}, "name=\"New Scheme 1\" used=\"1\"", "Hall"},
+        {"deleting the last leaves New", [&] { QTest::mouseClick(m_window->deleteButton(), Qt::LeftButton); }, "New", {}, "GLOBAL",
+         "PROGRAM "},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(m_hand.pending(), 0);
+        EXPECT_EQ(buttons(), step.buttons);
+        EXPECT_EQ(schemes(), step.schemes);
+        EXPECT_TRUE(fileBytes().contains(step.fileHas)) << fileBytes().toStdString();
+        if (!step.fileLacks.isEmpty()) {
+            EXPECT_FALSE(fileBytes().contains(step.fileLacks)) << fileBytes().toStdString();
+        }
+    }
+    // The next proposal skips the names that are taken, and ids are never handed out twice.
+    newScheme();
+    EXPECT_EQ(schemes(), QStringList({"New Scheme 1"}));
+    EXPECT_EQ(m_window->currentPreProgram()->id, 3);
+}
+
+TEST_F(DecoderWindow, UnsavedQuestionOkSavesCancelAndEscapeDoNot)
+{
+    const struct {
+        const char* answer;
+        bool saved;
+    } cases[] = {{"OK", true}, {"Cancel", false}, {"Escape", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        QFile::remove(schemeFile());
+        open();
+        newScheme(QStringLiteral("First"));
+        QTest::mouseClick(m_window->saveButton(), Qt::LeftButton);
+        newScheme(QStringLiteral("Second"));
+        EXPECT_TRUE(m_window->isUnsaved());
+        answerQuestion(QString::fromLatin1(c.answer));
+        m_window->schemeBox()->setCurrentIndex(0);
+        EXPECT_EQ(m_hand.pending(), 0);
+        EXPECT_FALSE(m_window->isUnsaved());
+        EXPECT_EQ(fileBytes().contains("Second"), c.saved);
+        EXPECT_EQ(buttons(), QStringLiteral("New Modify Delete"));
+        EXPECT_EQ(m_window->currentPreProgram()->name, QStringLiteral("First"));
+        EXPECT_NE(m_window->store()->findPreProgramByName(QStringLiteral("Second")), nullptr);
+        m_window.reset();
+    }
+}
+
+TEST_F(DecoderWindow, NameDialogRefusesEmptyAndTakenNamesAndDropsTypedFileCharacters)
+{
+    open();
+    newScheme(QStringLiteral("Alpha"));
+    struct Case {
+        const char* what;
+        std::function<void(CInputDialog*)> edit;
+        QString warning; // empty: accepted at once
+        bool accepted;
+        QString text;
+    } cases[] = {
+        {"empty", [](CInputDialog* d) { d->lineEdit()->clear(); }, "Scheme name can't be empty", false, ""},
+        {"taken", [](CInputDialog* d) { d->lineEdit()->setText(QStringLiteral("Alpha")); }, "Scheme name has existing", false, "Alpha"},
+        {"other case", [](CInputDialog* d) { d->lineEdit()->setText(QStringLiteral("alpha")); }, "", true, "alpha"},
+        {"one space", [](CInputDialog* d) { d->lineEdit()->setText(QStringLiteral(" ")); }, "", true, " "},
+        {"typed file characters", [](CInputDialog* d) {
+             d->lineEdit()->clear();
+             QTest::keyClicks(d->lineEdit(), QStringLiteral("a/b:c*d?e\"f<g>h|i\\j"));
+         }, "", true, "abcdefghij"},
+        {"pasted", [](CInputDialog* d) {
+             d->lineEdit()->clear();
+             QApplication::clipboard()->setText(QStringLiteral("x/y:z"));
+             QTest::keyClick(d->lineEdit(), Qt::Key_V, Qt::ControlModifier);
+         }, "", true, "x/y:z"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString warned;
+        m_hand.then([&](QWidget* modal) {
+            auto* dialog = qobject_cast<CInputDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            c.edit(dialog);
+            QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        });
+        if (!c.warning.isEmpty()) {
+            m_hand.then([&](QWidget* modal) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                ASSERT_NE(box, nullptr);
+                warned = box->text();
+                box->accept();
+            });
+            m_hand.then([](QWidget* modal) {
+                auto* dialog = qobject_cast<CInputDialog*>(modal);
+                ASSERT_NE(dialog, nullptr);
+                EXPECT_TRUE(dialog->isVisible()) << "still open after the warning";
+                QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+            });
+        }
+        bool ok = !c.accepted;
+        const QString text = CInputDialog::getText(m_window.get(), QStringLiteral("New Scheme"), QStringLiteral("Scheme Name:"),
+                                                   QLineEdit::Normal, QStringLiteral("proposal"), &ok);
+        EXPECT_EQ(m_hand.pending(), 0);
+        EXPECT_EQ(warned, c.warning);
+        EXPECT_EQ(ok, c.accepted);
+        EXPECT_EQ(text, c.text) << "the text comes back also on Cancel";
+    }
+    // Without an owner any non-empty name goes.
+    m_hand.then([](QWidget* modal) {
+        auto* dialog = qobject_cast<CInputDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("T"));
+        EXPECT_EQ(dialog->promptLabel()->text(), QStringLiteral("P"));
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    });
+    bool ok = false;
+    EXPECT_EQ(CInputDialog::getText(nullptr, QStringLiteral("T"), QStringLiteral("P"), QLineEdit::Normal, QStringLiteral("Alpha"), &ok),
+              QStringLiteral("Alpha"));
+    EXPECT_TRUE(ok);
+}
+
+TEST_F(DecoderWindow, UsedFlagsChooseTheSchemeShownAtStart)
+{
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PPRPROGRAM>";
+    writeFile(head + "<PROGRAM id=\"1\" name=\"A\" used=\"1\"><WND devID=\"900\" name=\"X\" left=\"10\" top=\"10\" right=\"109\" bottom=\"89\"/></PROGRAM>"
+                     "<PROGRAM id=\"2\" name=\"B\" used=\"0\"/><PROGRAM id=\"3\" name=\"C\" used=\"1\"/><GLOBAL index=\"4\"/></PPRPROGRAM>");
+    open();
+    EXPECT_EQ(schemes(), QStringList({"A", "B", "C"}));
+    EXPECT_EQ(m_window->schemeBox()->currentIndex(), 2);
+    EXPECT_EQ(m_window->currentPreProgram()->name, QStringLiteral("C"));
+    EXPECT_FALSE(m_window->store()->findPreProgramById(1)->used);
+    EXPECT_EQ(buttons(), QStringLiteral("New Modify Delete"));
+    EXPECT_EQ(m_window->wallScene()->itemCount(), 0);
+    m_window->schemeBox()->setCurrentIndex(0);
+    EXPECT_EQ(m_window->wallScene()->itemCount(), 1);
+    EXPECT_FALSE(m_window->wallScene()->editStatus());
+    m_window.reset();
+
+    // No scheme in use: the first name shows, nothing is current and Delete does nothing.
+    writeFile(head + "<PROGRAM id=\"1\" name=\"A\" used=\"0\"/><PROGRAM id=\"2\" name=\"B\" used=\"0\"/><GLOBAL index=\"3\"/></PPRPROGRAM>");
+    const QByteArray before = fileBytes();
+    open();
+    EXPECT_EQ(m_window->schemeBox()->currentText(), QStringLiteral("A"));
+    EXPECT_EQ(m_window->currentPreProgram(), nullptr);
+    QTest::mouseClick(m_window->deleteButton(), Qt::LeftButton);
+    EXPECT_EQ(schemes(), QStringList({"A", "B"}));
+    EXPECT_EQ(fileBytes(), before);
+}
+
+TEST_F(DecoderWindow, DamagedFileIsKeptAsBackupWithOneNotice)
+{
+    const QByteArray damaged = "<?xml version=\"1.0\"?><PPRPROGRAM><PROGRAM id=\"1\" name=\"A\" used=\"1\"/><PROGRAM id=\"2\" name=\"B\"";
+    writeFile(damaged);
+    open();
+    EXPECT_TRUE(schemes().isEmpty());
+    newScheme(QStringLiteral("Fresh"));
+    QTest::mouseClick(m_window->saveButton(), Qt::LeftButton);
+    QFile backup(schemeFile() + QStringLiteral(".bak"));
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    EXPECT_EQ(backup.readAll(), damaged);
+    EXPECT_TRUE(lastToast().contains(QStringLiteral("DecoderXml.xml.bak"))) << lastToast().toStdString();
+    clearToast();
+    QTest::mouseClick(m_window->modifyButton(), Qt::LeftButton);
+    QTest::mouseClick(m_window->saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(lastToast().isEmpty());
+}
+
+TEST_F(DecoderWindow, FunctionThirtySixIsOneWindow)
+{
+    QWidget* first = CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncDecoder);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(qobject_cast<CDecCofingPanel*>(first), nullptr);
+    EXPECT_EQ(CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncDecoder), first);
+    EXPECT_EQ(first->parent(), nullptr);
+}
+
+class DecoderWindowWithDecoder : public DecoderWindow
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!CDeviceSimulator::Built())
+            return;
+        s_sim = new CDeviceSimulator;
+        ASSERT_TRUE(s_sim->Start(simOptions("127.0.0.51", 3, 4, 8))) << s_sim->Output().toStdString();
+        s_decoder = addDevice(QStringLiteral("Wall Decoder"), "127.0.0.51", s_sim->Port());
+    }
+    static void TearDownTestSuite()
+    {
+        if (s_decoder > 0)
+            CGlobalLogic::instance()->removeDevice(s_decoder);
+        delete s_sim;
+    }
+    void SetUp() override
+    {
+        REQUIRE_SIMULATOR();
+        ASSERT_GT(s_decoder, 0);
+        DecoderWindow::SetUp();
+        open();
+        newScheme(QStringLiteral("Wall"));
+        ASSERT_TRUE(m_window->isEditing());
+    }
+    // The decoder tree's own drag data of the simulated decoder, dropped on the wall.
+    void dropDecoder(QPoint at)
+    {
+        QStandardItem* item = CModelManager::instance()->findDeviceItem(ModelNo::DecoderTree, s_decoder);
+        ASSERT_NE(item, nullptr);
+        std::unique_ptr<QMimeData> mime(CModelManager::instance()->model(ModelNo::DecoderTree)->mimeData({item->index()}));
+        QWidget* viewport = m_window->wallView()->viewport();
+        QDragEnterEvent enter(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        QDropEvent drop(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &drop);
+    }
+    QPoint onItem() const
+    {
+        CDecoderItem* item = m_window->wallScene()->item(s_decoder);
+        return m_window->wallView()->mapFromScene(item->sceneBoundingRect().center());
+    }
+    void rightClick(QWidget* target, QPoint at)
+    {
+        QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &release);
+    }
+    // The entries of the next menu, closed with the entry `choose` (or none).
+    void expectMenu(QStringList* entries, const QString& choose = QString())
+    {
+        m_hand.then([entries, choose](QWidget* popup) {
+            auto* menu = qobject_cast<QMenu*>(popup);
+            ASSERT_NE(menu, nullptr);
+            for (QAction* action : menu->actions())
+                *entries << action->text();
+            for (QAction* action : menu->actions())
+                if (action->text() == choose) {
+                    menu->setActiveAction(action);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                    return;
+                }
+            menu->close();
+        });
+    }
+
+    static inline CDeviceSimulator* s_sim = nullptr;
+    static inline int s_decoder = 0;
+};
+
+TEST_F(DecoderWindowWithDecoder, DroppedDecoderIsSavedAndDeletedWithItsScheme)
+{
+    dropDecoder(QPoint(200, 150));
+    ASSERT_EQ(m_window->wallScene()->itemCount(), 1);
+    QTest::mouseClick(m_window->saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(fileBytes().contains(QStringLiteral("<WND devID=\"%1\" name=\"Wall Decoder\"").arg(s_decoder).toUtf8()))
+        << fileBytes().toStdString();
+    // Deleting the scheme on the wall while editing: the wall lets go of it first.
+    QTest::mouseClick(m_window->modifyButton(), Qt::LeftButton);
+    dropDecoder(QPoint(600, 400));
+    QTest::mouseClick(m_window->deleteButton(), Qt::LeftButton);
+    EXPECT_EQ(m_window->wallScene()->itemCount(), 0);
+    EXPECT_EQ(m_window->wallScene()->preProgram(), nullptr);
+    EXPECT_EQ(buttons(), QStringLiteral("New"));
+    EXPECT_FALSE(fileBytes().contains("WND"));
+    dropDecoder(QPoint(200, 150));
+    EXPECT_EQ(m_window->wallScene()->itemCount(), 0);
+}
+
+TEST_F(DecoderWindowWithDecoder, MenusOfTheWallAndTheDecoderTree)
+{
+    dropDecoder(QPoint(200, 150));
+    QStringList entries;
+    expectMenu(&entries);
+    rightClick(m_window->wallView()->viewport(), onItem());
+    EXPECT_EQ(entries, QStringList({"Preview", "Delete"})) << "while editing";
+    EXPECT_EQ(m_window->menuDecoder(), -1);
+
+    QTest::mouseClick(m_window->saveButton(), Qt::LeftButton);
+    entries.clear();
+    expectMenu(&entries);
+    rightClick(m_window->wallView()->viewport(), onItem());
+    EXPECT_EQ(entries, QStringList({"Preview"}));
+
+    QTest::mouseClick(m_window->modifyButton(), Qt::LeftButton);
+    entries.clear();
+    expectMenu(&entries, QStringLiteral("Delete"));
+    rightClick(m_window->wallView()->viewport(), onItem());
+    EXPECT_EQ(m_window->wallScene()->itemCount(), 0);
+    EXPECT_TRUE(m_window->currentPreProgram()->windows.empty());
+
+    // The decoder tree: a decoder row offers Preview only; a group row offers nothing.
+    CMyFilterTreeView* tree = m_window->decoderTree();
+    tree->expandAll();
+    QModelIndex decoderRow;
+    QModelIndex groupRow = tree->model()->index(0, 0);
+    for (int row = 0; row < tree->model()->rowCount(groupRow) && !decoderRow.isValid(); ++row)
+        if (tree->model()->index(row, 0, groupRow).data(ItemRole::Id).toInt() == s_decoder)
+            decoderRow = tree->model()->index(row, 0, groupRow);
+    ASSERT_TRUE(decoderRow.isValid());
+    entries.clear();
+    expectMenu(&entries, QStringLiteral("Preview"));
+    rightClick(tree->viewport(), tree->visualRect(decoderRow).center());
+    EXPECT_EQ(entries, QStringList({"Preview"}));
+    ASSERT_NE(m_window->displayBox(), nullptr);
+    m_window->displayBox()->waitForWorker();
+    EXPECT_TRUE(m_window->displayBox()->isVisible());
+    EXPECT_EQ(m_window->displayBox()->decoder(), s_decoder);
+
+    m_hand.clear();
+    entries.clear();
+    expectMenu(&entries);
+    rightClick(tree->viewport(), tree->visualRect(groupRow).center());
+    EXPECT_EQ(m_hand.pending(), 1) << "no menu on a group row";
+    m_hand.clear();
+
+    // Hiding the window hides the box; showing it again does not bring the box back.
+    m_window->hide();
+    EXPECT_FALSE(m_window->displayBox()->isVisible());
+    m_window->show();
+    EXPECT_FALSE(m_window->displayBox()->isVisible());
+}
+
+TEST_F(DecoderWindowWithDecoder, WallColoursFollowTheDecodersConnection)
+{
+    dropDecoder(QPoint(200, 150));
+    CDecoderItem* item = m_window->wallScene()->item(s_decoder);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->color(), CDecoderItem::kConnectedColor);
+    ASSERT_EQ(s_sim->Control(QStringLiteral("drop")), QStringLiteral("ok"));
+    EXPECT_TRUE(waitUntil([&] { return item->color() == CDecoderItem::kDisconnectedColor; }, kBudgetMs));
+    EXPECT_TRUE(waitUntil([&] { return item->color() == CDecoderItem::kConnectedColor; }, 60000)) << "back after the relogin";
+}
+
+} // namespace

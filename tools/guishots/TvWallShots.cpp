@@ -1,0 +1,153 @@
+#include "TvWallShots.h"
+
+#include "shell/CFuncWidgetManager.h"
+#include "shell/CGlobalLogic.h"
+#include "tvwall/CDecCofingPanel.h"
+#include "tvwall/CDecoderDisplayBox.h"
+#include "tvwall/CInputDialog.h"
+#include "tvwall/QTVWallScene.h"
+#include "widgets/CModelManager.h"
+#include "widgets/ItemRoles.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QGraphicsView>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+
+CDecCofingPanel* decoderWindow()
+{
+    return qobject_cast<CDecCofingPanel*>(CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncDecoder));
+}
+
+// Two decoders of 4 analog and 8 digital channels, each on a loopback address of its own (the
+// client keeps one device per address); their ids, or an empty list.
+QList<int> decoders()
+{
+    static QList<int> ids;
+    if (!ids.isEmpty())
+        return ids;
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    const char* addresses[] = {"127.0.0.61", "127.0.0.62"};
+    const char* names[] = {"Lobby decoder", "Hall decoder"};
+    for (int i = 0; i < 2; ++i) {
+        // Owned by the application: the simulator ends with it.
+        auto* simulator = new QProcess(qApp);
+        quint16 port = 0;
+        if (!startDeviceSimulator(*simulator, port,
+                                  {QStringLiteral("--device-type"), QStringLiteral("3"), QStringLiteral("--digital-channels"),
+                                   QStringLiteral("8"), QStringLiteral("--address"), QLatin1String(addresses[i])}))
+            return {};
+        const int id = facade->addDevice(0, 0, QLatin1String(addresses[i]), port, QString(), QStringLiteral("admin"),
+                                         QStringLiteral("admin"), QLatin1String(names[i]), 0, true);
+        if (id <= 0)
+            return {};
+        ids << id;
+    }
+    const bool inTree = QTest::qWaitFor([] {
+        for (int id : ids)
+            if (!CModelManager::instance()->findDeviceItem(ModelNo::DecoderTree, id))
+                return false;
+        return true;
+    }, kWaitMs);
+    if (!inTree)
+        ids.clear();
+    return ids;
+}
+
+// Drops the decoder tree's row of `decoder` on the wall at a view point, as a drag does.
+void dropOnWall(CDecCofingPanel* window, int decoder, QPoint at)
+{
+    QStandardItem* item = CModelManager::instance()->findDeviceItem(ModelNo::DecoderTree, decoder);
+    if (!item)
+        return;
+    std::unique_ptr<QMimeData> mime(CModelManager::instance()->model(ModelNo::DecoderTree)->mimeData({item->index()}));
+    QWidget* viewport = window->wallView()->viewport();
+    QDragEnterEvent enter(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDropEvent drop(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+}
+
+QWidget* shownWindow(CDecCofingPanel* window)
+{
+    window->resize(1280, 720);
+    window->show();
+    return window;
+}
+
+} // namespace
+
+QWidget* showTvWallNoScheme()
+{
+    CDecCofingPanel* window = decoderWindow();
+    return window ? shownWindow(window) : nullptr;
+}
+
+QWidget* showTvWallEditing()
+{
+    CDecCofingPanel* window = decoderWindow();
+    const QList<int> ids = decoders();
+    if (!window || ids.size() != 2)
+        return nullptr;
+    shownWindow(window);
+    // New, with the name typed into the dialog.
+    QTimer::singleShot(0, window, [] {
+        if (!QTest::qWaitFor([] { return qobject_cast<CInputDialog*>(QApplication::activeModalWidget()) != nullptr; }, kWaitMs))
+            return;
+        if (auto* dialog = qobject_cast<CInputDialog*>(QApplication::activeModalWidget())) {
+            dialog->lineEdit()->setText(QApplication::translate("guishots", "Lobby wall"));
+            QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        }
+    });
+    QTest::mouseClick(window->newButton(), Qt::LeftButton);
+    if (!window->isEditing())
+        return nullptr;
+    dropOnWall(window, ids[0], QPoint(60, 50));
+    dropOnWall(window, ids[1], QPoint(260, 120));
+    return window->wallScene()->itemCount() == 2 ? window : nullptr;
+}
+
+QWidget* showTvWallViewing()
+{
+    CDecCofingPanel* window = decoderWindow();
+    if (!window || window->saveButton()->isHidden())
+        return nullptr;
+    QTest::mouseClick(window->saveButton(), Qt::LeftButton);
+    return shownWindow(window);
+}
+
+QWidget* showTvWallOutputBox()
+{
+    CDecCofingPanel* window = decoderWindow();
+    const QList<int> ids = decoders();
+    if (!window || ids.isEmpty())
+        return nullptr;
+    window->onShowDecoderDisplay(ids[0]);
+    CDecoderDisplayBox* box = window->displayBox();
+    if (!box)
+        return nullptr;
+    box->waitForWorker();
+    return box->isVisible() ? box : nullptr;
+}
+
+QWidget* showTvWallNameDialog()
+{
+    auto* dialog = new CInputDialog;
+    dialog->setWindowTitle(QApplication::translate("CDecCofingPanel", "New Scheme"));
+    dialog->promptLabel()->setText(QApplication::translate("CDecCofingPanel", "Scheme Name:"));
+    dialog->lineEdit()->setText(QApplication::translate("CDecCofingPanel", "New Scheme") + QStringLiteral(" 2"));
+    dialog->show();
+    return dialog;
+}
