@@ -68,6 +68,8 @@ void CMapScene::addMapItem(CMapLabelItem* mapItem, const QString& key, QPointF p
 void CMapScene::loadMap(tinyxml2::XMLElement* mapElement)
 {
     clearItems();
+    // Known before the children load: a nested map that names this map's id finds it taken.
+    m_mapNode = mapElement;
     if (!mapElement)
         return;
     for (tinyxml2::XMLElement* child = mapElement->FirstChildElement(); child; child = child->NextSiblingElement()) {
@@ -85,7 +87,6 @@ void CMapScene::loadMap(tinyxml2::XMLElement* mapElement)
         }
         addMapItem(mapItem, QString::fromUtf8(id), CMapDocument::parsePos(child->Attribute("pos")));
     }
-    m_mapNode = mapElement;
 }
 
 bool CMapScene::placeItem(tinyxml2::XMLElement* element, int x, int y)

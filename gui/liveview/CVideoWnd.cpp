@@ -114,7 +114,7 @@ CVideoWidget* CVideoWnd::createWnd()
 void CVideoWnd::SetShowWndNum(int nNum)
 {
     // Counts come from stored views and tours too: only 1 … 64 tiles are ever shown.
-    if (nNum < 0 || nNum > kMaxTiles || m_pages.isEmpty())
+    if (nNum < 1 || nNum > kMaxTiles || m_pages.isEmpty())
         return;
     CVideoWindow* page = m_pages.first();
     int need = nNum - page->wndCount();

@@ -33,6 +33,8 @@ public:
 
     QStandardItemModel* model() const { return m_model; }
     QTableView* view() const { return m_view; }
+    // The record type the coming search asks for (kept for the rows, not shown).
+    int searchType() const { return m_searchType; }
     bool isBusy() const { return !m_fileJobs.isEmpty() || !m_timeJobs.isEmpty(); }
     // The row's file button ("Download" or "Go to File") and time button, or null.
     QToolButton* fileButton(int row) const;

@@ -33,6 +33,8 @@ public:
     int lastRow() const { return m_lastRow; }
     // The recordings of a row in begin order.
     QList<Pelk_RecordInfo> rowRecords(int row) const;
+    // "device-channel" of each channel shown, in the order their rows were last filled.
+    const QStringList& channelKeys() const { return m_keys; }
     bool isSynchronised() const { return m_syncPlay != 0; }
 
 signals:

@@ -121,7 +121,10 @@ CDecCofingPanel::CDecCofingPanel(QWidget* parent) : QFrame(parent), m_store(std:
     connect(m_btnSave, &QPushButton::clicked, this, qOverload<>(&CDecCofingPanel::onSavePreProgram));
     connect(m_comboBox, &QComboBox::currentIndexChanged, this, &CDecCofingPanel::onComboScheme);
     connect(m_scene, &QTVWallScene::doubleClicked, this, &CDecCofingPanel::onShowDecoderDisplay);
-    connect(m_scene, &QTVWallScene::rightClicked, this, qOverload<long>(&CDecCofingPanel::onShowDecRightMenu));
+    // Queued: the menu may take the clicked decoder off the wall, which must not happen while
+    // the decoder is still handling the mouse release that asked for the menu.
+    connect(m_scene, &QTVWallScene::rightClicked, this, qOverload<long>(&CDecCofingPanel::onShowDecRightMenu),
+            Qt::QueuedConnection);
     if (CGlobalLogic* facade = CGlobalLogic::instance()) {
         connect(facade, &CGlobalLogic::deviceDisconected, m_scene, &QTVWallScene::onDeviceDisconnect);
         connect(facade, &CGlobalLogic::deviceConnected, m_scene, &QTVWallScene::onDeviceConnect);

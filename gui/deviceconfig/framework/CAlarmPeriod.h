@@ -71,7 +71,6 @@ private:
     QToolButton* m_cancel = nullptr;
     QList<QCheckBox*> m_boxes;
     QList<QLineEdit*> m_edits;
-    QList<QWidget*> m_hiddenRows;
     bool m_filling = false;
     int m_shownDay = -1; // the day the edits show (the combo is put back to it on a refusal)
 };

@@ -1,4 +1,5 @@
 #include "CDeviceConfigPanel.h"
+#include "FunctionIds.h"
 
 #include "ConfigLayouts.h"
 
@@ -23,30 +24,6 @@ int CDeviceConfigPanel::s_alarmInputs = 0;
 int CDeviceConfigPanel::s_alarmOutputs = 0;
 char CDeviceConfigPanel::s_cloudId[65] = {};
 unsigned char* CDeviceConfigPanel::s_systemFunction = nullptr;
-
-namespace {
-
-// Function ids of the buttons.
-enum {
-    FnNetwork = 17,
-    FnEncode = 18,
-    FnPtz = 19,
-    FnCamera = 20,
-    FnException = 22,
-    FnVideoDetect = 23,
-    FnAlarmIn = 24,
-    FnAlarmOut = 25,
-    FnDisk = 26,
-    FnRecord = 27,
-    FnSnap = 28,
-    FnSystem = 29,
-    FnVersion = 30,
-    FnTools = 31,
-    FnChannels = 32,
-    FnOverlay = 33,
-};
-
-} // namespace
 
 CDeviceConfigPanel::CDeviceConfigPanel(QWidget* parent) : CConfigPageBase(parent)
 {
@@ -165,28 +142,28 @@ void CDeviceConfigPanel::applyRules(bool blockArrived)
     const auto show = [this](int groupNumber, int id, bool shown) { setButtonHidden(groupNumber, id, !shown); };
 
     if (!blockArrived) {
-        show(GroupGeneral, FnNetwork, device);
-        show(GroupGeneral, FnCamera, ipc);
-        show(GroupGeneral, FnSystem, device);
-        show(GroupGeneral, FnVersion, device);
-        show(GroupGeneral, FnTools, device);
-        show(GroupAlarm, FnException, device);
-        show(GroupStorage, FnDisk, device);
-        show(GroupStorage, FnRecord, c || ipc);
-        show(GroupGeneral, FnEncode, ipc || (c && (f(119) || ch < a)));
-        show(GroupAlarm, FnVideoDetect, c || ipc);
-        show(GroupAlarm, FnAlarmIn, (f(10) || f(11)) && (c || ipc) && (ch < ai || (ch > ai && ch >= a)));
-        show(GroupStorage, FnSnap, c || ipc);
+        show(GroupGeneral, fn::Network, device);
+        show(GroupGeneral, fn::Camera, ipc);
+        show(GroupGeneral, fn::System, device);
+        show(GroupGeneral, fn::Version, device);
+        show(GroupGeneral, fn::Tools, device);
+        show(GroupAlarm, fn::Exception, device);
+        show(GroupStorage, fn::Disk, device);
+        show(GroupStorage, fn::Record, c || ipc);
+        show(GroupGeneral, fn::Encode, ipc || (c && (f(119) || ch < a)));
+        show(GroupAlarm, fn::VideoDetect, c || ipc);
+        show(GroupAlarm, fn::AlarmIn, (f(10) || f(11)) && (c || ipc) && (ch < ai || (ch > ai && ch >= a)));
+        show(GroupStorage, fn::Snap, c || ipc);
     } else {
-        show(GroupGeneral, FnEncode, ipc || (c && ch < a));
-        show(GroupAlarm, FnVideoDetect, (c || ipc) && (f(7) || f(8) || f(9) || f(17)));
-        show(GroupAlarm, FnAlarmIn, (f(10) || f(11)) && (c || ipc) && (ch < ai || ch >= a));
-        show(GroupStorage, FnSnap, c && a != 0 && f(2));
+        show(GroupGeneral, fn::Encode, ipc || (c && ch < a));
+        show(GroupAlarm, fn::VideoDetect, (c || ipc) && (f(7) || f(8) || f(9) || f(17)));
+        show(GroupAlarm, fn::AlarmIn, (f(10) || f(11)) && (c || ipc) && (ch < ai || ch >= a));
+        show(GroupStorage, fn::Snap, c && a != 0 && f(2));
     }
-    show(GroupGeneral, FnPtz, c && a != 0 && f(74));
-    show(GroupGeneral, FnChannels, !c);
-    show(GroupGeneral, FnOverlay, true);
-    show(GroupAlarm, FnAlarmOut, f(10) && device && s_alarmOutputs > 0);
+    show(GroupGeneral, fn::Ptz, c && a != 0 && f(74));
+    show(GroupGeneral, fn::Channels, !c);
+    show(GroupGeneral, fn::Overlay, true);
+    show(GroupAlarm, fn::AlarmOut, f(10) && device && s_alarmOutputs > 0);
 }
 
 void CDeviceConfigPanel::onUpdateDeviceUpgradeProgress(long lDeviceID, long handle, int kind, int percent, int state,

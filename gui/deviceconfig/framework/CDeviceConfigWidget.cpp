@@ -6,6 +6,7 @@
 #include "CExceptionHandling.h"
 #include "CVideoDetectConfig.h"
 #include "ConfigIdSizes.h"
+#include "FunctionIds.h"
 #include "cuartconfig.h"
 
 #include "liveview/CDeviceTreeWidget.h"
@@ -25,28 +26,8 @@
 
 namespace {
 
-// Function ids of the main panel's buttons (and 21, the serial page no button opens).
-enum {
-    FnNetwork = 17,
-    FnEncode = 18,
-    FnPtz = 19,
-    FnCamera = 20,
-    FnUart = 21,
-    FnException = 22,
-    FnVideoDetect = 23,
-    FnAlarmIn = 24,
-    FnAlarmOut = 25,
-    FnDisk = 26,
-    FnRecord = 27,
-    FnSnap = 28,
-    FnSystem = 29,
-    FnVersion = 30,
-    FnTools = 31,
-    FnChannels = 32,
-    FnOverlay = 33,
-};
-
-// Read replies whose size cannot be held to a block: the read of id 48 answers -1 with data.
+// A read failed at a result of 0 or below, except the alarm inputs' read, which answers -1
+// with data.
 bool isFailure(int id, int result)
 {
     return result <= 0 && !(id == 48 && result == -1);
@@ -153,22 +134,22 @@ void CDeviceConfigWidget::addButtons()
         const char* icon;
         int id;
     } buttons[] = {
-        {CDeviceConfigPanel::GroupGeneral, QT_TR_NOOP("System Config"), QT_TR_NOOP("System Config"), "/buttons/SystemConfig.png", FnSystem},
-        {CDeviceConfigPanel::GroupGeneral, QT_TR_NOOP("Network"), QT_TR_NOOP("Network"), "/buttons/Network.png", FnNetwork},
-        {CDeviceConfigPanel::GroupGeneral, QT_TR_NOOP("Encode Config"), QT_TR_NOOP("Encode Config"), "/buttons/EncodeConfig.png", FnEncode},
-        {CDeviceConfigPanel::GroupGeneral, QT_TR_NOOP("Camera Param"), QT_TR_NOOP("Camera Param"), "/buttons/CameraParam.png", FnCamera},
-        {CDeviceConfigPanel::GroupGeneral, QT_TR_NOOP("Overlay"), QT_TR_NOOP("Overlay"), "/buttons/OutputMode.png", FnOverlay},
-        {CDeviceConfigPanel::GroupGeneral, QT_TR_NOOP("PTZ Config"), QT_TR_NOOP("PTZ Config"), "/buttons/PTZConfig.png", FnPtz},
-        {CDeviceConfigPanel::GroupGeneral, QT_TR_NOOP("Channel Manager"), QT_TR_NOOP("Channel Manager"), "/buttons/ChannelManager.png", FnChannels},
-        {CDeviceConfigPanel::GroupGeneral, QT_TR_NOOP("Tool Manager"), QT_TR_NOOP("Tool Manager"), "/buttons/ToolManager.png", FnTools},
-        {CDeviceConfigPanel::GroupGeneral, QT_TR_NOOP("Version Info"), QT_TR_NOOP("Version Info"), "/buttons/VersionInfo.png", FnVersion},
-        {CDeviceConfigPanel::GroupAlarm, QT_TR_NOOP("Abnormality"), QT_TR_NOOP("Exception Handling"), "/buttons/ExceptionHandling.png", FnException},
-        {CDeviceConfigPanel::GroupAlarm, QT_TR_NOOP("Video Detect"), QT_TR_NOOP("Video Detect"), "/buttons/VideoDetect.png", FnVideoDetect},
-        {CDeviceConfigPanel::GroupAlarm, QT_TR_NOOP("Alarm Input"), QT_TR_NOOP("Alarm Input"), "/buttons/AlarmInOut.png", FnAlarmIn},
-        {CDeviceConfigPanel::GroupAlarm, QT_TR_NOOP("Alarm Output"), QT_TR_NOOP("Alarm Output"), "/buttons/AlarmInOut.png", FnAlarmOut},
-        {CDeviceConfigPanel::GroupStorage, QT_TR_NOOP("Disk Manager"), QT_TR_NOOP("Disk Manager"), "/buttons/DiskManager.png", FnDisk},
-        {CDeviceConfigPanel::GroupStorage, QT_TR_NOOP("Record Config"), QT_TR_NOOP("Record Config"), "/buttons/RecordSettings.png", FnRecord},
-        {CDeviceConfigPanel::GroupStorage, QT_TR_NOOP("Snap Config"), QT_TR_NOOP("Snap Config"), "/buttons/Pictures.png", FnSnap},
+        {CDeviceConfigPanel::GroupGeneral, QT_TR_NOOP("System Config"), QT_TR_NOOP("System Config"), "/buttons/SystemConfig.png", fn::System},
+        {CDeviceConfigPanel::GroupGeneral, QT_TR_NOOP("Network"), QT_TR_NOOP("Network"), "/buttons/Network.png", fn::Network},
+        {CDeviceConfigPanel::GroupGeneral, QT_TR_NOOP("Encode Config"), QT_TR_NOOP("Encode Config"), "/buttons/EncodeConfig.png", fn::Encode},
+        {CDeviceConfigPanel::GroupGeneral, QT_TR_NOOP("Camera Param"), QT_TR_NOOP("Camera Param"), "/buttons/CameraParam.png", fn::Camera},
+        {CDeviceConfigPanel::GroupGeneral, QT_TR_NOOP("Overlay"), QT_TR_NOOP("Overlay"), "/buttons/OutputMode.png", fn::Overlay},
+        {CDeviceConfigPanel::GroupGeneral, QT_TR_NOOP("PTZ Config"), QT_TR_NOOP("PTZ Config"), "/buttons/PTZConfig.png", fn::Ptz},
+        {CDeviceConfigPanel::GroupGeneral, QT_TR_NOOP("Channel Manager"), QT_TR_NOOP("Channel Manager"), "/buttons/ChannelManager.png", fn::Channels},
+        {CDeviceConfigPanel::GroupGeneral, QT_TR_NOOP("Tool Manager"), QT_TR_NOOP("Tool Manager"), "/buttons/ToolManager.png", fn::Tools},
+        {CDeviceConfigPanel::GroupGeneral, QT_TR_NOOP("Version Info"), QT_TR_NOOP("Version Info"), "/buttons/VersionInfo.png", fn::Version},
+        {CDeviceConfigPanel::GroupAlarm, QT_TR_NOOP("Abnormality"), QT_TR_NOOP("Exception Handling"), "/buttons/ExceptionHandling.png", fn::Exception},
+        {CDeviceConfigPanel::GroupAlarm, QT_TR_NOOP("Video Detect"), QT_TR_NOOP("Video Detect"), "/buttons/VideoDetect.png", fn::VideoDetect},
+        {CDeviceConfigPanel::GroupAlarm, QT_TR_NOOP("Alarm Input"), QT_TR_NOOP("Alarm Input"), "/buttons/AlarmInOut.png", fn::AlarmIn},
+        {CDeviceConfigPanel::GroupAlarm, QT_TR_NOOP("Alarm Output"), QT_TR_NOOP("Alarm Output"), "/buttons/AlarmInOut.png", fn::AlarmOut},
+        {CDeviceConfigPanel::GroupStorage, QT_TR_NOOP("Disk Manager"), QT_TR_NOOP("Disk Manager"), "/buttons/DiskManager.png", fn::Disk},
+        {CDeviceConfigPanel::GroupStorage, QT_TR_NOOP("Record Config"), QT_TR_NOOP("Record Config"), "/buttons/RecordSettings.png", fn::Record},
+        {CDeviceConfigPanel::GroupStorage, QT_TR_NOOP("Snap Config"), QT_TR_NOOP("Snap Config"), "/buttons/Pictures.png", fn::Snap},
     };
     for (const auto& b : buttons)
         m_panel->addButton(b.group, tr(b.label), tr(b.tip), QString::fromLatin1(b.icon), b.id, QString());
@@ -188,15 +169,15 @@ void CDeviceConfigWidget::showEvent(QShowEvent* event)
 QWidget* CDeviceConfigWidget::pageOf(int functionId) const
 {
     switch (functionId) {
-    case FnUart:
+    case fn::Uart:
         return m_uart;
-    case FnException:
+    case fn::Exception:
         return m_exception;
-    case FnVideoDetect:
+    case fn::VideoDetect:
         return m_videoDetect;
-    case FnAlarmIn:
+    case fn::AlarmIn:
         return m_alarmInput;
-    case FnAlarmOut:
+    case fn::AlarmOut:
         return m_alarmOutput;
     default:
         // The pages of the other functions join the window with their own folders.

@@ -110,6 +110,14 @@ QToolButton#AddTourNodeButton {
 QToolButton#AddTourNodeButton:hover {
     border-color: #VideoWidgetSelected;
 }
+QToolButton#VToolBtn {
+    background: transparent;
+    border: 1px solid transparent;
+    border-radius: 3px;
+}
+QToolButton#VToolBtn:hover {
+    border-color: #VideoWidgetSelected;
+}
 CVideoFrame {
     background: transparent;
 }

@@ -271,4 +271,46 @@ TEST_F(EMapView, AViewOfNoSizeKeepsTheThumbnailsLastValues)
     EXPECT_EQ(picked.count(), 0);
 }
 
+// A hand-edited file: duplicate ids, a map nested under its own id and below a sub-map, pictures
+// that are folders or devices or missing, positions out of range. It shows what makes sense and
+// every operation on it stays within the document.
+TEST(EMapViewHostile, AHandEditedFileIsShownAsFarAsItGoes)
+{
+    MapFolder folder;
+    ASSERT_TRUE(folder.isValid());
+    folder.picture(QStringLiteral("A.png"), 300, 200, true);
+    auto doc = folder.document(QStringLiteral(R"(<MapInfo><Maps>
+      <Map id="1" name="A" image="%MAPS%/A.png">
+        <Map id="1" name="self" image="%MAPS%/A.png"><Camera id="9_0"/></Map>
+        <Map id="5" name="sub" image="/dev/zero"><Map id="6" name="deep" image="%MAPS%"/><Camera id="9_1" pos="x"/></Map>
+        <Camera id="9_2" pos="99999999999:-99999999999"/><Camera id="9_2" pos="1:1"/><Camera/>
+        <Map name="no id"/>
+      </Map>
+      <Map id="1" name="again" image="%MAPS%/A.png"><Camera id="9_3"/></Map>
+      <Map id="7" name="missing"/>
+    </Maps><NextMap id="8"/></MapInfo>)"));
+    ASSERT_TRUE(doc->isUsable());
+    CEMapView view(false);
+    view.resize(600, 400);
+    view.setMapsElement(doc.get());
+    EXPECT_EQ(view.sceneIds(), (QStringList{QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("7")}));
+    for (const QString& id : view.sceneIds())
+        view.selectMap(id);
+    EXPECT_EQ(view.currentPicture(), nullptr); // map 7 has no picture
+    ASSERT_TRUE(view.selectMap(QStringLiteral("1")));
+    EXPECT_EQ(view.scene(QStringLiteral("1"))->item(QStringLiteral("9_2"))->pos(), QPointF(1, 1));
+    // The camera of the map nested under its own id is on no map; the sub-map's is found.
+    EXPECT_EQ(view.on_emapAlarm(QStringLiteral("9_0"), 2, 1), -1);
+    EXPECT_EQ(view.on_emapAlarm(QStringLiteral("9_1"), 2, 1), 0);
+    EXPECT_EQ(view.shownScene(), view.scene(QStringLiteral("5")));
+    view.removeItemFromMaps(QStringLiteral("9_2"));
+    view.removeItemFromMaps(QStringLiteral("5"));
+    EXPECT_EQ(view.scene(QStringLiteral("5")), nullptr);
+    view.removeMap(QStringLiteral("1"));
+    EXPECT_EQ(view.sceneIds(), QStringList{QStringLiteral("7")});
+    EXPECT_TRUE(QFileInfo(folder.maps()).isDir());
+    ASSERT_TRUE(doc->save());
+    view.setMapsElement(nullptr);
+}
+
 } // namespace

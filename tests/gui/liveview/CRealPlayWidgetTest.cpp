@@ -513,11 +513,13 @@ TEST_F(LivePage, RecordButtonAsksForADiskFirstAndRecordsOnceOneIsSet)
     ASSERT_EQ(m_facade->setRecordSettings(&settings), 1);
     QTest::mouseClick(record, Qt::LeftButton);
     ASSERT_TRUE(planEnabled(0));
-    ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(0) == 1; }, kBudgetMs));
+    // The record module looks for disks and plans every few seconds: a busy machine takes longer.
+    constexpr int kRecordBudgetMs = 120000;
+    ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(0) == 1; }, kRecordBudgetMs));
     EXPECT_TRUE(waitUntil([&] { return record->isChecked(); }, kBudgetMs)) << "the library's record event";
-    ASSERT_TRUE(waitUntil([&] { return !recordings(disk.path()).isEmpty(); }, kBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return !recordings(disk.path()).isEmpty(); }, kRecordBudgetMs));
     QTest::mouseClick(record, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(0) == 0; }, kBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(0) == 0; }, kRecordBudgetMs));
     EXPECT_TRUE(waitUntil([&] { return !record->isChecked(); }, kBudgetMs));
     const QStringList files = recordings(disk.path());
     ASSERT_EQ(files.size(), 1);

@@ -152,7 +152,7 @@ TEST(VideoWindow, CountsOutsideOneToSixtyFourChangeNothing)
 {
     Grid grid;
     grid.manager->SetShowWndNum(9);
-    for (int bad : {65, 100, -1, -64}) {
+    for (int bad : {65, 100, 0, -1, -64}) {
         grid.manager->SetShowWndNum(bad);
         EXPECT_EQ(grid.page()->showCount(), 9) << bad;
         EXPECT_EQ(grid.manager->createdCount(), 9) << bad;

@@ -11,6 +11,7 @@
 
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -196,6 +197,33 @@ TEST_F(RecordList, PlayingARowEmitsItsRecord)
     EXPECT_STREQ(files[0][0].value<QList<Pelk_RecordInfo>>().at(0).fileName, "plain.h264");
     m_list.onPlayRecord(0);
     EXPECT_EQ(files.size(), 2);
+}
+
+TEST_F(RecordList, CancellingADownloadAsksAndOnlyTheLibrarysStopEndsIt)
+{
+    add(deviceRecord(97, 0, kBegin, kBegin.addSecs(600), "long.h264"));
+    QTest::mouseClick(m_list.fileButton(0), Qt::LeftButton);
+    ASSERT_EQ(role(0, ItemRole::FileDownloadState), 1);
+    m_list.onUpdateDownloadFilesPos(97, 0, 5, "long.h264", "/tmp/long.h264", 500);
+    ASSERT_EQ(role(0, ItemRole::DownloadProgress), 500);
+
+    whenModal<CMessageBox>([](CMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
+    QTest::mouseClick(m_list.fileButton(0), Qt::LeftButton);
+    EXPECT_EQ(role(0, ItemRole::FileDownloadState), 1);
+    EXPECT_TRUE(m_list.isBusy());
+
+    whenModal<CMessageBox>([](CMessageBox* box) {
+        for (QPushButton* button : box->panel()->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Yes"))
+                QTest::mouseClick(button, Qt::LeftButton);
+    });
+    QTest::mouseClick(m_list.fileButton(0), Qt::LeftButton);
+    EXPECT_EQ(role(0, ItemRole::FileDownloadState), 1) << "the row waits for the library's report";
+    m_list.onUpdateDownloadFileState(97, 0, "long.h264", -2);
+    EXPECT_EQ(role(0, ItemRole::FileDownloadState), -1);
+    EXPECT_EQ(role(0, ItemRole::DownloadProgress), 0);
+    EXPECT_EQ(m_list.fileButton(0)->toolTip(), QStringLiteral("Download"));
+    EXPECT_FALSE(m_list.isBusy());
 }
 
 } // namespace

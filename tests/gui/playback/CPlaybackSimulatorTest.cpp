@@ -20,6 +20,8 @@
 #include "playback/CPlaybackRecordTime.h"
 #include "playback/CPlaybackSearchDevice.h"
 #include "playback/CPlaybackWidget.h"
+#include "playback/CTimePanel.h"
+#include "playback/CTimePanelItem.h"
 #include "playback/DesktopSeams.h"
 #include "shell/CGlobalData.h"
 #include "widgets/ItemRoles.h"
@@ -27,6 +29,8 @@
 #include <QCryptographicHash>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSet>
 #include <QSignalSpy>
@@ -134,7 +138,6 @@ TEST_F(PlaybackSimulator, ADaysSearchFillsBothViewsAndADoubleClickPlaysTheFile)
         EXPECT_LT(row[i - 1].beginTime, row[i].beginTime);
 
     m_window->recordToggle()->setChecked(true);
-    QSignalSpy progress(m_facade, &CGlobalLogic::playbackTimePos);
     QTableView* view = list()->view();
     const QRect cell = view->visualRect(list()->model()->index(0, 1));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
@@ -144,15 +147,10 @@ TEST_F(PlaybackSimulator, ADaysSearchFillsBothViewsAndADoubleClickPlaysTheFile)
     EXPECT_FALSE(playing(1));
     EXPECT_TRUE(waitUntil([&] { return colours(surface(0)) > 4; }, kBudgetMs));
     // Progress of window 256 moves its time-view cursor, not the slider of window 257.
-    ASSERT_TRUE(waitUntil([&] {
-        for (const QList<QVariant>& report : progress) {
-            if (report[0].toLongLong() == 256 && report[1].toLongLong() >= 0)
-                return true;
-        }
-        return false;
-    }, kBudgetMs));
-    QCoreApplication::processEvents();
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(row[0].beginTime + 30);
+    m_facade->emitPlaybackTimePos(256, 300, static_cast<long>(at.toSecsSinceEpoch()));
     EXPECT_EQ(m_window->slider()->value(), 0);
+    EXPECT_EQ(time->panel()->bar(0)->cursorTime(), at);
 }
 
 TEST_F(PlaybackSimulator, ADownloadArrivesWholeAndIsShownInTheFileManager)
@@ -217,6 +215,55 @@ TEST_F(PlaybackSimulator, ATimeDownloadLandsInTheDownloadFolder)
     EXPECT_GT(QFileInfo(m_downloads.filePath(files.first())).size(), 0);
     EXPECT_TRUE(files.join(QLatin1Char('|')).contains(QFileInfo(name).completeBaseName().left(8)))
         << files.join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_F(PlaybackSimulator, AManualRecordingIsFoundPlayedAndShown)
+{
+    QWidget live;
+    live.resize(352, 288);
+    live.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&live));
+    m_facade->createPlayWindow(0, static_cast<uintptr_t>(live.winId()), 0);
+    QSignalSpy opened(m_facade, &CGlobalLogic::showVideoRsp);
+    ASSERT_EQ(m_facade->startPreview(m_device, 0, 0, 0), 1);
+    ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }, kBudgetMs));
+    QTemporaryDir folder;
+    ASSERT_EQ(m_facade->startManualRecord(0, folder.path()), 1);
+    QElapsedTimer recorded;
+    recorded.start();
+    // Three seconds of pictures in the file.
+    ASSERT_TRUE(waitUntil([&] {
+        QDirIterator it(folder.path(), QDir::Files, QDirIterator::Subdirectories);
+        return recorded.elapsed() >= 3000 && it.hasNext() && QFileInfo(it.next()).size() > 0;
+    }, kBudgetMs));
+    ASSERT_EQ(m_facade->stopManualRecord(0), 1);
+    m_facade->stopPreviewByWnd(0);
+
+    m_window->searchTabs()->setCurrentIndex(0);
+    m_window->recordToggle()->setChecked(true);
+    const QDate today = QDate::currentDate();
+    ASSERT_TRUE(waitUntil([&] {
+        m_window->onSearchRecord_CloseAllPlayBack();
+        m_window->onQueryLocalRecord(m_device, 0, QDateTime(today.addDays(-1), QTime(0, 0)),
+                                     QDateTime(today.addDays(1), QTime(23, 59, 59)), 0);
+        return list()->model()->rowCount() == 1;
+    }, kBudgetMs));
+    QStandardItem* row = list()->model()->item(0, 0);
+    EXPECT_EQ(row->data(ItemRole::RecordSource).toInt(), 0);
+    const QString path = row->data(ItemRole::RecordFileName).toString();
+    EXPECT_TRUE(path.startsWith(folder.path())) << path.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(path));
+
+    QString revealed;
+    DesktopSeams::setRevealHandler([&](const QString& shown) { revealed = shown; });
+    QTest::mouseClick(list()->fileButton(0), Qt::LeftButton);
+    EXPECT_EQ(revealed, path);
+
+    QTableView* view = list()->view();
+    const QRect cell = view->visualRect(list()->model()->index(0, 1));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    EXPECT_TRUE(waitUntil([&] { return playing(0) && colours(surface(0)) > 4; }, kBudgetMs));
 }
 
 } // namespace

@@ -421,6 +421,7 @@ TEST_F(DecoderWindowWithDecoder, MenusOfTheWallAndTheDecoderTree)
     QStringList entries;
     expectMenu(&entries);
     rightClick(m_window->wallView()->viewport(), onItem());
+    ASSERT_TRUE(waitUntil([&] { return m_hand.pending() == 0 && m_window->menuDecoder() == -1; }, kBudgetMs));
     EXPECT_EQ(entries, QStringList({"Preview", "Delete"})) << "while editing";
     EXPECT_EQ(m_window->menuDecoder(), -1);
 
@@ -428,13 +429,14 @@ TEST_F(DecoderWindowWithDecoder, MenusOfTheWallAndTheDecoderTree)
     entries.clear();
     expectMenu(&entries);
     rightClick(m_window->wallView()->viewport(), onItem());
+    ASSERT_TRUE(waitUntil([&] { return m_hand.pending() == 0 && m_window->menuDecoder() == -1; }, kBudgetMs));
     EXPECT_EQ(entries, QStringList({"Preview"}));
 
     QTest::mouseClick(m_window->modifyButton(), Qt::LeftButton);
     entries.clear();
     expectMenu(&entries, QStringLiteral("Delete"));
     rightClick(m_window->wallView()->viewport(), onItem());
-    EXPECT_EQ(m_window->wallScene()->itemCount(), 0);
+    ASSERT_TRUE(waitUntil([&] { return m_window->wallScene()->itemCount() == 0; }, kBudgetMs));
     EXPECT_TRUE(m_window->currentPreProgram()->windows.empty());
 
     // The decoder tree: a decoder row offers Preview only; a group row offers nothing.

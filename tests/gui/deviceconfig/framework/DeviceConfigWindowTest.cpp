@@ -210,9 +210,8 @@ TEST_F(DeviceConfigWindow, ASaveThatNeedsARestartAsksAndOnlyYesReboots)
 TEST_F(DeviceConfigWindow, TheMainPanelOffersWhatTheSelectionAndTheCapabilitiesAllow)
 {
     CDeviceConfigPanel* panel = m_window->panel();
-    // Capability bytes of id 0 by their keys: 2 snapshot, 7 motion, 10 alarms, 119 digital
-    // encoding (all on in the simulator's default block).
-    const QString off119 = QStringLiteral("commFunction.7 0");
+    // Capability bytes of id 0 by their keys (all on in the simulator's default block): 7, 8
+    // and 9 the detections (encodeFunction.7 to .9), 17 a further one (alarmFunction.1).
     const struct {
         const char* name;
         int channel;
@@ -252,7 +251,6 @@ TEST_F(DeviceConfigWindow, TheMainPanelOffersWhatTheSelectionAndTheCapabilitiesA
         for (int id : c.hiddenWithBlock)
             EXPECT_FALSE(panel->buttonShown(id)) << "with the block " << id;
     }
-    Q_UNUSED(off119)
 }
 
 TEST_F(DeviceConfigWindow, HostileCountsNeverReachOutsideTheLists)
@@ -357,4 +355,68 @@ TEST_F(DeviceConfigWindow, AnUpgradeOfTheSelectedDeviceShowsOnThePanelAndStopsIt
         EXPECT_FALSE(panel->group(group)->isEnabled()) << group;
     select(-1); // the next selection gives them back
     EXPECT_TRUE(panel->group(CDeviceConfigPanel::GroupAlarm)->isEnabled());
+}
+
+TEST_F(DeviceConfigWindow, AnIpCameraOffersItsCameraParametersWhateverIsSelected)
+{
+    CDeviceSimulator camera;
+    CDeviceSimulator::Options options;
+    options.channels = 1;
+    options.extra = {QStringLiteral("--device-type"), QStringLiteral("2"), QStringLiteral("--address"),
+                     QStringLiteral("127.0.0.46")};
+    ASSERT_TRUE(camera.Start(options)) << camera.Output().toStdString();
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    QSignalSpy connected(facade, &CGlobalLogic::deviceConnected);
+    const int id = facade->addDevice(0, 0, QStringLiteral("127.0.0.46"), camera.Port(), QString(), QStringLiteral("admin"),
+                                     QStringLiteral("admin"), QStringLiteral("Camera"), 0, true);
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(waitUntil([&] { return !connected.isEmpty(); }, kBudgetMs));
+    CDeviceConfigPanel* panel = m_window->panel();
+    for (int channel : {-1, 0}) {
+        SCOPED_TRACE(channel);
+        emit m_window->tree()->channelClicked(id, channel);
+        ASSERT_TRUE(waitUntil([&] { return panel->isEnabled(); }, kBudgetMs));
+        for (int shown : {20, 17, 29, 23, 27})
+            EXPECT_TRUE(panel->buttonShown(shown)) << shown;
+        EXPECT_EQ(panel->buttonShown(32), channel == -1) << "channel manager: the device itself only";
+    }
+    emit m_window->tree()->channelClicked(0, 0);
+    facade->removeDevice(id);
+}
+
+TEST_F(DeviceConfigWindow, SaveResultsGoToThePagesThatServeTheirIds)
+{
+    select(-1);
+    QSignalSpy results(m_window, &CDeviceConfigWidget::notifySaveConfigResult);
+    QSignalSpy phone(m_window, &CDeviceConfigWidget::updateNetPMSClearPhoneInfoNum);
+    QSignalSpy mail(m_window, &CDeviceConfigWidget::updateNetEmailTestResult);
+    QSignalSpy users(m_window, &CDeviceConfigWidget::updateUserManagerResult);
+    QSignalSpy address(m_window, &CDeviceConfigWidget::updateDigitalChannelModifyDeviceIP);
+    QSignalSpy disk(m_window, &CDeviceConfigWidget::updateSaveOpertionStorageInfoResult);
+    QSignalSpy import(m_window, &CDeviceConfigWidget::updateDeviceImportConfigResult);
+    QList<QSignalSpy*> spies{&results, &phone, &mail, &users, &address, &disk, &import};
+    const struct {
+        const char* name;
+        int id;
+        int size;
+        QList<QSignalSpy*> expected;
+    } cases[] = {
+        {"phone counter clear", 23, 4, {&phone}},
+        {"test mail", 6, 716, {&mail}},
+        {"a user changed", 55, 6536, {&users, &results}},
+        {"a camera's address", 64, 220, {&address}},
+        {"disks", 34, 10408, {&disk}},
+        {"imported settings", 67, 65604, {&results, &import}},
+        {"an ordinary page", 45, 2720, {&results}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (QSignalSpy* spy : spies)
+            spy->clear();
+        QByteArray block(c.size, '\0');
+        m_window->onSaveDeviceConfig(c.id, block.data(), c.size);
+        ASSERT_TRUE(waitUntil([&] { return m_window->pendingRequests() == 0; }, kBudgetMs));
+        for (QSignalSpy* spy : spies)
+            EXPECT_EQ(spy->count(), c.expected.contains(spy) ? 1 : 0) << spies.indexOf(spy);
+    }
 }

@@ -1,0 +1,116 @@
+// The display area as an operator without the PTZ right sees it (the PTZ button shows
+// "No Power!" and no panel), and the tile menu of the live and the playback display areas.
+#include "liveview/CDisplayWidget.h"
+#include "liveview/CMonitorWidget.h"
+#include "liveview/CPtzCtrlPanel.h"
+#include "liveview/CVideoWnd.h"
+#include "shell/CGlobalLogic.h"
+#include "widgets/FancyMessageBox.h"
+
+#include "CTempBaseFolder.h"
+
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class ViewerEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_base->IsValid());
+        CGlobalLogic* facade = CGlobalLogic::instance();
+        ASSERT_NE(facade, nullptr);
+        ASSERT_EQ(facade->userLogin(QStringLiteral("admin"), QStringLiteral("tovek"), 0, QString()), 1);
+        // Live view (bit 0) and playback (bit 1), not PTZ (bit 2).
+        ASSERT_GT(facade->addUser(QStringLiteral("viewer"), QStringLiteral("watch"), 0x3), 0);
+        ASSERT_EQ(facade->userLogin(QStringLiteral("viewer"), QStringLiteral("watch"), 0, QString()), 1);
+    }
+    void TearDown() override
+    {
+        CGlobalLogic::destroyInstance();
+        s_base.reset();
+    }
+
+private:
+    static inline std::unique_ptr<CTempBaseFolder> s_base = std::make_unique<CTempBaseFolder>();
+};
+
+[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new ViewerEnvironment);
+
+} // namespace
+
+TEST(DisplayRights, PtzButtonWithoutThePtzRightShowsNoPanel)
+{
+    ASSERT_FALSE(CGlobalLogic::instance()->getUserPower(2));
+    CDisplayWidget display(nullptr, CDisplayWidget::LiveTiles, 0, 4);
+    display.resize(800, 600);
+    display.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
+    CVideoWnd* grid = display.videoWnd();
+    void* handle = grid->wndHandleAt(1);
+    grid->setWndStatus(handle, 1); // playing: the tile's tool bar shows
+    auto* tile = qobject_cast<CMonitorWidget*>(grid->wndWidget(handle));
+    ASSERT_NE(tile, nullptr);
+    FancyMessageBox::showMessage(QStringLiteral("-"));
+    QTest::mouseClick(tile->ptzButton(), Qt::LeftButton);
+    EXPECT_EQ(FancyMessageBox::instance()->text(), QStringLiteral("No Power!"));
+    EXPECT_FALSE(grid->ptzPanel()->isVisible());
+    EXPECT_EQ(grid->activeWndIndex(), 1) << "the click still made the tile active";
+}
+
+namespace {
+
+// The entries of the menu a right click in tile `index` opens (the menu is closed unused).
+QStringList tileMenu(CDisplayWidget& display, int index)
+{
+    QStringList entries;
+    const auto connection = QObject::connect(&display, &CDisplayWidget::menuAboutToShow, &display, [&](QMenu* menu) {
+        for (QAction* action : menu->actions())
+            entries << action->text() + (action->isCheckable() ? QStringLiteral("[]") : QString());
+        QTimer::singleShot(0, menu, &QMenu::close);
+    });
+    auto* tile = display.videoWnd()->wndWidget(display.videoWnd()->wndHandleAt(index));
+    QWidget* area = tile->findChild<QWidget*>(QStringLiteral("CSubWidget"));
+    QTest::mouseClick(area, Qt::RightButton, {}, area->rect().center());
+    QObject::disconnect(connection);
+    return entries;
+}
+
+} // namespace
+
+TEST(DisplayMenu, EntriesDependOnTheKindAndThePlayingTile)
+{
+    struct Case
+    {
+        const char* what;
+        int kind;
+        int base;
+        bool playing;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"live, idle tile", CDisplayWidget::LiveTiles, 64, false, {"Close All Video"}},
+        {"live, playing tile", CDisplayWidget::LiveTiles, 64, true, {"Close All Video", "Digital Zoom[]"}},
+        {"playback, idle tile", CDisplayWidget::PlaybackTiles, 256, false, {}},
+        {"playback, playing tile", CDisplayWidget::PlaybackTiles, 256, true, {"Digital Zoom[]", "Audio[]"}},
+    };
+    for (const Case& c : cases) {
+        CDisplayWidget display(nullptr, c.kind, c.base, 4);
+        display.resize(800, 600);
+        display.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
+        EXPECT_EQ(display.createdPlayWindows(), 4) << c.what;
+        if (c.playing)
+            display.videoWnd()->setWndStatus(display.videoWnd()->wndHandleAt(2), 1);
+        EXPECT_EQ(tileMenu(display, 2), c.expected) << c.what;
+    }
+}
