@@ -756,8 +756,41 @@ PELK_API int Pelk_Client_StartTalk(int device);      // events (1, 5) when talk 
 PELK_API int Pelk_Client_StopTalk(int device);       // (1, 6)
 PELK_API int Pelk_Client_RebootDevice(int device);   // (1, 7)
 PELK_API int Pelk_Client_SycDeviceTime(int device);  // (1, 9)
-PELK_API int Pelk_Client_GetAlarmArmConfig(int a, int b, int c, void* data); // 0, does nothing
-PELK_API int Pelk_Client_SetAlarmArmConfig(int a, int b, int c, void* data); // 0, does nothing
+// One linked channel of an alarm: what the alarm brings up, and where.
+struct Pelk_AlarmLinkRow {
+    int32_t deviceId = 0;
+    int32_t channel = 0;  // from 0
+    int32_t reserved = 0; // written as 0
+    int32_t window = 0;   // 0 to 8
+    int32_t preset = 0;   // 1 to 255; 0 or less for none
+    int32_t stayTime = 0; // seconds, 10 to 999
+};
+static_assert(sizeof(Pelk_AlarmLinkRow) == 24, "Pelk_AlarmLinkRow layout");
+static_assert(offsetof(Pelk_AlarmLinkRow, window) == 12, "Pelk_AlarmLinkRow layout");
+static_assert(offsetof(Pelk_AlarmLinkRow, stayTime) == 20, "Pelk_AlarmLinkRow layout");
+
+// The arming of one alarm kind of a channel and its linked channels (the first linkCount rows).
+struct Pelk_AlarmArmEntry {
+    uint8_t armed = 0; // 0 disarmed, 1 armed
+    uint8_t reserved[3] = {};
+    int32_t linkCount = 0; // 0 to 9 in a sound record
+    Pelk_AlarmLinkRow links[9] = {};
+};
+static_assert(sizeof(Pelk_AlarmArmEntry) == 224, "Pelk_AlarmArmEntry layout");
+static_assert(offsetof(Pelk_AlarmArmEntry, linkCount) == 4, "Pelk_AlarmArmEntry layout");
+static_assert(offsetof(Pelk_AlarmArmEntry, links) == 8, "Pelk_AlarmArmEntry layout");
+
+// The arm record of one channel: entry i is alarm kind i of the channel (a video channel:
+// motion, camera masking, video loss; an alarm input: its alarm in entry 0).
+struct Pelk_AlarmArmConfig {
+    Pelk_AlarmArmEntry entries[5] = {};
+};
+static_assert(sizeof(Pelk_AlarmArmConfig) == 1120, "Pelk_AlarmArmConfig layout");
+static_assert(offsetof(Pelk_AlarmArmConfig, entries) == 0, "Pelk_AlarmArmConfig layout");
+
+// Arm records are not kept by this library: both answer 0 and leave the record alone.
+PELK_API int Pelk_Client_GetAlarmArmConfig(int device, int channel, int kind, Pelk_AlarmArmConfig* config);
+PELK_API int Pelk_Client_SetAlarmArmConfig(int device, int channel, int kind, Pelk_AlarmArmConfig* config);
 // Direct read and write of configuration command through the connection of the device at
 // position deviceIndex (id order), channel 0, on the caller's thread. -1 null buffer or
 // size <= 0; -2 no device at that position; -3 not logged in; 0 no connection for its

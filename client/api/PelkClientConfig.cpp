@@ -129,12 +129,12 @@ PELK_API int Pelk_Client_SycDeviceTime(int device)
     return CDevCtrlHandle::GetInstance()->SyncDeviceTime(device);
 }
 
-PELK_API int Pelk_Client_GetAlarmArmConfig(int, int, int, void*)
+PELK_API int Pelk_Client_GetAlarmArmConfig(int, int, int, Pelk_AlarmArmConfig*)
 {
     return 0;
 }
 
-PELK_API int Pelk_Client_SetAlarmArmConfig(int, int, int, void*)
+PELK_API int Pelk_Client_SetAlarmArmConfig(int, int, int, Pelk_AlarmArmConfig*)
 {
     return 0;
 }

@@ -425,8 +425,15 @@ int CGlobalLogic::setAlarmSettings(int wnd, Pelk_AlarmSettings* settings) { retu
 int CGlobalLogic::getAlarmSettings(int wnd, Pelk_AlarmSettings* out) { return Pelk_Client_GetAlarmSettings(wnd, out); }
 int CGlobalLogic::removeViewProject(int projectId) { return Pelk_Client_RemoveViewProject(projectId); }
 int CGlobalLogic::enableAutoModDeviceIP(bool enable) { return Pelk_Client_EnableAutoModDeviceIP(enable); }
-int CGlobalLogic::getAlarmArmConfig(int a, int b, int c, void* data) { return Pelk_Client_GetAlarmArmConfig(a, b, c, data); }
-int CGlobalLogic::setAlarmArmConfig(int a, int b, int c, void* data) { return Pelk_Client_SetAlarmArmConfig(a, b, c, data); }
+int CGlobalLogic::getAlarmArmConfig(int device, int channel, int kind, Pelk_AlarmArmConfig* config)
+{
+    return Pelk_Client_GetAlarmArmConfig(device, channel, kind, config);
+}
+
+int CGlobalLogic::setAlarmArmConfig(int device, int channel, int kind, Pelk_AlarmArmConfig* config)
+{
+    return Pelk_Client_SetAlarmArmConfig(device, channel, kind, config);
+}
 int CGlobalLogic::modifyIPWithoutLogin(const QString& key, const QString& ip, int port, const QString& mask,
                                        const QString& gateway, const QString& user, const QString& password)
 {

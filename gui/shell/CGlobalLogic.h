@@ -149,8 +149,8 @@ public:
     int getAlarmSettings(int wnd, Pelk_AlarmSettings* out);
     int removeViewProject(int projectId);
     int enableAutoModDeviceIP(bool enable);
-    int getAlarmArmConfig(int a, int b, int c, void* data);
-    int setAlarmArmConfig(int a, int b, int c, void* data);
+    int getAlarmArmConfig(int device, int channel, int kind, Pelk_AlarmArmConfig* config);
+    int setAlarmArmConfig(int device, int channel, int kind, Pelk_AlarmArmConfig* config);
     int modifyIPWithoutLogin(const QString& key, const QString& ip, int port, const QString& mask,
                              const QString& gateway, const QString& user, const QString& password);
     int searchWifiDevices(int device, int channel, void* buffer);
