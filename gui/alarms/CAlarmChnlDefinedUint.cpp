@@ -1,0 +1,87 @@
+#include "alarms/CAlarmChnlDefinedUint.h"
+
+#include "alarms/CAlarmDefinedUnit.h"
+#include "alarms/IAlarmArmStore.h"
+#include "shell/CGlobalLogic.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QStyleOptionButton>
+
+namespace {
+
+class CFacadeArmStore : public IAlarmArmStore
+{
+public:
+    int getAlarmArmConfig(int device, int channel, int kind, Pelk_AlarmArmConfig* config) override
+    {
+        CGlobalLogic* facade = CGlobalLogic::instance();
+        return facade ? facade->getAlarmArmConfig(device, channel, kind, config) : 0;
+    }
+    int setAlarmArmConfig(int device, int channel, int kind, Pelk_AlarmArmConfig* config) override
+    {
+        CGlobalLogic* facade = CGlobalLogic::instance();
+        return facade ? facade->setAlarmArmConfig(device, channel, kind, config) : 0;
+    }
+};
+
+IAlarmArmStore* g_store = nullptr;
+
+} // namespace
+
+IAlarmArmStore* IAlarmArmStore::current()
+{
+    static CFacadeArmStore facadeStore;
+    return g_store ? g_store : &facadeStore;
+}
+
+void IAlarmArmStore::setCurrent(IAlarmArmStore* store)
+{
+    g_store = store;
+}
+
+CAlarmChnlDefinedUint::CAlarmChnlDefinedUint(int device, int kind, int channel)
+    : CDrawerBoxItem(QString(), nullptr), m_device(device), m_kind(kind), m_channel(channel)
+{
+    if (IAlarmArmStore::current()->getAlarmArmConfig(device, channel, kind, &m_config) <= 0)
+        return;
+    setFixedHeight(30);
+    const QString kindName = kind == 0 ? tr("Video") : kind == 1 ? tr("IO Alarm") : QString();
+    setText(QStringLiteral("%1 %2 %3").arg(kindName, tr("Channel")).arg(channel + 1));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(240, 0, 9, 0);
+    layout->setAlignment(Qt::AlignLeft);
+    // An alarm input has one alarm kind; a video channel has three.
+    const QList<QPair<int, int>> rows = kind == 1 ? QList<QPair<int, int>>{{3, 0}}
+                                                  : QList<QPair<int, int>>{{0, 0}, {1, 1}, {2, 2}};
+    for (const auto& [labelKind, entry] : rows) {
+        auto* row = new CAlarmDefinedUnit(labelKind);
+        row->bindArmFlag(&m_config.entries[entry].armed);
+        m_rows.insert(entry, row);
+        layout->addWidget(row);
+    }
+    setStyleSheet(QStringLiteral("QComboBox{border-radius:0px;background:rgba(0,0,0,0)}QComboBox:hover{border:1px "
+                                 "solid rgb(0,183,238);background:white;}QComboBox QAbstractItemView{border:1px "
+                                 "solid rgb(176,176,176);}"));
+}
+
+bool CAlarmChnlDefinedUint::save()
+{
+    return IAlarmArmStore::current()->setAlarmArmConfig(m_device, m_channel, m_kind, &m_config) > 0;
+}
+
+void CAlarmChnlDefinedUint::paintEvent(QPaintEvent*)
+{
+    // A flat header: a light line along the bottom and the caption, elided in the middle.
+    QPainter painter(this);
+    QStyleOptionButton option;
+    option.initFrom(this);
+    option.state &= ~QStyle::State_HasFocus;
+    painter.save();
+    painter.setPen(QColor(180, 191, 193).lighter(130));
+    painter.drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+    painter.restore();
+    const QRect textRect(option.rect.left() + 60, option.rect.top(), 182, option.rect.height());
+    const QString caption = painter.fontMetrics().elidedText(text(), Qt::ElideMiddle, 182);
+    style()->drawItemText(&painter, textRect, static_cast<int>(textAlignment()), option.palette, true, caption);
+}
