@@ -769,6 +769,9 @@ CDeviceConfigWidget* showDeviceConfig(int channel, int function, int tab = 0)
     }
     if (!page || !QTest::qWaitFor([page] { return page->isEnabled(); }, kWaitMs))
         return nullptr;
+    // A reply still on its way would refill the page (and close a dialog opened on it).
+    if (!QTest::qWaitFor([window] { return window->pendingRequests() == 0; }, kWaitMs))
+        return nullptr;
     return window;
 }
 
