@@ -1,13 +1,21 @@
 // A configuration page as the operator waits for it, against the simulated device: from the
 // page's show to the page enabled with its block, and from Apply to the save result, for ids 45
-// (motion, 2.7 kB) and 48 (alarm inputs, 166 kB), each as a ratio to the bare facade round trip
-// of the same id in the same run (a read into a buffer of the caller's, a write from one). The
-// page's cost over the bare trip is its own buffer, the copy into its block and its widgets.
+// (motion, 2.7 kB), 48 (alarm inputs, 166 kB) and 39 (encoding, 3.9 MB), each as a ratio to the
+// bare facade round trip of the same id in the same run (a read into a buffer of the caller's, a
+// write from one). The page's cost over the bare trip is the window's own buffer, the copy into
+// the page's block and its widgets; id 39 has no widgets in its bench page, so its ratio is the
+// cost of the window's buffer and the copy alone, at the largest block a page holds.
+//
+// Every case also reports how busy the GUI thread was: its CPU time against the wall time, and
+// the worst lateness of a 10 ms timer ticking through the case (what an operator sees as a
+// stalled window). The waits process events as they come and never sleep, so a trip is timed to
+// its answer rather than to the next poll.
 #include "deviceconfig/framework/CAlarmInputConfig.h"
 #include "deviceconfig/framework/CDeviceConfigPanel.h"
 #include "deviceconfig/framework/CDeviceConfigWidget.h"
 #include "deviceconfig/framework/CVDMotionDetect.h"
 #include "deviceconfig/framework/CVideoDetectConfig.h"
+#include "deviceconfig/framework/ConfigIdSizes.h"
 #include "liveview/CDeviceTreeWidget.h"
 #include "shell/CFuncWidgetManager.h"
 #include "shell/CGlobalLogic.h"
@@ -19,25 +27,118 @@
 #include <QMap>
 #include <QPair>
 #include <QSignalSpy>
+#include <QStackedLayout>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <memory>
 
 namespace {
 
 constexpr int kWaitMs = 60000;
 
+constexpr int kEncodeId = 39;
+
+// The smallest page of the encoding block: it holds the block and nothing else.
+class CBenchEncodePage : public CConfigPageBase
+{
+public:
+    CBenchEncodePage() { setConfigBuffer<char>(kEncodeId, nullptr, cfg::blockSize(kEncodeId)); }
+
+    void onUpdateConfig(int nType, long lDeviceID, int nChannel, char* pConfig) override
+    {
+        if (!acceptReply(nType, lDeviceID, nChannel, pConfig))
+            return;
+        CConfigPageBase::onUpdateConfig(nType, lDeviceID, nChannel, pConfig);
+    }
+};
+
 struct World {
     std::unique_ptr<QTemporaryDir> base = std::make_unique<QTemporaryDir>();
     std::unique_ptr<CDeviceSimulator> sim;
     CDeviceConfigWidget* window = nullptr;
+    CBenchEncodePage* encodePage = nullptr; // owned by the window's stack
     long device = 0;
     bool ready = false;
 };
+
+// Runs the GUI thread's events until `done` holds or kWaitMs pass. Blocks in the event loop
+// between events instead of sleeping, so the answer is seen the moment it is delivered.
+template <typename Done>
+bool waitUntil(Done done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QTimer wake; // bounds each blocking wait, so the deadline is checked even when nothing comes
+    wake.start(100);
+    while (!done()) {
+        if (clock.elapsed() > kWaitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// The GUI thread's load over a case: CPU time against wall time, and a 10 ms tick's lateness.
+class GuiLoad
+{
+public:
+    GuiLoad()
+    {
+        m_tick.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_tick, &QTimer::timeout, [this] {
+            const qint64 late = m_sinceTick.nsecsElapsed() - kTickNs;
+            m_worstLateNs = qMax(m_worstLateNs, late);
+            m_sinceTick.restart();
+        });
+    }
+
+    void start()
+    {
+        m_cpu = threadCpuSeconds();
+        m_wall.start();
+        m_sinceTick.start();
+        m_tick.start(static_cast<int>(kTickNs / 1000000));
+    }
+
+    // Stops and reports: gui_busy (CPU / wall), gui_ms (CPU per iteration), tick_late_ms.
+    double stop(benchmark::State& state)
+    {
+        m_tick.stop();
+        const double wall = m_wall.nsecsElapsed() / 1e9;
+        const double cpu = threadCpuSeconds() - m_cpu;
+        const double iterations = static_cast<double>(qMax<benchmark::IterationCount>(state.iterations(), 1));
+        state.counters["gui_busy"] = wall > 0 ? cpu / wall : 0;
+        state.counters["gui_ms"] = cpu * 1e3 / iterations;
+        state.counters["tick_late_ms"] = m_worstLateNs / 1e6;
+        return wall / iterations;
+    }
+
+private:
+    static constexpr qint64 kTickNs = 10000000;
+    QTimer m_tick;
+    QElapsedTimer m_wall;
+    QElapsedTimer m_sinceTick;
+    double m_cpu = 0;
+    qint64 m_worstLateNs = 0;
+};
+
+int readExtra(int id)
+{
+    return id == 48 ? 0 : -1;
+}
 
 // Seconds per bare trip, by id and direction, for the pages' ratios.
 QMap<QPair<int, bool>, double>& bareSeconds()
@@ -55,6 +156,10 @@ World& world()
 CConfigPageBase* pageOf(int id)
 {
     World& w = world();
+    if (id == kEncodeId) {
+        w.window->stack()->setCurrentWidget(w.encodePage);
+        return w.encodePage;
+    }
     if (id == 48) {
         w.window->onFunctionSelected(24);
         return qobject_cast<CConfigPageBase*>(w.window->pageOf(24));
@@ -74,30 +179,39 @@ void bareTrip(benchmark::State& state, int id, bool write)
         return;
     }
     CGlobalLogic* facade = CGlobalLogic::instance();
-    const int size = id == 48 ? 166432 : 2720;
+    const int size = cfg::blockSize(id);
     QByteArray block(size, '\0');
-    QSignalSpy read(facade, &CGlobalLogic::deviceConfigUpdated);
-    facade->getDeviceConfig(static_cast<int>(w.device), 0, id, block.data(), size, id == 48 ? 0 : -1);
-    if (!QTest::qWaitFor([&] { return !read.isEmpty(); }, kWaitMs)) {
+    // Only this id's answers count: the encoding read is followed by other notes of its own.
+    bool answered = false;
+    const QMetaObject::Connection onRead =
+        QObject::connect(facade, &CGlobalLogic::deviceConfigUpdated, [&](long, int, int configId, const char*, int, int) {
+            answered = answered || configId == id;
+        });
+    const QMetaObject::Connection onSaved =
+        QObject::connect(facade, &CGlobalLogic::deviceConfigSaved, [&](long, int, int configId, int) {
+            answered = answered || configId == id;
+        });
+    facade->getDeviceConfig(static_cast<int>(w.device), 0, id, block.data(), size, readExtra(id));
+    if (!waitUntil([&] { return answered; })) {
         state.SkipWithError("no reply");
-        return;
-    }
-    QElapsedTimer clock;
-    clock.start();
-    for (auto _ : state) {
-        if (write) {
-            QSignalSpy saved(facade, &CGlobalLogic::deviceConfigSaved);
-            facade->setDeviceConfig(static_cast<int>(w.device), 0, id, block.data(), size);
-            if (!QTest::qWaitFor([&] { return !saved.isEmpty(); }, kWaitMs))
-                state.SkipWithError("no save result");
-        } else {
-            read.clear();
-            facade->getDeviceConfig(static_cast<int>(w.device), 0, id, block.data(), size, id == 48 ? 0 : -1);
-            if (!QTest::qWaitFor([&] { return !read.isEmpty(); }, kWaitMs))
-                state.SkipWithError("no reply");
+    } else {
+        GuiLoad load;
+        load.start();
+        for (auto _ : state) {
+            answered = false;
+            if (write)
+                facade->setDeviceConfig(static_cast<int>(w.device), 0, id, block.data(), size);
+            else
+                facade->getDeviceConfig(static_cast<int>(w.device), 0, id, block.data(), size, readExtra(id));
+            if (!waitUntil([&] { return answered; })) {
+                state.SkipWithError(write ? "no save result" : "no reply");
+                break;
+            }
         }
+        bareSeconds()[{id, write}] = load.stop(state);
     }
-    bareSeconds()[{id, write}] = clock.nsecsElapsed() / 1e9 / static_cast<double>(state.iterations());
+    QObject::disconnect(onRead);
+    QObject::disconnect(onSaved);
 }
 
 void pageTrip(benchmark::State& state, int id, bool write)
@@ -108,26 +222,30 @@ void pageTrip(benchmark::State& state, int id, bool write)
         return;
     }
     CConfigPageBase* page = pageOf(id);
-    if (!QTest::qWaitFor([&] { return page->isEnabled() && page->blockLoaded(); }, kWaitMs)) {
+    if (!waitUntil([&] { return page->isEnabled() && page->blockLoaded(); })) {
         state.SkipWithError("the page was not filled");
         return;
     }
-    QElapsedTimer clock;
-    clock.start();
+    GuiLoad load;
+    load.start();
     for (auto _ : state) {
         if (write) {
             QSignalSpy result(w.window, &CDeviceConfigWidget::notifySaveConfigResult);
             page->onSaveConfig();
-            if (!QTest::qWaitFor([&] { return !result.isEmpty(); }, kWaitMs))
+            if (!waitUntil([&] { return !result.isEmpty(); })) {
                 state.SkipWithError("no save result");
+                break;
+            }
         } else {
             page->hide();
             page->show();
-            if (!QTest::qWaitFor([&] { return page->isEnabled() && page->blockLoaded(); }, kWaitMs))
+            if (!waitUntil([&] { return page->isEnabled() && page->blockLoaded(); })) {
                 state.SkipWithError("the page was not filled");
+                break;
+            }
         }
     }
-    const double seconds = clock.nsecsElapsed() / 1e9 / static_cast<double>(state.iterations());
+    const double seconds = load.stop(state);
     const double bare = bareSeconds().value({id, write});
     if (bare > 0)
         state.counters["ratio"] = seconds / bare; // goal: at most 1.3
@@ -141,6 +259,10 @@ void BM_BareRead48(benchmark::State& state) { bareTrip(state, 48, false); }
 void BM_PageShow48(benchmark::State& state) { pageTrip(state, 48, false); }
 void BM_BareWrite48(benchmark::State& state) { bareTrip(state, 48, true); }
 void BM_PageApply48(benchmark::State& state) { pageTrip(state, 48, true); }
+void BM_BareRead39(benchmark::State& state) { bareTrip(state, kEncodeId, false); }
+void BM_PageShow39(benchmark::State& state) { pageTrip(state, kEncodeId, false); }
+void BM_BareWrite39(benchmark::State& state) { bareTrip(state, kEncodeId, true); }
+void BM_PageApply39(benchmark::State& state) { pageTrip(state, kEncodeId, true); }
 
 BENCHMARK(BM_BareRead45)->Iterations(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageShow45)->Iterations(50)->Unit(benchmark::kMillisecond);
@@ -150,6 +272,10 @@ BENCHMARK(BM_BareRead48)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageShow48)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareWrite48)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageApply48)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareRead39)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageShow39)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareWrite39)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageApply39)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -169,6 +295,8 @@ int main(int argc, char** argv)
         w.window = qobject_cast<CDeviceConfigWidget*>(
             CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncDeviceConfig));
         if (w.device > 0 && w.window && QTest::qWaitFor([&] { return !connected.isEmpty(); }, kWaitMs)) {
+            w.encodePage = new CBenchEncodePage;
+            w.window->stack()->addWidget(w.encodePage);
             w.window->resize(1200, 760);
             w.window->show();
             emit w.window->tree()->channelClicked(w.device, 0);
