@@ -918,7 +918,9 @@ QWidget* showPlayback(bool timeMode)
         delete window;
         return nullptr;
     }
-    QObject::connect(window, &QObject::destroyed, facade, [facade] {
+    // The window is half gone here: its slots must not hear the stops.
+    QObject::connect(window, &QObject::destroyed, facade, [facade](QObject* gone) {
+        QObject::disconnect(facade, nullptr, gone, nullptr);
         for (int wnd = 256; wnd < 256 + kPlaying; ++wnd)
             facade->stopPlayback(wnd);
     });

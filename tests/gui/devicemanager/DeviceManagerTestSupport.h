@@ -3,6 +3,7 @@
 // factory, and helpers that answer modal dialogs and read the toast.
 #pragma once
 
+#include "../shell/OperatorEnvironment.h"
 #include "devicemanager/CSearchDeviceThread.h"
 #include "shell/CFuncWidgetManager.h"
 #include "shell/CGlobalLogic.h"
@@ -28,30 +29,15 @@
 
 constexpr int kBudgetMs = 60000;
 
-class DeviceManagerEnvironment : public ::testing::Environment
+class DeviceManagerEnvironment : public OperatorEnvironment
 {
 public:
     void SetUp() override
     {
-        ASSERT_TRUE(s_base->IsValid());
-        CGlobalLogic* facade = CGlobalLogic::instance();
-        ASSERT_NE(facade, nullptr);
-        ASSERT_EQ(facade->userLogin(QStringLiteral("admin"), QStringLiteral("tovek"), 0, QString()), 1);
-        CModelManager::instance();
-        facade->loadDevices();
+        OperatorEnvironment::SetUp();
         CFuncWidgetManager::instance()->setSearchThreadFactory(
             [](QObject* parent) { return new CSearchDeviceThread(parent); });
     }
-    void TearDown() override
-    {
-        CFuncWidgetManager::destroyInstance();
-        CModelManager::destroyInstance();
-        CGlobalLogic::destroyInstance();
-        s_base.reset();
-    }
-
-private:
-    static inline std::unique_ptr<CTempBaseFolder> s_base = std::make_unique<CTempBaseFolder>();
 };
 
 inline QStandardItemModel* modelOf(int number) { return CModelManager::instance()->model(number); }

@@ -1,6 +1,7 @@
 // The live view's device tree over the real library: a local operator logged in inside a
 // throw-away base folder, devices added through the facade log in to simulated devices, and
 // the tree is driven with real clicks, context menus and answers to its questions.
+#include "../shell/OperatorEnvironment.h"
 #include "liveview/CDeviceTree.h"
 #include "liveview/CDeviceTreeView.h"
 #include "liveview/CDeviceTreeWidget.h"
@@ -37,30 +38,7 @@ namespace {
 
 constexpr int kBudgetMs = 30000;
 
-class TreeEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        ASSERT_TRUE(s_base->IsValid());
-        CGlobalLogic* facade = CGlobalLogic::instance();
-        ASSERT_NE(facade, nullptr);
-        ASSERT_EQ(facade->userLogin(QStringLiteral("admin"), QStringLiteral("tovek"), 0, QString()), 1);
-        CModelManager::instance();
-        facade->loadDevices();
-    }
-    void TearDown() override
-    {
-        CModelManager::destroyInstance();
-        CGlobalLogic::destroyInstance();
-        s_base.reset();
-    }
-
-private:
-    static inline std::unique_ptr<CTempBaseFolder> s_base = std::make_unique<CTempBaseFolder>();
-};
-
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new TreeEnvironment);
+[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new OperatorEnvironment);
 
 // A recorder of two channels on its own loopback address (the client keeps one device per address).
 CDeviceSimulator::Options recorder(const char* address)

@@ -2,6 +2,7 @@
 // a throw-away base folder, channels double-clicked in the page's own device tree, the tiles'
 // buttons, the panel's split and function buttons and the questions answered as an operator
 // would.
+#include "../shell/OperatorEnvironment.h"
 #include "liveview/CAddViewProjectDlg.h"
 #include "liveview/CColorControlWidget.h"
 #include "liveview/CCaptureDialog.h"
@@ -58,32 +59,16 @@ namespace {
 
 constexpr int kBudgetMs = 30000;
 
-class PageEnvironment : public ::testing::Environment
+class PageEnvironment : public OperatorEnvironment
 {
-public:
-    void SetUp() override
+protected:
+    void prepare() override
     {
-        ASSERT_TRUE(s_base->IsValid());
         // Talk takes a tone instead of a microphone and plays nothing.
         qputenv("RENDAX_AUDIO_INPUT", "tone:1000");
         qputenv("RENDAX_AUDIO_OUTPUT", "none");
         loadSkin(QDir(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../../gui")).absolutePath(), QStringLiteral("default"));
-        CGlobalLogic* facade = CGlobalLogic::instance();
-        ASSERT_NE(facade, nullptr);
-        ASSERT_EQ(facade->userLogin(QStringLiteral("admin"), QStringLiteral("tovek"), 0, QString()), 1);
-        CModelManager::instance();
-        facade->loadDevices();
     }
-    void TearDown() override
-    {
-        CFuncWidgetManager::destroyInstance();
-        CModelManager::destroyInstance();
-        CGlobalLogic::destroyInstance();
-        s_base.reset();
-    }
-
-private:
-    static inline std::unique_ptr<CTempBaseFolder> s_base = std::make_unique<CTempBaseFolder>();
 };
 
 [[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new PageEnvironment);

@@ -1,6 +1,7 @@
 // The tour configuration window and its project editor over the real library: a local operator
 // logged in inside a throw-away base folder, projects stored through the facade, a simulated
 // recorder in the editor's device tree, and the windows driven with real clicks.
+#include "../shell/OperatorEnvironment.h"
 #include "liveview/CDeviceTree.h"
 #include "liveview/CDeviceTreeView.h"
 #include "liveview/CDeviceTreeWidget.h"
@@ -39,31 +40,7 @@ namespace {
 
 constexpr int kBudgetMs = 30000;
 
-class TourEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        ASSERT_TRUE(s_base->IsValid());
-        CGlobalLogic* facade = CGlobalLogic::instance();
-        ASSERT_NE(facade, nullptr);
-        ASSERT_EQ(facade->userLogin(QStringLiteral("admin"), QStringLiteral("tovek"), 0, QString()), 1);
-        CModelManager::instance();
-        facade->loadDevices();
-    }
-    void TearDown() override
-    {
-        CFuncWidgetManager::destroyInstance();
-        CModelManager::destroyInstance();
-        CGlobalLogic::destroyInstance();
-        s_base.reset();
-    }
-
-private:
-    static inline std::unique_ptr<CTempBaseFolder> s_base = std::make_unique<CTempBaseFolder>();
-};
-
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new TourEnvironment);
+[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new OperatorEnvironment);
 
 QString toast() { return FancyMessageBox::instance()->text(); }
 void clearToast() { FancyMessageBox::instance()->setText(QString()); }
@@ -156,6 +133,8 @@ TEST_F(TourConfig, DeletionAsksFirstAndShowsRefusals)
     window.resize(1100, 500);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // The stored projects reach the window as the library reports them.
+    ASSERT_TRUE(waitUntil([&] { return window.tourIndexes().size() == 3; }, kBudgetMs));
     EXPECT_EQ(window.node(second)->caption(), QStringLiteral("Gate--Stay 30 S"));
 
     answerNextBox(pressEscape);
