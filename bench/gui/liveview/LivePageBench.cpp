@@ -14,26 +14,17 @@
 #include "shell/CGlobalLogic.h"
 #include "widgets/CModelManager.h"
 
-#include "CSimMedia.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
+#include "../common/DecodeCpuBench.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -45,20 +36,6 @@ namespace {
 constexpr int kChannels = 64;
 constexpr int kMeasureSeconds = 20;
 constexpr int kFrameRate = 25;
-
-double processCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double threadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec + now.tv_nsec / 1e9;
-}
 
 // What the benchmarks share: the simulator, the logged-in facade with the recorder, the page.
 struct Rig
@@ -75,17 +52,10 @@ struct Rig
         if (!home.isValid())
             return fail(QStringLiteral("no temporary folder"));
         qputenv("ORVANE_HOME", home.path().toUtf8());
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress::LocalHost, 0))
-            return fail(QStringLiteral("no free port"));
-        const quint16 port = probe.serverPort();
-        probe.close();
-        simulator.setProcessChannelMode(QProcess::MergedChannels);
-        simulator.start(QCoreApplication::applicationDirPath() + QStringLiteral("/devicesim"),
-                        {QStringLiteral("--port"), QString::number(port), QStringLiteral("--channels"),
-                         QString::number(kChannels), QStringLiteral("--search-port"), QStringLiteral("0"),
-                         QStringLiteral("--fps"), QString::number(kFrameRate)});
-        if (!QTest::qWaitFor([&] { return simulator.readAll().contains("ready"); }, 60000))
+        const quint16 port = decodebench::startSimulator(
+            simulator, {QStringLiteral("--channels"), QString::number(kChannels), QStringLiteral("--fps"),
+                        QString::number(kFrameRate)});
+        if (port == 0)
             return fail(QStringLiteral("devicesim did not start"));
         if (!media.Prepare(false, kFrameRate, error))
             return false;
@@ -131,35 +101,6 @@ struct Rig
 
 Rig* g_rig = nullptr;
 
-// CPU seconds libavcodec alone takes for `channelSeconds` of the stream's loop.
-double decodeAlone(const CSimMedia::Loop& loop, int channelSeconds)
-{
-    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-    AVCodecContext* context = avcodec_alloc_context3(codec);
-    context->thread_count = 1;
-    if (avcodec_open2(context, codec, nullptr) < 0) {
-        avcodec_free_context(&context);
-        return -1;
-    }
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    const size_t frames = static_cast<size_t>(channelSeconds) * kFrameRate;
-    const double start = threadCpuSeconds();
-    for (size_t i = 0; i < frames; ++i) {
-        const CSimMedia::EncodedFrame& encoded = loop.frames[i % loop.frames.size()];
-        packet->data = const_cast<uint8_t*>(encoded.payload.data());
-        packet->size = static_cast<int>(encoded.payload.size());
-        if (avcodec_send_packet(context, packet) == 0)
-            while (avcodec_receive_frame(context, frame) == 0)
-                av_frame_unref(frame);
-    }
-    const double used = threadCpuSeconds() - start;
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&context);
-    return used;
-}
-
 void BM_LivePage(benchmark::State& state)
 {
     const int tiles = static_cast<int>(state.range(0));
@@ -193,7 +134,7 @@ void BM_LivePage(benchmark::State& state)
             lateMs.push_back(std::max(0.0, (now - last) / 1e6 - 10.0));
             last = now;
         });
-        const double cpuBefore = processCpuSeconds();
+        const double cpuBefore = decodebench::processCpuSeconds();
         clock.start();
         tick.start();
         // A real event loop that sleeps while nothing happens, as the program's does.
@@ -202,10 +143,11 @@ void BM_LivePage(benchmark::State& state)
         loop.exec();
         tick.stop();
         const double seconds = clock.nsecsElapsed() / 1e9;
-        const double pageCpu = processCpuSeconds() - cpuBefore;
+        const double pageCpu = decodebench::processCpuSeconds() - cpuBefore;
 
         const double channelSeconds = tiles * seconds;
-        const double alone = decodeAlone(g_rig->media.Stream(stream), static_cast<int>(channelSeconds));
+        const double alone = decodebench::decodeAloneCpuSeconds(g_rig->media.Stream(stream),
+                                                                 static_cast<size_t>(channelSeconds * kFrameRate));
         std::sort(lateMs.begin(), lateMs.end());
         const double p99 = lateMs.empty() ? 0 : lateMs[static_cast<size_t>(lateMs.size() * 0.99)];
         state.counters["page_cpu_per_ch_s"] = pageCpu / channelSeconds;

@@ -1,0 +1,96 @@
+// What the view benchmarks that play simulated streams share: this process's CPU time, the
+// simulator started as its own process, and the CPU time libavcodec alone takes to decode the
+// same frames, one decoder thread as the player uses, so a view's cost reads as a ratio that does
+// not depend on the machine.
+#pragma once
+
+#include "CSimMedia.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QProcess>
+#include <QStringList>
+#include <QTcpServer>
+#include <QTest>
+
+#include <sys/resource.h>
+#include <time.h>
+
+#include <cstddef>
+
+namespace decodebench {
+
+inline double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+inline double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+// Starts tools/devicesim from beside the benchmark on a free loopback port with `arguments`
+// added; the port, or 0 when it did not report ready within a minute.
+inline quint16 startSimulator(QProcess& simulator, const QStringList& arguments)
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    const quint16 port = probe.serverPort();
+    probe.close();
+    simulator.setProcessChannelMode(QProcess::MergedChannels);
+    simulator.start(QCoreApplication::applicationDirPath() + QStringLiteral("/devicesim"),
+                    QStringList{QStringLiteral("--port"), QString::number(port), QStringLiteral("--search-port"),
+                                QStringLiteral("0")}
+                        + arguments);
+    return QTest::qWaitFor([&] { return simulator.readAll().contains("ready"); }, 60000) ? port : 0;
+}
+
+// CPU seconds libavcodec alone takes for `frames` frames of `loop`, frame i being
+// loop.frames[frameAt(i)]; -1 when no H.264 decoder opens.
+template <typename FrameAt>
+double decodeAloneCpuSeconds(const CSimMedia::Loop& loop, size_t frames, FrameAt frameAt)
+{
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+    AVCodecContext* context = codec ? avcodec_alloc_context3(codec) : nullptr;
+    if (!context)
+        return -1;
+    context->thread_count = 1;
+    if (avcodec_open2(context, codec, nullptr) < 0) {
+        avcodec_free_context(&context);
+        return -1;
+    }
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    const double start = threadCpuSeconds();
+    for (size_t i = 0; i < frames; ++i) {
+        const CSimMedia::EncodedFrame& encoded = loop.frames[frameAt(i) % loop.frames.size()];
+        packet->data = const_cast<uint8_t*>(encoded.payload.data());
+        packet->size = static_cast<int>(encoded.payload.size());
+        if (avcodec_send_packet(context, packet) == 0)
+            while (avcodec_receive_frame(context, frame) == 0)
+                av_frame_unref(frame);
+    }
+    const double used = threadCpuSeconds() - start;
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&context);
+    return used;
+}
+
+// The same for the loop played straight round.
+inline double decodeAloneCpuSeconds(const CSimMedia::Loop& loop, size_t frames)
+{
+    return decodeAloneCpuSeconds(loop, frames, [](size_t i) { return i; });
+}
+
+} // namespace decodebench
