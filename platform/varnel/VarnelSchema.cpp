@@ -1076,6 +1076,31 @@ const std::vector<const Schema*>& AllSchemas()
     return TheRegistry().ordered;
 }
 
+const std::vector<int>& RestoreCommands(int category)
+{
+    static const std::vector<std::vector<int>> table = [] {
+        std::vector<int> services;
+        for (const Schema* schema : AllSchemas())
+            if (schema->command >= VARNEL_SERVICE_COMMAND_BASE && schema->command < VARNEL_CMD_SYSTEM_FUNCTION)
+                services.push_back(schema->command);
+        return std::vector<std::vector<int>>{
+            {VARNEL_CMD_GENERAL},
+            {VARNEL_CMD_ENCODE},
+            {VARNEL_CMD_RECORD, VARNEL_CMD_SNAPSHOT},
+            services,
+            {VARNEL_CMD_NET_COMMON},
+            {VARNEL_CMD_ABNORMAL, VARNEL_CMD_MOTION, VARNEL_CMD_SHELTER, VARNEL_CMD_VIDEO_LOSS, VARNEL_CMD_ALARM_IN,
+             VARNEL_CMD_ALARM_OUT},
+            {VARNEL_CMD_UART, VARNEL_CMD_AUTO_MAINTAIN},
+            {VARNEL_CMD_USERS},
+            {VARNEL_CMD_DISPLAY},
+            {VARNEL_CMD_CAMERA},
+        };
+    }();
+    static const std::vector<int> none;
+    return category >= 0 && category < static_cast<int>(table.size()) ? table[static_cast<std::size_t>(category)] : none;
+}
+
 QJsonObject DefaultObject(const Schema& schema)
 {
     QJsonObject object;

@@ -6,6 +6,7 @@
 #define DEVICESIM_CSIMCONFIG_H
 
 #include <QByteArray>
+#include <QDate>
 #include <QHash>
 #include <QJsonObject>
 #include <QPair>
@@ -19,6 +20,12 @@ public:
         int digitalChannels = 0;
         int alarmInputs = 4;
         QByteArray firmwareVersion = "V4.02.R11.SIM";
+        int disks = 2;              // of 1 TiB each
+        bool snapshotDisks = true;  // the disks hold a snapshot partition, the device offers them
+        bool storageLocked = false; // every storage action is refused
+        QDate firmwareDate = QDate(2026, 1, 1);
+        QByteArray exportName = "Device"; // the name an export carries
+        QByteArray restoreOffers = "111"; // optional restore categories: common, camera, encode
     };
 
     explicit CSimConfig(const Defaults& defaults);
@@ -46,6 +53,11 @@ private:
     QJsonObject& Object(int command, int channel);
     QByteArray& Raw(int command, int channel);
     QJsonObject RandomObject(int command, int channel, quint32 seed) const;
+    // The device's own commands beside the stored objects: storage actions, restoring
+    // defaults, the online version check, configuration export and import.
+    int SetSpecial(int command, const QJsonObject& written, bool& handled);
+    QJsonObject ExportObject();
+    QString SpecialControl(const QStringList& words, const QString& text, bool& handled);
 
     Defaults m_defaults;
     QHash<Key, QJsonObject> m_objects;
@@ -53,6 +65,7 @@ private:
     QHash<int, int> m_writes;    // writes taken, per command
     QHash<int, int> m_reads;     // reads asked for, per command
     QHash<int, int> m_failing;   // commands whose reads and writes fail, with the error code
+    QJsonObject m_online;        // the online version check's fields
 };
 
 #endif
