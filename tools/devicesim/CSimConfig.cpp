@@ -101,7 +101,10 @@ void MakeLinkageConsistent(EVENT_LINKAGE_INFO& linkage, int channels, int output
 
 } // namespace
 
-CSimConfig::CSimConfig(const Defaults& defaults) : m_defaults(defaults) {}
+CSimConfig::CSimConfig(const Defaults& defaults)
+    : m_defaults(defaults), m_accounts(defaults.userName, defaults.password, defaults.channels + defaults.digitalChannels)
+{
+}
 
 void CSimConfig::Reset()
 {
@@ -110,6 +113,7 @@ void CSimConfig::Reset()
     m_writes.clear();
     m_reads.clear();
     m_failing.clear();
+    m_accounts.Reset();
 }
 
 void CSimConfig::SetFirmwareVersion(const QByteArray& version)
@@ -190,7 +194,9 @@ int CSimConfig::Get(int command, int channel, uint32_t size, QByteArray& answer,
     ++m_reads[command];
     if (m_failing.contains(command))
         return m_failing.value(command);
-    if (varnel::SchemaForCommand(command)) {
+    if (command == VARNEL_CMD_USERS) {
+        answer = QJsonDocument(m_accounts.DatabaseObject()).toJson(QJsonDocument::Compact);
+    } else if (varnel::SchemaForCommand(command)) {
         answer = QJsonDocument(Object(command, channel)).toJson(QJsonDocument::Compact);
     } else {
         answer = Raw(command, channel);
@@ -221,6 +227,14 @@ int CSimConfig::Set(int command, int channel, const QByteArray& data)
         if (error.error != QJsonParseError::NoError || !document.isObject()
             || varnel::CheckObject(*schema, document.object()) != 0)
             return QUORIL_ERR_INVALID_ARGUMENT;
+        if (CSimAccounts::Handles(command)) {
+            // An account request changes the table or is refused by its rule; it is no
+            // setting to keep (and may carry a password).
+            if (const int refused = m_accounts.Apply(command, document.object()))
+                return refused;
+            ++m_writes[command];
+            return 0;
+        }
         Object(command, channel) = document.object();
         if (command == VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_RTSP) {
             // The RTSP service is a part of the network settings, not a copy of it.

@@ -5,6 +5,8 @@
 #ifndef DEVICESIM_CSIMCONFIG_H
 #define DEVICESIM_CSIMCONFIG_H
 
+#include "CSimAccounts.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QJsonObject>
@@ -19,6 +21,8 @@ public:
         int digitalChannels = 0;
         int alarmInputs = 4;
         QByteArray firmwareVersion = "V4.02.R11.SIM";
+        QByteArray userName = "admin";   // the reserved administrator of the accounts
+        QByteArray password = "admin";
     };
 
     explicit CSimConfig(const Defaults& defaults);
@@ -41,6 +45,9 @@ public:
     QString Control(const QStringList& words, const QString& text = QString());
     void Reset();
 
+    // The device's users and groups, which commands 31052 to 31059 read and change.
+    CSimAccounts& Accounts() { return m_accounts; }
+
 private:
     using Key = QPair<int, int>;
     QJsonObject& Object(int command, int channel);
@@ -48,6 +55,7 @@ private:
     QJsonObject RandomObject(int command, int channel, quint32 seed) const;
 
     Defaults m_defaults;
+    CSimAccounts m_accounts;
     QHash<Key, QJsonObject> m_objects;
     QHash<Key, QByteArray> m_raw;
     QHash<int, int> m_writes;    // writes taken, per command
