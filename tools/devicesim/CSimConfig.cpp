@@ -103,7 +103,10 @@ void MakeLinkageConsistent(EVENT_LINKAGE_INFO& linkage, int channels, int output
 
 } // namespace
 
-CSimConfig::CSimConfig(const Defaults& defaults) : m_defaults(defaults) {}
+CSimConfig::CSimConfig(const Defaults& defaults)
+    : m_defaults(defaults), m_accounts(defaults.userName, defaults.password, defaults.channels + defaults.digitalChannels)
+{
+}
 
 void CSimConfig::Reset()
 {
@@ -113,6 +116,7 @@ void CSimConfig::Reset()
     m_writes.clear();
     m_reads.clear();
     m_failing.clear();
+    m_accounts.Reset();
 }
 
 void CSimConfig::SetFirmwareVersion(const QByteArray& version)
@@ -203,7 +207,9 @@ int CSimConfig::Get(int command, int channel, uint32_t size, QByteArray& answer,
     ++m_reads[command];
     if (m_failing.contains(command))
         return m_failing.value(command);
-    if (command == VARNEL_CMD_EXPORT) {
+    if (command == VARNEL_CMD_USERS) {
+        answer = QJsonDocument(m_accounts.DatabaseObject()).toJson(QJsonDocument::Compact);
+    } else if (command == VARNEL_CMD_EXPORT) {
         answer = QJsonDocument(ExportObject()).toJson(QJsonDocument::Compact);
     } else if (command == VARNEL_CMD_UPGRADE_INFO) {
         QJsonObject object = Object(command, channel);
@@ -241,6 +247,14 @@ int CSimConfig::Set(int command, int channel, const QByteArray& data)
         if (error.error != QJsonParseError::NoError || !document.isObject()
             || varnel::CheckObject(*schema, document.object()) != 0)
             return QUORIL_ERR_INVALID_ARGUMENT;
+        if (CSimAccounts::Handles(command)) {
+            // An account request changes the table or is refused by its rule; it is no
+            // setting to keep (and may carry a password).
+            if (const int refused = m_accounts.Apply(command, document.object()))
+                return refused;
+            ++m_writes[command];
+            return 0;
+        }
         bool handled = false;
         const int special = SetSpecial(command, document.object(), handled);
         if (handled) {

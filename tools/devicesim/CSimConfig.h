@@ -5,6 +5,8 @@
 #ifndef DEVICESIM_CSIMCONFIG_H
 #define DEVICESIM_CSIMCONFIG_H
 
+#include "CSimAccounts.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QHash>
@@ -20,6 +22,8 @@ public:
         int digitalChannels = 0;
         int alarmInputs = 4;
         QByteArray firmwareVersion = "V4.02.R11.SIM";
+        QByteArray userName = "admin";   // the reserved administrator of the accounts
+        QByteArray password = "admin";
         int disks = 2;              // of 1 TiB each
         bool snapshotDisks = true;  // the disks hold a snapshot partition, the device offers them
         bool storageLocked = false; // every storage action is refused
@@ -48,6 +52,9 @@ public:
     QString Control(const QStringList& words, const QString& text = QString());
     void Reset();
 
+    // The device's users and groups, which commands 31052 to 31059 read and change.
+    CSimAccounts& Accounts() { return m_accounts; }
+
 private:
     using Key = QPair<int, int>;
     QJsonObject& Object(int command, int channel);
@@ -60,6 +67,7 @@ private:
     QString SpecialControl(const QStringList& words, const QString& text, bool& handled);
 
     Defaults m_defaults;
+    CSimAccounts m_accounts;
     QHash<Key, QJsonObject> m_objects;
     QHash<Key, QByteArray> m_raw;
     QHash<int, int> m_writes;    // writes taken, per command

@@ -9,6 +9,7 @@
 #include "FunctionIds.h"
 #include "cuartconfig.h"
 
+#include "deviceconfig/general/CToolManagerConfig.h"
 #include "deviceconfig/maintenance/CRecordConfig.h"
 #include "deviceconfig/maintenance/CSnapConfig.h"
 #include "liveview/CDeviceTreeWidget.h"
@@ -22,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QShowEvent>
 #include <QStackedLayout>
+#include <QTabWidget>
 
 #include <algorithm>
 #include <cstring>
@@ -86,6 +88,7 @@ CDeviceConfigWidget::CDeviceConfigWidget(QWidget* parent) : QWidget(parent)
             connect(page, SIGNAL(returnToMainPanel()), this, SLOT(onReturnMainPanel()));
     }
     addButtons();
+    addGeneralPages();
 
     // The window's own slot first: the panel finds the new selection already set.
     connect(m_tree, &CDeviceTreeWidget::channelClicked, this, &CDeviceConfigWidget::onBindDeviceChannel);
@@ -159,6 +162,21 @@ void CDeviceConfigWidget::addButtons()
         m_panel->addButton(b.group, tr(b.label), tr(b.tip), QString::fromLatin1(b.icon), b.id, QString());
 }
 
+// The pages of the general folder, each in the stack and relayed to the window.
+void CDeviceConfigWidget::addGeneralPages()
+{
+    m_tools = new CToolManagerConfig(this);
+    m_stack->addWidget(m_tools);
+    connect(m_tools, &CToolManagerConfig::returnToMainPanel, this, &CDeviceConfigWidget::onReturnMainPanel);
+    connect(this, &CDeviceConfigWidget::updateUserManagerResult, m_tools, &CToolManagerConfig::updateUserManagerResult);
+    connect(this, &CDeviceConfigWidget::updateUserManagerInfo, m_tools, &CToolManagerConfig::updateUserManagerInfo);
+    connect(this, &CDeviceConfigWidget::updateDeviceExportConfig, m_tools, &CToolManagerConfig::updateDeviceExportConfig);
+    connect(this, &CDeviceConfigWidget::updateDeviceImportConfigResult, m_tools,
+            &CToolManagerConfig::updateDeviceImportConfigResult);
+    connect(m_tools, &CToolManagerConfig::startUpgrade, this, &CDeviceConfigWidget::onStartUpgrade);
+    connect(m_tools, &CToolManagerConfig::getCurrentDeviceID, this, &CDeviceConfigWidget::onGetCurrentDeviceID);
+}
+
 void CDeviceConfigWidget::selectDevice(long deviceId)
 {
     m_tree->selectDevice(deviceId);
@@ -187,6 +205,8 @@ QWidget* CDeviceConfigWidget::pageOf(int functionId) const
         return m_record;
     case fn::Snap:
         return m_snap;
+    case fn::Tools:
+        return m_tools;
     default:
         // The pages of the other functions join the window with their own folders.
         return nullptr;
@@ -198,6 +218,9 @@ void CDeviceConfigWidget::onFunctionSelected(int functionId)
     // The serial page is kept outside the stack: its id, like those of pages not yet in the
     // window, changes nothing.
     QWidget* page = pageOf(functionId);
+    // The tool manager opens only once it holds a tab.
+    if (page && page == m_tools && m_tools->tabs()->count() == 0)
+        return;
     if (page && m_stack->indexOf(page) >= 0)
         m_stack->setCurrentWidget(page);
 }

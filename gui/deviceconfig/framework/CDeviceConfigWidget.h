@@ -19,6 +19,7 @@
 
 class CDeviceConfigPanel;
 class CDeviceTreeWidget;
+class CToolManagerConfig;
 class QStackedLayout;
 
 class CDeviceConfigWidget : public QWidget
@@ -96,6 +97,7 @@ private:
     };
     void askReboot(long deviceId);
     void addButtons();
+    void addGeneralPages();
 
     QStackedLayout* m_stack = nullptr;
     CDeviceTreeWidget* m_tree = nullptr;
@@ -107,6 +109,7 @@ private:
     QWidget* m_uart = nullptr;
     QWidget* m_record = nullptr;
     QWidget* m_snap = nullptr;
+    CToolManagerConfig* m_tools = nullptr;
     long m_device = 0;
     int m_channel = 0;
     std::vector<Pending> m_pending;
