@@ -10,6 +10,7 @@
 #include "cuartconfig.h"
 
 #include "deviceconfig/general/CToolManagerConfig.h"
+#include "deviceconfig/maintenance/CDiskConfig.h"
 #include "deviceconfig/maintenance/CRecordConfig.h"
 #include "deviceconfig/maintenance/CSnapConfig.h"
 #include "liveview/CDeviceTreeWidget.h"
@@ -76,19 +77,25 @@ CDeviceConfigWidget::CDeviceConfigWidget(QWidget* parent) : QWidget(parent)
     m_alarmOutput = new CAlarmOutputConfig(this);
     m_record = new CRecordConfig(this);
     m_snap = new CSnapConfig(this);
+    auto* disk = new CDiskConfig(this);
+    m_disk = disk;
     // The pages of this folder, in stack order; the serial page is kept, hidden, outside it.
-    for (QWidget* page : {m_exception, m_videoDetect, m_alarmInput, m_alarmOutput, m_record, m_snap}) {
+    for (QWidget* page : {m_exception, m_videoDetect, m_alarmInput, m_alarmOutput, m_record, m_snap, m_disk}) {
         if (page)
             m_stack->addWidget(page);
     }
     if (m_uart)
         m_uart->hide();
-    for (QWidget* page : {m_exception, m_videoDetect, m_alarmInput, m_alarmOutput, m_uart, m_record, m_snap}) {
+    for (QWidget* page : {m_exception, m_videoDetect, m_alarmInput, m_alarmOutput, m_uart, m_record, m_snap, m_disk}) {
         if (page)
             connect(page, SIGNAL(returnToMainPanel()), this, SLOT(onReturnMainPanel()));
     }
     addButtons();
     addGeneralPages();
+    // The storage page reads its table again after an action, and takes every result of its id.
+    connect(disk, &CDiskConfig::getConfigByRefush, this, &CDeviceConfigWidget::onGetDeviceConfig);
+    connect(this, &CDeviceConfigWidget::updateSaveOpertionStorageInfoResult, disk,
+            &CDiskConfig::onUpdateSaveOpertionStorageInfoResult);
 
     // The window's own slot first: the panel finds the new selection already set.
     connect(m_tree, &CDeviceTreeWidget::channelClicked, this, &CDeviceConfigWidget::onBindDeviceChannel);
@@ -201,6 +208,8 @@ QWidget* CDeviceConfigWidget::pageOf(int functionId) const
         return m_alarmInput;
     case fn::AlarmOut:
         return m_alarmOutput;
+    case fn::Disk:
+        return m_disk;
     case fn::Record:
         return m_record;
     case fn::Snap:

@@ -109,6 +109,7 @@ private:
     QWidget* m_uart = nullptr;
     QWidget* m_record = nullptr;
     QWidget* m_snap = nullptr;
+    QWidget* m_disk = nullptr;
     CToolManagerConfig* m_tools = nullptr;
     long m_device = 0;
     int m_channel = 0;
