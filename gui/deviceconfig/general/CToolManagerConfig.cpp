@@ -2,6 +2,8 @@
 
 #include "deviceconfig/framework/CConfigPageBase.h"
 #include "deviceconfig/framework/TabContainerForm.h"
+#include "deviceconfig/maintenance/COtherToolFunctionConfig.h"
+#include "deviceconfig/maintenance/CResumeDefaultConfig.h"
 
 #include <QAbstractButton>
 #include <QMetaMethod>
@@ -35,6 +37,8 @@ CToolManagerConfig::CToolManagerConfig(QWidget* parent, bool withPages) : QWidge
     //   setTabPage(ResumeDefaultTab, new CResumeDefaultConfig(this));
     //   setTabPage(UserManagerTab, new CUserManagerConfig(this));
     //   setTabPage(OtherFunctionTab, new COtherToolFunctionConfig(this));
+    setTabPage(ResumeDefaultTab, new CResumeDefaultConfig(this));
+    setTabPage(OtherFunctionTab, new COtherToolFunctionConfig(this));
 }
 
 CConfigPageBase* CToolManagerConfig::tabPage(Tab tab) const
