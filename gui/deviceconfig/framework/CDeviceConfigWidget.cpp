@@ -132,7 +132,7 @@ CDeviceConfigWidget::~CDeviceConfigWidget()
 char* CDeviceConfigWidget::pendingReadBuffer(int id) const
 {
     for (const Pending& pending : m_pending)
-        if (!pending.write && pending.id == id)
+        if (!pending.write && pending.id == id && !pending.superseded)
             return pending.buffer->data();
     return nullptr;
 }
@@ -273,6 +273,11 @@ void CDeviceConfigWidget::onGetDeviceConfig(int nType, char* pConfig, int nSize)
     }
     Pending pending{false, nType, m_device, m_channel, std::make_unique<QByteArray>(nSize, '\0')};
     char* buffer = pending.buffer->data();
+    // A page asks again each time it is shown: an answer to an earlier read of the id would
+    // otherwise land after the new one was asked and show the old settings as the new.
+    for (Pending& earlier : m_pending)
+        if (!earlier.write && earlier.id == nType)
+            earlier.superseded = true;
     const int result = CGlobalLogic::instance()->getDeviceConfig(static_cast<int>(m_device), m_channel, nType, buffer,
                                                                  nSize, extra);
     if (result > 0)
@@ -317,7 +322,10 @@ void CDeviceConfigWidget::onDeviceConfigUpdate(long lDeviceID, int nChannel, int
         return;
     }
     const std::unique_ptr<QByteArray> buffer = std::move(found->buffer);
+    const bool superseded = found->superseded;
     m_pending.erase(found);
+    if (superseded)
+        return;
 
     if (lDeviceID != m_device || (nChannel != m_channel && nType != 62))
         return;
