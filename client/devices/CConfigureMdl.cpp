@@ -291,7 +291,7 @@ int CConfigureMdl::ReadConfig(const ModuleMessage& msg)
     PostToApp(note);
 
     if (id == kEncodeConfigId && result > 0 && area.size() == static_cast<std::size_t>(kEncodeBlockSize))
-        PostEncodeBitRates(deviceId, channel, area.data());
+        PostEncodeBitRates(deviceId, ChannelOf(*entry, channel), area.data());
     Reply(msg, 0);
     return 0;
 }
