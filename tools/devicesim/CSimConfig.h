@@ -6,6 +6,7 @@
 #define DEVICESIM_CSIMCONFIG_H
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
 #include <QPair>
@@ -40,6 +41,8 @@ public:
     // line as sent (a JSON object may hold runs of blanks the words lose).
     QString Control(const QStringList& words, const QString& text = QString());
     void Reset();
+    // The device's clock, which the general settings' date and time show and set.
+    QDateTime Clock() const;
 
 private:
     using Key = QPair<int, int>;
@@ -52,7 +55,8 @@ private:
     QHash<Key, QByteArray> m_raw;
     QHash<int, int> m_writes;    // writes taken, per command
     QHash<int, int> m_reads;     // reads asked for, per command
-    QHash<int, int> m_failing;   // commands whose reads and writes fail, with the error code
+    QHash<int, int> m_failing;
+    qint64 m_clockOffset = 0; // device clock minus the host's, seconds   // commands whose reads and writes fail, with the error code
 };
 
 #endif
