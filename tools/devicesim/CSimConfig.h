@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "CSimNetDevices.h"
+
 class CSimConfig {
 public:
     struct Defaults {
@@ -19,6 +21,7 @@ public:
         int digitalChannels = 0;
         int alarmInputs = 4;
         QByteArray firmwareVersion = "V4.02.R11.SIM";
+        int remoteDevices = 0; // devices on the recorder's network
     };
 
     explicit CSimConfig(const Defaults& defaults);
@@ -40,6 +43,8 @@ public:
     // line as sent (a JSON object may hold runs of blanks the words lose).
     QString Control(const QStringList& words, const QString& text = QString());
     void Reset();
+    // The devices a recorder's search finds ("netdev ..." on the control port).
+    CSimNetDevices& NetDevices() { return m_netDevices; }
 
 private:
     using Key = QPair<int, int>;
@@ -53,6 +58,7 @@ private:
     QHash<int, int> m_writes;    // writes taken, per command
     QHash<int, int> m_reads;     // reads asked for, per command
     QHash<int, int> m_failing;   // commands whose reads and writes fail, with the error code
+    CSimNetDevices m_netDevices;
 };
 
 #endif

@@ -9,6 +9,7 @@
 #include "FunctionIds.h"
 #include "cuartconfig.h"
 
+#include "deviceconfig/general/COutputModeConfig.h"
 #include "deviceconfig/general/CToolManagerConfig.h"
 
 #include "liveview/CDeviceTreeWidget.h"
@@ -172,6 +173,13 @@ void CDeviceConfigWidget::addGeneralPages()
             &CToolManagerConfig::updateDeviceImportConfigResult);
     connect(m_tools, &CToolManagerConfig::startUpgrade, this, &CDeviceConfigWidget::onStartUpgrade);
     connect(m_tools, &CToolManagerConfig::getCurrentDeviceID, this, &CDeviceConfigWidget::onGetCurrentDeviceID);
+
+    m_overlay = new COutputModeConfig(this);
+    m_stack->addWidget(m_overlay);
+    connect(m_overlay, &COutputModeConfig::returnToMainPanel, this, &CDeviceConfigWidget::onReturnMainPanel);
+    connect(m_overlay, &COutputModeConfig::capture, this, &CDeviceConfigWidget::onCatchPicture);
+    connect(this, &CDeviceConfigWidget::updateCapturePic, m_overlay, &COutputModeConfig::onUpdateCapturePic);
+    connect(this, &CDeviceConfigWidget::deviceChanged, m_overlay, &COutputModeConfig::onDeviceChanged);
 }
 
 void CDeviceConfigWidget::selectDevice(long deviceId)
@@ -200,6 +208,8 @@ QWidget* CDeviceConfigWidget::pageOf(int functionId) const
         return m_alarmOutput;
     case fn::Tools:
         return m_tools;
+    case fn::Overlay:
+        return m_overlay;
     default:
         // The pages of the other functions join the window with their own folders.
         return nullptr;

@@ -20,6 +20,7 @@
 class CDeviceConfigPanel;
 class CDeviceTreeWidget;
 class CToolManagerConfig;
+class COutputModeConfig;
 class QStackedLayout;
 
 class CDeviceConfigWidget : public QWidget
@@ -108,6 +109,7 @@ private:
     QWidget* m_alarmOutput = nullptr;
     QWidget* m_uart = nullptr;
     CToolManagerConfig* m_tools = nullptr;
+    COutputModeConfig* m_overlay = nullptr;
     long m_device = 0;
     int m_channel = 0;
     std::vector<Pending> m_pending;
