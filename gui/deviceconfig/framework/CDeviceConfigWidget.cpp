@@ -9,6 +9,7 @@
 #include "FunctionIds.h"
 #include "cuartconfig.h"
 
+#include "deviceconfig/general/CChannelManagerConfig.h"
 #include "deviceconfig/general/COutputModeConfig.h"
 #include "deviceconfig/general/CToolManagerConfig.h"
 
@@ -180,6 +181,16 @@ void CDeviceConfigWidget::addGeneralPages()
     connect(m_overlay, &COutputModeConfig::capture, this, &CDeviceConfigWidget::onCatchPicture);
     connect(this, &CDeviceConfigWidget::updateCapturePic, m_overlay, &COutputModeConfig::onUpdateCapturePic);
     connect(this, &CDeviceConfigWidget::deviceChanged, m_overlay, &COutputModeConfig::onDeviceChanged);
+
+    m_channels = new CChannelManagerConfig(this);
+    m_stack->addWidget(m_channels);
+    connect(m_channels, &CChannelManagerConfig::returnToMainPanel, this, &CDeviceConfigWidget::onReturnMainPanel);
+    connect(this, &CDeviceConfigWidget::updateDigRemoteChannelConfig, m_channels,
+            &CChannelManagerConfig::updateDigRemoteChannelConfig);
+    connect(this, &CDeviceConfigWidget::updateDigRemoteChannelSearchDevice, m_channels,
+            &CChannelManagerConfig::updateDigRemoteChannelSearchDevice);
+    connect(this, &CDeviceConfigWidget::updateDigitalChannelModifyDeviceIP, m_channels,
+            &CChannelManagerConfig::updateDigitalChannelModifyDeviceIP);
 }
 
 void CDeviceConfigWidget::selectDevice(long deviceId)
@@ -210,6 +221,8 @@ QWidget* CDeviceConfigWidget::pageOf(int functionId) const
         return m_tools;
     case fn::Overlay:
         return m_overlay;
+    case fn::Channels:
+        return m_channels;
     default:
         // The pages of the other functions join the window with their own folders.
         return nullptr;

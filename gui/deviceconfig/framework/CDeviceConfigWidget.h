@@ -21,6 +21,7 @@ class CDeviceConfigPanel;
 class CDeviceTreeWidget;
 class CToolManagerConfig;
 class COutputModeConfig;
+class CChannelManagerConfig;
 class QStackedLayout;
 
 class CDeviceConfigWidget : public QWidget
@@ -110,6 +111,7 @@ private:
     QWidget* m_uart = nullptr;
     CToolManagerConfig* m_tools = nullptr;
     COutputModeConfig* m_overlay = nullptr;
+    CChannelManagerConfig* m_channels = nullptr;
     long m_device = 0;
     int m_channel = 0;
     std::vector<Pending> m_pending;
