@@ -259,28 +259,44 @@ void CDeviceConfigWidget::onGetDeviceConfig(int nType, char* pConfig, int nSize)
         else if (info.DigitalChan > 0 && m_channel >= info.AnalogChan)
             extra = 1;
     }
-    Pending pending{false, nType, m_device, m_channel, std::make_unique<QByteArray>(nSize, '\0')};
+    const int result = readConfig(nType, m_channel, nSize, extra);
+    if (result <= 0)
+        emit notifyUpdateConfigResult(nType, result);
+}
+
+int CDeviceConfigWidget::readConfig(int id, int channel, int size, int extra)
+{
+    if (m_device <= 0 || size <= 0)
+        return -1;
+    Pending pending{false, id, m_device, channel, std::make_unique<QByteArray>(size, '\0')};
     char* buffer = pending.buffer->data();
-    const int result = CGlobalLogic::instance()->getDeviceConfig(static_cast<int>(m_device), m_channel, nType, buffer,
-                                                                 nSize, extra);
+    const int result = CGlobalLogic::instance()->getDeviceConfig(static_cast<int>(m_device), channel, id, buffer, size, extra);
     if (result > 0)
         m_pending.push_back(std::move(pending));
-    else
-        emit notifyUpdateConfigResult(nType, result);
+    return result;
+}
+
+int CDeviceConfigWidget::writeConfig(int id, int channel, const char* data, int size)
+{
+    if (m_device <= 0 || !data || size <= 0)
+        return -1;
+    // The library reads the block later, on its own thread: it gets a copy that stays until
+    // the result arrives.
+    Pending pending{true, id, m_device, channel, std::make_unique<QByteArray>(data, size)};
+    char* buffer = pending.buffer->data();
+    const int result = CGlobalLogic::instance()->setDeviceConfig(static_cast<int>(m_device), channel, id, buffer, size);
+    if (result > 0)
+        m_pending.push_back(std::move(pending));
+    return result;
 }
 
 void CDeviceConfigWidget::onSaveDeviceConfig(int nType, char* pConfig, int nSize)
 {
     if (m_device <= 0 || !pConfig || nSize <= 0)
         return;
-    // The library reads the block later, on its own thread: it gets a copy that stays until
-    // the result arrives, never the page's block the operator goes on editing.
-    Pending pending{true, nType, m_device, m_channel, std::make_unique<QByteArray>(pConfig, nSize)};
-    char* buffer = pending.buffer->data();
-    const int result = CGlobalLogic::instance()->setDeviceConfig(static_cast<int>(m_device), m_channel, nType, buffer, nSize);
-    if (result > 0)
-        m_pending.push_back(std::move(pending));
-    else
+    // A copy goes out, never the page's block the operator goes on editing.
+    const int result = writeConfig(nType, m_channel, pConfig, nSize);
+    if (result <= 0)
         emit notifySaveConfigResult(nType, result);
 }
 
@@ -300,8 +316,18 @@ void CDeviceConfigWidget::onDeviceConfigUpdate(long lDeviceID, int nChannel, int
     const std::unique_ptr<QByteArray> buffer = std::move(found->buffer);
     m_pending.erase(found);
 
-    if (lDeviceID != m_device || (nChannel != m_channel && nType != 62))
+    // The remote channel dialog asks 62 and 63 for a digital channel or none, whatever the
+    // selection: their answers reach it for any channel, and so do their failures.
+    const bool remote = nType == 62 || nType == 63;
+    if (lDeviceID != m_device || (nChannel != m_channel && !remote))
         return;
+    if (remote && nResult <= 0) {
+        if (nType == 62)
+            emit updateDigRemoteChannelConfig(lDeviceID, nChannel, nType, nullptr, nResult);
+        else
+            emit updateDigRemoteChannelSearchDevice(lDeviceID, nChannel, nType, nullptr, nResult, nSize);
+        return;
+    }
     if (isFailure(nType, nResult)) {
         emit notifyUpdateConfigResult(nType, nResult);
         return;

@@ -42,6 +42,10 @@ public:
     QWidget* pageOf(int functionId) const;
     // Reads and writes whose answer has not arrived yet.
     int pendingRequests() const { return static_cast<int>(m_pending.size()); }
+    // A read or write for another channel than the selected one or with an extra value (the
+    // remote channel dialog's): the library's result, 0 or below when it refused at once.
+    int readConfig(int id, int channel, int size, int extra);
+    int writeConfig(int id, int channel, const char* data, int size);
     // The buffer of the oldest read of `id` still out (null when none): where the library
     // writes the reply.
     char* pendingReadBuffer(int id) const;

@@ -1,6 +1,7 @@
 #include "CChannelManagerConfig.h"
 
 #include "CChannelModeConfig.h"
+#include "CDigitalChannelConfig.h"
 #include "CDigitalChannelStatusConfig.h"
 
 #include "deviceconfig/framework/CDeviceConfigPanel.h"
@@ -11,12 +12,20 @@
 
 CChannelManagerConfig::CChannelManagerConfig(QWidget* parent) : QWidget(parent)
 {
+    m_digital = new CDigitalChannelConfig(this);
     m_status = new CDigitalChannelStatusConfig(this);
     m_mode = new CChannelModeConfig(this);
     m_tabs = tabform::build(this, this, &CChannelManagerConfig::onApply, &CChannelManagerConfig::onOk,
                             &CChannelManagerConfig::onCancel);
+    m_digital->hide();
     m_status->hide();
     m_mode->hide();
+    connect(this, &CChannelManagerConfig::updateDigRemoteChannelConfig, m_digital,
+            &CDigitalChannelConfig::updateDigRemoteChannelConfig);
+    connect(this, &CChannelManagerConfig::updateDigRemoteChannelSearchDevice, m_digital,
+            &CDigitalChannelConfig::updateDigRemoteChannelSearchDevice);
+    connect(this, &CChannelManagerConfig::updateDigitalChannelModifyDeviceIP, m_digital,
+            &CDigitalChannelConfig::updateDigitalChannelModifyDeviceIP);
     connect(m_tabs, &QTabWidget::currentChanged, this, &CChannelManagerConfig::onTabChanged);
 }
 
@@ -28,6 +37,10 @@ void CChannelManagerConfig::showEvent(QShowEvent* event)
     // Removing and adding tabs shows pages: the first tab is made current once, at the end.
     const QSignalBlocker blocker(m_tabs);
     m_tabs->clear();
+    if (CDeviceConfigPanel::s_deviceType == 3 && CDeviceConfigPanel::s_digitalChannels > 0)
+        m_tabs->addTab(m_digital, tr("Digital Channel"));
+    else
+        m_digital->hide();
     if (CDeviceConfigPanel::s_digitalChannels > 0)
         m_tabs->addTab(m_status, tr("Channel Status"));
     else
@@ -50,11 +63,13 @@ void CChannelManagerConfig::onApply()
 void CChannelManagerConfig::onOk()
 {
     onApply();
+    m_digital->clearReady();
     emit returnToMainPanel();
 }
 
 void CChannelManagerConfig::onCancel()
 {
+    m_digital->clearReady();
     emit returnToMainPanel();
 }
 

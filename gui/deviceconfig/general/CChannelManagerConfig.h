@@ -1,5 +1,5 @@
-// The "Channel Manager" tab container of a recorder: the channel status and channel mode pages
-// as tabs, chosen anew for the selected device on every show, with Apply, OK and Cancel acting
+// The "Channel Manager" tab container of a recorder: the digital channel, channel status and
+// channel mode pages as tabs, chosen anew for the selected device on every show, with Apply, OK and Cancel acting
 // on the page in front. It relays the window's remote-channel answers (ids 62, 63 and 64) on
 // to the tab that edits the digital channels.
 #pragma once
@@ -8,6 +8,7 @@
 
 class CChannelModeConfig;
 class CConfigPageBase;
+class CDigitalChannelConfig;
 class CDigitalChannelStatusConfig;
 class QTabWidget;
 
@@ -18,6 +19,7 @@ public:
     explicit CChannelManagerConfig(QWidget* parent = nullptr);
 
     QTabWidget* tabs() const { return m_tabs; }
+    CDigitalChannelConfig* digitalPage() const { return m_digital; }
     CDigitalChannelStatusConfig* statusPage() const { return m_status; }
     CChannelModeConfig* modePage() const { return m_mode; }
 
@@ -40,6 +42,7 @@ private:
     CConfigPageBase* currentPage() const;
 
     QTabWidget* m_tabs = nullptr;
+    CDigitalChannelConfig* m_digital = nullptr;
     CDigitalChannelStatusConfig* m_status = nullptr;
     CChannelModeConfig* m_mode = nullptr;
 };

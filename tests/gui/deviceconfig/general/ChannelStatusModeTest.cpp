@@ -36,20 +36,29 @@ TEST_F(ChannelStatusMode, TheTabsFollowTheDigitalChannelsOfTheDevice)
 {
     CChannelManagerConfig* manager = openManager();
     ASSERT_NE(manager, nullptr);
-    const QStringList withDigital = tabTexts(manager->tabs());
-    EXPECT_EQ(withDigital.mid(withDigital.size() - 2), (QStringList{"Channel Status", "Channel Mode"}));
+    const QStringList all{"Digital Channel", "Channel Status", "Channel Mode"};
+    EXPECT_EQ(tabTexts(manager->tabs()), all);
     EXPECT_EQ(manager->tabs()->currentIndex(), 0);
     // Shown again: the same tabs, none twice.
     m_window->onReturnMainPanel();
     open(fn::Channels);
-    EXPECT_EQ(tabTexts(manager->tabs()), withDigital);
+    EXPECT_EQ(tabTexts(manager->tabs()), all);
 
-    const int saved = CDeviceConfigPanel::s_digitalChannels;
-    CDeviceConfigPanel::s_digitalChannels = 0;
-    m_window->onReturnMainPanel();
-    open(fn::Channels);
-    EXPECT_EQ(tabTexts(manager->tabs()), QStringList{"Channel Mode"});
-    CDeviceConfigPanel::s_digitalChannels = saved;
+    const int type = CDeviceConfigPanel::s_deviceType;
+    const int digital = CDeviceConfigPanel::s_digitalChannels;
+    const struct {
+        int type, digital;
+        QStringList tabs;
+    } cases[] = {{2, 8, {"Channel Status", "Channel Mode"}}, {3, 0, {"Channel Mode"}}, {1, 0, {"Channel Mode"}}};
+    for (const auto& c : cases) {
+        CDeviceConfigPanel::s_deviceType = c.type;
+        CDeviceConfigPanel::s_digitalChannels = c.digital;
+        m_window->onReturnMainPanel();
+        open(fn::Channels);
+        EXPECT_EQ(tabTexts(manager->tabs()), c.tabs) << c.type << " " << c.digital;
+    }
+    CDeviceConfigPanel::s_deviceType = type;
+    CDeviceConfigPanel::s_digitalChannels = digital;
 }
 
 TEST_F(ChannelStatusMode, TheStatusRowsComeFromTheDeviceWithUnknownResolutionsNamed)
@@ -201,6 +210,7 @@ TEST_F(ChannelStatusMode, ApplyWhileTheTabWaitsSendsNothing)
 {
     CChannelManagerConfig* manager = openManager();
     ASSERT_NE(manager, nullptr);
+    showTab(manager, manager->statusPage());
     ASSERT_EQ(sim().Control(QStringLiteral("slow 3000")), "ok");
     const int written = writes(31069);
     manager->tabs()->setCurrentWidget(manager->modePage());
