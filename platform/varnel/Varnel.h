@@ -753,19 +753,45 @@ typedef struct PTZ_CONFIG_INFO {
 } PTZ_CONFIG_INFO;
 
 typedef struct CAMERA_PARAM_INFO {
-    int32_t dayNightMode;
-    int32_t sceneMode;
+    uint8_t reserved0[2];
+    uint8_t clearFogSupported;
+    uint8_t reserved1;
+    uint8_t fisheyeSupported;
+    uint8_t reserved2[3];
+    int32_t wideDynamicUpper;
+    int32_t wideDynamicEnable;
     int32_t videoProfile;
-    int32_t slowShutter;
-    int32_t agc;
-    int32_t agcUpper;
-    int32_t backlight;
-    int32_t mirror;
-    int32_t flip;
-    int32_t antiFlashing;
+    uint8_t reserved3[16884];
+    int32_t sceneMode;
+    int32_t dayNightMode;
+    int32_t aeReference;
     int32_t autoIris;
+    int32_t backlight;
+    int32_t exposureMode;
+    int32_t exposureTimeLower; // microseconds
+    int32_t exposureTimeUpper;
+    int32_t agcUpper;
+    int32_t agc;
+    int32_t flip;
+    int32_t mirror;
+    int32_t antiFlashing;
+    int32_t slowShutter;
+    int32_t irCutMode;
+    int32_t dncThreshold;
+    int32_t aeSensitivity;
+    int32_t dayNtLevel;
+    int32_t nightNtLevel;
     int32_t irSwap;
-    uint8_t reserved[23240];
+    uint8_t reserved4[5296];
+    int32_t exposureTimeCount;
+    uint32_t exposureTimes[43]; // manual shutters, microseconds
+    uint8_t clearFogEnable;
+    uint8_t reserved5[3];
+    int32_t clearFogLevel;
+    uint8_t reserved6[760];
+    int32_t fisheyeApp;
+    int32_t fisheyeScene;
+    uint8_t reserved7[56];
 } CAMERA_PARAM_INFO;
 
 // ---- alarms and detection

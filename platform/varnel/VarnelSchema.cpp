@@ -690,7 +690,8 @@ std::vector<std::unique_ptr<Schema>> BuildMedia()
                     .I32(p + "resolution", at + OFF(ENCODE_STREAM_INFO, resolution), 0, 31, s == 0 ? 14 : 3)
                     .I32(p + "bitRateControl", at + OFF(ENCODE_STREAM_INFO, bitRateControl), 0, 1, 0)
                     .I32(p + "quality", at + OFF(ENCODE_STREAM_INFO, quality), 1, 6, 4)
-                    .I32(p + "frameRate", at + OFF(ENCODE_STREAM_INFO, frameRate), 1, 60, s == 0 ? 25 : 15)
+                    // Channel 0's main rate doubles as the snapshot interval: -n is one picture every n seconds.
+                    .I32(p + "frameRate", at + OFF(ENCODE_STREAM_INFO, frameRate), c == 0 && s == 0 ? -3600 : 1, 60, s == 0 ? 25 : 15)
                     .I32(p + "bitRate", at + OFF(ENCODE_STREAM_INFO, bitRate), 0, 1000000, s == 0 ? 4096 : 512)
                     .I32(p + "gop", at + OFF(ENCODE_STREAM_INFO, gop), 1, 12, 2)
                     .Bool(p + "videoOn", at + OFF(ENCODE_STREAM_INFO, videoOn), 1)
@@ -723,10 +724,25 @@ std::vector<std::unique_ptr<Schema>> BuildMedia()
     {
         using T = CAMERA_PARAM_INFO;
         Builder b("CAMERA_PARAM_INFO", VARNEL_CMD_CAMERA, sizeof(T), true);
-        b.I32("dayNightMode", OFF(T, dayNightMode), 0, 5, 0).I32("sceneMode", OFF(T, sceneMode), 0, 5, 0).I32("videoProfile", OFF(T, videoProfile), 0, 5, 0)
-            .I32("slowShutter", OFF(T, slowShutter), 0, 5, 0).I32("agc", OFF(T, agc), 0, 1, 0).I32("agcUpper", OFF(T, agcUpper), 0, 100, 50)
-            .I32("backlight", OFF(T, backlight), 0, 1, 0).I32("mirror", OFF(T, mirror), 0, 1, 0).I32("flip", OFF(T, flip), 0, 1, 0)
-            .I32("antiFlashing", OFF(T, antiFlashing), 0, 1, 0).I32("autoIris", OFF(T, autoIris), 0, 1, 0).I32("irSwap", OFF(T, irSwap), 0, 1, 0);
+        b.Bool("clearFogSupported", OFF(T, clearFogSupported)).Bool("fisheyeSupported", OFF(T, fisheyeSupported))
+            .I32("wideDynamicUpper", OFF(T, wideDynamicUpper), 0, 100, 50).I32("wideDynamicEnable", OFF(T, wideDynamicEnable), 0, 1, 0)
+            .I32("videoProfile", OFF(T, videoProfile), 0, 5, 0).I32("sceneMode", OFF(T, sceneMode), 0, 5, 0)
+            .I32("dayNightMode", OFF(T, dayNightMode), 0, 5, 0).I32("aeReference", OFF(T, aeReference), 0, 100, 50)
+            .I32("autoIris", OFF(T, autoIris), 0, 1, 0).I32("backlight", OFF(T, backlight), 0, 1, 0)
+            .I32("exposureMode", OFF(T, exposureMode), 0, 43, 0)
+            .I32("exposureTimeLower", OFF(T, exposureTimeLower), 100, 80000, 100)
+            .I32("exposureTimeUpper", OFF(T, exposureTimeUpper), 100, 80000, 40000)
+            .I32("agcUpper", OFF(T, agcUpper), 0, 100, 50).I32("agc", OFF(T, agc), 0, 1, 0).I32("flip", OFF(T, flip), 0, 1, 0)
+            .I32("mirror", OFF(T, mirror), 0, 1, 0).I32("antiFlashing", OFF(T, antiFlashing), 0, 1, 0)
+            .I32("slowShutter", OFF(T, slowShutter), 0, 7, 0).I32("irCutMode", OFF(T, irCutMode), 0, 2, 0)
+            .I32("dncThreshold", OFF(T, dncThreshold), 0, 60, 20).I32("aeSensitivity", OFF(T, aeSensitivity), 0, 12, 5)
+            .I32("dayNtLevel", OFF(T, dayNtLevel), 0, 6, 3).I32("nightNtLevel", OFF(T, nightNtLevel), 0, 6, 3)
+            .I32("irSwap", OFF(T, irSwap), 0, 1, 0).I32("exposureTimeCount", OFF(T, exposureTimeCount), 0, 43, 4);
+        static const uint32_t kShutters[4] = {40000, 20000, 10000, 1000};
+        for (int i = 0; i < 43; ++i)
+            b.U32(At("exposureTimes", i), OFF(T, exposureTimes) + static_cast<std::size_t>(4 * i), i < 4 ? kShutters[i] : 0);
+        b.Bool("clearFogEnable", OFF(T, clearFogEnable)).I32("clearFogLevel", OFF(T, clearFogLevel), 0, 100, 50)
+            .I32("fisheyeApp", OFF(T, fisheyeApp), 0, 3, 0).I32("fisheyeScene", OFF(T, fisheyeScene), 0, 12, 0);
         all.push_back(b.Take());
     }
     return all;

@@ -6,6 +6,7 @@
 #define DEVICESIM_CSIMCONFIG_H
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
 #include <QPair>
@@ -45,6 +46,8 @@ public:
     void Reset();
     // The devices a recorder's search finds ("netdev ..." on the control port).
     CSimNetDevices& NetDevices() { return m_netDevices; }
+    // The device's clock, which the general settings' date and time show and set.
+    QDateTime Clock() const;
 
 private:
     using Key = QPair<int, int>;
@@ -58,6 +61,7 @@ private:
     QHash<int, int> m_writes;    // writes taken, per command
     QHash<int, int> m_reads;     // reads asked for, per command
     QHash<int, int> m_failing;   // commands whose reads and writes fail, with the error code
+    qint64 m_clockOffset = 0;    // device clock minus the host's, seconds
     CSimNetDevices m_netDevices;
 };
 

@@ -9,6 +9,11 @@
 #include "FunctionIds.h"
 #include "cuartconfig.h"
 
+#include "deviceconfig/general/CCameraParamConfig.h"
+#include "deviceconfig/general/CEncodeConfig.h"
+#include "deviceconfig/general/CPTZConfig.h"
+#include "deviceconfig/general/CSystemConfig.h"
+#include "deviceconfig/general/CSystemVersion.h"
 #include "deviceconfig/general/CChannelManagerConfig.h"
 #include "deviceconfig/general/COutputModeConfig.h"
 #include "deviceconfig/general/CToolManagerConfig.h"
@@ -119,6 +124,9 @@ CDeviceConfigWidget::~CDeviceConfigWidget()
     for (Pending& pending : m_pending)
         buffers.push_back(std::move(pending.buffer));
     m_pending.clear();
+    for (Question& question : m_questions)
+        buffers.push_back(std::move(question.buffer));
+    m_questions.clear();
     if (!buffers.empty() && CGlobalLogic::instance())
         new CPendingBuffers(CGlobalLogic::instance(), std::move(buffers));
 }
@@ -164,6 +172,23 @@ void CDeviceConfigWidget::addButtons()
 // The pages of the general folder, each in the stack and relayed to the window.
 void CDeviceConfigWidget::addGeneralPages()
 {
+    m_system = new CSystemConfig(this);
+    m_encode = new CEncodeConfig(this);
+    m_camera = new CCameraParamConfig(this);
+    m_ptz = new CPTZConfig(this);
+    m_version = new CSystemVersion(this);
+    for (QWidget* page : {m_system, m_encode, m_camera, m_ptz, m_version}) {
+        m_stack->addWidget(page);
+        connect(page, SIGNAL(returnToMainPanel()), this, SLOT(onReturnMainPanel()));
+    }
+    auto* encode = static_cast<CEncodeConfig*>(m_encode);
+    connect(this, &CDeviceConfigWidget::updateEncodeBitRateValue, encode, &CEncodeConfig::updateEncodeBitRateValue);
+    connect(this, &CDeviceConfigWidget::updateQualifiedRate, encode, &CEncodeConfig::updateQualifiedRate);
+    connect(encode, &CEncodeConfig::getCodeStearmValue, this, &CDeviceConfigWidget::ongetCodeStearmValue);
+    connect(encode, &CEncodeConfig::getCodeStreamValueByFrameChanged, this,
+            &CDeviceConfigWidget::ongetCodeStearmValueByFrameChanged);
+    connect(encode, &CEncodeConfig::saveConfig, this, &CDeviceConfigWidget::onSaveDeviceConfig);
+
     m_tools = new CToolManagerConfig(this);
     m_stack->addWidget(m_tools);
     connect(m_tools, &CToolManagerConfig::returnToMainPanel, this, &CDeviceConfigWidget::onReturnMainPanel);
@@ -223,6 +248,16 @@ QWidget* CDeviceConfigWidget::pageOf(int functionId) const
         return m_overlay;
     case fn::Channels:
         return m_channels;
+    case fn::System:
+        return m_system;
+    case fn::Encode:
+        return m_encode;
+    case fn::Camera:
+        return m_camera;
+    case fn::Ptz:
+        return m_ptz;
+    case fn::Version:
+        return m_version;
     default:
         // The pages of the other functions join the window with their own folders.
         return nullptr;
@@ -305,6 +340,13 @@ void CDeviceConfigWidget::onDeviceConfigUpdate(long lDeviceID, int nChannel, int
 {
     // Only replies into a buffer of this window are read: the facade reports the reads of every
     // window, and another's buffer is not this window's to read.
+    const auto asked = std::find_if(m_questions.begin(), m_questions.end(), [pData](const Question& q) {
+        return q.frameChanged && q.buffer->constData() == pData;
+    });
+    if (asked != m_questions.end()) {
+        m_questions.erase(asked); // the library is done with a frame-rate question's copy
+        return;
+    }
     const auto found = std::find_if(m_pending.begin(), m_pending.end(), [pData](const Pending& p) {
         return !p.write && p.buffer->constData() == pData;
     });
@@ -435,8 +477,54 @@ void CDeviceConfigWidget::onUpdateCurrentConfigPage()
     current->show();
 }
 
-void CDeviceConfigWidget::onDeviceConfigGetEncodeBitRateValue(long, int, int nStream, QByteArray block, int nResult)
+void CDeviceConfigWidget::ongetCodeStearmValue(char* pConfig, int nChannel, int nStream, int* pBuffer)
 {
+    askBitRates(pConfig, nChannel, nullptr, nStream, pBuffer);
+}
+
+void CDeviceConfigWidget::ongetCodeStearmValueByFrameChanged(char* pConfig, int nChannel, char* pFormat, int nStream,
+                                                             int* pBuffer)
+{
+    if (pFormat)
+        askBitRates(pConfig, nChannel, pFormat, nStream, pBuffer);
+}
+
+void CDeviceConfigWidget::askBitRates(const char* block, int channel, const char* format, int stream, const int* words)
+{
+    if (m_device <= 0 || !block)
+        return;
+    // The library reads the question later on its own thread: it gets a copy of the block and
+    // of the words as they are now, kept until its answer, while the page goes on editing.
+    constexpr int kBlock = 3915212;
+    constexpr int kWords = 32 * 4;
+    Question question{m_device, stream, format != nullptr,
+                      std::make_unique<QByteArray>(kBlock + kWords + kFormatBytes, '\0')};
+    char* copy = question.buffer->data();
+    std::memcpy(copy, block, kBlock);
+    if (words)
+        std::memcpy(copy + kBlock, words, kWords);
+    if (format)
+        std::memcpy(copy + kBlock + kWords, format, kFormatBytes);
+    auto* logic = CGlobalLogic::instance();
+    const int result = format ? logic->getDeviceEncodeConfigBitRateValueByFrameChanged(
+                                    static_cast<int>(m_device), m_channel, copy, channel, copy + kBlock + kWords, stream)
+                              : logic->getDeviceEncodeConfigBitRateValue(static_cast<int>(m_device), m_channel, copy,
+                                                                         channel, stream,
+                                                                         reinterpret_cast<int*>(copy + kBlock));
+    if (result > 0)
+        m_questions.push_back(std::move(question));
+}
+
+void CDeviceConfigWidget::onDeviceConfigGetEncodeBitRateValue(long lDeviceID, int, int nStream, QByteArray block,
+                                                              int nResult)
+{
+    // The oldest plain question of that stream is answered; a frame-rate question's copy stays
+    // until the library's read note about it, which follows its answer.
+    const auto found = std::find_if(m_questions.begin(), m_questions.end(), [&](const Question& q) {
+        return q.device == lDeviceID && q.stream == nStream && !q.frameChanged;
+    });
+    if (found != m_questions.end())
+        m_questions.erase(found);
     emit updateEncodeBitRateValue(nStream, block.data(), nResult);
 }
 

@@ -15,6 +15,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <cstring>
+#include <functional>
+
 namespace {
 
 [[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
@@ -44,6 +47,24 @@ protected:
         ASSERT_EQ(sim().Control(QStringLiteral("config put %1 -1 %2 %3").arg(kDisplay).arg(key, value)), "ok");
     }
     // A real press, move and release, with global positions that agree with each other.
+    // A block the device never sends, fed as the answer to a new read; the device fails that
+    // read, so the library writes nothing into the buffer the window lets go of.
+    void feed(COutputModeConfig* page, const std::function<void(char*)>& fill)
+    {
+        ASSERT_EQ(sim().Control(QStringLiteral("config fail-read %1").arg(kDisplay)), "ok");
+        QSignalSpy replies(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigUpdated);
+        page->hide();
+        page->show();
+        char* buffer = m_window->pendingReadBuffer(40);
+        ASSERT_NE(buffer, nullptr);
+        std::memset(buffer, 0, COutputModeConfig::kBlockSize);
+        fill(buffer);
+        emit CGlobalLogic::instance()->deviceConfigUpdated(device(), m_window->currentChannel(), 40, buffer,
+                                                           COutputModeConfig::kBlockSize, 1);
+        ASSERT_TRUE(page->isEnabled());
+        ASSERT_TRUE(waitUntil([&] { return replies.count() >= 2; }, kBudgetMs));
+        ASSERT_EQ(sim().Control(QStringLiteral("config fail %1 off").arg(kDisplay)), "ok");
+    }
     static void drag(QWidget* widget, QPoint by)
     {
         const QPointF from(widget->width() / 2, widget->height() / 2);
@@ -233,26 +254,38 @@ TEST_F(OverlayPage, VisibilityFollowsShowAllAndTheTwoCounts)
 
 TEST_F(OverlayPage, TheTimeTitleFollowsTheDeviceFormats)
 {
+    COutputModeConfig* page = show(0);
+    ASSERT_NE(page, nullptr);
     const struct {
         int dateFormat, separator, timeFormat, hour;
         const char* text;
     } cases[] = {
         {1, 2, 1, 13, "3/7/2024 1:5:9 PM"},
         {1, 2, 1, 12, "3/7/2024 12:5:9 AM"},
+        {1, 2, 1, 0, "3/7/2024 0:5:9 AM"},
         {0, 0, 0, 0, "2024.3.7 0:5:9"},
         {2, 1, 0, 23, "7-3-2024 23:5:9"},
+        {2, 7, 5, 23, "732024 "},
+        {9, 0, 0, 1, " 1:5:9"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        const QString set = QStringLiteral("config put 31037 -1 %1 %2");
-        for (const auto& kv : {std::pair<const char*, int>{"year", 2024}, {"month", 3}, {"day", 7}, {"hour", c.hour},
-                               {"minute", 5}, {"second", 9}, {"dateFormat", c.dateFormat},
-                               {"dateSeparator", c.separator}, {"timeFormat", c.timeFormat}})
-            sim().Control(set.arg(QLatin1String(kv.first)).arg(kv.second));
-        COutputModeConfig* page = show(0);
-        ASSERT_NE(page, nullptr);
+        // The device's clock runs on its own: the block is fed with a fixed date and time.
+        feed(page, [&](char* block) {
+            std::memcpy(block + 8, "\x04\0\0\0", 4); // four channels with overlays
+            const int general = 1367824;
+            const int words[][2] = {{8620, 2024}, {8624, 3},           {8628, 7},           {8636, c.hour},
+                                    {8640, 5},    {8644, 9},           {8744, c.dateFormat}, {8748, c.separator},
+                                    {8752, c.timeFormat}};
+            for (const auto& w : words)
+                std::memcpy(block + general + w[0], &w[1], 4);
+            const int shown = 1;
+            std::memcpy(block + 16 + 252 + 25, &shown, 1); // the time title is shown
+        });
         EXPECT_EQ(page->timeTitleText(), QString::fromLatin1(c.text));
-        m_window->onReturnMainPanel();
+        ASSERT_NE(page->titleLabel(1), nullptr);
+        EXPECT_EQ(page->titleLabel(1)->text(), QString::fromLatin1(c.text));
+        EXPECT_EQ(page->titleLabel(1)->width(), 8 * static_cast<int>(std::strlen(c.text)));
     }
 }
 
