@@ -95,10 +95,10 @@ CDigitalChannelConfig::CDigitalChannelConfig(QWidget* parent) : CConfigPageBase(
     grid->addWidget(m_secLabel, 2, 4);
     auto* listLabel = label("labelNetConfigList", QT_TR_NOOP("NetConfigList"));
     listLabel->setAlignment(Qt::AlignCenter);
-    grid->addWidget(listLabel, 3, 0, 1, 5);
+    grid->addWidget(listLabel, 3, 0, 1, 6);
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("tableViewNetConfigList"));
-    grid->addWidget(m_table, 4, 0, 1, 5);
+    grid->addWidget(m_table, 4, 0, 1, 6);
     auto* buttons = new QHBoxLayout;
     buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     m_add = new QToolButton(this);
@@ -110,7 +110,9 @@ CDigitalChannelConfig::CDigitalChannelConfig(QWidget* parent) : CConfigPageBase(
     buttons->addWidget(m_add);
     buttons->addWidget(m_delete);
     buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    grid->addLayout(buttons, 6, 0, 1, 5);
+    grid->addLayout(buttons, 6, 0, 1, 6);
+    // The fields keep their own width; the room to the right stays empty.
+    grid->setColumnStretch(5, 1);
 
     m_remoteChannelDlg = new CRemoteChannelDlg(this, 0);
     m_model = new QStandardItemModel(this);

@@ -55,6 +55,8 @@ CDigitalChannelStatusConfig::CDigitalChannelStatusConfig(QWidget* parent) : CCon
     m_table->horizontalHeader()->setSectionsClickable(false);
     m_table->horizontalHeader()->setSortIndicatorShown(false);
     m_table->verticalHeader()->hide();
+    // The four columns fill the fixed width; the frame's two pixels are no reason to scroll.
+    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);

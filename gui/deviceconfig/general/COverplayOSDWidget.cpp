@@ -28,6 +28,11 @@ COverplayOSDWidget::COverplayOSDWidget(QWidget* parent, int kind) : QWidget(pare
     }
     setPalette(palette);
     setAutoFillBackground(true);
+    // The device draws the title black on white and the page's bitmap takes the dark pixels
+    // as text: the skin's colours must not reach it.
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("COverplayOSDWidget{background-color:#ffffff;}"
+                                 "QLabel{color:#000000;background:transparent;border:none;padding:0px;}"));
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -8,6 +8,9 @@ CRegionalCoverageWidget::CRegionalCoverageWidget(const QRect& bounds, QWidget* p
         palette.setColor(group, QPalette::Window, Qt::white);
     setPalette(palette);
     setAutoFillBackground(true);
+    // A privacy mask is white whatever the skin says.
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("CRegionalCoverageWidget{background-color:#ffffff;}"));
     // A new mask has never been stored: it counts as changed until the page places it.
     m_placed = QRect();
 }
