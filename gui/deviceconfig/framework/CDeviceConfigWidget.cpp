@@ -134,7 +134,7 @@ CDeviceConfigWidget::~CDeviceConfigWidget()
 char* CDeviceConfigWidget::pendingReadBuffer(int id) const
 {
     for (const Pending& pending : m_pending)
-        if (!pending.write && pending.id == id)
+        if (!pending.write && pending.id == id && !pending.superseded)
             return pending.buffer->data();
     return nullptr;
 }
@@ -305,6 +305,11 @@ int CDeviceConfigWidget::readConfig(int id, int channel, int size, int extra)
         return -1;
     Pending pending{false, id, m_device, channel, std::make_unique<QByteArray>(size, '\0')};
     char* buffer = pending.buffer->data();
+    // A page asks again each time it is shown: an answer to an earlier read of the id would
+    // otherwise land after the new one was asked and show the old settings as the new.
+    for (Pending& earlier : m_pending)
+        if (!earlier.write && earlier.id == id)
+            earlier.superseded = true;
     const int result = CGlobalLogic::instance()->getDeviceConfig(static_cast<int>(m_device), channel, id, buffer, size, extra);
     if (result > 0)
         m_pending.push_back(std::move(pending));
@@ -356,7 +361,10 @@ void CDeviceConfigWidget::onDeviceConfigUpdate(long lDeviceID, int nChannel, int
         return;
     }
     const std::unique_ptr<QByteArray> buffer = std::move(found->buffer);
+    const bool superseded = found->superseded;
     m_pending.erase(found);
+    if (superseded)
+        return;
 
     // The remote channel dialog asks 62 and 63 for a digital channel or none, whatever the
     // selection: their answers reach it for any channel, and so do their failures.

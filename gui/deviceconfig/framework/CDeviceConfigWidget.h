@@ -104,6 +104,7 @@ private:
         long device = 0;
         int channel = 0;
         std::unique_ptr<QByteArray> buffer;
+        bool superseded = false; // a later read of the id was asked: this answer is stale
     };
     struct Question {
         long device = 0;
