@@ -250,6 +250,15 @@ void CDeviceConfigWidget::onSaveDeviceConfig(int nType, char* pConfig, int nSize
 {
     if (m_device <= 0 || !pConfig || nSize <= 0)
         return;
+    const int result = sendDeviceConfig(nType, pConfig, nSize);
+    if (result <= 0)
+        emit notifySaveConfigResult(nType, result);
+}
+
+int CDeviceConfigWidget::sendDeviceConfig(int nType, const char* pConfig, int nSize)
+{
+    if (m_device <= 0 || !pConfig || nSize <= 0)
+        return PELK_ERR_INVALID_PARAM;
     // The library reads the block later, on its own thread: it gets a copy that stays until
     // the result arrives, never the page's block the operator goes on editing.
     Pending pending{true, nType, m_device, m_channel, std::make_unique<QByteArray>(pConfig, nSize)};
@@ -258,7 +267,8 @@ void CDeviceConfigWidget::onSaveDeviceConfig(int nType, char* pConfig, int nSize
     if (result > 0)
         m_pending.push_back(std::move(pending));
     else
-        emit notifySaveConfigResult(nType, result);
+        pending.buffer->fill('\0');
+    return result;
 }
 
 void CDeviceConfigWidget::onDeviceConfigUpdate(long lDeviceID, int nChannel, int nType, const char* pData, int nSize,
@@ -316,6 +326,8 @@ void CDeviceConfigWidget::onDeviceConfigSaved(long lDeviceID, int nChannel, int 
     });
     if (found == m_pending.end())
         return; // another window's write
+    // A request may carry a password: its copy does not outlive the answer.
+    found->buffer->fill('\0');
     m_pending.erase(found);
 
     if (nType == 23) {
