@@ -106,12 +106,12 @@ void CUserManagerAddGroup::onbtnOK()
 {
     if (requestPending())
         return;
-    if (!validName(m_group->text())) {
-        refuse(tr("group name can not contain .[ ] %\\   can not begin with &, also can not be empty"));
-        return;
-    }
     if (modifyMode() && m_groupNames->currentIndex() < 0) {
         refuse(tr("There is no group"));
+        return;
+    }
+    if (!validName(m_group->text())) {
+        refuse(tr("group name can not contain .[ ] %\\   can not begin with &, also can not be empty"));
         return;
     }
     const QString current = m_groupNames->currentData().toString();
