@@ -143,7 +143,7 @@ void AddUser(Builder& b, const std::string& prefix, std::size_t at, const std::s
         .Text(prefix + "password", at + OFF(_USER_INFO, password), 32)
         .Bool(prefix + "reserved", at + OFF(_USER_INFO, reserved))
         .Bool(prefix + "shareable", at + OFF(_USER_INFO, shareable), 1);
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 200; ++i)
         b.Text(At(prefix + "rights", i), at + OFF(_USER_INFO, rights) + static_cast<std::size_t>(32 * i), 32);
 }
 
@@ -152,7 +152,7 @@ void AddGroup(Builder& b, const std::string& prefix, std::size_t at, const std::
     b.I32(prefix + "rightCount", at + OFF(_USER_GROUP_INFO, rightCount), 0, 200, 0)
         .Text(prefix + "memo", at + OFF(_USER_GROUP_INFO, memo), 32)
         .Text(prefix + "name", at + OFF(_USER_GROUP_INFO, name), 32, name);
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 200; ++i)
         b.Text(At(prefix + "rights", i), at + OFF(_USER_GROUP_INFO, rights) + static_cast<std::size_t>(32 * i), 32);
 }
 
@@ -834,12 +834,16 @@ std::vector<std::unique_ptr<Schema>> BuildUsers()
     {
         using T = USER_MANAGE_INFO;
         Builder b("USER_MANAGE_INFO", VARNEL_CMD_USERS, sizeof(T));
-        b.I32("rightCount", OFF(T, rightCount), 0, 200, 2).Text("rights.0", OFF(T, rights), 32, "ShutDown").Text("rights.1", OFF(T, rights) + 32, 32, "Monitor_01")
-            .I32("groupCount", OFF(T, groupCount), 0, 50, 2).I32("userCount", OFF(T, userCount), 0, 60, 1);
-        for (int g = 0; g < 4; ++g)
+        // Every entry of the three arrays is a field: a device at its limits (200 rights, 50
+        // groups, 60 users, 200 rights each) crosses whole.
+        b.I32("rightCount", OFF(T, rightCount), 0, 200, 2).Text("rights.0", OFF(T, rights), 32, "ShutDown").Text("rights.1", OFF(T, rights) + 32, 32, "Monitor_01");
+        for (int i = 2; i < 200; ++i)
+            b.Text(At("rights", i), OFF(T, rights) + static_cast<std::size_t>(32 * i), 32);
+        b.I32("groupCount", OFF(T, groupCount), 0, 50, 2).I32("userCount", OFF(T, userCount), 0, 60, 1);
+        for (int g = 0; g < 50; ++g)
             AddGroup(b, At("groups", g) + ".", OFF(T, groups) + sizeof(_USER_GROUP_INFO) * static_cast<std::size_t>(g),
                      g == 0 ? "admin" : g == 1 ? "user" : "");
-        for (int u = 0; u < 4; ++u)
+        for (int u = 0; u < 60; ++u)
             AddUser(b, At("users", u) + ".", OFF(T, users) + sizeof(_USER_INFO) * static_cast<std::size_t>(u), u == 0 ? "admin" : "");
         all.push_back(b.Take());
     }

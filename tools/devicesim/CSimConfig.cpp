@@ -115,7 +115,12 @@ QDateTime CSimConfig::Clock() const
     return QDateTime::currentDateTimeUtc().addSecs(m_clockOffset);
 }
 
-CSimConfig::CSimConfig(const Defaults& defaults) : m_defaults(defaults), m_netDevices(defaults.remoteDevices) {}
+CSimConfig::CSimConfig(const Defaults& defaults)
+    : m_defaults(defaults)
+    , m_accounts(defaults.userName, defaults.password, defaults.channels + defaults.digitalChannels)
+    , m_netDevices(defaults.remoteDevices)
+{
+}
 
 void CSimConfig::Reset()
 {
@@ -126,6 +131,7 @@ void CSimConfig::Reset()
     m_failing.clear();
     m_netDevices = CSimNetDevices(m_defaults.remoteDevices);
     m_clockOffset = 0;
+    m_accounts.Reset();
 }
 
 void CSimConfig::SetFirmwareVersion(const QByteArray& version)
@@ -221,6 +227,8 @@ int CSimConfig::Get(int command, int channel, uint32_t size, QByteArray& answer,
         answer = QJsonDocument(m_netDevices.SearchObject(channel)).toJson(QJsonDocument::Compact);
     } else if (command == VARNEL_CMD_LOCAL_DEVICE_LIST) {
         answer = QJsonDocument(m_netDevices.LocalObject()).toJson(QJsonDocument::Compact);
+    } else if (command == VARNEL_CMD_USERS) {
+        answer = QJsonDocument(m_accounts.DatabaseObject()).toJson(QJsonDocument::Compact);
     } else if (varnel::SchemaForCommand(command)) {
         QJsonObject object = Object(command, channel);
         if (command == VARNEL_CMD_GENERAL) {
@@ -270,6 +278,14 @@ int CSimConfig::Set(int command, int channel, const QByteArray& data)
                 channels.value(QStringLiteral("channels.%1.remoteConfigs.%2.address").arg(digital).arg(chosen)).toString();
             ++m_writes[command];
             return m_netDevices.Modify(change, address);
+        }
+        if (CSimAccounts::Handles(command)) {
+            // An account request changes the table or is refused by its rule; it is no
+            // setting to keep (and may carry a password).
+            if (const int refused = m_accounts.Apply(command, document.object()))
+                return refused;
+            ++m_writes[command];
+            return 0;
         }
         Object(command, channel) = document.object();
         if (command == VARNEL_CMD_GENERAL) {

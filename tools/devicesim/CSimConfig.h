@@ -5,6 +5,8 @@
 #ifndef DEVICESIM_CSIMCONFIG_H
 #define DEVICESIM_CSIMCONFIG_H
 
+#include "CSimAccounts.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
@@ -23,6 +25,8 @@ public:
         int alarmInputs = 4;
         QByteArray firmwareVersion = "V4.02.R11.SIM";
         int remoteDevices = 0; // devices on the recorder's network
+        QByteArray userName = "admin";   // the reserved administrator of the accounts
+        QByteArray password = "admin";
     };
 
     explicit CSimConfig(const Defaults& defaults);
@@ -49,6 +53,9 @@ public:
     // The device's clock, which the general settings' date and time show and set.
     QDateTime Clock() const;
 
+    // The device's users and groups, which commands 31052 to 31059 read and change.
+    CSimAccounts& Accounts() { return m_accounts; }
+
 private:
     using Key = QPair<int, int>;
     QJsonObject& Object(int command, int channel);
@@ -56,6 +63,7 @@ private:
     QJsonObject RandomObject(int command, int channel, quint32 seed) const;
 
     Defaults m_defaults;
+    CSimAccounts m_accounts;
     QHash<Key, QJsonObject> m_objects;
     QHash<Key, QByteArray> m_raw;
     QHash<int, int> m_writes;    // writes taken, per command

@@ -327,6 +327,8 @@ int CDeviceConfigWidget::writeConfig(int id, int channel, const char* data, int 
     const int result = CGlobalLogic::instance()->setDeviceConfig(static_cast<int>(m_device), channel, id, buffer, size);
     if (result > 0)
         m_pending.push_back(std::move(pending));
+    else
+        pending.buffer->fill('\0'); // the block may hold a password
     return result;
 }
 
@@ -338,6 +340,13 @@ void CDeviceConfigWidget::onSaveDeviceConfig(int nType, char* pConfig, int nSize
     const int result = writeConfig(nType, m_channel, pConfig, nSize);
     if (result <= 0)
         emit notifySaveConfigResult(nType, result);
+}
+
+int CDeviceConfigWidget::sendDeviceConfig(int nType, const char* pConfig, int nSize)
+{
+    if (m_device <= 0 || !pConfig || nSize <= 0)
+        return PELK_ERR_INVALID_PARAM;
+    return writeConfig(nType, m_channel, pConfig, nSize);
 }
 
 void CDeviceConfigWidget::onDeviceConfigUpdate(long lDeviceID, int nChannel, int nType, const char* pData, int nSize,
@@ -415,6 +424,8 @@ void CDeviceConfigWidget::onDeviceConfigSaved(long lDeviceID, int nChannel, int 
     });
     if (found == m_pending.end())
         return; // another window's write
+    // A request may carry a password: its copy does not outlive the answer.
+    found->buffer->fill('\0');
     m_pending.erase(found);
 
     if (nType == 23) {

@@ -40,6 +40,10 @@ public:
     QStackedLayout* stack() const { return m_stack; }
     // The page or container a function id shows (the serial page of 21 too), or null.
     QWidget* pageOf(int functionId) const;
+    // Sends a request block of `nType` for the current device and channel outside the page
+    // cycle; the window sends its own copy and keeps it until the answer arrives, which comes
+    // back like a save's. Returns the library's immediate result (> 0: on its way).
+    int sendDeviceConfig(int nType, const char* pConfig, int nSize);
     // Reads and writes whose answer has not arrived yet.
     int pendingRequests() const { return static_cast<int>(m_pending.size()); }
     // A read or write for another channel than the selected one or with an extra value (the
