@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QDate>
 #include <QHash>
 #include <QJsonObject>
 #include <QPair>
@@ -27,6 +28,12 @@ public:
         int remoteDevices = 0; // devices on the recorder's network
         QByteArray userName = "admin";   // the reserved administrator of the accounts
         QByteArray password = "admin";
+        int disks = 2;              // of 1 TiB each
+        bool snapshotDisks = true;  // the disks hold a snapshot partition, the device offers them
+        bool storageLocked = false; // every storage action is refused
+        QDate firmwareDate = QDate(2026, 1, 1);
+        QByteArray exportName = "Device"; // the name an export carries
+        QByteArray restoreOffers = "111"; // optional restore categories: common, camera, encode
     };
 
     explicit CSimConfig(const Defaults& defaults);
@@ -61,6 +68,11 @@ private:
     QJsonObject& Object(int command, int channel);
     QByteArray& Raw(int command, int channel);
     QJsonObject RandomObject(int command, int channel, quint32 seed) const;
+    // The device's own commands beside the stored objects: storage actions, restoring
+    // defaults, the online version check, configuration export and import.
+    int SetSpecial(int command, const QJsonObject& written, bool& handled);
+    QJsonObject ExportObject();
+    QString SpecialControl(const QStringList& words, const QString& text, bool& handled);
 
     Defaults m_defaults;
     CSimAccounts m_accounts;
@@ -71,6 +83,7 @@ private:
     QHash<int, int> m_failing;   // commands whose reads and writes fail, with the error code
     qint64 m_clockOffset = 0;    // device clock minus the host's, seconds
     CSimNetDevices m_netDevices;
+    QJsonObject m_online;        // the online version check's fields
 };
 
 #endif

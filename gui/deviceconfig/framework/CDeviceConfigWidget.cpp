@@ -17,7 +17,8 @@
 #include "deviceconfig/general/CChannelManagerConfig.h"
 #include "deviceconfig/general/COutputModeConfig.h"
 #include "deviceconfig/general/CToolManagerConfig.h"
-
+#include "deviceconfig/maintenance/CRecordConfig.h"
+#include "deviceconfig/maintenance/CSnapConfig.h"
 #include "liveview/CDeviceTreeWidget.h"
 #include "shell/CGlobalLogic.h"
 #include "widgets/CMessageBox.h"
@@ -80,14 +81,16 @@ CDeviceConfigWidget::CDeviceConfigWidget(QWidget* parent) : QWidget(parent)
     m_videoDetect = new CVideoDetectConfig(this);
     m_alarmInput = new CAlarmInputConfig(this);
     m_alarmOutput = new CAlarmOutputConfig(this);
+    m_record = new CRecordConfig(this);
+    m_snap = new CSnapConfig(this);
     // The pages of this folder, in stack order; the serial page is kept, hidden, outside it.
-    for (QWidget* page : {m_exception, m_videoDetect, m_alarmInput, m_alarmOutput}) {
+    for (QWidget* page : {m_exception, m_videoDetect, m_alarmInput, m_alarmOutput, m_record, m_snap}) {
         if (page)
             m_stack->addWidget(page);
     }
     if (m_uart)
         m_uart->hide();
-    for (QWidget* page : {m_exception, m_videoDetect, m_alarmInput, m_alarmOutput, m_uart}) {
+    for (QWidget* page : {m_exception, m_videoDetect, m_alarmInput, m_alarmOutput, m_uart, m_record, m_snap}) {
         if (page)
             connect(page, SIGNAL(returnToMainPanel()), this, SLOT(onReturnMainPanel()));
     }
@@ -242,6 +245,10 @@ QWidget* CDeviceConfigWidget::pageOf(int functionId) const
         return m_alarmInput;
     case fn::AlarmOut:
         return m_alarmOutput;
+    case fn::Record:
+        return m_record;
+    case fn::Snap:
+        return m_snap;
     case fn::Tools:
         return m_tools;
     case fn::Overlay:

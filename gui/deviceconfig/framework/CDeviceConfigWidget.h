@@ -130,6 +130,8 @@ private:
     QWidget* m_alarmInput = nullptr;
     QWidget* m_alarmOutput = nullptr;
     QWidget* m_uart = nullptr;
+    QWidget* m_record = nullptr;
+    QWidget* m_snap = nullptr;
     CToolManagerConfig* m_tools = nullptr;
     COutputModeConfig* m_overlay = nullptr;
     CChannelManagerConfig* m_channels = nullptr;
