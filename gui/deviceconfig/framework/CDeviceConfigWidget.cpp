@@ -9,6 +9,8 @@
 #include "FunctionIds.h"
 #include "cuartconfig.h"
 
+#include "deviceconfig/network/CNetworkConfig.h"
+
 #include "liveview/CDeviceTreeWidget.h"
 #include "shell/CGlobalLogic.h"
 #include "widgets/CMessageBox.h"
@@ -70,17 +72,24 @@ CDeviceConfigWidget::CDeviceConfigWidget(QWidget* parent) : QWidget(parent)
     m_videoDetect = new CVideoDetectConfig(this);
     m_alarmInput = new CAlarmInputConfig(this);
     m_alarmOutput = new CAlarmOutputConfig(this);
-    // The pages of this folder, in stack order; the serial page is kept, hidden, outside it.
-    for (QWidget* page : {m_exception, m_videoDetect, m_alarmInput, m_alarmOutput}) {
+    auto* network = new CNetworkConfig(this);
+    m_network = network;
+    // The pages, in stack order; the serial page is kept, hidden, outside it.
+    for (QWidget* page : {m_network, m_exception, m_videoDetect, m_alarmInput, m_alarmOutput}) {
         if (page)
             m_stack->addWidget(page);
     }
     if (m_uart)
         m_uart->hide();
-    for (QWidget* page : {m_exception, m_videoDetect, m_alarmInput, m_alarmOutput, m_uart}) {
+    for (QWidget* page : {m_network, m_exception, m_videoDetect, m_alarmInput, m_alarmOutput, m_uart}) {
         if (page)
             connect(page, SIGNAL(returnToMainPanel()), this, SLOT(onReturnMainPanel()));
     }
+    connect(this, &CDeviceConfigWidget::getSeviceWifiDevices, network, &CNetworkConfig::getSeviceWifiDevices);
+    connect(this, &CDeviceConfigWidget::updateNetPMSClearPhoneInfoNum, network, &CNetworkConfig::updateNetPMSClearPhoneInfoNum);
+    connect(this, &CDeviceConfigWidget::updateNetEmailTestResult, network, &CNetworkConfig::updateNetEmailTestResult);
+    connect(network, &CNetworkConfig::emitSearchWifiDevices, this, &CDeviceConfigWidget::onSearchWifiDevices);
+    connect(network, &CNetworkConfig::emitclearPhoneInfoNum, this, &CDeviceConfigWidget::onClearPboneInfoNum);
     addButtons();
 
     // The window's own slot first: the panel finds the new selection already set.
@@ -169,6 +178,8 @@ void CDeviceConfigWidget::showEvent(QShowEvent* event)
 QWidget* CDeviceConfigWidget::pageOf(int functionId) const
 {
     switch (functionId) {
+    case fn::Network:
+        return m_network;
     case fn::Uart:
         return m_uart;
     case fn::Exception:

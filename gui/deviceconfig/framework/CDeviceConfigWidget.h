@@ -105,6 +105,7 @@ private:
     QWidget* m_alarmInput = nullptr;
     QWidget* m_alarmOutput = nullptr;
     QWidget* m_uart = nullptr;
+    QWidget* m_network = nullptr;
     long m_device = 0;
     int m_channel = 0;
     std::vector<Pending> m_pending;

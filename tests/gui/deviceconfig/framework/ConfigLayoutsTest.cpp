@@ -136,3 +136,39 @@ TEST(BlockFields, TextsStayWithinTheirFieldAndWholeCharacters)
     EXPECT_EQ(fields.text(4, 4), QStringLiteral("wxyz"));
     EXPECT_EQ(fields.text(0, 4), QStringLiteral("ab"));
 }
+
+TEST(BlockFields, ATextThatDoesNotFitIsRefusedWholeAndLeavesTheField)
+{
+    const struct {
+        const char* name;
+        QString text;
+        int width;
+        bool terminated;
+        bool fits;
+    } cases[] = {
+        {"with its terminator", QStringLiteral("abc"), 4, true, true},
+        {"one byte over with the terminator", QStringLiteral("abcd"), 4, true, false},
+        {"full width without a terminator", QStringLiteral("abcd"), 4, false, true},
+        {"one byte over the full width", QStringLiteral("abcde"), 4, false, false},
+        {"a character whose bytes run over", QString::fromUtf8("ab\xc3\xa9"), 4, true, false},
+        {"the same character at full width", QString::fromUtf8("ab\xc3\xa9"), 4, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray block(6, 'x');
+        CBlockFields fields(block);
+        EXPECT_EQ(CBlockFields::textFits(c.text, c.width, c.terminated), c.fits);
+        EXPECT_EQ(fields.setTextIfFits(1, c.width, c.text, c.terminated), c.fits);
+        if (c.fits)
+            EXPECT_EQ(fields.text(1, c.width), c.text);
+        else
+            EXPECT_EQ(block, QByteArray(6, 'x'));
+        EXPECT_EQ(block.front(), 'x');
+        EXPECT_EQ(block.back(), 'x');
+    }
+    // Never outside the block, even for a text that fits.
+    QByteArray small(4, 'x');
+    CBlockFields fields(small);
+    EXPECT_FALSE(fields.setTextIfFits(2, 4, QStringLiteral("a")));
+    EXPECT_EQ(small, QByteArray(4, 'x'));
+}

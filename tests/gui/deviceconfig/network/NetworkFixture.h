@@ -1,0 +1,63 @@
+// What the network page tests share: the Device Config fixture with the "Network" container
+// opened for the device node, and the simulator's objects of the network ids.
+#pragma once
+
+#include "../framework/DeviceConfigFixture.h"
+
+#include "deviceconfig/network/CNetworkConfig.h"
+
+#include <QTabWidget>
+
+// The simulator's command of each network configuration id (ids 2 and 10 share one object).
+inline int commandOf(int id)
+{
+    switch (id) {
+    case 2:
+    case 10:
+        return 31002;
+    case 3:
+        return 20022;
+    case 4:
+        return 20025;
+    case 5:
+        return 20003;
+    case 6:
+        return 21006;
+    case 7:
+        return 20012;
+    case 8:
+        return 20002;
+    case 9:
+        return 20006;
+    default:
+        return 31000 + id;
+    }
+}
+
+class NetworkFixture : public DeviceConfigFixture
+{
+protected:
+    // Clicks "Network" on the main panel for the device node and waits for the TCP/IP tab.
+    CNetworkConfig* openNetwork()
+    {
+        select(-1);
+        open(17);
+        auto* network = qobject_cast<CNetworkConfig*>(m_window->pageOf(17));
+        EXPECT_NE(network, nullptr);
+        return network;
+    }
+    static QStringList captions(const CNetworkConfig* network)
+    {
+        QStringList all;
+        for (int i = 0; i < network->tabs()->count(); ++i)
+            all << network->tabs()->tabText(i);
+        return all;
+    }
+    // Every capability byte the container reads, on or off.
+    static void offerNetworkServices(bool on)
+    {
+        for (const char* key : {"alarmFunction.8", "alarmFunction.9", "alarmFunction.12", "netServerFunction.2",
+                                "netServerFunction.9", "netServerFunction.12", "netServerFunction.15"})
+            ASSERT_EQ(sim().Control(QStringLiteral("config put 31000 -1 %1 %2").arg(QLatin1String(key)).arg(on ? 1 : 0)), "ok");
+    }
+};
