@@ -4,9 +4,15 @@
 
 #include "../framework/DeviceConfigFixture.h"
 
+#include "deviceconfig/framework/CBlockFields.h"
 #include "deviceconfig/network/CNetworkConfig.h"
+#include "widgets/CMessageBox.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 
 // The simulator's command of each network configuration id (ids 2 and 10 share one object).
 inline int commandOf(int id)
@@ -37,6 +43,50 @@ inline int commandOf(int id)
 class NetworkFixture : public DeviceConfigFixture
 {
 protected:
+    void SetUp() override
+    {
+        DeviceConfigFixture::SetUp();
+        // The device takes network settings only with a restart, and the window asks: these
+        // tests answer "No" whenever it does.
+        m_restartNo.setInterval(20);
+        QObject::connect(&m_restartNo, &QTimer::timeout, [] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<CMessageBox*>(widget);
+                if (!box || !box->isVisible())
+                    continue;
+                for (QPushButton* b : box->findChildren<QPushButton*>())
+                    if (b->text() == QLatin1String("No") && b->isVisible())
+                        b->click();
+            }
+        });
+        m_restartNo.start();
+    }
+    void TearDown() override
+    {
+        m_restartNo.stop();
+        DeviceConfigFixture::TearDown();
+    }
+    // Shows the tab of `page` and waits for its block.
+    bool showTab(CNetworkConfig* network, QWidget* page)
+    {
+        if (!page || network->tabs()->indexOf(page) < 0)
+            return false;
+        network->tabs()->setCurrentWidget(page);
+        return waitLoaded(qobject_cast<CConfigPageBase*>(page));
+    }
+    static QByteArray blockOf(const CConfigPageBase* page) { return QByteArray(page->block(), page->blockSize()); }
+public:
+    // Types `text` over the line edit's content, as the operator would.
+    static void retypeText(QLineEdit* edit, const QString& text)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+    }
+protected:
+    static QToolButton* applyOf(CNetworkConfig* network) { return button(network, QStringLiteral("Apply")); }
+    static QString history() { return sim().Control(QStringLiteral("history")).mid(3); }
     // Clicks "Network" on the main panel for the device node and waits for the TCP/IP tab.
     CNetworkConfig* openNetwork()
     {
@@ -60,4 +110,6 @@ protected:
                                 "netServerFunction.9", "netServerFunction.12", "netServerFunction.15"})
             ASSERT_EQ(sim().Control(QStringLiteral("config put 31000 -1 %1 %2").arg(QLatin1String(key)).arg(on ? 1 : 0)), "ok");
     }
+
+    QTimer m_restartNo;
 };
