@@ -81,11 +81,21 @@ public:
     {
         edit->setFocus();
         edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
+        // Typing over the selection: emptying first would let a port field correct itself.
+        if (text.isEmpty() || !edit->inputMask().isEmpty())
+            QTest::keyClick(edit, Qt::Key_Delete);
         QTest::keyClicks(edit, text);
     }
 protected:
     static QToolButton* applyOf(CNetworkConfig* network) { return button(network, QStringLiteral("Apply")); }
+    // Forgets the toast shown, so that the next check sees only what comes after.
+    static void clearToast()
+    {
+        if (FancyMessageBox* box = FancyMessageBox::instance()) {
+            box->hide();
+            box->setText(QString());
+        }
+    }
     static QString history() { return sim().Control(QStringLiteral("history")).mid(3); }
     // Clicks "Network" on the main panel for the device node and waits for the TCP/IP tab.
     CNetworkConfig* openNetwork()
