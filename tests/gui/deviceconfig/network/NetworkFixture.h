@@ -14,6 +14,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <cstring>
+
 // The simulator's command of each network configuration id (ids 2 and 10 share one object).
 inline int commandOf(int id)
 {
@@ -84,10 +86,37 @@ public:
         // Typing over the selection: emptying first would let a port field correct itself.
         if (text.isEmpty() || !edit->inputMask().isEmpty())
             QTest::keyClick(edit, Qt::Key_Delete);
-        QTest::keyClicks(edit, text);
+        for (const QChar c : text) {
+            // A key without a key code for what an ASCII keyboard lacks.
+            if (c.unicode() < 128)
+                QTest::keyClick(edit, c.toLatin1());
+            else
+                QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
     }
 protected:
     static QToolButton* applyOf(CNetworkConfig* network) { return button(network, QStringLiteral("Apply")); }
+    // Shows `page` anew and answers its read with `block` as the library would report it, for
+    // blocks the configuration library itself would never let through: the device refuses the
+    // read, so the library writes nothing into the window's buffer.
+    static void answerWith(CConfigPageBase* page, int command, const QByteArray& block)
+    {
+        ASSERT_EQ(sim().Control(QStringLiteral("config fail %1 -10005").arg(command)), "ok");
+        QSignalSpy replies(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigUpdated);
+        page->hide();
+        page->show();
+        const int id = page->configId();
+        auto* window = qobject_cast<CDeviceConfigWidget*>(CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncDeviceConfig));
+        char* buffer = window->pendingReadBuffer(id);
+        ASSERT_NE(buffer, nullptr);
+        ASSERT_EQ(block.size(), page->blockSize());
+        std::memcpy(buffer, block.constData(), static_cast<size_t>(block.size()));
+        emit CGlobalLogic::instance()->deviceConfigUpdated(device(), -1, id, buffer, block.size(), 1);
+        ASSERT_TRUE(page->blockLoaded());
+        // The device must refuse this very read: the buffer is gone once it has been answered.
+        ASSERT_TRUE(waitUntil([&] { return replies.count() >= 2; }, kBudgetMs));
+        ASSERT_EQ(sim().Control(QStringLiteral("config fail %1 off").arg(command)), "ok");
+    }
     // Forgets the toast shown, so that the next check sees only what comes after.
     static void clearToast()
     {
