@@ -15,6 +15,7 @@ CNetDASConfig::CNetDASConfig(QWidget* parent) : CConfigPageBase(parent)
     setObjectName(QStringLiteral("CNetDASConfig"));
     setWindowTitle(QStringLiteral("CNetDASConfig"));
     QGridLayout* grid = netform::pageGrid(this);
+    grid->setColumnStretch(5, 1);
     m_enable = netform::checkBox(this, "checkBoxEnable", tr("Enable"));
     grid->addWidget(m_enable, 0, 0);
     grid->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 5);

@@ -24,8 +24,8 @@ CNetDDNSConfig::CNetDDNSConfig(QWidget* parent) : CConfigPageBase(parent)
 {
     setObjectName(QStringLiteral("CNETDDNSConfig"));
     setWindowTitle(formText("CDDNSConfig"));
-    auto* grid = new QGridLayout(this);
-    grid->setObjectName(QStringLiteral("gridLayout"));
+    QGridLayout* grid = netform::pageGrid(this);
+    grid->setColumnStretch(3, 1);
     m_services = new QComboBox(this);
     m_services->setObjectName(QStringLiteral("comboBoxDDNSType"));
     m_services->setMinimumWidth(150);

@@ -23,8 +23,8 @@ CNetEmailConfig::CNetEmailConfig(QWidget* parent) : CConfigPageBase(parent)
 {
     setObjectName(QStringLiteral("CNetEmailConfig"));
     setWindowTitle(QStringLiteral("CNetEmailConfig"));
-    auto* grid = new QGridLayout(this);
-    grid->setObjectName(QStringLiteral("gridLayout"));
+    QGridLayout* grid = netform::pageGrid(this);
+    grid->setColumnStretch(3, 1);
     m_enable = netform::checkBox(this, "checkBoxEnable", tr("Enable"));
     m_test = new QPushButton(tr("Test"), this);
     m_test->setObjectName(QStringLiteral("pushButtonTest"));
@@ -33,6 +33,7 @@ CNetEmailConfig::CNetEmailConfig(QWidget* parent) : CConfigPageBase(parent)
     grid->addWidget(m_enable, 0, 0);
     grid->addWidget(m_test, 0, 1);
     grid->addWidget(m_status, 0, 2);
+    grid->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 3);
     m_server = netform::lineEdit(this, "lineEditSMTPServerAddr");
     m_port = netform::lineEdit(this, "lineEditSMTPPort");
     m_ssl = netform::checkBox(this, "checkBoxSafeConnection", tr("This Server Need Safe Connection"));
@@ -60,6 +61,9 @@ CNetEmailConfig::CNetEmailConfig(QWidget* parent) : CConfigPageBase(parent)
         }
     }
     grid->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), row, 0);
+    // Addresses and subjects are long: the fields are wider than the least the form asks.
+    for (QLineEdit* edit : {m_server, m_userName, m_password, m_sender, m_recipient, m_subject})
+        edit->setMinimumWidth(260);
     m_port->setValidator(new QIntValidator(0, 65535, this));
     setConfigBuffer<char>(cfg::IdEmail, nullptr, cfg::blockSize(cfg::IdEmail));
     m_texts.add(m_server, CFG_OFFSET(Email, smtpServer), sizeof(cfg::Email::smtpServer), tr("SMTP Server"));

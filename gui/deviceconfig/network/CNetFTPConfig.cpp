@@ -14,8 +14,8 @@ CNetFTPConfig::CNetFTPConfig(QWidget* parent) : CConfigPageBase(parent)
 {
     setObjectName(QStringLiteral("CNetFTPConfig"));
     setWindowTitle(tr("CNetFTPConfig"));
-    auto* grid = new QGridLayout(this);
-    grid->setObjectName(QStringLiteral("gridLayout"));
+    QGridLayout* grid = netform::pageGrid(this);
+    grid->setColumnStretch(3, 1);
     m_enable = netform::checkBox(this, "checkBoxEnable", tr("Enable"));
     m_server = netform::lineEdit(this, "lineEditServerAddr");
     m_port = netform::lineEdit(this, "lineEditServerPort");

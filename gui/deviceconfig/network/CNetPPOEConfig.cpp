@@ -15,6 +15,7 @@ CNetPPOEConfig::CNetPPOEConfig(QWidget* parent) : CConfigPageBase(parent)
     setObjectName(QStringLiteral("CNetPPOEConfig"));
     setWindowTitle(QStringLiteral("CNetPPOEConfig"));
     QGridLayout* grid = netform::pageGrid(this);
+    grid->setColumnStretch(3, 1);
     m_enable = netform::checkBox(this, "checkBoxEnable", tr("Enable"));
     m_userName = netform::lineEdit(this, "lineEditUserName");
     m_password = netform::lineEdit(this, "lineEditPassword");

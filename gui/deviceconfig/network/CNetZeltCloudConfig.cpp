@@ -15,6 +15,7 @@ CNetZeltCloudConfig::CNetZeltCloudConfig(QWidget* parent) : CConfigPageBase(pare
     setObjectName(QStringLiteral("CNetZeltCloudConfig"));
     setWindowTitle(QStringLiteral("CNetZeltCloudConfig"));
     QGridLayout* grid = netform::pageGrid(this);
+    grid->setColumnStretch(3, 1);
     m_enable = netform::checkBox(this, "checkBoxEnabe", tr("Enable"));
     m_mtu = netform::lineEdit(this, "lineEditMTU");
     m_mtu->setValidator(new QIntValidator(0, 65535, this));
