@@ -254,3 +254,27 @@ TEST_F(TcpIpRtsp, APolicyTheListLacksGoesBackAsTheDeviceSentIt)
         EXPECT_EQ(object(kNetwork, -1).value(QStringLiteral("transferPolicy")).toInt(), c.written);
     }
 }
+
+TEST_F(TcpIpRtsp, RepliesOfAnotherDeviceChannelOrIdChangeNothing)
+{
+    CNetworkConfig* network = openNetwork();
+    CNetTCPIPConfig* page = network->tcpipPage();
+    ASSERT_TRUE(waitLoaded(page));
+    const QByteArray loaded = blockOf(page);
+    const QString shownIp = field(page, "lineEditIP")->text();
+    QByteArray other(2980, '\x07');
+    const struct {
+        const char* name;
+        int id;
+        long device;
+        int channel;
+    } cases[] = {{"another device", 2, device() + 1000, -1}, {"a channel", 2, device(), 0}, {"the RTSP id", 10, device(), -1},
+                 {"another id of another size", 3, device(), -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        emit m_window->updateConfig(c.id, c.device, c.channel, other.data());
+        EXPECT_EQ(blockOf(page), loaded);
+        EXPECT_EQ(field(page, "lineEditIP")->text(), shownIp);
+        EXPECT_TRUE(page->blockLoaded());
+    }
+}
