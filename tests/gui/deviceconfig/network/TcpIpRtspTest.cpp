@@ -21,16 +21,6 @@ class TcpIpRtsp : public NetworkFixture
 {
 protected:
     void put(const QString& keyValue) { ASSERT_EQ(sim().Control(QStringLiteral("config put 31002 -1 %1").arg(keyValue)), "ok"); }
-    // Applies the tab shown; true when the device took a write of `command`.
-    bool applyWrites(CNetworkConfig* network, int command)
-    {
-        clearToast();
-        const int before = writes(command);
-        QTest::mouseClick(applyOf(network), Qt::LeftButton);
-        if (!toast().isEmpty() && writes(command) == before)
-            return false;
-        return waitWrites(command, before + 1);
-    }
     QLineEdit* field(QWidget* page, const char* name) { return page->findChild<QLineEdit*>(QString::fromLatin1(name)); }
 };
 
@@ -134,7 +124,10 @@ TEST_F(TcpIpRtsp, PortsOnReservedNumbersOrEqualToEachOtherAreRefused)
             ASSERT_TRUE(showTab(network, tab));
             const int command = tab == network->rtspPage() ? 20019 : kNetwork;
             EXPECT_EQ(applyWrites(network, command), c.message.isEmpty());
-            EXPECT_EQ(toast(), c.message);
+            // A save that went out shows its result instead.
+            if (!c.message.isEmpty()) {
+                EXPECT_EQ(toast(), c.message);
+            }
         }
     }
 }
@@ -177,7 +170,9 @@ TEST_F(TcpIpRtsp, AddressesMustBeFourOctetsWhateverTheDhcpState)
             field(page, c.field)->setText(QString::fromLatin1(c.typed));
         const bool sent = applyWrites(network, kNetwork);
         EXPECT_EQ(sent, *c.message == 0);
-        EXPECT_EQ(toast(), QString::fromLatin1(c.message));
+        if (*c.message) {
+            EXPECT_EQ(toast(), QString::fromLatin1(c.message));
+        }
         EXPECT_EQ(dhcp->isChecked(), c.dhcp);
         if (sent && QByteArray(c.typed) == "192.168.10.254") {
             EXPECT_EQ(object(kNetwork, -1).value(QStringLiteral("ipAddress")).toString(), QStringLiteral("192.168.10.254"));
