@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -272,4 +273,26 @@ TEST_F(TcpIpRtsp, RepliesOfAnotherDeviceChannelOrIdChangeNothing)
         EXPECT_EQ(field(page, "lineEditIP")->text(), shownIp);
         EXPECT_TRUE(page->blockLoaded());
     }
+}
+
+TEST_F(TcpIpRtsp, AnOnvifPortNotOfferedIsNeitherShownNorWrittenAndTheMacStaysInItsField)
+{
+    put(QStringLiteral("onvifOffered 0"));
+    put(QStringLiteral("onvifPort 8899"));
+    CNetworkConfig* network = openNetwork();
+    CNetTCPIPConfig* page = network->tcpipPage();
+    ASSERT_TRUE(waitLoaded(page));
+    EXPECT_FALSE(field(page, "lineEditOnvifPort")->isVisible());
+    EXPECT_FALSE(page->findChild<QLabel*>(QStringLiteral("labelOnvifPort"))->isVisible());
+    field(page, "lineEditOnvifPort")->setText(QStringLiteral("8123"));
+    ASSERT_TRUE(applyWrites(network, kNetwork));
+    EXPECT_EQ(object(kNetwork, -1).value(QStringLiteral("onvifPort")).toInt(), 8899);
+
+    // A MAC text that fills its 35 bytes, the DHCP flag right behind it.
+    QByteArray block = blockOf(page);
+    block.replace(113, 35, QByteArray(35, 'm'));
+    block[148] = 1;
+    answerWith(page, kNetwork, block);
+    EXPECT_EQ(field(page, "lineEditMAC")->text(), QString(35, QLatin1Char('m')));
+    EXPECT_TRUE(field(page, "lineEditMAC")->isReadOnly());
 }
