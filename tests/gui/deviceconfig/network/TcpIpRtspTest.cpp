@@ -249,6 +249,21 @@ TEST_F(TcpIpRtsp, APolicyTheListLacksGoesBackAsTheDeviceSentIt)
         ASSERT_TRUE(applyWrites(network, kNetwork));
         EXPECT_EQ(object(kNetwork, -1).value(QStringLiteral("transferPolicy")).toInt(), c.written);
     }
+    // Values no firmware should send go back as they came, never as "no item".
+    for (const int stored : {-1, 7, INT32_MAX}) {
+        SCOPED_TRACE(stored);
+        QByteArray block = blockOf(page);
+        CBlockFields(block).setInt32(108, stored);
+        answerWith(page, kNetwork, block);
+        EXPECT_EQ(policy->currentIndex(), -1);
+        QByteArray emitted;
+        const QMetaObject::Connection spy =
+            QObject::connect(page, &CConfigPageBase::saveConfig, [&](int, char* data, int size) { emitted = QByteArray(data, size); });
+        network->onApply();
+        QObject::disconnect(spy);
+        EXPECT_EQ(emitted, block);
+        ASSERT_TRUE(waitUntil([&] { return m_window->pendingRequests() == 0; }, kBudgetMs));
+    }
 }
 
 TEST_F(TcpIpRtsp, RepliesOfAnotherDeviceChannelOrIdChangeNothing)
