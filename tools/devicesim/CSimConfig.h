@@ -54,6 +54,9 @@ public:
     // The control port's "config ..." commands: `words` without "config", `text` the same
     // line as sent (a JSON object may hold runs of blanks the words lose).
     QString Control(const QStringList& words, const QString& text = QString());
+    // The control port's "mailtest ok | fail CODE": how the device answers a test mail (its
+    // block is kept either way, for "config get").
+    QString MailTestControl(const QStringList& words);
     void Reset();
     // The devices a recorder's search finds ("netdev ..." on the control port).
     CSimNetDevices& NetDevices() { return m_netDevices; }
@@ -84,6 +87,7 @@ private:
     qint64 m_clockOffset = 0;    // device clock minus the host's, seconds
     CSimNetDevices m_netDevices;
     QJsonObject m_online;        // the online version check's fields
+    int m_mailTestResult = 0;    // 0: the test mail went out; else the error code answered
 };
 
 #endif

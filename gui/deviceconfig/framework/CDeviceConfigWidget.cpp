@@ -19,6 +19,8 @@
 #include "deviceconfig/general/CToolManagerConfig.h"
 #include "deviceconfig/maintenance/CRecordConfig.h"
 #include "deviceconfig/maintenance/CSnapConfig.h"
+#include "deviceconfig/network/CNetworkConfig.h"
+
 #include "liveview/CDeviceTreeWidget.h"
 #include "shell/CGlobalLogic.h"
 #include "widgets/CMessageBox.h"
@@ -83,17 +85,24 @@ CDeviceConfigWidget::CDeviceConfigWidget(QWidget* parent) : QWidget(parent)
     m_alarmOutput = new CAlarmOutputConfig(this);
     m_record = new CRecordConfig(this);
     m_snap = new CSnapConfig(this);
-    // The pages of this folder, in stack order; the serial page is kept, hidden, outside it.
-    for (QWidget* page : {m_exception, m_videoDetect, m_alarmInput, m_alarmOutput, m_record, m_snap}) {
+    auto* network = new CNetworkConfig(this);
+    m_network = network;
+    // The pages, in stack order; the serial page is kept, hidden, outside it.
+    for (QWidget* page : {m_network, m_exception, m_videoDetect, m_alarmInput, m_alarmOutput, m_record, m_snap}) {
         if (page)
             m_stack->addWidget(page);
     }
     if (m_uart)
         m_uart->hide();
-    for (QWidget* page : {m_exception, m_videoDetect, m_alarmInput, m_alarmOutput, m_uart, m_record, m_snap}) {
+    for (QWidget* page : {m_network, m_exception, m_videoDetect, m_alarmInput, m_alarmOutput, m_uart, m_record, m_snap}) {
         if (page)
             connect(page, SIGNAL(returnToMainPanel()), this, SLOT(onReturnMainPanel()));
     }
+    connect(this, &CDeviceConfigWidget::getSeviceWifiDevices, network, &CNetworkConfig::getSeviceWifiDevices);
+    connect(this, &CDeviceConfigWidget::updateNetPMSClearPhoneInfoNum, network, &CNetworkConfig::updateNetPMSClearPhoneInfoNum);
+    connect(this, &CDeviceConfigWidget::updateNetEmailTestResult, network, &CNetworkConfig::updateNetEmailTestResult);
+    connect(network, &CNetworkConfig::emitSearchWifiDevices, this, &CDeviceConfigWidget::onSearchWifiDevices);
+    connect(network, &CNetworkConfig::emitclearPhoneInfoNum, this, &CDeviceConfigWidget::onClearPboneInfoNum);
     addButtons();
     addGeneralPages();
 
@@ -235,6 +244,8 @@ void CDeviceConfigWidget::showEvent(QShowEvent* event)
 QWidget* CDeviceConfigWidget::pageOf(int functionId) const
 {
     switch (functionId) {
+    case fn::Network:
+        return m_network;
     case fn::Uart:
         return m_uart;
     case fn::Exception:

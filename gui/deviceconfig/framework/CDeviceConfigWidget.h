@@ -140,6 +140,7 @@ private:
     QWidget* m_camera = nullptr;
     QWidget* m_ptz = nullptr;
     QWidget* m_version = nullptr;
+    QWidget* m_network = nullptr;
     long m_device = 0;
     int m_channel = 0;
     std::vector<Pending> m_pending;

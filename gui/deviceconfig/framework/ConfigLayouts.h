@@ -333,6 +333,115 @@ struct ImportExport {
     uint8_t data[65536];
 };
 
+// Id 2 (and id 10, a copy of its own): the device's wired network settings. Addresses hold
+// their first octet at the lowest offset.
+struct NetCommon {
+    uint8_t dhcpOffered;
+    uint8_t reserved0;
+    uint8_t onvifOffered;
+    uint8_t reserved1[65];
+    uint8_t ip[4];
+    uint8_t submask[4];
+    uint8_t gateway[4];
+    int32_t httpPort;
+    int32_t tcpPort;
+    uint8_t reserved2[20];
+    int32_t transPolicy; // 0 adaptive, 1 quality, 2 fluency, 3 transmission (IP cameras)
+    uint8_t highSpeedDownload;
+    char mac[35];
+    uint8_t dhcpOn;
+    uint8_t reserved3[131];
+    uint8_t primaryDns[4];
+    uint8_t secondaryDns[4];
+    uint8_t reserved4[224];
+    int32_t onvifPort;
+    uint8_t reserved5[2052];
+    uint8_t rtspOn; // the RTSP part, which id 10 alone sends, starts here
+    uint8_t reserved6[71];
+    int32_t rtspPort;
+    uint8_t reserved7[336];
+};
+
+// Id 3.
+struct Das {
+    uint8_t enable;
+    char serverAddress[64];
+    uint8_t reserved0[3];
+    int32_t serverPort;
+    char userName[64];
+    char password[64];
+    char serialNo[64];
+};
+
+// Id 4.
+struct Cloud {
+    uint8_t enable;
+    uint8_t reserved0[3];
+    int32_t mtu;
+    uint8_t reserved1[76];
+};
+
+// Id 5, and the test mail (id 6).
+struct Email {
+    uint8_t enable;
+    uint8_t reserved0[3];
+    char smtpServer[64];
+    uint8_t reserved1[4];
+    int32_t smtpPort;
+    char userName[64];
+    char password[64];
+    uint8_t reserved2[4];
+    uint8_t ssl;
+    char sender[64];
+    char recipient[32]; // "none": no recipient
+    uint8_t reserved3[288];
+    char subject[64];
+    uint8_t reserved4[59];
+};
+
+// Id 7.
+struct Ftp {
+    uint8_t enable;
+    uint8_t reserved0[3];
+    char server[64];
+    uint8_t reserved1[4];
+    int32_t port;
+    char userName[64];
+    char password[64];
+    uint8_t anonymous;
+    uint8_t reserved2[3];
+    char remotePath[260];
+    int32_t maxFileLength; // megabytes
+};
+
+// One service of id 8.
+struct DdnsEntry {
+    uint8_t enable;
+    uint8_t reserved0[65];
+    char domain[64];
+    uint8_t reserved1[74];
+    char userName[64];
+    char password[64];
+    uint8_t reserved2[4];
+};
+
+// Id 8: the services the device offers (never sent back), then their settings.
+struct Ddns {
+    int32_t count; // room for kMaxDdnsServices
+    char names[5][64];
+    DdnsEntry entries[5];
+};
+
+// Id 9.
+struct Pppoe {
+    uint8_t enable;
+    uint8_t reserved0[75];
+    char userName[64];
+    char password[64];
+    uint8_t reserved1[4];
+    uint8_t ip[4];
+};
+
 #pragma pack(pop)
 
 #define CFG_SIZE(type, bytes) static_assert(sizeof(type) == (bytes), #type " is " #bytes " bytes")
@@ -498,6 +607,58 @@ CFG_AT(OnlineVersion, date, 128);
 CFG_SIZE(ImportExport, 65604);
 CFG_AT(ImportExport, name, 4);
 CFG_AT(ImportExport, data, 68);
+CFG_SIZE(NetCommon, 2980);
+CFG_AT(NetCommon, onvifOffered, 2);
+CFG_AT(NetCommon, ip, 68);
+CFG_AT(NetCommon, submask, 72);
+CFG_AT(NetCommon, gateway, 76);
+CFG_AT(NetCommon, httpPort, 80);
+CFG_AT(NetCommon, tcpPort, 84);
+CFG_AT(NetCommon, transPolicy, 108);
+CFG_AT(NetCommon, highSpeedDownload, 112);
+CFG_AT(NetCommon, mac, 113);
+CFG_AT(NetCommon, dhcpOn, 148);
+CFG_AT(NetCommon, primaryDns, 280);
+CFG_AT(NetCommon, secondaryDns, 284);
+CFG_AT(NetCommon, onvifPort, 512);
+CFG_AT(NetCommon, rtspOn, 2568);
+CFG_AT(NetCommon, rtspPort, 2640);
+CFG_SIZE(Das, 264);
+CFG_AT(Das, serverAddress, 1);
+CFG_AT(Das, serverPort, 68);
+CFG_AT(Das, userName, 72);
+CFG_AT(Das, password, 136);
+CFG_AT(Das, serialNo, 200);
+CFG_SIZE(Cloud, 84);
+CFG_AT(Cloud, mtu, 4);
+CFG_SIZE(Email, 716);
+CFG_AT(Email, smtpServer, 4);
+CFG_AT(Email, smtpPort, 72);
+CFG_AT(Email, userName, 76);
+CFG_AT(Email, password, 140);
+CFG_AT(Email, ssl, 208);
+CFG_AT(Email, sender, 209);
+CFG_AT(Email, recipient, 273);
+CFG_AT(Email, subject, 593);
+CFG_SIZE(Ftp, 472);
+CFG_AT(Ftp, server, 4);
+CFG_AT(Ftp, port, 72);
+CFG_AT(Ftp, userName, 76);
+CFG_AT(Ftp, password, 140);
+CFG_AT(Ftp, anonymous, 204);
+CFG_AT(Ftp, remotePath, 208);
+CFG_AT(Ftp, maxFileLength, 468);
+CFG_SIZE(DdnsEntry, 336);
+CFG_AT(DdnsEntry, domain, 66);
+CFG_AT(DdnsEntry, userName, 204);
+CFG_AT(DdnsEntry, password, 268);
+CFG_SIZE(Ddns, 2004);
+CFG_AT(Ddns, names, 4);
+CFG_AT(Ddns, entries, 324);
+CFG_SIZE(Pppoe, 212);
+CFG_AT(Pppoe, userName, 76);
+CFG_AT(Pppoe, password, 140);
+CFG_AT(Pppoe, ip, 208);
 
 #undef CFG_SIZE
 #undef CFG_AT
@@ -505,9 +666,18 @@ CFG_AT(ImportExport, data, 68);
 // Where a field lies: offsetof over the structs above, for CBlockFields.
 #define CFG_OFFSET(type, field) static_cast<int>(offsetof(cfg::type, field))
 
-// Configuration ids the pages of this folder edit.
+// Configuration ids the pages of this folder and of the network folder edit.
 enum ConfigId {
     IdSystemFunction = 0,
+    IdNetCommon = 2,
+    IdDas = 3,
+    IdCloud = 4,
+    IdEmail = 5,
+    IdEmailTest = 6,
+    IdFtp = 7,
+    IdDdns = 8,
+    IdPppoe = 9,
+    IdRtsp = 10,
     IdStorage = 34,
     IdRecord = 35,
     IdSnapshot = 36,
@@ -536,5 +706,6 @@ enum ConfigId {
 constexpr int kMaxLinkageChannels = 64;
 constexpr int kMaxAlarmOutputs = 128;
 constexpr int kMaskEntries = 128;
+constexpr int kMaxDdnsServices = 5;
 
 } // namespace cfg
