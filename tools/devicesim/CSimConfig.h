@@ -40,6 +40,8 @@ public:
     // line as sent (a JSON object may hold runs of blanks the words lose).
     QString Control(const QStringList& words, const QString& text = QString());
     void Reset();
+    // The access points a Wi-Fi search finds (0 to 32; 3 until set).
+    int SetWifiAccessPoints(int count);
 
 private:
     using Key = QPair<int, int>;
@@ -53,6 +55,7 @@ private:
     QHash<int, int> m_writes;    // writes taken, per command
     QHash<int, int> m_reads;     // reads asked for, per command
     QHash<int, int> m_failing;   // commands whose reads and writes fail, with the error code
+    int m_wifiAccessPoints = 3;
 };
 
 #endif

@@ -166,6 +166,16 @@ QString CSimControl::Execute(const QString& line, bool& quit)
             answer = m_devices[i]->Configuration().Control(words.mid(1), line.section(QLatin1Char(' '), 1));
         return answer;
     }
+    if (command == QLatin1String("wifi") && words.size() == 3 && words[1] == QLatin1String("aps")) {
+        bool ok = false;
+        const int count = number(2, ok);
+        if (!ok || m_devices.isEmpty())
+            return QStringLiteral("error: usage: wifi aps N");
+        for (CSimDevice* device : m_devices)
+            if (device->Configuration().SetWifiAccessPoints(count) != 0)
+                return QStringLiteral("error: usage: wifi aps N (0 to 32)");
+        return QStringLiteral("ok");
+    }
     if (command == QLatin1String("presets") && words.size() == 2) {
         // The first device's presets of a channel, in order.
         bool ok = false;

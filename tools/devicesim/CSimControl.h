@@ -23,6 +23,8 @@
 //                        client does not know; what clients rewrite by rule is kept consistent
 //   config fail CMD CODE|off  reads and writes of CMD answer the device error CODE
 //   history clear        forget it
+//   wifi aps N           a Wi-Fi search finds N access points (0 to 32, 3 at start): "SimAP-i",
+//                        signal level i mod 6, WEP and WPA2 alternating
 //   talk                 talk audio received: frames, bytes and the first 8 bytes of the last
 //                        frame in hexadecimal ("ok 12 3936 00 00 01 fa 0e 02 40 01")
 //   quit                 end the simulator

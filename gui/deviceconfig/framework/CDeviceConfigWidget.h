@@ -76,6 +76,7 @@ public slots:
     void onUpdateQualifiedRate(long lDeviceID, int nChannelID, int nStreamType, QByteArray block);
     void onUpdateCurrentConfigPage();
     void onSearchWifiDevices(char* pBuffer);
+    void onWifiDevicesSearched(long lDeviceID, int nChannel, QByteArray list, int nResult);
     void onClearPboneInfoNum(int nType, char* pBuffer, int nSize);
     void onCatchPicture();
     void onCapturePictureByDeviceConfig(long lDeviceID, int nChannel, int nWnd, QString path);
