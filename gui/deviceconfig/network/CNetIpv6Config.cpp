@@ -85,31 +85,32 @@ void CNetIpv6Config::onSaveConfig()
 {
     if (!blockLoaded())
         return CConfigPageBase::onSaveConfig();
-    CNetFormWriter writer(m_guard, block(), blockSize());
-    writer.number(kPrefix, m_prefix);
-    writer.text(kAddress, kTextWidth, m_address, netform::fieldName(m_addressLabel));
-    writer.text(kGateway, kTextWidth, m_gateway, netform::fieldName(m_gatewayLabel));
-    if (writer.refused()) {
-        writer.commit(block());
-        return;
-    }
-    // The checks run on the texts as they will be stored.
-    CBlockFields staged = writer.staged();
+    // The checks run on the texts the save would store; a valid address always fits its field.
+    CBlockFields stored(block(), blockSize());
+    const auto textOf = [&](const QLineEdit* edit, int at) {
+        return m_guard.changed(edit->objectName(), edit->text()) ? edit->text() : stored.text(at, kTextWidth);
+    };
     QString address;
-    if (!CGlobalLogic::ipv6ToHex(address, staged.text(kAddress, kTextWidth))) {
+    if (!CGlobalLogic::ipv6ToHex(address, textOf(m_address, kAddress))) {
         FancyMessageBox::showMessage(tr("IPv6 invalid"));
         return;
     }
     QString gateway;
-    if (!CGlobalLogic::ipv6ToHex(gateway, staged.text(kGateway, kTextWidth))) {
+    if (!CGlobalLogic::ipv6ToHex(gateway, textOf(m_gateway, kGateway))) {
         FancyMessageBox::showMessage(tr("Gateway invalid"));
         return;
     }
-    const int prefix = staged.int32(kPrefix);
+    const int prefix = m_guard.changed(m_prefix->objectName(), m_prefix->text()) ? m_prefix->text().trimmed().toInt()
+                                                                                 : stored.int32(kPrefix);
     if (prefix < 0 || prefix > 128 || prefix > CGlobalLogic::getIpv6PrefixLength(address, gateway)) {
         FancyMessageBox::showMessage(tr("Set prefix error"));
         return;
     }
-    writer.commit(block());
+    CNetFormWriter writer(m_guard, block(), blockSize());
+    writer.number(kPrefix, m_prefix);
+    writer.text(kAddress, kTextWidth, m_address, netform::fieldName(m_addressLabel));
+    writer.text(kGateway, kTextWidth, m_gateway, netform::fieldName(m_gatewayLabel));
+    if (!writer.commit(block()))
+        return;
     CConfigPageBase::onSaveConfig();
 }

@@ -41,6 +41,7 @@ T* child(QWidget* page, const char* name)
 // Replaces a field's text by typing, as the operator would.
 inline void type(QLineEdit* edit, const QString& text)
 {
+    EXPECT_TRUE(edit->isEnabled()) << edit->objectName().toStdString();
     edit->setFocus();
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Delete);

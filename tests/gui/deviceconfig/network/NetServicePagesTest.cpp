@@ -248,7 +248,6 @@ TEST_F(NetServicePages, ATextThatDoesNotFitIsRefusedNamingItsField)
         {29, "lineEditUserName", "UserName", "userName", e.repeated(16), false},
         {31, "lineEditUserName", "UserName", "userName", QString(63, 'v'), true},
         {31, "lineEditUserName", "UserName", "userName", QString(64, 'v'), false},
-        {32, "lineEditIpv6Address", "IPv6 Address", "address", QString(64, 'a'), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.edit) + " of id " + std::to_string(c.id) + ", " + std::to_string(c.text.size()));
