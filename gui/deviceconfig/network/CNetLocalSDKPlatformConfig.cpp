@@ -44,6 +44,7 @@ CNetLocalSDKPlatformConfig::CNetLocalSDKPlatformConfig(QWidget* parent) : CConfi
                              const char* second, const char* secondText, QList<QRadioButton*>& buttons) {
         auto* box = new QGroupBox(title, this);
         box->setObjectName(QString::fromLatin1(name));
+        box->setMinimumWidth(140);
         auto* layout = new QVBoxLayout(box);
         for (const auto& [object, text] : {std::pair{first, firstText}, std::pair{second, secondText}}) {
             auto* button = new QRadioButton(QString::fromLatin1(text), box);

@@ -31,6 +31,7 @@ CNetSPVMNConfig::CNetSPVMNConfig(QWidget* parent) : CConfigPageBase(parent)
     auto* server = new QGridLayout;
     server->setObjectName(QStringLiteral("gridLayout"));
     server->setVerticalSpacing(15);
+    server->setHorizontalSpacing(12);
     outer->addLayout(server, 0, 0);
     outer->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 1);
     server->addWidget(netform::checkBox(m_form, "checkBoxEnable", tr("Enable")), 0, 0);
@@ -61,6 +62,7 @@ CNetSPVMNConfig::CNetSPVMNConfig(QWidget* parent) : CConfigPageBase(parent)
     auto* channels = new QGridLayout;
     channels->setObjectName(QStringLiteral("gridLayout_2"));
     channels->setVerticalSpacing(15);
+    channels->setHorizontalSpacing(12);
     outer->addLayout(channels, 2, 0);
     netform::addRow(channels, 0, netform::label(m_form, "labelChannel", tr("Channel")), netform::comboBox(m_form, "comboBoxChannel"));
     netform::addRow(channels, 1, netform::label(m_form, "labelChanSerialNo", tr("ChanSerialNo")),

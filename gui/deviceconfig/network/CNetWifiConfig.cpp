@@ -72,7 +72,8 @@ CNetWifiConfig::CNetWifiConfig(QWidget* parent) : CConfigPageBase(parent), m_apL
 
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("tableViewAPList"));
-    m_table->setMinimumWidth(400);
+    // Wide enough for the three 150-pixel columns.
+    m_table->setMinimumWidth(480);
     m_table->setContextMenuPolicy(Qt::NoContextMenu);
     grid->addWidget(m_table, 0, 0, 1, 3);
     auto* searchRow = new QHBoxLayout;
