@@ -111,6 +111,7 @@ void CSimConfig::Reset()
     m_reads.clear();
     m_failing.clear();
     m_wifiAccessPoints = 3;
+    m_mailTestResult = 0;
 }
 
 int CSimConfig::SetWifiAccessPoints(int count)
@@ -265,6 +266,8 @@ int CSimConfig::Set(int command, int channel, const QByteArray& data)
         Raw(command, channel) = data;
     }
     ++m_writes[command];
+    if (command == VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_EMAIL_TEST)
+        return m_mailTestResult;
     return command == VARNEL_CMD_NET_COMMON ? QUORIL_ERR_NEEDS_RESTART : 0;
 }
 
@@ -458,4 +461,18 @@ QString CSimConfig::Control(const QStringList& words, const QString& text)
         return QStringLiteral("ok");
     }
     return usage;
+}
+
+QString CSimConfig::MailTestControl(const QStringList& words)
+{
+    if (words.size() == 1 && words[0] == QLatin1String("ok")) {
+        m_mailTestResult = 0;
+        return QStringLiteral("ok");
+    }
+    bool ok = false;
+    const int code = words.size() == 2 && words[0] == QLatin1String("fail") ? words[1].toInt(&ok) : 0;
+    if (!ok || code >= 0)
+        return QStringLiteral("error: usage: mailtest ok | mailtest fail CODE (a negative code)");
+    m_mailTestResult = code;
+    return QStringLiteral("ok");
 }

@@ -39,6 +39,9 @@ public:
     // The control port's "config ..." commands: `words` without "config", `text` the same
     // line as sent (a JSON object may hold runs of blanks the words lose).
     QString Control(const QStringList& words, const QString& text = QString());
+    // The control port's "mailtest ok | fail CODE": how the device answers a test mail (its
+    // block is kept either way, for "config get").
+    QString MailTestControl(const QStringList& words);
     void Reset();
     // The access points a Wi-Fi search finds (0 to 32; 3 until set).
     int SetWifiAccessPoints(int count);
@@ -56,6 +59,7 @@ private:
     QHash<int, int> m_reads;     // reads asked for, per command
     QHash<int, int> m_failing;   // commands whose reads and writes fail, with the error code
     int m_wifiAccessPoints = 3;
+    int m_mailTestResult = 0;    // 0: the test mail went out; else the error code answered
 };
 
 #endif

@@ -176,6 +176,12 @@ QString CSimControl::Execute(const QString& line, bool& quit)
                 return QStringLiteral("error: usage: wifi aps N (0 to 32)");
         return QStringLiteral("ok");
     }
+    if (command == QLatin1String("mailtest")) {
+        QString answer = QStringLiteral("error: no device");
+        for (int i = m_devices.size() - 1; i >= 0; --i)
+            answer = m_devices[i]->Configuration().MailTestControl(words.mid(1));
+        return answer;
+    }
     if (command == QLatin1String("presets") && words.size() == 2) {
         // The first device's presets of a channel, in order.
         bool ok = false;

@@ -17,6 +17,7 @@ CNetRTSPConfig::CNetRTSPConfig(QWidget* parent) : CConfigPageBase(parent)
     setObjectName(QStringLiteral("CNetRTSPConfig"));
     setWindowTitle(QStringLiteral("CNetRTSPConfig"));
     QGridLayout* grid = netform::pageGrid(this);
+    grid->setColumnStretch(2, 1);
     m_enable = netform::checkBox(this, "checkBoxEnable", tr("Enable"));
     m_port = netform::lineEdit(this, "lineEditPort", 150);
     m_port->setMinimumWidth(100);

@@ -112,6 +112,7 @@ CNetTCPIPConfig::CNetTCPIPConfig(QWidget* parent) : CConfigPageBase(parent)
     m_policy = new QComboBox(this);
     m_policy->setObjectName(QStringLiteral("comboBoxTransPolicy"));
     m_policy->setMinimumWidth(80);
+    m_policy->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     policyRow->addWidget(label(this, "label_10", tr("Network Transmission Policy")));
     policyRow->addWidget(m_policy);
     policyRow->addStretch();

@@ -22,6 +22,12 @@ void CNetTextFields::load(const CBlockFields& fields)
     }
 }
 
+void CNetTextFields::rememberShown(QLineEdit* edit)
+{
+    if (edit)
+        m_guard.remember(edit->objectName(), edit->text());
+}
+
 bool CNetTextFields::changed(const QLineEdit* edit) const
 {
     return edit && m_guard.changed(edit->objectName(), edit->text());

@@ -29,6 +29,9 @@ public:
     void load(const CBlockFields& fields);
     bool fit() const;
     void store(CBlockFields& fields) const;
+    // Takes what the edit shows now as what the load showed (a page that shows a stored text
+    // otherwise, as the e-mail recipient "none" shown empty, calls it after changing the text).
+    void rememberShown(QLineEdit* edit);
     // True when the edit's text differs from what the last load showed.
     bool changed(const QLineEdit* edit) const;
 

@@ -1,7 +1,13 @@
 #include "CNetworkConfig.h"
 
+#include "CNetDASConfig.h"
+#include "CNetDDNSConfig.h"
+#include "CNetEmailConfig.h"
+#include "CNetFTPConfig.h"
+#include "CNetPPOEConfig.h"
 #include "CNetRTSPConfig.h"
 #include "CNetTCPIPConfig.h"
+#include "CNetZeltCloudConfig.h"
 
 #include "deviceconfig/framework/CDeviceConfigPanel.h"
 #include "deviceconfig/framework/CDeviceConfigWidget.h"
@@ -81,6 +87,16 @@ std::vector<CNetworkConfig::Tab> CNetworkConfig::wantedTabs()
             if (CDeviceConfigPanel::capability(capability))
                 tabs.push_back({ensure(page, this), tr(caption)});
         };
+        offer(DAS, m_das, QT_TR_NOOP("DAS"));
+        offer(Cloud, m_cloud, QT_TR_NOOP("Cloud"));
+        if (CDeviceConfigPanel::capability(Email) && !m_email) {
+            m_email = new CNetEmailConfig(this);
+            connect(this, &CNetworkConfig::updateNetEmailTestResult, m_email, &CNetEmailConfig::onUpdateNetEmailTestResult);
+        }
+        offer(Email, m_email, QT_TR_NOOP("Email"));
+        offer(FTP, m_ftp, QT_TR_NOOP("FTP"));
+        offer(DDNS, m_ddns, QT_TR_NOOP("DDNS"));
+        offer(PPPoE, m_pppoe, QT_TR_NOOP("PPPOE"));
         offer(RTSP, m_rtsp, QT_TR_NOOP("RTSP"));
     }
     for (const auto& placed : m_placed)

@@ -225,3 +225,65 @@ TEST(BlockFields, ATextThatDoesNotFitIsRefusedWholeAndLeavesTheField)
     EXPECT_FALSE(fields.setTextIfFits(2, 4, QStringLiteral("a")));
     EXPECT_EQ(small, QByteArray(4, 'x'));
 }
+
+TEST(ConfigLayouts, NetworkBlocksLieWhereTheLibraryPutsThem)
+{
+    using namespace cfg;
+    const int entry3 = CFG_OFFSET(Ddns, entries) + 3 * static_cast<int>(sizeof(DdnsEntry));
+    const struct {
+        int command;
+        const char* field;
+        int offset; // in the page's block
+        int base;   // where the library's structure starts in the block
+    } cases[] = {
+        {VARNEL_CMD_NET_COMMON, "onvifOffered", CFG_OFFSET(NetCommon, onvifOffered), 0},
+        {VARNEL_CMD_NET_COMMON, "ipAddress", CFG_OFFSET(NetCommon, ip), 0},
+        {VARNEL_CMD_NET_COMMON, "subnetMask", CFG_OFFSET(NetCommon, submask), 0},
+        {VARNEL_CMD_NET_COMMON, "httpPort", CFG_OFFSET(NetCommon, httpPort), 0},
+        {VARNEL_CMD_NET_COMMON, "tcpPort", CFG_OFFSET(NetCommon, tcpPort), 0},
+        {VARNEL_CMD_NET_COMMON, "transferPolicy", CFG_OFFSET(NetCommon, transPolicy), 0},
+        {VARNEL_CMD_NET_COMMON, "mac", CFG_OFFSET(NetCommon, mac), 0},
+        {VARNEL_CMD_NET_COMMON, "dhcpOn", CFG_OFFSET(NetCommon, dhcpOn), 0},
+        {VARNEL_CMD_NET_COMMON, "secondaryDns", CFG_OFFSET(NetCommon, secondaryDns), 0},
+        {VARNEL_CMD_NET_COMMON, "onvifPort", CFG_OFFSET(NetCommon, onvifPort), 0},
+        {VARNEL_CMD_NET_COMMON, "rtspOn", CFG_OFFSET(NetCommon, rtspOn), 0},
+        {VARNEL_CMD_NET_COMMON, "rtspPort", CFG_OFFSET(NetCommon, rtspPort), 0},
+        {VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_RTSP, "port", CFG_OFFSET(NetCommon, rtspPort), CFG_OFFSET(NetCommon, rtspOn)},
+        {VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_DAS, "serverAddress", CFG_OFFSET(Das, serverAddress), 0},
+        {VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_DAS, "serverPort", CFG_OFFSET(Das, serverPort), 0},
+        {VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_DAS, "deviceId", CFG_OFFSET(Das, serialNo), 0},
+        {VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_CLOUD, "mtu", CFG_OFFSET(Cloud, mtu), 0},
+        {VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_EMAIL, "smtpPort", CFG_OFFSET(Email, smtpPort), 0},
+        {VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_EMAIL, "password", CFG_OFFSET(Email, password), 0},
+        {VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_EMAIL, "ssl", CFG_OFFSET(Email, ssl), 0},
+        {VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_EMAIL, "recipient", CFG_OFFSET(Email, recipient), 0},
+        {VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_EMAIL_TEST, "subject", CFG_OFFSET(Email, subject), 0},
+        {VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_FTP, "anonymous", CFG_OFFSET(Ftp, anonymous), 0},
+        {VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_FTP, "remotePath", CFG_OFFSET(Ftp, remotePath), 0},
+        {VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_FTP, "maxFileLength", CFG_OFFSET(Ftp, maxFileLength), 0},
+        {VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_DDNS_LIST, "names.4", CFG_OFFSET(Ddns, names) + 4 * 64, 0},
+        {VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_DDNS, "entries.3.domain", entry3 + CFG_OFFSET(DdnsEntry, domain), CFG_OFFSET(Ddns, entries)},
+        {VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_DDNS, "entries.3.password", entry3 + CFG_OFFSET(DdnsEntry, password), CFG_OFFSET(Ddns, entries)},
+        {VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_PPPOE, "userName", CFG_OFFSET(Pppoe, userName), 0},
+        {VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_PPPOE, "ipAddress", CFG_OFFSET(Pppoe, ip), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        const varnel::Schema* schema = varnel::SchemaForCommand(c.command);
+        ASSERT_NE(schema, nullptr);
+        const varnel::Field* field = schema->Find(c.field);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(static_cast<int>(field->offset) + c.base, c.offset);
+    }
+    // The blocks: the library's structures, DDNS being its list and its entries side by side.
+    const auto size = [](int command) { return static_cast<int>(varnel::SchemaForCommand(command)->size); };
+    EXPECT_EQ(blockSize(IdNetCommon), size(VARNEL_CMD_NET_COMMON));
+    EXPECT_EQ(blockSize(IdRtsp), size(VARNEL_CMD_NET_COMMON));
+    EXPECT_EQ(blockSize(IdRtsp) - CFG_OFFSET(NetCommon, rtspOn), size(VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_RTSP));
+    EXPECT_EQ(blockSize(IdDas), size(VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_DAS));
+    EXPECT_EQ(blockSize(IdCloud), size(VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_CLOUD));
+    EXPECT_EQ(blockSize(IdEmail), size(VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_EMAIL));
+    EXPECT_EQ(blockSize(IdFtp), size(VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_FTP));
+    EXPECT_EQ(blockSize(IdDdns), size(VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_DDNS_LIST) + size(VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_DDNS));
+    EXPECT_EQ(blockSize(IdPppoe), size(VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_PPPOE));
+}

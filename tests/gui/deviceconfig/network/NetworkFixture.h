@@ -4,9 +4,17 @@
 
 #include "../framework/DeviceConfigFixture.h"
 
+#include "deviceconfig/framework/CBlockFields.h"
 #include "deviceconfig/network/CNetworkConfig.h"
+#include "widgets/CMessageBox.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
+
+#include <cstring>
 
 // The simulator's command of each network configuration id (ids 2 and 10 share one object).
 inline int commandOf(int id)
@@ -37,6 +45,87 @@ inline int commandOf(int id)
 class NetworkFixture : public DeviceConfigFixture
 {
 protected:
+    void SetUp() override
+    {
+        DeviceConfigFixture::SetUp();
+        // The device takes network settings only with a restart, and the window asks: these
+        // tests answer "No" whenever it does.
+        m_restartNo.setInterval(20);
+        QObject::connect(&m_restartNo, &QTimer::timeout, [] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<CMessageBox*>(widget);
+                if (!box || !box->isVisible())
+                    continue;
+                for (QPushButton* b : box->findChildren<QPushButton*>())
+                    if (b->text() == QLatin1String("No") && b->isVisible())
+                        b->click();
+            }
+        });
+        m_restartNo.start();
+    }
+    void TearDown() override
+    {
+        m_restartNo.stop();
+        DeviceConfigFixture::TearDown();
+    }
+    // Shows the tab of `page` and waits for its block.
+    bool showTab(CNetworkConfig* network, QWidget* page)
+    {
+        if (!page || network->tabs()->indexOf(page) < 0)
+            return false;
+        network->tabs()->setCurrentWidget(page);
+        return waitLoaded(qobject_cast<CConfigPageBase*>(page));
+    }
+    static QByteArray blockOf(const CConfigPageBase* page) { return QByteArray(page->block(), page->blockSize()); }
+public:
+    // Types `text` over the line edit's content, as the operator would.
+    static void retypeText(QLineEdit* edit, const QString& text)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        // Typing over the selection: emptying first would let a port field correct itself.
+        if (text.isEmpty() || !edit->inputMask().isEmpty())
+            QTest::keyClick(edit, Qt::Key_Delete);
+        for (const QChar c : text) {
+            // A key without a key code for what an ASCII keyboard lacks.
+            if (c.unicode() < 128)
+                QTest::keyClick(edit, c.toLatin1());
+            else
+                QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+protected:
+    static QToolButton* applyOf(CNetworkConfig* network) { return button(network, QStringLiteral("Apply")); }
+    // Shows `page` anew and answers its read with `block` as the library would report it, for
+    // blocks the configuration library itself would never let through: the device refuses the
+    // read, so the library writes nothing into the window's buffer.
+    static void answerWith(CConfigPageBase* page, int command, const QByteArray& block)
+    {
+        ASSERT_EQ(sim().Control(QStringLiteral("config fail %1 -10005").arg(command)), "ok");
+        QSignalSpy replies(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigUpdated);
+        page->hide();
+        page->show();
+        const int id = page->configId();
+        auto* window = qobject_cast<CDeviceConfigWidget*>(CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncDeviceConfig));
+        char* buffer = window->pendingReadBuffer(id);
+        ASSERT_NE(buffer, nullptr);
+        ASSERT_EQ(block.size(), page->blockSize());
+        std::memcpy(buffer, block.constData(), static_cast<size_t>(block.size()));
+        emit CGlobalLogic::instance()->deviceConfigUpdated(device(), -1, id, buffer, block.size(), 1);
+        ASSERT_TRUE(page->blockLoaded());
+        // The device must refuse this very read: the buffer is gone once it has been answered.
+        ASSERT_TRUE(waitUntil([&] { return replies.count() >= 2; }, kBudgetMs));
+        ASSERT_EQ(sim().Control(QStringLiteral("config fail %1 off").arg(command)), "ok");
+    }
+    // Forgets the toast shown, so that the next check sees only what comes after.
+    static void clearToast()
+    {
+        if (FancyMessageBox* box = FancyMessageBox::instance()) {
+            box->hide();
+            box->setText(QString());
+        }
+    }
+    static QString history() { return sim().Control(QStringLiteral("history")).mid(3); }
     // Clicks "Network" on the main panel for the device node and waits for the TCP/IP tab.
     CNetworkConfig* openNetwork()
     {
@@ -60,4 +149,6 @@ protected:
                                 "netServerFunction.9", "netServerFunction.12", "netServerFunction.15"})
             ASSERT_EQ(sim().Control(QStringLiteral("config put 31000 -1 %1 %2").arg(QLatin1String(key)).arg(on ? 1 : 0)), "ok");
     }
+
+    QTimer m_restartNo;
 };
