@@ -283,6 +283,18 @@ TEST_F(NetServiceBehaviour, WifiKeyTypeAndGatewayChecks)
             EXPECT_EQ(writes(command), written);
         }
     }
+    // The DHCP switch is written only where the device offers DHCP.
+    for (const int offered : {1, 0}) {
+        SCOPED_TRACE(offered);
+        ASSERT_TRUE(put(command, "dhcpOffered", QString::number(offered)));
+        ASSERT_TRUE(put(command, "dhcpOn", "0"));
+        page = showPage<CNetWifiConfig>(QStringLiteral("Wi-Fi"));
+        auto* dhcp = child<QCheckBox>(page, "checkBoxEnableNetDHCP");
+        EXPECT_EQ(dhcp->isVisibleTo(page), offered == 1);
+        dhcp->setChecked(true);
+        ASSERT_TRUE(applyAndWait(command));
+        EXPECT_EQ(key(command, "dhcpOn"), offered ? "1" : "0");
+    }
     // A half-typed address is refused by name.
     page = showPage<CNetWifiConfig>(QStringLiteral("Wi-Fi"));
     type(child<QLineEdit>(page, "lineEditIPAddress"), "192.168.1");

@@ -246,6 +246,13 @@ TEST_F(NetServicePages, ATextThatDoesNotFitIsRefusedNamingItsField)
         {27, "lineEditMainAddress", "MainAddress", "mainServer", e.repeated(64), false},
         {29, "lineEditNetService", "NetService", "service", QString(16, 'n'), true},
         {29, "lineEditUserName", "UserName", "userName", e.repeated(16), false},
+        {19, "lineEditSSID", "SSID", "ssid", QString::fromUtf8("Caf\xc3\xa9-\xe5\x8c\x97"), true},
+        {16, "lineEditUserName", "User Name", "userName", QString::fromUtf8("J\xc3\xbcrgen-\xe5\x8c\x97"), true},
+        {14, "lineEditHostIP", "Address", "server", e.repeated(34), false},
+        {25, "lineEditGateWayDomain", "GateWayDomain", "gatewayDomain", QString(43, 'g'), true},
+        {25, "lineEditGateWayDomain", "GateWayDomain", "gatewayDomain", QString(44, 'g'), false},
+        {26, "lineEditUserName", "UserName", "userName", e.repeated(32), false},
+        {29, "lineEditID", "ID", "id", e.repeated(16), false},
         {31, "lineEditUserName", "UserName", "userName", QString(63, 'v'), true},
         {31, "lineEditUserName", "UserName", "userName", QString(64, 'v'), false},
     };
@@ -254,6 +261,9 @@ TEST_F(NetServicePages, ATextThatDoesNotFitIsRefusedNamingItsField)
         const int command = serviceCommand(c.id);
         if (c.id == 15) {
             ASSERT_TRUE(put(command, "entries.0.typeName", "DDNS"));
+        }
+        if (c.id == 14) {
+            ASSERT_TRUE(put(command, "server", "pool.ntp.org")); // a host name: plain text
         }
         const QString stored = key(command, QString::fromLatin1(c.key));
         CConfigPageBase* page = pageOf(c.id);
@@ -279,6 +289,36 @@ TEST_F(NetServicePages, ATextThatDoesNotFitIsRefusedNamingItsField)
                      {26, "lineEditPassword"}, {29, "lineEditPassWord"}, {30, "lineEditRegPasswd"}, {31, "lineEditPassword"}};
     for (const auto& p : passwords)
         EXPECT_EQ(child<QLineEdit>(pageOf(p.id), p.edit)->echoMode(), QLineEdit::Password) << p.id;
+}
+
+TEST_F(NetServicePages, AnOfferedNameTooLongForTheChosenFieldIsRefused)
+{
+    const int keyboard = serviceCommand(28);
+    ASSERT_TRUE(put(keyboard, "transferProtocolCount", "2"));
+    ASSERT_TRUE(put(keyboard, "transferProtocols.0", "TCP"));
+    ASSERT_TRUE(put(keyboard, "transferProtocols.1", "TCPPLUS"));
+    CConfigPageBase* page = pageOf(28);
+    auto* transfer = child<QComboBox>(page, "comboBoxTransferPro");
+    transfer->setCurrentIndex(1);
+    const int written = writes(keyboard);
+    apply();
+    EXPECT_TRUE(toast().contains(QStringLiteral("TransferPro"))) << toast().toStdString();
+    EXPECT_EQ(writes(keyboard), written);
+    transfer->setCurrentIndex(0);
+    ASSERT_TRUE(applyAndWait(keyboard));
+    EXPECT_EQ(key(keyboard, "transferProtocol"), "TCP");
+}
+
+TEST_F(NetServicePages, ControlsNoByteStandsBehindAreDisabled)
+{
+    CConfigPageBase* spvmn = pageOf(30);
+    for (QLineEdit* edit : spvmn->findChildren<QLineEdit*>())
+        EXPECT_FALSE(edit->isEnabled()) << edit->objectName().toStdString();
+    EXPECT_FALSE(child<QCheckBox>(spvmn, "checkBoxEnable")->isEnabled());
+    ASSERT_TRUE(put(serviceCommand(26), "enable", "1"));
+    CConfigPageBase* domain = pageOf(26);
+    EXPECT_TRUE(child<QLineEdit>(domain, "lineEditServerName")->isEnabled());
+    EXPECT_FALSE(child<QLineEdit>(domain, "lineEdit_3")->isEnabled());
 }
 
 TEST_F(NetServicePages, AComboWithoutACurrentItemKeepsTheStoredValue)
