@@ -13,7 +13,6 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSignalBlocker>
 
 namespace {
 
@@ -24,14 +23,15 @@ constexpr int kHostWidth = static_cast<int>(sizeof(cfg::ArspEntry::hostIp));
 constexpr int kUserWidth = static_cast<int>(sizeof(cfg::ArspEntry::userName));
 constexpr int kPasswordWidth = static_cast<int>(sizeof(cfg::ArspEntry::password));
 
-QString prefixOf(int slot)
+// The service the device calls "NanRui" is known to operators as "IPServer".
+QString shownName(const QString& name)
 {
-    return QStringLiteral("slot%1/").arg(slot);
+    return name == QLatin1String("NanRui") ? QStringLiteral("IPServer") : name;
 }
 
 } // namespace
 
-CNetARSPConfig::CNetARSPConfig(QWidget* parent) : CConfigPageBase(parent)
+CNetARSPConfig::CNetARSPConfig(QWidget* parent) : CNetSlotListPage(parent)
 {
     setObjectName(QStringLiteral("CNetARSPConfig"));
     setWindowTitle(QStringLiteral("CNetARSPConfig"));
@@ -70,17 +70,10 @@ CNetARSPConfig::CNetARSPConfig(QWidget* parent) : CConfigPageBase(parent)
     connect(m_enable, &QCheckBox::stateChanged, this, &CNetARSPConfig::onstateChanged);
 }
 
-int CNetARSPConfig::slotOf(int item) const
-{
-    if (item < 0 || item >= m_type->count())
-        return 0;
-    return m_type->itemData(item).toInt();
-}
-
 void CNetARSPConfig::showSlot(int slot)
 {
     const int at = kEntry * slot;
-    const QString prefix = prefixOf(slot);
+    const QString prefix = slotPrefix(slot);
     CBlockFields fields(block(), blockSize());
     netform::showChecked(m_guard, m_enable, fields.flag(at + CFG_OFFSET(ArspEntry, enable)), prefix);
     netform::showText(m_guard, m_host, fields.text(at + CFG_OFFSET(ArspEntry, hostIp), kHostWidth), prefix);
@@ -94,7 +87,7 @@ void CNetARSPConfig::showSlot(int slot)
 bool CNetARSPConfig::storeSlot(int slot)
 {
     const int at = kEntry * slot;
-    CNetFormWriter writer(m_guard, block(), blockSize(), prefixOf(slot));
+    CNetFormWriter writer(m_guard, block(), blockSize(), slotPrefix(slot));
     writer.flag(at + CFG_OFFSET(ArspEntry, enable), m_enable);
     writer.ipv4Text(at + CFG_OFFSET(ArspEntry, hostIp), kHostWidth, m_host, netform::fieldName(m_hostLabel));
     writer.number(at + CFG_OFFSET(ArspEntry, hostPort), m_port);
@@ -110,40 +103,24 @@ void CNetARSPConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, cha
         return;
     qDebug("updateARSPConfig");
     m_guard.clear();
-    disconnect(m_type, &QComboBox::currentIndexChanged, this, &CNetARSPConfig::onchangedDDNSType);
-    m_type->clear();
     CBlockFields fields(block(), blockSize());
-    for (int slot = 0; slot < kSlots; ++slot) {
-        const QString name = fields.text(kEntry * slot + CFG_OFFSET(ArspEntry, typeName), kTypeWidth);
-        if (name == QLatin1String("None"))
-            continue;
-        m_type->addItem(name == QLatin1String("NanRui") ? QStringLiteral("IPServer") : name, slot);
-    }
-    m_type->setCurrentIndex(0);
-    showSlot(slotOf(0));
-    m_nLastTypeIndex = 0;
-    connect(m_type, &QComboBox::currentIndexChanged, this, &CNetARSPConfig::onchangedDDNSType);
+    QStringList names;
+    for (int slot = 0; slot < kSlots; ++slot)
+        names << fields.text(kEntry * slot + CFG_OFFSET(ArspEntry, typeName), kTypeWidth);
+    fillSlots(m_type, names, QStringLiteral("None"), &shownName, &CNetARSPConfig::onchangedDDNSType);
     CConfigPageBase::onUpdateConfig(nType, lDeviceID, nChannel, pConfig);
 }
 
 void CNetARSPConfig::onchangedDDNSType(int index)
 {
-    if (index == -1)
-        return;
-    if (index != m_nLastTypeIndex && !storeSlot(slotOf(m_nLastTypeIndex))) {
-        const QSignalBlocker blocker(m_type);
-        m_type->setCurrentIndex(m_nLastTypeIndex);
-        return;
-    }
-    showSlot(slotOf(index));
-    m_nLastTypeIndex = index;
+    switchSlot(index);
 }
 
 void CNetARSPConfig::onSaveConfig()
 {
     if (!blockLoaded())
         return CConfigPageBase::onSaveConfig();
-    if (!storeSlot(slotOf(m_type->currentIndex())))
+    if (!storeCurrentSlot())
         return;
     CConfigPageBase::onSaveConfig();
 }

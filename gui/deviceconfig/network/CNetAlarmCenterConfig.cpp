@@ -13,7 +13,6 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSignalBlocker>
 
 namespace {
 
@@ -22,14 +21,9 @@ constexpr int kEntry = static_cast<int>(sizeof(cfg::AlarmCenterEntry));
 constexpr int kProtocolWidth = static_cast<int>(sizeof(cfg::AlarmCenterEntry::protocol));
 constexpr int kServerWidth = static_cast<int>(sizeof(cfg::AlarmCenterEntry::serverName));
 
-QString prefixOf(int slot)
-{
-    return QStringLiteral("slot%1/").arg(slot);
-}
-
 } // namespace
 
-CNetAlarmCenterConfig::CNetAlarmCenterConfig(QWidget* parent) : CConfigPageBase(parent)
+CNetAlarmCenterConfig::CNetAlarmCenterConfig(QWidget* parent) : CNetSlotListPage(parent)
 {
     setObjectName(QStringLiteral("CNetAlarmCenterConfig"));
     setWindowTitle(QStringLiteral("CNetAlarmCenterConfig"));
@@ -55,17 +49,10 @@ CNetAlarmCenterConfig::CNetAlarmCenterConfig(QWidget* parent) : CConfigPageBase(
     connect(m_enable, &QCheckBox::stateChanged, this, &CNetAlarmCenterConfig::onstateChanged);
 }
 
-int CNetAlarmCenterConfig::slotOf(int item) const
-{
-    if (item < 0 || item >= m_type->count())
-        return 0;
-    return m_type->itemData(item).toInt();
-}
-
 void CNetAlarmCenterConfig::showSlot(int slot)
 {
     const int at = kEntry * slot;
-    const QString prefix = prefixOf(slot);
+    const QString prefix = slotPrefix(slot);
     CBlockFields fields(block(), blockSize());
     netform::showChecked(m_guard, m_enable, fields.flag(at + CFG_OFFSET(AlarmCenterEntry, enable)), prefix);
     netform::showText(m_guard, m_server, fields.text(at + CFG_OFFSET(AlarmCenterEntry, serverName), kServerWidth), prefix);
@@ -78,7 +65,7 @@ void CNetAlarmCenterConfig::showSlot(int slot)
 bool CNetAlarmCenterConfig::storeSlot(int slot)
 {
     const int at = kEntry * slot;
-    CNetFormWriter writer(m_guard, block(), blockSize(), prefixOf(slot));
+    CNetFormWriter writer(m_guard, block(), blockSize(), slotPrefix(slot));
     writer.flag(at + CFG_OFFSET(AlarmCenterEntry, enable), m_enable);
     writer.ipv4Text(at + CFG_OFFSET(AlarmCenterEntry, serverName), kServerWidth, m_server, netform::fieldName(m_serverLabel));
     writer.number(at + CFG_OFFSET(AlarmCenterEntry, serverPort), m_port);
@@ -93,39 +80,24 @@ void CNetAlarmCenterConfig::onUpdateConfig(int nType, long lDeviceID, int nChann
         return;
     qDebug("updateAlarmCenterConfig");
     m_guard.clear();
-    disconnect(m_type, &QComboBox::currentIndexChanged, this, &CNetAlarmCenterConfig::updateChangedType);
-    m_type->clear();
     CBlockFields fields(block(), blockSize());
-    for (int slot = 0; slot < kSlots; ++slot) {
-        const QString name = fields.text(kEntry * slot + CFG_OFFSET(AlarmCenterEntry, protocol), kProtocolWidth);
-        if (name != QLatin1String("NONE"))
-            m_type->addItem(name, slot);
-    }
-    showSlot(slotOf(0));
-    m_nLastTypeIndex = 0;
-    connect(m_type, &QComboBox::currentIndexChanged, this, &CNetAlarmCenterConfig::updateChangedType);
+    QStringList names;
+    for (int slot = 0; slot < kSlots; ++slot)
+        names << fields.text(kEntry * slot + CFG_OFFSET(AlarmCenterEntry, protocol), kProtocolWidth);
+    fillSlots(m_type, names, QStringLiteral("NONE"), nullptr, &CNetAlarmCenterConfig::updateChangedType);
     CConfigPageBase::onUpdateConfig(nType, lDeviceID, nChannel, pConfig);
 }
 
 void CNetAlarmCenterConfig::updateChangedType(int index)
 {
-    if (index == -1)
-        return;
-    if (index != m_nLastTypeIndex && !storeSlot(slotOf(m_nLastTypeIndex))) {
-        // The slot shown keeps the form until its refused field is mended.
-        const QSignalBlocker blocker(m_type);
-        m_type->setCurrentIndex(m_nLastTypeIndex);
-        return;
-    }
-    showSlot(slotOf(index));
-    m_nLastTypeIndex = index;
+    switchSlot(index);
 }
 
 void CNetAlarmCenterConfig::onSaveConfig()
 {
     if (!blockLoaded())
         return CConfigPageBase::onSaveConfig();
-    if (!storeSlot(slotOf(m_type->currentIndex())))
+    if (!storeCurrentSlot())
         return;
     CConfigPageBase::onSaveConfig();
 }

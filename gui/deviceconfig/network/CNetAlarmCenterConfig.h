@@ -2,15 +2,14 @@
 // lists those in use ("NONE" marks a free one); the form edits the slot chosen there.
 #pragma once
 
-#include "deviceconfig/framework/CConfigPageBase.h"
-#include "deviceconfig/framework/CFieldGuard.h"
+#include "CNetSlotListPage.h"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 
-class CNetAlarmCenterConfig : public CConfigPageBase
+class CNetAlarmCenterConfig : public CNetSlotListPage
 {
     Q_OBJECT
 public:
@@ -22,15 +21,12 @@ public slots:
     void updateChangedType(int index);
     void onstateChanged(int state);
 
-private:
-    int slotOf(int item) const;
-    void showSlot(int slot);
-    // Writes the form into `slot` of the block; false (nothing written) when a field is refused.
-    bool storeSlot(int slot);
+protected:
+    void showSlot(int slot) override;
+    bool storeSlot(int slot) override;
 
-    int m_nLastTypeIndex = 0;
+private:
     char* m_config = nullptr;
-    CFieldGuard m_guard;
     QComboBox* m_type = nullptr;
     QCheckBox* m_enable = nullptr;
     QLabel* m_serverLabel = nullptr;

@@ -202,6 +202,18 @@ TEST_F(NetServicePages, SlotListsSkipFreeSlotsAndSaveEverySlotEdited)
         EXPECT_EQ(now.value(QString::fromLatin1(c.portKey).arg(3)).toInt(), 2003);
         EXPECT_EQ(now.value(QString::fromLatin1(c.portKey).arg(4)).toInt(), 104);
 
+        // A form that cannot be stored keeps its slot.
+        if (c.id == 15) {
+            auto* user = child<QLineEdit>(page, "lineEditFtpUser");
+            user->setText(QString(64, 'u'));
+            combo->setCurrentIndex(0);
+            EXPECT_EQ(combo->currentIndex(), 1);
+            EXPECT_TRUE(toast().contains(QStringLiteral("UserName"))) << toast().toStdString();
+            user->setText(QStringLiteral("u"));
+            combo->setCurrentIndex(0);
+            EXPECT_EQ(port->text(), "2001");
+        }
+
         // Every slot free: the form stands for slot 0, whose name stays.
         for (int slot = 0; slot < 5; ++slot)
             ASSERT_TRUE(put(command, QString::fromLatin1(c.nameKey).arg(slot), QString::fromLatin1(c.free)));
