@@ -452,8 +452,9 @@ int CGlobalLogic::startOwned(int device, int channel, int configId, int size, bo
     }
     const int result = write ? Pelk_Client_SetDeviceConfig(device, channel, configId, data, size)
                              : Pelk_Client_SearchWifiDevices(device, channel, data);
+    // Refused at once: this request's own buffer goes, never an older one still out.
     if (result <= 0)
-        takeOwned(device, channel, configId, write ? nullptr : data);
+        takeOwned(device, channel, configId, data);
     return result;
 }
 
