@@ -125,6 +125,19 @@ protected:
             box->setText(QString());
         }
     }
+    // Clicks Apply on the tab shown: true when the device took a write of `command`, false when
+    // the page refused with a toast.
+    // A refusal is shown at once; a save that went out is waited for until its result is in.
+    bool applyWrites(CNetworkConfig* network, int command)
+    {
+        clearToast();
+        const int before = writes(command);
+        QTest::mouseClick(applyOf(network), Qt::LeftButton);
+        if (!toast().isEmpty() && writes(command) == before)
+            return false;
+        return waitWrites(command, before + 1)
+               && waitUntil([this] { return m_window->pendingRequests() == 0; }, kBudgetMs);
+    }
     static QString history() { return sim().Control(QStringLiteral("history")).mid(3); }
     // Clicks "Network" on the main panel for the device node and waits for the TCP/IP tab.
     CNetworkConfig* openNetwork()

@@ -22,15 +22,6 @@ protected:
     {
         return page->findChild<T*>(QString::fromLatin1(name));
     }
-    bool apply(CNetworkConfig* network, int command)
-    {
-        clearToast();
-        const int before = writes(command);
-        QTest::mouseClick(applyOf(network), Qt::LeftButton);
-        if (!toast().isEmpty())
-            return false;
-        return waitWrites(command, before + 1);
-    }
 };
 
 } // namespace
@@ -52,8 +43,10 @@ TEST_F(ServicePages, PppoeRefusesAnAddressThatIsNeitherEmptyNorFourOctets)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         retypeText(ip, QString::fromLatin1(c.typed));
-        EXPECT_EQ(apply(network, 20006), c.sent);
-        EXPECT_EQ(toast(), c.sent ? QString() : QStringLiteral("IP address error"));
+        EXPECT_EQ(applyWrites(network, 20006), c.sent);
+        if (!c.sent) {
+            EXPECT_EQ(toast(), QStringLiteral("IP address error"));
+        }
         EXPECT_EQ(object(20006, -1).value(QStringLiteral("ipAddress")).toString(), QString::fromLatin1(c.stored));
     }
     // Switching PPPoE off and on leaves the address closed while the account follows.
@@ -77,7 +70,7 @@ TEST_F(ServicePages, SwitchedOffServicesKeepTheirFieldsAndEmptyNumbersSaveZero)
     retypeText(mtu, QString());
     QTest::mouseClick(cloudOn, Qt::LeftButton);
     EXPECT_FALSE(mtu->isEnabled());
-    ASSERT_TRUE(apply(network, 20025));
+    ASSERT_TRUE(applyWrites(network, 20025));
     EXPECT_EQ(object(20025, -1).value(QStringLiteral("mtu")).toInt(), 0);
     EXPECT_EQ(object(20025, -1).value(QStringLiteral("enable")).toInt(), 0);
 
@@ -87,7 +80,7 @@ TEST_F(ServicePages, SwitchedOffServicesKeepTheirFieldsAndEmptyNumbersSaveZero)
     CNetDASConfig* das = network->dasPage();
     ASSERT_TRUE(showTab(network, das));
     retypeText(child<QLineEdit>(das, "lineEditServerPort"), QString());
-    ASSERT_TRUE(apply(network, 20022));
+    ASSERT_TRUE(applyWrites(network, 20022));
     EXPECT_EQ(object(20022, -1).value(QStringLiteral("serverPort")).toInt(), 0);
 
     // FTP: an emptied port shows and saves 1, an emptied file length saves 0; the anonymous box
@@ -109,7 +102,7 @@ TEST_F(ServicePages, SwitchedOffServicesKeepTheirFieldsAndEmptyNumbersSaveZero)
     retypeText(child<QLineEdit>(ftp, "lineEditMaxFileLen"), QString());
     QTest::mouseClick(child<QCheckBox>(ftp, "checkBoxEnable"), Qt::LeftButton);
     EXPECT_FALSE(port->isEnabled());
-    ASSERT_TRUE(apply(network, 20012));
+    ASSERT_TRUE(applyWrites(network, 20012));
     const QJsonObject saved = object(20012, -1);
     EXPECT_EQ(saved.value(QStringLiteral("port")).toInt(), 1);
     EXPECT_EQ(saved.value(QStringLiteral("maxFileLength")).toInt(), 0);

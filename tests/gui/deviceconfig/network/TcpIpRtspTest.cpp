@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -21,16 +22,6 @@ class TcpIpRtsp : public NetworkFixture
 {
 protected:
     void put(const QString& keyValue) { ASSERT_EQ(sim().Control(QStringLiteral("config put 31002 -1 %1").arg(keyValue)), "ok"); }
-    // Applies the tab shown; true when the device took a write of `command`.
-    bool applyWrites(CNetworkConfig* network, int command)
-    {
-        clearToast();
-        const int before = writes(command);
-        QTest::mouseClick(applyOf(network), Qt::LeftButton);
-        if (!toast().isEmpty() && writes(command) == before)
-            return false;
-        return waitWrites(command, before + 1);
-    }
     QLineEdit* field(QWidget* page, const char* name) { return page->findChild<QLineEdit*>(QString::fromLatin1(name)); }
 };
 
@@ -134,7 +125,10 @@ TEST_F(TcpIpRtsp, PortsOnReservedNumbersOrEqualToEachOtherAreRefused)
             ASSERT_TRUE(showTab(network, tab));
             const int command = tab == network->rtspPage() ? 20019 : kNetwork;
             EXPECT_EQ(applyWrites(network, command), c.message.isEmpty());
-            EXPECT_EQ(toast(), c.message);
+            // A save that went out shows its result instead.
+            if (!c.message.isEmpty()) {
+                EXPECT_EQ(toast(), c.message);
+            }
         }
     }
 }
@@ -177,7 +171,9 @@ TEST_F(TcpIpRtsp, AddressesMustBeFourOctetsWhateverTheDhcpState)
             field(page, c.field)->setText(QString::fromLatin1(c.typed));
         const bool sent = applyWrites(network, kNetwork);
         EXPECT_EQ(sent, *c.message == 0);
-        EXPECT_EQ(toast(), QString::fromLatin1(c.message));
+        if (*c.message) {
+            EXPECT_EQ(toast(), QString::fromLatin1(c.message));
+        }
         EXPECT_EQ(dhcp->isChecked(), c.dhcp);
         if (sent && QByteArray(c.typed) == "192.168.10.254") {
             EXPECT_EQ(object(kNetwork, -1).value(QStringLiteral("ipAddress")).toString(), QStringLiteral("192.168.10.254"));
@@ -253,4 +249,65 @@ TEST_F(TcpIpRtsp, APolicyTheListLacksGoesBackAsTheDeviceSentIt)
         ASSERT_TRUE(applyWrites(network, kNetwork));
         EXPECT_EQ(object(kNetwork, -1).value(QStringLiteral("transferPolicy")).toInt(), c.written);
     }
+    // Values no firmware should send go back as they came, never as "no item".
+    for (const int stored : {-1, 7, INT32_MAX}) {
+        SCOPED_TRACE(stored);
+        QByteArray block = blockOf(page);
+        CBlockFields(block).setInt32(108, stored);
+        answerWith(page, kNetwork, block);
+        EXPECT_EQ(policy->currentIndex(), -1);
+        QByteArray emitted;
+        const QMetaObject::Connection spy =
+            QObject::connect(page, &CConfigPageBase::saveConfig, [&](int, char* data, int size) { emitted = QByteArray(data, size); });
+        network->onApply();
+        QObject::disconnect(spy);
+        EXPECT_EQ(emitted, block);
+        ASSERT_TRUE(waitUntil([&] { return m_window->pendingRequests() == 0; }, kBudgetMs));
+    }
+}
+
+TEST_F(TcpIpRtsp, RepliesOfAnotherDeviceChannelOrIdChangeNothing)
+{
+    CNetworkConfig* network = openNetwork();
+    CNetTCPIPConfig* page = network->tcpipPage();
+    ASSERT_TRUE(waitLoaded(page));
+    const QByteArray loaded = blockOf(page);
+    const QString shownIp = field(page, "lineEditIP")->text();
+    QByteArray other(2980, '\x07');
+    const struct {
+        const char* name;
+        int id;
+        long device;
+        int channel;
+    } cases[] = {{"another device", 2, device() + 1000, -1}, {"a channel", 2, device(), 0}, {"the RTSP id", 10, device(), -1},
+                 {"another id of another size", 3, device(), -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        emit m_window->updateConfig(c.id, c.device, c.channel, other.data());
+        EXPECT_EQ(blockOf(page), loaded);
+        EXPECT_EQ(field(page, "lineEditIP")->text(), shownIp);
+        EXPECT_TRUE(page->blockLoaded());
+    }
+}
+
+TEST_F(TcpIpRtsp, AnOnvifPortNotOfferedIsNeitherShownNorWrittenAndTheMacStaysInItsField)
+{
+    put(QStringLiteral("onvifOffered 0"));
+    put(QStringLiteral("onvifPort 8899"));
+    CNetworkConfig* network = openNetwork();
+    CNetTCPIPConfig* page = network->tcpipPage();
+    ASSERT_TRUE(waitLoaded(page));
+    EXPECT_FALSE(field(page, "lineEditOnvifPort")->isVisible());
+    EXPECT_FALSE(page->findChild<QLabel*>(QStringLiteral("labelOnvifPort"))->isVisible());
+    field(page, "lineEditOnvifPort")->setText(QStringLiteral("8123"));
+    ASSERT_TRUE(applyWrites(network, kNetwork));
+    EXPECT_EQ(object(kNetwork, -1).value(QStringLiteral("onvifPort")).toInt(), 8899);
+
+    // A MAC text that fills its 35 bytes, the DHCP flag right behind it.
+    QByteArray block = blockOf(page);
+    block.replace(113, 35, QByteArray(35, 'm'));
+    block[148] = 1;
+    answerWith(page, kNetwork, block);
+    EXPECT_EQ(field(page, "lineEditMAC")->text(), QString(35, QLatin1Char('m')));
+    EXPECT_TRUE(field(page, "lineEditMAC")->isReadOnly());
 }

@@ -76,16 +76,6 @@ protected:
         page->show();
         ASSERT_TRUE(waitLoaded(page));
     }
-    // Apply; true when the device took the block.
-    bool apply(CNetworkConfig* network, int command)
-    {
-        clearToast();
-        const int before = writes(command);
-        QTest::mouseClick(applyOf(network), Qt::LeftButton);
-        if (!toast().isEmpty())
-            return false;
-        return waitWrites(command, before + 1);
-    }
 };
 
 } // namespace
@@ -109,7 +99,7 @@ TEST_F(TextFields, FullFieldsGoWholeTextsThatDoNotFitAreRefusedByName)
         // Exactly the field's width: no terminator, nothing cut.
         const QString full(c.width, QLatin1Char('a'));
         retypeText(edit, full);
-        ASSERT_TRUE(apply(network, command)) << toast().toStdString();
+        ASSERT_TRUE(applyWrites(network, command)) << toast().toStdString();
         EXPECT_EQ(object(command, -1).value(QLatin1String(c.key)).toString(), full);
         EXPECT_EQ(QByteArray(page->block() + c.at, c.width), full.toUtf8());
 
@@ -117,7 +107,7 @@ TEST_F(TextFields, FullFieldsGoWholeTextsThatDoNotFitAreRefusedByName)
         const QString refusal = QStringLiteral("%1 is too long: at most %2 bytes").arg(QLatin1String(c.caption)).arg(c.width);
         for (const QString& tooLong : {QString(c.width + 1, QLatin1Char('b')), QString(c.width / 2 + 1, eAcute[0])}) {
             retypeText(edit, tooLong);
-            EXPECT_FALSE(apply(network, command));
+            EXPECT_FALSE(applyWrites(network, command));
             EXPECT_EQ(toast(), refusal);
             EXPECT_EQ(object(command, -1).value(QLatin1String(c.key)).toString(), full);
         }
@@ -140,10 +130,10 @@ TEST_F(TextFields, NonAsciiTextsArriveAndReturnByteForByte)
         ASSERT_TRUE(showTab(network, page));
         auto* edit = page->findChild<QLineEdit*>(QString::fromLatin1(c.widget));
         EXPECT_EQ(edit->text(), stored);
-        ASSERT_TRUE(apply(network, command));
+        ASSERT_TRUE(applyWrites(network, command));
         EXPECT_EQ(object(command, -1).value(QLatin1String(c.key)).toString(), stored);
         retypeText(edit, typed);
-        ASSERT_TRUE(apply(network, command));
+        ASSERT_TRUE(applyWrites(network, command));
         EXPECT_EQ(object(command, -1).value(QLatin1String(c.key)).toString(), typed);
     }
 }
@@ -189,7 +179,7 @@ TEST_F(TextFields, AShorterSerialNumberLeavesNothingOfTheOldOneBehind)
     CConfigPageBase* page = network->dasPage();
     ASSERT_TRUE(showTab(network, page));
     retypeText(page->findChild<QLineEdit*>(QStringLiteral("lineEditSerialNO")), QStringLiteral("XY"));
-    ASSERT_TRUE(apply(network, 20022));
+    ASSERT_TRUE(applyWrites(network, 20022));
     EXPECT_EQ(QByteArray(page->block() + 200, 64), QByteArray("XY") + QByteArray(62, '\0'));
     EXPECT_EQ(object(20022, -1).value(QStringLiteral("deviceId")).toString(), QStringLiteral("XY"));
 }
