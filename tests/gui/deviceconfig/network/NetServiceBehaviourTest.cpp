@@ -75,9 +75,9 @@ TEST_F(NetServiceBehaviour, Ipv6ChecksAddressGatewayAndPrefix)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.address) + " " + c.gateway + " /" + c.prefix);
         auto* page = showPage<CNetIpv6Config>(QStringLiteral("IPv6"));
-        type(child<QLineEdit>(page, "lineEditIpv6Address"), QString::fromLatin1(c.address));
-        type(child<QLineEdit>(page, "lineEditDefaultGateWay"), QString::fromLatin1(c.gateway));
-        type(child<QLineEdit>(page, "lineEditEffctive"), QString::fromLatin1(c.prefix));
+        retypeText(child<QLineEdit>(page, "lineEditIpv6Address"), QString::fromLatin1(c.address));
+        retypeText(child<QLineEdit>(page, "lineEditDefaultGateWay"), QString::fromLatin1(c.gateway));
+        retypeText(child<QLineEdit>(page, "lineEditEffctive"), QString::fromLatin1(c.prefix));
         const QByteArray before(page->block(), page->blockSize());
         const int written = writes(command);
         if (!c.refusal) {
@@ -131,7 +131,7 @@ TEST_F(NetServiceBehaviour, TheIpFilterEditsBothListsOnAWorkingCopy)
         cases.push_back({ownAddress, "IP is HostIP!"});
     for (const AddCase& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
-        type(field, c.text);
+        retypeText(field, c.text);
         QTest::mouseClick(add, Qt::LeftButton);
         EXPECT_EQ(toast(), QString::fromLatin1(c.toast));
         EXPECT_EQ(tableAddresses(page).size(), 2);
@@ -140,7 +140,7 @@ TEST_F(NetServiceBehaviour, TheIpFilterEditsBothListsOnAWorkingCopy)
     EXPECT_EQ(toast(), QStringLiteral("Please select one item!"));
 
     // An add packs the list; a switch to the other list and back keeps it.
-    type(field, "10.0.0.9");
+    retypeText(field, "10.0.0.9");
     QTest::mouseClick(add, Qt::LeftButton);
     EXPECT_EQ(tableAddresses(page), (QStringList{"10.0.0.1", "10.0.0.3", "10.0.0.9"}));
     lists->setCurrentIndex(1);
@@ -169,7 +169,7 @@ TEST_F(NetServiceBehaviour, TheIpFilterEditsBothListsOnAWorkingCopy)
     page = showPage<CNetIPFiliter>(QStringLiteral("IP Filter"));
     lists->setCurrentIndex(1);
     ASSERT_EQ(tableAddresses(page).size(), 64);
-    type(field, "192.168.8.1");
+    retypeText(field, "192.168.8.1");
     QTest::mouseClick(add, Qt::LeftButton);
     EXPECT_EQ(toast(), QStringLiteral("The list is full!"));
     EXPECT_EQ(tableAddresses(page).size(), 64);
@@ -217,7 +217,7 @@ TEST_F(NetServiceBehaviour, WifiSearchListsAccessPointsAndAClickedRowIsTakenOver
     QTest::mouseClick(child<QToolButton>(page, "toolButtonSearch"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return model->rowCount() == 5; }, kBudgetMs));
     EXPECT_TRUE(page->chosenAp().isEmpty());
-    type(child<QLineEdit>(page, "lineEditSSID"), "Typed");
+    retypeText(child<QLineEdit>(page, "lineEditSSID"), "Typed");
     ASSERT_TRUE(applyAndWait(command));
     EXPECT_EQ(key(command, "ssid"), "Typed");
 
@@ -270,9 +270,9 @@ TEST_F(NetServiceBehaviour, WifiKeyTypeAndGatewayChecks)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.gateway);
         page = showPage<CNetWifiConfig>(QStringLiteral("Wi-Fi"));
-        type(child<QLineEdit>(page, "lineEditIPAddress"), QString::fromLatin1(c.ip));
-        type(child<QLineEdit>(page, "lineEditNetMask"), QString::fromLatin1(c.mask));
-        type(child<QLineEdit>(page, "lineEditDefaultGateWay"), QString::fromLatin1(c.gateway));
+        retypeText(child<QLineEdit>(page, "lineEditIPAddress"), QString::fromLatin1(c.ip));
+        retypeText(child<QLineEdit>(page, "lineEditNetMask"), QString::fromLatin1(c.mask));
+        retypeText(child<QLineEdit>(page, "lineEditDefaultGateWay"), QString::fromLatin1(c.gateway));
         const int written = writes(command);
         apply();
         if (c.saved) {
@@ -297,7 +297,7 @@ TEST_F(NetServiceBehaviour, WifiKeyTypeAndGatewayChecks)
     }
     // A half-typed address is refused by name.
     page = showPage<CNetWifiConfig>(QStringLiteral("Wi-Fi"));
-    type(child<QLineEdit>(page, "lineEditIPAddress"), "192.168.1");
+    retypeText(child<QLineEdit>(page, "lineEditIPAddress"), "192.168.1");
     const int written = writes(command);
     apply();
     EXPECT_TRUE(toast().startsWith(QStringLiteral("IP"))) << toast().toStdString();
@@ -349,7 +349,7 @@ TEST_F(NetServiceBehaviour, VpnServerFormsWriteWhereTheyWereLoadedFrom)
     EXPECT_FALSE(child<QLineEdit>(page, "lineEditHostIP")->isVisibleTo(page));
     EXPECT_EQ(child<QLineEdit>(page, "lineEditServerName")->text(), "vpn.example.org");
     EXPECT_FALSE(child<QLineEdit>(page, "lineEditPort")->isEnabled());
-    type(child<QLineEdit>(page, "lineEditServerName"), "other.example.org");
+    retypeText(child<QLineEdit>(page, "lineEditServerName"), "other.example.org");
     ASSERT_TRUE(applyAndWait(command));
     EXPECT_EQ(key(command, "serverName"), "other.example.org");
 
@@ -360,8 +360,8 @@ TEST_F(NetServiceBehaviour, VpnServerFormsWriteWhereTheyWereLoadedFrom)
     EXPECT_FALSE(child<QLineEdit>(page, "lineEditServerName")->isVisibleTo(page));
     EXPECT_EQ(child<QLineEdit>(page, "lineEditHostIP")->text(), "10.0.0.1");
     EXPECT_EQ(child<QLineEdit>(page, "lineEditIPAddress")->text(), "10.0.0.2");
-    type(child<QLineEdit>(page, "lineEditHostIP"), "10.1.2.3");
-    type(child<QLineEdit>(page, "lineEditIPAddress"), "10.4.5.6");
+    retypeText(child<QLineEdit>(page, "lineEditHostIP"), "10.1.2.3");
+    retypeText(child<QLineEdit>(page, "lineEditIPAddress"), "10.4.5.6");
     ASSERT_TRUE(applyAndWait(command));
     EXPECT_EQ(key(command, "serverIp"), "10.1.2.3");
     EXPECT_EQ(key(command, "address"), "10.4.5.6");
@@ -405,10 +405,10 @@ TEST_F(NetServiceBehaviour, NtpKeepsAHostNameAndWritesAnEmptyServerEmpty)
     ASSERT_TRUE(put(command, "server", "10.0.0.1"));
     page = showPage<CNetNTPConfig>(QStringLiteral("NTP"));
     EXPECT_EQ(server->text(), "10.0.0.1");
-    type(server, QString());
+    retypeText(server, QString());
     ASSERT_TRUE(applyAndWait(command));
     EXPECT_EQ(key(command, "server"), "");
-    type(server, "10.0.0");
+    retypeText(server, "10.0.0");
     const int written = writes(command);
     apply();
     EXPECT_TRUE(toast().contains(QStringLiteral("Address"))) << toast().toStdString();

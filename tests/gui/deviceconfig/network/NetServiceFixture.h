@@ -1,6 +1,6 @@
 // What the tests of the placed network-service pages share: each page placed once as a tab of
 // the "Network" container, shown for the device node and loaded; the simulator's command of
-// each id; typing into a field; and a read answered with a block the library would refuse.
+// each id; and a read answered with a block the library would refuse.
 #pragma once
 
 #include "NetworkFixture.h"
@@ -38,18 +38,6 @@ T* child(QWidget* page, const char* name)
     return widget;
 }
 
-// Replaces a field's text by typing, as the operator would.
-inline void type(QLineEdit* edit, const QString& text)
-{
-    EXPECT_TRUE(edit->isEnabled()) << edit->objectName().toStdString();
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    edit->setText(QString()); // a mask keeps its dots after a delete
-    edit->setCursorPosition(0);
-    QTest::keyClicks(edit, text);
-}
-
 class NetServiceFixture : public NetworkFixture
 {
 protected:
@@ -70,39 +58,26 @@ protected:
         m_network = network;
         return qobject_cast<T*>(placed.data());
     }
-    void apply() { QTest::mouseClick(button(m_network, QStringLiteral("Apply")), Qt::LeftButton); }
-    // Apply, and wait until the device took one more write of the command.
-    bool applyAndWait(int command)
+    // Apply on the page's container: a refusal shows at once (toast() tells it).
+    void apply()
     {
-        const int before = writes(command);
-        apply();
-        return waitWrites(command, before + 1);
+        clearToast();
+        QTest::mouseClick(applyOf(m_network), Qt::LeftButton);
     }
+    bool applyAndWait(int command) { return applyWrites(m_network, command); }
     static QString key(int command, const QString& name) { return object(command, -1).value(name).toVariant().toString(); }
     static bool put(int command, const QString& name, const QString& value)
     {
         return sim().Control(QStringLiteral("config put %1 -1 %2 %3").arg(command).arg(name, value)) == QLatin1String("ok");
     }
-    // Answers a new read of the page with the block its device would send, changed by `edit`:
-    // the device refuses the read, so the library writes nothing into the window's buffer.
+    // Answers a new read of the page with its block changed by `edit`, as a device would send
+    // it where the configuration library itself would refuse it.
     void deliver(CConfigPageBase* page, int id, const std::function<void(CBlockFields&)>& edit)
     {
-        const int command = serviceCommand(id);
-        const QByteArray before = QByteArray(page->block(), page->blockSize());
-        ASSERT_EQ(sim().Control(QStringLiteral("config fail %1 -10005").arg(command)), "ok");
-        QSignalSpy facade(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigUpdated);
-        page->hide();
-        page->show();
-        char* buffer = m_window->pendingReadBuffer(id);
-        ASSERT_NE(buffer, nullptr);
-        std::memcpy(buffer, before.constData(), static_cast<size_t>(before.size()));
-        CBlockFields fields(buffer, page->blockSize());
+        QByteArray block(page->block(), page->blockSize());
+        CBlockFields fields(block);
         edit(fields);
-        emit CGlobalLogic::instance()->deviceConfigUpdated(device(), -1, id, buffer, page->blockSize(), 1);
-        ASSERT_TRUE(page->isEnabled());
-        // The refused read's own answer, which changes nothing.
-        ASSERT_TRUE(waitUntil([&] { return facade.count() >= 2; }, kBudgetMs));
-        ASSERT_EQ(sim().Control(QStringLiteral("config fail %1 off").arg(command)), "ok");
+        answerWith(page, serviceCommand(id), block);
     }
 
     CNetworkConfig* m_network = nullptr;

@@ -65,7 +65,7 @@ protected:
 void typeOtherNumber(QLineEdit* edit, int low, int high)
 {
     const int now = edit->text().toInt();
-    type(edit, QString::number(now >= low && now < high ? now + 1 : low));
+    NetworkFixture::retypeText(edit, QString::number(now >= low && now < high ? now + 1 : low));
 }
 
 void chooseOther(QComboBox* combo)
@@ -86,7 +86,7 @@ const std::vector<RoundTripCase>& roundTripCases()
         {11, {"enable 1", "whiteList.63 0"},
          [](QWidget* page) {
              child<QComboBox>(page, "comboBoxRestrictType")->setCurrentIndex(1);
-             type(child<QLineEdit>(page, "lineEditIPAddress"), QStringLiteral("10.200.30.4"));
+             NetworkFixture::retypeText(child<QLineEdit>(page, "lineEditIPAddress"), QStringLiteral("10.200.30.4"));
              QTest::mouseClick(child<QToolButton>(page, "toolButtonAddIPAddress"), Qt::LeftButton);
          },
          "whiteList.63"},
@@ -94,24 +94,24 @@ const std::vector<RoundTripCase>& roundTripCases()
         {15, {"entries.0.typeName DDNS", "entries.0.enable 1"},
          [](QWidget* page) { typeOtherNumber(child<QLineEdit>(page, "lineEditUpdateInterval"), 1, 65535); },
          "entries.0.updateInterval"},
-        {16, {"enable 1"}, [](QWidget* page) { type(child<QLineEdit>(page, "lineEditWirelessDialNum"), "*99#1"); }, "dialNumber"},
+        {16, {"enable 1"}, [](QWidget* page) { NetworkFixture::retypeText(child<QLineEdit>(page, "lineEditWirelessDialNum"), "*99#1"); }, "dialNumber"},
         {17, {"enable 1"}, [](QWidget* page) { typeOtherNumber(child<QLineEdit>(page, "lineEditHostPort"), 1, 65535); }, "port"},
         {18, {}, [](QWidget* page) { child<QCheckBox>(page, "checkBoxEnableUPNP")->click(); }, "enable"},
-        {19, {}, [](QWidget* page) { type(child<QLineEdit>(page, "lineEditSSID"), "Edited-SSID"); }, "ssid"},
+        {19, {}, [](QWidget* page) { NetworkFixture::retypeText(child<QLineEdit>(page, "lineEditSSID"), "Edited-SSID"); }, "ssid"},
         {21, {"entries.0.protocol GENERAL", "entries.0.enable 1"},
          [](QWidget* page) { typeOtherNumber(child<QLineEdit>(page, "lineEditFtpHostPort"), 1, 65535); },
          "entries.0.serverPort"},
         {22, {}, [](QWidget* page) { child<QCheckBox>(page, "checkBoxEnable")->click(); }, "enable"},
-        {24, {"enable 1"}, [](QWidget* page) { type(child<QLineEdit>(page, "lineEditPhoneNum2"), "5550100"); }, "phone2"},
+        {24, {"enable 1"}, [](QWidget* page) { NetworkFixture::retypeText(child<QLineEdit>(page, "lineEditPhoneNum2"), "5550100"); }, "phone2"},
         {25, {"enable 1"}, [](QWidget* page) { typeOtherNumber(child<QLineEdit>(page, "lineEditMmscPort"), 1, 65535); }, "mmscPort"},
         {26, {"enable 1"}, [](QWidget* page) { typeOtherNumber(child<QLineEdit>(page, "lineEditHostPort"), 1, 65535); }, "port"},
         {27, {"enable 1"}, [](QWidget* page) { typeOtherNumber(child<QLineEdit>(page, "lineEditExtraPort"), 1, 65535); }, "extraPort"},
         {28, {"enable 1"}, [](QWidget* page) { typeOtherNumber(child<QLineEdit>(page, "lineEditAddress"), 0, 255); }, "address"},
         {29, {"enable 1"}, [](QWidget* page) { chooseOther(child<QComboBox>(page, "comboBoxNetISP")); }, "isp"},
         {30, {}, nullptr, QString()},
-        {31, {"enable 1"}, [](QWidget* page) { type(child<QLineEdit>(page, "lineEditUserName"), "vpn-user"); }, "userName"},
+        {31, {"enable 1"}, [](QWidget* page) { NetworkFixture::retypeText(child<QLineEdit>(page, "lineEditUserName"), "vpn-user"); }, "userName"},
         {32, {"address 2001:db8::10", "gateway 2001:db8::1", "prefixLength 64"},
-         [](QWidget* page) { type(child<QLineEdit>(page, "lineEditDefaultGateWay"), "2001:db8::2"); }, "gateway"},
+         [](QWidget* page) { NetworkFixture::retypeText(child<QLineEdit>(page, "lineEditDefaultGateWay"), "2001:db8::2"); }, "gateway"},
         {33, {}, nullptr, QString()},
     };
     return all;
@@ -192,10 +192,10 @@ TEST_F(NetServicePages, SlotListsSkipFreeSlotsAndSaveEverySlotEdited)
         auto* port = child<QLineEdit>(page, c.portEdit);
         EXPECT_EQ(port->text(), "101");
 
-        type(port, "2001");
+        NetworkFixture::retypeText(port, "2001");
         combo->setCurrentIndex(1);
         EXPECT_EQ(port->text(), "103");
-        type(port, "2003");
+        NetworkFixture::retypeText(port, "2003");
         ASSERT_TRUE(applyAndWait(command));
         const QJsonObject now = object(command, -1);
         EXPECT_EQ(now.value(QString::fromLatin1(c.portKey).arg(1)).toInt(), 2001);
@@ -219,7 +219,7 @@ TEST_F(NetServicePages, SlotListsSkipFreeSlotsAndSaveEverySlotEdited)
             ASSERT_TRUE(put(command, QString::fromLatin1(c.nameKey).arg(slot), QString::fromLatin1(c.free)));
         page = pageOf(c.id);
         EXPECT_EQ(combo->count(), 0);
-        type(port, "3000");
+        NetworkFixture::retypeText(port, "3000");
         ASSERT_TRUE(applyAndWait(command));
         EXPECT_EQ(object(command, -1).value(QString::fromLatin1(c.portKey).arg(0)).toInt(), 3000);
         EXPECT_EQ(key(command, QString::fromLatin1(c.nameKey).arg(0)), QString::fromLatin1(c.free));
