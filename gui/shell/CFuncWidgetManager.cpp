@@ -12,6 +12,7 @@
 #include "liveview/CTourConfigWidget.h"
 #include "playback/CBackupWidget.h"
 #include "playback/CPlaybackWidget.h"
+#include "recordplan/CRecordSettings.h"
 #include "shell/CAppPaths.h"
 #include "shell/CAppVersionInfo.h"
 #include "shell/CAutoCapture.h"
@@ -137,6 +138,8 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
         return new CDeviceManagerWidget;
     case FuncPlayback:
         return new CPlaybackWidget(nullptr, 256);
+    case FuncRecordSettings:
+        return new CRecordSettings;
     case FuncDeviceConfig:
         return new CDeviceConfigWidget;
     case FuncLog:
