@@ -363,6 +363,15 @@ void CAppSettings::setLoginInfo(const QString& userName, const QString& password
     Remember(AppKey::LoginType.Key(), type);
 }
 
+void CAppSettings::forgetPassword()
+{
+    CSettingsFile file(CAppPaths::configFile());
+    file.remove(AppKey::LoginPassword.Key());
+    SyncGlobal(file);
+    QMutexLocker lock(&TheStore().mutex);
+    Remember(AppKey::LoginPassword.Key(), QString());
+}
+
 bool CAppSettings::getAutoLogin() { return Get(AppKey::AutoLogin); }
 void CAppSettings::setAutoLogin(bool on) { Set(AppKey::AutoLogin, on); }
 bool CAppSettings::getSavePassword() { return Get(AppKey::SavePassword); }

@@ -57,6 +57,8 @@ public:
     // Writes the three login keys; `password` is the cipher text, stored as given. A file that
     // holds a remembered password is kept readable by its owner only.
     static void setLoginInfo(const QString& userName, const QString& password, int type);
+    // Removes the remembered password (Login/password) from the file and from memory.
+    static void forgetPassword();
     static bool getAutoLogin();
     static void setAutoLogin(bool on);
     static bool getSavePassword();

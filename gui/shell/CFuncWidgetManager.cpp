@@ -13,6 +13,7 @@
 #include "playback/CBackupWidget.h"
 #include "playback/CPlaybackWidget.h"
 #include "recordplan/CRecordSettings.h"
+#include "recordplan/CSystemConfigWidget.h"
 #include "shell/CAppPaths.h"
 #include "shell/CAppVersionInfo.h"
 #include "shell/CAutoCapture.h"
@@ -140,6 +141,8 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
         return new CPlaybackWidget(nullptr, 256);
     case FuncRecordSettings:
         return new CRecordSettings;
+    case FuncSystemConfig:
+        return new CSystemConfigWidget;
     case FuncDeviceConfig:
         return new CDeviceConfigWidget;
     case FuncLog:
