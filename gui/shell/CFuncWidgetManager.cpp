@@ -12,6 +12,7 @@
 #include "liveview/CTourConfigWidget.h"
 #include "playback/CBackupWidget.h"
 #include "playback/CPlaybackWidget.h"
+#include "recordplan/CMyCloudWidget.h"
 #include "recordplan/CRecordSettings.h"
 #include "recordplan/CSystemConfigWidget.h"
 #include "shell/CAppPaths.h"
@@ -143,6 +144,8 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
         return new CRecordSettings;
     case FuncSystemConfig:
         return new CSystemConfigWidget;
+    case FuncCloudAccount:
+        return new CMyCloudWidget;
     case FuncDeviceConfig:
         return new CDeviceConfigWidget;
     case FuncLog:

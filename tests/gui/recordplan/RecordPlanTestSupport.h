@@ -12,6 +12,7 @@
 #include "shell/CAppPaths.h"
 #include "widgets/FancyMessageBox.h"
 
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <memory>
