@@ -13,6 +13,7 @@
 #include "playback/CBackupWidget.h"
 #include "playback/CPlaybackWidget.h"
 #include "recordplan/CMyCloudWidget.h"
+#include "recordplan/CRecordPlanWidget.h"
 #include "recordplan/CRecordSettings.h"
 #include "recordplan/CSystemConfigWidget.h"
 #include "shell/CAppPaths.h"
@@ -146,6 +147,8 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
         return new CSystemConfigWidget;
     case FuncCloudAccount:
         return new CMyCloudWidget;
+    case FuncRecordPlan:
+        return new CRecordPlanWidget;
     case FuncDeviceConfig:
         return new CDeviceConfigWidget;
     case FuncLog:
