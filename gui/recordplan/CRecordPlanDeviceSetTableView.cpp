@@ -31,3 +31,15 @@ void CRecordPlanDeviceSetTableView::mouseMoveEvent(QMouseEvent* event)
         press(Qt::LeftButton, event->position().toPoint());
     event->accept();
 }
+
+void CRecordPlanDeviceSetTableView::mouseReleaseEvent(QMouseEvent* event)
+{
+    // The press is not handed to the view (it would start editing or a drag selection), so the
+    // view's own release does not know the cell: the tick is toggled here.
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && index.isValid() && (index.flags() & Qt::ItemIsUserCheckable)) {
+        const bool ticked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        model()->setData(index, ticked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    }
+    event->accept();
+}

@@ -221,6 +221,7 @@ void CRecordPlanDeviceSetWidget::onBtnRemove()
 void CRecordPlanDeviceSetWidget::onBtnSave()
 {
     IRecordPlanStore* store = IRecordPlanStore::current();
+    bool taken = true;
     for (int row = 0; row < m_model->rowCount(); ++row) {
         Pelk_RecordPlanDevice record;
         record.ID = row + 1;
@@ -230,7 +231,7 @@ void CRecordPlanDeviceSetWidget::onBtnSave()
         if (!splitKey(keyOf(row), &device, &channel) || !LookUp(device, &info)) {
             record.DeviceID = -1;
             record.RecordChannel = -1;
-            store->addDevice(record);
+            taken = store->addDevice(record) != 0 && taken;
             continue;
         }
         record.DeviceID = info.ID;
@@ -249,9 +250,10 @@ void CRecordPlanDeviceSetWidget::onBtnSave()
         record.VendorType = info.Vendor;
         record.RecordLen = 10;
         record.AlarmRecordLen = 60;
-        store->addDevice(record);
+        taken = store->addDevice(record) != 0 && taken;
     }
-    FancyMessageBox::showMessage(tr("Save Success!"));
+    // Success only when the store took every row.
+    FancyMessageBox::showMessage(taken ? tr("Save Success!") : tr("Save Failed"));
 }
 
 void CRecordPlanDeviceSetWidget::onClickedDeviceSetTable(const QModelIndex& index)

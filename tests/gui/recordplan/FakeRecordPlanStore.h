@@ -27,7 +27,7 @@ public:
     int addDevice(const Pelk_RecordPlanDevice& device) override
     {
         added.push_back(device);
-        return 0;
+        return takeDevices ? 1 : 0;
     }
     int timeOf(Pelk_RecordPlanTime* out, int device, int channel) override
     {
@@ -61,6 +61,7 @@ public:
     std::vector<Pelk_RecordPlanDevice> added;
     QMap<QPair<int, int>, Pelk_RecordPlanTime> times;
     bool takeTimes = true;
+    bool takeDevices = true;
     int timesAdded = 0;
     int listed = 0;
 };
