@@ -26,7 +26,7 @@
 
 #include <climits>
 
-Q_LOGGING_CATEGORY(lcRecordSettings, "orvane.recordsettings")
+Q_LOGGING_CATEGORY(lcRecordSettings, "orvane.recordsettings", QtInfoMsg)
 
 namespace {
 
