@@ -11,6 +11,10 @@
 
 namespace {
 
+// The button rows are untitled frames in a bar of at most 50 px: the skin's title band of a
+// group box would push the buttons out of it.
+constexpr auto kUntitledGroup = "QGroupBox { margin-top: 0px; padding-top: 0px; }";
+
 QFrame* spacerFrame(QWidget* parent, QSizePolicy::Policy horizontal = QSizePolicy::Preferred)
 {
     auto* frame = new QFrame(parent);
@@ -29,6 +33,7 @@ CVToolBtnPanel::CVToolBtnPanel(const QList<int>& splits, int count, QWidget* par
 
     auto* splitGroup = new QGroupBox(this);
     splitGroup->setObjectName(QStringLiteral("VToolBtnPanelGroup"));
+    splitGroup->setStyleSheet(QLatin1String(kUntitledGroup));
     splitGroup->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     auto* splitRow = new QHBoxLayout(splitGroup);
     splitRow->setContentsMargins(0, 4, 0, 4);
@@ -50,6 +55,7 @@ CVToolBtnPanel::CVToolBtnPanel(const QList<int>& splits, int count, QWidget* par
         main->addWidget(spacerFrame(this));
         auto* functionGroup = new QGroupBox(this);
         functionGroup->setObjectName(QStringLiteral("VToolBtnPanelGroup"));
+        functionGroup->setStyleSheet(QLatin1String(kUntitledGroup));
         functionGroup->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         auto* functionRow = new QHBoxLayout(functionGroup);
         functionRow->setContentsMargins(20, 4, 20, 4);
