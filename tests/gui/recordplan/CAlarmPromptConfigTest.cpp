@@ -141,6 +141,7 @@ TEST_F(AlarmPrompt, AFailedWriteIsReported)
     path(page, 0)->setText(QStringLiteral("/sounds/cover.wav"));
     // A folder in place of the file: no user, root included, can write it.
     const QString file = userConfigFile();
+    CAppSettings::setUserInt(AppKey::AlarmSoundLoop, 0); // the file exists
     const QString aside = file + QStringLiteral(".aside");
     ASSERT_TRUE(QFile::rename(file, aside));
     ASSERT_TRUE(QDir().mkdir(file));
