@@ -2,31 +2,23 @@
 
 #include "recordplan/CRecordSettings.h"
 
-#include <QBitmap>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLinearGradient>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QTimeEdit>
 #include <QToolButton>
-#include <QWindow>
 
 namespace {
 
 constexpr int kNormal = 4;
 constexpr int kMotion = 2;
 constexpr int kAlarm = 1;
-constexpr int kTitleBottom = 35;
-constexpr int kCornerRadius = 15;
 
 } // namespace
 
 CRecordPlanPeriodWidget::CRecordPlanPeriodWidget(const Pelk_RecordPlanTime& time, int day, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_time(time), m_day(day)
+    : CFramelessDialog(parent), m_time(time), m_day(day)
 {
     buildForm();
     setWindowTitle(tr("Record Plan Time"));
@@ -134,7 +126,7 @@ bool CRecordPlanPeriodWidget::getRecordPlanTime(Pelk_RecordPlanTime* out) const
 
 void CRecordPlanPeriodWidget::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
+    CFramelessDialog::showEvent(event);
     if (m_day < 0 || m_day >= kDays)
         return;
     const Pelk_RecordPlanDay& day = m_time.days[m_day];
@@ -177,49 +169,4 @@ void CRecordPlanPeriodWidget::onSelectAllWeek(int state)
     for (int d = 0; d < kDays; ++d)
         if (d != m_day)
             m_days[d]->setChecked(state > 0);
-}
-
-void CRecordPlanPeriodWidget::paintEvent(QPaintEvent* event)
-{
-    QDialog::paintEvent(event);
-    QPainter painter(this);
-    const int w = width();
-    QLinearGradient gradient(0, 0, 0, 65);
-    gradient.setColorAt(0, QColor(233, 233, 233));
-    gradient.setColorAt(1, QColor(158, 158, 158));
-    painter.fillRect(QRect(QPoint(1, 1), QPoint(w - 2, kTitleBottom)), gradient);
-    painter.setOpacity(0.6);
-    painter.fillRect(QRect(QPoint(1, kTitleBottom), QPoint(w - 2, kTitleBottom + 2)), Qt::gray);
-    painter.setOpacity(1);
-    QFont font = painter.font();
-    font.setPointSize(11);
-    font.setWeight(QFont::Bold);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    painter.drawText(QRect(QPoint(1, 1), QPoint(w - 2, kTitleBottom)), Qt::AlignCenter, windowTitle());
-}
-
-void CRecordPlanPeriodWidget::resizeEvent(QResizeEvent* event)
-{
-    QBitmap mask(size());
-    mask.clear();
-    QPainter painter(&mask);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(Qt::color1);
-    painter.setPen(Qt::NoPen);
-    painter.drawRoundedRect(rect(), kCornerRadius, kCornerRadius);
-    painter.end();
-    setMask(mask);
-    QDialog::resizeEvent(event);
-}
-
-void CRecordPlanPeriodWidget::mousePressEvent(QMouseEvent* event)
-{
-    // A press on the background, over no control, lets the window manager move the dialog.
-    if (event->button() == Qt::LeftButton && !childAt(event->position().toPoint()) && windowHandle()) {
-        windowHandle()->startSystemMove();
-        event->accept();
-        return;
-    }
-    QDialog::mousePressEvent(event);
 }

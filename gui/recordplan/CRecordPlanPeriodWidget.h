@@ -1,17 +1,17 @@
 // The "Record Plan Time" dialog: the six record periods of one day of a channel's week, each a
 // start, an end and the kinds it records, with a copy of the day to other days on OK. It edits
-// its own copy of the week; the caller takes it back after OK. Frameless, with a painted title
-// band and rounded corners; dragged by its background.
+// its own copy of the week; the caller takes it back after OK. Frameless like the schedule
+// dialogs of the device pages: painted title band, rounded corners, dragged by its background.
 #pragma once
 
 #include "PelkClient.h"
 
-#include <QDialog>
+#include "deviceconfig/framework/CFramelessDialog.h"
 
 class QCheckBox;
 class QTimeEdit;
 
-class CRecordPlanPeriodWidget : public QDialog
+class CRecordPlanPeriodWidget : public CFramelessDialog
 {
     Q_OBJECT
 public:
@@ -28,10 +28,7 @@ public slots:
     void onSelectAllWeek(int state);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void buildForm();
