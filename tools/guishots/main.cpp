@@ -21,6 +21,10 @@
 #include "deviceconfig/framework/CLinkageBlock.h"
 #include "deviceconfig/framework/CVDMotionDetect.h"
 #include "deviceconfig/framework/CVideoDetectConfig.h"
+#include "deviceconfig/general/CToolManagerConfig.h"
+#include "deviceconfig/maintenance/CUserManagerAddUser.h"
+#include "deviceconfig/maintenance/CUserManagerConfig.h"
+#include "deviceconfig/network/CNetworkConfig.h"
 #include "alarms/CAlarmConfigWidget.h"
 #include "alarms/CAlarmDefinedTable.h"
 #include "alarms/CAlarmInfoWidget.h"
@@ -68,6 +72,7 @@
 #include "shell/CUserManageWidget.h"
 #include "shell/CWaitingWidget.h"
 #include "shell/CWizardDlg.h"
+#include "ChannelShots.h"
 #include "RecordPlanShots.h"
 #include "TvWallShots.h"
 #include "liveview/CVideoWidget.h"
@@ -88,6 +93,7 @@
 #include "PelkClient.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDateTimeEdit>
@@ -794,6 +800,127 @@ QWidget* showSchedule()
     return dialog;
 }
 
+// The Tool Manager's "User Manager" tab with the device's accounts read, one operator added
+// through its dialog so that the table shows more than the device's own two.
+CUserManagerConfig* userPage()
+{
+    CDeviceConfigWidget* window = showDeviceConfig(-1, 31);
+    auto* tools = window ? qobject_cast<CToolManagerConfig*>(window->pageOf(31)) : nullptr;
+    auto* page = tools ? qobject_cast<CUserManagerConfig*>(tools->tabPage(CToolManagerConfig::UserManagerTab)) : nullptr;
+    if (!page)
+        return nullptr;
+    tools->tabs()->setCurrentWidget(page);
+    const auto loaded = [window, page] { return page->isEnabled() && page->deviceId() > 0 && window->pendingRequests() == 0; };
+    if (!QTest::qWaitFor(loaded, kWaitMs))
+        return nullptr;
+    if (page->userModel()->rowCount() < 3) {
+        page->onAddUser();
+        CUserManagerAddUser* dialog = page->addUserDialog();
+        dialog->findChild<QLineEdit*>(QStringLiteral("lineEditUserName"))->setText(QStringLiteral("operator1"));
+        dialog->findChild<QLineEdit*>(QStringLiteral("lineEditDescribe"))->setText(QStringLiteral("night shift"));
+        dialog->findChild<QComboBox*>(QStringLiteral("comboBoxGroup"))->setCurrentIndex(1);
+        dialog->onbtnOK();
+        if (!QTest::qWaitFor([page, loaded] { return page->userModel()->rowCount() >= 3 && loaded(); }, kWaitMs))
+            return nullptr;
+    }
+    return page;
+}
+
+QWidget* showUserPage()
+{
+    CUserManagerConfig* page = userPage();
+    return page ? page->window() : nullptr;
+}
+
+// One of the page's dialogs as its button opens it.
+QWidget* showUserDialog(void (CUserManagerConfig::*open)())
+{
+    CUserManagerConfig* page = userPage();
+    if (!page)
+        return nullptr;
+    (page->*open)();
+    for (auto* dialog : page->findChildren<QDialog*>(QString(), Qt::FindDirectChildrenOnly))
+        if (dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+// The device refuses a user that exists: the toast the add user dialog shows.
+QWidget* showUserRefusal()
+{
+    CUserManagerConfig* page = userPage();
+    if (!page)
+        return nullptr;
+    page->onAddUser();
+    CUserManagerAddUser* dialog = page->addUserDialog();
+    dialog->findChild<QLineEdit*>(QStringLiteral("lineEditUserName"))->setText(QStringLiteral("admin"));
+    FancyMessageBox* toast = FancyMessageBox::instance();
+    toast->setText(QString());
+    dialog->onbtnOK();
+    const bool refused = QTest::qWaitFor([toast] { return !toast->text().isEmpty() && toast->opacity() > 0.99; }, kWaitMs);
+    dialog->reject();
+    return refused ? toast : nullptr;
+}
+
+// The "Network" container for the simulated device, on its tab `index`, filled from the device.
+CDeviceConfigWidget* showNetworkTab(int index)
+{
+    CDeviceConfigWidget* window = showDeviceConfig(-1, 17);
+    auto* network = window ? qobject_cast<CNetworkConfig*>(window->pageOf(17)) : nullptr;
+    if (!network || !QTest::qWaitFor([network, index] { return network->tabs()->count() > index; }, kWaitMs))
+        return nullptr;
+    network->tabs()->setCurrentIndex(index);
+    QWidget* page = network->tabs()->currentWidget();
+    if (!QTest::qWaitFor([page] { return page->isEnabled(); }, kWaitMs)
+        || !QTest::qWaitFor([window] { return window->pendingRequests() == 0; }, kWaitMs))
+        return nullptr;
+    return window;
+}
+
+// The e-mail tab filled in, after a test mail the simulated device sent.
+QWidget* showEmailTest()
+{
+    CDeviceConfigWidget* window = showNetworkTab(3);
+    QWidget* page = window ? qobject_cast<CNetworkConfig*>(window->pageOf(17))->tabs()->currentWidget() : nullptr;
+    if (!page)
+        return nullptr;
+    auto* enable = page->findChild<QCheckBox*>(QStringLiteral("checkBoxEnable"));
+    if (!enable->isChecked())
+        enable->click();
+    const struct {
+        const char* field;
+        const char* text;
+    } fields[] = {{"lineEditSMTPServerAddr", "smtp.example.com"}, {"lineEditUserName", "nvr-entrance"},
+                  {"lineEditPassword", "password"}, {"lineEditSender", "nvr-entrance@example.com"},
+                  {"lineEditRecipient", "security@example.com"}, {"lineEditSubject", "Entrance NVR alarm"}};
+    for (const auto& f : fields)
+        page->findChild<QLineEdit*>(QString::fromLatin1(f.field))->setText(QString::fromLatin1(f.text));
+    auto* test = page->findChild<QPushButton*>(QStringLiteral("pushButtonTest"));
+    test->click();
+    if (!QTest::qWaitFor([test] { return test->isEnabled(); }, kWaitMs))
+        return nullptr;
+    return window;
+}
+
+// The toast of a refused save: a PPPoE user name longer than its field.
+QWidget* showNetworkRefusal()
+{
+    CDeviceConfigWidget* window = showNetworkTab(6);
+    auto* network = window ? qobject_cast<CNetworkConfig*>(window->pageOf(17)) : nullptr;
+    if (!network)
+        return nullptr;
+    QWidget* page = network->tabs()->currentWidget();
+    auto* enable = page->findChild<QCheckBox*>(QStringLiteral("checkBoxEnable"));
+    if (!enable->isChecked())
+        enable->click();
+    page->findChild<QLineEdit*>(QStringLiteral("lineEditUserName"))->setText(QString(65, QLatin1Char('u')));
+    network->onApply();
+    FancyMessageBox* toast = FancyMessageBox::instance();
+    if (!toast || !QTest::qWaitFor([toast] { return toast->opacity() > 0.99; }, kWaitMs))
+        return nullptr;
+    return toast;
+}
+
 // A floor plan drawn for the map pictures: rooms, doors and a title, on a light ground.
 QImage floorPlan(int width, int height, const QString& title)
 {
@@ -1027,6 +1154,31 @@ const Shot kShots[] = {
     {"device-config-alarm-output", [] { return static_cast<QWidget*>(showDeviceConfig(-1, 25)); }, false},
     {"device-config-schedule", showSchedule, false},
     {"device-config-area", showMotionArea, false},
+    {"device-config-overlay", showOverlayPage, false},
+    {"device-config-channel-names", showChannelNameDialog, true},
+    {"device-config-digital-channel", showDigitalChannelTab, false},
+    {"device-config-channel-status", showChannelStatusTab, false},
+    {"device-config-channel-mode", showChannelModeTab, false},
+    {"device-config-remote-channel", showRemoteChannelDialog, false},
+    {"device-config-remote-network", showRemoteNetSetDialog, false},
+    {"device-config-users", showUserPage, false},
+    {"device-config-user-add", [] { return showUserDialog(&CUserManagerConfig::onAddUser); }, false},
+    {"device-config-user-modify", [] { return showUserDialog(&CUserManagerConfig::onModifyUser); }, false},
+    {"device-config-group-add", [] { return showUserDialog(&CUserManagerConfig::onAddGroup); }, false},
+    {"device-config-group-modify", [] { return showUserDialog(&CUserManagerConfig::onModifyGroup); }, false},
+    {"device-config-password", [] { return showUserDialog(&CUserManagerConfig::onModifyPassword); }, false},
+    {"device-config-group-delete", [] { return showUserDialog(&CUserManagerConfig::onDeleteGroup); }, false},
+    {"device-config-user-refused", showUserRefusal, false},
+    {"device-config-network-tcpip", [] { return static_cast<QWidget*>(showNetworkTab(0)); }, false},
+    {"device-config-network-das", [] { return static_cast<QWidget*>(showNetworkTab(1)); }, false},
+    {"device-config-network-cloud", [] { return static_cast<QWidget*>(showNetworkTab(2)); }, false},
+    {"device-config-network-email", [] { return static_cast<QWidget*>(showNetworkTab(3)); }, false},
+    {"device-config-network-ftp", [] { return static_cast<QWidget*>(showNetworkTab(4)); }, false},
+    {"device-config-network-ddns", [] { return static_cast<QWidget*>(showNetworkTab(5)); }, false},
+    {"device-config-network-pppoe", [] { return static_cast<QWidget*>(showNetworkTab(6)); }, false},
+    {"device-config-network-rtsp", [] { return static_cast<QWidget*>(showNetworkTab(7)); }, false},
+    {"device-config-network-email-test", showEmailTest, false},
+    {"device-config-network-refusal", showNetworkRefusal, false},
     {"alarm-info", showAlarmInfo, true},
     {"log-client", showClientLog, true},
     {"log-device", showDeviceLog, true},
