@@ -43,6 +43,8 @@ constexpr int UpgradeProgress = role(32);
 // 33: alarm list: processed flag of the status item; view list: the view project id.
 constexpr int Processed = role(33);
 constexpr int ViewProjectId = role(33);
+// 33: record-plan device table: the row key "<device id>_<channel>", "-1_-1" unconfigured.
+constexpr int RecordPlanKey = role(33);
 // 34: trees: group or device name; device rows of the LAN and added lists: the device key.
 constexpr int Name = role(34);
 constexpr int DeviceKey = role(34);

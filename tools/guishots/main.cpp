@@ -74,6 +74,7 @@
 #include "shell/CWizardDlg.h"
 #include "ChannelShots.h"
 #include "NetServiceShots.h"
+#include "RecordPlanShots.h"
 #include "TvWallShots.h"
 #include "liveview/CVideoWidget.h"
 #include "liveview/CVideoWnd.h"
@@ -1220,6 +1221,15 @@ const Shot kShots[] = {
     {"backup", [] { return shown(new CBackupWidget); }, true},
     {"alarm-config", [] { return shown(new CAlarmConfigWidget); }, true},
     {"arm-schedule", showArmSchedule, true},
+    {"record-settings", showRecordSettings, true},
+    {"system-config", showSystemConfig, true},
+    {"record-plan-device-set", [] { return showRecordPlan(0, simulatedDeviceId()); }, true},
+    {"record-plan-disk-set", [] { return showRecordPlan(1, 0); }, true},
+    {"record-plan-time-set", [] { return showRecordPlan(2, 0); }, true},
+    {"record-plan-period", showPeriodDialog, true},
+    {"alarm-prompt", showAlarmPrompt, true},
+    {"cloud-account", showCloudForm, true},
+    {"device-set-list", showDeviceSetList, true},
 };
 
 bool waitUntilShown(QWidget* window)
