@@ -34,8 +34,9 @@ struct Frame {
 // Annex B NAL units: a start code, the NAL header byte, then filler that holds no start code.
 Bytes Nal(unsigned char header, size_t size, unsigned char fill)
 {
+    // resize rather than insert: GCC 12 at -O3 sees a false out-of-bounds move in insert.
     Bytes nal = {0, 0, 0, 1, header};
-    nal.insert(nal.end(), size, fill);
+    nal.resize(nal.size() + size, fill);
     return nal;
 }
 
