@@ -49,8 +49,9 @@ CAlarmDefinedPanel::CAlarmDefinedPanel(QWidget* parent) : QScrollArea(parent)
     setWidgetResizable(true);
 
     header->setObjectName(QStringLiteral("AlarmHeader"));
+    header->setAttribute(Qt::WA_StyledBackground); // a plain QWidget paints no style sheet background else
     header->setStyleSheet(QStringLiteral(
-        "#AlarmHeader{background:rgb(38,108,211);}QLabel{color:white;font-size:14px;font-weight:bold}"));
+        "#AlarmHeader{background:rgb(38,108,211);}QLabel{color:white;font-size:14px;font-weight:bold;background:transparent}"));
     content->setObjectName(QStringLiteral("AlarmDefine"));
     content->setStyleSheet(QStringLiteral("#AlarmDefine{background:rgba(0,0,0,0);}"));
 }

@@ -115,6 +115,9 @@ CAlarmLinkPanel::CAlarmLinkPanel(QWidget* parent) : QFrame(parent)
     m_deviceTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_deviceTree->header()->hide();
     grid->addWidget(m_deviceTree, 1, 4, 2, 1);
+    // The titles keep their height; the list and the tree take the rest.
+    grid->setRowStretch(1, 1);
+    grid->setRowStretch(2, 1);
 
     m_linkList->setItemDelegate(new CAlarmLinkDelegate(m_linkList));
     m_deviceTree->setModel(CModelManager::instance()->model(ModelNo::DeviceTree));
