@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,9 +36,11 @@ struct Frame {
 // Annex B NAL units: a start code, the NAL header byte, then filler that holds no start code.
 Bytes Nal(unsigned char header, size_t size, unsigned char fill)
 {
-    // resize rather than insert: GCC 12 at -O3 sees a false out-of-bounds move in insert.
-    Bytes nal = {0, 0, 0, 1, header};
-    nal.resize(nal.size() + size, fill);
+    // Sized once and then filled: growing a five-byte vector makes GCC 12 at -O3 report a
+    // false out-of-bounds move.
+    Bytes nal(5 + size, fill);
+    const unsigned char head[] = {0, 0, 0, 1, header};
+    std::copy(std::begin(head), std::end(head), nal.begin());
     return nal;
 }
 
