@@ -95,7 +95,8 @@ void CAiFaceRightInfoWidget::workerLoop()
             m_publishQueued = true;
             QMetaObject::invokeMethod(this, &CAiFaceRightInfoWidget::publish, Qt::QueuedConnection);
         }
-        m_wake.wait(&m_mutex, 1);
+        // A store and the stop both wake it: no need to poll.
+        m_wake.wait(&m_mutex);
     }
 }
 
