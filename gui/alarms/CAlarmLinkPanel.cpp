@@ -105,6 +105,8 @@ CAlarmLinkPanel::CAlarmLinkPanel(QWidget* parent) : QFrame(parent)
     footLayout->setSpacing(0);
     footLayout->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(listFoot, 2, 3);
+    // It shares its cell with the list and holds nothing: hidden, it covers none of the list.
+    listFoot->hide();
 
     m_deviceTree = new QTreeView(this);
     m_deviceTree->setObjectName(QStringLiteral("m_deviceTree"));
