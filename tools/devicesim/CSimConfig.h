@@ -6,11 +6,14 @@
 #define DEVICESIM_CSIMCONFIG_H
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
 #include <QPair>
 #include <QString>
 #include <QStringList>
+
+#include "CSimNetDevices.h"
 
 class CSimConfig {
 public:
@@ -19,6 +22,7 @@ public:
         int digitalChannels = 0;
         int alarmInputs = 4;
         QByteArray firmwareVersion = "V4.02.R11.SIM";
+        int remoteDevices = 0; // devices on the recorder's network
     };
 
     explicit CSimConfig(const Defaults& defaults);
@@ -40,6 +44,10 @@ public:
     // line as sent (a JSON object may hold runs of blanks the words lose).
     QString Control(const QStringList& words, const QString& text = QString());
     void Reset();
+    // The devices a recorder's search finds ("netdev ..." on the control port).
+    CSimNetDevices& NetDevices() { return m_netDevices; }
+    // The device's clock, which the general settings' date and time show and set.
+    QDateTime Clock() const;
 
 private:
     using Key = QPair<int, int>;
@@ -53,6 +61,8 @@ private:
     QHash<int, int> m_writes;    // writes taken, per command
     QHash<int, int> m_reads;     // reads asked for, per command
     QHash<int, int> m_failing;   // commands whose reads and writes fail, with the error code
+    qint64 m_clockOffset = 0;    // device clock minus the host's, seconds
+    CSimNetDevices m_netDevices;
 };
 
 #endif

@@ -80,6 +80,7 @@
 #include "shell/CUserManageWidget.h"
 #include "shell/CWaitingWidget.h"
 #include "shell/CWizardDlg.h"
+#include "ChannelShots.h"
 #include "TvWallShots.h"
 #include "liveview/CVideoWidget.h"
 #include "liveview/CVideoWnd.h"
@@ -1167,6 +1168,13 @@ const Shot kShots[] = {
     {"device-config-alarm-output", [] { return static_cast<QWidget*>(showDeviceConfig(-1, 25)); }, false},
     {"device-config-schedule", showSchedule, false},
     {"device-config-area", showMotionArea, false},
+    {"device-config-overlay", showOverlayPage, false},
+    {"device-config-channel-names", showChannelNameDialog, true},
+    {"device-config-digital-channel", showDigitalChannelTab, false},
+    {"device-config-channel-status", showChannelStatusTab, false},
+    {"device-config-channel-mode", showChannelModeTab, false},
+    {"device-config-remote-channel", showRemoteChannelDialog, false},
+    {"device-config-remote-network", showRemoteNetSetDialog, false},
     {"alarm-info", showAlarmInfo, true},
     {"log-client", showClientLog, true},
     {"log-device", showDeviceLog, true},
