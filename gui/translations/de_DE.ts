@@ -2,6 +2,25 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>CAIFaceTipWidget</name>
+    <message>
+        <source>FaceTip</source>
+        <translation>FaceTip</translation>
+    </message>
+    <message>
+        <source>Face Tip</source>
+        <translation>Gesichtshinweis</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Age</source>
+        <translation>Alter</translation>
+    </message>
+</context>
+<context>
     <name>CAboutDialog</name>
     <message>
         <source>Name:</source>
@@ -25,10 +44,140 @@
     </message>
 </context>
 <context>
+    <name>CAiFaceRightInfoWidget</name>
+    <message>
+        <source>Female</source>
+        <translation>Weiblich</translation>
+    </message>
+    <message>
+        <source>Male</source>
+        <translation>Männlich</translation>
+    </message>
+</context>
+<context>
+    <name>CAlarmChnlDefinedUint</name>
+    <message>
+        <source>Video</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>IO Alarm</source>
+        <translation>E/A-Alarm</translation>
+    </message>
+    <message>
+        <source>Channel</source>
+        <translation>Kanal</translation>
+    </message>
+</context>
+<context>
+    <name>CAlarmConfigNewPlanWidget</name>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Describe</source>
+        <translation>Beschreibung</translation>
+    </message>
+    <message>
+        <source>Enable</source>
+        <translation>Aktivieren</translation>
+    </message>
+    <message>
+        <source>Source</source>
+        <translation>Quelle</translation>
+    </message>
+    <message>
+        <source>Linkage</source>
+        <translation>Verknüpfung</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Zeit</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Weiter</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+</context>
+<context>
+    <name>CAlarmConfigPanel</name>
+    <message>
+        <source>Arm or Disarm</source>
+        <translation>Scharf- oder Unscharfschalten</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Übernehmen</translation>
+    </message>
+    <message>
+        <source>cAlarmConfigPanel</source>
+        <translation>cAlarmConfigPanel</translation>
+    </message>
+    <message>
+        <source>Success!</source>
+        <translation>Erfolgreich!</translation>
+    </message>
+    <message>
+        <source>The arm settings were not kept!</source>
+        <translation>Die Scharfschalt-Einstellungen wurden nicht übernommen!</translation>
+    </message>
+</context>
+<context>
     <name>CAlarmConfigWidget</name>
     <message>
         <source>Global Config</source>
         <translation>Globale Einstellungen</translation>
+    </message>
+</context>
+<context>
+    <name>CAlarmDefinedPanel</name>
+    <message>
+        <source>Channel</source>
+        <translation>Kanal</translation>
+    </message>
+    <message>
+        <source>Arm Settings</source>
+        <translation>Scharfschaltung</translation>
+    </message>
+</context>
+<context>
+    <name>CAlarmDefinedUnit</name>
+    <message>
+        <source>Disarm</source>
+        <translation>Unscharf</translation>
+    </message>
+    <message>
+        <source>Arm</source>
+        <translation>Scharf</translation>
+    </message>
+    <message>
+        <source>Motion Detect</source>
+        <translation>Bewegungserkennung</translation>
+    </message>
+    <message>
+        <source>Camera Masking</source>
+        <translation>Kameraabdeckung</translation>
+    </message>
+    <message>
+        <source>Video Loss</source>
+        <translation>Videoverlust</translation>
+    </message>
+    <message>
+        <source>IO Alarm</source>
+        <translation>E/A-Alarm</translation>
+    </message>
+    <message>
+        <source>Alarm</source>
+        <translation>Alarm</translation>
     </message>
 </context>
 <context>
@@ -183,6 +332,72 @@
     <message>
         <source>Failed to save the settings!</source>
         <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CAlarmLinkDelegate</name>
+    <message>
+        <source>None</source>
+        <translation>Keine</translation>
+    </message>
+</context>
+<context>
+    <name>CAlarmLinkPanel</name>
+    <message>
+        <source>CAlarmLinkPanel</source>
+        <translation>CAlarmLinkPanel</translation>
+    </message>
+    <message>
+        <source>Link Config</source>
+        <translation>Verknüpfung</translation>
+    </message>
+    <message>
+        <source>Link List</source>
+        <translation>Verknüpfungsliste</translation>
+    </message>
+    <message>
+        <source>Link Device</source>
+        <translation>Verknüpftes Gerät</translation>
+    </message>
+    <message>
+        <source>Alarm Type</source>
+        <translation>Alarmtyp</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Gerät</translation>
+    </message>
+    <message>
+        <source>Channel</source>
+        <translation>Kanal</translation>
+    </message>
+    <message>
+        <source>Window</source>
+        <translation>Fenster</translation>
+    </message>
+    <message>
+        <source>Preset Point</source>
+        <translation>Preset</translation>
+    </message>
+    <message>
+        <source>Stay Time</source>
+        <translation>Verweildauer</translation>
+    </message>
+    <message>
+        <source>IO Alarm</source>
+        <translation>E/A-Alarm</translation>
+    </message>
+    <message>
+        <source>Motion Detect</source>
+        <translation>Bewegungserkennung</translation>
+    </message>
+    <message>
+        <source>Camera Masking</source>
+        <translation>Kameraabdeckung</translation>
+    </message>
+    <message>
+        <source>Video Loss</source>
+        <translation>Videoverlust</translation>
     </message>
 </context>
 <context>
@@ -747,6 +962,103 @@
     <message>
         <source>OK</source>
         <translation type="unfinished">OK</translation>
+    </message>
+</context>
+<context>
+    <name>CNewPlanLinkage</name>
+    <message>
+        <source>Channel</source>
+        <translation>Kanal</translation>
+    </message>
+    <message>
+        <source>Alarm Output</source>
+        <translation>Alarmausgang</translation>
+    </message>
+</context>
+<context>
+    <name>CNewPlanLinkageTable</name>
+    <message>
+        <source>Linkage Channel</source>
+        <translation>Verknüpfter Kanal</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>Record</source>
+        <translation>Aufnahme</translation>
+    </message>
+    <message>
+        <source>Preset</source>
+        <translation>Preset</translation>
+    </message>
+    <message>
+        <source>Remaining time(s)</source>
+        <translation>Restzeit (s)</translation>
+    </message>
+    <message>
+        <source>Operation</source>
+        <translation>Aktion</translation>
+    </message>
+</context>
+<context>
+    <name>CNewPlanSource</name>
+    <message>
+        <source>Alarm Type</source>
+        <translation>Alarmtyp</translation>
+    </message>
+    <message>
+        <source>Null</source>
+        <translation>Keiner</translation>
+    </message>
+    <message>
+        <source>Cameca Masking</source>
+        <translation>Kameraabdeckung</translation>
+    </message>
+    <message>
+        <source>Motion Detect</source>
+        <translation>Bewegungserkennung</translation>
+    </message>
+    <message>
+        <source>Vdieo Loss</source>
+        <translation>Videoverlust</translation>
+    </message>
+    <message>
+        <source>Disk Full</source>
+        <translation>Festplatte voll</translation>
+    </message>
+    <message>
+        <source>Disk Error</source>
+        <translation>Festplattenfehler</translation>
+    </message>
+    <message>
+        <source>External</source>
+        <translation>Extern</translation>
+    </message>
+    <message>
+        <source>No.</source>
+        <translation>Nr.</translation>
+    </message>
+    <message>
+        <source>Channel Name</source>
+        <translation>Kanalname</translation>
+    </message>
+    <message>
+        <source>Operation</source>
+        <translation>Aktion</translation>
+    </message>
+    <message>
+        <source>Camera Masking</source>
+        <translation>Kameraabdeckung</translation>
+    </message>
+    <message>
+        <source>Video Loss</source>
+        <translation>Videoverlust</translation>
+    </message>
+    <message>
+        <source>/</source>
+        <translation>/</translation>
     </message>
 </context>
 <context>
