@@ -8,12 +8,15 @@
 #include "CSimAccounts.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QDate>
 #include <QHash>
 #include <QJsonObject>
 #include <QPair>
 #include <QString>
 #include <QStringList>
+
+#include "CSimNetDevices.h"
 
 class CSimConfig {
 public:
@@ -22,6 +25,7 @@ public:
         int digitalChannels = 0;
         int alarmInputs = 4;
         QByteArray firmwareVersion = "V4.02.R11.SIM";
+        int remoteDevices = 0; // devices on the recorder's network
         QByteArray userName = "admin";   // the reserved administrator of the accounts
         QByteArray password = "admin";
         int disks = 2;              // of 1 TiB each
@@ -50,10 +54,19 @@ public:
     // The control port's "config ..." commands: `words` without "config", `text` the same
     // line as sent (a JSON object may hold runs of blanks the words lose).
     QString Control(const QStringList& words, const QString& text = QString());
+    // The control port's "mailtest ok | fail CODE": how the device answers a test mail (its
+    // block is kept either way, for "config get").
+    QString MailTestControl(const QStringList& words);
     void Reset();
+    // The devices a recorder's search finds ("netdev ..." on the control port).
+    CSimNetDevices& NetDevices() { return m_netDevices; }
+    // The device's clock, which the general settings' date and time show and set.
+    QDateTime Clock() const;
 
     // The device's users and groups, which commands 31052 to 31059 read and change.
     CSimAccounts& Accounts() { return m_accounts; }
+    // The access points a Wi-Fi search finds (0 to 32; 3 until set).
+    int SetWifiAccessPoints(int count);
 
 private:
     using Key = QPair<int, int>;
@@ -73,7 +86,11 @@ private:
     QHash<int, int> m_writes;    // writes taken, per command
     QHash<int, int> m_reads;     // reads asked for, per command
     QHash<int, int> m_failing;   // commands whose reads and writes fail, with the error code
+    qint64 m_clockOffset = 0;    // device clock minus the host's, seconds
+    CSimNetDevices m_netDevices;
     QJsonObject m_online;        // the online version check's fields
+    int m_wifiAccessPoints = 3;
+    int m_mailTestResult = 0;    // 0: the test mail went out; else the error code answered
 };
 
 #endif

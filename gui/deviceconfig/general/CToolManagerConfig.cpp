@@ -4,6 +4,7 @@
 #include "deviceconfig/framework/TabContainerForm.h"
 #include "deviceconfig/maintenance/COtherToolFunctionConfig.h"
 #include "deviceconfig/maintenance/CResumeDefaultConfig.h"
+#include "deviceconfig/maintenance/CUserManagerConfig.h"
 
 #include <QAbstractButton>
 #include <QMetaMethod>
@@ -33,11 +34,9 @@ CToolManagerConfig::CToolManagerConfig(QWidget* parent, bool withPages) : QWidge
 
     if (!withPages)
         return;
-    // The tab pages, each created here with this container as parent:
-    //   setTabPage(ResumeDefaultTab, new CResumeDefaultConfig(this));
-    //   setTabPage(UserManagerTab, new CUserManagerConfig(this));
-    //   setTabPage(OtherFunctionTab, new COtherToolFunctionConfig(this));
+    // The tab pages, each created here with this container as parent.
     setTabPage(ResumeDefaultTab, new CResumeDefaultConfig(this));
+    setTabPage(UserManagerTab, new CUserManagerConfig(this));
     setTabPage(OtherFunctionTab, new COtherToolFunctionConfig(this));
 }
 
