@@ -5,12 +5,17 @@
 #ifndef DEVICESIM_CSIMCONFIG_H
 #define DEVICESIM_CSIMCONFIG_H
 
+#include "CSimAccounts.h"
+
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
 #include <QPair>
 #include <QString>
 #include <QStringList>
+
+#include "CSimNetDevices.h"
 
 class CSimConfig {
 public:
@@ -19,6 +24,9 @@ public:
         int digitalChannels = 0;
         int alarmInputs = 4;
         QByteArray firmwareVersion = "V4.02.R11.SIM";
+        int remoteDevices = 0; // devices on the recorder's network
+        QByteArray userName = "admin";   // the reserved administrator of the accounts
+        QByteArray password = "admin";
     };
 
     explicit CSimConfig(const Defaults& defaults);
@@ -43,6 +51,13 @@ public:
     // block is kept either way, for "config get").
     QString MailTestControl(const QStringList& words);
     void Reset();
+    // The devices a recorder's search finds ("netdev ..." on the control port).
+    CSimNetDevices& NetDevices() { return m_netDevices; }
+    // The device's clock, which the general settings' date and time show and set.
+    QDateTime Clock() const;
+
+    // The device's users and groups, which commands 31052 to 31059 read and change.
+    CSimAccounts& Accounts() { return m_accounts; }
 
 private:
     using Key = QPair<int, int>;
@@ -51,12 +66,15 @@ private:
     QJsonObject RandomObject(int command, int channel, quint32 seed) const;
 
     Defaults m_defaults;
+    CSimAccounts m_accounts;
     QHash<Key, QJsonObject> m_objects;
     QHash<Key, QByteArray> m_raw;
     QHash<int, int> m_writes;    // writes taken, per command
     QHash<int, int> m_reads;     // reads asked for, per command
     QHash<int, int> m_failing;   // commands whose reads and writes fail, with the error code
     int m_mailTestResult = 0;    // 0: the test mail went out; else the error code answered
+    qint64 m_clockOffset = 0;    // device clock minus the host's, seconds
+    CSimNetDevices m_netDevices;
 };
 
 #endif

@@ -47,10 +47,13 @@ void CConfigPageBase::showEvent(QShowEvent* event)
 CDeviceConfigWidget* CConfigPageBase::configWindow() const
 {
     // The window the page lives in; a page made outside one talks to the program's window.
-    for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget())
-        if (auto* window = qobject_cast<CDeviceConfigWidget*>(ancestor))
-            return window;
-    return qobject_cast<CDeviceConfigWidget*>(CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncDeviceConfig));
+    CDeviceConfigWidget* window = nullptr;
+    for (QWidget* ancestor = parentWidget(); ancestor && !window; ancestor = ancestor->parentWidget())
+        window = qobject_cast<CDeviceConfigWidget*>(ancestor);
+    if (!window)
+        window = qobject_cast<CDeviceConfigWidget*>(
+            CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncDeviceConfig));
+    return window;
 }
 
 void CConfigPageBase::connectToWindow()
