@@ -581,11 +581,10 @@ typedef struct CONFIG_VPN {
     uint8_t enable;
     uint8_t reserved1[3];
     uint8_t serverIp[4];
-    char serverName[64];
-    char userName[32];
-    char password[32];
+    char userName[64];
+    char password[64];
     uint8_t address[4];
-    uint8_t reserved2[64];
+    char serverName[64];
     int32_t port;
 } CONFIG_VPN;
 
@@ -608,7 +607,8 @@ typedef struct SDK_NetWifiDevice {
     int32_t signalLevel;
     int32_t reserved0;
     char authText[32];
-    uint8_t reserved1[64];
+    char encrypType[32];
+    char authMode[32];
 } SDK_NetWifiDevice;
 
 typedef struct SDK_NetWifiDeviceAll {

@@ -584,7 +584,7 @@ std::vector<std::unique_ptr<Schema>> BuildNetwork()
         using T = CONFIG_VPN;
         Builder b("CONFIG_VPN", Service(VARNEL_NET_VPN), sizeof(T));
         b.Bool("byName", OFF(T, byName)).Bool("enable", OFF(T, enable)).Ipv4("serverIp", OFF(T, serverIp))
-            .Text("serverName", OFF(T, serverName), 64).Text("userName", OFF(T, userName), 32).Text("password", OFF(T, password), 32)
+            .Text("serverName", OFF(T, serverName), 64).Text("userName", OFF(T, userName), 64).Text("password", OFF(T, password), 64)
             .Ipv4("address", OFF(T, address)).Port("port", OFF(T, port), 1723);
         all.push_back(b.Take());
     }
@@ -609,7 +609,9 @@ std::vector<std::unique_ptr<Schema>> BuildNetwork()
             const std::string p = At("devices", i) + ".";
             b.Text(p + "ssid", at + OFF(SDK_NetWifiDevice, ssid), 36, i < 2 ? "SimNet" + std::to_string(i) : "")
                 .I32(p + "signalLevel", at + OFF(SDK_NetWifiDevice, signalLevel), 0, 5, i < 2 ? 5 - 2 * i : 0)
-                .Text(p + "authText", at + OFF(SDK_NetWifiDevice, authText), 32, i < 2 ? "WPA2" : "");
+                .Text(p + "authText", at + OFF(SDK_NetWifiDevice, authText), 32, i < 2 ? "WPA2PSK" : "")
+                .Text(p + "encrypType", at + OFF(SDK_NetWifiDevice, encrypType), 32, i < 2 ? "AES" : "")
+                .Text(p + "authMode", at + OFF(SDK_NetWifiDevice, authMode), 32, i < 2 ? "WPA2" : "");
         }
         all.push_back(b.Take());
     }

@@ -135,7 +135,22 @@ void CSimConfig::Reset()
     m_netDevices = CSimNetDevices(m_defaults.remoteDevices);
     m_clockOffset = 0;
     m_accounts.Reset();
+    m_wifiAccessPoints = 3;
     m_mailTestResult = 0;
+}
+
+int CSimConfig::SetWifiAccessPoints(int count)
+{
+    if (count < 0 || count > 32)
+        return -1;
+    m_wifiAccessPoints = count;
+    for (auto it = m_objects.begin(); it != m_objects.end();) {
+        if (it.key().first == VARNEL_CMD_WIFI_SEARCH)
+            it = m_objects.erase(it);
+        else
+            ++it;
+    }
+    return 0;
 }
 
 void CSimConfig::SetFirmwareVersion(const QByteArray& version)
@@ -203,6 +218,20 @@ QJsonObject& CSimConfig::Object(int command, int channel)
         object.insert(QStringLiteral("analogChannels"), m_defaults.channels);
         object.insert(QStringLiteral("digitalChannels"), m_defaults.digitalChannels);
         object.insert(QStringLiteral("localInputs"), m_defaults.alarmInputs);
+        break;
+    case VARNEL_CMD_WIFI_SEARCH:
+        // Every signal level in turn, WEP and WPA2 networks alternating.
+        object.insert(QStringLiteral("count"), m_wifiAccessPoints);
+        for (int i = 0; i < 32; ++i) {
+            const QString p = QStringLiteral("devices.%1.").arg(i);
+            const bool found = i < m_wifiAccessPoints;
+            const bool wep = i % 2 == 0;
+            object.insert(p + QStringLiteral("ssid"), found ? QStringLiteral("SimAP-%1").arg(i) : QString());
+            object.insert(p + QStringLiteral("signalLevel"), found ? i % 6 : 0);
+            object.insert(p + QStringLiteral("authText"), found ? QString::fromLatin1(wep ? "SHARED" : "WPA2PSK") : QString());
+            object.insert(p + QStringLiteral("encrypType"), found ? QString::fromLatin1(wep ? "WEP" : "AES") : QString());
+            object.insert(p + QStringLiteral("authMode"), found ? QString::fromLatin1(wep ? "WEP" : "WPA2") : QString());
+        }
         break;
     case VARNEL_CMD_MOTION:
     case VARNEL_CMD_SHELTER:
@@ -327,6 +356,10 @@ int CSimConfig::Set(int command, int channel, const QByteArray& data)
             if (set.isValid())
                 m_clockOffset = QDateTime::currentDateTimeUtc().secsTo(set);
             RemoveClock(Object(command, channel));
+        }
+        if (command == VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_PMS_CLEAR) {
+            // The clear order zeroes the push service's counter.
+            Object(VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_PMS, channel).insert(QStringLiteral("maxSubscribers"), 0);
         }
         if (command == VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_RTSP) {
             // The RTSP service is a part of the network settings, not a copy of it.

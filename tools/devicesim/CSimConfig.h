@@ -65,6 +65,8 @@ public:
 
     // The device's users and groups, which commands 31052 to 31059 read and change.
     CSimAccounts& Accounts() { return m_accounts; }
+    // The access points a Wi-Fi search finds (0 to 32; 3 until set).
+    int SetWifiAccessPoints(int count);
 
 private:
     using Key = QPair<int, int>;
@@ -87,6 +89,7 @@ private:
     qint64 m_clockOffset = 0;    // device clock minus the host's, seconds
     CSimNetDevices m_netDevices;
     QJsonObject m_online;        // the online version check's fields
+    int m_wifiAccessPoints = 3;
     int m_mailTestResult = 0;    // 0: the test mail went out; else the error code answered
 };
 

@@ -73,6 +73,7 @@
 #include "shell/CWaitingWidget.h"
 #include "shell/CWizardDlg.h"
 #include "ChannelShots.h"
+#include "NetServiceShots.h"
 #include "RecordPlanShots.h"
 #include "TvWallShots.h"
 #include "liveview/CVideoWidget.h"
@@ -1179,6 +1180,26 @@ const Shot kShots[] = {
     {"device-config-network-rtsp", [] { return static_cast<QWidget*>(showNetworkTab(7)); }, false},
     {"device-config-network-email-test", showEmailTest, false},
     {"device-config-network-refusal", showNetworkRefusal, false},
+    {"device-config-net-alarm-center", showNetAlarmCenter, false},
+    {"device-config-net-arsp", showNetArsp, false},
+    {"device-config-net-3g", showNet3G, false},
+    {"device-config-net-domain-server", showNetDomainServer, false},
+    {"device-config-net-godeye", showNetGodEye, false},
+    {"device-config-net-ipv6", showNetIpv6, false},
+    {"device-config-net-keyboard", showNetKeyboard, false},
+    {"device-config-net-sdk-platform", showNetLocalSdk, false},
+    {"device-config-net-ip-filter-black", showNetIpFilterBlack, false},
+    {"device-config-net-ip-filter-white", showNetIpFilterWhite, false},
+    {"device-config-net-ntp", showNetNtp, false},
+    {"device-config-net-mobile", showNetMobile, false},
+    {"device-config-net-phone", showNetPhone, false},
+    {"device-config-net-mms", showNetMms, false},
+    {"device-config-net-wifi", showNetWifi, false},
+    {"device-config-net-pms", showNetPms, false},
+    {"device-config-net-spvmn", showNetSpvmn, false},
+    {"device-config-net-vpn", showNetVpn, false},
+    {"device-config-net-upnp", showNetUpnp, false},
+    {"device-config-net-tutk", showNetTutk, false},
     {"alarm-info", showAlarmInfo, true},
     {"log-client", showClientLog, true},
     {"log-device", showDeviceLog, true},

@@ -119,6 +119,7 @@ CDeviceConfigWidget::CDeviceConfigWidget(QWidget* parent) : QWidget(parent)
     connect(facade, &CGlobalLogic::updateDeviceUpgradeProgress, m_panel, &CDeviceConfigPanel::onUpdateDeviceUpgradeProgress);
     connect(facade, &CGlobalLogic::deviceConfigUpdated, this, &CDeviceConfigWidget::onDeviceConfigUpdate);
     connect(facade, &CGlobalLogic::deviceConfigSaved, this, &CDeviceConfigWidget::onDeviceConfigSaved);
+    connect(facade, &CGlobalLogic::wifiDevicesSearched, this, &CDeviceConfigWidget::onWifiDevicesSearched);
     connect(facade, &CGlobalLogic::deviceConfigGetEncodeBitRateValue, this,
             &CDeviceConfigWidget::onDeviceConfigGetEncodeBitRateValue);
     connect(facade, &CGlobalLogic::getQualifiedRate, this, &CDeviceConfigWidget::onUpdateQualifiedRate);
@@ -354,6 +355,8 @@ void CDeviceConfigWidget::onSaveDeviceConfig(int nType, char* pConfig, int nSize
 {
     if (m_device <= 0 || !pConfig || nSize <= 0)
         return;
+    if (nType == 23)
+        return onClearPboneInfoNum(nType, pConfig, nSize);
     // A copy goes out, never the page's block the operator goes on editing.
     const int result = writeConfig(nType, m_channel, pConfig, nSize);
     if (result <= 0)
@@ -382,11 +385,8 @@ void CDeviceConfigWidget::onDeviceConfigUpdate(long lDeviceID, int nChannel, int
     const auto found = std::find_if(m_pending.begin(), m_pending.end(), [pData](const Pending& p) {
         return !p.write && p.buffer->constData() == pData;
     });
-    if (found == m_pending.end()) {
-        if (nType == 20 && lDeviceID == m_device && nResult > 0 && pData)
-            emit getSeviceWifiDevices(const_cast<char*>(pData));
+    if (found == m_pending.end())
         return;
-    }
     const std::unique_ptr<QByteArray> buffer = std::move(found->buffer);
     const bool superseded = found->superseded;
     m_pending.erase(found);
@@ -570,14 +570,38 @@ void CDeviceConfigWidget::onUpdateQualifiedRate(long, int, int nStreamType, QByt
     emit updateQualifiedRate(nStreamType, block.data());
 }
 
-void CDeviceConfigWidget::onSearchWifiDevices(char* pBuffer)
+void CDeviceConfigWidget::onSearchWifiDevices(char*)
 {
-    CGlobalLogic::instance()->searchWifiDevices(static_cast<int>(m_device), m_channel, pBuffer);
+    // The facade searches into a list of its own and answers with a copy: the page's buffer
+    // is never handed to the library.
+    if (m_device <= 0)
+        return;
+    const int result = CGlobalLogic::instance()->searchWifiDevices(static_cast<int>(m_device), m_channel);
+    if (result <= 0)
+        emit notifyUpdateConfigResult(20, result);
 }
 
-void CDeviceConfigWidget::onClearPboneInfoNum(int nType, char* pBuffer, int nSize)
+void CDeviceConfigWidget::onWifiDevicesSearched(long lDeviceID, int nChannel, QByteArray list, int nResult)
 {
-    onSaveDeviceConfig(nType, pBuffer, nSize);
+    if (lDeviceID != m_device || nChannel != m_channel)
+        return;
+    if (nResult <= 0 || list.size() != CGlobalLogic::kWifiListSize) {
+        emit notifyUpdateConfigResult(20, nResult <= 0 ? nResult : PELK_ERR_INVALID_PARAM);
+        return;
+    }
+    emit getSeviceWifiDevices(list.data());
+}
+
+void CDeviceConfigWidget::onClearPboneInfoNum(int, char*, int)
+{
+    // The clear order is one zero word; the facade keeps its own until the answer.
+    if (m_device <= 0)
+        return;
+    const int result = CGlobalLogic::instance()->clearPmsCounter(static_cast<int>(m_device), m_channel);
+    if (result > 0)
+        m_pending.push_back(Pending{true, 23, m_device, m_channel, nullptr});
+    else
+        emit updateNetPMSClearPhoneInfoNum(result);
 }
 
 void CDeviceConfigWidget::onCatchPicture()

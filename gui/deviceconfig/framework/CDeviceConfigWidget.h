@@ -91,6 +91,7 @@ public slots:
     void ongetCodeStearmValue(char* pConfig, int nChannel, int nStream, int* pBuffer);
     void ongetCodeStearmValueByFrameChanged(char* pConfig, int nChannel, char* pFormat, int nStream, int* pBuffer);
     void onSearchWifiDevices(char* pBuffer);
+    void onWifiDevicesSearched(long lDeviceID, int nChannel, QByteArray list, int nResult);
     void onClearPboneInfoNum(int nType, char* pBuffer, int nSize);
     void onCatchPicture();
     void onCapturePictureByDeviceConfig(long lDeviceID, int nChannel, int nWnd, QString path);

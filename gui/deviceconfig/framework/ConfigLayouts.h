@@ -659,6 +659,334 @@ CFG_SIZE(Pppoe, 212);
 CFG_AT(Pppoe, userName, 76);
 CFG_AT(Pppoe, password, 140);
 CFG_AT(Pppoe, ip, 208);
+// The network-service blocks of the further network pages. Texts are character arrays of the
+// widths given; a page never writes past one.
+#pragma pack(push, 1)
+
+// Id 11: the IP filter; addresses hold the first octet at the lowest offset, 0 a free slot.
+struct IpFilter {
+    uint8_t enable;
+    uint8_t reserved0[3];
+    uint32_t blackList[64];
+    uint32_t whiteList[64];
+};
+
+// Id 14: network time.
+struct Ntp {
+    uint8_t enable;
+    uint8_t reserved0[3];
+    char server[68];
+    int32_t port;
+    uint8_t reserved1[132];
+    int32_t updateMinutes;
+    int32_t timeZone;
+};
+
+// Id 15: five ARSP slots; "None" names a free one.
+struct ArspEntry {
+    uint8_t enable;
+    char typeName[67];
+    int32_t updateInterval;
+    uint8_t reserved0[64];
+    char hostIp[68];
+    int32_t hostPort;
+    char userName[64];
+    char password[72];
+};
+struct Arsp {
+    ArspEntry entries[5];
+};
+
+// Id 16: the wireless dial-up connection.
+struct Wireless3G {
+    uint8_t enable;
+    uint8_t reserved0[3];
+    int32_t networkType;
+    char apn[64];
+    char dialNumber[64];
+    char userName[64];
+    char password[64];
+    uint8_t ipAddress[4];
+    uint8_t reserved1[64];
+};
+
+// Id 17: the mobile service.
+struct Mobile {
+    uint8_t enable;
+    uint8_t reserved0[71];
+    int32_t port;
+    uint8_t reserved1[132];
+};
+
+// Id 18: UPnP; only the switch is the operator's.
+struct Upnp {
+    uint8_t enable;
+    uint8_t status;
+    uint8_t reserved0[2];
+    int32_t httpPort;
+    int32_t tcpPort;
+    int32_t mobilePort;
+};
+
+// Id 19: the Wi-Fi client.
+struct Wifi {
+    uint8_t dhcpOffered;
+    uint8_t dhcpOn;
+    uint8_t reserved0[134];
+    uint8_t enable;
+    char ssid[36];
+    uint8_t reserved1[3];
+    int32_t channel;
+    char apText[32];
+    char encrypType[32];
+    char authMode[32];
+    int32_t keyType;
+    char key[128];
+    uint8_t ipAddress[4];
+    uint8_t subnetMask[4];
+    uint8_t gateway[4];
+};
+
+// Id 20: the access points a search found.
+struct WifiAp {
+    char ssid[36];
+    int32_t signalLevel;
+    int32_t reserved0;
+    char apText[32];
+    char encrypType[32];
+    char authMode[32];
+};
+struct WifiApList {
+    int32_t count;
+    WifiAp aps[32];
+};
+
+// Id 21: five alarm-centre slots; "NONE" names a free one.
+struct AlarmCenterEntry {
+    uint8_t enable;
+    char protocol[67];
+    char serverName[68];
+    int32_t serverPort;
+    uint8_t reserved0[132];
+    uint8_t alarmReport;
+    uint8_t logReport;
+    uint8_t reserved1[2];
+};
+struct AlarmCenter {
+    AlarmCenterEntry entries[5];
+};
+
+// Id 22: the push-message service; id 23 clears its counter.
+struct Pms {
+    uint8_t reserved0[4];
+    uint8_t enable;
+    char serverName[67];
+    int32_t port;
+    char boxId[152];
+    int32_t maxSubscribers;
+};
+
+// Ids 24 and 25: phone numbers, and the multimedia messages that share their head.
+struct Phone {
+    uint8_t enable;
+    char phone[3][16];
+    uint8_t reserved0[3];
+    int32_t sendTimes;
+};
+struct PhoneMms {
+    uint8_t enable;
+    char phone[3][16];
+    char gatewayDomain[43];
+    int32_t gatewayPort;
+    char mmscDomain[40];
+    int32_t mmscPort;
+};
+
+// Id 26: the domain server.
+struct DomainServer {
+    uint8_t enable;
+    uint8_t reserved0[7];
+    char serverName[64];
+    int32_t port;
+    char userName[64];
+    char password[64];
+    uint8_t reserved1[24];
+};
+
+// Id 27: GodEye; the extra address may fill its field without a terminator.
+struct GodEye {
+    uint8_t enable;
+    char mainServer[67];
+    int32_t mainPort;
+    char extraServer[64];
+    int32_t extraPort;
+};
+
+// Id 28: the network keyboard, with the protocols the device offers.
+struct Keyboard {
+    uint8_t enable;
+    char transferProtocol[7];
+    int32_t port;
+    char keyboardProtocol[32];
+    int32_t address;
+    int32_t transferProtocolCount;
+    char transferProtocols[32][32];
+    int32_t keyboardProtocolCount;
+    char keyboardProtocols[32][32];
+};
+
+// Id 29: the local SDK platform.
+struct LocalSdk {
+    int32_t enable;
+    int32_t isp;
+    char service[32];
+    char id[32];
+    char userName[32];
+    char password[32];
+    uint8_t ipAddress[4];
+    int32_t port;
+};
+
+// Id 30: SPVMN, carried whole.
+struct Spvmn {
+    uint8_t bytes[9064];
+};
+
+// Id 31: the VPN client; byte 0 says whether the server is given by name.
+struct Vpn {
+    uint8_t byName;
+    uint8_t reserved0[3];
+    uint8_t enable;
+    uint8_t reserved1[3];
+    uint8_t serverIp[4];
+    char userName[64];
+    char password[64];
+    uint8_t address[4];
+    char serverName[64];
+    int32_t port;
+};
+
+// Id 32: static IPv6.
+struct Ipv6 {
+    uint8_t reserved0[33];
+    char address[64];
+    char gateway[64];
+    uint8_t reserved1[3];
+    int32_t prefixLength;
+};
+
+// Id 33: TUTK; the UID runs to the block's end.
+struct Tutk {
+    int32_t enable;
+    uint8_t reserved0[68];
+    char uid[320];
+};
+
+#pragma pack(pop)
+
+CFG_SIZE(IpFilter, 516);
+CFG_AT(IpFilter, blackList, 4);
+CFG_AT(IpFilter, whiteList, 260);
+CFG_SIZE(Ntp, 216);
+CFG_AT(Ntp, server, 4);
+CFG_AT(Ntp, port, 72);
+CFG_AT(Ntp, updateMinutes, 208);
+CFG_AT(Ntp, timeZone, 212);
+CFG_SIZE(ArspEntry, 344);
+CFG_AT(ArspEntry, updateInterval, 68);
+CFG_AT(ArspEntry, hostIp, 136);
+CFG_AT(ArspEntry, hostPort, 204);
+CFG_AT(ArspEntry, userName, 208);
+CFG_AT(ArspEntry, password, 272);
+CFG_SIZE(Arsp, 1720);
+CFG_SIZE(Wireless3G, 332);
+CFG_AT(Wireless3G, networkType, 4);
+CFG_AT(Wireless3G, apn, 8);
+CFG_AT(Wireless3G, dialNumber, 72);
+CFG_AT(Wireless3G, userName, 136);
+CFG_AT(Wireless3G, password, 200);
+CFG_AT(Wireless3G, ipAddress, 264);
+CFG_SIZE(Mobile, 208);
+CFG_AT(Mobile, port, 72);
+CFG_SIZE(Upnp, 16);
+CFG_AT(Upnp, httpPort, 4);
+CFG_AT(Upnp, mobilePort, 12);
+CFG_SIZE(Wifi, 420);
+CFG_AT(Wifi, enable, 136);
+CFG_AT(Wifi, ssid, 137);
+CFG_AT(Wifi, channel, 176);
+CFG_AT(Wifi, apText, 180);
+CFG_AT(Wifi, encrypType, 212);
+CFG_AT(Wifi, authMode, 244);
+CFG_AT(Wifi, keyType, 276);
+CFG_AT(Wifi, key, 280);
+CFG_AT(Wifi, ipAddress, 408);
+CFG_AT(Wifi, subnetMask, 412);
+CFG_AT(Wifi, gateway, 416);
+CFG_SIZE(WifiAp, 140);
+CFG_AT(WifiAp, signalLevel, 36);
+CFG_AT(WifiAp, apText, 44);
+CFG_AT(WifiAp, encrypType, 76);
+CFG_AT(WifiAp, authMode, 108);
+CFG_SIZE(WifiApList, 4484);
+CFG_AT(WifiApList, aps, 4);
+CFG_SIZE(AlarmCenterEntry, 276);
+CFG_AT(AlarmCenterEntry, serverName, 68);
+CFG_AT(AlarmCenterEntry, serverPort, 136);
+CFG_AT(AlarmCenterEntry, alarmReport, 272);
+CFG_AT(AlarmCenterEntry, logReport, 273);
+CFG_SIZE(AlarmCenter, 1380);
+CFG_SIZE(Pms, 232);
+CFG_AT(Pms, enable, 4);
+CFG_AT(Pms, port, 72);
+CFG_AT(Pms, boxId, 76);
+CFG_AT(Pms, maxSubscribers, 228);
+CFG_SIZE(Phone, 56);
+CFG_AT(Phone, sendTimes, 52);
+CFG_SIZE(PhoneMms, 140);
+CFG_AT(PhoneMms, gatewayDomain, 49);
+CFG_AT(PhoneMms, gatewayPort, 92);
+CFG_AT(PhoneMms, mmscDomain, 96);
+CFG_AT(PhoneMms, mmscPort, 136);
+CFG_SIZE(DomainServer, 228);
+CFG_AT(DomainServer, serverName, 8);
+CFG_AT(DomainServer, port, 72);
+CFG_AT(DomainServer, userName, 76);
+CFG_AT(DomainServer, password, 140);
+CFG_SIZE(GodEye, 140);
+CFG_AT(GodEye, mainPort, 68);
+CFG_AT(GodEye, extraServer, 72);
+CFG_AT(GodEye, extraPort, 136);
+CFG_SIZE(Keyboard, 2104);
+CFG_AT(Keyboard, port, 8);
+CFG_AT(Keyboard, keyboardProtocol, 12);
+CFG_AT(Keyboard, address, 44);
+CFG_AT(Keyboard, transferProtocolCount, 48);
+CFG_AT(Keyboard, transferProtocols, 52);
+CFG_AT(Keyboard, keyboardProtocolCount, 1076);
+CFG_AT(Keyboard, keyboardProtocols, 1080);
+CFG_SIZE(LocalSdk, 144);
+CFG_AT(LocalSdk, service, 8);
+CFG_AT(LocalSdk, id, 40);
+CFG_AT(LocalSdk, userName, 72);
+CFG_AT(LocalSdk, password, 104);
+CFG_AT(LocalSdk, ipAddress, 136);
+CFG_AT(LocalSdk, port, 140);
+CFG_SIZE(Spvmn, 9064);
+CFG_SIZE(Vpn, 212);
+CFG_AT(Vpn, enable, 4);
+CFG_AT(Vpn, serverIp, 8);
+CFG_AT(Vpn, userName, 12);
+CFG_AT(Vpn, password, 76);
+CFG_AT(Vpn, address, 140);
+CFG_AT(Vpn, serverName, 144);
+CFG_AT(Vpn, port, 208);
+CFG_SIZE(Ipv6, 168);
+CFG_AT(Ipv6, address, 33);
+CFG_AT(Ipv6, gateway, 97);
+CFG_AT(Ipv6, prefixLength, 164);
+CFG_SIZE(Tutk, 392);
+CFG_AT(Tutk, uid, 72);
 
 #undef CFG_SIZE
 #undef CFG_AT
@@ -700,6 +1028,31 @@ enum ConfigId {
     IdUart = 65,
     IdMaintenance = 66,
     IdImportExport = 67,
+};
+
+// Configuration ids of the further network-service pages.
+enum NetServiceId {
+    IdIpFilter = 11,
+    IdNtp = 14,
+    IdArsp = 15,
+    Id3G = 16,
+    IdMobile = 17,
+    IdUpnp = 18,
+    IdWifi = 19,
+    IdWifiSearch = 20,
+    IdAlarmCenter = 21,
+    IdPms = 22,
+    IdPmsClear = 23,
+    IdPhone = 24,
+    IdPhoneMms = 25,
+    IdDomainServer = 26,
+    IdGodEye = 27,
+    IdKeyboard = 28,
+    IdLocalSdk = 29,
+    IdSpvmn = 30,
+    IdVpn = 31,
+    IdIpv6 = 32,
+    IdTutk = 33,
 };
 
 // Limits the blocks themselves set: the masks hold 128 entries, the PTZ table 64 channels.

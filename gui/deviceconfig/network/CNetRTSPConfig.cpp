@@ -1,6 +1,8 @@
 #include "CNetRTSPConfig.h"
 
 #include "NetForm.h"
+#include "NetPageForm.h"
+#include "NetRules.h"
 #include "NetRules.h"
 
 #include "deviceconfig/framework/CBlockFields.h"
@@ -17,7 +19,7 @@ CNetRTSPConfig::CNetRTSPConfig(QWidget* parent) : CConfigPageBase(parent)
     QGridLayout* grid = netform::pageGrid(this);
     grid->setColumnStretch(2, 1);
     m_enable = netform::checkBox(this, "checkBoxEnable", tr("Enable"));
-    m_port = netform::lineEdit(this, "lineEditPort");
+    m_port = netform::lineEdit(this, "lineEditPort", 150);
     m_port->setMinimumWidth(100);
     m_port->setValidator(new QIntValidator(1, 65535, m_port));
     grid->addWidget(m_enable, 1, 0);

@@ -1,6 +1,8 @@
 #include "CNetTCPIPConfig.h"
 
 #include "NetForm.h"
+#include "NetPageForm.h"
+#include "NetRules.h"
 #include "NetRules.h"
 
 #include "deviceconfig/framework/CBlockFields.h"

@@ -2,6 +2,25 @@
 // block (the sanitizers watch), and every byte outside the page's own fields goes back as it
 // came.
 #include "deviceconfig/framework/CDeviceConfigPanel.h"
+#include "deviceconfig/network/CNet3GConfig.h"
+#include "deviceconfig/network/CNetARSPConfig.h"
+#include "deviceconfig/network/CNetAlarmCenterConfig.h"
+#include "deviceconfig/network/CNetDomainServerSetConfig.h"
+#include "deviceconfig/network/CNetGodEyeConfig.h"
+#include "deviceconfig/network/CNetIPFiliter.h"
+#include "deviceconfig/network/CNetIpv6Config.h"
+#include "deviceconfig/network/CNetKeyBoardConfig.h"
+#include "deviceconfig/network/CNetLocalSDKPlatformConfig.h"
+#include "deviceconfig/network/CNetMobileConfig.h"
+#include "deviceconfig/network/CNetNTPConfig.h"
+#include "deviceconfig/network/CNetPMSConfig.h"
+#include "deviceconfig/network/CNetPhoneConfig.h"
+#include "deviceconfig/network/CNetPhoneMultiMediaMsgConfig.h"
+#include "deviceconfig/network/CNetSPVMNConfig.h"
+#include "deviceconfig/network/CNetTutkConfig.h"
+#include "deviceconfig/network/CNetUPNPConfig.h"
+#include "deviceconfig/network/CNetVPNConfig.h"
+#include "deviceconfig/network/CNetWifiConfig.h"
 #include "deviceconfig/network/CNetDASConfig.h"
 #include "deviceconfig/network/CNetDDNSConfig.h"
 #include "deviceconfig/network/CNetEmailConfig.h"
@@ -67,6 +86,27 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     g_pages->push_back({std::make_unique<CNetEmailConfig>(), {{0, 1}, {4, 64}, {72, 132}, {208, 97}, {593, 64}}});
     g_pages->push_back({std::make_unique<CNetFTPConfig>(), {{0, 1}, {4, 64}, {72, 133}, {208, 264}}});
     g_pages->push_back({std::make_unique<CNetDDNSConfig>(), ddnsEntries()});
+    // The placed service pages write only what the operator changed: unedited, they send the
+    // reply back whole.
+    g_pages->push_back({std::make_unique<CNet3GConfig>(), {}});
+    g_pages->push_back({std::make_unique<CNetARSPConfig>(), {}});
+    g_pages->push_back({std::make_unique<CNetAlarmCenterConfig>(), {}});
+    g_pages->push_back({std::make_unique<CNetDomainServerSetConfig>(), {}});
+    g_pages->push_back({std::make_unique<CNetGodEyeConfig>(), {}});
+    g_pages->push_back({std::make_unique<CNetIPFiliter>(), {}});
+    g_pages->push_back({std::make_unique<CNetIpv6Config>(), {}});
+    g_pages->push_back({std::make_unique<CNetKeyBoardConfig>(), {}});
+    g_pages->push_back({std::make_unique<CNetLocalSDKPlatformConfig>(), {}});
+    g_pages->push_back({std::make_unique<CNetMobileConfig>(), {}});
+    g_pages->push_back({std::make_unique<CNetNTPConfig>(), {}});
+    g_pages->push_back({std::make_unique<CNetPMSConfig>(), {}});
+    g_pages->push_back({std::make_unique<CNetPhoneConfig>(), {}});
+    g_pages->push_back({std::make_unique<CNetPhoneMultiMediaMsgConfig>(), {}});
+    g_pages->push_back({std::make_unique<CNetSPVMNConfig>(), {}});
+    g_pages->push_back({std::make_unique<CNetTutkConfig>(), {}});
+    g_pages->push_back({std::make_unique<CNetUPNPConfig>(), {}});
+    g_pages->push_back({std::make_unique<CNetVPNConfig>(), {}});
+    g_pages->push_back({std::make_unique<CNetWifiConfig>(), {}});
     return 0;
 }
 
