@@ -121,7 +121,8 @@ void AddSchedule(Builder& b, const std::string& prefix, std::size_t at)
 {
     static const char* const kWords[7] = {"enable", "startHour", "startMinute", "startSecond",
                                           "endHour", "endMinute", "endSecond"};
-    static const int64_t kMax[7] = {1, 24, 59, 59, 24, 59, 59};
+    // Wider than a day: a device's own value is carried, also one no time editor shows.
+    static const int64_t kMax[7] = {1, 99, 99, 99, 99, 99, 99};
     for (int day = 0; day < 7; ++day) {
         for (int section = 0; section < 6; ++section) {
             for (int word = 0; word < 7; ++word) {
@@ -134,6 +135,15 @@ void AddSchedule(Builder& b, const std::string& prefix, std::size_t at)
     }
 }
 
+// The trigger mask of each section, in the schedule's order; every bit is the device's.
+void AddTriggers(Builder& b, const std::string& prefix, std::size_t at, int64_t def)
+{
+    for (int day = 0; day < 7; ++day)
+        for (int section = 0; section < 6; ++section)
+            b.U32(prefix + "." + std::to_string(day) + "." + std::to_string(section),
+                  at + static_cast<std::size_t>((day * 6 + section) * 4), section == 0 ? def : 0);
+}
+
 void AddUser(Builder& b, const std::string& prefix, std::size_t at, const std::string& name)
 {
     b.I32(prefix + "rightCount", at + OFF(_USER_INFO, rightCount), 0, 200, 0)
@@ -143,7 +153,7 @@ void AddUser(Builder& b, const std::string& prefix, std::size_t at, const std::s
         .Text(prefix + "password", at + OFF(_USER_INFO, password), 32)
         .Bool(prefix + "reserved", at + OFF(_USER_INFO, reserved))
         .Bool(prefix + "shareable", at + OFF(_USER_INFO, shareable), 1);
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 200; ++i)
         b.Text(At(prefix + "rights", i), at + OFF(_USER_INFO, rights) + static_cast<std::size_t>(32 * i), 32);
 }
 
@@ -152,7 +162,7 @@ void AddGroup(Builder& b, const std::string& prefix, std::size_t at, const std::
     b.I32(prefix + "rightCount", at + OFF(_USER_GROUP_INFO, rightCount), 0, 200, 0)
         .Text(prefix + "memo", at + OFF(_USER_GROUP_INFO, memo), 32)
         .Text(prefix + "name", at + OFF(_USER_GROUP_INFO, name), 32, name);
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 200; ++i)
         b.Text(At(prefix + "rights", i), at + OFF(_USER_GROUP_INFO, rights) + static_cast<std::size_t>(32 * i), 32);
 }
 
@@ -248,23 +258,48 @@ std::vector<std::unique_ptr<Schema>> BuildSystem()
     {
         using T = RESUME_DEFAULT_INFO;
         Builder b("RESUME_DEFAULT_INFO", VARNEL_CMD_RESUME_DEFAULT, sizeof(T));
-        for (int i = 0; i < 8; ++i)
-            b.Bool(At("offered", i), OFF(T, offered) + static_cast<std::size_t>(i), 1);
-        b.U8("restore.0", OFF(T, restore)).U8("restore.1", OFF(T, restore) + 1);
+        for (int i = 0; i < 3; ++i)
+            b.U8(At("offered", i), OFF(T, offered) + static_cast<std::size_t>(i), 0, 255, 1);
+        for (int i = 0; i < 10; ++i)
+            b.U8(At("restore", i), OFF(T, restore) + static_cast<std::size_t>(i));
+        b.U8("reserved", OFF(T, reserved));
         all.push_back(b.Take());
     }
     {
         using T = OUTPUT_MODE_CONFIG_INFO;
         Builder b("OUTPUT_MODE_CONFIG_INFO", VARNEL_CMD_DISPLAY, sizeof(T));
-        b.Bool("tourEnabled", OFF(T, tourEnabled)).I32("tourInterval", OFF(T, tourInterval), 0, 3600, 5).I32("outputMode", OFF(T, outputMode), 0, 16, 0);
+        b.Bool("showAll", OFF(T, showAll)).I32("channelCount1", OFF(T, channelCount1), 0, 64, 4)
+            .I32("channelCount2", OFF(T, channelCount2), 0, 64, 0);
+        const auto area = [&b](const std::string& p, std::size_t at, bool mask, int left, int top) {
+            b.I32(p + "left", at + OFF(OVERLAY_AREA_INFO, left), 0, 8192, left)
+                .I32(p + "top", at + OFF(OVERLAY_AREA_INFO, top), 0, 8192, top);
+            if (mask)
+                b.I32(p + "right", at + OFF(OVERLAY_AREA_INFO, right), 0, 8192, 0)
+                    .I32(p + "bottom", at + OFF(OVERLAY_AREA_INFO, bottom), 0, 8192, 0);
+            b.Bool(p + "shown", at + OFF(OVERLAY_AREA_INFO, shown), mask ? 0 : 1);
+        };
+        for (int c = 0; c < 64; ++c) {
+            const std::size_t at = OFF(T, channels) + sizeof(CHANNEL_OVERLAY_INFO) * static_cast<std::size_t>(c);
+            const std::string p = At("channels", c) + ".";
+            for (int k = 0; k < 4; ++k)
+                area(p + At("masks", k) + ".", at + OFF(CHANNEL_OVERLAY_INFO, masks) + sizeof(OVERLAY_AREA_INFO) * static_cast<std::size_t>(k), true, 0, 0);
+            area(p + "channelTitle.", at + OFF(CHANNEL_OVERLAY_INFO, channelTitle), false, 5000, 7000);
+            area(p + "timeTitle.", at + OFF(CHANNEL_OVERLAY_INFO, timeTitle), false, 300, 300);
+            b.Text(p + "titleText", at + OFF(CHANNEL_OVERLAY_INFO, titleText), 80, "CAM" + std::to_string(c + 1));
+            b.Text(At("names", c), OFF(T, names) + static_cast<std::size_t>(64 * c), 64, "CAM" + std::to_string(c + 1));
+        }
+        b.I32("transparency", OFF(T, transparency), 128, 255, 175).Bool("alarmStatus", OFF(T, alarmStatus))
+            .Bool("recordStatus", OFF(T, recordStatus)).Bool("antiShake", OFF(T, antiShake))
+            .I32("titleWidth", OFF(T, titleWidth), 0, 4096, 0).I32("titleHeight", OFF(T, titleHeight), 0, 4096, 0)
+            .Bytes("titleBitmap", OFF(T, titleBitmap), sizeof(T::titleBitmap));
         all.push_back(b.Take());
     }
     {
         using T = AUTOMAINTAIN_CONFIG;
         Builder b("AUTOMAINTAIN_CONFIG", VARNEL_CMD_AUTO_MAINTAIN, sizeof(T));
         b.Bool("autoUpgradeCondition1", OFF(T, autoUpgradeCondition1), 1)
-            .I32("rebootDay", OFF(T, rebootDay), 0, 8, 0)
-            .I32("rebootHour", OFF(T, rebootHour), 0, 23, 2)
+            .I32("rebootDay", OFF(T, rebootDay), kI32Min, kI32Max, 0)
+            .I32("rebootHour", OFF(T, rebootHour), kI32Min, kI32Max, 2)
             .I32("deleteFilesDays", OFF(T, deleteFilesDays), -1, 10000, 0)
             .Bool("autoUpgradeCondition2", OFF(T, autoUpgradeCondition2), 1)
             .Bool("autoOnlineUpgrade", OFF(T, autoOnlineUpgrade));
@@ -293,7 +328,7 @@ std::vector<std::unique_ptr<Schema>> BuildSystem()
         using T = CHANNEL_MODE_CONFIG;
         Builder b("CHANNEL_MODE_CONFIG", VARNEL_CMD_CHANNEL_MODE, sizeof(T));
         b.Bool("playbackSupport", OFF(T, playbackSupport)).I32("modeCount", OFF(T, modeCount), 0, 32, 2).I32("currentMode", OFF(T, currentMode), 0, 31, 0);
-        for (int m = 0; m < 4; ++m)
+        for (int m = 0; m < 32; ++m)
             b.Bytes(At("modes", m), OFF(T, modes) + static_cast<std::size_t>(64 * m), 64);
         all.push_back(b.Take());
     }
@@ -583,13 +618,13 @@ std::vector<std::unique_ptr<Schema>> BuildNetwork()
     {
         using T = SDK_NetDevList;
         Builder b("SDK_NetDevList", VARNEL_CMD_DEVICE_LIST, sizeof(T));
-        b.I32("count", OFF(T, count), 0, 599, 1);
-        for (int i = 0; i < 16; ++i) {
+        b.I32("count", OFF(T, count), 0, 256, 0);
+        for (int i = 0; i < 256; ++i) {
             const std::size_t at = OFF(T, devices) + sizeof(SDK_NetDevListEntry) * static_cast<std::size_t>(i);
             const std::string p = At("devices", i) + ".";
-            b.Text(p + "hostName", at + OFF(SDK_NetDevListEntry, hostName), 64, i == 0 ? "IPC" : "")
-                .Ipv4(p + "ipAddress", at + OFF(SDK_NetDevListEntry, ipAddress), i == 0 ? "192.168.1.20" : "0.0.0.0")
-                .Port(p + "servicePort", at + OFF(SDK_NetDevListEntry, servicePort), i == 0 ? 34567 : 0)
+            b.Text(p + "hostName", at + OFF(SDK_NetDevListEntry, hostName), 64)
+                .Ipv4(p + "ipAddress", at + OFF(SDK_NetDevListEntry, ipAddress))
+                .Port(p + "servicePort", at + OFF(SDK_NetDevListEntry, servicePort), 0)
                 .I32(p + "protocolKind", at + OFF(SDK_NetDevListEntry, protocolKind), 0, 255, 0)
                 .Text(p + "macText", at + OFF(SDK_NetDevListEntry, macText), 32);
         }
@@ -598,15 +633,14 @@ std::vector<std::unique_ptr<Schema>> BuildNetwork()
     {
         using T = SDK_LocalDevList;
         Builder b("SDK_LocalDevList", VARNEL_CMD_LOCAL_DEVICE_LIST, sizeof(T));
-        b.I32("count", OFF(T, count), 0, 1458, 0);
-        for (int i = 0; i < 16; ++i)
+        for (int i = 0; i < 500; ++i)
             AddNetCommon(b, At("devices", i) + ".", OFF(T, devices) + sizeof(SDK_CONFIG_NET_COMMON) * static_cast<std::size_t>(i));
         all.push_back(b.Take());
     }
     {
         using T = SDK_IPSetCfg;
         Builder b("SDK_IPSetCfg", VARNEL_CMD_REMOTE_NET, sizeof(T));
-        b.I32("channel", OFF(T, channel), -1, 255, 0).I32("deviceKind", OFF(T, deviceKind), 0, 2, 0);
+        b.I32("channel", OFF(T, channel), -1, 255, 0).I32("deviceKind", OFF(T, deviceKind), 0, 3, 0);
         AddNetCommon(b, "netCommon.", OFF(T, netCommon));
         b.Text("userName", OFF(T, userName), 32).Text("password", OFF(T, password), 32).I32("value", OFF(T, value), kI32Min, kI32Max, 1);
         all.push_back(b.Take());
@@ -634,6 +668,11 @@ std::vector<std::unique_ptr<Schema>> BuildMedia()
                     .I32(pp + "totalMb", pat + OFF(DISK_PARTITION_INFO, totalMb), 0, kI32Max, used ? 953869 : 0)
                     .I32(pp + "freeMb", pat + OFF(DISK_PARTITION_INFO, freeMb), 0, kI32Max, used ? 500000 : 0)
                     .I32(pp + "status", pat + OFF(DISK_PARTITION_INFO, status), kI32Min, kI32Max, 0);
+                static const char* const kTime[8] = {"year", "month", "day", "weekday", "hour", "minute", "second", "spare"};
+                for (int w = 0; w < 8; ++w) {
+                    b.I32(pp + "start." + kTime[w], pat + OFF(DISK_PARTITION_INFO, recordStart) + static_cast<std::size_t>(4 * w));
+                    b.I32(pp + "end." + kTime[w], pat + OFF(DISK_PARTITION_INFO, recordEnd) + static_cast<std::size_t>(4 * w));
+                }
             }
         }
         b.I32("action", OFF(T, action), 0, 3, 0).I32("diskIndex", OFF(T, diskIndex), 0, 15, 0).I32("partition", OFF(T, partition), 0, 3, 0)
@@ -643,15 +682,21 @@ std::vector<std::unique_ptr<Schema>> BuildMedia()
     {
         using T = RECORDSETTING_CONFIG;
         Builder b("RECORDSETTING_CONFIG", VARNEL_CMD_RECORD, sizeof(T), true);
-        b.I32("preRecordSeconds", OFF(T, preRecordSeconds), 0, 30, 4).Bool("redundancy", OFF(T, redundancy)).I32("recordMode", OFF(T, recordMode), 0, 2, 0);
+        b.U8("alarmOffered", OFF(T, alarmOffered), 0, 255, 1).U8("sdOffered", OFF(T, sdOffered), 0, 255, 0)
+            .U8("usbOffered", OFF(T, usbOffered), 0, 255, 0)
+            .I32("preRecordSeconds", OFF(T, preRecordSeconds), 0, 30, 4).U8("redundancy", OFF(T, redundancy))
+            .I32("recordMinutes", OFF(T, recordMinutes), 0, 1440, 60).I32("recordMode", OFF(T, recordMode), 0, 2, 0)
+            .U8("usbOn", OFF(T, usbOn)).U8("sdOn", OFF(T, sdOn));
         AddSchedule(b, "schedule", OFF(T, schedule));
+        AddTriggers(b, "triggers", OFF(T, triggers), 1);
         all.push_back(b.Take());
     }
     {
         using T = SDK_SnapshotConfig;
         Builder b("SDK_SnapshotConfig", VARNEL_CMD_SNAPSHOT, sizeof(T), true);
-        b.I32("preSnapshots", OFF(T, preSnapshots), 0, 30, 0).Bool("redundancy", OFF(T, redundancy)).I32("snapshotMode", OFF(T, snapshotMode), 0, 2, 0);
+        b.I32("preSnapshots", OFF(T, preSnapshots), 0, 30, 1).I32("snapshotMode", OFF(T, snapshotMode), 0, 2, 0);
         AddSchedule(b, "schedule", OFF(T, schedule));
+        AddTriggers(b, "triggers", OFF(T, triggers), 1);
         all.push_back(b.Take());
     }
     {
@@ -670,7 +715,8 @@ std::vector<std::unique_ptr<Schema>> BuildMedia()
                     .I32(p + "resolution", at + OFF(ENCODE_STREAM_INFO, resolution), 0, 31, s == 0 ? 14 : 3)
                     .I32(p + "bitRateControl", at + OFF(ENCODE_STREAM_INFO, bitRateControl), 0, 1, 0)
                     .I32(p + "quality", at + OFF(ENCODE_STREAM_INFO, quality), 1, 6, 4)
-                    .I32(p + "frameRate", at + OFF(ENCODE_STREAM_INFO, frameRate), 1, 60, s == 0 ? 25 : 15)
+                    // Channel 0's main rate doubles as the snapshot interval: -n is one picture every n seconds.
+                    .I32(p + "frameRate", at + OFF(ENCODE_STREAM_INFO, frameRate), c == 0 && s == 0 ? -3600 : 1, 60, s == 0 ? 25 : 15)
                     .I32(p + "bitRate", at + OFF(ENCODE_STREAM_INFO, bitRate), 0, 1000000, s == 0 ? 4096 : 512)
                     .I32(p + "gop", at + OFF(ENCODE_STREAM_INFO, gop), 1, 12, 2)
                     .Bool(p + "videoOn", at + OFF(ENCODE_STREAM_INFO, videoOn), 1)
@@ -703,10 +749,25 @@ std::vector<std::unique_ptr<Schema>> BuildMedia()
     {
         using T = CAMERA_PARAM_INFO;
         Builder b("CAMERA_PARAM_INFO", VARNEL_CMD_CAMERA, sizeof(T), true);
-        b.I32("dayNightMode", OFF(T, dayNightMode), 0, 5, 0).I32("sceneMode", OFF(T, sceneMode), 0, 5, 0).I32("videoProfile", OFF(T, videoProfile), 0, 5, 0)
-            .I32("slowShutter", OFF(T, slowShutter), 0, 5, 0).I32("agc", OFF(T, agc), 0, 1, 0).I32("agcUpper", OFF(T, agcUpper), 0, 100, 50)
-            .I32("backlight", OFF(T, backlight), 0, 1, 0).I32("mirror", OFF(T, mirror), 0, 1, 0).I32("flip", OFF(T, flip), 0, 1, 0)
-            .I32("antiFlashing", OFF(T, antiFlashing), 0, 1, 0).I32("autoIris", OFF(T, autoIris), 0, 1, 0).I32("irSwap", OFF(T, irSwap), 0, 1, 0);
+        b.Bool("clearFogSupported", OFF(T, clearFogSupported)).Bool("fisheyeSupported", OFF(T, fisheyeSupported))
+            .I32("wideDynamicUpper", OFF(T, wideDynamicUpper), 0, 100, 50).I32("wideDynamicEnable", OFF(T, wideDynamicEnable), 0, 1, 0)
+            .I32("videoProfile", OFF(T, videoProfile), 0, 5, 0).I32("sceneMode", OFF(T, sceneMode), 0, 5, 0)
+            .I32("dayNightMode", OFF(T, dayNightMode), 0, 5, 0).I32("aeReference", OFF(T, aeReference), 0, 100, 50)
+            .I32("autoIris", OFF(T, autoIris), 0, 1, 0).I32("backlight", OFF(T, backlight), 0, 1, 0)
+            .I32("exposureMode", OFF(T, exposureMode), 0, 43, 0)
+            .I32("exposureTimeLower", OFF(T, exposureTimeLower), 100, 80000, 100)
+            .I32("exposureTimeUpper", OFF(T, exposureTimeUpper), 100, 80000, 40000)
+            .I32("agcUpper", OFF(T, agcUpper), 0, 100, 50).I32("agc", OFF(T, agc), 0, 1, 0).I32("flip", OFF(T, flip), 0, 1, 0)
+            .I32("mirror", OFF(T, mirror), 0, 1, 0).I32("antiFlashing", OFF(T, antiFlashing), 0, 1, 0)
+            .I32("slowShutter", OFF(T, slowShutter), 0, 7, 0).I32("irCutMode", OFF(T, irCutMode), 0, 2, 0)
+            .I32("dncThreshold", OFF(T, dncThreshold), 0, 60, 20).I32("aeSensitivity", OFF(T, aeSensitivity), 0, 12, 5)
+            .I32("dayNtLevel", OFF(T, dayNtLevel), 0, 6, 3).I32("nightNtLevel", OFF(T, nightNtLevel), 0, 6, 3)
+            .I32("irSwap", OFF(T, irSwap), 0, 1, 0).I32("exposureTimeCount", OFF(T, exposureTimeCount), 0, 43, 4);
+        static const uint32_t kShutters[4] = {40000, 20000, 10000, 1000};
+        for (int i = 0; i < 43; ++i)
+            b.U32(At("exposureTimes", i), OFF(T, exposureTimes) + static_cast<std::size_t>(4 * i), i < 4 ? kShutters[i] : 0);
+        b.Bool("clearFogEnable", OFF(T, clearFogEnable)).I32("clearFogLevel", OFF(T, clearFogLevel), 0, 100, 50)
+            .I32("fisheyeApp", OFF(T, fisheyeApp), 0, 3, 0).I32("fisheyeScene", OFF(T, fisheyeScene), 0, 12, 0);
         all.push_back(b.Take());
     }
     return all;
@@ -798,12 +859,16 @@ std::vector<std::unique_ptr<Schema>> BuildUsers()
     {
         using T = USER_MANAGE_INFO;
         Builder b("USER_MANAGE_INFO", VARNEL_CMD_USERS, sizeof(T));
-        b.I32("rightCount", OFF(T, rightCount), 0, 200, 2).Text("rights.0", OFF(T, rights), 32, "ShutDown").Text("rights.1", OFF(T, rights) + 32, 32, "Monitor_01")
-            .I32("groupCount", OFF(T, groupCount), 0, 50, 2).I32("userCount", OFF(T, userCount), 0, 60, 1);
-        for (int g = 0; g < 4; ++g)
+        // Every entry of the three arrays is a field: a device at its limits (200 rights, 50
+        // groups, 60 users, 200 rights each) crosses whole.
+        b.I32("rightCount", OFF(T, rightCount), 0, 200, 2).Text("rights.0", OFF(T, rights), 32, "ShutDown").Text("rights.1", OFF(T, rights) + 32, 32, "Monitor_01");
+        for (int i = 2; i < 200; ++i)
+            b.Text(At("rights", i), OFF(T, rights) + static_cast<std::size_t>(32 * i), 32);
+        b.I32("groupCount", OFF(T, groupCount), 0, 50, 2).I32("userCount", OFF(T, userCount), 0, 60, 1);
+        for (int g = 0; g < 50; ++g)
             AddGroup(b, At("groups", g) + ".", OFF(T, groups) + sizeof(_USER_GROUP_INFO) * static_cast<std::size_t>(g),
                      g == 0 ? "admin" : g == 1 ? "user" : "");
-        for (int u = 0; u < 4; ++u)
+        for (int u = 0; u < 60; ++u)
             AddUser(b, At("users", u) + ".", OFF(T, users) + sizeof(_USER_INFO) * static_cast<std::size_t>(u), u == 0 ? "admin" : "");
         all.push_back(b.Take());
     }
@@ -857,7 +922,7 @@ std::vector<std::unique_ptr<Schema>> BuildUsers()
                 .I32(p + "tourInterval", at + OFF(DIGIT_CHANNEL_INFO, tourInterval), 0, 600, 10)
                 .I32(p + "singleConfigNo", at + OFF(DIGIT_CHANNEL_INFO, singleConfigNo), 0, 32, 0)
                 .Bool(p + "syncTime", at + OFF(DIGIT_CHANNEL_INFO, syncTime));
-            for (int e = 0; e < 2; ++e) {
+            for (int e = 0; e < 8; ++e) {
                 const std::size_t eat = at + OFF(DIGIT_CHANNEL_INFO, remoteConfigs) + sizeof(DIGIT_REMOTE_CONFIG_INFO) * static_cast<std::size_t>(e);
                 const std::string ep = p + At("remoteConfigs", e) + ".";
                 b.Bool(ep + "enable", eat + OFF(DIGIT_REMOTE_CONFIG_INFO, enable))
@@ -867,7 +932,10 @@ std::vector<std::unique_ptr<Schema>> BuildUsers()
                     .I32(ep + "protocol", eat + OFF(DIGIT_REMOTE_CONFIG_INFO, protocol), 0, 255, 0)
                     .Port(ep + "port", eat + OFF(DIGIT_REMOTE_CONFIG_INFO, port), 0)
                     .I32(ep + "remoteChannel", eat + OFF(DIGIT_REMOTE_CONFIG_INFO, remoteChannel), 0, 255, 0)
-                    .I32(ep + "stream", eat + OFF(DIGIT_REMOTE_CONFIG_INFO, stream), 0, 1, 0);
+                    .I32(ep + "stream", eat + OFF(DIGIT_REMOTE_CONFIG_INFO, stream), 0, 1, 0)
+                    .Text(ep + "configName", eat + OFF(DIGIT_REMOTE_CONFIG_INFO, configName), 64)
+                    .I32(ep + "deviceType", eat + OFF(DIGIT_REMOTE_CONFIG_INFO, deviceType), 0, 5, 0)
+                    .I32(ep + "streamType", eat + OFF(DIGIT_REMOTE_CONFIG_INFO, streamType), 0, 1, 0);
             }
         }
         all.push_back(b.Take());
@@ -885,13 +953,13 @@ std::vector<std::unique_ptr<Schema>> BuildUsers()
     {
         using T = SDK_NetDecorderChnStatusAll;
         Builder b("SDK_NetDecorderChnStatusAll", VARNEL_CMD_DECODER_STATE, sizeof(T));
-        b.I32("count", OFF(T, count), 0, 64, 0);
         for (int c = 0; c < 64; ++c) {
             const std::size_t at = OFF(T, channels) + sizeof(SDK_NetDecorderChnStatus) * static_cast<std::size_t>(c);
             const std::string p = At("channels", c) + ".";
             b.Text(p + "channelName", at + OFF(SDK_NetDecorderChnStatus, channelName), 64)
-                .Text(p + "address", at + OFF(SDK_NetDecorderChnStatus, address), 64)
-                .I32(p + "status", at + OFF(SDK_NetDecorderChnStatus, status), kI32Min, kI32Max, 0);
+                .Text(p + "maxResolution", at + OFF(SDK_NetDecorderChnStatus, maxResolution), 50)
+                .Text(p + "currentResolution", at + OFF(SDK_NetDecorderChnStatus, currentResolution), 50)
+                .Text(p + "connectStatus", at + OFF(SDK_NetDecorderChnStatus, connectStatus), 50);
         }
         all.push_back(b.Take());
     }
@@ -1053,6 +1121,31 @@ const Schema* SchemaForCommand(int command)
 const std::vector<const Schema*>& AllSchemas()
 {
     return TheRegistry().ordered;
+}
+
+const std::vector<int>& RestoreCommands(int category)
+{
+    static const std::vector<std::vector<int>> table = [] {
+        std::vector<int> services;
+        for (const Schema* schema : AllSchemas())
+            if (schema->command >= VARNEL_SERVICE_COMMAND_BASE && schema->command < VARNEL_CMD_SYSTEM_FUNCTION)
+                services.push_back(schema->command);
+        return std::vector<std::vector<int>>{
+            {VARNEL_CMD_GENERAL},
+            {VARNEL_CMD_ENCODE},
+            {VARNEL_CMD_RECORD, VARNEL_CMD_SNAPSHOT},
+            services,
+            {VARNEL_CMD_NET_COMMON},
+            {VARNEL_CMD_ABNORMAL, VARNEL_CMD_MOTION, VARNEL_CMD_SHELTER, VARNEL_CMD_VIDEO_LOSS, VARNEL_CMD_ALARM_IN,
+             VARNEL_CMD_ALARM_OUT},
+            {VARNEL_CMD_UART, VARNEL_CMD_AUTO_MAINTAIN},
+            {VARNEL_CMD_USERS},
+            {VARNEL_CMD_DISPLAY},
+            {VARNEL_CMD_CAMERA},
+        };
+    }();
+    static const std::vector<int> none;
+    return category >= 0 && category < static_cast<int>(table.size()) ? table[static_cast<std::size_t>(category)] : none;
 }
 
 QJsonObject DefaultObject(const Schema& schema)

@@ -1,5 +1,7 @@
 #include "CSimConfig.h"
 
+#include "CSimStorage.h"
+
 #include "Quoril.h"
 #include "Varnel.h"
 #include "VarnelSchema.h"
@@ -99,18 +101,41 @@ void MakeLinkageConsistent(EVENT_LINKAGE_INFO& linkage, int channels, int output
     }
 }
 
+// The general settings' date and time: the device's running clock, not a stored value.
+const char* const kClockKeys[6] = {"year", "month", "day", "hour", "minute", "second"};
+
+void RemoveClock(QJsonObject& object)
+{
+    for (const char* key : kClockKeys)
+        object.remove(QLatin1String(key));
+}
+
 } // namespace
 
-CSimConfig::CSimConfig(const Defaults& defaults) : m_defaults(defaults) {}
+QDateTime CSimConfig::Clock() const
+{
+    return QDateTime::currentDateTimeUtc().addSecs(m_clockOffset);
+}
+
+CSimConfig::CSimConfig(const Defaults& defaults)
+    : m_defaults(defaults)
+    , m_accounts(defaults.userName, defaults.password, defaults.channels + defaults.digitalChannels)
+    , m_netDevices(defaults.remoteDevices)
+{
+}
 
 void CSimConfig::Reset()
 {
+    m_online = QJsonObject();
     m_objects.clear();
     m_raw.clear();
     m_writes.clear();
     m_reads.clear();
     m_failing.clear();
     m_wifiAccessPoints = 3;
+    m_netDevices = CSimNetDevices(m_defaults.remoteDevices);
+    m_clockOffset = 0;
+    m_accounts.Reset();
     m_mailTestResult = 0;
 }
 
@@ -156,12 +181,32 @@ QJsonObject& CSimConfig::Object(int command, int channel)
         break;
     case VARNEL_CMD_UPGRADE_INFO:
         object.insert(QStringLiteral("firmwareName"), QString::fromUtf8(m_defaults.firmwareVersion));
+        object.insert(QStringLiteral("buildYear"), m_defaults.firmwareDate.year());
+        object.insert(QStringLiteral("buildMonth"), m_defaults.firmwareDate.month());
+        object.insert(QStringLiteral("buildDay"), m_defaults.firmwareDate.day());
+        break;
+    case VARNEL_CMD_DISK:
+        simstorage::Populate(object, m_defaults.disks, m_defaults.snapshotDisks, m_defaults.storageLocked);
+        break;
+    case VARNEL_CMD_RESUME_DEFAULT:
+        for (int i = 0; i < 3; ++i)
+            object.insert(QStringLiteral("offered.%1").arg(i), m_defaults.restoreOffers.mid(i, 1) == "1" ? 1 : 0);
         break;
     case VARNEL_CMD_ENCODE:
         object.insert(QStringLiteral("channelCount"), all);
         break;
     case VARNEL_CMD_DIGITAL_CHANNEL:
         object.insert(QStringLiteral("channelCount"), m_defaults.digitalChannels);
+        break;
+    case VARNEL_CMD_DECODER_STATE:
+        // One record per digital channel: the first connected, the others waiting for a source.
+        for (int c = 0; c < m_defaults.digitalChannels && c < 64; ++c) {
+            const QString p = QStringLiteral("channels.%1.").arg(c);
+            object.insert(p + QLatin1String("channelName"), QStringLiteral("D%1").arg(c + 1, 2, 10, QLatin1Char('0')));
+            object.insert(p + QLatin1String("maxResolution"), c == 0 ? QStringLiteral("1080P") : QStringLiteral("Unknown"));
+            object.insert(p + QLatin1String("currentResolution"), c == 0 ? QStringLiteral("720P") : QStringLiteral("0x0"));
+            object.insert(p + QLatin1String("connectStatus"), c == 0 ? QStringLiteral("Connected") : QStringLiteral("NoConfig"));
+        }
         break;
     case VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_RTSP: {
         const QJsonObject& network = Object(VARNEL_CMD_NET_COMMON, -1);
@@ -220,8 +265,30 @@ int CSimConfig::Get(int command, int channel, uint32_t size, QByteArray& answer,
     ++m_reads[command];
     if (m_failing.contains(command))
         return m_failing.value(command);
-    if (varnel::SchemaForCommand(command)) {
-        answer = QJsonDocument(Object(command, channel)).toJson(QJsonDocument::Compact);
+    if (command == VARNEL_CMD_DEVICE_LIST) {
+        // The search's protocol travels where a channel would.
+        answer = QJsonDocument(m_netDevices.SearchObject(channel)).toJson(QJsonDocument::Compact);
+    } else if (command == VARNEL_CMD_LOCAL_DEVICE_LIST) {
+        answer = QJsonDocument(m_netDevices.LocalObject()).toJson(QJsonDocument::Compact);
+    } else if (command == VARNEL_CMD_USERS) {
+        answer = QJsonDocument(m_accounts.DatabaseObject()).toJson(QJsonDocument::Compact);
+    } else if (command == VARNEL_CMD_EXPORT) {
+        answer = QJsonDocument(ExportObject()).toJson(QJsonDocument::Compact);
+    } else if (command == VARNEL_CMD_UPGRADE_INFO) {
+        QJsonObject object = Object(command, channel);
+        for (auto it = m_online.begin(); it != m_online.end(); ++it)
+            object.insert(it.key(), it.value());
+        answer = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    } else if (varnel::SchemaForCommand(command)) {
+        QJsonObject object = Object(command, channel);
+        if (command == VARNEL_CMD_GENERAL) {
+            const QDateTime now = Clock();
+            const int values[6] = {now.date().year(), now.date().month(), now.date().day(),
+                                   now.time().hour(), now.time().minute(), now.time().second()};
+            for (int i = 0; i < 6; ++i)
+                object.insert(QLatin1String(kClockKeys[i]), values[i]);
+        }
+        answer = QJsonDocument(object).toJson(QJsonDocument::Compact);
     } else {
         answer = Raw(command, channel);
         if (answer.isEmpty())
@@ -251,10 +318,48 @@ int CSimConfig::Set(int command, int channel, const QByteArray& data)
         if (error.error != QJsonParseError::NoError || !document.isObject()
             || varnel::CheckObject(*schema, document.object()) != 0)
             return QUORIL_ERR_INVALID_ARGUMENT;
+        if (command == VARNEL_CMD_REMOTE_NET) {
+            // Kind 3 names no device by MAC: the one the digital channel's entry points to.
+            const QJsonObject change = document.object();
+            const int digital = change.value(QStringLiteral("channel")).toInt();
+            const QJsonObject& channels = Object(VARNEL_CMD_DIGITAL_CHANNEL, -1);
+            const int chosen = std::max(0, channels.value(QStringLiteral("channels.%1.singleConfigNo").arg(digital)).toInt() - 1);
+            const QString address =
+                channels.value(QStringLiteral("channels.%1.remoteConfigs.%2.address").arg(digital).arg(chosen)).toString();
+            ++m_writes[command];
+            return m_netDevices.Modify(change, address);
+        }
+        if (CSimAccounts::Handles(command)) {
+            // An account request changes the table or is refused by its rule; it is no
+            // setting to keep (and may carry a password).
+            if (const int refused = m_accounts.Apply(command, document.object()))
+                return refused;
+            ++m_writes[command];
+            return 0;
+        }
+        bool handled = false;
+        const int special = SetSpecial(command, document.object(), handled);
+        if (handled) {
+            if (special >= 0 || special == QUORIL_ERR_NEEDS_RESTART)
+                ++m_writes[command];
+            return special;
+        }
         Object(command, channel) = document.object();
         if (command == VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_PMS_CLEAR) {
             // The clear order zeroes the push service's counter.
             Object(VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_PMS, channel).insert(QStringLiteral("maxSubscribers"), 0);
+        }
+        if (command == VARNEL_CMD_GENERAL) {
+            // A save sets the clock, which then runs on from there.
+            const QJsonObject& saved = document.object();
+            const QDateTime set(QDate(saved.value(QLatin1String("year")).toInt(), saved.value(QLatin1String("month")).toInt(),
+                                      saved.value(QLatin1String("day")).toInt()),
+                                QTime(saved.value(QLatin1String("hour")).toInt(), saved.value(QLatin1String("minute")).toInt(),
+                                      saved.value(QLatin1String("second")).toInt()),
+                                Qt::UTC);
+            if (set.isValid())
+                m_clockOffset = QDateTime::currentDateTimeUtc().secsTo(set);
+            RemoveClock(Object(command, channel));
         }
         if (command == VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_RTSP) {
             // The RTSP service is a part of the network settings, not a copy of it.
@@ -357,6 +462,17 @@ QJsonObject CSimConfig::RandomObject(int command, int channel, quint32 seed) con
         }
         break;
     }
+    case VARNEL_CMD_CAMERA: {
+        // The camera page lists the shutters longest first and keeps its time window in order.
+        CAMERA_PARAM_INFO camera;
+        std::memcpy(&camera, block.data(), sizeof camera);
+        const int count = std::clamp<int>(camera.exposureTimeCount, 0, 43);
+        std::sort(camera.exposureTimes, camera.exposureTimes + count, std::greater<uint32_t>());
+        if (camera.exposureTimeLower > camera.exposureTimeUpper)
+            std::swap(camera.exposureTimeLower, camera.exposureTimeUpper);
+        std::memcpy(block.data(), &camera, sizeof camera);
+        break;
+    }
     case VARNEL_CMD_ALARM_OUT:
         for (int i = 0; i < 64; ++i)
             std::memset(block.data() + offsetof(ALARM_OUT_CONFIG_INFO, outputs) + sizeof(ALARM_OUT_ENTRY) * i
@@ -372,10 +488,137 @@ QJsonObject CSimConfig::RandomObject(int command, int channel, quint32 seed) con
     return object;
 }
 
+int CSimConfig::SetSpecial(int command, const QJsonObject& written, bool& handled)
+{
+    handled = true;
+    switch (command) {
+    case VARNEL_CMD_DISK:
+        return simstorage::Apply(Object(command, -1), written);
+    case VARNEL_CMD_RESUME_DEFAULT: {
+        // An order, not a setting: the chosen categories' objects go back to their defaults.
+        bool network = false;
+        for (int category = 0; category < 10; ++category) {
+            if (written.value(QStringLiteral("restore.%1").arg(category)).toInt() == 0)
+                continue;
+            network = network || category == 4;
+            for (const int reset : varnel::RestoreCommands(category)) {
+                for (auto it = m_objects.begin(); it != m_objects.end();)
+                    it = it.key().first == reset ? m_objects.erase(it) : std::next(it);
+            }
+        }
+        return network ? QUORIL_ERR_NEEDS_RESTART : 0;
+    }
+    case VARNEL_CMD_IMPORT: {
+        // The data is an export: an object of "COMMAND/CHANNEL" keys, each a whole object.
+        // Checked whole before anything changes.
+        const int length = written.value(QStringLiteral("length")).toInt();
+        const QByteArray data = QByteArray::fromBase64(written.value(QStringLiteral("data")).toString().toLatin1());
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(data.left(length), &error);
+        if (length <= 0 || error.error != QJsonParseError::NoError || !document.isObject() || document.object().isEmpty())
+            return QUORIL_ERR_INVALID_ARGUMENT;
+        QList<QPair<Key, QJsonObject>> objects;
+        const QJsonObject all = document.object();
+        for (auto it = all.begin(); it != all.end(); ++it) {
+            const QStringList parts = it.key().split(QLatin1Char('/'));
+            bool commandOk = false;
+            bool channelOk = false;
+            const int cmd = parts.value(0).toInt(&commandOk);
+            const int channel = parts.value(1).toInt(&channelOk);
+            const varnel::Schema* schema = varnel::SchemaForCommand(cmd);
+            if (parts.size() != 2 || !commandOk || !channelOk || !schema || !it.value().isObject()
+                || varnel::CheckObject(*schema, it.value().toObject()) != 0)
+                return QUORIL_ERR_INVALID_ARGUMENT;
+            objects.append({Key(cmd, channel), it.value().toObject()});
+        }
+        for (const auto& entry : objects)
+            m_objects[entry.first] = entry.second;
+        return QUORIL_ERR_NEEDS_RESTART;
+    }
+    default:
+        handled = false;
+        return 0;
+    }
+}
+
+QJsonObject CSimConfig::ExportObject()
+{
+    // The schedules of every channel and the maintenance settings, as long as they fit.
+    QJsonObject all;
+    QByteArray data = "{}";
+    const auto add = [&](int command, int channel) {
+        QJsonObject next = all;
+        next.insert(QStringLiteral("%1/%2").arg(command).arg(channel), Object(command, channel));
+        const QByteArray text = QJsonDocument(next).toJson(QJsonDocument::Compact);
+        if (text.size() > 65536)
+            return;
+        all = next;
+        data = text;
+    };
+    add(VARNEL_CMD_AUTO_MAINTAIN, -1);
+    for (int channel = 0; channel < m_defaults.channels + m_defaults.digitalChannels; ++channel) {
+        add(VARNEL_CMD_RECORD, channel);
+        add(VARNEL_CMD_SNAPSHOT, channel);
+    }
+    QJsonObject object;
+    object.insert(QStringLiteral("length"), static_cast<int>(data.size()));
+    object.insert(QStringLiteral("name"), QString::fromUtf8(m_defaults.exportName));
+    object.insert(QStringLiteral("data"), QString::fromLatin1(data.toBase64()));
+    return object;
+}
+
+QString CSimConfig::SpecialControl(const QStringList& words, const QString& text, bool& handled)
+{
+    handled = true;
+    const QString verb = words.value(0);
+    if (verb == QLatin1String("disks") && words.size() == 1)
+        return QStringLiteral("ok ") + simstorage::Describe(Object(VARNEL_CMD_DISK, -1));
+    if (verb == QLatin1String("disk") && words.size() == 4 && words[1] == QLatin1String("error")) {
+        return simstorage::SetError(Object(VARNEL_CMD_DISK, -1), words[2].toInt(), words[3].toInt())
+                   ? QStringLiteral("ok")
+                   : QStringLiteral("error: no such partition");
+    }
+    if (verb == QLatin1String("online")) {
+        QJsonObject online;
+        if (words.size() == 4 && words[1] == QLatin1String("ok")) {
+            // The version record: the name in 128 bytes, then its date as text in 16.
+            QByteArray record(144, '\0');
+            const QByteArray name = words[2].toUtf8().left(127);
+            const QByteArray date = words[3].toUtf8().left(15);
+            std::memcpy(record.data(), name.constData(), static_cast<size_t>(name.size()));
+            std::memcpy(record.data() + 128, date.constData(), static_cast<size_t>(date.size()));
+            online.insert(QStringLiteral("onlineCheckResult"), 1);
+            online.insert(QStringLiteral("onlineVersionCount"), 1);
+            online.insert(QStringLiteral("onlineVersion"), QString::fromLatin1(record.toBase64()));
+        } else if (words.size() == 2 && words[1] == QLatin1String("none")) {
+            online.insert(QStringLiteral("onlineCheckResult"), 1);
+            online.insert(QStringLiteral("onlineVersionCount"), 0);
+        } else if (words.size() == 2 && words[1] == QLatin1String("fail")) {
+            online.insert(QStringLiteral("onlineCheckResult"), 0);
+            online.insert(QStringLiteral("onlineVersionCount"), 0);
+        } else {
+            return QStringLiteral("error: usage: online ok NAME DATE | online none | online fail");
+        }
+        online.insert(QStringLiteral("onlineOffered"), 1);
+        m_online = online;
+        return QStringLiteral("ok");
+    }
+    if (verb == QLatin1String("export-name")) {
+        m_defaults.exportName = RestAfterWords(text, 1).toUtf8();
+        return QStringLiteral("ok");
+    }
+    handled = false;
+    return QString();
+}
+
 QString CSimConfig::Control(const QStringList& words, const QString& text)
 {
+    bool handled = false;
+    const QString special = SpecialControl(words, text, handled);
+    if (handled)
+        return special;
     const auto usage = QStringLiteral("error: usage: config reset | get CMD CH | set CMD CH JSON | random CMD CH SEED | "
-                                      "put CMD CH KEY VALUE | pad CMD CH N | word CMD CH INDEX VALUE | writes CMD | "
+                                      "fill CMD CH SEED | put CMD CH KEY VALUE | pad CMD CH N | word CMD CH INDEX VALUE | writes CMD | "
                                       "reads CMD | fail CMD CODE|off | fail-read CMD");
     if (words.isEmpty())
         return usage;
@@ -393,6 +636,8 @@ QString CSimConfig::Control(const QStringList& words, const QString& text)
     }
     if (verb == QLatin1String("writes") && words.size() == 2 && numbers.size() == 1)
         return QStringLiteral("ok %1").arg(m_writes.value(numbers[0]));
+    if (verb == QLatin1String("clock") && words.size() == 1)
+        return QStringLiteral("ok %1").arg(Clock().toSecsSinceEpoch());
     if (verb == QLatin1String("reads") && words.size() == 2 && numbers.size() == 1)
         return QStringLiteral("ok %1").arg(m_reads.value(numbers[0]));
     if (verb == QLatin1String("fail-read") && words.size() == 2 && numbers.size() == 1) {
@@ -416,8 +661,12 @@ QString CSimConfig::Control(const QStringList& words, const QString& text)
     const int channel = numbers[1];
     const bool modelled = varnel::SchemaForCommand(command) != nullptr;
     if (verb == QLatin1String("get") && words.size() == 3) {
-        if (modelled)
-            return QStringLiteral("ok ") + QString::fromUtf8(QJsonDocument(Object(command, channel)).toJson(QJsonDocument::Compact));
+        if (modelled) {
+            QJsonObject object = Object(command, channel);
+            if (command == VARNEL_CMD_GENERAL)
+                RemoveClock(object);
+            return QStringLiteral("ok ") + QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+        }
         return QStringLiteral("ok ") + QString::fromLatin1(Raw(command, channel).toHex());
     }
     if (verb == QLatin1String("set") && words.size() >= 4) {
@@ -437,7 +686,7 @@ QString CSimConfig::Control(const QStringList& words, const QString& text)
         Object(command, channel) = document.object();
         return QStringLiteral("ok");
     }
-    if (verb == QLatin1String("random") && words.size() == 4 && numbers.size() == 3 && modelled) {
+    if ((verb == QLatin1String("random") || verb == QLatin1String("fill")) && words.size() == 4 && numbers.size() == 3 && modelled) {
         Object(command, channel) = RandomObject(command, channel, static_cast<quint32>(numbers[2]));
         return QStringLiteral("ok");
     }

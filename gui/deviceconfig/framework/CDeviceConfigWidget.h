@@ -19,6 +19,9 @@
 
 class CDeviceConfigPanel;
 class CDeviceTreeWidget;
+class CToolManagerConfig;
+class COutputModeConfig;
+class CChannelManagerConfig;
 class QStackedLayout;
 
 class CDeviceConfigWidget : public QWidget
@@ -37,8 +40,18 @@ public:
     QStackedLayout* stack() const { return m_stack; }
     // The page or container a function id shows (the serial page of 21 too), or null.
     QWidget* pageOf(int functionId) const;
+    // Sends a request block of `nType` for the current device and channel outside the page
+    // cycle; the window sends its own copy and keeps it until the answer arrives, which comes
+    // back like a save's. Returns the library's immediate result (> 0: on its way).
+    int sendDeviceConfig(int nType, const char* pConfig, int nSize);
     // Reads and writes whose answer has not arrived yet.
     int pendingRequests() const { return static_cast<int>(m_pending.size()); }
+    // A read or write for another channel than the selected one or with an extra value (the
+    // remote channel dialog's): the library's result, 0 or below when it refused at once.
+    int readConfig(int id, int channel, int size, int extra);
+    int writeConfig(int id, int channel, const char* data, int size);
+    // Bit-rate questions whose copies the library may still read.
+    int pendingQuestions() const { return static_cast<int>(m_questions.size()); }
     // The buffer of the oldest read of `id` still out (null when none): where the library
     // writes the reply.
     char* pendingReadBuffer(int id) const;
@@ -75,6 +88,8 @@ public slots:
     void onDeviceConfigGetEncodeBitRateValue(long lDeviceID, int nChannel, int nStream, QByteArray block, int nResult);
     void onUpdateQualifiedRate(long lDeviceID, int nChannelID, int nStreamType, QByteArray block);
     void onUpdateCurrentConfigPage();
+    void ongetCodeStearmValue(char* pConfig, int nChannel, int nStream, int* pBuffer);
+    void ongetCodeStearmValueByFrameChanged(char* pConfig, int nChannel, char* pFormat, int nStream, int* pBuffer);
     void onSearchWifiDevices(char* pBuffer);
     void onWifiDevicesSearched(long lDeviceID, int nChannel, QByteArray list, int nResult);
     void onClearPboneInfoNum(int nType, char* pBuffer, int nSize);
@@ -94,9 +109,19 @@ private:
         long device = 0;
         int channel = 0;
         std::unique_ptr<QByteArray> buffer;
+        bool superseded = false; // a later read of the id was asked: this answer is stale
     };
+    struct Question {
+        long device = 0;
+        int stream = 0;
+        bool frameChanged = false;
+        std::unique_ptr<QByteArray> buffer; // block, 32 words, then the previous format
+    };
+    static constexpr int kFormatBytes = 32;
     void askReboot(long deviceId);
+    void askBitRates(const char* block, int channel, const char* format, int stream, const int* words);
     void addButtons();
+    void addGeneralPages();
 
     QStackedLayout* m_stack = nullptr;
     CDeviceTreeWidget* m_tree = nullptr;
@@ -106,8 +131,19 @@ private:
     QWidget* m_alarmInput = nullptr;
     QWidget* m_alarmOutput = nullptr;
     QWidget* m_uart = nullptr;
+    QWidget* m_record = nullptr;
+    QWidget* m_snap = nullptr;
+    CToolManagerConfig* m_tools = nullptr;
+    COutputModeConfig* m_overlay = nullptr;
+    CChannelManagerConfig* m_channels = nullptr;
+    QWidget* m_system = nullptr;
+    QWidget* m_encode = nullptr;
+    QWidget* m_camera = nullptr;
+    QWidget* m_ptz = nullptr;
+    QWidget* m_version = nullptr;
     QWidget* m_network = nullptr;
     long m_device = 0;
     int m_channel = 0;
     std::vector<Pending> m_pending;
+    std::vector<Question> m_questions;
 };

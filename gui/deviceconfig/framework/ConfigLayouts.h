@@ -19,6 +19,64 @@ struct SystemFunction {
     uint8_t bytes[150];
 };
 
+// The device's own accounts. Every text is a char[32] of UTF-8 with its terminator; the counts
+// are as the device sent them, so every reader clamps them to the arrays.
+constexpr int kAccountText = 32;
+constexpr int kMaxAccountRights = 200;
+constexpr int kMaxAccountGroups = 50;
+constexpr int kMaxAccountUsers = 60;
+
+// A user: an entry of the database, and the add (53) and delete (58) requests.
+struct UserRecord {
+    int32_t rightCount;
+    char rights[kMaxAccountRights][kAccountText];
+    char group[kAccountText];
+    char memo[kAccountText];
+    char name[kAccountText];
+    char password[kAccountText];
+    uint8_t reserved; // the device's own accounts; never set by a client
+    uint8_t shareable;
+    uint8_t padding[2];
+};
+
+// A group: an entry of the database, and the add (54) and delete (59) requests. Unlike a user
+// it keeps its texts before its rights.
+struct GroupRecord {
+    int32_t rightCount;
+    char memo[kAccountText];
+    char name[kAccountText];
+    char rights[kMaxAccountRights][kAccountText];
+};
+
+// Ids 52 and 60: the rights the device offers, its groups and its users.
+struct AccountDatabase {
+    int32_t rightCount;
+    char rights[kMaxAccountRights][kAccountText];
+    int32_t groupCount;
+    GroupRecord groups[kMaxAccountGroups];
+    int32_t userCount;
+    UserRecord users[kMaxAccountUsers];
+};
+
+// Id 55: the user named first gets the record that follows.
+struct ModifyUser {
+    char userName[kAccountText];
+    UserRecord user;
+};
+
+// Id 56.
+struct ModifyGroup {
+    char groupName[kAccountText];
+    GroupRecord group;
+};
+
+// Id 57.
+struct ModifyPassword {
+    char userName[kAccountText];
+    char oldPassword[kAccountText];
+    char newPassword[kAccountText];
+};
+
 // One entry of a linkage record's PTZ table.
 struct PtzLink {
     int32_t operation; // 0 none, 1 preset, 2 cruise, 3 pattern
@@ -175,6 +233,106 @@ struct Uart {
     uint8_t reserved1[3204];
 };
 
+// Id 35: a channel's record schedule.
+struct Record {
+    uint8_t alarmOffered, sdOffered, usbOffered;
+    uint8_t reserved0[5];
+    int32_t preRecordSeconds;
+    uint8_t redundancy;
+    uint8_t reserved1[3];
+    int32_t recordMinutes;
+    int32_t mode; // 0 closed, 1 manual, 2 by the schedule
+    WeekSchedule schedule;
+    uint32_t triggers[7][6]; // 1 general, 2 alarm, 4 detect; other bits are the device's
+    uint8_t reserved2;
+    uint8_t usbOn, sdOn;
+    uint8_t reserved3;
+};
+
+// Id 36: a channel's snapshot schedule.
+struct Snapshot {
+    int32_t prePictures;
+    uint8_t reserved0[4];
+    int32_t mode;
+    WeekSchedule schedule;
+    uint32_t triggers[7][6];
+};
+
+// A moment of a disk's recorded period; words 3 and 7 are not read.
+struct DiskTime {
+    int32_t year, month, day, weekday, hour, minute, second, spare;
+};
+
+struct DiskPartition {
+    int32_t type; // 0 read/write, 1 read-only, 3 redundant, 4 snapshot
+    uint8_t reserved0[4];
+    int32_t totalMb, freeMb;
+    int32_t status; // 0 normal
+    uint8_t reserved1[4];
+    DiskTime recordStart, recordEnd;
+    uint8_t reserved2[72];
+};
+
+struct Disk {
+    int32_t number;
+    int32_t partitionCount;
+    DiskPartition partitions[4];
+};
+
+// Id 34: the disks, and the control area an action is written into.
+struct Storage {
+    uint8_t snapshotSupported, actionsAllowed;
+    uint8_t reserved0[2];
+    int32_t diskCount;
+    Disk disks[16];
+    int32_t action; // 0 set type, 1 recover, 2 partition, 3 format
+    int32_t diskIndex, partition, newType;
+    int32_t recordMb, snapshotMb;
+    uint8_t reserved1[8];
+};
+
+// Id 38: the categories a device can restore.
+struct ResumeDefault {
+    uint8_t offered[3]; // common, camera, encode
+    uint8_t restore[10];
+    uint8_t reserved;
+};
+
+// The newest firmware an online check found.
+struct OnlineVersion {
+    char name[128]; // the version follows the first "_V"
+    char date[16];  // yyyy-mm-dd
+};
+
+// Id 66: automatic maintenance (bytes 0 to 95) and the firmware facts after it.
+struct Maintenance {
+    uint8_t upgradeCondition1;
+    uint8_t reserved0[3];
+    int32_t rebootDay; // 0 never, 1 every day, 2 Sunday to 8 Saturday
+    int32_t rebootHour;
+    int32_t deleteDays; // 0 or less: never
+    uint8_t upgradeCondition2;
+    uint8_t reserved1[67];
+    uint8_t autoOnlineUpgrade;
+    uint8_t reserved2[11];
+    char firmwareName[64];
+    int32_t buildYear, buildMonth, buildDay;
+    uint8_t reserved3[20];
+    int32_t onlineCheck; // 0 or less: the check failed
+    uint8_t onlineOffered;
+    uint8_t reserved4[3];
+    int32_t onlineVersions;
+    OnlineVersion online;
+    uint8_t reserved5[2736];
+};
+
+// Id 67: an exported configuration, or one to import.
+struct ImportExport {
+    int32_t length;
+    char name[64];
+    uint8_t data[65536];
+};
+
 // Id 2 (and id 10, a copy of its own): the device's wired network settings. Addresses hold
 // their first octet at the lowest offset.
 struct NetCommon {
@@ -290,6 +448,31 @@ struct Pppoe {
 #define CFG_AT(type, field, at) static_assert(offsetof(type, field) == (at), #type "::" #field " at " #at)
 
 CFG_SIZE(SystemFunction, 150);
+CFG_SIZE(UserRecord, 6536);
+CFG_AT(UserRecord, rights, 4);
+CFG_AT(UserRecord, group, 6404);
+CFG_AT(UserRecord, memo, 6436);
+CFG_AT(UserRecord, name, 6468);
+CFG_AT(UserRecord, password, 6500);
+CFG_AT(UserRecord, reserved, 6532);
+CFG_AT(UserRecord, shareable, 6533);
+CFG_SIZE(GroupRecord, 6468);
+CFG_AT(GroupRecord, memo, 4);
+CFG_AT(GroupRecord, name, 36);
+CFG_AT(GroupRecord, rights, 68);
+CFG_SIZE(AccountDatabase, 721972);
+CFG_AT(AccountDatabase, rights, 4);
+CFG_AT(AccountDatabase, groupCount, 6404);
+CFG_AT(AccountDatabase, groups, 6408);
+CFG_AT(AccountDatabase, userCount, 329808);
+CFG_AT(AccountDatabase, users, 329812);
+CFG_SIZE(ModifyUser, 6568);
+CFG_AT(ModifyUser, user, 32);
+CFG_SIZE(ModifyGroup, 6500);
+CFG_AT(ModifyGroup, group, 32);
+CFG_SIZE(ModifyPassword, 96);
+CFG_AT(ModifyPassword, oldPassword, 32);
+CFG_AT(ModifyPassword, newPassword, 64);
 CFG_SIZE(PtzLink, 8);
 CFG_SIZE(TimeSection, 28);
 CFG_SIZE(WeekSchedule, 1176);
@@ -373,6 +556,57 @@ CFG_AT(Uart, stopBits, 40);
 CFG_AT(Uart, parity, 44);
 CFG_AT(Uart, baudRate, 48);
 
+CFG_SIZE(Record, 1372);
+CFG_AT(Record, preRecordSeconds, 8);
+CFG_AT(Record, redundancy, 12);
+CFG_AT(Record, recordMinutes, 16);
+CFG_AT(Record, mode, 20);
+CFG_AT(Record, schedule, 24);
+CFG_AT(Record, triggers, 1200);
+CFG_AT(Record, usbOn, 1369);
+CFG_AT(Record, sdOn, 1370);
+CFG_SIZE(Snapshot, 1356);
+CFG_AT(Snapshot, mode, 8);
+CFG_AT(Snapshot, schedule, 12);
+CFG_AT(Snapshot, triggers, 1188);
+CFG_SIZE(DiskTime, 32);
+CFG_SIZE(DiskPartition, 160);
+CFG_AT(DiskPartition, totalMb, 8);
+CFG_AT(DiskPartition, freeMb, 12);
+CFG_AT(DiskPartition, status, 16);
+CFG_AT(DiskPartition, recordStart, 24);
+CFG_AT(DiskPartition, recordEnd, 56);
+CFG_SIZE(Disk, 648);
+CFG_AT(Disk, partitions, 8);
+CFG_SIZE(Storage, 10408);
+CFG_AT(Storage, diskCount, 4);
+CFG_AT(Storage, disks, 8);
+CFG_AT(Storage, action, 10376);
+CFG_AT(Storage, diskIndex, 10380);
+CFG_AT(Storage, partition, 10384);
+CFG_AT(Storage, newType, 10388);
+CFG_AT(Storage, recordMb, 10392);
+CFG_AT(Storage, snapshotMb, 10396);
+CFG_SIZE(ResumeDefault, 14);
+CFG_AT(ResumeDefault, restore, 3);
+CFG_SIZE(OnlineVersion, 144);
+CFG_SIZE(Maintenance, 3084);
+CFG_AT(Maintenance, rebootDay, 4);
+CFG_AT(Maintenance, rebootHour, 8);
+CFG_AT(Maintenance, deleteDays, 12);
+CFG_AT(Maintenance, upgradeCondition2, 16);
+CFG_AT(Maintenance, autoOnlineUpgrade, 84);
+CFG_AT(Maintenance, firmwareName, 96);
+CFG_AT(Maintenance, buildYear, 160);
+CFG_AT(Maintenance, buildDay, 168);
+CFG_AT(Maintenance, onlineCheck, 192);
+CFG_AT(Maintenance, onlineOffered, 196);
+CFG_AT(Maintenance, onlineVersions, 200);
+CFG_AT(Maintenance, online, 204);
+CFG_AT(OnlineVersion, date, 128);
+CFG_SIZE(ImportExport, 65604);
+CFG_AT(ImportExport, name, 4);
+CFG_AT(ImportExport, data, 68);
 CFG_SIZE(NetCommon, 2980);
 CFG_AT(NetCommon, onvifOffered, 2);
 CFG_AT(NetCommon, ip, 68);
@@ -772,13 +1006,28 @@ enum ConfigId {
     IdDdns = 8,
     IdPppoe = 9,
     IdRtsp = 10,
+    IdStorage = 34,
+    IdRecord = 35,
+    IdSnapshot = 36,
+    IdResumeDefault = 38,
     IdException = 44,
     IdMotion = 45,
     IdBlind = 46,
     IdVideoLoss = 47,
     IdAlarmIn = 48,
     IdAlarmOut = 49,
+    IdUsers = 52,
+    IdAddUser = 53,
+    IdAddGroup = 54,
+    IdModifyUser = 55,
+    IdModifyGroup = 56,
+    IdModifyPassword = 57,
+    IdDeleteUser = 58,
+    IdDeleteGroup = 59,
+    IdUsersAgain = 60,
     IdUart = 65,
+    IdMaintenance = 66,
+    IdImportExport = 67,
 };
 
 // Configuration ids of the further network-service pages.

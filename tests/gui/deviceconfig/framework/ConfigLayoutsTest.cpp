@@ -149,6 +149,86 @@ TEST(ConfigLayouts, NetworkServiceBlocksAreTheLibrarysStructures)
     }
 }
 
+// The storage, schedule, defaults, maintenance and export blocks: sizes and the fields the
+// pages and the simulator share. The maintenance block is two structures of the library, the
+// second from offset 96.
+TEST(ConfigLayouts, StorageScheduleAndMaintenanceBlocksMatchTheLibrary)
+{
+    using namespace cfg;
+    const struct {
+        int id;
+        int command;
+    } sizes[] = {{34, VARNEL_CMD_DISK}, {35, VARNEL_CMD_RECORD}, {36, VARNEL_CMD_SNAPSHOT},
+                 {38, VARNEL_CMD_RESUME_DEFAULT}, {67, VARNEL_CMD_EXPORT}, {67, VARNEL_CMD_IMPORT}};
+    for (const auto& c : sizes)
+        EXPECT_EQ(cfg::blockSize(c.id), static_cast<int>(varnel::SchemaForCommand(c.command)->size)) << c.id;
+    EXPECT_EQ(static_cast<int>(varnel::SchemaForCommand(VARNEL_CMD_AUTO_MAINTAIN)->size
+                               + varnel::SchemaForCommand(VARNEL_CMD_UPGRADE_INFO)->size),
+              cfg::blockSize(66));
+
+    const int disk3 = CFG_OFFSET(Storage, disks) + 3 * static_cast<int>(sizeof(Disk));
+    const int part2 = disk3 + CFG_OFFSET(Disk, partitions) + 2 * static_cast<int>(sizeof(DiskPartition));
+    const int section = CFG_OFFSET(Record, schedule) + (5 * 6 + 4) * static_cast<int>(sizeof(TimeSection));
+    const int upgrade = 96;
+    const struct {
+        int command;
+        const char* field;
+        int offset;
+    } cases[] = {
+        {VARNEL_CMD_DISK, "snapshotSupported", CFG_OFFSET(Storage, snapshotSupported)},
+        {VARNEL_CMD_DISK, "actionsAllowed", CFG_OFFSET(Storage, actionsAllowed)},
+        {VARNEL_CMD_DISK, "diskCount", CFG_OFFSET(Storage, diskCount)},
+        {VARNEL_CMD_DISK, "disks.3.partitionCount", disk3 + CFG_OFFSET(Disk, partitionCount)},
+        {VARNEL_CMD_DISK, "disks.3.partitions.2.type", part2},
+        {VARNEL_CMD_DISK, "disks.3.partitions.2.totalMb", part2 + CFG_OFFSET(DiskPartition, totalMb)},
+        {VARNEL_CMD_DISK, "disks.3.partitions.2.freeMb", part2 + CFG_OFFSET(DiskPartition, freeMb)},
+        {VARNEL_CMD_DISK, "disks.3.partitions.2.status", part2 + CFG_OFFSET(DiskPartition, status)},
+        {VARNEL_CMD_DISK, "disks.3.partitions.2.start.hour", part2 + CFG_OFFSET(DiskPartition, recordStart.hour)},
+        {VARNEL_CMD_DISK, "disks.3.partitions.2.end.second", part2 + CFG_OFFSET(DiskPartition, recordEnd.second)},
+        {VARNEL_CMD_DISK, "action", CFG_OFFSET(Storage, action)},
+        {VARNEL_CMD_DISK, "diskIndex", CFG_OFFSET(Storage, diskIndex)},
+        {VARNEL_CMD_DISK, "newType", CFG_OFFSET(Storage, newType)},
+        {VARNEL_CMD_DISK, "snapshotMb", CFG_OFFSET(Storage, snapshotMb)},
+        {VARNEL_CMD_RECORD, "alarmOffered", CFG_OFFSET(Record, alarmOffered)},
+        {VARNEL_CMD_RECORD, "usbOffered", CFG_OFFSET(Record, usbOffered)},
+        {VARNEL_CMD_RECORD, "preRecordSeconds", CFG_OFFSET(Record, preRecordSeconds)},
+        {VARNEL_CMD_RECORD, "redundancy", CFG_OFFSET(Record, redundancy)},
+        {VARNEL_CMD_RECORD, "recordMinutes", CFG_OFFSET(Record, recordMinutes)},
+        {VARNEL_CMD_RECORD, "recordMode", CFG_OFFSET(Record, mode)},
+        {VARNEL_CMD_RECORD, "schedule.5.4.endHour", section + CFG_OFFSET(TimeSection, endHour)},
+        {VARNEL_CMD_RECORD, "triggers.5.4", CFG_OFFSET(Record, triggers) + (5 * 6 + 4) * 4},
+        {VARNEL_CMD_RECORD, "usbOn", CFG_OFFSET(Record, usbOn)},
+        {VARNEL_CMD_RECORD, "sdOn", CFG_OFFSET(Record, sdOn)},
+        {VARNEL_CMD_SNAPSHOT, "preSnapshots", CFG_OFFSET(Snapshot, prePictures)},
+        {VARNEL_CMD_SNAPSHOT, "snapshotMode", CFG_OFFSET(Snapshot, mode)},
+        {VARNEL_CMD_SNAPSHOT, "schedule.0.0.enable", CFG_OFFSET(Snapshot, schedule)},
+        {VARNEL_CMD_SNAPSHOT, "triggers.6.5", CFG_OFFSET(Snapshot, triggers) + 41 * 4},
+        {VARNEL_CMD_RESUME_DEFAULT, "offered.2", CFG_OFFSET(ResumeDefault, offered) + 2},
+        {VARNEL_CMD_RESUME_DEFAULT, "restore.9", CFG_OFFSET(ResumeDefault, restore) + 9},
+        {VARNEL_CMD_RESUME_DEFAULT, "reserved", CFG_OFFSET(ResumeDefault, reserved)},
+        {VARNEL_CMD_AUTO_MAINTAIN, "rebootDay", CFG_OFFSET(Maintenance, rebootDay)},
+        {VARNEL_CMD_AUTO_MAINTAIN, "rebootHour", CFG_OFFSET(Maintenance, rebootHour)},
+        {VARNEL_CMD_AUTO_MAINTAIN, "deleteFilesDays", CFG_OFFSET(Maintenance, deleteDays)},
+        {VARNEL_CMD_AUTO_MAINTAIN, "autoUpgradeCondition2", CFG_OFFSET(Maintenance, upgradeCondition2)},
+        {VARNEL_CMD_AUTO_MAINTAIN, "autoOnlineUpgrade", CFG_OFFSET(Maintenance, autoOnlineUpgrade)},
+        {VARNEL_CMD_UPGRADE_INFO, "firmwareName", CFG_OFFSET(Maintenance, firmwareName) - upgrade},
+        {VARNEL_CMD_UPGRADE_INFO, "buildDay", CFG_OFFSET(Maintenance, buildDay) - upgrade},
+        {VARNEL_CMD_UPGRADE_INFO, "onlineCheckResult", CFG_OFFSET(Maintenance, onlineCheck) - upgrade},
+        {VARNEL_CMD_UPGRADE_INFO, "onlineOffered", CFG_OFFSET(Maintenance, onlineOffered) - upgrade},
+        {VARNEL_CMD_UPGRADE_INFO, "onlineVersionCount", CFG_OFFSET(Maintenance, onlineVersions) - upgrade},
+        {VARNEL_CMD_UPGRADE_INFO, "onlineVersion", CFG_OFFSET(Maintenance, online) - upgrade},
+        {VARNEL_CMD_EXPORT, "length", CFG_OFFSET(ImportExport, length)},
+        {VARNEL_CMD_EXPORT, "name", CFG_OFFSET(ImportExport, name)},
+        {VARNEL_CMD_IMPORT, "data", CFG_OFFSET(ImportExport, data)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        const varnel::Field* field = varnel::SchemaForCommand(c.command)->Find(c.field);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(static_cast<int>(field->offset), c.offset);
+    }
+}
+
 TEST(BlockFields, AccessesOutsideTheBlockReadZeroAndWriteNothing)
 {
     QByteArray block(8, '\x11');
