@@ -74,8 +74,6 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    // The configuration window the page talks to (null outside one).
-    CDeviceConfigWidget* configWindow() const;
 
     // Takes a reply into the block when it is for this page's id and the device and channel the
     // main panel holds; false (nothing changes) otherwise.
