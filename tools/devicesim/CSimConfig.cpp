@@ -132,10 +132,10 @@ void CSimConfig::Reset()
     m_writes.clear();
     m_reads.clear();
     m_failing.clear();
-    m_wifiAccessPoints = 3;
     m_netDevices = CSimNetDevices(m_defaults.remoteDevices);
     m_clockOffset = 0;
     m_accounts.Reset();
+    m_wifiAccessPoints = 3;
     m_mailTestResult = 0;
 }
 
@@ -345,10 +345,6 @@ int CSimConfig::Set(int command, int channel, const QByteArray& data)
             return special;
         }
         Object(command, channel) = document.object();
-        if (command == VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_PMS_CLEAR) {
-            // The clear order zeroes the push service's counter.
-            Object(VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_PMS, channel).insert(QStringLiteral("maxSubscribers"), 0);
-        }
         if (command == VARNEL_CMD_GENERAL) {
             // A save sets the clock, which then runs on from there.
             const QJsonObject& saved = document.object();
@@ -360,6 +356,10 @@ int CSimConfig::Set(int command, int channel, const QByteArray& data)
             if (set.isValid())
                 m_clockOffset = QDateTime::currentDateTimeUtc().secsTo(set);
             RemoveClock(Object(command, channel));
+        }
+        if (command == VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_PMS_CLEAR) {
+            // The clear order zeroes the push service's counter.
+            Object(VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_PMS, channel).insert(QStringLiteral("maxSubscribers"), 0);
         }
         if (command == VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_RTSP) {
             // The RTSP service is a part of the network settings, not a copy of it.

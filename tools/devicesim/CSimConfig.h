@@ -58,8 +58,6 @@ public:
     // block is kept either way, for "config get").
     QString MailTestControl(const QStringList& words);
     void Reset();
-    // The access points a Wi-Fi search finds (0 to 32; 3 until set).
-    int SetWifiAccessPoints(int count);
     // The devices a recorder's search finds ("netdev ..." on the control port).
     CSimNetDevices& NetDevices() { return m_netDevices; }
     // The device's clock, which the general settings' date and time show and set.
@@ -67,6 +65,8 @@ public:
 
     // The device's users and groups, which commands 31052 to 31059 read and change.
     CSimAccounts& Accounts() { return m_accounts; }
+    // The access points a Wi-Fi search finds (0 to 32; 3 until set).
+    int SetWifiAccessPoints(int count);
 
 private:
     using Key = QPair<int, int>;
@@ -86,10 +86,10 @@ private:
     QHash<int, int> m_writes;    // writes taken, per command
     QHash<int, int> m_reads;     // reads asked for, per command
     QHash<int, int> m_failing;   // commands whose reads and writes fail, with the error code
-    int m_wifiAccessPoints = 3;
     qint64 m_clockOffset = 0;    // device clock minus the host's, seconds
     CSimNetDevices m_netDevices;
     QJsonObject m_online;        // the online version check's fields
+    int m_wifiAccessPoints = 3;
     int m_mailTestResult = 0;    // 0: the test mail went out; else the error code answered
 };
 
