@@ -96,59 +96,6 @@ TEST(ConfigLayouts, NamedFieldsLieWhereTheLibraryPutsThem)
     }
 }
 
-TEST(ConfigLayouts, NetworkServiceBlocksAreTheLibrarysStructures)
-{
-    using namespace cfg;
-    const auto service = [](int number) { return VARNEL_SERVICE_COMMAND_BASE + number; };
-    const struct {
-        int id;
-        int command;
-        const char* field; // null: the size alone
-        int offset;
-    } cases[] = {
-        {11, service(VARNEL_NET_IPFILTER), "whiteList.1", CFG_OFFSET(IpFilter, whiteList) + 4},
-        {14, service(VARNEL_NET_NTP), "timeZone", CFG_OFFSET(Ntp, timeZone)},
-        {14, service(VARNEL_NET_NTP), "updateMinutes", CFG_OFFSET(Ntp, updateMinutes)},
-        {15, service(VARNEL_NET_ARSP), "entries.1.password", 344 + CFG_OFFSET(ArspEntry, password)},
-        {15, service(VARNEL_NET_ARSP), "entries.4.updateInterval", 4 * 344 + CFG_OFFSET(ArspEntry, updateInterval)},
-        {16, service(VARNEL_NET_3G), "ipAddress", CFG_OFFSET(Wireless3G, ipAddress)},
-        {17, service(VARNEL_NET_MOBILE), "port", CFG_OFFSET(Mobile, port)},
-        {18, service(VARNEL_NET_UPNP), "mobilePort", CFG_OFFSET(Upnp, mobilePort)},
-        {19, service(VARNEL_NET_WIFI), "key", CFG_OFFSET(Wifi, key)},
-        {19, service(VARNEL_NET_WIFI), "authMode", CFG_OFFSET(Wifi, apText)},
-        {19, service(VARNEL_NET_WIFI), "networkType", CFG_OFFSET(Wifi, authMode)},
-        {19, service(VARNEL_NET_WIFI), "gateway", CFG_OFFSET(Wifi, gateway)},
-        {20, VARNEL_CMD_WIFI_SEARCH, "devices.1.encrypType", 4 + 140 + CFG_OFFSET(WifiAp, encrypType)},
-        {20, VARNEL_CMD_WIFI_SEARCH, "devices.31.authMode", 4 + 31 * 140 + CFG_OFFSET(WifiAp, authMode)},
-        {21, service(VARNEL_NET_ALARMCENTER), "entries.2.logReport", 2 * 276 + CFG_OFFSET(AlarmCenterEntry, logReport)},
-        {22, service(VARNEL_NET_PMS), "maxSubscribers", CFG_OFFSET(Pms, maxSubscribers)},
-        {24, service(VARNEL_NET_PHONE), "sendTimes", CFG_OFFSET(Phone, sendTimes)},
-        {25, service(VARNEL_NET_PHONE_MMS), "mmscDomain", CFG_OFFSET(PhoneMms, mmscDomain)},
-        {26, service(VARNEL_NET_DOMAINSERVER), "password", CFG_OFFSET(DomainServer, password)},
-        {27, service(VARNEL_NET_GODEYE), "extraPort", CFG_OFFSET(GodEye, extraPort)},
-        {28, service(VARNEL_NET_KEYBOARD), "keyboardProtocols.0", CFG_OFFSET(Keyboard, keyboardProtocols)},
-        {29, service(VARNEL_NET_LOCALSDK), "ipAddress", CFG_OFFSET(LocalSdk, ipAddress)},
-        {30, service(VARNEL_NET_SPVMN), nullptr, 0},
-        {31, service(VARNEL_NET_VPN), "userName", CFG_OFFSET(Vpn, userName)},
-        {31, service(VARNEL_NET_VPN), "serverName", CFG_OFFSET(Vpn, serverName)},
-        {31, service(VARNEL_NET_VPN), "address", CFG_OFFSET(Vpn, address)},
-        {32, service(VARNEL_NET_IPV6), "prefixLength", CFG_OFFSET(Ipv6, prefixLength)},
-        {33, service(VARNEL_NET_TUTK), "uid", CFG_OFFSET(Tutk, uid)},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.id) + (c.field ? std::string(" ") + c.field : std::string()));
-        const varnel::Schema* schema = varnel::SchemaForCommand(c.command);
-        ASSERT_NE(schema, nullptr);
-        // Replies of id 33 pass at any size: its structure is the page's block.
-        EXPECT_EQ(c.id == 33 ? static_cast<int>(sizeof(Tutk)) : cfg::blockSize(c.id), static_cast<int>(schema->size));
-        if (!c.field)
-            continue;
-        const varnel::Field* field = schema->Find(c.field);
-        ASSERT_NE(field, nullptr);
-        EXPECT_EQ(static_cast<int>(field->offset), c.offset);
-    }
-}
-
 // The storage, schedule, defaults, maintenance and export blocks: sizes and the fields the
 // pages and the simulator share. The maintenance block is two structures of the library, the
 // second from offset 96.
@@ -224,6 +171,59 @@ TEST(ConfigLayouts, StorageScheduleAndMaintenanceBlocksMatchTheLibrary)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
         const varnel::Field* field = varnel::SchemaForCommand(c.command)->Find(c.field);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(static_cast<int>(field->offset), c.offset);
+    }
+}
+
+TEST(ConfigLayouts, NetworkServiceBlocksAreTheLibrarysStructures)
+{
+    using namespace cfg;
+    const auto service = [](int number) { return VARNEL_SERVICE_COMMAND_BASE + number; };
+    const struct {
+        int id;
+        int command;
+        const char* field; // null: the size alone
+        int offset;
+    } cases[] = {
+        {11, service(VARNEL_NET_IPFILTER), "whiteList.1", CFG_OFFSET(IpFilter, whiteList) + 4},
+        {14, service(VARNEL_NET_NTP), "timeZone", CFG_OFFSET(Ntp, timeZone)},
+        {14, service(VARNEL_NET_NTP), "updateMinutes", CFG_OFFSET(Ntp, updateMinutes)},
+        {15, service(VARNEL_NET_ARSP), "entries.1.password", 344 + CFG_OFFSET(ArspEntry, password)},
+        {15, service(VARNEL_NET_ARSP), "entries.4.updateInterval", 4 * 344 + CFG_OFFSET(ArspEntry, updateInterval)},
+        {16, service(VARNEL_NET_3G), "ipAddress", CFG_OFFSET(Wireless3G, ipAddress)},
+        {17, service(VARNEL_NET_MOBILE), "port", CFG_OFFSET(Mobile, port)},
+        {18, service(VARNEL_NET_UPNP), "mobilePort", CFG_OFFSET(Upnp, mobilePort)},
+        {19, service(VARNEL_NET_WIFI), "key", CFG_OFFSET(Wifi, key)},
+        {19, service(VARNEL_NET_WIFI), "authMode", CFG_OFFSET(Wifi, apText)},
+        {19, service(VARNEL_NET_WIFI), "networkType", CFG_OFFSET(Wifi, authMode)},
+        {19, service(VARNEL_NET_WIFI), "gateway", CFG_OFFSET(Wifi, gateway)},
+        {20, VARNEL_CMD_WIFI_SEARCH, "devices.1.encrypType", 4 + 140 + CFG_OFFSET(WifiAp, encrypType)},
+        {20, VARNEL_CMD_WIFI_SEARCH, "devices.31.authMode", 4 + 31 * 140 + CFG_OFFSET(WifiAp, authMode)},
+        {21, service(VARNEL_NET_ALARMCENTER), "entries.2.logReport", 2 * 276 + CFG_OFFSET(AlarmCenterEntry, logReport)},
+        {22, service(VARNEL_NET_PMS), "maxSubscribers", CFG_OFFSET(Pms, maxSubscribers)},
+        {24, service(VARNEL_NET_PHONE), "sendTimes", CFG_OFFSET(Phone, sendTimes)},
+        {25, service(VARNEL_NET_PHONE_MMS), "mmscDomain", CFG_OFFSET(PhoneMms, mmscDomain)},
+        {26, service(VARNEL_NET_DOMAINSERVER), "password", CFG_OFFSET(DomainServer, password)},
+        {27, service(VARNEL_NET_GODEYE), "extraPort", CFG_OFFSET(GodEye, extraPort)},
+        {28, service(VARNEL_NET_KEYBOARD), "keyboardProtocols.0", CFG_OFFSET(Keyboard, keyboardProtocols)},
+        {29, service(VARNEL_NET_LOCALSDK), "ipAddress", CFG_OFFSET(LocalSdk, ipAddress)},
+        {30, service(VARNEL_NET_SPVMN), nullptr, 0},
+        {31, service(VARNEL_NET_VPN), "userName", CFG_OFFSET(Vpn, userName)},
+        {31, service(VARNEL_NET_VPN), "serverName", CFG_OFFSET(Vpn, serverName)},
+        {31, service(VARNEL_NET_VPN), "address", CFG_OFFSET(Vpn, address)},
+        {32, service(VARNEL_NET_IPV6), "prefixLength", CFG_OFFSET(Ipv6, prefixLength)},
+        {33, service(VARNEL_NET_TUTK), "uid", CFG_OFFSET(Tutk, uid)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + (c.field ? std::string(" ") + c.field : std::string()));
+        const varnel::Schema* schema = varnel::SchemaForCommand(c.command);
+        ASSERT_NE(schema, nullptr);
+        // Replies of id 33 pass at any size: its structure is the page's block.
+        EXPECT_EQ(c.id == 33 ? static_cast<int>(sizeof(Tutk)) : cfg::blockSize(c.id), static_cast<int>(schema->size));
+        if (!c.field)
+            continue;
+        const varnel::Field* field = schema->Find(c.field);
         ASSERT_NE(field, nullptr);
         EXPECT_EQ(static_cast<int>(field->offset), c.offset);
     }
