@@ -737,6 +737,21 @@ TEST_F(UserManager, ARebindToAnotherDeviceEmptiesTheTableAndDisablesTheButtons)
     facade->removeDevice(other);
 }
 
+TEST_F(UserManager, ARefreshThatFailsSaysSoAndKeepsTheTable)
+{
+    openPage();
+    ASSERT_FALSE(HasFatalFailure());
+    const QStringList shown = listed();
+    ASSERT_EQ(sim().Control(QStringLiteral("config fail 31052 -4")), QStringLiteral("ok"));
+    clearToast();
+    click(pageButton("toolButtonRefrush"));
+    ASSERT_TRUE(waitUntil([&] { return toast().startsWith(QLatin1String("User Manager Get Config ")); }, kBudgetMs))
+        << toast().toStdString();
+    EXPECT_EQ(listed(), shown);
+    EXPECT_TRUE(pageButton("toolButtonAddUser")->isEnabled());
+    ASSERT_EQ(sim().Control(QStringLiteral("config fail 31052 off")), QStringLiteral("ok"));
+}
+
 TEST_F(UserManager, HostileDatabasesGiveClampedListsAndDialogs)
 {
     openPage();
