@@ -47,6 +47,13 @@ constexpr int kLanSearchWaitMs = 3000;
 // Channels a configuration request may name.
 constexpr int kMaxChannel = 255;
 
+// The channel a per-channel block is read or written for: a camera chosen as a whole (-1) is
+// its own first channel.
+int ChannelOf(const ConfigIdEntry& entry, int channel)
+{
+    return entry.channel && channel == -1 ? 0 : channel;
+}
+
 void* PointerAt(const ModuleMessage& msg, std::size_t at)
 {
     return reinterpret_cast<void*>(static_cast<intptr_t>(msg.GetInt64(at)));
@@ -261,11 +268,11 @@ int CConfigureMdl::ReadConfig(const ModuleMessage& msg)
     const ConfigIdEntry* entry = FindConfigId(id);
     std::vector<unsigned char> area;
     if (entry && entry->read) {
-        if (size <= 0 || (entry->channel && (channel < 0 || channel > kMaxChannel))) {
+        if (size <= 0 || (entry->channel && (channel < -1 || channel > kMaxChannel))) {
             result = -1;
         } else {
             area.assign(static_cast<std::size_t>(entry->size), 0);
-            result = MapResult(entry->read(ConfigCall{adapter->DeviceId(), channel, extra}, area.data()));
+            result = MapResult(entry->read(ConfigCall{adapter->DeviceId(), ChannelOf(*entry, channel), extra}, area.data()));
             // Only a block that arrived reaches the page, and never more than it asked for.
             if (result > 0)
                 std::memcpy(buffer, area.data(), static_cast<std::size_t>(std::min(size, entry->size)));
@@ -284,7 +291,7 @@ int CConfigureMdl::ReadConfig(const ModuleMessage& msg)
     PostToApp(note);
 
     if (id == kEncodeConfigId && result > 0 && area.size() == static_cast<std::size_t>(kEncodeBlockSize))
-        PostEncodeBitRates(deviceId, channel, area.data());
+        PostEncodeBitRates(deviceId, ChannelOf(*entry, channel), area.data());
     Reply(msg, 0);
     return 0;
 }
@@ -304,10 +311,10 @@ int CConfigureMdl::WriteConfig(const ModuleMessage& msg)
     const ConfigIdEntry* entry = FindConfigId(id);
     if (entry && entry->write) {
         // The whole block is read from the caller's buffer: a smaller one would be read past.
-        if (size <= 0 || size < entry->size || (entry->channel && (channel < 0 || channel > kMaxChannel)))
+        if (size <= 0 || size < entry->size || (entry->channel && (channel < -1 || channel > kMaxChannel)))
             result = -1;
         else
-            result = MapResult(entry->write(ConfigCall{adapter->DeviceId(), channel, 0}, buffer,
+            result = MapResult(entry->write(ConfigCall{adapter->DeviceId(), ChannelOf(*entry, channel), 0}, buffer,
                                             entry->size > 0 ? entry->size : size));
     }
 

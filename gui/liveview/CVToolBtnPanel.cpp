@@ -1,10 +1,10 @@
 #include "liveview/CVToolBtnPanel.h"
 
 #include "shell/CSkin.h"
+#include "widgets/ButtonRowFrame.h"
 
 #include <QButtonGroup>
 #include <QFrame>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QToolButton>
@@ -27,8 +27,7 @@ CVToolBtnPanel::CVToolBtnPanel(const QList<int>& splits, int count, QWidget* par
     auto* main = new QHBoxLayout(this);
     main->setContentsMargins(0, 5, 0, 5);
 
-    auto* splitGroup = new QGroupBox(this);
-    splitGroup->setObjectName(QStringLiteral("VToolBtnPanelGroup"));
+    QFrame* splitGroup = makeButtonRowFrame(this);
     splitGroup->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     auto* splitRow = new QHBoxLayout(splitGroup);
     splitRow->setContentsMargins(0, 4, 0, 4);
@@ -48,8 +47,7 @@ CVToolBtnPanel::CVToolBtnPanel(const QList<int>& splits, int count, QWidget* par
 
     if (!noFunctions) {
         main->addWidget(spacerFrame(this));
-        auto* functionGroup = new QGroupBox(this);
-        functionGroup->setObjectName(QStringLiteral("VToolBtnPanelGroup"));
+        QFrame* functionGroup = makeButtonRowFrame(this);
         functionGroup->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         auto* functionRow = new QHBoxLayout(functionGroup);
         functionRow->setContentsMargins(20, 4, 20, 4);

@@ -452,6 +452,17 @@ int CGlobalLogic::setRecordSettings(const Pelk_RecordSettings* settings) { retur
 int CGlobalLogic::stopDownloadRecordFile(int downloadId) { return Pelk_Client_StopDownloadRecordFile(downloadId); }
 int CGlobalLogic::getPlayStatus(int wnd, int* playState) { return Pelk_Client_GetPlayStatus(wnd, playState); }
 int CGlobalLogic::getPlaySpeed(int wnd) { return Pelk_Client_GetPlaySpeed(wnd); }
+int CGlobalLogic::getDeviceEncodeConfigBitRateValue(int device, int channel, char* block, int recordChannel, int stream,
+                                                   int* format)
+{
+    return Pelk_Client_GetDeviceEncodeConfigBitRateValue(device, channel, block, recordChannel, stream, format);
+}
+int CGlobalLogic::getDeviceEncodeConfigBitRateValueByFrameChanged(int device, int channel, char* block,
+                                                                 int recordChannel, char* format, int stream)
+{
+    return Pelk_Client_GetDeviceEncodeConfigBitRateValueByFrameChanged(device, channel, block, recordChannel, format,
+                                                                      stream);
+}
 int CGlobalLogic::startDeviceUpgrade(int device, const QString& path, int value, int kind)
 {
     return Pelk_Client_StartDeviceUpgrade(device, utf8(path).constData(), value, kind);

@@ -139,6 +139,12 @@ public:
     int isTouring();
     int getDeviceConfig(int device, int channel, int configId, void* buffer, int size, int extra);
     int setDeviceConfig(int device, int channel, int configId, void* buffer, int size);
+    // Bit rates that suit a stream of an encode block; the block and format must live until the
+    // answer (deviceConfigGetEncodeBitRateValue) arrives.
+    int getDeviceEncodeConfigBitRateValue(int device, int channel, char* block, int recordChannel, int stream,
+                                          int* format);
+    int getDeviceEncodeConfigBitRateValueByFrameChanged(int device, int channel, char* block, int recordChannel,
+                                                        char* format, int stream);
     // The digital-channel block (configuration id 61, kDigitalChannelBlockSize bytes) read or
     // written on the calling thread, which waits for the device: call from a worker. -1 for
     // another id, a null block or a block too small to take the whole configuration.

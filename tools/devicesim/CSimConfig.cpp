@@ -99,10 +99,26 @@ void MakeLinkageConsistent(EVENT_LINKAGE_INFO& linkage, int channels, int output
     }
 }
 
+// The general settings' date and time: the device's running clock, not a stored value.
+const char* const kClockKeys[6] = {"year", "month", "day", "hour", "minute", "second"};
+
+void RemoveClock(QJsonObject& object)
+{
+    for (const char* key : kClockKeys)
+        object.remove(QLatin1String(key));
+}
+
 } // namespace
 
+QDateTime CSimConfig::Clock() const
+{
+    return QDateTime::currentDateTimeUtc().addSecs(m_clockOffset);
+}
+
 CSimConfig::CSimConfig(const Defaults& defaults)
-    : m_defaults(defaults), m_accounts(defaults.userName, defaults.password, defaults.channels + defaults.digitalChannels)
+    : m_defaults(defaults)
+    , m_accounts(defaults.userName, defaults.password, defaults.channels + defaults.digitalChannels)
+    , m_netDevices(defaults.remoteDevices)
 {
 }
 
@@ -113,6 +129,8 @@ void CSimConfig::Reset()
     m_writes.clear();
     m_reads.clear();
     m_failing.clear();
+    m_netDevices = CSimNetDevices(m_defaults.remoteDevices);
+    m_clockOffset = 0;
     m_accounts.Reset();
 }
 
@@ -150,6 +168,16 @@ QJsonObject& CSimConfig::Object(int command, int channel)
         break;
     case VARNEL_CMD_DIGITAL_CHANNEL:
         object.insert(QStringLiteral("channelCount"), m_defaults.digitalChannels);
+        break;
+    case VARNEL_CMD_DECODER_STATE:
+        // One record per digital channel: the first connected, the others waiting for a source.
+        for (int c = 0; c < m_defaults.digitalChannels && c < 64; ++c) {
+            const QString p = QStringLiteral("channels.%1.").arg(c);
+            object.insert(p + QLatin1String("channelName"), QStringLiteral("D%1").arg(c + 1, 2, 10, QLatin1Char('0')));
+            object.insert(p + QLatin1String("maxResolution"), c == 0 ? QStringLiteral("1080P") : QStringLiteral("Unknown"));
+            object.insert(p + QLatin1String("currentResolution"), c == 0 ? QStringLiteral("720P") : QStringLiteral("0x0"));
+            object.insert(p + QLatin1String("connectStatus"), c == 0 ? QStringLiteral("Connected") : QStringLiteral("NoConfig"));
+        }
         break;
     case VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_RTSP: {
         const QJsonObject& network = Object(VARNEL_CMD_NET_COMMON, -1);
@@ -194,10 +222,23 @@ int CSimConfig::Get(int command, int channel, uint32_t size, QByteArray& answer,
     ++m_reads[command];
     if (m_failing.contains(command))
         return m_failing.value(command);
-    if (command == VARNEL_CMD_USERS) {
+    if (command == VARNEL_CMD_DEVICE_LIST) {
+        // The search's protocol travels where a channel would.
+        answer = QJsonDocument(m_netDevices.SearchObject(channel)).toJson(QJsonDocument::Compact);
+    } else if (command == VARNEL_CMD_LOCAL_DEVICE_LIST) {
+        answer = QJsonDocument(m_netDevices.LocalObject()).toJson(QJsonDocument::Compact);
+    } else if (command == VARNEL_CMD_USERS) {
         answer = QJsonDocument(m_accounts.DatabaseObject()).toJson(QJsonDocument::Compact);
     } else if (varnel::SchemaForCommand(command)) {
-        answer = QJsonDocument(Object(command, channel)).toJson(QJsonDocument::Compact);
+        QJsonObject object = Object(command, channel);
+        if (command == VARNEL_CMD_GENERAL) {
+            const QDateTime now = Clock();
+            const int values[6] = {now.date().year(), now.date().month(), now.date().day(),
+                                   now.time().hour(), now.time().minute(), now.time().second()};
+            for (int i = 0; i < 6; ++i)
+                object.insert(QLatin1String(kClockKeys[i]), values[i]);
+        }
+        answer = QJsonDocument(object).toJson(QJsonDocument::Compact);
     } else {
         answer = Raw(command, channel);
         if (answer.isEmpty())
@@ -227,6 +268,17 @@ int CSimConfig::Set(int command, int channel, const QByteArray& data)
         if (error.error != QJsonParseError::NoError || !document.isObject()
             || varnel::CheckObject(*schema, document.object()) != 0)
             return QUORIL_ERR_INVALID_ARGUMENT;
+        if (command == VARNEL_CMD_REMOTE_NET) {
+            // Kind 3 names no device by MAC: the one the digital channel's entry points to.
+            const QJsonObject change = document.object();
+            const int digital = change.value(QStringLiteral("channel")).toInt();
+            const QJsonObject& channels = Object(VARNEL_CMD_DIGITAL_CHANNEL, -1);
+            const int chosen = std::max(0, channels.value(QStringLiteral("channels.%1.singleConfigNo").arg(digital)).toInt() - 1);
+            const QString address =
+                channels.value(QStringLiteral("channels.%1.remoteConfigs.%2.address").arg(digital).arg(chosen)).toString();
+            ++m_writes[command];
+            return m_netDevices.Modify(change, address);
+        }
         if (CSimAccounts::Handles(command)) {
             // An account request changes the table or is refused by its rule; it is no
             // setting to keep (and may carry a password).
@@ -236,6 +288,18 @@ int CSimConfig::Set(int command, int channel, const QByteArray& data)
             return 0;
         }
         Object(command, channel) = document.object();
+        if (command == VARNEL_CMD_GENERAL) {
+            // A save sets the clock, which then runs on from there.
+            const QJsonObject& saved = document.object();
+            const QDateTime set(QDate(saved.value(QLatin1String("year")).toInt(), saved.value(QLatin1String("month")).toInt(),
+                                      saved.value(QLatin1String("day")).toInt()),
+                                QTime(saved.value(QLatin1String("hour")).toInt(), saved.value(QLatin1String("minute")).toInt(),
+                                      saved.value(QLatin1String("second")).toInt()),
+                                Qt::UTC);
+            if (set.isValid())
+                m_clockOffset = QDateTime::currentDateTimeUtc().secsTo(set);
+            RemoveClock(Object(command, channel));
+        }
         if (command == VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_RTSP) {
             // The RTSP service is a part of the network settings, not a copy of it.
             QJsonObject& network = Object(VARNEL_CMD_NET_COMMON, -1);
@@ -335,6 +399,17 @@ QJsonObject CSimConfig::RandomObject(int command, int channel, quint32 seed) con
         }
         break;
     }
+    case VARNEL_CMD_CAMERA: {
+        // The camera page lists the shutters longest first and keeps its time window in order.
+        CAMERA_PARAM_INFO camera;
+        std::memcpy(&camera, block.data(), sizeof camera);
+        const int count = std::clamp<int>(camera.exposureTimeCount, 0, 43);
+        std::sort(camera.exposureTimes, camera.exposureTimes + count, std::greater<uint32_t>());
+        if (camera.exposureTimeLower > camera.exposureTimeUpper)
+            std::swap(camera.exposureTimeLower, camera.exposureTimeUpper);
+        std::memcpy(block.data(), &camera, sizeof camera);
+        break;
+    }
     case VARNEL_CMD_ALARM_OUT:
         for (int i = 0; i < 64; ++i)
             std::memset(block.data() + offsetof(ALARM_OUT_CONFIG_INFO, outputs) + sizeof(ALARM_OUT_ENTRY) * i
@@ -353,7 +428,7 @@ QJsonObject CSimConfig::RandomObject(int command, int channel, quint32 seed) con
 QString CSimConfig::Control(const QStringList& words, const QString& text)
 {
     const auto usage = QStringLiteral("error: usage: config reset | get CMD CH | set CMD CH JSON | random CMD CH SEED | "
-                                      "put CMD CH KEY VALUE | pad CMD CH N | word CMD CH INDEX VALUE | writes CMD | "
+                                      "fill CMD CH SEED | put CMD CH KEY VALUE | pad CMD CH N | word CMD CH INDEX VALUE | writes CMD | "
                                       "reads CMD | fail CMD CODE|off | fail-read CMD");
     if (words.isEmpty())
         return usage;
@@ -371,6 +446,8 @@ QString CSimConfig::Control(const QStringList& words, const QString& text)
     }
     if (verb == QLatin1String("writes") && words.size() == 2 && numbers.size() == 1)
         return QStringLiteral("ok %1").arg(m_writes.value(numbers[0]));
+    if (verb == QLatin1String("clock") && words.size() == 1)
+        return QStringLiteral("ok %1").arg(Clock().toSecsSinceEpoch());
     if (verb == QLatin1String("reads") && words.size() == 2 && numbers.size() == 1)
         return QStringLiteral("ok %1").arg(m_reads.value(numbers[0]));
     if (verb == QLatin1String("fail-read") && words.size() == 2 && numbers.size() == 1) {
@@ -394,8 +471,12 @@ QString CSimConfig::Control(const QStringList& words, const QString& text)
     const int channel = numbers[1];
     const bool modelled = varnel::SchemaForCommand(command) != nullptr;
     if (verb == QLatin1String("get") && words.size() == 3) {
-        if (modelled)
-            return QStringLiteral("ok ") + QString::fromUtf8(QJsonDocument(Object(command, channel)).toJson(QJsonDocument::Compact));
+        if (modelled) {
+            QJsonObject object = Object(command, channel);
+            if (command == VARNEL_CMD_GENERAL)
+                RemoveClock(object);
+            return QStringLiteral("ok ") + QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+        }
         return QStringLiteral("ok ") + QString::fromLatin1(Raw(command, channel).toHex());
     }
     if (verb == QLatin1String("set") && words.size() >= 4) {
@@ -415,7 +496,7 @@ QString CSimConfig::Control(const QStringList& words, const QString& text)
         Object(command, channel) = document.object();
         return QStringLiteral("ok");
     }
-    if (verb == QLatin1String("random") && words.size() == 4 && numbers.size() == 3 && modelled) {
+    if ((verb == QLatin1String("random") || verb == QLatin1String("fill")) && words.size() == 4 && numbers.size() == 3 && modelled) {
         Object(command, channel) = RandomObject(command, channel, static_cast<quint32>(numbers[2]));
         return QStringLiteral("ok");
     }

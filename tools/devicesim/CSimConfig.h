@@ -8,11 +8,14 @@
 #include "CSimAccounts.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
 #include <QPair>
 #include <QString>
 #include <QStringList>
+
+#include "CSimNetDevices.h"
 
 class CSimConfig {
 public:
@@ -21,6 +24,7 @@ public:
         int digitalChannels = 0;
         int alarmInputs = 4;
         QByteArray firmwareVersion = "V4.02.R11.SIM";
+        int remoteDevices = 0; // devices on the recorder's network
         QByteArray userName = "admin";   // the reserved administrator of the accounts
         QByteArray password = "admin";
     };
@@ -44,6 +48,10 @@ public:
     // line as sent (a JSON object may hold runs of blanks the words lose).
     QString Control(const QStringList& words, const QString& text = QString());
     void Reset();
+    // The devices a recorder's search finds ("netdev ..." on the control port).
+    CSimNetDevices& NetDevices() { return m_netDevices; }
+    // The device's clock, which the general settings' date and time show and set.
+    QDateTime Clock() const;
 
     // The device's users and groups, which commands 31052 to 31059 read and change.
     CSimAccounts& Accounts() { return m_accounts; }
@@ -61,6 +69,8 @@ private:
     QHash<int, int> m_writes;    // writes taken, per command
     QHash<int, int> m_reads;     // reads asked for, per command
     QHash<int, int> m_failing;   // commands whose reads and writes fail, with the error code
+    qint64 m_clockOffset = 0;    // device clock minus the host's, seconds
+    CSimNetDevices m_netDevices;
 };
 
 #endif

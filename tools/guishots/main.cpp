@@ -71,6 +71,7 @@
 #include "shell/CUserManageWidget.h"
 #include "shell/CWaitingWidget.h"
 #include "shell/CWizardDlg.h"
+#include "ChannelShots.h"
 #include "TvWallShots.h"
 #include "liveview/CVideoWidget.h"
 #include "liveview/CVideoWnd.h"
@@ -1091,6 +1092,13 @@ const Shot kShots[] = {
     {"device-config-alarm-output", [] { return static_cast<QWidget*>(showDeviceConfig(-1, 25)); }, false},
     {"device-config-schedule", showSchedule, false},
     {"device-config-area", showMotionArea, false},
+    {"device-config-overlay", showOverlayPage, false},
+    {"device-config-channel-names", showChannelNameDialog, true},
+    {"device-config-digital-channel", showDigitalChannelTab, false},
+    {"device-config-channel-status", showChannelStatusTab, false},
+    {"device-config-channel-mode", showChannelModeTab, false},
+    {"device-config-remote-channel", showRemoteChannelDialog, false},
+    {"device-config-remote-network", showRemoteNetSetDialog, false},
     {"device-config-users", showUserPage, false},
     {"device-config-user-add", [] { return showUserDialog(&CUserManagerConfig::onAddUser); }, false},
     {"device-config-user-modify", [] { return showUserDialog(&CUserManagerConfig::onModifyUser); }, false},

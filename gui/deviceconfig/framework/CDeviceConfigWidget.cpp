@@ -9,6 +9,13 @@
 #include "FunctionIds.h"
 #include "cuartconfig.h"
 
+#include "deviceconfig/general/CCameraParamConfig.h"
+#include "deviceconfig/general/CEncodeConfig.h"
+#include "deviceconfig/general/CPTZConfig.h"
+#include "deviceconfig/general/CSystemConfig.h"
+#include "deviceconfig/general/CSystemVersion.h"
+#include "deviceconfig/general/CChannelManagerConfig.h"
+#include "deviceconfig/general/COutputModeConfig.h"
 #include "deviceconfig/general/CToolManagerConfig.h"
 
 #include "liveview/CDeviceTreeWidget.h"
@@ -117,6 +124,9 @@ CDeviceConfigWidget::~CDeviceConfigWidget()
     for (Pending& pending : m_pending)
         buffers.push_back(std::move(pending.buffer));
     m_pending.clear();
+    for (Question& question : m_questions)
+        buffers.push_back(std::move(question.buffer));
+    m_questions.clear();
     if (!buffers.empty() && CGlobalLogic::instance())
         new CPendingBuffers(CGlobalLogic::instance(), std::move(buffers));
 }
@@ -124,7 +134,7 @@ CDeviceConfigWidget::~CDeviceConfigWidget()
 char* CDeviceConfigWidget::pendingReadBuffer(int id) const
 {
     for (const Pending& pending : m_pending)
-        if (!pending.write && pending.id == id)
+        if (!pending.write && pending.id == id && !pending.superseded)
             return pending.buffer->data();
     return nullptr;
 }
@@ -162,6 +172,23 @@ void CDeviceConfigWidget::addButtons()
 // The pages of the general folder, each in the stack and relayed to the window.
 void CDeviceConfigWidget::addGeneralPages()
 {
+    m_system = new CSystemConfig(this);
+    m_encode = new CEncodeConfig(this);
+    m_camera = new CCameraParamConfig(this);
+    m_ptz = new CPTZConfig(this);
+    m_version = new CSystemVersion(this);
+    for (QWidget* page : {m_system, m_encode, m_camera, m_ptz, m_version}) {
+        m_stack->addWidget(page);
+        connect(page, SIGNAL(returnToMainPanel()), this, SLOT(onReturnMainPanel()));
+    }
+    auto* encode = static_cast<CEncodeConfig*>(m_encode);
+    connect(this, &CDeviceConfigWidget::updateEncodeBitRateValue, encode, &CEncodeConfig::updateEncodeBitRateValue);
+    connect(this, &CDeviceConfigWidget::updateQualifiedRate, encode, &CEncodeConfig::updateQualifiedRate);
+    connect(encode, &CEncodeConfig::getCodeStearmValue, this, &CDeviceConfigWidget::ongetCodeStearmValue);
+    connect(encode, &CEncodeConfig::getCodeStreamValueByFrameChanged, this,
+            &CDeviceConfigWidget::ongetCodeStearmValueByFrameChanged);
+    connect(encode, &CEncodeConfig::saveConfig, this, &CDeviceConfigWidget::onSaveDeviceConfig);
+
     m_tools = new CToolManagerConfig(this);
     m_stack->addWidget(m_tools);
     connect(m_tools, &CToolManagerConfig::returnToMainPanel, this, &CDeviceConfigWidget::onReturnMainPanel);
@@ -172,6 +199,23 @@ void CDeviceConfigWidget::addGeneralPages()
             &CToolManagerConfig::updateDeviceImportConfigResult);
     connect(m_tools, &CToolManagerConfig::startUpgrade, this, &CDeviceConfigWidget::onStartUpgrade);
     connect(m_tools, &CToolManagerConfig::getCurrentDeviceID, this, &CDeviceConfigWidget::onGetCurrentDeviceID);
+
+    m_overlay = new COutputModeConfig(this);
+    m_stack->addWidget(m_overlay);
+    connect(m_overlay, &COutputModeConfig::returnToMainPanel, this, &CDeviceConfigWidget::onReturnMainPanel);
+    connect(m_overlay, &COutputModeConfig::capture, this, &CDeviceConfigWidget::onCatchPicture);
+    connect(this, &CDeviceConfigWidget::updateCapturePic, m_overlay, &COutputModeConfig::onUpdateCapturePic);
+    connect(this, &CDeviceConfigWidget::deviceChanged, m_overlay, &COutputModeConfig::onDeviceChanged);
+
+    m_channels = new CChannelManagerConfig(this);
+    m_stack->addWidget(m_channels);
+    connect(m_channels, &CChannelManagerConfig::returnToMainPanel, this, &CDeviceConfigWidget::onReturnMainPanel);
+    connect(this, &CDeviceConfigWidget::updateDigRemoteChannelConfig, m_channels,
+            &CChannelManagerConfig::updateDigRemoteChannelConfig);
+    connect(this, &CDeviceConfigWidget::updateDigRemoteChannelSearchDevice, m_channels,
+            &CChannelManagerConfig::updateDigRemoteChannelSearchDevice);
+    connect(this, &CDeviceConfigWidget::updateDigitalChannelModifyDeviceIP, m_channels,
+            &CChannelManagerConfig::updateDigitalChannelModifyDeviceIP);
 }
 
 void CDeviceConfigWidget::selectDevice(long deviceId)
@@ -200,6 +244,20 @@ QWidget* CDeviceConfigWidget::pageOf(int functionId) const
         return m_alarmOutput;
     case fn::Tools:
         return m_tools;
+    case fn::Overlay:
+        return m_overlay;
+    case fn::Channels:
+        return m_channels;
+    case fn::System:
+        return m_system;
+    case fn::Encode:
+        return m_encode;
+    case fn::Camera:
+        return m_camera;
+    case fn::Ptz:
+        return m_ptz;
+    case fn::Version:
+        return m_version;
     default:
         // The pages of the other functions join the window with their own folders.
         return nullptr;
@@ -236,21 +294,50 @@ void CDeviceConfigWidget::onGetDeviceConfig(int nType, char* pConfig, int nSize)
         else if (info.DigitalChan > 0 && m_channel >= info.AnalogChan)
             extra = 1;
     }
-    Pending pending{false, nType, m_device, m_channel, std::make_unique<QByteArray>(nSize, '\0')};
+    const int result = readConfig(nType, m_channel, nSize, extra);
+    if (result <= 0)
+        emit notifyUpdateConfigResult(nType, result);
+}
+
+int CDeviceConfigWidget::readConfig(int id, int channel, int size, int extra)
+{
+    if (m_device <= 0 || size <= 0)
+        return -1;
+    Pending pending{false, id, m_device, channel, std::make_unique<QByteArray>(size, '\0')};
     char* buffer = pending.buffer->data();
-    const int result = CGlobalLogic::instance()->getDeviceConfig(static_cast<int>(m_device), m_channel, nType, buffer,
-                                                                 nSize, extra);
+    // A page asks again each time it is shown: an answer to an earlier read of the id would
+    // otherwise land after the new one was asked and show the old settings as the new.
+    for (Pending& earlier : m_pending)
+        if (!earlier.write && earlier.id == id)
+            earlier.superseded = true;
+    const int result = CGlobalLogic::instance()->getDeviceConfig(static_cast<int>(m_device), channel, id, buffer, size, extra);
+    if (result > 0)
+        m_pending.push_back(std::move(pending));
+    return result;
+}
+
+int CDeviceConfigWidget::writeConfig(int id, int channel, const char* data, int size)
+{
+    if (m_device <= 0 || !data || size <= 0)
+        return -1;
+    // The library reads the block later, on its own thread: it gets a copy that stays until
+    // the result arrives.
+    Pending pending{true, id, m_device, channel, std::make_unique<QByteArray>(data, size)};
+    char* buffer = pending.buffer->data();
+    const int result = CGlobalLogic::instance()->setDeviceConfig(static_cast<int>(m_device), channel, id, buffer, size);
     if (result > 0)
         m_pending.push_back(std::move(pending));
     else
-        emit notifyUpdateConfigResult(nType, result);
+        pending.buffer->fill('\0'); // the block may hold a password
+    return result;
 }
 
 void CDeviceConfigWidget::onSaveDeviceConfig(int nType, char* pConfig, int nSize)
 {
     if (m_device <= 0 || !pConfig || nSize <= 0)
         return;
-    const int result = sendDeviceConfig(nType, pConfig, nSize);
+    // A copy goes out, never the page's block the operator goes on editing.
+    const int result = writeConfig(nType, m_channel, pConfig, nSize);
     if (result <= 0)
         emit notifySaveConfigResult(nType, result);
 }
@@ -259,16 +346,7 @@ int CDeviceConfigWidget::sendDeviceConfig(int nType, const char* pConfig, int nS
 {
     if (m_device <= 0 || !pConfig || nSize <= 0)
         return PELK_ERR_INVALID_PARAM;
-    // The library reads the block later, on its own thread: it gets a copy that stays until
-    // the result arrives, never the page's block the operator goes on editing.
-    Pending pending{true, nType, m_device, m_channel, std::make_unique<QByteArray>(pConfig, nSize)};
-    char* buffer = pending.buffer->data();
-    const int result = CGlobalLogic::instance()->setDeviceConfig(static_cast<int>(m_device), m_channel, nType, buffer, nSize);
-    if (result > 0)
-        m_pending.push_back(std::move(pending));
-    else
-        pending.buffer->fill('\0');
-    return result;
+    return writeConfig(nType, m_channel, pConfig, nSize);
 }
 
 void CDeviceConfigWidget::onDeviceConfigUpdate(long lDeviceID, int nChannel, int nType, const char* pData, int nSize,
@@ -276,6 +354,13 @@ void CDeviceConfigWidget::onDeviceConfigUpdate(long lDeviceID, int nChannel, int
 {
     // Only replies into a buffer of this window are read: the facade reports the reads of every
     // window, and another's buffer is not this window's to read.
+    const auto asked = std::find_if(m_questions.begin(), m_questions.end(), [pData](const Question& q) {
+        return q.frameChanged && q.buffer->constData() == pData;
+    });
+    if (asked != m_questions.end()) {
+        m_questions.erase(asked); // the library is done with a frame-rate question's copy
+        return;
+    }
     const auto found = std::find_if(m_pending.begin(), m_pending.end(), [pData](const Pending& p) {
         return !p.write && p.buffer->constData() == pData;
     });
@@ -285,10 +370,23 @@ void CDeviceConfigWidget::onDeviceConfigUpdate(long lDeviceID, int nChannel, int
         return;
     }
     const std::unique_ptr<QByteArray> buffer = std::move(found->buffer);
+    const bool superseded = found->superseded;
     m_pending.erase(found);
-
-    if (lDeviceID != m_device || (nChannel != m_channel && nType != 62))
+    if (superseded)
         return;
+
+    // The remote channel dialog asks 62 and 63 for a digital channel or none, whatever the
+    // selection: their answers reach it for any channel, and so do their failures.
+    const bool remote = nType == 62 || nType == 63;
+    if (lDeviceID != m_device || (nChannel != m_channel && !remote))
+        return;
+    if (remote && nResult <= 0) {
+        if (nType == 62)
+            emit updateDigRemoteChannelConfig(lDeviceID, nChannel, nType, nullptr, nResult);
+        else
+            emit updateDigRemoteChannelSearchDevice(lDeviceID, nChannel, nType, nullptr, nResult, nSize);
+        return;
+    }
     if (isFailure(nType, nResult)) {
         emit notifyUpdateConfigResult(nType, nResult);
         return;
@@ -398,8 +496,54 @@ void CDeviceConfigWidget::onUpdateCurrentConfigPage()
     current->show();
 }
 
-void CDeviceConfigWidget::onDeviceConfigGetEncodeBitRateValue(long, int, int nStream, QByteArray block, int nResult)
+void CDeviceConfigWidget::ongetCodeStearmValue(char* pConfig, int nChannel, int nStream, int* pBuffer)
 {
+    askBitRates(pConfig, nChannel, nullptr, nStream, pBuffer);
+}
+
+void CDeviceConfigWidget::ongetCodeStearmValueByFrameChanged(char* pConfig, int nChannel, char* pFormat, int nStream,
+                                                             int* pBuffer)
+{
+    if (pFormat)
+        askBitRates(pConfig, nChannel, pFormat, nStream, pBuffer);
+}
+
+void CDeviceConfigWidget::askBitRates(const char* block, int channel, const char* format, int stream, const int* words)
+{
+    if (m_device <= 0 || !block)
+        return;
+    // The library reads the question later on its own thread: it gets a copy of the block and
+    // of the words as they are now, kept until its answer, while the page goes on editing.
+    constexpr int kBlock = 3915212;
+    constexpr int kWords = 32 * 4;
+    Question question{m_device, stream, format != nullptr,
+                      std::make_unique<QByteArray>(kBlock + kWords + kFormatBytes, '\0')};
+    char* copy = question.buffer->data();
+    std::memcpy(copy, block, kBlock);
+    if (words)
+        std::memcpy(copy + kBlock, words, kWords);
+    if (format)
+        std::memcpy(copy + kBlock + kWords, format, kFormatBytes);
+    auto* logic = CGlobalLogic::instance();
+    const int result = format ? logic->getDeviceEncodeConfigBitRateValueByFrameChanged(
+                                    static_cast<int>(m_device), m_channel, copy, channel, copy + kBlock + kWords, stream)
+                              : logic->getDeviceEncodeConfigBitRateValue(static_cast<int>(m_device), m_channel, copy,
+                                                                         channel, stream,
+                                                                         reinterpret_cast<int*>(copy + kBlock));
+    if (result > 0)
+        m_questions.push_back(std::move(question));
+}
+
+void CDeviceConfigWidget::onDeviceConfigGetEncodeBitRateValue(long lDeviceID, int, int nStream, QByteArray block,
+                                                              int nResult)
+{
+    // The oldest plain question of that stream is answered; a frame-rate question's copy stays
+    // until the library's read note about it, which follows its answer.
+    const auto found = std::find_if(m_questions.begin(), m_questions.end(), [&](const Question& q) {
+        return q.device == lDeviceID && q.stream == nStream && !q.frameChanged;
+    });
+    if (found != m_questions.end())
+        m_questions.erase(found);
     emit updateEncodeBitRateValue(nStream, block.data(), nResult);
 }
 

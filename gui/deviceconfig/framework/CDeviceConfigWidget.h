@@ -20,6 +20,8 @@
 class CDeviceConfigPanel;
 class CDeviceTreeWidget;
 class CToolManagerConfig;
+class COutputModeConfig;
+class CChannelManagerConfig;
 class QStackedLayout;
 
 class CDeviceConfigWidget : public QWidget
@@ -44,6 +46,12 @@ public:
     int sendDeviceConfig(int nType, const char* pConfig, int nSize);
     // Reads and writes whose answer has not arrived yet.
     int pendingRequests() const { return static_cast<int>(m_pending.size()); }
+    // A read or write for another channel than the selected one or with an extra value (the
+    // remote channel dialog's): the library's result, 0 or below when it refused at once.
+    int readConfig(int id, int channel, int size, int extra);
+    int writeConfig(int id, int channel, const char* data, int size);
+    // Bit-rate questions whose copies the library may still read.
+    int pendingQuestions() const { return static_cast<int>(m_questions.size()); }
     // The buffer of the oldest read of `id` still out (null when none): where the library
     // writes the reply.
     char* pendingReadBuffer(int id) const;
@@ -80,6 +88,8 @@ public slots:
     void onDeviceConfigGetEncodeBitRateValue(long lDeviceID, int nChannel, int nStream, QByteArray block, int nResult);
     void onUpdateQualifiedRate(long lDeviceID, int nChannelID, int nStreamType, QByteArray block);
     void onUpdateCurrentConfigPage();
+    void ongetCodeStearmValue(char* pConfig, int nChannel, int nStream, int* pBuffer);
+    void ongetCodeStearmValueByFrameChanged(char* pConfig, int nChannel, char* pFormat, int nStream, int* pBuffer);
     void onSearchWifiDevices(char* pBuffer);
     void onClearPboneInfoNum(int nType, char* pBuffer, int nSize);
     void onCatchPicture();
@@ -98,8 +108,17 @@ private:
         long device = 0;
         int channel = 0;
         std::unique_ptr<QByteArray> buffer;
+        bool superseded = false; // a later read of the id was asked: this answer is stale
     };
+    struct Question {
+        long device = 0;
+        int stream = 0;
+        bool frameChanged = false;
+        std::unique_ptr<QByteArray> buffer; // block, 32 words, then the previous format
+    };
+    static constexpr int kFormatBytes = 32;
     void askReboot(long deviceId);
+    void askBitRates(const char* block, int channel, const char* format, int stream, const int* words);
     void addButtons();
     void addGeneralPages();
 
@@ -112,7 +131,15 @@ private:
     QWidget* m_alarmOutput = nullptr;
     QWidget* m_uart = nullptr;
     CToolManagerConfig* m_tools = nullptr;
+    COutputModeConfig* m_overlay = nullptr;
+    CChannelManagerConfig* m_channels = nullptr;
+    QWidget* m_system = nullptr;
+    QWidget* m_encode = nullptr;
+    QWidget* m_camera = nullptr;
+    QWidget* m_ptz = nullptr;
+    QWidget* m_version = nullptr;
     long m_device = 0;
     int m_channel = 0;
     std::vector<Pending> m_pending;
+    std::vector<Question> m_questions;
 };

@@ -71,7 +71,7 @@ const RoundTrip kRoundTrips[] = {
     {37, 0, VARNEL_CMD_GENERAL, AT(GENERAL_CONFIG_INFO, standbyMinutes), Kind::I32, 30, nullptr, "standbyMinutes", 1},
     {39, 0, VARNEL_CMD_ENCODE, AT(ENCODE_CONFIG_INFO, channels) + AT(ENCODE_STREAM_INFO, bitRate), Kind::I32, 2048, nullptr,
      "channels.0.main.bitRate", 1},
-    {40, 0, VARNEL_CMD_DISPLAY, AT(OUTPUT_MODE_CONFIG_INFO, tourInterval), Kind::I32, 10, nullptr, "tourInterval", 1},
+    {40, 0, VARNEL_CMD_DISPLAY, AT(OUTPUT_MODE_CONFIG_INFO, transparency), Kind::I32, 200, nullptr, "transparency", 1},
     {41, 1, VARNEL_CMD_ENCODE, AT(ENCODE_CONFIG_INFO, channels) + sizeof(ENCODE_CHANNEL_INFO) + AT(ENCODE_STREAM_INFO, frameRate),
      Kind::I32, 20, nullptr, "channels.1.main.frameRate", 1},
     {42, 0, VARNEL_CMD_PTZ, AT(PTZ_CONFIG_INFO, channels) + AT(PTZ_CHANNEL_INFO, address), Kind::I32, 5, nullptr,

@@ -1,0 +1,37 @@
+// The encoder's capacity arithmetic of the encode page, free of widgets: the resolution table,
+// what the extra stream of a channel may still use, and the bit-rate list of an answer. A
+// device's encoder has a fixed capacity in pixels per second, shared by every stream of every
+// channel; the extra stream gets what the others leave.
+#pragma once
+
+#include <QStringList>
+
+#include <cstdint>
+
+namespace encodecap {
+
+struct Resolution {
+    const char* name;
+    uint32_t pixels;
+    uint32_t extraMask; // bit n: row n may serve the extra stream while the main one uses this row
+};
+
+constexpr int kRows = 32;
+// The row of a code; rows outside the table have no pixels and no mask.
+const Resolution& row(int code);
+inline uint32_t pixels(int code) { return row(code).pixels; }
+
+// What the extra stream of `channel` may use, from the block's capacity figures.
+struct ExtraLimits {
+    int resolution = 0;     // the extra resolution, lowered when the device's mask demands it
+    int topRow = -1;        // the largest row that fits; -1 when not one frame of it fits
+    int limit = 0;          // highest extra frame rate; -1 when not one frame fits
+    uint32_t offerMask = 0; // rows the main resolution allows for the extra stream
+};
+ExtraLimits extraLimits(const char* block, int size, int channel);
+
+// The texts of a bit-rate answer (at most six values, ending at the first value of 0 or less)
+// and the entry to show: the first at least `reference`, else the last; -1 when empty.
+QStringList bitRateTexts(const int32_t* values, int reference, int& current);
+
+} // namespace encodecap

@@ -1,0 +1,631 @@
+// The general pages against two simulated devices, an IPC (device type 2) and a recorder
+// (type 1), chosen in the window's tree: a block goes back byte for byte when nothing is
+// edited, one edit reaches its own key, and hostile blocks or typing leave the page usable
+// without sending what it did not show.
+#include "../../shell/FacadeTestSupport.h"
+
+#include "CDeviceSimulator.h"
+#include "WaitUntil.h"
+
+#include "deviceconfig/framework/CConfigPageBase.h"
+#include "deviceconfig/framework/CDeviceConfigPanel.h"
+#include "deviceconfig/framework/CDeviceConfigWidget.h"
+#include "deviceconfig/general/CCameraParamConfig.h"
+#include "deviceconfig/general/CDSTSettingDlg.h"
+#include "deviceconfig/general/CEncodeConfig.h"
+#include "deviceconfig/general/CEncodeMediaConfig.h"
+#include "deviceconfig/general/CEncodeSnapShotConfig.h"
+#include "deviceconfig/general/CPTZConfig.h"
+#include "deviceconfig/general/CSystemConfig.h"
+#include "deviceconfig/general/CSystemVersion.h"
+#include "deviceconfig/general/GeneralLayouts.h"
+#include "deviceconfig/framework/CBlockFields.h"
+#include "liveview/CDeviceTreeWidget.h"
+#include "shell/CButtonPanel.h"
+#include "shell/CFunToolButton.h"
+#include "shell/CFuncWidgetManager.h"
+#include "widgets/FancyMessageBox.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QStackedLayout>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace {
+
+[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+
+constexpr int kBudgetMs = 30000;
+
+struct Device {
+    std::unique_ptr<CDeviceSimulator> sim;
+    long id = 0;
+};
+
+template <typename T>
+T* child(QWidget* page, const char* name)
+{
+    T* widget = page->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+}
+
+QToolButton* buttonOf(QWidget* page, const QString& text)
+{
+    for (QToolButton* b : page->findChildren<QToolButton*>())
+        if (b->text() == text && b->objectName() == QLatin1String("CommonToolButton"))
+            return b;
+    return nullptr;
+}
+
+QString toast()
+{
+    const FancyMessageBox* box = FancyMessageBox::instance();
+    return box && box->isVisible() ? box->text() : QString();
+}
+
+// Runs `act` on the modal dialog as soon as it is open.
+void whenModal(std::function<void(QWidget*)> act, int triesLeft = 3000)
+{
+    QTimer::singleShot(10, [act = std::move(act), triesLeft]() mutable {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            act(modal);
+        else if (triesLeft > 0)
+            whenModal(std::move(act), triesLeft - 1);
+    });
+}
+
+class GeneralPages : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!CDeviceSimulator::Built())
+            return;
+        for (int type : {1, 2}) {
+            Device& d = s_devices[type];
+            d.sim = std::make_unique<CDeviceSimulator>();
+            CDeviceSimulator::Options options;
+            options.channels = 4;
+            // The client keeps one device per address.
+            const QString address = QStringLiteral("127.0.0.%1").arg(type);
+            options.extra = {QStringLiteral("--device-type"), QString::number(type), QStringLiteral("--address"), address};
+            if (!d.sim->Start(options))
+                continue;
+            CGlobalLogic* facade = CGlobalLogic::instance();
+            QSignalSpy connected(facade, &CGlobalLogic::deviceConnected);
+            d.id = facade->addDevice(0, 0, address, d.sim->Port(), QString(), QStringLiteral("admin"),
+                                     QStringLiteral("admin"), QStringLiteral("Sim%1").arg(type), 0, true);
+            if (d.id <= 0 || !waitUntil([&] { return !connected.isEmpty(); }, kBudgetMs))
+                d.id = 0;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        for (auto& [type, d] : s_devices)
+            if (d.id > 0)
+                CGlobalLogic::instance()->removeDevice(d.id);
+        s_devices.clear();
+    }
+    void SetUp() override
+    {
+        REQUIRE_SIMULATOR();
+        for (int type : {1, 2}) {
+            ASSERT_GT(s_devices[type].id, 0) << (s_devices[type].sim ? s_devices[type].sim->Output().toStdString() : "");
+            ASSERT_EQ(sim(type).Control(QStringLiteral("config reset")), "ok");
+        }
+        m_window = qobject_cast<CDeviceConfigWidget*>(CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncDeviceConfig));
+        ASSERT_NE(m_window, nullptr);
+        m_window->resize(1200, 800);
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window));
+    }
+    void TearDown() override
+    {
+        if (!m_window)
+            return;
+        if (QWidget* snapshot = encode()->snapshotPage())
+            snapshot->hide();
+        m_window->onReturnMainPanel();
+        emit m_window->tree()->channelClicked(0, 0);
+        for (auto& [type, d] : s_devices)
+            if (d.sim)
+                d.sim->Control(QStringLiteral("slow 0"));
+    }
+
+    static CDeviceSimulator& sim(int type) { return *s_devices[type].sim; }
+    static long device(int type) { return s_devices[type].id; }
+    CEncodeConfig* encode() const { return qobject_cast<CEncodeConfig*>(m_window->pageOf(18)); }
+
+    void select(int type, int channel)
+    {
+        CDeviceConfigPanel* panel = m_window->panel();
+        emit m_window->tree()->channelClicked(device(type), channel);
+        ASSERT_TRUE(waitUntil([&] { return panel->isEnabled() || !panel->isVisible(); }, kBudgetMs));
+    }
+    void open(int functionId)
+    {
+        m_window->onReturnMainPanel();
+        CDeviceConfigPanel* panel = m_window->panel();
+        ASSERT_TRUE(waitUntil([&] { return panel->isEnabled(); }, kBudgetMs));
+        CFunToolButton* button = panel->group(CDeviceConfigPanel::GroupGeneral)->button(functionId);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(panel->buttonShown(functionId)) << functionId;
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_EQ(m_window->stack()->currentWidget(), m_window->pageOf(functionId));
+    }
+    static bool waitLoaded(CConfigPageBase* page)
+    {
+        return waitUntil([page] { return page->isEnabled() && page->blockLoaded(); }, kBudgetMs);
+    }
+    static QString get(int type, int command, int channel)
+    {
+        const QString answer = sim(type).Control(QStringLiteral("config get %1 %2").arg(command).arg(channel));
+        return answer.startsWith(QLatin1String("ok ")) ? answer.mid(3) : answer;
+    }
+    static int writes(int type, int command)
+    {
+        return sim(type).Control(QStringLiteral("config writes %1").arg(command)).mid(3).toInt();
+    }
+    static bool waitWrites(int type, int command, int count)
+    {
+        return waitUntil([&] { return writes(type, command) >= count; }, kBudgetMs);
+    }
+
+    // Shows the page of a configuration id for a device and channel; `apply` saves it.
+    CConfigPageBase* showPage(int type, int channel, int id, std::function<void()>& apply)
+    {
+        select(type, channel);
+        switch (id) {
+        case 41: {
+            // The snapshot page has no tab: the test shows it where the container keeps it.
+            open(18);
+            CEncodeSnapShotConfig* page = encode()->snapshotPage();
+            page->show();
+            apply = [page] { page->onSaveConfig(); };
+            return page;
+        }
+        case 39:
+            open(18);
+            apply = [this] { QTest::mouseClick(buttonOf(encode(), QStringLiteral("Apply")), Qt::LeftButton); };
+            return encode()->mediaPage();
+        default: {
+            const int function = id == 37 ? 29 : id == 42 ? 19 : id == 43 ? 20 : 30;
+            open(function);
+            QWidget* page = m_window->pageOf(function);
+            apply = [page] { QTest::mouseClick(buttonOf(page, QStringLiteral("Apply")), Qt::LeftButton); };
+            return qobject_cast<CConfigPageBase*>(page);
+        }
+        }
+    }
+
+    CDeviceConfigWidget* m_window = nullptr;
+
+private:
+    static inline std::map<int, Device> s_devices;
+};
+
+// The device command behind an id: the snapshot page edits the encode block.
+int commandOf(int id)
+{
+    return 31000 + (id == 41 ? 39 : id);
+}
+
+struct PageCase {
+    const char* name;
+    int id;
+    int type;    // device type of the simulator
+    int channel; // of the selection; the device's object is kept under the same channel
+};
+
+const PageCase kPages[] = {
+    {"encode, IPC itself", 39, 2, -1}, {"encode, recorder channel 1", 39, 1, 1},
+    {"snapshot, IPC", 41, 2, -1},      {"snapshot, recorder channel 0", 41, 1, 0},
+    {"camera, IPC channel 0", 43, 2, 0}, {"system, IPC", 37, 2, -1},
+    {"system, recorder", 37, 1, -1},   {"PTZ, recorder channel 2", 42, 1, 2},
+    {"PTZ, IPC channel 0", 42, 2, 0},
+};
+
+} // namespace
+
+TEST_F(GeneralPages, AnUneditedApplySendsEveryBlockBackByteForByte)
+{
+    for (const PageCase& c : kPages) {
+        const int command = commandOf(c.id);
+        // Per-channel blocks of a camera chosen as a whole are its first channel's.
+        const int stored = c.id == 37 || c.id == 42 ? -1 : std::max(c.channel, 0);
+        for (int seed = 1; seed <= 20; ++seed) {
+            SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
+            ASSERT_EQ(sim(c.type).Control(QStringLiteral("config fill %1 %2 %3").arg(command).arg(stored).arg(seed)), "ok");
+            const QString before = get(c.type, command, stored);
+            std::function<void()> apply;
+            CConfigPageBase* page = showPage(c.type, c.channel, c.id, apply);
+            ASSERT_NE(page, nullptr);
+            ASSERT_TRUE(waitLoaded(page)) << toast().toStdString() << " enabled " << page->isEnabled() << " visible "
+                                          << page->isVisible();
+            const int written = writes(c.type, command);
+            QSignalSpy results(m_window, &CDeviceConfigWidget::notifySaveConfigResult);
+            apply();
+            ASSERT_TRUE(waitWrites(c.type, command, written + 1)) << toast().toStdString();
+            ASSERT_TRUE(waitUntil([&] { return !results.isEmpty(); }, kBudgetMs));
+            EXPECT_EQ(results.front().at(1).toInt(), 1);
+            EXPECT_EQ(get(c.type, command, stored), before);
+            if (c.id == 41)
+                encode()->snapshotPage()->hide();
+        }
+    }
+}
+
+TEST_F(GeneralPages, AnUntouchedClockIsSentAsItRanOnNotWoundBack)
+{
+    std::function<void()> apply;
+    CConfigPageBase* page = showPage(2, -1, 37, apply);
+    ASSERT_TRUE(waitLoaded(page));
+    const qint64 loaded = sim(2).Control(QStringLiteral("config clock")).mid(3).toLongLong();
+    QTest::qWait(3000);
+    const int written = writes(2, 31037);
+    apply();
+    ASSERT_TRUE(waitWrites(2, 31037, written + 1));
+    const qint64 after = sim(2).Control(QStringLiteral("config clock")).mid(3).toLongLong();
+    // Three seconds ran between the load and the save: the device clock is at least that far on.
+    EXPECT_GE(after, loaded + 3);
+}
+
+namespace {
+
+struct EditCase {
+    const char* name;
+    int id, type, channel;
+    QStringList puts;
+    std::function<void(QWidget*)> edit;
+    QString key;
+    QJsonValue value;
+    QStringList alsoChanged; // keys the edit may change besides `key`
+};
+
+void pick(QComboBox* combo, const QString& text)
+{
+    const int index = combo->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    combo->setCurrentIndex(index);
+}
+
+const std::vector<EditCase>& edits()
+{
+    static const std::vector<EditCase> all{
+        {"main stream VBR", 39, 2, -1, {},
+         [](QWidget* page) { pick(child<QComboBox>(page, "comboBoxStreamCtrlMain"), QStringLiteral("VBR")); },
+         QStringLiteral("channels.0.main.bitRateControl"), 1,
+         // The library's answer proposes a bit rate for the new control, which the list then shows.
+         {QStringLiteral("channels.0.main.bitRate")}},
+        {"snapshot interval 3", 41, 1, 0, {},
+         [](QWidget* page) { pick(child<QComboBox>(page, "comboBoxInterval"), QStringLiteral("3")); },
+         QStringLiteral("channels.0.main.frameRate"), -3, {}},
+        {"mirror on", 43, 2, 0, {QStringLiteral("mirror 0")},
+         [](QWidget* page) { pick(child<QComboBox>(page, "comboBoxMirror"), QStringLiteral("ON")); },
+         QStringLiteral("mirror"), 1, {}},
+        {"zone +05:45 and a rule by week", 37, 2, -1, {QStringLiteral("dstOn 1")},
+         [](QWidget* page) {
+             pick(child<QComboBox>(page, "comboBoxTimeZone"), QStringLiteral("[UTC+05:45]"));
+             whenModal([](QWidget* dialog) {
+                 QTest::mouseClick(child<QRadioButton>(dialog, "radioButtonWeek"), Qt::LeftButton);
+                 pick(child<QComboBox>(dialog, "comboBoxMonthBegin"), QStringLiteral("March"));
+                 pick(child<QComboBox>(dialog, "comboBoxIndexBegin"), QStringLiteral("Second"));
+                 pick(child<QComboBox>(dialog, "comboBoxMonthEnd"), QStringLiteral("November"));
+                 pick(child<QComboBox>(dialog, "comboBoxIndexEnd"), QStringLiteral("First"));
+                 QTest::mouseClick(child<QToolButton>(dialog, "toolButtonOK"), Qt::LeftButton);
+             });
+             QTest::mouseClick(child<QToolButton>(page, "toolButtonDSTSetting"), Qt::LeftButton);
+         },
+         QStringLiteral("timeZoneMinutesWest"), -345,
+         {QStringLiteral("dstStart.year"), QStringLiteral("dstStart.month"), QStringLiteral("dstStart.week"),
+          QStringLiteral("dstStart.weekday"), QStringLiteral("dstStart.hour"), QStringLiteral("dstStart.minute"),
+          QStringLiteral("dstEnd.year"), QStringLiteral("dstEnd.month"), QStringLiteral("dstEnd.week"),
+          QStringLiteral("dstEnd.weekday"), QStringLiteral("dstEnd.hour"), QStringLiteral("dstEnd.minute")}},
+        {"baud 9600", 42, 1, 0, {QStringLiteral("channels.0.baudRate 4800")},
+         [](QWidget* page) { pick(child<QComboBox>(page, "comboBoxBaudRate"), QStringLiteral("9600")); },
+         QStringLiteral("channels.0.baudRate"), 9600, {}},
+    };
+    return all;
+}
+
+} // namespace
+
+TEST_F(GeneralPages, OneEditReachesTheDeviceAndOnlyItsKeyChanges)
+{
+    for (const EditCase& c : edits()) {
+        SCOPED_TRACE(c.name);
+        const int command = commandOf(c.id);
+        // Per-channel blocks of a camera chosen as a whole are its first channel's.
+        const int stored = c.id == 37 || c.id == 42 ? -1 : std::max(c.channel, 0);
+        for (const QString& put : c.puts)
+            ASSERT_EQ(sim(c.type).Control(QStringLiteral("config put %1 %2 %3").arg(command).arg(stored).arg(put)), "ok");
+        const QJsonObject old = QJsonDocument::fromJson(get(c.type, command, stored).toUtf8()).object();
+        std::function<void()> apply;
+        CConfigPageBase* page = showPage(c.type, c.channel, c.id, apply);
+        ASSERT_TRUE(waitLoaded(page));
+        // The bit-rate answers of the load come first: the edit's own answer is the one after.
+        ASSERT_TRUE(waitUntil([page] {
+            auto* rates = page->findChild<QComboBox*>(QStringLiteral("comboBoxBitRateMain"));
+            return !rates || rates->count() > 0;
+        }, kBudgetMs));
+        c.edit(page);
+        const int written = writes(c.type, command);
+        apply();
+        ASSERT_TRUE(waitWrites(c.type, command, written + 1)) << toast().toStdString();
+        const QJsonObject now = QJsonDocument::fromJson(get(c.type, command, stored).toUtf8()).object();
+        EXPECT_EQ(now.value(c.key), c.value) << c.key.toStdString();
+        EXPECT_EQ(now.keys(), old.keys());
+        for (const QString& key : old.keys()) {
+            if (key != c.key && !c.alsoChanged.contains(key)) {
+                EXPECT_EQ(now.value(key), old.value(key)) << key.toStdString();
+            }
+        }
+        if (c.id == 37) {
+            EXPECT_EQ(now.value(QStringLiteral("dstStart.week")).toInt(), 2);
+            EXPECT_EQ(now.value(QStringLiteral("dstStart.month")).toInt(), 3);
+            EXPECT_EQ(now.value(QStringLiteral("dstEnd.week")).toInt(), 1);
+            EXPECT_EQ(now.value(QStringLiteral("dstEnd.month")).toInt(), 11);
+        }
+        if (c.id == 41)
+            encode()->snapshotPage()->hide();
+    }
+}
+
+namespace {
+
+using gen::encode::stream;
+
+struct HostileCase {
+    const char* name;
+    int id, type, channel;
+    char fill; // every byte of the block before the changes: 'A' leaves no text terminated
+    std::function<void(CBlockFields&)> change;
+};
+
+const std::vector<HostileCase>& hostile()
+{
+    using namespace gen;
+    static const std::vector<HostileCase> all{
+        {"encode: counts and indexes off every range", 39, 2, -1, 0,
+         [](CBlockFields& f) {
+             f.setInt32(encode::kChannelCount, 2147483647);
+             f.setInt32(encode::kMaxMainFrameRate, 1000);
+             f.setInt32(encode::kMaxExtraFrameRate, -1);
+             f.setInt32(stream(0, 0) + encode::kResolution, 99);
+             f.setInt32(stream(0, 1) + encode::kResolution, -1);
+             f.setInt32(stream(0, 0) + encode::kQuality, 99);
+             f.setInt32(stream(0, 0) + encode::kGop, -1);
+             f.setInt32(stream(0, 0) + encode::kControl, 1000);
+             f.setByte(encode::kProfileMode, 1);
+             f.setInt32(encode::kProfiles, 99);
+             for (int n = 0; n < encode::kRows; ++n)
+                 f.setInt32(encode::kMainOffered + 4 * n, -1);
+         }},
+        {"encode: a device profile type of 99", 39, 2, -1, 0,
+         [](CBlockFields& f) { f.setInt32(encode::kProfiles + encode::kProfileSize * 64, 99); }},
+        {"camera: counts, modes and levels off their lists", 43, 2, 0, 0,
+         [](CBlockFields& f) {
+             f.setInt32(camera::kExposureCount, 2147483647);
+             for (int i = 0; i < camera::kExposureCapacity; ++i)
+                 f.setUint32(camera::kExposureTimes + 4 * i, static_cast<uint32_t>(90000 - 1000 * i));
+             f.setInt32(camera::kExposureMode, 99);
+             f.setInt32(camera::kSlowShutter, -1);
+             f.setInt32(camera::kDncThreshold, 1000);
+             f.setInt32(camera::kAeSensitivity, -1);
+             f.setByte(camera::kClearFogSupported, 1);
+             f.setByte(camera::kClearFog, 7);
+             f.setByte(camera::kFisheyeSupported, 1);
+             f.setInt32(camera::kFisheyeApp, 99);
+             f.setInt32(camera::kDayNightMode, -1);
+         }},
+        {"system: unterminated names, counts and codes off their lists", 37, 2, -1, 'A',
+         [](CBlockFields& f) {
+             f.setInt32(general::kLanguageCount, 2147483647);
+             f.setInt32(general::kStandardCount, 1000);
+             f.setInt32(general::kLanguage, 99);
+             f.setInt32(general::kStandard, -1);
+             f.setInt32(general::kZoneMinutesWest, 2147483647);
+             f.setInt32(general::kMonth, 99);
+             f.setInt32(general::kDateFormat, -1);
+             f.setInt32(general::kStandby, 61);
+         }},
+        {"PTZ: unterminated names, counts and values off their lists", 42, 2, 0, 'A',
+         [](CBlockFields& f) {
+             f.setInt32(ptz::kProtocolCount, 2147483647);
+             f.setInt32(ptz::kChannels + ptz::kBaudRate, 5);
+             f.setInt32(ptz::kChannels + ptz::kDataBits, 99);
+             f.setInt32(ptz::kChannels + ptz::kParity, -1);
+             f.setInt32(ptz::kChannels + ptz::kAddress, 300);
+         }},
+        {"version: unterminated texts, counts at their ends", 1, 2, -1, 'A',
+         [](CBlockFields& f) {
+             f.setInt32(version::kChannels1, 2147483647);
+             f.setInt32(version::kChannels2, 2147483647);
+             f.setInt32(version::kRunStatus, -2147483647 - 1);
+             f.setInt32(version::kNatState, 99);
+         }},
+    };
+    return all;
+}
+
+} // namespace
+
+TEST_F(GeneralPages, AHostileBlockLeavesThePageUsableAndApplySendsItAsReceived)
+{
+    for (const HostileCase& c : hostile()) {
+        SCOPED_TRACE(c.name);
+        std::function<void()> apply;
+        CConfigPageBase* page = showPage(c.type, c.channel, c.id, apply);
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(waitLoaded(page));
+        QByteArray block(page->blockSize(), c.fill);
+        CBlockFields fields(block);
+        c.change(fields);
+        // The window hands the page a reply as it does every accepted one.
+        emit m_window->updateConfig(c.id, device(c.type), m_window->currentChannel(), block.data());
+        ASSERT_TRUE(page->blockLoaded());
+        EXPECT_TRUE(page->isEnabled());
+        if (c.id == 1)
+            continue; // the version page never saves
+        const QByteArray shown(page->block(), page->blockSize());
+        apply();
+        // Nothing was edited: what goes out is what came in (the camera's shutters sorted).
+        EXPECT_EQ(QByteArray(page->block(), page->blockSize()), shown);
+        if (c.id == 37 || c.id == 42) {
+            EXPECT_EQ(shown, block);
+        }
+    }
+    // The device refuses such blocks; every answer comes back before the next test.
+    EXPECT_TRUE(waitUntil([&] { return m_window->pendingRequests() == 0; }, kBudgetMs));
+}
+
+TEST_F(GeneralPages, TypedValuesAreKeptInRangeOrRefused)
+{
+    struct Case {
+        const char* name;
+        int id, type, channel;
+        QStringList puts;
+        std::function<void(QWidget*)> type_;
+        QString key;
+        QJsonValue saved; // undefined: nothing may be written
+        QString shown;    // the edit's text after typing, where it matters
+        const char* editName;
+    } const cases[] = {
+        {"PTZ address 300 shows 255", 42, 1, 0, {}, nullptr, QStringLiteral("channels.0.address"), 255,
+         QStringLiteral("255"), "lineEditAddress"},
+        {"PTZ address -5 shows 1", 42, 1, 0, {}, nullptr, QStringLiteral("channels.0.address"), 1, QStringLiteral("1"),
+         "lineEditAddress"},
+        {"PTZ address abc saves 0", 42, 1, 0, {}, nullptr, QStringLiteral("channels.0.address"), 0, QStringLiteral("abc"),
+         "lineEditAddress"},
+        {"standby 61 is not taken", 37, 1, -1, {QStringLiteral("standbyMinutes 10")}, nullptr,
+         QStringLiteral("standbyMinutes"), 6, QStringLiteral("6"), "lineEditStandbyTime"},
+        {"exposure 0.1 to 80 ms", 43, 2, 0, {QStringLiteral("exposureMode 0")}, nullptr,
+         QStringLiteral("exposureTimeUpper"), 80000, QString(), nullptr},
+        {"exposure 0.099 ms refused", 43, 2, 0, {QStringLiteral("exposureMode 0")}, nullptr,
+         QStringLiteral("exposureTimeLower"), QJsonValue::Undefined, QString(), nullptr},
+        {"exposure 80.001 ms refused", 43, 2, 0, {QStringLiteral("exposureMode 0")}, nullptr,
+         QStringLiteral("exposureTimeUpper"), QJsonValue::Undefined, QString(), nullptr},
+    };
+    const QStringList typed[] = {{"300"}, {"-5"}, {"abc"}, {"61"}, {"0.1", "80"}, {"0.099", "1"}, {"1", "80.001"}};
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList& texts = typed[k++];
+        const int command = commandOf(c.id);
+        const int stored = c.id == 37 || c.id == 42 ? -1 : std::max(c.channel, 0);
+        for (const QString& put : c.puts)
+            ASSERT_EQ(sim(c.type).Control(QStringLiteral("config put %1 %2 %3").arg(command).arg(stored).arg(put)), "ok");
+        std::function<void()> apply;
+        CConfigPageBase* page = showPage(c.type, c.channel, c.id, apply);
+        ASSERT_TRUE(waitLoaded(page));
+        if (c.editName) {
+            auto* edit = child<QLineEdit>(page, c.editName);
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+            QTest::keyClicks(edit, texts.front());
+            EXPECT_EQ(edit->text(), c.shown);
+        } else {
+            // Set whole: while typing, a lower time above the upper one is copied up.
+            child<QLineEdit>(page, "lineEditExposureModeTimeUpper")->setText(texts.back());
+            child<QLineEdit>(page, "lineEditExposureModeTimeLower")->setText(texts.front());
+        }
+        const int written = writes(c.type, command);
+        apply();
+        if (c.saved.isUndefined()) {
+            EXPECT_TRUE(waitUntil([] { return toast().startsWith(QStringLiteral("The exposure time")); }, kBudgetMs));
+            EXPECT_EQ(writes(c.type, command), written);
+            continue;
+        }
+        ASSERT_TRUE(waitWrites(c.type, command, written + 1)) << toast().toStdString();
+        const QJsonObject now = QJsonDocument::fromJson(get(c.type, command, stored).toUtf8()).object();
+        EXPECT_EQ(now.value(c.key), c.saved);
+        if (c.id == 43) {
+            EXPECT_EQ(now.value(QStringLiteral("exposureTimeLower")), 100);
+        }
+    }
+}
+
+TEST_F(GeneralPages, CameraShuttersAndOptionalRowsFollowTheBlock)
+{
+    const QStringList puts{QStringLiteral("exposureTimeCount 3"), QStringLiteral("exposureTimes.0 10000"),
+                           QStringLiteral("exposureTimes.1 40000"), QStringLiteral("exposureTimes.2 20000"),
+                           QStringLiteral("clearFogSupported 0"), QStringLiteral("fisheyeSupported 1"),
+                           QStringLiteral("fisheyeApp 0"), QStringLiteral("fisheyeScene 6"), QStringLiteral("agc 0")};
+    for (const QString& put : puts)
+        ASSERT_EQ(sim(2).Control(QStringLiteral("config put 31043 0 %1").arg(put)), "ok");
+    std::function<void()> apply;
+    CConfigPageBase* page = showPage(2, 0, 43, apply);
+    ASSERT_TRUE(waitLoaded(page));
+    auto* exposure = child<QComboBox>(page, "comboBoxExposureMode");
+    ASSERT_EQ(exposure->count(), 4);
+    EXPECT_EQ(exposure->itemText(1), QStringLiteral("HandOper_1/25"));
+    EXPECT_EQ(exposure->itemText(2), QStringLiteral("HandOper_1/50"));
+    EXPECT_EQ(exposure->itemText(3), QStringLiteral("HandOper_1/100"));
+    EXPECT_FALSE(child<QComboBox>(page, "comboBoxClearFog")->isVisible());
+    EXPECT_TRUE(child<QComboBox>(page, "comboBoxFisheyeSecene")->isVisible());
+    EXPECT_EQ(child<QComboBox>(page, "comboBoxFisheyeSecene")->currentText(), QStringLiteral("P360_SEPE"));
+    EXPECT_FALSE(child<QLineEdit>(page, "lineEditAGCUpper")->isEnabled());
+    // A manual shutter hides the time window, and the save sends the list longest first.
+    exposure->setCurrentIndex(2);
+    EXPECT_FALSE(child<QLineEdit>(page, "lineEditExposureModeTimeLower")->isVisible());
+    const int written = writes(2, 31043);
+    apply();
+    ASSERT_TRUE(waitWrites(2, 31043, written + 1));
+    const QJsonObject now = QJsonDocument::fromJson(get(2, 31043, 0).toUtf8()).object();
+    EXPECT_EQ(now.value(QStringLiteral("exposureTimes.0")), 40000);
+    EXPECT_EQ(now.value(QStringLiteral("exposureTimes.1")), 20000);
+    EXPECT_EQ(now.value(QStringLiteral("exposureTimes.2")), 10000);
+    EXPECT_EQ(now.value(QStringLiteral("exposureMode")), 2);
+
+    // A table mount has no scenes; the device's clear-fog row comes back with its support.
+    for (const QString& put : {QStringLiteral("fisheyeApp 1"), QStringLiteral("clearFogSupported 1")})
+        ASSERT_EQ(sim(2).Control(QStringLiteral("config put 31043 0 %1").arg(put)), "ok");
+    page = showPage(2, 0, 43, apply);
+    ASSERT_TRUE(waitLoaded(page));
+    EXPECT_EQ(child<QComboBox>(page, "comboBoxFisheyeSecene")->count(), 0);
+    EXPECT_TRUE(child<QComboBox>(page, "comboBoxClearFog")->isVisible());
+}
+
+TEST_F(GeneralPages, AMainResolutionChangeAsksForTheShownChannelAndRebuildsTheExtraLists)
+{
+    std::function<void()> apply;
+    auto* page = qobject_cast<CEncodeMediaConfig*>(showPage(1, 2, 39, apply));
+    ASSERT_TRUE(waitLoaded(page));
+    auto* mainRates = child<QComboBox>(page, "comboBoxBitRateMain");
+    ASSERT_TRUE(waitUntil([&] { return mainRates->count() > 0; }, kBudgetMs));
+    QSignalSpy answers(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigGetEncodeBitRateValue);
+    auto* resolution = child<QComboBox>(page, "comboBoxResolutionMain");
+    pick(resolution, QStringLiteral("CIF"));
+    const CBlockFields fields(page->block(), page->blockSize());
+    EXPECT_EQ(fields.int32(stream(2, 0) + gen::encode::kResolution), 3);
+    // The main answer, then the extra question of the rebuilt list, both for channel 2.
+    ASSERT_TRUE(waitUntil([&] { return answers.count() >= 2; }, kBudgetMs));
+    for (const auto& answer : answers)
+        EXPECT_EQ(answer.at(1).toInt(), 2);
+    EXPECT_EQ(answers.at(0).at(2).toInt(), 0);
+    EXPECT_EQ(answers.at(1).at(2).toInt(), 1);
+    EXPECT_GT(child<QComboBox>(page, "comboBoxFPSExtra")->count(), 0);
+    // A frame-rate question goes out for the shown channel too, and every copy is released.
+    answers.clear();
+    child<QComboBox>(page, "comboBoxFPSMain")->setCurrentIndex(9);
+    ASSERT_TRUE(waitUntil([&] { return answers.count() >= 1; }, kBudgetMs));
+    EXPECT_EQ(answers.at(0).at(1).toInt(), 2);
+    EXPECT_EQ(fields.int32(stream(2, 0) + gen::encode::kFrameRate), 10);
+    EXPECT_TRUE(waitUntil([&] { return m_window->pendingQuestions() == 0; }, kBudgetMs));
+}
