@@ -752,6 +752,22 @@ TEST_F(DeviceAccounts, ARefreshThatFailsSaysSoAndKeepsTheTable)
     ASSERT_EQ(sim().Control(QStringLiteral("config fail 31052 off")), QStringLiteral("ok"));
 }
 
+TEST_F(DeviceAccounts, TheContainersApplyAndOkLeaveTheAccountsAlone)
+{
+    openPage();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(sim().Control(QStringLiteral("history clear")), QStringLiteral("ok"));
+    const QJsonObject before = accounts();
+    for (const char* text : {"Apply", "OK"}) {
+        QToolButton* b = button(m_tools, QString::fromLatin1(text));
+        ASSERT_NE(b, nullptr) << text;
+        QTest::mouseClick(b, Qt::LeftButton);
+        EXPECT_EQ(m_window->pendingRequests(), 0) << text;
+    }
+    EXPECT_FALSE(sim().Control(QStringLiteral("history")).contains(QLatin1String("config 3105")));
+    EXPECT_EQ(accounts(), before);
+}
+
 TEST_F(DeviceAccounts, HostileDatabasesGiveClampedListsAndDialogs)
 {
     openPage();
