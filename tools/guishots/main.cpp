@@ -24,6 +24,7 @@
 #include "deviceconfig/general/CToolManagerConfig.h"
 #include "deviceconfig/maintenance/CUserManagerAddUser.h"
 #include "deviceconfig/maintenance/CUserManagerConfig.h"
+#include "deviceconfig/network/CNetworkConfig.h"
 #include "alarms/CAlarmConfigWidget.h"
 #include "alarms/CAlarmDefinedTable.h"
 #include "alarms/CAlarmInfoWidget.h"
@@ -72,6 +73,7 @@
 #include "shell/CWaitingWidget.h"
 #include "shell/CWizardDlg.h"
 #include "ChannelShots.h"
+#include "NetServiceShots.h"
 #include "TvWallShots.h"
 #include "liveview/CVideoWidget.h"
 #include "liveview/CVideoWnd.h"
@@ -91,6 +93,7 @@
 #include "PelkClient.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDateTimeEdit>
@@ -859,6 +862,65 @@ QWidget* showUserRefusal()
     return refused ? toast : nullptr;
 }
 
+// The "Network" container for the simulated device, on its tab `index`, filled from the device.
+CDeviceConfigWidget* showNetworkTab(int index)
+{
+    CDeviceConfigWidget* window = showDeviceConfig(-1, 17);
+    auto* network = window ? qobject_cast<CNetworkConfig*>(window->pageOf(17)) : nullptr;
+    if (!network || !QTest::qWaitFor([network, index] { return network->tabs()->count() > index; }, kWaitMs))
+        return nullptr;
+    network->tabs()->setCurrentIndex(index);
+    QWidget* page = network->tabs()->currentWidget();
+    if (!QTest::qWaitFor([page] { return page->isEnabled(); }, kWaitMs)
+        || !QTest::qWaitFor([window] { return window->pendingRequests() == 0; }, kWaitMs))
+        return nullptr;
+    return window;
+}
+
+// The e-mail tab filled in, after a test mail the simulated device sent.
+QWidget* showEmailTest()
+{
+    CDeviceConfigWidget* window = showNetworkTab(3);
+    QWidget* page = window ? qobject_cast<CNetworkConfig*>(window->pageOf(17))->tabs()->currentWidget() : nullptr;
+    if (!page)
+        return nullptr;
+    auto* enable = page->findChild<QCheckBox*>(QStringLiteral("checkBoxEnable"));
+    if (!enable->isChecked())
+        enable->click();
+    const struct {
+        const char* field;
+        const char* text;
+    } fields[] = {{"lineEditSMTPServerAddr", "smtp.example.com"}, {"lineEditUserName", "nvr-entrance"},
+                  {"lineEditPassword", "password"}, {"lineEditSender", "nvr-entrance@example.com"},
+                  {"lineEditRecipient", "security@example.com"}, {"lineEditSubject", "Entrance NVR alarm"}};
+    for (const auto& f : fields)
+        page->findChild<QLineEdit*>(QString::fromLatin1(f.field))->setText(QString::fromLatin1(f.text));
+    auto* test = page->findChild<QPushButton*>(QStringLiteral("pushButtonTest"));
+    test->click();
+    if (!QTest::qWaitFor([test] { return test->isEnabled(); }, kWaitMs))
+        return nullptr;
+    return window;
+}
+
+// The toast of a refused save: a PPPoE user name longer than its field.
+QWidget* showNetworkRefusal()
+{
+    CDeviceConfigWidget* window = showNetworkTab(6);
+    auto* network = window ? qobject_cast<CNetworkConfig*>(window->pageOf(17)) : nullptr;
+    if (!network)
+        return nullptr;
+    QWidget* page = network->tabs()->currentWidget();
+    auto* enable = page->findChild<QCheckBox*>(QStringLiteral("checkBoxEnable"));
+    if (!enable->isChecked())
+        enable->click();
+    page->findChild<QLineEdit*>(QStringLiteral("lineEditUserName"))->setText(QString(65, QLatin1Char('u')));
+    network->onApply();
+    FancyMessageBox* toast = FancyMessageBox::instance();
+    if (!toast || !QTest::qWaitFor([toast] { return toast->opacity() > 0.99; }, kWaitMs))
+        return nullptr;
+    return toast;
+}
+
 // A floor plan drawn for the map pictures: rooms, doors and a title, on a light ground.
 QImage floorPlan(int width, int height, const QString& title)
 {
@@ -1107,6 +1169,36 @@ const Shot kShots[] = {
     {"device-config-password", [] { return showUserDialog(&CUserManagerConfig::onModifyPassword); }, false},
     {"device-config-group-delete", [] { return showUserDialog(&CUserManagerConfig::onDeleteGroup); }, false},
     {"device-config-user-refused", showUserRefusal, false},
+    {"device-config-network-tcpip", [] { return static_cast<QWidget*>(showNetworkTab(0)); }, false},
+    {"device-config-network-das", [] { return static_cast<QWidget*>(showNetworkTab(1)); }, false},
+    {"device-config-network-cloud", [] { return static_cast<QWidget*>(showNetworkTab(2)); }, false},
+    {"device-config-network-email", [] { return static_cast<QWidget*>(showNetworkTab(3)); }, false},
+    {"device-config-network-ftp", [] { return static_cast<QWidget*>(showNetworkTab(4)); }, false},
+    {"device-config-network-ddns", [] { return static_cast<QWidget*>(showNetworkTab(5)); }, false},
+    {"device-config-network-pppoe", [] { return static_cast<QWidget*>(showNetworkTab(6)); }, false},
+    {"device-config-network-rtsp", [] { return static_cast<QWidget*>(showNetworkTab(7)); }, false},
+    {"device-config-network-email-test", showEmailTest, false},
+    {"device-config-network-refusal", showNetworkRefusal, false},
+    {"device-config-net-alarm-center", showNetAlarmCenter, false},
+    {"device-config-net-arsp", showNetArsp, false},
+    {"device-config-net-3g", showNet3G, false},
+    {"device-config-net-domain-server", showNetDomainServer, false},
+    {"device-config-net-godeye", showNetGodEye, false},
+    {"device-config-net-ipv6", showNetIpv6, false},
+    {"device-config-net-keyboard", showNetKeyboard, false},
+    {"device-config-net-sdk-platform", showNetLocalSdk, false},
+    {"device-config-net-ip-filter-black", showNetIpFilterBlack, false},
+    {"device-config-net-ip-filter-white", showNetIpFilterWhite, false},
+    {"device-config-net-ntp", showNetNtp, false},
+    {"device-config-net-mobile", showNetMobile, false},
+    {"device-config-net-phone", showNetPhone, false},
+    {"device-config-net-mms", showNetMms, false},
+    {"device-config-net-wifi", showNetWifi, false},
+    {"device-config-net-pms", showNetPms, false},
+    {"device-config-net-spvmn", showNetSpvmn, false},
+    {"device-config-net-vpn", showNetVpn, false},
+    {"device-config-net-upnp", showNetUpnp, false},
+    {"device-config-net-tutk", showNetTutk, false},
     {"alarm-info", showAlarmInfo, true},
     {"log-client", showClientLog, true},
     {"log-device", showDeviceLog, true},
