@@ -487,6 +487,8 @@ int CGlobalLogic::rebootDevice(int device) { return Pelk_Client_RebootDevice(dev
 int CGlobalLogic::sycDeviceTime(int device) { return Pelk_Client_SycDeviceTime(device); }
 int CGlobalLogic::getRecordSettings(Pelk_RecordSettings* out) { return Pelk_Client_GetRecordSettings(out); }
 int CGlobalLogic::setRecordSettings(const Pelk_RecordSettings* settings) { return Pelk_Client_SetRecordSettings(settings); }
+int CGlobalLogic::getRecordPlan(int wnd, Pelk_RecordPlan* out) { return Pelk_Client_GetRecordPlan(wnd, out); }
+int CGlobalLogic::setRecordPlan(const Pelk_RecordPlan* plan) { return Pelk_Client_SetRecordPlan(plan); }
 int CGlobalLogic::stopDownloadRecordFile(int downloadId) { return Pelk_Client_StopDownloadRecordFile(downloadId); }
 int CGlobalLogic::getPlayStatus(int wnd, int* playState) { return Pelk_Client_GetPlayStatus(wnd, playState); }
 int CGlobalLogic::getPlaySpeed(int wnd) { return Pelk_Client_GetPlaySpeed(wnd); }

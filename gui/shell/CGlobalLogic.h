@@ -172,6 +172,8 @@ public:
     int sycDeviceTime(int device);
     int getRecordSettings(Pelk_RecordSettings* out);
     int setRecordSettings(const Pelk_RecordSettings* settings);
+    int getRecordPlan(int wnd, Pelk_RecordPlan* out);
+    int setRecordPlan(const Pelk_RecordPlan* plan);
     int stopDownloadRecordFile(int downloadId);
     int getPlayStatus(int wnd, int* playState);
     int getPlaySpeed(int wnd);

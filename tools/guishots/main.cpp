@@ -25,8 +25,20 @@
 #include "deviceconfig/maintenance/CUserManagerAddUser.h"
 #include "deviceconfig/maintenance/CUserManagerConfig.h"
 #include "deviceconfig/network/CNetworkConfig.h"
+#include "alarms/AiFaceSupport.h"
+#include "alarms/CAIFaceTipWidget.h"
+#include "alarms/CAiFaceLeftInfoWidget.h"
+#include "alarms/CAiFaceRightInfoWidget.h"
+#include "alarms/CAlarmChnlDefinedUint.h"
+#include "alarms/CAlarmConfigNewPlanWidget.h"
+#include "alarms/CAlarmConfigPanel.h"
 #include "alarms/CAlarmConfigWidget.h"
+#include "alarms/CAlarmDefineDrawer.h"
+#include "alarms/CAlarmDefinedPanel.h"
 #include "alarms/CAlarmDefinedTable.h"
+#include "alarms/CAlarmLinkPanel.h"
+#include "alarms/CNewPlanSource.h"
+#include "alarms/IAlarmArmStore.h"
 #include "alarms/CAlarmInfoWidget.h"
 #include "alarms/CLogInfoClient.h"
 #include "alarms/CLogInfoDevice.h"
@@ -74,6 +86,7 @@
 #include "shell/CWizardDlg.h"
 #include "ChannelShots.h"
 #include "NetServiceShots.h"
+#include "RecordPlanShots.h"
 #include "TvWallShots.h"
 #include "liveview/CVideoWidget.h"
 #include "liveview/CVideoWnd.h"
@@ -122,6 +135,7 @@
 #include <QTextStream>
 #include <QThread>
 #include <QTimer>
+#include <QTreeView>
 #include <QWidget>
 
 #include <cstdio>
@@ -1104,6 +1118,134 @@ QWidget* showArmSchedule()
     return shown(table);
 }
 
+// The library keeps no arm records: the arm panel's picture shows records of this store, a
+// few kinds armed and motion linked to two channels.
+class CShotArmStore : public IAlarmArmStore
+{
+public:
+    int getAlarmArmConfig(int device, int channel, int kind, Pelk_AlarmArmConfig* config) override
+    {
+        *config = Pelk_AlarmArmConfig();
+        for (int entry = 0; entry < 3; ++entry)
+            config->entries[entry].armed = static_cast<uint8_t>((channel + entry + kind) % 2);
+        Pelk_AlarmArmEntry& motion = config->entries[0];
+        motion.linkCount = 2;
+        for (int row = 0; row < 2; ++row) {
+            motion.links[row].deviceId = device;
+            motion.links[row].channel = (channel + row + 1) % 4;
+            motion.links[row].window = row;
+            motion.links[row].preset = row == 0 ? 0 : 12;
+            motion.links[row].stayTime = 20 + 10 * row;
+        }
+        return 1;
+    }
+    int setAlarmArmConfig(int, int, int, Pelk_AlarmArmConfig*) override { return 1; }
+};
+
+// "Arm or Disarm" for the simulated device, its first channel's linkage open.
+QWidget* showArmPanel()
+{
+    static CShotArmStore store;
+    IAlarmArmStore::setCurrent(&store);
+    auto* panel = new CAlarmConfigPanel;
+    panel->resize(1100, 720);
+    panel->deviceTree()->expandAll();
+    panel->setDevice(simulatedDeviceId());
+    CAlarmDefinedPanel* defined = panel->definedPanel();
+    if (CAlarmChnlDefinedUint* first = defined->items().value(QStringLiteral("0-0")))
+        defined->drawer()->setCurrentItem(first);
+    defined->linkPanel()->deviceTree()->expandAll();
+    IAlarmArmStore::setCurrent(nullptr);
+    return shown(panel);
+}
+
+// The new alarm plan wizard on step `step`; the source step with two channels of the simulated
+// device for motion detection.
+QWidget* showNewPlan(int step)
+{
+    auto* dialog = new CAlarmConfigNewPlanWidget;
+    dialog->setWindowTitle(QApplication::translate("guishots", "New Alarm Plan"));
+    CNewPlanSource* source = dialog->source();
+    source->alarmTypeCombo()->setCurrentIndex(2);
+    for (int channel : {0, 2})
+        source->onchangedChannelCheck(simulatedDeviceId(), channel);
+    for (int i = 0; i < step; ++i)
+        dialog->onNextChangeTabShow();
+    return shown(dialog);
+}
+
+// A detection frame (blue, green, red bytes) with stock portraits standing in for faces.
+struct ShotFaceFrame {
+    static constexpr int kWidth = 640;
+    static constexpr int kHeight = 200;
+    std::vector<Pelk_AIFaceInfo_CV_Face> faces = std::vector<Pelk_AIFaceInfo_CV_Face>(30);
+    std::vector<unsigned char> bytes;
+    int count = 5;
+    ShotFaceFrame()
+    {
+        QImage frame(kWidth, kHeight, QImage::Format_RGB888);
+        frame.fill(QColor(70, 86, 100));
+        QPainter painter(&frame);
+        for (int i = 0; i < count; ++i) {
+            Pelk_AIFaceInfo_CV_Face& face = faces[size_t(i)];
+            face.CV_Attribute_male = i % 2;
+            face.CV_Attribute_glasses = (i / 2) % 2;
+            face.CV_Attribute_smiling = i % 3 == 0;
+            face.CV_Attribute_hat = i == 3;
+            face.CV_Attribute_age = 24 + 7 * i;
+            face.CV_Rect_left = 20 + i * 120;
+            face.CV_Rect_top = 40 + (i % 2) * 20;
+            face.CV_Rect_right = face.CV_Rect_left + 92;
+            face.CV_Rect_bottom = face.CV_Rect_top + 90;
+            const QImage portrait(AiFace::portraitFile(face.CV_Attribute_glasses, face.CV_Attribute_male,
+                                                        face.CV_Attribute_smiling, face.CV_Attribute_hat));
+            painter.drawImage(QPoint(face.CV_Rect_left, face.CV_Rect_top), portrait);
+        }
+        painter.end();
+        bytes.resize(size_t(kWidth) * kHeight * 3);
+        for (int y = 0; y < kHeight; ++y) {
+            const uchar* row = frame.constScanLine(y);
+            for (int x = 0; x < kWidth; ++x) {
+                unsigned char* to = &bytes[(size_t(y) * kWidth + x) * 3];
+                to[0] = row[x * 3 + 2];
+                to[1] = row[x * 3 + 1];
+                to[2] = row[x * 3];
+            }
+        }
+    }
+};
+
+// Both face lists side by side after one detection result of five faces.
+QWidget* showFaceLists()
+{
+    auto* window = new QWidget;
+    window->setWindowTitle(QStringLiteral("Faces"));
+    auto* layout = new QHBoxLayout(window);
+    auto* left = new CAiFaceLeftInfoWidget(window);
+    auto* right = new CAiFaceRightInfoWidget(window);
+    left->setFixedWidth(300);
+    right->setFixedWidth(560);
+    layout->addWidget(left);
+    layout->addWidget(right);
+    window->resize(900, 260);
+    window->show();
+    QApplication::processEvents();
+    ShotFaceFrame frame;
+    CGlobalLogic::instance()->setAiFaceInfo(frame.count, frame.faces.data(), frame.bytes.data(), ShotFaceFrame::kWidth,
+                                            ShotFaceFrame::kHeight);
+    return window;
+}
+
+// The face pop-up filled with a smiling man's portrait, before it fades.
+QWidget* showFaceTip()
+{
+    auto* tip = new CAIFaceTipWidget(0);
+    const int attributes[5] = {1, 1, 1, 0, 38};
+    tip->showFaceInfo(attributes, nullptr);
+    tip->fadeTimer()->stop();
+    return shown(tip);
+}
+
 struct Shot {
     const char* name;
     MakeWindow make;
@@ -1220,6 +1362,21 @@ const Shot kShots[] = {
     {"backup", [] { return shown(new CBackupWidget); }, true},
     {"alarm-config", [] { return shown(new CAlarmConfigWidget); }, true},
     {"arm-schedule", showArmSchedule, true},
+    {"record-settings", showRecordSettings, true},
+    {"system-config", showSystemConfig, true},
+    {"record-plan-device-set", [] { return showRecordPlan(0, simulatedDeviceId()); }, true},
+    {"record-plan-disk-set", [] { return showRecordPlan(1, 0); }, true},
+    {"record-plan-time-set", [] { return showRecordPlan(2, 0); }, true},
+    {"record-plan-period", showPeriodDialog, true},
+    {"alarm-prompt", showAlarmPrompt, true},
+    {"cloud-account", showCloudForm, true},
+    {"device-set-list", showDeviceSetList, true},
+    {"arm-panel", showArmPanel, true},
+    {"new-plan-source", [] { return showNewPlan(0); }, true},
+    {"new-plan-linkage", [] { return showNewPlan(1); }, true},
+    {"new-plan-time", [] { return showNewPlan(2); }, true},
+    {"face-lists", showFaceLists, true},
+    {"face-tip", showFaceTip, true},
 };
 
 bool waitUntilShown(QWidget* window)
