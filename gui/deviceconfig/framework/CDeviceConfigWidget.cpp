@@ -458,7 +458,8 @@ void CDeviceConfigWidget::onDeviceConfigSaved(long lDeviceID, int nChannel, int 
     });
     if (found == m_pending.end())
         return; // another window's write
-    // A request may carry a password: its copy does not outlive the answer.
+    // A request may carry a password: its copy does not outlive the answer. (Orders the facade
+    // keeps a copy of itself have none here.)
     if (found->buffer)
         found->buffer->fill('\0');
     m_pending.erase(found);

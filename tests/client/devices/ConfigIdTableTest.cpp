@@ -205,7 +205,9 @@ TEST_F(ConfigIds, OrdersReachTheDeviceAsSent)
     // A refusal of the device is a failure, not a success.
     EXPECT_LE(Write(0, 59, group.data(), 6468), 0);
 
-    ASSERT_EQ(m_sim.Control(QStringLiteral("config put %1 -1 vendorOnly \"x\"").arg(VARNEL_CMD_GENERAL)), QStringLiteral("ok"));
+    // Restoring defaults is an order: the first category's settings (the general ones) go back
+    // to their defaults, keys a client put there included.
+    ASSERT_EQ(m_sim.Control(QStringLiteral("config put %1 -1 vendorOnly 1").arg(VARNEL_CMD_GENERAL)), QStringLiteral("ok"));
     RESUME_DEFAULT_INFO restore{};
     restore.restore[0] = 1;
     ASSERT_EQ(Write(0, 38, &restore, sizeof restore), 1);
