@@ -40,6 +40,10 @@ public:
     QStackedLayout* stack() const { return m_stack; }
     // The page or container a function id shows (the serial page of 21 too), or null.
     QWidget* pageOf(int functionId) const;
+    // Sends a request block of `nType` for the current device and channel outside the page
+    // cycle; the window sends its own copy and keeps it until the answer arrives, which comes
+    // back like a save's. Returns the library's immediate result (> 0: on its way).
+    int sendDeviceConfig(int nType, const char* pConfig, int nSize);
     // Reads and writes whose answer has not arrived yet.
     int pendingRequests() const { return static_cast<int>(m_pending.size()); }
     // A read or write for another channel than the selected one or with an extra value (the
@@ -87,6 +91,7 @@ public slots:
     void ongetCodeStearmValue(char* pConfig, int nChannel, int nStream, int* pBuffer);
     void ongetCodeStearmValueByFrameChanged(char* pConfig, int nChannel, char* pFormat, int nStream, int* pBuffer);
     void onSearchWifiDevices(char* pBuffer);
+    void onWifiDevicesSearched(long lDeviceID, int nChannel, QByteArray list, int nResult);
     void onClearPboneInfoNum(int nType, char* pBuffer, int nSize);
     void onCatchPicture();
     void onCapturePictureByDeviceConfig(long lDeviceID, int nChannel, int nWnd, QString path);
@@ -126,6 +131,8 @@ private:
     QWidget* m_alarmInput = nullptr;
     QWidget* m_alarmOutput = nullptr;
     QWidget* m_uart = nullptr;
+    QWidget* m_record = nullptr;
+    QWidget* m_snap = nullptr;
     CToolManagerConfig* m_tools = nullptr;
     COutputModeConfig* m_overlay = nullptr;
     CChannelManagerConfig* m_channels = nullptr;
@@ -134,6 +141,7 @@ private:
     QWidget* m_camera = nullptr;
     QWidget* m_ptz = nullptr;
     QWidget* m_version = nullptr;
+    QWidget* m_network = nullptr;
     long m_device = 0;
     int m_channel = 0;
     std::vector<Pending> m_pending;

@@ -178,6 +178,8 @@ void CEncodeMediaConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel,
         const int compression = stream.compression->findData(fields.int32(at + kCompression));
         if (compression >= 0)
             stream.compression->setCurrentIndex(compression);
+        // The bit rates come with the library's answers to this load; until then there are none.
+        stream.bitRate->clear();
         stream.resolution->clear();
         const int resolution = fields.int32(at + kResolution);
         for (int n = 0; n < kRows; ++n) {

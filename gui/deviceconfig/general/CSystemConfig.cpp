@@ -12,7 +12,7 @@
 #include <QDebug>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QIntValidator>
+#include <QRegularExpressionValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimeEdit>
@@ -142,7 +142,8 @@ CSystemConfig::CSystemConfig(QWidget* parent) : CConfigPageBase(parent)
     m_diskFull->addItems({tr("StopRecord"), tr("OverWrite")});
     for (int value : kZones)
         m_zone->addItem(zoneText(value), value);
-    m_standby->setValidator(new QIntValidator(0, 60, m_standby));
+    // Whole minutes up to an hour; a typed 61 is refused at its second digit.
+    m_standby->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]|[1-5][0-9]|60")), m_standby));
     connect(m_dstSetting, &QToolButton::clicked, this, &CSystemConfig::onBtnDstSetting);
     connect(m_dst, &QCheckBox::stateChanged, this, &CSystemConfig::onEnableDst);
 }

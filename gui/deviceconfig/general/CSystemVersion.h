@@ -21,6 +21,9 @@ public:
 
     // "V%1.%2.%3.%4" of a version number whose bytes each hold two decimal digits.
     static QString versionNumberText(quint32 number);
+    // Draws the QR image of `text` into the QR label; false (label left as it is) when the
+    // text cannot be encoded.
+    bool drawQrImage(const QByteArray& text);
     // The unscaled image of the last QR drawn (null when none): 5 pixels a module, quiet zone.
     const QImage& qrImage() const { return m_qrImage; }
 
@@ -32,7 +35,6 @@ public slots:
 
 private:
     void switchLayout(int loginType);
-    bool drawQrImage(const QByteArray& text);
     QLabel* value(const char* name);
 
     QList<QWidget*> m_uuidRows;

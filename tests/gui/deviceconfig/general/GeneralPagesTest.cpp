@@ -386,3 +386,246 @@ TEST_F(GeneralPages, OneEditReachesTheDeviceAndOnlyItsKeyChanges)
             encode()->snapshotPage()->hide();
     }
 }
+
+namespace {
+
+using gen::encode::stream;
+
+struct HostileCase {
+    const char* name;
+    int id, type, channel;
+    char fill; // every byte of the block before the changes: 'A' leaves no text terminated
+    std::function<void(CBlockFields&)> change;
+};
+
+const std::vector<HostileCase>& hostile()
+{
+    using namespace gen;
+    static const std::vector<HostileCase> all{
+        {"encode: counts and indexes off every range", 39, 2, -1, 0,
+         [](CBlockFields& f) {
+             f.setInt32(encode::kChannelCount, 2147483647);
+             f.setInt32(encode::kMaxMainFrameRate, 1000);
+             f.setInt32(encode::kMaxExtraFrameRate, -1);
+             f.setInt32(stream(0, 0) + encode::kResolution, 99);
+             f.setInt32(stream(0, 1) + encode::kResolution, -1);
+             f.setInt32(stream(0, 0) + encode::kQuality, 99);
+             f.setInt32(stream(0, 0) + encode::kGop, -1);
+             f.setInt32(stream(0, 0) + encode::kControl, 1000);
+             f.setByte(encode::kProfileMode, 1);
+             f.setInt32(encode::kProfiles, 99);
+             for (int n = 0; n < encode::kRows; ++n)
+                 f.setInt32(encode::kMainOffered + 4 * n, -1);
+         }},
+        {"encode: a device profile type of 99", 39, 2, -1, 0,
+         [](CBlockFields& f) { f.setInt32(encode::kProfiles + encode::kProfileSize * 64, 99); }},
+        {"camera: counts, modes and levels off their lists", 43, 2, 0, 0,
+         [](CBlockFields& f) {
+             f.setInt32(camera::kExposureCount, 2147483647);
+             for (int i = 0; i < camera::kExposureCapacity; ++i)
+                 f.setUint32(camera::kExposureTimes + 4 * i, static_cast<uint32_t>(90000 - 1000 * i));
+             f.setInt32(camera::kExposureMode, 99);
+             f.setInt32(camera::kSlowShutter, -1);
+             f.setInt32(camera::kDncThreshold, 1000);
+             f.setInt32(camera::kAeSensitivity, -1);
+             f.setByte(camera::kClearFogSupported, 1);
+             f.setByte(camera::kClearFog, 7);
+             f.setByte(camera::kFisheyeSupported, 1);
+             f.setInt32(camera::kFisheyeApp, 99);
+             f.setInt32(camera::kDayNightMode, -1);
+         }},
+        {"system: unterminated names, counts and codes off their lists", 37, 2, -1, 'A',
+         [](CBlockFields& f) {
+             f.setInt32(general::kLanguageCount, 2147483647);
+             f.setInt32(general::kStandardCount, 1000);
+             f.setInt32(general::kLanguage, 99);
+             f.setInt32(general::kStandard, -1);
+             f.setInt32(general::kZoneMinutesWest, 2147483647);
+             f.setInt32(general::kMonth, 99);
+             f.setInt32(general::kDateFormat, -1);
+             f.setInt32(general::kStandby, 61);
+         }},
+        {"PTZ: unterminated names, counts and values off their lists", 42, 2, 0, 'A',
+         [](CBlockFields& f) {
+             f.setInt32(ptz::kProtocolCount, 2147483647);
+             f.setInt32(ptz::kChannels + ptz::kBaudRate, 5);
+             f.setInt32(ptz::kChannels + ptz::kDataBits, 99);
+             f.setInt32(ptz::kChannels + ptz::kParity, -1);
+             f.setInt32(ptz::kChannels + ptz::kAddress, 300);
+         }},
+        {"version: unterminated texts, counts at their ends", 1, 2, -1, 'A',
+         [](CBlockFields& f) {
+             f.setInt32(version::kChannels1, 2147483647);
+             f.setInt32(version::kChannels2, 2147483647);
+             f.setInt32(version::kRunStatus, -2147483647 - 1);
+             f.setInt32(version::kNatState, 99);
+         }},
+    };
+    return all;
+}
+
+} // namespace
+
+TEST_F(GeneralPages, AHostileBlockLeavesThePageUsableAndApplySendsItAsReceived)
+{
+    for (const HostileCase& c : hostile()) {
+        SCOPED_TRACE(c.name);
+        std::function<void()> apply;
+        CConfigPageBase* page = showPage(c.type, c.channel, c.id, apply);
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(waitLoaded(page));
+        QByteArray block(page->blockSize(), c.fill);
+        CBlockFields fields(block);
+        c.change(fields);
+        // The window hands the page a reply as it does every accepted one.
+        emit m_window->updateConfig(c.id, device(c.type), m_window->currentChannel(), block.data());
+        ASSERT_TRUE(page->blockLoaded());
+        EXPECT_TRUE(page->isEnabled());
+        if (c.id == 1)
+            continue; // the version page never saves
+        const QByteArray shown(page->block(), page->blockSize());
+        apply();
+        // Nothing was edited: what goes out is what came in (the camera's shutters sorted).
+        EXPECT_EQ(QByteArray(page->block(), page->blockSize()), shown);
+        if (c.id == 37 || c.id == 42) {
+            EXPECT_EQ(shown, block);
+        }
+    }
+    // The device refuses such blocks; every answer comes back before the next test.
+    EXPECT_TRUE(waitUntil([&] { return m_window->pendingRequests() == 0; }, kBudgetMs));
+}
+
+TEST_F(GeneralPages, TypedValuesAreKeptInRangeOrRefused)
+{
+    struct Case {
+        const char* name;
+        int id, type, channel;
+        QStringList puts;
+        std::function<void(QWidget*)> type_;
+        QString key;
+        QJsonValue saved; // undefined: nothing may be written
+        QString shown;    // the edit's text after typing, where it matters
+        const char* editName;
+    } const cases[] = {
+        {"PTZ address 300 shows 255", 42, 1, 0, {}, nullptr, QStringLiteral("channels.0.address"), 255,
+         QStringLiteral("255"), "lineEditAddress"},
+        {"PTZ address -5 shows 1", 42, 1, 0, {}, nullptr, QStringLiteral("channels.0.address"), 1, QStringLiteral("1"),
+         "lineEditAddress"},
+        {"PTZ address abc saves 0", 42, 1, 0, {}, nullptr, QStringLiteral("channels.0.address"), 0, QStringLiteral("abc"),
+         "lineEditAddress"},
+        {"standby 61 is not taken", 37, 1, -1, {QStringLiteral("standbyMinutes 10")}, nullptr,
+         QStringLiteral("standbyMinutes"), 6, QStringLiteral("6"), "lineEditStandbyTime"},
+        {"exposure 0.1 to 80 ms", 43, 2, 0, {QStringLiteral("exposureMode 0")}, nullptr,
+         QStringLiteral("exposureTimeUpper"), 80000, QString(), nullptr},
+        {"exposure 0.099 ms refused", 43, 2, 0, {QStringLiteral("exposureMode 0")}, nullptr,
+         QStringLiteral("exposureTimeLower"), QJsonValue::Undefined, QString(), nullptr},
+        {"exposure 80.001 ms refused", 43, 2, 0, {QStringLiteral("exposureMode 0")}, nullptr,
+         QStringLiteral("exposureTimeUpper"), QJsonValue::Undefined, QString(), nullptr},
+    };
+    const QStringList typed[] = {{"300"}, {"-5"}, {"abc"}, {"61"}, {"0.1", "80"}, {"0.099", "1"}, {"1", "80.001"}};
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList& texts = typed[k++];
+        const int command = commandOf(c.id);
+        const int stored = c.id == 37 || c.id == 42 ? -1 : std::max(c.channel, 0);
+        for (const QString& put : c.puts)
+            ASSERT_EQ(sim(c.type).Control(QStringLiteral("config put %1 %2 %3").arg(command).arg(stored).arg(put)), "ok");
+        std::function<void()> apply;
+        CConfigPageBase* page = showPage(c.type, c.channel, c.id, apply);
+        ASSERT_TRUE(waitLoaded(page));
+        if (c.editName) {
+            auto* edit = child<QLineEdit>(page, c.editName);
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+            QTest::keyClicks(edit, texts.front());
+            EXPECT_EQ(edit->text(), c.shown);
+        } else {
+            // Set whole: while typing, a lower time above the upper one is copied up.
+            child<QLineEdit>(page, "lineEditExposureModeTimeUpper")->setText(texts.back());
+            child<QLineEdit>(page, "lineEditExposureModeTimeLower")->setText(texts.front());
+        }
+        const int written = writes(c.type, command);
+        apply();
+        if (c.saved.isUndefined()) {
+            EXPECT_TRUE(waitUntil([] { return toast().startsWith(QStringLiteral("The exposure time")); }, kBudgetMs));
+            EXPECT_EQ(writes(c.type, command), written);
+            continue;
+        }
+        ASSERT_TRUE(waitWrites(c.type, command, written + 1)) << toast().toStdString();
+        const QJsonObject now = QJsonDocument::fromJson(get(c.type, command, stored).toUtf8()).object();
+        EXPECT_EQ(now.value(c.key), c.saved);
+        if (c.id == 43) {
+            EXPECT_EQ(now.value(QStringLiteral("exposureTimeLower")), 100);
+        }
+    }
+}
+
+TEST_F(GeneralPages, CameraShuttersAndOptionalRowsFollowTheBlock)
+{
+    const QStringList puts{QStringLiteral("exposureTimeCount 3"), QStringLiteral("exposureTimes.0 10000"),
+                           QStringLiteral("exposureTimes.1 40000"), QStringLiteral("exposureTimes.2 20000"),
+                           QStringLiteral("clearFogSupported 0"), QStringLiteral("fisheyeSupported 1"),
+                           QStringLiteral("fisheyeApp 0"), QStringLiteral("fisheyeScene 6"), QStringLiteral("agc 0")};
+    for (const QString& put : puts)
+        ASSERT_EQ(sim(2).Control(QStringLiteral("config put 31043 0 %1").arg(put)), "ok");
+    std::function<void()> apply;
+    CConfigPageBase* page = showPage(2, 0, 43, apply);
+    ASSERT_TRUE(waitLoaded(page));
+    auto* exposure = child<QComboBox>(page, "comboBoxExposureMode");
+    ASSERT_EQ(exposure->count(), 4);
+    EXPECT_EQ(exposure->itemText(1), QStringLiteral("HandOper_1/25"));
+    EXPECT_EQ(exposure->itemText(2), QStringLiteral("HandOper_1/50"));
+    EXPECT_EQ(exposure->itemText(3), QStringLiteral("HandOper_1/100"));
+    EXPECT_FALSE(child<QComboBox>(page, "comboBoxClearFog")->isVisible());
+    EXPECT_TRUE(child<QComboBox>(page, "comboBoxFisheyeSecene")->isVisible());
+    EXPECT_EQ(child<QComboBox>(page, "comboBoxFisheyeSecene")->currentText(), QStringLiteral("P360_SEPE"));
+    EXPECT_FALSE(child<QLineEdit>(page, "lineEditAGCUpper")->isEnabled());
+    // A manual shutter hides the time window, and the save sends the list longest first.
+    exposure->setCurrentIndex(2);
+    EXPECT_FALSE(child<QLineEdit>(page, "lineEditExposureModeTimeLower")->isVisible());
+    const int written = writes(2, 31043);
+    apply();
+    ASSERT_TRUE(waitWrites(2, 31043, written + 1));
+    const QJsonObject now = QJsonDocument::fromJson(get(2, 31043, 0).toUtf8()).object();
+    EXPECT_EQ(now.value(QStringLiteral("exposureTimes.0")), 40000);
+    EXPECT_EQ(now.value(QStringLiteral("exposureTimes.1")), 20000);
+    EXPECT_EQ(now.value(QStringLiteral("exposureTimes.2")), 10000);
+    EXPECT_EQ(now.value(QStringLiteral("exposureMode")), 2);
+
+    // A table mount has no scenes; the device's clear-fog row comes back with its support.
+    for (const QString& put : {QStringLiteral("fisheyeApp 1"), QStringLiteral("clearFogSupported 1")})
+        ASSERT_EQ(sim(2).Control(QStringLiteral("config put 31043 0 %1").arg(put)), "ok");
+    page = showPage(2, 0, 43, apply);
+    ASSERT_TRUE(waitLoaded(page));
+    EXPECT_EQ(child<QComboBox>(page, "comboBoxFisheyeSecene")->count(), 0);
+    EXPECT_TRUE(child<QComboBox>(page, "comboBoxClearFog")->isVisible());
+}
+
+TEST_F(GeneralPages, AMainResolutionChangeAsksForTheShownChannelAndRebuildsTheExtraLists)
+{
+    std::function<void()> apply;
+    auto* page = qobject_cast<CEncodeMediaConfig*>(showPage(1, 2, 39, apply));
+    ASSERT_TRUE(waitLoaded(page));
+    auto* mainRates = child<QComboBox>(page, "comboBoxBitRateMain");
+    ASSERT_TRUE(waitUntil([&] { return mainRates->count() > 0; }, kBudgetMs));
+    QSignalSpy answers(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigGetEncodeBitRateValue);
+    auto* resolution = child<QComboBox>(page, "comboBoxResolutionMain");
+    pick(resolution, QStringLiteral("CIF"));
+    const CBlockFields fields(page->block(), page->blockSize());
+    EXPECT_EQ(fields.int32(stream(2, 0) + gen::encode::kResolution), 3);
+    // The main answer, then the extra question of the rebuilt list, both for channel 2.
+    ASSERT_TRUE(waitUntil([&] { return answers.count() >= 2; }, kBudgetMs));
+    for (const auto& answer : answers)
+        EXPECT_EQ(answer.at(1).toInt(), 2);
+    EXPECT_EQ(answers.at(0).at(2).toInt(), 0);
+    EXPECT_EQ(answers.at(1).at(2).toInt(), 1);
+    EXPECT_GT(child<QComboBox>(page, "comboBoxFPSExtra")->count(), 0);
+    // A frame-rate question goes out for the shown channel too, and every copy is released.
+    answers.clear();
+    child<QComboBox>(page, "comboBoxFPSMain")->setCurrentIndex(9);
+    ASSERT_TRUE(waitUntil([&] { return answers.count() >= 1; }, kBudgetMs));
+    EXPECT_EQ(answers.at(0).at(1).toInt(), 2);
+    EXPECT_EQ(fields.int32(stream(2, 0) + gen::encode::kFrameRate), 10);
+    EXPECT_TRUE(waitUntil([&] { return m_window->pendingQuestions() == 0; }, kBudgetMs));
+}

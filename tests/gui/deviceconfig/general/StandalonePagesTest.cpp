@@ -1,0 +1,174 @@
+// The general pages' parts that need no device: the daylight-saving dialog on its two points,
+// and the version page's QR image, read back by zbar.
+#include "deviceconfig/general/CDSTSettingDlg.h"
+#include "deviceconfig/general/CSystemVersion.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimeEdit>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+#include <zbar.h>
+
+#include <memory>
+
+// zbar.h declares its C interface inside namespace zbar when read by a C++ compiler.
+using namespace zbar;
+
+namespace {
+
+template <typename T>
+T* child(QWidget* parent, const char* name)
+{
+    T* widget = parent->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+}
+
+QByteArray decode(const QImage& source)
+{
+    const QImage picture = source.convertToFormat(QImage::Format_Grayscale8);
+    std::unique_ptr<zbar_image_scanner_t, void (*)(zbar_image_scanner_t*)> scanner(zbar_image_scanner_create(),
+                                                                                   zbar_image_scanner_destroy);
+    zbar_image_scanner_set_config(scanner.get(), ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
+    zbar_image_scanner_set_config(scanner.get(), ZBAR_QRCODE, ZBAR_CFG_ENABLE, 1);
+    zbar_image_scanner_set_config(scanner.get(), ZBAR_QRCODE, ZBAR_CFG_BINARY, 1);
+    QByteArray pixels;
+    for (int y = 0; y < picture.height(); ++y)
+        pixels.append(reinterpret_cast<const char*>(picture.constScanLine(y)), picture.width());
+    std::unique_ptr<zbar_image_t, void (*)(zbar_image_t*)> image(zbar_image_create(), zbar_image_destroy);
+    zbar_image_set_format(image.get(), zbar_fourcc('Y', '8', '0', '0'));
+    zbar_image_set_size(image.get(), static_cast<unsigned>(picture.width()), static_cast<unsigned>(picture.height()));
+    zbar_image_set_data(image.get(), pixels.constData(), static_cast<unsigned long>(pixels.size()), nullptr);
+    if (zbar_scan_image(scanner.get(), image.get()) <= 0)
+        return "<none>";
+    const zbar_symbol_t* symbol = zbar_image_first_symbol(image.get());
+    return symbol ? QByteArray(zbar_symbol_get_data(symbol), static_cast<int>(zbar_symbol_get_data_length(symbol)))
+                  : QByteArray("<none>");
+}
+
+struct Row {
+    QString month, index, weekday;
+    QDate date;
+    QTime time;
+};
+
+Row row(QWidget* dialog, const char* suffix)
+{
+    const QByteArray s(suffix);
+    return {child<QComboBox>(dialog, "comboBoxMonth" + s)->currentText(), child<QComboBox>(dialog, "comboBoxIndex" + s)->currentText(),
+            child<QComboBox>(dialog, "comboBoxWeek" + s)->currentText(), child<QDateEdit>(dialog, "dateEdit" + s)->date(),
+            child<QTimeEdit>(dialog, "timeEdit" + s)->time()};
+}
+
+} // namespace
+
+TEST(DstDialog, OpensInTheFormOfTheStartPoint)
+{
+    const int year = QDate::currentDate().year();
+    struct Case {
+        const char* name;
+        DstPoint start, end;
+        bool byWeek;
+        Row begin, finish;
+    } const cases[] = {
+        {"by week", {2026, 3, 2, 0, 2, 0}, {2026, 10, 5, 0, 3, 0}, true,
+         {"March", "Second", "Sunday", QDate(2026, 3, 1), QTime(2, 0)},
+         {"October", "Last", "Sunday", QDate(2026, 10, 1), QTime(3, 0)}},
+        {"by date", {2026, 3, 0, 30, 2, 0}, {2026, 10, 0, 25, 3, 0}, false,
+         {"March", "First", "Sunday", QDate(2026, 3, 30), QTime(2, 0)},
+         {"October", "First", "Sunday", QDate(2026, 10, 25), QTime(3, 0)}},
+        {"invalid dates fall back to May and October", {0, 0, 0, 0, 0, 0}, {0, 13, 0, 40, 0, 0}, false,
+         {"January", "First", "Sunday", QDate(year, 5, 1), QTime(0, 0)},
+         {"January", "First", "Sunday", QDate(year, 10, 1), QTime(0, 0)}},
+        // Off the lists: the first item, so OK never writes month 0 or, by week, week 0.
+        {"a weekday of 9, a month of 0 and an ordinal of 7", {2026, 0, 7, 9, 1, 30}, {2026, 99, 5, -3, 4, 5}, true,
+         {"January", "First", "Saturday", QDate(2026, 5, 1), QTime(1, 30)},
+         {"January", "Last", "Sunday", QDate(2026, 10, 1), QTime(4, 5)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDSTSettingDlg dialog;
+        dialog.setDSTPoints(&c.start, &c.end);
+        EXPECT_EQ(child<QRadioButton>(&dialog, "radioButtonWeek")->isChecked(), c.byWeek);
+        EXPECT_EQ(child<QComboBox>(&dialog, "comboBoxMonthBegin")->isVisibleTo(&dialog), c.byWeek);
+        EXPECT_EQ(child<QDateEdit>(&dialog, "dateEditBegin")->isVisibleTo(&dialog), !c.byWeek);
+        for (const auto& [suffix, expected] : {std::make_pair("Begin", c.begin), std::make_pair("End", c.finish)}) {
+            SCOPED_TRACE(suffix);
+            const Row shown = row(&dialog, suffix);
+            EXPECT_EQ(shown.month, expected.month);
+            if (c.byWeek) {
+                EXPECT_EQ(shown.index, expected.index);
+                EXPECT_EQ(shown.weekday, expected.weekday);
+            }
+            EXPECT_EQ(shown.date, expected.date);
+            EXPECT_EQ(shown.time, expected.time);
+        }
+        // OK writes what the form shows; by week never a week or month of 0.
+        dialog.onSaveConfig();
+        DstPoint start, end;
+        dialog.getDSTPoints(&start, &end);
+        if (c.byWeek) {
+            EXPECT_GE(start.week, 1);
+            EXPECT_GE(end.week, 1);
+            EXPECT_GE(start.month, 1);
+            EXPECT_GE(end.month, 1);
+        } else {
+            EXPECT_EQ(start.week, 0);
+            EXPECT_EQ(start.day, c.begin.date.day());
+            EXPECT_EQ(start.year, c.begin.date.year());
+        }
+    }
+}
+
+TEST(DstDialog, SwitchingFormsKeepsTheStoredPoints)
+{
+    const DstPoint start{2026, 4, 0, 15, 2, 0};
+    const DstPoint end{2026, 9, 0, 15, 3, 0};
+    CDSTSettingDlg dialog;
+    dialog.setDSTPoints(&start, &end);
+    dialog.show();
+    auto* dateBegin = child<QDateEdit>(&dialog, "dateEditBegin");
+    dateBegin->setDate(QDate(2026, 4, 20));
+    QTest::mouseClick(child<QRadioButton>(&dialog, "radioButtonWeek"), Qt::LeftButton);
+    EXPECT_EQ(row(&dialog, "Begin").weekday, QStringLiteral("Saturday"));
+    EXPECT_EQ(row(&dialog, "End").weekday, QStringLiteral("Saturday"));
+    EXPECT_EQ(row(&dialog, "Begin").index, QStringLiteral("First"));
+    QTest::mouseClick(child<QRadioButton>(&dialog, "radioButtonDate"), Qt::LeftButton);
+    // The typed date gives way to the stored one.
+    EXPECT_EQ(dateBegin->date(), QDate(2026, 4, 15));
+    dialog.onSaveConfig();
+    DstPoint out;
+    dialog.getDSTPoints(&out, nullptr);
+    EXPECT_EQ(out.week, 0);
+    EXPECT_EQ(out.month, 4);
+    EXPECT_EQ(out.day, 15);
+    // Null points change nothing.
+    dialog.setDSTPoints(nullptr, &end);
+    dialog.getDSTPoints(&out, nullptr);
+    EXPECT_EQ(out.day, 15);
+}
+
+TEST(VersionQr, TheUnscaledImageDecodesToTheUuid)
+{
+    CSystemVersion page;
+    for (int length : {16, 64, 200, 320}) {
+        SCOPED_TRACE(length);
+        QByteArray uuid;
+        for (int i = 0; i < length; ++i)
+            uuid.append("0123456789ABCDEFGHJKLMNPQRSTUVWXYZ"[(i * 7 + length) % 34]);
+        ASSERT_TRUE(page.drawQrImage(uuid));
+        const QImage& image = page.qrImage();
+        // Five pixels a module and a quiet zone of five and six.
+        EXPECT_EQ((image.width() - 11) % 5, 0);
+        EXPECT_EQ(decode(image), uuid);
+        const auto* label = child<QLabel>(&page, "labelSnQRCode");
+        EXPECT_EQ(label->pixmap().size(), QSize(115, 115));
+    }
+    // A text too long for any symbol draws nothing.
+    EXPECT_FALSE(page.drawQrImage(QByteArray(4000, 'x')));
+}
