@@ -241,7 +241,8 @@ const ConfigIdEntry kEntries[] = {
     {52, 721972, false, TYPED(USER_MANAGE_INFO, Varnel_GetUserManagerConfigInfo), nullptr},
     {53, 6536, false, nullptr, &WriteAddUser},
     {54, 6468, false, nullptr, &WriteAddGroup},
-    {55, 6536, false, nullptr, &WriteStaged<_CONF_MODIFYUSER, Varnel_ModifyUserInfo>},
+    // The whole request: the user's record follows the name, so its flags end at byte 6566.
+    {55, 6568, false, nullptr, SAVE(_CONF_MODIFYUSER, Varnel_ModifyUserInfo)},
     {56, 6500, false, nullptr, SAVE(_CONF_MODIFYGROUP, Varnel_ModifyGroupInfo)},
     {57, 96, false, nullptr, SAVE(_CONF_MODIFY_PSW, Varnel_ModifyPassword)},
     {58, 6536, false, nullptr, &WriteDeleteUser},

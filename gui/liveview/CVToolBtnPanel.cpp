@@ -1,19 +1,15 @@
 #include "liveview/CVToolBtnPanel.h"
 
 #include "shell/CSkin.h"
+#include "widgets/ButtonRowFrame.h"
 
 #include <QButtonGroup>
 #include <QFrame>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QToolButton>
 
 namespace {
-
-// The button rows are untitled frames in a bar of at most 50 px: the skin's title band of a
-// group box would push the buttons out of it.
-constexpr auto kUntitledGroup = "QGroupBox { margin-top: 0px; padding-top: 0px; }";
 
 QFrame* spacerFrame(QWidget* parent, QSizePolicy::Policy horizontal = QSizePolicy::Preferred)
 {
@@ -31,9 +27,7 @@ CVToolBtnPanel::CVToolBtnPanel(const QList<int>& splits, int count, QWidget* par
     auto* main = new QHBoxLayout(this);
     main->setContentsMargins(0, 5, 0, 5);
 
-    auto* splitGroup = new QGroupBox(this);
-    splitGroup->setObjectName(QStringLiteral("VToolBtnPanelGroup"));
-    splitGroup->setStyleSheet(QLatin1String(kUntitledGroup));
+    QFrame* splitGroup = makeButtonRowFrame(this);
     splitGroup->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     auto* splitRow = new QHBoxLayout(splitGroup);
     splitRow->setContentsMargins(0, 4, 0, 4);
@@ -53,9 +47,7 @@ CVToolBtnPanel::CVToolBtnPanel(const QList<int>& splits, int count, QWidget* par
 
     if (!noFunctions) {
         main->addWidget(spacerFrame(this));
-        auto* functionGroup = new QGroupBox(this);
-        functionGroup->setObjectName(QStringLiteral("VToolBtnPanelGroup"));
-        functionGroup->setStyleSheet(QLatin1String(kUntitledGroup));
+        QFrame* functionGroup = makeButtonRowFrame(this);
         functionGroup->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         auto* functionRow = new QHBoxLayout(functionGroup);
         functionRow->setContentsMargins(20, 4, 20, 4);

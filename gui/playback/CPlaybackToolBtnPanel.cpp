@@ -1,11 +1,11 @@
 #include "playback/CPlaybackToolBtnPanel.h"
 
 #include "shell/CSkin.h"
+#include "widgets/ButtonRowFrame.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -52,8 +52,7 @@ CPlaybackToolBtnPanel::CPlaybackToolBtnPanel(QWidget* parent)
     layout->addWidget(m_syncPlay, 0, Qt::AlignBottom);
     layout->addWidget(spacer(this));
 
-    auto* group = new QGroupBox(this);
-    group->setObjectName(QStringLiteral("VToolBtnPanelGroup"));
+    QFrame* group = makeButtonRowFrame(this);
     group->setFixedSize(400, 52);
     auto* groupLayout = new QHBoxLayout(group);
     groupLayout->setContentsMargins(0, 2, 0, 2);

@@ -185,11 +185,46 @@ typedef struct RESUME_DEFAULT_INFO {
     uint8_t restore[2];  // bit per area to restore
 } RESUME_DEFAULT_INFO;
 
+// One overlay area in 1/8192 of the picture: a privacy mask, or a title (left and top only).
+typedef struct OVERLAY_AREA_INFO {
+    uint8_t reserved0[8];
+    int32_t left;
+    int32_t top;
+    int32_t right;  // exclusive
+    int32_t bottom; // exclusive
+    uint8_t reserved1;
+    uint8_t shown;
+    uint8_t reserved2[2];
+} OVERLAY_AREA_INFO;
+
+typedef struct CHANNEL_OVERLAY_INFO {
+    OVERLAY_AREA_INFO masks[4];
+    uint8_t reserved[112];
+    OVERLAY_AREA_INFO channelTitle;
+    OVERLAY_AREA_INFO timeTitle;
+    char titleText[80];
+} CHANNEL_OVERLAY_INFO;
+
 typedef struct OUTPUT_MODE_CONFIG_INFO {
-    int32_t tourEnabled;
-    int32_t tourInterval;
-    int32_t outputMode;
-    uint8_t reserved[1367812];
+    uint8_t reserved0[6];
+    uint8_t showAll;
+    uint8_t reserved1;
+    int32_t channelCount1; // channels whose overlays are edited
+    int32_t channelCount2; // further channels, name only
+    CHANNEL_OVERLAY_INFO channels[64];
+    char names[64][64];
+    int32_t transparency;
+    uint8_t reserved2[2];
+    uint8_t alarmStatus;
+    uint8_t recordStatus;
+    uint8_t reserved3[6];
+    uint8_t antiShake;
+    uint8_t reserved4[51305];
+    int32_t titleWidth;
+    int32_t titleHeight;
+    uint8_t titleBitmap[36864];
+    uint8_t digitalChannels[1238784];
+    uint8_t decoderStatus[13696];
 } OUTPUT_MODE_CONFIG_INFO;
 
 typedef struct AUTOMAINTAIN_CONFIG {
@@ -965,7 +1000,10 @@ typedef struct DIGIT_REMOTE_CONFIG_INFO {
     int32_t port;
     int32_t remoteChannel;
     int32_t stream;
-    uint8_t reserved[328];
+    char configName[64];
+    int32_t deviceType;
+    int32_t streamType;
+    uint8_t reserved[256];
 } DIGIT_REMOTE_CONFIG_INFO;
 
 typedef struct DIGIT_CHANNEL_INFO {
@@ -1033,19 +1071,19 @@ typedef struct SDK_NetDevListEntry {
     int32_t protocolKind;
     uint8_t reserved2[9];
     char macText[32];
-    uint8_t reserved3[49];
+    uint8_t reserved3[99];
 } SDK_NetDevListEntry;
 
+// The devices a search by protocol found.
 typedef struct SDK_NetDevList {
     int32_t count;
-    SDK_NetDevListEntry devices[599];
-    uint8_t reserved[346];
+    SDK_NetDevListEntry devices[256];
 } SDK_NetDevList;
 
+// The recorder's own list of devices: records from the start, zero-filled after the last.
 typedef struct SDK_LocalDevList {
-    int32_t count;
-    SDK_CONFIG_NET_COMMON devices[1458];
-    uint8_t reserved[44];
+    SDK_CONFIG_NET_COMMON devices[500];
+    uint8_t reserved[138000];
 } SDK_LocalDevList;
 
 typedef struct SDK_IPSetCfg {
@@ -1058,16 +1096,14 @@ typedef struct SDK_IPSetCfg {
 } SDK_IPSetCfg;
 
 typedef struct SDK_NetDecorderChnStatus {
-    char channelName[64];
-    char address[64];
-    int32_t status;
-    uint8_t reserved[76];
+    char channelName[64]; // empty: the list ends here
+    char maxResolution[50];
+    char currentResolution[50];
+    char connectStatus[50];
 } SDK_NetDecorderChnStatus;
 
 typedef struct SDK_NetDecorderChnStatusAll {
-    int32_t count;
     SDK_NetDecorderChnStatus channels[64];
-    uint8_t reserved[380];
 } SDK_NetDecorderChnStatusAll;
 
 typedef struct SDK_ChannelNameConfigAll {
@@ -1191,6 +1227,17 @@ VARNEL_AT(GENERAL_CONFIG_INFO, dstStart, 8764);
 VARNEL_AT(GENERAL_CONFIG_INFO, dstEnd, 8788);
 VARNEL_SIZE(RESUME_DEFAULT_INFO, 14);
 VARNEL_SIZE(OUTPUT_MODE_CONFIG_INFO, 1367824);
+VARNEL_SIZE(CHANNEL_OVERLAY_INFO, 360);
+VARNEL_AT(OUTPUT_MODE_CONFIG_INFO, showAll, 6);
+VARNEL_AT(OUTPUT_MODE_CONFIG_INFO, channels, 16);
+VARNEL_AT(OUTPUT_MODE_CONFIG_INFO, names, 23056);
+VARNEL_AT(OUTPUT_MODE_CONFIG_INFO, transparency, 27152);
+VARNEL_AT(OUTPUT_MODE_CONFIG_INFO, alarmStatus, 27158);
+VARNEL_AT(OUTPUT_MODE_CONFIG_INFO, antiShake, 27166);
+VARNEL_AT(OUTPUT_MODE_CONFIG_INFO, titleWidth, 78472);
+VARNEL_AT(OUTPUT_MODE_CONFIG_INFO, titleBitmap, 78480);
+VARNEL_AT(OUTPUT_MODE_CONFIG_INFO, digitalChannels, 115344);
+VARNEL_AT(OUTPUT_MODE_CONFIG_INFO, decoderStatus, 1354128);
 VARNEL_SIZE(AUTOMAINTAIN_CONFIG, 96);
 VARNEL_AT(AUTOMAINTAIN_CONFIG, rebootDay, 4);
 VARNEL_AT(AUTOMAINTAIN_CONFIG, deleteFilesDays, 12);
@@ -1426,6 +1473,8 @@ VARNEL_SIZE(USER_MANAGE_INFO, 721972);
 VARNEL_SIZE(DIGIT_REMOTE_CONFIG_INFO, 604);
 VARNEL_AT(DIGIT_REMOTE_CONFIG_INFO, password, 65);
 VARNEL_AT(DIGIT_REMOTE_CONFIG_INFO, protocol, 260);
+VARNEL_AT(DIGIT_REMOTE_CONFIG_INFO, configName, 276);
+VARNEL_AT(DIGIT_REMOTE_CONFIG_INFO, streamType, 344);
 VARNEL_SIZE(DIGIT_CHANNEL_INFO, 19356);
 VARNEL_AT(DIGIT_CHANNEL_INFO, syncTime, 16);
 VARNEL_AT(DIGIT_CHANNEL_INFO, remoteConfigs, 20);
@@ -1441,16 +1490,17 @@ VARNEL_SIZE(SDK_CONFIG_NET_COMMON, 144);
 VARNEL_AT(SDK_CONFIG_NET_COMMON, webPort, 76);
 VARNEL_AT(SDK_CONFIG_NET_COMMON, protocolKind, 96);
 VARNEL_AT(SDK_CONFIG_NET_COMMON, macText, 109);
-VARNEL_SIZE(SDK_NetDevListEntry, 350);
+VARNEL_SIZE(SDK_NetDevListEntry, 400);
 VARNEL_AT(SDK_NetDevListEntry, servicePort, 240);
 VARNEL_AT(SDK_NetDevListEntry, protocolKind, 256);
 VARNEL_AT(SDK_NetDevListEntry, macText, 269);
-VARNEL_SIZE(SDK_NetDevList, 210000);
+VARNEL_SIZE(SDK_NetDevList, 102404);
 VARNEL_SIZE(SDK_LocalDevList, 210000);
 VARNEL_SIZE(SDK_IPSetCfg, 220);
 VARNEL_AT(SDK_IPSetCfg, userName, 152);
 VARNEL_AT(SDK_IPSetCfg, password, 184);
 VARNEL_AT(SDK_IPSetCfg, value, 216);
+VARNEL_SIZE(SDK_NetDecorderChnStatus, 214);
 VARNEL_SIZE(SDK_NetDecorderChnStatusAll, 13696);
 VARNEL_SIZE(SDK_ChannelNameConfigAll, 4096);
 #undef VARNEL_SIZE

@@ -143,7 +143,7 @@ void AddUser(Builder& b, const std::string& prefix, std::size_t at, const std::s
         .Text(prefix + "password", at + OFF(_USER_INFO, password), 32)
         .Bool(prefix + "reserved", at + OFF(_USER_INFO, reserved))
         .Bool(prefix + "shareable", at + OFF(_USER_INFO, shareable), 1);
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 200; ++i)
         b.Text(At(prefix + "rights", i), at + OFF(_USER_INFO, rights) + static_cast<std::size_t>(32 * i), 32);
 }
 
@@ -152,7 +152,7 @@ void AddGroup(Builder& b, const std::string& prefix, std::size_t at, const std::
     b.I32(prefix + "rightCount", at + OFF(_USER_GROUP_INFO, rightCount), 0, 200, 0)
         .Text(prefix + "memo", at + OFF(_USER_GROUP_INFO, memo), 32)
         .Text(prefix + "name", at + OFF(_USER_GROUP_INFO, name), 32, name);
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 200; ++i)
         b.Text(At(prefix + "rights", i), at + OFF(_USER_GROUP_INFO, rights) + static_cast<std::size_t>(32 * i), 32);
 }
 
@@ -256,7 +256,30 @@ std::vector<std::unique_ptr<Schema>> BuildSystem()
     {
         using T = OUTPUT_MODE_CONFIG_INFO;
         Builder b("OUTPUT_MODE_CONFIG_INFO", VARNEL_CMD_DISPLAY, sizeof(T));
-        b.Bool("tourEnabled", OFF(T, tourEnabled)).I32("tourInterval", OFF(T, tourInterval), 0, 3600, 5).I32("outputMode", OFF(T, outputMode), 0, 16, 0);
+        b.Bool("showAll", OFF(T, showAll)).I32("channelCount1", OFF(T, channelCount1), 0, 64, 4)
+            .I32("channelCount2", OFF(T, channelCount2), 0, 64, 0);
+        const auto area = [&b](const std::string& p, std::size_t at, bool mask, int left, int top) {
+            b.I32(p + "left", at + OFF(OVERLAY_AREA_INFO, left), 0, 8192, left)
+                .I32(p + "top", at + OFF(OVERLAY_AREA_INFO, top), 0, 8192, top);
+            if (mask)
+                b.I32(p + "right", at + OFF(OVERLAY_AREA_INFO, right), 0, 8192, 0)
+                    .I32(p + "bottom", at + OFF(OVERLAY_AREA_INFO, bottom), 0, 8192, 0);
+            b.Bool(p + "shown", at + OFF(OVERLAY_AREA_INFO, shown), mask ? 0 : 1);
+        };
+        for (int c = 0; c < 64; ++c) {
+            const std::size_t at = OFF(T, channels) + sizeof(CHANNEL_OVERLAY_INFO) * static_cast<std::size_t>(c);
+            const std::string p = At("channels", c) + ".";
+            for (int k = 0; k < 4; ++k)
+                area(p + At("masks", k) + ".", at + OFF(CHANNEL_OVERLAY_INFO, masks) + sizeof(OVERLAY_AREA_INFO) * static_cast<std::size_t>(k), true, 0, 0);
+            area(p + "channelTitle.", at + OFF(CHANNEL_OVERLAY_INFO, channelTitle), false, 5000, 7000);
+            area(p + "timeTitle.", at + OFF(CHANNEL_OVERLAY_INFO, timeTitle), false, 300, 300);
+            b.Text(p + "titleText", at + OFF(CHANNEL_OVERLAY_INFO, titleText), 80, "CAM" + std::to_string(c + 1));
+            b.Text(At("names", c), OFF(T, names) + static_cast<std::size_t>(64 * c), 64, "CAM" + std::to_string(c + 1));
+        }
+        b.I32("transparency", OFF(T, transparency), 128, 255, 175).Bool("alarmStatus", OFF(T, alarmStatus))
+            .Bool("recordStatus", OFF(T, recordStatus)).Bool("antiShake", OFF(T, antiShake))
+            .I32("titleWidth", OFF(T, titleWidth), 0, 4096, 0).I32("titleHeight", OFF(T, titleHeight), 0, 4096, 0)
+            .Bytes("titleBitmap", OFF(T, titleBitmap), sizeof(T::titleBitmap));
         all.push_back(b.Take());
     }
     {
@@ -293,7 +316,7 @@ std::vector<std::unique_ptr<Schema>> BuildSystem()
         using T = CHANNEL_MODE_CONFIG;
         Builder b("CHANNEL_MODE_CONFIG", VARNEL_CMD_CHANNEL_MODE, sizeof(T));
         b.Bool("playbackSupport", OFF(T, playbackSupport)).I32("modeCount", OFF(T, modeCount), 0, 32, 2).I32("currentMode", OFF(T, currentMode), 0, 31, 0);
-        for (int m = 0; m < 4; ++m)
+        for (int m = 0; m < 32; ++m)
             b.Bytes(At("modes", m), OFF(T, modes) + static_cast<std::size_t>(64 * m), 64);
         all.push_back(b.Take());
     }
@@ -581,13 +604,13 @@ std::vector<std::unique_ptr<Schema>> BuildNetwork()
     {
         using T = SDK_NetDevList;
         Builder b("SDK_NetDevList", VARNEL_CMD_DEVICE_LIST, sizeof(T));
-        b.I32("count", OFF(T, count), 0, 599, 1);
-        for (int i = 0; i < 16; ++i) {
+        b.I32("count", OFF(T, count), 0, 256, 0);
+        for (int i = 0; i < 256; ++i) {
             const std::size_t at = OFF(T, devices) + sizeof(SDK_NetDevListEntry) * static_cast<std::size_t>(i);
             const std::string p = At("devices", i) + ".";
-            b.Text(p + "hostName", at + OFF(SDK_NetDevListEntry, hostName), 64, i == 0 ? "IPC" : "")
-                .Ipv4(p + "ipAddress", at + OFF(SDK_NetDevListEntry, ipAddress), i == 0 ? "192.168.1.20" : "0.0.0.0")
-                .Port(p + "servicePort", at + OFF(SDK_NetDevListEntry, servicePort), i == 0 ? 34567 : 0)
+            b.Text(p + "hostName", at + OFF(SDK_NetDevListEntry, hostName), 64)
+                .Ipv4(p + "ipAddress", at + OFF(SDK_NetDevListEntry, ipAddress))
+                .Port(p + "servicePort", at + OFF(SDK_NetDevListEntry, servicePort), 0)
                 .I32(p + "protocolKind", at + OFF(SDK_NetDevListEntry, protocolKind), 0, 255, 0)
                 .Text(p + "macText", at + OFF(SDK_NetDevListEntry, macText), 32);
         }
@@ -596,15 +619,14 @@ std::vector<std::unique_ptr<Schema>> BuildNetwork()
     {
         using T = SDK_LocalDevList;
         Builder b("SDK_LocalDevList", VARNEL_CMD_LOCAL_DEVICE_LIST, sizeof(T));
-        b.I32("count", OFF(T, count), 0, 1458, 0);
-        for (int i = 0; i < 16; ++i)
+        for (int i = 0; i < 500; ++i)
             AddNetCommon(b, At("devices", i) + ".", OFF(T, devices) + sizeof(SDK_CONFIG_NET_COMMON) * static_cast<std::size_t>(i));
         all.push_back(b.Take());
     }
     {
         using T = SDK_IPSetCfg;
         Builder b("SDK_IPSetCfg", VARNEL_CMD_REMOTE_NET, sizeof(T));
-        b.I32("channel", OFF(T, channel), -1, 255, 0).I32("deviceKind", OFF(T, deviceKind), 0, 2, 0);
+        b.I32("channel", OFF(T, channel), -1, 255, 0).I32("deviceKind", OFF(T, deviceKind), 0, 3, 0);
         AddNetCommon(b, "netCommon.", OFF(T, netCommon));
         b.Text("userName", OFF(T, userName), 32).Text("password", OFF(T, password), 32).I32("value", OFF(T, value), kI32Min, kI32Max, 1);
         all.push_back(b.Take());
@@ -813,12 +835,16 @@ std::vector<std::unique_ptr<Schema>> BuildUsers()
     {
         using T = USER_MANAGE_INFO;
         Builder b("USER_MANAGE_INFO", VARNEL_CMD_USERS, sizeof(T));
-        b.I32("rightCount", OFF(T, rightCount), 0, 200, 2).Text("rights.0", OFF(T, rights), 32, "ShutDown").Text("rights.1", OFF(T, rights) + 32, 32, "Monitor_01")
-            .I32("groupCount", OFF(T, groupCount), 0, 50, 2).I32("userCount", OFF(T, userCount), 0, 60, 1);
-        for (int g = 0; g < 4; ++g)
+        // Every entry of the three arrays is a field: a device at its limits (200 rights, 50
+        // groups, 60 users, 200 rights each) crosses whole.
+        b.I32("rightCount", OFF(T, rightCount), 0, 200, 2).Text("rights.0", OFF(T, rights), 32, "ShutDown").Text("rights.1", OFF(T, rights) + 32, 32, "Monitor_01");
+        for (int i = 2; i < 200; ++i)
+            b.Text(At("rights", i), OFF(T, rights) + static_cast<std::size_t>(32 * i), 32);
+        b.I32("groupCount", OFF(T, groupCount), 0, 50, 2).I32("userCount", OFF(T, userCount), 0, 60, 1);
+        for (int g = 0; g < 50; ++g)
             AddGroup(b, At("groups", g) + ".", OFF(T, groups) + sizeof(_USER_GROUP_INFO) * static_cast<std::size_t>(g),
                      g == 0 ? "admin" : g == 1 ? "user" : "");
-        for (int u = 0; u < 4; ++u)
+        for (int u = 0; u < 60; ++u)
             AddUser(b, At("users", u) + ".", OFF(T, users) + sizeof(_USER_INFO) * static_cast<std::size_t>(u), u == 0 ? "admin" : "");
         all.push_back(b.Take());
     }
@@ -872,7 +898,7 @@ std::vector<std::unique_ptr<Schema>> BuildUsers()
                 .I32(p + "tourInterval", at + OFF(DIGIT_CHANNEL_INFO, tourInterval), 0, 600, 10)
                 .I32(p + "singleConfigNo", at + OFF(DIGIT_CHANNEL_INFO, singleConfigNo), 0, 32, 0)
                 .Bool(p + "syncTime", at + OFF(DIGIT_CHANNEL_INFO, syncTime));
-            for (int e = 0; e < 2; ++e) {
+            for (int e = 0; e < 8; ++e) {
                 const std::size_t eat = at + OFF(DIGIT_CHANNEL_INFO, remoteConfigs) + sizeof(DIGIT_REMOTE_CONFIG_INFO) * static_cast<std::size_t>(e);
                 const std::string ep = p + At("remoteConfigs", e) + ".";
                 b.Bool(ep + "enable", eat + OFF(DIGIT_REMOTE_CONFIG_INFO, enable))
@@ -882,7 +908,10 @@ std::vector<std::unique_ptr<Schema>> BuildUsers()
                     .I32(ep + "protocol", eat + OFF(DIGIT_REMOTE_CONFIG_INFO, protocol), 0, 255, 0)
                     .Port(ep + "port", eat + OFF(DIGIT_REMOTE_CONFIG_INFO, port), 0)
                     .I32(ep + "remoteChannel", eat + OFF(DIGIT_REMOTE_CONFIG_INFO, remoteChannel), 0, 255, 0)
-                    .I32(ep + "stream", eat + OFF(DIGIT_REMOTE_CONFIG_INFO, stream), 0, 1, 0);
+                    .I32(ep + "stream", eat + OFF(DIGIT_REMOTE_CONFIG_INFO, stream), 0, 1, 0)
+                    .Text(ep + "configName", eat + OFF(DIGIT_REMOTE_CONFIG_INFO, configName), 64)
+                    .I32(ep + "deviceType", eat + OFF(DIGIT_REMOTE_CONFIG_INFO, deviceType), 0, 5, 0)
+                    .I32(ep + "streamType", eat + OFF(DIGIT_REMOTE_CONFIG_INFO, streamType), 0, 1, 0);
             }
         }
         all.push_back(b.Take());
@@ -900,13 +929,13 @@ std::vector<std::unique_ptr<Schema>> BuildUsers()
     {
         using T = SDK_NetDecorderChnStatusAll;
         Builder b("SDK_NetDecorderChnStatusAll", VARNEL_CMD_DECODER_STATE, sizeof(T));
-        b.I32("count", OFF(T, count), 0, 64, 0);
         for (int c = 0; c < 64; ++c) {
             const std::size_t at = OFF(T, channels) + sizeof(SDK_NetDecorderChnStatus) * static_cast<std::size_t>(c);
             const std::string p = At("channels", c) + ".";
             b.Text(p + "channelName", at + OFF(SDK_NetDecorderChnStatus, channelName), 64)
-                .Text(p + "address", at + OFF(SDK_NetDecorderChnStatus, address), 64)
-                .I32(p + "status", at + OFF(SDK_NetDecorderChnStatus, status), kI32Min, kI32Max, 0);
+                .Text(p + "maxResolution", at + OFF(SDK_NetDecorderChnStatus, maxResolution), 50)
+                .Text(p + "currentResolution", at + OFF(SDK_NetDecorderChnStatus, currentResolution), 50)
+                .Text(p + "connectStatus", at + OFF(SDK_NetDecorderChnStatus, connectStatus), 50);
         }
         all.push_back(b.Take());
     }

@@ -115,7 +115,12 @@ QDateTime CSimConfig::Clock() const
     return QDateTime::currentDateTimeUtc().addSecs(m_clockOffset);
 }
 
-CSimConfig::CSimConfig(const Defaults& defaults) : m_defaults(defaults) {}
+CSimConfig::CSimConfig(const Defaults& defaults)
+    : m_defaults(defaults)
+    , m_accounts(defaults.userName, defaults.password, defaults.channels + defaults.digitalChannels)
+    , m_netDevices(defaults.remoteDevices)
+{
+}
 
 void CSimConfig::Reset()
 {
@@ -124,7 +129,9 @@ void CSimConfig::Reset()
     m_writes.clear();
     m_reads.clear();
     m_failing.clear();
+    m_netDevices = CSimNetDevices(m_defaults.remoteDevices);
     m_clockOffset = 0;
+    m_accounts.Reset();
 }
 
 void CSimConfig::SetFirmwareVersion(const QByteArray& version)
@@ -161,6 +168,16 @@ QJsonObject& CSimConfig::Object(int command, int channel)
         break;
     case VARNEL_CMD_DIGITAL_CHANNEL:
         object.insert(QStringLiteral("channelCount"), m_defaults.digitalChannels);
+        break;
+    case VARNEL_CMD_DECODER_STATE:
+        // One record per digital channel: the first connected, the others waiting for a source.
+        for (int c = 0; c < m_defaults.digitalChannels && c < 64; ++c) {
+            const QString p = QStringLiteral("channels.%1.").arg(c);
+            object.insert(p + QLatin1String("channelName"), QStringLiteral("D%1").arg(c + 1, 2, 10, QLatin1Char('0')));
+            object.insert(p + QLatin1String("maxResolution"), c == 0 ? QStringLiteral("1080P") : QStringLiteral("Unknown"));
+            object.insert(p + QLatin1String("currentResolution"), c == 0 ? QStringLiteral("720P") : QStringLiteral("0x0"));
+            object.insert(p + QLatin1String("connectStatus"), c == 0 ? QStringLiteral("Connected") : QStringLiteral("NoConfig"));
+        }
         break;
     case VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_RTSP: {
         const QJsonObject& network = Object(VARNEL_CMD_NET_COMMON, -1);
@@ -205,7 +222,14 @@ int CSimConfig::Get(int command, int channel, uint32_t size, QByteArray& answer,
     ++m_reads[command];
     if (m_failing.contains(command))
         return m_failing.value(command);
-    if (varnel::SchemaForCommand(command)) {
+    if (command == VARNEL_CMD_DEVICE_LIST) {
+        // The search's protocol travels where a channel would.
+        answer = QJsonDocument(m_netDevices.SearchObject(channel)).toJson(QJsonDocument::Compact);
+    } else if (command == VARNEL_CMD_LOCAL_DEVICE_LIST) {
+        answer = QJsonDocument(m_netDevices.LocalObject()).toJson(QJsonDocument::Compact);
+    } else if (command == VARNEL_CMD_USERS) {
+        answer = QJsonDocument(m_accounts.DatabaseObject()).toJson(QJsonDocument::Compact);
+    } else if (varnel::SchemaForCommand(command)) {
         QJsonObject object = Object(command, channel);
         if (command == VARNEL_CMD_GENERAL) {
             const QDateTime now = Clock();
@@ -244,6 +268,25 @@ int CSimConfig::Set(int command, int channel, const QByteArray& data)
         if (error.error != QJsonParseError::NoError || !document.isObject()
             || varnel::CheckObject(*schema, document.object()) != 0)
             return QUORIL_ERR_INVALID_ARGUMENT;
+        if (command == VARNEL_CMD_REMOTE_NET) {
+            // Kind 3 names no device by MAC: the one the digital channel's entry points to.
+            const QJsonObject change = document.object();
+            const int digital = change.value(QStringLiteral("channel")).toInt();
+            const QJsonObject& channels = Object(VARNEL_CMD_DIGITAL_CHANNEL, -1);
+            const int chosen = std::max(0, channels.value(QStringLiteral("channels.%1.singleConfigNo").arg(digital)).toInt() - 1);
+            const QString address =
+                channels.value(QStringLiteral("channels.%1.remoteConfigs.%2.address").arg(digital).arg(chosen)).toString();
+            ++m_writes[command];
+            return m_netDevices.Modify(change, address);
+        }
+        if (CSimAccounts::Handles(command)) {
+            // An account request changes the table or is refused by its rule; it is no
+            // setting to keep (and may carry a password).
+            if (const int refused = m_accounts.Apply(command, document.object()))
+                return refused;
+            ++m_writes[command];
+            return 0;
+        }
         Object(command, channel) = document.object();
         if (command == VARNEL_CMD_GENERAL) {
             // A save sets the clock, which then runs on from there.

@@ -5,6 +5,8 @@
 #ifndef DEVICESIM_CSIMCONFIG_H
 #define DEVICESIM_CSIMCONFIG_H
 
+#include "CSimAccounts.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
@@ -13,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "CSimNetDevices.h"
+
 class CSimConfig {
 public:
     struct Defaults {
@@ -20,6 +24,9 @@ public:
         int digitalChannels = 0;
         int alarmInputs = 4;
         QByteArray firmwareVersion = "V4.02.R11.SIM";
+        int remoteDevices = 0; // devices on the recorder's network
+        QByteArray userName = "admin";   // the reserved administrator of the accounts
+        QByteArray password = "admin";
     };
 
     explicit CSimConfig(const Defaults& defaults);
@@ -41,8 +48,13 @@ public:
     // line as sent (a JSON object may hold runs of blanks the words lose).
     QString Control(const QStringList& words, const QString& text = QString());
     void Reset();
+    // The devices a recorder's search finds ("netdev ..." on the control port).
+    CSimNetDevices& NetDevices() { return m_netDevices; }
     // The device's clock, which the general settings' date and time show and set.
     QDateTime Clock() const;
+
+    // The device's users and groups, which commands 31052 to 31059 read and change.
+    CSimAccounts& Accounts() { return m_accounts; }
 
 private:
     using Key = QPair<int, int>;
@@ -51,12 +63,14 @@ private:
     QJsonObject RandomObject(int command, int channel, quint32 seed) const;
 
     Defaults m_defaults;
+    CSimAccounts m_accounts;
     QHash<Key, QJsonObject> m_objects;
     QHash<Key, QByteArray> m_raw;
     QHash<int, int> m_writes;    // writes taken, per command
     QHash<int, int> m_reads;     // reads asked for, per command
-    QHash<int, int> m_failing;
-    qint64 m_clockOffset = 0; // device clock minus the host's, seconds   // commands whose reads and writes fail, with the error code
+    QHash<int, int> m_failing;   // commands whose reads and writes fail, with the error code
+    qint64 m_clockOffset = 0;    // device clock minus the host's, seconds
+    CSimNetDevices m_netDevices;
 };
 
 #endif

@@ -166,6 +166,19 @@ QString CSimControl::Execute(const QString& line, bool& quit)
             answer = m_devices[i]->Configuration().Control(words.mid(1), line.section(QLatin1Char(' '), 1));
         return answer;
     }
+    if (command == QLatin1String("netdev")) {
+        QString answer = QStringLiteral("error: no device");
+        for (int i = m_devices.size() - 1; i >= 0; --i)
+            answer = m_devices[i]->Configuration().NetDevices().Control(words.mid(1));
+        return answer;
+    }
+    if (command == QLatin1String("accounts")) {
+        // Every device takes a fill; the first one answers.
+        QString answer = QStringLiteral("error: no device");
+        for (int i = m_devices.size() - 1; i >= 0; --i)
+            answer = m_devices[i]->Configuration().Accounts().Control(words.mid(1));
+        return answer;
+    }
     if (command == QLatin1String("presets") && words.size() == 2) {
         // The first device's presets of a channel, in order.
         bool ok = false;

@@ -18,7 +18,8 @@ constexpr int kMaxVersion = 63;
 CSimDevice::CSimDevice(const Settings& settings, const CSimMedia& media, QObject* parent)
     : QObject(parent), m_settings(settings), m_media(media),
       m_configuration(CSimConfig::Defaults{settings.channels, settings.digitalChannels, settings.alarmInputs,
-                                           settings.firmwareVersion})
+                                           settings.firmwareVersion, settings.remoteDevices, settings.userName,
+                                           settings.password})
 {
     m_recordings.Build(media, settings.AllChannels(), settings.recordsPerChannel, settings.recordDay,
                        settings.midnightRecord);

@@ -49,6 +49,7 @@ public:
         QHostAddress address = QHostAddress(QHostAddress::LocalHost);
         int deviceType = 1;   // what the login reports: 0 DVR, 1 NVR, 2 IPC, 3 NVR, 4 and 5 DVR
         bool ipv6 = false;    // also listens on ::1 and reports it in the LAN records
+        int remoteDevices = 0; // devices on the network a recorder's search finds
 
         int AllChannels() const { return channels + digitalChannels; }
     };

@@ -133,13 +133,14 @@ void CSimSession::Handle(const FrameHeader& header, const Bytes& payload)
             Drop();
             return;
         }
-        const CSimDevice::Settings& settings = m_device->DeviceSettings();
-        if (m_userName != settings.userName) {
+        // The device's own accounts decide: a password changed by a client counts from now on.
+        QByteArray password;
+        if (!m_device->Configuration().Accounts().Password(m_userName, password)) {
             Reply(kAuth, header.sequence, QUORIL_ERR_NO_SUCH_USER);
             m_socket->disconnectFromHost();
             return;
         }
-        const Bytes expected = LoginProof(settings.password.toStdString(), m_nonce, m_userName.toStdString());
+        const Bytes expected = LoginProof(password.toStdString(), m_nonce, m_userName.toStdString());
         if (!ProofsEqual(expected, payload)) {
             Reply(kAuth, header.sequence, QUORIL_ERR_WRONG_PASSWORD);
             m_socket->disconnectFromHost();

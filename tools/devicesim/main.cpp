@@ -53,6 +53,7 @@ int main(int argc, char* argv[])
         {QStringLiteral("port"), QStringLiteral("TCP port of a device; repeat for more devices."), QStringLiteral("PORT")},
         {QStringLiteral("channels"), QStringLiteral("Analog video channels per device (default 4)."), QStringLiteral("N")},
         {QStringLiteral("digital-channels"), QStringLiteral("Digital channels per device, after the video channels (default 0)."), QStringLiteral("N")},
+        {QStringLiteral("remote-devices"), QStringLiteral("Devices on a recorder's network that its search finds (default 0)."), QStringLiteral("N")},
         {QStringLiteral("alarm-inputs"), QStringLiteral("Alarm inputs per device (default 4)."), QStringLiteral("N")},
         {QStringLiteral("user"), QStringLiteral("Account name (default admin)."), QStringLiteral("NAME")},
         {QStringLiteral("password"), QStringLiteral("Account password (default admin)."), QStringLiteral("PASS")},
@@ -94,6 +95,7 @@ int main(int argc, char* argv[])
     if (!ParseNumber(parser, QStringLiteral("channels"), 1, 64, base.channels) ||
         !ParseNumber(parser, QStringLiteral("digital-channels"), 0, 64, base.digitalChannels) ||
         !ParseNumber(parser, QStringLiteral("alarm-inputs"), 0, 64, base.alarmInputs) ||
+        !ParseNumber(parser, QStringLiteral("remote-devices"), 0, 256, base.remoteDevices) ||
         !ParseNumber(parser, QStringLiteral("control-port"), 1, 65535, controlPort) ||
         !ParseNumber(parser, QStringLiteral("search-port"), 0, 65535, searchPort) ||
         !ParseNumber(parser, QStringLiteral("fps"), 1, 1000, base.frameRate) ||

@@ -27,6 +27,9 @@
 #include "deviceconfig/general/CSystemVersion.h"
 #include "deviceconfig/general/GeneralLayouts.h"
 #include "deviceconfig/framework/CBlockFields.h"
+#include "deviceconfig/general/CToolManagerConfig.h"
+#include "deviceconfig/maintenance/CUserManagerAddUser.h"
+#include "deviceconfig/maintenance/CUserManagerConfig.h"
 #include "alarms/CAlarmConfigWidget.h"
 #include "alarms/CAlarmDefinedTable.h"
 #include "alarms/CAlarmInfoWidget.h"
@@ -74,6 +77,7 @@
 #include "shell/CUserManageWidget.h"
 #include "shell/CWaitingWidget.h"
 #include "shell/CWizardDlg.h"
+#include "ChannelShots.h"
 #include "TvWallShots.h"
 #include "liveview/CVideoWidget.h"
 #include "liveview/CVideoWnd.h"
@@ -814,6 +818,32 @@ QWidget* showSnapshotPage()
     return page;
 }
 
+// The Tool Manager's "User Manager" tab with the device's accounts read, one operator added
+// through its dialog so that the table shows more than the device's own two.
+CUserManagerConfig* userPage()
+{
+    CDeviceConfigWidget* window = showDeviceConfig(-1, 31);
+    auto* tools = window ? qobject_cast<CToolManagerConfig*>(window->pageOf(31)) : nullptr;
+    auto* page = tools ? qobject_cast<CUserManagerConfig*>(tools->tabPage(CToolManagerConfig::UserManagerTab)) : nullptr;
+    if (!page)
+        return nullptr;
+    tools->tabs()->setCurrentWidget(page);
+    const auto loaded = [window, page] { return page->isEnabled() && page->deviceId() > 0 && window->pendingRequests() == 0; };
+    if (!QTest::qWaitFor(loaded, kWaitMs))
+        return nullptr;
+    if (page->userModel()->rowCount() < 3) {
+        page->onAddUser();
+        CUserManagerAddUser* dialog = page->addUserDialog();
+        dialog->findChild<QLineEdit*>(QStringLiteral("lineEditUserName"))->setText(QStringLiteral("operator1"));
+        dialog->findChild<QLineEdit*>(QStringLiteral("lineEditDescribe"))->setText(QStringLiteral("night shift"));
+        dialog->findChild<QComboBox*>(QStringLiteral("comboBoxGroup"))->setCurrentIndex(1);
+        dialog->onbtnOK();
+        if (!QTest::qWaitFor([page, loaded] { return page->userModel()->rowCount() >= 3 && loaded(); }, kWaitMs))
+            return nullptr;
+    }
+    return page;
+}
+
 // The camera page with a manual shutter chosen: the time window gives way.
 QWidget* showCameraManual()
 {
@@ -865,6 +895,42 @@ QWidget* showVersionUuid()
     info.AnalogChan = 1;
     page->showVersion(info);
     return page;
+}
+
+QWidget* showUserPage()
+{
+    CUserManagerConfig* page = userPage();
+    return page ? page->window() : nullptr;
+}
+
+// One of the page's dialogs as its button opens it.
+QWidget* showUserDialog(void (CUserManagerConfig::*open)())
+{
+    CUserManagerConfig* page = userPage();
+    if (!page)
+        return nullptr;
+    (page->*open)();
+    for (auto* dialog : page->findChildren<QDialog*>(QString(), Qt::FindDirectChildrenOnly))
+        if (dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+// The device refuses a user that exists: the toast the add user dialog shows.
+QWidget* showUserRefusal()
+{
+    CUserManagerConfig* page = userPage();
+    if (!page)
+        return nullptr;
+    page->onAddUser();
+    CUserManagerAddUser* dialog = page->addUserDialog();
+    dialog->findChild<QLineEdit*>(QStringLiteral("lineEditUserName"))->setText(QStringLiteral("admin"));
+    FancyMessageBox* toast = FancyMessageBox::instance();
+    toast->setText(QString());
+    dialog->onbtnOK();
+    const bool refused = QTest::qWaitFor([toast] { return !toast->text().isEmpty() && toast->opacity() > 0.99; }, kWaitMs);
+    dialog->reject();
+    return refused ? toast : nullptr;
 }
 
 // A floor plan drawn for the map pictures: rooms, doors and a title, on a light ground.
@@ -1110,6 +1176,21 @@ const Shot kShots[] = {
     {"device-config-ptz", [] { return static_cast<QWidget*>(showDeviceConfig(0, 19)); }, false},
     {"device-config-version", [] { return static_cast<QWidget*>(showDeviceConfig(-1, 30)); }, false},
     {"device-config-version-uuid", showVersionUuid, true},
+    {"device-config-overlay", showOverlayPage, false},
+    {"device-config-channel-names", showChannelNameDialog, true},
+    {"device-config-digital-channel", showDigitalChannelTab, false},
+    {"device-config-channel-status", showChannelStatusTab, false},
+    {"device-config-channel-mode", showChannelModeTab, false},
+    {"device-config-remote-channel", showRemoteChannelDialog, false},
+    {"device-config-remote-network", showRemoteNetSetDialog, false},
+    {"device-config-users", showUserPage, false},
+    {"device-config-user-add", [] { return showUserDialog(&CUserManagerConfig::onAddUser); }, false},
+    {"device-config-user-modify", [] { return showUserDialog(&CUserManagerConfig::onModifyUser); }, false},
+    {"device-config-group-add", [] { return showUserDialog(&CUserManagerConfig::onAddGroup); }, false},
+    {"device-config-group-modify", [] { return showUserDialog(&CUserManagerConfig::onModifyGroup); }, false},
+    {"device-config-password", [] { return showUserDialog(&CUserManagerConfig::onModifyPassword); }, false},
+    {"device-config-group-delete", [] { return showUserDialog(&CUserManagerConfig::onDeleteGroup); }, false},
+    {"device-config-user-refused", showUserRefusal, false},
     {"alarm-info", showAlarmInfo, true},
     {"log-client", showClientLog, true},
     {"log-device", showDeviceLog, true},

@@ -39,7 +39,7 @@ void CConfigPageBase::showEvent(QShowEvent* event)
     emit getConfig(m_id, m_block.data(), blockSize());
 }
 
-void CConfigPageBase::connectToWindow()
+CDeviceConfigWidget* CConfigPageBase::configWindow() const
 {
     // The window the page lives in; a page made outside one talks to the program's window.
     CDeviceConfigWidget* window = nullptr;
@@ -48,6 +48,12 @@ void CConfigPageBase::connectToWindow()
     if (!window)
         window = qobject_cast<CDeviceConfigWidget*>(
             CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncDeviceConfig));
+    return window;
+}
+
+void CConfigPageBase::connectToWindow()
+{
+    CDeviceConfigWidget* window = configWindow();
     if (!window)
         return;
     // Unique connections: a page shown many times is still connected once.

@@ -23,6 +23,7 @@
 #include <QByteArray>
 
 class CBlockFields;
+class CDeviceConfigWidget;
 class QComboBox;
 
 class CConfigPageBase : public CLoadingWidget
@@ -69,6 +70,8 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // The configuration window the page talks to (null outside one).
+    CDeviceConfigWidget* configWindow() const;
 
     // Takes a reply into the block when it is for this page's id and the device and channel the
     // main panel holds; false (nothing changes) otherwise.

@@ -14,6 +14,8 @@
 #include "deviceconfig/general/CPTZConfig.h"
 #include "deviceconfig/general/CSystemConfig.h"
 #include "deviceconfig/general/CSystemVersion.h"
+#include "deviceconfig/general/CChannelManagerConfig.h"
+#include "deviceconfig/general/COutputModeConfig.h"
 #include "deviceconfig/general/CToolManagerConfig.h"
 
 #include "liveview/CDeviceTreeWidget.h"
@@ -197,6 +199,23 @@ void CDeviceConfigWidget::addGeneralPages()
             &CToolManagerConfig::updateDeviceImportConfigResult);
     connect(m_tools, &CToolManagerConfig::startUpgrade, this, &CDeviceConfigWidget::onStartUpgrade);
     connect(m_tools, &CToolManagerConfig::getCurrentDeviceID, this, &CDeviceConfigWidget::onGetCurrentDeviceID);
+
+    m_overlay = new COutputModeConfig(this);
+    m_stack->addWidget(m_overlay);
+    connect(m_overlay, &COutputModeConfig::returnToMainPanel, this, &CDeviceConfigWidget::onReturnMainPanel);
+    connect(m_overlay, &COutputModeConfig::capture, this, &CDeviceConfigWidget::onCatchPicture);
+    connect(this, &CDeviceConfigWidget::updateCapturePic, m_overlay, &COutputModeConfig::onUpdateCapturePic);
+    connect(this, &CDeviceConfigWidget::deviceChanged, m_overlay, &COutputModeConfig::onDeviceChanged);
+
+    m_channels = new CChannelManagerConfig(this);
+    m_stack->addWidget(m_channels);
+    connect(m_channels, &CChannelManagerConfig::returnToMainPanel, this, &CDeviceConfigWidget::onReturnMainPanel);
+    connect(this, &CDeviceConfigWidget::updateDigRemoteChannelConfig, m_channels,
+            &CChannelManagerConfig::updateDigRemoteChannelConfig);
+    connect(this, &CDeviceConfigWidget::updateDigRemoteChannelSearchDevice, m_channels,
+            &CChannelManagerConfig::updateDigRemoteChannelSearchDevice);
+    connect(this, &CDeviceConfigWidget::updateDigitalChannelModifyDeviceIP, m_channels,
+            &CChannelManagerConfig::updateDigitalChannelModifyDeviceIP);
 }
 
 void CDeviceConfigWidget::selectDevice(long deviceId)
@@ -225,6 +244,10 @@ QWidget* CDeviceConfigWidget::pageOf(int functionId) const
         return m_alarmOutput;
     case fn::Tools:
         return m_tools;
+    case fn::Overlay:
+        return m_overlay;
+    case fn::Channels:
+        return m_channels;
     case fn::System:
         return m_system;
     case fn::Encode:
@@ -271,34 +294,59 @@ void CDeviceConfigWidget::onGetDeviceConfig(int nType, char* pConfig, int nSize)
         else if (info.DigitalChan > 0 && m_channel >= info.AnalogChan)
             extra = 1;
     }
-    Pending pending{false, nType, m_device, m_channel, std::make_unique<QByteArray>(nSize, '\0')};
+    const int result = readConfig(nType, m_channel, nSize, extra);
+    if (result <= 0)
+        emit notifyUpdateConfigResult(nType, result);
+}
+
+int CDeviceConfigWidget::readConfig(int id, int channel, int size, int extra)
+{
+    if (m_device <= 0 || size <= 0)
+        return -1;
+    Pending pending{false, id, m_device, channel, std::make_unique<QByteArray>(size, '\0')};
     char* buffer = pending.buffer->data();
     // A page asks again each time it is shown: an answer to an earlier read of the id would
     // otherwise land after the new one was asked and show the old settings as the new.
     for (Pending& earlier : m_pending)
-        if (!earlier.write && earlier.id == nType)
+        if (!earlier.write && earlier.id == id)
             earlier.superseded = true;
-    const int result = CGlobalLogic::instance()->getDeviceConfig(static_cast<int>(m_device), m_channel, nType, buffer,
-                                                                 nSize, extra);
+    const int result = CGlobalLogic::instance()->getDeviceConfig(static_cast<int>(m_device), channel, id, buffer, size, extra);
+    if (result > 0)
+        m_pending.push_back(std::move(pending));
+    return result;
+}
+
+int CDeviceConfigWidget::writeConfig(int id, int channel, const char* data, int size)
+{
+    if (m_device <= 0 || !data || size <= 0)
+        return -1;
+    // The library reads the block later, on its own thread: it gets a copy that stays until
+    // the result arrives.
+    Pending pending{true, id, m_device, channel, std::make_unique<QByteArray>(data, size)};
+    char* buffer = pending.buffer->data();
+    const int result = CGlobalLogic::instance()->setDeviceConfig(static_cast<int>(m_device), channel, id, buffer, size);
     if (result > 0)
         m_pending.push_back(std::move(pending));
     else
-        emit notifyUpdateConfigResult(nType, result);
+        pending.buffer->fill('\0'); // the block may hold a password
+    return result;
 }
 
 void CDeviceConfigWidget::onSaveDeviceConfig(int nType, char* pConfig, int nSize)
 {
     if (m_device <= 0 || !pConfig || nSize <= 0)
         return;
-    // The library reads the block later, on its own thread: it gets a copy that stays until
-    // the result arrives, never the page's block the operator goes on editing.
-    Pending pending{true, nType, m_device, m_channel, std::make_unique<QByteArray>(pConfig, nSize)};
-    char* buffer = pending.buffer->data();
-    const int result = CGlobalLogic::instance()->setDeviceConfig(static_cast<int>(m_device), m_channel, nType, buffer, nSize);
-    if (result > 0)
-        m_pending.push_back(std::move(pending));
-    else
+    // A copy goes out, never the page's block the operator goes on editing.
+    const int result = writeConfig(nType, m_channel, pConfig, nSize);
+    if (result <= 0)
         emit notifySaveConfigResult(nType, result);
+}
+
+int CDeviceConfigWidget::sendDeviceConfig(int nType, const char* pConfig, int nSize)
+{
+    if (m_device <= 0 || !pConfig || nSize <= 0)
+        return PELK_ERR_INVALID_PARAM;
+    return writeConfig(nType, m_channel, pConfig, nSize);
 }
 
 void CDeviceConfigWidget::onDeviceConfigUpdate(long lDeviceID, int nChannel, int nType, const char* pData, int nSize,
@@ -327,8 +375,18 @@ void CDeviceConfigWidget::onDeviceConfigUpdate(long lDeviceID, int nChannel, int
     if (superseded)
         return;
 
-    if (lDeviceID != m_device || (nChannel != m_channel && nType != 62))
+    // The remote channel dialog asks 62 and 63 for a digital channel or none, whatever the
+    // selection: their answers reach it for any channel, and so do their failures.
+    const bool remote = nType == 62 || nType == 63;
+    if (lDeviceID != m_device || (nChannel != m_channel && !remote))
         return;
+    if (remote && nResult <= 0) {
+        if (nType == 62)
+            emit updateDigRemoteChannelConfig(lDeviceID, nChannel, nType, nullptr, nResult);
+        else
+            emit updateDigRemoteChannelSearchDevice(lDeviceID, nChannel, nType, nullptr, nResult, nSize);
+        return;
+    }
     if (isFailure(nType, nResult)) {
         emit notifyUpdateConfigResult(nType, nResult);
         return;
@@ -366,6 +424,8 @@ void CDeviceConfigWidget::onDeviceConfigSaved(long lDeviceID, int nChannel, int 
     });
     if (found == m_pending.end())
         return; // another window's write
+    // A request may carry a password: its copy does not outlive the answer.
+    found->buffer->fill('\0');
     m_pending.erase(found);
 
     if (nType == 23) {

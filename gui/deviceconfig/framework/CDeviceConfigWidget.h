@@ -20,6 +20,8 @@
 class CDeviceConfigPanel;
 class CDeviceTreeWidget;
 class CToolManagerConfig;
+class COutputModeConfig;
+class CChannelManagerConfig;
 class QStackedLayout;
 
 class CDeviceConfigWidget : public QWidget
@@ -38,8 +40,16 @@ public:
     QStackedLayout* stack() const { return m_stack; }
     // The page or container a function id shows (the serial page of 21 too), or null.
     QWidget* pageOf(int functionId) const;
+    // Sends a request block of `nType` for the current device and channel outside the page
+    // cycle; the window sends its own copy and keeps it until the answer arrives, which comes
+    // back like a save's. Returns the library's immediate result (> 0: on its way).
+    int sendDeviceConfig(int nType, const char* pConfig, int nSize);
     // Reads and writes whose answer has not arrived yet.
     int pendingRequests() const { return static_cast<int>(m_pending.size()); }
+    // A read or write for another channel than the selected one or with an extra value (the
+    // remote channel dialog's): the library's result, 0 or below when it refused at once.
+    int readConfig(int id, int channel, int size, int extra);
+    int writeConfig(int id, int channel, const char* data, int size);
     // Bit-rate questions whose copies the library may still read.
     int pendingQuestions() const { return static_cast<int>(m_questions.size()); }
     // The buffer of the oldest read of `id` still out (null when none): where the library
@@ -121,6 +131,8 @@ private:
     QWidget* m_alarmOutput = nullptr;
     QWidget* m_uart = nullptr;
     CToolManagerConfig* m_tools = nullptr;
+    COutputModeConfig* m_overlay = nullptr;
+    CChannelManagerConfig* m_channels = nullptr;
     QWidget* m_system = nullptr;
     QWidget* m_encode = nullptr;
     QWidget* m_camera = nullptr;

@@ -27,7 +27,7 @@ void CFramelessDialog::paintEvent(QPaintEvent* event)
     const QRect band(QPoint(1, 1), QPoint(width() - 2, 35));
     QLinearGradient gradient(0, 0, 0, 65);
     gradient.setColorAt(0, QColor(0xe9, 0xe9, 0xe9));
-    gradient.setColorAt(1, QColor(0x9e, 0x9e, 0x9e));
+    gradient.setColorAt(1, m_bandEnd);
     painter.fillRect(band, gradient);
     painter.setOpacity(0.6);
     painter.fillRect(QRect(QPoint(1, 35), QPoint(width() - 2, 37)), Qt::gray);
@@ -59,9 +59,31 @@ void CFramelessDialog::resizeEvent(QResizeEvent* event)
 void CFramelessDialog::mousePressEvent(QMouseEvent* event)
 {
     // A press on an empty spot moves the window: the window manager drags it from here.
-    if (event->button() == Qt::LeftButton && !childAt(event->position().toPoint()) && windowHandle()) {
-        windowHandle()->startSystemMove();
+    if (event->button() == Qt::LeftButton && !childAt(event->position().toPoint())) {
+        if (QWindow* handle = windowHandle(); handle && handle->startSystemMove()) {
+            event->accept();
+            return;
+        }
+        m_dragging = true;
+        m_dragOffset = event->globalPosition().toPoint() - pos();
+        event->accept();
         return;
     }
     QDialog::mousePressEvent(event);
+}
+
+void CFramelessDialog::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_dragging && (event->buttons() & Qt::LeftButton)) {
+        move(event->globalPosition().toPoint() - m_dragOffset);
+        event->accept();
+        return;
+    }
+    QDialog::mouseMoveEvent(event);
+}
+
+void CFramelessDialog::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_dragging = false;
+    QDialog::mouseReleaseEvent(event);
 }

@@ -3,6 +3,7 @@
 // that holds no child widget.
 #pragma once
 
+#include <QColor>
 #include <QDialog>
 
 class CFramelessDialog : public QDialog
@@ -15,6 +16,16 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     // Centres the dialog on the screen it opens on.
     void centreOnScreen();
+    // The colour the title band's gradient runs toward at 65 px.
+    void setBandGradientEnd(const QColor& colour) { m_bandEnd = colour; }
+
+private:
+    QColor m_bandEnd{0x9e, 0x9e, 0x9e};
+    // Where the window system cannot move the window itself, the dialog follows the mouse.
+    bool m_dragging = false;
+    QPoint m_dragOffset;
 };

@@ -19,6 +19,64 @@ struct SystemFunction {
     uint8_t bytes[150];
 };
 
+// The device's own accounts. Every text is a char[32] of UTF-8 with its terminator; the counts
+// are as the device sent them, so every reader clamps them to the arrays.
+constexpr int kAccountText = 32;
+constexpr int kMaxAccountRights = 200;
+constexpr int kMaxAccountGroups = 50;
+constexpr int kMaxAccountUsers = 60;
+
+// A user: an entry of the database, and the add (53) and delete (58) requests.
+struct UserRecord {
+    int32_t rightCount;
+    char rights[kMaxAccountRights][kAccountText];
+    char group[kAccountText];
+    char memo[kAccountText];
+    char name[kAccountText];
+    char password[kAccountText];
+    uint8_t reserved; // the device's own accounts; never set by a client
+    uint8_t shareable;
+    uint8_t padding[2];
+};
+
+// A group: an entry of the database, and the add (54) and delete (59) requests. Unlike a user
+// it keeps its texts before its rights.
+struct GroupRecord {
+    int32_t rightCount;
+    char memo[kAccountText];
+    char name[kAccountText];
+    char rights[kMaxAccountRights][kAccountText];
+};
+
+// Ids 52 and 60: the rights the device offers, its groups and its users.
+struct AccountDatabase {
+    int32_t rightCount;
+    char rights[kMaxAccountRights][kAccountText];
+    int32_t groupCount;
+    GroupRecord groups[kMaxAccountGroups];
+    int32_t userCount;
+    UserRecord users[kMaxAccountUsers];
+};
+
+// Id 55: the user named first gets the record that follows.
+struct ModifyUser {
+    char userName[kAccountText];
+    UserRecord user;
+};
+
+// Id 56.
+struct ModifyGroup {
+    char groupName[kAccountText];
+    GroupRecord group;
+};
+
+// Id 57.
+struct ModifyPassword {
+    char userName[kAccountText];
+    char oldPassword[kAccountText];
+    char newPassword[kAccountText];
+};
+
 // One entry of a linkage record's PTZ table.
 struct PtzLink {
     int32_t operation; // 0 none, 1 preset, 2 cruise, 3 pattern
@@ -181,6 +239,31 @@ struct Uart {
 #define CFG_AT(type, field, at) static_assert(offsetof(type, field) == (at), #type "::" #field " at " #at)
 
 CFG_SIZE(SystemFunction, 150);
+CFG_SIZE(UserRecord, 6536);
+CFG_AT(UserRecord, rights, 4);
+CFG_AT(UserRecord, group, 6404);
+CFG_AT(UserRecord, memo, 6436);
+CFG_AT(UserRecord, name, 6468);
+CFG_AT(UserRecord, password, 6500);
+CFG_AT(UserRecord, reserved, 6532);
+CFG_AT(UserRecord, shareable, 6533);
+CFG_SIZE(GroupRecord, 6468);
+CFG_AT(GroupRecord, memo, 4);
+CFG_AT(GroupRecord, name, 36);
+CFG_AT(GroupRecord, rights, 68);
+CFG_SIZE(AccountDatabase, 721972);
+CFG_AT(AccountDatabase, rights, 4);
+CFG_AT(AccountDatabase, groupCount, 6404);
+CFG_AT(AccountDatabase, groups, 6408);
+CFG_AT(AccountDatabase, userCount, 329808);
+CFG_AT(AccountDatabase, users, 329812);
+CFG_SIZE(ModifyUser, 6568);
+CFG_AT(ModifyUser, user, 32);
+CFG_SIZE(ModifyGroup, 6500);
+CFG_AT(ModifyGroup, group, 32);
+CFG_SIZE(ModifyPassword, 96);
+CFG_AT(ModifyPassword, oldPassword, 32);
+CFG_AT(ModifyPassword, newPassword, 64);
 CFG_SIZE(PtzLink, 8);
 CFG_SIZE(TimeSection, 28);
 CFG_SIZE(WeekSchedule, 1176);
@@ -279,6 +362,15 @@ enum ConfigId {
     IdVideoLoss = 47,
     IdAlarmIn = 48,
     IdAlarmOut = 49,
+    IdUsers = 52,
+    IdAddUser = 53,
+    IdAddGroup = 54,
+    IdModifyUser = 55,
+    IdModifyGroup = 56,
+    IdModifyPassword = 57,
+    IdDeleteUser = 58,
+    IdDeleteGroup = 59,
+    IdUsersAgain = 60,
     IdUart = 65,
 };
 

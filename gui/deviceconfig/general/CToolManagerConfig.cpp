@@ -2,6 +2,7 @@
 
 #include "deviceconfig/framework/CConfigPageBase.h"
 #include "deviceconfig/framework/TabContainerForm.h"
+#include "deviceconfig/maintenance/CUserManagerConfig.h"
 
 #include <QAbstractButton>
 #include <QMetaMethod>
@@ -33,8 +34,8 @@ CToolManagerConfig::CToolManagerConfig(QWidget* parent, bool withPages) : QWidge
         return;
     // The tab pages, each created here with this container as parent:
     //   setTabPage(ResumeDefaultTab, new CResumeDefaultConfig(this));
-    //   setTabPage(UserManagerTab, new CUserManagerConfig(this));
     //   setTabPage(OtherFunctionTab, new COtherToolFunctionConfig(this));
+    setTabPage(UserManagerTab, new CUserManagerConfig(this));
 }
 
 CConfigPageBase* CToolManagerConfig::tabPage(Tab tab) const

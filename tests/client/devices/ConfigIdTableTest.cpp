@@ -71,7 +71,7 @@ const RoundTrip kRoundTrips[] = {
     {37, 0, VARNEL_CMD_GENERAL, AT(GENERAL_CONFIG_INFO, standbyMinutes), Kind::I32, 30, nullptr, "standbyMinutes", 1},
     {39, 0, VARNEL_CMD_ENCODE, AT(ENCODE_CONFIG_INFO, channels) + AT(ENCODE_STREAM_INFO, bitRate), Kind::I32, 2048, nullptr,
      "channels.0.main.bitRate", 1},
-    {40, 0, VARNEL_CMD_DISPLAY, AT(OUTPUT_MODE_CONFIG_INFO, tourInterval), Kind::I32, 10, nullptr, "tourInterval", 1},
+    {40, 0, VARNEL_CMD_DISPLAY, AT(OUTPUT_MODE_CONFIG_INFO, transparency), Kind::I32, 200, nullptr, "transparency", 1},
     {41, 1, VARNEL_CMD_ENCODE, AT(ENCODE_CONFIG_INFO, channels) + sizeof(ENCODE_CHANNEL_INFO) + AT(ENCODE_STREAM_INFO, frameRate),
      Kind::I32, 20, nullptr, "channels.1.main.frameRate", 1},
     {42, 0, VARNEL_CMD_PTZ, AT(PTZ_CONFIG_INFO, channels) + AT(PTZ_CHANNEL_INFO, address), Kind::I32, 5, nullptr,
@@ -180,18 +180,30 @@ TEST_F(ConfigIds, OrdersReachTheDeviceAsSent)
     ASSERT_EQ(Write(0, 23, &clear, 4), 1);
     EXPECT_EQ(SimObject(S(VARNEL_NET_PMS_CLEAR), -1).value(QStringLiteral("counter")).toInt(), 77);
 
-    std::vector<unsigned char> user(6536, 0);
-    std::memcpy(user.data() + offsetof(_USER_INFO, name), "guest", 5);
-    std::memcpy(user.data() + offsetof(_USER_INFO, group), "user", 4);
-    ASSERT_EQ(Write(0, 53, user.data(), 6536), 1);
-    EXPECT_EQ(SimObject(VARNEL_CMD_ADD_USER, -1).value(QStringLiteral("name")).toString(), QStringLiteral("guest"));
-    ASSERT_EQ(Write(0, 58, user.data(), 6536), 1);
-    EXPECT_EQ(SimObject(VARNEL_CMD_DELETE_USER, -1).value(QStringLiteral("name")).toString(), QStringLiteral("guest"));
-
+    // Account requests change the device's table; a delete names its record by the name alone.
     std::vector<unsigned char> group(6468, 0);
     std::memcpy(group.data() + offsetof(_USER_GROUP_INFO, name), "night", 5);
+    ASSERT_EQ(Write(0, 54, group.data(), 6468), 1);
+    std::vector<unsigned char> user(6536, 0);
+    std::memcpy(user.data() + offsetof(_USER_INFO, name), "guest", 5);
+    std::memcpy(user.data() + offsetof(_USER_INFO, group), "night", 5);
+    ASSERT_EQ(Write(0, 53, user.data(), 6536), 1);
+    EXPECT_TRUE(m_sim.Control(QStringLiteral("accounts")).contains(QLatin1String("\"name\":\"guest\"")));
+    // The modify-user request reaches the device whole: its flags lie past the record's size.
+    std::vector<unsigned char> modify(6568, 0);
+    std::memcpy(modify.data(), "guest", 5);
+    std::memcpy(modify.data() + 32 + offsetof(_USER_INFO, name), "guest", 5);
+    std::memcpy(modify.data() + 32 + offsetof(_USER_INFO, group), "night", 5);
+    modify[32 + offsetof(_USER_INFO, shareable)] = 1;
+    EXPECT_EQ(Write(0, 55, modify.data(), 6536), -1) << "a shorter block would be read past its end";
+    ASSERT_EQ(Write(0, 55, modify.data(), 6568), 1);
+    EXPECT_TRUE(m_sim.Control(QStringLiteral("accounts")).contains(QLatin1String("\"name\":\"guest\",\"reserved\":false,\"rights\":[],\"shareable\":true")));
+    ASSERT_EQ(Write(0, 58, user.data(), 6536), 1);
     ASSERT_EQ(Write(0, 59, group.data(), 6468), 1);
-    EXPECT_EQ(SimObject(VARNEL_CMD_DELETE_GROUP, -1).value(QStringLiteral("name")).toString(), QStringLiteral("night"));
+    EXPECT_FALSE(m_sim.Control(QStringLiteral("accounts")).contains(QLatin1String("guest")));
+    EXPECT_FALSE(m_sim.Control(QStringLiteral("accounts")).contains(QLatin1String("night")));
+    // A refusal of the device is a failure, not a success.
+    EXPECT_LE(Write(0, 59, group.data(), 6468), 0);
 
     RESUME_DEFAULT_INFO restore{};
     restore.restore[0] = 3;
@@ -289,6 +301,7 @@ TEST_F(ConfigIds, TheTableHoldsEveryIdOnceWithItsBlockSize)
     EXPECT_EQ(FindConfigId(39)->size, 3915212);
     EXPECT_EQ(FindConfigId(40)->size, 1376640);
     EXPECT_EQ(FindConfigId(52)->size, 721972);
+    EXPECT_EQ(FindConfigId(55)->size, static_cast<int>(sizeof(_CONF_MODIFYUSER)));
     EXPECT_EQ(FindConfigId(61)->size, static_cast<int>(sizeof(DIGIT_CHANNEL_CONFIG_INFO)));
 }
 

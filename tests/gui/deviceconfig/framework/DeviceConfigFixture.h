@@ -33,12 +33,18 @@ class DeviceConfigFixture : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        if (!CDeviceSimulator::Built())
-            return;
-        s_sim = std::make_unique<CDeviceSimulator>();
         CDeviceSimulator::Options options;
         options.channels = 4;
         options.alarmInputs = 4;
+        startDevice(options);
+    }
+    // A suite that needs another device (a recorder with digital channels) hides
+    // SetUpTestSuite with its own that calls this with its options.
+    static void startDevice(const CDeviceSimulator::Options& options)
+    {
+        if (!CDeviceSimulator::Built())
+            return;
+        s_sim = std::make_unique<CDeviceSimulator>();
         if (!s_sim->Start(options))
             return;
         CGlobalLogic* facade = CGlobalLogic::instance();

@@ -1,0 +1,65 @@
+// The Channel Manager tests' device: a recorder (device type 3) with 4 analog and 8 digital
+// channels and four devices on its network, shown in the Device Config window.
+#pragma once
+
+#include "../framework/DeviceConfigFixture.h"
+
+#include "deviceconfig/framework/CDeviceConfigPanel.h"
+#include "deviceconfig/framework/FunctionIds.h"
+#include "deviceconfig/general/CChannelManagerConfig.h"
+
+#include <QTabWidget>
+
+#include <functional>
+
+class ChannelManagerFixture : public DeviceConfigFixture
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        CDeviceSimulator::Options options;
+        options.channels = 4;
+        options.digitalChannels = 8;
+        options.extra = QStringList{QStringLiteral("--device-type"), QStringLiteral("3"), QStringLiteral("--remote-devices"),
+                                    QStringLiteral("4")};
+        startDevice(options);
+    }
+
+    CChannelManagerConfig* openManager()
+    {
+        select(-1);
+        open(fn::Channels);
+        return qobject_cast<CChannelManagerConfig*>(m_window->pageOf(fn::Channels));
+    }
+    // The tab of `page` in front, its block read from the device.
+    CConfigPageBase* showTab(CChannelManagerConfig* manager, CConfigPageBase* page)
+    {
+        manager->tabs()->setCurrentWidget(page);
+        EXPECT_TRUE(waitLoaded(page));
+        return page;
+    }
+    // A block the device never sends, fed as the answer to a new read of the page's id. The
+    // device fails that read, so the library writes nothing into the buffer the window lets go
+    // of once the fed answer has taken it.
+    void feed(CConfigPageBase* page, int command, const std::function<void(char*)>& fill)
+    {
+        ASSERT_EQ(sim().Control(QStringLiteral("config fail-read %1").arg(command)), "ok");
+        QSignalSpy replies(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigUpdated);
+        page->hide();
+        page->show();
+        char* buffer = m_window->pendingReadBuffer(page->configId());
+        ASSERT_NE(buffer, nullptr);
+        std::memset(buffer, 0, static_cast<size_t>(page->blockSize()));
+        fill(buffer);
+        emit CGlobalLogic::instance()->deviceConfigUpdated(device(), m_window->currentChannel(), page->configId(), buffer,
+                                                           page->blockSize(), 1);
+        ASSERT_TRUE(page->isEnabled());
+        ASSERT_TRUE(waitUntil([&] { return replies.count() >= 2; }, kBudgetMs));
+        ASSERT_EQ(sim().Control(QStringLiteral("config fail %1 off").arg(command)), "ok");
+    }
+    static void putInt(char* block, int at, int32_t value) { std::memcpy(block + at, &value, 4); }
+    static void putText(char* block, int at, const char* text, size_t width)
+    {
+        std::memcpy(block + at, text, std::min(std::strlen(text), width));
+    }
+};
