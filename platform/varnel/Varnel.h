@@ -732,7 +732,10 @@ typedef struct ENCODE_CONFIG_INFO {
     uint32_t deviceCapacity;
     int32_t equalShare;
     uint32_t channelLimits[64];
-    uint8_t reserved4[1444];
+    uint32_t snapshotResolutions; // bit n: row n of the snapshot table
+    uint8_t reserved4[1288];
+    uint32_t snapshotResolutionsOld; // used when the mask above is 0
+    uint8_t reserved4b[148];
     int32_t extraMasks[64][32];
     uint8_t reserved5[2617088];
     ENCODE_CHANNEL_INFO channels[64];

@@ -629,3 +629,47 @@ TEST_F(GeneralPages, AMainResolutionChangeAsksForTheShownChannelAndRebuildsTheEx
     EXPECT_EQ(fields.int32(stream(2, 0) + gen::encode::kFrameRate), 10);
     EXPECT_TRUE(waitUntil([&] { return m_window->pendingQuestions() == 0; }, kBudgetMs));
 }
+
+TEST_F(GeneralPages, SnapshotListsFollowStandardMaskAndDeviceType)
+{
+    struct Case {
+        const char* name;
+        int type;
+        QStringList puts;
+        QStringList resolutions;
+        QString resolution; // current, empty for none
+        int intervals;
+        QString interval;
+    } const cases[] = {
+        {"NTSC, rows 0 to 4 offered, CIF in use", 1,
+         {"videoStandard 1", "snapshotResolutions 31", "channels.0.main.resolution 3", "channels.0.main.frameRate -3"},
+         {"CIF(352x240)", "QCIF(176x120)"}, "CIF(352x240)", 6, "3"},
+        {"a resolution off the table lists every offered row and picks none", 1,
+         {"snapshotResolutions 0", "snapshotResolutionsOld 6", "channels.0.main.resolution 25"},
+         {"HD1(704x288)", "BCIF(352x576)"}, QString(), 6, "0.5"},
+        {"an IPC's intervals", 2, {"channels.0.main.frameRate -600"}, {"CIF(352x288)", "QCIF(176x144)"}, "CIF(352x288)",
+         128, "600"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(sim(c.type).Control(QStringLiteral("config reset")), "ok");
+        for (const QString& put : c.puts)
+            ASSERT_EQ(sim(c.type).Control(QStringLiteral("config put 31039 0 %1").arg(put)), "ok");
+        if (c.type == 2) {
+            ASSERT_EQ(sim(c.type).Control(QStringLiteral("config put 31039 0 channels.0.main.resolution 3")), "ok");
+        }
+        std::function<void()> apply;
+        CConfigPageBase* page = showPage(c.type, 0, 41, apply);
+        ASSERT_TRUE(waitLoaded(page));
+        auto* resolution = child<QComboBox>(page, "comboBoxResolution");
+        QStringList shown;
+        for (int i = 0; i < resolution->count(); ++i)
+            shown << resolution->itemText(i);
+        EXPECT_EQ(shown, c.resolutions);
+        EXPECT_EQ(resolution->currentText(), c.resolution);
+        auto* interval = child<QComboBox>(page, "comboBoxInterval");
+        EXPECT_EQ(interval->count(), c.intervals);
+        EXPECT_EQ(interval->currentText(), c.interval);
+        encode()->snapshotPage()->hide();
+    }
+}
