@@ -442,8 +442,10 @@ void CDeviceConfigWidget::onDeviceConfigSaved(long lDeviceID, int nChannel, int 
     });
     if (found == m_pending.end())
         return; // another window's write
-    // A request may carry a password: its copy does not outlive the answer.
-    found->buffer->fill('\0');
+    // A request may carry a password: its copy does not outlive the answer. (An order the
+    // facade keeps itself, the PMS counter clear, has no copy here.)
+    if (found->buffer)
+        found->buffer->fill('\0');
     m_pending.erase(found);
 
     if (nType == 23) {
