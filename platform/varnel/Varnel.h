@@ -1076,10 +1076,10 @@ typedef struct SDK_CONFIG_NET_COMMON {
     char macText[35];
 } SDK_CONFIG_NET_COMMON;
 
+// A device found by a search: its network record first, then what the search saw of it.
 typedef struct SDK_NetDevListEntry {
-    char hostName[64];
-    uint8_t ipAddress[4];
-    uint8_t reserved0[172];
+    SDK_CONFIG_NET_COMMON common;
+    uint8_t reserved0[96];
     int32_t servicePort;
     uint8_t reserved1[12];
     int32_t protocolKind;

@@ -622,9 +622,8 @@ std::vector<std::unique_ptr<Schema>> BuildNetwork()
         for (int i = 0; i < 256; ++i) {
             const std::size_t at = OFF(T, devices) + sizeof(SDK_NetDevListEntry) * static_cast<std::size_t>(i);
             const std::string p = At("devices", i) + ".";
-            b.Text(p + "hostName", at + OFF(SDK_NetDevListEntry, hostName), 64)
-                .Ipv4(p + "ipAddress", at + OFF(SDK_NetDevListEntry, ipAddress))
-                .Port(p + "servicePort", at + OFF(SDK_NetDevListEntry, servicePort), 0)
+            AddNetCommon(b, p + "common.", at + OFF(SDK_NetDevListEntry, common));
+            b.Port(p + "servicePort", at + OFF(SDK_NetDevListEntry, servicePort), 0)
                 .I32(p + "protocolKind", at + OFF(SDK_NetDevListEntry, protocolKind), 0, 255, 0)
                 .Text(p + "macText", at + OFF(SDK_NetDevListEntry, macText), 32);
         }
