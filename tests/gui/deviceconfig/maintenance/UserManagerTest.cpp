@@ -498,6 +498,8 @@ TEST_F(UserManager, LimitsAndTheHiddenDefaultUserOnAChannel)
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(listed(), (QStringList{"admin", "default", "user03", "user04", "user05"}));
     emit m_window->tree()->channelClicked(device(), 0);
+    // The container shows again for the new selection, with its first tab in front.
+    m_tools->tabs()->setCurrentWidget(m_page);
     ASSERT_TRUE(waitUntil([&] { return m_page->isVisible() && m_page->isEnabled() && m_page->deviceId() == device(); }, kBudgetMs));
     ASSERT_EQ(listed(), (QStringList{"admin", "user03", "user04", "user05"}));
     for (int row = 0; row < 4; ++row)
