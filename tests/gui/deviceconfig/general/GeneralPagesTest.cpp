@@ -772,3 +772,66 @@ TEST_F(GeneralPages, TheExtraVideoSwitchGovernsTheExtraStream)
     const QJsonObject now = QJsonDocument::fromJson(get(2, 31039, 0).toUtf8()).object();
     EXPECT_EQ(now.value(QStringLiteral("channels.0.extra.videoOn")), 0);
 }
+
+TEST_F(GeneralPages, LoadedValuesSelectTheirItemsOrNone)
+{
+    using namespace gen;
+    std::function<void()> apply;
+    // System: zones, and languages the table knows, in the device's order.
+    CConfigPageBase* system = showPage(2, -1, 37, apply);
+    ASSERT_TRUE(waitLoaded(system));
+    auto* zone = child<QComboBox>(system, "comboBoxTimeZone");
+    const struct {
+        int minutes;
+        const char* shown;
+    } zones[] = {{-345, "[UTC+05:45]"}, {-210, "[UTC+03:30]"}, {210, "[UTC-03:30]"}, {0, "[UTC+00:00]"}, {90, ""}};
+    for (const auto& z : zones) {
+        QByteArray block(system->block(), system->blockSize());
+        CBlockFields fields(block);
+        fields.setInt32(general::kZoneMinutesWest, z.minutes);
+        fields.setInt32(general::kLanguageCount, 3);
+        fields.setText(general::kLanguages, 64, QStringLiteral("English"));
+        fields.setText(general::kLanguages + 64, 64, QStringLiteral("Klingon"));
+        fields.setText(general::kLanguages + 128, 64, QStringLiteral("Dutch"));
+        fields.setInt32(general::kLanguage, 31);
+        emit m_window->updateConfig(37, device(2), -1, block.data());
+        EXPECT_EQ(zone->currentText(), QLatin1String(z.shown)) << z.minutes;
+    }
+    auto* language = child<QComboBox>(system, "comboBoxLanguage");
+    ASSERT_EQ(language->count(), 2);
+    EXPECT_EQ(language->itemData(1).toInt(), 31);
+    EXPECT_EQ(language->currentText(), QStringLiteral("Dutch"));
+    // A zone off the list goes back as it came.
+    apply();
+    EXPECT_EQ(CBlockFields(system->block(), system->blockSize()).int32(general::kZoneMinutesWest), 90);
+
+    // PTZ: a protocol listed twice selects its later place.
+    CConfigPageBase* ptzPage = showPage(1, 0, 42, apply);
+    ASSERT_TRUE(waitLoaded(ptzPage));
+    QByteArray block(ptzPage->block(), ptzPage->blockSize());
+    CBlockFields fields(block);
+    fields.setInt32(ptz::kProtocolCount, 3);
+    for (int i = 0; i < 3; ++i)
+        fields.setText(ptz::kProtocols + 32 * i, 32, i == 1 ? QStringLiteral("PELCOP") : QStringLiteral("PELCOD"));
+    fields.setText(ptz::kChannels, 32, QStringLiteral("PELCOD"));
+    emit m_window->updateConfig(42, device(1), 0, block.data());
+    EXPECT_EQ(child<QComboBox>(ptzPage, "comboBoxProtocol")->currentIndex(), 2);
+
+    // Camera: a loaded window of 0 to 0 shows 0 and 80.0 and is refused as it stands.
+    CConfigPageBase* camera = showPage(2, 0, 43, apply);
+    ASSERT_TRUE(waitLoaded(camera));
+    block = QByteArray(camera->block(), camera->blockSize());
+    CBlockFields cam(block);
+    cam.setInt32(gen::camera::kExposureLower, 0);
+    cam.setInt32(gen::camera::kExposureUpper, 0);
+    cam.setInt32(gen::camera::kExposureMode, 0);
+    emit m_window->updateConfig(43, device(2), 0, block.data());
+    EXPECT_EQ(child<QLineEdit>(camera, "lineEditExposureModeTimeLower")->text(), QStringLiteral("0"));
+    EXPECT_EQ(child<QLineEdit>(camera, "lineEditExposureModeTimeUpper")->text(), QStringLiteral("80.0"));
+    const int written = writes(2, 31043);
+    apply();
+    EXPECT_TRUE(toast().startsWith(QStringLiteral("The exposure time must be more than 0.1 ms"))) << toast().toStdString();
+    EXPECT_EQ(writes(2, 31043), written);
+    // Everything was answered before the next test.
+    EXPECT_TRUE(waitUntil([&] { return m_window->pendingRequests() == 0; }, kBudgetMs));
+}
