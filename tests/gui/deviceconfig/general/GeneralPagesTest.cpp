@@ -269,6 +269,9 @@ TEST_P(GeneralPagesRoundTrip, AnUneditedApplySendsTheBlockBackByteForByte)
         ASSERT_TRUE(waitWrites(c.type, command, written + 1)) << toast().toStdString();
         ASSERT_TRUE(waitUntil([&] { return !results.isEmpty(); }, kBudgetMs));
         EXPECT_EQ(results.front().at(1).toInt(), 1);
+        // One Apply, one write: once every request is answered the device has taken one.
+        ASSERT_TRUE(waitUntil([&] { return m_window->pendingRequests() == 0; }, kBudgetMs));
+        EXPECT_EQ(writes(c.type, command), written + 1);
         EXPECT_EQ(get(c.type, command, stored), before);
         if (c.id == 41)
             encode()->snapshotPage()->hide();
