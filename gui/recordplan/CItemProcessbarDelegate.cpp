@@ -27,14 +27,15 @@ QString CItemProcessbarDelegate::cellText(const QString& text, int progress)
 
 QRect CItemProcessbarDelegate::barRect(const QRect& cell, int progress)
 {
-    const QRect inner = cell.adjusted(kInset, kInset, -kInset, -kInset);
-    if (progress == kFailed)
-        return inner;
-    const int value = std::clamp(progress, 0, kFull);
-    const int width = static_cast<int>(static_cast<qint64>(cell.width() - 2 * kInset) * value / kFull);
-    if (width <= 0)
+    // The bar keeps two pixels free on the left and top and three on the right and bottom; a
+    // value above the full one stays inside the cell instead of painting into the next.
+    const int full = std::max(0, cell.width() - 5);
+    const int height = std::max(0, cell.height() - 5);
+    const int value = progress == kFailed ? kFull : std::clamp(progress, 0, kFull);
+    const int width = static_cast<int>(static_cast<qint64>(full) * value / kFull);
+    if (width <= 0 || height <= 0)
         return QRect();
-    return QRect(inner.left(), inner.top(), width, inner.height());
+    return QRect(cell.left() + kInset, cell.top() + kInset, width, height);
 }
 
 void CItemProcessbarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -42,7 +43,11 @@ void CItemProcessbarDelegate::paint(QPainter* painter, const QStyleOptionViewIte
 {
     const int progress = index.data(ItemRole::UpgradeProgress).toInt();
     painter->save();
-    drawBackground(painter, option, index);
+    // A selected row shows its selection under the bar, whatever the view's decoration setting.
+    if (option.state & QStyle::State_Selected)
+        painter->fillRect(option.rect, option.palette.brush(QPalette::Highlight));
+    else
+        drawBackground(painter, option, index);
     const QRect bar = barRect(option.rect, progress);
     if (!bar.isEmpty()) {
         const QColor colour = progress == kFailed

@@ -16,7 +16,7 @@ public:
 
     // The text drawn in a cell of that progress: the display text, plus "(n%)" above 1%.
     static QString cellText(const QString& text, int progress);
-    // The bar's rectangle inside `cell` (empty for no progress); a failure fills the cell.
+    // The bar's rectangle inside `cell` (empty for no progress); a failure is a full bar.
     static QRect barRect(const QRect& cell, int progress);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -82,6 +82,21 @@ inline constexpr CBoolSetting ResumePreview{"Monitor/ResumePreview", false};
 inline constexpr CBoolSetting AutoStream{"Monitor/AutoStream", false};
 inline constexpr CBoolSetting AutoModifyIp{"System/automodifyip", false};
 inline constexpr CIntSetting LogSavingDays{"System/LogSavingdays", 0};
+// Bounds of the record settings window's two numbers, read as text: a value that is no whole
+// number in range falls back to the default. Nothing in the program writes them.
+inline constexpr CTextSetting RecordMinLeaveSpace{"Record/MinLeaveSpace", "5000"};
+inline constexpr CTextSetting RecordMaxLeaveSpace{"Record/MaxLeaveSpace", "5000000"};
+inline constexpr CTextSetting RecordMinPackageTime{"Record/MinPackageTime", "5"};
+inline constexpr CTextSetting RecordMaxPackageTime{"Record/MaxPackageTime", "120"};
+// The alarm prompt page's sounds and link video (nothing else reads them).
+inline constexpr CIntSetting AlarmLinkVideoType{"AlarmSoundPath/AlarmLinkVideoType", 0};
+inline constexpr CIntSetting AlarmSoundLoop{"AlarmSoundPath/isLoop", 0};
+inline constexpr CTextSetting CameraMaskingSound{"AlarmSoundPath/CameraMaskingPath", ""};
+inline constexpr CTextSetting MotionDetectSound{"AlarmSoundPath/MotionDetectPath", ""};
+inline constexpr CTextSetting VideoLossSound{"AlarmSoundPath/VideoLossPath", ""};
+inline constexpr CTextSetting DiskFullSound{"AlarmSoundPath/DiskFullPath", ""};
+inline constexpr CTextSetting DiskErrorSound{"AlarmSoundPath/DiskErrorPath", ""};
+inline constexpr CTextSetting ExternalSound{"AlarmSoundPath/ExternalPath", ""};
 
 } // namespace AppKey
 

@@ -43,6 +43,7 @@ std::atomic<bool> g_ioAlarm{false};
 
 // Set when a write of the global file failed; cleared by the caller that wants to know.
 std::atomic<bool> g_globalWriteFailed{false};
+std::atomic<bool> g_userWriteFailed{false};
 
 std::atomic<bool>* PassOnSwitch(const QString& key)
 {
@@ -164,7 +165,8 @@ void SetUser(const CSetting<T, D>& setting, const T& value)
     QDir().mkpath(QFileInfo(path).absolutePath());
     CSettingsFile file(path);
     file.write(setting, value);
-    file.sync();
+    if (!file.sync())
+        g_userWriteFailed.store(true);
 }
 
 // The file named by a sound setting, relative names taken from the program folder.
@@ -185,6 +187,16 @@ void CAppSettings::clearGlobalWriteError()
 bool CAppSettings::globalWriteFailed()
 {
     return g_globalWriteFailed.load();
+}
+
+void CAppSettings::clearUserWriteError()
+{
+    g_userWriteFailed.store(false);
+}
+
+bool CAppSettings::userWriteFailed()
+{
+    return g_userWriteFailed.load();
 }
 
 void CAppSettings::load()
@@ -351,6 +363,15 @@ void CAppSettings::setLoginInfo(const QString& userName, const QString& password
     Remember(AppKey::LoginType.Key(), type);
 }
 
+void CAppSettings::forgetPassword()
+{
+    CSettingsFile file(CAppPaths::configFile());
+    file.remove(AppKey::LoginPassword.Key());
+    SyncGlobal(file);
+    QMutexLocker lock(&TheStore().mutex);
+    Remember(AppKey::LoginPassword.Key(), QString());
+}
+
 bool CAppSettings::getAutoLogin() { return Get(AppKey::AutoLogin); }
 void CAppSettings::setAutoLogin(bool on) { Set(AppKey::AutoLogin, on); }
 bool CAppSettings::getSavePassword() { return Get(AppKey::SavePassword); }
@@ -442,4 +463,10 @@ void CAppSettings::setAutoStream(bool on) { SetUser(AppKey::AutoStream, on); }
 QString CAppSettings::getDiskNo() { return GetUser(AppKey::DiskNo); }
 void CAppSettings::setDiskNo(const QString& disks) { SetUser(AppKey::DiskNo, disks); }
 int CAppSettings::getLogSavingDays() { return GetUser(AppKey::LogSavingDays); }
+bool CAppSettings::getResumePreview() { return GetUser(AppKey::ResumePreview); }
+void CAppSettings::setResumePreview(bool on) { SetUser(AppKey::ResumePreview, on); }
+QString CAppSettings::getUserText(const CTextSetting& setting) { return GetUser(setting); }
+void CAppSettings::setUserText(const CTextSetting& setting, const QString& value) { SetUser(setting, value); }
+int CAppSettings::getUserInt(const CIntSetting& setting) { return GetUser(setting); }
+void CAppSettings::setUserInt(const CIntSetting& setting, int value) { SetUser(setting, value); }
 void CAppSettings::setLogSavingDays(int days) { SetUser(AppKey::LogSavingDays, days); }

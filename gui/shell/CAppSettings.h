@@ -27,12 +27,18 @@ struct sLoginInfo {
     int type = 0;
 };
 
+template <typename T, typename D>
+struct CSetting;
+
 class CAppSettings {
 public:
     // True when a setter or save() failed to write the global file since the last clear: the
     // values in memory hold, but the file did not take them.
     static void clearGlobalWriteError();
     static bool globalWriteFailed();
+    // The same for the per-user file, set by any per-user setter whose write did not reach it.
+    static void clearUserWriteError();
+    static bool userWriteFailed();
 
     // ---- the global file
     static bool getShowTheme();
@@ -51,6 +57,8 @@ public:
     // Writes the three login keys; `password` is the cipher text, stored as given. A file that
     // holds a remembered password is kept readable by its owner only.
     static void setLoginInfo(const QString& userName, const QString& password, int type);
+    // Removes the remembered password (Login/password) from the file and from memory.
+    static void forgetPassword();
     static bool getAutoLogin();
     static void setAutoLogin(bool on);
     static bool getSavePassword();
@@ -122,6 +130,13 @@ public:
     // Days the log database keeps its rows, as the local settings page chose (0 when unset).
     static int getLogSavingDays();
     static void setLogSavingDays(int days);
+    static bool getResumePreview();
+    static void setResumePreview(bool on);
+    // Other per-user keys of AppKey that one page alone reads or writes.
+    static QString getUserText(const CSetting<QString, const char*>& setting);
+    static void setUserText(const CSetting<QString, const char*>& setting, const QString& value);
+    static int getUserInt(const CSetting<int, int>& setting);
+    static void setUserInt(const CSetting<int, int>& setting, int value);
     // Whether start-up may change the addresses of devices it adds from the LAN search.
     static bool getAutoModifyIp();
     static void setAutoModifyIp(bool on);

@@ -12,6 +12,10 @@
 #include "liveview/CTourConfigWidget.h"
 #include "playback/CBackupWidget.h"
 #include "playback/CPlaybackWidget.h"
+#include "recordplan/CMyCloudWidget.h"
+#include "recordplan/CRecordPlanWidget.h"
+#include "recordplan/CRecordSettings.h"
+#include "recordplan/CSystemConfigWidget.h"
 #include "shell/CAppPaths.h"
 #include "shell/CAppVersionInfo.h"
 #include "shell/CAutoCapture.h"
@@ -137,6 +141,14 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
         return new CDeviceManagerWidget;
     case FuncPlayback:
         return new CPlaybackWidget(nullptr, 256);
+    case FuncRecordSettings:
+        return new CRecordSettings;
+    case FuncSystemConfig:
+        return new CSystemConfigWidget;
+    case FuncCloudAccount:
+        return new CMyCloudWidget;
+    case FuncRecordPlan:
+        return new CRecordPlanWidget;
     case FuncDeviceConfig:
         return new CDeviceConfigWidget;
     case FuncLog:

@@ -441,14 +441,54 @@ int CGlobalLogic::modifyIPWithoutLogin(const QString& key, const QString& ip, in
                                             utf8(gateway).constData(), utf8(user).constData(),
                                             utf8(password).constData());
 }
-int CGlobalLogic::searchWifiDevices(int device, int channel, void* buffer)
+int CGlobalLogic::startOwned(int device, int channel, int configId, int size, bool write)
 {
-    return Pelk_Client_SearchWifiDevices(device, channel, buffer);
+    auto buffer = std::make_unique<QByteArray>(size, '\0');
+    char* data = buffer->data();
+    // Recorded before the request: its answer may come on the library's thread at once.
+    {
+        const std::lock_guard<std::mutex> lock(m_ownedMutex);
+        m_owned.push_back({device, channel, configId, std::move(buffer)});
+    }
+    const int result = write ? Pelk_Client_SetDeviceConfig(device, channel, configId, data, size)
+                             : Pelk_Client_SearchWifiDevices(device, channel, data);
+    // Refused at once: this request's own buffer goes, never an older one still out.
+    if (result <= 0)
+        takeOwned(device, channel, configId, data);
+    return result;
+}
+
+std::unique_ptr<QByteArray> CGlobalLogic::takeOwned(int device, int channel, int configId, const void* buffer)
+{
+    const std::lock_guard<std::mutex> lock(m_ownedMutex);
+    for (auto it = m_owned.begin(); it != m_owned.end(); ++it) {
+        const bool match = buffer ? it->buffer->constData() == buffer
+                                  : it->device == device && it->channel == channel && it->configId == configId;
+        if (match) {
+            std::unique_ptr<QByteArray> taken = std::move(it->buffer);
+            m_owned.erase(it);
+            return taken;
+        }
+    }
+    return nullptr;
+}
+
+int CGlobalLogic::searchWifiDevices(int device, int channel)
+{
+    return startOwned(device, channel, 20, kWifiListSize, false);
+}
+
+int CGlobalLogic::clearPmsCounter(int device, int channel)
+{
+    // The order is one word, always 0.
+    return startOwned(device, channel, 23, 4, true);
 }
 int CGlobalLogic::rebootDevice(int device) { return Pelk_Client_RebootDevice(device); }
 int CGlobalLogic::sycDeviceTime(int device) { return Pelk_Client_SycDeviceTime(device); }
 int CGlobalLogic::getRecordSettings(Pelk_RecordSettings* out) { return Pelk_Client_GetRecordSettings(out); }
 int CGlobalLogic::setRecordSettings(const Pelk_RecordSettings* settings) { return Pelk_Client_SetRecordSettings(settings); }
+int CGlobalLogic::getRecordPlan(int wnd, Pelk_RecordPlan* out) { return Pelk_Client_GetRecordPlan(wnd, out); }
+int CGlobalLogic::setRecordPlan(const Pelk_RecordPlan* plan) { return Pelk_Client_SetRecordPlan(plan); }
 int CGlobalLogic::stopDownloadRecordFile(int downloadId) { return Pelk_Client_StopDownloadRecordFile(downloadId); }
 int CGlobalLogic::getPlayStatus(int wnd, int* playState) { return Pelk_Client_GetPlayStatus(wnd, playState); }
 int CGlobalLogic::getPlaySpeed(int wnd) { return Pelk_Client_GetPlaySpeed(wnd); }
@@ -1161,9 +1201,18 @@ void CGlobalLogic::dispatchEvent(int type, int kind, int a, int b, int c, intptr
         }
         break;
     case PELK_EVENT_CONFIG_READ:
+        if (c == 20) {
+            if (std::unique_ptr<QByteArray> list = takeOwned(a, b, c, reinterpret_cast<const void*>(p1))) {
+                const bool answered = d > 0 && low32 == kWifiListSize;
+                emit wifiDevicesSearched(a, b, answered ? *list : QByteArray(), answered ? d : std::min(d, 0));
+                break;
+            }
+        }
         emit deviceConfigUpdated(a, b, c, reinterpret_cast<const char*>(p1), low32, d);
         break;
     case PELK_EVENT_CONFIG_WRITTEN:
+        if (c == 23)
+            takeOwned(a, b, c, nullptr);
         if (c == 40)
             emit outputModeConfigChanged(a, b);
         emit deviceConfigSaved(a, b, c, static_cast<int>(static_cast<uint32_t>(p1)));

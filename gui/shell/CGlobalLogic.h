@@ -19,7 +19,9 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
 #include <mutex>
+#include <vector>
 
 Q_DECLARE_METATYPE(Pelk_LanDeviceInfo)
 Q_DECLARE_METATYPE(Pelk_DeviceInfo)
@@ -159,11 +161,19 @@ public:
     int setAlarmArmConfig(int device, int channel, int kind, Pelk_AlarmArmConfig* config);
     int modifyIPWithoutLogin(const QString& key, const QString& ip, int port, const QString& mask,
                              const QString& gateway, const QString& user, const QString& password);
-    int searchWifiDevices(int device, int channel, void* buffer);
+    // The access-point search and the PMS counter clear run on buffers of the facade's own,
+    // kept until their answer has come (or the library has stopped), so no caller's buffer is
+    // written after it went. The search's answer comes as wifiDevicesSearched with a copy, the
+    // clear's as deviceConfigSaved for id 23.
+    static constexpr int kWifiListSize = 4484;
+    int searchWifiDevices(int device, int channel);
+    int clearPmsCounter(int device, int channel);
     int rebootDevice(int device);
     int sycDeviceTime(int device);
     int getRecordSettings(Pelk_RecordSettings* out);
     int setRecordSettings(const Pelk_RecordSettings* settings);
+    int getRecordPlan(int wnd, Pelk_RecordPlan* out);
+    int setRecordPlan(const Pelk_RecordPlan* plan);
     int stopDownloadRecordFile(int downloadId);
     int getPlayStatus(int wnd, int* playState);
     int getPlaySpeed(int wnd);
@@ -313,6 +323,9 @@ signals:
     // The buffer is the configuration page's own, given to getDeviceConfig; it outlives the event.
     void deviceConfigUpdated(long device, int channel, int configId, const char* buffer, int size, int result);
     void deviceConfigSaved(long device, int channel, int configId, int result);
+    // The answer of searchWifiDevices: the access-point list (kWifiListSize bytes) or, for a
+    // result of 0 or below, an empty one.
+    void wifiDevicesSearched(long device, int channel, QByteArray list, int result);
     void outputModeConfigChanged(long device, int channel);
     void alarmInfo(Pelk_LogInfo info);
     void getQualifiedRate(long device, int channel, int stream, QByteArray block);
@@ -364,6 +377,20 @@ private:
     QPointer<QObject> m_tourPage;
     // Changed by events of several library threads and read by the progress thread.
     std::mutex m_playbackLogMutex;
+    // Buffers the library writes a search answer into or reads a clear order from; taken out
+    // by the event that answers them, on the library's thread.
+    struct OwnedRequest {
+        int device;
+        int channel;
+        int configId;
+        std::unique_ptr<QByteArray> buffer;
+    };
+    std::mutex m_ownedMutex;
+    std::vector<OwnedRequest> m_owned;
+    // Takes the request's buffer out: by its address for a read, by device, channel and id
+    // (oldest first) for a write. Null when none matches.
+    std::unique_ptr<QByteArray> takeOwned(int device, int channel, int configId, const void* buffer);
+    int startOwned(int device, int channel, int configId, int size, bool write);
     int m_lastPlaybackDevice = 0;
     int m_lastPlaybackChannel = 0;
     int m_playbackLogState = 0; // 0 none, 1 a device playback logged, 2 a local one

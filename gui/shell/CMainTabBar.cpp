@@ -355,6 +355,11 @@ void CMainTabBar::onSelectSkin(const QString& name)
                                           {tr("Yes"), tr("No")});
     if (answer != 0)
         return;
+    restartApplication();
+}
+
+void CMainTabBar::restartApplication()
+{
     recordPreviewPages();
     const QString userFolder = CAppPaths::loggedInSettingsFolder();
     if (!userFolder.isEmpty()) {

@@ -60,6 +60,9 @@ public:
     static QString tabText(const QString& name, bool* twoLines);
     // Notes in the global data which live-view pages are open and their window counts.
     static void recordPreviewPages();
+    // Records the open pages, saves the preview list when the user resumes previews, and ends
+    // the event loop with kRestartExitCode, on which main() starts the program again.
+    static void restartApplication();
 
 signals:
     void dropWidget(sTabInfo info, int type);

@@ -45,6 +45,9 @@ public:
         m_settings->setValue(resolve(setting.Key()), QVariant::fromValue(value));
     }
 
+    // Removes the key as this file spells it; nothing is on disk before sync().
+    void remove(const QString& key) { m_settings->remove(resolve(key)); }
+
     // Writes pending changes to the disk; false when the file could not be written.
     bool sync();
 

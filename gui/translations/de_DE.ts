@@ -2,6 +2,25 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>CAIFaceTipWidget</name>
+    <message>
+        <source>FaceTip</source>
+        <translation>FaceTip</translation>
+    </message>
+    <message>
+        <source>Face Tip</source>
+        <translation>Gesichtshinweis</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Age</source>
+        <translation>Alter</translation>
+    </message>
+</context>
+<context>
     <name>CAboutDialog</name>
     <message>
         <source>Name:</source>
@@ -25,10 +44,140 @@
     </message>
 </context>
 <context>
+    <name>CAiFaceRightInfoWidget</name>
+    <message>
+        <source>Female</source>
+        <translation>Weiblich</translation>
+    </message>
+    <message>
+        <source>Male</source>
+        <translation>Männlich</translation>
+    </message>
+</context>
+<context>
+    <name>CAlarmChnlDefinedUint</name>
+    <message>
+        <source>Video</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>IO Alarm</source>
+        <translation>E/A-Alarm</translation>
+    </message>
+    <message>
+        <source>Channel</source>
+        <translation>Kanal</translation>
+    </message>
+</context>
+<context>
+    <name>CAlarmConfigNewPlanWidget</name>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Describe</source>
+        <translation>Beschreibung</translation>
+    </message>
+    <message>
+        <source>Enable</source>
+        <translation>Aktivieren</translation>
+    </message>
+    <message>
+        <source>Source</source>
+        <translation>Quelle</translation>
+    </message>
+    <message>
+        <source>Linkage</source>
+        <translation>Verknüpfung</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Zeit</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Weiter</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+</context>
+<context>
+    <name>CAlarmConfigPanel</name>
+    <message>
+        <source>Arm or Disarm</source>
+        <translation>Scharf- oder Unscharfschalten</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Übernehmen</translation>
+    </message>
+    <message>
+        <source>cAlarmConfigPanel</source>
+        <translation>cAlarmConfigPanel</translation>
+    </message>
+    <message>
+        <source>Success!</source>
+        <translation>Erfolgreich!</translation>
+    </message>
+    <message>
+        <source>The arm settings were not kept!</source>
+        <translation>Die Scharfschalt-Einstellungen wurden nicht übernommen!</translation>
+    </message>
+</context>
+<context>
     <name>CAlarmConfigWidget</name>
     <message>
         <source>Global Config</source>
         <translation>Globale Einstellungen</translation>
+    </message>
+</context>
+<context>
+    <name>CAlarmDefinedPanel</name>
+    <message>
+        <source>Channel</source>
+        <translation>Kanal</translation>
+    </message>
+    <message>
+        <source>Arm Settings</source>
+        <translation>Scharfschaltung</translation>
+    </message>
+</context>
+<context>
+    <name>CAlarmDefinedUnit</name>
+    <message>
+        <source>Disarm</source>
+        <translation>Unscharf</translation>
+    </message>
+    <message>
+        <source>Arm</source>
+        <translation>Scharf</translation>
+    </message>
+    <message>
+        <source>Motion Detect</source>
+        <translation>Bewegungserkennung</translation>
+    </message>
+    <message>
+        <source>Camera Masking</source>
+        <translation>Kameraabdeckung</translation>
+    </message>
+    <message>
+        <source>Video Loss</source>
+        <translation>Videoverlust</translation>
+    </message>
+    <message>
+        <source>IO Alarm</source>
+        <translation>E/A-Alarm</translation>
+    </message>
+    <message>
+        <source>Alarm</source>
+        <translation>Alarm</translation>
     </message>
 </context>
 <context>
@@ -88,6 +237,167 @@
     <message>
         <source>Sound File</source>
         <translation>Tondatei</translation>
+    </message>
+</context>
+<context>
+    <name>CAlarmPromptConfig</name>
+    <message>
+        <source>Link video type:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Main Stream</source>
+        <translation type="unfinished">Hauptstream</translation>
+    </message>
+    <message>
+        <source>Sub Stream</source>
+        <translation type="unfinished">Substream</translation>
+    </message>
+    <message>
+        <source>Open Video</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Loop Play</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Camera Masking:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Motion Detect:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Video Loss:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Disk Full:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Disk Error:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>External:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Listen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation type="unfinished">Übernehmen</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Camera Masking File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Motion Detect File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Video Loss File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Disk Full File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Disk Error File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>External File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Failed to save the settings!</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CAlarmLinkDelegate</name>
+    <message>
+        <source>None</source>
+        <translation>Keine</translation>
+    </message>
+</context>
+<context>
+    <name>CAlarmLinkPanel</name>
+    <message>
+        <source>CAlarmLinkPanel</source>
+        <translation>CAlarmLinkPanel</translation>
+    </message>
+    <message>
+        <source>Link Config</source>
+        <translation>Verknüpfung</translation>
+    </message>
+    <message>
+        <source>Link List</source>
+        <translation>Verknüpfungsliste</translation>
+    </message>
+    <message>
+        <source>Link Device</source>
+        <translation>Verknüpftes Gerät</translation>
+    </message>
+    <message>
+        <source>Alarm Type</source>
+        <translation>Alarmtyp</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Gerät</translation>
+    </message>
+    <message>
+        <source>Channel</source>
+        <translation>Kanal</translation>
+    </message>
+    <message>
+        <source>Window</source>
+        <translation>Fenster</translation>
+    </message>
+    <message>
+        <source>Preset Point</source>
+        <translation>Preset</translation>
+    </message>
+    <message>
+        <source>Stay Time</source>
+        <translation>Verweildauer</translation>
+    </message>
+    <message>
+        <source>IO Alarm</source>
+        <translation>E/A-Alarm</translation>
+    </message>
+    <message>
+        <source>Motion Detect</source>
+        <translation>Bewegungserkennung</translation>
+    </message>
+    <message>
+        <source>Camera Masking</source>
+        <translation>Kameraabdeckung</translation>
+    </message>
+    <message>
+        <source>Video Loss</source>
+        <translation>Videoverlust</translation>
     </message>
 </context>
 <context>
@@ -628,6 +938,130 @@
     </message>
 </context>
 <context>
+    <name>CMyCloudWidget</name>
+    <message>
+        <source>CMyCloudWidget</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Server Address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Server Port</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UserName</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished">OK</translation>
+    </message>
+</context>
+<context>
+    <name>CNewPlanLinkage</name>
+    <message>
+        <source>Channel</source>
+        <translation>Kanal</translation>
+    </message>
+    <message>
+        <source>Alarm Output</source>
+        <translation>Alarmausgang</translation>
+    </message>
+</context>
+<context>
+    <name>CNewPlanLinkageTable</name>
+    <message>
+        <source>Linkage Channel</source>
+        <translation>Verknüpfter Kanal</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>Record</source>
+        <translation>Aufnahme</translation>
+    </message>
+    <message>
+        <source>Preset</source>
+        <translation>Preset</translation>
+    </message>
+    <message>
+        <source>Remaining time(s)</source>
+        <translation>Restzeit (s)</translation>
+    </message>
+    <message>
+        <source>Operation</source>
+        <translation>Aktion</translation>
+    </message>
+</context>
+<context>
+    <name>CNewPlanSource</name>
+    <message>
+        <source>Alarm Type</source>
+        <translation>Alarmtyp</translation>
+    </message>
+    <message>
+        <source>Null</source>
+        <translation>Keiner</translation>
+    </message>
+    <message>
+        <source>Cameca Masking</source>
+        <translation>Kameraabdeckung</translation>
+    </message>
+    <message>
+        <source>Motion Detect</source>
+        <translation>Bewegungserkennung</translation>
+    </message>
+    <message>
+        <source>Vdieo Loss</source>
+        <translation>Videoverlust</translation>
+    </message>
+    <message>
+        <source>Disk Full</source>
+        <translation>Festplatte voll</translation>
+    </message>
+    <message>
+        <source>Disk Error</source>
+        <translation>Festplattenfehler</translation>
+    </message>
+    <message>
+        <source>External</source>
+        <translation>Extern</translation>
+    </message>
+    <message>
+        <source>No.</source>
+        <translation>Nr.</translation>
+    </message>
+    <message>
+        <source>Channel Name</source>
+        <translation>Kanalname</translation>
+    </message>
+    <message>
+        <source>Operation</source>
+        <translation>Aktion</translation>
+    </message>
+    <message>
+        <source>Camera Masking</source>
+        <translation>Kameraabdeckung</translation>
+    </message>
+    <message>
+        <source>Video Loss</source>
+        <translation>Videoverlust</translation>
+    </message>
+    <message>
+        <source>/</source>
+        <translation>/</translation>
+    </message>
+</context>
+<context>
     <name>COrvaneMainWidget</name>
     <message>
         <source>Home</source>
@@ -712,6 +1146,666 @@
     <message>
         <source>No Power!</source>
         <translation>Keine Berechtigung!</translation>
+    </message>
+</context>
+<context>
+    <name>CRecordPlanDeviceSetWidget</name>
+    <message>
+        <source>Plan Channel No.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Device Name</source>
+        <translation type="unfinished">Gerätename</translation>
+    </message>
+    <message>
+        <source>Channel</source>
+        <translation type="unfinished">Kanal</translation>
+    </message>
+    <message>
+        <source>Mac</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CloudID</source>
+        <translation type="unfinished">Cloud-ID</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> does not exist</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Plan Channel </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UnConfig</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Device is  not login,.And can not add.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please Select a Record Plan Channel.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This device&apos;s id has added.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Are you sure you override </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> Config</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Prompt</source>
+        <translation type="unfinished">Hinweis</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation type="unfinished">Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation type="unfinished">Nein</translation>
+    </message>
+    <message>
+        <source>Please select device.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Success!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove this Config</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CRecordPlanDiskSetWidget</name>
+    <message>
+        <source>Disk Reserve Space:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>GB</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File Packet Time:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Min</source>
+        <translation type="unfinished">Minimieren</translation>
+    </message>
+    <message>
+        <source>Overwrite</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Alarm Record Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Disk No.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Total Capacity(GB)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Used Capacity(GB)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remaining Capacity(GB)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remaining Percentage(%)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished">OK</translation>
+    </message>
+    <message>
+        <source>%1 must be a whole number of 0 or more</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Disk Reserve Space</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File Packet Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Prompt</source>
+        <translation type="unfinished">Hinweis</translation>
+    </message>
+    <message>
+        <source>The space is more than every disk space!Sure to Save?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation type="unfinished">Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation type="unfinished">Nein</translation>
+    </message>
+</context>
+<context>
+    <name>CRecordPlanPeriodWidget</name>
+    <message>
+        <source>Record Plan Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation type="unfinished">Normal</translation>
+    </message>
+    <message>
+        <source>Motion</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Alarm</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Period%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Week Day</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sunday</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Monday</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tuesday</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wednesday</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Thursday</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Friday</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saturday</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All Week</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished">OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished">Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>CRecordPlanTimeSetWidget</name>
+    <message>
+        <source>Record Channel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Week Plan</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sunday</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Monday</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tuesday</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wednesday</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Thursday</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Friday</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saturday</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Channel</source>
+        <translation type="unfinished">Kanal</translation>
+    </message>
+    <message>
+        <source>Prompt</source>
+        <translation type="unfinished">Hinweis</translation>
+    </message>
+    <message>
+        <source>Time config has changed!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Whether to save?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation type="unfinished">Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation type="unfinished">Nein</translation>
+    </message>
+    <message>
+        <source>Save Failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Success</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Default Success</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CRecordPlanWidget</name>
+    <message>
+        <source>Device Set</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Disk Set</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Time Set</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CRecordSettings</name>
+    <message>
+        <source>minute</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Storage Setting</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Disk Reserve Space:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File Packet Time:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>When the storage space is full</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop recording</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Overwrite</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Record Planing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>RePlanEveryday</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>RePlanMonday</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>RePlanTuesday</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>RePlanWednesday</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>RePlanThursday</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>RePlanFriday</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>RePlanSaturday</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>RePlanSunday</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Record Setting</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Windows</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enable Record</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Time Span:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy Plan</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Paste Plan</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy To Others</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation type="unfinished">Übernehmen</translation>
+    </message>
+    <message>
+        <source>Restore Default</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>disk %1 was not enough free space, the free space must be more than 5GB</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>warning</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the start time is larger than or equal to the end time,please select the right time!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Success!</source>
+        <translation type="unfinished">Erfolgreich!</translation>
+    </message>
+    <message>
+        <source>Save failed: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Prompt</source>
+        <translation type="unfinished">Hinweis</translation>
+    </message>
+    <message>
+        <source>Do you want to delete the record plan?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation type="unfinished">Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation type="unfinished">Nein</translation>
+    </message>
+    <message>
+        <source>Please select a plan to copy first!</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CSysBaseConfig</name>
+    <message>
+        <source>SimpChinese</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Russian</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TradChinese</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Portugues(Br)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>30days</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>60days</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>90days</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>30000</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>60000</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>90000</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Log Saved Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Alarm infomation number</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Picture Path</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Download Path</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto capture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>second</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remember login password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto login</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto start application</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto Switching between Sub Stream and Main Stream</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Resume the last preview status</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show Start Up Wizard</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation type="unfinished">Übernehmen</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open Directory</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Picture path is too long, please reset the picture path</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Download path is too long, please reset the download path</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto capture time interval must be at most 6000 seconds</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto capture time interval must be more than 30 seconds</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Failed to save the picture or download path!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Failed to save the settings!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The autostart entry %1 could not be written</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Success!</source>
+        <translation type="unfinished">Erfolgreich!</translation>
+    </message>
+    <message>
+        <source>Prompt</source>
+        <translation type="unfinished">Hinweis</translation>
+    </message>
+    <message>
+        <source>Do you want to restart this application immediately?</source>
+        <translation type="unfinished">Soll das Programm jetzt neu gestartet werden?</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation type="unfinished">Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation type="unfinished">Nein</translation>
+    </message>
+</context>
+<context>
+    <name>CSystemConfigWidget</name>
+    <message>
+        <source>Basic Config</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

@@ -43,6 +43,8 @@ constexpr int UpgradeProgress = role(32);
 // 33: alarm list: processed flag of the status item; view list: the view project id.
 constexpr int Processed = role(33);
 constexpr int ViewProjectId = role(33);
+// 33: record-plan device table: the row key "<device id>_<channel>", "-1_-1" unconfigured.
+constexpr int RecordPlanKey = role(33);
 // 34: trees: group or device name; device rows of the LAN and added lists: the device key.
 constexpr int Name = role(34);
 constexpr int DeviceKey = role(34);
@@ -99,6 +101,9 @@ constexpr int TimeDownloadFile = role(71);
 // 72: time download 1 running, 2 finished, 0 none.
 constexpr int TimeDownloadState = role(72);
 constexpr int RecordFileKind = role(75);
+// 55, 56 on the first cell of an alarm linkage row: the linked device and its channel from 0.
+constexpr int LinkDevice = role(55);
+constexpr int LinkChannel = role(56);
 // The map tree gives 67 a meaning of its own: the name of a sub-map read from the map file.
 constexpr int MapName = role(67);
 // 73, 74: map tree: x and y of the entry's mark on its map.

@@ -179,10 +179,13 @@ typedef struct GENERAL_CONFIG_INFO {
     DST_POINT_INFO dstEnd;
 } GENERAL_CONFIG_INFO;
 
+// The three optional categories a device offers to restore (common, camera, encode), then one
+// byte per category to restore: general, encode, record, network service, network, alarm,
+// common, user manager, display, camera.
 typedef struct RESUME_DEFAULT_INFO {
-    uint8_t offered[8];  // per area: the device can restore it
-    uint8_t reserved[4];
-    uint8_t restore[2];  // bit per area to restore
+    uint8_t offered[3];
+    uint8_t restore[10];
+    uint8_t reserved;
 } RESUME_DEFAULT_INFO;
 
 // One overlay area in 1/8192 of the picture: a privacy mask, or a title (left and top only).
@@ -578,11 +581,10 @@ typedef struct CONFIG_VPN {
     uint8_t enable;
     uint8_t reserved1[3];
     uint8_t serverIp[4];
-    char serverName[64];
-    char userName[32];
-    char password[32];
+    char userName[64];
+    char password[64];
     uint8_t address[4];
-    uint8_t reserved2[64];
+    char serverName[64];
     int32_t port;
 } CONFIG_VPN;
 
@@ -605,7 +607,8 @@ typedef struct SDK_NetWifiDevice {
     int32_t signalLevel;
     int32_t reserved0;
     char authText[32];
-    uint8_t reserved1[64];
+    char encrypType[32];
+    char authMode[32];
 } SDK_NetWifiDevice;
 
 typedef struct SDK_NetWifiDeviceAll {
@@ -621,7 +624,10 @@ typedef struct DISK_PARTITION_INFO {
     int32_t totalMb;
     int32_t freeMb;
     int32_t status;
-    uint8_t reserved1[140];
+    uint8_t reserved1[4];
+    int32_t recordStart[8]; // year, month, day, -, hour, minute, second, -
+    int32_t recordEnd[8];
+    uint8_t reserved2[72];
 } DISK_PARTITION_INFO;
 
 typedef struct DISK_INFO {
@@ -650,21 +656,29 @@ typedef struct WEEK_SCHEDULE_INFO {
 } WEEK_SCHEDULE_INFO;
 
 typedef struct RECORDSETTING_CONFIG {
+    uint8_t alarmOffered; // the channel offers alarm recording
+    uint8_t sdOffered;
+    uint8_t usbOffered;
+    uint8_t reserved0[5];
     int32_t preRecordSeconds;
     uint8_t redundancy;
-    uint8_t reserved0[3];
-    int32_t recordMode;
+    uint8_t reserved1[3];
+    int32_t recordMinutes; // length of one record file
+    int32_t recordMode;    // 0 closed, 1 manual, 2 by the schedule
     WEEK_SCHEDULE_INFO schedule;
-    uint8_t reserved1[184];
+    uint32_t triggers[7][6]; // per section: 1 general, 2 alarm, 4 detect
+    uint8_t reserved2;
+    uint8_t usbOn;
+    uint8_t sdOn;
+    uint8_t reserved3;
 } RECORDSETTING_CONFIG;
 
 typedef struct SDK_SnapshotConfig {
     int32_t preSnapshots;
-    uint8_t redundancy;
-    uint8_t reserved0[3];
+    uint8_t reserved0[4];
     int32_t snapshotMode;
     WEEK_SCHEDULE_INFO schedule;
-    uint8_t reserved1[168];
+    uint32_t triggers[7][6];
 } SDK_SnapshotConfig;
 
 // ---- encode
@@ -1226,6 +1240,7 @@ VARNEL_AT(GENERAL_CONFIG_INFO, dstOn, 8756);
 VARNEL_AT(GENERAL_CONFIG_INFO, dstStart, 8764);
 VARNEL_AT(GENERAL_CONFIG_INFO, dstEnd, 8788);
 VARNEL_SIZE(RESUME_DEFAULT_INFO, 14);
+VARNEL_AT(RESUME_DEFAULT_INFO, restore, 3);
 VARNEL_SIZE(OUTPUT_MODE_CONFIG_INFO, 1367824);
 VARNEL_SIZE(CHANNEL_OVERLAY_INFO, 360);
 VARNEL_AT(OUTPUT_MODE_CONFIG_INFO, showAll, 6);
@@ -1370,6 +1385,8 @@ VARNEL_AT(SDK_NetWifiDevice, signalLevel, 36);
 VARNEL_AT(SDK_NetWifiDevice, authText, 44);
 VARNEL_SIZE(SDK_NetWifiDeviceAll, 4484);
 VARNEL_SIZE(DISK_PARTITION_INFO, 160);
+VARNEL_AT(DISK_PARTITION_INFO, recordStart, 24);
+VARNEL_AT(DISK_PARTITION_INFO, recordEnd, 56);
 VARNEL_SIZE(DISK_INFO, 648);
 VARNEL_SIZE(STORAGEDEVICEINFO_CONFIG, 10408);
 VARNEL_AT(STORAGEDEVICEINFO_CONFIG, disks, 8);
@@ -1377,7 +1394,18 @@ VARNEL_AT(STORAGEDEVICEINFO_CONFIG, action, 10376);
 VARNEL_AT(STORAGEDEVICEINFO_CONFIG, snapshotMb, 10396);
 VARNEL_SIZE(WEEK_SCHEDULE_INFO, 1176);
 VARNEL_SIZE(RECORDSETTING_CONFIG, 1372);
+VARNEL_AT(RECORDSETTING_CONFIG, preRecordSeconds, 8);
+VARNEL_AT(RECORDSETTING_CONFIG, redundancy, 12);
+VARNEL_AT(RECORDSETTING_CONFIG, recordMinutes, 16);
+VARNEL_AT(RECORDSETTING_CONFIG, recordMode, 20);
+VARNEL_AT(RECORDSETTING_CONFIG, schedule, 24);
+VARNEL_AT(RECORDSETTING_CONFIG, triggers, 1200);
+VARNEL_AT(RECORDSETTING_CONFIG, usbOn, 1369);
+VARNEL_AT(RECORDSETTING_CONFIG, sdOn, 1370);
 VARNEL_SIZE(SDK_SnapshotConfig, 1356);
+VARNEL_AT(SDK_SnapshotConfig, snapshotMode, 8);
+VARNEL_AT(SDK_SnapshotConfig, schedule, 12);
+VARNEL_AT(SDK_SnapshotConfig, triggers, 1188);
 VARNEL_SIZE(ENCODE_STREAM_INFO, 132);
 VARNEL_AT(ENCODE_STREAM_INFO, bitRate, 20);
 VARNEL_AT(ENCODE_STREAM_INFO, videoOn, 40);

@@ -121,7 +121,8 @@ void AddSchedule(Builder& b, const std::string& prefix, std::size_t at)
 {
     static const char* const kWords[7] = {"enable", "startHour", "startMinute", "startSecond",
                                           "endHour", "endMinute", "endSecond"};
-    static const int64_t kMax[7] = {1, 24, 59, 59, 24, 59, 59};
+    // Wider than a day: a device's own value is carried, also one no time editor shows.
+    static const int64_t kMax[7] = {1, 99, 99, 99, 99, 99, 99};
     for (int day = 0; day < 7; ++day) {
         for (int section = 0; section < 6; ++section) {
             for (int word = 0; word < 7; ++word) {
@@ -132,6 +133,15 @@ void AddSchedule(Builder& b, const std::string& prefix, std::size_t at)
             }
         }
     }
+}
+
+// The trigger mask of each section, in the schedule's order; every bit is the device's.
+void AddTriggers(Builder& b, const std::string& prefix, std::size_t at, int64_t def)
+{
+    for (int day = 0; day < 7; ++day)
+        for (int section = 0; section < 6; ++section)
+            b.U32(prefix + "." + std::to_string(day) + "." + std::to_string(section),
+                  at + static_cast<std::size_t>((day * 6 + section) * 4), section == 0 ? def : 0);
 }
 
 void AddUser(Builder& b, const std::string& prefix, std::size_t at, const std::string& name)
@@ -248,9 +258,11 @@ std::vector<std::unique_ptr<Schema>> BuildSystem()
     {
         using T = RESUME_DEFAULT_INFO;
         Builder b("RESUME_DEFAULT_INFO", VARNEL_CMD_RESUME_DEFAULT, sizeof(T));
-        for (int i = 0; i < 8; ++i)
-            b.Bool(At("offered", i), OFF(T, offered) + static_cast<std::size_t>(i), 1);
-        b.U8("restore.0", OFF(T, restore)).U8("restore.1", OFF(T, restore) + 1);
+        for (int i = 0; i < 3; ++i)
+            b.U8(At("offered", i), OFF(T, offered) + static_cast<std::size_t>(i), 0, 255, 1);
+        for (int i = 0; i < 10; ++i)
+            b.U8(At("restore", i), OFF(T, restore) + static_cast<std::size_t>(i));
+        b.U8("reserved", OFF(T, reserved));
         all.push_back(b.Take());
     }
     {
@@ -286,8 +298,8 @@ std::vector<std::unique_ptr<Schema>> BuildSystem()
         using T = AUTOMAINTAIN_CONFIG;
         Builder b("AUTOMAINTAIN_CONFIG", VARNEL_CMD_AUTO_MAINTAIN, sizeof(T));
         b.Bool("autoUpgradeCondition1", OFF(T, autoUpgradeCondition1), 1)
-            .I32("rebootDay", OFF(T, rebootDay), 0, 8, 0)
-            .I32("rebootHour", OFF(T, rebootHour), 0, 23, 2)
+            .I32("rebootDay", OFF(T, rebootDay), kI32Min, kI32Max, 0)
+            .I32("rebootHour", OFF(T, rebootHour), kI32Min, kI32Max, 2)
             .I32("deleteFilesDays", OFF(T, deleteFilesDays), -1, 10000, 0)
             .Bool("autoUpgradeCondition2", OFF(T, autoUpgradeCondition2), 1)
             .Bool("autoOnlineUpgrade", OFF(T, autoOnlineUpgrade));
@@ -572,7 +584,7 @@ std::vector<std::unique_ptr<Schema>> BuildNetwork()
         using T = CONFIG_VPN;
         Builder b("CONFIG_VPN", Service(VARNEL_NET_VPN), sizeof(T));
         b.Bool("byName", OFF(T, byName)).Bool("enable", OFF(T, enable)).Ipv4("serverIp", OFF(T, serverIp))
-            .Text("serverName", OFF(T, serverName), 64).Text("userName", OFF(T, userName), 32).Text("password", OFF(T, password), 32)
+            .Text("serverName", OFF(T, serverName), 64).Text("userName", OFF(T, userName), 64).Text("password", OFF(T, password), 64)
             .Ipv4("address", OFF(T, address)).Port("port", OFF(T, port), 1723);
         all.push_back(b.Take());
     }
@@ -597,7 +609,9 @@ std::vector<std::unique_ptr<Schema>> BuildNetwork()
             const std::string p = At("devices", i) + ".";
             b.Text(p + "ssid", at + OFF(SDK_NetWifiDevice, ssid), 36, i < 2 ? "SimNet" + std::to_string(i) : "")
                 .I32(p + "signalLevel", at + OFF(SDK_NetWifiDevice, signalLevel), 0, 5, i < 2 ? 5 - 2 * i : 0)
-                .Text(p + "authText", at + OFF(SDK_NetWifiDevice, authText), 32, i < 2 ? "WPA2" : "");
+                .Text(p + "authText", at + OFF(SDK_NetWifiDevice, authText), 32, i < 2 ? "WPA2PSK" : "")
+                .Text(p + "encrypType", at + OFF(SDK_NetWifiDevice, encrypType), 32, i < 2 ? "AES" : "")
+                .Text(p + "authMode", at + OFF(SDK_NetWifiDevice, authMode), 32, i < 2 ? "WPA2" : "");
         }
         all.push_back(b.Take());
     }
@@ -654,6 +668,11 @@ std::vector<std::unique_ptr<Schema>> BuildMedia()
                     .I32(pp + "totalMb", pat + OFF(DISK_PARTITION_INFO, totalMb), 0, kI32Max, used ? 953869 : 0)
                     .I32(pp + "freeMb", pat + OFF(DISK_PARTITION_INFO, freeMb), 0, kI32Max, used ? 500000 : 0)
                     .I32(pp + "status", pat + OFF(DISK_PARTITION_INFO, status), kI32Min, kI32Max, 0);
+                static const char* const kTime[8] = {"year", "month", "day", "weekday", "hour", "minute", "second", "spare"};
+                for (int w = 0; w < 8; ++w) {
+                    b.I32(pp + "start." + kTime[w], pat + OFF(DISK_PARTITION_INFO, recordStart) + static_cast<std::size_t>(4 * w));
+                    b.I32(pp + "end." + kTime[w], pat + OFF(DISK_PARTITION_INFO, recordEnd) + static_cast<std::size_t>(4 * w));
+                }
             }
         }
         b.I32("action", OFF(T, action), 0, 3, 0).I32("diskIndex", OFF(T, diskIndex), 0, 15, 0).I32("partition", OFF(T, partition), 0, 3, 0)
@@ -663,15 +682,21 @@ std::vector<std::unique_ptr<Schema>> BuildMedia()
     {
         using T = RECORDSETTING_CONFIG;
         Builder b("RECORDSETTING_CONFIG", VARNEL_CMD_RECORD, sizeof(T), true);
-        b.I32("preRecordSeconds", OFF(T, preRecordSeconds), 0, 30, 4).Bool("redundancy", OFF(T, redundancy)).I32("recordMode", OFF(T, recordMode), 0, 2, 0);
+        b.U8("alarmOffered", OFF(T, alarmOffered), 0, 255, 1).U8("sdOffered", OFF(T, sdOffered), 0, 255, 0)
+            .U8("usbOffered", OFF(T, usbOffered), 0, 255, 0)
+            .I32("preRecordSeconds", OFF(T, preRecordSeconds), 0, 30, 4).U8("redundancy", OFF(T, redundancy))
+            .I32("recordMinutes", OFF(T, recordMinutes), 0, 1440, 60).I32("recordMode", OFF(T, recordMode), 0, 2, 0)
+            .U8("usbOn", OFF(T, usbOn)).U8("sdOn", OFF(T, sdOn));
         AddSchedule(b, "schedule", OFF(T, schedule));
+        AddTriggers(b, "triggers", OFF(T, triggers), 1);
         all.push_back(b.Take());
     }
     {
         using T = SDK_SnapshotConfig;
         Builder b("SDK_SnapshotConfig", VARNEL_CMD_SNAPSHOT, sizeof(T), true);
-        b.I32("preSnapshots", OFF(T, preSnapshots), 0, 30, 0).Bool("redundancy", OFF(T, redundancy)).I32("snapshotMode", OFF(T, snapshotMode), 0, 2, 0);
+        b.I32("preSnapshots", OFF(T, preSnapshots), 0, 30, 1).I32("snapshotMode", OFF(T, snapshotMode), 0, 2, 0);
         AddSchedule(b, "schedule", OFF(T, schedule));
+        AddTriggers(b, "triggers", OFF(T, triggers), 1);
         all.push_back(b.Take());
     }
     {
@@ -1097,6 +1122,31 @@ const Schema* SchemaForCommand(int command)
 const std::vector<const Schema*>& AllSchemas()
 {
     return TheRegistry().ordered;
+}
+
+const std::vector<int>& RestoreCommands(int category)
+{
+    static const std::vector<std::vector<int>> table = [] {
+        std::vector<int> services;
+        for (const Schema* schema : AllSchemas())
+            if (schema->command >= VARNEL_SERVICE_COMMAND_BASE && schema->command < VARNEL_CMD_SYSTEM_FUNCTION)
+                services.push_back(schema->command);
+        return std::vector<std::vector<int>>{
+            {VARNEL_CMD_GENERAL},
+            {VARNEL_CMD_ENCODE},
+            {VARNEL_CMD_RECORD, VARNEL_CMD_SNAPSHOT},
+            services,
+            {VARNEL_CMD_NET_COMMON},
+            {VARNEL_CMD_ABNORMAL, VARNEL_CMD_MOTION, VARNEL_CMD_SHELTER, VARNEL_CMD_VIDEO_LOSS, VARNEL_CMD_ALARM_IN,
+             VARNEL_CMD_ALARM_OUT},
+            {VARNEL_CMD_UART, VARNEL_CMD_AUTO_MAINTAIN},
+            {VARNEL_CMD_USERS},
+            {VARNEL_CMD_DISPLAY},
+            {VARNEL_CMD_CAMERA},
+        };
+    }();
+    static const std::vector<int> none;
+    return category >= 0 && category < static_cast<int>(table.size()) ? table[static_cast<std::size_t>(category)] : none;
 }
 
 QJsonObject DefaultObject(const Schema& schema)

@@ -45,6 +45,11 @@ const Schema* SchemaForCommand(int command);
 // Every table, in command order.
 const std::vector<const Schema*>& AllSchemas();
 
+// The commands whose objects restoring a category of defaults resets, by the category's place
+// in RESUME_DEFAULT_INFO::restore (0 general, 1 encode, 2 record, 3 network services,
+// 4 network, 5 alarm, 6 common, 7 user manager, 8 display, 9 camera); empty outside 0 to 9.
+const std::vector<int>& RestoreCommands(int category);
+
 // The object a device starts with: every field at its default.
 QJsonObject DefaultObject(const Schema& schema);
 // The object of a structure of schema.size bytes (every field).

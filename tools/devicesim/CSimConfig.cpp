@@ -1,5 +1,7 @@
 #include "CSimConfig.h"
 
+#include "CSimStorage.h"
+
 #include "Quoril.h"
 #include "Varnel.h"
 #include "VarnelSchema.h"
@@ -124,6 +126,7 @@ CSimConfig::CSimConfig(const Defaults& defaults)
 
 void CSimConfig::Reset()
 {
+    m_online = QJsonObject();
     m_objects.clear();
     m_raw.clear();
     m_writes.clear();
@@ -132,6 +135,22 @@ void CSimConfig::Reset()
     m_netDevices = CSimNetDevices(m_defaults.remoteDevices);
     m_clockOffset = 0;
     m_accounts.Reset();
+    m_wifiAccessPoints = 3;
+    m_mailTestResult = 0;
+}
+
+int CSimConfig::SetWifiAccessPoints(int count)
+{
+    if (count < 0 || count > 32)
+        return -1;
+    m_wifiAccessPoints = count;
+    for (auto it = m_objects.begin(); it != m_objects.end();) {
+        if (it.key().first == VARNEL_CMD_WIFI_SEARCH)
+            it = m_objects.erase(it);
+        else
+            ++it;
+    }
+    return 0;
 }
 
 void CSimConfig::SetFirmwareVersion(const QByteArray& version)
@@ -162,6 +181,16 @@ QJsonObject& CSimConfig::Object(int command, int channel)
         break;
     case VARNEL_CMD_UPGRADE_INFO:
         object.insert(QStringLiteral("firmwareName"), QString::fromUtf8(m_defaults.firmwareVersion));
+        object.insert(QStringLiteral("buildYear"), m_defaults.firmwareDate.year());
+        object.insert(QStringLiteral("buildMonth"), m_defaults.firmwareDate.month());
+        object.insert(QStringLiteral("buildDay"), m_defaults.firmwareDate.day());
+        break;
+    case VARNEL_CMD_DISK:
+        simstorage::Populate(object, m_defaults.disks, m_defaults.snapshotDisks, m_defaults.storageLocked);
+        break;
+    case VARNEL_CMD_RESUME_DEFAULT:
+        for (int i = 0; i < 3; ++i)
+            object.insert(QStringLiteral("offered.%1").arg(i), m_defaults.restoreOffers.mid(i, 1) == "1" ? 1 : 0);
         break;
     case VARNEL_CMD_ENCODE:
         object.insert(QStringLiteral("channelCount"), all);
@@ -189,6 +218,20 @@ QJsonObject& CSimConfig::Object(int command, int channel)
         object.insert(QStringLiteral("analogChannels"), m_defaults.channels);
         object.insert(QStringLiteral("digitalChannels"), m_defaults.digitalChannels);
         object.insert(QStringLiteral("localInputs"), m_defaults.alarmInputs);
+        break;
+    case VARNEL_CMD_WIFI_SEARCH:
+        // Every signal level in turn, WEP and WPA2 networks alternating.
+        object.insert(QStringLiteral("count"), m_wifiAccessPoints);
+        for (int i = 0; i < 32; ++i) {
+            const QString p = QStringLiteral("devices.%1.").arg(i);
+            const bool found = i < m_wifiAccessPoints;
+            const bool wep = i % 2 == 0;
+            object.insert(p + QStringLiteral("ssid"), found ? QStringLiteral("SimAP-%1").arg(i) : QString());
+            object.insert(p + QStringLiteral("signalLevel"), found ? i % 6 : 0);
+            object.insert(p + QStringLiteral("authText"), found ? QString::fromLatin1(wep ? "SHARED" : "WPA2PSK") : QString());
+            object.insert(p + QStringLiteral("encrypType"), found ? QString::fromLatin1(wep ? "WEP" : "AES") : QString());
+            object.insert(p + QStringLiteral("authMode"), found ? QString::fromLatin1(wep ? "WEP" : "WPA2") : QString());
+        }
         break;
     case VARNEL_CMD_MOTION:
     case VARNEL_CMD_SHELTER:
@@ -229,6 +272,13 @@ int CSimConfig::Get(int command, int channel, uint32_t size, QByteArray& answer,
         answer = QJsonDocument(m_netDevices.LocalObject()).toJson(QJsonDocument::Compact);
     } else if (command == VARNEL_CMD_USERS) {
         answer = QJsonDocument(m_accounts.DatabaseObject()).toJson(QJsonDocument::Compact);
+    } else if (command == VARNEL_CMD_EXPORT) {
+        answer = QJsonDocument(ExportObject()).toJson(QJsonDocument::Compact);
+    } else if (command == VARNEL_CMD_UPGRADE_INFO) {
+        QJsonObject object = Object(command, channel);
+        for (auto it = m_online.begin(); it != m_online.end(); ++it)
+            object.insert(it.key(), it.value());
+        answer = QJsonDocument(object).toJson(QJsonDocument::Compact);
     } else if (varnel::SchemaForCommand(command)) {
         QJsonObject object = Object(command, channel);
         if (command == VARNEL_CMD_GENERAL) {
@@ -287,6 +337,13 @@ int CSimConfig::Set(int command, int channel, const QByteArray& data)
             ++m_writes[command];
             return 0;
         }
+        bool handled = false;
+        const int special = SetSpecial(command, document.object(), handled);
+        if (handled) {
+            if (special >= 0 || special == QUORIL_ERR_NEEDS_RESTART)
+                ++m_writes[command];
+            return special;
+        }
         Object(command, channel) = document.object();
         if (command == VARNEL_CMD_GENERAL) {
             // A save sets the clock, which then runs on from there.
@@ -300,6 +357,10 @@ int CSimConfig::Set(int command, int channel, const QByteArray& data)
                 m_clockOffset = QDateTime::currentDateTimeUtc().secsTo(set);
             RemoveClock(Object(command, channel));
         }
+        if (command == VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_PMS_CLEAR) {
+            // The clear order zeroes the push service's counter.
+            Object(VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_PMS, channel).insert(QStringLiteral("maxSubscribers"), 0);
+        }
         if (command == VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_RTSP) {
             // The RTSP service is a part of the network settings, not a copy of it.
             QJsonObject& network = Object(VARNEL_CMD_NET_COMMON, -1);
@@ -310,6 +371,8 @@ int CSimConfig::Set(int command, int channel, const QByteArray& data)
         Raw(command, channel) = data;
     }
     ++m_writes[command];
+    if (command == VARNEL_SERVICE_COMMAND_BASE + VARNEL_NET_EMAIL_TEST)
+        return m_mailTestResult;
     return command == VARNEL_CMD_NET_COMMON ? QUORIL_ERR_NEEDS_RESTART : 0;
 }
 
@@ -425,8 +488,135 @@ QJsonObject CSimConfig::RandomObject(int command, int channel, quint32 seed) con
     return object;
 }
 
+int CSimConfig::SetSpecial(int command, const QJsonObject& written, bool& handled)
+{
+    handled = true;
+    switch (command) {
+    case VARNEL_CMD_DISK:
+        return simstorage::Apply(Object(command, -1), written);
+    case VARNEL_CMD_RESUME_DEFAULT: {
+        // An order, not a setting: the chosen categories' objects go back to their defaults.
+        bool network = false;
+        for (int category = 0; category < 10; ++category) {
+            if (written.value(QStringLiteral("restore.%1").arg(category)).toInt() == 0)
+                continue;
+            network = network || category == 4;
+            for (const int reset : varnel::RestoreCommands(category)) {
+                for (auto it = m_objects.begin(); it != m_objects.end();)
+                    it = it.key().first == reset ? m_objects.erase(it) : std::next(it);
+            }
+        }
+        return network ? QUORIL_ERR_NEEDS_RESTART : 0;
+    }
+    case VARNEL_CMD_IMPORT: {
+        // The data is an export: an object of "COMMAND/CHANNEL" keys, each a whole object.
+        // Checked whole before anything changes.
+        const int length = written.value(QStringLiteral("length")).toInt();
+        const QByteArray data = QByteArray::fromBase64(written.value(QStringLiteral("data")).toString().toLatin1());
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(data.left(length), &error);
+        if (length <= 0 || error.error != QJsonParseError::NoError || !document.isObject() || document.object().isEmpty())
+            return QUORIL_ERR_INVALID_ARGUMENT;
+        QList<QPair<Key, QJsonObject>> objects;
+        const QJsonObject all = document.object();
+        for (auto it = all.begin(); it != all.end(); ++it) {
+            const QStringList parts = it.key().split(QLatin1Char('/'));
+            bool commandOk = false;
+            bool channelOk = false;
+            const int cmd = parts.value(0).toInt(&commandOk);
+            const int channel = parts.value(1).toInt(&channelOk);
+            const varnel::Schema* schema = varnel::SchemaForCommand(cmd);
+            if (parts.size() != 2 || !commandOk || !channelOk || !schema || !it.value().isObject()
+                || varnel::CheckObject(*schema, it.value().toObject()) != 0)
+                return QUORIL_ERR_INVALID_ARGUMENT;
+            objects.append({Key(cmd, channel), it.value().toObject()});
+        }
+        for (const auto& entry : objects)
+            m_objects[entry.first] = entry.second;
+        return QUORIL_ERR_NEEDS_RESTART;
+    }
+    default:
+        handled = false;
+        return 0;
+    }
+}
+
+QJsonObject CSimConfig::ExportObject()
+{
+    // The schedules of every channel and the maintenance settings, as long as they fit.
+    QJsonObject all;
+    QByteArray data = "{}";
+    const auto add = [&](int command, int channel) {
+        QJsonObject next = all;
+        next.insert(QStringLiteral("%1/%2").arg(command).arg(channel), Object(command, channel));
+        const QByteArray text = QJsonDocument(next).toJson(QJsonDocument::Compact);
+        if (text.size() > 65536)
+            return;
+        all = next;
+        data = text;
+    };
+    add(VARNEL_CMD_AUTO_MAINTAIN, -1);
+    for (int channel = 0; channel < m_defaults.channels + m_defaults.digitalChannels; ++channel) {
+        add(VARNEL_CMD_RECORD, channel);
+        add(VARNEL_CMD_SNAPSHOT, channel);
+    }
+    QJsonObject object;
+    object.insert(QStringLiteral("length"), static_cast<int>(data.size()));
+    object.insert(QStringLiteral("name"), QString::fromUtf8(m_defaults.exportName));
+    object.insert(QStringLiteral("data"), QString::fromLatin1(data.toBase64()));
+    return object;
+}
+
+QString CSimConfig::SpecialControl(const QStringList& words, const QString& text, bool& handled)
+{
+    handled = true;
+    const QString verb = words.value(0);
+    if (verb == QLatin1String("disks") && words.size() == 1)
+        return QStringLiteral("ok ") + simstorage::Describe(Object(VARNEL_CMD_DISK, -1));
+    if (verb == QLatin1String("disk") && words.size() == 4 && words[1] == QLatin1String("error")) {
+        return simstorage::SetError(Object(VARNEL_CMD_DISK, -1), words[2].toInt(), words[3].toInt())
+                   ? QStringLiteral("ok")
+                   : QStringLiteral("error: no such partition");
+    }
+    if (verb == QLatin1String("online")) {
+        QJsonObject online;
+        if (words.size() == 4 && words[1] == QLatin1String("ok")) {
+            // The version record: the name in 128 bytes, then its date as text in 16.
+            QByteArray record(144, '\0');
+            const QByteArray name = words[2].toUtf8().left(127);
+            const QByteArray date = words[3].toUtf8().left(15);
+            std::memcpy(record.data(), name.constData(), static_cast<size_t>(name.size()));
+            std::memcpy(record.data() + 128, date.constData(), static_cast<size_t>(date.size()));
+            online.insert(QStringLiteral("onlineCheckResult"), 1);
+            online.insert(QStringLiteral("onlineVersionCount"), 1);
+            online.insert(QStringLiteral("onlineVersion"), QString::fromLatin1(record.toBase64()));
+        } else if (words.size() == 2 && words[1] == QLatin1String("none")) {
+            online.insert(QStringLiteral("onlineCheckResult"), 1);
+            online.insert(QStringLiteral("onlineVersionCount"), 0);
+        } else if (words.size() == 2 && words[1] == QLatin1String("fail")) {
+            online.insert(QStringLiteral("onlineCheckResult"), 0);
+            online.insert(QStringLiteral("onlineVersionCount"), 0);
+        } else {
+            return QStringLiteral("error: usage: online ok NAME DATE | online none | online fail");
+        }
+        online.insert(QStringLiteral("onlineOffered"), 1);
+        m_online = online;
+        return QStringLiteral("ok");
+    }
+    if (verb == QLatin1String("export-name")) {
+        m_defaults.exportName = RestAfterWords(text, 1).toUtf8();
+        return QStringLiteral("ok");
+    }
+    handled = false;
+    return QString();
+}
+
 QString CSimConfig::Control(const QStringList& words, const QString& text)
 {
+    bool handled = false;
+    const QString special = SpecialControl(words, text, handled);
+    if (handled)
+        return special;
     const auto usage = QStringLiteral("error: usage: config reset | get CMD CH | set CMD CH JSON | random CMD CH SEED | "
                                       "fill CMD CH SEED | put CMD CH KEY VALUE | pad CMD CH N | word CMD CH INDEX VALUE | writes CMD | "
                                       "reads CMD | fail CMD CODE|off | fail-read CMD");
@@ -520,4 +710,18 @@ QString CSimConfig::Control(const QStringList& words, const QString& text)
         return QStringLiteral("ok");
     }
     return usage;
+}
+
+QString CSimConfig::MailTestControl(const QStringList& words)
+{
+    if (words.size() == 1 && words[0] == QLatin1String("ok")) {
+        m_mailTestResult = 0;
+        return QStringLiteral("ok");
+    }
+    bool ok = false;
+    const int code = words.size() == 2 && words[0] == QLatin1String("fail") ? words[1].toInt(&ok) : 0;
+    if (!ok || code >= 0)
+        return QStringLiteral("error: usage: mailtest ok | mailtest fail CODE (a negative code)");
+    m_mailTestResult = code;
+    return QStringLiteral("ok");
 }

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QDate>
 #include <QHash>
 #include <QJsonObject>
 #include <QPair>
@@ -27,6 +28,12 @@ public:
         int remoteDevices = 0; // devices on the recorder's network
         QByteArray userName = "admin";   // the reserved administrator of the accounts
         QByteArray password = "admin";
+        int disks = 2;              // of 1 TiB each
+        bool snapshotDisks = true;  // the disks hold a snapshot partition, the device offers them
+        bool storageLocked = false; // every storage action is refused
+        QDate firmwareDate = QDate(2026, 1, 1);
+        QByteArray exportName = "Device"; // the name an export carries
+        QByteArray restoreOffers = "111"; // optional restore categories: common, camera, encode
     };
 
     explicit CSimConfig(const Defaults& defaults);
@@ -47,6 +54,9 @@ public:
     // The control port's "config ..." commands: `words` without "config", `text` the same
     // line as sent (a JSON object may hold runs of blanks the words lose).
     QString Control(const QStringList& words, const QString& text = QString());
+    // The control port's "mailtest ok | fail CODE": how the device answers a test mail (its
+    // block is kept either way, for "config get").
+    QString MailTestControl(const QStringList& words);
     void Reset();
     // The devices a recorder's search finds ("netdev ..." on the control port).
     CSimNetDevices& NetDevices() { return m_netDevices; }
@@ -55,12 +65,19 @@ public:
 
     // The device's users and groups, which commands 31052 to 31059 read and change.
     CSimAccounts& Accounts() { return m_accounts; }
+    // The access points a Wi-Fi search finds (0 to 32; 3 until set).
+    int SetWifiAccessPoints(int count);
 
 private:
     using Key = QPair<int, int>;
     QJsonObject& Object(int command, int channel);
     QByteArray& Raw(int command, int channel);
     QJsonObject RandomObject(int command, int channel, quint32 seed) const;
+    // The device's own commands beside the stored objects: storage actions, restoring
+    // defaults, the online version check, configuration export and import.
+    int SetSpecial(int command, const QJsonObject& written, bool& handled);
+    QJsonObject ExportObject();
+    QString SpecialControl(const QStringList& words, const QString& text, bool& handled);
 
     Defaults m_defaults;
     CSimAccounts m_accounts;
@@ -71,6 +88,9 @@ private:
     QHash<int, int> m_failing;   // commands whose reads and writes fail, with the error code
     qint64 m_clockOffset = 0;    // device clock minus the host's, seconds
     CSimNetDevices m_netDevices;
+    QJsonObject m_online;        // the online version check's fields
+    int m_wifiAccessPoints = 3;
+    int m_mailTestResult = 0;    // 0: the test mail went out; else the error code answered
 };
 
 #endif

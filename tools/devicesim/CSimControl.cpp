@@ -172,11 +172,35 @@ QString CSimControl::Execute(const QString& line, bool& quit)
             answer = m_devices[i]->Configuration().NetDevices().Control(words.mid(1));
         return answer;
     }
+    if (command == QLatin1String("disks") || command == QLatin1String("disk") || command == QLatin1String("online")
+        || command == QLatin1String("export-name")) {
+        // The device's own state beside its objects, kept with them.
+        QString answer = QStringLiteral("error: no device");
+        for (int i = m_devices.size() - 1; i >= 0; --i)
+            answer = m_devices[i]->Configuration().Control(words, line);
+        return answer;
+    }
     if (command == QLatin1String("accounts")) {
         // Every device takes a fill; the first one answers.
         QString answer = QStringLiteral("error: no device");
         for (int i = m_devices.size() - 1; i >= 0; --i)
             answer = m_devices[i]->Configuration().Accounts().Control(words.mid(1));
+        return answer;
+    }
+    if (command == QLatin1String("wifi") && words.size() == 3 && words[1] == QLatin1String("aps")) {
+        bool ok = false;
+        const int count = number(2, ok);
+        if (!ok || m_devices.isEmpty())
+            return QStringLiteral("error: usage: wifi aps N");
+        for (CSimDevice* device : m_devices)
+            if (device->Configuration().SetWifiAccessPoints(count) != 0)
+                return QStringLiteral("error: usage: wifi aps N (0 to 32)");
+        return QStringLiteral("ok");
+    }
+    if (command == QLatin1String("mailtest")) {
+        QString answer = QStringLiteral("error: no device");
+        for (int i = m_devices.size() - 1; i >= 0; --i)
+            answer = m_devices[i]->Configuration().MailTestControl(words.mid(1));
         return answer;
     }
     if (command == QLatin1String("presets") && words.size() == 2) {

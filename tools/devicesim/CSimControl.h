@@ -23,6 +23,12 @@
 //                        client does not know; what clients rewrite by rule is kept consistent
 //   config fail CMD CODE|off  reads and writes of CMD answer the device error CODE
 //   history clear        forget it
+//   disks                the first device's disks as one JSON line (type, sizes, status, recorded period)
+//   disk error D P       partition P of disk D reports an error
+//   online ok NAME DATE | online none | online fail   what the device's online version check finds
+//   export-name TEXT     the name a configuration export carries (the rest of the line)
+//   wifi aps N           a Wi-Fi search finds N access points (0 to 32, 3 at start): "SimAP-i",
+//                        signal level i mod 6, WEP and WPA2 alternating
 //   talk                 talk audio received: frames, bytes and the first 8 bytes of the last
 //                        frame in hexadecimal ("ok 12 3936 00 00 01 fa 0e 02 40 01")
 //   quit                 end the simulator

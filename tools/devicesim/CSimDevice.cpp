@@ -19,7 +19,9 @@ CSimDevice::CSimDevice(const Settings& settings, const CSimMedia& media, QObject
     : QObject(parent), m_settings(settings), m_media(media),
       m_configuration(CSimConfig::Defaults{settings.channels, settings.digitalChannels, settings.alarmInputs,
                                            settings.firmwareVersion, settings.remoteDevices, settings.userName,
-                                           settings.password})
+                                           settings.password, settings.disks, settings.snapshotDisks,
+                                           settings.storageLocked, settings.firmwareDate, settings.exportName,
+                                           settings.restoreOffers})
 {
     m_recordings.Build(media, settings.AllChannels(), settings.recordsPerChannel, settings.recordDay,
                        settings.midnightRecord);
@@ -223,6 +225,7 @@ int CSimDevice::UpgradeStart(bool online, uint32_t total, const QByteArray& name
     m_upgrade.online = online;
     m_upgrade.total = total;
     if (online) {
+        AddHistory(QStringLiteral("upgrade online ") + QString::fromUtf8(name.left(kMaxVersion)));
         m_upgrade.version = name.left(kMaxVersion);
         m_upgrade.phase = 3;
         m_upgradeTimer.start();

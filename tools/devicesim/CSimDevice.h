@@ -44,6 +44,12 @@ public:
         bool serial = true;   // false: the device reports no serial number
         bool midnightRecord = false;   // a file from 23:50 to 00:10 on every channel
         QByteArray firmwareVersion = "V4.02.R11.SIM";
+        QDate firmwareDate = QDate(2026, 1, 1);
+        int disks = 2;
+        bool snapshotDisks = true;
+        bool storageLocked = false;
+        QByteArray exportName = "Device";
+        QByteArray restoreOffers = "111";
         int deviceLogEntries = 300;   // made-up entries of the device's log
         QString deviceLogFile;        // or its entries from this file
         QHostAddress address = QHostAddress(QHostAddress::LocalHost);

@@ -65,6 +65,12 @@ int main(int argc, char* argv[])
         {QStringLiteral("h265"), QStringLiteral("Encode the streams as H.265.")},
         {QStringLiteral("no-serial"), QStringLiteral("Report no serial number, as older devices do.")},
         {QStringLiteral("firmware-version"), QStringLiteral("Version text of the running firmware."), QStringLiteral("TEXT")},
+        {QStringLiteral("firmware-date"), QStringLiteral("Build date of the running firmware, yyyy-MM-dd (default 2026-01-01)."), QStringLiteral("DATE")},
+        {QStringLiteral("disks"), QStringLiteral("Disks of 1 TiB per device, 0 to 16 (default 2)."), QStringLiteral("N")},
+        {QStringLiteral("no-snapshot-disks"), QStringLiteral("The disks hold no snapshot partition and the device offers none.")},
+        {QStringLiteral("storage-locked"), QStringLiteral("The device refuses every storage action.")},
+        {QStringLiteral("name"), QStringLiteral("Name a configuration export carries (default Device)."), QStringLiteral("TEXT")},
+        {QStringLiteral("restore-offers"), QStringLiteral("Optional restore categories offered: three of 0/1 for common, camera, encode (default 111)."), QStringLiteral("BITS")},
         {QStringLiteral("device-log"), QStringLiteral("The device's log: lines type|user|data|yyyy-MM-dd hh:mm:ss."), QStringLiteral("FILE")},
         {QStringLiteral("device-log-entries"), QStringLiteral("Made-up entries of the device's log (default 300)."), QStringLiteral("N")},
         {QStringLiteral("address"), QStringLiteral("Loopback address of the devices (default 127.0.0.1); a client keeps one device per address. Repeat it to give each device its own, in order."), QStringLiteral("ADDRESS")},
@@ -149,6 +155,22 @@ int main(int argc, char* argv[])
         return Fail(QStringLiteral("--device-log-entries wants 0 to 100000"));
     if (parser.isSet(QStringLiteral("firmware-version")))
         base.firmwareVersion = parser.value(QStringLiteral("firmware-version")).toUtf8().left(63);
+    if (parser.isSet(QStringLiteral("firmware-date"))) {
+        base.firmwareDate = QDate::fromString(parser.value(QStringLiteral("firmware-date")), Qt::ISODate);
+        if (!base.firmwareDate.isValid())
+            return Fail(QStringLiteral("--firmware-date wants yyyy-MM-dd"));
+    }
+    if (!ParseNumber(parser, QStringLiteral("disks"), 0, 16, base.disks))
+        return Fail(QStringLiteral("--disks wants 0 to 16"));
+    base.snapshotDisks = !parser.isSet(QStringLiteral("no-snapshot-disks"));
+    base.storageLocked = parser.isSet(QStringLiteral("storage-locked"));
+    if (parser.isSet(QStringLiteral("name")))
+        base.exportName = parser.value(QStringLiteral("name")).toUtf8();
+    if (parser.isSet(QStringLiteral("restore-offers"))) {
+        base.restoreOffers = parser.value(QStringLiteral("restore-offers")).toLatin1();
+        if (base.restoreOffers.size() != 3 || base.restoreOffers.count('0') + base.restoreOffers.count('1') != 3)
+            return Fail(QStringLiteral("--restore-offers wants three of 0 and 1"));
+    }
 
     CSimMedia media;
     QString error;

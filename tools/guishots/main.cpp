@@ -30,8 +30,21 @@
 #include "deviceconfig/general/CToolManagerConfig.h"
 #include "deviceconfig/maintenance/CUserManagerAddUser.h"
 #include "deviceconfig/maintenance/CUserManagerConfig.h"
+#include "deviceconfig/network/CNetworkConfig.h"
+#include "alarms/AiFaceSupport.h"
+#include "alarms/CAIFaceTipWidget.h"
+#include "alarms/CAiFaceLeftInfoWidget.h"
+#include "alarms/CAiFaceRightInfoWidget.h"
+#include "alarms/CAlarmChnlDefinedUint.h"
+#include "alarms/CAlarmConfigNewPlanWidget.h"
+#include "alarms/CAlarmConfigPanel.h"
 #include "alarms/CAlarmConfigWidget.h"
+#include "alarms/CAlarmDefineDrawer.h"
+#include "alarms/CAlarmDefinedPanel.h"
 #include "alarms/CAlarmDefinedTable.h"
+#include "alarms/CAlarmLinkPanel.h"
+#include "alarms/CNewPlanSource.h"
+#include "alarms/IAlarmArmStore.h"
 #include "alarms/CAlarmInfoWidget.h"
 #include "alarms/CLogInfoClient.h"
 #include "alarms/CLogInfoDevice.h"
@@ -78,6 +91,8 @@
 #include "shell/CWaitingWidget.h"
 #include "shell/CWizardDlg.h"
 #include "ChannelShots.h"
+#include "NetServiceShots.h"
+#include "RecordPlanShots.h"
 #include "TvWallShots.h"
 #include "liveview/CVideoWidget.h"
 #include "liveview/CVideoWnd.h"
@@ -97,6 +112,7 @@
 #include "PelkClient.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDateTimeEdit>
@@ -125,6 +141,7 @@
 #include <QTextStream>
 #include <QThread>
 #include <QTimer>
+#include <QTreeView>
 #include <QWidget>
 
 #include <cstdio>
@@ -933,6 +950,65 @@ QWidget* showUserRefusal()
     return refused ? toast : nullptr;
 }
 
+// The "Network" container for the simulated device, on its tab `index`, filled from the device.
+CDeviceConfigWidget* showNetworkTab(int index)
+{
+    CDeviceConfigWidget* window = showDeviceConfig(-1, 17);
+    auto* network = window ? qobject_cast<CNetworkConfig*>(window->pageOf(17)) : nullptr;
+    if (!network || !QTest::qWaitFor([network, index] { return network->tabs()->count() > index; }, kWaitMs))
+        return nullptr;
+    network->tabs()->setCurrentIndex(index);
+    QWidget* page = network->tabs()->currentWidget();
+    if (!QTest::qWaitFor([page] { return page->isEnabled(); }, kWaitMs)
+        || !QTest::qWaitFor([window] { return window->pendingRequests() == 0; }, kWaitMs))
+        return nullptr;
+    return window;
+}
+
+// The e-mail tab filled in, after a test mail the simulated device sent.
+QWidget* showEmailTest()
+{
+    CDeviceConfigWidget* window = showNetworkTab(3);
+    QWidget* page = window ? qobject_cast<CNetworkConfig*>(window->pageOf(17))->tabs()->currentWidget() : nullptr;
+    if (!page)
+        return nullptr;
+    auto* enable = page->findChild<QCheckBox*>(QStringLiteral("checkBoxEnable"));
+    if (!enable->isChecked())
+        enable->click();
+    const struct {
+        const char* field;
+        const char* text;
+    } fields[] = {{"lineEditSMTPServerAddr", "smtp.example.com"}, {"lineEditUserName", "nvr-entrance"},
+                  {"lineEditPassword", "password"}, {"lineEditSender", "nvr-entrance@example.com"},
+                  {"lineEditRecipient", "security@example.com"}, {"lineEditSubject", "Entrance NVR alarm"}};
+    for (const auto& f : fields)
+        page->findChild<QLineEdit*>(QString::fromLatin1(f.field))->setText(QString::fromLatin1(f.text));
+    auto* test = page->findChild<QPushButton*>(QStringLiteral("pushButtonTest"));
+    test->click();
+    if (!QTest::qWaitFor([test] { return test->isEnabled(); }, kWaitMs))
+        return nullptr;
+    return window;
+}
+
+// The toast of a refused save: a PPPoE user name longer than its field.
+QWidget* showNetworkRefusal()
+{
+    CDeviceConfigWidget* window = showNetworkTab(6);
+    auto* network = window ? qobject_cast<CNetworkConfig*>(window->pageOf(17)) : nullptr;
+    if (!network)
+        return nullptr;
+    QWidget* page = network->tabs()->currentWidget();
+    auto* enable = page->findChild<QCheckBox*>(QStringLiteral("checkBoxEnable"));
+    if (!enable->isChecked())
+        enable->click();
+    page->findChild<QLineEdit*>(QStringLiteral("lineEditUserName"))->setText(QString(65, QLatin1Char('u')));
+    network->onApply();
+    FancyMessageBox* toast = FancyMessageBox::instance();
+    if (!toast || !QTest::qWaitFor([toast] { return toast->opacity() > 0.99; }, kWaitMs))
+        return nullptr;
+    return toast;
+}
+
 // A floor plan drawn for the map pictures: rooms, doors and a title, on a light ground.
 QImage floorPlan(int width, int height, const QString& title)
 {
@@ -1116,6 +1192,134 @@ QWidget* showArmSchedule()
     return shown(table);
 }
 
+// The library keeps no arm records: the arm panel's picture shows records of this store, a
+// few kinds armed and motion linked to two channels.
+class CShotArmStore : public IAlarmArmStore
+{
+public:
+    int getAlarmArmConfig(int device, int channel, int kind, Pelk_AlarmArmConfig* config) override
+    {
+        *config = Pelk_AlarmArmConfig();
+        for (int entry = 0; entry < 3; ++entry)
+            config->entries[entry].armed = static_cast<uint8_t>((channel + entry + kind) % 2);
+        Pelk_AlarmArmEntry& motion = config->entries[0];
+        motion.linkCount = 2;
+        for (int row = 0; row < 2; ++row) {
+            motion.links[row].deviceId = device;
+            motion.links[row].channel = (channel + row + 1) % 4;
+            motion.links[row].window = row;
+            motion.links[row].preset = row == 0 ? 0 : 12;
+            motion.links[row].stayTime = 20 + 10 * row;
+        }
+        return 1;
+    }
+    int setAlarmArmConfig(int, int, int, Pelk_AlarmArmConfig*) override { return 1; }
+};
+
+// "Arm or Disarm" for the simulated device, its first channel's linkage open.
+QWidget* showArmPanel()
+{
+    static CShotArmStore store;
+    IAlarmArmStore::setCurrent(&store);
+    auto* panel = new CAlarmConfigPanel;
+    panel->resize(1100, 720);
+    panel->deviceTree()->expandAll();
+    panel->setDevice(simulatedDeviceId());
+    CAlarmDefinedPanel* defined = panel->definedPanel();
+    if (CAlarmChnlDefinedUint* first = defined->items().value(QStringLiteral("0-0")))
+        defined->drawer()->setCurrentItem(first);
+    defined->linkPanel()->deviceTree()->expandAll();
+    IAlarmArmStore::setCurrent(nullptr);
+    return shown(panel);
+}
+
+// The new alarm plan wizard on step `step`; the source step with two channels of the simulated
+// device for motion detection.
+QWidget* showNewPlan(int step)
+{
+    auto* dialog = new CAlarmConfigNewPlanWidget;
+    dialog->setWindowTitle(QApplication::translate("guishots", "New Alarm Plan"));
+    CNewPlanSource* source = dialog->source();
+    source->alarmTypeCombo()->setCurrentIndex(2);
+    for (int channel : {0, 2})
+        source->onchangedChannelCheck(simulatedDeviceId(), channel);
+    for (int i = 0; i < step; ++i)
+        dialog->onNextChangeTabShow();
+    return shown(dialog);
+}
+
+// A detection frame (blue, green, red bytes) with stock portraits standing in for faces.
+struct ShotFaceFrame {
+    static constexpr int kWidth = 640;
+    static constexpr int kHeight = 200;
+    std::vector<Pelk_AIFaceInfo_CV_Face> faces = std::vector<Pelk_AIFaceInfo_CV_Face>(30);
+    std::vector<unsigned char> bytes;
+    int count = 5;
+    ShotFaceFrame()
+    {
+        QImage frame(kWidth, kHeight, QImage::Format_RGB888);
+        frame.fill(QColor(70, 86, 100));
+        QPainter painter(&frame);
+        for (int i = 0; i < count; ++i) {
+            Pelk_AIFaceInfo_CV_Face& face = faces[size_t(i)];
+            face.CV_Attribute_male = i % 2;
+            face.CV_Attribute_glasses = (i / 2) % 2;
+            face.CV_Attribute_smiling = i % 3 == 0;
+            face.CV_Attribute_hat = i == 3;
+            face.CV_Attribute_age = 24 + 7 * i;
+            face.CV_Rect_left = 20 + i * 120;
+            face.CV_Rect_top = 40 + (i % 2) * 20;
+            face.CV_Rect_right = face.CV_Rect_left + 92;
+            face.CV_Rect_bottom = face.CV_Rect_top + 90;
+            const QImage portrait(AiFace::portraitFile(face.CV_Attribute_glasses, face.CV_Attribute_male,
+                                                        face.CV_Attribute_smiling, face.CV_Attribute_hat));
+            painter.drawImage(QPoint(face.CV_Rect_left, face.CV_Rect_top), portrait);
+        }
+        painter.end();
+        bytes.resize(size_t(kWidth) * kHeight * 3);
+        for (int y = 0; y < kHeight; ++y) {
+            const uchar* row = frame.constScanLine(y);
+            for (int x = 0; x < kWidth; ++x) {
+                unsigned char* to = &bytes[(size_t(y) * kWidth + x) * 3];
+                to[0] = row[x * 3 + 2];
+                to[1] = row[x * 3 + 1];
+                to[2] = row[x * 3];
+            }
+        }
+    }
+};
+
+// Both face lists side by side after one detection result of five faces.
+QWidget* showFaceLists()
+{
+    auto* window = new QWidget;
+    window->setWindowTitle(QStringLiteral("Faces"));
+    auto* layout = new QHBoxLayout(window);
+    auto* left = new CAiFaceLeftInfoWidget(window);
+    auto* right = new CAiFaceRightInfoWidget(window);
+    left->setFixedWidth(300);
+    right->setFixedWidth(560);
+    layout->addWidget(left);
+    layout->addWidget(right);
+    window->resize(900, 260);
+    window->show();
+    QApplication::processEvents();
+    ShotFaceFrame frame;
+    CGlobalLogic::instance()->setAiFaceInfo(frame.count, frame.faces.data(), frame.bytes.data(), ShotFaceFrame::kWidth,
+                                            ShotFaceFrame::kHeight);
+    return window;
+}
+
+// The face pop-up filled with a smiling man's portrait, before it fades.
+QWidget* showFaceTip()
+{
+    auto* tip = new CAIFaceTipWidget(0);
+    const int attributes[5] = {1, 1, 1, 0, 38};
+    tip->showFaceInfo(attributes, nullptr);
+    tip->fadeTimer()->stop();
+    return shown(tip);
+}
+
 struct Shot {
     const char* name;
     MakeWindow make;
@@ -1191,6 +1395,36 @@ const Shot kShots[] = {
     {"device-config-password", [] { return showUserDialog(&CUserManagerConfig::onModifyPassword); }, false},
     {"device-config-group-delete", [] { return showUserDialog(&CUserManagerConfig::onDeleteGroup); }, false},
     {"device-config-user-refused", showUserRefusal, false},
+    {"device-config-network-tcpip", [] { return static_cast<QWidget*>(showNetworkTab(0)); }, false},
+    {"device-config-network-das", [] { return static_cast<QWidget*>(showNetworkTab(1)); }, false},
+    {"device-config-network-cloud", [] { return static_cast<QWidget*>(showNetworkTab(2)); }, false},
+    {"device-config-network-email", [] { return static_cast<QWidget*>(showNetworkTab(3)); }, false},
+    {"device-config-network-ftp", [] { return static_cast<QWidget*>(showNetworkTab(4)); }, false},
+    {"device-config-network-ddns", [] { return static_cast<QWidget*>(showNetworkTab(5)); }, false},
+    {"device-config-network-pppoe", [] { return static_cast<QWidget*>(showNetworkTab(6)); }, false},
+    {"device-config-network-rtsp", [] { return static_cast<QWidget*>(showNetworkTab(7)); }, false},
+    {"device-config-network-email-test", showEmailTest, false},
+    {"device-config-network-refusal", showNetworkRefusal, false},
+    {"device-config-net-alarm-center", showNetAlarmCenter, false},
+    {"device-config-net-arsp", showNetArsp, false},
+    {"device-config-net-3g", showNet3G, false},
+    {"device-config-net-domain-server", showNetDomainServer, false},
+    {"device-config-net-godeye", showNetGodEye, false},
+    {"device-config-net-ipv6", showNetIpv6, false},
+    {"device-config-net-keyboard", showNetKeyboard, false},
+    {"device-config-net-sdk-platform", showNetLocalSdk, false},
+    {"device-config-net-ip-filter-black", showNetIpFilterBlack, false},
+    {"device-config-net-ip-filter-white", showNetIpFilterWhite, false},
+    {"device-config-net-ntp", showNetNtp, false},
+    {"device-config-net-mobile", showNetMobile, false},
+    {"device-config-net-phone", showNetPhone, false},
+    {"device-config-net-mms", showNetMms, false},
+    {"device-config-net-wifi", showNetWifi, false},
+    {"device-config-net-pms", showNetPms, false},
+    {"device-config-net-spvmn", showNetSpvmn, false},
+    {"device-config-net-vpn", showNetVpn, false},
+    {"device-config-net-upnp", showNetUpnp, false},
+    {"device-config-net-tutk", showNetTutk, false},
     {"alarm-info", showAlarmInfo, true},
     {"log-client", showClientLog, true},
     {"log-device", showDeviceLog, true},
@@ -1212,6 +1446,21 @@ const Shot kShots[] = {
     {"backup", [] { return shown(new CBackupWidget); }, true},
     {"alarm-config", [] { return shown(new CAlarmConfigWidget); }, true},
     {"arm-schedule", showArmSchedule, true},
+    {"record-settings", showRecordSettings, true},
+    {"system-config", showSystemConfig, true},
+    {"record-plan-device-set", [] { return showRecordPlan(0, simulatedDeviceId()); }, true},
+    {"record-plan-disk-set", [] { return showRecordPlan(1, 0); }, true},
+    {"record-plan-time-set", [] { return showRecordPlan(2, 0); }, true},
+    {"record-plan-period", showPeriodDialog, true},
+    {"alarm-prompt", showAlarmPrompt, true},
+    {"cloud-account", showCloudForm, true},
+    {"device-set-list", showDeviceSetList, true},
+    {"arm-panel", showArmPanel, true},
+    {"new-plan-source", [] { return showNewPlan(0); }, true},
+    {"new-plan-linkage", [] { return showNewPlan(1); }, true},
+    {"new-plan-time", [] { return showNewPlan(2); }, true},
+    {"face-lists", showFaceLists, true},
+    {"face-tip", showFaceTip, true},
 };
 
 bool waitUntilShown(QWidget* window)

@@ -66,6 +66,20 @@ void CBlockFields::setText(int at, int width, const QString& text, bool terminat
     std::memcpy(m_block + at, utf8.constData(), static_cast<size_t>(length));
 }
 
+bool CBlockFields::textFits(const QString& text, int width, bool terminated)
+{
+    const qsizetype room = terminated ? width - 1 : width;
+    return room >= 0 && text.toUtf8().size() <= room;
+}
+
+bool CBlockFields::setTextIfFits(int at, int width, const QString& text, bool terminated)
+{
+    if (!contains(at, width) || !textFits(text, width, terminated))
+        return false;
+    setText(at, width, text, terminated);
+    return true;
+}
+
 void CBlockFields::setBytes(int at, const QByteArray& value)
 {
     if (contains(at, static_cast<int>(value.size())))

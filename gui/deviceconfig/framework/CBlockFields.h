@@ -37,6 +37,12 @@ public:
     // `terminated` the last byte is always a terminator; without it the text may fill the field
     // (fields the device reads by their width).
     void setText(int at, int width, const QString& text, bool terminated = true);
+    // Writes the text only when its UTF-8 fits the field whole: with its terminator, or up to
+    // the full width when `terminated` is false. Otherwise the field is left as it was and the
+    // answer is false: a cut password or server name would be another one, so the caller
+    // refuses the save instead.
+    bool setTextIfFits(int at, int width, const QString& text, bool terminated = true);
+    static bool textFits(const QString& text, int width, bool terminated = true);
     void setBytes(int at, const QByteArray& value);
 
 private:

@@ -27,6 +27,11 @@ bool CConfigPageBase::blockLoaded() const
     return m_loaded && m_loadedDevice == CDeviceConfigPanel::s_deviceId && m_loadedChannel == CDeviceConfigPanel::s_channel;
 }
 
+bool CConfigPageBase::blockLoadedFor(long deviceId, int channel) const
+{
+    return m_loaded && m_loadedDevice == deviceId && m_loadedChannel == channel;
+}
+
 void CConfigPageBase::showEvent(QShowEvent* event)
 {
     CLoadingWidget::showEvent(event);
@@ -42,13 +47,10 @@ void CConfigPageBase::showEvent(QShowEvent* event)
 CDeviceConfigWidget* CConfigPageBase::configWindow() const
 {
     // The window the page lives in; a page made outside one talks to the program's window.
-    CDeviceConfigWidget* window = nullptr;
-    for (QWidget* ancestor = parentWidget(); ancestor && !window; ancestor = ancestor->parentWidget())
-        window = qobject_cast<CDeviceConfigWidget*>(ancestor);
-    if (!window)
-        window = qobject_cast<CDeviceConfigWidget*>(
-            CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncDeviceConfig));
-    return window;
+    for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget())
+        if (auto* window = qobject_cast<CDeviceConfigWidget*>(ancestor))
+            return window;
+    return qobject_cast<CDeviceConfigWidget*>(CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncDeviceConfig));
 }
 
 void CConfigPageBase::connectToWindow()

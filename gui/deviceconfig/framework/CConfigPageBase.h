@@ -48,6 +48,10 @@ public:
     const char* block() const { return m_block.constData(); }
     // True when the block holds a reply for the selected device and channel.
     bool blockLoaded() const;
+    // True when the block holds a reply for that device and channel.
+    bool blockLoadedFor(long deviceId, int channel) const;
+    // The configuration window the page talks to (null when there is none).
+    CDeviceConfigWidget* configWindow() const;
 
     // The translated titles of an id in the read-failure and the save toasts (empty when none).
     static QString readTitle(int id);
@@ -70,8 +74,6 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    // The configuration window the page talks to (null outside one).
-    CDeviceConfigWidget* configWindow() const;
 
     // Takes a reply into the block when it is for this page's id and the device and channel the
     // main panel holds; false (nothing changes) otherwise.

@@ -17,6 +17,9 @@
 #include "deviceconfig/general/CChannelManagerConfig.h"
 #include "deviceconfig/general/COutputModeConfig.h"
 #include "deviceconfig/general/CToolManagerConfig.h"
+#include "deviceconfig/maintenance/CRecordConfig.h"
+#include "deviceconfig/maintenance/CSnapConfig.h"
+#include "deviceconfig/network/CNetworkConfig.h"
 
 #include "liveview/CDeviceTreeWidget.h"
 #include "shell/CGlobalLogic.h"
@@ -80,17 +83,26 @@ CDeviceConfigWidget::CDeviceConfigWidget(QWidget* parent) : QWidget(parent)
     m_videoDetect = new CVideoDetectConfig(this);
     m_alarmInput = new CAlarmInputConfig(this);
     m_alarmOutput = new CAlarmOutputConfig(this);
-    // The pages of this folder, in stack order; the serial page is kept, hidden, outside it.
-    for (QWidget* page : {m_exception, m_videoDetect, m_alarmInput, m_alarmOutput}) {
+    m_record = new CRecordConfig(this);
+    m_snap = new CSnapConfig(this);
+    auto* network = new CNetworkConfig(this);
+    m_network = network;
+    // The pages, in stack order; the serial page is kept, hidden, outside it.
+    for (QWidget* page : {m_network, m_exception, m_videoDetect, m_alarmInput, m_alarmOutput, m_record, m_snap}) {
         if (page)
             m_stack->addWidget(page);
     }
     if (m_uart)
         m_uart->hide();
-    for (QWidget* page : {m_exception, m_videoDetect, m_alarmInput, m_alarmOutput, m_uart}) {
+    for (QWidget* page : {m_network, m_exception, m_videoDetect, m_alarmInput, m_alarmOutput, m_uart, m_record, m_snap}) {
         if (page)
             connect(page, SIGNAL(returnToMainPanel()), this, SLOT(onReturnMainPanel()));
     }
+    connect(this, &CDeviceConfigWidget::getSeviceWifiDevices, network, &CNetworkConfig::getSeviceWifiDevices);
+    connect(this, &CDeviceConfigWidget::updateNetPMSClearPhoneInfoNum, network, &CNetworkConfig::updateNetPMSClearPhoneInfoNum);
+    connect(this, &CDeviceConfigWidget::updateNetEmailTestResult, network, &CNetworkConfig::updateNetEmailTestResult);
+    connect(network, &CNetworkConfig::emitSearchWifiDevices, this, &CDeviceConfigWidget::onSearchWifiDevices);
+    connect(network, &CNetworkConfig::emitclearPhoneInfoNum, this, &CDeviceConfigWidget::onClearPboneInfoNum);
     addButtons();
     addGeneralPages();
 
@@ -107,6 +119,7 @@ CDeviceConfigWidget::CDeviceConfigWidget(QWidget* parent) : QWidget(parent)
     connect(facade, &CGlobalLogic::updateDeviceUpgradeProgress, m_panel, &CDeviceConfigPanel::onUpdateDeviceUpgradeProgress);
     connect(facade, &CGlobalLogic::deviceConfigUpdated, this, &CDeviceConfigWidget::onDeviceConfigUpdate);
     connect(facade, &CGlobalLogic::deviceConfigSaved, this, &CDeviceConfigWidget::onDeviceConfigSaved);
+    connect(facade, &CGlobalLogic::wifiDevicesSearched, this, &CDeviceConfigWidget::onWifiDevicesSearched);
     connect(facade, &CGlobalLogic::deviceConfigGetEncodeBitRateValue, this,
             &CDeviceConfigWidget::onDeviceConfigGetEncodeBitRateValue);
     connect(facade, &CGlobalLogic::getQualifiedRate, this, &CDeviceConfigWidget::onUpdateQualifiedRate);
@@ -234,6 +247,8 @@ void CDeviceConfigWidget::showEvent(QShowEvent* event)
 QWidget* CDeviceConfigWidget::pageOf(int functionId) const
 {
     switch (functionId) {
+    case fn::Network:
+        return m_network;
     case fn::Uart:
         return m_uart;
     case fn::Exception:
@@ -244,6 +259,10 @@ QWidget* CDeviceConfigWidget::pageOf(int functionId) const
         return m_alarmInput;
     case fn::AlarmOut:
         return m_alarmOutput;
+    case fn::Record:
+        return m_record;
+    case fn::Snap:
+        return m_snap;
     case fn::Tools:
         return m_tools;
     case fn::Overlay:
@@ -338,6 +357,8 @@ void CDeviceConfigWidget::onSaveDeviceConfig(int nType, char* pConfig, int nSize
 {
     if (m_device <= 0 || !pConfig || nSize <= 0)
         return;
+    if (nType == 23)
+        return onClearPboneInfoNum(nType, pConfig, nSize);
     // A copy goes out, never the page's block the operator goes on editing.
     const int result = writeConfig(nType, m_channel, pConfig, nSize);
     if (result <= 0)
@@ -366,11 +387,8 @@ void CDeviceConfigWidget::onDeviceConfigUpdate(long lDeviceID, int nChannel, int
     const auto found = std::find_if(m_pending.begin(), m_pending.end(), [pData](const Pending& p) {
         return !p.write && p.buffer->constData() == pData;
     });
-    if (found == m_pending.end()) {
-        if (nType == 20 && lDeviceID == m_device && nResult > 0 && pData)
-            emit getSeviceWifiDevices(const_cast<char*>(pData));
+    if (found == m_pending.end())
         return;
-    }
     const std::unique_ptr<QByteArray> buffer = std::move(found->buffer);
     const bool superseded = found->superseded;
     m_pending.erase(found);
@@ -554,14 +572,38 @@ void CDeviceConfigWidget::onUpdateQualifiedRate(long, int, int nStreamType, QByt
     emit updateQualifiedRate(nStreamType, block.data());
 }
 
-void CDeviceConfigWidget::onSearchWifiDevices(char* pBuffer)
+void CDeviceConfigWidget::onSearchWifiDevices(char*)
 {
-    CGlobalLogic::instance()->searchWifiDevices(static_cast<int>(m_device), m_channel, pBuffer);
+    // The facade searches into a list of its own and answers with a copy: the page's buffer
+    // is never handed to the library.
+    if (m_device <= 0)
+        return;
+    const int result = CGlobalLogic::instance()->searchWifiDevices(static_cast<int>(m_device), m_channel);
+    if (result <= 0)
+        emit notifyUpdateConfigResult(20, result);
 }
 
-void CDeviceConfigWidget::onClearPboneInfoNum(int nType, char* pBuffer, int nSize)
+void CDeviceConfigWidget::onWifiDevicesSearched(long lDeviceID, int nChannel, QByteArray list, int nResult)
 {
-    onSaveDeviceConfig(nType, pBuffer, nSize);
+    if (lDeviceID != m_device || nChannel != m_channel)
+        return;
+    if (nResult <= 0 || list.size() != CGlobalLogic::kWifiListSize) {
+        emit notifyUpdateConfigResult(20, nResult <= 0 ? nResult : PELK_ERR_INVALID_PARAM);
+        return;
+    }
+    emit getSeviceWifiDevices(list.data());
+}
+
+void CDeviceConfigWidget::onClearPboneInfoNum(int, char*, int)
+{
+    // The clear order is one zero word; the facade keeps its own until the answer.
+    if (m_device <= 0)
+        return;
+    const int result = CGlobalLogic::instance()->clearPmsCounter(static_cast<int>(m_device), m_channel);
+    if (result > 0)
+        m_pending.push_back(Pending{true, 23, m_device, m_channel, nullptr});
+    else
+        emit updateNetPMSClearPhoneInfoNum(result);
 }
 
 void CDeviceConfigWidget::onCatchPicture()

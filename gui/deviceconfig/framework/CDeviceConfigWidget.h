@@ -91,6 +91,7 @@ public slots:
     void ongetCodeStearmValue(char* pConfig, int nChannel, int nStream, int* pBuffer);
     void ongetCodeStearmValueByFrameChanged(char* pConfig, int nChannel, char* pFormat, int nStream, int* pBuffer);
     void onSearchWifiDevices(char* pBuffer);
+    void onWifiDevicesSearched(long lDeviceID, int nChannel, QByteArray list, int nResult);
     void onClearPboneInfoNum(int nType, char* pBuffer, int nSize);
     void onCatchPicture();
     void onCapturePictureByDeviceConfig(long lDeviceID, int nChannel, int nWnd, QString path);
@@ -130,6 +131,8 @@ private:
     QWidget* m_alarmInput = nullptr;
     QWidget* m_alarmOutput = nullptr;
     QWidget* m_uart = nullptr;
+    QWidget* m_record = nullptr;
+    QWidget* m_snap = nullptr;
     CToolManagerConfig* m_tools = nullptr;
     COutputModeConfig* m_overlay = nullptr;
     CChannelManagerConfig* m_channels = nullptr;
@@ -138,6 +141,7 @@ private:
     QWidget* m_camera = nullptr;
     QWidget* m_ptz = nullptr;
     QWidget* m_version = nullptr;
+    QWidget* m_network = nullptr;
     long m_device = 0;
     int m_channel = 0;
     std::vector<Pending> m_pending;

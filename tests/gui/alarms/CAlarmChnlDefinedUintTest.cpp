@@ -2,6 +2,8 @@
 // record's arming per kind, a choice by key reaches the record at once, save hands back the
 // record byte for byte and reports whether the store kept it; a record the store does not give
 // leaves a blank header without rows.
+#include "ArmTestSupport.h"
+
 #include "alarms/CAlarmChnlDefinedUint.h"
 #include "alarms/CAlarmDefinedUnit.h"
 #include "alarms/IAlarmArmStore.h"
@@ -18,27 +20,6 @@
 
 namespace {
 
-struct FakeArmStore : IAlarmArmStore
-{
-    using Key = std::tuple<int, int, int>; // device, channel, kind
-    int getAlarmArmConfig(int device, int channel, int kind, Pelk_AlarmArmConfig* config) override
-    {
-        const auto found = records.constFind({device, channel, kind});
-        if (found == records.constEnd())
-            return 0;
-        *config = *found;
-        return 1;
-    }
-    int setAlarmArmConfig(int device, int channel, int kind, Pelk_AlarmArmConfig* config) override
-    {
-        received.insert({device, channel, kind}, *config);
-        return setAnswer;
-    }
-    QMap<Key, Pelk_AlarmArmConfig> records;
-    QMap<Key, Pelk_AlarmArmConfig> received;
-    int setAnswer = 1;
-};
-
 // A record with every byte random, within the ranges a sound record holds where it matters.
 Pelk_AlarmArmConfig randomRecord(QRandomGenerator& random)
 {
@@ -51,11 +32,6 @@ Pelk_AlarmArmConfig randomRecord(QRandomGenerator& random)
         entry.linkCount = random.bounded(10);
     }
     return record;
-}
-
-bool sameBytes(const Pelk_AlarmArmConfig& a, const Pelk_AlarmArmConfig& b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 class AlarmChannelItem : public ::testing::Test

@@ -1,4 +1,5 @@
-// The progress cell: how far the bar reaches for a value, the failure bar and the text drawn.
+// The progress cell: how far the bar reaches for a value, the failure bar, the text drawn and
+// the selection under it, on painted cells.
 #include "recordplan/CItemProcessbarDelegate.h"
 
 #include "widgets/ItemRoles.h"
@@ -12,63 +13,80 @@
 
 namespace {
 
-constexpr int kWidth = 204; // 200 pixels of bar between the 2-pixel insets
 constexpr int kHeight = 20;
+const QColor kHighlight(10, 20, 200);
 
-QImage paintCell(int progress)
+QImage paintCell(int progress, int width, bool selected = false)
 {
     QStandardItemModel model(1, 1);
     model.setData(model.index(0, 0), progress, ItemRole::UpgradeProgress);
-    QImage image(kWidth, kHeight, QImage::Format_ARGB32);
+    QImage image(width + 40, kHeight, QImage::Format_ARGB32); // room for a bar that overflows
     image.fill(Qt::white);
     QPainter painter(&image);
     QStyleOptionViewItem option;
-    option.rect = QRect(0, 0, kWidth, kHeight);
+    option.rect = QRect(0, 0, width, kHeight);
     option.palette.setColor(QPalette::Text, Qt::white); // the text must not disturb the bar test
+    option.palette.setColor(QPalette::Highlight, kHighlight);
+    if (selected)
+        option.state |= QStyle::State_Selected;
     CItemProcessbarDelegate delegate;
     delegate.paint(&painter, option, model.index(0, 0));
     painter.end();
     return image;
 }
 
-// Columns (inside the insets, on the bottom row where no text is) that are not white.
-int paintedWidth(const QImage& image)
+// Painted columns on the row below any text, and the first painted column.
+int paintedWidth(const QImage& image, QColor background = Qt::white)
 {
     int painted = 0;
     for (int x = 0; x < image.width(); ++x)
-        if (image.pixelColor(x, kHeight - 3) != QColor(Qt::white))
+        if (image.pixelColor(x, kHeight - 4) != background)
             ++painted;
     return painted;
 }
 
 } // namespace
 
-TEST(ItemProcessbarDelegate, BarCoversTheThousandthsOfTheCellInsideItsInsets)
+TEST(ItemProcessbarDelegate, TheBarCoversItsShareOfTheCellAndNeverMore)
 {
     struct Case
     {
         int progress;
-        int width;
+        int width; // of the cell
+        int bar;   // painted pixels
     };
-    const Case cases[] = {{0, 0}, {1, 0}, {5, 1}, {250, 50}, {500, 100}, {1000, 200}, {1500, 200}, {-5, 0}};
+    const Case cases[] = {
+        {0, 205, 0},     {10, 205, 2},     {11, 205, 2},       {555, 105, 55},
+        {1000, 205, 200}, {1500, 205, 200}, {-1000, 205, 200}, {-5, 205, 0},
+    };
     for (const Case& c : cases) {
-        const QImage image = paintCell(c.progress);
-        EXPECT_EQ(paintedWidth(image), c.width) << "progress " << c.progress;
-        if (c.width > 0) {
-            EXPECT_NE(image.pixelColor(2, kHeight - 3), QColor(Qt::white)) << "the bar starts after the inset";
-            EXPECT_EQ(image.pixelColor(1, kHeight - 3), QColor(Qt::white)) << "the inset stays free";
+        const QImage image = paintCell(c.progress, c.width);
+        EXPECT_EQ(paintedWidth(image), c.bar) << "progress " << c.progress;
+        if (c.bar > 0) {
+            EXPECT_NE(image.pixelColor(2, kHeight - 4), QColor(Qt::white)) << "the bar starts after two pixels";
+            EXPECT_EQ(image.pixelColor(1, kHeight - 4), QColor(Qt::white)) << "the inset stays free";
+            EXPECT_EQ(image.pixelColor(2, 1), QColor(Qt::white)) << "the top inset stays free";
+            EXPECT_EQ(image.pixelColor(2, kHeight - 3), QColor(Qt::white)) << "the bar is H - 5 high";
         }
     }
 }
 
 TEST(ItemProcessbarDelegate, AFailureIsAFullBarOfAnotherColour)
 {
-    const QImage failed = paintCell(CItemProcessbarDelegate::kFailed);
-    const QImage done = paintCell(CItemProcessbarDelegate::kFull);
-    EXPECT_EQ(paintedWidth(failed), 200);
-    EXPECT_NE(failed.pixelColor(100, kHeight - 3), done.pixelColor(100, kHeight - 3));
-    EXPECT_GT(failed.pixelColor(100, kHeight - 3).red(), failed.pixelColor(100, kHeight - 3).green());
-    EXPECT_GT(done.pixelColor(100, kHeight - 3).green(), done.pixelColor(100, kHeight - 3).red());
+    const QImage failed = paintCell(CItemProcessbarDelegate::kFailed, 205);
+    const QImage done = paintCell(CItemProcessbarDelegate::kFull, 205);
+    const QColor red = failed.pixelColor(100, kHeight - 4);
+    const QColor green = done.pixelColor(100, kHeight - 4);
+    EXPECT_GT(red.red(), red.green());
+    EXPECT_GT(green.green(), green.red());
+}
+
+TEST(ItemProcessbarDelegate, ASelectedCellIsHighlightedUnderTheBar)
+{
+    const QImage image = paintCell(500, 205, true);
+    EXPECT_EQ(image.pixelColor(150, kHeight - 4), kHighlight);
+    EXPECT_NE(image.pixelColor(50, kHeight - 4), kHighlight);
+    EXPECT_EQ(image.pixelColor(0, 0), kHighlight);
 }
 
 TEST(ItemProcessbarDelegate, PercentageFollowsTheTextOnceWorkIsUnderWay)
@@ -79,8 +97,8 @@ TEST(ItemProcessbarDelegate, PercentageFollowsTheTextOnceWorkIsUnderWay)
         const char* text;
     };
     const Case cases[] = {{0, "Upgrading"},          {10, "Upgrading"},           {11, "Upgrading(1%)"},
-                          {555, "Upgrading(55%)"},   {1000, "Upgrading(100%)"},   {1200, "Upgrading(100%)"},
-                          {-1000, "Upgrading"}};
+                          {555, "Upgrading(55%)"},   {1000, "Upgrading(100%)"},   {1500, "Upgrading(100%)"},
+                          {-1000, "Upgrading"},      {-5, "Upgrading"}};
     for (const Case& c : cases)
         EXPECT_EQ(CItemProcessbarDelegate::cellText(QStringLiteral("Upgrading"), c.progress), QString::fromLatin1(c.text))
             << "progress " << c.progress;

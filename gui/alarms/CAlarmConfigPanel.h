@@ -1,0 +1,35 @@
+// "Arm or Disarm": the devices on the left; the arm settings of the device pressed last on the
+// right; "Apply" hands every channel's arm record to the store and tells what came of it.
+#pragma once
+
+#include <QFrame>
+#include <QModelIndex>
+
+class CAlarmDefinedPanel;
+class QLabel;
+class QToolButton;
+class QTreeView;
+
+class CAlarmConfigPanel : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit CAlarmConfigPanel(QWidget* parent = nullptr);
+
+    void setDevice(int device);
+
+    QTreeView* deviceTree() const { return m_tree; }
+    CAlarmDefinedPanel* definedPanel() const { return m_definedTable; }
+    QToolButton* applyButton() const { return m_btnApply; }
+    QLabel* titleLabel() const { return m_lbDefinCfg; }
+
+public slots:
+    void onTreePressed(const QModelIndex& index);
+    void onApply();
+
+private:
+    QTreeView* m_tree = nullptr;
+    QLabel* m_lbDefinCfg = nullptr;
+    CAlarmDefinedPanel* m_definedTable = nullptr;
+    QToolButton* m_btnApply = nullptr;
+};

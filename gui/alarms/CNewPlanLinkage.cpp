@@ -1,0 +1,22 @@
+#include "alarms/CNewPlanLinkage.h"
+
+#include "alarms/CNewPlanLinkageAlarmOutput.h"
+#include "alarms/CNewPlanLinkageChannel.h"
+
+#include <QHBoxLayout>
+#include <QTabWidget>
+
+CNewPlanLinkage::CNewPlanLinkage(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QHBoxLayout(this);
+    m_tabs = new QTabWidget(this);
+    m_tabs->setStyleSheet(QStringLiteral("QTabWidget{background:transparent;}"));
+    m_tabs->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto* channel = new CNewPlanLinkageChannel(m_tabs);
+    auto* output = new CNewPlanLinkageAlarmOutput(m_tabs);
+    channel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    output->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_tabs->addTab(channel, tr("Channel"));
+    m_tabs->addTab(output, tr("Alarm Output"));
+    layout->addWidget(m_tabs);
+}

@@ -1,0 +1,96 @@
+#include "alarms/CNewPlanSource.h"
+
+#include "liveview/CDeviceTreeWidget.h"
+#include "shell/CGlobalLogic.h"
+#include "shell/FieldText.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QTableView>
+
+CNewPlanSource::CNewPlanSource(QWidget* parent) : QWidget(parent)
+{
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(5, 5, 5, 5);
+    grid->setSpacing(5);
+    auto* label = new QLabel(tr("Alarm Type"), this);
+    label->setFixedSize(85, 25);
+    grid->addWidget(label, 0, 0);
+    m_alarmType = new QComboBox(this);
+    m_alarmType->setFixedSize(100, 25);
+    // The captions are the product's own, misspellings included; rows get the proper names.
+    m_alarmType->addItems({tr("Null"), tr("Cameca Masking"), tr("Motion Detect"), tr("Vdieo Loss"), tr("Disk Full"),
+                           tr("Disk Error"), tr("External")});
+    grid->addWidget(m_alarmType, 0, 1);
+    auto* spacer = new QWidget(this);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    grid->addWidget(spacer, 0, 2);
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setStyleSheet(QStringLiteral("QSplitter::handle { background-color: black }"));
+    grid->addWidget(splitter, 1, 0, 1, 3);
+
+    m_tree = new CDeviceTreeWidget(this, 3);
+    m_tree->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    grid->addWidget(m_tree, 2, 0, 1, 2);
+
+    m_model = new QStandardItemModel(0, 4, this);
+    m_model->setHorizontalHeaderLabels({tr("No."), tr("Channel Name"), tr("Alarm Type"), tr("Operation")});
+    m_table = new QTableView(this);
+    m_table->setModel(m_model);
+    m_table->setColumnWidth(ColNumber, 40);
+    m_table->setColumnWidth(ColChannelName, 200);
+    m_table->setColumnWidth(ColAlarmType, 150);
+    m_table->setColumnWidth(ColOperation, 150);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    grid->addWidget(m_table, 2, 2);
+
+    connect(m_tree, &CDeviceTreeWidget::changedChannelCheck, this, &CNewPlanSource::onchangedChannelCheck);
+    connect(m_alarmType, &QComboBox::currentIndexChanged, this, &CNewPlanSource::onchangedAlarmType);
+    connect(m_tree, &CDeviceTreeWidget::clearSourcetable, this, &CNewPlanSource::onclearSourcetable);
+}
+
+void CNewPlanSource::onchangedAlarmType(int index)
+{
+    switch (index) {
+    case 1: m_alarmTypeText = tr("Camera Masking"); break;
+    case 2: m_alarmTypeText = tr("Motion Detect"); break;
+    case 3: m_alarmTypeText = tr("Video Loss"); break;
+    case 4: m_alarmTypeText = tr("Disk Full"); break;
+    case 5: m_alarmTypeText = tr("Disk Error"); break;
+    case 6: m_alarmTypeText = tr("External"); break;
+    default: m_alarmTypeText.clear(); break;
+    }
+}
+
+void CNewPlanSource::onclearSourcetable()
+{
+    qDebug() << "NewPlanSource---clearSpans";
+    m_model->removeRows(0, m_model->rowCount());
+}
+
+void CNewPlanSource::onchangedChannelCheck(long lDeviceID, int nChannel)
+{
+    if (m_alarmType->currentIndex() == 0)
+        return;
+    const int n = m_model->rowCount();
+    QString name;
+    Pelk_DeviceInfo info;
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    if (facade && facade->getDeviceInfo(int(lDeviceID), &info) > 0)
+        name = FieldText::read(info.Name);
+    QList<QStandardItem*> row = {
+        new QStandardItem(QString::number(n + 1)),
+        new QStandardItem(QStringLiteral("%1%2%3").arg(name, tr("/")).arg(qint64(nChannel) + 1)),
+        new QStandardItem(m_alarmTypeText),
+        new QStandardItem(),
+    };
+    for (QStandardItem* cell : row)
+        cell->setTextAlignment(Qt::AlignCenter);
+    m_model->appendRow(row);
+}

@@ -1,0 +1,90 @@
+// The "Network" function of the Device Config window: one tab per network service the bound
+// device offers (TCP/IP always, the others by the capability block of id 0), with Apply and OK
+// saving the page of the current tab only. Until the capability block of the device bound now
+// has arrived, only "TCP/IP" shows; the tabs follow when it comes.
+//
+// Further pages join with placePage: they stay after the container's own tabs across every
+// rebuild, and their Wi-Fi search and PMS clear roads are joined to the container's relay
+// signals, which the window connects to its own.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <vector>
+
+class CConfigPageBase;
+class CNetDASConfig;
+class CNetDDNSConfig;
+class CNetEmailConfig;
+class CNetFTPConfig;
+class CNetPPOEConfig;
+class CNetRTSPConfig;
+class CNetTCPIPConfig;
+class CNetZeltCloudConfig;
+class QTabWidget;
+
+class CNetworkConfig : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CNetworkConfig(QWidget* parent = nullptr);
+
+    // Adds `page` as a tab after the container's own, kept for the container's lifetime (the
+    // container becomes its parent). Placing a page twice changes nothing.
+    void placePage(CConfigPageBase* page, const QString& caption);
+
+    QTabWidget* tabs() const { return m_tabs; }
+    CConfigPageBase* currentPage() const;
+    CNetTCPIPConfig* tcpipPage() const { return m_tcpip; }
+    CNetDASConfig* dasPage() const { return m_das; }
+    CNetZeltCloudConfig* cloudPage() const { return m_cloud; }
+    CNetEmailConfig* emailPage() const { return m_email; }
+    CNetFTPConfig* ftpPage() const { return m_ftp; }
+    CNetDDNSConfig* ddnsPage() const { return m_ddns; }
+    CNetPPOEConfig* pppoePage() const { return m_pppoe; }
+    CNetRTSPConfig* rtspPage() const { return m_rtsp; }
+
+signals:
+    void returnToMainPanel();
+    void emitSearchWifiDevices(char* pBuffer);
+    void getSeviceWifiDevices(char* pData);
+    void emitclearPhoneInfoNum(int nType, char* pBuffer, int nSize);
+    void updateNetPMSClearPhoneInfoNum(int nResult);
+    void updateNetEmailTestResult(long lDeviceID, int nChannel, int nResult);
+
+public slots:
+    void onOk();
+    void onApply();
+    void onCancel();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private slots:
+    void onWindowConfig(int nType, long lDeviceID, int nChannel, char* pConfig);
+
+private:
+    struct Tab {
+        CConfigPageBase* page;
+        QString caption;
+    };
+    // The tabs the bound device offers now, creating pages on first need.
+    std::vector<Tab> wantedTabs();
+    bool capabilitiesKnown() const;
+    // Rebuilds the tab bar; `fromStart` selects "TCP/IP", otherwise the current page stays
+    // current while it is still offered.
+    void rebuildTabs(bool fromStart);
+
+    QTabWidget* m_tabs = nullptr;
+    CNetTCPIPConfig* m_tcpip = nullptr;
+    CNetDASConfig* m_das = nullptr;
+    CNetZeltCloudConfig* m_cloud = nullptr;
+    CNetEmailConfig* m_email = nullptr;
+    CNetFTPConfig* m_ftp = nullptr;
+    CNetDDNSConfig* m_ddns = nullptr;
+    CNetPPOEConfig* m_pppoe = nullptr;
+    CNetRTSPConfig* m_rtsp = nullptr;
+    std::vector<std::pair<QPointer<CConfigPageBase>, QString>> m_placed;
+};

@@ -1,0 +1,531 @@
+#include "recordplan/CRecordSettings.h"
+
+#include "recordplan/CStorageVolumes.h"
+#include "shell/AppSettingKeys.h"
+#include "shell/CAppSettings.h"
+#include "shell/CGlobalLogic.h"
+#include "widgets/CMessageBox.h"
+#include "widgets/FancyMessageBox.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLoggingCategory>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <climits>
+
+Q_LOGGING_CATEGORY(lcRecordSettings, "orvane.recordsettings", QtInfoMsg)
+
+namespace {
+
+constexpr int kDaySeconds = 86400;
+constexpr int kDrivesPerRow = 9;
+const char* const kTimeFormat = "HH:mm:ss";
+
+// A bound of the per-user file: a whole number from 0 to INT_MAX, else the default.
+int BoundValue(const CTextSetting& setting)
+{
+    bool ok = false;
+    const qulonglong value = CAppSettings::getUserText(setting).trimmed().toULongLong(&ok);
+    if (!ok || value > static_cast<qulonglong>(INT_MAX))
+        return QString::fromLatin1(setting.fallback).toInt();
+    return static_cast<int>(value);
+}
+
+QSpinBox* PlainSpinBox(QWidget* parent)
+{
+    auto* box = new QSpinBox(parent);
+    box->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    box->setContextMenuPolicy(Qt::NoContextMenu);
+    return box;
+}
+
+QToolButton* ToolButton(const QString& text, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setText(text);
+    return button;
+}
+
+} // namespace
+
+CRecordSettings::CRecordSettings(QWidget* parent) : CDropWidget(parent)
+{
+    m_kept.Wnd = 0;
+    buildForm();
+    m_bounds = readBounds();
+    m_sbLeaveSpace->setRange(m_bounds.minLeaveSpace, m_bounds.maxLeaveSpace);
+    m_sbPackageTime->setRange(m_bounds.minPackageTime, m_bounds.maxPackageTime);
+    m_labelReseveSpace->setText(QStringLiteral("%1-%2(MB)").arg(m_bounds.minLeaveSpace).arg(m_bounds.maxLeaveSpace));
+    m_labelPacketTime->setText(QStringLiteral("%1-%2(%3)")
+                                   .arg(m_bounds.minPackageTime)
+                                   .arg(m_bounds.maxPackageTime)
+                                   .arg(tr("minute")));
+    buildDriveBoxes();
+
+    connect(m_comboBoxWindow, qOverload<int>(&QComboBox::currentIndexChanged), this, &CRecordSettings::onCurrentWindow);
+    connect(m_btnApply, &QToolButton::clicked, this, &CRecordSettings::onApply);
+    connect(m_btnCopy, &QToolButton::clicked, this, &CRecordSettings::onCopy);
+    connect(m_btnPaste, &QToolButton::clicked, this, &CRecordSettings::onPaste);
+    connect(m_btnCopyALL, &QToolButton::clicked, this, &CRecordSettings::onCopyAll);
+    connect(m_btnDefault, &QToolButton::clicked, this, &CRecordSettings::onDefault);
+    connect(m_ckbEveryDay, &QCheckBox::stateChanged, this, &CRecordSettings::onCheckEveryDay);
+
+    m_btnCopy->hide();
+    m_btnCopyALL->hide();
+    m_btnPaste->hide();
+}
+
+CRecordSettings::Bounds CRecordSettings::readBounds()
+{
+    Bounds bounds;
+    const int minLeave = BoundValue(AppKey::RecordMinLeaveSpace);
+    const int maxLeave = BoundValue(AppKey::RecordMaxLeaveSpace);
+    if (minLeave <= maxLeave) {
+        bounds.minLeaveSpace = minLeave;
+        bounds.maxLeaveSpace = maxLeave;
+    }
+    const int minPackage = BoundValue(AppKey::RecordMinPackageTime);
+    const int maxPackage = BoundValue(AppKey::RecordMaxPackageTime);
+    if (minPackage <= maxPackage) {
+        bounds.minPackageTime = minPackage;
+        bounds.maxPackageTime = maxPackage;
+    }
+    return bounds;
+}
+
+int CRecordSettings::secondsOf(const QTime& time)
+{
+    return time.hour() * 3600 + time.minute() * 60 + time.second();
+}
+
+QTime CRecordSettings::timeOf(int seconds)
+{
+    const int clamped = std::clamp(seconds, 0, kDaySeconds - 1);
+    return QTime(clamped / 3600, (clamped % 3600) / 60, clamped % 60);
+}
+
+void CRecordSettings::buildForm()
+{
+    resize(909, 595);
+    setFocusPolicy(Qt::ClickFocus);
+    auto* outer = new QVBoxLayout(this);
+
+    // Storage.
+    auto* storage = new QGroupBox(tr("Storage Setting"), this);
+    storage->setObjectName(QStringLiteral("ButtonPanelGroup"));
+    auto* storageLayout = new QGridLayout(storage);
+    auto* drives = new QGroupBox(storage);
+    drives->setObjectName(QStringLiteral("gridGroupBox"));
+    drives->setStyleSheet(QStringLiteral("QGroupBox{border:0px;}"));
+    m_gridLayout = new QGridLayout(drives);
+    m_gridLayout->setObjectName(QStringLiteral("gridLayout"));
+    m_gridLayout->setContentsMargins(9, 15, 9, 9);
+    storageLayout->addWidget(drives, 0, 0, 1, 4);
+
+    storageLayout->addWidget(new QLabel(tr("Disk Reserve Space:"), storage), 1, 0);
+    m_sbLeaveSpace = PlainSpinBox(storage);
+    m_sbLeaveSpace->setObjectName(QStringLiteral("m_sbLeaveSpace"));
+    m_sbLeaveSpace->setMaximumWidth(60);
+    storageLayout->addWidget(m_sbLeaveSpace, 1, 1);
+    m_labelReseveSpace = new QLabel(storage);
+    m_labelReseveSpace->setObjectName(QStringLiteral("labelReseveSpace"));
+    storageLayout->addWidget(m_labelReseveSpace, 1, 2);
+
+    storageLayout->addWidget(new QLabel(tr("File Packet Time:"), storage), 2, 0);
+    m_sbPackageTime = PlainSpinBox(storage);
+    m_sbPackageTime->setObjectName(QStringLiteral("m_sbPackageTime"));
+    m_sbPackageTime->setSingleStep(5);
+    storageLayout->addWidget(m_sbPackageTime, 2, 1);
+    m_labelPacketTime = new QLabel(storage);
+    m_labelPacketTime->setObjectName(QStringLiteral("labelPacketTime"));
+    storageLayout->addWidget(m_labelPacketTime, 2, 2);
+
+    storageLayout->addWidget(new QLabel(tr("When the storage space is full"), storage), 3, 0);
+    m_rbStopRec = new QRadioButton(tr("Stop recording"), storage);
+    m_rbStopRec->setObjectName(QStringLiteral("m_rbStopRec"));
+    m_rbRecover = new QRadioButton(tr("Overwrite"), storage);
+    m_rbRecover->setObjectName(QStringLiteral("m_rbRecover"));
+    auto* fullGroup = new QButtonGroup(storage);
+    fullGroup->addButton(m_rbStopRec);
+    fullGroup->addButton(m_rbRecover);
+    storageLayout->addWidget(m_rbStopRec, 3, 1);
+    storageLayout->addWidget(m_rbRecover, 3, 2);
+    storageLayout->setColumnStretch(3, 1);
+    outer->addWidget(storage);
+
+    // Days.
+    auto* planning = new QGroupBox(tr("Record Planing"), this);
+    planning->setObjectName(QStringLiteral("ButtonPanelGroup"));
+    auto* planningLayout = new QVBoxLayout(planning);
+    m_ckbEveryDay = new QCheckBox(tr("RePlanEveryday"), planning);
+    m_ckbEveryDay->setObjectName(QStringLiteral("m_ckbEveryDay"));
+    planningLayout->addWidget(m_ckbEveryDay);
+    m_weekFrame = new QFrame(planning);
+    m_weekFrame->setObjectName(QStringLiteral("m_weekFrame"));
+    m_weekFrame->setFrameShape(QFrame::StyledPanel);
+    m_weekFrame->setFrameShadow(QFrame::Raised);
+    auto* weekLayout = new QHBoxLayout(m_weekFrame);
+    const char* const dayNames[7] = {"m_ckbMonday", "m_ckbTuesday", "m_ckbWednesday", "m_ckbThursday",
+                                     "m_ckbFriday", "m_ckbSaturday", "m_ckbSunday"};
+    const QString dayTexts[7] = {tr("RePlanMonday"), tr("RePlanTuesday"), tr("RePlanWednesday"), tr("RePlanThursday"),
+                                 tr("RePlanFriday"), tr("RePlanSaturday"), tr("RePlanSunday")};
+    for (int day = 0; day < 7; ++day) {
+        m_dayBoxes[day] = new QCheckBox(dayTexts[day], m_weekFrame);
+        m_dayBoxes[day]->setObjectName(QLatin1String(dayNames[day]));
+        weekLayout->addWidget(m_dayBoxes[day]);
+    }
+    planningLayout->addWidget(m_weekFrame);
+    outer->addWidget(planning);
+
+    // The shown window's plan.
+    auto* setting = new QGroupBox(tr("Record Setting"), this);
+    setting->setObjectName(QStringLiteral("ButtonPanelGroup"));
+    auto* settingLayout = new QGridLayout(setting);
+    settingLayout->addWidget(new QLabel(tr("Windows"), setting), 0, 0);
+    m_comboBoxWindow = new QComboBox(setting);
+    m_comboBoxWindow->setObjectName(QStringLiteral("comboBoxWindow"));
+    settingLayout->addWidget(m_comboBoxWindow, 0, 1);
+    m_ckbEnable = new QCheckBox(tr("Enable Record"), setting);
+    m_ckbEnable->setObjectName(QStringLiteral("m_ckbEnable"));
+    settingLayout->addWidget(m_ckbEnable, 1, 0, 1, 2);
+    settingLayout->addWidget(new QLabel(tr("Time Span:"), setting), 2, 0);
+    m_teStart = new QTimeEdit(setting);
+    m_teStart->setObjectName(QStringLiteral("m_teStart"));
+    m_teEnd = new QTimeEdit(setting);
+    m_teEnd->setObjectName(QStringLiteral("m_teEnd"));
+    for (QTimeEdit* edit : {m_teStart, m_teEnd}) {
+        edit->setDisplayFormat(QLatin1String(kTimeFormat));
+        edit->setContextMenuPolicy(Qt::NoContextMenu);
+    }
+    settingLayout->addWidget(m_teStart, 2, 1);
+    settingLayout->addWidget(new QLabel(tr("To"), setting), 2, 2);
+    settingLayout->addWidget(m_teEnd, 2, 3);
+    m_btnCopy = ToolButton(tr("Copy Plan"), setting);
+    m_btnPaste = ToolButton(tr("Paste Plan"), setting);
+    m_btnCopyALL = ToolButton(tr("Copy To Others"), setting);
+    for (QToolButton* button : {m_btnCopy, m_btnPaste, m_btnCopyALL}) {
+        button->setMinimumSize(60, 26);
+        button->setObjectName(QStringLiteral("CommonToolButton"));
+    }
+    settingLayout->addWidget(m_btnCopy, 3, 0);
+    settingLayout->addWidget(m_btnPaste, 3, 1);
+    settingLayout->addWidget(m_btnCopyALL, 3, 2);
+    settingLayout->setColumnStretch(4, 1);
+    outer->addWidget(setting);
+    outer->addStretch(1);
+
+    auto* buttons = new QHBoxLayout;
+    m_btnApply = ToolButton(tr("Apply"), this);
+    m_btnApply->setMinimumSize(70, 35);
+    m_btnDefault = ToolButton(tr("Restore Default"), this);
+    m_btnDefault->setMinimumSize(60, 35);
+    for (QToolButton* button : {m_btnApply, m_btnDefault})
+        button->setObjectName(QStringLiteral("CommonToolButton"));
+    buttons->addStretch(1);
+    buttons->addWidget(m_btnApply);
+    buttons->addWidget(m_btnDefault);
+    buttons->addStretch(1);
+    outer->addLayout(buttons);
+}
+
+void CRecordSettings::buildDriveBoxes()
+{
+    for (auto& [root, box] : m_driveBoxes)
+        delete box;
+    m_driveBoxes.clear();
+    int cell = 0;
+    // The system volume is never offered: recordings must not fill the disk the system runs from.
+    for (const CStorageVolume& volume : CStorageVolumes::list()) {
+        if (volume.system || m_driveBoxes.count(volume.root))
+            continue;
+        auto* box = new QCheckBox(volume.root, m_gridLayout->parentWidget());
+        m_gridLayout->addWidget(box, cell / kDrivesPerRow, cell % kDrivesPerRow);
+        m_driveBoxes[volume.root] = box;
+        ++cell;
+    }
+}
+
+QCheckBox* CRecordSettings::driveBox(const QString& root) const
+{
+    const auto it = m_driveBoxes.find(root);
+    return it == m_driveBoxes.end() ? nullptr : it->second;
+}
+
+QStringList CRecordSettings::driveRoots() const
+{
+    QStringList roots;
+    for (const auto& [root, box] : m_driveBoxes)
+        roots << root;
+    return roots;
+}
+
+void CRecordSettings::showEvent(QShowEvent* event)
+{
+    CDropWidget::showEvent(event);
+    loadStorageSettings();
+    rebuildWindowList();
+}
+
+void CRecordSettings::onUpdateDevices()
+{
+    if (isVisible())
+        rebuildWindowList();
+}
+
+void CRecordSettings::rebuildWindowList()
+{
+    m_comboBoxWindow->clear();
+    m_comboBoxWindow->addItem(tr("All"), kAllKey);
+    for (int wnd = 0; wnd < kWindows; ++wnd)
+        m_comboBoxWindow->addItem(QStringLiteral("%1").arg(wnd + 1), wnd);
+    if (m_comboBoxWindow->currentIndex() == 0)
+        onCurrentWindow(0); // shown again even when row 0 stayed current
+    else
+        m_comboBoxWindow->setCurrentIndex(0);
+}
+
+Pelk_RecordPlan CRecordSettings::storedPlan(int wnd)
+{
+    Pelk_RecordPlan plan;
+    plan.Wnd = wnd;
+    Pelk_RecordPlan stored;
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    if (facade && facade->getRecordPlan(wnd, &stored) == 1) {
+        plan = stored;
+        plan.Wnd = wnd;
+    }
+    return plan;
+}
+
+Pelk_RecordPlan& CRecordSettings::entry(int key)
+{
+    auto it = m_plans.find(key);
+    if (it == m_plans.end()) {
+        Pelk_RecordPlan plan;
+        plan.Wnd = key;
+        it = m_plans.emplace(key, plan).first;
+    }
+    return it->second;
+}
+
+void CRecordSettings::onCurrentWindow(int row)
+{
+    if (row < 0)
+        return;
+    m_shownKey = m_comboBoxWindow->itemData(row, Qt::UserRole).toInt();
+    Pelk_RecordPlan& plan = entry(m_shownKey);
+    Pelk_RecordPlan stored;
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    if (facade && facade->getRecordPlan(m_shownKey == kAllKey ? 0 : m_shownKey, &stored) == 1) {
+        plan = stored;
+        plan.Wnd = m_shownKey;
+    }
+    showPlan(plan);
+}
+
+void CRecordSettings::showPlan(const Pelk_RecordPlan& plan)
+{
+    m_ckbEnable->setChecked(plan.Enable != 0);
+    m_teStart->setTime(timeOf(plan.Begin));
+    m_teEnd->setTime(timeOf(plan.End));
+    if (plan.bDaysWeek) {
+        m_ckbEveryDay->setChecked(true);
+        onCheckEveryDay(Qt::Checked); // also when it was ticked already: the days follow it
+        return;
+    }
+    m_ckbEveryDay->setChecked(false);
+    const uint8_t flags[7] = {plan.bMon, plan.bTue, plan.bWedn, plan.bThur, plan.bFri, plan.bSat, plan.bSun};
+    for (int day = 0; day < 7; ++day)
+        m_dayBoxes[day]->setChecked(flags[day] != 0);
+}
+
+void CRecordSettings::onCheckEveryDay(int state)
+{
+    if (state == Qt::Unchecked) {
+        m_weekFrame->setEnabled(true);
+        return;
+    }
+    m_weekFrame->setEnabled(false);
+    for (QCheckBox* box : m_dayBoxes)
+        box->setChecked(true);
+}
+
+void CRecordSettings::onAddWeek()
+{
+    if (m_weekFrame->isHidden())
+        m_weekFrame->show();
+}
+
+void CRecordSettings::formToPlan(Pelk_RecordPlan& plan) const
+{
+    plan.Enable = m_ckbEnable->isChecked() ? 1 : 0;
+    plan.Begin = secondsOf(m_teStart->time());
+    plan.End = secondsOf(m_teEnd->time());
+    plan.bDaysWeek = m_ckbEveryDay->isChecked() ? 1 : 0;
+    uint8_t* flags[7] = {&plan.bMon, &plan.bTue, &plan.bWedn, &plan.bThur, &plan.bFri, &plan.bSat, &plan.bSun};
+    for (int day = 0; day < 7; ++day)
+        *flags[day] = m_dayBoxes[day]->isChecked() ? 1 : 0;
+}
+
+bool CRecordSettings::checkedDisks(int leaveSpaceMb, std::list<std::string>& disks) const
+{
+    for (const auto& [root, box] : m_driveBoxes) {
+        if (!box->isChecked())
+            continue;
+        CStorageVolume volume;
+        const qint64 freeGib = CStorageVolumes::find(root, &volume) ? CStorageVolumes::gib(volume.freeBytes) : -1;
+        if (freeGib - leaveSpaceMb / 1024 < 1) {
+            FancyMessageBox::showMessage(
+                tr("disk %1 was not enough free space, the free space must be more than 5GB").arg(root));
+            return false;
+        }
+        disks.push_back(root.toLocal8Bit().toStdString());
+    }
+    return true;
+}
+
+void CRecordSettings::onApply()
+{
+    Pelk_RecordSettings settings;
+    settings.IsCover = m_rbRecover->isChecked() ? 1 : 0;
+    settings.LeaveSpace = m_sbLeaveSpace->value();
+    settings.PackageTime = m_sbPackageTime->value();
+    // Everything is checked before any entry changes or anything is sent: a refused Apply
+    // leaves the library and the window's entries as they were.
+    if (!checkedDisks(settings.LeaveSpace, settings.Disks))
+        return;
+    const int begin = secondsOf(m_teStart->time());
+    const int end = secondsOf(m_teEnd->time());
+    qCDebug(lcRecordSettings) << "apply" << m_teStart->time() << m_teEnd->time() << begin << end << m_shownKey;
+    if (begin >= end) {
+        CMessageBox::warning(this, tr("warning"),
+                             tr("the start time is larger than or equal to the end time,please select the right time!"));
+        return;
+    }
+
+    int failure = 1;
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    const auto send = [&failure, facade](const Pelk_RecordPlan& plan) {
+        const int result = facade ? facade->setRecordPlan(&plan) : 0;
+        if (result != 1 && failure == 1)
+            failure = result;
+    };
+    formToPlan(entry(m_shownKey));
+    if (m_shownKey == kAllKey) {
+        // Every window is read again just before it is sent, so a field the form does not show
+        // keeps the library's value.
+        for (int wnd = 0; wnd < kWindows; ++wnd) {
+            Pelk_RecordPlan& plan = entry(wnd);
+            plan = storedPlan(wnd);
+            formToPlan(plan);
+            send(plan);
+        }
+    } else {
+        send(entry(m_shownKey));
+    }
+    const int stored = facade ? facade->setRecordSettings(&settings) : 0;
+    if (stored != 1 && failure == 1)
+        failure = stored;
+    if (failure == 1)
+        FancyMessageBox::showMessage(tr("Success!"));
+    else
+        FancyMessageBox::showMessage(tr("Save failed: %1").arg(CGlobalLogic::getErrorText(failure)));
+}
+
+void CRecordSettings::onDefault()
+{
+    if (CMessageBox::question(QApplication::activeWindow(), tr("Prompt"), tr("Do you want to delete the record plan?"),
+                              tr("Yes"), tr("No"))
+        != 0)
+        return;
+    // Every window's plan is cleared, not only those shown since the window was made: a plan
+    // left enabled would go on recording after the operator asked for none.
+    int failure = 1;
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    for (int wnd = 0; wnd < kWindows; ++wnd) {
+        Pelk_RecordPlan& plan = entry(wnd);
+        plan = storedPlan(wnd);
+        plan.Enable = 0;
+        plan.DaysOfWeek = 0;
+        plan.Begin = 0;
+        plan.End = 0;
+        const int result = facade ? facade->setRecordPlan(&plan) : 0;
+        if (result != 1 && failure == 1)
+            failure = result;
+    }
+    onCurrentWindow(m_comboBoxWindow->currentIndex());
+    Pelk_RecordSettings settings;
+    settings.LeaveSpace = 5000;
+    settings.PackageTime = 30;
+    settings.IsCover = 1;
+    const int stored = facade ? facade->setRecordSettings(&settings) : 0;
+    if (stored != 1 && failure == 1)
+        failure = stored;
+    loadStorageSettings();
+    m_ckbEnable->setChecked(false);
+    m_teStart->setTime(QTime(0, 0, 0));
+    m_teEnd->setTime(QTime(23, 59, 59));
+    if (failure != 1)
+        FancyMessageBox::showMessage(tr("Save failed: %1").arg(CGlobalLogic::getErrorText(failure)));
+}
+
+void CRecordSettings::loadStorageSettings()
+{
+    Pelk_RecordSettings settings;
+    if (CGlobalLogic* facade = CGlobalLogic::instance())
+        facade->getRecordSettings(&settings);
+    m_sbLeaveSpace->setValue(settings.LeaveSpace);
+    m_sbPackageTime->setValue(settings.PackageTime);
+    (settings.IsCover ? m_rbRecover : m_rbStopRec)->setChecked(true);
+    QStringList disks;
+    for (const std::string& disk : settings.Disks)
+        disks << QString::fromLocal8Bit(disk.c_str());
+    for (auto& [root, box] : m_driveBoxes)
+        box->setChecked(disks.contains(root));
+}
+
+void CRecordSettings::onCopy()
+{
+    const auto it = m_plans.find(m_shownKey);
+    if (it == m_plans.end())
+        return;
+    m_kept.Wnd = it->second.Wnd;
+    m_kept.Enable = it->second.Enable;
+    m_kept.DaysOfWeek = it->second.DaysOfWeek;
+    m_kept.Begin = it->second.Begin;
+    m_kept.End = it->second.End;
+    m_copyHeld = true;
+}
+
+void CRecordSettings::onPaste()
+{
+    if (!m_copyHeld) {
+        FancyMessageBox::showMessage(tr("Please select a plan to copy first!"));
+        return;
+    }
+    const auto it = m_plans.find(m_shownKey);
+    if (it == m_plans.end())
+        return;
+    it->second.Enable = m_kept.Enable;
+    it->second.DaysOfWeek = m_kept.DaysOfWeek;
+    it->second.Begin = m_kept.Begin;
+    it->second.End = m_kept.End;
+    // The pasted values are shown as they are, not replaced by the library's copy: they stay
+    // until the operator applies or leaves the choice.
+    showPlan(it->second);
+}
+
+void CRecordSettings::onCopyAll() {}

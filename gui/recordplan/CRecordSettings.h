@@ -1,0 +1,110 @@
+// The "Record Settings" function window: the local record plan of each window of the first
+// live-view page (enable, span of the day, days of the week) and the storage settings of local
+// recording (volumes, reserve space, file length, what happens when storage is full).
+//
+// The client library holds the only lasting copy of both. The window keeps the plan it shows,
+// read again from the library on every visit, and sends on Apply only what it shows: one window,
+// or all 64 for "All". Nothing is sent until the whole form has been checked.
+#pragma once
+
+#include "shell/CDropWidget.h"
+
+#include "PelkClient.h"
+
+#include <map>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTimeEdit;
+class QToolButton;
+
+class CRecordSettings : public CDropWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kWindows = 64;
+    static constexpr int kAllKey = -1;
+
+    explicit CRecordSettings(QWidget* parent = nullptr);
+
+    // Bounds of the two numbers as the per-user file gives them, defaults for values that are
+    // no whole number from 0 to INT_MAX, or a minimum above the maximum.
+    struct Bounds {
+        int minLeaveSpace = 5000;
+        int maxLeaveSpace = 5000000;
+        int minPackageTime = 5;
+        int maxPackageTime = 120;
+    };
+    static Bounds readBounds();
+
+    // Seconds of a time of day, and the time shown for a stored second count (clamped to the day).
+    static int secondsOf(const QTime& time);
+    static QTime timeOf(int seconds);
+
+    QComboBox* windowList() const { return m_comboBoxWindow; }
+    QCheckBox* driveBox(const QString& root) const;
+    QStringList driveRoots() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+public slots:
+    void onUpdateDevices();
+    void onCurrentWindow(int row);
+    void onApply();
+    void onCopy();
+    void onPaste();
+    void onCopyAll();
+    void onDefault();
+    void onAddWeek();
+    void onCheckEveryDay(int state);
+
+private:
+    void buildForm();
+    void buildDriveBoxes();
+    void rebuildWindowList();
+    void loadStorageSettings();
+    void showPlan(const Pelk_RecordPlan& plan);
+    // The plan fields the form shows, written into `plan`.
+    void formToPlan(Pelk_RecordPlan& plan) const;
+    Pelk_RecordPlan& entry(int key);
+    // The library's plan of a window, or a new plan when it holds none.
+    static Pelk_RecordPlan storedPlan(int wnd);
+    // Fills `disks` from the ticked drive boxes; false (after a toast) for a volume without
+    // room above the reserve.
+    bool checkedDisks(int leaveSpaceMb, std::list<std::string>& disks) const;
+
+    std::map<int, Pelk_RecordPlan> m_plans;
+    int m_shownKey = 0;
+    Pelk_RecordPlan m_kept;
+    bool m_copyHeld = false;
+    std::map<QString, QCheckBox*> m_driveBoxes;
+    Bounds m_bounds;
+
+    QGridLayout* m_gridLayout = nullptr;
+    QSpinBox* m_sbLeaveSpace = nullptr;
+    QSpinBox* m_sbPackageTime = nullptr;
+    QLabel* m_labelReseveSpace = nullptr;
+    QLabel* m_labelPacketTime = nullptr;
+    QRadioButton* m_rbStopRec = nullptr;
+    QRadioButton* m_rbRecover = nullptr;
+    QCheckBox* m_ckbEveryDay = nullptr;
+    QFrame* m_weekFrame = nullptr;
+    QCheckBox* m_dayBoxes[7] = {}; // Monday first
+    QCheckBox* m_ckbEnable = nullptr;
+    QTimeEdit* m_teStart = nullptr;
+    QTimeEdit* m_teEnd = nullptr;
+    QComboBox* m_comboBoxWindow = nullptr;
+    QToolButton* m_btnCopy = nullptr;
+    QToolButton* m_btnPaste = nullptr;
+    QToolButton* m_btnCopyALL = nullptr;
+    QToolButton* m_btnApply = nullptr;
+    QToolButton* m_btnDefault = nullptr;
+};

@@ -1,0 +1,35 @@
+// The local volumes a recording may go to, as both drive pages list them: mounted file systems
+// on a block device (a network mount that hangs is never asked), ready, writable by this user,
+// with a directory as mount point. The system volume is the one mounted at "/". Nothing is
+// created on a volume to find this out. Tests put their own list in place of the system's.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+struct CStorageVolume {
+    QString root;         // mount point, without trailing slash ("/" for the system volume)
+    bool system = false;  // mounted at "/"
+    qint64 totalBytes = 0;
+    qint64 freeBytes = 0; // free on the file system, not only what this user may take
+};
+
+class CStorageVolumes {
+public:
+    using Source = std::function<QList<CStorageVolume>()>;
+
+    // The volumes in mount order; roots holding "," are left out (the disk list separator).
+    static QList<CStorageVolume> list();
+    // The offered volume of that root into `out`; false when it is not (or no longer) offered.
+    static bool find(const QString& root, CStorageVolume* out);
+    // An empty function restores the system's list.
+    static void setSource(Source source);
+
+    // Whole GiB of a byte count, truncated.
+    static qint64 gib(qint64 bytes) { return bytes < 0 ? -1 : bytes >> 30; }
+
+private:
+    static QList<CStorageVolume> systemVolumes();
+};

@@ -1,0 +1,411 @@
+// The record settings window over the real library: what it shows of the stored plans and
+// storage settings, what Apply and Restore Default send, and what they refuse.
+#include "RecordPlanTestSupport.h"
+
+#include "recordplan/CRecordSettings.h"
+#include "shell/AppSettingKeys.h"
+#include "shell/CAppSettings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QRandomGenerator>
+#include <QSpinBox>
+#include <QTimeEdit>
+#include <QToolButton>
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new RecordPlanEnvironment);
+
+Pelk_RecordPlan stored(int wnd)
+{
+    Pelk_RecordPlan plan;
+    plan.Wnd = -99;
+    CGlobalLogic::instance()->getRecordPlan(wnd, &plan);
+    return plan;
+}
+
+std::array<Pelk_RecordPlan, CRecordSettings::kWindows> allPlans()
+{
+    std::array<Pelk_RecordPlan, CRecordSettings::kWindows> plans;
+    for (int wnd = 0; wnd < CRecordSettings::kWindows; ++wnd)
+        plans[static_cast<size_t>(wnd)] = stored(wnd);
+    return plans;
+}
+
+bool samePlan(const Pelk_RecordPlan& a, const Pelk_RecordPlan& b)
+{
+    // Byte 5 is padding: compare field by field.
+    return a.Wnd == b.Wnd && a.Enable == b.Enable && a.DaysOfWeek == b.DaysOfWeek && a.Begin == b.Begin
+        && a.End == b.End && a.bDaysWeek == b.bDaysWeek && a.bMon == b.bMon && a.bTue == b.bTue && a.bWedn == b.bWedn
+        && a.bThur == b.bThur && a.bFri == b.bFri && a.bSat == b.bSat && a.bSun == b.bSun;
+}
+
+std::string describe(const Pelk_RecordPlan& p)
+{
+    return QStringLiteral("wnd %1 enable %2 dow %3 %4-%5 every %6 days %7%8%9%10%11%12%13")
+        .arg(p.Wnd).arg(p.Enable).arg(p.DaysOfWeek).arg(p.Begin).arg(p.End).arg(p.bDaysWeek)
+        .arg(p.bMon).arg(p.bTue).arg(p.bWedn).arg(p.bThur).arg(p.bFri).arg(p.bSat).arg(p.bSun)
+        .toStdString();
+}
+
+Pelk_RecordSettings storedSettings()
+{
+    Pelk_RecordSettings settings;
+    CGlobalLogic::instance()->getRecordSettings(&settings);
+    return settings;
+}
+
+void storeSettings(int leaveSpace, int packageTime, bool cover, const QStringList& disks)
+{
+    Pelk_RecordSettings settings;
+    settings.LeaveSpace = leaveSpace;
+    settings.PackageTime = packageTime;
+    settings.IsCover = cover ? 1 : 0;
+    for (const QString& disk : disks)
+        settings.Disks.push_back(disk.toStdString());
+    ASSERT_EQ(CGlobalLogic::instance()->setRecordSettings(&settings), 1);
+}
+
+void storePlan(const Pelk_RecordPlan& plan) { ASSERT_EQ(CGlobalLogic::instance()->setRecordPlan(&plan), 1); }
+
+// Every window back to a plan of nothing, and the bounds back to none.
+void resetLibrary()
+{
+    for (int wnd = 0; wnd < CRecordSettings::kWindows; ++wnd) {
+        Pelk_RecordPlan plan;
+        plan.Wnd = wnd;
+        storePlan(plan);
+    }
+    storeSettings(5000, 30, true, {});
+    for (const CTextSetting* key : {&AppKey::RecordMinLeaveSpace, &AppKey::RecordMaxLeaveSpace,
+                                    &AppKey::RecordMinPackageTime, &AppKey::RecordMaxPackageTime}) {
+        QSettings file(userConfigFile(), QSettings::IniFormat);
+        file.remove(key->Key());
+    }
+}
+
+class RecordSettings : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        resetLibrary();
+        clearToast();
+    }
+    void TearDown() override { m_window.reset(); }
+
+    // The window as the function-window manager makes it, shown.
+    CRecordSettings& open()
+    {
+        m_window = std::make_unique<CRecordSettings>();
+        m_window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        return *m_window;
+    }
+    void choose(int key) // -1 "All", else a window
+    {
+        m_window->windowList()->setCurrentIndex(key + 1);
+    }
+    void apply() { clickText<QToolButton>(m_window.get(), QStringLiteral("Apply")); }
+    template <typename T>
+    T* child(const char* name) const
+    {
+        return m_window->findChild<T*>(QLatin1String(name));
+    }
+
+    FakeVolumes m_volumes;
+    std::unique_ptr<CRecordSettings> m_window;
+};
+
+TEST_F(RecordSettings, BoundsComeFromThePerUserFileAndFallBackOnBadValues)
+{
+    struct Case
+    {
+        const char* minLeave;
+        const char* maxLeave;
+        const char* minPackage;
+        const char* maxPackage;
+        const char* leaveText;
+        const char* packageText;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr, nullptr, "5000-5000000(MB)", "5-120(minute)"},
+        {"1", "9000", "1", "60", "1-9000(MB)", "1-60(minute)"},
+        {"abc", "9000", "-5", "60", "5000-9000(MB)", "5-60(minute)"},
+        {"3000000000", "9000", "1", "2147483647", "5000-9000(MB)", "1-2147483647(minute)"},
+        {"9000", "8000", "70", "60", "5000-5000000(MB)", "5-120(minute)"}, // min above max
+    };
+    for (const Case& c : cases) {
+        resetLibrary();
+        const std::pair<const CTextSetting*, const char*> values[] = {{&AppKey::RecordMinLeaveSpace, c.minLeave},
+                                                                     {&AppKey::RecordMaxLeaveSpace, c.maxLeave},
+                                                                     {&AppKey::RecordMinPackageTime, c.minPackage},
+                                                                     {&AppKey::RecordMaxPackageTime, c.maxPackage}};
+        for (const auto& [key, value] : values)
+            if (value)
+                CAppSettings::setUserText(*key, QString::fromLatin1(value));
+        CRecordSettings& window = open();
+        EXPECT_EQ(child<QLabel>("labelReseveSpace")->text(), QLatin1String(c.leaveText)) << c.leaveText;
+        EXPECT_EQ(child<QLabel>("labelPacketTime")->text(), QLatin1String(c.packageText)) << c.packageText;
+        const QStringList leave = QString::fromLatin1(c.leaveText).chopped(4).split(QLatin1Char('-'));
+        EXPECT_EQ(child<QSpinBox>("m_sbLeaveSpace")->minimum(), leave[0].toInt());
+        EXPECT_EQ(child<QSpinBox>("m_sbLeaveSpace")->maximum(), leave[1].toInt());
+        EXPECT_EQ(child<QSpinBox>("m_sbPackageTime")->singleStep(), 5);
+        (void)window;
+        m_window.reset();
+    }
+}
+
+TEST_F(RecordSettings, OnlyWritableDataVolumesAreOfferedAndNothingIsCreatedOnThem)
+{
+    const QString data = m_volumes.add(100 * kGiB, 50 * kGiB);
+    m_volumes.addRoot(QStringLiteral("/"), 100 * kGiB, 50 * kGiB);
+    m_volumes.addRoot(QStringLiteral("/mnt/a,b"), 100 * kGiB, 50 * kGiB);
+    const QString trailing = m_volumes.add(10 * kGiB, 5 * kGiB);
+    CRecordSettings& window = open();
+    // The system volume and a root holding the list separator are not offered; a root is
+    // offered without trailing slash.
+    QStringList expected{data, trailing};
+    expected.sort();
+    EXPECT_EQ(window.driveRoots(), expected);
+    EXPECT_TRUE(QDir(data).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// Random valid stored values, shown and applied unedited, read back as they were: nothing of
+// a window the form does not show is lost, and no other window changes.
+TEST_F(RecordSettings, ApplyingUneditedKeepsEveryStoredValue)
+{
+    const QString diskA = m_volumes.add(500 * kGiB, 200 * kGiB);
+    const QString diskB = m_volumes.add(500 * kGiB, 300 * kGiB);
+    QRandomGenerator random(31);
+    for (int round = 0; round < 6; ++round) {
+        resetLibrary();
+        const int wnd = random.bounded(CRecordSettings::kWindows);
+        Pelk_RecordPlan plan;
+        plan.Wnd = wnd;
+        plan.Enable = random.bounded(2);
+        plan.DaysOfWeek = static_cast<uint16_t>(random.bounded(200));
+        plan.Begin = random.bounded(86000);
+        plan.End = plan.Begin + 1 + random.bounded(86399 - plan.Begin);
+        plan.bDaysWeek = random.bounded(2);
+        uint8_t* days[7] = {&plan.bMon, &plan.bTue, &plan.bWedn, &plan.bThur, &plan.bFri, &plan.bSat, &plan.bSun};
+        for (uint8_t* day : days)
+            *day = plan.bDaysWeek ? 1 : random.bounded(2); // "every day" shows all seven ticked
+        storePlan(plan);
+        QStringList disks;
+        if (random.bounded(2))
+            disks << diskA;
+        if (random.bounded(2))
+            disks << diskB;
+        disks.sort();
+        const int leave = 5000 + random.bounded(100000);
+        const int package = 5 + random.bounded(116);
+        const bool cover = random.bounded(2);
+        storeSettings(leave, package, cover, disks);
+        const auto before = allPlans();
+
+        open();
+        choose(wnd);
+        apply();
+        EXPECT_EQ(toastText(), QStringLiteral("Success!"));
+        const auto after = allPlans();
+        for (int other = 0; other < CRecordSettings::kWindows; ++other)
+            EXPECT_TRUE(samePlan(after[static_cast<size_t>(other)], before[static_cast<size_t>(other)]))
+                << "round " << round << ": " << describe(after[static_cast<size_t>(other)]) << " was "
+                << describe(before[static_cast<size_t>(other)]);
+        const Pelk_RecordSettings settings = storedSettings();
+        EXPECT_EQ(settings.LeaveSpace, leave);
+        EXPECT_EQ(settings.PackageTime, package);
+        EXPECT_EQ(settings.IsCover != 0, cover);
+        QStringList storedDisks;
+        for (const std::string& disk : settings.Disks)
+            storedDisks << QString::fromStdString(disk);
+        EXPECT_EQ(storedDisks, disks);
+        m_window.reset();
+    }
+}
+
+TEST_F(RecordSettings, AnEditedFieldOfTheShownWindowReachesTheLibrary)
+{
+    open();
+    choose(3);
+    tick(child<QCheckBox>("m_ckbEnable"));
+    child<QTimeEdit>("m_teStart")->setTime(QTime(8, 0, 0));
+    child<QTimeEdit>("m_teEnd")->setTime(QTime(23, 59, 59));
+    tick(child<QCheckBox>("m_ckbTuesday"));
+    apply();
+    const Pelk_RecordPlan plan = stored(3);
+    EXPECT_EQ(plan.Enable, 1);
+    EXPECT_EQ(plan.Begin, 8 * 3600);
+    EXPECT_EQ(plan.End, 86399);
+    EXPECT_EQ(plan.bTue, 1);
+    EXPECT_EQ(plan.bMon, 0);
+}
+
+// What Apply sends, and what it refuses before sending anything.
+TEST_F(RecordSettings, ApplyChecksTheWholeFormFirstAndSendsOnlyTheShownChoice)
+{
+    const QString small = m_volumes.add(100 * kGiB, 4 * kGiB);   // below 5 GiB
+    const QString eleven = m_volumes.add(100 * kGiB, 11 * kGiB); // enough for 10240 MB
+    const QString ten = m_volumes.add(100 * kGiB, 10 * kGiB);    // not enough for 10240 MB
+    struct Case
+    {
+        const char* name;
+        int key;             // window shown, -1 "All"
+        QTime start, end;
+        QStringList disks;   // ticked
+        int leaveSpace;
+        bool everyDay;
+        bool sent;           // anything reached the library
+        const char* toast;   // expected toast ("" none)
+    };
+    const Case cases[] = {
+        {"one window", 5, QTime(1, 0), QTime(2, 0), {}, 5000, false, true, "Success!"},
+        {"all windows", -1, QTime(3, 0), QTime(4, 0), {}, 5000, true, true, "Success!"},
+        {"equal times", 5, QTime(1, 0), QTime(1, 0), {}, 5000, false, false, ""},
+        {"start after end", -1, QTime(5, 0), QTime(1, 0), {}, 5000, false, false, ""},
+        {"too little room", -1, QTime(1, 0), QTime(2, 0), {small}, 5000, false, false,
+         "disk %1 was not enough free space, the free space must be more than 5GB"},
+        {"eleven GiB for 10240 MB", 5, QTime(1, 0), QTime(2, 0), {eleven}, 10240, false, true, "Success!"},
+        {"ten GiB for 10240 MB", 5, QTime(1, 0), QTime(2, 0), {ten}, 10240, false, false,
+         "disk %1 was not enough free space, the free space must be more than 5GB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetLibrary();
+        clearToast();
+        const auto before = allPlans();
+        open();
+        choose(2); // visited, then left: Apply must not send it
+        choose(c.key);
+        child<QTimeEdit>("m_teStart")->setTime(c.start);
+        child<QTimeEdit>("m_teEnd")->setTime(c.end);
+        if (c.everyDay)
+            tick(child<QCheckBox>("m_ckbEveryDay"));
+        for (const QString& disk : c.disks)
+            tick(m_window->driveBox(disk));
+        child<QSpinBox>("m_sbLeaveSpace")->setValue(c.leaveSpace);
+        bool warned = false;
+        if (c.start >= c.end)
+            answerNextBox([&warned](CMessageBox* box) {
+                warned = box->findChildren<QLabel*>().size() > 0;
+                pressEscape(box);
+            });
+        apply();
+        EXPECT_EQ(warned, c.start >= c.end);
+        const QString toast = QString::fromLatin1(c.toast);
+        EXPECT_EQ(toastText(), toast.contains(QLatin1String("%1")) ? toast.arg(c.disks.value(0)) : toast);
+        const auto after = allPlans();
+        for (int wnd = 0; wnd < CRecordSettings::kWindows; ++wnd) {
+            const bool target = c.sent && (c.key == -1 || c.key == wnd);
+            const Pelk_RecordPlan& plan = after[static_cast<size_t>(wnd)];
+            if (!target) {
+                EXPECT_TRUE(samePlan(plan, before[static_cast<size_t>(wnd)])) << "window " << wnd;
+                continue;
+            }
+            EXPECT_EQ(plan.Begin, CRecordSettings::secondsOf(c.start)) << "window " << wnd;
+            EXPECT_EQ(plan.End, CRecordSettings::secondsOf(c.end)) << "window " << wnd;
+            EXPECT_EQ(plan.bDaysWeek, c.everyDay ? 1 : 0);
+            EXPECT_EQ(plan.bSun, c.everyDay ? 1 : 0);
+        }
+        const Pelk_RecordSettings settings = storedSettings();
+        EXPECT_EQ(settings.LeaveSpace, c.sent ? c.leaveSpace : 5000);
+        EXPECT_EQ(settings.Disks.size(), c.sent ? static_cast<size_t>(c.disks.size()) : 0u);
+        m_window.reset();
+    }
+}
+
+TEST_F(RecordSettings, AStoredReserveOfZeroShowsAsTheMinimumAndTimesOutsideTheDayAreClamped)
+{
+    storeSettings(0, 500, false, {});
+    Pelk_RecordPlan plan;
+    plan.Wnd = 0;
+    plan.Begin = -20;
+    plan.End = 90000;
+    storePlan(plan);
+    open();
+    EXPECT_EQ(child<QSpinBox>("m_sbLeaveSpace")->value(), 5000);
+    EXPECT_EQ(child<QSpinBox>("m_sbPackageTime")->value(), 120);
+    EXPECT_TRUE(child<QRadioButton>("m_rbStopRec")->isChecked());
+    EXPECT_EQ(child<QTimeEdit>("m_teStart")->time(), QTime(0, 0, 0));
+    EXPECT_EQ(child<QTimeEdit>("m_teEnd")->time(), QTime(23, 59, 59));
+    apply();
+    EXPECT_EQ(storedSettings().LeaveSpace, 5000);
+}
+
+// The live view's manual-recording switch writes the enable flag of the same plans: an Apply
+// of another window must not undo it with a copy read before.
+TEST_F(RecordSettings, AManualRecordingSwitchedOnMeanwhileSurvivesApply)
+{
+    open();
+    choose(7);
+    choose(2);
+    ASSERT_EQ(CGlobalLogic::instance()->startRecord(7), 1);
+    child<QTimeEdit>("m_teStart")->setTime(QTime(1, 0));
+    apply();
+    EXPECT_EQ(toastText(), QStringLiteral("Success!"));
+    EXPECT_EQ(stored(7).Enable, 1);
+}
+
+TEST_F(RecordSettings, RestoreDefaultClearsEveryWindowOnlyAfterYes)
+{
+    const QString disk = m_volumes.add(100 * kGiB, 50 * kGiB);
+    for (int wnd : {3, 40, 63}) {
+        Pelk_RecordPlan plan;
+        plan.Wnd = wnd;
+        plan.Enable = 1;
+        plan.Begin = 100;
+        plan.End = 2000;
+        plan.bMon = 1;
+        storePlan(plan);
+    }
+    storeSettings(9000, 60, false, {disk});
+    open();
+    choose(7); // the only window visited
+
+    answerNextBox(pressEscape);
+    clickText<QToolButton>(m_window.get(), QStringLiteral("Restore Default"));
+    EXPECT_EQ(stored(40).Enable, 1) << "Escape is no answer";
+    EXPECT_EQ(storedSettings().LeaveSpace, 9000);
+
+    answerNextBox(pressYes);
+    clickText<QToolButton>(m_window.get(), QStringLiteral("Restore Default"));
+    for (int wnd = 0; wnd < CRecordSettings::kWindows; ++wnd) {
+        const Pelk_RecordPlan plan = stored(wnd);
+        EXPECT_EQ(plan.Enable, 0) << wnd;
+        EXPECT_EQ(plan.Begin, 0) << wnd;
+        EXPECT_EQ(plan.End, 0) << wnd;
+        EXPECT_EQ(plan.DaysOfWeek, 0) << wnd;
+    }
+    EXPECT_EQ(stored(40).bMon, 1) << "the day flags stay";
+    const Pelk_RecordSettings settings = storedSettings();
+    EXPECT_EQ(settings.LeaveSpace, 5000);
+    EXPECT_EQ(settings.PackageTime, 30);
+    EXPECT_EQ(settings.IsCover, 1);
+    EXPECT_TRUE(settings.Disks.empty());
+    EXPECT_FALSE(m_window->driveBox(disk)->isChecked());
+    EXPECT_TRUE(child<QRadioButton>("m_rbRecover")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>("m_ckbEnable")->isChecked());
+    EXPECT_EQ(child<QTimeEdit>("m_teEnd")->time(), QTime(23, 59, 59));
+}
+
+TEST_F(RecordSettings, EveryDayTicksAndLocksTheSevenDays)
+{
+    open();
+    choose(4);
+    tick(child<QCheckBox>("m_ckbEveryDay"));
+    EXPECT_FALSE(child<QFrame>("m_weekFrame")->isEnabled());
+    EXPECT_TRUE(child<QCheckBox>("m_ckbSunday")->isChecked());
+    apply();
+    const Pelk_RecordPlan plan = stored(4);
+    EXPECT_EQ(plan.bDaysWeek, 1);
+    EXPECT_EQ(plan.bMon + plan.bTue + plan.bWedn + plan.bThur + plan.bFri + plan.bSat + plan.bSun, 7);
+}
+
+} // namespace
