@@ -10,6 +10,7 @@
 #include "media/CDecodeSoftChannel.h"
 
 #include "CRendaxTestStream.h"
+#include "../../common/ResidentMemory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -57,14 +58,6 @@ double ThreadCpuSeconds()
 }
 
 double HeapBytes() { return static_cast<double>(mallinfo2().uordblks); }
-
-double ResidentBytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
-}
 
 void ProcessEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }
 
@@ -140,7 +133,7 @@ void BM_LiveChannels(benchmark::State& state)
     }
     ProcessEvents();
     const double heapOpen = HeapBytes();
-    const double residentOpen = ResidentBytes();
+    const double residentOpen = 1024.0 * benchmem::residentKilobytes();
     for (auto& channel : channels) {
         channel->open(0, CDecodeSoftChannel::kKindMaker, 1);
         channel->StartPreview(0);
@@ -169,7 +162,7 @@ void BM_LiveChannels(benchmark::State& state)
         guiSeconds += ThreadCpuSeconds() - guiStart;
         videoSeconds += static_cast<double>(count) * kFrames / kFps;
         heapPlaying = HeapBytes();
-        residentPlaying = ResidentBytes();
+        residentPlaying = 1024.0 * benchmem::residentKilobytes();
         referenceSeconds += ReferenceDecodeSeconds(count);
     }
     uint32_t dropped = 0;

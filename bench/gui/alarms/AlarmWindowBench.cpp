@@ -8,6 +8,7 @@
 #include "shell/CGlobalLogic.h"
 #include "widgets/CModelManager.h"
 #include "widgets/ItemRoles.h"
+#include "../../common/ResidentMemory.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -66,15 +67,6 @@ QStandardItemModel* alarms()
     return world().manager->model(ModelNo::AlarmList);
 }
 
-long residentKb()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
-}
-
 // How late a 10 ms timer fires on the GUI thread while a step runs.
 class LatenessProbe
 {
@@ -126,7 +118,7 @@ void runStep(benchmark::State& state, int filled, Act act)
         fill(filled);
         // Freed rows stay with the allocator, so the list's memory is measured against the start.
         state.counters["rss_kb_per_10000"] =
-            filled > 0 ? static_cast<double>(residentKb() - world().emptyKb) * 10000.0 / filled : 0.0;
+            filled > 0 ? static_cast<double>(benchmem::residentKilobytes() - world().emptyKb) * 10000.0 / filled : 0.0;
         state.ResumeTiming();
         LatenessProbe probe;
         QElapsedTimer clock;
@@ -184,7 +176,7 @@ int main(int argc, char** argv)
         w.window->resize(1200, 700);
         w.window->show();
         w.ready = QTest::qWaitForWindowExposed(w.window.get());
-        w.emptyKb = residentKb();
+        w.emptyKb = benchmem::residentKilobytes();
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

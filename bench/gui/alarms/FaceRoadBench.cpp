@@ -6,6 +6,7 @@
 #include "alarms/CAiFaceLeftInfoWidget.h"
 #include "alarms/CAiFaceRightInfoWidget.h"
 #include "shell/CGlobalLogic.h"
+#include "../../common/ResidentMemory.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -44,15 +45,6 @@ World& world()
     return instance;
 }
 
-long residentKb()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
-}
-
 struct Frame
 {
     std::vector<Pelk_AIFaceInfo_CV_Face> faces = std::vector<Pelk_AIFaceInfo_CV_Face>(30);
@@ -82,7 +74,7 @@ struct CopyCost {
 
 CopyCost plainCopy(const Frame& frame, int rounds)
 {
-    const long before = residentKb();
+    const long before = benchmem::residentKilobytes();
     std::vector<Pelk_AIFaceInfo_CV_Face> faces(30);
     std::vector<unsigned char> picture(frame.picture.size());
     QElapsedTimer timer;
@@ -95,7 +87,7 @@ CopyCost plainCopy(const Frame& frame, int rounds)
     }
     CopyCost cost;
     cost.micros = double(timer.nsecsElapsed()) / 1000.0 / rounds;
-    cost.addedKb = std::max(1L, residentKb() - before);
+    cost.addedKb = std::max(1L, benchmem::residentKilobytes() - before);
     return cost;
 }
 
@@ -108,7 +100,7 @@ void BM_FaceRoad(benchmark::State& state)
     }
     Frame frame;
     const CopyCost copy = plainCopy(frame, 50);
-    const long before = residentKb();
+    const long before = benchmem::residentKilobytes();
     long peak = before;
     QElapsedTimer timer;
     qint64 spent = 0;
@@ -119,7 +111,7 @@ void BM_FaceRoad(benchmark::State& state)
         while (w.published == seen)
             QApplication::processEvents(QEventLoop::AllEvents);
         spent += timer.nsecsElapsed();
-        peak = std::max(peak, residentKb());
+        peak = std::max(peak, benchmem::residentKilobytes());
     }
     const double micros = double(spent) / 1000.0 / double(std::max<int64_t>(1, state.iterations()));
     state.counters["us_per_result"] = micros;

@@ -9,6 +9,7 @@
 #include "emap/CEMapWidget.h"
 #include "emap/CMapScene.h"
 #include "shell/CGlobalLogic.h"
+#include "../../common/ResidentMemory.h"
 
 #include <QApplication>
 #include <QDir>
@@ -52,17 +53,6 @@ World& world()
 {
     static World instance;
     return instance;
-}
-
-long residentKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
 }
 
 // One plan encoded once and copied: every copy costs the same to decode.
@@ -167,12 +157,12 @@ void BM_WindowConstruction(benchmark::State& state)
     double ms = 0;
     double grownMb = 0;
     for (auto _ : state) {
-        const long before = residentKilobytes();
+        const long before = benchmem::residentKilobytes();
         QElapsedTimer clock;
         clock.start();
         w.window = std::make_unique<CEMapWidget>();
         ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-        grownMb = static_cast<double>(residentKilobytes() - before) / 1024.0;
+        grownMb = static_cast<double>(benchmem::residentKilobytes() - before) / 1024.0;
     }
     state.counters["ms"] = ms;
     state.counters["time_ratio"] = w.baselineMs > 0 ? ms / w.baselineMs : 0;

@@ -10,6 +10,7 @@
 #include "shell/COrvaneStartup.h"
 
 #include "PelkClient.h"
+#include "../../common/ResidentMemory.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -73,18 +74,6 @@ int PrepareDevices(int& argc, char** argv, int count)
 
 // ---- child: one start -------------------------------------------------------------------------
 
-long ResidentKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
 // Notes the moment each window of the start is shown and drives the login as an operator.
 class CStartWatcher : public QObject
 {
@@ -123,7 +112,7 @@ private:
     }
     void finish()
     {
-        residentKb = ResidentKilobytes();
+        residentKb = benchmem::residentKilobytes();
         QApplication::closeAllWindows();
     }
 
