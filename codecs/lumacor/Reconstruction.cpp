@@ -305,4 +305,29 @@ void FillPlainPrimitives(ReconstructionTable& table)
     FillColourConverters(table);
 }
 
+const char* PrimitiveSetName(PrimitiveSet set)
+{
+    switch (set) {
+    case PrimitiveSet::kPlain:
+        return "plain";
+    case PrimitiveSet::kSse2:
+        return "SSE2";
+    case PrimitiveSet::kAvx2:
+        return "AVX2";
+    }
+    return "?";
+}
+
+PrimitiveSet FillPrimitives(ReconstructionTable& table, PrimitiveSet set)
+{
+    FillPlainPrimitives(table);
+    if (set == PrimitiveSet::kPlain || !FillSse2Primitives(table)) {
+        return PrimitiveSet::kPlain;
+    }
+    if (set == PrimitiveSet::kSse2 || !FillAvx2Primitives(table)) {
+        return PrimitiveSet::kSse2;
+    }
+    return PrimitiveSet::kAvx2;
+}
+
 } // namespace lumacor

@@ -58,6 +58,18 @@ void FillPlainPrimitives(ReconstructionTable& table);
 // Replaces the entries that have an SSE2 version; false (nothing changed) where the
 // processor or the build has none.
 bool FillSse2Primitives(ReconstructionTable& table);
+// Replaces the entries that have an AVX2 version (over a table already holding the
+// SSE2 set); false (nothing changed) where the processor or the build has none.
+bool FillAvx2Primitives(ReconstructionTable& table);
+
+// The processor variants, each a superset of the one before; every variant gives the
+// same bytes as the plain one.
+enum class PrimitiveSet { kPlain, kSse2, kAvx2 };
+constexpr PrimitiveSet kAllPrimitiveSets[] = {PrimitiveSet::kPlain, PrimitiveSet::kSse2, PrimitiveSet::kAvx2};
+const char* PrimitiveSetName(PrimitiveSet set);
+// Fills the whole table with `set`, or with the best set below it that this processor
+// runs; answers the set installed. Tests and benchmarks force a set through this.
+PrimitiveSet FillPrimitives(ReconstructionTable& table, PrimitiveSet set);
 
 extern const uint16_t kDefaultIntraMatrix[64];
 extern const uint16_t kDefaultInterMatrix[64];

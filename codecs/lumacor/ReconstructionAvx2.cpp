@@ -1,0 +1,180 @@
+// AVX2 versions of the primitives where whole 16-sample rows fit one register pair or a
+// whole 8 x 8 block of coefficients fits four registers. Compiled for AVX2 function by
+// function, so the rest of the library still runs on any x86-64; installed only after the
+// processor confirms AVX2. Each gives the same bytes as its plain counterpart.
+#include "Reconstruction.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+
+#define LUMACOR_AVX2 __attribute__((target("avx2")))
+
+namespace lumacor {
+namespace {
+
+LUMACOR_AVX2 inline __m128i Load8(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
+LUMACOR_AVX2 inline __m128i Load16(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+LUMACOR_AVX2 inline void Store8(uint8_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
+LUMACOR_AVX2 inline void Store16(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+// Rows p and p + stride, eight bytes each, widened to sixteen 16-bit lanes.
+LUMACOR_AVX2 inline __m256i WidenTwoRows8(const uint8_t* p, int32_t stride)
+{
+    const __m128i rows = _mm_unpacklo_epi64(Load8(p), Load8(p + stride));
+    return _mm256_cvtepu8_epi16(rows);
+}
+
+// Sixteen 16-bit lanes of two 8-sample rows back to bytes, saturated, one row per half.
+LUMACOR_AVX2 inline void StoreTwoRows8(uint8_t* dst, int32_t stride, __m256i v)
+{
+    const __m128i packed = _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+    Store8(dst, packed);
+    Store8(dst + stride, _mm_srli_si128(packed, 8));
+}
+
+LUMACOR_AVX2 void StoreBlockAvx2(uint8_t* dst, const int16_t* src, int32_t stride)
+{
+    const __m256i* s = reinterpret_cast<const __m256i*>(src);
+    for (int y = 0; y < 8; y += 2, dst += 2 * stride) {
+        StoreTwoRows8(dst, stride, _mm256_loadu_si256(s + y / 2));
+    }
+}
+
+// The 16-bit saturating add cannot change the result: a sum beyond 16 bits lies beyond
+// 0..255 on the same side.
+LUMACOR_AVX2 void AddBlockAvx2(uint8_t* dst, const int16_t* src, int32_t stride)
+{
+    const __m256i* s = reinterpret_cast<const __m256i*>(src);
+    for (int y = 0; y < 8; y += 2, dst += 2 * stride) {
+        StoreTwoRows8(dst, stride, _mm256_adds_epi16(WidenTwoRows8(dst, stride), _mm256_loadu_si256(s + y / 2)));
+    }
+}
+
+// 2qL + qa (with the sign of L) for sixteen levels, limited to -2048..2047, 0 for 0.
+LUMACOR_AVX2 inline __m256i H263Levels(__m256i level, __m256i q2, __m256i qa)
+{
+    const __m256i lo = _mm256_mullo_epi16(level, q2);
+    const __m256i hi = _mm256_mulhi_epi16(level, q2);
+    const __m256i sign = _mm256_srai_epi16(level, 15);
+    const __m256i qaSigned = _mm256_sub_epi16(_mm256_xor_si256(qa, sign), sign);
+    // The unpacks work within each 128-bit half, and the pack below puts the halves back
+    // in the same order, so the lanes end where they began.
+    const __m256i p0 = _mm256_add_epi32(_mm256_unpacklo_epi16(lo, hi),
+                                        _mm256_srai_epi32(_mm256_unpacklo_epi16(qaSigned, qaSigned), 16));
+    const __m256i p1 = _mm256_add_epi32(_mm256_unpackhi_epi16(lo, hi),
+                                        _mm256_srai_epi32(_mm256_unpackhi_epi16(qaSigned, qaSigned), 16));
+    __m256i r = _mm256_packs_epi32(p0, p1);
+    r = _mm256_min_epi16(_mm256_max_epi16(r, _mm256_set1_epi16(-2048)), _mm256_set1_epi16(2047));
+    return _mm256_andnot_si256(_mm256_cmpeq_epi16(level, _mm256_setzero_si256()), r);
+}
+
+LUMACOR_AVX2 void IquantH263InterAvx2(int16_t* out, const int16_t* in, uint32_t q)
+{
+    const __m256i q2 = _mm256_set1_epi16(static_cast<int16_t>(2 * q));
+    const __m256i qa = _mm256_set1_epi16(static_cast<int16_t>((q & 1) ? q : q - 1));
+    for (int i = 0; i < 4; ++i) {
+        const __m256i level = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in) + i);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out) + i, H263Levels(level, q2, qa));
+    }
+}
+
+LUMACOR_AVX2 void IquantH263IntraAvx2(int16_t* out, const int16_t* in, uint32_t q, uint32_t dcScaler)
+{
+    const int32_t dc = in[0] * static_cast<int32_t>(dcScaler);
+    IquantH263InterAvx2(out, in, q);
+    out[0] = static_cast<int16_t>(dc < -2048 ? -2048 : (dc > 2047 ? 2047 : dc));
+}
+
+// Rows p and p + stride, sixteen bytes each, in one register.
+LUMACOR_AVX2 inline __m256i LoadTwoRows16(const uint8_t* p, int32_t stride)
+{
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(Load16(p)), Load16(p + stride), 1);
+}
+
+LUMACOR_AVX2 inline void StoreTwoRows16(uint8_t* dst, int32_t stride, __m256i v)
+{
+    Store16(dst, _mm256_castsi256_si128(v));
+    Store16(dst + stride, _mm256_extracti128_si256(v, 1));
+}
+
+// (a + b + 1 - r) >> 1, exact for both roundings.
+LUMACOR_AVX2 inline __m256i Average(__m256i a, __m256i b, int32_t rounding)
+{
+    const __m256i up = _mm256_avg_epu8(a, b);
+    if (rounding == 0) {
+        return up;
+    }
+    return _mm256_sub_epi8(up, _mm256_and_si256(_mm256_xor_si256(a, b), _mm256_set1_epi8(1)));
+}
+
+LUMACOR_AVX2 void HalfpelH16x16Avx2(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t rounding)
+{
+    for (int y = 0; y < 16; y += 2, dst += 2 * stride, src += 2 * stride) {
+        StoreTwoRows16(dst, stride, Average(LoadTwoRows16(src, stride), LoadTwoRows16(src + 1, stride), rounding));
+    }
+}
+
+LUMACOR_AVX2 void HalfpelV16x16Avx2(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t rounding)
+{
+    for (int y = 0; y < 16; y += 2, dst += 2 * stride, src += 2 * stride) {
+        StoreTwoRows16(dst, stride,
+                       Average(LoadTwoRows16(src, stride), LoadTwoRows16(src + stride, stride), rounding));
+    }
+}
+
+// Each row's horizontal pair sums are kept for the row below, sixteen 16-bit lanes a row.
+LUMACOR_AVX2 void HalfpelHV16x16Avx2(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t rounding)
+{
+    const __m256i r = _mm256_set1_epi16(static_cast<int16_t>(2 - rounding));
+    __m256i above = _mm256_add_epi16(_mm256_cvtepu8_epi16(Load16(src)), _mm256_cvtepu8_epi16(Load16(src + 1)));
+    for (int y = 0; y < 16; ++y, dst += stride) {
+        src += stride;
+        const __m256i below =
+            _mm256_add_epi16(_mm256_cvtepu8_epi16(Load16(src)), _mm256_cvtepu8_epi16(Load16(src + 1)));
+        const __m256i sum = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(above, below), r), 2);
+        Store16(dst, _mm_packus_epi16(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1)));
+        above = below;
+    }
+}
+
+LUMACOR_AVX2 void HalfpelHV8x8Avx2(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t rounding)
+{
+    const __m256i r = _mm256_set1_epi16(static_cast<int16_t>(2 - rounding));
+    // Lanes 0..7 hold row y, lanes 8..15 row y + 1; "above" pairs are rows y and y + 1,
+    // "below" rows y + 1 and y + 2.
+    for (int y = 0; y < 8; y += 2, dst += 2 * stride, src += 2 * stride) {
+        const __m256i above = _mm256_add_epi16(WidenTwoRows8(src, stride), WidenTwoRows8(src + 1, stride));
+        const __m256i below =
+            _mm256_add_epi16(WidenTwoRows8(src + stride, stride), WidenTwoRows8(src + stride + 1, stride));
+        StoreTwoRows8(dst, stride, _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(above, below), r), 2));
+    }
+}
+
+} // namespace
+
+bool FillAvx2Primitives(ReconstructionTable& table)
+{
+    __builtin_cpu_init();
+    if (!__builtin_cpu_supports("avx2")) {
+        return false;
+    }
+    table.iquantH263Intra = IquantH263IntraAvx2;
+    table.iquantH263Inter = IquantH263InterAvx2;
+    table.storeBlock = StoreBlockAvx2;
+    table.addBlock = AddBlockAvx2;
+    table.halfpelHV8x8 = HalfpelHV8x8Avx2;
+    table.halfpelH16x16 = HalfpelH16x16Avx2;
+    table.halfpelV16x16 = HalfpelV16x16Avx2;
+    table.halfpelHV16x16 = HalfpelHV16x16Avx2;
+    return true;
+}
+
+} // namespace lumacor
+
+#else
+
+namespace lumacor {
+bool FillAvx2Primitives(ReconstructionTable&) { return false; }
+} // namespace lumacor
+
+#endif
