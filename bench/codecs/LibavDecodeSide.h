@@ -98,4 +98,20 @@ inline std::vector<double> FastestInterleaved(int rounds, const std::vector<std:
     return best;
 }
 
+// Removes "--no_paired" from the arguments; answers whether the paired table is wanted. A
+// profile of one decoder runs a filtered benchmark without it.
+inline bool TakePairedFlag(int& argc, char** argv)
+{
+    bool paired = true;
+    int kept = 0;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--no_paired") == 0)
+            paired = false;
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    return paired;
+}
+
 } // namespace codecbench

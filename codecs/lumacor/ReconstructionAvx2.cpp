@@ -1,5 +1,5 @@
-// AVX2 versions of the primitives where whole 16-sample rows fit one register pair or a
-// whole 8 x 8 block of coefficients fits four registers. Compiled for AVX2 function by
+// AVX2 versions of the primitives where two 8-sample rows or a whole 16-sample row fit one
+// register, and the transform of two blocks side by side. Compiled for AVX2 function by
 // function, so the rest of the library still runs on any x86-64; installed only after the
 // processor confirms AVX2. Each gives the same bytes as its plain counterpart.
 #include "Reconstruction.h"
@@ -150,6 +150,130 @@ LUMACOR_AVX2 void HalfpelHV8x8Avx2(uint8_t* dst, const uint8_t* src, int32_t str
     }
 }
 
+// Row r of two blocks, the first block in the low half, the second in the high half.
+LUMACOR_AVX2 inline __m256i LoadRowPair(const int16_t* blocks, int r)
+{
+    const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(blocks + 8 * r));
+    const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(blocks + 64 + 8 * r));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(a), b, 1);
+}
+
+LUMACOR_AVX2 inline void StoreRowPair(int16_t* blocks, int r, __m256i v)
+{
+    _mm_store_si128(reinterpret_cast<__m128i*>(blocks + 8 * r), _mm256_castsi256_si128(v));
+    _mm_store_si128(reinterpret_cast<__m128i*>(blocks + 64 + 8 * r), _mm256_extracti128_si256(v, 1));
+}
+
+LUMACOR_AVX2 inline __m256i RowTable(int row, int part)
+{
+    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(Sse2RowTable(row, part))));
+}
+
+// The SSE2 row pass on both halves at once: every instruction works within its half.
+LUMACOR_AVX2 inline __m256i RowPass(__m256i x, int row)
+{
+    const __m256i lo = _mm256_shufflelo_epi16(x, _MM_SHUFFLE(3, 1, 2, 0));
+    const __m256i hi = _mm256_shufflehi_epi16(x, _MM_SHUFFLE(3, 1, 2, 0));
+    const __m256i p = _mm256_shuffle_epi32(lo, 0x00);
+    const __m256i u = _mm256_shuffle_epi32(lo, 0x55);
+    const __m256i q = _mm256_shuffle_epi32(hi, 0xAA);
+    const __m256i v = _mm256_shuffle_epi32(hi, 0xFF);
+    const __m256i a = _mm256_add_epi32(
+        _mm256_add_epi32(_mm256_madd_epi16(p, RowTable(row, 0)), _mm256_madd_epi16(q, RowTable(row, 1))),
+        _mm256_set1_epi32(Sse2RowRounder(row)));
+    const __m256i b = _mm256_add_epi32(_mm256_madd_epi16(u, RowTable(row, 2)), _mm256_madd_epi16(v, RowTable(row, 3)));
+    const __m256i s = _mm256_srai_epi32(_mm256_add_epi32(a, b), 11);
+    const __m256i d = _mm256_shuffle_epi32(_mm256_srai_epi32(_mm256_sub_epi32(a, b), 11), _MM_SHUFFLE(0, 1, 2, 3));
+    return _mm256_packs_epi32(s, d);
+}
+
+// Rows 1 to 7 of both blocks that are zero, one bit per row and block (bit r for the
+// first block, bit 8 + r for the second).
+LUMACOR_AVX2 inline uint32_t ZeroRows(const int16_t* blocks)
+{
+    uint32_t mask = 0;
+    for (int half = 0; half < 2; ++half) {
+        for (int r = 1; r < 8; ++r) {
+            const __m128i row = _mm_load_si128(reinterpret_cast<const __m128i*>(blocks + 64 * half + 8 * r));
+            if (_mm_testz_si128(row, row) != 0) {
+                mask |= 1u << (8 * half + r);
+            }
+        }
+    }
+    return mask;
+}
+
+inline bool DcOnly(const int16_t* block, uint32_t zeroRows, int half)
+{
+    return ((zeroRows >> (8 * half)) & 0xFE) == 0xFE &&
+           (block[1] | block[2] | block[3] | block[4] | block[5] | block[6] | block[7]) == 0;
+}
+
+LUMACOR_AVX2 inline __m256i RowPassUnlessZero(const int16_t* blocks, uint32_t zeroRows, int r)
+{
+    const uint32_t both = (1u << r) | (1u << (8 + r));
+    if ((zeroRows & both) == both) {
+        return (r == 1 || r == 2) ? _mm256_set1_epi16(1) : _mm256_setzero_si256();
+    }
+    return RowPass(LoadRowPair(blocks, r), r);
+}
+
+// The SSE2 transform of two blocks side by side. A zero row gives its rounder >> 11 (ones
+// for rows 1 and 2, zeros for the others), so the row pass runs only where a row of either
+// block holds coefficients; a pair with a block holding a DC value alone goes through the
+// single-block transform, whose shortcut for such blocks is faster still.
+LUMACOR_AVX2 void IdctPairAvx2(int16_t* blocks)
+{
+    const uint32_t zero = ZeroRows(blocks);
+    if (DcOnly(blocks, zero, 0) || DcOnly(blocks + 64, zero, 1)) {
+        IdctSse2(blocks);
+        IdctSse2(blocks + 64);
+        return;
+    }
+    const __m256i x0 = RowPass(LoadRowPair(blocks, 0), 0);
+    const __m256i x1 = RowPassUnlessZero(blocks, zero, 1);
+    const __m256i x2 = RowPassUnlessZero(blocks, zero, 2);
+    const __m256i x3 = RowPassUnlessZero(blocks, zero, 3);
+    const __m256i x4 = RowPassUnlessZero(blocks, zero, 4);
+    const __m256i x5 = RowPassUnlessZero(blocks, zero, 5);
+    const __m256i x6 = RowPassUnlessZero(blocks, zero, 6);
+    const __m256i x7 = RowPassUnlessZero(blocks, zero, 7);
+
+    const __m256i tan1 = _mm256_set1_epi16(13036);
+    const __m256i tan2 = _mm256_set1_epi16(27146);
+    const __m256i tan3m1 = _mm256_set1_epi16(static_cast<int16_t>(43790 - 65536));
+    const __m256i sqrt2 = _mm256_set1_epi16(23170);
+
+    const __m256i t1 = _mm256_adds_epi16(x1, _mm256_mulhi_epi16(x7, tan1));
+    const __m256i u1 = _mm256_subs_epi16(_mm256_mulhi_epi16(x1, tan1), x7);
+    const __m256i t3 = _mm256_adds_epi16(x3, _mm256_adds_epi16(x5, _mm256_mulhi_epi16(x5, tan3m1)));
+    const __m256i u3 = _mm256_subs_epi16(_mm256_adds_epi16(x3, _mm256_mulhi_epi16(x3, tan3m1)), x5);
+    const __m256i e0 = _mm256_adds_epi16(t1, t3);
+    const __m256i e1 = _mm256_subs_epi16(t1, t3);
+    const __m256i f0 = _mm256_adds_epi16(u1, u3);
+    const __m256i f1 = _mm256_subs_epi16(u1, u3);
+    __m256i sA = _mm256_mulhi_epi16(_mm256_adds_epi16(e1, f0), sqrt2);
+    sA = _mm256_adds_epi16(sA, sA);
+    __m256i sB = _mm256_mulhi_epi16(_mm256_subs_epi16(e1, f0), sqrt2);
+    sB = _mm256_adds_epi16(sB, sB);
+    const __m256i t2 = _mm256_adds_epi16(x2, _mm256_mulhi_epi16(x6, tan2));
+    const __m256i u2 = _mm256_subs_epi16(_mm256_mulhi_epi16(x2, tan2), x6);
+    const __m256i p0 = _mm256_adds_epi16(x0, x4);
+    const __m256i p1 = _mm256_subs_epi16(x0, x4);
+    const __m256i q0 = _mm256_adds_epi16(p0, t2);
+    const __m256i q3 = _mm256_subs_epi16(p0, t2);
+    const __m256i q1 = _mm256_adds_epi16(p1, u2);
+    const __m256i q2 = _mm256_subs_epi16(p1, u2);
+    StoreRowPair(blocks, 0, _mm256_srai_epi16(_mm256_adds_epi16(q0, e0), 6));
+    StoreRowPair(blocks, 1, _mm256_srai_epi16(_mm256_adds_epi16(q1, sA), 6));
+    StoreRowPair(blocks, 2, _mm256_srai_epi16(_mm256_adds_epi16(q2, sB), 6));
+    StoreRowPair(blocks, 3, _mm256_srai_epi16(_mm256_adds_epi16(q3, f1), 6));
+    StoreRowPair(blocks, 4, _mm256_srai_epi16(_mm256_subs_epi16(q3, f1), 6));
+    StoreRowPair(blocks, 5, _mm256_srai_epi16(_mm256_subs_epi16(q2, sB), 6));
+    StoreRowPair(blocks, 6, _mm256_srai_epi16(_mm256_subs_epi16(q1, sA), 6));
+    StoreRowPair(blocks, 7, _mm256_srai_epi16(_mm256_subs_epi16(q0, e0), 6));
+}
+
 } // namespace
 
 bool FillAvx2Primitives(ReconstructionTable& table)
@@ -166,6 +290,7 @@ bool FillAvx2Primitives(ReconstructionTable& table)
     table.halfpelH16x16 = HalfpelH16x16Avx2;
     table.halfpelV16x16 = HalfpelV16x16Avx2;
     table.halfpelHV16x16 = HalfpelHV16x16Avx2;
+    table.idct8x8Pair = IdctPairAvx2;
     return true;
 }
 

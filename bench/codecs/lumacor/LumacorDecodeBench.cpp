@@ -169,13 +169,16 @@ void PrintPairedRatios()
 
 int main(int argc, char** argv)
 {
+    const bool paired = codecbench::TakePairedFlag(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
     Sequences(); // make the streams before any timing
     benchmark::RunSpecifiedBenchmarks();
-    PrintPairedRatios();
+    if (paired) {
+        PrintPairedRatios();
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -134,9 +134,10 @@ void PrintInterleavedRatios() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool paired = codecbench::TakePairedFlag(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    PrintInterleavedRatios();
+    if (paired) PrintInterleavedRatios();
     return 0;
 }

@@ -152,6 +152,9 @@ TEST_F(PlainPrimitives, IdctIsAccurateAgainstTheExactTransform)
 TEST_P(Primitives, IdctVariantsAgreeOnEveryInRangeBlock)
 {
     std::mt19937 random(7);
+    Block previousInput{};
+    Block previousOutput{};
+    m_plain.idct8x8(previousOutput.v);
     for (int n = 0; n < 20000; ++n) {
         Block a{};
         switch (n % 3) {
@@ -174,9 +177,18 @@ TEST_P(Primitives, IdctVariantsAgreeOnEveryInRangeBlock)
             break;
         }
         Block b = a;
+        // The pair transform meets this block beside the one before, of another kind.
+        alignas(32) int16_t pair[128];
+        std::memcpy(pair, previousInput.v, sizeof(previousInput.v));
+        std::memcpy(pair + 64, a.v, sizeof(a.v));
+        previousInput = a;
         m_plain.idct8x8(a.v);
         m_set.idct8x8(b.v);
         ASSERT_EQ(std::memcmp(a.v, b.v, sizeof(a.v)), 0) << "block " << n;
+        m_set.idct8x8Pair(pair);
+        ASSERT_EQ(std::memcmp(pair, previousOutput.v, sizeof(previousOutput.v)), 0) << "pair ending at block " << n;
+        ASSERT_EQ(std::memcmp(pair + 64, a.v, sizeof(a.v)), 0) << "pair ending at block " << n;
+        previousOutput = a;
     }
 }
 
