@@ -339,6 +339,13 @@ int CDeviceConfigWidget::writeConfig(int id, int channel, const char* data, int 
 {
     if (m_device <= 0 || !data || size <= 0)
         return -1;
+    if (id == 23) {
+        // The clear order is one zero word; the facade keeps its own until the answer.
+        const int result = CGlobalLogic::instance()->clearPmsCounter(static_cast<int>(m_device), channel);
+        if (result > 0)
+            m_pending.push_back(Pending{true, id, m_device, channel, nullptr});
+        return result;
+    }
     // The library reads the block later, on its own thread: it gets a copy that stays until
     // the result arrives.
     Pending pending{true, id, m_device, channel, std::make_unique<QByteArray>(data, size)};
@@ -443,7 +450,8 @@ void CDeviceConfigWidget::onDeviceConfigSaved(long lDeviceID, int nChannel, int 
     if (found == m_pending.end())
         return; // another window's write
     // A request may carry a password: its copy does not outlive the answer.
-    found->buffer->fill('\0');
+    if (found->buffer)
+        found->buffer->fill('\0');
     m_pending.erase(found);
 
     if (nType == 23) {
@@ -594,13 +602,9 @@ void CDeviceConfigWidget::onWifiDevicesSearched(long lDeviceID, int nChannel, QB
 
 void CDeviceConfigWidget::onClearPboneInfoNum(int, char*, int)
 {
-    // The clear order is one zero word; the facade keeps its own until the answer.
-    if (m_device <= 0)
-        return;
-    const int result = CGlobalLogic::instance()->clearPmsCounter(static_cast<int>(m_device), m_channel);
-    if (result > 0)
-        m_pending.push_back(Pending{true, 23, m_device, m_channel, nullptr});
-    else
+    static const char order[4] = {};
+    const int result = writeConfig(23, m_channel, order, static_cast<int>(sizeof order));
+    if (result <= 0)
         emit updateNetPMSClearPhoneInfoNum(result);
 }
 
