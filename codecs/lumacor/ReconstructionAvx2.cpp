@@ -187,57 +187,55 @@ LUMACOR_AVX2 inline __m256i RowPass(__m256i x, int row)
     return _mm256_packs_epi32(s, d);
 }
 
-// Rows 1 to 7 of both blocks that are zero, one bit per row and block (bit r for the
-// first block, bit 8 + r for the second).
-LUMACOR_AVX2 inline uint32_t ZeroRows(const int16_t* blocks)
+// Per row of the pair: bit 0 set when the first block's row is zero, bit 1 for the second.
+LUMACOR_AVX2 inline uint32_t ZeroHalves(__m256i rows)
 {
-    uint32_t mask = 0;
-    for (int half = 0; half < 2; ++half) {
-        for (int r = 1; r < 8; ++r) {
-            const __m128i row = _mm_load_si128(reinterpret_cast<const __m128i*>(blocks + 64 * half + 8 * r));
-            if (_mm_testz_si128(row, row) != 0) {
-                mask |= 1u << (8 * half + r);
-            }
-        }
-    }
-    return mask;
+    const uint32_t m = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(rows, _mm256_setzero_si256())));
+    return static_cast<uint32_t>((m & 0xFFFFu) == 0xFFFFu) | (static_cast<uint32_t>((m >> 16) == 0xFFFFu) << 1);
 }
 
-inline bool DcOnly(const int16_t* block, uint32_t zeroRows, int half)
+// A zero row in both blocks gives its rounder >> 11: ones for rows 1 and 2, zeros for the
+// others.
+LUMACOR_AVX2 inline __m256i RowPassUnlessZero(__m256i rows, uint32_t zero, int r)
 {
-    return ((zeroRows >> (8 * half)) & 0xFE) == 0xFE &&
-           (block[1] | block[2] | block[3] | block[4] | block[5] | block[6] | block[7]) == 0;
-}
-
-LUMACOR_AVX2 inline __m256i RowPassUnlessZero(const int16_t* blocks, uint32_t zeroRows, int r)
-{
-    const uint32_t both = (1u << r) | (1u << (8 + r));
-    if ((zeroRows & both) == both) {
+    if (zero == 3) {
         return (r == 1 || r == 2) ? _mm256_set1_epi16(1) : _mm256_setzero_si256();
     }
-    return RowPass(LoadRowPair(blocks, r), r);
+    return RowPass(rows, r);
 }
 
-// The SSE2 transform of two blocks side by side. A zero row gives its rounder >> 11 (ones
-// for rows 1 and 2, zeros for the others), so the row pass runs only where a row of either
-// block holds coefficients; a pair with a block holding a DC value alone goes through the
+// The SSE2 transform of two blocks side by side, skipping the row pass where both blocks
+// have a zero row. A pair with a block holding a DC value alone goes through the
 // single-block transform, whose shortcut for such blocks is faster still.
 LUMACOR_AVX2 void IdctPairAvx2(int16_t* blocks)
 {
-    const uint32_t zero = ZeroRows(blocks);
-    if (DcOnly(blocks, zero, 0) || DcOnly(blocks + 64, zero, 1)) {
+    __m256i in[8];
+    uint32_t zero[8];
+    uint32_t allZero = 3;
+    for (int r = 0; r < 8; ++r) {
+        in[r] = LoadRowPair(blocks, r);
+        zero[r] = ZeroHalves(in[r]);
+        if (r > 0) {
+            allZero &= zero[r];
+        }
+    }
+    const bool dcOnlyA = (allZero & 1) != 0 && (blocks[1] | blocks[2] | blocks[3] | blocks[4] | blocks[5] |
+                                                 blocks[6] | blocks[7]) == 0;
+    const int16_t* b = blocks + 64;
+    const bool dcOnlyB = (allZero & 2) != 0 && (b[1] | b[2] | b[3] | b[4] | b[5] | b[6] | b[7]) == 0;
+    if (dcOnlyA || dcOnlyB) {
         IdctSse2(blocks);
         IdctSse2(blocks + 64);
         return;
     }
-    const __m256i x0 = RowPass(LoadRowPair(blocks, 0), 0);
-    const __m256i x1 = RowPassUnlessZero(blocks, zero, 1);
-    const __m256i x2 = RowPassUnlessZero(blocks, zero, 2);
-    const __m256i x3 = RowPassUnlessZero(blocks, zero, 3);
-    const __m256i x4 = RowPassUnlessZero(blocks, zero, 4);
-    const __m256i x5 = RowPassUnlessZero(blocks, zero, 5);
-    const __m256i x6 = RowPassUnlessZero(blocks, zero, 6);
-    const __m256i x7 = RowPassUnlessZero(blocks, zero, 7);
+    const __m256i x0 = RowPass(in[0], 0);
+    const __m256i x1 = RowPassUnlessZero(in[1], zero[1], 1);
+    const __m256i x2 = RowPassUnlessZero(in[2], zero[2], 2);
+    const __m256i x3 = RowPassUnlessZero(in[3], zero[3], 3);
+    const __m256i x4 = RowPassUnlessZero(in[4], zero[4], 4);
+    const __m256i x5 = RowPassUnlessZero(in[5], zero[5], 5);
+    const __m256i x6 = RowPassUnlessZero(in[6], zero[6], 6);
+    const __m256i x7 = RowPassUnlessZero(in[7], zero[7], 7);
 
     const __m256i tan1 = _mm256_set1_epi16(13036);
     const __m256i tan2 = _mm256_set1_epi16(27146);
