@@ -76,10 +76,13 @@ const char* PrimitiveSetName(PrimitiveSet set);
 // runs; answers the set installed. Tests and benchmarks force a set through this.
 PrimitiveSet FillPrimitives(ReconstructionTable& table, PrimitiveSet set);
 
-// The row pass tables of the vector transforms (four parts of eight per row) and the
-// row rounders, held by the SSE2 set and shared with the AVX2 one.
-const int16_t* Sse2RowTable(int row, int part);
-int32_t Sse2RowRounder(int row);
+// The row pass tables of the vector transforms, four parts of eight per row, and the
+// row rounders; made by the SSE2 set and shared with the AVX2 one.
+struct alignas(16) IdctRowTables {
+    int16_t coefficients[8][4][8];
+    int32_t rounders[8];
+};
+extern const IdctRowTables kIdctRowTables;
 // The SSE2 single-block transform; the AVX2 pair transform hands it DC-only blocks.
 void IdctSse2(int16_t* block);
 

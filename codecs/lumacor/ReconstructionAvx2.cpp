@@ -166,7 +166,8 @@ LUMACOR_AVX2 inline void StoreRowPair(int16_t* blocks, int r, __m256i v)
 
 LUMACOR_AVX2 inline __m256i RowTable(int row, int part)
 {
-    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(Sse2RowTable(row, part))));
+    return _mm256_broadcastsi128_si256(
+        _mm_load_si128(reinterpret_cast<const __m128i*>(kIdctRowTables.coefficients[row][part])));
 }
 
 // The SSE2 row pass on both halves at once: every instruction works within its half.
@@ -180,7 +181,7 @@ LUMACOR_AVX2 inline __m256i RowPass(__m256i x, int row)
     const __m256i v = _mm256_shuffle_epi32(hi, 0xFF);
     const __m256i a = _mm256_add_epi32(
         _mm256_add_epi32(_mm256_madd_epi16(p, RowTable(row, 0)), _mm256_madd_epi16(q, RowTable(row, 1))),
-        _mm256_set1_epi32(Sse2RowRounder(row)));
+        _mm256_set1_epi32(kIdctRowTables.rounders[row]));
     const __m256i b = _mm256_add_epi32(_mm256_madd_epi16(u, RowTable(row, 2)), _mm256_madd_epi16(v, RowTable(row, 3)));
     const __m256i s = _mm256_srai_epi32(_mm256_add_epi32(a, b), 11);
     const __m256i d = _mm256_shuffle_epi32(_mm256_srai_epi32(_mm256_sub_epi32(a, b), 11), _MM_SHUFFLE(0, 1, 2, 3));

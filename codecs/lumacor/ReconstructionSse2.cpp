@@ -351,9 +351,21 @@ void IdctPairSse2(int16_t* blocks)
 
 } // namespace
 
-// Shared with the AVX2 set, whose pair transform uses the same row tables.
-const int16_t* Sse2RowTable(int row, int part) { return kRow.t[kRowTableOfRow[row]][part]; }
-int32_t Sse2RowRounder(int row) { return kRowRounder[row]; }
+IdctRowTables MakeIdctRowTables()
+{
+    IdctRowTables tables{};
+    for (int row = 0; row < 8; ++row) {
+        for (int part = 0; part < 4; ++part) {
+            for (int i = 0; i < 8; ++i) {
+                tables.coefficients[row][part][i] = kRow.t[kRowTableOfRow[row]][part][i];
+            }
+        }
+        tables.rounders[row] = kRowRounder[row];
+    }
+    return tables;
+}
+
+const IdctRowTables kIdctRowTables = MakeIdctRowTables();
 
 bool FillSse2Primitives(ReconstructionTable& table)
 {
