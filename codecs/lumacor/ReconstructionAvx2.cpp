@@ -137,16 +137,25 @@ LUMACOR_AVX2 void HalfpelHV16x16Avx2(uint8_t* dst, const uint8_t* src, int32_t s
     }
 }
 
+// Sum of row p's samples and their right neighbours, eight 16-bit lanes.
+LUMACOR_AVX2 inline __m128i PairSums8(const uint8_t* p)
+{
+    return _mm_add_epi16(_mm_cvtepu8_epi16(Load8(p)), _mm_cvtepu8_epi16(Load8(p + 1)));
+}
+
 LUMACOR_AVX2 void HalfpelHV8x8Avx2(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t rounding)
 {
     const __m256i r = _mm256_set1_epi16(static_cast<int16_t>(2 - rounding));
-    // Lanes 0..7 hold row y, lanes 8..15 row y + 1; "above" pairs are rows y and y + 1,
-    // "below" rows y + 1 and y + 2.
-    for (int y = 0; y < 8; y += 2, dst += 2 * stride, src += 2 * stride) {
-        const __m256i above = _mm256_add_epi16(WidenTwoRows8(src, stride), WidenTwoRows8(src + 1, stride));
-        const __m256i below =
-            _mm256_add_epi16(WidenTwoRows8(src + stride, stride), WidenTwoRows8(src + stride + 1, stride));
-        StoreTwoRows8(dst, stride, _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(above, below), r), 2));
+    // Each row's pair sums serve the output rows above and below it, so the nine source
+    // rows are summed once; an output pair holds rows y and y + 1, one in each half.
+    __m128i above = PairSums8(src);
+    for (int y = 0; y < 8; y += 2, dst += 2 * stride) {
+        const __m128i middle = PairSums8(src + (y + 1) * stride);
+        const __m128i below = PairSums8(src + (y + 2) * stride);
+        const __m256i top = _mm256_inserti128_si256(_mm256_castsi128_si256(above), middle, 1);
+        const __m256i bottom = _mm256_inserti128_si256(_mm256_castsi128_si256(middle), below, 1);
+        StoreTwoRows8(dst, stride, _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(top, bottom), r), 2));
+        above = below;
     }
 }
 
