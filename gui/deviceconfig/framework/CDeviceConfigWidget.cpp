@@ -17,6 +17,7 @@
 #include "deviceconfig/general/CChannelManagerConfig.h"
 #include "deviceconfig/general/COutputModeConfig.h"
 #include "deviceconfig/general/CToolManagerConfig.h"
+#include "deviceconfig/maintenance/CDiskConfig.h"
 #include "deviceconfig/maintenance/CRecordConfig.h"
 #include "deviceconfig/maintenance/CSnapConfig.h"
 #include "deviceconfig/network/CNetworkConfig.h"
@@ -85,16 +86,18 @@ CDeviceConfigWidget::CDeviceConfigWidget(QWidget* parent) : QWidget(parent)
     m_alarmOutput = new CAlarmOutputConfig(this);
     m_record = new CRecordConfig(this);
     m_snap = new CSnapConfig(this);
+    auto* disk = new CDiskConfig(this);
+    m_disk = disk;
     auto* network = new CNetworkConfig(this);
     m_network = network;
     // The pages, in stack order; the serial page is kept, hidden, outside it.
-    for (QWidget* page : {m_network, m_exception, m_videoDetect, m_alarmInput, m_alarmOutput, m_record, m_snap}) {
+    for (QWidget* page : {m_network, m_exception, m_videoDetect, m_alarmInput, m_alarmOutput, m_record, m_snap, m_disk}) {
         if (page)
             m_stack->addWidget(page);
     }
     if (m_uart)
         m_uart->hide();
-    for (QWidget* page : {m_network, m_exception, m_videoDetect, m_alarmInput, m_alarmOutput, m_uart, m_record, m_snap}) {
+    for (QWidget* page : {m_network, m_exception, m_videoDetect, m_alarmInput, m_alarmOutput, m_uart, m_record, m_snap, m_disk}) {
         if (page)
             connect(page, SIGNAL(returnToMainPanel()), this, SLOT(onReturnMainPanel()));
     }
@@ -105,6 +108,10 @@ CDeviceConfigWidget::CDeviceConfigWidget(QWidget* parent) : QWidget(parent)
     connect(network, &CNetworkConfig::emitclearPhoneInfoNum, this, &CDeviceConfigWidget::onClearPboneInfoNum);
     addButtons();
     addGeneralPages();
+    // The storage page reads its table again after an action, and takes every result of its id.
+    connect(disk, &CDiskConfig::getConfigByRefush, this, &CDeviceConfigWidget::onGetDeviceConfig);
+    connect(this, &CDeviceConfigWidget::updateSaveOpertionStorageInfoResult, disk,
+            &CDiskConfig::onUpdateSaveOpertionStorageInfoResult);
 
     // The window's own slot first: the panel finds the new selection already set.
     connect(m_tree, &CDeviceTreeWidget::channelClicked, this, &CDeviceConfigWidget::onBindDeviceChannel);
@@ -257,6 +264,8 @@ QWidget* CDeviceConfigWidget::pageOf(int functionId) const
         return m_alarmInput;
     case fn::AlarmOut:
         return m_alarmOutput;
+    case fn::Disk:
+        return m_disk;
     case fn::Record:
         return m_record;
     case fn::Snap:
@@ -449,7 +458,8 @@ void CDeviceConfigWidget::onDeviceConfigSaved(long lDeviceID, int nChannel, int 
     });
     if (found == m_pending.end())
         return; // another window's write
-    // A request may carry a password: its copy does not outlive the answer.
+    // A request may carry a password: its copy does not outlive the answer. (Orders the facade
+    // keeps a copy of itself have none here.)
     if (found->buffer)
         found->buffer->fill('\0');
     m_pending.erase(found);
