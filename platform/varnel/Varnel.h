@@ -732,7 +732,10 @@ typedef struct ENCODE_CONFIG_INFO {
     uint32_t deviceCapacity;
     int32_t equalShare;
     uint32_t channelLimits[64];
-    uint8_t reserved4[1444];
+    uint32_t snapshotResolutions; // bit n: row n of the snapshot table
+    uint8_t reserved4[1288];
+    uint32_t snapshotResolutionsOld; // used when the mask above is 0
+    uint8_t reserved4b[148];
     int32_t extraMasks[64][32];
     uint8_t reserved5[2617088];
     ENCODE_CHANNEL_INFO channels[64];
@@ -1073,10 +1076,10 @@ typedef struct SDK_CONFIG_NET_COMMON {
     char macText[35];
 } SDK_CONFIG_NET_COMMON;
 
+// A device found by a search: its network record first, then what the search saw of it.
 typedef struct SDK_NetDevListEntry {
-    char hostName[64];
-    uint8_t ipAddress[4];
-    uint8_t reserved0[172];
+    SDK_CONFIG_NET_COMMON common;
+    uint8_t reserved0[96];
     int32_t servicePort;
     uint8_t reserved1[12];
     int32_t protocolKind;

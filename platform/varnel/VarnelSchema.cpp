@@ -622,9 +622,8 @@ std::vector<std::unique_ptr<Schema>> BuildNetwork()
         for (int i = 0; i < 256; ++i) {
             const std::size_t at = OFF(T, devices) + sizeof(SDK_NetDevListEntry) * static_cast<std::size_t>(i);
             const std::string p = At("devices", i) + ".";
-            b.Text(p + "hostName", at + OFF(SDK_NetDevListEntry, hostName), 64)
-                .Ipv4(p + "ipAddress", at + OFF(SDK_NetDevListEntry, ipAddress))
-                .Port(p + "servicePort", at + OFF(SDK_NetDevListEntry, servicePort), 0)
+            AddNetCommon(b, p + "common.", at + OFF(SDK_NetDevListEntry, common));
+            b.Port(p + "servicePort", at + OFF(SDK_NetDevListEntry, servicePort), 0)
                 .I32(p + "protocolKind", at + OFF(SDK_NetDevListEntry, protocolKind), 0, 255, 0)
                 .Text(p + "macText", at + OFF(SDK_NetDevListEntry, macText), 32);
         }
@@ -705,7 +704,8 @@ std::vector<std::unique_ptr<Schema>> BuildMedia()
         b.Bool("profileMode", OFF(T, profileMode)).Bool("equalShareExtra", OFF(T, equalShareExtra))
             .I32("channelCount", OFF(T, channelCount), 0, 64, 4).I32("maxMainFrameRate", OFF(T, maxMainFrameRate), 1, 60, 25)
             .I32("maxExtraFrameRate", OFF(T, maxExtraFrameRate), 1, 60, 25).U32("deviceCapacity", OFF(T, deviceCapacity), 8294400 * 4)
-            .I32("equalShare", OFF(T, equalShare), 0, 1, 0).I32("videoStandard", OFF(T, videoStandard), 0, 1, 0);
+            .I32("equalShare", OFF(T, equalShare), 0, 1, 0).I32("videoStandard", OFF(T, videoStandard), 0, 1, 0)
+            .U32("snapshotResolutions", OFF(T, snapshotResolutions), 0x1F).U32("snapshotResolutionsOld", OFF(T, snapshotResolutionsOld), 0);
         for (int c = 0; c < 64; ++c) {
             for (int s = 0; s < 2; ++s) {
                 const std::size_t at = OFF(T, channels) + sizeof(ENCODE_CHANNEL_INFO) * static_cast<std::size_t>(c)

@@ -318,17 +318,6 @@ int CSimConfig::Set(int command, int channel, const QByteArray& data)
         if (error.error != QJsonParseError::NoError || !document.isObject()
             || varnel::CheckObject(*schema, document.object()) != 0)
             return QUORIL_ERR_INVALID_ARGUMENT;
-        if (command == VARNEL_CMD_REMOTE_NET) {
-            // Kind 3 names no device by MAC: the one the digital channel's entry points to.
-            const QJsonObject change = document.object();
-            const int digital = change.value(QStringLiteral("channel")).toInt();
-            const QJsonObject& channels = Object(VARNEL_CMD_DIGITAL_CHANNEL, -1);
-            const int chosen = std::max(0, channels.value(QStringLiteral("channels.%1.singleConfigNo").arg(digital)).toInt() - 1);
-            const QString address =
-                channels.value(QStringLiteral("channels.%1.remoteConfigs.%2.address").arg(digital).arg(chosen)).toString();
-            ++m_writes[command];
-            return m_netDevices.Modify(change, address);
-        }
         if (CSimAccounts::Handles(command)) {
             // An account request changes the table or is refused by its rule; it is no
             // setting to keep (and may carry a password).
@@ -494,6 +483,16 @@ int CSimConfig::SetSpecial(int command, const QJsonObject& written, bool& handle
     switch (command) {
     case VARNEL_CMD_DISK:
         return simstorage::Apply(Object(command, -1), written);
+    case VARNEL_CMD_REMOTE_NET: {
+        // An address change of a device on the recorder's network, by MAC; kind 3 names the
+        // device the digital channel's chosen entry points to. -1 when no device takes it.
+        const int digital = written.value(QStringLiteral("channel")).toInt();
+        const QJsonObject& channels = Object(VARNEL_CMD_DIGITAL_CHANNEL, -1);
+        const int chosen = std::max(0, channels.value(QStringLiteral("channels.%1.singleConfigNo").arg(digital)).toInt() - 1);
+        const QString address =
+            channels.value(QStringLiteral("channels.%1.remoteConfigs.%2.address").arg(digital).arg(chosen)).toString();
+        return m_netDevices.Modify(written, address);
+    }
     case VARNEL_CMD_RESUME_DEFAULT: {
         // An order, not a setting: the chosen categories' objects go back to their defaults.
         bool network = false;

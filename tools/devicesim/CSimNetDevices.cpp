@@ -39,8 +39,13 @@ QJsonObject CSimNetDevices::SearchObject(int protocol)
         if ((wanted >= 0 && device.kind != wanted) || count >= 256)
             continue;
         const QString p = QStringLiteral("devices.%1.").arg(count++);
-        object.insert(p + QLatin1String("hostName"), device.name);
-        object.insert(p + QLatin1String("ipAddress"), device.address);
+        object.insert(p + QLatin1String("common.hostName"), device.name);
+        object.insert(p + QLatin1String("common.ipAddress"), device.address);
+        object.insert(p + QLatin1String("common.subnetMask"), device.mask);
+        object.insert(p + QLatin1String("common.gateway"), device.gateway);
+        object.insert(p + QLatin1String("common.tcpPort"), device.port);
+        object.insert(p + QLatin1String("common.protocolKind"), device.kind);
+        object.insert(p + QLatin1String("common.macText"), device.mac);
         object.insert(p + QLatin1String("servicePort"), device.port);
         object.insert(p + QLatin1String("protocolKind"), device.kind);
         object.insert(p + QLatin1String("macText"), device.mac);

@@ -21,6 +21,12 @@
 #include "deviceconfig/framework/CLinkageBlock.h"
 #include "deviceconfig/framework/CVDMotionDetect.h"
 #include "deviceconfig/framework/CVideoDetectConfig.h"
+#include "deviceconfig/general/CCameraParamConfig.h"
+#include "deviceconfig/general/CDSTSettingDlg.h"
+#include "deviceconfig/general/CEncodeSnapShotConfig.h"
+#include "deviceconfig/general/CSystemVersion.h"
+#include "deviceconfig/general/GeneralLayouts.h"
+#include "deviceconfig/framework/CBlockFields.h"
 #include "deviceconfig/general/CToolManagerConfig.h"
 #include "deviceconfig/maintenance/CDiskConfig.h"
 #include "deviceconfig/maintenance/CDiskPartitionWidget.h"
@@ -816,6 +822,21 @@ QWidget* showSchedule()
     return dialog;
 }
 
+// The snapshot encode page, which has no tab: shown on its own over the simulated device.
+QWidget* showSnapshotPage()
+{
+    if (!showDeviceConfig(0, 18))
+        return nullptr;
+    auto* page = new CEncodeSnapShotConfig;
+    page->resize(520, 260);
+    page->show();
+    if (!QTest::qWaitFor([page] { return page->isEnabled() && page->blockLoaded(); }, kWaitMs)) {
+        delete page;
+        return nullptr;
+    }
+    return page;
+}
+
 // The Tool Manager's "User Manager" tab with the device's accounts read, one operator added
 // through its dialog so that the table shows more than the device's own two.
 CUserManagerConfig* userPage()
@@ -842,6 +863,28 @@ CUserManagerConfig* userPage()
     return page;
 }
 
+// The camera page with a manual shutter chosen: the time window gives way.
+QWidget* showCameraManual()
+{
+    CDeviceConfigWidget* window = showDeviceConfig(0, 20);
+    auto* exposure = window ? window->pageOf(20)->findChild<QComboBox*>(QStringLiteral("comboBoxExposureMode")) : nullptr;
+    if (!exposure || exposure->count() < 2)
+        return nullptr;
+    exposure->setCurrentIndex(2);
+    return window;
+}
+
+// The daylight-saving rule dialog by week or by date.
+QWidget* showDstDialog(bool byWeek)
+{
+    const DstPoint start = byWeek ? DstPoint{2026, 3, 5, 0, 2, 0} : DstPoint{2026, 3, 0, 29, 2, 0};
+    const DstPoint end = byWeek ? DstPoint{2026, 10, 5, 0, 3, 0} : DstPoint{2026, 10, 0, 25, 3, 0};
+    auto* dialog = new CDSTSettingDlg;
+    dialog->setDSTPoints(&start, &end);
+    dialog->show();
+    return dialog;
+}
+
 // A tab of the Tool Manager filled from the device.
 QWidget* showToolTab(CToolManagerConfig::Tab tab)
 {
@@ -865,6 +908,37 @@ QWidget* showPartitionDialog()
     dialog->m_totalSize = 1048576;
     dialog->show();
     return dialog;
+}
+
+// The version page of a device added by UUID: its facts and the QR image of the UUID.
+QWidget* showVersionUuid()
+{
+    using namespace gen::version;
+    auto* page = new CSystemVersion;
+    page->resize(760, 520);
+    // Shown first: a page shown reads its block, and the picture is of the block set below.
+    page->show();
+    if (!QTest::qWaitFor([page] { return page->isEnabled(); }, kWaitMs)) {
+        delete page;
+        return nullptr;
+    }
+    CBlockFields fields(page->block(), page->blockSize());
+    fields.setText(kVersionText, kVersionTextWidth, QStringLiteral("V5.00.R02.000529C3"));
+    fields.setText(kNatText, kNatTextWidth, QStringLiteral("P2P"));
+    fields.setInt32(kNatState, 3);
+    fields.setInt32(kBuildFacts, 1);
+    fields.setText(kModel, kModelWidth, QStringLiteral("IPC-HX"));
+    fields.setInt32(kBuildYear, 2026);
+    fields.setInt32(kBuildMonth, 3);
+    fields.setInt32(kBuildDay, 14);
+    fields.setInt32(kVersionNumber, 0x01020304);
+    fields.setInt32(kUuidPresent, 1);
+    fields.setText(kUuid, kUuidWidth, QStringLiteral("RVF7ZK3M2WQ8XN5DPL6T"));
+    Pelk_DeviceInfo info;
+    info.LoginType = 4;
+    info.AnalogChan = 1;
+    page->showVersion(info);
+    return page;
 }
 
 QWidget* showUserPage()
@@ -1329,6 +1403,16 @@ const Shot kShots[] = {
     {"device-config-resume-default", [] { return showToolTab(CToolManagerConfig::ResumeDefaultTab); }, false},
     {"device-config-other-function", [] { return showToolTab(CToolManagerConfig::OtherFunctionTab); }, false},
     {"device-config-area", showMotionArea, false},
+    {"device-config-encode-media", [] { return static_cast<QWidget*>(showDeviceConfig(0, 18)); }, false},
+    {"device-config-encode-snapshot", showSnapshotPage, true},
+    {"device-config-camera-auto", [] { return static_cast<QWidget*>(showDeviceConfig(0, 20)); }, false},
+    {"device-config-camera-manual", showCameraManual, false},
+    {"device-config-system", [] { return static_cast<QWidget*>(showDeviceConfig(-1, 29)); }, false},
+    {"device-config-dst-by-week", [] { return showDstDialog(true); }, true},
+    {"device-config-dst-by-date", [] { return showDstDialog(false); }, true},
+    {"device-config-ptz", [] { return static_cast<QWidget*>(showDeviceConfig(0, 19)); }, false},
+    {"device-config-version", [] { return static_cast<QWidget*>(showDeviceConfig(-1, 30)); }, false},
+    {"device-config-version-uuid", showVersionUuid, true},
     {"device-config-overlay", showOverlayPage, false},
     {"device-config-channel-names", showChannelNameDialog, true},
     {"device-config-digital-channel", showDigitalChannelTab, false},

@@ -207,7 +207,9 @@ void CDeviceConfigWidget::addGeneralPages()
     connect(encode, &CEncodeConfig::getCodeStearmValue, this, &CDeviceConfigWidget::ongetCodeStearmValue);
     connect(encode, &CEncodeConfig::getCodeStreamValueByFrameChanged, this,
             &CDeviceConfigWidget::ongetCodeStearmValueByFrameChanged);
-    connect(encode, &CEncodeConfig::saveConfig, this, &CDeviceConfigWidget::onSaveDeviceConfig);
+    // The container's saveConfig carries the snapshot page's saves, which the page's own link
+    // to this window already delivers once it has been shown: a second link would send each
+    // save twice, the second landing after whatever the device was told in between.
 
     m_tools = new CToolManagerConfig(this);
     m_stack->addWidget(m_tools);

@@ -173,10 +173,11 @@ bool CDigitalChannelConfig::entryInUse(int channel, int entry) const
     return block.byte(entryAt(channel, entry) + kAddress) != 0;
 }
 
-QList<QStandardItem*> CDigitalChannelConfig::rowItems(int channel, int entry, int number) const
+QList<QStandardItem*> CDigitalChannelConfig::rowItems(int entry) const
 {
     QList<QStandardItem*> row;
-    auto* first = new QStandardItem(QString::number(number));
+    // The entry's own number: a device that leaves gaps in its list shows them.
+    auto* first = new QStandardItem(QString::number(entry + 1));
     first->setCheckable(true);
     first->setCheckState(Qt::Unchecked);
     first->setData(entry, kEntryRole);
@@ -187,7 +188,6 @@ QList<QStandardItem*> CDigitalChannelConfig::rowItems(int channel, int entry, in
         item->setTextAlignment(Qt::AlignCenter);
         item->setEditable(false);
     }
-    Q_UNUSED(channel);
     return row;
 }
 
@@ -263,7 +263,7 @@ void CDigitalChannelConfig::fillChannel(int ch)
     for (int j = 0; j < kEntries; ++j) {
         if (!entryInUse(ch, j))
             continue;
-        m_model->appendRow(rowItems(ch, j, j + 1));
+        m_model->appendRow(rowItems(j));
         setRowTexts(m_model->rowCount() - 1, ch, j);
     }
     m_time->setEnabled(true);
@@ -497,7 +497,7 @@ void CDigitalChannelConfig::onBtnAdd()
     if (entry.at(kAddress) == '\0')
         return;
     CBlockFields(block(), blockSize()).setBytes(entryAt(ch, slot), entry);
-    m_model->appendRow(rowItems(ch, slot, slot + 1));
+    m_model->appendRow(rowItems(slot));
     setRowTexts(m_model->rowCount() - 1, ch, slot);
 }
 

@@ -66,7 +66,7 @@ private:
     int recordAt(int channel) const { return 296 + 19356 * channel; }
     int entryAt(int channel, int entry) const { return recordAt(channel) + 20 + 604 * entry; }
     bool entryInUse(int channel, int entry) const;
-    QList<QStandardItem*> rowItems(int channel, int entry, int number) const;
+    QList<QStandardItem*> rowItems(int entry) const;
     void setRowTexts(int row, int channel, int entry);
     void fillChannel(int channel);
     void storeChannel(int channel);

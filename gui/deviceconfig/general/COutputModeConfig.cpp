@@ -554,6 +554,7 @@ void COutputModeConfig::onChannelNameChanged(const QString& text)
 void COutputModeConfig::onDeviceChanged(long lDeviceID, int nChannel)
 {
     m_channel = nChannel < 0 ? 0 : nChannel;
+    m_channelValid = m_channel < kChannels;
     Pelk_DeviceInfo info;
     if (!CGlobalLogic::instance() || CGlobalLogic::instance()->getDeviceInfo(static_cast<int>(lDeviceID), &info) <= 0)
         return;

@@ -139,6 +139,12 @@ void CSystemVersion::onUpdateConfig(int nType, long lDeviceID, int nChannel, cha
     Pelk_DeviceInfo info;
     if (CGlobalLogic::instance()->getDeviceInfo(static_cast<int>(lDeviceID), &info) <= 0)
         info = Pelk_DeviceInfo();
+    showVersion(info);
+    CConfigPageBase::onUpdateConfig(nType, lDeviceID, nChannel, pConfig);
+}
+
+void CSystemVersion::showVersion(const Pelk_DeviceInfo& info)
+{
     switchLayout(info.LoginType);
     qDebug() << "Update System Version";
     const CBlockFields fields(block(), blockSize());
@@ -180,7 +186,6 @@ void CSystemVersion::onUpdateConfig(int nType, long lDeviceID, int nChannel, cha
     const int nat = fields.int32(kNatState);
     set("labelNatStatus", QStringLiteral("%1/%2").arg(fields.text(kNatText, kNatTextWidth),
                                                       nat >= 0 && nat < 4 ? tr(kNat[nat]) : QString()));
-    CConfigPageBase::onUpdateConfig(nType, lDeviceID, nChannel, pConfig);
 }
 
 bool CSystemVersion::drawQrImage(const QByteArray& text)

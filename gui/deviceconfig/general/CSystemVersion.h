@@ -10,6 +10,7 @@
 #include <vector>
 
 class CQrEncoder;
+struct Pelk_DeviceInfo;
 class QLabel;
 
 class CSystemVersion : public CConfigPageBase
@@ -21,6 +22,8 @@ public:
 
     // "V%1.%2.%3.%4" of a version number whose bytes each hold two decimal digits.
     static QString versionNumberText(quint32 number);
+    // Shows the block in the layout of the device record (its LoginType and channel total).
+    void showVersion(const Pelk_DeviceInfo& info);
     // Draws the QR image of `text` into the QR label; false (label left as it is) when the
     // text cannot be encoded.
     bool drawQrImage(const QByteArray& text);

@@ -24,6 +24,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cstring>
+#include <functional>
 #include <memory>
 
 constexpr int kBudgetMs = 30000;
@@ -136,6 +138,25 @@ protected:
     static bool waitWrites(int command, int count)
     {
         return waitUntil([&] { return writes(command) >= count; }, kBudgetMs);
+    }
+    // A block the device never sends, fed as the answer to a new read of the page's id. The
+    // device fails that read, so the library writes nothing into the buffer the window lets go
+    // of once the fed answer has taken it.
+    void feed(CConfigPageBase* page, int command, const std::function<void(char*)>& fill)
+    {
+        ASSERT_EQ(sim().Control(QStringLiteral("config fail-read %1").arg(command)), "ok");
+        QSignalSpy replies(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigUpdated);
+        page->hide();
+        page->show();
+        char* buffer = m_window->pendingReadBuffer(page->configId());
+        ASSERT_NE(buffer, nullptr);
+        std::memset(buffer, 0, static_cast<size_t>(page->blockSize()));
+        fill(buffer);
+        emit CGlobalLogic::instance()->deviceConfigUpdated(device(), m_window->currentChannel(), page->configId(), buffer,
+                                                           page->blockSize(), 1);
+        ASSERT_TRUE(page->isEnabled());
+        ASSERT_TRUE(waitUntil([&] { return replies.count() >= 2; }, kBudgetMs));
+        ASSERT_EQ(sim().Control(QStringLiteral("config fail %1 off").arg(command)), "ok");
     }
     static QString toast()
     {

@@ -10,7 +10,6 @@
 
 #include <QTabWidget>
 
-#include <functional>
 
 class ChannelManagerFixture : public DeviceConfigFixture
 {
@@ -37,25 +36,6 @@ protected:
         manager->tabs()->setCurrentWidget(page);
         EXPECT_TRUE(waitLoaded(page));
         return page;
-    }
-    // A block the device never sends, fed as the answer to a new read of the page's id. The
-    // device fails that read, so the library writes nothing into the buffer the window lets go
-    // of once the fed answer has taken it.
-    void feed(CConfigPageBase* page, int command, const std::function<void(char*)>& fill)
-    {
-        ASSERT_EQ(sim().Control(QStringLiteral("config fail-read %1").arg(command)), "ok");
-        QSignalSpy replies(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigUpdated);
-        page->hide();
-        page->show();
-        char* buffer = m_window->pendingReadBuffer(page->configId());
-        ASSERT_NE(buffer, nullptr);
-        std::memset(buffer, 0, static_cast<size_t>(page->blockSize()));
-        fill(buffer);
-        emit CGlobalLogic::instance()->deviceConfigUpdated(device(), m_window->currentChannel(), page->configId(), buffer,
-                                                           page->blockSize(), 1);
-        ASSERT_TRUE(page->isEnabled());
-        ASSERT_TRUE(waitUntil([&] { return replies.count() >= 2; }, kBudgetMs));
-        ASSERT_EQ(sim().Control(QStringLiteral("config fail %1 off").arg(command)), "ok");
     }
     static void putInt(char* block, int at, int32_t value) { std::memcpy(block + at, &value, 4); }
     static void putText(char* block, int at, const char* text, size_t width)

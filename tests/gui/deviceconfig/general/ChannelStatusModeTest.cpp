@@ -211,12 +211,12 @@ TEST_F(ChannelStatusMode, ApplyWhileTheTabWaitsSendsNothing)
     CChannelManagerConfig* manager = openManager();
     ASSERT_NE(manager, nullptr);
     showTab(manager, manager->statusPage());
-    ASSERT_EQ(sim().Control(QStringLiteral("slow 3000")), "ok");
+    ASSERT_EQ(sim().Control(QStringLiteral("slow 1000")), "ok");
     const int written = writes(31069);
     manager->tabs()->setCurrentWidget(manager->modePage());
     ASSERT_FALSE(manager->modePage()->blockLoaded());
     QTest::mouseClick(button(manager, QStringLiteral("Apply")), Qt::LeftButton);
-    ASSERT_TRUE(waitLoaded(manager->modePage()));
+    ASSERT_TRUE(waitLoaded(manager->modePage())) << toast().toStdString();
     EXPECT_EQ(writes(31069), written);
 }
 

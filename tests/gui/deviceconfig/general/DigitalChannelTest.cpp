@@ -35,6 +35,18 @@ T* child(QWidget* parent, const char* name)
 class DigitalChannel : public ChannelManagerFixture
 {
 protected:
+    void SetUp() override
+    {
+        ChannelManagerFixture::SetUp();
+        // The first digital channel in use: its Add and table are usable.
+        put(kDigital, QStringLiteral("channels.0.enable"), QStringLiteral("1"));
+    }
+    void TearDown() override
+    {
+        // Every dialog a test meant to drive was opened and driven.
+        EXPECT_EQ(m_dialogsRun, m_dialogsAsked);
+        ChannelManagerFixture::TearDown();
+    }
     CDigitalChannelConfig* showDigital()
     {
         m_manager = openManager();
@@ -53,6 +65,11 @@ protected:
     {
         ASSERT_EQ(sim().Control(QStringLiteral("config put %1 -1 %2 %3").arg(command).arg(key, value)), "ok");
     }
+    // The recorder's answer to 62 is kept per digital channel; the tests edit channel 1's.
+    static void putRemote(const QString& key, const QString& value)
+    {
+        ASSERT_EQ(sim().Control(QStringLiteral("config put %1 0 %2 %3").arg(kRemoteInfo).arg(key, value)), "ok");
+    }
     static QString entryKey(int channel, int entry, const char* field)
     {
         return QStringLiteral("channels.%1.remoteConfigs.%2.%3").arg(channel).arg(entry).arg(QLatin1String(field));
@@ -68,7 +85,13 @@ protected:
     {
         CRemoteChannelDlg* dialog = page->remoteDialog();
         const int answers = dialog->remoteInfoAnswers();
-        QTimer::singleShot(0, dialog, [dialog, steps, answers] {
+        ++m_dialogsAsked;
+        QTimer::singleShot(0, dialog, [this, dialog, steps, answers] {
+            if (!dialog->isVisible()) {
+                ADD_FAILURE() << "the remote channel dialog did not open";
+                return;
+            }
+            ++m_dialogsRun;
             // The recorder's answer to 62 fills the form first.
             if (!waitUntil([&] { return dialog->remoteInfoAnswers() > answers; }, kBudgetMs)) {
                 ADD_FAILURE() << "no answer to 62";
@@ -103,6 +126,8 @@ protected:
     static QString cell(QStandardItemModel* model, int row, int column) { return model->index(row, column).data().toString(); }
 
     CChannelManagerConfig* m_manager = nullptr;
+    int m_dialogsAsked = 0;
+    int m_dialogsRun = 0;
 };
 
 TEST_F(DigitalChannel, UneditedAppliesSendTheDigitalAndModeBlocksBackUnchanged)
@@ -357,7 +382,7 @@ TEST_F(DigitalChannel, TheFoundDevicesKindChoosesTheProtocol)
     ASSERT_EQ(sim().Control(QStringLiteral("netdev clear")), "ok");
     for (const char* device : {"A 10.1.0.1 80 0 m0", "B 10.1.0.2 81 1 m1", "C 10.1.0.3 82 2 m2", "D 10.1.0.4 83 128 m3"})
         ASSERT_EQ(sim().Control(QStringLiteral("netdev add %1").arg(QLatin1String(device))), "ok");
-    put(kRemoteInfo, QStringLiteral("macSupported"), QStringLiteral("1"));
+    putRemote(QStringLiteral("macSupported"), QStringLiteral("1"));
     CDigitalChannelConfig* page = showDigital();
     ASSERT_NE(page, nullptr);
     const struct {
@@ -371,7 +396,7 @@ TEST_F(DigitalChannel, TheFoundDevicesKindChoosesTheProtocol)
                  {true, 0, "NAT", true, "10.1.0.1"},     {true, 1, "NAT", false, "10.1.0.2"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.nat) + " " + std::to_string(c.row));
-        put(kRemoteInfo, QStringLiteral("natSupported"), c.nat ? QStringLiteral("1") : QStringLiteral("0"));
+        putRemote(QStringLiteral("natSupported"), c.nat ? QStringLiteral("1") : QStringLiteral("0"));
         inDialog(page, [&](CRemoteChannelDlg* dialog) {
             search(dialog, QStringLiteral("All"), 4);
             clickRow(dialog, c.row);
@@ -386,7 +411,7 @@ TEST_F(DigitalChannel, TheFoundDevicesKindChoosesTheProtocol)
 
 TEST_F(DigitalChannel, TheLocalListShowsOneRowPerAddress)
 {
-    put(kRemoteInfo, QStringLiteral("protocolSearch"), QStringLiteral("0"));
+    putRemote(QStringLiteral("protocolSearch"), QStringLiteral("0"));
     ASSERT_EQ(sim().Control(QStringLiteral("netdev clear")), "ok");
     for (const char* device : {"A 10.1.0.1 80 0 m0", "B 10.1.0.2 81 1 m1", "A2 10.1.0.1 82 0 m2"})
         ASSERT_EQ(sim().Control(QStringLiteral("netdev add %1").arg(QLatin1String(device))), "ok");
@@ -514,6 +539,20 @@ TEST_F(DigitalChannel, AFailedSearchEnablesTheTableAndSaysSo)
     });
     QTest::mouseClick(child<QToolButton>(page, "toolButtonAdd"), Qt::LeftButton);
     sim().Control(QStringLiteral("config fail 31063 off"));
+}
+
+TEST_F(DigitalChannel, AFailedRemoteChannelReadReachesTheDialog)
+{
+    CDigitalChannelConfig* page = showDigital();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(sim().Control(QStringLiteral("config fail-read 31062")), "ok");
+    bool reported = false;
+    inDialog(page, [&](CRemoteChannelDlg*) {
+        reported = waitUntil([] { return toast().startsWith(QLatin1String("Remote Channel Config")); }, kBudgetMs);
+    });
+    QTest::mouseClick(child<QToolButton>(page, "toolButtonAdd"), Qt::LeftButton);
+    sim().Control(QStringLiteral("config fail 31062 off"));
+    EXPECT_TRUE(reported) << toast().toStdString();
 }
 
 TEST_F(DigitalChannel, AHostileDeviceListIsReadWithinItsRecords)

@@ -50,6 +50,8 @@ TEST(EncodeLayout, OffsetsMatchTheConfigurationLibrary)
     EXPECT_EQ(offsetof(ENCODE_CONFIG_INFO, channels), static_cast<std::size_t>(kChannels));
     EXPECT_EQ(offsetof(ENCODE_CONFIG_INFO, deviceCapacity), static_cast<std::size_t>(kCapacity));
     EXPECT_EQ(offsetof(ENCODE_CONFIG_INFO, extraMasks), static_cast<std::size_t>(kExtraMasks));
+    EXPECT_EQ(offsetof(ENCODE_CONFIG_INFO, snapshotResolutions), static_cast<std::size_t>(kSnapMask));
+    EXPECT_EQ(offsetof(ENCODE_CONFIG_INFO, snapshotResolutionsOld), static_cast<std::size_t>(kSnapMaskFallback));
     EXPECT_EQ(offsetof(ENCODE_CONFIG_INFO, profiles), static_cast<std::size_t>(kProfiles));
     EXPECT_EQ(offsetof(ENCODE_CONFIG_INFO, extraCompressions), static_cast<std::size_t>(kExtraCompressions));
     EXPECT_EQ(offsetof(GENERAL_CONFIG_INFO, dstStart), static_cast<std::size_t>(gen::general::kDstStart));

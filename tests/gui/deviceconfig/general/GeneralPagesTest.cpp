@@ -42,6 +42,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <cctype>
 #include <functional>
 #include <map>
 #include <memory>
@@ -243,33 +244,47 @@ const PageCase kPages[] = {
 
 } // namespace
 
-TEST_F(GeneralPages, AnUneditedApplySendsEveryBlockBackByteForByte)
+// One test a page, so that each has its own time on a busy machine.
+class GeneralPagesRoundTrip : public GeneralPages, public ::testing::WithParamInterface<PageCase>
 {
-    for (const PageCase& c : kPages) {
-        const int command = commandOf(c.id);
-        // Per-channel blocks of a camera chosen as a whole are its first channel's.
-        const int stored = c.id == 37 || c.id == 42 ? -1 : std::max(c.channel, 0);
-        for (int seed = 1; seed <= 20; ++seed) {
-            SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
-            ASSERT_EQ(sim(c.type).Control(QStringLiteral("config fill %1 %2 %3").arg(command).arg(stored).arg(seed)), "ok");
-            const QString before = get(c.type, command, stored);
-            std::function<void()> apply;
-            CConfigPageBase* page = showPage(c.type, c.channel, c.id, apply);
-            ASSERT_NE(page, nullptr);
-            ASSERT_TRUE(waitLoaded(page)) << toast().toStdString() << " enabled " << page->isEnabled() << " visible "
-                                          << page->isVisible();
-            const int written = writes(c.type, command);
-            QSignalSpy results(m_window, &CDeviceConfigWidget::notifySaveConfigResult);
-            apply();
-            ASSERT_TRUE(waitWrites(c.type, command, written + 1)) << toast().toStdString();
-            ASSERT_TRUE(waitUntil([&] { return !results.isEmpty(); }, kBudgetMs));
-            EXPECT_EQ(results.front().at(1).toInt(), 1);
-            EXPECT_EQ(get(c.type, command, stored), before);
-            if (c.id == 41)
-                encode()->snapshotPage()->hide();
-        }
+};
+
+TEST_P(GeneralPagesRoundTrip, AnUneditedApplySendsTheBlockBackByteForByte)
+{
+    const PageCase& c = GetParam();
+    const int command = commandOf(c.id);
+    // Per-channel blocks of a camera chosen as a whole are its first channel's.
+    const int stored = c.id == 37 || c.id == 42 ? -1 : std::max(c.channel, 0);
+    for (int seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
+        ASSERT_EQ(sim(c.type).Control(QStringLiteral("config fill %1 %2 %3").arg(command).arg(stored).arg(seed)), "ok");
+        const QString before = get(c.type, command, stored);
+        std::function<void()> apply;
+        CConfigPageBase* page = showPage(c.type, c.channel, c.id, apply);
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(waitLoaded(page)) << toast().toStdString();
+        const int written = writes(c.type, command);
+        QSignalSpy results(m_window, &CDeviceConfigWidget::notifySaveConfigResult);
+        apply();
+        ASSERT_TRUE(waitWrites(c.type, command, written + 1)) << toast().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return !results.isEmpty(); }, kBudgetMs));
+        EXPECT_EQ(results.front().at(1).toInt(), 1);
+        // One Apply, one write: once every request is answered the device has taken one.
+        ASSERT_TRUE(waitUntil([&] { return m_window->pendingRequests() == 0; }, kBudgetMs));
+        EXPECT_EQ(writes(c.type, command), written + 1);
+        EXPECT_EQ(get(c.type, command, stored), before);
+        if (c.id == 41)
+            encode()->snapshotPage()->hide();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Pages, GeneralPagesRoundTrip, ::testing::ValuesIn(kPages),
+                         [](const ::testing::TestParamInfo<PageCase>& info) {
+                             std::string name;
+                             for (const char* at = info.param.name; *at; ++at)
+                                 name += std::isalnum(static_cast<unsigned char>(*at)) ? *at : '_';
+                             return name;
+                         });
 
 TEST_F(GeneralPages, AnUntouchedClockIsSentAsItRanOnNotWoundBack)
 {
@@ -628,4 +643,198 @@ TEST_F(GeneralPages, AMainResolutionChangeAsksForTheShownChannelAndRebuildsTheEx
     EXPECT_EQ(answers.at(0).at(1).toInt(), 2);
     EXPECT_EQ(fields.int32(stream(2, 0) + gen::encode::kFrameRate), 10);
     EXPECT_TRUE(waitUntil([&] { return m_window->pendingQuestions() == 0; }, kBudgetMs));
+}
+
+TEST_F(GeneralPages, SnapshotListsFollowStandardMaskAndDeviceType)
+{
+    struct Case {
+        const char* name;
+        int type;
+        QStringList puts;
+        QStringList resolutions;
+        QString resolution; // current, empty for none
+        int intervals;
+        QString interval;
+    } const cases[] = {
+        {"NTSC, rows 0 to 4 offered, CIF in use", 1,
+         {"videoStandard 1", "snapshotResolutions 31", "channels.0.main.resolution 3", "channels.0.main.frameRate -3"},
+         {"CIF(352x240)", "QCIF(176x120)"}, "CIF(352x240)", 6, "3"},
+        {"a resolution off the table lists every offered row and picks none", 1,
+         {"snapshotResolutions 0", "snapshotResolutionsOld 6", "channels.0.main.resolution 25"},
+         {"HD1(704x288)", "BCIF(352x576)"}, QString(), 6, "0.5"},
+        {"an IPC's intervals", 2, {"channels.0.main.frameRate -600"}, {"CIF(352x288)", "QCIF(176x144)"}, "CIF(352x288)",
+         128, "600"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(sim(c.type).Control(QStringLiteral("config reset")), "ok");
+        for (const QString& put : c.puts)
+            ASSERT_EQ(sim(c.type).Control(QStringLiteral("config put 31039 0 %1").arg(put)), "ok");
+        if (c.type == 2) {
+            ASSERT_EQ(sim(c.type).Control(QStringLiteral("config put 31039 0 channels.0.main.resolution 3")), "ok");
+        }
+        std::function<void()> apply;
+        CConfigPageBase* page = showPage(c.type, 0, 41, apply);
+        ASSERT_TRUE(waitLoaded(page));
+        auto* resolution = child<QComboBox>(page, "comboBoxResolution");
+        QStringList shown;
+        for (int i = 0; i < resolution->count(); ++i)
+            shown << resolution->itemText(i);
+        EXPECT_EQ(shown, c.resolutions);
+        EXPECT_EQ(resolution->currentText(), c.resolution);
+        auto* interval = child<QComboBox>(page, "comboBoxInterval");
+        EXPECT_EQ(interval->count(), c.intervals);
+        EXPECT_EQ(interval->currentText(), c.interval);
+        encode()->snapshotPage()->hide();
+    }
+}
+
+TEST_F(GeneralPages, ProfileListsFollowTheModeAndTheDevicesProfiles)
+{
+    std::function<void()> apply;
+    auto* page = qobject_cast<CEncodeMediaConfig*>(showPage(2, -1, 39, apply));
+    ASSERT_TRUE(waitLoaded(page));
+    using namespace gen::encode;
+    struct Case {
+        int mode, type, value;
+        QStringList items;
+        int current;
+    } const cases[] = {
+        {1, 0, 0, {"baseline", "main profile", "high profile"}, -1},
+        {0, 0, 0, {}, -1},
+        {0, 1, 0, {"baseline"}, 0},
+        {0, 2, 0, {"main profile"}, 0},
+        {0, 3, 1, {"baseline", "main profile"}, 1},
+        {0, 4, 0, {"high profile"}, 0},
+        {0, 5, 1, {"baseline", "high profile"}, 1},
+        {0, 6, 0, {"main profile", "high profile"}, 0},
+        {0, 7, 2, {"baseline", "main profile", "high profile"}, 2},
+        {0, 8, 0, {}, -1},
+    };
+    auto* profile = child<QComboBox>(page, "comboBoxStaticEncodeMain");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + "/" + std::to_string(c.type));
+        QByteArray block(page->block(), page->blockSize());
+        CBlockFields fields(block);
+        fields.setByte(kProfileMode, static_cast<uint8_t>(c.mode));
+        fields.setInt32(kProfiles + kProfileSize * kDeviceProfile, c.type);
+        fields.setInt32(kProfiles + kProfileSize * kDeviceProfile + 4, c.value);
+        emit m_window->updateConfig(39, device(2), -1, block.data());
+        QStringList items;
+        for (int i = 0; i < profile->count(); ++i)
+            items << profile->itemText(i);
+        EXPECT_EQ(items, c.items);
+        EXPECT_EQ(profile->currentIndex(), c.current);
+        EXPECT_EQ(profile->isVisibleTo(page), !c.items.isEmpty());
+        EXPECT_EQ(child<QLabel>(page, "labelStaticEncode")->isVisibleTo(page), !c.items.isEmpty());
+    }
+    // Per channel: "high profile" saves type 3 and code 40 into channel 0's record and its
+    // place into the device's record.
+    QByteArray block(page->block(), page->blockSize());
+    CBlockFields(block).setByte(kProfileMode, 1);
+    emit m_window->updateConfig(39, device(2), -1, block.data());
+    pick(profile, QStringLiteral("high profile"));
+    apply();
+    const CBlockFields saved(page->block(), page->blockSize());
+    EXPECT_EQ(saved.int32(kProfiles), 3);
+    EXPECT_EQ(saved.int32(kProfiles + 4), 40);
+    EXPECT_EQ(saved.int32(kProfiles + kProfileSize * kDeviceProfile + 4), 2);
+}
+
+TEST_F(GeneralPages, TheExtraVideoSwitchGovernsTheExtraStream)
+{
+    std::function<void()> apply;
+    auto* page = qobject_cast<CEncodeMediaConfig*>(showPage(2, -1, 39, apply));
+    ASSERT_TRUE(waitLoaded(page));
+    auto* video = child<QCheckBox>(page, "checkBoxVideoExtra");
+    auto* audio = child<QCheckBox>(page, "checkBoxAudioExtra");
+    const char* const combos[] = {"comboBoxResolutionExtra", "comboBoxQualityExtra", "comboBoxFPSExtra",
+                                  "comboBoxStreamCtrlExtra", "comboBoxBitRateExtra", "comboBoxIFrameInterExtra"};
+    ASSERT_TRUE(video->isChecked());
+    audio->setChecked(true);
+    QTest::mouseClick(video, Qt::LeftButton);
+    EXPECT_FALSE(audio->isChecked());
+    EXPECT_FALSE(audio->isEnabled());
+    for (const char* name : combos)
+        EXPECT_FALSE(child<QComboBox>(page, name)->isEnabled()) << name;
+    EXPECT_TRUE(child<QComboBox>(page, "comboBoxCompressionExtra")->isEnabled());
+    QTest::mouseClick(video, Qt::LeftButton);
+    EXPECT_TRUE(audio->isEnabled());
+    // CBR: the bit rate is chosen, the quality is not.
+    auto* control = child<QComboBox>(page, "comboBoxStreamCtrlExtra");
+    pick(control, QStringLiteral("CBR"));
+    EXPECT_TRUE(child<QComboBox>(page, "comboBoxBitRateExtra")->isEnabled());
+    EXPECT_FALSE(child<QComboBox>(page, "comboBoxQualityExtra")->isEnabled());
+    for (const char* name : {"comboBoxResolutionExtra", "comboBoxFPSExtra", "comboBoxIFrameInterExtra"})
+        EXPECT_TRUE(child<QComboBox>(page, name)->isEnabled()) << name;
+    // Saved: the switch off travels to the device.
+    QTest::mouseClick(video, Qt::LeftButton);
+    const int written = writes(2, 31039);
+    apply();
+    ASSERT_TRUE(waitWrites(2, 31039, written + 1));
+    const QJsonObject now = QJsonDocument::fromJson(get(2, 31039, 0).toUtf8()).object();
+    EXPECT_EQ(now.value(QStringLiteral("channels.0.extra.videoOn")), 0);
+}
+
+TEST_F(GeneralPages, LoadedValuesSelectTheirItemsOrNone)
+{
+    using namespace gen;
+    std::function<void()> apply;
+    // System: zones, and languages the table knows, in the device's order.
+    CConfigPageBase* system = showPage(2, -1, 37, apply);
+    ASSERT_TRUE(waitLoaded(system));
+    auto* zone = child<QComboBox>(system, "comboBoxTimeZone");
+    const struct {
+        int minutes;
+        const char* shown;
+    } zones[] = {{-345, "[UTC+05:45]"}, {-210, "[UTC+03:30]"}, {210, "[UTC-03:30]"}, {0, "[UTC+00:00]"}, {90, ""}};
+    for (const auto& z : zones) {
+        QByteArray block(system->block(), system->blockSize());
+        CBlockFields fields(block);
+        fields.setInt32(general::kZoneMinutesWest, z.minutes);
+        fields.setInt32(general::kLanguageCount, 3);
+        fields.setText(general::kLanguages, 64, QStringLiteral("English"));
+        fields.setText(general::kLanguages + 64, 64, QStringLiteral("Klingon"));
+        fields.setText(general::kLanguages + 128, 64, QStringLiteral("Dutch"));
+        fields.setInt32(general::kLanguage, 31);
+        emit m_window->updateConfig(37, device(2), -1, block.data());
+        EXPECT_EQ(zone->currentText(), QLatin1String(z.shown)) << z.minutes;
+    }
+    auto* language = child<QComboBox>(system, "comboBoxLanguage");
+    ASSERT_EQ(language->count(), 2);
+    EXPECT_EQ(language->itemData(1).toInt(), 31);
+    EXPECT_EQ(language->currentText(), QStringLiteral("Dutch"));
+    // A zone off the list goes back as it came.
+    apply();
+    EXPECT_EQ(CBlockFields(system->block(), system->blockSize()).int32(general::kZoneMinutesWest), 90);
+
+    // PTZ: a protocol listed twice selects its later place.
+    CConfigPageBase* ptzPage = showPage(1, 0, 42, apply);
+    ASSERT_TRUE(waitLoaded(ptzPage));
+    QByteArray block(ptzPage->block(), ptzPage->blockSize());
+    CBlockFields fields(block);
+    fields.setInt32(ptz::kProtocolCount, 3);
+    for (int i = 0; i < 3; ++i)
+        fields.setText(ptz::kProtocols + 32 * i, 32, i == 1 ? QStringLiteral("PELCOP") : QStringLiteral("PELCOD"));
+    fields.setText(ptz::kChannels, 32, QStringLiteral("PELCOD"));
+    emit m_window->updateConfig(42, device(1), 0, block.data());
+    EXPECT_EQ(child<QComboBox>(ptzPage, "comboBoxProtocol")->currentIndex(), 2);
+
+    // Camera: a loaded window of 0 to 0 shows 0 and 80.0 and is refused as it stands.
+    CConfigPageBase* camera = showPage(2, 0, 43, apply);
+    ASSERT_TRUE(waitLoaded(camera));
+    block = QByteArray(camera->block(), camera->blockSize());
+    CBlockFields cam(block);
+    cam.setInt32(gen::camera::kExposureLower, 0);
+    cam.setInt32(gen::camera::kExposureUpper, 0);
+    cam.setInt32(gen::camera::kExposureMode, 0);
+    emit m_window->updateConfig(43, device(2), 0, block.data());
+    EXPECT_EQ(child<QLineEdit>(camera, "lineEditExposureModeTimeLower")->text(), QStringLiteral("0"));
+    EXPECT_EQ(child<QLineEdit>(camera, "lineEditExposureModeTimeUpper")->text(), QStringLiteral("80.0"));
+    const int written = writes(2, 31043);
+    apply();
+    EXPECT_TRUE(toast().startsWith(QStringLiteral("The exposure time must be more than 0.1 ms"))) << toast().toStdString();
+    EXPECT_EQ(writes(2, 31043), written);
+    // Everything was answered before the next test.
+    EXPECT_TRUE(waitUntil([&] { return m_window->pendingRequests() == 0; }, kBudgetMs));
 }

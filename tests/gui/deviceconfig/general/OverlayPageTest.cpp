@@ -15,8 +15,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <cstring>
-#include <functional>
 
 namespace {
 
@@ -47,24 +45,6 @@ protected:
         ASSERT_EQ(sim().Control(QStringLiteral("config put %1 -1 %2 %3").arg(kDisplay).arg(key, value)), "ok");
     }
     // A real press, move and release, with global positions that agree with each other.
-    // A block the device never sends, fed as the answer to a new read; the device fails that
-    // read, so the library writes nothing into the buffer the window lets go of.
-    void feed(COutputModeConfig* page, const std::function<void(char*)>& fill)
-    {
-        ASSERT_EQ(sim().Control(QStringLiteral("config fail-read %1").arg(kDisplay)), "ok");
-        QSignalSpy replies(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigUpdated);
-        page->hide();
-        page->show();
-        char* buffer = m_window->pendingReadBuffer(40);
-        ASSERT_NE(buffer, nullptr);
-        std::memset(buffer, 0, COutputModeConfig::kBlockSize);
-        fill(buffer);
-        emit CGlobalLogic::instance()->deviceConfigUpdated(device(), m_window->currentChannel(), 40, buffer,
-                                                           COutputModeConfig::kBlockSize, 1);
-        ASSERT_TRUE(page->isEnabled());
-        ASSERT_TRUE(waitUntil([&] { return replies.count() >= 2; }, kBudgetMs));
-        ASSERT_EQ(sim().Control(QStringLiteral("config fail %1 off").arg(kDisplay)), "ok");
-    }
     static void drag(QWidget* widget, QPoint by)
     {
         const QPointF from(widget->width() / 2, widget->height() / 2);
@@ -271,7 +251,7 @@ TEST_F(OverlayPage, TheTimeTitleFollowsTheDeviceFormats)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         // The device's clock runs on its own: the block is fed with a fixed date and time.
-        feed(page, [&](char* block) {
+        feed(page, kDisplay, [&](char* block) {
             std::memcpy(block + 8, "\x04\0\0\0", 4); // four channels with overlays
             const int general = 1367824;
             const int words[][2] = {{8620, 2024}, {8624, 3},           {8628, 7},           {8636, c.hour},

@@ -2,6 +2,11 @@
 // and the version page's QR image, read back by zbar.
 #include "deviceconfig/general/CDSTSettingDlg.h"
 #include "deviceconfig/general/CSystemVersion.h"
+#include "deviceconfig/general/GeneralLayouts.h"
+
+#include "deviceconfig/framework/CBlockFields.h"
+
+#include "PelkClient.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -171,4 +176,74 @@ TEST(VersionQr, TheUnscaledImageDecodesToTheUuid)
     }
     // A text too long for any symbol draws nothing.
     EXPECT_FALSE(page.drawQrImage(QByteArray(4000, 'x')));
+}
+
+namespace {
+
+QString shownText(QWidget* page, const char* name)
+{
+    auto* label = child<QLabel>(page, name);
+    return label ? label->text() : QString();
+}
+
+} // namespace
+
+TEST(VersionPage, StandardAndUuidLayoutsShowTheirRows)
+{
+    using namespace gen::version;
+    CSystemVersion page;
+    page.resize(700, 500);
+    page.show();
+    CBlockFields fields(page.block(), page.blockSize());
+    fields.setText(kVersionText, kVersionTextWidth, QStringLiteral("V4.02.R11"));
+    fields.setInt32(kChannels1, 4);
+    fields.setInt32(kChannels2, 4);
+    fields.setInt32(kRunStatus, 119);
+    fields.setInt32(kNatState, 5);
+    fields.setText(kNatText, kNatTextWidth, QStringLiteral("abc"));
+    fields.setByte(kCloudIdFlag, 1); // but no text at 508: the device list's cloud ID is shown
+
+    Pelk_DeviceInfo standard;
+    standard.LoginType = 0;
+    page.showVersion(standard);
+    EXPECT_EQ(shownText(&page, "labelVersionInfo"), QStringLiteral("V4.02.R11"));
+    EXPECT_EQ(shownText(&page, "labelRecordChansInfo"), QStringLiteral("8"));
+    EXPECT_EQ(shownText(&page, "labelRunStatusInfo"), QStringLiteral("1"));
+    EXPECT_EQ(shownText(&page, "labelBuilTimeInfo"), QString()); // an all-zero build date
+    EXPECT_EQ(shownText(&page, "labelNatStatus"), QStringLiteral("abc/"));
+    EXPECT_TRUE(child<QLabel>(&page, "labelCloudID")->isVisible());
+    EXPECT_FALSE(child<QLabel>(&page, "labelUUID_2")->isVisible());
+    EXPECT_FALSE(child<QLabel>(&page, "labelSnQRCode")->isVisible());
+
+    // A device added by UUID whose extension is empty: no facts, no image.
+    Pelk_DeviceInfo uuid;
+    uuid.LoginType = 4;
+    uuid.AnalogChan = 4;
+    uuid.DigitalChan = 4;
+    page.showVersion(uuid);
+    EXPECT_FALSE(child<QLabel>(&page, "labelCloudID")->isVisible());
+    EXPECT_EQ(shownText(&page, "labelFirmwareVersion_2"), QString());
+    EXPECT_EQ(shownText(&page, "labelUUID_2"), QString());
+    EXPECT_EQ(shownText(&page, "labelTUTKVersion_2"), QStringLiteral("V1.0.0.0"));
+    EXPECT_FALSE(child<QLabel>(&page, "labelSnQRCode")->isVisible());
+
+    fields.setInt32(kBuildFacts, 1);
+    fields.setText(kModel, kModelWidth, QStringLiteral("IPC9"));
+    fields.setInt32(kBuildYear, 2026);
+    fields.setInt32(kBuildMonth, 3);
+    fields.setInt32(kBuildDay, 14);
+    fields.setInt32(kVersionNumber, 0x12345678);
+    fields.setInt32(kUuidPresent, 1);
+    fields.setText(kUuid, kUuidWidth, QStringLiteral("ABCDEF0123456789"));
+    page.showVersion(uuid);
+    EXPECT_EQ(shownText(&page, "labelFirmwareVersion_2"), QStringLiteral("IPC9_20260314"));
+    EXPECT_EQ(shownText(&page, "labelDeviceName_2"), QStringLiteral("IPC9B-8"));
+    EXPECT_EQ(shownText(&page, "labelTUTKVersion_2"), QStringLiteral("V12.34.56.78"));
+    EXPECT_EQ(shownText(&page, "labelUUID_2"), QStringLiteral("ABCDEF0123456789"));
+    EXPECT_TRUE(child<QLabel>(&page, "labelSnQRCode")->isVisible());
+    EXPECT_EQ(decode(page.qrImage()), QByteArray("ABCDEF0123456789"));
+    // Present but empty: no image.
+    fields.setText(kUuid, kUuidWidth, QString());
+    page.showVersion(uuid);
+    EXPECT_FALSE(child<QLabel>(&page, "labelSnQRCode")->isVisible());
 }
