@@ -22,11 +22,15 @@ public:
 
     void SkipBits(int n)
     {
-        // The common case stays inline: the cache keeps 32 bits and data remain.
-        if (n <= 32 && m_valid - n >= 32 && (m_position >> 3) < static_cast<uint64_t>(m_length)) {
+        // The common case stays inline, a refill from whole words included: data remain
+        // before the skip, so there is no overrun to report.
+        if (n <= 32 && (m_position >> 3) < static_cast<uint64_t>(m_length)) {
             m_position += static_cast<uint64_t>(n);
             m_cache <<= n;
             m_valid -= n;
+            if (m_valid < 32) {
+                Refill();
+            }
             return;
         }
         SkipSlow(n);
@@ -90,6 +94,12 @@ private:
             m_valid += 8 * bytes;
             return;
         }
+        RefillTail();
+    }
+
+    // Near the end of the data, byte by byte; bytes past the end are zero.
+    __attribute__((noinline)) void RefillTail()
+    {
         while (m_valid <= 56) {
             const uint64_t value = m_next < static_cast<uint64_t>(m_length) ? m_data[m_next] : 0;
             m_cache |= value << (56 - m_valid);

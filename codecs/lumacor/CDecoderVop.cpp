@@ -436,20 +436,33 @@ void CDecoder::AddInterResidual(const MacroblockInfo& mb, int32_t x, int32_t y, 
 {
     const ReconstructionTable& rt = g_reconstruction;
     const uint8_t* scan = kScanTables[m_vop.alternateVerticalScan ? 2 : 0];
+    // Every coded block is read first, so that the transform can take them in pairs.
+    int32_t coded[6];
+    int32_t count = 0;
     for (int32_t i = 0; i < 6; ++i) {
         if ((cbp & (32 >> i)) == 0) {
             continue;
         }
-        std::memset(m_coefficients, 0, sizeof(m_coefficients));
+        int16_t* block = m_residual + 64 * count;
+        std::memset(block, 0, 64 * sizeof(int16_t));
         if (m_stream.quantType == 0) {
-            ReadInterBlockH263(reader, m_coefficients, scan, quant);
+            ReadInterBlockH263(reader, block, scan, quant);
         } else {
-            ReadInterBlockMpeg(reader, m_coefficients, scan, quant, m_stream.interMatrix);
+            ReadInterBlockMpeg(reader, block, scan, quant, m_stream.interMatrix);
         }
-        rt.idct8x8(m_coefficients);
+        coded[count++] = i;
+    }
+    int32_t n = 0;
+    for (; n + 1 < count; n += 2) {
+        rt.idct8x8Pair(m_residual + 64 * n);
+    }
+    if (n < count) {
+        rt.idct8x8(m_residual + 64 * n);
+    }
+    for (n = 0; n < count; ++n) {
         int32_t stride = 0;
-        uint8_t* dst = BlockDestination(i, x, y, mb.fieldDct != 0, &stride);
-        rt.addBlock(dst, m_coefficients, stride);
+        uint8_t* dst = BlockDestination(coded[n], x, y, mb.fieldDct != 0, &stride);
+        rt.addBlock(dst, m_residual + 64 * n, stride);
     }
 }
 

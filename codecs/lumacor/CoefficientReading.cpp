@@ -294,6 +294,28 @@ void ReadInterBlockH263(CBitReader& reader, int16_t* block, const uint8_t* scan,
     const int32_t qa = (quant & 1) ? quant : quant - 1;
     int32_t p = 0;
     for (;;) {
+        // Codes of the table, nearly all of a block, take the short way: their magnitudes
+        // (at most 12) dequantise to at most 2 * 31 * 12 + 31, inside the limits, so the
+        // sign is applied without a branch and nothing needs limiting.
+        const uint32_t bits = reader.PeekBits(32);
+        if ((bits >> 25) != 3) {
+            const TableEntry e = g_coefficients[0][bits >> 20];
+            if (e.level == 0) {
+                return;
+            }
+            const int32_t sign = -static_cast<int32_t>((bits >> (31 - e.length)) & 1u);
+            reader.SkipBits(e.length + 1);
+            p += e.run;
+            if (p > 63) {
+                return;
+            }
+            block[scan[p]] = static_cast<int16_t>(((q2 * e.level + qa) ^ sign) - sign);
+            ++p;
+            if (e.last) {
+                return;
+            }
+            continue;
+        }
         const Coefficient c = ReadCoefficientInline(reader, false);
         if (c.run < 0) {
             return;

@@ -32,10 +32,8 @@ int32_t GlobalInit(int32_t flags)
         return 0;
     }
     BuildCoefficientTable();
-    FillPlainPrimitives(g_reconstruction);
-    if ((effective & 0x80u) != 0) {
-        FillSse2Primitives(g_reconstruction);
-    }
+    // Bit 7 allows the vector sets; the best one this processor runs is taken.
+    FillPrimitives(g_reconstruction, (effective & 0x80u) != 0 ? PrimitiveSet::kAvx2 : PrimitiveSet::kPlain);
     g_initialised.store(true);
     return 0;
 }

@@ -281,6 +281,12 @@ void HalfpelH16x16Plain(uint8_t* d, const uint8_t* s, int32_t st, int32_t r) { Q
 void HalfpelV16x16Plain(uint8_t* d, const uint8_t* s, int32_t st, int32_t r) { Quad<HalfpelV8x8Plain>(d, s, st, r); }
 void HalfpelHV16x16Plain(uint8_t* d, const uint8_t* s, int32_t st, int32_t r) { Quad<HalfpelHV8x8Plain>(d, s, st, r); }
 
+void IdctPairPlain(int16_t* blocks)
+{
+    IdctPlain(blocks);
+    IdctPlain(blocks + 64);
+}
+
 void FillPlainPrimitives(ReconstructionTable& table)
 {
     table.iquantH263Intra = IquantH263IntraPlain;
@@ -302,7 +308,33 @@ void FillPlainPrimitives(ReconstructionTable& table)
     table.halfpelH16x16 = HalfpelH16x16Plain;
     table.halfpelV16x16 = HalfpelV16x16Plain;
     table.halfpelHV16x16 = HalfpelHV16x16Plain;
+    table.idct8x8Pair = IdctPairPlain;
     FillColourConverters(table);
+}
+
+const char* PrimitiveSetName(PrimitiveSet set)
+{
+    switch (set) {
+    case PrimitiveSet::kPlain:
+        return "plain";
+    case PrimitiveSet::kSse2:
+        return "SSE2";
+    case PrimitiveSet::kAvx2:
+        return "AVX2";
+    }
+    return "?";
+}
+
+PrimitiveSet FillPrimitives(ReconstructionTable& table, PrimitiveSet set)
+{
+    FillPlainPrimitives(table);
+    if (set == PrimitiveSet::kPlain || !FillSse2Primitives(table)) {
+        return PrimitiveSet::kPlain;
+    }
+    if (set == PrimitiveSet::kSse2 || !FillAvx2Primitives(table)) {
+        return PrimitiveSet::kSse2;
+    }
+    return PrimitiveSet::kAvx2;
 }
 
 } // namespace lumacor

@@ -7,6 +7,8 @@
 namespace lumacor {
 
 using IdctFn = void (*)(int16_t* block);
+// Two blocks, one after the other (128 coefficients), each as IdctFn would transform it.
+using IdctPairFn = void (*)(int16_t* blocks);
 using IquantH263IntraFn = void (*)(int16_t* out, const int16_t* in, uint32_t q, uint32_t dcScaler);
 using IquantH263InterFn = void (*)(int16_t* out, const int16_t* in, uint32_t q);
 using IquantMpegIntraFn = void (*)(int16_t* out, const int16_t* in, uint32_t q, uint32_t dcScaler,
@@ -41,6 +43,9 @@ struct ReconstructionTable {
     HalfpelFn halfpelH16x16 = nullptr;
     HalfpelFn halfpelV16x16 = nullptr;
     HalfpelFn halfpelHV16x16 = nullptr;
+    // The residual blocks of one macroblock go through the transform two at a time, which
+    // fills the wider registers of the vector sets.
+    IdctPairFn idct8x8Pair = nullptr;
     ColourConvertFn yuvToBgr24 = nullptr;
     ColourConvertFn yuvToPlanar = nullptr;
     ColourConvertFn yuvToYuyv = nullptr;
@@ -58,12 +63,35 @@ void FillPlainPrimitives(ReconstructionTable& table);
 // Replaces the entries that have an SSE2 version; false (nothing changed) where the
 // processor or the build has none.
 bool FillSse2Primitives(ReconstructionTable& table);
+// Replaces the entries that have an AVX2 version (over a table already holding the
+// SSE2 set); false (nothing changed) where the processor or the build has none.
+bool FillAvx2Primitives(ReconstructionTable& table);
+
+// The processor variants, each a superset of the one before; every variant gives the
+// same bytes as the plain one.
+enum class PrimitiveSet { kPlain, kSse2, kAvx2 };
+constexpr PrimitiveSet kAllPrimitiveSets[] = {PrimitiveSet::kPlain, PrimitiveSet::kSse2, PrimitiveSet::kAvx2};
+const char* PrimitiveSetName(PrimitiveSet set);
+// Fills the whole table with `set`, or with the best set below it that this processor
+// runs; answers the set installed. Tests and benchmarks force a set through this.
+PrimitiveSet FillPrimitives(ReconstructionTable& table, PrimitiveSet set);
+
+// The row pass tables of the vector transforms, four parts of eight per row, and the
+// row rounders; made by the SSE2 set and shared with the AVX2 one.
+struct alignas(16) IdctRowTables {
+    int16_t coefficients[8][4][8];
+    int32_t rounders[8];
+};
+extern const IdctRowTables kIdctRowTables;
+// The SSE2 single-block transform; the AVX2 pair transform hands it DC-only blocks.
+void IdctSse2(int16_t* block);
 
 extern const uint16_t kDefaultIntraMatrix[64];
 extern const uint16_t kDefaultInterMatrix[64];
 
 // Plain versions, also the reference the SSE2 ones are tested against.
 void IdctPlain(int16_t* block);
+void IdctPairPlain(int16_t* blocks);
 void IquantH263IntraPlain(int16_t* out, const int16_t* in, uint32_t q, uint32_t dcScaler);
 void IquantH263InterPlain(int16_t* out, const int16_t* in, uint32_t q);
 void IquantMpegIntraPlain(int16_t* out, const int16_t* in, uint32_t q, uint32_t dcScaler,

@@ -94,6 +94,8 @@ void ColumnOfDcOnlyBlock(int32_t x0, int32_t x1, int32_t x2, int16_t* out)
     out[7] = static_cast<int16_t>((q0 - e0) >> 6);
 }
 
+} // namespace
+
 void IdctSse2(int16_t* block)
 {
     __m128i* b = reinterpret_cast<__m128i*>(block);
@@ -168,6 +170,8 @@ void IdctSse2(int16_t* block)
     _mm_store_si128(b + 6, _mm_srai_epi16(_mm_subs_epi16(q1, sA), 6));
     _mm_store_si128(b + 7, _mm_srai_epi16(_mm_subs_epi16(q0, e0), 6));
 }
+
+namespace {
 
 // One row of eight levels: 2qL + qa (sign of L), limited to -2048..2047, 0 for 0.
 inline __m128i H263Row(__m128i level, __m128i q2, __m128i qa)
@@ -339,7 +343,29 @@ void HalfpelHV16x16Sse2(uint8_t* dst, const uint8_t* src, int32_t stride, int32_
     }
 }
 
+void IdctPairSse2(int16_t* blocks)
+{
+    IdctSse2(blocks);
+    IdctSse2(blocks + 64);
+}
+
 } // namespace
+
+IdctRowTables MakeIdctRowTables()
+{
+    IdctRowTables tables{};
+    for (int row = 0; row < 8; ++row) {
+        for (int part = 0; part < 4; ++part) {
+            for (int i = 0; i < 8; ++i) {
+                tables.coefficients[row][part][i] = kRow.t[kRowTableOfRow[row]][part][i];
+            }
+        }
+        tables.rounders[row] = kRowRounder[row];
+    }
+    return tables;
+}
+
+const IdctRowTables kIdctRowTables = MakeIdctRowTables();
 
 bool FillSse2Primitives(ReconstructionTable& table)
 {
@@ -356,6 +382,7 @@ bool FillSse2Primitives(ReconstructionTable& table)
     table.halfpelH16x16 = HalfpelH16x16Sse2;
     table.halfpelV16x16 = HalfpelV16x16Sse2;
     table.halfpelHV16x16 = HalfpelHV16x16Sse2;
+    table.idct8x8Pair = IdctPairSse2;
     return true;
 }
 

@@ -1,173 +1,184 @@
-// Decoding speed of Lumacor against libavcodec's mpeg4 decoder (one thread) on the
-// same FFmpeg-made streams, reported in frames per second and as a ratio.
+// Decoding speed of Lumacor against libavcodec's mpeg4 decoder on the same FFmpeg-made
+// streams, one thread on both sides. Only the decode calls are timed on either side: the
+// packets are prepared and the decoders opened before the clock starts. libavcodec runs with
+// the xvid IDCT (the transform Lumacor's output matches) and its default flags.
+#include "../LibavDecodeSide.h"
 #include "CLumacorBuffers.h"
-#include "Mpeg4Streams.h"
 #include "Lumacor.h"
+#include "Mpeg4Streams.h"
+#include "Reconstruction.h"
 
 #include <benchmark/benchmark.h>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
-
 #include <cstdio>
-#include <cstring>
-#include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
+
+using lumacor::PrimitiveSet;
 
 struct Sequence {
     const char* name;
     int width;
     int height;
     int frames;
+    int gop;
+    int qscale;
     std::vector<std::vector<uint8_t>> packets;
+    std::unique_ptr<codecbench::CLibavDecodeSide> libav;
 };
 
+void UseXvidIdct(AVCodecContext* ctx) { ctx->idct_algo = FF_IDCT_XVID; }
+
+// Short GOPs at a moderate quantiser, then what cameras send: one intra picture in several
+// seconds, and a fine quantiser (high bit rate).
 std::vector<Sequence>& Sequences()
 {
     static std::vector<Sequence> sequences = [] {
-        std::vector<Sequence> s = {{"352x288", 352, 288, 48, {}}, {"1280x720", 1280, 720, 24, {}},
-                                   {"1920x1080", 1920, 1080, 24, {}}};
+        std::vector<Sequence> s;
+        s.push_back({"352x288 gop12 q4", 352, 288, 48, 12, 4, {}, nullptr});
+        s.push_back({"1280x720 gop12 q4", 1280, 720, 24, 12, 4, {}, nullptr});
+        s.push_back({"1920x1080 gop12 q4", 1920, 1080, 24, 12, 4, {}, nullptr});
+        s.push_back({"1280x720 gop250 q2", 1280, 720, 50, 250, 2, {}, nullptr});
+        s.push_back({"1920x1080 gop250 q2", 1920, 1080, 50, 250, 2, {}, nullptr});
         for (Sequence& q : s) {
             EncodeOptions o;
             o.width = q.width;
             o.height = q.height;
             o.frames = q.frames;
-            o.gop = 12;
-            o.qscale = 4;
+            o.gop = q.gop;
+            o.qscale = q.qscale;
             q.packets = EncodeMpeg4(o);
+            q.libav = std::make_unique<codecbench::CLibavDecodeSide>(avcodec_find_decoder(AV_CODEC_ID_MPEG4),
+                                                                     UseXvidIdct);
+            for (const auto& packet : q.packets) {
+                q.libav->AddPacket(packet.data(), packet.size());
+            }
         }
         return s;
     }();
     return sequences;
 }
 
-void DecodeSequenceWithLumacor(const Sequence& s, CLumacorBuffers& buffers)
+// Decodes the sequence once on a decoder opened before the clock starts; answers the thread
+// seconds of the decode calls.
+double DecodeWithLumacor(const Sequence& s, CLumacorBuffers& buffers)
 {
-    {
-        MP4_Dec_OpenParam param = {s.width, s.height};
-        void* handle = MP4_Dec_Open(&param);
-        for (const auto& packet : s.packets) {
-            const int free = buffers.FirstFree();
-            MP4_Dec_Picture picture = buffers.Picture(free < 0 ? 0 : free);
-            MP4_Dec_Input input{&picture, packet.data(), static_cast<int32_t>(packet.size()), 0, 0, 0};
-            MP4_Dec_Output output{};
-            benchmark::DoNotOptimize(MP4_Dec_Decode(handle, &input, &output));
-        }
-        MP4_Dec_Close(handle);
-        buffers.ReleaseAll();
+    MP4_Dec_OpenParam param = {s.width, s.height};
+    void* handle = MP4_Dec_Open(&param);
+    const double start = codecbench::ThreadSeconds();
+    for (const auto& packet : s.packets) {
+        const int free = buffers.FirstFree();
+        MP4_Dec_Picture picture = buffers.Picture(free < 0 ? 0 : free);
+        MP4_Dec_Input input{&picture, packet.data(), static_cast<int32_t>(packet.size()), 0, 0, 0};
+        MP4_Dec_Output output{};
+        benchmark::DoNotOptimize(MP4_Dec_Decode(handle, &input, &output));
     }
+    const double seconds = codecbench::ThreadSeconds() - start;
+    MP4_Dec_Close(handle);
+    buffers.ReleaseAll();
+    return seconds;
 }
 
-void DecodeWithLumacor(benchmark::State& state, int32_t initFlags)
+// Installs `set` (or the best below it this processor runs) as the decoder's primitives.
+PrimitiveSet UseSet(PrimitiveSet set)
 {
-    const Sequence& s = Sequences()[static_cast<size_t>(state.range(0))];
-    MP4_Dec_Init(initFlags);
-    CLumacorBuffers buffers(s.width, s.height);
+    MP4_Dec_Init(0);
+    return lumacor::FillPrimitives(lumacor::g_reconstruction, set);
+}
+
+void RunTimed(benchmark::State& state, const Sequence& s, const std::function<double()>& decode)
+{
     for (auto _ : state) {
-        DecodeSequenceWithLumacor(s, buffers);
+        state.SetIterationTime(decode());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(s.packets.size()));
     state.SetLabel(s.name);
+}
+
+void BM_Lumacor(benchmark::State& state, PrimitiveSet wanted)
+{
+    const Sequence& s = Sequences()[static_cast<size_t>(state.range(0))];
+    if (UseSet(wanted) != wanted) {
+        state.SkipWithError("this processor lacks the set");
+        return;
+    }
+    CLumacorBuffers buffers(s.width, s.height);
+    RunTimed(state, s, [&] { return DecodeWithLumacor(s, buffers); });
     MP4_Dec_Init(0);
 }
 
-void BM_LumacorSse2(benchmark::State& state) { DecodeWithLumacor(state, 0); }
-void BM_LumacorPlain(benchmark::State& state) { DecodeWithLumacor(state, static_cast<int32_t>(0x80000000u)); }
-
-void DecodeSequenceWithLibavcodec(const Sequence& s)
-{
-    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MPEG4);
-    AVFrame* frame = av_frame_alloc();
-    AVPacket* pkt = av_packet_alloc();
-    {
-        AVCodecContext* ctx = avcodec_alloc_context3(codec);
-        ctx->thread_count = 1;
-        avcodec_open2(ctx, codec, nullptr);
-        for (const auto& packet : s.packets) {
-            av_new_packet(pkt, static_cast<int>(packet.size()));
-            std::memcpy(pkt->data, packet.data(), packet.size());
-            avcodec_send_packet(ctx, pkt);
-            av_packet_unref(pkt);
-            while (avcodec_receive_frame(ctx, frame) == 0) {
-                av_frame_unref(frame);
-            }
-        }
-        avcodec_send_packet(ctx, nullptr);
-        while (avcodec_receive_frame(ctx, frame) == 0) {
-            av_frame_unref(frame);
-        }
-        avcodec_free_context(&ctx);
-    }
-    av_packet_free(&pkt);
-    av_frame_free(&frame);
-}
+void BM_LumacorPlain(benchmark::State& state) { BM_Lumacor(state, PrimitiveSet::kPlain); }
+void BM_LumacorSse2(benchmark::State& state) { BM_Lumacor(state, PrimitiveSet::kSse2); }
+void BM_LumacorAvx2(benchmark::State& state) { BM_Lumacor(state, PrimitiveSet::kAvx2); }
 
 void BM_Libavcodec(benchmark::State& state)
 {
     const Sequence& s = Sequences()[static_cast<size_t>(state.range(0))];
-    for (auto _ : state) {
-        DecodeSequenceWithLibavcodec(s);
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(s.packets.size()));
-    state.SetLabel(s.name);
+    RunTimed(state, s, [&] { return s.libav->TimedDecode(); });
 }
 
-BENCHMARK(BM_LumacorSse2)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LumacorPlain)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Libavcodec)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LumacorAvx2)->DenseRange(0, 4)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LumacorSse2)->DenseRange(0, 4)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LumacorPlain)->DenseRange(0, 4)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Libavcodec)->DenseRange(0, 4)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-double ThreadSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-// The ratio is measured with the two decoders taking turns on the same stream and
-// counting this thread's processor time, so other load on the machine affects
-// both sides alike.
+// The ratios come from rounds in which every decoder takes its turn on the same stream, each
+// keeping its fastest round, so a burst of load on the shared machine affects all alike.
 void PrintPairedRatios()
 {
-    MP4_Dec_Init(0);
-    std::printf("\nframes per second (thread time, decoders taking turns), Lumacor with SSE2 against "
-                "libavcodec mpeg4 on one thread:\n");
+    std::printf("\nframes per second (decode calls only, thread time, one thread, decoders taking turns);\n"
+                "ratio = Lumacor / libavcodec mpeg4 with the xvid IDCT:\n");
+    std::printf("%-20s %7s %9s %10s %6s %10s %6s %10s %6s\n", "stream", "kbit/s", "libav", "plain", "ratio", "SSE2",
+                "ratio", "AVX2", "ratio");
     for (const Sequence& s : Sequences()) {
         CLumacorBuffers buffers(s.width, s.height);
-        DecodeSequenceWithLumacor(s, buffers); // warm-up
-        DecodeSequenceWithLibavcodec(s);
-        double lumacor = 0;
-        double libav = 0;
-        const int rounds = s.width > 1000 ? 10 : 40;
-        for (int r = 0; r < rounds; ++r) {
-            const double t0 = ThreadSeconds();
-            DecodeSequenceWithLumacor(s, buffers);
-            const double t1 = ThreadSeconds();
-            DecodeSequenceWithLibavcodec(s);
-            const double t2 = ThreadSeconds();
-            lumacor += t1 - t0;
-            libav += t2 - t1;
+        std::vector<std::function<double()>> decoders = {[&] { return s.libav->TimedDecode(); }};
+        std::vector<bool> available = {true};
+        for (PrimitiveSet set : lumacor::kAllPrimitiveSets) {
+            available.push_back(UseSet(set) == set);
+            decoders.push_back([&, set] {
+                UseSet(set);
+                return DecodeWithLumacor(s, buffers);
+            });
         }
-        const double frames = static_cast<double>(rounds) * static_cast<double>(s.packets.size());
-        std::printf("%-10s libavcodec %8.1f  Lumacor %8.1f  ratio %.2f\n", s.name, frames / libav, frames / lumacor,
-                    libav / lumacor);
+        const int rounds = s.width > 1000 ? 8 : 30;
+        const std::vector<double> best = codecbench::FastestInterleaved(rounds, decoders);
+        size_t bytes = 0;
+        for (const auto& p : s.packets) {
+            bytes += p.size();
+        }
+        const double frames = static_cast<double>(s.packets.size());
+        std::printf("%-20s %7.0f %9.1f", s.name, static_cast<double>(bytes) * 8 * 25 / frames / 1000,
+                    frames / best[0]);
+        for (size_t d = 1; d < best.size(); ++d) {
+            if (available[d]) {
+                std::printf(" %10.1f %6.2f", frames / best[d], best[0] / best[d]);
+            } else {
+                std::printf(" %10s %6s", "-", "-");
+            }
+        }
+        std::printf("\n");
     }
+    MP4_Dec_Init(0);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const bool paired = codecbench::TakePairedFlag(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
     Sequences(); // make the streams before any timing
     benchmark::RunSpecifiedBenchmarks();
-    PrintPairedRatios();
+    if (paired) {
+        PrintPairedRatios();
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -47,66 +47,69 @@ Stream MakeStream(int32_t blockBytes) {
 
 const Stream& StreamFor(int32_t blockBytes) { return audiobench::Cached<int32_t, Stream>(blockBytes, MakeStream); }
 
-// Decodes every block of the stream once on a fresh state.
-void DecodeWithTavrin(const Stream& s) {
+// Decodes every block of the stream once on a state made before the clock starts; answers the
+// thread seconds of the decode call.
+double DecodeWithTavrin(const Stream& s) {
     static std::vector<int16_t> pcm;
     pcm.resize(s.blocks.size() * 2);
     IMA_State* state = nullptr;
     IMA_Init(&state);
     IMA_Buffer out{pcm.data(), 0};
+    const double start = codecbench::ThreadSeconds();
     IMA_Decode(state, s.blocks.data(), static_cast<int32_t>(s.blocks.size()), s.blockBytes, &out);
+    const double seconds = codecbench::ThreadSeconds() - start;
     IMA_Cleanup(state);
     benchmark::DoNotOptimize(pcm.data());
+    return seconds;
 }
 
-bool DecodeWithLibav(const Stream& s) {
-    const auto configure = [&](AVCodecContext* ctx) {
+codecbench::CLibavDecodeSide& Libav(const Stream& s) {
+    const int32_t blockBytes = s.blockBytes;
+    const auto configure = [blockBytes](AVCodecContext* ctx) {
         ctx->sample_rate = kRate;
         av_channel_layout_default(&ctx->ch_layout, 1);
-        ctx->block_align = s.blockBytes;
+        ctx->block_align = blockBytes;
         ctx->bits_per_coded_sample = 4;
     };
-    return audiobench::DecodeWithLibav(avcodec_find_decoder(AV_CODEC_ID_ADPCM_IMA_WAV), configure, s.blocks.data(),
-                                       s.packets);
+    return audiobench::LibavSide(avcodec_find_decoder(AV_CODEC_ID_ADPCM_IMA_WAV), configure, s.blocks.data(),
+                                 s.packets);
 }
-
-void SetRate(benchmark::State& st, const Stream& s) { audiobench::SetRealTimeRate(st, s.seconds); }
 
 void BM_TavrinDecode(benchmark::State& st) {
     const Stream& s = StreamFor(static_cast<int32_t>(st.range(0)));
-    for (auto _ : st) DecodeWithTavrin(s);
-    SetRate(st, s);
+    audiobench::RunTimed(st, s.seconds, [&] { return DecodeWithTavrin(s); });
 }
 
 void BM_LibavDecode(benchmark::State& st) {
     const Stream& s = StreamFor(static_cast<int32_t>(st.range(0)));
-    if (avcodec_find_decoder(AV_CODEC_ID_ADPCM_IMA_WAV) == nullptr) {
+    if (!Libav(s).Available()) {
         st.SkipWithError("no adpcm_ima_wav decoder");
         return;
     }
-    for (auto _ : st) DecodeWithLibav(s);
-    SetRate(st, s);
+    audiobench::RunTimed(st, s.seconds, [&] { return Libav(s).TimedDecode(); });
 }
 
-BENCHMARK(BM_TavrinDecode)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LibavDecode)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TavrinDecode)->Arg(256)->Arg(1024)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibavDecode)->Arg(256)->Arg(1024)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void PrintInterleavedRatios() {
+    std::printf("\nreal-time factors (decode calls only, thread time, one thread, decoders taking turns):\n");
     for (int32_t blockBytes : {256, 1024}) {
         const Stream& s = StreamFor(blockBytes);
-        const std::vector<double> best =
-            audiobench::FastestInterleaved(25, {[&] { DecodeWithTavrin(s); }, [&] { DecodeWithLibav(s); }});
-        std::printf("%d-byte blocks: real-time factor Tavrin %.0f, adpcm_ima_wav %.0f; Tavrin / adpcm_ima_wav %.2f\n",
-                    blockBytes, s.seconds / best[0], s.seconds / best[1], best[1] / best[0]);
+        const std::vector<double> best = codecbench::FastestInterleaved(
+            25, {[&] { return DecodeWithTavrin(s); }, [&] { return Libav(s).TimedDecode(); }});
+        std::printf("%4d-byte blocks: Tavrin %6.0f  adpcm_ima_wav %6.0f   Tavrin/adpcm_ima_wav %.2f\n", blockBytes,
+                    s.seconds / best[0], s.seconds / best[1], best[1] / best[0]);
     }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool paired = codecbench::TakePairedFlag(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    PrintInterleavedRatios();
+    if (paired) PrintInterleavedRatios();
     return 0;
 }

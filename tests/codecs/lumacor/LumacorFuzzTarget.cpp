@@ -1,11 +1,15 @@
 // libFuzzer target over MP4_Dec_Decode: the input is fed as one stream, call after
 // call, into caller buffers of exactly the documented size, with the watermark
-// reader and the quantiser map switched on.
+// reader and the quantiser map switched on. LUMACOR_FUZZ_PRIMITIVES (plain, SSE2 or AVX2)
+// forces a set of primitives, so that each set meets the same damaged streams.
 #include "CLumacorBuffers.h"
 #include "Lumacor.h"
+#include "Reconstruction.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -24,11 +28,29 @@ size_t NextStartCode(const uint8_t* data, size_t size, size_t from)
     return size;
 }
 
+bool Initialise()
+{
+    MP4_Dec_Init(0);
+    const char* wanted = std::getenv("LUMACOR_FUZZ_PRIMITIVES");
+    if (wanted == nullptr) {
+        return true;
+    }
+    for (const lumacor::PrimitiveSet set : lumacor::kAllPrimitiveSets) {
+        if (std::strcmp(wanted, lumacor::PrimitiveSetName(set)) == 0) {
+            const lumacor::PrimitiveSet installed = lumacor::FillPrimitives(lumacor::g_reconstruction, set);
+            std::fprintf(stderr, "fuzzing the %s primitives\n", lumacor::PrimitiveSetName(installed));
+            return true;
+        }
+    }
+    std::fprintf(stderr, "LUMACOR_FUZZ_PRIMITIVES: no set named %s\n", wanted);
+    std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool initialised = (MP4_Dec_Init(0), true);
+    static const bool initialised = Initialise();
     (void)initialised;
     MP4_Dec_OpenParam param = {kWidth, kHeight};
     void* handle = MP4_Dec_Open(&param);

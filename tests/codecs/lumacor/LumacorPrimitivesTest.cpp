@@ -1,10 +1,11 @@
-// The reconstruction primitives and their SSE2 variants, the bit reader, the
+// The reconstruction primitives and their processor variants, the bit reader, the
 // coefficient and vector readers, prediction, edge extension and colour conversion.
 #include "CBitReader.h"
 #include "CoefficientReading.h"
 #include "ColourConversion.h"
 #include "DecoderRecords.h"
 #include "ImagePlanes.h"
+#include "Lumacor.h"
 #include "Prediction.h"
 #include "Reconstruction.h"
 
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 using namespace lumacor;
@@ -61,19 +63,35 @@ void ForwardDct(const double* in, int16_t* out)
     }
 }
 
-class Primitives : public ::testing::Test
+// The plain primitives alone: their arithmetic against its definition.
+class PlainPrimitives : public ::testing::Test
+{
+protected:
+    void SetUp() override { FillPlainPrimitives(m_plain); }
+    ReconstructionTable m_plain;
+};
+
+// Each processor set (m_set) against the plain one; the plain set itself runs too, so the
+// cases that check exact values hold for every set a machine may pick.
+class Primitives : public ::testing::TestWithParam<PrimitiveSet>
 {
 protected:
     void SetUp() override
     {
         FillPlainPrimitives(m_plain);
-        m_sse2 = m_plain;
-        m_hasSse2 = FillSse2Primitives(m_sse2);
+        if (FillPrimitives(m_set, GetParam()) != GetParam()) {
+            ASSERT_EQ(GetParam(), PrimitiveSet::kAvx2) << "every x86-64 processor has SSE2";
+            GTEST_SKIP() << "this processor lacks AVX2";
+        }
     }
     ReconstructionTable m_plain;
-    ReconstructionTable m_sse2;
-    bool m_hasSse2 = false;
+    ReconstructionTable m_set;
 };
+
+INSTANTIATE_TEST_SUITE_P(EverySet, Primitives, ::testing::ValuesIn(kAllPrimitiveSets),
+                         [](const ::testing::TestParamInfo<PrimitiveSet>& info) {
+                             return std::string(PrimitiveSetName(info.param));
+                         });
 
 struct AccuracyCase {
     int low;
@@ -83,7 +101,7 @@ struct AccuracyCase {
 
 // The accuracy an integer IDCT for video must reach (peak error, mean squared and
 // mean errors per position and overall, on random blocks of three input ranges).
-TEST_F(Primitives, IdctIsAccurateAgainstTheExactTransform)
+TEST_F(PlainPrimitives, IdctIsAccurateAgainstTheExactTransform)
 {
     const AccuracyCase cases[] = {{-256, 255, 1}, {-5, 5, 1}, {-300, 300, 1}, {-256, 255, -1}};
     std::mt19937 random(1180);
@@ -131,10 +149,12 @@ TEST_F(Primitives, IdctIsAccurateAgainstTheExactTransform)
 // Blocks as decoding meets them: transforms of residuals and sparse small levels,
 // plus DC-only blocks over the whole coefficient range. None leaves 16 bits inside
 // the transform, where the two versions are defined to agree bit for bit.
-TEST_F(Primitives, IdctVariantsAgreeOnEveryInRangeBlock)
+TEST_P(Primitives, IdctVariantsAgreeOnEveryInRangeBlock)
 {
-    ASSERT_TRUE(m_hasSse2);
     std::mt19937 random(7);
+    Block previousInput{};
+    Block previousOutput{};
+    m_plain.idct8x8(previousOutput.v);
     for (int n = 0; n < 20000; ++n) {
         Block a{};
         switch (n % 3) {
@@ -157,13 +177,22 @@ TEST_F(Primitives, IdctVariantsAgreeOnEveryInRangeBlock)
             break;
         }
         Block b = a;
+        // The pair transform meets this block beside the one before, of another kind.
+        alignas(32) int16_t pair[128];
+        std::memcpy(pair, previousInput.v, sizeof(previousInput.v));
+        std::memcpy(pair + 64, a.v, sizeof(a.v));
+        previousInput = a;
         m_plain.idct8x8(a.v);
-        m_sse2.idct8x8(b.v);
+        m_set.idct8x8(b.v);
         ASSERT_EQ(std::memcmp(a.v, b.v, sizeof(a.v)), 0) << "block " << n;
+        m_set.idct8x8Pair(pair);
+        ASSERT_EQ(std::memcmp(pair, previousOutput.v, sizeof(previousOutput.v)), 0) << "pair ending at block " << n;
+        ASSERT_EQ(std::memcmp(pair + 64, a.v, sizeof(a.v)), 0) << "pair ending at block " << n;
+        previousOutput = a;
     }
 }
 
-TEST_F(Primitives, IdctOfDcOnlyBlocks)
+TEST_P(Primitives, IdctOfDcOnlyBlocks)
 {
     struct DcCase {
         int16_t dc;
@@ -172,7 +201,7 @@ TEST_F(Primitives, IdctOfDcOnlyBlocks)
         int16_t rows5to7;
     };
     const DcCase cases[] = {{8, 1, 1, 1}, {1024, 128, 128, 128}, {0, 0, 0, 0}, {-4, 0, -1, 0}};
-    for (const ReconstructionTable* t : {&m_plain, &m_sse2}) {
+    for (const ReconstructionTable* t : {&m_plain, &m_set}) {
         for (const DcCase& c : cases) {
             Block b{};
             b.v[0] = c.dc;
@@ -186,9 +215,9 @@ TEST_F(Primitives, IdctOfDcOnlyBlocks)
     }
 }
 
-TEST_F(Primitives, H263DequantisationSaturates)
+TEST_P(Primitives, H263DequantisationSaturates)
 {
-    for (const ReconstructionTable* t : {&m_plain, &m_sse2}) {
+    for (const ReconstructionTable* t : {&m_plain, &m_set}) {
         Block in{};
         Block out{};
         in.v[0] = 1000;
@@ -213,7 +242,7 @@ TEST_F(Primitives, H263DequantisationSaturates)
     }
 }
 
-TEST_F(Primitives, DequantisationVariantsAgreeOnRandomLevels)
+TEST_P(Primitives, DequantisationVariantsAgreeOnRandomLevels)
 {
     std::mt19937 random(3);
     for (int n = 0; n < 5000; ++n) {
@@ -228,15 +257,15 @@ TEST_F(Primitives, DequantisationVariantsAgreeOnRandomLevels)
         Block a{};
         Block b{};
         m_plain.iquantH263Intra(a.v, in.v, q, 8 + q % 30);
-        m_sse2.iquantH263Intra(b.v, in.v, q, 8 + q % 30);
+        m_set.iquantH263Intra(b.v, in.v, q, 8 + q % 30);
         ASSERT_EQ(std::memcmp(a.v, b.v, sizeof(a.v)), 0);
         m_plain.iquantH263Inter(a.v, in.v, q);
-        m_sse2.iquantH263Inter(b.v, in.v, q);
+        m_set.iquantH263Inter(b.v, in.v, q);
         ASSERT_EQ(std::memcmp(a.v, b.v, sizeof(a.v)), 0);
     }
 }
 
-TEST_F(Primitives, MpegDequantisation)
+TEST_F(PlainPrimitives, MpegDequantisation)
 {
     Block in{};
     Block out{};
@@ -253,7 +282,7 @@ TEST_F(Primitives, MpegDequantisation)
     EXPECT_EQ(out.v[63], 0); // no mismatch control for intra blocks
 }
 
-TEST_F(Primitives, PixelVariantsAgreeForBothRoundings)
+TEST_P(Primitives, PixelVariantsAgreeForBothRoundings)
 {
     std::mt19937 random(11);
     const int stride = 40;
@@ -269,7 +298,7 @@ TEST_F(Primitives, PixelVariantsAgreeForBothRoundings)
                 std::vector<uint8_t> a(stride * 20, 0);
                 std::vector<uint8_t> b(stride * 20, 0);
                 (m_plain.*member)(a.data() + 1, source.data() + 3, stride, r);
-                (m_sse2.*member)(b.data() + 1, source.data() + 3, stride, r);
+                (m_set.*member)(b.data() + 1, source.data() + 3, stride, r);
                 ASSERT_EQ(a, b);
             }
         }
@@ -280,26 +309,50 @@ TEST_F(Primitives, PixelVariantsAgreeForBothRoundings)
         std::vector<uint8_t> a(source);
         std::vector<uint8_t> b(source);
         m_plain.addBlock(a.data() + 5, residual.v, stride);
-        m_sse2.addBlock(b.data() + 5, residual.v, stride);
+        m_set.addBlock(b.data() + 5, residual.v, stride);
         ASSERT_EQ(a, b);
         m_plain.storeBlock(a.data() + 5, residual.v, stride);
-        m_sse2.storeBlock(b.data() + 5, residual.v, stride);
+        m_set.storeBlock(b.data() + 5, residual.v, stride);
         ASSERT_EQ(a, b);
         m_plain.copyBlock8x8(a.data(), source.data() + 2, stride);
-        m_sse2.copyBlock8x8(b.data(), source.data() + 2, stride);
+        m_set.copyBlock8x8(b.data(), source.data() + 2, stride);
         ASSERT_EQ(a, b);
         m_plain.copyBlock16x16(a.data() + 1, source.data() + 3, stride);
-        m_sse2.copyBlock16x16(b.data() + 1, source.data() + 3, stride);
+        m_set.copyBlock16x16(b.data() + 1, source.data() + 3, stride);
         ASSERT_EQ(a, b);
     }
 }
 
-TEST_F(Primitives, InterpolationRounding)
+// Bit 31 without bit 7 keeps a host on the plain set; otherwise the best set the processor
+// runs is installed, never one it lacks.
+TEST(PrimitiveSelection, InitFlagsChooseTheSet)
+{
+    ReconstructionTable best;
+    const PrimitiveSet bestSet = FillPrimitives(best, PrimitiveSet::kAvx2);
+    EXPECT_NE(bestSet, PrimitiveSet::kPlain);
+    const struct {
+        uint32_t flags;
+        BlockWriteFn addBlock;
+        HalfpelFn halfpelHV16x16;
+    } cases[] = {
+        {0x80000000u, AddBlockPlain, HalfpelHV16x16Plain},
+        {0x80000080u, best.addBlock, best.halfpelHV16x16},
+        {0u, best.addBlock, best.halfpelHV16x16},
+    };
+    for (const auto& c : cases) {
+        MP4_Dec_Init(static_cast<int32_t>(c.flags));
+        EXPECT_EQ(g_reconstruction.addBlock, c.addBlock) << std::hex << c.flags;
+        EXPECT_EQ(g_reconstruction.halfpelHV16x16, c.halfpelHV16x16) << std::hex << c.flags;
+    }
+    MP4_Dec_Init(0);
+}
+
+TEST_P(Primitives, InterpolationRounding)
 {
     uint8_t src[16 * 10];
     uint8_t dst[16 * 10];
     std::memset(src, 77, sizeof(src));
-    for (const ReconstructionTable* t : {&m_plain, &m_sse2}) {
+    for (const ReconstructionTable* t : {&m_plain, &m_set}) {
         for (int r = 0; r < 2; ++r) {
             t->halfpelHV8x8(dst, src, 16, r);
             EXPECT_EQ(dst[0], 77);
@@ -319,7 +372,7 @@ TEST_F(Primitives, InterpolationRounding)
     Block r{};
     r.v[0] = 32767;
     r.v[1] = -32768;
-    m_sse2.addBlock(pixel, r.v, 8);
+    m_set.addBlock(pixel, r.v, 8);
     EXPECT_EQ(pixel[0], 255);
     EXPECT_EQ(pixel[1], 0);
 }

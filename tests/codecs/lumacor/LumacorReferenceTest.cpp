@@ -3,12 +3,14 @@
 #include "CLumacorRunner.h"
 #include "Mpeg4Streams.h"
 #include "Lumacor.h"
+#include "Reconstruction.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <ostream>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -51,10 +53,13 @@ TEST_P(LumacorVersusLibavcodec, DecodesEveryPictureLikeTheReference)
     const auto packets = EncodeMpeg4(c.options);
     ASSERT_FALSE(packets.empty());
     const auto expected = ReferenceDecode(packets);
-    // The plain primitives and the SSE2 set must both reproduce the reference.
-    for (const int32_t flags : {static_cast<int32_t>(0x80000000u), 0}) {
-        SCOPED_TRACE(flags == 0 ? "SSE2 primitives" : "plain primitives");
-        MP4_Dec_Init(flags);
+    // Every set of primitives a processor may be given must reproduce the reference.
+    for (const lumacor::PrimitiveSet set : lumacor::kAllPrimitiveSets) {
+        SCOPED_TRACE(std::string(lumacor::PrimitiveSetName(set)) + " primitives");
+        MP4_Dec_Init(0);
+        if (lumacor::FillPrimitives(lumacor::g_reconstruction, set) != set) {
+            continue; // a set this processor lacks
+        }
         CLumacorRunner runner(c.options.width, c.options.height);
         ASSERT_NE(runner.Handle(), nullptr);
         const auto actual = runner.DecodeAll(packets);

@@ -1,0 +1,313 @@
+// AVX2 versions of the primitives where two 8-sample rows or a whole 16-sample row fit one
+// register, and the transform of two blocks side by side. Compiled for AVX2 function by
+// function, so the rest of the library still runs on any x86-64; installed only after the
+// processor confirms AVX2. Each gives the same bytes as its plain counterpart.
+#include "Reconstruction.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+
+#define LUMACOR_AVX2 __attribute__((target("avx2")))
+
+namespace lumacor {
+namespace {
+
+LUMACOR_AVX2 inline __m128i Load8(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
+LUMACOR_AVX2 inline __m128i Load16(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+LUMACOR_AVX2 inline void Store8(uint8_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
+LUMACOR_AVX2 inline void Store16(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+// Rows p and p + stride, eight bytes each, widened to sixteen 16-bit lanes.
+LUMACOR_AVX2 inline __m256i WidenTwoRows8(const uint8_t* p, int32_t stride)
+{
+    const __m128i rows = _mm_unpacklo_epi64(Load8(p), Load8(p + stride));
+    return _mm256_cvtepu8_epi16(rows);
+}
+
+// Sixteen 16-bit lanes of two 8-sample rows back to bytes, saturated, one row per half.
+LUMACOR_AVX2 inline void StoreTwoRows8(uint8_t* dst, int32_t stride, __m256i v)
+{
+    const __m128i packed = _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+    Store8(dst, packed);
+    Store8(dst + stride, _mm_srli_si128(packed, 8));
+}
+
+LUMACOR_AVX2 void StoreBlockAvx2(uint8_t* dst, const int16_t* src, int32_t stride)
+{
+    const __m256i* s = reinterpret_cast<const __m256i*>(src);
+    for (int y = 0; y < 8; y += 2, dst += 2 * stride) {
+        StoreTwoRows8(dst, stride, _mm256_loadu_si256(s + y / 2));
+    }
+}
+
+// The 16-bit saturating add cannot change the result: a sum beyond 16 bits lies beyond
+// 0..255 on the same side.
+LUMACOR_AVX2 void AddBlockAvx2(uint8_t* dst, const int16_t* src, int32_t stride)
+{
+    const __m256i* s = reinterpret_cast<const __m256i*>(src);
+    for (int y = 0; y < 8; y += 2, dst += 2 * stride) {
+        StoreTwoRows8(dst, stride, _mm256_adds_epi16(WidenTwoRows8(dst, stride), _mm256_loadu_si256(s + y / 2)));
+    }
+}
+
+// 2qL + qa (with the sign of L) for sixteen levels, limited to -2048..2047, 0 for 0.
+LUMACOR_AVX2 inline __m256i H263Levels(__m256i level, __m256i q2, __m256i qa)
+{
+    const __m256i lo = _mm256_mullo_epi16(level, q2);
+    const __m256i hi = _mm256_mulhi_epi16(level, q2);
+    const __m256i sign = _mm256_srai_epi16(level, 15);
+    const __m256i qaSigned = _mm256_sub_epi16(_mm256_xor_si256(qa, sign), sign);
+    // The unpacks work within each 128-bit half, and the pack below puts the halves back
+    // in the same order, so the lanes end where they began.
+    const __m256i p0 = _mm256_add_epi32(_mm256_unpacklo_epi16(lo, hi),
+                                        _mm256_srai_epi32(_mm256_unpacklo_epi16(qaSigned, qaSigned), 16));
+    const __m256i p1 = _mm256_add_epi32(_mm256_unpackhi_epi16(lo, hi),
+                                        _mm256_srai_epi32(_mm256_unpackhi_epi16(qaSigned, qaSigned), 16));
+    __m256i r = _mm256_packs_epi32(p0, p1);
+    r = _mm256_min_epi16(_mm256_max_epi16(r, _mm256_set1_epi16(-2048)), _mm256_set1_epi16(2047));
+    return _mm256_andnot_si256(_mm256_cmpeq_epi16(level, _mm256_setzero_si256()), r);
+}
+
+LUMACOR_AVX2 void IquantH263InterAvx2(int16_t* out, const int16_t* in, uint32_t q)
+{
+    const __m256i q2 = _mm256_set1_epi16(static_cast<int16_t>(2 * q));
+    const __m256i qa = _mm256_set1_epi16(static_cast<int16_t>((q & 1) ? q : q - 1));
+    for (int i = 0; i < 4; ++i) {
+        const __m256i level = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in) + i);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out) + i, H263Levels(level, q2, qa));
+    }
+}
+
+LUMACOR_AVX2 void IquantH263IntraAvx2(int16_t* out, const int16_t* in, uint32_t q, uint32_t dcScaler)
+{
+    const int32_t dc = in[0] * static_cast<int32_t>(dcScaler);
+    IquantH263InterAvx2(out, in, q);
+    out[0] = static_cast<int16_t>(dc < -2048 ? -2048 : (dc > 2047 ? 2047 : dc));
+}
+
+// Rows p and p + stride, sixteen bytes each, in one register.
+LUMACOR_AVX2 inline __m256i LoadTwoRows16(const uint8_t* p, int32_t stride)
+{
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(Load16(p)), Load16(p + stride), 1);
+}
+
+LUMACOR_AVX2 inline void StoreTwoRows16(uint8_t* dst, int32_t stride, __m256i v)
+{
+    Store16(dst, _mm256_castsi256_si128(v));
+    Store16(dst + stride, _mm256_extracti128_si256(v, 1));
+}
+
+// (a + b + 1 - r) >> 1, exact for both roundings.
+LUMACOR_AVX2 inline __m256i Average(__m256i a, __m256i b, int32_t rounding)
+{
+    const __m256i up = _mm256_avg_epu8(a, b);
+    if (rounding == 0) {
+        return up;
+    }
+    return _mm256_sub_epi8(up, _mm256_and_si256(_mm256_xor_si256(a, b), _mm256_set1_epi8(1)));
+}
+
+LUMACOR_AVX2 void HalfpelH16x16Avx2(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t rounding)
+{
+    for (int y = 0; y < 16; y += 2, dst += 2 * stride, src += 2 * stride) {
+        StoreTwoRows16(dst, stride, Average(LoadTwoRows16(src, stride), LoadTwoRows16(src + 1, stride), rounding));
+    }
+}
+
+LUMACOR_AVX2 void HalfpelV16x16Avx2(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t rounding)
+{
+    for (int y = 0; y < 16; y += 2, dst += 2 * stride, src += 2 * stride) {
+        StoreTwoRows16(dst, stride,
+                       Average(LoadTwoRows16(src, stride), LoadTwoRows16(src + stride, stride), rounding));
+    }
+}
+
+// Each row's horizontal pair sums are kept for the row below, sixteen 16-bit lanes a row.
+LUMACOR_AVX2 void HalfpelHV16x16Avx2(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t rounding)
+{
+    const __m256i r = _mm256_set1_epi16(static_cast<int16_t>(2 - rounding));
+    __m256i above = _mm256_add_epi16(_mm256_cvtepu8_epi16(Load16(src)), _mm256_cvtepu8_epi16(Load16(src + 1)));
+    for (int y = 0; y < 16; ++y, dst += stride) {
+        src += stride;
+        const __m256i below =
+            _mm256_add_epi16(_mm256_cvtepu8_epi16(Load16(src)), _mm256_cvtepu8_epi16(Load16(src + 1)));
+        const __m256i sum = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(above, below), r), 2);
+        Store16(dst, _mm_packus_epi16(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1)));
+        above = below;
+    }
+}
+
+// Sum of row p's samples and their right neighbours, eight 16-bit lanes.
+LUMACOR_AVX2 inline __m128i PairSums8(const uint8_t* p)
+{
+    return _mm_add_epi16(_mm_cvtepu8_epi16(Load8(p)), _mm_cvtepu8_epi16(Load8(p + 1)));
+}
+
+LUMACOR_AVX2 void HalfpelHV8x8Avx2(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t rounding)
+{
+    const __m256i r = _mm256_set1_epi16(static_cast<int16_t>(2 - rounding));
+    // Each row's pair sums serve the output rows above and below it, so the nine source
+    // rows are summed once; an output pair holds rows y and y + 1, one in each half.
+    __m128i above = PairSums8(src);
+    for (int y = 0; y < 8; y += 2, dst += 2 * stride) {
+        const __m128i middle = PairSums8(src + (y + 1) * stride);
+        const __m128i below = PairSums8(src + (y + 2) * stride);
+        const __m256i top = _mm256_inserti128_si256(_mm256_castsi128_si256(above), middle, 1);
+        const __m256i bottom = _mm256_inserti128_si256(_mm256_castsi128_si256(middle), below, 1);
+        StoreTwoRows8(dst, stride, _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(top, bottom), r), 2));
+        above = below;
+    }
+}
+
+// Row r of two blocks, the first block in the low half, the second in the high half.
+LUMACOR_AVX2 inline __m256i LoadRowPair(const int16_t* blocks, int r)
+{
+    const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(blocks + 8 * r));
+    const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(blocks + 64 + 8 * r));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(a), b, 1);
+}
+
+LUMACOR_AVX2 inline void StoreRowPair(int16_t* blocks, int r, __m256i v)
+{
+    _mm_store_si128(reinterpret_cast<__m128i*>(blocks + 8 * r), _mm256_castsi256_si128(v));
+    _mm_store_si128(reinterpret_cast<__m128i*>(blocks + 64 + 8 * r), _mm256_extracti128_si256(v, 1));
+}
+
+LUMACOR_AVX2 inline __m256i RowTable(int row, int part)
+{
+    return _mm256_broadcastsi128_si256(
+        _mm_load_si128(reinterpret_cast<const __m128i*>(kIdctRowTables.coefficients[row][part])));
+}
+
+// The SSE2 row pass on both halves at once: every instruction works within its half.
+LUMACOR_AVX2 inline __m256i RowPass(__m256i x, int row)
+{
+    const __m256i lo = _mm256_shufflelo_epi16(x, _MM_SHUFFLE(3, 1, 2, 0));
+    const __m256i hi = _mm256_shufflehi_epi16(x, _MM_SHUFFLE(3, 1, 2, 0));
+    const __m256i p = _mm256_shuffle_epi32(lo, 0x00);
+    const __m256i u = _mm256_shuffle_epi32(lo, 0x55);
+    const __m256i q = _mm256_shuffle_epi32(hi, 0xAA);
+    const __m256i v = _mm256_shuffle_epi32(hi, 0xFF);
+    const __m256i a = _mm256_add_epi32(
+        _mm256_add_epi32(_mm256_madd_epi16(p, RowTable(row, 0)), _mm256_madd_epi16(q, RowTable(row, 1))),
+        _mm256_set1_epi32(kIdctRowTables.rounders[row]));
+    const __m256i b = _mm256_add_epi32(_mm256_madd_epi16(u, RowTable(row, 2)), _mm256_madd_epi16(v, RowTable(row, 3)));
+    const __m256i s = _mm256_srai_epi32(_mm256_add_epi32(a, b), 11);
+    const __m256i d = _mm256_shuffle_epi32(_mm256_srai_epi32(_mm256_sub_epi32(a, b), 11), _MM_SHUFFLE(0, 1, 2, 3));
+    return _mm256_packs_epi32(s, d);
+}
+
+// Per row of the pair: bit 0 set when the first block's row is zero, bit 1 for the second.
+LUMACOR_AVX2 inline uint32_t ZeroHalves(__m256i rows)
+{
+    const uint32_t m = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(rows, _mm256_setzero_si256())));
+    return static_cast<uint32_t>((m & 0xFFFFu) == 0xFFFFu) | (static_cast<uint32_t>((m >> 16) == 0xFFFFu) << 1);
+}
+
+// A zero row in both blocks gives its rounder >> 11: ones for rows 1 and 2, zeros for the
+// others.
+LUMACOR_AVX2 inline __m256i RowPassUnlessZero(__m256i rows, uint32_t zero, int r)
+{
+    if (zero == 3) {
+        return (r == 1 || r == 2) ? _mm256_set1_epi16(1) : _mm256_setzero_si256();
+    }
+    return RowPass(rows, r);
+}
+
+// The SSE2 transform of two blocks side by side, skipping the row pass where both blocks
+// have a zero row. A pair with a block holding a DC value alone goes through the
+// single-block transform, whose shortcut for such blocks is faster still.
+LUMACOR_AVX2 void IdctPairAvx2(int16_t* blocks)
+{
+    __m256i in[8];
+    uint32_t zero[8];
+    uint32_t allZero = 3;
+    for (int r = 0; r < 8; ++r) {
+        in[r] = LoadRowPair(blocks, r);
+        zero[r] = ZeroHalves(in[r]);
+        if (r > 0) {
+            allZero &= zero[r];
+        }
+    }
+    const bool dcOnlyA = (allZero & 1) != 0 && (blocks[1] | blocks[2] | blocks[3] | blocks[4] | blocks[5] |
+                                                 blocks[6] | blocks[7]) == 0;
+    const int16_t* b = blocks + 64;
+    const bool dcOnlyB = (allZero & 2) != 0 && (b[1] | b[2] | b[3] | b[4] | b[5] | b[6] | b[7]) == 0;
+    if (dcOnlyA || dcOnlyB) {
+        IdctSse2(blocks);
+        IdctSse2(blocks + 64);
+        return;
+    }
+    const __m256i x0 = RowPass(in[0], 0);
+    const __m256i x1 = RowPassUnlessZero(in[1], zero[1], 1);
+    const __m256i x2 = RowPassUnlessZero(in[2], zero[2], 2);
+    const __m256i x3 = RowPassUnlessZero(in[3], zero[3], 3);
+    const __m256i x4 = RowPassUnlessZero(in[4], zero[4], 4);
+    const __m256i x5 = RowPassUnlessZero(in[5], zero[5], 5);
+    const __m256i x6 = RowPassUnlessZero(in[6], zero[6], 6);
+    const __m256i x7 = RowPassUnlessZero(in[7], zero[7], 7);
+
+    const __m256i tan1 = _mm256_set1_epi16(13036);
+    const __m256i tan2 = _mm256_set1_epi16(27146);
+    const __m256i tan3m1 = _mm256_set1_epi16(static_cast<int16_t>(43790 - 65536));
+    const __m256i sqrt2 = _mm256_set1_epi16(23170);
+
+    const __m256i t1 = _mm256_adds_epi16(x1, _mm256_mulhi_epi16(x7, tan1));
+    const __m256i u1 = _mm256_subs_epi16(_mm256_mulhi_epi16(x1, tan1), x7);
+    const __m256i t3 = _mm256_adds_epi16(x3, _mm256_adds_epi16(x5, _mm256_mulhi_epi16(x5, tan3m1)));
+    const __m256i u3 = _mm256_subs_epi16(_mm256_adds_epi16(x3, _mm256_mulhi_epi16(x3, tan3m1)), x5);
+    const __m256i e0 = _mm256_adds_epi16(t1, t3);
+    const __m256i e1 = _mm256_subs_epi16(t1, t3);
+    const __m256i f0 = _mm256_adds_epi16(u1, u3);
+    const __m256i f1 = _mm256_subs_epi16(u1, u3);
+    __m256i sA = _mm256_mulhi_epi16(_mm256_adds_epi16(e1, f0), sqrt2);
+    sA = _mm256_adds_epi16(sA, sA);
+    __m256i sB = _mm256_mulhi_epi16(_mm256_subs_epi16(e1, f0), sqrt2);
+    sB = _mm256_adds_epi16(sB, sB);
+    const __m256i t2 = _mm256_adds_epi16(x2, _mm256_mulhi_epi16(x6, tan2));
+    const __m256i u2 = _mm256_subs_epi16(_mm256_mulhi_epi16(x2, tan2), x6);
+    const __m256i p0 = _mm256_adds_epi16(x0, x4);
+    const __m256i p1 = _mm256_subs_epi16(x0, x4);
+    const __m256i q0 = _mm256_adds_epi16(p0, t2);
+    const __m256i q3 = _mm256_subs_epi16(p0, t2);
+    const __m256i q1 = _mm256_adds_epi16(p1, u2);
+    const __m256i q2 = _mm256_subs_epi16(p1, u2);
+    StoreRowPair(blocks, 0, _mm256_srai_epi16(_mm256_adds_epi16(q0, e0), 6));
+    StoreRowPair(blocks, 1, _mm256_srai_epi16(_mm256_adds_epi16(q1, sA), 6));
+    StoreRowPair(blocks, 2, _mm256_srai_epi16(_mm256_adds_epi16(q2, sB), 6));
+    StoreRowPair(blocks, 3, _mm256_srai_epi16(_mm256_adds_epi16(q3, f1), 6));
+    StoreRowPair(blocks, 4, _mm256_srai_epi16(_mm256_subs_epi16(q3, f1), 6));
+    StoreRowPair(blocks, 5, _mm256_srai_epi16(_mm256_subs_epi16(q2, sB), 6));
+    StoreRowPair(blocks, 6, _mm256_srai_epi16(_mm256_subs_epi16(q1, sA), 6));
+    StoreRowPair(blocks, 7, _mm256_srai_epi16(_mm256_subs_epi16(q0, e0), 6));
+}
+
+} // namespace
+
+bool FillAvx2Primitives(ReconstructionTable& table)
+{
+    __builtin_cpu_init();
+    if (!__builtin_cpu_supports("avx2")) {
+        return false;
+    }
+    table.iquantH263Intra = IquantH263IntraAvx2;
+    table.iquantH263Inter = IquantH263InterAvx2;
+    table.storeBlock = StoreBlockAvx2;
+    table.addBlock = AddBlockAvx2;
+    table.halfpelHV8x8 = HalfpelHV8x8Avx2;
+    table.halfpelH16x16 = HalfpelH16x16Avx2;
+    table.halfpelV16x16 = HalfpelV16x16Avx2;
+    table.halfpelHV16x16 = HalfpelHV16x16Avx2;
+    table.idct8x8Pair = IdctPairAvx2;
+    return true;
+}
+
+} // namespace lumacor
+
+#else
+
+namespace lumacor {
+bool FillAvx2Primitives(ReconstructionTable&) { return false; }
+} // namespace lumacor
+
+#endif
