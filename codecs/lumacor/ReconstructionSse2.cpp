@@ -13,9 +13,11 @@ struct alignas(16) RowTables {
     int16_t t[4][4][8];
 };
 
-RowTables MakeRowTables()
+// Built at compile time: the AVX2 set reads these tables too, and a decoder opened from another
+// library's static constructor must never find them still empty.
+constexpr RowTables MakeRowTables()
 {
-    static const int16_t c[4][8] = {
+    const int16_t c[4][8] = {
         {0, 22725, 21407, 19266, 16384, 12873, 8867, 4520},
         {0, 31521, 29692, 26722, 22725, 17855, 12299, 6270},
         {0, 29692, 27969, 25172, 21407, 16819, 11585, 5906},
@@ -41,9 +43,9 @@ RowTables MakeRowTables()
     return r;
 }
 
-const RowTables kRow = MakeRowTables();
-const int kRowTableOfRow[8] = {0, 1, 2, 3, 0, 3, 2, 1};
-const int32_t kRowRounder[8] = {65536, 3597, 2260, 1203, 0, 120, 512, 512};
+constexpr RowTables kRow = MakeRowTables();
+constexpr int kRowTableOfRow[8] = {0, 1, 2, 3, 0, 3, 2, 1};
+constexpr int32_t kRowRounder[8] = {65536, 3597, 2260, 1203, 0, 120, 512, 512};
 
 inline __m128i RowPass(__m128i x, int row)
 {
@@ -351,7 +353,7 @@ void IdctPairSse2(int16_t* blocks)
 
 } // namespace
 
-IdctRowTables MakeIdctRowTables()
+constexpr IdctRowTables MakeIdctRowTables()
 {
     IdctRowTables tables{};
     for (int row = 0; row < 8; ++row) {
@@ -365,7 +367,11 @@ IdctRowTables MakeIdctRowTables()
     return tables;
 }
 
-const IdctRowTables kIdctRowTables = MakeIdctRowTables();
+namespace {
+// Evaluated by the compiler, so the shared table below is constant-initialized.
+constexpr IdctRowTables kIdctRowTablesValue = MakeIdctRowTables();
+} // namespace
+const IdctRowTables kIdctRowTables = kIdctRowTablesValue;
 
 bool FillSse2Primitives(ReconstructionTable& table)
 {
