@@ -123,7 +123,10 @@ ConfigResult ReadDeviceList(const ConfigCall& call, unsigned char* area)
 
 ConfigResult ReadMaintenance(const ConfigCall& call, unsigned char* area)
 {
-    Varnel_GetAutoMaintainConfigInfo(reinterpret_cast<AUTOMAINTAIN_CONFIG*>(area), call.key);
+    // Without its first part the block would reach the page as zeros that a save sends back.
+    const int maintenance = Varnel_GetAutoMaintainConfigInfo(reinterpret_cast<AUTOMAINTAIN_CONFIG*>(area), call.key);
+    if (maintenance <= 0)
+        return Raw(maintenance);
     return Raw(Varnel_GetUpgradeConfigInfo(reinterpret_cast<UPGRADE_CONFIG*>(area + sizeof(AUTOMAINTAIN_CONFIG)),
                                            call.key));
 }

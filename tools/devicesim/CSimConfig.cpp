@@ -501,6 +501,9 @@ int CSimConfig::SetSpecial(int command, const QJsonObject& written, bool& handle
             if (written.value(QStringLiteral("restore.%1").arg(category)).toInt() == 0)
                 continue;
             network = network || category == 4;
+            // The users' category is the account table, which lives apart from the objects.
+            if (category == 7)
+                m_accounts.Reset();
             for (const int reset : varnel::RestoreCommands(category)) {
                 for (auto it = m_objects.begin(); it != m_objects.end();)
                     it = it.key().first == reset ? m_objects.erase(it) : std::next(it);

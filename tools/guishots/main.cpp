@@ -28,6 +28,8 @@
 #include "deviceconfig/general/GeneralLayouts.h"
 #include "deviceconfig/framework/CBlockFields.h"
 #include "deviceconfig/general/CToolManagerConfig.h"
+#include "deviceconfig/maintenance/CDiskConfig.h"
+#include "deviceconfig/maintenance/CDiskPartitionWidget.h"
 #include "deviceconfig/maintenance/CUserManagerAddUser.h"
 #include "deviceconfig/maintenance/CUserManagerConfig.h"
 #include "deviceconfig/network/CNetworkConfig.h"
@@ -883,6 +885,31 @@ QWidget* showDstDialog(bool byWeek)
     return dialog;
 }
 
+// A tab of the Tool Manager filled from the device.
+QWidget* showToolTab(CToolManagerConfig::Tab tab)
+{
+    CDeviceConfigWidget* window = showDeviceConfig(-1, 31);
+    auto* tools = window ? qobject_cast<CToolManagerConfig*>(window->pageOf(31)) : nullptr;
+    CConfigPageBase* page = tools ? tools->tabPage(tab) : nullptr;
+    if (!page)
+        return nullptr;
+    tools->tabs()->setCurrentWidget(page);
+    if (!QTest::qWaitFor([window, page] { return page->isEnabled() && window->pendingRequests() == 0; }, kWaitMs))
+        return nullptr;
+    return window;
+}
+
+// The storage page's partition dialog for the first disk, as its Partition button fills it.
+QWidget* showPartitionDialog()
+{
+    auto* dialog = new CDiskPartitionWidget;
+    dialog->m_recPartitionSize = 946176;
+    dialog->m_picPartitionSize = 102400;
+    dialog->m_totalSize = 1048576;
+    dialog->show();
+    return dialog;
+}
+
 // The version page of a device added by UUID: its facts and the QR image of the UUID.
 QWidget* showVersionUuid()
 {
@@ -1369,6 +1396,12 @@ const Shot kShots[] = {
     {"device-config-alarm-input", [] { return static_cast<QWidget*>(showDeviceConfig(0, 24)); }, false},
     {"device-config-alarm-output", [] { return static_cast<QWidget*>(showDeviceConfig(-1, 25)); }, false},
     {"device-config-schedule", showSchedule, false},
+    {"device-config-disks", [] { return static_cast<QWidget*>(showDeviceConfig(-1, 26)); }, false},
+    {"device-config-disk-partition", showPartitionDialog, true},
+    {"device-config-record", [] { return static_cast<QWidget*>(showDeviceConfig(0, 27)); }, false},
+    {"device-config-snapshot", [] { return static_cast<QWidget*>(showDeviceConfig(0, 28)); }, false},
+    {"device-config-resume-default", [] { return showToolTab(CToolManagerConfig::ResumeDefaultTab); }, false},
+    {"device-config-other-function", [] { return showToolTab(CToolManagerConfig::OtherFunctionTab); }, false},
     {"device-config-area", showMotionArea, false},
     {"device-config-encode-media", [] { return static_cast<QWidget*>(showDeviceConfig(0, 18)); }, false},
     {"device-config-encode-snapshot", showSnapshotPage, true},

@@ -17,6 +17,7 @@
 #include "deviceconfig/general/CChannelManagerConfig.h"
 #include "deviceconfig/general/COutputModeConfig.h"
 #include "deviceconfig/general/CToolManagerConfig.h"
+#include "deviceconfig/maintenance/CDiskConfig.h"
 #include "deviceconfig/maintenance/CRecordConfig.h"
 #include "deviceconfig/maintenance/CSnapConfig.h"
 #include "deviceconfig/network/CNetworkConfig.h"
@@ -85,16 +86,18 @@ CDeviceConfigWidget::CDeviceConfigWidget(QWidget* parent) : QWidget(parent)
     m_alarmOutput = new CAlarmOutputConfig(this);
     m_record = new CRecordConfig(this);
     m_snap = new CSnapConfig(this);
+    auto* disk = new CDiskConfig(this);
+    m_disk = disk;
     auto* network = new CNetworkConfig(this);
     m_network = network;
     // The pages, in stack order; the serial page is kept, hidden, outside it.
-    for (QWidget* page : {m_network, m_exception, m_videoDetect, m_alarmInput, m_alarmOutput, m_record, m_snap}) {
+    for (QWidget* page : {m_network, m_exception, m_videoDetect, m_alarmInput, m_alarmOutput, m_record, m_snap, m_disk}) {
         if (page)
             m_stack->addWidget(page);
     }
     if (m_uart)
         m_uart->hide();
-    for (QWidget* page : {m_network, m_exception, m_videoDetect, m_alarmInput, m_alarmOutput, m_uart, m_record, m_snap}) {
+    for (QWidget* page : {m_network, m_exception, m_videoDetect, m_alarmInput, m_alarmOutput, m_uart, m_record, m_snap, m_disk}) {
         if (page)
             connect(page, SIGNAL(returnToMainPanel()), this, SLOT(onReturnMainPanel()));
     }
@@ -105,6 +108,10 @@ CDeviceConfigWidget::CDeviceConfigWidget(QWidget* parent) : QWidget(parent)
     connect(network, &CNetworkConfig::emitclearPhoneInfoNum, this, &CDeviceConfigWidget::onClearPboneInfoNum);
     addButtons();
     addGeneralPages();
+    // The storage page reads its table again after an action, and takes every result of its id.
+    connect(disk, &CDiskConfig::getConfigByRefush, this, &CDeviceConfigWidget::onGetDeviceConfig);
+    connect(this, &CDeviceConfigWidget::updateSaveOpertionStorageInfoResult, disk,
+            &CDiskConfig::onUpdateSaveOpertionStorageInfoResult);
 
     // The window's own slot first: the panel finds the new selection already set.
     connect(m_tree, &CDeviceTreeWidget::channelClicked, this, &CDeviceConfigWidget::onBindDeviceChannel);
@@ -259,6 +266,8 @@ QWidget* CDeviceConfigWidget::pageOf(int functionId) const
         return m_alarmInput;
     case fn::AlarmOut:
         return m_alarmOutput;
+    case fn::Disk:
+        return m_disk;
     case fn::Record:
         return m_record;
     case fn::Snap:
@@ -341,6 +350,13 @@ int CDeviceConfigWidget::writeConfig(int id, int channel, const char* data, int 
 {
     if (m_device <= 0 || !data || size <= 0)
         return -1;
+    if (id == 23) {
+        // The clear order is one zero word; the facade keeps its own until the answer.
+        const int result = CGlobalLogic::instance()->clearPmsCounter(static_cast<int>(m_device), channel);
+        if (result > 0)
+            m_pending.push_back(Pending{true, id, m_device, channel, nullptr});
+        return result;
+    }
     // The library reads the block later, on its own thread: it gets a copy that stays until
     // the result arrives.
     Pending pending{true, id, m_device, channel, std::make_unique<QByteArray>(data, size)};
@@ -444,8 +460,10 @@ void CDeviceConfigWidget::onDeviceConfigSaved(long lDeviceID, int nChannel, int 
     });
     if (found == m_pending.end())
         return; // another window's write
-    // A request may carry a password: its copy does not outlive the answer.
-    found->buffer->fill('\0');
+    // A request may carry a password: its copy does not outlive the answer. (Orders the facade
+    // keeps a copy of itself have none here.)
+    if (found->buffer)
+        found->buffer->fill('\0');
     m_pending.erase(found);
 
     if (nType == 23) {
@@ -596,13 +614,9 @@ void CDeviceConfigWidget::onWifiDevicesSearched(long lDeviceID, int nChannel, QB
 
 void CDeviceConfigWidget::onClearPboneInfoNum(int, char*, int)
 {
-    // The clear order is one zero word; the facade keeps its own until the answer.
-    if (m_device <= 0)
-        return;
-    const int result = CGlobalLogic::instance()->clearPmsCounter(static_cast<int>(m_device), m_channel);
-    if (result > 0)
-        m_pending.push_back(Pending{true, 23, m_device, m_channel, nullptr});
-    else
+    static const char order[4] = {};
+    const int result = writeConfig(23, m_channel, order, static_cast<int>(sizeof order));
+    if (result <= 0)
         emit updateNetPMSClearPhoneInfoNum(result);
 }
 

@@ -133,6 +133,7 @@ private:
     QWidget* m_uart = nullptr;
     QWidget* m_record = nullptr;
     QWidget* m_snap = nullptr;
+    QWidget* m_disk = nullptr;
     CToolManagerConfig* m_tools = nullptr;
     COutputModeConfig* m_overlay = nullptr;
     CChannelManagerConfig* m_channels = nullptr;

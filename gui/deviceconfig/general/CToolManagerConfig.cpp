@@ -2,6 +2,8 @@
 
 #include "deviceconfig/framework/CConfigPageBase.h"
 #include "deviceconfig/framework/TabContainerForm.h"
+#include "deviceconfig/maintenance/COtherToolFunctionConfig.h"
+#include "deviceconfig/maintenance/CResumeDefaultConfig.h"
 #include "deviceconfig/maintenance/CUserManagerConfig.h"
 
 #include <QAbstractButton>
@@ -32,10 +34,10 @@ CToolManagerConfig::CToolManagerConfig(QWidget* parent, bool withPages) : QWidge
 
     if (!withPages)
         return;
-    // The tab pages, each created here with this container as parent:
-    //   setTabPage(ResumeDefaultTab, new CResumeDefaultConfig(this));
-    //   setTabPage(OtherFunctionTab, new COtherToolFunctionConfig(this));
+    // The tab pages, each created here with this container as parent.
+    setTabPage(ResumeDefaultTab, new CResumeDefaultConfig(this));
     setTabPage(UserManagerTab, new CUserManagerConfig(this));
+    setTabPage(OtherFunctionTab, new COtherToolFunctionConfig(this));
 }
 
 CConfigPageBase* CToolManagerConfig::tabPage(Tab tab) const

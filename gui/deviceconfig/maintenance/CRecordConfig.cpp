@@ -108,10 +108,17 @@ void CRecordConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char
 
 void CRecordConfig::onSaveConfig()
 {
-    if (!blockLoaded())
-        return CConfigPageBase::onSaveConfig();
+    storeAndSend();
+}
+
+bool CRecordConfig::storeAndSend()
+{
+    if (!blockLoaded()) {
+        CConfigPageBase::onSaveConfig();
+        return true;
+    }
     if (!m_schedule->storeForSave())
-        return;
+        return false;
     CBlockFields fields(block(), blockSize());
     const struct {
         QCheckBox* box;
@@ -128,6 +135,7 @@ void CRecordConfig::onSaveConfig()
         if (m_guard.changed(n.edit->objectName(), n.edit->text()))
             fields.setInt32(n.at, n.edit->text().toInt());
     CConfigPageBase::onSaveConfig();
+    return true;
 }
 
 bool CRecordConfig::checkAndSave()
@@ -141,8 +149,7 @@ bool CRecordConfig::checkAndSave()
         FancyMessageBox::showMessage(tr("record length can't  equal zero"));
         return false;
     }
-    onSaveConfig();
-    return true;
+    return storeAndSend();
 }
 
 void CRecordConfig::onApply()
@@ -152,6 +159,7 @@ void CRecordConfig::onApply()
 
 void CRecordConfig::onOK()
 {
-    checkAndSave();
-    emit returnToMainPanel();
+    // A refused save keeps the page open with the operator's edits.
+    if (checkAndSave())
+        emit returnToMainPanel();
 }

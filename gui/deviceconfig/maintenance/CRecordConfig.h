@@ -30,6 +30,8 @@ public slots:
 private:
     // The checks of Apply and OK, then the save; false when a check refused.
     bool checkAndSave();
+    // Stores the page into the block and sends it; false when the schedule check refused.
+    bool storeAndSend();
 
     CWeekSchedule* m_schedule = nullptr;
     QCheckBox* m_reduce = nullptr;

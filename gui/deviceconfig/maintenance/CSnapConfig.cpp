@@ -74,22 +74,31 @@ void CSnapConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char* 
 
 void CSnapConfig::onSaveConfig()
 {
-    if (!blockLoaded())
-        return CConfigPageBase::onSaveConfig();
+    storeAndSend();
+}
+
+bool CSnapConfig::storeAndSend()
+{
+    if (!blockLoaded()) {
+        CConfigPageBase::onSaveConfig();
+        return true;
+    }
     if (!m_schedule->storeForSave())
-        return;
+        return false;
     if (m_guard.changed(m_prePictures->objectName(), m_prePictures->text()))
         CBlockFields(block(), blockSize()).setInt32(CFG_OFFSET(Snapshot, prePictures), m_prePictures->text().toInt());
     CConfigPageBase::onSaveConfig();
+    return true;
 }
 
 void CSnapConfig::onApply()
 {
-    onSaveConfig();
+    storeAndSend();
 }
 
 void CSnapConfig::onOK()
 {
-    onSaveConfig();
-    emit returnToMainPanel();
+    // A refused save keeps the page open with the operator's edits.
+    if (storeAndSend())
+        emit returnToMainPanel();
 }

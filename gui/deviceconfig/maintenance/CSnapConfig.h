@@ -27,6 +27,9 @@ public slots:
     void onPrePictureChanged(const QString& text);
 
 private:
+    // Stores the page into the block and sends it; false when the schedule check refused.
+    bool storeAndSend();
+
     CWeekSchedule* m_schedule = nullptr;
     QLineEdit* m_prePictures = nullptr;
     CFieldGuard m_guard;

@@ -60,7 +60,7 @@ QString CUserManagerDialog::rightText(const QString& key) const
 
 bool CUserManagerDialog::fitsField(const QString& text, const QString& field)
 {
-    if (text.toUtf8().size() < cfg::kAccountText)
+    if (CBlockFields::textFits(text, cfg::kAccountText))
         return true;
     refuse(tr("%1 is too long: at most %2 bytes").arg(field).arg(cfg::kAccountText - 1));
     return false;

@@ -65,7 +65,7 @@ const RoundTrip kRoundTrips[] = {
     {31, 0, S(VARNEL_NET_VPN), AT(CONFIG_VPN, port), Kind::I32, 1724, nullptr, "port", 1},
     {32, 0, S(VARNEL_NET_IPV6), AT(CONFIG_IPV6, prefixLength), Kind::I32, 48, nullptr, "prefixLength", 1},
     {33, 0, S(VARNEL_NET_TUTK), AT(CONFIG_TUTK, enable), Kind::I32, 1, nullptr, "enable", 1},
-    {34, 0, VARNEL_CMD_DISK, AT(STORAGEDEVICEINFO_CONFIG, recordMb), Kind::I32, 1000, nullptr, "recordMb", 1},
+    // Id 34 is an order to the disks, not a setting kept as sent: the storage page's tests cover it.
     {35, 1, VARNEL_CMD_RECORD, AT(RECORDSETTING_CONFIG, preRecordSeconds), Kind::I32, 10, nullptr, "preRecordSeconds", 1},
     {36, 2, VARNEL_CMD_SNAPSHOT, AT(SDK_SnapshotConfig, preSnapshots), Kind::I32, 3, nullptr, "preSnapshots", 1},
     {37, 0, VARNEL_CMD_GENERAL, AT(GENERAL_CONFIG_INFO, standbyMinutes), Kind::I32, 30, nullptr, "standbyMinutes", 1},
@@ -205,11 +205,15 @@ TEST_F(ConfigIds, OrdersReachTheDeviceAsSent)
     // A refusal of the device is a failure, not a success.
     EXPECT_LE(Write(0, 59, group.data(), 6468), 0);
 
+    // Restoring defaults is an order: the first category's settings (the general ones) go back
+    // to their defaults, keys a client put there included.
+    ASSERT_EQ(m_sim.Control(QStringLiteral("config put %1 -1 vendorOnly 1").arg(VARNEL_CMD_GENERAL)), QStringLiteral("ok"));
     RESUME_DEFAULT_INFO restore{};
-    restore.restore[0] = 3;
+    restore.restore[0] = 1;
     ASSERT_EQ(Write(0, 38, &restore, sizeof restore), 1);
     EXPECT_EQ(SimWrites(VARNEL_CMD_RESUME_DEFAULT), 1);
-    EXPECT_EQ(SimObject(VARNEL_CMD_RESUME_DEFAULT, -1).value(QStringLiteral("restore.0")).toInt(), 3);
+    // Restoring is an order: the general settings are the device's defaults again.
+    EXPECT_FALSE(SimObject(VARNEL_CMD_GENERAL, -1).contains(QStringLiteral("vendorOnly")));
 
     const unsigned char raw[6] = {1, 2, 3, 4, 5, 6};
     ASSERT_EQ(Write(2, 93, const_cast<unsigned char*>(raw), 6), 1);

@@ -153,7 +153,7 @@ QStringList names(const QJsonObject& table, const char* list, bool hideDefault =
     return all;
 }
 
-class UserManager : public DeviceConfigFixture
+class DeviceAccounts : public DeviceConfigFixture
 {
 public:
     // Public: the request table's actions reach them through a reference.
@@ -251,9 +251,9 @@ const QStringList kViewing = {QStringLiteral("Monitor_01"), QStringLiteral("Moni
 
 } // namespace
 
-TEST_F(UserManager, EachRequestChangesTheDeviceAsAskedOrIsRefusedAndOnlySuccessReadsAgain)
+TEST_F(DeviceAccounts, EachRequestChangesTheDeviceAsAskedOrIsRefusedAndOnlySuccessReadsAgain)
 {
-    using Act = std::function<QWidget*(UserManager&)>;
+    using Act = std::function<QWidget*(DeviceAccounts&)>;
     struct Case {
         const char* what;
         const char* fill; // the device's own table when empty
@@ -264,7 +264,7 @@ TEST_F(UserManager, EachRequestChangesTheDeviceAsAskedOrIsRefusedAndOnlySuccessR
         std::function<void(QJsonObject&)> change;
     };
     const auto addUser = [](const QString& name) -> Act {
-        return [name](UserManager& t) -> QWidget* {
+        return [name](DeviceAccounts& t) -> QWidget* {
             auto* d = t.openDialog<CUserManagerAddUser>("toolButtonAddUser");
             type(d, "lineEditUserName", name);
             type(d, "lineEditUserPassword", QStringLiteral("a1"));
@@ -280,7 +280,7 @@ TEST_F(UserManager, EachRequestChangesTheDeviceAsAskedOrIsRefusedAndOnlySuccessR
         };
     };
     const auto addGroup = [](const QString& name) -> Act {
-        return [name](UserManager& t) -> QWidget* {
+        return [name](DeviceAccounts& t) -> QWidget* {
             auto* d = t.openDialog<CUserManagerAddGroup>("toolButtonAddGroup");
             type(d, "lineEditGroup", name);
             type(d, "lineEditDescribe", QStringLiteral("late"));
@@ -294,7 +294,7 @@ TEST_F(UserManager, EachRequestChangesTheDeviceAsAskedOrIsRefusedAndOnlySuccessR
         };
     };
     const auto modifyGroup = [](const QString& newName) -> Act {
-        return [newName](UserManager& t) -> QWidget* {
+        return [newName](DeviceAccounts& t) -> QWidget* {
             auto* d = t.openDialog<CUserManagerAddGroup>("toolButtonModGroup");
             choose(d, "comboBoxGroupName", QStringLiteral("user"));
             type(d, "lineEditGroup", newName);
@@ -303,7 +303,7 @@ TEST_F(UserManager, EachRequestChangesTheDeviceAsAskedOrIsRefusedAndOnlySuccessR
         };
     };
     const auto modifyUser = [](const QString& who, const QString& newName, const QString& memo) -> Act {
-        return [=](UserManager& t) -> QWidget* {
+        return [=](DeviceAccounts& t) -> QWidget* {
             auto* d = t.openDialog<CUserManagerModifyUser>("toolButtonModUser");
             choose(d, "comboBoxUserName", who);
             type(d, "lineEditUser", newName);
@@ -313,7 +313,7 @@ TEST_F(UserManager, EachRequestChangesTheDeviceAsAskedOrIsRefusedAndOnlySuccessR
         };
     };
     const auto modifyPassword = [](const QString& old) -> Act {
-        return [old](UserManager& t) -> QWidget* {
+        return [old](DeviceAccounts& t) -> QWidget* {
             auto* d = t.openDialog<CUserManagerModifyPassword>("toolButtonModPassword");
             choose(d, "comboBoxUserName", QStringLiteral("default"));
             type(d, "lineEditOldPassword", old);
@@ -324,7 +324,7 @@ TEST_F(UserManager, EachRequestChangesTheDeviceAsAskedOrIsRefusedAndOnlySuccessR
         };
     };
     const auto deleteUser = [](int row) -> Act {
-        return [row](UserManager& t) -> QWidget* {
+        return [row](DeviceAccounts& t) -> QWidget* {
             t.selectRow(row);
             answerQuestion(QStringLiteral("Yes"));
             click(t.pageButton("toolButtonDeleteUser"));
@@ -332,7 +332,7 @@ TEST_F(UserManager, EachRequestChangesTheDeviceAsAskedOrIsRefusedAndOnlySuccessR
         };
     };
     const auto deleteGroup = [](const QString& name) -> Act {
-        return [name](UserManager& t) -> QWidget* {
+        return [name](DeviceAccounts& t) -> QWidget* {
             auto* d = t.openDialog<CUserManagerDeleteGroup>("toolButtonDeleteGroup");
             choose(d, "comboBoxGroup", name);
             pressOk(d);
@@ -403,7 +403,7 @@ TEST_F(UserManager, EachRequestChangesTheDeviceAsAskedOrIsRefusedAndOnlySuccessR
     }
 }
 
-TEST_F(UserManager, AChangedPasswordIsTheOneTheDeviceThenAccepts)
+TEST_F(DeviceAccounts, AChangedPasswordIsTheOneTheDeviceThenAccepts)
 {
     openPage();
     ASSERT_FALSE(HasFatalFailure());
@@ -464,7 +464,7 @@ TEST_F(UserManager, AChangedPasswordIsTheOneTheDeviceThenAccepts)
     EXPECT_TRUE(login("b2"));
 }
 
-TEST_F(UserManager, LimitsAndTheHiddenDefaultUserOnAChannel)
+TEST_F(DeviceAccounts, LimitsAndTheHiddenDefaultUserOnAChannel)
 {
     const struct {
         const char* counts;
@@ -498,6 +498,8 @@ TEST_F(UserManager, LimitsAndTheHiddenDefaultUserOnAChannel)
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(listed(), (QStringList{"admin", "default", "user03", "user04", "user05"}));
     emit m_window->tree()->channelClicked(device(), 0);
+    // The container shows again for the new selection, with its first tab in front.
+    m_tools->tabs()->setCurrentWidget(m_page);
     ASSERT_TRUE(waitUntil([&] { return m_page->isVisible() && m_page->isEnabled() && m_page->deviceId() == device(); }, kBudgetMs));
     ASSERT_EQ(listed(), (QStringList{"admin", "user03", "user04", "user05"}));
     for (int row = 0; row < 4; ++row)
@@ -527,7 +529,7 @@ TEST_F(UserManager, LimitsAndTheHiddenDefaultUserOnAChannel)
     EXPECT_EQ(names(accounts(), "users"), (QStringList{"admin", "default", "user03", "user05"}));
 }
 
-TEST_F(UserManager, TextsThatDoNotFitOrFailTheNameCheckSendNothing)
+TEST_F(DeviceAccounts, TextsThatDoNotFitOrFailTheNameCheckSendNothing)
 {
     openPage();
     ASSERT_FALSE(HasFatalFailure());
@@ -570,7 +572,7 @@ TEST_F(UserManager, TextsThatDoNotFitOrFailTheNameCheckSendNothing)
     }
 }
 
-TEST_F(UserManager, EmptyListsSendNothing)
+TEST_F(DeviceAccounts, EmptyListsSendNothing)
 {
     fill(QStringLiteral("0 0 19"));
     openPage();
@@ -601,7 +603,7 @@ TEST_F(UserManager, EmptyListsSendNothing)
     EXPECT_FALSE(sim().Control(QStringLiteral("history")).contains(QLatin1String("config 3105")));
 }
 
-TEST_F(UserManager, DeleteGroupKeepsItsListAndCopyInStepPastAGroupWithoutRights)
+TEST_F(DeviceAccounts, DeleteGroupKeepsItsListAndCopyInStepPastAGroupWithoutRights)
 {
     fill(QStringLiteral("3 2 19"));
     openPage();
@@ -637,7 +639,7 @@ TEST_F(UserManager, DeleteGroupKeepsItsListAndCopyInStepPastAGroupWithoutRights)
     EXPECT_EQ(list->itemText(2), QStringLiteral("group03"));
 }
 
-TEST_F(UserManager, ModifyUserKeepsTheUsersOwnFlags)
+TEST_F(DeviceAccounts, ModifyUserKeepsTheUsersOwnFlags)
 {
     fill(QStringLiteral("2 3 19"));
     openPage();
@@ -661,7 +663,7 @@ TEST_F(UserManager, ModifyUserKeepsTheUsersOwnFlags)
     }
 }
 
-TEST_F(UserManager, ASecondOkWhileTheFirstIsUnansweredSendsNothing)
+TEST_F(DeviceAccounts, ASecondOkWhileTheFirstIsUnansweredSendsNothing)
 {
     openPage();
     ASSERT_FALSE(HasFatalFailure());
@@ -685,7 +687,7 @@ TEST_F(UserManager, ASecondOkWhileTheFirstIsUnansweredSendsNothing)
     EXPECT_EQ(historyCount(QStringLiteral("config 31057")), 1);
 }
 
-TEST_F(UserManager, ARebindToAnotherDeviceEmptiesTheTableAndDisablesTheButtons)
+TEST_F(DeviceAccounts, ARebindToAnotherDeviceEmptiesTheTableAndDisablesTheButtons)
 {
     // The client keeps one device per address: the second one answers on an address of its own.
     CDeviceSimulator second;
@@ -737,7 +739,38 @@ TEST_F(UserManager, ARebindToAnotherDeviceEmptiesTheTableAndDisablesTheButtons)
     facade->removeDevice(other);
 }
 
-TEST_F(UserManager, HostileDatabasesGiveClampedListsAndDialogs)
+TEST_F(DeviceAccounts, ARefreshThatFailsSaysSoAndKeepsTheTable)
+{
+    openPage();
+    ASSERT_FALSE(HasFatalFailure());
+    const QStringList shown = listed();
+    ASSERT_EQ(sim().Control(QStringLiteral("config fail 31052 -4")), QStringLiteral("ok"));
+    clearToast();
+    click(pageButton("toolButtonRefrush"));
+    ASSERT_TRUE(waitUntil([&] { return toast().startsWith(QLatin1String("User Manager Get Config ")); }, kBudgetMs))
+        << toast().toStdString();
+    EXPECT_EQ(listed(), shown);
+    EXPECT_TRUE(pageButton("toolButtonAddUser")->isEnabled());
+    ASSERT_EQ(sim().Control(QStringLiteral("config fail 31052 off")), QStringLiteral("ok"));
+}
+
+TEST_F(DeviceAccounts, TheContainersApplyAndOkLeaveTheAccountsAlone)
+{
+    openPage();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(sim().Control(QStringLiteral("history clear")), QStringLiteral("ok"));
+    const QJsonObject before = accounts();
+    for (const char* text : {"Apply", "OK"}) {
+        QToolButton* b = button(m_tools, QString::fromLatin1(text));
+        ASSERT_NE(b, nullptr) << text;
+        QTest::mouseClick(b, Qt::LeftButton);
+        EXPECT_EQ(m_window->pendingRequests(), 0) << text;
+    }
+    EXPECT_FALSE(sim().Control(QStringLiteral("history")).contains(QLatin1String("config 3105")));
+    EXPECT_EQ(accounts(), before);
+}
+
+TEST_F(DeviceAccounts, HostileDatabasesGiveClampedListsAndDialogs)
 {
     openPage();
     ASSERT_FALSE(HasFatalFailure());
