@@ -1,19 +1,16 @@
 // Every symbol is drawn as the version page draws it (5-pixel modules inside a 5-pixel white
 // margin) and read back by an independent decoder, zbar, with raw bytes.
 #include "widgets/CQrEncoder.h"
+#include "QrDecode.h"
 
 #include <QByteArray>
 #include <QImage>
 
-#include <zbar.h>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
-
-// zbar.h declares its C interface inside namespace zbar when read by a C++ compiler.
-using namespace zbar;
 
 namespace {
 
@@ -36,30 +33,6 @@ QImage render(const CQrEncoder& qr)
         }
     }
     return image;
-}
-
-// The decoded bytes, or "<none>" when zbar finds no QR symbol.
-QByteArray decode(const QImage& picture)
-{
-    std::unique_ptr<zbar_image_scanner_t, void (*)(zbar_image_scanner_t*)> scanner(zbar_image_scanner_create(),
-                                                                                   zbar_image_scanner_destroy);
-    zbar_image_scanner_set_config(scanner.get(), ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
-    zbar_image_scanner_set_config(scanner.get(), ZBAR_QRCODE, ZBAR_CFG_ENABLE, 1);
-    zbar_image_scanner_set_config(scanner.get(), ZBAR_QRCODE, ZBAR_CFG_BINARY, 1);
-
-    QByteArray pixels;
-    for (int y = 0; y < picture.height(); ++y)
-        pixels.append(reinterpret_cast<const char*>(picture.constScanLine(y)), picture.width());
-    std::unique_ptr<zbar_image_t, void (*)(zbar_image_t*)> image(zbar_image_create(), zbar_image_destroy);
-    zbar_image_set_format(image.get(), zbar_fourcc('Y', '8', '0', '0'));
-    zbar_image_set_size(image.get(), static_cast<unsigned>(picture.width()), static_cast<unsigned>(picture.height()));
-    zbar_image_set_data(image.get(), pixels.constData(), static_cast<unsigned long>(pixels.size()), nullptr);
-    if (zbar_scan_image(scanner.get(), image.get()) <= 0)
-        return "<none>";
-    const zbar_symbol_t* symbol = zbar_image_first_symbol(image.get());
-    if (!symbol || zbar_symbol_get_type(symbol) != ZBAR_QRCODE)
-        return "<none>";
-    return QByteArray(zbar_symbol_get_data(symbol), static_cast<int>(zbar_symbol_get_data_length(symbol)));
 }
 
 QByteArray digits(int count)
@@ -122,7 +95,7 @@ TEST(QrEncoder, ReaderDecodesEveryModeLevelVersionAndMask)
             EXPECT_EQ(qr.version(), c.version);
         }
         EXPECT_EQ(qr.symbolSize(), 4 * qr.version() + 17);
-        EXPECT_EQ(decode(render(qr)), c.text);
+        EXPECT_EQ(qrtest::decode(render(qr)), c.text);
     }
 
     const QByteArray text = "MASK TEST 0123456789 mask";
@@ -135,7 +108,7 @@ TEST(QrEncoder, ReaderDecodesEveryModeLevelVersionAndMask)
         } else {
             EXPECT_TRUE(qr.mask() >= 0 && qr.mask() <= 7);
         }
-        EXPECT_EQ(decode(render(qr)), text);
+        EXPECT_EQ(qrtest::decode(render(qr)), text);
     }
 }
 
@@ -150,7 +123,7 @@ TEST(QrEncoder, EveryVersionAtEveryLevelDecodes)
             const int mask = (version + level) % 8;
             ASSERT_TRUE(qr.encodeData(level, version, false, mask, text.constData(), int(text.size())));
             ASSERT_EQ(qr.version(), version);
-            ASSERT_EQ(decode(render(qr)), text);
+            ASSERT_EQ(qrtest::decode(render(qr)), text);
         }
     }
 }
@@ -192,7 +165,7 @@ TEST(QrEncoder, VersionChoiceFollowsTheCapacityEdges)
         if (e.version == 40) {
             EXPECT_EQ(qr.symbolSize(), 177);
         }
-        EXPECT_EQ(decode(render(qr)), e.text);
+        EXPECT_EQ(qrtest::decode(render(qr)), e.text);
     }
 
     // 181 bytes pass the 180 that version 9-M holds.
@@ -201,10 +174,10 @@ TEST(QrEncoder, VersionChoiceFollowsTheCapacityEdges)
     EXPECT_FALSE(qr.encodeData(CQrEncoder::LevelM, 9, false, -1, needsTen.constData(), int(needsTen.size())));
     ASSERT_TRUE(qr.encodeData(CQrEncoder::LevelM, 9, true, -1, needsTen.constData(), int(needsTen.size())));
     EXPECT_EQ(qr.version(), 10);
-    EXPECT_EQ(decode(render(qr)), needsTen);
+    EXPECT_EQ(qrtest::decode(render(qr)), needsTen);
     ASSERT_TRUE(qr.encodeData(CQrEncoder::LevelM, 12, false, -1, needsTen.constData(), int(needsTen.size())));
     EXPECT_EQ(qr.version(), 12);
-    EXPECT_EQ(decode(render(qr)), needsTen);
+    EXPECT_EQ(qrtest::decode(render(qr)), needsTen);
 }
 
 TEST(QrEncoder, BadArgumentsFail)
@@ -231,7 +204,7 @@ TEST(QrEncoder, BadArgumentsFail)
     // A length of 0 reads up to the terminating zero.
     CQrEncoder qr;
     ASSERT_TRUE(qr.encodeData(CQrEncoder::LevelM, 0, true, -1, "TERMINATED", 0));
-    EXPECT_EQ(decode(render(qr)), QByteArray("TERMINATED"));
+    EXPECT_EQ(qrtest::decode(render(qr)), QByteArray("TERMINATED"));
 }
 
 // Damage a square of data modules (the area between the finders and the alignment pattern of
@@ -252,7 +225,7 @@ TEST(QrEncoder, LevelHSurvivesDamageThatBreaksLevelL)
                 }
             }
         }
-        return decode(image);
+        return qrtest::decode(image);
     };
     EXPECT_NE(damaged(CQrEncoder::LevelL), text);
     EXPECT_EQ(damaged(CQrEncoder::LevelH), text);

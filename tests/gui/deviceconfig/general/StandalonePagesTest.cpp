@@ -7,6 +7,7 @@
 #include "deviceconfig/framework/CBlockFields.h"
 
 #include "PelkClient.h"
+#include "QrDecode.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -17,12 +18,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
-#include <zbar.h>
 
 #include <memory>
-
-// zbar.h declares its C interface inside namespace zbar when read by a C++ compiler.
-using namespace zbar;
 
 namespace {
 
@@ -32,28 +29,6 @@ T* child(QWidget* parent, const char* name)
     T* widget = parent->findChild<T*>(QString::fromLatin1(name));
     EXPECT_NE(widget, nullptr) << name;
     return widget;
-}
-
-QByteArray decode(const QImage& source)
-{
-    const QImage picture = source.convertToFormat(QImage::Format_Grayscale8);
-    std::unique_ptr<zbar_image_scanner_t, void (*)(zbar_image_scanner_t*)> scanner(zbar_image_scanner_create(),
-                                                                                   zbar_image_scanner_destroy);
-    zbar_image_scanner_set_config(scanner.get(), ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
-    zbar_image_scanner_set_config(scanner.get(), ZBAR_QRCODE, ZBAR_CFG_ENABLE, 1);
-    zbar_image_scanner_set_config(scanner.get(), ZBAR_QRCODE, ZBAR_CFG_BINARY, 1);
-    QByteArray pixels;
-    for (int y = 0; y < picture.height(); ++y)
-        pixels.append(reinterpret_cast<const char*>(picture.constScanLine(y)), picture.width());
-    std::unique_ptr<zbar_image_t, void (*)(zbar_image_t*)> image(zbar_image_create(), zbar_image_destroy);
-    zbar_image_set_format(image.get(), zbar_fourcc('Y', '8', '0', '0'));
-    zbar_image_set_size(image.get(), static_cast<unsigned>(picture.width()), static_cast<unsigned>(picture.height()));
-    zbar_image_set_data(image.get(), pixels.constData(), static_cast<unsigned long>(pixels.size()), nullptr);
-    if (zbar_scan_image(scanner.get(), image.get()) <= 0)
-        return "<none>";
-    const zbar_symbol_t* symbol = zbar_image_first_symbol(image.get());
-    return symbol ? QByteArray(zbar_symbol_get_data(symbol), static_cast<int>(zbar_symbol_get_data_length(symbol)))
-                  : QByteArray("<none>");
 }
 
 struct Row {
@@ -170,7 +145,7 @@ TEST(VersionQr, TheUnscaledImageDecodesToTheUuid)
         const QImage& image = page.qrImage();
         // Five pixels a module and a quiet zone of five and six.
         EXPECT_EQ((image.width() - 11) % 5, 0);
-        EXPECT_EQ(decode(image), uuid);
+        EXPECT_EQ(qrtest::decode(image), uuid);
         const auto* label = child<QLabel>(&page, "labelSnQRCode");
         EXPECT_EQ(label->pixmap().size(), QSize(115, 115));
     }
@@ -241,7 +216,7 @@ TEST(VersionPage, StandardAndUuidLayoutsShowTheirRows)
     EXPECT_EQ(shownText(&page, "labelTUTKVersion_2"), QStringLiteral("V12.34.56.78"));
     EXPECT_EQ(shownText(&page, "labelUUID_2"), QStringLiteral("ABCDEF0123456789"));
     EXPECT_TRUE(child<QLabel>(&page, "labelSnQRCode")->isVisible());
-    EXPECT_EQ(decode(page.qrImage()), QByteArray("ABCDEF0123456789"));
+    EXPECT_EQ(qrtest::decode(page.qrImage()), QByteArray("ABCDEF0123456789"));
     // Present but empty: no image.
     fields.setText(kUuid, kUuidWidth, QString());
     page.showVersion(uuid);
