@@ -164,13 +164,15 @@ int32_t DecodeBand(CAacBitReader& br, int cb, int32_t* out, int count) {
                 v[k] = static_cast<int32_t>(sym << (16 + 4 * k)) >> 28;
                 nonzero += v[k] != 0;
             }
-            if (isUnsigned && nonzero) {
-                // One sign bit per non-zero value, in order, 1 meaning negative.
-                uint32_t signs = br.Get(nonzero) << (32 - nonzero);
+            if (isUnsigned) {
+                // One sign bit per non-zero value, in order, 1 meaning negative; applied
+                // through masks, since the signs are as good as random.
+                uint32_t signs = br.Get(nonzero) << ((32 - nonzero) & 31);
                 for (int k = 0; k < 4; ++k) {
-                    if (v[k] == 0) continue;
-                    if (signs & 0x80000000u) v[k] = -v[k];
-                    signs <<= 1;
+                    const uint32_t taken = v[k] != 0;
+                    const int32_t neg = -static_cast<int32_t>(taken & (signs >> 31));
+                    v[k] = (v[k] ^ neg) - neg;
+                    signs <<= taken;
                 }
             }
             out[i] = v[0];
@@ -185,24 +187,20 @@ int32_t DecodeBand(CAacBitReader& br, int cb, int32_t* out, int count) {
         const uint32_t sym = br.Huffman(table, kHuffPrimaryBits);
         int32_t y = static_cast<int32_t>(sym << 20) >> 26;
         int32_t z = static_cast<int32_t>(sym << 26) >> 26;
-        if (isUnsigned && (y | z) != 0) {
-            bool negY = false;
-            bool negZ = false;
-            if (y != 0 && z != 0) {
-                const uint32_t signs = br.Get(2);
-                negY = (signs & 2) != 0;
-                negZ = (signs & 1) != 0;
-            } else if (y != 0) {
-                negY = br.Bit() != 0;
-            } else {
-                negZ = br.Bit() != 0;
-            }
-            if (cb == kEscHcb) {
+        if (isUnsigned) {
+            // Sign bits of the non-zero values (y first), then the escapes; the signs are
+            // applied through masks rather than branches.
+            const uint32_t hasY = y != 0;
+            const uint32_t hasZ = z != 0;
+            const uint32_t signs = br.Get(static_cast<int>(hasY + hasZ));
+            const int32_t negY = -static_cast<int32_t>(hasY & (signs >> hasZ));
+            const int32_t negZ = -static_cast<int32_t>(hasZ & signs);
+            if (cb == kEscHcb && (y == 16 || z == 16)) {
                 if (y == 16 && ReadEscape(br, &y) != kFrameOk) return kBadElement;
                 if (z == 16 && ReadEscape(br, &z) != kFrameOk) return kBadElement;
             }
-            if (negY) y = -y;
-            if (negZ) z = -z;
+            y = (y ^ negY) - negY;
+            z = (z ^ negZ) - negZ;
         }
         out[i] = y;
         out[i + 1] = z;
