@@ -121,14 +121,7 @@ void Dct4(int32_t* data, int size, int32_t* scratch, const SynthesisKernels& ker
         }
     }
     // Post-twiddle by e^(-i pi k / size), halved.
-    for (int k = 0; k < points; ++k) {
-        const int64_t re = scratch[2 * k];
-        const int64_t im = scratch[2 * k + 1];
-        const int64_t c = post[2 * k];
-        const int64_t s = post[2 * k + 1];
-        data[2 * k] = static_cast<int32_t>((re * c + im * s) >> 32);
-        data[size - 1 - 2 * k] = static_cast<int32_t>(-((im * c - re * s) >> 32));
-    }
+    kernels.postTwiddle(scratch, post, data, size);
 }
 
 void SynthesizeChannel(AAC_DEC_Context* ctx, int channel, int outChannel) {

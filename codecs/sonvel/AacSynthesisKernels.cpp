@@ -18,6 +18,17 @@ inline int16_t ToPcm(int32_t v) {
     return static_cast<int16_t>(r);
 }
 
+void PostTwiddlePlain(const int32_t* z, const int32_t* twiddles, int32_t* data, int size) {
+    for (int k = 0; k < size / 2; ++k) {
+        const int64_t re = z[2 * k];
+        const int64_t im = z[2 * k + 1];
+        const int64_t c = twiddles[2 * k];
+        const int64_t s = twiddles[2 * k + 1];
+        data[2 * k] = static_cast<int32_t>((re * c + im * s) >> 32);
+        data[size - 1 - 2 * k] = static_cast<int32_t>(-((im * c - re * s) >> 32));
+    }
+}
+
 void WindowAddPlain(const int32_t* x, const int32_t* w, const int32_t* add, int32_t* dst, int count) {
     for (int i = 0; i < count; ++i) dst[i] = add[i] + MulHigh(x[i], w[i]);
 }
@@ -37,7 +48,7 @@ void ToPcmStereoPlain(const int32_t* left, const int32_t* right, int16_t* out, i
     }
 }
 
-const SynthesisKernels kPlain = {nullptr, WindowAddPlain, WindowPlain, ToPcmPlain, ToPcmStereoPlain};
+const SynthesisKernels kPlain = {nullptr, PostTwiddlePlain, WindowAddPlain, WindowPlain, ToPcmPlain, ToPcmStereoPlain};
 
 #ifdef SONVEL_HAVE_AVX2_KERNELS
 
@@ -89,6 +100,31 @@ __attribute__((target("avx2"))) void FftPass4Avx2(int32_t* data, int points, int
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(p1), _mm256_add_epi32(d, m));
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(p3), _mm256_sub_epi32(d, m));
         }
+    }
+}
+
+// Four values of data at 2 k0 .. 2 k0 + 7 per step: their even places are the real parts of
+// z[k0 .. k0 + 3], their odd places the negated imaginary parts of z[points - 1 - k0 ..
+// points - 4 - k0], in that falling order. Exact: the 64-bit sums are formed as in the plain loop.
+__attribute__((target("avx2"))) void PostTwiddleAvx2(const int32_t* z, const int32_t* twiddles, int32_t* data,
+                                                      int size) {
+    const int points = size / 2;
+    const __m256i zero = _mm256_setzero_si256();
+    for (int k0 = 0; k0 < points; k0 += 4) {
+        const int k1 = points - 4 - k0;
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(z + 2 * k0));
+        const __m256i wa = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(twiddles + 2 * k0));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(z + 2 * k1));
+        const __m256i wb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(twiddles + 2 * k1));
+        // re c + im s, high half moved to the even place.
+        const __m256i re = _mm256_srli_epi64(
+            _mm256_add_epi64(_mm256_mul_epi32(a, wa), _mm256_mul_epi32(_mm256_srli_epi64(a, 32), _mm256_srli_epi64(wa, 32))),
+            32);
+        // im c - re s, high half left in the odd place, negated, lanes reversed.
+        const __m256i im = _mm256_sub_epi64(_mm256_mul_epi32(_mm256_srli_epi64(b, 32), wb),
+                                            _mm256_mul_epi32(b, _mm256_srli_epi64(wb, 32)));
+        const __m256i negIm = _mm256_permute4x64_epi64(_mm256_sub_epi32(zero, im), 0x1B);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(data + 2 * k0), _mm256_blend_epi32(re, negIm, 0xAA));
     }
 }
 
@@ -149,7 +185,7 @@ __attribute__((target("avx2"))) void ToPcmStereoAvx2(const int32_t* left, const 
     }
 }
 
-const SynthesisKernels kAvx2 = {FftPass4Avx2, WindowAddAvx2, WindowAvx2, ToPcmAvx2, ToPcmStereoAvx2};
+const SynthesisKernels kAvx2 = {FftPass4Avx2, PostTwiddleAvx2, WindowAddAvx2, WindowAvx2, ToPcmAvx2, ToPcmStereoAvx2};
 
 #endif
 

@@ -14,6 +14,10 @@ struct SynthesisKernels {
     // values, dividing by 4; `twiddles` holds w, w^2, w^3 for each j (see AacTables.h).
     // Null in the plain set, where the transform runs its own scalar pass.
     void (*fftPass4)(int32_t* data, int points, int span, const int32_t* twiddles);
+    // Last step of the DCT-IV: the `size` / 2 complex values z times the (cos, sin) pairs
+    // `twiddles`, real parts to data[2 k], negated imaginary parts to data[size - 1 - 2 k],
+    // each the high 32 bits of its 64-bit sum.
+    void (*postTwiddle)(const int32_t* z, const int32_t* twiddles, int32_t* data, int size);
     // dst[i] = add[i] + high32(x[i] * w[i]); dst may be add.
     void (*windowAdd)(const int32_t* x, const int32_t* w, const int32_t* add, int32_t* dst, int count);
     // dst[i] = high32(x[i] * w[i])

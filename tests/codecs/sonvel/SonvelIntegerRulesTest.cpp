@@ -10,6 +10,7 @@
 #include "AacState.h"
 #include "AacSynthesis.h"
 #include "AacSynthesisKernels.h"
+#include "AacTables.h"
 #include "Sonvel.h"
 
 using namespace aactest;
@@ -214,6 +215,16 @@ TEST(SonvelIntegerRules, SimdSynthesisKernelsEqualThePlainOnes) {
     plain.window(x.data(), w.data(), a.data(), count);
     simd->window(x.data(), w.data(), b.data(), count);
     EXPECT_EQ(a, b);
+
+    // Full-scale spectra through the transform's last step: both halves of the output
+    // come from opposite ends of the input.
+    for (int size : {128, 1024}) {
+        const int32_t* post = size == 1024 ? sonvel::kPostTwiddleLong : sonvel::kPostTwiddleShort;
+        std::vector<int32_t> c(size), d(size);
+        plain.postTwiddle(x.data(), post, c.data(), size);
+        simd->postTwiddle(x.data(), post, d.data(), size);
+        EXPECT_EQ(c, d) << "size " << size;
+    }
 
     std::vector<int16_t> p(2 * count), q(2 * count);
     plain.toPcm(add.data(), p.data(), count);
