@@ -33,44 +33,10 @@ void Dct4(int32_t* data, int size, int32_t* scratch, const SynthesisKernels& ker
     const int32_t* passTwiddles = isLong ? kFftPassTwiddleLong : kFftPassTwiddleShort;
 
     // Pre-twiddle: z[n] = (x[2n] + i x[size-1-2n]) e^(-i pi (n + 1/4) / size), halved, stored in
-    // bit-reversed order.
-    int span = 1;
-    if (points == 512) {
-        // An odd number of radix-2 stages: the first one is done here. Bit reversal puts
-        // z[n] and z[n + points/2] side by side, and their butterfly needs no twiddle.
-        for (int n = 0; n < points / 2; ++n) {
-            const int m = n + points / 2;
-            int64_t ar, ai, br, bi;
-            {
-                const int64_t re = data[2 * n], im = data[size - 1 - 2 * n];
-                const int64_t c = pre[2 * n], s = pre[2 * n + 1];
-                ar = (re * c + im * s) >> 32;
-                ai = (im * c - re * s) >> 32;
-            }
-            {
-                const int64_t re = data[2 * m], im = data[size - 1 - 2 * m];
-                const int64_t c = pre[2 * m], s = pre[2 * m + 1];
-                br = (re * c + im * s) >> 32;
-                bi = (im * c - re * s) >> 32;
-            }
-            int32_t* dst = scratch + 2 * rev[n];
-            dst[0] = static_cast<int32_t>((ar + br) >> 1);
-            dst[1] = static_cast<int32_t>((ai + bi) >> 1);
-            dst[2] = static_cast<int32_t>((ar - br) >> 1);
-            dst[3] = static_cast<int32_t>((ai - bi) >> 1);
-        }
-        span = 2;
-    } else {
-        for (int n = 0; n < points; ++n) {
-            const int64_t re = data[2 * n];
-            const int64_t im = data[size - 1 - 2 * n];
-            const int64_t c = pre[2 * n];
-            const int64_t s = pre[2 * n + 1];
-            int32_t* dst = scratch + 2 * rev[n];
-            dst[0] = static_cast<int32_t>((re * c + im * s) >> 32);
-            dst[1] = static_cast<int32_t>((im * c - re * s) >> 32);
-        }
-    }
+    // bit-reversed order. With 512 points the stages are an odd number of radix-2 ones: the
+    // kernel does the first.
+    kernels.preTwiddle(data, pre, rev, scratch, size);
+    int span = points == 512 ? 2 : 1;
     // Radix-4 passes; each divides by 4, so the transform is scaled by 1 / points.
     for (; span < points; span *= 4) {
         if (span >= 4) {

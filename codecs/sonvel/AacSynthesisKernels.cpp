@@ -1,5 +1,7 @@
 #include "AacSynthesisKernels.h"
 
+#include <string.h>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define SONVEL_HAVE_AVX2_KERNELS 1
@@ -16,6 +18,43 @@ inline int16_t ToPcm(int32_t v) {
     if (r > 32767) return 32767;
     if (r < -32768) return -32768;
     return static_cast<int16_t>(r);
+}
+
+void PreTwiddlePlain(const int32_t* data, const int32_t* pre, const uint16_t* rev, int32_t* scratch, int size) {
+    const int points = size / 2;
+    if (size != 1024) {
+        for (int n = 0; n < points; ++n) {
+            const int64_t re = data[2 * n];
+            const int64_t im = data[size - 1 - 2 * n];
+            const int64_t c = pre[2 * n];
+            const int64_t s = pre[2 * n + 1];
+            int32_t* dst = scratch + 2 * rev[n];
+            dst[0] = static_cast<int32_t>((re * c + im * s) >> 32);
+            dst[1] = static_cast<int32_t>((im * c - re * s) >> 32);
+        }
+        return;
+    }
+    for (int n = 0; n < points / 2; ++n) {
+        const int m = n + points / 2;
+        int64_t ar, ai, br, bi;
+        {
+            const int64_t re = data[2 * n], im = data[size - 1 - 2 * n];
+            const int64_t c = pre[2 * n], s = pre[2 * n + 1];
+            ar = (re * c + im * s) >> 32;
+            ai = (im * c - re * s) >> 32;
+        }
+        {
+            const int64_t re = data[2 * m], im = data[size - 1 - 2 * m];
+            const int64_t c = pre[2 * m], s = pre[2 * m + 1];
+            br = (re * c + im * s) >> 32;
+            bi = (im * c - re * s) >> 32;
+        }
+        int32_t* dst = scratch + 2 * rev[n];
+        dst[0] = static_cast<int32_t>((ar + br) >> 1);
+        dst[1] = static_cast<int32_t>((ai + bi) >> 1);
+        dst[2] = static_cast<int32_t>((ar - br) >> 1);
+        dst[3] = static_cast<int32_t>((ai - bi) >> 1);
+    }
 }
 
 void PostTwiddlePlain(const int32_t* z, const int32_t* twiddles, int32_t* data, int size) {
@@ -48,7 +87,7 @@ void ToPcmStereoPlain(const int32_t* left, const int32_t* right, int16_t* out, i
     }
 }
 
-const SynthesisKernels kPlain = {nullptr, PostTwiddlePlain, WindowAddPlain, WindowPlain, ToPcmPlain, ToPcmStereoPlain};
+const SynthesisKernels kPlain = {nullptr, PreTwiddlePlain, PostTwiddlePlain, WindowAddPlain, WindowPlain, ToPcmPlain, ToPcmStereoPlain};
 
 #ifdef SONVEL_HAVE_AVX2_KERNELS
 
@@ -100,6 +139,53 @@ __attribute__((target("avx2"))) void FftPass4Avx2(int32_t* data, int points, int
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(p1), _mm256_add_epi32(d, m));
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(p3), _mm256_sub_epi32(d, m));
         }
+    }
+}
+
+// (x[2n + 2j] + i x[size-1-2n-2j]) times twiddle n + j for j = 0..3, high 32 bits, as
+// four (re, im) pairs.
+__attribute__((target("avx2"))) inline __m256i PreTwiddle4(const int32_t* data, const int32_t* pre, int size, int n) {
+    const __m256i front = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + 2 * n));
+    // x[size-1-2n-2j] sits in the odd place of lane 3 - j of the block ending there.
+    const __m256i back = _mm256_permute4x64_epi64(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + size - 8 - 2 * n)), 0x1B);
+    const __m256i x = _mm256_blend_epi32(front, back, 0xAA);
+    const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pre + 2 * n));
+    const __m256i xi = _mm256_srli_epi64(x, 32);
+    const __m256i s = _mm256_srli_epi64(w, 32);
+    const __m256i re = _mm256_add_epi64(_mm256_mul_epi32(x, w), _mm256_mul_epi32(xi, s));
+    const __m256i im = _mm256_sub_epi64(_mm256_mul_epi32(xi, w), _mm256_mul_epi32(x, s));
+    return _mm256_blend_epi32(_mm256_srli_epi64(re, 32), im, 0xAA);
+}
+
+__attribute__((target("avx2"))) void PreTwiddleAvx2(const int32_t* data, const int32_t* pre, const uint16_t* rev,
+                                                     int32_t* scratch, int size) {
+    const int points = size / 2;
+    alignas(32) int32_t lanes[16];
+    if (size != 1024) {
+        for (int n = 0; n < points; n += 4) {
+            _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), PreTwiddle4(data, pre, size, n));
+            for (int j = 0; j < 4; ++j) memcpy(scratch + 2 * rev[n + j], lanes + 2 * j, 8);
+        }
+        return;
+    }
+    const __m256i one = _mm256_set1_epi32(1);
+    for (int n = 0; n < points / 2; n += 4) {
+        const __m256i a = PreTwiddle4(data, pre, size, n);
+        const __m256i b = PreTwiddle4(data, pre, size, n + points / 2);
+        // (a + b) >> 1 and (a - b) >> 1 of the 64-bit plain sums, without leaving 32 bits:
+        // halve first, then put back the carry of the two low bits.
+        const __m256i ha = _mm256_srai_epi32(a, 1);
+        const __m256i hb = _mm256_srai_epi32(b, 1);
+        const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(ha, hb), _mm256_and_si256(_mm256_and_si256(a, b), one));
+        const __m256i diff = _mm256_sub_epi32(_mm256_sub_epi32(ha, hb), _mm256_and_si256(_mm256_andnot_si256(a, b), one));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), _mm256_unpacklo_epi64(sum, diff));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes + 8), _mm256_unpackhi_epi64(sum, diff));
+        // lanes: (sum, diff) of j = 0, 2 then of j = 1, 3.
+        memcpy(scratch + 2 * rev[n], lanes, 16);
+        memcpy(scratch + 2 * rev[n + 2], lanes + 4, 16);
+        memcpy(scratch + 2 * rev[n + 1], lanes + 8, 16);
+        memcpy(scratch + 2 * rev[n + 3], lanes + 12, 16);
     }
 }
 
@@ -185,7 +271,7 @@ __attribute__((target("avx2"))) void ToPcmStereoAvx2(const int32_t* left, const 
     }
 }
 
-const SynthesisKernels kAvx2 = {FftPass4Avx2, PostTwiddleAvx2, WindowAddAvx2, WindowAvx2, ToPcmAvx2, ToPcmStereoAvx2};
+const SynthesisKernels kAvx2 = {FftPass4Avx2, PreTwiddleAvx2, PostTwiddleAvx2, WindowAddAvx2, WindowAvx2, ToPcmAvx2, ToPcmStereoAvx2};
 
 #endif
 

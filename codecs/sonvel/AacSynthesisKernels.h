@@ -14,6 +14,11 @@ struct SynthesisKernels {
     // values, dividing by 4; `twiddles` holds w, w^2, w^3 for each j (see AacTables.h).
     // Null in the plain set, where the transform runs its own scalar pass.
     void (*fftPass4)(int32_t* data, int points, int span, const int32_t* twiddles);
+    // First step of the DCT-IV: z[n] = (x[2n] + i x[size-1-2n]) times the (cos, sin) pair
+    // twiddles[n], high 32 bits, stored at z[rev[n]]. For size 1024 it also does the first
+    // radix-2 stage of the FFT (halving), which bit reversal makes a butterfly of z[n] and
+    // z[n + 256] into the neighbouring places 2 rev[n] and 2 rev[n] + 1.
+    void (*preTwiddle)(const int32_t* x, const int32_t* twiddles, const uint16_t* rev, int32_t* z, int size);
     // Last step of the DCT-IV: the `size` / 2 complex values z times the (cos, sin) pairs
     // `twiddles`, real parts to data[2 k], negated imaginary parts to data[size - 1 - 2 k],
     // each the high 32 bits of its 64-bit sum.

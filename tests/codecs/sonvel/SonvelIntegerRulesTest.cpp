@@ -216,14 +216,21 @@ TEST(SonvelIntegerRules, SimdSynthesisKernelsEqualThePlainOnes) {
     simd->window(x.data(), w.data(), b.data(), count);
     EXPECT_EQ(a, b);
 
-    // Full-scale spectra through the transform's last step: both halves of the output
-    // come from opposite ends of the input.
+    // Full-scale spectra through the transform's first and last steps: each pairs values
+    // from opposite ends of its input, and the long first step also halves sums that
+    // exceed 32 bits.
     for (int size : {128, 1024}) {
-        const int32_t* post = size == 1024 ? sonvel::kPostTwiddleLong : sonvel::kPostTwiddleShort;
+        const bool isLong = size == 1024;
+        const int32_t* pre = isLong ? sonvel::kPreTwiddleLong : sonvel::kPreTwiddleShort;
+        const uint16_t* rev = isLong ? sonvel::kBitReverseLong : sonvel::kBitReverseShort;
+        const int32_t* post = isLong ? sonvel::kPostTwiddleLong : sonvel::kPostTwiddleShort;
         std::vector<int32_t> c(size), d(size);
+        plain.preTwiddle(x.data(), pre, rev, c.data(), size);
+        simd->preTwiddle(x.data(), pre, rev, d.data(), size);
+        EXPECT_EQ(c, d) << "first step, size " << size;
         plain.postTwiddle(x.data(), post, c.data(), size);
         simd->postTwiddle(x.data(), post, d.data(), size);
-        EXPECT_EQ(c, d) << "size " << size;
+        EXPECT_EQ(c, d) << "last step, size " << size;
     }
 
     std::vector<int16_t> p(2 * count), q(2 * count);
