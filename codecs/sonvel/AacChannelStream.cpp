@@ -167,7 +167,7 @@ int32_t DecodeBand(CAacBitReader& br, int cb, int32_t* out, int count) {
             if (isUnsigned) {
                 // One sign bit per non-zero value, in order, 1 meaning negative; applied
                 // through masks, since the signs are as good as random.
-                uint32_t signs = br.Get(nonzero) << ((32 - nonzero) & 31);
+                uint32_t signs = br.GetAfterCodeword(nonzero) << ((32 - nonzero) & 31);
                 for (int k = 0; k < 4; ++k) {
                     const uint32_t taken = v[k] != 0;
                     const int32_t neg = -static_cast<int32_t>(taken & (signs >> 31));
@@ -192,7 +192,7 @@ int32_t DecodeBand(CAacBitReader& br, int cb, int32_t* out, int count) {
             // applied through masks rather than branches.
             const uint32_t hasY = y != 0;
             const uint32_t hasZ = z != 0;
-            const uint32_t signs = br.Get(static_cast<int>(hasY + hasZ));
+            const uint32_t signs = br.GetAfterCodeword(static_cast<int>(hasY + hasZ));
             const int32_t negY = -static_cast<int32_t>(hasY & (signs >> hasZ));
             const int32_t negZ = -static_cast<int32_t>(hasZ & signs);
             if (cb == kEscHcb && (y == 16 || z == 16)) {

@@ -65,6 +65,14 @@ public:
         return e & 0xFFFF;
     }
 
+    // Up to 13 bits right after Huffman(), which leaves at least 32 - 19 bits in the cache,
+    // so no refill check; n may be 0.
+    uint32_t GetAfterCodeword(int n) {
+        const uint32_t v = static_cast<uint32_t>((m_cache >> 1) >> (63 - n));
+        Consume(n);
+        return v;
+    }
+
 private:
     void Consume(int n) {
         m_cache <<= n;
