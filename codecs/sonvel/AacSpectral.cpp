@@ -35,10 +35,10 @@ inline uint32_t Magnitude(int32_t v) {
     return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
 }
 
-inline int32_t ClampHalf(int64_t v) {
-    if (v > (1 << 30) - 1) return (1 << 30) - 1;
-    if (v < -(1 << 30)) return -(1 << 30);
-    return static_cast<int32_t>(v);
+inline int32_t ClampHalf(int32_t v) {
+    const int32_t high = (1 << 30) - 1;
+    const int32_t low = -(1 << 30);
+    return v > high ? high : (v < low ? low : v);
 }
 
 inline bool MsOn(const AAC_DEC_State& st, int idx) {
@@ -165,17 +165,18 @@ void StereoProcess(AAC_DEC_State& st) {
             return;
         }
         if (!MsOn(st, idx)) return;
+        // Both forms for every value and a select, all in 32 bits, so the loop vectorises.
         for (int i = 0; i < count; ++i) {
             const int32_t a = l[i];
             const int32_t b = r[i];
-            if (Magnitude(a) >= (1u << 30) || Magnitude(b) >= (1u << 30)) {
-                // Near full scale: add the halves and clamp, so the sum cannot wrap.
-                l[i] = 2 * ClampHalf(static_cast<int64_t>(a >> 1) + (b >> 1));
-                r[i] = 2 * ClampHalf(static_cast<int64_t>(a >> 1) - (b >> 1));
-            } else {
-                l[i] = a + b;
-                r[i] = a - b;
-            }
+            // Near full scale: add the halves and clamp, so the sum cannot wrap.
+            const bool nearFull = (Magnitude(a) | Magnitude(b)) >= (1u << 30);
+            const int32_t halfSum = ClampHalf((a >> 1) + (b >> 1));
+            const int32_t halfDiff = ClampHalf((a >> 1) - (b >> 1));
+            const uint32_t sum = static_cast<uint32_t>(a) + static_cast<uint32_t>(b);
+            const uint32_t diff = static_cast<uint32_t>(a) - static_cast<uint32_t>(b);
+            l[i] = nearFull ? 2 * halfSum : static_cast<int32_t>(sum);
+            r[i] = nearFull ? 2 * halfDiff : static_cast<int32_t>(diff);
         }
     });
 }
