@@ -116,20 +116,7 @@ void DequantizeChannel(AAC_DEC_Context* ctx, int channel) {
         int32_t* x = c.coef + first;
         if (shift < 0 && shift > -63) {
             // The usual range: a rounding right shift whose result may still need saturating.
-            // No branch per value: kPow43[0] is 0 and rounds to 0, and the sign goes back on
-            // through a mask, so bands full of zeros and mixed signs cost the same.
-            const int s = -shift;
-            const uint64_t half = static_cast<uint64_t>(1) << (s - 1);
-            const uint64_t g = static_cast<uint64_t>(gain);
-            for (int i = 0; i < count; ++i) {
-                const int32_t q = x[i];
-                const uint32_t sign = static_cast<uint32_t>(q >> 31);
-                uint32_t m = (static_cast<uint32_t>(q) ^ sign) - sign;
-                m = m < kPow43Size - 1 ? m : kPow43Size - 1;
-                uint64_t v = (kPow43[m] * g + half) >> s;
-                v = v < INT32_MAX ? v : INT32_MAX;
-                x[i] = static_cast<int32_t>((static_cast<uint32_t>(v) ^ sign) - sign);
-            }
+            st.kernels->dequantize(x, count, static_cast<int32_t>(gain), -shift);
             return;
         }
         for (int i = 0; i < count; ++i) {

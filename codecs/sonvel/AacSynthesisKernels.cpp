@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "AacTables.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define SONVEL_HAVE_AVX2_KERNELS 1
@@ -18,6 +20,22 @@ inline int16_t ToPcm(int32_t v) {
     if (r > 32767) return 32767;
     if (r < -32768) return -32768;
     return static_cast<int16_t>(r);
+}
+
+// No branch per value: kPow43[0] is 0 and rounds to 0, and the sign goes back on through a
+// mask, so bands full of zeros and mixed signs cost the same.
+void DequantizePlain(int32_t* x, int count, int32_t gain, int shift) {
+    const uint64_t half = static_cast<uint64_t>(1) << (shift - 1);
+    const uint64_t g = static_cast<uint64_t>(gain);
+    for (int i = 0; i < count; ++i) {
+        const int32_t q = x[i];
+        const uint32_t sign = static_cast<uint32_t>(q >> 31);
+        uint32_t m = (static_cast<uint32_t>(q) ^ sign) - sign;
+        m = m < kPow43Size - 1 ? m : kPow43Size - 1;
+        uint64_t v = (kPow43[m] * g + half) >> shift;
+        v = v < INT32_MAX ? v : INT32_MAX;
+        x[i] = static_cast<int32_t>((static_cast<uint32_t>(v) ^ sign) - sign);
+    }
 }
 
 void PreTwiddlePlain(const int32_t* data, const int32_t* pre, const uint16_t* rev, int32_t* scratch, int size) {
@@ -87,7 +105,7 @@ void ToPcmStereoPlain(const int32_t* left, const int32_t* right, int16_t* out, i
     }
 }
 
-const SynthesisKernels kPlain = {nullptr, PreTwiddlePlain, PostTwiddlePlain, WindowAddPlain, WindowPlain, ToPcmPlain, ToPcmStereoPlain};
+const SynthesisKernels kPlain = {DequantizePlain, nullptr, PreTwiddlePlain, PostTwiddlePlain, WindowAddPlain, WindowPlain, ToPcmPlain, ToPcmStereoPlain};
 
 #ifdef SONVEL_HAVE_AVX2_KERNELS
 
@@ -140,6 +158,30 @@ __attribute__((target("avx2"))) void FftPass4Avx2(int32_t* data, int points, int
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(p3), _mm256_sub_epi32(d, m));
         }
     }
+}
+
+// Eight values per step: the table values are gathered, and the 64-bit products of the
+// even and the odd lanes rounded, shifted and saturated apart, as in the plain loop.
+__attribute__((target("avx2"))) void DequantizeAvx2(int32_t* x, int count, int32_t gain, int shift) {
+    const __m256i g = _mm256_set1_epi64x(gain);
+    const __m256i half = _mm256_set1_epi64x(static_cast<int64_t>(1) << (shift - 1));
+    const __m256i largest = _mm256_set1_epi64x(INT32_MAX);
+    const __m256i top = _mm256_set1_epi32(kPow43Size - 1);
+    const __m128i count64 = _mm_cvtsi32_si128(shift);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + i));
+        const __m256i m = _mm256_min_epu32(_mm256_abs_epi32(q), top);
+        const __m256i p = _mm256_i32gather_epi32(reinterpret_cast<const int*>(kPow43), m, 4);
+        __m256i even = _mm256_srl_epi64(_mm256_add_epi64(_mm256_mul_epu32(p, g), half), count64);
+        __m256i odd = _mm256_srl_epi64(_mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(p, 32), g), half), count64);
+        even = _mm256_blendv_epi8(even, largest, _mm256_cmpgt_epi64(even, largest));
+        odd = _mm256_blendv_epi8(odd, largest, _mm256_cmpgt_epi64(odd, largest));
+        const __m256i v = _mm256_blend_epi32(even, _mm256_slli_epi64(odd, 32), 0xAA);
+        // Zero where q is zero, which is what the table gives there too.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(x + i), _mm256_sign_epi32(v, q));
+    }
+    DequantizePlain(x + i, count - i, gain, shift);
 }
 
 // (x[2n + 2j] + i x[size-1-2n-2j]) times twiddle n + j for j = 0..3, high 32 bits, as
@@ -271,7 +313,7 @@ __attribute__((target("avx2"))) void ToPcmStereoAvx2(const int32_t* left, const 
     }
 }
 
-const SynthesisKernels kAvx2 = {FftPass4Avx2, PreTwiddleAvx2, PostTwiddleAvx2, WindowAddAvx2, WindowAvx2, ToPcmAvx2, ToPcmStereoAvx2};
+const SynthesisKernels kAvx2 = {DequantizeAvx2, FftPass4Avx2, PreTwiddleAvx2, PostTwiddleAvx2, WindowAddAvx2, WindowAvx2, ToPcmAvx2, ToPcmStereoAvx2};
 
 #endif
 

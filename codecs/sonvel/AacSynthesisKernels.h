@@ -1,6 +1,6 @@
-// Primitives of the synthesis (a radix-4 FFT pass, windowing, output rounding) in a plain
-// version and an AVX2 version; a decoder picks one set when it is opened. The windowing
-// and output primitives give identical results in both; the vector FFT pass scales its
+// Primitives of the decoder's inner loops (dequantisation, the transform's steps, windowing,
+// output rounding) in a plain version and an AVX2 version; a decoder picks one set when it
+// is opened. All but the FFT pass give identical results in both; the vector FFT pass scales its
 // inputs before the sums, so it may differ from the plain pass in the lowest bits.
 #ifndef SONVEL_AACSYNTHESISKERNELS_H
 #define SONVEL_AACSYNTHESISKERNELS_H
@@ -10,6 +10,9 @@
 namespace sonvel {
 
 struct SynthesisKernels {
+    // x[i] = sign(q) x min(|q|, 8255)^(4/3) x gain / 2^shift, rounded and saturated, for the
+    // quantised q = x[i]; gain is a Q30 power 2^(k/4), shift 1 to 62.
+    void (*dequantize)(int32_t* x, int count, int32_t gain, int shift);
     // One radix-4 decimation-in-time pass of span `span` (4 or more) over `points` complex
     // values, dividing by 4; `twiddles` holds w, w^2, w^3 for each j (see AacTables.h).
     // Null in the plain set, where the transform runs its own scalar pass.

@@ -216,6 +216,22 @@ TEST(SonvelIntegerRules, SimdSynthesisKernelsEqualThePlainOnes) {
     simd->window(x.data(), w.data(), b.data(), count);
     EXPECT_EQ(a, b);
 
+    // Dequantisation over quantised values of every size (most small, some past the table,
+    // the extremes), from saturating to vanishing shifts.
+    std::vector<int32_t> quantised(count);
+    for (int i = 0; i < count; ++i) quantised[i] = i % 3 == 0 ? x[i] : (i % 3 == 1 ? x[i] >> 18 : x[i] >> 27);
+    quantised[7] = 0;
+    quantised[8] = 8191;
+    quantised[9] = -8191;
+    for (int shift : {1, 12, 20, 38, 62}) {
+        for (int k = 0; k < 4; ++k) {
+            std::vector<int32_t> c = quantised, d = quantised;
+            plain.dequantize(c.data(), count, sonvel::kPow14[k], shift);
+            simd->dequantize(d.data(), count, sonvel::kPow14[k], shift);
+            EXPECT_EQ(c, d) << "shift " << shift << ", gain " << k;
+        }
+    }
+
     // Full-scale spectra through the transform's first and last steps: each pairs values
     // from opposite ends of its input, and the long first step also halves sums that
     // exceed 32 bits.
