@@ -1,5 +1,7 @@
 #include "AacSpectral.h"
 
+#include <cmath>
+
 #include "AacTables.h"
 
 namespace sonvel {
@@ -63,19 +65,12 @@ void ForEachBand(const IcsInfo& ics, int sfIndex, Fn fn) {
     }
 }
 
+// floor(sqrt(v)) for v below 2^63: the double's root is within a step of it, and the two
+// loops put that right.
 uint64_t SquareRoot(uint64_t v) {
-    uint64_t r = 0;
-    uint64_t bit = static_cast<uint64_t>(1) << 62;
-    while (bit > v) bit >>= 2;
-    while (bit != 0) {
-        if (v >= r + bit) {
-            v -= r + bit;
-            r = (r >> 1) + bit;
-        } else {
-            r >>= 1;
-        }
-        bit >>= 2;
-    }
+    uint64_t r = static_cast<uint64_t>(std::sqrt(static_cast<double>(v)));
+    while (r * r > v) --r;
+    while ((r + 1) * (r + 1) <= v) ++r;
     return r;
 }
 
@@ -198,6 +193,16 @@ void ApplyNoise(AAC_DEC_State& st, int channel, bool isCpe) {
         // factor = 2^(n/4) / root with 60 fraction bits; |x| <= root keeps x * factor in range.
         const int64_t factor = (static_cast<int64_t>(kPow14[n & 3]) << 30) / root;
         const int shift = 5 + (n >> 2) - 60;
+        if (shift < 0 && shift > -63) {
+            // The usual range, without ScaleBy's branches per value.
+            const int s = -shift;
+            const int64_t half = static_cast<int64_t>(1) << (s - 1);
+            for (int i = 0; i < count; ++i) {
+                const int64_t v = (x[i] * factor + half) >> s;
+                x[i] = static_cast<int32_t>(v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : v));
+            }
+            return;
+        }
         for (int i = 0; i < count; ++i) x[i] = ScaleBy(x[i] * factor, shift);
     });
 }
