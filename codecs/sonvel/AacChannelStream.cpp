@@ -150,13 +150,79 @@ inline int32_t ReadEscape(CAacBitReader& br, int32_t* value) {
     return kFrameOk;
 }
 
+// A single look-up of the next kFastBits bits that yields a whole codeword of a spectral
+// codebook together with its sign bits: the total length in bits 27-31 and the signed
+// values in 6-bit fields from bit 0 (a pair uses the first two). Zero where the codeword
+// and its signs do not fit in the look-ahead or carry an escape; the two-level decoding
+// takes those.
+constexpr int kFastBits = 11;
+
+uint32_t FastEntry(int cb, uint32_t prefix) {
+    const uint32_t* table = kSpectralHuffman[cb];
+    uint32_t e = table[prefix >> (kFastBits - kHuffPrimaryBits)];
+    if (e & kHuffLink) {
+        const int sub = static_cast<int>((e >> 16) & 0x1F);
+        if (kHuffPrimaryBits + sub > kFastBits) return 0;
+        e = table[(e & 0xFFFF) + ((prefix >> (kFastBits - kHuffPrimaryBits - sub)) & ((1u << sub) - 1))];
+    }
+    const int length = static_cast<int>((e >> 16) & 0x1F);
+    const uint32_t sym = e & 0xFFFF;
+    int32_t v[4];
+    int values = 4;
+    bool isUnsigned = cb >= 3;
+    if (cb <= 4) {
+        for (int k = 0; k < 4; ++k) v[k] = static_cast<int32_t>(sym << (16 + 4 * k)) >> 28;
+    } else {
+        values = 2;
+        isUnsigned = cb >= 7;
+        v[0] = static_cast<int32_t>(sym << 20) >> 26;
+        v[1] = static_cast<int32_t>(sym << 26) >> 26;
+        if (cb == kEscHcb && (v[0] == 16 || v[1] == 16)) return 0;
+    }
+    int total = length;
+    for (int k = 0; k < values && isUnsigned; ++k) {
+        if (v[k] == 0) continue;
+        if (++total > kFastBits) return 0;
+        if ((prefix >> (kFastBits - total)) & 1) v[k] = -v[k];
+    }
+    if (length == 0 || total > kFastBits) return 0;
+    uint32_t entry = static_cast<uint32_t>(total) << 27;
+    for (int k = 0; k < values; ++k) entry |= (static_cast<uint32_t>(v[k]) & 0x3F) << (6 * k);
+    return entry;
+}
+
+// Built once, on first use, from the two-level tables.
+const uint32_t* FastTable(int cb) {
+    static const struct Tables {
+        uint32_t entries[12][1 << kFastBits];
+        Tables() {
+            for (int c = 1; c < 12; ++c) {
+                for (uint32_t p = 0; p < (1u << kFastBits); ++p) entries[c][p] = FastEntry(c, p);
+            }
+        }
+    } tables;
+    return tables.entries[cb];
+}
+
+inline int32_t FastValue(uint32_t entry, int k) { return static_cast<int32_t>(entry << (26 - 6 * k)) >> 26; }
+
 // Decodes `count` values (a multiple of 4) of one band coded with codebook `cb`.
 int32_t DecodeBand(CAacBitReader& br, int cb, int32_t* out, int count) {
     if (cb == kZeroHcb || cb >= kReservedHcb) return kFrameOk;
     const uint32_t* table = kSpectralHuffman[cb];
+    const uint32_t* fast = FastTable(cb);
     if (cb <= 4) {
         const bool isUnsigned = cb >= 3;
         for (int i = 0; i < count; i += 4) {
+            const uint32_t entry = fast[br.Peek(kFastBits)];
+            if (entry != 0) {
+                br.Consume(static_cast<int>(entry >> 27));
+                out[i] = FastValue(entry, 0);
+                out[i + 1] = FastValue(entry, 1);
+                out[i + 2] = FastValue(entry, 2);
+                out[i + 3] = FastValue(entry, 3);
+                continue;
+            }
             const uint32_t sym = br.Huffman(table, kHuffPrimaryBits);
             int32_t v[4];
             int nonzero = 0;
@@ -184,6 +250,13 @@ int32_t DecodeBand(CAacBitReader& br, int cb, int32_t* out, int count) {
     }
     const bool isUnsigned = cb >= 7;
     for (int i = 0; i < count; i += 2) {
+        const uint32_t entry = fast[br.Peek(kFastBits)];
+        if (entry != 0) {
+            br.Consume(static_cast<int>(entry >> 27));
+            out[i] = FastValue(entry, 0);
+            out[i + 1] = FastValue(entry, 1);
+            continue;
+        }
         const uint32_t sym = br.Huffman(table, kHuffPrimaryBits);
         int32_t y = static_cast<int32_t>(sym << 20) >> 26;
         int32_t z = static_cast<int32_t>(sym << 26) >> 26;

@@ -73,12 +73,14 @@ public:
         return v;
     }
 
-private:
+    // Takes n bits already looked at with Peek().
     void Consume(int n) {
         m_cache <<= n;
         m_cacheBits -= n;
         m_pos += n;
     }
+
+private:
 
     // Tops the cache up to at least 57 bits; bytes past the end read as zero.
     void Refill() {
