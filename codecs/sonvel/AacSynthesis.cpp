@@ -39,6 +39,10 @@ void Dct4(int32_t* data, int size, int32_t* scratch, const SynthesisKernels& ker
     int span = points == 512 ? 2 : 1;
     // Radix-4 passes; each divides by 4, so the transform is scaled by 1 / points.
     for (; span < points; span *= 4) {
+        if (span == 2 && kernels.fftPass4Span2 != nullptr) {
+            kernels.fftPass4Span2(scratch, tw);
+            continue;
+        }
         if (span >= 4) {
             const int32_t* twiddles = passTwiddles;
             passTwiddles += 6 * span;

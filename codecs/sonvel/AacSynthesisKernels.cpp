@@ -105,7 +105,7 @@ void ToPcmStereoPlain(const int32_t* left, const int32_t* right, int16_t* out, i
     }
 }
 
-const SynthesisKernels kPlain = {DequantizePlain, nullptr, PreTwiddlePlain, PostTwiddlePlain, WindowAddPlain, WindowPlain, ToPcmPlain, ToPcmStereoPlain};
+const SynthesisKernels kPlain = {DequantizePlain, nullptr, PreTwiddlePlain, PostTwiddlePlain, nullptr, WindowAddPlain, WindowPlain, ToPcmPlain, ToPcmStereoPlain};
 
 #ifdef SONVEL_HAVE_AVX2_KERNELS
 
@@ -256,6 +256,82 @@ __attribute__((target("avx2"))) void PostTwiddleAvx2(const int32_t* z, const int
     }
 }
 
+// The scalar pass keeps 64-bit sums: out = (x0 +- t1 +- t2 +- t3) >> 2 with t = (x w) >> 31.
+// Here each term is split as 4 q + r (r in 0..3), the q and the r go through the butterfly
+// apart in 32 bits and out = q-sum + (r-sum >> 2), which is the same value (modulo 2^32, as
+// the scalar pass stores it).
+struct QuarterSplit {
+    __m256i q;
+    __m256i r;
+};
+
+__attribute__((target("avx2"))) inline QuarterSplit SplitRaw(__m256i x) {
+    return {_mm256_srai_epi32(x, 2), _mm256_and_si256(x, _mm256_set1_epi32(3))};
+}
+
+// Lanes of j = 0 (64-bit lanes 0 and 2) pass untouched, as in the scalar pass; lanes of
+// j = 1 are multiplied by the twiddle w.
+__attribute__((target("avx2"))) inline QuarterSplit SplitTwiddled(__m256i x, __m256i w) {
+    const __m256i three = _mm256_set1_epi32(3);
+    const __m256i xi = _mm256_srli_epi64(x, 32);
+    const __m256i s = _mm256_srli_epi64(w, 32);
+    const __m256i re = _mm256_add_epi64(_mm256_mul_epi32(x, w), _mm256_mul_epi32(xi, s));
+    const __m256i im = _mm256_sub_epi64(_mm256_mul_epi32(xi, w), _mm256_mul_epi32(x, s));
+    // q = sum >> 33 is the high half halved; r = bits 31 and 32 of the sum.
+    const __m256i q = _mm256_blend_epi32(_mm256_srai_epi32(_mm256_srli_epi64(re, 32), 1), _mm256_srai_epi32(im, 1), 0xAA);
+    const __m256i r = _mm256_blend_epi32(_mm256_and_si256(_mm256_srli_epi64(re, 31), three),
+                                         _mm256_slli_epi64(_mm256_and_si256(_mm256_srli_epi64(im, 31), three), 32), 0xAA);
+    const QuarterSplit raw = SplitRaw(x);
+    return {_mm256_blend_epi32(raw.q, q, 0xCC), _mm256_blend_epi32(raw.r, r, 0xCC)};
+}
+
+__attribute__((target("avx2"))) inline void Butterfly4(const __m256i* x0, const __m256i* u1, const __m256i* u2,
+                                                       const __m256i* u3, __m256i* y) {
+    const __m256i conj = _mm256_setr_epi32(1, -1, 1, -1, 1, -1, 1, -1);
+    const __m256i s = _mm256_add_epi32(*x0, *u1);
+    const __m256i d = _mm256_sub_epi32(*x0, *u1);
+    const __m256i p = _mm256_add_epi32(*u2, *u3);
+    const __m256i m = _mm256_sign_epi32(_mm256_shuffle_epi32(_mm256_sub_epi32(*u2, *u3), 0xB1), conj);
+    y[0] = _mm256_add_epi32(s, p);
+    y[1] = _mm256_add_epi32(d, m);
+    y[2] = _mm256_sub_epi32(s, p);
+    y[3] = _mm256_sub_epi32(d, m);
+}
+
+__attribute__((target("avx2"))) void FftPass4Span2Avx2(int32_t* data, const int32_t* tw) {
+    // j = 1 of span 2 over 512 points: w = e^(-2 pi i / 8), twiddle indices 64, 128, 192.
+    int64_t pairs[3];
+    memcpy(&pairs[0], tw + 2 * 64, 8);
+    memcpy(&pairs[1], tw + 2 * 128, 8);
+    memcpy(&pairs[2], tw + 2 * 192, 8);
+    const __m256i w1 = _mm256_set1_epi64x(pairs[0]);
+    const __m256i w2 = _mm256_set1_epi64x(pairs[1]);
+    const __m256i w3 = _mm256_set1_epi64x(pairs[2]);
+    // Two groups of eight complex values per step; x_k of a group is its values 2k and 2k + 1.
+    for (int start = 0; start < 512; start += 16) {
+        int32_t* g0 = data + 2 * start;
+        int32_t* g1 = g0 + 16;
+        __m256i x[4];
+        for (int k = 0; k < 4; ++k) {
+            x[k] = _mm256_inserti128_si256(
+                _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(g0 + 4 * k))),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(g1 + 4 * k)), 1);
+        }
+        const QuarterSplit a = SplitRaw(x[0]);
+        const QuarterSplit b = SplitTwiddled(x[1], w2);
+        const QuarterSplit c = SplitTwiddled(x[2], w1);
+        const QuarterSplit d = SplitTwiddled(x[3], w3);
+        __m256i q[4], r[4];
+        Butterfly4(&a.q, &b.q, &c.q, &d.q, q);
+        Butterfly4(&a.r, &b.r, &c.r, &d.r, r);
+        for (int k = 0; k < 4; ++k) {
+            const __m256i y = _mm256_add_epi32(q[k], _mm256_srai_epi32(r[k], 2));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(g0 + 4 * k), _mm256_castsi256_si128(y));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(g1 + 4 * k), _mm256_extracti128_si256(y, 1));
+        }
+    }
+}
+
 __attribute__((target("avx2"))) void WindowAddAvx2(const int32_t* x, const int32_t* w, const int32_t* add,
                                                     int32_t* dst, int count) {
     int i = 0;
@@ -313,7 +389,7 @@ __attribute__((target("avx2"))) void ToPcmStereoAvx2(const int32_t* left, const 
     }
 }
 
-const SynthesisKernels kAvx2 = {DequantizeAvx2, FftPass4Avx2, PreTwiddleAvx2, PostTwiddleAvx2, WindowAddAvx2, WindowAvx2, ToPcmAvx2, ToPcmStereoAvx2};
+const SynthesisKernels kAvx2 = {DequantizeAvx2, FftPass4Avx2, PreTwiddleAvx2, PostTwiddleAvx2, FftPass4Span2Avx2, WindowAddAvx2, WindowAvx2, ToPcmAvx2, ToPcmStereoAvx2};
 
 #endif
 

@@ -26,6 +26,10 @@ struct SynthesisKernels {
     // `twiddles`, real parts to data[2 k], negated imaginary parts to data[size - 1 - 2 k],
     // each the high 32 bits of its 64-bit sum.
     void (*postTwiddle)(const int32_t* z, const int32_t* twiddles, int32_t* data, int size);
+    // The radix-4 pass of span 2 over 512 points (the long transform's first one), with
+    // `tw` the transform's twiddle table; the same values as the transform's scalar pass.
+    // Null in the plain set.
+    void (*fftPass4Span2)(int32_t* data, const int32_t* tw);
     // dst[i] = add[i] + high32(x[i] * w[i]); dst may be add.
     void (*windowAdd)(const int32_t* x, const int32_t* w, const int32_t* add, int32_t* dst, int count);
     // dst[i] = high32(x[i] * w[i])

@@ -249,6 +249,17 @@ TEST(SonvelIntegerRules, SimdSynthesisKernelsEqualThePlainOnes) {
         EXPECT_EQ(c, d) << "last step, size " << size;
     }
 
+    // The long transform with and without the vector pass of span 2, on full-scale input:
+    // that pass must give the scalar pass's values.
+    {
+        sonvel::SynthesisKernels scalarSpan2 = *simd;
+        scalarSpan2.fftPass4Span2 = nullptr;
+        std::vector<int32_t> c(x.begin(), x.begin() + 1024), d = c, scratch(1024);
+        sonvel::Dct4(c.data(), 1024, scratch.data(), scalarSpan2);
+        sonvel::Dct4(d.data(), 1024, scratch.data(), *simd);
+        EXPECT_EQ(c, d) << "pass of span 2";
+    }
+
     std::vector<int16_t> p(2 * count), q(2 * count);
     plain.toPcm(add.data(), p.data(), count);
     simd->toPcm(add.data(), q.data(), count);
