@@ -171,6 +171,8 @@ __attribute__((target("avx2"))) void DequantizeAvx2(int32_t* x, int count, int32
     int i = 0;
     for (; i + 8 <= count; i += 8) {
         const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + i));
+        // Runs of zeros are common in the upper bands and stay zero.
+        if (_mm256_testz_si256(q, q)) continue;
         const __m256i m = _mm256_min_epu32(_mm256_abs_epi32(q), top);
         const __m256i p = _mm256_i32gather_epi32(reinterpret_cast<const int*>(kPow43), m, 4);
         __m256i even = _mm256_srl_epi64(_mm256_add_epi64(_mm256_mul_epu32(p, g), half), count64);

@@ -2,6 +2,7 @@
 // transform's scale, and which window sequences a transient stream exercises.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -221,6 +222,7 @@ TEST(SonvelIntegerRules, SimdSynthesisKernelsEqualThePlainOnes) {
     std::vector<int32_t> quantised(count);
     for (int i = 0; i < count; ++i) quantised[i] = i % 3 == 0 ? x[i] : (i % 3 == 1 ? x[i] >> 18 : x[i] >> 27);
     quantised[7] = 0;
+    std::fill(quantised.begin() + 16, quantised.begin() + 40, 0);  // a run of zeros
     quantised[8] = 8191;
     quantised[9] = -8191;
     for (int shift : {1, 12, 20, 38, 62}) {
