@@ -128,7 +128,7 @@ CCameraParamConfig::CCameraParamConfig(QWidget* parent) : CConfigPageBase(parent
     place(11, 0, sceneLabel, m_fisheyeScene);
     place(11, 2, appLabel, m_fisheyeApp);
     m_fisheyeRow = {sceneLabel, m_fisheyeScene, appLabel, m_fisheyeApp};
-    const auto line = [this, grid, &label](int row, const std::vector<std::pair<QString, QComboBox*>>& entries) {
+    const auto line = [grid, &label](int row, const std::vector<std::pair<QString, QComboBox*>>& entries) {
         auto* box = new QHBoxLayout;
         for (const auto& [caption, widget] : entries) {
             box->addWidget(label(caption));

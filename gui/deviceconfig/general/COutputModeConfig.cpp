@@ -29,7 +29,6 @@ namespace {
 constexpr int kShowAll = 6;
 constexpr int kCount1 = 8;
 constexpr int kCount2 = 12;
-constexpr int kRecordBytes = 360;
 constexpr int kMaskAt = 0;      // + 28 k
 constexpr int kChannelTitleAt = 224;
 constexpr int kTimeTitleAt = 252;

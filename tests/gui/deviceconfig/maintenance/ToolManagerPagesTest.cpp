@@ -25,7 +25,6 @@ namespace {
 [[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 constexpr int kMaintain = 31066;
-constexpr int kUpgradeInfo = 31166;
 constexpr int kRecord = 31035;
 constexpr int kEncode = 31039;
 
