@@ -73,6 +73,14 @@ if(ORVANE_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The leak checker's list of outside libraries whose leaks are not ours, compiled into a test
+# program itself (the runtime looks the list up by name, so it cannot come from an archive).
+function(orvane_leak_suppressions target)
+  if(ORVANE_SANITIZE)
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/LeakSuppressions.cpp)
+  endif()
+endfunction()
+
 find_package(Qt6 REQUIRED COMPONENTS Core)
 set(CMAKE_AUTOMOC ON)
 find_package(GTest REQUIRED)
@@ -90,6 +98,7 @@ function(orvane_add_test name)
   else()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   endif()
+  orvane_leak_suppressions(${name})
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
@@ -146,6 +155,7 @@ function(orvane_add_fuzz_test name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  orvane_leak_suppressions(${name})
   if(NOT ARG_NO_RUN)
     add_test(NAME ${name} COMMAND ${name} -max_total_time=20 -rss_limit_mb=2048 ${ARG_ARGS})
   endif()

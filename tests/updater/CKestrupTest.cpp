@@ -22,13 +22,6 @@
 
 #include <memory>
 
-// Fontconfig keeps its caches for the life of the process; under the leak checker
-// that shows as a leak of the font library, not of ours.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
-
 namespace {
 
 QApplication& widgetApplication()

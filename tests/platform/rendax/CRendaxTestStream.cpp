@@ -197,9 +197,3 @@ std::string TempPath(const std::string& name)
     return QDir(folder.path()).filePath(QString::fromStdString(name)).toStdString();
 }
 
-// Leaks inside outside libraries that the leak checker of the sanitizer build would
-// blame on every test: libx265 keeps encoder buffers past close, fontconfig a cache.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libx265.so\nleak:libfontconfig.so\n";
-}
