@@ -47,6 +47,29 @@ struct DecodeTables {
 
 constexpr DecodeTables kDecode;
 
+// The same walk taken a whole byte (two codes) at a time: for every step index and byte,
+// the two differences and the index after both. The index is the chain every sample waits
+// on; stepping it once a byte halves that wait. Indexes are kept multiplied by 256, so the
+// next entry is found by adding the byte alone.
+struct ByteTables {
+    int32_t delta[(kMaxStepIndex + 1) * 256][2];
+    uint16_t next[(kMaxStepIndex + 1) * 256];
+
+    constexpr ByteTables() : delta(), next() {
+        for (int index = 0; index <= kMaxStepIndex; ++index) {
+            for (int byte = 0; byte < 256; ++byte) {
+                const int low = byte & 0x0F, high = byte >> 4;
+                const int middle = kDecode.next[index][low];
+                delta[index * 256 + byte][0] = kDecode.delta[index][low];
+                delta[index * 256 + byte][1] = kDecode.delta[middle][high];
+                next[index * 256 + byte] = static_cast<uint16_t>(kDecode.next[middle][high] * 256);
+            }
+        }
+    }
+};
+
+constexpr ByteTables kDecodeBytes;
+
 inline void DecodeCode(int32_t code, int32_t& predictor, int32_t& index) {
     predictor = ClampSample(predictor + kDecode.delta[index][code]);
     index = kDecode.next[index][code];
@@ -90,23 +113,62 @@ void EncodeBlock(const int16_t* pcm, int32_t samples, int16_t* stepIndex, int16_
     *predictorOut = static_cast<int16_t>(predictor);
 }
 
-void DecodeBlock(const uint8_t* block, int32_t blockBytes, int16_t* stepIndex,
-                 int16_t* predictorOut, int16_t* pcm) {
-    int32_t predictor = static_cast<int16_t>(block[0] | (block[1] << 8));
-    // The index is one byte followed by a zero byte; a damaged header must not lead
-    // outside the step table.
-    int32_t index = ClampIndex(block[2]);
-    *pcm++ = static_cast<int16_t>(predictor);
-    for (int32_t i = 4; i < blockBytes; ++i) {
-        const uint8_t byte = block[i];
-        DecodeCode(byte & 0x0F, predictor, index);
+namespace {
+
+// Walks the codes of one block from `predictor` and `at` (index times 256), clamping every
+// sample as the format asks.
+void DecodeClamped(const uint8_t* codes, int32_t count, int32_t predictor, uint32_t& at, int16_t* pcm) {
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t entry = at + codes[i];
+        predictor = ClampSample(predictor + kDecodeBytes.delta[entry][0]);
         pcm[0] = static_cast<int16_t>(predictor);
-        DecodeCode(byte >> 4, predictor, index);
+        predictor = ClampSample(predictor + kDecodeBytes.delta[entry][1]);
         pcm[1] = static_cast<int16_t>(predictor);
+        at = kDecodeBytes.next[entry];
         pcm += 2;
     }
-    *stepIndex = static_cast<int16_t>(index);
-    *predictorOut = static_cast<int16_t>(predictor);
+}
+
+// The same walk without the clamp, which sits on the chain every sample waits for; it only
+// notes the lowest and highest value reached. When neither left the 16-bit range no clamp
+// would have acted, and the samples are the clamped walk's to the bit.
+bool DecodeUnclamped(const uint8_t* codes, int32_t count, int32_t predictor, uint32_t& at, int16_t* pcm) {
+    int32_t low = predictor, high = predictor;
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t entry = at + codes[i];
+        predictor += kDecodeBytes.delta[entry][0];
+        pcm[0] = static_cast<int16_t>(predictor);
+        low = predictor < low ? predictor : low;
+        high = predictor > high ? predictor : high;
+        predictor += kDecodeBytes.delta[entry][1];
+        pcm[1] = static_cast<int16_t>(predictor);
+        low = predictor < low ? predictor : low;
+        high = predictor > high ? predictor : high;
+        at = kDecodeBytes.next[entry];
+        pcm += 2;
+    }
+    return low >= -32768 && high <= 32767;
+}
+
+}  // namespace
+
+void DecodeBlock(const uint8_t* block, int32_t blockBytes, int16_t* stepIndex,
+                 int16_t* predictorOut, int16_t* pcm) {
+    const int32_t first = static_cast<int16_t>(block[0] | (block[1] << 8));
+    // The index is one byte followed by a zero byte; a damaged header must not lead
+    // outside the step table.
+    const uint32_t start = static_cast<uint32_t>(ClampIndex(block[2])) * 256;
+    pcm[0] = static_cast<int16_t>(first);
+    const int32_t count = blockBytes > 4 ? blockBytes - 4 : 0;
+    uint32_t at = start;
+    // Most blocks of real sound never reach full scale: one pass without the clamp, and
+    // only a block that did is walked again the careful way.
+    if (!DecodeUnclamped(block + 4, count, first, at, pcm + 1)) {
+        at = start;
+        DecodeClamped(block + 4, count, first, at, pcm + 1);
+    }
+    *stepIndex = static_cast<int16_t>(at / 256);
+    *predictorOut = pcm[2 * count];
 }
 
 }  // namespace tavrin

@@ -222,6 +222,61 @@ TEST(TavrinCodec, DecoderClampsHeaderIndexAndPredictor) {
     }
 }
 
+// The textbook form of the decoder, one code and one branch per bit at a time: the measure
+// for the table-driven one, which takes a byte at a time and skips the clamp in blocks that
+// never reach full scale.
+std::vector<int16_t> TextbookDecode(const std::vector<uint8_t>& block) {
+    static const int kSteps[89] = {
+        7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,    28,
+        31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,   118,
+        130,   143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,   494,
+        544,   598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,
+        2272,  2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,
+        9493,  10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+    static const int kAdjust[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
+    int predictor = static_cast<int16_t>(block[0] | (block[1] << 8));
+    int index = block[2] > 88 ? 88 : block[2];
+    std::vector<int16_t> pcm{static_cast<int16_t>(predictor)};
+    for (size_t i = 4; i < block.size(); ++i) {
+        for (const int code : {block[i] & 0x0F, block[i] >> 4}) {
+            const int step = kSteps[index];
+            int diff = step >> 3;
+            if (code & 4) diff += step;
+            if (code & 2) diff += step >> 1;
+            if (code & 1) diff += step >> 2;
+            predictor += (code & 8) ? -diff : diff;
+            if (predictor > 32767) predictor = 32767;
+            if (predictor < -32768) predictor = -32768;
+            index += kAdjust[code & 7];
+            if (index < 0) index = 0;
+            if (index > 88) index = 88;
+            pcm.push_back(static_cast<int16_t>(predictor));
+        }
+    }
+    return pcm;
+}
+
+TEST(TavrinCodec, RandomBlocksFromEveryStartIndexMatchTheTextbookDecoder) {
+    // Loud codes (bit 2 set) drive the predictor into the clamp; quiet ones keep it inside,
+    // so both of the decoder's walks are taken from every starting step.
+    std::mt19937 random(7);
+    for (int index = 0; index <= 88; ++index) {
+        for (const bool loud : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "index " << index << (loud ? " loud" : " quiet"));
+            std::vector<uint8_t> block(256);
+            block[0] = static_cast<uint8_t>(random());
+            block[1] = static_cast<uint8_t>(random());
+            block[2] = static_cast<uint8_t>(index);
+            for (size_t i = 4; i < block.size(); ++i) {
+                const uint8_t byte = static_cast<uint8_t>(random());
+                block[i] = loud ? static_cast<uint8_t>(byte | 0x44) : static_cast<uint8_t>(byte & 0xBB);
+            }
+            CCoder decoder;
+            EXPECT_EQ(Decode(decoder.get(), block, static_cast<int32_t>(block.size())), TextbookDecode(block));
+        }
+    }
+}
+
 TEST(TavrinCodec, EncoderCarriesTheStepIndexIntoTheNextHeader) {
     CCoder encoder;
     std::vector<int16_t> pcm(2 * 505);
