@@ -23,6 +23,7 @@
 #include <QToolButton>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -130,6 +131,9 @@ TEST_F(Backup, ADatabaseBeingWrittenIsCopiedAsAConsistentSnapshot)
                     if (!insert.exec())
                         break;
                     committed = id;
+                    // The program's writers pause between their writes; a loop that never lets
+                    // go of the file could starve the backup's reader on a busy machine.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 }
             }
         }
