@@ -13,6 +13,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace lumacor {
 
 namespace {
@@ -39,6 +43,27 @@ int32_t DcScaler(int32_t q, bool luma)
         return (q + 13) / 2;
     }
     return q - 6;
+}
+
+// Clears one block of 64 levels (16-byte aligned) with straight stores: for this size the
+// compiler emits a string store, whose start-up costs more than the whole clearing, and
+// it runs for every coded block.
+inline void ClearBlock(int16_t* block)
+{
+#if defined(__SSE2__)
+    __m128i* b = reinterpret_cast<__m128i*>(block);
+    const __m128i zero = _mm_setzero_si128();
+    _mm_store_si128(b + 0, zero);
+    _mm_store_si128(b + 1, zero);
+    _mm_store_si128(b + 2, zero);
+    _mm_store_si128(b + 3, zero);
+    _mm_store_si128(b + 4, zero);
+    _mm_store_si128(b + 5, zero);
+    _mm_store_si128(b + 6, zero);
+    _mm_store_si128(b + 7, zero);
+#else
+    std::memset(block, 0, 64 * sizeof(int16_t));
+#endif
 }
 
 inline int32_t Clamp(int32_t v, int32_t low, int32_t high) { return v < low ? low : (v > high ? high : v); }
@@ -222,7 +247,7 @@ int32_t CDecoder::DecodeIntraMacroblock(MacroblockInfo& mb, int32_t x, int32_t y
             DcPredict(table, x, y, m_mbWidth, i, quant, scaler, predictors, bound);
             mb.acpredDirections[i] = 0;
         }
-        std::memset(m_levels, 0, sizeof(m_levels));
+        ClearBlock(m_levels);
         int32_t first = 0;
         if (quant < dcThreshold) {
             const int32_t size = ReadDcSize(reader, luma);
@@ -444,7 +469,7 @@ void CDecoder::AddInterResidual(const MacroblockInfo& mb, int32_t x, int32_t y, 
             continue;
         }
         int16_t* block = m_residual + 64 * count;
-        std::memset(block, 0, 64 * sizeof(int16_t));
+        ClearBlock(block);
         if (m_stream.quantType == 0) {
             ReadInterBlockH263(reader, block, scan, quant);
         } else {
