@@ -237,6 +237,23 @@ int32_t CDecoder::DecodeIntraMacroblock(MacroblockInfo& mb, int32_t x, int32_t y
 {
     const ReconstructionTable& rt = g_reconstruction;
     MacroblockInfo* table = m_tables[m_currentTable];
+    // The six blocks are dequantised first and transformed two at a time afterwards; the
+    // prediction from the neighbours works on levels, never on the pictures' samples.
+    // After a fault the blocks read before it are still written, as one at a time would.
+    auto reconstruct = [&](int32_t blocks) {
+        int32_t n = 0;
+        for (; n + 1 < blocks; n += 2) {
+            rt.idct8x8Pair(m_residual + 64 * n);
+        }
+        if (n < blocks) {
+            rt.idct8x8(m_residual + 64 * n);
+        }
+        for (n = 0; n < blocks; ++n) {
+            int32_t stride = 0;
+            uint8_t* dst = BlockDestination(n, x, y, mb.fieldDct != 0, &stride);
+            rt.storeBlock(dst, m_residual + 64 * n, stride);
+        }
+    };
     for (int32_t i = 0; i < 6; ++i) {
         const bool luma = i < 4;
         const int32_t scaler = DcScaler(quant, luma);
@@ -253,6 +270,7 @@ int32_t CDecoder::DecodeIntraMacroblock(MacroblockInfo& mb, int32_t x, int32_t y
             const int32_t size = ReadDcSize(reader, luma);
             if (size < 0) {
                 std::printf("%s:%d get_intra_block ERROR\n", __FILE__, __LINE__);
+                reconstruct(i);
                 return -1;
             }
             m_levels[0] = static_cast<int16_t>(ReadDcDifferential(reader, size));
@@ -262,21 +280,20 @@ int32_t CDecoder::DecodeIntraMacroblock(MacroblockInfo& mb, int32_t x, int32_t y
             const int scanIndex = m_vop.alternateVerticalScan ? 2 : mb.acpredDirections[i];
             if (ReadIntraBlock(m_waterMark, reader, m_levels, kScanTables[scanIndex], first) != 0) {
                 std::printf("%s:%d get_intra_block ERROR\n", __FILE__, __LINE__);
+                reconstruct(i);
                 return -1;
             }
         }
         AcDcStore(mb, i, m_levels, scaler, predictors);
+        int16_t* coefficients = m_residual + 64 * i;
         if (m_stream.quantType == 0) {
-            rt.iquantH263Intra(m_coefficients, m_levels, static_cast<uint32_t>(quant), static_cast<uint32_t>(scaler));
+            rt.iquantH263Intra(coefficients, m_levels, static_cast<uint32_t>(quant), static_cast<uint32_t>(scaler));
         } else {
-            rt.iquantMpegIntra(m_coefficients, m_levels, static_cast<uint32_t>(quant), static_cast<uint32_t>(scaler),
+            rt.iquantMpegIntra(coefficients, m_levels, static_cast<uint32_t>(quant), static_cast<uint32_t>(scaler),
                                m_stream.intraMatrix);
         }
-        rt.idct8x8(m_coefficients);
-        int32_t stride = 0;
-        uint8_t* dst = BlockDestination(i, x, y, mb.fieldDct != 0, &stride);
-        rt.storeBlock(dst, m_coefficients, stride);
     }
+    reconstruct(6);
     return 0;
 }
 
