@@ -288,7 +288,10 @@ int32_t ReadIntraBlock(CWaterMarkReader& waterMark, CBitReader& reader, int16_t*
     }
 }
 
-void ReadInterBlockH263(CBitReader& reader, int16_t* block, const uint8_t* scan, int32_t quant)
+namespace {
+// The loop of ReadInterBlockH263 on `r`, a local copy of `reader` that the compiler keeps
+// in registers; the rare escaped codes go through `reader`, synchronised around them.
+inline void InterBlockH263(CBitReader& r, CBitReader& reader, int16_t* block, const uint8_t* scan, int32_t quant)
 {
     const int32_t q2 = 2 * quant;
     const int32_t qa = (quant & 1) ? quant : quant - 1;
@@ -297,14 +300,14 @@ void ReadInterBlockH263(CBitReader& reader, int16_t* block, const uint8_t* scan,
         // Codes of the table, nearly all of a block, take the short way: their magnitudes
         // (at most 12) dequantise to at most 2 * 31 * 12 + 31, inside the limits, so the
         // sign is applied without a branch and nothing needs limiting.
-        const uint32_t bits = reader.PeekBits(32);
+        const uint32_t bits = r.PeekBits(32);
         if ((bits >> 25) != 3) {
             const TableEntry e = g_coefficients[0][bits >> 20];
             if (e.level == 0) {
                 return;
             }
             const int32_t sign = -static_cast<int32_t>((bits >> (31 - e.length)) & 1u);
-            reader.SkipBits(e.length + 1);
+            r.SkipShort(e.length + 1);
             p += e.run;
             if (p > 63) {
                 return;
@@ -316,7 +319,9 @@ void ReadInterBlockH263(CBitReader& reader, int16_t* block, const uint8_t* scan,
             }
             continue;
         }
+        reader = r;
         const Coefficient c = ReadCoefficientInline(reader, false);
+        r = reader;
         if (c.run < 0) {
             return;
         }
@@ -338,6 +343,14 @@ void ReadInterBlockH263(CBitReader& reader, int16_t* block, const uint8_t* scan,
             return;
         }
     }
+}
+} // namespace
+
+void ReadInterBlockH263(CBitReader& reader, int16_t* block, const uint8_t* scan, int32_t quant)
+{
+    CBitReader r = reader;
+    InterBlockH263(r, reader, block, scan, quant);
+    reader = r;
 }
 
 void ReadInterBlockMpeg(CBitReader& reader, int16_t* block, const uint8_t* scan, int32_t quant,
