@@ -266,14 +266,30 @@ inline Coefficient ReadCoefficientInline(CBitReader& reader, bool intra)
 
 Coefficient ReadCoefficient(CBitReader& reader, bool intra) { return ReadCoefficientInline(reader, intra); }
 
-int32_t ReadIntraBlock(CWaterMarkReader& waterMark, CBitReader& reader, int16_t* block, const uint8_t* scan,
-                       int32_t firstPosition)
+namespace {
+// The loop of ReadIntraBlock on a local copy of the reader, as for inter blocks.
+inline int32_t IntraBlock(CWaterMarkReader& waterMark, CBitReader& r, CBitReader& reader, int16_t* block,
+                          const uint8_t* scan, int32_t firstPosition)
 {
     int32_t p = firstPosition;
     for (;;) {
-        const Coefficient c = ReadCoefficientInline(reader, true);
-        if (c.run < 0) {
-            return -1;
+        Coefficient c;
+        const uint32_t bits = r.PeekBits(32);
+        if ((bits >> 25) != 3) {
+            const TableEntry e = g_coefficients[1][bits >> 20];
+            if (e.level == 0) {
+                return -1;
+            }
+            const bool negative = ((bits >> (31 - e.length)) & 1u) != 0;
+            r.SkipShort(e.length + 1);
+            c = {negative ? -e.level : e.level, e.run, e.last};
+        } else {
+            reader = r;
+            c = ReadCoefficientInline(reader, true);
+            r = reader;
+            if (c.run < 0) {
+                return -1;
+            }
         }
         p += c.run;
         if (p > 63) {
@@ -286,6 +302,16 @@ int32_t ReadIntraBlock(CWaterMarkReader& waterMark, CBitReader& reader, int16_t*
             return 0;
         }
     }
+}
+} // namespace
+
+int32_t ReadIntraBlock(CWaterMarkReader& waterMark, CBitReader& reader, int16_t* block, const uint8_t* scan,
+                       int32_t firstPosition)
+{
+    CBitReader r = reader;
+    const int32_t result = IntraBlock(waterMark, r, reader, block, scan, firstPosition);
+    reader = r;
+    return result;
 }
 
 namespace {
