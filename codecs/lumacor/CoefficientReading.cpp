@@ -465,15 +465,19 @@ int32_t ReadDcDifferential(CBitReader& reader, int32_t size)
 
 int32_t ReadMvData(CBitReader& reader)
 {
-    const ShortEntry e = g_mvData[reader.PeekBits(12)];
+    // One look serves the code (at most 12 bits) and the sign bit after it.
+    const uint32_t bits = reader.PeekBits(32);
+    const ShortEntry e = g_mvData[bits >> 20];
     if (e.length == 0) {
         return INT32_MIN;
     }
-    reader.SkipBits(e.length);
     if (e.value == 0) {
+        reader.SkipShort(e.length);
         return 0;
     }
-    return reader.ReadBit() ? -e.value : e.value;
+    const bool negative = ((bits >> (31 - e.length)) & 1u) != 0;
+    reader.SkipShort(e.length + 1);
+    return negative ? -e.value : e.value;
 }
 
 } // namespace lumacor
