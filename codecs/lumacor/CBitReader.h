@@ -22,18 +22,29 @@ public:
 
     void SkipBits(int n)
     {
-        // The common case stays inline, a refill from whole words included: data remain
-        // before the skip, so there is no overrun to report.
-        if (n <= 32 && (m_position >> 3) < static_cast<uint64_t>(m_length)) {
-            m_position += static_cast<uint64_t>(n);
-            m_cache <<= n;
-            m_valid -= n;
-            if (m_valid < 32) {
-                Refill();
-            }
+        if (n > 32) {
+            SkipSlow(n);
             return;
         }
-        SkipSlow(n);
+        SkipShort(n);
+    }
+
+    // SkipBits for n of at most 32. Everything here stays inline and works on the members
+    // alone (the rare calls take values), so a reader copied into a local lives in
+    // registers in the block loops.
+    void SkipShort(int n)
+    {
+        const uint64_t before = m_position;
+        m_position += static_cast<uint64_t>(n);
+        m_cache <<= n;
+        m_valid -= n;
+        if (m_valid < 32) {
+            Refill();
+        }
+        if (__builtin_expect((before >> 3) >= static_cast<uint64_t>(m_length), 0) &&
+            ((before ^ m_position) >> 5) != 0) {
+            ReportOverrun(m_length, before >> 3);
+        }
     }
 
     uint32_t ReadBits(int n)
@@ -63,56 +74,51 @@ private:
     __attribute__((noinline)) void SkipSlow(int n)
     {
         while (n > 32) { // the cache holds at least 32 bits between refills
-            SkipSlow(32);
+            SkipShort(32);
             n -= 32;
         }
-        const uint64_t before = m_position;
-        m_position += static_cast<uint64_t>(n);
-        m_cache <<= n;
-        m_valid -= n;
-        if (m_valid < 32) {
-            Refill();
-        }
-        if ((before >> 3) >= static_cast<uint64_t>(m_length) && ((before ^ m_position) >> 5) != 0) {
-            ReportOverrun(before >> 3);
-        }
+        SkipShort(n);
     }
 
-    // Tops the cache up to at least 57 bits; bytes past the end are zero.
+    // Tops the cache up to at least 56 bits; bytes past the end are zero.
     void Refill()
     {
+        uint64_t word = 0;
         if (m_next + 8 <= static_cast<uint64_t>(m_length)) {
             uint8_t b[8];
             std::memcpy(b, m_data + m_next, 8);
-            const uint64_t word = (static_cast<uint64_t>(b[0]) << 56) | (static_cast<uint64_t>(b[1]) << 48) |
-                                  (static_cast<uint64_t>(b[2]) << 40) | (static_cast<uint64_t>(b[3]) << 32) |
-                                  (static_cast<uint64_t>(b[4]) << 24) | (static_cast<uint64_t>(b[5]) << 16) |
-                                  (static_cast<uint64_t>(b[6]) << 8) | static_cast<uint64_t>(b[7]);
-            const int bytes = (63 - m_valid) >> 3;
-            m_cache |= word >> m_valid;
-            m_next += static_cast<uint64_t>(bytes);
-            m_valid += 8 * bytes;
-            return;
+            word = (static_cast<uint64_t>(b[0]) << 56) | (static_cast<uint64_t>(b[1]) << 48) |
+                   (static_cast<uint64_t>(b[2]) << 40) | (static_cast<uint64_t>(b[3]) << 32) |
+                   (static_cast<uint64_t>(b[4]) << 24) | (static_cast<uint64_t>(b[5]) << 16) |
+                   (static_cast<uint64_t>(b[6]) << 8) | static_cast<uint64_t>(b[7]);
+        } else {
+            word = TailWord(m_data, m_length, m_next);
         }
-        RefillTail();
+        // Whole bytes only are counted as loaded; the bits of a partly loaded byte are
+        // loaded again, to the same place, by the next refill.
+        const int bytes = (63 - m_valid) >> 3;
+        m_cache |= word >> m_valid;
+        m_next += static_cast<uint64_t>(bytes);
+        m_valid += 8 * bytes;
     }
 
-    // Near the end of the data, byte by byte; bytes past the end are zero.
-    __attribute__((noinline)) void RefillTail()
+    // The eight bytes from `next` on, near the end of the data: bytes past the end are zero.
+    __attribute__((noinline)) static uint64_t TailWord(const uint8_t* data, int32_t length, uint64_t next)
     {
-        while (m_valid <= 56) {
-            const uint64_t value = m_next < static_cast<uint64_t>(m_length) ? m_data[m_next] : 0;
-            m_cache |= value << (56 - m_valid);
-            ++m_next;
-            m_valid += 8;
+        uint64_t word = 0;
+        for (int i = 0; i < 8; ++i) {
+            const uint64_t at = next + static_cast<uint64_t>(i);
+            const uint64_t value = at < static_cast<uint64_t>(length) ? data[at] : 0;
+            word |= value << (56 - 8 * i);
         }
+        return word;
     }
 
-    void ReportOverrun(uint64_t consumed) const
+    __attribute__((noinline)) static void ReportOverrun(int32_t length, uint64_t consumed)
     {
         const int64_t c = static_cast<int64_t>(consumed);
-        std::printf("bitstream length(%d), consume(%d), remain(%d)\n", m_length, static_cast<int>(c),
-                    static_cast<int>(m_length - c));
+        std::printf("bitstream length(%d), consume(%d), remain(%d)\n", length, static_cast<int>(c),
+                    static_cast<int>(length - c));
     }
 
     const uint8_t* m_data;

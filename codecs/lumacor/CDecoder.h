@@ -76,8 +76,7 @@ private:
     CWaterMarkReader m_waterMark;
 
     alignas(16) int16_t m_levels[64] = {};
-    alignas(16) int16_t m_coefficients[64] = {};
-    alignas(32) int16_t m_residual[6 * 64] = {}; // the coded blocks of one inter macroblock
+    alignas(32) int16_t m_residual[6 * 64] = {}; // the coded blocks of one macroblock
 };
 
 } // namespace lumacor

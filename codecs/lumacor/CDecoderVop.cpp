@@ -13,6 +13,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace lumacor {
 
 namespace {
@@ -39,6 +43,27 @@ int32_t DcScaler(int32_t q, bool luma)
         return (q + 13) / 2;
     }
     return q - 6;
+}
+
+// Clears one block of 64 levels (16-byte aligned) with straight stores: for this size the
+// compiler emits a string store, whose start-up costs more than the whole clearing, and
+// it runs for every coded block.
+inline void ClearBlock(int16_t* block)
+{
+#if defined(__SSE2__)
+    __m128i* b = reinterpret_cast<__m128i*>(block);
+    const __m128i zero = _mm_setzero_si128();
+    _mm_store_si128(b + 0, zero);
+    _mm_store_si128(b + 1, zero);
+    _mm_store_si128(b + 2, zero);
+    _mm_store_si128(b + 3, zero);
+    _mm_store_si128(b + 4, zero);
+    _mm_store_si128(b + 5, zero);
+    _mm_store_si128(b + 6, zero);
+    _mm_store_si128(b + 7, zero);
+#else
+    std::memset(block, 0, 64 * sizeof(int16_t));
+#endif
 }
 
 inline int32_t Clamp(int32_t v, int32_t low, int32_t high) { return v < low ? low : (v > high ? high : v); }
@@ -212,6 +237,23 @@ int32_t CDecoder::DecodeIntraMacroblock(MacroblockInfo& mb, int32_t x, int32_t y
 {
     const ReconstructionTable& rt = g_reconstruction;
     MacroblockInfo* table = m_tables[m_currentTable];
+    // The six blocks are dequantised first and transformed two at a time afterwards; the
+    // prediction from the neighbours works on levels, never on the pictures' samples.
+    // After a fault the blocks read before it are still written, as one at a time would.
+    auto reconstruct = [&](int32_t blocks) {
+        int32_t n = 0;
+        for (; n + 1 < blocks; n += 2) {
+            rt.idct8x8Pair(m_residual + 64 * n);
+        }
+        if (n < blocks) {
+            rt.idct8x8(m_residual + 64 * n);
+        }
+        for (n = 0; n < blocks; ++n) {
+            int32_t stride = 0;
+            uint8_t* dst = BlockDestination(n, x, y, mb.fieldDct != 0, &stride);
+            rt.storeBlock(dst, m_residual + 64 * n, stride);
+        }
+    };
     for (int32_t i = 0; i < 6; ++i) {
         const bool luma = i < 4;
         const int32_t scaler = DcScaler(quant, luma);
@@ -222,12 +264,13 @@ int32_t CDecoder::DecodeIntraMacroblock(MacroblockInfo& mb, int32_t x, int32_t y
             DcPredict(table, x, y, m_mbWidth, i, quant, scaler, predictors, bound);
             mb.acpredDirections[i] = 0;
         }
-        std::memset(m_levels, 0, sizeof(m_levels));
+        ClearBlock(m_levels);
         int32_t first = 0;
         if (quant < dcThreshold) {
             const int32_t size = ReadDcSize(reader, luma);
             if (size < 0) {
                 std::printf("%s:%d get_intra_block ERROR\n", __FILE__, __LINE__);
+                reconstruct(i);
                 return -1;
             }
             m_levels[0] = static_cast<int16_t>(ReadDcDifferential(reader, size));
@@ -237,21 +280,20 @@ int32_t CDecoder::DecodeIntraMacroblock(MacroblockInfo& mb, int32_t x, int32_t y
             const int scanIndex = m_vop.alternateVerticalScan ? 2 : mb.acpredDirections[i];
             if (ReadIntraBlock(m_waterMark, reader, m_levels, kScanTables[scanIndex], first) != 0) {
                 std::printf("%s:%d get_intra_block ERROR\n", __FILE__, __LINE__);
+                reconstruct(i);
                 return -1;
             }
         }
         AcDcStore(mb, i, m_levels, scaler, predictors);
+        int16_t* coefficients = m_residual + 64 * i;
         if (m_stream.quantType == 0) {
-            rt.iquantH263Intra(m_coefficients, m_levels, static_cast<uint32_t>(quant), static_cast<uint32_t>(scaler));
+            rt.iquantH263Intra(coefficients, m_levels, static_cast<uint32_t>(quant), static_cast<uint32_t>(scaler));
         } else {
-            rt.iquantMpegIntra(m_coefficients, m_levels, static_cast<uint32_t>(quant), static_cast<uint32_t>(scaler),
+            rt.iquantMpegIntra(coefficients, m_levels, static_cast<uint32_t>(quant), static_cast<uint32_t>(scaler),
                                m_stream.intraMatrix);
         }
-        rt.idct8x8(m_coefficients);
-        int32_t stride = 0;
-        uint8_t* dst = BlockDestination(i, x, y, mb.fieldDct != 0, &stride);
-        rt.storeBlock(dst, m_coefficients, stride);
     }
+    reconstruct(6);
     return 0;
 }
 
@@ -444,7 +486,7 @@ void CDecoder::AddInterResidual(const MacroblockInfo& mb, int32_t x, int32_t y, 
             continue;
         }
         int16_t* block = m_residual + 64 * count;
-        std::memset(block, 0, 64 * sizeof(int16_t));
+        ClearBlock(block);
         if (m_stream.quantType == 0) {
             ReadInterBlockH263(reader, block, scan, quant);
         } else {

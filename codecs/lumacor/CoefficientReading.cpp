@@ -266,14 +266,30 @@ inline Coefficient ReadCoefficientInline(CBitReader& reader, bool intra)
 
 Coefficient ReadCoefficient(CBitReader& reader, bool intra) { return ReadCoefficientInline(reader, intra); }
 
-int32_t ReadIntraBlock(CWaterMarkReader& waterMark, CBitReader& reader, int16_t* block, const uint8_t* scan,
-                       int32_t firstPosition)
+namespace {
+// The loop of ReadIntraBlock on a local copy of the reader, as for inter blocks.
+inline int32_t IntraBlock(CWaterMarkReader& waterMark, CBitReader& r, CBitReader& reader, int16_t* block,
+                          const uint8_t* scan, int32_t firstPosition)
 {
     int32_t p = firstPosition;
     for (;;) {
-        const Coefficient c = ReadCoefficientInline(reader, true);
-        if (c.run < 0) {
-            return -1;
+        Coefficient c;
+        const uint32_t bits = r.PeekBits(32);
+        if ((bits >> 25) != 3) {
+            const TableEntry e = g_coefficients[1][bits >> 20];
+            if (e.level == 0) {
+                return -1;
+            }
+            const bool negative = ((bits >> (31 - e.length)) & 1u) != 0;
+            r.SkipShort(e.length + 1);
+            c = {negative ? -e.level : e.level, e.run, e.last};
+        } else {
+            reader = r;
+            c = ReadCoefficientInline(reader, true);
+            r = reader;
+            if (c.run < 0) {
+                return -1;
+            }
         }
         p += c.run;
         if (p > 63) {
@@ -287,8 +303,21 @@ int32_t ReadIntraBlock(CWaterMarkReader& waterMark, CBitReader& reader, int16_t*
         }
     }
 }
+} // namespace
 
-void ReadInterBlockH263(CBitReader& reader, int16_t* block, const uint8_t* scan, int32_t quant)
+int32_t ReadIntraBlock(CWaterMarkReader& waterMark, CBitReader& reader, int16_t* block, const uint8_t* scan,
+                       int32_t firstPosition)
+{
+    CBitReader r = reader;
+    const int32_t result = IntraBlock(waterMark, r, reader, block, scan, firstPosition);
+    reader = r;
+    return result;
+}
+
+namespace {
+// The loop of ReadInterBlockH263 on `r`, a local copy of `reader` that the compiler keeps
+// in registers; the rare escaped codes go through `reader`, synchronised around them.
+inline void InterBlockH263(CBitReader& r, CBitReader& reader, int16_t* block, const uint8_t* scan, int32_t quant)
 {
     const int32_t q2 = 2 * quant;
     const int32_t qa = (quant & 1) ? quant : quant - 1;
@@ -297,14 +326,14 @@ void ReadInterBlockH263(CBitReader& reader, int16_t* block, const uint8_t* scan,
         // Codes of the table, nearly all of a block, take the short way: their magnitudes
         // (at most 12) dequantise to at most 2 * 31 * 12 + 31, inside the limits, so the
         // sign is applied without a branch and nothing needs limiting.
-        const uint32_t bits = reader.PeekBits(32);
+        const uint32_t bits = r.PeekBits(32);
         if ((bits >> 25) != 3) {
             const TableEntry e = g_coefficients[0][bits >> 20];
             if (e.level == 0) {
                 return;
             }
             const int32_t sign = -static_cast<int32_t>((bits >> (31 - e.length)) & 1u);
-            reader.SkipBits(e.length + 1);
+            r.SkipShort(e.length + 1);
             p += e.run;
             if (p > 63) {
                 return;
@@ -316,7 +345,9 @@ void ReadInterBlockH263(CBitReader& reader, int16_t* block, const uint8_t* scan,
             }
             continue;
         }
+        reader = r;
         const Coefficient c = ReadCoefficientInline(reader, false);
+        r = reader;
         if (c.run < 0) {
             return;
         }
@@ -338,6 +369,14 @@ void ReadInterBlockH263(CBitReader& reader, int16_t* block, const uint8_t* scan,
             return;
         }
     }
+}
+} // namespace
+
+void ReadInterBlockH263(CBitReader& reader, int16_t* block, const uint8_t* scan, int32_t quant)
+{
+    CBitReader r = reader;
+    InterBlockH263(r, reader, block, scan, quant);
+    reader = r;
 }
 
 void ReadInterBlockMpeg(CBitReader& reader, int16_t* block, const uint8_t* scan, int32_t quant,
@@ -426,15 +465,19 @@ int32_t ReadDcDifferential(CBitReader& reader, int32_t size)
 
 int32_t ReadMvData(CBitReader& reader)
 {
-    const ShortEntry e = g_mvData[reader.PeekBits(12)];
+    // One look serves the code (at most 12 bits) and the sign bit after it.
+    const uint32_t bits = reader.PeekBits(32);
+    const ShortEntry e = g_mvData[bits >> 20];
     if (e.length == 0) {
         return INT32_MIN;
     }
-    reader.SkipBits(e.length);
     if (e.value == 0) {
+        reader.SkipShort(e.length);
         return 0;
     }
-    return reader.ReadBit() ? -e.value : e.value;
+    const bool negative = ((bits >> (31 - e.length)) & 1u) != 0;
+    reader.SkipShort(e.length + 1);
+    return negative ? -e.value : e.value;
 }
 
 } // namespace lumacor

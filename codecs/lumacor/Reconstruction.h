@@ -83,7 +83,8 @@ struct alignas(16) IdctRowTables {
     int32_t rounders[8];
 };
 extern const IdctRowTables kIdctRowTables;
-// The SSE2 single-block transform; the AVX2 pair transform hands it DC-only blocks.
+// The SSE2 single-block transform; the AVX2 pair transform gives the same values for
+// DC-only blocks as its shortcut does.
 void IdctSse2(int16_t* block);
 
 extern const uint16_t kDefaultIntraMatrix[64];

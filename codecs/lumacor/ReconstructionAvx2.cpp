@@ -214,9 +214,27 @@ LUMACOR_AVX2 inline __m256i RowPassUnlessZero(__m256i rows, uint32_t zero, int r
     return RowPass(rows, r);
 }
 
+// What the SSE2 single-block transform writes for a block holding the DC value `dc`
+// alone: with rows 1 and 2 of the row pass giving ones, every column is the same and
+// takes three values.
+LUMACOR_AVX2 inline void StoreDcOnly(int16_t* block, int16_t dc)
+{
+    const int32_t d = (16384 * static_cast<int32_t>(dc) + 65536) >> 11; // row 0: C4 and its rounder
+    const int32_t x0 = d < -32768 ? -32768 : (d > 32767 ? 32767 : d);
+    const __m128i first = _mm_set1_epi16(static_cast<int16_t>((x0 + 2) >> 6));
+    const __m128i middle = _mm_set1_epi16(static_cast<int16_t>((x0 - 1) >> 6));
+    const __m128i other = _mm_set1_epi16(static_cast<int16_t>(x0 >> 6));
+    // Rows 0 | 1, 2 | 3, 4 | 5, 6 | 7, two to a register.
+    __m256i* b = reinterpret_cast<__m256i*>(block);
+    _mm256_storeu_si256(b + 0, _mm256_inserti128_si256(_mm256_castsi128_si256(first), other, 1));
+    _mm256_storeu_si256(b + 1, _mm256_inserti128_si256(_mm256_castsi128_si256(other), middle, 1));
+    _mm256_storeu_si256(b + 2, _mm256_inserti128_si256(_mm256_castsi128_si256(middle), other, 1));
+    _mm256_storeu_si256(b + 3, _mm256_set_m128i(other, other));
+}
+
 // The SSE2 transform of two blocks side by side, skipping the row pass where both blocks
-// have a zero row. A pair with a block holding a DC value alone goes through the
-// single-block transform, whose shortcut for such blocks is faster still.
+// have a zero row. Blocks holding a DC value alone get the single-block transform's
+// shortcut values; two of them skip the transform altogether.
 LUMACOR_AVX2 void IdctPairAvx2(int16_t* blocks)
 {
     __m256i in[8];
@@ -229,13 +247,15 @@ LUMACOR_AVX2 void IdctPairAvx2(int16_t* blocks)
             allZero &= zero[r];
         }
     }
+    const int16_t dcA = blocks[0];
+    const int16_t dcB = blocks[64];
     const bool dcOnlyA = (allZero & 1) != 0 && (blocks[1] | blocks[2] | blocks[3] | blocks[4] | blocks[5] |
                                                  blocks[6] | blocks[7]) == 0;
     const int16_t* b = blocks + 64;
     const bool dcOnlyB = (allZero & 2) != 0 && (b[1] | b[2] | b[3] | b[4] | b[5] | b[6] | b[7]) == 0;
-    if (dcOnlyA || dcOnlyB) {
-        IdctSse2(blocks);
-        IdctSse2(blocks + 64);
+    if (dcOnlyA && dcOnlyB) {
+        StoreDcOnly(blocks, dcA);
+        StoreDcOnly(blocks + 64, dcB);
         return;
     }
     const __m256i x0 = RowPass(in[0], 0);
@@ -280,6 +300,13 @@ LUMACOR_AVX2 void IdctPairAvx2(int16_t* blocks)
     StoreRowPair(blocks, 5, _mm256_srai_epi16(_mm256_subs_epi16(q2, sB), 6));
     StoreRowPair(blocks, 6, _mm256_srai_epi16(_mm256_subs_epi16(q1, sA), 6));
     StoreRowPair(blocks, 7, _mm256_srai_epi16(_mm256_subs_epi16(q0, e0), 6));
+    // A block holding a DC value alone takes the single-block transform's shortcut values.
+    if (dcOnlyA) {
+        StoreDcOnly(blocks, dcA);
+    }
+    if (dcOnlyB) {
+        StoreDcOnly(blocks + 64, dcB);
+    }
 }
 
 } // namespace
