@@ -207,8 +207,7 @@ const uint32_t* FastTable(int cb) {
 inline int32_t FastValue(uint32_t entry, int k) { return static_cast<int32_t>(entry << (26 - 6 * k)) >> 26; }
 
 // Decodes `count` values (a multiple of 4) of one band coded with codebook `cb`.
-int32_t DecodeBand(CAacBitReader& br, int cb, int32_t* out, int count) {
-    if (cb == kZeroHcb || cb >= kReservedHcb) return kFrameOk;
+__attribute__((always_inline)) inline int32_t DecodeBandWith(CAacBitReader& br, int cb, int32_t* out, int count) {
     const uint32_t* table = kSpectralHuffman[cb];
     const uint32_t* fast = FastTable(cb);
     if (cb <= 4) {
@@ -279,6 +278,16 @@ int32_t DecodeBand(CAacBitReader& br, int cb, int32_t* out, int count) {
         out[i + 1] = z;
     }
     return kFrameOk;
+}
+
+// Works on a copy of the reader: stores to `out` could otherwise alias its fields, which
+// would make the compiler keep the bit cache in memory through the whole loop.
+int32_t DecodeBand(CAacBitReader& br, int cb, int32_t* out, int count) {
+    if (cb == kZeroHcb || cb >= kReservedHcb) return kFrameOk;
+    CAacBitReader local = br;
+    const int32_t r = DecodeBandWith(local, cb, out, count);
+    br = local;
+    return r;
 }
 
 int32_t ReadSpectralData(CAacBitReader& br, ChannelData& c, int sfIndex) {
