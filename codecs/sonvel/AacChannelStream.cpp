@@ -207,7 +207,7 @@ const uint32_t* FastTable(int cb) {
 inline int32_t FastValue(uint32_t entry, int k) { return static_cast<int32_t>(entry << (26 - 6 * k)) >> 26; }
 
 // Decodes `count` values (a multiple of 4) of one band coded with codebook `cb`.
-int32_t DecodeBand(CAacBitReader& br, int cb, int32_t* out, int count) {
+__attribute__((always_inline)) inline int32_t DecodeBand(CAacBitReader& br, int cb, int32_t* out, int count) {
     if (cb == kZeroHcb || cb >= kReservedHcb) return kFrameOk;
     const uint32_t* table = kSpectralHuffman[cb];
     const uint32_t* fast = FastTable(cb);
@@ -281,9 +281,8 @@ int32_t DecodeBand(CAacBitReader& br, int cb, int32_t* out, int count) {
     return kFrameOk;
 }
 
-int32_t ReadSpectralData(CAacBitReader& br, ChannelData& c, int sfIndex) {
+__attribute__((always_inline)) inline int32_t ReadSpectralBands(CAacBitReader& br, ChannelData& c, int sfIndex) {
     const IcsInfo& ics = c.ics;
-    memset(c.coef, 0, sizeof(c.coef));
     if (ics.windowSequence == kEightShort) {
         const uint16_t* swb = kSwbOffsetShort[sfIndex];
         int window = 0;
@@ -311,6 +310,16 @@ int32_t ReadSpectralData(CAacBitReader& br, ChannelData& c, int sfIndex) {
         }
     }
     return kFrameOk;
+}
+
+// Works on a copy of the reader: stores to the coefficients could otherwise alias its
+// fields, which would make the compiler keep the bit cache in memory through the loops.
+int32_t ReadSpectralData(CAacBitReader& br, ChannelData& c, int sfIndex) {
+    memset(c.coef, 0, sizeof(c.coef));
+    CAacBitReader local = br;
+    const int32_t r = ReadSpectralBands(local, c, sfIndex);
+    br = local;
+    return r;
 }
 
 }  // namespace

@@ -74,6 +74,51 @@ uint64_t SquareRoot(uint64_t v) {
     return r;
 }
 
+// The generator advanced four steps at once: state' = kA4 * state + kC4.
+constexpr uint32_t kNoiseA = 1664525u;
+constexpr uint32_t kNoiseC = 1013904223u;
+constexpr uint32_t kNoiseA2 = kNoiseA * kNoiseA;
+constexpr uint32_t kNoiseC2 = kNoiseA * kNoiseC + kNoiseC;
+constexpr uint32_t kNoiseA4 = kNoiseA2 * kNoiseA2;
+constexpr uint32_t kNoiseC4 = kNoiseA2 * kNoiseC2 + kNoiseC2;
+
+// Fills x[0..count) with the next values of the noise generator (its top 16 bits, signed)
+// and answers the sum of their squares. Four interleaved chains of the same sequence, so
+// the multiplications do not wait on each other; the values are those of one step at a time.
+uint64_t FillNoise(uint32_t& noiseState, int32_t* x, int count) {
+    uint32_t s0 = noiseState * kNoiseA + kNoiseC;
+    uint32_t s1 = s0 * kNoiseA + kNoiseC;
+    uint32_t s2 = s1 * kNoiseA + kNoiseC;
+    uint32_t s3 = s2 * kNoiseA + kNoiseC;
+    uint64_t energy = 0;
+    int i = 0;
+    uint32_t last = noiseState;
+    for (; i + 4 <= count; i += 4) {
+        const int32_t v0 = static_cast<int32_t>(s0) >> 16;
+        const int32_t v1 = static_cast<int32_t>(s1) >> 16;
+        const int32_t v2 = static_cast<int32_t>(s2) >> 16;
+        const int32_t v3 = static_cast<int32_t>(s3) >> 16;
+        x[i] = v0;
+        x[i + 1] = v1;
+        x[i + 2] = v2;
+        x[i + 3] = v3;
+        energy += static_cast<uint64_t>(static_cast<uint32_t>(v0 * v0) + static_cast<uint32_t>(v1 * v1)) +
+                  (static_cast<uint32_t>(v2 * v2) + static_cast<uint64_t>(static_cast<uint32_t>(v3 * v3)));
+        last = s3;
+        s0 = s0 * kNoiseA4 + kNoiseC4;
+        s1 = s1 * kNoiseA4 + kNoiseC4;
+        s2 = s2 * kNoiseA4 + kNoiseC4;
+        s3 = s3 * kNoiseA4 + kNoiseC4;
+    }
+    for (; i < count; ++i) {
+        last = NextNoise(last);
+        x[i] = static_cast<int32_t>(last) >> 16;
+        energy += static_cast<uint32_t>(x[i] * x[i]);
+    }
+    noiseState = last;
+    return energy;
+}
+
 }  // namespace
 
 int32_t DequantizeValue(int32_t q, int32_t scaleFactor) {
@@ -173,22 +218,19 @@ void ApplyNoise(AAC_DEC_State& st, int channel, bool isCpe) {
         int32_t* x = c.coef + first;
         // Correlated noise: with M/S on, the right channel keeps the left channel's noise.
         const bool keepCopied = channel == 1 && shared && other.codebook[idx] == kNoiseHcb && MsOn(st, idx);
+        // Every value is below 2^15 in magnitude, so each square fits 32 bits unsigned.
+        uint64_t energy = 0;
         if (!keepCopied) {
-            uint32_t state = st.noiseState;
-            for (int i = 0; i < count; ++i) {
-                state = NextNoise(state);
-                x[i] = static_cast<int32_t>(state) >> 16;
-            }
-            st.noiseState = state;
+            energy = FillNoise(st.noiseState, x, count);
+        } else {
+            for (int i = 0; i < count; ++i) energy += static_cast<uint32_t>(x[i] * x[i]);
         }
         if (channel == 0 && shared && other.codebook[idx] == kNoiseHcb) {
             for (int i = 0; i < count; ++i) other.coef[first + i] = x[i];
         }
         // Scale to an energy of 2^(n/2) in the standard's units: x * 32 * 2^(n/4) / sqrt(energy).
-        int64_t energy = 0;
-        for (int i = 0; i < count; ++i) energy += static_cast<int64_t>(x[i]) * x[i];
         if (energy == 0) return;
-        const int64_t root = static_cast<int64_t>(SquareRoot(static_cast<uint64_t>(energy)));
+        const int64_t root = static_cast<int64_t>(SquareRoot(energy));
         const int32_t n = c.scaleFactor[idx];
         // factor = 2^(n/4) / root with 60 fraction bits; |x| <= root keeps x * factor in range.
         const int64_t factor = (static_cast<int64_t>(kPow14[n & 3]) << 30) / root;

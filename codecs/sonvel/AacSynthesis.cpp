@@ -121,6 +121,18 @@ void SynthesizeChannel(AAC_DEC_Context* ctx, int channel, int outChannel) {
         }
         for (int n = 0; n < 1024; ++n) t[n] = overlap[n] + frame[n];
         memcpy(overlap, frame + 1024, sizeof(int32_t) * 1024);
+    } else if (sequence == kOnlyLong) {
+        Dct4(y, 1024, st.fft, k);
+        // The first 512 time values are y[512..1024) itself, so only the other three
+        // quarters are written out before windowing.
+        int32_t* x = st.work;
+        for (int n = 0; n < 512; ++n) x[n] = -y[1023 - n];
+        for (int n = 0; n < 512; ++n) x[512 + n] = -y[511 - n];
+        for (int n = 0; n < 512; ++n) x[1024 + n] = -y[n];
+        const int32_t* rise = LongRise(previous);
+        k.windowAdd(y + 512, rise, overlap, t, 512);
+        k.windowAdd(x, rise + 512, overlap + 512, t + 512, 512);
+        k.window(x + 512, LongFall(shape), overlap, 1024);
     } else {
         Dct4(y, 1024, st.fft, k);
         int32_t* x = st.work;

@@ -160,28 +160,59 @@ __attribute__((target("avx2"))) void FftPass4Avx2(int32_t* data, int points, int
     }
 }
 
-// Eight values per step: the table values are gathered, and the 64-bit products of the
-// even and the odd lanes rounded, shifted and saturated apart, as in the plain loop.
+struct DequantizeConstants {
+    __m256i g, half, largest, top, seven, fifteen, low, high;
+    __m128i count64;
+    __attribute__((target("avx2"))) DequantizeConstants(int32_t gain, int shift)
+        : g(_mm256_set1_epi64x(gain)),
+          half(_mm256_set1_epi64x(static_cast<int64_t>(1) << (shift - 1))),
+          largest(_mm256_set1_epi64x(INT32_MAX)),
+          top(_mm256_set1_epi32(kPow43Size - 1)),
+          seven(_mm256_set1_epi32(7)),
+          fifteen(_mm256_set1_epi32(15)),
+          low(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(kPow43))),
+          high(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(kPow43 + 8))),
+          count64(_mm_cvtsi32_si128(shift)) {}
+};
+
+__attribute__((target("avx2"))) inline __m256i Dequantize8(__m256i q, const DequantizeConstants& k) {
+    const __m256i m = _mm256_min_epu32(_mm256_abs_epi32(q), k.top);
+    const __m256i large = _mm256_cmpgt_epi32(m, k.fifteen);
+    __m256i p;
+    if (_mm256_testz_si256(large, large)) {
+        p = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(k.low, m), _mm256_permutevar8x32_epi32(k.high, m),
+                               _mm256_cmpgt_epi32(m, k.seven));
+    } else {
+        p = _mm256_i32gather_epi32(reinterpret_cast<const int*>(kPow43), m, 4);
+    }
+    __m256i even = _mm256_srl_epi64(_mm256_add_epi64(_mm256_mul_epu32(p, k.g), k.half), k.count64);
+    __m256i odd = _mm256_srl_epi64(_mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(p, 32), k.g), k.half), k.count64);
+    even = _mm256_blendv_epi8(even, k.largest, _mm256_cmpgt_epi64(even, k.largest));
+    odd = _mm256_blendv_epi8(odd, k.largest, _mm256_cmpgt_epi64(odd, k.largest));
+    const __m256i v = _mm256_blend_epi32(even, _mm256_slli_epi64(odd, 32), 0xAA);
+    // Zero where q is zero, which is what the table gives there too.
+    return _mm256_sign_epi32(v, q);
+}
+
+// Eight values per step: the table values are looked up, and the 64-bit products of the
+// even and the odd lanes rounded, shifted and saturated apart, as in the plain loop. Most
+// magnitudes are below 16: those come from two registers of the table by permutes, and only
+// a step with a larger one pays for a gather.
 __attribute__((target("avx2"))) void DequantizeAvx2(int32_t* x, int count, int32_t gain, int shift) {
-    const __m256i g = _mm256_set1_epi64x(gain);
-    const __m256i half = _mm256_set1_epi64x(static_cast<int64_t>(1) << (shift - 1));
-    const __m256i largest = _mm256_set1_epi64x(INT32_MAX);
-    const __m256i top = _mm256_set1_epi32(kPow43Size - 1);
-    const __m128i count64 = _mm_cvtsi32_si128(shift);
+    const DequantizeConstants k(gain, shift);
     int i = 0;
     for (; i + 8 <= count; i += 8) {
         const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + i));
         // Runs of zeros are common in the upper bands and stay zero.
         if (_mm256_testz_si256(q, q)) continue;
-        const __m256i m = _mm256_min_epu32(_mm256_abs_epi32(q), top);
-        const __m256i p = _mm256_i32gather_epi32(reinterpret_cast<const int*>(kPow43), m, 4);
-        __m256i even = _mm256_srl_epi64(_mm256_add_epi64(_mm256_mul_epu32(p, g), half), count64);
-        __m256i odd = _mm256_srl_epi64(_mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(p, 32), g), half), count64);
-        even = _mm256_blendv_epi8(even, largest, _mm256_cmpgt_epi64(even, largest));
-        odd = _mm256_blendv_epi8(odd, largest, _mm256_cmpgt_epi64(odd, largest));
-        const __m256i v = _mm256_blend_epi32(even, _mm256_slli_epi64(odd, 32), 0xAA);
-        // Zero where q is zero, which is what the table gives there too.
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(x + i), _mm256_sign_epi32(v, q));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(x + i), Dequantize8(q, k));
+    }
+    if (i + 4 <= count) {
+        // Bands are multiples of four wide: a last four in the low half, the rest left alone.
+        const __m256i lanes = _mm256_setr_epi32(-1, -1, -1, -1, 0, 0, 0, 0);
+        const __m256i q = _mm256_maskload_epi32(x + i, lanes);
+        if (!_mm256_testz_si256(q, q)) _mm256_maskstore_epi32(x + i, lanes, Dequantize8(q, k));
+        i += 4;
     }
     DequantizePlain(x + i, count - i, gain, shift);
 }

@@ -233,6 +233,16 @@ TEST(SonvelIntegerRules, SimdSynthesisKernelsEqualThePlainOnes) {
             EXPECT_EQ(c, d) << "shift " << shift << ", gain " << k;
         }
     }
+    // Only magnitudes below 16 (the common case, which takes its own path), 12 wide so the
+    // last four are a half step; the value past the band must stay untouched.
+    std::vector<int32_t> small = {0, 1, -1, 7, -8, 8, 15, -15, 3, 0, -9, 14, 12345};
+    for (int shift : {1, 20, 38}) {
+        std::vector<int32_t> c = small, d = small;
+        plain.dequantize(c.data(), 12, sonvel::kPow14[3], shift);
+        simd->dequantize(d.data(), 12, sonvel::kPow14[3], shift);
+        EXPECT_EQ(c, d) << "small values, shift " << shift;
+        EXPECT_EQ(d[12], 12345);
+    }
 
     // Full-scale spectra through the transform's first and last steps: each pairs values
     // from opposite ends of its input, and the long first step also halves sums that
