@@ -5,6 +5,7 @@
 // temporary base folder (ORVANE_HOME) unless one is given, so a run leaves nothing behind.
 //
 //     guishots <output folder>      write the pictures; exit 1 when a window did not open
+//     guishots <output folder> NAME...  only the pictures of these names (numbered as in a full run)
 //     guishots --list               print the names, one a line, in the order of the files
 //
 // A new window is one more line in kShots.
@@ -30,6 +31,7 @@
 #include "deviceconfig/general/CToolManagerConfig.h"
 #include "deviceconfig/maintenance/CDiskConfig.h"
 #include "deviceconfig/maintenance/CDiskPartitionWidget.h"
+#include "deviceconfig/maintenance/CRebootDevcie.h"
 #include "deviceconfig/maintenance/CUserManagerAddUser.h"
 #include "deviceconfig/maintenance/CUserManagerConfig.h"
 #include "deviceconfig/network/CNetworkConfig.h"
@@ -1398,6 +1400,8 @@ const Shot kShots[] = {
     {"device-config-schedule", showSchedule, false},
     {"device-config-disks", [] { return static_cast<QWidget*>(showDeviceConfig(-1, 26)); }, false},
     {"device-config-disk-partition", showPartitionDialog, true},
+    // The reboot stub's dialog, made directly: the stub itself opens it modally when shown.
+    {"device-config-reboot-dialog", [] { return shown(new CRebootDialog); }, true},
     {"device-config-record", [] { return static_cast<QWidget*>(showDeviceConfig(0, 27)); }, false},
     {"device-config-snapshot", [] { return static_cast<QWidget*>(showDeviceConfig(0, 28)); }, false},
     {"device-config-resume-default", [] { return showToolTab(CToolManagerConfig::ResumeDefaultTab); }, false},
@@ -1536,14 +1540,15 @@ QString takeShot(const Shot& shot, int number, const QDir& output, QString& why)
 class CShots
 {
 public:
-    explicit CShots(const QDir& output) : m_output(output) {}
+    // `only`: the names of the shots to take; empty for every one.
+    CShots(const QDir& output, const QStringList& only) : m_output(output), m_only(only) {}
 
     void takePhase(Phase phase)
     {
         int number = 1;
         for (const Shot& shot : kShots) {
             const int thisNumber = number++;
-            if (shot.phase != phase)
+            if (shot.phase != phase || (!m_only.isEmpty() && !m_only.contains(QLatin1String(shot.name))))
                 continue;
             QString why;
             const QString file = takeShot(shot, thisNumber, m_output, why);
@@ -1567,6 +1572,7 @@ public:
 
 private:
     QDir m_output;
+    QStringList m_only;
     QTextStream m_out{stdout};
     QTextStream m_err{stderr};
     int m_failed = 0;
@@ -1663,9 +1669,19 @@ int main(int argc, char* argv[])
             out << shot.name << '\n';
         return 0;
     }
-    if (args.size() != 1) {
-        err << "usage: guishots <output folder> | --list\n";
+    if (args.isEmpty() || args[0].startsWith(QLatin1String("--"))) {
+        err << "usage: guishots <output folder> [shot name ...] | --list\n";
         return 2;
+    }
+    QStringList known;
+    for (const Shot& shot : kShots)
+        known << QLatin1String(shot.name);
+    const QStringList only = args.mid(1);
+    for (const QString& name : only) {
+        if (!known.contains(name)) {
+            err << "no shot is named " << name << '\n';
+            return 2;
+        }
     }
     QDir output(args[0]);
     if (!output.mkpath(QStringLiteral("."))) {
@@ -1692,7 +1708,7 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    CShots shots(output);
+    CShots shots(output, only);
     bool loggedIn = false;
     onWindow<CLoginDlg>([&](CLoginDlg* dialog) {
         auto* user = dialog->findChild<QLineEdit*>(QStringLiteral("UserName"));

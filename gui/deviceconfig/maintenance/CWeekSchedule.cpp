@@ -27,10 +27,11 @@ constexpr int kEndHour = CFG_OFFSET(TimeSection, endHour);
 constexpr int kEndMinute = CFG_OFFSET(TimeSection, endMinute);
 constexpr int kAutoMode = 2;
 
-// Minutes from midnight of a stored time; 24:00 is the end of the day.
-int minutes(int hour, int minute)
+// Minutes from midnight of a stored time; 24:00 is the end of the day. In 64 bits: the words
+// of an unedited begin or end are the device's, of any value, and still compare in order.
+qint64 minutes(int hour, int minute)
 {
-    return hour * 60 + minute;
+    return static_cast<qint64>(hour) * 60 + minute;
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 // begin-before-end check covers every edited section, never an unedited one.
 #include "MaintenanceFixture.h"
 
+#include "deviceconfig/framework/CBlockFields.h"
+#include "deviceconfig/framework/CDeviceConfigPanel.h"
+#include "deviceconfig/framework/ConfigLayouts.h"
 #include "deviceconfig/maintenance/CRecordConfig.h"
 #include "deviceconfig/maintenance/CSnapConfig.h"
 #include "deviceconfig/maintenance/CWeekSchedule.h"
@@ -13,6 +16,7 @@
 #include <QRadioButton>
 #include <QTimeEdit>
 
+#include <climits>
 #include <functional>
 
 namespace {
@@ -240,6 +244,56 @@ TEST_F(ScheduleConfig, RecordLengthAndSectionOrderAreChecked)
     EXPECT_EQ(now.value(key(1, 0, "startHour")).toInt(), 10);
     EXPECT_EQ(now.value(key(1, 0, "endHour")).toInt(), 8);
     EXPECT_EQ(now.value(key(0, 4, "startHour")).toInt(), 10);
+}
+
+// Through the page's reply slot: the simulator keeps hours within a day, a device need not.
+TEST(ScheduleCheck, AnEditedRowWithAnExtremeDeviceTimeIsOrderedWithoutOverflow)
+{
+    // Only Monday's first trigger is edited: its begin and end stay the device's words, and the
+    // check orders them as the numbers they are.
+    const struct {
+        int word; // offset in the section
+        int value;
+        bool saved;
+    } cases[] = {{CFG_OFFSET(TimeSection, startHour), INT_MAX, false},
+                 {CFG_OFFSET(TimeSection, startHour), INT_MIN, true},
+                 {CFG_OFFSET(TimeSection, endHour), INT_MAX, true},
+                 {CFG_OFFSET(TimeSection, endHour), INT_MIN, false}};
+    const int deviceBefore = CDeviceConfigPanel::s_deviceId;
+    const int channelBefore = CDeviceConfigPanel::s_channel;
+    CDeviceConfigPanel::s_deviceId = 1;
+    CDeviceConfigPanel::s_channel = 0;
+    const int monday = CFG_OFFSET(Record, schedule) + 6 * static_cast<int>(sizeof(cfg::TimeSection));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("word %1 value %2").arg(c.word).arg(c.value).toStdString());
+        CRecordConfig page;
+        QByteArray reply(page.blockSize(), '\0');
+        CBlockFields f(reply);
+        f.setInt32(CFG_OFFSET(Record, mode), 2);
+        f.setInt32(CFG_OFFSET(Record, recordMinutes), 60);
+        f.setInt32(monday + CFG_OFFSET(TimeSection, startHour), 8);
+        f.setInt32(monday + CFG_OFFSET(TimeSection, endHour), 9);
+        f.setInt32(monday + c.word, c.value);
+        page.onUpdateConfig(cfg::IdRecord, 1, 0, reply.data());
+        CWeekSchedule* week = page.schedule();
+        week->week()->setCurrentIndex(1);
+        QCheckBox* general = week->triggerBox(0, CWeekSchedule::General);
+        general->setChecked(true);
+        QByteArray sent;
+        QObject::connect(&page, &CConfigPageBase::saveConfig,
+                         [&sent](int, char* block, int length) { sent = QByteArray(block, length); });
+        page.onApply();
+        if (!c.saved) {
+            EXPECT_TRUE(sent.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(sent.size(), reply.size());
+        const CBlockFields out(sent);
+        EXPECT_EQ(out.uint32(CFG_OFFSET(Record, triggers) + 6 * 4), 1U);
+        EXPECT_EQ(out.int32(monday + c.word), c.value);
+    }
+    CDeviceConfigPanel::s_deviceId = deviceBefore;
+    CDeviceConfigPanel::s_channel = channelBefore;
 }
 
 TEST_F(ScheduleConfig, ALaterReplyShowsWhatItOffers)
