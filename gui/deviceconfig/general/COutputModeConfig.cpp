@@ -218,6 +218,11 @@ void COutputModeConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, 
         showGroup(deviceGroup, false);
         m_nameLabel->show();
         m_name->show();
+    } else {
+        // A channel beyond both counts has no overlay: nothing of an earlier channel stays
+        // on screen to be edited and saved into this one's record.
+        showGroup(channelGroup, false);
+        showGroup(deviceGroup, false);
     }
     m_nameLabel2->hide();
     m_nameSetting->hide();
@@ -226,10 +231,12 @@ void COutputModeConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, 
         const int record = recordAt();
         if (m_name->isVisibleTo(this)) {
             // The stored name is shown as it is, even one the typing rule would refuse.
-            m_storedName = block.text(kNamesAt + kNameField * m_channel, kNameField);
             m_loadingName = true;
-            m_name->setText(m_storedName);
+            m_name->setText(block.text(kNamesAt + kNameField * m_channel, kNameField));
             m_loadingName = false;
+            // The field holds 42 characters: a longer stored name shows cut, and only a change
+            // from what is shown is the operator's, so the stored bytes stay unless edited.
+            m_storedName = m_name->text();
             m_lastName = m_storedName;
             if (m_titles[0])
                 sizeTitle(m_titles[0], block.text(record + kTitleTextAt, kTitleTextBytes));
@@ -498,6 +505,8 @@ void COutputModeConfig::onAddReginMask()
 {
     for (CRegionalCoverageWidget* mask : m_masks) {
         if (mask && mask->isHidden()) {
+            // A new mask starts at the picture's corner, not where an earlier load left it.
+            mask->setGeometry(QRect(pictureRect().topLeft(), QSize(100, 100)));
             mask->show();
             mask->raise();
             return;

@@ -99,7 +99,7 @@ private:
     COverplayOSDWidget* m_titles[2] = {nullptr, nullptr};
     CRegionalCoverageWidget* m_masks[4] = {nullptr, nullptr, nullptr, nullptr};
     QString m_lastName;   // the last name the typing rule accepted
-    QString m_storedName; // the name the block holds for the channel shown
+    QString m_storedName; // the channel's stored name as the field shows it
     bool m_loadingName = false;
     int m_channel = 0;          // record and name edited
     bool m_channelValid = false; // the block has a record for the selected channel

@@ -377,6 +377,98 @@ TEST_F(DigitalChannel, AnEntryAddedFromASearchReachesTheDevice)
     EXPECT_EQ(stored.value(entryKey(0, 2, "address")).toString(), QStringLiteral("10.0.0.3"));
 }
 
+TEST_F(DigitalChannel, EachSearchCodeReachesTheDeviceAndFindsItsKind)
+{
+    putRemote(QStringLiteral("macSupported"), QStringLiteral("1"));
+    CDigitalChannelConfig* page = showDigital();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(sim().Control(QStringLiteral("netdev searches")).trimmed(), "ok");
+    // The recorder's four devices are of kinds 0, 1, 2, 0.
+    const struct {
+        const char* protocol;
+        int rows;
+        const char* firstName;
+    } cases[] = {{"VORRAK", 2, "IPC1"}, {"ONVIF", 1, "IPC2"}, {"MAC", 1, "IPC3"}, {"All", 4, "IPC1"}};
+    inDialog(page, [&](CRemoteChannelDlg* dialog) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.protocol);
+            search(dialog, QLatin1String(c.protocol), c.rows);
+            EXPECT_EQ(cell(dialog->model(), 0, 1), QLatin1String(c.firstName));
+        }
+    });
+    QTest::mouseClick(child<QToolButton>(page, "toolButtonAdd"), Qt::LeftButton);
+    EXPECT_EQ(sim().Control(QStringLiteral("netdev searches")), "ok 129 65534 65535 65536");
+}
+
+TEST_F(DigitalChannel, AHostileRemoteChannelInfoIsReadWithinItsFields)
+{
+    CDigitalChannelConfig* page = showDigital();
+    ASSERT_NE(page, nullptr);
+    const auto flags = [](char* b, char value) { std::memset(b + 64, value, 6); };
+    const struct {
+        const char* name;
+        std::function<void(char*)> fill;
+        QStringList protocols;
+        bool protocolEnabled;
+        QStringList searches;
+        bool netConfig;
+    } cases[] = {
+        {"an unterminated version ends at its field",
+         [&](char* b) {
+             std::memset(b, 'V', 64);
+             flags(b, 1);
+             std::memcpy(b + 70, "R08", 3); // past the field: no release of its
+         },
+         {"VORRAK", "ONVIF", "MAC", "NAT"}, true, {"VORRAK", "ONVIF", "MAC", "All"}, true},
+        {"a fixed-protocol release in the field's last bytes",
+         [](char* b) {
+             std::memset(b, 'V', 61);
+             std::memcpy(b + 61, "R07", 3);
+         },
+         {"TCP"}, false, {"VORRAK", "ONVIF", "All"}, false},
+        {"every byte set", [](char* b) { std::memset(b, 0xff, 216); },
+         {"VORRAK", "ONVIF", "MAC", "NAT"}, true, {"VORRAK", "ONVIF", "MAC", "All"}, true},
+        {"flags of 2", [&](char* b) { flags(b, 2); },
+         {"VORRAK", "ONVIF", "MAC", "NAT"}, true, {"VORRAK", "ONVIF", "MAC", "All"}, true},
+    };
+    const auto items = [](QComboBox* box) {
+        QStringList texts;
+        for (int i = 0; i < box->count(); ++i)
+            texts.append(box->itemText(i));
+        return texts;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        inDialog(page, [&](CRemoteChannelDlg* dialog) {
+            ASSERT_EQ(sim().Control(QStringLiteral("config fail-read 31062")), "ok");
+            QSignalSpy replies(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigUpdated);
+            const int answers = dialog->remoteInfoAnswers();
+            // A new use asks 62 again; the device fails it, and the fed block answers instead.
+            dialog->setRemoteConfig(nullptr, 1, 0, device(), 0);
+            char* buffer = m_window->pendingReadBuffer(62);
+            ASSERT_NE(buffer, nullptr);
+            std::memset(buffer, 0, 216);
+            c.fill(buffer);
+            emit CGlobalLogic::instance()->deviceConfigUpdated(device(), 0, 62, buffer, 216, 1);
+            EXPECT_EQ(dialog->remoteInfoAnswers(), answers + 1);
+            auto* protocol = child<QComboBox>(dialog, "comboBoxProtocol");
+            EXPECT_EQ(items(protocol), c.protocols);
+            EXPECT_EQ(protocol->isEnabled(), c.protocolEnabled);
+            EXPECT_EQ(items(child<QComboBox>(dialog, "comboBoxProtocol1")), c.searches);
+            EXPECT_EQ(child<QToolButton>(dialog, "toolButtonNetCommonConfig")->isVisible(), c.netConfig);
+            EXPECT_TRUE(child<QToolButton>(dialog, "toolButtonSearch")->isEnabled());
+            EXPECT_TRUE(dialog->table()->isEnabled());
+            EXPECT_EQ(child<QLineEdit>(dialog, "lineEditCfgName")->text(), QStringLiteral("chConfig2"));
+            EXPECT_TRUE(waitUntil([&] { return replies.count() >= 2; }, kBudgetMs));
+            sim().Control(QStringLiteral("config fail 31062 off"));
+        });
+        QTest::mouseClick(child<QToolButton>(page, "toolButtonAdd"), Qt::LeftButton);
+    }
+    EXPECT_EQ(page->model()->rowCount(), 0);
+    EXPECT_EQ(writes(kDigital), 0);
+    EXPECT_EQ(writes(31064), 0);
+}
+
 TEST_F(DigitalChannel, TheFoundDevicesKindChoosesTheProtocol)
 {
     ASSERT_EQ(sim().Control(QStringLiteral("netdev clear")), "ok");

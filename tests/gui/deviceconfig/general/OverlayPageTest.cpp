@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <cstdint>
+
 
 namespace {
 
@@ -230,6 +232,92 @@ TEST_F(OverlayPage, VisibilityFollowsShowAllAndTheTwoCounts)
         EXPECT_FALSE(page->findChild<QWidget*>(QStringLiteral("toolButtonChannelNameSetting"))->isVisible());
         m_window->onReturnMainPanel();
     }
+}
+
+TEST_F(OverlayPage, AHostileBlockShowsClampedCountsAndGoesBackAsReceived)
+{
+    COutputModeConfig* page = show(0);
+    ASSERT_NE(page, nullptr);
+    auto* name = page->findChild<QLineEdit*>(QStringLiteral("lineEditChannelName"));
+    auto* channelTitle = page->findChild<QCheckBox*>(QStringLiteral("checkBoxEnableChannel"));
+    // The device's own block with hostile counts and texts laid over it. Channel 0's record
+    // starts at 16 and is 360 bytes; the names are 64-byte fields at 23056.
+    const QByteArray device(page->block(), page->blockSize());
+    const QJsonObject original = object(kDisplay, -1);
+    const auto fill = [&device](int32_t n1, int32_t n2) {
+        return [&device, n1, n2](char* block) {
+            std::memcpy(block, device.constData(), static_cast<size_t>(device.size()));
+            std::memcpy(block + 8, &n1, 4);
+            std::memcpy(block + 12, &n2, 4);
+            std::memset(block + 23056, 'N', 64);      // channel 0's name, unterminated
+            std::memset(block + 23056 + 64, 'M', 64); // channel 1's right after it
+            std::memset(block + 16 + 280, 'T', 80);   // the title text, unterminated
+            std::memset(block + 16 + 360, 'U', 8);    // channel 1's record follows it
+            block[16 + 224 + 25] = 1;                 // the channel title is shown
+        };
+    };
+    // Counts outside 0 to 64 go back as they came, and the library refuses such a block whole.
+    const struct {
+        const char* label;
+        int32_t n1, n2;
+        bool name, title; // shown for channel 0
+        bool taken;       // the Apply reaches the device
+    } cases[] = {
+        {"-1 and 1", -1, 1, true, false, false},
+        {"65 and 1000", 65, 1000, true, true, false},
+        {"64 and 0", 64, 0, true, true, true},
+        {"0 and 0: no overlay on channel 0", 0, 0, false, false, true},
+        {"1000 and -1", 1000, -1, true, true, false},
+        {"-1 and -1", -1, -1, false, false, false},
+        {"the int32 minimum and maximum", INT32_MIN, INT32_MAX, true, false, false},
+        {"0 and 1", 0, 1, true, false, true},
+        {"the int32 maximum twice", INT32_MAX, INT32_MAX, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        feed(page, kDisplay, fill(c.n1, c.n2));
+        EXPECT_EQ(name->isVisible(), c.name);
+        EXPECT_EQ(channelTitle->isVisible(), c.title);
+        if (c.name) {
+            EXPECT_EQ(name->text(), QString(42, QLatin1Char('N'))); // the field's room, no further
+        }
+        if (c.title) {
+            ASSERT_NE(page->titleLabel(0), nullptr);
+            EXPECT_TRUE(page->titleLabel(0)->isVisible());
+            EXPECT_EQ(page->titleLabel(0)->text(), QString(80, QLatin1Char('T')));
+        }
+        const int before = writes(kDisplay);
+        QSignalSpy results(m_window, &CDeviceConfigWidget::notifySaveConfigResult);
+        QTest::mouseClick(button(page, QStringLiteral("Apply")), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return !results.isEmpty(); }, kBudgetMs));
+        EXPECT_EQ(results.front().at(1).toInt() > 0, c.taken) << results.front().at(1).toInt();
+        ASSERT_TRUE(waitUntil([&] { return m_window->pendingRequests() == 0; }, kBudgetMs));
+        EXPECT_EQ(writes(kDisplay), before + (c.taken ? 1 : 0));
+        if (!c.taken)
+            continue;
+        // Nothing was edited: the block goes back as it came, texts uncut and no bitmap.
+        const QJsonObject stored = object(kDisplay, -1);
+        EXPECT_EQ(stored.value(QStringLiteral("channelCount1")).toInt(), c.n1);
+        EXPECT_EQ(stored.value(QStringLiteral("channelCount2")).toInt(), c.n2);
+        EXPECT_EQ(stored.value(QStringLiteral("names.0")).toString(), QString(64, QLatin1Char('N')));
+        EXPECT_EQ(stored.value(QStringLiteral("names.1")).toString(), QString(64, QLatin1Char('M')));
+        EXPECT_EQ(stored.value(QStringLiteral("channels.0.titleText")).toString(), QString(80, QLatin1Char('T')));
+        for (const char* key : {"titleWidth", "titleHeight", "titleBitmap"})
+            EXPECT_EQ(stored.value(QLatin1String(key)), original.value(QLatin1String(key))) << key;
+    }
+
+    // A typed name replaces channel 0's field alone.
+    feed(page, kDisplay, fill(1, 1));
+    ASSERT_TRUE(name->isVisible());
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Gate"));
+    apply(page);
+    const QJsonObject stored = object(kDisplay, -1);
+    EXPECT_EQ(stored.value(QStringLiteral("names.0")).toString(), QStringLiteral("Gate"));
+    EXPECT_EQ(stored.value(QStringLiteral("names.1")).toString(), QString(64, QLatin1Char('M')));
+    EXPECT_EQ(stored.value(QStringLiteral("channels.0.titleText")).toString(), QString(80, QLatin1Char('T')));
+    EXPECT_EQ(stored.value(QStringLiteral("channelCount1")).toInt(), 1);
+    EXPECT_NE(stored.value(QStringLiteral("titleBitmap")), original.value(QStringLiteral("titleBitmap")));
 }
 
 TEST_F(OverlayPage, TheTimeTitleFollowsTheDeviceFormats)
