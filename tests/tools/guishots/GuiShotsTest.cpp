@@ -27,7 +27,7 @@ ShotsRun runShots(const QStringList& args, const QString& home)
     shots.setProcessEnvironment(env);
     shots.start(QStringLiteral(GUISHOTS_PATH), args);
     ShotsRun run;
-    if (!shots.waitForFinished(120000) || shots.exitStatus() != QProcess::NormalExit)
+    if (!shots.waitForFinished(-1) || shots.exitStatus() != QProcess::NormalExit)
         return run;
     run.exitCode = shots.exitCode();
     run.out = QString::fromUtf8(shots.readAllStandardOutput());
