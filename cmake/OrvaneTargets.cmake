@@ -162,7 +162,7 @@ function(orvane_add_fuzz_test name)
 endfunction()
 
 # One part of the GUI program: an object library of one gui/ folder. The parts are joined in
-# gui/CMakeLists.txt into the static OrvaneGui, which the Orvane program, the GUI tests and
+# gui/CMakeLists.txt into the shared OrvaneGui, which the Orvane program, the GUI tests and
 # the tools link. A folder without sources yet adds nothing.
 function(orvane_gui_part name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
