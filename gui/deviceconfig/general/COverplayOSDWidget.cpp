@@ -1,5 +1,7 @@
 #include "COverplayOSDWidget.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -14,6 +16,18 @@ QFont titleFont()
     QFont font(QStringLiteral("SimSun"));
     font.setPointSize(12);
     font.setWeight(QFont::Weight(600));
+    return font;
+}
+
+// The title is as wide as the device draws it (eight pixels a byte); a stand-in family is
+// often wider than the device's, so the font shrinks until the whole text shows.
+QFont fittedTitleFont(const QString& text, int width)
+{
+    QFont font = titleFont();
+    int pixels = QFontInfo(font).pixelSize();
+    font.setPixelSize(pixels);
+    while (pixels > 6 && QFontMetrics(font).horizontalAdvance(text) > width)
+        font.setPixelSize(--pixels);
     return font;
 }
 
@@ -46,7 +60,7 @@ COverplayOSDWidget::COverplayOSDWidget(QWidget* parent, int kind) : QWidget(pare
 
 void COverplayOSDWidget::setTextAndBounds(int left, int top, int width, int height, const QString& text)
 {
-    m_label->setFont(titleFont());
+    m_label->setFont(fittedTitleFont(text, this->width()));
     m_picture = QRect(left, top, width, height);
     m_text = text;
     m_label->setText(text);

@@ -212,6 +212,9 @@ void CDiskConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char* 
     }
     summary[3]->setText(sizeText(total));
     summary[4]->setText(sizeText(free));
+    // The size columns keep their set width unless a sum (terabytes of disks) needs more.
+    for (int c : {3, 4})
+        m_table->setColumnWidth(c, std::max(m_table->columnWidth(c), static_cast<QAbstractItemView*>(m_table)->sizeHintForColumn(c)));
     m_selectedDiskNo = m_selectedPartition = m_selectedDiskIndex = -1;
     m_buttons[SnapshotDisk]->setVisible(f.flag(CFG_OFFSET(Storage, snapshotSupported)));
     m_actionsAllowed = f.flag(CFG_OFFSET(Storage, actionsAllowed));

@@ -7,6 +7,9 @@
 #include "deviceconfig/general/CChannelNameSet.h"
 #include "deviceconfig/general/COutputModeConfig.h"
 #include "deviceconfig/general/COverplayOSDWidget.h"
+
+#include <QFontMetrics>
+#include <QLabel>
 #include "deviceconfig/general/CRegionalCoverageWidget.h"
 
 #include <QCheckBox>
@@ -148,6 +151,10 @@ TEST_F(OverlayPage, ATitleAtTheRightEdgeStaysInsideThePicture)
     ASSERT_TRUE(title && title->isVisible());
     EXPECT_EQ(title->size(), QSize(80, 24));
     EXPECT_EQ(title->x() - page->pictureRect().x(), 500 - 80);
+    // The device's width holds the whole text, whatever family stands in for the device's.
+    auto* label = title->findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(QStringLiteral("ABCDEFGHIJ")), 80);
 }
 
 TEST_F(OverlayPage, ATypedNameReachesTheDeviceWithTheBitmapOfItsRendering)
