@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <atomic>
+
 #include "AacTables.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -441,6 +443,17 @@ const SynthesisKernels* Avx2SynthesisKernels() {
 const SynthesisKernels& BestSynthesisKernels() {
     const SynthesisKernels* avx2 = Avx2SynthesisKernels();
     return avx2 != nullptr ? *avx2 : kPlain;
+}
+
+namespace {
+std::atomic<const SynthesisKernels*> g_forced{nullptr};
+}  // namespace
+
+void ForceSynthesisKernels(const SynthesisKernels* set) { g_forced.store(set, std::memory_order_relaxed); }
+
+const SynthesisKernels& OpenedSynthesisKernels() {
+    const SynthesisKernels* forced = g_forced.load(std::memory_order_relaxed);
+    return forced != nullptr ? *forced : BestSynthesisKernels();
 }
 
 }  // namespace sonvel

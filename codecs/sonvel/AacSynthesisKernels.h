@@ -45,6 +45,11 @@ const SynthesisKernels& PlainSynthesisKernels();
 const SynthesisKernels* Avx2SynthesisKernels();
 // The fastest set this processor runs.
 const SynthesisKernels& BestSynthesisKernels();
+// Decoders opened after this call take `set` (null: the best set again), so tests and the
+// fuzz targets run every set through the whole decoder whatever the processor prefers.
+void ForceSynthesisKernels(const SynthesisKernels* set);
+// The set a decoder opened now takes.
+const SynthesisKernels& OpenedSynthesisKernels();
 
 }  // namespace sonvel
 

@@ -395,7 +395,7 @@ int32_t AAC_DEC_Open(AAC_DEC_Context** context) {
         free(st);
         return kDecodeError;
     }
-    st->kernels = &BestSynthesisKernels();
+    st->kernels = &OpenedSynthesisKernels();
     ctx->state = st;
     ctx->channels = -1;
     ctx->previousElementId = -1;

@@ -1,10 +1,16 @@
 // Feeds arbitrary bytes to the decoder the way a streaming host does: in slices chosen by
 // the first byte, offering unused bytes again, and stepping over a byte after an error.
+// SONVEL_FUZZ_KERNELS=plain or AVX2 forces that set of the inner loops; unset, the
+// processor's best set runs.
 #include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
 #include <vector>
 
+#include "AacSynthesisKernels.h"
 #include "Sonvel.h"
 
 namespace {
@@ -12,6 +18,21 @@ namespace {
 constexpr size_t kMaxInput = 8192;
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const char* wanted = getenv("SONVEL_FUZZ_KERNELS");
+    if (wanted == nullptr) return 0;
+    const sonvel::SynthesisKernels* set = nullptr;
+    if (strcmp(wanted, "plain") == 0) set = &sonvel::PlainSynthesisKernels();
+    if (strcmp(wanted, "AVX2") == 0) set = sonvel::Avx2SynthesisKernels();
+    if (set == nullptr) {
+        fprintf(stderr, "no %s set here: fuzzing the best set\n", wanted);
+        return 0;
+    }
+    sonvel::ForceSynthesisKernels(set);
+    fprintf(stderr, "fuzzing the %s set\n", wanted);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > kMaxInput) return 0;

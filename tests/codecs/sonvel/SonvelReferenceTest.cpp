@@ -1,19 +1,47 @@
 // Sonvel against libavcodec's AAC decoder on streams made by libavcodec's AAC-LC encoder:
 // sample-exact to a few LSB without noise substitution, equal band energy with it, and
 // the same PCM from every framing of the same blocks (ADTS, CRC multi-block ADTS, ADIF,
-// arbitrary input slices).
+// arbitrary input slices). The comparisons run each processor set of the decoder's inner
+// loops through the whole decoder, as a machine without AVX2 would run it.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <complex>
 #include <map>
 
 #include "AacFixtures.h"
+#include "AacState.h"
+#include "AacSynthesisKernels.h"
 #include "Sonvel.h"
 
 using namespace aactest;
 
 namespace {
+
+// Calls `check` once a set, with that set forced on the decoders it opens; a set this
+// processor lacks is left out (and said so).
+template <typename Check>
+void ForEachKernelSet(Check check) {
+    const struct {
+        const char* name;
+        const sonvel::SynthesisKernels* set;
+    } sets[] = {{"plain", &sonvel::PlainSynthesisKernels()}, {"AVX2", sonvel::Avx2SynthesisKernels()}};
+    for (const auto& s : sets) {
+        if (s.set == nullptr) {
+            std::printf("this processor has no %s set: not run\n", s.name);
+            continue;
+        }
+        SCOPED_TRACE(s.name);
+        sonvel::ForceSynthesisKernels(s.set);
+        AAC_DEC_Context* ctx = nullptr;
+        ASSERT_EQ(AAC_DEC_Open(&ctx), 0);
+        EXPECT_EQ(ctx->state->kernels, s.set) << "a decoder opened now takes the forced set";
+        AAC_DEC_Close(ctx);
+        check();
+        sonvel::ForceSynthesisKernels(nullptr);
+    }
+}
 
 struct StreamCase {
     const char* name;
@@ -133,14 +161,16 @@ TEST_P(SonvelReference, MatchesLibavcodecWithinFourLsb) {
     ASSERT_FALSE(adts.empty());
     const std::vector<int16_t> reference = ReferenceDecode(adts);
     ASSERT_FALSE(reference.empty());
-    const DecodeOutcome ours = SonvelDecode(adts);
-    EXPECT_EQ(ours.result, 0);
-    EXPECT_EQ(ours.consumed, static_cast<int32_t>(adts.size()));
-    EXPECT_EQ(ours.channels, c.channels);
-    ASSERT_EQ(ours.pcm.size(), reference.size());
-    const Difference d = Compare(ours.pcm, reference);
-    EXPECT_LE(d.maxAbs, 4);
-    EXPECT_LE(d.rms, 1.0);
+    ForEachKernelSet([&] {
+        const DecodeOutcome ours = SonvelDecode(adts);
+        EXPECT_EQ(ours.result, 0);
+        EXPECT_EQ(ours.consumed, static_cast<int32_t>(adts.size()));
+        EXPECT_EQ(ours.channels, c.channels);
+        ASSERT_EQ(ours.pcm.size(), reference.size());
+        const Difference d = Compare(ours.pcm, reference);
+        EXPECT_LE(d.maxAbs, 4);
+        EXPECT_LE(d.rms, 1.0);
+    });
 }
 
 TEST_P(SonvelReference, EveryFramingOfTheBlocksGivesTheSamePcm) {
@@ -238,18 +268,20 @@ TEST(SonvelNoiseSubstitution, BandEnergyMatchesLibavcodec) {
     ASSERT_TRUE(noiseSeen);
 
     const std::vector<int16_t> reference = ReferenceDecode(adts);
-    const DecodeOutcome ours = SonvelDecode(adts);
-    ASSERT_EQ(ours.result, 0);
-    ASSERT_EQ(ours.pcm.size(), reference.size());
-    for (int channel = 0; channel < 2; ++channel) {
-        const std::vector<double> a = BandPower(ours.pcm, 2, channel, 16);
-        const std::vector<double> b = BandPower(reference, 2, channel, 16);
-        for (size_t band = 0; band < a.size(); ++band) {
-            if (b[band] < 1e6) continue;  // nothing coded there
-            SCOPED_TRACE(band);
-            EXPECT_NEAR(10 * std::log10(a[band] / b[band]), 0.0, 1.0);
+    ForEachKernelSet([&] {
+        const DecodeOutcome ours = SonvelDecode(adts);
+        ASSERT_EQ(ours.result, 0);
+        ASSERT_EQ(ours.pcm.size(), reference.size());
+        for (int channel = 0; channel < 2; ++channel) {
+            const std::vector<double> a = BandPower(ours.pcm, 2, channel, 16);
+            const std::vector<double> b = BandPower(reference, 2, channel, 16);
+            for (size_t band = 0; band < a.size(); ++band) {
+                if (b[band] < 1e6) continue;  // nothing coded there
+                SCOPED_TRACE(band);
+                EXPECT_NEAR(10 * std::log10(a[band] / b[band]), 0.0, 1.0);
+            }
         }
-    }
+    });
 }
 
 // Every sampling rate has its own band tables: a short stream with transients at each.
@@ -263,12 +295,14 @@ TEST_P(SonvelSamplingRate, MatchesLibavcodecWithinFourLsb) {
     const std::vector<uint8_t> adts = EncodeAdts(source, 1, rate, 1.0, "-aac_pns 0 -aac_is 0");
     ASSERT_FALSE(adts.empty());
     const std::vector<int16_t> reference = ReferenceDecode(adts);
-    const DecodeOutcome ours = SonvelDecode(adts);
-    EXPECT_EQ(ours.result, 0);
-    ASSERT_EQ(ours.pcm.size(), reference.size());
-    const Difference d = Compare(ours.pcm, reference);
-    EXPECT_LE(d.maxAbs, 4);
-    EXPECT_LE(d.rms, 1.0);
+    ForEachKernelSet([&] {
+        const DecodeOutcome ours = SonvelDecode(adts);
+        EXPECT_EQ(ours.result, 0);
+        ASSERT_EQ(ours.pcm.size(), reference.size());
+        const Difference d = Compare(ours.pcm, reference);
+        EXPECT_LE(d.maxAbs, 4);
+        EXPECT_LE(d.rms, 1.0);
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, SonvelSamplingRate,
