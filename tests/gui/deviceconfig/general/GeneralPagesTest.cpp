@@ -297,8 +297,11 @@ TEST_F(GeneralPages, AnUntouchedClockIsSentAsItRanOnNotWoundBack)
     apply();
     ASSERT_TRUE(waitWrites(2, 31037, written + 1));
     const qint64 after = sim(2).Control(QStringLiteral("config clock")).mid(3).toLongLong();
-    // Three seconds ran between the load and the save: the device clock is at least that far on.
-    EXPECT_GE(after, loaded + 3);
+    // Three seconds ran between the load and the save: the device clock is that far on, less
+    // one for the whole seconds both the page and the device count in (the page's read may
+    // fall just before a tick that this test's read then sees). Wound back, it would be near
+    // `loaded`.
+    EXPECT_GE(after, loaded + 2);
 }
 
 namespace {
