@@ -191,26 +191,29 @@ uint32_t FastEntry(int cb, uint32_t prefix) {
     return entry;
 }
 
-// Built once, on first use, from the two-level tables.
-const uint32_t* FastTable(int cb) {
+using FastTables = uint32_t[12][1 << kFastBits];
+
+// Built once, on first use, from the two-level tables; fetched once a channel, not a band.
+const FastTables& SpectralFastTables() {
     static const struct Tables {
-        uint32_t entries[12][1 << kFastBits];
+        FastTables entries;
         Tables() {
             for (int c = 1; c < 12; ++c) {
                 for (uint32_t p = 0; p < (1u << kFastBits); ++p) entries[c][p] = FastEntry(c, p);
             }
         }
     } tables;
-    return tables.entries[cb];
+    return tables.entries;
 }
 
 inline int32_t FastValue(uint32_t entry, int k) { return static_cast<int32_t>(entry << (26 - 6 * k)) >> 26; }
 
 // Decodes `count` values (a multiple of 4) of one band coded with codebook `cb`.
-__attribute__((always_inline)) inline int32_t DecodeBand(CAacBitReader& br, int cb, int32_t* out, int count) {
+__attribute__((always_inline)) inline int32_t DecodeBand(CAacBitReader& br, const FastTables& fastTables, int cb,
+                                                         int32_t* out, int count) {
     if (cb == kZeroHcb || cb >= kReservedHcb) return kFrameOk;
     const uint32_t* table = kSpectralHuffman[cb];
-    const uint32_t* fast = FastTable(cb);
+    const uint32_t* fast = fastTables[cb];
     if (cb <= 4) {
         const bool isUnsigned = cb >= 3;
         for (int i = 0; i < count; i += 4) {
@@ -283,6 +286,7 @@ __attribute__((always_inline)) inline int32_t DecodeBand(CAacBitReader& br, int 
 
 __attribute__((always_inline)) inline int32_t ReadSpectralBands(CAacBitReader& br, ChannelData& c, int sfIndex) {
     const IcsInfo& ics = c.ics;
+    const FastTables& fast = SpectralFastTables();
     if (ics.windowSequence == kEightShort) {
         const uint16_t* swb = kSwbOffsetShort[sfIndex];
         int window = 0;
@@ -291,7 +295,7 @@ __attribute__((always_inline)) inline int32_t ReadSpectralBands(CAacBitReader& b
                 const int cb = c.codebook[g * 15 + b];
                 for (int w = 0; w < ics.windowGroupLength[g]; ++w) {
                     int32_t* out = c.coef + (window + w) * 128 + swb[b];
-                    if (DecodeBand(br, cb, out, swb[b + 1] - swb[b]) != kFrameOk) return kBadElement;
+                    if (DecodeBand(br, fast, cb, out, swb[b + 1] - swb[b]) != kFrameOk) return kBadElement;
                 }
             }
             window += ics.windowGroupLength[g];
@@ -300,7 +304,7 @@ __attribute__((always_inline)) inline int32_t ReadSpectralBands(CAacBitReader& b
     }
     const uint16_t* swb = kSwbOffsetLong[sfIndex];
     for (int b = 0; b < ics.maxSfb; ++b) {
-        if (DecodeBand(br, c.codebook[b], c.coef + swb[b], swb[b + 1] - swb[b]) != kFrameOk) return kBadElement;
+        if (DecodeBand(br, fast, c.codebook[b], c.coef + swb[b], swb[b + 1] - swb[b]) != kFrameOk) return kBadElement;
     }
     if (c.pulse.present) {
         int pos = swb[c.pulse.startSfb];

@@ -14,11 +14,15 @@ const int32_t* ShortFall(int shape) { return shape ? kKbdShortFall : kSineShortF
 
 // The 2 x size time values of the inverse MDCT from the DCT-IV outputs y, by the
 // transform's symmetries.
-void ToTime(const int32_t* y, int size, int32_t* x) {
+void Negate(const int32_t* __restrict src, int32_t* __restrict dst, int count) {
+    for (int n = 0; n < count; ++n) dst[n] = static_cast<int32_t>(0u - static_cast<uint32_t>(src[n]));
+}
+
+void ToTime(const int32_t* y, int size, int32_t* x, const SynthesisKernels& k) {
     const int half = size / 2;
     memcpy(x, y + half, sizeof(int32_t) * half);
-    for (int n = half; n < 3 * half; ++n) x[n] = -y[3 * half - 1 - n];
-    for (int n = 3 * half; n < 2 * size; ++n) x[n] = -y[n - 3 * half];
+    k.reverseNegate(y, x + half, size);
+    Negate(y, x + 3 * half, half);
 }
 
 }  // namespace
@@ -114,7 +118,7 @@ void SynthesizeChannel(AAC_DEC_Context* ctx, int channel, int outChannel) {
         for (int w = 0; w < 8; ++w) {
             int32_t* yw = y + 128 * w;
             Dct4(yw, 128, st.fft, k);
-            ToTime(yw, 128, xs);
+            ToTime(yw, 128, xs, k);
             int32_t* dst = frame + 448 + 128 * w;
             k.windowAdd(xs, ShortRise(w == 0 ? previous : shape), dst, dst, 128);
             k.windowAdd(xs + 128, fall, dst + 128, dst + 128, 128);
@@ -126,9 +130,9 @@ void SynthesizeChannel(AAC_DEC_Context* ctx, int channel, int outChannel) {
         // The first 512 time values are y[512..1024) itself, so only the other three
         // quarters are written out before windowing.
         int32_t* x = st.work;
-        for (int n = 0; n < 512; ++n) x[n] = -y[1023 - n];
-        for (int n = 0; n < 512; ++n) x[512 + n] = -y[511 - n];
-        for (int n = 0; n < 512; ++n) x[1024 + n] = -y[n];
+        k.reverseNegate(y + 512, x, 512);
+        k.reverseNegate(y, x + 512, 512);
+        Negate(y, x + 1024, 512);
         const int32_t* rise = LongRise(previous);
         k.windowAdd(y + 512, rise, overlap, t, 512);
         k.windowAdd(x, rise + 512, overlap + 512, t + 512, 512);
@@ -136,7 +140,7 @@ void SynthesizeChannel(AAC_DEC_Context* ctx, int channel, int outChannel) {
     } else {
         Dct4(y, 1024, st.fft, k);
         int32_t* x = st.work;
-        ToTime(y, 1024, x);
+        ToTime(y, 1024, x, k);
         // First half: rising window (previous shape) plus the overlap.
         if (sequence == kLongStop) {
             memcpy(t, overlap, sizeof(int32_t) * 448);

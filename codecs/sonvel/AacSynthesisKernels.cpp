@@ -107,7 +107,14 @@ void ToPcmStereoPlain(const int32_t* left, const int32_t* right, int16_t* out, i
     }
 }
 
-const SynthesisKernels kPlain = {DequantizePlain, nullptr, PreTwiddlePlain, PostTwiddlePlain, nullptr, WindowAddPlain, WindowPlain, ToPcmPlain, ToPcmStereoPlain};
+// Wrapping negation, as the vector version's subtraction from zero: -INT32_MIN stays itself.
+inline int32_t Negate(int32_t v) { return static_cast<int32_t>(0u - static_cast<uint32_t>(v)); }
+
+void ReverseNegatePlain(const int32_t* src, int32_t* dst, int count) {
+    for (int i = 0; i < count; ++i) dst[i] = Negate(src[count - 1 - i]);
+}
+
+const SynthesisKernels kPlain = {DequantizePlain, nullptr, PreTwiddlePlain, PostTwiddlePlain, nullptr, WindowAddPlain, WindowPlain, ToPcmPlain, ToPcmStereoPlain, ReverseNegatePlain};
 
 #ifdef SONVEL_HAVE_AVX2_KERNELS
 
@@ -424,7 +431,19 @@ __attribute__((target("avx2"))) void ToPcmStereoAvx2(const int32_t* left, const 
     }
 }
 
-const SynthesisKernels kAvx2 = {DequantizeAvx2, FftPass4Avx2, PreTwiddleAvx2, PostTwiddleAvx2, FftPass4Span2Avx2, WindowAddAvx2, WindowAvx2, ToPcmAvx2, ToPcmStereoAvx2};
+__attribute__((target("avx2"))) void ReverseNegateAvx2(const int32_t* src, int32_t* dst, int count) {
+    const __m256i reverse = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+    const __m256i zero = _mm256_setzero_si256();
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + count - 8 - i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
+                            _mm256_sub_epi32(zero, _mm256_permutevar8x32_epi32(v, reverse)));
+    }
+    for (; i < count; ++i) dst[i] = Negate(src[count - 1 - i]);
+}
+
+const SynthesisKernels kAvx2 = {DequantizeAvx2, FftPass4Avx2, PreTwiddleAvx2, PostTwiddleAvx2, FftPass4Span2Avx2, WindowAddAvx2, WindowAvx2, ToPcmAvx2, ToPcmStereoAvx2, ReverseNegateAvx2};
 
 #endif
 

@@ -38,6 +38,9 @@ struct SynthesisKernels {
     void (*toPcm)(const int32_t* v, int16_t* out, int count);
     // The same for two channels, interleaved: out[2 i] from left, out[2 i + 1] from right.
     void (*toPcmStereo)(const int32_t* left, const int32_t* right, int16_t* out, int count);
+    // dst[i] = -src[count - 1 - i], the negation wrapping (INT32_MIN stays itself); the
+    // inverse MDCT's mirrored quarters.
+    void (*reverseNegate)(const int32_t* src, int32_t* dst, int count);
 };
 
 const SynthesisKernels& PlainSynthesisKernels();

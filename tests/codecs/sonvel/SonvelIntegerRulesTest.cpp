@@ -216,6 +216,12 @@ TEST(SonvelIntegerRules, SimdSynthesisKernelsEqualThePlainOnes) {
     plain.window(x.data(), w.data(), a.data(), count);
     simd->window(x.data(), w.data(), b.data(), count);
     EXPECT_EQ(a, b);
+    plain.reverseNegate(x.data(), a.data(), count);
+    simd->reverseNegate(x.data(), b.data(), count);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a[count - 1], -INT32_MAX);
+    EXPECT_EQ(a[count - 2], INT32_MIN) << "the negation wraps";
+    EXPECT_EQ(a[0], -x[count - 1]);
 
     // Dequantisation over quantised values of every size (most small, some past the table,
     // the extremes), from saturating to vanishing shifts.
