@@ -2,6 +2,7 @@
 // runner steps through the stored projects on the page that started it, switching its tile
 // count and the channels of its windows; Tour on another page stops it first.
 #include "../shell/FacadeTestSupport.h"
+#include "CFacadeSpy.h"
 
 #include "CDeviceSimulator.h"
 #include "WaitUntil.h"
@@ -70,7 +71,7 @@ protected:
         options.channels = 2;
         options.records = 0;
         ASSERT_TRUE(m_sim.Start(options)) << m_sim.Output().toStdString();
-        QSignalSpy connected(m_facade, &CGlobalLogic::deviceConnected);
+        CFacadeSpy connected(m_facade, &CGlobalLogic::deviceConnected);
         m_device = m_facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), m_sim.Port(), QString(), QStringLiteral("admin"),
                                        QStringLiteral("admin"), QStringLiteral("Sim"), 0, true);
         ASSERT_GT(m_device, 0);

@@ -3,6 +3,7 @@
 // buttons, the panel's split and function buttons and the questions answered as an operator
 // would.
 #include "../shell/OperatorEnvironment.h"
+#include "CFacadeSpy.h"
 #include "liveview/CAddViewProjectDlg.h"
 #include "liveview/CColorControlWidget.h"
 #include "liveview/CCaptureDialog.h"
@@ -559,7 +560,7 @@ TEST_F(LivePage, SavedViewOfNineWindowsPlaysOnASixteenTilePage)
     emit page->deviceTree()->realPlay(id, 3, 1, 1);
     ASSERT_TRUE(waitUntil([&] { return playing(page, 3) && !playing(page, 2); }, kBudgetMs));
 
-    QSignalSpy added(m_facade, &CGlobalLogic::viewProjectAdded);
+    CFacadeSpy added(m_facade, &CGlobalLogic::viewProjectAdded);
     auto saveAs = [&](const QString& name) {
         onNextModal<CAddViewProjectDlg>([name](CAddViewProjectDlg* dialog) {
             dialog->nameEdit()->setText(name);
@@ -637,7 +638,7 @@ TEST_F(LivePage, RebootFromTheTreeDropsTheTilesUntilTheDeviceReturns)
     emit page->deviceTree()->rebootDevice(id);
     EXPECT_FALSE(sim.Control(QStringLiteral("history")).contains(QLatin1String("reboot")));
 
-    QSignalSpy closed(m_facade, &CGlobalLogic::closeVideoRsp);
+    CFacadeSpy closed(m_facade, &CGlobalLogic::closeVideoRsp);
     onNextModal<CMessageBox>(pressYes);
     emit page->deviceTree()->rebootDevice(id);
     ASSERT_TRUE(waitUntil([&] { return sim.Control(QStringLiteral("history")).contains(QLatin1String("reboot")); },

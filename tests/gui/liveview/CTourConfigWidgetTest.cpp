@@ -2,6 +2,7 @@
 // logged in inside a throw-away base folder, projects stored through the facade, a simulated
 // recorder in the editor's device tree, and the windows driven with real clicks.
 #include "../shell/OperatorEnvironment.h"
+#include "CFacadeSpy.h"
 #include "liveview/CDeviceTree.h"
 #include "liveview/CDeviceTreeView.h"
 #include "liveview/CDeviceTreeWidget.h"
@@ -349,7 +350,7 @@ TEST_F(TourEditor, SaveChecksTheFormAndStoresThroughTheFacade)
     CTourProjectConfig* editor = openNew();
     ASSERT_NE(editor, nullptr);
     QSignalSpy edited(editor, &CTourProjectConfig::projectEdited);
-    QSignalSpy added(m_facade, &CGlobalLogic::projectAdded);
+    CFacadeSpy added(m_facade, &CGlobalLogic::projectAdded);
     QTest::mouseClick(editor->modeButton(9), Qt::LeftButton);
     EXPECT_EQ(editor->grid()->shownCount(), 9);
     editor->grid()->SetActiveWnd(0);

@@ -3,6 +3,7 @@
 // simulator's test picture into the tile's video surface, and the idle picture shows in a tile
 // that plays nothing.
 #include "../shell/FacadeTestSupport.h"
+#include "CFacadeSpy.h"
 
 #include "CDeviceSimulator.h"
 #include "WaitUntil.h"
@@ -46,7 +47,7 @@ protected:
         loadSkin(QDir(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../../gui")).absolutePath(), QStringLiteral("default"));
         m_facade = CGlobalLogic::instance();
         ASSERT_TRUE(m_sim.Start()) << m_sim.Output().toStdString();
-        QSignalSpy connected(m_facade, &CGlobalLogic::deviceConnected);
+        CFacadeSpy connected(m_facade, &CGlobalLogic::deviceConnected);
         m_device = m_facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), m_sim.Port(), QString(), QStringLiteral("admin"),
                                        QStringLiteral("admin"), QStringLiteral("Sim"), 0, true);
         ASSERT_GT(m_device, 0);

@@ -3,6 +3,7 @@
 // and moves on to the next, a download arrives byte for byte and is shown through the reveal
 // seam, a time download lands in the download folder, and the downloaded raw file converts to AVI.
 #include "../shell/FacadeTestSupport.h"
+#include "CFacadeSpy.h"
 #include "PlaybackTestSupport.h"
 
 #include "AviProbe.h"
@@ -73,7 +74,7 @@ protected:
         ASSERT_TRUE(m_downloads.isValid());
         ASSERT_EQ(m_facade->setDownloadPath(m_downloads.path()), 1);
         ASSERT_TRUE(m_sim.Start()) << m_sim.Output().toStdString();
-        QSignalSpy connected(m_facade, &CGlobalLogic::deviceConnected);
+        CFacadeSpy connected(m_facade, &CGlobalLogic::deviceConnected);
         m_device = m_facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), m_sim.Port(), QString(), QStringLiteral("admin"),
                                        QStringLiteral("admin"), QStringLiteral("Sim"), 0, true);
         ASSERT_GT(m_device, 0);
@@ -224,7 +225,7 @@ TEST_F(PlaybackSimulator, AManualRecordingIsFoundPlayedAndShown)
     live.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&live));
     m_facade->createPlayWindow(0, static_cast<uintptr_t>(live.winId()), 0);
-    QSignalSpy opened(m_facade, &CGlobalLogic::showVideoRsp);
+    CFacadeSpy opened(m_facade, &CGlobalLogic::showVideoRsp);
     ASSERT_EQ(m_facade->startPreview(m_device, 0, 0, 0), 1);
     ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }, kBudgetMs));
     QTemporaryDir folder;

@@ -2,6 +2,7 @@
 // library record window 0 while it plays the simulated device, onto the volume ticked in the
 // window; Restore Default stops it.
 #include "RecordPlanTestSupport.h"
+#include "CFacadeSpy.h"
 
 #include "AviProbe.h"
 #include "CDeviceSimulator.h"
@@ -47,7 +48,7 @@ TEST(RecordSettingsRecording, APlanAppliedInTheWindowRecordsWindowZeroUntilResto
     CGlobalLogic* facade = CGlobalLogic::instance();
     CDeviceSimulator sim;
     ASSERT_TRUE(sim.Start()) << sim.Output().toStdString();
-    QSignalSpy connected(facade, &CGlobalLogic::deviceConnected);
+    CFacadeSpy connected(facade, &CGlobalLogic::deviceConnected);
     const int device = facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), sim.Port(), QString(), QStringLiteral("admin"),
                                          QStringLiteral("admin"), QStringLiteral("Sim"), 0, true);
     ASSERT_GT(device, 0);

@@ -2,6 +2,7 @@
 // signals, texts and blocks arrive as copies, null pointers and unknown events do no harm,
 // alarms follow their switches, and the playback and login records reach logs.db.
 #include "FacadeTestSupport.h"
+#include "CFacadeSpy.h"
 #include "WaitUntil.h"
 
 #include "shell/CAppSettings.h"
@@ -195,7 +196,7 @@ TEST_F(GlobalLogicEvents, EachEventEmitsItsSignalsWithTheirArguments)
 
 TEST_F(GlobalLogicEvents, NullRecordsArriveAsEmptyRecordsAndRecordsAsCopies)
 {
-    QSignalSpy found(m_facade, &CGlobalLogic::recordSearched);
+    CFacadeSpy found(m_facade, &CGlobalLogic::recordSearched);
     fire(1, 12, 3, 0, -1);
     Pelk_RecordInfo record;
     record.deviceId = 3;
@@ -210,7 +211,7 @@ TEST_F(GlobalLogicEvents, NullRecordsArriveAsEmptyRecordsAndRecordsAsCopies)
     EXPECT_EQ(copy.channel, 2);
     EXPECT_STREQ(copy.fileName, "ch2_0800.h264");
 
-    QSignalSpy logRowsFound(m_facade, &CGlobalLogic::deviceLogInfoSearch);
+    CFacadeSpy logRowsFound(m_facade, &CGlobalLogic::deviceLogInfoSearch);
     fire(1, 10, 3, 0, 0);
     ASSERT_EQ(logRowsFound.count(), 1);
     const auto emptyLog = qvariant_cast<Pelk_LogInfo>(logRowsFound[0][0]);
@@ -284,7 +285,7 @@ TEST_F(GlobalLogicEvents, AlarmsFollowTheirPassOnAndSoundSwitches)
                 setAll(passOn, sound);
                 FacadeEnvironment::player().played.clear();
                 const int rowsBefore = logRows("alarmLogInfo");
-                QSignalSpy alarms(m_facade, &CGlobalLogic::alarmInfo);
+                CFacadeSpy alarms(m_facade, &CGlobalLogic::alarmInfo);
 
                 const int when = 1773480000; // 2026-03-14, in this machine's local time
                 fire(8, type, 3, 2, when, 1);
@@ -342,7 +343,7 @@ TEST_F(GlobalLogicEvents, PlaybackEndsAreLoggedWithTheKindOfTheLastPlayback)
 
 TEST_F(GlobalLogicEvents, ProgressIsPassedOnAsPlaybackTimePosition)
 {
-    QSignalSpy positions(m_facade, &CGlobalLogic::playbackTimePos);
+    CFacadeSpy positions(m_facade, &CGlobalLogic::playbackTimePos);
     CGlobalLogic::onPlayProgress(258, 250, 1773480000, m_facade);
     CGlobalLogic::onPlayProgress(258, 250, 1773480000, nullptr); // no facade: ignored
     ASSERT_EQ(positions.count(), 1);
@@ -377,7 +378,7 @@ TEST_F(GlobalLogicEvents, WindowsOfALostDeviceAreStoppedAndListedForReconnection
 
 TEST_F(GlobalLogicEvents, ATourStepReachesOnlyARegisteredTourPage)
 {
-    QSignalSpy steps(m_facade, &CGlobalLogic::tourChangeWindowMode);
+    CFacadeSpy steps(m_facade, &CGlobalLogic::tourChangeWindowMode);
     QObject page;
     m_facade->setTourPage(&page);
     fire(3, 17, 0, 0, 9);
@@ -420,7 +421,7 @@ TEST_F(GlobalLogicEvents, GroupsAndDevicesAnnounceWhatChangedWithUtf8Names)
 
 TEST_F(GlobalLogicEvents, ALocalRecordSearchWithoutResultStillAnswersOnce)
 {
-    QSignalSpy found(m_facade, &CGlobalLogic::recordSearched);
+    CFacadeSpy found(m_facade, &CGlobalLogic::recordSearched);
     m_facade->qureyLocalRecordByChannel(kNoDevice, 0, QDateTime::fromSecsSinceEpoch(0), QDateTime::currentDateTime(), 0);
     ASSERT_EQ(found.count(), 1);
     EXPECT_EQ(found[0][3].toInt(), -1);

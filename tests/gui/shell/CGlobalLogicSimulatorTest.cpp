@@ -3,6 +3,7 @@
 // signal, a sound and the alarm log, a dropped connection is reported, and the live windows of
 // the device are laid out and reopened through the playing-window bookkeeping.
 #include "FacadeTestSupport.h"
+#include "CFacadeSpy.h"
 #include "WaitUntil.h"
 
 #include "CDeviceSimulator.h"
@@ -51,7 +52,7 @@ protected:
             m_alarms.append(info);
         });
 
-        QSignalSpy added(m_facade, &CGlobalLogic::deviceAdded);
+        CFacadeSpy added(m_facade, &CGlobalLogic::deviceAdded);
         m_device = m_facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), m_sim.Port(), QString(), QStringLiteral("admin"),
                                        QStringLiteral("admin"), QStringLiteral("Sim"), 0, true);
         ASSERT_GT(m_device, 0);

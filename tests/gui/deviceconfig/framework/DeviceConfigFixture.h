@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../../shell/FacadeTestSupport.h"
+#include "CFacadeSpy.h"
 
 #include "CDeviceSimulator.h"
 #include "WaitUntil.h"
@@ -50,7 +51,7 @@ protected:
         if (!s_sim->Start(options))
             return;
         CGlobalLogic* facade = CGlobalLogic::instance();
-        QSignalSpy connected(facade, &CGlobalLogic::deviceConnected);
+        CFacadeSpy connected(facade, &CGlobalLogic::deviceConnected);
         s_device = facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), s_sim->Port(), QString(), QStringLiteral("admin"),
                                      QStringLiteral("admin"), QStringLiteral("Sim"), 0, true);
         if (s_device <= 0 || !waitUntil([&] { return !connected.isEmpty(); }, kBudgetMs))
@@ -145,7 +146,7 @@ protected:
     void feed(CConfigPageBase* page, int command, const std::function<void(char*)>& fill)
     {
         ASSERT_EQ(sim().Control(QStringLiteral("config fail-read %1").arg(command)), "ok");
-        QSignalSpy replies(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigUpdated);
+        CFacadeSpy replies(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigUpdated);
         page->hide();
         page->show();
         char* buffer = m_window->pendingReadBuffer(page->configId());

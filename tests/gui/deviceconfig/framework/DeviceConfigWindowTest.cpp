@@ -2,6 +2,7 @@
 // replies and results are routed, and the refusals that keep zeros, stale blocks and other
 // channels' settings away from a device.
 #include "DeviceConfigFixture.h"
+#include "CFacadeSpy.h"
 
 #include "deviceconfig/framework/CAlarmInputConfig.h"
 #include "deviceconfig/framework/CAlarmOutputConfig.h"
@@ -18,7 +19,9 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -105,7 +108,7 @@ TEST_F(DeviceConfigWindow, AWindowDestroyedWithAReadOutKeepsItsBufferUntilTheLib
 {
     auto window = std::make_unique<CDeviceConfigWidget>();
     window->onBindDeviceChannel(device(), 0);
-    QSignalSpy replies(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigUpdated);
+    CFacadeSpy replies(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigUpdated);
     ASSERT_EQ(sim().Control(QStringLiteral("slow 500")), "ok");
     QByteArray block(2720, '\0');
     window->onGetDeviceConfig(45, block.data(), block.size());
@@ -123,7 +126,7 @@ TEST_F(DeviceConfigWindow, RepliesAreRoutedByDeviceChannelSizeAndResult)
     for (int command : {31045, 31048, 31062, 31069})
         ASSERT_EQ(sim().Control(QStringLiteral("config fail %1 -10005").arg(command)), "ok");
     select(0);
-    QSignalSpy facade(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigUpdated);
+    CFacadeSpy facade(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigUpdated);
     QSignalSpy updates(m_window, &CDeviceConfigWidget::updateConfig);
     QSignalSpy failures(m_window, &CDeviceConfigWidget::notifyUpdateConfigResult);
     QSignalSpy remote(m_window, &CDeviceConfigWidget::updateDigRemoteChannelConfig);
@@ -260,7 +263,17 @@ TEST_F(DeviceConfigWindow, HostileCountsNeverReachOutsideTheLists)
     // The library refuses such blocks itself: they are written here into the window's buffer
     // of a read the device refuses, so the library writes nothing into it.
     ASSERT_EQ(sim().Control(QStringLiteral("config fail %1 -10005").arg(kMotion)), "ok");
-    QSignalSpy facade(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigUpdated);
+    // The library's own (failed) answers, by the buffer they name: the next read may be given
+    // the same address once the window has let a buffer go, so each round waits until the
+    // library has answered the read whose buffer the test wrote into.
+    std::vector<const char*> failedBuffers;
+    QObject watch; // ends the connection with the test, however it ends
+    QObject::connect(
+        CGlobalLogic::instance(), &CGlobalLogic::deviceConfigUpdated, &watch,
+        [&failedBuffers](long, int, int configId, const char* buffer, int, int result) {
+            if (configId == 45 && result <= 0)
+                failedBuffers.push_back(buffer);
+        });
     const struct {
         const char* name;
         int channels1, channels2, outputs, rows, columns;
@@ -274,7 +287,7 @@ TEST_F(DeviceConfigWindow, HostileCountsNeverReachOutsideTheLists)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const int replies = facade.count();
+        failedBuffers.clear();
         page->hide();
         page->show(); // a new read
         char* buffer = m_window->pendingReadBuffer(45);
@@ -291,7 +304,9 @@ TEST_F(DeviceConfigWindow, HostileCountsNeverReachOutsideTheLists)
         EXPECT_EQ(page->findChild<QComboBox*>(QStringLiteral("comboBoxRecordChannel"))->count(), c.expectedChannels);
         EXPECT_EQ(page->findChild<QComboBox*>(QStringLiteral("comboBoxPTZActivitionChannel"))->count(), c.expectedChannels);
         EXPECT_EQ(page->findChild<QComboBox*>(QStringLiteral("comboBoxAlarmOutChannel"))->count(), c.expectedOutputs);
-        ASSERT_TRUE(waitUntil([&] { return facade.count() >= replies + 2; }, kBudgetMs));
+        ASSERT_TRUE(waitUntil([&] {
+            return std::find(failedBuffers.begin(), failedBuffers.end(), buffer) != failedBuffers.end();
+        }, kBudgetMs));
     }
 }
 
@@ -366,7 +381,7 @@ TEST_F(DeviceConfigWindow, AnIpCameraOffersItsCameraParametersWhateverIsSelected
                      QStringLiteral("127.0.0.46")};
     ASSERT_TRUE(camera.Start(options)) << camera.Output().toStdString();
     CGlobalLogic* facade = CGlobalLogic::instance();
-    QSignalSpy connected(facade, &CGlobalLogic::deviceConnected);
+    CFacadeSpy connected(facade, &CGlobalLogic::deviceConnected);
     const int id = facade->addDevice(0, 0, QStringLiteral("127.0.0.46"), camera.Port(), QString(), QStringLiteral("admin"),
                                      QStringLiteral("admin"), QStringLiteral("Camera"), 0, true);
     ASSERT_GT(id, 0);

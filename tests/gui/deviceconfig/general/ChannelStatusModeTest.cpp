@@ -1,5 +1,6 @@
 // The Channel Manager's status and mode tabs, and the container's tabs per device.
 #include "ChannelManagerFixture.h"
+#include "CFacadeSpy.h"
 
 #include "deviceconfig/general/CChannelModeConfig.h"
 #include "deviceconfig/general/CDigitalChannelStatusConfig.h"
@@ -125,7 +126,7 @@ TEST_F(ChannelStatusMode, ApplyOnTheStatusTabIsAnsweredAsNotSupported)
     CChannelManagerConfig* manager = openManager();
     ASSERT_NE(manager, nullptr);
     showTab(manager, manager->statusPage());
-    QSignalSpy saved(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigSaved);
+    CFacadeSpy saved(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigSaved);
     QTest::mouseClick(button(manager, QStringLiteral("Apply")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !saved.isEmpty(); }, kBudgetMs));
     EXPECT_EQ(saved.front().at(2).toInt(), 68);

@@ -2,6 +2,7 @@
 // simulated recorder: blocks come back byte for byte unless edited, rows stand for their
 // entries, and an entry added through a search reaches the device.
 #include "ChannelManagerFixture.h"
+#include "CFacadeSpy.h"
 
 #include "deviceconfig/general/CChannelModeConfig.h"
 #include "deviceconfig/general/CDigitalChannelConfig.h"
@@ -441,7 +442,7 @@ TEST_F(DigitalChannel, AHostileRemoteChannelInfoIsReadWithinItsFields)
         SCOPED_TRACE(c.name);
         inDialog(page, [&](CRemoteChannelDlg* dialog) {
             ASSERT_EQ(sim().Control(QStringLiteral("config fail-read 31062")), "ok");
-            QSignalSpy replies(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigUpdated);
+            CFacadeSpy replies(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigUpdated);
             const int answers = dialog->remoteInfoAnswers();
             // A new use asks 62 again; the device fails it, and the fed block answers instead.
             dialog->setRemoteConfig(nullptr, 1, 0, device(), 0);
@@ -659,7 +660,7 @@ TEST_F(DigitalChannel, AHostileDeviceListIsReadWithinItsRecords)
         SCOPED_TRACE(c.count);
         inDialog(page, [&](CRemoteChannelDlg* dialog) {
             ASSERT_EQ(sim().Control(QStringLiteral("config fail-read 31063")), "ok");
-            QSignalSpy replies(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigUpdated);
+            CFacadeSpy replies(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigUpdated);
             QTest::mouseClick(child<QToolButton>(dialog, "toolButtonSearch"), Qt::LeftButton);
             char* buffer = m_window->pendingReadBuffer(63);
             ASSERT_NE(buffer, nullptr);

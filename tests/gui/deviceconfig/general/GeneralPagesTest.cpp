@@ -3,6 +3,7 @@
 // edited, one edit reaches its own key, and hostile blocks or typing leave the page usable
 // without sending what it did not show.
 #include "../../shell/FacadeTestSupport.h"
+#include "CFacadeSpy.h"
 
 #include "CDeviceSimulator.h"
 #include "WaitUntil.h"
@@ -109,7 +110,7 @@ protected:
             if (!d.sim->Start(options))
                 continue;
             CGlobalLogic* facade = CGlobalLogic::instance();
-            QSignalSpy connected(facade, &CGlobalLogic::deviceConnected);
+            CFacadeSpy connected(facade, &CGlobalLogic::deviceConnected);
             d.id = facade->addDevice(0, 0, address, d.sim->Port(), QString(), QStringLiteral("admin"),
                                      QStringLiteral("admin"), QStringLiteral("Sim%1").arg(type), 0, true);
             if (d.id <= 0 || !waitUntil([&] { return !connected.isEmpty(); }, kBudgetMs))
@@ -627,7 +628,7 @@ TEST_F(GeneralPages, AMainResolutionChangeAsksForTheShownChannelAndRebuildsTheEx
     ASSERT_TRUE(waitLoaded(page));
     auto* mainRates = child<QComboBox>(page, "comboBoxBitRateMain");
     ASSERT_TRUE(waitUntil([&] { return mainRates->count() > 0; }, kBudgetMs));
-    QSignalSpy answers(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigGetEncodeBitRateValue);
+    CFacadeSpy answers(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigGetEncodeBitRateValue);
     auto* resolution = child<QComboBox>(page, "comboBoxResolutionMain");
     pick(resolution, QStringLiteral("CIF"));
     const CBlockFields fields(page->block(), page->blockSize());

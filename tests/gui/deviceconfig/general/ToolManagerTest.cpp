@@ -1,6 +1,7 @@
 // The "Tool Manager" container with stand-in tab pages: the buttons act on the front tab only,
 // every visit starts on the first tab, and the relays between the window and the pages.
 #include "../framework/DeviceConfigFixture.h"
+#include "CFacadeSpy.h"
 
 #include "deviceconfig/general/CToolManagerConfig.h"
 
@@ -163,7 +164,7 @@ TEST_F(ToolManager, TheWindowTakesTheUpgradeAndTheWayOut)
     image.write(QByteArray(4096, 'x'));
     image.flush();
     QByteArray path = image.fileName().toLocal8Bit();
-    QSignalSpy progress(CGlobalLogic::instance(), &CGlobalLogic::updateDeviceUpgradeProgress);
+    CFacadeSpy progress(CGlobalLogic::instance(), &CGlobalLogic::updateDeviceUpgradeProgress);
     emit tools->startUpgrade(path.data(), static_cast<int>(path.size()), 0);
     // The device answers the window's upgrade: it reached the library for the bound device.
     EXPECT_TRUE(waitUntil([&] {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "../framework/DeviceConfigFixture.h"
+#include "CFacadeSpy.h"
 
 #include "widgets/CMessageBox.h"
 
@@ -44,7 +45,7 @@ protected:
     void SetUp() override
     {
         DeviceConfigFixture::SetUp();
-        m_connected = std::make_unique<QSignalSpy>(CGlobalLogic::instance(), &CGlobalLogic::deviceConnected);
+        m_connected = std::make_unique<CFacadeSpy>(CGlobalLogic::instance(), &CGlobalLogic::deviceConnected);
     }
     // A test that rebooted the device leaves it connected again for the next one.
     void TearDown() override
@@ -81,5 +82,5 @@ protected:
     }
 
 private:
-    std::unique_ptr<QSignalSpy> m_connected;
+    std::unique_ptr<CFacadeSpy> m_connected;
 };

@@ -2,6 +2,7 @@
 // table shows, each action reaching the disk it names, the refusals, results that are no
 // success, and hostile counts and sizes in the block.
 #include "MaintenanceFixture.h"
+#include "CFacadeSpy.h"
 
 #include "deviceconfig/framework/CBlockFields.h"
 #include "deviceconfig/framework/ConfigLayouts.h"
@@ -231,7 +232,7 @@ TEST_F(StorageConfig, HostileCountsAndSizesStayWithinTheBlock)
 {
     CDiskConfig* page = openDisks();
     ASSERT_EQ(sim().Control(QStringLiteral("config fail %1 -10005").arg(kDisk)), "ok");
-    QSignalSpy facade(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigUpdated);
+    CFacadeSpy facade(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigUpdated);
     const struct {
         const char* name;
         int disks, partitions, size;

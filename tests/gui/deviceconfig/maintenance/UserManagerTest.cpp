@@ -3,6 +3,7 @@
 // the device accepts afterwards, limits, empty lists, hostile databases, and requests that
 // must not be sent twice or to a device the operator has left.
 #include "../framework/DeviceConfigFixture.h"
+#include "CFacadeSpy.h"
 
 #include "deviceconfig/framework/CBlockFields.h"
 #include "deviceconfig/framework/ConfigLayouts.h"
@@ -697,7 +698,7 @@ TEST_F(DeviceAccounts, ARebindToAnotherDeviceEmptiesTheTableAndDisablesTheButton
     ASSERT_TRUE(second.Start(options)) << second.Output().toStdString();
     ASSERT_EQ(second.Control(QStringLiteral("config fail 31052 -4")), QStringLiteral("ok"));
     CGlobalLogic* facade = CGlobalLogic::instance();
-    QSignalSpy connected(facade, &CGlobalLogic::deviceConnected);
+    CFacadeSpy connected(facade, &CGlobalLogic::deviceConnected);
     const long other = facade->addDevice(0, 0, QStringLiteral("127.0.0.29"), second.Port(), QString(), QStringLiteral("admin"),
                                          QStringLiteral("admin"), QStringLiteral("Second"), 0, true);
     ASSERT_GT(other, 0);
@@ -774,7 +775,7 @@ TEST_F(DeviceAccounts, HostileDatabasesGiveClampedListsAndDialogs)
 {
     openPage();
     ASSERT_FALSE(HasFatalFailure());
-    QSignalSpy replies(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigUpdated);
+    CFacadeSpy replies(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigUpdated);
     const struct {
         const char* what;
         int rights, groups, users;

@@ -2,6 +2,7 @@
 // the IP filter's two lists, the Wi-Fi search and its take-over, the PMS counter clear, the two
 // VPN forms, UPnP's ports and NTP's host names.
 #include "NetServiceFixture.h"
+#include "CFacadeSpy.h"
 
 #include "deviceconfig/framework/ConfigLayouts.h"
 #include "deviceconfig/network/CNetIPFiliter.h"
@@ -307,7 +308,7 @@ TEST_F(NetServiceBehaviour, WifiKeyTypeAndGatewayChecks)
 TEST_F(NetServiceBehaviour, AWifiPageClosedDuringASearchIsNeverWrittenInto)
 {
     auto* page = showPage<CNetWifiConfig>(QStringLiteral("Wi-Fi"));
-    QSignalSpy answers(CGlobalLogic::instance(), &CGlobalLogic::wifiDevicesSearched);
+    CFacadeSpy answers(CGlobalLogic::instance(), &CGlobalLogic::wifiDevicesSearched);
     ASSERT_EQ(sim().Control("slow 1500"), "ok");
     QTest::mouseClick(child<QToolButton>(page, "toolButtonSearch"), Qt::LeftButton);
     delete page;

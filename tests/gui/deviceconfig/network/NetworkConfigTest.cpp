@@ -1,6 +1,7 @@
 // The "Network" container: which tabs a device gets, what Apply and OK save, the pages placed
 // on it and the relays it carries.
 #include "NetworkFixture.h"
+#include "CFacadeSpy.h"
 
 #include "deviceconfig/network/CNetEmailConfig.h"
 #include "deviceconfig/network/CNetFTPConfig.h"
@@ -154,7 +155,7 @@ TEST_F(NetworkConfig, TwoDevicesAlternatelyEachShowTheirOwnTabsFromTcpIp)
                             "netServerFunction.12", "netServerFunction.15"})
         ASSERT_EQ(other.Control(QStringLiteral("config put 31000 -1 %1 0").arg(QLatin1String(key))), "ok");
     CGlobalLogic* facade = CGlobalLogic::instance();
-    QSignalSpy connected(facade, &CGlobalLogic::deviceConnected);
+    CFacadeSpy connected(facade, &CGlobalLogic::deviceConnected);
     const long second = facade->addDevice(0, 0, QStringLiteral("127.0.0.27"), other.Port(), QString(), QStringLiteral("admin"),
                                           QStringLiteral("admin"), QStringLiteral("Other"), 0, true);
     ASSERT_GT(second, 0);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "../framework/DeviceConfigFixture.h"
+#include "CFacadeSpy.h"
 
 #include "deviceconfig/framework/CBlockFields.h"
 #include "deviceconfig/network/CNetworkConfig.h"
@@ -102,7 +103,7 @@ protected:
     static void answerWith(CConfigPageBase* page, int command, const QByteArray& block)
     {
         ASSERT_EQ(sim().Control(QStringLiteral("config fail %1 -10005").arg(command)), "ok");
-        QSignalSpy replies(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigUpdated);
+        CFacadeSpy replies(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigUpdated);
         page->hide();
         page->show();
         const int id = page->configId();

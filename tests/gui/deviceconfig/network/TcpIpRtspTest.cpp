@@ -1,6 +1,7 @@
 // The TCP/IP and RTSP tabs: the save guard, the port check, the address checks, the port
 // corrections and the transmission policy.
 #include "NetworkFixture.h"
+#include "CFacadeSpy.h"
 
 #include "deviceconfig/network/CNetEmailConfig.h"
 #include "deviceconfig/network/CNetRTSPConfig.h"
@@ -60,7 +61,7 @@ TEST_F(TcpIpRtsp, NothingIsSentWhileTheReadIsPendingOrFailedOrForAnotherDevice)
     options.extra = {QStringLiteral("--address"), QStringLiteral("127.0.0.28")};
     ASSERT_TRUE(other.Start(options));
     CGlobalLogic* facade = CGlobalLogic::instance();
-    QSignalSpy connected(facade, &CGlobalLogic::deviceConnected);
+    CFacadeSpy connected(facade, &CGlobalLogic::deviceConnected);
     const long second = facade->addDevice(0, 0, QStringLiteral("127.0.0.28"), other.Port(), QString(), QStringLiteral("admin"),
                                           QStringLiteral("admin"), QStringLiteral("Slow"), 0, true);
     ASSERT_GT(second, 0);
