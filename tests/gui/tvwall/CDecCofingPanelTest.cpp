@@ -477,8 +477,12 @@ TEST_F(DecoderWindowWithDecoder, WallColoursFollowTheDecodersConnection)
     CDecoderItem* item = m_window->wallScene()->item(s_decoder);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->color(), CDecoderItem::kConnectedColor);
+    // Logins are refused until the lost connection has been seen: a quick relogin could
+    // otherwise turn the item back before the test looked.
+    ASSERT_EQ(s_sim->Control(QStringLiteral("refuse -11303")), QStringLiteral("ok"));
     ASSERT_EQ(s_sim->Control(QStringLiteral("drop")), QStringLiteral("ok"));
     EXPECT_TRUE(waitUntil([&] { return item->color() == CDecoderItem::kDisconnectedColor; }, kBudgetMs));
+    ASSERT_EQ(s_sim->Control(QStringLiteral("refuse 0")), QStringLiteral("ok"));
     EXPECT_TRUE(waitUntil([&] { return item->color() == CDecoderItem::kConnectedColor; }, 60000)) << "back after the relogin";
 }
 
