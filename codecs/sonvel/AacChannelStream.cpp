@@ -141,21 +141,24 @@ void SkipGainControlData(CAacBitReader& br, const IcsInfo& ics) {
     }
 }
 
+// The escape's prefix of n ones and a zero is counted in one step rather than bit by bit.
 inline int32_t ReadEscape(CAacBitReader& br, int32_t* value) {
-    int n = 0;
-    while (br.Bit()) {
-        if (++n > kMaxEscapePrefix) return kBadElement;
-    }
+    const uint32_t ahead = br.Peek(kMaxEscapePrefix + 1) << (31 - kMaxEscapePrefix);
+    const int n = __builtin_clz(~ahead);  // at most kMaxEscapePrefix + 1: the bits below are ones
+    if (n > kMaxEscapePrefix) return kBadElement;
+    br.Consume(n + 1);
     *value = (1 << (n + 4)) + static_cast<int32_t>(br.Get(n + 4));
     return kFrameOk;
 }
 
 // A single look-up of the next kFastBits bits that yields a whole codeword of a spectral
-// codebook together with its sign bits: the total length in bits 27-31 and the signed
-// values in 6-bit fields from bit 0 (a pair uses the first two). Zero where the codeword
-// and its signs do not fit in the look-ahead or carry an escape; the two-level decoding
-// takes those.
-constexpr int kFastBits = 11;
+// codebook together with its sign bits: the total length in bits 0-5 and the signed values
+// in 6-bit fields from bit 6 (a pair uses the first two). Zero where the codeword and its
+// signs do not fit in the look-ahead or carry an escape; the two-level decoding takes those.
+// The length sits at the bottom so the entry itself is the shift count (a 64-bit shift
+// takes its count's low six bits): no extraction between one look-up and the next. Twelve
+// bits leave fewer of the escape codebook's codewords to the slower path than eleven.
+constexpr int kFastBits = 12;
 
 uint32_t FastEntry(int cb, uint32_t prefix) {
     const uint32_t* table = kSpectralHuffman[cb];
@@ -186,8 +189,8 @@ uint32_t FastEntry(int cb, uint32_t prefix) {
         if ((prefix >> (kFastBits - total)) & 1) v[k] = -v[k];
     }
     if (length == 0 || total > kFastBits) return 0;
-    uint32_t entry = static_cast<uint32_t>(total) << 27;
-    for (int k = 0; k < values; ++k) entry |= (static_cast<uint32_t>(v[k]) & 0x3F) << (6 * k);
+    uint32_t entry = static_cast<uint32_t>(total);
+    for (int k = 0; k < values; ++k) entry |= (static_cast<uint32_t>(v[k]) & 0x3F) << (6 + 6 * k);
     return entry;
 }
 
@@ -206,7 +209,8 @@ const FastTables& SpectralFastTables() {
     return tables.entries;
 }
 
-inline int32_t FastValue(uint32_t entry, int k) { return static_cast<int32_t>(entry << (26 - 6 * k)) >> 26; }
+inline int32_t FastValue(uint32_t entry, int k) { return static_cast<int32_t>(entry << (20 - 6 * k)) >> 26; }
+inline int FastLength(uint32_t entry) { return static_cast<int>(entry & 63); }
 
 // Decodes `count` values (a multiple of 4) of one band coded with codebook `cb`.
 __attribute__((always_inline)) inline int32_t DecodeBand(CAacBitReader& br, const FastTables& fastTables, int cb,
@@ -219,7 +223,7 @@ __attribute__((always_inline)) inline int32_t DecodeBand(CAacBitReader& br, cons
         for (int i = 0; i < count; i += 4) {
             const uint32_t entry = fast[br.Peek(kFastBits)];
             if (entry != 0) {
-                br.Consume(static_cast<int>(entry >> 27));
+                br.Consume(FastLength(entry));
                 out[i] = FastValue(entry, 0);
                 out[i + 1] = FastValue(entry, 1);
                 out[i + 2] = FastValue(entry, 2);
@@ -255,7 +259,7 @@ __attribute__((always_inline)) inline int32_t DecodeBand(CAacBitReader& br, cons
     for (int i = 0; i < count; i += 2) {
         const uint32_t entry = fast[br.Peek(kFastBits)];
         if (entry != 0) {
-            br.Consume(static_cast<int>(entry >> 27));
+            br.Consume(FastLength(entry));
             out[i] = FastValue(entry, 0);
             out[i + 1] = FastValue(entry, 1);
             continue;

@@ -1,6 +1,7 @@
 // Result codes, framing and limits of the decode export, on small hand-made frames.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "AacFixtures.h"
@@ -259,12 +260,13 @@ TEST(SonvelApi, StreamLimitsAreCheckedBeforeUse) {
     }
 }
 
-TEST(SonvelApi, LongestEscapeIsAccepted) {
-    // Eight escape ones and twelve bits: 2^12 + 4095 = 8191, the largest value.
-    auto elements = [](CBitWriter& w) {
+// One long band of codebook 11 whose first pair is (16, 0): the escape of the 16 has
+// `ones` prefix ones, a zero and ones + 4 bits of value, all set.
+std::vector<uint8_t> EscapeBlock(int ones, int gain = 100) {
+    return Block([ones, gain](CBitWriter& w) {
         w.Put(0, 3);
         w.Put(0, 4);
-        w.Put(100, 8);
+        w.Put(gain, 8);
         w.Put(0, 4);
         w.Put(1, 6);  // max_sfb 1
         w.Put(0, 1);
@@ -274,15 +276,37 @@ TEST(SonvelApi, LongestEscapeIsAccepted) {
         w.Put(0, 3);
         w.Put(0x1C2, 9);
         w.Put(0, 1);
-        w.Put(0x1FE, 9);  // eight ones and the closing zero
-        w.Put(0xFFF, 12);
-        w.Put(0, 4);      // the second pair: (0, 0)
+        w.Put((1u << (ones + 1)) - 2, ones + 1);  // the ones and the closing zero
+        w.Put((1u << (ones + 4)) - 1, ones + 4);
+        w.Put(0, 4);  // the second pair: (0, 0)
+    });
+}
+
+TEST(SonvelApi, EscapesUpToTheLongestAreReadWithTheirLength) {
+    // 16 + 15 = 31, 2^7 + 127 = 255 and 2^12 + 4095 = 8191, the largest value: each is read
+    // to its last bit (the pair after it and the end of the block line up), and the peaks
+    // follow the values' 4/3 powers.
+    struct Case {
+        int ones;
+        double value;
     };
+    const Case cases[] = {{8, 8191}, {0, 31}, {3, 255}};
+    double largestPeak = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ones);
+        CDecoder d;
+        ASSERT_EQ(d.Decode(Frame(1, EscapeBlock(c.ones, 130))), 0);
+        int peak = 0;
+        for (int i = 0; i < 1024; ++i) peak = std::max(peak, std::abs(static_cast<int>(d.m_pcm[i])));
+        if (largestPeak == 0) largestPeak = peak;
+        const double expected = largestPeak * std::pow(c.value / 8191, 4.0 / 3);
+        EXPECT_NEAR(peak, expected, 0.1 * expected + 1);
+    }
+}
+
+TEST(SonvelApi, AnEscapeBeyondTheLongestIsAnError) {
     CDecoder d;
-    ASSERT_EQ(d.Decode(Frame(1, Block(elements))), 0);
-    int peak = 0;
-    for (int i = 0; i < 1024; ++i) peak = std::max(peak, std::abs(static_cast<int>(d.m_pcm[i])));
-    EXPECT_GT(peak, 0);
+    EXPECT_NE(d.Decode(Frame(1, EscapeBlock(9))), 0);
 }
 
 TEST(SonvelApi, FrameShorterThanItsBlockIsAnErrorNotAShortRead) {
