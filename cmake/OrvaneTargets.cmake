@@ -155,6 +155,8 @@ function(orvane_add_fuzz_test name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  # The tests' header-only helpers (no link to their library, which brings GoogleTest).
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   orvane_leak_suppressions(${name})
   if(NOT ARG_NO_RUN)
     add_test(NAME ${name} COMMAND ${name} -max_total_time=20 -rss_limit_mb=2048 ${ARG_ARGS})

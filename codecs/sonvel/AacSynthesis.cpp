@@ -15,7 +15,7 @@ const int32_t* ShortFall(int shape) { return shape ? kKbdShortFall : kSineShortF
 // The 2 x size time values of the inverse MDCT from the DCT-IV outputs y, by the
 // transform's symmetries.
 void Negate(const int32_t* __restrict src, int32_t* __restrict dst, int count) {
-    for (int n = 0; n < count; ++n) dst[n] = static_cast<int32_t>(0u - static_cast<uint32_t>(src[n]));
+    for (int n = 0; n < count; ++n) dst[n] = WrappingNegate(src[n]);
 }
 
 void ToTime(const int32_t* y, int size, int32_t* x, const SynthesisKernels& k) {

@@ -108,10 +108,8 @@ void ToPcmStereoPlain(const int32_t* left, const int32_t* right, int16_t* out, i
 }
 
 // Wrapping negation, as the vector version's subtraction from zero: -INT32_MIN stays itself.
-inline int32_t Negate(int32_t v) { return static_cast<int32_t>(0u - static_cast<uint32_t>(v)); }
-
 void ReverseNegatePlain(const int32_t* src, int32_t* dst, int count) {
-    for (int i = 0; i < count; ++i) dst[i] = Negate(src[count - 1 - i]);
+    for (int i = 0; i < count; ++i) dst[i] = WrappingNegate(src[count - 1 - i]);
 }
 
 const SynthesisKernels kPlain = {DequantizePlain, nullptr, PreTwiddlePlain, PostTwiddlePlain, nullptr, WindowAddPlain, WindowPlain, ToPcmPlain, ToPcmStereoPlain, ReverseNegatePlain};
@@ -440,7 +438,7 @@ __attribute__((target("avx2"))) void ReverseNegateAvx2(const int32_t* src, int32
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
                             _mm256_sub_epi32(zero, _mm256_permutevar8x32_epi32(v, reverse)));
     }
-    for (; i < count; ++i) dst[i] = Negate(src[count - 1 - i]);
+    for (; i < count; ++i) dst[i] = WrappingNegate(src[count - 1 - i]);
 }
 
 const SynthesisKernels kAvx2 = {DequantizeAvx2, FftPass4Avx2, PreTwiddleAvx2, PostTwiddleAvx2, FftPass4Span2Avx2, WindowAddAvx2, WindowAvx2, ToPcmAvx2, ToPcmStereoAvx2, ReverseNegateAvx2};

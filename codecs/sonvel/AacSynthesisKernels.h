@@ -9,6 +9,9 @@
 
 namespace sonvel {
 
+// -v, wrapping at INT32_MIN as the vector negation does, where the plain -v is undefined.
+inline int32_t WrappingNegate(int32_t v) { return static_cast<int32_t>(0u - static_cast<uint32_t>(v)); }
+
 struct SynthesisKernels {
     // x[i] = sign(q) x min(|q|, 8255)^(4/3) x gain / 2^shift, rounded and saturated, for the
     // quantised q = x[i]; gain is a Q30 power 2^(k/4), shift 1 to 62.

@@ -10,6 +10,7 @@
 // size, so the bytes are fitted to that size here.
 #include "deviceconfig/framework/CBlockFields.h"
 #include "deviceconfig/framework/CDeviceConfigPanel.h"
+#include "PageFuzzHost.h"
 #include "deviceconfig/framework/ConfigIdSizes.h"
 #include "deviceconfig/framework/ConfigLayouts.h"
 #include "deviceconfig/maintenance/CDiskConfig.h"
@@ -187,16 +188,7 @@ void fuzzExport(const QByteArray& reply, int edit)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "deviceconfig_maintenance_readers_fuzz";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-    // The pages' load lines would drown the fuzzer's own output.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    // The binding a window would make: every reply below is for it.
-    CDeviceConfigPanel::s_deviceId = 1;
-    CDeviceConfigPanel::s_channel = 0;
+    startPageFuzzHost("deviceconfig_maintenance_readers_fuzz", 0);
     g_pages = new Pages;
     if (!g_pages->exportDir.isValid())
         std::abort();

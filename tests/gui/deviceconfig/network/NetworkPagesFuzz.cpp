@@ -2,6 +2,7 @@
 // block (the sanitizers watch), and every byte outside the page's own fields goes back as it
 // came.
 #include "deviceconfig/framework/CDeviceConfigPanel.h"
+#include "PageFuzzHost.h"
 #include "deviceconfig/network/CNet3GConfig.h"
 #include "deviceconfig/network/CNetARSPConfig.h"
 #include "deviceconfig/network/CNetAlarmCenterConfig.h"
@@ -66,16 +67,7 @@ std::vector<Range> ddnsEntries()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "network_pages_fuzz";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-    // The pages' load lines would drown the fuzzer's own output.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    // The binding a window would make: every reply below is for it.
-    CDeviceConfigPanel::s_deviceId = 1;
-    CDeviceConfigPanel::s_channel = -1;
+    startPageFuzzHost("network_pages_fuzz", -1);
     g_pages = new std::vector<Page>;
     g_pages->push_back({std::make_unique<CNetTCPIPConfig>(),
                         {{68, 20}, {108, 5}, {148, 1}, {280, 8}, {512, 4}}});
