@@ -151,14 +151,27 @@ inline int32_t ReadEscape(CAacBitReader& br, int32_t* value) {
     return kFrameOk;
 }
 
+// Replaces a value of 16 or -16 of the escape codebook by the escape sequence that follows,
+// keeping its sign.
+inline int32_t ApplyEscape(CAacBitReader& br, int32_t* v) {
+    if (*v != 16 && *v != -16) return kFrameOk;
+    int32_t e;
+    if (ReadEscape(br, &e) != kFrameOk) return kBadElement;
+    *v = *v < 0 ? -e : e;
+    return kFrameOk;
+}
+
 // A single look-up of the next kFastBits bits that yields a whole codeword of a spectral
 // codebook together with its sign bits: the total length in bits 0-5 and the signed values
-// in 6-bit fields from bit 6 (a pair uses the first two). Zero where the codeword and its
-// signs do not fit in the look-ahead or carry an escape; the two-level decoding takes those.
+// in 6-bit fields from bit 6 (a pair uses the first two), and kFastEscape where escape
+// sequences follow. Zero where the codeword and its signs do not fit in the look-ahead; the
+// two-level decoding takes those.
 // The length sits at the bottom so the entry itself is the shift count (a 64-bit shift
 // takes its count's low six bits): no extraction between one look-up and the next. Twelve
 // bits leave fewer of the escape codebook's codewords to the slower path than eleven.
 constexpr int kFastBits = 12;
+// Set in an escape codebook's entry whose value 16 (signed) says an escape sequence follows.
+constexpr uint32_t kFastEscape = 1u << 31;
 
 uint32_t FastEntry(int cb, uint32_t prefix) {
     const uint32_t* table = kSpectralHuffman[cb];
@@ -180,7 +193,6 @@ uint32_t FastEntry(int cb, uint32_t prefix) {
         isUnsigned = cb >= 7;
         v[0] = static_cast<int32_t>(sym << 20) >> 26;
         v[1] = static_cast<int32_t>(sym << 26) >> 26;
-        if (cb == kEscHcb && (v[0] == 16 || v[1] == 16)) return 0;
     }
     int total = length;
     for (int k = 0; k < values && isUnsigned; ++k) {
@@ -190,6 +202,7 @@ uint32_t FastEntry(int cb, uint32_t prefix) {
     }
     if (length == 0 || total > kFastBits) return 0;
     uint32_t entry = static_cast<uint32_t>(total);
+    if (cb == kEscHcb && (v[0] == 16 || v[0] == -16 || v[1] == 16 || v[1] == -16)) entry |= kFastEscape;
     for (int k = 0; k < values; ++k) entry |= (static_cast<uint32_t>(v[k]) & 0x3F) << (6 + 6 * k);
     return entry;
 }
@@ -260,8 +273,14 @@ __attribute__((always_inline)) inline int32_t DecodeBand(CAacBitReader& br, cons
         const uint32_t entry = fast[br.Peek(kFastBits)];
         if (entry != 0) {
             br.Consume(FastLength(entry));
-            out[i] = FastValue(entry, 0);
-            out[i + 1] = FastValue(entry, 1);
+            int32_t y = FastValue(entry, 0);
+            int32_t z = FastValue(entry, 1);
+            // The escapes follow the codeword's sign bits, y's first.
+            if ((entry & kFastEscape) && (ApplyEscape(br, &y) != kFrameOk || ApplyEscape(br, &z) != kFrameOk)) {
+                return kBadElement;
+            }
+            out[i] = y;
+            out[i + 1] = z;
             continue;
         }
         const uint32_t sym = br.Huffman(table, kHuffPrimaryBits);
