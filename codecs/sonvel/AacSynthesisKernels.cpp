@@ -215,10 +215,13 @@ __attribute__((target("avx2"))) void DequantizeAvx2(int32_t* x, int count, int32
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(x + i), Dequantize8(q, k));
     }
     if (i + 4 <= count) {
-        // Bands are multiples of four wide: a last four in the low half, the rest left alone.
-        const __m256i lanes = _mm256_setr_epi32(-1, -1, -1, -1, 0, 0, 0, 0);
-        const __m256i q = _mm256_maskload_epi32(x + i, lanes);
-        if (!_mm256_testz_si256(q, q)) _mm256_maskstore_epi32(x + i, lanes, Dequantize8(q, k));
+        // Bands are multiples of four wide: a last four in the low half, the high half zero
+        // (it stays zero). Plain 16-byte moves: masked stores are slow on some processors,
+        // and the many four-wide low bands all end here.
+        const __m256i q = _mm256_zextsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i)));
+        if (!_mm256_testz_si256(q, q)) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(x + i), _mm256_castsi256_si128(Dequantize8(q, k)));
+        }
         i += 4;
     }
     DequantizePlain(x + i, count - i, gain, shift);
