@@ -33,15 +33,6 @@ inline int32_t ScaleBy(int64_t v, int shift) {
     return Saturate((v + (static_cast<int64_t>(1) << (s - 1))) >> s);
 }
 
-inline uint32_t Magnitude(int32_t v) {
-    return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
-}
-
-inline int32_t ClampHalf(int32_t v) {
-    const int32_t high = (1 << 30) - 1;
-    const int32_t low = -(1 << 30);
-    return v > high ? high : (v < low ? low : v);
-}
 
 inline bool MsOn(const AAC_DEC_State& st, int idx) {
     return st.msMaskPresent == 2 || (st.msMaskPresent == 1 && st.msUsed[idx]);
@@ -192,19 +183,7 @@ void StereoProcess(AAC_DEC_State& st) {
             return;
         }
         if (!MsOn(st, idx)) return;
-        // Both forms for every value and a select, all in 32 bits, so the loop vectorises.
-        for (int i = 0; i < count; ++i) {
-            const int32_t a = l[i];
-            const int32_t b = r[i];
-            // Near full scale: add the halves and clamp, so the sum cannot wrap.
-            const bool nearFull = (Magnitude(a) | Magnitude(b)) >= (1u << 30);
-            const int32_t halfSum = ClampHalf((a >> 1) + (b >> 1));
-            const int32_t halfDiff = ClampHalf((a >> 1) - (b >> 1));
-            const uint32_t sum = static_cast<uint32_t>(a) + static_cast<uint32_t>(b);
-            const uint32_t diff = static_cast<uint32_t>(a) - static_cast<uint32_t>(b);
-            l[i] = nearFull ? 2 * halfSum : static_cast<int32_t>(sum);
-            r[i] = nearFull ? 2 * halfDiff : static_cast<int32_t>(diff);
-        }
+        st.kernels->midSide(l, r, count);
     });
 }
 

@@ -112,7 +112,36 @@ void ReverseNegatePlain(const int32_t* src, int32_t* dst, int count) {
     for (int i = 0; i < count; ++i) dst[i] = WrappingNegate(src[count - 1 - i]);
 }
 
-const SynthesisKernels kPlain = {DequantizePlain, nullptr, PreTwiddlePlain, PostTwiddlePlain, nullptr, WindowAddPlain, WindowPlain, ToPcmPlain, ToPcmStereoPlain, ReverseNegatePlain};
+inline uint32_t Magnitude(int32_t v) {
+    return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+}
+
+inline int32_t ClampHalf(int32_t v) {
+    const int32_t high = (1 << 30) - 1;
+    const int32_t low = -(1 << 30);
+    return v > high ? high : (v < low ? low : v);
+}
+
+// Both forms for every value and a select, all in 32 bits, so the loop vectorises; the
+// AVX2 set compiles the same loop for wider registers.
+__attribute__((always_inline)) inline void MidSideLoop(int32_t* __restrict l, int32_t* __restrict r, int count) {
+    for (int i = 0; i < count; ++i) {
+        const int32_t a = l[i];
+        const int32_t b = r[i];
+        // Near full scale: add the halves and clamp, so the sum cannot wrap.
+        const bool nearFull = (Magnitude(a) | Magnitude(b)) >= (1u << 30);
+        const int32_t halfSum = ClampHalf((a >> 1) + (b >> 1));
+        const int32_t halfDiff = ClampHalf((a >> 1) - (b >> 1));
+        const uint32_t sum = static_cast<uint32_t>(a) + static_cast<uint32_t>(b);
+        const uint32_t diff = static_cast<uint32_t>(a) - static_cast<uint32_t>(b);
+        l[i] = nearFull ? 2 * halfSum : static_cast<int32_t>(sum);
+        r[i] = nearFull ? 2 * halfDiff : static_cast<int32_t>(diff);
+    }
+}
+
+void MidSidePlain(int32_t* l, int32_t* r, int count) { MidSideLoop(l, r, count); }
+
+const SynthesisKernels kPlain = {DequantizePlain, nullptr, PreTwiddlePlain, PostTwiddlePlain, nullptr, WindowAddPlain, WindowPlain, ToPcmPlain, ToPcmStereoPlain, ReverseNegatePlain, MidSidePlain};
 
 #ifdef SONVEL_HAVE_AVX2_KERNELS
 
@@ -444,7 +473,9 @@ __attribute__((target("avx2"))) void ReverseNegateAvx2(const int32_t* src, int32
     for (; i < count; ++i) dst[i] = WrappingNegate(src[count - 1 - i]);
 }
 
-const SynthesisKernels kAvx2 = {DequantizeAvx2, FftPass4Avx2, PreTwiddleAvx2, PostTwiddleAvx2, FftPass4Span2Avx2, WindowAddAvx2, WindowAvx2, ToPcmAvx2, ToPcmStereoAvx2, ReverseNegateAvx2};
+__attribute__((target("avx2"))) void MidSideAvx2(int32_t* l, int32_t* r, int count) { MidSideLoop(l, r, count); }
+
+const SynthesisKernels kAvx2 = {DequantizeAvx2, FftPass4Avx2, PreTwiddleAvx2, PostTwiddleAvx2, FftPass4Span2Avx2, WindowAddAvx2, WindowAvx2, ToPcmAvx2, ToPcmStereoAvx2, ReverseNegateAvx2, MidSideAvx2};
 
 #endif
 

@@ -44,6 +44,9 @@ struct SynthesisKernels {
     // dst[i] = -src[count - 1 - i], the negation wrapping (INT32_MIN stays itself); the
     // inverse MDCT's mirrored quarters.
     void (*reverseNegate)(const int32_t* src, int32_t* dst, int count);
+    // Mid/side to left/right in place: l = m + s, r = m - s in 32 bits, wrapping; where
+    // either magnitude reaches 2^30 the halves are summed, clamped to 31 bits and doubled.
+    void (*midSide)(int32_t* l, int32_t* r, int count);
 };
 
 const SynthesisKernels& PlainSynthesisKernels();

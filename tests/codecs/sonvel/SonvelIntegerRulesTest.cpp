@@ -223,6 +223,21 @@ TEST(SonvelIntegerRules, SimdSynthesisKernelsEqualThePlainOnes) {
     EXPECT_EQ(a[count - 2], INT32_MIN) << "the negation wraps";
     EXPECT_EQ(a[0], -x[count - 1]);
 
+    // Mid/side over full-range values (most past the near-full limit) and over quarter-range
+    // ones (the plain sums).
+    for (int down : {0, 2}) {
+        std::vector<int32_t> l1(count), r1(count);
+        for (int i = 0; i < count; ++i) {
+            l1[i] = x[i] >> down;
+            r1[i] = add[i] >> down;
+        }
+        std::vector<int32_t> l2 = l1, r2 = r1;
+        plain.midSide(l1.data(), r1.data(), count);
+        simd->midSide(l2.data(), r2.data(), count);
+        EXPECT_EQ(l1, l2) << "down " << down;
+        EXPECT_EQ(r1, r2) << "down " << down;
+    }
+
     // Dequantisation over quantised values of every size (most small, some past the table,
     // the extremes), from saturating to vanishing shifts.
     std::vector<int32_t> quantised(count);
