@@ -216,12 +216,7 @@ void ApplyNoise(AAC_DEC_State& st, int channel, bool isCpe) {
         const int shift = 5 + (n >> 2) - 60;
         if (shift < 0 && shift > -63) {
             // The usual range, without ScaleBy's branches per value.
-            const int s = -shift;
-            const int64_t half = static_cast<int64_t>(1) << (s - 1);
-            for (int i = 0; i < count; ++i) {
-                const int64_t v = (x[i] * factor + half) >> s;
-                x[i] = static_cast<int32_t>(v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : v));
-            }
+            st.kernels->scaleNoise(x, count, factor, -shift);
             return;
         }
         for (int i = 0; i < count; ++i) x[i] = ScaleBy(x[i] * factor, shift);

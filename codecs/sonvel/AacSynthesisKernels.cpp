@@ -141,7 +141,15 @@ __attribute__((always_inline)) inline void MidSideLoop(int32_t* __restrict l, in
 
 void MidSidePlain(int32_t* l, int32_t* r, int count) { MidSideLoop(l, r, count); }
 
-const SynthesisKernels kPlain = {DequantizePlain, nullptr, PreTwiddlePlain, PostTwiddlePlain, nullptr, WindowAddPlain, WindowPlain, ToPcmPlain, ToPcmStereoPlain, ReverseNegatePlain, MidSidePlain};
+void ScaleNoisePlain(int32_t* x, int count, int64_t factor, int shift) {
+    const int64_t half = static_cast<int64_t>(1) << (shift - 1);
+    for (int i = 0; i < count; ++i) {
+        const int64_t v = (x[i] * factor + half) >> shift;
+        x[i] = static_cast<int32_t>(v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : v));
+    }
+}
+
+const SynthesisKernels kPlain = {DequantizePlain, nullptr, PreTwiddlePlain, PostTwiddlePlain, nullptr, WindowAddPlain, WindowPlain, ToPcmPlain, ToPcmStereoPlain, ReverseNegatePlain, MidSidePlain, ScaleNoisePlain};
 
 #ifdef SONVEL_HAVE_AVX2_KERNELS
 
@@ -473,9 +481,52 @@ __attribute__((target("avx2"))) void ReverseNegateAvx2(const int32_t* src, int32
     for (; i < count; ++i) dst[i] = WrappingNegate(src[count - 1 - i]);
 }
 
+// The 64-bit products x * factor of four lanes, from two 32 x 32 products: factor =
+// high * 2^31 + low with both parts below 2^31, so each part is a signed multiply.
+__attribute__((target("avx2"))) inline __m256i NoiseProducts(__m256i x, __m256i high, __m256i low) {
+    return _mm256_add_epi64(_mm256_slli_epi64(_mm256_mul_epi32(x, high), 31), _mm256_mul_epi32(x, low));
+}
+
+// Rounds, shifts and saturates four 64-bit products. AVX2 has no 64-bit arithmetic shift:
+// the sum is offset by 2^63 into unsigned range, shifted, and the offset's share taken off
+// again, which is the same floor.
+struct NoiseScaleConstants {
+    __m256i high, low, half, offset, offsetShare, largest, smallest;
+    __m128i count64;
+    __attribute__((target("avx2"))) NoiseScaleConstants(int64_t factor, int shift)
+        : high(_mm256_set1_epi64x(factor >> 31)),
+          low(_mm256_set1_epi64x(factor & 0x7FFFFFFF)),
+          half(_mm256_set1_epi64x(static_cast<int64_t>(1) << (shift - 1))),
+          offset(_mm256_set1_epi64x(INT64_MIN)),
+          offsetShare(_mm256_set1_epi64x(static_cast<int64_t>(UINT64_C(1) << (63 - shift)))),
+          largest(_mm256_set1_epi64x(INT32_MAX)),
+          smallest(_mm256_set1_epi64x(INT32_MIN)),
+          count64(_mm_cvtsi32_si128(shift)) {}
+};
+
+__attribute__((target("avx2"))) inline __m256i ScaleNoise4(__m256i x, const NoiseScaleConstants& k) {
+    __m256i v = _mm256_add_epi64(NoiseProducts(x, k.high, k.low), k.half);
+    v = _mm256_sub_epi64(_mm256_srl_epi64(_mm256_xor_si256(v, k.offset), k.count64), k.offsetShare);
+    v = _mm256_blendv_epi8(v, k.largest, _mm256_cmpgt_epi64(v, k.largest));
+    return _mm256_blendv_epi8(v, k.smallest, _mm256_cmpgt_epi64(k.smallest, v));
+}
+
+// Eight values a step, the even and the odd lanes apart.
+__attribute__((target("avx2"))) void ScaleNoiseAvx2(int32_t* x, int count, int64_t factor, int shift) {
+    const NoiseScaleConstants k(factor, shift);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + i));
+        const __m256i even = ScaleNoise4(v, k);
+        const __m256i odd = ScaleNoise4(_mm256_srli_epi64(v, 32), k);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(x + i), _mm256_blend_epi32(even, _mm256_slli_epi64(odd, 32), 0xAA));
+    }
+    ScaleNoisePlain(x + i, count - i, factor, shift);
+}
+
 __attribute__((target("avx2"))) void MidSideAvx2(int32_t* l, int32_t* r, int count) { MidSideLoop(l, r, count); }
 
-const SynthesisKernels kAvx2 = {DequantizeAvx2, FftPass4Avx2, PreTwiddleAvx2, PostTwiddleAvx2, FftPass4Span2Avx2, WindowAddAvx2, WindowAvx2, ToPcmAvx2, ToPcmStereoAvx2, ReverseNegateAvx2, MidSideAvx2};
+const SynthesisKernels kAvx2 = {DequantizeAvx2, FftPass4Avx2, PreTwiddleAvx2, PostTwiddleAvx2, FftPass4Span2Avx2, WindowAddAvx2, WindowAvx2, ToPcmAvx2, ToPcmStereoAvx2, ReverseNegateAvx2, MidSideAvx2, ScaleNoiseAvx2};
 
 #endif
 

@@ -47,6 +47,9 @@ struct SynthesisKernels {
     // Mid/side to left/right in place: l = m + s, r = m - s in 32 bits, wrapping; where
     // either magnitude reaches 2^30 the halves are summed, clamped to 31 bits and doubled.
     void (*midSide)(int32_t* l, int32_t* r, int count);
+    // x[i] = (x[i] * factor + 2^(shift-1)) >> shift saturated to 32 bits, for noise values
+    // (|x| < 2^15), a positive factor whose products stay within 64 bits and shift 1 to 62.
+    void (*scaleNoise)(int32_t* x, int count, int64_t factor, int shift);
 };
 
 const SynthesisKernels& PlainSynthesisKernels();

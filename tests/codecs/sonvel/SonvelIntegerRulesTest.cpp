@@ -223,6 +223,25 @@ TEST(SonvelIntegerRules, SimdSynthesisKernelsEqualThePlainOnes) {
     EXPECT_EQ(a[count - 2], INT32_MIN) << "the negation wraps";
     EXPECT_EQ(a[0], -x[count - 1]);
 
+    // Noise scaling: values within the band's root, the factors the noise bands make of it,
+    // shifts from saturating both ways to vanishing.
+    for (int64_t root : {1, 181, 32768, 1 << 20}) {
+        const int32_t limit = static_cast<int32_t>(std::min<int64_t>(root, 32767));
+        std::vector<int32_t> noise(count);
+        for (int i = 0; i < count; ++i) noise[i] = static_cast<int32_t>(x[i] % (limit + 1));
+        noise[0] = limit;
+        noise[1] = -limit;
+        for (int k = 0; k < 4; ++k) {
+            const int64_t factor = (static_cast<int64_t>(sonvel::kPow14[k]) << 30) / root;
+            for (int shift : {1, 20, 40, 62}) {
+                std::vector<int32_t> c = noise, d = noise;
+                plain.scaleNoise(c.data(), count, factor, shift);
+                simd->scaleNoise(d.data(), count, factor, shift);
+                EXPECT_EQ(c, d) << "root " << root << ", gain " << k << ", shift " << shift;
+            }
+        }
+    }
+
     // Mid/side over full-range values (most past the near-full limit) and over quarter-range
     // ones (the plain sums).
     for (int down : {0, 2}) {
