@@ -161,32 +161,45 @@ inline int32_t ApplyEscape(CAacBitReader& br, int32_t* v) {
     return kFrameOk;
 }
 
-// A single look-up of the next kFastBits bits that yields a whole codeword of a spectral
-// codebook together with its sign bits: the total length in bits 0-5 and the signed values
-// in 6-bit fields from bit 6 (a pair uses the first two), and kFastEscape where escape
-// sequences follow. Zero where the codeword and its signs do not fit in the look-ahead; the
+// Spectral codewords come from look-ups of the next kFastBits bits that yield whole
+// codewords together with their sign bits: the total length in bits 0-5 and the signed
+// values in fields from bit 6. Zero where not even one codeword and its signs fit; the
 // two-level decoding takes those.
+// - The single table gives one codeword, in 6-bit fields (a pair uses the first two), with
+//   kFastEscape where escape sequences follow.
+// - The twin table, for the books of short codewords, gives two where they fit (kTwinFlag
+//   set), quads in 3-bit fields and pairs in 6-bit fields; that halves the chain of
+//   dependent look-ups there. Books of longer codewords rarely fit two, and their larger
+//   tables would only crowd the cache.
 // The length sits at the bottom so the entry itself is the shift count (a 64-bit shift
 // takes its count's low six bits): no extraction between one look-up and the next. Twelve
 // bits leave fewer of the escape codebook's codewords to the slower path than eleven.
 constexpr int kFastBits = 12;
-// Set in an escape codebook's entry whose value 16 (signed) says an escape sequence follows.
 constexpr uint32_t kFastEscape = 1u << 31;
+constexpr uint32_t kTwinFlag = 1u << 30;
 
-uint32_t FastEntry(int cb, uint32_t prefix) {
+inline bool IsQuadBook(int cb) { return cb <= 4; }
+inline bool IsTwinBook(int cb) { return cb == 1 || cb == 2 || cb == 6; }
+
+// Decodes one codeword with its signs from the top of `prefix` (`bits` wide, at least
+// kHuffPrimaryBits or the missing low bits read as zero). Answers the number of values
+// written to v (4 or 2) and the bits taken in *taken, or 0 when it does not fit.
+int DecodeAhead(int cb, uint32_t prefix, int bits, int* taken, int32_t* v) {
     const uint32_t* table = kSpectralHuffman[cb];
-    uint32_t e = table[prefix >> (kFastBits - kHuffPrimaryBits)];
+    const int window = bits < kHuffPrimaryBits ? kHuffPrimaryBits : bits;
+    prefix <<= window - bits;
+    uint32_t e = table[prefix >> (window - kHuffPrimaryBits)];
     if (e & kHuffLink) {
         const int sub = static_cast<int>((e >> 16) & 0x1F);
-        if (kHuffPrimaryBits + sub > kFastBits) return 0;
-        e = table[(e & 0xFFFF) + ((prefix >> (kFastBits - kHuffPrimaryBits - sub)) & ((1u << sub) - 1))];
+        if (kHuffPrimaryBits + sub > bits) return 0;
+        e = table[(e & 0xFFFF) + ((prefix >> (window - kHuffPrimaryBits - sub)) & ((1u << sub) - 1))];
     }
     const int length = static_cast<int>((e >> 16) & 0x1F);
+    if (length == 0 || length > bits) return 0;
     const uint32_t sym = e & 0xFFFF;
-    int32_t v[4];
     int values = 4;
     bool isUnsigned = cb >= 3;
-    if (cb <= 4) {
+    if (IsQuadBook(cb)) {
         for (int k = 0; k < 4; ++k) v[k] = static_cast<int32_t>(sym << (16 + 4 * k)) >> 28;
     } else {
         values = 2;
@@ -197,119 +210,184 @@ uint32_t FastEntry(int cb, uint32_t prefix) {
     int total = length;
     for (int k = 0; k < values && isUnsigned; ++k) {
         if (v[k] == 0) continue;
-        if (++total > kFastBits) return 0;
-        if ((prefix >> (kFastBits - total)) & 1) v[k] = -v[k];
+        if (++total > bits) return 0;
+        if ((prefix >> (window - total)) & 1) v[k] = -v[k];
     }
-    if (length == 0 || total > kFastBits) return 0;
-    uint32_t entry = static_cast<uint32_t>(total);
+    *taken = total;
+    return values;
+}
+
+uint32_t FastEntry(int cb, uint32_t prefix) {
+    int32_t v[4];
+    int taken = 0;
+    const int values = DecodeAhead(cb, prefix, kFastBits, &taken, v);
+    if (values == 0) return 0;
+    uint32_t entry = static_cast<uint32_t>(taken);
     if (cb == kEscHcb && (v[0] == 16 || v[0] == -16 || v[1] == 16 || v[1] == -16)) entry |= kFastEscape;
     for (int k = 0; k < values; ++k) entry |= (static_cast<uint32_t>(v[k]) & 0x3F) << (6 + 6 * k);
     return entry;
 }
 
-using FastTables = uint32_t[12][1 << kFastBits];
+uint32_t TwinEntry(int cb, uint32_t prefix) {
+    int32_t v[8] = {};
+    int first = 0;
+    const int values = DecodeAhead(cb, prefix, kFastBits, &first, v);
+    if (values == 0) return 0;
+    const int rest = kFastBits - first;
+    int second = 0;
+    const bool two = rest > 0 && DecodeAhead(cb, prefix & ((1u << rest) - 1), rest, &second, v + values) != 0;
+    const int fieldBits = values == 4 ? 3 : 6;
+    uint32_t entry = static_cast<uint32_t>(first + second) | (two ? kTwinFlag : 0);
+    for (int k = 0; k < (two ? 2 : 1) * values; ++k) {
+        entry |= (static_cast<uint32_t>(v[k]) & ((1u << fieldBits) - 1)) << (6 + fieldBits * k);
+    }
+    return entry;
+}
+
+struct SpectralTables {
+    uint32_t fast[12][1 << kFastBits];
+    uint32_t twin[12][1 << kFastBits];  // for the twin books only
+};
 
 // Built once, on first use, from the two-level tables; fetched once a channel, not a band.
-const FastTables& SpectralFastTables() {
+const SpectralTables& SpectralFastTables() {
     static const struct Tables {
-        FastTables entries;
+        SpectralTables t{};
         Tables() {
             for (int c = 1; c < 12; ++c) {
-                for (uint32_t p = 0; p < (1u << kFastBits); ++p) entries[c][p] = FastEntry(c, p);
+                for (uint32_t p = 0; p < (1u << kFastBits); ++p) {
+                    t.fast[c][p] = FastEntry(c, p);
+                    if (IsTwinBook(c)) t.twin[c][p] = TwinEntry(c, p);
+                }
             }
         }
     } tables;
-    return tables.entries;
+    return tables.t;
 }
 
 inline int32_t FastValue(uint32_t entry, int k) { return static_cast<int32_t>(entry << (20 - 6 * k)) >> 26; }
+inline int32_t TwinQuadValue(uint32_t entry, int k) { return static_cast<int32_t>(entry << (23 - 3 * k)) >> 29; }
 inline int FastLength(uint32_t entry) { return static_cast<int>(entry & 63); }
 
-// Decodes `count` values (a multiple of 4) of one band coded with codebook `cb`.
-__attribute__((always_inline)) inline int32_t DecodeBand(CAacBitReader& br, const FastTables& fastTables, int cb,
+// One quad (codebooks 1-4) at out[0..3].
+__attribute__((always_inline)) inline void DecodeQuad(CAacBitReader& br, const uint32_t* fast, const uint32_t* table,
+                                                      bool isUnsigned, int32_t* out) {
+    const uint32_t entry = fast[br.Peek(kFastBits)];
+    if (entry != 0) {
+        br.Consume(FastLength(entry));
+        for (int k = 0; k < 4; ++k) out[k] = FastValue(entry, k);
+        return;
+    }
+    const uint32_t sym = br.Huffman(table, kHuffPrimaryBits);
+    int32_t v[4];
+    int nonzero = 0;
+    for (int k = 0; k < 4; ++k) {
+        v[k] = static_cast<int32_t>(sym << (16 + 4 * k)) >> 28;
+        nonzero += v[k] != 0;
+    }
+    if (isUnsigned) {
+        // One sign bit per non-zero value, in order, 1 meaning negative; applied
+        // through masks, since the signs are as good as random.
+        uint32_t signs = br.GetAfterCodeword(nonzero) << ((32 - nonzero) & 31);
+        for (int k = 0; k < 4; ++k) {
+            const uint32_t taken = v[k] != 0;
+            const int32_t neg = -static_cast<int32_t>(taken & (signs >> 31));
+            v[k] = (v[k] ^ neg) - neg;
+            signs <<= taken;
+        }
+    }
+    for (int k = 0; k < 4; ++k) out[k] = v[k];
+}
+
+// One pair (codebooks 5-11) at out[0..1].
+__attribute__((always_inline)) inline int32_t DecodePair(CAacBitReader& br, const uint32_t* fast, const uint32_t* table,
+                                                         int cb, int32_t* out) {
+    const uint32_t entry = fast[br.Peek(kFastBits)];
+    if (entry != 0) {
+        br.Consume(FastLength(entry));
+        int32_t y = FastValue(entry, 0);
+        int32_t z = FastValue(entry, 1);
+        // The escapes follow the codeword's sign bits, y's first.
+        if ((entry & kFastEscape) && (ApplyEscape(br, &y) != kFrameOk || ApplyEscape(br, &z) != kFrameOk)) {
+            return kBadElement;
+        }
+        out[0] = y;
+        out[1] = z;
+        return kFrameOk;
+    }
+    const uint32_t sym = br.Huffman(table, kHuffPrimaryBits);
+    int32_t y = static_cast<int32_t>(sym << 20) >> 26;
+    int32_t z = static_cast<int32_t>(sym << 26) >> 26;
+    if (cb >= 7) {
+        // Sign bits of the non-zero values (y first), then the escapes; the signs are
+        // applied through masks rather than branches.
+        const uint32_t hasY = y != 0;
+        const uint32_t hasZ = z != 0;
+        const uint32_t signs = br.GetAfterCodeword(static_cast<int>(hasY + hasZ));
+        const int32_t negY = -static_cast<int32_t>(hasY & (signs >> hasZ));
+        const int32_t negZ = -static_cast<int32_t>(hasZ & signs);
+        if (cb == kEscHcb && (y == 16 || z == 16)) {
+            if (y == 16 && ReadEscape(br, &y) != kFrameOk) return kBadElement;
+            if (z == 16 && ReadEscape(br, &z) != kFrameOk) return kBadElement;
+        }
+        y = (y ^ negY) - negY;
+        z = (z ^ negZ) - negZ;
+    }
+    out[0] = y;
+    out[1] = z;
+    return kFrameOk;
+}
+
+// Decodes `count` values (a multiple of 4) of one band coded with codebook `cb`. A twin
+// look-up always writes two codewords' worth of values and advances by what it took; it
+// stops where a second codeword would belong to the next band.
+__attribute__((always_inline)) inline int32_t DecodeBand(CAacBitReader& br, const SpectralTables& tables, int cb,
                                                          int32_t* out, int count) {
     if (cb == kZeroHcb || cb >= kReservedHcb) return kFrameOk;
     const uint32_t* table = kSpectralHuffman[cb];
-    const uint32_t* fast = fastTables[cb];
-    if (cb <= 4) {
+    const uint32_t* fast = tables.fast[cb];
+    const uint32_t* twin = tables.twin[cb];
+    int i = 0;
+    if (IsQuadBook(cb)) {
         const bool isUnsigned = cb >= 3;
-        for (int i = 0; i < count; i += 4) {
-            const uint32_t entry = fast[br.Peek(kFastBits)];
-            if (entry != 0) {
-                br.Consume(FastLength(entry));
-                out[i] = FastValue(entry, 0);
-                out[i + 1] = FastValue(entry, 1);
-                out[i + 2] = FastValue(entry, 2);
-                out[i + 3] = FastValue(entry, 3);
-                continue;
-            }
-            const uint32_t sym = br.Huffman(table, kHuffPrimaryBits);
-            int32_t v[4];
-            int nonzero = 0;
-            for (int k = 0; k < 4; ++k) {
-                v[k] = static_cast<int32_t>(sym << (16 + 4 * k)) >> 28;
-                nonzero += v[k] != 0;
-            }
-            if (isUnsigned) {
-                // One sign bit per non-zero value, in order, 1 meaning negative; applied
-                // through masks, since the signs are as good as random.
-                uint32_t signs = br.GetAfterCodeword(nonzero) << ((32 - nonzero) & 31);
-                for (int k = 0; k < 4; ++k) {
-                    const uint32_t taken = v[k] != 0;
-                    const int32_t neg = -static_cast<int32_t>(taken & (signs >> 31));
-                    v[k] = (v[k] ^ neg) - neg;
-                    signs <<= taken;
+        if (IsTwinBook(cb)) {
+            while (i + 8 <= count) {
+                const uint32_t entry = twin[br.Peek(kFastBits)];
+                if (entry == 0) {
+                    DecodeQuad(br, fast, table, isUnsigned, out + i);
+                    i += 4;
+                    continue;
                 }
+                br.Consume(FastLength(entry));
+                for (int k = 0; k < 8; ++k) out[i + k] = TwinQuadValue(entry, k);
+                i += entry & kTwinFlag ? 8 : 4;
             }
-            out[i] = v[0];
-            out[i + 1] = v[1];
-            out[i + 2] = v[2];
-            out[i + 3] = v[3];
         }
+        for (; i < count; i += 4) DecodeQuad(br, fast, table, isUnsigned, out + i);
         return kFrameOk;
     }
-    const bool isUnsigned = cb >= 7;
-    for (int i = 0; i < count; i += 2) {
-        const uint32_t entry = fast[br.Peek(kFastBits)];
-        if (entry != 0) {
+    if (IsTwinBook(cb)) {
+        while (i + 4 <= count) {
+            const uint32_t entry = twin[br.Peek(kFastBits)];
+            if (entry == 0) {
+                if (DecodePair(br, fast, table, cb, out + i) != kFrameOk) return kBadElement;
+                i += 2;
+                continue;
+            }
             br.Consume(FastLength(entry));
-            int32_t y = FastValue(entry, 0);
-            int32_t z = FastValue(entry, 1);
-            // The escapes follow the codeword's sign bits, y's first.
-            if ((entry & kFastEscape) && (ApplyEscape(br, &y) != kFrameOk || ApplyEscape(br, &z) != kFrameOk)) {
-                return kBadElement;
-            }
-            out[i] = y;
-            out[i + 1] = z;
-            continue;
+            for (int k = 0; k < 4; ++k) out[i + k] = FastValue(entry, k);
+            i += entry & kTwinFlag ? 4 : 2;
         }
-        const uint32_t sym = br.Huffman(table, kHuffPrimaryBits);
-        int32_t y = static_cast<int32_t>(sym << 20) >> 26;
-        int32_t z = static_cast<int32_t>(sym << 26) >> 26;
-        if (isUnsigned) {
-            // Sign bits of the non-zero values (y first), then the escapes; the signs are
-            // applied through masks rather than branches.
-            const uint32_t hasY = y != 0;
-            const uint32_t hasZ = z != 0;
-            const uint32_t signs = br.GetAfterCodeword(static_cast<int>(hasY + hasZ));
-            const int32_t negY = -static_cast<int32_t>(hasY & (signs >> hasZ));
-            const int32_t negZ = -static_cast<int32_t>(hasZ & signs);
-            if (cb == kEscHcb && (y == 16 || z == 16)) {
-                if (y == 16 && ReadEscape(br, &y) != kFrameOk) return kBadElement;
-                if (z == 16 && ReadEscape(br, &z) != kFrameOk) return kBadElement;
-            }
-            y = (y ^ negY) - negY;
-            z = (z ^ negZ) - negZ;
-        }
-        out[i] = y;
-        out[i + 1] = z;
+    }
+    for (; i < count; i += 2) {
+        if (DecodePair(br, fast, table, cb, out + i) != kFrameOk) return kBadElement;
     }
     return kFrameOk;
 }
 
 __attribute__((always_inline)) inline int32_t ReadSpectralBands(CAacBitReader& br, ChannelData& c, int sfIndex) {
     const IcsInfo& ics = c.ics;
-    const FastTables& fast = SpectralFastTables();
+    const SpectralTables& fast = SpectralFastTables();
     if (ics.windowSequence == kEightShort) {
         const uint16_t* swb = kSwbOffsetShort[sfIndex];
         int window = 0;
