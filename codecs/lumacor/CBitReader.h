@@ -47,6 +47,26 @@ public:
         }
     }
 
+    // Whether `bits` more bits can be read with SkipInside: the reads stay before the end of
+    // the data, with room for a whole refill beyond them.
+    bool HasRoomFor(uint32_t bits) const
+    {
+        return m_position + bits + 128 <= 8 * static_cast<uint64_t>(m_length);
+    }
+
+    // SkipShort for reads that HasRoomFor allowed: the refill cannot reach the end and no
+    // overrun can be reported, so both tests go. The reader's state is the same as after
+    // SkipShort.
+    void SkipInside(int n)
+    {
+        m_position += static_cast<uint64_t>(n);
+        m_cache <<= n;
+        m_valid -= n;
+        if (m_valid < 32) {
+            RefillInside();
+        }
+    }
+
     uint32_t ReadBits(int n)
     {
         const uint32_t v = PeekBits(n);
@@ -83,17 +103,26 @@ private:
     // Tops the cache up to at least 56 bits; bytes past the end are zero.
     void Refill()
     {
-        uint64_t word = 0;
-        if (m_next + 8 <= static_cast<uint64_t>(m_length)) {
-            uint8_t b[8];
-            std::memcpy(b, m_data + m_next, 8);
-            word = (static_cast<uint64_t>(b[0]) << 56) | (static_cast<uint64_t>(b[1]) << 48) |
-                   (static_cast<uint64_t>(b[2]) << 40) | (static_cast<uint64_t>(b[3]) << 32) |
-                   (static_cast<uint64_t>(b[4]) << 24) | (static_cast<uint64_t>(b[5]) << 16) |
-                   (static_cast<uint64_t>(b[6]) << 8) | static_cast<uint64_t>(b[7]);
-        } else {
-            word = TailWord(m_data, m_length, m_next);
-        }
+        const uint64_t word = m_next + 8 <= static_cast<uint64_t>(m_length) ? LoadWord(m_data + m_next)
+                                                                            : TailWord(m_data, m_length, m_next);
+        Merge(word);
+    }
+
+    // Refill where eight whole bytes are known to remain.
+    void RefillInside() { Merge(LoadWord(m_data + m_next)); }
+
+    static uint64_t LoadWord(const uint8_t* p)
+    {
+        uint8_t b[8];
+        std::memcpy(b, p, 8);
+        return (static_cast<uint64_t>(b[0]) << 56) | (static_cast<uint64_t>(b[1]) << 48) |
+               (static_cast<uint64_t>(b[2]) << 40) | (static_cast<uint64_t>(b[3]) << 32) |
+               (static_cast<uint64_t>(b[4]) << 24) | (static_cast<uint64_t>(b[5]) << 16) |
+               (static_cast<uint64_t>(b[6]) << 8) | static_cast<uint64_t>(b[7]);
+    }
+
+    void Merge(uint64_t word)
+    {
         // Whole bytes only are counted as loaded; the bits of a partly loaded byte are
         // loaded again, to the same place, by the next refill.
         const int bytes = (63 - m_valid) >> 3;

@@ -73,6 +73,23 @@ struct TableEntry {
 };
 
 TableEntry g_coefficients[2][4096]; // [intra][next 12 bits]
+
+// The codes of up to kSignedBits - 1 bits with their sign bit, nearly every code of a block,
+// in a table small enough to stay in the first-level cache: one look-up gives the signed
+// level and the whole length. Level 0 sends longer codes, escapes and invalid codes to the
+// full table.
+constexpr int kSignedBits = 10;
+struct SignedEntry {
+    int8_t level;
+    uint8_t run;
+    uint8_t last;
+    uint8_t length; // the code and its sign bit
+};
+SignedEntry g_signedCoefficients[2][1 << kSignedBits]; // [intra][next kSignedBits bits]
+
+// Bits a block's codes can take at most: 64 codes, each at most an escape of the third type
+// (7 + 2 + 1 + 6 + 1 + 12 + 1 bits).
+constexpr uint32_t kMaxBlockBits = 64 * 30;
 uint8_t g_maxLevel[2][2][64];         // LMAX [intra][last][run]
 uint8_t g_maxRun[2][2][64];           // RMAX [intra][last][level]
 
@@ -126,6 +143,17 @@ void BuildTcoefTable(int intra, const Code* codes, const uint8_t (&maxLevel)[2][
                 g_maxRun[intra][last][level] = static_cast<uint8_t>(run);
             }
         }
+    }
+    SignedEntry* signedTable = g_signedCoefficients[intra];
+    for (uint32_t i = 0; i < (1u << kSignedBits); ++i) {
+        const TableEntry e = table[i << (12 - kSignedBits)];
+        if (e.level == 0 || e.length + 1 > kSignedBits) {
+            signedTable[i] = {0, 0, 0, 0};
+            continue;
+        }
+        const bool negative = ((i >> (kSignedBits - 1 - e.length)) & 1u) != 0;
+        signedTable[i] = {static_cast<int8_t>(negative ? -e.level : e.level), e.run, e.last,
+                          static_cast<uint8_t>(e.length + 1)};
     }
 }
 
@@ -267,7 +295,19 @@ inline Coefficient ReadCoefficientInline(CBitReader& reader, bool intra)
 Coefficient ReadCoefficient(CBitReader& reader, bool intra) { return ReadCoefficientInline(reader, intra); }
 
 namespace {
+// Skips n bits: without the end tests when the caller made sure of room (HasRoomFor).
+template <bool Inside>
+inline void Skip(CBitReader& r, int n)
+{
+    if (Inside) {
+        r.SkipInside(n);
+    } else {
+        r.SkipShort(n);
+    }
+}
+
 // The loop of ReadIntraBlock on a local copy of the reader, as for inter blocks.
+template <bool Inside>
 inline int32_t IntraBlock(CWaterMarkReader& waterMark, CBitReader& r, CBitReader& reader, int16_t* block,
                           const uint8_t* scan, int32_t firstPosition)
 {
@@ -275,13 +315,17 @@ inline int32_t IntraBlock(CWaterMarkReader& waterMark, CBitReader& r, CBitReader
     for (;;) {
         Coefficient c;
         const uint32_t bits = r.PeekBits(32);
-        if ((bits >> 25) != 3) {
+        const SignedEntry s = g_signedCoefficients[1][bits >> (32 - kSignedBits)];
+        if (s.level != 0) {
+            Skip<Inside>(r, s.length);
+            c = {s.level, s.run, s.last};
+        } else if ((bits >> 25) != 3) {
             const TableEntry e = g_coefficients[1][bits >> 20];
             if (e.level == 0) {
                 return -1;
             }
             const bool negative = ((bits >> (31 - e.length)) & 1u) != 0;
-            r.SkipShort(e.length + 1);
+            Skip<Inside>(r, e.length + 1);
             c = {negative ? -e.level : e.level, e.run, e.last};
         } else {
             reader = r;
@@ -309,7 +353,9 @@ int32_t ReadIntraBlock(CWaterMarkReader& waterMark, CBitReader& reader, int16_t*
                        int32_t firstPosition)
 {
     CBitReader r = reader;
-    const int32_t result = IntraBlock(waterMark, r, reader, block, scan, firstPosition);
+    const int32_t result = reader.HasRoomFor(kMaxBlockBits)
+                               ? IntraBlock<true>(waterMark, r, reader, block, scan, firstPosition)
+                               : IntraBlock<false>(waterMark, r, reader, block, scan, firstPosition);
     reader = r;
     return result;
 }
@@ -317,6 +363,7 @@ int32_t ReadIntraBlock(CWaterMarkReader& waterMark, CBitReader& reader, int16_t*
 namespace {
 // The loop of ReadInterBlockH263 on `r`, a local copy of `reader` that the compiler keeps
 // in registers; the rare escaped codes go through `reader`, synchronised around them.
+template <bool Inside>
 inline void InterBlockH263(CBitReader& r, CBitReader& reader, int16_t* block, const uint8_t* scan, int32_t quant)
 {
     const int32_t q2 = 2 * quant;
@@ -327,13 +374,28 @@ inline void InterBlockH263(CBitReader& r, CBitReader& reader, int16_t* block, co
         // (at most 12) dequantise to at most 2 * 31 * 12 + 31, inside the limits, so the
         // sign is applied without a branch and nothing needs limiting.
         const uint32_t bits = r.PeekBits(32);
+        const SignedEntry s = g_signedCoefficients[0][bits >> (32 - kSignedBits)];
+        if (s.level != 0) {
+            Skip<Inside>(r, s.length);
+            const int32_t sign = -static_cast<int32_t>(s.level < 0);
+            p += s.run;
+            if (p > 63) {
+                return;
+            }
+            block[scan[p]] = static_cast<int16_t>(q2 * s.level + ((qa ^ sign) - sign));
+            ++p;
+            if (s.last) {
+                return;
+            }
+            continue;
+        }
         if ((bits >> 25) != 3) {
             const TableEntry e = g_coefficients[0][bits >> 20];
             if (e.level == 0) {
                 return;
             }
             const int32_t sign = -static_cast<int32_t>((bits >> (31 - e.length)) & 1u);
-            r.SkipShort(e.length + 1);
+            Skip<Inside>(r, e.length + 1);
             p += e.run;
             if (p > 63) {
                 return;
@@ -375,7 +437,11 @@ inline void InterBlockH263(CBitReader& r, CBitReader& reader, int16_t* block, co
 void ReadInterBlockH263(CBitReader& reader, int16_t* block, const uint8_t* scan, int32_t quant)
 {
     CBitReader r = reader;
-    InterBlockH263(r, reader, block, scan, quant);
+    if (reader.HasRoomFor(kMaxBlockBits)) {
+        InterBlockH263<true>(r, reader, block, scan, quant);
+    } else {
+        InterBlockH263<false>(r, reader, block, scan, quant);
+    }
     reader = r;
 }
 

@@ -1,6 +1,7 @@
 // The reconstruction primitives and their processor variants, the bit reader, the
 // coefficient and vector readers, prediction, edge extension and colour conversion.
 #include "CBitReader.h"
+#include "CWaterMarkReader.h"
 #include "CoefficientReading.h"
 #include "ColourConversion.h"
 #include "DecoderRecords.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -455,6 +457,102 @@ TEST(CoefficientReading, EscapesAndShortCodes)
     EXPECT_EQ(ReadDcDifferential(dcReader, 2), -2);
     EXPECT_EQ(ReadDcDifferential(dcReader, 9), -510); // a marker bit follows sizes above 8
     EXPECT_EQ(dcReader.BitPosition(), 14u);
+}
+
+// A block as the block readers must leave it, read one ReadCoefficient at a time.
+struct ReadBlock {
+    int16_t levels[64] = {};
+    uint64_t position = 0;
+    int32_t result = 0;
+};
+
+ReadBlock ReferenceBlock(const std::vector<uint8_t>& data, int32_t length, bool intra, int32_t first, int32_t quant)
+{
+    const uint8_t* scan = kScanTables[0];
+    ReadBlock out;
+    CBitReader r(data.data(), length);
+    const int32_t q2 = 2 * quant;
+    const int32_t qa = (quant & 1) ? quant : quant - 1;
+    for (int32_t p = first;; ++p) {
+        const Coefficient c = ReadCoefficient(r, intra);
+        if (c.run < 0) {
+            out.result = -1;
+            break;
+        }
+        p += c.run;
+        if (p > 63) {
+            break;
+        }
+        int32_t v = c.level;
+        if (!intra && v > 0) {
+            v = std::min(q2 * v + qa, 2047);
+        } else if (!intra && v < 0) {
+            v = std::max(q2 * v - qa, -2048);
+        }
+        out.levels[scan[p]] = static_cast<int16_t>(v);
+        if (c.last) {
+            break;
+        }
+    }
+    out.position = r.BitPosition();
+    return out;
+}
+
+ReadBlock BlockReaderResult(const std::vector<uint8_t>& data, int32_t length, bool intra, int32_t first,
+                            int32_t quant)
+{
+    ReadBlock out;
+    CBitReader r(data.data(), length);
+    if (intra) {
+        CWaterMarkReader waterMark;
+        out.result = ReadIntraBlock(waterMark, r, out.levels, kScanTables[0], first);
+    } else {
+        ReadInterBlockH263(r, out.levels, kScanTables[0], quant);
+        out.result = 0;
+    }
+    out.position = r.BitPosition();
+    return out;
+}
+
+void ExpectSameBlock(const ReadBlock& want, const ReadBlock& got, bool intra, const std::string& what)
+{
+    if (intra) { // an inter block reader reports no result
+        EXPECT_EQ(got.result, want.result) << what;
+    }
+    EXPECT_EQ(got.position, want.position) << what;
+    EXPECT_EQ(std::memcmp(got.levels, want.levels, sizeof(want.levels)), 0) << what;
+}
+
+// The block readers take most codes from a table that includes the sign bit, and skip the
+// end-of-data tests when the block cannot reach the end; either way they must read exactly
+// what ReadCoefficient reads. Every 14-bit start (every code of both tables with its sign,
+// escapes and invalid codes) is followed by random codes, in data long enough for the
+// unchecked loop and in data cut short for the checked one.
+TEST(CoefficientReading, BlockReadersMatchReadingOneCodeAtATime)
+{
+    BuildCoefficientTable();
+    std::mt19937 random(2024);
+    for (const bool intra : {false, true}) {
+        for (uint32_t start = 0; start < (1u << 14); ++start) {
+            std::vector<uint8_t> data(400);
+            for (uint8_t& b : data) {
+                b = static_cast<uint8_t>(random());
+            }
+            data[0] = static_cast<uint8_t>(start >> 6);
+            data[1] = static_cast<uint8_t>((data[1] & 0x03) | ((start & 0x3F) << 2));
+            const int32_t first = intra ? static_cast<int32_t>(start & 1) : 0;
+            const int32_t quant = 1 + static_cast<int32_t>(start % 31);
+            for (const int32_t length : {400, 3 + static_cast<int32_t>(start % 12)}) {
+                const std::string what = std::string(intra ? "intra" : "inter") + " start " +
+                                         std::to_string(start) + " length " + std::to_string(length);
+                ExpectSameBlock(ReferenceBlock(data, length, intra, first, quant),
+                                BlockReaderResult(data, length, intra, first, quant), intra, what);
+                if (HasFailure()) {
+                    return;
+                }
+            }
+        }
+    }
 }
 
 TEST(CoefficientReading, ScansArePermutations)
