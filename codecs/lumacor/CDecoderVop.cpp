@@ -241,16 +241,19 @@ int32_t CDecoder::DecodeIntraMacroblock(MacroblockInfo& mb, int32_t x, int32_t y
     // prediction from the neighbours works on levels, never on the pictures' samples.
     // After a fault the blocks read before it are still written, as one at a time would.
     auto reconstruct = [&](int32_t blocks) {
+        const bool fieldDct = mb.fieldDct != 0;
         int32_t n = 0;
         for (; n + 1 < blocks; n += 2) {
-            rt.idct8x8Pair(m_residual + 64 * n);
+            int32_t stride0 = 0;
+            int32_t stride1 = 0;
+            uint8_t* dst0 = BlockDestination(n, x, y, fieldDct, &stride0);
+            uint8_t* dst1 = BlockDestination(n + 1, x, y, fieldDct, &stride1);
+            rt.idctPairStore(m_residual + 64 * n, dst0, stride0, dst1, stride1);
         }
         if (n < blocks) {
-            rt.idct8x8(m_residual + 64 * n);
-        }
-        for (n = 0; n < blocks; ++n) {
             int32_t stride = 0;
-            uint8_t* dst = BlockDestination(n, x, y, mb.fieldDct != 0, &stride);
+            uint8_t* dst = BlockDestination(n, x, y, fieldDct, &stride);
+            rt.idct8x8(m_residual + 64 * n);
             rt.storeBlock(dst, m_residual + 64 * n, stride);
         }
     };
@@ -494,16 +497,19 @@ void CDecoder::AddInterResidual(const MacroblockInfo& mb, int32_t x, int32_t y, 
         }
         coded[count++] = i;
     }
+    const bool fieldDct = mb.fieldDct != 0;
     int32_t n = 0;
     for (; n + 1 < count; n += 2) {
-        rt.idct8x8Pair(m_residual + 64 * n);
+        int32_t stride0 = 0;
+        int32_t stride1 = 0;
+        uint8_t* dst0 = BlockDestination(coded[n], x, y, fieldDct, &stride0);
+        uint8_t* dst1 = BlockDestination(coded[n + 1], x, y, fieldDct, &stride1);
+        rt.idctPairAdd(m_residual + 64 * n, dst0, stride0, dst1, stride1);
     }
     if (n < count) {
-        rt.idct8x8(m_residual + 64 * n);
-    }
-    for (n = 0; n < count; ++n) {
         int32_t stride = 0;
-        uint8_t* dst = BlockDestination(coded[n], x, y, mb.fieldDct != 0, &stride);
+        uint8_t* dst = BlockDestination(coded[n], x, y, fieldDct, &stride);
+        rt.idct8x8(m_residual + 64 * n);
         rt.addBlock(dst, m_residual + 64 * n, stride);
     }
 }

@@ -15,6 +15,9 @@ using IquantMpegIntraFn = void (*)(int16_t* out, const int16_t* in, uint32_t q, 
                                    const uint16_t* matrix);
 using IquantMpegInterFn = void (*)(int16_t* out, const int16_t* in, uint32_t q, const uint16_t* matrix);
 using BlockWriteFn = void (*)(uint8_t* dst, const int16_t* src, int32_t stride);
+// Transforms two blocks as IdctPairFn and writes them as BlockWriteFn does, the first to
+// dst0, the second to dst1; the blocks' contents are undefined afterwards.
+using IdctPairWriteFn = void (*)(int16_t* blocks, uint8_t* dst0, int32_t stride0, uint8_t* dst1, int32_t stride1);
 using BlockCopyFn = void (*)(uint8_t* dst, const uint8_t* src, int32_t stride);
 using HalfpelFn = void (*)(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t rounding);
 using ColourConvertFn = void (*)(uint8_t* dst, int32_t dstStride, const uint8_t* y, const uint8_t* u,
@@ -46,6 +49,10 @@ struct ReconstructionTable {
     // The residual blocks of one macroblock go through the transform two at a time, which
     // fills the wider registers of the vector sets.
     IdctPairFn idct8x8Pair = nullptr;
+    // The pair transform with storeBlock (intra) or addBlock (inter) behind it: the vector
+    // sets keep the transformed rows in registers instead of writing and reading them again.
+    IdctPairWriteFn idctPairStore = nullptr;
+    IdctPairWriteFn idctPairAdd = nullptr;
     ColourConvertFn yuvToBgr24 = nullptr;
     ColourConvertFn yuvToPlanar = nullptr;
     ColourConvertFn yuvToYuyv = nullptr;
@@ -93,6 +100,8 @@ extern const uint16_t kDefaultInterMatrix[64];
 // Plain versions, also the reference the SSE2 ones are tested against.
 void IdctPlain(int16_t* block);
 void IdctPairPlain(int16_t* blocks);
+void IdctPairStorePlain(int16_t* blocks, uint8_t* dst0, int32_t stride0, uint8_t* dst1, int32_t stride1);
+void IdctPairAddPlain(int16_t* blocks, uint8_t* dst0, int32_t stride0, uint8_t* dst1, int32_t stride1);
 void IquantH263IntraPlain(int16_t* out, const int16_t* in, uint32_t q, uint32_t dcScaler);
 void IquantH263InterPlain(int16_t* out, const int16_t* in, uint32_t q);
 void IquantMpegIntraPlain(int16_t* out, const int16_t* in, uint32_t q, uint32_t dcScaler,

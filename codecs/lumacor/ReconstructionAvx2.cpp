@@ -5,6 +5,7 @@
 #include "Reconstruction.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <cstddef>
 #include <immintrin.h>
 
 #define LUMACOR_AVX2 __attribute__((target("avx2")))
@@ -232,10 +233,48 @@ LUMACOR_AVX2 inline void StoreDcOnly(int16_t* block, int16_t dc)
     _mm256_storeu_si256(b + 3, _mm256_set_m128i(other, other));
 }
 
+// Where the pair transform puts its rows: back into the blocks, or clamped to pixels over
+// the prediction (addBlock) or in place of it (storeBlock).
+enum class PairOutput { kBlocks, kAdd, kStore };
+
+// Row r of both blocks written as AddBlockAvx2 or StoreBlockAvx2 writes it: the first
+// block's row in the low half, the second's in the high half.
+template <PairOutput Output>
+LUMACOR_AVX2 inline void WriteRowPair(uint8_t* dst0, int32_t stride0, uint8_t* dst1, int32_t stride1, int r,
+                                      __m256i v)
+{
+    uint8_t* a = dst0 + static_cast<ptrdiff_t>(r) * stride0;
+    uint8_t* b = dst1 + static_cast<ptrdiff_t>(r) * stride1;
+    if (Output == PairOutput::kAdd) {
+        v = _mm256_adds_epi16(v, _mm256_cvtepu8_epi16(_mm_unpacklo_epi64(Load8(a), Load8(b))));
+    }
+    const __m128i packed = _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+    Store8(a, packed);
+    Store8(b, _mm_srli_si128(packed, 8));
+}
+
+// The blocks' transformed values, already in memory, written to the pictures.
+template <PairOutput Output>
+LUMACOR_AVX2 inline void WriteBlocks(const int16_t* blocks, uint8_t* dst0, int32_t stride0, uint8_t* dst1,
+                                     int32_t stride1)
+{
+    if (Output == PairOutput::kAdd) {
+        AddBlockAvx2(dst0, blocks, stride0);
+        AddBlockAvx2(dst1, blocks + 64, stride1);
+    } else if (Output == PairOutput::kStore) {
+        StoreBlockAvx2(dst0, blocks, stride0);
+        StoreBlockAvx2(dst1, blocks + 64, stride1);
+    }
+}
+
 // The SSE2 transform of two blocks side by side, skipping the row pass where both blocks
 // have a zero row. Blocks holding a DC value alone get the single-block transform's
-// shortcut values; two of them skip the transform altogether.
-LUMACOR_AVX2 void IdctPairAvx2(int16_t* blocks)
+// shortcut values; two of them skip the transform altogether. Those shortcut values are
+// written to the blocks and go to the pictures from there; otherwise the rows go straight
+// from the registers to where Output says.
+template <PairOutput Output>
+LUMACOR_AVX2 inline void IdctPairTo(int16_t* blocks, uint8_t* dst0, int32_t stride0, uint8_t* dst1,
+                                    int32_t stride1)
 {
     __m256i in[8];
     uint32_t zero[8];
@@ -256,6 +295,7 @@ LUMACOR_AVX2 void IdctPairAvx2(int16_t* blocks)
     if (dcOnlyA && dcOnlyB) {
         StoreDcOnly(blocks, dcA);
         StoreDcOnly(blocks + 64, dcB);
+        WriteBlocks<Output>(blocks, dst0, stride0, dst1, stride1);
         return;
     }
     const __m256i x0 = RowPass(in[0], 0);
@@ -292,14 +332,21 @@ LUMACOR_AVX2 void IdctPairAvx2(int16_t* blocks)
     const __m256i q3 = _mm256_subs_epi16(p0, t2);
     const __m256i q1 = _mm256_adds_epi16(p1, u2);
     const __m256i q2 = _mm256_subs_epi16(p1, u2);
-    StoreRowPair(blocks, 0, _mm256_srai_epi16(_mm256_adds_epi16(q0, e0), 6));
-    StoreRowPair(blocks, 1, _mm256_srai_epi16(_mm256_adds_epi16(q1, sA), 6));
-    StoreRowPair(blocks, 2, _mm256_srai_epi16(_mm256_adds_epi16(q2, sB), 6));
-    StoreRowPair(blocks, 3, _mm256_srai_epi16(_mm256_adds_epi16(q3, f1), 6));
-    StoreRowPair(blocks, 4, _mm256_srai_epi16(_mm256_subs_epi16(q3, f1), 6));
-    StoreRowPair(blocks, 5, _mm256_srai_epi16(_mm256_subs_epi16(q2, sB), 6));
-    StoreRowPair(blocks, 6, _mm256_srai_epi16(_mm256_subs_epi16(q1, sA), 6));
-    StoreRowPair(blocks, 7, _mm256_srai_epi16(_mm256_subs_epi16(q0, e0), 6));
+    const __m256i y[8] = {
+        _mm256_srai_epi16(_mm256_adds_epi16(q0, e0), 6), _mm256_srai_epi16(_mm256_adds_epi16(q1, sA), 6),
+        _mm256_srai_epi16(_mm256_adds_epi16(q2, sB), 6), _mm256_srai_epi16(_mm256_adds_epi16(q3, f1), 6),
+        _mm256_srai_epi16(_mm256_subs_epi16(q3, f1), 6), _mm256_srai_epi16(_mm256_subs_epi16(q2, sB), 6),
+        _mm256_srai_epi16(_mm256_subs_epi16(q1, sA), 6), _mm256_srai_epi16(_mm256_subs_epi16(q0, e0), 6),
+    };
+    if (Output != PairOutput::kBlocks && !dcOnlyA && !dcOnlyB) {
+        for (int r = 0; r < 8; ++r) {
+            WriteRowPair<Output>(dst0, stride0, dst1, stride1, r, y[r]);
+        }
+        return;
+    }
+    for (int r = 0; r < 8; ++r) {
+        StoreRowPair(blocks, r, y[r]);
+    }
     // A block holding a DC value alone takes the single-block transform's shortcut values.
     if (dcOnlyA) {
         StoreDcOnly(blocks, dcA);
@@ -307,6 +354,22 @@ LUMACOR_AVX2 void IdctPairAvx2(int16_t* blocks)
     if (dcOnlyB) {
         StoreDcOnly(blocks + 64, dcB);
     }
+    WriteBlocks<Output>(blocks, dst0, stride0, dst1, stride1);
+}
+
+LUMACOR_AVX2 void IdctPairAvx2(int16_t* blocks)
+{
+    IdctPairTo<PairOutput::kBlocks>(blocks, nullptr, 0, nullptr, 0);
+}
+
+LUMACOR_AVX2 void IdctPairStoreAvx2(int16_t* blocks, uint8_t* dst0, int32_t stride0, uint8_t* dst1, int32_t stride1)
+{
+    IdctPairTo<PairOutput::kStore>(blocks, dst0, stride0, dst1, stride1);
+}
+
+LUMACOR_AVX2 void IdctPairAddAvx2(int16_t* blocks, uint8_t* dst0, int32_t stride0, uint8_t* dst1, int32_t stride1)
+{
+    IdctPairTo<PairOutput::kAdd>(blocks, dst0, stride0, dst1, stride1);
 }
 
 } // namespace
@@ -326,6 +389,8 @@ bool FillAvx2Primitives(ReconstructionTable& table)
     table.halfpelV16x16 = HalfpelV16x16Avx2;
     table.halfpelHV16x16 = HalfpelHV16x16Avx2;
     table.idct8x8Pair = IdctPairAvx2;
+    table.idctPairStore = IdctPairStoreAvx2;
+    table.idctPairAdd = IdctPairAddAvx2;
     return true;
 }
 

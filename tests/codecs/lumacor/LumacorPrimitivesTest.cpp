@@ -217,6 +217,74 @@ TEST_P(Primitives, IdctOfDcOnlyBlocks)
     }
 }
 
+// The fused transform-and-write must give the pictures what the transform followed by
+// storeBlock or addBlock gives, for every pairing of block kinds (the vector sets keep the
+// rows in registers, except for blocks holding a DC value alone) and for the places a
+// macroblock puts its pairs: luma side by side, the two fields' rows interleaved, and the
+// chroma planes apart. Prediction samples near 0 and 255 make the clamping count.
+TEST_P(Primitives, FusedPairTransformWritesLikeTransformThenWrite)
+{
+    enum Kind { kZero, kDcOnly, kSmooth, kSparse, kKinds };
+    std::mt19937 random(29);
+    auto makeBlock = [&random](int kind, int16_t* v) {
+        std::memset(v, 0, 64 * sizeof(int16_t));
+        if (kind == kDcOnly) {
+            v[0] = static_cast<int16_t>(static_cast<int>(random() % 4096) - 2048);
+        } else if (kind == kSmooth) {
+            double pixels[64];
+            const int range = 1 + static_cast<int>(random() % 256);
+            for (double& p : pixels) {
+                p = static_cast<int>(random() % (2 * range)) - range;
+            }
+            ForwardDct(pixels, v);
+        } else if (kind == kSparse) {
+            for (int i = 0; i < 4; ++i) {
+                v[random() % 64] = static_cast<int16_t>(static_cast<int>(random() % 257) - 128);
+            }
+        }
+    };
+    struct Placement {
+        const char* name;
+        int offset1;     // the second block's start, from the first's
+        int strideScale; // rows of the picture between the blocks' rows
+    };
+    const int stride = 48;
+    const Placement placements[] = {{"side by side", 8, 1}, {"fields", stride, 2}, {"apart", 24 * stride, 1}};
+    std::vector<uint8_t> prediction(stride * 48);
+    for (int n = 0; n < 400; ++n) {
+        for (uint8_t& p : prediction) {
+            const uint32_t r = random();
+            p = static_cast<uint8_t>((r & 3) == 0 ? (r >> 8) % 8 : ((r & 3) == 1 ? 255 - (r >> 8) % 8 : r >> 8));
+        }
+        for (int kindA = 0; kindA < kKinds; ++kindA) {
+            for (int kindB = 0; kindB < kKinds; ++kindB) {
+                alignas(32) int16_t pair[128];
+                makeBlock(kindA, pair);
+                makeBlock(kindB, pair + 64);
+                for (const Placement& place : placements) {
+                    for (const bool add : {false, true}) {
+                        std::vector<uint8_t> want(prediction);
+                        std::vector<uint8_t> got(prediction);
+                        const int s = place.strideScale * stride;
+                        alignas(32) int16_t transformed[128];
+                        std::memcpy(transformed, pair, sizeof(pair));
+                        m_plain.idct8x8Pair(transformed);
+                        const BlockWriteFn write = add ? m_plain.addBlock : m_plain.storeBlock;
+                        write(want.data() + 4, transformed, s);
+                        write(want.data() + 4 + place.offset1, transformed + 64, s);
+                        alignas(32) int16_t blocks[128];
+                        std::memcpy(blocks, pair, sizeof(pair));
+                        const IdctPairWriteFn fused = add ? m_set.idctPairAdd : m_set.idctPairStore;
+                        fused(blocks, got.data() + 4, s, got.data() + 4 + place.offset1, s);
+                        ASSERT_EQ(want, got) << "kinds " << kindA << "," << kindB << " " << place.name
+                                             << (add ? " add" : " store") << " round " << n;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST_P(Primitives, H263DequantisationSaturates)
 {
     for (const ReconstructionTable* t : {&m_plain, &m_set}) {
