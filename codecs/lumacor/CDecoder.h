@@ -54,6 +54,7 @@ private:
     void AddInterResidual(const MacroblockInfo& mb, int32_t x, int32_t y, int32_t cbp, CBitReader& reader,
                           int32_t quant);
     void CopyMacroblock(int32_t x, int32_t y);
+    void PrefetchReference(int32_t x, int32_t y, MotionVector mv) const;
     uint8_t* BlockDestination(int32_t block, int32_t x, int32_t y, bool fieldDct, int32_t* stride) const;
 
     // Picture geometry.

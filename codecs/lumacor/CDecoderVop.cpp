@@ -23,6 +23,10 @@ namespace {
 
 const int32_t kDquant[4] = {-1, -2, 1, 2};
 
+// How many macroblocks ahead the reference is asked for: far enough for the rows to arrive
+// from the outer caches before that macroblock predicts.
+constexpr int32_t kPrefetchAhead = 2;
+
 inline int32_t ClampQuant(int32_t q) { return q < 1 ? 1 : (q > 31 ? 31 : q); }
 
 int32_t DcScaler(int32_t q, bool luma)
@@ -148,6 +152,21 @@ void Predict(uint8_t* dst, const uint8_t* refOrigin, const PlaneWindow& w, int32
     default:
         rt.halfpelHV8x4(dst, src, w.pitch, rounding);
         break;
+    }
+}
+
+// Asks the caches for the `size` x `size` area (plus the half-sample column and row) that a
+// prediction at (bx, by) with `mv` reads, placed as Predict places it. Only a hint: nothing
+// is read, and a wrong guess costs a few cache lines.
+void PrefetchArea(const uint8_t* refOrigin, const PlaneWindow& w, int32_t bx, int32_t by, MotionVector mv,
+                  int32_t size)
+{
+    const int32_t ix = Clamp(bx + (mv.x >> 1), -w.leftBorder, w.width + w.rightBorder - (size + 1));
+    const int32_t iy = Clamp(by + (mv.y >> 1), -w.border, w.height + w.border - (size + 1));
+    const uint8_t* src = refOrigin + static_cast<ptrdiff_t>(iy) * w.pitch + ix;
+    for (int32_t row = 0; row <= size; ++row, src += w.pitch) {
+        __builtin_prefetch(src);
+        __builtin_prefetch(src + size);
     }
 }
 
@@ -414,6 +433,21 @@ void CDecoder::CopyMacroblock(int32_t x, int32_t y)
     rt.copyBlock8x8(m_current.v + chroma, m_reference.v + chroma, c);
 }
 
+void CDecoder::PrefetchReference(int32_t x, int32_t y, MotionVector mv) const
+{
+    const int32_t s = m_current.yStride;
+    const int32_t c = m_current.uStride;
+    const int32_t w16 = m_mbWidth * 16;
+    const int32_t h16 = m_mbHeight * 16;
+    const PlaneWindow luma = {s, w16, h16, kLumaBorder, Clamp(s - kLumaBorder - w16, 0, kLumaBorder), kLumaBorder};
+    const PlaneWindow chroma = {c, w16 / 2, h16 / 2, kChromaBorder,
+                                Clamp(c - kChromaBorder - w16 / 2, 0, kChromaBorder), kChromaBorder};
+    PrefetchArea(m_reference.y, luma, 16 * x, 16 * y, mv, 16);
+    const MotionVector cv = {ChromaFromLuma(mv.x), ChromaFromLuma(mv.y)};
+    PrefetchArea(m_reference.u, chroma, 8 * x, 8 * y, cv, 8);
+    PrefetchArea(m_reference.v, chroma, 8 * x, 8 * y, cv, 8);
+}
+
 void CDecoder::PredictFrame(const MacroblockInfo& mb, int32_t x, int32_t y, int32_t rounding)
 {
     const int32_t s = m_current.yStride;
@@ -563,6 +597,9 @@ int32_t CDecoder::DecodePVop(CBitReader& reader, const VopParameters& vop)
             mb.mode = kModeNotCoded;
             mb.quant = quant;
             std::memset(mb.mvs, 0, sizeof(mb.mvs));
+            if (x + kPrefetchAhead < m_mbWidth) {
+                PrefetchReference(x + kPrefetchAhead, y, MotionVector{0, 0});
+            }
             CopyMacroblock(x, y);
             continue;
         }
@@ -628,6 +665,11 @@ int32_t CDecoder::DecodePVop(CBitReader& reader, const VopParameters& vop)
         if (!vectorsRead) {
             std::printf("invalid motion vector at macroblock (%d, %d)\n", x, y);
             return -1;
+        }
+        // Neighbours mostly move alike: the area this vector points to from a few macroblocks
+        // on is what they will most likely read.
+        if (x + kPrefetchAhead < m_mbWidth) {
+            PrefetchReference(x + kPrefetchAhead, y, mb.fieldPred ? mb.fieldAverage : mb.mvs[0]);
         }
         if (mb.fieldPred) {
             PredictFields(mb, x, y, vop.rounding);
