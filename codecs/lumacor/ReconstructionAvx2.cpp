@@ -215,22 +215,21 @@ LUMACOR_AVX2 inline __m256i RowPassUnlessZero(__m256i rows, uint32_t zero, int r
     return RowPass(rows, r);
 }
 
-// What the SSE2 single-block transform writes for a block holding the DC value `dc`
-// alone: with rows 1 and 2 of the row pass giving ones, every column is the same and
+// What the SSE2 single-block transform gives, row by row, for a block holding the DC value
+// `dc` alone: with rows 1 and 2 of the row pass giving ones, every column is the same and
 // takes three values.
-LUMACOR_AVX2 inline void StoreDcOnly(int16_t* block, int16_t dc)
+struct DcOnlyRows {
+    __m128i row[8];
+};
+
+LUMACOR_AVX2 inline DcOnlyRows DcOnly(int16_t dc)
 {
     const int32_t d = (16384 * static_cast<int32_t>(dc) + 65536) >> 11; // row 0: C4 and its rounder
     const int32_t x0 = d < -32768 ? -32768 : (d > 32767 ? 32767 : d);
     const __m128i first = _mm_set1_epi16(static_cast<int16_t>((x0 + 2) >> 6));
     const __m128i middle = _mm_set1_epi16(static_cast<int16_t>((x0 - 1) >> 6));
     const __m128i other = _mm_set1_epi16(static_cast<int16_t>(x0 >> 6));
-    // Rows 0 | 1, 2 | 3, 4 | 5, 6 | 7, two to a register.
-    __m256i* b = reinterpret_cast<__m256i*>(block);
-    _mm256_storeu_si256(b + 0, _mm256_inserti128_si256(_mm256_castsi128_si256(first), other, 1));
-    _mm256_storeu_si256(b + 1, _mm256_inserti128_si256(_mm256_castsi128_si256(other), middle, 1));
-    _mm256_storeu_si256(b + 2, _mm256_inserti128_si256(_mm256_castsi128_si256(middle), other, 1));
-    _mm256_storeu_si256(b + 3, _mm256_set_m128i(other, other));
+    return {{first, other, other, middle, middle, other, other, other}};
 }
 
 // Where the pair transform puts its rows: back into the blocks, or clamped to pixels over
@@ -253,28 +252,12 @@ LUMACOR_AVX2 inline void WriteRowPair(uint8_t* dst0, int32_t stride0, uint8_t* d
     Store8(b, _mm_srli_si128(packed, 8));
 }
 
-// The blocks' transformed values, already in memory, written to the pictures.
-template <PairOutput Output>
-LUMACOR_AVX2 inline void WriteBlocks(const int16_t* blocks, uint8_t* dst0, int32_t stride0, uint8_t* dst1,
-                                     int32_t stride1)
-{
-    if (Output == PairOutput::kAdd) {
-        AddBlockAvx2(dst0, blocks, stride0);
-        AddBlockAvx2(dst1, blocks + 64, stride1);
-    } else if (Output == PairOutput::kStore) {
-        StoreBlockAvx2(dst0, blocks, stride0);
-        StoreBlockAvx2(dst1, blocks + 64, stride1);
-    }
-}
-
 // The SSE2 transform of two blocks side by side, skipping the row pass where both blocks
-// have a zero row. Blocks holding a DC value alone get the single-block transform's
-// shortcut values; two of them skip the transform altogether. Those shortcut values are
-// written to the blocks and go to the pictures from there; otherwise the rows go straight
-// from the registers to where Output says.
-template <PairOutput Output>
-LUMACOR_AVX2 inline void IdctPairTo(int16_t* blocks, uint8_t* dst0, int32_t stride0, uint8_t* dst1,
-                                    int32_t stride1)
+// have a zero row; row r of the result goes to y[r], the first block in the low half.
+// Blocks holding a DC value alone get the single-block transform's shortcut values; two of
+// them skip the transform altogether.
+// Inlined into each output form, so that the rows stay in registers.
+LUMACOR_AVX2 __attribute__((always_inline)) inline void IdctPairRows(const int16_t* blocks, __m256i* y)
 {
     __m256i in[8];
     uint32_t zero[8];
@@ -286,16 +269,16 @@ LUMACOR_AVX2 inline void IdctPairTo(int16_t* blocks, uint8_t* dst0, int32_t stri
             allZero &= zero[r];
         }
     }
-    const int16_t dcA = blocks[0];
-    const int16_t dcB = blocks[64];
-    const bool dcOnlyA = (allZero & 1) != 0 && (blocks[1] | blocks[2] | blocks[3] | blocks[4] | blocks[5] |
-                                                 blocks[6] | blocks[7]) == 0;
+    const int16_t* a = blocks;
     const int16_t* b = blocks + 64;
+    const bool dcOnlyA = (allZero & 1) != 0 && (a[1] | a[2] | a[3] | a[4] | a[5] | a[6] | a[7]) == 0;
     const bool dcOnlyB = (allZero & 2) != 0 && (b[1] | b[2] | b[3] | b[4] | b[5] | b[6] | b[7]) == 0;
     if (dcOnlyA && dcOnlyB) {
-        StoreDcOnly(blocks, dcA);
-        StoreDcOnly(blocks + 64, dcB);
-        WriteBlocks<Output>(blocks, dst0, stride0, dst1, stride1);
+        const DcOnlyRows rowsA = DcOnly(a[0]);
+        const DcOnlyRows rowsB = DcOnly(b[0]);
+        for (int r = 0; r < 8; ++r) {
+            y[r] = _mm256_set_m128i(rowsB.row[r], rowsA.row[r]);
+        }
         return;
     }
     const __m256i x0 = RowPass(in[0], 0);
@@ -332,29 +315,42 @@ LUMACOR_AVX2 inline void IdctPairTo(int16_t* blocks, uint8_t* dst0, int32_t stri
     const __m256i q3 = _mm256_subs_epi16(p0, t2);
     const __m256i q1 = _mm256_adds_epi16(p1, u2);
     const __m256i q2 = _mm256_subs_epi16(p1, u2);
-    const __m256i y[8] = {
-        _mm256_srai_epi16(_mm256_adds_epi16(q0, e0), 6), _mm256_srai_epi16(_mm256_adds_epi16(q1, sA), 6),
-        _mm256_srai_epi16(_mm256_adds_epi16(q2, sB), 6), _mm256_srai_epi16(_mm256_adds_epi16(q3, f1), 6),
-        _mm256_srai_epi16(_mm256_subs_epi16(q3, f1), 6), _mm256_srai_epi16(_mm256_subs_epi16(q2, sB), 6),
-        _mm256_srai_epi16(_mm256_subs_epi16(q1, sA), 6), _mm256_srai_epi16(_mm256_subs_epi16(q0, e0), 6),
-    };
-    if (Output != PairOutput::kBlocks && !dcOnlyA && !dcOnlyB) {
-        for (int r = 0; r < 8; ++r) {
-            WriteRowPair<Output>(dst0, stride0, dst1, stride1, r, y[r]);
-        }
-        return;
-    }
-    for (int r = 0; r < 8; ++r) {
-        StoreRowPair(blocks, r, y[r]);
-    }
-    // A block holding a DC value alone takes the single-block transform's shortcut values.
+    y[0] = _mm256_srai_epi16(_mm256_adds_epi16(q0, e0), 6);
+    y[1] = _mm256_srai_epi16(_mm256_adds_epi16(q1, sA), 6);
+    y[2] = _mm256_srai_epi16(_mm256_adds_epi16(q2, sB), 6);
+    y[3] = _mm256_srai_epi16(_mm256_adds_epi16(q3, f1), 6);
+    y[4] = _mm256_srai_epi16(_mm256_subs_epi16(q3, f1), 6);
+    y[5] = _mm256_srai_epi16(_mm256_subs_epi16(q2, sB), 6);
+    y[6] = _mm256_srai_epi16(_mm256_subs_epi16(q1, sA), 6);
+    y[7] = _mm256_srai_epi16(_mm256_subs_epi16(q0, e0), 6);
     if (dcOnlyA) {
-        StoreDcOnly(blocks, dcA);
+        const DcOnlyRows rows = DcOnly(a[0]);
+        for (int r = 0; r < 8; ++r) {
+            y[r] = _mm256_inserti128_si256(y[r], rows.row[r], 0);
+        }
     }
     if (dcOnlyB) {
-        StoreDcOnly(blocks + 64, dcB);
+        const DcOnlyRows rows = DcOnly(b[0]);
+        for (int r = 0; r < 8; ++r) {
+            y[r] = _mm256_inserti128_si256(y[r], rows.row[r], 1);
+        }
     }
-    WriteBlocks<Output>(blocks, dst0, stride0, dst1, stride1);
+}
+
+// The pair transform with its rows going straight from the registers to where Output says.
+template <PairOutput Output>
+LUMACOR_AVX2 inline void IdctPairTo(int16_t* blocks, uint8_t* dst0, int32_t stride0, uint8_t* dst1,
+                                    int32_t stride1)
+{
+    __m256i y[8];
+    IdctPairRows(blocks, y);
+    for (int r = 0; r < 8; ++r) {
+        if (Output == PairOutput::kBlocks) {
+            StoreRowPair(blocks, r, y[r]);
+        } else {
+            WriteRowPair<Output>(dst0, stride0, dst1, stride1, r, y[r]);
+        }
+    }
 }
 
 LUMACOR_AVX2 void IdctPairAvx2(int16_t* blocks)
