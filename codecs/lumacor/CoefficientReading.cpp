@@ -93,8 +93,10 @@ constexpr uint32_t kMaxBlockBits = 64 * 30;
 uint8_t g_maxLevel[2][2][64];         // LMAX [intra][last][run]
 uint8_t g_maxRun[2][2][64];           // RMAX [intra][last][level]
 
+// Two bytes, as every value fits one (mcbpc at most 4 + 16 * 3), so the 12-bit tables
+// take 8 KB each and leave the first-level cache to the coefficient tables.
 struct ShortEntry {
-    int16_t value;
+    int8_t value;
     uint8_t length; // 0: invalid
 };
 ShortEntry g_mcbpcIntra[512];  // 9 bits
@@ -105,12 +107,12 @@ ShortEntry g_dcLuma[4096];     // 12 bits
 ShortEntry g_dcChroma[4096];   // 12 bits
 
 template <size_t N>
-void Fill(ShortEntry (&table)[N], int indexBits, uint32_t code, int length, int16_t value)
+void Fill(ShortEntry (&table)[N], int indexBits, uint32_t code, int length, int32_t value)
 {
     const int spare = indexBits - length;
     const uint32_t first = code << spare;
     for (uint32_t i = 0; i < (1u << spare); ++i) {
-        table[first + i] = {value, static_cast<uint8_t>(length)};
+        table[first + i] = {static_cast<int8_t>(value), static_cast<uint8_t>(length)};
     }
 }
 
