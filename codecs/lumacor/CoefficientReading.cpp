@@ -308,6 +308,57 @@ inline void Skip(CBitReader& r, int n)
     }
 }
 
+// An escaped code, `bits` being the next 32 bits from its start, with room for it
+// (HasRoomFor): the whole escape (at most 30 bits) is in `bits`, so its fields are taken from
+// them and the escape is skipped at once, where ReadCoefficientInline reads them one skip at
+// a time. Kept out of the block loops, whose registers it would otherwise take.
+__attribute__((noinline)) Coefficient ReadEscapeInside(CBitReader& r, int table, uint32_t bits)
+{
+    const auto field = [bits](int first, int count) { // `count` bits from bit `first` on
+        return (bits << first) >> (32 - count);
+    };
+    if (field(7, 1) == 0) { // type 1: level offset
+        const TableEntry e = g_coefficients[table][field(8, 12)];
+        if (e.level == 0) {
+            r.SkipInside(8);
+            return {0, -1, 0};
+        }
+        const int32_t magnitude = e.level + g_maxLevel[table][e.last][e.run];
+        const bool negative = field(8 + e.length, 1) != 0;
+        r.SkipInside(8 + e.length + 1);
+        return {negative ? -magnitude : magnitude, e.run, e.last};
+    }
+    if (field(8, 1) == 0) { // type 2: run offset
+        const TableEntry e = g_coefficients[table][field(9, 12)];
+        if (e.level == 0) {
+            r.SkipInside(9);
+            return {0, -1, 0};
+        }
+        const int32_t run = e.run + g_maxRun[table][e.last][e.level] + 1;
+        const bool negative = field(9 + e.length, 1) != 0;
+        r.SkipInside(9 + e.length + 1);
+        return {negative ? -e.level : e.level, run, e.last};
+    }
+    // type 3: last, run, marker, 12-bit level, marker
+    int32_t level = static_cast<int32_t>(field(17, 12));
+    if (level >= 2048) {
+        level -= 4096;
+    }
+    r.SkipInside(30);
+    return {level, static_cast<int32_t>(field(10, 6)), static_cast<int32_t>(field(9, 1))};
+}
+
+// An escaped code in a block loop, read through `reader`, synchronised around it: `r` stays
+// a local the compiler keeps in registers. At once with room for it, else one field at a time.
+template <bool Inside>
+inline Coefficient ReadEscape(CBitReader& r, CBitReader& reader, int table, uint32_t bits)
+{
+    reader = r;
+    const Coefficient c = Inside ? ReadEscapeInside(reader, table, bits) : ReadCoefficientInline(reader, table == 1);
+    r = reader;
+    return c;
+}
+
 // The loop of ReadIntraBlock on a local copy of the reader, as for inter blocks.
 template <bool Inside>
 inline int32_t IntraBlock(CWaterMarkReader& waterMark, CBitReader& r, CBitReader& reader, int16_t* block,
@@ -330,9 +381,7 @@ inline int32_t IntraBlock(CWaterMarkReader& waterMark, CBitReader& r, CBitReader
             Skip<Inside>(r, e.length + 1);
             c = {negative ? -e.level : e.level, e.run, e.last};
         } else {
-            reader = r;
-            c = ReadCoefficientInline(reader, true);
-            r = reader;
+            c = ReadEscape<Inside>(r, reader, 1, bits);
             if (c.run < 0) {
                 return -1;
             }
@@ -409,9 +458,7 @@ inline void InterBlockH263(CBitReader& r, CBitReader& reader, int16_t* block, co
             }
             continue;
         }
-        reader = r;
-        const Coefficient c = ReadCoefficientInline(reader, false);
-        r = reader;
+        const Coefficient c = ReadEscape<Inside>(r, reader, 0, bits);
         if (c.run < 0) {
             return;
         }
