@@ -25,7 +25,7 @@ const int32_t kDquant[4] = {-1, -2, 1, 2};
 
 // How many macroblocks ahead the reference is asked for: far enough for the rows to arrive
 // from the outer caches before that macroblock predicts.
-constexpr int32_t kPrefetchAhead = 2;
+constexpr int32_t kPrefetchAhead = 4;
 
 inline int32_t ClampQuant(int32_t q) { return q < 1 ? 1 : (q > 31 ? 31 : q); }
 
