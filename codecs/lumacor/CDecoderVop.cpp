@@ -92,6 +92,12 @@ struct PlaneWindow {
     int32_t border;      // replicated rows above and below
 };
 
+// The window of a whole plane (not a field) of `width` x `height` whole blocks.
+PlaneWindow FrameWindow(int32_t pitch, int32_t width, int32_t height, int32_t border)
+{
+    return {pitch, width, height, border, Clamp(pitch - border - width, 0, border), border};
+}
+
 // Fetches a block of `rows` rows (8 wide, or 16 x 16) at (bx, by) displaced by a
 // half-sample vector. A source beyond the replicated border is moved back into
 // it: every pixel out there equals the nearest edge pixel, so the result is
@@ -437,11 +443,8 @@ void CDecoder::PrefetchReference(int32_t x, int32_t y, MotionVector mv) const
 {
     const int32_t s = m_current.yStride;
     const int32_t c = m_current.uStride;
-    const int32_t w16 = m_mbWidth * 16;
-    const int32_t h16 = m_mbHeight * 16;
-    const PlaneWindow luma = {s, w16, h16, kLumaBorder, Clamp(s - kLumaBorder - w16, 0, kLumaBorder), kLumaBorder};
-    const PlaneWindow chroma = {c, w16 / 2, h16 / 2, kChromaBorder,
-                                Clamp(c - kChromaBorder - w16 / 2, 0, kChromaBorder), kChromaBorder};
+    const PlaneWindow luma = FrameWindow(s, m_mbWidth * 16, m_mbHeight * 16, kLumaBorder);
+    const PlaneWindow chroma = FrameWindow(c, m_mbWidth * 8, m_mbHeight * 8, kChromaBorder);
     PrefetchArea(m_reference.y, luma, 16 * x, 16 * y, mv, 16);
     const MotionVector cv = {ChromaFromLuma(mv.x), ChromaFromLuma(mv.y)};
     PrefetchArea(m_reference.u, chroma, 8 * x, 8 * y, cv, 8);
@@ -452,11 +455,8 @@ void CDecoder::PredictFrame(const MacroblockInfo& mb, int32_t x, int32_t y, int3
 {
     const int32_t s = m_current.yStride;
     const int32_t c = m_current.uStride;
-    const int32_t w16 = m_mbWidth * 16;
-    const int32_t h16 = m_mbHeight * 16;
-    const PlaneWindow luma = {s, w16, h16, kLumaBorder, Clamp(s - kLumaBorder - w16, 0, kLumaBorder), kLumaBorder};
-    const PlaneWindow chroma = {c, w16 / 2, h16 / 2, kChromaBorder,
-                                Clamp(c - kChromaBorder - w16 / 2, 0, kChromaBorder), kChromaBorder};
+    const PlaneWindow luma = FrameWindow(s, m_mbWidth * 16, m_mbHeight * 16, kLumaBorder);
+    const PlaneWindow chroma = FrameWindow(c, m_mbWidth * 8, m_mbHeight * 8, kChromaBorder);
     if (mb.mode == kModeInter4V) {
         for (int32_t k = 0; k < 4; ++k) {
             const int32_t bx = 16 * x + 8 * (k & 1);
