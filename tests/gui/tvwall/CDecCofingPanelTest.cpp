@@ -478,8 +478,9 @@ TEST_F(DecoderWindowWithDecoder, WallColoursFollowTheDecodersConnection)
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->color(), CDecoderItem::kConnectedColor);
     // Logins are refused until the lost connection has been seen: a quick relogin could
-    // otherwise turn the item back before the test looked.
-    ASSERT_EQ(s_sim->Control(QStringLiteral("refuse -11303")), QStringLiteral("ok"));
+    // otherwise turn the item back before the test looked. The refusal is one the client
+    // retries (the device offline); a locked account would end the retries for good.
+    ASSERT_EQ(s_sim->Control(QStringLiteral("refuse -11307")), QStringLiteral("ok"));
     ASSERT_EQ(s_sim->Control(QStringLiteral("drop")), QStringLiteral("ok"));
     EXPECT_TRUE(waitUntil([&] { return item->color() == CDecoderItem::kDisconnectedColor; }, kBudgetMs));
     ASSERT_EQ(s_sim->Control(QStringLiteral("refuse 0")), QStringLiteral("ok"));
