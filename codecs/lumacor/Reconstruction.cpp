@@ -287,20 +287,6 @@ void IdctPairPlain(int16_t* blocks)
     IdctPlain(blocks + 64);
 }
 
-void IdctPairStorePlain(int16_t* blocks, uint8_t* dst0, int32_t stride0, uint8_t* dst1, int32_t stride1)
-{
-    IdctPairPlain(blocks);
-    StoreBlockPlain(dst0, blocks, stride0);
-    StoreBlockPlain(dst1, blocks + 64, stride1);
-}
-
-void IdctPairAddPlain(int16_t* blocks, uint8_t* dst0, int32_t stride0, uint8_t* dst1, int32_t stride1)
-{
-    IdctPairPlain(blocks);
-    AddBlockPlain(dst0, blocks, stride0);
-    AddBlockPlain(dst1, blocks + 64, stride1);
-}
-
 void FillPlainPrimitives(ReconstructionTable& table)
 {
     table.iquantH263Intra = IquantH263IntraPlain;
@@ -323,8 +309,8 @@ void FillPlainPrimitives(ReconstructionTable& table)
     table.halfpelV16x16 = HalfpelV16x16Plain;
     table.halfpelHV16x16 = HalfpelHV16x16Plain;
     table.idct8x8Pair = IdctPairPlain;
-    table.idctPairStore = IdctPairStorePlain;
-    table.idctPairAdd = IdctPairAddPlain;
+    table.idctPairStore = IdctPairThen<IdctPairPlain, StoreBlockPlain>;
+    table.idctPairAdd = IdctPairThen<IdctPairPlain, AddBlockPlain>;
     FillColourConverters(table);
 }
 

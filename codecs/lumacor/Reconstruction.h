@@ -100,8 +100,6 @@ extern const uint16_t kDefaultInterMatrix[64];
 // Plain versions, also the reference the SSE2 ones are tested against.
 void IdctPlain(int16_t* block);
 void IdctPairPlain(int16_t* blocks);
-void IdctPairStorePlain(int16_t* blocks, uint8_t* dst0, int32_t stride0, uint8_t* dst1, int32_t stride1);
-void IdctPairAddPlain(int16_t* blocks, uint8_t* dst0, int32_t stride0, uint8_t* dst1, int32_t stride1);
 void IquantH263IntraPlain(int16_t* out, const int16_t* in, uint32_t q, uint32_t dcScaler);
 void IquantH263InterPlain(int16_t* out, const int16_t* in, uint32_t q);
 void IquantMpegIntraPlain(int16_t* out, const int16_t* in, uint32_t q, uint32_t dcScaler,
@@ -109,6 +107,16 @@ void IquantMpegIntraPlain(int16_t* out, const int16_t* in, uint32_t q, uint32_t 
 void IquantMpegInterPlain(int16_t* out, const int16_t* in, uint32_t q, const uint16_t* matrix);
 void StoreBlockPlain(uint8_t* dst, const int16_t* src, int32_t stride);
 void AddBlockPlain(uint8_t* dst, const int16_t* src, int32_t stride);
+
+// The pair transform followed by a store (intra) or an add (inter) of each block, for the
+// sets that have no version keeping the rows in registers.
+template <void (*Pair)(int16_t*), void (*Put)(uint8_t*, const int16_t*, int32_t)>
+void IdctPairThen(int16_t* blocks, uint8_t* dst0, int32_t stride0, uint8_t* dst1, int32_t stride1)
+{
+    Pair(blocks);
+    Put(dst0, blocks, stride0);
+    Put(dst1, blocks + 64, stride1);
+}
 void CopyBlock8x8Plain(uint8_t* dst, const uint8_t* src, int32_t stride);
 void CopyBlock8x4Plain(uint8_t* dst, const uint8_t* src, int32_t stride);
 void HalfpelH8x8Plain(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t rounding);

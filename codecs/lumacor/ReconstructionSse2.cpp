@@ -351,20 +351,6 @@ void IdctPairSse2(int16_t* blocks)
     IdctSse2(blocks + 64);
 }
 
-void IdctPairStoreSse2(int16_t* blocks, uint8_t* dst0, int32_t stride0, uint8_t* dst1, int32_t stride1)
-{
-    IdctPairSse2(blocks);
-    StoreBlockSse2(dst0, blocks, stride0);
-    StoreBlockSse2(dst1, blocks + 64, stride1);
-}
-
-void IdctPairAddSse2(int16_t* blocks, uint8_t* dst0, int32_t stride0, uint8_t* dst1, int32_t stride1)
-{
-    IdctPairSse2(blocks);
-    AddBlockSse2(dst0, blocks, stride0);
-    AddBlockSse2(dst1, blocks + 64, stride1);
-}
-
 } // namespace
 
 constexpr IdctRowTables MakeIdctRowTables()
@@ -403,8 +389,8 @@ bool FillSse2Primitives(ReconstructionTable& table)
     table.halfpelV16x16 = HalfpelV16x16Sse2;
     table.halfpelHV16x16 = HalfpelHV16x16Sse2;
     table.idct8x8Pair = IdctPairSse2;
-    table.idctPairStore = IdctPairStoreSse2;
-    table.idctPairAdd = IdctPairAddSse2;
+    table.idctPairStore = IdctPairThen<IdctPairSse2, StoreBlockSse2>;
+    table.idctPairAdd = IdctPairThen<IdctPairSse2, AddBlockSse2>;
     return true;
 }
 
