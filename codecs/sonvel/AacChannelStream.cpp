@@ -16,7 +16,7 @@ inline int NumBands(const IcsInfo& ics, int sfIndex) {
     return ics.windowSequence == kEightShort ? kNumSwbShort[sfIndex] : kNumSwbLong[sfIndex];
 }
 
-int32_t ReadSectionData(CAacBitReader& br, ChannelData& c) {
+int32_t ReadSectionBands(CAacBitReader& br, ChannelData& c) {
     const IcsInfo& ics = c.ics;
     const bool isShort = ics.windowSequence == kEightShort;
     const int lenBits = isShort ? 3 : 5;
@@ -42,7 +42,7 @@ int32_t ReadSectionData(CAacBitReader& br, ChannelData& c) {
     return kFrameOk;
 }
 
-void ReadScaleFactors(CAacBitReader& br, ChannelData& c, int globalGain) {
+void ReadScaleFactorBands(CAacBitReader& br, ChannelData& c, int globalGain) {
     const IcsInfo& ics = c.ics;
     int32_t sf = globalGain;
     int32_t position = 0;
@@ -78,6 +78,21 @@ void ReadScaleFactors(CAacBitReader& br, ChannelData& c, int globalGain) {
             }
         }
     }
+}
+
+// The readers below work on a copy of the bit reader, kept in registers through their
+// loops; the caller's reader lives in memory, and each read would wait on reloading it.
+int32_t ReadSectionData(CAacBitReader& br, ChannelData& c) {
+    CAacBitReader local = br;
+    const int32_t r = ReadSectionBands(local, c);
+    br = local;
+    return r;
+}
+
+void ReadScaleFactors(CAacBitReader& br, ChannelData& c, int globalGain) {
+    CAacBitReader local = br;
+    ReadScaleFactorBands(local, c, globalGain);
+    br = local;
 }
 
 int32_t ReadPulseData(CAacBitReader& br, ChannelData& c, int sfIndex) {
@@ -142,7 +157,9 @@ void SkipGainControlData(CAacBitReader& br, const IcsInfo& ics) {
 }
 
 // The escape's prefix of n ones and a zero is counted in one step rather than bit by bit.
-inline int32_t ReadEscape(CAacBitReader& br, int32_t* value) {
+// Inlined where it is used: a call would need the spectral loops' reader in memory, and
+// each look-up would then wait on a reload of the bit cache.
+__attribute__((always_inline)) inline int32_t ReadEscape(CAacBitReader& br, int32_t* value) {
     const uint32_t ahead = br.Peek(kMaxEscapePrefix + 1) << (31 - kMaxEscapePrefix);
     const int n = __builtin_clz(~ahead);  // at most kMaxEscapePrefix + 1: the bits below are ones
     if (n > kMaxEscapePrefix) return kBadElement;
@@ -153,7 +170,7 @@ inline int32_t ReadEscape(CAacBitReader& br, int32_t* value) {
 
 // Replaces a value of 16 or -16 of the escape codebook by the escape sequence that follows,
 // keeping its sign.
-inline int32_t ApplyEscape(CAacBitReader& br, int32_t* v) {
+__attribute__((always_inline)) inline int32_t ApplyEscape(CAacBitReader& br, int32_t* v) {
     if (*v != 16 && *v != -16) return kFrameOk;
     int32_t e;
     if (ReadEscape(br, &e) != kFrameOk) return kBadElement;
@@ -343,7 +360,10 @@ __attribute__((always_inline)) inline int32_t DecodePair(CAacBitReader& br, cons
 // stops where a second codeword would belong to the next band.
 __attribute__((always_inline)) inline int32_t DecodeBand(CAacBitReader& br, const SpectralTables& tables, int cb,
                                                          int32_t* out, int count) {
-    if (cb == kZeroHcb || cb >= kReservedHcb) return kFrameOk;
+    if (cb == kZeroHcb || cb >= kReservedHcb) {
+        memset(out, 0, sizeof(int32_t) * static_cast<size_t>(count));
+        return kFrameOk;
+    }
     const uint32_t* table = kSpectralHuffman[cb];
     const uint32_t* fast = tables.fast[cb];
     const uint32_t* twin = tables.twin[cb];
@@ -401,12 +421,16 @@ __attribute__((always_inline)) inline int32_t ReadSpectralBands(CAacBitReader& b
             }
             window += ics.windowGroupLength[g];
         }
+        for (int w = 0; w < 8; ++w) {
+            memset(c.coef + w * 128 + swb[ics.maxSfb], 0, sizeof(int32_t) * (128 - swb[ics.maxSfb]));
+        }
         return kFrameOk;
     }
     const uint16_t* swb = kSwbOffsetLong[sfIndex];
     for (int b = 0; b < ics.maxSfb; ++b) {
         if (DecodeBand(br, fast, c.codebook[b], c.coef + swb[b], swb[b + 1] - swb[b]) != kFrameOk) return kBadElement;
     }
+    memset(c.coef + swb[ics.maxSfb], 0, sizeof(int32_t) * (1024 - swb[ics.maxSfb]));
     if (c.pulse.present) {
         int pos = swb[c.pulse.startSfb];
         for (int i = 0; i < c.pulse.count; ++i) {
@@ -419,11 +443,14 @@ __attribute__((always_inline)) inline int32_t ReadSpectralBands(CAacBitReader& b
 
 // Works on a copy of the reader: stores to the coefficients could otherwise alias its
 // fields, which would make the compiler keep the bit cache in memory through the loops.
+// Every value is written, the bands without codewords as zeros, rather than clearing the
+// whole spectrum first.
 int32_t ReadSpectralData(CAacBitReader& br, ChannelData& c, int sfIndex) {
-    memset(c.coef, 0, sizeof(c.coef));
     CAacBitReader local = br;
     const int32_t r = ReadSpectralBands(local, c, sfIndex);
     br = local;
+    // A broken element leaves no half-read spectrum behind.
+    if (r != kFrameOk) memset(c.coef, 0, sizeof(c.coef));
     return r;
 }
 

@@ -33,24 +33,26 @@ public:
             return;
         }
         // Past the cache: start again at the new position.
-        m_pos += n;
-        m_next = m_pos >> 3;
+        const int64_t pos = Position() + n;
+        m_next = pos >> 3;
         m_cache = 0;
         m_cacheBits = 0;
-        const int within = static_cast<int>(m_pos & 7);
+        const int within = static_cast<int>(pos & 7);
         if (within != 0) {
             Refill();
             m_cache <<= within;
             m_cacheBits -= within;
         }
     }
-    void Align() { Skip((8 - (m_pos & 7)) & 7); }
+    void Align() { Skip((8 - (Position() & 7)) & 7); }
 
-    int64_t Position() const { return m_pos; }
+    // The cache holds the bits of the loaded bytes not yet taken, so the position follows
+    // from the two; one field less to update on every read.
+    int64_t Position() const { return m_next * 8 - m_cacheBits; }
     int64_t BitsAvailable() const { return static_cast<int64_t>(m_bytes) * 8; }
-    bool Overrun() const { return m_pos > BitsAvailable(); }
+    bool Overrun() const { return Position() > BitsAvailable(); }
     // Byte position of the next whole byte (the current one when aligned).
-    int32_t BytePosition() const { return static_cast<int32_t>((m_pos + 7) >> 3); }
+    int32_t BytePosition() const { return static_cast<int32_t>((Position() + 7) >> 3); }
 
     // Decodes one codeword through a two-level lookup table (see AacTables.h).
     uint32_t Huffman(const uint32_t* table, int primaryBits) {
@@ -77,7 +79,6 @@ public:
     void Consume(int n) {
         m_cache <<= n;
         m_cacheBits -= n;
-        m_pos += n;
     }
 
 private:
@@ -105,7 +106,6 @@ private:
     const uint8_t* m_data;
     int64_t m_bytes;
     int64_t m_next = 0;  // next byte to load into the cache
-    int64_t m_pos = 0;   // bits taken
     uint64_t m_cache = 0;
     int m_cacheBits = 0;
 };
