@@ -127,16 +127,14 @@ void SynthesizeChannel(AAC_DEC_Context* ctx, int channel, int outChannel) {
         memcpy(overlap, frame + 1024, sizeof(int32_t) * 1024);
     } else if (sequence == kOnlyLong) {
         Dct4(y, 1024, st.fft, k);
-        // The first 512 time values are y[512..1024) itself, so only the other three
-        // quarters are written out before windowing.
-        int32_t* x = st.work;
-        k.reverseNegate(y + 512, x, 512);
-        k.reverseNegate(y, x + 512, 512);
-        Negate(y, x + 1024, 512);
+        // The time values are y[512..1024), then y mirrored and negated, then the first half
+        // of y negated: each quarter is windowed straight from y.
         const int32_t* rise = LongRise(previous);
+        const int32_t* fall = LongFall(shape);
         k.windowAdd(y + 512, rise, overlap, t, 512);
-        k.windowAdd(x, rise + 512, overlap + 512, t + 512, 512);
-        k.window(x + 512, LongFall(shape), overlap, 1024);
+        k.windowNegated(y + 512, true, rise + 512, overlap + 512, t + 512, 512);
+        k.windowNegated(y, true, fall, nullptr, overlap, 512);
+        k.windowNegated(y, false, fall + 512, nullptr, overlap + 512, 512);
     } else {
         Dct4(y, 1024, st.fft, k);
         int32_t* x = st.work;

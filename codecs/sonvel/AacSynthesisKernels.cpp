@@ -112,6 +112,14 @@ void ReverseNegatePlain(const int32_t* src, int32_t* dst, int count) {
     for (int i = 0; i < count; ++i) dst[i] = WrappingNegate(src[count - 1 - i]);
 }
 
+void WindowNegatedPlain(const int32_t* src, bool reversed, const int32_t* w, const int32_t* add, int32_t* dst,
+                        int count) {
+    for (int i = 0; i < count; ++i) {
+        const int32_t v = MulHigh(WrappingNegate(reversed ? src[count - 1 - i] : src[i]), w[i]);
+        dst[i] = add != nullptr ? add[i] + v : v;
+    }
+}
+
 inline uint32_t Magnitude(int32_t v) {
     return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
 }
@@ -149,7 +157,7 @@ void ScaleNoisePlain(int32_t* x, int count, int64_t factor, int shift) {
     }
 }
 
-const SynthesisKernels kPlain = {DequantizePlain, nullptr, PreTwiddlePlain, PostTwiddlePlain, nullptr, WindowAddPlain, WindowPlain, ToPcmPlain, ToPcmStereoPlain, ReverseNegatePlain, MidSidePlain, ScaleNoisePlain};
+const SynthesisKernels kPlain = {DequantizePlain, nullptr, PreTwiddlePlain, PostTwiddlePlain, nullptr, WindowAddPlain, WindowPlain, ToPcmPlain, ToPcmStereoPlain, ReverseNegatePlain, WindowNegatedPlain, MidSidePlain, ScaleNoisePlain};
 
 #ifdef SONVEL_HAVE_AVX2_KERNELS
 
@@ -481,6 +489,35 @@ __attribute__((target("avx2"))) void ReverseNegateAvx2(const int32_t* src, int32
     for (; i < count; ++i) dst[i] = WrappingNegate(src[count - 1 - i]);
 }
 
+template <bool kReversed, bool kAdd>
+__attribute__((target("avx2"))) void WindowNegatedLoop(const int32_t* src, const int32_t* w, const int32_t* add,
+                                                        int32_t* dst, int count) {
+    const __m256i reverse = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+    const __m256i zero = _mm256_setzero_si256();
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kReversed ? src + count - 8 - i : src + i));
+        if (kReversed) v = _mm256_permutevar8x32_epi32(v, reverse);
+        const __m256i vw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + i));
+        __m256i y = MulHigh8(_mm256_sub_epi32(zero, v), vw);
+        if (kAdd) y = _mm256_add_epi32(y, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(add + i)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), y);
+    }
+    if (i < count) {
+        WindowNegatedPlain(kReversed ? src : src + i, kReversed, w + i, kAdd ? add + i : nullptr, dst + i, count - i);
+    }
+}
+
+__attribute__((target("avx2"))) void WindowNegatedAvx2(const int32_t* src, bool reversed, const int32_t* w,
+                                                        const int32_t* add, int32_t* dst, int count) {
+    if (reversed) {
+        if (add != nullptr) return WindowNegatedLoop<true, true>(src, w, add, dst, count);
+        return WindowNegatedLoop<true, false>(src, w, add, dst, count);
+    }
+    if (add != nullptr) return WindowNegatedLoop<false, true>(src, w, add, dst, count);
+    WindowNegatedLoop<false, false>(src, w, add, dst, count);
+}
+
 // The 64-bit products x * factor of four lanes, from two 32 x 32 products: factor =
 // high * 2^31 + low with both parts below 2^31, so each part is a signed multiply.
 __attribute__((target("avx2"))) inline __m256i NoiseProducts(__m256i x, __m256i high, __m256i low) {
@@ -526,7 +563,7 @@ __attribute__((target("avx2"))) void ScaleNoiseAvx2(int32_t* x, int count, int64
 
 __attribute__((target("avx2"))) void MidSideAvx2(int32_t* l, int32_t* r, int count) { MidSideLoop(l, r, count); }
 
-const SynthesisKernels kAvx2 = {DequantizeAvx2, FftPass4Avx2, PreTwiddleAvx2, PostTwiddleAvx2, FftPass4Span2Avx2, WindowAddAvx2, WindowAvx2, ToPcmAvx2, ToPcmStereoAvx2, ReverseNegateAvx2, MidSideAvx2, ScaleNoiseAvx2};
+const SynthesisKernels kAvx2 = {DequantizeAvx2, FftPass4Avx2, PreTwiddleAvx2, PostTwiddleAvx2, FftPass4Span2Avx2, WindowAddAvx2, WindowAvx2, ToPcmAvx2, ToPcmStereoAvx2, ReverseNegateAvx2, WindowNegatedAvx2, MidSideAvx2, ScaleNoiseAvx2};
 
 #endif
 

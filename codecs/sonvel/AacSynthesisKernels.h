@@ -44,6 +44,11 @@ struct SynthesisKernels {
     // dst[i] = -src[count - 1 - i], the negation wrapping (INT32_MIN stays itself); the
     // inverse MDCT's mirrored quarters.
     void (*reverseNegate)(const int32_t* src, int32_t* dst, int count);
+    // dst[i] = add[i] + high32(-s[i] * w[i]) with s[i] = src[count - 1 - i] when `reversed`,
+    // else src[i]; no add when `add` is null; the negation wrapping. The inverse MDCT's
+    // mirrored quarters windowed straight from the transform's output; dst may be add.
+    void (*windowNegated)(const int32_t* src, bool reversed, const int32_t* w, const int32_t* add, int32_t* dst,
+                          int count);
     // Mid/side to left/right in place: l = m + s, r = m - s in 32 bits, wrapping; where
     // either magnitude reaches 2^30 the halves are summed, clamped to 31 bits and doubled.
     void (*midSide)(int32_t* l, int32_t* r, int count);

@@ -222,6 +222,18 @@ TEST(SonvelIntegerRules, SimdSynthesisKernelsEqualThePlainOnes) {
     EXPECT_EQ(a[count - 1], -INT32_MAX);
     EXPECT_EQ(a[count - 2], INT32_MIN) << "the negation wraps";
     EXPECT_EQ(a[0], -x[count - 1]);
+    // Windowing of the negated values, mirrored or not, with and without the sum (past the
+    // extreme sums, as for windowAdd); the wrapped INT32_MIN included.
+    for (bool reversed : {false, true}) {
+        for (const int32_t* sum : {static_cast<const int32_t*>(nullptr), static_cast<const int32_t*>(add.data() + 7)}) {
+            plain.windowNegated(x.data(), reversed, w.data(), sum, a.data(), count - 7);
+            simd->windowNegated(x.data(), reversed, w.data(), sum, b.data(), count - 7);
+            EXPECT_EQ(a, b) << "reversed " << reversed << ", sum " << (sum != nullptr);
+        }
+    }
+    plain.windowNegated(x.data(), true, w.data(), nullptr, a.data(), count);
+    EXPECT_EQ(a[count - 1], static_cast<int32_t>((-static_cast<int64_t>(INT32_MAX) * w[count - 1]) >> 32));
+    EXPECT_EQ(a[count - 2], static_cast<int32_t>((static_cast<int64_t>(INT32_MIN) * w[count - 2]) >> 32));
 
     // Noise scaling: values within the band's root, the factors the noise bands make of it,
     // shifts from saturating both ways to vanishing.
