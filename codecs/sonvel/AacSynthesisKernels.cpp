@@ -180,12 +180,25 @@ __attribute__((target("avx2"))) inline __m256i ComplexMul4(__m256i x, __m256i w)
     return _mm256_blend_epi32(reHigh, imHigh, 0xAA);
 }
 
+// The radix-4 butterfly of the scaled terms: y0 = s + p, y1 = d - i m', y2 = s - p,
+// y3 = d + i m' with s, d = x0 +- u1, p, m' = u2 +- u3.
+__attribute__((target("avx2"))) inline void Butterfly4(__m256i x0, __m256i u1, __m256i u2, __m256i u3, __m256i* y) {
+    // Multiplying by -i swaps re and im and negates the new im.
+    const __m256i conj = _mm256_setr_epi32(1, -1, 1, -1, 1, -1, 1, -1);
+    const __m256i s = _mm256_add_epi32(x0, u1);
+    const __m256i d = _mm256_sub_epi32(x0, u1);
+    const __m256i p = _mm256_add_epi32(u2, u3);
+    const __m256i m = _mm256_sign_epi32(_mm256_shuffle_epi32(_mm256_sub_epi32(u2, u3), 0xB1), conj);
+    y[0] = _mm256_add_epi32(s, p);
+    y[1] = _mm256_add_epi32(d, m);
+    y[2] = _mm256_sub_epi32(s, p);
+    y[3] = _mm256_sub_epi32(d, m);
+}
+
 __attribute__((target("avx2"))) void FftPass4Avx2(int32_t* data, int points, int span, const int32_t* twiddles) {
     const int32_t* tw1 = twiddles;
     const int32_t* tw2 = twiddles + 2 * span;
     const int32_t* tw3 = twiddles + 4 * span;
-    // Multiplying by -i swaps re and im and negates the new im.
-    const __m256i conj = _mm256_setr_epi32(1, -1, 1, -1, 1, -1, 1, -1);
     for (int start = 0; start < points; start += 4 * span) {
         for (int j = 0; j < span; j += 4) {
             int32_t* p0 = data + 2 * (start + j);
@@ -200,14 +213,12 @@ __attribute__((target("avx2"))) void FftPass4Avx2(int32_t* data, int points, int
             const __m256i u1 = ComplexMul4(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p1)), w2);
             const __m256i u2 = ComplexMul4(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p2)), w1);
             const __m256i u3 = ComplexMul4(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p3)), w3);
-            const __m256i s = _mm256_add_epi32(x0, u1);
-            const __m256i d = _mm256_sub_epi32(x0, u1);
-            const __m256i p = _mm256_add_epi32(u2, u3);
-            const __m256i m = _mm256_sign_epi32(_mm256_shuffle_epi32(_mm256_sub_epi32(u2, u3), 0xB1), conj);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p0), _mm256_add_epi32(s, p));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p2), _mm256_sub_epi32(s, p));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p1), _mm256_add_epi32(d, m));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p3), _mm256_sub_epi32(d, m));
+            __m256i y[4];
+            Butterfly4(x0, u1, u2, u3, y);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p0), y[0]);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p1), y[1]);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p2), y[2]);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p3), y[3]);
         }
     }
 }
@@ -344,48 +355,6 @@ __attribute__((target("avx2"))) void PostTwiddleAvx2(const int32_t* z, const int
     }
 }
 
-// The scalar pass keeps 64-bit sums: out = (x0 +- t1 +- t2 +- t3) >> 2 with t = (x w) >> 31.
-// Here each term is split as 4 q + r (r in 0..3), the q and the r go through the butterfly
-// apart in 32 bits and out = q-sum + (r-sum >> 2), which is the same value (modulo 2^32, as
-// the scalar pass stores it).
-struct QuarterSplit {
-    __m256i q;
-    __m256i r;
-};
-
-__attribute__((target("avx2"))) inline QuarterSplit SplitRaw(__m256i x) {
-    return {_mm256_srai_epi32(x, 2), _mm256_and_si256(x, _mm256_set1_epi32(3))};
-}
-
-// Lanes of j = 0 (64-bit lanes 0 and 2) pass untouched, as in the scalar pass; lanes of
-// j = 1 are multiplied by the twiddle w.
-__attribute__((target("avx2"))) inline QuarterSplit SplitTwiddled(__m256i x, __m256i w) {
-    const __m256i three = _mm256_set1_epi32(3);
-    const __m256i xi = _mm256_srli_epi64(x, 32);
-    const __m256i s = _mm256_srli_epi64(w, 32);
-    const __m256i re = _mm256_add_epi64(_mm256_mul_epi32(x, w), _mm256_mul_epi32(xi, s));
-    const __m256i im = _mm256_sub_epi64(_mm256_mul_epi32(xi, w), _mm256_mul_epi32(x, s));
-    // q = sum >> 33 is the high half halved; r = bits 31 and 32 of the sum.
-    const __m256i q = _mm256_blend_epi32(_mm256_srai_epi32(_mm256_srli_epi64(re, 32), 1), _mm256_srai_epi32(im, 1), 0xAA);
-    const __m256i r = _mm256_blend_epi32(_mm256_and_si256(_mm256_srli_epi64(re, 31), three),
-                                         _mm256_slli_epi64(_mm256_and_si256(_mm256_srli_epi64(im, 31), three), 32), 0xAA);
-    const QuarterSplit raw = SplitRaw(x);
-    return {_mm256_blend_epi32(raw.q, q, 0xCC), _mm256_blend_epi32(raw.r, r, 0xCC)};
-}
-
-__attribute__((target("avx2"))) inline void Butterfly4(const __m256i* x0, const __m256i* u1, const __m256i* u2,
-                                                       const __m256i* u3, __m256i* y) {
-    const __m256i conj = _mm256_setr_epi32(1, -1, 1, -1, 1, -1, 1, -1);
-    const __m256i s = _mm256_add_epi32(*x0, *u1);
-    const __m256i d = _mm256_sub_epi32(*x0, *u1);
-    const __m256i p = _mm256_add_epi32(*u2, *u3);
-    const __m256i m = _mm256_sign_epi32(_mm256_shuffle_epi32(_mm256_sub_epi32(*u2, *u3), 0xB1), conj);
-    y[0] = _mm256_add_epi32(s, p);
-    y[1] = _mm256_add_epi32(d, m);
-    y[2] = _mm256_sub_epi32(s, p);
-    y[3] = _mm256_sub_epi32(d, m);
-}
-
 __attribute__((target("avx2"))) void FftPass4Span2Avx2(int32_t* data, const int32_t* tw) {
     // j = 1 of span 2 over 512 points: w = e^(-2 pi i / 8), twiddle indices 64, 128, 192.
     int64_t pairs[3];
@@ -395,7 +364,9 @@ __attribute__((target("avx2"))) void FftPass4Span2Avx2(int32_t* data, const int3
     const __m256i w1 = _mm256_set1_epi64x(pairs[0]);
     const __m256i w2 = _mm256_set1_epi64x(pairs[1]);
     const __m256i w3 = _mm256_set1_epi64x(pairs[2]);
-    // Two groups of eight complex values per step; x_k of a group is its values 2k and 2k + 1.
+    // Two groups of eight complex values per step; x_k of a group is its values 2k and 2k + 1,
+    // of j = 0 (64-bit lanes 0 and 2, untwiddled) and j = 1. As in the other passes, each term
+    // is divided by 4 before the sums.
     for (int start = 0; start < 512; start += 16) {
         int32_t* g0 = data + 2 * start;
         int32_t* g1 = g0 + 16;
@@ -405,17 +376,15 @@ __attribute__((target("avx2"))) void FftPass4Span2Avx2(int32_t* data, const int3
                 _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(g0 + 4 * k))),
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(g1 + 4 * k)), 1);
         }
-        const QuarterSplit a = SplitRaw(x[0]);
-        const QuarterSplit b = SplitTwiddled(x[1], w2);
-        const QuarterSplit c = SplitTwiddled(x[2], w1);
-        const QuarterSplit d = SplitTwiddled(x[3], w3);
-        __m256i q[4], r[4];
-        Butterfly4(&a.q, &b.q, &c.q, &d.q, q);
-        Butterfly4(&a.r, &b.r, &c.r, &d.r, r);
+        const __m256i x0 = _mm256_srai_epi32(x[0], 2);
+        const __m256i u1 = _mm256_blend_epi32(_mm256_srai_epi32(x[1], 2), ComplexMul4(x[1], w2), 0xCC);
+        const __m256i u2 = _mm256_blend_epi32(_mm256_srai_epi32(x[2], 2), ComplexMul4(x[2], w1), 0xCC);
+        const __m256i u3 = _mm256_blend_epi32(_mm256_srai_epi32(x[3], 2), ComplexMul4(x[3], w3), 0xCC);
+        __m256i y[4];
+        Butterfly4(x0, u1, u2, u3, y);
         for (int k = 0; k < 4; ++k) {
-            const __m256i y = _mm256_add_epi32(q[k], _mm256_srai_epi32(r[k], 2));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(g0 + 4 * k), _mm256_castsi256_si128(y));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(g1 + 4 * k), _mm256_extracti128_si256(y, 1));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(g0 + 4 * k), _mm256_castsi256_si128(y[k]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(g1 + 4 * k), _mm256_extracti128_si256(y[k], 1));
         }
     }
 }

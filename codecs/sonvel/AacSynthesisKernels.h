@@ -1,7 +1,7 @@
 // Primitives of the decoder's inner loops (dequantisation, the transform's steps, windowing,
 // output rounding) in a plain version and an AVX2 version; a decoder picks one set when it
-// is opened. All but the FFT pass give identical results in both; the vector FFT pass scales its
-// inputs before the sums, so it may differ from the plain pass in the lowest bits.
+// is opened. All but the FFT passes give identical results in both; the vector FFT passes scale
+// their inputs before the sums, so they may differ from the plain pass in the lowest bits.
 #ifndef SONVEL_AACSYNTHESISKERNELS_H
 #define SONVEL_AACSYNTHESISKERNELS_H
 
@@ -30,8 +30,8 @@ struct SynthesisKernels {
     // each the high 32 bits of its 64-bit sum.
     void (*postTwiddle)(const int32_t* z, const int32_t* twiddles, int32_t* data, int size);
     // The radix-4 pass of span 2 over 512 points (the long transform's first one), with
-    // `tw` the transform's twiddle table; the same values as the transform's scalar pass.
-    // Null in the plain set.
+    // `tw` the transform's twiddle table; like fftPass4 it divides the terms by 4 before the
+    // sums. Null in the plain set.
     void (*fftPass4Span2)(int32_t* data, const int32_t* tw);
     // dst[i] = add[i] + high32(x[i] * w[i]); dst may be add.
     void (*windowAdd)(const int32_t* x, const int32_t* w, const int32_t* add, int32_t* dst, int count);
