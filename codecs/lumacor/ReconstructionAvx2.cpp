@@ -198,18 +198,11 @@ LUMACOR_AVX2 inline __m256i RowPass(__m256i x, int row)
     return _mm256_packs_epi32(s, d);
 }
 
-// Per row of the pair: bit 0 set when the first block's row is zero, bit 1 for the second.
-LUMACOR_AVX2 inline uint32_t ZeroHalves(__m256i rows)
-{
-    const uint32_t m = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(rows, _mm256_setzero_si256())));
-    return static_cast<uint32_t>((m & 0xFFFFu) == 0xFFFFu) | (static_cast<uint32_t>((m >> 16) == 0xFFFFu) << 1);
-}
-
 // A zero row in both blocks gives its rounder >> 11: ones for rows 1 and 2, zeros for the
-// others.
-LUMACOR_AVX2 inline __m256i RowPassUnlessZero(__m256i rows, uint32_t zero, int r)
+// others. One test of the whole register decides, without moving a mask out of it.
+LUMACOR_AVX2 inline __m256i RowPassUnlessZero(__m256i rows, int r)
 {
-    if (zero == 3) {
+    if (_mm256_testz_si256(rows, rows)) {
         return (r == 1 || r == 2) ? _mm256_set1_epi16(1) : _mm256_setzero_si256();
     }
     return RowPass(rows, r);
@@ -260,19 +253,19 @@ LUMACOR_AVX2 inline void WriteRowPair(uint8_t* dst0, int32_t stride0, uint8_t* d
 LUMACOR_AVX2 __attribute__((always_inline)) inline void IdctPairRows(const int16_t* blocks, __m256i* y)
 {
     __m256i in[8];
-    uint32_t zero[8];
-    uint32_t allZero = 3;
     for (int r = 0; r < 8; ++r) {
         in[r] = LoadRowPair(blocks, r);
-        zero[r] = ZeroHalves(in[r]);
-        if (r > 0) {
-            allZero &= zero[r];
-        }
     }
+    // Everything but the DC values, gathered in one register, says which blocks are DC-only.
+    const __m256i notDc = _mm256_set_epi16(-1, -1, -1, -1, -1, -1, -1, 0, -1, -1, -1, -1, -1, -1, -1, 0);
+    const __m256i rest =
+        _mm256_or_si256(_mm256_or_si256(_mm256_or_si256(_mm256_and_si256(in[0], notDc), in[1]),
+                                        _mm256_or_si256(in[2], in[3])),
+                        _mm256_or_si256(_mm256_or_si256(in[4], in[5]), _mm256_or_si256(in[6], in[7])));
+    const bool dcOnlyA = _mm256_testz_si256(rest, _mm256_set_epi64x(0, 0, -1, -1)) != 0;
+    const bool dcOnlyB = _mm256_testz_si256(rest, _mm256_set_epi64x(-1, -1, 0, 0)) != 0;
     const int16_t* a = blocks;
     const int16_t* b = blocks + 64;
-    const bool dcOnlyA = (allZero & 1) != 0 && (a[1] | a[2] | a[3] | a[4] | a[5] | a[6] | a[7]) == 0;
-    const bool dcOnlyB = (allZero & 2) != 0 && (b[1] | b[2] | b[3] | b[4] | b[5] | b[6] | b[7]) == 0;
     if (dcOnlyA && dcOnlyB) {
         const DcOnlyRows rowsA = DcOnly(a[0]);
         const DcOnlyRows rowsB = DcOnly(b[0]);
@@ -282,13 +275,13 @@ LUMACOR_AVX2 __attribute__((always_inline)) inline void IdctPairRows(const int16
         return;
     }
     const __m256i x0 = RowPass(in[0], 0);
-    const __m256i x1 = RowPassUnlessZero(in[1], zero[1], 1);
-    const __m256i x2 = RowPassUnlessZero(in[2], zero[2], 2);
-    const __m256i x3 = RowPassUnlessZero(in[3], zero[3], 3);
-    const __m256i x4 = RowPassUnlessZero(in[4], zero[4], 4);
-    const __m256i x5 = RowPassUnlessZero(in[5], zero[5], 5);
-    const __m256i x6 = RowPassUnlessZero(in[6], zero[6], 6);
-    const __m256i x7 = RowPassUnlessZero(in[7], zero[7], 7);
+    const __m256i x1 = RowPassUnlessZero(in[1], 1);
+    const __m256i x2 = RowPassUnlessZero(in[2], 2);
+    const __m256i x3 = RowPassUnlessZero(in[3], 3);
+    const __m256i x4 = RowPassUnlessZero(in[4], 4);
+    const __m256i x5 = RowPassUnlessZero(in[5], 5);
+    const __m256i x6 = RowPassUnlessZero(in[6], 6);
+    const __m256i x7 = RowPassUnlessZero(in[7], 7);
 
     const __m256i tan1 = _mm256_set1_epi16(13036);
     const __m256i tan2 = _mm256_set1_epi16(27146);
