@@ -161,6 +161,18 @@ void Predict(uint8_t* dst, const uint8_t* refOrigin, const PlaneWindow& w, int32
     }
 }
 
+// Both chroma blocks of a macroblock at (bx, by) displaced by `mv`, placed as Predict
+// places an 8 x 8 block; the two planes share the window.
+void PredictChroma(uint8_t* dstU, uint8_t* dstV, const uint8_t* refU, const uint8_t* refV, const PlaneWindow& w,
+                   int32_t bx, int32_t by, MotionVector mv, int32_t rounding)
+{
+    const int32_t ix = Clamp(bx + (mv.x >> 1), -w.leftBorder, w.width + w.rightBorder - 9);
+    const int32_t iy = Clamp(by + (mv.y >> 1), -w.border, w.height + w.border - 9);
+    const ptrdiff_t from = static_cast<ptrdiff_t>(iy) * w.pitch + ix;
+    g_reconstruction.predictTwo8x8[(mv.x & 1) | ((mv.y & 1) << 1)](dstU, dstV, refU + from, refV + from, w.pitch,
+                                                                    rounding);
+}
+
 // Asks the caches for the `size` x `size` area (plus the half-sample column and row) that a
 // prediction at (bx, by) with `mv` reads, placed as Predict places it. Only a hint: nothing
 // is read, and a wrong guess costs a few cache lines.
@@ -478,8 +490,8 @@ void CDecoder::PredictFrame(const MacroblockInfo& mb, int32_t x, int32_t y, int3
         cv.y = ChromaFromLuma(mb.mvs[0].y);
     }
     const ptrdiff_t at = static_cast<ptrdiff_t>(8 * y) * c + 8 * x;
-    Predict(m_current.u + at, m_reference.u, chroma, 8 * x, 8 * y, cv, 8, rounding);
-    Predict(m_current.v + at, m_reference.v, chroma, 8 * x, 8 * y, cv, 8, rounding);
+    PredictChroma(m_current.u + at, m_current.v + at, m_reference.u, m_reference.v, chroma, 8 * x, 8 * y, cv,
+                  rounding);
 }
 
 void CDecoder::PredictFields(const MacroblockInfo& mb, int32_t x, int32_t y, int32_t rounding)

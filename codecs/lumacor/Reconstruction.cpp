@@ -301,6 +301,10 @@ void FillPlainPrimitives(ReconstructionTable& table)
     table.halfpelH8x8 = HalfpelH8x8Plain;
     table.halfpelV8x8 = HalfpelV8x8Plain;
     table.halfpelHV8x8 = HalfpelHV8x8Plain;
+    table.predictTwo8x8[0] = CopyTwo<CopyBlock8x8Plain>;
+    table.predictTwo8x8[1] = HalfpelTwo<HalfpelH8x8Plain>;
+    table.predictTwo8x8[2] = HalfpelTwo<HalfpelV8x8Plain>;
+    table.predictTwo8x8[3] = HalfpelTwo<HalfpelHV8x8Plain>;
     table.halfpelH8x4 = HalfpelH8x4Plain;
     table.halfpelV8x4 = HalfpelV8x4Plain;
     table.halfpelHV8x4 = HalfpelHV8x4Plain;

@@ -20,6 +20,10 @@ using BlockWriteFn = void (*)(uint8_t* dst, const int16_t* src, int32_t stride);
 using IdctPairWriteFn = void (*)(int16_t* blocks, uint8_t* dst0, int32_t stride0, uint8_t* dst1, int32_t stride1);
 using BlockCopyFn = void (*)(uint8_t* dst, const uint8_t* src, int32_t stride);
 using HalfpelFn = void (*)(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t rounding);
+// The same 8 x 8 prediction in two planes of one stride (the chroma planes): dst0 from
+// src0 and dst1 from src1.
+using PredictTwoFn = void (*)(uint8_t* dst0, uint8_t* dst1, const uint8_t* src0, const uint8_t* src1, int32_t stride,
+                              int32_t rounding);
 using ColourConvertFn = void (*)(uint8_t* dst, int32_t dstStride, const uint8_t* y, const uint8_t* u,
                                  const uint8_t* v, int32_t yStride, int32_t cStride, int32_t width,
                                  int32_t height);
@@ -46,6 +50,9 @@ struct ReconstructionTable {
     HalfpelFn halfpelH16x16 = nullptr;
     HalfpelFn halfpelV16x16 = nullptr;
     HalfpelFn halfpelHV16x16 = nullptr;
+    // Both chroma blocks of a macroblock in one call, indexed by the vector's half samples
+    // (bit 0 horizontal, bit 1 vertical): copy, H, V, HV, each as the 8 x 8 entry does.
+    PredictTwoFn predictTwo8x8[4] = {nullptr, nullptr, nullptr, nullptr};
     // The residual blocks of one macroblock go through the transform two at a time, which
     // fills the wider registers of the vector sets.
     IdctPairFn idct8x8Pair = nullptr;
@@ -116,6 +123,21 @@ void IdctPairThen(int16_t* blocks, uint8_t* dst0, int32_t stride0, uint8_t* dst1
     Pair(blocks);
     Put(dst0, blocks, stride0);
     Put(dst1, blocks + 64, stride1);
+}
+// The two-plane predictions of the sets that have none of their own: the one-plane
+// primitive on each plane.
+template <void (*Copy)(uint8_t*, const uint8_t*, int32_t)>
+void CopyTwo(uint8_t* dst0, uint8_t* dst1, const uint8_t* src0, const uint8_t* src1, int32_t stride, int32_t)
+{
+    Copy(dst0, src0, stride);
+    Copy(dst1, src1, stride);
+}
+template <void (*Halfpel)(uint8_t*, const uint8_t*, int32_t, int32_t)>
+void HalfpelTwo(uint8_t* dst0, uint8_t* dst1, const uint8_t* src0, const uint8_t* src1, int32_t stride,
+                int32_t rounding)
+{
+    Halfpel(dst0, src0, stride, rounding);
+    Halfpel(dst1, src1, stride, rounding);
 }
 void CopyBlock8x8Plain(uint8_t* dst, const uint8_t* src, int32_t stride);
 void CopyBlock8x4Plain(uint8_t* dst, const uint8_t* src, int32_t stride);

@@ -160,6 +160,80 @@ LUMACOR_AVX2 void HalfpelHV8x8Avx2(uint8_t* dst, const uint8_t* src, int32_t str
     }
 }
 
+// The same eight bytes of two planes side by side: the first plane's in the low half.
+LUMACOR_AVX2 inline __m128i LoadTwo8(const uint8_t* p0, const uint8_t* p1, ptrdiff_t at)
+{
+    return _mm_unpacklo_epi64(Load8(p0 + at), Load8(p1 + at));
+}
+
+LUMACOR_AVX2 inline void StoreTwo8(uint8_t* p0, uint8_t* p1, ptrdiff_t at, __m128i v)
+{
+    Store8(p0 + at, v);
+    _mm_storeh_pd(reinterpret_cast<double*>(p1 + at), _mm_castsi128_pd(v));
+}
+
+// Average for one 16-byte register.
+LUMACOR_AVX2 inline __m128i Average16(__m128i a, __m128i b, int32_t rounding)
+{
+    const __m128i up = _mm_avg_epu8(a, b);
+    if (rounding == 0) {
+        return up;
+    }
+    return _mm_sub_epi8(up, _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1)));
+}
+
+// The chroma pair: each row of the two planes fills one register, so one pass does both.
+LUMACOR_AVX2 void CopyTwo8x8Avx2(uint8_t* dst0, uint8_t* dst1, const uint8_t* src0, const uint8_t* src1,
+                                 int32_t stride, int32_t)
+{
+    for (int y = 0; y < 8; ++y) {
+        const ptrdiff_t at = static_cast<ptrdiff_t>(y) * stride;
+        Store8(dst0 + at, Load8(src0 + at));
+        Store8(dst1 + at, Load8(src1 + at));
+    }
+}
+
+LUMACOR_AVX2 void HalfpelHTwo8x8Avx2(uint8_t* dst0, uint8_t* dst1, const uint8_t* src0, const uint8_t* src1,
+                                     int32_t stride, int32_t rounding)
+{
+    for (int y = 0; y < 8; ++y) {
+        const ptrdiff_t at = static_cast<ptrdiff_t>(y) * stride;
+        StoreTwo8(dst0, dst1, at, Average16(LoadTwo8(src0, src1, at), LoadTwo8(src0, src1, at + 1), rounding));
+    }
+}
+
+LUMACOR_AVX2 void HalfpelVTwo8x8Avx2(uint8_t* dst0, uint8_t* dst1, const uint8_t* src0, const uint8_t* src1,
+                                     int32_t stride, int32_t rounding)
+{
+    __m128i above = LoadTwo8(src0, src1, 0);
+    for (int y = 0; y < 8; ++y) {
+        const ptrdiff_t at = static_cast<ptrdiff_t>(y) * stride;
+        const __m128i below = LoadTwo8(src0, src1, at + stride);
+        StoreTwo8(dst0, dst1, at, Average16(above, below, rounding));
+        above = below;
+    }
+}
+
+LUMACOR_AVX2 inline __m256i PairSumsTwo8(const uint8_t* src0, const uint8_t* src1, ptrdiff_t at)
+{
+    return _mm256_add_epi16(_mm256_cvtepu8_epi16(LoadTwo8(src0, src1, at)),
+                            _mm256_cvtepu8_epi16(LoadTwo8(src0, src1, at + 1)));
+}
+
+LUMACOR_AVX2 void HalfpelHVTwo8x8Avx2(uint8_t* dst0, uint8_t* dst1, const uint8_t* src0, const uint8_t* src1,
+                                      int32_t stride, int32_t rounding)
+{
+    const __m256i r = _mm256_set1_epi16(static_cast<int16_t>(2 - rounding));
+    __m256i above = PairSumsTwo8(src0, src1, 0);
+    for (int y = 0; y < 8; ++y) {
+        const ptrdiff_t at = static_cast<ptrdiff_t>(y) * stride;
+        const __m256i below = PairSumsTwo8(src0, src1, at + stride);
+        const __m256i sum = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(above, below), r), 2);
+        StoreTwo8(dst0, dst1, at, _mm_packus_epi16(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1)));
+        above = below;
+    }
+}
+
 // Row r of two blocks, the first block in the low half, the second in the high half.
 LUMACOR_AVX2 inline __m256i LoadRowPair(const int16_t* blocks, int r)
 {
@@ -380,6 +454,10 @@ bool FillAvx2Primitives(ReconstructionTable& table)
     table.idct8x8Pair = IdctPairAvx2;
     table.idctPairStore = IdctPairStoreAvx2;
     table.idctPairAdd = IdctPairAddAvx2;
+    table.predictTwo8x8[0] = CopyTwo8x8Avx2;
+    table.predictTwo8x8[1] = HalfpelHTwo8x8Avx2;
+    table.predictTwo8x8[2] = HalfpelVTwo8x8Avx2;
+    table.predictTwo8x8[3] = HalfpelHVTwo8x8Avx2;
     return true;
 }
 

@@ -384,6 +384,10 @@ bool FillSse2Primitives(ReconstructionTable& table)
     table.halfpelH8x8 = HalfpelH8x8Sse2;
     table.halfpelV8x8 = HalfpelV8x8Sse2;
     table.halfpelHV8x8 = HalfpelHV8x8Sse2;
+    table.predictTwo8x8[0] = CopyTwo<CopyBlock8x8Sse2>;
+    table.predictTwo8x8[1] = HalfpelTwo<HalfpelH8x8Sse2>;
+    table.predictTwo8x8[2] = HalfpelTwo<HalfpelV8x8Sse2>;
+    table.predictTwo8x8[3] = HalfpelTwo<HalfpelHV8x8Sse2>;
     table.copyBlock16x16 = CopyBlock16x16Sse2;
     table.halfpelH16x16 = HalfpelH16x16Sse2;
     table.halfpelV16x16 = HalfpelV16x16Sse2;

@@ -371,6 +371,26 @@ TEST_P(Primitives, PixelVariantsAgreeForBothRoundings)
                 (m_set.*member)(b.data() + 1, source.data() + 3, stride, r);
                 ASSERT_EQ(a, b);
             }
+            // Both chroma planes in one call, each as the plain one-plane entry predicts it;
+            // the planes' contents differ so that a swap or a mix shows.
+            for (int kind = 0; kind < 4; ++kind) {
+                std::vector<uint8_t> want(2 * stride * 20, 0);
+                std::vector<uint8_t> got(2 * stride * 20, 0);
+                const size_t second = stride * 20;
+                const uint8_t* u = source.data() + 3;
+                const uint8_t* v = source.data() + stride + 5;
+                if (kind == 0) {
+                    m_plain.copyBlock8x8(want.data() + 1, u, stride);
+                    m_plain.copyBlock8x8(want.data() + second + 1, v, stride);
+                } else {
+                    const HalfpelFn one = kind == 1 ? m_plain.halfpelH8x8
+                                                    : (kind == 2 ? m_plain.halfpelV8x8 : m_plain.halfpelHV8x8);
+                    one(want.data() + 1, u, stride, r);
+                    one(want.data() + second + 1, v, stride, r);
+                }
+                m_set.predictTwo8x8[kind](got.data() + 1, got.data() + second + 1, u, v, stride, r);
+                ASSERT_EQ(want, got) << "kind " << kind << " rounding " << r;
+            }
         }
         Block residual{};
         for (int16_t& v : residual.v) {
