@@ -326,16 +326,15 @@ LUMACOR_AVX2 inline void WriteRowPair(uint8_t* dst0, int32_t stride0, uint8_t* d
 // Inlined into each output form, so that the rows stay in registers.
 LUMACOR_AVX2 __attribute__((always_inline)) inline void IdctPairRows(const int16_t* blocks, __m256i* y)
 {
-    __m256i in[8];
-    for (int r = 0; r < 8; ++r) {
-        in[r] = LoadRowPair(blocks, r);
-    }
+    // The rows are loaded where they are used, twice over: loads from the first-level cache
+    // cost less than keeping eight registers of rows, which would go to the stack.
     // Everything but the DC values, gathered in one register, says which blocks are DC-only.
     const __m256i notDc = _mm256_set_epi16(-1, -1, -1, -1, -1, -1, -1, 0, -1, -1, -1, -1, -1, -1, -1, 0);
-    const __m256i rest =
-        _mm256_or_si256(_mm256_or_si256(_mm256_or_si256(_mm256_and_si256(in[0], notDc), in[1]),
-                                        _mm256_or_si256(in[2], in[3])),
-                        _mm256_or_si256(_mm256_or_si256(in[4], in[5]), _mm256_or_si256(in[6], in[7])));
+    const __m256i rest = _mm256_or_si256(
+        _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(LoadRowPair(blocks, 0), notDc), LoadRowPair(blocks, 1)),
+                        _mm256_or_si256(LoadRowPair(blocks, 2), LoadRowPair(blocks, 3))),
+        _mm256_or_si256(_mm256_or_si256(LoadRowPair(blocks, 4), LoadRowPair(blocks, 5)),
+                        _mm256_or_si256(LoadRowPair(blocks, 6), LoadRowPair(blocks, 7))));
     const bool dcOnlyA = _mm256_testz_si256(rest, _mm256_set_epi64x(0, 0, -1, -1)) != 0;
     const bool dcOnlyB = _mm256_testz_si256(rest, _mm256_set_epi64x(-1, -1, 0, 0)) != 0;
     const int16_t* a = blocks;
@@ -348,14 +347,14 @@ LUMACOR_AVX2 __attribute__((always_inline)) inline void IdctPairRows(const int16
         }
         return;
     }
-    const __m256i x0 = RowPass(in[0], 0);
-    const __m256i x1 = RowPassUnlessZero(in[1], 1);
-    const __m256i x2 = RowPassUnlessZero(in[2], 2);
-    const __m256i x3 = RowPassUnlessZero(in[3], 3);
-    const __m256i x4 = RowPassUnlessZero(in[4], 4);
-    const __m256i x5 = RowPassUnlessZero(in[5], 5);
-    const __m256i x6 = RowPassUnlessZero(in[6], 6);
-    const __m256i x7 = RowPassUnlessZero(in[7], 7);
+    const __m256i x0 = RowPass(LoadRowPair(blocks, 0), 0);
+    const __m256i x1 = RowPassUnlessZero(LoadRowPair(blocks, 1), 1);
+    const __m256i x2 = RowPassUnlessZero(LoadRowPair(blocks, 2), 2);
+    const __m256i x3 = RowPassUnlessZero(LoadRowPair(blocks, 3), 3);
+    const __m256i x4 = RowPassUnlessZero(LoadRowPair(blocks, 4), 4);
+    const __m256i x5 = RowPassUnlessZero(LoadRowPair(blocks, 5), 5);
+    const __m256i x6 = RowPassUnlessZero(LoadRowPair(blocks, 6), 6);
+    const __m256i x7 = RowPassUnlessZero(LoadRowPair(blocks, 7), 7);
 
     const __m256i tan1 = _mm256_set1_epi16(13036);
     const __m256i tan2 = _mm256_set1_epi16(27146);
