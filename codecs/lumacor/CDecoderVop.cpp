@@ -252,7 +252,7 @@ bool CDecoder::ReadVideoPacketHeader(CBitReader& reader, int32_t extraBits, int3
     return true;
 }
 
-uint8_t* CDecoder::BlockDestination(int32_t block, int32_t x, int32_t y, bool fieldDct, int32_t* stride) const
+inline uint8_t* CDecoder::BlockDestination(int32_t block, int32_t x, int32_t y, bool fieldDct, int32_t* stride) const
 {
     if (block >= 4) {
         *stride = m_current.uStride;
@@ -344,9 +344,15 @@ int32_t CDecoder::DecodeIVop(CBitReader& reader, const VopParameters& vop)
     const int32_t count = m_mbWidth * m_mbHeight;
     int32_t quant = vop.quant;
     int32_t bound = 0;
+    // The position follows the index without a division per macroblock; a packet header
+    // sets both anew.
+    int32_t x = -1;
+    int32_t y = 0;
     for (int32_t index = 0; index < count; ++index) {
-        int32_t x = index % m_mbWidth;
-        int32_t y = index / m_mbWidth;
+        if (++x == m_mbWidth) {
+            x = 0;
+            ++y;
+        }
         if (reader.BytePosition() > reader.Length()) {
             std::printf("Iframe stream of macroblock(%d,%d) finished\n", x, y);
             return -1;
@@ -573,9 +579,15 @@ int32_t CDecoder::DecodePVop(CBitReader& reader, const VopParameters& vop)
     const int32_t fcode = vop.fcodeForward < 1 ? 1 : vop.fcodeForward;
     int32_t quant = vop.quant;
     int32_t bound = 0;
+    // The position follows the index without a division per macroblock; a packet header
+    // sets both anew.
+    int32_t x = -1;
+    int32_t y = 0;
     for (int32_t index = 0; index < count; ++index) {
-        int32_t x = index % m_mbWidth;
-        int32_t y = index / m_mbWidth;
+        if (++x == m_mbWidth) {
+            x = 0;
+            ++y;
+        }
         if (reader.BytePosition() > reader.Length()) {
             std::printf("Pframe stream of macroblock(%d,%d) finished\n", x, y);
             return -1;
