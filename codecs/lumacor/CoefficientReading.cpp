@@ -426,34 +426,31 @@ inline void InterBlockH263(CBitReader& r, CBitReader& reader, int16_t* block, co
         // sign is applied without a branch and nothing needs limiting.
         const uint32_t bits = r.PeekBits(32);
         const SignedEntry s = g_signedCoefficients[0][bits >> (32 - kSignedBits)];
-        if (s.level != 0) {
-            Skip<Inside>(r, s.length);
-            const int32_t sign = -static_cast<int32_t>(s.level < 0);
-            p += s.run;
+        if (s.level != 0 || (bits >> 25) != 3) {
+            int32_t level = s.level;
+            int32_t run = s.run;
+            bool last = s.last != 0;
+            if (level != 0) {
+                Skip<Inside>(r, s.length);
+            } else {
+                const TableEntry e = g_coefficients[0][bits >> 20];
+                if (e.level == 0) {
+                    return;
+                }
+                const bool negative = ((bits >> (31 - e.length)) & 1u) != 0;
+                Skip<Inside>(r, e.length + 1);
+                level = negative ? -e.level : e.level;
+                run = e.run;
+                last = e.last != 0;
+            }
+            const int32_t sign = -static_cast<int32_t>(level < 0);
+            p += run;
             if (p > 63) {
                 return;
             }
-            block[scan[p]] = static_cast<int16_t>(q2 * s.level + ((qa ^ sign) - sign));
+            block[scan[p]] = static_cast<int16_t>(q2 * level + ((qa ^ sign) - sign));
             ++p;
-            if (s.last) {
-                return;
-            }
-            continue;
-        }
-        if ((bits >> 25) != 3) {
-            const TableEntry e = g_coefficients[0][bits >> 20];
-            if (e.level == 0) {
-                return;
-            }
-            const int32_t sign = -static_cast<int32_t>((bits >> (31 - e.length)) & 1u);
-            Skip<Inside>(r, e.length + 1);
-            p += e.run;
-            if (p > 63) {
-                return;
-            }
-            block[scan[p]] = static_cast<int16_t>(((q2 * e.level + qa) ^ sign) - sign);
-            ++p;
-            if (e.last) {
+            if (last) {
                 return;
             }
             continue;
