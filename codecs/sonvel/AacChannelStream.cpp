@@ -80,19 +80,26 @@ void ReadScaleFactorBands(CAacBitReader& br, ChannelData& c, int globalGain) {
     }
 }
 
-// The readers below work on a copy of the bit reader, kept in registers through their
-// loops; the caller's reader lives in memory, and each read would wait on reloading it.
-int32_t ReadSectionData(CAacBitReader& br, ChannelData& c) {
+// Runs `read` on a copy of the bit reader, which the compiler keeps in registers through
+// the loops: the caller's reader lives in memory, where stores to the channel's arrays could
+// alias its fields, and each read would wait on reloading the bit cache.
+template <typename Read>
+__attribute__((always_inline)) inline auto OnLocalReader(CAacBitReader& br, Read read) {
     CAacBitReader local = br;
-    const int32_t r = ReadSectionBands(local, c);
+    const auto r = read(local);
     br = local;
     return r;
 }
 
+int32_t ReadSectionData(CAacBitReader& br, ChannelData& c) {
+    return OnLocalReader(br, [&](CAacBitReader& local) { return ReadSectionBands(local, c); });
+}
+
 void ReadScaleFactors(CAacBitReader& br, ChannelData& c, int globalGain) {
-    CAacBitReader local = br;
-    ReadScaleFactorBands(local, c, globalGain);
-    br = local;
+    OnLocalReader(br, [&](CAacBitReader& local) {
+        ReadScaleFactorBands(local, c, globalGain);
+        return kFrameOk;
+    });
 }
 
 int32_t ReadPulseData(CAacBitReader& br, ChannelData& c, int sfIndex) {
@@ -441,14 +448,11 @@ __attribute__((always_inline)) inline int32_t ReadSpectralBands(CAacBitReader& b
     return kFrameOk;
 }
 
-// Works on a copy of the reader: stores to the coefficients could otherwise alias its
-// fields, which would make the compiler keep the bit cache in memory through the loops.
 // Every value is written, the bands without codewords as zeros, rather than clearing the
 // whole spectrum first.
 int32_t ReadSpectralData(CAacBitReader& br, ChannelData& c, int sfIndex) {
-    CAacBitReader local = br;
-    const int32_t r = ReadSpectralBands(local, c, sfIndex);
-    br = local;
+    const int32_t r =
+        OnLocalReader(br, [&](CAacBitReader& local) { return ReadSpectralBands(local, c, sfIndex); });
     // A broken element leaves no half-read spectrum behind.
     if (r != kFrameOk) memset(c.coef, 0, sizeof(c.coef));
     return r;
