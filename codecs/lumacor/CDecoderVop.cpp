@@ -98,18 +98,24 @@ PlaneWindow FrameWindow(int32_t pitch, int32_t width, int32_t height, int32_t bo
     return {pitch, width, height, border, Clamp(pitch - border - width, 0, border), border};
 }
 
+// Where a `columns` x `rows` prediction at (bx, by) displaced by the half-sample vector
+// `mv` reads, as an offset from the plane's origin. A source beyond the replicated border
+// is moved back into it: every pixel out there equals the nearest edge pixel, so the
+// result is unchanged.
+ptrdiff_t SourceOffset(const PlaneWindow& w, int32_t bx, int32_t by, MotionVector mv, int32_t columns, int32_t rows)
+{
+    const int32_t ix = Clamp(bx + (mv.x >> 1), -w.leftBorder, w.width + w.rightBorder - (columns + 1));
+    const int32_t iy = Clamp(by + (mv.y >> 1), -w.border, w.height + w.border - (rows + 1));
+    return static_cast<ptrdiff_t>(iy) * w.pitch + ix;
+}
+
 // Fetches a block of `rows` rows (8 wide, or 16 x 16) at (bx, by) displaced by a
-// half-sample vector. A source beyond the replicated border is moved back into
-// it: every pixel out there equals the nearest edge pixel, so the result is
-// unchanged.
+// half-sample vector.
 void Predict(uint8_t* dst, const uint8_t* refOrigin, const PlaneWindow& w, int32_t bx, int32_t by,
              MotionVector mv, int32_t rows, int32_t rounding)
 {
     const ReconstructionTable& rt = g_reconstruction;
-    const int32_t columns = rows == 16 ? 16 : 8;
-    const int32_t ix = Clamp(bx + (mv.x >> 1), -w.leftBorder, w.width + w.rightBorder - (columns + 1));
-    const int32_t iy = Clamp(by + (mv.y >> 1), -w.border, w.height + w.border - (rows + 1));
-    const uint8_t* src = refOrigin + static_cast<ptrdiff_t>(iy) * w.pitch + ix;
+    const uint8_t* src = refOrigin + SourceOffset(w, bx, by, mv, rows == 16 ? 16 : 8, rows);
     const int32_t kind = ((mv.x & 1) != 0 ? 1 : 0) | ((mv.y & 1) != 0 ? 2 : 0);
     if (rows == 16) {
         switch (kind) {
@@ -166,9 +172,7 @@ void Predict(uint8_t* dst, const uint8_t* refOrigin, const PlaneWindow& w, int32
 void PredictChroma(uint8_t* dstU, uint8_t* dstV, const uint8_t* refU, const uint8_t* refV, const PlaneWindow& w,
                    int32_t bx, int32_t by, MotionVector mv, int32_t rounding)
 {
-    const int32_t ix = Clamp(bx + (mv.x >> 1), -w.leftBorder, w.width + w.rightBorder - 9);
-    const int32_t iy = Clamp(by + (mv.y >> 1), -w.border, w.height + w.border - 9);
-    const ptrdiff_t from = static_cast<ptrdiff_t>(iy) * w.pitch + ix;
+    const ptrdiff_t from = SourceOffset(w, bx, by, mv, 8, 8);
     g_reconstruction.predictTwo8x8[(mv.x & 1) | ((mv.y & 1) << 1)](dstU, dstV, refU + from, refV + from, w.pitch,
                                                                     rounding);
 }
@@ -179,9 +183,7 @@ void PredictChroma(uint8_t* dstU, uint8_t* dstV, const uint8_t* refU, const uint
 void PrefetchArea(const uint8_t* refOrigin, const PlaneWindow& w, int32_t bx, int32_t by, MotionVector mv,
                   int32_t size)
 {
-    const int32_t ix = Clamp(bx + (mv.x >> 1), -w.leftBorder, w.width + w.rightBorder - (size + 1));
-    const int32_t iy = Clamp(by + (mv.y >> 1), -w.border, w.height + w.border - (size + 1));
-    const uint8_t* src = refOrigin + static_cast<ptrdiff_t>(iy) * w.pitch + ix;
+    const uint8_t* src = refOrigin + SourceOffset(w, bx, by, mv, size, size);
     for (int32_t row = 0; row <= size; ++row, src += w.pitch) {
         __builtin_prefetch(src);
         __builtin_prefetch(src + size);
