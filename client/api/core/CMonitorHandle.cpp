@@ -151,6 +151,17 @@ bool IsEmpty(const char* text)
     return text == nullptr || text[0] == '\0';
 }
 
+// True when the open `playId` was asked for after the one numbered `stopped`. Play ids count
+// 1 … INT32_MAX and start again at 1, so the later of two is the one less than half the range
+// ahead; 0 is a window no open of this handle numbered, older than any.
+bool OpenedAfter(int32_t playId, int32_t stopped)
+{
+    if (playId == 0)
+        return false;
+    const uint32_t ahead = (static_cast<uint32_t>(playId) - static_cast<uint32_t>(stopped)) & 0x7fffffffu;
+    return ahead != 0 && ahead < 0x40000000u;
+}
+
 } // namespace
 
 // ---- life cycle
@@ -217,6 +228,9 @@ void CMonitorHandle::StartPreview(int deviceId, int channel, int wndNo, int stre
         return;
     if (stopFirst && wnd->GetPlayState() == 1)
         StopPreviewByWnd(wndNo, false);
+    // Each open has its own play id: the answer to a stop asked before it leaves it alone,
+    // even when it shows the same channel.
+    const int32_t playId = NextMessageKey(m_playIds);
     wnd->Update([&](CPlayWindow::Binding& b) {
         b.DeviceId = deviceId;
         b.Channel = channel;
@@ -224,6 +238,7 @@ void CMonitorHandle::StartPreview(int deviceId, int channel, int wndNo, int stre
         b.Status = 1;
         b.PlayState = 1;
         b.Bound = bound;
+        b.PlayId = playId;
     });
     ModuleMessage msg = NewMessage(NOTE_OPEN_VIDEO, MSG_NOTIFY, deviceId, channel);
     msg.SetInt(Slot::Stream, stream);
@@ -271,16 +286,19 @@ void CMonitorHandle::StopPreviewByChannel(int deviceId, int channel)
     CMessageHub* hub = Hub();
     if (!hub)
         return;
+    // The stop carries the newest play id showing the channel now: its answer frees these
+    // windows and none the channel is opened in afterwards.
     bool found = false;
     int32_t playId = 0;
     auto look = [&](const CPlayWindow* wnd) {
         if (!wnd)
             return;
         const CPlayWindow::Binding b = wnd->GetBinding();
-        if (b.DeviceId == deviceId && b.Channel == channel) {
-            found = true;
+        if (b.DeviceId != deviceId || b.Channel != channel)
+            return;
+        if (!found || OpenedAfter(b.PlayId, playId))
             playId = b.PlayId;
-        }
+        found = true;
     };
     for (int n = 0; n < CMessageHub::kLiveWindowCount; ++n)
         look(hub->GetPlayWindow(n));
@@ -708,15 +726,21 @@ void CMonitorHandle::OnWindowsOfChannelStopped(const ModuleMessage& request)
         return;
     const int deviceId = request.GetInt(Slot::Device);
     const int channel = request.GetInt(Slot::Channel);
+    const int32_t stopped = request.GetInt(MonitorSlot::PlayId);
     auto stop = [&](CPlayWindow* wnd, int number) {
         if (!wnd)
             return;
-        const CPlayWindow::Binding b = wnd->GetBinding();
-        if (b.DeviceId != deviceId || b.Channel != channel)
-            return;
         // The window is free before anyone hears of it: a caller that opens it again from the
         // event keeps what it opened, and a reader after the event never sees the old binding.
-        wnd->Reset();
+        // A window the channel was opened in after the stop was asked plays on.
+        const bool freed = wnd->Update([&](CPlayWindow::Binding& b) {
+            if (b.DeviceId != deviceId || b.Channel != channel || OpenedAfter(b.PlayId, stopped))
+                return false;
+            b = CPlayWindow::Binding{};
+            return true;
+        });
+        if (!freed)
+            return;
         RaiseEvent(PELK_EVENT_VIDEO_CLOSED, deviceId, channel, number, 0, 0);
         RaiseEvent(PELK_EVENT_WINDOW_STOPPED, deviceId, channel, number, 0, 0);
     };
@@ -731,15 +755,12 @@ int CMonitorHandle::OnReply(const ModuleMessage& request, const ModuleMessage& r
     CClientContext* context = CClientContext::Existing();
     const int deviceId = request.GetInt(Slot::Device);
     const int channel = request.GetInt(Slot::Channel);
-    auto channelClosed = [&] {
-        int open = 0;
-        int stream = 0;
-        return !context || !context->GetChannelOpenState(ChannelKey(deviceId, channel), open, stream) || open == 0;
-    };
+    // A stop's answer is about what the stop named, whatever happened since: the channel may
+    // already be open again (the module opens it right after the stop), and asking whether it
+    // is open would keep the stopped windows bound and silent. The play ids tell the windows
+    // the stop meant from those opened after it.
     switch (request.code) {
     case REQ_CLOSE_WINDOW_VIDEO: {
-        if (!channelClosed())
-            break;
         const int window = request.GetInt(MonitorSlot::Window);
         if (CPlayWindow* wnd = LiveWindow(window)) {
             const int playId = request.GetInt(MonitorSlot::PlayId);
@@ -754,7 +775,7 @@ int CMonitorHandle::OnReply(const ModuleMessage& request, const ModuleMessage& r
     }
     case REQ_CLOSE_CAMERA_VIDEO: {
         Pelk_DeviceInfo device;
-        if (context && context->GetDeviceInfo(deviceId, device) && channelClosed())
+        if (context && context->GetDeviceInfo(deviceId, device))
             OnWindowsOfChannelStopped(request);
         break;
     }

@@ -124,6 +124,9 @@ private:
     QMutex m_parkMutex;
     std::map<int32_t, ModuleMessage> m_parked;
     std::atomic<uint32_t> m_parkKey{0};
+    // Numbers each live open (the window's PlayId), so a stop's answer can tell the windows
+    // it stopped from those opened after it.
+    std::atomic<uint32_t> m_playIds{0};
     // The tour runner is stopped before anything else of the handle goes.
     std::unique_ptr<CMonitorProcess> m_tourThread;
 };

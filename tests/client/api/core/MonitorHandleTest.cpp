@@ -26,6 +26,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -49,14 +50,30 @@ protected:
         LibraryTest::SetUp();
         CMonitorHandle::Register();
         for (int32_t id : {MODULE_MONITOR, MODULE_LOGIN, MODULE_CONFIGURE, MODULE_DEVCTRL}) {
-            AddModule(id, [this](FakeModule& m) {
+            AddModule(id, [this, id](FakeModule& m) {
                 m.onRequest = [this](FakeModule& self, const ModuleMessage& req) {
                     auto answer = m_answers.find(req.code);
                     if (answer == m_answers.end())
                         return 0;
                     ModuleMessage reply;
                     CProcessBase::MakeReply(req, reply, answer->second);
+                    if (m_answerAfterOpen.count(req.code) != 0) {
+                        m_heldReplies.push_back(reply);
+                        return 0;
+                    }
                     self.PostMsg(reply);
+                    return 0;
+                };
+                if (id != MODULE_MONITOR)
+                    return;
+                m.onNotify = [this](FakeModule& self, const ModuleMessage& msg) {
+                    if (msg.code != NOTE_OPEN_VIDEO || m_heldReplies.empty())
+                        return 0;
+                    if (m_onOpen)
+                        m_onOpen(msg);
+                    for (ModuleMessage& reply : m_heldReplies)
+                        self.PostMsg(reply);
+                    m_heldReplies.clear();
                     return 0;
                 };
             });
@@ -161,6 +178,11 @@ protected:
     int m_device = 0;
     CMessageHub* m_hub = nullptr;
     std::map<int32_t, int32_t> m_answers; // request code -> result the fake module replies with
+    // The monitor module answers these requests only once the next open video (166) has reached
+    // it, after running m_onOpen there: the answer to a stop then meets the open that followed it.
+    std::set<int32_t> m_answerAfterOpen;
+    std::function<void(const ModuleMessage& open)> m_onOpen;
+    std::vector<ModuleMessage> m_heldReplies; // the monitor module's thread only
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<Seen> m_seen;
@@ -523,6 +545,58 @@ TEST_F(MonitorHandleTest, StopRepliesReportTheWindowsThatStopped)
     }
     for (int wnd : {4, 6, 7})
         EXPECT_EQ(m_hub->GetPlayWindow(wnd)->GetPlayState(), 0) << wnd;
+}
+
+TEST_F(MonitorHandleTest, AChannelMovedToAnotherWindowLeavesTheOldOneAndPlaysOnInTheNew)
+{
+    // The live page moves a channel as one stop of the channel and one open in the new window,
+    // asked together. The module handles them in that order, so its answer to the stop reaches
+    // the handle after the new window was bound: with the channel not yet marked open again, or
+    // (the module being quicker than the application thread) already marked open by the new
+    // open. A snapshot answered after both marks when every event of the stop is in.
+    m_answers = {{153, 0}, {168, 0}};
+    m_answerAfterOpen = {153};
+    const QString key = QStringLiteral("%1:3").arg(m_device);
+    for (const bool openAgainFirst : {false, true}) {
+        SCOPED_TRACE(openAgainFirst ? "the channel is open again when the answer comes" : "the answer comes first");
+        m_onOpen = [key, openAgainFirst](const ModuleMessage& open) {
+            CClientContext::Existing()->SetChannelOpenState(key, openAgainFirst ? 1 : 0, open.GetInt(Slot::Stream));
+        };
+        for (int wndNo : {1, 64}) {
+            Pelk_Client_CreatePlayWindow(wndNo, static_cast<uintptr_t>(kHandle), 0);
+            m_hub->GetPlayWindow(wndNo)->Reset();
+        }
+        CClientContext::Existing()->SetChannelOpenState(key, 1, 1);
+        Pelk_Client_StartPreview(m_device, 1, 3, 1, 1);
+        ClearEvents();
+
+        Pelk_Client_StopPreview(m_device, 3);
+        Pelk_Client_StartPreview(m_device, 64, 3, 1, 1);
+        ASSERT_EQ(Pelk_Client_CaptureByChannel(m_device, 3, 0, "/cap/marker.bmp"), 1);
+        std::vector<Seen> events;
+        auto snapshotAnswered = [&] {
+            events = Events();
+            return !events.empty() && events.back().type == 3 && events.back().kind == 2;
+        };
+        while (!snapshotAnswered())
+            ASSERT_TRUE(WaitEvents(events.size() + 1));
+        events.pop_back();
+        ASSERT_EQ(events.size(), 2u) << "the old window's close and stop, nothing of the new one";
+        for (const Seen& e : events) {
+            EXPECT_EQ(e.a, m_device);
+            EXPECT_EQ(e.b, 3);
+            EXPECT_EQ(e.c, 1);
+        }
+        EXPECT_EQ(events[0].type * 10 + events[0].kind, 31) << "video closed";
+        EXPECT_EQ(events[1].type * 10 + events[1].kind, 21) << "window stopped";
+        const CPlayWindow::Binding old = m_hub->GetPlayWindow(1)->GetBinding();
+        EXPECT_EQ(old.PlayState, 0);
+        EXPECT_EQ(old.DeviceId, 0);
+        const CPlayWindow::Binding now = m_hub->GetPlayWindow(64)->GetBinding();
+        EXPECT_EQ(now.PlayState, 1);
+        EXPECT_EQ(now.DeviceId, m_device);
+        EXPECT_EQ(now.Channel, 3);
+    }
 }
 
 TEST_F(MonitorHandleTest, ASnapshotReportsItsFileOnlyWhenTaken)
