@@ -1041,9 +1041,12 @@ int CPlaybackHandle::OnNotify(const ModuleMessage& msg)
     case JOB_DOWNLOAD_FILE:
         if (!store->GetFileSession(session))
             break;
+        // The end is told before the finished job is stopped, as for a download by time: the
+        // module reports that stop (-2) from its own thread, and a caller that heard it first
+        // would take the whole download for a cancelled one.
+        RaiseDownloadProgress(PELK_EVENT_DOWNLOAD_FILE_PROGRESS, msg);
         if (finished)
             StopDownload(session);
-        RaiseDownloadProgress(PELK_EVENT_DOWNLOAD_FILE_PROGRESS, msg);
         break;
     default:
         break;

@@ -690,9 +690,11 @@ TEST_F(PlaybackHandleTest, ProgressNotificationsBecomeEventsAndMoveJobsOn)
     const Row rows[] = {
         {"file download under way", {}, [&] { return note(3, 2, fileDownload, 500, "remote.h264", "/tmp/x/r"); },
          PELK_EVENT_DOWNLOAD_FILE_PROGRESS, fileDownload, 500, "remote.h264", "/tmp/x/r", 0, {}, {}},
-        {"file download done: the stop precedes the event", {},
+        // The stop of a finished download is reported (-2) from the module's thread: posted before
+        // the end's event, it could reach the caller first and undo the finished download there.
+        {"file download done: the event precedes the stop", {},
          [&] { return note(4, 2, fileDownload, 1000, "remote.h264", "/tmp/x/r"); }, PELK_EVENT_DOWNLOAD_FILE_PROGRESS,
-         fileDownload, 1000, "remote.h264", "/tmp/x/r", 1, {{REQ_STOP_JOB, 2}}, {}},
+         fileDownload, 1000, "remote.h264", "/tmp/x/r", 0, {{REQ_STOP_JOB, 2}}, {}},
         {"time download done: the event precedes the stop", {},
          [&] { return note(3, 3, timeDownload, 1000, "span.h264", "/tmp/x/s"); }, PELK_EVENT_DOWNLOAD_TIME_PROGRESS,
          timeDownload, 1000, "span.h264", "/tmp/x/s", 0, {{REQ_STOP_JOB, 3}}, {}},
