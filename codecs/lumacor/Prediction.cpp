@@ -178,6 +178,22 @@ MotionVector PredictMotionVector(const MacroblockInfo* table, int32_t mbWidth, i
         {{-1, 0, 3}, {0, 0, 0}, {0, 0, 1}},
         {{0, 0, 2}, {0, 0, 0}, {0, 0, 1}},
     };
+    // A field-predicted neighbour predicts with the average of its two field vectors, as it
+    // does for one-vector macroblocks; its own vectors are field vectors and would predict
+    // wrongly.
+    const auto vectorOf = [table](int32_t n, int32_t vector) {
+        const MacroblockInfo& e = table[n];
+        return e.fieldPred ? e.fieldAverage : e.mvs[vector];
+    };
+    const int32_t n = x + y * mbWidth;
+    // Nearly every one-vector macroblock has all three neighbours: with the one above inside
+    // the packet, so are the others.
+    if (block == 0 && x > 0 && x + 1 < mbWidth && n - mbWidth >= bound) {
+        const MotionVector a = vectorOf(n - 1, 1);
+        const MotionVector b = vectorOf(n - mbWidth, 2);
+        const MotionVector c = vectorOf(n - mbWidth + 1, 2);
+        return {Median(a.x, b.x, c.x), Median(a.y, b.y, c.y)};
+    }
     MotionVector v[3] = {};
     int32_t available = 0;
     MotionVector only = {0, 0};
@@ -188,15 +204,11 @@ MotionVector PredictMotionVector(const MacroblockInfo* table, int32_t mbWidth, i
         if (cx < 0 || cy < 0 || cx >= mbWidth) {
             continue;
         }
-        const int32_t n = cx + cy * mbWidth;
-        if (n < bound) {
+        const int32_t m = cx + cy * mbWidth;
+        if (m < bound) {
             continue;
         }
-        // A field-predicted neighbour predicts with the average of its two field
-        // vectors, as it does for one-vector macroblocks; its own vectors are
-        // field vectors and would predict wrongly.
-        const MacroblockInfo& e = table[n];
-        v[i] = e.fieldPred ? e.fieldAverage : e.mvs[r.vector];
+        v[i] = vectorOf(m, r.vector);
         only = v[i];
         ++available;
     }
