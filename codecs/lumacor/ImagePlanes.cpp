@@ -42,17 +42,20 @@ void AlignedFree(void* pointer)
 
 namespace {
 
-void ExtendPlane(uint8_t* origin, int32_t pitch, int32_t border, int32_t rowLength, int32_t rows)
+// The border is a constant so that the fills of each row's sides become a few stores in
+// place, not two library calls per row.
+template <int32_t border>
+void ExtendPlane(uint8_t* origin, int32_t pitch, int32_t rowLength, int32_t rows)
 {
     const int32_t rightBorder = pitch - border - rowLength < border ? pitch - border - rowLength : border;
-    auto extendRow = [&](uint8_t* row) {
-        std::memset(row - border, row[0], static_cast<size_t>(border));
-        if (rightBorder > 0) {
+    for (int32_t r = 0; r < rows; ++r) {
+        uint8_t* row = origin + static_cast<ptrdiff_t>(r) * pitch;
+        std::memset(row - border, row[0], border);
+        if (rightBorder == border) {
+            std::memset(row + rowLength, row[rowLength - 1], border);
+        } else if (rightBorder > 0) {
             std::memset(row + rowLength, row[rowLength - 1], static_cast<size_t>(rightBorder));
         }
-    };
-    for (int32_t r = 0; r < rows; ++r) {
-        extendRow(origin + static_cast<ptrdiff_t>(r) * pitch);
     }
     const size_t span = static_cast<size_t>(border + rowLength + (rightBorder > 0 ? rightBorder : 0));
     const uint8_t* first = origin - border;
@@ -73,9 +76,9 @@ int32_t ImageSetEdges(const ImagePlanes& picture, int32_t pitch, int32_t width, 
     }
     const int32_t w16 = (width + 15) & ~15;
     const int32_t h16 = (height + 15) & ~15;
-    ExtendPlane(picture.y, pitch, kLumaBorder, w16, h16);
-    ExtendPlane(picture.u, pitch / 2, kChromaBorder, w16 / 2, h16 / 2);
-    ExtendPlane(picture.v, pitch / 2, kChromaBorder, w16 / 2, h16 / 2);
+    ExtendPlane<kLumaBorder>(picture.y, pitch, w16, h16);
+    ExtendPlane<kChromaBorder>(picture.u, pitch / 2, w16 / 2, h16 / 2);
+    ExtendPlane<kChromaBorder>(picture.v, pitch / 2, w16 / 2, h16 / 2);
     return 0;
 }
 
