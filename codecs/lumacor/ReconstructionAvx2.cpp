@@ -272,31 +272,32 @@ LUMACOR_AVX2 inline __m256i RowPass(__m256i x, int row)
     return _mm256_packs_epi32(s, d);
 }
 
-// A zero row in both blocks gives its rounder >> 11: ones for rows 1 and 2, zeros for the
-// others. One test of the whole register decides, without moving a mask out of it.
-LUMACOR_AVX2 inline __m256i RowPassUnlessZero(__m256i rows, int r)
-{
-    if (_mm256_testz_si256(rows, rows)) {
-        return (r == 1 || r == 2) ? _mm256_set1_epi16(1) : _mm256_setzero_si256();
-    }
-    return RowPass(rows, r);
-}
-
-// What the SSE2 single-block transform gives, row by row, for a block holding the DC value
-// `dc` alone: with rows 1 and 2 of the row pass giving ones, every column is the same and
-// takes three values.
+// What the SSE2 single-block transform gives for a block holding the DC value alone: with
+// rows 1 and 2 of the row pass giving ones, every column is the same and takes three
+// values, `first` in row 0, `middle` in rows 3 and 4 and `other` in the rest. Worked out
+// for both blocks at once from their row 0, the first block's values in the low half.
 struct DcOnlyRows {
-    __m128i row[8];
+    __m256i first;
+    __m256i middle;
+    __m256i other;
+
+    LUMACOR_AVX2 __attribute__((always_inline)) inline __m256i Row(int r) const
+    {
+        return r == 0 ? first : (r == 3 || r == 4 ? middle : other);
+    }
 };
 
-LUMACOR_AVX2 inline DcOnlyRows DcOnly(int16_t dc)
+LUMACOR_AVX2 inline DcOnlyRows DcOnly(__m256i row0)
 {
-    const int32_t d = (16384 * static_cast<int32_t>(dc) + 65536) >> 11; // row 0: C4 and its rounder
-    const int32_t x0 = d < -32768 ? -32768 : (d > 32767 ? 32767 : d);
-    const __m128i first = _mm_set1_epi16(static_cast<int16_t>((x0 + 2) >> 6));
-    const __m128i middle = _mm_set1_epi16(static_cast<int16_t>((x0 - 1) >> 6));
-    const __m128i other = _mm_set1_epi16(static_cast<int16_t>(x0 >> 6));
-    return {{first, other, other, middle, middle, other, other, other}};
+    // The DC value of each block in every 32-bit lane of its half.
+    const __m256i dc = _mm256_srai_epi32(_mm256_slli_epi32(_mm256_shuffle_epi32(row0, 0), 16), 16);
+    // Row 0: C4 and its rounder, limited to 16 bits as the row pass's pack does.
+    const __m256i d = _mm256_srai_epi32(_mm256_add_epi32(_mm256_slli_epi32(dc, 14), _mm256_set1_epi32(65536)), 11);
+    const __m256i x0 = _mm256_min_epi32(_mm256_max_epi32(d, _mm256_set1_epi32(-32768)), _mm256_set1_epi32(32767));
+    const __m256i first = _mm256_srai_epi32(_mm256_add_epi32(x0, _mm256_set1_epi32(2)), 6);
+    const __m256i middle = _mm256_srai_epi32(_mm256_sub_epi32(x0, _mm256_set1_epi32(1)), 6);
+    const __m256i other = _mm256_srai_epi32(x0, 6);
+    return {_mm256_packs_epi32(first, first), _mm256_packs_epi32(middle, middle), _mm256_packs_epi32(other, other)};
 }
 
 // Where the pair transform puts its rows: back into the blocks, or clamped to pixels over
@@ -319,68 +320,85 @@ LUMACOR_AVX2 inline void WriteRowPair(uint8_t* dst0, int32_t stride0, uint8_t* d
     Store8(b, _mm_srli_si128(packed, 8));
 }
 
-// The SSE2 transform of two blocks side by side, skipping the row pass where both blocks
-// have a zero row; row r of the result goes to y[r], the first block in the low half.
-// Blocks holding a DC value alone get the single-block transform's shortcut values; two of
-// them skip the transform altogether.
-// Inlined into each output form, so that the rows stay in registers.
-LUMACOR_AVX2 __attribute__((always_inline)) inline void IdctPairRows(const int16_t* blocks, __m256i* y)
-{
-    // The rows are loaded where they are used, twice over: loads from the first-level cache
-    // cost less than keeping eight registers of rows, which would go to the stack.
-    // Everything but the DC values, gathered in one register, says which blocks are DC-only.
-    const __m256i notDc = _mm256_set_epi16(-1, -1, -1, -1, -1, -1, -1, 0, -1, -1, -1, -1, -1, -1, -1, 0);
-    const __m256i rest = _mm256_or_si256(
-        _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(LoadRowPair(blocks, 0), notDc), LoadRowPair(blocks, 1)),
-                        _mm256_or_si256(LoadRowPair(blocks, 2), LoadRowPair(blocks, 3))),
-        _mm256_or_si256(_mm256_or_si256(LoadRowPair(blocks, 4), LoadRowPair(blocks, 5)),
-                        _mm256_or_si256(LoadRowPair(blocks, 6), LoadRowPair(blocks, 7))));
-    const bool dcOnlyA = _mm256_testz_si256(rest, _mm256_set_epi64x(0, 0, -1, -1)) != 0;
-    const bool dcOnlyB = _mm256_testz_si256(rest, _mm256_set_epi64x(-1, -1, 0, 0)) != 0;
-    const int16_t* a = blocks;
-    const int16_t* b = blocks + 64;
-    if (dcOnlyA && dcOnlyB) {
-        const DcOnlyRows rowsA = DcOnly(a[0]);
-        const DcOnlyRows rowsB = DcOnly(b[0]);
-        for (int r = 0; r < 8; ++r) {
-            y[r] = _mm256_set_m128i(rowsB.row[r], rowsA.row[r]);
-        }
-        return;
-    }
-    const __m256i x0 = RowPass(LoadRowPair(blocks, 0), 0);
-    const __m256i x1 = RowPassUnlessZero(LoadRowPair(blocks, 1), 1);
-    const __m256i x2 = RowPassUnlessZero(LoadRowPair(blocks, 2), 2);
-    const __m256i x3 = RowPassUnlessZero(LoadRowPair(blocks, 3), 3);
-    const __m256i x4 = RowPassUnlessZero(LoadRowPair(blocks, 4), 4);
-    const __m256i x5 = RowPassUnlessZero(LoadRowPair(blocks, 5), 5);
-    const __m256i x6 = RowPassUnlessZero(LoadRowPair(blocks, 6), 6);
-    const __m256i x7 = RowPassUnlessZero(LoadRowPair(blocks, 7), 7);
+// Where the rows of a pair transform go: row r of both blocks, the first block in the low half.
+template <PairOutput Output>
+struct PairSink {
+    int16_t* blocks;
+    uint8_t* dst0;
+    int32_t stride0;
+    uint8_t* dst1;
+    int32_t stride1;
 
+    LUMACOR_AVX2 __attribute__((always_inline)) inline void Row(int r, __m256i v) const
+    {
+        if (Output == PairOutput::kBlocks) {
+            StoreRowPair(blocks, r, v);
+        } else {
+            WriteRowPair<Output>(dst0, stride0, dst1, stride1, r, v);
+        }
+    }
+};
+
+// The column pass of the SSE2 transform over the row pass results x[0..Rows-1], written out
+// row by row. The rows past Rows come from zero coefficient rows in both blocks, and a zero
+// row leaves the row pass as its rounder >> 11: ones for row 2, zeros for rows 3 to 7. The
+// saturating adds and subtractions of those zeros change nothing and are left out. A block
+// holding a DC value alone gets the single-block transform's shortcut rows in its half
+// instead, by a blend: which of a pair is DC-only is too irregular for a branch per block.
+template <int Rows, PairOutput Output>
+LUMACOR_AVX2 __attribute__((always_inline)) inline void ColumnPass(const __m256i* x, const int16_t* blocks,
+                                                                   __m256i dcOnly, const PairSink<Output>& sink)
+{
     const __m256i tan1 = _mm256_set1_epi16(13036);
     const __m256i tan2 = _mm256_set1_epi16(27146);
     const __m256i tan3m1 = _mm256_set1_epi16(static_cast<int16_t>(43790 - 65536));
     const __m256i sqrt2 = _mm256_set1_epi16(23170);
 
-    const __m256i t1 = _mm256_adds_epi16(x1, _mm256_mulhi_epi16(x7, tan1));
-    const __m256i u1 = _mm256_subs_epi16(_mm256_mulhi_epi16(x1, tan1), x7);
-    const __m256i t3 = _mm256_adds_epi16(x3, _mm256_adds_epi16(x5, _mm256_mulhi_epi16(x5, tan3m1)));
-    const __m256i u3 = _mm256_subs_epi16(_mm256_adds_epi16(x3, _mm256_mulhi_epi16(x3, tan3m1)), x5);
-    const __m256i e0 = _mm256_adds_epi16(t1, t3);
-    const __m256i e1 = _mm256_subs_epi16(t1, t3);
-    const __m256i f0 = _mm256_adds_epi16(u1, u3);
-    const __m256i f1 = _mm256_subs_epi16(u1, u3);
+    __m256i t1 = x[1];
+    __m256i u1 = _mm256_mulhi_epi16(x[1], tan1);
+    __m256i t2;
+    __m256i u2;
+    __m256i e0;
+    __m256i e1;
+    __m256i f0;
+    __m256i f1;
+    __m256i p0 = x[0];
+    __m256i p1 = x[0];
+    if (Rows == 2) {
+        // Row 2 of the row pass holds ones (u2 = 0), row 3 zeros.
+        t2 = _mm256_set1_epi16(1);
+        u2 = _mm256_setzero_si256();
+        e0 = e1 = t1;
+        f0 = f1 = u1;
+    } else {
+        __m256i t3 = x[3];
+        __m256i u3 = _mm256_adds_epi16(x[3], _mm256_mulhi_epi16(x[3], tan3m1));
+        t2 = x[2];
+        u2 = _mm256_mulhi_epi16(x[2], tan2);
+        if (Rows == 8) {
+            t1 = _mm256_adds_epi16(t1, _mm256_mulhi_epi16(x[7], tan1));
+            u1 = _mm256_subs_epi16(u1, x[7]);
+            t3 = _mm256_adds_epi16(t3, _mm256_adds_epi16(x[5], _mm256_mulhi_epi16(x[5], tan3m1)));
+            u3 = _mm256_subs_epi16(u3, x[5]);
+            t2 = _mm256_adds_epi16(t2, _mm256_mulhi_epi16(x[6], tan2));
+            u2 = _mm256_subs_epi16(u2, x[6]);
+            p0 = _mm256_adds_epi16(p0, x[4]);
+            p1 = _mm256_subs_epi16(p1, x[4]);
+        }
+        e0 = _mm256_adds_epi16(t1, t3);
+        e1 = _mm256_subs_epi16(t1, t3);
+        f0 = _mm256_adds_epi16(u1, u3);
+        f1 = _mm256_subs_epi16(u1, u3);
+    }
     __m256i sA = _mm256_mulhi_epi16(_mm256_adds_epi16(e1, f0), sqrt2);
     sA = _mm256_adds_epi16(sA, sA);
     __m256i sB = _mm256_mulhi_epi16(_mm256_subs_epi16(e1, f0), sqrt2);
     sB = _mm256_adds_epi16(sB, sB);
-    const __m256i t2 = _mm256_adds_epi16(x2, _mm256_mulhi_epi16(x6, tan2));
-    const __m256i u2 = _mm256_subs_epi16(_mm256_mulhi_epi16(x2, tan2), x6);
-    const __m256i p0 = _mm256_adds_epi16(x0, x4);
-    const __m256i p1 = _mm256_subs_epi16(x0, x4);
     const __m256i q0 = _mm256_adds_epi16(p0, t2);
     const __m256i q3 = _mm256_subs_epi16(p0, t2);
-    const __m256i q1 = _mm256_adds_epi16(p1, u2);
-    const __m256i q2 = _mm256_subs_epi16(p1, u2);
+    const __m256i q1 = Rows == 2 ? p1 : _mm256_adds_epi16(p1, u2);
+    const __m256i q2 = Rows == 2 ? p1 : _mm256_subs_epi16(p1, u2);
+    __m256i y[8];
     y[0] = _mm256_srai_epi16(_mm256_adds_epi16(q0, e0), 6);
     y[1] = _mm256_srai_epi16(_mm256_adds_epi16(q1, sA), 6);
     y[2] = _mm256_srai_epi16(_mm256_adds_epi16(q2, sB), 6);
@@ -389,34 +407,71 @@ LUMACOR_AVX2 __attribute__((always_inline)) inline void IdctPairRows(const int16
     y[5] = _mm256_srai_epi16(_mm256_subs_epi16(q2, sB), 6);
     y[6] = _mm256_srai_epi16(_mm256_subs_epi16(q1, sA), 6);
     y[7] = _mm256_srai_epi16(_mm256_subs_epi16(q0, e0), 6);
-    if (dcOnlyA) {
-        const DcOnlyRows rows = DcOnly(a[0]);
+    if (!_mm256_testz_si256(dcOnly, dcOnly)) {
+        const DcOnlyRows dc = DcOnly(LoadRowPair(blocks, 0));
+#pragma GCC unroll 8
         for (int r = 0; r < 8; ++r) {
-            y[r] = _mm256_inserti128_si256(y[r], rows.row[r], 0);
+            y[r] = _mm256_blendv_epi8(y[r], dc.Row(r), dcOnly);
         }
     }
-    if (dcOnlyB) {
-        const DcOnlyRows rows = DcOnly(b[0]);
-        for (int r = 0; r < 8; ++r) {
-            y[r] = _mm256_inserti128_si256(y[r], rows.row[r], 1);
-        }
+#pragma GCC unroll 8
+    for (int r = 0; r < 8; ++r) {
+        sink.Row(r, y[r]);
     }
 }
 
-// The pair transform with its rows going straight from the registers to where Output says.
+// The SSE2 transform of two blocks side by side, with its rows going straight from the
+// registers to where Output says. Blocks holding a DC value alone get the single-block
+// transform's shortcut values; two of them skip the transform altogether.
 template <PairOutput Output>
 LUMACOR_AVX2 inline void IdctPairTo(int16_t* blocks, uint8_t* dst0, int32_t stride0, uint8_t* dst1,
                                     int32_t stride1)
 {
-    __m256i y[8];
-    IdctPairRows(blocks, y);
-    for (int r = 0; r < 8; ++r) {
-        if (Output == PairOutput::kBlocks) {
-            StoreRowPair(blocks, r, y[r]);
-        } else {
-            WriteRowPair<Output>(dst0, stride0, dst1, stride1, r, y[r]);
+    const PairSink<Output> sink{blocks, dst0, stride0, dst1, stride1};
+    // The rows are loaded where they are used, twice over: loads from the first-level cache
+    // cost less than keeping eight registers of rows, which would go to the stack.
+    // Everything but the DC values, gathered in one register, says which blocks are DC-only;
+    // rows 4 to 7 apart say whether the lower half of the row pass has anything to do.
+    const __m256i notDc = _mm256_set_epi16(-1, -1, -1, -1, -1, -1, -1, 0, -1, -1, -1, -1, -1, -1, -1, 0);
+    const __m256i lower = _mm256_or_si256(_mm256_or_si256(LoadRowPair(blocks, 4), LoadRowPair(blocks, 5)),
+                                          _mm256_or_si256(LoadRowPair(blocks, 6), LoadRowPair(blocks, 7)));
+    const __m256i middle = _mm256_or_si256(LoadRowPair(blocks, 2), LoadRowPair(blocks, 3));
+    const __m256i rest = _mm256_or_si256(
+        _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(LoadRowPair(blocks, 0), notDc), LoadRowPair(blocks, 1)),
+                        middle),
+        lower);
+    if (_mm256_testz_si256(rest, rest)) {
+        const DcOnlyRows dc = DcOnly(LoadRowPair(blocks, 0));
+#pragma GCC unroll 8
+        for (int r = 0; r < 8; ++r) {
+            sink.Row(r, dc.Row(r));
         }
+        return;
     }
+    // All ones in the half of a block holding a DC value alone.
+    const __m256i zero64 = _mm256_cmpeq_epi64(rest, _mm256_setzero_si256());
+    const __m256i dcOnly = _mm256_and_si256(zero64, _mm256_shuffle_epi32(zero64, _MM_SHUFFLE(1, 0, 3, 2)));
+    __m256i x[8];
+    x[0] = RowPass(LoadRowPair(blocks, 0), 0);
+    if (_mm256_testz_si256(lower, lower)) {
+        // One test for all the zero rows at the end of both blocks; the rows before go
+        // through the row pass, zero or not: a branch per row costs more in mispredictions
+        // than the row pass of a zero row, which gives the same values.
+        x[1] = RowPass(LoadRowPair(blocks, 1), 1);
+        if (_mm256_testz_si256(middle, middle)) {
+            ColumnPass<2>(x, blocks, dcOnly, sink);
+            return;
+        }
+        x[2] = RowPass(LoadRowPair(blocks, 2), 2);
+        x[3] = RowPass(LoadRowPair(blocks, 3), 3);
+        ColumnPass<4>(x, blocks, dcOnly, sink);
+        return;
+    }
+#pragma GCC unroll 8
+    for (int r = 1; r < 8; ++r) {
+        x[r] = RowPass(LoadRowPair(blocks, r), r);
+    }
+    ColumnPass<8>(x, blocks, dcOnly, sink);
 }
 
 LUMACOR_AVX2 void IdctPairAvx2(int16_t* blocks)

@@ -172,11 +172,15 @@ TEST_P(Primitives, IdctVariantsAgreeOnEveryInRangeBlock)
             ForwardDct(pixels, a.v);
             break;
         }
-        default:
+        default: {
+            // Levels anywhere, or only in the first two or four rows, as most inter blocks
+            // have them.
+            const int area = (n / 3) % 3 == 0 ? 16 : ((n / 3) % 3 == 1 ? 32 : 64);
             for (int i = 0; i < 6; ++i) {
-                a.v[random() % 64] = static_cast<int16_t>(static_cast<int>(random() % 129) - 64);
+                a.v[random() % area] = static_cast<int16_t>(static_cast<int>(random() % 129) - 64);
             }
             break;
+        }
         }
         Block b = a;
         // The pair transform meets this block beside the one before, of another kind.
@@ -224,7 +228,8 @@ TEST_P(Primitives, IdctOfDcOnlyBlocks)
 // chroma planes apart. Prediction samples near 0 and 255 make the clamping count.
 TEST_P(Primitives, FusedPairTransformWritesLikeTransformThenWrite)
 {
-    enum Kind { kZero, kDcOnly, kSmooth, kSparse, kKinds };
+    // Sparse levels anywhere, in the first four rows only, or in the first two only.
+    enum Kind { kZero, kDcOnly, kSmooth, kSparse, kSparseRows0To3, kSparseRows0To1, kKinds };
     std::mt19937 random(29);
     auto makeBlock = [&random](int kind, int16_t* v) {
         std::memset(v, 0, 64 * sizeof(int16_t));
@@ -237,9 +242,10 @@ TEST_P(Primitives, FusedPairTransformWritesLikeTransformThenWrite)
                 p = static_cast<int>(random() % (2 * range)) - range;
             }
             ForwardDct(pixels, v);
-        } else if (kind == kSparse) {
+        } else if (kind >= kSparse) {
+            const int area = kind == kSparse ? 64 : (kind == kSparseRows0To3 ? 32 : 16);
             for (int i = 0; i < 4; ++i) {
-                v[random() % 64] = static_cast<int16_t>(static_cast<int>(random() % 257) - 128);
+                v[random() % area] = static_cast<int16_t>(static_cast<int>(random() % 257) - 128);
             }
         }
     };
