@@ -535,13 +535,15 @@ void CDecoder::AddInterResidual(const MacroblockInfo& mb, int32_t x, int32_t y, 
 {
     const ReconstructionTable& rt = g_reconstruction;
     const uint8_t* scan = kScanTables[m_vop.alternateVerticalScan ? 2 : 0];
-    // Every coded block is read first, so that the transform can take them in pairs.
+    // Every coded block is read first, so that the transform can take them in pairs. The
+    // loop runs over the coded blocks' bits alone (block i is bit 5 - i, the highest first):
+    // a test per block would mispredict on most macroblocks.
     int32_t coded[6];
     int32_t count = 0;
-    for (int32_t i = 0; i < 6; ++i) {
-        if ((cbp & (32 >> i)) == 0) {
-            continue;
-        }
+    for (uint32_t bits = static_cast<uint32_t>(cbp) & 63; bits != 0;) {
+        const int32_t high = 31 - __builtin_clz(bits);
+        bits &= ~(1u << high);
+        const int32_t i = 5 - high;
         int16_t* block = m_residual + 64 * count;
         ClearBlock(block);
         if (m_stream.quantType == 0) {
