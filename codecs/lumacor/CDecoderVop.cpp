@@ -294,6 +294,8 @@ int32_t CDecoder::DecodeIntraMacroblock(MacroblockInfo& mb, int32_t x, int32_t y
             uint8_t* dst = BlockDestination(n, x, y, fieldDct, &stride);
             rt.idct8x8(m_residual + 64 * n);
             rt.storeBlock(dst, m_residual + 64 * n, stride);
+            // The inter macroblocks read their levels into blocks they expect zero.
+            ClearBlock(m_residual + 64 * n);
         }
     };
     for (int32_t i = 0; i < 6; ++i) {
@@ -544,8 +546,8 @@ void CDecoder::AddInterResidual(const MacroblockInfo& mb, int32_t x, int32_t y, 
         const int32_t high = 31 - __builtin_clz(bits);
         bits &= ~(1u << high);
         const int32_t i = 5 - high;
+        // The transforms leave the blocks zero, as the reader needs them.
         int16_t* block = m_residual + 64 * count;
-        ClearBlock(block);
         if (m_stream.quantType == 0) {
             ReadInterBlockH263(reader, block, scan, quant);
         } else {
@@ -567,6 +569,7 @@ void CDecoder::AddInterResidual(const MacroblockInfo& mb, int32_t x, int32_t y, 
         uint8_t* dst = BlockDestination(coded[n], x, y, fieldDct, &stride);
         rt.idct8x8(m_residual + 64 * n);
         rt.addBlock(dst, m_residual + 64 * n, stride);
+        ClearBlock(m_residual + 64 * n);
     }
 }
 

@@ -3,6 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace lumacor {
 
@@ -16,7 +20,8 @@ using IquantMpegIntraFn = void (*)(int16_t* out, const int16_t* in, uint32_t q, 
 using IquantMpegInterFn = void (*)(int16_t* out, const int16_t* in, uint32_t q, const uint16_t* matrix);
 using BlockWriteFn = void (*)(uint8_t* dst, const int16_t* src, int32_t stride);
 // Transforms two blocks as IdctPairFn and writes them as BlockWriteFn does, the first to
-// dst0, the second to dst1; the blocks' contents are undefined afterwards.
+// dst0, the second to dst1; leaves both blocks zero, ready for the levels of the next
+// macroblock, so that the caller need not clear them before reading.
 using IdctPairWriteFn = void (*)(int16_t* blocks, uint8_t* dst0, int32_t stride0, uint8_t* dst1, int32_t stride1);
 using BlockCopyFn = void (*)(uint8_t* dst, const uint8_t* src, int32_t stride);
 using HalfpelFn = void (*)(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t rounding);
@@ -115,6 +120,25 @@ void IquantMpegInterPlain(int16_t* out, const int16_t* in, uint32_t q, const uin
 void StoreBlockPlain(uint8_t* dst, const int16_t* src, int32_t stride);
 void AddBlockPlain(uint8_t* dst, const int16_t* src, int32_t stride);
 
+// Clears two blocks (128 levels, 16-byte aligned) with straight stores: for this size the
+// compiler emits a string store, whose start-up costs more than the clearing itself.
+inline void ClearBlockPair(int16_t* blocks)
+{
+#if defined(__SSE2__)
+    __m128i* b = reinterpret_cast<__m128i*>(blocks);
+    const __m128i zero = _mm_setzero_si128();
+    for (int i = 0; i < 16; i += 4) {
+        // Four stores a step: a loop of single stores would be made into the string store.
+        _mm_store_si128(b + i, zero);
+        _mm_store_si128(b + i + 1, zero);
+        _mm_store_si128(b + i + 2, zero);
+        _mm_store_si128(b + i + 3, zero);
+    }
+#else
+    std::memset(blocks, 0, 128 * sizeof(int16_t));
+#endif
+}
+
 // The pair transform followed by a store (intra) or an add (inter) of each block, for the
 // sets that have no version keeping the rows in registers.
 template <void (*Pair)(int16_t*), void (*Put)(uint8_t*, const int16_t*, int32_t)>
@@ -123,6 +147,7 @@ void IdctPairThen(int16_t* blocks, uint8_t* dst0, int32_t stride0, uint8_t* dst1
     Pair(blocks);
     Put(dst0, blocks, stride0);
     Put(dst1, blocks + 64, stride1);
+    ClearBlockPair(blocks);
 }
 // The two-plane predictions of the sets that have none of their own: the one-plane
 // primitive on each plane.

@@ -479,14 +479,27 @@ LUMACOR_AVX2 void IdctPairAvx2(int16_t* blocks)
     IdctPairTo<PairOutput::kBlocks>(blocks, nullptr, 0, nullptr, 0);
 }
 
+// Zeros over both blocks once the transform has read them, so that the next macroblock's
+// levels go into cleared blocks.
+LUMACOR_AVX2 inline void ClearPair(int16_t* blocks)
+{
+    __m256i* b = reinterpret_cast<__m256i*>(blocks);
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) {
+        _mm256_store_si256(b + i, _mm256_setzero_si256());
+    }
+}
+
 LUMACOR_AVX2 void IdctPairStoreAvx2(int16_t* blocks, uint8_t* dst0, int32_t stride0, uint8_t* dst1, int32_t stride1)
 {
     IdctPairTo<PairOutput::kStore>(blocks, dst0, stride0, dst1, stride1);
+    ClearPair(blocks);
 }
 
 LUMACOR_AVX2 void IdctPairAddAvx2(int16_t* blocks, uint8_t* dst0, int32_t stride0, uint8_t* dst1, int32_t stride1)
 {
     IdctPairTo<PairOutput::kAdd>(blocks, dst0, stride0, dst1, stride1);
+    ClearPair(blocks);
 }
 
 } // namespace

@@ -222,11 +222,12 @@ TEST_P(Primitives, IdctOfDcOnlyBlocks)
 }
 
 // The fused transform-and-write must give the pictures what the transform followed by
-// storeBlock or addBlock gives, for every pairing of block kinds (the vector sets keep the
-// rows in registers, except for blocks holding a DC value alone) and for the places a
-// macroblock puts its pairs: luma side by side, the two fields' rows interleaved, and the
-// chroma planes apart. Prediction samples near 0 and 255 make the clamping count.
-TEST_P(Primitives, FusedPairTransformWritesLikeTransformThenWrite)
+// storeBlock or addBlock gives, and leave its blocks zero, for every pairing of block
+// kinds (the vector sets keep the rows in registers, and take shortcuts for zero rows and
+// blocks holding a DC value alone) and for the places a macroblock puts its pairs: luma
+// side by side, the two fields' rows interleaved, and the chroma planes apart. Prediction
+// samples near 0 and 255 make the clamping count.
+TEST_P(Primitives, FusedPairTransformWritesLikeTransformThenWriteAndClears)
 {
     // Sparse levels anywhere, in the first four rows only, or in the first two only.
     enum Kind { kZero, kDcOnly, kSmooth, kSparse, kSparseRows0To3, kSparseRows0To1, kKinds };
@@ -284,6 +285,11 @@ TEST_P(Primitives, FusedPairTransformWritesLikeTransformThenWrite)
                         fused(blocks, got.data() + 4, s, got.data() + 4 + place.offset1, s);
                         ASSERT_EQ(want, got) << "kinds " << kindA << "," << kindB << " " << place.name
                                              << (add ? " add" : " store") << " round " << n;
+                        // The decoder reads the next levels into these blocks without clearing.
+                        const int16_t* nonZero =
+                            std::find_if(blocks, blocks + 128, [](int16_t v) { return v != 0; });
+                        ASSERT_EQ(nonZero, blocks + 128) << "kinds " << kindA << "," << kindB
+                                                         << (add ? " add" : " store") << " round " << n;
                     }
                 }
             }
