@@ -13,10 +13,6 @@
 #include <cstdio>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace lumacor {
 
 namespace {
@@ -47,27 +43,6 @@ int32_t DcScaler(int32_t q, bool luma)
         return (q + 13) / 2;
     }
     return q - 6;
-}
-
-// Clears one block of 64 levels (16-byte aligned) with straight stores: for this size the
-// compiler emits a string store, whose start-up costs more than the whole clearing, and
-// it runs for every coded block.
-inline void ClearBlock(int16_t* block)
-{
-#if defined(__SSE2__)
-    __m128i* b = reinterpret_cast<__m128i*>(block);
-    const __m128i zero = _mm_setzero_si128();
-    _mm_store_si128(b + 0, zero);
-    _mm_store_si128(b + 1, zero);
-    _mm_store_si128(b + 2, zero);
-    _mm_store_si128(b + 3, zero);
-    _mm_store_si128(b + 4, zero);
-    _mm_store_si128(b + 5, zero);
-    _mm_store_si128(b + 6, zero);
-    _mm_store_si128(b + 7, zero);
-#else
-    std::memset(block, 0, 64 * sizeof(int16_t));
-#endif
 }
 
 inline int32_t Clamp(int32_t v, int32_t low, int32_t high) { return v < low ? low : (v > high ? high : v); }

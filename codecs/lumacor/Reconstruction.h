@@ -120,23 +120,31 @@ void IquantMpegInterPlain(int16_t* out, const int16_t* in, uint32_t q, const uin
 void StoreBlockPlain(uint8_t* dst, const int16_t* src, int32_t stride);
 void AddBlockPlain(uint8_t* dst, const int16_t* src, int32_t stride);
 
-// Clears two blocks (128 levels, 16-byte aligned) with straight stores: for this size the
-// compiler emits a string store, whose start-up costs more than the clearing itself.
-inline void ClearBlockPair(int16_t* blocks)
+// Clears one block of 64 levels (16-byte aligned) with straight stores: for this size the
+// compiler emits a string store, whose start-up costs more than the whole clearing, and
+// it runs for every coded block.
+inline void ClearBlock(int16_t* block)
 {
 #if defined(__SSE2__)
-    __m128i* b = reinterpret_cast<__m128i*>(blocks);
+    __m128i* b = reinterpret_cast<__m128i*>(block);
     const __m128i zero = _mm_setzero_si128();
-    for (int i = 0; i < 16; i += 4) {
-        // Four stores a step: a loop of single stores would be made into the string store.
-        _mm_store_si128(b + i, zero);
-        _mm_store_si128(b + i + 1, zero);
-        _mm_store_si128(b + i + 2, zero);
-        _mm_store_si128(b + i + 3, zero);
-    }
+    _mm_store_si128(b + 0, zero);
+    _mm_store_si128(b + 1, zero);
+    _mm_store_si128(b + 2, zero);
+    _mm_store_si128(b + 3, zero);
+    _mm_store_si128(b + 4, zero);
+    _mm_store_si128(b + 5, zero);
+    _mm_store_si128(b + 6, zero);
+    _mm_store_si128(b + 7, zero);
 #else
-    std::memset(blocks, 0, 128 * sizeof(int16_t));
+    std::memset(block, 0, 64 * sizeof(int16_t));
 #endif
+}
+
+inline void ClearBlockPair(int16_t* blocks)
+{
+    ClearBlock(blocks);
+    ClearBlock(blocks + 64);
 }
 
 // The pair transform followed by a store (intra) or an add (inter) of each block, for the
