@@ -67,6 +67,18 @@ public:
         }
     }
 
+    // SkipInside that refills after every skip. In the coefficient loops the test of
+    // SkipInside is taken every few codes at no pattern a predictor learns, and a miss costs
+    // more than the load it saves. With room for it (HasRoomFor) the load stays inside the
+    // data, and a refill while the cache is still full only sets again bits that it holds.
+    void SkipInsideRefilling(int n)
+    {
+        m_position += static_cast<uint64_t>(n);
+        m_cache <<= n;
+        m_valid -= n;
+        RefillInside();
+    }
+
     uint32_t ReadBits(int n)
     {
         const uint32_t v = PeekBits(n);

@@ -297,12 +297,13 @@ inline Coefficient ReadCoefficientInline(CBitReader& reader, bool intra)
 Coefficient ReadCoefficient(CBitReader& reader, bool intra) { return ReadCoefficientInline(reader, intra); }
 
 namespace {
-// Skips n bits: without the end tests when the caller made sure of room (HasRoomFor).
+// Skips n bits: without the end tests, and refilling without a branch, when the caller made
+// sure of room (HasRoomFor).
 template <bool Inside>
 inline void Skip(CBitReader& r, int n)
 {
     if (Inside) {
-        r.SkipInside(n);
+        r.SkipInsideRefilling(n);
     } else {
         r.SkipShort(n);
     }
