@@ -74,10 +74,11 @@ struct TableEntry {
 
 TableEntry g_coefficients[2][4096]; // [intra][next 12 bits]
 
-// The codes of up to kSignedBits - 1 bits with their sign bit, nearly every code of a block,
-// in a table small enough to stay in the first-level cache: one look-up gives the signed
-// level and the whole length. Level 0 sends longer codes, escapes and invalid codes to the
-// full table.
+// The intra codes of up to kSignedBits - 1 bits with their sign bit, nearly every code of a
+// block, in a table small enough to stay in the first-level cache: one look-up gives the
+// signed level and the whole length. Level 0 sends longer codes, escapes and invalid codes
+// to the full table. Inter blocks, shorter and dequantised as they are read, do better with
+// the full table alone: one look-up and no choice between two ways per code.
 constexpr int kSignedBits = 10;
 struct SignedEntry {
     int8_t level;
@@ -85,7 +86,7 @@ struct SignedEntry {
     uint8_t last;
     uint8_t length; // the code and its sign bit
 };
-SignedEntry g_signedCoefficients[2][1 << kSignedBits]; // [intra][next kSignedBits bits]
+SignedEntry g_signedIntra[1 << kSignedBits]; // [next kSignedBits bits]
 
 // Bits a block's codes can take at most: 64 codes, each at most an escape of the third type
 // (7 + 2 + 1 + 6 + 1 + 12 + 1 bits).
@@ -146,7 +147,10 @@ void BuildTcoefTable(int intra, const Code* codes, const uint8_t (&maxLevel)[2][
             }
         }
     }
-    SignedEntry* signedTable = g_signedCoefficients[intra];
+    if (!intra) {
+        return;
+    }
+    SignedEntry* signedTable = g_signedIntra;
     for (uint32_t i = 0; i < (1u << kSignedBits); ++i) {
         const TableEntry e = table[i << (12 - kSignedBits)];
         if (e.level == 0 || e.length + 1 > kSignedBits) {
@@ -369,7 +373,7 @@ inline int32_t IntraBlock(CWaterMarkReader& waterMark, CBitReader& r, CBitReader
     for (;;) {
         Coefficient c;
         const uint32_t bits = r.PeekBits(32);
-        const SignedEntry s = g_signedCoefficients[1][bits >> (32 - kSignedBits)];
+        const SignedEntry s = g_signedIntra[bits >> (32 - kSignedBits)];
         if (s.level != 0) {
             Skip<Inside>(r, s.length);
             c = {s.level, s.run, s.last};
@@ -426,35 +430,23 @@ inline void InterBlockH263(CBitReader& r, CBitReader& reader, int16_t* block, co
         // (at most 12) dequantise to at most 2 * 31 * 12 + 31, inside the limits, so the
         // sign is applied without a branch and nothing needs limiting.
         const uint32_t bits = r.PeekBits(32);
-        const SignedEntry s = g_signedCoefficients[0][bits >> (32 - kSignedBits)];
-        if (s.level != 0 || (bits >> 25) != 3) {
-            int32_t level = s.level;
-            int32_t run = s.run;
-            bool last = s.last != 0;
-            if (level != 0) {
-                Skip<Inside>(r, s.length);
-            } else {
-                const TableEntry e = g_coefficients[0][bits >> 20];
-                if (e.level == 0) {
-                    return;
-                }
-                const bool negative = ((bits >> (31 - e.length)) & 1u) != 0;
-                Skip<Inside>(r, e.length + 1);
-                level = negative ? -e.level : e.level;
-                run = e.run;
-                last = e.last != 0;
-            }
-            const int32_t sign = -static_cast<int32_t>(level < 0);
-            p += run;
+        const TableEntry e = g_coefficients[0][bits >> 20];
+        if (e.level != 0) {
+            const int32_t sign = -static_cast<int32_t>((bits >> (31 - e.length)) & 1u);
+            Skip<Inside>(r, e.length + 1);
+            p += e.run;
             if (p > 63) {
                 return;
             }
-            block[scan[p]] = static_cast<int16_t>(q2 * level + ((qa ^ sign) - sign));
+            block[scan[p]] = static_cast<int16_t>(((q2 * e.level + qa) ^ sign) - sign);
             ++p;
-            if (last) {
+            if (e.last) {
                 return;
             }
             continue;
+        }
+        if ((bits >> 25) != 3) {
+            return;
         }
         const Coefficient c = ReadEscape<Inside>(r, reader, 0, bits);
         if (c.run < 0) {
