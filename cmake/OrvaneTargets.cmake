@@ -163,15 +163,17 @@ function(orvane_add_fuzz_test name)
   endif()
 endfunction()
 
-# One part of the GUI program: an object library of one gui/ folder. The parts are joined in
-# gui/CMakeLists.txt into the shared OrvaneGui, which the Orvane program, the GUI tests and
-# the tools link. A folder without sources yet adds nothing.
+# One part of the GUI program: a static library of one gui/ folder. The parts are joined whole
+# in gui/CMakeLists.txt into the shared OrvaneGui, which the Orvane program, the GUI tests and
+# the tools link. Static rather than object libraries: CMake's Makefile generator leaves an
+# object library's moc objects out of the libraries that link it, an archive holds them all.
+# A folder without sources yet adds nothing.
 function(orvane_gui_part name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_SOURCES)
     return()
   endif()
-  add_library(${name} OBJECT ${ARG_SOURCES})
+  add_library(${name} STATIC ${ARG_SOURCES})
   orvane_warnings(${name})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/gui)
   target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets PelkClient ${ARG_LIBS})
