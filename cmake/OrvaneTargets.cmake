@@ -87,10 +87,53 @@ find_package(GTest REQUIRED)
 find_package(PkgConfig REQUIRED)
 include(GoogleTest)
 
-# A GoogleTest executable registered with CTest. GUI tests run offscreen; QAPP gives the
-# test a main that makes a QApplication first (widgets need one before any test runs).
+# Registers a test program's GoogleTest cases with CTest, one entry each. Tests run offscreen;
+# X11 tests (label x11) run on the X server a step of .ci/run of their own provides.
+function(orvane_discover_tests program x11)
+  if(x11)
+    set(properties LABELS x11 ENVIRONMENT "QT_QPA_PLATFORM=xcb")
+  else()
+    set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
+  gtest_discover_tests(${program} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+endfunction()
+
+# GUI tests that guard the memory safety of a reader of untrusted bytes: they run in the
+# sanitizer build too, beside the fuzz targets of the GUI's readers (the stored password's hex
+# text and its buffer bounds).
+set(ORVANE_SANITIZED_GUI_TESTS shell_PasswordHexTest)
+
+# A GoogleTest test registered with CTest. QAPP gives the test a main that makes a QApplication
+# first (widgets need one before any test runs). Tests under tests/gui (all QAPP) do not get a
+# program each: `name` is a static library of the test's objects, and at the end of the folder
+# orvane_join_gui_tests links all of the folder's into one program (two when some are X11), so
+# a folder's GUI tests cost one link of the GUI and one discovery. Each case stays one CTest
+# entry under its own name. Without ORVANE_GUI_TESTS the libraries are defined (the folder's
+# own lines may name them) but neither built nor registered, but for ORVANE_SANITIZED_GUI_TESTS.
 function(orvane_add_test name)
-  cmake_parse_arguments(ARG "QAPP" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QAPP;X11" "" "SOURCES;LIBS" ${ARGN})
+  file(RELATIVE_PATH here ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  if(ARG_QAPP AND here MATCHES "^tests/gui(/|$)")
+    add_library(${name} STATIC ${ARG_SOURCES})
+    orvane_warnings(${name})
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS} GTest::gtest GTest::gmock)
+    target_compile_options(${name} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/support/qapp/UnitEnvironment.h)
+    if(NOT ORVANE_GUI_TESTS AND NOT name IN_LIST ORVANE_SANITIZED_GUI_TESTS)
+      set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+      return()
+    endif()
+    if(ARG_X11)
+      set_property(DIRECTORY APPEND PROPERTY ORVANE_GUI_TESTS_X11 ${name})
+    else()
+      set_property(DIRECTORY APPEND PROPERTY ORVANE_GUI_TESTS ${name})
+    endif()
+    get_property(joining DIRECTORY PROPERTY ORVANE_GUI_TESTS_JOINING)
+    if(NOT joining)
+      set_property(DIRECTORY PROPERTY ORVANE_GUI_TESTS_JOINING TRUE)
+      cmake_language(DEFER CALL orvane_join_gui_tests)
+    endif()
+    return()
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   orvane_warnings(${name})
   if(ARG_QAPP)
@@ -99,9 +142,38 @@ function(orvane_add_test name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   endif()
   orvane_leak_suppressions(${name})
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  orvane_discover_tests(${name} "${ARG_X11}")
+endfunction()
+
+# The programs of a tests/gui folder (see orvane_add_test), named after the folder:
+# tests/gui/shell gives gui_shell_tests (and gui_shell_x11_tests for its X11 tests). Every
+# object of every test goes in whole: a test registers itself and is named by nobody.
+function(orvane_join_gui_tests)
+  file(RELATIVE_PATH here ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" stem "${here}")
+  foreach(x11 FALSE TRUE)
+    if(x11)
+      get_property(tests DIRECTORY PROPERTY ORVANE_GUI_TESTS_X11)
+      set(program ${stem}_x11_tests)
+      if(stem MATCHES "_x11$")
+        set(program ${stem}_tests)
+      endif()
+    else()
+      get_property(tests DIRECTORY PROPERTY ORVANE_GUI_TESTS)
+      set(program ${stem}_tests)
+    endif()
+    if(NOT tests)
+      continue()
+    endif()
+    set(stub ${CMAKE_CURRENT_BINARY_DIR}/${program}.cpp)
+    file(CONFIGURE OUTPUT ${stub} CONTENT "// The GUI tests of tests/${here}, in one program.\n")
+    add_executable(${program} ${stub})
+    string(JOIN "," whole ${tests})
+    target_link_libraries(${program} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${whole}>"
+                          orvane_qapp_test_main GTest::gtest GTest::gmock)
+    orvane_leak_suppressions(${program})
+    orvane_discover_tests(${program} ${x11})
+  endforeach()
 endfunction()
 
 # One part of the client library: an object library compiled with hidden symbols, so
