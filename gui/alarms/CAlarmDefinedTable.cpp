@@ -3,13 +3,11 @@
 #include <QComboBox>
 #include <QHeaderView>
 
-// The table's captions are keys of their own, shown as they stand in every language.
 CAlarmDefinedTable::CAlarmDefinedTable(QWidget* parent) : QTableWidget(parent)
 {
     setColumnCount(5);
-    setHorizontalHeaderLabels({QStringLiteral("Alarm.Channel"), QStringLiteral("Alarm.Motion Detect"),
-                               QStringLiteral("Alarm.Video Cover"), QStringLiteral("Alarm.Video Lose"),
-                               QStringLiteral("Alarm.OuterAlarm")});
+    setHorizontalHeaderLabels({tr("Channel"), tr("Motion Detect"), tr("Video Cover"), tr("Video Loss"),
+                               tr("External Alarm")});
     // Share the width once; later resizes keep the columns as they are.
     QHeaderView* header = horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Stretch);
@@ -35,8 +33,8 @@ QWidget* CAlarmDefinedTableDelegate::createEditor(QWidget* parent, const QStyleO
     if (index.column() == 0)
         return QStyledItemDelegate::createEditor(parent, option, index);
     auto* combo = new QComboBox(parent);
-    combo->addItem(QStringLiteral("Alarm.NoDefined"));
-    combo->addItem(QStringLiteral("Alarm.Defined"));
+    combo->addItem(CAlarmDefinedTable::tr("Not Defined"));
+    combo->addItem(CAlarmDefinedTable::tr("Defined"));
     return combo;
 }
 
@@ -61,13 +59,13 @@ void CAlarmDefinedTableDelegate::setModelData(QWidget* editor, QAbstractItemMode
     // "Defined" means the day time; the night has its own text for records that carry it.
     switch (chosen) {
     case 0:
-        model->setData(index, QStringLiteral("Alarm.NoDefined"), Qt::EditRole);
+        model->setData(index, CAlarmDefinedTable::tr("Not Defined"), Qt::EditRole);
         break;
     case 1:
-        model->setData(index, QStringLiteral("Alarm.DayTime"), Qt::EditRole);
+        model->setData(index, CAlarmDefinedTable::tr("Day Time"), Qt::EditRole);
         break;
     case 2:
-        model->setData(index, QStringLiteral("Alarm.Night"), Qt::EditRole);
+        model->setData(index, CAlarmDefinedTable::tr("Night"), Qt::EditRole);
         break;
     default:
         break;

@@ -24,7 +24,7 @@ CNewPlanSource::CNewPlanSource(QWidget* parent) : QWidget(parent)
     m_alarmType = new QComboBox(this);
     m_alarmType->setFixedSize(100, 25);
     // The captions are the product's own, misspellings included; rows get the proper names.
-    m_alarmType->addItems({tr("Null"), tr("Cameca Masking"), tr("Motion Detect"), tr("Vdieo Loss"), tr("Disk Full"),
+    m_alarmType->addItems({tr("Null"), tr("Camera Masking"), tr("Motion Detect"), tr("Video Loss"), tr("Disk Full"),
                            tr("Disk Error"), tr("External")});
     grid->addWidget(m_alarmType, 0, 1);
     auto* spacer = new QWidget(this);

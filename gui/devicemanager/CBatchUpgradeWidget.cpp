@@ -61,7 +61,7 @@ CBatchUpgradeWidget::CBatchUpgradeWidget(QWidget* parent) : QWidget(parent)
     m_path->setEnabled(false);
     m_browse = new QToolButton(this);
     m_browse->setObjectName(QStringLiteral("CommonToolButton"));
-    m_browse->setText(tr("Broswe"));
+    m_browse->setText(tr("Browse"));
     m_browse->setMinimumSize(100, 30);
     grid->addWidget(fileLabel, 1, 0, 1, 2);
     grid->addWidget(m_path, 1, 2, 1, 5);

@@ -78,7 +78,7 @@ CEMapWidget::CEMapWidget(QWidget* parent) : QWidget(parent)
     m_channelTree->expandAll();
     m_tabs->addTab(m_mapTree, tr("Maps"));
     m_tabs->addTab(m_channelTree, tr("All Channels"));
-    m_showPreview = new QCheckBox(tr("Show Priview When Alarm"), this);
+    m_showPreview = new QCheckBox(tr("Show Preview When Alarm"), this);
     m_showPreview->setObjectName(QStringLiteral("checkBoxShowPriviewWhenAlarm"));
     m_showPreview->setChecked(true);
     m_showPreview->hide();

@@ -32,7 +32,7 @@ CCaptureDialog::CCaptureDialog(QWidget* parent)
 {
     setObjectName(QStringLiteral("CaptureDlg"));
     setFixedSize(731, 460);
-    setWindowTitle(tr("Capture Infomation"));
+    setWindowTitle(tr("Capture Information"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
     m_pictureBox = new QGroupBox(this);

@@ -332,9 +332,9 @@ void CRealPlayWidget::onViewSaved(const QString& name)
     if (result > 0)
         FancyMessageBox::showMessage(tr("View is added success"));
     else if (result == -23)
-        FancyMessageBox::showMessage(tr("Edd view error,no video"));
+        FancyMessageBox::showMessage(tr("Add view error,no video"));
     else if (result == -33)
-        FancyMessageBox::showMessage(tr("Edd view error,name is exist"));
+        FancyMessageBox::showMessage(tr("Add view error,name is exist"));
     else
         FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
 }

@@ -173,7 +173,7 @@ bool CTourProjectConfig::bindChannel(int wnd, long deviceId, int channel, int st
     for (int other = 0; other < PELK_WINDOWS_PER_PAGE; ++other) {
         const Pelk_ProjectWindow& entry = m_project.windows[other];
         if (other != wnd && entry.isValid != 0 && entry.DeviceID == deviceId && entry.Channel == channel) {
-            FancyMessageBox::showMessage(tr("Channel has been binded!"));
+            FancyMessageBox::showMessage(tr("Channel has been bound!"));
             return false;
         }
     }

@@ -176,7 +176,7 @@ void CRecordPlanDeviceSetWidget::onAddDeviceToRecordPlan(long device, int channe
     if (!LookUp(device, &info))
         return;
     if (info.loginHandle <= 0) {
-        FancyMessageBox::showMessage(tr("Device is  not login,.And can not add."));
+        FancyMessageBox::showMessage(tr("Device is not login,And can not add."));
         return;
     }
     if (m_currentRow < 0 || m_currentRow >= m_model->rowCount()) {

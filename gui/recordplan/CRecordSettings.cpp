@@ -167,10 +167,10 @@ void CRecordSettings::buildForm()
     outer->addWidget(storage);
 
     // Days.
-    auto* planning = new QGroupBox(tr("Record Planing"), this);
+    auto* planning = new QGroupBox(tr("Record Planning"), this);
     planning->setObjectName(QStringLiteral("ButtonPanelGroup"));
     auto* planningLayout = new QVBoxLayout(planning);
-    m_ckbEveryDay = new QCheckBox(tr("RePlanEveryday"), planning);
+    m_ckbEveryDay = new QCheckBox(tr("Every Day"), planning);
     m_ckbEveryDay->setObjectName(QStringLiteral("m_ckbEveryDay"));
     planningLayout->addWidget(m_ckbEveryDay);
     m_weekFrame = new QFrame(planning);
@@ -180,8 +180,8 @@ void CRecordSettings::buildForm()
     auto* weekLayout = new QHBoxLayout(m_weekFrame);
     const char* const dayNames[7] = {"m_ckbMonday", "m_ckbTuesday", "m_ckbWednesday", "m_ckbThursday",
                                      "m_ckbFriday", "m_ckbSaturday", "m_ckbSunday"};
-    const QString dayTexts[7] = {tr("RePlanMonday"), tr("RePlanTuesday"), tr("RePlanWednesday"), tr("RePlanThursday"),
-                                 tr("RePlanFriday"), tr("RePlanSaturday"), tr("RePlanSunday")};
+    const QString dayTexts[7] = {tr("Monday"), tr("Tuesday"), tr("Wednesday"), tr("Thursday"),
+                                 tr("Friday"), tr("Saturday"), tr("Sunday")};
     for (int day = 0; day < 7; ++day) {
         m_dayBoxes[day] = new QCheckBox(dayTexts[day], m_weekFrame);
         m_dayBoxes[day]->setObjectName(QLatin1String(dayNames[day]));

@@ -102,7 +102,7 @@ void CSysBaseConfig::buildForm()
     m_comboBoxLogRetentionTime->setObjectName(QStringLiteral("comboBoxLogRetentionTime"));
     m_comboBoxLogRetentionTime->setFixedWidth(120);
     grid->addWidget(m_comboBoxLogRetentionTime, 0, 2, 1, 4);
-    grid->addWidget(Label(tr("Alarm infomation number"), "labelAlarmInfoNum", this), 0, 7);
+    grid->addWidget(Label(tr("Alarm information number"), "labelAlarmInfoNum", this), 0, 7);
     m_comboBoxAlarmInfoNum = new QComboBox(this);
     m_comboBoxAlarmInfoNum->setObjectName(QStringLiteral("comboBoxAlarmInfoNum"));
     grid->addWidget(m_comboBoxAlarmInfoNum, 0, 8);

@@ -190,8 +190,8 @@ QString CGlobalLogic::getErrorText(int result)
     case PELK_ERR_NOT_SUPPORTED: return tr("Function is not supported");
     case PELK_ERR_USER_LOCKED: return tr("User is Locked");
     case PELK_ERR_IN_BLACK_LIST: return tr("In BlackList");
-    case PELK_ERR_TOO_MANY_DEVICES: return tr("Success") + QLatin1Char(',') + tr("Take effect affter reboot device");
-    default: return tr("Unknow Error");
+    case PELK_ERR_TOO_MANY_DEVICES: return tr("Success") + QLatin1Char(',') + tr("Take effect after reboot device");
+    default: return tr("Unknown Error");
     }
 }
 
@@ -207,10 +207,10 @@ QString CGlobalLogic::getUpgradeErrorText(int result)
     case -11806: return tr("Update part fail");
     case -11807: return tr("Invalid hardware");
     case -11808: return tr("Invalid vendor");
-    case -11809: return tr("Invalid compalible");
+    case -11809: return tr("Invalid compatible");
     case -11810: return tr("Invalid version");
     case -11811: return tr("Invalid wifi drive");
-    default: return tr("Unkown error");
+    default: return tr("Unknown error");
     }
 }
 
@@ -1445,7 +1445,7 @@ void CGlobalLogic::writePlaybackLog(int device, int channel, int kind, int sourc
         m_lastPlaybackChannel = channel;
     }
     const int code = kind == 0 ? PELK_OP_START_PLAYBACK : kind == 1 ? PELK_OP_STOP_PLAYBACK : 0;
-    const QString info = source == 0 ? tr("Local Playback") : source == 1 ? tr("Device Playback") : tr("Unknow");
+    const QString info = source == 0 ? tr("Local Playback") : source == 1 ? tr("Device Playback") : tr("Unknown");
     writeOperationLog(code, device, channel, info);
 }
 

@@ -16,15 +16,15 @@ namespace {
 
 // Row n is bit n of the rights mask.
 const char* const kRightNames[CUserAuthorityWidget::kRightCount] = {
-    QT_TRANSLATE_NOOP("CUserAuthorityWidget", "MonitorProj"),
+    QT_TRANSLATE_NOOP("CUserAuthorityWidget", "Monitor"),
     QT_TRANSLATE_NOOP("CUserAuthorityWidget", "Playback"),
     QT_TRANSLATE_NOOP("CUserAuthorityWidget", "PTZ"),
-    QT_TRANSLATE_NOOP("CUserAuthorityWidget", "DeviceConfig"),
-    QT_TRANSLATE_NOOP("CUserAuthorityWidget", "DeviceManger"),
-    QT_TRANSLATE_NOOP("CUserAuthorityWidget", "ClientLog"),
-    QT_TRANSLATE_NOOP("CUserAuthorityWidget", "AlarmConfig"),
-    QT_TRANSLATE_NOOP("CUserAuthorityWidget", "Emap"),
-    QT_TRANSLATE_NOOP("CUserAuthorityWidget", "ClientConfig"),
+    QT_TRANSLATE_NOOP("CUserAuthorityWidget", "Device Config"),
+    QT_TRANSLATE_NOOP("CUserAuthorityWidget", "Device Manager"),
+    QT_TRANSLATE_NOOP("CUserAuthorityWidget", "Client Log"),
+    QT_TRANSLATE_NOOP("CUserAuthorityWidget", "Alarm Config"),
+    QT_TRANSLATE_NOOP("CUserAuthorityWidget", "E-Map"),
+    QT_TRANSLATE_NOOP("CUserAuthorityWidget", "Client Config"),
     QT_TRANSLATE_NOOP("CUserAuthorityWidget", "Record"),
 };
 

@@ -39,7 +39,7 @@ CRemoteChannelCfgPanel::CRemoteChannelCfgPanel(QWidget* parent) : QDialog(parent
     };
     m_leCfgName = edit("m_leCfgName");
     m_cmbDevType = combo("m_cmbDevType", {QStringLiteral("IPC"), QStringLiteral("DVR"), QStringLiteral("HVR")});
-    m_lbProtocal = label("m_lbProtocal", tr("Protocal"));
+    m_lbProtocal = label("m_lbProtocal", tr("Protocol"));
     m_cmbProtocol = combo("m_cmbProtocol", {QStringLiteral("VORRAK"), QStringLiteral("ONVIF")});
     m_leChannel = edit("m_leChannel");
     m_cmbStreamType = combo("m_cmbStreamType", {tr("Main Stream"), tr("Extern Stream")});
@@ -56,7 +56,7 @@ CRemoteChannelCfgPanel::CRemoteChannelCfgPanel(QWidget* parent) : QDialog(parent
     m_btnCancel->setText(tr("Cancel"));
 
     auto* grid = new QGridLayout;
-    grid->addWidget(label("m_lbCfgName", tr("CofigureName")), 0, 0);
+    grid->addWidget(label("m_lbCfgName", tr("ConfigureName")), 0, 0);
     grid->addWidget(m_leCfgName, 0, 1, 1, 3);
     grid->addWidget(label("m_lbDevType", tr("DeviceType")), 1, 0);
     grid->addWidget(m_cmbDevType, 1, 1);

@@ -766,7 +766,7 @@ void CModelManager::appendAddedDeviceRow(const Pelk_DeviceInfo& device)
         {first, centred(FieldText::read(device.Name)),
          centred(device.Vendor == 0 ? FieldText::read(device.CloudID) : tr("Not Available")),
          centred(QStringLiteral("%1:%2").arg(FieldText::read(device.Address)).arg(device.Port)),
-         centred(groupName(device.GroupID, false)), centred(tr("Not Connnected")), new QStandardItem});
+         centred(groupName(device.GroupID, false)), centred(tr("Not Connected")), new QStandardItem});
 }
 
 void CModelManager::appendUpgradeRow(const Pelk_DeviceInfo& device)
@@ -917,11 +917,11 @@ QString alarmTypeText(int type)
 {
     switch (type) {
     case 0: return CModelManager::tr("Video Loss");
-    case 1: return CModelManager::tr("Exteranl");
+    case 1: return CModelManager::tr("External");
     case 2: return CModelManager::tr("Motion Detect");
     case 3: return CModelManager::tr("VideoAnalyse");
     case 4: return CModelManager::tr("Video Blind");
-    case 5: return CModelManager::tr("Disk  Full");
+    case 5: return CModelManager::tr("Disk Full");
     case 6: return CModelManager::tr("Disk Error");
     default: return QString();
     }
@@ -955,7 +955,7 @@ void CModelManager::onAlarmInfo(Pelk_LogInfo info)
     ++m_unprocessedAlarmNum;
     emit updateUnprocessedAlarmNum(n + 1, m_unprocessedAlarmNum);
 
-    QStandardItem* status = readOnly(centred(tr("Unprocess")));
+    QStandardItem* status = readOnly(centred(tr("Unprocessed")));
     status->setData(false, ItemRole::Processed);
     paintStatus(status, false);
     const QString time = QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", info.year, info.month, info.day, info.hour,
@@ -976,7 +976,7 @@ void CModelManager::setAlarmStatus(int row, bool processed)
     QStandardItem* status = m_models[ModelNo::AlarmList]->item(row, 1);
     if (!status)
         return;
-    status->setText(processed ? tr("Processed") : tr("Unprocess"));
+    status->setText(processed ? tr("Processed") : tr("Unprocessed"));
     status->setTextAlignment(Qt::AlignCenter);
     if (status->data(ItemRole::Processed).toBool() == processed)
         return;

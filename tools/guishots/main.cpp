@@ -1216,7 +1216,8 @@ QWidget* showArmSchedule()
         table->setItem(row, 0, new QTableWidgetItem(QStringLiteral("Channel %1").arg(row + 1)));
         for (int column = 1; column < 5; ++column) {
             const int chosen = (row + column) % 3 == 0 ? 1 : 0;
-            auto* cell = new QTableWidgetItem(chosen ? QStringLiteral("Alarm.DayTime") : QStringLiteral("Alarm.NoDefined"));
+            auto* cell = new QTableWidgetItem(chosen ? QApplication::translate("CAlarmDefinedTable", "Day Time")
+                                                     : QApplication::translate("CAlarmDefinedTable", "Not Defined"));
             cell->setData(CAlarmDefinedTableDelegate::kAlarmDefinedRole, chosen);
             table->setItem(row, column, cell);
         }

@@ -111,7 +111,7 @@ void CConfigPageBase::onNotifySavedResult(int nType, int nResult)
     if (nType != m_id)
         return;
     if (nResult == -40 && m_id == 35) {
-        FancyMessageBox::showMessage(tr("this time  must be greater than 0 seconds"));
+        FancyMessageBox::showMessage(tr("this time must be greater than 0 seconds"));
         return;
     }
     FancyMessageBox::showMessage(saveTitle(m_id) + QLatin1Char(' ') + tr("Save Config") + QLatin1Char(' ')

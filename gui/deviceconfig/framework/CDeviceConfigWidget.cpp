@@ -503,7 +503,7 @@ void CDeviceConfigWidget::onDeviceConfigSaved(long lDeviceID, int nChannel, int 
 
 void CDeviceConfigWidget::askReboot(long deviceId)
 {
-    const QString text = tr("Save Config") + CGlobalLogic::getErrorText(-100) + QLatin1Char(',')
+    const QString text = tr("Save Config") + QLatin1Char(' ') + CGlobalLogic::getErrorText(-100) + QLatin1Char(',')
                          + tr("Whether to restart immediately?");
     // Only the first button reboots; Escape and closing the box answer -1.
     if (CMessageBox::question(QApplication::activeWindow(), tr("Prompt"), text, tr("Yes"), tr("No")) == 0)

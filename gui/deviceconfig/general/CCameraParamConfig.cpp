@@ -123,7 +123,7 @@ CCameraParamConfig::CCameraParamConfig(QWidget* parent) : CConfigPageBase(parent
                                                       QStringLiteral("P360_SEPE"), QStringLiteral("RRRR_R")});
     m_fisheyeApp = combo("comboBoxFisheyeApp", {tr("Ceil"), tr("Tabl"), tr("Wall")});
     m_fisheyeApp->setEnabled(false);
-    QLabel* sceneLabel = label(tr("Fisheye Secene"), "labelFisheyeSecene");
+    QLabel* sceneLabel = label(tr("Fisheye Scene"), "labelFisheyeSecene");
     QLabel* appLabel = label(tr("Fisheye App"), "labelFisheyeApp");
     place(11, 0, sceneLabel, m_fisheyeScene);
     place(11, 2, appLabel, m_fisheyeApp);

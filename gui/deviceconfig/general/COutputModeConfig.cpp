@@ -544,7 +544,7 @@ void COutputModeConfig::onChannelNameChanged(const QString& text)
     if (m_loadingName)
         return;
     if (text.contains(QLatin1Char('\\')) || text.contains(QLatin1Char('"'))) {
-        FancyMessageBox::showMessage(tr("Unsupport character"));
+        FancyMessageBox::showMessage(tr("Unsupported character"));
         m_name->setText(m_lastName);
         return;
     }

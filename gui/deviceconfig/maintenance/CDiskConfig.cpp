@@ -51,7 +51,7 @@ QString typeText(int type)
 {
     switch (type) {
     case 0:
-        return CDiskConfig::tr("Read/Wirte");
+        return CDiskConfig::tr("Read/Write");
     case 1:
         return CDiskConfig::tr("Read Only");
     case 3:
@@ -59,7 +59,7 @@ QString typeText(int type)
     case 4:
         return CDiskConfig::tr("Snapshot");
     default:
-        return CDiskConfig::tr("Unknow");
+        return CDiskConfig::tr("Unknown");
     }
 }
 

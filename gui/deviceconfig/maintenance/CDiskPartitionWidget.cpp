@@ -17,7 +17,7 @@ constexpr int kMinimumMb = 1024;
 CDiskPartitionWidget::CDiskPartitionWidget(QWidget* parent) : CUserDialogFrame(parent)
 {
     setObjectName(QStringLiteral("CDiskPartitionWidget"));
-    setWindowTitle(tr("Partiton"));
+    setWindowTitle(tr("Partition"));
     auto* outer = new QGridLayout(this);
     outer->setSpacing(10);
     outer->setContentsMargins(20, 45, 20, 20);

@@ -146,7 +146,7 @@ bool CRecordConfig::checkAndSave()
         return false;
     }
     if (length.toInt() == 0) {
-        FancyMessageBox::showMessage(tr("record length can't  equal zero"));
+        FancyMessageBox::showMessage(tr("record length can't equal zero"));
         return false;
     }
     return storeAndSend();

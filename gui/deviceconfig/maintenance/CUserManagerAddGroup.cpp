@@ -111,7 +111,7 @@ void CUserManagerAddGroup::onbtnOK()
         return;
     }
     if (!validName(m_group->text())) {
-        refuse(tr("group name can not contain .[ ] %\\   can not begin with &, also can not be empty"));
+        refuse(tr("group name can not contain .[ ] %\\, can not begin with &, also can not be empty"));
         return;
     }
     const QString current = m_groupNames->currentData().toString();

@@ -103,7 +103,7 @@ void CUserManagerAddUser::onbtnOK()
     if (requestPending())
         return;
     if (!validName(m_name->text())) {
-        refuse(tr("user name can not contain .[ ] %\\  can not begin with &, also can not be empty"));
+        refuse(tr("user name can not contain .[ ] %\\, can not begin with &, also can not be empty"));
         return;
     }
     if (m_password->text() != m_confirm->text()) {

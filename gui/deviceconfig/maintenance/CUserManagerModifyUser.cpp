@@ -135,7 +135,7 @@ void CUserManagerModifyUser::onbtnOK()
         return;
     }
     if (!validName(m_name->text())) {
-        refuse(tr("user name can not contain .[ ] %\\  can not begin with &, also can not be empty"));
+        refuse(tr("user name can not contain .[ ] %\\, can not begin with &, also can not be empty"));
         return;
     }
     if (m_groups->currentIndex() < 0) {

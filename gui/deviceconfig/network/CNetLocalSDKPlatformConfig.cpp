@@ -36,7 +36,7 @@ CNetLocalSDKPlatformConfig::CNetLocalSDKPlatformConfig(QWidget* parent) : CConfi
     m_port = netform::lineEdit(this, "lineEditHostPort", 150);
     netform::addRow(grid, 2, netform::label(this, "labelHostPort", tr("Port")), m_port);
     QLineEdit* domainId = netform::lineEdit(this, "lineEditDomionID", 150);
-    netform::addRow(grid, 2, netform::label(this, "labelDomionID", tr("DomionID")), domainId, 2);
+    netform::addRow(grid, 2, netform::label(this, "labelDomionID", tr("DomainID")), domainId, 2);
     m_idLabel = netform::label(this, "labelID", tr("ID"));
     m_id = netform::lineEdit(this, "lineEditID", 150);
     netform::addRow(grid, 3, m_idLabel, m_id);

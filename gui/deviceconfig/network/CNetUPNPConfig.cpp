@@ -49,7 +49,7 @@ CNetUPNPConfig::CNetUPNPConfig(QWidget* parent) : CConfigPageBase(parent)
     grid->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 5, 2);
 
     setConfigBuffer(cfg::IdUpnp, &m_config, static_cast<int>(sizeof(cfg::Upnp)));
-    tip->setText(tr("Make sure UPNP is running on rounter,before using this."));
+    tip->setText(tr("Make sure UPNP is running on router,before using this."));
     // The router maps these ports; the device reports them and a save never sends them.
     for (QLineEdit* port : m_ports) {
         port->setValidator(new QIntValidator(1, 65535, port));

@@ -93,7 +93,7 @@ CNetWifiConfig::CNetWifiConfig(QWidget* parent) : CConfigPageBase(parent), m_apL
     m_ssid = netform::lineEdit(this, "lineEditSSID", 150);
     netform::addRow(grid, 4, m_ssidLabel, m_ssid);
     m_encryp = netform::comboBox(this, "comboBoxEncrypType");
-    netform::addRow(grid, 5, netform::label(this, "labelEncrypType", tr("Encryp Type")), m_encryp);
+    netform::addRow(grid, 5, netform::label(this, "labelEncrypType", tr("Encryption Type")), m_encryp);
     m_keyTypeLabel = netform::label(this, "labelKeyType", tr("Key Type"));
     m_keyType = netform::comboBox(this, "comboBoxKeyType");
     m_keyType->addItems({tr("Hex"), tr("ASCII")});

@@ -144,14 +144,14 @@ TEST_F(NewPlanWizard, TheSourceTableMirrorsTheCheckedChannelsWithTheTypeChosen)
         return out;
     };
 
-    source->alarmTypeCombo()->setCurrentIndex(1); // "Cameca Masking"
+    source->alarmTypeCombo()->setCurrentIndex(1); // "Camera Masking"
     toggle(1);
     EXPECT_EQ(rows(), (QStringList{"1|Gate/2|Camera Masking|"}));
     EXPECT_EQ(source->model()->index(0, 1).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
     toggle(3);
     EXPECT_EQ(rows(), (QStringList{"1|Gate/2|Camera Masking|", "2|Gate/4|Camera Masking|"}));
     // Another type alone changes no row; the next change of a check rebuilds them all.
-    source->alarmTypeCombo()->setCurrentIndex(3); // "Vdieo Loss"
+    source->alarmTypeCombo()->setCurrentIndex(3); // "Video Loss"
     EXPECT_EQ(rows(), (QStringList{"1|Gate/2|Camera Masking|", "2|Gate/4|Camera Masking|"}));
     toggle(0);
     EXPECT_EQ(rows(), (QStringList{"1|Gate/1|Video Loss|", "2|Gate/2|Video Loss|", "3|Gate/4|Video Loss|"}));

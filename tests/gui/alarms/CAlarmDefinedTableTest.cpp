@@ -53,8 +53,7 @@ protected:
 
 TEST_F(AlarmDefinedTable, HeadersAndTheChannelColumnsStandardEditor)
 {
-    const QStringList headers{"Alarm.Channel", "Alarm.Motion Detect", "Alarm.Video Cover", "Alarm.Video Lose",
-                              "Alarm.OuterAlarm"};
+    const QStringList headers{"Channel", "Motion Detect", "Video Cover", "Video Loss", "External Alarm"};
     ASSERT_EQ(m_table->columnCount(), 5);
     for (int column = 0; column < 5; ++column)
         EXPECT_EQ(m_table->horizontalHeaderItem(column)->text(), headers[column]);
@@ -81,17 +80,17 @@ TEST_F(AlarmDefinedTable, AKindCellKeepsTheChosenIndexAndItsText)
         const char* text;
     };
     const Case cases[] = {
-        {0, 1, 0, 0, 0, "Alarm.NoDefined"}, // no choice yet: opens at "not defined"
-        {0, 2, 1, 0, 1, "Alarm.DayTime"},
-        {0, 2, 0, 1, 1, "Alarm.DayTime"}, // reopens at the stored choice
-        {2, 4, 1, 0, 1, "Alarm.DayTime"},
+        {0, 1, 0, 0, 0, "Not Defined"}, // no choice yet: opens at "not defined"
+        {0, 2, 1, 0, 1, "Day Time"},
+        {0, 2, 0, 1, 1, "Day Time"}, // reopens at the stored choice
+        {2, 4, 1, 0, 1, "Day Time"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.row << ',' << c.column << " downs " << c.keyDowns);
         auto* combo = qobject_cast<QComboBox*>(edit(c.row, c.column));
         ASSERT_NE(combo, nullptr);
         ASSERT_EQ(combo->count(), 2);
-        EXPECT_EQ(combo->itemText(1), QStringLiteral("Alarm.Defined"));
+        EXPECT_EQ(combo->itemText(1), QStringLiteral("Defined"));
         EXPECT_EQ(combo->currentIndex(), c.expectedOpenAt);
         for (int i = 0; i < c.keyDowns; ++i)
             QTest::keyClick(combo, Qt::Key_Down);
@@ -107,5 +106,5 @@ TEST_F(AlarmDefinedTable, AKindCellKeepsTheChosenIndexAndItsText)
     QTest::keyClick(combo, Qt::Key_Up);
     QTest::keyClick(combo, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return m_table->item(0, 2)->data(kRole) == QVariant(0); }, 30000));
-    EXPECT_EQ(m_table->item(0, 2)->text(), QStringLiteral("Alarm.NoDefined"));
+    EXPECT_EQ(m_table->item(0, 2)->text(), QStringLiteral("Not Defined"));
 }

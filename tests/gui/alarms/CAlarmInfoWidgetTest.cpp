@@ -119,14 +119,14 @@ TEST_F(AlarmInfoWindow, AlarmsOfTheSimulatedDeviceArriveAsUnprocessedRows)
     for (int row = 0; row < 2; ++row) {
         EXPECT_EQ(rows->index(row, 0).data().toString(), QString::number(row + 1));
         const QModelIndex status = rows->index(row, 1);
-        EXPECT_EQ(status.data().toString(), QStringLiteral("Unprocess"));
+        EXPECT_EQ(status.data().toString(), QStringLiteral("Unprocessed"));
         EXPECT_EQ(status.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::white));
         EXPECT_EQ(status.data(Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::red));
         EXPECT_EQ(rows->index(row, 4).data().toString(), QStringLiteral("Gate"));
         types << rows->index(row, 2).data().toString();
     }
     EXPECT_TRUE(types.filter(QStringLiteral("Motion Detect")).size() == 1) << types.join(',').toStdString();
-    EXPECT_TRUE(types.filter(QStringLiteral("Exteranl")).size() == 1) << types.join(',').toStdString();
+    EXPECT_TRUE(types.filter(QStringLiteral("External")).size() == 1) << types.join(',').toStdString();
     QStringList channels{rows->index(0, 5).data().toString(), rows->index(1, 5).data().toString()};
     channels.sort();
     EXPECT_EQ(channels, (QStringList{QStringLiteral("2"), QStringLiteral("3")}));

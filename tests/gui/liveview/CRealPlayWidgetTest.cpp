@@ -579,7 +579,7 @@ TEST_F(LivePage, SavedViewOfNineWindowsPlaysOnASixteenTilePage)
     ASSERT_EQ(added.count(), 1);
     const int view = added[0][0].toInt();
     saveAs(QStringLiteral("Nine"));
-    EXPECT_EQ(toast(), QStringLiteral("Edd view error,name is exist"));
+    EXPECT_EQ(toast(), QStringLiteral("Add view error,name is exist"));
 
     // Another page layout, other channels: the view replaces all of it.
     clickSplit(page, 16);

@@ -323,7 +323,7 @@ TEST_F(TourEditor, DoubleClickBindsTheActiveWindowOnceAndMovesOn)
     doubleClickChannel(editor, s_nvr, 1);
     doubleClickChannel(editor, s_ipc, 0);
     doubleClickChannel(editor, s_nvr, 1);
-    EXPECT_EQ(toast(), QStringLiteral("Channel has been binded!"));
+    EXPECT_EQ(toast(), QStringLiteral("Channel has been bound!"));
     EXPECT_EQ(labels(editor, 3),
               (QStringList{QStringLiteral("Nvr - 2 - Main Stream"), QStringLiteral("Cam - Main Stream"), kUnbound}));
     EXPECT_EQ(editor->grid()->activeWndIndex(), 2);

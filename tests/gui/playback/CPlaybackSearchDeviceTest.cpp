@@ -107,7 +107,7 @@ TEST_F(SearchDevice, AtMost32ChannelsAndNumbersWrapAfterNine)
     QSignalSpy queries(&m_pane, &CPlaybackSearchDevice::queryRecord);
     QSignalSpy opened(&m_pane, &CPlaybackSearchDevice::noticeHasSelectedChannels);
     search();
-    EXPECT_EQ(toastText(), QStringLiteral("the selected channel is too much, the selected channel cann't more the 32"));
+    EXPECT_EQ(toastText(), QStringLiteral("the selected channel is too much, the selected channel can't be more than 32"));
     EXPECT_TRUE(queries.isEmpty());
 
     item->setCheckState(Qt::Unchecked);

@@ -185,7 +185,7 @@ TEST_F(DeviceSet, AddingAChannelIsCheckedBeforeTheRowChanges)
         const char* channelAfter;
     };
     const Case cases[] = {
-        {"not logged in", 4, d.offline, 0, Case::None, "Device is  not login,.And can not add.", "UnConfig", ""},
+        {"not logged in", 4, d.offline, 0, Case::None, "Device is not login,And can not add.", "UnConfig", ""},
         {"unknown device", 4, 9998, 0, Case::None, "", "UnConfig", ""},
         {"press outside the rows", -1, d.recorder, 3, Case::None, "Please Select a Record Plan Channel.", nullptr, nullptr},
         {"free row, recorder", 4, d.recorder, 1, Case::None, "", "Recorder", "Channel2:Gate"},

@@ -15,7 +15,7 @@ TEST(GlobalLogicText, ResultCodesGiveTheirTexts)
         const char* text;
     } cases[] = {
         {1, "Success"},
-        {0, "Unknow Error"},
+        {0, "Unknown Error"},
         {-1, "Invalid Param"},
         {-2, "Device Not Exist"},
         {-3, "Offline"},
@@ -24,7 +24,7 @@ TEST(GlobalLogicText, ResultCodesGiveTheirTexts)
         {-6, "Group Not Exist"},
         {-7, "Invalid Password"},
         {-8, "User Not Exist"},
-        {-9, "Unknow Error"},
+        {-9, "Unknown Error"},
         {-12, "Device Name Is Exist"},
         {-13, "Device IP Is Exist"},
         {-14, "Group Is Exist"},
@@ -32,8 +32,8 @@ TEST(GlobalLogicText, ResultCodesGiveTheirTexts)
         {-25, "Function is not supported"},
         {-27, "User is Locked"},
         {-28, "In BlackList"},
-        {-100, "Success,Take effect affter reboot device"},
-        {12345, "Unknow Error"},
+        {-100, "Success,Take effect after reboot device"},
+        {12345, "Unknown Error"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CGlobalLogic::getErrorText(c.code), QString::fromLatin1(c.text)) << c.code;
@@ -46,11 +46,11 @@ TEST(GlobalLogicText, UpgradeResultsGiveTheirTexts)
         int code;
         const char* text;
     } cases[] = {
-        {1, "Success"},           {0, "Unkown error"},         {-1, "Device is not connected"},
+        {1, "Success"},           {0, "Unknown error"},         {-1, "Device is not connected"},
         {-2, "Device is not existing"}, {-10008, "Open file error"}, {-11804, "No enough Memory"},
         {-11805, "Invalid Format"}, {-11806, "Update part fail"}, {-11807, "Invalid hardware"},
-        {-11808, "Invalid vendor"}, {-11809, "Invalid compalible"}, {-11810, "Invalid version"},
-        {-11811, "Invalid wifi drive"}, {5, "Unkown error"},
+        {-11808, "Invalid vendor"}, {-11809, "Invalid compatible"}, {-11810, "Invalid version"},
+        {-11811, "Invalid wifi drive"}, {5, "Unknown error"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CGlobalLogic::getUpgradeErrorText(c.code), QString::fromLatin1(c.text)) << c.code;

@@ -763,11 +763,11 @@ TEST_F(ModelManager, AlarmListRowsCountsAndLimit)
         const char* channelText;
     };
     const Case cases[] = {
-        {1, 1, known, 0, "Exteranl Happen", "Alarming", "1"},
-        {1, 0, known, 3, "Exteranl Stop", "Alarming", "4"},
+        {1, 1, known, 0, "External Happen", "Alarming", "1"},
+        {1, 0, known, 3, "External Stop", "Alarming", "4"},
         {2, 0, 0, -1, "Motion Detect Happen ", "", ""},
         {2, 1, 999999, 2, "Motion Detect Stop", "", "3"},
-        {5, 0, -3, 0, "Disk  Full Happen ", "", "1"},
+        {5, 0, -3, 0, "Disk Full Happen ", "", "1"},
         {9, 0, known, 0, " Happen ", "Alarming", "1"},
         {0, 7, known, 0, "Video Loss ", "Alarming", "1"},
     };
@@ -789,7 +789,7 @@ TEST_F(ModelManager, AlarmListRowsCountsAndLimit)
         m_manager->onAlarmInfo(info);
         ASSERT_EQ(alarms->rowCount(), n + 1);
         EXPECT_EQ(alarms->item(n, 0)->text(), QString::number(n + 1));
-        EXPECT_EQ(alarms->item(n, 1)->text(), QStringLiteral("Unprocess"));
+        EXPECT_EQ(alarms->item(n, 1)->text(), QStringLiteral("Unprocessed"));
         EXPECT_EQ(alarms->item(n, 2)->text(), QString::fromLatin1(c.typeText)) << n;
         EXPECT_EQ(alarms->item(n, 3)->text(), QStringLiteral("2026-03-14 09:05:07"));
         EXPECT_EQ(alarms->item(n, 4)->text(), QString::fromLatin1(c.deviceText)) << n;
@@ -816,7 +816,7 @@ TEST_F(ModelManager, AlarmListRowsCountsAndLimit)
     EXPECT_EQ(m_manager->unprocessedAlarmNum(), 0);
     m_manager->onProcessSatusChanged(2, false);
     EXPECT_EQ(announced.last(), (QVariantList{n, 1}));
-    EXPECT_EQ(alarms->item(2, 1)->text(), QStringLiteral("Unprocess"));
+    EXPECT_EQ(alarms->item(2, 1)->text(), QStringLiteral("Unprocessed"));
 
     // With the limit 3 the fourth alarm empties the list first and becomes row 1.
     m_manager->onClearList();

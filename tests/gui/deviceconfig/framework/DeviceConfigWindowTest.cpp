@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -186,8 +187,11 @@ TEST_F(DeviceConfigWindow, ASaveThatNeedsARestartAsksAndOnlyYesReboots)
         SCOPED_TRACE(c.name);
         ASSERT_EQ(sim().Control(QStringLiteral("history clear")), "ok");
         bool asked = false;
+        QString question;
         whenBoxOpens([&](CMessageBox* box) {
             asked = true;
+            if (auto* label = box->panel()->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+                question = label->text();
             if (QByteArray(c.press) == "Escape") {
                 QTest::keyClick(box->panel(), Qt::Key_Escape);
                 return;
@@ -203,6 +207,7 @@ TEST_F(DeviceConfigWindow, ASaveThatNeedsARestartAsksAndOnlyYesReboots)
         ASSERT_TRUE(waitWrites(31002, before + 1));
         ASSERT_TRUE(waitUntil([&] { return asked && !openBox(); }, kBudgetMs));
         EXPECT_TRUE(results.isEmpty());
+        EXPECT_EQ(question, QStringLiteral("Save Config Success,Take effect after reboot device,Whether to restart immediately?"));
         if (c.reboots)
             EXPECT_TRUE(waitUntil([&] { return historyHas(QStringLiteral("reboot")); }, kBudgetMs));
         else

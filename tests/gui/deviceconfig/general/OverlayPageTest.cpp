@@ -197,7 +197,7 @@ TEST_F(OverlayPage, TypingRefusesQuotesBackslashesAndNamesOver42Bytes)
         if (!c.toast)
             name->insert(QString::fromUtf8("\xc3\xa9")); // two bytes as the 42nd: 43 in all
         EXPECT_EQ(name->text(), c.shown);
-        EXPECT_EQ(toast() == QStringLiteral("Unsupport character"), c.toast);
+        EXPECT_EQ(toast() == QStringLiteral("Unsupported character"), c.toast);
     }
 }
 

@@ -217,8 +217,8 @@ TEST_F(ScheduleConfig, RecordLengthAndSectionOrderAreChecked)
     const struct {
         const char* text;
         const char* refusal;
-    } lengths[] = {{"", "record length can't empty"}, {"0", "record length can't  equal zero"},
-                   {"00", "record length can't  equal zero"}, {"120", nullptr}};
+    } lengths[] = {{"", "record length can't empty"}, {"0", "record length can't equal zero"},
+                   {"00", "record length can't equal zero"}, {"120", nullptr}};
     for (const auto& c : lengths) {
         SCOPED_TRACE(c.text);
         length->clear();

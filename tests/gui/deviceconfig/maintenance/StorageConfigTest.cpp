@@ -106,10 +106,10 @@ TEST_F(StorageConfig, TheTableShowsEachListedPartitionWithSizesTimesAndSums)
         const char* end;
     } rows[] = {
         {"All", "--", "", "1026.50GB", "488.50GB", "", ""},
-        {"1-1", "Read/Wirte", "Normal", "924.00GB", "462.00GB", "2026-03-01 00:00:00", "2026-03-14 12:30:45"},
+        {"1-1", "Read/Write", "Normal", "924.00GB", "462.00GB", "2026-03-01 00:00:00", "2026-03-14 12:30:45"},
         {"1-2", "Snapshot", "Normal", "100.00GB", "25.00GB", "2026-03-01 00:00:00", "2026-03-14 12:30:45"},
-        {"2-1", "Read/Wirte", "Normal", "1023MB", "1.50GB", "2026-03-01 00:00:00", "2026-03-14 12:30:45"},
-        {"2-2", "Unknow", "Normal", "1.50GB", "0MB", "2026-00-01 00:00:00", "2026-03-14 12:30:45"},
+        {"2-1", "Read/Write", "Normal", "1023MB", "1.50GB", "2026-03-01 00:00:00", "2026-03-14 12:30:45"},
+        {"2-2", "Unknown", "Normal", "1.50GB", "0MB", "2026-00-01 00:00:00", "2026-03-14 12:30:45"},
         {"2-4", "Read Only", "Error", "0MB", "0MB", "0000-00-00 00:00:00", "0000-00-00 00:00:00"},
     };
     ASSERT_EQ(page->model()->rowCount(), 6);
@@ -136,7 +136,7 @@ TEST_F(StorageConfig, EachTypeButtonSetsTheSelectedPartitionsType)
     } cases[] = {{CDiskConfig::ReadOnlyDisk, 1, "Read Only"},
                  {CDiskConfig::RedundantDisk, 3, "Redundant"},
                  {CDiskConfig::SnapshotDisk, 4, "Snapshot"},
-                 {CDiskConfig::RWDisk, 0, "Read/Wirte"}};
+                 {CDiskConfig::RWDisk, 0, "Read/Write"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);
         clickRow(page, QStringLiteral("2-1"));

@@ -536,7 +536,7 @@ TEST_F(DeviceAccounts, TextsThatDoNotFitOrFailTheNameCheckSendNothing)
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(sim().Control(QStringLiteral("history clear")), QStringLiteral("ok"));
     auto* dialog = openDialog<CUserManagerAddGroup>("toolButtonAddGroup");
-    const QString nameRule = QStringLiteral("group name can not contain .[ ] %\\   can not begin with &, also can not be empty");
+    const QString nameRule = QStringLiteral("group name can not contain .[ ] %\\, can not begin with &, also can not be empty");
     const QString tooLong = QStringLiteral("Group is too long: at most 31 bytes");
     const QString three = QString::fromUtf8("\xe4\xb8\xad");
     const struct {
