@@ -287,21 +287,27 @@ bool COnvifLibrary::FillLanRecord(const ProbeMatch& match, const std::string& se
     record = OnvifLanRecord {};
     std::string xaddr;
     std::string host;
+    std::string path;
     int port = 80;
     for (const std::string& candidate : Words(match.xaddrs)) {
-        std::string scheme, candidateHost, path;
+        std::string scheme, candidateHost, candidatePath;
         int candidatePort = 0;
-        if (SplitUrl(candidate, scheme, candidateHost, candidatePort, path) && scheme == "http") {
+        if (SplitUrl(candidate, scheme, candidateHost, candidatePort, candidatePath) && scheme == "http") {
             xaddr = candidate;
             host = candidateHost;
+            path = candidatePath;
             port = candidatePort;
             break;
         }
     }
-    if (xaddr.empty())
+    if (xaddr.empty() || !IsIpv4(sender))
         return false;
     record.value = 1;
-    CopyText(record.ipAddress, IsIpv4(host) ? host : sender);
+    // Anybody on the segment can answer a probe and name any host in it; logins (and their
+    // credentials) would go there. The device is where the answer came from.
+    if (host != sender)
+        xaddr = "http://" + sender + ":" + std::to_string(port) + path;
+    CopyText(record.ipAddress, sender);
     record.port = port;
     CopyText(record.xaddr, xaddr);
     CopyText(record.endpoint, match.endpoint);
