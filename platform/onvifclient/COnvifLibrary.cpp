@@ -108,6 +108,12 @@ void COnvifLibrary::SetSearchTarget(const std::string& address, int port)
     m_searchPort = port;
 }
 
+void COnvifLibrary::SetRtspBasic(bool allowed)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_rtspBasic = allowed;
+}
+
 int COnvifLibrary::Login(const std::string& address, int port, const std::string& user, const std::string& password,
                          int& error)
 {
@@ -190,16 +196,17 @@ int COnvifLibrary::StartStream(int loginHandle, const OnvifStreamRequest& reques
         return rc;
     int timeoutMs = 0;
     int handle = 0;
+    bool basic = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         timeoutMs = m_timeoutMs;
+        basic = m_rtspBasic;
         handle = m_nextStream++;
         if (m_nextStream <= 0)
             m_nextStream = 1;
     }
     auto stream = std::make_unique<COnvifStream>(handle, loginHandle, callback, user, timeoutMs);
-    rc = stream->Open(url);
-    std::fill(url.begin(), url.end(), '\0');
+    rc = stream->Open(url, device->User(), device->Password(), basic);
     if (rc != ONVIF_OK)
         return rc;
     COnvifStream* started = stream.get();

@@ -27,6 +27,7 @@ public:
     void SetDisconnectCallback(OnvifDisconnectCallback callback, void* user);
     void SetKeepAlive(int intervalMs);
     void SetSearchTarget(const std::string& address, int port);
+    void SetRtspBasic(bool allowed);
 
     int Login(const std::string& address, int port, const std::string& user, const std::string& password, int& error);
     int Logout(int loginHandle);
@@ -52,6 +53,7 @@ private:
     int m_timeoutMs = 5000;
     int m_tries = 1;
     int m_keepAliveMs = 10000;
+    bool m_rtspBasic = false;
     std::string m_searchAddress = "239.255.255.250";
     int m_searchPort = 3702;
     OnvifDisconnectCallback m_disconnect = nullptr;

@@ -22,8 +22,9 @@ public:
     COnvifStream& operator=(const COnvifStream&) = delete;
 
     // Opens the session (DESCRIBE, SETUP, PLAY) on the caller's thread; an OnvifError on
-    // failure. `url` may carry credentials, which never reach a log.
-    int Open(const std::string& url);
+    // failure. `url` carries no credentials: they are given only to a server that asks for
+    // them with Digest, or with Basic when `allowBasic`, and never reach a log.
+    int Open(const std::string& url, const std::string& user, const std::string& password, bool allowBasic);
     // Starts the reading thread.
     void Start();
     // Ends the thread; no callback runs once this has returned.
@@ -35,6 +36,7 @@ public:
     static int HeaderFrameRate(int numerator, int denominator);
 
 private:
+    int OpenInput(const std::string& url);
     static int Interrupt(void* opaque);
     void Run();
     void ArmDeadline();

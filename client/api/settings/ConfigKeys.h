@@ -33,6 +33,9 @@ inline constexpr CTextSetting CloudCaFile{"Cloud/CaFile", ""};
 inline constexpr CTextSetting CloudUpdateServer{"Cloud/UpdateServer", ""};
 // Hand-shake between the two processes sharing recordplan.db.
 inline constexpr CIntSetting RecordPlanType{"RecordPlan/RecordPlanType", 0};
+// Whether ONVIF streams may be read from RTSP servers that offer only Basic authentication,
+// which sends the camera's password in clear.
+inline constexpr CBoolSetting OnvifAllowBasicRtsp{"Onvif/AllowBasicRtsp", false};
 // The program's language (Kestrup loads translations/Kestrup/<language>.qm); empty: none.
 inline constexpr CTextSetting LocalLanguage{"Local/Language", ""};
 
