@@ -214,11 +214,14 @@ private:
                     const size_t cseq = request.find("CSeq: ");
                     const std::string number =
                         cseq == std::string::npos ? "1" : request.substr(cseq + 6, request.find('\r', cseq) - cseq - 6);
+                    {
+                        // Kept before it is answered: the client acts on the answer at once.
+                        std::lock_guard<std::mutex> lock(m_mutex);
+                        m_requests.push_back(request);
+                    }
                     const std::string answer = "RTSP/1.0 401 Unauthorized\r\nCSeq: " + number + "\r\n" +
                                                m_challenges + "Content-Length: 0\r\n\r\n";
                     ::send(polls[i].fd, answer.data(), answer.size(), MSG_NOSIGNAL);
-                    std::lock_guard<std::mutex> lock(m_mutex);
-                    m_requests.push_back(request);
                 }
             }
         }
