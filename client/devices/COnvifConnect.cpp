@@ -188,6 +188,7 @@ int COnvifConnect::ConnectChanel(int loginHandle, int channel, int stream, void*
     QMutexLocker lock(&m_streamMutex);
     const QSettings settings(CBaseFolder::ConfigFile(), QSettings::IniFormat);
     Onvif_SetRtspBasic(ConfigKey::OnvifAllowBasicRtsp.Read(settings) ? 1 : 0);
+    Onvif_SetStreamStall(ConfigKey::OnvifStreamStallSeconds.Read(settings) * 1000);
     OnvifStreamRequest request {};
     request.channel = channel;
     request.stream = stream;

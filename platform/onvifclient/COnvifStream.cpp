@@ -158,8 +158,10 @@ uint32_t PackedNow()
 
 } // namespace
 
-COnvifStream::COnvifStream(int handle, int loginHandle, OnvifStreamCallback callback, void* user, int timeoutMs)
-    : m_handle(handle), m_loginHandle(loginHandle), m_callback(callback), m_user(user), m_timeoutMs(timeoutMs)
+COnvifStream::COnvifStream(int handle, int loginHandle, OnvifStreamCallback callback, void* user, int timeoutMs,
+                           int stallMs, std::function<void(int loginHandle)> onStall)
+    : m_handle(handle), m_loginHandle(loginHandle), m_callback(callback), m_user(user), m_timeoutMs(timeoutMs),
+      m_stallMs(stallMs), m_onStall(std::move(onStall))
 {
 }
 
@@ -179,9 +181,9 @@ int COnvifStream::HeaderFrameRate(int numerator, int denominator)
     return rate >= 1 && rate <= 255 ? static_cast<int>(rate) : 25;
 }
 
-void COnvifStream::ArmDeadline()
+void COnvifStream::ArmDeadline(int ms)
 {
-    m_deadline = SteadyMs() + m_timeoutMs;
+    m_deadline = SteadyMs() + ms;
 }
 
 int COnvifStream::Interrupt(void* opaque)
@@ -226,7 +228,7 @@ int COnvifStream::OpenInput(const std::string& url)
     // Only what the session description and the first frames tell; no long probing.
     av_dict_set_int(&options, "analyzeduration", 1000000, 0);
     av_dict_set_int(&options, "probesize", 512 * 1024, 0);
-    ArmDeadline();
+    ArmDeadline(m_timeoutMs);
     const int rc = avformat_open_input(&m_format, url.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (rc < 0) {
@@ -290,9 +292,13 @@ void COnvifStream::Run()
     Bytes frame;
     Bytes annexB;
     while (!m_stop) {
-        ArmDeadline();
-        if (av_read_frame(m_format, packet) < 0)
+        ArmDeadline(m_stallMs);
+        if (av_read_frame(m_format, packet) < 0) {
+            // The server went silent or closed the session: the stream is lost, not ended.
+            if (!m_stop && m_onStall)
+                m_onStall(m_loginHandle);
             break;
+        }
         OnvifStreamInfo info {};
         frame.clear();
         if (packet->stream_index == video && packet->size > 0) {

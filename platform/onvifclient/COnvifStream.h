@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -16,7 +17,9 @@ namespace onvif {
 
 class COnvifStream {
 public:
-    COnvifStream(int handle, int loginHandle, OnvifStreamCallback callback, void* user, int timeoutMs);
+    // `onStall` runs on the stream's thread when the server stopped sending for `stallMs`.
+    COnvifStream(int handle, int loginHandle, OnvifStreamCallback callback, void* user, int timeoutMs, int stallMs,
+                 std::function<void(int loginHandle)> onStall);
     ~COnvifStream();
     COnvifStream(const COnvifStream&) = delete;
     COnvifStream& operator=(const COnvifStream&) = delete;
@@ -39,13 +42,15 @@ private:
     int OpenInput(const std::string& url);
     static int Interrupt(void* opaque);
     void Run();
-    void ArmDeadline();
+    void ArmDeadline(int ms);
 
     int m_handle;
     int m_loginHandle;
     OnvifStreamCallback m_callback;
     void* m_user;
     int m_timeoutMs;
+    int m_stallMs;
+    std::function<void(int)> m_onStall;
     AVFormatContext* m_format = nullptr;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};

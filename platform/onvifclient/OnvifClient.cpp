@@ -94,6 +94,12 @@ void Onvif_SetKeepAlive(int intervalMs)
         library->SetKeepAlive(intervalMs);
 }
 
+void Onvif_SetStreamStall(int ms)
+{
+    if (auto library = Library())
+        library->SetStreamStall(ms);
+}
+
 void Onvif_SetRtspBasic(int allowed)
 {
     if (auto library = Library())

@@ -174,6 +174,9 @@ ONVIF_API void Onvif_SetDisconnectCallback(OnvifDisconnectCallback callback, voi
 // Interval of the keep-alive every login runs; three misses in a row end the login with
 // one disconnect callback. Default 10000 ms.
 ONVIF_API void Onvif_SetKeepAlive(int intervalMs);
+// A live stream that brings no data for this long (default 10000 ms) counts as a lost
+// connection: its login gets the disconnect callback, as after missed keep-alives.
+ONVIF_API void Onvif_SetStreamStall(int ms);
 // Whether a stream may be read from an RTSP server that authenticates with Basic only; off
 // by default, and such a stream start fails with ONVIF_ERR_BASIC_REFUSED.
 ONVIF_API void Onvif_SetRtspBasic(int allowed);

@@ -154,6 +154,26 @@ TEST_F(OnvifClientTest, ALostDeviceMayBeLoggedOutFromItsReport)
     EXPECT_EQ(lost.logoutResult, ONVIF_OK);
 }
 
+TEST_F(OnvifClientTest, AStreamWhoseServerStopsSendingIsReportedAsALostConnection)
+{
+    Lost lost;
+    Onvif_SetDisconnectCallback(&Lost::OnDisconnect, &lost);
+    Onvif_SetStreamStall(1500);
+    Stream stream;
+    Stream other;
+    ASSERT_GT(Start(stream, 0), 0);
+    ASSERT_GT(Start(other, 1), 0);
+    ASSERT_TRUE(stream.recorder.WaitFor([&] { return stream.frames >= 10; }));
+    // The device still answers its keep-alive; only the RTSP server falls silent.
+    m_rtsp.Pause(true);
+    ASSERT_TRUE(lost.recorder.WaitFor([&] { return !lost.handles.empty(); }));
+    m_rtsp.Pause(false);
+    QThread::msleep(500);
+    std::lock_guard<std::mutex> lock(lost.recorder.Mutex());
+    EXPECT_EQ(lost.handles, std::vector<int>{m_login}) << "one report for the login, not one per stream";
+    EXPECT_EQ(lost.logoutResult, ONVIF_OK);
+}
+
 // An RTSP server that answers every request with 401 and the challenges it was given, and
 // keeps every request it received.
 class ChallengingRtspServer {
