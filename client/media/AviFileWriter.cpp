@@ -88,6 +88,17 @@ bool SpillIndex(AviFileWriter* writer)
     return true;
 }
 
+// Indexes the chunk written at the next offset and moves the offset past it (and its pad).
+void AddIndexEntry(AviFileWriter* writer, const char* id, uint32_t flags, int64_t size)
+{
+    unsigned char* entry = writer->index[writer->indexCount++];
+    PutId(entry, id);
+    PutU32(entry + 4, flags);
+    PutU32(entry + 8, static_cast<uint32_t>(writer->nextOffset));
+    PutU32(entry + 12, static_cast<uint32_t>(size));
+    writer->nextOffset += 8 + size + (size & 1);
+}
+
 // Writes one chunk of `size` bytes made of `parts`, padded to an even length as RIFF wants, and
 // indexes it. Nothing is counted unless the whole chunk was written.
 bool WriteChunk(AviFileWriter* writer, const char* id, uint32_t flags, std::initializer_list<Span> parts, int64_t size)
@@ -114,12 +125,7 @@ bool WriteChunk(AviFileWriter* writer, const char* id, uint32_t flags, std::init
         return false;
     }
 
-    unsigned char* entry = writer->index[writer->indexCount++];
-    PutId(entry, id);
-    PutU32(entry + 4, flags);
-    PutU32(entry + 8, static_cast<uint32_t>(writer->nextOffset));
-    PutU32(entry + 12, static_cast<uint32_t>(size));
-    writer->nextOffset += 8 + padded;
+    AddIndexEntry(writer, id, flags, size);
     // Every chunk reaches the system at once: a kill loses no frame that was written.
     std::fflush(writer->file);
     return true;
@@ -473,12 +479,7 @@ int AviFileRepair(const char* path)
             break; // the writer never puts anything before a key frame
         if (writer->indexCount == kAviIndexEntries && !SpillIndex(writer.get()))
             break;
-        unsigned char* entry = writer->index[writer->indexCount++];
-        PutId(entry, video ? "00dc" : "01wb");
-        PutU32(entry + 4, key ? kKeyFrameFlag : 0);
-        PutU32(entry + 8, static_cast<uint32_t>(writer->nextOffset));
-        PutU32(entry + 12, static_cast<uint32_t>(size));
-        writer->nextOffset += 8 + padded;
+        AddIndexEntry(writer.get(), video ? "00dc" : "01wb", key ? kKeyFrameFlag : 0, size);
         writer->started = writer->started || key;
         writer->videoFrames += video ? 1 : 0;
         if (audio) {

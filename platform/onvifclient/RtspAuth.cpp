@@ -36,12 +36,6 @@ std::string TrimLeft(const std::string& text)
     return begin == std::string::npos ? std::string() : text.substr(begin);
 }
 
-int RemainingMs(Clock::time_point deadline)
-{
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
-
 } // namespace
 
 RtspAuth ReadRtspAuth(const std::string& head)
@@ -89,17 +83,9 @@ int ProbeRtspAuth(const std::string& url, int timeoutMs, RtspAuth& auth)
 
     const std::string request =
         "DESCRIBE " + url + " RTSP/1.0\r\nCSeq: 1\r\nAccept: application/sdp\r\nUser-Agent: onvifclient\r\n\r\n";
-    size_t sent = 0;
-    while (sent < request.size()) {
-        pollfd p {fd, POLLOUT, 0};
-        const int ready = ::poll(&p, 1, RemainingMs(deadline));
-        if (ready <= 0)
-            return ready == 0 ? ONVIF_ERR_TIMEOUT : ONVIF_ERR_CONNECT;
-        const ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno != EAGAIN && errno != EINTR)
-            return ONVIF_ERR_CONNECT;
-        sent += n > 0 ? static_cast<size_t>(n) : 0;
-    }
+    const int sent = SendAll(fd, request, deadline);
+    if (sent != ONVIF_OK)
+        return sent;
     std::string head;
     char buffer[4096];
     while (head.find("\r\n\r\n") == std::string::npos) {
