@@ -2,11 +2,14 @@
 
 #include "devices/CZeltConnect.h"
 
+#include "api/settings/ConfigKeys.h"
+#include "api/util/CBaseFolder.h"
 #include "api/util/TextUtils.h"
 
 #include "OnvifClient.h"
 
 #include <QLoggingCategory>
+#include <QSettings>
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -183,10 +186,20 @@ int COnvifConnect::ConnectChanel(int loginHandle, int channel, int stream, void*
                                  StreamDataCallback callback, void* user)
 {
     QMutexLocker lock(&m_streamMutex);
+    const QSettings settings(CBaseFolder::ConfigFile(), QSettings::IniFormat);
+    Onvif_SetRtspBasic(ConfigKey::OnvifAllowBasicRtsp.Read(settings) ? 1 : 0);
+    Onvif_SetStreamStall(ConfigKey::OnvifStreamStallSeconds.Read(settings) * 1000);
     OnvifStreamRequest request {};
     request.channel = channel;
     request.stream = stream;
     const int handle = Onvif_StartRealStream(loginHandle, &request, &COnvifConnect::OnStreamData, this);
+    if (handle == ONVIF_ERR_BASIC_REFUSED) {
+        qCWarning(lcOnvif,
+                  "stream refused, login %d channel %d: the RTSP server offers only Basic authentication, which "
+                  "would send the password in clear (Onvif/AllowBasicRtsp allows it)",
+                  loginHandle, channel);
+        return 0;
+    }
     if (handle <= 0) {
         qCDebug(lcOnvif, "stream start failed, login %d channel %d stream %d: %d", loginHandle, channel, stream,
                 handle);

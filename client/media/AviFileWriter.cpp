@@ -3,6 +3,7 @@
 #include "PrivateFrameHead.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
@@ -10,10 +11,15 @@
 #include <new>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr uint32_t kKeyFrameFlag = 0x10;
 constexpr int kCopyBlock = 51200;
+
+bool RefreshHeader(AviFileWriter* writer);
 
 void PutU16(unsigned char* at, uint32_t value)
 {
@@ -82,6 +88,17 @@ bool SpillIndex(AviFileWriter* writer)
     return true;
 }
 
+// Indexes the chunk written at the next offset and moves the offset past it (and its pad).
+void AddIndexEntry(AviFileWriter* writer, const char* id, uint32_t flags, int64_t size)
+{
+    unsigned char* entry = writer->index[writer->indexCount++];
+    PutId(entry, id);
+    PutU32(entry + 4, flags);
+    PutU32(entry + 8, static_cast<uint32_t>(writer->nextOffset));
+    PutU32(entry + 12, static_cast<uint32_t>(size));
+    writer->nextOffset += 8 + size + (size & 1);
+}
+
 // Writes one chunk of `size` bytes made of `parts`, padded to an even length as RIFF wants, and
 // indexes it. Nothing is counted unless the whole chunk was written.
 bool WriteChunk(AviFileWriter* writer, const char* id, uint32_t flags, std::initializer_list<Span> parts, int64_t size)
@@ -108,12 +125,9 @@ bool WriteChunk(AviFileWriter* writer, const char* id, uint32_t flags, std::init
         return false;
     }
 
-    unsigned char* entry = writer->index[writer->indexCount++];
-    PutId(entry, id);
-    PutU32(entry + 4, flags);
-    PutU32(entry + 8, static_cast<uint32_t>(writer->nextOffset));
-    PutU32(entry + 12, static_cast<uint32_t>(size));
-    writer->nextOffset += 8 + padded;
+    AddIndexEntry(writer, id, flags, size);
+    // Every chunk reaches the system at once: a kill loses no frame that was written.
+    std::fflush(writer->file);
     return true;
 }
 
@@ -141,6 +155,8 @@ int WriteKeyFrame(AviFileWriter* writer, const unsigned char* frame, int length)
     writer->width = frame[6] * 8;
     writer->height = frame[7] * 8;
     ++writer->videoFrames;
+    // The chunk is written; a header that failed to follow is repaired at the next start.
+    RefreshHeader(writer);
     return 0;
 }
 
@@ -192,7 +208,8 @@ void BuildHeader(const AviFileWriter& writer, int64_t dataEnd, int64_t indexSize
 
     PutId(header + 24, "avih");
     PutU32(header + 28, 56);
-    PutU32(header + 32, static_cast<uint32_t>(1000000 / writer.frameRate));
+    const int frameRate = writer.frameRate > 0 ? writer.frameRate : kAviDefaultFrameRate;
+    PutU32(header + 32, static_cast<uint32_t>(1000000 / frameRate));
     PutU32(header + 36, 50000);
     PutU32(header + 44, 0x910);
     PutU32(header + 48, frames);
@@ -209,7 +226,7 @@ void BuildHeader(const AviFileWriter& writer, int64_t dataEnd, int64_t indexSize
     PutId(header + 108, "vids");
     PutId(header + 112, "H264");
     PutU32(header + 128, 1000);
-    PutU32(header + 132, writer.frameRate == 30 ? 29970 : static_cast<uint32_t>(writer.frameRate) * 1000);
+    PutU32(header + 132, frameRate == 30 ? 29970 : static_cast<uint32_t>(frameRate) * 1000);
     PutU32(header + 140, frames);
     PutU32(header + 144, 1048576);
     PutU32(header + 148, 0xFFFFFFFF);
@@ -259,6 +276,18 @@ void BuildHeader(const AviFileWriter& writer, int64_t dataEnd, int64_t indexSize
     PutId(header + 2044, "movi");
 }
 
+// Rewrites the header for the chunks written so far and pushes the file to the system, so that
+// a process killed at any moment leaves a file players open, with every chunk up to the last
+// refresh counted. The file position stays at the end of the chunks.
+bool RefreshHeader(AviFileWriter* writer)
+{
+    const int64_t dataEnd = kAviMoviOffset + writer->nextOffset;
+    unsigned char header[kAviHeaderSize];
+    BuildHeader(*writer, dataEnd, 0, header);
+    const bool ok = std::fseek(writer->file, 0, SEEK_SET) == 0 && WriteAll(writer->file, header, sizeof header);
+    return std::fseek(writer->file, static_cast<long>(dataEnd), SEEK_SET) == 0 && std::fflush(writer->file) == 0 && ok;
+}
+
 // Copies the side index file's entries into the file. A side file cut short gives zero entries
 // for what is missing, so that the index keeps the size its header gives.
 bool CopySideIndex(const AviFileWriter& writer)
@@ -304,8 +333,8 @@ AviFileWriter* AviFileOpen(const char* path)
     writer->file = std::fopen(path, "wb");
     if (!writer->file)
         return nullptr;
-    static const unsigned char zeros[kAviHeaderSize] = {};
-    if (!WriteAll(writer->file, zeros, sizeof zeros)) {
+    // A valid header from the first byte on: an empty movi list until the first key frame.
+    if (!RefreshHeader(writer.get())) {
         std::fclose(writer->file);
         return nullptr;
     }
@@ -357,3 +386,124 @@ int AviFileClose(AviFileWriter* writer)
     std::remove(writer->sideIndexPath);
     return ok ? 0 : -1;
 }
+
+namespace {
+
+uint32_t GetU32(const unsigned char* at)
+{
+    return at[0] | at[1] << 8 | at[2] << 16 | static_cast<uint32_t>(at[3]) << 24;
+}
+
+// A file this writer finished: the index list right behind the movi list, then the 16 zero
+// bytes, and nothing after them.
+bool IsFinished(const unsigned char* header, FILE* file, int64_t fileSize)
+{
+    if (std::memcmp(header, "RIFF", 4) != 0)
+        return false;
+    const int64_t dataEnd = kAviMoviOffset + int64_t{GetU32(header + 2040)};
+    unsigned char indexHead[8];
+    if (dataEnd + 8 > fileSize || std::fseek(file, static_cast<long>(dataEnd), SEEK_SET) != 0 ||
+        std::fread(indexHead, 1, sizeof indexHead, file) != sizeof indexHead)
+        return false;
+    return std::memcmp(indexHead, "idx1", 4) == 0 && dataEnd + 8 + int64_t{GetU32(indexHead + 4)} + 16 == fileSize;
+}
+
+// What the header written at the last key frame tells about the streams; a header still
+// zero (or from an older writer) leaves the defaults.
+void ReadStreams(const unsigned char* header, AviFileWriter& writer)
+{
+    if (std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 108, "vids", 4) != 0)
+        return;
+    const uint32_t rate = GetU32(header + 132);
+    writer.frameRate = rate == 29970 ? 30 : static_cast<int>(std::min<uint32_t>(rate / 1000, 255));
+    writer.width = static_cast<int>(std::min<uint32_t>(GetU32(header + 64), 2040));
+    writer.height = static_cast<int>(std::min<uint32_t>(GetU32(header + 68), 2040));
+    if (std::memcmp(header + 212, "LIST", 4) == 0 && std::memcmp(header + 232, "auds", 4) == 0)
+        writer.audioSampleRate = static_cast<int>(std::min<uint32_t>(GetU32(header + 300), 192000));
+}
+
+} // namespace
+
+int AviFileRepair(const char* path)
+{
+    if (!path || !*path)
+        return -1;
+    std::unique_ptr<AviFileWriter> writer(new (std::nothrow) AviFileWriter());
+    if (!writer)
+        return -1;
+    const int written = std::snprintf(writer->sideIndexPath, sizeof writer->sideIndexPath, "%s.idx", path);
+    if (written < 0 || static_cast<size_t>(written) >= sizeof writer->sideIndexPath)
+        return -1;
+    struct stat info {};
+    if (::stat(path, &info) != 0 || info.st_size < kAviHeaderSize || info.st_size > kAviMaxFileSize)
+        return info.st_size > kAviMaxFileSize ? 1 : -1;
+    FILE* file = std::fopen(path, "r+b");
+    if (!file)
+        return -1;
+    writer->file = file;
+    unsigned char header[kAviHeaderSize];
+    const bool read = std::fread(header, 1, sizeof header, file) == sizeof header;
+    const bool zero = std::all_of(header, header + kAviHeaderSize, [](unsigned char b) { return b == 0; });
+    const bool ours = zero || (std::memcmp(header, "RIFF", 4) == 0 && std::memcmp(header + 8, "AVI ", 4) == 0 &&
+                               std::memcmp(header + 112, "H264", 4) == 0 &&
+                               (std::memcmp(header + 212, "JUNK", 4) == 0 || std::memcmp(header + 312, "JUNK", 4) == 0) &&
+                               std::memcmp(header + 2044, "movi", 4) == 0);
+    // Files of other writers (the player's own recordings) are left as they are.
+    if (!read || !ours || IsFinished(header, file, info.st_size)) {
+        std::fclose(file);
+        return read ? 1 : -1;
+    }
+    ReadStreams(header, *writer);
+    std::remove(writer->sideIndexPath);
+
+    // The chunks back to back up to the last whole one; a chunk cut short by the kill, or
+    // anything that is no chunk of ours, ends the recording.
+    std::fseek(file, kAviHeaderSize, SEEK_SET);
+    std::vector<unsigned char> payload;
+    for (;;) {
+        const int64_t at = kAviMoviOffset + writer->nextOffset;
+        unsigned char head[8];
+        if (std::fread(head, 1, sizeof head, file) != sizeof head)
+            break;
+        const bool video = std::memcmp(head, "00dc", 4) == 0;
+        const bool audio = std::memcmp(head, "01wb", 4) == 0;
+        const int64_t size = GetU32(head + 4);
+        const int64_t padded = size + (size & 1);
+        if ((!video && !audio) || at + 8 + padded > info.st_size)
+            break;
+        unsigned char lead[4] = {};
+        if (size >= 4 && std::fread(lead, 1, sizeof lead, file) != sizeof lead)
+            break;
+        const bool key = video && size >= 8 && lead[0] == 0 && lead[1] == 0 && lead[2] == 0 && lead[3] == kPFrameMark;
+        if (!writer->started && !key)
+            break; // the writer never puts anything before a key frame
+        if (writer->indexCount == kAviIndexEntries && !SpillIndex(writer.get()))
+            break;
+        AddIndexEntry(writer.get(), video ? "00dc" : "01wb", key ? kKeyFrameFlag : 0, size);
+        writer->started = writer->started || key;
+        writer->videoFrames += video ? 1 : 0;
+        if (audio) {
+            writer->hasAudio = true;
+            writer->audioSamples += size / 2;
+        }
+        if (std::fseek(file, static_cast<long>(kAviMoviOffset + writer->nextOffset), SEEK_SET) != 0)
+            break;
+    }
+    if (writer->hasAudio && writer->audioSampleRate <= 0)
+        writer->audioSampleRate = 8000;
+    if (!writer->started) {
+        std::fclose(file);
+        std::remove(writer->sideIndexPath);
+        return -1;
+    }
+    // What follows the last whole chunk goes, and the file is closed as the recording would
+    // have closed it.
+    const int64_t dataEnd = kAviMoviOffset + writer->nextOffset;
+    if (std::fflush(file) != 0 || ::ftruncate(::fileno(file), static_cast<off_t>(dataEnd)) != 0) {
+        std::fclose(file);
+        std::remove(writer->sideIndexPath);
+        return -1;
+    }
+    return AviFileClose(writer.release()) == 0 ? 0 : -1;
+}
+

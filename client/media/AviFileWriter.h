@@ -1,7 +1,8 @@
 // Local recordings of the maker's H.264 streams as AVI files that ordinary players open. The
 // stream reader's frames still carry their private headers; the writer strips them, appends one
-// chunk per frame (audio decoded from A-law to 16-bit PCM), keeps the index, and on close writes
-// the RIFF headers over the 2048 bytes kept free at the start and the index at the end.
+// chunk per frame (audio decoded from A-law to 16-bit PCM) and keeps the index. The RIFF headers
+// fill the first 2048 bytes from the open on and are rewritten at every key frame, so that a
+// file cut off by a kill still plays; the close writes them a last time and the index at the end.
 //
 // Plain functions over one state record; no lock (the caller serialises its use).
 #ifndef PELK_AVI_FILE_WRITER_H
@@ -53,5 +54,10 @@ int AviFileWriteFrame(AviFileWriter* writer, const unsigned char* frame, int len
 // Finishes the file and frees the writer: 0, or -1 without a writer, when no key frame was
 // written (the file then stays as it is) or when the file refused the header or the index.
 int AviFileClose(AviFileWriter* writer);
+// Finishes a file a recording left open (the process was killed, the power failed): the chunks
+// are read back up to the last whole one, what follows them is cut off, and the header and the
+// index are written as a close writes them. 0 repaired; 1 nothing to do (a finished file, or a
+// file some other writer made); -1 when nothing can be saved (no key frame, unreadable).
+int AviFileRepair(const char* path);
 
 #endif // PELK_AVI_FILE_WRITER_H

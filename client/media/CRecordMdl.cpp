@@ -1,7 +1,9 @@
 #include "media/CRecordMdl.h"
 
+#include "media/CRecordFileRecovery.h"
 #include "media/RecordDisk.h"
 
+#include "api/core/CClientContext.h"
 #include "api/core/CComponentRegistry.h"
 #include "api/core/CMessageHub.h"
 #include "api/core/CMonitorHandle.h"
@@ -66,6 +68,15 @@ CRecordMdl::Actions CRecordMdl::DefaultActions()
         if (auto store = CStorageManager::getInstance())
             store->deleteOldestRecordFiles();
     };
+    actions.recover = [](const QString& folder, qint64 before) {
+        auto store = CStorageManager::getInstance();
+        if (!store)
+            return false;
+        const CRecordFileRecovery::Result result = CRecordFileRecovery::Run(folder, before, *store);
+        qCInfo(lcRecord) << "record folder" << folder << "recovered:" << result.repaired << "repaired,"
+                         << result.indexed << "indexed," << result.removed << "removed";
+        return true;
+    };
     return actions;
 }
 
@@ -75,6 +86,7 @@ CRecordMdl::CRecordMdl(Actions actions, LocalNow now, bool start)
     , m_diskThread(std::make_unique<CMyThread>())
     , m_planThread(std::make_unique<CMyThread>())
     , m_cleaner(std::make_unique<CMyThread>())
+    , m_startedAt(QDateTime::currentSecsSinceEpoch())
 {
     m_diskThread->SetThreadFunc(&CRecordMdl::DiskLoop, this);
     m_planThread->SetThreadFunc(&CRecordMdl::PlanLoop, this);
@@ -174,6 +186,18 @@ int CRecordMdl::DiskPass()
 {
     CRecordPlanScheduler* scheduler = CRecordPlanScheduler::GetInstance();
     const QStringList roots = scheduler->RecordRoots();
+    // Before a plan recording may start in them: the record folders of the disks and the
+    // folder of manual recordings.
+    QStringList folders;
+    for (const QString& root : roots)
+        folders.append(record_disk::RecordPathOf(root));
+    if (CClientContext* context = CClientContext::Existing())
+        folders.append(context->GetRecordPath());
+    for (const QString& folder : folders) {
+        if (!folder.isEmpty() && !m_recovered.contains(folder) && m_actions.recover &&
+            m_actions.recover(folder, m_startedAt))
+            m_recovered.insert(folder);
+    }
     QMutexLocker lock(&scheduler->Mutex());
     if (roots.isEmpty()) {
         if (m_sawDisks) {

@@ -11,6 +11,7 @@
 // Pelk_Client_UnInit. It only ever posts requests; it never touches a session itself.
 
 #include <QDateTime>
+#include <QSet>
 #include <QMutex>
 #include <QString>
 #include <QWaitCondition>
@@ -37,6 +38,9 @@ public:
         std::function<void()> stopAll;
         std::function<void()> diskFull;
         std::function<void()> clean;
+        // Finishes and indexes what an earlier run left in a record folder (files changed
+        // before the second given); false when it cannot yet (no user's index is open).
+        std::function<bool(const QString& folder, qint64 before)> recover;
     };
     using LocalNow = std::function<QDateTime()>;
 
@@ -57,7 +61,8 @@ public:
     // Sets the stop flag, wakes every worker from its sleep and waits for all three.
     void stopRecordThread();
 
-    // One pass of the disk watch; the pause before the next one (ms). Tests call it directly.
+    // One pass of the disk watch, after the record folders not looked at yet were recovered;
+    // the pause before the next one (ms). Tests call it directly.
     int DiskPass();
     // One pass of the plan check.
     void PlanPass();
@@ -82,4 +87,6 @@ private:
     bool m_stop = false;
     // Disk watch only.
     bool m_sawDisks = false;
+    const qint64 m_startedAt;   // seconds since 1970: files changed since belong to this run
+    QSet<QString> m_recovered;  // record folders looked at for an earlier run's files
 };

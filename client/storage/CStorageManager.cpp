@@ -98,6 +98,13 @@ bool CStorageManager::deleteRecordFile(const QString& path)
     return Exec(QStringLiteral("DELETE From ManualRecord WHERE FilePath=?"), {path});
 }
 
+bool CStorageManager::hasRecordFile(const QString& path)
+{
+    QMutexLocker lock(&m_fileMutex);
+    QSqlQuery query = Query();
+    return Exec(query, QStringLiteral("SELECT 1 FROM ManualRecord WHERE FilePath=? LIMIT 1"), {path}) && query.next();
+}
+
 bool CStorageManager::getRecordTime(uint32_t devId, int channel, int startTime, int64_t& start, int64_t& end)
 {
     QMutexLocker lock(&m_fileMutex);

@@ -24,6 +24,8 @@ public:
     bool insertRecordFile(const RecordFileItem& item);
     // True when the statement ran.
     bool deleteRecordFile(const QString& path);
+    // Whether a row indexes the file at `path`.
+    bool hasRecordFile(const QString& path);
     // The span of the file of that device channel that starts at `startTime`.
     bool getRecordTime(uint32_t devId, int channel, int startTime, int64_t& start, int64_t& end);
     // Files of a device channel overlapping [begin, end] (touching ends count), type 0 = any.

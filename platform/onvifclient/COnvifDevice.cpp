@@ -326,22 +326,6 @@ std::string Velocity(int speed, int sign)
     return text;
 }
 
-std::string PercentEncode(const std::string& text)
-{
-    static const char* kHex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 int COnvifDevice::StreamUrl(int channel, int stream, std::string& url)
@@ -364,8 +348,7 @@ int COnvifDevice::StreamUrl(int channel, int stream, std::string& url)
     // The stream is fetched from the host we logged in to, on the port the device named:
     // the credentials never go to a host the device's answer chose.
     const std::string loginHost = m_host.find(':') != std::string::npos ? "[" + m_host + "]" : m_host;
-    url = "rtsp://" + PercentEncode(m_user) + ":" + PercentEncode(m_password) + "@" + loginHost + ":" +
-          std::to_string(port) + path;
+    url = "rtsp://" + loginHost + ":" + std::to_string(port) + path;
     return ONVIF_OK;
 }
 

@@ -57,7 +57,7 @@ public:
     bool FindProfileToken(const std::string& token, int& channel, int& stream) const;
 
     // ---- operations on the logged-in device; OnvifError results
-    // rtsp:// URL of the channel's stream on the login's host, credentials included.
+    // rtsp:// URL of the channel's stream on the login's host, without credentials.
     int StreamUrl(int channel, int stream, std::string& url);
     int KeyFrame(int channel, int stream);
     int Ptz(int channel, int command, int value1, int value2, bool stop);

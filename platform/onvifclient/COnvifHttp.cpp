@@ -19,12 +19,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int RemainingMs(Clock::time_point deadline)
-{
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
-
 class Socket {
 public:
     explicit Socket(int fd) : m_fd(fd) {}
@@ -42,6 +36,31 @@ private:
 };
 
 } // namespace
+
+int RemainingMs(Clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+int SendAll(int fd, const std::string& data, Clock::time_point deadline)
+{
+    size_t sent = 0;
+    while (sent < data.size()) {
+        pollfd p {fd, POLLOUT, 0};
+        const int ready = ::poll(&p, 1, RemainingMs(deadline));
+        if (ready <= 0)
+            return ready == 0 ? ONVIF_ERR_TIMEOUT : ONVIF_ERR_CONNECT;
+        const ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EAGAIN || errno == EINTR)
+                continue;
+            return ONVIF_ERR_CONNECT;
+        }
+        sent += static_cast<size_t>(n);
+    }
+    return ONVIF_OK;
+}
 
 int ConnectTcp(const std::string& host, int port, int timeoutMs)
 {
@@ -96,20 +115,9 @@ int HttpPost(const HttpRequest& request, int timeoutMs, HttpParser& response)
                       std::to_string(request.port) + "\r\n" + request.headers +
                       "Content-Length: " + std::to_string(request.body.size()) + "\r\nConnection: close\r\n\r\n" +
                       request.body;
-    size_t sent = 0;
-    while (sent < out.size()) {
-        pollfd p {fd, POLLOUT, 0};
-        const int ready = ::poll(&p, 1, RemainingMs(deadline));
-        if (ready <= 0)
-            return ready == 0 ? ONVIF_ERR_TIMEOUT : ONVIF_ERR_CONNECT;
-        const ssize_t n = ::send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
-        if (n < 0) {
-            if (errno == EAGAIN || errno == EINTR)
-                continue;
-            return ONVIF_ERR_CONNECT;
-        }
-        sent += static_cast<size_t>(n);
-    }
+    const int sent = SendAll(fd, out, deadline);
+    if (sent != ONVIF_OK)
+        return sent;
 
     char buffer[16384];
     while (response.CurrentState() == HttpParser::kNeedMore) {

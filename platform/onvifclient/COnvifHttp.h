@@ -4,6 +4,7 @@
 
 #include "OnvifSoap.h"
 
+#include <chrono>
 #include <string>
 
 namespace onvif {
@@ -22,5 +23,11 @@ int HttpPost(const HttpRequest& request, int timeoutMs, HttpParser& response);
 
 // Connects a TCP socket to host:port within the time; the descriptor, or an OnvifError.
 int ConnectTcp(const std::string& host, int port, int timeoutMs);
+
+// Milliseconds left until `deadline`; 0 once it passed.
+int RemainingMs(std::chrono::steady_clock::time_point deadline);
+// Sends the whole of `data` on a non-blocking socket before `deadline`: ONVIF_OK,
+// ONVIF_ERR_TIMEOUT or ONVIF_ERR_CONNECT.
+int SendAll(int fd, const std::string& data, std::chrono::steady_clock::time_point deadline);
 
 } // namespace onvif

@@ -108,6 +108,27 @@ void COnvifLibrary::SetSearchTarget(const std::string& address, int port)
     m_searchPort = port;
 }
 
+void COnvifLibrary::SetStreamStall(int ms)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stallMs = std::clamp(ms, 500, 600000);
+}
+
+void COnvifLibrary::OnStreamStalled(int loginHandle)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stalled.push_back(loginHandle);
+    }
+    m_wake.notify_all();
+}
+
+void COnvifLibrary::SetRtspBasic(bool allowed)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_rtspBasic = allowed;
+}
+
 int COnvifLibrary::Login(const std::string& address, int port, const std::string& user, const std::string& password,
                          int& error)
 {
@@ -190,16 +211,20 @@ int COnvifLibrary::StartStream(int loginHandle, const OnvifStreamRequest& reques
         return rc;
     int timeoutMs = 0;
     int handle = 0;
+    bool basic = false;
+    int stallMs = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         timeoutMs = m_timeoutMs;
+        basic = m_rtspBasic;
+        stallMs = m_stallMs;
         handle = m_nextStream++;
         if (m_nextStream <= 0)
             m_nextStream = 1;
     }
-    auto stream = std::make_unique<COnvifStream>(handle, loginHandle, callback, user, timeoutMs);
-    rc = stream->Open(url);
-    std::fill(url.begin(), url.end(), '\0');
+    auto stream = std::make_unique<COnvifStream>(handle, loginHandle, callback, user, timeoutMs, stallMs,
+                                                 [this](int login) { OnStreamStalled(login); });
+    rc = stream->Open(url, device->User(), device->Password(), basic);
     if (rc != ONVIF_OK)
         return rc;
     COnvifStream* started = stream.get();
@@ -244,10 +269,20 @@ void COnvifLibrary::ReapRetired()
 void COnvifLibrary::KeepAliveLoop()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
+    Clock::time_point next = Clock::now() + std::chrono::milliseconds(m_keepAliveMs);
     while (!m_closing) {
-        m_wake.wait_for(lock, std::chrono::milliseconds(m_keepAliveMs));
+        m_wake.wait_until(lock, next, [this] { return m_closing || !m_stalled.empty(); });
         if (m_closing)
             break;
+        if (!m_stalled.empty()) {
+            std::vector<int> stalled;
+            stalled.swap(m_stalled);
+            lock.unlock();
+            ReportLost(stalled);
+            lock.lock();
+            continue;
+        }
+        next = Clock::now() + std::chrono::milliseconds(m_keepAliveMs);
         std::vector<std::pair<int, std::shared_ptr<COnvifDevice>>> logins(m_logins.begin(), m_logins.end());
         const int timeoutMs = m_timeoutMs;
         lock.unlock();
@@ -258,27 +293,34 @@ void COnvifLibrary::KeepAliveLoop()
             if (device->SyncClock(timeoutMs) == ONVIF_OK) {
                 device->misses = 0;
             } else if (++device->misses >= kMisses) {
-                device->lost = true;
                 lost.push_back(handle);
             }
         }
         logins.clear();
-        for (int handle : lost) {
-            std::lock_guard<std::mutex> gate(m_eventGate);
-            OnvifDisconnectCallback callback = nullptr;
-            void* user = nullptr;
-            {
-                std::lock_guard<std::mutex> relock(m_mutex);
-                if (!m_logins.count(handle))
-                    continue; // logged out meanwhile
-                callback = m_disconnect;
-                user = m_disconnectUser;
-            }
-            if (callback)
-                callback(handle, user);
-        }
+        ReportLost(lost);
         ReapRetired();
         lock.lock();
+    }
+}
+
+void COnvifLibrary::ReportLost(const std::vector<int>& handles)
+{
+    for (int handle : handles) {
+        std::lock_guard<std::mutex> gate(m_eventGate);
+        OnvifDisconnectCallback callback = nullptr;
+        void* user = nullptr;
+        {
+            std::lock_guard<std::mutex> relock(m_mutex);
+            const auto it = m_logins.find(handle);
+            // Logged out meanwhile, or reported already (by its keep-alive or another stream).
+            if (it == m_logins.end() || it->second->lost)
+                continue;
+            it->second->lost = true;
+            callback = m_disconnect;
+            user = m_disconnectUser;
+        }
+        if (callback)
+            callback(handle, user);
     }
 }
 
@@ -287,21 +329,27 @@ bool COnvifLibrary::FillLanRecord(const ProbeMatch& match, const std::string& se
     record = OnvifLanRecord {};
     std::string xaddr;
     std::string host;
+    std::string path;
     int port = 80;
     for (const std::string& candidate : Words(match.xaddrs)) {
-        std::string scheme, candidateHost, path;
+        std::string scheme, candidateHost, candidatePath;
         int candidatePort = 0;
-        if (SplitUrl(candidate, scheme, candidateHost, candidatePort, path) && scheme == "http") {
+        if (SplitUrl(candidate, scheme, candidateHost, candidatePort, candidatePath) && scheme == "http") {
             xaddr = candidate;
             host = candidateHost;
+            path = candidatePath;
             port = candidatePort;
             break;
         }
     }
-    if (xaddr.empty())
+    if (xaddr.empty() || !IsIpv4(sender))
         return false;
     record.value = 1;
-    CopyText(record.ipAddress, IsIpv4(host) ? host : sender);
+    // Anybody on the segment can answer a probe and name any host in it; logins (and their
+    // credentials) would go there. The device is where the answer came from.
+    if (host != sender)
+        xaddr = "http://" + sender + ":" + std::to_string(port) + path;
+    CopyText(record.ipAddress, sender);
     record.port = port;
     CopyText(record.xaddr, xaddr);
     CopyText(record.endpoint, match.endpoint);

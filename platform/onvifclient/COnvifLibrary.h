@@ -27,6 +27,8 @@ public:
     void SetDisconnectCallback(OnvifDisconnectCallback callback, void* user);
     void SetKeepAlive(int intervalMs);
     void SetSearchTarget(const std::string& address, int port);
+    void SetRtspBasic(bool allowed);
+    void SetStreamStall(int ms);
 
     int Login(const std::string& address, int port, const std::string& user, const std::string& password, int& error);
     int Logout(int loginHandle);
@@ -42,6 +44,9 @@ public:
 private:
     void KeepAliveLoop();
     void ReapRetired();
+    void OnStreamStalled(int loginHandle);
+    // Marks the logins lost and calls the disconnect callback once for each still logged in.
+    void ReportLost(const std::vector<int>& handles);
 
     std::mutex m_mutex;
     std::map<int, std::shared_ptr<COnvifDevice>> m_logins;
@@ -52,6 +57,9 @@ private:
     int m_timeoutMs = 5000;
     int m_tries = 1;
     int m_keepAliveMs = 10000;
+    bool m_rtspBasic = false;
+    int m_stallMs = 10000;
+    std::vector<int> m_stalled; // logins whose stream went silent, reported by the keep-alive thread
     std::string m_searchAddress = "239.255.255.250";
     int m_searchPort = 3702;
     OnvifDisconnectCallback m_disconnect = nullptr;

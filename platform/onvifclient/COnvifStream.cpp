@@ -1,6 +1,7 @@
 #include "COnvifStream.h"
 
 #include "QuorilWire.h"
+#include "RtspAuth.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -9,6 +10,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -118,6 +120,33 @@ private:
     AVCodecContext* m_context = nullptr;
 };
 
+std::string PercentEncode(const std::string& text)
+{
+    static const char* kHex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+// The reader takes credentials from the URL alone; this URL stays inside the stream and its
+// messages lose them (the log callback strips them).
+std::string WithCredentials(const std::string& url, const std::string& user, const std::string& password)
+{
+    const size_t authority = url.find("://");
+    if (authority == std::string::npos)
+        return url;
+    return url.substr(0, authority + 3) + PercentEncode(user) + ":" + PercentEncode(password) + "@" +
+           url.substr(authority + 3);
+}
+
 uint32_t PackedNow()
 {
     const time_t now = time(nullptr);
@@ -129,8 +158,10 @@ uint32_t PackedNow()
 
 } // namespace
 
-COnvifStream::COnvifStream(int handle, int loginHandle, OnvifStreamCallback callback, void* user, int timeoutMs)
-    : m_handle(handle), m_loginHandle(loginHandle), m_callback(callback), m_user(user), m_timeoutMs(timeoutMs)
+COnvifStream::COnvifStream(int handle, int loginHandle, OnvifStreamCallback callback, void* user, int timeoutMs,
+                           int stallMs, std::function<void(int loginHandle)> onStall)
+    : m_handle(handle), m_loginHandle(loginHandle), m_callback(callback), m_user(user), m_timeoutMs(timeoutMs),
+      m_stallMs(stallMs), m_onStall(std::move(onStall))
 {
 }
 
@@ -150,9 +181,9 @@ int COnvifStream::HeaderFrameRate(int numerator, int denominator)
     return rate >= 1 && rate <= 255 ? static_cast<int>(rate) : 25;
 }
 
-void COnvifStream::ArmDeadline()
+void COnvifStream::ArmDeadline(int ms)
 {
-    m_deadline = SteadyMs() + m_timeoutMs;
+    m_deadline = SteadyMs() + ms;
 }
 
 int COnvifStream::Interrupt(void* opaque)
@@ -161,7 +192,30 @@ int COnvifStream::Interrupt(void* opaque)
     return self->m_stop.load() || SteadyMs() > self->m_deadline.load() ? 1 : 0;
 }
 
-int COnvifStream::Open(const std::string& url)
+int COnvifStream::Open(const std::string& url, const std::string& user, const std::string& password,
+                       bool allowBasic)
+{
+    RtspAuth auth = RtspAuth::kUnknown;
+    const int probe = ProbeRtspAuth(url, m_timeoutMs, auth);
+    if (probe != ONVIF_OK)
+        return probe == ONVIF_ERR_TIMEOUT ? probe : ONVIF_ERR_STREAM;
+    if (auth == RtspAuth::kUnknown)
+        return ONVIF_ERR_NOT_AUTHORIZED;
+    if (auth == RtspAuth::kBasicOnly && !allowBasic)
+        return ONVIF_ERR_BASIC_REFUSED;
+    // A server that asks for nothing gets nothing.
+    std::string target = auth == RtspAuth::kNone ? url : WithCredentials(url, user, password);
+    const int rc = OpenInput(target);
+    std::fill(target.begin(), target.end(), '\0');
+    if (rc == ONVIF_OK && m_format->url) {
+        // What the context shows of its address, for anybody who prints it.
+        av_free(m_format->url);
+        m_format->url = av_strdup(url.c_str());
+    }
+    return rc;
+}
+
+int COnvifStream::OpenInput(const std::string& url)
 {
     m_format = avformat_alloc_context();
     if (!m_format)
@@ -174,7 +228,7 @@ int COnvifStream::Open(const std::string& url)
     // Only what the session description and the first frames tell; no long probing.
     av_dict_set_int(&options, "analyzeduration", 1000000, 0);
     av_dict_set_int(&options, "probesize", 512 * 1024, 0);
-    ArmDeadline();
+    ArmDeadline(m_timeoutMs);
     const int rc = avformat_open_input(&m_format, url.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (rc < 0) {
@@ -238,9 +292,13 @@ void COnvifStream::Run()
     Bytes frame;
     Bytes annexB;
     while (!m_stop) {
-        ArmDeadline();
-        if (av_read_frame(m_format, packet) < 0)
+        ArmDeadline(m_stallMs);
+        if (av_read_frame(m_format, packet) < 0) {
+            // The server went silent or closed the session: the stream is lost, not ended.
+            if (!m_stop && m_onStall)
+                m_onStall(m_loginHandle);
             break;
+        }
         OnvifStreamInfo info {};
         frame.clear();
         if (packet->stream_index == video && packet->size > 0) {

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -16,14 +17,17 @@ namespace onvif {
 
 class COnvifStream {
 public:
-    COnvifStream(int handle, int loginHandle, OnvifStreamCallback callback, void* user, int timeoutMs);
+    // `onStall` runs on the stream's thread when the server stopped sending for `stallMs`.
+    COnvifStream(int handle, int loginHandle, OnvifStreamCallback callback, void* user, int timeoutMs, int stallMs,
+                 std::function<void(int loginHandle)> onStall);
     ~COnvifStream();
     COnvifStream(const COnvifStream&) = delete;
     COnvifStream& operator=(const COnvifStream&) = delete;
 
     // Opens the session (DESCRIBE, SETUP, PLAY) on the caller's thread; an OnvifError on
-    // failure. `url` may carry credentials, which never reach a log.
-    int Open(const std::string& url);
+    // failure. `url` carries no credentials: they are given only to a server that asks for
+    // them with Digest, or with Basic when `allowBasic`, and never reach a log.
+    int Open(const std::string& url, const std::string& user, const std::string& password, bool allowBasic);
     // Starts the reading thread.
     void Start();
     // Ends the thread; no callback runs once this has returned.
@@ -35,15 +39,18 @@ public:
     static int HeaderFrameRate(int numerator, int denominator);
 
 private:
+    int OpenInput(const std::string& url);
     static int Interrupt(void* opaque);
     void Run();
-    void ArmDeadline();
+    void ArmDeadline(int ms);
 
     int m_handle;
     int m_loginHandle;
     OnvifStreamCallback m_callback;
     void* m_user;
     int m_timeoutMs;
+    int m_stallMs;
+    std::function<void(int)> m_onStall;
     AVFormatContext* m_format = nullptr;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};

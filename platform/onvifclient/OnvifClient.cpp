@@ -94,6 +94,18 @@ void Onvif_SetKeepAlive(int intervalMs)
         library->SetKeepAlive(intervalMs);
 }
 
+void Onvif_SetStreamStall(int ms)
+{
+    if (auto library = Library())
+        library->SetStreamStall(ms);
+}
+
+void Onvif_SetRtspBasic(int allowed)
+{
+    if (auto library = Library())
+        library->SetRtspBasic(allowed != 0);
+}
+
 void Onvif_SetSearchTarget(const char* address, int port)
 {
     if (auto library = Library(); library && address && port > 0 && port <= 65535)

@@ -35,7 +35,9 @@ enum OnvifError {
     ONVIF_ERR_PROTOCOL = -6,       // a reply that is no SOAP envelope or breaks HTTP
     ONVIF_ERR_FAULT = -7,          // the device answered with another SOAP fault
     ONVIF_ERR_NOT_SUPPORTED = -8,  // the device offers no service or profile for this
-    ONVIF_ERR_STREAM = -9          // the RTSP stream could not be opened
+    ONVIF_ERR_STREAM = -9,         // the RTSP stream could not be opened
+    ONVIF_ERR_BASIC_REFUSED = -10  // the RTSP server offers only Basic authentication, which
+                                   // would send the password in clear (Onvif_SetRtspBasic)
 };
 
 // Commands of Onvif_GetDeviceConfig / Onvif_GetDeviceValue.
@@ -172,6 +174,12 @@ ONVIF_API void Onvif_SetDisconnectCallback(OnvifDisconnectCallback callback, voi
 // Interval of the keep-alive every login runs; three misses in a row end the login with
 // one disconnect callback. Default 10000 ms.
 ONVIF_API void Onvif_SetKeepAlive(int intervalMs);
+// A live stream that brings no data for this long (default 10000 ms) counts as a lost
+// connection: its login gets the disconnect callback, as after missed keep-alives.
+ONVIF_API void Onvif_SetStreamStall(int ms);
+// Whether a stream may be read from an RTSP server that authenticates with Basic only; off
+// by default, and such a stream start fails with ONVIF_ERR_BASIC_REFUSED.
+ONVIF_API void Onvif_SetRtspBasic(int allowed);
 // Where LAN search probes go (default 239.255.255.250:3702).
 ONVIF_API void Onvif_SetSearchTarget(const char* address, int port);
 

@@ -692,6 +692,14 @@ std::string StripUrlCredentials(const std::string& text)
 
 bool SplitUrl(const std::string& url, std::string& scheme, std::string& host, int& port, std::string& path)
 {
+    // Addresses come from the device and end up in request lines: a line break in one would
+    // add header lines or whole requests of the device's choosing.
+    const bool control = std::any_of(url.begin(), url.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F || byte == ' ';
+    });
+    if (control)
+        return false;
     const size_t colon = url.find("://");
     if (colon == std::string::npos || colon == 0)
         return false;

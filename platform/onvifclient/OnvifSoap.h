@@ -197,7 +197,7 @@ bool ParseProbeMatches(const char* data, size_t size, std::string& relatesTo, st
 bool ParseProbe(const char* data, size_t size, std::string& messageId);
 
 // Splits a URL "scheme://[user@]host[:port]/path" into host, port and the path with query;
-// false when it is no such URL.
+// false when it is no such URL or it holds spaces or control characters.
 bool SplitUrl(const std::string& url, std::string& scheme, std::string& host, int& port, std::string& path);
 
 // The text with "user:password@" removed from every URL in it (for log lines).

@@ -4,6 +4,9 @@
 #include "CDeviceSimulator.h"
 
 #include <QDir>
+
+#include <csignal>
+#include <sys/types.h>
 #include <QFileInfo>
 
 namespace {
@@ -64,11 +67,18 @@ bool CRtspServer::Launch(const Options& options)
     return StartUntilReady(*m_process, Python(), arguments, kReadyWaitMs, m_output);
 }
 
+void CRtspServer::Pause(bool paused)
+{
+    if (m_process && m_process->state() == QProcess::Running)
+        ::kill(static_cast<pid_t>(m_process->processId()), paused ? SIGSTOP : SIGCONT);
+}
+
 void CRtspServer::Stop()
 {
     if (!m_process)
         return;
     if (m_process->state() == QProcess::Running) {
+        Pause(false); // a stopped process would never see the terminate
         m_process->terminate();
         if (!m_process->waitForFinished(10000)) {
             m_process->kill();

@@ -31,6 +31,9 @@ public:
     bool Start(const Options& options);
     bool Start() { return Start(Options()); }
     void Stop();
+    // Stops the server process where it is (SIGSTOP): its sessions stay open and send
+    // nothing; false resumes it.
+    void Pause(bool paused);
 
     int Port() const { return m_port; }
     // "rtsp://127.0.0.1:PORT", without credentials.

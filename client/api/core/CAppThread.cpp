@@ -8,6 +8,7 @@
 #include "api/util/CWriteLogThread.h"
 #include "api/PelkClient.h"
 
+#include <QDeadlineTimer>
 #include <QLoggingCategory>
 #include <QReadWriteLock>
 
@@ -96,9 +97,43 @@ bool CAppThread::DestroyInstance()
     }
     if (!thread)
         return false;
+    thread->Drain();
     thread->Stop();
+    // Whatever still came in after the drain's bound is dispatched here.
+    if (CMessageHub* hub = CMessageHub::Existing()) {
+        ModuleMessage msg;
+        msg.Clear();
+        while (hub->TakeModuleMessage(msg) == 0)
+            thread->DispatchMessage(msg);
+    }
     delete thread;
     return true;
+}
+
+void CAppThread::Drain()
+{
+    CMessageHub* hub = CMessageHub::Existing();
+    CLogicMdl* router = hub ? hub->ExistingLogicMdl() : nullptr;
+    if (!router)
+        return;
+    const auto idle = [&] {
+        if (!router->IsIdle() || hub->IncomingCount() != 0 || m_dispatching.load(std::memory_order_acquire))
+            return false;
+        for (int32_t id : CComponentRegistry::ModuleOrder()) {
+            const CProcessBase* module = router->GetModule(id);
+            if (module && !module->IsIdle())
+                return false;
+        }
+        return true;
+    };
+    // A module handling a request may post to another: all idle twice in a row is done.
+    const QDeadlineTimer deadline(kDrainMs);
+    int quiet = 0;
+    while (quiet < 2 && !deadline.hasExpired()) {
+        quiet = idle() ? quiet + 1 : 0;
+        if (quiet < 2)
+            QThread::msleep(2);
+    }
 }
 
 int CAppThread::PostRequest(ModuleMessage& msg)
@@ -147,8 +182,12 @@ void CAppThread::run()
         }
         ModuleMessage msg;
         msg.Clear();
-        if (hub->WaitModuleMessage(msg, kIdleWaitMs) == 0)
-            DispatchMessage(msg);
+        if (hub->WaitModuleMessage(msg, kIdleWaitMs) != 0)
+            continue;
+        // The instant between taking and this flag is covered by the drain looking twice.
+        m_dispatching.store(true, std::memory_order_release);
+        DispatchMessage(msg);
+        m_dispatching.store(false, std::memory_order_release);
     }
 }
 

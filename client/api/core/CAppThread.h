@@ -12,6 +12,8 @@
 class CAppThread : public QThread {
 public:
     static constexpr int kIdleWaitMs = 10;
+    // How long the shut-down waits for the modules to finish what was asked before it.
+    static constexpr int kDrainMs = 10000;
 
     // Starts the registered back-end services, builds and starts the router, starts the
     // handle services, then itself.
@@ -27,7 +29,9 @@ public:
     static CAppThread* Instance();
     // Creates the application thread when none exists; false when one already did.
     static bool CreateInstance();
-    // Stops (without time limit) and deletes the application thread; false when none ran.
+    // Lets the modules finish the requests posted so far and dispatches what they report
+    // (the file notices of the recordings they close among them), then stops (without time
+    // limit) and deletes the application thread; false when none ran.
     static bool DestroyInstance();
 
     // Posts a request (direction 0: it gets a sequence number and a pending copy first)
@@ -47,8 +51,11 @@ protected:
     void run() override;
 
 private:
+    // Waits, up to kDrainMs, until the router, the modules and this thread are all idle.
+    void Drain();
     void DispatchReply(const ModuleMessage& reply);
     void DispatchNotification(const ModuleMessage& msg);
 
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_dispatching{false};
 };

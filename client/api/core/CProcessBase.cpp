@@ -169,12 +169,15 @@ int CProcessBase::ProcessOneMessage()
             return 1;
         msg = m_queue.front();
         m_queue.pop_front();
+        m_handling = true;
     }
 
     if (m_routing)
         RouteMessage(msg);
     else
         DispatchByDirection(msg);
+    QMutexLocker lock(&m_queueMutex);
+    m_handling = false;
     return 0;
 }
 
@@ -222,6 +225,12 @@ std::size_t CProcessBase::QueuedCount() const
 {
     QMutexLocker lock(&m_queueMutex);
     return m_queue.size();
+}
+
+bool CProcessBase::IsIdle() const
+{
+    QMutexLocker lock(&m_queueMutex);
+    return m_queue.empty() && !m_handling;
 }
 
 std::size_t CProcessBase::PendingCount() const

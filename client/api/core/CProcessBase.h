@@ -63,6 +63,8 @@ public:
     bool IsRouting() const { return m_routing; }
     bool StopRequested() const { return m_stop.load(std::memory_order_acquire); }
     std::size_t QueuedCount() const;
+    // Nothing queued and no message being handled.
+    bool IsIdle() const;
     std::size_t PendingCount() const;
     std::size_t ParkedCount() const;
 
@@ -83,6 +85,7 @@ private:
     mutable QMutex m_queueMutex;
     QWaitCondition m_queueWake;
     std::deque<ModuleMessage> m_queue;
+    bool m_handling = false; // under m_queueMutex: a message taken from the queue is being handled
 
     mutable QMutex m_pendingMutex;
     std::map<int32_t, ModuleMessage> m_pending;

@@ -33,6 +33,12 @@ inline constexpr CTextSetting CloudCaFile{"Cloud/CaFile", ""};
 inline constexpr CTextSetting CloudUpdateServer{"Cloud/UpdateServer", ""};
 // Hand-shake between the two processes sharing recordplan.db.
 inline constexpr CIntSetting RecordPlanType{"RecordPlan/RecordPlanType", 0};
+// Whether ONVIF streams may be read from RTSP servers that offer only Basic authentication,
+// which sends the camera's password in clear.
+inline constexpr CBoolSetting OnvifAllowBasicRtsp{"Onvif/AllowBasicRtsp", false};
+// Seconds an ONVIF live stream may bring no data before its device counts as lost (and is
+// reconnected as a lost device of the maker's protocol is).
+inline constexpr CIntSetting OnvifStreamStallSeconds{"Onvif/StreamStallSeconds", 10};
 // The program's language (Kestrup loads translations/Kestrup/<language>.qm); empty: none.
 inline constexpr CTextSetting LocalLanguage{"Local/Language", ""};
 

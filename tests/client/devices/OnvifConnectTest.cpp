@@ -843,7 +843,8 @@ TEST_F(OnvifConnectTest, SearchKeepsAnswersToItsOwnProbeOncePerDevice)
     EXPECT_EQ(found[0].vendor, 1);
     // Neither serial nor MAC: the endpoint's uuid tells the device apart.
     EXPECT_STREQ(found[0].serialNumber, "11111111-2222-3333-4444-555555555555");
-    EXPECT_STREQ(found[1].ipAddress, "127.0.0.3");
+    // That answer names another host than its sender's: the sender is the device.
+    EXPECT_STREQ(found[1].ipAddress, "127.0.0.1");
     EXPECT_EQ(found[1].port, 8080);
     EXPECT_STREQ(found[1].mac, "00:12:34:56:78:9a");
     EXPECT_EQ(QString::fromLatin1(found[1].serialNumber), CZeltConnect::SerialFromMac("00:12:34:56:78:9a"));

@@ -4,6 +4,7 @@
 #include "media/AviFileWriter.h"
 
 #include "CSimMedia.h"
+#include "Rendax.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,10 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -174,4 +179,113 @@ TEST_P(AviFileReadBackTest, PlayersReadTheRecording)
 
 INSTANTIATE_TEST_SUITE_P(FrameRates, AviFileReadBackTest, ::testing::Values(25, 60));
 
+// What a recording process had written when it was killed.
+struct Written {
+    int32_t videoChunks = 0;
+    int32_t chunksAtLastKey = 0; // video chunks up to and with the last key frame
+};
+
+// The child's side: records 2 s of the simulator's stream (3 key frames at 25 frames a second)
+// and never closes the file; tells the parent what it wrote and waits to be killed.
+[[noreturn]] void RecordUntilKilled(const std::string& path, int tell)
+{
+    Written written;
+    CSimMedia media;
+    QString error;
+    FlumetParser* parser = Flumet_Create(FLUMET_MODE_STREAM, 1024000);
+    AviFileWriter* writer = AviFileOpen(path.c_str());
+    if (media.Prepare(false, 25, error) && parser && writer) {
+        const QDateTime when(QDate(2024, 5, 17), QTime(13, 45, 30));
+        for (int index = 0; index < 55; ++index) {
+            const quoril::wire::Bytes video = media.FramedVideo(0, static_cast<size_t>(index), when);
+            Flumet_InputData(parser, video.data(), static_cast<int>(video.size()));
+            const quoril::wire::Bytes& audio = media.FramedAudio();
+            Flumet_InputData(parser, audio.data(), static_cast<int>(audio.size()));
+            FlumetFrame frame;
+            while (Flumet_GetNextFrame(parser, &frame) == 1) {
+                if (AviFileWriteFrame(writer, frame.data, frame.length, &frame) != 0 ||
+                    frame.frameType != FLUMET_FRAME_VIDEO)
+                    continue;
+                ++written.videoChunks;
+                if (frame.subType == FLUMET_VIDEO_KEY)
+                    written.chunksAtLastKey = written.videoChunks;
+            }
+        }
+    }
+    if (::write(tell, &written, sizeof written) != sizeof written)
+        ::_exit(1);
+    for (;;)
+        ::pause();
+}
+
+int64_t VideoPackets(const std::string& path, int64_t* framesInHeader = nullptr)
+{
+    AVFormatContext* opened = nullptr;
+    if (avformat_open_input(&opened, path.c_str(), nullptr, nullptr) != 0)
+        return -1;
+    std::unique_ptr<AVFormatContext, InputDeleter> input(opened);
+    const int videoIndex = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (videoIndex < 0 || input->streams[videoIndex]->codecpar->codec_id != AV_CODEC_ID_H264)
+        return -1;
+    if (framesInHeader)
+        *framesInHeader = input->streams[videoIndex]->nb_frames;
+    std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
+    int64_t packets = 0;
+    while (av_read_frame(input.get(), packet.get()) == 0) {
+        packets += packet->stream_index == videoIndex ? 1 : 0;
+        av_packet_unref(packet.get());
+    }
+    return packets;
+}
+
+// The project's player, through a file port.
+int64_t PlayerFrames(const std::string& path)
+{
+    constexpr int kFilePort = 300;
+    if (Rendax_OpenFile(kFilePort, path.c_str()) != 1)
+        return -1;
+    uint32_t frames = 0;
+    const bool ok = Rendax_FileGetVideoFrames(kFilePort, &frames) == 1;
+    Rendax_CloseFile(kFilePort);
+    return ok ? frames : -1;
+}
+
+TEST(AviFileKilled, AKilledRecordingPlaysAndTheRepairKeepsEveryFrameWritten)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = dir.filePath(QStringLiteral("killed.avi")).toStdString();
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        RecordUntilKilled(path, pipeEnds[1]);
+    }
+    ::close(pipeEnds[1]);
+    Written written;
+    const ssize_t got = ::read(pipeEnds[0], &written, sizeof written);
+    ::close(pipeEnds[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_EQ(got, static_cast<ssize_t>(sizeof written));
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_GT(written.chunksAtLastKey, 25) << "the recording passed a second key frame";
+    ASSERT_GT(written.videoChunks, written.chunksAtLastKey);
+
+    // As the kill left it: both players open it and play at least up to the last key frame.
+    EXPECT_GE(VideoPackets(path), written.chunksAtLastKey);
+    EXPECT_GE(PlayerFrames(path), written.chunksAtLastKey);
+
+    // Repaired, it holds every frame written before the kill, indexed.
+    ASSERT_EQ(AviFileRepair(path.c_str()), 0);
+    int64_t framesInHeader = 0;
+    EXPECT_EQ(VideoPackets(path, &framesInHeader), written.videoChunks);
+    EXPECT_EQ(framesInHeader, written.videoChunks);
+    EXPECT_EQ(PlayerFrames(path), written.videoChunks);
+}
+
 } // namespace
+

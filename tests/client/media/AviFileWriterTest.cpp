@@ -367,7 +367,13 @@ TEST_F(AviFileWriterTest, NothingCountsBeforeTheFirstKeyFrame)
     EXPECT_EQ(writer->videoFrames, 0);
     EXPECT_FALSE(writer->hasAudio);
     EXPECT_EQ(AviFileClose(writer), -1);
-    EXPECT_EQ(Contents(), QByteArray(2048, '\0'));
+    // The header written at the open stays: an empty movi list.
+    const QByteArray empty = Contents();
+    ASSERT_EQ(empty.size(), 2048);
+    EXPECT_EQ(Id(empty, 0), "RIFF");
+    EXPECT_EQ(Id(empty, 2044), "movi");
+    EXPECT_EQ(U32(empty, 2040), 4u);
+    EXPECT_EQ(U32(empty, 48), 0u);
 
     writer = AviFileOpen(Path().c_str());
     ASSERT_NE(writer, nullptr);
@@ -454,4 +460,122 @@ TEST_F(AviFileWriterTest, OpenRefusesWhatItCannotWriteAndRemovesAStaleSideIndex)
     EXPECT_EQ(ReadIndex(Contents()).size(), 1u);
 }
 
+// ---- a recording cut off by a kill or a power failure
+
+TEST_F(AviFileWriterTest, TheFileOnDiskIsAPlayableAviAtEveryKeyFrame)
+{
+    AviFileWriter* writer = AviFileOpen(Path().c_str());
+    ASSERT_NE(writer, nullptr);
+    QByteArray file = Contents();
+    ASSERT_EQ(file.size(), 2048) << "the header is on disk from the open on";
+    ExpectIds(file, {{0, "RIFF"}, {8, "AVI "}, {12, "LIST"}, {24, "avih"}, {108, "vids"}, {2036, "LIST"}, {2044, "movi"}});
+    EXPECT_EQ(U32(file, 2040), 4u);
+
+    ASSERT_EQ(Write(writer, KeyFrame(1000), VideoInfo(true)), 0);
+    ASSERT_EQ(Write(writer, PFrame(300), VideoInfo(false)), 0);
+    file = Contents();
+    // Every chunk is on disk; the header counts up to the last key frame.
+    EXPECT_EQ(file.size(), 2048 + (1008 + 8) + (300 + 8));
+    ExpectFields(file, {{48, 1, "total frames"}, {140, 1, "length"}, {64, 352, "width"}, {68, 288, "height"},
+                        {2040, 4 + 1008 + 8, "movi size"}},
+                 "after the first key frame");
+
+    ASSERT_EQ(Write(writer, KeyFrame(500), VideoInfo(true)), 0);
+    file = Contents();
+    ExpectFields(file, {{48, 3, "total frames"}, {2040, 4 + (1008 + 8) + (300 + 8) + (508 + 8), "movi size"}},
+                 "after the second key frame");
+    ASSERT_EQ(AviFileClose(writer), 0);
+}
+
+// The frames of one recording with every kind of chunk: key frames, P frames (one of odd size)
+// and audio.
+std::vector<std::pair<Bytes, FlumetFrame>> Recording()
+{
+    return {{KeyFrame(1000), VideoInfo(true)}, {PFrame(301), VideoInfo(false)}, {AudioFrame(320), AudioInfo()},
+            {PFrame(200), VideoInfo(false)},   {KeyFrame(700), VideoInfo(true)}, {PFrame(99), VideoInfo(false)},
+            {AudioFrame(320), AudioInfo()}};
+}
+
+TEST_F(AviFileWriterTest, RepairFinishesACutOffFileAsTheCloseWouldHave)
+{
+    const auto frames = Recording();
+    // What the disk holds when the process dies after the last frame, and the files a close
+    // after each number of frames gives.
+    AviFileWriter* writer = AviFileOpen(Path("killed.avi").c_str());
+    ASSERT_NE(writer, nullptr);
+    std::vector<int> chunkEnds;
+    for (const auto& [frame, info] : frames) {
+        ASSERT_EQ(Write(writer, frame, info), 0);
+        chunkEnds.push_back(static_cast<int>(kAviMoviOffset + writer->nextOffset));
+    }
+    const QByteArray killed = Contents("killed.avi");
+    ASSERT_EQ(killed.size(), chunkEnds.back());
+    AviFileClose(writer);
+    std::vector<QByteArray> closed;
+    for (size_t count = 1; count <= frames.size(); ++count) {
+        const std::string name = "closed" + std::to_string(count) + ".avi";
+        writer = AviFileOpen(Path(name.c_str()).c_str());
+        ASSERT_NE(writer, nullptr);
+        for (size_t i = 0; i < count; ++i)
+            Write(writer, frames[i].first, frames[i].second);
+        ASSERT_EQ(AviFileClose(writer), 0);
+        closed.push_back(Contents(name.c_str()));
+    }
+
+    struct Case {
+        const char* name;
+        int cutAfter;  // bytes of the killed file that reached the disk
+        size_t frames; // whole chunks in them
+    };
+    const int last = chunkEnds.back();
+    for (const Case& c : {Case{"every chunk whole", last, frames.size()},
+                          Case{"the last chunk cut short", last - 20, frames.size() - 1},
+                          Case{"the last chunk's head cut short", chunkEnds[frames.size() - 2] + 5, frames.size() - 1},
+                          Case{"cut right behind the second key frame", chunkEnds[4], 5},
+                          Case{"one P frame behind the first key frame", chunkEnds[1], 2}}) {
+        SCOPED_TRACE(c.name);
+        QFile cut(m_dir.filePath(QStringLiteral("cut.avi")));
+        ASSERT_TRUE(cut.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        cut.write(killed.left(c.cutAfter));
+        cut.close();
+        ASSERT_EQ(AviFileRepair(Path("cut.avi").c_str()), 0);
+        EXPECT_EQ(Contents("cut.avi"), closed[c.frames - 1]);
+        EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("cut.avi.idx"))));
+        // A finished file is left as it is.
+        EXPECT_EQ(AviFileRepair(Path("cut.avi").c_str()), 1);
+        EXPECT_EQ(Contents("cut.avi"), closed[c.frames - 1]);
+    }
+}
+
+TEST_F(AviFileWriterTest, RepairLeavesOtherFilesAndGivesUpWithoutAKeyFrame)
+{
+    const auto write = [&](const char* name, const QByteArray& bytes) {
+        QFile file(m_dir.filePath(QString::fromLatin1(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    // Another writer's AVI (the player's own recordings are such files).
+    QByteArray other(4096, '\x11');
+    other.replace(0, 4, "RIFF");
+    other.replace(8, 4, "AVI ");
+    write("other.avi", other);
+    EXPECT_EQ(AviFileRepair(Path("other.avi").c_str()), 1);
+    EXPECT_EQ(Contents("other.avi"), other);
+
+    // Only a header: nothing was recorded.
+    AviFileWriter* writer = AviFileOpen(Path("empty.avi").c_str());
+    ASSERT_NE(writer, nullptr);
+    const QByteArray header = Contents("empty.avi");
+    AviFileClose(writer);
+    EXPECT_EQ(AviFileRepair(Path("empty.avi").c_str()), -1);
+    // Chunks that are not the writer's own.
+    write("garbage.avi", header + QByteArray("00dcXXXX") + QByteArray(64, '\x7f'));
+    EXPECT_EQ(AviFileRepair(Path("garbage.avi").c_str()), -1);
+    write("short.avi", QByteArray(100, '\0'));
+    EXPECT_EQ(AviFileRepair(Path("short.avi").c_str()), -1);
+    EXPECT_EQ(AviFileRepair(Path("missing.avi").c_str()), -1);
+    EXPECT_EQ(AviFileRepair(nullptr), -1);
+}
+
 } // namespace
+

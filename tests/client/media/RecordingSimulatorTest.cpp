@@ -193,6 +193,29 @@ TEST_F(Recording, AManualRecordingIsThePlayersAviAndIsIndexed)
     EXPECT_EQ(avi.audioCodec, AV_CODEC_ID_PCM_ALAW);
 }
 
+TEST_F(Recording, ARecordingStoppedRightBeforeTheShutDownIsIndexed)
+{
+    ASSERT_NO_FATAL_FAILURE(Play(0));
+    const QString folder = m_base.Path() + QStringLiteral("/manual");
+    ASSERT_EQ(Pelk_Client_StartManualRecord(0, 0, folder.toUtf8().constData()), 1);
+    ASSERT_TRUE(waitUntil([] { return Pelk_Client_isRecording(0) == 1; }));
+    ASSERT_TRUE(Grows(folder + QStringLiteral("/1"), kSomeSeconds));
+
+    // As the program ends: the stop is queued, and the library goes at once.
+    ASSERT_EQ(Pelk_Client_StopManualRecord(-1), 1);
+    Pelk_Client_UnInit();
+
+    auto store = CStorageManager::getInstance();
+    ASSERT_TRUE(store);
+    QList<RecordFileItem> rows;
+    EXPECT_EQ(store->queryRecordFilesByWnd(0, 0, INT_MAX, rows), 1);
+    ASSERT_EQ(rows.size(), 1);
+    const QFileInfoList files = Files(folder + QStringLiteral("/1"));
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(QString::fromUtf8(rows[0].FilePath), files[0].filePath());
+    EXPECT_EQ(rows[0].DevID, static_cast<uint32_t>(m_device));
+}
+
 TEST_F(Recording, AManualRecordingIsCutAfterItsPackageTimeAndGoesOn)
 {
     ASSERT_NO_FATAL_FAILURE(Play(1));

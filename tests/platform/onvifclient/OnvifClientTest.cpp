@@ -8,9 +8,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QThread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -141,6 +152,174 @@ TEST_F(OnvifClientTest, ALostDeviceMayBeLoggedOutFromItsReport)
     std::lock_guard<std::mutex> lock(lost.recorder.Mutex());
     EXPECT_EQ(lost.handles, std::vector<int>{m_login});
     EXPECT_EQ(lost.logoutResult, ONVIF_OK);
+}
+
+TEST_F(OnvifClientTest, AStreamWhoseServerStopsSendingIsReportedAsALostConnection)
+{
+    Lost lost;
+    Onvif_SetDisconnectCallback(&Lost::OnDisconnect, &lost);
+    Onvif_SetStreamStall(1500);
+    Stream stream;
+    Stream other;
+    ASSERT_GT(Start(stream, 0), 0);
+    ASSERT_GT(Start(other, 1), 0);
+    ASSERT_TRUE(stream.recorder.WaitFor([&] { return stream.frames >= 10; }));
+    // The device still answers its keep-alive; only the RTSP server falls silent.
+    m_rtsp.Pause(true);
+    ASSERT_TRUE(lost.recorder.WaitFor([&] { return !lost.handles.empty(); }));
+    m_rtsp.Pause(false);
+    QThread::msleep(500);
+    std::lock_guard<std::mutex> lock(lost.recorder.Mutex());
+    EXPECT_EQ(lost.handles, std::vector<int>{m_login}) << "one report for the login, not one per stream";
+    EXPECT_EQ(lost.logoutResult, ONVIF_OK);
+}
+
+// An RTSP server that answers every request with 401 and the challenges it was given, and
+// keeps every request it received.
+class ChallengingRtspServer {
+public:
+    explicit ChallengingRtspServer(std::string challenges) : m_challenges(std::move(challenges))
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(m_fd, 8);
+        socklen_t length = sizeof address;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~ChallengingRtspServer()
+    {
+        m_stop = true;
+        m_thread.join();
+        ::close(m_fd);
+    }
+    int Port() const { return m_port; }
+    std::vector<std::string> Requests()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_requests;
+    }
+
+private:
+    void Run()
+    {
+        std::vector<int> clients;
+        std::vector<std::string> pending;
+        while (!m_stop) {
+            std::vector<pollfd> polls{{m_fd, POLLIN, 0}};
+            for (int client : clients)
+                polls.push_back({client, POLLIN, 0});
+            if (::poll(polls.data(), polls.size(), 50) <= 0)
+                continue;
+            if (polls[0].revents & POLLIN) {
+                clients.push_back(::accept(m_fd, nullptr, nullptr));
+                pending.emplace_back();
+            }
+            for (size_t i = 1; i < polls.size(); ++i) {
+                if (!(polls[i].revents & (POLLIN | POLLHUP)))
+                    continue;
+                char buffer[4096];
+                const ssize_t n = ::recv(polls[i].fd, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    continue;
+                std::string& text = pending[i - 1];
+                text.append(buffer, static_cast<size_t>(n));
+                for (size_t end; (end = text.find("\r\n\r\n")) != std::string::npos;) {
+                    const std::string request = text.substr(0, end + 4);
+                    text.erase(0, end + 4);
+                    const size_t cseq = request.find("CSeq: ");
+                    const std::string number =
+                        cseq == std::string::npos ? "1" : request.substr(cseq + 6, request.find('\r', cseq) - cseq - 6);
+                    {
+                        // Kept before it is answered: the client acts on the answer at once.
+                        std::lock_guard<std::mutex> lock(m_mutex);
+                        m_requests.push_back(request);
+                    }
+                    const std::string answer = "RTSP/1.0 401 Unauthorized\r\nCSeq: " + number + "\r\n" +
+                                               m_challenges + "Content-Length: 0\r\n\r\n";
+                    ::send(polls[i].fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+                }
+            }
+        }
+        for (int client : clients)
+            ::close(client);
+    }
+
+    std::string m_challenges;
+    int m_fd = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::vector<std::string> m_requests;
+};
+
+// The password goes out only as a Digest response: a server that offers Basic alone gets no
+// credentials at all, unless Basic was allowed.
+TEST(OnvifRtspAuth, PasswordsLeaveOnlyAsDigestUnlessBasicIsAllowed)
+{
+    REQUIRE_SIMULATOR();
+    const std::string password = "Pa55:w0rd";
+    const QByteArray basic = QByteArray("admin:" + QByteArray::fromStdString(password)).toBase64();
+    struct Case {
+        const char* name;
+        const char* challenges;
+        bool allowBasic;
+        int result;          // of the stream start
+        const char* scheme;  // of the credentials sent, "" for none
+    };
+    for (const Case& c :
+         {Case{"Basic only", "WWW-Authenticate: Basic realm=\"cam\"\r\n", false, ONVIF_ERR_BASIC_REFUSED, ""},
+          Case{"Basic beside Digest",
+               "WWW-Authenticate: Basic realm=\"cam\"\r\nWWW-Authenticate: Digest realm=\"cam\", "
+               "nonce=\"0123456789abcdef\"\r\n",
+               false, ONVIF_ERR_STREAM, "Digest"},
+          Case{"Basic only, allowed", "WWW-Authenticate: Basic realm=\"cam\"\r\n", true, ONVIF_ERR_STREAM, "Basic"}}) {
+        SCOPED_TRACE(c.name);
+        ChallengingRtspServer rtsp(c.challenges);
+        CDeviceSimulator sim;
+        CDeviceSimulator::Options options;
+        options.channels = 1;
+        options.password = QString::fromStdString(password);
+        const int port = CDeviceSimulator::FreePort();
+        options.extra << QStringLiteral("--onvif-port") << QString::number(port) << QStringLiteral("--rtsp-url")
+                      << QStringLiteral("rtsp://127.0.0.1:%1").arg(rtsp.Port());
+        ASSERT_TRUE(sim.Start(options));
+        Onvif_Init();
+        Onvif_SetRtspBasic(c.allowBasic ? 1 : 0);
+        int error = -1;
+        const int login = Onvif_Login("127.0.0.1", port, "admin", password.c_str(), 0, 0, 0, &error);
+        ASSERT_GT(login, 0) << error;
+        Stream stream;
+        OnvifStreamRequest request{};
+        EXPECT_EQ(Onvif_StartRealStream(login, &request, &Stream::OnData, &stream), c.result);
+        Onvif_Cleanup();
+
+        const std::vector<std::string> requests = rtsp.Requests();
+        ASSERT_FALSE(requests.empty());
+        std::string schemes;
+        for (const std::string& sent : requests) {
+            EXPECT_EQ(sent.find(password), std::string::npos) << sent;
+            if (!c.allowBasic) {
+                EXPECT_EQ(sent.find(basic.constData()), std::string::npos) << sent;
+            }
+            const size_t at = sent.find("Authorization: ");
+            if (at != std::string::npos)
+                schemes += sent.substr(at + 15, sent.find(' ', at + 15) - at - 15) + " ";
+        }
+        if (*c.scheme) {
+            EXPECT_EQ(schemes.substr(0, schemes.find(' ')), c.scheme) << schemes;
+        } else {
+            EXPECT_EQ(schemes, "");
+        }
+        if (!c.allowBasic) {
+            EXPECT_EQ(schemes.find("Basic"), std::string::npos) << schemes;
+        }
+    }
 }
 
 } // namespace

@@ -216,7 +216,15 @@ TEST(OnvifSoap, UrlsSplitIntoHostPortAndPath)
                           Case{"rtsp://u:p@cam:8554/ch1/main?x=1", true, "cam", 8554, "/ch1/main?x=1"},
                           Case{"http://[fe80::1]:8080", true, "fe80::1", 8080, "/"},
                           Case{"http://host:99999/", false, "", 0, ""}, Case{"no url", false, "", 0, ""},
-                          Case{"http://:80/", false, "", 0, ""}}) {
+                          Case{"http://:80/", false, "", 0, ""},
+                          // Device-given addresses end up in request lines: no line breaks,
+                          // no other control characters, no spaces.
+                          Case{"http://cam/onvif\r\nX-Injected: 1", false, "", 0, ""},
+                          Case{"http://cam/a\nb", false, "", 0, ""},
+                          Case{"rtsp://cam/ch1\x01", false, "", 0, ""},
+                          Case{"rtsp://cam/ch1\x7f", false, "", 0, ""},
+                          Case{"http://cam/a b", false, "", 0, ""},
+                          Case{"http://cam\t/a", false, "", 0, ""}}) {
         SCOPED_TRACE(c.url);
         std::string scheme, host, path;
         int port = 0;

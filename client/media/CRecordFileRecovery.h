@@ -1,0 +1,24 @@
+// Recordings a previous run left behind: files its kill or power failure cut off, and files
+// whose close never reached the index. Each record folder is looked at once a run, before
+// anything is recorded into it: AVI files of our writer that were never finished are finished
+// (AviFileRepair), files of 2048 bytes or less go (as they do when a recording closes), and
+// every other recording missing from the index gets its row.
+#pragma once
+
+#include <QString>
+
+class CStorageManager;
+
+class CRecordFileRecovery {
+public:
+    struct Result {
+        int repaired = 0;
+        int indexed = 0;
+        int removed = 0;
+    };
+
+    // Looks at `folder`/<window + 1>/<yyyyMMddhhmmsszzz>.(avi|h264|h265), leaving alone every
+    // file changed at or after `before` (seconds since 1970): it may be recording now. The
+    // rows of files found here name no device (0), channel 0 and the window of their folder.
+    static Result Run(const QString& folder, qint64 before, CStorageManager& store);
+};

@@ -1,0 +1,133 @@
+// What a killed run leaves in a record folder, found at the next start: the cut-off AVI file is
+// finished, files the index misses get their rows, empty ones go, and what may be recording now
+// or is no recording of ours stays as it is.
+#include "media/CRecordFileRecovery.h"
+
+#include "media/AviFileWriter.h"
+#include "storage/CStorageManager.h"
+
+#include "QuorilWire.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <climits>
+#include <cstdio>
+
+using namespace quoril::wire;
+
+namespace {
+
+FlumetFrame VideoInfo(bool key)
+{
+    FlumetFrame info{};
+    info.frameType = FLUMET_FRAME_VIDEO;
+    info.subType = key ? FLUMET_VIDEO_KEY : FLUMET_VIDEO_P;
+    info.codec = FLUMET_CODEC_H264;
+    return info;
+}
+
+// A recording of a key frame and P frames whose process died before the close.
+void WriteKilledAvi(const QString& path)
+{
+    AviFileWriter* writer = AviFileOpen(QFile::encodeName(path).constData());
+    ASSERT_NE(writer, nullptr);
+    for (int i = 0; i < 6; ++i) {
+        Bytes frame;
+        if (i == 0)
+            AppendKeyFrameHeader(frame, 25, 352, 288, PackFrameTime(2024, 5, 17, 13, 45, 30), 3000);
+        else
+            AppendPFrameHeader(frame, 1000);
+        frame.resize(frame.size() + (i == 0 ? 3000 : 1000), static_cast<unsigned char>(i));
+        const FlumetFrame info = VideoInfo(i == 0);
+        ASSERT_EQ(AviFileWriteFrame(writer, frame.data(), static_cast<int>(frame.size()), &info), 0);
+    }
+    // No close: only what the writer had handed to the system is there.
+    std::fclose(writer->file);
+    delete writer;
+}
+
+void WriteBytes(const QString& path, qint64 size, const QDateTime& modified = {})
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray(size, 'x'));
+    if (modified.isValid())
+        file.setFileTime(modified, QFileDevice::FileModificationTime);
+}
+
+QStringList IndexedPaths(CStorageManager& store, int wnd)
+{
+    QList<RecordFileItem> rows;
+    store.queryRecordFilesByWnd(wnd, 0, INT_MAX, rows);
+    QStringList paths;
+    for (const RecordFileItem& row : rows)
+        paths.append(QString::fromUtf8(row.FilePath));
+    paths.sort();
+    return paths;
+}
+
+TEST(CRecordFileRecovery, FinishesIndexesAndClearsWhatAnEarlierRunLeft)
+{
+    QTemporaryDir data;
+    QTemporaryDir records;
+    ASSERT_TRUE(data.isValid() && records.isValid());
+    CStorageManager store(data.path());
+    const QString root = records.path();
+    const QString killed = root + QStringLiteral("/1/20240517134530000.avi");
+    const QString raw = root + QStringLiteral("/1/20240517140000000.h264");
+    const QString indexed = root + QStringLiteral("/2/20240517150000000.h264");
+    const QString empty = root + QStringLiteral("/2/20240517160000000.h264");
+    const QString recordingNow = root + QStringLiteral("/1/20240517170000000.h264");
+    const QString notOurs = root + QStringLiteral("/1/notes.txt");
+    const QString noWindow = root + QStringLiteral("/x/20240517150000000.h264");
+    QDir().mkpath(root + QStringLiteral("/1"));
+    ASSERT_NO_FATAL_FAILURE(WriteKilledAvi(killed));
+    ASSERT_NO_FATAL_FAILURE(WriteBytes(raw, 50000));
+    ASSERT_NO_FATAL_FAILURE(WriteBytes(indexed, 50000));
+    ASSERT_NO_FATAL_FAILURE(WriteBytes(empty, 2048));
+    ASSERT_NO_FATAL_FAILURE(WriteBytes(notOurs, 50000));
+    ASSERT_NO_FATAL_FAILURE(WriteBytes(noWindow, 50000));
+    const qint64 before = QDateTime::currentSecsSinceEpoch() + 100;
+    ASSERT_NO_FATAL_FAILURE(WriteBytes(recordingNow, 50000, QDateTime::fromSecsSinceEpoch(before + 100)));
+    RecordFileItem row;
+    row.DevID = 7;
+    row.Wnd = 1;
+    row.Type = 4;
+    row.StartTime = 1000;
+    row.EndTime = 2000;
+    std::snprintf(row.FilePath, sizeof row.FilePath, "%s", indexed.toUtf8().constData());
+    ASSERT_TRUE(store.insertRecordFile(row));
+
+    const CRecordFileRecovery::Result result = CRecordFileRecovery::Run(root, before, store);
+    EXPECT_EQ(result.repaired, 1);
+    EXPECT_EQ(result.indexed, 2);
+    EXPECT_EQ(result.removed, 1);
+
+    EXPECT_EQ(IndexedPaths(store, 0), (QStringList{killed, raw}));
+    EXPECT_EQ(IndexedPaths(store, 1), QStringList{indexed}) << "no second row for an indexed file";
+    QList<RecordFileItem> rows;
+    store.queryRecordFilesByWnd(0, 0, INT_MAX, rows);
+    ASSERT_FALSE(rows.isEmpty());
+    const QDateTime start(QDate(2024, 5, 17), QTime(13, 45, 30));
+    EXPECT_EQ(rows.front().StartTime, start.toSecsSinceEpoch()) << "the start is the file's name";
+    EXPECT_GE(rows.front().EndTime, rows.front().StartTime);
+    EXPECT_EQ(rows.front().Type, 4);
+
+    EXPECT_EQ(AviFileRepair(QFile::encodeName(killed).constData()), 1) << "the killed file is finished";
+    EXPECT_FALSE(QFile::exists(empty));
+    for (const QString& left : {recordingNow, notOurs, noWindow})
+        EXPECT_TRUE(QFile::exists(left)) << left.toStdString();
+    EXPECT_EQ(QFileInfo(recordingNow).size(), 50000);
+
+    // A second look finds nothing left to do.
+    const CRecordFileRecovery::Result again = CRecordFileRecovery::Run(root, before, store);
+    EXPECT_EQ(again.repaired + again.indexed + again.removed, 0);
+}
+
+} // namespace
