@@ -32,11 +32,11 @@ std::string Bounded(const char* text, std::size_t field)
     return text ? std::string(text, strnlen(text, field)) : std::string();
 }
 
-// The data compared with `word` over the shorter of the two lengths.
+// The data begins with the whole word: empty or cut-off data names no word.
 bool PrefixMatches(const std::string& data, const char* word)
 {
-    const std::size_t length = std::min(data.size(), std::strlen(word));
-    return data.compare(0, length, word, length) == 0;
+    const std::size_t length = std::strlen(word);
+    return data.size() >= length && data.compare(0, length, word, length) == 0;
 }
 
 struct Parsed {

@@ -101,8 +101,11 @@ bool CHKConnect::MakeKeyFrame(int loginHandle, int channel, int stream)
                         : NET_DVR_MakeKeyFrameSub(loginHandle - 1, channel + 1)) != 0;
 }
 
-int CHKConnect::FindRecordFile(const RecordSearchRequest&, RecordSearchCallback, void*)
+int CHKConnect::FindRecordFile(const RecordSearchRequest& request, RecordSearchCallback callback, void* user)
 {
+    // The search is answered, or whoever waits for its end would wait forever.
+    if (callback)
+        callback(request.loginHandle, nullptr, PELK_ERR_NOT_SUPPORTED, user);
     return PELK_ERR_NOT_SUPPORTED;
 }
 

@@ -78,7 +78,8 @@ COnvifConnect::~COnvifConnect()
 
 int COnvifConnect::TranslatePtzCommand(int command)
 {
-    // The library counts zoom the other way round and its preset codes one lower.
+    // The library counts zoom the other way round and its preset codes one lower. Going to a
+    // preset (19) is the library's go-to: its own 19 would remove the preset.
     switch (command) {
     case 8: return 9;
     case 9: return 8;
@@ -86,6 +87,7 @@ int COnvifConnect::TranslatePtzCommand(int command)
     case 16: return 15;
     case 17: return 16;
     case 18: return 17;
+    case 19: return ONVIF_PTZ_GOTO_PRESET;
     default: return command;
     }
 }

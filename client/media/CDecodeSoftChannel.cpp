@@ -504,7 +504,8 @@ uint16_t CDecodeSoftChannel::GetVolume()
 
 bool CDecodeSoftChannel::GetPictureSize(int, int* width, int* height)
 {
-    if (m_sourceKind != kKindMaker || !width || !height)
+    // The size comes from what the player decoded, whichever device sent the stream.
+    if (!PlayerKind() || !width || !height)
         return false;
     return Rendax_GetPictureSize(m_port, width, height) == 1;
 }

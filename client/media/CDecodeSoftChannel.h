@@ -32,8 +32,11 @@ public:
     static constexpr int kStreamBufferPool = 4096000;
     static constexpr int kReaderBufferSize = 1024000;
     // Source kinds (the feeding device's vendor code; 7 passes through without the player).
+    // The HCNetSDK and dhnetsdk devices deliver framed streams the player reads like the others.
     static constexpr int kKindMaker = 0;
     static constexpr int kKindOnvif = 1;
+    static constexpr int kKindHcNet = 2;
+    static constexpr int kKindDhNet = 3;
     static constexpr int kKindDataRecord = 5;
     static constexpr int kKindFile6 = 6;
     static constexpr int kKindPassThrough = 7;
@@ -93,7 +96,11 @@ public:
     std::string RecordPath();
 
 private:
-    bool PlayerKind() const { return m_sourceKind == kKindMaker || m_sourceKind == kKindOnvif; }
+    bool PlayerKind() const
+    {
+        return m_sourceKind == kKindMaker || m_sourceKind == kKindOnvif || m_sourceKind == kKindHcNet
+            || m_sourceKind == kKindDhNet;
+    }
     bool StreamKind() const { return PlayerKind() || m_sourceKind == kKindDataRecord; }
     bool PlayKind() const { return StreamKind() || m_sourceKind == kKindFile6; }
     // Each needs the recording mutex held.

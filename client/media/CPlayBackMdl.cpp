@@ -256,6 +256,10 @@ int CPlayBackMdl::HandleRecordQuery(const ModuleMessage& msg)
     request.end = msg.GetInt(RecordQuerySlot::End);
     request.fileType = msg.GetInt(RecordQuerySlot::Type);
     request.filesPerRound = kFilesPerAnswer;
+    {
+        QMutexLocker lock(&g_searchTargetMutex);
+        m_searchDevices[device.loginHandle] = device.ID;
+    }
     return connection->FindRecordFile(request, &CPlayBackMdl::RecordSearchCallback, nullptr);
 }
 
@@ -272,11 +276,16 @@ void CPlayBackMdl::OnRecordSearchResult(int loginHandle, const RecordFileEntry* 
     if (!context || loginHandle <= 0)
         return;
     int deviceId = 0;
+    Pelk_DeviceInfo searched;
+    const auto asked = m_searchDevices.find(loginHandle);
+    if (asked != m_searchDevices.end() && context->GetDeviceInfo(asked->second, searched)
+        && searched.loginHandle == loginHandle)
+        deviceId = searched.ID;
     for (const Pelk_DeviceInfo& device : context->GetDevices()) {
-        if (device.loginHandle == loginHandle) {
-            deviceId = device.ID;
+        if (deviceId > 0)
             break;
-        }
+        if (device.loginHandle == loginHandle)
+            deviceId = device.ID;
     }
     if (deviceId <= 0)
         return;

@@ -67,4 +67,8 @@ private:
     QMutex m_jobMutex;
     std::map<QString, std::unique_ptr<CPlaybackJob>> m_jobs;
     int32_t m_lastQueryId = -1;
+    // The device each login handle last searched for. Handles of different vendors' connections
+    // may be equal, so an answer is matched to the device that asked before any other.
+    // Guarded by the search-target mutex, which the answers take.
+    std::map<int, int> m_searchDevices;
 };

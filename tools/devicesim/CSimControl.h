@@ -15,7 +15,8 @@
 //   transfers            the number of running playbacks and downloads, each as
 //                        KIND:paused=P:fast=F:slow=S:frame=N/TOTAL
 //   history              what the devices were asked, oldest first, entries " | "-separated: logins,
-//                        "reboot", "settime yyyy-MM-ddTHH:mm:ss ZONE", "keyframe CHANNEL STREAM", PTZ,
+//                        "reboot", "settime yyyy-MM-ddTHH:mm:ss ZONE", "keyframe CHANNEL STREAM", PTZ
+//                        ("ptz SetPreset|GotoPreset|RemovePreset CHANNEL PRESET" of every personality),
 //                        "config COMMAND CHANNEL" for each configuration write (with " RESULT" when refused)
 //   config get CMD CH    a configuration object as one canonical JSON line (raw blocks in hexadecimal)
 //   config set CMD CH JSON  store an object as given, unchecked (raw blocks: hexadecimal)

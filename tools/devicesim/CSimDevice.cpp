@@ -194,6 +194,17 @@ int CSimDevice::ApplyPtz(const PtzCommand& command)
     }
 }
 
+void CSimDevice::RecordPtz(const PtzCommand& command)
+{
+    m_ptz.append(command);
+    const char* operation = command.command == 17 ? "SetPreset"
+        : command.command == 18                   ? "RemovePreset"
+        : command.command == 19                   ? "GotoPreset"
+                                                  : nullptr;
+    if (operation)
+        AddHistory(QStringLiteral("ptz %1 %2 %3").arg(QLatin1String(operation)).arg(command.channel).arg(command.value1));
+}
+
 QStringList CSimDevice::TransferStates() const
 {
     QStringList states;

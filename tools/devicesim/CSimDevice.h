@@ -101,7 +101,8 @@ public:
     // The device's own log.
     CSimDeviceLog& DeviceLog() { return m_deviceLog; }
 
-    void RecordPtz(const PtzCommand& command) { m_ptz.append(command); }
+    // Keeps an accepted command; presets also go to the history, named as ONVIF devices name them.
+    void RecordPtz(const PtzCommand& command);
     // Presets 1-255 and cruises (lists of presets) per channel. Applies a preset or cruise
     // command: 0 done, or the refusal (going to a preset that was never set).
     int ApplyPtz(const PtzCommand& command);

@@ -50,6 +50,12 @@ const ParseCase kParseCases[] = {
     {"EventStop", "MotionDetect,1", "", 4, 15, "", ",1"},
     {"EventLatch", "NetAbort", "", 4, 33, "", ""},
     {"EventStart", "Unheard of", "", 4, 0, "", ""},
+    // Empty or cut-off data names no word: nothing is taken for the first word that starts alike.
+    {"EventStop", "", "", 4, 0, "", ""},
+    {"EventLatch", "Motion", "", 4, 0, "", ""},
+    {"NatServer", "", "", 1, 10, "", ""},
+    {"Record", "Clo", "", 5, 0, "", ""},
+    {"FileAccess", "Play,1", "", 7, 2, "", ""},
     {"Record", "Timing,Channel 1", "", 5, 1, "", "Channel 1"},
     {"Record", "Close", "", 5, 2, "", ""},
     {"LogIn", "admin,192.168.1.5,205", "", 6, 0, "admin", "Userislocked!"},

@@ -372,6 +372,84 @@ TEST_F(ConfigureOnvif, ADirectionMoveReachesAnOnvifDevice)
         << m_sim.Control(QStringLiteral("history")).toStdString();
 }
 
+namespace {
+
+// The simulator's device also answers as the other vendors' devices, each reached by its own
+// name of the loopback host (the library keeps one device per address).
+class ConfigureEveryVendor : public ConfigureModule {
+protected:
+    CDeviceSimulator::Options SimOptions() const override
+    {
+        CDeviceSimulator::Options options;
+        options.extra = {QStringLiteral("--onvif-port"), QString::number(m_onvifPort), QStringLiteral("--hcnet-port"),
+                         QString::number(m_hcPort), QStringLiteral("--dhnet-port"), QString::number(m_dhPort)};
+        return options;
+    }
+    int AddLoggedIn(const char* address, int port, int vendor, const char* name)
+    {
+        const int id = Pelk_Client_AddDeviceByIP(address, port, "admin", "admin", vendor, name, 0);
+        EXPECT_GT(id, 0) << name;
+        if (id > 0) {
+            EXPECT_TRUE(WaitEvent([id](const ConfigEvent& e) { return e.type == 1 && e.kind == 3 && e.a == id && e.c == 1; }))
+                << name << " logs in";
+        }
+        return id;
+    }
+    std::vector<int> StoredPresetsOf(int device)
+    {
+        std::vector<int> numbers;
+        for (const PtzPreset& p : CClientContext::Existing()->PtzPresets().Presets(CPtzPresetStore::ChannelKey(device, 1)))
+            numbers.push_back(p.presetNo);
+        return numbers;
+    }
+    int m_onvifPort = CDeviceSimulator::FreePort();
+    int m_hcPort = CDeviceSimulator::FreePort();
+    int m_dhPort = CDeviceSimulator::FreePort();
+};
+
+} // namespace
+
+TEST_F(ConfigureEveryVendor, GoingToAPresetMovesTheCameraAndKeepsThePreset)
+{
+    struct Case {
+        const char* name;
+        const char* address;
+        int port;
+        int vendor;
+        bool presets; // the vendor's connection handles presets
+    };
+    const Case cases[] = {
+        {"Maker", nullptr, m_sim.Port(), 0, true},
+        {"Onvif", "localhost", m_onvifPort, 1, true},
+        {"HCNet", "127.1", m_hcPort, 2, false},
+        {"DhNet", "127.0.1", m_dhPort, 3, false},
+    };
+    const QString set = QStringLiteral("ptz SetPreset 1 5");
+    const QString go = QStringLiteral("ptz GotoPreset 1 5");
+    const QString removed = QStringLiteral("ptz RemovePreset 1 5");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int device = c.address ? AddLoggedIn(c.address, c.port, c.vendor, c.name) : m_device;
+        ASSERT_GT(device, 0);
+        ASSERT_EQ(m_sim.Control(QStringLiteral("history clear")), QStringLiteral("ok"));
+        const auto send = [&](int code, int command) {
+            ModuleMessage msg = Ptz(code, command, 0, 0, 5);
+            msg.SetInt(Slot::Device, device);
+            ASSERT_EQ(Post(msg), 1);
+            Sync();
+        };
+        send(REQ_PTZ_SET_PRESET, 17);
+        send(REQ_PTZ_GOTO_PRESET, 19);
+        EXPECT_EQ(StoredPresetsOf(device), c.presets ? std::vector<int>{5} : std::vector<int>{});
+        EXPECT_EQ(m_sim.Control(QStringLiteral("history")).toStdString(),
+                  (c.presets ? QStringLiteral("ok %1 | %2").arg(set, go) : QStringLiteral("ok")).toStdString());
+        send(REQ_PTZ_REMOVE_PRESET, 18);
+        EXPECT_TRUE(StoredPresetsOf(device).empty());
+        EXPECT_EQ(m_sim.Control(QStringLiteral("history")).toStdString(),
+                  (c.presets ? QStringLiteral("ok %1 | %2 | %3").arg(set, go, removed) : QStringLiteral("ok")).toStdString());
+    }
+}
+
 TEST_F(ConfigureModule, AQueryForAnOfflineDeviceRunsOnceItIsLoggedIn)
 {
     constexpr int kQueryCommand = static_cast<int>(0x8000019Bu);

@@ -198,14 +198,25 @@ TEST_F(HKConnect, ALostDeviceIsReportedThroughTheConnectionEvent)
     m_connection->SetMessageCallback(1, nullptr, nullptr, nullptr);
 }
 
-TEST_F(HKConnect, RecordSearchIsNotSupportedAndAnswersNothing)
+TEST_F(HKConnect, RecordSearchAnswersAtOnceThatItIsNotSupported)
 {
     struct Answers {
-        int calls = 0;
-        static void OnFound(int, const RecordFileEntry*, int, void* user) { ++static_cast<Answers*>(user)->calls; }
+        int calls = 0, login = 0, count = 0;
+        bool entries = false;
+        static void OnFound(int login, const RecordFileEntry* entries, int count, void* user)
+        {
+            auto* self = static_cast<Answers*>(user);
+            ++self->calls;
+            self->login = login;
+            self->entries = entries != nullptr;
+            self->count = count;
+        }
     } answers;
     RecordSearchRequest request;
     request.loginHandle = Login();
     EXPECT_EQ(m_connection->FindRecordFile(request, &Answers::OnFound, &answers), PELK_ERR_NOT_SUPPORTED);
-    EXPECT_EQ(answers.calls, 0);
+    EXPECT_EQ(answers.calls, 1);
+    EXPECT_EQ(answers.login, request.loginHandle);
+    EXPECT_FALSE(answers.entries);
+    EXPECT_EQ(answers.count, PELK_ERR_NOT_SUPPORTED);
 }

@@ -591,6 +591,7 @@ TEST_F(OnvifConnectTest, PtzCommandsReachTheDeviceAsOnvifCalls)
         {17, 0, 5, 2, false, true, "ptz SetPreset 0 5"},
         {17, 0, 5, 2, false, true, "ptz SetPreset 0 5"},              // the same preset again
         {15, 0, 5, 2, false, true, "ptz GotoPreset 0 5"},
+        {19, 0, 5, 2, false, true, "ptz GotoPreset 0 5"},             // the system's go-to keeps it
         {16, 0, 0, 0, false, true, "ptz GotoHomePosition 0"},
         {18, 0, 5, 2, false, true, "ptz RemovePreset 0 5"},
         {15, 0, 5, 2, false, false, nullptr},                        // gone

@@ -241,10 +241,31 @@ TEST_F(DecodeSoftChannel, OpenAndCloseFollowTheSourceKind)
     EXPECT_FALSE(m_channel.GetPictureSize(0, nullptr, &height));
     EXPECT_TRUE(m_channel.close());
     EXPECT_TRUE(m_channel.close()) << "nothing open";
-    EXPECT_FALSE(m_channel.open(0, 2, 1));
-    ASSERT_TRUE(m_channel.open(0, CDecodeSoftChannel::kKindOnvif, 1));
-    EXPECT_FALSE(m_channel.GetPictureSize(0, &width, &height)) << "kind 1 has no picture size";
-    EXPECT_TRUE(m_channel.close());
+    EXPECT_FALSE(m_channel.open(0, 4, 1)) << "no device sends kind 4";
+    EXPECT_FALSE(m_channel.GetPictureSize(0, &width, &height));
+}
+
+// Every vendor's device feeds the player the same framed stream: each kind opens, decodes and
+// tells the picture size the window reports.
+TEST_F(DecodeSoftChannel, EveryVendorsStreamIsDecodedAndReportsItsPictureSize)
+{
+    const TestStream& stream = EncodedStream(false, 352, 288);
+    for (const int kind : {CDecodeSoftChannel::kKindMaker, CDecodeSoftChannel::kKindOnvif,
+                           CDecodeSoftChannel::kKindHcNet, CDecodeSoftChannel::kKindDhNet}) {
+        SCOPED_TRACE(kind);
+        CDecodeSoftChannel channel(33);
+        ASSERT_TRUE(channel.open(0, kind, 1));
+        ASSERT_TRUE(channel.StartPreview(0));
+        for (size_t i = 0; i < 3; ++i)
+            ASSERT_TRUE(channel.InputData(0, stream.frames[i].data(), static_cast<int>(stream.frames[i].size()), 0,
+                                          0, 0, false));
+        int width = 0, height = 0;
+        EXPECT_TRUE(WaitFor([&] { return channel.GetPictureSize(0, &width, &height); }));
+        EXPECT_EQ(width, 352);
+        EXPECT_EQ(height, 288);
+        EXPECT_TRUE(channel.StopPreview(0));
+        EXPECT_TRUE(channel.close());
+    }
 }
 
 TEST_F(DecodeSoftChannel, VolumeStepsAreClampedAndReadBack)

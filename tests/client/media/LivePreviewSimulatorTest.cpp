@@ -1,8 +1,11 @@
 // Live preview through the exports against the device simulator, with the library's own decode
 // channels drawing into widgets (offscreen): the windows open and report their picture size,
 // draw beneath the widgets over them, take snapshots and colours, move to another window and
-// stop. The test links every part of the library, as the shared library holds them.
+// stop; every other vendor's device plays the same way. The test links every part of the
+// library, as the shared library holds them.
 #include "LiveTestSupport.h"
+
+#include "CRtspServer.h"
 
 #include "api/core/CLogicMdl.h"
 #include "media/CMonitorMdl.h"
@@ -68,7 +71,83 @@ protected:
     std::unique_ptr<QWidget> m_windows[2];
 };
 
+// The simulator's device also answers as an ONVIF (with the RTSP server behind it), an HCNetSDK
+// and a dhnetsdk device; each is added by its own name of the loopback host, since the library
+// keeps one device per address.
+class LiveEveryVendor : public LivePreview {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_SIMULATOR();
+        m_rtspStarted = CRtspServer::Available() && m_rtsp.Start();
+        m_simOptions.extra << QStringLiteral("--hcnet-port") << QString::number(m_hcPort)
+                           << QStringLiteral("--dhnet-port") << QString::number(m_dhPort);
+        if (m_rtspStarted)
+            m_simOptions.extra << QStringLiteral("--onvif-port") << QString::number(m_onvifPort)
+                               << QStringLiteral("--rtsp-url") << m_rtsp.Url();
+        LivePreview::SetUp();
+    }
+    int AddLoggedIn(const char* address, int port, int vendor, const char* name)
+    {
+        const int id = Pelk_Client_AddDeviceByIP(address, port, "admin", "admin", vendor, name, 0);
+        EXPECT_GT(id, 0) << name;
+        if (id > 0) {
+            EXPECT_TRUE(m_log.WaitFor([id](const Event& e) { return e.type == 1 && e.kind == 3 && e.a == id && e.c > 0; }))
+                << name << " logs in";
+        }
+        return id;
+    }
+
+    CRtspServer m_rtsp;
+    bool m_rtspStarted = false;
+    int m_onvifPort = CDeviceSimulator::FreePort();
+    int m_hcPort = CDeviceSimulator::FreePort();
+    int m_dhPort = CDeviceSimulator::FreePort();
+};
+
 } // namespace
+
+TEST_F(LiveEveryVendor, EachVendorsWindowPlaysAndReportsItsPictureSize)
+{
+    struct Case {
+        const char* name;
+        const char* address;
+        int port;
+        int vendor;
+    };
+    QList<Case> cases{{"HCNet", "127.1", m_hcPort, 2}, {"DhNet", "127.0.1", m_dhPort, 3}};
+    if (m_rtspStarted)
+        cases.append({"Onvif", "localhost", m_onvifPort, 1});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int device = AddLoggedIn(c.address, c.port, c.vendor, c.name);
+        ASSERT_GT(device, 0);
+        {
+            std::lock_guard<std::mutex> lock(m_log.mutex);
+            m_log.events.clear();
+        }
+        Pelk_Client_StartPreview(device, 0, 0, 0, 0);
+        ASSERT_TRUE(m_log.WaitFor(Is(3, 0, device, 0, 0)));
+        ASSERT_TRUE(m_log.WaitFor([](const Event& e) { return e.type == 3 && e.kind == 7 && e.a == 0 && e.b > 0 && e.c > 0; }));
+        int width = 0, height = 0;
+        ASSERT_EQ(Pelk_Client_GetVideoSize(0, &width, &height), 1);
+        EXPECT_GE(m_log.Count(Is(3, 7, 0, width, height)), 1) << "the size reported is the window's";
+        const QRect video(0, 0, 352, 288);
+        EXPECT_TRUE(waitUntil([&] { return Colours(m_windows[0]->grab().toImage(), video) > 4; })) << "a picture shows";
+        Pelk_Client_StopPreviewByWnd(0);
+        ASSERT_TRUE(m_log.WaitFor(Is(3, 1, device, 0, 0)));
+    }
+    if (!m_rtspStarted)
+        GTEST_SKIP() << "no RTSP server here: the ONVIF device was left out";
+}
+
+TEST_F(LiveEveryVendor, ARecordSearchOnADeviceWithoutRecordsIsAnsweredNotSupported)
+{
+    const int device = AddLoggedIn("127.1", m_hcPort, 2, "HCNet");
+    ASSERT_GT(device, 0);
+    ASSERT_EQ(Pelk_Client_QueryDeviceRecord(device, 0, 0, 2000000000, 0, 1), 0);
+    EXPECT_TRUE(m_log.WaitFor(Is(1, 12, device, 0, PELK_ERR_NOT_SUPPORTED)));
+}
 
 TEST_F(LivePreview, WindowsPlayDrawBeneathTheirWidgetsAndStop)
 {

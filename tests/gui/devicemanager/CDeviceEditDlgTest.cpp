@@ -144,6 +144,45 @@ TEST_F(DeviceEditDlg, ManualAddByEachLoginTypeStoresThatType)
         << addedCell(id, 5).toStdString();
 }
 
+TEST_F(DeviceEditDlg, ManualAddOfAnOnvifDeviceStoresItAndLogsIn)
+{
+    REQUIRE_SIMULATOR();
+    CDeviceSimulator sim;
+    CDeviceSimulator::Options options;
+    options.channels = 1;
+    options.records = 0;
+    const int onvifPort = CDeviceSimulator::FreePort();
+    options.extra << QStringLiteral("--onvif-port") << QString::number(onvifPort);
+    ASSERT_TRUE(sim.Start(options)) << sim.Output().toStdString();
+
+    CDeviceManagerWidget window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    whenModal<CDeviceEditDlg>([&](CDeviceEditDlg* dlg) {
+        QComboBox* vendor = dlg->vendorCombo();
+        ASSERT_TRUE(vendor->isVisible());
+        vendor->setCurrentIndex(vendor->findText(QStringLiteral("Onvif")));
+        ASSERT_EQ(vendor->currentData().toInt(), 1);
+        type(dlg->nameEdit(), QStringLiteral("Camera"));
+        type(dlg->addressEdit(), QStringLiteral("127.0.0.1"));
+        type(dlg->portEdit(), QString::number(onvifPort));
+        type(dlg->passwordEdit(), QStringLiteral("admin"));
+        QTest::mouseClick(dlg->okButton(), Qt::LeftButton);
+        EXPECT_FALSE(dlg->isVisible()) << "OK closes the dialog: " << toastText().toStdString();
+    });
+    QTest::mouseClick(window.manualAddButton(), Qt::LeftButton);
+    ASSERT_EQ(m_added->rowCount(), 1) << toastText().toStdString();
+    const int id = lastAddedId();
+    const Pelk_DeviceInfo record = deviceRecord(id);
+    EXPECT_EQ(FieldText::read(record.Name), QStringLiteral("Camera"));
+    EXPECT_EQ(FieldText::read(record.Address), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(record.Port, onvifPort);
+    EXPECT_EQ(record.Vendor, 1);
+    EXPECT_EQ(record.LoginType, 0);
+    EXPECT_TRUE(waitUntil([&] { return addedCell(id, 5) == QStringLiteral("Connected"); }, kBudgetMs))
+        << addedCell(id, 5).toStdString();
+}
+
 TEST_F(DeviceEditDlg, SaveAndContinueEmptiesTheFormReturnActsAsOkEscapeDoesNothing)
 {
     CDeviceEditDlg* dlg = dialog(-1);
