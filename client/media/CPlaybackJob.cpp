@@ -279,7 +279,8 @@ int CPlaybackJob::StartByFile(bool download, const PlaybackFileJob& session, boo
             if (session.fileIndex == 0 && session.startTime > item.StartTime && session.startTime < item.EndTime) {
                 const int64_t offset = session.startTime - item.StartTime;
                 const int thousandths = static_cast<int>(offset * kFinished / (item.EndTime - item.StartTime));
-                const int bytes = static_cast<int>(static_cast<int64_t>(thousandths) * item.FileSize / kFinished);
+                const int bytes = static_cast<int>(std::min<int64_t>(
+                    thousandths * DeviceBytesOfKilobytes(item.FileSize) / kFinished, INT32_MAX));
                 if (!connection->SeekPlayBack(handle, static_cast<int>(offset), bytes, 0, 0)) {
                     Stop();
                     return 0;
@@ -555,7 +556,7 @@ bool CPlaybackJob::SeekByFile(int position, const PlaybackFileJob& session, bool
     const RecordFileItem& item = session.files[index];
     const int thousandths = std::clamp(position, 0, kFinished);
     const int64_t offset = static_cast<int64_t>(item.EndTime - item.StartTime) * thousandths / kFinished;
-    const int64_t bytes = static_cast<int64_t>(item.FileSize) * thousandths / kFinished;
+    const int64_t bytes = std::min<int64_t>(DeviceBytesOfKilobytes(item.FileSize) * thousandths / kFinished, INT32_MAX);
     return target.connection->SeekPlayBack(m_handle, static_cast<int>(offset), static_cast<int>(bytes), 0, 0);
 }
 
