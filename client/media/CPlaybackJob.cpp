@@ -9,6 +9,8 @@
 #include "api/util/TimeUtils.h"
 #include "devices/ISocketInterFace.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -27,6 +29,14 @@ constexpr int kAlmostDone = 950;
 
 std::mutex g_clockMutex;
 CPlaybackJob::Clock g_clock;
+
+// A download the device refused leaves no empty file behind to be taken for one.
+void RemoveIfEmpty(const QByteArray& path)
+{
+    const QString file = QString::fromUtf8(path);
+    if (QFileInfo(file).size() == 0)
+        QFile::remove(file);
+}
 
 // The jobs by token. A device callback looks its job up under the shared lock and runs under
 // it; removing a job takes the lock exclusively, so it waits for every callback still running.
@@ -337,6 +347,8 @@ int CPlaybackJob::StartDownloadByFile(const Pelk_DeviceInfo& device, ISocketInte
                                                         reinterpret_cast<void*>(m_token));
     m_handle = handle;
     m_running = handle != 0;
+    if (handle == 0)
+        RemoveIfEmpty(target);
     return handle;
 }
 
@@ -410,6 +422,8 @@ int CPlaybackJob::StartByTime(bool download, const PlaybackTimeJob& session, int
                                                   reinterpret_cast<void*>(m_token));
     m_handle = handle;
     m_running = handle != 0;
+    if (handle == 0)
+        RemoveIfEmpty(localPath);
     return handle;
 }
 

@@ -372,6 +372,37 @@ TEST_F(DevicePlayback, DownloadsLandInTheFolderWholeAndNeverLeaveIt)
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(m_downloads.path()).dir().filePath(QStringLiteral("span.h264"))));
 }
 
+TEST_F(DevicePlayback, ADownloadByTimeThatCannotStartIsRefusedOrReportedAsEnded)
+{
+    const int device = m_device;
+    Pelk_DownloadByTimeInfo span;
+    span.deviceId = m_device;
+    span.channel = 0;
+    std::strcpy(span.fileName, "span.h264");
+
+    // A reversed or empty span is refused by the call itself: nothing is started, nothing reported.
+    const std::pair<int64_t, int64_t> refused[] = {{DayStart(14) + 599, DayStart(14)}, {DayStart(14), DayStart(14)}};
+    for (const auto& [begin, end] : refused) {
+        span.beginTime = begin;
+        span.endTime = end;
+        EXPECT_EQ(Pelk_Client_DownloadByTime(&span, nullptr, nullptr), PELK_ERR_INVALID_PARAM) << begin << ' ' << end;
+    }
+
+    // A span the device refuses (a day without files) ends with its stop report, so the caller
+    // is free to start another; no empty file stays behind.
+    span.beginTime = DayStart(16);
+    span.endTime = DayStart(16) + 599;
+    ASSERT_EQ(Pelk_Client_DownloadByTime(&span, nullptr, nullptr), 1);
+    ASSERT_TRUE(m_log.WaitFor([=](const Event& e) { return e.type == 3 && e.kind == 13 && e.a == device && e.c == -2; }));
+    EXPECT_EQ(m_log.Count([=](const Event& e) { return e.type == 3 && e.kind == 13 && e.a == device; }), 1);
+    EXPECT_TRUE(DownloadedFiles().isEmpty()) << DownloadedFiles().join(QLatin1Char(' ')).toStdString();
+
+    // The channel is free again: a span with files downloads.
+    span.beginTime = DayStart(14);
+    ASSERT_EQ(Pelk_Client_DownloadByTime(&span, nullptr, nullptr), 1);
+    ASSERT_TRUE(m_log.WaitFor([=](const Event& e) { return e.type == 3 && e.kind == 11 && e.a == device && e.d == 1000; }));
+}
+
 TEST_F(DevicePlayback, AStalledDownloadIsReportedOnceAndStopped)
 {
     const auto records = Search(0, DayStart(14), DayStart(14) + 299, 1);
