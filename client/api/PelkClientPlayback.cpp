@@ -244,7 +244,8 @@ PELK_API int Pelk_Client_StopDownloadRecordFile(int downloadId)
 PELK_API int Pelk_Client_DownloadByTime(const Pelk_DownloadByTimeInfo* request, Pelk_ProgressCallback callback,
                                         void* user)
 {
-    if (!request)
+    // An empty or reversed span has nothing to download; a device refuses it only later, if at all.
+    if (!request || request->endTime <= request->beginTime)
         return PELK_ERR_INVALID_PARAM;
     PlaybackTimeJob job;
     job.deviceId = request->deviceId;

@@ -245,7 +245,7 @@ int CDHConnect::FindRecordFile(const RecordSearchRequest& request, RecordSearchC
             RecordFileEntry& entry = entries[static_cast<std::size_t>(i)];
             entry = RecordFileEntry();
             entry.channel = static_cast<int32_t>(file.channel);
-            entry.size = static_cast<int32_t>(file.size);
+            entry.size = KilobytesOfDeviceSize(file.size);
             entry.recordType = 0;
             RecordName(file, entry.fileName);
             ToEntryTime(file.begin, entry.begin);
@@ -281,7 +281,7 @@ int CDHConnect::DownLoadByRecordFile(int loginHandle, int, const RecordFileItem*
     DhRecordFile file;
     if (!ParseRecordName(item->FilePath, sizeof item->FilePath, file))
         return 0;
-    file.size = static_cast<uint32_t>(std::max(item->FileSize, 0));
+    file.size = static_cast<uint32_t>(std::min<int64_t>(DeviceBytesOfKilobytes(item->FileSize), UINT32_MAX));
     return DH_DownloadByRecordFile(loginHandle, &file, localPath, onPosition, user);
 }
 

@@ -59,7 +59,7 @@ QuorilFileRecord FileRecordFromItem(const RecordFileItem& item)
 {
     QuorilFileRecord file {};
     file.channel = item.Channel;
-    file.fileSize = item.FileSize;
+    file.fileSize = static_cast<int32_t>(std::min<int64_t>(DeviceBytesOfKilobytes(item.FileSize), INT32_MAX));
     CopyTextBounded(item.FilePath, file.fileName);
     file.begin = Time8(item.StartTime);
     file.end = Time8(item.EndTime);
@@ -633,7 +633,7 @@ void CZeltConnect::RunSearch(const SearchJob& job)
             const QuorilFileRecord& file = records[static_cast<std::size_t>(i)];
             RecordFileEntry& entry = entries[static_cast<std::size_t>(i)];
             entry.channel = file.channel;
-            entry.size = file.fileSize;
+            entry.size = KilobytesOfDeviceSize(file.fileSize);
             std::memcpy(entry.fileName, file.fileName, sizeof entry.fileName);
             std::memcpy(entry.begin, &file.begin, sizeof entry.begin);
             std::memcpy(entry.end, &file.end, sizeof entry.end);

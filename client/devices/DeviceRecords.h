@@ -11,7 +11,7 @@
 // One recorded file found on a device.
 struct RecordFileEntry {
     int32_t channel = 0;    // 0-based as the device reports it
-    int32_t size = 0;       // as the device reports it
+    int32_t size = 0;       // KB, as the rest of the library counts file sizes
     int32_t recordType = 0; // 1 alarm, 2 motion, 3 regular, 4 manual; 0 unknown
     char fileName[108] = {}; // the device's name, not necessarily terminated
     int32_t begin[8] = {};  // year, month (1-12), day, weekday, hour, minute, second, extra
@@ -22,6 +22,22 @@ struct RecordFileEntry {
 static_assert(sizeof(RecordFileEntry) == 200, "RecordFileEntry layout");
 static_assert(offsetof(RecordFileEntry, begin) == 120, "RecordFileEntry layout");
 static_assert(offsetof(RecordFileEntry, deviceValue) == 184, "RecordFileEntry layout");
+
+// Devices give a file's size in bytes; the library keeps KB (the record list, the local index).
+// A non-empty file never becomes 0 KB: the list takes 0 for "no size" and offers no download
+// by time for it.
+inline int32_t KilobytesOfDeviceSize(int64_t bytes)
+{
+    if (bytes <= 0)
+        return 0;
+    return static_cast<int32_t>((bytes + 1023) / 1024);
+}
+
+// The way back, for the device's file record and byte offsets within the file.
+inline int64_t DeviceBytesOfKilobytes(int64_t kilobytes)
+{
+    return kilobytes <= 0 ? 0 : kilobytes * 1024;
+}
 
 // The playback side's search request. Only the leading fields are read; the rest travels along.
 struct RecordSearchRequest {

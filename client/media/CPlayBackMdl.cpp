@@ -343,8 +343,12 @@ int CPlayBackMdl::HandleStart(const ModuleMessage& msg)
         const auto session = store->GetFileSession(sessionId);
         if (!session)
             return ReplyZero(msg);
-        if (!KnownDevice(session->deviceId))
+        if (!KnownDevice(session->deviceId)) {
+            if (kind == JOB_DOWNLOAD_FILE)
+                RaiseEvent(PELK_EVENT_DOWNLOAD_FILE_FAILED, session->deviceId, session->channel, -2,
+                           CurrentFileName(*session));
             return 5;
+        }
         const int device = session->deviceId;
         const int channel = session->channel;
         if (kind == JOB_DOWNLOAD_FILE) {
@@ -364,17 +368,25 @@ int CPlayBackMdl::HandleStart(const ModuleMessage& msg)
         }
         const unsigned char* timeSpan = msg.Area(JobSlot::Last);
         const int handle = job->StartByFile(kind == JOB_DOWNLOAD_FILE, *session, timeSpan && *timeSpan != 0, 0, folder);
-        return handle > 0 ? ReplyZero(msg) : -1;
+        if (handle > 0)
+            return ReplyZero(msg);
+        // The caller was told the download started; without this it would wait for it for ever.
+        if (kind == JOB_DOWNLOAD_FILE)
+            RaiseEvent(PELK_EVENT_DOWNLOAD_FILE_FAILED, device, channel, -2, CurrentFileName(*session));
+        return -1;
     }
 
     const auto session = store->GetTimeSession(sessionId);
     if (!session)
         return ReplyZero(msg);
-    if (!KnownDevice(session->deviceId))
+    const QByteArray name = TextAt(msg, JobSlot::FileName);
+    if (!KnownDevice(session->deviceId)) {
+        if (kind == JOB_DOWNLOAD_TIME)
+            RaiseEvent(PELK_EVENT_DOWNLOAD_TIME_FAILED, session->deviceId, session->channel, -2, name);
         return 5;
+    }
     const int device = session->deviceId;
     const int channel = session->channel;
-    const QByteArray name = TextAt(msg, JobSlot::FileName);
     if (kind == JOB_DOWNLOAD_TIME) {
         CPlaybackJob* other = FindJob(device, channel, JOB_DOWNLOAD_FILE);
         if (other && other->IsActive()) {
@@ -389,7 +401,11 @@ int CPlayBackMdl::HandleStart(const ModuleMessage& msg)
         return 2;
     }
     const int handle = job->StartByTime(jobKind == JOB_DOWNLOAD_TIME, *session, 0, folder, name);
-    return handle > 0 ? ReplyZero(msg) : -1;
+    if (handle > 0)
+        return ReplyZero(msg);
+    if (kind == JOB_DOWNLOAD_TIME)
+        RaiseEvent(PELK_EVENT_DOWNLOAD_TIME_FAILED, device, channel, -2, name);
+    return -1;
 }
 
 int CPlayBackMdl::HandleStop(const ModuleMessage& msg)

@@ -9,6 +9,8 @@
 #include "api/util/TimeUtils.h"
 #include "devices/ISocketInterFace.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -27,6 +29,14 @@ constexpr int kAlmostDone = 950;
 
 std::mutex g_clockMutex;
 CPlaybackJob::Clock g_clock;
+
+// A download the device refused leaves no empty file behind to be taken for one.
+void RemoveIfEmpty(const QByteArray& path)
+{
+    const QString file = QString::fromUtf8(path);
+    if (QFileInfo(file).size() == 0)
+        QFile::remove(file);
+}
 
 // The jobs by token. A device callback looks its job up under the shared lock and runs under
 // it; removing a job takes the lock exclusively, so it waits for every callback still running.
@@ -279,7 +289,8 @@ int CPlaybackJob::StartByFile(bool download, const PlaybackFileJob& session, boo
             if (session.fileIndex == 0 && session.startTime > item.StartTime && session.startTime < item.EndTime) {
                 const int64_t offset = session.startTime - item.StartTime;
                 const int thousandths = static_cast<int>(offset * kFinished / (item.EndTime - item.StartTime));
-                const int bytes = static_cast<int>(static_cast<int64_t>(thousandths) * item.FileSize / kFinished);
+                const int bytes = static_cast<int>(std::min<int64_t>(
+                    thousandths * DeviceBytesOfKilobytes(item.FileSize) / kFinished, INT32_MAX));
                 if (!connection->SeekPlayBack(handle, static_cast<int>(offset), bytes, 0, 0)) {
                     Stop();
                     return 0;
@@ -336,6 +347,8 @@ int CPlaybackJob::StartDownloadByFile(const Pelk_DeviceInfo& device, ISocketInte
                                                         reinterpret_cast<void*>(m_token));
     m_handle = handle;
     m_running = handle != 0;
+    if (handle == 0)
+        RemoveIfEmpty(target);
     return handle;
 }
 
@@ -409,6 +422,8 @@ int CPlaybackJob::StartByTime(bool download, const PlaybackTimeJob& session, int
                                                   reinterpret_cast<void*>(m_token));
     m_handle = handle;
     m_running = handle != 0;
+    if (handle == 0)
+        RemoveIfEmpty(localPath);
     return handle;
 }
 
@@ -555,7 +570,7 @@ bool CPlaybackJob::SeekByFile(int position, const PlaybackFileJob& session, bool
     const RecordFileItem& item = session.files[index];
     const int thousandths = std::clamp(position, 0, kFinished);
     const int64_t offset = static_cast<int64_t>(item.EndTime - item.StartTime) * thousandths / kFinished;
-    const int64_t bytes = static_cast<int64_t>(item.FileSize) * thousandths / kFinished;
+    const int64_t bytes = std::min<int64_t>(DeviceBytesOfKilobytes(item.FileSize) * thousandths / kFinished, INT32_MAX);
     return target.connection->SeekPlayBack(m_handle, static_cast<int>(offset), static_cast<int>(bytes), 0, 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include "playback/PlaybackCommon.h"
 #include "shell/FieldText.h"
+#include "widgets/FancyMessageBox.h"
 
 #include <QDateTimeEdit>
 #include <QGridLayout>
@@ -59,6 +60,11 @@ void CDownloadByTimeDialog::onOK()
         m_end->setFocus();
     else if (m_end->hasFocus())
         m_begin->setFocus();
+    // A span that ends before it begins has nothing to download; the operator corrects it here.
+    if (m_end->dateTime() <= m_begin->dateTime()) {
+        FancyMessageBox::showMessage(tr("The begin time must be before the end time!"));
+        return;
+    }
     accept();
 }
 

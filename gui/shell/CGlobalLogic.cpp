@@ -1169,7 +1169,8 @@ void CGlobalLogic::dispatchEvent(int type, int kind, int a, int b, int c, intptr
         break;
     case PELK_EVENT_PLAYBACK_WINDOW:
         emit playbackStoped(c != 0, a, b, low32);
-        emit emitChangedPausedStyle(c == 0);
+        // A window that starts plays; one that stops shows the idle (paused) look.
+        emit emitChangedPausedStyle(c != 0);
         writePlaybackLog(a, b, c, d);
         updatePlaybackLogState(d);
         break;

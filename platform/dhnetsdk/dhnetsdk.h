@@ -75,7 +75,7 @@ typedef struct DhRecordFile {
     uint32_t channel;
     char fileName[124];
     uint32_t frames;
-    uint32_t size;
+    uint32_t size; // bytes
     DhTime begin;
     DhTime end;
     uint32_t driveNo;

@@ -116,7 +116,7 @@ typedef QuorilTime8 QuorilClock;
 // One recorded file on a device.
 typedef struct QuorilFileRecord {
     int32_t channel;
-    int32_t fileSize;
+    int32_t fileSize; // bytes
     char fileName[108];
     QuorilTime8 begin;
     QuorilTime8 end;

@@ -118,6 +118,8 @@ TEST_F(ExportBadInput, RefusedDownloadsPostNothing)
     Pelk_RecordInfo file;
     CopyTextBounded("remote.h264", file.fileName);
     Pelk_DownloadByTimeInfo span;
+    span.beginTime = 1000;
+    span.endTime = 2000;
     EXPECT_EQ(Pelk_Client_StartDownloadRecordFile(nullptr, nullptr, nullptr), -1);
     EXPECT_EQ(Pelk_Client_DownloadByTime(nullptr, nullptr, nullptr), -1);
     // A download folder longer than its 255-byte field is refused, never cut.

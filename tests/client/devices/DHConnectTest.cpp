@@ -297,7 +297,8 @@ TEST_F(DHConnect, AFileRunningPastMidnightDownloadsWhole)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    EXPECT_EQ(bytes.size(), found.size);
+    // The device counts bytes, the entry whole KB (a part counting as one).
+    EXPECT_EQ((bytes.size() + 1023) / 1024, found.size);
     EXPECT_TRUE(bytes.startsWith(QByteArray("\x00\x00\x01\xFC", 4)));
 
     // A name that does not read back fetches nothing.

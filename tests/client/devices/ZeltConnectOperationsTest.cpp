@@ -209,7 +209,8 @@ TEST_F(ZeltConnectOperations, DownloadByFileWritesTheWholeRecording)
     ASSERT_GT(download, 0);
     ASSERT_TRUE(log.waiter.WaitFor([&] { return log.finished; }));
     EXPECT_TRUE(m_connection->StopDownLoad(download, 0, 0));
-    EXPECT_EQ(QFileInfo(QString::fromUtf8(path)).size(), entry.size);
+    // The device counts bytes, the entry whole KB (a part counting as one).
+    EXPECT_EQ((QFileInfo(QString::fromUtf8(path)).size() + 1023) / 1024, entry.size);
     EXPECT_EQ(m_connection->DownLoadByRecordFile(m_login, 2, nullptr, path.constData(), &TransferLog::OnPos, &log), 0);
 }
 

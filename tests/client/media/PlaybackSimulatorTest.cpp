@@ -211,6 +211,16 @@ TEST_F(DevicePlayback, RecordSearchReportsEveryFileOfADayAndTheEndOfAnEmptySpan)
             + QStringLiteral("_ch02[%1].h264").arg(QLatin1Char("RMAH"[i % 4]));
         EXPECT_EQ(QString::fromLatin1(r.fileName), name);
     }
+    // The device counts bytes, the record KB (a part of a KB counts whole): a file of a few
+    // thousand bytes must not look a thousand times larger in the list.
+    for (int i = 0; i < 4; ++i) {
+        const Pelk_RecordInfo& r = records[static_cast<std::size_t>(i)];
+        const QStringList sum = m_sim.Control(QStringLiteral("checksum 1 %1").arg(QString::fromLatin1(r.fileName))).split(QLatin1Char(' '));
+        ASSERT_EQ(sum.size(), 3);
+        const qint64 bytes = sum[1].toLongLong();
+        ASSERT_GT(bytes, 0);
+        EXPECT_EQ(r.fileSize, (bytes + 1023) / 1024) << bytes << " bytes";
+    }
     EXPECT_GE(CPlaybackSessionStore::GetInstance()->SearchResultCount(), 1u);
 
     // A day without files: one end form; the new query id freed the stored answers.
@@ -358,8 +368,39 @@ TEST_F(DevicePlayback, DownloadsLandInTheFolderWholeAndNeverLeaveIt)
     std::strcpy(span.fileName, "../span.h264");
     ASSERT_EQ(Pelk_Client_DownloadByTime(&span, nullptr, nullptr), 1);
     ASSERT_TRUE(m_log.WaitFor([=](const Event& e) { return e.type == 3 && e.kind == 11 && e.a == device && e.d == 1000; }));
-    ASSERT_TRUE(waitUntil([&] { return QFileInfo(m_downloads.filePath(QStringLiteral("__span.h264"))).size() > record.fileSize; }));
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(m_downloads.filePath(QStringLiteral("__span.h264"))).size() > int64_t(record.fileSize) * 1024; }));
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(m_downloads.path()).dir().filePath(QStringLiteral("span.h264"))));
+}
+
+TEST_F(DevicePlayback, ADownloadByTimeThatCannotStartIsRefusedOrReportedAsEnded)
+{
+    const int device = m_device;
+    Pelk_DownloadByTimeInfo span;
+    span.deviceId = m_device;
+    span.channel = 0;
+    std::strcpy(span.fileName, "span.h264");
+
+    // A reversed or empty span is refused by the call itself: nothing is started, nothing reported.
+    const std::pair<int64_t, int64_t> refused[] = {{DayStart(14) + 599, DayStart(14)}, {DayStart(14), DayStart(14)}};
+    for (const auto& [begin, end] : refused) {
+        span.beginTime = begin;
+        span.endTime = end;
+        EXPECT_EQ(Pelk_Client_DownloadByTime(&span, nullptr, nullptr), PELK_ERR_INVALID_PARAM) << begin << ' ' << end;
+    }
+
+    // A span the device refuses (a day without files) ends with its stop report, so the caller
+    // is free to start another; no empty file stays behind.
+    span.beginTime = DayStart(16);
+    span.endTime = DayStart(16) + 599;
+    ASSERT_EQ(Pelk_Client_DownloadByTime(&span, nullptr, nullptr), 1);
+    ASSERT_TRUE(m_log.WaitFor([=](const Event& e) { return e.type == 3 && e.kind == 13 && e.a == device && e.c == -2; }));
+    EXPECT_EQ(m_log.Count([=](const Event& e) { return e.type == 3 && e.kind == 13 && e.a == device; }), 1);
+    EXPECT_TRUE(DownloadedFiles().isEmpty()) << DownloadedFiles().join(QLatin1Char(' ')).toStdString();
+
+    // The channel is free again: a span with files downloads.
+    span.beginTime = DayStart(14);
+    ASSERT_EQ(Pelk_Client_DownloadByTime(&span, nullptr, nullptr), 1);
+    ASSERT_TRUE(m_log.WaitFor([=](const Event& e) { return e.type == 3 && e.kind == 11 && e.a == device && e.d == 1000; }));
 }
 
 TEST_F(DevicePlayback, AStalledDownloadIsReportedOnceAndStopped)

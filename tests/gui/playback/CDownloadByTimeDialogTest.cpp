@@ -5,6 +5,7 @@
 
 #include "playback/CDownloadByTimeDialog.h"
 #include "playback/CDownloadByTimeFinishedDialog.h"
+#include "widgets/FancyMessageBox.h"
 
 #include <QDateTimeEdit>
 #include <QTest>
@@ -41,6 +42,27 @@ TEST(DownloadByTimeDialog, StartsAtTheFilesTimesAndBuildsTheRequest)
     EXPECT_EQ(QString::fromUtf8(request.fileName), QString(106, QLatin1Char('n')) + QStringLiteral("ä"));
     for (std::size_t i = 108; i < sizeof request.fileName; ++i)
         EXPECT_EQ(request.fileName[i], 0);
+}
+
+TEST(DownloadByTimeDialog, RefusesASpanThatEndsBeforeItBegins)
+{
+    const Pelk_RecordInfo record = deviceRecord(12, 3, kBegin, kBegin.addSecs(3600));
+    for (int endOffset : {-60, 0}) {
+        SCOPED_TRACE(endOffset);
+        FancyMessageBox::showMessage(QString());
+        CDownloadByTimeDialog dialog(record);
+        bool stayedOpen = false;
+        whenModal<CDownloadByTimeDialog>([&](CDownloadByTimeDialog* shown) {
+            shown->beginEdit()->setDateTime(kBegin.addSecs(1800));
+            shown->endEdit()->setDateTime(kBegin.addSecs(1800 + endOffset));
+            QTest::mouseClick(shown->downloadButton(), Qt::LeftButton);
+            stayedOpen = shown->isVisible();
+            QTest::mouseClick(shown->cancelButton(), Qt::LeftButton);
+        });
+        EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(FancyMessageBox::instance()->text(), QStringLiteral("The begin time must be before the end time!"));
+    }
 }
 
 TEST(DownloadByTimeDialog, CancelRejects)

@@ -218,6 +218,25 @@ TEST_F(PlaybackSimulator, ATimeDownloadLandsInTheDownloadFolder)
         << files.join(QLatin1Char(' ')).toStdString();
 }
 
+// A span the device refuses (the gap between two files) comes back as ended: the list is free
+// for the next download instead of answering "downloading" until a restart.
+TEST_F(PlaybackSimulator, ATimeDownloadTheDeviceRefusesFreesTheList)
+{
+    ASSERT_NO_FATAL_FAILURE(searchDay());
+    m_window->recordToggle()->setChecked(true);
+    whenModal<CDownloadByTimeDialog>([](CDownloadByTimeDialog* dialog) {
+        // Files last 240 s every 300 s: the last 40 s after this one's end hold nothing.
+        const QDateTime end = dialog->endTime();
+        dialog->beginEdit()->setDateTime(end.addSecs(10));
+        dialog->endEdit()->setDateTime(end.addSecs(50));
+        QTest::mouseClick(dialog->downloadButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(list()->timeButton(0), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !list()->isBusy(); }, kBudgetMs));
+    EXPECT_EQ(list()->model()->item(0, 0)->data(ItemRole::TimeDownloadState).toInt(), 0);
+    EXPECT_TRUE(QDir(m_downloads.path()).entryList(QDir::Files).isEmpty());
+}
+
 TEST_F(PlaybackSimulator, AManualRecordingIsFoundPlayedAndShown)
 {
     QWidget live;

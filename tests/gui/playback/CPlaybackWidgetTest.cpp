@@ -101,6 +101,27 @@ TEST_F(PlaybackWindow, ProgressMovesOnlyTheCurrentWindowsSlider)
     m_window.onPlayTimeChanged(-3, 10, kBegin.toSecsSinceEpoch());
 }
 
+TEST_F(PlaybackWindow, ThePlayButtonShowsWhetherTheWindowPlays)
+{
+    QToolButton* play = m_window.toolBar()->button(CPlaybackToolBtnPanel::PlayBtn);
+    auto window = [](int closed) {
+        CGlobalLogic::onClientEvent(3, 15, 7, 1, closed, 0, 257, 1, CGlobalLogic::instance());
+    };
+    // The icon shows the state (play icon while playing), the tip what a click does.
+    const struct {
+        int closed;
+        bool checked;
+        const char* tip;
+    } steps[] = {{0, true, "Pause"}, {1, false, "Play"}, {0, true, "Pause"}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.closed);
+        window(step.closed);
+        EXPECT_EQ(play->isChecked(), step.checked);
+        EXPECT_EQ(play->toolTip(), QString::fromLatin1(step.tip));
+    }
+    window(1);
+}
+
 TEST_F(PlaybackWindow, ASliderClickSeeksToThePositionUnderIt)
 {
     QSlider* slider = m_window.slider();
