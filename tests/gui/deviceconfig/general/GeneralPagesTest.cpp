@@ -580,6 +580,29 @@ TEST_F(GeneralPages, TypedValuesAreKeptInRangeOrRefused)
     }
 }
 
+// An address set back to its loaded value after an Apply is a change again: 1, 7, 1 ends at 1.
+TEST_F(GeneralPages, AnAddressSetBackAfterAnApplyIsSentAgain)
+{
+    const int command = commandOf(42);
+    ASSERT_EQ(sim(1).Control(QStringLiteral("config put %1 -1 channels.0.address 1").arg(command)), "ok");
+    std::function<void()> apply;
+    CConfigPageBase* page = showPage(1, 0, 42, apply);
+    ASSERT_TRUE(waitLoaded(page));
+    auto* address = child<QLineEdit>(page, "lineEditAddress");
+    ASSERT_EQ(address->text(), QStringLiteral("1"));
+    const int written = writes(1, command);
+    int round = 0;
+    for (const char* text : {"7", "1"}) {
+        SCOPED_TRACE(text);
+        address->selectAll();
+        QTest::keyClicks(address, QString::fromLatin1(text));
+        apply();
+        ASSERT_TRUE(waitWrites(1, command, written + ++round)) << toast().toStdString();
+        const QJsonObject now = QJsonDocument::fromJson(get(1, command, -1).toUtf8()).object();
+        EXPECT_EQ(now.value(QStringLiteral("channels.0.address")).toInt(), QByteArray(text).toInt());
+    }
+}
+
 TEST_F(GeneralPages, CameraShuttersAndOptionalRowsFollowTheBlock)
 {
     const QStringList puts{QStringLiteral("exposureTimeCount 3"), QStringLiteral("exposureTimes.0 10000"),
