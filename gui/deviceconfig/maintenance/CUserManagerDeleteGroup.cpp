@@ -93,7 +93,8 @@ void CUserManagerDeleteGroup::onUpdateDeleteGroupResult(int result)
 {
     setPending(false);
     if (result <= 0) {
-        FancyMessageBox::showMessage(tr("Delete Group Failed!"));
+        // -1 is no reason of the device here: the plain failure says as much.
+        FancyMessageBox::showMessage(result == -1 ? tr("Delete Group Failed!") : failureText(result, tr("Delete Group Failed!")));
         return;
     }
     FancyMessageBox::showMessage(tr("Delete Group Success!"));
