@@ -81,7 +81,7 @@ void CUserManagerDeleteGroup::onbtnOK()
         return;
     const int index = m_groups->currentIndex();
     if (index < 0 || index >= m_records.size()) {
-        refuse(tr("There is no group"));
+        refuse(m_groups->count() > 0 ? tr("Please choose the group to delete") : tr("There is no group"));
         return;
     }
     // The whole record goes, rights included, although only its name is used.
@@ -104,8 +104,12 @@ void CUserManagerDeleteGroup::onUpdateDeleteGroupResult(int result)
     {
         const QSignalBlocker blocker(m_groups);
         m_groups->removeItem(m_sentIndex);
-        m_groups->setCurrentIndex(m_groups->count() > 0 ? 0 : -1);
+        // The dialog stays open for the next deletion, with no group chosen and the list in
+        // focus: a group the operator did not pick (the first, usually "admin") must never be
+        // one key press away from deletion.
+        m_groups->setCurrentIndex(-1);
     }
     m_sentIndex = -1;
     onGroupNameChanged(m_groups->currentIndex());
+    m_groups->setFocus();
 }

@@ -631,8 +631,19 @@ TEST_F(DeviceAccounts, DeleteGroupKeepsItsListAndCopyInStepPastAGroupWithoutRigh
         clearToast();
         pressOk(dialog);
         ASSERT_TRUE(waitToast(QStringLiteral("Delete Group Success!")));
+        // Open for the next deletion, with nothing chosen: OK again deletes nothing.
         EXPECT_TRUE(dialog->isVisible());
-        EXPECT_EQ(child<QComboBox>(dialog, "comboBoxGroup")->currentIndex(), 0);
+        auto* groups = child<QComboBox>(dialog, "comboBoxGroup");
+        EXPECT_EQ(groups->currentIndex(), -1);
+        EXPECT_EQ(dialog->focusWidget(), groups);
+        EXPECT_TRUE(child<QLineEdit>(dialog, "lineEditGroupName")->text().isEmpty());
+        ASSERT_TRUE(waitUntil([&] { return m_window->pendingRequests() == 0; }, kBudgetMs));
+        const QStringList left = names(accounts(), "groups");
+        clearToast();
+        pressOk(dialog);
+        EXPECT_TRUE(waitToast(QStringLiteral("Please choose the group to delete")));
+        EXPECT_EQ(m_window->pendingRequests(), 0);
+        EXPECT_EQ(names(accounts(), "groups"), left);
     }
     EXPECT_EQ(names(accounts(), "groups"), (QStringList{"admin", "user", "group03"}));
     const QComboBox* list = child<QComboBox>(dialog, "comboBoxGroup");
