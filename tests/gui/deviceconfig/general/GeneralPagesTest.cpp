@@ -672,6 +672,35 @@ TEST_F(GeneralPages, AMainResolutionChangeAsksForTheShownChannelAndRebuildsTheEx
     EXPECT_TRUE(waitUntil([&] { return m_window->pendingQuestions() == 0; }, kBudgetMs));
 }
 
+// The bit-rate lists show the rates the device has, whatever the library proposes around them,
+// and a main-stream change that keeps the extra resolution keeps the extra rate too.
+TEST_F(GeneralPages, TheEncodePageShowsTheDevicesBitRatesAndAMainChangeKeepsTheExtraOne)
+{
+    std::function<void()> apply;
+    auto* page = qobject_cast<CEncodeMediaConfig*>(showPage(1, 2, 39, apply));
+    ASSERT_TRUE(waitLoaded(page));
+    auto* mainRates = child<QComboBox>(page, "comboBoxBitRateMain");
+    auto* extraRates = child<QComboBox>(page, "comboBoxBitRateExtra");
+    ASSERT_TRUE(waitUntil([&] { return mainRates->count() > 0 && extraRates->count() > 0; }, kBudgetMs));
+    EXPECT_EQ(mainRates->currentText(), QStringLiteral("4096"));
+    EXPECT_EQ(extraRates->currentText(), QStringLiteral("512"));
+
+    auto* extraResolution = child<QComboBox>(page, "comboBoxResolutionExtra");
+    const QString extraShown = extraResolution->currentText();
+    CFacadeSpy answers(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigGetEncodeBitRateValue);
+    pick(child<QComboBox>(page, "comboBoxResolutionMain"), QStringLiteral("D1"));
+    ASSERT_TRUE(waitUntil([&] { return answers.count() >= 2; }, kBudgetMs));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(extraResolution->currentText(), extraShown) << "the extra resolution was re-selected";
+    EXPECT_EQ(extraRates->currentText(), QStringLiteral("512"));
+    const int written = writes(1, 31039);
+    apply();
+    ASSERT_TRUE(waitWrites(1, 31039, written + 1)) << toast().toStdString();
+    const QJsonObject now = QJsonDocument::fromJson(get(1, 31039, 2).toUtf8()).object();
+    EXPECT_EQ(now.value(QStringLiteral("channels.2.extra.bitRate")).toInt(), 512);
+    EXPECT_EQ(now.value(QStringLiteral("channels.2.main.resolution")).toInt(), 0);
+}
+
 TEST_F(GeneralPages, SnapshotListsFollowStandardMaskAndDeviceType)
 {
     struct Case {
