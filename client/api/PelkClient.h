@@ -53,6 +53,15 @@ enum Pelk_Result : int {
     PELK_ERR_NO_SUCH_WINDOW = -37,
     PELK_ERR_USER_EXISTS = -38,
     PELK_ERR_TOO_MANY_DEVICES = -100,
+    // A device's refusal of an account request (add, modify or delete a user or group, change
+    // a password), passed on so that the operator reads the device's reason.
+    PELK_ERR_ACCOUNT_USER_EXISTS = -1006,
+    PELK_ERR_ACCOUNT_GROUP_EXISTS = -1007,
+    PELK_ERR_ACCOUNT_NO_SUCH_USER = -1008,
+    PELK_ERR_ACCOUNT_WRONG_PASSWORD = -1009,
+    PELK_ERR_ACCOUNT_NO_SUCH_GROUP = -1010,
+    PELK_ERR_ACCOUNT_RESERVED_USER = -1011,
+    PELK_ERR_ACCOUNT_GROUP_HAS_USERS = -1013,
 };
 
 // ---------------------------------------------------------------------------------------------

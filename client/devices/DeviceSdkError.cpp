@@ -59,6 +59,20 @@ int MapQuoril(int code)
         return -41;
     case -11700:
         return -42;
+    case -11501:
+        return PELK_ERR_ACCOUNT_USER_EXISTS;
+    case -11502:
+        return PELK_ERR_ACCOUNT_GROUP_EXISTS;
+    case -11503:
+        return PELK_ERR_ACCOUNT_NO_SUCH_GROUP;
+    case -11508:
+        return PELK_ERR_ACCOUNT_GROUP_HAS_USERS;
+    case -11509:
+        return PELK_ERR_ACCOUNT_RESERVED_USER;
+    case -11510:
+        return PELK_ERR_ACCOUNT_WRONG_PASSWORD;
+    case -11511:
+        return PELK_ERR_ACCOUNT_NO_SUCH_USER;
     default:
         std::printf("sdk untreased error = %d\n", code);
         std::fflush(stdout);

@@ -51,6 +51,14 @@ enum QuorilError {
     QUORIL_ERR_NEEDS_REBOOT = -11401,
     QUORIL_ERR_NET_CONFIG_REFUSED = -11404, // address change without login refused
     QUORIL_ERR_NET_CONFIG_INVALID = -11405,
+    // The device's refusals of an account request.
+    QUORIL_ERR_ACCOUNT_USER_EXISTS = -11501,
+    QUORIL_ERR_ACCOUNT_GROUP_EXISTS = -11502,
+    QUORIL_ERR_ACCOUNT_NO_SUCH_GROUP = -11503,
+    QUORIL_ERR_ACCOUNT_GROUP_HAS_USERS = -11508,
+    QUORIL_ERR_ACCOUNT_RESERVED_USER = -11509,  // a reserved user deleted or renamed
+    QUORIL_ERR_ACCOUNT_WRONG_PASSWORD = -11510, // the old password of a password change
+    QUORIL_ERR_ACCOUNT_NO_SUCH_USER = -11511,
     QUORIL_ERR_CONNECT_FAILED = -11613,     // no connection could be opened
     QUORIL_ERR_UPGRADE_FAILED = -11700,
     QUORIL_ERR_UPGRADE_BAD_IMAGE = -11805   // the file is no firmware image of the device

@@ -96,8 +96,11 @@ CAlarmPeriod::CAlarmPeriod(QWidget* parent)
     }
     m_timeLine = new QWidget(this);
     m_timeLine->setObjectName(QStringLiteral("widgetTimeLine"));
-    m_timeLine->setGeometry(120, 250, 541, 201);
+    // The chart is drawn in the area's own paint event, over whatever background the skin gives
+    // every widget; one pixel more each way holds the closing right and bottom lines.
+    m_timeLine->setGeometry(120, 250, 541 + 1, 201 + 1);
     m_timeLine->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_timeLine->installEventFilter(this);
     m_ok = new QToolButton(this);
     m_ok->setObjectName(QStringLiteral("toolButtonOK"));
     m_ok->setText(tr("OK"));
@@ -264,7 +267,7 @@ void CAlarmPeriod::onbtnCancel()
 
 void CAlarmPeriod::computeGeometry()
 {
-    const QRect area = m_timeLine->geometry();
+    const QRect area = m_timeLine->geometry().adjusted(0, 0, -1, -1);
     m_left = area.x();
     m_top = area.y();
     m_width = area.width();
@@ -292,10 +295,19 @@ int CAlarmPeriod::barX(int minutes) const
     return m_left + m_width * std::clamp(minutes, 0, 1440) / 1440;
 }
 
-void CAlarmPeriod::paintEvent(QPaintEvent* event)
+bool CAlarmPeriod::eventFilter(QObject* watched, QEvent* event)
 {
-    CFramelessDialog::paintEvent(event);
-    QPainter painter(this);
+    if (watched == m_timeLine && event->type() == QEvent::Paint) {
+        QPainter painter(m_timeLine);
+        painter.translate(-m_timeLine->pos());
+        paintChart(painter);
+        return true;
+    }
+    return CFramelessDialog::eventFilter(watched, event);
+}
+
+void CAlarmPeriod::paintChart(QPainter& painter) const
+{
     painter.setPen(Qt::white);
     for (int y = m_top; y <= m_bottom; ++y)
         painter.drawLine(m_left, y, m_right, y);

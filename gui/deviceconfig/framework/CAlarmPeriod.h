@@ -12,6 +12,7 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QPainter;
 class QToolButton;
 
 class CAlarmPeriod : public CFramelessDialog
@@ -50,7 +51,7 @@ public slots:
     void onTimeStateChanged(int state);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -59,6 +60,8 @@ private:
     void writeSections(bool timesToo);
     void setWord(int day, int section, int index, int value);
     void computeGeometry();
+    // The week's bars, day lines and hour marks, in the dialog's coordinates.
+    void paintChart(QPainter& painter) const;
 
     QByteArray m_working;
     QByteArray m_saved;

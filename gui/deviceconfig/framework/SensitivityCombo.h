@@ -29,9 +29,9 @@ inline void fill(QComboBox* combo, const CBlockFields& fields, int at, CFieldGua
     guard.remember(combo->objectName(), combo->currentIndex());
 }
 
-inline void collect(QComboBox* combo, CBlockFields& fields, int at, const CFieldGuard& guard)
+inline void collect(QComboBox* combo, CBlockFields& fields, int at, CFieldGuard& guard)
 {
-    if (guard.changed(combo->objectName(), combo->currentIndex()) && combo->currentIndex() >= 0)
+    if (combo->currentIndex() >= 0 && guard.changed(combo->objectName(), combo->currentIndex()))
         fields.setInt32(at, combo->currentIndex() + 1);
 }
 

@@ -374,14 +374,18 @@ void CDigitalChannelConfig::storeTableChecks(int mode)
     for (int r = 0; r < m_model->rowCount(); ++r) {
         QStandardItem* item = m_model->item(r, 0);
         const bool on = item->checkState() == Qt::Checked;
-        if (on != item->data(kLoadedRole).toBool() || !item->data(kLoadedRole).isValid())
+        if (on != item->data(kLoadedRole).toBool() || !item->data(kLoadedRole).isValid()) {
             block.setByte(entryAt(ch, entryOfRow(r)), on ? 1 : 0);
+            // The block holds this check now: a later uncheck back to the load is a change again.
+            item->setData(on, kLoadedRole);
+        }
     }
     if (m_guard.changed(QStringLiteral("tour"), m_tour->text())) {
         if (tourValue(m_tour) < 10)
             m_tour->setText(QStringLiteral("10"));
         if (m_model->rowCount() > 0)
             block.setInt32(recordAt(ch) + kTourInterval, tourValue(m_tour));
+        m_guard.remember(QStringLiteral("tour"), m_tour->text());
     }
 }
 

@@ -149,6 +149,7 @@ void CEncodeMediaConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel,
     m_profile->hide();
     m_profileLabel->hide();
     m_loaded = false;
+    m_keepExtraBitRate = false;
     m_guard.clear();
     m_bitRateRemembered = {};
     // The device itself (an IPC chosen without a channel) shows its first record; a channel
@@ -312,7 +313,12 @@ void CEncodeMediaConfig::onUpdateEncodeBitRateValue(int nStream, char* pData, in
     if (m_channel < 0 || !pData)
         return;
     const int stream = nStream == 0 ? 0 : 1;
-    fillBitRateList(m_streams[static_cast<std::size_t>(stream)].bitRate, reinterpret_cast<const int32_t*>(pData), nResult);
+    int reference = nResult;
+    if (stream == 1 && m_keepExtraBitRate) {
+        reference = CBlockFields(block(), blockSize()).int32(streamAt(1) + kBitRate);
+        m_keepExtraBitRate = false;
+    }
+    fillBitRateList(m_streams[static_cast<std::size_t>(stream)].bitRate, reinterpret_cast<const int32_t*>(pData), reference);
     rememberBitRate(stream);
     if (m_extraRefreshPending) {
         refreshExtraStream();
@@ -391,6 +397,7 @@ void CEncodeMediaConfig::onChangeCurrentIndexResolutionExtra(int index)
         return;
     editStream(1, kResolution, row);
     m_extraQuestion.fill(0);
+    m_keepExtraBitRate = m_reselecting;
     if (m_reselecting) {
         m_extraQuestion[7] = 1;
         m_reselecting = false;
@@ -501,7 +508,7 @@ void CEncodeMediaConfig::onSaveConfig()
         const int at = streamAt(s);
         if (changed(stream.control))
             fields.setInt32(at + kControl, stream.control->currentIndex());
-        if (m_guard.changed(stream.bitRate->objectName(), stream.bitRate->currentText()) && stream.bitRate->count() > 0)
+        if (stream.bitRate->count() > 0 && m_guard.changed(stream.bitRate->objectName(), stream.bitRate->currentText()))
             fields.setInt32(at + kBitRate, stream.bitRate->currentText().toInt());
         if (changed(stream.gop))
             fields.setInt32(at + kGop, stream.gop->currentIndex() + 2);

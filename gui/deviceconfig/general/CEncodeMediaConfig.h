@@ -83,6 +83,9 @@ private:
     bool m_profileShown = false;
     bool m_extraRefreshPending = false;
     bool m_reselecting = false;
+    // The page re-selected the extra resolution it had (after a main-stream change): the answer
+    // keeps the extra stream's bit rate instead of taking the library's proposal.
+    bool m_keepExtraBitRate = false;
     std::array<int32_t, 32> m_extraQuestion{};
     std::array<bool, 2> m_bitRateRemembered{};
     CFieldGuard m_guard;

@@ -214,8 +214,10 @@ void CSystemConfig::onSaveConfig()
     if (m_guard.changed(m_dst->objectName(), m_dst->isChecked()))
         fields.setInt32(kDstOn, m_dst->isChecked() ? 1 : 0);
 
-    const bool clockEdited = m_guard.changed(m_date->objectName(), m_date->date())
-                             || m_guard.changed(m_time->objectName(), m_time->time());
+    // Both are asked: the clock is written whole, and the guard must learn each half.
+    const bool dateEdited = m_guard.changed(m_date->objectName(), m_date->date());
+    const bool timeEdited = m_guard.changed(m_time->objectName(), m_time->time());
+    const bool clockEdited = dateEdited || timeEdited;
     // The device's clock ran on since the load: an untouched clock is sent as it stands now.
     const QDateTime clock = clockEdited ? QDateTime(m_date->date(), m_time->time(), Qt::UTC)
                                         : m_loadedClock.isValid() ? m_loadedClock.addMSecs(m_sinceLoad.elapsed())

@@ -103,19 +103,31 @@ ExtraLimits extraLimits(const char* block, int size, int channel)
     return out;
 }
 
+// An answer holds at most this many values.
+constexpr int kMaxBitRates = 32;
+
 QStringList bitRateTexts(const int32_t* values, int reference, int& current)
 {
     QStringList texts;
     current = -1;
     if (!values)
         return texts;
-    for (int i = 0; i < 6 && values[i] > 0; ++i) {
+    for (int i = 0; i < kMaxBitRates && values[i] > 0; ++i) {
+        if (current < 0 && reference > 0 && values[i] >= reference) {
+            current = static_cast<int>(texts.size());
+            if (values[i] != reference)
+                texts << QString::number(reference);
+        }
         texts << QString::number(values[i]);
-        if (current < 0 && values[i] >= reference)
-            current = i;
     }
-    if (current < 0)
-        current = static_cast<int>(texts.size()) - 1;
+    if (texts.isEmpty())
+        return texts;
+    if (reference <= 0) {
+        current = 0;
+    } else if (current < 0) {
+        current = static_cast<int>(texts.size());
+        texts << QString::number(reference);
+    }
     return texts;
 }
 

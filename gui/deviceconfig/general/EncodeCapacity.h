@@ -30,8 +30,11 @@ struct ExtraLimits {
 };
 ExtraLimits extraLimits(const char* block, int size, int channel);
 
-// The texts of a bit-rate answer (at most six values, ending at the first value of 0 or less)
-// and the entry to show: the first at least `reference`, else the last; -1 when empty.
+// The texts of a bit-rate answer (at most 32 values, ending at the first value of 0 or less)
+// and the entry to show: `reference`, the rate the stream has. A reference above 0 that the
+// answer lacks is put in at its place among the values, so the page shows the device's own
+// rate instead of a neighbour it does not have. An empty answer stays empty (-1); a reference
+// of 0 or less shows the first value.
 QStringList bitRateTexts(const int32_t* values, int reference, int& current);
 
 } // namespace encodecap

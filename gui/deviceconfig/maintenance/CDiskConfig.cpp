@@ -318,7 +318,7 @@ void CDiskConfig::onClickedBtnRedundantDisk()
 
 void CDiskConfig::onClickedBtnFormatDisk()
 {
-    act(tr("This Operation Will Clear All Video Record In the Storage Equipment, Click OK to Continue, Click Cancel to "
+    act(tr("This Operation Will Clear All Video Record In the Storage Equipment, Click Yes to Continue, Click No to "
            "Suspend"),
         Format, 0);
 }

@@ -253,12 +253,14 @@ void COtherToolFunctionConfig::onSaveConfig()
         return CConfigPageBase::onSaveConfig();
     CBlockFields f(block(), blockSize());
     // A day or hour no list item shows goes back as the device sent it.
-    if (m_guard.changed(m_rebootDay->objectName(), m_rebootDay->currentIndex()) && m_rebootDay->currentIndex() >= 0)
+    if (m_rebootDay->currentIndex() >= 0 && m_guard.changed(m_rebootDay->objectName(), m_rebootDay->currentIndex()))
         f.setInt32(CFG_OFFSET(Maintenance, rebootDay), m_rebootDay->currentIndex());
-    if (m_guard.changed(m_rebootHour->objectName(), m_rebootHour->currentIndex()) && m_rebootHour->currentIndex() >= 0)
+    if (m_rebootHour->currentIndex() >= 0 && m_guard.changed(m_rebootHour->objectName(), m_rebootHour->currentIndex()))
         f.setInt32(CFG_OFFSET(Maintenance, rebootHour), m_rebootHour->currentIndex());
-    if (m_guard.changed(m_autoDelete->objectName(), m_autoDelete->currentIndex())
-        || m_guard.changed(m_daysAgo->objectName(), m_daysAgo->text()))
+    // Both are asked: the one field holds both widgets, and the guard must learn each.
+    const bool modeChanged = m_guard.changed(m_autoDelete->objectName(), m_autoDelete->currentIndex());
+    const bool daysChanged = m_guard.changed(m_daysAgo->objectName(), m_daysAgo->text());
+    if (modeChanged || daysChanged)
         f.setInt32(CFG_OFFSET(Maintenance, deleteDays), m_autoDelete->currentIndex() == 1 ? m_daysAgo->text().toInt() : 0);
     if (m_autoUpgrade->isVisible() && m_guard.changed(m_autoUpgrade->objectName(), m_autoUpgrade->isChecked()))
         f.setFlag(CFG_OFFSET(Maintenance, autoOnlineUpgrade), m_autoUpgrade->isChecked());

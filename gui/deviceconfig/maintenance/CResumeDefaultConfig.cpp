@@ -4,6 +4,9 @@
 #include "deviceconfig/framework/ConfigIdSizes.h"
 #include "deviceconfig/framework/ConfigLayouts.h"
 
+#include "widgets/CMessageBox.h"
+
+#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -74,6 +77,17 @@ void CResumeDefaultConfig::onSaveConfig()
 {
     if (!blockLoaded())
         return CConfigPageBase::onSaveConfig();
+    // Defaults overwrite the device's settings for good: a chosen category is restored only once
+    // the operator has said yes. Nothing chosen restores nothing and needs no answer.
+    bool chosen = false;
+    for (const QCheckBox* box : m_boxes)
+        chosen = chosen || box->isChecked();
+    if (chosen
+        && CMessageBox::question(QApplication::activeWindow(), tr("Prompt"),
+                                 tr("The chosen settings of the device will be restored to their defaults. Continue?"),
+                                 tr("Yes"), tr("No"))
+               != 0)
+        return;
     CBlockFields f(block(), blockSize());
     for (int c = 0; c < CategoryCount; ++c)
         f.setFlag(CFG_OFFSET(ResumeDefault, restore) + c, m_boxes[c]->isChecked());

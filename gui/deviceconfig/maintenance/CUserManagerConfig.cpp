@@ -248,7 +248,9 @@ void CUserManagerConfig::onUpdateUserManagerResult(long lDeviceID, int nChannel,
     case cfg::IdDeleteUser:
         m_deleteUserPending = false;
         updateButtons();
-        FancyMessageBox::showMessage(nResult > 0 ? tr("Delete User Success!") : tr("Delete User Failed!"));
+        FancyMessageBox::showMessage(nResult > 0 ? tr("Delete User Success!")
+                                                 : nResult == -1 ? tr("Delete User Failed!")
+                                                                 : CUserManagerDialog::failureText(nResult, tr("Delete User Failed!")));
         break;
     case cfg::IdDeleteGroup:
         emit updateDeleteGroupResult(nResult);

@@ -81,7 +81,7 @@ void CUserManagerDeleteGroup::onbtnOK()
         return;
     const int index = m_groups->currentIndex();
     if (index < 0 || index >= m_records.size()) {
-        refuse(tr("There is no group"));
+        refuse(m_groups->count() > 0 ? tr("Please choose the group to delete") : tr("There is no group"));
         return;
     }
     // The whole record goes, rights included, although only its name is used.
@@ -93,7 +93,8 @@ void CUserManagerDeleteGroup::onUpdateDeleteGroupResult(int result)
 {
     setPending(false);
     if (result <= 0) {
-        FancyMessageBox::showMessage(tr("Delete Group Failed!"));
+        // -1 is no reason of the device here: the plain failure says as much.
+        FancyMessageBox::showMessage(result == -1 ? tr("Delete Group Failed!") : failureText(result, tr("Delete Group Failed!")));
         return;
     }
     FancyMessageBox::showMessage(tr("Delete Group Success!"));
@@ -103,8 +104,12 @@ void CUserManagerDeleteGroup::onUpdateDeleteGroupResult(int result)
     {
         const QSignalBlocker blocker(m_groups);
         m_groups->removeItem(m_sentIndex);
-        m_groups->setCurrentIndex(m_groups->count() > 0 ? 0 : -1);
+        // The dialog stays open for the next deletion, with no group chosen and the list in
+        // focus: a group the operator did not pick (the first, usually "admin") must never be
+        // one key press away from deletion.
+        m_groups->setCurrentIndex(-1);
     }
     m_sentIndex = -1;
     onGroupNameChanged(m_groups->currentIndex());
+    m_groups->setFocus();
 }

@@ -5,6 +5,8 @@
 
 #include "widgets/FancyMessageBox.h"
 
+#include "PelkClient.h"
+
 #include <QAbstractButton>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -16,16 +18,18 @@
 
 namespace {
 
-// Device account codes the library never passes through (it reports every account request in
-// its own result vocabulary); their texts stay in the catalogue for devices that do.
-[[maybe_unused]] const char* const kDeviceCodeTexts[] = {
-    QT_TRANSLATE_NOOP("CUserManagerDialog", "The User is Existing!"),       // -1006
-    QT_TRANSLATE_NOOP("CUserManagerDialog", "This Group is Existing!"),     // -1007
-    QT_TRANSLATE_NOOP("CUserManagerDialog", "The User is not Existing!"),   // -1008
-    QT_TRANSLATE_NOOP("CUserManagerDialog", "The Password is Error!"),      // -1009
-    QT_TRANSLATE_NOOP("CUserManagerDialog", "This Group is not existing!"), // -1010
-    QT_TRANSLATE_NOOP("CUserManagerDialog", "The User is Reserved!"),       // -1011
-    QT_TRANSLATE_NOOP("CUserManagerDialog", "It exists Users in this Group!"), // -1013
+// The device's reasons for refusing an account request, as the library passes them on.
+const struct {
+    int result;
+    const char* text;
+} kDeviceRefusals[] = {
+    {PELK_ERR_ACCOUNT_USER_EXISTS, QT_TRANSLATE_NOOP("CUserManagerDialog", "The User is Existing!")},
+    {PELK_ERR_ACCOUNT_GROUP_EXISTS, QT_TRANSLATE_NOOP("CUserManagerDialog", "This Group is Existing!")},
+    {PELK_ERR_ACCOUNT_NO_SUCH_USER, QT_TRANSLATE_NOOP("CUserManagerDialog", "The User is not Existing!")},
+    {PELK_ERR_ACCOUNT_WRONG_PASSWORD, QT_TRANSLATE_NOOP("CUserManagerDialog", "The Password is Error!")},
+    {PELK_ERR_ACCOUNT_NO_SUCH_GROUP, QT_TRANSLATE_NOOP("CUserManagerDialog", "This Group is not existing!")},
+    {PELK_ERR_ACCOUNT_RESERVED_USER, QT_TRANSLATE_NOOP("CUserManagerDialog", "The User is Reserved!")},
+    {PELK_ERR_ACCOUNT_GROUP_HAS_USERS, QT_TRANSLATE_NOOP("CUserManagerDialog", "It exists Users in this Group!")},
 };
 
 constexpr int kKeyRole = Qt::UserRole + 1;
@@ -75,6 +79,14 @@ bool CUserManagerDialog::validName(const QString& text)
         if (c == '.' || c == '[' || c == ']' || c == '%' || c == '"' || c == '\\')
             return false;
     return true;
+}
+
+QString CUserManagerDialog::failureText(int result, const QString& failure)
+{
+    for (const auto& refusal : kDeviceRefusals)
+        if (refusal.result == result)
+            return tr(refusal.text);
+    return result == -1 ? tr("Unknown Error!") : failure;
 }
 
 void CUserManagerDialog::refuse(const QString& text)
@@ -149,7 +161,7 @@ void CUserManagerDialog::answered(int result, const QString& success, const QStr
             accept();
         return;
     }
-    FancyMessageBox::showMessage(result == -1 ? tr("Unknown Error!") : failure);
+    FancyMessageBox::showMessage(failureText(result, failure));
 }
 
 void CUserManagerDialog::abandon()

@@ -38,6 +38,9 @@ public:
     static bool fitsField(const QString& text, const QString& field);
     // Names: not empty once trimmed, not beginning with '&', no . [ ] % " or backslash.
     static bool validName(const QString& text);
+    // The toast of a failed request: the device's reason where it gave one, else `failure`
+    // ("Unknown Error!" for -1).
+    static QString failureText(int result, const QString& failure);
 
 protected:
     explicit CUserManagerDialog(QWidget* parent);

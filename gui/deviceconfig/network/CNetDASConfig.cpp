@@ -67,9 +67,12 @@ void CNetDASConfig::onSaveConfig()
     if (!m_texts.fit())
         return;
     CBlockFields fields(block(), blockSize());
+    int32_t port = fields.int32(CFG_OFFSET(Das, serverPort));
+    if (!netrules::readNumber(m_port, tr("Server Port"), 0, 65535, m_enable->isChecked(), port))
+        return;
     fields.setFlag(CFG_OFFSET(Das, enable), m_enable->isChecked());
     m_texts.store(fields);
-    fields.setInt32(CFG_OFFSET(Das, serverPort), static_cast<int32_t>(netrules::decimal(m_port->text())));
+    fields.setInt32(CFG_OFFSET(Das, serverPort), port);
     CConfigPageBase::onSaveConfig();
 }
 

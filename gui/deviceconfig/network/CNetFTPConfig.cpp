@@ -10,6 +10,12 @@
 #include <QDebug>
 #include <QIntValidator>
 
+namespace {
+
+constexpr int kMaxFileLengthMax = 10000;
+
+} // namespace
+
 CNetFTPConfig::CNetFTPConfig(QWidget* parent) : CConfigPageBase(parent)
 {
     setObjectName(QStringLiteral("CNetFTPConfig"));
@@ -46,7 +52,8 @@ CNetFTPConfig::CNetFTPConfig(QWidget* parent) : CConfigPageBase(parent)
     grid->addWidget(m_remotePath, 7, 1, 1, 2);
     grid->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 8, 0);
     m_port->setValidator(new QIntValidator(1, 65535, this));
-    m_maxFileLength->setValidator(new QIntValidator(1, 65535, this));
+    // The device keeps files of at most 10000 MB.
+    m_maxFileLength->setValidator(new QIntValidator(1, kMaxFileLengthMax, this));
     setConfigBuffer<char>(cfg::IdFtp, nullptr, cfg::blockSize(cfg::IdFtp));
     m_texts.add(m_server, CFG_OFFSET(Ftp, server), sizeof(cfg::Ftp::server), tr("Server Address"));
     m_texts.add(m_remotePath, CFG_OFFSET(Ftp, remotePath), sizeof(cfg::Ftp::remotePath), tr("Remote Path"));
@@ -82,14 +89,16 @@ void CNetFTPConfig::onSaveConfig()
     if (!m_texts.fit())
         return;
     CBlockFields fields(block(), blockSize());
-    fields.setFlag(CFG_OFFSET(Ftp, enable), m_enable->isChecked());
+    const bool on = m_enable->isChecked();
+    int32_t port = fields.int32(CFG_OFFSET(Ftp, port));
+    int32_t maxFileLength = fields.int32(CFG_OFFSET(Ftp, maxFileLength));
+    if (!netrules::readNumber(m_port, tr("Server Port"), 1, 65535, on, port)
+        || !netrules::readNumber(m_maxFileLength, tr("Max File Len"), 0, kMaxFileLengthMax, on, maxFileLength))
+        return;
+    fields.setFlag(CFG_OFFSET(Ftp, enable), on);
     fields.setFlag(CFG_OFFSET(Ftp, anonymous), m_anonymous->isChecked());
-    // Unsigned decimal: a sign is no number here.
-    const auto unsignedValue = [](const QString& text) {
-        return text.trimmed().startsWith(QLatin1Char('-')) ? 0 : static_cast<int32_t>(netrules::decimal(text));
-    };
-    fields.setInt32(CFG_OFFSET(Ftp, port), unsignedValue(m_port->text()));
-    fields.setInt32(CFG_OFFSET(Ftp, maxFileLength), unsignedValue(m_maxFileLength->text()));
+    fields.setInt32(CFG_OFFSET(Ftp, port), port);
+    fields.setInt32(CFG_OFFSET(Ftp, maxFileLength), maxFileLength);
     m_texts.store(fields);
     CConfigPageBase::onSaveConfig();
 }

@@ -3,8 +3,6 @@
 #include "NetForm.h"
 #include "NetPageForm.h"
 #include "NetRules.h"
-#include "NetPageForm.h"
-#include "NetRules.h"
 #include "deviceconfig/framework/CFieldGuard.h"
 #include "widgets/FancyMessageBox.h"
 
@@ -14,14 +12,17 @@
 
 #include <cstring>
 
-CNetFormWriter::CNetFormWriter(const CFieldGuard& guard, const char* block, int size, const QString& prefix)
+CNetFormWriter::CNetFormWriter(CFieldGuard& guard, const char* block, int size, const QString& prefix)
     : m_guard(guard), m_staged(block, size), m_prefix(prefix)
 {
 }
 
-bool CNetFormWriter::changed(const QString& key, const QVariant& now) const
+bool CNetFormWriter::changed(const QString& key, const QVariant& now)
 {
-    return m_guard.changed(m_prefix + key, now);
+    if (!m_guard.differs(m_prefix + key, now))
+        return false;
+    m_taken.insert(m_prefix + key, now);
+    return true;
 }
 
 void CNetFormWriter::flag(int at, const QCheckBox* box)
@@ -107,6 +108,8 @@ bool CNetFormWriter::commit(char* block)
         return false;
     }
     std::memcpy(block, m_staged.constData(), static_cast<size_t>(m_staged.size()));
+    for (auto it = m_taken.constBegin(); it != m_taken.constEnd(); ++it)
+        m_guard.remember(it.key(), it.value());
     return true;
 }
 

@@ -14,6 +14,8 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QHash>
+#include <QVariant>
 #include <QString>
 
 class CFieldGuard;
@@ -29,7 +31,7 @@ public:
     // its width, so a text may fill it; a shorter one is terminated.
     enum Fit { Terminated, MayFill };
 
-    CNetFormWriter(const CFieldGuard& guard, const char* block, int size, const QString& prefix = QString());
+    CNetFormWriter(CFieldGuard& guard, const char* block, int size, const QString& prefix = QString());
 
     // The widget's key is its object name after the prefix.
     void flag(int at, const QCheckBox* box);
@@ -52,8 +54,8 @@ public:
     QString error() const { return m_error; }
     CBlockFields staged() { return CBlockFields(m_staged); }
 
-    // Copies the staged block into `block`; a refused save shows its refusal instead and
-    // leaves the block as it was.
+    // Copies the staged block into `block` and tells the guard what its fields now hold; a
+    // refused save shows its refusal instead and leaves the block and the guard as they were.
     bool commit(char* block);
 
     // True when the UTF-8 form of `text` fits `width` bytes under `fit`.
@@ -64,10 +66,12 @@ public:
     static QString invalidAddress(const QString& name);
 
 private:
-    bool changed(const QString& key, const QVariant& now) const;
+    // True when the field differs from the block; the value is then taken at commit.
+    bool changed(const QString& key, const QVariant& now);
     void putText(int at, int width, const QString& value, const QString& name, Fit fit);
 
-    const CFieldGuard& m_guard;
+    CFieldGuard& m_guard;
+    QHash<QString, QVariant> m_taken;
     QByteArray m_staged;
     QString m_prefix;
     QString m_error;

@@ -88,7 +88,7 @@ void CNetIpv6Config::onSaveConfig()
     // The checks run on the texts the save would store; a valid address always fits its field.
     CBlockFields stored(block(), blockSize());
     const auto textOf = [&](const QLineEdit* edit, int at) {
-        return m_guard.changed(edit->objectName(), edit->text()) ? edit->text() : stored.text(at, kTextWidth);
+        return m_guard.differs(edit->objectName(), edit->text()) ? edit->text() : stored.text(at, kTextWidth);
     };
     QString address;
     if (!CGlobalLogic::ipv6ToHex(address, textOf(m_address, kAddress))) {
@@ -100,7 +100,7 @@ void CNetIpv6Config::onSaveConfig()
         FancyMessageBox::showMessage(tr("Gateway invalid"));
         return;
     }
-    const int prefix = m_guard.changed(m_prefix->objectName(), m_prefix->text()) ? m_prefix->text().trimmed().toInt()
+    const int prefix = m_guard.differs(m_prefix->objectName(), m_prefix->text()) ? m_prefix->text().trimmed().toInt()
                                                                                  : stored.int32(kPrefix);
     if (prefix < 0 || prefix > 128 || prefix > CGlobalLogic::getIpv6PrefixLength(address, gateway)) {
         FancyMessageBox::showMessage(tr("Set prefix error"));

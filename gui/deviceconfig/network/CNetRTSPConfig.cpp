@@ -53,8 +53,11 @@ void CNetRTSPConfig::onSaveConfig()
     if (!blockLoaded())
         return CConfigPageBase::onSaveConfig();
     CBlockFields fields(block(), blockSize());
+    int32_t port = fields.int32(CFG_OFFSET(NetCommon, rtspPort));
+    if (!netrules::readNumber(m_port, tr("Port"), 1, 65535, m_enable->isChecked(), port))
+        return;
     fields.setFlag(CFG_OFFSET(NetCommon, rtspOn), m_enable->isChecked());
-    fields.setInt32(CFG_OFFSET(NetCommon, rtspPort), static_cast<int32_t>(netrules::decimal(m_port->text())));
+    fields.setInt32(CFG_OFFSET(NetCommon, rtspPort), port);
     if (!checkPortConflict())
         return;
     CConfigPageBase::onSaveConfig();

@@ -188,13 +188,21 @@ void CNetTCPIPConfig::onSaveConfig()
         }
     }
     CBlockFields fields(block(), blockSize());
+    const bool onvif = fields.flag(CFG_OFFSET(NetCommon, onvifOffered));
+    int32_t tcpPort = fields.int32(CFG_OFFSET(NetCommon, tcpPort));
+    int32_t httpPort = fields.int32(CFG_OFFSET(NetCommon, httpPort));
+    int32_t onvifPort = fields.int32(CFG_OFFSET(NetCommon, onvifPort));
+    if (!netrules::readNumber(m_tcpPort, tr("TCP Port"), 1, 65535, true, tcpPort)
+        || !netrules::readNumber(m_httpPort, tr("Http Port"), 1, 65535, true, httpPort)
+        || (onvif && !netrules::readNumber(m_onvifPort, tr("Onvif Port"), 1, 65535, true, onvifPort)))
+        return;
     for (int i = 0; i < 5; ++i)
         netrules::setBlockAddress(fields, addresses[i].at, parsed[i]);
     fields.setFlag(CFG_OFFSET(NetCommon, dhcpOn), m_dhcp->isChecked());
-    fields.setInt32(CFG_OFFSET(NetCommon, tcpPort), static_cast<int32_t>(netrules::decimal(m_tcpPort->text())));
-    fields.setInt32(CFG_OFFSET(NetCommon, httpPort), static_cast<int32_t>(netrules::decimal(m_httpPort->text())));
-    if (fields.flag(CFG_OFFSET(NetCommon, onvifOffered)))
-        fields.setInt32(CFG_OFFSET(NetCommon, onvifPort), static_cast<int32_t>(netrules::decimal(m_onvifPort->text())));
+    fields.setInt32(CFG_OFFSET(NetCommon, tcpPort), tcpPort);
+    fields.setInt32(CFG_OFFSET(NetCommon, httpPort), httpPort);
+    if (onvif)
+        fields.setInt32(CFG_OFFSET(NetCommon, onvifPort), onvifPort);
     if (!checkPortConflict())
         return;
     fields.setFlag(CFG_OFFSET(NetCommon, highSpeedDownload), m_highSpeed->isChecked());

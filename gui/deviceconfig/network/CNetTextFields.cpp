@@ -30,7 +30,7 @@ void CNetTextFields::rememberShown(QLineEdit* edit)
 
 bool CNetTextFields::changed(const QLineEdit* edit) const
 {
-    return edit && m_guard.changed(edit->objectName(), edit->text());
+    return edit && m_guard.differs(edit->objectName(), edit->text());
 }
 
 bool CNetTextFields::fit() const
@@ -46,10 +46,10 @@ bool CNetTextFields::fit() const
     return true;
 }
 
-void CNetTextFields::store(CBlockFields& fields) const
+void CNetTextFields::store(CBlockFields& fields)
 {
     for (const Field& field : m_fields) {
-        if (changed(field.edit))
+        if (field.edit && m_guard.changed(field.edit->objectName(), field.edit->text()))
             fields.setTextIfFits(m_base + field.at, field.width, field.edit->text(), field.terminated);
     }
 }

@@ -28,11 +28,12 @@ public:
 
     void load(const CBlockFields& fields);
     bool fit() const;
-    void store(CBlockFields& fields) const;
+    // Writes the changed texts; from then on they count as what the block holds.
+    void store(CBlockFields& fields);
     // Takes what the edit shows now as what the load showed (a page that shows a stored text
     // otherwise, as the e-mail recipient "none" shown empty, calls it after changing the text).
     void rememberShown(QLineEdit* edit);
-    // True when the edit's text differs from what the last load showed.
+    // True when the edit's text differs from what the block holds (the last load or store).
     bool changed(const QLineEdit* edit) const;
 
 private:

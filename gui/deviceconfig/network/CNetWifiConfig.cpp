@@ -191,8 +191,9 @@ void CNetWifiConfig::onSaveConfig()
     writer.text(kSsid, kSsidWidth, m_ssid, netform::fieldName(m_ssidLabel));
     // The key type follows the form only when the operator touched what decides it.
     const bool wep = staged.text(kEncryp, kTextWidth) == QLatin1String("WEP");
-    if (m_guard.changed(m_keyType->objectName(), m_keyType->currentIndex())
-        || m_guard.changed(m_enable->objectName(), m_enable->isChecked()))
+    const bool keyTypeWritten = m_guard.differs(m_keyType->objectName(), m_keyType->currentIndex())
+                                || m_guard.differs(m_enable->objectName(), m_enable->isChecked());
+    if (keyTypeWritten)
         staged.setInt32(kKeyType, wep && m_enable->isChecked() && m_keyType->currentIndex() == 0 ? 0 : 1);
     writer.text(kKey, kKeyWidth, m_key, netform::fieldName(m_keyLabel));
     // The DHCP switch has a byte only on a device that offers DHCP.
@@ -206,9 +207,9 @@ void CNetWifiConfig::onSaveConfig()
         return;
     }
     // The gateway must lie in the subnet; the device's own addresses are kept as they are.
-    const bool addressEdited = m_guard.changed(m_ip->objectName(), m_ip->text())
-        || m_guard.changed(m_mask->objectName(), m_mask->text())
-        || m_guard.changed(m_gateway->objectName(), m_gateway->text());
+    const bool addressEdited = m_guard.differs(m_ip->objectName(), m_ip->text())
+        || m_guard.differs(m_mask->objectName(), m_mask->text())
+        || m_guard.differs(m_gateway->objectName(), m_gateway->text());
     const uint32_t ip = staged.uint32(kIp);
     const uint32_t mask = staged.uint32(kMask);
     const uint32_t gateway = staged.uint32(kGateway);
@@ -227,6 +228,8 @@ void CNetWifiConfig::onSaveConfig()
         copyField(staged, kApText, m_chosenAp, CFG_OFFSET(WifiAp, apText), kTextWidth);
     }
     writer.commit(block());
+    if (keyTypeWritten)
+        m_guard.remember(m_keyType->objectName(), m_keyType->currentIndex());
     CConfigPageBase::onSaveConfig();
 }
 

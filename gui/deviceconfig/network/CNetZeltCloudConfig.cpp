@@ -10,6 +10,12 @@
 #include <QDebug>
 #include <QIntValidator>
 
+namespace {
+
+constexpr int kMtuMax = 1500;
+
+} // namespace
+
 CNetZeltCloudConfig::CNetZeltCloudConfig(QWidget* parent) : CConfigPageBase(parent)
 {
     setObjectName(QStringLiteral("CNetZeltCloudConfig"));
@@ -18,7 +24,8 @@ CNetZeltCloudConfig::CNetZeltCloudConfig(QWidget* parent) : CConfigPageBase(pare
     grid->setColumnStretch(3, 1);
     m_enable = netform::checkBox(this, "checkBoxEnabe", tr("Enable"));
     m_mtu = netform::lineEdit(this, "lineEditMTU");
-    m_mtu->setValidator(new QIntValidator(0, 65535, this));
+    // The device takes an MTU of 0 to 1500 bytes.
+    m_mtu->setValidator(new QIntValidator(0, kMtuMax, this));
     grid->addWidget(m_enable, 0, 0);
     grid->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 2);
     grid->addWidget(netform::label(this, "label", tr("MTU")), 1, 0);
@@ -47,8 +54,11 @@ void CNetZeltCloudConfig::onSaveConfig()
     if (!blockLoaded())
         return CConfigPageBase::onSaveConfig();
     CBlockFields fields(block(), blockSize());
+    int32_t mtu = fields.int32(CFG_OFFSET(Cloud, mtu));
+    if (!netrules::readNumber(m_mtu, tr("MTU"), 0, kMtuMax, m_enable->isChecked(), mtu))
+        return;
     fields.setFlag(CFG_OFFSET(Cloud, enable), m_enable->isChecked());
-    fields.setInt32(CFG_OFFSET(Cloud, mtu), static_cast<int32_t>(netrules::decimal(m_mtu->text())));
+    fields.setInt32(CFG_OFFSET(Cloud, mtu), mtu);
     CConfigPageBase::onSaveConfig();
 }
 

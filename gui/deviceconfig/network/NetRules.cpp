@@ -71,12 +71,34 @@ qint64 decimal(const QString& text)
 
 QString clampedPortText(const QString& text, bool anyBelowOne)
 {
+    if (text.trimmed().isEmpty())
+        return text;
     const qint64 value = decimal(text);
     if (anyBelowOne ? value < 1 : value == 0)
         return QStringLiteral("1");
     if (value > 65535)
         return QStringLiteral("65535");
     return text;
+}
+
+bool readNumber(const QLineEdit* edit, const QString& name, int min, int max, bool required, int32_t& value)
+{
+    const QString text = edit->text().trimmed();
+    if (text.isEmpty()) {
+        if (!required)
+            return true;
+        FancyMessageBox::showMessage(QCoreApplication::translate("NetRules", "%1 must not be empty").arg(name));
+        return false;
+    }
+    bool ok = false;
+    const qint64 number = text.toLongLong(&ok, 10);
+    if (!ok || number < min || number > max) {
+        FancyMessageBox::showMessage(
+            QCoreApplication::translate("NetRules", "%1 must be a number from %2 to %3").arg(name).arg(min).arg(max));
+        return false;
+    }
+    value = static_cast<int32_t>(number);
+    return true;
 }
 
 bool checkPortConflict(const CBlockFields& fields, const char* context)

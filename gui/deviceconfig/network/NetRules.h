@@ -12,6 +12,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <cstdint>
+
 class CBlockFields;
 class QLineEdit;
 
@@ -31,8 +33,14 @@ void prepareAddressEdit(QLineEdit* edit);
 qint64 decimal(const QString& text);
 // A port field's correction: the text it should show. With `anyBelowOne` every value below 1
 // becomes "1", without it only an exact 0 does; above 65535 becomes "65535"; any other text is
-// given back unchanged.
+// given back unchanged. An empty field stays empty: it is what the operator has after clearing
+// the field to type a new port, and a "1" put in then would lead every number typed next.
 QString clampedPortText(const QString& text, bool anyBelowOne);
+// Reads a decimal field for a save into `value`, within the device's range `min` to `max`.
+// Refused with a toast naming the field: an empty field when a value is `required` (the service
+// is on and needs one), and a number outside the range. An empty field that is not required is
+// accepted and leaves `value` as it was, so the stored value goes back unchanged.
+bool readNumber(const QLineEdit* edit, const QString& name, int min, int max, bool required, int32_t& value);
 
 // The port check of the two pages that edit the network settings block (ids 2 and 10): the
 // TCP, HTTP, RTSP and (when the device offers it) ONVIF ports as the block holds them. The first

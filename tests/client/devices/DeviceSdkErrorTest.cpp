@@ -32,6 +32,11 @@ TEST(DeviceSdkError, QuorilTable)
         {-11700, 0, -42}, {-12345, 0, 0},
         // A malformed or oversized answer is a plain failure, never "applies after a restart".
         {QUORIL_ERR_PROTOCOL, 0, -1}, {QUORIL_ERR_MESSAGE_TOO_LONG, 0, -1}, {QUORIL_ERR_BUFFER_TOO_SMALL, 0, -1},
+        // An account refusal keeps the device's reason for the operator.
+        {QUORIL_ERR_ACCOUNT_USER_EXISTS, 0, -1006}, {QUORIL_ERR_ACCOUNT_GROUP_EXISTS, 0, -1007},
+        {QUORIL_ERR_ACCOUNT_NO_SUCH_USER, 0, -1008}, {QUORIL_ERR_ACCOUNT_WRONG_PASSWORD, 0, -1009},
+        {QUORIL_ERR_ACCOUNT_NO_SUCH_GROUP, 0, -1010}, {QUORIL_ERR_ACCOUNT_RESERVED_USER, 0, -1011},
+        {QUORIL_ERR_ACCOUNT_GROUP_HAS_USERS, 0, -1013},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MapDeviceSdkError(c.code, c.kind), c.expected) << "code " << c.code;

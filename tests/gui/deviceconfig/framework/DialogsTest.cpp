@@ -4,7 +4,10 @@
 #include "deviceconfig/framework/CBlockFields.h"
 #include "deviceconfig/framework/CMotionDetectArea.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QColor>
+#include <QImage>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -132,6 +135,24 @@ TEST(AlarmPeriod, EachLoadShowsTheLoadedScheduleAndBarsStayInTheDay)
     EXPECT_EQ(dialog.barX(-300), 120);
     EXPECT_EQ(dialog.dayLine(1), 278);
     EXPECT_EQ(dialog.dayLine(7), 451);
+}
+
+// The skin gives every widget a background; the chart must still be seen over it.
+TEST(AlarmPeriod, TheWeekChartIsDrawnOverTheSkinsWidgetBackground)
+{
+    const QString sheet = qApp->styleSheet();
+    qApp->setStyleSheet(QStringLiteral("QWidget { background-color: #203040; }"));
+    CAlarmPeriod dialog;
+    dialog.setAlarmPeriod(schedule(0, 6, 0, 12, 0).constData());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QImage shot = dialog.grab().toImage();
+    qApp->setStyleSheet(sheet);
+    const int inDay = (dialog.dayLine(2) + dialog.dayLine(3)) / 2;
+    // 9:00 lies in the section, 18:00 after it; the area is white where no section runs.
+    EXPECT_EQ(QColor(shot.pixel(dialog.barX(9 * 60), inDay)), QColor(0, 128, 0));
+    EXPECT_EQ(QColor(shot.pixel(dialog.barX(18 * 60), inDay)), QColor(Qt::white));
+    EXPECT_EQ(QColor(shot.pixel(dialog.barX(24 * 60), inDay)), QColor(Qt::black)) << "the closing line";
 }
 
 TEST(MotionGrid, CellsSplitTheAreaAndTheLastOnesTakeTheRest)

@@ -191,3 +191,62 @@ TEST_F(PagesRoundTrip, AnUneditedApplySendsTheBlockBackUnchangedAndAnEditOnlyIts
         }
     }
 }
+
+// The page remembers what its last Apply wrote: a field set back to the value it had at the load
+// is a change of the block again, and the second Apply puts the device back as it was.
+TEST_F(PagesRoundTrip, AValueSetBackAfterAnApplyIsSentAgain)
+{
+    struct BackCase {
+        PageCase page;
+        QString key;
+        std::function<void(QWidget*, bool)> set; // true: the edit; false: back to the loaded value
+    };
+    const auto comboIndex = [](const char* name) {
+        return [name](QWidget* page, bool edited) { child<QComboBox>(page, name)->setCurrentIndex(edited ? 1 : 0); };
+    };
+    const std::vector<BackCase> backCases{
+        {{"alarm input: buzzer", 31048, 0, 24,
+          {"localInputs 4", "digitalChannels 0", "analogChannels 4", "local.enable 1", "local.linkage.buzzer 0"}, {}, {}},
+         QStringLiteral("local.linkage.buzzer"), comboIndex("comboBoxBuzzer")},
+        {{"motion: sensitivity", 31045, 0, 23, {"enable 1", "sensitivity 1"}, {}, {}},
+         QStringLiteral("sensitivity"), comboIndex("comboBoxSensitivity")},
+        {{"exceptions, network abort: buzzer", 31044, -1, 22, {"offered.1 1", "netAbortEnable 1", "buzzer 1", "netAbort.buzzer 0"}, {}, {}},
+         QStringLiteral("netAbort.buzzer"),
+         [](QWidget* page, bool edited) {
+             auto* events = child<QComboBox>(page, "comboBoxExceptionHandlingEvent");
+             events->setCurrentIndex(events->findText(QStringLiteral("Network Abort")));
+             child<QCheckBox>(page, "checkBoxBusser")->setChecked(edited);
+         }},
+        {{"serial port: baud rate", 31065, -1, 21, {"baudRate 4800"}, {}, {}}, QStringLiteral("baudRate"),
+         [](QWidget* page, bool edited) {
+             auto* baud = child<QComboBox>(page, "comboBoxBaudRate");
+             baud->setCurrentIndex(baud->findText(edited ? QStringLiteral("9600") : QStringLiteral("4800")));
+         }},
+    };
+    for (const BackCase& c : backCases) {
+        SCOPED_TRACE(c.page.name);
+        for (const QString& put : c.page.puts)
+            ASSERT_EQ(sim().Control(QStringLiteral("config put %1 %2 %3").arg(c.page.command).arg(c.page.channel).arg(put)),
+                      "ok");
+        const QString before = get(c.page.command, c.page.channel);
+        QToolButton* apply = nullptr;
+        CConfigPageBase* page = showPage(c.page, apply);
+        ASSERT_NE(page, nullptr);
+        ASSERT_NE(apply, nullptr);
+        ASSERT_TRUE(waitLoaded(page));
+        const int written = writes(c.page.command);
+
+        c.set(page, true);
+        QTest::mouseClick(apply, Qt::LeftButton);
+        ASSERT_TRUE(waitWrites(c.page.command, written + 1)) << toast().toStdString();
+        ASSERT_NE(object(c.page.command, c.page.channel).value(c.key),
+                  QJsonDocument::fromJson(before.toUtf8()).object().value(c.key));
+
+        c.set(page, false);
+        QTest::mouseClick(apply, Qt::LeftButton);
+        ASSERT_TRUE(waitWrites(c.page.command, written + 2)) << toast().toStdString();
+        EXPECT_EQ(get(c.page.command, c.page.channel), before);
+        if (c.page.function == 21)
+            m_window->pageOf(21)->hide();
+    }
+}

@@ -141,7 +141,7 @@ TEST(EncodeCapacity, TheOfferMaskIsTheDevicesAndTheTablesTogether)
     EXPECT_EQ(block.limits().offerMask, 0x1Bu);
 }
 
-TEST(EncodeCapacity, BitRateListsShowTheFirstValueReachingTheReference)
+TEST(EncodeCapacity, BitRateListsShowTheStreamsOwnRate)
 {
     struct Case {
         const char* name;
@@ -150,12 +150,14 @@ TEST(EncodeCapacity, BitRateListsShowTheFirstValueReachingTheReference)
         QStringList texts;
         int current;
     } const cases[] = {
-        {"700 picks 768", {512, 768, 1024, 0}, 700, {"512", "768", "1024"}, 1},
-        {"2000 picks the last", {512, 768, 0}, 2000, {"512", "768"}, 1},
+        {"4096 between 3108 and 4144", {518, 1036, 2072, 3108, 4144, 0}, 4096, {"518", "1036", "2072", "3108", "4096", "4144"}, 4},
+        {"512 below the list", {1036, 2072, 4144, 0}, 512, {"512", "1036", "2072", "4144"}, 0},
+        {"2000 above the list", {512, 768, 0}, 2000, {"512", "768", "2000"}, 2},
         {"an exact value", {512, 768, 0}, 512, {"512", "768"}, 0},
-        {"at most six values", {1, 2, 3, 4, 5, 6, 7, 0}, 7, {"1", "2", "3", "4", "5", "6"}, 5},
+        {"more than six values", {1, 2, 3, 4, 5, 6, 7, 0}, 7, {"1", "2", "3", "4", "5", "6", "7"}, 6},
+        {"no rate: the first value", {256, 512, 0}, 0, {"256", "512"}, 0},
         {"a first value of 0: empty", {0, 512}, 100, {}, -1},
-        {"a negative end", {256, -1, 512}, 100, {"256"}, 0},
+        {"a negative end", {256, -1, 512}, 100, {"100", "256"}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -580,6 +580,29 @@ TEST_F(GeneralPages, TypedValuesAreKeptInRangeOrRefused)
     }
 }
 
+// An address set back to its loaded value after an Apply is a change again: 1, 7, 1 ends at 1.
+TEST_F(GeneralPages, AnAddressSetBackAfterAnApplyIsSentAgain)
+{
+    const int command = commandOf(42);
+    ASSERT_EQ(sim(1).Control(QStringLiteral("config put %1 -1 channels.0.address 1").arg(command)), "ok");
+    std::function<void()> apply;
+    CConfigPageBase* page = showPage(1, 0, 42, apply);
+    ASSERT_TRUE(waitLoaded(page));
+    auto* address = child<QLineEdit>(page, "lineEditAddress");
+    ASSERT_EQ(address->text(), QStringLiteral("1"));
+    const int written = writes(1, command);
+    int round = 0;
+    for (const char* text : {"7", "1"}) {
+        SCOPED_TRACE(text);
+        address->selectAll();
+        QTest::keyClicks(address, QString::fromLatin1(text));
+        apply();
+        ASSERT_TRUE(waitWrites(1, command, written + ++round)) << toast().toStdString();
+        const QJsonObject now = QJsonDocument::fromJson(get(1, command, -1).toUtf8()).object();
+        EXPECT_EQ(now.value(QStringLiteral("channels.0.address")).toInt(), QByteArray(text).toInt());
+    }
+}
+
 TEST_F(GeneralPages, CameraShuttersAndOptionalRowsFollowTheBlock)
 {
     const QStringList puts{QStringLiteral("exposureTimeCount 3"), QStringLiteral("exposureTimes.0 10000"),
@@ -647,6 +670,35 @@ TEST_F(GeneralPages, AMainResolutionChangeAsksForTheShownChannelAndRebuildsTheEx
     EXPECT_EQ(answers.at(0).at(1).toInt(), 2);
     EXPECT_EQ(fields.int32(stream(2, 0) + gen::encode::kFrameRate), 10);
     EXPECT_TRUE(waitUntil([&] { return m_window->pendingQuestions() == 0; }, kBudgetMs));
+}
+
+// The bit-rate lists show the rates the device has, whatever the library proposes around them,
+// and a main-stream change that keeps the extra resolution keeps the extra rate too.
+TEST_F(GeneralPages, TheEncodePageShowsTheDevicesBitRatesAndAMainChangeKeepsTheExtraOne)
+{
+    std::function<void()> apply;
+    auto* page = qobject_cast<CEncodeMediaConfig*>(showPage(1, 2, 39, apply));
+    ASSERT_TRUE(waitLoaded(page));
+    auto* mainRates = child<QComboBox>(page, "comboBoxBitRateMain");
+    auto* extraRates = child<QComboBox>(page, "comboBoxBitRateExtra");
+    ASSERT_TRUE(waitUntil([&] { return mainRates->count() > 0 && extraRates->count() > 0; }, kBudgetMs));
+    EXPECT_EQ(mainRates->currentText(), QStringLiteral("4096"));
+    EXPECT_EQ(extraRates->currentText(), QStringLiteral("512"));
+
+    auto* extraResolution = child<QComboBox>(page, "comboBoxResolutionExtra");
+    const QString extraShown = extraResolution->currentText();
+    CFacadeSpy answers(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigGetEncodeBitRateValue);
+    pick(child<QComboBox>(page, "comboBoxResolutionMain"), QStringLiteral("D1"));
+    ASSERT_TRUE(waitUntil([&] { return answers.count() >= 2; }, kBudgetMs));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(extraResolution->currentText(), extraShown) << "the extra resolution was re-selected";
+    EXPECT_EQ(extraRates->currentText(), QStringLiteral("512"));
+    const int written = writes(1, 31039);
+    apply();
+    ASSERT_TRUE(waitWrites(1, 31039, written + 1)) << toast().toStdString();
+    const QJsonObject now = QJsonDocument::fromJson(get(1, 31039, 2).toUtf8()).object();
+    EXPECT_EQ(now.value(QStringLiteral("channels.2.extra.bitRate")).toInt(), 512);
+    EXPECT_EQ(now.value(QStringLiteral("channels.2.main.resolution")).toInt(), 0);
 }
 
 TEST_F(GeneralPages, SnapshotListsFollowStandardMaskAndDeviceType)

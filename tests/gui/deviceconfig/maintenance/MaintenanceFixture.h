@@ -8,6 +8,7 @@
 #include "widgets/CMessageBox.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 
@@ -23,18 +24,27 @@ inline CMessageBox* openQuestion()
     return nullptr;
 }
 
-// Presses the button with `text` of the next question box that opens.
-inline void answerNextQuestion(const QString& text, bool* asked = nullptr, int triesLeft = 3000)
+// Presses the button with `text` of the next question box that opens; `question` receives the
+// texts the box showed, one line per label.
+inline void answerNextQuestion(const QString& text, bool* asked = nullptr, QString* question = nullptr,
+                               int triesLeft = 3000)
 {
-    QTimer::singleShot(10, [text, asked, triesLeft]() {
+    QTimer::singleShot(10, [text, asked, question, triesLeft]() {
         if (CMessageBox* box = openQuestion()) {
             if (asked)
                 *asked = true;
+            if (question) {
+                QStringList shown;
+                for (const QLabel* label : box->panel()->findChildren<QLabel*>())
+                    if (!label->text().isEmpty())
+                        shown.append(label->text());
+                *question = shown.join(QLatin1Char('\n'));
+            }
             for (QPushButton* b : box->panel()->findChildren<QPushButton*>())
                 if (b->text() == text)
                     QTest::mouseClick(b, Qt::LeftButton);
         } else if (triesLeft > 0) {
-            answerNextQuestion(text, asked, triesLeft - 1);
+            answerNextQuestion(text, asked, question, triesLeft - 1);
         }
     });
 }

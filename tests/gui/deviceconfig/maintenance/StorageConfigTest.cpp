@@ -162,8 +162,11 @@ TEST_F(StorageConfig, FormatAndSplitAreTakenAndRebootTheDevice)
                      [&shown] { shown.append(toast()); });
     CDiskConfig* page = openDisks();
     clickRow(page, QStringLiteral("1-1"));
-    answerNextQuestion(QStringLiteral("Yes"));
+    QString question;
+    answerNextQuestion(QStringLiteral("Yes"), nullptr, &question);
     QTest::mouseClick(page->actionButton(CDiskConfig::FormatDisk), Qt::LeftButton);
+    // The question names the buttons it shows.
+    EXPECT_TRUE(question.contains(QStringLiteral("Click Yes to Continue, Click No to Suspend"))) << question.toStdString();
     EXPECT_TRUE(waitUntil([&] { return shown == QStringList{QStringLiteral("Format has finished!")}; }, kBudgetMs));
     ASSERT_TRUE(waitUntil([&] { return history().contains(QStringLiteral("reboot")); }, kBudgetMs));
     EXPECT_EQ(partition(0, 0).value(QStringLiteral("freeMb")), partition(0, 0).value(QStringLiteral("totalMb")));

@@ -109,7 +109,19 @@ TEST_F(ToolManagerPages, RestoringACategoryResetsItsObjectsOnly)
     CResumeDefaultConfig* page = defaults();
     QTest::mouseClick(page->categoryBox(CResumeDefaultConfig::Record), Qt::LeftButton);
     const int before = writes(29);
+    // Restoring asks first: No sends nothing and keeps the choice, Yes restores.
+    bool asked = false;
+    answerNextQuestion(QStringLiteral("No"), &asked);
     QTest::mouseClick(apply(), Qt::LeftButton);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(page->categoryBox(CResumeDefaultConfig::Record)->isChecked());
+    ASSERT_TRUE(waitUntil([&] { return m_window->pendingRequests() == 0; }, kBudgetMs));
+    EXPECT_EQ(writes(29), before);
+    EXPECT_EQ(object(kRecord, 0).value(QStringLiteral("recordMinutes")).toInt(), 45);
+    asked = false;
+    answerNextQuestion(QStringLiteral("Yes"), &asked);
+    QTest::mouseClick(apply(), Qt::LeftButton);
+    EXPECT_TRUE(asked);
     ASSERT_TRUE(waitWrites(29, before + 1));
     EXPECT_EQ(object(kRecord, 0).value(QStringLiteral("recordMinutes")).toInt(), 60);
     EXPECT_EQ(object(kEncode, 0).value(QStringLiteral("channelCount")).toInt(), 3);
@@ -118,9 +130,10 @@ TEST_F(ToolManagerPages, RestoringACategoryResetsItsObjectsOnly)
     page = defaults();
     EXPECT_FALSE(page->categoryBox(CResumeDefaultConfig::Record)->isChecked());
     QTest::mouseClick(page->categoryBox(CResumeDefaultConfig::NetCommon), Qt::LeftButton);
-    bool asked = false;
-    answerNextQuestion(QStringLiteral("Yes"), &asked);
+    answerNextQuestion(QStringLiteral("Yes"));
     QTest::mouseClick(apply(), Qt::LeftButton);
+    asked = false;
+    answerNextQuestion(QStringLiteral("Yes"), &asked);
     ASSERT_TRUE(waitUntil([&] { return history().contains(QStringLiteral("reboot")); }, kBudgetMs));
     EXPECT_TRUE(asked);
 }

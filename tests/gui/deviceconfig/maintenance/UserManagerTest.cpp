@@ -346,31 +346,31 @@ TEST_F(DeviceAccounts, EachRequestChangesTheDeviceAsAskedOrIsRefusedAndOnlySucce
     const Case cases[] = {
         {"add user", "", addUser(QStringLiteral(" op1")), "Add User Success!", true, false,
          [&](QJsonObject& t) { append(t, "users", user(" op1", "user", "night shift", sent, false)); }},
-        {"add a user that exists", "", addUser(QStringLiteral("default")), "Add User Failed!", false, true, nullptr},
+        {"add a user that exists", "", addUser(QStringLiteral("default")), "The User is Existing!", false, true, nullptr},
         {"add group", "", addGroup(QStringLiteral("night")), "Add Group Success!", true, false,
          [](QJsonObject& t) {
              append(t, "groups", QJsonObject{{"name", "night"}, {"memo", "late"}, {"rights", QJsonArray{"ShutDown", "QueryLog"}}});
          }},
-        {"add a group that exists", "", addGroup(QStringLiteral("user")), "Add Group Failed!", false, true, nullptr},
+        {"add a group that exists", "", addGroup(QStringLiteral("user")), "This Group is Existing!", false, true, nullptr},
         {"modify group", "", modifyGroup(QStringLiteral("viewers")), "Modify Group Success!", true, false,
          [](QJsonObject& t) {
              setField(t, "groups", 1, "name", QStringLiteral("viewers"));
              setField(t, "users", 1, "group", QStringLiteral("viewers"));
          }},
-        {"rename a group onto another", "", modifyGroup(QStringLiteral("admin")), "Modify Group Failed!", false, true, nullptr},
+        {"rename a group onto another", "", modifyGroup(QStringLiteral("admin")), "This Group is Existing!", false, true, nullptr},
         {"modify user", "", modifyUser(QStringLiteral("default"), QStringLiteral("default"), QStringLiteral("front desk")),
          "Modify User Success!", true, false, [](QJsonObject& t) { setField(t, "users", 1, "memo", QStringLiteral("front desk")); }},
         {"rename a reserved user", "", modifyUser(QStringLiteral("admin"), QStringLiteral("root"), QString()),
-         "Modify User Failed!", false, true, nullptr},
+         "The User is Reserved!", false, true, nullptr},
         {"modify password", "", modifyPassword(QString()), "Modify Password Success!", true, false, nullptr},
-        {"modify password with a wrong old one", "", modifyPassword(QStringLiteral("wrong")), "Modify Password Failed!", false,
+        {"modify password with a wrong old one", "", modifyPassword(QStringLiteral("wrong")), "The Password is Error!", false,
          true, nullptr},
         {"delete user", "2 3 19", deleteUser(2), "Delete User Success!", true, false,
          [](QJsonObject& t) { removeAt(t, "users", 2); }},
-        {"delete a reserved user", "2 3 19", deleteUser(1), "Delete User Failed!", false, false, nullptr},
+        {"delete a reserved user", "2 3 19", deleteUser(1), "The User is Reserved!", false, false, nullptr},
         {"delete group", "3 2 19", deleteGroup(QStringLiteral("group03")), "Delete Group Success!", true, true,
          [](QJsonObject& t) { removeAt(t, "groups", 2); }},
-        {"delete a group that has users", "3 2 19", deleteGroup(QStringLiteral("user")), "Delete Group Failed!", false, true,
+        {"delete a group that has users", "3 2 19", deleteGroup(QStringLiteral("user")), "It exists Users in this Group!", false, true,
          nullptr},
     };
     for (const Case& c : cases) {
@@ -454,7 +454,7 @@ TEST_F(DeviceAccounts, AChangedPasswordIsTheOneTheDeviceThenAccepts)
     type(password, "lineEditConfirmPassword", QStringLiteral("c3"));
     clearToast();
     pressOk(password);
-    ASSERT_TRUE(waitToast(QStringLiteral("Modify Password Failed!")));
+    ASSERT_TRUE(waitToast(QStringLiteral("The Password is Error!")));
     EXPECT_TRUE(password->isVisible());
     EXPECT_EQ(child<QLineEdit>(password, "lineEditOldPassword")->text(), QStringLiteral("a1"));
     EXPECT_EQ(child<QLineEdit>(password, "lineEditNewPassword")->text(), QStringLiteral("c3"));
@@ -631,8 +631,19 @@ TEST_F(DeviceAccounts, DeleteGroupKeepsItsListAndCopyInStepPastAGroupWithoutRigh
         clearToast();
         pressOk(dialog);
         ASSERT_TRUE(waitToast(QStringLiteral("Delete Group Success!")));
+        // Open for the next deletion, with nothing chosen: OK again deletes nothing.
         EXPECT_TRUE(dialog->isVisible());
-        EXPECT_EQ(child<QComboBox>(dialog, "comboBoxGroup")->currentIndex(), 0);
+        auto* groups = child<QComboBox>(dialog, "comboBoxGroup");
+        EXPECT_EQ(groups->currentIndex(), -1);
+        EXPECT_EQ(dialog->focusWidget(), groups);
+        EXPECT_TRUE(child<QLineEdit>(dialog, "lineEditGroupName")->text().isEmpty());
+        ASSERT_TRUE(waitUntil([&] { return m_window->pendingRequests() == 0; }, kBudgetMs));
+        const QStringList left = names(accounts(), "groups");
+        clearToast();
+        pressOk(dialog);
+        EXPECT_TRUE(waitToast(QStringLiteral("Please choose the group to delete")));
+        EXPECT_EQ(m_window->pendingRequests(), 0);
+        EXPECT_EQ(names(accounts(), "groups"), left);
     }
     EXPECT_EQ(names(accounts(), "groups"), (QStringList{"admin", "user", "group03"}));
     const QComboBox* list = child<QComboBox>(dialog, "comboBoxGroup");
@@ -682,7 +693,7 @@ TEST_F(DeviceAccounts, ASecondOkWhileTheFirstIsUnansweredSendsNothing)
     pressOk(dialog);
     QMetaObject::invokeMethod(dialog, "onbtnOK");
     EXPECT_EQ(m_window->pendingRequests(), 1);
-    ASSERT_TRUE(waitToast(QStringLiteral("Modify Password Failed!")));
+    ASSERT_TRUE(waitToast(QStringLiteral("The Password is Error!")));
     EXPECT_TRUE(ok->isEnabled());
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(historyCount(QStringLiteral("config 31057")), 1);

@@ -1,4 +1,4 @@
-// The PPPoE, cloud, DAS and FTP tabs: what their switches enable, what empty fields save, and
+// The PPPoE, cloud, DAS and FTP tabs: what their switches enable, which numbers they refuse, and
 // PPPoE's address.
 #include "NetworkFixture.h"
 
@@ -58,53 +58,97 @@ TEST_F(ServicePages, PppoeRefusesAnAddressThatIsNeitherEmptyNorFourOctets)
     EXPECT_FALSE(ip->isEnabled());
 }
 
-TEST_F(ServicePages, SwitchedOffServicesKeepTheirFieldsAndEmptyNumbersSaveZero)
+// An enabled service needs its numbers: an emptied one is refused with the field's name and
+// nothing is sent; a switched-off service keeps the stored number for an emptied field.
+TEST_F(ServicePages, EmptyOrOutOfRangeNumbersAreRefusedNamingTheField)
 {
     CNetworkConfig* network = openNetwork();
-    // Cloud: the MTU field follows the switch, and is saved either way.
+    ASSERT_EQ(sim().Control(QStringLiteral("config put 20025 -1 enable 1")), "ok");
+    ASSERT_EQ(sim().Control(QStringLiteral("config put 20025 -1 mtu 1400")), "ok");
+    ASSERT_EQ(sim().Control(QStringLiteral("config put 20022 -1 enable 1")), "ok");
+    ASSERT_EQ(sim().Control(QStringLiteral("config put 20022 -1 serverPort 9000")), "ok");
+    ASSERT_EQ(sim().Control(QStringLiteral("config put 20012 -1 enable 1")), "ok");
+    ASSERT_EQ(sim().Control(QStringLiteral("config put 20012 -1 port 2121")), "ok");
+    ASSERT_EQ(sim().Control(QStringLiteral("config put 20012 -1 maxFileLength 64")), "ok");
+    const struct {
+        const char* name;
+        int command;
+        const char* edit;
+        const char* typed;
+        const char* refusal; // empty: the save goes through
+        const char* key;
+        int stored;
+    } cases[] = {
+        {"cloud MTU emptied", 20025, "lineEditMTU", "", "MTU must not be empty", "mtu", 1400},
+        {"cloud MTU above the device's 1500", 20025, "lineEditMTU", "1501", "MTU must be a number from 0 to 1500", "mtu",
+         1400},
+        {"cloud MTU 1500", 20025, "lineEditMTU", "1500", "", "mtu", 1500},
+        {"DAS port emptied", 20022, "lineEditServerPort", "", "Server Port must not be empty", "serverPort", 9000},
+        {"FTP port emptied", 20012, "lineEditServerPort", "", "Server Port must not be empty", "port", 2121},
+        {"FTP file length emptied", 20012, "lineEditMaxFileLen", "", "Max File Len must not be empty", "maxFileLength",
+         64},
+        {"FTP file length above the device's 10000", 20012, "lineEditMaxFileLen", "20000",
+         "Max File Len must be a number from 0 to 10000", "maxFileLength", 64},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CConfigPageBase* page = c.command == 20025   ? static_cast<CConfigPageBase*>(network->cloudPage())
+                                : c.command == 20022 ? static_cast<CConfigPageBase*>(network->dasPage())
+                                                     : static_cast<CConfigPageBase*>(network->ftpPage());
+        ASSERT_TRUE(showTab(network, page));
+        auto* edit = child<QLineEdit>(page, c.edit);
+        // A typed value above the range may be stopped by the field itself; set it whole.
+        edit->setText(QString::fromLatin1(c.typed));
+        const int before = writes(c.command);
+        const bool sent = applyWrites(network, c.command);
+        EXPECT_EQ(sent, QByteArray(c.refusal).isEmpty()) << toast().toStdString();
+        if (!sent) {
+            EXPECT_EQ(toast(), QString::fromLatin1(c.refusal));
+            EXPECT_EQ(writes(c.command), before);
+        }
+        EXPECT_EQ(object(c.command, -1).value(QString::fromLatin1(c.key)).toInt(), c.stored);
+        edit->setText(QString::number(c.stored));
+    }
+
+    // Switched off, an emptied number keeps what the device holds.
     CNetZeltCloudConfig* cloud = network->cloudPage();
     ASSERT_TRUE(showTab(network, cloud));
     auto* mtu = child<QLineEdit>(cloud, "lineEditMTU");
-    auto* cloudOn = child<QCheckBox>(cloud, "checkBoxEnabe");
-    ASSERT_TRUE(cloudOn->isChecked());
     retypeText(mtu, QString());
-    QTest::mouseClick(cloudOn, Qt::LeftButton);
+    QTest::mouseClick(child<QCheckBox>(cloud, "checkBoxEnabe"), Qt::LeftButton);
     EXPECT_FALSE(mtu->isEnabled());
     ASSERT_TRUE(applyWrites(network, 20025));
-    EXPECT_EQ(object(20025, -1).value(QStringLiteral("mtu")).toInt(), 0);
+    EXPECT_EQ(object(20025, -1).value(QStringLiteral("mtu")).toInt(), 1500);
     EXPECT_EQ(object(20025, -1).value(QStringLiteral("enable")).toInt(), 0);
+}
 
-    // DAS: an emptied port saves 0.
-    ASSERT_EQ(sim().Control(QStringLiteral("config put 20022 -1 enable 1")), "ok");
-    ASSERT_EQ(sim().Control(QStringLiteral("config put 20022 -1 serverPort 9000")), "ok");
-    CNetDASConfig* das = network->dasPage();
-    ASSERT_TRUE(showTab(network, das));
-    retypeText(child<QLineEdit>(das, "lineEditServerPort"), QString());
-    ASSERT_TRUE(applyWrites(network, 20022));
-    EXPECT_EQ(object(20022, -1).value(QStringLiteral("serverPort")).toInt(), 0);
-
-    // FTP: an emptied port shows and saves 1, an emptied file length saves 0; the anonymous box
-    // closes the account, the switch closes everything.
+// Clearing a port to type a new one leaves it empty: the digits typed next are the port.
+TEST_F(ServicePages, AClearedPortTakesTheNumberTypedNext)
+{
     ASSERT_EQ(sim().Control(QStringLiteral("config put 20012 -1 enable 1")), "ok");
-    ASSERT_EQ(sim().Control(QStringLiteral("config put 20012 -1 anonymous 1")), "ok");
+    ASSERT_EQ(sim().Control(QStringLiteral("config put 20012 -1 port 21")), "ok");
+    CNetworkConfig* network = openNetwork();
     CNetFTPConfig* ftp = network->ftpPage();
     ASSERT_TRUE(showTab(network, ftp));
+    auto* port = child<QLineEdit>(ftp, "lineEditServerPort");
+    port->setFocus();
+    port->end(false);
+    QTest::keyClick(port, Qt::Key_Backspace);
+    QTest::keyClick(port, Qt::Key_Backspace);
+    EXPECT_EQ(port->text(), QString());
+    QTest::keyClicks(port, QStringLiteral("15490"));
+    EXPECT_EQ(port->text(), QStringLiteral("15490"));
+    ASSERT_TRUE(applyWrites(network, 20012));
+    EXPECT_EQ(object(20012, -1).value(QStringLiteral("port")).toInt(), 15490);
+
+    // The anonymous box closes the account; loaded with the service on, it is open.
+    ASSERT_EQ(sim().Control(QStringLiteral("config put 20012 -1 anonymous 1")), "ok");
+    ASSERT_TRUE(showTab(network, network->dasPage()));
+    ASSERT_TRUE(showTab(network, ftp));
     auto* user = child<QLineEdit>(ftp, "lineEditUserName");
-    // Loaded with the service on, the account is open even with anonymous login.
     EXPECT_TRUE(user->isEnabled());
     auto* anonymous = child<QCheckBox>(ftp, "checkBoxAnonymous");
     QTest::mouseClick(anonymous, Qt::LeftButton);
     QTest::mouseClick(anonymous, Qt::LeftButton);
     EXPECT_FALSE(user->isEnabled());
-    auto* port = child<QLineEdit>(ftp, "lineEditServerPort");
-    retypeText(port, QString());
-    EXPECT_EQ(port->text(), QStringLiteral("1"));
-    retypeText(child<QLineEdit>(ftp, "lineEditMaxFileLen"), QString());
-    QTest::mouseClick(child<QCheckBox>(ftp, "checkBoxEnable"), Qt::LeftButton);
-    EXPECT_FALSE(port->isEnabled());
-    ASSERT_TRUE(applyWrites(network, 20012));
-    const QJsonObject saved = object(20012, -1);
-    EXPECT_EQ(saved.value(QStringLiteral("port")).toInt(), 1);
-    EXPECT_EQ(saved.value(QStringLiteral("maxFileLength")).toInt(), 0);
-    EXPECT_EQ(saved.value(QStringLiteral("enable")).toInt(), 0);
 }

@@ -193,7 +193,7 @@ TEST_F(TcpIpRtsp, PortFieldsAreCorrectedAsTheyChange)
         const char* typed;
         const char* shown;
     } typed[] = {
-        {"TCP port emptied", "lineEditTCPPort", "", "1"},
+        {"TCP port emptied", "lineEditTCPPort", "", ""},
         {"HTTP port above the range", "lineEditHttpPort", "70000", "65535"},
         {"HTTP port zero", "lineEditHttpPort", "0", "1"},
         {"TCP port in range", "lineEditTCPPort", "4000", "4000"},
@@ -215,9 +215,9 @@ TEST_F(TcpIpRtsp, PortFieldsAreCorrectedAsTheyChange)
     ASSERT_TRUE(showTab(network, network->rtspPage()));
     QLineEdit* rtsp = field(network->rtspPage(), "lineEditPort");
     EXPECT_EQ(rtsp->text(), QStringLiteral("1"));
-    // RTSP corrects an exact zero only, once the cursor moves.
+    // RTSP corrects an exact zero only, once the cursor moves; an emptied field waits for digits.
     retypeText(rtsp, QString());
-    EXPECT_EQ(rtsp->text(), QStringLiteral("1"));
+    EXPECT_EQ(rtsp->text(), QString());
     retypeText(rtsp, QStringLiteral("8554"));
     EXPECT_EQ(rtsp->text(), QStringLiteral("8554"));
     ASSERT_TRUE(applyWrites(network, 20019));
