@@ -70,7 +70,13 @@ int ProbeRtspAuth(const std::string& url, int timeoutMs, RtspAuth& auth)
 {
     std::string scheme, host, path;
     int port = 0;
-    if (!SplitUrl(url, scheme, host, port, path) || scheme != "rtsp" || url.find('@') != std::string::npos)
+    if (!SplitUrl(url, scheme, host, port, path) || scheme != "rtsp")
+        return ONVIF_ERR_PARAMETER;
+    // The probe goes out without credentials; a URL that carries some is a caller's mistake.
+    const size_t authority = url.find("://") + 3;
+    const size_t pathBegin = url.find('/', authority);
+    if (url.substr(authority, pathBegin == std::string::npos ? std::string::npos : pathBegin - authority)
+            .find('@') != std::string::npos)
         return ONVIF_ERR_PARAMETER;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     const int fd = ConnectTcp(host, port, timeoutMs);

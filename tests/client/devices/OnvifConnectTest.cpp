@@ -7,6 +7,7 @@
 #include "CCallbackRecorder.h"
 #include "CDeviceSimulator.h"
 #include "CRtspServer.h"
+#include "CLoopbackPeer.h"
 #include "Flumet.h"
 #include "OnvifClient.h"
 #include "media/AviFileWriter.h"
@@ -291,44 +292,19 @@ TEST_F(OnvifConnectTest, UnreachableDevicesGiveOfflineOrTimeout)
 }
 
 // An HTTP peer that answers the clock request and challenges everything else with 401.
-class ChallengingPeer {
+class ChallengingPeer : public CLoopbackPeer {
 public:
-    explicit ChallengingPeer(std::string challenge) : m_challenge(std::move(challenge))
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        const int one = 1;
-        ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(m_fd, 8);
-        socklen_t length = sizeof address;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
-        m_thread = std::thread([this] { Run(); });
-    }
-    ~ChallengingPeer()
-    {
-        m_stop = true;
-        m_thread.join();
-        ::close(m_fd);
-    }
-    int Port() const { return m_port; }
-    std::vector<std::string> Requests()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_requests;
-    }
+    explicit ChallengingPeer(std::string challenge) : m_challenge(std::move(challenge)) { Start(); }
+    ~ChallengingPeer() override { Stop(); }
 
 private:
-    void Run()
+    void Serve() override
     {
-        while (!m_stop) {
-            pollfd p{m_fd, POLLIN, 0};
+        while (!Stopping()) {
+            pollfd p{ListenFd(), POLLIN, 0};
             if (::poll(&p, 1, 100) <= 0)
                 continue;
-            const int client = ::accept(m_fd, nullptr, nullptr);
+            const int client = ::accept(ListenFd(), nullptr, nullptr);
             if (client < 0)
                 continue;
             std::string request;
@@ -348,10 +324,7 @@ private:
                     request.size() >= head + 4 + std::stoul(request.substr(length + 16)))
                     break;
             }
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_requests.push_back(request);
-            }
+            Keep(request);
             std::string answer;
             if (request.find("GetSystemDateAndTime") != std::string::npos) {
                 const std::string body = "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\"><s:Body>"
@@ -367,12 +340,6 @@ private:
     }
 
     std::string m_challenge;
-    int m_fd = -1;
-    int m_port = 0;
-    std::atomic<bool> m_stop{false};
-    std::mutex m_mutex;
-    std::vector<std::string> m_requests;
-    std::thread m_thread;
 };
 
 TEST_F(OnvifConnectTest, PasswordsNeverCrossTheWireReadable)

@@ -1,6 +1,6 @@
 #include "media/AviFileWriter.h"
 
-#include "QuorilWire.h"
+#include "AviTestFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -12,67 +12,10 @@
 #include <utility>
 #include <vector>
 
+using namespace avi_test;
 using namespace quoril::wire;
 
 namespace {
-
-const uint32_t kTime = PackFrameTime(2024, 5, 17, 13, 45, 30);
-
-FlumetFrame VideoInfo(bool key)
-{
-    FlumetFrame info{};
-    info.frameType = FLUMET_FRAME_VIDEO;
-    info.subType = key ? FLUMET_VIDEO_KEY : FLUMET_VIDEO_P;
-    info.codec = FLUMET_CODEC_H264;
-    return info;
-}
-
-FlumetFrame AudioInfo()
-{
-    FlumetFrame info{};
-    info.frameType = FLUMET_FRAME_AUDIO;
-    info.subType = FLUMET_AUDIO_ALAW;
-    info.sampleBits = 8;
-    info.sampleRate = 8000;
-    return info;
-}
-
-Bytes Payload(size_t size, unsigned char seed)
-{
-    Bytes payload(size);
-    for (size_t i = 0; i < size; ++i)
-        payload[i] = static_cast<unsigned char>(seed + i * 13);
-    return payload;
-}
-
-// A private header followed by `payloadSize` bytes of made-up payload.
-Bytes WithPayload(Bytes header, size_t payloadSize, unsigned char seed)
-{
-    const Bytes payload = Payload(payloadSize, seed);
-    header.insert(header.end(), payload.begin(), payload.end());
-    return header;
-}
-
-Bytes KeyFrame(size_t payloadSize, int frameRate = 25)
-{
-    Bytes header;
-    AppendKeyFrameHeader(header, frameRate, 352, 288, kTime, static_cast<uint32_t>(payloadSize));
-    return WithPayload(header, payloadSize, 1);
-}
-
-Bytes PFrame(size_t payloadSize)
-{
-    Bytes header;
-    AppendPFrameHeader(header, static_cast<uint32_t>(payloadSize));
-    return WithPayload(header, payloadSize, 2);
-}
-
-Bytes AudioFrame(size_t payloadSize)
-{
-    Bytes header;
-    AppendAudioFrameHeader(header, static_cast<uint16_t>(payloadSize));
-    return WithPayload(header, payloadSize, 3);
-}
 
 int Write(AviFileWriter* writer, const Bytes& frame, const FlumetFrame& info)
 {

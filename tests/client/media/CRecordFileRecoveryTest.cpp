@@ -6,7 +6,7 @@
 #include "media/AviFileWriter.h"
 #include "storage/CStorageManager.h"
 
-#include "QuorilWire.h"
+#include "AviTestFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -18,18 +18,9 @@
 #include <climits>
 #include <cstdio>
 
-using namespace quoril::wire;
+using namespace avi_test;
 
 namespace {
-
-FlumetFrame VideoInfo(bool key)
-{
-    FlumetFrame info{};
-    info.frameType = FLUMET_FRAME_VIDEO;
-    info.subType = key ? FLUMET_VIDEO_KEY : FLUMET_VIDEO_P;
-    info.codec = FLUMET_CODEC_H264;
-    return info;
-}
 
 // A recording of a key frame and P frames whose process died before the close.
 void WriteKilledAvi(const QString& path)
@@ -37,12 +28,7 @@ void WriteKilledAvi(const QString& path)
     AviFileWriter* writer = AviFileOpen(QFile::encodeName(path).constData());
     ASSERT_NE(writer, nullptr);
     for (int i = 0; i < 6; ++i) {
-        Bytes frame;
-        if (i == 0)
-            AppendKeyFrameHeader(frame, 25, 352, 288, PackFrameTime(2024, 5, 17, 13, 45, 30), 3000);
-        else
-            AppendPFrameHeader(frame, 1000);
-        frame.resize(frame.size() + (i == 0 ? 3000 : 1000), static_cast<unsigned char>(i));
+        const Bytes frame = i == 0 ? KeyFrame(3000) : PFrame(1000);
         const FlumetFrame info = VideoInfo(i == 0);
         ASSERT_EQ(AviFileWriteFrame(writer, frame.data(), static_cast<int>(frame.size()), &info), 0);
     }

@@ -125,6 +125,43 @@ TEST_F(RecordModule, TheFirstDiskWithAGigabyteAboveTheLeaveSpaceBecomesTheRecord
     EXPECT_EQ(m_calls.cleaned, 0);
 }
 
+TEST_F(RecordModule, EachRecordFolderIsRecoveredOnceBeforeItIsRecordedInto)
+{
+    Disks({{QStringLiteral("/c"), 8000}, {QStringLiteral("/d"), 8000}});
+    std::vector<std::pair<QString, QString>> looked; // folder, the plan record path at that moment
+    bool indexOpen = false;
+    qint64 before = 0;
+    CRecordMdl::Actions actions = Record(m_calls);
+    actions.recover = [&](const QString& folder, qint64 changedBefore) {
+        looked.emplace_back(folder, RecordPath());
+        before = changedBefore;
+        return indexOpen;
+    };
+    const qint64 created = QDateTime::currentSecsSinceEpoch();
+    CRecordMdl module(actions, {}, false);
+    indexOpen = true;
+    module.DiskPass();
+    module.DiskPass();
+    const std::vector<std::pair<QString, QString>> expected{{QStringLiteral("/c/Records"), QString()},
+                                                            {QStringLiteral("/d/Records"), QString()}};
+    EXPECT_EQ(looked, expected) << "once each, before the disk watch chose a record path";
+    EXPECT_EQ(RecordPath(), QStringLiteral("/c/Records"));
+    EXPECT_GE(before, created - 1) << "files of this run are not an earlier run's";
+    EXPECT_LE(before, created + 1);
+
+    // A disk added later is looked at with its first pass; without an open index (no user
+    // logged in) it is asked for again at the next.
+    indexOpen = false;
+    Disks({{QStringLiteral("/c"), 8000}, {QStringLiteral("/e"), 8000}});
+    module.DiskPass();
+    indexOpen = true;
+    module.DiskPass();
+    module.DiskPass();
+    ASSERT_EQ(looked.size(), 4u);
+    EXPECT_EQ(looked[2].first, QStringLiteral("/e/Records"));
+    EXPECT_EQ(looked[3].first, QStringLiteral("/e/Records"));
+}
+
 TEST_F(RecordModule, LowSpaceCleansWhenOverwritingIsAllowedAndFullStopsEverything)
 {
     struct Case {

@@ -4,6 +4,7 @@
 #include "CCallbackRecorder.h"
 #include "CDeviceSimulator.h"
 #include "CRtspServer.h"
+#include "CLoopbackPeer.h"
 #include "OnvifClient.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,6 @@
 #include <QByteArray>
 #include <QThread>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -176,47 +175,24 @@ TEST_F(OnvifClientTest, AStreamWhoseServerStopsSendingIsReportedAsALostConnectio
 
 // An RTSP server that answers every request with 401 and the challenges it was given, and
 // keeps every request it received.
-class ChallengingRtspServer {
+class ChallengingRtspServer : public CLoopbackPeer {
 public:
-    explicit ChallengingRtspServer(std::string challenges) : m_challenges(std::move(challenges))
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(m_fd, 8);
-        socklen_t length = sizeof address;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
-        m_thread = std::thread([this] { Run(); });
-    }
-    ~ChallengingRtspServer()
-    {
-        m_stop = true;
-        m_thread.join();
-        ::close(m_fd);
-    }
-    int Port() const { return m_port; }
-    std::vector<std::string> Requests()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_requests;
-    }
+    explicit ChallengingRtspServer(std::string challenges) : m_challenges(std::move(challenges)) { Start(); }
+    ~ChallengingRtspServer() override { Stop(); }
 
 private:
-    void Run()
+    void Serve() override
     {
         std::vector<int> clients;
         std::vector<std::string> pending;
-        while (!m_stop) {
-            std::vector<pollfd> polls{{m_fd, POLLIN, 0}};
+        while (!Stopping()) {
+            std::vector<pollfd> polls{{ListenFd(), POLLIN, 0}};
             for (int client : clients)
                 polls.push_back({client, POLLIN, 0});
             if (::poll(polls.data(), polls.size(), 50) <= 0)
                 continue;
             if (polls[0].revents & POLLIN) {
-                clients.push_back(::accept(m_fd, nullptr, nullptr));
+                clients.push_back(::accept(ListenFd(), nullptr, nullptr));
                 pending.emplace_back();
             }
             for (size_t i = 1; i < polls.size(); ++i) {
@@ -234,11 +210,8 @@ private:
                     const size_t cseq = request.find("CSeq: ");
                     const std::string number =
                         cseq == std::string::npos ? "1" : request.substr(cseq + 6, request.find('\r', cseq) - cseq - 6);
-                    {
-                        // Kept before it is answered: the client acts on the answer at once.
-                        std::lock_guard<std::mutex> lock(m_mutex);
-                        m_requests.push_back(request);
-                    }
+                    // Kept before it is answered: the client acts on the answer at once.
+                    Keep(request);
                     const std::string answer = "RTSP/1.0 401 Unauthorized\r\nCSeq: " + number + "\r\n" +
                                                m_challenges + "Content-Length: 0\r\n\r\n";
                     ::send(polls[i].fd, answer.data(), answer.size(), MSG_NOSIGNAL);
@@ -250,12 +223,6 @@ private:
     }
 
     std::string m_challenges;
-    int m_fd = -1;
-    int m_port = 0;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-    std::mutex m_mutex;
-    std::vector<std::string> m_requests;
 };
 
 // The password goes out only as a Digest response: a server that offers Basic alone gets no
