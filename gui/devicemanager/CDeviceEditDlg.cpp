@@ -163,7 +163,25 @@ void CDeviceEditDlg::buildForm()
         button->setObjectName(QStringLiteral("CommonToolButton"));
     }
     grid->addLayout(buttons, row, 0, 1, 2);
-    grid->setRowStretch(row + 1, 1);
+    m_refusal = new QLabel(form);
+    m_refusal->setObjectName(QStringLiteral("RefusalLabel"));
+    m_refusal->setWordWrap(true);
+    m_refusal->hide();
+    grid->addWidget(m_refusal, row + 1, 0, 1, 2);
+    grid->setRowStretch(row + 2, 1);
+}
+
+void CDeviceEditDlg::refuse(const QString& reason)
+{
+    FancyMessageBox::showMessage(reason);
+    m_refusal->setText(reason);
+    m_refusal->show();
+}
+
+void CDeviceEditDlg::clearRefusal()
+{
+    m_refusal->clear();
+    m_refusal->hide();
 }
 
 void CDeviceEditDlg::fillVendors()
@@ -212,6 +230,7 @@ void CDeviceEditDlg::selectLoginType(int type)
 
 void CDeviceEditDlg::initialise()
 {
+    clearRefusal();
     fillGroups();
     CGlobalLogic* facade = CGlobalLogic::instance();
     Pelk_UserInfo user;
@@ -236,7 +255,7 @@ void CDeviceEditDlg::initialise()
         m_saveAndContinue->hide();
         Pelk_DeviceInfo record;
         if (!facade || facade->getDeviceInfo(m_deviceId, &record) < 1) {
-            FancyMessageBox::showMessage(tr("Read Device Info Error!"));
+            refuse(tr("Read Device Info Error!"));
         } else {
             const int vendorIndex = m_vendor->findData(record.Vendor);
             if (vendorIndex >= 0)
@@ -318,7 +337,7 @@ void CDeviceEditDlg::onAddrChanged(const QString& text)
 void CDeviceEditDlg::onDeviceNameChanged(const QString& text)
 {
     if (DeviceInputRules::hasForbiddenNameCharacter(text)) {
-        FancyMessageBox::showMessage(DeviceInputRules::forbiddenNameMessage());
+        refuse(DeviceInputRules::forbiddenNameMessage());
         m_name->setText(m_lastAcceptedName);
         return;
     }
@@ -382,7 +401,7 @@ bool CDeviceEditDlg::onSaveDeviceInfo()
     int port = 0;
     const QString error = formError(type, &port);
     if (!error.isEmpty()) {
-        FancyMessageBox::showMessage(error);
+        refuse(error);
         return false;
     }
     QString address = m_address->text().trimmed();
@@ -419,11 +438,11 @@ bool CDeviceEditDlg::onSaveDeviceInfo()
                                    m_name->text(), vendor, vendor != 0);
     }
     if (result == PELK_ERR_TOO_MANY_DEVICES) {
-        FancyMessageBox::showMessage(tr("The limit of %1 devices is reached!").arg(kMaxDevices));
+        refuse(tr("The limit of %1 devices is reached!").arg(kMaxDevices));
         return false;
     }
     if (result < 1) {
-        FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
+        refuse(CGlobalLogic::getErrorText(result));
         return false;
     }
     initialise();

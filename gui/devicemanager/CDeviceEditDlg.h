@@ -37,6 +37,8 @@ public:
     QPushButton* saveAndContinueButton() const { return m_saveAndContinue; }
     QPushButton* okButton() const { return m_ok; }
     QPushButton* cancelButton() const { return m_cancel; }
+    // The reason of the last refusal, shown in the dialog itself; hidden while there is none.
+    QLabel* refusalLabel() const { return m_refusal; }
 
 public slots:
     void onAccept();
@@ -61,6 +63,10 @@ private:
     void selectLoginType(int type);
     // The checks of the form, in order; the first failure's message, or empty.
     QString formError(int type, int* port) const;
+    // Shows why the dialog refused, as a notice and under its buttons, where the operator
+    // looks while the dialog holds the focus.
+    void refuse(const QString& reason);
+    void clearRefusal();
 
     int m_deviceId = -1;
     QString m_lastAcceptedName;
@@ -86,4 +92,5 @@ private:
     QPushButton* m_saveAndContinue = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
+    QLabel* m_refusal = nullptr;
 };

@@ -264,6 +264,8 @@ TEST_F(DeviceEditDlg, BadInputIsRefusedWithItsReasonAndNothingIsAdded)
         QTest::mouseClick(dlg->okButton(), Qt::LeftButton);
         EXPECT_EQ(toastText(), c.toast) << c.what;
         EXPECT_TRUE(dlg->isVisible()) << c.what;
+        EXPECT_TRUE(dlg->refusalLabel()->isVisible()) << c.what;
+        EXPECT_EQ(dlg->refusalLabel()->text(), c.toast) << c.what;
         EXPECT_EQ(m_added->rowCount(), 0) << c.what;
     }
 }
@@ -367,18 +369,31 @@ TEST_F(DeviceEditDlg, ANonAsciiPasswordSurvivesEditAndSaveByteForByte)
     }
 }
 
+// The notice stands where the screen puts it, away from the dialog the operator looks at: the
+// dialog shows the reason under its buttons too, until the next show or a successful save.
 TEST_F(DeviceEditDlg, ARefusedAddShowsTheLibrarysReason)
 {
     ASSERT_GT(addByFacade(0, QStringLiteral("127.0.2.51"), QString(), QString(), QStringLiteral("Taken")), 0);
     CDeviceEditDlg* dlg = dialog(-1);
+    EXPECT_FALSE(dlg->refusalLabel()->isVisible());
     type(dlg->nameEdit(), QStringLiteral("Other"));
     type(dlg->addressEdit(), QStringLiteral("127.0.2.51"));
+    dlg->vendorCombo()->setCurrentIndex(dlg->vendorCombo()->findData(1));
     QTest::mouseClick(dlg->okButton(), Qt::LeftButton);
-    EXPECT_EQ(toastText(), CGlobalLogic::getErrorText(PELK_ERR_DEVICE_ADDRESS_EXISTS));
+    const QString addressTaken = CGlobalLogic::getErrorText(PELK_ERR_DEVICE_ADDRESS_EXISTS);
+    EXPECT_EQ(toastText(), addressTaken);
     EXPECT_TRUE(dlg->isVisible());
+    EXPECT_TRUE(dlg->refusalLabel()->isVisible());
+    EXPECT_EQ(dlg->refusalLabel()->text(), addressTaken);
     type(dlg->nameEdit(), QStringLiteral("Taken"));
     type(dlg->addressEdit(), QStringLiteral("127.0.2.52"));
     QTest::mouseClick(dlg->okButton(), Qt::LeftButton);
     EXPECT_EQ(toastText(), CGlobalLogic::getErrorText(PELK_ERR_DEVICE_NAME_EXISTS));
+    EXPECT_EQ(dlg->refusalLabel()->text(), CGlobalLogic::getErrorText(PELK_ERR_DEVICE_NAME_EXISTS));
     EXPECT_EQ(m_added->rowCount(), 1);
+
+    type(dlg->nameEdit(), QStringLiteral("Fresh"));
+    QTest::mouseClick(dlg->saveAndContinueButton(), Qt::LeftButton);
+    EXPECT_EQ(m_added->rowCount(), 2);
+    EXPECT_FALSE(dlg->refusalLabel()->isVisible()) << "a saved device leaves no reason behind";
 }
