@@ -161,3 +161,12 @@ QMenu {
 QMenu::item:selected {
     background-color: #VideoWidgetSelected;
 }
+QFrame#msgbox_panel {
+    background-color: #MessageBoxBack;
+    border: 1px solid #Border;
+    border-radius: 5px;
+}
+QFrame#msgbox_panel QLabel, QFrame#msgbox_panel QDialogButtonBox, QFrame#msgbox_panel QFrame#msgbox_line {
+    background: transparent;
+    color: #MessageBoxText;
+}
