@@ -170,3 +170,10 @@ QFrame#msgbox_panel QLabel, QFrame#msgbox_panel QDialogButtonBox, QFrame#msgbox_
     background: transparent;
     color: #MessageBoxText;
 }
+QLabel#DesktopInfoLabel {
+    background: transparent;
+    color: #StaticText;
+}
+QLabel#DesktopInfoLabel[alarm="true"] {
+    color: red;
+}
