@@ -177,3 +177,7 @@ QLabel#DesktopInfoLabel {
 QLabel#DesktopInfoLabel[alarm="true"] {
     color: red;
 }
+QWidget#DeviceManagerWidget QHeaderView::section {
+    background-color: #TitleBackBegin;
+    color: #TitleTextColor;
+}

@@ -6,6 +6,7 @@
 #include "devicemanager/CDeviceManagerWidget.h"
 #include "devicemanager/CModifyIPWidget.h"
 #include "shell/CAppSettings.h"
+#include "shell/CSkin.h"
 #include "widgets/CLoadingTableView.h"
 
 #include "DeviceManagerTestSupport.h"
@@ -16,10 +17,15 @@
 #include <QCheckBox>
 #include <QToolButton>
 #include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTableView>
+
+#include <algorithm>
 
 namespace {
 
@@ -150,6 +156,40 @@ protected:
 };
 
 } // namespace
+
+// The column headers as painted under each skin's style sheet: their text stands out from their
+// background (light text on a light grey was unreadable in the dark skin).
+TEST_F(DeviceManagerWidget, ColumnHeadersAreReadableInEverySkin)
+{
+    const QString program = QDir(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../../gui")).absolutePath();
+    for (const char* theme : {"default", "light"}) {
+        SCOPED_TRACE(theme);
+        CSkin skin;
+        skin.load(program, QLatin1String(theme));
+        qApp->setStyleSheet(skin.styleSheet());
+        for (const char* name : {"SearchedDeviceTable", "AddedDeviceTable"}) {
+            SCOPED_TRACE(name);
+            auto* table = m_window->findChild<QTableView*>(QLatin1String(name));
+            ASSERT_NE(table, nullptr);
+            QHeaderView* header = table->horizontalHeader();
+            // The second column's header holds a word; inside its border, text against ground.
+            const QRect section(header->sectionViewportPosition(1) + 2, 2, header->sectionSize(1) - 5,
+                                header->height() - 5);
+            const QImage painted = header->grab(section).toImage();
+            int darkest = 255;
+            int lightest = 0;
+            for (int y = 0; y < painted.height(); ++y) {
+                for (int x = 0; x < painted.width(); ++x) {
+                    const int value = QColor(painted.pixel(x, y)).value();
+                    darkest = std::min(darkest, value);
+                    lightest = std::max(lightest, value);
+                }
+            }
+            EXPECT_GT(lightest - darkest, 120);
+        }
+    }
+    qApp->setStyleSheet(QString());
+}
 
 TEST_F(DeviceManagerWidget, SearchDisablesButtonAndTableUntilItEndsAndListsTheThreeDevices)
 {
