@@ -10,6 +10,7 @@
 #include "widgets/CLoadingTableView.h"
 
 #include "DeviceManagerTestSupport.h"
+#include "PaintedImage.h"
 #include "CDeviceSimulator.h"
 #include "Quoril.h"
 
@@ -19,13 +20,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTableView>
-
-#include <algorithm>
 
 namespace {
 
@@ -175,17 +173,7 @@ TEST_F(DeviceManagerWidget, ColumnHeadersAreReadableInEverySkin)
             // The second column's header holds a word; inside its border, text against ground.
             const QRect section(header->sectionViewportPosition(1) + 2, 2, header->sectionSize(1) - 5,
                                 header->height() - 5);
-            const QImage painted = header->grab(section).toImage();
-            int darkest = 255;
-            int lightest = 0;
-            for (int y = 0; y < painted.height(); ++y) {
-                for (int x = 0; x < painted.width(); ++x) {
-                    const int value = QColor(painted.pixel(x, y)).value();
-                    darkest = std::min(darkest, value);
-                    lightest = std::max(lightest, value);
-                }
-            }
-            EXPECT_GT(lightest - darkest, 120);
+            EXPECT_GT(valueSpread(header->grab(section).toImage()), 120);
         }
     }
     qApp->setStyleSheet(QString());

@@ -4,6 +4,8 @@
 
 #include "shell/CSkin.h"
 
+#include "PaintedImage.h"
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -18,8 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -203,19 +203,14 @@ TEST(MessageBox, PanelTakesItsColoursFromTheSkin)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
         const QImage painted = box.grab().toImage();
         auto* label = box.panel()->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-        const QImage text = label->grab().toImage();
+        const QImage text = painted.copy(QRect(label->mapTo(&box, QPoint(0, 0)), label->size()));
         const QPoint beside(box.panel()->x() + 4, label->mapTo(&box, label->rect().center()).y());
         box.reject();
         qApp->setStyleSheet(QString());
 
         // Beside the icon, inside the border: the panel's own background.
         EXPECT_EQ(QColor(painted.pixel(beside)).name(), back.name());
-        int contrast = 0;
-        for (int y = 0; y < text.height(); ++y) {
-            for (int x = 0; x < text.width(); ++x)
-                contrast = std::max(contrast, std::abs(QColor(text.pixel(x, y)).value() - back.value()));
-        }
-        EXPECT_GT(contrast, 100);
+        EXPECT_GT(valueSpread(text), 100); // the text stands out from the panel
     }
 }
 
