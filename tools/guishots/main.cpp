@@ -1582,7 +1582,10 @@ QPixmap grabFromScreen(const QWidget* window)
     QScreen* screen = window->screen();
     if (!screen)
         return QPixmap();
-    const QRect area = window->frameGeometry().intersected(screen->geometry());
+    // A page inside the main window is pictured where it stands on the screen.
+    const QRect onScreen = window->isWindow() ? window->frameGeometry()
+                                              : QRect(window->mapToGlobal(QPoint(0, 0)), window->size());
+    const QRect area = onScreen.intersected(screen->geometry());
     if (area.isEmpty())
         return QPixmap();
     // The window manager maps, places and the program paints in steps; the picture is taken
