@@ -190,9 +190,11 @@ void CDeviceManagerWidget::buildForm()
     setObjectName(QStringLiteral("DeviceManagerWidget"));
     setWindowTitle(tr("Device Manage"));
     resize(1115, 578);
+    // The header sections' colours come from the skin's style sheet, which sets text and
+    // background together (a fixed light grey here left the dark skin's light text unreadable).
     setStyleSheet(QStringLiteral(
         "QGroupBox { border: none; }"
-        "QHeaderView::section { background-color: rgb(240,240,240); padding-left: 4px; padding-top: 4px;"
+        "QHeaderView::section { padding-left: 4px; padding-top: 4px;"
         " padding-bottom: 4px; border: 1px solid gray; border-left: none; border-top: none; }"));
     auto* outer = new QGridLayout(this);
     outer->setObjectName(QStringLiteral("gridLayout_3"));

@@ -2,6 +2,7 @@
 
 #include "shell/CSkin.h"
 #include "shell/CWindowDragger.h"
+#include "widgets/CWindowPlacement.h"
 
 #include <QCursor>
 #include <QGridLayout>
@@ -9,6 +10,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QMovie>
+#include <QStyle>
 
 CDesktopInfoTipWidget::CDesktopInfoTipWidget(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
@@ -25,6 +27,7 @@ CDesktopInfoTipWidget::CDesktopInfoTipWidget(QWidget* parent)
     m_countLabel->setObjectName(QStringLiteral("DesktopInfoLabel"));
     m_countLabel->setAlignment(Qt::AlignCenter);
     m_countLabel->setFont(QFont(QStringLiteral("Arial"), 28, QFont::Bold));
+    m_countLabel->setProperty(kAlarmProperty, false);
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(6);
@@ -45,9 +48,14 @@ CDesktopInfoTipWidget::CDesktopInfoTipWidget(QWidget* parent)
 
 void CDesktopInfoTipWidget::onUpdateUnprocessedInfoNum(int, int unprocessed)
 {
-    QPalette palette = m_countLabel->palette();
-    palette.setColor(QPalette::WindowText, unprocessed > 0 ? Qt::red : Qt::black);
-    m_countLabel->setPalette(palette);
+    // The skin's style sheet colours the count by this property (red while alarms wait); a
+    // palette would be overridden by the application's style sheet.
+    const bool alarm = unprocessed > 0;
+    if (m_countLabel->property(kAlarmProperty).toBool() != alarm) {
+        m_countLabel->setProperty(kAlarmProperty, alarm);
+        m_countLabel->style()->unpolish(m_countLabel);
+        m_countLabel->style()->polish(m_countLabel);
+    }
     m_countLabel->setText(QString::number(unprocessed > 0 ? unprocessed : 0));
     if (unprocessed > 0)
         m_movie->start();
@@ -62,7 +70,7 @@ void CDesktopInfoTipWidget::onSetAlarmTipWidget()
         hide();
     } else {
         emit setActionText(tr("Hide alarm tip"));
-        show();
+        CWindowPlacement::showRaised(this);
     }
     m_shown = !m_shown;
 }

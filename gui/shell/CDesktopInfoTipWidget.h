@@ -20,6 +20,9 @@ class CDesktopInfoTipWidget : public QWidget
 public:
     // The function id a double click asks for: the alarm information window.
     static constexpr int kAlarmInfoFunction = 12;
+    // The count label's dynamic property the skin's style sheet colours by: true while
+    // unprocessed alarms wait.
+    static constexpr const char* kAlarmProperty = "alarm";
 
     explicit CDesktopInfoTipWidget(QWidget* parent = nullptr);
 

@@ -8,6 +8,7 @@
 #include "shell/CHomeWidget.h"
 #include "shell/CMainTabBar.h"
 #include "shell/CSkin.h"
+#include "widgets/CWindowPlacement.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QApplication>
@@ -225,8 +226,15 @@ void COrvaneMainWidget::onDropWidget(sTabInfo tab, int type)
         window->setWindowTitle(
             CAppVersionInfo::readVersionFile(CAppPaths::programFile(QStringLiteral("version.txt"))).appName);
         window->setMinimumSize(CAppSettings::getMinimizeSize());
-        window->setGeometry(QRect(QCursor::pos(), CAppSettings::getWindowSize()));
+        // At the cursor, but wholly on the cursor's screen: a tab dropped near the screen's edge
+        // must not open its window mostly off it. It belongs to this window.
+        const QPoint cursor = QCursor::pos();
+        window->setGeometry(CWindowPlacement::keptInside(QRect(cursor, CAppSettings::getWindowSize()),
+                                                         CWindowPlacement::availableAt(cursor)));
+        CWindowPlacement::setOwner(window, this);
         window->showNormal();
+        window->raise();
+        window->activateWindow();
         window->addPage(info.widget, info.text, info.icon, true, info.closable, info.id);
         window->onSelectedFuction(info.id);
         return;

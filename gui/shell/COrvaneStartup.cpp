@@ -21,6 +21,7 @@
 #include "widgets/CAboutDialog.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/CModelManager.h"
+#include "widgets/CWindowPlacement.h"
 #include "widgets/FancyMessageBox.h"
 
 #include "CSingleInstance.h"
@@ -142,7 +143,12 @@ int runMainWindow(QApplication& app, const QString& applicationName)
                          &COrvaneMainWidget::onSelectedFuction);
         QObject::connect(CModelManager::instance(), &CModelManager::updateUnprocessedAlarmNum, desktopTip,
                          &CDesktopInfoTipWidget::onUpdateUnprocessedInfoNum);
-        desktopTip->move(desktop.x() + desktop.width() - desktopTip->width() - 40, desktop.y() + 70);
+        // At the bottom right of the desktop: at the top right it would lie over the live view's
+        // device tree (its filter line and its Devices and View buttons) of a maximised window.
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        desktopTip->move(available.right() + 1 - desktopTip->width() - 40,
+                         available.bottom() + 1 - desktopTip->height() - 40);
+        CWindowPlacement::setOwner(desktopTip, window.get());
         desktopTip->show();
     }
 

@@ -1,29 +1,28 @@
 #include "widgets/CMessageBox.h"
 
-#include "shell/CSkin.h"
+#include "widgets/CDimLayer.h"
 #include "widgets/CStyleHelper.h"
+#include "widgets/CWindowPlacement.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QVBoxLayout>
 
 namespace {
 
-// The area the layer darkens, in screen coordinates: the parent's, else the primary screen's.
-QRect CoveredArea(const QWidget* parent)
+// Callers pass the active window, which can be null; the box then still belongs to a window when
+// one is active by the time it is made.
+QWidget* OwnerFor(QWidget* parent)
 {
-    if (parent)
-        return QRect(parent->mapToGlobal(QPoint(0, 0)), parent->size());
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry() : QRect();
+    return parent ? parent : QApplication::activeWindow();
 }
 
 } // namespace
@@ -46,48 +45,46 @@ int CMessageBox::question(QWidget* parent, const QString& title, const QString& 
 
 int CMessageBox::showMessageBox(QWidget* parent, int icon, const QString& title, const QString& text,
                                 const QString& button0Text, const QString& button1Text, const QString& button2Text,
-                                int /*defaultButtonNumber*/, int /*escapeButtonNumber*/, bool centered)
+                                int defaultButtonNumber, int /*escapeButtonNumber*/, bool centered)
 {
     CMessageBox box(icon, title, text, QDialogButtonBox::NoButton, parent, centered);
-    box.addButton(button0Text.isEmpty() ? QCoreApplication::translate("QDialogButtonBox", "OK") : button0Text,
-                  QDialogButtonBox::ActionRole);
+    QList<QPushButton*> buttons;
+    buttons << box.addButton(button0Text.isEmpty() ? QCoreApplication::translate("QDialogButtonBox", "OK") : button0Text,
+                             QDialogButtonBox::ActionRole);
     for (const QString& more : {button1Text, button2Text}) {
         if (!more.isEmpty())
-            box.addButton(more, QDialogButtonBox::ActionRole);
+            buttons << box.addButton(more, QDialogButtonBox::ActionRole);
     }
+    box.setDefaultButton(buttons.value(defaultButtonNumber, buttons.first()));
     return box.exec();
 }
 
 CMessageBox::CMessageBox(int icon, const QString& title, const QString& text,
                          QDialogButtonBox::StandardButtons buttons, QWidget* parent, bool centered)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    : QDialog(OwnerFor(parent), Qt::Dialog | Qt::FramelessWindowHint)
 {
     buildContents(title, text);
     setIcon(icon);
-    const QRect area = CoveredArea(parent);
-    if (centered) {
-        setGeometry(m_panel->geometry());
-        move(area.x() + (area.width() - m_panel->width()) / 2, area.y() + (area.height() - m_panel->height()) / 2);
-    } else {
-        setGeometry(area);
-    }
     m_buttonBox->setStandardButtons(buttons);
+    if (QWidget* owner = OwnerFor(parent))
+        m_centreOn = centered ? owner : owner->window();
+    setGeometry(CWindowPlacement::centredOn(sizeHint(), placementArea()));
 }
 
-CMessageBox::~CMessageBox() = default;
+CMessageBox::~CMessageBox()
+{
+    delete m_dimLayer.data();
+}
 
 void CMessageBox::buildContents(const QString& title, const QString& text)
 {
-    m_panel = new QFrame(this, Qt::Window | Qt::FramelessWindowHint);
+    // The panel fills the box; the skin's style sheet gives it its colours and rounded border.
+    m_panel = new QFrame(this);
     m_panel->setObjectName(QStringLiteral("msgbox_panel"));
-    m_panel->installEventFilter(this);
     m_panel->setMinimumWidth(250);
-    // The panel is light whatever the skin's window colours are, so its text colour is its own.
-    const CSkin& skin = CSkin::global();
-    // The skin's window background would paint its labels and buttons' box dark on the light panel.
-    m_panel->setStyleSheet(QStringLiteral("QLabel, QDialogButtonBox { color: %1; background: transparent; }")
-                               .arg(skin.namedColor(QStringLiteral("#MessageBoxText"), QColor(0x20, 0x20, 0x20))
-                                        .name()));
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(m_panel);
 
     m_textLabel = new QLabel(m_panel);
     m_textLabel->setObjectName(QStringLiteral("qt_msgbox_label"));
@@ -106,6 +103,7 @@ void CMessageBox::buildContents(const QString& title, const QString& text)
     connect(m_buttonBox, &QDialogButtonBox::clicked, this, &CMessageBox::onButtonClicked);
 
     auto* line = new QFrame(m_panel);
+    line->setObjectName(QStringLiteral("msgbox_line"));
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
 
@@ -115,14 +113,12 @@ void CMessageBox::buildContents(const QString& title, const QString& text)
     grid->setRowStretch(1, 100);
     grid->addWidget(line, 2, 0, 1, 2);
     grid->addWidget(m_buttonBox, 3, 0, 1, 2);
-    grid->setSizeConstraint(QLayout::SetNoConstraint);
 
     if (!title.isEmpty() || !text.isEmpty()) {
         setWindowTitle(title);
         setText(text);
     }
     setModal(true);
-    setWindowOpacity(0.5);
 }
 
 QPushButton* CMessageBox::addButton(const QString& text, QDialogButtonBox::ButtonRole role)
@@ -173,9 +169,13 @@ void CMessageBox::setIcon(int icon)
     setIconPixmap(style()->standardIcon(standard, nullptr, this).pixmap(size, size));
 }
 
+void CMessageBox::setDefaultButton(QPushButton* button)
+{
+    m_defaultButton = button;
+}
+
 void CMessageBox::reject()
 {
-    m_panel->hide();
     m_clickedButton = nullptr;
     done(kNoAnswer);
 }
@@ -190,72 +190,49 @@ int CMessageBox::resultForButton(QAbstractButton* button) const
 
 void CMessageBox::onButtonClicked(QAbstractButton* button)
 {
-    m_panel->hide();
     m_clickedButton = button;
     done(resultForButton(button));
 }
 
-void CMessageBox::centrePanel()
+QRect CMessageBox::placementArea() const
 {
-    m_panel->move(x() + (width() - m_panel->width()) / 2, y() + (height() - m_panel->height()) / 2);
-}
-
-bool CMessageBox::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_panel) {
-        switch (event->type()) {
-        case QEvent::Paint: {
-            QPainter painter(m_panel);
-            painter.setBrush(CSkin::global().namedColor(QStringLiteral("#MessageBoxBack"), QColor(0xF4, 0xF4, 0xF4)));
-            painter.drawRoundedRect(m_panel->rect().adjusted(0, 0, -1, -1), 5, 5);
-            break;
-        }
-        case QEvent::Resize: {
-            m_panel->setMask(CStyleHelper::roundedMask(m_panel->size(), 6));
-            break;
-        }
-        case QEvent::KeyPress:
-            // The panel is a window of its own, so Escape never reaches the dialog by itself.
-            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-                reject();
-                return true;
-            }
-            break;
-        case QEvent::Close:
-            // Closing the panel (a window manager's close) is no answer either.
-            if (isVisible()) {
-                event->ignore();
-                reject();
-                return true;
-            }
-            break;
-        default:
-            break;
-        }
+    if (m_centreOn) {
+        if (m_centreOn->isWindow())
+            return m_centreOn->frameGeometry();
+        return QRect(m_centreOn->mapToGlobal(QPoint(0, 0)), m_centreOn->size());
     }
-    return QDialog::eventFilter(watched, event);
-}
-
-void CMessageBox::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
 }
 
 void CMessageBox::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    centrePanel();
+    setMask(CStyleHelper::roundedMask(size(), 6));
 }
 
 void CMessageBox::showEvent(QShowEvent* event)
 {
+    // Placed as it is about to be mapped, with the size its contents now need, centred on the
+    // window it asks for and kept on that window's screen.
+    adjustSize();
+    const QRect area = placementArea();
+    setGeometry(CWindowPlacement::keptInside(CWindowPlacement::centredOn(size(), area),
+                                             CWindowPlacement::availableAt(area.center())));
     QDialog::showEvent(event);
-    m_panel->show();
-    m_panel->adjustSize();
-    centrePanel();
-    m_panel->raise();
-    m_panel->activateWindow();
-    if (!m_customButtons.isEmpty())
-        m_customButtons.first()->setFocus();
+    if (m_centreOn && !m_dimLayer)
+        m_dimLayer = new CDimLayer(m_centreOn->window());
+    QPushButton* preferred = m_defaultButton;
+    if (!preferred)
+        preferred = qobject_cast<QPushButton*>(m_customButtons.value(0));
+    if (preferred) {
+        preferred->setDefault(true);
+        preferred->setFocus();
+    }
+}
+
+void CMessageBox::hideEvent(QHideEvent* event)
+{
+    delete m_dimLayer.data();
+    QDialog::hideEvent(event);
 }

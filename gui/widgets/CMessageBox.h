@@ -1,16 +1,21 @@
-// The modal question and warning box of every function window: a frameless black layer at half
-// opacity that darkens the parent window, and over it a separate frameless panel with the icon,
-// the text and the buttons. Callers use the static functions, which return the number of the
-// pressed button in the order the buttons were given (0 for the first).
+// The modal question and warning box of every function window: a small frameless dialog with the
+// icon, the text and the buttons, owned by the window it asks for (its transient parent, so the
+// window manager keeps it above that window) and centred on it, while that window is darkened by
+// a layer painted inside it. Nothing of it depends on window opacity or a compositor. Callers use
+// the static functions, which return the number of the pressed button in the order the buttons
+// were given (0 for the first).
 //
-// Escape, closing the layer or closing the panel end the box with -1: a confirmation's first
-// button is "Yes", so an answer of 0 must only ever come from that button.
+// Return presses the default button (the first, unless the caller names another); Escape or
+// closing the box end it with -1: a confirmation's first button is "Yes", so an answer of 0 must
+// only ever come from that button.
 #pragma once
 
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QList>
+#include <QPointer>
 
+class CDimLayer;
 class QAbstractButton;
 class QFrame;
 class QLabel;
@@ -22,8 +27,8 @@ class CMessageBox : public QDialog
 public:
     static constexpr int kNoAnswer = -1;
 
-    // `parent` null: the layer covers the primary screen (callers pass the active window, which
-    // can be null). The two button numbers are accepted for the callers' sake and not used.
+    // `parent` null: the box belongs to the active window, or, without one, stands centred on the
+    // primary screen. The escape button number is accepted for the callers' sake and not used.
     static int warning(QWidget* parent, const QString& title, const QString& text,
                        const QString& button0Text = QString(), const QString& button1Text = QString(),
                        const QString& button2Text = QString(), int defaultButtonNumber = 0,
@@ -36,6 +41,7 @@ public:
                               const QString& button0Text, const QString& button1Text, const QString& button2Text,
                               int defaultButtonNumber, int escapeButtonNumber, bool centered);
 
+    // `centered` true: the box is centred on `parent` itself; false: on `parent`'s window.
     CMessageBox(int icon, const QString& title, const QString& text, QDialogButtonBox::StandardButtons buttons,
                 QWidget* parent, bool centered = false);
     ~CMessageBox() override;
@@ -46,17 +52,19 @@ public:
     void setText(const QString& text);
     void setIconPixmap(const QPixmap& pixmap);
     void setIcon(int icon);
+    // The button Return presses (and that has the focus when the box opens); null: the first.
+    void setDefaultButton(QPushButton* button);
     QAbstractButton* clickedButton() const { return m_clickedButton; }
+    // The panel with the icon, the text and the buttons (the skin's style sheet colours it).
     QFrame* panel() const { return m_panel; }
 
 public slots:
     void reject() override;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private slots:
     void onButtonClicked(QAbstractButton* button);
@@ -64,7 +72,8 @@ private slots:
 private:
     void buildContents(const QString& title, const QString& text);
     int resultForButton(QAbstractButton* button) const;
-    void centrePanel();
+    // The screen rectangle the box is centred on.
+    QRect placementArea() const;
 
     QFrame* m_panel = nullptr;
     QLabel* m_textLabel = nullptr;
@@ -72,4 +81,7 @@ private:
     QDialogButtonBox* m_buttonBox = nullptr;
     QList<QAbstractButton*> m_customButtons;
     QAbstractButton* m_clickedButton = nullptr;
+    QPointer<QPushButton> m_defaultButton;
+    QPointer<QWidget> m_centreOn; // the widget the box stands on; null: the primary screen
+    QPointer<CDimLayer> m_dimLayer;
 };

@@ -1,7 +1,9 @@
 #include "widgets/FancyMessageBox.h"
 
 #include "shell/CSkin.h"
+#include "widgets/CWindowPlacement.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
@@ -89,7 +91,6 @@ FancyMessageBox::FancyMessageBox(const QString& text, QWidget* parent) : QLabel(
 void FancyMessageBox::init()
 {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    setAttribute(Qt::WA_TranslucentBackground);
     // A notice never takes the focus from the window the operator works in.
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFixedHeight(kHeight);
@@ -141,7 +142,28 @@ void FancyMessageBox::showText(const QString& text)
     setText(text);
     const int textWidth = QFontMetrics(textFont()).horizontalAdvance(text);
     resize(std::min(textWidth + kMargin, maxWidth()), kHeight);
+    placeOverActiveWindow();
     restartFade();
+}
+
+void FancyMessageBox::placeOverActiveWindow()
+{
+    // The notice belongs to the window the operator works in (the one that raised it): it stands
+    // centred over it, above it for the window manager, and on its screen.
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner)
+        owner = QApplication::activeWindow();
+    if (owner == this)
+        owner = nullptr;
+    QRect area;
+    if (owner) {
+        area = owner->frameGeometry();
+    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        area = screen->availableGeometry();
+    }
+    CWindowPlacement::setOwner(this, owner);
+    setGeometry(CWindowPlacement::keptInside(CWindowPlacement::centredOn(size(), area),
+                                             CWindowPlacement::availableAt(area.center())));
 }
 
 QFont FancyMessageBox::textFont()

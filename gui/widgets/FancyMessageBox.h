@@ -1,5 +1,7 @@
 // The toast: the one short notice of the program, a small frameless window on top that fades in,
-// stays, fades out and hides itself. A new notice replaces the text and restarts the fade.
+// stays, fades out and hides itself. A new notice replaces the text and restarts the fade. It
+// stands centred over the window the operator works in (which raised it), and it is opaque: the
+// fade is painted by the toast itself, so no compositor is needed to see it.
 // It is a widget of the GUI thread: main() makes it there at start-up (instance()), and a notice
 // from any other thread is handed over by a queued call.
 #pragma once
@@ -46,6 +48,7 @@ protected:
 private:
     void init();
     void showText(const QString& text);
+    void placeOverActiveWindow();
     static QFont textFont();
 
     QGraphicsOpacityEffect* m_effect = nullptr;

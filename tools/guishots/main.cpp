@@ -150,6 +150,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdio>
 #include <functional>
@@ -195,15 +196,64 @@ QWidget* showToast()
     return toast;
 }
 
-// The question box darkens the screen with its layer; the picture is of its panel.
+// The question box alone.
 QWidget* showQuestion()
 {
     auto* box = new CMessageBox(QMessageBox::Question, QApplication::translate("guishots", "Tip"),
                                 QApplication::translate("guishots", "Are you sure to delete the device?"),
                                 QDialogButtonBox::Yes | QDialogButtonBox::No, nullptr);
-    box->setAttribute(Qt::WA_DeleteOnClose);
     box->show();
-    return box->panel();
+    return box;
+}
+
+// A question open over the main window, as "remove view" asks it: the picture is of the main
+// window, darkened, with the box on it.
+QPointer<CMessageBox> g_openQuestion;
+
+QWidget* showQuestionOverMainWindow()
+{
+    auto* window = openWindow<COrvaneMainWidget>();
+    if (!window)
+        return nullptr;
+    auto* box = new CMessageBox(QMessageBox::Question, QApplication::translate("guishots", "Prompt"),
+                                QApplication::translate("guishots", "Are you sure to remove the view: Lobby ?"),
+                                QDialogButtonBox::NoButton, window);
+    box->addButton(QApplication::translate("guishots", "Yes"), QDialogButtonBox::ActionRole);
+    box->addButton(QApplication::translate("guishots", "No"), QDialogButtonBox::ActionRole);
+    box->show();
+    g_openQuestion = box;
+    return QTest::qWaitForWindowExposed(box, kWaitMs) ? window : nullptr;
+}
+
+// A refused login: a wrong password typed and Return pressed; the toast "Invalid Password"
+// stands over the login dialog. The right password goes back afterwards for the real login.
+QString g_typedPassword;
+
+QWidget* showRefusedLogin()
+{
+    auto* dialog = openWindow<CLoginDlg>();
+    auto* password = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("Password")) : nullptr;
+    if (!password)
+        return nullptr;
+    g_typedPassword = password->text();
+    password->clear();
+    QTest::keyClicks(password, QStringLiteral("not-the-password"));
+    QTest::keyClick(password, Qt::Key_Return);
+    FancyMessageBox* toast = FancyMessageBox::instance();
+    if (!toast || !QTest::qWaitFor([toast] { return toast->isVisible() && toast->opacity() > 0.99; }, kWaitMs))
+        return nullptr;
+    return dialog;
+}
+
+void restoreLogin()
+{
+    if (FancyMessageBox* toast = FancyMessageBox::instance())
+        toast->hide();
+    auto* dialog = openWindow<CLoginDlg>();
+    if (auto* password = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("Password")) : nullptr) {
+        password->clear();
+        QTest::keyClicks(password, g_typedPassword);
+    }
 }
 
 // The desktop tip with three alarms not yet looked at.
@@ -1358,12 +1408,18 @@ struct Shot {
     MakeWindow make;
     bool owned; // the shots program deletes the window afterwards
     Phase phase = Phase::LoggedIn;
+    // Offscreen, the windows that belong to this one (a box, a toast) are painted over its
+    // picture where they stand, as the screen would show them.
+    bool withOwnedWindows = false;
+    // Run after the picture: puts away what the shot opened besides its window.
+    std::function<void()> after = nullptr;
 };
 
 // One line a window, in the order of the files (the login's first), e.g.
 //     {"about", [] { return shown(new CAboutDialog); }, true},
 const Shot kShots[] = {
     {"login", [] { return openWindow<CLoginDlg>(); }, false, Phase::Login},
+    {"login-refused-toast", showRefusedLogin, false, Phase::Login, true, restoreLogin},
     {"main-window-home", [] { return openWindow<COrvaneMainWidget>(); }, false},
     {"users", showUserManager, false},
     {"user-rights", showUserRights, false},
@@ -1371,7 +1427,9 @@ const Shot kShots[] = {
     {"waiting", [] { return shown(new CWaitingWidget(10, QApplication::translate("guishots", "Searching the devices of the local network..."))); }, true},
     {"desktop-tip", showDesktopTip, true},
     {"toast", showToast, false},
-    {"message-box", showQuestion, false},
+    {"message-box", showQuestion, true},
+    {"question-over-main-window", showQuestionOverMainWindow, false, Phase::LoggedIn, true,
+     [] { delete g_openQuestion.data(); }},
     {"about", [] { return shown(new CAboutDialog); }, true},
     {"widgets", showWidgets, true},
     {"device-tree", showDeviceTree, true},
@@ -1525,7 +1583,10 @@ QPixmap grabFromScreen(const QWidget* window)
     QScreen* screen = window->screen();
     if (!screen)
         return QPixmap();
-    const QRect area = window->frameGeometry().intersected(screen->geometry());
+    // A page inside the main window is pictured where it stands on the screen.
+    const QRect onScreen = window->isWindow() ? window->frameGeometry()
+                                              : QRect(window->mapToGlobal(QPoint(0, 0)), window->size());
+    const QRect area = onScreen.intersected(screen->geometry());
     if (area.isEmpty())
         return QPixmap();
     // The window manager maps, places and the program paints in steps; the picture is taken
@@ -1548,9 +1609,25 @@ QPixmap grabFromScreen(const QWidget* window)
     return last;
 }
 
-QPixmap picture(QWidget* window)
+// The window's own painting with the visible windows that belong to it painted over it.
+QPixmap grabWithOwnedWindows(QWidget* window)
 {
-    return onX11() ? grabFromScreen(window) : window->grab();
+    QPixmap shot = window->grab();
+    QPainter painter(&shot);
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+        if (other == window || !other->isVisible() || !other->windowHandle()
+            || other->windowHandle()->transientParent() != window->windowHandle())
+            continue;
+        painter.drawPixmap(other->frameGeometry().topLeft() - window->frameGeometry().topLeft(), other->grab());
+    }
+    return shot;
+}
+
+QPixmap picture(QWidget* window, bool withOwnedWindows)
+{
+    if (onX11())
+        return grabFromScreen(window);
+    return withOwnedWindows ? grabWithOwnedWindows(window) : window->grab();
 }
 
 // Returns the file written, or an empty text with `why` set.
@@ -1566,7 +1643,9 @@ QString takeShot(const Shot& shot, int number, const QDir& output, QString& why)
         why = QStringLiteral("the window was not shown");
         return QString();
     }
-    const QPixmap shown = picture(window);
+    const QPixmap shown = picture(window, shot.withOwnedWindows);
+    if (shot.after)
+        shot.after();
     if (shown.isNull()) {
         why = QStringLiteral("the picture is empty");
         return QString();

@@ -161,3 +161,23 @@ QMenu {
 QMenu::item:selected {
     background-color: #VideoWidgetSelected;
 }
+QFrame#msgbox_panel {
+    background-color: #MessageBoxBack;
+    border: 1px solid #Border;
+    border-radius: 5px;
+}
+QFrame#msgbox_panel QLabel, QFrame#msgbox_panel QDialogButtonBox, QFrame#msgbox_panel QFrame#msgbox_line {
+    background: transparent;
+    color: #MessageBoxText;
+}
+QLabel#DesktopInfoLabel {
+    background: transparent;
+    color: #StaticText;
+}
+QLabel#DesktopInfoLabel[alarm="true"] {
+    color: red;
+}
+QWidget#DeviceManagerWidget QHeaderView::section {
+    background-color: #TitleBackBegin;
+    color: #TitleTextColor;
+}

@@ -6,9 +6,11 @@
 #include "devicemanager/CDeviceManagerWidget.h"
 #include "devicemanager/CModifyIPWidget.h"
 #include "shell/CAppSettings.h"
+#include "shell/CSkin.h"
 #include "widgets/CLoadingTableView.h"
 
 #include "DeviceManagerTestSupport.h"
+#include "PaintedImage.h"
 #include "CDeviceSimulator.h"
 #include "Quoril.h"
 
@@ -16,6 +18,8 @@
 #include <QCheckBox>
 #include <QToolButton>
 #include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -150,6 +154,30 @@ protected:
 };
 
 } // namespace
+
+// The column headers as painted under each skin's style sheet: their text stands out from their
+// background (light text on a light grey was unreadable in the dark skin).
+TEST_F(DeviceManagerWidget, ColumnHeadersAreReadableInEverySkin)
+{
+    const QString program = QDir(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../../gui")).absolutePath();
+    for (const char* theme : {"default", "light"}) {
+        SCOPED_TRACE(theme);
+        CSkin skin;
+        skin.load(program, QLatin1String(theme));
+        qApp->setStyleSheet(skin.styleSheet());
+        for (const char* name : {"SearchedDeviceTable", "AddedDeviceTable"}) {
+            SCOPED_TRACE(name);
+            auto* table = m_window->findChild<QTableView*>(QLatin1String(name));
+            ASSERT_NE(table, nullptr);
+            QHeaderView* header = table->horizontalHeader();
+            // The second column's header holds a word; inside its border, text against ground.
+            const QRect section(header->sectionViewportPosition(1) + 2, 2, header->sectionSize(1) - 5,
+                                header->height() - 5);
+            EXPECT_GT(valueSpread(header->grab(section).toImage()), 120);
+        }
+    }
+    qApp->setStyleSheet(QString());
+}
 
 TEST_F(DeviceManagerWidget, SearchDisablesButtonAndTableUntilItEndsAndListsTheThreeDevices)
 {

@@ -1,10 +1,13 @@
-// The desktop alarm tip: the count it shows, its animation, "Hide" from its menu, the double
+// The desktop alarm tip: the count it shows (red as painted under the program's style sheet
+// while alarms wait), its animation, "Hide" from its menu, the double
 // click and dragging, with a small animated picture in a temporary skin folder.
 #include "shell/CDesktopInfoTipWidget.h"
 #include "shell/CSkin.h"
 
 #include <QDir>
+#include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMovie>
@@ -43,7 +46,19 @@ protected:
     }
 
     QLabel* count() const { return m_tip.findChild<QLabel*>(QStringLiteral("DesktopInfoLabel")); }
-    QColor countColour() const { return count()->palette().color(QPalette::WindowText); }
+    // Whether the count as painted has red in it (the skin's style sheet decides its colour).
+    bool countPaintedRed() const
+    {
+        const QImage painted = count()->grab().toImage();
+        for (int y = 0; y < painted.height(); ++y) {
+            for (int x = 0; x < painted.width(); ++x) {
+                const QColor colour(painted.pixel(x, y));
+                if (colour.red() > 180 && colour.green() < 80 && colour.blue() < 80)
+                    return true;
+            }
+        }
+        return false;
+    }
 
     static inline QTemporaryDir* s_program = nullptr;
     CDesktopInfoTipWidget m_tip;
@@ -51,29 +66,32 @@ protected:
 
 } // namespace
 
-TEST_F(DesktopTip, ShowsABlackZeroOrARedRunningCount)
+TEST_F(DesktopTip, ShowsAPlainZeroOrARedRunningCount)
 {
+    // The program's own style sheet, as start-up sets it for the whole application.
+    CSkin sheet;
+    sheet.load(QDir(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../../gui")).absolutePath(), QStringLiteral("default"));
+    qApp->setStyleSheet(sheet.styleSheet());
     m_tip.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_tip));
     ASSERT_TRUE(m_tip.movie()->isValid());
     EXPECT_EQ(count()->text(), QStringLiteral("0"));
-    EXPECT_EQ(countColour(), QColor(Qt::black));
+    EXPECT_FALSE(countPaintedRed());
     EXPECT_NE(m_tip.movie()->state(), QMovie::Running);
 
     const struct Case {
         int unprocessed;
         const char* text;
-        Qt::GlobalColor colour;
-        bool animated;
-    } cases[] = {{3, "3", Qt::red, true}, {12, "12", Qt::red, true}, {0, "0", Qt::black, false},
-                 {-1, "0", Qt::black, false}, {1, "1", Qt::red, true}};
+        bool red;
+    } cases[] = {{3, "3", true}, {12, "12", true}, {0, "0", false}, {-1, "0", false}, {1, "1", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.unprocessed);
         m_tip.onUpdateUnprocessedInfoNum(40, c.unprocessed);
         EXPECT_EQ(count()->text(), QLatin1String(c.text));
-        EXPECT_EQ(countColour(), QColor(c.colour));
-        EXPECT_EQ(m_tip.movie()->state() == QMovie::Running, c.animated);
+        EXPECT_EQ(countPaintedRed(), c.red);
+        EXPECT_EQ(m_tip.movie()->state() == QMovie::Running, c.red);
     }
+    qApp->setStyleSheet(QString());
 }
 
 TEST_F(DesktopTip, HideFromItsMenuAndTheToggleRelabelTheTrayAction)

@@ -14,6 +14,10 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QWindow>
+#include <QCursor>
+
+#include <algorithm>
 
 namespace {
 
@@ -206,6 +210,40 @@ TEST_F(MainWindow, TabDraggedOntoAPageOpensInAWindowOfItsOwnAndComesBack)
     EXPECT_EQ(page->window(), m_window.get());
     EXPECT_EQ(other->tabBar()->visibleTabs(), QList<int>{0});
     EXPECT_TRUE(other->isVisible());
+}
+
+// A tab dropped on the desktop opens its window at the cursor, but never partly off the screen,
+// and the new window belongs to the one it came from.
+TEST_F(MainWindow, TabDroppedNearTheScreensEdgeOpensItsWindowOnTheScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct Case {
+        const char* name;
+        QPoint cursor;
+    } cases[] = {
+        {"inside", screen.topLeft() + QPoint(20, 30)},
+        {"near the bottom-right corner", screen.bottomRight() - QPoint(10, 10)},
+        {"near the right edge", QPoint(screen.right() - 5, screen.top() + 40)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clickHomeButton(*m_window, kPlayback);
+        QCursor::setPos(c.cursor);
+        ASSERT_TRUE(waitUntil([&] { return QCursor::pos() == c.cursor; }));
+        bar()->tab(kPlayback)->dragFinished(Qt::IgnoreAction); // dropped on the desktop
+        const QList<QWidget*> detached = CFuncWidgetManager::instance()->detachedWindows();
+        ASSERT_FALSE(detached.isEmpty());
+        QWidget* other = detached.last();
+        // As much of it on the screen as fits there.
+        const QRect seen = other->geometry().intersected(screen);
+        EXPECT_EQ(seen.width(), std::min(other->width(), screen.width())) << other->x();
+        EXPECT_EQ(seen.height(), std::min(other->height(), screen.height())) << other->y();
+        if (screen.contains(QRect(c.cursor, other->size()))) {
+            EXPECT_EQ(other->pos(), c.cursor);
+        }
+        EXPECT_EQ(other->windowHandle()->transientParent(), m_window->windowHandle());
+        clickHomeButton(*m_window, kPlayback); // the page comes back for the next case
+    }
 }
 
 TEST_F(MainWindow, SelectingADetachedFunctionFromHomeMovesItsPageBack)

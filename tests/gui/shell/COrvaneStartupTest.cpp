@@ -38,6 +38,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 #include <QSettings>
 #include <QStackedLayout>
 #include <QTemporaryDir>
@@ -194,11 +195,15 @@ TEST_F(OrvaneStartup, FirstStartLogsTheAdministratorInToACentredMainWindowWithHo
             EXPECT_EQ(window->pageStack()->currentWidget(), window->homeWidget());
             CFunToolButton* users = window->homeWidget()->panel(1)->button(CFuncWidgetManager::FuncUserManager);
             EXPECT_NE(users, nullptr);
-            // The desktop tip stands at the top right of the desktop.
+            // The desktop tip stands at the bottom right of the desktop, clear of the live view's
+            // tree at the top right, and belongs to the main window.
             QWidget* tip = CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncDesktopTip);
             ASSERT_NE(tip, nullptr);
             EXPECT_TRUE(tip->isVisible());
-            EXPECT_EQ(tip->pos(), QPoint(desktop.right() + 1 - tip->width() - 40, desktop.y() + 70));
+            const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+            EXPECT_EQ(tip->pos(), QPoint(available.right() + 1 - tip->width() - 40,
+                                         available.bottom() + 1 - tip->height() - 40));
+            EXPECT_EQ(tip->windowHandle()->transientParent(), window->windowHandle());
             // A local account's first start brings the wizard over the main window.
             auto* wizard = window->findChild<CWizardDlg*>();
             ASSERT_NE(wizard, nullptr);

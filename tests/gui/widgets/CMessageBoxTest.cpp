@@ -1,9 +1,14 @@
 // The message box through its static functions, answered by real clicks and keys on the panel
-// the operator sees.
+// the operator sees; where it stands, what it darkens and the colours the skin gives it.
 #include "widgets/CMessageBox.h"
+
+#include "shell/CSkin.h"
+
+#include "PaintedImage.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -11,6 +16,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +65,12 @@ struct Answer {
     int expected;
 };
 
+// The dimming layer painted inside `window`, or null.
+QWidget* DimLayer(const QWidget& window)
+{
+    return window.findChild<QWidget*>(QStringLiteral("msgbox_dim_layer"));
+}
+
 TEST(MessageBox, ResultIsTheButtonPressedAndNoAnswerIsMinusOne)
 {
     QWidget parent;
@@ -67,12 +79,14 @@ TEST(MessageBox, ResultIsTheButtonPressedAndNoAnswerIsMinusOne)
     const Answer answers[] = {
         {"Yes", [](CMessageBox* box) { QTest::mouseClick(ButtonText(box, QStringLiteral("Yes")), Qt::LeftButton); }, 0},
         {"No", [](CMessageBox* box) { QTest::mouseClick(ButtonText(box, QStringLiteral("No")), Qt::LeftButton); }, 1},
+        {"Return presses the default Yes", [](CMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); }, 0},
+        {"Return on No", [](CMessageBox* box) { QTest::keyClick(ButtonText(box, QStringLiteral("No")), Qt::Key_Return); },
+         1},
         {"Escape on the focused button",
          [](CMessageBox* box) { QTest::keyClick(ButtonText(box, QStringLiteral("Yes")), Qt::Key_Escape); }, -1},
         {"Escape on the panel", [](CMessageBox* box) { QTest::keyClick(box->panel(), Qt::Key_Escape); }, -1},
-        {"Escape on the darkened layer", [](CMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }, -1},
-        {"layer closed", [](CMessageBox* box) { box->close(); }, -1},
-        {"panel closed", [](CMessageBox* box) { box->panel()->close(); }, -1},
+        {"Escape on the box", [](CMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }, -1},
+        {"box closed", [](CMessageBox* box) { box->close(); }, -1},
     };
     for (const Answer& answer : answers) {
         SCOPED_TRACE(answer.name);
@@ -83,7 +97,15 @@ TEST(MessageBox, ResultIsTheButtonPressedAndNoAnswerIsMinusOne)
             EXPECT_EQ(buttons.size(), 2);
             EXPECT_EQ(box->panel()->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text(),
                       QStringLiteral("Delete the device?"));
-            EXPECT_EQ(box->geometry(), parent.geometry()); // the layer covers the parent
+            // A small box on the window it asks for, centred on it; the window is darkened by a
+            // layer inside it, not by a window of its own.
+            EXPECT_FALSE(box->panel()->isWindow());
+            EXPECT_EQ(box->windowHandle()->transientParent(), parent.windowHandle());
+            EXPECT_LT(box->width(), parent.width());
+            EXPECT_LE((box->frameGeometry().center() - parent.frameGeometry().center()).manhattanLength(), 2);
+            QWidget* layer = DimLayer(parent);
+            EXPECT_TRUE(layer && layer->isVisible() && layer->geometry() == parent.rect());
+            EXPECT_EQ(box->focusWidget(), ButtonText(box, QStringLiteral("Yes")));
             answer.act(box);
         });
         EXPECT_EQ(CMessageBox::question(&parent, QStringLiteral("Prompt"), QStringLiteral("Delete the device?"),
@@ -91,6 +113,7 @@ TEST(MessageBox, ResultIsTheButtonPressedAndNoAnswerIsMinusOne)
                   answer.expected);
         EXPECT_TRUE(shown);
         EXPECT_EQ(OpenBox(), nullptr);
+        EXPECT_EQ(DimLayer(parent), nullptr);
     }
 }
 
@@ -106,31 +129,89 @@ TEST(MessageBox, ResultsFollowTheOrderTheButtonsWereGiven)
     }
 }
 
-TEST(MessageBox, EmptyFirstTextIsOkAndANullParentTakesThePrimaryScreen)
+TEST(MessageBox, EmptyFirstTextIsOkAndWithoutAWindowTheBoxStandsOnThePrimaryScreen)
 {
     QStringList texts;
-    QRect layer;
+    QRect placed;
     WhenOpen([&](CMessageBox* box) {
         for (QPushButton* button : Buttons(box))
             texts << button->text();
-        layer = box->geometry();
+        placed = box->frameGeometry();
         QTest::mouseClick(Buttons(box).first(), Qt::LeftButton);
     });
     EXPECT_EQ(CMessageBox::warning(nullptr, QString(), QStringLiteral("Disk full")), 0);
     EXPECT_EQ(texts, QStringList{QStringLiteral("OK")});
-    EXPECT_EQ(layer, QGuiApplication::primaryScreen()->geometry());
+    EXPECT_LE((placed.center() - QGuiApplication::primaryScreen()->availableGeometry().center()).manhattanLength(), 2);
 }
 
-TEST(MessageBox, CentredLayerIsThePanelCentredOverTheParent)
+// Centred on the widget the caller names, or on its window; kept on the screen when that window
+// stands partly off it.
+TEST(MessageBox, StandsCentredOnTheWidgetOrItsWindowAndOnTheScreen)
 {
-    QWidget parent;
-    parent.setGeometry(200, 150, 800, 600);
-    parent.show();
-    CMessageBox box(2, QStringLiteral("Prompt"), QStringLiteral("Format the disk?"), QDialogButtonBox::NoButton,
-                    &parent, true);
-    const QSize panel = box.panel()->size();
-    EXPECT_EQ(box.size(), panel);
-    EXPECT_EQ(box.pos(), QPoint(200 + (800 - panel.width()) / 2, 150 + (600 - panel.height()) / 2));
+    QWidget window;
+    window.setGeometry(50, 40, 700, 500);
+    auto* list = new QWidget(&window);
+    list->setGeometry(400, 250, 250, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* name;
+        QWidget* parent;
+        bool centred;
+        QPoint windowAt;
+        QPoint expectedCentre; // null: anywhere on the screen
+    };
+    const Case cases[] = {
+        {"the window", &window, false, QPoint(50, 40), QPoint(50 + 350, 40 + 250)},
+        {"a child: its window", list, false, QPoint(50, 40), QPoint(50 + 350, 40 + 250)},
+        {"a child, centred: the child", list, true, QPoint(50, 40), QPoint(50 + 400 + 125, 40 + 250 + 100)},
+        {"a window off the screen's corner", &window, false, screen.bottomRight() - QPoint(100, 100), QPoint()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.move(c.windowAt);
+        QRect placed;
+        WhenOpen([&](CMessageBox* box) {
+            placed = box->frameGeometry();
+            box->reject();
+        });
+        CMessageBox::question(c.parent, QStringLiteral("Prompt"), QStringLiteral("Format the disk?"),
+                              QStringLiteral("Yes"), QStringLiteral("No"), QString(), 0, -1, c.centred);
+        if (!c.expectedCentre.isNull()) {
+            EXPECT_LE((placed.center() - c.expectedCentre).manhattanLength(), 2); // halves of odd sizes
+        }
+        EXPECT_TRUE(screen.contains(placed)) << placed.x() << "," << placed.y();
+    }
+}
+
+// The skin's style sheet colours the box: dark in the dark skin, light in the light one, with
+// text that stands out from it.
+TEST(MessageBox, PanelTakesItsColoursFromTheSkin)
+{
+    const QString program = QDir(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../../gui")).absolutePath();
+    for (const char* theme : {"default", "light"}) {
+        SCOPED_TRACE(theme);
+        CSkin skin;
+        skin.load(program, QLatin1String(theme));
+        const QColor back = skin.namedColor(QStringLiteral("#MessageBoxBack"), QColor());
+        qApp->setStyleSheet(skin.styleSheet());
+        CMessageBox box(4, QStringLiteral("Prompt"), QStringLiteral("Remove the view?"), QDialogButtonBox::NoButton,
+                        nullptr);
+        box.addButton(QStringLiteral("Yes"), QDialogButtonBox::ActionRole);
+        box.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+        const QImage painted = box.grab().toImage();
+        auto* label = box.panel()->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        const QImage text = painted.copy(QRect(label->mapTo(&box, QPoint(0, 0)), label->size()));
+        const QPoint beside(box.panel()->x() + 4, label->mapTo(&box, label->rect().center()).y());
+        box.reject();
+        qApp->setStyleSheet(QString());
+
+        // Beside the icon, inside the border: the panel's own background.
+        EXPECT_EQ(QColor(painted.pixel(beside)).name(), back.name());
+        EXPECT_GT(valueSpread(text), 100); // the text stands out from the panel
+    }
 }
 
 TEST(MessageBox, RichTextWrapsAndPlainTextDoesNot)

@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +118,35 @@ TEST_F(Toast, HugeTextNeverMakesAWindowWiderThanTheScreen)
     EXPECT_LE(FancyMessageBox::instance()->width(), std::max(limit, 50));
     FancyMessageBox::showMessage("");
     EXPECT_TRUE(showing(""));
+}
+
+// A notice stands centred over the window the operator works in (a refused login's over the
+// login dialog), belongs to it, and stays on the screen; without such a window, on the screen.
+TEST_F(Toast, StandsOverTheWindowThatRaisedItAndOnTheScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget login;
+    login.setGeometry(screen.x() + 40, screen.y() + 60, 400, 300);
+    login.show();
+    login.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&login));
+
+    FancyMessageBox::showMessage("Invalid Password");
+    FancyMessageBox* toast = FancyMessageBox::instance();
+    ASSERT_TRUE(showing("Invalid Password"));
+    EXPECT_LE((toast->frameGeometry().center() - login.frameGeometry().center()).manhattanLength(), 2);
+    EXPECT_EQ(toast->windowHandle()->transientParent(), login.windowHandle());
+
+    // A long notice over a window near the screen's edge is moved onto the screen.
+    login.move(screen.right() - 100, screen.bottom() - 100);
+    FancyMessageBox::showMessage(QString(60, 'W'));
+    EXPECT_TRUE(screen.contains(toast->frameGeometry()));
+
+    login.hide();
+    ASSERT_TRUE(waitUntil([] { return QApplication::activeWindow() == nullptr
+                                      || QApplication::activeWindow() == FancyMessageBox::instance(); }));
+    FancyMessageBox::showMessage("Device is online");
+    EXPECT_LE((toast->frameGeometry().center() - screen.center()).manhattanLength(), 2);
 }
 
 // The toast paints its frame and fill from the skin when the skin names them, grey otherwise.

@@ -4,9 +4,9 @@
 // which goes through the X server and the window manager like a mouse.
 #pragma once
 
+#include "WaitUntil.h"
+
 #include <QColor>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QList>
@@ -16,7 +16,6 @@
 #include <QRect>
 #include <QScreen>
 #include <QStringList>
-#include <QThread>
 #include <QWidget>
 #include <QWindow>
 
@@ -43,14 +42,7 @@ inline QImage grabScreen()
 // Runs the event loop until `condition` holds or the budget is spent; the answer is the last value.
 inline bool waitFor(const std::function<bool()>& condition, int budgetMs = kBudgetMs)
 {
-    QDeadlineTimer deadline(budgetMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return condition();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(10);
-    }
-    return true;
+    return waitUntil(condition, budgetMs);
 }
 
 // Waits until a screen grab satisfies `test`; `last` gets the last grab looked at.
