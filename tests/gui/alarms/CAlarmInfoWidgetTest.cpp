@@ -136,6 +136,53 @@ TEST_F(AlarmInfoWindow, AlarmsOfTheSimulatedDeviceArriveAsUnprocessedRows)
     facade->removeDevice(device);
 }
 
+// The device reports the start of every alarm type with state 1 and its end with 0: each start
+// reads "Happen", each end "Stop", whatever the type.
+TEST_F(AlarmInfoWindow, EachTypesStartShowsHappenAndItsEndStop)
+{
+    REQUIRE_SIMULATOR();
+    CDeviceSimulator sim;
+    ASSERT_TRUE(sim.Start()) << sim.Output().toStdString();
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    QList<long> connected;
+    QObject receiver;
+    QObject::connect(facade, &CGlobalLogic::deviceConnected, &receiver, [&](long device) { connected.append(device); });
+    const int device = facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), sim.Port(), QString(),
+                                         QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("Gate"), 0, true);
+    ASSERT_GT(device, 0);
+    ASSERT_TRUE(waitUntil([&] { return connected.contains(device); }, kBudgetMs));
+    CAppSettings::setAlarmIOAlarm(true);
+    CAppSettings::setAlarmMotionDetect(true);
+    CAppSettings::setAlarmVideoLoss(true);
+    CAppSettings::setAlarmBlindDetect(true);
+
+    auto window = show();
+    QAbstractItemModel* rows = window->alarmTable()->model();
+    const struct {
+        int eventCode; // the device's code of the alarm
+        const char* type;
+    } cases[] = {{4, "Motion Detect"}, {1, "Exteranl"}, {0, "Video Loss"}, {6, "Video Blind"}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        for (const char* command : {"alarm", "alarm-end"}) {
+            ASSERT_EQ(sim.Control(QStringLiteral("%1 1 %2").arg(QLatin1String(command)).arg(c.eventCode)),
+                      QStringLiteral("ok"));
+            ASSERT_TRUE(waitUntil([&] { return alarmList()->rowCount() == n + 1; }, kBudgetMs));
+            const QString expected = QLatin1String(c.type) + QLatin1Char(' ')
+                + (QLatin1String(command) == QLatin1String("alarm") ? QStringLiteral("Happen") : QStringLiteral("Stop"));
+            EXPECT_EQ(rows->index(n, 2).data().toString().trimmed(), expected) << command;
+            ++n;
+        }
+    }
+
+    CAppSettings::setAlarmIOAlarm(false);
+    CAppSettings::setAlarmMotionDetect(false);
+    CAppSettings::setAlarmVideoLoss(false);
+    CAppSettings::setAlarmBlindDetect(false);
+    facade->removeDevice(device);
+}
+
 TEST_F(AlarmInfoWindow, ADoubleClickTogglesOnlyOnTheStatusCell)
 {
     addAlarms(3);
