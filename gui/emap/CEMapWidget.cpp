@@ -6,6 +6,7 @@
 #include "emap/CMapScene.h"
 #include "emap/MyMimeData.h"
 #include "liveview/CDeviceTreeView.h"
+#include "shell/AlarmState.h"
 #include "shell/CAppPaths.h"
 #include "shell/CGlobalLogic.h"
 #include "shell/CSkin.h"
@@ -22,6 +23,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QImage>
 #include <QImageReader>
 #include <QMenu>
 #include <QPointer>
@@ -362,15 +364,34 @@ void CEMapWidget::addMapFrom(const QString& parentId, const QString& path, const
         FancyMessageBox::showMessage(tr("The map file is damaged"));
         return;
     }
-    // Only a regular file that Qt reads as a picture is copied (a FIFO would block the reader).
+    // Only a regular file that Qt reads as a picture is copied (a FIFO would block the reader),
+    // and only once it has decoded whole: a picture whose header is fine but whose body is not
+    // would otherwise become a blank map. Its size is checked before it is decoded.
     QImageReader reader(path);
     if (!QFileInfo(path).isFile() || !reader.canRead()) {
         FancyMessageBox::showMessage(tr("The picture cannot be read!"));
         return;
     }
+    const QString format = QString::fromLatin1(reader.format());
+    const auto tooLarge = [](const QSize& size) {
+        return static_cast<qint64>(size.width()) * size.height() > kMaxMapPixels;
+    };
+    const QSize announced = reader.size();
+    if (announced.isValid() && tooLarge(announced)) {
+        FancyMessageBox::showMessage(tr("The picture is too large (%1 x %2 pixels); a map may have at most %3 million pixels!")
+                                         .arg(announced.width())
+                                         .arg(announced.height())
+                                         .arg(kMaxMapPixels / 1000000));
+        return;
+    }
+    reader.setAllocationLimit(static_cast<int>(kMaxMapPixels * 4 / (1024 * 1024)));
+    QImage decoded;
+    if (!reader.read(&decoded) || decoded.isNull() || tooLarge(decoded.size())) {
+        FancyMessageBox::showMessage(tr("The picture cannot be read!"));
+        return;
+    }
     tinyxml2::XMLElement* created = nullptr;
-    const CMapDocument::AddResult result =
-        m_document->addMap(parentId, path, name, pos, QString::fromLatin1(reader.format()), &created);
+    const CMapDocument::AddResult result = m_document->addMap(parentId, path, name, pos, format, &created);
     switch (result) {
     case CMapDocument::AddResult::Added:
         break;
@@ -456,9 +477,7 @@ void CEMapWidget::onMapChanged()
 
 void CEMapWidget::onEmapAlarm(Pelk_LogInfo info)
 {
-    // The library hands on the device's alarm state, which is 1 while an alarm starts (its own
-    // alarm linkage reads it so); anything else ends the alarm.
-    const int status = info.Status == 1 ? 1 : 0;
+    const int status = AlarmState::starts(info.Status) ? 1 : 0;
     // A start that arrives during a channel drag is dropped; an end still stops its mark.
     if (m_dragging && status == 1)
         return;

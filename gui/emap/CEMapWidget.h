@@ -31,6 +31,10 @@ class CEMapWidget : public QWidget
 {
     Q_OBJECT
 public:
+    // The largest map picture, in pixels (8192 x 8192): decoded it fills 256 MB, and the view
+    // keeps every map's picture in memory.
+    static constexpr qint64 kMaxMapPixels = 8192LL * 8192;
+
     explicit CEMapWidget(QWidget* parent = nullptr);
     ~CEMapWidget() override;
 

@@ -1,6 +1,7 @@
 #include "recordplan/CRecordSettings.h"
 
 #include "recordplan/CStorageVolumes.h"
+#include "shell/CAppPaths.h"
 #include "shell/AppSettingKeys.h"
 #include "shell/CAppSettings.h"
 #include "shell/CGlobalLogic.h"
@@ -11,6 +12,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLoggingCategory>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -246,16 +248,34 @@ void CRecordSettings::buildDriveBoxes()
     for (auto& [root, box] : m_driveBoxes)
         delete box;
     m_driveBoxes.clear();
-    int cell = 0;
-    // The system volume is never offered: recordings must not fill the disk the system runs from.
+    m_driveCells = 0;
+    // The system volume itself is never offered, so recordings never land among the system's
+    // own folders; a folder of their own on it is, for machines with no other volume.
     for (const CStorageVolume& volume : CStorageVolumes::list()) {
-        if (volume.system || m_driveBoxes.count(volume.root))
+        if (m_driveBoxes.count(volume.root))
             continue;
-        auto* box = new QCheckBox(volume.root, m_gridLayout->parentWidget());
-        m_gridLayout->addWidget(box, cell / kDrivesPerRow, cell % kDrivesPerRow);
-        m_driveBoxes[volume.root] = box;
-        ++cell;
+        if (volume.system) {
+            const QString folder = systemRecordFolder();
+            if (!m_driveBoxes.count(folder))
+                addDriveBox(folder, tr("%1 (system volume)").arg(folder));
+            continue;
+        }
+        addDriveBox(volume.root, volume.root);
     }
+}
+
+QCheckBox* CRecordSettings::addDriveBox(const QString& root, const QString& text)
+{
+    auto* box = new QCheckBox(text, m_gridLayout->parentWidget());
+    m_gridLayout->addWidget(box, m_driveCells / kDrivesPerRow, m_driveCells % kDrivesPerRow);
+    m_driveBoxes[root] = box;
+    ++m_driveCells;
+    return box;
+}
+
+QString CRecordSettings::systemRecordFolder()
+{
+    return CAppPaths::baseFolder() + QStringLiteral("/recordings");
 }
 
 QCheckBox* CRecordSettings::driveBox(const QString& root) const
@@ -385,12 +405,16 @@ bool CRecordSettings::checkedDisks(int leaveSpaceMb, std::list<std::string>& dis
     for (const auto& [root, box] : m_driveBoxes) {
         if (!box->isChecked())
             continue;
+        // A stored disk that no offered volume holds now (not mounted) is kept as it was:
+        // there is nothing to measure, and dropping it would lose the operator's choice.
         CStorageVolume volume;
-        const qint64 freeGib = CStorageVolumes::find(root, &volume) ? CStorageVolumes::gib(volume.freeBytes) : -1;
-        if (freeGib - leaveSpaceMb / 1024 < 1) {
-            FancyMessageBox::showMessage(
-                tr("disk %1 was not enough free space, the free space must be more than 5GB").arg(root));
-            return false;
+        if (CStorageVolumes::holding(root, &volume)) {
+            const qint64 freeGib = CStorageVolumes::gib(volume.freeBytes);
+            if (freeGib - leaveSpaceMb / 1024 < 1) {
+                FancyMessageBox::showMessage(
+                    tr("disk %1 was not enough free space, the free space must be more than 5GB").arg(root));
+                return false;
+            }
         }
         disks.push_back(root.toLocal8Bit().toStdString());
     }
@@ -413,6 +437,17 @@ void CRecordSettings::onApply()
     if (begin >= end) {
         CMessageBox::warning(this, tr("warning"),
                              tr("the start time is larger than or equal to the end time,please select the right time!"));
+        return;
+    }
+    // Without a disk the record module never starts a planned recording: an enabled plan would
+    // be accepted and then silently never record.
+    if (settings.Disks.empty() && m_ckbEnable->isChecked()) {
+        FancyMessageBox::showMessage(tr("Recording is enabled but no disk is chosen: tick a disk for the recordings!"));
+        return;
+    }
+    const QString folder = systemRecordFolder();
+    if (QCheckBox* box = driveBox(folder); box && box->isChecked() && !QDir().mkpath(folder)) {
+        FancyMessageBox::showMessage(tr("The record folder %1 cannot be made!").arg(folder));
         return;
     }
 
@@ -493,6 +528,12 @@ void CRecordSettings::loadStorageSettings()
     QStringList disks;
     for (const std::string& disk : settings.Disks)
         disks << QString::fromLocal8Bit(disk.c_str());
+    // A stored disk the list does not offer (set in config.ini, or not mounted now) gets a box
+    // of its own, so an Apply keeps it unless the operator unticks it.
+    for (const QString& disk : std::as_const(disks)) {
+        if (!disk.isEmpty() && !m_driveBoxes.count(disk))
+            addDriveBox(disk, disk);
+    }
     for (auto& [root, box] : m_driveBoxes)
         box->setChecked(disks.contains(root));
 }

@@ -51,6 +51,9 @@ public:
     QComboBox* windowList() const { return m_comboBoxWindow; }
     QCheckBox* driveBox(const QString& root) const;
     QStringList driveRoots() const;
+    // The folder offered for recordings on the system volume: a volume of its own is often
+    // missing (one partition), and the system's root is never written to directly.
+    static QString systemRecordFolder();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -69,6 +72,7 @@ public slots:
 private:
     void buildForm();
     void buildDriveBoxes();
+    QCheckBox* addDriveBox(const QString& root, const QString& text);
     void rebuildWindowList();
     void loadStorageSettings();
     void showPlan(const Pelk_RecordPlan& plan);
@@ -86,6 +90,7 @@ private:
     Pelk_RecordPlan m_kept;
     bool m_copyHeld = false;
     std::map<QString, QCheckBox*> m_driveBoxes;
+    int m_driveCells = 0;
     Bounds m_bounds;
 
     QGridLayout* m_gridLayout = nullptr;

@@ -1,5 +1,6 @@
 #include "recordplan/CStorageVolumes.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
@@ -68,6 +69,22 @@ bool CStorageVolumes::find(const QString& root, CStorageVolume* out)
         }
     }
     return false;
+}
+
+bool CStorageVolumes::holding(const QString& path, CStorageVolume* out)
+{
+    const QString cleaned = WithoutTrailingSlash(QDir::cleanPath(path));
+    const CStorageVolume* best = nullptr;
+    const QList<CStorageVolume> volumes = list();
+    for (const CStorageVolume& volume : volumes) {
+        const bool above = volume.root == cleaned || volume.root == QLatin1String("/")
+            || cleaned.startsWith(volume.root + QLatin1Char('/'));
+        if (above && (!best || volume.root.size() > best->root.size()))
+            best = &volume;
+    }
+    if (best && out)
+        *out = *best;
+    return best != nullptr;
 }
 
 void CStorageVolumes::setSource(Source source)

@@ -24,6 +24,9 @@ public:
     static QList<CStorageVolume> list();
     // The offered volume of that root into `out`; false when it is not (or no longer) offered.
     static bool find(const QString& root, CStorageVolume* out);
+    // The offered volume a path lies on (the one with the longest root above it) into `out`;
+    // false when no offered volume holds it.
+    static bool holding(const QString& path, CStorageVolume* out);
     // An empty function restores the system's list.
     static void setSource(Source source);
 

@@ -21,6 +21,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QToolButton>
 
 namespace {
@@ -187,6 +188,27 @@ void CSysBaseConfig::fillLanguages()
     m_comboBoxLanguage->addItem(tr("English"), QStringLiteral("English"));
 }
 
+int CSysBaseConfig::languageIndex(const QString& stored) const
+{
+    const int exact = m_comboBoxLanguage->findData(stored);
+    if (exact >= 0)
+        return exact;
+    const QString english = QStringLiteral("English");
+    // Items are named after their file: a locale name ("de_DE") or a plain name ("SimpChinese"),
+    // which QLocale does not know and takes for C.
+    const auto languageOf = [&english](const QString& name) {
+        return name == english ? QLocale::English : QLocale(name).language();
+    };
+    const QLocale::Language wanted = languageOf(stored);
+    if (wanted != QLocale::C && wanted != QLocale::English) {
+        for (int i = 0; i < m_comboBoxLanguage->count(); ++i) {
+            if (languageOf(m_comboBoxLanguage->itemData(i).toString()) == wanted)
+                return i;
+        }
+    }
+    return m_comboBoxLanguage->findData(english);
+}
+
 QString CSysBaseConfig::userName() const
 {
     Pelk_UserInfo user;
@@ -198,7 +220,7 @@ QString CSysBaseConfig::userName() const
 void CSysBaseConfig::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    const int language = m_comboBoxLanguage->findData(CAppSettings::getLanguage());
+    const int language = languageIndex(CAppSettings::getLanguage());
     if (language >= 0)
         m_comboBoxLanguage->setCurrentIndex(language);
     m_comboBoxLogRetentionTime->setCurrentIndex(IndexOf(kLogDays, CAppSettings::getLogSavingDays()));
@@ -342,8 +364,10 @@ void CSysBaseConfig::onApply()
         FancyMessageBox::showMessage(tr("The autostart entry %1 could not be written").arg(CAutoStartEntry::path()));
     failed = failed || autoStartFailed;
 
+    // The list shows the stored language as the item it maps to ("en_US" as English): that item
+    // still selected is no change, and the stored name stays as it is.
     const QString language = m_comboBoxLanguage->currentData().toString();
-    if (language == CAppSettings::getLanguage()) {
+    if (m_comboBoxLanguage->currentIndex() == languageIndex(CAppSettings::getLanguage())) {
         if (!failed)
             FancyMessageBox::showMessage(tr("Success!"));
         return;

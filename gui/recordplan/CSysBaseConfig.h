@@ -44,6 +44,9 @@ protected:
 private:
     void buildForm();
     void fillLanguages();
+    // The item of a stored language: its own item, else one of the same language (a locale
+    // name such as "de_AT" finds "de_DE"), else English ("en_US", "C", a language not shipped).
+    int languageIndex(const QString& stored) const;
     QString userName() const;
     // The chosen folder into `field` unless it is too long for the library (then `tooLong`).
     void chooseFolder(QLineEdit* field, const QString& tooLong);

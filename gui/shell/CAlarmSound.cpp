@@ -63,6 +63,14 @@ QString CAlarmSound::fileForAlarmType(int alarmType)
     }
 }
 
+QString CAlarmSound::folderForLanguage(const QString& programFolder, const QString& language)
+{
+    const QString sounds = programFolder + QStringLiteral("/sound/");
+    if (!language.isEmpty() && QFileInfo(sounds + language).isDir())
+        return sounds + language + QLatin1Char('/');
+    return sounds + QStringLiteral("English/");
+}
+
 bool CAlarmSound::play(int alarmType)
 {
     const QString file = fileForAlarmType(alarmType);

@@ -2,6 +2,7 @@
 
 #include "devicemanager/CSearchDeviceThread.h"
 #include "shell/AppSettingKeys.h"
+#include "shell/CAlarmSound.h"
 #include "shell/CAppPaths.h"
 #include "shell/CAppSettings.h"
 #include "shell/CAppVersionInfo.h"
@@ -228,7 +229,7 @@ int COrvaneStartup::run(int& argc, char** argv, const sSeams& seams)
     QTranslator qtTranslator;
     loadTranslator(translator, programFolder + QStringLiteral("/translations/") + language + QStringLiteral(".qm"));
     loadTranslator(qtTranslator, programFolder + QStringLiteral("/translations/") + language + QStringLiteral("_Qt.qm"));
-    CGlobalData::instance()->setSoundPath(programFolder + QStringLiteral("/sound/") + language + QLatin1Char('/'));
+    CGlobalData::instance()->setSoundPath(CAlarmSound::folderForLanguage(programFolder, language));
 
     // Another copy on the same base folder refuses this one before anything is written.
     CSingleInstance guard(singleInstanceKeys(name, CAppPaths::baseFolder()));

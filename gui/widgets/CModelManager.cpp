@@ -2,6 +2,7 @@
 
 #include "widgets/ItemRoles.h"
 
+#include "shell/AlarmState.h"
 #include "shell/CAppSettings.h"
 #include "shell/CGlobalData.h"
 #include "shell/CGlobalLogic.h"
@@ -927,13 +928,9 @@ QString alarmTypeText(int type)
     }
 }
 
-// An external alarm reports 1 when it happens; every other type reports 0 then.
 QString alarmStateText(int type, int status)
 {
-    if (status != 0 && status != 1)
-        return QString();
-    const bool happens = type == 1 ? status == 1 : status == 0;
-    if (!happens)
+    if (!AlarmState::starts(status))
         return CModelManager::tr("Stop");
     return type == 1 ? CModelManager::tr("Happen") : CModelManager::tr("Happen ");
 }

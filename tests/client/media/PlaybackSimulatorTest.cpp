@@ -359,7 +359,10 @@ TEST_F(DevicePlayback, DownloadsLandInTheFolderWholeAndNeverLeaveIt)
     ASSERT_TRUE(waitUntil([&] { return DownloadedFiles().contains(QStringLiteral("__x_1_2024111111.h264")); }));
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(m_downloads.path()).dir().filePath(QStringLiteral("x_1_2024111111.h264"))));
 
-    // A download by time writes the file the request names, in the folder.
+    // A download by time writes the file the request names, in the folder. The finished file
+    // download is stopped after its last progress report; until then the channel refuses a
+    // download by time, so the stop is waited for.
+    ASSERT_TRUE(m_log.WaitFor(Is(3, 12, device, 0, -2), 3));
     Pelk_DownloadByTimeInfo span;
     span.deviceId = m_device;
     span.channel = 0;

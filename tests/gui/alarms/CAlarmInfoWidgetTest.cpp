@@ -74,6 +74,44 @@ protected:
     }
 };
 
+// The simulated device "Gate", logged in, with the four device alarm types passed on.
+class AlarmInfoWindowDevice : public AlarmInfoWindow
+{
+protected:
+    void SetUp() override
+    {
+        AlarmInfoWindow::SetUp();
+        REQUIRE_SIMULATOR();
+        ASSERT_TRUE(sim.Start()) << sim.Output().toStdString();
+        CGlobalLogic* facade = CGlobalLogic::instance();
+        QList<long> connected;
+        QObject receiver;
+        QObject::connect(facade, &CGlobalLogic::deviceConnected, &receiver, [&](long id) { connected.append(id); });
+        device = facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), sim.Port(), QString(), QStringLiteral("admin"),
+                                   QStringLiteral("admin"), QStringLiteral("Gate"), 0, true);
+        ASSERT_GT(device, 0);
+        ASSERT_TRUE(waitUntil([&] { return connected.contains(device); }, kBudgetMs));
+        setAlarmTypes(true);
+    }
+    void TearDown() override
+    {
+        setAlarmTypes(false);
+        if (device > 0)
+            CGlobalLogic::instance()->removeDevice(device);
+        AlarmInfoWindow::TearDown();
+    }
+    static void setAlarmTypes(bool on)
+    {
+        CAppSettings::setAlarmIOAlarm(on);
+        CAppSettings::setAlarmMotionDetect(on);
+        CAppSettings::setAlarmVideoLoss(on);
+        CAppSettings::setAlarmBlindDetect(on);
+    }
+
+    CDeviceSimulator sim;
+    int device = 0;
+};
+
 } // namespace
 
 TEST_F(AlarmInfoWindow, TheDesktopTipFirstMakesTheWindowHiddenAndTheIdsMakeTheRealWindows)
@@ -91,22 +129,8 @@ TEST_F(AlarmInfoWindow, TheDesktopTipFirstMakesTheWindowHiddenAndTheIdsMakeTheRe
     CFuncWidgetManager::destroyInstance();
 }
 
-TEST_F(AlarmInfoWindow, AlarmsOfTheSimulatedDeviceArriveAsUnprocessedRows)
+TEST_F(AlarmInfoWindowDevice, AlarmsOfTheSimulatedDeviceArriveAsUnprocessedRows)
 {
-    REQUIRE_SIMULATOR();
-    CDeviceSimulator sim;
-    ASSERT_TRUE(sim.Start()) << sim.Output().toStdString();
-    CGlobalLogic* facade = CGlobalLogic::instance();
-    QList<long> connected;
-    QObject receiver;
-    QObject::connect(facade, &CGlobalLogic::deviceConnected, &receiver, [&](long device) { connected.append(device); });
-    const int device = facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), sim.Port(), QString(),
-                                         QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("Gate"), 0, true);
-    ASSERT_GT(device, 0);
-    ASSERT_TRUE(waitUntil([&] { return connected.contains(device); }, kBudgetMs));
-    CAppSettings::setAlarmIOAlarm(true);
-    CAppSettings::setAlarmMotionDetect(true);
-
     auto window = show();
     EXPECT_EQ(window->countButton()->text(), QStringLiteral("0/0"));
     ASSERT_EQ(sim.Control(QStringLiteral("alarm 1 4")), QStringLiteral("ok"));
@@ -130,10 +154,31 @@ TEST_F(AlarmInfoWindow, AlarmsOfTheSimulatedDeviceArriveAsUnprocessedRows)
     QStringList channels{rows->index(0, 5).data().toString(), rows->index(1, 5).data().toString()};
     channels.sort();
     EXPECT_EQ(channels, (QStringList{QStringLiteral("2"), QStringLiteral("3")}));
+}
 
-    CAppSettings::setAlarmIOAlarm(false);
-    CAppSettings::setAlarmMotionDetect(false);
-    facade->removeDevice(device);
+// The device reports the start of every alarm type with state 1 and its end with 0: each start
+// reads "Happen", each end "Stop", whatever the type.
+TEST_F(AlarmInfoWindowDevice, EachTypesStartShowsHappenAndItsEndStop)
+{
+    auto window = show();
+    QAbstractItemModel* rows = window->alarmTable()->model();
+    const struct {
+        int eventCode; // the device's code of the alarm
+        const char* type;
+    } cases[] = {{4, "Motion Detect"}, {1, "Exteranl"}, {0, "Video Loss"}, {6, "Video Blind"}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        for (const char* command : {"alarm", "alarm-end"}) {
+            ASSERT_EQ(sim.Control(QStringLiteral("%1 1 %2").arg(QLatin1String(command)).arg(c.eventCode)),
+                      QStringLiteral("ok"));
+            ASSERT_TRUE(waitUntil([&] { return alarmList()->rowCount() == n + 1; }, kBudgetMs));
+            const QString expected = QLatin1String(c.type) + QLatin1Char(' ')
+                + (QLatin1String(command) == QLatin1String("alarm") ? QStringLiteral("Happen") : QStringLiteral("Stop"));
+            EXPECT_EQ(rows->index(n, 2).data().toString().trimmed(), expected) << command;
+            ++n;
+        }
+    }
 }
 
 TEST_F(AlarmInfoWindow, ADoubleClickTogglesOnlyOnTheStatusCell)

@@ -41,6 +41,33 @@ namespace {
 
 constexpr int kBudgetMs = 60000;
 
+// A PNG made by hand: the signature, a header of the given size, one data chunk with `body`
+// and the end, each chunk with its right CRC, so a reader gets past the header.
+QByteArray BigEndian32(quint32 v)
+{
+    const char bytes[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
+    return QByteArray(bytes, 4);
+}
+
+QByteArray Chunk(const char* type, const QByteArray& data)
+{
+    const QByteArray typed = QByteArray(type, 4) + data;
+    quint32 crc = 0xFFFFFFFFu;
+    for (char c : typed) {
+        crc ^= static_cast<quint8>(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return BigEndian32(static_cast<quint32>(data.size())) + typed + BigEndian32(crc ^ 0xFFFFFFFFu);
+}
+
+QByteArray HandMadePng(quint32 width, quint32 height, const QByteArray& body)
+{
+    const QByteArray header = BigEndian32(width) + BigEndian32(height) + QByteArray("\x08\x02\x00\x00\x00", 5); // 8-bit RGB
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", header) + Chunk("IDAT", body) + Chunk("IEND", {});
+}
+
 QByteArray ReadAll(const QString& path)
 {
     QFile file(path);
@@ -223,6 +250,36 @@ TEST_F(EMapWindow, AMapIsAddedFromTheMenuAndItsNameIsTakenOnce)
     EXPECT_EQ(toast(), QStringLiteral("The picture cannot be read!"));
     EXPECT_FALSE(QFileInfo::exists(maps() + QStringLiteral("/Fake.png")));
     EXPECT_EQ(ReadAll(mapFile()), before);
+}
+
+// A picture is decoded before it is copied: one too large to hold and one whose header is fine
+// but whose body is garbage are refused with a message, and nothing is copied or listed.
+TEST_F(EMapWindow, AHugeOrUndecodablePictureIsRefusedBeforeItIsCopied)
+{
+    open();
+    const QByteArray before = ReadAll(mapFile());
+    const struct {
+        const char* file;
+        QByteArray bytes;
+        const char* message;
+    } cases[] = {
+        {"huge.png", HandMadePng(40000, 40000, QByteArray(64, '\0')),
+         "The picture is too large (40000 x 40000 pixels); a map may have at most 67 million pixels!"},
+        {"garbage.png", HandMadePng(64, 64, QByteArray(300, 'G')), "The picture cannot be read!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        QFile file(m_pictures.path() + QLatin1Char('/') + QLatin1String(c.file));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        FancyMessageBox::instance()->setText(QString());
+        addMapByMenu(file.fileName(), QStringLiteral("Bad"));
+        EXPECT_EQ(toast(), QLatin1String(c.message));
+        EXPECT_EQ(QDir(maps()).entryList(QDir::Files), QStringList());
+        EXPECT_EQ(ReadAll(mapFile()), before);
+        EXPECT_EQ(tree()->rowCount(), 0);
+    }
 }
 
 TEST_F(EMapWindow, ADamagedFileShowsNoMapsAndIsNeverWritten)

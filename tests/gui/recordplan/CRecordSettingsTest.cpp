@@ -8,6 +8,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QRadioButton>
 #include <QRandomGenerator>
@@ -169,12 +171,61 @@ TEST_F(RecordSettings, OnlyWritableDataVolumesAreOfferedAndNothingIsCreatedOnThe
     m_volumes.addRoot(QStringLiteral("/mnt/a,b"), 100 * kGiB, 50 * kGiB);
     const QString trailing = m_volumes.add(10 * kGiB, 5 * kGiB);
     CRecordSettings& window = open();
-    // The system volume and a root holding the list separator are not offered; a root is
-    // offered without trailing slash.
-    QStringList expected{data, trailing};
+    // The system volume stands as a record folder of its own; a root holding the list separator
+    // is not offered; a root is offered without trailing slash.
+    const QString folder = CRecordSettings::systemRecordFolder();
+    QStringList expected{data, trailing, folder};
     expected.sort();
     EXPECT_EQ(window.driveRoots(), expected);
+    EXPECT_EQ(window.driveBox(folder)->text(), folder + QStringLiteral(" (system volume)"));
     EXPECT_TRUE(QDir(data).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+// A one-partition machine: only "/" is writable. Recordings get a folder there, a disk stored
+// in the file that the list does not show survives Apply, and an enabled plan without any disk
+// is refused instead of being accepted and never recording.
+TEST_F(RecordSettings, WithOnlyTheSystemVolumeTheRecordFolderIsOfferedAndAPlanNeedsADisk)
+{
+    m_volumes.addRoot(QStringLiteral("/"), 100 * kGiB, 50 * kGiB);
+    const QString folder = CRecordSettings::systemRecordFolder();
+    QDir(folder).removeRecursively();
+
+    open();
+    choose(4);
+    tick(child<QCheckBox>("m_ckbEnable"));
+    apply();
+    EXPECT_EQ(toastText(), QStringLiteral("Recording is enabled but no disk is chosen: tick a disk for the recordings!"));
+    EXPECT_EQ(stored(4).Enable, 0);
+
+    ASSERT_NE(m_window->driveBox(folder), nullptr);
+    tick(m_window->driveBox(folder));
+    apply();
+    EXPECT_EQ(toastText(), QStringLiteral("Success!"));
+    EXPECT_EQ(stored(4).Enable, 1);
+    ASSERT_EQ(storedSettings().Disks, std::list<std::string>{folder.toStdString()});
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    m_window.reset();
+
+    // A folder set by hand in the file is no volume of the list: it gets a box of its own, its
+    // room is measured on the volume that holds it, and an unedited Apply keeps it.
+    const QStringList hand{QStringLiteral("/srv/records"), folder};
+    storeSettings(5000, 30, true, hand);
+    open();
+    for (const QString& disk : hand) {
+        ASSERT_NE(m_window->driveBox(disk), nullptr) << disk.toStdString();
+        EXPECT_TRUE(m_window->driveBox(disk)->isChecked()) << disk.toStdString();
+    }
+    apply();
+    EXPECT_EQ(toastText(), QStringLiteral("Success!"));
+    QStringList kept;
+    for (const std::string& disk : storedSettings().Disks)
+        kept << QString::fromStdString(disk);
+    kept.sort();
+    QStringList expected = hand;
+    expected.sort();
+    EXPECT_EQ(kept, expected);
+    QDir(folder).removeRecursively();
 }
 
 // Random valid stored values, shown and applied unedited, read back as they were: nothing of
@@ -233,8 +284,10 @@ TEST_F(RecordSettings, ApplyingUneditedKeepsEveryStoredValue)
 
 TEST_F(RecordSettings, AnEditedFieldOfTheShownWindowReachesTheLibrary)
 {
+    const QString disk = m_volumes.add(100 * kGiB, 50 * kGiB);
     open();
     choose(3);
+    tick(m_window->driveBox(disk));
     tick(child<QCheckBox>("m_ckbEnable"));
     child<QTimeEdit>("m_teStart")->setTime(QTime(8, 0, 0));
     child<QTimeEdit>("m_teEnd")->setTime(QTime(23, 59, 59));

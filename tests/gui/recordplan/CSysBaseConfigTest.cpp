@@ -17,6 +17,7 @@
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTimer>
@@ -333,6 +334,46 @@ TEST_F(SysBaseConfig, AFolderTooLongForTheLibraryIsRefusedWithItsOwnText)
         QTest::mouseClick(browse[QLatin1String(c.button) == QLatin1String("picture") ? 0 : 1], Qt::LeftButton);
         EXPECT_EQ(toastText(), QString::fromLatin1(c.toast));
         EXPECT_EQ(child<QLineEdit>(c.field)->text(), *c.toast ? before : folder);
+        m_window.reset();
+    }
+}
+
+// A fresh installation stores the system locale's name, which is no item of the list: the list
+// shows the same language (English when it has none) and an unedited Apply neither switches to
+// another language nor asks for a restart.
+TEST_F(SysBaseConfig, AStoredLocaleShowsItsLanguageAndAnUneditedApplyKeepsIt)
+{
+    const QString german = CAppPaths::programFile(QStringLiteral("translations/de_DE.qm"));
+    {
+        QFile file(german);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const auto removeGerman = qScopeGuard([&german] { QFile::remove(german); });
+    const struct {
+        const char* stored;
+        const char* shown;
+    } cases[] = {{"en_US", "English"}, {"C", "English"}, {"", "English"},   {"fr_FR", "English"},
+                 {"de_AT", "de_DE"},   {"de", "de_DE"},  {"de_DE", "de_DE"}, {"Russian", "Russian"}};
+    int asked = 0;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&asked] {
+        auto* box = qobject_cast<CMessageBox*>(QApplication::activeModalWidget());
+        if (box && box->isVisible()) {
+            ++asked;
+            pressEscape(box);
+        }
+    });
+    watcher.start(20);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        clearToast();
+        CAppSettings::setLanguage(QLatin1String(c.stored));
+        open();
+        EXPECT_EQ(m_window->basePage()->languageList()->currentData().toString(), QLatin1String(c.shown));
+        apply();
+        EXPECT_EQ(toastText(), QStringLiteral("Success!"));
+        EXPECT_EQ(CAppSettings::getLanguage(), QLatin1String(c.stored));
+        EXPECT_EQ(asked, 0);
         m_window.reset();
     }
 }

@@ -2,7 +2,11 @@
 #include "shell/CGlobalData.h"
 #include "shell/IAlarmSoundPlayer.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -50,5 +54,39 @@ TEST(AlarmSound, SoundEffectPlayerIgnoresAMissingFile)
     CAlarmSound::setPlayer(nullptr);
     CGlobalData::instance()->setSoundPath("/nonexistent/sound/");
     EXPECT_TRUE(CAlarmSound::play(1));
+    CGlobalData::instance()->reset();
+}
+
+// Sounds ship for English and the translated languages only; a stored locale without a folder
+// of its own ("C", "en_US" where only English exists) plays the English sound, and what plays is
+// a file that is there.
+TEST(AlarmSound, ALanguageWithoutSoundsPlaysTheEnglishOnes)
+{
+    QTemporaryDir program;
+    ASSERT_TRUE(program.isValid());
+    for (const char* language : {"English", "de_DE"}) {
+        const QString folder = program.path() + QStringLiteral("/sound/") + QLatin1String(language);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile file(folder + QStringLiteral("/motion.wav"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    RecordingPlayer player;
+    CAlarmSound::setPlayer(&player);
+    const struct
+    {
+        const char* stored;
+        const char* folder;
+    } cases[] = {{"C", "English"}, {"en_US", "English"}, {"", "English"}, {"English", "English"}, {"de_DE", "de_DE"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const QString folder = CAlarmSound::folderForLanguage(program.path(), QLatin1String(c.stored));
+        EXPECT_EQ(folder, program.path() + QStringLiteral("/sound/") + QLatin1String(c.folder) + QLatin1Char('/'));
+        CGlobalData::instance()->setSoundPath(folder);
+        player.played.clear();
+        ASSERT_TRUE(CAlarmSound::play(2));
+        ASSERT_EQ(player.played.size(), 1);
+        EXPECT_TRUE(QFileInfo(player.played.front()).isFile()) << player.played.front().toStdString();
+    }
+    CAlarmSound::setPlayer(nullptr);
     CGlobalData::instance()->reset();
 }

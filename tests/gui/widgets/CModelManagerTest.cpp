@@ -763,13 +763,14 @@ TEST_F(ModelManager, AlarmListRowsCountsAndLimit)
         const char* channelText;
     };
     const Case cases[] = {
+        // Every type starts with a non-zero state and ends with 0, as devices report it.
         {1, 1, known, 0, "External Happen", "Alarming", "1"},
         {1, 0, known, 3, "External Stop", "Alarming", "4"},
-        {2, 0, 0, -1, "Motion Detect Happen ", "", ""},
-        {2, 1, 999999, 2, "Motion Detect Stop", "", "3"},
-        {5, 0, -3, 0, "Disk Full Happen ", "", "1"},
-        {9, 0, known, 0, " Happen ", "Alarming", "1"},
-        {0, 7, known, 0, "Video Loss ", "Alarming", "1"},
+        {2, 1, 0, -1, "Motion Detect Happen ", "", ""},
+        {2, 0, 999999, 2, "Motion Detect Stop", "", "3"},
+        {5, 0, -3, 0, "Disk Full Stop", "", "1"},
+        {9, 1, known, 0, " Happen ", "Alarming", "1"},
+        {0, 7, known, 0, "Video Loss Happen ", "Alarming", "1"},
     };
     int n = 0;
     for (const Case& c : cases) {
