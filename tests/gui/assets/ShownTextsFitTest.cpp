@@ -6,6 +6,7 @@
 #include "shell/CAppPaths.h"
 #include "shell/CAppVersionInfo.h"
 #include "shell/CSkin.h"
+#include "shell/CUserAuthorityWidget.h"
 #include "tvwall/CInputDialog.h"
 #include "widgets/CAboutDialog.h"
 
@@ -94,6 +95,12 @@ TEST_P(ShownTextsFit, SchemeNameDialogLeavesRoomForItsTitle)
     EXPECT_EQ(cutTexts(&dialog).join(QStringLiteral(" | ")).toStdString(), "");
     // The frame's icon and buttons take about a hundred pixels beside the title.
     EXPECT_GE(dialog.width(), dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) + 100);
+}
+
+TEST_P(ShownTextsFit, UserRightsWindow)
+{
+    CUserAuthorityWidget window;
+    EXPECT_EQ(cutTexts(&window).join(QStringLiteral(" | ")).toStdString(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ShownTextsFit, ::testing::Values("en", "de_DE"));
