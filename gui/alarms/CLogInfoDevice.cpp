@@ -118,7 +118,7 @@ const EventRule kRecordRules[] = {
     {QT_TRANSLATE_NOOP("CLogInfoDevice", "Manual Record"), Remark::Record},
     {QT_TRANSLATE_NOOP("CLogInfoDevice", "Timing Record"), Remark::Record},
     {QT_TRANSLATE_NOOP("CLogInfoDevice", "Close Record"), Remark::Record},
-    {QT_TRANSLATE_NOOP("CLogInfoDevice", "Unknow"), Remark::Record},
+    {QT_TRANSLATE_NOOP("CLogInfoDevice", "Unknown"), Remark::Record},
 };
 const EventRule kUserRules[] = {
     {QT_TRANSLATE_NOOP("CLogInfoDevice", "Login"), Remark::Bracketed},

@@ -11,10 +11,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 CAddGroupDlg::CAddGroupDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setFixedSize(350, 200);
     setWindowTitle(tr("Add Group"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(60, 30, 60, 10);
@@ -33,7 +34,7 @@ CAddGroupDlg::CAddGroupDlg(QWidget* parent) : QDialog(parent)
     auto* buttons = new QHBoxLayout;
     m_save = new QToolButton(this);
     m_save->setText(tr("Save"));
-    m_save->setFixedSize(80, 35);
+    m_save->setFixedHeight(35);
     m_saveAndContinue = new QToolButton(this);
     m_saveAndContinue->setText(tr("Save and Continue"));
     m_saveAndContinue->setFixedHeight(35);
@@ -42,6 +43,11 @@ CAddGroupDlg::CAddGroupDlg(QWidget* parent) : QDialog(parent)
         buttons->addWidget(button);
     }
     layout->addLayout(buttons);
+    // The buttons keep their whole text (a translation is often longer); the window widens for it.
+    ensurePolished();
+    for (QToolButton* button : {m_save, m_saveAndContinue})
+        button->setMinimumWidth(std::max(80, button->sizeHint().width()));
+    setFixedSize(std::max(350, layout->minimumSize().width()), 200);
 
     connect(m_save, &QToolButton::clicked, this, &CAddGroupDlg::onSave);
     connect(m_saveAndContinue, &QToolButton::clicked, this, &CAddGroupDlg::onSaveAndContinue);

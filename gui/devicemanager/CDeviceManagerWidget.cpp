@@ -33,10 +33,14 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kRowHeight = 22;
 constexpr int kCheckColumnWidth = 23;
+// Room beside a cell's text for the grid line and the item margins.
+constexpr int kCellPadding = 16;
 constexpr int kMaxDevices = 1000;
 constexpr int kAddedOperationColumn = 6;
 
@@ -242,7 +246,7 @@ void CDeviceManagerWidget::buildForm()
     m_manualAddButton = makeButton(tr("Manual Add"), "AddManualBtn", right);
     m_manualAddButton->setMinimumSize(80, 30);
     m_addGroupButton = makeButton(tr("Add Group"), "AddGroupBtn", right);
-    m_addGroupButton->setFixedSize(80, 30);
+    m_addGroupButton->setMinimumSize(80, 30);
     rightGrid->addWidget(m_added, 0, 0, 1, 4);
     rightGrid->addWidget(m_autoModifyIp, 1, 0, 1, 4);
     rightGrid->addItem(new QSpacerItem(20, 10, QSizePolicy::Expanding), 2, 0);
@@ -284,6 +288,13 @@ void CDeviceManagerWidget::setUpAddedTable()
     const int widths[] = {kCheckColumnWidth, 95, 122, 124, 65, 75, 45};
     for (int column = 0; column < 7; ++column)
         m_added->setColumnWidth(column, widths[column]);
+    // The state column shows its usual texts whole, in whatever language they are.
+    m_added->ensurePolished();
+    const QFontMetrics metrics = m_added->fontMetrics();
+    int statusWidth = widths[5];
+    for (const QString& state : {CModelManager::tr("Connected"), CModelManager::tr("Offline"), CModelManager::tr("Not Connected")})
+        statusWidth = std::max(statusWidth, metrics.horizontalAdvance(state) + kCellPadding);
+    m_added->setColumnWidth(5, statusWidth);
 }
 
 QTableView* CDeviceManagerWidget::makeFrozenView(QTableView* table)

@@ -12,6 +12,9 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace {
 
 // Row n is bit n of the rights mask.
@@ -65,6 +68,10 @@ CUserAuthorityWidget::CUserAuthorityWidget(QWidget* parent)
     m_selectAll->setGeometry(40, 70, 91, 16);
     m_ok = makeButton(tr("OK"), QRect(120, 400, 60, 22), this);
     m_cancel = makeButton(tr("Cancel"), QRect(230, 400, 60, 22), this);
+    // A longer translation widens its control rather than being cut.
+    ensurePolished();
+    for (QWidget* control : std::initializer_list<QWidget*>{m_selectAll, m_ok, m_cancel})
+        control->resize(std::max(control->width(), control->sizeHint().width()), control->height());
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect desktop = screen->virtualGeometry();

@@ -3630,10 +3630,6 @@
         <translation>Aufnahme beendet</translation>
     </message>
     <message>
-        <source>Unknow</source>
-        <translation>Unbekannt</translation>
-    </message>
-    <message>
         <source>Login</source>
         <translation>Anmelden</translation>
     </message>
@@ -3944,6 +3940,10 @@
     <message>
         <source>No logs</source>
         <translation>Keine Protokolle</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Unbekannt</translation>
     </message>
 </context>
 <context>

@@ -8,6 +8,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+namespace {
+
+constexpr int kTitleBarRoom = 140;
+
+} // namespace
+
 CInputDialog::CInputDialog(QWidget* parent) : QDialog(parent)
 {
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
@@ -78,4 +84,12 @@ bool CInputDialog::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void CInputDialog::changeEvent(QEvent* event)
+{
+    // A window manager cuts a title wider than the window; leave room for its icon and buttons.
+    if (event->type() == QEvent::WindowTitleChange)
+        setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + kTitleBarRoom);
+    QDialog::changeEvent(event);
 }

@@ -10,11 +10,13 @@
 #include <QLabel>
 #include <QSpacerItem>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kWidth = 316;
-// Room for the home-page link in the value column.
-constexpr int kLinkWidth = 170;
+// The longest home-page link shown whole; a longer one is cut at the end.
+constexpr int kLinkWidth = 300;
 constexpr int kHeight = 279;
 
 void ShowPair(QDialog* dialog, const char* tagName, const char* valueName, bool shown)
@@ -110,4 +112,8 @@ void CAboutDialog::fill(const sVersionInfo& version)
     ShowPair(this, "labelReleaseDateTag", "labelReleaseDate", !releaseDate.isEmpty());
     ShowPair(this, "labelEmailTag", "labelEmail", !version.email.isEmpty());
     ShowPair(this, "labelHomePageTag", "labelHomePage", !version.homePage.isEmpty());
+
+    // A long tag (as translations have) or value widens the window instead of being cut.
+    ensurePolished(); // the skin's padding counts
+    setFixedSize(std::max(kWidth, layout()->minimumSize().width()), kHeight);
 }

@@ -92,6 +92,25 @@ TEST_F(AboutDialog, BadDateHidesItsRowAndTheHomePageIsALink)
     EXPECT_TRUE(homePage->openExternalLinks());
 }
 
+TEST_F(AboutDialog, LongValuesAreShownWholeAndTheWindowWidensForThem)
+{
+    const QString homePage = QStringLiteral("https://www.orvane.example/support/");
+    writeVersion("[info]\nappname=Orvane\nversion=1.2.3.4\nreleasedate=20150609\n"
+                 "email=operations.support@orvane.example\nhomepage=" + homePage.toUtf8() + "\n");
+
+    CAboutDialog dialog;
+    dialog.show();
+    EXPECT_TRUE(label(dialog, "labelHomePage")->text().endsWith(QLatin1Char('>') + homePage + QStringLiteral("</a>")))
+        << label(dialog, "labelHomePage")->text().toStdString();
+    EXPECT_GT(dialog.width(), 316);
+    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
+    for (QLabel* shown : dialog.findChildren<QLabel*>()) {
+        if (shown->isVisibleTo(&dialog) && shown->objectName() != QLatin1String("labelLogo")) {
+            EXPECT_GE(shown->width(), shown->sizeHint().width()) << shown->objectName().toStdString();
+        }
+    }
+}
+
 TEST_F(AboutDialog, WithoutVersionTxtOrLogoOnlyTheNameRowRemains)
 {
     CAboutDialog dialog;

@@ -1,0 +1,108 @@
+// Windows whose texts were cut on screen show them whole with the shipped skin, in English and
+// in German (whose texts are mostly longer): every shown label and button is at least as wide
+// as its text needs.
+
+#include "devicemanager/CAddGroupDlg.h"
+#include "shell/CAppPaths.h"
+#include "shell/CAppVersionInfo.h"
+#include "shell/CSkin.h"
+#include "shell/CUserAuthorityWidget.h"
+#include "tvwall/CInputDialog.h"
+#include "widgets/CAboutDialog.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QTest>
+#include <QTranslator>
+
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ShownTextsFit : public ::testing::TestWithParam<const char*>
+{
+protected:
+    void SetUp() override
+    {
+        CSkin::global().load(CAppPaths::programFolder(), QStringLiteral("default"));
+        qApp->setStyleSheet(CSkin::global().styleSheet());
+        const QString language = QLatin1String(GetParam());
+        if (language != QLatin1String("en")) {
+            const QString catalogue = CAppPaths::programFile(QStringLiteral("translations/%1.qm").arg(language));
+            if (!QFile::exists(catalogue))
+                GTEST_SKIP() << "built without translations";
+            ASSERT_TRUE(m_translator.load(catalogue));
+            QCoreApplication::installTranslator(&m_translator);
+        }
+    }
+    void TearDown() override
+    {
+        QCoreApplication::removeTranslator(&m_translator);
+        qApp->setStyleSheet(QString());
+    }
+
+    // Shows the window and names every label or button whose text does not fit.
+    static QStringList cutTexts(QWidget* window)
+    {
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        QStringList cut;
+        for (QLabel* label : window->findChildren<QLabel*>()) {
+            if (label->isVisibleTo(window) && !label->text().isEmpty() && label->width() < label->sizeHint().width())
+                cut << label->text();
+        }
+        for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+            if (button->isVisibleTo(window) && !button->text().isEmpty()
+                && button->width() < button->sizeHint().width())
+                cut << button->text();
+        }
+        return cut;
+    }
+
+    QTranslator m_translator;
+};
+
+TEST_P(ShownTextsFit, AboutWindowWithALongHomePage)
+{
+    sVersionInfo version;
+    version.appName = QStringLiteral("Orvane");
+    version.version = QStringLiteral("V1.0.0.0.0");
+    version.releaseDate = QDate(2026, 12, 13);
+    version.email = QStringLiteral("support@orvane.example");
+    version.homePage = QStringLiteral("https://www.orvane.example/");
+    CAboutDialog dialog(version);
+    EXPECT_EQ(cutTexts(&dialog).join(QStringLiteral(" | ")).toStdString(), "");
+    const QString link = dialog.findChild<QLabel*>(QStringLiteral("labelHomePage"))->text();
+    EXPECT_TRUE(link.contains(QStringLiteral(">https://www.orvane.example/<"))) << link.toStdString();
+}
+
+TEST_P(ShownTextsFit, AddGroupDialog)
+{
+    CAddGroupDlg dialog;
+    EXPECT_EQ(cutTexts(&dialog).join(QStringLiteral(" | ")).toStdString(), "");
+}
+
+TEST_P(ShownTextsFit, SchemeNameDialogLeavesRoomForItsTitle)
+{
+    CInputDialog dialog;
+    dialog.setWindowTitle(QCoreApplication::translate("CDecCofingPanel", "New Scheme"));
+    dialog.promptLabel()->setText(QCoreApplication::translate("CDecCofingPanel", "Scheme Name:"));
+    EXPECT_EQ(cutTexts(&dialog).join(QStringLiteral(" | ")).toStdString(), "");
+    // The frame's icon and buttons take about a hundred pixels beside the title.
+    EXPECT_GE(dialog.width(), dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) + 100);
+}
+
+TEST_P(ShownTextsFit, UserRightsWindow)
+{
+    CUserAuthorityWidget window;
+    EXPECT_EQ(cutTexts(&window).join(QStringLiteral(" | ")).toStdString(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ShownTextsFit, ::testing::Values("en", "de_DE"));
+
+} // namespace
