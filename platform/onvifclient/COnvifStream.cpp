@@ -61,23 +61,6 @@ bool HasParameterSets(const uint8_t* data, int size, bool hevc)
     return found;
 }
 
-// Length-prefixed (MP4 style, 4-byte lengths) to Annex B; false when the lengths do not add up.
-bool LengthPrefixedToAnnexB(const uint8_t* data, int size, Bytes& out)
-{
-    int at = 0;
-    while (at + 4 <= size) {
-        const uint32_t length = (uint32_t(data[at]) << 24) | (uint32_t(data[at + 1]) << 16) |
-                                (uint32_t(data[at + 2]) << 8) | data[at + 3];
-        at += 4;
-        if (length > static_cast<uint32_t>(size - at))
-            return false;
-        static const uint8_t kStart[4] = {0, 0, 0, 1};
-        out.insert(out.end(), kStart, kStart + 4);
-        out.insert(out.end(), data + at, data + at + length);
-        at += static_cast<int>(length);
-    }
-    return at == size;
-}
 
 // The picture size a key frame's parameter sets tell, through the codec's parser.
 class CodecParser {
@@ -171,6 +154,23 @@ COnvifStream::~COnvifStream()
     if (m_thread.joinable())
         m_thread.detach();
     avformat_close_input(&m_format);
+}
+
+bool COnvifStream::LengthPrefixedToAnnexB(const uint8_t* data, int size, std::vector<unsigned char>& out)
+{
+    int at = 0;
+    while (at + 4 <= size) {
+        const uint32_t length = (uint32_t(data[at]) << 24) | (uint32_t(data[at + 1]) << 16) |
+                                (uint32_t(data[at + 2]) << 8) | data[at + 3];
+        at += 4;
+        if (length > static_cast<uint32_t>(size - at))
+            return false;
+        static const uint8_t kStart[4] = {0, 0, 0, 1};
+        out.insert(out.end(), kStart, kStart + 4);
+        out.insert(out.end(), data + at, data + at + length);
+        at += static_cast<int>(length);
+    }
+    return at == size;
 }
 
 int COnvifStream::HeaderFrameRate(int numerator, int denominator)
@@ -307,7 +307,7 @@ void COnvifStream::Run()
             if (keySeen) {
                 annexB.clear();
                 if (!StartsWithStartCode(packet->data, packet->size) &&
-                    !LengthPrefixedToAnnexB(packet->data, packet->size, annexB))
+                    !COnvifStream::LengthPrefixedToAnnexB(packet->data, packet->size, annexB))
                     annexB.clear();
                 else if (annexB.empty())
                     annexB.assign(packet->data, packet->data + packet->size);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 struct AVFormatContext;
 
@@ -37,6 +38,9 @@ public:
 
     // Frame rate for the key-frame header: the stream's, else 25.
     static int HeaderFrameRate(int numerator, int denominator);
+    // Length-prefixed (MP4 style, 4-byte lengths) to Annex B, appended to `out`; false when
+    // the lengths do not add up.
+    static bool LengthPrefixedToAnnexB(const uint8_t* data, int size, std::vector<unsigned char>& out);
 
 private:
     int OpenInput(const std::string& url);
