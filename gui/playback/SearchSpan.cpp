@@ -11,6 +11,7 @@
 namespace SearchSpan {
 
 namespace {
+// The calls mark their texts with QT_TRANSLATE_NOOP, so that lupdate finds them.
 QString text(const char* source) { return QCoreApplication::translate("CPlaybackSearchDevice", source); }
 
 QLabel* label(const QString& text, QWidget* parent)
@@ -32,11 +33,13 @@ bool check(QDateTimeEdit* begin, QDateTimeEdit* end, bool timeMode)
     const QDateTime from = begin->dateTime();
     const QDateTime to = end->dateTime();
     if (to.toSecsSinceEpoch() < from.toSecsSinceEpoch()) {
-        FancyMessageBox::showMessage(text("The begin time should be earlier than the end time!"));
+        FancyMessageBox::showMessage(
+            text(QT_TRANSLATE_NOOP("CPlaybackSearchDevice", "The begin time should be earlier than the end time!")));
         return false;
     }
     if (timeMode && from.date() != to.date()) {
-        FancyMessageBox::showMessage(text("Time mode can only search a day of record!"));
+        FancyMessageBox::showMessage(
+            text(QT_TRANSLATE_NOOP("CPlaybackSearchDevice", "Time mode can only search a day of record!")));
         keepOneDay(begin, end);
         return false;
     }
@@ -53,14 +56,14 @@ QToolButton* buildForm(QWidget* pane, QGridLayout* layout, QWidget* typeBox, QDa
     }
     begin->setDateTime(QDateTime(today, QTime(0, 0, 0)));
     end->setDateTime(QDateTime(today, QTime(23, 59, 59)));
-    layout->addWidget(label(text("Type"), pane), 2, 0);
+    layout->addWidget(label(text(QT_TRANSLATE_NOOP("CPlaybackSearchDevice", "Type")), pane), 2, 0);
     layout->addWidget(typeBox, 2, 1);
-    layout->addWidget(label(text("Begin"), pane), 3, 0);
+    layout->addWidget(label(text(QT_TRANSLATE_NOOP("CPlaybackSearchDevice", "Begin")), pane), 3, 0);
     layout->addWidget(begin, 3, 1, 1, columns - 1);
-    layout->addWidget(label(text("End"), pane), 4, 0);
+    layout->addWidget(label(text(QT_TRANSLATE_NOOP("CPlaybackSearchDevice", "End")), pane), 4, 0);
     layout->addWidget(end, 4, 1, 1, columns - 1);
     auto* search = new QToolButton(pane);
-    search->setText(text("Search"));
+    search->setText(text(QT_TRANSLATE_NOOP("CPlaybackSearchDevice", "Search")));
     search->setObjectName(QStringLiteral("CommonToolButton"));
     search->setFixedHeight(30);
     search->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

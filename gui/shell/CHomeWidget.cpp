@@ -3,8 +3,19 @@
 #include "shell/CButtonPanel.h"
 #include "shell/CFuncWidgetManager.h"
 
+#include <QFontMetrics>
 #include <QIcon>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kTileSide = 100;
+// The tile draws its caption six pixels narrower than itself; a little more keeps it off the edge.
+constexpr int kCaptionRoom = 12;
+
+} // namespace
 
 CHomeWidget::CHomeWidget(QWidget* parent)
     : CDropWidget(parent)
@@ -32,7 +43,12 @@ int CHomeWidget::addFunction(int panel, const QString& text, const QString& tip,
     CButtonPanel* target = this->panel(panel);
     if (!target)
         return -1;
-    return target->addButton(text, tip, icon, id, QSize(100, 100), imageName);
+    // A tile is as wide as its caption needs (drawn bold under the icon), so a longer
+    // translation is shown whole instead of cut in the middle.
+    QFont bold = target->font();
+    bold.setBold(true);
+    const int width = std::max(kTileSide, QFontMetrics(bold).horizontalAdvance(text) + kCaptionRoom);
+    return target->addButton(text, tip, icon, id, QSize(width, kTileSide), imageName);
 }
 
 void CHomeWidget::onFuctionSelected(int id)

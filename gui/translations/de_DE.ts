@@ -6161,6 +6161,30 @@
         <source>Select Some Channels Please!</source>
         <translation>Bitte Kanäle auswählen!</translation>
     </message>
+    <message>
+        <source>The begin time should be earlier than the end time!</source>
+        <translation>Die Anfangszeit muss vor der Endzeit liegen!</translation>
+    </message>
+    <message>
+        <source>Time mode can only search a day of record!</source>
+        <translation>Im Zeitmodus lässt sich nur ein Tag Aufnahmen durchsuchen!</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Typ</translation>
+    </message>
+    <message>
+        <source>Begin</source>
+        <translation>Beginn</translation>
+    </message>
+    <message>
+        <source>End</source>
+        <translation>Ende</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Suchen</translation>
+    </message>
 </context>
 <context>
     <name>CPlaybackToolBtnPanel</name>

@@ -5,6 +5,8 @@
 #include "MainWindowTestSupport.h"
 
 #include <QEnterEvent>
+#include <QFontMetrics>
+#include <QIcon>
 #include <QLabel>
 
 namespace {
@@ -77,6 +79,27 @@ TEST_F(HomePage, TheAdministratorHasEveryButton)
     EXPECT_EQ(m_window->homeWidget()->panel(1)->button(15)->text(), QStringLiteral("User Manager"));
     clickHomeButton(*m_window, CFuncWidgetManager::FuncUserManager);
     EXPECT_EQ(currentPage(*m_window), QStringLiteral("page-15"));
+}
+
+TEST_F(HomePage, ATileIsWideEnoughForItsWholeCaption)
+{
+    // Captions as long as the German ones; a tile of the old fixed width cut them in the middle.
+    const struct {
+        int id;
+        const char* caption;
+    } tiles[] = {{901, "Map"}, {902, "Sammelaktualisierung"}, {903, "Systemkonfiguration"}};
+    for (const auto& tile : tiles) {
+        SCOPED_TRACE(tile.caption);
+        const QString caption = QLatin1String(tile.caption);
+        ASSERT_GE(m_window->homeWidget()->addFunction(2, caption, caption, QIcon(), tile.id, QString()), 0);
+        QWidget* button = m_window->homeWidget()->panel(2)->button(tile.id);
+        ASSERT_NE(button, nullptr);
+        QFont bold = button->font();
+        bold.setBold(true);
+        // The tile draws its caption six pixels narrower than itself.
+        EXPECT_GE(button->width() - 6, QFontMetrics(bold).horizontalAdvance(caption));
+        EXPECT_GE(button->width(), 100);
+    }
 }
 
 // An added operator with the playback right only; the administrator is logged in again after.
