@@ -332,6 +332,16 @@ void CPlayBackMdl::OnRecordSearchResult(int loginHandle, const RecordFileEntry* 
 
 // ---- start and stop
 
+namespace {
+// A download whose end was reported keeps its handle until the stop the application posts on
+// that report arrives here; a caller that heard the end may already ask for the next download,
+// and the finished one no longer holds the channel.
+bool BusyDownload(const CPlaybackJob* job)
+{
+    return job && job->IsActive() && job->DownloadState() != CPlaybackJob::kDownloadFinished;
+}
+} // namespace
+
 int CPlayBackMdl::HandleStart(const ModuleMessage& msg)
 {
     CPlaybackSessionStore* store = CPlaybackSessionStore::GetInstance();
@@ -353,7 +363,7 @@ int CPlayBackMdl::HandleStart(const ModuleMessage& msg)
         const int channel = session->channel;
         if (kind == JOB_DOWNLOAD_FILE) {
             CPlaybackJob* other = FindJob(device, channel, JOB_DOWNLOAD_TIME);
-            if (other && other->IsActive()) {
+            if (BusyDownload(other)) {
                 RaiseEvent(PELK_EVENT_DOWNLOAD_FILE_FAILED, device, channel, -1, CurrentFileName(*session));
                 return 2;
             }
@@ -389,7 +399,7 @@ int CPlayBackMdl::HandleStart(const ModuleMessage& msg)
     const int channel = session->channel;
     if (kind == JOB_DOWNLOAD_TIME) {
         CPlaybackJob* other = FindJob(device, channel, JOB_DOWNLOAD_FILE);
-        if (other && other->IsActive()) {
+        if (BusyDownload(other)) {
             RaiseEvent(PELK_EVENT_DOWNLOAD_TIME_FAILED, device, channel, -1, name);
             return 2;
         }
@@ -582,7 +592,7 @@ void CPlayBackMdl::OnJobEvent(int type, CPlaybackJob* job, int value)
         PutText(note, ProgressSlot::FileName, job->Name());
         PutText(note, ProgressSlot::LocalPath, job->Path());
         if (value == kFinished)
-            job->SetDownloadState(5);
+            job->SetDownloadState(CPlaybackJob::kDownloadFinished);
         else if (static_cast<unsigned>(value) < static_cast<unsigned>(kFinished))
             job->SetDownloadState(4);
         break;

@@ -76,6 +76,8 @@ public:
     bool Paused() const { return m_paused.load(); }
     int SpeedMode() const { return m_speedMode; }
     int SpeedLevel() const { return m_speedLevel; }
+    // 4 while a download runs, kDownloadFinished once its end was reported.
+    static constexpr int kDownloadFinished = 5;
     int DownloadState() const { return m_downloadState.load(); }
     void SetDownloadState(int state) { m_downloadState.store(state); }
     // Name of the played or downloaded recording, and the local file of a download.

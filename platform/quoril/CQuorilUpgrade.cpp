@@ -114,6 +114,11 @@ void CQuorilUpgrade::Run()
             break;
         }
         if (phase == 4) {
+            // The device's own percent is only sampled, and its last writing step may fall
+            // between two asks: a device that is done has written the whole image, so the
+            // writing report ends at 100 before the success.
+            if (lastPhase != 2 || lastValue < 100)
+                Report(-1, 100);
             m_state = QUORIL_UPGRADE_DONE;
             Report(static_cast<int>(m_total), static_cast<int>(m_total));
             return;

@@ -306,18 +306,23 @@ void CSimDevice::UpgradeStep()
             m_upgrade.value = 0;
             return;
         }
-        m_upgrade.phase = 4;
-        m_upgradeTimer.stop();
-        m_configuration.SetFirmwareVersion(m_upgrade.version);
-        QTimer::singleShot(kRestartDelayMs, this, [this] {
-            m_upgrade = Upgrade();
-            DropAll();
-        });
+        UpgradeFinish();
         return;
     default:
         m_upgradeTimer.stop();
         return;
     }
+}
+
+void CSimDevice::UpgradeFinish()
+{
+    m_upgrade.phase = 4;
+    m_upgradeTimer.stop();
+    m_configuration.SetFirmwareVersion(m_upgrade.version);
+    QTimer::singleShot(kRestartDelayMs, this, [this] {
+        m_upgrade = Upgrade();
+        DropAll();
+    });
 }
 
 QString CSimDevice::UpgradeControl(const QStringList& words)
@@ -339,5 +344,11 @@ QString CSimDevice::UpgradeControl(const QStringList& words)
         m_upgradeStalled = false;
         return QStringLiteral("ok");
     }
-    return QStringLiteral("error: usage: upgrade fail CODE | stall | ok");
+    if (words.size() == 1 && words[0] == QLatin1String("finish")) {
+        if (m_upgrade.phase < 1 || m_upgrade.phase > 3)
+            return QStringLiteral("error: no image is being written");
+        UpgradeFinish();
+        return QStringLiteral("ok");
+    }
+    return QStringLiteral("error: usage: upgrade fail CODE | stall | ok | finish");
 }

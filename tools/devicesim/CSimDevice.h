@@ -71,7 +71,8 @@ public:
     int UpgradeEnd();
     void UpgradeStatus(int32_t& phase, int32_t& value) const;
     // "fail CODE": the running or next upgrade fails with CODE; "stall": it stops where it is;
-    // "ok": both end, a stalled upgrade goes on.
+    // "ok": both end, a stalled upgrade goes on; "finish": an accepted image is written at once,
+    // as a device does whose last steps fall between two asks for its state.
     QString UpgradeControl(const QStringList& words);
 
     // The talk audio the device received: frames, bytes, and the start of the last frame.
@@ -179,6 +180,7 @@ private:
         QByteArray version;
     };
     void UpgradeStep();
+    void UpgradeFinish();
     Upgrade m_upgrade;
     QTimer m_upgradeTimer;
     int m_upgradeFailCode = 0;

@@ -226,4 +226,44 @@ TEST_F(QuorilDeviceOperations, UpgradeSendsTheWholeFileAndReportsProgress)
 
     EXPECT_EQ(Quoril_Upgrade(login.Handle(), "/no/such/firmware.bin", 0, &UpgradeLog::OnProgress, &log),
               QUORIL_ERR_INVALID_ARGUMENT);
+    // The device restarts on its new firmware; the next test must not meet that restart.
+    EXPECT_TRUE(DisconnectLog::Instance().WaitFor(login.Handle()));
+}
+
+TEST_F(QuorilDeviceOperations, AnUpgradeDoneBetweenTwoAsksStillEndsItsWritingAt100)
+{
+    CScopedLogin login(Sim().Port());
+    ASSERT_GT(login.Handle(), 0);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("firmware.bin"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray image = CDeviceSimulator::FirmwareImage("V5.00.SIM", 1000);
+    const int total = static_cast<int>(image.size());
+    file.write(image);
+    file.close();
+
+    // The device takes the image and holds before its first writing step, then is done at
+    // once: no percent of its writing is ever seen.
+    ASSERT_EQ(Sim().Control("upgrade stall"), "ok");
+    UpgradeLog log;
+    const int upgrade = Quoril_Upgrade(login.Handle(), path.toUtf8().constData(), 0, &UpgradeLog::OnProgress, &log);
+    ASSERT_GT(upgrade, 0);
+    const bool received = log.recorder.WaitFor([&] {
+        return std::find(log.reports.begin(), log.reports.end(), std::make_pair(total, -1)) != log.reports.end();
+    });
+    EXPECT_EQ(Sim().Control("upgrade finish"), "ok");
+    EXPECT_EQ(Sim().Control("upgrade ok"), "ok");
+    ASSERT_TRUE(received);
+    ASSERT_TRUE(log.recorder.WaitFor([&] { return !log.reports.empty() && log.reports.back() == std::make_pair(total, total); }));
+    EXPECT_EQ(Quoril_GetUpgradeState(upgrade), QUORIL_UPGRADE_DONE);
+    {
+        std::lock_guard<std::mutex> lock(log.recorder.Mutex());
+        const std::vector<std::pair<int, int>> ending(log.reports.end() - std::min<size_t>(3, log.reports.size()),
+                                                      log.reports.end());
+        EXPECT_EQ(ending, (std::vector<std::pair<int, int>>{{total, -1}, {-1, 100}, {total, total}}));
+    }
+    EXPECT_EQ(Quoril_CloseUpgrade(upgrade), 1);
+    EXPECT_TRUE(DisconnectLog::Instance().WaitFor(login.Handle()));
 }

@@ -14,6 +14,8 @@
 
 #include <QSignalSpy>
 
+#include <memory>
+
 namespace {
 
 [[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
@@ -58,7 +60,10 @@ TEST_F(NetworkConfig, APlacedPageStaysAfterTheOwnTabsAndGetsItsRoads)
 {
     CNetworkConfig* network = openNetwork();
     ASSERT_NE(network, nullptr);
-    auto* placed = new CPlacedPage;
+    // The container lives as long as the program; the page leaves it with this test, or every
+    // later test would find its tab.
+    const auto owned = std::make_unique<CPlacedPage>();
+    CPlacedPage* placed = owned.get();
     network->placePage(placed, QStringLiteral("Placed"));
     network->placePage(placed, QStringLiteral("Placed"));
     EXPECT_TRUE(network->isAncestorOf(placed));
