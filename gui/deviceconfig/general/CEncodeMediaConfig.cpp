@@ -149,7 +149,7 @@ void CEncodeMediaConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel,
     m_profile->hide();
     m_profileLabel->hide();
     m_loaded = false;
-    m_keepExtraBitRate = false;
+    m_keepExtraBitRate = 0;
     m_guard.clear();
     m_bitRateRemembered = {};
     // The device itself (an IPC chosen without a channel) shows its first record; a channel
@@ -314,9 +314,9 @@ void CEncodeMediaConfig::onUpdateEncodeBitRateValue(int nStream, char* pData, in
         return;
     const int stream = nStream == 0 ? 0 : 1;
     int reference = nResult;
-    if (stream == 1 && m_keepExtraBitRate) {
+    if (stream == 1 && m_keepExtraBitRate > 0) {
         reference = CBlockFields(block(), blockSize()).int32(streamAt(1) + kBitRate);
-        m_keepExtraBitRate = false;
+        --m_keepExtraBitRate;
     }
     fillBitRateList(m_streams[static_cast<std::size_t>(stream)].bitRate, reinterpret_cast<const int32_t*>(pData), reference);
     rememberBitRate(stream);
@@ -397,8 +397,8 @@ void CEncodeMediaConfig::onChangeCurrentIndexResolutionExtra(int index)
         return;
     editStream(1, kResolution, row);
     m_extraQuestion.fill(0);
-    m_keepExtraBitRate = m_reselecting;
     if (m_reselecting) {
+        ++m_keepExtraBitRate;
         m_extraQuestion[7] = 1;
         m_reselecting = false;
     }
@@ -419,6 +419,8 @@ void CEncodeMediaConfig::onChangeCurrentIndexFPSExtra(int index)
     if (index < 0 || !m_loaded || m_channel < 0)
         return;
     editStream(1, kFrameRate, index + 1);
+    if (m_reselectingRate)
+        ++m_keepExtraBitRate;
     askFrameChanged(1);
 }
 
@@ -482,7 +484,9 @@ void CEncodeMediaConfig::refreshExtraStream()
     // When not one frame fits the rate stays as it is: the list is empty, nothing to pick.
     if (limit > 0) {
         const int rate = frameRate >= 1 && frameRate < limit ? frameRate : limit;
+        m_reselectingRate = offeredX >= 0 && rate == frameRate;
         extra.fps->setCurrentIndex(rate - 1);
+        m_reselectingRate = false;
         editStream(1, kFrameRate, rate);
     }
     editStream(1, kControl, control);

@@ -83,9 +83,11 @@ private:
     bool m_profileShown = false;
     bool m_extraRefreshPending = false;
     bool m_reselecting = false;
-    // The page re-selected the extra resolution it had (after a main-stream change): the answer
-    // keeps the extra stream's bit rate instead of taking the library's proposal.
-    bool m_keepExtraBitRate = false;
+    // Answers still to come to the page's own re-selection of the extra resolution and frame
+    // rate it had (after a main-stream change): they keep the extra stream's bit rate instead of
+    // taking the library's proposal.
+    int m_keepExtraBitRate = 0;
+    bool m_reselectingRate = false;
     std::array<int32_t, 32> m_extraQuestion{};
     std::array<bool, 2> m_bitRateRemembered{};
     CFieldGuard m_guard;

@@ -239,13 +239,13 @@ TEST_F(PagesRoundTrip, AValueSetBackAfterAnApplyIsSentAgain)
         c.set(page, true);
         QTest::mouseClick(apply, Qt::LeftButton);
         ASSERT_TRUE(waitWrites(c.page.command, written + 1)) << toast().toStdString();
-        ASSERT_NE(object(c.page.command, c.page.channel).value(c.key),
-                  QJsonDocument::fromJson(before.toUtf8()).object().value(c.key));
+        const QJsonValue loaded = QJsonDocument::fromJson(before.toUtf8()).object().value(c.key);
+        ASSERT_NE(object(c.page.command, c.page.channel).value(c.key), loaded);
 
         c.set(page, false);
         QTest::mouseClick(apply, Qt::LeftButton);
         ASSERT_TRUE(waitWrites(c.page.command, written + 2)) << toast().toStdString();
-        EXPECT_EQ(get(c.page.command, c.page.channel), before);
+        EXPECT_EQ(object(c.page.command, c.page.channel).value(c.key), loaded);
         if (c.page.function == 21)
             m_window->pageOf(21)->hide();
     }

@@ -688,10 +688,18 @@ TEST_F(GeneralPages, TheEncodePageShowsTheDevicesBitRatesAndAMainChangeKeepsTheE
     auto* extraResolution = child<QComboBox>(page, "comboBoxResolutionExtra");
     const QString extraShown = extraResolution->currentText();
     CFacadeSpy answers(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigGetEncodeBitRateValue);
-    pick(child<QComboBox>(page, "comboBoxResolutionMain"), QStringLiteral("D1"));
+    auto* mainResolution = child<QComboBox>(page, "comboBoxResolutionMain");
+    QStringList offered;
+    for (int i = 0; i < mainResolution->count(); ++i)
+        offered << mainResolution->itemText(i);
+    // A D1 main stream that lets channel 2 keep its CIF extra stream (the device's mask).
+    CBlockFields(page->block(), page->blockSize())
+        .setInt32(gen::encode::kExtraMasks + 4 * (gen::encode::kRows * 2 + 0), 0x1B);
+    pick(mainResolution, QStringLiteral("D1"));
     ASSERT_TRUE(waitUntil([&] { return answers.count() >= 2; }, kBudgetMs));
-    QCoreApplication::processEvents();
-    ASSERT_EQ(extraResolution->currentText(), extraShown) << "the extra resolution was re-selected";
+    ASSERT_TRUE(waitUntil([&] { return !extraResolution->currentText().isEmpty(); }, kBudgetMs))
+        << offered.join(QLatin1Char(',')).toStdString();
+    ASSERT_EQ(extraResolution->currentText(), extraShown);
     EXPECT_EQ(extraRates->currentText(), QStringLiteral("512"));
     const int written = writes(1, 31039);
     apply();
