@@ -2419,10 +2419,6 @@
         <translation>Der Speicher wird als redundante Festplatte eingestellt und speichert nur Redundanzdaten. Wirklich ausführen?</translation>
     </message>
     <message>
-        <source>This Operation Will Clear All Video Record In the Storage Equipment, Click OK to Continue, Click Cancel to Suspend</source>
-        <translation>Dabei werden alle Videoaufnahmen auf dem Speicher gelöscht. OK zum Fortfahren, Abbrechen zum Anhalten</translation>
-    </message>
-    <message>
         <source>Are You Sure to Execute?</source>
         <translation>Wirklich ausführen?</translation>
     </message>
@@ -2457,6 +2453,10 @@
     <message>
         <source>Save config failed!</source>
         <translation>Speichern der Einstellungen fehlgeschlagen!</translation>
+    </message>
+    <message>
+        <source>This Operation Will Clear All Video Record In the Storage Equipment, Click Yes to Continue, Click No to Suspend</source>
+        <translation>Dabei werden alle Videoaufnahmen auf dem Speicher gelöscht. Ja zum Fortfahren, Nein zum Anhalten</translation>
     </message>
 </context>
 <context>
@@ -2547,6 +2547,10 @@
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
+    <message>
+        <source>The begin time must be before the end time!</source>
+        <translation>Die Anfangszeit muss vor der Endzeit liegen!</translation>
+    </message>
 </context>
 <context>
     <name>CDownloadByTimeFinishedDialog</name>
@@ -2635,6 +2639,10 @@
     <message>
         <source>FileName Error or File is Exist!</source>
         <translation>Dateiname fehlerhaft oder Datei existiert bereits!</translation>
+    </message>
+    <message>
+        <source>The picture is too large (%1 x %2 pixels); a map may have at most %3 million pixels!</source>
+        <translation>Das Bild ist zu groß (%1 x %2 Pixel); eine Karte darf höchstens %3 Millionen Pixel haben!</translation>
     </message>
 </context>
 <context>
@@ -6925,6 +6933,18 @@
         <source>Sunday</source>
         <translation>Sonntag</translation>
     </message>
+    <message>
+        <source>%1 (system volume)</source>
+        <translation>%1 (Systemlaufwerk)</translation>
+    </message>
+    <message>
+        <source>Recording is enabled but no disk is chosen: tick a disk for the recordings!</source>
+        <translation>Die Aufnahme ist eingeschaltet, aber keine Festplatte gewählt: Bitte eine Festplatte für die Aufnahmen ankreuzen!</translation>
+    </message>
+    <message>
+        <source>The record folder %1 cannot be made!</source>
+        <translation>Der Aufnahmeordner %1 kann nicht angelegt werden!</translation>
+    </message>
 </context>
 <context>
     <name>CRemoteChannelCfgPanel</name>
@@ -7224,6 +7244,22 @@
     <message>
         <source>Camera Parameter</source>
         <translation>Kameraparameter</translation>
+    </message>
+    <message>
+        <source>Prompt</source>
+        <translation>Hinweis</translation>
+    </message>
+    <message>
+        <source>The chosen settings of the device will be restored to their defaults. Continue?</source>
+        <translation>Die gewählten Einstellungen des Geräts werden auf ihre Standardwerte zurückgesetzt. Fortfahren?</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
     </message>
 </context>
 <context>
@@ -8568,6 +8604,10 @@
         <source>Delete Group Success!</source>
         <translation>Gruppe gelöscht!</translation>
     </message>
+    <message>
+        <source>Please choose the group to delete</source>
+        <translation>Bitte die zu löschende Gruppe wählen</translation>
+    </message>
 </context>
 <context>
     <name>CUserManagerDialog</name>
@@ -8976,6 +9016,17 @@
     <message>
         <source>Clear text</source>
         <translation>Text löschen</translation>
+    </message>
+</context>
+<context>
+    <name>NetRules</name>
+    <message>
+        <source>%1 must not be empty</source>
+        <translation>%1 darf nicht leer sein</translation>
+    </message>
+    <message>
+        <source>%1 must be a number from %2 to %3</source>
+        <translation>%1 muss eine Zahl von %2 bis %3 sein</translation>
     </message>
 </context>
 <context>
