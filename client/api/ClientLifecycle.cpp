@@ -6,6 +6,10 @@
 #include "api/util/CWriteLogThread.h"
 #include "api/PelkClient.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 // Bit n: devices of vendor code n (0 the maker's protocol, 1 ONVIF, 2 and 3 the two other
@@ -14,10 +18,29 @@ constexpr int kVendorCap = 143;
 // Bits 0 and 1: local and cloud login.
 constexpr int kPlatformCap = 3;
 
+// Every live window decodes on a thread of its own, and glibc gives busy threads arenas of
+// their own. Its sliding mmap threshold soon rises above a picture's size, so pictures and
+// decoder buffers come from those arenas, and what a closed window freed there stays resident:
+// glibc only trims an arena's top beyond a threshold that slides up too, and malloc_trim does
+// not touch the tops of thread arenas. A wall of 64 windows closed kept its few hundred
+// megabytes, and every drop and reconnect mixed a new generation of buffers into the holes. A
+// fixed threshold keeps blocks of a megabyte and more in mappings of their own, returned as they
+// are freed (and fixes the trim threshold too), for a little more work on each such block.
+constexpr int kOwnMappingFrom = 1024 * 1024;
+
+void KeepLargeBlocksApart()
+{
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, kOwnMappingFrom);
+#endif
+}
+
 } // namespace
 
 PELK_API int Pelk_Client_Init(int /*reserved*/, Pelk_EventCallback callback, void* user, int processRole)
 {
+    // Before the library starts a thread.
+    KeepLargeBlocksApart();
     CMessageHub* hub = CMessageHub::GetInstance();
     hub->SetCallback(callback, user);
     hub->SetProcessRole(processRole);

@@ -195,8 +195,10 @@ TEST_F(ToolManagerPages, TheOnlineRowShowsWhatTheCheckFound)
             QTest::mouseClick(tool(page, "toolButtonOnlineUpgrade"), Qt::LeftButton);
             EXPECT_TRUE(waitUntil([] { return history().contains(QStringLiteral("upgrade online NVR_HI_V4.1")); }, kBudgetMs));
             EXPECT_EQ(m_window->stack()->currentWidget(), m_window->panel());
-            // The next test finds the upgrade over.
+            // The next test finds the upgrade over and the device back from the restart that
+            // ends it: a restart during the next test would lose that test's requests.
             EXPECT_TRUE(waitUntil([] { return toast().contains(QLatin1String("Upgrade")); }, 60000));
+            EXPECT_TRUE(waitReconnected());
         }
     }
 }

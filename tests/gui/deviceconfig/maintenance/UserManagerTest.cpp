@@ -773,11 +773,19 @@ TEST_F(DeviceAccounts, TheContainersApplyAndOkLeaveTheAccountsAlone)
     ASSERT_EQ(sim().Control(QStringLiteral("history clear")), QStringLiteral("ok"));
     const QJsonObject before = accounts();
     for (const char* text : {"Apply", "OK"}) {
-        QToolButton* b = button(m_tools, QString::fromLatin1(text));
+        // The container's own button: a dialog an earlier test opened on the page keeps an "OK"
+        // of the same name, hidden, and a click on it would send that dialog's request.
+        QToolButton* b = nullptr;
+        for (QToolButton* candidate : m_tools->findChildren<QToolButton*>(QStringLiteral("CommonToolButton"),
+                                                                          Qt::FindDirectChildrenOnly))
+            if (candidate->text() == QLatin1String(text))
+                b = candidate;
         ASSERT_NE(b, nullptr) << text;
         QTest::mouseClick(b, Qt::LeftButton);
-        EXPECT_EQ(m_window->pendingRequests(), 0) << text;
     }
+    // OK goes back to the main panel, which may read the device's capabilities again: whatever
+    // went out is answered first, so that an account request sent would be in the history.
+    ASSERT_TRUE(waitUntil([&] { return m_window->pendingRequests() == 0; }, kBudgetMs));
     EXPECT_FALSE(sim().Control(QStringLiteral("history")).contains(QLatin1String("config 3105")));
     EXPECT_EQ(accounts(), before);
 }
