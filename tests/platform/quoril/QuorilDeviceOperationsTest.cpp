@@ -184,6 +184,15 @@ struct UpgradeLog {
         log->recorder.Note([&] { log->reports.emplace_back(total, sent); });
     }
 };
+// Writes a firmware image the simulator takes; its size, or 0 when it could not be written.
+int WriteFirmware(const QString& path, int payload)
+{
+    QFile file(path);
+    const QByteArray image = CDeviceSimulator::FirmwareImage("V5.00.SIM", payload);
+    if (!file.open(QIODevice::WriteOnly) || file.write(image) != image.size())
+        return 0;
+    return static_cast<int>(image.size());
+}
 } // namespace
 
 TEST_F(QuorilDeviceOperations, UpgradeSendsTheWholeFileAndReportsProgress)
@@ -193,12 +202,8 @@ TEST_F(QuorilDeviceOperations, UpgradeSendsTheWholeFileAndReportsProgress)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString path = folder.filePath(QStringLiteral("firmware.bin"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    const QByteArray image = CDeviceSimulator::FirmwareImage("V5.00.SIM", 200 * 1024 + 17);
-    const int total = static_cast<int>(image.size());
-    file.write(image);
-    file.close();
+    const int total = WriteFirmware(path, 200 * 1024 + 17);
+    ASSERT_GT(total, 0);
 
     UpgradeLog log;
     const int upgrade = Quoril_Upgrade(login.Handle(), path.toUtf8().constData(), 0, &UpgradeLog::OnProgress, &log);
@@ -237,12 +242,8 @@ TEST_F(QuorilDeviceOperations, AnUpgradeDoneBetweenTwoAsksStillEndsItsWritingAt1
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString path = folder.filePath(QStringLiteral("firmware.bin"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    const QByteArray image = CDeviceSimulator::FirmwareImage("V5.00.SIM", 1000);
-    const int total = static_cast<int>(image.size());
-    file.write(image);
-    file.close();
+    const int total = WriteFirmware(path, 1000);
+    ASSERT_GT(total, 0);
 
     // The device takes the image and holds before its first writing step, then is done at
     // once: no percent of its writing is ever seen.
