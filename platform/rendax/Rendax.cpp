@@ -13,6 +13,10 @@
 #include <memory>
 #include <mutex>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 enum { kPortCount = RENDAX_MAX_PORT + 1 };
@@ -78,6 +82,27 @@ template <typename Action> int WithPort(int port, Action action)
 
 bool ColorInRange(int value) { return value >= 0 && value <= RENDAX_COLOR_MAX; }
 
+// A port's decode thread frees its buffers into the allocator's arena of that thread, where the
+// holes stay resident until trimmed; a wall of windows closed and reopened would pile up a
+// little more with each generation of ports. Closing trims. Closes that come while a trim runs
+// ask it to go round once more instead of trimming side by side.
+void GiveBackFreedMemory()
+{
+#ifdef __GLIBC__
+    static std::atomic<int> requests{0};
+    if (requests.fetch_add(1) != 0)
+        return;
+    int served = 1;
+    for (;;) {
+        malloc_trim(0);
+        const int left = requests.fetch_sub(served) - served;
+        if (left == 0)
+            return;
+        served = left;
+    }
+#endif
+}
+
 } // namespace
 
 int RendaxFail(int port, int error) { return Fail(port, error); }
@@ -122,6 +147,10 @@ RENDAX_API int Rendax_CloseStream(int port)
     }
     closing->Shutdown();
     CRendaxRecorder::StopPort(port);
+    // A call still running on the port holds it a little longer; what it frees then goes back
+    // with the next close.
+    closing.reset();
+    GiveBackFreedMemory();
     return Succeed(port);
 }
 
