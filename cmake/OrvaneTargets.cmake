@@ -89,8 +89,11 @@ include(GoogleTest)
 
 # A GoogleTest executable registered with CTest. GUI tests run offscreen; QAPP gives the
 # test a main that makes a QApplication first (widgets need one before any test runs).
+# X11 marks a test that needs a real X server (label x11, the xcb platform): the ordinary runs
+# leave those out and tests/gui/x11/run-x11 runs them on a private display. The listing at
+# build time still runs offscreen, without a display.
 function(orvane_add_test name)
-  cmake_parse_arguments(ARG "QAPP" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QAPP;X11" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   orvane_warnings(${name})
   if(ARG_QAPP)
@@ -99,9 +102,15 @@ function(orvane_add_test name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   endif()
   orvane_leak_suppressions(${name})
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(ARG_X11)
+    gtest_discover_tests(${name}
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb" LABELS x11)
+  else()
+    gtest_discover_tests(${name}
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
 endfunction()
 
 # One part of the client library: an object library compiled with hidden symbols, so

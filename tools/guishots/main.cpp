@@ -1,7 +1,8 @@
-// Pictures every window of the GUI program without a display. The program starts as it does for
+// Pictures every window of the GUI program, offscreen or on a real X server (tools/shots --x11,
+// where each picture is grabbed from the screen). The program starts as it does for
 // an operator (the real start-up, a simulated device from devicesim beside this program, the
 // administrator typed into the login dialog); then each window of the table below is made,
-// shown offscreen and grabbed into <output>/<nn>-<name>.png. The program's data goes to a
+// shown and grabbed into <output>/<nn>-<name>.png. The program's data goes to a
 // temporary base folder (ORVANE_HOME) unless one is given, so a run leaves nothing behind.
 //
 //     guishots <output folder>      write the pictures; exit 1 when a window did not open
@@ -120,6 +121,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDateTimeEdit>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLineEdit>
 #include <QGroupBox>
@@ -127,6 +129,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -1508,6 +1511,47 @@ bool waitUntilShown(QWidget* window)
     return window->isVisible();
 }
 
+// On a real X server the picture is what the screen shows where the window stands (its frame
+// included): native child windows, windows stacked over it and what window opacity does
+// without a compositor show as the operator sees them. Offscreen it is the window's own painting.
+bool onX11()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+QPixmap grabFromScreen(const QWidget* window)
+{
+    QScreen* screen = window->screen();
+    if (!screen)
+        return QPixmap();
+    const QRect area = window->frameGeometry().intersected(screen->geometry());
+    if (area.isEmpty())
+        return QPixmap();
+    // The window manager maps, places and the program paints in steps; the picture is taken
+    // once two grabs in a row agree (or, for moving video, when the time for it is spent).
+    const auto grabArea = [&] {
+        QApplication::processEvents();
+        return screen->grabWindow(0, area.x() - screen->geometry().x(), area.y() - screen->geometry().y(),
+                                  area.width(), area.height());
+    };
+    QPixmap last = grabArea();
+    QDeadlineTimer settle(3000);
+    while (!settle.hasExpired()) {
+        QTest::qWait(100);
+        QPixmap next = grabArea();
+        const bool same = next.toImage() == last.toImage();
+        last = next;
+        if (same)
+            break;
+    }
+    return last;
+}
+
+QPixmap picture(QWidget* window)
+{
+    return onX11() ? grabFromScreen(window) : window->grab();
+}
+
 // Returns the file written, or an empty text with `why` set.
 QString takeShot(const Shot& shot, int number, const QDir& output, QString& why)
 {
@@ -1521,13 +1565,13 @@ QString takeShot(const Shot& shot, int number, const QDir& output, QString& why)
         why = QStringLiteral("the window was not shown");
         return QString();
     }
-    const QPixmap picture = window->grab();
-    if (picture.isNull()) {
+    const QPixmap shown = picture(window);
+    if (shown.isNull()) {
         why = QStringLiteral("the picture is empty");
         return QString();
     }
     const QString file = output.filePath(QStringLiteral("%1-%2.png").arg(number, 2, 10, QLatin1Char('0')).arg(QLatin1String(shot.name)));
-    if (!picture.save(file, "PNG")) {
+    if (!shown.save(file, "PNG")) {
         why = QStringLiteral("%1 could not be written").arg(file);
         return QString();
     }
