@@ -16,7 +16,7 @@ constexpr int kSelectedColour = 22;
 constexpr int kUnselectedColour = 23;
 } // namespace
 
-CVideoWidget::CVideoWidget(CVideoWnd* manager, int index, int option, int areaKind)
+CVideoWidget::CVideoWidget(CVideoWnd* manager, int index, int /*option*/, int areaKind)
     : QFrame(manager)
     , m_index(index)
 {
@@ -32,10 +32,6 @@ CVideoWidget::CVideoWidget(CVideoWnd* manager, int index, int option, int areaKi
     m_area->setAreaKind(areaKind);
     QWidget* bar = m_area->toolBar();
     bar->installEventFilter(this);
-    if (option > 5) {
-        bar->setAttribute(Qt::WA_TranslucentBackground, true);
-        bar->setWindowOpacity(0.5);
-    }
     m_barLayout = new QHBoxLayout(bar);
     m_barLayout->setSpacing(10);
     m_barLayout->setContentsMargins(6, 0, 6, 0);

@@ -20,8 +20,9 @@ class CVideoWidget : public QFrame
 {
     Q_OBJECT
 public:
-    // manager may be null (a tile on its own); option > 5 makes the tool bar translucent;
-    // area kind 5 paints no idle picture.
+    // manager may be null (a tile on its own); area kind 5 paints no idle picture. The tool bar
+    // is painted alike for every option: a translucent bar is a native window that nothing
+    // draws on a desktop without a compositor.
     CVideoWidget(CVideoWnd* manager, int index, int option, int areaKind = 0);
     ~CVideoWidget() override;
 

@@ -1,5 +1,6 @@
 #include "liveview/QSubWidget.h"
 
+#include "liveview/CTileToolBar.h"
 #include "liveview/CVideoFrame.h"
 #include "shell/CSkin.h"
 
@@ -44,7 +45,7 @@ QSubWidget::QSubWidget(QWidget* tile, int index)
     setCursor(Qt::PointingHandCursor);
     connect(&m_hideTimer, &QTimer::timeout, this, &QSubWidget::onTimeOut);
 
-    m_toolBar = new QWidget(this);
+    m_toolBar = new CTileToolBar(this);
     m_toolBar->setStyleSheet(QStringLiteral("QToolButton{background:transparent;}"));
     m_toolBar->hide();
     m_toolBar->setFixedHeight(20);

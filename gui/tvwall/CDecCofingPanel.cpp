@@ -14,6 +14,7 @@
 #include "widgets/CMyFilterTreeView.h"
 #include "widgets/FancyMessageBox.h"
 #include "widgets/ItemRoles.h"
+#include "widgets/ToolWindow.h"
 
 #include <QComboBox>
 #include <QCursor>
@@ -331,7 +332,12 @@ void CDecCofingPanel::onShowDecoderDisplay(long decId)
         m_displayBox->resize(800, 600);
         m_displayBox->move(m_view->mapToGlobal(QPoint(0, 0)));
     }
-    m_displayBox->setVisible(m_displayBox->showDecoder(decId));
+    // The box is a tool window of the decoder window: a camera is dragged onto it from this
+    // window's camera tree, so it must stay above it and come back to the front when asked for.
+    if (m_displayBox->showDecoder(decId))
+        ToolWindow::present(m_displayBox);
+    else
+        m_displayBox->hide();
 }
 
 void CDecCofingPanel::onShowDigiChlCfg(long decId)

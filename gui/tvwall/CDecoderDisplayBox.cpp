@@ -35,7 +35,10 @@ int clampChannels(int count) { return std::clamp(count, 0, DigitalChannelBlock::
 
 CDecoderDisplayBox::CDecoderDisplayBox(QWidget* parent) : QFrame(parent)
 {
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    // A tool window of the decoder window, without frame: the window system keeps a tool window
+    // above its owner (on X11 a plain window gets no transient parent at all), so a click in
+    // the decoder window, where the cameras are dragged from, does not bury the box.
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("CDecoderDisplayBox{border:1px solid black;}"));
     m_titlebar = FloatingPanel::makeTitle(this, QString());
     m_titlebar->setColor(getSkinColor(5));

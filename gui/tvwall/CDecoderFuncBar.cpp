@@ -17,9 +17,9 @@ CDecoderFuncBar::CDecoderFuncBar(QWidget* parent) : QFrame(parent)
         button->setIcon(QIcon(getSkinPath() + QLatin1String(icon)));
         return button;
     };
-    m_btnSave = make("/icon/PreProgramSave.png");
-    m_btnSaveAs = make("/icon/PreProgramResave.png");
-    m_btnTourPlan = make("/icon/AddTourPlan.png");
+    m_btnSave = make("/buttons/PreProgramSave.png");
+    m_btnSaveAs = make("/buttons/PreProgramResave.png");
+    m_btnTourPlan = make("/buttons/AddTourPlan.png");
     setStyleSheet(QStringLiteral(
         "QToolButton{border:1px solid rgb(61,61,61);background:qlineargradient(x1:0, y1:0, x2:0, y2:1, "
         "stop:0 rgba(50, 50, 50, 255), stop:1 rgba(39, 39, 39, 255));}"

@@ -1,20 +1,25 @@
 #include "TvWallShots.h"
 
 #include "shell/CFuncWidgetManager.h"
+#include "shell/COrvaneMainWidget.h"
 #include "shell/CGlobalLogic.h"
 #include "tvwall/CDecCofingPanel.h"
 #include "tvwall/CDecoderDisplayBox.h"
 #include "tvwall/CInputDialog.h"
 #include "tvwall/QTVWallScene.h"
 #include "widgets/CModelManager.h"
+#include "widgets/CMyFilterTreeView.h"
 #include "widgets/ItemRoles.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QGraphicsView>
 #include <QLabel>
 #include <QMimeData>
+#include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTest>
@@ -128,18 +133,78 @@ QWidget* showTvWallViewing()
     return shownWindow(window);
 }
 
+// The output box of `decoder` as the decoder window opens it, once its labels are read.
+static CDecoderDisplayBox* openBox(CDecCofingPanel* window, int decoder)
+{
+    window->onShowDecoderDisplay(decoder);
+    CDecoderDisplayBox* box = window->displayBox();
+    if (box)
+        box->waitForWorker();
+    return box;
+}
+
 QWidget* showTvWallOutputBox()
 {
     CDecCofingPanel* window = decoderWindow();
     const QList<int> ids = decoders();
     if (!window || ids.isEmpty())
         return nullptr;
-    window->onShowDecoderDisplay(ids[0]);
-    CDecoderDisplayBox* box = window->displayBox();
+    CDecoderDisplayBox* box = openBox(window, ids[0]);
+    return box && box->isVisible() ? box : nullptr;
+}
+
+// The output box over the main window, after the operator clicked in the main window beside it
+// (on the decoder tree's empty space, halfway down). On an X server the click is real pointer
+// input and the picture is the main window's place on the screen, where the window manager's
+// stacking shows; offscreen, where nothing is stacked, the two windows are painted together.
+QWidget* showTvWallOutputBoxAfterClick()
+{
+    COrvaneMainWidget* main = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<COrvaneMainWidget*>(widget); window && window->isVisible())
+            main = window;
+    const QList<int> ids = decoders();
+    if (!main || ids.isEmpty())
+        return nullptr;
+    // The decoder window as the operator opens it: a tab of the main window.
+    main->onSelectedFuction(CFuncWidgetManager::FuncDecoder);
+    CDecCofingPanel* window = decoderWindow();
+    if (!window || window->window() != main)
+        return nullptr;
+    CDecoderDisplayBox* box = openBox(window, ids[0]);
     if (!box)
         return nullptr;
-    box->waitForWorker();
-    return box->isVisible() ? box : nullptr;
+    // The box was made for the decoder window's earlier pictures, on a window of its own; the
+    // operator drags it over the wall.
+    box->move(window->wallView()->mapToGlobal(QPoint(0, 0)));
+    if (!box->isVisible() || !QTest::qWaitForWindowExposed(box, kWaitMs))
+        return nullptr;
+    QWidget* tree = window->decoderTree()->viewport();
+    const QPoint beside = tree->mapToGlobal(QPoint(tree->width() / 2, tree->height() / 2));
+    if (box->frameGeometry().contains(beside))
+        return nullptr;
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        QProcess xdotool;
+        xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"),
+                                                  QString::number(beside.x()), QString::number(beside.y()),
+                                                  QStringLiteral("click"), QStringLiteral("1")});
+        // The picture is taken once the screen has settled, after the window manager's answer.
+        if (!xdotool.waitForFinished(kWaitMs) || xdotool.exitCode() != 0)
+            return nullptr;
+        return main;
+    }
+    QTest::mouseClick(tree, Qt::LeftButton, {}, tree->mapFromGlobal(beside));
+    static QPointer<QLabel> together;
+    delete together;
+    QPixmap picture = main->grab();
+    QPainter painter(&picture);
+    painter.drawPixmap(box->geometry().topLeft() - main->geometry().topLeft(), box->grab());
+    painter.end();
+    together = new QLabel;
+    together->setPixmap(picture);
+    together->setFixedSize(picture.deviceIndependentSize().toSize());
+    together->show();
+    return together;
 }
 
 QWidget* showTvWallNameDialog()

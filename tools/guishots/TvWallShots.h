@@ -1,5 +1,6 @@
 // The TV-wall pictures of guishots: the decoder window in each of its states with two simulated
-// decoders on the wall, a decoder's output box, the name dialog and the forms.
+// decoders on the wall, a decoder's output box (alone, and over the main window after a click
+// there), the name dialog and the forms.
 #pragma once
 
 #include "tvwall/CDecoderFuncBar.h"
@@ -18,4 +19,5 @@ QWidget* showTvWallNoScheme();
 QWidget* showTvWallEditing();
 QWidget* showTvWallViewing();
 QWidget* showTvWallOutputBox();
+QWidget* showTvWallOutputBoxAfterClick();
 QWidget* showTvWallNameDialog();

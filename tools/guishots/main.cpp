@@ -521,50 +521,57 @@ bool tileShowsVideo(CVideoWnd* grid, const QImage& shot, int index)
     return seen.size() > 4;
 }
 
-// A 16-tile live grid whose first four tiles play the simulated device's channels.
-QWidget* showVideoGrid()
+// A live grid of `tiles` windows, `size` large, whose first `playing` tiles play the simulated
+// device's channels.
+QWidget* playingGrid(int tiles, int playing, QSize size)
 {
     CGlobalLogic* facade = CGlobalLogic::instance();
     const int device = simulatedDeviceId();
     if (!facade || device <= 0)
         return nullptr;
-    constexpr int kPlaying = 4;
     auto* grid = new CVideoWnd;
     grid->setStyleSheet(QStringLiteral("#CVideoWnd{background-color:rgb(92,101,118);}"));
     grid->initWindows(CVideoWnd::MonitorTile, 64, 6);
     grid->setKeepProportion(true);
-    grid->SetShowWndNum(16);
+    grid->SetShowWndNum(tiles);
     grid->SetActiveWnd(0);
-    grid->resize(1056, 864);
+    grid->resize(size);
     QObject::connect(facade, &CGlobalLogic::showVideoRsp, grid, [grid](int wnd, long binding) {
         void* handle = grid->wndHandleAt(wnd);
         grid->setWndBinding(handle, static_cast<int>(binding));
         grid->setWndStatus(handle, 1);
         grid->setWndTitle(handle, QApplication::translate("guishots", "Simulated device - %1").arg(wnd + 1));
     });
-    QObject::connect(grid, &QObject::destroyed, facade, [facade] {
-        for (int wnd = 0; wnd < kPlaying; ++wnd)
+    QObject::connect(grid, &QObject::destroyed, facade, [facade, playing] {
+        for (int wnd = 0; wnd < playing; ++wnd)
             facade->stopPreviewByWnd(wnd);
     });
     grid->show();
-    for (int channel = 0; channel < kPlaying; ++channel) {
+    for (int channel = 0; channel < playing; ++channel) {
         facade->createPlayWindow(channel, reinterpret_cast<uintptr_t>(grid->wndHandleAt(channel)), 0);
         facade->startPreview(device, channel, channel, 0);
     }
-    const bool playing = QTest::qWaitFor([grid] {
+    const bool shown = QTest::qWaitFor([grid, playing] {
         const QImage shot = grid->grab().toImage();
-        for (int i = 0; i < kPlaying; ++i)
+        for (int i = 0; i < playing; ++i)
             if (!tileShowsVideo(grid, shot, i))
                 return false;
         return true;
     }, kWaitMs);
     // A grid without pictures would hide a broken player behind a picture of idle tiles.
-    if (!playing) {
+    if (!shown) {
         delete grid;
         return nullptr;
     }
     return grid;
 }
+
+// A 16-tile live grid whose first four tiles play the simulated device's channels.
+QWidget* showVideoGrid() { return playingGrid(16, 4, QSize(1056, 864)); }
+
+// One playing tile, large enough to read its tool bar: title, proportion, Record, Snapshot,
+// Audio, PTZ, Video Color and Close over the top of the picture.
+QWidget* showPlayingTile() { return playingGrid(1, 1, QSize(720, 460)); }
 
 // The device of 64 channels that fills the 16- and 64-window pages; 0 when it is not there.
 int bigDeviceId()
@@ -1436,6 +1443,7 @@ const Shot kShots[] = {
     {"ptz-panel", [] { return shown(new CPtzCtrlPanel); }, true},
     {"colour-panel", [] { return shown(new CColorControlWidget); }, true},
     {"live-grid-16", showVideoGrid, true},
+    {"live-tile", showPlayingTile, true},
     {"live-page-4", showLivePage4, false},
     {"live-page-16", showLivePage16, false},
     {"tree-menu", showTreeMenu, true},
@@ -1534,6 +1542,7 @@ const Shot kShots[] = {
     {"tvwall-editing", showTvWallEditing, false},
     {"tvwall-viewing", showTvWallViewing, false},
     {"tvwall-output-box", showTvWallOutputBox, false},
+    {"tvwall-output-box-after-click", showTvWallOutputBoxAfterClick, false},
     {"tvwall-name-dialog", showTvWallNameDialog, true},
     {"tvwall-digital-channel-panel", [] { return shown(new CDigiChannelCfgPanel); }, true},
     {"tvwall-remote-channel-dialog", [] { return shown(new CRemoteChannelCfgPanel); }, true},

@@ -156,6 +156,24 @@ TEST_F(VideoWnd, AudioButtonFlipsTheSoundFlagBeforeItIsReported)
     EXPECT_FALSE(monitor(2)->snapshotButton()->isChecked());
 }
 
+TEST_F(VideoWnd, PlayingTilesBarPaintsEveryPixelOfItsStrip)
+{
+    // The bar lies beside the native video surface and so is a native window itself: a pixel it
+    // leaves unpainted shows on the screen whatever was there before, old video included.
+    m_manager->SetShowWndNum(4);
+    m_manager->setWndStatus(m_manager->wndHandleAt(0), 1);
+    QWidget* bar = tile(0)->toolBar();
+    ASSERT_TRUE(bar->isVisible());
+    QImage strip(bar->size(), QImage::Format_ARGB32_Premultiplied);
+    strip.fill(Qt::transparent);
+    bar->render(&strip, QPoint(), QRegion(), QWidget::DrawChildren);
+    int unpainted = 0;
+    for (int y = 0; y < strip.height(); ++y)
+        for (int x = 0; x < strip.width(); ++x)
+            unpainted += qAlpha(strip.pixel(x, y)) < 255;
+    EXPECT_EQ(unpainted, 0) << "of " << strip.width() * strip.height() << " pixels";
+}
+
 TEST_F(VideoWnd, ProportionChoicesSetTheSurfaceRatio)
 {
     m_manager->SetShowWndNum(1);

@@ -22,6 +22,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 
 namespace {
@@ -469,6 +470,30 @@ TEST_F(DecoderWindowWithDecoder, MenusOfTheWallAndTheDecoderTree)
     EXPECT_FALSE(m_window->displayBox()->isVisible());
     m_window->show();
     EXPECT_FALSE(m_window->displayBox()->isVisible());
+}
+
+TEST_F(DecoderWindowWithDecoder, OutputBoxIsAToolWindowOfItsWindowAndLiesOnTheScreen)
+{
+    // The decoder window near the screen's bottom right corner: the box, made at its wall's
+    // top left, would hang off the screen.
+    const QRect screen = m_window->screen()->availableGeometry();
+    m_window->move(screen.right() - 400, screen.bottom() - 300);
+    m_window->onShowDecoderDisplay(s_decoder);
+    CDecoderDisplayBox* box = m_window->displayBox();
+    ASSERT_NE(box, nullptr);
+    box->waitForWorker();
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_TRUE(screen.contains(box->frameGeometry())) << box->x() << "," << box->y();
+    ASSERT_NE(box->windowHandle(), nullptr);
+    EXPECT_EQ(box->windowHandle()->transientParent(), m_window->windowHandle());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(box));
+
+    // The operator works in the decoder window, then opens the box again: it comes to the front.
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    m_window->onShowDecoderDisplay(s_decoder);
+    box->waitForWorker();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(box));
 }
 
 TEST_F(DecoderWindowWithDecoder, WallColoursFollowTheDecodersConnection)

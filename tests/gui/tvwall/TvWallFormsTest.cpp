@@ -1,5 +1,6 @@
 // The TV wall's forms: the digital-channel panel, the remote channel dialog, the two tree
 // delegates and the scheme function bar.
+#include "shell/CSkin.h"
 #include "tvwall/CDecoderFuncBar.h"
 #include "tvwall/CDigiChannelCfgPanel.h"
 #include "tvwall/CRemoteChannelCfgPanel.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
@@ -177,6 +179,8 @@ TEST(SheetDelegate, BarsWithTopLinesBelowExpandedRowsAndElidedTitles)
 
 TEST(DecoderFuncBar, ButtonsSignalInOrderAndSitInTheirPlaces)
 {
+    // The shipped skin, from the source tree: every button shows an image it has.
+    loadSkin(QDir(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../../gui")).absolutePath(), QStringLiteral("default"));
     CDecoderFuncBar bar;
     bar.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
@@ -192,6 +196,7 @@ TEST(DecoderFuncBar, ButtonsSignalInOrderAndSitInTheirPlaces)
     } cases[] = {{bar.saveButton(), 50, &save}, {bar.saveAsButton(), 129, &saveAs}, {bar.tourPlanButton(), 208, &tour}};
     for (const auto& c : cases) {
         EXPECT_EQ(c.button->geometry(), QRect(c.x, 0, 42, 42));
+        EXPECT_FALSE(c.button->icon().pixmap(42, 42).isNull()) << "an empty button at x " << c.x;
         QTest::mouseClick(c.button, Qt::LeftButton);
     }
     EXPECT_EQ(save.size(), 1);
