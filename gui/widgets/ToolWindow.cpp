@@ -1,9 +1,10 @@
 #include "widgets/ToolWindow.h"
 
+#include "widgets/CWindowPlacement.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
-#include <QWindow>
 
 #include <algorithm>
 
@@ -24,11 +25,8 @@ void ToolWindow::followOwner(QWidget* tool)
     QWidget* owner = tool->parentWidget() ? tool->parentWidget()->window() : nullptr;
     // The owner may have moved to another top-level window (a detached tab) since the tool was
     // made, so the transient parent is set again each time.
-    if (owner && owner->windowHandle()) {
-        tool->winId();
-        if (QWindow* window = tool->windowHandle())
-            window->setTransientParent(owner->windowHandle());
-    }
+    if (owner)
+        CWindowPlacement::setOwner(tool, owner);
     QScreen* screen = QGuiApplication::screenAt(tool->geometry().center());
     if (!screen)
         screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
@@ -44,7 +42,5 @@ void ToolWindow::present(QWidget* tool)
     if (!tool)
         return;
     followOwner(tool);
-    tool->show();
-    tool->raise();
-    tool->activateWindow();
+    CWindowPlacement::showRaised(tool);
 }
