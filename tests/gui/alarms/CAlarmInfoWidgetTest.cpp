@@ -165,7 +165,7 @@ TEST_F(AlarmInfoWindowDevice, EachTypesStartShowsHappenAndItsEndStop)
     const struct {
         int eventCode; // the device's code of the alarm
         const char* type;
-    } cases[] = {{4, "Motion Detect"}, {1, "Exteranl"}, {0, "Video Loss"}, {6, "Video Blind"}};
+    } cases[] = {{4, "Motion Detect"}, {1, "External"}, {0, "Video Loss"}, {6, "Video Blind"}};
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);

@@ -201,6 +201,9 @@ TEST_F(RecordList, PlayingARowEmitsItsRecord)
 
 TEST_F(RecordList, CancellingADownloadAsksAndOnlyTheLibrarysStopEndsIt)
 {
+    // The download's reports come from the test: the library answers a start on device 97, which
+    // it does not know, with a failure of its own, and this is about a download that runs.
+    QObject::disconnect(CGlobalLogic::instance(), &CGlobalLogic::updateDownloadFileState, &m_list, nullptr);
     add(deviceRecord(97, 0, kBegin, kBegin.addSecs(600), "long.h264"));
     QTest::mouseClick(m_list.fileButton(0), Qt::LeftButton);
     ASSERT_EQ(role(0, ItemRole::FileDownloadState), 1);
