@@ -20,6 +20,7 @@
 #include "deviceconfig/maintenance/CSnapConfig.h"
 #include "deviceconfig/maintenance/CWeekSchedule.h"
 #include "playback/DesktopSeams.h"
+#include "widgets/CMessageBox.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -28,6 +29,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <cstddef>
@@ -122,7 +124,16 @@ void fuzzResumeDefault(const QByteArray& reply, int edit)
     page.onUpdateConfig(cfg::IdResumeDefault, CDeviceConfigPanel::s_deviceId, CDeviceConfigPanel::s_channel, copy.data());
     if (edit & 0x80)
         page.categoryBox(static_cast<CResumeDefaultConfig::Category>(edit % CResumeDefaultConfig::CategoryCount))->setChecked(true);
+    // A ticked category is restored only after a Yes: the question is answered from the event
+    // loop it runs, so the save goes on to what it sends.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<CMessageBox*>(QApplication::activeModalWidget()))
+            box->done(0);
+    });
+    answer.start(0);
     const QByteArray sent = applied(page, [&page] { page.onSaveConfig(); });
+    answer.stop();
     expectKept(reply, sent, {{CFG_OFFSET(ResumeDefault, restore), CResumeDefaultConfig::CategoryCount}});
     // Only a ticked category is asked for.
     for (int c = 0; c < CResumeDefaultConfig::CategoryCount; ++c)
