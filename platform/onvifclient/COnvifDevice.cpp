@@ -39,14 +39,6 @@ int ReadNumber(const tinyxml2::XMLElement* element)
     return std::stoi(text);
 }
 
-void SecureClear(std::string& text)
-{
-    volatile char* p = text.data();
-    for (size_t i = 0; i < text.size(); ++i)
-        p[i] = 0;
-    text.clear();
-}
-
 } // namespace
 
 COnvifDevice::COnvifDevice(std::string host, int port, std::string user, std::string password, int timeoutMs)
@@ -65,7 +57,7 @@ void COnvifDevice::Wipe()
     SecureClear(m_password);
     SecureClear(m_user);
     std::lock_guard<std::mutex> lock(m_digestMutex);
-    SecureClear(m_nonce);
+    SecureClear(m_challenge.nonce);
     m_digest = false;
 }
 
@@ -86,22 +78,9 @@ int COnvifDevice::Call(const std::string& service, const std::string& action, co
             const std::string created = FormatUtc(NowMs() + m_clockOffsetMs.load());
             header = UsernameTokenHeader(m_user, m_password, RandomBytes(16), created);
             std::lock_guard<std::mutex> lock(m_digestMutex);
-            if (m_digest) {
-                char nc[16];
-                std::snprintf(nc, sizeof nc, "%08x", ++m_nc);
-                const std::string cnonce = Md5Hex(RandomBytes(16)).substr(0, 16);
-                const std::string qop = m_qop.empty() ? "" : "auth";
-                request.headers += "Authorization: Digest username=\"" + m_user + "\", realm=\"" + m_realm +
-                                   "\", nonce=\"" + m_nonce + "\", uri=\"" + service + "\", response=\"" +
-                                   DigestResponse(m_user, m_realm, m_password, "POST", service, m_nonce, nc, cnonce,
-                                                  qop) +
-                                   "\", algorithm=MD5";
-                if (!qop.empty())
-                    request.headers += ", qop=auth, nc=" + std::string(nc) + ", cnonce=\"" + cnonce + "\"";
-                if (!m_opaque.empty())
-                    request.headers += ", opaque=\"" + m_opaque + "\"";
-                request.headers += "\r\n";
-            }
+            if (m_digest)
+                request.headers +=
+                    "Authorization: " + DigestAuthorization(m_user, m_password, m_challenge, "POST", service) + "\r\n";
         }
         request.body = BuildEnvelope(header, body);
         response = HttpParser(false);
@@ -116,21 +95,12 @@ int COnvifDevice::Call(const std::string& service, const std::string& action, co
             return ONVIF_ERR_NOT_AUTHORIZED;
         const std::string challenge = response.Header("www-authenticate");
         const size_t at = Lower(challenge).find("digest ");
-        std::map<std::string, std::string> params;
-        if (at == std::string::npos || !ParseDigestParams(challenge.substr(at), params))
-            return ONVIF_ERR_NOT_AUTHORIZED;
-        const std::string algorithm = Lower(params["algorithm"]);
-        const std::string qop = Lower(params["qop"]);
-        if (params["nonce"].empty() || (!algorithm.empty() && algorithm != "md5") ||
-            (!qop.empty() && qop.find("auth") == std::string::npos))
+        DigestChallenge read;
+        if (at == std::string::npos || !ReadDigestChallenge(challenge.substr(at), read))
             return ONVIF_ERR_NOT_AUTHORIZED;
         std::lock_guard<std::mutex> lock(m_digestMutex);
         m_digest = true;
-        m_realm = params["realm"];
-        m_nonce = params["nonce"];
-        m_opaque = params["opaque"];
-        m_qop = qop;
-        m_nc = 0;
+        m_challenge = read;
     }
     if (!ParseEnvelope(response.body.data(), response.body.size(), reply))
         return response.status == 401 ? ONVIF_ERR_NOT_AUTHORIZED : ONVIF_ERR_PROTOCOL;

@@ -97,8 +97,7 @@ private:
     // HTTP Digest, once the device asked for it.
     std::mutex m_digestMutex;
     bool m_digest = false;
-    std::string m_realm, m_nonce, m_opaque, m_qop;
-    unsigned m_nc = 0;
+    DigestChallenge m_challenge;
 };
 
 } // namespace onvif

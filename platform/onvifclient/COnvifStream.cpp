@@ -1,7 +1,7 @@
 #include "COnvifStream.h"
 
 #include "QuorilWire.h"
-#include "RtspAuth.h"
+#include "CRtspRelay.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -103,33 +103,6 @@ private:
     AVCodecContext* m_context = nullptr;
 };
 
-std::string PercentEncode(const std::string& text)
-{
-    static const char* kHex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
-}
-
-// The reader takes credentials from the URL alone; this URL stays inside the stream and its
-// messages lose them (the log callback strips them).
-std::string WithCredentials(const std::string& url, const std::string& user, const std::string& password)
-{
-    const size_t authority = url.find("://");
-    if (authority == std::string::npos)
-        return url;
-    return url.substr(0, authority + 3) + PercentEncode(user) + ":" + PercentEncode(password) + "@" +
-           url.substr(authority + 3);
-}
-
 uint32_t PackedNow()
 {
     const time_t now = time(nullptr);
@@ -195,20 +168,19 @@ int COnvifStream::Interrupt(void* opaque)
 int COnvifStream::Open(const std::string& url, const std::string& user, const std::string& password,
                        bool allowBasic)
 {
-    RtspAuth auth = RtspAuth::kUnknown;
-    const int probe = ProbeRtspAuth(url, m_timeoutMs, auth);
-    if (probe != ONVIF_OK)
-        return probe == ONVIF_ERR_TIMEOUT ? probe : ONVIF_ERR_STREAM;
-    if (auth == RtspAuth::kUnknown)
-        return ONVIF_ERR_NOT_AUTHORIZED;
-    if (auth == RtspAuth::kBasicOnly && !allowBasic)
-        return ONVIF_ERR_BASIC_REFUSED;
-    // A server that asks for nothing gets nothing.
-    std::string target = auth == RtspAuth::kNone ? url : WithCredentials(url, user, password);
-    const int rc = OpenInput(target);
-    std::fill(target.begin(), target.end(), '\0');
-    if (rc == ONVIF_OK && m_format->url) {
-        // What the context shows of its address, for anybody who prints it.
+    // The reader gets no credentials: it reads through the relay, which answers the camera.
+    m_relay = std::make_unique<CRtspRelay>(user, password, allowBasic, m_timeoutMs);
+    std::string local;
+    const int started = m_relay->Start(url, local);
+    if (started != ONVIF_OK)
+        return started == ONVIF_ERR_TIMEOUT ? started : ONVIF_ERR_STREAM;
+    const int rc = OpenInput(local);
+    if (rc != ONVIF_OK) {
+        const int refusal = m_relay->Refusal();
+        return refusal != ONVIF_OK ? refusal : rc;
+    }
+    if (m_format->url) {
+        // What the context shows of its address is the camera's, not the relay's.
         av_free(m_format->url);
         m_format->url = av_strdup(url.c_str());
     }

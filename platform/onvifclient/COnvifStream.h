@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +16,8 @@
 struct AVFormatContext;
 
 namespace onvif {
+
+class CRtspRelay;
 
 class COnvifStream {
 public:
@@ -27,7 +30,8 @@ public:
 
     // Opens the session (DESCRIBE, SETUP, PLAY) on the caller's thread; an OnvifError on
     // failure. `url` carries no credentials: they are given only to a server that asks for
-    // them with Digest, or with Basic when `allowBasic`, and never reach a log.
+    // them with Digest, or with Basic when `allowBasic` (else ONVIF_ERR_BASIC_REFUSED), at
+    // any point of the session, and never reach a log.
     int Open(const std::string& url, const std::string& user, const std::string& password, bool allowBasic);
     // Starts the reading thread.
     void Start();
@@ -55,6 +59,7 @@ private:
     int m_timeoutMs;
     int m_stallMs;
     std::function<void(int)> m_onStall;
+    std::unique_ptr<CRtspRelay> m_relay; // outlives the reader's session, which closes through it
     AVFormatContext* m_format = nullptr;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};

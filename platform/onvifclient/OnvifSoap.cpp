@@ -396,6 +396,14 @@ std::string Md5Hex(const std::string& bytes)
     return std::string(hash.constData(), static_cast<size_t>(hash.size()));
 }
 
+void SecureClear(std::string& text)
+{
+    volatile char* p = text.data();
+    for (size_t i = 0; i < text.size(); ++i)
+        p[i] = 0;
+    text.clear();
+}
+
 std::string RandomBytes(size_t count)
 {
     std::string out(count, '\0');
@@ -620,6 +628,42 @@ std::string DigestResponse(const std::string& user, const std::string& realm, co
     if (qop.empty())
         return Md5Hex(ha1 + ":" + nonce + ":" + ha2);
     return Md5Hex(ha1 + ":" + nonce + ":" + nc + ":" + cnonce + ":" + qop + ":" + ha2);
+}
+
+bool ReadDigestChallenge(const std::string& header, DigestChallenge& out)
+{
+    std::map<std::string, std::string> params;
+    if (!ParseDigestParams(header, params))
+        return false;
+    const std::string algorithm = Lower(params["algorithm"]);
+    const std::string qop = Lower(params["qop"]);
+    if (params["nonce"].empty() || (!algorithm.empty() && algorithm != "md5") ||
+        (!qop.empty() && qop.find("auth") == std::string::npos))
+        return false;
+    out.realm = params["realm"];
+    out.nonce = params["nonce"];
+    out.opaque = params["opaque"];
+    out.qop = qop.empty() ? "" : "auth";
+    out.nc = 0;
+    return true;
+}
+
+std::string DigestAuthorization(const std::string& user, const std::string& password, DigestChallenge& challenge,
+                                const std::string& method, const std::string& uri)
+{
+    char nc[16];
+    std::snprintf(nc, sizeof nc, "%08x", ++challenge.nc);
+    const std::string cnonce = Md5Hex(RandomBytes(16)).substr(0, 16);
+    std::string value = "Digest username=\"" + user + "\", realm=\"" + challenge.realm + "\", nonce=\"" +
+                        challenge.nonce + "\", uri=\"" + uri + "\", response=\"" +
+                        DigestResponse(user, challenge.realm, password, method, uri, challenge.nonce, nc, cnonce,
+                                       challenge.qop) +
+                        "\", algorithm=MD5";
+    if (!challenge.qop.empty())
+        value += ", qop=auth, nc=" + std::string(nc) + ", cnonce=\"" + cnonce + "\"";
+    if (!challenge.opaque.empty())
+        value += ", opaque=\"" + challenge.opaque + "\"";
+    return value;
 }
 
 // ---- WS-Discovery

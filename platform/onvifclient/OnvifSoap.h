@@ -132,6 +132,8 @@ std::string Base64(const std::string& bytes);
 bool FromBase64(const std::string& text, std::string& bytes);
 std::string Md5Hex(const std::string& bytes);
 std::string RandomBytes(size_t count);
+// Overwrites a secret before its memory goes back, then empties it.
+void SecureClear(std::string& text);
 std::string NewUuid(); // "xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx"
 
 // ---- HTTP/1.1 framing
@@ -180,6 +182,19 @@ bool ParseDigestParams(const std::string& header, std::map<std::string, std::str
 std::string DigestResponse(const std::string& user, const std::string& realm, const std::string& password,
                            const std::string& method, const std::string& uri, const std::string& nonce,
                            const std::string& nc, const std::string& cnonce, const std::string& qop);
+
+// A Digest challenge this client answers: MD5, with or without qop auth.
+struct DigestChallenge {
+    std::string realm, nonce, opaque, qop; // qop "auth" or empty
+    unsigned nc = 0;                       // requests answered with this nonce
+};
+// The challenge of a WWW-Authenticate value ("Digest realm=…"); false when it is no Digest
+// challenge or asks for what is not answered (another algorithm or qop, no nonce).
+bool ReadDigestChallenge(const std::string& header, DigestChallenge& out);
+// The Authorization value ("Digest username=…") answering `challenge` for one request, whose
+// count it advances.
+std::string DigestAuthorization(const std::string& user, const std::string& password, DigestChallenge& challenge,
+                                const std::string& method, const std::string& uri);
 
 // ---- WS-Discovery
 

@@ -63,6 +63,8 @@ bool CRtspServer::Launch(const Options& options)
                           QStringLiteral("--password"), options.password};
     if (options.h265)
         arguments << QStringLiteral("--h265");
+    if (options.basic)
+        arguments << QStringLiteral("--basic");
     m_process = std::make_unique<QProcess>();
     return StartUntilReady(*m_process, Python(), arguments, kReadyWaitMs, m_output);
 }

@@ -21,6 +21,7 @@ public:
         QString user = QStringLiteral("admin");
         QString password = QStringLiteral("admin");
         bool h265 = false;
+        bool basic = false; // asks for Basic alone instead of Digest
     };
 
     CRtspServer() = default;

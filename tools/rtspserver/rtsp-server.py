@@ -3,7 +3,8 @@
 
 Serves /ch<N>/main (704x576) and /ch<N>/sub (352x288) for every channel: a moving test
 picture in H.264 (or H.265 with --h265) and an 8 kHz A-law 1 kHz tone, both live. Clients
-must authenticate with HTTP Digest; Basic is not offered. Prints "ready" once it listens.
+must authenticate with HTTP Digest (with --basic: Basic alone, as some cameras ask). Prints
+"ready" once it listens.
 
 Needs Debian's python3 with python3-gi, gir1.2-gst-rtsp-server-1.0 and the GStreamer
 plug-ins (base, good, ugly for x264enc, bad for x265enc).
@@ -43,6 +44,7 @@ def main():
     parser.add_argument("--password", default="admin")
     parser.add_argument("--address", default="127.0.0.1")
     parser.add_argument("--h265", action="store_true")
+    parser.add_argument("--basic", action="store_true")
     args = parser.parse_args()
     if not 1 <= args.channels <= 64 or not 1 <= args.port <= 65535:
         parser.error("--channels is 1..64 and --port 1..65535")
@@ -53,10 +55,14 @@ def main():
     server.set_service(str(args.port))
 
     auth = GstRtspServer.RTSPAuth()
-    auth.set_supported_methods(GstRtsp.RTSPAuthMethod.DIGEST)
     token = GstRtspServer.RTSPToken()
     token.set_string(GstRtspServer.RTSP_TOKEN_MEDIA_FACTORY_ROLE, ROLE)
-    auth.add_digest(args.user, args.password, token)
+    if args.basic:
+        auth.set_supported_methods(GstRtsp.RTSPAuthMethod.BASIC)
+        auth.add_basic(GstRtspServer.RTSPAuth.make_basic(args.user, args.password), token)
+    else:
+        auth.set_supported_methods(GstRtsp.RTSPAuthMethod.DIGEST)
+        auth.add_digest(args.user, args.password, token)
     server.set_auth(auth)
 
     role = Gst.Structure.new_from_string(

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -173,12 +174,22 @@ TEST_F(OnvifClientTest, AStreamWhoseServerStopsSendingIsReportedAsALostConnectio
     EXPECT_EQ(lost.logoutResult, ONVIF_OK);
 }
 
-// An RTSP server that answers every request with 401 and the challenges it was given, and
-// keeps every request it received.
-class ChallengingRtspServer : public CLoopbackPeer {
+// An RTSP server that answers each request as its script says, given the connection's number
+// (from 0) and the request, and keeps every request it received.
+class ScriptedRtspServer : public CLoopbackPeer {
 public:
-    explicit ChallengingRtspServer(std::string challenges) : m_challenges(std::move(challenges)) { Start(); }
-    ~ChallengingRtspServer() override { Stop(); }
+    using Script = std::function<std::string(size_t connection, const std::string& request)>;
+    explicit ScriptedRtspServer(Script script) : m_script(std::move(script)) { Start(); }
+    ~ScriptedRtspServer() override { Stop(); }
+
+    // An answer of `status` to `request`, with further header lines.
+    static std::string Answer(const std::string& request, const char* status, const std::string& headers)
+    {
+        const size_t cseq = request.find("CSeq: ");
+        const std::string number =
+            cseq == std::string::npos ? "1" : request.substr(cseq + 6, request.find('\r', cseq) - cseq - 6);
+        return "RTSP/1.0 " + std::string(status) + "\r\nCSeq: " + number + "\r\n" + headers + "Content-Length: 0\r\n\r\n";
+    }
 
 private:
     void Serve() override
@@ -207,13 +218,9 @@ private:
                 for (size_t end; (end = text.find("\r\n\r\n")) != std::string::npos;) {
                     const std::string request = text.substr(0, end + 4);
                     text.erase(0, end + 4);
-                    const size_t cseq = request.find("CSeq: ");
-                    const std::string number =
-                        cseq == std::string::npos ? "1" : request.substr(cseq + 6, request.find('\r', cseq) - cseq - 6);
                     // Kept before it is answered: the client acts on the answer at once.
                     Keep(request);
-                    const std::string answer = "RTSP/1.0 401 Unauthorized\r\nCSeq: " + number + "\r\n" +
-                                               m_challenges + "Content-Length: 0\r\n\r\n";
+                    const std::string answer = m_script(i - 1, request);
                     ::send(polls[i].fd, answer.data(), answer.size(), MSG_NOSIGNAL);
                 }
             }
@@ -222,7 +229,52 @@ private:
             ::close(client);
     }
 
-    std::string m_challenges;
+    Script m_script;
+};
+
+// The schemes of the Authorization headers of the requests, in order, each followed by a space.
+std::string SchemesSent(const std::vector<std::string>& requests)
+{
+    std::string schemes;
+    for (const std::string& sent : requests) {
+        const size_t at = sent.find("Authorization: ");
+        if (at != std::string::npos)
+            schemes += sent.substr(at + 15, sent.find(' ', at + 15) - at - 15) + " ";
+    }
+    return schemes;
+}
+
+// One login to a simulated device whose stream address points at `rtspPort`.
+class RtspLogin {
+public:
+    RtspLogin(int rtspPort, const std::string& password, bool allowBasic)
+    {
+        CDeviceSimulator::Options options;
+        options.channels = 1;
+        options.password = QString::fromStdString(password);
+        const int port = CDeviceSimulator::FreePort();
+        options.extra << QStringLiteral("--onvif-port") << QString::number(port) << QStringLiteral("--rtsp-url")
+                      << QStringLiteral("rtsp://127.0.0.1:%1").arg(rtspPort);
+        if (!m_sim.Start(options))
+            return;
+        Onvif_Init();
+        Onvif_SetRtspBasic(allowBasic ? 1 : 0);
+        int error = -1;
+        m_login = Onvif_Login("127.0.0.1", port, "admin", password.c_str(), 0, 0, 0, &error);
+    }
+    ~RtspLogin() { Onvif_Cleanup(); }
+
+    int Login() const { return m_login; }
+    int StartStream(Stream& stream)
+    {
+        OnvifStreamRequest request{};
+        stream.handle = Onvif_StartRealStream(m_login, &request, &Stream::OnData, &stream);
+        return stream.handle;
+    }
+
+private:
+    CDeviceSimulator m_sim;
+    int m_login = 0;
 };
 
 // The password goes out only as a Digest response: a server that offers Basic alone gets no
@@ -232,60 +284,84 @@ TEST(OnvifRtspAuth, PasswordsLeaveOnlyAsDigestUnlessBasicIsAllowed)
     REQUIRE_SIMULATOR();
     const std::string password = "Pa55:w0rd";
     const QByteArray basic = QByteArray("admin:" + QByteArray::fromStdString(password)).toBase64();
+    const std::string digestFirst =
+        "WWW-Authenticate: Digest realm=\"cam\", nonce=\"0123456789abcdef\", qop=\"auth\"\r\n";
     struct Case {
         const char* name;
-        const char* challenges;
+        ScriptedRtspServer::Script script;
         bool allowBasic;
         int result;          // of the stream start
-        const char* scheme;  // of the credentials sent, "" for none
+        const char* schemes; // of the credentials sent, in order
+    };
+    const auto always = [](std::string challenges) {
+        return [challenges](size_t, const std::string& request) {
+            return ScriptedRtspServer::Answer(request, "401 Unauthorized", challenges);
+        };
+    };
+    // Digest to a request without credentials on the first connection, and once answered with
+    // Digest an OPTIONS is let through; everything else, later connections included, gets
+    // Basic alone.
+    const auto digestThenBasic = [digestFirst](size_t connection, const std::string& request) {
+        const bool answered = request.find("Authorization: ") != std::string::npos;
+        if (connection == 0 && !answered)
+            return ScriptedRtspServer::Answer(request, "401 Unauthorized", digestFirst);
+        if (connection == 0 && request.rfind("OPTIONS ", 0) == 0 &&
+            request.find("Authorization: Digest ") != std::string::npos)
+            return ScriptedRtspServer::Answer(request, "200 OK", "Public: OPTIONS, DESCRIBE, SETUP, PLAY, TEARDOWN\r\n");
+        return ScriptedRtspServer::Answer(request, "401 Unauthorized", "WWW-Authenticate: Basic realm=\"cam\"\r\n");
     };
     for (const Case& c :
-         {Case{"Basic only", "WWW-Authenticate: Basic realm=\"cam\"\r\n", false, ONVIF_ERR_BASIC_REFUSED, ""},
-          Case{"Basic beside Digest",
-               "WWW-Authenticate: Basic realm=\"cam\"\r\nWWW-Authenticate: Digest realm=\"cam\", "
-               "nonce=\"0123456789abcdef\"\r\n",
-               false, ONVIF_ERR_STREAM, "Digest"},
-          Case{"Basic only, allowed", "WWW-Authenticate: Basic realm=\"cam\"\r\n", true, ONVIF_ERR_STREAM, "Basic"}}) {
+         {Case{"Basic only", always("WWW-Authenticate: Basic realm=\"cam\"\r\n"), false, ONVIF_ERR_BASIC_REFUSED, ""},
+          Case{"Basic beside Digest", always("WWW-Authenticate: Basic realm=\"cam\"\r\n" + digestFirst), false,
+               ONVIF_ERR_STREAM, "Digest "},
+          Case{"Basic only, allowed", always("WWW-Authenticate: Basic realm=\"cam\"\r\n"), true, ONVIF_ERR_STREAM,
+               "Basic "},
+          Case{"Digest first, Basic later", digestThenBasic, false, ONVIF_ERR_BASIC_REFUSED, "Digest Digest "}}) {
         SCOPED_TRACE(c.name);
-        ChallengingRtspServer rtsp(c.challenges);
-        CDeviceSimulator sim;
-        CDeviceSimulator::Options options;
-        options.channels = 1;
-        options.password = QString::fromStdString(password);
-        const int port = CDeviceSimulator::FreePort();
-        options.extra << QStringLiteral("--onvif-port") << QString::number(port) << QStringLiteral("--rtsp-url")
-                      << QStringLiteral("rtsp://127.0.0.1:%1").arg(rtsp.Port());
-        ASSERT_TRUE(sim.Start(options));
-        Onvif_Init();
-        Onvif_SetRtspBasic(c.allowBasic ? 1 : 0);
-        int error = -1;
-        const int login = Onvif_Login("127.0.0.1", port, "admin", password.c_str(), 0, 0, 0, &error);
-        ASSERT_GT(login, 0) << error;
+        ScriptedRtspServer rtsp(c.script);
         Stream stream;
-        OnvifStreamRequest request{};
-        EXPECT_EQ(Onvif_StartRealStream(login, &request, &Stream::OnData, &stream), c.result);
-        Onvif_Cleanup();
-
+        {
+            RtspLogin login(rtsp.Port(), password, c.allowBasic);
+            ASSERT_GT(login.Login(), 0);
+            EXPECT_EQ(login.StartStream(stream), c.result);
+        }
         const std::vector<std::string> requests = rtsp.Requests();
         ASSERT_FALSE(requests.empty());
-        std::string schemes;
         for (const std::string& sent : requests) {
             EXPECT_EQ(sent.find(password), std::string::npos) << sent;
             if (!c.allowBasic) {
                 EXPECT_EQ(sent.find(basic.constData()), std::string::npos) << sent;
+                EXPECT_EQ(sent.find("Authorization: Basic"), std::string::npos) << sent;
             }
-            const size_t at = sent.find("Authorization: ");
-            if (at != std::string::npos)
-                schemes += sent.substr(at + 15, sent.find(' ', at + 15) - at - 15) + " ";
         }
-        if (*c.scheme) {
-            EXPECT_EQ(schemes.substr(0, schemes.find(' ')), c.scheme) << schemes;
-        } else {
-            EXPECT_EQ(schemes, "");
-        }
+        const std::string schemes = SchemesSent(requests);
+        EXPECT_EQ(schemes.substr(0, std::string(c.schemes).size()), c.schemes) << schemes;
         if (!c.allowBasic) {
             EXPECT_EQ(schemes.find("Basic"), std::string::npos) << schemes;
         }
+    }
+}
+
+// A camera that asks for Basic alone streams once Basic is allowed, and is refused before.
+TEST(OnvifRtspAuth, ABasicOnlyCameraStreamsOnceBasicIsAllowed)
+{
+    REQUIRE_SIMULATOR();
+    REQUIRE_RTSP_SERVER();
+    CRtspServer rtsp;
+    CRtspServer::Options options;
+    options.basic = true;
+    ASSERT_TRUE(rtsp.Start(options)) << rtsp.Output().toStdString();
+    for (const bool allowBasic : {false, true}) {
+        SCOPED_TRACE(allowBasic ? "allowed" : "not allowed");
+        Stream stream; // outlives the login, whose clean-up ends the stream
+        RtspLogin login(rtsp.Port(), "admin", allowBasic);
+        ASSERT_GT(login.Login(), 0);
+        if (!allowBasic) {
+            EXPECT_EQ(login.StartStream(stream), ONVIF_ERR_BASIC_REFUSED);
+            continue;
+        }
+        ASSERT_GT(login.StartStream(stream), 0);
+        EXPECT_TRUE(stream.recorder.WaitFor([&] { return stream.frames >= 10; }));
     }
 }
 

@@ -1,8 +1,10 @@
 // Arbitrary bytes through the small readers of device input the library keeps beside its
-// SOAP parser: a discovery answer's fields into a LAN record (scopes percent-decoded), and a
-// length-prefixed video packet into Annex B. The first byte chooses the reader.
+// SOAP parser: a discovery answer's fields into a LAN record (scopes percent-decoded), a
+// length-prefixed video packet into Annex B, and what a camera sends on an RTSP connection
+// split into messages and frames. The first byte chooses the reader.
 #include "COnvifLibrary.h"
 #include "COnvifStream.h"
+#include "CRtspRelay.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -70,14 +72,31 @@ void AnnexB(const uint8_t* data, size_t size)
     }
 }
 
+void RtspMessages(const uint8_t* data, size_t size)
+{
+    std::string stream(reinterpret_cast<const char*>(data), size);
+    for (;;) {
+        size_t headSize = 0;
+        const size_t length = onvif::CRtspRelay::MessageSize(stream, headSize);
+        if (length == 0 || length == std::string::npos)
+            return;
+        // A message is whole and its head lies inside it; a frame has no head.
+        if (length > stream.size() || headSize > length || (stream[0] == '$') != (headSize == 0))
+            abort();
+        stream.erase(0, length);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 || size > 1 << 20)
         return 0;
-    if (data[0] & 1)
+    if (data[0] % 3 == 1)
         AnnexB(data + 1, size - 1);
+    else if (data[0] % 3 == 2)
+        RtspMessages(data + 1, size - 1);
     else
         LanRecord(data + 1, size - 1);
     return 0;
