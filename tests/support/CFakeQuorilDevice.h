@@ -33,11 +33,12 @@ class CFakeQuorilDevice
 public:
     struct Peer {
         int fd;
+        uint32_t magic = quoril::wire::kMagic; // of every message both ways
 
         bool Read(quoril::wire::FrameHeader& header, quoril::wire::Bytes& payload)
         {
             unsigned char head[quoril::wire::kHeaderSize];
-            if (!ReadAll(head, sizeof head) || quoril::wire::ParseHeader(head, sizeof head, header) != 0)
+            if (!ReadAll(head, sizeof head) || quoril::wire::ParseHeader(head, sizeof head, header, magic) != 0)
                 return false;
             payload.resize(header.length);
             return header.length == 0 || ReadAll(payload.data(), payload.size());
@@ -63,16 +64,17 @@ public:
             Bytes payload;
             if (!Read(header, payload) || header.type != kHello)
                 return false;
-            Write(BuildMessage(kChallenge, 0, Bytes(kNonceSize, 1)));
+            Write(BuildMessage(kChallenge, 0, Bytes(kNonceSize, 1), magic));
             if (!Read(header, payload) || header.type != kAuth)
                 return false;
-            Write(BuildMessage(kAuth | kReplyBit, header.sequence, CWireWriter().I32(0).Raw(deviceInfo).Take()));
+            Write(BuildMessage(kAuth | kReplyBit, header.sequence, CWireWriter().I32(0).Raw(deviceInfo).Take(), magic));
             return true;
         }
     };
     using Script = std::function<void(Peer&)>;
 
-    explicit CFakeQuorilDevice(Script script)
+    // `magic`: the other vendors' devices speak the same protocol under their own.
+    explicit CFakeQuorilDevice(Script script, uint32_t magic = quoril::wire::kMagic) : m_magic(magic)
     {
         m_listener = ListenOnLoopback(m_port);
         m_thread = std::thread([this, script] { Serve(script); });
@@ -118,7 +120,7 @@ private:
             std::lock_guard<std::mutex> lock(m_fdMutex);
             m_fd = fd;
         }
-        Peer peer{fd};
+        Peer peer{fd, m_magic};
         if (!m_done)
             script(peer);
         // Hold the line until the test is done, unless the script or the client closed it.
@@ -130,6 +132,7 @@ private:
         m_fd = -1;
     }
 
+    uint32_t m_magic;
     int m_listener = -1;
     uint16_t m_port = 0;
     std::atomic<bool> m_done{false};
