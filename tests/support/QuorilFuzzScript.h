@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -191,27 +192,27 @@ inline quoril::wire::Bytes FuzzFrame(bool key)
     return frame;
 }
 
-// Writes each seed as a file of `folder`; false when one cannot be written.
-inline bool WriteFuzzSeeds(const std::string& folder, const std::vector<std::pair<std::string, quoril::wire::Bytes>>& seeds)
-{
-    for (const auto& seed : seeds) {
-        std::FILE* file = std::fopen((folder + "/" + seed.first).c_str(), "wb");
-        if (!file)
-            return false;
-        const bool written = std::fwrite(seed.second.data(), 1, seed.second.size(), file) == seed.second.size();
-        if (std::fclose(file) != 0 || !written)
-            return false;
-    }
-    return true;
-}
+using FuzzSeeds = std::vector<std::pair<std::string, quoril::wire::Bytes>>;
 
-// The folder of a "--write-seeds=FOLDER" argument (which libFuzzer leaves alone), or "".
-inline std::string FuzzSeedFolder(int argc, char** argv)
+// For LLVMFuzzerInitialize: given "--write-seeds=FOLDER" (which libFuzzer leaves alone),
+// writes each seed as a file of FOLDER and ends the program (1 when one cannot be written).
+inline void WriteFuzzSeedsWhenAsked(int argc, char** argv, FuzzSeeds (*seeds)())
 {
     static const char kFlag[] = "--write-seeds=";
+    std::string folder;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], kFlag, sizeof kFlag - 1) == 0)
-            return argv[i] + sizeof kFlag - 1;
+            folder = argv[i] + sizeof kFlag - 1;
     }
-    return std::string();
+    if (folder.empty())
+        return;
+    for (const auto& seed : seeds()) {
+        std::FILE* file = std::fopen((folder + "/" + seed.first).c_str(), "wb");
+        if (!file)
+            std::exit(1);
+        const bool written = std::fwrite(seed.second.data(), 1, seed.second.size(), file) == seed.second.size();
+        if (std::fclose(file) != 0 || !written)
+            std::exit(1);
+    }
+    std::exit(0);
 }

@@ -131,7 +131,7 @@ DhLanRecord LanRecord(const char* address)
     return record;
 }
 
-int WriteSeeds(const std::string& folder)
+FuzzSeeds Seeds()
 {
     using Push = CFuzzScriptWriter::Push;
     const Push key{kFuzzPushWithId, CWireWriter().I32(QUORIL_DATA_FRAME).Raw(FuzzFrame(true)).Take()};
@@ -170,18 +170,14 @@ int WriteSeeds(const std::string& folder)
     noFiles.Blob({}).Blob(FuzzLoginAnswer(1)).Turn({}, FuzzAnswer(QUORIL_ERR_DEVICE_NO_RESOURCE)).Turn({}, FuzzAnswer(0));
     CFuzzScriptWriter refused;
     refused.Blob({}).Blob(FuzzAnswer(QUORIL_ERR_WRONG_PASSWORD));
-    return WriteFuzzSeeds(folder, {{"all", all.Bytes()}, {"no-files", noFiles.Bytes()}, {"refused", refused.Bytes()}})
-               ? 0
-               : 1;
+    return {{"all", all.Bytes()}, {"no-files", noFiles.Bytes()}, {"refused", refused.Bytes()}};
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    const std::string seeds = FuzzSeedFolder(*argc, *argv);
-    if (!seeds.empty())
-        std::exit(WriteSeeds(seeds));
+    WriteFuzzSeedsWhenAsked(*argc, *argv, &Seeds);
     return 0;
 }
 

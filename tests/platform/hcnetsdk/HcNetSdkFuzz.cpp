@@ -27,7 +27,7 @@ void OnData(int, uint32_t, unsigned char* buffer, uint32_t size, void*)
 
 void OnException(uint32_t, int, int, void*) {}
 
-int WriteSeeds(const std::string& folder)
+FuzzSeeds Seeds()
 {
     using Push = CFuzzScriptWriter::Push;
     const Push key{kFuzzPushWithId, CWireWriter().I32(QUORIL_DATA_FRAME).Raw(FuzzFrame(true)).Take()};
@@ -44,18 +44,14 @@ int WriteSeeds(const std::string& folder)
     refused.Blob(FuzzAnswer(QUORIL_ERR_WRONG_PASSWORD));
     CFuzzScriptWriter noChannel;
     noChannel.Blob(FuzzLoginAnswer(1)).Turn({}, FuzzAnswer(QUORIL_ERR_INVALID_ARGUMENT)).Turn({}, FuzzAnswer(0));
-    return WriteFuzzSeeds(folder, {{"live", live.Bytes()}, {"refused", refused.Bytes()}, {"no-channel", noChannel.Bytes()}})
-               ? 0
-               : 1;
+    return {{"live", live.Bytes()}, {"refused", refused.Bytes()}, {"no-channel", noChannel.Bytes()}};
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    const std::string seeds = FuzzSeedFolder(*argc, *argv);
-    if (!seeds.empty())
-        std::exit(WriteSeeds(seeds));
+    WriteFuzzSeedsWhenAsked(*argc, *argv, &Seeds);
     return 0;
 }
 
