@@ -266,7 +266,8 @@ void CRtspRelay::Run()
 
 void CRtspRelay::FromReader(const std::string& message, size_t headSize)
 {
-    if (headSize == 0) {
+    // Frames, and the reader's answers to the camera's own requests, go as they are.
+    if (headSize == 0 || message.compare(0, 5, "RTSP/") == 0) {
         m_toCamera += message;
         return;
     }
