@@ -1,7 +1,9 @@
 // Decoding speed of Lumacor against libavcodec's mpeg4 decoder on the same FFmpeg-made
 // streams, one thread on both sides. Only the decode calls are timed on either side: the
-// packets are prepared and the decoders opened before the clock starts. libavcodec runs with
-// the xvid IDCT (the transform Lumacor's output matches) and its default flags.
+// packets are prepared, the decoders opened and their picture buffers made before the clock
+// starts (libavcodec's by a first untimed pass, ours by the caller's buffer pool). libavcodec
+// runs with the xvid IDCT (the transform Lumacor's output matches) and its default flags.
+// High-definition clips are 48 frames or more, so that the pictures, not the start, dominate.
 #include "../LibavDecodeSide.h"
 #include "CLumacorBuffers.h"
 #include "Lumacor.h"
@@ -11,6 +13,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +30,7 @@ struct Sequence {
     int frames;
     int gop;
     int qscale;
+    bool mpegQuant;
     std::vector<std::vector<uint8_t>> packets;
     std::unique_ptr<codecbench::CLibavDecodeSide> libav;
 };
@@ -33,22 +38,26 @@ struct Sequence {
 void UseXvidIdct(AVCodecContext* ctx) { ctx->idct_algo = FF_IDCT_XVID; }
 
 // Short GOPs at a moderate quantiser, then what cameras send: one intra picture in several
-// seconds, and a fine quantiser (high bit rate).
+// seconds, and a fine quantiser (high bit rate); each with the H.263 and with the MPEG
+// quantisation method.
 std::vector<Sequence>& Sequences()
 {
     static std::vector<Sequence> sequences = [] {
         std::vector<Sequence> s;
-        s.push_back({"352x288 gop12 q4", 352, 288, 48, 12, 4, {}, nullptr});
-        s.push_back({"1280x720 gop12 q4", 1280, 720, 24, 12, 4, {}, nullptr});
-        s.push_back({"1920x1080 gop12 q4", 1920, 1080, 24, 12, 4, {}, nullptr});
-        s.push_back({"1280x720 gop250 q2", 1280, 720, 50, 250, 2, {}, nullptr});
-        s.push_back({"1920x1080 gop250 q2", 1920, 1080, 50, 250, 2, {}, nullptr});
+        for (const bool mpeg : {false, true}) {
+            s.push_back({mpeg ? "352x288 gop12 q4 mpeg" : "352x288 gop12 q4", 352, 288, 48, 12, 4, mpeg, {}, nullptr});
+            s.push_back({mpeg ? "1280x720 gop12 q4 mpeg" : "1280x720 gop12 q4", 1280, 720, 48, 12, 4, mpeg, {}, nullptr});
+            s.push_back({mpeg ? "1920x1080 gop12 q4 mpeg" : "1920x1080 gop12 q4", 1920, 1080, 48, 12, 4, mpeg, {}, nullptr});
+            s.push_back({mpeg ? "1280x720 gop250 q2 mpeg" : "1280x720 gop250 q2", 1280, 720, 50, 250, 2, mpeg, {}, nullptr});
+            s.push_back({mpeg ? "1920x1080 gop250 q2 mpeg" : "1920x1080 gop250 q2", 1920, 1080, 50, 250, 2, mpeg, {}, nullptr});
+        }
         for (Sequence& q : s) {
             EncodeOptions o;
             o.width = q.width;
             o.height = q.height;
             o.frames = q.frames;
             o.gop = q.gop;
+            o.mpegQuant = q.mpegQuant;
             o.qscale = q.qscale;
             q.packets = EncodeMpeg4(o);
             q.libav = std::make_unique<codecbench::CLibavDecodeSide>(avcodec_find_decoder(AV_CODEC_ID_MPEG4),
@@ -62,24 +71,38 @@ std::vector<Sequence>& Sequences()
     return sequences;
 }
 
-// Decodes the sequence once on a decoder opened before the clock starts; answers the thread
-// seconds of the decode calls.
-double DecodeWithLumacor(const Sequence& s, CLumacorBuffers& buffers)
+// One timed decode of a whole sequence: the thread seconds of the decode calls and the
+// pictures they gave, so that a decode that fails part way never passes for a fast one.
+struct Pass {
+    double seconds;
+    int pictures;
+};
+
+// Decodes the sequence once on a decoder opened before the clock starts.
+Pass DecodeWithLumacor(const Sequence& s, CLumacorBuffers& buffers)
 {
     MP4_Dec_OpenParam param = {s.width, s.height};
     void* handle = MP4_Dec_Open(&param);
+    int pictures = 0;
     const double start = codecbench::ThreadSeconds();
     for (const auto& packet : s.packets) {
         const int free = buffers.FirstFree();
         MP4_Dec_Picture picture = buffers.Picture(free < 0 ? 0 : free);
         MP4_Dec_Input input{&picture, packet.data(), static_cast<int32_t>(packet.size()), 0, 0, 0};
         MP4_Dec_Output output{};
-        benchmark::DoNotOptimize(MP4_Dec_Decode(handle, &input, &output));
+        const int32_t used = MP4_Dec_Decode(handle, &input, &output);
+        pictures += used >= 0 && output.ready != 0 ? 1 : 0;
     }
     const double seconds = codecbench::ThreadSeconds() - start;
     MP4_Dec_Close(handle);
     buffers.ReleaseAll();
-    return seconds;
+    return {seconds, pictures};
+}
+
+Pass DecodeWithLibav(const Sequence& s)
+{
+    const double seconds = s.libav->TimedDecode();
+    return {seconds, s.libav->Frames()};
 }
 
 // Installs `set` (or the best below it this processor runs) as the decoder's primitives.
@@ -89,10 +112,15 @@ PrimitiveSet UseSet(PrimitiveSet set)
     return lumacor::FillPrimitives(lumacor::g_reconstruction, set);
 }
 
-void RunTimed(benchmark::State& state, const Sequence& s, const std::function<double()>& decode)
+void RunTimed(benchmark::State& state, const Sequence& s, const std::function<Pass()>& decode)
 {
     for (auto _ : state) {
-        state.SetIterationTime(decode());
+        const Pass pass = decode();
+        if (pass.pictures != static_cast<int>(s.packets.size())) {
+            state.SkipWithError("a decode gave fewer pictures than the stream holds");
+            return;
+        }
+        state.SetIterationTime(pass.seconds);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(s.packets.size()));
     state.SetLabel(s.name);
@@ -117,13 +145,14 @@ void BM_LumacorAvx2(benchmark::State& state) { BM_Lumacor(state, PrimitiveSet::k
 void BM_Libavcodec(benchmark::State& state)
 {
     const Sequence& s = Sequences()[static_cast<size_t>(state.range(0))];
-    RunTimed(state, s, [&] { return s.libav->TimedDecode(); });
+    RunTimed(state, s, [&] { return DecodeWithLibav(s); });
 }
 
-BENCHMARK(BM_LumacorAvx2)->DenseRange(0, 4)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LumacorSse2)->DenseRange(0, 4)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LumacorPlain)->DenseRange(0, 4)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Libavcodec)->DenseRange(0, 4)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Arguments 0 to 4: the H.263 quantisation streams; 5 to 9: the same with MPEG quantisation.
+BENCHMARK(BM_LumacorAvx2)->DenseRange(0, 9)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LumacorSse2)->DenseRange(0, 9)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LumacorPlain)->DenseRange(0, 9)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Libavcodec)->DenseRange(0, 9)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The ratios come from rounds in which every decoder takes its turn on the same stream, each
 // keeping its fastest round, so a burst of load on the shared machine affects all alike.
@@ -131,17 +160,24 @@ void PrintPairedRatios()
 {
     std::printf("\nframes per second (decode calls only, thread time, one thread, decoders taking turns);\n"
                 "ratio = Lumacor / libavcodec mpeg4 with the xvid IDCT:\n");
-    std::printf("%-20s %7s %9s %10s %6s %10s %6s %10s %6s\n", "stream", "kbit/s", "libav", "plain", "ratio", "SSE2",
+    std::printf("%-25s %7s %9s %10s %6s %10s %6s %10s %6s\n", "stream", "kbit/s", "libav", "plain", "ratio", "SSE2",
                 "ratio", "AVX2", "ratio");
     for (const Sequence& s : Sequences()) {
         CLumacorBuffers buffers(s.width, s.height);
-        std::vector<std::function<double()>> decoders = {[&] { return s.libav->TimedDecode(); }};
+        // A decoder that ever gives fewer pictures than the stream holds shows no figure.
+        std::vector<bool> wrong(1 + std::size(lumacor::kAllPrimitiveSets), false);
+        const auto checked = [&s, &wrong](size_t d, const Pass& pass) {
+            wrong[d] = wrong[d] || pass.pictures != static_cast<int>(s.packets.size());
+            return pass.seconds;
+        };
+        std::vector<std::function<double()>> decoders = {[&] { return checked(0, DecodeWithLibav(s)); }};
         std::vector<bool> available = {true};
         for (PrimitiveSet set : lumacor::kAllPrimitiveSets) {
             available.push_back(UseSet(set) == set);
-            decoders.push_back([&, set] {
+            const size_t d = decoders.size();
+            decoders.push_back([&, set, d] {
                 UseSet(set);
-                return DecodeWithLumacor(s, buffers);
+                return checked(d, DecodeWithLumacor(s, buffers));
             });
         }
         const int rounds = s.width > 1000 ? 8 : 30;
@@ -151,10 +187,16 @@ void PrintPairedRatios()
             bytes += p.size();
         }
         const double frames = static_cast<double>(s.packets.size());
-        std::printf("%-20s %7.0f %9.1f", s.name, static_cast<double>(bytes) * 8 * 25 / frames / 1000,
+        if (wrong[0]) {
+            std::printf("%-25s libavcodec gave fewer pictures than the stream holds\n", s.name);
+            continue;
+        }
+        std::printf("%-25s %7.0f %9.1f", s.name, static_cast<double>(bytes) * 8 * 25 / frames / 1000,
                     frames / best[0]);
         for (size_t d = 1; d < best.size(); ++d) {
-            if (available[d]) {
+            if (wrong[d]) {
+                std::printf(" %10s %6s", "wrong", "-");
+            } else if (available[d]) {
                 std::printf(" %10.1f %6.2f", frames / best[d], best[0] / best[d]);
             } else {
                 std::printf(" %10s %6s", "-", "-");
