@@ -484,13 +484,51 @@ void ReadInterBlockH263(CBitReader& reader, int16_t* block, const uint8_t* scan,
     reader = r;
 }
 
-void ReadInterBlockMpeg(CBitReader& reader, int16_t* block, const uint8_t* scan, int32_t quant,
-                        const uint16_t* interMatrix)
+void MpegInterWeights(const uint16_t* interMatrix, const uint8_t* scan, int32_t quant, uint16_t* weights)
 {
-    uint32_t parity = 0;
+    for (int32_t p = 0; p < 64; ++p) {
+        weights[p] = static_cast<uint16_t>(interMatrix[scan[p]] * quant);
+    }
+}
+
+namespace {
+// The loop of ReadInterBlockMpeg, shaped as InterBlockH263. With weights of at most
+// 255 * 31 and magnitudes of at most 2048 every product fits 32 bits. The mismatch control
+// needs the parity of the block's sum: the block starts zero and every position is written
+// once, so the parity of the values written is that sum's, and a value and its negation
+// share it.
+template <bool Inside>
+inline void InterBlockMpeg(CBitReader& r, CBitReader& reader, int16_t* block, const uint8_t* scan,
+                           const uint16_t* weights)
+{
+    int32_t parity = 0;
     int32_t p = 0;
     for (;;) {
-        const Coefficient c = ReadCoefficientInline(reader, false);
+        const uint32_t bits = r.PeekBits(32);
+        const TableEntry e = g_coefficients[0][bits >> 20];
+        if (e.level != 0) {
+            const int32_t sign = -static_cast<int32_t>((bits >> (31 - e.length)) & 1u);
+            Skip<Inside>(r, e.length + 1);
+            p += e.run;
+            if (p > 63) {
+                break;
+            }
+            // Negative values may reach -2048, positive ones 2047.
+            const int32_t limit = 2047 - sign;
+            int32_t m = ((2 * e.level + 1) * weights[p]) >> 4;
+            m = m < limit ? m : limit;
+            parity ^= m;
+            block[scan[p]] = static_cast<int16_t>((m ^ sign) - sign);
+            ++p;
+            if (e.last) {
+                break;
+            }
+            continue;
+        }
+        if ((bits >> 25) != 3) {
+            break;
+        }
+        const Coefficient c = ReadEscape<Inside>(r, reader, 0, bits);
         if (c.run < 0) {
             break;
         }
@@ -498,28 +536,33 @@ void ReadInterBlockMpeg(CBitReader& reader, int16_t* block, const uint8_t* scan,
         if (p > 63) {
             break;
         }
-        const int32_t k = scan[p];
-        int32_t v = 0;
-        if (c.level > 0) {
-            const int64_t m = ((2 * static_cast<int64_t>(c.level) + 1) * interMatrix[k] * quant) >> 4;
-            v = static_cast<int32_t>(m > 2047 ? 2047 : m);
-        } else if (c.level < 0) {
-            const int64_t m = ((-2 * static_cast<int64_t>(c.level) + 1) * interMatrix[k] * quant) >> 4;
-            v = -static_cast<int32_t>(m > 2048 ? 2048 : m);
+        if (c.level != 0) {
+            const int32_t magnitude = c.level < 0 ? -c.level : c.level;
+            int32_t m = ((2 * magnitude + 1) * weights[p]) >> 4;
+            m = m < (c.level < 0 ? 2048 : 2047) ? m : (c.level < 0 ? 2048 : 2047);
+            parity ^= m;
+            block[scan[p]] = static_cast<int16_t>(c.level < 0 ? -m : m);
         }
-        block[k] = static_cast<int16_t>(v);
         ++p;
         if (c.last) {
             break;
         }
     }
-    // Mismatch control over everything the block holds.
-    for (int i = 0; i < 64; ++i) {
-        parity ^= static_cast<uint32_t>(block[i]);
-    }
     if ((parity & 1) == 0) {
         block[63] = static_cast<int16_t>(block[63] ^ 1);
     }
+}
+} // namespace
+
+void ReadInterBlockMpeg(CBitReader& reader, int16_t* block, const uint8_t* scan, const uint16_t* weights)
+{
+    CBitReader r = reader;
+    if (reader.HasRoomFor(kMaxBlockBits)) {
+        InterBlockMpeg<true>(r, reader, block, scan, weights);
+    } else {
+        InterBlockMpeg<false>(r, reader, block, scan, weights);
+    }
+    reader = r;
 }
 
 namespace {

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -566,7 +567,9 @@ struct ReadBlock {
     int32_t result = 0;
 };
 
-ReadBlock ReferenceBlock(const std::vector<uint8_t>& data, int32_t length, bool intra, int32_t first, int32_t quant)
+// Inter blocks are dequantised by the H.263 method, or by the MPEG method with `matrix`.
+ReadBlock ReferenceBlock(const std::vector<uint8_t>& data, int32_t length, bool intra, int32_t first, int32_t quant,
+                         const uint16_t* matrix)
 {
     const uint8_t* scan = kScanTables[0];
     ReadBlock out;
@@ -584,7 +587,11 @@ ReadBlock ReferenceBlock(const std::vector<uint8_t>& data, int32_t length, bool 
             break;
         }
         int32_t v = c.level;
-        if (!intra && v > 0) {
+        if (!intra && matrix != nullptr && v != 0) {
+            const int64_t m = ((2 * std::abs(int64_t{v}) + 1) * matrix[scan[p]] * quant) >> 4;
+            v = v > 0 ? static_cast<int32_t>(std::min<int64_t>(m, 2047))
+                      : -static_cast<int32_t>(std::min<int64_t>(m, 2048));
+        } else if (!intra && v > 0) {
             v = std::min(q2 * v + qa, 2047);
         } else if (!intra && v < 0) {
             v = std::max(q2 * v - qa, -2048);
@@ -594,18 +601,32 @@ ReadBlock ReferenceBlock(const std::vector<uint8_t>& data, int32_t length, bool 
             break;
         }
     }
+    if (!intra && matrix != nullptr) { // mismatch control, however the block ended
+        int32_t sum = 0;
+        for (const int16_t level : out.levels) {
+            sum += level;
+        }
+        if (sum % 2 == 0) {
+            out.levels[63] = static_cast<int16_t>(out.levels[63] ^ 1);
+        }
+    }
     out.position = r.BitPosition();
     return out;
 }
 
 ReadBlock BlockReaderResult(const std::vector<uint8_t>& data, int32_t length, bool intra, int32_t first,
-                            int32_t quant)
+                            int32_t quant, const uint16_t* matrix)
 {
     ReadBlock out;
     CBitReader r(data.data(), length);
     if (intra) {
         CWaterMarkReader waterMark;
         out.result = ReadIntraBlock(waterMark, r, out.levels, kScanTables[0], first);
+    } else if (matrix != nullptr) {
+        uint16_t weights[64];
+        MpegInterWeights(matrix, kScanTables[0], quant, weights);
+        ReadInterBlockMpeg(r, out.levels, kScanTables[0], weights);
+        out.result = 0;
     } else {
         ReadInterBlockH263(r, out.levels, kScanTables[0], quant);
         out.result = 0;
@@ -627,12 +648,29 @@ void ExpectSameBlock(const ReadBlock& want, const ReadBlock& got, bool intra, co
 // end-of-data tests when the block cannot reach the end; either way they must read exactly
 // what ReadCoefficient reads. Every 14-bit start (every code of both tables with its sign,
 // escapes and invalid codes) is followed by random codes, in data long enough for the
-// unchecked loop and in data cut short for the checked one.
+// unchecked loop and in data cut short for the checked one. Inter blocks are read by both
+// methods, the MPEG one with the default matrix and with weights large enough to saturate.
 TEST(CoefficientReading, BlockReadersMatchReadingOneCodeAtATime)
 {
     BuildCoefficientTable();
+    uint16_t heavyMatrix[64];
+    for (int i = 0; i < 64; ++i) {
+        heavyMatrix[i] = static_cast<uint16_t>(i % 3 == 0 ? 255 : 1 + 4 * i);
+    }
+    struct Method {
+        const char* name;
+        bool intra;
+        const uint16_t* matrix;
+    };
+    const Method methods[] = {
+        {"inter H.263", false, nullptr},
+        {"inter MPEG default matrix", false, kDefaultInterMatrix},
+        {"inter MPEG heavy matrix", false, heavyMatrix},
+        {"intra", true, nullptr},
+    };
     std::mt19937 random(2024);
-    for (const bool intra : {false, true}) {
+    for (const Method& method : methods) {
+        const bool intra = method.intra;
         for (uint32_t start = 0; start < (1u << 14); ++start) {
             std::vector<uint8_t> data(400);
             for (uint8_t& b : data) {
@@ -643,10 +681,10 @@ TEST(CoefficientReading, BlockReadersMatchReadingOneCodeAtATime)
             const int32_t first = intra ? static_cast<int32_t>(start & 1) : 0;
             const int32_t quant = 1 + static_cast<int32_t>(start % 31);
             for (const int32_t length : {400, 3 + static_cast<int32_t>(start % 12)}) {
-                const std::string what = std::string(intra ? "intra" : "inter") + " start " +
-                                         std::to_string(start) + " length " + std::to_string(length);
-                ExpectSameBlock(ReferenceBlock(data, length, intra, first, quant),
-                                BlockReaderResult(data, length, intra, first, quant), intra, what);
+                const std::string what = std::string(method.name) + " start " + std::to_string(start) +
+                                         " length " + std::to_string(length);
+                ExpectSameBlock(ReferenceBlock(data, length, intra, first, quant, method.matrix),
+                                BlockReaderResult(data, length, intra, first, quant, method.matrix), intra, what);
                 if (HasFailure()) {
                     return;
                 }
