@@ -175,10 +175,14 @@ TEST_P(Primitives, IdctVariantsAgreeOnEveryInRangeBlock)
         }
         default: {
             // Levels anywhere, or only in the first two or four rows, as most inter blocks
-            // have them.
+            // have them; every second such block with the odd last coefficient the MPEG
+            // method's mismatch control leaves in otherwise low-frequency blocks.
             const int area = (n / 3) % 3 == 0 ? 16 : ((n / 3) % 3 == 1 ? 32 : 64);
             for (int i = 0; i < 6; ++i) {
                 a.v[random() % area] = static_cast<int16_t>(static_cast<int>(random() % 129) - 64);
+            }
+            if ((n / 9) % 2 == 1) {
+                a.v[63] = static_cast<int16_t>(random() % 2 == 0 ? 1 : -1);
             }
             break;
         }
@@ -230,8 +234,21 @@ TEST_P(Primitives, IdctOfDcOnlyBlocks)
 // samples near 0 and 255 make the clamping count.
 TEST_P(Primitives, FusedPairTransformWritesLikeTransformThenWriteAndClears)
 {
-    // Sparse levels anywhere, in the first four rows only, or in the first two only.
-    enum Kind { kZero, kDcOnly, kSmooth, kSparse, kSparseRows0To3, kSparseRows0To1, kKinds };
+    // Sparse levels anywhere, in the first four rows only, or in the first two only; and the
+    // kinds the MPEG method's mismatch control makes of them: an odd last coefficient beside
+    // the DC value or the first rows, sometimes with more of row 7.
+    enum Kind {
+        kZero,
+        kDcOnly,
+        kSmooth,
+        kSparse,
+        kSparseRows0To3,
+        kSparseRows0To1,
+        kDcAndLast,
+        kRows0To3AndLast,
+        kRows0To1AndRow7,
+        kKinds
+    };
     std::mt19937 random(29);
     auto makeBlock = [&random](int kind, int16_t* v) {
         std::memset(v, 0, 64 * sizeof(int16_t));
@@ -244,11 +261,19 @@ TEST_P(Primitives, FusedPairTransformWritesLikeTransformThenWriteAndClears)
                 p = static_cast<int>(random() % (2 * range)) - range;
             }
             ForwardDct(pixels, v);
+        } else if (kind == kDcAndLast) {
+            v[0] = static_cast<int16_t>(static_cast<int>(random() % 4096) - 2048);
         } else if (kind >= kSparse) {
-            const int area = kind == kSparse ? 64 : (kind == kSparseRows0To3 ? 32 : 16);
+            const int area = kind == kSparse ? 64 : (kind == kSparseRows0To3 || kind == kRows0To3AndLast ? 32 : 16);
             for (int i = 0; i < 4; ++i) {
                 v[random() % area] = static_cast<int16_t>(static_cast<int>(random() % 257) - 128);
             }
+        }
+        if (kind >= kDcAndLast) {
+            v[63] = static_cast<int16_t>(random() % 2 == 0 ? 1 : -1);
+        }
+        if (kind == kRows0To1AndRow7) {
+            v[56 + random() % 7] = static_cast<int16_t>(static_cast<int>(random() % 257) - 128);
         }
     };
     struct Placement {
