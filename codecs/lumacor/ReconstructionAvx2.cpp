@@ -86,6 +86,42 @@ LUMACOR_AVX2 void IquantH263IntraAvx2(int16_t* out, const int16_t* in, uint32_t 
     out[0] = static_cast<int16_t>(dc < -2048 ? -2048 : (dc > 2047 ? 2047 : dc));
 }
 
+// The MPEG method's intra rule for sixteen levels and their weights (the matrix times the
+// quantiser, limited to 16384 as the plain version does): (|L| * W) >> 3 with the sign of L,
+// at most 2047 or, for negative levels, 2048; 0 for 0. The unsigned magnitude (32768 at
+// most) times the weight stays below 2^29; the 16-bit result is the product's high half's
+// low three bits above its low half's top thirteen, or beyond every limit when the high
+// half has more.
+LUMACOR_AVX2 inline __m256i MpegIntraLevels(__m256i level, __m256i weight)
+{
+    const __m256i magnitude = _mm256_abs_epi16(level);
+    const __m256i lo = _mm256_mullo_epi16(magnitude, weight);
+    const __m256i hi = _mm256_mulhi_epu16(magnitude, weight);
+    const __m256i fits = _mm256_cmpeq_epi16(_mm256_srli_epi16(hi, 3), _mm256_setzero_si256());
+    __m256i m = _mm256_or_si256(_mm256_srli_epi16(lo, 3), _mm256_slli_epi16(hi, 13));
+    m = _mm256_or_si256(m, _mm256_andnot_si256(fits, _mm256_set1_epi16(-1)));
+    const __m256i limit = _mm256_sub_epi16(_mm256_set1_epi16(2047), _mm256_srai_epi16(level, 15));
+    return _mm256_sign_epi16(_mm256_min_epu16(m, limit), level);
+}
+
+LUMACOR_AVX2 void IquantMpegIntraAvx2(int16_t* out, const int16_t* in, uint32_t q, uint32_t dcScaler,
+                                      const uint16_t* matrix)
+{
+    const int32_t dc = in[0] * static_cast<int32_t>(dcScaler);
+    // The weights in 16 bits: a product that leaves them is beyond the limit.
+    const __m256i q16 = _mm256_set1_epi16(static_cast<int16_t>(q < 16384 ? q : 16384));
+    for (int i = 0; i < 4; ++i) {
+        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(matrix) + i);
+        const __m256i wlo = _mm256_mullo_epi16(w, q16);
+        const __m256i wfits = _mm256_cmpeq_epi16(_mm256_mulhi_epu16(w, q16), _mm256_setzero_si256());
+        const __m256i weight = _mm256_min_epu16(_mm256_or_si256(wlo, _mm256_andnot_si256(wfits, _mm256_set1_epi16(-1))),
+                                                _mm256_set1_epi16(16384));
+        const __m256i level = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in) + i);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out) + i, MpegIntraLevels(level, weight));
+    }
+    out[0] = static_cast<int16_t>(dc < -2048 ? -2048 : (dc > 2047 ? 2047 : dc));
+}
+
 // Rows p and p + stride, sixteen bytes each, in one register.
 LUMACOR_AVX2 inline __m256i LoadTwoRows16(const uint8_t* p, int32_t stride)
 {
@@ -536,6 +572,7 @@ bool FillAvx2Primitives(ReconstructionTable& table)
     }
     table.iquantH263Intra = IquantH263IntraAvx2;
     table.iquantH263Inter = IquantH263InterAvx2;
+    table.iquantMpegIntra = IquantMpegIntraAvx2;
     table.storeBlock = StoreBlockAvx2;
     table.addBlock = AddBlockAvx2;
     table.halfpelHV8x8 = HalfpelHV8x8Avx2;

@@ -373,6 +373,56 @@ TEST_P(Primitives, DequantisationVariantsAgreeOnRandomLevels)
     }
 }
 
+// The MPEG method's intra rule by its definition, in 64 bits, against every set: levels of
+// every size, matrices as streams carry them and far beyond (the primitive takes 16-bit
+// weights), quantisers of the syntax and far beyond.
+TEST_P(Primitives, MpegIntraDequantisationFollowsItsDefinition)
+{
+    std::mt19937 random(17);
+    uint16_t matrix[64];
+    for (int n = 0; n < 6000; ++n) {
+        Block in{};
+        for (int i = 0; i < 64; ++i) {
+            const uint32_t kind = random() % 8;
+            int32_t level = 0;
+            if (kind < 3) {
+                level = static_cast<int32_t>(random() % 129) - 64;
+            } else if (kind < 5) {
+                level = static_cast<int32_t>(random() % 4097) - 2048;
+            } else if (kind == 5) {
+                level = static_cast<int32_t>(random() % 65536) - 32768;
+            }
+            in.v[i] = static_cast<int16_t>(level);
+        }
+        for (int i = 0; i < 64; ++i) {
+            switch (n % 3) {
+            case 0:
+                matrix[i] = kDefaultIntraMatrix[i];
+                break;
+            case 1:
+                matrix[i] = static_cast<uint16_t>(1 + random() % 255);
+                break;
+            default:
+                matrix[i] = static_cast<uint16_t>(random() % 4 == 0 ? (random() % 2) * 65535 : random() % 65536);
+                break;
+            }
+        }
+        const uint32_t q = n % 10 == 9 ? random() % 100000 : 1 + random() % 31;
+        const uint32_t scaler = 8 + random() % 39;
+        Block out{};
+        m_set.iquantMpegIntra(out.v, in.v, q, scaler, matrix);
+        const int32_t dc = in.v[0] * static_cast<int32_t>(scaler);
+        ASSERT_EQ(out.v[0], std::clamp(dc, -2048, 2047)) << "round " << n;
+        for (int i = 1; i < 64; ++i) {
+            const int64_t level = in.v[i];
+            const int64_t m = (std::abs(level) * matrix[i] * int64_t{q}) >> 3;
+            const int64_t want = level == 0 ? 0 : (level > 0 ? std::min<int64_t>(m, 2047) : -std::min<int64_t>(m, 2048));
+            ASSERT_EQ(out.v[i], want) << "round " << n << " position " << i << " level " << level << " weight "
+                                      << matrix[i] << " q " << q;
+        }
+    }
+}
+
 TEST_F(PlainPrimitives, MpegDequantisation)
 {
     Block in{};
