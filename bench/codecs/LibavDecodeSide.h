@@ -12,9 +12,11 @@ extern "C" {
 }
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace codecbench {
@@ -53,8 +55,6 @@ public:
     }
 
     bool Available() const { return m_codec != nullptr; }
-    // Frames (pictures, or blocks of samples) the last decode gave.
-    int Frames() const { return m_frames; }
 
     // Decodes every packet once, draining the delayed frames at the end; answers the thread
     // seconds spent in the decode calls alone (0 without a decoder or when it cannot open).
@@ -66,6 +66,15 @@ public:
         const double start = ThreadSeconds();
         DecodeAll();
         return ThreadSeconds() - start;
+    }
+
+    // TimedDecode for a stream of `frames` frames (pictures, or blocks of samples): -1 when
+    // the decode gave another number, which FastestInterleaved and the timed loops report
+    // as a wrong decode instead of a time.
+    double TimedDecode(int frames)
+    {
+        const double seconds = TimedDecode();
+        return m_frames == frames ? seconds : -1;
     }
 
 private:
@@ -117,18 +126,33 @@ private:
 
 // Each decoder, given as a function that decodes the whole stream once and answers its own
 // timed seconds, runs in turn for `rounds` rounds; the fastest round of each is kept, so a burst
-// of load on the shared machine spoils single rounds, never one side only.
+// of load on the shared machine spoils single rounds, never one side only. Every decoder checks
+// its output as it goes and answers a negative time when it is wrong; such a decoder answers
+// -1 here, whatever its other rounds took, so that a wrong decode never shows as a fast one.
 inline std::vector<double> FastestInterleaved(int rounds, const std::vector<std::function<double()>>& decoders)
 {
     std::vector<double> best(decoders.size(), 1e30);
     for (int round = 0; round < rounds; ++round) {
         for (size_t d = 0; d < decoders.size(); ++d) {
             const double seconds = decoders[d]();
-            if (seconds < best[d])
+            if (seconds < 0 || best[d] < 0)
+                best[d] = -1;
+            else if (seconds < best[d])
                 best[d] = seconds;
         }
     }
     return best;
+}
+
+// The ratio of two fastest rounds (`anchor` / `ours`, so above 1 means ours is faster) for
+// printing, or "wrong" when either decode was.
+inline std::string Ratio(double anchor, double ours)
+{
+    if (anchor < 0 || ours < 0)
+        return "wrong";
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.2f", anchor / ours);
+    return text;
 }
 
 // Removes "--no_paired" from the arguments; answers whether the paired table is wanted. A

@@ -14,7 +14,6 @@
 
 #include <cstdio>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,19 +70,14 @@ std::vector<Sequence>& Sequences()
     return sequences;
 }
 
-// One timed decode of a whole sequence: the thread seconds of the decode calls and the
-// pictures they gave, so that a decode that fails part way never passes for a fast one.
-struct Pass {
-    double seconds;
-    int pictures;
-};
-
-// Decodes the sequence once on a decoder opened before the clock starts.
-Pass DecodeWithLumacor(const Sequence& s, CLumacorBuffers& buffers)
+// Decodes the sequence once on a decoder opened before the clock starts; answers the thread
+// seconds of the decode calls, or -1 when they gave fewer pictures than the stream holds (a
+// decode that fails part way must not pass for a fast one).
+double DecodeWithLumacor(const Sequence& s, CLumacorBuffers& buffers)
 {
     MP4_Dec_OpenParam param = {s.width, s.height};
     void* handle = MP4_Dec_Open(&param);
-    int pictures = 0;
+    size_t pictures = 0;
     const double start = codecbench::ThreadSeconds();
     for (const auto& packet : s.packets) {
         const int free = buffers.FirstFree();
@@ -96,14 +90,10 @@ Pass DecodeWithLumacor(const Sequence& s, CLumacorBuffers& buffers)
     const double seconds = codecbench::ThreadSeconds() - start;
     MP4_Dec_Close(handle);
     buffers.ReleaseAll();
-    return {seconds, pictures};
+    return pictures == s.packets.size() ? seconds : -1;
 }
 
-Pass DecodeWithLibav(const Sequence& s)
-{
-    const double seconds = s.libav->TimedDecode();
-    return {seconds, s.libav->Frames()};
-}
+double DecodeWithLibav(const Sequence& s) { return s.libav->TimedDecode(static_cast<int>(s.packets.size())); }
 
 // Installs `set` (or the best below it this processor runs) as the decoder's primitives.
 PrimitiveSet UseSet(PrimitiveSet set)
@@ -112,15 +102,15 @@ PrimitiveSet UseSet(PrimitiveSet set)
     return lumacor::FillPrimitives(lumacor::g_reconstruction, set);
 }
 
-void RunTimed(benchmark::State& state, const Sequence& s, const std::function<Pass()>& decode)
+void RunTimed(benchmark::State& state, const Sequence& s, const std::function<double()>& decode)
 {
     for (auto _ : state) {
-        const Pass pass = decode();
-        if (pass.pictures != static_cast<int>(s.packets.size())) {
+        const double seconds = decode();
+        if (seconds < 0) {
             state.SkipWithError("a decode gave fewer pictures than the stream holds");
             return;
         }
-        state.SetIterationTime(pass.seconds);
+        state.SetIterationTime(seconds);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(s.packets.size()));
     state.SetLabel(s.name);
@@ -164,20 +154,13 @@ void PrintPairedRatios()
                 "ratio", "AVX2", "ratio");
     for (const Sequence& s : Sequences()) {
         CLumacorBuffers buffers(s.width, s.height);
-        // A decoder that ever gives fewer pictures than the stream holds shows no figure.
-        std::vector<bool> wrong(1 + std::size(lumacor::kAllPrimitiveSets), false);
-        const auto checked = [&s, &wrong](size_t d, const Pass& pass) {
-            wrong[d] = wrong[d] || pass.pictures != static_cast<int>(s.packets.size());
-            return pass.seconds;
-        };
-        std::vector<std::function<double()>> decoders = {[&] { return checked(0, DecodeWithLibav(s)); }};
+        std::vector<std::function<double()>> decoders = {[&] { return DecodeWithLibav(s); }};
         std::vector<bool> available = {true};
         for (PrimitiveSet set : lumacor::kAllPrimitiveSets) {
             available.push_back(UseSet(set) == set);
-            const size_t d = decoders.size();
-            decoders.push_back([&, set, d] {
+            decoders.push_back([&, set] {
                 UseSet(set);
-                return checked(d, DecodeWithLumacor(s, buffers));
+                return DecodeWithLumacor(s, buffers);
             });
         }
         const int rounds = s.width > 1000 ? 8 : 30;
@@ -187,17 +170,17 @@ void PrintPairedRatios()
             bytes += p.size();
         }
         const double frames = static_cast<double>(s.packets.size());
-        if (wrong[0]) {
-            std::printf("%-25s libavcodec gave fewer pictures than the stream holds\n", s.name);
-            continue;
-        }
-        std::printf("%-25s %7.0f %9.1f", s.name, static_cast<double>(bytes) * 8 * 25 / frames / 1000,
-                    frames / best[0]);
+        // A decoder that ever gave fewer pictures than the stream holds shows "wrong".
+        const auto rate = [frames](double seconds) {
+            char text[32];
+            std::snprintf(text, sizeof(text), "%.1f", frames / seconds);
+            return seconds < 0 ? std::string("wrong") : std::string(text);
+        };
+        std::printf("%-25s %7.0f %9s", s.name, static_cast<double>(bytes) * 8 * 25 / frames / 1000,
+                    rate(best[0]).c_str());
         for (size_t d = 1; d < best.size(); ++d) {
-            if (wrong[d]) {
-                std::printf(" %10s %6s", "wrong", "-");
-            } else if (available[d]) {
-                std::printf(" %10.1f %6.2f", frames / best[d], best[0] / best[d]);
+            if (available[d]) {
+                std::printf(" %10s %6s", rate(best[d]).c_str(), codecbench::Ratio(best[0], best[d]).c_str());
             } else {
                 std::printf(" %10s %6s", "-", "-");
             }
