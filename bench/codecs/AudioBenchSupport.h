@@ -29,13 +29,18 @@ const Stream& Cached(const Key& key, Make make)
     return it->second;
 }
 
-// Runs `timedDecode` (which answers the seconds of its decode calls) as the benchmark's manually
-// timed loop; the counter "realtime_x" is the seconds of audio decoded per second of decoding.
+// Runs `timedDecode` (which answers the seconds of its decode calls, negative when its output
+// was wrong) as the benchmark's manually timed loop; the counter "realtime_x" is the seconds
+// of audio decoded per second of decoding.
 inline void RunTimed(benchmark::State& st, double streamSeconds, const std::function<double()>& timedDecode)
 {
     double total = 0;
     for (auto _ : st) {
         const double seconds = timedDecode();
+        if (seconds < 0) {
+            st.SkipWithError("the decode failed or gave wrong output");
+            return;
+        }
         st.SetIterationTime(seconds);
         total += seconds;
     }

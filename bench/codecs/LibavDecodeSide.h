@@ -1,7 +1,10 @@
 // The libavcodec side of the decoder benchmarks, timed exactly as our side is: the packets are
 // copied once into reference-counted packets before any timing (so sending one costs a reference,
-// not an allocation and a copy), the context is opened and freed outside the timed region, and
-// only the send/receive calls count, in this thread's processor time.
+// not an allocation and a copy), and only the send/receive calls count, in this thread's
+// processor time. Our decoders write into buffers their caller made beforehand, so libavcodec
+// gets the same: its context is opened once and decodes the stream once untimed, which fills
+// its frame pools; each timed pass starts from a flush, outside the clock, and takes its
+// pictures from those pools instead of setting fresh buffers up (page faults included).
 #pragma once
 
 extern "C" {
@@ -9,9 +12,11 @@ extern "C" {
 }
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace codecbench {
@@ -35,6 +40,8 @@ public:
     {
         for (AVPacket*& p : m_packets)
             av_packet_free(&p);
+        av_frame_free(&m_frame);
+        avcodec_free_context(&m_context);
     }
     CLibavDecodeSide(const CLibavDecodeSide&) = delete;
     CLibavDecodeSide& operator=(const CLibavDecodeSide&) = delete;
@@ -49,53 +56,103 @@ public:
 
     bool Available() const { return m_codec != nullptr; }
 
-    // Decodes every packet once on a fresh context, draining the delayed frames at the end;
-    // answers the thread seconds spent in the decode calls alone (0 without a decoder).
+    // Decodes every packet once, draining the delayed frames at the end; answers the thread
+    // seconds spent in the decode calls alone (0 without a decoder or when it cannot open).
     double TimedDecode()
     {
-        if (m_codec == nullptr)
+        if (!Open())
             return 0;
-        AVCodecContext* ctx = avcodec_alloc_context3(m_codec);
-        AVFrame* frame = av_frame_alloc();
-        if (m_configure)
-            m_configure(ctx);
-        ctx->thread_count = 1;
-        avcodec_open2(ctx, m_codec, nullptr);
+        avcodec_flush_buffers(m_context);
         const double start = ThreadSeconds();
-        for (const AVPacket* p : m_packets) {
-            avcodec_send_packet(ctx, p);
-            while (avcodec_receive_frame(ctx, frame) == 0)
-                av_frame_unref(frame);
-        }
-        avcodec_send_packet(ctx, nullptr);
-        while (avcodec_receive_frame(ctx, frame) == 0)
-            av_frame_unref(frame);
-        const double seconds = ThreadSeconds() - start;
-        av_frame_free(&frame);
-        avcodec_free_context(&ctx);
-        return seconds;
+        DecodeAll();
+        return ThreadSeconds() - start;
+    }
+
+    // TimedDecode for a stream of `frames` frames (pictures, or blocks of samples): -1 when
+    // the decode gave another number, which FastestInterleaved and the timed loops report
+    // as a wrong decode instead of a time.
+    double TimedDecode(int frames)
+    {
+        const double seconds = TimedDecode();
+        return m_frames == frames ? seconds : -1;
     }
 
 private:
+    // The context, opened and warmed by one untimed pass on first use.
+    bool Open()
+    {
+        if (m_context != nullptr || m_codec == nullptr)
+            return m_context != nullptr;
+        m_context = avcodec_alloc_context3(m_codec);
+        if (m_configure)
+            m_configure(m_context);
+        m_context->thread_count = 1;
+        if (avcodec_open2(m_context, m_codec, nullptr) < 0) {
+            avcodec_free_context(&m_context);
+            m_codec = nullptr; // never tried again
+            return false;
+        }
+        m_frame = av_frame_alloc();
+        DecodeAll();
+        return true;
+    }
+
+    void DecodeAll()
+    {
+        m_frames = 0;
+        for (const AVPacket* p : m_packets) {
+            avcodec_send_packet(m_context, p);
+            Drain();
+        }
+        avcodec_send_packet(m_context, nullptr);
+        Drain();
+    }
+
+    void Drain()
+    {
+        while (avcodec_receive_frame(m_context, m_frame) == 0) {
+            ++m_frames;
+            av_frame_unref(m_frame);
+        }
+    }
+
     const AVCodec* m_codec;
     Configure m_configure;
     std::vector<AVPacket*> m_packets;
+    AVCodecContext* m_context = nullptr;
+    AVFrame* m_frame = nullptr;
+    int m_frames = 0;
 };
 
 // Each decoder, given as a function that decodes the whole stream once and answers its own
 // timed seconds, runs in turn for `rounds` rounds; the fastest round of each is kept, so a burst
-// of load on the shared machine spoils single rounds, never one side only.
+// of load on the shared machine spoils single rounds, never one side only. Every decoder checks
+// its output as it goes and answers a negative time when it is wrong; such a decoder answers
+// -1 here, whatever its other rounds took, so that a wrong decode never shows as a fast one.
 inline std::vector<double> FastestInterleaved(int rounds, const std::vector<std::function<double()>>& decoders)
 {
     std::vector<double> best(decoders.size(), 1e30);
     for (int round = 0; round < rounds; ++round) {
         for (size_t d = 0; d < decoders.size(); ++d) {
             const double seconds = decoders[d]();
-            if (seconds < best[d])
+            if (seconds < 0 || best[d] < 0)
+                best[d] = -1;
+            else if (seconds < best[d])
                 best[d] = seconds;
         }
     }
     return best;
+}
+
+// The ratio of two fastest rounds (`anchor` / `ours`, so above 1 means ours is faster) for
+// printing, or "wrong" when either decode was.
+inline std::string Ratio(double anchor, double ours)
+{
+    if (anchor < 0 || ours < 0)
+        return "wrong";
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.2f", anchor / ours);
+    return text;
 }
 
 // Removes "--no_paired" from the arguments; answers whether the paired table is wanted. A

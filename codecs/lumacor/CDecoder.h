@@ -76,6 +76,10 @@ private:
 
     CWaterMarkReader m_waterMark;
 
+    // The MPEG method's inter weights for m_mpegWeightsQuant (0: none made in this VOP).
+    alignas(16) uint16_t m_mpegWeights[64] = {};
+    int32_t m_mpegWeightsQuant = 0;
+
     alignas(16) int16_t m_levels[64] = {};
     alignas(32) int16_t m_residual[6 * 64] = {}; // the coded blocks of one macroblock
 };

@@ -512,6 +512,11 @@ void CDecoder::AddInterResidual(const MacroblockInfo& mb, int32_t x, int32_t y, 
 {
     const ReconstructionTable& rt = g_reconstruction;
     const uint8_t* scan = kScanTables[m_vop.alternateVerticalScan ? 2 : 0];
+    const bool mpeg = m_stream.quantType != 0;
+    if (mpeg && quant != m_mpegWeightsQuant) {
+        MpegInterWeights(m_stream.interMatrix, scan, quant, m_mpegWeights);
+        m_mpegWeightsQuant = quant;
+    }
     // Every coded block is read first, so that the transform can take them in pairs. The
     // loop runs over the coded blocks' bits alone (block i is bit 5 - i, the highest first):
     // a test per block would mispredict on most macroblocks.
@@ -523,10 +528,10 @@ void CDecoder::AddInterResidual(const MacroblockInfo& mb, int32_t x, int32_t y, 
         const int32_t i = 5 - high;
         // The transforms leave the blocks zero, as the reader needs them.
         int16_t* block = m_residual + 64 * count;
-        if (m_stream.quantType == 0) {
-            ReadInterBlockH263(reader, block, scan, quant);
+        if (mpeg) {
+            ReadInterBlockMpeg(reader, block, scan, m_mpegWeights);
         } else {
-            ReadInterBlockMpeg(reader, block, scan, quant, m_stream.interMatrix);
+            ReadInterBlockH263(reader, block, scan, quant);
         }
         coded[count++] = i;
     }
@@ -551,6 +556,7 @@ void CDecoder::AddInterResidual(const MacroblockInfo& mb, int32_t x, int32_t y, 
 int32_t CDecoder::DecodePVop(CBitReader& reader, const VopParameters& vop)
 {
     m_vop = vop;
+    m_mpegWeightsQuant = 0; // the scan and the matrix may have changed since the last VOP
     if (ImageSetEdges(ImagePlanes{m_reference.y, m_reference.u, m_reference.v}, m_reference.yStride, m_width,
                       m_height) != 0) {
         std::printf("%s:%d decoder_pframe ERROR\n", __FILE__, __LINE__);

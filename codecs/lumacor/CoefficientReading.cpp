@@ -417,18 +417,73 @@ int32_t ReadIntraBlock(CWaterMarkReader& waterMark, CBitReader& reader, int16_t*
 }
 
 namespace {
-// The loop of ReadInterBlockH263 on `r`, a local copy of `reader` that the compiler keeps
-// in registers; the rare escaped codes go through `reader`, synchronised around them.
-template <bool Inside>
-inline void InterBlockH263(CBitReader& r, CBitReader& reader, int16_t* block, const uint8_t* scan, int32_t quant)
+// The H.263 method's inter rule: 2q|L| + (q if q is odd, else q - 1), with the sign of L.
+struct H263Rule {
+    int32_t q2;
+    int32_t qa;
+
+    explicit H263Rule(int32_t quant) : q2(2 * quant), qa((quant & 1) ? quant : quant - 1) {}
+
+    // Codes of the table, nearly all of a block: their magnitudes (at most 12) dequantise to
+    // at most 2 * 31 * 12 + 31, inside the limits, so the sign (0 or -1) is applied without
+    // a branch and nothing needs limiting.
+    int16_t FromTable(int32_t magnitude, int32_t sign, int32_t) const
+    {
+        return static_cast<int16_t>(((q2 * magnitude + qa) ^ sign) - sign);
+    }
+    int16_t FromEscape(int32_t level, int32_t) const
+    {
+        int32_t v = 0;
+        if (level > 0) {
+            v = q2 * level + qa;
+            v = v > 2047 ? 2047 : v;
+        } else if (level < 0) {
+            v = q2 * level - qa;
+            v = v < -2048 ? -2048 : v;
+        }
+        return static_cast<int16_t>(v);
+    }
+    void Finish(int16_t*) const {}
+};
+
+// The MPEG method's inter rule: ((2|L| + 1) * weight) >> 4 with the sign of L, at most 2047,
+// or 2048 for negative levels. With weights of at most 255 * 31 and magnitudes of at most
+// 2048 every product fits 32 bits. The mismatch control needs the parity of the block's sum:
+// the block starts zero and every position is written once, so the parity of the values
+// written is that sum's, and a value and its negation share it.
+struct MpegRule {
+    const uint16_t* weights; // in scan order
+    int32_t parity = 0;
+
+    explicit MpegRule(const uint16_t* w) : weights(w) {}
+
+    int16_t FromTable(int32_t magnitude, int32_t sign, int32_t p)
+    {
+        const int32_t limit = 2047 - sign;
+        int32_t m = ((2 * magnitude + 1) * weights[p]) >> 4;
+        m = m < limit ? m : limit;
+        parity ^= m;
+        return static_cast<int16_t>((m ^ sign) - sign);
+    }
+    int16_t FromEscape(int32_t level, int32_t p)
+    {
+        return level == 0 ? int16_t{0} : FromTable(level < 0 ? -level : level, level < 0 ? -1 : 0, p);
+    }
+    void Finish(int16_t* block) const
+    {
+        if ((parity & 1) == 0) {
+            block[63] = static_cast<int16_t>(block[63] ^ 1);
+        }
+    }
+};
+
+// The loop of the inter block readers on `r`, a local copy of `reader` that the compiler
+// keeps in registers; the rare escaped codes go through `reader`, synchronised around them.
+template <bool Inside, typename Rule>
+inline void InterBlock(CBitReader& r, CBitReader& reader, int16_t* block, const uint8_t* scan, Rule& rule)
 {
-    const int32_t q2 = 2 * quant;
-    const int32_t qa = (quant & 1) ? quant : quant - 1;
     int32_t p = 0;
     for (;;) {
-        // Codes of the table, nearly all of a block, take the short way: their magnitudes
-        // (at most 12) dequantise to at most 2 * 31 * 12 + 31, inside the limits, so the
-        // sign is applied without a branch and nothing needs limiting.
         const uint32_t bits = r.PeekBits(32);
         const TableEntry e = g_coefficients[0][bits >> 20];
         if (e.level != 0) {
@@ -436,90 +491,63 @@ inline void InterBlockH263(CBitReader& r, CBitReader& reader, int16_t* block, co
             Skip<Inside>(r, e.length + 1);
             p += e.run;
             if (p > 63) {
-                return;
+                break;
             }
-            block[scan[p]] = static_cast<int16_t>(((q2 * e.level + qa) ^ sign) - sign);
+            block[scan[p]] = rule.FromTable(e.level, sign, p);
             ++p;
             if (e.last) {
-                return;
+                break;
             }
             continue;
         }
         if ((bits >> 25) != 3) {
-            return;
+            break;
         }
         const Coefficient c = ReadEscape<Inside>(r, reader, 0, bits);
         if (c.run < 0) {
-            return;
+            break;
         }
         p += c.run;
         if (p > 63) {
-            return;
+            break;
         }
-        int32_t v = 0;
-        if (c.level > 0) {
-            v = q2 * c.level + qa;
-            v = v > 2047 ? 2047 : v;
-        } else if (c.level < 0) {
-            v = q2 * c.level - qa;
-            v = v < -2048 ? -2048 : v;
-        }
-        block[scan[p]] = static_cast<int16_t>(v);
+        block[scan[p]] = rule.FromEscape(c.level, p);
         ++p;
         if (c.last) {
-            return;
+            break;
         }
     }
+    rule.Finish(block);
+}
+
+template <typename Rule>
+void ReadInterBlock(CBitReader& reader, int16_t* block, const uint8_t* scan, Rule rule)
+{
+    CBitReader r = reader;
+    if (reader.HasRoomFor(kMaxBlockBits)) {
+        InterBlock<true>(r, reader, block, scan, rule);
+    } else {
+        InterBlock<false>(r, reader, block, scan, rule);
+    }
+    reader = r;
 }
 } // namespace
 
 void ReadInterBlockH263(CBitReader& reader, int16_t* block, const uint8_t* scan, int32_t quant)
 {
-    CBitReader r = reader;
-    if (reader.HasRoomFor(kMaxBlockBits)) {
-        InterBlockH263<true>(r, reader, block, scan, quant);
-    } else {
-        InterBlockH263<false>(r, reader, block, scan, quant);
-    }
-    reader = r;
+    ReadInterBlock(reader, block, scan, H263Rule(quant));
 }
 
-void ReadInterBlockMpeg(CBitReader& reader, int16_t* block, const uint8_t* scan, int32_t quant,
-                        const uint16_t* interMatrix)
+void MpegInterWeights(const uint16_t* interMatrix, const uint8_t* scan, int32_t quant, uint16_t* weights)
 {
-    uint32_t parity = 0;
-    int32_t p = 0;
-    for (;;) {
-        const Coefficient c = ReadCoefficientInline(reader, false);
-        if (c.run < 0) {
-            break;
-        }
-        p += c.run;
-        if (p > 63) {
-            break;
-        }
-        const int32_t k = scan[p];
-        int32_t v = 0;
-        if (c.level > 0) {
-            const int64_t m = ((2 * static_cast<int64_t>(c.level) + 1) * interMatrix[k] * quant) >> 4;
-            v = static_cast<int32_t>(m > 2047 ? 2047 : m);
-        } else if (c.level < 0) {
-            const int64_t m = ((-2 * static_cast<int64_t>(c.level) + 1) * interMatrix[k] * quant) >> 4;
-            v = -static_cast<int32_t>(m > 2048 ? 2048 : m);
-        }
-        block[k] = static_cast<int16_t>(v);
-        ++p;
-        if (c.last) {
-            break;
-        }
+    for (int32_t p = 0; p < 64; ++p) {
+        weights[p] = static_cast<uint16_t>(interMatrix[scan[p]] * quant);
     }
-    // Mismatch control over everything the block holds.
-    for (int i = 0; i < 64; ++i) {
-        parity ^= static_cast<uint32_t>(block[i]);
-    }
-    if ((parity & 1) == 0) {
-        block[63] = static_cast<int16_t>(block[63] ^ 1);
-    }
+}
+
+void ReadInterBlockMpeg(CBitReader& reader, int16_t* block, const uint8_t* scan, const uint16_t* weights)
+{
+    ReadInterBlock(reader, block, scan, MpegRule(weights));
 }
 
 namespace {

@@ -30,10 +30,14 @@ Coefficient ReadCoefficient(CBitReader& reader, bool intra);
 // the watermark reader. 0, or -1 for an invalid code.
 int32_t ReadIntraBlock(CWaterMarkReader& waterMark, CBitReader& reader, int16_t* block, const uint8_t* scan,
                        int32_t firstPosition);
-// Inter blocks arrive dequantised; an invalid code or a run past the block ends it.
+// Inter blocks arrive dequantised; an invalid code or a run past the block ends it. Both
+// readers need the block zero on entry.
 void ReadInterBlockH263(CBitReader& reader, int16_t* block, const uint8_t* scan, int32_t quant);
-void ReadInterBlockMpeg(CBitReader& reader, int16_t* block, const uint8_t* scan, int32_t quant,
-                        const uint16_t* interMatrix);
+// The MPEG method's weights: the inter matrix times the quantiser, in the order of `scan`
+// (weights[p] for the p-th scanned position), made once for a quantiser, not per level.
+void MpegInterWeights(const uint16_t* interMatrix, const uint8_t* scan, int32_t quant, uint16_t* weights);
+// With mismatch control over the whole block.
+void ReadInterBlockMpeg(CBitReader& reader, int16_t* block, const uint8_t* scan, const uint16_t* weights);
 
 // Short codes; each answers -1 for a code that does not exist.
 int32_t ReadMcbpcIntra(CBitReader& reader);  // mode + 16 * cbpc, or -2 for stuffing

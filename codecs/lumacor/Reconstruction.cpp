@@ -185,19 +185,24 @@ void IquantH263InterPlain(int16_t* out, const int16_t* in, uint32_t q)
 void IquantMpegIntraPlain(int16_t* out, const int16_t* in, uint32_t q, uint32_t dcScaler,
                           const uint16_t* matrix)
 {
-    out[0] = Sat2048(in[0] * static_cast<int32_t>(dcScaler));
-    for (int i = 1; i < 64; ++i) {
-        const int64_t level = in[i];
-        if (level == 0) {
-            out[i] = 0;
-        } else if (level > 0) {
-            const int64_t v = (level * matrix[i] * q) >> 3;
-            out[i] = static_cast<int16_t>(v > 2047 ? 2047 : v);
-        } else {
-            const int64_t v = (-level * matrix[i] * q) >> 3;
-            out[i] = static_cast<int16_t>(-(v > 2048 ? 2048 : v));
-        }
+    const int16_t dc = Sat2048(in[0] * static_cast<int32_t>(dcScaler));
+    // Without a branch per level, which intra blocks mispredict at every other position, and
+    // in 32 bits: a weight (matrix times quantiser) of 16384 or more already gives a product
+    // beyond the limit unless the level is 0, so limiting it to 16384 changes no result and
+    // keeps every product of a 16-bit level below 2^29.
+    const uint32_t limitedQ = q < 16384 ? q : 16384;
+    for (int i = 0; i < 64; ++i) {
+        const int32_t level = in[i];
+        const int32_t sign = level >> 31;
+        const uint32_t magnitude = static_cast<uint32_t>((level ^ sign) - sign);
+        uint32_t weight = matrix[i] * limitedQ;
+        weight = weight < 16384 ? weight : 16384;
+        uint32_t m = (magnitude * weight) >> 3;
+        const uint32_t limit = static_cast<uint32_t>(2047 - sign);
+        m = m < limit ? m : limit;
+        out[i] = static_cast<int16_t>((static_cast<int32_t>(m) ^ sign) - sign);
     }
+    out[0] = dc;
 }
 
 void IquantMpegInterPlain(int16_t* out, const int16_t* in, uint32_t q, const uint16_t* matrix)

@@ -86,6 +86,42 @@ LUMACOR_AVX2 void IquantH263IntraAvx2(int16_t* out, const int16_t* in, uint32_t 
     out[0] = static_cast<int16_t>(dc < -2048 ? -2048 : (dc > 2047 ? 2047 : dc));
 }
 
+// The MPEG method's intra rule for sixteen levels and their weights (the matrix times the
+// quantiser, limited to 16384 as the plain version does): (|L| * W) >> 3 with the sign of L,
+// at most 2047 or, for negative levels, 2048; 0 for 0. The unsigned magnitude (32768 at
+// most) times the weight stays below 2^29; the 16-bit result is the product's high half's
+// low three bits above its low half's top thirteen, or beyond every limit when the high
+// half has more.
+LUMACOR_AVX2 inline __m256i MpegIntraLevels(__m256i level, __m256i weight)
+{
+    const __m256i magnitude = _mm256_abs_epi16(level);
+    const __m256i lo = _mm256_mullo_epi16(magnitude, weight);
+    const __m256i hi = _mm256_mulhi_epu16(magnitude, weight);
+    const __m256i fits = _mm256_cmpeq_epi16(_mm256_srli_epi16(hi, 3), _mm256_setzero_si256());
+    __m256i m = _mm256_or_si256(_mm256_srli_epi16(lo, 3), _mm256_slli_epi16(hi, 13));
+    m = _mm256_or_si256(m, _mm256_andnot_si256(fits, _mm256_set1_epi16(-1)));
+    const __m256i limit = _mm256_sub_epi16(_mm256_set1_epi16(2047), _mm256_srai_epi16(level, 15));
+    return _mm256_sign_epi16(_mm256_min_epu16(m, limit), level);
+}
+
+LUMACOR_AVX2 void IquantMpegIntraAvx2(int16_t* out, const int16_t* in, uint32_t q, uint32_t dcScaler,
+                                      const uint16_t* matrix)
+{
+    const int32_t dc = in[0] * static_cast<int32_t>(dcScaler);
+    // The weights in 16 bits: a product that leaves them is beyond the limit.
+    const __m256i q16 = _mm256_set1_epi16(static_cast<int16_t>(q < 16384 ? q : 16384));
+    for (int i = 0; i < 4; ++i) {
+        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(matrix) + i);
+        const __m256i wlo = _mm256_mullo_epi16(w, q16);
+        const __m256i wfits = _mm256_cmpeq_epi16(_mm256_mulhi_epu16(w, q16), _mm256_setzero_si256());
+        const __m256i weight = _mm256_min_epu16(_mm256_or_si256(wlo, _mm256_andnot_si256(wfits, _mm256_set1_epi16(-1))),
+                                                _mm256_set1_epi16(16384));
+        const __m256i level = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in) + i);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out) + i, MpegIntraLevels(level, weight));
+    }
+    out[0] = static_cast<int16_t>(dc < -2048 ? -2048 : (dc > 2047 ? 2047 : dc));
+}
+
 // Rows p and p + stride, sixteen bytes each, in one register.
 LUMACOR_AVX2 inline __m256i LoadTwoRows16(const uint8_t* p, int32_t stride)
 {
@@ -339,16 +375,18 @@ struct PairSink {
     }
 };
 
-// The column pass of the SSE2 transform over the row pass results x[0..Rows-1], written out
-// row by row. The rows past Rows come from zero coefficient rows in both blocks, and a zero
-// row leaves the row pass as its rounder >> 11: ones for row 2, zeros for rows 3 to 7. The
-// saturating adds and subtractions of those zeros change nothing and are left out. A block
-// holding a DC value alone gets the single-block transform's shortcut rows in its half
-// instead, by a blend: which of a pair is DC-only is too irregular for a branch per block.
-template <int Rows, PairOutput Output>
+// The column pass of the SSE2 transform over the row pass results x[0..Rows-1], and x[7]
+// too when Row7 says so, written out row by row. The other rows come from zero coefficient
+// rows in both blocks, and a zero row leaves the row pass as its rounder >> 11: ones for
+// row 2, zeros for rows 3 to 7. The saturating adds and subtractions of those zeros change
+// nothing and are left out. A block holding a DC value alone gets the single-block
+// transform's shortcut rows in its half instead, by a blend: which of a pair is DC-only is
+// too irregular for a branch per block.
+template <int Rows, bool Row7, PairOutput Output>
 LUMACOR_AVX2 __attribute__((always_inline)) inline void ColumnPass(const __m256i* x, const int16_t* blocks,
                                                                    __m256i dcOnly, const PairSink<Output>& sink)
 {
+    static_assert(Rows == 8 || Rows == 4 || Rows == 2, "the row counts IdctPairTo tells apart");
     const __m256i tan1 = _mm256_set1_epi16(13036);
     const __m256i tan2 = _mm256_set1_epi16(27146);
     const __m256i tan3m1 = _mm256_set1_epi16(static_cast<int16_t>(43790 - 65536));
@@ -356,6 +394,10 @@ LUMACOR_AVX2 __attribute__((always_inline)) inline void ColumnPass(const __m256i
 
     __m256i t1 = x[1];
     __m256i u1 = _mm256_mulhi_epi16(x[1], tan1);
+    if (Row7 && Rows < 8) {
+        t1 = _mm256_adds_epi16(t1, _mm256_mulhi_epi16(x[7], tan1));
+        u1 = _mm256_subs_epi16(u1, x[7]);
+    }
     __m256i t2;
     __m256i u2;
     __m256i e0;
@@ -420,6 +462,23 @@ LUMACOR_AVX2 __attribute__((always_inline)) inline void ColumnPass(const __m256i
     }
 }
 
+// The rest of a pair transform whose rows 4 to 6 are zero in both blocks (row 7 too unless
+// Row7, which x[7] then holds): rows 1 to 3 through the row pass, or row 1 alone when rows 2
+// and 3 (`middle`) are zero as well, and the column pass.
+template <bool Row7, PairOutput Output>
+LUMACOR_AVX2 __attribute__((always_inline)) inline void UpperRows(__m256i* x, const int16_t* blocks, __m256i middle,
+                                                                  __m256i dcOnly, const PairSink<Output>& sink)
+{
+    x[1] = RowPass(LoadRowPair(blocks, 1), 1);
+    if (_mm256_testz_si256(middle, middle)) {
+        ColumnPass<2, Row7>(x, blocks, dcOnly, sink);
+        return;
+    }
+    x[2] = RowPass(LoadRowPair(blocks, 2), 2);
+    x[3] = RowPass(LoadRowPair(blocks, 3), 3);
+    ColumnPass<4, Row7>(x, blocks, dcOnly, sink);
+}
+
 // The SSE2 transform of two blocks side by side, with its rows going straight from the
 // registers to where Output says. Blocks holding a DC value alone get the single-block
 // transform's shortcut values; two of them skip the transform altogether.
@@ -431,10 +490,13 @@ LUMACOR_AVX2 inline void IdctPairTo(int16_t* blocks, uint8_t* dst0, int32_t stri
     // The rows are loaded where they are used, twice over: loads from the first-level cache
     // cost less than keeping eight registers of rows, which would go to the stack.
     // Everything but the DC values, gathered in one register, says which blocks are DC-only;
-    // rows 4 to 7 apart say whether the lower half of the row pass has anything to do.
+    // rows 4 to 7 apart say whether the lower half of the row pass has anything to do, and
+    // rows 4 to 6 whether row 7 is all it has: the MPEG method's mismatch control puts its
+    // bit into the last coefficient of blocks that are otherwise low in frequency.
     const __m256i notDc = _mm256_set_epi16(-1, -1, -1, -1, -1, -1, -1, 0, -1, -1, -1, -1, -1, -1, -1, 0);
-    const __m256i lower = _mm256_or_si256(_mm256_or_si256(LoadRowPair(blocks, 4), LoadRowPair(blocks, 5)),
-                                          _mm256_or_si256(LoadRowPair(blocks, 6), LoadRowPair(blocks, 7)));
+    const __m256i lowerButLast = _mm256_or_si256(_mm256_or_si256(LoadRowPair(blocks, 4), LoadRowPair(blocks, 5)),
+                                                 LoadRowPair(blocks, 6));
+    const __m256i lower = _mm256_or_si256(lowerButLast, LoadRowPair(blocks, 7));
     const __m256i middle = _mm256_or_si256(LoadRowPair(blocks, 2), LoadRowPair(blocks, 3));
     const __m256i rest = _mm256_or_si256(
         _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(LoadRowPair(blocks, 0), notDc), LoadRowPair(blocks, 1)),
@@ -457,21 +519,19 @@ LUMACOR_AVX2 inline void IdctPairTo(int16_t* blocks, uint8_t* dst0, int32_t stri
         // One test for all the zero rows at the end of both blocks; the rows before go
         // through the row pass, zero or not: a branch per row costs more in mispredictions
         // than the row pass of a zero row, which gives the same values.
-        x[1] = RowPass(LoadRowPair(blocks, 1), 1);
-        if (_mm256_testz_si256(middle, middle)) {
-            ColumnPass<2>(x, blocks, dcOnly, sink);
-            return;
-        }
-        x[2] = RowPass(LoadRowPair(blocks, 2), 2);
-        x[3] = RowPass(LoadRowPair(blocks, 3), 3);
-        ColumnPass<4>(x, blocks, dcOnly, sink);
+        UpperRows<false>(x, blocks, middle, dcOnly, sink);
+        return;
+    }
+    if (_mm256_testz_si256(lowerButLast, lowerButLast)) {
+        x[7] = RowPass(LoadRowPair(blocks, 7), 7);
+        UpperRows<true>(x, blocks, middle, dcOnly, sink);
         return;
     }
 #pragma GCC unroll 8
     for (int r = 1; r < 8; ++r) {
         x[r] = RowPass(LoadRowPair(blocks, r), r);
     }
-    ColumnPass<8>(x, blocks, dcOnly, sink);
+    ColumnPass<8, true>(x, blocks, dcOnly, sink);
 }
 
 LUMACOR_AVX2 void IdctPairAvx2(int16_t* blocks)
@@ -512,6 +572,7 @@ bool FillAvx2Primitives(ReconstructionTable& table)
     }
     table.iquantH263Intra = IquantH263IntraAvx2;
     table.iquantH263Inter = IquantH263InterAvx2;
+    table.iquantMpegIntra = IquantMpegIntraAvx2;
     table.storeBlock = StoreBlockAvx2;
     table.addBlock = AddBlockAvx2;
     table.halfpelHV8x8 = HalfpelHV8x8Avx2;

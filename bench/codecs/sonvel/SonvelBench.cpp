@@ -1,18 +1,16 @@
 // Sonvel against libavcodec's aac_fixed and aac decoders on the same ADTS streams, as
-// real-time factors, with the ratios printed after the run. The streams are made once
-// with the ffmpeg tool.
+// real-time factors, with the ratios printed after the run. The streams are made once with
+// the ffmpeg tool, which also decodes each once for the PCM every timed Sonvel decode is
+// checked against: a wrong decode must not pass for a fast one.
 #include "../AudioBenchSupport.h"
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
+#include "AacFixtures.h"
 #include "Sonvel.h"
 
 namespace {
@@ -22,7 +20,11 @@ struct Stream {
     std::vector<audiobench::Packet> frames;
     int channels = 0;
     double seconds = 0;
+    std::vector<int16_t> reference; // libavcodec's PCM of the whole stream
 };
+
+// How far Sonvel's samples may lie from libavcodec's (its reference tests' bound).
+constexpr int kMaxSampleDifference = 4;
 
 struct StreamRecipe {
     const char* label;
@@ -39,22 +41,13 @@ const StreamRecipe kRecipes[] = {
 };
 constexpr double kSeconds = 20.0;
 
+// Without perceptual noise substitution, whose noise no two decoders draw alike, so that
+// every sample can be checked.
 Stream MakeStream(int which) {
     const StreamRecipe& recipe = kRecipes[which];
     Stream s;
-    char path[] = "/tmp/sonvel-bench-XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0) return s;
-    close(fd);
-    char cmd[1024];
-    std::snprintf(cmd, sizeof(cmd),
-                  "ffmpeg -nostdin -loglevel error -y -f lavfi -i \"%s\" -t %.1f -ac %d -c:a aac -b:a %s -f adts '%s'",
-                  recipe.source, kSeconds, recipe.channels, recipe.bitrate, path);
-    if (std::system(cmd) == 0) {
-        std::ifstream in(path, std::ios::binary);
-        s.adts.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    unlink(path);
+    s.adts = aactest::EncodeAdts(recipe.source, recipe.channels, recipe.rate, kSeconds,
+                                 std::string("-aac_pns 0 -b:a ") + recipe.bitrate);
     for (size_t at = 0; at + 7 <= s.adts.size();) {
         const size_t len = ((s.adts[at + 3] & 3u) << 11) | (s.adts[at + 4] << 3) | (s.adts[at + 5] >> 5);
         if (len < 7 || at + len > s.adts.size()) break;
@@ -63,26 +56,38 @@ Stream MakeStream(int which) {
     }
     s.channels = recipe.channels;
     s.seconds = static_cast<double>(s.frames.size()) * 1024 / recipe.rate;
+    if (!s.adts.empty()) s.reference = aactest::ReferenceDecode(s.adts);
     return s;
 }
 
 const Stream& StreamFor(int which) { return audiobench::Cached<int, Stream>(which, MakeStream); }
 
-// Decodes the whole stream once on a decoder opened before the clock starts; answers the
-// thread seconds of the decode calls.
+// Decodes the whole stream once, frame by frame, on a decoder opened before the clock starts,
+// each frame's samples into their own place; answers the thread seconds of the decode calls,
+// or -1 when a call failed or the PCM is not libavcodec's (checked after the clock stops).
 double DecodeWithSonvel(const Stream& s) {
-    static std::vector<int16_t> pcm(4096 * 4);
+    static std::vector<int16_t> pcm;
+    pcm.assign(s.frames.size() * 2048 + 2048, 0);
     AAC_DEC_Context* ctx = nullptr;
     AAC_DEC_Open(&ctx);
+    int32_t failures = 0;
+    size_t samples = 0;
     const double start = codecbench::ThreadSeconds();
     for (const auto& [at, len] : s.frames) {
         int32_t consumed = 0;
         int32_t produced = 0;
-        AAC_DEC_Decode(ctx, s.adts.data() + at, pcm.data(), static_cast<int32_t>(len), &consumed, &produced);
-        benchmark::DoNotOptimize(pcm.data());
+        const int32_t result = AAC_DEC_Decode(ctx, s.adts.data() + at, pcm.data() + samples,
+                                              static_cast<int32_t>(len), &consumed, &produced);
+        failures += result != 0 ? 1 : 0;
+        samples += static_cast<size_t>(produced) / 2;
     }
     const double seconds = codecbench::ThreadSeconds() - start;
     AAC_DEC_Close(ctx);
+    pcm.resize(samples);
+    if (failures != 0 || pcm.size() != s.reference.size() ||
+        aactest::Compare(pcm, s.reference).maxAbs > kMaxSampleDifference) {
+        return -1;
+    }
     return seconds;
 }
 
@@ -105,7 +110,7 @@ void BM_Libav(benchmark::State& st, const char* name) {
         st.SkipWithError("no stream or no decoder");
         return;
     }
-    audiobench::RunTimed(st, s.seconds, [&] { return Libav(s, name).TimedDecode(); });
+    audiobench::RunTimed(st, s.seconds, [&] { return Libav(s, name).TimedDecode(static_cast<int>(s.frames.size())); });
 }
 
 void BM_LibavAacFixed(benchmark::State& st) { BM_Libav(st, "aac_fixed"); }
@@ -117,17 +122,25 @@ BENCHMARK(BM_Sonvel)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillis
 BENCHMARK(BM_LibavAacFixed)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibavAac)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// A real-time factor for printing, or "wrong".
+std::string Factor(double streamSeconds, double seconds) {
+    return seconds < 0 ? "wrong" : std::to_string(static_cast<long>(streamSeconds / seconds + 0.5));
+}
+
 void PrintInterleavedRatios() {
-    std::printf("\nreal-time factors (decode calls only, thread time, one thread, decoders taking turns):\n");
+    std::printf("\nreal-time factors (decode calls only, thread time, one thread, decoders taking turns;\n"
+                "Sonvel's output checked against libavcodec's in every round):\n");
     for (int which = 0; which < static_cast<int>(std::size(kRecipes)); ++which) {
         const Stream& s = StreamFor(which);
         if (s.frames.empty()) continue;
+        const int frames = static_cast<int>(s.frames.size());
         const std::vector<double> best = codecbench::FastestInterleaved(
-            15, {[&] { return DecodeWithSonvel(s); }, [&] { return Libav(s, "aac_fixed").TimedDecode(); },
-                 [&] { return Libav(s, "aac").TimedDecode(); }});
-        std::printf("%-22s Sonvel %5.0f  aac_fixed %5.0f  aac %5.0f   Sonvel/aac_fixed %.2f  Sonvel/aac %.2f\n",
-                    kRecipes[which].label, s.seconds / best[0], s.seconds / best[1], s.seconds / best[2],
-                    best[1] / best[0], best[2] / best[0]);
+            15, {[&] { return DecodeWithSonvel(s); }, [&] { return Libav(s, "aac_fixed").TimedDecode(frames); },
+                 [&] { return Libav(s, "aac").TimedDecode(frames); }});
+        std::printf("%-22s Sonvel %5s  aac_fixed %5s  aac %5s   Sonvel/aac_fixed %s  Sonvel/aac %s\n",
+                    kRecipes[which].label, Factor(s.seconds, best[0]).c_str(), Factor(s.seconds, best[1]).c_str(),
+                    Factor(s.seconds, best[2]).c_str(), codecbench::Ratio(best[1], best[0]).c_str(),
+                    codecbench::Ratio(best[2], best[0]).c_str());
     }
 }
 

@@ -1,5 +1,6 @@
 // Tavrin's decoder against libavcodec's adpcm_ima_wav on the same blocks, as real-time
-// factors, with their ratio printed after the run.
+// factors, with their ratio printed after the run. Both sides get the stream block for
+// block, one call (one packet) per block, as a host that receives blocks feeds them.
 #include "../AudioBenchSupport.h"
 
 #include <cmath>
@@ -47,20 +48,32 @@ Stream MakeStream(int32_t blockBytes) {
 
 const Stream& StreamFor(int32_t blockBytes) { return audiobench::Cached<int32_t, Stream>(blockBytes, MakeStream); }
 
-// Decodes every block of the stream once on a state made before the clock starts; answers the
-// thread seconds of the decode call.
+// Decodes the stream once, one call per block, on a state made before the clock starts;
+// answers the thread seconds of the decode calls, or -1 when a call failed or gave other than
+// one block of samples (a decode that fails must not pass for a fast one).
 double DecodeWithTavrin(const Stream& s) {
     static std::vector<int16_t> pcm;
-    pcm.resize(s.blocks.size() * 2);
+    const int32_t samplesPerBlock = 2 * s.blockBytes - 7;
+    pcm.resize(s.packets.size() * static_cast<size_t>(samplesPerBlock));
     IMA_State* state = nullptr;
     IMA_Init(&state);
+    // The first call sets the state up for the block size; an empty one does nothing else.
     IMA_Buffer out{pcm.data(), 0};
+    IMA_Decode(state, s.blocks.data(), 0, s.blockBytes, &out);
+    int32_t failures = 0;
     const double start = codecbench::ThreadSeconds();
-    IMA_Decode(state, s.blocks.data(), static_cast<int32_t>(s.blocks.size()), s.blockBytes, &out);
+    int16_t* at = pcm.data();
+    for (const audiobench::Packet& p : s.packets) {
+        out = {at, 0};
+        const int32_t result =
+            IMA_Decode(state, s.blocks.data() + p.offset, static_cast<int32_t>(p.length), s.blockBytes, &out);
+        failures += result != 0 || out.length != 2 * samplesPerBlock ? 1 : 0;
+        at += samplesPerBlock;
+    }
     const double seconds = codecbench::ThreadSeconds() - start;
     IMA_Cleanup(state);
     benchmark::DoNotOptimize(pcm.data());
-    return seconds;
+    return failures == 0 ? seconds : -1;
 }
 
 codecbench::CLibavDecodeSide& Libav(const Stream& s) {
@@ -86,20 +99,28 @@ void BM_LibavDecode(benchmark::State& st) {
         st.SkipWithError("no adpcm_ima_wav decoder");
         return;
     }
-    audiobench::RunTimed(st, s.seconds, [&] { return Libav(s).TimedDecode(); });
+    audiobench::RunTimed(st, s.seconds, [&] { return Libav(s).TimedDecode(static_cast<int>(s.packets.size())); });
 }
 
 BENCHMARK(BM_TavrinDecode)->Arg(256)->Arg(1024)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibavDecode)->Arg(256)->Arg(1024)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// A real-time factor for printing, or "wrong".
+std::string Factor(double streamSeconds, double seconds) {
+    return seconds < 0 ? "wrong" : std::to_string(static_cast<long>(streamSeconds / seconds + 0.5));
+}
+
 void PrintInterleavedRatios() {
-    std::printf("\nreal-time factors (decode calls only, thread time, one thread, decoders taking turns):\n");
+    std::printf("\nreal-time factors (decode calls only, one call per block on both sides, thread time, one\n"
+                "thread, decoders taking turns):\n");
     for (int32_t blockBytes : {256, 1024}) {
         const Stream& s = StreamFor(blockBytes);
+        const int blocks = static_cast<int>(s.packets.size());
         const std::vector<double> best = codecbench::FastestInterleaved(
-            25, {[&] { return DecodeWithTavrin(s); }, [&] { return Libav(s).TimedDecode(); }});
-        std::printf("%4d-byte blocks: Tavrin %6.0f  adpcm_ima_wav %6.0f   Tavrin/adpcm_ima_wav %.2f\n", blockBytes,
-                    s.seconds / best[0], s.seconds / best[1], best[1] / best[0]);
+            25, {[&] { return DecodeWithTavrin(s); }, [&] { return Libav(s).TimedDecode(blocks); }});
+        std::printf("%4d-byte blocks: Tavrin %6s  adpcm_ima_wav %6s   Tavrin/adpcm_ima_wav %s\n", blockBytes,
+                    Factor(s.seconds, best[0]).c_str(), Factor(s.seconds, best[1]).c_str(),
+                    codecbench::Ratio(best[1], best[0]).c_str());
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -174,10 +175,14 @@ TEST_P(Primitives, IdctVariantsAgreeOnEveryInRangeBlock)
         }
         default: {
             // Levels anywhere, or only in the first two or four rows, as most inter blocks
-            // have them.
+            // have them; every second such block with the odd last coefficient the MPEG
+            // method's mismatch control leaves in otherwise low-frequency blocks.
             const int area = (n / 3) % 3 == 0 ? 16 : ((n / 3) % 3 == 1 ? 32 : 64);
             for (int i = 0; i < 6; ++i) {
                 a.v[random() % area] = static_cast<int16_t>(static_cast<int>(random() % 129) - 64);
+            }
+            if ((n / 9) % 2 == 1) {
+                a.v[63] = static_cast<int16_t>(random() % 2 == 0 ? 1 : -1);
             }
             break;
         }
@@ -229,8 +234,21 @@ TEST_P(Primitives, IdctOfDcOnlyBlocks)
 // samples near 0 and 255 make the clamping count.
 TEST_P(Primitives, FusedPairTransformWritesLikeTransformThenWriteAndClears)
 {
-    // Sparse levels anywhere, in the first four rows only, or in the first two only.
-    enum Kind { kZero, kDcOnly, kSmooth, kSparse, kSparseRows0To3, kSparseRows0To1, kKinds };
+    // Sparse levels anywhere, in the first four rows only, or in the first two only; and the
+    // kinds the MPEG method's mismatch control makes of them: an odd last coefficient beside
+    // the DC value or the first rows, sometimes with more of row 7.
+    enum Kind {
+        kZero,
+        kDcOnly,
+        kSmooth,
+        kSparse,
+        kSparseRows0To3,
+        kSparseRows0To1,
+        kDcAndLast,
+        kRows0To3AndLast,
+        kRows0To1AndRow7,
+        kKinds
+    };
     std::mt19937 random(29);
     auto makeBlock = [&random](int kind, int16_t* v) {
         std::memset(v, 0, 64 * sizeof(int16_t));
@@ -243,11 +261,19 @@ TEST_P(Primitives, FusedPairTransformWritesLikeTransformThenWriteAndClears)
                 p = static_cast<int>(random() % (2 * range)) - range;
             }
             ForwardDct(pixels, v);
+        } else if (kind == kDcAndLast) {
+            v[0] = static_cast<int16_t>(static_cast<int>(random() % 4096) - 2048);
         } else if (kind >= kSparse) {
-            const int area = kind == kSparse ? 64 : (kind == kSparseRows0To3 ? 32 : 16);
+            const int area = kind == kSparse ? 64 : (kind == kSparseRows0To3 || kind == kRows0To3AndLast ? 32 : 16);
             for (int i = 0; i < 4; ++i) {
                 v[random() % area] = static_cast<int16_t>(static_cast<int>(random() % 257) - 128);
             }
+        }
+        if (kind >= kDcAndLast) {
+            v[63] = static_cast<int16_t>(random() % 2 == 0 ? 1 : -1);
+        }
+        if (kind == kRows0To1AndRow7) {
+            v[56 + random() % 7] = static_cast<int16_t>(static_cast<int>(random() % 257) - 128);
         }
     };
     struct Placement {
@@ -344,6 +370,56 @@ TEST_P(Primitives, DequantisationVariantsAgreeOnRandomLevels)
         m_plain.iquantH263Inter(a.v, in.v, q);
         m_set.iquantH263Inter(b.v, in.v, q);
         ASSERT_EQ(std::memcmp(a.v, b.v, sizeof(a.v)), 0);
+    }
+}
+
+// The MPEG method's intra rule by its definition, in 64 bits, against every set: levels of
+// every size, matrices as streams carry them and far beyond (the primitive takes 16-bit
+// weights), quantisers of the syntax and far beyond.
+TEST_P(Primitives, MpegIntraDequantisationFollowsItsDefinition)
+{
+    std::mt19937 random(17);
+    uint16_t matrix[64];
+    for (int n = 0; n < 6000; ++n) {
+        Block in{};
+        for (int i = 0; i < 64; ++i) {
+            const uint32_t kind = random() % 8;
+            int32_t level = 0;
+            if (kind < 3) {
+                level = static_cast<int32_t>(random() % 129) - 64;
+            } else if (kind < 5) {
+                level = static_cast<int32_t>(random() % 4097) - 2048;
+            } else if (kind == 5) {
+                level = static_cast<int32_t>(random() % 65536) - 32768;
+            }
+            in.v[i] = static_cast<int16_t>(level);
+        }
+        for (int i = 0; i < 64; ++i) {
+            switch (n % 3) {
+            case 0:
+                matrix[i] = kDefaultIntraMatrix[i];
+                break;
+            case 1:
+                matrix[i] = static_cast<uint16_t>(1 + random() % 255);
+                break;
+            default:
+                matrix[i] = static_cast<uint16_t>(random() % 4 == 0 ? (random() % 2) * 65535 : random() % 65536);
+                break;
+            }
+        }
+        const uint32_t q = n % 10 == 9 ? random() % 100000 : 1 + random() % 31;
+        const uint32_t scaler = 8 + random() % 39;
+        Block out{};
+        m_set.iquantMpegIntra(out.v, in.v, q, scaler, matrix);
+        const int32_t dc = in.v[0] * static_cast<int32_t>(scaler);
+        ASSERT_EQ(out.v[0], std::clamp(dc, -2048, 2047)) << "round " << n;
+        for (int i = 1; i < 64; ++i) {
+            const int64_t level = in.v[i];
+            const int64_t m = (std::abs(level) * matrix[i] * int64_t{q}) >> 3;
+            const int64_t want = level == 0 ? 0 : (level > 0 ? std::min<int64_t>(m, 2047) : -std::min<int64_t>(m, 2048));
+            ASSERT_EQ(out.v[i], want) << "round " << n << " position " << i << " level " << level << " weight "
+                                      << matrix[i] << " q " << q;
+        }
     }
 }
 
@@ -566,7 +642,9 @@ struct ReadBlock {
     int32_t result = 0;
 };
 
-ReadBlock ReferenceBlock(const std::vector<uint8_t>& data, int32_t length, bool intra, int32_t first, int32_t quant)
+// Inter blocks are dequantised by the H.263 method, or by the MPEG method with `matrix`.
+ReadBlock ReferenceBlock(const std::vector<uint8_t>& data, int32_t length, bool intra, int32_t first, int32_t quant,
+                         const uint16_t* matrix)
 {
     const uint8_t* scan = kScanTables[0];
     ReadBlock out;
@@ -584,7 +662,11 @@ ReadBlock ReferenceBlock(const std::vector<uint8_t>& data, int32_t length, bool 
             break;
         }
         int32_t v = c.level;
-        if (!intra && v > 0) {
+        if (!intra && matrix != nullptr && v != 0) {
+            const int64_t m = ((2 * std::abs(int64_t{v}) + 1) * matrix[scan[p]] * quant) >> 4;
+            v = v > 0 ? static_cast<int32_t>(std::min<int64_t>(m, 2047))
+                      : -static_cast<int32_t>(std::min<int64_t>(m, 2048));
+        } else if (!intra && v > 0) {
             v = std::min(q2 * v + qa, 2047);
         } else if (!intra && v < 0) {
             v = std::max(q2 * v - qa, -2048);
@@ -594,18 +676,32 @@ ReadBlock ReferenceBlock(const std::vector<uint8_t>& data, int32_t length, bool 
             break;
         }
     }
+    if (!intra && matrix != nullptr) { // mismatch control, however the block ended
+        int32_t sum = 0;
+        for (const int16_t level : out.levels) {
+            sum += level;
+        }
+        if (sum % 2 == 0) {
+            out.levels[63] = static_cast<int16_t>(out.levels[63] ^ 1);
+        }
+    }
     out.position = r.BitPosition();
     return out;
 }
 
 ReadBlock BlockReaderResult(const std::vector<uint8_t>& data, int32_t length, bool intra, int32_t first,
-                            int32_t quant)
+                            int32_t quant, const uint16_t* matrix)
 {
     ReadBlock out;
     CBitReader r(data.data(), length);
     if (intra) {
         CWaterMarkReader waterMark;
         out.result = ReadIntraBlock(waterMark, r, out.levels, kScanTables[0], first);
+    } else if (matrix != nullptr) {
+        uint16_t weights[64];
+        MpegInterWeights(matrix, kScanTables[0], quant, weights);
+        ReadInterBlockMpeg(r, out.levels, kScanTables[0], weights);
+        out.result = 0;
     } else {
         ReadInterBlockH263(r, out.levels, kScanTables[0], quant);
         out.result = 0;
@@ -627,12 +723,29 @@ void ExpectSameBlock(const ReadBlock& want, const ReadBlock& got, bool intra, co
 // end-of-data tests when the block cannot reach the end; either way they must read exactly
 // what ReadCoefficient reads. Every 14-bit start (every code of both tables with its sign,
 // escapes and invalid codes) is followed by random codes, in data long enough for the
-// unchecked loop and in data cut short for the checked one.
+// unchecked loop and in data cut short for the checked one. Inter blocks are read by both
+// methods, the MPEG one with the default matrix and with weights large enough to saturate.
 TEST(CoefficientReading, BlockReadersMatchReadingOneCodeAtATime)
 {
     BuildCoefficientTable();
+    uint16_t heavyMatrix[64];
+    for (int i = 0; i < 64; ++i) {
+        heavyMatrix[i] = static_cast<uint16_t>(i % 3 == 0 ? 255 : 1 + 4 * i);
+    }
+    struct Method {
+        const char* name;
+        bool intra;
+        const uint16_t* matrix;
+    };
+    const Method methods[] = {
+        {"inter H.263", false, nullptr},
+        {"inter MPEG default matrix", false, kDefaultInterMatrix},
+        {"inter MPEG heavy matrix", false, heavyMatrix},
+        {"intra", true, nullptr},
+    };
     std::mt19937 random(2024);
-    for (const bool intra : {false, true}) {
+    for (const Method& method : methods) {
+        const bool intra = method.intra;
         for (uint32_t start = 0; start < (1u << 14); ++start) {
             std::vector<uint8_t> data(400);
             for (uint8_t& b : data) {
@@ -643,10 +756,10 @@ TEST(CoefficientReading, BlockReadersMatchReadingOneCodeAtATime)
             const int32_t first = intra ? static_cast<int32_t>(start & 1) : 0;
             const int32_t quant = 1 + static_cast<int32_t>(start % 31);
             for (const int32_t length : {400, 3 + static_cast<int32_t>(start % 12)}) {
-                const std::string what = std::string(intra ? "intra" : "inter") + " start " +
-                                         std::to_string(start) + " length " + std::to_string(length);
-                ExpectSameBlock(ReferenceBlock(data, length, intra, first, quant),
-                                BlockReaderResult(data, length, intra, first, quant), intra, what);
+                const std::string what = std::string(method.name) + " start " + std::to_string(start) +
+                                         " length " + std::to_string(length);
+                ExpectSameBlock(ReferenceBlock(data, length, intra, first, quant, method.matrix),
+                                BlockReaderResult(data, length, intra, first, quant, method.matrix), intra, what);
                 if (HasFailure()) {
                     return;
                 }

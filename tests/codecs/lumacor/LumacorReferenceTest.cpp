@@ -53,7 +53,9 @@ TEST_P(LumacorVersusLibavcodec, DecodesEveryPictureLikeTheReference)
     const auto packets = EncodeMpeg4(c.options);
     ASSERT_FALSE(packets.empty());
     const auto expected = ReferenceDecode(packets);
-    // Every set of primitives a processor may be given must reproduce the reference.
+    // Every set of primitives a processor may be given must reproduce the reference, and
+    // give the plain set's pictures exactly, also where the reference allows a difference.
+    std::vector<Picture> plain;
     for (const lumacor::PrimitiveSet set : lumacor::kAllPrimitiveSets) {
         SCOPED_TRACE(std::string(lumacor::PrimitiveSetName(set)) + " primitives");
         MP4_Dec_Init(0);
@@ -65,7 +67,13 @@ TEST_P(LumacorVersusLibavcodec, DecodesEveryPictureLikeTheReference)
         const auto actual = runner.DecodeAll(packets);
         ASSERT_EQ(expected.size(), static_cast<size_t>(c.options.frames));
         ASSERT_EQ(actual.size(), expected.size());
+        if (set == lumacor::PrimitiveSet::kPlain) {
+            plain = actual;
+        }
         for (size_t i = 0; i < actual.size(); ++i) {
+            const Difference fromPlain = Compare(actual[i], plain[i]);
+            ASSERT_EQ(fromPlain.differingSamples, 0) << "picture " << i << ": differs from the plain set's at "
+                                                     << fromPlain.where;
             const Difference d = Compare(actual[i], expected[i]);
             // A decode that merely agrees with the reference on garbage would not do.
             const Picture source =
@@ -108,6 +116,12 @@ const Case kCases[] = {
     {"InterlacedFourVectors", With(Options(352, 288, 8, 12, 3), [](EncodeOptions& o) { o.interlaced = true; o.fourMv = true; }), true, 0, 0},
     {"Hd1080HeightNotMultipleOf16", Options(1920, 1080, 4, 12, 6), true, 0, 0},
     {"MpegQuantisation", With(Options(352, 288, 8, 12, 4), [](EncodeOptions& o) { o.mpegQuant = true; }), false, 50, 2},
+    {"MpegQuantisationLongGop", With(Options(352, 288, 30, 250, 2), [](EncodeOptions& o) { o.mpegQuant = true; o.fourMv = true; }), false, 50, 2},
+    {"MpegQuantisationMatricesInTheStream", With(Options(352, 288, 10, 12, 3), [](EncodeOptions& o) { o.mpegQuant = true; o.customMatrices = true; }), false, 50, 2},
+    {"MpegQuantisationLowestQuantiserSaturates", With(Options(176, 144, 8, 12, 1), [](EncodeOptions& o) { o.mpegQuant = true; o.customMatrices = true; o.pan = 6; }), false, 50, 2},
+    {"MpegQuantisationAdaptive", With(Options(352, 288, 12, 6, 4), [](EncodeOptions& o) { o.mpegQuant = true; o.adaptiveQuant = true; }), false, 50, 2},
+    {"MpegQuantisationInterlacedAlternateScan", With(Options(352, 288, 8, 12, 4), [](EncodeOptions& o) { o.mpegQuant = true; o.interlaced = true; o.alternateScan = true; }), false, 50, 2},
+    {"MpegQuantisationHd1080", With(Options(1920, 1080, 4, 250, 2), [](EncodeOptions& o) { o.mpegQuant = true; }), false, 50, 2},
     {"Interlaced", With(Options(352, 288, 8, 12, 4), [](EncodeOptions& o) { o.interlaced = true; }), true, 0, 0},
 };
 
