@@ -137,6 +137,9 @@ private:
     void ReleaseLogin(int deviceId);
     int LoginClaimed(int deviceId, bool& changed);
     Clock::time_point Now() const;
+    // Milliseconds until a listed device may be taken, 0 when one may now, -1 when none is
+    // listed that no login holds (guarded by m_listMutex).
+    int64_t MsUntilDueLocked() const;
     void NoteFailure(int deviceId);
     void ForgetFailures(int deviceId);
     // False when the device was put back on the retry list instead of being logged in now.
@@ -158,6 +161,7 @@ private:
     std::map<int, RetryState> m_retryStates;
     std::set<int> m_loggingIn;     // devices whose login runs now (guarded by m_listMutex)
     QWaitCondition m_loginEnded;   // a login of m_loggingIn ended
+    QWaitCondition m_reloginWake;  // a device was listed, a login ended, or the workers stop
     std::function<Clock::time_point()> m_now; // guarded by m_listMutex
 
     std::array<CMyThread, kReloginWorkers> m_reloginThreads;
@@ -171,6 +175,7 @@ private:
     bool m_checkLinkAgain = false;  // asked for while a pass ran: run once more (same guard)
 
     mutable QMutex m_alarmMutex;
+    QWaitCondition m_alarmWake; // an alarm was queued or the alarm thread is to stop
     std::deque<AlarmRecord> m_alarms;
 
     std::atomic<bool> m_autoModifyIP{false};
