@@ -342,7 +342,12 @@ void CLoginDeviceMdl::ReleaseLogin(int deviceId)
     QMutexLocker lock(&m_listMutex);
     m_loggingIn.erase(deviceId);
     m_loginEnded.wakeAll();
-    m_reloginWake.wakeAll();
+    // A listed device waited for this login to end.
+    const auto listed = [deviceId](const std::deque<int>& list) {
+        return std::find(list.begin(), list.end(), deviceId) != list.end();
+    };
+    if (listed(m_loginList) || listed(m_retryList))
+        m_reloginWake.wakeOne();
 }
 
 int CLoginDeviceMdl::LoginDevice(int deviceId, bool& changed)
@@ -493,7 +498,9 @@ void CLoginDeviceMdl::QueueRelogin(int deviceId)
     QMutexLocker lock(&m_listMutex);
     RemoveFromLists(deviceId);
     m_retryList.push_back(deviceId);
-    m_reloginWake.wakeOne();
+    const auto state = m_retryStates.find(deviceId);
+    if (state == m_retryStates.end() || state->second.due < m_reloginSleepUntil)
+        m_reloginWake.wakeOne();
 }
 
 void CLoginDeviceMdl::ReloginDevice(int deviceId)
@@ -636,17 +643,25 @@ void CLoginDeviceMdl::ReloginThreadProc(void* self)
 void CLoginDeviceMdl::ReloginLoop()
 {
     while (!m_reloginStop.load()) {
-        if (ReloginOnce())
+        if (ReloginOnce()) {
+            QMutexLocker lock(&m_listMutex);
+            const QDeadlineTimer pace(kReloginPaceMs);
+            while (!m_reloginStop.load() && !pace.hasExpired())
+                m_reloginWake.wait(&m_listMutex, pace);
             continue;
+        }
         // Nothing due: sleep until a device is listed, a login ends, the next pause is over
-        // or the module ends. A thousand offline devices cost nothing between their tries.
+        // or the module ends. Offline devices cost nothing between their tries.
         QMutexLocker lock(&m_listMutex);
         if (m_reloginStop.load())
             break;
         const int64_t wait = MsUntilDueLocked();
+        if (wait == 0)
+            continue;
+        m_reloginSleepUntil = wait < 0 ? Clock::time_point::max() : Now() + std::chrono::milliseconds(wait);
         if (wait < 0)
             m_reloginWake.wait(&m_listMutex);
-        else if (wait > 0)
+        else
             m_reloginWake.wait(&m_listMutex, QDeadlineTimer(wait));
     }
 }

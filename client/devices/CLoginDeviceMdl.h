@@ -44,6 +44,9 @@ public:
     static constexpr int kAlarmDataSize = 256;
     // Longest pause between two retries of one device.
     static constexpr int kMaxRetryDelayMs = 10000;
+    // A relogin worker's pause after each try, so that a wall of offline devices is retried at
+    // a bounded rate.
+    static constexpr int kReloginPaceMs = 100;
     // Devices tried at once by the relogin workers.
     static constexpr int kReloginWorkers = 4;
 
@@ -162,6 +165,9 @@ private:
     std::set<int> m_loggingIn;     // devices whose login runs now (guarded by m_listMutex)
     QWaitCondition m_loginEnded;   // a login of m_loggingIn ended
     QWaitCondition m_reloginWake;  // a device was listed, a login ended, or the workers stop
+    // When the last relogin worker to sleep wakes by itself (guarded by m_listMutex): a device
+    // listed as due later needs no worker woken now.
+    Clock::time_point m_reloginSleepUntil = Clock::time_point::max();
     std::function<Clock::time_point()> m_now; // guarded by m_listMutex
 
     std::array<CMyThread, kReloginWorkers> m_reloginThreads;
