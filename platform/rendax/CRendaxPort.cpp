@@ -335,6 +335,7 @@ void CRendaxPort::Run()
         }
         if (resync) {
             av_frame_unref(m_heldPicture);
+            m_heldReplaced = false;
             m_splitter.Reset();
             m_waitKey = true;
         }
@@ -355,8 +356,11 @@ void CRendaxPort::Run()
                 m_spareBlocks.push_back(std::move(block.bytes));
             }
         }
-        // Caught up: the newest picture held back while the view was busy is shown now.
-        if (caughtUp)
+        // Caught up after a burst (a held picture replaced another, or the picture waiting
+        // was itself put in place of an unpainted one): the newest is shown now, in place of
+        // the one the view has not painted yet. A single picture held in a steady stream
+        // waits for the paint instead, so that each picture is painted.
+        if (caughtUp && (m_heldReplaced || m_shownOverUnpainted))
             ShowHeldPicture(true);
         ++m_blocksDone;
     }
@@ -479,6 +483,7 @@ void CRendaxPort::HandlePicture(AVFrame* picture)
     // view wakes this thread when it has painted. A display callback sees every picture, so
     // then each is scaled. A view bound a moment ago may not know its size yet (it learns it
     // on the GUI thread): the picture waits for it too, so the first picture is not lost.
+    m_heldReplaced = m_heldPicture->buf[0] != nullptr;
     av_frame_unref(m_heldPicture);
     if (m_render && how.link && !how.display) {
         m_holding = true;
@@ -488,6 +493,8 @@ void CRendaxPort::HandlePicture(AVFrame* picture)
         }
         m_holding = false;
     }
+    m_heldReplaced = false;
+    m_shownOverUnpainted = false;
     ShowPicture(picture, how);
 }
 
@@ -496,9 +503,14 @@ void CRendaxPort::ShowHeldPicture(bool evenIfWaiting)
     if (!m_heldPicture->buf[0])
         return;
     const Delivery how = CurrentDelivery();
-    if (!how.link || how.link->TargetSize().isEmpty() || (!evenIfWaiting && how.link->PictureWaiting()))
+    if (!how.link || how.link->TargetSize().isEmpty())
+        return;
+    const bool waiting = how.link->PictureWaiting();
+    if (waiting && !evenIfWaiting)
         return;
     m_holding = false;
+    m_heldReplaced = false;
+    m_shownOverUnpainted = waiting;
     ShowPicture(m_heldPicture, how);
     av_frame_unref(m_heldPicture);
 }

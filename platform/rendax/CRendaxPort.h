@@ -155,6 +155,8 @@ private:
     AVFrame* m_heldPicture = nullptr;   // newest picture not yet scaled: the view was busy
     // Set before the view is asked whether it is busy, so a paint in between wakes the thread.
     std::atomic<bool> m_holding{false};
+    bool m_heldReplaced = false;         // the held picture took the place of another held one
+    bool m_shownOverUnpainted = false;   // the last picture shown replaced an unpainted one
     SwsContext* m_shrinker = nullptr;   // planes to the tile's size, before the colour step
     AVFrame* m_shrunk = nullptr;
     SwsContext* m_scaler = nullptr;
