@@ -10,6 +10,7 @@
 #include "api/util/TextUtils.h"
 
 #include <QDate>
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QLoggingCategory>
 #include <QNetworkInterface>
@@ -128,11 +129,19 @@ CLoginDeviceMdl::~CLoginDeviceMdl()
             g_instance = nullptr;
     }
     qCDebug(lcLogin) << "StopReloginThread() before";
-    m_reloginStop.store(true);
+    {
+        QMutexLocker lock(&m_listMutex);
+        m_reloginStop.store(true);
+        m_reloginWake.wakeAll();
+    }
     for (CMyThread& worker : m_reloginThreads)
         worker.wait();
     qCDebug(lcLogin) << "StopAlarmThread() before";
-    m_alarmStop.store(true);
+    {
+        QMutexLocker lock(&m_alarmMutex);
+        m_alarmStop.store(true);
+        m_alarmWake.wakeAll();
+    }
     m_alarmThread.wait();
     qCDebug(lcLogin) << "StopCheckAllDevLinkStatus() before";
     m_checkLinkStop.store(true);
@@ -333,6 +342,12 @@ void CLoginDeviceMdl::ReleaseLogin(int deviceId)
     QMutexLocker lock(&m_listMutex);
     m_loggingIn.erase(deviceId);
     m_loginEnded.wakeAll();
+    // A listed device waited for this login to end.
+    const auto listed = [deviceId](const std::deque<int>& list) {
+        return std::find(list.begin(), list.end(), deviceId) != list.end();
+    };
+    if (listed(m_loginList) || listed(m_retryList))
+        m_reloginWake.wakeOne();
 }
 
 int CLoginDeviceMdl::LoginDevice(int deviceId, bool& changed)
@@ -475,6 +490,7 @@ void CLoginDeviceMdl::QueueLogin(int deviceId)
     QMutexLocker lock(&m_listMutex);
     RemoveFromLists(deviceId);
     m_loginList.push_back(deviceId);
+    m_reloginWake.wakeOne();
 }
 
 void CLoginDeviceMdl::QueueRelogin(int deviceId)
@@ -482,6 +498,9 @@ void CLoginDeviceMdl::QueueRelogin(int deviceId)
     QMutexLocker lock(&m_listMutex);
     RemoveFromLists(deviceId);
     m_retryList.push_back(deviceId);
+    const auto state = m_retryStates.find(deviceId);
+    if (state == m_retryStates.end() || state->second.due < m_reloginSleepUntil)
+        m_reloginWake.wakeOne();
 }
 
 void CLoginDeviceMdl::ReloginDevice(int deviceId)
@@ -624,9 +643,48 @@ void CLoginDeviceMdl::ReloginThreadProc(void* self)
 void CLoginDeviceMdl::ReloginLoop()
 {
     while (!m_reloginStop.load()) {
-        ReloginOnce();
-        CMyThread::msleep(100);
+        if (ReloginOnce()) {
+            QMutexLocker lock(&m_listMutex);
+            const QDeadlineTimer pace(kReloginPaceMs);
+            while (!m_reloginStop.load() && !pace.hasExpired())
+                m_reloginWake.wait(&m_listMutex, pace);
+            continue;
+        }
+        // Nothing due: sleep until a device is listed, a login ends, the next pause is over
+        // or the module ends. Offline devices cost nothing between their tries.
+        QMutexLocker lock(&m_listMutex);
+        if (m_reloginStop.load())
+            break;
+        const int64_t wait = MsUntilDueLocked();
+        if (wait == 0)
+            continue;
+        m_reloginSleepUntil = wait < 0 ? Clock::time_point::max() : Now() + std::chrono::milliseconds(wait);
+        if (wait < 0)
+            m_reloginWake.wait(&m_listMutex);
+        else
+            m_reloginWake.wait(&m_listMutex, QDeadlineTimer(wait));
     }
+}
+
+int64_t CLoginDeviceMdl::MsUntilDueLocked() const
+{
+    for (int id : m_loginList) {
+        if (m_loggingIn.count(id) == 0)
+            return 0;
+    }
+    const Clock::time_point now = Now();
+    int64_t soonest = -1;
+    for (int id : m_retryList) {
+        if (m_loggingIn.count(id) > 0)
+            continue;
+        const auto state = m_retryStates.find(id);
+        if (state == m_retryStates.end() || state->second.due <= now)
+            return 0;
+        const int64_t ms = std::chrono::ceil<std::chrono::milliseconds>(state->second.due - now).count();
+        if (soonest < 0 || ms < soonest)
+            soonest = ms;
+    }
+    return soonest;
 }
 
 // ---- link check
@@ -853,6 +911,7 @@ void CLoginDeviceMdl::PushAlarm(int loginHandle, int kind, const char* data, int
         std::memcpy(record.data, data, static_cast<std::size_t>(record.length));
     QMutexLocker lock(&m_alarmMutex);
     m_alarms.push_back(record);
+    m_alarmWake.wakeOne();
 }
 
 std::size_t CLoginDeviceMdl::QueuedAlarms() const
@@ -904,8 +963,12 @@ void CLoginDeviceMdl::AlarmThreadProc(void* self)
 {
     auto* module = static_cast<CLoginDeviceMdl*>(self);
     while (!module->m_alarmStop.load()) {
-        if (!module->DispatchOneAlarm())
-            CMyThread::msleep(100);
+        if (module->DispatchOneAlarm())
+            continue;
+        // Nothing queued: sleep until an alarm comes or the module ends.
+        QMutexLocker lock(&module->m_alarmMutex);
+        if (module->m_alarms.empty() && !module->m_alarmStop.load())
+            module->m_alarmWake.wait(&module->m_alarmMutex);
     }
 }
 

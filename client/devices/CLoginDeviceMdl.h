@@ -44,6 +44,9 @@ public:
     static constexpr int kAlarmDataSize = 256;
     // Longest pause between two retries of one device.
     static constexpr int kMaxRetryDelayMs = 10000;
+    // A relogin worker's pause after each try, so that a wall of offline devices is retried at
+    // a bounded rate.
+    static constexpr int kReloginPaceMs = 100;
     // Devices tried at once by the relogin workers.
     static constexpr int kReloginWorkers = 4;
 
@@ -137,6 +140,9 @@ private:
     void ReleaseLogin(int deviceId);
     int LoginClaimed(int deviceId, bool& changed);
     Clock::time_point Now() const;
+    // Milliseconds until a listed device may be taken, 0 when one may now, -1 when none is
+    // listed that no login holds (guarded by m_listMutex).
+    int64_t MsUntilDueLocked() const;
     void NoteFailure(int deviceId);
     void ForgetFailures(int deviceId);
     // False when the device was put back on the retry list instead of being logged in now.
@@ -158,6 +164,10 @@ private:
     std::map<int, RetryState> m_retryStates;
     std::set<int> m_loggingIn;     // devices whose login runs now (guarded by m_listMutex)
     QWaitCondition m_loginEnded;   // a login of m_loggingIn ended
+    QWaitCondition m_reloginWake;  // a device was listed, a login ended, or the workers stop
+    // When the last relogin worker to sleep wakes by itself (guarded by m_listMutex): a device
+    // listed as due later needs no worker woken now.
+    Clock::time_point m_reloginSleepUntil = Clock::time_point::max();
     std::function<Clock::time_point()> m_now; // guarded by m_listMutex
 
     std::array<CMyThread, kReloginWorkers> m_reloginThreads;
@@ -171,6 +181,7 @@ private:
     bool m_checkLinkAgain = false;  // asked for while a pass ran: run once more (same guard)
 
     mutable QMutex m_alarmMutex;
+    QWaitCondition m_alarmWake; // an alarm was queued or the alarm thread is to stop
     std::deque<AlarmRecord> m_alarms;
 
     std::atomic<bool> m_autoModifyIP{false};

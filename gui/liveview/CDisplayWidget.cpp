@@ -1,11 +1,13 @@
 #include "liveview/CDisplayWidget.h"
 
+#include "liveview/CLiveLayoutModel.h"
 #include "liveview/CRubberBandOverlay.h"
 #include "liveview/CVideoFrame.h"
 #include "liveview/CVideoWidget.h"
 #include "liveview/CVideoWnd.h"
 #include "liveview/DigitalZoom.h"
 #include "liveview/QSubWidget.h"
+#include "shell/CGlobalData.h"
 #include "shell/CGlobalLogic.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/FancyMessageBox.h"
@@ -65,6 +67,28 @@ CDisplayWidget::CDisplayWidget(QWidget* parent, int kind, int baseWindow, int co
             &CDisplayWidget::onDoubleClickChangedStreamType);
 }
 
+namespace {
+
+// The stream the facade asked for when it opened `window`; 0 (main) when it has none listed.
+int requestedStream(int window)
+{
+    for (const sPlayingWnd& entry : CGlobalData::instance()->getPlayingWnds()) {
+        if (entry.wnd == window)
+            return entry.stream;
+    }
+    return 0;
+}
+
+} // namespace
+
+void CDisplayWidget::showPlaying(int index, int device, int channel)
+{
+    void* handle = m_videoWnd->wndHandleAt(index);
+    m_videoWnd->layoutModel()->setSource(index, device, channel, requestedStream(m_base + index));
+    m_videoWnd->setWndStatus(handle, 1);
+    m_videoWnd->resetWnd(handle);
+}
+
 void CDisplayWidget::createPlayWindows(int from, int to, bool withRecordState)
 {
     CGlobalLogic* facade = CGlobalLogic::instance();
@@ -78,9 +102,7 @@ void CDisplayWidget::createPlayWindows(int from, int to, bool withRecordState)
         int channel = 0;
         if (facade->getWndChannelInfo(window, &device, &channel) <= 0)
             continue;
-        m_videoWnd->setWndStatus(handle, 1);
-        m_videoWnd->resetWnd(handle);
-        m_videoWnd->setWndBinding(handle, TileBinding::pack(device, channel));
+        showPlaying(index, device, channel);
         if (withRecordState)
             m_videoWnd->setBtnCheck(handle, Btn_Record, facade->isRecording(window));
     }
@@ -99,7 +121,7 @@ QWidget* CDisplayWidget::parentForQuestions() const
     return active ? active : window();
 }
 
-int CDisplayWidget::wndBinding(int index) const { return m_videoWnd->wndBinding(m_videoWnd->wndHandleAt(index)); }
+int CDisplayWidget::wndBinding(int index) const { return m_videoWnd->layoutModel()->binding(index); }
 
 void CDisplayWidget::setWndRecording(int index, bool recording)
 {
@@ -147,13 +169,11 @@ int CDisplayWidget::getWindowMode() const { return m_videoWnd->pageWndCount(0); 
 
 void CDisplayWidget::onOpenVideo(int index, long param)
 {
-    // Windows of other display areas have no tile here: the null handle changes nothing.
-    void* handle = m_videoWnd->wndHandleAt(index - m_base);
-    if (!handle)
+    // Windows of other display areas have no tile here.
+    if (!m_videoWnd->wndHandleAt(index - m_base))
         return;
-    m_videoWnd->setWndStatus(handle, 1);
-    m_videoWnd->resetWnd(handle);
-    m_videoWnd->setWndBinding(handle, static_cast<int>(param));
+    const int binding = static_cast<int>(param);
+    showPlaying(index - m_base, TileBinding::device(binding), TileBinding::channel(binding));
 }
 
 void CDisplayWidget::onCloseVideo(int window)
@@ -165,7 +185,7 @@ void CDisplayWidget::onCloseVideo(int window)
     m_videoWnd->refreshWnd(handle);
     m_videoWnd->setWndTitle(handle, QString());
     m_videoWnd->resetWnd(handle);
-    m_videoWnd->setWndBinding(handle, 0);
+    m_videoWnd->layoutModel()->clear(window - m_base);
     // Only a window of this display area resets this area's colour panel.
     m_videoWnd->setColorValues(kNeutralColour, kNeutralColour, kNeutralColour, kNeutralColour);
     m_videoWnd->setWndSoundOn(handle, false);

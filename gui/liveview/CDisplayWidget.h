@@ -89,6 +89,8 @@ private:
     // Binds windows base + from … base + to - 1 to their tiles and shows what the library
     // already plays in them (a preview restored before the page was built).
     void createPlayWindows(int from, int to, bool withRecordState);
+    // Tile `index` plays the channel: its layout entry and its look.
+    void showPlaying(int index, int device, int channel);
     int windowOf(void* hWnd) const;
     QWidget* parentForQuestions() const;
 

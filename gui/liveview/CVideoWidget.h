@@ -1,6 +1,6 @@
 // One video tile of a split grid: a frame whose border marks the active tile, a render area the
 // player draws into, and a 20-pixel tool bar over it. Every event leaves the tile as a signal that
-// carries the tile's key, the native handle of its video surface, for the video window manager.
+// carries the native handle of its video surface, by which the video window manager finds it.
 #pragma once
 
 #include "liveview/VideoTileTypes.h"
@@ -33,8 +33,6 @@ public:
     QWidget* toolBar() const;
     QString title() const;
 
-    void setBinding(int binding) { m_binding = binding; }
-    int binding() const { return m_binding; }
     void setSoundOn(bool on) { m_soundOn = on; }
     bool isSoundOn() const { return m_soundOn; }
 
@@ -112,5 +110,4 @@ private:
     bool m_active = false;
     bool m_soundOn = false;
     void* m_handle = nullptr;
-    int m_binding = 0;
 };

@@ -1,6 +1,7 @@
 #include "liveview/CVideoWnd.h"
 
 #include "liveview/CColorControlWidget.h"
+#include "liveview/CLiveLayoutModel.h"
 #include "liveview/CMonitorWidget.h"
 #include "liveview/CPtzCtrlPanel.h"
 #include "liveview/CPlayViewWidget.h"
@@ -9,6 +10,7 @@
 #include "liveview/CVideoWindow.h"
 #include "shell/CAppSettings.h"
 
+#include <QHash>
 #include <QKeyEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -24,6 +26,16 @@ CVideoWnd::CVideoWnd(QWidget* parent)
     m_layout->addWidget(m_stack);
     setObjectName(QStringLiteral("CVideoWnd"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_layoutModel = new CLiveLayoutModel(kMaxTiles, this);
+    connect(m_layoutModel, &CLiveLayoutModel::tileChanged, this, &CVideoWnd::showTileState);
+}
+
+void CVideoWnd::showTileState(int index)
+{
+    CVideoWidget* tile = tileAt(index);
+    const bool playing = m_layoutModel->tile(index).state == CLiveLayoutModel::Playing;
+    if (tile && tile->isPlaying() != playing)
+        tile->setStatus(playing ? 1 : 0);
 }
 
 CVideoWnd::~CVideoWnd() = default;
@@ -342,8 +354,12 @@ int CVideoWnd::pageWndCount(int index) const
 
 void CVideoWnd::setWndStatus(void* handle, int status)
 {
-    if (CVideoWidget* tile = m_map.value(handle))
-        tile->setStatus(status);
+    CVideoWidget* tile = m_map.value(handle);
+    if (!tile)
+        return;
+    m_layoutModel->setState(indexOfWnd(handle), status != 0 ? CLiveLayoutModel::Playing : CLiveLayoutModel::Idle);
+    // A tile told its state again redraws as it did, even when the model has not changed.
+    tile->setStatus(status);
 }
 void CVideoWnd::refreshWnd(void* handle)
 {
@@ -355,15 +371,11 @@ void CVideoWnd::resetWnd(void* handle)
     if (CVideoWidget* tile = m_map.value(handle))
         tile->slot_resetWnd();
 }
-void CVideoWnd::setWndBinding(void* handle, int binding)
-{
-    if (CVideoWidget* tile = m_map.value(handle))
-        tile->setBinding(binding);
-}
+void CVideoWnd::setWndBinding(void* handle, int binding) { m_layoutModel->setBinding(indexOfWnd(handle), binding); }
 int CVideoWnd::wndBinding(void* handle) const
 {
-    CVideoWidget* tile = m_map.value(handle);
-    return tile ? tile->binding() : 0;
+    const int index = indexOfWnd(handle);
+    return index < 0 ? 0 : m_layoutModel->binding(index);
 }
 void CVideoWnd::setWndTitle(void* handle, const QString& text)
 {
@@ -464,13 +476,7 @@ bool CVideoWnd::isChannelShown(int device, int channel) const
     if (!current)
         return false;
     const int shown = qMin(current->showCount(), static_cast<int>(m_tiles.size()));
-    for (int i = 0; i < shown; ++i) {
-        const CVideoWidget* tile = m_tiles[i];
-        if (tile->isPlaying() && TileBinding::device(tile->binding()) == device
-            && TileBinding::channel(tile->binding()) == channel)
-            return true;
-    }
-    return false;
+    return m_layoutModel->indexOf(device, channel, shown) >= 0;
 }
 
 int CVideoWnd::addPage(int n)
@@ -489,6 +495,10 @@ void CVideoWnd::removePage(int index)
     m_stack->removeWidget(removed);
     m_pages.removeAt(index);
     m_pages.append(removed);
+    // The layout is by tile index: what the remaining tiles show moves with them.
+    QHash<CVideoWidget*, CLiveLayoutModel::Tile> shown;
+    for (int i = 0; i < m_tiles.size(); ++i)
+        shown.insert(m_tiles[i], m_layoutModel->tile(i));
     while (removed->wndCount() > 0) {
         CVideoWidget* tile = nullptr;
         removed->takeWnds(1, &tile);
@@ -497,6 +507,8 @@ void CVideoWnd::removePage(int index)
         emit wndClosed(tile->wndHandle());
         tile->hide();
     }
+    for (int i = 0; i < m_layoutModel->tileCount(); ++i)
+        m_layoutModel->setTile(i, i < m_tiles.size() ? shown.value(m_tiles[i]) : CLiveLayoutModel::Tile());
     removed->hide();
     --m_stacked;
 }

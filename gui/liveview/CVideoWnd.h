@@ -1,7 +1,8 @@
 // The video window manager: owns every tile of one display, creates tiles on demand and places
-// them on its page (CVideoWindow), knows each tile by the native handle of its video surface (the
-// handle the player draws into), tracks the active tile and relays what the tiles report. Tiles
-// keep their index and handle for the manager's lifetime: a smaller split only hides tiles.
+// them on its page (CVideoWindow), tracks the active tile and relays what the tiles report. What
+// each tile shows is its layout model, by tile index; the tiles are that model's view. A tile's
+// native handle (where the player draws) still names it in the tiles' own signals. Tiles keep
+// their index and handle for the manager's lifetime: a smaller split only hides tiles.
 #pragma once
 
 #include "liveview/VideoTileTypes.h"
@@ -13,6 +14,7 @@
 #include <QRect>
 
 class CColorControlWidget;
+class CLiveLayoutModel;
 class CPtzCtrlPanel;
 class CVideoWidget;
 class CVideoWindow;
@@ -37,6 +39,8 @@ public:
     // The panels the tiles open; null until initWindows.
     CPtzCtrlPanel* ptzPanel() const { return m_ptzPanel; }
     CColorControlWidget* colorPanel() const { return m_colorPanel; }
+    // Which device, channel and stream each tile shows, and whether it plays.
+    CLiveLayoutModel* layoutModel() const { return m_layoutModel; }
 
     void* wndHandleAt(int index) const;
     CVideoWidget* wndWidget(void* handle) const;
@@ -136,6 +140,7 @@ private:
     CVideoWindow* createPage();
     CVideoWidget* tileAt(int index) const;
     void stackPage(CVideoWindow* page);
+    void showTileState(int index);
 
     int m_created = 0;
     void* m_active = nullptr;
@@ -155,4 +160,5 @@ private:
     QStackedWidget* m_stack = nullptr;
     CPtzCtrlPanel* m_ptzPanel = nullptr;
     CColorControlWidget* m_colorPanel = nullptr;
+    CLiveLayoutModel* m_layoutModel = nullptr;
 };

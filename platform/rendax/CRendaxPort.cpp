@@ -93,7 +93,6 @@ void CRendaxPort::Shutdown()
 int CRendaxPort::Input(const unsigned char* data, size_t size)
 {
     Block block;
-    block.bytes.assign(data, data + size);
     {
         std::lock_guard<std::mutex> lock(m_queueMutex);
         if (m_quit)
@@ -103,6 +102,11 @@ int CRendaxPort::Input(const unsigned char* data, size_t size)
             ++m_blocksDropped;
             return RENDAX_ERR_BUFFER_FULL;
         }
+        if (!m_spareBlocks.empty()) {
+            block.bytes = std::move(m_spareBlocks.back());
+            m_spareBlocks.pop_back();
+        }
+        block.bytes.assign(data, data + size);
         block.afterGap = m_gap;
         m_gap = false;
         m_queuedBytes += size;
@@ -115,7 +119,7 @@ int CRendaxPort::Input(const unsigned char* data, size_t size)
 
 void CRendaxPort::Play(uint64_t window)
 {
-    std::shared_ptr<CViewLink> link = CViewLink::Attach(window);
+    std::shared_ptr<CViewLink> link = CViewLink::Attach(window, &CRendaxPort::OnViewReady, this);
     std::shared_ptr<CViewLink> old;
     {
         std::lock_guard<std::mutex> lock(m_stateMutex);
@@ -314,19 +318,15 @@ void CRendaxPort::Run()
         bool resync = false;
         {
             std::unique_lock<std::mutex> lock(m_queueMutex);
-            const auto ready = [this]() { return m_quit || (m_playing && !m_queue.empty()); };
-            if (m_heldPicture->buf[0]) {
-                // A picture waits for its view: look again shortly even if no data comes.
-                if (!m_queueWake.wait_for(lock, kHeldPoll, ready)) {
-                    lock.unlock();
-                    ShowHeldPicture(false);
-                    continue;
-                }
-            } else {
-                m_queueWake.wait(lock, ready);
-            }
+            // Sleeps until data comes or the view can take the picture held for it.
+            m_queueWake.wait(lock, [this]() { return m_quit || m_viewReady || (m_playing && !m_queue.empty()); });
             if (m_quit)
                 return;
+            if (std::exchange(m_viewReady, false)) {
+                lock.unlock();
+                ShowHeldPicture(false);
+                continue;
+            }
             block = std::move(m_queue.front());
             m_queue.pop_front();
             m_queuedBytes -= block.bytes.size();
@@ -335,6 +335,7 @@ void CRendaxPort::Run()
         }
         if (resync) {
             av_frame_unref(m_heldPicture);
+            m_heldReplaced = false;
             m_splitter.Reset();
             m_waitKey = true;
         }
@@ -346,11 +347,35 @@ void CRendaxPort::Run()
             ++m_badFrames;
             m_waitKey = true;
         }
-        // Caught up: the newest picture held back while the view was busy is shown now.
-        if (m_heldPicture->buf[0] && QueueEmpty())
+        bool caughtUp = false;
+        {
+            std::lock_guard<std::mutex> lock(m_queueMutex);
+            caughtUp = m_queue.empty();
+            if (m_spareBlocks.size() < kSpareBlocks) {
+                block.bytes.clear();
+                m_spareBlocks.push_back(std::move(block.bytes));
+            }
+        }
+        // Caught up after a burst (a held picture replaced another, or the picture waiting
+        // was itself put in place of an unpainted one): the newest is shown now, in place of
+        // the one the view has not painted yet. A single picture held in a steady stream
+        // waits for the paint instead, so that each picture is painted.
+        if (caughtUp && (m_heldReplaced || m_shownOverUnpainted))
             ShowHeldPicture(true);
         ++m_blocksDone;
     }
+}
+
+void CRendaxPort::OnViewReady(void* self)
+{
+    auto* port = static_cast<CRendaxPort*>(self);
+    if (!port->m_holding.load())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(port->m_queueMutex);
+        port->m_viewReady = true;
+    }
+    port->m_queueWake.notify_one();
 }
 
 void CRendaxPort::HandleFrame(const CFrameSplitter::Frame& frame)
@@ -454,30 +479,40 @@ void CRendaxPort::HandlePicture(AVFrame* picture)
         });
     }
     // Only the newest picture offered is ever painted: while the view has not yet painted
-    // the last one, this one is held back instead of scaled, and replaced by the next.
-    // A display callback sees every picture, so then each is scaled.
-    // A view bound a moment ago may not know its size yet (it learns it on the GUI thread):
-    // the picture waits for it too, so the first picture of a stream is not lost.
+    // the last one, this one is held back instead of scaled, and replaced by the next; the
+    // view wakes this thread when it has painted. A display callback sees every picture, so
+    // then each is scaled. A view bound a moment ago may not know its size yet (it learns it
+    // on the GUI thread): the picture waits for it too, so the first picture is not lost.
+    m_heldReplaced = m_heldPicture->buf[0] != nullptr;
     av_frame_unref(m_heldPicture);
-    if (m_render && how.link && !how.display && (how.link->PictureWaiting() || how.link->TargetSize().isEmpty())) {
-        av_frame_ref(m_heldPicture, picture);
-        m_heldSince = std::chrono::steady_clock::now();
-        return;
+    if (m_render && how.link && !how.display) {
+        m_holding = true;
+        if (how.link->PictureWaiting() || how.link->TargetSize().isEmpty()) {
+            av_frame_ref(m_heldPicture, picture);
+            return;
+        }
+        m_holding = false;
     }
+    m_heldReplaced = false;
+    m_shownOverUnpainted = false;
     ShowPicture(picture, how);
 }
 
 void CRendaxPort::ShowHeldPicture(bool evenIfWaiting)
 {
+    if (!m_heldPicture->buf[0])
+        return;
     const Delivery how = CurrentDelivery();
-    const bool viewReady = how.link && !how.link->TargetSize().isEmpty();
-    if (viewReady && (evenIfWaiting || !how.link->PictureWaiting())) {
-        ShowPicture(m_heldPicture, how);
-        av_frame_unref(m_heldPicture);
-    } else if (std::chrono::steady_clock::now() - m_heldSince > kHeldLimit) {
-        // No view took it (none bound, hidden, or stopped): it is dropped, not polled for ever.
-        av_frame_unref(m_heldPicture);
-    }
+    if (!how.link || how.link->TargetSize().isEmpty())
+        return;
+    const bool waiting = how.link->PictureWaiting();
+    if (waiting && !evenIfWaiting)
+        return;
+    m_holding = false;
+    m_heldReplaced = false;
+    m_shownOverUnpainted = waiting;
+    ShowPicture(m_heldPicture, how);
+    av_frame_unref(m_heldPicture);
 }
 
 void CRendaxPort::ShowPicture(AVFrame* picture, const Delivery& how)
@@ -496,12 +531,6 @@ void CRendaxPort::ShowPicture(AVFrame* picture, const Delivery& how)
                         static_cast<int32_t>(image.sizeInBytes()), image.width(), image.height(), how.displayUser);
         how.link->Offer(image);
     });
-}
-
-bool CRendaxPort::QueueEmpty()
-{
-    std::lock_guard<std::mutex> lock(m_queueMutex);
-    return m_queue.empty();
 }
 
 QImage CRendaxPort::Scale(AVFrame* picture, QSize target, const Delivery& how)

@@ -89,13 +89,12 @@ private:
     void HandleVideo(const CFrameSplitter::Frame& frame);
     void HandleAudio(const CFrameSplitter::Frame& frame);
     void HandlePicture(AVFrame* picture);
-    // Shows the held picture once its view knows its size (and, unless evenIfWaiting, has
-    // painted the one before); drops it after kHeldLimit.
+    // Shows the held picture once its view knows its size and (unless evenIfWaiting) has
+    // painted the one before.
     void ShowHeldPicture(bool evenIfWaiting);
-    static constexpr std::chrono::milliseconds kHeldPoll{20};
-    static constexpr std::chrono::milliseconds kHeldLimit{10000};
+    // The view's ready call (GUI thread): wakes the decode thread if it holds a picture.
+    static void OnViewReady(void* self);
     void ShowPicture(AVFrame* picture, const Delivery& how);
-    bool QueueEmpty();
     bool OpenVideoDecoder(int codecId);
     QImage Scale(AVFrame* picture, QSize target, const Delivery& how);
     QImage& Canvas(QSize size);
@@ -115,6 +114,10 @@ private:
     bool m_reset = false;      // the queue was emptied: the decoder resyncs
     bool m_playing = false;
     bool m_quit = false;
+    bool m_viewReady = false;  // the view may take the held picture now
+    // Emptied blocks, refilled by Input: a block per packet would cost an allocation each.
+    std::vector<std::vector<unsigned char>> m_spareBlocks;
+    static constexpr size_t kSpareBlocks = 16;
 
     // Settings read by the decode thread.
     mutable std::mutex m_stateMutex;
@@ -150,7 +153,10 @@ private:
     AVPacket* m_packet = nullptr;
     AVFrame* m_frame = nullptr;
     AVFrame* m_heldPicture = nullptr;   // newest picture not yet scaled: the view was busy
-    std::chrono::steady_clock::time_point m_heldSince;
+    // Set before the view is asked whether it is busy, so a paint in between wakes the thread.
+    std::atomic<bool> m_holding{false};
+    bool m_heldReplaced = false;         // the held picture took the place of another held one
+    bool m_shownOverUnpainted = false;   // the last picture shown replaced an unpainted one
     SwsContext* m_shrinker = nullptr;   // planes to the tile's size, before the colour step
     AVFrame* m_shrunk = nullptr;
     SwsContext* m_scaler = nullptr;

@@ -4,7 +4,9 @@
 #include <QEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QPointer>
 #include <QThread>
+#include <QTimerEvent>
 
 namespace {
 
@@ -16,13 +18,30 @@ bool OnGuiThread()
     return app && QThread::currentThread() == app->thread();
 }
 
+// Links marked for the next tick, from any thread.
+struct MarkedLinks {
+    std::mutex mutex;
+    std::vector<std::shared_ptr<CViewLink>> links;
+    bool clockRunning = false;   // the clock ticks, or its start is on the way
+};
+
+MarkedLinks& Marked()
+{
+    static MarkedLinks marked;
+    return marked;
+}
+
+QPointer<CRepaintClock> g_clock;   // GUI thread only
+
 } // namespace
 
-std::shared_ptr<CViewLink> CViewLink::Attach(uint64_t window)
+std::shared_ptr<CViewLink> CViewLink::Attach(uint64_t window, ReadyFn ready, void* readyUser)
 {
     if (window == 0 || !HaveWidgets())
         return nullptr;
     auto link = std::make_shared<CViewLink>();
+    link->m_ready = ready;
+    link->m_readyUser = readyUser;
     if (OnGuiThread()) {
         Bind(link, window);
     } else {
@@ -37,6 +56,7 @@ void CViewLink::Bind(const std::shared_ptr<CViewLink>& link, uint64_t window)
     QWidget* widget = QWidget::find(static_cast<WId>(window));
     if (!widget)
         return;
+    std::lock_guard<std::mutex> painting(link->m_paintMutex);
     {
         std::lock_guard<std::mutex> lock(link->m_mutex);
         if (!link->m_active)
@@ -44,6 +64,30 @@ void CViewLink::Bind(const std::shared_ptr<CViewLink>& link, uint64_t window)
         link->m_target = widget->size();
     }
     link->m_view = new CRendaxView(widget, link);
+    link->TellReady();
+}
+
+void CViewLink::TellReady()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_active || m_target.isEmpty())
+            return;
+    }
+    if (m_ready)
+        m_ready(m_readyUser);
+}
+
+void CViewLink::Repaint()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_updateQueued = false;
+        if (!m_active)
+            return;
+    }
+    if (m_view)
+        m_view->Widget()->update();
 }
 
 void CViewLink::Detach(const std::shared_ptr<CViewLink>& link)
@@ -96,16 +140,69 @@ void CViewLink::Offer(const QImage& picture)
             return;
         m_updateQueued = true;
     }
-    PostToGui(shared_from_this(), [](CViewLink& link) {
-        {
-            std::lock_guard<std::mutex> lock(link.m_mutex);
-            link.m_updateQueued = false;
-            if (!link.m_active)
-                return;
+    CRepaintClock::Mark(shared_from_this());
+}
+
+CRepaintClock::CRepaintClock(QObject* parent)
+    : QObject(parent)
+{
+}
+
+CRepaintClock::~CRepaintClock()
+{
+    // Gone with the application: a later one starts a clock of its own.
+    MarkedLinks& marked = Marked();
+    std::lock_guard<std::mutex> lock(marked.mutex);
+    marked.links.clear();
+    marked.clockRunning = false;
+}
+
+void CRepaintClock::Mark(const std::shared_ptr<CViewLink>& link)
+{
+    bool start = false;
+    {
+        MarkedLinks& marked = Marked();
+        std::lock_guard<std::mutex> lock(marked.mutex);
+        marked.links.push_back(link);
+        start = !std::exchange(marked.clockRunning, true);
+    }
+    if (!start)
+        return;
+    if (OnGuiThread()) {
+        Start();
+    } else if (QCoreApplication* app = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(app, [] { Start(); }, Qt::QueuedConnection);
+    }
+}
+
+void CRepaintClock::Start()
+{
+    if (!g_clock)
+        g_clock = new CRepaintClock(QCoreApplication::instance());
+    if (g_clock->m_timer == 0)
+        g_clock->m_timer = g_clock->startTimer(kIntervalMs);
+}
+
+void CRepaintClock::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_timer)
+        return;
+    {
+        MarkedLinks& marked = Marked();
+        std::lock_guard<std::mutex> lock(marked.mutex);
+        // Both lists keep their room from tick to tick: nothing is allocated per tick.
+        m_due.swap(marked.links);
+        if (m_due.empty()) {
+            // A tick with no new picture: the clock sleeps until the next one comes.
+            marked.clockRunning = false;
+            killTimer(m_timer);
+            m_timer = 0;
+            return;
         }
-        if (link.m_view)
-            link.m_view->Widget()->update();
-    });
+    }
+    for (const std::shared_ptr<CViewLink>& link : m_due)
+        link->Repaint();
+    m_due.clear();
 }
 
 void CViewLink::DropPicture()
@@ -141,8 +238,12 @@ bool CRendaxView::eventFilter(QObject* watched, QEvent* event)
     if (watched != m_widget)
         return false;
     if (event->type() == QEvent::Resize) {
-        std::lock_guard<std::mutex> lock(m_link->m_mutex);
-        m_link->m_target = m_widget->size();
+        std::lock_guard<std::mutex> painting(m_link->m_paintMutex);
+        {
+            std::lock_guard<std::mutex> lock(m_link->m_mutex);
+            m_link->m_target = m_widget->size();
+        }
+        m_link->TellReady();
         return false;
     }
     if (event->type() == QEvent::Paint)
@@ -163,6 +264,8 @@ bool CRendaxView::Paint()
     }
     if (picture.isNull())
         return false;
+    // The port may scale the picture it held back while this one waited.
+    m_link->TellReady();
     // Letterboxed: the decode thread scaled to fit the size the widget had then.
     QPainter painter(m_widget);
     const QRect area = m_widget->rect();

@@ -1,8 +1,8 @@
 // The link between a port's decode thread and the widget it draws into. The decode thread
-// offers the newest picture under a short lock and asks for one coalesced update; the
-// widget paints it on the GUI thread from an event filter, beneath its own children. The
-// widget is looked up by its native handle on the GUI thread and watched, so a widget
-// deleted while playing is never touched.
+// offers the newest picture under a short lock and marks the link for the one repaint clock
+// that all links share; the widget paints it on the GUI thread from an event filter, beneath
+// its own children. The widget is looked up by its native handle on the GUI thread and
+// watched, so a widget deleted while playing is never touched.
 #ifndef RENDAX_CRENDAXVIEW_H
 #define RENDAX_CRENDAXVIEW_H
 
@@ -16,15 +16,20 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class CRendaxView;
 
 class CViewLink : public std::enable_shared_from_this<CViewLink> {
 public:
+    // Called on the GUI thread when the view may take a picture it could not before: it
+    // learnt its size or painted the one it held.
+    using ReadyFn = void (*)(void* user);
+
     // Binds a link to the widget of `window` (on the GUI thread, later when called from
     // another one). Null without a QApplication or for window 0: the port decodes without
-    // drawing.
-    static std::shared_ptr<CViewLink> Attach(uint64_t window);
+    // drawing. `ready` is never called once Detach has returned.
+    static std::shared_ptr<CViewLink> Attach(uint64_t window, ReadyFn ready = nullptr, void* readyUser = nullptr);
     // Ends the link: once it returns no picture of this link is painted any more.
     static void Detach(const std::shared_ptr<CViewLink>& link);
 
@@ -39,8 +44,16 @@ public:
 
 private:
     friend class CRendaxView;
+    friend class CRepaintClock;
     static void Bind(const std::shared_ptr<CViewLink>& link, uint64_t window);
     static void PostToGui(const std::shared_ptr<CViewLink>& link, void (*action)(CViewLink&));
+    // GUI thread: asks the widget to repaint if the link still shows a picture.
+    void Repaint();
+    // GUI thread, m_paintMutex held: tells the port, unless the link has ended.
+    void TellReady();
+
+    ReadyFn m_ready = nullptr;
+    void* m_readyUser = nullptr;
 
     std::mutex m_mutex;          // the fields below, held only for copies
     QImage m_picture;
@@ -51,6 +64,28 @@ private:
     std::mutex m_paintMutex;     // held while a picture of this link is painted
     std::atomic<uint32_t> m_drawn{0};
     QPointer<CRendaxView> m_view;   // GUI thread only
+};
+
+// The one clock that repaints every widget with a new picture, on the GUI thread: a decode
+// thread only marks its link; the clock runs while pictures come and stops when a tick finds
+// none, so 64 tiles cost one timer event per tick instead of one posted event per frame.
+class CRepaintClock : public QObject {
+public:
+    static constexpr int kIntervalMs = 15;
+
+    // Any thread: the link's widget is repainted at the next tick.
+    static void Mark(const std::shared_ptr<CViewLink>& link);
+    ~CRepaintClock() override;
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    explicit CRepaintClock(QObject* parent);
+    static void Start();
+
+    int m_timer = 0;
+    std::vector<std::shared_ptr<CViewLink>> m_due;   // swapped with the marked list each tick
 };
 
 // Event filter on the target widget, owned by it.

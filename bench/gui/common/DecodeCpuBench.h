@@ -8,6 +8,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libswscale/swscale.h>
 }
 
 #include <QCoreApplication>
@@ -20,7 +21,10 @@ extern "C" {
 #include <sys/resource.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 namespace decodebench {
 
@@ -81,6 +85,58 @@ double decodeAloneCpuSeconds(const CSimMedia::Loop& loop, size_t frames, FrameAt
                 av_frame_unref(frame);
     }
     const double used = threadCpuSeconds() - start;
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&context);
+    return used;
+}
+
+// CPU seconds libavcodec and swscale alone take to decode `frames` frames of `loop` and scale
+// each into one reused 32-bit picture that fits width x height, as a tile of that size shows
+// it; -1 when no H.264 decoder opens. A bench that needs tens of thousands of frames may time
+// a sample and multiply.
+inline double decodeAndScaleCpuSeconds(const CSimMedia::Loop& loop, size_t frames, int width, int height)
+{
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+    AVCodecContext* context = codec ? avcodec_alloc_context3(codec) : nullptr;
+    if (!context || width <= 0 || height <= 0 || loop.width <= 0 || loop.height <= 0) {
+        avcodec_free_context(&context);
+        return -1;
+    }
+    context->thread_count = 1;
+    if (avcodec_open2(context, codec, nullptr) < 0) {
+        avcodec_free_context(&context);
+        return -1;
+    }
+    // Fitted inside the tile with the picture's own ratio.
+    const double scale = std::min(static_cast<double>(width) / loop.width, static_cast<double>(height) / loop.height);
+    const int fittedWidth = std::max(1, static_cast<int>(loop.width * scale));
+    const int fittedHeight = std::max(1, static_cast<int>(loop.height * scale));
+    const int stride = (fittedWidth * 4 + 63) / 64 * 64;
+    std::vector<uint8_t> picture(static_cast<size_t>(stride) * (fittedHeight + 1));
+    SwsContext* scaler = nullptr;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    const double start = threadCpuSeconds();
+    for (size_t i = 0; i < frames; ++i) {
+        const CSimMedia::EncodedFrame& encoded = loop.frames[i % loop.frames.size()];
+        packet->data = const_cast<uint8_t*>(encoded.payload.data());
+        packet->size = static_cast<int>(encoded.payload.size());
+        if (avcodec_send_packet(context, packet) != 0)
+            continue;
+        while (avcodec_receive_frame(context, frame) == 0) {
+            scaler = sws_getCachedContext(scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+                                          fittedWidth, fittedHeight, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
+                                          nullptr);
+            uint8_t* planes[4] = {picture.data(), nullptr, nullptr, nullptr};
+            int strides[4] = {stride, 0, 0, 0};
+            if (scaler)
+                sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+            av_frame_unref(frame);
+        }
+    }
+    const double used = threadCpuSeconds() - start;
+    sws_freeContext(scaler);
     av_frame_free(&frame);
     av_packet_free(&packet);
     avcodec_free_context(&context);

@@ -1,20 +1,33 @@
-// A live-view page showing 16 and then 64 channels of a simulated 64-channel recorder (the
-// simulator runs as its own process) for 20 s each: this process's CPU time per channel-second,
-// beside the CPU time per channel-second of libavcodec decoding the same streams alone (the
-// simulator's own encoded loops, one decoder thread each, as the player decodes), and how late
-// a 10 ms timer of the GUI thread fires meanwhile.
+// A live-view page of a simulated 64-channel recorder (the simulator runs as its own process),
+// opened, filled by the tree's "open all" and played for 20 s, as 16 tiles of main streams and
+// as 64 tiles of sub and of main streams. Each run builds a new page, so its cost counts.
 //
-// Counters: page_cpu_per_ch_s and avcodec_cpu_per_ch_s in CPU seconds per channel-second,
-// ratio = page / avcodec (goal below 1.5), gui_late_p99_ms and gui_late_max_ms.
+// Counters:
+//  - ratio: this process's CPU time from the page's opening to the end of the measurement over
+//    the CPU time libavcodec and swscale alone take to decode the frames the page decoded and
+//    scale each to the tile's size (one thread, as the player decodes; timed on a sample in the
+//    same run). Goal at most 1.5.
+//  - painted_per_decoded: pictures painted over pictures decoded while measuring (goal 1.0).
+//  - open_page_ms: building and showing the page; open_all_ms: the "open all" call itself;
+//    gui_stall_open_ms: the longest the GUI thread did not come back to its event loop from
+//    the "open all" until every tile plays (goal at most 50); gui_late_p99_ms and
+//    gui_late_max_ms: how late a 10 ms timer of the GUI thread fires while playing.
+//  - rss_per_tile_kb: resident memory the playing page adds per tile; rss_kept_kb: what stays
+//    once the page is stopped and closed.
 #include "liveview/CDeviceTreeWidget.h"
 #include "liveview/CDisplayWidget.h"
 #include "liveview/CRealPlayWidget.h"
 #include "liveview/CVideoWidget.h"
 #include "liveview/CVideoWnd.h"
+#include "liveview/QSubWidget.h"
+#include "liveview/CVideoFrame.h"
 #include "shell/CGlobalLogic.h"
 #include "widgets/CModelManager.h"
 
+#include "../../common/ResidentMemory.h"
 #include "../common/DecodeCpuBench.h"
+
+#include "Rendax.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -26,6 +39,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -36,14 +51,15 @@ namespace {
 constexpr int kChannels = 64;
 constexpr int kMeasureSeconds = 20;
 constexpr int kFrameRate = 25;
+// Frames the anchor decodes and scales; its time is multiplied up to the page's frame count.
+constexpr size_t kAnchorSample = 3000;
 
-// What the benchmarks share: the simulator, the logged-in facade with the recorder, the page.
+// What the benchmarks share: the simulator and the logged-in facade with the recorder.
 struct Rig
 {
     QTemporaryDir home;
     QProcess simulator;
     int device = 0;
-    std::unique_ptr<CRealPlayWidget> page;
     CSimMedia media;
     QString error;
 
@@ -69,29 +85,15 @@ struct Rig
                                    QStringLiteral("admin"), QStringLiteral("Recorder 64"), 0, true);
         if (device <= 0 || !QTest::qWaitFor([&] { return !connected.isEmpty(); }, 60000))
             return fail(QStringLiteral("the recorder did not connect"));
-        page = std::make_unique<CRealPlayWidget>(nullptr, 0);
-        page->resize(1600, 900);
-        page->show();
-        return QTest::qWaitForWindowExposed(page.get());
+        return true;
     }
     bool fail(const QString& why)
     {
         error = why;
         return false;
     }
-    bool allPlaying(int tiles) const
-    {
-        CVideoWnd* grid = page->displayWidget()->videoWnd();
-        for (int i = 0; i < tiles; ++i) {
-            const CVideoWidget* tile = grid->wndWidget(grid->wndHandleAt(i));
-            if (!tile || !tile->isPlaying())
-                return false;
-        }
-        return true;
-    }
     ~Rig()
     {
-        page.reset();
         CModelManager::destroyInstance();
         CGlobalLogic::destroyInstance();
         simulator.kill();
@@ -101,6 +103,76 @@ struct Rig
 
 Rig* g_rig = nullptr;
 
+bool allPlaying(const CRealPlayWidget& page, int tiles)
+{
+    CVideoWnd* grid = page.displayWidget()->videoWnd();
+    for (int i = 0; i < tiles; ++i) {
+        const CVideoWidget* tile = grid->wndWidget(grid->wndHandleAt(i));
+        if (!tile || !tile->isPlaying())
+            return false;
+    }
+    return true;
+}
+
+// Pictures decoded and painted by every open play port of the process.
+struct Pictures {
+    double decoded = 0;
+    double painted = 0;
+};
+
+Pictures picturesNow()
+{
+    Pictures sum;
+    for (int port = 0; port <= RENDAX_MAX_PORT; ++port) {
+        RendaxPortStats stats{};
+        if (Rendax_GetPortStats(port, &stats) != 1)
+            continue;
+        sum.decoded += stats.videoFrames;
+        sum.painted += stats.picturesDrawn;
+    }
+    return sum;
+}
+
+// Gaps between the GUI thread's visits to its event loop, seen by a 10 ms timer.
+class StallWatch
+{
+public:
+    StallWatch()
+    {
+        m_tick.setTimerType(Qt::PreciseTimer);
+        m_tick.setInterval(10);
+        QObject::connect(&m_tick, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_lateMs.push_back(std::max(0.0, (now - m_last) / 1e6 - 10.0));
+            m_last = now;
+        });
+        m_lateMs.reserve(kMeasureSeconds * 100 + 1000);
+    }
+    void start()
+    {
+        m_lateMs.clear();
+        m_clock.start();
+        m_last = 0;
+        m_tick.start();
+    }
+    void stop() { m_tick.stop(); }
+    double maxMs() const { return m_lateMs.empty() ? 0 : *std::max_element(m_lateMs.begin(), m_lateMs.end()); }
+    double p99Ms()
+    {
+        if (m_lateMs.empty())
+            return 0;
+        std::sort(m_lateMs.begin(), m_lateMs.end());
+        return m_lateMs[static_cast<size_t>(m_lateMs.size() * 0.99)];
+    }
+    size_t ticks() const { return m_lateMs.size(); }
+
+private:
+    QTimer m_tick;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    std::vector<double> m_lateMs;
+};
+
 void BM_LivePage(benchmark::State& state)
 {
     const int tiles = static_cast<int>(state.range(0));
@@ -109,61 +181,86 @@ void BM_LivePage(benchmark::State& state)
         state.SkipWithError("no rig");
         return;
     }
-    CRealPlayWidget* page = g_rig->page.get();
     CGlobalLogic* facade = CGlobalLogic::instance();
     for (auto _ : state) {
+        malloc_trim(0);
+        const long rssBefore = benchmem::residentKilobytes();
+        const Pictures picturesBefore = picturesNow();
+        const double cpuBefore = decodebench::processCpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+
+        // The page as the main window builds it, then the tree's "open all".
+        auto page = std::make_unique<CRealPlayWidget>(nullptr, 0);
+        page->resize(1600, 900);
+        page->show();
+        if (!QTest::qWaitForWindowExposed(page.get())) {
+            state.SkipWithError("the page did not show");
+            return;
+        }
+        const double openPageMs = wall.nsecsElapsed() / 1e6;
         emit page->emitChangeWindowMode(tiles);
         page->displayWidget()->videoWnd()->SetActiveWnd(0);
         page->setActiveWindow(0);
+        StallWatch watch;
+        QElapsedTimer openAll;
+        openAll.start();
+        watch.start();
         emit page->deviceTree()->playDevice(g_rig->device, stream);
-        if (!QTest::qWaitFor([&] { return g_rig->allPlaying(tiles); }, 60000)) {
+        const double openAllMs = openAll.nsecsElapsed() / 1e6;
+        if (!QTest::qWaitFor([&] { return allPlaying(*page, tiles); }, 60000)) {
             state.SkipWithError("the tiles did not all play");
             return;
         }
+        watch.stop();
+        const double stallOpenMs = std::max(openAllMs, watch.maxMs());
         QTest::qWait(3000); // pictures flowing in every tile
 
-        std::vector<double> lateMs;
-        lateMs.reserve(kMeasureSeconds * 100 + 100);
-        QElapsedTimer clock;
-        QTimer tick;
-        tick.setTimerType(Qt::PreciseTimer);
-        tick.setInterval(10);
-        qint64 last = 0;
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            lateMs.push_back(std::max(0.0, (now - last) / 1e6 - 10.0));
-            last = now;
-        });
-        const double cpuBefore = decodebench::processCpuSeconds();
-        clock.start();
-        tick.start();
+        const Pictures measureBefore = picturesNow();
+        watch.start();
         // A real event loop that sleeps while nothing happens, as the program's does.
         QEventLoop loop;
         QTimer::singleShot(kMeasureSeconds * 1000, &loop, &QEventLoop::quit);
         loop.exec();
-        tick.stop();
-        const double seconds = clock.nsecsElapsed() / 1e9;
+        watch.stop();
         const double pageCpu = decodebench::processCpuSeconds() - cpuBefore;
+        const double seconds = wall.nsecsElapsed() / 1e9;
+        const Pictures after = picturesNow();
+        const long rssPlaying = benchmem::residentKilobytes();
+        const QSize tileSize = page->displayWidget()->videoWnd()->wndWidget(
+            page->displayWidget()->videoWnd()->wndHandleAt(0))->renderArea()->videoFrame()->size();
 
-        const double channelSeconds = tiles * seconds;
-        const double alone = decodebench::decodeAloneCpuSeconds(g_rig->media.Stream(stream),
-                                                                 static_cast<size_t>(channelSeconds * kFrameRate));
-        std::sort(lateMs.begin(), lateMs.end());
-        const double p99 = lateMs.empty() ? 0 : lateMs[static_cast<size_t>(lateMs.size() * 0.99)];
-        state.counters["page_cpu_per_ch_s"] = pageCpu / channelSeconds;
-        state.counters["avcodec_cpu_per_ch_s"] = alone / channelSeconds;
-        state.counters["ratio"] = alone > 0 ? pageCpu / alone : 0;
-        state.counters["gui_late_p99_ms"] = p99;
-        state.counters["gui_late_max_ms"] = lateMs.empty() ? 0 : lateMs.back();
-        state.counters["ticks"] = static_cast<double>(lateMs.size());
-        state.SetIterationTime(seconds);
         facade->stopPreviewAllChannels(g_rig->device);
-        [[maybe_unused]] const bool stopped = QTest::qWaitFor([&] { return !g_rig->allPlaying(1); }, 30000);
+        [[maybe_unused]] const bool stopped = QTest::qWaitFor([&] { return !allPlaying(*page, 1); }, 30000);
+        page.reset();
+        QTest::qWait(500);
+        malloc_trim(0);
+        const long rssAfter = benchmem::residentKilobytes();
+
+        const double decoded = after.decoded - picturesBefore.decoded;
+        const double sample = decodebench::decodeAndScaleCpuSeconds(g_rig->media.Stream(stream), kAnchorSample,
+                                                                    tileSize.width(), tileSize.height());
+        const double anchor = sample > 0 ? sample * decoded / kAnchorSample : 0;
+        const double measuredDecoded = after.decoded - measureBefore.decoded;
+        state.counters["ratio"] = anchor > 0 ? pageCpu / anchor : 0;
+        state.counters["page_cpu_s_per_s"] = pageCpu / seconds;
+        state.counters["painted_per_decoded"] =
+            measuredDecoded > 0 ? (after.painted - measureBefore.painted) / measuredDecoded : 0;
+        state.counters["open_page_ms"] = openPageMs;
+        state.counters["open_all_ms"] = openAllMs;
+        state.counters["gui_stall_open_ms"] = stallOpenMs;
+        state.counters["gui_late_p99_ms"] = watch.p99Ms();
+        state.counters["gui_late_max_ms"] = watch.maxMs();
+        state.counters["rss_per_tile_kb"] = static_cast<double>(rssPlaying - rssBefore) / tiles;
+        state.counters["rss_kept_kb"] = static_cast<double>(rssAfter - rssBefore);
+        state.counters["tile_w"] = tileSize.width();
+        state.counters["tile_h"] = tileSize.height();
+        state.SetIterationTime(seconds);
     }
 }
 
 // 16 tiles of main streams (352 x 288), then 64 tiles of sub streams (176 x 144) as the tree's
-// "OpenAll By Sub Stream" fills them.
+// "OpenAll By Sub Stream" fills them, and 64 of main streams.
 BENCHMARK(BM_LivePage)->Args({16, 0})->Args({64, 1})->Args({64, 0})->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace

@@ -118,7 +118,7 @@ void CAlarmHandle::run()
             continue;
         QMutexLocker lock(&m_listMutex);
         if (m_list.empty() && !m_stop.load(std::memory_order_acquire))
-            m_listWake.wait(&m_listMutex, kIdleWaitMs);
+            m_listWake.wait(&m_listMutex);
     }
 }
 

@@ -17,8 +17,6 @@ class CXmlAlarmLinkage;
 
 class CAlarmHandle : public QThread {
 public:
-    static constexpr int kIdleWaitMs = 10;
-
     // Created and started on first use (the first alarm).
     static CAlarmHandle* GetInstance();
     static CAlarmHandle* Existing();

@@ -182,7 +182,7 @@ void CAppThread::run()
         }
         ModuleMessage msg;
         msg.Clear();
-        if (hub->WaitModuleMessage(msg, kIdleWaitMs) != 0)
+        if (hub->WaitModuleMessage(msg, m_stop) != 0)
             continue;
         // The instant between taking and this flag is covered by the drain looking twice.
         m_dispatching.store(true, std::memory_order_release);

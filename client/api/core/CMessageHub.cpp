@@ -151,6 +151,18 @@ int CMessageHub::WaitModuleMessage(ModuleMessage& out, int ms)
     return 0;
 }
 
+int CMessageHub::WaitModuleMessage(ModuleMessage& out, const std::atomic<bool>& stop)
+{
+    QMutexLocker lock(&m_incomingMutex);
+    while (m_incoming.empty() && !stop.load(std::memory_order_acquire))
+        m_incomingWake.wait(&m_incomingMutex);
+    if (m_incoming.empty())
+        return -1;
+    out = m_incoming.front().second;
+    m_incoming.pop_front();
+    return 0;
+}
+
 void CMessageHub::WakeWaiters()
 {
     QMutexLocker lock(&m_incomingMutex);

@@ -72,6 +72,9 @@ public:
     int TakeModuleMessage(ModuleMessage& out);
     // Like TakeModuleMessage, but sleeps up to `ms` for a message when the table is empty.
     int WaitModuleMessage(ModuleMessage& out, int ms);
+    // Sleeps until a message comes or `stop` is set (then -1); whoever sets `stop` calls
+    // WakeWaiters afterwards. The flag is read under the table's lock, so no wake-up is lost.
+    int WaitModuleMessage(ModuleMessage& out, const std::atomic<bool>& stop);
     // Wakes a thread sleeping in WaitModuleMessage (used when stopping).
     void WakeWaiters();
     std::size_t IncomingCount() const;

@@ -214,10 +214,11 @@ void CProcessBase::run()
     while (!m_stop.load(std::memory_order_acquire)) {
         if (ProcessOneMessage() == 0)
             continue;
-        // Idle: sleep until a message arrives or the bound passes, whichever is first.
+        // Idle: sleep until a message arrives or the thread is told to stop. Both are signalled
+        // under this lock, and the stop flag is tested under it too, so no wake-up is lost.
         QMutexLocker lock(&m_queueMutex);
         if (m_queue.empty() && !m_stop.load(std::memory_order_acquire))
-            m_queueWake.wait(&m_queueMutex, kIdleWaitMs);
+            m_queueWake.wait(&m_queueMutex);
     }
 }
 

@@ -19,8 +19,6 @@ class CProcessBase : public QThread {
 public:
     // Stop waits this long when given -1.
     static constexpr int kDefaultStopMs = 5000;
-    // Longest an idle loop sleeps before testing its stop flag again.
-    static constexpr int kIdleWaitMs = 10;
 
     CProcessBase(CProcessBase* owner, bool routing);
     ~CProcessBase() override;

@@ -11,6 +11,7 @@
 #include "liveview/CDeviceTreeView.h"
 #include "liveview/CDeviceTreeWidget.h"
 #include "liveview/CDisplayWidget.h"
+#include "liveview/CLiveLayoutModel.h"
 #include "liveview/CMonitorWidget.h"
 #include "liveview/CPtzCtrlPanel.h"
 #include "liveview/CRealPlayWidget.h"
@@ -731,6 +732,41 @@ int playingStream(int window)
 }
 
 } // namespace
+
+// The page's layout model is the one record of what each tile shows: it follows the channels
+// opened in tiles, a channel moved to another tile, and tiles closed.
+TEST_F(LivePage, TheLayoutModelFollowsOpenedMovedAndClosedChannels)
+{
+    CDeviceSimulator sim;
+    const int id = addDevice(sim, "127.0.0.42");
+    ASSERT_GT(id, 0);
+    CRealPlayWidget* page = makePage(0);
+    const CLiveLayoutModel* layout = grid(page)->layoutModel();
+    using Tile = CLiveLayoutModel::Tile;
+    const auto playingTile = [&](int channel, int stream) { return Tile{id, channel, stream, CLiveLayoutModel::Playing}; };
+
+    playChannels(page, id, 2);
+    EXPECT_EQ(layout->tile(0), playingTile(0, 0));
+    EXPECT_EQ(layout->tile(1), playingTile(1, 0));
+    EXPECT_EQ(layout->tile(2), Tile());
+
+    // Channel 0 asked for in tile 3 on the sub stream leaves tile 0.
+    grid(page)->SetActiveWnd(3);
+    page->setActiveWindow(3);
+    emit page->deviceTree()->realPlay(id, 0, 1, 1);
+    ASSERT_TRUE(waitUntil([&] { return playing(page, 3) && !playing(page, 0); }, kBudgetMs));
+    EXPECT_EQ(layout->tile(3), playingTile(0, 1));
+    EXPECT_EQ(layout->tile(0), Tile());
+    EXPECT_EQ(layout->indexOf(id, 0, 4), 3);
+    EXPECT_EQ(binding(page, 3), TileBinding::pack(id, 0));
+
+    // The tile's close button: the entry is empty again, the other tiles play on.
+    page->onStopVideo(1);
+    ASSERT_TRUE(waitUntil([&] { return !playing(page, 1); }, kBudgetMs));
+    EXPECT_EQ(layout->tile(1), Tile());
+    EXPECT_EQ(layout->tile(3), playingTile(0, 1));
+    EXPECT_EQ(layout->indexOf(id, 1, 4), -1);
+}
 
 TEST_F(LivePage, SoundColourAndStreamFollowTheTiles)
 {

@@ -154,6 +154,43 @@ TEST_F(RendaxDraw, ABurstWhileTheViewIsBusyEndsOnTheNewestPicture)
     EXPECT_GT(snapshot.pixelColor(QPoint(182, 140)).lightness(), 200) << "the square of the last picture";
 }
 
+// Two tiles painted by the one repaint clock: each shows the newest picture of its own port,
+// never the other's, though both ports handed theirs over before the GUI thread ran.
+TEST_F(RendaxDraw, EachTileShowsTheLastPictureOfItsOwnPort)
+{
+    constexpr int kOther = 8;
+    const unsigned char header = 0;
+    ASSERT_EQ(Rendax_OpenStream(kOther, &header, 1, kPool), 1);
+    VideoWindow first;
+    VideoWindow second;
+    ASSERT_EQ(Rendax_Play(kPort, first.Handle()), 1);
+    ASSERT_EQ(Rendax_Play(kOther, second.Handle()), 1);
+    const TestStream& stream = EncodedStream(false, 352, 288);
+    FeedFirst(5);
+    for (const Bytes& frame : stream.frames)
+        ASSERT_TRUE(Feed(kOther, frame));
+    ASSERT_TRUE(WaitFor([&] {
+        return Stats(kPort).blocksDone == 5 && Stats(kOther).blocksDone == stream.frames.size();
+    }));
+    ASSERT_TRUE(WaitForGui([&] { return Drawn() > 0 && Stats(kOther).picturesDrawn > 0; }));
+    const QImage firstShot = Snapshot();
+    const std::string path = TempPath("other.bmp");
+    ASSERT_EQ(Rendax_CapturePicture(kOther, path.c_str(), 0), 1);
+    const QImage secondShot(QString::fromStdString(path), "BMP");
+    const QImage firstGrab = first.Grab();
+    const QImage secondGrab = second.Grab();
+    ASSERT_EQ(firstGrab.size(), firstShot.size());
+    ASSERT_EQ(secondGrab.size(), secondShot.size());
+    // (182, 140) lies inside the square only in the last picture of the stream.
+    ASSERT_FALSE(Near(firstShot.pixelColor(QPoint(182, 140)), secondShot.pixelColor(QPoint(182, 140))));
+    for (const QPoint& at : {QPoint(182, 140), QPoint(108, 140), QPoint(150, 140), QPoint(300, 270)}) {
+        SCOPED_TRACE(testing::Message() << at.x() << "," << at.y());
+        EXPECT_TRUE(Near(firstGrab.pixelColor(at), firstShot.pixelColor(at)));
+        EXPECT_TRUE(Near(secondGrab.pixelColor(at), secondShot.pixelColor(at)));
+    }
+    Rendax_CloseStream(kOther);
+}
+
 TEST_F(RendaxDraw, PicturesFollowTheWidgetSizeAndTheDisplayRegion)
 {
     VideoWindow window;

@@ -1,0 +1,62 @@
+#include "liveview/CLiveLayoutModel.h"
+
+#include "liveview/VideoTileTypes.h"
+
+CLiveLayoutModel::CLiveLayoutModel(int tiles, QObject* parent)
+    : QObject(parent)
+    , m_tiles(qMax(0, tiles))
+{
+}
+
+CLiveLayoutModel::Tile CLiveLayoutModel::tile(int index) const { return valid(index) ? m_tiles[index] : Tile(); }
+
+int CLiveLayoutModel::binding(int index) const
+{
+    const Tile entry = tile(index);
+    return TileBinding::pack(entry.device, entry.channel);
+}
+
+int CLiveLayoutModel::indexOf(int device, int channel, int tiles) const
+{
+    const int shown = qMin(tiles, tileCount());
+    for (int i = 0; i < shown; ++i) {
+        const Tile& entry = m_tiles[i];
+        if (entry.state == Playing && entry.device == device && entry.channel == channel)
+            return i;
+    }
+    return -1;
+}
+
+void CLiveLayoutModel::setTile(int index, const Tile& tile)
+{
+    if (!valid(index) || m_tiles[index] == tile)
+        return;
+    m_tiles[index] = tile;
+    emit tileChanged(index);
+}
+
+void CLiveLayoutModel::setSource(int index, int device, int channel, int stream)
+{
+    Tile entry = tile(index);
+    entry.device = device;
+    entry.channel = channel;
+    entry.stream = stream;
+    setTile(index, entry);
+}
+
+void CLiveLayoutModel::setBinding(int index, int binding)
+{
+    Tile entry = tile(index);
+    entry.device = TileBinding::device(binding);
+    entry.channel = TileBinding::channel(binding);
+    setTile(index, entry);
+}
+
+void CLiveLayoutModel::setState(int index, State state)
+{
+    Tile entry = tile(index);
+    entry.state = state;
+    setTile(index, entry);
+}
+
+void CLiveLayoutModel::clear(int index) { setTile(index, Tile()); }

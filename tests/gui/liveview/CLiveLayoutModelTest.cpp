@@ -1,0 +1,68 @@
+// The live layout model on its own: entries by tile index, the change signal, and lookups
+// limited to the tiles shown.
+#include "liveview/CLiveLayoutModel.h"
+#include "liveview/VideoTileTypes.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Tile = CLiveLayoutModel::Tile;
+
+TEST(LiveLayoutModel, EntriesChangeByIndexAndReportOnlyRealChanges)
+{
+    CLiveLayoutModel model(4);
+    QSignalSpy changed(&model, &CLiveLayoutModel::tileChanged);
+    model.setSource(2, 7, 3, 1);
+    model.setState(2, CLiveLayoutModel::Playing);
+    model.setState(2, CLiveLayoutModel::Playing); // the same again: no report
+    EXPECT_EQ(model.tile(2), (Tile{7, 3, 1, CLiveLayoutModel::Playing}));
+    EXPECT_EQ(model.binding(2), TileBinding::pack(7, 3));
+    ASSERT_EQ(changed.count(), 2);
+    EXPECT_EQ(changed.at(0).at(0).toInt(), 2);
+
+    model.clear(2);
+    EXPECT_EQ(model.tile(2), Tile());
+    EXPECT_EQ(model.binding(2), 0);
+    EXPECT_EQ(changed.count(), 3);
+}
+
+TEST(LiveLayoutModel, IndicesOutsideTheLayoutReadEmptyAndChangeNothing)
+{
+    CLiveLayoutModel model(2);
+    QSignalSpy changed(&model, &CLiveLayoutModel::tileChanged);
+    for (const int index : {-1, 2, 64}) {
+        model.setSource(index, 5, 1, 0);
+        model.setState(index, CLiveLayoutModel::Playing);
+        model.setBinding(index, TileBinding::pack(5, 1));
+        EXPECT_EQ(model.tile(index), Tile()) << index;
+        EXPECT_EQ(model.binding(index), 0) << index;
+    }
+    EXPECT_EQ(changed.count(), 0);
+}
+
+TEST(LiveLayoutModel, BindingsKeepEveryBitOfDeviceAndChannel)
+{
+    CLiveLayoutModel model(1);
+    for (const int binding : {TileBinding::pack(300, 2), TileBinding::pack(0xFFFFFF, 255), TileBinding::pack(1, 0)}) {
+        model.setBinding(0, binding);
+        EXPECT_EQ(model.binding(0), binding);
+    }
+}
+
+TEST(LiveLayoutModel, AChannelIsFoundOnlyWherePlayingAmongTheTilesShown)
+{
+    CLiveLayoutModel model(9);
+    model.setSource(1, 7, 0, 0); // set but not playing
+    model.setSource(6, 7, 0, 0);
+    model.setState(6, CLiveLayoutModel::Playing);
+    EXPECT_EQ(model.indexOf(7, 0, 9), 6);
+    EXPECT_EQ(model.indexOf(7, 0, 4), -1) << "tile 6 is hidden by a 4-tile split";
+    EXPECT_EQ(model.indexOf(7, 1, 9), -1);
+    EXPECT_EQ(model.indexOf(8, 0, 9), -1);
+    EXPECT_EQ(model.indexOf(7, 0, 100), 6) << "a count above the layout reads the whole layout";
+}
+
+} // namespace
