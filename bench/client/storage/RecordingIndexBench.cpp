@@ -28,7 +28,7 @@ constexpr int kIndexRows = 100000;
 constexpr int kSpan = 175;
 constexpr int kFirstStart = 1700000000;
 constexpr int kSearchedChannel = 5;
-constexpr int kInsertRows = 2000;
+constexpr int kInsertRows = 1000;
 
 QString PathOf(const QString& folder, int channel, int n)
 {
@@ -80,7 +80,7 @@ struct FullIndex {
     rows.reserve(kIndexRows);
     for (int i = 0; i < kIndexRows; ++i) {
       const RecordFileItem item = Row(dir.path(), i);
-      rows.push_back({0, 1, item.Channel, 0, item.StartTime, item.EndTime, item.Type, item.FileSize, QString(),
+      rows.push_back({0, 1, item.Channel, 0, item.StartTime, item.EndTime, item.Type, item.FileSize, QLatin1String(""),
                       QString::fromUtf8(item.FilePath), 0});
       lastEnd = std::max(lastEnd, static_cast<int>(item.EndTime));
     }
