@@ -103,7 +103,7 @@ std::vector<double> ManagerPageNs(int pages)
 }
 
 // The same pages by hand on one open connection: the rows after the previous page's last id,
-// through the primary key.
+// through the primary key, each row's values read.
 std::vector<double> HandPageNs(int pages)
 {
     std::vector<double> ns;
@@ -121,8 +121,12 @@ std::vector<double> HandPageNs(int pages)
             query.bindValue(":after", after);
             query.bindValue(":n", kPageSize);
             query.exec();
-            while (query.next())
+            // The page's rows are read, as the manager reads them to hand them on.
+            while (query.next()) {
                 after = query.value(0).toInt();
+                for (int column = 1; column < 8; ++column)
+                    benchmark::DoNotOptimize(query.value(column));
+            }
             ns.push_back(static_cast<double>(clock.nsecsElapsed()));
         }
     }
