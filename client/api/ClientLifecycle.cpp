@@ -5,6 +5,7 @@
 #include "api/core/CMessageHub.h"
 #include "api/util/CWriteLogThread.h"
 #include "api/PelkClient.h"
+#include "storage/CStorageManager.h"
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -57,6 +58,9 @@ PELK_API int Pelk_Client_Init(int /*reserved*/, Pelk_EventCallback callback, voi
 PELK_API int Pelk_Client_UnInit()
 {
     CAppThread::DestroyInstance();
+    // The files the modules closed on the way down are indexed now, not with a later burst.
+    if (auto index = CStorageManager::getInstance())
+        index->flushRecordFiles();
     return 0;
 }
 

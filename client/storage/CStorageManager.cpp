@@ -13,6 +13,8 @@
 namespace {
 
 const char* const kSelectRecord = "SELECT * FROM ManualRecord WHERE ";
+const char* const kInsertRecord = "INSERT INTO ManualRecord (Wnd,DevID,Channel,Date,StartTime,EndTime,Type,FileSize,"
+                                  "FileDriver,FilePath,Provider)VALUES(?,?,?,?,?,?,?,?,?,?,?)";
 
 Pelk_RecordPlan PlanFromRow(const QSqlQuery& row)
 {
@@ -50,7 +52,78 @@ CStorageManager::CStorageManager(const QString& dataDir)
                          "NULL, bMon INTEGER NOT NULL, bTue INTEGER NOT NULL, bWedn INTEGER NOT NULL, bThur INTEGER NOT "
                          "NULL, bFri INTEGER NOT NULL, bSat INTEGER NOT NULL, bSun INTEGER NOT NULL)"),
           // The searches of a channel's recordings run on every record search and playback.
-          QStringLiteral("CREATE INDEX IF NOT EXISTS ManualRecordChannel ON ManualRecord (DevID, Channel, StartTime)")});
+          QStringLiteral("CREATE INDEX IF NOT EXISTS ManualRecordChannel ON ManualRecord (DevID, Channel, StartTime)"),
+          // The longest file of a channel, read from this index in one step, gives the search its
+          // lower bound on StartTime; SQLite keeps it up to date for every writer of the file.
+          QStringLiteral("CREATE INDEX IF NOT EXISTS ManualRecordChannelSpan ON ManualRecord (DevID, Channel, "
+                         "EndTime - StartTime)")});
+    m_writer = std::thread([this] { writerLoop(); });
+}
+
+CStorageManager::~CStorageManager()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        m_stopWriter = true;
+    }
+    m_queueWake.notify_all();
+    if (m_writer.joinable())
+        m_writer.join();
+    flushRecordFiles();
+}
+
+void CStorageManager::writerLoop()
+{
+    std::unique_lock<std::mutex> lock(m_queueMutex);
+    for (;;) {
+        m_queueWake.wait(lock, [this] { return m_stopWriter || !m_queued.empty(); });
+        if (m_stopWriter)
+            return; // the destructor writes the rest on its own thread
+        // A burst gathers until it is full or its first row has waited long enough.
+        m_queueWake.wait_for(lock, kBurstWait, [this] { return m_stopWriter || m_queued.size() >= kBurstRows; });
+        lock.unlock();
+        {
+            QMutexLocker files(&m_fileMutex);
+            writeQueuedLocked();
+        }
+        lock.lock();
+    }
+}
+
+void CStorageManager::flushRecordFiles()
+{
+    QMutexLocker lock(&m_fileMutex);
+    writeQueuedLocked();
+}
+
+void CStorageManager::writeQueuedLocked()
+{
+    std::vector<QueuedRow> rows;
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        rows.swap(m_queued);
+    }
+    if (rows.empty())
+        return;
+    const bool committed = ExecTransaction([&rows](QSqlQuery& query) {
+        if (!query.prepare(QString::fromLatin1(kInsertRecord)))
+            return false;
+        for (const QueuedRow& row : rows) {
+            const RecordFileItem& item = row.item;
+            for (const QVariant& value :
+                 {QVariant(item.Wnd), QVariant(static_cast<qlonglong>(item.DevID)), QVariant(item.Channel),
+                  QVariant(DateOf(item.StartTime)), QVariant(item.StartTime), QVariant(item.EndTime),
+                  QVariant(item.Type), QVariant(item.FileSize), QVariant(row.root),
+                  QVariant(FieldText(item.FilePath)), QVariant(item.Provider)})
+                query.addBindValue(value);
+            // One row the database refuses must not cost the rest of its burst.
+            if (!query.exec())
+                qWarning().noquote() << "recording index: insert failed:" << query.lastError().text();
+        }
+        return true;
+    });
+    if (!committed)
+        qWarning().noquote() << "recording index:" << rows.size() << "rows could not be written";
 }
 
 int CStorageManager::DateOf(int64_t startTime)
@@ -76,31 +149,35 @@ RecordFileItem CStorageManager::ItemFromRow(const QSqlQuery& row)
 
 bool CStorageManager::insertRecordFile(const RecordFileItem& item)
 {
+    if (!IsOpen())
+        return false;
     const QString path = FieldText(item.FilePath);
     QString root = CRecordPlanScheduler::RootOf(path, CRecordPlanScheduler::GetInstance()->RecordRoots());
     if (root.isNull())
         root = QLatin1String(""); // an empty text, not NULL: the column is NOT NULL
-    QMutexLocker lock(&m_fileMutex);
-    QSqlQuery query = Query();
-    const bool ok = Exec(query,
-                         QStringLiteral("INSERT INTO ManualRecord (Wnd,DevID,Channel,Date,StartTime,EndTime,Type,FileSize,"
-                                        "FileDriver,FilePath,Provider)VALUES(?,?,?,?,?,?,?,?,?,?,?)"),
-                         {item.Wnd, static_cast<qlonglong>(item.DevID), item.Channel, DateOf(item.StartTime),
-                          item.StartTime, item.EndTime, item.Type, item.FileSize, root, path, item.Provider});
-    if (!ok)
-        qWarning().noquote() << "recording index: insert failed:" << query.lastError().text();
-    return ok;
+    std::size_t queued = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        m_queued.push_back({item, root});
+        queued = m_queued.size();
+    }
+    // The writer sleeps until a burst starts, then until it is full or its time is up.
+    if (queued == 1 || queued >= kBurstRows)
+        m_queueWake.notify_one();
+    return true;
 }
 
 bool CStorageManager::deleteRecordFile(const QString& path)
 {
     QMutexLocker lock(&m_fileMutex);
+    writeQueuedLocked();
     return Exec(QStringLiteral("DELETE From ManualRecord WHERE FilePath=?"), {path});
 }
 
 bool CStorageManager::hasRecordFile(const QString& path)
 {
     QMutexLocker lock(&m_fileMutex);
+    writeQueuedLocked();
     QSqlQuery query = Query();
     return Exec(query, QStringLiteral("SELECT 1 FROM ManualRecord WHERE FilePath=? LIMIT 1"), {path}) && query.next();
 }
@@ -108,6 +185,7 @@ bool CStorageManager::hasRecordFile(const QString& path)
 bool CStorageManager::getRecordTime(uint32_t devId, int channel, int startTime, int64_t& start, int64_t& end)
 {
     QMutexLocker lock(&m_fileMutex);
+    writeQueuedLocked();
     QSqlQuery query = Query();
     if (!Exec(query,
               QStringLiteral("SELECT StartTime,EndTime FROM ManualRecord WHERE DevID == ? AND Channel == ? AND "
@@ -124,15 +202,22 @@ int CStorageManager::queryRecordFilesByChannel(uint32_t devId, int channel, int6
                                                QList<RecordFileItem>& out, int type)
 {
     out.clear();
+    // A file that ends at or after `begin` started no earlier than `begin` minus the channel's
+    // longest file, so the search reads only the index entries of the range, not the channel's
+    // whole past. The longest span comes from its own index in one step.
     QString sql = QString::fromLatin1(kSelectRecord)
-        + QStringLiteral("DevID==? AND Channel== ? AND StartTime<=? AND EndTime>=?");
+        + QStringLiteral("DevID==? AND Channel== ? AND StartTime<=? AND EndTime>=? AND StartTime>=? - "
+                         "(SELECT ifnull(max(EndTime - StartTime), 0) FROM ManualRecord WHERE DevID==? AND "
+                         "Channel==?)");
     QVariantList values{static_cast<qlonglong>(devId), channel, static_cast<qlonglong>(end),
-                        static_cast<qlonglong>(begin)};
+                        static_cast<qlonglong>(begin), static_cast<qlonglong>(begin),
+                        static_cast<qlonglong>(devId), channel};
     if (type != 0) {
         sql += QStringLiteral(" AND Type == ?");
         values << type;
     }
     QMutexLocker lock(&m_fileMutex);
+    writeQueuedLocked();
     QSqlQuery query = Query();
     query.setForwardOnly(true);
     if (!Exec(query, sql, values))
@@ -150,6 +235,7 @@ int CStorageManager::queryRecordFilesByWnd(int wnd, int64_t begin, int64_t end, 
 {
     out.clear();
     QMutexLocker lock(&m_fileMutex);
+    writeQueuedLocked();
     QSqlQuery query = Query();
     query.setForwardOnly(true);
     if (!Exec(query, QString::fromLatin1(kSelectRecord) + QStringLiteral("Wnd==? AND StartTime<=? AND EndTime>=?"),
@@ -188,6 +274,7 @@ QList<QPair<qint64, RecordFileItem>> CStorageManager::selectOldestRows(const QSt
     values << afterId;
 
     QMutexLocker lock(&m_fileMutex);
+    writeQueuedLocked();
     QSqlQuery query = Query();
     query.setForwardOnly(true);
     if (!Exec(query,

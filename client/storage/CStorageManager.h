@@ -13,15 +13,33 @@
 #include <QPair>
 #include <QStringList>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 class CStorageManager : public QObject, public CSqlStore, public CStoreInstance<CStorageManager>
 {
     Q_OBJECT
 public:
+    // Rows of a burst wait at most this long, and a burst holds at most this many rows, before
+    // they are written in one transaction.
+    static constexpr std::chrono::milliseconds kBurstWait{250};
+    static constexpr std::size_t kBurstRows = 512;
+
     explicit CStorageManager(const QString& dataDir);
+    // Writes the rows still queued.
+    ~CStorageManager() override;
 
     // Indexes a finished file; FileDriver holds the record disk (root) it lies on, or an
-    // empty text when it lies on none of the configured disks. True when the row was written.
+    // empty text when it lies on none of the configured disks. The row is queued and written
+    // with the rest of its burst; every statement of this store on record files sees it. True
+    // when it was queued, false when the file could not be opened.
     bool insertRecordFile(const RecordFileItem& item);
+    // Writes every queued row now, on the calling thread (at shut-down, before the process
+    // ends, so nothing recorded goes unindexed).
+    void flushRecordFiles();
     // True when the statement ran.
     bool deleteRecordFile(const QString& path);
     // Whether a row indexes the file at `path`.
@@ -60,5 +78,22 @@ private:
     // Removes the file of a row and then the row; false when either stays.
     bool removeRecordFile(const QString& path, const QStringList& roots);
 
+    struct QueuedRow {
+        RecordFileItem item;
+        QString root;
+    };
+    // Writes the queued rows in one transaction; the caller holds m_fileMutex.
+    void writeQueuedLocked();
+    void writerLoop();
+
     QMutex m_fileMutex; // the record-file statements, one at a time
+
+    // Taken after m_fileMutex when both are held. The rows are taken out of the queue only
+    // under m_fileMutex, so a statement that holds it and has written the queue sees every
+    // row queued before it.
+    std::mutex m_queueMutex;
+    std::condition_variable m_queueWake;
+    std::vector<QueuedRow> m_queued;
+    bool m_stopWriter = false;
+    std::thread m_writer;
 };

@@ -42,7 +42,10 @@ CSqlLogManager* g_instance = nullptr;
 class CConnection {
 public:
     CConnection(const QString& file, const QString& role)
-        : m_name(QStringLiteral("logs-%1-%2").arg(role).arg(reinterpret_cast<quintptr>(QThread::currentThreadId())))
+        : m_name(QStringLiteral("logs-%1-%2-%3")
+                     .arg(role)
+                     .arg(reinterpret_cast<quintptr>(QThread::currentThreadId()))
+                     .arg(s_serial.fetch_add(1)))
     {
         if (file.isEmpty())
             return;
@@ -67,6 +70,8 @@ public:
     QString name() const { return m_name; }
 
 private:
+    // Two managers may keep page connections on one thread; each name is unique.
+    static inline std::atomic<quint64> s_serial{0};
     QString m_name;
     bool m_ok = false;
 };
@@ -82,17 +87,26 @@ QString SqlTime(const QDateTime& time)
 }
 
 // The row's time as stored (Qt writes ISO 8601 text) into the record's date and time fields.
+// The fields are the stored wall-clock time: the text is read as date and time of day, which
+// needs no time-zone lookup per row (a local date-time resolves its zone on every row).
 void FillTime(const QVariant& stored, Pelk_LogInfo& record)
 {
-    const QDateTime time = stored.toDateTime();
-    if (!time.isValid())
-        return;
-    record.year = time.date().year();
-    record.month = time.date().month();
-    record.day = time.date().day();
-    record.hour = time.time().hour();
-    record.minute = time.time().minute();
-    record.second = time.time().second();
+    const QString text = stored.toString();
+    QDate date = QDate::fromString(text.left(10), Qt::ISODate);
+    QTime time = text.size() >= 19 ? QTime::fromString(text.mid(11, 8), Qt::ISODate) : QTime();
+    if (!date.isValid() || !time.isValid()) {
+        const QDateTime whole = stored.toDateTime();
+        if (!whole.isValid())
+            return;
+        date = whole.date();
+        time = whole.time();
+    }
+    record.year = date.year();
+    record.month = date.month();
+    record.day = date.day();
+    record.hour = time.hour();
+    record.minute = time.minute();
+    record.second = time.second();
 }
 
 // The select of the page query and the export: rows of one table in id order, in the time
@@ -139,6 +153,23 @@ Pelk_LogInfo RecordOf(const QSqlQuery& query)
 
 } // namespace
 
+// The page connection and the thread that opened it: another thread gets a connection of its
+// own for its call, as a connection serves only the thread that opened it.
+class CSqlLogManager::PageConnection {
+public:
+    explicit PageConnection(const QString& file)
+        : m_thread(QThread::currentThreadId())
+        , m_connection(file, QStringLiteral("page"))
+    {
+    }
+    bool ownedByThisThread() const { return m_thread == QThread::currentThreadId(); }
+    CConnection& connection() { return m_connection; }
+
+private:
+    Qt::HANDLE m_thread;
+    CConnection m_connection;
+};
+
 CSqlLogManager* CSqlLogManager::instance()
 {
     std::lock_guard<std::mutex> lock(g_instanceMutex);
@@ -166,6 +197,7 @@ CSqlLogManager::CSqlLogManager(const QString& databaseFile, QObject* parent)
 CSqlLogManager::~CSqlLogManager()
 {
     shutdown();
+    m_pageConnection.reset();
 }
 
 int CSqlLogManager::addLog(const Pelk_LogInfo& record)
@@ -348,7 +380,13 @@ void CSqlLogManager::queryLogInfo(int pageSize, const QDateTime& begin, const QD
 
     int count = 0;
     if (pageSize > 0 && (logType == PELK_LOG_OPERATION || logType == PELK_LOG_ALARM)) {
-        CConnection connection(m_databaseFile, QStringLiteral("query"));
+        // A file that failed to open is tried again with the next page.
+        if (!m_pageConnection || (m_pageConnection->ownedByThisThread() && !m_pageConnection->connection().ok()))
+            m_pageConnection = std::make_unique<PageConnection>(m_databaseFile);
+        std::unique_ptr<CConnection> foreign;
+        if (!m_pageConnection->ownedByThisThread())
+            foreign = std::make_unique<CConnection>(m_databaseFile, QStringLiteral("query"));
+        CConnection& connection = foreign ? *foreign : m_pageConnection->connection();
         QSqlQuery query(connection.database());
         if (connection.ok() && query.prepare(SelectText(logType, filter, idCondition, pageSize))) {
             BindSelect(query, begin, end, logType, filter);

@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 class CSqlLogManager : public QThread {
     Q_OBJECT
@@ -79,6 +80,8 @@ protected:
 private:
     enum State { Opening, Open, Failed, Stopped };
 
+    class PageConnection;
+
     void writeBatch(const QString& connection, const QList<Pelk_LogInfo>& batch);
     void removeOldRows(const QString& connection);
 
@@ -99,6 +102,9 @@ private:
     uint64_t m_done = 0;     // of those, handled by the writer or dropped
 
     // Paging state of the client log window (GUI thread only).
+    // The connection the pages are read on, opened with the first page and kept, so paging
+    // costs one keyset select and no open of the file.
+    std::unique_ptr<PageConnection> m_pageConnection;
     int m_page = 0;
     int m_lastLogType = -1;
     int m_firstId[kPages] = {};

@@ -1,6 +1,8 @@
 // Cost of the routing core: the round trip of one request from the handle call to the
 // user callback through a module thread, and how many messages per second the router
-// carries to a module from four producer threads.
+// carries to a module from four producer threads. Each is timed against an anchor in the
+// same run: the same messages, the same number of producers, through a plain locked queue
+// to one consumer thread that hands them to a callback; `ratio` is library / anchor.
 
 #include "api/core/CAppThread.h"
 #include "api/core/CComponentRegistry.h"
@@ -14,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -102,6 +105,109 @@ double Percentile(std::vector<double> values, double p)
     return values[std::min(at, values.size() - 1)];
 }
 
+// The anchor: producers push whole messages into a deque under one mutex; one consumer
+// thread takes them and calls `deliver` for each.
+class LockedQueueAnchor {
+public:
+    template <typename Deliver>
+    explicit LockedQueueAnchor(Deliver deliver)
+        : m_consumer([this, deliver] {
+            for (;;) {
+                ModuleMessage msg;
+                {
+                    std::unique_lock<std::mutex> lock(m_mutex);
+                    m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+                    if (m_queue.empty())
+                        return;
+                    msg = m_queue.front();
+                    m_queue.pop_front();
+                }
+                deliver(msg);
+            }
+        })
+    {
+    }
+    ~LockedQueueAnchor()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_consumer.join();
+    }
+    void Post(const ModuleMessage& msg)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_queue.push_back(msg);
+        }
+        m_wake.notify_one();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<ModuleMessage> m_queue;
+    bool m_stop = false;
+    std::thread m_consumer;
+};
+
+// Round trips through the anchor, one at a time: post, and wait until the callback ran.
+std::vector<double> AnchorRoundTrips(int count)
+{
+    Arrival arrival;
+    LockedQueueAnchor anchor([&arrival](const ModuleMessage&) {
+        std::lock_guard<std::mutex> lock(arrival.mutex);
+        ++arrival.count;
+        arrival.cv.notify_all();
+    });
+    std::vector<double> micros;
+    micros.reserve(static_cast<std::size_t>(count));
+    for (long expected = 1; expected <= count; ++expected) {
+        const auto t0 = Clock::now();
+        ModuleMessage msg;
+        msg.code = 22;
+        anchor.Post(msg);
+        std::unique_lock<std::mutex> lock(arrival.mutex);
+        arrival.cv.wait(lock, [&] { return arrival.count >= expected; });
+        micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    }
+    return micros;
+}
+
+// Seconds for `producers` threads to carry `perProducer` messages each through the anchor.
+double AnchorThroughputSeconds(int producers, long perProducer)
+{
+    std::atomic<long> received{0};
+    const long target = perProducer * producers;
+    std::mutex doneMutex;
+    std::condition_variable done;
+    LockedQueueAnchor anchor([&](const ModuleMessage&) {
+        if (received.fetch_add(1, std::memory_order_relaxed) + 1 == target) {
+            std::lock_guard<std::mutex> lock(doneMutex);
+            done.notify_all();
+        }
+    });
+    const auto t0 = Clock::now();
+    std::vector<std::thread> threads;
+    for (int p = 0; p < producers; ++p) {
+        threads.emplace_back([&anchor, perProducer] {
+            for (long i = 0; i < perProducer; ++i) {
+                ModuleMessage note;
+                note.code = 354;
+                note.direction = MSG_NOTIFY;
+                anchor.Post(note);
+            }
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    std::unique_lock<std::mutex> lock(doneMutex);
+    done.wait(lock, [&] { return received.load() >= target; });
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
 void BM_RequestRoundTrip(benchmark::State& state)
 {
     Arrival arrival;
@@ -121,8 +227,13 @@ void BM_RequestRoundTrip(benchmark::State& state)
         state.SetIterationTime(us / 1e6);
     }
     StopLibrary();
+    const std::vector<double> anchor = AnchorRoundTrips(static_cast<int>(micros.size()));
     state.counters["p50_us"] = Percentile(micros, 0.50);
     state.counters["p99_us"] = Percentile(micros, 0.99);
+    state.counters["anchor_p50_us"] = Percentile(anchor, 0.50);
+    state.counters["anchor_p99_us"] = Percentile(anchor, 0.99);
+    const double anchorP50 = Percentile(anchor, 0.50);
+    state.counters["ratio_p50"] = anchorP50 > 0 ? Percentile(micros, 0.50) / anchorP50 : 0;
 }
 BENCHMARK(BM_RequestRoundTrip)->UseManualTime()->Iterations(5000);
 
@@ -161,7 +272,15 @@ void BM_RouterThroughputFourProducers(benchmark::State& state)
         totalMessages += perProducer * kProducers;
     }
     StopLibrary();
-    state.counters["msgs_per_s"] = totalSeconds > 0 ? static_cast<double>(totalMessages) / totalSeconds : 0;
+    double anchorSeconds = 0;
+    for (int i = 0; i < static_cast<int>(state.iterations()); ++i)
+        anchorSeconds += AnchorThroughputSeconds(kProducers, perProducer);
+    const double rate = totalSeconds > 0 ? static_cast<double>(totalMessages) / totalSeconds : 0;
+    const double anchorRate = anchorSeconds > 0 ? static_cast<double>(totalMessages) / anchorSeconds : 0;
+    state.counters["msgs_per_s"] = rate;
+    state.counters["anchor_msgs_per_s"] = anchorRate;
+    // Above 1: the router carries fewer messages per second than the anchor.
+    state.counters["ratio"] = rate > 0 ? anchorRate / rate : 0;
 }
 BENCHMARK(BM_RouterThroughputFourProducers)->UseManualTime()->Arg(50000)->Iterations(10);
 

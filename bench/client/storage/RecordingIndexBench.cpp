@@ -1,62 +1,168 @@
-// Recording index: writing 10 000 rows through the insert the recorder uses, and the overlap
-// query of one channel-day that record search and playback run against a full index.
+// Recording index: how many rows per second the recorder's insert indexes, and the record
+// search of one channel's last day in an index of 100 000 rows (16 channels, 175-second files,
+// about twelve days), timed against an anchor in the same run: the same search written by hand
+// with its lower time bound, on a connection of its own, copying the same rows and testing the
+// same files on disk. `ratio` is store / anchor.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QList>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <vector>
 
 #include "api/util/TextUtils.h"
 #include "storage/CStorageManager.h"
 
 namespace {
 
-constexpr int kRows = 10000;
 constexpr int kChannels = 16;
-constexpr int kDayStart = 1700000000;
+constexpr int kIndexRows = 100000;
+constexpr int kSpan = 175;
+constexpr int kFirstStart = 1700000000;
+constexpr int kSearchedChannel = 5;
+constexpr int kInsertRows = 1000;
 
-RecordFileItem Row(int i) {
+QString PathOf(const QString& folder, int channel, int n)
+{
+  return QStringLiteral("%1/%2/%3.avi").arg(folder).arg(channel).arg(n);
+}
+
+RecordFileItem Row(const QString& folder, int i) {
   RecordFileItem item;
-  item.DevID = 1 + (i % 4);
+  item.DevID = 1;
   item.Channel = static_cast<uint8_t>(i % kChannels);
   item.Type = 4;
-  item.StartTime = kDayStart + (i / (4 * kChannels)) * 300;  // five-minute files
-  item.EndTime = item.StartTime + 300;
+  item.StartTime = kFirstStart + (i / kChannels) * kSpan;
+  item.EndTime = item.StartTime + kSpan;
   item.FileSize = 10240;
-  CopyTextBounded(QStringLiteral("/srv/rec1/Records/%1/%2.avi").arg(i % kChannels).arg(i), item.FilePath);
+  CopyTextBounded(PathOf(folder, i % kChannels, i), item.FilePath);
   return item;
 }
 
-void FillIndex(CStorageManager& store) {
-  for (int i = 0; i < kRows; ++i) {
-    store.insertRecordFile(Row(i));
-  }
-}
-
-void BM_Insert10000Rows(benchmark::State& state) {
+void BM_InsertRows(benchmark::State& state) {
+  double seconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
     QTemporaryDir dir;
     CStorageManager store(dir.path());
     state.ResumeTiming();
-    FillIndex(store);
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < kInsertRows; ++i)
+      store.insertRecordFile(Row(dir.path(), i));
+    // Rows count once a search finds them.
+    QList<RecordFileItem> rows;
+    store.queryRecordFilesByWnd(0, 0, INT32_MAX, rows);
+    seconds += clock.nsecsElapsed() / 1e9;
   }
-  state.SetItemsProcessed(state.iterations() * kRows);
+  state.counters["rows_per_s"] = seconds > 0 ? state.iterations() * kInsertRows / seconds : 0;
 }
-BENCHMARK(BM_Insert10000Rows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InsertRows)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_OverlapQueryOneChannelDay(benchmark::State& state) {
+// A store with 100 000 rows written in one transaction; the searched channel's files of the
+// last day exist on disk, as the search reports only files that are there.
+struct FullIndex {
   QTemporaryDir dir;
-  CStorageManager store(dir.path());
-  FillIndex(store);
-  QList<RecordFileItem> found;
-  for (auto _ : state) {
-    // The files are not on disk; motion-alarm filtering aside, this measures the select and
-    // the row copies of every match.
-    benchmark::DoNotOptimize(store.queryRecordFilesByChannel(2, 5, kDayStart, kDayStart + 86400, found, 0));
+  std::unique_ptr<CStorageManager> store;
+  int lastEnd = 0;
+
+  FullIndex() {
+    store = std::make_unique<CStorageManager>(dir.path());
+    std::vector<QVariantList> rows;
+    rows.reserve(kIndexRows);
+    for (int i = 0; i < kIndexRows; ++i) {
+      const RecordFileItem item = Row(dir.path(), i);
+      rows.push_back({0, 1, item.Channel, 0, item.StartTime, item.EndTime, item.Type, item.FileSize, QLatin1String(""),
+                      QString::fromUtf8(item.FilePath), 0});
+      lastEnd = std::max(lastEnd, static_cast<int>(item.EndTime));
+    }
+    store->ExecBatch(QStringLiteral("INSERT INTO ManualRecord (Wnd,DevID,Channel,Date,StartTime,EndTime,Type,FileSize,"
+                                    "FileDriver,FilePath,Provider)VALUES(?,?,?,?,?,?,?,?,?,?,?)"),
+                     rows);
+    QDir().mkpath(QStringLiteral("%1/%2").arg(dir.path()).arg(kSearchedChannel));
+    for (int i = kSearchedChannel; i < kIndexRows; i += kChannels) {
+      const RecordFileItem item = Row(dir.path(), i);
+      if (item.EndTime >= lastEnd - 86400) {
+        QFile file(QString::fromUtf8(item.FilePath));
+        file.open(QIODevice::WriteOnly);
+      }
+    }
   }
+};
+
+// The hand-written search: the lower bound is known here (every file lasts kSpan seconds).
+int AnchorSearch(QSqlDatabase& db, int64_t begin, int64_t end, QList<RecordFileItem>& out) {
+  out.clear();
+  QSqlQuery query(db);
+  query.setForwardOnly(true);
+  query.prepare(QStringLiteral("SELECT * FROM ManualRecord WHERE DevID=? AND Channel=? AND StartTime>=? AND "
+                               "StartTime<=? AND EndTime>=?"));
+  for (const QVariant& v : QVariantList{1, kSearchedChannel, static_cast<qlonglong>(begin - kSpan),
+                                        static_cast<qlonglong>(end), static_cast<qlonglong>(begin)})
+    query.addBindValue(v);
+  query.exec();
+  while (query.next()) {
+    RecordFileItem item;
+    item.Wnd = static_cast<uint8_t>(query.value(1).toInt());
+    item.DevID = static_cast<uint32_t>(query.value(2).toLongLong());
+    item.Channel = static_cast<uint8_t>(query.value(3).toInt());
+    item.StartTime = query.value(5).toInt();
+    item.EndTime = query.value(6).toInt();
+    item.Type = static_cast<uint8_t>(query.value(7).toInt());
+    item.FileSize = query.value(8).toInt();
+    CopyTextBounded(query.value(10).toString(), item.FilePath);
+    item.Provider = query.value(11).toInt();
+    if (QFileInfo::exists(QString::fromUtf8(item.FilePath)))
+      out.append(item);
+  }
+  return static_cast<int>(out.size());
 }
-BENCHMARK(BM_OverlapQueryOneChannelDay)->Unit(benchmark::kMillisecond);
+
+double MedianOf(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+void BM_SearchLastDay(benchmark::State& state) {
+  FullIndex index;
+  const int64_t end = index.lastEnd;
+  const int64_t begin = end - 86400;
+  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-anchor"));
+  db.setDatabaseName(index.store->FilePath());
+  db.open();
+  std::vector<double> storeNs;
+  std::vector<double> anchorNs;
+  int found = 0;
+  int anchorFound = 0;
+  QList<RecordFileItem> rows;
+  for (auto _ : state) {
+    QElapsedTimer clock;
+    clock.start();
+    found = index.store->queryRecordFilesByChannel(1, kSearchedChannel, begin, end, rows, 0);
+    storeNs.push_back(static_cast<double>(clock.nsecsElapsed()));
+    clock.restart();
+    anchorFound = AnchorSearch(db, begin, end, rows);
+    anchorNs.push_back(static_cast<double>(clock.nsecsElapsed()));
+  }
+  db = QSqlDatabase();
+  QSqlDatabase::removeDatabase(QStringLiteral("bench-anchor"));
+  const double storeMedian = MedianOf(storeNs);
+  const double anchorMedian = MedianOf(anchorNs);
+  state.counters["found"] = found;
+  state.counters["anchor_found"] = anchorFound;
+  state.counters["store_ms"] = storeMedian / 1e6;
+  state.counters["anchor_ms"] = anchorMedian / 1e6;
+  state.counters["ratio"] = anchorMedian > 0 ? storeMedian / anchorMedian : 0;
+}
+BENCHMARK(BM_SearchLastDay)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 }  // namespace
 

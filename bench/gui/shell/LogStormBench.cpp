@@ -1,6 +1,7 @@
 // logs.db under load: an alarm storm of 100 000 records queued at full speed (records written
 // per second, records the queue's bound dropped), and the log window's page query on page 1 and
-// page 700 against a hand-written indexed page query on the same file, as a ratio.
+// pages 1 to 20 and 1 to 700 against a hand-written keyset page query on the same file, as a
+// ratio of the median page times.
 #include "shell/CSqlLogManager.h"
 
 #include <QCoreApplication>
@@ -12,7 +13,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -74,41 +77,58 @@ void BM_AlarmStorm(benchmark::State& state)
 }
 BENCHMARK(BM_AlarmStorm)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The manager's page query reached by paging forward to `page`; the time of that last request.
-double ManagerPageNs(int page)
+double MedianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The manager's page queries while paging forward from the first page to `pages`: the time of
+// each request, rows emitted included.
+std::vector<double> ManagerPageNs(int pages)
 {
     CSqlLogManager manager(TheStormFile().file());
     const QDateTime end = kStart.addDays(10);
-    manager.queryLogInfo(kPageSize, kStart, end, PELK_LOG_ALARM, 0, 0);
-    for (int next = 2; next < page; ++next)
-        manager.queryLogInfo(kPageSize, kStart, end, PELK_LOG_ALARM, 0, 2);
-    QElapsedTimer clock;
-    clock.start();
-    manager.queryLogInfo(kPageSize, kStart, end, PELK_LOG_ALARM, 0, page == 1 ? 0 : 2);
-    return static_cast<double>(clock.nsecsElapsed());
+    int rows = 0;
+    QObject::connect(&manager, &CSqlLogManager::queryLogInfoResult, [&rows](Pelk_LogInfo) { ++rows; });
+    std::vector<double> ns;
+    for (int page = 1; page <= pages; ++page) {
+        QElapsedTimer clock;
+        clock.start();
+        manager.queryLogInfo(kPageSize, kStart, end, PELK_LOG_ALARM, 0, page == 1 ? 0 : 2);
+        ns.push_back(static_cast<double>(clock.nsecsElapsed()));
+    }
+    benchmark::DoNotOptimize(rows);
+    return ns;
 }
 
-// The same page by hand: rows after the previous page's last id, through the primary key.
-double HandPageNs(int page)
+// The same pages by hand on one open connection: the rows after the previous page's last id,
+// through the primary key, each row's values read.
+std::vector<double> HandPageNs(int pages)
 {
-    double ns = 0;
+    std::vector<double> ns;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "bench-hand");
         db.setDatabaseName(TheStormFile().file());
         db.open();
-        QElapsedTimer clock;
-        clock.start();
-        QSqlQuery query(db);
-        query.prepare("select id,time,DeviceID,ChannelID,LogType,SubLogType,Info,Status from alarmLogInfo "
-                      "where id > :after order by id limit :n");
-        query.bindValue(":after", (page - 1) * kPageSize);
-        query.bindValue(":n", kPageSize);
-        query.exec();
-        int rows = 0;
-        while (query.next())
-            ++rows;
-        benchmark::DoNotOptimize(rows);
-        ns = static_cast<double>(clock.nsecsElapsed());
+        int after = 0;
+        for (int page = 1; page <= pages; ++page) {
+            QElapsedTimer clock;
+            clock.start();
+            QSqlQuery query(db);
+            query.prepare("select id,time,DeviceID,ChannelID,LogType,SubLogType,Info,Status from alarmLogInfo "
+                          "where id > :after order by id limit :n");
+            query.bindValue(":after", after);
+            query.bindValue(":n", kPageSize);
+            query.exec();
+            // The page's rows are read, as the manager reads them to hand them on.
+            while (query.next()) {
+                after = query.value(0).toInt();
+                for (int column = 1; column < 8; ++column)
+                    benchmark::DoNotOptimize(query.value(column));
+            }
+            ns.push_back(static_cast<double>(clock.nsecsElapsed()));
+        }
     }
     QSqlDatabase::removeDatabase("bench-hand");
     return ns;
@@ -116,18 +136,22 @@ double HandPageNs(int page)
 
 void BM_PageQuery(benchmark::State& state)
 {
-    const int page = static_cast<int>(state.range(0));
-    double manager = 0;
-    double hand = 0;
+    const int pages = static_cast<int>(state.range(0));
+    std::vector<double> manager;
+    std::vector<double> hand;
     for (auto _ : state) {
-        manager = ManagerPageNs(page);
-        hand = HandPageNs(page);
+        manager = ManagerPageNs(pages);
+        hand = HandPageNs(pages);
     }
-    state.counters["manager_us"] = manager / 1000;
-    state.counters["hand_us"] = hand / 1000;
-    state.counters["ratio"] = hand > 0 ? manager / hand : 0;
+    const double managerMedian = MedianOf(manager);
+    const double handMedian = MedianOf(hand);
+    state.counters["manager_us"] = managerMedian / 1000;
+    state.counters["hand_us"] = handMedian / 1000;
+    state.counters["last_manager_us"] = manager.back() / 1000;
+    state.counters["last_hand_us"] = hand.back() / 1000;
+    state.counters["ratio"] = handMedian > 0 ? managerMedian / handMedian : 0;
 }
-BENCHMARK(BM_PageQuery)->Arg(1)->Arg(700)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageQuery)->Arg(20)->Arg(700)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -124,7 +124,7 @@ int32_t CMessageHub::PushModuleMessage(const ModuleMessage& msg)
     QMutexLocker lock(&m_incomingMutex);
     // Keys are taken under the lock, so arrival order and key order are one.
     m_incomingKey = (m_incomingKey == INT32_MAX) ? 1 : m_incomingKey + 1;
-    m_incoming.emplace_back(m_incomingKey, body);
+    m_incoming.push_back({m_incomingKey, body});
     m_incomingWake.wakeOne();
     return m_incomingKey;
 }
@@ -134,7 +134,7 @@ int CMessageHub::TakeModuleMessage(ModuleMessage& out)
     QMutexLocker lock(&m_incomingMutex);
     if (m_incoming.empty())
         return -1;
-    out = m_incoming.front().second;
+    out = m_incoming.front().body;
     m_incoming.pop_front();
     return 0;
 }
@@ -146,7 +146,7 @@ int CMessageHub::WaitModuleMessage(ModuleMessage& out, int ms)
         m_incomingWake.wait(&m_incomingMutex, QDeadlineTimer(ms));
     if (m_incoming.empty())
         return -1;
-    out = m_incoming.front().second;
+    out = m_incoming.front().body;
     m_incoming.pop_front();
     return 0;
 }
@@ -212,10 +212,10 @@ int CMessageHub::TakeMessageByKey(Table table, int32_t key, ModuleMessage& out)
     if (table == Table::Pending)
         return TakePendingRequest(key, out);
     QMutexLocker lock(&m_incomingMutex);
-    for (auto it = m_incoming.begin(); it != m_incoming.end(); ++it) {
-        if (it->first == key) {
-            out = it->second;
-            m_incoming.erase(it);
+    for (std::size_t i = 0; i < m_incoming.size(); ++i) {
+        if (m_incoming.at(i).key == key) {
+            out = m_incoming.at(i).body;
+            m_incoming.erase(i);
             return 0;
         }
     }

@@ -3,6 +3,7 @@
 // callback, the application side's tables of incoming messages and pending requests,
 // the router, and the table of the caller's video windows.
 
+#include "api/core/CMessageRing.h"
 #include "api/core/ModuleMessage.h"
 #include "api/PelkClient.h"
 
@@ -16,6 +17,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <utility>
 
 class CLogicMdl;
@@ -140,13 +142,21 @@ private:
         void* user = nullptr;
     };
 
+    struct IncomingMessage {
+        int32_t key = 0; // arrival key
+        ModuleMessage body;
+    };
+
+    // Every reply and notification passes these tables: the ring and the pooled nodes keep
+    // the path from the router to the caller's callback free of allocations.
     mutable QMutex m_incomingMutex;
     QWaitCondition m_incomingWake;
-    std::deque<std::pair<int32_t, ModuleMessage>> m_incoming; // (arrival key, body)
+    CMessageRing<IncomingMessage> m_incoming;
     int32_t m_incomingKey = 0;
 
     mutable QMutex m_pendingMutex;
-    std::map<int32_t, ModuleMessage> m_pending;
+    std::pmr::unsynchronized_pool_resource m_pendingPool;
+    std::pmr::map<int32_t, ModuleMessage> m_pending{&m_pendingPool};
     std::atomic<uint32_t> m_sequence{0};
 
     mutable QMutex m_alarmLinkMutex;

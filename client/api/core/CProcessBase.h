@@ -3,6 +3,7 @@
 // requests this thread still waits on, and messages it put aside while a request of
 // its own is answered. Only the module's own thread dequeues; any thread enqueues.
 
+#include "api/core/CMessageRing.h"
 #include "api/core/ModuleMessage.h"
 
 #include <QMutex>
@@ -12,8 +13,8 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <map>
+#include <memory_resource>
 
 class CProcessBase : public QThread {
 public:
@@ -82,14 +83,18 @@ private:
 
     mutable QMutex m_queueMutex;
     QWaitCondition m_queueWake;
-    std::deque<ModuleMessage> m_queue;
+    CMessageRing<ModuleMessage> m_queue;
     bool m_handling = false; // under m_queueMutex: a message taken from the queue is being handled
 
+    // The tables' nodes come back to their pool when taken out, so a request that is answered
+    // leaves nothing to allocate for the next one.
     mutable QMutex m_pendingMutex;
-    std::map<int32_t, ModuleMessage> m_pending;
+    std::pmr::unsynchronized_pool_resource m_pendingPool;
+    std::pmr::map<int32_t, ModuleMessage> m_pending{&m_pendingPool};
     std::atomic<uint32_t> m_sequence{0};
 
     mutable QMutex m_parkedMutex;
-    std::map<int32_t, ModuleMessage> m_parked;
+    std::pmr::unsynchronized_pool_resource m_parkedPool;
+    std::pmr::map<int32_t, ModuleMessage> m_parked{&m_parkedPool};
     std::atomic<uint32_t> m_parkKey{0};
 };

@@ -4,11 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QVariant>
 
 #include <cstring>
+#include <functional>
 
 #include "api/util/TextUtils.h"
 #include "storage/CRecordPlanScheduler.h"
@@ -38,6 +41,30 @@ QString MakeFile(const QString& path) {
   file.open(QIODevice::WriteOnly);
   file.write("frames");
   return path;
+}
+
+// A statement on a connection of its own to `file`, as another process would read the index.
+int CountRows(const QString& file, const QString& sql = "SELECT count(*) FROM ManualRecord") {
+  int count = -1;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "test-side");
+    db.setDatabaseName(file);
+    if (db.open()) {
+      QSqlQuery query(db);
+      if (query.exec(sql) && query.next()) count = query.value(0).toInt();
+    }
+  }
+  QSqlDatabase::removeDatabase("test-side");
+  return count;
+}
+
+// Bounded wait for what the store's writer thread brings about.
+bool Eventually(const std::function<bool()>& condition) {
+  for (int waited = 0; waited < 30000; waited += 10) {
+    if (condition()) return true;
+    QThread::msleep(10);
+  }
+  return condition();
 }
 
 }  // namespace
@@ -220,4 +247,123 @@ TEST(StorageStore, PlansInsertUpdateAndLoadIntoTheScheduler) {
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(item->Plan().End, 7200);
   EXPECT_EQ(item->Plan().Wnd, 5);
+}
+
+// The search reads only the index entries of its range; its lower bound comes from the longest
+// file of the channel, so a file that started long before the range is still found, to the
+// second at both of its ends.
+TEST(StorageStore, ChannelQueryFindsALongFileThatStartedLongBeforeTheRange) {
+  QTemporaryDir dir;
+  CStorageManager store(dir.path());
+  const int day = 86400;
+  for (int i = 0; i < 200; ++i) {  // short files before and after the long one
+    const int start = i < 100 ? kTen + i * 60 : kTen + 3 * day + i * 60;
+    ASSERT_TRUE(store.insertRecordFile(Item(MakeFile(QString("%1/short/%2.avi").arg(dir.path()).arg(i)), start,
+                                            start + 60)));
+  }
+  const QString longFile = MakeFile(dir.path() + "/long.avi");
+  const int longStart = kTen + day;
+  const int longEnd = longStart + day + 300;
+  ASSERT_TRUE(store.insertRecordFile(Item(longFile, longStart, longEnd)));
+  // The same span in another channel widens nothing there.
+  ASSERT_TRUE(store.insertRecordFile(Item(MakeFile(dir.path() + "/other.avi"), 0, 10 * day, 4, 3, 2)));
+
+  const struct {
+    int begin;
+    int end;
+    int found;
+  } cases[] = {
+      {longEnd - 60, longEnd + 60, 1},     // the range holds only the long file's last minute
+      {longEnd, longEnd + 60, 1},          // begins where the long file ends
+      {longEnd + 1, longEnd + 60, 0},      // one second after its end
+      {longStart - 60, longStart, 1},      // ends where it starts
+      {longStart - 60, longStart - 1, 0},  // one second before
+      {longStart + 10, longStart + 20, 1},
+  };
+  for (const auto& c : cases) {
+    QList<RecordFileItem> out;
+    ASSERT_EQ(store.queryRecordFilesByChannel(3, 1, c.begin, c.end, out, 0), c.found) << c.begin << ".." << c.end;
+    if (c.found == 1) {
+      EXPECT_EQ(FieldText(out[0].FilePath), longFile);
+    }
+  }
+  QList<RecordFileItem> out;
+  EXPECT_EQ(store.queryRecordFilesByChannel(3, 1, kTen, kTen + 4 * day, out, 0), 201);  // everything
+  EXPECT_EQ(store.queryRecordFilesByChannel(3, 1, kTen + 59, kTen + 60, out, 0), 2);    // touching neighbours
+  EXPECT_EQ(store.queryRecordFilesByChannel(3, 2, day, day, out, 0), 1);
+}
+
+// A storage.db from before the span index gets it at open and is searched the same way; the
+// table keeps its columns, so the older program still reads the file.
+TEST(StorageStore, AnIndexFileWithoutTheSpanIndexIsSearchedAfterOpening) {
+  QTemporaryDir dir;
+  const QString file = dir.path() + "/storage.db";
+  const QString path = MakeFile(dir.path() + "/old.avi");
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "test-old");
+    db.setDatabaseName(file);
+    ASSERT_TRUE(db.open());
+    QSqlQuery query(db);
+    ASSERT_TRUE(query.exec("CREATE TABLE ManualRecord (ID INTEGER PRIMARY KEY AUTOINCREMENT,Wnd INTEGER NOT NULL,"
+                           "DevID INTEGER NOT NULL, Channel INTEGER NOT NULL, Date INTEGER NOT NULL,StartTime INTEGER "
+                           "NOT NULL, EndTime INTEGER NOT NULL, Type INTEGER NOT NULL, FileSize INTEGER NOT NULL, "
+                           "FileDriver VARCHAR(256) NOT NULL,FilePath VARCHAR(256) NOT NULL,Provider INTEGER NOT NULL)"));
+    ASSERT_TRUE(query.exec(QString("INSERT INTO ManualRecord (Wnd,DevID,Channel,Date,StartTime,EndTime,Type,FileSize,"
+                                   "FileDriver,FilePath,Provider) VALUES (0,3,1,0,%1,%2,4,1,'','%3',0)")
+                               .arg(kTen)
+                               .arg(kTen + 7200)
+                               .arg(path)));
+  }
+  QSqlDatabase::removeDatabase("test-old");
+
+  CStorageManager store(dir.path());
+  QList<RecordFileItem> out;
+  EXPECT_EQ(store.queryRecordFilesByChannel(3, 1, kTen + 7000, kTen + 7100, out, 0), 1);
+  EXPECT_EQ(CountRows(file, "SELECT count(*) FROM sqlite_master WHERE type='index' AND name='ManualRecordChannelSpan'"),
+            1);
+}
+
+// Inserted rows are written in bursts by the store's own writer: a burst ends by itself, every
+// statement of the store sees rows still waiting, and closing the store writes what waits.
+TEST(StorageStore, QueuedRowsAreWrittenByTheirBurstAndSeenByEveryStatement) {
+  QTemporaryDir dir;
+  const QString file = dir.path() + "/storage.db";
+  {
+    CStorageManager store(dir.path());
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_TRUE(store.insertRecordFile(Item(QString("%1/burst-%2.avi").arg(dir.path()).arg(i), kTen, kTen + 1)));
+    }
+    EXPECT_TRUE(Eventually([&] { return CountRows(file) == 3; })) << "the burst was never written";
+
+    const QString waiting = dir.path() + "/waiting.avi";
+    ASSERT_TRUE(store.insertRecordFile(Item(waiting, kTen, kTen + 1)));
+    EXPECT_TRUE(store.hasRecordFile(waiting));
+    ASSERT_TRUE(store.insertRecordFile(Item(dir.path() + "/waiting-2.avi", kTen, kTen + 1)));
+    EXPECT_TRUE(store.deleteRecordFile(dir.path() + "/waiting-2.avi"));
+    EXPECT_FALSE(store.hasRecordFile(dir.path() + "/waiting-2.avi"));
+  }
+  EXPECT_EQ(CountRows(file), 4);
+}
+
+TEST(StorageStore, ClosingTheStoreWritesEveryQueuedRow) {
+  QTemporaryDir dir;
+  const int rows = static_cast<int>(CStorageManager::kBurstRows) * 3 + 7;
+  {
+    CStorageManager store(dir.path());
+    for (int i = 0; i < rows; ++i) {
+      ASSERT_TRUE(store.insertRecordFile(Item(QString("%1/r/%2.avi").arg(dir.path()).arg(i), kTen + i, kTen + i + 1)));
+    }
+  }
+  EXPECT_EQ(CountRows(dir.path() + "/storage.db"), rows);
+  EXPECT_EQ(CountRows(dir.path() + "/storage.db", "SELECT count(DISTINCT FilePath) FROM ManualRecord"), rows);
+}
+
+TEST(StorageStore, FlushWritesQueuedRowsAtOnce) {
+  QTemporaryDir dir;
+  CStorageManager store(dir.path());
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_TRUE(store.insertRecordFile(Item(QString("%1/f/%2.avi").arg(dir.path()).arg(i), kTen, kTen + 1)));
+  }
+  store.flushRecordFiles();
+  EXPECT_EQ(CountRows(dir.path() + "/storage.db"), 10);
 }

@@ -194,6 +194,37 @@ TEST_F(SqlLogManager, PagesWalkForwardAndBack)
     EXPECT_EQ(Query(PELK_LOG_OPERATION, 0, 2).ids, Range(1, 128));
 }
 
+// The pages are read on one connection kept from the first page on; rows written meanwhile
+// show on the next page, so the kept connection holds no stale read open.
+TEST_F(SqlLogManager, PagesShareOneKeptConnectionAndSeeRowsWrittenMeanwhile)
+{
+    QList<Pelk_LogInfo> records;
+    for (int i = 0; i < 10; ++i)
+        records.append(Record(PELK_LOG_OPERATION, 1, kStart.addSecs(i)));
+    AddAndWait(records);
+
+    const QStringList before = QSqlDatabase::connectionNames();
+    EXPECT_EQ(Query(PELK_LOG_OPERATION, 0, 0, 4).ids, Range(1, 4));
+    const QStringList kept = QSqlDatabase::connectionNames();
+    EXPECT_EQ(kept.size(), before.size() + 1) << "the first page opens the page connection and keeps it";
+    EXPECT_EQ(Query(PELK_LOG_OPERATION, 0, 2, 4).ids, Range(5, 8));
+    EXPECT_EQ(Query(PELK_LOG_OPERATION, 0, 2, 4).ids, Range(9, 10));
+    EXPECT_EQ(QSqlDatabase::connectionNames(), kept) << "paging opens no further connection";
+
+    AddAndWait({Record(PELK_LOG_OPERATION, 1, kStart.addSecs(20)), Record(PELK_LOG_OPERATION, 1, kStart.addSecs(21))});
+    EXPECT_EQ(Query(PELK_LOG_OPERATION, 0, 1, 4).ids, Range(5, 8));
+    EXPECT_EQ(Query(PELK_LOG_OPERATION, 0, 2, 4).ids, Range(9, 12));
+
+    QString pageConnection;
+    for (const QString& name : kept) {
+        if (!before.contains(name))
+            pageConnection = name;
+    }
+    m_manager.reset();
+    EXPECT_FALSE(QSqlDatabase::connectionNames().contains(pageConnection))
+        << "the manager takes its page connection with it";
+}
+
 TEST_F(SqlLogManager, PagingBeyondTheRememberedPagesGoesOn)
 {
     QList<Pelk_LogInfo> records;

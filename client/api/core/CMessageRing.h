@@ -1,0 +1,87 @@
+#pragma once
+// A first-in first-out queue of plain records kept in one circular block. A message queue of
+// the library carries thousands of messages a second; taking a block of memory for each one
+// (as a deque of 592-byte records does) made the allocator the router's main cost. The block
+// only grows, doubling when it is full, so a queue that has seen its busiest moment never
+// allocates again. Not thread-safe: its owner guards it.
+
+#include <cstddef>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+template <typename T>
+class CMessageRing {
+    static_assert(std::is_trivially_copyable_v<T>, "the ring moves its records as bytes");
+
+public:
+    explicit CMessageRing(std::size_t capacity = 64)
+        : m_slots(capacity > 0 ? capacity : 1)
+    {
+    }
+
+    bool empty() const { return m_count == 0; }
+    std::size_t size() const { return m_count; }
+    std::size_t capacity() const { return m_slots.size(); }
+
+    void push_back(const T& value)
+    {
+        if (m_count == m_slots.size())
+            Grow();
+        m_slots[Slot(m_count)] = value;
+        ++m_count;
+    }
+
+    // The oldest record; the ring must not be empty.
+    T& front() { return m_slots[m_head]; }
+    const T& front() const { return m_slots[m_head]; }
+
+    void pop_front()
+    {
+        if (m_count == 0)
+            return;
+        m_head = Slot(1);
+        --m_count;
+    }
+
+    // The record at position `i`, 0 being the oldest.
+    T& at(std::size_t i) { return m_slots[Slot(i)]; }
+    const T& at(std::size_t i) const { return m_slots[Slot(i)]; }
+
+    // Removes the record at position `i`, keeping the order of the others.
+    void erase(std::size_t i)
+    {
+        if (i >= m_count)
+            return;
+        for (std::size_t k = i; k + 1 < m_count; ++k)
+            m_slots[Slot(k)] = m_slots[Slot(k + 1)];
+        --m_count;
+    }
+
+    // Empties the ring; its block is kept.
+    void clear()
+    {
+        m_head = 0;
+        m_count = 0;
+    }
+
+private:
+    std::size_t Slot(std::size_t i) const
+    {
+        const std::size_t at = m_head + i;
+        return at < m_slots.size() ? at : at - m_slots.size();
+    }
+
+    void Grow()
+    {
+        std::vector<T> bigger(m_slots.size() * 2);
+        for (std::size_t k = 0; k < m_count; ++k)
+            bigger[k] = m_slots[Slot(k)];
+        m_slots.swap(bigger);
+        m_head = 0;
+    }
+
+    std::vector<T> m_slots;
+    std::size_t m_head = 0;
+    std::size_t m_count = 0;
+};
