@@ -63,6 +63,73 @@ private:
     std::vector<std::unique_ptr<QByteArray>> m_buffers;
 };
 
+template <typename Page>
+QWidget* make(QWidget* parent)
+{
+    return new Page(parent);
+}
+
+template <typename Page>
+Page* pageAs(const CDeviceConfigWidget* window, int functionId)
+{
+    return qobject_cast<Page*>(window->pageOf(functionId));
+}
+
+// The window's pages: a new page is its class and one row here. Each row is the function id
+// of its button, the main panel's group the button goes in (0: no button; such a page is kept,
+// hidden, outside the stack), the button's label, tip and skin icon, and the page's class.
+// The panel shows the buttons in this order; which of them a selection offers is the panel's
+// rule.
+struct PageRow {
+    int function;
+    int group;
+    const char* label;
+    const char* tip;
+    const char* icon;
+    QWidget* (*create)(QWidget* parent);
+};
+
+constexpr int kGeneral = CDeviceConfigPanel::GroupGeneral;
+constexpr int kAlarm = CDeviceConfigPanel::GroupAlarm;
+constexpr int kStorage = CDeviceConfigPanel::GroupStorage;
+
+const PageRow kPages[] = {
+    {fn::System, kGeneral, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "System Config"), QT_TRANSLATE_NOOP("CDeviceConfigWidget", "System Config"),
+     "/buttons/SystemConfig.png", make<CSystemConfig>},
+    {fn::Network, kGeneral, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Network"), QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Network"),
+     "/buttons/Network.png", make<CNetworkConfig>},
+    {fn::Encode, kGeneral, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Encode Config"), QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Encode Config"),
+     "/buttons/EncodeConfig.png", make<CEncodeConfig>},
+    {fn::Camera, kGeneral, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Camera Param"), QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Camera Param"),
+     "/buttons/CameraParam.png", make<CCameraParamConfig>},
+    {fn::Overlay, kGeneral, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Overlay"), QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Overlay"),
+     "/buttons/OutputMode.png", make<COutputModeConfig>},
+    {fn::Ptz, kGeneral, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "PTZ Config"), QT_TRANSLATE_NOOP("CDeviceConfigWidget", "PTZ Config"),
+     "/buttons/PTZConfig.png", make<CPTZConfig>},
+    {fn::Channels, kGeneral, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Channel Manager"), QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Channel Manager"),
+     "/buttons/ChannelManager.png", make<CChannelManagerConfig>},
+    {fn::Tools, kGeneral, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Tool Manager"), QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Tool Manager"),
+     "/buttons/ToolManager.png", make<CToolManagerConfig>},
+    {fn::Version, kGeneral, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Version Info"), QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Version Info"),
+     "/buttons/VersionInfo.png", make<CSystemVersion>},
+    {fn::Exception, kAlarm, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Abnormality"), QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Exception Handling"),
+     "/buttons/ExceptionHandling.png", make<CExceptionHandling>},
+    {fn::VideoDetect, kAlarm, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Video Detect"), QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Video Detect"),
+     "/buttons/VideoDetect.png", make<CVideoDetectConfig>},
+    {fn::AlarmIn, kAlarm, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Alarm Input"), QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Alarm Input"),
+     "/buttons/AlarmInOut.png", make<CAlarmInputConfig>},
+    {fn::AlarmOut, kAlarm, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Alarm Output"), QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Alarm Output"),
+     "/buttons/AlarmInOut.png", make<CAlarmOutputConfig>},
+    {fn::Disk, kStorage, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Disk Manager"), QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Disk Manager"),
+     "/buttons/DiskManager.png", make<CDiskConfig>},
+    {fn::Record, kStorage, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Record Config"), QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Record Config"),
+     "/buttons/RecordSettings.png", make<CRecordConfig>},
+    {fn::Snap, kStorage, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Snap Config"), QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Snap Config"),
+     "/buttons/Pictures.png", make<CSnapConfig>},
+    // The serial page: function 21 has no button, so nothing opens it.
+    {fn::Uart, 0, nullptr, nullptr, nullptr, make<cuartconfig>},
+};
+
 } // namespace
 
 CDeviceConfigWidget::CDeviceConfigWidget(QWidget* parent) : QWidget(parent)
@@ -81,43 +148,8 @@ CDeviceConfigWidget::CDeviceConfigWidget(QWidget* parent) : QWidget(parent)
     m_panel = new CDeviceConfigPanel(this);
     m_panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_stack->addWidget(m_panel);
-    m_uart = new cuartconfig(this);
-    m_exception = new CExceptionHandling(this);
-    m_videoDetect = new CVideoDetectConfig(this);
-    m_alarmInput = new CAlarmInputConfig(this);
-    m_alarmOutput = new CAlarmOutputConfig(this);
-    m_record = new CRecordConfig(this);
-    m_snap = new CSnapConfig(this);
-    auto* disk = new CDiskConfig(this);
-    m_disk = disk;
-    auto* network = new CNetworkConfig(this);
-    m_network = network;
-    // The pages, in stack order; the serial page is kept, hidden, outside it.
-    for (QWidget* page : {m_network, m_exception, m_videoDetect, m_alarmInput, m_alarmOutput, m_record, m_snap, m_disk}) {
-        if (page)
-            m_stack->addWidget(page);
-    }
-    if (m_uart)
-        m_uart->hide();
-    for (QWidget* page : {m_network, m_exception, m_videoDetect, m_alarmInput, m_alarmOutput, m_uart, m_record, m_snap, m_disk}) {
-        if (page)
-            connect(page, SIGNAL(returnToMainPanel()), this, SLOT(onReturnMainPanel()));
-    }
-    connect(this, &CDeviceConfigWidget::getSeviceWifiDevices, network, &CNetworkConfig::getSeviceWifiDevices);
-    connect(this, &CDeviceConfigWidget::updateNetPMSClearPhoneInfoNum, network, &CNetworkConfig::updateNetPMSClearPhoneInfoNum);
-    connect(this, &CDeviceConfigWidget::updateNetEmailTestResult, network, &CNetworkConfig::updateNetEmailTestResult);
-    connect(network, &CNetworkConfig::emitSearchWifiDevices, this, &CDeviceConfigWidget::onSearchWifiDevices);
-    connect(network, &CNetworkConfig::emitclearPhoneInfoNum, this, &CDeviceConfigWidget::onClearPboneInfoNum);
-    addButtons();
-    addGeneralPages();
-    // The storage page reads its table again after an action; the reply is the page's own.
-    connect(disk, &CDiskConfig::getConfigByRefush, this,
-            [this, disk](int id, char* block, int size) {
-                if (block)
-                    requestRead(disk, id, size);
-            });
-    connect(this, &CDeviceConfigWidget::updateSaveOpertionStorageInfoResult, disk,
-            &CDiskConfig::onUpdateSaveOpertionStorageInfoResult);
+    addPages();
+    connectContainers();
 
     // The window's own slot first: the panel finds the new selection already set.
     connect(m_tree, &CDeviceTreeWidget::channelClicked, this, &CDeviceConfigWidget::onBindDeviceChannel);
@@ -138,10 +170,6 @@ CDeviceConfigWidget::CDeviceConfigWidget(QWidget* parent) : QWidget(parent)
     connect(facade, &CGlobalLogic::getQualifiedRate, this, &CDeviceConfigWidget::onUpdateQualifiedRate);
     connect(facade, &CGlobalLogic::updateDeviceDisconnectStatus, this, &CDeviceConfigWidget::onUpdateDeviceDisconnectStatus);
     connect(facade, &CGlobalLogic::capturePictureByDeviceConfig, this, &CDeviceConfigWidget::onCapturePictureByDeviceConfig);
-    if (m_videoDetect) {
-        connect(m_videoDetect, SIGNAL(catchPicture()), this, SLOT(onCatchPicture()));
-        connect(this, SIGNAL(updateCapturePic(QString)), m_videoDetect, SIGNAL(updateCapturePic(QString)));
-    }
 }
 
 CDeviceConfigWidget::~CDeviceConfigWidget()
@@ -165,84 +193,75 @@ char* CDeviceConfigWidget::pendingReadBuffer(int id, const CConfigPageBase* page
     return nullptr;
 }
 
-void CDeviceConfigWidget::addButtons()
+void CDeviceConfigWidget::addPages()
 {
-    const struct {
-        int group;
-        const char* label;
-        const char* tip;
-        const char* icon;
-        int id;
-    } buttons[] = {
-        {CDeviceConfigPanel::GroupGeneral, QT_TR_NOOP("System Config"), QT_TR_NOOP("System Config"), "/buttons/SystemConfig.png", fn::System},
-        {CDeviceConfigPanel::GroupGeneral, QT_TR_NOOP("Network"), QT_TR_NOOP("Network"), "/buttons/Network.png", fn::Network},
-        {CDeviceConfigPanel::GroupGeneral, QT_TR_NOOP("Encode Config"), QT_TR_NOOP("Encode Config"), "/buttons/EncodeConfig.png", fn::Encode},
-        {CDeviceConfigPanel::GroupGeneral, QT_TR_NOOP("Camera Param"), QT_TR_NOOP("Camera Param"), "/buttons/CameraParam.png", fn::Camera},
-        {CDeviceConfigPanel::GroupGeneral, QT_TR_NOOP("Overlay"), QT_TR_NOOP("Overlay"), "/buttons/OutputMode.png", fn::Overlay},
-        {CDeviceConfigPanel::GroupGeneral, QT_TR_NOOP("PTZ Config"), QT_TR_NOOP("PTZ Config"), "/buttons/PTZConfig.png", fn::Ptz},
-        {CDeviceConfigPanel::GroupGeneral, QT_TR_NOOP("Channel Manager"), QT_TR_NOOP("Channel Manager"), "/buttons/ChannelManager.png", fn::Channels},
-        {CDeviceConfigPanel::GroupGeneral, QT_TR_NOOP("Tool Manager"), QT_TR_NOOP("Tool Manager"), "/buttons/ToolManager.png", fn::Tools},
-        {CDeviceConfigPanel::GroupGeneral, QT_TR_NOOP("Version Info"), QT_TR_NOOP("Version Info"), "/buttons/VersionInfo.png", fn::Version},
-        {CDeviceConfigPanel::GroupAlarm, QT_TR_NOOP("Abnormality"), QT_TR_NOOP("Exception Handling"), "/buttons/ExceptionHandling.png", fn::Exception},
-        {CDeviceConfigPanel::GroupAlarm, QT_TR_NOOP("Video Detect"), QT_TR_NOOP("Video Detect"), "/buttons/VideoDetect.png", fn::VideoDetect},
-        {CDeviceConfigPanel::GroupAlarm, QT_TR_NOOP("Alarm Input"), QT_TR_NOOP("Alarm Input"), "/buttons/AlarmInOut.png", fn::AlarmIn},
-        {CDeviceConfigPanel::GroupAlarm, QT_TR_NOOP("Alarm Output"), QT_TR_NOOP("Alarm Output"), "/buttons/AlarmInOut.png", fn::AlarmOut},
-        {CDeviceConfigPanel::GroupStorage, QT_TR_NOOP("Disk Manager"), QT_TR_NOOP("Disk Manager"), "/buttons/DiskManager.png", fn::Disk},
-        {CDeviceConfigPanel::GroupStorage, QT_TR_NOOP("Record Config"), QT_TR_NOOP("Record Config"), "/buttons/RecordSettings.png", fn::Record},
-        {CDeviceConfigPanel::GroupStorage, QT_TR_NOOP("Snap Config"), QT_TR_NOOP("Snap Config"), "/buttons/Pictures.png", fn::Snap},
-    };
-    for (const auto& b : buttons)
-        m_panel->addButton(b.group, tr(b.label), tr(b.tip), QString::fromLatin1(b.icon), b.id, QString());
+    for (const PageRow& row : kPages) {
+        QWidget* page = row.create(this);
+        m_pages.push_back({row.function, page});
+        connect(page, SIGNAL(returnToMainPanel()), this, SLOT(onReturnMainPanel()));
+        if (row.group == 0) {
+            page->hide();
+            continue;
+        }
+        m_stack->addWidget(page);
+        m_panel->addButton(row.group, tr(row.label), tr(row.tip), QString::fromLatin1(row.icon), row.function, QString());
+    }
 }
 
-// The pages of the general folder, each in the stack and relayed to the window.
-void CDeviceConfigWidget::addGeneralPages()
+// The relays between the window and the containers that take more than the page cycle.
+void CDeviceConfigWidget::connectContainers()
 {
-    m_system = new CSystemConfig(this);
-    m_encode = new CEncodeConfig(this);
-    m_camera = new CCameraParamConfig(this);
-    m_ptz = new CPTZConfig(this);
-    m_version = new CSystemVersion(this);
-    for (QWidget* page : {m_system, m_encode, m_camera, m_ptz, m_version}) {
-        m_stack->addWidget(page);
-        connect(page, SIGNAL(returnToMainPanel()), this, SLOT(onReturnMainPanel()));
-    }
-    auto* encode = static_cast<CEncodeConfig*>(m_encode);
+    auto* network = pageAs<CNetworkConfig>(this, fn::Network);
+    connect(this, &CDeviceConfigWidget::getSeviceWifiDevices, network, &CNetworkConfig::getSeviceWifiDevices);
+    connect(this, &CDeviceConfigWidget::updateNetPMSClearPhoneInfoNum, network, &CNetworkConfig::updateNetPMSClearPhoneInfoNum);
+    connect(this, &CDeviceConfigWidget::updateNetEmailTestResult, network, &CNetworkConfig::updateNetEmailTestResult);
+    connect(network, &CNetworkConfig::emitSearchWifiDevices, this, &CDeviceConfigWidget::onSearchWifiDevices);
+    connect(network, &CNetworkConfig::emitclearPhoneInfoNum, this, &CDeviceConfigWidget::onClearPboneInfoNum);
+
+    auto* encode = pageAs<CEncodeConfig>(this, fn::Encode);
     connect(this, &CDeviceConfigWidget::updateEncodeBitRateValue, encode, &CEncodeConfig::updateEncodeBitRateValue);
     connect(this, &CDeviceConfigWidget::updateQualifiedRate, encode, &CEncodeConfig::updateQualifiedRate);
     connect(encode, &CEncodeConfig::getCodeStearmValue, this, &CDeviceConfigWidget::ongetCodeStearmValue);
     connect(encode, &CEncodeConfig::getCodeStreamValueByFrameChanged, this,
             &CDeviceConfigWidget::ongetCodeStearmValueByFrameChanged);
-    // The container's saveConfig carries the snapshot page's saves, which the page's own link
-    // to this window already delivers once it has been shown: a second link would send each
+    // The container's saveConfig carries the snapshot page's saves, which the page itself
+    // already sends through this window once it has been shown: a second link would send each
     // save twice, the second landing after whatever the device was told in between.
 
-    m_tools = new CToolManagerConfig(this);
-    m_stack->addWidget(m_tools);
-    connect(m_tools, &CToolManagerConfig::returnToMainPanel, this, &CDeviceConfigWidget::onReturnMainPanel);
-    connect(this, &CDeviceConfigWidget::updateUserManagerResult, m_tools, &CToolManagerConfig::updateUserManagerResult);
-    connect(this, &CDeviceConfigWidget::updateUserManagerInfo, m_tools, &CToolManagerConfig::updateUserManagerInfo);
-    connect(this, &CDeviceConfigWidget::updateDeviceExportConfig, m_tools, &CToolManagerConfig::updateDeviceExportConfig);
-    connect(this, &CDeviceConfigWidget::updateDeviceImportConfigResult, m_tools,
+    auto* tools = pageAs<CToolManagerConfig>(this, fn::Tools);
+    connect(this, &CDeviceConfigWidget::updateUserManagerResult, tools, &CToolManagerConfig::updateUserManagerResult);
+    connect(this, &CDeviceConfigWidget::updateUserManagerInfo, tools, &CToolManagerConfig::updateUserManagerInfo);
+    connect(this, &CDeviceConfigWidget::updateDeviceExportConfig, tools, &CToolManagerConfig::updateDeviceExportConfig);
+    connect(this, &CDeviceConfigWidget::updateDeviceImportConfigResult, tools,
             &CToolManagerConfig::updateDeviceImportConfigResult);
-    connect(m_tools, &CToolManagerConfig::startUpgrade, this, &CDeviceConfigWidget::onStartUpgrade);
-    connect(m_tools, &CToolManagerConfig::getCurrentDeviceID, this, &CDeviceConfigWidget::onGetCurrentDeviceID);
+    connect(tools, &CToolManagerConfig::startUpgrade, this, &CDeviceConfigWidget::onStartUpgrade);
+    connect(tools, &CToolManagerConfig::getCurrentDeviceID, this, &CDeviceConfigWidget::onGetCurrentDeviceID);
 
-    m_overlay = new COutputModeConfig(this);
-    m_stack->addWidget(m_overlay);
-    connect(m_overlay, &COutputModeConfig::returnToMainPanel, this, &CDeviceConfigWidget::onReturnMainPanel);
-    connect(m_overlay, &COutputModeConfig::capture, this, &CDeviceConfigWidget::onCatchPicture);
-    connect(this, &CDeviceConfigWidget::updateCapturePic, m_overlay, &COutputModeConfig::onUpdateCapturePic);
-    connect(this, &CDeviceConfigWidget::deviceChanged, m_overlay, &COutputModeConfig::onDeviceChanged);
+    auto* overlay = pageAs<COutputModeConfig>(this, fn::Overlay);
+    connect(overlay, &COutputModeConfig::capture, this, &CDeviceConfigWidget::onCatchPicture);
+    connect(this, &CDeviceConfigWidget::updateCapturePic, overlay, &COutputModeConfig::onUpdateCapturePic);
+    connect(this, &CDeviceConfigWidget::deviceChanged, overlay, &COutputModeConfig::onDeviceChanged);
 
-    m_channels = new CChannelManagerConfig(this);
-    m_stack->addWidget(m_channels);
-    connect(m_channels, &CChannelManagerConfig::returnToMainPanel, this, &CDeviceConfigWidget::onReturnMainPanel);
-    connect(this, &CDeviceConfigWidget::updateDigRemoteChannelConfig, m_channels,
+    auto* disk = pageAs<CDiskConfig>(this, fn::Disk);
+    // The storage page reads its table again after an action; the reply is the page's own.
+    connect(disk, &CDiskConfig::getConfigByRefush, this,
+            [this, disk](int id, char* block, int size) {
+                if (block)
+                    requestRead(disk, id, size);
+            });
+    connect(this, &CDeviceConfigWidget::updateSaveOpertionStorageInfoResult, disk,
+            &CDiskConfig::onUpdateSaveOpertionStorageInfoResult);
+
+    QWidget* videoDetect = pageOf(fn::VideoDetect);
+    connect(videoDetect, SIGNAL(catchPicture()), this, SLOT(onCatchPicture()));
+    connect(this, SIGNAL(updateCapturePic(QString)), videoDetect, SIGNAL(updateCapturePic(QString)));
+
+    auto* channels = pageAs<CChannelManagerConfig>(this, fn::Channels);
+    connect(this, &CDeviceConfigWidget::updateDigRemoteChannelConfig, channels,
             &CChannelManagerConfig::updateDigRemoteChannelConfig);
-    connect(this, &CDeviceConfigWidget::updateDigRemoteChannelSearchDevice, m_channels,
+    connect(this, &CDeviceConfigWidget::updateDigRemoteChannelSearchDevice, channels,
             &CChannelManagerConfig::updateDigRemoteChannelSearchDevice);
-    connect(this, &CDeviceConfigWidget::updateDigitalChannelModifyDeviceIP, m_channels,
+    connect(this, &CDeviceConfigWidget::updateDigitalChannelModifyDeviceIP, channels,
             &CChannelManagerConfig::updateDigitalChannelModifyDeviceIP);
 }
 
@@ -259,45 +278,10 @@ void CDeviceConfigWidget::showEvent(QShowEvent* event)
 
 QWidget* CDeviceConfigWidget::pageOf(int functionId) const
 {
-    switch (functionId) {
-    case fn::Network:
-        return m_network;
-    case fn::Uart:
-        return m_uart;
-    case fn::Exception:
-        return m_exception;
-    case fn::VideoDetect:
-        return m_videoDetect;
-    case fn::AlarmIn:
-        return m_alarmInput;
-    case fn::AlarmOut:
-        return m_alarmOutput;
-    case fn::Disk:
-        return m_disk;
-    case fn::Record:
-        return m_record;
-    case fn::Snap:
-        return m_snap;
-    case fn::Tools:
-        return m_tools;
-    case fn::Overlay:
-        return m_overlay;
-    case fn::Channels:
-        return m_channels;
-    case fn::System:
-        return m_system;
-    case fn::Encode:
-        return m_encode;
-    case fn::Camera:
-        return m_camera;
-    case fn::Ptz:
-        return m_ptz;
-    case fn::Version:
-        return m_version;
-    default:
-        // The pages of the other functions join the window with their own folders.
-        return nullptr;
-    }
+    for (const auto& [function, page] : m_pages)
+        if (function == functionId)
+            return page;
+    return nullptr;
 }
 
 void CDeviceConfigWidget::onFunctionSelected(int functionId)
@@ -306,7 +290,7 @@ void CDeviceConfigWidget::onFunctionSelected(int functionId)
     // window, changes nothing.
     QWidget* page = pageOf(functionId);
     // The tool manager opens only once it holds a tab.
-    if (page && page == m_tools && m_tools->tabs()->count() == 0)
+    if (auto* tools = qobject_cast<CToolManagerConfig*>(page); tools && tools->tabs()->count() == 0)
         return;
     if (page && m_stack->indexOf(page) >= 0)
         m_stack->setCurrentWidget(page);

@@ -19,14 +19,12 @@
 #include <QWidget>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CConfigPageBase;
 class CDeviceConfigPanel;
 class CDeviceTreeWidget;
-class CToolManagerConfig;
-class COutputModeConfig;
-class CChannelManagerConfig;
 class QStackedLayout;
 
 class CDeviceConfigWidget : public QWidget
@@ -137,29 +135,13 @@ private:
     int startWrite(CConfigPageBase* page, int id, int channel, const char* data, int size);
     void readFailed(CConfigPageBase* page, int id, int result);
     void saveDone(CConfigPageBase* page, int id, int result);
-    void addButtons();
-    void addGeneralPages();
+    void addPages();
+    void connectContainers();
 
     QStackedLayout* m_stack = nullptr;
     CDeviceTreeWidget* m_tree = nullptr;
     CDeviceConfigPanel* m_panel = nullptr;
-    QWidget* m_exception = nullptr;
-    QWidget* m_videoDetect = nullptr;
-    QWidget* m_alarmInput = nullptr;
-    QWidget* m_alarmOutput = nullptr;
-    QWidget* m_uart = nullptr;
-    QWidget* m_record = nullptr;
-    QWidget* m_snap = nullptr;
-    QWidget* m_disk = nullptr;
-    CToolManagerConfig* m_tools = nullptr;
-    COutputModeConfig* m_overlay = nullptr;
-    CChannelManagerConfig* m_channels = nullptr;
-    QWidget* m_system = nullptr;
-    QWidget* m_encode = nullptr;
-    QWidget* m_camera = nullptr;
-    QWidget* m_ptz = nullptr;
-    QWidget* m_version = nullptr;
-    QWidget* m_network = nullptr;
+    std::vector<std::pair<int, QWidget*>> m_pages; // function id, page or container
     ConfigSelection m_selection;
     std::vector<Pending> m_pending;
     std::vector<Question> m_questions;
