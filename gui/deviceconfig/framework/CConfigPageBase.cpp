@@ -1,7 +1,7 @@
 #include "CConfigPageBase.h"
 
-#include "CDeviceConfigPanel.h"
 #include "CDeviceConfigWidget.h"
+#include "ConfigLayouts.h"
 
 #include "shell/CFuncWidgetManager.h"
 #include "shell/CGlobalLogic.h"
@@ -24,7 +24,7 @@ void CConfigPageBase::allocate(int id, int size)
 
 bool CConfigPageBase::blockLoaded() const
 {
-    return m_loaded && m_loadedDevice == CDeviceConfigPanel::s_deviceId && m_loadedChannel == CDeviceConfigPanel::s_channel;
+    return blockLoadedFor(selection().device, selection().channel);
 }
 
 bool CConfigPageBase::blockLoadedFor(long deviceId, int channel) const
@@ -38,10 +38,10 @@ void CConfigPageBase::showEvent(QShowEvent* event)
     setDisabled(true);
     if (m_id == 0)
         emit hideLoading();
-    connectToWindow();
+    attachWindow();
     // Each show reads anew; until the answer arrives the block holds nothing a save may send.
     m_loaded = false;
-    emit getConfig(m_id, m_block.data(), blockSize());
+    requestRead(m_id, m_block.data(), blockSize());
 }
 
 CDeviceConfigWidget* CConfigPageBase::configWindow() const
@@ -53,24 +53,46 @@ CDeviceConfigWidget* CConfigPageBase::configWindow() const
     return qobject_cast<CDeviceConfigWidget*>(CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncDeviceConfig));
 }
 
-void CConfigPageBase::connectToWindow()
+void CConfigPageBase::attachWindow()
 {
-    CDeviceConfigWidget* window = configWindow();
-    if (!window)
-        return;
-    // Unique connections: a page shown many times is still connected once.
-    connect(this, &CConfigPageBase::getConfig, window, &CDeviceConfigWidget::onGetDeviceConfig, Qt::UniqueConnection);
-    connect(this, &CConfigPageBase::saveConfig, window, &CDeviceConfigWidget::onSaveDeviceConfig, Qt::UniqueConnection);
-    connect(window, &CDeviceConfigWidget::updateConfig, this, &CConfigPageBase::onUpdateConfig, Qt::UniqueConnection);
-    connect(window, &CDeviceConfigWidget::notifySaveConfigResult, this, &CConfigPageBase::onNotifySavedResult,
-            Qt::UniqueConnection);
-    connect(window, &CDeviceConfigWidget::notifyUpdateConfigResult, this, &CConfigPageBase::onNotifyUpdateResult,
-            Qt::UniqueConnection);
+    // Once shown, a page keeps talking to the window it found, as long as that window lives.
+    if (!m_window)
+        m_window = configWindow();
+}
+
+const ConfigSelection& CConfigPageBase::selection() const
+{
+    if (m_window)
+        return m_window->selection();
+    for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget())
+        if (auto* window = qobject_cast<CDeviceConfigWidget*>(ancestor))
+            return window->selection();
+    return m_ownSelection;
+}
+
+void CConfigPageBase::setSelection(long deviceId, int channel)
+{
+    m_ownSelection = ConfigSelection{deviceId, channel};
+}
+
+void CConfigPageBase::requestRead(int id, char* block, int size)
+{
+    emit getConfig(id, block, size);
+    if (m_window)
+        m_window->requestRead(this, id, size);
+}
+
+void CConfigPageBase::requestWrite(int id, char* block, int size)
+{
+    emit saveConfig(id, block, size);
+    if (m_window)
+        m_window->requestWrite(this, id, block, size);
 }
 
 bool CConfigPageBase::acceptReply(int nType, long lDeviceID, int nChannel, const char* pConfig)
 {
-    if (nType != m_id || !pConfig || lDeviceID != CDeviceConfigPanel::s_deviceId || nChannel != CDeviceConfigPanel::s_channel)
+    const ConfigSelection& selected = selection();
+    if (nType != m_id || !pConfig || lDeviceID != selected.device || nChannel != selected.channel)
         return false;
     // The window holds every reply to its id's size, which is this block's size.
     std::memcpy(m_block.data(), pConfig, static_cast<size_t>(m_block.size()));
@@ -93,7 +115,7 @@ void CConfigPageBase::onSaveConfig()
                                      + tr("The settings were not read from the device; nothing was sent"));
         return;
     }
-    emit saveConfig(m_id, m_block.data(), blockSize());
+    requestWrite(m_id, m_block.data(), blockSize());
 }
 
 void CConfigPageBase::onNotifyUpdateResult(int nType, int nResult)
@@ -110,7 +132,7 @@ void CConfigPageBase::onNotifySavedResult(int nType, int nResult)
 {
     if (nType != m_id)
         return;
-    if (nResult == -40 && m_id == 35) {
+    if (nResult == cfg::ResultValueRefused && m_id == cfg::IdRecord) {
         FancyMessageBox::showMessage(tr("this time must be greater than 0 seconds"));
         return;
     }

@@ -5,7 +5,8 @@
 //
 // The cycle a page follows:
 //   constructor: setConfigBuffer(id, &m_typed, size)
-//   show:        the page is disabled (busy) and emits getConfig(id, block, size)
+//   show:        the page is disabled (busy), emits getConfig(id, block, size) and asks the
+//                window, which answers this page alone
 //   reply:       onUpdateConfig override: `if (!acceptReply(...)) return;` fill the widgets,
 //                then CConfigPageBase::onUpdateConfig (enables the page)
 //   save:        onSaveConfig override: `if (!blockLoaded()) return CConfigPageBase::onSaveConfig();`
@@ -13,14 +14,17 @@
 //
 // The block is only ever written on the GUI thread: the library reads into a buffer of the
 // window's, and acceptReply copies an accepted reply into the block. A page saves only a block
-// it received for its id and the selected device and channel since the last selection; after
+// it received for its id and the window's selection (device, channel) since it last changed; after
 // a failed or missing read a save shows a toast and sends nothing, so zeros or another
 // device's settings never reach a device.
 #pragma once
 
 #include "widgets/CLoadingWidget.h"
 
+#include "ConfigSelection.h"
+
 #include <QByteArray>
+#include <QPointer>
 
 class CBlockFields;
 class CDeviceConfigWidget;
@@ -52,6 +56,10 @@ public:
     bool blockLoadedFor(long deviceId, int channel) const;
     // The configuration window the page talks to (null when there is none).
     CDeviceConfigWidget* configWindow() const;
+    // The device and channel the page reads and saves for: its window's selection, or for a
+    // page that lives outside any window (tools, tests) the one set with setSelection.
+    const ConfigSelection& selection() const;
+    void setSelection(long deviceId, int channel);
 
     // The translated titles of an id in the read-failure and the save toasts (empty when none).
     static QString readTitle(int id);
@@ -75,15 +83,21 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
 
-    // Takes a reply into the block when it is for this page's id and the device and channel the
-    // main panel holds; false (nothing changes) otherwise.
+    // Takes a reply into the block when it is for this page's id and the selected device and
+    // channel; false (nothing changes) otherwise.
     bool acceptReply(int nType, long lDeviceID, int nChannel, const char* pConfig);
+    // A read or write on this page's behalf: its reply, failure or result comes back to this
+    // page only. `getConfig`/`saveConfig` are emitted for whoever watches the page.
+    void requestRead(int id, char* block, int size);
+    void requestWrite(int id, char* block, int size);
 
 private:
     void allocate(int id, int size);
-    void connectToWindow();
+    void attachWindow();
 
     int m_id = 0;
+    QPointer<CDeviceConfigWidget> m_window;
+    ConfigSelection m_ownSelection;
     QByteArray m_block;
     bool m_loaded = false;
     long m_loadedDevice = 0;

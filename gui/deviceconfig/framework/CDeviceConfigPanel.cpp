@@ -15,8 +15,6 @@
 
 #include <cstring>
 
-int CDeviceConfigPanel::s_deviceId = 0;
-int CDeviceConfigPanel::s_channel = 0;
 int CDeviceConfigPanel::s_deviceType = 0;
 int CDeviceConfigPanel::s_analogChannels = 0;
 int CDeviceConfigPanel::s_digitalChannels = 0;
@@ -98,6 +96,8 @@ void CDeviceConfigPanel::setGroupsEnabled(bool enabled)
 
 void CDeviceConfigPanel::onBindDeviceChannel(long lDeviceID, int nChannel)
 {
+    // The window has taken the channel into its selection already; the rules read it there.
+    Q_UNUSED(nChannel)
     setGroupsEnabled(lDeviceID > 0);
     m_lastDevice = lDeviceID;
     if (lDeviceID <= 0)
@@ -106,8 +106,6 @@ void CDeviceConfigPanel::onBindDeviceChannel(long lDeviceID, int nChannel)
     CGlobalLogic::instance()->getDeviceInfo(static_cast<int>(lDeviceID), &info);
     if (info.Vendor != 0)
         setGroupsEnabled(false);
-    s_deviceId = static_cast<int>(lDeviceID);
-    s_channel = nChannel;
     s_deviceType = info.DeviceType;
     s_analogChannels = info.AnalogChan;
     s_digitalChannels = info.DigitalChan;
@@ -117,7 +115,7 @@ void CDeviceConfigPanel::onBindDeviceChannel(long lDeviceID, int nChannel)
     std::memset(s_cloudId, 0, sizeof s_cloudId);
     std::memcpy(s_cloudId, info.CloudID, qMin(sizeof info.CloudID, sizeof s_cloudId - 1));
     applyRules(false);
-    emit getConfig(configId(), block(), blockSize());
+    requestRead(configId(), block(), blockSize());
 }
 
 void CDeviceConfigPanel::onUpdateConfig(int nType, long lDeviceID, int nChannel, char* pConfig)
@@ -132,9 +130,9 @@ void CDeviceConfigPanel::onUpdateConfig(int nType, long lDeviceID, int nChannel,
 // as it stands (the last one answered), and once the selection's own block has arrived.
 void CDeviceConfigPanel::applyRules(bool blockArrived)
 {
-    const bool c = s_channel >= 0;
+    const int ch = selection().channel;
+    const bool c = ch >= 0;
     const bool ipc = s_deviceType == 2;
-    const int ch = s_channel;
     const int a = s_analogChannels;
     const int ai = s_alarmInputs;
     const auto f = [](int k) { return capability(k); };

@@ -1,7 +1,8 @@
 // The Device Config window's first page: three groups of function buttons ("General Config",
 // "Alarm Config", "Storage Config") showing what the selected device or channel offers. It is a
 // configuration page of its own (id 0, the 150-byte capability block), and it keeps the facts
-// of the current selection in class-wide members every page reads.
+// of the selected device (the window owns the selection itself) in class-wide members every
+// page reads.
 #pragma once
 
 #include "CConfigPageBase.h"
@@ -23,9 +24,7 @@ public:
     // True when the button of `functionId` is shown (not hidden) in its group.
     bool buttonShown(int functionId) const;
 
-    // The selection facts: written only by onBindDeviceChannel, read by every page.
-    static int s_deviceId;
-    static int s_channel; // -1: the device itself
+    // The selected device's facts: written only by onBindDeviceChannel, read by every page.
     static int s_deviceType;
     static int s_analogChannels;
     static int s_digitalChannels;

@@ -2,10 +2,12 @@
 
 #include "CAlarmInputConfig.h"
 #include "CAlarmOutputConfig.h"
+#include "CConfigPageBase.h"
 #include "CDeviceConfigPanel.h"
 #include "CExceptionHandling.h"
 #include "CVideoDetectConfig.h"
 #include "ConfigIdSizes.h"
+#include "ConfigLayouts.h"
 #include "FunctionIds.h"
 #include "cuartconfig.h"
 
@@ -44,7 +46,7 @@ namespace {
 // with data.
 bool isFailure(int id, int result)
 {
-    return result <= 0 && !(id == 48 && result == -1);
+    return result <= 0 && !(id == cfg::IdAlarmIn && result == cfg::ResultAlarmInputsWithData);
 }
 
 // Buffers of reads and writes still out when the window goes: the library may write into them
@@ -59,6 +61,73 @@ public:
 
 private:
     std::vector<std::unique_ptr<QByteArray>> m_buffers;
+};
+
+template <typename Page>
+QWidget* make(QWidget* parent)
+{
+    return new Page(parent);
+}
+
+template <typename Page>
+Page* pageAs(const CDeviceConfigWidget* window, int functionId)
+{
+    return qobject_cast<Page*>(window->pageOf(functionId));
+}
+
+// The window's pages: a new page is its class and one row here. Each row is the function id
+// of its button, the main panel's group the button goes in (0: no button; such a page is kept,
+// hidden, outside the stack), the button's label, tip and skin icon, and the page's class.
+// The panel shows the buttons in this order; which of them a selection offers is the panel's
+// rule.
+struct PageRow {
+    int function;
+    int group;
+    const char* label;
+    const char* tip;
+    const char* icon;
+    QWidget* (*create)(QWidget* parent);
+};
+
+constexpr int kGeneral = CDeviceConfigPanel::GroupGeneral;
+constexpr int kAlarm = CDeviceConfigPanel::GroupAlarm;
+constexpr int kStorage = CDeviceConfigPanel::GroupStorage;
+
+const PageRow kPages[] = {
+    {fn::System, kGeneral, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "System Config"), QT_TRANSLATE_NOOP("CDeviceConfigWidget", "System Config"),
+     "/buttons/SystemConfig.png", make<CSystemConfig>},
+    {fn::Network, kGeneral, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Network"), QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Network"),
+     "/buttons/Network.png", make<CNetworkConfig>},
+    {fn::Encode, kGeneral, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Encode Config"), QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Encode Config"),
+     "/buttons/EncodeConfig.png", make<CEncodeConfig>},
+    {fn::Camera, kGeneral, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Camera Param"), QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Camera Param"),
+     "/buttons/CameraParam.png", make<CCameraParamConfig>},
+    {fn::Overlay, kGeneral, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Overlay"), QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Overlay"),
+     "/buttons/OutputMode.png", make<COutputModeConfig>},
+    {fn::Ptz, kGeneral, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "PTZ Config"), QT_TRANSLATE_NOOP("CDeviceConfigWidget", "PTZ Config"),
+     "/buttons/PTZConfig.png", make<CPTZConfig>},
+    {fn::Channels, kGeneral, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Channel Manager"), QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Channel Manager"),
+     "/buttons/ChannelManager.png", make<CChannelManagerConfig>},
+    {fn::Tools, kGeneral, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Tool Manager"), QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Tool Manager"),
+     "/buttons/ToolManager.png", make<CToolManagerConfig>},
+    {fn::Version, kGeneral, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Version Info"), QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Version Info"),
+     "/buttons/VersionInfo.png", make<CSystemVersion>},
+    {fn::Exception, kAlarm, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Abnormality"), QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Exception Handling"),
+     "/buttons/ExceptionHandling.png", make<CExceptionHandling>},
+    {fn::VideoDetect, kAlarm, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Video Detect"), QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Video Detect"),
+     "/buttons/VideoDetect.png", make<CVideoDetectConfig>},
+    {fn::AlarmIn, kAlarm, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Alarm Input"), QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Alarm Input"),
+     "/buttons/AlarmInOut.png", make<CAlarmInputConfig>},
+    {fn::AlarmOut, kAlarm, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Alarm Output"), QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Alarm Output"),
+     "/buttons/AlarmInOut.png", make<CAlarmOutputConfig>},
+    {fn::Disk, kStorage, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Disk Manager"), QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Disk Manager"),
+     "/buttons/DiskManager.png", make<CDiskConfig>},
+    {fn::Record, kStorage, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Record Config"), QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Record Config"),
+     "/buttons/RecordSettings.png", make<CRecordConfig>},
+    {fn::Snap, kStorage, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Snap Config"), QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Snap Config"),
+     "/buttons/Pictures.png", make<CSnapConfig>},
+    // The serial page: function 21 has no button, so nothing opens it.
+    {fn::Uart, 0, nullptr, nullptr, nullptr, make<cuartconfig>},
 };
 
 } // namespace
@@ -79,39 +148,8 @@ CDeviceConfigWidget::CDeviceConfigWidget(QWidget* parent) : QWidget(parent)
     m_panel = new CDeviceConfigPanel(this);
     m_panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_stack->addWidget(m_panel);
-    m_uart = new cuartconfig(this);
-    m_exception = new CExceptionHandling(this);
-    m_videoDetect = new CVideoDetectConfig(this);
-    m_alarmInput = new CAlarmInputConfig(this);
-    m_alarmOutput = new CAlarmOutputConfig(this);
-    m_record = new CRecordConfig(this);
-    m_snap = new CSnapConfig(this);
-    auto* disk = new CDiskConfig(this);
-    m_disk = disk;
-    auto* network = new CNetworkConfig(this);
-    m_network = network;
-    // The pages, in stack order; the serial page is kept, hidden, outside it.
-    for (QWidget* page : {m_network, m_exception, m_videoDetect, m_alarmInput, m_alarmOutput, m_record, m_snap, m_disk}) {
-        if (page)
-            m_stack->addWidget(page);
-    }
-    if (m_uart)
-        m_uart->hide();
-    for (QWidget* page : {m_network, m_exception, m_videoDetect, m_alarmInput, m_alarmOutput, m_uart, m_record, m_snap, m_disk}) {
-        if (page)
-            connect(page, SIGNAL(returnToMainPanel()), this, SLOT(onReturnMainPanel()));
-    }
-    connect(this, &CDeviceConfigWidget::getSeviceWifiDevices, network, &CNetworkConfig::getSeviceWifiDevices);
-    connect(this, &CDeviceConfigWidget::updateNetPMSClearPhoneInfoNum, network, &CNetworkConfig::updateNetPMSClearPhoneInfoNum);
-    connect(this, &CDeviceConfigWidget::updateNetEmailTestResult, network, &CNetworkConfig::updateNetEmailTestResult);
-    connect(network, &CNetworkConfig::emitSearchWifiDevices, this, &CDeviceConfigWidget::onSearchWifiDevices);
-    connect(network, &CNetworkConfig::emitclearPhoneInfoNum, this, &CDeviceConfigWidget::onClearPboneInfoNum);
-    addButtons();
-    addGeneralPages();
-    // The storage page reads its table again after an action, and takes every result of its id.
-    connect(disk, &CDiskConfig::getConfigByRefush, this, &CDeviceConfigWidget::onGetDeviceConfig);
-    connect(this, &CDeviceConfigWidget::updateSaveOpertionStorageInfoResult, disk,
-            &CDiskConfig::onUpdateSaveOpertionStorageInfoResult);
+    addPages();
+    connectContainers();
 
     // The window's own slot first: the panel finds the new selection already set.
     connect(m_tree, &CDeviceTreeWidget::channelClicked, this, &CDeviceConfigWidget::onBindDeviceChannel);
@@ -132,10 +170,6 @@ CDeviceConfigWidget::CDeviceConfigWidget(QWidget* parent) : QWidget(parent)
     connect(facade, &CGlobalLogic::getQualifiedRate, this, &CDeviceConfigWidget::onUpdateQualifiedRate);
     connect(facade, &CGlobalLogic::updateDeviceDisconnectStatus, this, &CDeviceConfigWidget::onUpdateDeviceDisconnectStatus);
     connect(facade, &CGlobalLogic::capturePictureByDeviceConfig, this, &CDeviceConfigWidget::onCapturePictureByDeviceConfig);
-    if (m_videoDetect) {
-        connect(m_videoDetect, SIGNAL(catchPicture()), this, SLOT(onCatchPicture()));
-        connect(this, SIGNAL(updateCapturePic(QString)), m_videoDetect, SIGNAL(updateCapturePic(QString)));
-    }
 }
 
 CDeviceConfigWidget::~CDeviceConfigWidget()
@@ -151,92 +185,83 @@ CDeviceConfigWidget::~CDeviceConfigWidget()
         new CPendingBuffers(CGlobalLogic::instance(), std::move(buffers));
 }
 
-char* CDeviceConfigWidget::pendingReadBuffer(int id) const
+char* CDeviceConfigWidget::pendingReadBuffer(int id, const CConfigPageBase* page) const
 {
     for (const Pending& pending : m_pending)
-        if (!pending.write && pending.id == id && !pending.superseded)
+        if (!pending.write && pending.id == id && !pending.superseded && (!page || pending.page == page))
             return pending.buffer->data();
     return nullptr;
 }
 
-void CDeviceConfigWidget::addButtons()
+void CDeviceConfigWidget::addPages()
 {
-    const struct {
-        int group;
-        const char* label;
-        const char* tip;
-        const char* icon;
-        int id;
-    } buttons[] = {
-        {CDeviceConfigPanel::GroupGeneral, QT_TR_NOOP("System Config"), QT_TR_NOOP("System Config"), "/buttons/SystemConfig.png", fn::System},
-        {CDeviceConfigPanel::GroupGeneral, QT_TR_NOOP("Network"), QT_TR_NOOP("Network"), "/buttons/Network.png", fn::Network},
-        {CDeviceConfigPanel::GroupGeneral, QT_TR_NOOP("Encode Config"), QT_TR_NOOP("Encode Config"), "/buttons/EncodeConfig.png", fn::Encode},
-        {CDeviceConfigPanel::GroupGeneral, QT_TR_NOOP("Camera Param"), QT_TR_NOOP("Camera Param"), "/buttons/CameraParam.png", fn::Camera},
-        {CDeviceConfigPanel::GroupGeneral, QT_TR_NOOP("Overlay"), QT_TR_NOOP("Overlay"), "/buttons/OutputMode.png", fn::Overlay},
-        {CDeviceConfigPanel::GroupGeneral, QT_TR_NOOP("PTZ Config"), QT_TR_NOOP("PTZ Config"), "/buttons/PTZConfig.png", fn::Ptz},
-        {CDeviceConfigPanel::GroupGeneral, QT_TR_NOOP("Channel Manager"), QT_TR_NOOP("Channel Manager"), "/buttons/ChannelManager.png", fn::Channels},
-        {CDeviceConfigPanel::GroupGeneral, QT_TR_NOOP("Tool Manager"), QT_TR_NOOP("Tool Manager"), "/buttons/ToolManager.png", fn::Tools},
-        {CDeviceConfigPanel::GroupGeneral, QT_TR_NOOP("Version Info"), QT_TR_NOOP("Version Info"), "/buttons/VersionInfo.png", fn::Version},
-        {CDeviceConfigPanel::GroupAlarm, QT_TR_NOOP("Abnormality"), QT_TR_NOOP("Exception Handling"), "/buttons/ExceptionHandling.png", fn::Exception},
-        {CDeviceConfigPanel::GroupAlarm, QT_TR_NOOP("Video Detect"), QT_TR_NOOP("Video Detect"), "/buttons/VideoDetect.png", fn::VideoDetect},
-        {CDeviceConfigPanel::GroupAlarm, QT_TR_NOOP("Alarm Input"), QT_TR_NOOP("Alarm Input"), "/buttons/AlarmInOut.png", fn::AlarmIn},
-        {CDeviceConfigPanel::GroupAlarm, QT_TR_NOOP("Alarm Output"), QT_TR_NOOP("Alarm Output"), "/buttons/AlarmInOut.png", fn::AlarmOut},
-        {CDeviceConfigPanel::GroupStorage, QT_TR_NOOP("Disk Manager"), QT_TR_NOOP("Disk Manager"), "/buttons/DiskManager.png", fn::Disk},
-        {CDeviceConfigPanel::GroupStorage, QT_TR_NOOP("Record Config"), QT_TR_NOOP("Record Config"), "/buttons/RecordSettings.png", fn::Record},
-        {CDeviceConfigPanel::GroupStorage, QT_TR_NOOP("Snap Config"), QT_TR_NOOP("Snap Config"), "/buttons/Pictures.png", fn::Snap},
-    };
-    for (const auto& b : buttons)
-        m_panel->addButton(b.group, tr(b.label), tr(b.tip), QString::fromLatin1(b.icon), b.id, QString());
+    for (const PageRow& row : kPages) {
+        QWidget* page = row.create(this);
+        m_pages.push_back({row.function, page});
+        connect(page, SIGNAL(returnToMainPanel()), this, SLOT(onReturnMainPanel()));
+        if (row.group == 0) {
+            page->hide();
+            continue;
+        }
+        m_stack->addWidget(page);
+        m_panel->addButton(row.group, tr(row.label), tr(row.tip), QString::fromLatin1(row.icon), row.function, QString());
+    }
 }
 
-// The pages of the general folder, each in the stack and relayed to the window.
-void CDeviceConfigWidget::addGeneralPages()
+// The relays between the window and the containers that take more than the page cycle.
+void CDeviceConfigWidget::connectContainers()
 {
-    m_system = new CSystemConfig(this);
-    m_encode = new CEncodeConfig(this);
-    m_camera = new CCameraParamConfig(this);
-    m_ptz = new CPTZConfig(this);
-    m_version = new CSystemVersion(this);
-    for (QWidget* page : {m_system, m_encode, m_camera, m_ptz, m_version}) {
-        m_stack->addWidget(page);
-        connect(page, SIGNAL(returnToMainPanel()), this, SLOT(onReturnMainPanel()));
-    }
-    auto* encode = static_cast<CEncodeConfig*>(m_encode);
+    auto* network = pageAs<CNetworkConfig>(this, fn::Network);
+    connect(this, &CDeviceConfigWidget::getSeviceWifiDevices, network, &CNetworkConfig::getSeviceWifiDevices);
+    connect(this, &CDeviceConfigWidget::updateNetPMSClearPhoneInfoNum, network, &CNetworkConfig::updateNetPMSClearPhoneInfoNum);
+    connect(this, &CDeviceConfigWidget::updateNetEmailTestResult, network, &CNetworkConfig::updateNetEmailTestResult);
+    connect(network, &CNetworkConfig::emitSearchWifiDevices, this, &CDeviceConfigWidget::onSearchWifiDevices);
+    connect(network, &CNetworkConfig::emitclearPhoneInfoNum, this, &CDeviceConfigWidget::onClearPboneInfoNum);
+
+    auto* encode = pageAs<CEncodeConfig>(this, fn::Encode);
     connect(this, &CDeviceConfigWidget::updateEncodeBitRateValue, encode, &CEncodeConfig::updateEncodeBitRateValue);
     connect(this, &CDeviceConfigWidget::updateQualifiedRate, encode, &CEncodeConfig::updateQualifiedRate);
     connect(encode, &CEncodeConfig::getCodeStearmValue, this, &CDeviceConfigWidget::ongetCodeStearmValue);
     connect(encode, &CEncodeConfig::getCodeStreamValueByFrameChanged, this,
             &CDeviceConfigWidget::ongetCodeStearmValueByFrameChanged);
-    // The container's saveConfig carries the snapshot page's saves, which the page's own link
-    // to this window already delivers once it has been shown: a second link would send each
+    // The container's saveConfig carries the snapshot page's saves, which the page itself
+    // already sends through this window once it has been shown: a second link would send each
     // save twice, the second landing after whatever the device was told in between.
 
-    m_tools = new CToolManagerConfig(this);
-    m_stack->addWidget(m_tools);
-    connect(m_tools, &CToolManagerConfig::returnToMainPanel, this, &CDeviceConfigWidget::onReturnMainPanel);
-    connect(this, &CDeviceConfigWidget::updateUserManagerResult, m_tools, &CToolManagerConfig::updateUserManagerResult);
-    connect(this, &CDeviceConfigWidget::updateUserManagerInfo, m_tools, &CToolManagerConfig::updateUserManagerInfo);
-    connect(this, &CDeviceConfigWidget::updateDeviceExportConfig, m_tools, &CToolManagerConfig::updateDeviceExportConfig);
-    connect(this, &CDeviceConfigWidget::updateDeviceImportConfigResult, m_tools,
+    auto* tools = pageAs<CToolManagerConfig>(this, fn::Tools);
+    connect(this, &CDeviceConfigWidget::updateUserManagerResult, tools, &CToolManagerConfig::updateUserManagerResult);
+    connect(this, &CDeviceConfigWidget::updateUserManagerInfo, tools, &CToolManagerConfig::updateUserManagerInfo);
+    connect(this, &CDeviceConfigWidget::updateDeviceExportConfig, tools, &CToolManagerConfig::updateDeviceExportConfig);
+    connect(this, &CDeviceConfigWidget::updateDeviceImportConfigResult, tools,
             &CToolManagerConfig::updateDeviceImportConfigResult);
-    connect(m_tools, &CToolManagerConfig::startUpgrade, this, &CDeviceConfigWidget::onStartUpgrade);
-    connect(m_tools, &CToolManagerConfig::getCurrentDeviceID, this, &CDeviceConfigWidget::onGetCurrentDeviceID);
+    connect(tools, &CToolManagerConfig::startUpgrade, this, &CDeviceConfigWidget::onStartUpgrade);
+    connect(tools, &CToolManagerConfig::getCurrentDeviceID, this, &CDeviceConfigWidget::onGetCurrentDeviceID);
 
-    m_overlay = new COutputModeConfig(this);
-    m_stack->addWidget(m_overlay);
-    connect(m_overlay, &COutputModeConfig::returnToMainPanel, this, &CDeviceConfigWidget::onReturnMainPanel);
-    connect(m_overlay, &COutputModeConfig::capture, this, &CDeviceConfigWidget::onCatchPicture);
-    connect(this, &CDeviceConfigWidget::updateCapturePic, m_overlay, &COutputModeConfig::onUpdateCapturePic);
-    connect(this, &CDeviceConfigWidget::deviceChanged, m_overlay, &COutputModeConfig::onDeviceChanged);
+    auto* overlay = pageAs<COutputModeConfig>(this, fn::Overlay);
+    connect(overlay, &COutputModeConfig::capture, this, &CDeviceConfigWidget::onCatchPicture);
+    connect(this, &CDeviceConfigWidget::updateCapturePic, overlay, &COutputModeConfig::onUpdateCapturePic);
+    connect(this, &CDeviceConfigWidget::deviceChanged, overlay, &COutputModeConfig::onDeviceChanged);
 
-    m_channels = new CChannelManagerConfig(this);
-    m_stack->addWidget(m_channels);
-    connect(m_channels, &CChannelManagerConfig::returnToMainPanel, this, &CDeviceConfigWidget::onReturnMainPanel);
-    connect(this, &CDeviceConfigWidget::updateDigRemoteChannelConfig, m_channels,
+    auto* disk = pageAs<CDiskConfig>(this, fn::Disk);
+    // The storage page reads its table again after an action; the reply is the page's own.
+    connect(disk, &CDiskConfig::getConfigByRefush, this,
+            [this, disk](int id, char* block, int size) {
+                if (block)
+                    requestRead(disk, id, size);
+            });
+    connect(this, &CDeviceConfigWidget::updateSaveOpertionStorageInfoResult, disk,
+            &CDiskConfig::onUpdateSaveOpertionStorageInfoResult);
+
+    QWidget* videoDetect = pageOf(fn::VideoDetect);
+    connect(videoDetect, SIGNAL(catchPicture()), this, SLOT(onCatchPicture()));
+    connect(this, SIGNAL(updateCapturePic(QString)), videoDetect, SIGNAL(updateCapturePic(QString)));
+
+    auto* channels = pageAs<CChannelManagerConfig>(this, fn::Channels);
+    connect(this, &CDeviceConfigWidget::updateDigRemoteChannelConfig, channels,
             &CChannelManagerConfig::updateDigRemoteChannelConfig);
-    connect(this, &CDeviceConfigWidget::updateDigRemoteChannelSearchDevice, m_channels,
+    connect(this, &CDeviceConfigWidget::updateDigRemoteChannelSearchDevice, channels,
             &CChannelManagerConfig::updateDigRemoteChannelSearchDevice);
-    connect(this, &CDeviceConfigWidget::updateDigitalChannelModifyDeviceIP, m_channels,
+    connect(this, &CDeviceConfigWidget::updateDigitalChannelModifyDeviceIP, channels,
             &CChannelManagerConfig::updateDigitalChannelModifyDeviceIP);
 }
 
@@ -253,45 +278,10 @@ void CDeviceConfigWidget::showEvent(QShowEvent* event)
 
 QWidget* CDeviceConfigWidget::pageOf(int functionId) const
 {
-    switch (functionId) {
-    case fn::Network:
-        return m_network;
-    case fn::Uart:
-        return m_uart;
-    case fn::Exception:
-        return m_exception;
-    case fn::VideoDetect:
-        return m_videoDetect;
-    case fn::AlarmIn:
-        return m_alarmInput;
-    case fn::AlarmOut:
-        return m_alarmOutput;
-    case fn::Disk:
-        return m_disk;
-    case fn::Record:
-        return m_record;
-    case fn::Snap:
-        return m_snap;
-    case fn::Tools:
-        return m_tools;
-    case fn::Overlay:
-        return m_overlay;
-    case fn::Channels:
-        return m_channels;
-    case fn::System:
-        return m_system;
-    case fn::Encode:
-        return m_encode;
-    case fn::Camera:
-        return m_camera;
-    case fn::Ptz:
-        return m_ptz;
-    case fn::Version:
-        return m_version;
-    default:
-        // The pages of the other functions join the window with their own folders.
-        return nullptr;
-    }
+    for (const auto& [function, page] : m_pages)
+        if (function == functionId)
+            return page;
+    return nullptr;
 }
 
 void CDeviceConfigWidget::onFunctionSelected(int functionId)
@@ -300,7 +290,7 @@ void CDeviceConfigWidget::onFunctionSelected(int functionId)
     // window, changes nothing.
     QWidget* page = pageOf(functionId);
     // The tool manager opens only once it holds a tab.
-    if (page && page == m_tools && m_tools->tabs()->count() == 0)
+    if (auto* tools = qobject_cast<CToolManagerConfig*>(page); tools && tools->tabs()->count() == 0)
         return;
     if (page && m_stack->indexOf(page) >= 0)
         m_stack->setCurrentWidget(page);
@@ -313,34 +303,45 @@ void CDeviceConfigWidget::onReturnMainPanel()
 
 void CDeviceConfigWidget::onGetDeviceConfig(int nType, char* pConfig, int nSize)
 {
-    if (m_device <= 0 || !pConfig || nSize <= 0)
+    if (pConfig)
+        requestRead(nullptr, nType, nSize);
+}
+
+void CDeviceConfigWidget::requestRead(CConfigPageBase* page, int id, int size)
+{
+    if (m_selection.device <= 0 || size <= 0)
         return;
     int extra = -1;
-    if (nType == 48) {
+    if (id == cfg::IdAlarmIn) {
         Pelk_DeviceInfo info;
-        CGlobalLogic::instance()->getDeviceInfo(static_cast<int>(m_device), &info);
+        CGlobalLogic::instance()->getDeviceInfo(static_cast<int>(m_selection.device), &info);
         if (info.AlarmInputChan != 0)
             extra = 0;
-        else if (info.DigitalChan > 0 && m_channel >= info.AnalogChan)
+        else if (info.DigitalChan > 0 && m_selection.channel >= info.AnalogChan)
             extra = 1;
     }
-    const int result = readConfig(nType, m_channel, nSize, extra);
+    const int result = startRead(page, id, m_selection.channel, size, extra);
     if (result <= 0)
-        emit notifyUpdateConfigResult(nType, result);
+        readFailed(page, id, result);
 }
 
 int CDeviceConfigWidget::readConfig(int id, int channel, int size, int extra)
 {
-    if (m_device <= 0 || size <= 0)
+    return startRead(nullptr, id, channel, size, extra);
+}
+
+int CDeviceConfigWidget::startRead(CConfigPageBase* page, int id, int channel, int size, int extra)
+{
+    if (m_selection.device <= 0 || size <= 0)
         return -1;
-    Pending pending{false, id, m_device, channel, std::make_unique<QByteArray>(size, '\0')};
+    Pending pending{false, id, m_selection.device, channel, std::make_unique<QByteArray>(size, '\0'), page, page != nullptr};
     char* buffer = pending.buffer->data();
-    // A page asks again each time it is shown: an answer to an earlier read of the id would
+    // A page asks again each time it is shown: an answer to its earlier read of the id would
     // otherwise land after the new one was asked and show the old settings as the new.
     for (Pending& earlier : m_pending)
-        if (!earlier.write && earlier.id == id)
+        if (!earlier.write && earlier.id == id && earlier.paged == pending.paged && earlier.page == page)
             earlier.superseded = true;
-    const int result = CGlobalLogic::instance()->getDeviceConfig(static_cast<int>(m_device), channel, id, buffer, size, extra);
+    const int result = CGlobalLogic::instance()->getDeviceConfig(static_cast<int>(m_selection.device), channel, id, buffer, size, extra);
     if (result > 0)
         m_pending.push_back(std::move(pending));
     return result;
@@ -348,20 +349,25 @@ int CDeviceConfigWidget::readConfig(int id, int channel, int size, int extra)
 
 int CDeviceConfigWidget::writeConfig(int id, int channel, const char* data, int size)
 {
-    if (m_device <= 0 || !data || size <= 0)
+    return startWrite(nullptr, id, channel, data, size);
+}
+
+int CDeviceConfigWidget::startWrite(CConfigPageBase* page, int id, int channel, const char* data, int size)
+{
+    if (m_selection.device <= 0 || !data || size <= 0)
         return -1;
-    if (id == 23) {
+    if (id == cfg::IdPmsClear) {
         // The clear order is one zero word; the facade keeps its own until the answer.
-        const int result = CGlobalLogic::instance()->clearPmsCounter(static_cast<int>(m_device), channel);
+        const int result = CGlobalLogic::instance()->clearPmsCounter(static_cast<int>(m_selection.device), channel);
         if (result > 0)
-            m_pending.push_back(Pending{true, id, m_device, channel, nullptr});
+            m_pending.push_back(Pending{true, id, m_selection.device, channel, nullptr, page, page != nullptr});
         return result;
     }
     // The library reads the block later, on its own thread: it gets a copy that stays until
     // the result arrives.
-    Pending pending{true, id, m_device, channel, std::make_unique<QByteArray>(data, size)};
+    Pending pending{true, id, m_selection.device, channel, std::make_unique<QByteArray>(data, size), page, page != nullptr};
     char* buffer = pending.buffer->data();
-    const int result = CGlobalLogic::instance()->setDeviceConfig(static_cast<int>(m_device), channel, id, buffer, size);
+    const int result = CGlobalLogic::instance()->setDeviceConfig(static_cast<int>(m_selection.device), channel, id, buffer, size);
     if (result > 0)
         m_pending.push_back(std::move(pending));
     else
@@ -371,21 +377,40 @@ int CDeviceConfigWidget::writeConfig(int id, int channel, const char* data, int 
 
 void CDeviceConfigWidget::onSaveDeviceConfig(int nType, char* pConfig, int nSize)
 {
-    if (m_device <= 0 || !pConfig || nSize <= 0)
+    requestWrite(nullptr, nType, pConfig, nSize);
+}
+
+void CDeviceConfigWidget::requestWrite(CConfigPageBase* page, int id, const char* data, int size)
+{
+    if (m_selection.device <= 0 || !data || size <= 0)
         return;
-    if (nType == 23)
-        return onClearPboneInfoNum(nType, pConfig, nSize);
+    if (id == cfg::IdPmsClear)
+        return onClearPboneInfoNum(id, nullptr, size);
     // A copy goes out, never the page's block the operator goes on editing.
-    const int result = writeConfig(nType, m_channel, pConfig, nSize);
+    const int result = startWrite(page, id, m_selection.channel, data, size);
     if (result <= 0)
-        emit notifySaveConfigResult(nType, result);
+        saveDone(page, id, result);
+}
+
+void CDeviceConfigWidget::readFailed(CConfigPageBase* page, int id, int result)
+{
+    if (page)
+        page->onNotifyUpdateResult(id, result);
+    emit notifyUpdateConfigResult(id, result);
+}
+
+void CDeviceConfigWidget::saveDone(CConfigPageBase* page, int id, int result)
+{
+    if (page)
+        page->onNotifySavedResult(id, result);
+    emit notifySaveConfigResult(id, result);
 }
 
 int CDeviceConfigWidget::sendDeviceConfig(int nType, const char* pConfig, int nSize)
 {
-    if (m_device <= 0 || !pConfig || nSize <= 0)
+    if (m_selection.device <= 0 || !pConfig || nSize <= 0)
         return PELK_ERR_INVALID_PARAM;
-    return writeConfig(nType, m_channel, pConfig, nSize);
+    return writeConfig(nType, m_selection.channel, pConfig, nSize);
 }
 
 void CDeviceConfigWidget::onDeviceConfigUpdate(long lDeviceID, int nChannel, int nType, const char* pData, int nSize,
@@ -407,49 +432,51 @@ void CDeviceConfigWidget::onDeviceConfigUpdate(long lDeviceID, int nChannel, int
         return;
     const std::unique_ptr<QByteArray> buffer = std::move(found->buffer);
     const bool superseded = found->superseded;
+    // The page that asked; one closed meanwhile gets nothing, and nobody else gets its answer.
+    CConfigPageBase* const page = found->page.data();
+    const bool orphaned = found->paged && !page;
     m_pending.erase(found);
-    if (superseded)
+    if (superseded || orphaned)
         return;
 
-    // The remote channel dialog asks 62 and 63 for a digital channel or none, whatever the
-    // selection: their answers reach it for any channel, and so do their failures.
-    const bool remote = nType == 62 || nType == 63;
-    if (lDeviceID != m_device || (nChannel != m_channel && !remote))
+    // The remote channel dialog asks for a digital channel or none, whatever the selection:
+    // its answers reach it for any channel, and so do their failures.
+    const bool remote = nType == cfg::IdRemoteChannel || nType == cfg::IdRemoteSearch;
+    if (lDeviceID != m_selection.device || (nChannel != m_selection.channel && !remote))
         return;
     if (remote && nResult <= 0) {
-        if (nType == 62)
+        if (nType == cfg::IdRemoteChannel)
             emit updateDigRemoteChannelConfig(lDeviceID, nChannel, nType, nullptr, nResult);
         else
             emit updateDigRemoteChannelSearchDevice(lDeviceID, nChannel, nType, nullptr, nResult, nSize);
         return;
     }
-    if (isFailure(nType, nResult)) {
-        emit notifyUpdateConfigResult(nType, nResult);
-        return;
-    }
+    if (isFailure(nType, nResult))
+        return readFailed(page, nType, nResult);
     const int expected = cfg::blockSize(nType);
     if (expected > 0 && nSize != expected) {
         // A block of another size is no block of this id: the page is told, never left busy.
-        emit notifyUpdateConfigResult(nType, PELK_ERR_INVALID_PARAM);
-        return;
+        return readFailed(page, nType, PELK_ERR_INVALID_PARAM);
     }
     char* data = buffer->data();
     switch (nType) {
-    case 60:
+    case cfg::IdUsersAgain:
         emit updateUserManagerInfo(lDeviceID, nChannel, nType, data, nResult);
         return;
-    case 62:
+    case cfg::IdRemoteChannel:
         emit updateDigRemoteChannelConfig(lDeviceID, nChannel, nType, data, nResult);
         return;
-    case 63:
+    case cfg::IdRemoteSearch:
         emit updateDigRemoteChannelSearchDevice(lDeviceID, nChannel, nType, data, nResult, nSize);
         return;
-    case 67:
+    case cfg::IdImportExport:
         emit updateDeviceExportConfig(lDeviceID, nChannel, nType, data, nResult);
         break;
     default:
         break;
     }
+    if (page)
+        page->onUpdateConfig(nType, lDeviceID, nChannel, data);
     emit updateConfig(nType, lDeviceID, nChannel, data);
 }
 
@@ -464,37 +491,38 @@ void CDeviceConfigWidget::onDeviceConfigSaved(long lDeviceID, int nChannel, int 
     // keeps a copy of itself have none here.)
     if (found->buffer)
         found->buffer->fill('\0');
+    CConfigPageBase* const page = found->page.data();
     m_pending.erase(found);
 
-    if (nType == 23) {
+    if (nType == cfg::IdPmsClear) {
         emit updateNetPMSClearPhoneInfoNum(nResult);
         return;
     }
-    if (nType == 6) {
+    if (nType == cfg::IdEmailTest) {
         emit updateNetEmailTestResult(lDeviceID, nChannel, nResult);
         return;
     }
-    if (nType >= 53 && nType <= 59)
+    if (nType >= cfg::IdAddUser && nType <= cfg::IdDeleteGroup)
         emit updateUserManagerResult(lDeviceID, nChannel, nType, nResult);
-    if (nType == 64) {
+    if (nType == cfg::IdRemoteAddress) {
         emit updateDigitalChannelModifyDeviceIP(lDeviceID, nChannel, nType, nResult);
         return;
     }
-    if (nType == 40 && nResult == -40) {
+    if (nType == cfg::IdOverlay && nResult == cfg::ResultValueRefused) {
         FancyMessageBox::showMessage(tr("channel name is too long"));
         return;
     }
-    if (nType == 34) {
+    if (nType == cfg::IdStorage) {
         emit updateSaveOpertionStorageInfoResult(lDeviceID, nChannel, nType, nResult);
         return;
     }
-    if (nResult != -100) {
-        emit notifySaveConfigResult(nType, nResult);
-        if (nType == 67)
+    if (nResult != cfg::ResultSavedNeedsReboot) {
+        saveDone(page, nType, nResult);
+        if (nType == cfg::IdImportExport)
             emit updateDeviceImportConfigResult(lDeviceID, nChannel, nType, nResult);
         return;
     }
-    if (nType == 67) {
+    if (nType == cfg::IdImportExport) {
         emit updateDeviceImportConfigResult(lDeviceID, nChannel, nType, nResult);
         return;
     }
@@ -503,7 +531,7 @@ void CDeviceConfigWidget::onDeviceConfigSaved(long lDeviceID, int nChannel, int 
 
 void CDeviceConfigWidget::askReboot(long deviceId)
 {
-    const QString text = tr("Save Config") + QLatin1Char(' ') + CGlobalLogic::getErrorText(-100) + QLatin1Char(',')
+    const QString text = tr("Save Config") + QLatin1Char(' ') + CGlobalLogic::getErrorText(cfg::ResultSavedNeedsReboot) + QLatin1Char(',')
                          + tr("Whether to restart immediately?");
     // Only the first button reboots; Escape and closing the box answer -1.
     if (CMessageBox::question(QApplication::activeWindow(), tr("Prompt"), text, tr("Yes"), tr("No")) == 0)
@@ -512,9 +540,9 @@ void CDeviceConfigWidget::askReboot(long deviceId)
 
 void CDeviceConfigWidget::onBindDeviceChannel(long lDeviceID, int nChannel)
 {
-    if (lDeviceID != m_device || nChannel != m_channel) {
-        m_device = lDeviceID;
-        m_channel = nChannel;
+    if (lDeviceID != m_selection.device || nChannel != m_selection.channel) {
+        m_selection.device = lDeviceID;
+        m_selection.channel = nChannel;
         Pelk_DeviceInfo info;
         const int found = lDeviceID > 0 ? CGlobalLogic::instance()->getDeviceInfo(static_cast<int>(lDeviceID), &info) : 0;
         if (nChannel == -1 || found <= 0 || info.Vendor != 0)
@@ -548,13 +576,13 @@ void CDeviceConfigWidget::ongetCodeStearmValueByFrameChanged(char* pConfig, int 
 
 void CDeviceConfigWidget::askBitRates(const char* block, int channel, const char* format, int stream, const int* words)
 {
-    if (m_device <= 0 || !block)
+    if (m_selection.device <= 0 || !block)
         return;
     // The library reads the question later on its own thread: it gets a copy of the block and
     // of the words as they are now, kept until its answer, while the page goes on editing.
     constexpr int kBlock = 3915212;
     constexpr int kWords = 32 * 4;
-    Question question{m_device, stream, format != nullptr,
+    Question question{m_selection.device, stream, format != nullptr,
                       std::make_unique<QByteArray>(kBlock + kWords + kFormatBytes, '\0')};
     char* copy = question.buffer->data();
     std::memcpy(copy, block, kBlock);
@@ -564,8 +592,8 @@ void CDeviceConfigWidget::askBitRates(const char* block, int channel, const char
         std::memcpy(copy + kBlock + kWords, format, kFormatBytes);
     auto* logic = CGlobalLogic::instance();
     const int result = format ? logic->getDeviceEncodeConfigBitRateValueByFrameChanged(
-                                    static_cast<int>(m_device), m_channel, copy, channel, copy + kBlock + kWords, stream)
-                              : logic->getDeviceEncodeConfigBitRateValue(static_cast<int>(m_device), m_channel, copy,
+                                    static_cast<int>(m_selection.device), m_selection.channel, copy, channel, copy + kBlock + kWords, stream)
+                              : logic->getDeviceEncodeConfigBitRateValue(static_cast<int>(m_selection.device), m_selection.channel, copy,
                                                                          channel, stream,
                                                                          reinterpret_cast<int*>(copy + kBlock));
     if (result > 0)
@@ -594,19 +622,19 @@ void CDeviceConfigWidget::onSearchWifiDevices(char*)
 {
     // The facade searches into a list of its own and answers with a copy: the page's buffer
     // is never handed to the library.
-    if (m_device <= 0)
+    if (m_selection.device <= 0)
         return;
-    const int result = CGlobalLogic::instance()->searchWifiDevices(static_cast<int>(m_device), m_channel);
+    const int result = CGlobalLogic::instance()->searchWifiDevices(static_cast<int>(m_selection.device), m_selection.channel);
     if (result <= 0)
-        emit notifyUpdateConfigResult(20, result);
+        emit notifyUpdateConfigResult(cfg::IdWifiSearch, result);
 }
 
 void CDeviceConfigWidget::onWifiDevicesSearched(long lDeviceID, int nChannel, QByteArray list, int nResult)
 {
-    if (lDeviceID != m_device || nChannel != m_channel)
+    if (lDeviceID != m_selection.device || nChannel != m_selection.channel)
         return;
     if (nResult <= 0 || list.size() != CGlobalLogic::kWifiListSize) {
-        emit notifyUpdateConfigResult(20, nResult <= 0 ? nResult : PELK_ERR_INVALID_PARAM);
+        emit notifyUpdateConfigResult(cfg::IdWifiSearch, nResult <= 0 ? nResult : PELK_ERR_INVALID_PARAM);
         return;
     }
     emit getSeviceWifiDevices(list.data());
@@ -615,14 +643,14 @@ void CDeviceConfigWidget::onWifiDevicesSearched(long lDeviceID, int nChannel, QB
 void CDeviceConfigWidget::onClearPboneInfoNum(int, char*, int)
 {
     static const char order[4] = {};
-    const int result = writeConfig(23, m_channel, order, static_cast<int>(sizeof order));
+    const int result = writeConfig(cfg::IdPmsClear, m_selection.channel, order, static_cast<int>(sizeof order));
     if (result <= 0)
         emit updateNetPMSClearPhoneInfoNum(result);
 }
 
 void CDeviceConfigWidget::onCatchPicture()
 {
-    CGlobalLogic::instance()->captureByChannel(static_cast<int>(m_device), m_channel < 0 ? 0 : m_channel, 0);
+    CGlobalLogic::instance()->captureByChannel(static_cast<int>(m_selection.device), m_selection.channel < 0 ? 0 : m_selection.channel, 0);
 }
 
 void CDeviceConfigWidget::onCapturePictureByDeviceConfig(long, int, int, QString path)
@@ -632,22 +660,22 @@ void CDeviceConfigWidget::onCapturePictureByDeviceConfig(long, int, int, QString
 
 void CDeviceConfigWidget::onGetCurrentDeviceID(long& lDeviceID)
 {
-    lDeviceID = m_device;
+    lDeviceID = m_selection.device;
 }
 
 void CDeviceConfigWidget::onStartUpgrade(char* fileName, int value, int kind)
 {
     if (fileName)
-        CGlobalLogic::instance()->startDeviceUpgrade(static_cast<int>(m_device), QString::fromLocal8Bit(fileName), value, kind);
+        CGlobalLogic::instance()->startDeviceUpgrade(static_cast<int>(m_selection.device), QString::fromLocal8Bit(fileName), value, kind);
 }
 
 void CDeviceConfigWidget::onUpdateDeviceDisconnectStatus(long lDeviceID, int nStatus)
 {
-    if (lDeviceID != m_device || lDeviceID <= 0)
+    if (lDeviceID != m_selection.device || lDeviceID <= 0)
         return;
     Pelk_DeviceInfo info;
     if (CGlobalLogic::instance()->getDeviceInfo(static_cast<int>(lDeviceID), &info) > 0 && nStatus == 1)
-        emit bindDeviceChannel(lDeviceID, m_channel);
+        emit bindDeviceChannel(lDeviceID, m_selection.channel);
     else
         emit bindDeviceChannel(0, 0);
 }

@@ -1,27 +1,30 @@
 // The Device Config function window (function 13): the device tree on the left, and a stack
-// with the main panel of function buttons and one page or tab container per function. It holds
-// the current device and channel and is the only way the pages reach the library: a page's
-// getConfig becomes a read for the current selection, its saveConfig a write, and replies and
-// results come back to the pages as signals.
+// with the main panel of function buttons and one page or tab container per function. It owns
+// the selection (device, channel) and is the only way the pages reach the library: a page's
+// read or write goes out for the selection, and its reply, failure or result comes back to
+// that page alone, which the request's pending entry names. The window's own signals of them
+// are for containers that watch (a reply arrived); pages are not connected to them.
 //
 // Every read and write runs on a buffer of the window's own: the library writes a reply into it
-// on its own thread and the window hands it to the pages on the GUI thread, where the page that
-// accepts it copies it into its block. A buffer lives until its answer arrives; buffers still
-// out when the window goes are kept until the library has stopped.
+// on its own thread and the window hands it to the page that asked on the GUI thread, where the
+// page copies it into its block. A buffer lives until its answer arrives; buffers still out when
+// the window goes are kept until the library has stopped.
 #pragma once
+
+#include "ConfigSelection.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
+class CConfigPageBase;
 class CDeviceConfigPanel;
 class CDeviceTreeWidget;
-class CToolManagerConfig;
-class COutputModeConfig;
-class CChannelManagerConfig;
 class QStackedLayout;
 
 class CDeviceConfigWidget : public QWidget
@@ -33,13 +36,19 @@ public:
 
     void selectDevice(long deviceId);
 
-    long currentDevice() const { return m_device; }
-    int currentChannel() const { return m_channel; }
+    const ConfigSelection& selection() const { return m_selection; }
+    long currentDevice() const { return m_selection.device; }
+    int currentChannel() const { return m_selection.channel; }
     CDeviceTreeWidget* tree() const { return m_tree; }
     CDeviceConfigPanel* panel() const { return m_panel; }
     QStackedLayout* stack() const { return m_stack; }
     // The page or container a function id shows (the serial page of 21 too), or null.
     QWidget* pageOf(int functionId) const;
+    // A read or write of `id` for the selection on behalf of `page`: the reply, a failure or the
+    // result goes to that page only (null: to no page, only to the window's own signals). A
+    // later read of the id by the same page makes the answer to an earlier one stale.
+    void requestRead(CConfigPageBase* page, int id, int size);
+    void requestWrite(CConfigPageBase* page, int id, const char* data, int size);
     // Sends a request block of `nType` for the current device and channel outside the page
     // cycle; the window sends its own copy and keeps it until the answer arrives, which comes
     // back like a save's. Returns the library's immediate result (> 0: on its way).
@@ -52,9 +61,9 @@ public:
     int writeConfig(int id, int channel, const char* data, int size);
     // Bit-rate questions whose copies the library may still read.
     int pendingQuestions() const { return static_cast<int>(m_questions.size()); }
-    // The buffer of the oldest read of `id` still out (null when none): where the library
-    // writes the reply.
-    char* pendingReadBuffer(int id) const;
+    // The buffer of the oldest read of `id` still out (null when none), of any asker or of
+    // `page`'s only: where the library writes the reply.
+    char* pendingReadBuffer(int id, const CConfigPageBase* page = nullptr) const;
 
 signals:
     void updateConfig(int nType, long lDeviceID, int nChannel, char* pConfig);
@@ -109,7 +118,9 @@ private:
         long device = 0;
         int channel = 0;
         std::unique_ptr<QByteArray> buffer;
-        bool superseded = false; // a later read of the id was asked: this answer is stale
+        QPointer<CConfigPageBase> page; // who gets the answer; null once that page is gone
+        bool paged = false; // asked by a page (the answer is dropped when it has gone)
+        bool superseded = false; // the same asker read the id again: this answer is stale
     };
     struct Question {
         long device = 0;
@@ -120,31 +131,18 @@ private:
     static constexpr int kFormatBytes = 32;
     void askReboot(long deviceId);
     void askBitRates(const char* block, int channel, const char* format, int stream, const int* words);
-    void addButtons();
-    void addGeneralPages();
+    int startRead(CConfigPageBase* page, int id, int channel, int size, int extra);
+    int startWrite(CConfigPageBase* page, int id, int channel, const char* data, int size);
+    void readFailed(CConfigPageBase* page, int id, int result);
+    void saveDone(CConfigPageBase* page, int id, int result);
+    void addPages();
+    void connectContainers();
 
     QStackedLayout* m_stack = nullptr;
     CDeviceTreeWidget* m_tree = nullptr;
     CDeviceConfigPanel* m_panel = nullptr;
-    QWidget* m_exception = nullptr;
-    QWidget* m_videoDetect = nullptr;
-    QWidget* m_alarmInput = nullptr;
-    QWidget* m_alarmOutput = nullptr;
-    QWidget* m_uart = nullptr;
-    QWidget* m_record = nullptr;
-    QWidget* m_snap = nullptr;
-    QWidget* m_disk = nullptr;
-    CToolManagerConfig* m_tools = nullptr;
-    COutputModeConfig* m_overlay = nullptr;
-    CChannelManagerConfig* m_channels = nullptr;
-    QWidget* m_system = nullptr;
-    QWidget* m_encode = nullptr;
-    QWidget* m_camera = nullptr;
-    QWidget* m_ptz = nullptr;
-    QWidget* m_version = nullptr;
-    QWidget* m_network = nullptr;
-    long m_device = 0;
-    int m_channel = 0;
+    std::vector<std::pair<int, QWidget*>> m_pages; // function id, page or container
+    ConfigSelection m_selection;
     std::vector<Pending> m_pending;
     std::vector<Question> m_questions;
 };

@@ -1010,6 +1010,7 @@ enum ConfigId {
     IdRecord = 35,
     IdSnapshot = 36,
     IdResumeDefault = 38,
+    IdOverlay = 40,
     IdException = 44,
     IdMotion = 45,
     IdBlind = 46,
@@ -1025,9 +1026,22 @@ enum ConfigId {
     IdDeleteUser = 58,
     IdDeleteGroup = 59,
     IdUsersAgain = 60,
+    IdRemoteChannel = 62,
+    IdRemoteSearch = 63,
+    IdRemoteAddress = 64,
     IdUart = 65,
     IdMaintenance = 66,
     IdImportExport = 67,
+};
+
+// Results of a configuration request the framework treats apart from plain success and failure.
+enum ConfigResult {
+    // The alarm inputs' read answers this with its block: a reply, not a failure.
+    ResultAlarmInputsWithData = -1,
+    // The device refused a value out of its range (a record time of 0, a channel name too long).
+    ResultValueRefused = -40,
+    // Saved, but the settings take effect only once the device restarts.
+    ResultSavedNeedsReboot = -100,
 };
 
 // Configuration ids of the further network-service pages.

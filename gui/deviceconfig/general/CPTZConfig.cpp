@@ -3,7 +3,6 @@
 #include "GeneralLayouts.h"
 
 #include "deviceconfig/framework/CBlockFields.h"
-#include "deviceconfig/framework/CDeviceConfigPanel.h"
 #include "deviceconfig/framework/PageButtons.h"
 
 #include <QComboBox>
@@ -65,9 +64,9 @@ CPTZConfig::CPTZConfig(QWidget* parent) : CConfigPageBase(parent)
     connect(m_address, &QLineEdit::textChanged, this, &CPTZConfig::onAddressChanged);
 }
 
-int CPTZConfig::recordAt()
+int CPTZConfig::recordAt() const
 {
-    const int channel = CDeviceConfigPanel::s_channel;
+    const int channel = selection().channel;
     return channel >= 0 && channel < kMaxChannels ? kChannels + kChannelSize * channel : -1;
 }
 

@@ -27,7 +27,7 @@ public slots:
 
 private:
     // The bound channel's record, or -1 when the channel has none in the block.
-    static int recordAt();
+    int recordAt() const;
 
     QComboBox* m_protocol = nullptr;
     QLineEdit* m_address = nullptr;

@@ -3,7 +3,6 @@
 #include "CDiskPartitionWidget.h"
 
 #include "deviceconfig/framework/CBlockFields.h"
-#include "deviceconfig/framework/CDeviceConfigPanel.h"
 #include "deviceconfig/framework/ConfigIdSizes.h"
 #include "deviceconfig/framework/ConfigLayouts.h"
 #include "shell/CGlobalLogic.h"
@@ -367,7 +366,7 @@ void CDiskConfig::onClickedBtnPartitionDisk()
 
 void CDiskConfig::onUpdateSaveOpertionStorageInfoResult(long lDeviceID, int, int nConfigType, int nResult)
 {
-    if (lDeviceID != CDeviceConfigPanel::s_deviceId || nConfigType != configId())
+    if (lDeviceID != selection().device || nConfigType != configId())
         return;
     if (nResult > 0) {
         FancyMessageBox::showMessage(tr("Save success"));

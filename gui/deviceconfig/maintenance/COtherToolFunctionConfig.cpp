@@ -1,7 +1,6 @@
 #include "COtherToolFunctionConfig.h"
 
 #include "deviceconfig/framework/CBlockFields.h"
-#include "deviceconfig/framework/CDeviceConfigPanel.h"
 #include "deviceconfig/framework/ConfigIdSizes.h"
 #include "deviceconfig/framework/ConfigLayouts.h"
 #include "playback/DesktopSeams.h"
@@ -344,7 +343,7 @@ void COtherToolFunctionConfig::onBtnExportConfig()
     m_exportDir = folder;
     m_pImportExportInfo.fill('\0');
     setTransferInFlight(true);
-    emit getConfig(cfg::IdImportExport, m_pImportExportInfo.data(), static_cast<int>(m_pImportExportInfo.size()));
+    requestRead(cfg::IdImportExport, m_pImportExportInfo.data(), static_cast<int>(m_pImportExportInfo.size()));
 }
 
 void COtherToolFunctionConfig::exportFailed()
@@ -365,7 +364,7 @@ void COtherToolFunctionConfig::onNotifyUpdateResult(int nType, int nResult)
 
 void COtherToolFunctionConfig::onUpdateExportDeviceConfig(long lDeviceID, int nChannel, int nType, char* pConfig, int nResult)
 {
-    if (nType != cfg::IdImportExport || lDeviceID != CDeviceConfigPanel::s_deviceId || nChannel != CDeviceConfigPanel::s_channel
+    if (nType != cfg::IdImportExport || lDeviceID != selection().device || nChannel != selection().channel
         || !m_transferInFlight)
         return;
     if (nResult <= 0 || !pConfig)
@@ -414,7 +413,7 @@ void COtherToolFunctionConfig::onBtnImportConfig()
     f.setInt32(CFG_OFFSET(ImportExport, length), static_cast<int32_t>(data.size()));
     f.setBytes(CFG_OFFSET(ImportExport, data), data);
     setTransferInFlight(true);
-    emit saveConfig(cfg::IdImportExport, m_pImportExportInfo.data(), static_cast<int>(m_pImportExportInfo.size()));
+    requestWrite(cfg::IdImportExport, m_pImportExportInfo.data(), static_cast<int>(m_pImportExportInfo.size()));
 }
 
 void COtherToolFunctionConfig::onUpdateDeviceImportConfigResult(long lDeviceID, int, int, int nResult)

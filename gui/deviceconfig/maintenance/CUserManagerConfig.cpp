@@ -216,7 +216,7 @@ void CUserManagerConfig::onRefrush()
     if (!window || m_deviceId <= 0 || window->currentDevice() != m_deviceId || window->currentChannel() != m_channel)
         return;
     // The window reads into a buffer of its own; the reply is taken over on arrival.
-    window->onGetDeviceConfig(cfg::IdUsersAgain, block(), blockSize());
+    window->requestRead(this, cfg::IdUsersAgain, blockSize());
 }
 
 void CUserManagerConfig::onUpdateUserManagerInfo(long lDeviceID, int nChannel, int nType, char* pData, int)

@@ -141,7 +141,7 @@ void CNetEmailConfig::onbtnTest()
     m_status->setText(tr("Checking..."));
     // The window sends a copy it keeps until the result: the block may be read into again
     // meanwhile, and the page may go.
-    window->onSaveDeviceConfig(cfg::IdEmailTest, block(), blockSize());
+    window->requestWrite(this, cfg::IdEmailTest, block(), blockSize());
 }
 
 void CNetEmailConfig::onUpdateNetEmailTestResult(long lDeviceID, int, int nResult)

@@ -142,7 +142,8 @@ void CNetworkConfig::showEvent(QShowEvent* event)
 
 void CNetworkConfig::onWindowConfig(int nType, long, int, char*)
 {
-    // The panel takes the capability reply from the same signal; the tabs follow once it has.
+    // The window announces a reply once the page that asked has it: the panel holds the
+    // capability block by now, and the tabs follow it.
     if (nType == 0)
         QMetaObject::invokeMethod(
             this, [this] {

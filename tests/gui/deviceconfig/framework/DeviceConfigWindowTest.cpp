@@ -21,7 +21,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -172,6 +174,75 @@ TEST_F(DeviceConfigWindow, RepliesAreRoutedByDeviceChannelSizeAndResult)
     updates.clear();
     emit CGlobalLogic::instance()->deviceConfigUpdated(device(), 0, 45, foreign.constData(), 2720, 1);
     EXPECT_TRUE(updates.isEmpty());
+}
+
+// A page of the motion block that counts what reaches it and shows no toasts.
+class CProbePage : public CConfigPageBase
+{
+public:
+    explicit CProbePage(QWidget* parent) : CConfigPageBase(parent) { setConfigBuffer<char>(45, nullptr, 2720); }
+    void onUpdateConfig(int nType, long lDeviceID, int nChannel, char* pConfig) override
+    {
+        if (!acceptReply(nType, lDeviceID, nChannel, pConfig))
+            return;
+        ++replies;
+        CConfigPageBase::onUpdateConfig(nType, lDeviceID, nChannel, pConfig);
+    }
+    void onNotifyUpdateResult(int, int nResult) override { failures.push_back(nResult); }
+    bool holds(char fill) const { return QByteArray(block(), blockSize()) == QByteArray(blockSize(), fill); }
+
+    int replies = 0;
+    std::vector<int> failures;
+};
+
+// Two pages read the same id: each answer, reply or failure, reaches the page that asked and
+// no other, and the answer for a page closed meanwhile reaches nobody.
+TEST_F(DeviceConfigWindow, EachReplyReachesOnlyThePageThatAskedForIt)
+{
+    // The device refuses the reads, so the library writes nothing into the buffers fed here.
+    ASSERT_EQ(sim().Control(QStringLiteral("config fail 31045 -10005")), "ok");
+    select(0);
+    CFacadeSpy facade(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigUpdated);
+    QSignalSpy updates(m_window, &CDeviceConfigWidget::updateConfig);
+    CProbePage first(m_window);
+    CProbePage second(m_window);
+    auto closed = std::make_unique<CProbePage>(m_window);
+    const auto answer = [this](CConfigPageBase* page, char fill, int result) {
+        char* buffer = m_window->pendingReadBuffer(45, page);
+        ASSERT_NE(buffer, nullptr);
+        std::memset(buffer, fill, 2720);
+        emit CGlobalLogic::instance()->deviceConfigUpdated(device(), m_window->currentChannel(), 45, buffer, 2720, result);
+    };
+    for (CProbePage* page : {&first, &second, closed.get()})
+        page->show();
+    ASSERT_EQ(m_window->pendingRequests(), 3);
+
+    answer(&second, 'b', 1);
+    EXPECT_EQ(second.replies, 1);
+    EXPECT_TRUE(second.holds('b'));
+    EXPECT_EQ(first.replies, 0);
+    EXPECT_FALSE(first.blockLoaded());
+
+    answer(&first, 'a', -4);
+    EXPECT_EQ(first.failures, std::vector<int>{-4});
+    EXPECT_TRUE(second.failures.empty());
+    EXPECT_TRUE(second.holds('b'));
+
+    char* orphan = m_window->pendingReadBuffer(45, closed.get());
+    ASSERT_NE(orphan, nullptr);
+    closed.reset();
+    const int shown = updates.count();
+    std::memset(orphan, 'c', 2720);
+    emit CGlobalLogic::instance()->deviceConfigUpdated(device(), m_window->currentChannel(), 45, orphan, 2720, 1);
+    EXPECT_EQ(updates.count(), shown);
+    EXPECT_EQ(first.replies, 0);
+    EXPECT_EQ(second.replies, 1);
+    EXPECT_TRUE(second.holds('b'));
+    EXPECT_EQ(m_window->pendingRequests(), 0);
+    // The device's own refusals find no buffer of the window left.
+    ASSERT_TRUE(waitUntil([&] { return facade.count() >= 6; }, kBudgetMs));
+    EXPECT_EQ(second.replies, 1);
+    EXPECT_TRUE(first.failures.size() == 1 && second.failures.empty());
 }
 
 TEST_F(DeviceConfigWindow, ASaveThatNeedsARestartAsksAndOnlyYesReboots)

@@ -497,7 +497,7 @@ TEST_F(GeneralPages, AHostileBlockLeavesThePageUsableAndApplySendsItAsReceived)
         CBlockFields fields(block);
         c.change(fields);
         // The window hands the page a reply as it does every accepted one.
-        emit m_window->updateConfig(c.id, device(c.type), m_window->currentChannel(), block.data());
+        page->onUpdateConfig(c.id, device(c.type), m_window->currentChannel(), block.data());
         ASSERT_TRUE(page->blockLoaded());
         EXPECT_TRUE(page->isEnabled());
         if (c.id == 1)
@@ -783,7 +783,7 @@ TEST_F(GeneralPages, ProfileListsFollowTheModeAndTheDevicesProfiles)
         fields.setByte(kProfileMode, static_cast<uint8_t>(c.mode));
         fields.setInt32(kProfiles + kProfileSize * kDeviceProfile, c.type);
         fields.setInt32(kProfiles + kProfileSize * kDeviceProfile + 4, c.value);
-        emit m_window->updateConfig(39, device(2), -1, block.data());
+        page->onUpdateConfig(39, device(2), -1, block.data());
         QStringList items;
         for (int i = 0; i < profile->count(); ++i)
             items << profile->itemText(i);
@@ -796,7 +796,7 @@ TEST_F(GeneralPages, ProfileListsFollowTheModeAndTheDevicesProfiles)
     // place into the device's record.
     QByteArray block(page->block(), page->blockSize());
     CBlockFields(block).setByte(kProfileMode, 1);
-    emit m_window->updateConfig(39, device(2), -1, block.data());
+    page->onUpdateConfig(39, device(2), -1, block.data());
     pick(profile, QStringLiteral("high profile"));
     apply();
     const CBlockFields saved(page->block(), page->blockSize());
@@ -861,7 +861,7 @@ TEST_F(GeneralPages, LoadedValuesSelectTheirItemsOrNone)
         fields.setText(general::kLanguages + 64, 64, QStringLiteral("Klingon"));
         fields.setText(general::kLanguages + 128, 64, QStringLiteral("Dutch"));
         fields.setInt32(general::kLanguage, 31);
-        emit m_window->updateConfig(37, device(2), -1, block.data());
+        system->onUpdateConfig(37, device(2), -1, block.data());
         EXPECT_EQ(zone->currentText(), QLatin1String(z.shown)) << z.minutes;
     }
     auto* language = child<QComboBox>(system, "comboBoxLanguage");
@@ -881,7 +881,7 @@ TEST_F(GeneralPages, LoadedValuesSelectTheirItemsOrNone)
     for (int i = 0; i < 3; ++i)
         fields.setText(ptz::kProtocols + 32 * i, 32, i == 1 ? QStringLiteral("PELCOP") : QStringLiteral("PELCOD"));
     fields.setText(ptz::kChannels, 32, QStringLiteral("PELCOD"));
-    emit m_window->updateConfig(42, device(1), 0, block.data());
+    ptzPage->onUpdateConfig(42, device(1), 0, block.data());
     EXPECT_EQ(child<QComboBox>(ptzPage, "comboBoxProtocol")->currentIndex(), 2);
 
     // Camera: a loaded window of 0 to 0 shows 0 and 80.0 and is refused as it stands.
@@ -892,7 +892,7 @@ TEST_F(GeneralPages, LoadedValuesSelectTheirItemsOrNone)
     cam.setInt32(gen::camera::kExposureLower, 0);
     cam.setInt32(gen::camera::kExposureUpper, 0);
     cam.setInt32(gen::camera::kExposureMode, 0);
-    emit m_window->updateConfig(43, device(2), 0, block.data());
+    camera->onUpdateConfig(43, device(2), 0, block.data());
     EXPECT_EQ(child<QLineEdit>(camera, "lineEditExposureModeTimeLower")->text(), QStringLiteral("0"));
     EXPECT_EQ(child<QLineEdit>(camera, "lineEditExposureModeTimeUpper")->text(), QStringLiteral("80.0"));
     const int written = writes(2, 31043);

@@ -9,7 +9,6 @@
 // 1 picks the edit, the rest is the reply. The window hands a page only replies of its id's
 // size, so the bytes are fitted to that size here.
 #include "deviceconfig/framework/CBlockFields.h"
-#include "deviceconfig/framework/CDeviceConfigPanel.h"
 #include "PageFuzzHost.h"
 #include "deviceconfig/framework/ConfigIdSizes.h"
 #include "deviceconfig/framework/ConfigLayouts.h"
@@ -35,6 +34,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -52,6 +52,7 @@ struct Pages {
 };
 
 Pages* g_pages = nullptr;
+constexpr int kChannel = 0;
 
 using Range = std::pair<int, int>; // first byte, width
 
@@ -85,7 +86,7 @@ void fuzzDisks(const QByteArray& reply, int edit)
 {
     CDiskConfig& page = g_pages->disks;
     QByteArray copy = reply;
-    page.onUpdateConfig(cfg::IdStorage, CDeviceConfigPanel::s_deviceId, CDeviceConfigPanel::s_channel, copy.data());
+    page.onUpdateConfig(cfg::IdStorage, kFuzzDevice, kChannel, copy.data());
     QStandardItemModel* model = page.model();
     // The summary row and at most 16 disks of 4 partitions, whatever the counts say.
     if (model->rowCount() < 1 || model->rowCount() > 1 + CDiskConfig::kMaxDisks * CDiskConfig::kMaxPartitions)
@@ -98,7 +99,7 @@ template <typename Page>
 void fuzzSchedule(Page& page, int id, int triggersAt, const QByteArray& reply, int edit)
 {
     QByteArray copy = reply;
-    page.onUpdateConfig(id, CDeviceConfigPanel::s_deviceId, CDeviceConfigPanel::s_channel, copy.data());
+    page.onUpdateConfig(id, kFuzzDevice, kChannel, copy.data());
     CWeekSchedule* week = page.schedule();
     std::vector<Range> own;
     if (edit & 0x80) {
@@ -121,7 +122,7 @@ void fuzzResumeDefault(const QByteArray& reply, int edit)
 {
     CResumeDefaultConfig& page = g_pages->resumeDefault;
     QByteArray copy = reply;
-    page.onUpdateConfig(cfg::IdResumeDefault, CDeviceConfigPanel::s_deviceId, CDeviceConfigPanel::s_channel, copy.data());
+    page.onUpdateConfig(cfg::IdResumeDefault, kFuzzDevice, kChannel, copy.data());
     if (edit & 0x80)
         page.categoryBox(static_cast<CResumeDefaultConfig::Category>(edit % CResumeDefaultConfig::CategoryCount))->setChecked(true);
     // A ticked category is restored only after a Yes: the question is answered from the event
@@ -145,7 +146,7 @@ void fuzzMaintenance(const QByteArray& reply, int edit)
 {
     COtherToolFunctionConfig& page = g_pages->maintenance;
     QByteArray copy = reply;
-    page.onUpdateConfig(cfg::IdMaintenance, CDeviceConfigPanel::s_deviceId, CDeviceConfigPanel::s_channel, copy.data());
+    page.onUpdateConfig(cfg::IdMaintenance, kFuzzDevice, kChannel, copy.data());
     std::vector<Range> own;
     if (edit & 0x80) {
         auto* day = page.findChild<QComboBox*>(QStringLiteral("comboBoxAutoReboot"));
@@ -176,7 +177,7 @@ void fuzzExport(const QByteArray& reply, int edit)
     QByteArray copy = reply;
     // Results of 0 and below are the library's failures.
     const int result = (edit & 0x80) ? 1 : -(edit & 0x7f);
-    page.onUpdateExportDeviceConfig(CDeviceConfigPanel::s_deviceId, CDeviceConfigPanel::s_channel, cfg::IdImportExport,
+    page.onUpdateExportDeviceConfig(kFuzzDevice, kChannel, cfg::IdImportExport,
                                     copy.data(), result);
     if (page.transferInFlight())
         std::abort();
@@ -199,8 +200,11 @@ void fuzzExport(const QByteArray& reply, int edit)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    startPageFuzzHost("deviceconfig_maintenance_readers_fuzz", 0);
+    startPageFuzzHost("deviceconfig_maintenance_readers_fuzz");
     g_pages = new Pages;
+    for (CConfigPageBase* page : std::initializer_list<CConfigPageBase*>{&g_pages->disks, &g_pages->record, &g_pages->snapshot,
+                                                                        &g_pages->resumeDefault, &g_pages->maintenance})
+        bindFuzzPage(*page, kChannel);
     if (!g_pages->exportDir.isValid())
         std::abort();
     const QString folder = g_pages->exportDir.path();

@@ -4,7 +4,6 @@
 #include "MaintenanceFixture.h"
 
 #include "deviceconfig/framework/CBlockFields.h"
-#include "deviceconfig/framework/CDeviceConfigPanel.h"
 #include "deviceconfig/framework/ConfigLayouts.h"
 #include "deviceconfig/maintenance/CRecordConfig.h"
 #include "deviceconfig/maintenance/CSnapConfig.h"
@@ -259,14 +258,11 @@ TEST(ScheduleCheck, AnEditedRowWithAnExtremeDeviceTimeIsOrderedWithoutOverflow)
                  {CFG_OFFSET(TimeSection, startHour), INT_MIN, true},
                  {CFG_OFFSET(TimeSection, endHour), INT_MAX, true},
                  {CFG_OFFSET(TimeSection, endHour), INT_MIN, false}};
-    const int deviceBefore = CDeviceConfigPanel::s_deviceId;
-    const int channelBefore = CDeviceConfigPanel::s_channel;
-    CDeviceConfigPanel::s_deviceId = 1;
-    CDeviceConfigPanel::s_channel = 0;
     const int monday = CFG_OFFSET(Record, schedule) + 6 * static_cast<int>(sizeof(cfg::TimeSection));
     for (const auto& c : cases) {
         SCOPED_TRACE(QStringLiteral("word %1 value %2").arg(c.word).arg(c.value).toStdString());
         CRecordConfig page;
+        page.setSelection(1, 0);
         QByteArray reply(page.blockSize(), '\0');
         CBlockFields f(reply);
         f.setInt32(CFG_OFFSET(Record, mode), 2);
@@ -292,8 +288,6 @@ TEST(ScheduleCheck, AnEditedRowWithAnExtremeDeviceTimeIsOrderedWithoutOverflow)
         EXPECT_EQ(out.uint32(CFG_OFFSET(Record, triggers) + 6 * 4), 1U);
         EXPECT_EQ(out.int32(monday + c.word), c.value);
     }
-    CDeviceConfigPanel::s_deviceId = deviceBefore;
-    CDeviceConfigPanel::s_channel = channelBefore;
 }
 
 TEST_F(ScheduleConfig, ALaterReplyShowsWhatItOffers)

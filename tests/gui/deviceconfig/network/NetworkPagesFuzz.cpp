@@ -67,7 +67,7 @@ std::vector<Range> ddnsEntries()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    startPageFuzzHost("network_pages_fuzz", -1);
+    startPageFuzzHost("network_pages_fuzz");
     g_pages = new std::vector<Page>;
     g_pages->push_back({std::make_unique<CNetTCPIPConfig>(),
                         {{68, 20}, {108, 5}, {148, 1}, {280, 8}, {512, 4}}});
@@ -99,6 +99,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     g_pages->push_back({std::make_unique<CNetUPNPConfig>(), {}});
     g_pages->push_back({std::make_unique<CNetVPNConfig>(), {}});
     g_pages->push_back({std::make_unique<CNetWifiConfig>(), {}});
+    for (Page& entry : *g_pages)
+        bindFuzzPage(*entry.page, -1);
     return 0;
 }
 
@@ -114,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QByteArray sent;
     const QMetaObject::Connection spy =
         QObject::connect(page, &CConfigPageBase::saveConfig, [&sent](int, char* block, int length) { sent = QByteArray(block, length); });
-    page->onUpdateConfig(page->configId(), 1, -1, reply.data());
+    page->onUpdateConfig(page->configId(), kFuzzDevice, -1, reply.data());
     page->onSaveConfig();
     QObject::disconnect(spy);
     if (sent.isEmpty())

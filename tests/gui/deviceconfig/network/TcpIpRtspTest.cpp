@@ -284,7 +284,7 @@ TEST_F(TcpIpRtsp, RepliesOfAnotherDeviceChannelOrIdChangeNothing)
                  {"another id of another size", 3, device(), -1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        emit m_window->updateConfig(c.id, c.device, c.channel, other.data());
+        page->onUpdateConfig(c.id, c.device, c.channel, other.data());
         EXPECT_EQ(blockOf(page), loaded);
         EXPECT_EQ(field(page, "lineEditIP")->text(), shownIp);
         EXPECT_TRUE(page->blockLoaded());
