@@ -85,17 +85,33 @@ find_package(Qt6 REQUIRED COMPONENTS Core)
 set(CMAKE_AUTOMOC ON)
 find_package(GTest REQUIRED)
 find_package(PkgConfig REQUIRED)
-include(GoogleTest)
 
-# Registers a test program's GoogleTest cases with CTest, one entry each. Tests run offscreen;
-# X11 tests (label x11) run on the X server a step of .ci/run of their own provides.
+# Registers a test program's GoogleTest suites with CTest, one entry each (a suite's cases run in
+# one process; see OrvaneSuites.cmake). The list is taken from the program right after it is
+# linked. Tests run offscreen; X11 tests (label x11) run on the X server a step of .ci/run of
+# their own provides.
 function(orvane_discover_tests program x11)
   if(x11)
-    set(properties LABELS x11 ENVIRONMENT "QT_QPA_PLATFORM=xcb")
+    set(properties "LABELS|x11|ENVIRONMENT|QT_QPA_PLATFORM=xcb")
   else()
-    set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    set(properties "ENVIRONMENT|QT_QPA_PLATFORM=offscreen")
   endif()
-  gtest_discover_tests(${program} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+  set(suites ${CMAKE_CURRENT_BINARY_DIR}/${program}_suites.cmake)
+  add_custom_command(TARGET ${program} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${program}> -DOUTPUT=${suites}
+            -DWORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR} -DPROPERTIES=${properties}
+            -P ${CMAKE_SOURCE_DIR}/cmake/OrvaneSuites.cmake
+    BYPRODUCTS ${suites} VERBATIM)
+  # Until the program is built, one failing entry says so instead of its suites.
+  set(include ${CMAKE_CURRENT_BINARY_DIR}/${program}_include.cmake)
+  file(CONFIGURE OUTPUT ${include} CONTENT [[
+if(EXISTS "@suites@")
+  include("@suites@")
+else()
+  add_test(@program@_NOT_BUILT @program@_NOT_BUILT)
+endif()
+]] @ONLY)
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()
 
 # GUI tests that guard the memory safety of a reader of untrusted bytes: they run in the
@@ -103,21 +119,85 @@ endfunction()
 # text and its buffer bounds).
 set(ORVANE_SANITIZED_GUI_TESTS shell_PasswordHexTest)
 
-# A GoogleTest test registered with CTest. QAPP gives the test a main that makes a QApplication
-# first (widgets need one before any test runs). Tests under tests/gui (all QAPP) do not get a
-# program each: `name` is a static library of the test's objects, and at the end of the folder
-# orvane_join_gui_tests links all of the folder's into one program (two when some are X11), so
-# a folder's GUI tests cost one link of the GUI and one discovery. Each case stays one CTest
-# entry under its own name. Without ORVANE_GUI_TESTS the libraries are defined (the folder's
-# own lines may name them) but neither built nor registered, but for ORVANE_SANITIZED_GUI_TESTS.
+# Precompiled headers (GCC): the Qt and standard headers most files include, compiled once per
+# kind of target in a small anchor library and reused by every target of that kind. Reuse needs
+# the same flags as the anchor's, which each kind shares; GCC refuses a header precompiled with
+# other flags (-Winvalid-pch, an error here), so a mismatch cannot go unnoticed. Clang (the
+# sanitizer build) compiles without them.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(ORVANE_PCH_DEFAULT ON)
+else()
+  set(ORVANE_PCH_DEFAULT OFF)
+endif()
+option(ORVANE_PCH "Precompiled headers for Qt and the widest headers" ${ORVANE_PCH_DEFAULT})
+
+# Gives `target` the precompiled headers of `kind` (core, client, gui, test, guitest), making the
+# kind's anchor on first use.
+function(orvane_pch target kind)
+  if(NOT ORVANE_PCH)
+    return()
+  endif()
+  set(anchor orvane_pch_${kind})
+  if(NOT TARGET ${anchor})
+    set(headers_of_core CorePch.h)
+    set(headers_of_client CorePch.h)
+    set(headers_of_gui GuiPch.h)
+    set(headers_of_test TestPch.h)
+    set(headers_of_guitest GuiTestPch.h)
+    set(stub ${CMAKE_BINARY_DIR}/pch/${anchor}.cpp)
+    file(CONFIGURE OUTPUT ${stub} CONTENT "// Compiles the precompiled headers of ${kind} targets.\n")
+    add_library(${anchor} STATIC EXCLUDE_FROM_ALL ${stub})
+    orvane_warnings(${anchor})
+    set_target_properties(${anchor} PROPERTIES AUTOMOC OFF)
+    target_include_directories(${anchor} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch)
+    if(NOT kind STREQUAL "test")
+      target_link_libraries(${anchor} PRIVATE Qt6::Core)
+    endif()
+    if(kind STREQUAL "client")
+      set_target_properties(${anchor} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+      target_compile_definitions(${anchor} PRIVATE PELK_BUILDING_LIBRARY)
+    endif()
+    if(kind MATCHES "gui")
+      find_package(Qt6 REQUIRED COMPONENTS Gui Widgets)
+      target_link_libraries(${anchor} PRIVATE Qt6::Gui Qt6::Widgets)
+    endif()
+    if(kind MATCHES "test")
+      target_link_libraries(${anchor} PRIVATE GTest::gtest GTest::gmock)
+      target_include_directories(${anchor} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+    endif()
+    if(kind STREQUAL "guitest")
+      find_package(Qt6 REQUIRED COMPONENTS Test)
+      target_link_libraries(${anchor} PRIVATE Qt6::Test)
+    endif()
+    target_precompile_headers(${anchor} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/${headers_of_${kind}})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${anchor})
+endfunction()
+
+# A GoogleTest test registered with CTest, one entry per suite (orvane_discover_tests). QAPP
+# gives the test a main that makes a QApplication first (widgets need one before any test runs).
+# Tests under tests/gui (all QAPP) do not get a program each: `name` is a static library of the
+# test's objects, and at the end of the folder orvane_join_gui_tests links all of the folder's
+# into one program (two when some are X11), so a folder's GUI tests cost one link of the GUI and
+# one listing. Library tests in a folder that calls orvane_join_tests are joined the same way,
+# but those marked ALONE (a program that must stand on its own, such as one that checks the
+# public header alone is enough). GUI tests are those of tests/gui and those marked GUI; the
+# others are the library's. Without ORVANE_GUI_TESTS (or ORVANE_LIBRARY_TESTS) a test of that
+# kind is defined (the folder's own lines may name it) but neither built nor registered; the
+# GUI tests of ORVANE_SANITIZED_GUI_TESTS are built and registered all the same.
 function(orvane_add_test name)
-  cmake_parse_arguments(ARG "QAPP;X11" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QAPP;X11;ALONE;GUI" "" "SOURCES;LIBS" ${ARGN})
   file(RELATIVE_PATH here ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   if(ARG_QAPP AND here MATCHES "^tests/gui(/|$)")
     add_library(${name} STATIC ${ARG_SOURCES})
     orvane_warnings(${name})
     target_link_libraries(${name} PUBLIC ${ARG_LIBS} GTest::gtest GTest::gmock)
-    target_compile_options(${name} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/support/qapp/UnitEnvironment.h)
+    # Every GUI test file starts with UnitEnvironment.h, which the precompiled headers hold.
+    if(ORVANE_PCH)
+      orvane_pch(${name} guitest)
+    else()
+      target_compile_options(${name} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/support/qapp/UnitEnvironment.h)
+    endif()
     if(NOT ORVANE_GUI_TESTS AND NOT name IN_LIST ORVANE_SANITIZED_GUI_TESTS)
       set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
       return()
@@ -134,15 +214,63 @@ function(orvane_add_test name)
     endif()
     return()
   endif()
+  if(ARG_GUI)
+    set(wanted ${ORVANE_GUI_TESTS})
+  else()
+    set(wanted ${ORVANE_LIBRARY_TESTS})
+  endif()
+  if(ORVANE_JOIN_PROGRAM AND NOT ARG_QAPP AND NOT ARG_ALONE)
+    add_library(${name} STATIC ${ARG_SOURCES})
+    orvane_warnings(${name})
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS} GTest::gtest GTest::gmock)
+    orvane_pch(${name} test)
+    if(wanted)
+      set_property(GLOBAL APPEND PROPERTY ORVANE_JOINED_${ORVANE_JOIN_PROGRAM} ${name})
+    else()
+      set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+    endif()
+    return()
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   orvane_warnings(${name})
+  orvane_pch(${name} test)
   if(ARG_QAPP)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} orvane_qapp_test_main GTest::gtest GTest::gmock)
   else()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   endif()
   orvane_leak_suppressions(${name})
-  orvane_discover_tests(${name} "${ARG_X11}")
+  if(wanted)
+    orvane_discover_tests(${name} "${ARG_X11}")
+  else()
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
+endfunction()
+
+# Joins the library tests (orvane_add_test without QAPP or ALONE) of the calling folder and of
+# the folders below it into one program, `program`, as tests/gui folders are joined: a link of
+# the library and a listing for the lot instead of one each. Each suite is still a CTest entry
+# of its own, run in a process of its own.
+function(orvane_join_tests program)
+  set(ORVANE_JOIN_PROGRAM ${program} PARENT_SCOPE)
+  # A deferred call reads its arguments when it runs: the name goes in as written text.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL orvane_link_joined_tests [[${program}]])")
+endfunction()
+
+function(orvane_link_joined_tests program)
+  get_property(tests GLOBAL PROPERTY ORVANE_JOINED_${program})
+  if(NOT tests)
+    return()
+  endif()
+  set(stub ${CMAKE_CURRENT_BINARY_DIR}/${program}.cpp)
+  file(CONFIGURE OUTPUT ${stub} CONTENT "// The tests of ${program}, in one program.\n")
+  add_executable(${program} ${stub})
+  set_target_properties(${program} PROPERTIES AUTOMOC OFF)
+  string(JOIN "," whole ${tests})
+  target_link_libraries(${program} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${whole}>"
+                        GTest::gtest GTest::gtest_main GTest::gmock)
+  orvane_leak_suppressions(${program})
+  orvane_discover_tests(${program} FALSE)
 endfunction()
 
 # The programs of a tests/gui folder (see orvane_add_test), named after the folder:
@@ -186,6 +314,7 @@ function(orvane_client_part name)
   orvane_warnings(${name})
   set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_compile_definitions(${name} PRIVATE PELK_BUILDING_LIBRARY)
+  orvane_pch(${name} client)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/client)
   target_link_libraries(${name} PUBLIC Qt6::Core ${ARG_LIBS})
   if(ORVANE_FUZZ)
@@ -246,8 +375,12 @@ function(orvane_gui_part name)
     return()
   endif()
   add_library(${name} STATIC ${ARG_SOURCES})
+  if(NOT ORVANE_GUI_PROGRAMS)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
   orvane_warnings(${name})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/gui)
   target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets PelkClient ${ARG_LIBS})
+  orvane_pch(${name} gui)
   set_property(GLOBAL APPEND PROPERTY ORVANE_GUI_PARTS ${name})
 endfunction()
