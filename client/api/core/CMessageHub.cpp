@@ -158,7 +158,7 @@ int CMessageHub::WaitModuleMessage(ModuleMessage& out, const std::atomic<bool>& 
         m_incomingWake.wait(&m_incomingMutex);
     if (m_incoming.empty())
         return -1;
-    out = m_incoming.front().second;
+    out = m_incoming.front().body;
     m_incoming.pop_front();
     return 0;
 }
