@@ -165,10 +165,8 @@ function(orvane_pch target kind)
       target_link_libraries(${anchor} PRIVATE GTest::gtest GTest::gmock)
       target_include_directories(${anchor} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
     endif()
-    if(kind STREQUAL "guitest")
-      find_package(Qt6 REQUIRED COMPONENTS Test)
-      target_link_libraries(${anchor} PRIVATE Qt6::Test)
-    endif()
+    # No Qt6::Test for the GUI tests' anchor: it defines QT_TESTCASE_BUILDDIR as each folder's
+    # own, which would make a shared header fit one folder only. The headers leave it unused.
     target_precompile_headers(${anchor} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/${headers_of_${kind}})
   endif()
   target_precompile_headers(${target} REUSE_FROM ${anchor})
