@@ -1,7 +1,7 @@
 #include "alarms/CAIFaceTipWidget.h"
 
 #include "alarms/AiFaceSupport.h"
-#include "shell/CSkin.h"
+#include "ground/CSkin.h"
 
 #include <QAction>
 #include <QBitmap>

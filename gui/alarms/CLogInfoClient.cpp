@@ -1,8 +1,8 @@
 #include "alarms/CLogInfoClient.h"
 
-#include "shell/CSqlLogManager.h"
+#include "ground/CSqlLogManager.h"
 #include "alarms/LogViewHelpers.h"
-#include "shell/FieldText.h"
+#include "ground/FieldText.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QComboBox>

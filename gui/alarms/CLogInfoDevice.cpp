@@ -1,7 +1,7 @@
 #include "alarms/CLogInfoDevice.h"
 
 #include "alarms/LogViewHelpers.h"
-#include "shell/FieldText.h"
+#include "ground/FieldText.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QComboBox>

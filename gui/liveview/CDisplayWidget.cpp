@@ -6,7 +6,7 @@
 #include "liveview/CVideoWnd.h"
 #include "liveview/DigitalZoom.h"
 #include "liveview/QSubWidget.h"
-#include "shell/CGlobalLogic.h"
+#include "ground/CGlobalLogic.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/FancyMessageBox.h"
 

@@ -7,7 +7,7 @@
 #include "liveview/CTourViewWidget.h"
 #include "liveview/CVideoWidget.h"
 #include "liveview/CVideoWindow.h"
-#include "shell/CAppSettings.h"
+#include "ground/CAppSettings.h"
 
 #include <QKeyEvent>
 #include <QStackedWidget>

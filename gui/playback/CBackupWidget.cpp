@@ -2,8 +2,8 @@
 
 #include "playback/BackupCopy.h"
 #include "playback/DesktopSeams.h"
-#include "shell/CAppPaths.h"
-#include "shell/CGlobalLogic.h"
+#include "ground/CAppPaths.h"
+#include "ground/CGlobalLogic.h"
 #include "shell/COrvaneStartup.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/FancyMessageBox.h"

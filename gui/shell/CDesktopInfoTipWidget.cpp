@@ -1,7 +1,7 @@
 #include "shell/CDesktopInfoTipWidget.h"
 
-#include "shell/CSkin.h"
-#include "shell/CWindowDragger.h"
+#include "ground/CSkin.h"
+#include "widgets/CWindowDragger.h"
 #include "widgets/CWindowPlacement.h"
 
 #include <QCursor>

@@ -1,6 +1,6 @@
 #include "widgets/CWindow.h"
 
-#include "shell/CSkin.h"
+#include "ground/CSkin.h"
 
 #include <QLinearGradient>
 #include <QMouseEvent>

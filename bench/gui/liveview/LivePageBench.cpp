@@ -11,7 +11,7 @@
 #include "liveview/CRealPlayWidget.h"
 #include "liveview/CVideoWidget.h"
 #include "liveview/CVideoWnd.h"
-#include "shell/CGlobalLogic.h"
+#include "ground/CGlobalLogic.h"
 #include "widgets/CModelManager.h"
 
 #include "../common/DecodeCpuBench.h"

@@ -1,7 +1,7 @@
 // logs.db under load: an alarm storm of 100 000 records queued at full speed (records written
 // per second, records the queue's bound dropped), and the log window's page query on page 1 and
 // page 700 against a hand-written indexed page query on the same file, as a ratio.
-#include "shell/CSqlLogManager.h"
+#include "ground/CSqlLogManager.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

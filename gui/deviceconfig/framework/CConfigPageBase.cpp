@@ -4,7 +4,7 @@
 #include "CDeviceConfigWidget.h"
 
 #include "shell/CFuncWidgetManager.h"
-#include "shell/CGlobalLogic.h"
+#include "ground/CGlobalLogic.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QComboBox>

@@ -4,7 +4,7 @@
 
 #include "deviceconfig/framework/CBlockFields.h"
 #include "deviceconfig/framework/CDeviceConfigWidget.h"
-#include "shell/CGlobalLogic.h"
+#include "ground/CGlobalLogic.h"
 #include "shell/CFuncWidgetManager.h"
 #include "widgets/CLoadingTableView.h"
 #include "widgets/FancyMessageBox.h"

@@ -1,11 +1,11 @@
-#include "shell/CGlobalLogic.h"
+#include "ground/CGlobalLogic.h"
 
-#include "shell/CAlarmSound.h"
-#include "shell/CAppSettings.h"
-#include "shell/CAutoCapture.h"
-#include "shell/CGlobalData.h"
-#include "shell/CSqlLogManager.h"
-#include "shell/FieldText.h"
+#include "ground/CAlarmSound.h"
+#include "ground/CAppSettings.h"
+#include "ground/CAutoCapture.h"
+#include "ground/CGlobalData.h"
+#include "ground/CSqlLogManager.h"
+#include "ground/FieldText.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QCoreApplication>

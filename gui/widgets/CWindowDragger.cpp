@@ -1,4 +1,4 @@
-#include "shell/CWindowDragger.h"
+#include "widgets/CWindowDragger.h"
 
 #include <QBitmap>
 #include <QMouseEvent>
