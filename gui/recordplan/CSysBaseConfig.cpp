@@ -6,7 +6,8 @@
 #include "ground/CAppSettings.h"
 #include "ground/CAutoCapture.h"
 #include "ground/CGlobalLogic.h"
-#include "shell/CMainTabBar.h"
+#include "ground/CAppControl.h"
+#include "ground/IAppControl.h"
 #include "ground/CSqlLogManager.h"
 #include "ground/FieldText.h"
 #include "ground/PasswordHex.h"
@@ -377,7 +378,7 @@ void CSysBaseConfig::onApply()
                               tr("Do you want to restart this application immediately?"), tr("Yes"), tr("No"))
         != 0)
         return;
-    CMainTabBar::restartApplication();
+    CAppControl::get()->restartApplication();
 }
 
 void CSysBaseConfig::onSettingDefault()
