@@ -4,6 +4,7 @@
 #include "ground/AppSettingKeys.h"
 #include "ground/CAlarmSound.h"
 #include "ground/CAppPaths.h"
+#include "ground/COperatorNotice.h"
 #include "ground/CAppSettings.h"
 #include "ground/CAppVersionInfo.h"
 #include "ground/CAutoCapture.h"
@@ -251,6 +252,10 @@ int COrvaneStartup::run(int& argc, char** argv, const sSeams& seams)
 
     // Making the model manager makes the facade, which starts the client library.
     CModelManager::instance();
+    // The ground's notices become toasts for this run; one from a library thread is queued here.
+    QObject toasts;
+    QObject::connect(COperatorNotice::instance(), &COperatorNotice::message, &toasts,
+                     [](const QString& text) { FancyMessageBox::showMessage(text); });
     CCrashHandler::keepCrashFilter();
 
     int exitCode = 0;
