@@ -4,7 +4,7 @@
 #include "ground/CAppPaths.h"
 #include "ground/CSettingsFile.h"
 
-#include "api/crypto/Blowfish.h"
+#include "Blowfish.h"
 
 #include <QByteArray>
 
