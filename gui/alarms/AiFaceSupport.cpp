@@ -1,6 +1,6 @@
 #include "alarms/AiFaceSupport.h"
 
-#include "shell/CAppPaths.h"
+#include "ground/CAppPaths.h"
 
 #include <algorithm>
 #include <cstring>

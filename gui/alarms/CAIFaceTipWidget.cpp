@@ -1,7 +1,8 @@
 #include "alarms/CAIFaceTipWidget.h"
 
 #include "alarms/AiFaceSupport.h"
-#include "shell/CSkin.h"
+#include "ground/CSkin.h"
+#include "widgets/CWindowDragger.h"
 
 #include <QAction>
 #include <QBitmap>
@@ -25,6 +26,8 @@ CAIFaceTipWidget::CAIFaceTipWidget(int mode, QWidget* parent)
     setObjectName(tr("FaceTip"));
     setWindowTitle(tr("Face Tip"));
     setBackground(QPixmap(getSkinPath() + QStringLiteral("/image/Loading.png")));
+    // A left drag of any point its pictures and texts pass on moves the tip.
+    CWindowDragger::install(this, CWindowDragger::GripAnywhere);
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(10, 10, 0, 10);
@@ -145,22 +148,6 @@ void CAIFaceTipWidget::leaveEvent(QEvent* event)
     m_ticks = 0;
     m_mouseInside = false;
     QWidget::leaveEvent(event);
-}
-
-void CAIFaceTipWidget::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton) {
-        m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
-        event->accept();
-    }
-}
-
-void CAIFaceTipWidget::mouseMoveEvent(QMouseEvent* event)
-{
-    if (event->buttons() & Qt::LeftButton) {
-        move(event->globalPosition().toPoint() - m_dragOffset);
-        event->accept();
-    }
 }
 
 void CAIFaceTipWidget::paintEvent(QPaintEvent*)

@@ -42,8 +42,6 @@ public slots:
     void fadeStep();
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -56,7 +54,6 @@ private:
     double m_opacity;
     bool m_mouseInside = false;
     int m_ticks = 0;
-    QPoint m_dragOffset;
     QPixmap m_background;
     QImage m_face;
     QLabel* m_picture = nullptr;

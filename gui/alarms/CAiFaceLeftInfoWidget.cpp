@@ -1,7 +1,7 @@
 #include "alarms/CAiFaceLeftInfoWidget.h"
 
 #include "alarms/AiFaceSupport.h"
-#include "shell/CGlobalLogic.h"
+#include "ground/CGlobalLogic.h"
 
 #include <QFileInfo>
 #include <QListWidget>

@@ -3,7 +3,7 @@
 #pragma once
 
 // The face record pointer is declared to Qt's meta types there, before these slots use it.
-#include "shell/CGlobalLogic.h"
+#include "ground/CGlobalLogic.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #include "alarms/CAiFaceRightInfoWidget.h"
 
 #include "alarms/AiFaceSupport.h"
-#include "shell/CGlobalLogic.h"
+#include "ground/CGlobalLogic.h"
 
 #include <QListWidget>
 #include <QPixmap>

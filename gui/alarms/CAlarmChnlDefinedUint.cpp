@@ -2,7 +2,7 @@
 
 #include "alarms/CAlarmDefinedUnit.h"
 #include "alarms/IAlarmArmStore.h"
-#include "shell/CGlobalLogic.h"
+#include "ground/CGlobalLogic.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

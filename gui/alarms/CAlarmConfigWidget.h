@@ -1,7 +1,7 @@
 // The "Alarm Config" function window: one tab, the global alarm settings page.
 #pragma once
 
-#include "shell/CDropWidget.h"
+#include "widgets/CDropWidget.h"
 
 class CAlarmGlobalConfigWidget;
 class QTabWidget;

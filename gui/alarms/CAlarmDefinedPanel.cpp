@@ -3,7 +3,7 @@
 #include "alarms/CAlarmChnlDefinedUint.h"
 #include "alarms/CAlarmDefineDrawer.h"
 #include "alarms/CAlarmLinkPanel.h"
-#include "shell/CGlobalLogic.h"
+#include "ground/CGlobalLogic.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "alarms/CAlarmGlobalConfigWidget.h"
 
-#include "shell/CAlarmSound.h"
-#include "shell/CAppSettings.h"
-#include "shell/CGlobalData.h"
+#include "ground/CAlarmSound.h"
+#include "ground/CAppSettings.h"
+#include "ground/CGlobalData.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QCheckBox>

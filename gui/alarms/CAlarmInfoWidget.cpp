@@ -1,6 +1,6 @@
 #include "alarms/CAlarmInfoWidget.h"
 
-#include "shell/CAppSettings.h"
+#include "ground/CAppSettings.h"
 #include "widgets/CModelManager.h"
 #include "widgets/ItemRoles.h"
 

@@ -4,7 +4,7 @@
 // only forwards the operator's actions to it. GUI thread only.
 #pragma once
 
-#include "shell/CDropWidget.h"
+#include "widgets/CDropWidget.h"
 
 class QModelIndex;
 class QTableView;

@@ -1,9 +1,9 @@
 #include "alarms/CAlarmLinkPanel.h"
 
 #include "alarms/CAlarmLinkDelegate.h"
-#include "shell/CGlobalLogic.h"
-#include "shell/CSkin.h"
-#include "shell/FieldText.h"
+#include "ground/CGlobalLogic.h"
+#include "ground/CSkin.h"
+#include "ground/FieldText.h"
 #include "widgets/CModelManager.h"
 #include "widgets/ItemRoles.h"
 

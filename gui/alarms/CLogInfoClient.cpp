@@ -1,8 +1,8 @@
 #include "alarms/CLogInfoClient.h"
 
-#include "shell/CSqlLogManager.h"
+#include "ground/CSqlLogManager.h"
 #include "alarms/LogViewHelpers.h"
-#include "shell/FieldText.h"
+#include "ground/FieldText.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QComboBox>
@@ -95,26 +95,12 @@ CLogInfoClient::CLogInfoClient(QWidget* parent) : QWidget(parent)
     m_logModel = new QStandardItemModel(0, static_cast<int>(std::size(kColumnWidths)), this);
     m_logModel->setHorizontalHeaderLabels(
         {tr("No."), tr("Time"), tr("User Name"), tr("Type"), tr("Device"), tr("Channel"), tr("Remark")});
-    m_logTable = new QTableView(this);
-    m_logTable->setModel(m_logModel);
-    m_logTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    for (int column = 0; column < static_cast<int>(std::size(kColumnWidths)); ++column)
-        m_logTable->setColumnWidth(column, kColumnWidths[column]);
-    m_logTable->horizontalHeader()->setStretchLastSection(true);
-    m_logTable->verticalHeader()->hide();
+    m_logTable = makeLogTable(this, m_logModel, kColumnWidths, static_cast<int>(std::size(kColumnWidths)));
     m_logTable->setSelectionMode(QAbstractItemView::NoSelection);
     grid->addWidget(m_logTable, 3, 0, 1, 6);
 
-    auto* pages = new QHBoxLayout;
-    pages->addStretch();
-    m_previousPageButton = makeButton(this, tr("Previous Page"), "EnableToolButton", 100, 35);
-    m_nextPageButton = makeButton(this, tr("Next Page"), "EnableToolButton", 100, 35);
-    m_previousPageButton->setEnabled(false);
-    m_nextPageButton->setEnabled(false);
-    pages->addWidget(m_previousPageButton);
-    pages->addWidget(m_nextPageButton);
-    pages->addStretch();
-    grid->addLayout(pages, 4, 0, 1, 6);
+    grid->addLayout(makePager(this, tr("Previous Page"), tr("Next Page"), &m_previousPageButton, &m_nextPageButton),
+                    4, 0, 1, 6);
 
     connect(m_typeComboBox, &QComboBox::currentIndexChanged, this, &CLogInfoClient::onChangeTypeItem);
     connect(m_subTypeComboBox, &QComboBox::currentIndexChanged, this, &CLogInfoClient::onChangeSubTypeItem);

@@ -4,7 +4,7 @@
 // rows and sets the page buttons from what the page delivered. GUI thread only.
 #pragma once
 
-#include "shell/CGlobalLogic.h"
+#include "ground/CGlobalLogic.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "alarms/CLogInfoDevice.h"
 
 #include "alarms/LogViewHelpers.h"
-#include "shell/FieldText.h"
+#include "ground/FieldText.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QComboBox>
@@ -326,25 +326,9 @@ CLogInfoDevice::CLogInfoDevice(QWidget* parent) : QWidget(parent)
 
     m_logModel = new QStandardItemModel(0, static_cast<int>(std::size(kColumnWidths)), this);
     m_logModel->setHorizontalHeaderLabels({tr("No."), tr("Time"), tr("User Name"), tr("Type"), tr("Remark")});
-    auto* table = new QTableView(this);
-    table->setModel(m_logModel);
-    for (int column = 0; column < static_cast<int>(std::size(kColumnWidths)); ++column)
-        table->setColumnWidth(column, kColumnWidths[column]);
-    table->horizontalHeader()->setStretchLastSection(true);
-    table->verticalHeader()->hide();
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->addWidget(table, 2, 0, 1, 7);
-
-    auto* pages = new QHBoxLayout;
-    pages->addStretch();
-    m_previousPageButton = makeButton(this, tr("Previous Page"), "EnableToolButton", 100, 35);
-    m_nextPageButton = makeButton(this, tr("Next Page"), "EnableToolButton", 100, 35);
-    m_previousPageButton->setEnabled(false);
-    m_nextPageButton->setEnabled(false);
-    pages->addWidget(m_previousPageButton);
-    pages->addWidget(m_nextPageButton);
-    pages->addStretch();
-    grid->addLayout(pages, 3, 0, 1, 7);
+    grid->addWidget(makeLogTable(this, m_logModel, kColumnWidths, static_cast<int>(std::size(kColumnWidths))), 2, 0, 1, 7);
+    grid->addLayout(makePager(this, tr("Previous Page"), tr("Next Page"), &m_previousPageButton, &m_nextPageButton),
+                    3, 0, 1, 7);
 
     m_answerTimer = new QTimer(this);
     m_answerTimer->setSingleShot(true);

@@ -5,7 +5,7 @@
 // GUI thread only.
 #pragma once
 
-#include "shell/CGlobalLogic.h"
+#include "ground/CGlobalLogic.h"
 
 #include <QDateTime>
 #include <QString>

@@ -2,8 +2,8 @@
 
 #include "alarms/CLogInfoClient.h"
 #include "alarms/CLogInfoDevice.h"
-#include "shell/CGlobalLogic.h"
-#include "shell/FieldText.h"
+#include "ground/CGlobalLogic.h"
+#include "ground/FieldText.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 // it is shown and each time the tab changes, telling the tab before and after.
 #pragma once
 
-#include "shell/CDropWidget.h"
+#include "widgets/CDropWidget.h"
 
 #include <QMap>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "alarms/CNewPlanSource.h"
 
 #include "liveview/CDeviceTreeWidget.h"
-#include "shell/CGlobalLogic.h"
-#include "shell/FieldText.h"
+#include "ground/CGlobalLogic.h"
+#include "ground/FieldText.h"
 
 #include <QComboBox>
 #include <QDebug>

@@ -2,7 +2,11 @@
 
 #include <QDateTime>
 #include <QDateTimeEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QStandardItem>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QToolButton>
 
 namespace LogViewHelpers {
@@ -23,6 +27,33 @@ QToolButton* makeButton(QWidget* parent, const QString& text, const char* object
     button->setText(text);
     button->setFixedSize(width, height);
     return button;
+}
+
+QTableView* makeLogTable(QWidget* parent, QStandardItemModel* model, const int* widths, int columns)
+{
+    auto* table = new QTableView(parent);
+    table->setModel(model);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (int column = 0; column < columns; ++column)
+        table->setColumnWidth(column, widths[column]);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->verticalHeader()->hide();
+    return table;
+}
+
+QHBoxLayout* makePager(QWidget* parent, const QString& previousText, const QString& nextText,
+                       QToolButton** previous, QToolButton** next)
+{
+    *previous = makeButton(parent, previousText, "EnableToolButton", 100, 35);
+    *next = makeButton(parent, nextText, "EnableToolButton", 100, 35);
+    (*previous)->setEnabled(false);
+    (*next)->setEnabled(false);
+    auto* pages = new QHBoxLayout;
+    pages->addStretch();
+    pages->addWidget(*previous);
+    pages->addWidget(*next);
+    pages->addStretch();
+    return pages;
 }
 
 QStandardItem* cell(const QString& text)

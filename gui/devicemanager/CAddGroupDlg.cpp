@@ -2,7 +2,7 @@
 
 #include "devicemanager/DeviceGroups.h"
 #include "devicemanager/DeviceInputRules.h"
-#include "shell/CGlobalLogic.h"
+#include "ground/CGlobalLogic.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "devicemanager/CBatchUpgradeWidget.h"
 
 #include "recordplan/CItemProcessbarDelegate.h"
-#include "shell/CGlobalLogic.h"
-#include "shell/FieldText.h"
+#include "ground/CGlobalLogic.h"
+#include "ground/FieldText.h"
 #include "widgets/CModelManager.h"
 #include "widgets/FancyMessageBox.h"
 #include "widgets/ItemRoles.h"

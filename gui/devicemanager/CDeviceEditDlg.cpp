@@ -2,10 +2,10 @@
 
 #include "devicemanager/DeviceGroups.h"
 #include "devicemanager/DeviceInputRules.h"
-#include "shell/CAppSettings.h"
-#include "shell/CGlobalLogic.h"
-#include "shell/CWindowDragger.h"
-#include "shell/FieldText.h"
+#include "ground/CAppSettings.h"
+#include "ground/CGlobalLogic.h"
+#include "widgets/CWindowDragger.h"
+#include "ground/FieldText.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QComboBox>

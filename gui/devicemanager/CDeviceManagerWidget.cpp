@@ -7,11 +7,12 @@
 #include "devicemanager/CItemModifyIPDelegate.h"
 #include "devicemanager/CSearchDeviceThread.h"
 #include "devicemanager/DeviceInputRules.h"
-#include "shell/CAppSettings.h"
-#include "shell/CFuncWidgetManager.h"
-#include "shell/CGlobalLogic.h"
-#include "shell/CSkin.h"
-#include "shell/FieldText.h"
+#include "ground/CAppSettings.h"
+#include "ground/CAppControl.h"
+#include "ground/IAppControl.h"
+#include "ground/CGlobalLogic.h"
+#include "ground/CSkin.h"
+#include "ground/FieldText.h"
 #include "widgets/CItemOperationWidget.h"
 #include "widgets/CLoadingTableView.h"
 #include "widgets/CMessageBox.h"
@@ -169,7 +170,7 @@ CDeviceManagerWidget::CDeviceManagerWidget(QWidget* parent) : CDropWidget(parent
     m_autoModifyIp->setChecked(CAppSettings::getAutoModifyIp());
     connect(m_autoModifyIp, &QCheckBox::stateChanged, this, &CDeviceManagerWidget::onEnableAutoModDeviceIP);
 
-    m_searchThread = qobject_cast<CSearchDeviceThread*>(CFuncWidgetManager::instance()->searchDeviceThread());
+    m_searchThread = qobject_cast<CSearchDeviceThread*>(CAppControl::get()->searchDeviceThread());
     if (CSearchDeviceThread* thread = m_searchThread) {
         connect(thread, &CSearchDeviceThread::searchStateChanged, m_searchButton, &QWidget::setDisabled);
         connect(thread, &CSearchDeviceThread::searchStateChanged, m_searched, &QWidget::setDisabled);
@@ -383,7 +384,7 @@ bool CDeviceManagerWidget::isCloudAccount() const { return m_cloudAccount; }
 
 void CDeviceManagerWidget::startSearch(int type)
 {
-    CFuncWidgetManager::instance()->startSearchDevice(kSearchTimeoutMs, type);
+    CAppControl::get()->startSearchDevice(kSearchTimeoutMs, type);
 }
 
 void CDeviceManagerWidget::onSearchDevice() { startSearch(0); }

@@ -8,7 +8,7 @@
 // that stays in place while the table scrolls sideways.
 #pragma once
 
-#include "shell/CDropWidget.h"
+#include "widgets/CDropWidget.h"
 
 #include <QAbstractItemDelegate>
 #include <QModelIndex>

@@ -1,8 +1,8 @@
 #include "devicemanager/CModifyIPWidget.h"
 
 #include "devicemanager/DeviceInputRules.h"
-#include "shell/CAppSettings.h"
-#include "shell/CGlobalLogic.h"
+#include "ground/CAppSettings.h"
+#include "ground/CGlobalLogic.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QGridLayout>

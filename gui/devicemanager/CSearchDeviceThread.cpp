@@ -1,6 +1,6 @@
 #include "devicemanager/CSearchDeviceThread.h"
 
-#include "shell/CGlobalLogic.h"
+#include "ground/CGlobalLogic.h"
 #include "widgets/CModelManager.h"
 
 #include <QDeadlineTimer>

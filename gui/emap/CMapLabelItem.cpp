@@ -2,8 +2,8 @@
 
 #include "emap/CMapDocument.h"
 #include "emap/CMapScene.h"
-#include "shell/CGlobalLogic.h"
-#include "shell/CSkin.h"
+#include "ground/CGlobalLogic.h"
+#include "ground/CSkin.h"
 
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>

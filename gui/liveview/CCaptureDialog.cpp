@@ -1,7 +1,7 @@
 #include "liveview/CCaptureDialog.h"
 
-#include "shell/CGlobalLogic.h"
-#include "shell/FieldText.h"
+#include "ground/CGlobalLogic.h"
+#include "ground/FieldText.h"
 
 #include <QDateTime>
 #include <QFileDialog>

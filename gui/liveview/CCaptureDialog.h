@@ -3,7 +3,7 @@
 // Cancel or closing rejects it; the function-window manager deletes a rejected picture.
 #pragma once
 
-#include "shell/IPictureDialog.h"
+#include "ground/IPictureDialog.h"
 
 #include <QDialog>
 #include <QImage>

@@ -2,7 +2,7 @@
 
 #include "liveview/CFloatingPanel.h"
 
-#include "shell/CDialogTitle.h"
+#include "widgets/CDialogTitle.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

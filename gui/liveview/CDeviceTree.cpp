@@ -3,8 +3,8 @@
 #include "liveview/CDeviceTreeDelegate.h"
 #include "liveview/CDeviceTreeView.h"
 
-#include "shell/CGlobalData.h"
-#include "shell/CGlobalLogic.h"
+#include "ground/CGlobalData.h"
+#include "ground/CGlobalLogic.h"
 #include "widgets/CModelManager.h"
 #include "widgets/ItemRoles.h"
 

@@ -3,7 +3,7 @@
 #include "liveview/CDeviceTree.h"
 #include "liveview/CDeviceTreeView.h"
 
-#include "shell/CGlobalLogic.h"
+#include "ground/CGlobalLogic.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/CModelManager.h"
 #include "widgets/CMyListView.h"

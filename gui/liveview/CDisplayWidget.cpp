@@ -7,8 +7,8 @@
 #include "liveview/CVideoWnd.h"
 #include "liveview/DigitalZoom.h"
 #include "liveview/QSubWidget.h"
-#include "shell/CGlobalData.h"
-#include "shell/CGlobalLogic.h"
+#include "ground/CGlobalData.h"
+#include "ground/CGlobalLogic.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/FancyMessageBox.h"
 

@@ -1,7 +1,7 @@
 #include "liveview/CFloatingPanel.h"
 
-#include "shell/CDialogTitle.h"
-#include "shell/CSkin.h"
+#include "widgets/CDialogTitle.h"
+#include "ground/CSkin.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,6 +1,6 @@
 #include "liveview/CLiveTour.h"
 
-#include "shell/CGlobalLogic.h"
+#include "ground/CGlobalLogic.h"
 #include "widgets/FancyMessageBox.h"
 
 CLiveTour::CLiveTour(int baseWnd, QObject* parent) : QObject(parent), m_base(baseWnd) {}

@@ -2,7 +2,7 @@
 
 #include "liveview/CToolButtonPainter.h"
 #include "liveview/QSubWidget.h"
-#include "shell/CSkin.h"
+#include "ground/CSkin.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

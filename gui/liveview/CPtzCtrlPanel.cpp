@@ -5,8 +5,8 @@
 #include "liveview/CPTZButtons.h"
 #include "liveview/CPointTourDialog.h"
 
-#include "shell/CDialogTitle.h"
-#include "shell/CSkin.h"
+#include "widgets/CDialogTitle.h"
+#include "ground/CSkin.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -7,11 +7,11 @@
 #include "liveview/CLiveTour.h"
 #include "liveview/CTreeCommandHandler.h"
 #include "liveview/CVToolBtnPanel.h"
-#include "shell/CAppSettings.h"
-#include "shell/CGlobalData.h"
-#include "shell/CGlobalLogic.h"
-#include "shell/CSkin.h"
-#include "shell/CSystemState.h"
+#include "ground/CAppSettings.h"
+#include "ground/CGlobalData.h"
+#include "ground/CGlobalLogic.h"
+#include "ground/CSkin.h"
+#include "ground/CSystemState.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QGridLayout>

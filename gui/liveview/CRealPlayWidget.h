@@ -5,8 +5,8 @@
 // are this class with base windows 0, 64, 128 and 192; each owns windows base … base + 63.
 #pragma once
 
-#include "shell/CDropWidget.h"
-#include "shell/ILiveViewPage.h"
+#include "widgets/CDropWidget.h"
+#include "ground/ILiveViewPage.h"
 
 class CDeviceTreeWidget;
 class CDisplayWidget;

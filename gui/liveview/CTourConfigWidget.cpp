@@ -2,8 +2,8 @@
 
 #include "liveview/CTourNodeWidget.h"
 #include "liveview/CTourProjectConfig.h"
-#include "shell/CGlobalLogic.h"
-#include "shell/CSkin.h"
+#include "ground/CGlobalLogic.h"
+#include "ground/CSkin.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/FancyMessageBox.h"
 

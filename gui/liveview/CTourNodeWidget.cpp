@@ -1,7 +1,7 @@
 #include "liveview/CTourNodeWidget.h"
 
 #include "liveview/CTourNodeWnd.h"
-#include "shell/FieldText.h"
+#include "ground/FieldText.h"
 
 #include <QFrame>
 #include <QGridLayout>

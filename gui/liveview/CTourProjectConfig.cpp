@@ -6,9 +6,9 @@
 #include "liveview/CVideoWidget.h"
 #include "liveview/CVideoWnd.h"
 #include "liveview/QSubWidget.h"
-#include "shell/CGlobalLogic.h"
-#include "shell/CSkin.h"
-#include "shell/FieldText.h"
+#include "ground/CGlobalLogic.h"
+#include "ground/CSkin.h"
+#include "ground/FieldText.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QFrame>

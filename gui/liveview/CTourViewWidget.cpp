@@ -1,6 +1,6 @@
 #include "liveview/CTourViewWidget.h"
 
-#include "shell/CSkin.h"
+#include "ground/CSkin.h"
 
 #include <QHBoxLayout>
 #include <QIcon>

@@ -1,7 +1,7 @@
 #include "liveview/CTreeCommandHandler.h"
 
-#include "shell/CGlobalLogic.h"
-#include "shell/FieldText.h"
+#include "ground/CGlobalLogic.h"
+#include "ground/FieldText.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/CModelManager.h"
 #include "widgets/FancyMessageBox.h"

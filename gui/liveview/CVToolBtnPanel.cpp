@@ -1,6 +1,6 @@
 #include "liveview/CVToolBtnPanel.h"
 
-#include "shell/CSkin.h"
+#include "ground/CSkin.h"
 #include "widgets/ButtonRowFrame.h"
 
 #include <QButtonGroup>

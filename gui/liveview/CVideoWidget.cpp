@@ -3,7 +3,7 @@
 #include "liveview/CVideoFrame.h"
 #include "liveview/CVideoWnd.h"
 #include "liveview/QSubWidget.h"
-#include "shell/CSkin.h"
+#include "ground/CSkin.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -8,7 +8,7 @@
 #include "liveview/CTourViewWidget.h"
 #include "liveview/CVideoWidget.h"
 #include "liveview/CVideoWindow.h"
-#include "shell/CAppSettings.h"
+#include "ground/CAppSettings.h"
 
 #include <QHash>
 #include <QKeyEvent>

@@ -2,7 +2,7 @@
 
 #include "liveview/CTileToolBar.h"
 #include "liveview/CVideoFrame.h"
-#include "shell/CSkin.h"
+#include "ground/CSkin.h"
 
 #include <QCloseEvent>
 #include <QCursor>

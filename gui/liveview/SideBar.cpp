@@ -2,7 +2,7 @@
 
 #include "liveview/CColorControlWidget.h"
 #include "liveview/CPtzCtrlPanel.h"
-#include "shell/CSkin.h"
+#include "ground/CSkin.h"
 
 #include <QAction>
 #include <QCursor>

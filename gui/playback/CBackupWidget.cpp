@@ -2,9 +2,10 @@
 
 #include "playback/BackupCopy.h"
 #include "playback/DesktopSeams.h"
-#include "shell/CAppPaths.h"
-#include "shell/CGlobalLogic.h"
-#include "shell/COrvaneStartup.h"
+#include "ground/CAppPaths.h"
+#include "ground/CGlobalLogic.h"
+#include "ground/CAppControl.h"
+#include "ground/IAppControl.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/FancyMessageBox.h"
 
@@ -209,7 +210,7 @@ void CBackupWidget::onDevicesImportClicked()
         tr("Yes"), tr("No"), QString());
     if (answer != 0)
         return;
-    COrvaneStartup::startAfterExit(program.absoluteFilePath(), {from, dataFolder});
+    CAppControl::get()->startAfterExit(program.absoluteFilePath(), {from, dataFolder});
     QCoreApplication::exit(0);
 }
 

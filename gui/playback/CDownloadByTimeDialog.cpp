@@ -1,7 +1,7 @@
 #include "playback/CDownloadByTimeDialog.h"
 
 #include "playback/PlaybackCommon.h"
-#include "shell/FieldText.h"
+#include "ground/FieldText.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QDateTimeEdit>

@@ -2,7 +2,7 @@
 
 #include "playback/CTimePanel.h"
 #include "playback/PlaybackCommon.h"
-#include "shell/CGlobalLogic.h"
+#include "ground/CGlobalLogic.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QGridLayout>

@@ -9,9 +9,9 @@
 #include "playback/CPlaybackToolBtnPanel.h"
 #include "playback/DesktopSeams.h"
 #include "playback/PlaybackCommon.h"
-#include "shell/CGlobalLogic.h"
-#include "shell/CSkin.h"
-#include "shell/FieldText.h"
+#include "ground/CGlobalLogic.h"
+#include "ground/CSkin.h"
+#include "ground/FieldText.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QGridLayout>

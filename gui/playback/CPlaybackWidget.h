@@ -4,7 +4,7 @@
 // playback window; the bar's buttons act on the current window through the shown view.
 #pragma once
 
-#include "shell/CDropWidget.h"
+#include "widgets/CDropWidget.h"
 
 #include "PelkClient.h"
 

@@ -1,7 +1,7 @@
 #include "playback/CRecordTypeBox.h"
 
 #include "playback/PlaybackCommon.h"
-#include "shell/CSkin.h"
+#include "ground/CSkin.h"
 
 #include <QFileInfo>
 #include <QIcon>

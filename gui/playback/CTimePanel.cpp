@@ -2,7 +2,7 @@
 
 #include "playback/CTimeAxle.h"
 #include "playback/CTimePanelItem.h"
-#include "shell/CSkin.h"
+#include "ground/CSkin.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>

@@ -1,8 +1,8 @@
 #include "playback/PlaybackCommon.h"
 
-#include "shell/CGlobalLogic.h"
-#include "shell/CSkin.h"
-#include "shell/FieldText.h"
+#include "ground/CGlobalLogic.h"
+#include "ground/CSkin.h"
+#include "ground/FieldText.h"
 
 #include <QCoreApplication>
 

@@ -1,9 +1,9 @@
 #include "recordplan/CAlarmPromptConfig.h"
 
 #include "playback/DesktopSeams.h"
-#include "shell/AppSettingKeys.h"
-#include "shell/CAlarmSound.h"
-#include "shell/CAppSettings.h"
+#include "ground/AppSettingKeys.h"
+#include "ground/CAlarmSound.h"
+#include "ground/CAppSettings.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "recordplan/CDeviceSetListWidget.h"
 
-#include "shell/CSkin.h"
+#include "ground/CSkin.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "recordplan/CItemProcessbarDelegate.h"
 
-#include "shell/CSkin.h"
+#include "ground/CSkin.h"
 #include "widgets/ItemRoles.h"
 
 #include <QPainter>

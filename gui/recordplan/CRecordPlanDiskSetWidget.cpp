@@ -1,7 +1,7 @@
 #include "recordplan/CRecordPlanDiskSetWidget.h"
 
 #include "recordplan/CStorageVolumes.h"
-#include "shell/CAppSettings.h"
+#include "ground/CAppSettings.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/FancyMessageBox.h"
 

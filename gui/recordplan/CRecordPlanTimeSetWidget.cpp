@@ -4,8 +4,8 @@
 #include "recordplan/CRecordPlanPeriodWidget.h"
 #include "recordplan/CRecordPlanTimWeekDayWidget.h"
 #include "recordplan/IRecordPlanStore.h"
-#include "shell/CSkin.h"
-#include "shell/FieldText.h"
+#include "ground/CSkin.h"
+#include "ground/FieldText.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/FancyMessageBox.h"
 

@@ -1,10 +1,10 @@
 #include "recordplan/CRecordSettings.h"
 
 #include "recordplan/CStorageVolumes.h"
-#include "shell/CAppPaths.h"
-#include "shell/AppSettingKeys.h"
-#include "shell/CAppSettings.h"
-#include "shell/CGlobalLogic.h"
+#include "ground/CAppPaths.h"
+#include "ground/AppSettingKeys.h"
+#include "ground/CAppSettings.h"
+#include "ground/CGlobalLogic.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/FancyMessageBox.h"
 

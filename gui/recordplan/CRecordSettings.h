@@ -7,7 +7,7 @@
 // or all 64 for "All". Nothing is sent until the whole form has been checked.
 #pragma once
 
-#include "shell/CDropWidget.h"
+#include "widgets/CDropWidget.h"
 
 #include "PelkClient.h"
 

@@ -2,14 +2,15 @@
 
 #include "playback/DesktopSeams.h"
 #include "recordplan/CAutoStartEntry.h"
-#include "shell/CAppPaths.h"
-#include "shell/CAppSettings.h"
-#include "shell/CAutoCapture.h"
-#include "shell/CGlobalLogic.h"
-#include "shell/CMainTabBar.h"
-#include "shell/CSqlLogManager.h"
-#include "shell/FieldText.h"
-#include "shell/PasswordHex.h"
+#include "ground/CAppPaths.h"
+#include "ground/CAppSettings.h"
+#include "ground/CAutoCapture.h"
+#include "ground/CGlobalLogic.h"
+#include "ground/CAppControl.h"
+#include "ground/IAppControl.h"
+#include "ground/CSqlLogManager.h"
+#include "ground/FieldText.h"
+#include "ground/PasswordHex.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/FancyMessageBox.h"
 
@@ -377,7 +378,7 @@ void CSysBaseConfig::onApply()
                               tr("Do you want to restart this application immediately?"), tr("Yes"), tr("No"))
         != 0)
         return;
-    CMainTabBar::restartApplication();
+    CAppControl::get()->restartApplication();
 }
 
 void CSysBaseConfig::onSettingDefault()

@@ -1,7 +1,7 @@
 // The "System Config" function window: one tab, the basic settings page.
 #pragma once
 
-#include "shell/CDropWidget.h"
+#include "widgets/CDropWidget.h"
 
 class CSysBaseConfig;
 class QTabWidget;

@@ -1,6 +1,6 @@
 #include "recordplan/IRecordPlanStore.h"
 
-#include "shell/CGlobalLogic.h"
+#include "ground/CGlobalLogic.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "shell/CBottomWidget.h"
 
-#include "shell/CAppSettings.h"
+#include "ground/CAppSettings.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "shell/CCrashHandler.h"
 
-#include "shell/CAppPaths.h"
-#include "shell/CAppVersionInfo.h"
+#include "ground/CAppPaths.h"
+#include "ground/CAppVersionInfo.h"
 
 #include <QCoreApplication>
 #include <QFile>

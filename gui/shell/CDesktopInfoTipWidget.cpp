@@ -1,7 +1,7 @@
 #include "shell/CDesktopInfoTipWidget.h"
 
-#include "shell/CSkin.h"
-#include "shell/CWindowDragger.h"
+#include "ground/CSkin.h"
+#include "widgets/CWindowDragger.h"
 #include "widgets/CWindowPlacement.h"
 
 #include <QCursor>
@@ -18,6 +18,8 @@ CDesktopInfoTipWidget::CDesktopInfoTipWidget(QWidget* parent)
     setObjectName(QStringLiteral("DesktopInfoTipWidget"));
     setWindowOpacity(0.85);
     resize(141, 45);
+    // The tip is all labels: a left drag of any point moves it.
+    CWindowDragger::install(this, CWindowDragger::GripAnywhere);
 
     m_movieLabel = new QLabel(this);
     m_movieLabel->setObjectName(QStringLiteral("DesktopInfoForwordMovie"));
@@ -77,24 +79,13 @@ void CDesktopInfoTipWidget::onSetAlarmTipWidget()
 
 void CDesktopInfoTipWidget::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton) {
-        m_pressOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
-        event->accept();
-    } else if (event->button() == Qt::RightButton) {
+    if (event->button() == Qt::RightButton) {
         if (!m_menu) {
             m_menu = new QMenu(this);
             m_menu->addAction(tr("Hide"), this, &CDesktopInfoTipWidget::onSetAlarmTipWidget);
         }
         m_menu->popup(QCursor::pos());
     }
-}
-
-void CDesktopInfoTipWidget::mouseMoveEvent(QMouseEvent* event)
-{
-    if (!(event->buttons() & Qt::LeftButton))
-        return;
-    move(event->globalPosition().toPoint() - m_pressOffset);
-    event->accept();
 }
 
 void CDesktopInfoTipWidget::mouseDoubleClickEvent(QMouseEvent* event)

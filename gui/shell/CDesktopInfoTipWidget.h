@@ -38,7 +38,6 @@ public slots:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -48,5 +47,4 @@ private:
     QMovie* m_movie = nullptr;
     QMenu* m_menu = nullptr;
     bool m_shown = true;
-    QPoint m_pressOffset;
 };

@@ -5,6 +5,8 @@
 // GUI thread only.
 #pragma once
 
+#include "ground/AppFunctions.h"
+
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -22,34 +24,10 @@ class QMenu;
 class QThread;
 class QWidget;
 
-class CFuncWidgetManager : public QObject
+class CFuncWidgetManager : public QObject, public AppFunctions
 {
     Q_OBJECT
 public:
-    // Function ids.
-    enum {
-        FuncHome = 0,
-        FuncMonitor = 1,
-        FuncLiveView1 = 2,
-        FuncLiveView4 = 5,
-        FuncDeviceManager = 6,
-        FuncPlayback = 7,
-        FuncRecordSettings = 8,
-        FuncLog = 9,
-        FuncTourConfig = 10,
-        FuncSystemConfig = 11,
-        FuncAlarmInfo = 12,
-        FuncDeviceConfig = 13,
-        FuncAlarmConfig = 14,
-        FuncUserManager = 15,
-        FuncCloudAccount = 16,
-        FuncDesktopTip = 34,
-        FuncBackup = 35,
-        FuncDecoder = 36,
-        FuncBatchUpgrade = 37,
-        FuncRecordPlan = 38,
-        FuncMap = 39,
-    };
     static constexpr int kPreviewPages = 4;
 
     using WindowFactory = std::function<QWidget*(int functionId)>;

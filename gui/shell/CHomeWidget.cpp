@@ -1,6 +1,6 @@
 #include "shell/CHomeWidget.h"
 
-#include "shell/CButtonPanel.h"
+#include "widgets/CButtonPanel.h"
 #include "shell/CFuncWidgetManager.h"
 
 #include <QFontMetrics>

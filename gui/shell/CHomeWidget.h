@@ -3,7 +3,7 @@
 // free live-view page.
 #pragma once
 
-#include "shell/CDropWidget.h"
+#include "widgets/CDropWidget.h"
 
 class CButtonPanel;
 class QIcon;

@@ -1,10 +1,10 @@
 #include "shell/CLoginDlg.h"
 
-#include "shell/CAppSettings.h"
-#include "shell/CGlobalLogic.h"
-#include "shell/CSkin.h"
-#include "shell/CWindowDragger.h"
-#include "shell/PasswordHex.h"
+#include "ground/CAppSettings.h"
+#include "ground/CGlobalLogic.h"
+#include "ground/CSkin.h"
+#include "widgets/CWindowDragger.h"
+#include "ground/PasswordHex.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QCheckBox>

@@ -10,19 +10,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-CTabMimeData::CTabMimeData(CMainTab* tab)
-    : m_tab(tab)
-{
-    setData(QStringLiteral("Type"), QByteArrayLiteral("123456"));
-}
-
-QObject* CTabMimeData::sourceOf(const QDropEvent* event)
-{
-    if (const auto* mime = qobject_cast<const CTabMimeData*>(event->mimeData()))
-        return mime->tab();
-    return event->source();
-}
-
 CMainTab::CMainTab(QWidget* parent)
     : QWidget(parent)
 {

@@ -3,6 +3,8 @@
 // dragged: out of the window (its page opens in a window of its own) or onto another bar.
 #pragma once
 
+#include "widgets/CTabMimeData.h"
+
 #include <QIcon>
 #include <QMimeData>
 #include <QMetaType>
@@ -24,21 +26,6 @@ struct sTabInfo {
     QWidget* widget = nullptr; // the page, null until the function window exists
 };
 Q_DECLARE_METATYPE(sTabInfo)
-
-// The mime data of a dragged tab: the entry "Type" and the tab it came from, so that a drop
-// finds its tab whichever way the drag reached it.
-class CTabMimeData : public QMimeData
-{
-    Q_OBJECT
-public:
-    explicit CTabMimeData(CMainTab* tab);
-    CMainTab* tab() const { return m_tab; }
-    // The widget a drag came from: the tab of tab mime data, else the drag's source.
-    static QObject* sourceOf(const QDropEvent* event);
-
-private:
-    QPointer<CMainTab> m_tab;
-};
 
 class CMainTab : public QWidget
 {

@@ -1,14 +1,14 @@
 #include "shell/CMainTabBar.h"
 
-#include "shell/CAppPaths.h"
-#include "shell/CAppSettings.h"
-#include "shell/CAppVersionInfo.h"
-#include "shell/CDropWidget.h"
+#include "ground/CAppPaths.h"
+#include "ground/CAppSettings.h"
+#include "ground/CAppVersionInfo.h"
+#include "widgets/CDropWidget.h"
 #include "shell/CFuncWidgetManager.h"
-#include "shell/CGlobalData.h"
-#include "shell/CGlobalLogic.h"
-#include "shell/CSkin.h"
-#include "shell/ILiveViewPage.h"
+#include "ground/CGlobalData.h"
+#include "ground/CGlobalLogic.h"
+#include "ground/CSkin.h"
+#include "ground/ILiveViewPage.h"
 
 #include <QApplication>
 #include <QButtonGroup>

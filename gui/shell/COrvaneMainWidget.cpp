@@ -1,13 +1,13 @@
 #include "shell/COrvaneMainWidget.h"
 
-#include "shell/CAppPaths.h"
-#include "shell/CAppSettings.h"
-#include "shell/CAppVersionInfo.h"
+#include "ground/CAppPaths.h"
+#include "ground/CAppSettings.h"
+#include "ground/CAppVersionInfo.h"
 #include "shell/CFuncWidgetManager.h"
-#include "shell/CGlobalLogic.h"
+#include "ground/CGlobalLogic.h"
 #include "shell/CHomeWidget.h"
 #include "shell/CMainTabBar.h"
-#include "shell/CSkin.h"
+#include "ground/CSkin.h"
 #include "widgets/CWindowPlacement.h"
 #include "widgets/FancyMessageBox.h"
 

@@ -1,24 +1,25 @@
 #include "shell/COrvaneStartup.h"
 
 #include "devicemanager/CSearchDeviceThread.h"
-#include "shell/AppSettingKeys.h"
-#include "shell/CAlarmSound.h"
-#include "shell/CAppPaths.h"
-#include "shell/CAppSettings.h"
-#include "shell/CAppVersionInfo.h"
-#include "shell/CAutoCapture.h"
+#include "ground/AppSettingKeys.h"
+#include "ground/CAlarmSound.h"
+#include "ground/CAppPaths.h"
+#include "ground/COperatorNotice.h"
+#include "ground/CAppSettings.h"
+#include "ground/CAppVersionInfo.h"
+#include "ground/CAutoCapture.h"
 #include "shell/CCrashHandler.h"
 #include "shell/CDesktopInfoTipWidget.h"
 #include "shell/CFuncWidgetManager.h"
-#include "shell/CGlobalData.h"
-#include "shell/CGlobalLogic.h"
+#include "ground/CGlobalData.h"
+#include "ground/CGlobalLogic.h"
 #include "shell/CLoginDlg.h"
 #include "shell/CMainTabBar.h"
 #include "shell/COrvaneMainWidget.h"
-#include "shell/CSettingsFile.h"
-#include "shell/CSkin.h"
+#include "ground/CSettingsFile.h"
+#include "ground/CSkin.h"
 #include "shell/CWizardDlg.h"
-#include "shell/ILiveViewPages.h"
+#include "ground/ILiveViewPages.h"
 #include "widgets/CAboutDialog.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/CModelManager.h"
@@ -251,6 +252,10 @@ int COrvaneStartup::run(int& argc, char** argv, const sSeams& seams)
 
     // Making the model manager makes the facade, which starts the client library.
     CModelManager::instance();
+    // The ground's notices become toasts for this run; one from a library thread is queued here.
+    QObject toasts;
+    QObject::connect(COperatorNotice::instance(), &COperatorNotice::message, &toasts,
+                     [](const QString& text) { FancyMessageBox::showMessage(text); });
     CCrashHandler::keepCrashFilter();
 
     int exitCode = 0;

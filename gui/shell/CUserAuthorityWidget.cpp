@@ -1,7 +1,7 @@
 #include "shell/CUserAuthorityWidget.h"
 
-#include "shell/CSkin.h"
-#include "shell/CWindowDragger.h"
+#include "ground/CSkin.h"
+#include "widgets/CWindowDragger.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>

@@ -2,7 +2,7 @@
 // and a select-all box. An administrator's rights are shown and cannot be changed.
 #pragma once
 
-#include "shell/CGlobalLogic.h"
+#include "ground/CGlobalLogic.h"
 
 #include <QDialog>
 

@@ -1,8 +1,8 @@
 #include "shell/CUserInfoWidget.h"
 
-#include "shell/CSkin.h"
+#include "ground/CSkin.h"
 #include "shell/CUserAuthorityWidget.h"
-#include "shell/FieldText.h"
+#include "ground/FieldText.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QEvent>

@@ -3,7 +3,7 @@
 // confirmation. Changes go straight to the user store through the facade.
 #pragma once
 
-#include "shell/CGlobalLogic.h"
+#include "ground/CGlobalLogic.h"
 
 #include <QWidget>
 

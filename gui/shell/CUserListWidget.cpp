@@ -1,7 +1,7 @@
 #include "shell/CUserListWidget.h"
 
 #include "shell/CUserInfoWidget.h"
-#include "shell/FieldText.h"
+#include "ground/FieldText.h"
 
 #include <QFrame>
 #include <QGridLayout>

@@ -3,7 +3,7 @@
 // cards: with five the add button is hidden.
 #pragma once
 
-#include "shell/CGlobalLogic.h"
+#include "ground/CGlobalLogic.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "shell/CWaitingWidget.h"
 
-#include "shell/CWindowDragger.h"
+#include "widgets/CWindowDragger.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>

@@ -1,10 +1,10 @@
 #include "shell/CWizardDlg.h"
 
-#include "shell/CAppSettings.h"
-#include "shell/CGlobalLogic.h"
+#include "ground/CAppSettings.h"
+#include "ground/CGlobalLogic.h"
 #include "shell/CWaitingWidget.h"
-#include "shell/CWindowDragger.h"
-#include "shell/ILanSearchList.h"
+#include "widgets/CWindowDragger.h"
+#include "ground/ILanSearchList.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/ItemRoles.h"
 

@@ -1,7 +1,7 @@
 #include "tvwall/CDecCofingPanel.h"
 
-#include "shell/CAppPaths.h"
-#include "shell/CGlobalLogic.h"
+#include "ground/CAppPaths.h"
+#include "ground/CGlobalLogic.h"
 #include "tvwall/CDecoderDisplayBox.h"
 #include "tvwall/CDecoderItem.h"
 #include "tvwall/CDigiChannelCfgPanel.h"

@@ -1,6 +1,6 @@
 #include "tvwall/CDecoderFuncBar.h"
 
-#include "shell/CSkin.h"
+#include "ground/CSkin.h"
 
 #include <QIcon>
 #include <QLinearGradient>

@@ -1,8 +1,8 @@
 #include "tvwall/CDigiChannelCfgPanel.h"
 
 #include "liveview/CFloatingPanel.h"
-#include "shell/CDialogTitle.h"
-#include "shell/CSkin.h"
+#include "widgets/CDialogTitle.h"
+#include "ground/CSkin.h"
 #include "tvwall/CTreeGridDelegate.h"
 
 #include <QCheckBox>

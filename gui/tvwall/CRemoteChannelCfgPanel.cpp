@@ -1,8 +1,8 @@
 #include "tvwall/CRemoteChannelCfgPanel.h"
 
 #include "liveview/CFloatingPanel.h"
-#include "shell/CDialogTitle.h"
-#include "shell/CSkin.h"
+#include "widgets/CDialogTitle.h"
+#include "ground/CSkin.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -3,7 +3,7 @@
 // which in a bar of fixed height pushes the buttons out of the frame.
 #pragma once
 
-#include "shell/CSkin.h"
+#include "ground/CSkin.h"
 
 #include <QFrame>
 

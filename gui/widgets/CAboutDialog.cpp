@@ -1,8 +1,8 @@
 #include "widgets/CAboutDialog.h"
 
-#include "shell/CAppPaths.h"
-#include "shell/CAppVersionInfo.h"
-#include "shell/CSkin.h"
+#include "ground/CAppPaths.h"
+#include "ground/CAppVersionInfo.h"
+#include "ground/CSkin.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>

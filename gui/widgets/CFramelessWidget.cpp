@@ -1,6 +1,6 @@
 #include "widgets/CFramelessWidget.h"
 
-#include "shell/CSkin.h"
+#include "ground/CSkin.h"
 
 #include <QFile>
 #include <QMouseEvent>

@@ -1,8 +1,8 @@
 #include "widgets/CLoadingWidget.h"
 
-#include "shell/CGlobalLogic.h"
-#include "shell/CSkin.h"
-#include "shell/FieldText.h"
+#include "ground/CGlobalLogic.h"
+#include "ground/CSkin.h"
+#include "ground/FieldText.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QEvent>

@@ -2,12 +2,12 @@
 
 #include "widgets/ItemRoles.h"
 
-#include "shell/AlarmState.h"
-#include "shell/CAppSettings.h"
-#include "shell/CGlobalData.h"
-#include "shell/CGlobalLogic.h"
-#include "shell/CSkin.h"
-#include "shell/FieldText.h"
+#include "ground/AlarmState.h"
+#include "ground/CAppSettings.h"
+#include "ground/CGlobalData.h"
+#include "ground/CGlobalLogic.h"
+#include "ground/CSkin.h"
+#include "ground/FieldText.h"
 
 #include <QIcon>
 #include <QStandardItemModel>

@@ -6,8 +6,8 @@
 // Model numbers and item roles are in widgets/ItemRoles.h.
 #pragma once
 
-#include "shell/CGlobalLogic.h"
-#include "shell/ILanSearchList.h"
+#include "ground/CGlobalLogic.h"
+#include "ground/ILanSearchList.h"
 
 #include "PelkClient.h"
 

@@ -1,6 +1,7 @@
 #include "widgets/CWindow.h"
 
-#include "shell/CSkin.h"
+#include "ground/CSkin.h"
+#include "widgets/CWindowDragger.h"
 
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -17,6 +18,7 @@ CWindow::CWindow(QWidget* parent) : QFrame(parent, Qt::Window | Qt::FramelessWin
 {
     // Laid-out contents start below the title band.
     setContentsMargins(6, 38, 6, 6);
+    CWindowDragger::install(this, CWindowDragger::SystemMove);
 }
 
 void CWindow::paintEvent(QPaintEvent*)
@@ -41,36 +43,3 @@ void CWindow::paintEvent(QPaintEvent*)
     painter.drawText(QRect(QPoint(0, 0), QPoint(w - 1, kTitleBand - 1)), Qt::AlignCenter, windowTitle());
 }
 
-void CWindow::mousePressEvent(QMouseEvent* event)
-{
-    // A press on a child widget reaches that child; one that arrives here hit the painted surface.
-    if (event->button() == Qt::LeftButton && !childAt(event->position().toPoint())) {
-        if (QWindow* handle = windowHandle()) {
-            if (handle->startSystemMove()) {
-                event->accept();
-                return;
-            }
-        }
-        m_dragging = true;
-        m_dragOffset = event->globalPosition().toPoint() - pos();
-        event->accept();
-        return;
-    }
-    QFrame::mousePressEvent(event);
-}
-
-void CWindow::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_dragging && (event->buttons() & Qt::LeftButton)) {
-        move(event->globalPosition().toPoint() - m_dragOffset);
-        event->accept();
-        return;
-    }
-    QFrame::mouseMoveEvent(event);
-}
-
-void CWindow::mouseReleaseEvent(QMouseEvent* event)
-{
-    m_dragging = false;
-    QFrame::mouseReleaseEvent(event);
-}

@@ -15,7 +15,7 @@
 #include "deviceconfig/general/CRemoteNetSetDlg.h"
 #include "liveview/CDeviceTreeWidget.h"
 #include "shell/CFuncWidgetManager.h"
-#include "shell/CGlobalLogic.h"
+#include "ground/CGlobalLogic.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -12,7 +12,7 @@
 #include "recordplan/CRecordPlanWidget.h"
 #include "recordplan/CRecordSettings.h"
 #include "recordplan/CSystemConfigWidget.h"
-#include "shell/CGlobalLogic.h"
+#include "ground/CGlobalLogic.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 
 #include "shell/CFuncWidgetManager.h"
 #include "shell/COrvaneMainWidget.h"
-#include "shell/CGlobalLogic.h"
+#include "ground/CGlobalLogic.h"
 #include "tvwall/CDecCofingPanel.h"
 #include "tvwall/CDecoderDisplayBox.h"
 #include "tvwall/CInputDialog.h"

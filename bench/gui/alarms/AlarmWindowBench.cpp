@@ -4,8 +4,8 @@
 // the GUI thread's lateness on a 10 ms timer meanwhile (p99) and the resident memory per
 // 10 000 rows. Goal: each step under 1 s at 90 000 rows.
 #include "alarms/CAlarmInfoWidget.h"
-#include "shell/CAppSettings.h"
-#include "shell/CGlobalLogic.h"
+#include "ground/CAppSettings.h"
+#include "ground/CGlobalLogic.h"
 #include "widgets/CModelManager.h"
 #include "widgets/ItemRoles.h"
 #include "../../common/ResidentMemory.h"

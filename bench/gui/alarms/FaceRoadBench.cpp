@@ -5,7 +5,7 @@
 // records) measured in the same run.
 #include "alarms/CAiFaceLeftInfoWidget.h"
 #include "alarms/CAiFaceRightInfoWidget.h"
-#include "shell/CGlobalLogic.h"
+#include "ground/CGlobalLogic.h"
 #include "../../common/ResidentMemory.h"
 
 #include <QApplication>

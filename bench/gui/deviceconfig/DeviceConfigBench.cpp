@@ -18,7 +18,7 @@
 #include "deviceconfig/framework/ConfigIdSizes.h"
 #include "liveview/CDeviceTreeWidget.h"
 #include "shell/CFuncWidgetManager.h"
-#include "shell/CGlobalLogic.h"
+#include "ground/CGlobalLogic.h"
 
 #include "CDeviceSimulator.h"
 

@@ -12,7 +12,7 @@
 #include "deviceconfig/framework/CBlockFields.h"
 #include "liveview/CDeviceTreeWidget.h"
 #include "shell/CFuncWidgetManager.h"
-#include "shell/CGlobalLogic.h"
+#include "ground/CGlobalLogic.h"
 
 #include "CDeviceSimulator.h"
 

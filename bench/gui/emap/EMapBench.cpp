@@ -8,7 +8,7 @@
 #include "emap/CEMapView.h"
 #include "emap/CEMapWidget.h"
 #include "emap/CMapScene.h"
-#include "shell/CGlobalLogic.h"
+#include "ground/CGlobalLogic.h"
 #include "../../common/ResidentMemory.h"
 
 #include <QApplication>

@@ -21,7 +21,7 @@
 #include "liveview/CVideoWnd.h"
 #include "liveview/QSubWidget.h"
 #include "liveview/CVideoFrame.h"
-#include "shell/CGlobalLogic.h"
+#include "ground/CGlobalLogic.h"
 #include "widgets/CModelManager.h"
 
 #include "../../common/ResidentMemory.h"

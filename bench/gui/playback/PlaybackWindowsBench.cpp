@@ -11,7 +11,7 @@
 #include "playback/CPlaybackRecordTime.h"
 #include "playback/CPlaybackSearchDevice.h"
 #include "playback/CPlaybackWidget.h"
-#include "shell/CGlobalLogic.h"
+#include "ground/CGlobalLogic.h"
 #include "widgets/CModelManager.h"
 
 #include "../common/DecodeCpuBench.h"

@@ -4,9 +4,9 @@
 // lists the machine's volumes, over the real volumes.
 #include "recordplan/CRecordPlanDiskSetWidget.h"
 #include "recordplan/CRecordSettings.h"
-#include "shell/CAppPaths.h"
-#include "shell/CGlobalLogic.h"
-#include "shell/CSqlLogManager.h"
+#include "ground/CAppPaths.h"
+#include "ground/CGlobalLogic.h"
+#include "ground/CSqlLogManager.h"
 
 #include <QApplication>
 #include <QComboBox>

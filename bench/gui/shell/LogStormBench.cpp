@@ -2,7 +2,7 @@
 // per second, records the queue's bound dropped), and the log window's page query on page 1 and
 // pages 1 to 20 and 1 to 700 against a hand-written keyset page query on the same file, as a
 // ratio of the median page times.
-#include "shell/CSqlLogManager.h"
+#include "ground/CSqlLogManager.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

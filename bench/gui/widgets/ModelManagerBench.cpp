@@ -7,8 +7,8 @@
 #include "widgets/CMyFilterTreeView.h"
 #include "widgets/ItemRoles.h"
 
-#include "shell/CGlobalLogic.h"
-#include "shell/FieldText.h"
+#include "ground/CGlobalLogic.h"
+#include "ground/FieldText.h"
 
 #include <QApplication>
 #include <QDir>

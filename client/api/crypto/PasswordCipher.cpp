@@ -1,6 +1,6 @@
 #include "api/crypto/PasswordCipher.h"
 
-#include "api/crypto/Blowfish.h"
+#include "Blowfish.h"
 #include "api/crypto/CCipherKeys.h"
 #include "api/util/TextUtils.h"
 

@@ -3,8 +3,10 @@
 #include "CDeviceConfigWidget.h"
 #include "ConfigLayouts.h"
 
-#include "shell/CFuncWidgetManager.h"
-#include "shell/CGlobalLogic.h"
+#include "ground/CAppControl.h"
+#include "ground/AppFunctions.h"
+#include "ground/IAppControl.h"
+#include "ground/CGlobalLogic.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QComboBox>
@@ -50,7 +52,7 @@ CDeviceConfigWidget* CConfigPageBase::configWindow() const
     for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget())
         if (auto* window = qobject_cast<CDeviceConfigWidget*>(ancestor))
             return window;
-    return qobject_cast<CDeviceConfigWidget*>(CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncDeviceConfig));
+    return qobject_cast<CDeviceConfigWidget*>(CAppControl::get()->functionWindow(AppFunctions::FuncDeviceConfig));
 }
 
 void CConfigPageBase::attachWindow()

@@ -3,10 +3,10 @@
 
 #include "ConfigLayouts.h"
 
-#include "shell/CButtonPanel.h"
-#include "shell/CFunToolButton.h"
-#include "shell/CGlobalLogic.h"
-#include "shell/CSkin.h"
+#include "widgets/CButtonPanel.h"
+#include "widgets/CFunToolButton.h"
+#include "ground/CGlobalLogic.h"
+#include "ground/CSkin.h"
 
 #include "PelkClient.h"
 

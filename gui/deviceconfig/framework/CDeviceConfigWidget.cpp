@@ -25,7 +25,7 @@
 #include "deviceconfig/network/CNetworkConfig.h"
 
 #include "liveview/CDeviceTreeWidget.h"
-#include "shell/CGlobalLogic.h"
+#include "ground/CGlobalLogic.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/FancyMessageBox.h"
 

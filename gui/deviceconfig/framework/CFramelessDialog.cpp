@@ -1,5 +1,7 @@
 #include "CFramelessDialog.h"
 
+#include "widgets/CWindowDragger.h"
+
 #include <QBitmap>
 #include <QGuiApplication>
 #include <QLinearGradient>
@@ -11,6 +13,8 @@
 CFramelessDialog::CFramelessDialog(QWidget* parent) : QDialog(parent)
 {
     setWindowFlags((windowFlags() | Qt::Dialog | Qt::FramelessWindowHint) & ~Qt::WindowContextHelpButtonHint);
+    // Where the window system cannot move the window itself, the dialog follows the mouse.
+    CWindowDragger::install(this, CWindowDragger::SystemMove);
 }
 
 void CFramelessDialog::centreOnScreen()
@@ -56,34 +60,3 @@ void CFramelessDialog::resizeEvent(QResizeEvent* event)
     QDialog::resizeEvent(event);
 }
 
-void CFramelessDialog::mousePressEvent(QMouseEvent* event)
-{
-    // A press on an empty spot moves the window: the window manager drags it from here.
-    if (event->button() == Qt::LeftButton && !childAt(event->position().toPoint())) {
-        if (QWindow* handle = windowHandle(); handle && handle->startSystemMove()) {
-            event->accept();
-            return;
-        }
-        m_dragging = true;
-        m_dragOffset = event->globalPosition().toPoint() - pos();
-        event->accept();
-        return;
-    }
-    QDialog::mousePressEvent(event);
-}
-
-void CFramelessDialog::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_dragging && (event->buttons() & Qt::LeftButton)) {
-        move(event->globalPosition().toPoint() - m_dragOffset);
-        event->accept();
-        return;
-    }
-    QDialog::mouseMoveEvent(event);
-}
-
-void CFramelessDialog::mouseReleaseEvent(QMouseEvent* event)
-{
-    m_dragging = false;
-    QDialog::mouseReleaseEvent(event);
-}

@@ -15,9 +15,6 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     // Centres the dialog on the screen it opens on.
     void centreOnScreen();
     // The colour the title band's gradient runs toward at 65 px.
@@ -25,7 +22,4 @@ protected:
 
 private:
     QColor m_bandEnd{0x9e, 0x9e, 0x9e};
-    // Where the window system cannot move the window itself, the dialog follows the mouse.
-    bool m_dragging = false;
-    QPoint m_dragOffset;
 };

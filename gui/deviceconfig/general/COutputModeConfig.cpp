@@ -6,7 +6,7 @@
 
 #include "deviceconfig/framework/CBlockFields.h"
 #include "deviceconfig/framework/PageButtons.h"
-#include "shell/CGlobalLogic.h"
+#include "ground/CGlobalLogic.h"
 #include "widgets/FancyMessageBox.h"
 
 #include "PelkClient.h"

@@ -4,8 +4,10 @@
 
 #include "deviceconfig/framework/CBlockFields.h"
 #include "deviceconfig/framework/CDeviceConfigWidget.h"
-#include "shell/CGlobalLogic.h"
-#include "shell/CFuncWidgetManager.h"
+#include "ground/CGlobalLogic.h"
+#include "ground/CAppControl.h"
+#include "ground/AppFunctions.h"
+#include "ground/IAppControl.h"
 #include "widgets/CLoadingTableView.h"
 #include "widgets/FancyMessageBox.h"
 
@@ -178,7 +180,7 @@ CDeviceConfigWidget* CRemoteChannelDlg::window() const
         if (auto* found = qobject_cast<CDeviceConfigWidget*>(ancestor))
             return found;
     return qobject_cast<CDeviceConfigWidget*>(
-        CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncDeviceConfig));
+        CAppControl::get()->functionWindow(AppFunctions::FuncDeviceConfig));
 }
 
 void CRemoteChannelDlg::resetWidgets()

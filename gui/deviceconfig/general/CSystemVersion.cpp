@@ -4,7 +4,7 @@
 
 #include "deviceconfig/framework/CBlockFields.h"
 #include "deviceconfig/framework/CDeviceConfigPanel.h"
-#include "shell/CGlobalLogic.h"
+#include "ground/CGlobalLogic.h"
 #include "widgets/CQrEncoder.h"
 
 #include "PelkClient.h"

@@ -13,7 +13,7 @@
 #include "deviceconfig/framework/ConfigLayouts.h"
 
 #include "PelkClient.h"
-#include "shell/CGlobalLogic.h"
+#include "ground/CGlobalLogic.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/FancyMessageBox.h"
 

@@ -6,7 +6,7 @@
 #include "NetRules.h"
 #include "deviceconfig/framework/CBlockFields.h"
 #include "deviceconfig/framework/ConfigLayouts.h"
-#include "shell/CGlobalLogic.h"
+#include "ground/CGlobalLogic.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QGridLayout>

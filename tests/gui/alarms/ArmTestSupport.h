@@ -8,7 +8,7 @@
 #include "WaitUntil.h"
 
 #include "alarms/IAlarmArmStore.h"
-#include "shell/CGlobalLogic.h"
+#include "ground/CGlobalLogic.h"
 #include "widgets/CModelManager.h"
 #include "widgets/ItemRoles.h"
 

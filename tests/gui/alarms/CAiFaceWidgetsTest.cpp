@@ -9,7 +9,7 @@
 #include "alarms/CAIFaceTipWidget.h"
 #include "alarms/CAiFaceLeftInfoWidget.h"
 #include "alarms/CAiFaceRightInfoWidget.h"
-#include "shell/CAppPaths.h"
+#include "ground/CAppPaths.h"
 
 #include <QAction>
 #include <QDir>

@@ -9,10 +9,10 @@
 
 #include "alarms/CAlarmConfigWidget.h"
 #include "alarms/CAlarmGlobalConfigWidget.h"
-#include "shell/CAppPaths.h"
-#include "shell/CAppSettings.h"
+#include "ground/CAppPaths.h"
+#include "ground/CAppSettings.h"
 #include "shell/CFuncWidgetManager.h"
-#include "shell/CGlobalData.h"
+#include "ground/CGlobalData.h"
 #include "widgets/CModelManager.h"
 #include "widgets/ItemRoles.h"
 

@@ -9,7 +9,7 @@
 
 #include "alarms/CAlarmInfoWidget.h"
 #include "alarms/CLogInfoWidget.h"
-#include "shell/CAppSettings.h"
+#include "ground/CAppSettings.h"
 #include "shell/CFuncWidgetManager.h"
 #include "widgets/CModelManager.h"
 #include "widgets/ItemRoles.h"

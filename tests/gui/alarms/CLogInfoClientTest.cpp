@@ -8,7 +8,7 @@
 
 #include "alarms/CLogInfoClient.h"
 
-#include "shell/FieldText.h"
+#include "ground/FieldText.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>

@@ -3,10 +3,10 @@
 // name unreplaced, the German translation and the alarm sounds are there, and version.txt reads.
 // The test program sits in the program folder, so it reads the very files the program would.
 
-#include "shell/CAppPaths.h"
-#include "shell/CAppVersionInfo.h"
-#include "shell/CGlobalLogic.h"
-#include "shell/CSkin.h"
+#include "ground/CAppPaths.h"
+#include "ground/CAppVersionInfo.h"
+#include "ground/CGlobalLogic.h"
+#include "ground/CSkin.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,9 +3,9 @@
 // as its text needs.
 
 #include "devicemanager/CAddGroupDlg.h"
-#include "shell/CAppPaths.h"
-#include "shell/CAppVersionInfo.h"
-#include "shell/CSkin.h"
+#include "ground/CAppPaths.h"
+#include "ground/CAppVersionInfo.h"
+#include "ground/CSkin.h"
 #include "shell/CUserAuthorityWidget.h"
 #include "tvwall/CInputDialog.h"
 #include "widgets/CAboutDialog.h"

@@ -5,8 +5,8 @@
 #include "devicemanager/CDeviceEditDlg.h"
 #include "devicemanager/CDeviceManagerWidget.h"
 #include "devicemanager/CModifyIPWidget.h"
-#include "shell/CAppSettings.h"
-#include "shell/CSkin.h"
+#include "ground/CAppSettings.h"
+#include "ground/CSkin.h"
 #include "widgets/CLoadingTableView.h"
 
 #include "DeviceManagerTestSupport.h"

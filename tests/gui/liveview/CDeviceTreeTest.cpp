@@ -7,7 +7,7 @@
 #include "liveview/CDeviceTreeWidget.h"
 #include "liveview/CTreeCommandHandler.h"
 
-#include "shell/CGlobalLogic.h"
+#include "ground/CGlobalLogic.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/CModelManager.h"
 #include "widgets/CMyListView.h"

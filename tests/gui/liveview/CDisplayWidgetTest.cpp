@@ -4,7 +4,7 @@
 #include "liveview/CMonitorWidget.h"
 #include "liveview/CPtzCtrlPanel.h"
 #include "liveview/CVideoWnd.h"
-#include "shell/CGlobalLogic.h"
+#include "ground/CGlobalLogic.h"
 #include "widgets/FancyMessageBox.h"
 
 #include "CTempBaseFolder.h"

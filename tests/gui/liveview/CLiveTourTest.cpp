@@ -10,7 +10,7 @@
 #include "liveview/CLiveTour.h"
 #include "liveview/CVideoWnd.h"
 #include "liveview/VideoTileTypes.h"
-#include "shell/FieldText.h"
+#include "ground/FieldText.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QSignalSpy>

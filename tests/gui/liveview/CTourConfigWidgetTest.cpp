@@ -15,8 +15,8 @@
 #include "liveview/QSubWidget.h"
 
 #include "shell/CFuncWidgetManager.h"
-#include "shell/CGlobalLogic.h"
-#include "shell/FieldText.h"
+#include "ground/CGlobalLogic.h"
+#include "ground/FieldText.h"
 #include "widgets/CModelManager.h"
 #include "widgets/CMyListView.h"
 #include "widgets/FancyMessageBox.h"

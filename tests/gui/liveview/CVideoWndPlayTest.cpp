@@ -12,8 +12,8 @@
 #include "liveview/CVideoWidget.h"
 #include "liveview/CVideoWnd.h"
 #include "liveview/QSubWidget.h"
-#include "shell/CAppSettings.h"
-#include "shell/CSkin.h"
+#include "ground/CAppSettings.h"
+#include "ground/CSkin.h"
 
 #include <QDir>
 #include <QSet>

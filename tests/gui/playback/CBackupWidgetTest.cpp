@@ -7,7 +7,7 @@
 
 #include "playback/CBackupWidget.h"
 #include "playback/DesktopSeams.h"
-#include "shell/CAppPaths.h"
+#include "ground/CAppPaths.h"
 #include "shell/COrvaneStartup.h"
 #include "widgets/CMessageBox.h"
 

@@ -9,7 +9,7 @@
 #include "playback/CPlaybackSearchDevice.h"
 #include "liveview/CDeviceTreeWidget.h"
 #include "playback/CPlaybackSearchLocal.h"
-#include "shell/CGlobalData.h"
+#include "ground/CGlobalData.h"
 #include "widgets/CModelManager.h"
 #include "widgets/ItemRoles.h"
 

@@ -24,7 +24,7 @@
 #include "playback/CTimePanel.h"
 #include "playback/CTimePanelItem.h"
 #include "playback/DesktopSeams.h"
-#include "shell/CGlobalData.h"
+#include "ground/CGlobalData.h"
 #include "widgets/ItemRoles.h"
 
 #include <QCryptographicHash>

@@ -3,10 +3,10 @@
 
 #include "playback/DesktopSeams.h"
 #include "recordplan/CAlarmPromptConfig.h"
-#include "shell/AppSettingKeys.h"
-#include "shell/CAlarmSound.h"
-#include "shell/CAppSettings.h"
-#include "shell/IAlarmSoundPlayer.h"
+#include "ground/AppSettingKeys.h"
+#include "ground/CAlarmSound.h"
+#include "ground/CAppSettings.h"
+#include "ground/IAlarmSoundPlayer.h"
 
 #include <QCheckBox>
 #include <QComboBox>

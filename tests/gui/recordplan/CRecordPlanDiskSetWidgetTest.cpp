@@ -3,7 +3,7 @@
 #include "RecordPlanTestSupport.h"
 
 #include "recordplan/CRecordPlanDiskSetWidget.h"
-#include "shell/CAppSettings.h"
+#include "ground/CAppSettings.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

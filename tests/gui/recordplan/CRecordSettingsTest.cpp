@@ -3,8 +3,8 @@
 #include "RecordPlanTestSupport.h"
 
 #include "recordplan/CRecordSettings.h"
-#include "shell/AppSettingKeys.h"
-#include "shell/CAppSettings.h"
+#include "ground/AppSettingKeys.h"
+#include "ground/CAppSettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>

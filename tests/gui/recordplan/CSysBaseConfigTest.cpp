@@ -6,11 +6,11 @@
 #include "recordplan/CAutoStartEntry.h"
 #include "recordplan/CSysBaseConfig.h"
 #include "recordplan/CSystemConfigWidget.h"
-#include "shell/AppSettingKeys.h"
-#include "shell/CAppSettings.h"
-#include "shell/CAutoCapture.h"
+#include "ground/AppSettingKeys.h"
+#include "ground/CAppSettings.h"
+#include "ground/CAutoCapture.h"
 #include "shell/CLoginDlg.h"
-#include "shell/CSqlLogManager.h"
+#include "ground/CSqlLogManager.h"
 
 #include <QCheckBox>
 #include <QComboBox>

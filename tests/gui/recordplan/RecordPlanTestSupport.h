@@ -9,7 +9,7 @@
 #include "../shell/OperatorEnvironment.h"
 
 #include "recordplan/CStorageVolumes.h"
-#include "shell/CAppPaths.h"
+#include "ground/CAppPaths.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QSettings>

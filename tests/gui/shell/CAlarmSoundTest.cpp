@@ -1,6 +1,6 @@
-#include "shell/CAlarmSound.h"
-#include "shell/CGlobalData.h"
-#include "shell/IAlarmSoundPlayer.h"
+#include "ground/CAlarmSound.h"
+#include "ground/CGlobalData.h"
+#include "ground/IAlarmSoundPlayer.h"
 
 #include <QDir>
 #include <QFile>

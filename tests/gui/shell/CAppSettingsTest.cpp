@@ -1,8 +1,8 @@
 // CAppSettings over a temporary base folder and the real client library's login.
-#include "shell/AppSettingKeys.h"
-#include "shell/CAppPaths.h"
-#include "shell/CAppSettings.h"
-#include "shell/CSettingsFile.h"
+#include "ground/AppSettingKeys.h"
+#include "ground/CAppPaths.h"
+#include "ground/CAppSettings.h"
+#include "ground/CSettingsFile.h"
 
 #include "CTempBaseFolder.h"
 #include "FileMode.h"

@@ -1,6 +1,6 @@
 // version.txt, the update check against a loopback update service and the updater start.
-#include "shell/CAppPaths.h"
-#include "shell/CAppVersionInfo.h"
+#include "ground/CAppPaths.h"
+#include "ground/CAppVersionInfo.h"
 
 #include "CLoopbackHttpServer.h"
 #include "CTempBaseFolder.h"

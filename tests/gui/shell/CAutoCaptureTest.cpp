@@ -1,6 +1,6 @@
-#include "shell/CAutoCapture.h"
-#include "shell/CGlobalData.h"
-#include "shell/ICaptureTarget.h"
+#include "ground/CAutoCapture.h"
+#include "ground/CGlobalData.h"
+#include "ground/ICaptureTarget.h"
 
 #include "WaitUntil.h"
 

@@ -2,8 +2,8 @@
 // installs the handler and crashes in the way the parent asks; the parent checks the exit code,
 // the dump in the child's base folder and what a stand-in reporter (a small script named
 // Tollek in the child's program folder) was started with.
-#include "shell/CAppPaths.h"
-#include "shell/CAppVersionInfo.h"
+#include "ground/CAppPaths.h"
+#include "ground/CAppVersionInfo.h"
 #include "shell/CCrashHandler.h"
 
 #include "CTempBaseFolder.h"

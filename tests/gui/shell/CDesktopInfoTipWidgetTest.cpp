@@ -2,7 +2,7 @@
 // while alarms wait), its animation, "Hide" from its menu, the double
 // click and dragging, with a small animated picture in a temporary skin folder.
 #include "shell/CDesktopInfoTipWidget.h"
-#include "shell/CSkin.h"
+#include "ground/CSkin.h"
 
 #include <QDir>
 #include <QApplication>

@@ -4,10 +4,10 @@
 // snapshots left alone, and a picture that arrives while another is shown.
 #include "FacadeTestSupport.h"
 
-#include "shell/CAutoCapture.h"
+#include "ground/CAutoCapture.h"
 #include "shell/CFuncWidgetManager.h"
-#include "shell/ICaptureTarget.h"
-#include "shell/IPictureDialog.h"
+#include "ground/ICaptureTarget.h"
+#include "ground/IPictureDialog.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QAction>

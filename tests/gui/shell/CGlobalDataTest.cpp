@@ -1,5 +1,5 @@
-#include "shell/CGlobalData.h"
-#include "shell/ILiveViewPages.h"
+#include "ground/CGlobalData.h"
+#include "ground/ILiveViewPages.h"
 
 #include <QFile>
 #include <QTemporaryDir>

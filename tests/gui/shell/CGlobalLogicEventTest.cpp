@@ -5,8 +5,8 @@
 #include "CFacadeSpy.h"
 #include "WaitUntil.h"
 
-#include "shell/CAppSettings.h"
-#include "shell/FieldText.h"
+#include "ground/CAppSettings.h"
+#include "ground/FieldText.h"
 
 #include <QMetaMethod>
 #include <QSignalSpy>

@@ -8,7 +8,7 @@
 
 #include "CDeviceSimulator.h"
 
-#include "shell/CAppSettings.h"
+#include "ground/CAppSettings.h"
 
 #include <QSet>
 #include <QSignalSpy>

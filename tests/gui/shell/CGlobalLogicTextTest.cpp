@@ -1,5 +1,5 @@
 // The facade's pure helpers: result texts, IPv6 text helpers and the decoder split code.
-#include "shell/CGlobalLogic.h"
+#include "ground/CGlobalLogic.h"
 
 #include <QString>
 

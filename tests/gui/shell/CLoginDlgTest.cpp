@@ -1,10 +1,10 @@
 // The login dialog over the real library in a throw-away base folder: what the operator sees
 // on the first start, typing and Return, the remembered password, automatic login and refusals.
-#include "shell/CAppPaths.h"
-#include "shell/CAppSettings.h"
-#include "shell/CGlobalLogic.h"
+#include "ground/CAppPaths.h"
+#include "ground/CAppSettings.h"
+#include "ground/CGlobalLogic.h"
 #include "shell/CLoginDlg.h"
-#include "shell/PasswordHex.h"
+#include "ground/PasswordHex.h"
 #include "widgets/FancyMessageBox.h"
 
 #include "WaitUntil.h"

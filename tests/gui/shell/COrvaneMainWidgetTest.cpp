@@ -6,7 +6,7 @@
 #include "MainWindowTestSupport.h"
 #include "WaitUntil.h"
 
-#include "shell/CGlobalData.h"
+#include "ground/CGlobalData.h"
 #include "shell/CMainTab.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "shell/CSkin.h"
+#include "ground/CSkin.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
 // logs.db: table layout, the writer, paging, filters and bad files.
-#include "shell/CSqlLogManager.h"
+#include "ground/CSqlLogManager.h"
 
 #include "CTempBaseFolder.h"
 

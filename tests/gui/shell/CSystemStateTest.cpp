@@ -1,5 +1,5 @@
 // The status widget on fake /proc text, and on this process's own.
-#include "shell/CSystemState.h"
+#include "ground/CSystemState.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // The dialog title bar on a real panel: maximising to the screen's available area, dragging a
 // maximised panel, the double click and the frame setting that hides the buttons.
-#include "shell/CAppPaths.h"
-#include "shell/CAppSettings.h"
-#include "shell/CDialogTitle.h"
+#include "ground/CAppPaths.h"
+#include "ground/CAppSettings.h"
+#include "widgets/CDialogTitle.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -3,11 +3,11 @@
 // devices of the search list added when the countdown ends.
 #include "FacadeTestSupport.h"
 
-#include "shell/CAppPaths.h"
-#include "shell/CAppSettings.h"
+#include "ground/CAppPaths.h"
+#include "ground/CAppSettings.h"
 #include "shell/CWaitingWidget.h"
 #include "shell/CWizardDlg.h"
-#include "shell/ILanSearchList.h"
+#include "ground/ILanSearchList.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/ItemRoles.h"
 

@@ -3,11 +3,11 @@
 // counts read straight from the user's logs.db.
 #pragma once
 
-#include "shell/CAlarmSound.h"
-#include "shell/CGlobalData.h"
-#include "shell/CGlobalLogic.h"
-#include "shell/CSqlLogManager.h"
-#include "shell/IAlarmSoundPlayer.h"
+#include "ground/CAlarmSound.h"
+#include "ground/CGlobalData.h"
+#include "ground/CGlobalLogic.h"
+#include "ground/CSqlLogManager.h"
+#include "ground/IAlarmSoundPlayer.h"
 
 #include "WaitUntil.h"
 

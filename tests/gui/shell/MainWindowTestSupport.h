@@ -2,9 +2,9 @@
 // id as object name) registered with a fresh function-window manager, and a shown main window.
 #pragma once
 
-#include "shell/CButtonPanel.h"
-#include "shell/CDropWidget.h"
-#include "shell/CFunToolButton.h"
+#include "widgets/CButtonPanel.h"
+#include "widgets/CDropWidget.h"
+#include "widgets/CFunToolButton.h"
 #include "shell/CFuncWidgetManager.h"
 #include "shell/CHomeWidget.h"
 #include "shell/CMainTabBar.h"

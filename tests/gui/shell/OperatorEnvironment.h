@@ -4,7 +4,7 @@
 #pragma once
 
 #include "shell/CFuncWidgetManager.h"
-#include "shell/CGlobalLogic.h"
+#include "ground/CGlobalLogic.h"
 #include "widgets/CModelManager.h"
 
 #include "CTempBaseFolder.h"

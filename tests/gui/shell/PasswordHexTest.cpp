@@ -1,6 +1,6 @@
 // The remembered-password cipher, checked against OpenSSL's Blowfish.
 #define OPENSSL_SUPPRESS_DEPRECATED
-#include "shell/PasswordHex.h"
+#include "ground/PasswordHex.h"
 
 #include "CTempBaseFolder.h"
 

@@ -3,7 +3,7 @@
 // a simulated decoder on the wall.
 #include "TvWallTestSupport.h"
 
-#include "shell/CAppPaths.h"
+#include "ground/CAppPaths.h"
 #include "shell/CFuncWidgetManager.h"
 #include "tvwall/CDecCofingPanel.h"
 #include "tvwall/CDecoderDisplayBox.h"

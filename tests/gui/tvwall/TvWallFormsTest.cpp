@@ -1,6 +1,6 @@
 // The TV wall's forms: the digital-channel panel, the remote channel dialog, the two tree
 // delegates and the scheme function bar.
-#include "shell/CSkin.h"
+#include "ground/CSkin.h"
 #include "tvwall/CDecoderFuncBar.h"
 #include "tvwall/CDigiChannelCfgPanel.h"
 #include "tvwall/CRemoteChannelCfgPanel.h"

@@ -1,8 +1,8 @@
 // The about window filled from a version.txt fixture in a temporary program folder.
 #include "widgets/CAboutDialog.h"
 
-#include "shell/CAppPaths.h"
-#include "shell/CSkin.h"
+#include "ground/CAppPaths.h"
+#include "ground/CSkin.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "widgets/CLoadingWidget.h"
 #include "widgets/FancyMessageBox.h"
 
-#include "shell/CSkin.h"
+#include "ground/CSkin.h"
 
 #include "../shell/FacadeTestSupport.h"
 

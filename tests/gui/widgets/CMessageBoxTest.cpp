@@ -2,7 +2,7 @@
 // the operator sees; where it stands, what it darkens and the colours the skin gives it.
 #include "widgets/CMessageBox.h"
 
-#include "shell/CSkin.h"
+#include "ground/CSkin.h"
 
 #include "PaintedImage.h"
 

@@ -4,11 +4,11 @@
 #include "widgets/CModelManager.h"
 #include "widgets/ItemRoles.h"
 
-#include "shell/CAppSettings.h"
-#include "shell/CGlobalData.h"
-#include "shell/CGlobalLogic.h"
-#include "shell/CSkin.h"
-#include "shell/FieldText.h"
+#include "ground/CAppSettings.h"
+#include "ground/CGlobalData.h"
+#include "ground/CGlobalLogic.h"
+#include "ground/CSkin.h"
+#include "ground/FieldText.h"
 
 #include "../shell/FacadeTestSupport.h"
 #include "CDeviceSimulator.h"

@@ -1,6 +1,6 @@
 #include "widgets/FancyMessageBox.h"
 
-#include "shell/CSkin.h"
+#include "ground/CSkin.h"
 
 #include "WaitUntil.h"
 

@@ -7,8 +7,8 @@
 
 #include "../tvwall/TvWallTestSupport.h"
 
-#include "shell/CDialogTitle.h"
-#include "shell/CSkin.h"
+#include "widgets/CDialogTitle.h"
+#include "ground/CSkin.h"
 #include "tvwall/CDecCofingPanel.h"
 #include "tvwall/CDecoderDisplayBox.h"
 #include "widgets/CMyFilterTreeView.h"

@@ -10,7 +10,7 @@
 #include "liveview/CVideoWnd.h"
 #include "liveview/QSubWidget.h"
 #include "liveview/VideoTileTypes.h"
-#include "shell/CSkin.h"
+#include "ground/CSkin.h"
 
 #include <QApplication>
 #include <QDir>

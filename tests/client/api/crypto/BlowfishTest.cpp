@@ -1,4 +1,4 @@
-#include "api/crypto/Blowfish.h"
+#include "Blowfish.h"
 
 #include <gtest/gtest.h>
 

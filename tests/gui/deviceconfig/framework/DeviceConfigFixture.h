@@ -13,8 +13,8 @@
 #include "deviceconfig/framework/CDeviceConfigPanel.h"
 #include "deviceconfig/framework/CDeviceConfigWidget.h"
 #include "liveview/CDeviceTreeWidget.h"
-#include "shell/CButtonPanel.h"
-#include "shell/CFunToolButton.h"
+#include "widgets/CButtonPanel.h"
+#include "widgets/CFunToolButton.h"
 #include "shell/CFuncWidgetManager.h"
 #include "widgets/FancyMessageBox.h"
 

@@ -22,8 +22,8 @@
 #include "deviceconfig/general/GeneralLayouts.h"
 #include "deviceconfig/framework/CBlockFields.h"
 #include "liveview/CDeviceTreeWidget.h"
-#include "shell/CButtonPanel.h"
-#include "shell/CFunToolButton.h"
+#include "widgets/CButtonPanel.h"
+#include "widgets/CFunToolButton.h"
 #include "shell/CFuncWidgetManager.h"
 #include "widgets/FancyMessageBox.h"
 

@@ -1,7 +1,7 @@
-#include "shell/CAlarmSound.h"
+#include "ground/CAlarmSound.h"
 
-#include "shell/CGlobalData.h"
-#include "shell/IAlarmSoundPlayer.h"
+#include "ground/CGlobalData.h"
+#include "ground/IAlarmSoundPlayer.h"
 
 #include "PelkClient.h"
 

@@ -1,7 +1,7 @@
-#include "shell/CButtonPanel.h"
+#include "widgets/CButtonPanel.h"
 
-#include "shell/CFunToolButton.h"
-#include "shell/CSkin.h"
+#include "widgets/CFunToolButton.h"
+#include "ground/CSkin.h"
 
 #include <QButtonGroup>
 #include <QEvent>

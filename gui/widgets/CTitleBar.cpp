@@ -1,6 +1,6 @@
-#include "shell/CTitleBar.h"
+#include "widgets/CTitleBar.h"
 
-#include "shell/CAppSettings.h"
+#include "ground/CAppSettings.h"
 
 #include <QIcon>
 #include <QMouseEvent>

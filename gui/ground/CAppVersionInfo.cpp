@@ -1,9 +1,9 @@
-#include "shell/CAppVersionInfo.h"
+#include "ground/CAppVersionInfo.h"
 
-#include "shell/AppSettingKeys.h"
-#include "shell/CAppPaths.h"
-#include "shell/CSettingsFile.h"
-#include "shell/FieldText.h"
+#include "ground/AppSettingKeys.h"
+#include "ground/CAppPaths.h"
+#include "ground/CSettingsFile.h"
+#include "ground/FieldText.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,17 +1,18 @@
-#include "shell/CWindowDragger.h"
+#include "widgets/CWindowDragger.h"
 
 #include <QBitmap>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWidget>
+#include <QWindow>
 
-CWindowDragger* CWindowDragger::install(QWidget* window)
+CWindowDragger* CWindowDragger::install(QWidget* window, int options)
 {
-    return window ? new CWindowDragger(window) : nullptr;
+    return window ? new CWindowDragger(window, options) : nullptr;
 }
 
-CWindowDragger::CWindowDragger(QWidget* window) : QObject(window), m_window(window)
+CWindowDragger::CWindowDragger(QWidget* window, int options) : QObject(window), m_window(window), m_options(options)
 {
     window->installEventFilter(this);
 }
@@ -36,9 +37,15 @@ bool CWindowDragger::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        // A press that a child passed on (a label) is not a press on the empty area.
-        if (mouse->button() != Qt::LeftButton || m_window->childAt(mouse->position().toPoint()))
+        if (mouse->button() != Qt::LeftButton)
             return false;
+        // A press that a child passed on (a label) is not a press on the empty area.
+        if (!(m_options & GripAnywhere) && m_window->childAt(mouse->position().toPoint()))
+            return false;
+        if (m_options & SystemMove) {
+            if (QWindow* handle = m_window->windowHandle(); handle && handle->startSystemMove())
+                return true;
+        }
         m_dragging = true;
         m_offset = mouse->globalPosition().toPoint() - m_window->frameGeometry().topLeft();
         return true;

@@ -1,6 +1,6 @@
-#include "shell/CDropWidget.h"
+#include "widgets/CDropWidget.h"
 
-#include "shell/CMainTab.h"
+#include "widgets/CTabMimeData.h"
 
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>

@@ -1,7 +1,7 @@
-#include "shell/CSystemState.h"
+#include "ground/CSystemState.h"
 
-#include "shell/CAppPaths.h"
-#include "shell/CAppVersionInfo.h"
+#include "ground/CAppPaths.h"
+#include "ground/CAppVersionInfo.h"
 
 #include <QFile>
 #include <QGridLayout>

@@ -1,12 +1,12 @@
-#include "shell/CGlobalLogic.h"
+#include "ground/CGlobalLogic.h"
 
-#include "shell/CAlarmSound.h"
-#include "shell/CAppSettings.h"
-#include "shell/CAutoCapture.h"
-#include "shell/CGlobalData.h"
-#include "shell/CSqlLogManager.h"
-#include "shell/FieldText.h"
-#include "widgets/FancyMessageBox.h"
+#include "ground/CAlarmSound.h"
+#include "ground/CAppSettings.h"
+#include "ground/CAutoCapture.h"
+#include "ground/CGlobalData.h"
+#include "ground/COperatorNotice.h"
+#include "ground/CSqlLogManager.h"
+#include "ground/FieldText.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -1127,7 +1127,7 @@ void CGlobalLogic::dispatchEvent(int type, int kind, int a, int b, int c, intptr
         break;
     case PELK_EVENT_CAPTURE_DONE: {
         if (!p1) {
-            FancyMessageBox::postMessage(tr("Capture Failed!"));
+            COperatorNotice::raise(tr("Capture Failed!"));
             break;
         }
         const QString path = QString::fromUtf8(copyText(p1, kPathBufferSize));
@@ -1237,7 +1237,7 @@ void CGlobalLogic::dispatchEvent(int type, int kind, int a, int b, int c, intptr
     }
     case PELK_EVENT_OPERATOR_MESSAGE:
         if (p1)
-            FancyMessageBox::postMessage(QString::fromUtf8(copyText(p1, kOperatorMessageMax)));
+            COperatorNotice::raise(QString::fromUtf8(copyText(p1, kOperatorMessageMax)));
         break;
     case PELK_EVENT_ALARM_VIDEO_LOSS:
     case PELK_EVENT_ALARM_INPUT:
@@ -1370,9 +1370,9 @@ void CGlobalLogic::onAlarmInfo(Pelk_LogInfo info)
 void CGlobalLogic::onNotifyRebootResult(long, int nResult)
 {
     if (nResult > 0)
-        FancyMessageBox::showMessage(tr("Reboot device success"));
+        COperatorNotice::raise(tr("Reboot device success"));
     else
-        FancyMessageBox::showMessage(tr("Reboot error") + QLatin1Char(',') + getErrorText(nResult));
+        COperatorNotice::raise(tr("Reboot error") + QLatin1Char(',') + getErrorText(nResult));
 }
 
 int CGlobalLogic::onGetChannelName(long lDevice, char* buffer)

@@ -1,6 +1,6 @@
-#include "api/crypto/Blowfish.h"
+#include "Blowfish.h"
 
-#include "api/crypto/BlowfishTables.h"
+#include "BlowfishTables.h"
 
 #include <cstring>
 

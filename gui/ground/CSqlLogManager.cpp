@@ -1,7 +1,7 @@
-#include "shell/CSqlLogManager.h"
+#include "ground/CSqlLogManager.h"
 
-#include "shell/CAppPaths.h"
-#include "shell/FieldText.h"
+#include "ground/CAppPaths.h"
+#include "ground/FieldText.h"
 
 #include <QDeadlineTimer>
 #include <QDebug>

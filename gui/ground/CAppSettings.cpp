@@ -1,8 +1,8 @@
-#include "shell/CAppSettings.h"
+#include "ground/CAppSettings.h"
 
-#include "shell/AppSettingKeys.h"
-#include "shell/CAppPaths.h"
-#include "shell/CSettingsFile.h"
+#include "ground/AppSettingKeys.h"
+#include "ground/CAppPaths.h"
+#include "ground/CSettingsFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

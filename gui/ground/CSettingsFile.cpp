@@ -1,4 +1,4 @@
-#include "shell/CSettingsFile.h"
+#include "ground/CSettingsFile.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "shell/CGlobalData.h"
+#include "ground/CGlobalData.h"
 
-#include "shell/ILiveViewPages.h"
+#include "ground/ILiveViewPages.h"
 
 #include <QByteArray>
 #include <QFile>

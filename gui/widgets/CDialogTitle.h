@@ -2,7 +2,7 @@
 // the window's screen (a geometry change, never the system's maximised state) and hide.
 #pragma once
 
-#include "shell/CTitleBar.h"
+#include "widgets/CTitleBar.h"
 
 class CDialogTitle : public CTitleBar
 {

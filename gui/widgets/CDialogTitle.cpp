@@ -1,4 +1,4 @@
-#include "shell/CDialogTitle.h"
+#include "widgets/CDialogTitle.h"
 
 #include <QGuiApplication>
 #include <QIcon>

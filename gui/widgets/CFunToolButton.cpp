@@ -1,4 +1,4 @@
-#include "shell/CFunToolButton.h"
+#include "widgets/CFunToolButton.h"
 
 #include <QIcon>
 #include <QMouseEvent>

@@ -1,10 +1,10 @@
-#include "shell/PasswordHex.h"
+#include "ground/PasswordHex.h"
 
-#include "shell/AppSettingKeys.h"
-#include "shell/CAppPaths.h"
-#include "shell/CSettingsFile.h"
+#include "ground/AppSettingKeys.h"
+#include "ground/CAppPaths.h"
+#include "ground/CSettingsFile.h"
 
-#include "api/crypto/Blowfish.h"
+#include "Blowfish.h"
 
 #include <QByteArray>
 

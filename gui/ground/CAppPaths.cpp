@@ -1,6 +1,6 @@
-#include "shell/CAppPaths.h"
+#include "ground/CAppPaths.h"
 
-#include "shell/FieldText.h"
+#include "ground/FieldText.h"
 
 #include <PelkClient.h>
 

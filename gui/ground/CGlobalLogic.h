@@ -8,7 +8,7 @@
 // thread, which get the signals queued, never read memory that lived only during the callback.
 #pragma once
 
-#include "shell/ICaptureTarget.h"
+#include "ground/ICaptureTarget.h"
 
 #include "PelkClient.h"
 

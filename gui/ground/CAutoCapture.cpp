@@ -1,7 +1,7 @@
-#include "shell/CAutoCapture.h"
+#include "ground/CAutoCapture.h"
 
-#include "shell/CGlobalData.h"
-#include "shell/ICaptureTarget.h"
+#include "ground/CGlobalData.h"
+#include "ground/ICaptureTarget.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,0 +1,12 @@
+#include "ground/COperatorNotice.h"
+
+COperatorNotice* COperatorNotice::instance()
+{
+    static COperatorNotice notices;
+    return &notices;
+}
+
+void COperatorNotice::raise(const QString& text)
+{
+    emit instance()->message(text);
+}
