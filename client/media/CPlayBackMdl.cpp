@@ -435,7 +435,11 @@ int CPlayBackMdl::HandleStop(const ModuleMessage& msg)
         CPlaybackJob* job = FindJob(device, channel, kind);
         if (!job)
             return -1;
-        if (job->Stop() && kind == JOB_DOWNLOAD_FILE)
+        // The job ends here whatever the device says: a connection lost just before the stop
+        // leaves the device's SDK without the handle, so it refuses the stop, and the caller
+        // still needs the stop's report to know the download is over.
+        job->Stop();
+        if (kind == JOB_DOWNLOAD_FILE)
             RaiseEvent(PELK_EVENT_DOWNLOAD_FILE_FAILED, device, channel, -2, CurrentFileName(*session));
         EraseJob(device, channel, kind);
         return ReplyZero(msg);

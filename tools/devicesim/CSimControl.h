@@ -9,8 +9,8 @@
 //   sessions             the number of client connections
 //   decoder              a decoder's sources (--device-type 3), " | "-separated, one per digital channel
 //                        it pulls: "c address:port ch login=<result> frames=<n>"
-//   stall [0]            playbacks and downloads stop sending after their first piece, connections
-//                        stay ("stall 0" ends it)
+//   stall [0]            playbacks and downloads stop sending after their first piece (of a
+//                        download, half the recording at most), connections stay ("stall 0" ends it)
 //   checksum CHANNEL NAME  size and SHA-1 of a recording of the first device
 //   transfers            the number of running playbacks and downloads, each as
 //                        KIND:paused=P:fast=F:slow=S:frame=N/TOTAL

@@ -528,8 +528,12 @@ void CSimSession::Tick()
         if (!transfer.download && (transfer.ticks++ % (1u << transfer.slowLevel)) != 0)
             continue;
         if (transfer.download) {
-            for (int chunk = 0; chunk < kDownloadChunksPerTick && transfer.offset < transfer.content.size(); ++chunk) {
-                const size_t size = std::min(kDownloadChunk, transfer.content.size() - transfer.offset);
+            // A stalled device's first piece is half the recording at most: the client sees the
+            // download begin, not end, however small the recording is.
+            const size_t until = m_device->Stalled() ? std::max<size_t>(1, transfer.content.size() / 2)
+                                                     : transfer.content.size();
+            for (int chunk = 0; chunk < kDownloadChunksPerTick && transfer.offset < until; ++chunk) {
+                const size_t size = std::min(kDownloadChunk, until - transfer.offset);
                 Push(kPlayData, CWireWriter().U32(at.key()).Raw(transfer.content.data() + transfer.offset, size).Take());
                 transfer.offset += size;
             }

@@ -21,12 +21,13 @@ int CDeviceConfigPanel::s_digitalChannels = 0;
 int CDeviceConfigPanel::s_alarmInputs = 0;
 int CDeviceConfigPanel::s_alarmOutputs = 0;
 char CDeviceConfigPanel::s_cloudId[65] = {};
-unsigned char* CDeviceConfigPanel::s_systemFunction = nullptr;
+unsigned char CDeviceConfigPanel::s_systemFunction[kCapabilityBytes] = {};
 
 CDeviceConfigPanel::CDeviceConfigPanel(QWidget* parent) : CConfigPageBase(parent)
 {
     setObjectName(QStringLiteral("DeviceConfigPanel"));
-    setConfigBuffer(cfg::IdSystemFunction, &s_systemFunction, static_cast<int>(sizeof(cfg::SystemFunction)));
+    static_assert(sizeof(cfg::SystemFunction) == sizeof s_systemFunction);
+    setConfigBuffer<cfg::SystemFunction>(cfg::IdSystemFunction, nullptr, static_cast<int>(sizeof(cfg::SystemFunction)));
     auto* layout = new QVBoxLayout(this);
     const struct {
         CButtonPanel** group;
@@ -84,8 +85,7 @@ bool CDeviceConfigPanel::buttonShown(int functionId) const
 
 bool CDeviceConfigPanel::capability(int index)
 {
-    return s_systemFunction && index >= 0 && index < static_cast<int>(sizeof(cfg::SystemFunction))
-           && s_systemFunction[index] != 0;
+    return index >= 0 && index < kCapabilityBytes && s_systemFunction[index] != 0;
 }
 
 void CDeviceConfigPanel::setGroupsEnabled(bool enabled)
@@ -122,6 +122,7 @@ void CDeviceConfigPanel::onUpdateConfig(int nType, long lDeviceID, int nChannel,
 {
     if (!acceptReply(nType, lDeviceID, nChannel, pConfig))
         return;
+    std::memcpy(s_systemFunction, block(), sizeof s_systemFunction);
     applyRules(true);
     CConfigPageBase::onUpdateConfig(nType, lDeviceID, nChannel, pConfig);
 }

@@ -31,7 +31,6 @@ public:
     static int s_alarmInputs;
     static int s_alarmOutputs;
     static char s_cloudId[65]; // always terminated
-    static unsigned char* s_systemFunction; // the panel's capability block (150 bytes)
 
     // Capability byte `index` of the last capability block answered (false outside it).
     static bool capability(int index);
@@ -45,6 +44,12 @@ public slots:
     void onUpdateDeviceUpgradeProgress(long lDeviceID, long handle, int kind, int percent, int state, int bytes);
 
 private:
+    static constexpr int kCapabilityBytes = 150;
+    // A copy of the last capability block a panel accepted, not a pointer into a panel's own
+    // block: another window's panel (made later, or gone since) must not change or take away
+    // what the pages of this one read.
+    static unsigned char s_systemFunction[kCapabilityBytes];
+
     void applyRules(bool blockArrived);
     void setGroupsEnabled(bool enabled);
 

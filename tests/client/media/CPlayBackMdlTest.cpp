@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -77,7 +78,9 @@ public:
         positionUser = user;
         return login == kLoginHandle ? kPlayHandle + 1 : 0;
     }
-    bool StopDownLoad(int, int, int) override { return true; }
+    // False as for a handle the device's SDK forgot with a lost connection.
+    bool stopAccepted = true;
+    bool StopDownLoad(int, int, int) override { return stopAccepted; }
     bool FastPlayBack(int, int, int level) override
     {
         speeds.emplace_back('F', level);
@@ -272,6 +275,48 @@ TEST_F(PlaybackModule, APlaybackByTimeStartsAtItsBeginEvenWhenItsEndIsNotAfterIt
         EXPECT_EQ(ask(REQ_STOP_JOB), 0);
     }
     EXPECT_EQ(m_connection->spans.size(), 3u);
+}
+
+namespace {
+
+struct CEventLog {
+    std::vector<std::array<int, 4>> events; // type, kind, a, c
+    static void OnEvent(int type, int kind, int a, int, int c, intptr_t, intptr_t, int, void* user)
+    {
+        static_cast<CEventLog*>(user)->events.push_back({type, kind, a, c});
+    }
+};
+
+} // namespace
+
+TEST_F(PlaybackModule, AStoppedDownloadIsToldOnceWhetherOrNotTheDeviceTookTheStop)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray path = QFile::encodeName(folder.path());
+    ASSERT_LT(path.size(), CPlaybackJob::kTextField);
+    CEventLog log;
+    CMessageHub::GetInstance()->SetCallback(&CEventLog::OnEvent, &log);
+    for (bool accepted : {true, false}) {
+        SCOPED_TRACE(accepted ? "the device took the stop" : "the device no longer knew the handle");
+        log.events.clear();
+        m_connection->stopAccepted = accepted;
+        const int session = FileSession(m_device, 4);
+        auto ask = [&](int32_t code) {
+            return Ask(code, [&](ModuleMessage& m) {
+                m.SetInt(JobSlot::Session, session);
+                m.SetInt(JobSlot::Kind, JOB_DOWNLOAD_FILE);
+                std::memcpy(m.Area(JobSlot::Folder), path.constData(), static_cast<size_t>(path.size()) + 1);
+            });
+        };
+        ASSERT_EQ(ask(REQ_START_JOB), 0);
+        ASSERT_NE(m_module->FindJob(m_device, 4, JOB_DOWNLOAD_FILE), nullptr);
+        EXPECT_EQ(ask(REQ_STOP_JOB), 0);
+        EXPECT_EQ(m_module->JobCount(), 0u);
+        const std::vector<std::array<int, 4>> expected = {{3, 12, m_device, -2}};
+        EXPECT_EQ(log.events, expected);
+    }
+    CMessageHub::GetInstance()->SetCallback(nullptr, nullptr);
 }
 
 namespace {

@@ -70,14 +70,20 @@ protected:
         ASSERT_GT(s_device, 0) << (s_sim ? s_sim->Output().toStdString() : std::string());
         ASSERT_EQ(sim().Control(QStringLiteral("config reset")), "ok");
         ASSERT_EQ(sim().Control(QStringLiteral("history clear")), "ok");
+        m_connected = std::make_unique<CFacadeSpy>(CGlobalLogic::instance(), &CGlobalLogic::deviceConnected);
         m_window = qobject_cast<CDeviceConfigWidget*>(CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncDeviceConfig));
         ASSERT_NE(m_window, nullptr);
         m_window->resize(1200, 800);
         m_window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window));
     }
+    // A test that rebooted the device leaves it connected again for the next one: the restart
+    // would otherwise fall into the next test, unbind the window and lose that test's requests.
     void TearDown() override
     {
+        if (m_connected && history().contains(QStringLiteral("reboot"))) {
+            EXPECT_TRUE(waitReconnected());
+        }
         if (m_window) {
             m_window->onReturnMainPanel();
             // A fresh selection for the next test: its first select() reads everything anew.
@@ -85,6 +91,17 @@ protected:
         }
         sim().Control(QStringLiteral("slow 0"));
     }
+
+    // After a reboot or an upgrade's restart: the device is back (connections drop shortly
+    // after the answer).
+    bool waitReconnected()
+    {
+        const bool back = waitUntil([this] { return !m_connected->isEmpty(); }, 60000);
+        m_connected->clear();
+        sim().Control(QStringLiteral("history clear"));
+        return back;
+    }
+    static QStringList history() { return sim().Control(QStringLiteral("history")).mid(3).split(QStringLiteral(" | ")); }
 
     static CDeviceSimulator& sim() { return *s_sim; }
     static long device() { return s_device; }
@@ -168,6 +185,7 @@ protected:
     CDeviceConfigWidget* m_window = nullptr;
 
 private:
+    std::unique_ptr<CFacadeSpy> m_connected;
     static inline std::unique_ptr<CDeviceSimulator> s_sim;
     static inline long s_device = 0;
 };

@@ -122,6 +122,21 @@ TEST_F(DeviceConfigWindow, AWindowDestroyedWithAReadOutKeepsItsBufferUntilTheLib
     EXPECT_EQ(block, QByteArray(2720, '\0'));
 }
 
+TEST_F(DeviceConfigWindow, AnotherWindowNeitherChangesNorTakesAwayTheCapabilitiesThisOneRead)
+{
+    // The simulator's capability block offers the detections (byte 7, motion, among them).
+    select(0);
+    ASSERT_TRUE(CDeviceConfigPanel::capability(7));
+    {
+        CDeviceConfigWidget other; // its panel has read nothing
+        EXPECT_TRUE(CDeviceConfigPanel::capability(7));
+    }
+    EXPECT_TRUE(CDeviceConfigPanel::capability(7));
+    // The next block this window's panel reads is the one its buttons follow.
+    select(1);
+    EXPECT_TRUE(m_window->panel()->buttonShown(23));
+}
+
 // Replies are written here into the window's own buffer while the device refuses the read:
 // the library then writes nothing into it, and its own (failed) reply finds the buffer gone.
 TEST_F(DeviceConfigWindow, RepliesAreRoutedByDeviceChannelSizeAndResult)

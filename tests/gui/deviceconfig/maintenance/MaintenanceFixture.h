@@ -52,29 +52,6 @@ inline void answerNextQuestion(const QString& text, bool* asked = nullptr, QStri
 class MaintenanceFixture : public DeviceConfigFixture
 {
 protected:
-    void SetUp() override
-    {
-        DeviceConfigFixture::SetUp();
-        m_connected = std::make_unique<CFacadeSpy>(CGlobalLogic::instance(), &CGlobalLogic::deviceConnected);
-    }
-    // A test that rebooted the device leaves it connected again for the next one.
-    void TearDown() override
-    {
-        if (history().contains(QStringLiteral("reboot"))) {
-            EXPECT_TRUE(waitReconnected());
-        }
-        DeviceConfigFixture::TearDown();
-    }
-    // After a reboot: the device is back (connections drop shortly after the reboot's answer).
-    bool waitReconnected()
-    {
-        const bool back = waitUntil([this] { return !m_connected->isEmpty(); }, 60000);
-        m_connected->clear();
-        sim().Control(QStringLiteral("history clear"));
-        return back;
-    }
-
-    static QStringList history() { return sim().Control(QStringLiteral("history")).mid(3).split(QStringLiteral(" | ")); }
     static bool setObject(int command, int channel, const QJsonObject& object)
     {
         return sim().Control(QStringLiteral("config set %1 %2 %3")
@@ -90,7 +67,4 @@ protected:
         EXPECT_NE(widget, nullptr) << name.toStdString();
         return widget;
     }
-
-private:
-    std::unique_ptr<CFacadeSpy> m_connected;
 };
