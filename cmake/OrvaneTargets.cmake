@@ -131,6 +131,42 @@ else()
 endif()
 option(ORVANE_PCH "Precompiled headers for Qt and the widest headers" ${ORVANE_PCH_DEFAULT})
 
+# Unity builds: a target's files compiled a batch at a time, one compiler run parsing the
+# shared Qt and GUI headers and instantiating their templates once for the batch. A build from
+# scratch (CI, a first run) takes about half the time; keep it off while editing, where a change
+# recompiles the whole batch.
+option(ORVANE_UNITY "Compile the GUI and the tests a batch of files at a time" OFF)
+set(ORVANE_UNITY_BATCH 8 CACHE STRING "Files per batch of a unity build")
+
+# Names at file scope (in an anonymous namespace or static) must differ between the files of a
+# folder, as a batch may put any of them together. A file with a using-directive at file scope
+# (other than of std) is compiled alone: it would open its namespace to the files after it.
+function(orvane_unity target)
+  if(NOT ORVANE_UNITY)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ORVANE_UNITY_BATCH})
+  # A type of a file's anonymous namespace used in a class of the same file is fine, but in a
+  # batch GCC takes the file for a header and warns.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(folder ${target} SOURCE_DIR)
+  foreach(source IN LISTS sources)
+    if(NOT source MATCHES "\\.cpp$")
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${folder})
+    if(NOT EXISTS ${source})
+      continue() # made by the build
+    endif()
+    file(STRINGS ${source} directives REGEX "^using namespace ")
+    list(FILTER directives EXCLUDE REGEX "^using namespace std(::|;)")
+    if(directives)
+      set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 # Gives `target` the precompiled headers of `kind` (core, client, gui, test, guitest), making the
 # kind's anchor on first use.
 function(orvane_pch target kind)
@@ -222,7 +258,14 @@ function(orvane_add_test name)
     orvane_warnings(${name})
     target_link_libraries(${name} PUBLIC ${ARG_LIBS} GTest::gtest GTest::gmock)
     orvane_pch(${name} test)
-    if(wanted)
+    if(wanted AND ORVANE_UNITY)
+      # Batched per folder: what a folder's tests link may be known in that folder only.
+      get_property(here_tests DIRECTORY PROPERTY ORVANE_JOINED_HERE)
+      if(NOT here_tests)
+        cmake_language(EVAL CODE "cmake_language(DEFER CALL orvane_unity_of_folder [[${ORVANE_JOIN_PROGRAM}]])")
+      endif()
+      set_property(DIRECTORY APPEND PROPERTY ORVANE_JOINED_HERE ${name})
+    elseif(wanted)
       set_property(GLOBAL APPEND PROPERTY ORVANE_JOINED_${ORVANE_JOIN_PROGRAM} ${name})
     else()
       set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
@@ -255,6 +298,15 @@ function(orvane_join_tests program)
   cmake_language(EVAL CODE "cmake_language(DEFER CALL orvane_link_joined_tests [[${program}]])")
 endfunction()
 
+# The joined library tests of one folder, batched into one library (ORVANE_UNITY).
+function(orvane_unity_of_folder program)
+  get_property(tests DIRECTORY PROPERTY ORVANE_JOINED_HERE)
+  file(RELATIVE_PATH here ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" stem "${here}")
+  orvane_unity_of_tests(${stem}_test_objects "${tests}" test)
+  set_property(GLOBAL APPEND PROPERTY ORVANE_JOINED_${program} ${stem}_test_objects)
+endfunction()
+
 function(orvane_link_joined_tests program)
   get_property(tests GLOBAL PROPERTY ORVANE_JOINED_${program})
   if(NOT tests)
@@ -269,6 +321,47 @@ function(orvane_link_joined_tests program)
                         GTest::gtest GTest::gtest_main GTest::gmock)
   orvane_leak_suppressions(${program})
   orvane_discover_tests(${program} FALSE)
+endfunction()
+
+# A unity build cannot batch the files of a folder's GUI tests while each is a library of its
+# own: `library` takes the sources of all of `tests`, with what they link, include, define and
+# wait for, and compiles them in batches; the tests' own libraries stay defined (the folder's
+# lines may name them) but are not built.
+function(orvane_unity_of_tests library tests kind)
+  add_library(${library} STATIC)
+  orvane_warnings(${library})
+  foreach(test IN LISTS tests)
+    get_target_property(sources ${test} SOURCES)
+    get_target_property(folder ${test} SOURCE_DIR)
+    foreach(source IN LISTS sources)
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${folder})
+      target_sources(${library} PRIVATE ${source})
+    endforeach()
+    foreach(property LINK_LIBRARIES INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS)
+      get_target_property(values ${test} ${property})
+      if(values)
+        set_property(TARGET ${library} APPEND PROPERTY ${property} ${values})
+      endif()
+    endforeach()
+    get_target_property(waits ${test} MANUALLY_ADDED_DEPENDENCIES)
+    if(waits)
+      add_dependencies(${library} ${waits})
+    endif()
+    set_target_properties(${test} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endforeach()
+  get_target_property(links ${library} LINK_LIBRARIES)
+  list(REMOVE_DUPLICATES links)
+  set_target_properties(${library} PROPERTIES LINK_LIBRARIES "${links}" INTERFACE_LINK_LIBRARIES "${links}")
+  if(ORVANE_PCH)
+    orvane_pch(${library} ${kind})
+    # The tests' moc file is empty but for a test header with Q_OBJECT: loading the tests'
+    # precompiled headers (some 200 MB) for it would cost more than compiling it without.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${library}_autogen/mocs_compilation.cpp
+                                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  elseif(kind STREQUAL "guitest")
+    target_compile_options(${library} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/support/qapp/UnitEnvironment.h)
+  endif()
+  orvane_unity(${library})
 endfunction()
 
 # The programs of a tests/gui folder (see orvane_add_test), named after the folder:
@@ -294,6 +387,10 @@ function(orvane_join_gui_tests)
     set(stub ${CMAKE_CURRENT_BINARY_DIR}/${program}.cpp)
     file(CONFIGURE OUTPUT ${stub} CONTENT "// The GUI tests of tests/${here}, in one program.\n")
     add_executable(${program} ${stub})
+    if(ORVANE_UNITY)
+      orvane_unity_of_tests(${program}_objects "${tests}" guitest)
+      set(tests ${program}_objects)
+    endif()
     string(JOIN "," whole ${tests})
     target_link_libraries(${program} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${whole}>"
                           orvane_qapp_test_main GTest::gtest GTest::gmock)
@@ -380,5 +477,6 @@ function(orvane_gui_part name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/gui)
   target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets PelkClient ${ARG_LIBS})
   orvane_pch(${name} gui)
+  orvane_unity(${name})
   set_property(GLOBAL APPEND PROPERTY ORVANE_GUI_PARTS ${name})
 endfunction()

@@ -15,7 +15,7 @@
 
 namespace {
 constexpr int kStatusColumn = 1;
-constexpr int kColumnWidths[] = {40, 300, 180, 180, 180, 180};
+constexpr int kAlarmColumnWidths[] = {40, 300, 180, 180, 180, 180};
 } // namespace
 
 CAlarmInfoWidget::CAlarmInfoWidget(QWidget* parent) : CDropWidget(parent)
@@ -49,8 +49,8 @@ CAlarmInfoWidget::CAlarmInfoWidget(QWidget* parent) : CDropWidget(parent)
     m_alarmTable->setModel(alarms);
     m_alarmTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_alarmTable->setSelectionMode(QAbstractItemView::NoSelection);
-    for (int column = 0; column < static_cast<int>(std::size(kColumnWidths)); ++column)
-        m_alarmTable->setColumnWidth(column, kColumnWidths[column]);
+    for (int column = 0; column < static_cast<int>(std::size(kAlarmColumnWidths)); ++column)
+        m_alarmTable->setColumnWidth(column, kAlarmColumnWidths[column]);
     grid->addWidget(m_alarmTable, 1, 0, 1, 6);
 
     connect(models, &CModelManager::updateUnprocessedAlarmNum, this, &CAlarmInfoWidget::onUpdateAlarmNum);

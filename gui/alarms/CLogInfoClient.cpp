@@ -23,7 +23,7 @@ using namespace LogViewHelpers;
 
 namespace {
 
-constexpr int kColumnWidths[] = {40, 150, 100, 150, 150, 150, 100};
+constexpr int kClientLogColumnWidths[] = {40, 150, 100, 150, 150, 150, 100};
 
 // Operation sub types 1-21; the sub-type list offers the first 18.
 const char* const kOperationTexts[] = {
@@ -92,10 +92,10 @@ CLogInfoClient::CLogInfoClient(QWidget* parent) : QWidget(parent)
     backupRow->addStretch();
     grid->addLayout(backupRow, 2, 0, 1, 6);
 
-    m_logModel = new QStandardItemModel(0, static_cast<int>(std::size(kColumnWidths)), this);
+    m_logModel = new QStandardItemModel(0, static_cast<int>(std::size(kClientLogColumnWidths)), this);
     m_logModel->setHorizontalHeaderLabels(
         {tr("No."), tr("Time"), tr("User Name"), tr("Type"), tr("Device"), tr("Channel"), tr("Remark")});
-    m_logTable = makeLogTable(this, m_logModel, kColumnWidths, static_cast<int>(std::size(kColumnWidths)));
+    m_logTable = makeLogTable(this, m_logModel, kClientLogColumnWidths, static_cast<int>(std::size(kClientLogColumnWidths)));
     m_logTable->setSelectionMode(QAbstractItemView::NoSelection);
     grid->addWidget(m_logTable, 3, 0, 1, 6);
 

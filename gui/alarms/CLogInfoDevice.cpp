@@ -293,7 +293,7 @@ void CLogInfoDevice::describeLogEntry(int group, int code, QString detail)
 
 namespace {
 
-constexpr int kColumnWidths[] = {40, 150, 100, 150, 300};
+constexpr int kDeviceLogColumnWidths[] = {40, 150, 100, 150, 300};
 
 } // namespace
 
@@ -324,9 +324,9 @@ CLogInfoDevice::CLogInfoDevice(QWidget* parent) : QWidget(parent)
     m_deviceNameComboBox->setFixedWidth(200);
     grid->addWidget(m_deviceNameComboBox, 1, 3);
 
-    m_logModel = new QStandardItemModel(0, static_cast<int>(std::size(kColumnWidths)), this);
+    m_logModel = new QStandardItemModel(0, static_cast<int>(std::size(kDeviceLogColumnWidths)), this);
     m_logModel->setHorizontalHeaderLabels({tr("No."), tr("Time"), tr("User Name"), tr("Type"), tr("Remark")});
-    grid->addWidget(makeLogTable(this, m_logModel, kColumnWidths, static_cast<int>(std::size(kColumnWidths))), 2, 0, 1, 7);
+    grid->addWidget(makeLogTable(this, m_logModel, kDeviceLogColumnWidths, static_cast<int>(std::size(kDeviceLogColumnWidths))), 2, 0, 1, 7);
     grid->addLayout(makePager(this, tr("Previous Page"), tr("Next Page"), &m_previousPageButton, &m_nextPageButton),
                     3, 0, 1, 7);
 

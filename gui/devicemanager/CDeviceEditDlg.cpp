@@ -2,6 +2,7 @@
 
 #include "devicemanager/DeviceGroups.h"
 #include "devicemanager/DeviceInputRules.h"
+#include "devicemanager/DeviceLimit.h"
 #include "ground/CAppSettings.h"
 #include "ground/CGlobalLogic.h"
 #include "widgets/CWindowDragger.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr int kMaxDevices = 1000;
 constexpr int kTitleBand = 35;
 
 QLineEdit* makeEdit(const char* name, int maxLength, QWidget* parent)
@@ -438,7 +438,7 @@ bool CDeviceEditDlg::onSaveDeviceInfo()
                                    m_name->text(), vendor, vendor != 0);
     }
     if (result == PELK_ERR_TOO_MANY_DEVICES) {
-        refuse(tr("The limit of %1 devices is reached!").arg(kMaxDevices));
+        refuse(tr("The limit of %1 devices is reached!").arg(kDeviceLimit));
         return false;
     }
     if (result < 1) {

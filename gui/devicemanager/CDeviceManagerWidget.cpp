@@ -1,5 +1,6 @@
 #include "devicemanager/CDeviceManagerWidget.h"
 
+#include "devicemanager/DeviceLimit.h"
 #include "devicemanager/CAddGroupDlg.h"
 #include "devicemanager/CDeviceEditDlg.h"
 #include "devicemanager/CItemCBGroupDelegate.h"
@@ -42,7 +43,6 @@ constexpr int kRowHeight = 22;
 constexpr int kCheckColumnWidth = 23;
 // Room beside a cell's text for the grid line and the item margins.
 constexpr int kCellPadding = 16;
-constexpr int kMaxDevices = 1000;
 constexpr int kAddedOperationColumn = 6;
 
 void setUpTable(QTableView* table)
@@ -433,7 +433,7 @@ void CDeviceManagerWidget::onAddSearchedDevice()
             continue;
         }
         FancyMessageBox::showMessage(result == PELK_ERR_TOO_MANY_DEVICES
-                                         ? tr("The limit of %1 devices is reached!").arg(kMaxDevices)
+                                         ? tr("The limit of %1 devices is reached!").arg(kDeviceLimit)
                                          : CGlobalLogic::getErrorText(result));
         ++row;
     }

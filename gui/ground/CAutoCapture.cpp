@@ -11,7 +11,7 @@
 
 namespace {
 
-CAutoCapture* g_instance = nullptr;
+CAutoCapture* g_capture = nullptr;
 
 // A folder name must stay below 255 bytes: 60 characters of at most four UTF-8 bytes leave
 // room for "_" and the channel number.
@@ -23,15 +23,15 @@ constexpr int kMaxPendingPaths = 4096;
 
 CAutoCapture* CAutoCapture::instance()
 {
-    if (!g_instance)
-        g_instance = new CAutoCapture;
-    return g_instance;
+    if (!g_capture)
+        g_capture = new CAutoCapture;
+    return g_capture;
 }
 
 void CAutoCapture::destroyInstance()
 {
-    delete g_instance;
-    g_instance = nullptr;
+    delete g_capture;
+    g_capture = nullptr;
 }
 
 CAutoCapture::~CAutoCapture()

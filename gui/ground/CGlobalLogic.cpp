@@ -23,7 +23,7 @@ Q_LOGGING_CATEGORY(lcReconnect, "orvane.shell.reconnect", QtInfoMsg)
 
 namespace {
 
-CGlobalLogic* g_instance = nullptr;
+CGlobalLogic* g_logic = nullptr;
 // Once the facade is gone the library has been shut down for good: nothing may start it again.
 bool g_destroyed = false;
 
@@ -124,16 +124,16 @@ int hexValue(QChar c)
 
 CGlobalLogic* CGlobalLogic::instance()
 {
-    if (!g_instance && !g_destroyed)
-        g_instance = new CGlobalLogic();
-    return g_instance;
+    if (!g_logic && !g_destroyed)
+        g_logic = new CGlobalLogic();
+    return g_logic;
 }
 
 void CGlobalLogic::destroyInstance()
 {
     g_destroyed = true;
-    delete g_instance;
-    g_instance = nullptr;
+    delete g_logic;
+    g_logic = nullptr;
 }
 
 CGlobalLogic::CGlobalLogic()

@@ -12,7 +12,7 @@
 
 namespace {
 
-QToolButton* makeButton(const QString& text, QWidget* parent)
+QToolButton* makeDialogButton(const QString& text, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(QStringLiteral("CommonToolButton"));
@@ -38,8 +38,8 @@ CDownloadByTimeDialog::CDownloadByTimeDialog(const Pelk_RecordInfo& record, QWid
     layout->addWidget(m_end, 1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(4);
-    m_download = makeButton(tr("Download"), this);
-    m_cancel = makeButton(tr("Cancel"), this);
+    m_download = makeDialogButton(tr("Download"), this);
+    m_cancel = makeDialogButton(tr("Cancel"), this);
     buttons->addWidget(m_download);
     buttons->addWidget(m_cancel);
     layout->addLayout(buttons, 2, 1);

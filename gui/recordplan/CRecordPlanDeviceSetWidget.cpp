@@ -1,5 +1,6 @@
 #include "recordplan/CRecordPlanDeviceSetWidget.h"
 
+#include "recordplan/CenteredTextItem.h"
 #include "liveview/CDeviceTreeWidget.h"
 #include "recordplan/CRecordPlanDeviceSetTableView.h"
 #include "recordplan/IRecordPlanStore.h"
@@ -25,21 +26,13 @@ namespace {
 
 const QString kUnconfiguredKey = QStringLiteral("-1_-1");
 
-QStandardItem* TextItem(const QString& text)
-{
-    auto* item = new QStandardItem(text);
-    item->setTextAlignment(Qt::AlignCenter);
-    item->setEditable(false);
-    return item;
-}
-
 bool LookUp(long device, Pelk_DeviceInfo* info)
 {
     CGlobalLogic* facade = CGlobalLogic::instance();
     return facade && facade->getDeviceInfo(static_cast<int>(device), info) > 0;
 }
 
-QWidget* Filler(QWidget* parent)
+QWidget* RowFiller(QWidget* parent)
 {
     auto* filler = new QWidget(parent);
     filler->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -73,7 +66,7 @@ CRecordPlanDeviceSetWidget::CRecordPlanDeviceSetWidget(QWidget* parent) : QWidge
     grid->addWidget(m_table, 0, 1);
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Filler(this));
+    buttons->addWidget(RowFiller(this));
     auto* remove = new QToolButton(this);
     remove->setText(tr("Remove"));
     auto* save = new QToolButton(this);
@@ -82,7 +75,7 @@ CRecordPlanDeviceSetWidget::CRecordPlanDeviceSetWidget(QWidget* parent) : QWidge
         button->setFixedSize(90, 30);
         buttons->addWidget(button);
     }
-    buttons->addWidget(Filler(this));
+    buttons->addWidget(RowFiller(this));
     grid->addLayout(buttons, 1, 1);
 
     connect(m_tree, &CDeviceTreeWidget::addDeviceToRecordPlan, this, &CRecordPlanDeviceSetWidget::onAddDeviceToRecordPlan);
@@ -119,8 +112,8 @@ void CRecordPlanDeviceSetWidget::fill(const Pelk_RecordPlanDevice* records, int 
     m_model->removeRows(0, m_model->rowCount());
     int next = 0;
     for (int row = 0; row < kRows; ++row) {
-        m_model->appendRow({new QStandardItem, TextItem(QString()), TextItem(QString()), TextItem(QString()),
-                            TextItem(QString()), TextItem(QString())});
+        m_model->appendRow({new QStandardItem, CenteredTextItem(QString()), CenteredTextItem(QString()),
+                            CenteredTextItem(QString()), CenteredTextItem(QString()), CenteredTextItem(QString())});
         QStandardItem* check = m_model->item(row, CheckColumn);
         check->setCheckable(true);
         check->setEditable(false);

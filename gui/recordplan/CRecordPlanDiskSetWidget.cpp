@@ -1,5 +1,6 @@
 #include "recordplan/CRecordPlanDiskSetWidget.h"
 
+#include "recordplan/CenteredTextItem.h"
 #include "recordplan/CStorageVolumes.h"
 #include "ground/CAppSettings.h"
 #include "widgets/CMessageBox.h"
@@ -18,14 +19,6 @@
 #include <climits>
 
 namespace {
-
-QStandardItem* TextItem(const QString& text)
-{
-    auto* item = new QStandardItem(text);
-    item->setTextAlignment(Qt::AlignCenter);
-    item->setEditable(false);
-    return item;
-}
 
 QLabel* Label(const QString& text, const char* name, QWidget* parent)
 {
@@ -141,9 +134,9 @@ void CRecordPlanDiskSetWidget::fillPage()
         check->setEnabled(!disk.system);
         // A volume under one GiB has a total of 0: its share is shown as 0.
         const qint64 percent = disk.total > 0 ? disk.remaining * 100 / disk.total : 0;
-        m_model->appendRow({check, TextItem(disk.root), TextItem(QString::number(disk.total)),
-                            TextItem(QString::number(disk.used)), TextItem(QString::number(disk.remaining)),
-                            TextItem(QString::number(percent))});
+        m_model->appendRow({check, CenteredTextItem(disk.root), CenteredTextItem(QString::number(disk.total)),
+                            CenteredTextItem(QString::number(disk.used)),
+                            CenteredTextItem(QString::number(disk.remaining)), CenteredTextItem(QString::number(percent))});
     }
 }
 

@@ -32,7 +32,7 @@ Q_LOGGING_CATEGORY(lcRecordSettings, "orvane.recordsettings", QtInfoMsg)
 
 namespace {
 
-constexpr int kDaySeconds = 86400;
+constexpr int kSecondsPerDay = 86400;
 constexpr int kDrivesPerRow = 9;
 const char* const kTimeFormat = "HH:mm:ss";
 
@@ -115,7 +115,7 @@ int CRecordSettings::secondsOf(const QTime& time)
 
 QTime CRecordSettings::timeOf(int seconds)
 {
-    const int clamped = std::clamp(seconds, 0, kDaySeconds - 1);
+    const int clamped = std::clamp(seconds, 0, kSecondsPerDay - 1);
     return QTime(clamped / 3600, (clamped % 3600) / 60, clamped % 60);
 }
 

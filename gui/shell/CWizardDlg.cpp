@@ -26,7 +26,7 @@ int askWarning(QWidget* parent, const QString& title, const QString& text, const
     return CMessageBox::warning(parent, title, text, buttons.value(0), buttons.value(1), buttons.value(2));
 }
 
-QToolButton* makeButton(const QString& text, QWidget* parent)
+QToolButton* makeWizardButton(const QString& text, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setText(text);
@@ -61,8 +61,8 @@ CWizardDlg::CWizardDlg(ILanSearchList* searchList, QWidget* parent)
     m_manualAdd->setObjectName(QStringLiteral("radioButtonManualAdd"));
     m_dontShow = new QCheckBox(tr("Do not show next time"), this);
     m_dontShow->setObjectName(QStringLiteral("checkBoxDontShow"));
-    QToolButton* cancel = makeButton(tr("Cancel"), this);
-    QToolButton* next = makeButton(tr("Ok"), this);
+    QToolButton* cancel = makeWizardButton(tr("Cancel"), this);
+    QToolButton* next = makeWizardButton(tr("Ok"), this);
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(11, 11, 11, 11);

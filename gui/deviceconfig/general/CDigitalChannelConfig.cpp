@@ -24,7 +24,7 @@ namespace {
 
 constexpr int kSyncLocked = 0, kTimeModeValid = 1, kTimeModeSupported = 2, kDecodeSupported = 3;
 constexpr int kChannelCount = 4, kChannelOffset = 8, kDecodeLevels = 12, kDecodeValue = 40, kTimeMode = 1239080;
-constexpr int kRecordBytes = 19356;
+constexpr int kChannelRecordBytes = 19356;
 // In a channel record.
 constexpr int kEnable = 0, kConnectMode = 4, kTourInterval = 8, kSingleConfigNo = 12, kSyncTime = 16;
 // In an entry.
@@ -568,7 +568,7 @@ void CDigitalChannelConfig::onSaveConfig()
     if (m_channel->currentData().toInt() == count) {
         storeChannel(0);
         CBlockFields block(this->block(), blockSize());
-        const QByteArray first = block.bytes(recordAt(0), kRecordBytes);
+        const QByteArray first = block.bytes(recordAt(0), kChannelRecordBytes);
         // "All" copies record 0 to the channels the device has, and to no record beyond.
         for (int j = 1; j < count; ++j) {
             block.setBytes(recordAt(j), first);

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kRecordBytes = 214;
+constexpr int kStatusRecordBytes = 214;
 constexpr int kRecords = 64;
 
 // The connection states a device reports, in the order they are matched.
@@ -70,7 +70,7 @@ void CDigitalChannelStatusConfig::onUpdateConfig(int nType, long lDeviceID, int 
     const CBlockFields block(this->block(), blockSize());
     const QString unknown = tr("UnKnown");
     for (int i = 0; i < kRecords; ++i) {
-        const int at = kRecordBytes * i;
+        const int at = kStatusRecordBytes * i;
         // Every text is read within its own field, terminated or not.
         const QString name = block.text(at, 64);
         if (name.isEmpty())

@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr int kSlots = 5;
-constexpr int kEntry = static_cast<int>(sizeof(cfg::ArspEntry));
+constexpr int kArspSlots = 5;
+constexpr int kArspEntry = static_cast<int>(sizeof(cfg::ArspEntry));
 constexpr int kTypeWidth = static_cast<int>(sizeof(cfg::ArspEntry::typeName));
 constexpr int kHostWidth = static_cast<int>(sizeof(cfg::ArspEntry::hostIp));
 constexpr int kUserWidth = static_cast<int>(sizeof(cfg::ArspEntry::userName));
@@ -72,7 +72,7 @@ CNetARSPConfig::CNetARSPConfig(QWidget* parent) : CNetSlotListPage(parent)
 
 void CNetARSPConfig::showSlot(int slot)
 {
-    const int at = kEntry * slot;
+    const int at = kArspEntry * slot;
     const QString prefix = slotPrefix(slot);
     CBlockFields fields(block(), blockSize());
     netform::showChecked(m_guard, m_enable, fields.flag(at + CFG_OFFSET(ArspEntry, enable)), prefix);
@@ -86,7 +86,7 @@ void CNetARSPConfig::showSlot(int slot)
 
 bool CNetARSPConfig::storeSlot(int slot)
 {
-    const int at = kEntry * slot;
+    const int at = kArspEntry * slot;
     CNetFormWriter writer(m_guard, block(), blockSize(), slotPrefix(slot));
     writer.flag(at + CFG_OFFSET(ArspEntry, enable), m_enable);
     writer.ipv4Text(at + CFG_OFFSET(ArspEntry, hostIp), kHostWidth, m_host, netform::fieldName(m_hostLabel));
@@ -105,8 +105,8 @@ void CNetARSPConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, cha
     m_guard.clear();
     CBlockFields fields(block(), blockSize());
     QStringList names;
-    for (int slot = 0; slot < kSlots; ++slot)
-        names << fields.text(kEntry * slot + CFG_OFFSET(ArspEntry, typeName), kTypeWidth);
+    for (int slot = 0; slot < kArspSlots; ++slot)
+        names << fields.text(kArspEntry * slot + CFG_OFFSET(ArspEntry, typeName), kTypeWidth);
     fillSlots(m_type, names, QStringLiteral("None"), &shownName, &CNetARSPConfig::onchangedDDNSType);
     CConfigPageBase::onUpdateConfig(nType, lDeviceID, nChannel, pConfig);
 }

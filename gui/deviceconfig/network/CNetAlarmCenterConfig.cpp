@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr int kSlots = 5;
-constexpr int kEntry = static_cast<int>(sizeof(cfg::AlarmCenterEntry));
+constexpr int kCentreSlots = 5;
+constexpr int kCentreEntry = static_cast<int>(sizeof(cfg::AlarmCenterEntry));
 constexpr int kProtocolWidth = static_cast<int>(sizeof(cfg::AlarmCenterEntry::protocol));
 constexpr int kServerWidth = static_cast<int>(sizeof(cfg::AlarmCenterEntry::serverName));
 
@@ -51,7 +51,7 @@ CNetAlarmCenterConfig::CNetAlarmCenterConfig(QWidget* parent) : CNetSlotListPage
 
 void CNetAlarmCenterConfig::showSlot(int slot)
 {
-    const int at = kEntry * slot;
+    const int at = kCentreEntry * slot;
     const QString prefix = slotPrefix(slot);
     CBlockFields fields(block(), blockSize());
     netform::showChecked(m_guard, m_enable, fields.flag(at + CFG_OFFSET(AlarmCenterEntry, enable)), prefix);
@@ -64,7 +64,7 @@ void CNetAlarmCenterConfig::showSlot(int slot)
 
 bool CNetAlarmCenterConfig::storeSlot(int slot)
 {
-    const int at = kEntry * slot;
+    const int at = kCentreEntry * slot;
     CNetFormWriter writer(m_guard, block(), blockSize(), slotPrefix(slot));
     writer.flag(at + CFG_OFFSET(AlarmCenterEntry, enable), m_enable);
     writer.ipv4Text(at + CFG_OFFSET(AlarmCenterEntry, serverName), kServerWidth, m_server, netform::fieldName(m_serverLabel));
@@ -82,8 +82,8 @@ void CNetAlarmCenterConfig::onUpdateConfig(int nType, long lDeviceID, int nChann
     m_guard.clear();
     CBlockFields fields(block(), blockSize());
     QStringList names;
-    for (int slot = 0; slot < kSlots; ++slot)
-        names << fields.text(kEntry * slot + CFG_OFFSET(AlarmCenterEntry, protocol), kProtocolWidth);
+    for (int slot = 0; slot < kCentreSlots; ++slot)
+        names << fields.text(kCentreEntry * slot + CFG_OFFSET(AlarmCenterEntry, protocol), kProtocolWidth);
     fillSlots(m_type, names, QStringLiteral("NONE"), nullptr, &CNetAlarmCenterConfig::updateChangedType);
     CConfigPageBase::onUpdateConfig(nType, lDeviceID, nChannel, pConfig);
 }

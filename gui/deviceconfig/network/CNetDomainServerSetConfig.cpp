@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kTextWidth = 64;
+constexpr int kDomainTextWidth = 64;
 
 } // namespace
 
@@ -55,10 +55,10 @@ void CNetDomainServerSetConfig::onUpdateConfig(int nType, long lDeviceID, int nC
     m_guard.clear();
     netform::showChecked(m_guard, m_enable, fields.flag(CFG_OFFSET(DomainServer, enable)));
     onStateChanged(m_enable->isChecked() ? Qt::Checked : Qt::Unchecked);
-    netform::showText(m_guard, m_server, fields.text(CFG_OFFSET(DomainServer, serverName), kTextWidth));
+    netform::showText(m_guard, m_server, fields.text(CFG_OFFSET(DomainServer, serverName), kDomainTextWidth));
     netform::showNumber(m_guard, m_port, fields.int32(CFG_OFFSET(DomainServer, port)));
-    netform::showText(m_guard, m_user, fields.text(CFG_OFFSET(DomainServer, userName), kTextWidth));
-    netform::showText(m_guard, m_password, fields.text(CFG_OFFSET(DomainServer, password), kTextWidth));
+    netform::showText(m_guard, m_user, fields.text(CFG_OFFSET(DomainServer, userName), kDomainTextWidth));
+    netform::showText(m_guard, m_password, fields.text(CFG_OFFSET(DomainServer, password), kDomainTextWidth));
     CConfigPageBase::onUpdateConfig(nType, lDeviceID, nChannel, pConfig);
 }
 
@@ -68,10 +68,10 @@ void CNetDomainServerSetConfig::onSaveConfig()
         return CConfigPageBase::onSaveConfig();
     CNetFormWriter writer(m_guard, block(), blockSize());
     writer.flag(CFG_OFFSET(DomainServer, enable), m_enable);
-    writer.text(CFG_OFFSET(DomainServer, serverName), kTextWidth, m_server, netform::fieldName(m_serverLabel));
+    writer.text(CFG_OFFSET(DomainServer, serverName), kDomainTextWidth, m_server, netform::fieldName(m_serverLabel));
     writer.number(CFG_OFFSET(DomainServer, port), m_port);
-    writer.text(CFG_OFFSET(DomainServer, userName), kTextWidth, m_user, netform::fieldName(m_userLabel));
-    writer.text(CFG_OFFSET(DomainServer, password), kTextWidth, m_password, netform::fieldName(m_passwordLabel));
+    writer.text(CFG_OFFSET(DomainServer, userName), kDomainTextWidth, m_user, netform::fieldName(m_userLabel));
+    writer.text(CFG_OFFSET(DomainServer, password), kDomainTextWidth, m_password, netform::fieldName(m_passwordLabel));
     if (!writer.commit(block()))
         return;
     CConfigPageBase::onSaveConfig();

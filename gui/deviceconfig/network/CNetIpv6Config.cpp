@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kAddress = CFG_OFFSET(Ipv6, address);
 constexpr int kGateway = CFG_OFFSET(Ipv6, gateway);
-constexpr int kTextWidth = static_cast<int>(sizeof(cfg::Ipv6::address));
+constexpr int kIpv6TextWidth = static_cast<int>(sizeof(cfg::Ipv6::address));
 constexpr int kPrefix = CFG_OFFSET(Ipv6, prefixLength);
 
 } // namespace
@@ -75,9 +75,9 @@ void CNetIpv6Config::onUpdateConfig(int nType, long lDeviceID, int nChannel, cha
     qDebug("updateIpv6Config");
     CBlockFields fields(block(), blockSize());
     m_guard.clear();
-    netform::showText(m_guard, m_address, fields.text(kAddress, kTextWidth));
+    netform::showText(m_guard, m_address, fields.text(kAddress, kIpv6TextWidth));
     netform::showNumber(m_guard, m_prefix, fields.int32(kPrefix));
-    netform::showText(m_guard, m_gateway, fields.text(kGateway, kTextWidth));
+    netform::showText(m_guard, m_gateway, fields.text(kGateway, kIpv6TextWidth));
     CConfigPageBase::onUpdateConfig(nType, lDeviceID, nChannel, pConfig);
 }
 
@@ -88,7 +88,7 @@ void CNetIpv6Config::onSaveConfig()
     // The checks run on the texts the save would store; a valid address always fits its field.
     CBlockFields stored(block(), blockSize());
     const auto textOf = [&](const QLineEdit* edit, int at) {
-        return m_guard.differs(edit->objectName(), edit->text()) ? edit->text() : stored.text(at, kTextWidth);
+        return m_guard.differs(edit->objectName(), edit->text()) ? edit->text() : stored.text(at, kIpv6TextWidth);
     };
     QString address;
     if (!CGlobalLogic::ipv6ToHex(address, textOf(m_address, kAddress))) {
@@ -108,8 +108,8 @@ void CNetIpv6Config::onSaveConfig()
     }
     CNetFormWriter writer(m_guard, block(), blockSize());
     writer.number(kPrefix, m_prefix);
-    writer.text(kAddress, kTextWidth, m_address, netform::fieldName(m_addressLabel));
-    writer.text(kGateway, kTextWidth, m_gateway, netform::fieldName(m_gatewayLabel));
+    writer.text(kAddress, kIpv6TextWidth, m_address, netform::fieldName(m_addressLabel));
+    writer.text(kGateway, kIpv6TextWidth, m_gateway, netform::fieldName(m_gatewayLabel));
     if (!writer.commit(block()))
         return;
     CConfigPageBase::onSaveConfig();

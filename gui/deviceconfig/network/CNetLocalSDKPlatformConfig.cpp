@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kTextWidth = 32;
+constexpr int kPlatformTextWidth = 32;
 
 } // namespace
 
@@ -101,12 +101,12 @@ void CNetLocalSDKPlatformConfig::onUpdateConfig(int nType, long lDeviceID, int n
     m_guard.clear();
     netform::showChecked(m_guard, m_enable, fields.int32(CFG_OFFSET(LocalSdk, enable)) != 0);
     netform::showIndex(m_guard, m_isp, fields.int32(CFG_OFFSET(LocalSdk, isp)));
-    netform::showText(m_guard, m_service, fields.text(CFG_OFFSET(LocalSdk, service), kTextWidth));
-    netform::showText(m_guard, m_id, fields.text(CFG_OFFSET(LocalSdk, id), kTextWidth));
+    netform::showText(m_guard, m_service, fields.text(CFG_OFFSET(LocalSdk, service), kPlatformTextWidth));
+    netform::showText(m_guard, m_id, fields.text(CFG_OFFSET(LocalSdk, id), kPlatformTextWidth));
     netform::showIpv4(m_guard, m_ip, block() + CFG_OFFSET(LocalSdk, ipAddress));
     netform::showNumber(m_guard, m_port, fields.int32(CFG_OFFSET(LocalSdk, port)));
-    netform::showText(m_guard, m_password, fields.text(CFG_OFFSET(LocalSdk, password), kTextWidth));
-    netform::showText(m_guard, m_user, fields.text(CFG_OFFSET(LocalSdk, userName), kTextWidth));
+    netform::showText(m_guard, m_password, fields.text(CFG_OFFSET(LocalSdk, password), kPlatformTextWidth));
+    netform::showText(m_guard, m_user, fields.text(CFG_OFFSET(LocalSdk, userName), kPlatformTextWidth));
     onStateChanged(m_enable->isChecked() ? Qt::Checked : Qt::Unchecked);
     CConfigPageBase::onUpdateConfig(nType, lDeviceID, nChannel, pConfig);
 }
@@ -118,12 +118,12 @@ void CNetLocalSDKPlatformConfig::onSaveConfig()
     CNetFormWriter writer(m_guard, block(), blockSize());
     writer.flag32(CFG_OFFSET(LocalSdk, enable), m_enable);
     writer.index(CFG_OFFSET(LocalSdk, isp), m_isp);
-    writer.text(CFG_OFFSET(LocalSdk, service), kTextWidth, m_service, netform::fieldName(m_serviceLabel));
-    writer.text(CFG_OFFSET(LocalSdk, id), kTextWidth, m_id, netform::fieldName(m_idLabel));
+    writer.text(CFG_OFFSET(LocalSdk, service), kPlatformTextWidth, m_service, netform::fieldName(m_serviceLabel));
+    writer.text(CFG_OFFSET(LocalSdk, id), kPlatformTextWidth, m_id, netform::fieldName(m_idLabel));
     writer.ipv4(CFG_OFFSET(LocalSdk, ipAddress), m_ip, netform::fieldName(m_ipLabel));
     writer.number(CFG_OFFSET(LocalSdk, port), m_port);
-    writer.text(CFG_OFFSET(LocalSdk, password), kTextWidth, m_password, netform::fieldName(m_passwordLabel));
-    writer.text(CFG_OFFSET(LocalSdk, userName), kTextWidth, m_user, netform::fieldName(m_userLabel));
+    writer.text(CFG_OFFSET(LocalSdk, password), kPlatformTextWidth, m_password, netform::fieldName(m_passwordLabel));
+    writer.text(CFG_OFFSET(LocalSdk, userName), kPlatformTextWidth, m_user, netform::fieldName(m_userLabel));
     if (!writer.commit(block()))
         return;
     CConfigPageBase::onSaveConfig();

@@ -15,14 +15,14 @@
 namespace {
 
 constexpr int kByName = CFG_OFFSET(Vpn, byName);
-constexpr int kEnable = CFG_OFFSET(Vpn, enable);
+constexpr int kVpnEnable = CFG_OFFSET(Vpn, enable);
 constexpr int kServerIp = CFG_OFFSET(Vpn, serverIp);
 constexpr int kUser = CFG_OFFSET(Vpn, userName);
 constexpr int kPassword = CFG_OFFSET(Vpn, password);
 constexpr int kAddress = CFG_OFFSET(Vpn, address);
 constexpr int kServerName = CFG_OFFSET(Vpn, serverName);
 constexpr int kPort = CFG_OFFSET(Vpn, port);
-constexpr int kTextWidth = 64;
+constexpr int kVpnTextWidth = 64;
 
 } // namespace
 
@@ -56,7 +56,7 @@ CNetVPNConfig::CNetVPNConfig(QWidget* parent) : CConfigPageBase(parent)
 
     setConfigBuffer(cfg::IdVpn, &m_config, static_cast<int>(sizeof(cfg::Vpn)));
     for (QLineEdit* edit : {m_password, m_server, m_user})
-        edit->setMaxLength(kTextWidth);
+        edit->setMaxLength(kVpnTextWidth);
     connect(m_enable, &QCheckBox::stateChanged, this, &CNetVPNConfig::onStateChanged);
 }
 
@@ -72,13 +72,13 @@ void CNetVPNConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char
     for (QWidget* w : {static_cast<QWidget*>(m_serverLabel), static_cast<QWidget*>(m_server),
                        static_cast<QWidget*>(m_portLabel), static_cast<QWidget*>(m_port)})
         w->setVisible(byName);
-    netform::showText(m_guard, m_server, byName ? fields.text(kServerName, kTextWidth) : QString());
+    netform::showText(m_guard, m_server, byName ? fields.text(kServerName, kVpnTextWidth) : QString());
     netform::showText(m_guard, m_port, byName ? QString::number(fields.int32(kPort)) : QString());
     // The port is the device's: shown, never edited.
     m_port->setEnabled(false);
-    netform::showChecked(m_guard, m_enable, fields.flag(kEnable));
-    netform::showText(m_guard, m_password, fields.text(kPassword, kTextWidth));
-    netform::showText(m_guard, m_user, fields.text(kUser, kTextWidth));
+    netform::showChecked(m_guard, m_enable, fields.flag(kVpnEnable));
+    netform::showText(m_guard, m_password, fields.text(kPassword, kVpnTextWidth));
+    netform::showText(m_guard, m_user, fields.text(kUser, kVpnTextWidth));
     netform::showIpv4(m_guard, m_address, block() + kAddress);
     netform::showIpv4(m_guard, m_host, block() + kServerIp);
     onStateChanged(m_enable->isChecked() ? Qt::Checked : Qt::Unchecked);
@@ -90,11 +90,11 @@ void CNetVPNConfig::onSaveConfig()
     if (!blockLoaded())
         return CConfigPageBase::onSaveConfig();
     CNetFormWriter writer(m_guard, block(), blockSize());
-    writer.text(kPassword, kTextWidth, m_password, netform::fieldName(m_passwordLabel));
-    writer.text(kUser, kTextWidth, m_user, netform::fieldName(m_userLabel));
-    writer.flag(kEnable, m_enable);
+    writer.text(kPassword, kVpnTextWidth, m_password, netform::fieldName(m_passwordLabel));
+    writer.text(kUser, kVpnTextWidth, m_user, netform::fieldName(m_userLabel));
+    writer.flag(kVpnEnable, m_enable);
     if (writer.staged().flag(kByName))
-        writer.text(kServerName, kTextWidth, m_server, netform::fieldName(m_serverLabel));
+        writer.text(kServerName, kVpnTextWidth, m_server, netform::fieldName(m_serverLabel));
     else
         writer.ipv4(kServerIp, m_host, netform::fieldName(m_hostLabel));
     // "Address" goes back where it was loaded from, in both forms.

@@ -24,13 +24,13 @@
 
 namespace {
 
-constexpr int kEnable = CFG_OFFSET(Wifi, enable);
+constexpr int kWifiEnable = CFG_OFFSET(Wifi, enable);
 constexpr int kSsid = CFG_OFFSET(Wifi, ssid);
 constexpr int kSsidWidth = static_cast<int>(sizeof(cfg::Wifi::ssid));
 constexpr int kApText = CFG_OFFSET(Wifi, apText);
 constexpr int kEncryp = CFG_OFFSET(Wifi, encrypType);
 constexpr int kAuth = CFG_OFFSET(Wifi, authMode);
-constexpr int kTextWidth = 32;
+constexpr int kWifiTextWidth = 32;
 constexpr int kKeyType = CFG_OFFSET(Wifi, keyType);
 constexpr int kKey = CFG_OFFSET(Wifi, key);
 constexpr int kKeyWidth = static_cast<int>(sizeof(cfg::Wifi::key));
@@ -153,14 +153,14 @@ void CNetWifiConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, cha
     m_guard.clear();
     // What a load shows is the device's; a choice made before it belongs to the old form.
     m_chosenAp.clear();
-    netform::showChecked(m_guard, m_enable, fields.flag(kEnable));
+    netform::showChecked(m_guard, m_enable, fields.flag(kWifiEnable));
     netform::showText(m_guard, m_ssid, fields.text(kSsid, kSsidWidth));
     netform::showIpv4(m_guard, m_ip, block() + kIp);
     netform::showIpv4(m_guard, m_mask, block() + kMask);
     netform::showIpv4(m_guard, m_gateway, block() + kGateway);
     m_model->removeRows(0, m_model->rowCount());
     m_encryp->clear();
-    const QString encryp = fields.text(kEncryp, kTextWidth);
+    const QString encryp = fields.text(kEncryp, kWifiTextWidth);
     if (!encryp.isEmpty())
         m_encryp->addItem(encryp);
     const int keyType = fields.int32(kKeyType);
@@ -187,10 +187,10 @@ void CNetWifiConfig::onSaveConfig()
         return CConfigPageBase::onSaveConfig();
     CNetFormWriter writer(m_guard, block(), blockSize());
     CBlockFields staged = writer.staged();
-    writer.flag(kEnable, m_enable);
+    writer.flag(kWifiEnable, m_enable);
     writer.text(kSsid, kSsidWidth, m_ssid, netform::fieldName(m_ssidLabel));
     // The key type follows the form only when the operator touched what decides it.
-    const bool wep = staged.text(kEncryp, kTextWidth) == QLatin1String("WEP");
+    const bool wep = staged.text(kEncryp, kWifiTextWidth) == QLatin1String("WEP");
     const bool keyTypeWritten = m_guard.differs(m_keyType->objectName(), m_keyType->currentIndex())
                                 || m_guard.differs(m_enable->objectName(), m_enable->isChecked());
     if (keyTypeWritten)
@@ -219,13 +219,13 @@ void CNetWifiConfig::onSaveConfig()
     }
     if (m_chosenAp.size() == kApSize) {
         CBlockFields record(m_chosenAp);
-        const bool apWep = record.text(CFG_OFFSET(WifiAp, encrypType), kTextWidth) == QLatin1String("WEP");
+        const bool apWep = record.text(CFG_OFFSET(WifiAp, encrypType), kWifiTextWidth) == QLatin1String("WEP");
         staged.setInt32(kKeyType, apWep ? std::max(m_keyType->currentIndex(), 0) : 1);
         staged.setInt32(CFG_OFFSET(Wifi, channel), 0);
-        copyField(staged, kAuth, m_chosenAp, CFG_OFFSET(WifiAp, authMode), kTextWidth);
-        copyField(staged, kEncryp, m_chosenAp, CFG_OFFSET(WifiAp, encrypType), kTextWidth);
+        copyField(staged, kAuth, m_chosenAp, CFG_OFFSET(WifiAp, authMode), kWifiTextWidth);
+        copyField(staged, kEncryp, m_chosenAp, CFG_OFFSET(WifiAp, encrypType), kWifiTextWidth);
         copyField(staged, kSsid, m_chosenAp, CFG_OFFSET(WifiAp, ssid), kSsidWidth);
-        copyField(staged, kApText, m_chosenAp, CFG_OFFSET(WifiAp, apText), kTextWidth);
+        copyField(staged, kApText, m_chosenAp, CFG_OFFSET(WifiAp, apText), kWifiTextWidth);
     }
     writer.commit(block());
     if (keyTypeWritten)
@@ -278,7 +278,7 @@ void CNetWifiConfig::ongetSeviceWifiDevices(char* pData)
         const int level = list.int32(at + CFG_OFFSET(WifiAp, signalLevel));
         const char* signal = level >= 0 && level <= 5 ? kSignals[level] : kSignals[0];
         m_model->insertRow(i, {centred(list.text(at, kSsidWidth)),
-                               centred(list.text(at + CFG_OFFSET(WifiAp, authMode), kTextWidth)), centred(tr(signal))});
+                               centred(list.text(at + CFG_OFFSET(WifiAp, authMode), kWifiTextWidth)), centred(tr(signal))});
         m_table->setRowHeight(i, 20);
     }
 }
@@ -293,7 +293,7 @@ void CNetWifiConfig::onClickedRow(const QModelIndex& index)
     }
     m_chosenAp = m_apList.mid(kAps + kApSize * index.row(), kApSize);
     CBlockFields record(m_chosenAp);
-    const QString encryp = record.text(CFG_OFFSET(WifiAp, encrypType), kTextWidth);
+    const QString encryp = record.text(CFG_OFFSET(WifiAp, encrypType), kWifiTextWidth);
     m_encryp->clear();
     m_encryp->addItem(encryp);
     m_encryp->setCurrentIndex(0);

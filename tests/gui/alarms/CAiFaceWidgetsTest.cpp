@@ -29,7 +29,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new AlarmsEnvironment);
+[[maybe_unused]] const auto* const g_aiFaceWidgetsEnvironment = ::testing::AddGlobalTestEnvironment(new AlarmsEnvironment);
 
 Pelk_AIFaceInfo_CV_Face face(int left, int top, int right, int bottom, int age, int male = 0, int glasses = 0,
                              int smiling = 0, int hat = 0)

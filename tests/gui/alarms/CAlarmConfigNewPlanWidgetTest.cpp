@@ -20,7 +20,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new ArmEnvironment);
+[[maybe_unused]] const auto* const g_alarmConfigNewPlanWidgetEnvironment = ::testing::AddGlobalTestEnvironment(new ArmEnvironment);
 
 // A language in which every text reads differently.
 class MarkingTranslator : public QTranslator

@@ -27,7 +27,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new ArmEnvironment);
+[[maybe_unused]] const auto* const g_alarmConfigPanelEnvironment = ::testing::AddGlobalTestEnvironment(new ArmEnvironment);
 
 class ArmPanel : public ::testing::Test
 {

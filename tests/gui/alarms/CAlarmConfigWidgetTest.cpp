@@ -31,7 +31,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new AlarmsEnvironment);
+[[maybe_unused]] const auto* const g_alarmConfigWidgetEnvironment = ::testing::AddGlobalTestEnvironment(new AlarmsEnvironment);
 
 constexpr int kBudgetMs = 30000;
 

@@ -24,11 +24,11 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new AlarmsEnvironment);
+[[maybe_unused]] const auto* const g_alarmInfoWidgetEnvironment = ::testing::AddGlobalTestEnvironment(new AlarmsEnvironment);
 
-constexpr int kBudgetMs = 30000;
+constexpr int kAlarmInfoBudgetMs = 30000;
 
-QStandardItemModel* alarmList()
+QStandardItemModel* alarmInfoList()
 {
     return CModelManager::instance()->model(ModelNo::AlarmList);
 }
@@ -90,7 +90,7 @@ protected:
         device = facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), sim.Port(), QString(), QStringLiteral("admin"),
                                    QStringLiteral("admin"), QStringLiteral("Gate"), 0, true);
         ASSERT_GT(device, 0);
-        ASSERT_TRUE(waitUntil([&] { return connected.contains(device); }, kBudgetMs));
+        ASSERT_TRUE(waitUntil([&] { return connected.contains(device); }, kAlarmInfoBudgetMs));
         setAlarmTypes(true);
     }
     void TearDown() override
@@ -135,7 +135,7 @@ TEST_F(AlarmInfoWindowDevice, AlarmsOfTheSimulatedDeviceArriveAsUnprocessedRows)
     EXPECT_EQ(window->countButton()->text(), QStringLiteral("0/0"));
     ASSERT_EQ(sim.Control(QStringLiteral("alarm 1 4")), QStringLiteral("ok"));
     ASSERT_EQ(sim.Control(QStringLiteral("alarm 2 1")), QStringLiteral("ok"));
-    ASSERT_TRUE(waitUntil([] { return alarmList()->rowCount() == 2; }, kBudgetMs));
+    ASSERT_TRUE(waitUntil([] { return alarmInfoList()->rowCount() == 2; }, kAlarmInfoBudgetMs));
     EXPECT_EQ(window->countButton()->text(), QStringLiteral("2/2"));
 
     QAbstractItemModel* rows = window->alarmTable()->model();
@@ -172,7 +172,7 @@ TEST_F(AlarmInfoWindowDevice, EachTypesStartShowsHappenAndItsEndStop)
         for (const char* command : {"alarm", "alarm-end"}) {
             ASSERT_EQ(sim.Control(QStringLiteral("%1 1 %2").arg(QLatin1String(command)).arg(c.eventCode)),
                       QStringLiteral("ok"));
-            ASSERT_TRUE(waitUntil([&] { return alarmList()->rowCount() == n + 1; }, kBudgetMs));
+            ASSERT_TRUE(waitUntil([&] { return alarmInfoList()->rowCount() == n + 1; }, kAlarmInfoBudgetMs));
             const QString expected = QLatin1String(c.type) + QLatin1Char(' ')
                 + (QLatin1String(command) == QLatin1String("alarm") ? QStringLiteral("Happen") : QStringLiteral("Stop"));
             EXPECT_EQ(rows->index(n, 2).data().toString().trimmed(), expected) << command;
@@ -219,10 +219,10 @@ TEST_F(AlarmInfoWindow, TheCounterMarksEveryAlarmAndClearEmptiesTheList)
     QTest::mouseClick(window->countButton(), Qt::LeftButton);
     EXPECT_EQ(window->countButton()->text(), QStringLiteral("0/4"));
     for (int row = 0; row < 4; ++row)
-        EXPECT_TRUE(alarmList()->index(row, 1).data(ItemRole::Processed).toBool()) << row;
+        EXPECT_TRUE(alarmInfoList()->index(row, 1).data(ItemRole::Processed).toBool()) << row;
 
     QTest::mouseClick(window->clearButton(), Qt::LeftButton);
-    EXPECT_EQ(alarmList()->rowCount(), 0);
+    EXPECT_EQ(alarmInfoList()->rowCount(), 0);
     EXPECT_EQ(window->countButton()->text(), QStringLiteral("0/0"));
     // Clearing an empty list keeps 0/0.
     QTest::mouseClick(window->clearButton(), Qt::LeftButton);

@@ -18,7 +18,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new ArmEnvironment);
+[[maybe_unused]] const auto* const g_alarmLinkPanelEnvironment = ::testing::AddGlobalTestEnvironment(new ArmEnvironment);
 
 // A record with room behind it: whatever the panel writes past the record shows in the guard.
 struct GuardedRecord

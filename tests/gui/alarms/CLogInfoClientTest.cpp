@@ -21,7 +21,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new AlarmsEnvironment);
+[[maybe_unused]] const auto* const g_logInfoClientEnvironment = ::testing::AddGlobalTestEnvironment(new AlarmsEnvironment);
 
 // Each data set lives on a day of its own, after today, so the writer's age limit keeps it and
 // the records of the login never fall into a searched range.

@@ -25,7 +25,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new AlarmsEnvironment);
+[[maybe_unused]] const auto* const g_logInfoDeviceEnvironment = ::testing::AddGlobalTestEnvironment(new AlarmsEnvironment);
 
 constexpr int kBudgetMs = 30000;
 

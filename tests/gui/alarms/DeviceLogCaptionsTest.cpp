@@ -11,7 +11,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new AlarmsEnvironment);
+[[maybe_unused]] const auto* const g_deviceLogCaptionsEnvironment = ::testing::AddGlobalTestEnvironment(new AlarmsEnvironment);
 
 // A translation that marks every caption of the device-log tab, so a test sees which parts of
 // a remark were translated and which were not.

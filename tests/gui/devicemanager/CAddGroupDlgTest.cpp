@@ -19,7 +19,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new DeviceManagerEnvironment);
+[[maybe_unused]] const auto* const g_addGroupDlgEnvironment = ::testing::AddGlobalTestEnvironment(new DeviceManagerEnvironment);
 
 bool groupExists(const QString& name)
 {

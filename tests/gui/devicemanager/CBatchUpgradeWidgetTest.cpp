@@ -15,7 +15,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new DeviceManagerEnvironment);
+[[maybe_unused]] const auto* const g_batchUpgradeWidgetEnvironment = ::testing::AddGlobalTestEnvironment(new DeviceManagerEnvironment);
 
 constexpr int kProgressColumn = 5;
 constexpr int kResultColumn = 6;

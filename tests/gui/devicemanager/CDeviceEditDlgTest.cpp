@@ -14,7 +14,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new DeviceManagerEnvironment);
+[[maybe_unused]] const auto* const g_deviceEditDlgEnvironment = ::testing::AddGlobalTestEnvironment(new DeviceManagerEnvironment);
 
 class DeviceEditDlg : public ::testing::Test
 {

@@ -12,7 +12,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new DeviceManagerEnvironment);
+[[maybe_unused]] const auto* const g_deviceLimitEnvironment = ::testing::AddGlobalTestEnvironment(new DeviceManagerEnvironment);
 
 constexpr int kLimit = 1000;
 const QString kLimitMessage = QStringLiteral("The limit of 1000 devices is reached!");

@@ -27,7 +27,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new DeviceManagerEnvironment);
+[[maybe_unused]] const auto* const g_deviceManagerWidgetEnvironment = ::testing::AddGlobalTestEnvironment(new DeviceManagerEnvironment);
 
 // Devices on addresses of their own (the client keeps one device per address), the first on
 // 127.0.0.41. Found devices carry an empty password, which this one then has too.

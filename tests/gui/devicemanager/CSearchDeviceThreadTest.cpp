@@ -19,10 +19,10 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_searchDeviceThreadEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 constexpr int kSearchMs = 1500;
-constexpr int kBudgetMs = 60000;
+constexpr int kSearchBudgetMs = 60000;
 
 // What one search said, in order, from whichever thread said it.
 class SignalLog
@@ -101,13 +101,13 @@ TEST_F(SearchDeviceThread, OneSearchSignalsInOrderAndFillsTheEmptiedList)
     thread.setTimeout(kSearchMs);
     record(&thread);
     thread.start();
-    ASSERT_TRUE(waitUntil([&] { return thread.isFinished(); }, kBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return thread.isFinished(); }, kSearchBudgetMs));
     const QString found = QStringLiteral("found %1").arg(m_sim.Port());
     EXPECT_EQ(m_log.entries(), (QStringList{QStringLiteral("state on"), QStringLiteral("started"),
                                             QStringLiteral("library started"), found,
                                             QStringLiteral("library ended"), QStringLiteral("state off"),
                                             QStringLiteral("ended")}));
-    ASSERT_TRUE(waitUntil([&] { return lanListHasPort(m_sim.Port()); }, kBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return lanListHasPort(m_sim.Port()); }, kSearchBudgetMs));
     EXPECT_EQ(m_lan->rowCount(), 1);
     for (const auto& connection : m_connections)
         QObject::disconnect(connection);
@@ -125,12 +125,12 @@ TEST_F(SearchDeviceThread, AStartDuringASearchIsDropped)
     ASSERT_TRUE(thread->isRunning());
     EXPECT_EQ(thread->timeout(), kSearchMs);
     manager->startSearchDevice(kSearchMs * 4, 1);
-    ASSERT_TRUE(waitUntil([&] { return thread->isFinished(); }, kBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return thread->isFinished(); }, kSearchBudgetMs));
     EXPECT_EQ(m_log.count(QStringLiteral("started")), 1);
     EXPECT_EQ(m_log.count(QStringLiteral("ended")), 1);
     // The next start after the search runs with its own settings.
     manager->startSearchDevice(kSearchMs, 0);
-    ASSERT_TRUE(waitUntil([&] { return thread->isFinished(); }, kBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return thread->isFinished(); }, kSearchBudgetMs));
     EXPECT_EQ(m_log.count(QStringLiteral("ended")), 2);
     for (const auto& connection : m_connections)
         QObject::disconnect(connection);
@@ -144,7 +144,7 @@ TEST_F(SearchDeviceThread, DestructionDuringASearchWaitsForItsEnd)
     thread->setTimeout(kSearchMs);
     record(thread.get());
     thread->start();
-    ASSERT_TRUE(waitUntil([&] { return m_log.count(QStringLiteral("started")) == 1; }, kBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return m_log.count(QStringLiteral("started")) == 1; }, kSearchBudgetMs));
     for (const auto& connection : m_connections)
         QObject::disconnect(connection);
     thread.reset();

@@ -25,7 +25,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_eMapViewEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 const char* const kMaps = R"(<MapInfo><Maps>
   <Map id="1" pos="0:0" name="A" image="%MAPS%/A.png">

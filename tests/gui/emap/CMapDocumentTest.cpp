@@ -12,7 +12,7 @@
 
 namespace {
 
-QByteArray ReadAll(const QString& path)
+QByteArray ReadDocument(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -77,7 +77,7 @@ TEST_F(MapDocument, FirstLoadWritesTheDefaultFile)
     auto document = open();
     ASSERT_TRUE(document->isUsable());
     tinyxml2::XMLDocument written;
-    ASSERT_EQ(written.Parse(ReadAll(mapFile()).constData()), tinyxml2::XML_SUCCESS);
+    ASSERT_EQ(written.Parse(ReadDocument(mapFile()).constData()), tinyxml2::XML_SUCCESS);
     const tinyxml2::XMLElement* root = written.RootElement();
     ASSERT_NE(root, nullptr);
     EXPECT_STREQ(root->Name(), "MapInfo");
@@ -134,11 +134,11 @@ TEST_F(MapDocument, TheCopyIsNamedAfterTheMapAndNeverOverwrites)
     ASSERT_EQ(document->addMap({}, m_picture, QStringLiteral("Lobby"), {}, QStringLiteral("png")),
               CMapDocument::AddResult::Added);
     EXPECT_TRUE(QFileInfo::exists(mapsFolder() + QStringLiteral("/Lobby.png")));
-    const QByteArray before = ReadAll(mapFile());
+    const QByteArray before = ReadDocument(mapFile());
 
     EXPECT_EQ(document->addMap({}, picture(QStringLiteral("other.png")), QStringLiteral("Lobby"), {}, {}),
               CMapDocument::AddResult::CopyFailed);
-    EXPECT_EQ(ReadAll(mapFile()), before);
+    EXPECT_EQ(ReadDocument(mapFile()), before);
     EXPECT_EQ(document->maps()->FirstChildElement("Map")->NextSiblingElement("Map"), nullptr);
 }
 
@@ -156,14 +156,14 @@ TEST_F(MapDocument, NamesThatAreNotOneFileNameCreateNothing)
 {
     auto document = open();
     const QStringList before = FilesBelow(m_base.path());
-    const QByteArray file = ReadAll(mapFile());
+    const QByteArray file = ReadDocument(mapFile());
     for (const QString& name : {QStringLiteral("../x"), QStringLiteral("a/b"), QStringLiteral("a\\b"),
                                 QStringLiteral(".."), QStringLiteral("."), QStringLiteral("a\tb"), QString()}) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_EQ(document->addMap({}, m_picture, name, {}, {}), CMapDocument::AddResult::BadName);
     }
     EXPECT_EQ(FilesBelow(m_base.path()), before);
-    EXPECT_EQ(ReadAll(mapFile()), file);
+    EXPECT_EQ(ReadDocument(mapFile()), file);
 }
 
 TEST_F(MapDocument, ANonAsciiNameRoundTrips)
@@ -181,11 +181,11 @@ TEST_F(MapDocument, ANonAsciiNameRoundTrips)
 TEST_F(MapDocument, ASubMapOfAnUnknownParentCopiesNothing)
 {
     auto document = open();
-    const QByteArray file = ReadAll(mapFile());
+    const QByteArray file = ReadDocument(mapFile());
     EXPECT_EQ(document->addMap(QStringLiteral("9"), m_picture, QStringLiteral("Cellar"), {}, {}),
               CMapDocument::AddResult::NoParent);
     EXPECT_TRUE(FilesBelow(mapsFolder()).isEmpty());
-    EXPECT_EQ(ReadAll(mapFile()), file);
+    EXPECT_EQ(ReadDocument(mapFile()), file);
 }
 
 TEST_F(MapDocument, AZeroByteFileIsReplacedByTheDefault)
@@ -193,7 +193,7 @@ TEST_F(MapDocument, AZeroByteFileIsReplacedByTheDefault)
     WriteAll(mapFile(), QByteArray());
     auto document = open();
     EXPECT_TRUE(document->isUsable());
-    EXPECT_TRUE(ReadAll(mapFile()).contains("<NextMap id=\"1\"/>"));
+    EXPECT_TRUE(ReadDocument(mapFile()).contains("<NextMap id=\"1\"/>"));
 }
 
 TEST_F(MapDocument, ADamagedFileIsShownEmptyRefusesAddingAndIsNeverWritten)
@@ -214,7 +214,7 @@ TEST_F(MapDocument, ADamagedFileIsShownEmptyRefusesAddingAndIsNeverWritten)
         EXPECT_EQ(document->maps(), nullptr);
         EXPECT_EQ(document->addMap({}, m_picture, QStringLiteral("Lobby"), {}, {}), CMapDocument::AddResult::Damaged);
         EXPECT_FALSE(document->save());
-        EXPECT_EQ(ReadAll(mapFile()), bytes);
+        EXPECT_EQ(ReadDocument(mapFile()), bytes);
         EXPECT_TRUE(FilesBelow(mapsFolder()).isEmpty());
     }
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_mapSceneEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 const char* const kMap = R"(<MapInfo><Maps>
   <Map id="1" pos="0:0" name="Lobby" image="%MAPS%/Lobby.png">

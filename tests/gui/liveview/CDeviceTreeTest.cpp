@@ -38,7 +38,7 @@ namespace {
 
 constexpr int kBudgetMs = 30000;
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new OperatorEnvironment);
+[[maybe_unused]] const auto* const g_deviceTreeEnvironment = ::testing::AddGlobalTestEnvironment(new OperatorEnvironment);
 
 // A recorder of two channels on its own loopback address (the client keeps one device per address).
 CDeviceSimulator::Options recorder(const char* address)

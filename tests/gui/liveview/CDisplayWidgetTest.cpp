@@ -44,7 +44,7 @@ private:
     static inline std::unique_ptr<CTempBaseFolder> s_base = std::make_unique<CTempBaseFolder>();
 };
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new ViewerEnvironment);
+[[maybe_unused]] const auto* const g_displayWidgetEnvironment = ::testing::AddGlobalTestEnvironment(new ViewerEnvironment);
 
 } // namespace
 

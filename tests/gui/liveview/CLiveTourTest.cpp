@@ -20,9 +20,9 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_liveTourEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
-constexpr int kBudgetMs = 30000;
+constexpr int kTourBudgetMs = 30000;
 
 void removeAllProjects()
 {
@@ -75,7 +75,7 @@ protected:
         m_device = m_facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), m_sim.Port(), QString(), QStringLiteral("admin"),
                                        QStringLiteral("admin"), QStringLiteral("Sim"), 0, true);
         ASSERT_GT(m_device, 0);
-        ASSERT_TRUE(waitUntil([&] { return !connected.isEmpty(); }, kBudgetMs));
+        ASSERT_TRUE(waitUntil([&] { return !connected.isEmpty(); }, kTourBudgetMs));
     }
     void TearDown() override
     {
@@ -133,10 +133,10 @@ TEST_F(LiveTour, TheRunningTourSwitchesThePagesTilesAndChannels)
 
     for (int round = 0; round < 2; ++round) {
         EXPECT_TRUE(waitUntil([&] { return page.m_grid.shownCount() == 4 && page.binding(0) == bound(0) && page.binding(3) == bound(1); },
-                              kBudgetMs))
+                              kTourBudgetMs))
             << round << ": " << page.m_grid.shownCount();
         EXPECT_TRUE(waitUntil([&] { return page.m_grid.shownCount() == 9 && page.binding(0) == bound(1) && page.binding(8) == bound(0); },
-                              kBudgetMs))
+                              kTourBudgetMs))
             << round << ": " << page.m_grid.shownCount();
     }
     page.m_tour.onTrigger();
@@ -157,7 +157,7 @@ TEST_F(LiveTour, TourOnAnotherPageStopsItThenTakesItOver)
     QSignalSpy secondSteps(&second.m_tour, &CLiveTour::changeWindowMode);
     QSignalSpy secondStatus(&second.m_tour, &CLiveTour::tourStatusChanged);
     first.m_tour.onTrigger();
-    ASSERT_TRUE(waitUntil([&] { return !firstSteps.isEmpty(); }, kBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return !firstSteps.isEmpty(); }, kTourBudgetMs));
 
     second.m_tour.onTrigger();
     EXPECT_FALSE(m_facade->isTouring());
@@ -169,7 +169,7 @@ TEST_F(LiveTour, TourOnAnotherPageStopsItThenTakesItOver)
     EXPECT_TRUE(second.m_tour.isTouringHere());
     EXPECT_FALSE(first.m_tour.isTouringHere());
     const int firstBefore = firstSteps.count();
-    ASSERT_TRUE(waitUntil([&] { return secondSteps.count() >= 2; }, kBudgetMs));
-    EXPECT_TRUE(waitUntil([&] { return second.binding(1) == bound(1) || second.binding(0) == bound(0); }, kBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return secondSteps.count() >= 2; }, kTourBudgetMs));
+    EXPECT_TRUE(waitUntil([&] { return second.binding(1) == bound(1) || second.binding(0) == bound(0); }, kTourBudgetMs));
     EXPECT_EQ(firstSteps.count(), firstBefore);
 }

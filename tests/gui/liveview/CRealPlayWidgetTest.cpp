@@ -59,7 +59,7 @@
 
 namespace {
 
-constexpr int kBudgetMs = 30000;
+constexpr int kRealPlayBudgetMs = 30000;
 
 class PageEnvironment : public OperatorEnvironment
 {
@@ -73,7 +73,7 @@ protected:
     }
 };
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new PageEnvironment);
+[[maybe_unused]] const auto* const g_realPlayWidgetEnvironment = ::testing::AddGlobalTestEnvironment(new PageEnvironment);
 
 int colours(const QImage& image)
 {
@@ -121,7 +121,7 @@ void pressYes(CMessageBox* box)
 void pressEscape(CMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }
 
 // Chooses `entry` in the next pop-up menu.
-void chooseInNextMenu(const QString& entry)
+void chooseInNextPlayMenu(const QString& entry)
 {
     auto* timer = new QTimer;
     QObject::connect(timer, &QTimer::timeout, timer, [timer, entry] {
@@ -176,7 +176,7 @@ protected:
                     return false;
             }
             return true;
-        }, kBudgetMs));
+        }, kRealPlayBudgetMs));
         for (int id : m_devices)
             m_facade->removeDevice(id);
         m_pages.clear();
@@ -201,7 +201,7 @@ protected:
         const bool shown = waitUntil([&] {
             const QStandardItem* item = m_models->findDeviceItem(ModelNo::DeviceTree, id);
             return item && item->data(ItemRole::Connected).toInt() == 1 && item->rowCount() == channels;
-        }, kBudgetMs);
+        }, kRealPlayBudgetMs);
         EXPECT_TRUE(shown) << "device " << address << " in the tree";
         return shown ? id : 0;
     }
@@ -228,7 +228,7 @@ protected:
     }
     static bool showsPicture(CRealPlayWidget* page, int index)
     {
-        return waitUntil([&] { return colours(surfaceShot(page, index)) > 4; }, kBudgetMs);
+        return waitUntil([&] { return colours(surfaceShot(page, index)) > 4; }, kRealPlayBudgetMs);
     }
     void doubleClickChannel(CRealPlayWidget* page, int id, int channel)
     {
@@ -250,7 +250,7 @@ protected:
         for (int channel = 0; channel < n; ++channel)
             doubleClickChannel(page, id, channel);
         for (int channel = 0; channel < n; ++channel)
-            ASSERT_TRUE(waitUntil([&] { return playing(page, channel); }, kBudgetMs)) << "tile " << channel;
+            ASSERT_TRUE(waitUntil([&] { return playing(page, channel); }, kRealPlayBudgetMs)) << "tile " << channel;
     }
     static int binding(CRealPlayWidget* page, int index) { return page->displayWidget()->wndBinding(index); }
     static void clickSplit(CRealPlayWidget* page, int tiles)
@@ -288,15 +288,15 @@ TEST_F(LivePage, DoubleClicksFillTilesInOrderShowPicturesAndMoveChannelsBetweenP
     ASSERT_TRUE(waitUntil([&] {
         const QStandardItem* item = m_models->findChannelItem(ModelNo::DeviceTree, id, 2, NodeKind::Channel);
         return item && item->data(ItemRole::Stream).toInt() != 2;
-    }, kBudgetMs));
+    }, kRealPlayBudgetMs));
     doubleClickChannel(page, id, 2);
-    EXPECT_TRUE(waitUntil([&] { return !playing(page, 2); }, kBudgetMs));
+    EXPECT_TRUE(waitUntil([&] { return !playing(page, 2); }, kRealPlayBudgetMs));
     EXPECT_EQ(binding(page, 2), 0);
 
     // A channel asked for on page 2 leaves its window on page 1.
     CRealPlayWidget* second = makePage(64);
     emit second->deviceTree()->realPlay(id, 1, 0, 0);
-    EXPECT_TRUE(waitUntil([&] { return playing(second, 0) && !playing(page, 1); }, kBudgetMs));
+    EXPECT_TRUE(waitUntil([&] { return playing(second, 0) && !playing(page, 1); }, kRealPlayBudgetMs));
     EXPECT_EQ(binding(second, 0), TileBinding::pack(id, 1));
     EXPECT_TRUE(playing(page, 0)) << "page 1's other windows play on";
     EXPECT_EQ(second->activeWindow(), 65);
@@ -413,7 +413,7 @@ TEST_F(LivePage, PtzPanelSteersTheCameraOfTheActiveTile)
             EXPECT_EQ(count(), before) << c.what;
             continue;
         }
-        ASSERT_TRUE(waitUntil([&] { return count() > before; }, kBudgetMs)) << c.what << ": " << last().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return count() > before; }, kRealPlayBudgetMs)) << c.what << ": " << last().toStdString();
         EXPECT_EQ(count(), before + 1) << c.what;
         EXPECT_EQ(last().section(QLatin1Char(' '), 2, 7).toStdString(), c.expected) << c.what;
     }
@@ -429,7 +429,7 @@ TEST_F(LivePage, SnapshotShowsTheCaptureDialogWhichKeepsOrDeletesThePicture)
     CRealPlayWidget* page = makePage(0);
     // The main stream, explicitly: 352 x 288.
     emit page->deviceTree()->realPlay(id, 0, 0, 1);
-    ASSERT_TRUE(waitUntil([&] { return playing(page, 0); }, kBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return playing(page, 0); }, kRealPlayBudgetMs));
     ASSERT_TRUE(showsPicture(page, 0));
 
     for (const bool save : {true, false}) {
@@ -441,14 +441,14 @@ TEST_F(LivePage, SnapshotShowsTheCaptureDialogWhichKeepsOrDeletesThePicture)
             QTest::mouseClick(save ? dialog->saveButton() : dialog->cancelButton(), Qt::LeftButton);
         });
         QTest::mouseClick(tile(page, 0)->snapshotButton(), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return !path.isEmpty(); }, kBudgetMs)) << "the capture dialog showed";
+        ASSERT_TRUE(waitUntil([&] { return !path.isEmpty(); }, kRealPlayBudgetMs)) << "the capture dialog showed";
         EXPECT_EQ(size.toStdString(), "352*288");
         EXPECT_TRUE(path.endsWith(QLatin1String(".bmp"))) << path.toStdString();
         if (save) {
-            EXPECT_TRUE(waitUntil([&] { return QFile::exists(path); }, kBudgetMs)) << "Save keeps the picture";
+            EXPECT_TRUE(waitUntil([&] { return QFile::exists(path); }, kRealPlayBudgetMs)) << "Save keeps the picture";
             EXPECT_EQ(QImage(path).size(), QSize(352, 288));
         } else {
-            EXPECT_TRUE(waitUntil([&] { return !QFile::exists(path); }, kBudgetMs)) << "Cancel deletes it";
+            EXPECT_TRUE(waitUntil([&] { return !QFile::exists(path); }, kRealPlayBudgetMs)) << "Cancel deletes it";
         }
     }
 }
@@ -503,11 +503,11 @@ TEST_F(LivePage, RecordButtonAsksForADiskFirstAndRecordsOnceOneIsSet)
     // The record module looks for disks and plans every few seconds: a busy machine takes longer.
     constexpr int kRecordBudgetMs = 120000;
     ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(0) == 1; }, kRecordBudgetMs));
-    EXPECT_TRUE(waitUntil([&] { return record->isChecked(); }, kBudgetMs)) << "the library's record event";
+    EXPECT_TRUE(waitUntil([&] { return record->isChecked(); }, kRealPlayBudgetMs)) << "the library's record event";
     ASSERT_TRUE(waitUntil([&] { return !recordings(disk.path()).isEmpty(); }, kRecordBudgetMs));
     QTest::mouseClick(record, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(0) == 0; }, kRecordBudgetMs));
-    EXPECT_TRUE(waitUntil([&] { return !record->isChecked(); }, kBudgetMs));
+    EXPECT_TRUE(waitUntil([&] { return !record->isChecked(); }, kRealPlayBudgetMs));
     const QStringList files = recordings(disk.path());
     ASSERT_EQ(files.size(), 1);
     const AviProbe probe = ReadAvi(files[0].toStdString());
@@ -529,16 +529,16 @@ TEST_F(LivePage, TalkGoesToOneDeviceAtATime)
 
     emit page->deviceTree()->talk(a);
     EXPECT_EQ(data->getTalkDevice(), a);
-    ASSERT_TRUE(waitUntil([&] { return frames(simA) > 10; }, kBudgetMs)) << "A hears the talk";
+    ASSERT_TRUE(waitUntil([&] { return frames(simA) > 10; }, kRealPlayBudgetMs)) << "A hears the talk";
 
     emit page->deviceTree()->talk(b);
     EXPECT_EQ(data->getTalkDevice(), b);
     EXPECT_EQ(data->findDeviceState(a)->talking, 0);
     EXPECT_EQ(data->findDeviceState(b)->talking, 1);
-    ASSERT_TRUE(waitUntil([&] { return frames(simB) > 10; }, kBudgetMs)) << "B hears the talk";
+    ASSERT_TRUE(waitUntil([&] { return frames(simB) > 10; }, kRealPlayBudgetMs)) << "B hears the talk";
     const int aSettled = frames(simA);
     const int bMark = frames(simB);
-    ASSERT_TRUE(waitUntil([&] { return frames(simB) > bMark + 10; }, kBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return frames(simB) > bMark + 10; }, kRealPlayBudgetMs));
     EXPECT_EQ(frames(simA), aSettled) << "A's talk ended";
 
     emit page->deviceTree()->talk(b);
@@ -559,7 +559,7 @@ TEST_F(LivePage, SavedViewOfNineWindowsPlaysOnASixteenTilePage)
     QSubWidget* area = tile(page, 3)->renderArea();
     QTest::mouseClick(area, Qt::LeftButton, {}, area->rect().center());
     emit page->deviceTree()->realPlay(id, 3, 1, 1);
-    ASSERT_TRUE(waitUntil([&] { return playing(page, 3) && !playing(page, 2); }, kBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return playing(page, 3) && !playing(page, 2); }, kRealPlayBudgetMs));
 
     CFacadeSpy added(m_facade, &CGlobalLogic::viewProjectAdded);
     auto saveAs = [&](const QString& name) {
@@ -585,19 +585,19 @@ TEST_F(LivePage, SavedViewOfNineWindowsPlaysOnASixteenTilePage)
     // Another page layout, other channels: the view replaces all of it.
     clickSplit(page, 16);
     emit page->deviceTree()->stopDevice(id);
-    ASSERT_TRUE(waitUntil([&] { return !playing(page, 0) && !playing(page, 3); }, kBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return !playing(page, 0) && !playing(page, 3); }, kRealPlayBudgetMs));
     area = tile(page, 12)->renderArea();
     QTest::mouseClick(area, Qt::LeftButton, {}, area->rect().center());
     emit page->deviceTree()->realPlay(id, 2, 0, 1);
-    ASSERT_TRUE(waitUntil([&] { return playing(page, 12); }, kBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return playing(page, 12); }, kRealPlayBudgetMs));
 
     emit page->deviceTree()->doubleClickedView(view);
     EXPECT_EQ(page->getWindowMode(), 9);
-    ASSERT_TRUE(waitUntil([&] { return playing(page, 0) && playing(page, 1) && playing(page, 3); }, kBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return playing(page, 0) && playing(page, 1) && playing(page, 3); }, kRealPlayBudgetMs));
     EXPECT_EQ(binding(page, 0), TileBinding::pack(id, 0));
     EXPECT_EQ(binding(page, 1), TileBinding::pack(id, 1));
     EXPECT_EQ(binding(page, 3), TileBinding::pack(id, 3));
-    EXPECT_TRUE(waitUntil([&] { return !playing(page, 12); }, kBudgetMs)) << "the page's other windows stopped";
+    EXPECT_TRUE(waitUntil([&] { return !playing(page, 12); }, kRealPlayBudgetMs)) << "the page's other windows stopped";
     for (int index : {2, 4, 5, 6, 7, 8})
         EXPECT_FALSE(playing(page, index)) << "tile " << index << " had no channel in the view";
     int device = 0, channel = 0;
@@ -619,7 +619,7 @@ TEST_F(LivePage, SavedViewOfNineWindowsPlaysOnASixteenTilePage)
     CMyListView* list = page->deviceTree()->viewPage();
     ASSERT_TRUE(waitUntil([&] { return list->isVisible(); }, 5000));
     onNextModal<CMessageBox>(pressYes);
-    chooseInNextMenu(QStringLiteral("Remove"));
+    chooseInNextPlayMenu(QStringLiteral("Remove"));
     QTest::mouseClick(list->viewport(), Qt::RightButton, {}, list->visualRect(views->index(row, 0)).center());
     EXPECT_TRUE(waitUntil([&] { return views->rowCount() == row || views->item(row)->data(ItemRole::ViewProjectId).toInt() != view; }, 5000));
     Pelk_ViewProjectInfo gone;
@@ -643,8 +643,8 @@ TEST_F(LivePage, RebootFromTheTreeDropsTheTilesUntilTheDeviceReturns)
     onNextModal<CMessageBox>(pressYes);
     emit page->deviceTree()->rebootDevice(id);
     ASSERT_TRUE(waitUntil([&] { return sim.Control(QStringLiteral("history")).contains(QLatin1String("reboot")); },
-                          kBudgetMs));
-    ASSERT_TRUE(waitUntil([&] { return closed.count() >= 2; }, kBudgetMs)) << "the device dropped";
+                          kRealPlayBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return closed.count() >= 2; }, kRealPlayBudgetMs)) << "the device dropped";
     // The tiles went idle and come back with the device.
     ASSERT_TRUE(waitUntil([&] { return playing(page, 0) && playing(page, 1); }, 60000));
     EXPECT_EQ(binding(page, 0), TileBinding::pack(id, 0));
@@ -662,7 +662,7 @@ TEST_F(LivePage, DigitalZoomDragZoomsThePlayingTile)
     CMonitorWidget* zoomed = tile(page, 0);
     QSubWidget* area = zoomed->renderArea();
 
-    chooseInNextMenu(QStringLiteral("Digital Zoom"));
+    chooseInNextPlayMenu(QStringLiteral("Digital Zoom"));
     QTest::mouseClick(area, Qt::RightButton, {}, area->rect().center());
     ASSERT_TRUE(waitUntil([&] { return zoomed->isZoomMode(); }, 5000));
 
@@ -686,7 +686,7 @@ TEST_F(LivePage, DigitalZoomDragZoomsThePlayingTile)
     EXPECT_EQ(b, 90 * 8192 / size.height());
 
     // Unchecking the entry shows the whole picture again.
-    chooseInNextMenu(QStringLiteral("Digital Zoom"));
+    chooseInNextPlayMenu(QStringLiteral("Digital Zoom"));
     QTest::mouseClick(area, Qt::RightButton, {}, area->rect().center());
     ASSERT_TRUE(waitUntil([&] { return !zoomed->isZoomMode(); }, 5000));
     zoomed->zoomRect(&l, &t, &r, &b);
@@ -754,7 +754,7 @@ TEST_F(LivePage, TheLayoutModelFollowsOpenedMovedAndClosedChannels)
     grid(page)->SetActiveWnd(3);
     page->setActiveWindow(3);
     emit page->deviceTree()->realPlay(id, 0, 1, 1);
-    ASSERT_TRUE(waitUntil([&] { return playing(page, 3) && !playing(page, 0); }, kBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return playing(page, 3) && !playing(page, 0); }, kRealPlayBudgetMs));
     EXPECT_EQ(layout->tile(3), playingTile(0, 1));
     EXPECT_EQ(layout->tile(0), Tile());
     EXPECT_EQ(layout->indexOf(id, 0, 4), 3);
@@ -762,7 +762,7 @@ TEST_F(LivePage, TheLayoutModelFollowsOpenedMovedAndClosedChannels)
 
     // The tile's close button: the entry is empty again, the other tiles play on.
     page->onStopVideo(1);
-    ASSERT_TRUE(waitUntil([&] { return !playing(page, 1); }, kBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return !playing(page, 1); }, kRealPlayBudgetMs));
     EXPECT_EQ(layout->tile(1), Tile());
     EXPECT_EQ(layout->tile(3), playingTile(0, 1));
     EXPECT_EQ(layout->indexOf(id, 1, 4), -1);
@@ -778,15 +778,15 @@ TEST_F(LivePage, SoundColourAndStreamFollowTheTiles)
 
     // Sound: the audio button switches it; it follows the active tile.
     QTest::mouseClick(tile(page, 0)->audioButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([] { return Pelk_Client_isSounding(0) == 1; }, kBudgetMs));
+    ASSERT_TRUE(waitUntil([] { return Pelk_Client_isSounding(0) == 1; }, kRealPlayBudgetMs));
     QSubWidget* second = tile(page, 1)->renderArea();
     QTest::mouseClick(second, Qt::LeftButton, {}, second->rect().center());
-    EXPECT_TRUE(waitUntil([] { return Pelk_Client_isSounding(0) == 0; }, kBudgetMs)) << "left with its tile";
+    EXPECT_TRUE(waitUntil([] { return Pelk_Client_isSounding(0) == 0; }, kRealPlayBudgetMs)) << "left with its tile";
     QSubWidget* first = tile(page, 0)->renderArea();
     QTest::mouseClick(first, Qt::LeftButton, {}, first->rect().center());
-    EXPECT_TRUE(waitUntil([] { return Pelk_Client_isSounding(0) == 1; }, kBudgetMs)) << "back with its tile";
+    EXPECT_TRUE(waitUntil([] { return Pelk_Client_isSounding(0) == 1; }, kRealPlayBudgetMs)) << "back with its tile";
     QTest::mouseClick(tile(page, 0)->audioButton(), Qt::LeftButton);
-    EXPECT_TRUE(waitUntil([] { return Pelk_Client_isSounding(0) == 0; }, kBudgetMs));
+    EXPECT_TRUE(waitUntil([] { return Pelk_Client_isSounding(0) == 0; }, kRealPlayBudgetMs));
 
     // Colour: the panel's sliders set the active window's colour; another tile loads its own.
     CColorControlWidget* colour = grid(page)->colorPanel();
@@ -796,7 +796,7 @@ TEST_F(LivePage, SoundColourAndStreamFollowTheTiles)
     ASSERT_NE(brightness, nullptr);
     brightness->setValue(100);
     Pelk_ColorInfo read;
-    ASSERT_TRUE(waitUntil([&] { return m_facade->getColorInfo(0, &read) >= 0 && read.brightness == 100; }, kBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return m_facade->getColorInfo(0, &read) >= 0 && read.brightness == 100; }, kRealPlayBudgetMs));
     QTest::mouseClick(second, Qt::LeftButton, {}, second->rect().center());
     EXPECT_EQ(brightness->value(), 64) << "tile 1 keeps the neutral colour";
     QTest::mouseClick(first, Qt::LeftButton, {}, first->rect().center());
@@ -806,10 +806,10 @@ TEST_F(LivePage, SoundColourAndStreamFollowTheTiles)
     CAppSettings::setAutoStream(true);
     ASSERT_EQ(playingStream(0), 0);
     QTest::mouseDClick(first, Qt::LeftButton, {}, first->rect().center());
-    ASSERT_TRUE(waitUntil([&] { return playingStream(0) == 0 && playing(page, 0); }, kBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return playingStream(0) == 0 && playing(page, 0); }, kRealPlayBudgetMs));
     QTest::mouseDClick(first, Qt::LeftButton, {}, first->rect().center());
-    EXPECT_TRUE(waitUntil([&] { return playingStream(0) == 1; }, kBudgetMs)) << "back in the grid: sub stream";
-    EXPECT_TRUE(waitUntil([&] { return playing(page, 0); }, kBudgetMs));
+    EXPECT_TRUE(waitUntil([&] { return playingStream(0) == 1; }, kRealPlayBudgetMs)) << "back in the grid: sub stream";
+    EXPECT_TRUE(waitUntil([&] { return playing(page, 0); }, kRealPlayBudgetMs));
     EXPECT_EQ(binding(page, 0), TileBinding::pack(id, 0));
     EXPECT_EQ(page->activeWindow(), 0) << "an explicit stream switch keeps the tile active";
     CAppSettings::setAutoStream(false);
@@ -825,7 +825,7 @@ TEST_F(LivePage, SixteenAndSixtyFourTilesOfARecorderAllShowPictures)
     clickSplit(page, 16);
     emit page->deviceTree()->playDevice(id, 0);
     for (int index = 0; index < 16; ++index) {
-        ASSERT_TRUE(waitUntil([&] { return playing(page, index); }, kBudgetMs)) << index;
+        ASSERT_TRUE(waitUntil([&] { return playing(page, index); }, kRealPlayBudgetMs)) << index;
         EXPECT_EQ(binding(page, index), TileBinding::pack(id, index));
         EXPECT_EQ(playingStream(index), 0);
     }
@@ -839,10 +839,10 @@ TEST_F(LivePage, SixteenAndSixtyFourTilesOfARecorderAllShowPictures)
     CDeviceTreeView* view = page->deviceTree()->tree()->view();
     const QModelIndex row = m_models->findDeviceItem(ModelNo::DeviceTree, id)->index();
     view->scrollTo(row);
-    chooseInNextMenu(QStringLiteral("OpenAll By Sub Stream"));
+    chooseInNextPlayMenu(QStringLiteral("OpenAll By Sub Stream"));
     QTest::mouseClick(view->viewport(), Qt::RightButton, {}, view->visualRect(row).center());
     for (int index = 0; index < 64; ++index) {
-        ASSERT_TRUE(waitUntil([&] { return playing(page, index) && playingStream(index) == 1; }, kBudgetMs)) << index;
+        ASSERT_TRUE(waitUntil([&] { return playing(page, index) && playingStream(index) == 1; }, kRealPlayBudgetMs)) << index;
         EXPECT_EQ(binding(page, index), TileBinding::pack(id, index));
     }
     for (int index = 0; index < 64; ++index)

@@ -41,7 +41,7 @@ namespace {
 
 constexpr int kBudgetMs = 30000;
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new OperatorEnvironment);
+[[maybe_unused]] const auto* const g_tourConfigWidgetEnvironment = ::testing::AddGlobalTestEnvironment(new OperatorEnvironment);
 
 QString toast() { return FancyMessageBox::instance()->text(); }
 void clearToast() { FancyMessageBox::instance()->setText(QString()); }

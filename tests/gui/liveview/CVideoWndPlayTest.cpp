@@ -24,9 +24,9 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_videoWndPlayEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
-constexpr int kBudgetMs = 30000;
+constexpr int kVideoWndBudgetMs = 30000;
 
 int colours(const QImage& image)
 {
@@ -51,7 +51,7 @@ protected:
         m_device = m_facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), m_sim.Port(), QString(), QStringLiteral("admin"),
                                        QStringLiteral("admin"), QStringLiteral("Sim"), 0, true);
         ASSERT_GT(m_device, 0);
-        ASSERT_TRUE(waitUntil([&] { return !connected.isEmpty(); }, kBudgetMs));
+        ASSERT_TRUE(waitUntil([&] { return !connected.isEmpty(); }, kVideoWndBudgetMs));
 
         m_manager = std::make_unique<CVideoWnd>();
         m_manager->initWindows(CVideoWnd::MonitorTile, 64, 6);
@@ -104,7 +104,7 @@ TEST_F(VideoWndPlay, PlayingTileShowsTheSimulatorsPictureNotTheIdleOne)
         ASSERT_EQ(m_facade->startPreview(m_device, wnd, wnd, 0), 1);
     }
     for (int wnd = 0; wnd < 4; ++wnd) {
-        EXPECT_TRUE(waitUntil([&] { return colours(surfaceShot(wnd)) > 4; }, kBudgetMs)) << wnd;
+        EXPECT_TRUE(waitUntil([&] { return colours(surfaceShot(wnd)) > 4; }, kVideoWndBudgetMs)) << wnd;
         EXPECT_TRUE(m_manager->isChannelShown(m_device, wnd)) << wnd;
     }
     const QImage playing = surfaceShot(0);
@@ -114,11 +114,11 @@ TEST_F(VideoWndPlay, PlayingTileShowsTheSimulatorsPictureNotTheIdleOne)
     EXPECT_EQ(other.pixel(other.width() / 2, other.height() / 2), idle);
 
     m_facade->stopPreviewByWnd(0);
-    EXPECT_TRUE(waitUntil([&] { return !m_manager->wndWidget(m_manager->wndHandleAt(0))->isPlaying(); }, kBudgetMs));
+    EXPECT_TRUE(waitUntil([&] { return !m_manager->wndWidget(m_manager->wndHandleAt(0))->isPlaying(); }, kVideoWndBudgetMs));
     EXPECT_TRUE(waitUntil([&] {
         const QImage shot = surfaceShot(0);
         return shot.pixel(shot.width() / 2, shot.height() / 2) == idle;
-    }, kBudgetMs));
+    }, kVideoWndBudgetMs));
 }
 
 } // namespace

@@ -27,9 +27,9 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_liveViewDialogsEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
-QString toast()
+QString dialogToast()
 {
     FancyMessageBox* box = FancyMessageBox::instance();
     return box ? box->text() : QString();
@@ -92,7 +92,7 @@ TEST(SaveViewDialog, NamesAreRefusedWhenEmptyTooLongOrQuoted)
             EXPECT_FALSE(dialog.isVisible()) << c.what;
         } else {
             EXPECT_EQ(saved.count(), 0) << c.what;
-            EXPECT_EQ(toast(), c.refusal) << c.what;
+            EXPECT_EQ(dialogToast(), c.refusal) << c.what;
             EXPECT_TRUE(dialog.isVisible()) << c.what << ": the dialog stays open";
         }
     }
@@ -153,6 +153,6 @@ TEST(CaptureDialog, ManagerKeepsOnSaveAndDeletesOtherwise)
     broken.close();
     manager->onPictureCaptured(-5, 0, 0, broken.fileName());
     EXPECT_FALSE(QFile::exists(broken.fileName()));
-    EXPECT_EQ(toast(), QStringLiteral("load picture failed"));
+    EXPECT_EQ(dialogToast(), QStringLiteral("load picture failed"));
     CFuncWidgetManager::destroyInstance();
 }

@@ -18,9 +18,9 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_playbackRecordListEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
-const QDateTime kBegin(QDate(2026, 3, 14), QTime(10, 0));
+const QDateTime kRecordListBegin(QDate(2026, 3, 14), QTime(10, 0));
 
 class RecordList : public ::testing::Test
 {
@@ -69,10 +69,10 @@ TEST(RecordListText, TimeDownloadStagesDivideTheRequestedShare)
 
 TEST_F(RecordList, RowsShowTheRecordAndTheButtonsItsSourceAllows)
 {
-    add(deviceRecord(91, 0, kBegin, kBegin.addSecs(59), "a.h264", 3, 1024));
-    add(deviceRecord(91, 0, kBegin, kBegin.addSecs(60), "b.h264", 9, 0));
+    add(deviceRecord(91, 0, kRecordListBegin, kRecordListBegin.addSecs(59), "a.h264", 3, 1024));
+    add(deviceRecord(91, 0, kRecordListBegin, kRecordListBegin.addSecs(60), "b.h264", 9, 0));
     m_list.onGetRecordSource(0);
-    Pelk_RecordInfo local = deviceRecord(91, 0, kBegin, kBegin.addSecs(5), "/rec/c.h264", 4);
+    Pelk_RecordInfo local = deviceRecord(91, 0, kRecordListBegin, kRecordListBegin.addSecs(5), "/rec/c.h264", 4);
     local.source = 0;
     add(local);
     local.recordType = 2;
@@ -117,8 +117,8 @@ TEST_F(RecordList, FailedSearchesSayWhy)
 
 TEST_F(RecordList, ClearingTheListMidDownloadStillFreesItWhenTheJobEnds)
 {
-    add(deviceRecord(92, 0, kBegin, kBegin.addSecs(600), "one.h264"));
-    add(deviceRecord(92, 0, kBegin.addSecs(600), kBegin.addSecs(1200), "two.h264"));
+    add(deviceRecord(92, 0, kRecordListBegin, kRecordListBegin.addSecs(600), "one.h264"));
+    add(deviceRecord(92, 0, kRecordListBegin.addSecs(600), kRecordListBegin.addSecs(1200), "two.h264"));
     QTest::mouseClick(m_list.fileButton(0), Qt::LeftButton);
     ASSERT_TRUE(m_list.isBusy());
     EXPECT_EQ(role(0, ItemRole::FileDownloadState), 1);
@@ -132,7 +132,7 @@ TEST_F(RecordList, ClearingTheListMidDownloadStillFreesItWhenTheJobEnds)
     m_list.onClearRecordList();
     m_list.onUpdateDownloadFileState(92, 0, "one.h264", -2);
     EXPECT_FALSE(m_list.isBusy());
-    add(deviceRecord(92, 0, kBegin, kBegin.addSecs(600), "one.h264"));
+    add(deviceRecord(92, 0, kRecordListBegin, kRecordListBegin.addSecs(600), "one.h264"));
     QTest::mouseClick(m_list.fileButton(0), Qt::LeftButton);
     EXPECT_TRUE(m_list.isBusy()) << "a new download starts";
     m_list.onUpdateDownloadFileState(92, 0, "one.h264", -2);
@@ -140,8 +140,8 @@ TEST_F(RecordList, ClearingTheListMidDownloadStillFreesItWhenTheJobEnds)
 
 TEST_F(RecordList, ReportsMatchDeviceAndChannelNotOnlyTheName)
 {
-    add(deviceRecord(93, 0, kBegin, kBegin.addSecs(600), "same.h264"));
-    add(deviceRecord(94, 0, kBegin, kBegin.addSecs(600), "same.h264"));
+    add(deviceRecord(93, 0, kRecordListBegin, kRecordListBegin.addSecs(600), "same.h264"));
+    add(deviceRecord(94, 0, kRecordListBegin, kRecordListBegin.addSecs(600), "same.h264"));
     QTest::mouseClick(m_list.fileButton(0), Qt::LeftButton);
     ASSERT_EQ(role(0, ItemRole::FileDownloadState), 1);
     m_list.onUpdateDownloadFileState(94, 0, "same.h264", -2);
@@ -166,7 +166,7 @@ TEST_F(RecordList, ReportsMatchDeviceAndChannelNotOnlyTheName)
 TEST_F(RecordList, ATimeDownloadTheLibraryRefusesGivesTheRowBack)
 {
     // No device 95 exists: the library refuses the request at once.
-    add(deviceRecord(95, 1, kBegin, kBegin.addSecs(600), "span.h264"));
+    add(deviceRecord(95, 1, kRecordListBegin, kRecordListBegin.addSecs(600), "span.h264"));
     whenModal<CDownloadByTimeDialog>([](CDownloadByTimeDialog* dialog) {
         QTest::mouseClick(dialog->downloadButton(), Qt::LeftButton);
     });
@@ -178,8 +178,8 @@ TEST_F(RecordList, ATimeDownloadTheLibraryRefusesGivesTheRowBack)
 
 TEST_F(RecordList, PlayingARowEmitsItsRecord)
 {
-    add(deviceRecord(96, 0, kBegin, kBegin.addSecs(60), "motion.h264", 2));
-    add(deviceRecord(96, 0, kBegin, kBegin.addSecs(60), "plain.h264", 3));
+    add(deviceRecord(96, 0, kRecordListBegin, kRecordListBegin.addSecs(60), "motion.h264", 2));
+    add(deviceRecord(96, 0, kRecordListBegin, kRecordListBegin.addSecs(60), "plain.h264", 3));
     QSignalSpy alarm(&m_list, &CPlaybackRecordList::playAlarmRecord);
     QSignalSpy files(&m_list, &CPlaybackRecordList::playRecords);
     QSignalSpy stopped(&m_list, &CPlaybackRecordList::playbackStoped);
@@ -204,7 +204,7 @@ TEST_F(RecordList, CancellingADownloadAsksAndOnlyTheLibrarysStopEndsIt)
     // The download's reports come from the test: the library answers a start on device 97, which
     // it does not know, with a failure of its own, and this is about a download that runs.
     QObject::disconnect(CGlobalLogic::instance(), &CGlobalLogic::updateDownloadFileState, &m_list, nullptr);
-    add(deviceRecord(97, 0, kBegin, kBegin.addSecs(600), "long.h264"));
+    add(deviceRecord(97, 0, kRecordListBegin, kRecordListBegin.addSecs(600), "long.h264"));
     QTest::mouseClick(m_list.fileButton(0), Qt::LeftButton);
     ASSERT_EQ(role(0, ItemRole::FileDownloadState), 1);
     m_list.onUpdateDownloadFilesPos(97, 0, 5, "long.h264", "/tmp/long.h264", 500);

@@ -21,9 +21,9 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_playbackSearchDeviceEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
-constexpr int kBudgetMs = 60000;
+constexpr int kSearchBudgetMs = 60000;
 
 class SearchDevice : public ::testing::Test
 {
@@ -96,7 +96,7 @@ TEST_F(SearchDevice, AtMost32ChannelsAndNumbersWrapAfterNine)
     ASSERT_TRUE(waitUntil([&] {
         QStandardItem* item = models->findDeviceItem(ModelNo::CheckTree, device);
         return item && item->rowCount() == 33;
-    }, kBudgetMs));
+    }, kSearchBudgetMs));
     QStandardItem* item = models->findDeviceItem(ModelNo::CheckTree, device);
     item->setCheckState(Qt::Checked);
 

@@ -42,10 +42,10 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_playbackSimulatorEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
-constexpr int kBudgetMs = 60000;
-const QDate kDay(2026, 3, 14);
+constexpr int kSimulatorBudgetMs = 60000;
+const QDate kSimulatorDay(2026, 3, 14);
 
 int colours(const QImage& image)
 {
@@ -78,7 +78,7 @@ protected:
         m_device = m_facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), m_sim.Port(), QString(), QStringLiteral("admin"),
                                        QStringLiteral("admin"), QStringLiteral("Sim"), 0, true);
         ASSERT_GT(m_device, 0);
-        ASSERT_TRUE(waitUntil([&] { return !connected.isEmpty(); }, kBudgetMs));
+        ASSERT_TRUE(waitUntil([&] { return !connected.isEmpty(); }, kSimulatorBudgetMs));
         m_window = std::make_unique<CPlaybackWidget>(nullptr, 256);
         m_window->resize(1400, 900);
         m_window->show();
@@ -102,11 +102,11 @@ protected:
     void searchDay()
     {
         CPlaybackSearchDevice* pane = m_window->devicePane();
-        pane->beginEdit()->setDateTime(QDateTime(kDay, QTime(0, 0)));
-        pane->endEdit()->setDateTime(QDateTime(kDay, QTime(23, 59, 59)));
+        pane->beginEdit()->setDateTime(QDateTime(kSimulatorDay, QTime(0, 0)));
+        pane->endEdit()->setDateTime(QDateTime(kSimulatorDay, QTime(23, 59, 59)));
         m_window->onSearchRecord_CloseAllPlayBack();
         pane->onGetedSearchedChannel(m_device, 0);
-        ASSERT_TRUE(waitUntil([&] { return list()->model()->rowCount() == 200; }, kBudgetMs));
+        ASSERT_TRUE(waitUntil([&] { return list()->model()->rowCount() == 200; }, kSimulatorBudgetMs));
     }
     CPlaybackRecordList* list() const { return m_window->fileList(); }
     QImage surface(int index) const
@@ -144,9 +144,9 @@ TEST_F(PlaybackSimulator, ADaysSearchFillsBothViewsAndADoubleClickPlaysTheFile)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     EXPECT_EQ(m_window->currentWindow(), 257) << "the next window is current";
-    ASSERT_TRUE(waitUntil([&] { return playing(0); }, kBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return playing(0); }, kSimulatorBudgetMs));
     EXPECT_FALSE(playing(1));
-    EXPECT_TRUE(waitUntil([&] { return colours(surface(0)) > 4; }, kBudgetMs));
+    EXPECT_TRUE(waitUntil([&] { return colours(surface(0)) > 4; }, kSimulatorBudgetMs));
     // Progress of window 256 moves its time-view cursor, not the slider of window 257.
     const QDateTime at = QDateTime::fromSecsSinceEpoch(row[0].beginTime + 30);
     m_facade->emitPlaybackTimePos(256, 300, static_cast<long>(at.toSecsSinceEpoch()));
@@ -161,14 +161,14 @@ TEST_F(PlaybackSimulator, ADownloadArrivesWholeAndIsShownInTheFileManager)
     const QString name = list()->model()->item(0, 0)->data(ItemRole::RecordFileName).toString();
     QTest::mouseClick(list()->fileButton(0), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return list()->model()->item(0, 5)->data(ItemRole::DownloadProgress).toInt() == 1000; },
-                          kBudgetMs));
+                          kSimulatorBudgetMs));
     EXPECT_EQ(list()->fileButton(0)->toolTip(), QStringLiteral("Go to File"));
     const QString path = list()->model()->item(0, 0)->data(ItemRole::DownloadPath).toString();
     ASSERT_TRUE(path.startsWith(m_downloads.path())) << path.toStdString();
     const QStringList expected = m_sim.Control(QStringLiteral("checksum 0 %1").arg(name)).split(QLatin1Char(' '));
     ASSERT_EQ(expected.size(), 3);
-    ASSERT_TRUE(waitUntil([&] { return sha1Of(path) == expected[2].toLatin1(); }, kBudgetMs));
-    ASSERT_TRUE(waitUntil([&] { return !list()->isBusy(); }, kBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return sha1Of(path) == expected[2].toLatin1(); }, kSimulatorBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return !list()->isBusy(); }, kSimulatorBudgetMs));
 
     QString revealed;
     DesktopSeams::setRevealHandler([&](const QString& shown) { revealed = shown; });
@@ -188,7 +188,7 @@ TEST_F(PlaybackSimulator, ADownloadArrivesWholeAndIsShownInTheFileManager)
         GTEST_SKIP() << "the download is not a raw stream";
     QSignalSpy converted(&backup, &CBackupWidget::converted);
     QTest::mouseClick(backup.button(QStringLiteral("H264 to avi Convert")), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !converted.isEmpty(); }, kBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return !converted.isEmpty(); }, kSimulatorBudgetMs));
     EXPECT_EQ(converted[0][0].toInt(), 1);
     const QString avi = out.filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".avi"));
     const AviProbe probe = ReadAvi(avi.toStdString());
@@ -208,7 +208,7 @@ TEST_F(PlaybackSimulator, ATimeDownloadLandsInTheDownloadFolder)
     QTest::mouseClick(list()->timeButton(0), Qt::LeftButton);
     ASSERT_TRUE(list()->isBusy());
     ASSERT_TRUE(waitUntil([&] { return list()->model()->item(0, 0)->data(ItemRole::TimeDownloadState).toInt() == 2; },
-                          kBudgetMs));
+                          kSimulatorBudgetMs));
     EXPECT_FALSE(list()->isBusy());
     EXPECT_EQ(list()->timeButton(0)->icon().isNull(), false);
     const QStringList files = QDir(m_downloads.path()).entryList(QDir::Files);
@@ -232,7 +232,7 @@ TEST_F(PlaybackSimulator, ATimeDownloadTheDeviceRefusesFreesTheList)
         QTest::mouseClick(dialog->downloadButton(), Qt::LeftButton);
     });
     QTest::mouseClick(list()->timeButton(0), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !list()->isBusy(); }, kBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return !list()->isBusy(); }, kSimulatorBudgetMs));
     EXPECT_EQ(list()->model()->item(0, 0)->data(ItemRole::TimeDownloadState).toInt(), 0);
     EXPECT_TRUE(QDir(m_downloads.path()).entryList(QDir::Files).isEmpty());
 }
@@ -246,7 +246,7 @@ TEST_F(PlaybackSimulator, AManualRecordingIsFoundPlayedAndShown)
     m_facade->createPlayWindow(0, static_cast<uintptr_t>(live.winId()), 0);
     CFacadeSpy opened(m_facade, &CGlobalLogic::showVideoRsp);
     ASSERT_EQ(m_facade->startPreview(m_device, 0, 0, 0), 1);
-    ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }, kBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }, kSimulatorBudgetMs));
     QTemporaryDir folder;
     ASSERT_EQ(m_facade->startManualRecord(0, folder.path()), 1);
     QElapsedTimer recorded;
@@ -255,7 +255,7 @@ TEST_F(PlaybackSimulator, AManualRecordingIsFoundPlayedAndShown)
     ASSERT_TRUE(waitUntil([&] {
         QDirIterator it(folder.path(), QDir::Files, QDirIterator::Subdirectories);
         return recorded.elapsed() >= 3000 && it.hasNext() && QFileInfo(it.next()).size() > 0;
-    }, kBudgetMs));
+    }, kSimulatorBudgetMs));
     ASSERT_EQ(m_facade->stopManualRecord(0), 1);
     m_facade->stopPreviewByWnd(0);
 
@@ -267,7 +267,7 @@ TEST_F(PlaybackSimulator, AManualRecordingIsFoundPlayedAndShown)
         m_window->onQueryLocalRecord(m_device, 0, QDateTime(today.addDays(-1), QTime(0, 0)),
                                      QDateTime(today.addDays(1), QTime(23, 59, 59)), 0);
         return list()->model()->rowCount() == 1;
-    }, kBudgetMs));
+    }, kSimulatorBudgetMs));
     QStandardItem* row = list()->model()->item(0, 0);
     EXPECT_EQ(row->data(ItemRole::RecordSource).toInt(), 0);
     const QString path = row->data(ItemRole::RecordFileName).toString();
@@ -283,7 +283,7 @@ TEST_F(PlaybackSimulator, AManualRecordingIsFoundPlayedAndShown)
     const QRect cell = view->visualRect(list()->model()->index(0, 1));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-    EXPECT_TRUE(waitUntil([&] { return playing(0) && colours(surface(0)) > 4; }, kBudgetMs));
+    EXPECT_TRUE(waitUntil([&] { return playing(0) && colours(surface(0)) > 4; }, kSimulatorBudgetMs));
 }
 
 } // namespace

@@ -23,9 +23,9 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_playbackWidgetEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
-const QDateTime kBegin(QDate(2026, 3, 14), QTime(10, 0));
+const QDateTime kWidgetBegin(QDate(2026, 3, 14), QTime(10, 0));
 
 class PlaybackWindow : public ::testing::Test
 {
@@ -83,11 +83,11 @@ TEST_F(PlaybackWindow, AReportMarksTheWindowItNamesNotTheCurrentOne)
 
 TEST_F(PlaybackWindow, ProgressMovesOnlyTheCurrentWindowsSlider)
 {
-    m_window.onPlayTimeChanged(257, 400, kBegin.toSecsSinceEpoch());
+    m_window.onPlayTimeChanged(257, 400, kWidgetBegin.toSecsSinceEpoch());
     EXPECT_EQ(m_window.slider()->value(), 0);
-    m_window.onPlayTimeChanged(256, 400, kBegin.toSecsSinceEpoch());
+    m_window.onPlayTimeChanged(256, 400, kWidgetBegin.toSecsSinceEpoch());
     EXPECT_EQ(m_window.slider()->value(), 400);
-    m_window.onPlayTimeChanged(256, 5000, kBegin.toSecsSinceEpoch());
+    m_window.onPlayTimeChanged(256, 5000, kWidgetBegin.toSecsSinceEpoch());
     EXPECT_EQ(m_window.slider()->value(), 1000);
     QSignalSpy closed(&m_window, &CPlaybackWidget::emitclosePlayWnd);
     m_window.onStoped(false, 7, 1, 258);
@@ -97,8 +97,8 @@ TEST_F(PlaybackWindow, ProgressMovesOnlyTheCurrentWindowsSlider)
     EXPECT_FALSE(playing(2));
     EXPECT_EQ(m_window.slider()->value(), 0);
     // The time view follows every window; rows and windows outside it change nothing.
-    m_window.onPlayTimeChanged(1000, 10, kBegin.toSecsSinceEpoch());
-    m_window.onPlayTimeChanged(-3, 10, kBegin.toSecsSinceEpoch());
+    m_window.onPlayTimeChanged(1000, 10, kWidgetBegin.toSecsSinceEpoch());
+    m_window.onPlayTimeChanged(-3, 10, kWidgetBegin.toSecsSinceEpoch());
 }
 
 TEST_F(PlaybackWindow, ThePlayButtonShowsWhetherTheWindowPlays)
@@ -163,7 +163,7 @@ TEST_F(PlaybackWindow, LocalPathsThatDoNotFitAreRefused)
 TEST_F(PlaybackWindow, AChannelAlreadyShownIsNotPlayedTwice)
 {
     m_window.onStoped(false, 7, 2, 257);
-    m_window.onPlaybackRecordsByFile({deviceRecord(7, 2, kBegin, kBegin.addSecs(60))});
+    m_window.onPlaybackRecordsByFile({deviceRecord(7, 2, kWidgetBegin, kWidgetBegin.addSecs(60))});
     EXPECT_TRUE(toastText().endsWith(QStringLiteral("channel 3 is playing, close this channel first please")))
         << toastText().toStdString();
     EXPECT_EQ(m_window.currentWindow(), 256);
@@ -171,7 +171,7 @@ TEST_F(PlaybackWindow, AChannelAlreadyShownIsNotPlayedTwice)
 
 TEST_F(PlaybackWindow, ASearchEmptiesBothViewsFirst)
 {
-    const Pelk_RecordInfo record = deviceRecord(7, 0, kBegin, kBegin.addSecs(60));
+    const Pelk_RecordInfo record = deviceRecord(7, 0, kWidgetBegin, kWidgetBegin.addSecs(60));
     m_window.fileList()->onRecordSearched(7, 0, record, 0);
     m_window.timeView()->onRecordSearched(7, 0, record, 0);
     QSignalSpy cleared(&m_window, &CPlaybackWidget::preSearchRecord);

@@ -19,7 +19,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new RecordPlanEnvironment);
+[[maybe_unused]] const auto* const g_alarmPromptConfigEnvironment = ::testing::AddGlobalTestEnvironment(new RecordPlanEnvironment);
 
 struct Player : IAlarmSoundPlayer
 {

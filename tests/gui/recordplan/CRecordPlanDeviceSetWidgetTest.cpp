@@ -18,7 +18,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new RecordPlanEnvironment);
+[[maybe_unused]] const auto* const g_recordPlanDeviceSetWidgetEnvironment = ::testing::AddGlobalTestEnvironment(new RecordPlanEnvironment);
 
 constexpr int kBudgetMs = 30000;
 

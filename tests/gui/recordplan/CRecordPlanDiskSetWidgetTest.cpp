@@ -13,7 +13,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new RecordPlanEnvironment);
+[[maybe_unused]] const auto* const g_recordPlanDiskSetWidgetEnvironment = ::testing::AddGlobalTestEnvironment(new RecordPlanEnvironment);
 
 class DiskSet : public ::testing::Test
 {

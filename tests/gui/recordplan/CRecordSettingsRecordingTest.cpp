@@ -21,9 +21,9 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new RecordPlanEnvironment);
+[[maybe_unused]] const auto* const g_recordSettingsRecordingEnvironment = ::testing::AddGlobalTestEnvironment(new RecordPlanEnvironment);
 
-constexpr int kBudgetMs = 60000;
+constexpr int kRecordingBudgetMs = 60000;
 
 QStringList recordings(const QString& root)
 {
@@ -52,7 +52,7 @@ TEST(RecordSettingsRecording, APlanAppliedInTheWindowRecordsWindowZeroUntilResto
     const int device = facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), sim.Port(), QString(), QStringLiteral("admin"),
                                          QStringLiteral("admin"), QStringLiteral("Sim"), 0, true);
     ASSERT_GT(device, 0);
-    ASSERT_TRUE(waitUntil([&] { return !connected.isEmpty(); }, kBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return !connected.isEmpty(); }, kRecordingBudgetMs));
     ASSERT_EQ(facade->startPreview(device, 0, 0, 0), 1);
 
     // A temporary folder stands for the volume; the reserve bound is lowered so that a small
@@ -73,12 +73,12 @@ TEST(RecordSettingsRecording, APlanAppliedInTheWindowRecordsWindowZeroUntilResto
     clickText<QToolButton>(&window, QStringLiteral("Apply"));
     ASSERT_EQ(toastText(), QStringLiteral("Success!"));
 
-    ASSERT_TRUE(waitUntil([&] { return totalSize(recordings(root)) > 4096; }, kBudgetMs));
-    ASSERT_TRUE(waitUntil([&] { return facade->isRecording(0) == 1; }, kBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return totalSize(recordings(root)) > 4096; }, kRecordingBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return facade->isRecording(0) == 1; }, kRecordingBudgetMs));
 
     answerNextBox(pressYes);
     clickText<QToolButton>(&window, QStringLiteral("Restore Default"));
-    ASSERT_TRUE(waitUntil([&] { return facade->isRecording(0) == 0; }, kBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return facade->isRecording(0) == 0; }, kRecordingBudgetMs));
     const QStringList files = recordings(root);
     ASSERT_FALSE(files.isEmpty());
     const qint64 size = totalSize(files);

@@ -22,7 +22,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new RecordPlanEnvironment);
+[[maybe_unused]] const auto* const g_recordSettingsEnvironment = ::testing::AddGlobalTestEnvironment(new RecordPlanEnvironment);
 
 Pelk_RecordPlan stored(int wnd)
 {

@@ -52,7 +52,7 @@ private:
     static inline QTemporaryDir s_config;
 };
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new SysConfigEnvironment);
+[[maybe_unused]] const auto* const g_sysBaseConfigEnvironment = ::testing::AddGlobalTestEnvironment(new SysConfigEnvironment);
 
 bool globalHas(const QString& key) { return QSettings(CAppPaths::configFile(), QSettings::IniFormat).contains(key); }
 

@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kBudgetMs = 30000;
 
-void WriteText(const QString& path, const QByteArray& text)
+void WriteVersionText(const QString& path, const QByteArray& text)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -66,7 +66,7 @@ protected:
 
     void WriteVersion(bool updatable)
     {
-        WriteText(m_program.filePath("version.txt"),
+        WriteVersionText(m_program.filePath("version.txt"),
                   QByteArray("[info]\nversion=V3.0.4.7.101\nreleasedate=20240301\nappname=Orvane\nupdatable=") +
                       (updatable ? "true" : "false") + "\n");
     }
@@ -120,7 +120,7 @@ TEST(AppVersionText, VersionFilesAndAnswers)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        WriteText(dir.filePath("version.txt"), c.file);
+        WriteVersionText(dir.filePath("version.txt"), c.file);
         bool updatable = true;
         const sVersionInfo info = CAppVersionInfo::readVersionFile(dir.filePath("version.txt"), &updatable);
         for (int i = 0; i < 5; ++i)
@@ -183,7 +183,7 @@ TEST_F(AppVersionInfo, UpdateButtonOnlyWhenANewerVersionMayBeOffered)
 TEST_F(AppVersionInfo, StartsKestrupOnceWithItsFourArguments)
 {
     const QString kestrup = m_program.filePath("Kestrup");
-    WriteText(kestrup, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args.tmp\" && mv \"$0.args.tmp\" \"$0.args\"\n");
+    WriteVersionText(kestrup, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args.tmp\" && mv \"$0.args.tmp\" \"$0.args\"\n");
     QFile::setPermissions(kestrup, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     WriteVersion(true);
     StartService(1);

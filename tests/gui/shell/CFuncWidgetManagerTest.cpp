@@ -22,7 +22,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_funcWidgetManagerEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 class FuncWidgetManager : public ::testing::Test
 {

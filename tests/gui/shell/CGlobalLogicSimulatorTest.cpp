@@ -16,7 +16,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_globalLogicSimulatorEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 constexpr int kBudgetMs = 30000;
 

@@ -44,7 +44,7 @@ public:
     static inline std::unique_ptr<QTemporaryDir> s_base = std::make_unique<QTemporaryDir>();
 };
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new LoginEnvironment);
+[[maybe_unused]] const auto* const g_loginDlgEnvironment = ::testing::AddGlobalTestEnvironment(new LoginEnvironment);
 
 // Every message the program writes while a test runs, to show no password reaches a log line.
 QMutex g_logMutex;

@@ -21,7 +21,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_orvaneMainWidgetEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 constexpr int kPlayback = CFuncWidgetManager::FuncPlayback;
 

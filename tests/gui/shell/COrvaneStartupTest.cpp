@@ -61,7 +61,7 @@ bool g_libraryStarted = false;
 // fires into a later test's run.
 QObject* g_watchers = nullptr;
 
-QString encipher(const char* password)
+QString encipherForStartup(const char* password)
 {
     char hex[256] = {};
     EXPECT_EQ(encryptPasswordHex(password, hex, sizeof hex), 1);
@@ -237,7 +237,7 @@ TEST_F(OrvaneStartup, FirstStartLogsTheAdministratorInToACentredMainWindowWithHo
 // the preview file written at exit.
 TEST_F(OrvaneStartup, GoodAutomaticLoginShowsNoDialogAndWritesNoLogin)
 {
-    const QString cipher = encipher("tovek");
+    const QString cipher = encipherForStartup("tovek");
     writeGlobal({{QStringLiteral("Login/username"), QStringLiteral("admin")},
                  {QStringLiteral("Login/password"), cipher},
                  {QStringLiteral("Login/savepassword"), true},
@@ -278,7 +278,7 @@ TEST_F(OrvaneStartup, CloudAccountGetsNeitherWizardNorBackup)
     });
     ASSERT_TRUE(cloud.Start());
     writeGlobal({{QStringLiteral("Login/username"), QStringLiteral("carol")},
-                 {QStringLiteral("Login/password"), encipher("pw")},
+                 {QStringLiteral("Login/password"), encipherForStartup("pw")},
                  {QStringLiteral("Login/type"), 1},
                  {QStringLiteral("Login/savepassword"), true},
                  {QStringLiteral("Login/autologin"), true},
@@ -300,7 +300,7 @@ TEST_F(OrvaneStartup, CloudAccountGetsNeitherWizardNorBackup)
 TEST_F(OrvaneStartup, FailedAutomaticLoginShowsItsToastAndTheDialog)
 {
     writeGlobal({{QStringLiteral("Login/username"), QStringLiteral("admin")},
-                 {QStringLiteral("Login/password"), encipher("wrong")},
+                 {QStringLiteral("Login/password"), encipherForStartup("wrong")},
                  {QStringLiteral("Login/savepassword"), true},
                  {QStringLiteral("Login/autologin"), true}});
     bool mainWindowSeen = false;
@@ -320,7 +320,7 @@ TEST_F(OrvaneStartup, FailedAutomaticLoginShowsItsToastAndTheDialog)
 
 TEST_F(OrvaneStartup, RememberedPasswordIsShownAndStaysCipherText)
 {
-    const QString cipher = encipher("tovek");
+    const QString cipher = encipherForStartup("tovek");
     writeGlobal({{QStringLiteral("Login/username"), QStringLiteral("admin")},
                  {QStringLiteral("Login/password"), cipher},
                  {QStringLiteral("Login/savepassword"), true}});

@@ -26,7 +26,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_userManageWidgetEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 // The user's record as the store holds it now; ID 0 when there is none.
 Pelk_UserInfo storedUser(const char* name)

@@ -27,7 +27,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new TvWallEnvironment);
+[[maybe_unused]] const auto* const g_decCofingPanelEnvironment = ::testing::AddGlobalTestEnvironment(new TvWallEnvironment);
 
 QString schemeFile() { return CAppPaths::loggedInSettingsFolder() + QStringLiteral("/DecoderXml.xml"); }
 

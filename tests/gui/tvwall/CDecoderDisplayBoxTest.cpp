@@ -21,7 +21,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new TvWallEnvironment);
+[[maybe_unused]] const auto* const g_decoderDisplayBoxEnvironment = ::testing::AddGlobalTestEnvironment(new TvWallEnvironment);
 
 constexpr int kDigitalChannelCommand = 31061;
 

@@ -14,7 +14,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_loadingWidgetEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 namespace {
 

@@ -98,7 +98,7 @@ private:
     static inline std::unique_ptr<CTempBaseFolder> s_base = std::make_unique<CTempBaseFolder>();
 };
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new ModelEnvironment);
+[[maybe_unused]] const auto* const g_modelManagerEnvironment = ::testing::AddGlobalTestEnvironment(new ModelEnvironment);
 
 // The client keeps one device per address: each simulator gets a loopback address of its own.
 CDeviceSimulator::Options simOptions(const char* address, int deviceType, int analog, int digital)

@@ -21,7 +21,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new TvWallEnvironment);
+[[maybe_unused]] const auto* const g_decoderDisplayBoxX11Environment = ::testing::AddGlobalTestEnvironment(new TvWallEnvironment);
 
 // The managed windows from bottom to top, as the window manager stacks them.
 QList<WId> stacking()

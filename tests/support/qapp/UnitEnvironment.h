@@ -7,9 +7,10 @@
 #include <gtest/gtest.h>
 
 namespace testing {
-// Registers `environment` for the tests of `unitFile` (the file compiled, as __BASE_FILE__ names
-// it); returns `environment`, as AddGlobalTestEnvironment does.
+// Registers `environment` for the tests of `unitFile` (the test file, as __FILE__ names it there
+// and in its tests, also when a unity build compiles several files as one); returns
+// `environment`, as AddGlobalTestEnvironment does.
 Environment* AddUnitTestEnvironment(const char* unitFile, Environment* environment);
 } // namespace testing
 
-#define AddGlobalTestEnvironment(environment) AddUnitTestEnvironment(__BASE_FILE__, environment)
+#define AddGlobalTestEnvironment(environment) AddUnitTestEnvironment(__FILE__, environment)

@@ -24,7 +24,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_pagesRoundTripEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 struct PageCase {
     const char* name;

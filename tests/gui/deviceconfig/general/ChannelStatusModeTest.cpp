@@ -11,7 +11,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_channelStatusModeEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 class ChannelStatusMode : public ChannelManagerFixture
 {

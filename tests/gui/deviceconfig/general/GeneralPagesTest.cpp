@@ -50,9 +50,9 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_generalPagesEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
-constexpr int kBudgetMs = 30000;
+constexpr int kGeneralPagesBudgetMs = 30000;
 
 struct Device {
     std::unique_ptr<CDeviceSimulator> sim;
@@ -60,7 +60,7 @@ struct Device {
 };
 
 template <typename T>
-T* child(QWidget* page, const char* name)
+T* pageChild(QWidget* page, const char* name)
 {
     T* widget = page->findChild<T*>(QString::fromLatin1(name));
     EXPECT_NE(widget, nullptr) << name;
@@ -113,7 +113,7 @@ protected:
             CFacadeSpy connected(facade, &CGlobalLogic::deviceConnected);
             d.id = facade->addDevice(0, 0, address, d.sim->Port(), QString(), QStringLiteral("admin"),
                                      QStringLiteral("admin"), QStringLiteral("Sim%1").arg(type), 0, true);
-            if (d.id <= 0 || !waitUntil([&] { return !connected.isEmpty(); }, kBudgetMs))
+            if (d.id <= 0 || !waitUntil([&] { return !connected.isEmpty(); }, kGeneralPagesBudgetMs))
                 d.id = 0;
         }
     }
@@ -158,13 +158,13 @@ protected:
     {
         CDeviceConfigPanel* panel = m_window->panel();
         emit m_window->tree()->channelClicked(device(type), channel);
-        ASSERT_TRUE(waitUntil([&] { return panel->isEnabled() || !panel->isVisible(); }, kBudgetMs));
+        ASSERT_TRUE(waitUntil([&] { return panel->isEnabled() || !panel->isVisible(); }, kGeneralPagesBudgetMs));
     }
     void open(int functionId)
     {
         m_window->onReturnMainPanel();
         CDeviceConfigPanel* panel = m_window->panel();
-        ASSERT_TRUE(waitUntil([&] { return panel->isEnabled(); }, kBudgetMs));
+        ASSERT_TRUE(waitUntil([&] { return panel->isEnabled(); }, kGeneralPagesBudgetMs));
         CFunToolButton* button = panel->group(CDeviceConfigPanel::GroupGeneral)->button(functionId);
         ASSERT_NE(button, nullptr);
         ASSERT_TRUE(panel->buttonShown(functionId)) << functionId;
@@ -173,7 +173,7 @@ protected:
     }
     static bool waitLoaded(CConfigPageBase* page)
     {
-        return waitUntil([page] { return page->isEnabled() && page->blockLoaded(); }, kBudgetMs);
+        return waitUntil([page] { return page->isEnabled() && page->blockLoaded(); }, kGeneralPagesBudgetMs);
     }
     static QString get(int type, int command, int channel)
     {
@@ -186,7 +186,7 @@ protected:
     }
     static bool waitWrites(int type, int command, int count)
     {
-        return waitUntil([&] { return writes(type, command) >= count; }, kBudgetMs);
+        return waitUntil([&] { return writes(type, command) >= count; }, kGeneralPagesBudgetMs);
     }
 
     // Shows the page of a configuration id for a device and channel; `apply` saves it.
@@ -268,10 +268,10 @@ TEST_P(GeneralPagesRoundTrip, AnUneditedApplySendsTheBlockBackByteForByte)
         QSignalSpy results(m_window, &CDeviceConfigWidget::notifySaveConfigResult);
         apply();
         ASSERT_TRUE(waitWrites(c.type, command, written + 1)) << toast().toStdString();
-        ASSERT_TRUE(waitUntil([&] { return !results.isEmpty(); }, kBudgetMs));
+        ASSERT_TRUE(waitUntil([&] { return !results.isEmpty(); }, kGeneralPagesBudgetMs));
         EXPECT_EQ(results.front().at(1).toInt(), 1);
         // One Apply, one write: once every request is answered the device has taken one.
-        ASSERT_TRUE(waitUntil([&] { return m_window->pendingRequests() == 0; }, kBudgetMs));
+        ASSERT_TRUE(waitUntil([&] { return m_window->pendingRequests() == 0; }, kGeneralPagesBudgetMs));
         EXPECT_EQ(writes(c.type, command), written + 1);
         EXPECT_EQ(get(c.type, command, stored), before);
         if (c.id == 41)
@@ -328,28 +328,28 @@ const std::vector<EditCase>& edits()
 {
     static const std::vector<EditCase> all{
         {"main stream VBR", 39, 2, -1, {},
-         [](QWidget* page) { pick(child<QComboBox>(page, "comboBoxStreamCtrlMain"), QStringLiteral("VBR")); },
+         [](QWidget* page) { pick(pageChild<QComboBox>(page, "comboBoxStreamCtrlMain"), QStringLiteral("VBR")); },
          QStringLiteral("channels.0.main.bitRateControl"), 1,
          // The library's answer proposes a bit rate for the new control, which the list then shows.
          {QStringLiteral("channels.0.main.bitRate")}},
         {"snapshot interval 3", 41, 1, 0, {},
-         [](QWidget* page) { pick(child<QComboBox>(page, "comboBoxInterval"), QStringLiteral("3")); },
+         [](QWidget* page) { pick(pageChild<QComboBox>(page, "comboBoxInterval"), QStringLiteral("3")); },
          QStringLiteral("channels.0.main.frameRate"), -3, {}},
         {"mirror on", 43, 2, 0, {QStringLiteral("mirror 0")},
-         [](QWidget* page) { pick(child<QComboBox>(page, "comboBoxMirror"), QStringLiteral("ON")); },
+         [](QWidget* page) { pick(pageChild<QComboBox>(page, "comboBoxMirror"), QStringLiteral("ON")); },
          QStringLiteral("mirror"), 1, {}},
         {"zone +05:45 and a rule by week", 37, 2, -1, {QStringLiteral("dstOn 1")},
          [](QWidget* page) {
-             pick(child<QComboBox>(page, "comboBoxTimeZone"), QStringLiteral("[UTC+05:45]"));
+             pick(pageChild<QComboBox>(page, "comboBoxTimeZone"), QStringLiteral("[UTC+05:45]"));
              whenModal([](QWidget* dialog) {
-                 QTest::mouseClick(child<QRadioButton>(dialog, "radioButtonWeek"), Qt::LeftButton);
-                 pick(child<QComboBox>(dialog, "comboBoxMonthBegin"), QStringLiteral("March"));
-                 pick(child<QComboBox>(dialog, "comboBoxIndexBegin"), QStringLiteral("Second"));
-                 pick(child<QComboBox>(dialog, "comboBoxMonthEnd"), QStringLiteral("November"));
-                 pick(child<QComboBox>(dialog, "comboBoxIndexEnd"), QStringLiteral("First"));
-                 QTest::mouseClick(child<QToolButton>(dialog, "toolButtonOK"), Qt::LeftButton);
+                 QTest::mouseClick(pageChild<QRadioButton>(dialog, "radioButtonWeek"), Qt::LeftButton);
+                 pick(pageChild<QComboBox>(dialog, "comboBoxMonthBegin"), QStringLiteral("March"));
+                 pick(pageChild<QComboBox>(dialog, "comboBoxIndexBegin"), QStringLiteral("Second"));
+                 pick(pageChild<QComboBox>(dialog, "comboBoxMonthEnd"), QStringLiteral("November"));
+                 pick(pageChild<QComboBox>(dialog, "comboBoxIndexEnd"), QStringLiteral("First"));
+                 QTest::mouseClick(pageChild<QToolButton>(dialog, "toolButtonOK"), Qt::LeftButton);
              });
-             QTest::mouseClick(child<QToolButton>(page, "toolButtonDSTSetting"), Qt::LeftButton);
+             QTest::mouseClick(pageChild<QToolButton>(page, "toolButtonDSTSetting"), Qt::LeftButton);
          },
          QStringLiteral("timeZoneMinutesWest"), -345,
          {QStringLiteral("dstStart.year"), QStringLiteral("dstStart.month"), QStringLiteral("dstStart.week"),
@@ -357,7 +357,7 @@ const std::vector<EditCase>& edits()
           QStringLiteral("dstEnd.year"), QStringLiteral("dstEnd.month"), QStringLiteral("dstEnd.week"),
           QStringLiteral("dstEnd.weekday"), QStringLiteral("dstEnd.hour"), QStringLiteral("dstEnd.minute")}},
         {"baud 9600", 42, 1, 0, {QStringLiteral("channels.0.baudRate 4800")},
-         [](QWidget* page) { pick(child<QComboBox>(page, "comboBoxBaudRate"), QStringLiteral("9600")); },
+         [](QWidget* page) { pick(pageChild<QComboBox>(page, "comboBoxBaudRate"), QStringLiteral("9600")); },
          QStringLiteral("channels.0.baudRate"), 9600, {}},
     };
     return all;
@@ -382,7 +382,7 @@ TEST_F(GeneralPages, OneEditReachesTheDeviceAndOnlyItsKeyChanges)
         ASSERT_TRUE(waitUntil([page] {
             auto* rates = page->findChild<QComboBox*>(QStringLiteral("comboBoxBitRateMain"));
             return !rates || rates->count() > 0;
-        }, kBudgetMs));
+        }, kGeneralPagesBudgetMs));
         c.edit(page);
         const int written = writes(c.type, command);
         apply();
@@ -511,7 +511,7 @@ TEST_F(GeneralPages, AHostileBlockLeavesThePageUsableAndApplySendsItAsReceived)
         }
     }
     // The device refuses such blocks; every answer comes back before the next test.
-    EXPECT_TRUE(waitUntil([&] { return m_window->pendingRequests() == 0; }, kBudgetMs));
+    EXPECT_TRUE(waitUntil([&] { return m_window->pendingRequests() == 0; }, kGeneralPagesBudgetMs));
 }
 
 TEST_F(GeneralPages, TypedValuesAreKeptInRangeOrRefused)
@@ -554,20 +554,20 @@ TEST_F(GeneralPages, TypedValuesAreKeptInRangeOrRefused)
         CConfigPageBase* page = showPage(c.type, c.channel, c.id, apply);
         ASSERT_TRUE(waitLoaded(page));
         if (c.editName) {
-            auto* edit = child<QLineEdit>(page, c.editName);
+            auto* edit = pageChild<QLineEdit>(page, c.editName);
             edit->selectAll();
             QTest::keyClick(edit, Qt::Key_Delete);
             QTest::keyClicks(edit, texts.front());
             EXPECT_EQ(edit->text(), c.shown);
         } else {
             // Set whole: while typing, a lower time above the upper one is copied up.
-            child<QLineEdit>(page, "lineEditExposureModeTimeUpper")->setText(texts.back());
-            child<QLineEdit>(page, "lineEditExposureModeTimeLower")->setText(texts.front());
+            pageChild<QLineEdit>(page, "lineEditExposureModeTimeUpper")->setText(texts.back());
+            pageChild<QLineEdit>(page, "lineEditExposureModeTimeLower")->setText(texts.front());
         }
         const int written = writes(c.type, command);
         apply();
         if (c.saved.isUndefined()) {
-            EXPECT_TRUE(waitUntil([] { return toast().startsWith(QStringLiteral("The exposure time")); }, kBudgetMs));
+            EXPECT_TRUE(waitUntil([] { return toast().startsWith(QStringLiteral("The exposure time")); }, kGeneralPagesBudgetMs));
             EXPECT_EQ(writes(c.type, command), written);
             continue;
         }
@@ -588,7 +588,7 @@ TEST_F(GeneralPages, AnAddressSetBackAfterAnApplyIsSentAgain)
     std::function<void()> apply;
     CConfigPageBase* page = showPage(1, 0, 42, apply);
     ASSERT_TRUE(waitLoaded(page));
-    auto* address = child<QLineEdit>(page, "lineEditAddress");
+    auto* address = pageChild<QLineEdit>(page, "lineEditAddress");
     ASSERT_EQ(address->text(), QStringLiteral("1"));
     const int written = writes(1, command);
     int round = 0;
@@ -614,18 +614,18 @@ TEST_F(GeneralPages, CameraShuttersAndOptionalRowsFollowTheBlock)
     std::function<void()> apply;
     CConfigPageBase* page = showPage(2, 0, 43, apply);
     ASSERT_TRUE(waitLoaded(page));
-    auto* exposure = child<QComboBox>(page, "comboBoxExposureMode");
+    auto* exposure = pageChild<QComboBox>(page, "comboBoxExposureMode");
     ASSERT_EQ(exposure->count(), 4);
     EXPECT_EQ(exposure->itemText(1), QStringLiteral("HandOper_1/25"));
     EXPECT_EQ(exposure->itemText(2), QStringLiteral("HandOper_1/50"));
     EXPECT_EQ(exposure->itemText(3), QStringLiteral("HandOper_1/100"));
-    EXPECT_FALSE(child<QComboBox>(page, "comboBoxClearFog")->isVisible());
-    EXPECT_TRUE(child<QComboBox>(page, "comboBoxFisheyeSecene")->isVisible());
-    EXPECT_EQ(child<QComboBox>(page, "comboBoxFisheyeSecene")->currentText(), QStringLiteral("P360_SEPE"));
-    EXPECT_FALSE(child<QLineEdit>(page, "lineEditAGCUpper")->isEnabled());
+    EXPECT_FALSE(pageChild<QComboBox>(page, "comboBoxClearFog")->isVisible());
+    EXPECT_TRUE(pageChild<QComboBox>(page, "comboBoxFisheyeSecene")->isVisible());
+    EXPECT_EQ(pageChild<QComboBox>(page, "comboBoxFisheyeSecene")->currentText(), QStringLiteral("P360_SEPE"));
+    EXPECT_FALSE(pageChild<QLineEdit>(page, "lineEditAGCUpper")->isEnabled());
     // A manual shutter hides the time window, and the save sends the list longest first.
     exposure->setCurrentIndex(2);
-    EXPECT_FALSE(child<QLineEdit>(page, "lineEditExposureModeTimeLower")->isVisible());
+    EXPECT_FALSE(pageChild<QLineEdit>(page, "lineEditExposureModeTimeLower")->isVisible());
     const int written = writes(2, 31043);
     apply();
     ASSERT_TRUE(waitWrites(2, 31043, written + 1));
@@ -640,8 +640,8 @@ TEST_F(GeneralPages, CameraShuttersAndOptionalRowsFollowTheBlock)
         ASSERT_EQ(sim(2).Control(QStringLiteral("config put 31043 0 %1").arg(put)), "ok");
     page = showPage(2, 0, 43, apply);
     ASSERT_TRUE(waitLoaded(page));
-    EXPECT_EQ(child<QComboBox>(page, "comboBoxFisheyeSecene")->count(), 0);
-    EXPECT_TRUE(child<QComboBox>(page, "comboBoxClearFog")->isVisible());
+    EXPECT_EQ(pageChild<QComboBox>(page, "comboBoxFisheyeSecene")->count(), 0);
+    EXPECT_TRUE(pageChild<QComboBox>(page, "comboBoxClearFog")->isVisible());
 }
 
 TEST_F(GeneralPages, AMainResolutionChangeAsksForTheShownChannelAndRebuildsTheExtraLists)
@@ -649,27 +649,27 @@ TEST_F(GeneralPages, AMainResolutionChangeAsksForTheShownChannelAndRebuildsTheEx
     std::function<void()> apply;
     auto* page = qobject_cast<CEncodeMediaConfig*>(showPage(1, 2, 39, apply));
     ASSERT_TRUE(waitLoaded(page));
-    auto* mainRates = child<QComboBox>(page, "comboBoxBitRateMain");
-    ASSERT_TRUE(waitUntil([&] { return mainRates->count() > 0; }, kBudgetMs));
+    auto* mainRates = pageChild<QComboBox>(page, "comboBoxBitRateMain");
+    ASSERT_TRUE(waitUntil([&] { return mainRates->count() > 0; }, kGeneralPagesBudgetMs));
     CFacadeSpy answers(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigGetEncodeBitRateValue);
-    auto* resolution = child<QComboBox>(page, "comboBoxResolutionMain");
+    auto* resolution = pageChild<QComboBox>(page, "comboBoxResolutionMain");
     pick(resolution, QStringLiteral("CIF"));
     const CBlockFields fields(page->block(), page->blockSize());
     EXPECT_EQ(fields.int32(stream(2, 0) + gen::encode::kResolution), 3);
     // The main answer, then the extra question of the rebuilt list, both for channel 2.
-    ASSERT_TRUE(waitUntil([&] { return answers.count() >= 2; }, kBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return answers.count() >= 2; }, kGeneralPagesBudgetMs));
     for (const auto& answer : answers)
         EXPECT_EQ(answer.at(1).toInt(), 2);
     EXPECT_EQ(answers.at(0).at(2).toInt(), 0);
     EXPECT_EQ(answers.at(1).at(2).toInt(), 1);
-    EXPECT_GT(child<QComboBox>(page, "comboBoxFPSExtra")->count(), 0);
+    EXPECT_GT(pageChild<QComboBox>(page, "comboBoxFPSExtra")->count(), 0);
     // A frame-rate question goes out for the shown channel too, and every copy is released.
     answers.clear();
-    child<QComboBox>(page, "comboBoxFPSMain")->setCurrentIndex(9);
-    ASSERT_TRUE(waitUntil([&] { return answers.count() >= 1; }, kBudgetMs));
+    pageChild<QComboBox>(page, "comboBoxFPSMain")->setCurrentIndex(9);
+    ASSERT_TRUE(waitUntil([&] { return answers.count() >= 1; }, kGeneralPagesBudgetMs));
     EXPECT_EQ(answers.at(0).at(1).toInt(), 2);
     EXPECT_EQ(fields.int32(stream(2, 0) + gen::encode::kFrameRate), 10);
-    EXPECT_TRUE(waitUntil([&] { return m_window->pendingQuestions() == 0; }, kBudgetMs));
+    EXPECT_TRUE(waitUntil([&] { return m_window->pendingQuestions() == 0; }, kGeneralPagesBudgetMs));
 }
 
 // The bit-rate lists show the rates the device has, whatever the library proposes around them,
@@ -679,16 +679,16 @@ TEST_F(GeneralPages, TheEncodePageShowsTheDevicesBitRatesAndAMainChangeKeepsTheE
     std::function<void()> apply;
     auto* page = qobject_cast<CEncodeMediaConfig*>(showPage(1, 2, 39, apply));
     ASSERT_TRUE(waitLoaded(page));
-    auto* mainRates = child<QComboBox>(page, "comboBoxBitRateMain");
-    auto* extraRates = child<QComboBox>(page, "comboBoxBitRateExtra");
-    ASSERT_TRUE(waitUntil([&] { return mainRates->count() > 0 && extraRates->count() > 0; }, kBudgetMs));
+    auto* mainRates = pageChild<QComboBox>(page, "comboBoxBitRateMain");
+    auto* extraRates = pageChild<QComboBox>(page, "comboBoxBitRateExtra");
+    ASSERT_TRUE(waitUntil([&] { return mainRates->count() > 0 && extraRates->count() > 0; }, kGeneralPagesBudgetMs));
     EXPECT_EQ(mainRates->currentText(), QStringLiteral("4096"));
     EXPECT_EQ(extraRates->currentText(), QStringLiteral("512"));
 
-    auto* extraResolution = child<QComboBox>(page, "comboBoxResolutionExtra");
+    auto* extraResolution = pageChild<QComboBox>(page, "comboBoxResolutionExtra");
     const QString extraShown = extraResolution->currentText();
     CFacadeSpy answers(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigGetEncodeBitRateValue);
-    auto* mainResolution = child<QComboBox>(page, "comboBoxResolutionMain");
+    auto* mainResolution = pageChild<QComboBox>(page, "comboBoxResolutionMain");
     QStringList offered;
     for (int i = 0; i < mainResolution->count(); ++i)
         offered << mainResolution->itemText(i);
@@ -696,8 +696,8 @@ TEST_F(GeneralPages, TheEncodePageShowsTheDevicesBitRatesAndAMainChangeKeepsTheE
     CBlockFields(page->block(), page->blockSize())
         .setInt32(gen::encode::kExtraMasks + 4 * (gen::encode::kRows * 2 + 0), 0x1B);
     pick(mainResolution, QStringLiteral("D1"));
-    ASSERT_TRUE(waitUntil([&] { return answers.count() >= 2; }, kBudgetMs));
-    ASSERT_TRUE(waitUntil([&] { return !extraResolution->currentText().isEmpty(); }, kBudgetMs))
+    ASSERT_TRUE(waitUntil([&] { return answers.count() >= 2; }, kGeneralPagesBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return !extraResolution->currentText().isEmpty(); }, kGeneralPagesBudgetMs))
         << offered.join(QLatin1Char(',')).toStdString();
     ASSERT_EQ(extraResolution->currentText(), extraShown);
     EXPECT_EQ(extraRates->currentText(), QStringLiteral("512"));
@@ -740,13 +740,13 @@ TEST_F(GeneralPages, SnapshotListsFollowStandardMaskAndDeviceType)
         std::function<void()> apply;
         CConfigPageBase* page = showPage(c.type, 0, 41, apply);
         ASSERT_TRUE(waitLoaded(page));
-        auto* resolution = child<QComboBox>(page, "comboBoxResolution");
+        auto* resolution = pageChild<QComboBox>(page, "comboBoxResolution");
         QStringList shown;
         for (int i = 0; i < resolution->count(); ++i)
             shown << resolution->itemText(i);
         EXPECT_EQ(shown, c.resolutions);
         EXPECT_EQ(resolution->currentText(), c.resolution);
-        auto* interval = child<QComboBox>(page, "comboBoxInterval");
+        auto* interval = pageChild<QComboBox>(page, "comboBoxInterval");
         EXPECT_EQ(interval->count(), c.intervals);
         EXPECT_EQ(interval->currentText(), c.interval);
         encode()->snapshotPage()->hide();
@@ -775,7 +775,7 @@ TEST_F(GeneralPages, ProfileListsFollowTheModeAndTheDevicesProfiles)
         {0, 7, 2, {"baseline", "main profile", "high profile"}, 2},
         {0, 8, 0, {}, -1},
     };
-    auto* profile = child<QComboBox>(page, "comboBoxStaticEncodeMain");
+    auto* profile = pageChild<QComboBox>(page, "comboBoxStaticEncodeMain");
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + "/" + std::to_string(c.type));
         QByteArray block(page->block(), page->blockSize());
@@ -790,7 +790,7 @@ TEST_F(GeneralPages, ProfileListsFollowTheModeAndTheDevicesProfiles)
         EXPECT_EQ(items, c.items);
         EXPECT_EQ(profile->currentIndex(), c.current);
         EXPECT_EQ(profile->isVisibleTo(page), !c.items.isEmpty());
-        EXPECT_EQ(child<QLabel>(page, "labelStaticEncode")->isVisibleTo(page), !c.items.isEmpty());
+        EXPECT_EQ(pageChild<QLabel>(page, "labelStaticEncode")->isVisibleTo(page), !c.items.isEmpty());
     }
     // Per channel: "high profile" saves type 3 and code 40 into channel 0's record and its
     // place into the device's record.
@@ -810,8 +810,8 @@ TEST_F(GeneralPages, TheExtraVideoSwitchGovernsTheExtraStream)
     std::function<void()> apply;
     auto* page = qobject_cast<CEncodeMediaConfig*>(showPage(2, -1, 39, apply));
     ASSERT_TRUE(waitLoaded(page));
-    auto* video = child<QCheckBox>(page, "checkBoxVideoExtra");
-    auto* audio = child<QCheckBox>(page, "checkBoxAudioExtra");
+    auto* video = pageChild<QCheckBox>(page, "checkBoxVideoExtra");
+    auto* audio = pageChild<QCheckBox>(page, "checkBoxAudioExtra");
     const char* const combos[] = {"comboBoxResolutionExtra", "comboBoxQualityExtra", "comboBoxFPSExtra",
                                   "comboBoxStreamCtrlExtra", "comboBoxBitRateExtra", "comboBoxIFrameInterExtra"};
     ASSERT_TRUE(video->isChecked());
@@ -820,17 +820,17 @@ TEST_F(GeneralPages, TheExtraVideoSwitchGovernsTheExtraStream)
     EXPECT_FALSE(audio->isChecked());
     EXPECT_FALSE(audio->isEnabled());
     for (const char* name : combos)
-        EXPECT_FALSE(child<QComboBox>(page, name)->isEnabled()) << name;
-    EXPECT_TRUE(child<QComboBox>(page, "comboBoxCompressionExtra")->isEnabled());
+        EXPECT_FALSE(pageChild<QComboBox>(page, name)->isEnabled()) << name;
+    EXPECT_TRUE(pageChild<QComboBox>(page, "comboBoxCompressionExtra")->isEnabled());
     QTest::mouseClick(video, Qt::LeftButton);
     EXPECT_TRUE(audio->isEnabled());
     // CBR: the bit rate is chosen, the quality is not.
-    auto* control = child<QComboBox>(page, "comboBoxStreamCtrlExtra");
+    auto* control = pageChild<QComboBox>(page, "comboBoxStreamCtrlExtra");
     pick(control, QStringLiteral("CBR"));
-    EXPECT_TRUE(child<QComboBox>(page, "comboBoxBitRateExtra")->isEnabled());
-    EXPECT_FALSE(child<QComboBox>(page, "comboBoxQualityExtra")->isEnabled());
+    EXPECT_TRUE(pageChild<QComboBox>(page, "comboBoxBitRateExtra")->isEnabled());
+    EXPECT_FALSE(pageChild<QComboBox>(page, "comboBoxQualityExtra")->isEnabled());
     for (const char* name : {"comboBoxResolutionExtra", "comboBoxFPSExtra", "comboBoxIFrameInterExtra"})
-        EXPECT_TRUE(child<QComboBox>(page, name)->isEnabled()) << name;
+        EXPECT_TRUE(pageChild<QComboBox>(page, name)->isEnabled()) << name;
     // Saved: the switch off travels to the device.
     QTest::mouseClick(video, Qt::LeftButton);
     const int written = writes(2, 31039);
@@ -847,7 +847,7 @@ TEST_F(GeneralPages, LoadedValuesSelectTheirItemsOrNone)
     // System: zones, and languages the table knows, in the device's order.
     CConfigPageBase* system = showPage(2, -1, 37, apply);
     ASSERT_TRUE(waitLoaded(system));
-    auto* zone = child<QComboBox>(system, "comboBoxTimeZone");
+    auto* zone = pageChild<QComboBox>(system, "comboBoxTimeZone");
     const struct {
         int minutes;
         const char* shown;
@@ -864,7 +864,7 @@ TEST_F(GeneralPages, LoadedValuesSelectTheirItemsOrNone)
         system->onUpdateConfig(37, device(2), -1, block.data());
         EXPECT_EQ(zone->currentText(), QLatin1String(z.shown)) << z.minutes;
     }
-    auto* language = child<QComboBox>(system, "comboBoxLanguage");
+    auto* language = pageChild<QComboBox>(system, "comboBoxLanguage");
     ASSERT_EQ(language->count(), 2);
     EXPECT_EQ(language->itemData(1).toInt(), 31);
     EXPECT_EQ(language->currentText(), QStringLiteral("Dutch"));
@@ -882,7 +882,7 @@ TEST_F(GeneralPages, LoadedValuesSelectTheirItemsOrNone)
         fields.setText(ptz::kProtocols + 32 * i, 32, i == 1 ? QStringLiteral("PELCOP") : QStringLiteral("PELCOD"));
     fields.setText(ptz::kChannels, 32, QStringLiteral("PELCOD"));
     ptzPage->onUpdateConfig(42, device(1), 0, block.data());
-    EXPECT_EQ(child<QComboBox>(ptzPage, "comboBoxProtocol")->currentIndex(), 2);
+    EXPECT_EQ(pageChild<QComboBox>(ptzPage, "comboBoxProtocol")->currentIndex(), 2);
 
     // Camera: a loaded window of 0 to 0 shows 0 and 80.0 and is refused as it stands.
     CConfigPageBase* camera = showPage(2, 0, 43, apply);
@@ -893,12 +893,12 @@ TEST_F(GeneralPages, LoadedValuesSelectTheirItemsOrNone)
     cam.setInt32(gen::camera::kExposureUpper, 0);
     cam.setInt32(gen::camera::kExposureMode, 0);
     camera->onUpdateConfig(43, device(2), 0, block.data());
-    EXPECT_EQ(child<QLineEdit>(camera, "lineEditExposureModeTimeLower")->text(), QStringLiteral("0"));
-    EXPECT_EQ(child<QLineEdit>(camera, "lineEditExposureModeTimeUpper")->text(), QStringLiteral("80.0"));
+    EXPECT_EQ(pageChild<QLineEdit>(camera, "lineEditExposureModeTimeLower")->text(), QStringLiteral("0"));
+    EXPECT_EQ(pageChild<QLineEdit>(camera, "lineEditExposureModeTimeUpper")->text(), QStringLiteral("80.0"));
     const int written = writes(2, 31043);
     apply();
     EXPECT_TRUE(toast().startsWith(QStringLiteral("The exposure time must be more than 0.1 ms"))) << toast().toStdString();
     EXPECT_EQ(writes(2, 31043), written);
     // Everything was answered before the next test.
-    EXPECT_TRUE(waitUntil([&] { return m_window->pendingRequests() == 0; }, kBudgetMs));
+    EXPECT_TRUE(waitUntil([&] { return m_window->pendingRequests() == 0; }, kGeneralPagesBudgetMs));
 }

@@ -24,7 +24,7 @@
 namespace {
 
 template <typename T>
-T* child(QWidget* parent, const char* name)
+T* standaloneChild(QWidget* parent, const char* name)
 {
     T* widget = parent->findChild<T*>(QString::fromLatin1(name));
     EXPECT_NE(widget, nullptr) << name;
@@ -40,9 +40,9 @@ struct Row {
 Row row(QWidget* dialog, const char* suffix)
 {
     const QByteArray s(suffix);
-    return {child<QComboBox>(dialog, "comboBoxMonth" + s)->currentText(), child<QComboBox>(dialog, "comboBoxIndex" + s)->currentText(),
-            child<QComboBox>(dialog, "comboBoxWeek" + s)->currentText(), child<QDateEdit>(dialog, "dateEdit" + s)->date(),
-            child<QTimeEdit>(dialog, "timeEdit" + s)->time()};
+    return {standaloneChild<QComboBox>(dialog, "comboBoxMonth" + s)->currentText(), standaloneChild<QComboBox>(dialog, "comboBoxIndex" + s)->currentText(),
+            standaloneChild<QComboBox>(dialog, "comboBoxWeek" + s)->currentText(), standaloneChild<QDateEdit>(dialog, "dateEdit" + s)->date(),
+            standaloneChild<QTimeEdit>(dialog, "timeEdit" + s)->time()};
 }
 
 } // namespace
@@ -74,9 +74,9 @@ TEST(DstDialog, OpensInTheFormOfTheStartPoint)
         SCOPED_TRACE(c.name);
         CDSTSettingDlg dialog;
         dialog.setDSTPoints(&c.start, &c.end);
-        EXPECT_EQ(child<QRadioButton>(&dialog, "radioButtonWeek")->isChecked(), c.byWeek);
-        EXPECT_EQ(child<QComboBox>(&dialog, "comboBoxMonthBegin")->isVisibleTo(&dialog), c.byWeek);
-        EXPECT_EQ(child<QDateEdit>(&dialog, "dateEditBegin")->isVisibleTo(&dialog), !c.byWeek);
+        EXPECT_EQ(standaloneChild<QRadioButton>(&dialog, "radioButtonWeek")->isChecked(), c.byWeek);
+        EXPECT_EQ(standaloneChild<QComboBox>(&dialog, "comboBoxMonthBegin")->isVisibleTo(&dialog), c.byWeek);
+        EXPECT_EQ(standaloneChild<QDateEdit>(&dialog, "dateEditBegin")->isVisibleTo(&dialog), !c.byWeek);
         for (const auto& [suffix, expected] : {std::make_pair("Begin", c.begin), std::make_pair("End", c.finish)}) {
             SCOPED_TRACE(suffix);
             const Row shown = row(&dialog, suffix);
@@ -112,13 +112,13 @@ TEST(DstDialog, SwitchingFormsKeepsTheStoredPoints)
     CDSTSettingDlg dialog;
     dialog.setDSTPoints(&start, &end);
     dialog.show();
-    auto* dateBegin = child<QDateEdit>(&dialog, "dateEditBegin");
+    auto* dateBegin = standaloneChild<QDateEdit>(&dialog, "dateEditBegin");
     dateBegin->setDate(QDate(2026, 4, 20));
-    QTest::mouseClick(child<QRadioButton>(&dialog, "radioButtonWeek"), Qt::LeftButton);
+    QTest::mouseClick(standaloneChild<QRadioButton>(&dialog, "radioButtonWeek"), Qt::LeftButton);
     EXPECT_EQ(row(&dialog, "Begin").weekday, QStringLiteral("Saturday"));
     EXPECT_EQ(row(&dialog, "End").weekday, QStringLiteral("Saturday"));
     EXPECT_EQ(row(&dialog, "Begin").index, QStringLiteral("First"));
-    QTest::mouseClick(child<QRadioButton>(&dialog, "radioButtonDate"), Qt::LeftButton);
+    QTest::mouseClick(standaloneChild<QRadioButton>(&dialog, "radioButtonDate"), Qt::LeftButton);
     // The typed date gives way to the stored one.
     EXPECT_EQ(dateBegin->date(), QDate(2026, 4, 15));
     dialog.onSaveConfig();
@@ -146,7 +146,7 @@ TEST(VersionQr, TheUnscaledImageDecodesToTheUuid)
         // Five pixels a module and a quiet zone of five and six.
         EXPECT_EQ((image.width() - 11) % 5, 0);
         EXPECT_EQ(qrtest::decode(image), uuid);
-        const auto* label = child<QLabel>(&page, "labelSnQRCode");
+        const auto* label = standaloneChild<QLabel>(&page, "labelSnQRCode");
         EXPECT_EQ(label->pixmap().size(), QSize(115, 115));
     }
     // A text too long for any symbol draws nothing.
@@ -157,7 +157,7 @@ namespace {
 
 QString shownText(QWidget* page, const char* name)
 {
-    auto* label = child<QLabel>(page, name);
+    auto* label = standaloneChild<QLabel>(page, name);
     return label ? label->text() : QString();
 }
 
@@ -186,9 +186,9 @@ TEST(VersionPage, StandardAndUuidLayoutsShowTheirRows)
     EXPECT_EQ(shownText(&page, "labelRunStatusInfo"), QStringLiteral("1"));
     EXPECT_EQ(shownText(&page, "labelBuilTimeInfo"), QString()); // an all-zero build date
     EXPECT_EQ(shownText(&page, "labelNatStatus"), QStringLiteral("abc/"));
-    EXPECT_TRUE(child<QLabel>(&page, "labelCloudID")->isVisible());
-    EXPECT_FALSE(child<QLabel>(&page, "labelUUID_2")->isVisible());
-    EXPECT_FALSE(child<QLabel>(&page, "labelSnQRCode")->isVisible());
+    EXPECT_TRUE(standaloneChild<QLabel>(&page, "labelCloudID")->isVisible());
+    EXPECT_FALSE(standaloneChild<QLabel>(&page, "labelUUID_2")->isVisible());
+    EXPECT_FALSE(standaloneChild<QLabel>(&page, "labelSnQRCode")->isVisible());
 
     // A device added by UUID whose extension is empty: no facts, no image.
     Pelk_DeviceInfo uuid;
@@ -196,11 +196,11 @@ TEST(VersionPage, StandardAndUuidLayoutsShowTheirRows)
     uuid.AnalogChan = 4;
     uuid.DigitalChan = 4;
     page.showVersion(uuid);
-    EXPECT_FALSE(child<QLabel>(&page, "labelCloudID")->isVisible());
+    EXPECT_FALSE(standaloneChild<QLabel>(&page, "labelCloudID")->isVisible());
     EXPECT_EQ(shownText(&page, "labelFirmwareVersion_2"), QString());
     EXPECT_EQ(shownText(&page, "labelUUID_2"), QString());
     EXPECT_EQ(shownText(&page, "labelTUTKVersion_2"), QStringLiteral("V1.0.0.0"));
-    EXPECT_FALSE(child<QLabel>(&page, "labelSnQRCode")->isVisible());
+    EXPECT_FALSE(standaloneChild<QLabel>(&page, "labelSnQRCode")->isVisible());
 
     fields.setInt32(kBuildFacts, 1);
     fields.setText(kModel, kModelWidth, QStringLiteral("IPC9"));
@@ -215,10 +215,10 @@ TEST(VersionPage, StandardAndUuidLayoutsShowTheirRows)
     EXPECT_EQ(shownText(&page, "labelDeviceName_2"), QStringLiteral("IPC9B-8"));
     EXPECT_EQ(shownText(&page, "labelTUTKVersion_2"), QStringLiteral("V12.34.56.78"));
     EXPECT_EQ(shownText(&page, "labelUUID_2"), QStringLiteral("ABCDEF0123456789"));
-    EXPECT_TRUE(child<QLabel>(&page, "labelSnQRCode")->isVisible());
+    EXPECT_TRUE(standaloneChild<QLabel>(&page, "labelSnQRCode")->isVisible());
     EXPECT_EQ(qrtest::decode(page.qrImage()), QByteArray("ABCDEF0123456789"));
     // Present but empty: no image.
     fields.setText(kUuid, kUuidWidth, QString());
     page.showVersion(uuid);
-    EXPECT_FALSE(child<QLabel>(&page, "labelSnQRCode")->isVisible());
+    EXPECT_FALSE(standaloneChild<QLabel>(&page, "labelSnQRCode")->isVisible());
 }

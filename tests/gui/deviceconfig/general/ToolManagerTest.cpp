@@ -10,7 +10,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_toolManagerEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 class CStandInPage : public CConfigPageBase
 {

@@ -22,10 +22,10 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_toolManagerPagesEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 constexpr int kMaintain = 31066;
-constexpr int kRecord = 31035;
+constexpr int kToolPagesRecord = 31035;
 constexpr int kEncode = 31039;
 
 class ToolManagerPages : public MaintenanceFixture
@@ -104,7 +104,7 @@ TEST_F(ToolManagerPages, AfterAFailedReadApplySendsNothing)
 
 TEST_F(ToolManagerPages, RestoringACategoryResetsItsObjectsOnly)
 {
-    ASSERT_EQ(sim().Control(QStringLiteral("config put %1 0 recordMinutes 45").arg(kRecord)), "ok");
+    ASSERT_EQ(sim().Control(QStringLiteral("config put %1 0 recordMinutes 45").arg(kToolPagesRecord)), "ok");
     ASSERT_EQ(sim().Control(QStringLiteral("config put %1 0 channelCount 3").arg(kEncode)), "ok");
     CResumeDefaultConfig* page = defaults();
     QTest::mouseClick(page->categoryBox(CResumeDefaultConfig::Record), Qt::LeftButton);
@@ -117,13 +117,13 @@ TEST_F(ToolManagerPages, RestoringACategoryResetsItsObjectsOnly)
     EXPECT_TRUE(page->categoryBox(CResumeDefaultConfig::Record)->isChecked());
     ASSERT_TRUE(waitUntil([&] { return m_window->pendingRequests() == 0; }, kBudgetMs));
     EXPECT_EQ(writes(29), before);
-    EXPECT_EQ(object(kRecord, 0).value(QStringLiteral("recordMinutes")).toInt(), 45);
+    EXPECT_EQ(object(kToolPagesRecord, 0).value(QStringLiteral("recordMinutes")).toInt(), 45);
     asked = false;
     answerNextQuestion(QStringLiteral("Yes"), &asked);
     QTest::mouseClick(apply(), Qt::LeftButton);
     EXPECT_TRUE(asked);
     ASSERT_TRUE(waitWrites(29, before + 1));
-    EXPECT_EQ(object(kRecord, 0).value(QStringLiteral("recordMinutes")).toInt(), 60);
+    EXPECT_EQ(object(kToolPagesRecord, 0).value(QStringLiteral("recordMinutes")).toInt(), 60);
     EXPECT_EQ(object(kEncode, 0).value(QStringLiteral("channelCount")).toInt(), 3);
 
     // The network settings restart the device: the window asks, Yes reboots.
@@ -225,7 +225,7 @@ TEST_F(ToolManagerPages, AnExportedFileImportedBackRestoresTheSettings)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     ASSERT_EQ(sim().Control(QStringLiteral("export-name Sim NVR")), "ok");
-    ASSERT_EQ(sim().Control(QStringLiteral("config put %1 0 recordMinutes 30").arg(kRecord)), "ok");
+    ASSERT_EQ(sim().Control(QStringLiteral("config put %1 0 recordMinutes 30").arg(kToolPagesRecord)), "ok");
     COtherToolFunctionConfig* page = other();
     DesktopSeams::setDirectoryHandler([&](const QString&) { return folder.path(); });
     QTest::mouseClick(tool(page, "toolButtonExportConfig"), Qt::LeftButton);
@@ -237,9 +237,9 @@ TEST_F(ToolManagerPages, AnExportedFileImportedBackRestoresTheSettings)
     QFile file(QDir(folder.path()).filePath(files.front()));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QJsonObject exported = QJsonDocument::fromJson(file.readAll()).object();
-    EXPECT_EQ(exported.value(QStringLiteral("%1/0").arg(kRecord)).toObject().value(QStringLiteral("recordMinutes")).toInt(), 30);
+    EXPECT_EQ(exported.value(QStringLiteral("%1/0").arg(kToolPagesRecord)).toObject().value(QStringLiteral("recordMinutes")).toInt(), 30);
 
-    ASSERT_EQ(sim().Control(QStringLiteral("config put %1 0 recordMinutes 90").arg(kRecord)), "ok");
+    ASSERT_EQ(sim().Control(QStringLiteral("config put %1 0 recordMinutes 90").arg(kToolPagesRecord)), "ok");
     const QString chosen = file.fileName();
     DesktopSeams::setOpenFileHandler([chosen](const QString&, const QString&) { return chosen; });
     // What the page showed, taken as it is done with the result (the reboot's own answer
@@ -250,7 +250,7 @@ TEST_F(ToolManagerPages, AnExportedFileImportedBackRestoresTheSettings)
     QTest::mouseClick(tool(page, "toolButtonImportConfig"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([] { return history().contains(QStringLiteral("reboot")); }, kBudgetMs));
     EXPECT_EQ(shown, QStringLiteral("Import Config Success!"));
-    EXPECT_EQ(object(kRecord, 0).value(QStringLiteral("recordMinutes")).toInt(), 30);
+    EXPECT_EQ(object(kToolPagesRecord, 0).value(QStringLiteral("recordMinutes")).toInt(), 30);
     EXPECT_EQ(m_window->stack()->currentWidget(), m_window->panel());
 }
 

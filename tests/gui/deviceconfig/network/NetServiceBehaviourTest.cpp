@@ -25,7 +25,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_netServiceBehaviourEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 class NetServiceBehaviour : public NetServiceFixture
 {

@@ -28,7 +28,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_netServicePagesEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 class NetServicePages : public NetServiceFixture
 {

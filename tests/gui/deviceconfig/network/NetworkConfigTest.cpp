@@ -18,7 +18,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_networkConfigEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 // A page of the kind placed on the container: it searches for access points and clears a
 // counter through the container's relays.

@@ -19,7 +19,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_networkPagesRoundTripEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 struct TabCase {
     const char* name;

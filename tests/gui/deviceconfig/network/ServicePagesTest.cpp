@@ -12,7 +12,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_servicePagesEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 class ServicePages : public NetworkFixture
 {

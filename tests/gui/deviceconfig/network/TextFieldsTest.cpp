@@ -13,7 +13,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
+[[maybe_unused]] const auto* const g_textFieldsEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 struct TextCase {
     int id;
