@@ -3,6 +3,7 @@
 // buttons, the panel's split and function buttons and the questions answered as an operator
 // would.
 #include "../shell/OperatorEnvironment.h"
+#include "AnswerBox.h"
 #include "CFacadeSpy.h"
 #include "liveview/CAddViewProjectDlg.h"
 #include "liveview/CColorControlWidget.h"
@@ -105,20 +106,6 @@ void onNextModal(std::function<void(T*)> act)
     });
     timer->start(20);
 }
-
-void pressYes(CMessageBox* box)
-{
-    for (QPushButton* button : box->panel()->findChildren<QPushButton*>()) {
-        if (button->text() == QStringLiteral("Yes")) {
-            QTest::mouseClick(button, Qt::LeftButton);
-            return;
-        }
-    }
-    ADD_FAILURE() << "no Yes button";
-    box->reject();
-}
-
-void pressEscape(CMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }
 
 // Chooses `entry` in the next pop-up menu.
 void chooseInNextPlayMenu(const QString& entry)

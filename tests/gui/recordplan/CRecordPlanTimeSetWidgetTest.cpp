@@ -1,6 +1,7 @@
 // The time set tab, its day bars, hour scale and period dialog, over a store that keeps what
 // it is given.
 #include "FakeRecordPlanStore.h"
+#include "RecordPlanTestSupport.h"
 
 #include "../liveview/AnswerBox.h"
 
@@ -66,8 +67,6 @@ T* named(QWidget* parent, const QString& name)
     EXPECT_NE(child, nullptr) << name.toStdString();
     return child;
 }
-
-void tick(QAbstractButton* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
 
 Pelk_RecordPlanTime weekWith(int day, int period, int type, int start, int end)
 {
