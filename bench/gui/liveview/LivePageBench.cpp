@@ -19,7 +19,8 @@
 // again and again (its control port's "drop"); the live view reopens the tiles each time the
 // recorder is back. Counters: rss_per_tile_kb after the first reopening; rss_growth_kb_per_drop
 // and heap_growth_kb_per_drop (what the allocator handed out) from the first to the last
-// reopening (goal 0); rss_kept_kb once the page is closed, rss_kept_trimmed_kb after a trim.
+// reopening (goal 0); once the page is closed and its ports are: rss_kept_kb, rss_kept_trimmed_kb
+// after a trim and heap_kept_kb (what the allocator still has handed out).
 #include "liveview/CDeviceTreeWidget.h"
 #include "liveview/CDisplayWidget.h"
 #include "liveview/CRealPlayWidget.h"
@@ -287,6 +288,17 @@ void BM_LivePage(benchmark::State& state)
     }
 }
 
+// Player ports open in this process.
+int openPorts()
+{
+    int open = 0;
+    for (int port = 0; port <= RENDAX_MAX_PORT; ++port) {
+        RendaxPortStats stats{};
+        open += Rendax_GetPortStats(port, &stats) == 1 ? 1 : 0;
+    }
+    return open;
+}
+
 // Kilobytes the allocator has handed out and not got back.
 size_t heapInUseKilobytes()
 {
@@ -316,6 +328,7 @@ void BM_LivePageDrops(benchmark::State& state)
     for (auto _ : state) {
         malloc_trim(0);
         const long rssBefore = benchmem::residentKilobytes();
+        const size_t heapBefore = heapInUseKilobytes();
         QElapsedTimer wall;
         wall.start();
         std::unique_ptr<CRealPlayWidget> page = showPage();
@@ -356,14 +369,17 @@ void BM_LivePageDrops(benchmark::State& state)
         facade->stopPreviewAllChannels(g_rig->device);
         [[maybe_unused]] const bool stopped = QTest::qWaitFor([&] { return !allPlaying(*page, 1); }, 30000);
         page.reset();
-        QTest::qWait(500);
+        // The stops run on the library's threads: the ports close a little later.
+        [[maybe_unused]] const bool closed = QTest::qWaitFor([] { return openPorts() == 0; }, 30000);
         const long rssAfter = benchmem::residentKilobytes();
         malloc_trim(0);
         const long rssTrimmed = benchmem::residentKilobytes();
+        state.counters["ports_open_after_close"] = openPorts();
         state.counters["rss_per_tile_kb"] = static_cast<double>(rssFirst - rssBefore) / kChannels;
         state.counters["heap_growth_kb_per_drop"] =
             drops > 1 ? (static_cast<double>(heapLast) - static_cast<double>(heapFirst)) / (drops - 1) : 0;
         state.counters["rss_kept_trimmed_kb"] = static_cast<double>(rssTrimmed - rssBefore);
+        state.counters["heap_kept_kb"] = static_cast<double>(heapInUseKilobytes()) - static_cast<double>(heapBefore);
         state.counters["rss_growth_kb_per_drop"] =
             drops > 1 ? static_cast<double>(rssLast - rssFirst) / (drops - 1) : 0;
         state.counters["rss_kept_kb"] = static_cast<double>(rssAfter - rssBefore);
