@@ -517,23 +517,34 @@ void CRendaxPort::ShowHeldPicture(bool evenIfWaiting)
 
 void CRendaxPort::ShowPicture(AVFrame* picture, const Delivery& how)
 {
+    if (!m_render || !how.link)
+        return;
+    const QSize target = how.link->TargetSize();
+    if (target.width() <= 0 || target.height() <= 0)
+        return;
     QImage image;
-    if (m_render && how.link) {
-        const QSize target = how.link->TargetSize();
-        if (target.width() > 0 && target.height() > 0)
-            image = Scale(picture, target, how);
+    {
+        // The tile's own picture is written again in place, paints held off meanwhile: a
+        // fresh picture each frame would cost the kernel its zeroed pages every time, and a
+        // second one per tile to fill while the first is painted would double what a wall of
+        // tiles keeps. A scale that fails leaves the tile the picture it had.
+        std::unique_lock<std::mutex> painting = how.link->HoldPaints();
+        QImage shown = how.link->TakePicture();
+        image = Scale(picture, target, how, shown);
+        if (!image.isNull())
+            how.link->Offer(image);
+        else if (!shown.isNull())
+            how.link->Offer(shown);
     }
-    if (image.isNull())
+    if (image.isNull() || !how.display)
         return;
     Deliver([&]() {
-        if (how.display)
-            how.display(m_port, reinterpret_cast<const char*>(image.constBits()),
-                        static_cast<int32_t>(image.sizeInBytes()), image.width(), image.height(), how.displayUser);
-        how.link->Offer(image);
+        how.display(m_port, reinterpret_cast<const char*>(image.constBits()), static_cast<int32_t>(image.sizeInBytes()),
+                    image.width(), image.height(), how.displayUser);
     });
 }
 
-QImage CRendaxPort::Scale(AVFrame* picture, QSize target, const Delivery& how)
+QImage CRendaxPort::Scale(AVFrame* picture, QSize target, const Delivery& how, QImage& canvas)
 {
     const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(picture->format));
     if (!format)
@@ -610,7 +621,7 @@ QImage CRendaxPort::Scale(AVFrame* picture, QSize target, const Delivery& how)
         m_scalerColoured = m_scaler;
         std::copy(how.color, how.color + 4, m_scalerColor);
     }
-    QImage& image = Canvas(fitted);
+    QImage& image = Canvas(canvas, fitted);
     if (image.isNull())
         return QImage();
     uint8_t* target_planes[4] = {image.bits(), nullptr, nullptr, nullptr};
@@ -619,23 +630,19 @@ QImage CRendaxPort::Scale(AVFrame* picture, QSize target, const Delivery& how)
     return image;
 }
 
-// Written in place: the slot is the only holder of the picture it returns.
-QImage& CRendaxPort::Canvas(QSize size)
+// Written in place: the canvas returned is the only holder of its pixels.
+QImage& CRendaxPort::Canvas(QImage& canvas, QSize size)
 {
-    for (QImage& canvas : m_canvases) {
-        if (canvas.size() == size && canvas.isDetached())
-            return canvas;
-    }
-    // All in use (or of another size): the oldest slot takes a new picture; the view keeps
-    // its own reference to the one it replaces.
-    QImage& slot = m_canvases[m_nextCanvas];
-    m_nextCanvas = (m_nextCanvas + 1) % std::size(m_canvases);
+    if (canvas.size() == size && canvas.isDetached())
+        return canvas;
+    canvas = QImage();
     // swscale's vector code writes whole blocks and may run past the end of a row that is not a
     // multiple of its block: rows are padded to 64 bytes and one spare row follows the picture.
     const qsizetype stride = (static_cast<qsizetype>(size.width()) * 4 + 63) / 64 * 64;
     auto* bytes = static_cast<uchar*>(std::malloc(static_cast<size_t>(stride) * (size.height() + 1)));
-    slot = bytes ? QImage(bytes, size.width(), size.height(), stride, QImage::Format_RGB32, std::free, bytes) : QImage();
-    return slot;
+    if (bytes)
+        canvas = QImage(bytes, size.width(), size.height(), stride, QImage::Format_RGB32, std::free, bytes);
+    return canvas;
 }
 
 const std::vector<unsigned char>& CRendaxPort::PackYuv(AVFrame* picture)

@@ -96,8 +96,10 @@ private:
     static void OnViewReady(void* self);
     void ShowPicture(AVFrame* picture, const Delivery& how);
     bool OpenVideoDecoder(int codecId);
-    QImage Scale(AVFrame* picture, QSize target, const Delivery& how);
-    QImage& Canvas(QSize size);
+    // The picture scaled to fit `target`, written into `canvas` in place when that is the only
+    // holder of a picture of the right size, otherwise into a new one put in its place.
+    QImage Scale(AVFrame* picture, QSize target, const Delivery& how, QImage& canvas);
+    static QImage& Canvas(QImage& canvas, QSize size);
     template <typename Action> void Deliver(Action action);
     const std::vector<unsigned char>& PackYuv(AVFrame* picture);
     Delivery CurrentDelivery();
@@ -162,10 +164,6 @@ private:
     SwsContext* m_scaler = nullptr;
     const SwsContext* m_scalerColoured = nullptr;   // the scaler the colour below was set on
     int m_scalerColor[4] = {};
-    // Pictures scaled for the window, reused once the view has let go of them: a fresh
-    // picture each frame would cost the kernel its zeroed pages every time.
-    QImage m_canvases[2];
-    size_t m_nextCanvas = 0;
     SwsContext* m_yuvScaler = nullptr;
     std::vector<unsigned char> m_yuv;
     std::vector<int16_t> m_pcm;

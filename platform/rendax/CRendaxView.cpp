@@ -212,6 +212,12 @@ void CViewLink::DropPicture()
     m_painted = true;
 }
 
+QImage CViewLink::TakePicture()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return std::exchange(m_picture, QImage());
+}
+
 bool CViewLink::PictureWaiting()
 {
     std::lock_guard<std::mutex> lock(m_mutex);

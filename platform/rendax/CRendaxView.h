@@ -40,6 +40,11 @@ public:
     void DropPicture();
     // True while the picture last offered has not been painted yet.
     bool PictureWaiting();
+    // Decode thread: while the returned lock is held no picture of this link is painted, and
+    // TakePicture hands back the picture last offered so that the next one is scaled into it
+    // in place. A tile so keeps one picture, instead of one being painted and one being filled.
+    std::unique_lock<std::mutex> HoldPaints() { return std::unique_lock<std::mutex>(m_paintMutex); }
+    QImage TakePicture();
     uint32_t PicturesDrawn() const { return m_drawn.load(); }
 
 private:

@@ -14,6 +14,13 @@
 //    gui_late_max_ms: how late a 10 ms timer of the GUI thread fires while playing.
 //  - rss_per_tile_kb: resident memory the playing page adds per tile; rss_kept_kb: what stays
 //    once the page is stopped and closed.
+//
+// A second benchmark plays 64 tiles of main streams while the simulator drops every connection
+// again and again (its control port's "drop"); the live view reopens the tiles each time the
+// recorder is back. Counters: rss_per_tile_kb after the first reopening; rss_growth_kb_per_drop
+// and heap_growth_kb_per_drop (what the allocator handed out) from the first to the last
+// reopening (goal 0); once the page is closed and its ports are: rss_kept_kb, rss_kept_trimmed_kb
+// after a trim and heap_kept_kb (what the allocator still has handed out).
 #include "liveview/CDeviceTreeWidget.h"
 #include "liveview/CDisplayWidget.h"
 #include "liveview/CRealPlayWidget.h"
@@ -33,6 +40,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -59,6 +68,7 @@ struct Rig
 {
     QTemporaryDir home;
     QProcess simulator;
+    quint16 controlPort = 0;
     int device = 0;
     CSimMedia media;
     QString error;
@@ -68,9 +78,15 @@ struct Rig
         if (!home.isValid())
             return fail(QStringLiteral("no temporary folder"));
         qputenv("ORVANE_HOME", home.path().toUtf8());
+        {
+            QTcpServer probe;
+            if (!probe.listen(QHostAddress::LocalHost, 0))
+                return fail(QStringLiteral("no free port"));
+            controlPort = probe.serverPort();
+        }
         const quint16 port = decodebench::startSimulator(
             simulator, {QStringLiteral("--channels"), QString::number(kChannels), QStringLiteral("--fps"),
-                        QString::number(kFrameRate)});
+                        QString::number(kFrameRate), QStringLiteral("--control-port"), QString::number(controlPort)});
         if (port == 0)
             return fail(QStringLiteral("devicesim did not start"));
         if (!media.Prepare(false, kFrameRate, error))
@@ -173,6 +189,23 @@ private:
     std::vector<double> m_lateMs;
 };
 
+// The live page as the main window builds it, shown; null when it does not show.
+std::unique_ptr<CRealPlayWidget> showPage()
+{
+    auto page = std::make_unique<CRealPlayWidget>(nullptr, 0);
+    page->resize(1600, 900);
+    page->show();
+    return QTest::qWaitForWindowExposed(page.get()) ? std::move(page) : nullptr;
+}
+
+// A grid of `tiles` with the first tile active, which the tree's "open all" fills from.
+void chooseGrid(CRealPlayWidget& page, int tiles)
+{
+    emit page.emitChangeWindowMode(tiles);
+    page.displayWidget()->videoWnd()->SetActiveWnd(0);
+    page.setActiveWindow(0);
+}
+
 void BM_LivePage(benchmark::State& state)
 {
     const int tiles = static_cast<int>(state.range(0));
@@ -191,17 +224,13 @@ void BM_LivePage(benchmark::State& state)
         wall.start();
 
         // The page as the main window builds it, then the tree's "open all".
-        auto page = std::make_unique<CRealPlayWidget>(nullptr, 0);
-        page->resize(1600, 900);
-        page->show();
-        if (!QTest::qWaitForWindowExposed(page.get())) {
+        std::unique_ptr<CRealPlayWidget> page = showPage();
+        if (!page) {
             state.SkipWithError("the page did not show");
             return;
         }
         const double openPageMs = wall.nsecsElapsed() / 1e6;
-        emit page->emitChangeWindowMode(tiles);
-        page->displayWidget()->videoWnd()->SetActiveWnd(0);
-        page->setActiveWindow(0);
+        chooseGrid(*page, tiles);
         StallWatch watch;
         QElapsedTimer openAll;
         openAll.start();
@@ -259,9 +288,109 @@ void BM_LivePage(benchmark::State& state)
     }
 }
 
+// Player ports open in this process.
+int openPorts()
+{
+    int open = 0;
+    for (int port = 0; port <= RENDAX_MAX_PORT; ++port) {
+        RendaxPortStats stats{};
+        open += Rendax_GetPortStats(port, &stats) == 1 ? 1 : 0;
+    }
+    return open;
+}
+
+// Kilobytes the allocator has handed out and not got back.
+size_t heapInUseKilobytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return (info.uordblks + info.hblkhd) / 1024;
+}
+
+// The simulator closes every client connection: true when it said so.
+bool dropConnections()
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, g_rig->controlPort);
+    if (!socket.waitForConnected(5000))
+        return false;
+    socket.write("drop\n");
+    return socket.waitForBytesWritten(5000) && socket.waitForReadyRead(5000) && socket.readAll().startsWith("ok");
+}
+
+void BM_LivePageDrops(benchmark::State& state)
+{
+    const int drops = static_cast<int>(state.range(0));
+    if (!g_rig) {
+        state.SkipWithError("no rig");
+        return;
+    }
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    for (auto _ : state) {
+        malloc_trim(0);
+        const long rssBefore = benchmem::residentKilobytes();
+        const size_t heapBefore = heapInUseKilobytes();
+        QElapsedTimer wall;
+        wall.start();
+        std::unique_ptr<CRealPlayWidget> page = showPage();
+        if (!page) {
+            state.SkipWithError("the page did not show");
+            return;
+        }
+        chooseGrid(*page, kChannels);
+        emit page->deviceTree()->playDevice(g_rig->device, 0);
+        if (!QTest::qWaitFor([&] { return allPlaying(*page, kChannels); }, 60000)) {
+            state.SkipWithError("the tiles did not all play");
+            return;
+        }
+        long rssFirst = 0;
+        long rssLast = 0;
+        size_t heapFirst = 0;
+        size_t heapLast = 0;
+        for (int drop = 0; drop < drops; ++drop) {
+            if (!dropConnections()) {
+                state.SkipWithError("the simulator did not drop its connections");
+                return;
+            }
+            // The tiles close when the loss is seen and reopen once the recorder is back; a
+            // reopening too quick to be seen closed is no failure.
+            [[maybe_unused]] const bool closed = QTest::qWaitFor([&] { return !allPlaying(*page, kChannels); }, 20000);
+            if (!QTest::qWaitFor([&] { return allPlaying(*page, kChannels); }, 90000)) {
+                state.SkipWithError("the tiles did not all play again");
+                return;
+            }
+            QTest::qWait(2000); // pictures flowing in every tile
+            rssLast = benchmem::residentKilobytes();
+            heapLast = heapInUseKilobytes();
+            if (drop == 0) {
+                rssFirst = rssLast;
+                heapFirst = heapLast;
+            }
+        }
+        facade->stopPreviewAllChannels(g_rig->device);
+        [[maybe_unused]] const bool stopped = QTest::qWaitFor([&] { return !allPlaying(*page, 1); }, 30000);
+        page.reset();
+        // The stops run on the library's threads: the ports close a little later.
+        [[maybe_unused]] const bool closed = QTest::qWaitFor([] { return openPorts() == 0; }, 30000);
+        const long rssAfter = benchmem::residentKilobytes();
+        malloc_trim(0);
+        const long rssTrimmed = benchmem::residentKilobytes();
+        state.counters["ports_open_after_close"] = openPorts();
+        state.counters["rss_per_tile_kb"] = static_cast<double>(rssFirst - rssBefore) / kChannels;
+        state.counters["heap_growth_kb_per_drop"] =
+            drops > 1 ? (static_cast<double>(heapLast) - static_cast<double>(heapFirst)) / (drops - 1) : 0;
+        state.counters["rss_kept_trimmed_kb"] = static_cast<double>(rssTrimmed - rssBefore);
+        state.counters["heap_kept_kb"] = static_cast<double>(heapInUseKilobytes()) - static_cast<double>(heapBefore);
+        state.counters["rss_growth_kb_per_drop"] =
+            drops > 1 ? static_cast<double>(rssLast - rssFirst) / (drops - 1) : 0;
+        state.counters["rss_kept_kb"] = static_cast<double>(rssAfter - rssBefore);
+        state.SetIterationTime(wall.nsecsElapsed() / 1e9);
+    }
+}
+
 // 16 tiles of main streams (352 x 288), then 64 tiles of sub streams (176 x 144) as the tree's
 // "OpenAll By Sub Stream" fills them, and 64 of main streams.
 BENCHMARK(BM_LivePage)->Args({16, 0})->Args({64, 1})->Args({64, 0})->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_LivePageDrops)->Arg(20)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <thread>
 
 namespace {
@@ -109,6 +111,23 @@ struct DisplayCounter {
     }
 };
 
+// The pixel buffers the port handed to the display callback.
+struct PictureBuffers {
+    std::mutex mutex;
+    std::set<const char*> seen;
+    static void OnDisplay(int, const char* data, int32_t, int32_t, int32_t, void* user)
+    {
+        auto* self = static_cast<PictureBuffers*>(user);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->seen.insert(data);
+    }
+    size_t Count()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return seen.size();
+    }
+};
+
 } // namespace
 
 TEST_F(RendaxDraw, TheGrabShowsThePictureBeneathTheLabel)
@@ -189,6 +208,31 @@ TEST_F(RendaxDraw, EachTileShowsTheLastPictureOfItsOwnPort)
         EXPECT_TRUE(Near(secondGrab.pixelColor(at), secondShot.pixelColor(at)));
     }
     Rendax_CloseStream(kOther);
+}
+
+// A playing tile keeps one picture of its size: each new picture is scaled into the one the
+// tile painted last, not into a second kept beside it (64 tiles kept 64 such pictures more).
+// The tile still shows the newest picture.
+TEST_F(RendaxDraw, APlayingTileScalesEachPictureIntoTheOneItShows)
+{
+    VideoWindow window;
+    PictureBuffers buffers;
+    ASSERT_EQ(Rendax_SetDisplayCallback(kPort, &PictureBuffers::OnDisplay, &buffers), 1);
+    ASSERT_EQ(Rendax_Play(kPort, window.Handle()), 1);
+    const TestStream& stream = EncodedStream(false, 352, 288);
+    for (const Bytes& frame : stream.frames) {
+        const uint32_t drawn = Drawn();
+        ASSERT_TRUE(Feed(kPort, frame));
+        ASSERT_TRUE(WaitForGui([&] { return Drawn() > drawn; }));
+    }
+    EXPECT_EQ(buffers.Count(), 1u);
+    const QImage snapshot = Snapshot();
+    const QImage grab = window.Grab();
+    ASSERT_EQ(grab.size(), snapshot.size());
+    for (const QPoint& at : {QPoint(182, 140), QPoint(108, 140), QPoint(300, 270)}) {
+        SCOPED_TRACE(testing::Message() << at.x() << "," << at.y());
+        EXPECT_TRUE(Near(grab.pixelColor(at), snapshot.pixelColor(at)));
+    }
 }
 
 TEST_F(RendaxDraw, PicturesFollowTheWidgetSizeAndTheDisplayRegion)
