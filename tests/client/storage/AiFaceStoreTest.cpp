@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "storage/CAiFaceInfoManager.h"
+#include "ThreadWakeups.h"
 
 namespace {
 
@@ -92,6 +93,21 @@ TEST(AiFaceStore, TheWorkerRunsFromTheStart) {
     QThread::msleep(10);
   }
   EXPECT_EQ(Rows(store, QDate::currentDate()), 1);  // written without anyone starting it
+}
+
+TEST(AiFaceStore, AnIdleWorkerSleepsUntilARecordArrives) {
+  QTemporaryDir dir;
+  CAiFaceInfoManager store(dir.path());
+  // A worker that looked at its queue on a clock would wake several times in a second.
+  EXPECT_LE(ThreadWakeupsWhileIdle("FaceStoreWriter", 1000), 1);
+  Pelk_AIFaceInfo_CV_Face face;
+  face.FaceID = 8;
+  store.addAiFaceInfo(face);
+  QDeadlineTimer patience(30000);
+  while (Rows(store, QDate::currentDate()) < 1 && !patience.hasExpired()) {
+    QThread::msleep(10);
+  }
+  EXPECT_EQ(Rows(store, QDate::currentDate()), 1);
 }
 
 TEST(AiFaceStore, GoingAwayWaitsForAWorkerHeldUpByTheFile) {
