@@ -23,6 +23,15 @@ int Rows(CAiFaceInfoManager& store, const QDate& day) {
   return query.value(0).toInt();
 }
 
+// Today's rows once the worker has written at least `rows` of them, or after a generous wait.
+int RowsWritten(CAiFaceInfoManager& store, int rows) {
+  QDeadlineTimer patience(30000);
+  while (Rows(store, QDate::currentDate()) < rows && !patience.hasExpired()) {
+    QThread::msleep(10);
+  }
+  return Rows(store, QDate::currentDate());
+}
+
 }  // namespace
 
 TEST(AiFaceStore, DayTableHasIdAnd167ColumnsInOrder) {
@@ -88,11 +97,7 @@ TEST(AiFaceStore, TheWorkerRunsFromTheStart) {
   Pelk_AIFaceInfo_CV_Face face;
   face.FaceID = 7;
   store.addAiFaceInfo(face);
-  QDeadlineTimer patience(30000);
-  while (Rows(store, QDate::currentDate()) < 1 && !patience.hasExpired()) {
-    QThread::msleep(10);
-  }
-  EXPECT_EQ(Rows(store, QDate::currentDate()), 1);  // written without anyone starting it
+  EXPECT_EQ(RowsWritten(store, 1), 1);  // written without anyone starting it
 }
 
 TEST(AiFaceStore, AnIdleWorkerSleepsUntilARecordArrives) {
@@ -103,11 +108,7 @@ TEST(AiFaceStore, AnIdleWorkerSleepsUntilARecordArrives) {
   Pelk_AIFaceInfo_CV_Face face;
   face.FaceID = 8;
   store.addAiFaceInfo(face);
-  QDeadlineTimer patience(30000);
-  while (Rows(store, QDate::currentDate()) < 1 && !patience.hasExpired()) {
-    QThread::msleep(10);
-  }
-  EXPECT_EQ(Rows(store, QDate::currentDate()), 1);
+  EXPECT_EQ(RowsWritten(store, 1), 1);
 }
 
 TEST(AiFaceStore, GoingAwayWaitsForAWorkerHeldUpByTheFile) {
