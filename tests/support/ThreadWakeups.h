@@ -32,7 +32,8 @@ inline long long ThreadSleeps(const QByteArray& name)
 }
 
 // The sleeps the threads named `name` add while the caller does nothing for `idleMs`; -1 when
-// there is no such thread. The span only gives a poller time to show itself.
+// there is no such thread (a test checks that too: a name that is never found proves nothing).
+// The span only gives a poller time to show itself.
 inline long long ThreadWakeupsWhileIdle(const QByteArray& name, unsigned long idleMs)
 {
     const long long before = ThreadSleeps(name);

@@ -104,7 +104,9 @@ TEST(AiFaceStore, AnIdleWorkerSleepsUntilARecordArrives) {
   QTemporaryDir dir;
   CAiFaceInfoManager store(dir.path());
   // A worker that looked at its queue on a clock would wake several times in a second.
-  EXPECT_LE(ThreadWakeupsWhileIdle("FaceStoreWriter", 1000), 1);
+  const long long wakeups = ThreadWakeupsWhileIdle("FaceStoreWriter", 1000);
+  EXPECT_GE(wakeups, 0) << "no thread of that name";
+  EXPECT_LE(wakeups, 1);
   Pelk_AIFaceInfo_CV_Face face;
   face.FaceID = 8;
   store.addAiFaceInfo(face);

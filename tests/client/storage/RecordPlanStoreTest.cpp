@@ -110,7 +110,9 @@ TEST_F(RecordPlanStore, AnIdleWorkerSleepsUntilSomethingIsQueued) {
   CRecordPlanManager::writePlanType(0);
   store.start();
   // A worker that read the hand-shake on a clock would wake several times in a second.
-  EXPECT_LE(ThreadWakeupsWhileIdle("RecordPlanSave", 1000), 1);
+  const long long wakeups = ThreadWakeupsWhileIdle("RecordPlanSave", 1000);
+  EXPECT_GE(wakeups, 0) << "no thread of that name";
+  EXPECT_LE(wakeups, 1);
   store.queueTimes(Times(2, 1));
   for (int i = 0; i < 3000 && CRecordPlanManager::readPlanType() != 3; ++i) {
     QThread::msleep(10);

@@ -340,7 +340,9 @@ TEST_F(SqlLogManager, AnIdleWriterSleepsUntilARecordOrAKeepDaysChangeArrives)
     AddAndWait({Record(PELK_LOG_OPERATION, 1, kStart), Record(PELK_LOG_OPERATION, 1, kStart.addDays(50)),
                 Record(PELK_LOG_OPERATION, 1, kStart.addDays(100))});
     // A writer that looked at its queue on a clock would wake several times in a second.
-    EXPECT_LE(ThreadWakeupsWhileIdle("LogsDbWriter", 1000), 1);
+    const long long wakeups = ThreadWakeupsWhileIdle("LogsDbWriter", 1000);
+    EXPECT_GE(wakeups, 0) << "no thread of that name";
+    EXPECT_LE(wakeups, 1);
 
     // The new span is work of its own: the old rows go without another record coming.
     m_manager->setKeepDays(60);

@@ -51,7 +51,9 @@ TEST_F(ErrorLog, AnIdleWriterSleepsUntilALineArrives)
     CWriteLogThread* writer = CWriteLogThread::GetInstance();
     writer->WaitUntilWritten();
     // A writer that looked at its queue once a second would have woken twice.
-    EXPECT_LE(ThreadWakeupsWhileIdle("ErrorLogWriter", 2500), 1);
+    const long long wakeups = ThreadWakeupsWhileIdle("ErrorLogWriter", 2500);
+    EXPECT_GE(wakeups, 0) << "no thread of that name";
+    EXPECT_LE(wakeups, 1);
     CWriteLogThread::Log(QStringLiteral("Login device failed"));
     writer->WaitUntilWritten();
     EXPECT_TRUE(ReadAll(writer->FileName()).endsWith("Login device failed\r\n"));
