@@ -36,6 +36,9 @@ inline long long ThreadSleeps(const QByteArray& name)
 // The span only gives a poller time to show itself.
 inline long long ThreadWakeupsWhileIdle(const QByteArray& name, unsigned long idleMs)
 {
+    // A thread just started names itself a moment later.
+    for (int waited = 0; ThreadSleeps(name) < 0 && waited < 20000; waited += 10)
+        QThread::msleep(10);
     const long long before = ThreadSleeps(name);
     QThread::msleep(idleMs);
     const long long after = ThreadSleeps(name);
