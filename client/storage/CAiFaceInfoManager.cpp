@@ -26,6 +26,7 @@ CAiFaceInfoManager::CAiFaceInfoManager(const QString& dataDir)
     if (Open({}))
         ensureDayTable(QDate::currentDate());
     // The worker runs from the start, also after an open failure (its inserts then fail).
+    setObjectName(QStringLiteral("FaceStoreWriter"));
     start(QThread::InheritPriority);
 }
 
@@ -170,7 +171,8 @@ void CAiFaceInfoManager::run()
             if (m_queue.empty()) {
                 if (m_stop.load())
                     break; // everything queued before the stop is written
-                m_queued.wait(&m_queueMutex, 200);
+                // Records and the stop are announced under this mutex: sleep until one comes.
+                m_queued.wait(&m_queueMutex);
                 continue;
             }
             face = m_queue.front();

@@ -51,6 +51,7 @@ CRecordPlanManager::CRecordPlanManager(const QString& dataDir, int processRole, 
       m_processRole(processRole),
       m_accountKind(accountKind)
 {
+    setObjectName(QStringLiteral("RecordPlanSave"));
     if (Open({}, QStringLiteral("database recordplan open failed, last error = %1"))) {
         createTable(0);
         createTable(1);
@@ -154,7 +155,7 @@ void CRecordPlanManager::queueDevice(const Pelk_RecordPlanDevice& device)
         QMutexLocker lock(&m_deviceQueueMutex);
         m_deviceQueue.push_back(device);
     }
-    m_wake.wakeAll();
+    wakeWorker();
 }
 
 void CRecordPlanManager::queueTimes(const Pelk_RecordPlanTime& times)
@@ -163,7 +164,7 @@ void CRecordPlanManager::queueTimes(const Pelk_RecordPlanTime& times)
         QMutexLocker lock(&m_timeQueueMutex);
         m_timeQueue.push_back(times);
     }
-    m_wake.wakeAll();
+    wakeWorker();
 }
 
 int CRecordPlanManager::pendingDevices() const
@@ -178,9 +179,30 @@ int CRecordPlanManager::pendingTimes() const
     return static_cast<int>(m_timeQueue.size());
 }
 
+void CRecordPlanManager::wakeWorker()
+{
+    // Under the worker's mutex, so the wake cannot fall between its look at the queues and its
+    // sleep.
+    QMutexLocker lock(&m_wakeMutex);
+    m_wake.wakeAll();
+}
+
+bool CRecordPlanManager::hasQueued() const
+{
+    return pendingDevices() > 0 || pendingTimes() > 0;
+}
+
 void CRecordPlanManager::run()
 {
     while (!m_stop.load()) {
+        {
+            // Nothing to write: sleep until something is queued or the worker stops.
+            QMutexLocker lock(&m_wakeMutex);
+            while (!m_stop.load() && !hasQueued())
+                m_wake.wait(&m_wakeMutex);
+            if (m_stop.load())
+                break;
+        }
         // The other process may be re-reading: nothing is written until it said it is done.
         if (readPlanType() == 0) {
             bool haveDevice = false;
@@ -215,9 +237,10 @@ void CRecordPlanManager::run()
                 continue;
             }
         }
+        // Records wait for the other process: look at the hand-shake again a little later.
         QMutexLocker lock(&m_wakeMutex);
         if (!m_stop.load())
-            m_wake.wait(&m_wakeMutex, 200);
+            m_wake.wait(&m_wakeMutex, kHandshakeLookMs);
     }
 }
 

@@ -28,6 +28,8 @@ class CRecordPlanManager : public QThread, public CSqlStore, public CStoreInstan
     Q_OBJECT
 public:
     static constexpr int kSlots = 36;
+    // While records wait for the other process, the worker reads the hand-shake this often.
+    static constexpr int kHandshakeLookMs = 200;
     enum Source { FromTable = 0, FromCache = 1 };
 
     // `processRole` 0 GUI, 1 recording side; tables are created only for a local account.
@@ -80,6 +82,8 @@ private:
     static void WriteErrorLog(const QString& line);
     static Pelk_RecordPlanDevice DeviceFromRow(const QSqlQuery& row);
     bool writeDay(QSqlQuery& query, const Pelk_RecordPlanTime& times, int day, bool insertWhenMissing);
+    void wakeWorker();
+    bool hasQueued() const;
 
     int m_processRole;
     int m_accountKind;

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int kIdleWaitMs = 200;
 constexpr int kInfoReadChars = 64; // the log window shows the first 64 characters
 
 const char* const kCreateOperate =
@@ -191,6 +190,7 @@ void CSqlLogManager::release()
 CSqlLogManager::CSqlLogManager(const QString& databaseFile, QObject* parent)
     : QThread(parent), m_databaseFile(databaseFile)
 {
+    setObjectName(QStringLiteral("LogsDbWriter"));
     start();
 }
 
@@ -222,6 +222,9 @@ void CSqlLogManager::setKeepDays(int days)
 {
     m_keepDays.store(days);
     m_keepDaysChanged.store(true);
+    // The writer sleeps until there is work; the clean-up is work.
+    QMutexLocker lock(&m_mutex);
+    m_queued.wakeOne();
 }
 
 void CSqlLogManager::shutdown()
@@ -265,8 +268,10 @@ void CSqlLogManager::run()
         bool stop = false;
         {
             QMutexLocker lock(&m_mutex);
-            if (m_queue.isEmpty() && !m_stop)
-                m_queued.wait(&m_mutex, kIdleWaitMs);
+            // An idle writer sleeps until a record, a clean-up or the stop arrives: each is
+            // announced under the mutex, so none is missed between this test and the wait.
+            while (m_queue.isEmpty() && !m_stop && !m_keepDaysChanged.load())
+                m_queued.wait(&m_mutex);
             batch.swap(m_queue);
             stop = m_stop;
         }

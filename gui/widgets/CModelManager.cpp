@@ -37,6 +37,9 @@ QStandardItem* readOnly(QStandardItem* item)
     return item;
 }
 
+// The added-device list's lookup is the first, the upgrade list's the second.
+int listSlot(int model) { return model == ModelNo::UpgradeList ? 1 : 0; }
+
 void removeChildren(QStandardItem* item)
 {
     if (item->rowCount() > 0)
@@ -86,6 +89,8 @@ CModelManager::CModelManager()
 
     for (int tree = 0; tree < kTreeCount; ++tree)
         watchTree(tree);
+    watchList(ModelNo::AddedDeviceList);
+    watchList(ModelNo::UpgradeList);
     QStandardItemModel* added = m_models[ModelNo::AddedDeviceList];
     const auto addedChanged = [this] { m_addedStale = true; };
     connect(added, &QAbstractItemModel::dataChanged, this, addedChanged);
@@ -154,6 +159,49 @@ void CModelManager::watchTree(int tree)
                     && !(first.parent().isValid() && first.parent().parent().isValid()))
                     m_treeIndex[tree].stale = true;
             });
+}
+
+void CModelManager::watchList(int model)
+{
+    QStandardItemModel* list = m_models[model];
+    ListIndex& index = m_listIndex[listSlot(model)];
+    const auto stale = [&index] { index.stale = true; };
+    connect(list, &QAbstractItemModel::rowsInserted, this,
+            [list, &index](const QModelIndex& parent, int first, int last) {
+                // Rows appended at the end keep the scan order: add them; anything else rebuilds.
+                if (index.stale || parent.isValid() || last != list->rowCount() - 1) {
+                    index.stale = true;
+                    return;
+                }
+                for (int row = first; row <= last; ++row) {
+                    if (QStandardItem* item = list->item(row))
+                        index.rows[item->data(ItemRole::Id).toInt()].append(item);
+                }
+            });
+    connect(list, &QAbstractItemModel::rowsAboutToBeRemoved, this, stale);
+    connect(list, &QAbstractItemModel::rowsMoved, this, stale);
+    connect(list, &QAbstractItemModel::layoutChanged, this, stale);
+    connect(list, &QAbstractItemModel::modelReset, this, stale);
+    connect(list, &QAbstractItemModel::dataChanged, this,
+            [&index](const QModelIndex& first, const QModelIndex&, const QList<int>& roles) {
+                if (first.column() == 0 && (roles.isEmpty() || roles.contains(ItemRole::Id)))
+                    index.stale = true;
+            });
+}
+
+QList<QStandardItem*> CModelManager::listItems(int model, int deviceId) const
+{
+    ListIndex& index = m_listIndex[listSlot(model)];
+    if (index.stale) {
+        index.rows.clear();
+        const QStandardItemModel* list = m_models[model];
+        for (int row = 0; row < list->rowCount(); ++row) {
+            if (QStandardItem* first = list->item(row))
+                index.rows[first->data(ItemRole::Id).toInt()].append(first);
+        }
+        index.stale = false;
+    }
+    return index.rows.value(deviceId);
 }
 
 // Thousands of channel rows share a handful of files: one icon each, made again when the
@@ -734,13 +782,8 @@ QString CModelManager::deviceTypeText(int type)
 
 int CModelManager::listRow(int model, int deviceId) const
 {
-    const QStandardItemModel* list = m_models[model];
-    for (int row = 0; row < list->rowCount(); ++row) {
-        const QStandardItem* first = list->item(row);
-        if (first && first->data(ItemRole::Id).toInt() == deviceId)
-            return row;
-    }
-    return -1;
+    const QList<QStandardItem*> items = listItems(model, deviceId);
+    return items.isEmpty() ? -1 : items.first()->row();
 }
 
 void CModelManager::setAddedDeviceRoles(QStandardItem* item, const Pelk_DeviceInfo& device) const
@@ -786,10 +829,8 @@ void CModelManager::onDeviceStatusChanged(long deviceId, int status)
     const QString statusLine = statusText(status);
     for (const auto& [model, column] : {std::pair{ModelNo::AddedDeviceList, 5}, std::pair{ModelNo::UpgradeList, 2}}) {
         QStandardItemModel* list = m_models[model];
-        for (int row = 0; row < list->rowCount(); ++row) {
-            const QStandardItem* first = list->item(row);
-            if (!first || first->data(ItemRole::Id).toInt() != deviceId)
-                continue;
+        for (const QStandardItem* first : listItems(model, static_cast<int>(deviceId))) {
+            const int row = first->row();
             if (QStandardItem* cell = list->item(row, column))
                 cell->setText(statusLine);
             else

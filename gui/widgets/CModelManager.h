@@ -127,6 +127,9 @@ private:
     void appendUpgradeRow(const Pelk_DeviceInfo& device);
     void setAddedDeviceRoles(QStandardItem* item, const Pelk_DeviceInfo& device) const;
     int listRow(int model, int deviceId) const;
+    // The first items of the rows of `deviceId` in the added-device or upgrade list.
+    QList<QStandardItem*> listItems(int model, int deviceId) const;
+    void watchList(int model);
     bool isAlreadyAdded(const Pelk_LanDeviceInfo& record) const;
 
     void setAlarmStatus(int row, bool processed);
@@ -148,6 +151,16 @@ private:
     };
     mutable std::array<TreeIndex, kTreeCount> m_treeIndex;
     int m_ownEdits = 0;
+
+    // First items of the added-device and upgrade lists' rows by device id, so that a device's
+    // event touches its own row instead of looking at every row. Appended rows are added; any
+    // other change of the rows or of an id marks the index stale and the next lookup rebuilds it.
+    struct ListIndex
+    {
+        QHash<int, QList<QStandardItem*>> rows;
+        bool stale = true;
+    };
+    mutable std::array<ListIndex, 2> m_listIndex;
 
     // Addresses ("address:port") and serials of the added devices, read again from model 6
     // after any change of it.

@@ -10,8 +10,8 @@
 
 namespace {
 
-// An idle writer looks again this often even without a wake-up.
-constexpr unsigned long kIdleWaitMs = 1000;
+// A caller waiting for the writer looks again this often, in case the writer has ended.
+constexpr unsigned long kProgressWaitMs = 1000;
 // Stopping waits this long before it reports a writer stuck on the disk (and then keeps
 // waiting: a running thread is never destroyed).
 constexpr unsigned long kStopWarnMs = 10000;
@@ -48,6 +48,7 @@ CWriteLogThread::CWriteLogThread() : m_fileName(MakeFileName())
 {
     m_pending.append(FirstLine());
     m_queued = 1;
+    setObjectName(QStringLiteral("ErrorLogWriter"));
     start();
 }
 
@@ -97,7 +98,7 @@ void CWriteLogThread::WaitUntilWritten()
     QMutexLocker lock(&m_pendingMutex);
     const qint64 target = m_queued;
     while (m_done < target && isRunning())
-        m_progress.wait(&m_pendingMutex, kIdleWaitMs);
+        m_progress.wait(&m_pendingMutex, kProgressWaitMs);
 }
 
 void CWriteLogThread::run()
@@ -108,7 +109,8 @@ void CWriteLogThread::run()
             // Stop only once the queue is empty, so no line given before the stop is lost.
             if (m_stop)
                 break;
-            m_wake.wait(&m_pendingMutex, kIdleWaitMs);
+            // Lines and the stop are announced under this mutex: sleep until one comes.
+            m_wake.wait(&m_pendingMutex);
             continue;
         }
         QStringList lines;

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "storage/CAiFaceInfoManager.h"
+#include "ThreadWakeups.h"
 
 namespace {
 
@@ -20,6 +21,15 @@ int Rows(CAiFaceInfoManager& store, const QDate& day) {
     return -1;
   }
   return query.value(0).toInt();
+}
+
+// Today's rows once the worker has written at least `rows` of them, or after a generous wait.
+int RowsWritten(CAiFaceInfoManager& store, int rows) {
+  QDeadlineTimer patience(30000);
+  while (Rows(store, QDate::currentDate()) < rows && !patience.hasExpired()) {
+    QThread::msleep(10);
+  }
+  return Rows(store, QDate::currentDate());
 }
 
 }  // namespace
@@ -87,11 +97,20 @@ TEST(AiFaceStore, TheWorkerRunsFromTheStart) {
   Pelk_AIFaceInfo_CV_Face face;
   face.FaceID = 7;
   store.addAiFaceInfo(face);
-  QDeadlineTimer patience(30000);
-  while (Rows(store, QDate::currentDate()) < 1 && !patience.hasExpired()) {
-    QThread::msleep(10);
-  }
-  EXPECT_EQ(Rows(store, QDate::currentDate()), 1);  // written without anyone starting it
+  EXPECT_EQ(RowsWritten(store, 1), 1);  // written without anyone starting it
+}
+
+TEST(AiFaceStore, AnIdleWorkerSleepsUntilARecordArrives) {
+  QTemporaryDir dir;
+  CAiFaceInfoManager store(dir.path());
+  // A worker that looked at its queue on a clock would wake several times in a second.
+  const long long wakeups = ThreadWakeupsWhileIdle("FaceStoreWriter", 1000);
+  EXPECT_GE(wakeups, 0) << "no thread of that name";
+  EXPECT_LE(wakeups, 1);
+  Pelk_AIFaceInfo_CV_Face face;
+  face.FaceID = 8;
+  store.addAiFaceInfo(face);
+  EXPECT_EQ(RowsWritten(store, 1), 1);
 }
 
 TEST(AiFaceStore, GoingAwayWaitsForAWorkerHeldUpByTheFile) {

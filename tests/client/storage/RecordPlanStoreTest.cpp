@@ -10,6 +10,7 @@
 
 #include "api/util/CBaseFolder.h"
 #include "storage/CRecordPlanManager.h"
+#include "ThreadWakeups.h"
 
 namespace {
 
@@ -102,6 +103,22 @@ TEST_F(RecordPlanStore, WorkerSavesThirtySixSlotsThenSignalsOne) {
   EXPECT_EQ(store.pendingDevices(), 0);
   EXPECT_EQ(Count(store, "SELECT count(*) FROM Devices"), 36);
   EXPECT_EQ(Count(store, "SELECT DeviceID FROM Devices WHERE ID=5"), 105);
+}
+
+TEST_F(RecordPlanStore, AnIdleWorkerSleepsUntilSomethingIsQueued) {
+  CRecordPlanManager store(m_data.path(), 0, 0);
+  CRecordPlanManager::writePlanType(0);
+  store.start();
+  // A worker that read the hand-shake on a clock would wake several times in a second.
+  const long long wakeups = ThreadWakeupsWhileIdle("RecordPlanSave", 1000);
+  EXPECT_GE(wakeups, 0) << "no thread of that name";
+  EXPECT_LE(wakeups, 1);
+  store.queueTimes(Times(2, 1));
+  for (int i = 0; i < 3000 && CRecordPlanManager::readPlanType() != 3; ++i) {
+    QThread::msleep(10);
+  }
+  store.stopWorker();
+  EXPECT_EQ(Count(store, "SELECT count(*) FROM Time WHERE DeviceID=2 AND Channel=1"), 7);
 }
 
 TEST_F(RecordPlanStore, QueuesWaitWhileTheOtherSideIsReading) {

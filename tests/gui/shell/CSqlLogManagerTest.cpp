@@ -2,6 +2,7 @@
 #include "ground/CSqlLogManager.h"
 
 #include "CTempBaseFolder.h"
+#include "ThreadWakeups.h"
 
 #include <QFile>
 #include <QSqlDatabase>
@@ -332,6 +333,22 @@ TEST_F(SqlLogManager, OldRowsGoWhenTheSpanExceedsTheKeepDays)
     AddAndWait({Record(PELK_LOG_OPERATION, 1, kStart.addDays(100))}); // the writer cleans up first
     EXPECT_EQ(Count(File(), "select count(*) from operateLogInfo"), 3);
     EXPECT_EQ(Count(File(), "select min(id) from operateLogInfo"), 2);
+}
+
+TEST_F(SqlLogManager, AnIdleWriterSleepsUntilARecordOrAKeepDaysChangeArrives)
+{
+    AddAndWait({Record(PELK_LOG_OPERATION, 1, kStart), Record(PELK_LOG_OPERATION, 1, kStart.addDays(50)),
+                Record(PELK_LOG_OPERATION, 1, kStart.addDays(100))});
+    // A writer that looked at its queue on a clock would wake several times in a second.
+    const long long wakeups = ThreadWakeupsWhileIdle("LogsDbWriter", 1000);
+    EXPECT_GE(wakeups, 0) << "no thread of that name";
+    EXPECT_LE(wakeups, 1);
+
+    // The new span is work of its own: the old rows go without another record coming.
+    m_manager->setKeepDays(60);
+    EXPECT_TRUE(Eventually([&] { return Count(File(), "select count(*) from operateLogInfo") == 2; }));
+    AddAndWait({Record(PELK_LOG_ALARM, 1, kStart.addDays(100))});
+    EXPECT_EQ(Count(File(), "select count(*) from alarmLogInfo"), 1);
 }
 
 TEST_F(SqlLogManager, FilesThatCannotBeUsedRefuseRecordsWithoutCrashing)

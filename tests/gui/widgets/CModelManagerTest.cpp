@@ -747,6 +747,50 @@ TEST_F(ModelManager, AddedAndUpgradeRowsShowStatusAndNoPassword)
     m_facade->removeGroup(group);
 }
 
+TEST_F(ModelManager, StatusLinesReachTheirDevicesRowsAfterRemovalsAndSorting)
+{
+    const char* const addresses[] = {"127.0.0.81", "127.0.0.82", "127.0.0.83", "127.0.0.84"};
+    QList<int> ids;
+    for (const char* address : addresses) {
+        const int id = addDevice(QStringLiteral("Row %1").arg(QLatin1String(address)), address, CDeviceSimulator::FreePort());
+        ASSERT_GT(id, 0);
+        ids << id;
+    }
+    QStandardItemModel* added = m_manager->model(ModelNo::AddedDeviceList);
+    QStandardItemModel* upgrade = m_manager->model(ModelNo::UpgradeList);
+    const auto statusOf = [&](int id) {
+        const QStandardItem* first = m_manager->findDeviceItem(ModelNo::AddedDeviceList, id);
+        const QStandardItem* upgradeFirst = m_manager->findDeviceItem(ModelNo::UpgradeList, id);
+        if (!first || !upgradeFirst || first->data(ItemRole::Id).toInt() != id
+            || upgradeFirst->data(ItemRole::Id).toInt() != id)
+            return QStringLiteral("lost");
+        return added->item(first->row(), 5)->text() + QLatin1Char('/') + upgrade->item(upgradeFirst->row(), 2)->text();
+    };
+    const QString offline = QStringLiteral("Offline/Offline");
+    const QString online = QStringLiteral("Connected/Connected");
+
+    // Every status event before the next change of the rows: the lookup is kept, not rebuilt.
+    for (int id : ids)
+        m_manager->onDeviceStatusChanged(id, 0);
+    removeDevice(ids.takeAt(1));
+    added->sort(1, Qt::DescendingOrder);
+    upgrade->sort(1, Qt::DescendingOrder);
+    m_manager->onDeviceStatusChanged(ids[1], 1);
+    EXPECT_EQ(statusOf(ids[0]), offline);
+    EXPECT_EQ(statusOf(ids[1]), online);
+    EXPECT_EQ(statusOf(ids[2]), offline);
+
+    // A row someone else renumbers answers to its new id.
+    const int stranger = 987654;
+    added->item(m_manager->findDeviceItem(ModelNo::AddedDeviceList, ids[2])->row())->setData(stranger, ItemRole::Id);
+    EXPECT_EQ(m_manager->findDeviceItem(ModelNo::AddedDeviceList, ids[2]), nullptr);
+    m_manager->onDeviceStatusChanged(stranger, 1);
+    EXPECT_EQ(added->item(m_manager->findDeviceItem(ModelNo::AddedDeviceList, stranger)->row(), 5)->text(),
+              QStringLiteral("Connected"));
+    added->item(m_manager->findDeviceItem(ModelNo::AddedDeviceList, stranger)->row())->setData(ids[2], ItemRole::Id);
+    EXPECT_EQ(statusOf(ids[2]), QStringLiteral("Connected/Offline"));
+}
+
 TEST_F(ModelManager, AlarmListRowsCountsAndLimit)
 {
     QStandardItemModel* alarms = m_manager->model(ModelNo::AlarmList);

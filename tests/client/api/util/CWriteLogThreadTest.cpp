@@ -2,6 +2,7 @@
 
 #include "CTempBaseFolder.h"
 #include "FileMode.h"
+#include "ThreadWakeups.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,19 @@ TEST_F(ErrorLog, FileIsNamedByTheStartTimeAndOpensWithTheMarkerLine)
     // The lines name devices, addresses and users: for the owner's eyes only, like the stores.
     EXPECT_EQ(FileMode(info.absolutePath()), 0700);
     EXPECT_EQ(FileMode(fileName), 0600);
+}
+
+TEST_F(ErrorLog, AnIdleWriterSleepsUntilALineArrives)
+{
+    CWriteLogThread* writer = CWriteLogThread::GetInstance();
+    writer->WaitUntilWritten();
+    // A writer that looked at its queue once a second would have woken twice.
+    const long long wakeups = ThreadWakeupsWhileIdle("ErrorLogWriter", 2500);
+    EXPECT_GE(wakeups, 0) << "no thread of that name";
+    EXPECT_LE(wakeups, 1);
+    CWriteLogThread::Log(QStringLiteral("Login device failed"));
+    writer->WaitUntilWritten();
+    EXPECT_TRUE(ReadAll(writer->FileName()).endsWith("Login device failed\r\n"));
 }
 
 TEST_F(ErrorLog, EveryLineQueuedBeforeReleaseReachesTheFileInOrder)
