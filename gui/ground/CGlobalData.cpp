@@ -1,5 +1,6 @@
 #include "ground/CGlobalData.h"
 
+#include "ground/CLiveLayoutModel.h"
 #include "ground/ILiveViewPages.h"
 
 #include <QByteArray>
@@ -72,6 +73,12 @@ std::optional<sPlayingWnd> readMonitor(const tinyxml2::XMLElement* monitor, int 
 
 } // namespace
 
+CGlobalData::CGlobalData()
+{
+    for (CLiveLayoutModel*& layout : m_layouts)
+        layout = new CLiveLayoutModel(kWindowsPerPage, this);
+}
+
 CGlobalData* CGlobalData::instance()
 {
     // Lives as long as the program; created on the GUI thread at start-up.
@@ -101,21 +108,68 @@ int CGlobalData::getPreviewPageWndCount(int page) const
     return validPage(page) ? m_pageWndCount[page] : 0;
 }
 
-void CGlobalData::addPlayingWnd(int deviceId, int channel, int wnd, int stream, bool record, bool audio)
+CLiveLayoutModel* CGlobalData::liveLayout(int page) const { return validPage(page) ? m_layouts[page] : nullptr; }
+
+void CGlobalData::askWindow(int wnd, int deviceId, int channel, int stream)
 {
-    m_playingWnds.append(sPlayingWnd{deviceId, channel, wnd, stream, record, audio});
+    if (wnd >= 0)
+        if (CLiveLayoutModel* layout = liveLayout(wnd / kWindowsPerPage))
+            layout->ask(wnd % kWindowsPerPage, deviceId, channel, stream);
 }
 
-void CGlobalData::removePlayingWndByWnd(int wnd)
+void CGlobalData::releaseWindow(int wnd)
 {
-    m_playingWnds.removeIf([wnd](const sPlayingWnd& entry) { return entry.wnd == wnd; });
+    if (wnd >= 0)
+        if (CLiveLayoutModel* layout = liveLayout(wnd / kWindowsPerPage))
+            layout->release(wnd % kWindowsPerPage);
 }
 
-void CGlobalData::removePlayingWndByChannel(int deviceId, int channel)
+template <typename Match>
+void CGlobalData::releaseWhere(Match match)
 {
-    m_playingWnds.removeIf([deviceId, channel](const sPlayingWnd& entry) {
-        return entry.deviceId == deviceId && entry.channel == channel;
-    });
+    for (CLiveLayoutModel* layout : m_layouts) {
+        for (int index = 0; index < layout->tileCount(); ++index) {
+            const CLiveLayoutModel::Tile tile = layout->tile(index);
+            if (tile.asked && match(tile))
+                layout->release(index);
+        }
+    }
+}
+
+void CGlobalData::releaseChannel(int deviceId, int channel)
+{
+    releaseWhere([=](const CLiveLayoutModel::Tile& tile) { return tile.device == deviceId && tile.channel == channel; });
+}
+
+void CGlobalData::releaseDevice(int deviceId)
+{
+    releaseWhere([=](const CLiveLayoutModel::Tile& tile) { return tile.device == deviceId; });
+}
+
+void CGlobalData::releaseWindowOf(int wnd, int deviceId, int channel)
+{
+    if (wnd < 0)
+        return;
+    CLiveLayoutModel* layout = liveLayout(wnd / kWindowsPerPage);
+    if (!layout)
+        return;
+    const CLiveLayoutModel::Tile tile = layout->tile(wnd % kWindowsPerPage);
+    if (tile.asked && tile.device == deviceId && tile.channel == channel)
+        layout->release(wnd % kWindowsPerPage);
+}
+
+QList<sPlayingWnd> CGlobalData::getPlayingWnds() const
+{
+    QList<sPlayingWnd> playing;
+    for (int page = 0; page < kPageCount; ++page) {
+        const CLiveLayoutModel* layout = m_layouts[page];
+        for (int index = 0; index < layout->tileCount(); ++index) {
+            const CLiveLayoutModel::Tile tile = layout->tile(index);
+            if (tile.asked)
+                playing.append(sPlayingWnd{tile.device, tile.channel, page * kWindowsPerPage + index, tile.stream});
+        }
+    }
+    return playing;
 }
 
 void CGlobalData::addReconnectWnd(const sPlayingWnd& wnd)
@@ -187,13 +241,14 @@ bool CGlobalData::savePreview(const QString& userFolder) const
         pageElement->SetAttribute("WndCount", m_pageWndCount[page]);
         pageElement->SetAttribute("Detach", 0);
         pageElement->SetAttribute("Actived", 0);
-        for (const sPlayingWnd& entry : m_playingWnds) {
-            // Window numbers from 256 on are not live-view windows (and negative ones are none).
-            if (entry.wnd < 0 || entry.wnd / kWindowsPerPage != page)
+        const CLiveLayoutModel* layout = m_layouts[page];
+        for (int index = 0; index < layout->tileCount(); ++index) {
+            const CLiveLayoutModel::Tile entry = layout->tile(index);
+            if (!entry.asked)
                 continue;
             tinyxml2::XMLElement* monitor = pageElement->InsertNewChildElement("Monitor");
-            monitor->SetAttribute("WndNo", entry.wnd);
-            monitor->SetAttribute("DeviceID", static_cast<unsigned>(entry.deviceId));
+            monitor->SetAttribute("WndNo", page * kWindowsPerPage + index);
+            monitor->SetAttribute("DeviceID", static_cast<unsigned>(entry.device));
             monitor->SetAttribute("Channel", entry.channel);
             monitor->SetAttribute("Stream", entry.stream);
             monitor->SetAttribute("Record", 0);
@@ -256,7 +311,10 @@ bool CGlobalData::restorePreview(const QString& userFolder, ILiveViewPages* page
 void CGlobalData::reset()
 {
     m_soundPath.clear();
-    m_playingWnds.clear();
+    // The models stay (the pages' tiles view them); only what they hold goes.
+    for (CLiveLayoutModel* layout : m_layouts)
+        for (int index = 0; index < layout->tileCount(); ++index)
+            layout->clear(index);
     m_restoredWnds.clear();
     m_deviceStates.clear();
     m_reconnectWnds.clear();

@@ -1,7 +1,8 @@
 // State that several GUI parts share and that belongs to no single window: the alarm sound
-// folder, which live-view window plays which device channel, the windows to reopen when a lost
-// device comes back or after a restart, the live-view pages' layout, the device in two-way talk
-// and a small state record per device. Everything here is used on the GUI thread only.
+// folder, the layout model of each live-view page (which tile plays which device channel; the
+// pages' tiles are its view), the windows to reopen when a lost device comes back or after a
+// restart, the live-view pages' split, the device in two-way talk and a small state record per
+// device. Everything here is used on the GUI thread only.
 #pragma once
 
 #include <QList>
@@ -11,6 +12,7 @@
 #include <array>
 #include <map>
 
+class CLiveLayoutModel;
 class ILiveViewPages;
 
 // One live window: which device channel it plays and how.
@@ -18,7 +20,7 @@ struct sPlayingWnd
 {
     int deviceId = 0;
     int channel = 0;
-    int wnd = 0;        // live-view page * 64 + tile, 0-255
+    int wnd = 0;        // the tile's place: live-view page * 64 + tile index, 0-255
     int stream = 0;     // 0 main, 1 sub
     bool record = false;
     bool audio = false;
@@ -56,10 +58,20 @@ public:
     int getTalkDevice() const { return m_talkDevice; }
     void setTalkDevice(int device) { m_talkDevice = device; }
 
-    void addPlayingWnd(int deviceId, int channel, int wnd, int stream, bool record, bool audio);
-    void removePlayingWndByWnd(int wnd);
-    void removePlayingWndByChannel(int deviceId, int channel);
-    QList<sPlayingWnd> getPlayingWnds() const { return m_playingWnds; }
+    // The layout model of live-view page `page` (0-3), which lives as long as the program;
+    // null for another page.
+    CLiveLayoutModel* liveLayout(int page) const;
+    // Live window `wnd` (page * 64 + tile) is asked to play the channel. Other window numbers
+    // (the playback page's, negative ones) are no live tile and are not recorded.
+    void askWindow(int wnd, int deviceId, int channel, int stream);
+    // The window, every window of the channel, or every window of the device, stopped.
+    void releaseWindow(int wnd);
+    void releaseChannel(int deviceId, int channel);
+    void releaseDevice(int deviceId);
+    // The window, when it is still asked to play that channel (an open the library refused).
+    void releaseWindowOf(int wnd, int deviceId, int channel);
+    // The tiles asked to play a channel, from the layout models, page by page and in tile order.
+    QList<sPlayingWnd> getPlayingWnds() const;
 
     void addReconnectWnd(const sPlayingWnd& wnd);
     // The first entry of the channel; it stays in the list.
@@ -87,10 +99,14 @@ public:
     void reset();
 
 private:
-    CGlobalData() = default;
+    CGlobalData();
+
+    // Every asked tile of the live pages for which `match` holds is released.
+    template <typename Match>
+    void releaseWhere(Match match);
 
     QString m_soundPath;
-    QList<sPlayingWnd> m_playingWnds;
+    std::array<CLiveLayoutModel*, kPageCount> m_layouts{};
     QList<sPlayingWnd> m_restoredWnds;
     std::map<int, sDeviceState> m_deviceStates;
     QList<sPlayingWnd> m_reconnectWnds;

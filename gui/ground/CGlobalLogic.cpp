@@ -724,6 +724,8 @@ int CGlobalLogic::removeDevice(int device)
     const int result = Pelk_Client_RemoveDevice(device);
     if (result < 0)
         return result;
+    // The library closes the device's windows with it; none of them is to play again.
+    CGlobalData::instance()->releaseDevice(device);
     emit deviceRemoved(record);
     return result;
 }
@@ -810,21 +812,19 @@ int CGlobalLogic::removeTourProject(int tourIndex)
 
 int CGlobalLogic::startPreview(int device, int channel, int wnd, int stream)
 {
-    CGlobalData* data = CGlobalData::instance();
-    data->removePlayingWndByWnd(wnd);
-    data->addPlayingWnd(device, channel, wnd, stream, false, false);
+    CGlobalData::instance()->askWindow(wnd, device, channel, stream);
     return Pelk_Client_StartPreview(device, wnd, channel, stream, 0);
 }
 
 int CGlobalLogic::stopPreviewByWnd(int wnd)
 {
-    CGlobalData::instance()->removePlayingWndByWnd(wnd);
+    CGlobalData::instance()->releaseWindow(wnd);
     return Pelk_Client_StopPreviewByWnd(wnd);
 }
 
 int CGlobalLogic::stopPreview(int device, int channel)
 {
-    CGlobalData::instance()->removePlayingWndByChannel(device, channel);
+    CGlobalData::instance()->releaseChannel(device, channel);
     return Pelk_Client_StopPreview(device, channel);
 }
 
@@ -843,8 +843,7 @@ int CGlobalLogic::startPreviewAllChannels(int device, int startWnd, int rangeFir
             stopPreviewByWnd(startWnd + i);
     }
     for (int i = 0; startWnd + i < rangeEnd && i < channels; ++i) {
-        data->removePlayingWndByWnd(startWnd + i);
-        data->addPlayingWnd(device, i, startWnd + i, stream, false, false);
+        data->askWindow(startWnd + i, device, i, stream);
         Pelk_Client_StartPreview(device, startWnd + i, i, stream, 1);
     }
     return read;
@@ -1123,6 +1122,11 @@ void CGlobalLogic::dispatchEvent(int type, int kind, int a, int b, int c, intptr
         break;
     case PELK_EVENT_VIDEO_CLOSED:
         emit closeVideoRsp(c);
+        if (d < 0) {
+            // The open was refused: the tile no longer wants the channel. Done on the GUI
+            // thread, after the close above has reached the page.
+            QMetaObject::invokeMethod(this, [a, b, c] { CGlobalData::instance()->releaseWindowOf(c, a, b); });
+        }
         emit showFishEyeEnable(c, a, b);
         break;
     case PELK_EVENT_CAPTURE_DONE: {
@@ -1348,7 +1352,7 @@ void CGlobalLogic::onUpdateRealPlayStatus(long lDevice, int nChannel, int nStatu
 void CGlobalLogic::onCloseVideoByDeviceDisConnect(long lDev, int nChannel, int nWnd, int nStreamType)
 {
     CGlobalData* data = CGlobalData::instance();
-    data->removePlayingWndByWnd(nWnd);
+    data->releaseWindow(nWnd);
     Pelk_Client_StopPreviewByWnd(nWnd);
     sPlayingWnd wnd;
     wnd.deviceId = static_cast<int>(lDev);

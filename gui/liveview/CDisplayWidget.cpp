@@ -1,6 +1,5 @@
 #include "liveview/CDisplayWidget.h"
 
-#include "liveview/CLiveLayoutModel.h"
 #include "liveview/CRubberBandOverlay.h"
 #include "liveview/CVideoFrame.h"
 #include "liveview/CVideoWidget.h"
@@ -9,6 +8,7 @@
 #include "liveview/QSubWidget.h"
 #include "ground/CGlobalData.h"
 #include "ground/CGlobalLogic.h"
+#include "ground/CLiveLayoutModel.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/FancyMessageBox.h"
 
@@ -39,6 +39,9 @@ CDisplayWidget::CDisplayWidget(QWidget* parent, int kind, int baseWindow, int co
     layout->addWidget(m_videoWnd);
 
     m_videoWnd->initWindows(kind, CVideoWnd::kMaxTiles, 6);
+    // A live page's tiles view the page's model in the ground, which the facade writes too.
+    if (kind == LiveTiles)
+        m_videoWnd->setLayoutModel(CGlobalData::instance()->liveLayout(m_base / CVideoWnd::kMaxTiles));
     m_videoWnd->installEventFilter(this);
     count = qBound(1, count, CVideoWnd::kMaxTiles);
     m_videoWnd->SetShowWndNum(count);
@@ -67,24 +70,13 @@ CDisplayWidget::CDisplayWidget(QWidget* parent, int kind, int baseWindow, int co
             &CDisplayWidget::onDoubleClickChangedStreamType);
 }
 
-namespace {
-
-// The stream the facade asked for when it opened `window`; 0 (main) when it has none listed.
-int requestedStream(int window)
-{
-    for (const sPlayingWnd& entry : CGlobalData::instance()->getPlayingWnds()) {
-        if (entry.wnd == window)
-            return entry.stream;
-    }
-    return 0;
-}
-
-} // namespace
-
 void CDisplayWidget::showPlaying(int index, int device, int channel)
 {
     void* handle = m_videoWnd->wndHandleAt(index);
-    m_videoWnd->layoutModel()->setSource(index, device, channel, requestedStream(m_base + index));
+    CLiveLayoutModel* layout = m_videoWnd->layoutModel();
+    // The stream the tile was asked for; the main stream where nobody asked (a tour's window).
+    const CLiveLayoutModel::Tile asked = layout->tile(index);
+    layout->setSource(index, device, channel, asked.asked ? asked.stream : 0);
     m_videoWnd->setWndStatus(handle, 1);
     m_videoWnd->resetWnd(handle);
 }
@@ -100,8 +92,12 @@ void CDisplayWidget::createPlayWindows(int from, int to, bool withRecordState)
         facade->createPlayWindow(window, reinterpret_cast<uintptr_t>(handle), playKind);
         int device = 0;
         int channel = 0;
-        if (facade->getWndChannelInfo(window, &device, &channel) <= 0)
+        if (facade->getWndChannelInfo(window, &device, &channel) <= 0) {
+            // The model outlives the pages: what an earlier view of it left playing has gone.
+            if (m_videoWnd->layoutModel()->tile(index).state == CLiveLayoutModel::Playing)
+                m_videoWnd->layoutModel()->closed(index);
             continue;
+        }
         showPlaying(index, device, channel);
         if (withRecordState)
             m_videoWnd->setBtnCheck(handle, Btn_Record, facade->isRecording(window));
@@ -185,7 +181,7 @@ void CDisplayWidget::onCloseVideo(int window)
     m_videoWnd->refreshWnd(handle);
     m_videoWnd->setWndTitle(handle, QString());
     m_videoWnd->resetWnd(handle);
-    m_videoWnd->layoutModel()->clear(window - m_base);
+    m_videoWnd->layoutModel()->closed(window - m_base);
     // Only a window of this display area resets this area's colour panel.
     m_videoWnd->setColorValues(kNeutralColour, kNeutralColour, kNeutralColour, kNeutralColour);
     m_videoWnd->setWndSoundOn(handle, false);

@@ -1,7 +1,7 @@
 // The video display area of a live-view page (kind 0, base 0/64/128/192) and of the playback
 // page (kind 2, base 256): one video window manager whose tiles it binds to the library's window
-// numbers base + tile index. It marks tiles playing or idle as the library reports windows opened
-// or closed, and turns the tiles' buttons, context menu, digital-zoom drag, colour panel, sound
+// numbers base + tile index. It marks tiles playing or idle in the layout model (a live page's is
+// that page's model in CGlobalData) as the library reports windows opened or closed, and turns the tiles' buttons, context menu, digital-zoom drag, colour panel, sound
 // switching, fish-eye choice and double-click stream switch into calls of the client facade.
 // Library events for windows of other display areas change nothing here.
 #pragma once

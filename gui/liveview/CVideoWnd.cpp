@@ -1,7 +1,6 @@
 #include "liveview/CVideoWnd.h"
 
 #include "liveview/CColorControlWidget.h"
-#include "liveview/CLiveLayoutModel.h"
 #include "liveview/CMonitorWidget.h"
 #include "liveview/CPtzCtrlPanel.h"
 #include "liveview/CPlayViewWidget.h"
@@ -9,6 +8,7 @@
 #include "liveview/CVideoWidget.h"
 #include "liveview/CVideoWindow.h"
 #include "ground/CAppSettings.h"
+#include "ground/CLiveLayoutModel.h"
 
 #include <QHash>
 #include <QKeyEvent>
@@ -39,6 +39,19 @@ void CVideoWnd::showTileState(int index)
 }
 
 CVideoWnd::~CVideoWnd() = default;
+
+void CVideoWnd::setLayoutModel(CLiveLayoutModel* model)
+{
+    if (!model || model == m_layoutModel)
+        return;
+    disconnect(m_layoutModel, nullptr, this, nullptr);
+    if (m_layoutModel->parent() == this)
+        delete m_layoutModel;
+    m_layoutModel = model;
+    connect(m_layoutModel, &CLiveLayoutModel::tileChanged, this, &CVideoWnd::showTileState);
+    for (int index = 0; index < m_tiles.size(); ++index)
+        showTileState(index);
+}
 
 void CVideoWnd::initWindows(int kind, int maxTiles, int option)
 {

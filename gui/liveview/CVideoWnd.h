@@ -39,8 +39,10 @@ public:
     // The panels the tiles open; null until initWindows.
     CPtzCtrlPanel* ptzPanel() const { return m_ptzPanel; }
     CColorControlWidget* colorPanel() const { return m_colorPanel; }
-    // Which device, channel and stream each tile shows, and whether it plays.
+    // Which device, channel and stream each tile shows, and whether it plays. The manager has
+    // one of its own; a live page's display makes it view its page's model instead.
     CLiveLayoutModel* layoutModel() const { return m_layoutModel; }
+    void setLayoutModel(CLiveLayoutModel* model);
 
     void* wndHandleAt(int index) const;
     CVideoWidget* wndWidget(void* handle) const;

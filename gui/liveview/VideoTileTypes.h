@@ -2,6 +2,8 @@
 // its owner sends it. The values are fixed: the playback tile and the display areas share them.
 #pragma once
 
+#include "ground/TileBinding.h"
+
 #include <QMetaType>
 
 enum Btn_Type_EX {
@@ -25,10 +27,3 @@ enum WndMessage_type {
 
 Q_DECLARE_METATYPE(Btn_Type_EX)
 Q_DECLARE_METATYPE(WndMessage_type)
-
-// A tile binding packs the device id into bits 0 … 23 and the channel into bits 24 … 31.
-namespace TileBinding {
-inline int pack(int device, int channel) { return (device & 0xFFFFFF) | static_cast<int>(static_cast<unsigned>(channel) << 24); }
-inline int device(int binding) { return binding & 0xFFFFFF; }
-inline int channel(int binding) { return binding >> 24; }
-} // namespace TileBinding

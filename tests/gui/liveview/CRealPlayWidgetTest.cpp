@@ -12,7 +12,7 @@
 #include "liveview/CDeviceTreeView.h"
 #include "liveview/CDeviceTreeWidget.h"
 #include "liveview/CDisplayWidget.h"
-#include "liveview/CLiveLayoutModel.h"
+#include "ground/CLiveLayoutModel.h"
 #include "liveview/CMonitorWidget.h"
 #include "liveview/CPtzCtrlPanel.h"
 #include "liveview/CRealPlayWidget.h"
@@ -57,6 +57,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -730,7 +731,9 @@ TEST_F(LivePage, TheLayoutModelFollowsOpenedMovedAndClosedChannels)
     CRealPlayWidget* page = makePage(0);
     const CLiveLayoutModel* layout = grid(page)->layoutModel();
     using Tile = CLiveLayoutModel::Tile;
-    const auto playingTile = [&](int channel, int stream) { return Tile{id, channel, stream, CLiveLayoutModel::Playing}; };
+    const auto playingTile = [&](int channel, int stream) {
+        return Tile{id, channel, stream, CLiveLayoutModel::Playing, true};
+    };
 
     playChannels(page, id, 2);
     EXPECT_EQ(layout->tile(0), playingTile(0, 0));
@@ -753,6 +756,68 @@ TEST_F(LivePage, TheLayoutModelFollowsOpenedMovedAndClosedChannels)
     EXPECT_EQ(layout->tile(1), Tile());
     EXPECT_EQ(layout->tile(3), playingTile(0, 1));
     EXPECT_EQ(layout->indexOf(id, 1, 4), -1);
+}
+
+namespace {
+
+struct Listed
+{
+    int wnd, device, channel, stream;
+    bool operator==(const Listed& o) const
+    {
+        return wnd == o.wnd && device == o.device && channel == o.channel && stream == o.stream;
+    }
+};
+
+// What automatic capture shoots and the preview file keeps at the end of the run.
+std::vector<Listed> playingList()
+{
+    std::vector<Listed> listed;
+    for (const sPlayingWnd& wnd : CGlobalData::instance()->getPlayingWnds())
+        listed.push_back({wnd.wnd, wnd.deviceId, wnd.channel, wnd.stream});
+    return listed;
+}
+
+} // namespace
+
+// The program's list of playing windows is read from the page's tiles: a channel moved to
+// another tile, a tile closed, an open the device refused and a device removed leave nothing
+// behind in it.
+TEST_F(LivePage, ThePlayingWindowsAreThePageTilesWithNothingLeftBehind)
+{
+    CDeviceSimulator sim;
+    CDeviceSimulator removedSim;
+    const int id = addDevice(sim, "127.0.0.52");
+    const int removed = addDevice(removedSim, "127.0.0.53", 1);
+    ASSERT_GT(id, 0);
+    ASSERT_GT(removed, 0);
+    CRealPlayWidget* page = makePage(0);
+    const auto playIn = [&](int index, int device, int channel, int stream) {
+        grid(page)->SetActiveWnd(index);
+        page->setActiveWindow(index);
+        emit page->deviceTree()->realPlay(device, channel, stream, 1);
+    };
+
+    playChannels(page, id, 2);
+    EXPECT_EQ(playingList(), (std::vector<Listed>{{0, id, 0, 0}, {1, id, 1, 0}}));
+    playIn(3, id, 0, 1);
+    ASSERT_TRUE(waitUntil([&] { return playing(page, 3) && !playing(page, 0); }, kBudgetMs));
+    page->onStopVideo(1);
+    ASSERT_TRUE(waitUntil([&] { return !playing(page, 1); }, kBudgetMs));
+    const std::vector<Listed> left{{3, id, 0, 1}};
+    EXPECT_EQ(playingList(), left);
+
+    // A channel the device does not have: the device refuses it and the tile stays idle.
+    playIn(2, id, 9, 0);
+    EXPECT_TRUE(waitUntil([&] { return playingList() == left; }, kBudgetMs)) << "the refused channel is listed";
+    EXPECT_FALSE(playing(page, 2));
+
+    playIn(1, removed, 0, 0);
+    ASSERT_TRUE(waitUntil([&] { return playing(page, 1); }, kBudgetMs));
+    ASSERT_GE(m_facade->removeDevice(removed), 0);
+    EXPECT_TRUE(waitUntil([&] { return !playing(page, 1); }, kBudgetMs));
+    EXPECT_EQ(playingList(), left) << "the removed device's tile is listed";
+    EXPECT_EQ(grid(page)->layoutModel(), CGlobalData::instance()->liveLayout(0));
 }
 
 TEST_F(LivePage, SoundColourAndStreamFollowTheTiles)

@@ -112,8 +112,8 @@ TEST_F(AutoCapture, PassShootsEveryPlayingWindowIntoItsChannelFolder)
     EXPECT_TRUE(target.asked.empty());
 
     target.names.insert(7, "Gate");
-    CGlobalData::instance()->addPlayingWnd(7, 0, 3, 0, false, false);
-    CGlobalData::instance()->addPlayingWnd(9, 1, 70, 1, false, false);  // a device that cannot be read
+    CGlobalData::instance()->askWindow(3, 7, 0, 0);
+    CGlobalData::instance()->askWindow(70, 9, 1, 1);  // a device that cannot be read
     capture->capturePass();
     ASSERT_EQ(target.asked.size(), 2u);
     EXPECT_EQ(target.asked[0].first, 3);
@@ -124,8 +124,8 @@ TEST_F(AutoCapture, PassShootsEveryPlayingWindowIntoItsChannelFolder)
 
 TEST_F(AutoCapture, OnlyPathsItAskedForAreItsOwnAndEachOnlyOnce)
 {
-    CGlobalData::instance()->addPlayingWnd(7, 0, 3, 0, false, false);
-    CGlobalData::instance()->addPlayingWnd(8, 0, 4, 0, false, false);
+    CGlobalData::instance()->askWindow(3, 7, 0, 0);
+    CGlobalData::instance()->askWindow(4, 8, 0, 0);
     target.refusedWnds = {4};
     capture->capturePass();
     ASSERT_EQ(target.asked.size(), 2u);
@@ -139,7 +139,7 @@ TEST_F(AutoCapture, OnlyPathsItAskedForAreItsOwnAndEachOnlyOnce)
 
 TEST_F(AutoCapture, TimerTakesPassesWhileSwitchedOn)
 {
-    CGlobalData::instance()->addPlayingWnd(7, 0, 3, 0, false, false);
+    CGlobalData::instance()->askWindow(3, 7, 0, 0);
     capture->onAutoCapture(true, 1);
     EXPECT_TRUE(waitUntil([this] { return target.asked.size() >= 2; }));
     capture->onAutoCapture(false, 1);

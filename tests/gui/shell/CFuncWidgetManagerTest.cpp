@@ -258,7 +258,7 @@ TEST_F(PictureDialog, AutomaticSnapshotsAreNeitherShownNorDeleted)
     FakeCaptureTarget target;
     target.folder = m_folder.path();
     CGlobalData::instance()->reset();
-    CGlobalData::instance()->addPlayingWnd(3, 0, 0, 0, false, false);
+    CGlobalData::instance()->askWindow(0, 3, 0, 0);
     CAutoCapture::instance()->setTarget(&target);
     CAutoCapture::instance()->capturePass();
     CAutoCapture::instance()->setTarget(CGlobalLogic::instance());

@@ -1,4 +1,5 @@
 #include "ground/CGlobalData.h"
+#include "ground/CLiveLayoutModel.h"
 #include "ground/ILiveViewPages.h"
 
 #include <QFile>
@@ -49,19 +50,37 @@ std::vector<std::pair<QByteArray, QByteArray>> attributes(const tinyxml2::XMLEle
 
 } // namespace
 
-TEST_F(GlobalData, RemovingByWindowRemovesEveryRecordOfThatWindow)
+TEST_F(GlobalData, AWindowPlaysOneChannelAndIsReleasedByWindowChannelOrDevice)
 {
-    data->addPlayingWnd(1, 0, 5, 0, false, false);
-    data->addPlayingWnd(2, 0, 6, 0, false, false);
-    data->addPlayingWnd(3, 1, 5, 1, false, false);
-    data->removePlayingWndByWnd(5);
-    const QList<sPlayingWnd> left = data->getPlayingWnds();
-    ASSERT_EQ(left.size(), 1);
-    EXPECT_EQ(left.at(0).wnd, 6);
+    data->askWindow(5, 1, 0, 0);
+    data->askWindow(6, 2, 0, 0);
+    data->askWindow(5, 3, 1, 1);  // window 5 now plays another channel
+    QList<sPlayingWnd> playing = data->getPlayingWnds();
+    ASSERT_EQ(playing.size(), 2);
+    EXPECT_EQ(playing.at(0).wnd, 5);
+    EXPECT_EQ(playing.at(0).deviceId, 3);
+    EXPECT_EQ(playing.at(0).stream, 1);
+    data->releaseWindow(5);
+    playing = data->getPlayingWnds();
+    ASSERT_EQ(playing.size(), 1);
+    EXPECT_EQ(playing.at(0).wnd, 6);
 
-    data->addPlayingWnd(2, 0, 9, 0, false, false);
-    data->removePlayingWndByChannel(2, 0);
+    // The entry is the page's tile.
+    data->askWindow(64 + 9, 2, 0, 0);
+    data->askWindow(128 + 1, 2, 1, 0);
+    EXPECT_EQ(data->liveLayout(1)->tile(9), (CLiveLayoutModel::Tile{2, 0, 0, CLiveLayoutModel::Idle, true}));
+    data->releaseChannel(2, 0);
+    playing = data->getPlayingWnds();
+    ASSERT_EQ(playing.size(), 1);
+    EXPECT_EQ(playing.at(0).wnd, 129);
+    data->releaseDevice(2);
     EXPECT_TRUE(data->getPlayingWnds().isEmpty());
+
+    // Window numbers of no live tile are not recorded.
+    for (const int wnd : {-1, -64, 256, 300})
+        data->askWindow(wnd, 4, 0, 0);
+    EXPECT_TRUE(data->getPlayingWnds().isEmpty());
+    EXPECT_EQ(data->liveLayout(4), nullptr);
 }
 
 TEST_F(GlobalData, ReconnectEntriesStayUntilRemovedAndDeviceStatesKeepTheFirstRecord)
@@ -90,9 +109,9 @@ TEST_F(GlobalData, SavingWritesOpenPagesWithTheirWindowsInOrder)
     data->setPreviewPageWndCount(0, 4);
     data->setPreviewPageOpen(1, true);
     data->setPreviewPageWndCount(1, 9);
-    data->addPlayingWnd(3, 1, 2, 1, true, true);
-    data->addPlayingWnd(7, 0, 130, 0, false, false);  // page 2, which is not open
-    data->addPlayingWnd(7, 1, 300, 0, false, false);  // a playback window
+    data->askWindow(2, 3, 1, 1);
+    data->askWindow(130, 7, 0, 0);  // page 2, which is not open
+    data->askWindow(300, 7, 1, 0);  // a playback window
     ASSERT_TRUE(data->savePreview(folder.path()));
 
     tinyxml2::XMLDocument doc;
@@ -124,7 +143,7 @@ TEST_F(GlobalData, DeviceIdIsWrittenAsUnsignedAndComesBack)
 {
     data->setPreviewPageOpen(0, true);
     data->setPreviewPageWndCount(0, 1);
-    data->addPlayingWnd(-1, 0, 0, 0, false, false);
+    data->askWindow(0, -1, 0, 0);
     ASSERT_TRUE(data->savePreview(folder.path()));
     QFile file(folder.filePath("preview.xml"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -142,9 +161,9 @@ TEST_F(GlobalData, SavedPreviewRestoresPagesAndWindowsEachOnce)
     data->setPreviewPageWndCount(1, 9);
     data->setPreviewPageOpen(3, true);
     data->setPreviewPageWndCount(3, 64);
-    data->addPlayingWnd(12, 3, 64 + 8, 1, false, false);
-    data->addPlayingWnd(12, 4, 64 + 2, 0, false, false);
-    data->addPlayingWnd(40, 0, 255, 0, false, false);
+    data->askWindow(64 + 8, 12, 3, 1);
+    data->askWindow(64 + 2, 12, 4, 0);
+    data->askWindow(255, 40, 0, 0);
     ASSERT_TRUE(data->savePreview(folder.path()));
 
     RecordedPages pages;

@@ -357,7 +357,7 @@ TEST_F(GlobalLogicEvents, WindowsOfALostDeviceAreStoppedAndListedForReconnection
     CGlobalData* data = CGlobalData::instance();
     const int windows[] = {0, 5, 70};
     for (int i = 0; i < 3; ++i)
-        data->addPlayingWnd(kNoDevice, i, windows[i], i % 2, false, false);
+        data->askWindow(windows[i], kNoDevice, i, i % 2);
     for (int i = 0; i < 3; ++i)
         fire(2, 3, kNoDevice, i, windows[i], 0, 0, i % 2);
 
@@ -374,6 +374,23 @@ TEST_F(GlobalLogicEvents, WindowsOfALostDeviceAreStoppedAndListedForReconnection
     int wnd = -1;
     int stream = -1;
     EXPECT_TRUE(data->findReconnectWnd(kNoDevice, 2, &wnd, &stream));
+}
+
+// A close with a negative result is an open the library refused: the window is no longer
+// listed as playing. A plain close leaves the list to the stops (it may answer a stop made
+// before the window was asked again).
+TEST_F(GlobalLogicEvents, AnOpenTheLibraryRefusedIsNoLongerListedAsPlaying)
+{
+    CGlobalData* data = CGlobalData::instance();
+    data->askWindow(3, kNoDevice, 1, 0);
+    data->askWindow(70, kNoDevice, 2, 1);
+    fire(3, 1, kNoDevice, 2, 70);
+    fire(3, 1, kNoDevice, 1, 3, 0, 0, -1);
+    fire(3, 1, kNoDevice, 5, 70, 0, 0, -1);  // about another channel than window 70 plays
+    const QList<sPlayingWnd> playing = data->getPlayingWnds();
+    ASSERT_EQ(playing.size(), 1);
+    EXPECT_EQ(playing.at(0).wnd, 70);
+    EXPECT_EQ(playing.at(0).channel, 2);
 }
 
 TEST_F(GlobalLogicEvents, ATourStepReachesOnlyARegisteredTourPage)

@@ -1,9 +1,12 @@
-// The live layout model on its own: entries by tile index, the change signal, and lookups
-// limited to the tiles shown.
-#include "liveview/CLiveLayoutModel.h"
-#include "liveview/VideoTileTypes.h"
+// The live layout model on its own: entries by tile index, the change signal, lookups limited
+// to the tiles shown, and what asking, stopping and the library's reports leave in a tile.
+#include "ground/CLiveLayoutModel.h"
+#include "ground/TileBinding.h"
 
 #include <QSignalSpy>
+
+#include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +66,40 @@ TEST(LiveLayoutModel, AChannelIsFoundOnlyWherePlayingAmongTheTilesShown)
     EXPECT_EQ(model.indexOf(7, 1, 9), -1);
     EXPECT_EQ(model.indexOf(8, 0, 9), -1);
     EXPECT_EQ(model.indexOf(7, 0, 100), 6) << "a count above the layout reads the whole layout";
+}
+
+// Asks and stops come from the facade, opens and closes from the library, in either order
+// around each other.
+TEST(LiveLayoutModel, AnAskedTileStaysAskedUntilReleasedWhateverTheLibraryClosesMeanwhile)
+{
+    const Tile playing{7, 0, 0, CLiveLayoutModel::Playing, true};
+    struct Case
+    {
+        const char* name;
+        Tile before;
+        std::function<void(CLiveLayoutModel&)> act;
+        Tile after;
+    };
+    const std::vector<Case> cases = {
+        {"asked while playing: the look waits for the library", playing,
+         [](CLiveLayoutModel& m) { m.ask(0, 7, 0, 1); }, Tile{7, 0, 1, CLiveLayoutModel::Playing, true}},
+        {"a stop's close after the next ask keeps the ask", Tile{7, 0, 1, CLiveLayoutModel::Playing, true},
+         [](CLiveLayoutModel& m) { m.closed(0); }, Tile{7, 0, 1, CLiveLayoutModel::Idle, true}},
+        {"released while playing: shown until the close", playing,
+         [](CLiveLayoutModel& m) { m.release(0); }, Tile{7, 0, 0, CLiveLayoutModel::Playing, false}},
+        {"released and closed: empty", playing,
+         [](CLiveLayoutModel& m) { m.release(0); m.closed(0); }, Tile()},
+        {"closed then released (a refused open): empty", playing,
+         [](CLiveLayoutModel& m) { m.closed(0); m.release(0); }, Tile()},
+        {"closed without an ask (a tour's window): empty", Tile{7, 0, 0, CLiveLayoutModel::Playing, false},
+         [](CLiveLayoutModel& m) { m.closed(0); }, Tile()},
+    };
+    for (const Case& c : cases) {
+        CLiveLayoutModel model(1);
+        model.setTile(0, c.before);
+        c.act(model);
+        EXPECT_EQ(model.tile(0), c.after) << c.name;
+    }
 }
 
 } // namespace

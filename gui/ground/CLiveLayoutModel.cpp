@@ -1,6 +1,6 @@
-#include "liveview/CLiveLayoutModel.h"
+#include "ground/CLiveLayoutModel.h"
 
-#include "liveview/VideoTileTypes.h"
+#include "ground/TileBinding.h"
 
 CLiveLayoutModel::CLiveLayoutModel(int tiles, QObject* parent)
     : QObject(parent)
@@ -60,3 +60,35 @@ void CLiveLayoutModel::setState(int index, State state)
 }
 
 void CLiveLayoutModel::clear(int index) { setTile(index, Tile()); }
+
+void CLiveLayoutModel::ask(int index, int device, int channel, int stream)
+{
+    Tile entry = tile(index);
+    entry.device = device;
+    entry.channel = channel;
+    entry.stream = stream;
+    entry.asked = true;
+    setTile(index, entry);
+}
+
+void CLiveLayoutModel::release(int index)
+{
+    Tile entry = tile(index);
+    if (entry.state == Idle) {
+        clear(index);
+        return;
+    }
+    entry.asked = false;
+    setTile(index, entry);
+}
+
+void CLiveLayoutModel::closed(int index)
+{
+    Tile entry = tile(index);
+    if (!entry.asked) {
+        clear(index);
+        return;
+    }
+    entry.state = Idle;
+    setTile(index, entry);
+}
