@@ -353,6 +353,9 @@ TEST_F(ModelManager, ADroppedDeviceLosesTreeZeroChannelsUntilItLogsInAgain)
     EXPECT_EQ(m_manager->findChannelItem(ModelNo::DeviceTree, id, 3, NodeKind::Channel), inTree0->child(3));
     EXPECT_EQ(m_manager->findChannelItem(ModelNo::DeviceTree, id, 4, NodeKind::Channel), nullptr);
 
+    // Logins are refused until the lost connection has been seen: a quick relogin could turn
+    // the device back before a poll saw it offline. The refusal is one the library retries.
+    ASSERT_EQ(sim.Control(QStringLiteral("refuse -11307")), QStringLiteral("ok"));
     ASSERT_EQ(sim.Control(QStringLiteral("drop")), QStringLiteral("ok"));
     ASSERT_TRUE(waitUntil([&] { return !connected(id); }, kBudgetMs));
     EXPECT_EQ(inTree0->rowCount(), 0);
@@ -360,6 +363,7 @@ TEST_F(ModelManager, ADroppedDeviceLosesTreeZeroChannelsUntilItLogsInAgain)
     EXPECT_EQ(inTree1->rowCount(), 4); // the check tree keeps its channels
 
     // The library logs the device in again by itself.
+    ASSERT_EQ(sim.Control(QStringLiteral("refuse 0")), QStringLiteral("ok"));
     ASSERT_TRUE(waitUntil([&] { return connected(id) && inTree0->rowCount() == 4; }, kBudgetMs));
     EXPECT_EQ(iconName(inTree0), QStringLiteral("DVR_Connected"));
 }
