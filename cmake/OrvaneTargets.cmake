@@ -208,6 +208,16 @@ function(orvane_pch target kind)
   target_precompile_headers(${target} REUSE_FROM ${anchor})
 endfunction()
 
+# Every GUI test file starts with UnitEnvironment.h (its file's global test environment): the
+# precompiled headers hold it, or the compiler puts it first.
+function(orvane_gui_test_header target)
+  if(ORVANE_PCH)
+    orvane_pch(${target} guitest)
+  else()
+    target_compile_options(${target} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/support/qapp/UnitEnvironment.h)
+  endif()
+endfunction()
+
 # A GoogleTest test registered with CTest, one entry per suite (orvane_discover_tests). QAPP
 # gives the test a main that makes a QApplication first (widgets need one before any test runs).
 # Tests under tests/gui (all QAPP) do not get a program each: `name` is a static library of the
@@ -226,12 +236,7 @@ function(orvane_add_test name)
     add_library(${name} STATIC ${ARG_SOURCES})
     orvane_warnings(${name})
     target_link_libraries(${name} PUBLIC ${ARG_LIBS} GTest::gtest GTest::gmock)
-    # Every GUI test file starts with UnitEnvironment.h, which the precompiled headers hold.
-    if(ORVANE_PCH)
-      orvane_pch(${name} guitest)
-    else()
-      target_compile_options(${name} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/support/qapp/UnitEnvironment.h)
-    endif()
+    orvane_gui_test_header(${name})
     if(NOT ORVANE_GUI_TESTS AND NOT name IN_LIST ORVANE_SANITIZED_GUI_TESTS)
       set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
       return()
@@ -339,15 +344,11 @@ function(orvane_unity_of_tests library tests)
     list(REMOVE_DUPLICATES links)
     set_target_properties(${library} PROPERTIES ${property} "${links}")
   endforeach()
-  if(ORVANE_PCH)
-    orvane_pch(${library} guitest)
-    # The tests' moc file is empty but for a test header with Q_OBJECT: loading the tests'
-    # precompiled headers (some 200 MB) for it would cost more than compiling it without.
-    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${library}_autogen/mocs_compilation.cpp
-                                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-  else()
-    target_compile_options(${library} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/support/qapp/UnitEnvironment.h)
-  endif()
+  orvane_gui_test_header(${library})
+  # The tests' moc file is empty but for a test header with Q_OBJECT: loading the tests'
+  # precompiled headers (some 200 MB) for it would cost more than compiling it without.
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${library}_autogen/mocs_compilation.cpp
+                              PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   orvane_unity(${library})
 endfunction()
 
