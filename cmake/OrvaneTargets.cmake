@@ -119,24 +119,27 @@ endfunction()
 # text and its buffer bounds).
 set(ORVANE_SANITIZED_GUI_TESTS shell_PasswordHexTest)
 
+# Unity builds: a target's files compiled together, one compiler run parsing the shared Qt and
+# GUI headers and instantiating their templates once. Most of a GUI file's cost is those headers,
+# so a whole folder in one run costs about a third of the same files in batches of eight. A build
+# from scratch (CI, a first run) takes much less time; keep it off while editing, where a change
+# recompiles the whole folder. A batch size of 0 puts all of a target's files in one batch.
+option(ORVANE_UNITY "Compile the GUI, the library and the tests a folder at a time" OFF)
+set(ORVANE_UNITY_BATCH 0 CACHE STRING "Files per batch of a unity build (0: all of a target's)")
+
 # Precompiled headers (GCC): the Qt and standard headers most files include, compiled once per
 # kind of target in a small anchor library and reused by every target of that kind. Reuse needs
 # the same flags as the anchor's, which each kind shares; GCC refuses a header precompiled with
 # other flags (-Winvalid-pch, an error here), so a mismatch cannot go unnoticed. Clang (the
 # sanitizer build) compiles without them.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+# A unity build parses each header once per folder already; loading a header of 100-200 MB into
+# each run then costs as much as it saves.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT ORVANE_UNITY)
   set(ORVANE_PCH_DEFAULT ON)
 else()
   set(ORVANE_PCH_DEFAULT OFF)
 endif()
 option(ORVANE_PCH "Precompiled headers for Qt and the widest headers" ${ORVANE_PCH_DEFAULT})
-
-# Unity builds: a target's files compiled a batch at a time, one compiler run parsing the
-# shared Qt and GUI headers and instantiating their templates once for the batch. A build from
-# scratch (CI, a first run) takes about half the time; keep it off while editing, where a change
-# recompiles the whole batch.
-option(ORVANE_UNITY "Compile the GUI and the tests a batch of files at a time" OFF)
-set(ORVANE_UNITY_BATCH 8 CACHE STRING "Files per batch of a unity build")
 
 # Names at file scope (in an anonymous namespace or static) must differ between the files of a
 # folder, as a batch may put any of them together. A file with a using-directive at file scope
@@ -165,6 +168,12 @@ function(orvane_unity target)
       set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
   endforeach()
+endfunction()
+
+# Test code is compiled more often than it runs: optimising it takes about a third of its compile
+# time and checks nothing of the product, whose code keeps its optimisation in its own libraries.
+function(orvane_test_code target)
+  target_compile_options(${target} PRIVATE -O0)
 endfunction()
 
 # Gives `target` the precompiled headers of `kind` (core, client, gui, test, guitest), making the
@@ -198,6 +207,7 @@ function(orvane_pch target kind)
       target_link_libraries(${anchor} PRIVATE Qt6::Gui Qt6::Widgets)
     endif()
     if(kind MATCHES "test")
+      orvane_test_code(${anchor})
       target_link_libraries(${anchor} PRIVATE GTest::gtest GTest::gmock)
       target_include_directories(${anchor} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
     endif()
@@ -235,6 +245,7 @@ function(orvane_add_test name)
   if(ARG_QAPP AND here MATCHES "^tests/gui(/|$)")
     add_library(${name} STATIC ${ARG_SOURCES})
     orvane_warnings(${name})
+    orvane_test_code(${name})
     target_link_libraries(${name} PUBLIC ${ARG_LIBS} GTest::gtest GTest::gmock)
     orvane_gui_test_header(${name})
     if(NOT ORVANE_GUI_TESTS AND NOT name IN_LIST ORVANE_SANITIZED_GUI_TESTS)
@@ -261,6 +272,7 @@ function(orvane_add_test name)
   if(ORVANE_JOIN_PROGRAM AND NOT ARG_QAPP AND NOT ARG_ALONE)
     add_library(${name} STATIC ${ARG_SOURCES})
     orvane_warnings(${name})
+    orvane_test_code(${name})
     target_link_libraries(${name} PUBLIC ${ARG_LIBS} GTest::gtest GTest::gmock)
     orvane_pch(${name} test)
     if(wanted)
@@ -272,6 +284,7 @@ function(orvane_add_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   orvane_warnings(${name})
+  orvane_test_code(${name})
   orvane_pch(${name} test)
   if(ARG_QAPP)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} orvane_qapp_test_main GTest::gtest GTest::gmock)
@@ -319,6 +332,7 @@ endfunction()
 function(orvane_unity_of_tests library tests)
   add_library(${library} STATIC)
   orvane_warnings(${library})
+  orvane_test_code(${library})
   foreach(test IN LISTS tests)
     get_target_property(sources ${test} SOURCES)
     get_target_property(folder ${test} SOURCE_DIR)

@@ -18,8 +18,8 @@
 
 namespace {
 
-std::mutex g_instanceMutex;
-CAppVersionInfo* g_instance = nullptr;
+std::mutex g_versionInfoMutex;
+CAppVersionInfo* g_versionInfo = nullptr;
 
 // Dot-separated numbers after an optional leading "V"; parts that are missing or not a number
 // read 0.
@@ -44,21 +44,21 @@ QString VersionFile()
 
 CAppVersionInfo* CAppVersionInfo::instance()
 {
-    std::lock_guard<std::mutex> lock(g_instanceMutex);
-    if (!g_instance)
-        g_instance = new CAppVersionInfo();
-    return g_instance;
+    std::lock_guard<std::mutex> lock(g_versionInfoMutex);
+    if (!g_versionInfo)
+        g_versionInfo = new CAppVersionInfo();
+    return g_versionInfo;
 }
 
 bool CAppVersionInfo::shutdown(int waitMs)
 {
-    std::lock_guard<std::mutex> lock(g_instanceMutex);
-    if (!g_instance)
+    std::lock_guard<std::mutex> lock(g_versionInfoMutex);
+    if (!g_versionInfo)
         return true;
-    if (!g_instance->stop(waitMs))
+    if (!g_versionInfo->stop(waitMs))
         return false;
-    delete g_instance;
-    g_instance = nullptr;
+    delete g_versionInfo;
+    g_versionInfo = nullptr;
     return true;
 }
 

@@ -202,6 +202,11 @@ QString getSkinPath()
     return CSkin::global().path();
 }
 
+QIcon skinIcon(const QString& relative)
+{
+    return QIcon(getSkinPath() + QLatin1Char('/') + relative);
+}
+
 QColor getSkinColor(int role)
 {
     return CSkin::global().color(role);

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QIcon>
 #include <QMap>
 #include <QString>
 
@@ -71,6 +72,8 @@ private:
 // setting to loadSkin before it builds any window.
 void loadSkin(const QString& programFolder, const QString& theme);
 QString getSkinPath();
+// The skin's image at `relative` (such as "buttons/sys_max.png") as an icon.
+QIcon skinIcon(const QString& relative);
 QColor getSkinColor(int role);
 void parseSkinColor(const QString& text, QColor& colour);
 void applySkinPath(QString& styleSheet);

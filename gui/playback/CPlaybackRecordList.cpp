@@ -38,7 +38,7 @@ constexpr int kUndownloadableKind = 7;
 constexpr int kMaxRevealBytes = 255;
 
 // Icons read once: every row of a large search shows the same few.
-QIcon skinIcon(const QString& name)
+QIcon rowIcon(const QString& name)
 {
     static QHash<QString, QIcon> icons;
     const QString path = getSkinPath() + name;
@@ -174,7 +174,7 @@ void CPlaybackRecordList::setButton(QToolButton* button, const QString& icon, co
 {
     if (!button)
         return;
-    button->setIcon(skinIcon(icon));
+    button->setIcon(rowIcon(icon));
     button->setToolTip(tip);
 }
 
@@ -460,7 +460,7 @@ void CPlaybackRecordList::onDownloadByTimePosChanged(long device, int channel, i
         item->setData(2, ItemRole::TimeDownloadState);
     }
     if (QToolButton* button = timeButton(row))
-        button->setIcon(skinIcon(stageIcon(pos, m_requestedSpan, m_recordSpan)));
+        button->setIcon(rowIcon(stageIcon(pos, m_requestedSpan, m_recordSpan)));
 }
 
 void CPlaybackRecordList::onDownloadByTimeState(long device, int channel, QString name, int state)

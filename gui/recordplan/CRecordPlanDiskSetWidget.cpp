@@ -1,4 +1,5 @@
 #include "recordplan/CRecordPlanDiskSetWidget.h"
+#include "recordplan/NamedLabel.h"
 
 #include "recordplan/CenteredTextItem.h"
 #include "recordplan/CStorageVolumes.h"
@@ -18,17 +19,6 @@
 
 #include <climits>
 
-namespace {
-
-QLabel* Label(const QString& text, const char* name, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    return label;
-}
-
-} // namespace
-
 CRecordPlanDiskSetWidget::CRecordPlanDiskSetWidget(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("CRecordPlanDiskSetWidget"));
@@ -40,23 +30,23 @@ CRecordPlanDiskSetWidget::CRecordPlanDiskSetWidget(QWidget* parent) : QWidget(pa
     auto* settings = new QGridLayout;
     settings->setObjectName(QStringLiteral("gridLayout_2"));
     settings->setSpacing(6);
-    settings->addWidget(Label(tr("Disk Reserve Space:"), "labelDiskReserveSpace", this), 0, 0);
+    settings->addWidget(namedLabel(tr("Disk Reserve Space:"), "labelDiskReserveSpace", this), 0, 0);
     m_lineEditDiskReserveSpace = new QLineEdit(this);
     m_lineEditDiskReserveSpace->setObjectName(QStringLiteral("lineEditDiskReserveSpace"));
     settings->addWidget(m_lineEditDiskReserveSpace, 0, 1);
-    settings->addWidget(Label(tr("GB"), "label", this), 0, 2);
+    settings->addWidget(namedLabel(tr("GB"), "label", this), 0, 2);
     settings->setColumnStretch(3, 1);
-    settings->addWidget(Label(tr("File Packet Time:"), "labelPackageTime", this), 0, 4);
+    settings->addWidget(namedLabel(tr("File Packet Time:"), "labelPackageTime", this), 0, 4);
     m_lineEditPackageTime = new QLineEdit(this);
     m_lineEditPackageTime->setObjectName(QStringLiteral("lineEditPackageTime"));
     settings->addWidget(m_lineEditPackageTime, 0, 5);
-    settings->addWidget(Label(tr("Min"), "label_2", this), 0, 6);
+    settings->addWidget(namedLabel(tr("Min"), "label_2", this), 0, 6);
     settings->setColumnStretch(7, 1);
     m_checkBoxOverwrite = new QCheckBox(tr("Overwrite"), this);
     m_checkBoxOverwrite->setObjectName(QStringLiteral("checkBoxOverwrite"));
     settings->addWidget(m_checkBoxOverwrite, 0, 8);
     settings->setColumnStretch(9, 1);
-    settings->addWidget(Label(tr("Alarm Record Time"), "labelAlarmRecordTime", this), 0, 10);
+    settings->addWidget(namedLabel(tr("Alarm Record Time"), "labelAlarmRecordTime", this), 0, 10);
     m_lineEditAlarmRecordTime = new QLineEdit(this);
     m_lineEditAlarmRecordTime->setObjectName(QStringLiteral("lineEditAlarmRecordTime"));
     m_lineEditAlarmRecordTime->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -64,7 +54,7 @@ CRecordPlanDiskSetWidget::CRecordPlanDiskSetWidget(QWidget* parent) : QWidget(pa
     m_lineEditAlarmRecordTime->setMaximumWidth(35);
     m_lineEditAlarmRecordTime->setFixedHeight(25);
     settings->addWidget(m_lineEditAlarmRecordTime, 0, 11);
-    settings->addWidget(Label(tr("s"), "labelTme", this), 0, 12);
+    settings->addWidget(namedLabel(tr("s"), "labelTme", this), 0, 12);
     outer->addLayout(settings, 0, 0);
 
     m_model = new QStandardItemModel(0, ColumnCount, this);

@@ -1,4 +1,5 @@
 #include "recordplan/CSysBaseConfig.h"
+#include "recordplan/NamedLabel.h"
 
 #include "playback/DesktopSeams.h"
 #include "recordplan/CAutoStartEntry.h"
@@ -50,12 +51,6 @@ QToolButton* CommonButton(const QString& text, QWidget* parent, int width, int h
     return button;
 }
 
-QLabel* Label(const QString& text, const char* name, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    return label;
-}
 
 } // namespace
 
@@ -97,19 +92,19 @@ void CSysBaseConfig::buildForm()
     grid->setSpacing(6);
     grid->setContentsMargins(11, 11, 11, 11);
 
-    QLabel* logLabel = Label(tr("Log Saved Time"), "labelLogRetentionTime", this);
+    QLabel* logLabel = namedLabel(tr("Log Saved Time"), "labelLogRetentionTime", this);
     logLabel->setMinimumWidth(120);
     grid->addWidget(logLabel, 0, 0, 1, 2);
     m_comboBoxLogRetentionTime = new QComboBox(this);
     m_comboBoxLogRetentionTime->setObjectName(QStringLiteral("comboBoxLogRetentionTime"));
     m_comboBoxLogRetentionTime->setFixedWidth(120);
     grid->addWidget(m_comboBoxLogRetentionTime, 0, 2, 1, 4);
-    grid->addWidget(Label(tr("Alarm information number"), "labelAlarmInfoNum", this), 0, 7);
+    grid->addWidget(namedLabel(tr("Alarm information number"), "labelAlarmInfoNum", this), 0, 7);
     m_comboBoxAlarmInfoNum = new QComboBox(this);
     m_comboBoxAlarmInfoNum->setObjectName(QStringLiteral("comboBoxAlarmInfoNum"));
     grid->addWidget(m_comboBoxAlarmInfoNum, 0, 8);
 
-    QLabel* languageLabel = Label(tr("Language"), "label_2", this);
+    QLabel* languageLabel = namedLabel(tr("Language"), "label_2", this);
     languageLabel->setMinimumWidth(120);
     grid->addWidget(languageLabel, 1, 0, 1, 2);
     m_comboBoxLanguage = new QComboBox(this);
@@ -117,7 +112,7 @@ void CSysBaseConfig::buildForm()
     m_comboBoxLanguage->setFixedWidth(120);
     grid->addWidget(m_comboBoxLanguage, 1, 2, 1, 4);
 
-    QLabel* pictureLabel = Label(tr("Picture Path"), "label_3", this);
+    QLabel* pictureLabel = namedLabel(tr("Picture Path"), "label_3", this);
     pictureLabel->setMinimumWidth(120);
     grid->addWidget(pictureLabel, 2, 0, 1, 2);
     m_lineEditPicturePath = new QLineEdit(this);
@@ -129,7 +124,7 @@ void CSysBaseConfig::buildForm()
     m_toolButtonBrowse = CommonButton(tr("Browse"), this, 80, 25);
     grid->addWidget(m_toolButtonBrowse, 2, 9);
 
-    grid->addWidget(Label(tr("Download Path"), "labelDownloadPath", this), 3, 0);
+    grid->addWidget(namedLabel(tr("Download Path"), "labelDownloadPath", this), 3, 0);
     m_lineEditDownloadPath = new QLineEdit(this);
     m_lineEditDownloadPath->setObjectName(QStringLiteral("lineEditDownloadPath"));
     m_lineEditDownloadPath->setEnabled(false);
@@ -144,7 +139,7 @@ void CSysBaseConfig::buildForm()
     m_lineEditAutoCapture->setObjectName(QStringLiteral("lineEditAutoCapture"));
     m_lineEditAutoCapture->setMaximumSize(70, 20);
     grid->addWidget(m_lineEditAutoCapture, 4, 2, 1, 2);
-    grid->addWidget(Label(tr("second"), "labelCaptureTime", this), 4, 4);
+    grid->addWidget(namedLabel(tr("second"), "labelCaptureTime", this), 4, 4);
 
     const auto box = [this, grid](const QString& text, const char* name, int row, int span) {
         auto* check = new QCheckBox(text, this);

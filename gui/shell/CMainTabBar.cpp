@@ -38,11 +38,6 @@ CMainTabBar::sDialogs& dialogs()
     return s_dialogs;
 }
 
-QIcon skinIcon(const QString& relative)
-{
-    return QIcon(getSkinPath() + QLatin1Char('/') + relative);
-}
-
 QToolButton* iconButton(QWidget* parent, const char* name, const QString& image, QSize size, QSize iconSize)
 {
     auto* button = new QToolButton(parent);

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kMaxTextLength = 32;
+constexpr int kAccountTextLength = 32;
 
 QLabel* makeLabel(const QString& text, const char* name, QWidget* parent)
 {
@@ -31,7 +31,7 @@ QLineEdit* makeEdit(const char* name, QWidget* parent, bool password)
 {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QLatin1String(name));
-    edit->setMaxLength(kMaxTextLength);
+    edit->setMaxLength(kAccountTextLength);
     if (password) {
         edit->setFixedWidth(85);
         edit->setEchoMode(QLineEdit::Password);
@@ -40,11 +40,6 @@ QLineEdit* makeEdit(const char* name, QWidget* parent, bool password)
         edit->setMinimumWidth(85);
     }
     return edit;
-}
-
-QIcon skinIcon(const QString& relative)
-{
-    return QIcon(getSkinPath() + QLatin1Char('/') + relative);
 }
 
 Pelk_UserInfo loggedInUser()

@@ -33,7 +33,6 @@ namespace {
 constexpr int kMenuPreview = 0;
 constexpr int kMenuConfig = 1;
 constexpr int kMenuDelete = 2;
-constexpr int kDecoderType = 3;
 
 CMyFilterTreeView* makeTree(QWidget* parent, int model)
 {
@@ -367,7 +366,7 @@ bool CDecCofingPanel::eventFilter(QObject* watched, QEvent* event)
         auto* mouse = static_cast<QMouseEvent*>(event);
         const QModelIndex index = m_decoderTree->indexAt(mouse->position().toPoint());
         if (mouse->button() == Qt::RightButton && index.isValid()
-            && index.data(ItemRole::TreeDeviceType).toInt() == kDecoderType)
+            && index.data(ItemRole::TreeDeviceType).toInt() == kDecoderDeviceType)
             onShowDecRightMenu(index.data(ItemRole::Id).toInt(), 0);
     }
     return result;

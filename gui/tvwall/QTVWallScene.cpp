@@ -11,12 +11,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr int kDecoderType = 3;
-
-} // namespace
-
 QTVWallScene::QTVWallScene(QObject* parent) : QGraphicsScene(parent) { setBackgroundBrush(Qt::black); }
 
 QTVWallScene::~QTVWallScene() = default;
@@ -107,7 +101,7 @@ void QTVWallScene::dragEnterEvent(QGraphicsSceneDragDropEvent* event)
         return;
     bool complete = false;
     const QList<DecoderDrag::Record> records = DecoderDrag::read(mime->data(mimeTypes().constFirst()), &complete);
-    m_bDragAccept = complete && !records.isEmpty() && records.last().intRole(ItemRole::TreeDeviceType) == kDecoderType;
+    m_bDragAccept = complete && !records.isEmpty() && records.last().intRole(ItemRole::TreeDeviceType) == kDecoderDeviceType;
     event->setDropAction(Qt::IgnoreAction);
     event->accept();
 }
@@ -147,7 +141,7 @@ void QTVWallScene::dropEvent(QGraphicsSceneDragDropEvent* event)
         return;
     }
     for (const DecoderDrag::Record& record : records) {
-        if (record.intRole(ItemRole::TreeDeviceType) != kDecoderType) {
+        if (record.intRole(ItemRole::TreeDeviceType) != kDecoderDeviceType) {
             event->ignore();
             QGraphicsScene::dropEvent(event);
             return;

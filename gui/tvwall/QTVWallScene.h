@@ -11,6 +11,9 @@
 class CDecoderItem;
 struct PreProgram;
 
+// The device type (ItemRole::TreeDeviceType) of a decoder's row in the device trees.
+constexpr int kDecoderDeviceType = 3;
+
 class QTVWallScene : public QGraphicsScene
 {
     Q_OBJECT

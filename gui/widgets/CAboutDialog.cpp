@@ -14,10 +14,10 @@
 
 namespace {
 
-constexpr int kWidth = 316;
+constexpr int kAboutWidth = 316;
 // The longest home-page link shown whole; a longer one is cut at the end.
 constexpr int kLinkWidth = 300;
-constexpr int kHeight = 279;
+constexpr int kAboutHeight = 279;
 
 void ShowPair(QDialog* dialog, const char* tagName, const char* valueName, bool shown)
 {
@@ -39,8 +39,8 @@ CAboutDialog::CAboutDialog(const sVersionInfo& version, QWidget* parent)
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("CAboutDialog"));
-    resize(kWidth, kHeight);
-    setFixedSize(kWidth, kHeight);
+    resize(kAboutWidth, kAboutHeight);
+    setFixedSize(kAboutWidth, kAboutHeight);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     auto* grid = new QGridLayout(this);
@@ -115,5 +115,5 @@ void CAboutDialog::fill(const sVersionInfo& version)
 
     // A long tag (as translations have) or value widens the window instead of being cut.
     ensurePolished(); // the skin's padding counts
-    setFixedSize(std::max(kWidth, layout()->minimumSize().width()), kHeight);
+    setFixedSize(std::max(kAboutWidth, layout()->minimumSize().width()), kAboutHeight);
 }

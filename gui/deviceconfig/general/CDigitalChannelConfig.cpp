@@ -1,4 +1,5 @@
 #include "CDigitalChannelConfig.h"
+#include "RemoteChannelEntry.h"
 
 #include "CRemoteChannelDlg.h"
 
@@ -29,7 +30,8 @@ constexpr int kChannelRecordBytes = 19356;
 constexpr int kEnable = 0, kConnectMode = 4, kTourInterval = 8, kSingleConfigNo = 12, kSyncTime = 16;
 // In an entry.
 constexpr int kEntryBytes = 604;
-constexpr int kAddress = 129, kAddressBytes = 131, kConfigName = 276, kDeviceType = 340;
+using RemoteChannelEntry::kAddress, RemoteChannelEntry::kAddressBytes, RemoteChannelEntry::kConfigName,
+    RemoteChannelEntry::kDeviceType;
 
 constexpr int kEntryRole = Qt::UserRole + 1;  // the entry a row stands for
 constexpr int kLoadedRole = Qt::UserRole + 2; // the row's check as the channel was shown

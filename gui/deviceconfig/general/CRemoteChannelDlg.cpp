@@ -1,6 +1,7 @@
 #include "CRemoteChannelDlg.h"
 
 #include "CRemoteNetSetDlg.h"
+#include "RemoteChannelEntry.h"
 
 #include "deviceconfig/framework/CBlockFields.h"
 #include "deviceconfig/framework/CDeviceConfigWidget.h"
@@ -29,8 +30,10 @@
 namespace {
 
 // The entry.
-constexpr int kUserName = 1, kPassword = 65, kAddressAt = 129, kAddressBytes = 131;
-constexpr int kProtocol = 260, kPort = 264, kRemoteChannel = 268, kConfigName = 276, kDeviceType = 340, kStreamType = 344;
+using RemoteChannelEntry::kUserName, RemoteChannelEntry::kPassword, RemoteChannelEntry::kAddress,
+    RemoteChannelEntry::kAddressBytes, RemoteChannelEntry::kProtocol, RemoteChannelEntry::kPort,
+    RemoteChannelEntry::kRemoteChannel, RemoteChannelEntry::kConfigName, RemoteChannelEntry::kDeviceType,
+    RemoteChannelEntry::kStreamType;
 constexpr int kTextBytes = 64;
 // The recorder's answer to id 62.
 constexpr int kVersionText = 0, kProtocolEnabled = 64, kMacSupported = 65, kNatSupported = 66, kProtocolSearch = 67,
@@ -283,7 +286,7 @@ void CRemoteChannelDlg::onUpdateDeviceCofnig(long, int, int, char* pData, int nR
     m_password->clear();
 
     const CBlockFields entry(m_entry);
-    const QString address = entry.text(kAddressAt, kAddressBytes);
+    const QString address = entry.text(kAddress, kAddressBytes);
     if (address.isEmpty())
         return;
     m_cfgName->setText(entry.text(kConfigName, kTextBytes));
@@ -497,7 +500,7 @@ void CRemoteChannelDlg::onClickedRow(const QModelIndex& index)
 void CRemoteChannelDlg::onbtnSetNetConfig()
 {
     const CBlockFields entry(m_entry);
-    const QString entryAddress = entry.text(kAddressAt, kAddressBytes);
+    const QString entryAddress = entry.text(kAddress, kAddressBytes);
     const QByteArray selected = selectedRecord();
     // A change names a device: a found one that is selected, or the entry's own.
     if (entryAddress.isEmpty() && selected.isEmpty())
@@ -587,7 +590,7 @@ void CRemoteChannelDlg::onbtnOK()
     entry.setInt32(kRemoteChannel, remoteChannel - 1);
     entry.setInt32(kStreamType, std::max(0, m_stream->currentIndex()));
     entry.setInt32(kProtocol, m_protocol->currentData().toInt());
-    entry.setText(kAddressAt, kAddressBytes, m_address->text());
+    entry.setText(kAddress, kAddressBytes, m_address->text());
     if (portOk)
         entry.setInt32(kPort, port);
     entry.setText(kUserName, kTextBytes, m_userName->text());

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kAddress = 64, kMask = 68, kGateway = 72;
+constexpr int kIpSetAddress = 64, kIpSetMask = 68, kIpSetGateway = 72;
 constexpr int kCredentialBytes = 32;
 
 } // namespace
@@ -95,9 +95,9 @@ void CRemoteNetSetDlg::showEvent(QShowEvent* event)
 {
     if (m_fromRecord) {
         const auto* record = reinterpret_cast<const unsigned char*>(m_netCommon.constData());
-        m_addressEdit->setText(format(record + kAddress));
-        m_maskEdit->setText(format(record + kMask));
-        m_gatewayEdit->setText(format(record + kGateway));
+        m_addressEdit->setText(format(record + kIpSetAddress));
+        m_maskEdit->setText(format(record + kIpSetMask));
+        m_gatewayEdit->setText(format(record + kIpSetGateway));
     } else {
         m_addressEdit->setText(m_address);
         m_maskEdit->setText(format(m_mask.data()));
@@ -143,7 +143,7 @@ void CRemoteNetSetDlg::onbtnOK()
     m_netCommon.resize(kNetCommonBytes);
     CBlockFields record(m_netCommon);
     for (int i = 0; i < 3; ++i)
-        record.setBytes(kAddress + 4 * i, QByteArray(reinterpret_cast<const char*>(octets[i].data()), 4));
+        record.setBytes(kIpSetAddress + 4 * i, QByteArray(reinterpret_cast<const char*>(octets[i].data()), 4));
 
     m_ipSet.fill('\0', kIpSetBytes);
     CBlockFields out(m_ipSet);

@@ -18,7 +18,7 @@ namespace {
 constexpr int k3GTextWidth = 64;
 const int kTexts[4] = {CFG_OFFSET(Wireless3G, apn), CFG_OFFSET(Wireless3G, dialNumber), CFG_OFFSET(Wireless3G, userName),
                        CFG_OFFSET(Wireless3G, password)};
-constexpr int kIp = CFG_OFFSET(Wireless3G, ipAddress);
+constexpr int k3gIp = CFG_OFFSET(Wireless3G, ipAddress);
 
 } // namespace
 
@@ -83,7 +83,7 @@ void CNet3GConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char*
     netform::showIndex(m_guard, m_type, fields.int32(CFG_OFFSET(Wireless3G, networkType)));
     for (int i = 0; i < 4; ++i)
         netform::showText(m_guard, m_edits[i], fields.text(kTexts[i], k3GTextWidth));
-    netform::showIpv4(m_guard, m_edits[4], block() + kIp);
+    netform::showIpv4(m_guard, m_edits[4], block() + k3gIp);
     CConfigPageBase::onUpdateConfig(nType, lDeviceID, nChannel, pConfig);
 }
 
@@ -96,7 +96,7 @@ void CNet3GConfig::onSaveConfig()
     writer.index(CFG_OFFSET(Wireless3G, networkType), m_type);
     for (int i = 0; i < 4; ++i)
         writer.text(kTexts[i], k3GTextWidth, m_edits[i], netform::fieldName(m_labels[i]));
-    writer.ipv4(kIp, m_edits[4], netform::fieldName(m_labels[4]));
+    writer.ipv4(k3gIp, m_edits[4], netform::fieldName(m_labels[4]));
     if (!writer.commit(block()))
         return;
     CConfigPageBase::onSaveConfig();

@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr int kAddress = CFG_OFFSET(Ipv6, address);
-constexpr int kGateway = CFG_OFFSET(Ipv6, gateway);
+constexpr int kIpv6Address = CFG_OFFSET(Ipv6, address);
+constexpr int kIpv6Gateway = CFG_OFFSET(Ipv6, gateway);
 constexpr int kIpv6TextWidth = static_cast<int>(sizeof(cfg::Ipv6::address));
 constexpr int kPrefix = CFG_OFFSET(Ipv6, prefixLength);
 
@@ -75,9 +75,9 @@ void CNetIpv6Config::onUpdateConfig(int nType, long lDeviceID, int nChannel, cha
     qDebug("updateIpv6Config");
     CBlockFields fields(block(), blockSize());
     m_guard.clear();
-    netform::showText(m_guard, m_address, fields.text(kAddress, kIpv6TextWidth));
+    netform::showText(m_guard, m_address, fields.text(kIpv6Address, kIpv6TextWidth));
     netform::showNumber(m_guard, m_prefix, fields.int32(kPrefix));
-    netform::showText(m_guard, m_gateway, fields.text(kGateway, kIpv6TextWidth));
+    netform::showText(m_guard, m_gateway, fields.text(kIpv6Gateway, kIpv6TextWidth));
     CConfigPageBase::onUpdateConfig(nType, lDeviceID, nChannel, pConfig);
 }
 
@@ -91,12 +91,12 @@ void CNetIpv6Config::onSaveConfig()
         return m_guard.differs(edit->objectName(), edit->text()) ? edit->text() : stored.text(at, kIpv6TextWidth);
     };
     QString address;
-    if (!CGlobalLogic::ipv6ToHex(address, textOf(m_address, kAddress))) {
+    if (!CGlobalLogic::ipv6ToHex(address, textOf(m_address, kIpv6Address))) {
         FancyMessageBox::showMessage(tr("IPv6 invalid"));
         return;
     }
     QString gateway;
-    if (!CGlobalLogic::ipv6ToHex(gateway, textOf(m_gateway, kGateway))) {
+    if (!CGlobalLogic::ipv6ToHex(gateway, textOf(m_gateway, kIpv6Gateway))) {
         FancyMessageBox::showMessage(tr("Gateway invalid"));
         return;
     }
@@ -108,8 +108,8 @@ void CNetIpv6Config::onSaveConfig()
     }
     CNetFormWriter writer(m_guard, block(), blockSize());
     writer.number(kPrefix, m_prefix);
-    writer.text(kAddress, kIpv6TextWidth, m_address, netform::fieldName(m_addressLabel));
-    writer.text(kGateway, kIpv6TextWidth, m_gateway, netform::fieldName(m_gatewayLabel));
+    writer.text(kIpv6Address, kIpv6TextWidth, m_address, netform::fieldName(m_addressLabel));
+    writer.text(kIpv6Gateway, kIpv6TextWidth, m_gateway, netform::fieldName(m_gatewayLabel));
     if (!writer.commit(block()))
         return;
     CConfigPageBase::onSaveConfig();

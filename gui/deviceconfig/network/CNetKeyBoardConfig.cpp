@@ -21,7 +21,7 @@ constexpr int kNameWidth = 32;
 constexpr int kTransfer = CFG_OFFSET(Keyboard, transferProtocol);
 constexpr int kTransferWidth = static_cast<int>(sizeof(cfg::Keyboard::transferProtocol));
 constexpr int kProtocol = CFG_OFFSET(Keyboard, keyboardProtocol);
-constexpr int kProtocolWidth = static_cast<int>(sizeof(cfg::Keyboard::keyboardProtocol));
+constexpr int kKeyboardProtocolWidth = static_cast<int>(sizeof(cfg::Keyboard::keyboardProtocol));
 
 } // namespace
 
@@ -73,7 +73,7 @@ void CNetKeyBoardConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel,
     fillList(m_transfer, CFG_OFFSET(Keyboard, transferProtocolCount), CFG_OFFSET(Keyboard, transferProtocols), kTransfer,
              kTransferWidth);
     fillList(m_protocol, CFG_OFFSET(Keyboard, keyboardProtocolCount), CFG_OFFSET(Keyboard, keyboardProtocols), kProtocol,
-             kProtocolWidth);
+             kKeyboardProtocolWidth);
     CConfigPageBase::onUpdateConfig(nType, lDeviceID, nChannel, pConfig);
 }
 
@@ -87,7 +87,7 @@ void CNetKeyBoardConfig::onSaveConfig()
     writer.number(CFG_OFFSET(Keyboard, address), m_address);
     writer.textValue(kTransfer, kTransferWidth, m_transfer->currentText(), m_transfer->objectName(),
                      netform::fieldName(m_transferLabel));
-    writer.textValue(kProtocol, kProtocolWidth, m_protocol->currentText(), m_protocol->objectName(),
+    writer.textValue(kProtocol, kKeyboardProtocolWidth, m_protocol->currentText(), m_protocol->objectName(),
                      netform::fieldName(m_protocolLabel));
     if (!writer.commit(block()))
         return;

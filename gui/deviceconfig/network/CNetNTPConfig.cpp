@@ -17,7 +17,7 @@
 namespace {
 
 constexpr int kServer = CFG_OFFSET(Ntp, server);
-constexpr int kServerWidth = static_cast<int>(sizeof(cfg::Ntp::server));
+constexpr int kNtpServerWidth = static_cast<int>(sizeof(cfg::Ntp::server));
 
 const char* const kZones[] = {
     QT_TRANSLATE_NOOP("CNetNTPConfig", "GMT+00:00"), QT_TRANSLATE_NOOP("CNetNTPConfig", "GMT+01:00"),
@@ -75,7 +75,7 @@ void CNetNTPConfig::setHostNameMode(bool hostName)
     if (hostName) {
         m_host->setInputMask(QString());
         m_host->setValidator(nullptr);
-        m_host->setMaxLength(kServerWidth - 1);
+        m_host->setMaxLength(kNtpServerWidth - 1);
     } else {
         m_host->setMaxLength(32767);
         netrules::prepareAddressEdit(m_host);
@@ -94,7 +94,7 @@ void CNetNTPConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char
                        static_cast<QWidget*>(m_interval)})
         w->setEnabled(on);
     netform::showChecked(m_guard, m_enable, on);
-    const QString server = fields.text(kServer, kServerWidth);
+    const QString server = fields.text(kServer, kNtpServerWidth);
     uint32_t address = 0;
     const bool dotted = server.isEmpty() || (netform::parseIpv4(server, address) && server.count(QLatin1Char('.')) == 3);
     setHostNameMode(!dotted);
@@ -113,9 +113,9 @@ void CNetNTPConfig::onSaveConfig()
     const QString name = netform::fieldName(m_hostLabel);
     // A host name is plain text; a dotted address goes through the address rules.
     if (m_host->inputMask().isEmpty())
-        writer.text(kServer, kServerWidth, m_host, name);
+        writer.text(kServer, kNtpServerWidth, m_host, name);
     else
-        writer.ipv4Text(kServer, kServerWidth, m_host, name);
+        writer.ipv4Text(kServer, kNtpServerWidth, m_host, name);
     writer.flag(CFG_OFFSET(Ntp, enable), m_enable);
     writer.index(CFG_OFFSET(Ntp, timeZone), m_zone);
     writer.number(CFG_OFFSET(Ntp, port), m_port);

@@ -19,7 +19,7 @@ constexpr int kVpnEnable = CFG_OFFSET(Vpn, enable);
 constexpr int kServerIp = CFG_OFFSET(Vpn, serverIp);
 constexpr int kUser = CFG_OFFSET(Vpn, userName);
 constexpr int kPassword = CFG_OFFSET(Vpn, password);
-constexpr int kAddress = CFG_OFFSET(Vpn, address);
+constexpr int kVpnAddress = CFG_OFFSET(Vpn, address);
 constexpr int kServerName = CFG_OFFSET(Vpn, serverName);
 constexpr int kPort = CFG_OFFSET(Vpn, port);
 constexpr int kVpnTextWidth = 64;
@@ -79,7 +79,7 @@ void CNetVPNConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char
     netform::showChecked(m_guard, m_enable, fields.flag(kVpnEnable));
     netform::showText(m_guard, m_password, fields.text(kPassword, kVpnTextWidth));
     netform::showText(m_guard, m_user, fields.text(kUser, kVpnTextWidth));
-    netform::showIpv4(m_guard, m_address, block() + kAddress);
+    netform::showIpv4(m_guard, m_address, block() + kVpnAddress);
     netform::showIpv4(m_guard, m_host, block() + kServerIp);
     onStateChanged(m_enable->isChecked() ? Qt::Checked : Qt::Unchecked);
     CConfigPageBase::onUpdateConfig(nType, lDeviceID, nChannel, pConfig);
@@ -98,7 +98,7 @@ void CNetVPNConfig::onSaveConfig()
     else
         writer.ipv4(kServerIp, m_host, netform::fieldName(m_hostLabel));
     // "Address" goes back where it was loaded from, in both forms.
-    writer.ipv4(kAddress, m_address, netform::fieldName(m_addressLabel));
+    writer.ipv4(kVpnAddress, m_address, netform::fieldName(m_addressLabel));
     if (!writer.commit(block()))
         return;
     CConfigPageBase::onSaveConfig();

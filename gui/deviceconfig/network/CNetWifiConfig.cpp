@@ -34,9 +34,9 @@ constexpr int kWifiTextWidth = 32;
 constexpr int kKeyType = CFG_OFFSET(Wifi, keyType);
 constexpr int kKey = CFG_OFFSET(Wifi, key);
 constexpr int kKeyWidth = static_cast<int>(sizeof(cfg::Wifi::key));
-constexpr int kIp = CFG_OFFSET(Wifi, ipAddress);
+constexpr int kWifiIp = CFG_OFFSET(Wifi, ipAddress);
 constexpr int kMask = CFG_OFFSET(Wifi, subnetMask);
-constexpr int kGateway = CFG_OFFSET(Wifi, gateway);
+constexpr int kWifiGateway = CFG_OFFSET(Wifi, gateway);
 constexpr int kApListSize = static_cast<int>(sizeof(cfg::WifiApList));
 constexpr int kApSize = static_cast<int>(sizeof(cfg::WifiAp));
 constexpr int kAps = CFG_OFFSET(WifiApList, aps);
@@ -155,9 +155,9 @@ void CNetWifiConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, cha
     m_chosenAp.clear();
     netform::showChecked(m_guard, m_enable, fields.flag(kWifiEnable));
     netform::showText(m_guard, m_ssid, fields.text(kSsid, kSsidWidth));
-    netform::showIpv4(m_guard, m_ip, block() + kIp);
+    netform::showIpv4(m_guard, m_ip, block() + kWifiIp);
     netform::showIpv4(m_guard, m_mask, block() + kMask);
-    netform::showIpv4(m_guard, m_gateway, block() + kGateway);
+    netform::showIpv4(m_guard, m_gateway, block() + kWifiGateway);
     m_model->removeRows(0, m_model->rowCount());
     m_encryp->clear();
     const QString encryp = fields.text(kEncryp, kWifiTextWidth);
@@ -199,9 +199,9 @@ void CNetWifiConfig::onSaveConfig()
     // The DHCP switch has a byte only on a device that offers DHCP.
     if (staged.flag(CFG_OFFSET(Wifi, dhcpOffered)))
         writer.flag(CFG_OFFSET(Wifi, dhcpOn), m_dhcp);
-    writer.ipv4(kIp, m_ip, netform::fieldName(m_ipLabel));
+    writer.ipv4(kWifiIp, m_ip, netform::fieldName(m_ipLabel));
     writer.ipv4(kMask, m_mask, netform::fieldName(m_maskLabel));
-    writer.ipv4(kGateway, m_gateway, netform::fieldName(m_gatewayLabel));
+    writer.ipv4(kWifiGateway, m_gateway, netform::fieldName(m_gatewayLabel));
     if (writer.refused()) {
         writer.commit(block());
         return;
@@ -210,9 +210,9 @@ void CNetWifiConfig::onSaveConfig()
     const bool addressEdited = m_guard.differs(m_ip->objectName(), m_ip->text())
         || m_guard.differs(m_mask->objectName(), m_mask->text())
         || m_guard.differs(m_gateway->objectName(), m_gateway->text());
-    const uint32_t ip = staged.uint32(kIp);
+    const uint32_t ip = staged.uint32(kWifiIp);
     const uint32_t mask = staged.uint32(kMask);
-    const uint32_t gateway = staged.uint32(kGateway);
+    const uint32_t gateway = staged.uint32(kWifiGateway);
     if (addressEdited && (ip & mask) != (gateway & mask)) {
         FancyMessageBox::showMessage(tr("SetGatewayFailed!"));
         return;
