@@ -39,20 +39,20 @@ CMonitorWidget::CMonitorWidget(CVideoWnd* manager, int index, int option)
     m_text->setFocusPolicy(Qt::NoFocus);
     m_text->setStyleSheet(kSelectorStyle);
     connect(renderArea(), &QSubWidget::sig_setText, m_text, &QLabel::setText);
-    barLayout()->addWidget(m_text);
+    addToBar(m_text);
 
     m_fishEye = new QComboBox(bar);
     setUpSelector(m_fishEye, tr("Fish Mode"));
     m_fishEye->hide();
     connect(m_fishEye, &QComboBox::currentIndexChanged, this, &CVideoWidget::slot_OnChangeFishMode);
-    barLayout()->addWidget(m_fishEye);
+    addToBar(m_fishEye);
 
     m_proportion = new QComboBox(bar);
     setUpSelector(m_proportion, tr("Video Proportion"));
     m_proportion->addItems({tr("Auto"), tr("Original"), QStringLiteral("4:3"), QStringLiteral("16:9")});
     m_proportion->setCurrentIndex(0);
     connect(m_proportion, &QComboBox::currentIndexChanged, this, &CVideoWidget::slot_OnChangeProtortion);
-    barLayout()->addWidget(m_proportion);
+    addToBar(m_proportion);
 
     m_record = addButton(tr("Record"), QStringLiteral("unrecord.png"), QStringLiteral("record.png"), true, true);
     connect(m_record, &QToolButton::clicked, this, &CMonitorWidget::slot_onRecordClick);
@@ -91,7 +91,7 @@ QToolButton* CMonitorWidget::addButton(const QString& tip, const QString& image,
     button->setIcon(icon);
     if (painted)
         button->installEventFilter(CToolButtonPainter::instance());
-    barLayout()->addWidget(button);
+    addToBar(button);
     return button;
 }
 

@@ -4,6 +4,7 @@
 #include "liveview/CVideoWnd.h"
 #include "liveview/QSubWidget.h"
 #include "ground/CSkin.h"
+#include "widgets/CStablePaletteStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,7 +38,7 @@ CVideoWidget::CVideoWidget(CVideoWnd* manager, int index, int /*option*/, int ar
     m_barLayout->setContentsMargins(6, 0, 6, 0);
     m_title = new QLabel(bar);
     m_title->setStyleSheet(QStringLiteral("QLabel{color:white;background:rgba(0,0,0,0)}"));
-    m_barLayout->addWidget(m_title);
+    addToBar(m_title);
 
     m_inner = new QVBoxLayout;
     m_inner->setContentsMargins(1, 1, 1, 1);
@@ -85,6 +86,12 @@ void CVideoWidget::moveBar()
 {
     if (m_active)
         toolBar()->move(2, 1);
+}
+
+void CVideoWidget::addToBar(QWidget* control)
+{
+    control->setStyle(CStablePaletteStyle::instance());
+    m_barLayout->addWidget(control);
 }
 
 void CVideoWidget::setStatus(int status) { m_area->SetWndStatus(status); }

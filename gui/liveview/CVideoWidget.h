@@ -92,7 +92,9 @@ public slots:
     virtual void slot_wndMesInfo(WndMessage_type type, int nParam1, QString strParam2);
 
 protected:
-    QHBoxLayout* barLayout() const { return m_barLayout; }
+    // Puts a control at the end of the tool bar. The bars repaint each time their camera drops
+    // and returns, so their controls draw with the style that keeps one palette per colour set.
+    void addToBar(QWidget* control);
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
