@@ -8,8 +8,12 @@
 #include <QString>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -24,6 +28,22 @@ using namespace quoril::wire;
 namespace {
 
 enum { kAudioRate = 8000 };
+
+// How much nicer than the thread that opens it a port's decode thread runs. A wall of 64 ports
+// starting together (each allocating its decoder and scaling its first pictures) would otherwise
+// take the GUI thread's turn again and again while it shows the tiles, for hundreds of
+// milliseconds; a decoder that runs a little late only drops a picture.
+constexpr int kDecodeNiceSteps = 10;
+
+// The calling thread only (Linux keeps a nice value per thread); a refusal leaves it as it was.
+void LowerThisThreadPriority(int steps)
+{
+    const id_t self = static_cast<id_t>(gettid());
+    errno = 0;
+    const int now = getpriority(PRIO_PROCESS, self);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, self, std::min(now + steps, 19));
+}
 
 // The libavcodec decoder of a key frame's codec; 0 when the payload tells none.
 int KeyFrameCodec(const unsigned char* payload, size_t size)
@@ -313,6 +333,7 @@ template <typename Action> void CRendaxPort::Deliver(Action action)
 
 void CRendaxPort::Run()
 {
+    LowerThisThreadPriority(kDecodeNiceSteps);
     for (;;) {
         Block block;
         bool resync = false;
