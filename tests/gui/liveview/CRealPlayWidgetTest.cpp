@@ -801,21 +801,21 @@ TEST_F(LivePage, ThePlayingWindowsAreThePageTilesWithNothingLeftBehind)
     playChannels(page, id, 2);
     EXPECT_EQ(playingList(), (std::vector<Listed>{{0, id, 0, 0}, {1, id, 1, 0}}));
     playIn(3, id, 0, 1);
-    ASSERT_TRUE(waitUntil([&] { return playing(page, 3) && !playing(page, 0); }, kBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return playing(page, 3) && !playing(page, 0); }, kRealPlayBudgetMs));
     page->onStopVideo(1);
-    ASSERT_TRUE(waitUntil([&] { return !playing(page, 1); }, kBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return !playing(page, 1); }, kRealPlayBudgetMs));
     const std::vector<Listed> left{{3, id, 0, 1}};
     EXPECT_EQ(playingList(), left);
 
     // A channel the device does not have: the device refuses it and the tile stays idle.
     playIn(2, id, 9, 0);
-    EXPECT_TRUE(waitUntil([&] { return playingList() == left; }, kBudgetMs)) << "the refused channel is listed";
+    EXPECT_TRUE(waitUntil([&] { return playingList() == left; }, kRealPlayBudgetMs)) << "the refused channel is listed";
     EXPECT_FALSE(playing(page, 2));
 
     playIn(1, removed, 0, 0);
-    ASSERT_TRUE(waitUntil([&] { return playing(page, 1); }, kBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return playing(page, 1); }, kRealPlayBudgetMs));
     ASSERT_GE(m_facade->removeDevice(removed), 0);
-    EXPECT_TRUE(waitUntil([&] { return !playing(page, 1); }, kBudgetMs));
+    EXPECT_TRUE(waitUntil([&] { return !playing(page, 1); }, kRealPlayBudgetMs));
     EXPECT_EQ(playingList(), left) << "the removed device's tile is listed";
     EXPECT_EQ(grid(page)->layoutModel(), CGlobalData::instance()->liveLayout(0));
 }
