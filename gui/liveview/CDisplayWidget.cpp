@@ -24,6 +24,10 @@ namespace {
 constexpr int kNeutralColour = 64;
 constexpr int kPtzRight = 2;
 constexpr int kRecordSettingsFunction = 8;
+// Tiles that start playing in one turn of the event loop. Each shows its tool bar and is
+// painted anew (about a millisecond); the 64 windows of an "open all" shown at once held the
+// GUI thread for a tenth of a second and more.
+constexpr int kOpenedTilesPerTurn = 8;
 
 } // namespace
 
@@ -50,6 +54,8 @@ CDisplayWidget::CDisplayWidget(QWidget* parent, int kind, int baseWindow, int co
     m_videoWnd->setColorValues(kNeutralColour, kNeutralColour, kNeutralColour, kNeutralColour);
     createPlayWindows(0, count, true);
 
+    m_openedTimer.setInterval(0);
+    connect(&m_openedTimer, &QTimer::timeout, this, &CDisplayWidget::showOpenedBatch);
     connect(this, &CDisplayWidget::changeWindowMode, this, &CDisplayWidget::setWindowMode);
     connect(m_videoWnd, &CVideoWnd::activeWnd, this, &CDisplayWidget::activeWnd);
     connect(m_videoWnd, &CVideoWnd::ptzContral, this, &CDisplayWidget::ptzControl);
@@ -172,11 +178,36 @@ void CDisplayWidget::onOpenVideo(int index, long param)
     showPlaying(index - m_base, TileBinding::device(binding), TileBinding::channel(binding));
 }
 
+void CDisplayWidget::onVideoOpened(int index, long param)
+{
+    if (!m_videoWnd->wndHandleAt(index - m_base))
+        return;
+    // A later report for the same window replaces one not shown yet.
+    m_opened.insert(index - m_base, static_cast<int>(param));
+    if (!m_openedTimer.isActive())
+        m_openedTimer.start();
+}
+
+void CDisplayWidget::showOpenedBatch()
+{
+    for (int shown = 0; shown < kOpenedTilesPerTurn && !m_opened.isEmpty(); ++shown) {
+        const auto first = m_opened.constBegin();
+        const int index = first.key();
+        const int binding = first.value();
+        m_opened.erase(first);
+        showPlaying(index, TileBinding::device(binding), TileBinding::channel(binding));
+    }
+    if (m_opened.isEmpty())
+        m_openedTimer.stop();
+}
+
 void CDisplayWidget::onCloseVideo(int window)
 {
     void* handle = m_videoWnd->wndHandleAt(window - m_base);
     if (!handle)
         return;
+    // An open reported before the close and not shown yet is over.
+    m_opened.remove(window - m_base);
     m_videoWnd->setWndStatus(handle, 0);
     m_videoWnd->refreshWnd(handle);
     m_videoWnd->setWndTitle(handle, QString());

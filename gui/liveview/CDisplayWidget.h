@@ -8,7 +8,9 @@
 
 #include "liveview/VideoTileTypes.h"
 
+#include <QMap>
 #include <QPoint>
+#include <QTimer>
 #include <QWidget>
 
 class CRubberBandOverlay;
@@ -70,6 +72,9 @@ public slots:
     void setWindowMode(int count);
     int getWindowMode() const;
     void onOpenVideo(int index, long param);
+    // The library's report that window `index` opened: shown like onOpenVideo, a few tiles per
+    // turn of the event loop (a page's "open all" reports all its windows at once).
+    void onVideoOpened(int index, long param);
     void onCloseVideo(int window);
     void onVideoOpration(void* hWnd, Btn_Type_EX operation);
     void onColorChanged(int nBrightness, int nContrast, int nSaturation, int nHue);
@@ -93,8 +98,11 @@ private:
     void showPlaying(int index, int device, int channel);
     int windowOf(void* hWnd) const;
     QWidget* parentForQuestions() const;
+    void showOpenedBatch();
 
     CVideoWnd* m_videoWnd = nullptr;
+    QMap<int, int> m_opened;   // tile index -> binding, reported open and not shown yet
+    QTimer m_openedTimer;
     int m_createdWnds = 0;
     int m_base = 0;
     int m_kind = 0;

@@ -116,7 +116,7 @@ CRealPlayWidget::CRealPlayWidget(QWidget* parent, int baseWindow)
     connect(m_tree, &CDeviceTreeWidget::removeGroup, this, &CRealPlayWidget::onRemoveGroup);
     connect(this, &CRealPlayWidget::emitChangeWindowMode, m_display, &CDisplayWidget::changeWindowMode);
     connect(this, &CRealPlayWidget::emitMaximizeWindow, m_display, &CDisplayWidget::onShowFullScreen);
-    connect(facade, &CGlobalLogic::showVideoRsp, m_display, &CDisplayWidget::onOpenVideo);
+    connect(facade, &CGlobalLogic::showVideoRsp, m_display, &CDisplayWidget::onVideoOpened);
     connect(facade, &CGlobalLogic::closeVideoRsp, m_display, &CDisplayWidget::onCloseVideo);
     connect(facade, &CGlobalLogic::resolutionChanged, m_display, &CDisplayWidget::changeRealResolution);
     connect(m_tree, &CDeviceTreeWidget::doubleClickedView, this, &CRealPlayWidget::onPlayView);

@@ -8,8 +8,12 @@
 #include <QString>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -24,6 +28,22 @@ using namespace quoril::wire;
 namespace {
 
 enum { kAudioRate = 8000 };
+
+// How much nicer than the thread that opens it a port's decode thread runs. A wall of 64 ports
+// starting together (each allocating its decoder and scaling its first pictures) would otherwise
+// take the GUI thread's turn again and again while it shows the tiles, for hundreds of
+// milliseconds; a decoder that runs a little late only drops a picture.
+constexpr int kDecodeNiceSteps = 10;
+
+// The calling thread only (Linux keeps a nice value per thread); a refusal leaves it as it was.
+void LowerThisThreadPriority(int steps)
+{
+    const id_t self = static_cast<id_t>(gettid());
+    errno = 0;
+    const int now = getpriority(PRIO_PROCESS, self);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, self, std::min(now + steps, 19));
+}
 
 // The libavcodec decoder of a key frame's codec; 0 when the payload tells none.
 int KeyFrameCodec(const unsigned char* payload, size_t size)
@@ -313,6 +333,7 @@ template <typename Action> void CRendaxPort::Deliver(Action action)
 
 void CRendaxPort::Run()
 {
+    LowerThisThreadPriority(kDecodeNiceSteps);
     for (;;) {
         Block block;
         bool resync = false;
@@ -522,15 +543,21 @@ void CRendaxPort::ShowPicture(AVFrame* picture, const Delivery& how)
     const QSize target = how.link->TargetSize();
     if (target.width() <= 0 || target.height() <= 0)
         return;
+    // A scale that cannot be made leaves the tile the picture it had.
+    ScaleSource source;
+    if (!PrepareScale(picture, target, how, source))
+        return;
     QImage image;
     {
         // The tile's own picture is written again in place, paints held off meanwhile: a
         // fresh picture each frame would cost the kernel its zeroed pages every time, and a
         // second one per tile to fill while the first is painted would double what a wall of
-        // tiles keeps. A scale that fails leaves the tile the picture it had.
+        // tiles keeps. The GUI thread waits for this lock when it paints the tile, so only the
+        // last step is taken under it: a new scaler (the first picture of a stream, a new tile
+        // size) costs milliseconds, and 64 streams starting together would hold up each paint.
         std::unique_lock<std::mutex> painting = how.link->HoldPaints();
         QImage shown = how.link->TakePicture();
-        image = Scale(picture, target, how, shown);
+        image = Scale(source, shown);
         if (!image.isNull())
             how.link->Offer(image);
         else if (!shown.isNull())
@@ -544,11 +571,11 @@ void CRendaxPort::ShowPicture(AVFrame* picture, const Delivery& how)
     });
 }
 
-QImage CRendaxPort::Scale(AVFrame* picture, QSize target, const Delivery& how, QImage& canvas)
+bool CRendaxPort::PrepareScale(AVFrame* picture, QSize target, const Delivery& how, ScaleSource& source)
 {
     const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(picture->format));
     if (!format)
-        return QImage();
+        return false;
     // The shown part of the picture, on even coordinates so that the chroma planes line up.
     int left = 0, top = 0, width = picture->width, height = picture->height;
     if (how.regionOn) {
@@ -571,8 +598,8 @@ QImage CRendaxPort::Scale(AVFrame* picture, QSize target, const Delivery& how, Q
         }
     }
     const QSize fitted = QSize(width, height).scaled(target, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-    const uint8_t* planes[4] = {};
-    int strides[4] = {};
+    const uint8_t** planes = source.planes;
+    int* strides = source.strides;
     for (int plane = 0; plane < 4 && picture->data[plane]; ++plane) {
         const bool chroma = plane == 1 || plane == 2;
         const int x = chroma ? left >> format->log2_chroma_w : left;
@@ -595,10 +622,10 @@ QImage CRendaxPort::Scale(AVFrame* picture, QSize target, const Delivery& how, Q
             m_shrunk->height = fitted.height();
             m_shrunk->format = sourceFormat;
             if (av_frame_get_buffer(m_shrunk, 0) < 0)
-                return QImage();
+                return false;
         }
         if (!m_shrinker)
-            return QImage();
+            return false;
         sws_scale(m_shrinker, planes, strides, 0, height, m_shrunk->data, m_shrunk->linesize);
         std::copy(m_shrunk->data, m_shrunk->data + 4, planes);
         std::copy(m_shrunk->linesize, m_shrunk->linesize + 4, strides);
@@ -608,7 +635,7 @@ QImage CRendaxPort::Scale(AVFrame* picture, QSize target, const Delivery& how, Q
     m_scaler = sws_getCachedContext(m_scaler, width, height, sourceFormat, fitted.width(), fitted.height(),
                                     AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!m_scaler)
-        return QImage();
+        return false;
     if (m_scalerColoured != m_scaler || !std::equal(how.color, how.color + 4, m_scalerColor)) {
         int* inverse = nullptr;
         int* table = nullptr;
@@ -621,12 +648,19 @@ QImage CRendaxPort::Scale(AVFrame* picture, QSize target, const Delivery& how, Q
         m_scalerColoured = m_scaler;
         std::copy(how.color, how.color + 4, m_scalerColor);
     }
-    QImage& image = Canvas(canvas, fitted);
+    source.height = height;
+    source.fitted = fitted;
+    return true;
+}
+
+QImage CRendaxPort::Scale(const ScaleSource& source, QImage& canvas)
+{
+    QImage& image = Canvas(canvas, source.fitted);
     if (image.isNull())
         return QImage();
     uint8_t* target_planes[4] = {image.bits(), nullptr, nullptr, nullptr};
     int target_strides[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
-    sws_scale(m_scaler, planes, strides, 0, height, target_planes, target_strides);
+    sws_scale(m_scaler, source.planes, source.strides, 0, source.height, target_planes, target_strides);
     return image;
 }
 

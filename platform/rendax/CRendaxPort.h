@@ -96,9 +96,19 @@ private:
     static void OnViewReady(void* self);
     void ShowPicture(AVFrame* picture, const Delivery& how);
     bool OpenVideoDecoder(int codecId);
-    // The picture scaled to fit `target`, written into `canvas` in place when that is the only
-    // holder of a picture of the right size, otherwise into a new one put in its place.
-    QImage Scale(AVFrame* picture, QSize target, const Delivery& how, QImage& canvas);
+    // The planes the last scaling step reads and the size it writes, with the scaler for it.
+    struct ScaleSource {
+        const uint8_t* planes[4] = {};
+        int strides[4] = {};
+        int height = 0;
+        QSize fitted;
+    };
+    // Everything of the scaling that does not write the tile's picture: the part shown, the
+    // planes shrunk to the tile's size and the colour scaler ready. False when it cannot be.
+    bool PrepareScale(AVFrame* picture, QSize target, const Delivery& how, ScaleSource& source);
+    // The prepared picture written into `canvas` in place when that is the only holder of a
+    // picture of the right size, otherwise into a new one put in its place.
+    QImage Scale(const ScaleSource& source, QImage& canvas);
     static QImage& Canvas(QImage& canvas, QSize size);
     template <typename Action> void Deliver(Action action);
     const std::vector<unsigned char>& PackYuv(AVFrame* picture);

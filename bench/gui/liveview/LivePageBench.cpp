@@ -10,7 +10,11 @@
 //  - painted_per_decoded: pictures painted over pictures decoded while measuring (goal 1.0).
 //  - open_page_ms: building and showing the page; open_all_ms: the "open all" call itself;
 //    gui_stall_open_ms: the longest the GUI thread did not come back to its event loop from
-//    the "open all" until every tile plays (goal at most 50); gui_late_p99_ms and
+//    the "open all" until every tile plays (goal at most 50); gui_cpu_open_ms: the processor
+//    time the GUI thread spent in that while (a stall longer than it was spent waiting, not
+//    working: for a processor or a lock); gui_event_cpu_max_ms: the most processor time the GUI
+//    thread spent on one event in that while, the stall its own work makes whatever else the
+//    machine runs; gui_late_p99_ms and
 //    gui_late_max_ms: how late a 10 ms timer of the GUI thread fires while playing.
 //  - rss_per_tile_kb: resident memory the playing page adds per tile; rss_kept_kb: what stays
 //    once the page is stopped and closed.
@@ -118,6 +122,42 @@ struct Rig
 };
 
 Rig* g_rig = nullptr;
+
+// The application, timing the processor time of each event the GUI thread's loop hands out
+// while asked to.
+class TimedApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    void startTiming()
+    {
+        m_maxMs = 0;
+        m_timing = true;
+    }
+    double stopTiming()
+    {
+        m_timing = false;
+        return m_maxMs;
+    }
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (!m_timing || m_depth > 0)
+            return QApplication::notify(receiver, event);
+        const double before = decodebench::threadCpuSeconds();
+        ++m_depth;
+        const bool done = QApplication::notify(receiver, event);
+        --m_depth;
+        m_maxMs = std::max(m_maxMs, (decodebench::threadCpuSeconds() - before) * 1e3);
+        return done;
+    }
+
+private:
+    bool m_timing = false;
+    int m_depth = 0;
+    double m_maxMs = 0;
+};
+
+TimedApplication* g_app = nullptr;
 
 bool allPlaying(const CRealPlayWidget& page, int tiles)
 {
@@ -235,12 +275,16 @@ void BM_LivePage(benchmark::State& state)
         QElapsedTimer openAll;
         openAll.start();
         watch.start();
+        const double guiCpuBefore = decodebench::threadCpuSeconds();
+        g_app->startTiming();
         emit page->deviceTree()->playDevice(g_rig->device, stream);
         const double openAllMs = openAll.nsecsElapsed() / 1e6;
         if (!QTest::qWaitFor([&] { return allPlaying(*page, tiles); }, 60000)) {
             state.SkipWithError("the tiles did not all play");
             return;
         }
+        const double guiCpuOpenMs = (decodebench::threadCpuSeconds() - guiCpuBefore) * 1e3;
+        const double eventCpuMaxMs = g_app->stopTiming();
         watch.stop();
         const double stallOpenMs = std::max(openAllMs, watch.maxMs());
         QTest::qWait(3000); // pictures flowing in every tile
@@ -278,6 +322,8 @@ void BM_LivePage(benchmark::State& state)
         state.counters["open_page_ms"] = openPageMs;
         state.counters["open_all_ms"] = openAllMs;
         state.counters["gui_stall_open_ms"] = stallOpenMs;
+        state.counters["gui_cpu_open_ms"] = guiCpuOpenMs;
+        state.counters["gui_event_cpu_max_ms"] = eventCpuMaxMs;
         state.counters["gui_late_p99_ms"] = watch.p99Ms();
         state.counters["gui_late_max_ms"] = watch.maxMs();
         state.counters["rss_per_tile_kb"] = static_cast<double>(rssPlaying - rssBefore) / tiles;
@@ -398,7 +444,8 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
+    g_app = &app;
     benchmark::Initialize(&argc, argv);
     auto rig = std::make_unique<Rig>();
     if (!rig->start()) {

@@ -114,3 +114,33 @@ TEST(DisplayMenu, EntriesDependOnTheKindAndThePlayingTile)
         EXPECT_EQ(tileMenu(display, 2), c.expected) << c.what;
     }
 }
+
+// The windows of an "open all" are reported open together and shown a few per turn of the event
+// loop: every report still reaches its tile, a later report for a window replaces one not shown
+// yet, and a close cancels one not shown yet.
+TEST(DisplayOpened, ABurstOfOpenReportsReachesEveryTile)
+{
+    constexpr int kBase = 64;
+    constexpr int kTiles = 64;
+    constexpr int kDevice = 9;
+    CDisplayWidget display(nullptr, CDisplayWidget::LiveTiles, kBase, kTiles);
+    display.resize(1280, 800);
+    display.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
+    CVideoWnd* grid = display.videoWnd();
+    const auto playing = [&](int index) { return grid->wndWidget(grid->wndHandleAt(index))->isPlaying(); };
+
+    for (int index = 0; index < kTiles; ++index)
+        display.onVideoOpened(kBase + index, TileBinding::pack(kDevice, index));
+    display.onVideoOpened(kBase + 5, TileBinding::pack(kDevice, 40));
+    display.onCloseVideo(kBase + 7);
+    // Tiles are shown in order: once the last one plays, every report has been handled.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return playing(kTiles - 1); }, 10000));
+    for (int index = 0; index < kTiles; ++index) {
+        const int channel = index == 5 ? 40 : index;
+        EXPECT_EQ(playing(index), index != 7) << "tile " << index;
+        EXPECT_EQ(display.wndBinding(index), index == 7 ? 0 : TileBinding::pack(kDevice, channel)) << "tile " << index;
+    }
+    for (int index = 0; index < kTiles; ++index)
+        display.onCloseVideo(kBase + index);
+}

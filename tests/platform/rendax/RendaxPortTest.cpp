@@ -10,10 +10,14 @@
 #include <QImage>
 
 #include <atomic>
+#include <cerrno>
 #include <functional>
 #include <mutex>
 #include <random>
 #include <thread>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -411,4 +415,32 @@ TEST(RendaxPort, AWindowWithoutApplicationDecodesWithoutDrawing)
         ASSERT_TRUE(Feed(open.Port(), stream.frames[static_cast<size_t>(i)]));
     ASSERT_TRUE(WaitFor([&] { return Stats(open.Port()).videoFrames == 3; }));
     EXPECT_EQ(Stats(open.Port()).picturesDrawn, 0u);
+}
+
+TEST(RendaxPort, DecodesOnAThreadNicerThanTheOneThatOpenedIt)
+{
+    // A wall of ports starting together must leave the opening (GUI) thread its turns.
+    errno = 0;
+    const int opener = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    ASSERT_EQ(errno, 0);
+    if (opener >= 19)
+        GTEST_SKIP() << "this thread already runs at the lowest priority";
+    struct NiceOfDecoder {
+        std::atomic<int> nice{-100};
+        static void OnDecode(int, const char*, int32_t, const RendaxFrameInfo*, void* user)
+        {
+            errno = 0;
+            const int now = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+            if (errno == 0)
+                static_cast<NiceOfDecoder*>(user)->nice = now;
+        }
+    } decoder;
+    const TestStream& stream = EncodedStream(false, 176, 144);
+    OpenPort open(28);
+    ASSERT_EQ(Rendax_SetDecodeCallback(open.Port(), RENDAX_DECODE_VIDEO, &NiceOfDecoder::OnDecode, &decoder), 1);
+    ASSERT_EQ(Rendax_Play(open.Port(), 0), 1);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Feed(open.Port(), stream.frames[static_cast<size_t>(i)]));
+    ASSERT_TRUE(WaitFor([&] { return decoder.nice != -100; }));
+    EXPECT_GT(decoder.nice.load(), opener);
 }
