@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QSet>
 
 #include <algorithm>
 
@@ -21,4 +22,15 @@ inline int valueSpread(const QImage& image)
         }
     }
     return lightest - darkest;
+}
+
+// How many colours a sample of every fourth pixel of every fourth row of `image` holds: a
+// picture shows many, a plain fill one.
+inline int sampledColours(const QImage& image)
+{
+    QSet<QRgb> seen;
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4)
+            seen.insert(image.pixel(x, y));
+    return seen.size();
 }

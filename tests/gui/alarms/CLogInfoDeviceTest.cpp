@@ -27,7 +27,7 @@ namespace {
 
 [[maybe_unused]] const auto* const g_logInfoDeviceEnvironment = ::testing::AddGlobalTestEnvironment(new AlarmsEnvironment);
 
-constexpr int kBudgetMs = 30000;
+constexpr int kLogInfoBudgetMs = 30000;
 
 // Entry types of the device with a detail each, over every group; the fixture repeats them.
 struct Sample {
@@ -77,7 +77,7 @@ protected:
         m_device = m_facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), m_sim.Port(), QString(), QStringLiteral("admin"),
                                        QStringLiteral("admin"), QStringLiteral("Hall"), 0, true);
         ASSERT_GT(m_device, 0);
-        ASSERT_TRUE(waitUntil([this] { return m_connected.contains(m_device); }, kBudgetMs));
+        ASSERT_TRUE(waitUntil([this] { return m_connected.contains(m_device); }, kLogInfoBudgetMs));
 
         m_window = std::make_unique<CLogInfoWidget>();
         m_window->resize(1100, 750);
@@ -113,7 +113,7 @@ protected:
     bool page(int count, bool previous, bool next)
     {
         return waitUntil([&] { return rows() == count && previousEnabled() == previous && nextEnabled() == next; },
-                         kBudgetMs);
+                         kLogInfoBudgetMs);
     }
     int rows() const { return m_tab->logModel()->rowCount(); }
     QString cell(int row, int column) const { return m_tab->logModel()->index(row, column).data().toString(); }
@@ -179,7 +179,7 @@ TEST_F(DeviceLog, TheTypeFiltersAndThePageButtonsFollowTheSearchControls)
     m_tab->typeComboBox()->setCurrentIndex(4);
     ASSERT_EQ(m_tab->typeComboBox()->currentText(), QStringLiteral("AlarmEvent"));
     click(m_tab->searchButton());
-    ASSERT_TRUE(waitUntil([this] { return rows() == 50; }, kBudgetMs)) << rows();
+    ASSERT_TRUE(waitUntil([this] { return rows() == 50; }, kLogInfoBudgetMs)) << rows();
     for (int row = 0; row < rows(); ++row)
         EXPECT_EQ(cell(row, 3), QStringLiteral("AlarmEvent")) << row;
     EXPECT_FALSE(previousEnabled());
@@ -202,7 +202,7 @@ TEST_F(DeviceLog, ARefreshKeepsTheTableUntilTheDeviceIsGone)
     const int yard = m_facade->addDevice(0, 0, QStringLiteral("127.0.0.2"), yardSim.Port(), QString(),
                                          QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("Yard"), 0, true);
     ASSERT_GT(yard, m_device);
-    ASSERT_TRUE(waitUntil([&] { return m_connected.contains(yard); }, kBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return m_connected.contains(yard); }, kLogInfoBudgetMs));
 
     click(m_tab->searchButton());
     ASSERT_TRUE(page(128, false, true));
@@ -217,13 +217,13 @@ TEST_F(DeviceLog, ARefreshKeepsTheTableUntilTheDeviceIsGone)
     auto loseDevice = [this](CDeviceSimulator& sim, int device) {
         ASSERT_EQ(sim.Control(QStringLiteral("refuse -11303")), QStringLiteral("ok"));
         ASSERT_EQ(sim.Control(QStringLiteral("drop")), QStringLiteral("ok"));
-        ASSERT_TRUE(waitUntil([&] { return m_disconnected.contains(device); }, kBudgetMs));
+        ASSERT_TRUE(waitUntil([&] { return m_disconnected.contains(device); }, kLogInfoBudgetMs));
         ASSERT_TRUE(waitUntil(
             [&] {
                 Pelk_DeviceInfo record;
                 return m_facade->getDeviceInfo(device, &record) == 1 && record.loginHandle <= 0;
             },
-            kBudgetMs));
+            kLogInfoBudgetMs));
         showTab(0);
         showTab(1);
     };
@@ -249,7 +249,7 @@ TEST_F(DeviceLog, ADeviceThatDoesNotAnswerIsReportedOnce)
     m_tab->setAnswerTimeout(100);
     ASSERT_EQ(m_sim.Control(QStringLiteral("slow 1200")), QStringLiteral("ok"));
     click(m_tab->searchButton());
-    ASSERT_TRUE(waitUntil([] { return toastText() == QStringLiteral("The device did not answer"); }, kBudgetMs));
+    ASSERT_TRUE(waitUntil([] { return toastText() == QStringLiteral("The device did not answer"); }, kLogInfoBudgetMs));
     EXPECT_FALSE(m_tab->waitingForAnswer());
     ASSERT_EQ(m_sim.Control(QStringLiteral("slow 0")), QStringLiteral("ok"));
     // The late answer, within the library's own bound, still fills the table.

@@ -15,7 +15,7 @@ namespace {
 
 // A translation that marks every caption of the device-log tab, so a test sees which parts of
 // a remark were translated and which were not.
-class MarkingTranslator : public QTranslator
+class CaptionMarkingTranslator : public QTranslator
 {
 public:
     QString translate(const char* context, const char* source, const char*, int) const override
@@ -33,7 +33,7 @@ struct Case {
     const char* detail;
     const char* type;
     const char* remark;
-    // The same with every caption translated by MarkingTranslator.
+    // The same with every caption translated by CaptionMarkingTranslator.
     const char* translatedRemark;
 };
 
@@ -99,7 +99,7 @@ TEST_F(DeviceLogCaptions, EveryFormMakesItsRemark)
 
 TEST_F(DeviceLogCaptions, ATranslationChangesTheCaptionsOnly)
 {
-    MarkingTranslator translator;
+    CaptionMarkingTranslator translator;
     ASSERT_TRUE(QCoreApplication::installTranslator(&translator));
     check(true);
     QCoreApplication::removeTranslator(&translator);

@@ -15,19 +15,26 @@
 
 #include <functional>
 
-// Answers the next message box with `answer` once it is up.
-inline void answerNextBox(std::function<void(CMessageBox*)> answer)
+// Runs `act` on the next visible modal widget of type T once it is up.
+template <typename T>
+void onNextModal(std::function<void(T*)> act)
 {
     auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, answer] {
-        auto* box = qobject_cast<CMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
+        auto* widget = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!widget || !widget->isVisible())
             return;
         timer->stop();
         timer->deleteLater();
-        answer(box);
+        act(widget);
     });
     timer->start(20);
+}
+
+// Answers the next message box with `answer` once it is up.
+inline void answerNextBox(std::function<void(CMessageBox*)> answer)
+{
+    onNextModal<CMessageBox>(std::move(answer));
 }
 
 inline void pressYes(CMessageBox* box)

@@ -35,6 +35,7 @@
 
 #include "AviProbe.h"
 #include "CDeviceSimulator.h"
+#include "PaintedImage.h"
 #include "CTempBaseFolder.h"
 #include "WaitUntil.h"
 
@@ -77,35 +78,10 @@ protected:
 
 [[maybe_unused]] const auto* const g_realPlayWidgetEnvironment = ::testing::AddGlobalTestEnvironment(new PageEnvironment);
 
-int colours(const QImage& image)
-{
-    QSet<QRgb> seen;
-    for (int y = 0; y < image.height(); y += 4)
-        for (int x = 0; x < image.width(); x += 4)
-            seen.insert(image.pixel(x, y));
-    return seen.size();
-}
-
 QString toast()
 {
     FancyMessageBox* box = FancyMessageBox::instance();
     return box ? box->text() : QString();
-}
-
-// Runs `act` on the next visible modal widget of type T.
-template <typename T>
-void onNextModal(std::function<void(T*)> act)
-{
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
-        auto* widget = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!widget || !widget->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(widget);
-    });
-    timer->start(20);
 }
 
 // Chooses `entry` in the next pop-up menu.
@@ -216,7 +192,7 @@ protected:
     }
     static bool showsPicture(CRealPlayWidget* page, int index)
     {
-        return waitUntil([&] { return colours(surfaceShot(page, index)) > 4; }, kRealPlayBudgetMs);
+        return waitUntil([&] { return sampledColours(surfaceShot(page, index)) > 4; }, kRealPlayBudgetMs);
     }
     void doubleClickChannel(CRealPlayWidget* page, int id, int channel)
     {
@@ -267,7 +243,7 @@ TEST_F(LivePage, DoubleClicksFillTilesInOrderShowPicturesAndMoveChannelsBetweenP
         EXPECT_EQ(binding(page, index), TileBinding::pack(id, index)) << index;
         EXPECT_TRUE(showsPicture(page, index)) << "tile " << index << " shows the simulator's picture";
     }
-    EXPECT_LE(colours(idle), 4) << "before playing, the idle picture";
+    EXPECT_LE(sampledColours(idle), 4) << "before playing, the idle picture";
     // The fourth double click moved the active tile on past the last one: back to the first.
     EXPECT_EQ(grid(page)->activeWndIndex(), 0);
     EXPECT_EQ(page->activeWindow(), 0);

@@ -39,11 +39,11 @@
 
 namespace {
 
-constexpr int kBudgetMs = 30000;
+constexpr int kTourConfigBudgetMs = 30000;
 
 [[maybe_unused]] const auto* const g_tourConfigWidgetEnvironment = ::testing::AddGlobalTestEnvironment(new OperatorEnvironment);
 
-QString toast() { return FancyMessageBox::instance()->text(); }
+QString tourToast() { return FancyMessageBox::instance()->text(); }
 void clearToast() { FancyMessageBox::instance()->setText(QString()); }
 
 Pelk_ProjectInfo makeProject(const QString& name, int stay, int mode)
@@ -56,7 +56,7 @@ Pelk_ProjectInfo makeProject(const QString& name, int stay, int mode)
 }
 
 // Every stored project goes, so each test starts from an empty store.
-void removeAllProjects()
+void stopTourAndRemoveProjects()
 {
     CGlobalLogic* facade = CGlobalLogic::instance();
     facade->stopTour();
@@ -82,10 +82,10 @@ protected:
     void SetUp() override
     {
         m_facade = CGlobalLogic::instance();
-        removeAllProjects();
+        stopTourAndRemoveProjects();
         clearToast();
     }
-    void TearDown() override { removeAllProjects(); }
+    void TearDown() override { stopTourAndRemoveProjects(); }
 
     int store(const QString& name, int stay = 15, int mode = 4)
     {
@@ -135,7 +135,7 @@ TEST_F(TourConfig, DeletionAsksFirstAndShowsRefusals)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     // The stored projects reach the window as the library reports them.
-    ASSERT_TRUE(waitUntil([&] { return window.tourIndexes().size() == 3; }, kBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return window.tourIndexes().size() == 3; }, kTourConfigBudgetMs));
     EXPECT_EQ(window.node(second)->caption(), QStringLiteral("Gate--Stay 30 S"));
 
     answerNextBox(pressEscape);
@@ -154,7 +154,7 @@ TEST_F(TourConfig, DeletionAsksFirstAndShowsRefusals)
     clearToast();
     ASSERT_EQ(m_facade->startTour(0), 1);
     QTest::mouseClick(window.node(first)->closeButton(), Qt::LeftButton);
-    EXPECT_EQ(toast(), QStringLiteral("please stop tour first"));
+    EXPECT_EQ(tourToast(), QStringLiteral("please stop tour first"));
     EXPECT_EQ(m_facade->getTourProject(first, &project), 1);
     m_facade->stopTour();
 }
@@ -245,7 +245,7 @@ protected:
         ASSERT_GT(s_nvr, 0);
         ASSERT_GT(s_ipc, 0);
         // Logged in: the records carry what the devices reported.
-        ASSERT_TRUE(waitUntil([] { return loggedIn(s_nvr) && loggedIn(s_ipc); }, kBudgetMs));
+        ASSERT_TRUE(waitUntil([] { return loggedIn(s_nvr) && loggedIn(s_ipc); }, kTourConfigBudgetMs));
         TourConfig::SetUp();
         m_window = std::make_unique<CTourConfigWidget>();
     }
@@ -282,7 +282,7 @@ protected:
     {
         CModelManager* models = CModelManager::instance();
         ASSERT_TRUE(waitUntil([&] { return models->findChannelItem(ModelNo::DeviceTree, device, channel, NodeKind::Channel); },
-                              kBudgetMs));
+                              kTourConfigBudgetMs));
         CDeviceTreeView* view = editor->deviceTree()->tree()->view();
         view->expandAll();
         doubleClickRow(view, models->findChannelItem(ModelNo::DeviceTree, device, channel, NodeKind::Channel)->index());
@@ -323,7 +323,7 @@ TEST_F(TourEditor, DoubleClickBindsTheActiveWindowOnceAndMovesOn)
     doubleClickChannel(editor, s_nvr, 1);
     doubleClickChannel(editor, s_ipc, 0);
     doubleClickChannel(editor, s_nvr, 1);
-    EXPECT_EQ(toast(), QStringLiteral("Channel has been bound!"));
+    EXPECT_EQ(tourToast(), QStringLiteral("Channel has been bound!"));
     EXPECT_EQ(labels(editor, 3),
               (QStringList{QStringLiteral("Nvr - 2 - Main Stream"), QStringLiteral("Cam - Main Stream"), kUnbound}));
     EXPECT_EQ(editor->grid()->activeWndIndex(), 2);
@@ -375,7 +375,7 @@ TEST_F(TourEditor, SaveChecksTheFormAndStoresThroughTheFacade)
         editor->nameEdit()->setText(r.name);
         editor->stayEdit()->setText(r.stay);
         QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
-        EXPECT_EQ(toast(), r.message) << r.name.toStdString() << " " << r.stay.toStdString();
+        EXPECT_EQ(tourToast(), r.message) << r.name.toStdString() << " " << r.stay.toStdString();
         EXPECT_TRUE(editor->isVisible());
     }
     EXPECT_EQ(edited.count(), 0);
@@ -450,7 +450,7 @@ TEST_F(TourEditor, EditRefreshesTheNodeAndARefusalKeepsTheDialog)
     for (QToolButton* button : {editor->saveButton(), editor->continueButton()}) {
         clearToast();
         QTest::mouseClick(button, Qt::LeftButton);
-        EXPECT_EQ(toast(), CGlobalLogic::getErrorText(0));
+        EXPECT_EQ(tourToast(), CGlobalLogic::getErrorText(0));
         EXPECT_TRUE(editor->isVisible());
         EXPECT_EQ(editor->nameEdit()->text(), QStringLiteral("Hall C"));
     }
@@ -469,7 +469,7 @@ TEST_F(TourEditor, ViewBindingCopiesTheLayoutUpToSixteenWindows)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&surface));
     m_facade->createPlayWindow(2, static_cast<uintptr_t>(surface.winId()), 0);
     ASSERT_EQ(m_facade->startPreview(s_nvr, 1, 2, 1), 1);
-    ASSERT_TRUE(waitUntil([] { return Pelk_Client_IsWindowPlaying(2) == 1; }, kBudgetMs));
+    ASSERT_TRUE(waitUntil([] { return Pelk_Client_IsWindowPlaying(2) == 1; }, kTourConfigBudgetMs));
     const int nine = m_facade->createViewProject(QStringLiteral("Nine"), 0, 9);
     const int big = m_facade->createViewProject(QStringLiteral("Big"), 0, 25);
     m_facade->stopPreviewByWnd(2);
@@ -498,7 +498,7 @@ TEST_F(TourEditor, ViewBindingCopiesTheLayoutUpToSixteenWindows)
 
     clearToast();
     doubleClickView(big);
-    EXPECT_EQ(toast(), QStringLiteral("Max Window Num is 16"));
+    EXPECT_EQ(tourToast(), QStringLiteral("Max Window Num is 16"));
     EXPECT_EQ(editor->grid()->shownCount(), 4);
     EXPECT_EQ(editor->windowLabel(0), QStringLiteral("Cam - Main Stream"));
 

@@ -6,6 +6,7 @@
 #include "CFacadeSpy.h"
 
 #include "CDeviceSimulator.h"
+#include "PaintedImage.h"
 #include "WaitUntil.h"
 
 #include "liveview/CVideoFrame.h"
@@ -27,15 +28,6 @@ namespace {
 [[maybe_unused]] const auto* const g_videoWndPlayEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 constexpr int kVideoWndBudgetMs = 30000;
-
-int colours(const QImage& image)
-{
-    QSet<QRgb> seen;
-    for (int y = 0; y < image.height(); y += 4)
-        for (int x = 0; x < image.width(); x += 4)
-            seen.insert(image.pixel(x, y));
-    return seen.size();
-}
 
 class VideoWndPlay : public ::testing::Test
 {
@@ -104,7 +96,7 @@ TEST_F(VideoWndPlay, PlayingTileShowsTheSimulatorsPictureNotTheIdleOne)
         ASSERT_EQ(m_facade->startPreview(m_device, wnd, wnd, 0), 1);
     }
     for (int wnd = 0; wnd < 4; ++wnd) {
-        EXPECT_TRUE(waitUntil([&] { return colours(surfaceShot(wnd)) > 4; }, kVideoWndBudgetMs)) << wnd;
+        EXPECT_TRUE(waitUntil([&] { return sampledColours(surfaceShot(wnd)) > 4; }, kVideoWndBudgetMs)) << wnd;
         EXPECT_TRUE(m_manager->isChannelShown(m_device, wnd)) << wnd;
     }
     const QImage playing = surfaceShot(0);

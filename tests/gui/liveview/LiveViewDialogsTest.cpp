@@ -8,6 +8,7 @@
 #include "shell/CFuncWidgetManager.h"
 #include "widgets/FancyMessageBox.h"
 
+#include "AnswerBox.h"
 #include "WaitUntil.h"
 
 #include <QApplication>
@@ -33,22 +34,6 @@ QString dialogToast()
 {
     FancyMessageBox* box = FancyMessageBox::instance();
     return box ? box->text() : QString();
-}
-
-// Runs `act` on the next modal dialog of type T once it shows.
-template <typename T>
-void onNextModal(std::function<void(T*)> act)
-{
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
-        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(dialog);
-    });
-    timer->start(20);
 }
 
 QString writePicture(const QTemporaryDir& dir, const QString& name, QSize size)

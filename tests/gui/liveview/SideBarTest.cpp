@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kBudgetMs = 30000;
+constexpr int kSideBarBudgetMs = 30000;
 
 void leave(QWidget* widget)
 {
@@ -51,7 +51,7 @@ void fadesToItsHandle(int expandedWidth)
     EXPECT_FALSE(strip.isCollapsed());
 
     leave(&strip);
-    EXPECT_TRUE(waitUntil([&] { return strip.isCollapsed(); }, kBudgetMs));
+    EXPECT_TRUE(waitUntil([&] { return strip.isCollapsed(); }, kSideBarBudgetMs));
     EXPECT_EQ(strip.width(), 12);
     EXPECT_EQ(strip.fader(), 1.0f);
 

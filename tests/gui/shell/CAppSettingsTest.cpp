@@ -6,6 +6,7 @@
 
 #include "CTempBaseFolder.h"
 #include "FileMode.h"
+#include "WriteText.h"
 
 #include <PelkClient.h>
 
@@ -23,14 +24,6 @@
 #include <functional>
 
 namespace {
-
-void WriteText(const QString& path, const QByteArray& text)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(text);
-}
 
 // One base folder for the whole program: the library keeps its logged-in user for the process.
 class AppSettings : public ::testing::Test {

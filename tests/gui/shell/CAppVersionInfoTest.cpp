@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kBudgetMs = 30000;
+constexpr int kVersionBudgetMs = 30000;
 
 void WriteVersionText(const QString& path, const QByteArray& text)
 {
@@ -31,7 +31,7 @@ void WriteVersionText(const QString& path, const QByteArray& text)
 }
 
 // Runs the event loop until `condition` holds or the budget is spent.
-bool Eventually(const std::function<bool()>& condition)
+bool eventuallyWithEvents(const std::function<bool()>& condition)
 {
     QEventLoop loop;
     QTimer poll;
@@ -39,7 +39,7 @@ bool Eventually(const std::function<bool()>& condition)
         if (condition())
             loop.quit();
     });
-    QTimer::singleShot(kBudgetMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kVersionBudgetMs, &loop, &QEventLoop::quit);
     poll.start(10);
     if (!condition())
         loop.exec();
@@ -153,7 +153,7 @@ TEST_F(AppVersionInfo, ReadsTheProgramFolderVersionFile)
     EXPECT_EQ(checker.currentVersion().appName, "Orvane");
     EXPECT_EQ(checker.currentVersion().releaseDate, QDate(2024, 3, 1));
     EXPECT_FALSE(checker.startUpdater()); // nothing offered yet
-    EXPECT_TRUE(checker.stop(kBudgetMs));
+    EXPECT_TRUE(checker.stop(kVersionBudgetMs));
 }
 
 TEST_F(AppVersionInfo, UpdateButtonOnlyWhenANewerVersionMayBeOffered)
@@ -170,13 +170,13 @@ TEST_F(AppVersionInfo, UpdateButtonOnlyWhenANewerVersionMayBeOffered)
         WriteVersion(c.updatable);
         StartService(c.status);
         auto checker = StartChecker();
-        ASSERT_TRUE(Eventually([&] { return !m_checked.empty(); }));
+        ASSERT_TRUE(eventuallyWithEvents([&] { return !m_checked.empty(); }));
         EXPECT_EQ(m_checked.front(), c.status > 0);
         EXPECT_EQ(m_kestrupd, c.raised ? std::vector<bool>{true} : std::vector<bool>{});
         EXPECT_EQ(checker->newestVersion().version, "V3.20.5.1");
         ASSERT_FALSE(m_service->Requests().empty());
         EXPECT_NE(m_service->Requests().front().body.find("2.20.4.7"), std::string::npos);
-        EXPECT_TRUE(checker->stop(kBudgetMs));
+        EXPECT_TRUE(checker->stop(kVersionBudgetMs));
     }
 }
 
@@ -188,20 +188,20 @@ TEST_F(AppVersionInfo, StartsKestrupOnceWithItsFourArguments)
     WriteVersion(true);
     StartService(1);
     auto checker = StartChecker();
-    ASSERT_TRUE(Eventually([&] { return !m_kestrupd.empty(); }));
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !m_kestrupd.empty(); }));
 
     EXPECT_TRUE(checker->startUpdater());
     EXPECT_FALSE(checker->startUpdater());
-    ASSERT_TRUE(Eventually([&] { return m_kestrupd.size() == 2; }));
+    ASSERT_TRUE(eventuallyWithEvents([&] { return m_kestrupd.size() == 2; }));
     EXPECT_EQ(m_kestrupd, std::vector<bool>({true, false}));
     EXPECT_TRUE(QDir(m_base.FilePath("updates")).exists());
-    ASSERT_TRUE(Eventually([&] { return QFile::exists(kestrup + ".args"); }));
+    ASSERT_TRUE(eventuallyWithEvents([&] { return QFile::exists(kestrup + ".args"); }));
     QFile args(kestrup + ".args");
     ASSERT_TRUE(args.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(args.readAll()).split('\n', Qt::SkipEmptyParts),
               QStringList({"http://127.0.0.1/orvane-setup.bin", m_base.FilePath("updates/"),
                            QCoreApplication::applicationName(), QDir::cleanPath(m_program.path())}));
-    EXPECT_TRUE(checker->stop(kBudgetMs)); // the loop has ended already
+    EXPECT_TRUE(checker->stop(kVersionBudgetMs)); // the loop has ended already
 }
 
 TEST_F(AppVersionInfo, ProgramCheckerStopsBeforeTheLibraryGoes)
@@ -209,6 +209,6 @@ TEST_F(AppVersionInfo, ProgramCheckerStopsBeforeTheLibraryGoes)
     WriteVersion(true);
     CAppVersionInfo* checker = CAppVersionInfo::instance();
     EXPECT_EQ(CAppVersionInfo::instance(), checker);
-    EXPECT_TRUE(CAppVersionInfo::shutdown(kBudgetMs));
-    EXPECT_TRUE(CAppVersionInfo::shutdown(kBudgetMs)); // nothing left to stop
+    EXPECT_TRUE(CAppVersionInfo::shutdown(kVersionBudgetMs));
+    EXPECT_TRUE(CAppVersionInfo::shutdown(kVersionBudgetMs)); // nothing left to stop
 }

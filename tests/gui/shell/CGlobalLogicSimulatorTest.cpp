@@ -18,7 +18,7 @@ namespace {
 
 [[maybe_unused]] const auto* const g_globalLogicSimulatorEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
-constexpr int kBudgetMs = 30000;
+constexpr int kSimulatorBudgetMs = 30000;
 
 QSet<int> playingWindows()
 {
@@ -57,7 +57,7 @@ protected:
                                        QStringLiteral("admin"), QStringLiteral("Sim"), 0, true);
         ASSERT_GT(m_device, 0);
         ASSERT_EQ(added.count(), 1);
-        ASSERT_TRUE(waitUntil([this] { return m_connected.contains(m_device); }, kBudgetMs));
+        ASSERT_TRUE(waitUntil([this] { return m_connected.contains(m_device); }, kSimulatorBudgetMs));
     }
     void TearDown() override
     {
@@ -92,7 +92,7 @@ TEST_F(GlobalLogicSimulator, AlarmsAreShownSoundedAndLoggedAndADropIsReported)
     const int rowsBefore = logRows("alarmLogInfo", ofDevice);
 
     ASSERT_EQ(m_sim.Control(QStringLiteral("alarm 1 1")), QStringLiteral("ok"));
-    ASSERT_TRUE(waitUntil([this] { return !m_alarms.isEmpty(); }, kBudgetMs));
+    ASSERT_TRUE(waitUntil([this] { return !m_alarms.isEmpty(); }, kSimulatorBudgetMs));
     EXPECT_EQ(m_alarms[0].SubLogType, PELK_ALARM_INPUT);
     EXPECT_EQ(m_alarms[0].DeviceID, m_device);
     EXPECT_EQ(m_alarms[0].ChannelID, 1);
@@ -101,13 +101,13 @@ TEST_F(GlobalLogicSimulator, AlarmsAreShownSoundedAndLoggedAndADropIsReported)
 
     // A motion alarm is shown, not sounded (its sound is off) and not kept.
     ASSERT_EQ(m_sim.Control(QStringLiteral("alarm 1 4")), QStringLiteral("ok"));
-    ASSERT_TRUE(waitUntil([this] { return m_alarms.size() >= 2; }, kBudgetMs));
+    ASSERT_TRUE(waitUntil([this] { return m_alarms.size() >= 2; }, kSimulatorBudgetMs));
     EXPECT_EQ(m_alarms[1].SubLogType, PELK_ALARM_MOTION);
     EXPECT_EQ(FacadeEnvironment::player().played.size(), 1);
     EXPECT_EQ(logRows("alarmLogInfo", ofDevice), rowsBefore + 1);
 
     ASSERT_EQ(m_sim.Control(QStringLiteral("drop")), QStringLiteral("ok"));
-    ASSERT_TRUE(waitUntil([this] { return m_disconnected.contains(m_device); }, kBudgetMs));
+    ASSERT_TRUE(waitUntil([this] { return m_disconnected.contains(m_device); }, kSimulatorBudgetMs));
     EXPECT_TRUE(m_onGuiThread);
 
     CAppSettings::setAlarmIOAlarm(false);

@@ -1,5 +1,6 @@
 // The status widget on fake /proc text, and on this process's own.
 #include "ground/CSystemState.h"
+#include "WriteText.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,14 +11,6 @@
 #include <unistd.h>
 
 namespace {
-
-void WriteText(const QString& path, const QByteArray& text)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(text);
-}
 
 // /proc/self/stat with `ticks` of user time and none of system time; the command name holds
 // spaces and brackets, as a process may name itself.

@@ -39,7 +39,7 @@ Pelk_UserInfo storedUser(const char* name)
     return Pelk_UserInfo{};
 }
 
-QString toastText()
+QString visibleToastText()
 {
     const FancyMessageBox* toast = FancyMessageBox::instance();
     return toast && toast->isVisible() ? toast->text() : QString();
@@ -219,7 +219,7 @@ TEST_F(UserManager, NameRulesTakeOutWhatBreaksThemWhileTyping)
         name->clear();
         QTest::keyClicks(name, QString::fromUtf8(c.typed));
         EXPECT_EQ(name->text(), QString::fromUtf8(c.shown));
-        EXPECT_EQ(toastText(), c.toast);
+        EXPECT_EQ(visibleToastText(), c.toast);
     }
 }
 
@@ -231,7 +231,7 @@ TEST_F(UserManager, RenamingOntoAnotherUserIsRefusedAndShowsTheStoredName)
     ASSERT_NE(first, nullptr);
     retype(child<QLineEdit>(first, "lineEditName"), QStringLiteral("operator2"));
     QTest::mouseClick(child<QToolButton>(first, "toolButtonOK"), Qt::LeftButton);
-    EXPECT_EQ(toastText(), QStringLiteral("the user was exist"));
+    EXPECT_EQ(visibleToastText(), QStringLiteral("the user was exist"));
     EXPECT_EQ(child<QLineEdit>(first, "lineEditName")->text(), QStringLiteral("operator"));
     EXPECT_TRUE(first->isEditing());
     EXPECT_GT(storedUser("operator").ID, 0);
@@ -254,7 +254,7 @@ TEST_F(UserManager, OkNeedsMatchingPasswordsAndAName)
 
     retype(child<QLineEdit>(added, "lineEditName"), QString());
     QTest::mouseClick(ok, Qt::LeftButton);
-    EXPECT_EQ(toastText(), QStringLiteral("Input username please!"));
+    EXPECT_EQ(visibleToastText(), QStringLiteral("Input username please!"));
     EXPECT_TRUE(added->isEditing());
     EXPECT_GT(storedUser("operator").ID, 0);
 }
@@ -281,7 +281,7 @@ TEST_F(UserManager, ARenamedUserStillSeesTheirDevicesAndKeepsTheirRights)
     QTest::keyClicks(child<QLineEdit>(operatorCard, "lineEditConfirmPsw"), QStringLiteral("wpw"));
     QTest::mouseClick(child<QToolButton>(operatorCard, "toolButtonOK"), Qt::LeftButton);
     ASSERT_FALSE(operatorCard->isEditing());
-    EXPECT_EQ(toastText(), QString());
+    EXPECT_EQ(visibleToastText(), QString());
     EXPECT_EQ(storedUser("watcher").Right, 5);
 
     ASSERT_NO_FATAL_FAILURE(loginAndWait("watcher", "wpw"));
