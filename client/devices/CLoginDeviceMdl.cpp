@@ -342,11 +342,12 @@ void CLoginDeviceMdl::ReleaseLogin(int deviceId)
     QMutexLocker lock(&m_listMutex);
     m_loggingIn.erase(deviceId);
     m_loginEnded.wakeAll();
-    // A listed device waited for this login to end.
+    // A listed device waited for this login to end. A failed retry puts its own device back
+    // before it ends: that one is due later and wakes nobody, as when it was listed.
     const auto listed = [deviceId](const std::deque<int>& list) {
         return std::find(list.begin(), list.end(), deviceId) != list.end();
     };
-    if (listed(m_loginList) || listed(m_retryList))
+    if (listed(m_loginList) || (listed(m_retryList) && DueBeforeWorkersWakeLocked(deviceId)))
         m_reloginWake.wakeOne();
 }
 
@@ -498,9 +499,14 @@ void CLoginDeviceMdl::QueueRelogin(int deviceId)
     QMutexLocker lock(&m_listMutex);
     RemoveFromLists(deviceId);
     m_retryList.push_back(deviceId);
-    const auto state = m_retryStates.find(deviceId);
-    if (state == m_retryStates.end() || state->second.due < m_reloginSleepUntil)
+    if (DueBeforeWorkersWakeLocked(deviceId))
         m_reloginWake.wakeOne();
+}
+
+bool CLoginDeviceMdl::DueBeforeWorkersWakeLocked(int deviceId) const
+{
+    const auto state = m_retryStates.find(deviceId);
+    return state == m_retryStates.end() || state->second.due < m_reloginSleepUntil;
 }
 
 void CLoginDeviceMdl::ReloginDevice(int deviceId)

@@ -143,6 +143,9 @@ private:
     // Milliseconds until a listed device may be taken, 0 when one may now, -1 when none is
     // listed that no login holds (guarded by m_listMutex).
     int64_t MsUntilDueLocked() const;
+    // Whether a device on the retry list is due before the sleeping relogin workers wake by
+    // themselves (guarded by m_listMutex).
+    bool DueBeforeWorkersWakeLocked(int deviceId) const;
     void NoteFailure(int deviceId);
     void ForgetFailures(int deviceId);
     // False when the device was put back on the retry list instead of being logged in now.

@@ -279,10 +279,11 @@ int CZeltConnect::ConnectDevice(Pelk_DeviceInfo& in, Pelk_DeviceInfo& out)
                               in.connectMode);
         break;
     default: {
-        WriteLoginLog(QStringLiteral("-->login type = ip login \r\n"));
+        const QString opening = QStringLiteral("-->login type = ip login \r\n");
         if (!IsDottedIpv4(in.Address)) {
             const QString resolved = ResolveIpv4(QByteArray(in.Address, static_cast<int>(strnlen(in.Address, sizeof in.Address))));
             if (resolved.isEmpty()) {
+                WriteLoginLog(opening);
                 // The caller's copy may still carry the result of an earlier login; an
                 // unknown name must not read as one.
                 out.loginResult = PELK_NO_STATUS;
@@ -290,7 +291,8 @@ int CZeltConnect::ConnectDevice(Pelk_DeviceInfo& in, Pelk_DeviceInfo& out)
             }
             CopyTextBounded(resolved, in.Address);
         }
-        WriteLoginLog(beforeLogin.arg(QString::fromUtf8(in.Address)).arg(in.Port));
+        // Both messages in one write: an offline device is tried again all day long.
+        WriteLoginLog(opening + beforeLogin.arg(QString::fromUtf8(in.Address)).arg(in.Port));
         handle = Quoril_Login(in.Address, static_cast<uint16_t>(in.Port), in.UserName, in.Password, &info, &error,
                               in.connectMode);
         break;

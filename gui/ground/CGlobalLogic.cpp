@@ -705,6 +705,7 @@ int CGlobalLogic::addDevice(int groupId, int loginType, const QString& address, 
     const int read = Pelk_Client_GetDeviceInfo(id, &device);
     if (read < 1)
         return read;
+    m_loginStatus.forget(id);
     emit deviceAdded(device);
     return id;
 }
@@ -732,6 +733,8 @@ int CGlobalLogic::removeDevice(int device)
 
 int CGlobalLogic::loadDevices()
 {
+    // The rows are built again and start as not connected.
+    m_loginStatus.clear();
     emit clearAddedDevice();
     std::vector<Pelk_DeviceGroupInfo> groups(kGroupsMax);
     int groupCount = kGroupsMax;
@@ -1067,11 +1070,17 @@ void CGlobalLogic::dispatchEvent(int type, int kind, int a, int b, int c, intptr
     case PELK_EVENT_DEVICE_EDITED:
         emitDeviceInfo(a);
         break;
-    case PELK_EVENT_DEVICE_LOGIN:
-        emit updateDeviceStatus(a, c <= 0 ? c : 1);
+    case PELK_EVENT_DEVICE_LOGIN: {
+        // A failure like the last one leaves the record and the rows as they are.
+        const int status = c <= 0 ? c : 1;
+        if (!m_loginStatus.passes(a, status))
+            break;
+        emit updateDeviceStatus(a, status);
         emitDeviceInfo(a);
         break;
+    }
     case PELK_EVENT_DEVICE_LOST:
+        m_loginStatus.note(a, 0);
         emit updateDeviceStatus(a, 0);
         break;
     case PELK_EVENT_TALK_STARTED:

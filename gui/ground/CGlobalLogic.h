@@ -8,6 +8,7 @@
 // thread, which get the signals queued, never read memory that lived only during the callback.
 #pragma once
 
+#include "ground/CLoginStatusFilter.h"
 #include "ground/ICaptureTarget.h"
 
 #include "PelkClient.h"
@@ -375,6 +376,8 @@ private:
     void emitDeviceInfo(int device);
 
     QPointer<QObject> m_tourPage;
+    // Keeps a device that fails its logins as before from reaching the receivers on each retry.
+    CLoginStatusFilter m_loginStatus;
     // Changed by events of several library threads and read by the progress thread.
     std::mutex m_playbackLogMutex;
     // Buffers the library writes a search answer into or reads a clear order from; taken out

@@ -59,9 +59,29 @@ CSystemState::CSystemState(QWidget* parent, const QString& procRoot)
 
     parseMachineTimes(readProc(QStringLiteral("stat")), &m_machineTimes);
     m_clock.start();
-    auto* timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, this, [this] { refresh(m_clock.restart()); });
-    timer->start(kRefreshMs);
+    m_timer = new QTimer(this);
+    m_timer->setInterval(kRefreshMs);
+    connect(m_timer, &QTimer::timeout, this, [this] { refresh(m_clock.restart()); });
+}
+
+void CSystemState::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_timer->isActive())
+        return;
+    // The loads of the first second shown are measured from here, not from when it was hidden.
+    uint64_t ticks = 0;
+    if (parseProcessTicks(readProc(QStringLiteral("self/stat")), &ticks))
+        m_processMs = ticks * 1000 / TicksPerSecond();
+    parseMachineTimes(readProc(QStringLiteral("stat")), &m_machineTimes);
+    m_clock.start();
+    m_timer->start();
+}
+
+void CSystemState::hideEvent(QHideEvent* event)
+{
+    m_timer->stop();
+    QWidget::hideEvent(event);
 }
 
 QByteArray CSystemState::readProc(const QString& relative) const

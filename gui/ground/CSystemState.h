@@ -12,6 +12,7 @@
 #include <cstdint>
 
 class QLabel;
+class QTimer;
 
 class CSystemState : public QWidget {
     Q_OBJECT
@@ -39,6 +40,11 @@ public:
     QString machineText() const;
     QString memoryText() const;
 
+protected:
+    // Reads only while shown: the widget of a live-view page nobody looks at costs nothing.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     QByteArray readProc(const QString& relative) const;
 
@@ -47,6 +53,7 @@ private:
     QLabel* m_machine = nullptr;
     QLabel* m_memory = nullptr;
     QElapsedTimer m_clock;
+    QTimer* m_timer = nullptr;
     uint64_t m_processMs = 0;
     MachineTimes m_machineTimes;
 };

@@ -54,7 +54,13 @@ int CQuorilSession::Open(const std::string& address, int port, const std::string
     for (int attempt = 0; attempt < (tries > 0 ? tries : 1); ++attempt) {
         std::shared_ptr<CQuorilSession> candidate(new CQuorilSession());
         candidate->m_magic = magic;
-        result = candidate->m_socket.Connect(address, port, waitMs);
+        bool refused = false;
+        result = candidate->m_socket.Connect(address, port, waitMs, &refused);
+        // A device that answered that nobody listens answers the same a moment later; the
+        // tries are for one that did not answer in time. An offline device's port is tried
+        // again all day long, so the refusal is taken as final for this login.
+        if (refused)
+            break;
         if (result != 0)
             continue;
 

@@ -37,9 +37,11 @@ CQuorilSocket& CQuorilSocket::operator=(CQuorilSocket&& other) noexcept
     return *this;
 }
 
-int CQuorilSocket::Connect(const std::string& address, int port, int waitMs)
+int CQuorilSocket::Connect(const std::string& address, int port, int waitMs, bool* refused)
 {
     Close();
+    if (refused)
+        *refused = false;
     if (address.empty() || port <= 0 || port > 65535)
         return QUORIL_ERR_CONNECT_FAILED;
     addrinfo hints{};
@@ -53,24 +55,32 @@ int CQuorilSocket::Connect(const std::string& address, int port, int waitMs)
 
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(waitMs);
     int result = QUORIL_ERR_CONNECT_FAILED;
+    bool everyRefused = true;
     for (addrinfo* at = list.get(); at; at = at->ai_next) {
         int fd = socket(at->ai_family, at->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, at->ai_protocol);
-        if (fd < 0)
+        if (fd < 0) {
+            everyRefused = false;
             continue;
+        }
         CQuorilSocket candidate(fd);
         if (connect(fd, at->ai_addr, at->ai_addrlen) != 0) {
-            if (errno != EINPROGRESS)
+            if (errno != EINPROGRESS) {
+                everyRefused = everyRefused && errno == ECONNREFUSED;
                 continue;
+            }
             pollfd waitFor{fd, POLLOUT, 0};
             const int ready = poll(&waitFor, 1, MillisecondsLeft(deadline));
             if (ready == 0) {
+                everyRefused = false;
                 result = QUORIL_ERR_TIMEOUT;
                 continue;
             }
             int error = 0;
             socklen_t length = sizeof error;
-            if (ready < 0 || getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
+            if (ready < 0 || getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
+                everyRefused = everyRefused && ready > 0 && error == ECONNREFUSED;
                 continue;
+            }
         }
         // Blocking from here on: reads wait with poll, and a blocked send is what we want
         // when the device is slower than we are.
@@ -80,6 +90,8 @@ int CQuorilSocket::Connect(const std::string& address, int port, int waitMs)
         *this = std::move(candidate);
         return 0;
     }
+    if (refused)
+        *refused = everyRefused;
     return result;
 }
 

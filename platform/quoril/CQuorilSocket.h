@@ -20,7 +20,8 @@ public:
 
     // Opens a TCP connection within waitMs. 0, or QUORIL_ERR_CONNECT_FAILED when the
     // address does not resolve or the peer refuses, QUORIL_ERR_TIMEOUT when it is silent.
-    int Connect(const std::string& address, int port, int waitMs);
+    // `refused`, when given, tells whether every address answered that nobody listens there.
+    int Connect(const std::string& address, int port, int waitMs, bool* refused = nullptr);
     // A UDP socket allowed to broadcast.
     bool OpenDatagram();
 

@@ -60,7 +60,11 @@ bool AppendToOwnerOnlyFile(const QString& path, const QByteArray& bytes, qint64 
     const int fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
-    ::fchmod(fd, 0600);
+    // Changing the mode marks the file changed on disk even when it stays the same, so only a
+    // file that is not owner-only yet gets it.
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || (opened.st_mode & 07777) != 0600)
+        ::fchmod(fd, 0600);
     const char* data = bytes.constData();
     qint64 left = bytes.size();
     while (left > 0) {

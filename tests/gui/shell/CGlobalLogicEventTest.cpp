@@ -405,6 +405,51 @@ TEST_F(GlobalLogicEvents, ATourStepReachesOnlyARegisteredTourPage)
     EXPECT_EQ(steps[0][0].toInt(), 9);
 }
 
+// An offline device is retried for as long as it stays away and every try is reported: the
+// same failure again changes nothing the operator sees and reaches no receiver; another
+// failure, a login and a loss do.
+TEST_F(GlobalLogicEvents, ALoginFailingAsBeforeReachesNoReceiver)
+{
+    constexpr int kRetried = 9997;
+    fire(1, 4, kRetried, 0, 0); // shown offline
+    const struct Step
+    {
+        const char* name;
+        int kind;
+        int result;
+        bool passed;
+    } steps[] = {
+        {"first failure", 3, -1, true},
+        {"same failure", 3, -1, false},
+        {"same failure again", 3, -1, false},
+        {"another failure", 3, -3, true},
+        {"logged in", 3, 100, true},
+        {"login reported again", 3, 1, true},
+        {"lost", 4, 0, true},
+        {"no connection, offline as shown", 3, 0, false},
+        {"failure after the loss", 3, -3, true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        AllSignals spies(m_facade);
+        fire(1, s.kind, kRetried, 0, s.result);
+        EXPECT_EQ(!spies.emitted().empty(), s.passed);
+    }
+}
+
+// Rows built again start as "Not Connected": the next failure is shown on them even when it
+// is the one shown before.
+TEST_F(GlobalLogicEvents, DevicesLoadedAgainShowTheirNextLoginFailure)
+{
+    constexpr int kReloaded = 9996;
+    fire(1, 3, kReloaded, 0, -1);
+    m_facade->loadDevices();
+    CFacadeSpy status(m_facade, &CGlobalLogic::updateDeviceStatus);
+    fire(1, 3, kReloaded, 0, -1);
+    ASSERT_EQ(status.count(), 1);
+    EXPECT_EQ(status[0][1].toInt(), -1);
+}
+
 TEST_F(GlobalLogicEvents, GroupsAndDevicesAnnounceWhatChangedWithUtf8Names)
 {
     QStringList order;

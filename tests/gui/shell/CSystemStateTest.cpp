@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -97,4 +98,21 @@ TEST_F(SystemState, MeasuresThisProcess)
     widget.refresh(1000);
     EXPECT_TRUE(widget.memoryText().endsWith("MB"));
     EXPECT_TRUE(widget.processText().endsWith("%"));
+}
+
+// A hidden widget (its live-view page not shown) reads nothing; shown, it reads once a second.
+TEST_F(SystemState, RefreshesOnlyWhileShown)
+{
+    QWidget page;
+    auto* widget = new CSystemState(&page, m_proc.path());
+    auto* clock = widget->findChild<QTimer*>();
+    ASSERT_NE(clock, nullptr);
+    EXPECT_FALSE(clock->isActive());
+    page.show();
+    EXPECT_TRUE(clock->isActive());
+    EXPECT_EQ(clock->interval(), 1000);
+    page.hide();
+    EXPECT_FALSE(clock->isActive());
+    page.show();
+    EXPECT_TRUE(clock->isActive());
 }
