@@ -2,16 +2,19 @@
 
 #include "Quoril.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <new>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <unistd.h>
+#include <utility>
 
 namespace quoril {
 
@@ -31,8 +34,10 @@ CQuorilSocket& CQuorilSocket::operator=(CQuorilSocket&& other) noexcept
 {
     if (this != &other) {
         Close();
-        m_fd = other.m_fd;
-        other.m_fd = -1;
+        m_fd = std::exchange(other.m_fd, -1);
+        m_received = std::move(other.m_received);
+        m_receivedAt = std::exchange(other.m_receivedAt, 0);
+        m_receivedEnd = std::exchange(other.m_receivedEnd, 0);
     }
     return *this;
 }
@@ -125,6 +130,8 @@ int CQuorilSocket::WaitReadable(int waitMs) const
 {
     if (m_fd < 0)
         return -1;
+    if (m_receivedAt < m_receivedEnd)
+        return 1;
     pollfd waitFor{m_fd, POLLIN, 0};
     int ready;
     do {
@@ -138,20 +145,47 @@ int CQuorilSocket::WaitReadable(int waitMs) const
 int CQuorilSocket::ReadExact(void* data, size_t size, int waitMs)
 {
     auto* at = static_cast<char*>(data);
+    const size_t ahead = std::min(size, m_receivedEnd - m_receivedAt);
+    if (ahead > 0) {
+        std::memcpy(at, m_received.get() + m_receivedAt, ahead);
+        m_receivedAt += ahead;
+        at += ahead;
+        size -= ahead;
+    }
+    if (size == 0)
+        return 0;
+    if (!m_received) {
+        m_received.reset(new (std::nothrow) char[kReceiveAhead]);
+        if (!m_received)
+            return QUORIL_ERR_NOT_CONNECTED;
+    }
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(waitMs);
     while (size > 0) {
-        const int ready = WaitReadable(MillisecondsLeft(deadline));
-        if (ready < 0)
-            return QUORIL_ERR_NOT_CONNECTED;
-        if (ready == 0)
-            return QUORIL_ERR_TIMEOUT;
-        const ssize_t got = recv(m_fd, at, size, 0);
+        // What is already there is taken without a wait; a large remainder goes straight to
+        // the caller, a small one brings what follows it along.
+        const bool direct = size >= kReceiveAhead;
+        char* into = direct ? at : m_received.get();
+        const ssize_t got = recv(m_fd, into, direct ? size : kReceiveAhead, MSG_DONTWAIT);
         if (got < 0 && errno == EINTR)
             continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            const int ready = WaitReadable(MillisecondsLeft(deadline));
+            if (ready < 0)
+                return QUORIL_ERR_NOT_CONNECTED;
+            if (ready == 0)
+                return QUORIL_ERR_TIMEOUT;
+            continue;
+        }
         if (got <= 0)
             return QUORIL_ERR_NOT_CONNECTED;
-        at += got;
-        size -= static_cast<size_t>(got);
+        const size_t taken = direct ? static_cast<size_t>(got) : std::min(size, static_cast<size_t>(got));
+        if (!direct) {
+            std::memcpy(at, m_received.get(), taken);
+            m_receivedAt = taken;
+            m_receivedEnd = static_cast<size_t>(got);
+        }
+        at += taken;
+        size -= taken;
     }
     return 0;
 }
@@ -167,6 +201,7 @@ void CQuorilSocket::Close()
     if (m_fd >= 0)
         close(m_fd);
     m_fd = -1;
+    m_receivedAt = m_receivedEnd = 0;
 }
 
 } // namespace quoril

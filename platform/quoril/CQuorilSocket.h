@@ -3,6 +3,7 @@
 #define QUORIL_CQUORILSOCKET_H
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <sys/socket.h>
 
@@ -15,7 +16,7 @@ public:
     ~CQuorilSocket() { Close(); }
     CQuorilSocket(const CQuorilSocket&) = delete;
     CQuorilSocket& operator=(const CQuorilSocket&) = delete;
-    CQuorilSocket(CQuorilSocket&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+    CQuorilSocket(CQuorilSocket&& other) noexcept { *this = std::move(other); }
     CQuorilSocket& operator=(CQuorilSocket&& other) noexcept;
 
     // Opens a TCP connection within waitMs. 0, or QUORIL_ERR_CONNECT_FAILED when the
@@ -30,7 +31,8 @@ public:
     // Reads exactly `size` bytes within waitMs. 0, QUORIL_ERR_TIMEOUT, or
     // QUORIL_ERR_NOT_CONNECTED when the peer closed or the socket failed.
     int ReadExact(void* data, size_t size, int waitMs);
-    // Waits until data can be read: 1 readable, 0 time-out, -1 error.
+    // Waits until data can be read (bytes already received count): 1 readable, 0 time-out,
+    // -1 error.
     int WaitReadable(int waitMs) const;
 
     // Wakes a thread blocked on the socket without closing it.
@@ -40,6 +42,13 @@ public:
     bool IsOpen() const { return m_fd >= 0; }
 
 private:
+    // Bytes received ahead of what ReadExact was asked for: one receive takes what the peer has
+    // sent, often several messages, instead of a wait and a receive for each part of each one.
+    static constexpr size_t kReceiveAhead = 64 * 1024;
+    std::unique_ptr<char[]> m_received;
+    size_t m_receivedAt = 0;    // the next byte not yet handed out
+    size_t m_receivedEnd = 0;
+
     int m_fd = -1;
 };
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -86,6 +87,7 @@ CRendaxPort::~CRendaxPort()
     FreeContext(m_video);
     FreeContext(m_audio);
     av_packet_free(&m_packet);
+    av_buffer_unref(&m_packetBytes);
     av_frame_free(&m_frame);
     av_frame_free(&m_lastPicture);
     av_frame_free(&m_heldPicture);
@@ -414,6 +416,30 @@ void CRendaxPort::HandleFrame(const CFrameSplitter::Frame& frame)
         HandleVideo(frame);
 }
 
+bool CRendaxPort::FillPacket(const unsigned char* payload, size_t size)
+{
+    if (size > static_cast<size_t>(INT_MAX - AV_INPUT_BUFFER_PADDING_SIZE))
+        return false;
+    const size_t needed = size + AV_INPUT_BUFFER_PADDING_SIZE;
+    // The decoder lets go of a packet once its pictures are taken, so one buffer serves every
+    // frame; one it still holds, or one too small, is left to it and a new one taken.
+    if (!m_packetBytes || !av_buffer_is_writable(m_packetBytes) || m_packetBytes->size < needed) {
+        av_buffer_unref(&m_packetBytes);
+        m_packetBytes = av_buffer_alloc(std::max(needed, m_packetBytesWanted));
+        if (!m_packetBytes)
+            return false;
+        m_packetBytesWanted = std::max(needed, m_packetBytesWanted);
+    }
+    std::memcpy(m_packetBytes->data, payload, size);
+    std::memset(m_packetBytes->data + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+    m_packet->buf = av_buffer_ref(m_packetBytes);
+    if (!m_packet->buf)
+        return false;
+    m_packet->data = m_packet->buf->data;
+    m_packet->size = static_cast<int>(size);
+    return true;
+}
+
 bool CRendaxPort::OpenVideoDecoder(int codecId)
 {
     FreeContext(m_video);
@@ -457,9 +483,8 @@ void CRendaxPort::HandleVideo(const CFrameSplitter::Frame& frame)
     m_playedStamp = m_stamp;
     m_playedSinceKey = m_sinceKey;
     m_playedRate = m_frameRate;
-    if (av_new_packet(m_packet, static_cast<int>(frame.payloadSize)) < 0)
+    if (!FillPacket(frame.payload, frame.payloadSize))
         return;
-    std::memcpy(m_packet->data, frame.payload, frame.payloadSize);
     const int sent = avcodec_send_packet(m_video, m_packet);
     av_packet_unref(m_packet);
     if (sent < 0)
@@ -477,16 +502,19 @@ void CRendaxPort::HandleVideo(const CFrameSplitter::Frame& frame)
     }
 }
 
-void CRendaxPort::HandlePicture(AVFrame* picture)
+void CRendaxPort::HandlePicture(AVFrame* decoded)
 {
     ++m_videoFrames;
     {
+        // Moved, not referenced: only this thread changes the last picture, so it reads it
+        // without the lock, and a frame costs no new references.
         std::lock_guard<std::mutex> lock(m_pictureMutex);
         av_frame_unref(m_lastPicture);
-        av_frame_ref(m_lastPicture, picture);
-        m_width = picture->width;
-        m_height = picture->height;
+        av_frame_move_ref(m_lastPicture, decoded);
+        m_width = m_lastPicture->width;
+        m_height = m_lastPicture->height;
     }
+    AVFrame* const picture = m_lastPicture;
     const Delivery how = CurrentDelivery();
     const bool wantsYuv = how.decode && (how.decodeKind == RENDAX_DECODE_VIDEO || how.decodeKind == RENDAX_DECODE_VIDEO_AUDIO);
     if (wantsYuv) {
@@ -714,9 +742,8 @@ void CRendaxPort::HandleAudio(const CFrameSplitter::Frame& frame)
             return;
         }
     }
-    if (frame.payloadSize == 0 || av_new_packet(m_packet, static_cast<int>(frame.payloadSize)) < 0)
+    if (frame.payloadSize == 0 || !FillPacket(frame.payload, frame.payloadSize))
         return;
-    std::memcpy(m_packet->data, frame.payload, frame.payloadSize);
     const int sent = avcodec_send_packet(m_audio, m_packet);
     av_packet_unref(m_packet);
     if (sent < 0) {

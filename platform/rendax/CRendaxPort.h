@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+struct AVBufferRef;
 struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
@@ -88,7 +89,8 @@ private:
     void HandleFrame(const CFrameSplitter::Frame& frame);
     void HandleVideo(const CFrameSplitter::Frame& frame);
     void HandleAudio(const CFrameSplitter::Frame& frame);
-    void HandlePicture(AVFrame* picture);
+    // Takes the decoded picture over as the port's last picture and shows it.
+    void HandlePicture(AVFrame* decoded);
     // Shows the held picture once its view knows its size and (unless evenIfWaiting) has
     // painted the one before.
     void ShowHeldPicture(bool evenIfWaiting);
@@ -96,6 +98,8 @@ private:
     static void OnViewReady(void* self);
     void ShowPicture(AVFrame* picture, const Delivery& how);
     bool OpenVideoDecoder(int codecId);
+    // Puts a copy of the payload in m_packet, in the port's reused packet buffer.
+    bool FillPacket(const unsigned char* payload, size_t size);
     // The planes the last scaling step reads and the size it writes, with the scaler for it.
     struct ScaleSource {
         const uint8_t* planes[4] = {};
@@ -163,6 +167,8 @@ private:
     int m_videoCodec = 0;
     AVCodecContext* m_audio = nullptr;
     AVPacket* m_packet = nullptr;
+    AVBufferRef* m_packetBytes = nullptr;
+    size_t m_packetBytesWanted = 0;   // the largest payload yet, with padding
     AVFrame* m_frame = nullptr;
     AVFrame* m_heldPicture = nullptr;   // newest picture not yet scaled: the view was busy
     // Set before the view is asked whether it is busy, so a paint in between wakes the thread.

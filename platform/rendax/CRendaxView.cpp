@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPainter>
-#include <QRegion>
 #include <QPointer>
 #include <QThread>
 #include <QTimerEvent>
@@ -106,6 +105,7 @@ void CViewLink::Detach(const std::shared_ptr<CViewLink>& link)
         if (!ended.m_view)
             return;
         QWidget* widget = ended.m_view->Widget();
+        ended.m_view->GiveBackLook();
         delete ended.m_view.data();
         widget->update();   // the widget's own look comes back
     });
@@ -225,7 +225,7 @@ bool CViewLink::PictureWaiting()
 }
 
 CRendaxView::CRendaxView(QWidget* widget, std::shared_ptr<CViewLink> link)
-    : QObject(widget), m_widget(widget), m_link(std::move(link))
+    : QObject(widget), m_widget(widget), m_link(std::move(link)), m_wasOpaque(widget->testAttribute(Qt::WA_OpaquePaintEvent))
 {
     widget->installEventFilter(this);
     widget->update();
@@ -257,19 +257,37 @@ bool CRendaxView::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
+void CRendaxView::GiveBackLook() { SetCovered(false); }
+
+void CRendaxView::SetCovered(bool covered)
+{
+    if (covered == m_covered)
+        return;
+    m_covered = covered;
+    if (!m_wasOpaque)
+        m_widget->setAttribute(Qt::WA_OpaquePaintEvent, covered);
+}
+
 bool CRendaxView::Paint()
 {
     std::lock_guard<std::mutex> painting(m_link->m_paintMutex);
     QImage picture;
     {
         std::lock_guard<std::mutex> lock(m_link->m_mutex);
-        if (!m_link->m_active)
-            return false;
-        picture = m_link->m_picture;
-        m_link->m_painted = true;
+        if (m_link->m_active) {
+            picture = m_link->m_picture;
+            m_link->m_painted = true;
+        }
     }
-    if (picture.isNull())
+    if (picture.isNull()) {
+        // This paint was prepared as opaque, so nothing beneath was painted: once more with
+        // the parents, now that the widget shows its own look.
+        if (m_covered) {
+            SetCovered(false);
+            m_widget->update();
+        }
         return false;
+    }
     // The port may scale the picture it held back while this one waited.
     m_link->TellReady();
     // Letterboxed: the decode thread scaled to fit the size the widget had then.
@@ -277,14 +295,22 @@ bool CRendaxView::Paint()
     const QRect area = m_widget->rect();
     QRect target(QPoint(0, 0), picture.size().scaled(area.size(), Qt::KeepAspectRatio));
     target.moveCenter(area.center());
-    // Only the bars around the picture are filled: every pixel is written once.
+    // Only the bars around the picture are filled: every pixel is written once, and no
+    // region is built for it.
     if (target != area) {
-        QRegion bars(area);
-        bars -= target;
-        for (const QRect& bar : bars)
-            painter.fillRect(bar, Qt::black);
+        const QRect bars[] = {
+            QRect(area.left(), area.top(), area.width(), target.top() - area.top()),
+            QRect(area.left(), target.bottom() + 1, area.width(), area.bottom() - target.bottom()),
+            QRect(area.left(), target.top(), target.left() - area.left(), target.height()),
+            QRect(target.right() + 1, target.top(), area.right() - target.right(), target.height()),
+        };
+        for (const QRect& bar : bars) {
+            if (bar.width() > 0 && bar.height() > 0)
+                painter.fillRect(bar, Qt::black);
+        }
     }
     painter.drawImage(target, picture);
+    SetCovered(true);
     ++m_link->m_drawn;
     return true;
 }

@@ -99,15 +99,22 @@ public:
     CRendaxView(QWidget* widget, std::shared_ptr<CViewLink> link);
     ~CRendaxView() override;
     QWidget* Widget() const { return m_widget; }
+    // The widget paints its own look again (and its parents beneath it) once the link ends.
+    void GiveBackLook();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool Paint();
+    // While a picture covers the whole widget it is marked opaque, so a new picture repaints
+    // the widget alone instead of every parent beneath it first.
+    void SetCovered(bool covered);
 
     QWidget* m_widget;
     std::shared_ptr<CViewLink> m_link;
+    bool m_covered = false;
+    bool m_wasOpaque = false;
 };
 
 #endif

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QWidget>
@@ -125,6 +126,20 @@ struct PictureBuffers {
     {
         std::lock_guard<std::mutex> lock(mutex);
         return seen.size();
+    }
+};
+
+// Paint events a widget received.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
     }
 };
 
@@ -386,4 +401,37 @@ TEST_F(RendaxDraw, AWidgetDeletedWhilePlayingIsNeverTouched)
     ASSERT_TRUE(WaitForGui([&] { return Stats(kPort).videoFrames == 3 + 2 * stream.frames.size(); }));
     EXPECT_EQ(Drawn(), drawn);
     EXPECT_EQ(Rendax_Stop(kPort), 1);
+}
+
+// A wall of tiles: a new picture in one tile repaints that tile alone, not the grid beneath it
+// first (64 tiles at 25 pictures a second repainted the grid 1 600 times a second). Once the
+// port lets go, the tile's own look comes back over its parent.
+TEST_F(RendaxDraw, ANewPictureRepaintsTheTileAloneAndStopGivesItsLookBack)
+{
+    VideoWindow grid(400, 320);
+    // A tile with no look of its own: where it shows no picture, the grid shows through.
+    auto* tile = new QWidget(grid.widget.get());
+    tile->setGeometry(24, 16, 352, 288);
+    tile->show();
+    const uint64_t handle = static_cast<uint64_t>(tile->winId());   // native, as a live tile is
+    ProcessEvents();
+    PaintCounter gridPaints;
+    grid.widget->installEventFilter(&gridPaints);
+    ASSERT_EQ(Rendax_Play(kPort, handle), 1);
+    const TestStream& stream = EncodedStream(false, 352, 288);
+    ASSERT_TRUE(Feed(kPort, stream.frames[0]));
+    ASSERT_TRUE(WaitForGui([&] { return Drawn() >= 1; }));
+    for (int i = 0; i < 5; ++i)
+        ProcessEvents();
+    const int paintsBefore = gridPaints.paints;
+    for (size_t i = 1; i < 10; ++i) {
+        ASSERT_TRUE(Feed(kPort, stream.frames[i]));
+        ASSERT_TRUE(WaitForGui([&] { return Drawn() >= i + 1; }));
+    }
+    EXPECT_EQ(gridPaints.paints, paintsBefore);
+    EXPECT_FALSE(Near(grid.Grab().pixelColor(QPoint(200, 200)), kBackground, 8));
+
+    ASSERT_EQ(Rendax_Stop(kPort), 1);
+    ASSERT_TRUE(WaitForGui([&] { return gridPaints.paints > paintsBefore; }));
+    EXPECT_EQ(grid.Grab().pixelColor(QPoint(200, 200)), kBackground);
 }
