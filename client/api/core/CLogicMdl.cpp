@@ -59,6 +59,10 @@ CLogicMdl::~CLogicMdl()
     TraceStep("StopThread() before");
     if (!StopThread(-1))
         WaitUntilEnded();
+    {
+        QWriteLocker lock(&m_routeLock);
+        m_state = RouteState::Closed;
+    }
     TraceStep("StopAllThread() before");
     StopAllThread();
     for (int32_t id : CComponentRegistry::ModuleOrder()) {
@@ -75,6 +79,13 @@ void CLogicMdl::StartAll()
     for (int32_t id : CComponentRegistry::ModuleOrder()) {
         if (auto& module = m_modules[static_cast<std::size_t>(id)])
             module->Start(QThread::InheritPriority);
+    }
+    {
+        // No sender routes while the early messages are forwarded, so none overtakes them.
+        QWriteLocker lock(&m_routeLock);
+        m_state = RouteState::Open;
+        while (ProcessOneMessage() == 0) {
+        }
     }
     Start(QThread::InheritPriority);
 }
@@ -154,14 +165,13 @@ void CLogicMdl::PostAppMessage(const ModuleMessage& msg)
 
 void CLogicMdl::SetAppCallback(AppCallback fn, void* user)
 {
-    QMutexLocker lock(&m_callbackMutex);
+    QWriteLocker lock(&m_routeLock);
     m_appCallback = fn;
     m_appUser = user;
 }
 
 void CLogicMdl::DeliverToApp(const ModuleMessage& msg)
 {
-    QMutexLocker lock(&m_callbackMutex);
     if (m_appCallback)
         m_appCallback(msg, m_appUser);
 }
@@ -171,10 +181,29 @@ void CLogicMdl::ReplyNotSupported(const ModuleMessage& request)
     ModuleMessage reply;
     MakeReply(request, reply, PELK_ERR_NOT_SUPPORTED);
     // The reply's destination is the asker, which exists (the application or a module).
-    RouteMessage(reply);
+    Route(reply);
+}
+
+int CLogicMdl::EnqueueMessage(const ModuleMessage& msg)
+{
+    // Queued under the lock as well, so a message is either forwarded by StartAll or routed
+    // here: none slips into the queue after StartAll has emptied it.
+    QReadLocker lock(&m_routeLock);
+    if (m_state != RouteState::Open)
+        return CProcessBase::EnqueueMessage(msg);
+    Route(msg);
+    return 0;
 }
 
 int CLogicMdl::RouteMessage(const ModuleMessage& msg)
+{
+    // Only what waited for the start comes this way (forwarded by StartAll under the lock);
+    // the router's thread runs while the modules exist.
+    Route(msg);
+    return 0;
+}
+
+void CLogicMdl::Route(const ModuleMessage& msg)
 {
     switch (msg.destination) {
     case MODULE_MONITOR:
@@ -189,18 +218,17 @@ int CLogicMdl::RouteMessage(const ModuleMessage& msg)
             // instead of waiting for an answer that never comes.
             ReplyNotSupported(msg);
         }
-        return 0;
+        return;
     case MODULE_APP:
         DeliverToApp(msg);
-        return 0;
+        return;
     default:
         break;
     }
 
     // 0, 5 and any other value: the router itself (it has no owner, so a request gets no
-    // automatic reply).
+    // automatic reply). Its own handling only forwards as well.
     DispatchByDirection(msg);
-    return 0;
 }
 
 int CLogicMdl::HandleNotification(const ModuleMessage& msg)

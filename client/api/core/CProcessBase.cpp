@@ -88,9 +88,18 @@ int CProcessBase::HandleReply(const ModuleMessage&, const ModuleMessage&)
 
 int CProcessBase::EnqueueMessage(const ModuleMessage& msg)
 {
-    QMutexLocker lock(&m_queueMutex);
-    m_queue.push_back(msg);
-    m_queueWake.wakeOne();
+    bool wake = false;
+    {
+        QMutexLocker lock(&m_queueMutex);
+        m_queue.push_back(msg);
+        wake = m_sleeping;
+    }
+    // Only a sleeping loop is signalled (a busy one finds the message on its own), and only
+    // after the lock is released, so it takes the message at once instead of waking to block
+    // on the mutex its waker still holds. It registered as a waiter before it let the lock go,
+    // so the signal cannot be lost.
+    if (wake)
+        m_queueWake.wakeOne();
     return 0;
 }
 
@@ -103,7 +112,7 @@ void CProcessBase::AddPendingRequest(ModuleMessage& msg)
 {
     msg.sequence = NextSequence();
     QMutexLocker lock(&m_pendingMutex);
-    m_pending[msg.sequence] = msg;
+    m_pending.insert_or_assign(msg.sequence, msg);
 }
 
 int CProcessBase::PostMsg(ModuleMessage& msg, CProcessBase* target)
@@ -135,7 +144,7 @@ int32_t CProcessBase::ParkMessage(const ModuleMessage& msg)
 {
     const int32_t key = NextMessageKey(m_parkKey);
     QMutexLocker lock(&m_parkedMutex);
-    m_parked[key] = msg;
+    m_parked.insert_or_assign(key, msg);
     return key;
 }
 
@@ -171,14 +180,18 @@ int CProcessBase::ProcessOneMessage()
         m_queue.pop_front();
         m_handling = true;
     }
+    HandleTaken(msg);
+    QMutexLocker lock(&m_queueMutex);
+    m_handling = false;
+    return 0;
+}
 
+void CProcessBase::HandleTaken(const ModuleMessage& msg)
+{
     if (m_routing)
         RouteMessage(msg);
     else
         DispatchByDirection(msg);
-    QMutexLocker lock(&m_queueMutex);
-    m_handling = false;
-    return 0;
 }
 
 void CProcessBase::DispatchByDirection(const ModuleMessage& msg)
@@ -211,14 +224,24 @@ void CProcessBase::DispatchByDirection(const ModuleMessage& msg)
 
 void CProcessBase::run()
 {
+    // One lock per message: the lock that ends a message's handling also takes the next one.
+    // Idle, the thread sleeps until a message arrives or it is told to stop; the queue and the
+    // stop flag are tested under the lock, so no wake-up is lost.
+    QMutexLocker lock(&m_queueMutex);
     while (!m_stop.load(std::memory_order_acquire)) {
-        if (ProcessOneMessage() == 0)
-            continue;
-        // Idle: sleep until a message arrives or the thread is told to stop. Both are signalled
-        // under this lock, and the stop flag is tested under it too, so no wake-up is lost.
-        QMutexLocker lock(&m_queueMutex);
-        if (m_queue.empty() && !m_stop.load(std::memory_order_acquire))
+        if (m_queue.empty()) {
+            m_sleeping = true;
             m_queueWake.wait(&m_queueMutex);
+            m_sleeping = false;
+            continue;
+        }
+        const ModuleMessage msg = m_queue.front();
+        m_queue.pop_front();
+        m_handling = true;
+        lock.unlock();
+        HandleTaken(msg);
+        lock.relock();
+        m_handling = false;
     }
 }
 

@@ -38,8 +38,9 @@ public:
     virtual int HandleNotification(const ModuleMessage& msg);
     virtual int HandleReply(const ModuleMessage& reply, const ModuleMessage& request);
 
-    // The only way into a module; any thread may call it. Returns 0.
-    int EnqueueMessage(const ModuleMessage& msg);
+    // The only way into a module; any thread may call it. Returns 0. The router
+    // overrides it to forward at once on the sender's thread.
+    virtual int EnqueueMessage(const ModuleMessage& msg);
     // Sends `msg` to `target`, or to the owner when target is null. A request first
     // gets its sequence number and a pending copy. -1 when there is nobody to send to.
     int PostMsg(ModuleMessage& msg, CProcessBase* target = nullptr);
@@ -75,6 +76,8 @@ protected:
     void DispatchByDirection(const ModuleMessage& msg);
 
 private:
+    // One message taken from the queue: to RouteMessage on a routing thread, else by direction.
+    void HandleTaken(const ModuleMessage& msg);
     int32_t NextSequence();
 
     std::atomic<bool> m_stop{false};
@@ -85,6 +88,7 @@ private:
     QWaitCondition m_queueWake;
     CMessageRing<ModuleMessage> m_queue;
     bool m_handling = false; // under m_queueMutex: a message taken from the queue is being handled
+    bool m_sleeping = false; // under m_queueMutex: the loop waits for a message, so a sender wakes it
 
     // The tables' nodes come back to their pool when taken out, so a request that is answered
     // leaves nothing to allocate for the next one.
