@@ -151,14 +151,15 @@ void FillTime(const QVariant& stored, Pelk_LogInfo& record)
 
 // The select of the page query and the export: rows of one table in id order, in the time
 // range (to the second, both ends included), of the log type and, with a filter, its kind
-// (the filter counts from 1, alarm types from 0). Info and DeviceName are read bounded; a page
-// shows no device name and reads none (null in its place keeps the columns where they are).
-// The page's id bound and size are bound values, so one prepared statement serves every page.
+// (the filter counts from 1, alarm types from 0); "between" normalises each row's time once,
+// where two comparisons did it twice. Info and DeviceName are read bounded; a page shows no
+// device name and reads none (null in its place keeps the columns where they are). The page's
+// id bound and size are bound values, so one prepared statement serves every page.
 QString SelectText(int logType, int filter, const QString& idCondition, bool limited, bool deviceName)
 {
     QString text = QStringLiteral("select id,time,DeviceID,ChannelID,LogType,SubLogType,%3,"
-                                  "substr(Info,1,%1),Status from %2 where datetime(time) >= :begin and "
-                                  "datetime(time) <= :end and LogType = :type")
+                                  "substr(Info,1,%1),Status from %2 where datetime(time) between :begin and :end "
+                                  "and LogType = :type")
                        .arg(kInfoReadChars)
                        .arg(QLatin1String(TableOf(logType)))
                        .arg(deviceName ? QStringLiteral("substr(DeviceName,1,%1)").arg(kInfoReadChars)
