@@ -99,6 +99,16 @@ int StoredDigits(QStringView text, qsizetype from, int count)
     return value;
 }
 
+void SetTimeFields(Pelk_LogInfo& record, int year, int month, int day, int hour, int minute, int second)
+{
+    record.year = year;
+    record.month = month;
+    record.day = day;
+    record.hour = hour;
+    record.minute = minute;
+    record.second = second;
+}
+
 // The text Qt writes, "yyyy-MM-ddTHH:mm:ss" (with or without milliseconds), read field by field:
 // a page reads a time on every row, and taking it apart directly costs a fraction of parsing a
 // date and a time object from it. False when the text has another shape or is no valid time.
@@ -115,12 +125,7 @@ bool ReadStoredTimeFields(QStringView text, Pelk_LogInfo& record)
     const int second = StoredDigits(text, 17, 2);
     if (!QDate::isValid(year, month, day) || !QTime::isValid(hour, minute, second))
         return false;
-    record.year = year;
-    record.month = month;
-    record.day = day;
-    record.hour = hour;
-    record.minute = minute;
-    record.second = second;
+    SetTimeFields(record, year, month, day, hour, minute, second);
     return true;
 }
 
@@ -141,12 +146,7 @@ void FillTime(const QVariant& stored, Pelk_LogInfo& record)
         date = whole.date();
         time = whole.time();
     }
-    record.year = date.year();
-    record.month = date.month();
-    record.day = date.day();
-    record.hour = time.hour();
-    record.minute = time.minute();
-    record.second = time.second();
+    SetTimeFields(record, date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second());
 }
 
 // The select of the page query and the export: rows of one table in id order, in the time
