@@ -59,10 +59,6 @@ CLogicMdl::~CLogicMdl()
     TraceStep("StopThread() before");
     if (!StopThread(-1))
         WaitUntilEnded();
-    {
-        QWriteLocker lock(&m_routeLock);
-        m_state = RouteState::Closed;
-    }
     TraceStep("StopAllThread() before");
     StopAllThread();
     for (int32_t id : CComponentRegistry::ModuleOrder()) {
@@ -79,13 +75,6 @@ void CLogicMdl::StartAll()
     for (int32_t id : CComponentRegistry::ModuleOrder()) {
         if (auto& module = m_modules[static_cast<std::size_t>(id)])
             module->Start(QThread::InheritPriority);
-    }
-    {
-        // No sender routes while the early messages are forwarded, so none overtakes them.
-        QWriteLocker lock(&m_routeLock);
-        m_state = RouteState::Open;
-        while (ProcessOneMessage() == 0) {
-        }
     }
     Start(QThread::InheritPriority);
 }
@@ -165,13 +154,14 @@ void CLogicMdl::PostAppMessage(const ModuleMessage& msg)
 
 void CLogicMdl::SetAppCallback(AppCallback fn, void* user)
 {
-    QWriteLocker lock(&m_routeLock);
+    QMutexLocker lock(&m_callbackMutex);
     m_appCallback = fn;
     m_appUser = user;
 }
 
 void CLogicMdl::DeliverToApp(const ModuleMessage& msg)
 {
+    QMutexLocker lock(&m_callbackMutex);
     if (m_appCallback)
         m_appCallback(msg, m_appUser);
 }
@@ -181,29 +171,10 @@ void CLogicMdl::ReplyNotSupported(const ModuleMessage& request)
     ModuleMessage reply;
     MakeReply(request, reply, PELK_ERR_NOT_SUPPORTED);
     // The reply's destination is the asker, which exists (the application or a module).
-    Route(reply);
-}
-
-int CLogicMdl::EnqueueMessage(const ModuleMessage& msg)
-{
-    // Queued under the lock as well, so a message is either forwarded by StartAll or routed
-    // here: none slips into the queue after StartAll has emptied it.
-    QReadLocker lock(&m_routeLock);
-    if (m_state != RouteState::Open)
-        return CProcessBase::EnqueueMessage(msg);
-    Route(msg);
-    return 0;
+    RouteMessage(reply);
 }
 
 int CLogicMdl::RouteMessage(const ModuleMessage& msg)
-{
-    // Only what waited for the start comes this way (forwarded by StartAll under the lock);
-    // the router's thread runs while the modules exist.
-    Route(msg);
-    return 0;
-}
-
-void CLogicMdl::Route(const ModuleMessage& msg)
 {
     switch (msg.destination) {
     case MODULE_MONITOR:
@@ -218,17 +189,18 @@ void CLogicMdl::Route(const ModuleMessage& msg)
             // instead of waiting for an answer that never comes.
             ReplyNotSupported(msg);
         }
-        return;
+        return 0;
     case MODULE_APP:
         DeliverToApp(msg);
-        return;
+        return 0;
     default:
         break;
     }
 
     // 0, 5 and any other value: the router itself (it has no owner, so a request gets no
-    // automatic reply). Its own handling only forwards as well.
+    // automatic reply).
     DispatchByDirection(msg);
+    return 0;
 }
 
 int CLogicMdl::HandleNotification(const ModuleMessage& msg)

@@ -2,16 +2,10 @@
 // The router: owns the module threads, picks each application request's module by its
 // code range, carries module-to-module traffic and hands everything addressed to the
 // application (module 6) to the application thread's callback.
-//
-// Routing only forwards: it reads the destination and appends to a queue. Once the router is
-// started it therefore runs on the sender's thread, as the message enters the router, instead
-// of waking the router's thread for every hop; each message still lands in its receiver's
-// queue in the order it was sent. What arrives while the modules are still being built waits
-// in the router's own queue and is forwarded, in order, when they are started.
 
 #include "api/core/CProcessBase.h"
 
-#include <QReadWriteLock>
+#include <QMutex>
 
 #include <array>
 #include <atomic>
@@ -29,19 +23,13 @@ public:
     // deletes them.
     ~CLogicMdl() override;
 
-    // Starts the modules in their fixed order, forwards what was queued meanwhile, then starts
-    // the router's own thread.
+    // Starts the modules in their fixed order, then the router's own thread.
     void StartAll();
 
     // Entry for the application: copies the body, sets source 6 and the destination by
-    // code range, and routes it.
+    // code range, and queues it at the router.
     void PostAppMessage(const ModuleMessage& msg);
 
-    // Routes the message on the calling thread once the router is started. Before that, and
-    // once it is being torn down, the message is only queued at the router (a stopped router's
-    // queue is never read), so nothing reaches a module that is being built or deleted.
-    int EnqueueMessage(const ModuleMessage& msg) override;
-    // Forwards a message taken from the router's own queue.
     int RouteMessage(const ModuleMessage& msg) override;
     int HandleNotification(const ModuleMessage& msg) override;
 
@@ -63,18 +51,14 @@ public:
 
 private:
     ILoginControl* LoginControl() const;
-    // Routing proper; the caller holds m_routeLock, or is the router's thread.
-    void Route(const ModuleMessage& msg);
     void DeliverToApp(const ModuleMessage& msg);
     void ReplyNotSupported(const ModuleMessage& request);
 
     std::array<std::unique_ptr<CProcessBase>, 8> m_modules;
-    // Senders route side by side under the read side. The write side opens or closes the router
-    // or changes the application callback, so once either returns no sender still uses the old
-    // callback or a module about to be deleted.
-    QReadWriteLock m_routeLock;
-    enum class RouteState { Building, Open, Closed };
-    RouteState m_state = RouteState::Building;
+    // Held while the application callback runs, on the router's thread only. The callback just
+    // pushes into the application's incoming table under that table's own lock, so the two are
+    // always taken in this order; once SetAppCallback returns, no delivery runs in the old one.
+    QMutex m_callbackMutex;
     AppCallback m_appCallback = nullptr;
     void* m_appUser = nullptr;
 };

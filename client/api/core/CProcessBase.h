@@ -38,9 +38,8 @@ public:
     virtual int HandleNotification(const ModuleMessage& msg);
     virtual int HandleReply(const ModuleMessage& reply, const ModuleMessage& request);
 
-    // The only way into a module; any thread may call it. Returns 0. The router
-    // overrides it to forward at once on the sender's thread.
-    virtual int EnqueueMessage(const ModuleMessage& msg);
+    // The only way into a module; any thread may call it. Returns 0.
+    int EnqueueMessage(const ModuleMessage& msg);
     // Sends `msg` to `target`, or to the owner when target is null. A request first
     // gets its sequence number and a pending copy. -1 when there is nobody to send to.
     int PostMsg(ModuleMessage& msg, CProcessBase* target = nullptr);

@@ -443,8 +443,8 @@ struct CallbackWatch {
 
 } // namespace
 
-// Answers reach the application on the module threads that send them; once the callback is
-// taken away, none of those deliveries is still running in it and none starts later.
+// Answers from several modules reach the application through the router; once the callback is
+// taken away, no delivery is still running in it and none starts later.
 TEST_F(RouterTest, NoDeliveryRunsInTheApplicationCallbackOnceItIsCleared)
 {
     m_setup = [](int32_t id, FakeModule& m) {
@@ -541,4 +541,64 @@ TEST(LogicMdlShutDown, SendersStillPostingWhileModulesAreDeletedTouchNone)
     EXPECT_GE(chatty->sent.load(), 200);
     router.reset();
     CComponentRegistry::Clear();
+}
+
+namespace {
+
+// Notes which thread runs the application callback and which thread sent each answer.
+struct DeliveryThreads {
+    static int Deliver(const ModuleMessage&, void* user)
+    {
+        auto* self = static_cast<DeliveryThreads*>(user);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->callbackThreads.push_back(QThread::currentThread());
+        return 0;
+    }
+    std::mutex mutex;
+    std::vector<QThread*> callbackThreads;
+    std::vector<QThread*> senderThreads;
+};
+
+} // namespace
+
+// Whichever module answers, and from whichever of its threads, the application callback runs on
+// the router's own thread, so the callback's lock is always taken before the application's
+// incoming table and never on a module's thread.
+TEST_F(RouterTest, TheApplicationCallbackRunsOnTheRoutersThread)
+{
+    DeliveryThreads threads;
+    m_setup = [&threads](int32_t id, FakeModule& m) {
+        m.onNotify = [id, &threads](FakeModule& self, const ModuleMessage&) {
+            {
+                std::lock_guard<std::mutex> lock(threads.mutex);
+                threads.senderThreads.push_back(QThread::currentThread());
+            }
+            ModuleMessage answer = MakeMessage(3, MSG_NOTIFY);
+            answer.source = id;
+            answer.destination = MODULE_APP;
+            self.PostMsg(answer);
+            return 0;
+        };
+    };
+    Build({MODULE_MONITOR, MODULE_DEVCTRL});
+    m_router->SetAppCallback(&DeliveryThreads::Deliver, &threads);
+    for (int i = 0; i < 50; ++i) {
+        m_router->PostAppMessage(MakeMessage(166, MSG_NOTIFY));
+        m_router->PostAppMessage(MakeMessage(354, MSG_NOTIFY));
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(threads.mutex);
+            if (threads.callbackThreads.size() >= 100u)
+                break;
+        }
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+        std::this_thread::yield();
+    }
+    std::lock_guard<std::mutex> lock(threads.mutex);
+    for (QThread* sender : threads.senderThreads)
+        EXPECT_NE(sender, m_router.get());
+    for (QThread* deliverer : threads.callbackThreads)
+        ASSERT_EQ(deliverer, m_router.get());
 }
