@@ -26,6 +26,7 @@ CProcessBase::~CProcessBase()
     {
         QMutexLocker lock(&m_queueMutex);
         m_queue.clear();
+        m_batch.clear();
     }
     {
         QMutexLocker lock(&m_pendingMutex);
@@ -224,9 +225,11 @@ void CProcessBase::DispatchByDirection(const ModuleMessage& msg)
 
 void CProcessBase::run()
 {
-    // One lock per message: the lock that ends a message's handling also takes the next one.
-    // Idle, the thread sleeps until a message arrives or it is told to stop; the queue and the
-    // stop flag are tested under the lock, so no wake-up is lost.
+    // The loop takes everything queued in one go, by exchanging the queue with its own empty
+    // batch: under a burst the senders and the loop meet on the lock once per batch instead of
+    // once per message, and no message is copied twice. Idle, the thread sleeps until a message
+    // arrives or it is told to stop; the queue and the stop flag are tested under the lock, so
+    // no wake-up is lost.
     QMutexLocker lock(&m_queueMutex);
     while (!m_stop.load(std::memory_order_acquire)) {
         if (m_queue.empty()) {
@@ -235,14 +238,29 @@ void CProcessBase::run()
             m_sleeping = false;
             continue;
         }
-        const ModuleMessage msg = m_queue.front();
-        m_queue.pop_front();
+        m_batch.swap(m_queue);
         m_handling = true;
         lock.unlock();
-        HandleTaken(msg);
+        // The stop flag is still tested between messages.
+        while (!m_batch.empty() && !m_stop.load(std::memory_order_acquire)) {
+            HandleTaken(m_batch.front());
+            m_batch.pop_front();
+        }
         lock.relock();
         m_handling = false;
+        if (!m_batch.empty())
+            ReturnUnhandled();
     }
+}
+
+void CProcessBase::ReturnUnhandled()
+{
+    // Stopped within a batch: what was not handled goes back to the head of the queue, ahead of
+    // what arrived meanwhile, as if it had never been taken.
+    for (std::size_t i = 0; i < m_queue.size(); ++i)
+        m_batch.push_back(m_queue.at(i));
+    m_queue.clear();
+    m_queue.swap(m_batch);
 }
 
 std::size_t CProcessBase::QueuedCount() const
