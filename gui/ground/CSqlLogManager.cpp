@@ -14,6 +14,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -85,12 +86,57 @@ QString SqlTime(const QDateTime& time)
     return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+// The number written by `count` digits of `text` from `from`, or -1 when one is not a digit.
+int StoredDigits(QStringView text, qsizetype from, int count)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+void SetTimeFields(Pelk_LogInfo& record, int year, int month, int day, int hour, int minute, int second)
+{
+    record.year = year;
+    record.month = month;
+    record.day = day;
+    record.hour = hour;
+    record.minute = minute;
+    record.second = second;
+}
+
+// The text Qt writes, "yyyy-MM-ddTHH:mm:ss" (with or without milliseconds), read field by field:
+// a page reads a time on every row, and taking it apart directly costs a fraction of parsing a
+// date and a time object from it. False when the text has another shape or is no valid time.
+bool ReadStoredTimeFields(QStringView text, Pelk_LogInfo& record)
+{
+    if (text.size() < 19 || text[4] != u'-' || text[7] != u'-' || (text[10] != u'T' && text[10] != u' ')
+        || text[13] != u':' || text[16] != u':')
+        return false;
+    const int year = StoredDigits(text, 0, 4);
+    const int month = StoredDigits(text, 5, 2);
+    const int day = StoredDigits(text, 8, 2);
+    const int hour = StoredDigits(text, 11, 2);
+    const int minute = StoredDigits(text, 14, 2);
+    const int second = StoredDigits(text, 17, 2);
+    if (!QDate::isValid(year, month, day) || !QTime::isValid(hour, minute, second))
+        return false;
+    SetTimeFields(record, year, month, day, hour, minute, second);
+    return true;
+}
+
 // The row's time as stored (Qt writes ISO 8601 text) into the record's date and time fields.
 // The fields are the stored wall-clock time: the text is read as date and time of day, which
 // needs no time-zone lookup per row (a local date-time resolves its zone on every row).
 void FillTime(const QVariant& stored, Pelk_LogInfo& record)
 {
     const QString text = stored.toString();
+    if (ReadStoredTimeFields(text, record))
+        return;
     QDate date = QDate::fromString(text.left(10), Qt::ISODate);
     QTime time = text.size() >= 19 ? QTime::fromString(text.mid(11, 8), Qt::ISODate) : QTime();
     if (!date.isValid() || !time.isValid()) {
@@ -100,31 +146,31 @@ void FillTime(const QVariant& stored, Pelk_LogInfo& record)
         date = whole.date();
         time = whole.time();
     }
-    record.year = date.year();
-    record.month = date.month();
-    record.day = date.day();
-    record.hour = time.hour();
-    record.minute = time.minute();
-    record.second = time.second();
+    SetTimeFields(record, date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second());
 }
 
 // The select of the page query and the export: rows of one table in id order, in the time
 // range (to the second, both ends included), of the log type and, with a filter, its kind
-// (the filter counts from 1, alarm types from 0). Info and DeviceName are read bounded.
-QString SelectText(int logType, int filter, const QString& idCondition, int limit)
+// (the filter counts from 1, alarm types from 0); "between" normalises each row's time once,
+// where two comparisons did it twice. Info and DeviceName are read bounded; a page shows no
+// device name and reads none (null in its place keeps the columns where they are). The page's
+// id bound and size are bound values, so one prepared statement serves every page.
+QString SelectText(int logType, int filter, const QString& idCondition, bool limited, bool deviceName)
 {
-    QString text = QStringLiteral("select id,time,DeviceID,ChannelID,LogType,SubLogType,substr(DeviceName,1,%1),"
-                                  "substr(Info,1,%1),Status from %2 where datetime(time) >= :begin and "
-                                  "datetime(time) <= :end and LogType = :type")
+    QString text = QStringLiteral("select id,time,DeviceID,ChannelID,LogType,SubLogType,%3,"
+                                  "substr(Info,1,%1),Status from %2 where datetime(time) between :begin and :end "
+                                  "and LogType = :type")
                        .arg(kInfoReadChars)
-                       .arg(QLatin1String(TableOf(logType)));
+                       .arg(QLatin1String(TableOf(logType)))
+                       .arg(deviceName ? QStringLiteral("substr(DeviceName,1,%1)").arg(kInfoReadChars)
+                                       : QStringLiteral("null"));
     if (filter != 0)
         text += QStringLiteral(" and SubLogType = :sub");
     if (!idCondition.isEmpty())
         text += QStringLiteral(" and ") + idCondition;
     text += QStringLiteral(" order by id");
-    if (limit > 0)
-        text += QStringLiteral(" limit %1").arg(limit);
+    if (limited)
+        text += QStringLiteral(" limit :limit");
     return text;
 }
 
@@ -154,6 +200,8 @@ Pelk_LogInfo RecordOf(const QSqlQuery& query)
 
 // The page connection and the thread that opened it: another thread gets a connection of its
 // own for its call, as a connection serves only the thread that opened it.
+// It keeps the page statements it prepared, one per statement text, so a page binds its values
+// and steps instead of parsing and planning its select again.
 class CSqlLogManager::PageConnection {
 public:
     explicit PageConnection(const QString& file)
@@ -164,9 +212,25 @@ public:
     bool ownedByThisThread() const { return m_thread == QThread::currentThreadId(); }
     CConnection& connection() { return m_connection; }
 
+    // The statement prepared from `text` on this connection, or null when it does not prepare.
+    QSqlQuery* statement(const QString& text)
+    {
+        auto it = m_statements.find(text);
+        if (it != m_statements.end())
+            return it->second.get();
+        auto query = std::make_unique<QSqlQuery>(m_connection.database());
+        // Rows are read once, in order: nothing is kept for scrolling back.
+        query->setForwardOnly(true);
+        if (!query->prepare(text))
+            return nullptr;
+        return m_statements.emplace(text, std::move(query)).first->second.get();
+    }
+
 private:
     Qt::HANDLE m_thread;
     CConnection m_connection;
+    // Declared after the connection, so the statements go before it is removed.
+    std::map<QString, std::unique_ptr<QSqlQuery>> m_statements;
 };
 
 CSqlLogManager* CSqlLogManager::instance()
@@ -363,6 +427,7 @@ void CSqlLogManager::queryLogInfo(int pageSize, const QDateTime& begin, const QD
         m_lastLogType = logType;
     }
     QString idCondition;
+    int idBound = 0;
     if (move == 2) {
         if (m_page + 1 < kPages) {
             ++m_page;
@@ -373,14 +438,16 @@ void CSqlLogManager::queryLogInfo(int pageSize, const QDateTime& begin, const QD
         }
         m_firstId[m_page] = m_firstId[m_page - 1];
         m_lastId[m_page] = m_lastId[m_page - 1];
-        idCondition = QStringLiteral("id > %1").arg(m_lastId[m_page]);
+        idCondition = QStringLiteral("id > :id");
+        idBound = m_lastId[m_page];
     } else if (move == 1) {
         if (m_page > 0) {
             m_firstId[m_page] = 0;
             m_lastId[m_page] = 0;
             --m_page;
         }
-        idCondition = QStringLiteral("id >= %1").arg(m_firstId[m_page]);
+        idCondition = QStringLiteral("id >= :id");
+        idBound = m_firstId[m_page];
     }
 
     int count = 0;
@@ -388,23 +455,37 @@ void CSqlLogManager::queryLogInfo(int pageSize, const QDateTime& begin, const QD
         // A file that failed to open is tried again with the next page.
         if (!m_pageConnection || (m_pageConnection->ownedByThisThread() && !m_pageConnection->connection().ok()))
             m_pageConnection = std::make_unique<PageConnection>(m_databaseFile);
+        const QString text = SelectText(logType, filter, idCondition, true, false);
         std::unique_ptr<CConnection> foreign;
-        if (!m_pageConnection->ownedByThisThread())
+        std::unique_ptr<QSqlQuery> foreignQuery;
+        QSqlQuery* query = nullptr;
+        if (m_pageConnection->ownedByThisThread()) {
+            if (m_pageConnection->connection().ok())
+                query = m_pageConnection->statement(text);
+        } else {
             foreign = std::make_unique<CConnection>(m_databaseFile, QStringLiteral("query"));
-        CConnection& connection = foreign ? *foreign : m_pageConnection->connection();
-        QSqlQuery query(connection.database());
-        if (connection.ok() && query.prepare(SelectText(logType, filter, idCondition, pageSize))) {
-            BindSelect(query, begin, end, logType, filter);
-            query.exec();
-            while (query.next()) {
-                Pelk_LogInfo record = RecordOf(query);
-                FieldText::copy(query.value(7).toString(), record.Info, kInfoReadChars);
+            foreignQuery = std::make_unique<QSqlQuery>(foreign->database());
+            foreignQuery->setForwardOnly(true);
+            if (foreign->ok() && foreignQuery->prepare(text))
+                query = foreignQuery.get();
+        }
+        if (query) {
+            BindSelect(*query, begin, end, logType, filter);
+            if (!idCondition.isEmpty())
+                query->bindValue(QStringLiteral(":id"), idBound);
+            query->bindValue(QStringLiteral(":limit"), pageSize);
+            query->exec();
+            while (query->next()) {
+                Pelk_LogInfo record = RecordOf(*query);
+                FieldText::copy(query->value(7).toString(), record.Info, kInfoReadChars);
                 if (count == 0)
                     m_firstId[m_page] = record.id;
                 m_lastId[m_page] = record.id;
                 ++count;
                 emit queryLogInfoResult(record);
             }
+            // The kept statement lets its read go, so the writer is never held up by a page.
+            query->finish();
         }
     }
     emit getQueryLogInfoNumResult(m_page, filter != 0 ? count : pageSize, m_firstId[m_page], m_lastId[m_page]);
@@ -415,7 +496,7 @@ void CSqlLogManager::backupLogInfo(const QDateTime& begin, const QDateTime& end,
     if (logType == PELK_LOG_OPERATION || logType == PELK_LOG_ALARM) {
         CConnection connection(m_databaseFile, QStringLiteral("export"));
         QSqlQuery query(connection.database());
-        if (connection.ok() && query.prepare(SelectText(logType, filter, QString(), 0))) {
+        if (connection.ok() && query.prepare(SelectText(logType, filter, QString(), false, true))) {
             BindSelect(query, begin, end, logType, filter);
             if (!query.exec())
                 query.clear();

@@ -25,8 +25,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Answers a reboot request with notification 22, as the device-control module does, and
-// counts the notifications it receives.
+// Answers a reboot request with notification 22 and then its reply, as the device-control
+// module does (without the reply every request would stay in the application's pending
+// table, which grows by one entry per round trip), and counts the notifications it receives.
 class EchoModule : public CProcessBase {
 public:
     explicit EchoModule(CProcessBase* owner)
@@ -44,6 +45,9 @@ public:
         done.source = MODULE_DEVCTRL;
         done.destination = MODULE_APP;
         PostMsg(done);
+        ModuleMessage reply;
+        MakeReply(req, reply, 0);
+        PostMsg(reply);
         return 0;
     }
     int HandleNotification(const ModuleMessage&) override

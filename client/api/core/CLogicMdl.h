@@ -55,6 +55,9 @@ private:
     void ReplyNotSupported(const ModuleMessage& request);
 
     std::array<std::unique_ptr<CProcessBase>, 8> m_modules;
+    // Held while the application callback runs, on the router's thread only. The callback just
+    // pushes into the application's incoming table under that table's own lock, so the two are
+    // always taken in this order; once SetAppCallback returns, no delivery runs in the old one.
     QMutex m_callbackMutex;
     AppCallback m_appCallback = nullptr;
     void* m_appUser = nullptr;

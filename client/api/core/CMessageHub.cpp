@@ -121,12 +121,21 @@ int32_t CMessageHub::PushModuleMessage(const ModuleMessage& msg)
     ModuleMessage body;
     body.Clear();
     body.CopyBodyFrom(msg);
-    QMutexLocker lock(&m_incomingMutex);
-    // Keys are taken under the lock, so arrival order and key order are one.
-    m_incomingKey = (m_incomingKey == INT32_MAX) ? 1 : m_incomingKey + 1;
-    m_incoming.push_back({m_incomingKey, body});
-    m_incomingWake.wakeOne();
-    return m_incomingKey;
+    int32_t key = 0;
+    bool wake = false;
+    {
+        QMutexLocker lock(&m_incomingMutex);
+        // Keys are taken under the lock, so arrival order and key order are one.
+        m_incomingKey = (m_incomingKey == INT32_MAX) ? 1 : m_incomingKey + 1;
+        key = m_incomingKey;
+        m_incoming.push_back({key, body});
+        wake = m_incomingSleepers > 0;
+    }
+    // Only when the application thread sleeps, and after the lock is released, so it does not
+    // wake only to wait for it; it registered as a waiter under the lock, so the signal is not lost.
+    if (wake)
+        m_incomingWake.wakeOne();
+    return key;
 }
 
 int CMessageHub::TakeModuleMessage(ModuleMessage& out)
@@ -142,8 +151,11 @@ int CMessageHub::TakeModuleMessage(ModuleMessage& out)
 int CMessageHub::WaitModuleMessage(ModuleMessage& out, int ms)
 {
     QMutexLocker lock(&m_incomingMutex);
-    if (m_incoming.empty())
+    if (m_incoming.empty()) {
+        ++m_incomingSleepers;
         m_incomingWake.wait(&m_incomingMutex, QDeadlineTimer(ms));
+        --m_incomingSleepers;
+    }
     if (m_incoming.empty())
         return -1;
     out = m_incoming.front().body;
@@ -154,8 +166,11 @@ int CMessageHub::WaitModuleMessage(ModuleMessage& out, int ms)
 int CMessageHub::WaitModuleMessage(ModuleMessage& out, const std::atomic<bool>& stop)
 {
     QMutexLocker lock(&m_incomingMutex);
-    while (m_incoming.empty() && !stop.load(std::memory_order_acquire))
+    while (m_incoming.empty() && !stop.load(std::memory_order_acquire)) {
+        ++m_incomingSleepers;
         m_incomingWake.wait(&m_incomingMutex);
+        --m_incomingSleepers;
+    }
     if (m_incoming.empty())
         return -1;
     out = m_incoming.front().body;
@@ -187,7 +202,8 @@ void CMessageHub::AddPendingRequest(ModuleMessage& msg)
     body.Clear();
     body.CopyBodyFrom(msg);
     QMutexLocker lock(&m_pendingMutex);
-    m_pending[msg.sequence] = body;
+    // Built in its node from the copy, not zero-filled first and then overwritten.
+    m_pending.insert_or_assign(msg.sequence, body);
 }
 
 int CMessageHub::TakePendingRequest(int32_t sequence, ModuleMessage& out)

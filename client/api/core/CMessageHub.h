@@ -153,6 +153,7 @@ private:
     QWaitCondition m_incomingWake;
     CMessageRing<IncomingMessage> m_incoming;
     int32_t m_incomingKey = 0;
+    int m_incomingSleepers = 0; // under m_incomingMutex: threads waiting in WaitModuleMessage
 
     mutable QMutex m_pendingMutex;
     std::pmr::unsynchronized_pool_resource m_pendingPool;

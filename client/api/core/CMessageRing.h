@@ -58,6 +58,14 @@ public:
         --m_count;
     }
 
+    // Exchanges contents and blocks with `other`; nothing is copied or allocated.
+    void swap(CMessageRing& other) noexcept
+    {
+        m_slots.swap(other.m_slots);
+        std::swap(m_head, other.m_head);
+        std::swap(m_count, other.m_count);
+    }
+
     // Empties the ring; its block is kept.
     void clear()
     {

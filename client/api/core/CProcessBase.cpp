@@ -26,6 +26,7 @@ CProcessBase::~CProcessBase()
     {
         QMutexLocker lock(&m_queueMutex);
         m_queue.clear();
+        m_batch.clear();
     }
     {
         QMutexLocker lock(&m_pendingMutex);
@@ -88,9 +89,18 @@ int CProcessBase::HandleReply(const ModuleMessage&, const ModuleMessage&)
 
 int CProcessBase::EnqueueMessage(const ModuleMessage& msg)
 {
-    QMutexLocker lock(&m_queueMutex);
-    m_queue.push_back(msg);
-    m_queueWake.wakeOne();
+    bool wake = false;
+    {
+        QMutexLocker lock(&m_queueMutex);
+        m_queue.push_back(msg);
+        wake = m_sleeping;
+    }
+    // Only a sleeping loop is signalled (a busy one finds the message on its own), and only
+    // after the lock is released, so it takes the message at once instead of waking to block
+    // on the mutex its waker still holds. It registered as a waiter before it let the lock go,
+    // so the signal cannot be lost.
+    if (wake)
+        m_queueWake.wakeOne();
     return 0;
 }
 
@@ -103,7 +113,7 @@ void CProcessBase::AddPendingRequest(ModuleMessage& msg)
 {
     msg.sequence = NextSequence();
     QMutexLocker lock(&m_pendingMutex);
-    m_pending[msg.sequence] = msg;
+    m_pending.insert_or_assign(msg.sequence, msg);
 }
 
 int CProcessBase::PostMsg(ModuleMessage& msg, CProcessBase* target)
@@ -135,7 +145,7 @@ int32_t CProcessBase::ParkMessage(const ModuleMessage& msg)
 {
     const int32_t key = NextMessageKey(m_parkKey);
     QMutexLocker lock(&m_parkedMutex);
-    m_parked[key] = msg;
+    m_parked.insert_or_assign(key, msg);
     return key;
 }
 
@@ -171,14 +181,18 @@ int CProcessBase::ProcessOneMessage()
         m_queue.pop_front();
         m_handling = true;
     }
+    HandleTaken(msg);
+    QMutexLocker lock(&m_queueMutex);
+    m_handling = false;
+    return 0;
+}
 
+void CProcessBase::HandleTaken(const ModuleMessage& msg)
+{
     if (m_routing)
         RouteMessage(msg);
     else
         DispatchByDirection(msg);
-    QMutexLocker lock(&m_queueMutex);
-    m_handling = false;
-    return 0;
 }
 
 void CProcessBase::DispatchByDirection(const ModuleMessage& msg)
@@ -211,15 +225,42 @@ void CProcessBase::DispatchByDirection(const ModuleMessage& msg)
 
 void CProcessBase::run()
 {
+    // The loop takes everything queued in one go, by exchanging the queue with its own empty
+    // batch: under a burst the senders and the loop meet on the lock once per batch instead of
+    // once per message, and no message is copied twice. Idle, the thread sleeps until a message
+    // arrives or it is told to stop; the queue and the stop flag are tested under the lock, so
+    // no wake-up is lost.
+    QMutexLocker lock(&m_queueMutex);
     while (!m_stop.load(std::memory_order_acquire)) {
-        if (ProcessOneMessage() == 0)
-            continue;
-        // Idle: sleep until a message arrives or the thread is told to stop. Both are signalled
-        // under this lock, and the stop flag is tested under it too, so no wake-up is lost.
-        QMutexLocker lock(&m_queueMutex);
-        if (m_queue.empty() && !m_stop.load(std::memory_order_acquire))
+        if (m_queue.empty()) {
+            m_sleeping = true;
             m_queueWake.wait(&m_queueMutex);
+            m_sleeping = false;
+            continue;
+        }
+        m_batch.swap(m_queue);
+        m_handling = true;
+        lock.unlock();
+        // The stop flag is still tested between messages.
+        while (!m_batch.empty() && !m_stop.load(std::memory_order_acquire)) {
+            HandleTaken(m_batch.front());
+            m_batch.pop_front();
+        }
+        lock.relock();
+        m_handling = false;
+        if (!m_batch.empty())
+            ReturnUnhandled();
     }
+}
+
+void CProcessBase::ReturnUnhandled()
+{
+    // Stopped within a batch: what was not handled goes back to the head of the queue, ahead of
+    // what arrived meanwhile, as if it had never been taken.
+    for (std::size_t i = 0; i < m_queue.size(); ++i)
+        m_batch.push_back(m_queue.at(i));
+    m_queue.clear();
+    m_queue.swap(m_batch);
 }
 
 std::size_t CProcessBase::QueuedCount() const

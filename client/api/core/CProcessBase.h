@@ -75,6 +75,10 @@ protected:
     void DispatchByDirection(const ModuleMessage& msg);
 
 private:
+    // One message taken from the queue: to RouteMessage on a routing thread, else by direction.
+    void HandleTaken(const ModuleMessage& msg);
+    // Puts the rest of a batch cut short by a stop back in the queue; the caller holds m_queueMutex.
+    void ReturnUnhandled();
     int32_t NextSequence();
 
     std::atomic<bool> m_stop{false};
@@ -85,6 +89,9 @@ private:
     QWaitCondition m_queueWake;
     CMessageRing<ModuleMessage> m_queue;
     bool m_handling = false; // under m_queueMutex: a message taken from the queue is being handled
+    bool m_sleeping = false; // under m_queueMutex: the loop waits for a message, so a sender wakes it
+    // The loop's own: what it took from the queue in one go and still handles, oldest first.
+    CMessageRing<ModuleMessage> m_batch;
 
     // The tables' nodes come back to their pool when taken out, so a request that is answered
     // leaves nothing to allocate for the next one.

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <functional>
 #include <memory>
 
@@ -272,6 +273,43 @@ TEST_F(SqlLogManager, FiltersRangeAndStoredFields)
     EXPECT_EQ(Query(PELK_LOG_OPERATION, 0, 0).ids, QList<int>({1, 2, 3}));
     EXPECT_EQ(Count(File(), "select count(*) from operateLogInfo where Status = 0 and DeviceName is null"), 4);
     EXPECT_EQ(Count(File(), "select count(*) from alarmLogInfo where Info = ''"), 2);
+}
+
+// The time column holds what Qt wrote, and rows from elsewhere may hold another shape of it:
+// every shape a page can select comes back as the same date and time fields.
+TEST_F(SqlLogManager, StoredTimesOfEveryShapeComeBackAsTheirFields)
+{
+    AddAndWait({Record(PELK_LOG_OPERATION, 1, kStart)}); // id 1, written by the manager
+    struct Case {
+        const char* stored;
+        int year, month, day, hour, minute, second;
+    };
+    const Case cases[] = {
+        {"2024-03-01T10:00:05", 2024, 3, 1, 10, 0, 5},
+        {"2024-03-01T10:00:06.000", 2024, 3, 1, 10, 0, 6},
+        {"2024-03-01 10:00:07", 2024, 3, 1, 10, 0, 7},
+        {"2024-03-01T10:00:08Z", 2024, 3, 1, 10, 0, 8},
+        {"2024-03-01T23:59:59", 2024, 3, 1, 23, 59, 59},
+    };
+    WithDatabase(File(), [&](QSqlDatabase& db) {
+        for (const Case& c : cases) {
+            QSqlQuery insert(db);
+            insert.prepare("insert into operateLogInfo(time,DeviceID,ChannelID,LogType,SubLogType,Info,Status) "
+                           "values(:time,7,2,0,1,'',0)");
+            insert.bindValue(":time", QString::fromLatin1(c.stored));
+            ASSERT_TRUE(insert.exec());
+        }
+    });
+    const Page page = Query(PELK_LOG_OPERATION, 0, 0);
+    ASSERT_EQ(page.ids, Range(1, 1 + static_cast<int>(std::size(cases))));
+    EXPECT_EQ(m_lastRows[0].hour, 10);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const Pelk_LogInfo& row = m_lastRows[static_cast<int>(i) + 1];
+        SCOPED_TRACE(c.stored);
+        EXPECT_EQ(QList<int>({row.year, row.month, row.day, row.hour, row.minute, row.second}),
+                  QList<int>({c.year, c.month, c.day, c.hour, c.minute, c.second}));
+    }
 }
 
 TEST_F(SqlLogManager, LongTextsComeBackCutAtACharacterBoundary)

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 using namespace routing_test;
 
 namespace {
@@ -283,4 +286,34 @@ TEST_F(AppThreadTest, MessagesWithOtherDirectionsAreDropped)
     m_hub->PushModuleMessage(request);
     Barrier();
     EXPECT_EQ(CountNotifications(ReceiverOf(AppReceiverKind::Monitor)), 0u);
+}
+
+// Module threads push side by side while the application thread sleeps and wakes between
+// bursts: every notification becomes its event, and each pusher's arrive in the order pushed.
+TEST_F(AppThreadTest, NotificationsPushedFromSeveralThreadsAllBecomeEventsInTheirOrder)
+{
+    constexpr int kPushers = 4;
+    constexpr int kEach = 3000;
+    std::vector<std::thread> pushers;
+    for (int t = 0; t < kPushers; ++t) {
+        pushers.emplace_back([this, t] {
+            for (int i = 0; i < kEach; ++i) {
+                ModuleMessage note = MakeMessage(25, MSG_NOTIFY); // PTZ done: (3, 18, device, channel, value)
+                note.SetInt(48, t);
+                note.SetInt(20, i);
+                m_hub->PushModuleMessage(note);
+                if (i % 500 == 0)
+                    std::this_thread::yield(); // lets the application thread run dry and sleep
+            }
+        });
+    }
+    for (auto& p : pushers)
+        p.join();
+    ASSERT_TRUE(m_events.WaitCount(kPushers * kEach));
+    std::vector<int> next(kPushers, 0);
+    for (const Event& e : m_events.Events()) {
+        ASSERT_GE(e.a, 0);
+        ASSERT_LT(e.a, kPushers);
+        EXPECT_EQ(e.c, next[static_cast<std::size_t>(e.a)]++) << "pusher " << e.a;
+    }
 }

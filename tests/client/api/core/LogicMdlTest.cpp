@@ -13,8 +13,11 @@
 #include <QLoggingCategory>
 #include <QString>
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace routing_test;
@@ -373,4 +376,229 @@ TEST_F(RouterTest, ShutDownTracesEveryStepWithItsOwnText)
     };
     std::lock_guard<std::mutex> lock(g_traceMutex);
     EXPECT_EQ(g_trace, expected);
+}
+
+// Several threads post through the router to one module, which answers each message to the
+// application: nothing is lost while the threads sleep and wake, and every sender's messages
+// reach the module in the order it sent them.
+TEST_F(RouterTest, MessagesFromManySendersAllArriveInEachSendersOrder)
+{
+    constexpr int kSenders = 4;
+    constexpr int kEach = 5000;
+    m_setup = [](int32_t, FakeModule& m) {
+        m.onNotify = [](FakeModule& self, const ModuleMessage& note) {
+            ModuleMessage answer = MakeMessage(22, MSG_NOTIFY);
+            answer.SetInt(48, note.GetInt(48));
+            answer.source = MODULE_DEVCTRL;
+            answer.destination = MODULE_APP;
+            self.PostMsg(answer);
+            return 0;
+        };
+    };
+    Build({MODULE_DEVCTRL});
+    std::vector<std::thread> senders;
+    for (int t = 0; t < kSenders; ++t) {
+        senders.emplace_back([this, t] {
+            for (int i = 0; i < kEach; ++i) {
+                ModuleMessage note = MakeMessage(354, MSG_NOTIFY);
+                note.SetInt(48, t);
+                note.SetInt(52, i);
+                m_router->PostAppMessage(note);
+                if (i % 500 == 0)
+                    std::this_thread::yield(); // lets the module run dry and sleep
+            }
+        });
+    }
+    for (auto& s : senders)
+        s.join();
+    ASSERT_TRUE(WaitApp(kSenders * kEach));
+    ASSERT_TRUE(Fake(MODULE_DEVCTRL)->WaitSeen(kSenders * kEach));
+    std::vector<int> next(kSenders, 0);
+    for (const ModuleMessage& m : Fake(MODULE_DEVCTRL)->Seen()) {
+        const int sender = m.GetInt(48);
+        ASSERT_GE(sender, 0);
+        ASSERT_LT(sender, kSenders);
+        EXPECT_EQ(m.GetInt(52), next[static_cast<std::size_t>(sender)]++) << "sender " << sender;
+    }
+    EXPECT_EQ(App().size(), static_cast<std::size_t>(kSenders * kEach));
+}
+
+namespace {
+
+// Counts its calls and how many run at this moment.
+struct CallbackWatch {
+    static int Deliver(const ModuleMessage&, void* user)
+    {
+        auto* self = static_cast<CallbackWatch*>(user);
+        self->running.fetch_add(1);
+        for (int i = 0; i < 200; ++i)
+            std::this_thread::yield(); // a delivery that takes a moment, as a busy one does
+        self->calls.fetch_add(1);
+        self->running.fetch_sub(1);
+        return 0;
+    }
+    std::atomic<int> running{0};
+    std::atomic<long> calls{0};
+};
+
+} // namespace
+
+// Answers from several modules reach the application through the router; once the callback is
+// taken away, no delivery is still running in it and none starts later.
+TEST_F(RouterTest, NoDeliveryRunsInTheApplicationCallbackOnceItIsCleared)
+{
+    m_setup = [](int32_t id, FakeModule& m) {
+        m.onNotify = [id](FakeModule& self, const ModuleMessage&) {
+            ModuleMessage answer = MakeMessage(3, MSG_NOTIFY);
+            answer.source = id;
+            answer.destination = MODULE_APP;
+            self.PostMsg(answer);
+            return 0;
+        };
+    };
+    Build({MODULE_MONITOR, MODULE_DEVCTRL, MODULE_CONFIGURE});
+    CallbackWatch watch;
+    m_router->SetAppCallback(&CallbackWatch::Deliver, &watch);
+    std::vector<std::thread> senders;
+    for (int32_t code : {166, 354, 263}) {
+        senders.emplace_back([this, code] {
+            for (int i = 0; i < 3000; ++i)
+                m_router->PostAppMessage(MakeMessage(code, MSG_NOTIFY));
+        });
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (watch.calls.load() < 300 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_GE(watch.calls.load(), 300);
+
+    m_router->SetAppCallback(nullptr, nullptr);
+    EXPECT_EQ(watch.running.load(), 0);
+    const long callsWhenCleared = watch.calls.load();
+    for (auto& s : senders)
+        s.join();
+    // Everything sent has been handled (and answered into nothing) once this marker was seen.
+    const std::size_t seen = Fake(MODULE_MONITOR)->Seen().size();
+    m_router->PostAppMessage(MakeMessage(166, MSG_NOTIFY));
+    ASSERT_TRUE(Fake(MODULE_MONITOR)->WaitSeen(seen + 1));
+    EXPECT_EQ(watch.calls.load(), callsWhenCleared);
+}
+
+namespace {
+
+// A module with a worker of its own that keeps sending to the live-view module through the
+// router until the module is deleted, as the login module's workers do.
+class ChattyModule : public FakeModule {
+public:
+    explicit ChattyModule(CProcessBase* owner)
+        : FakeModule(owner)
+        , m_worker([this] {
+            while (!m_stop.load()) {
+                ModuleMessage note = MakeMessage(177, MSG_NOTIFY);
+                note.source = MODULE_PLAYBACK;
+                note.destination = MODULE_MONITOR;
+                PostMsg(note);
+                sent.fetch_add(1);
+                // Paced, so the receiving module's queue stays small however long the
+                // shut-down takes.
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+            }
+        })
+    {
+    }
+    ~ChattyModule() override
+    {
+        m_stop = true;
+        m_worker.join();
+    }
+    std::atomic<long> sent{0};
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_worker;
+};
+
+} // namespace
+
+// The router deletes the live-view module first and this sender last: what the sender posts
+// meanwhile must not reach the module being deleted (a sanitised build sees any such use).
+TEST(LogicMdlShutDown, SendersStillPostingWhileModulesAreDeletedTouchNone)
+{
+    CComponentRegistry::Clear();
+    ChattyModule* chatty = nullptr;
+    CComponentRegistry::SetModuleFactory(MODULE_MONITOR,
+                                         [](CProcessBase* owner) { return std::make_unique<FakeModule>(owner); });
+    CComponentRegistry::SetModuleFactory(MODULE_PLAYBACK, [&](CProcessBase* owner) {
+        auto m = std::make_unique<ChattyModule>(owner);
+        chatty = m.get();
+        return std::unique_ptr<CProcessBase>(std::move(m));
+    });
+    auto router = std::make_unique<CLogicMdl>();
+    router->StartAll();
+    ASSERT_NE(chatty, nullptr);
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (chatty->sent.load() < 200 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_GE(chatty->sent.load(), 200);
+    router.reset();
+    CComponentRegistry::Clear();
+}
+
+namespace {
+
+// Notes which thread runs the application callback and which thread sent each answer.
+struct DeliveryThreads {
+    static int Deliver(const ModuleMessage&, void* user)
+    {
+        auto* self = static_cast<DeliveryThreads*>(user);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->callbackThreads.push_back(QThread::currentThread());
+        return 0;
+    }
+    std::mutex mutex;
+    std::vector<QThread*> callbackThreads;
+    std::vector<QThread*> senderThreads;
+};
+
+} // namespace
+
+// Whichever module answers, and from whichever of its threads, the application callback runs on
+// the router's own thread, so the callback's lock is always taken before the application's
+// incoming table and never on a module's thread.
+TEST_F(RouterTest, TheApplicationCallbackRunsOnTheRoutersThread)
+{
+    DeliveryThreads threads;
+    m_setup = [&threads](int32_t id, FakeModule& m) {
+        m.onNotify = [id, &threads](FakeModule& self, const ModuleMessage&) {
+            {
+                std::lock_guard<std::mutex> lock(threads.mutex);
+                threads.senderThreads.push_back(QThread::currentThread());
+            }
+            ModuleMessage answer = MakeMessage(3, MSG_NOTIFY);
+            answer.source = id;
+            answer.destination = MODULE_APP;
+            self.PostMsg(answer);
+            return 0;
+        };
+    };
+    Build({MODULE_MONITOR, MODULE_DEVCTRL});
+    m_router->SetAppCallback(&DeliveryThreads::Deliver, &threads);
+    for (int i = 0; i < 50; ++i) {
+        m_router->PostAppMessage(MakeMessage(166, MSG_NOTIFY));
+        m_router->PostAppMessage(MakeMessage(354, MSG_NOTIFY));
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(threads.mutex);
+            if (threads.callbackThreads.size() >= 100u)
+                break;
+        }
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+        std::this_thread::yield();
+    }
+    std::lock_guard<std::mutex> lock(threads.mutex);
+    for (QThread* sender : threads.senderThreads)
+        EXPECT_NE(sender, m_router.get());
+    for (QThread* deliverer : threads.callbackThreads)
+        ASSERT_EQ(deliverer, m_router.get());
 }

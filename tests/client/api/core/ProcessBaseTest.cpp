@@ -10,8 +10,10 @@
 #include <QThread>
 
 #include <atomic>
+#include <future>
 #include <set>
 #include <thread>
+#include <vector>
 
 using namespace routing_test;
 
@@ -235,4 +237,48 @@ TEST(ProcessBase, DestroyingAStillRunningThreadWaitsForIt)
     module->EnqueueMessage(MakeMessage(170, MSG_NOTIFY));
     module.reset(); // no StopThread first: destruction must not abort the process
     SUCCEED();
+}
+
+// The loop takes what is queued in one go but still tests the stop flag between messages: a
+// stop during the fourth leaves the rest queued, ahead of what came later and in order, and a
+// restarted thread handles them.
+TEST(ProcessBase, StopBetweenQueuedMessagesLeavesTheRestQueuedInOrder)
+{
+    FakeModule module(nullptr);
+    std::promise<void> entered;
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    module.onNotify = [&entered, opened](FakeModule&, const ModuleMessage& msg) {
+        if (msg.GetInt(16) == 3) {
+            entered.set_value();
+            opened.wait();
+        }
+        return 0;
+    };
+    for (int i = 0; i < 10; ++i) {
+        ModuleMessage m = MakeMessage(170, MSG_NOTIFY);
+        m.SetInt(16, i);
+        module.EnqueueMessage(m);
+    }
+    module.Start();
+    entered.get_future().wait();
+    EXPECT_FALSE(module.StopThread(0)); // the fourth message's handler still runs
+    ModuleMessage late = MakeMessage(170, MSG_NOTIFY);
+    late.SetInt(16, 10);
+    module.EnqueueMessage(late);
+    gate.set_value();
+    module.WaitUntilEnded();
+
+    std::vector<int> handled;
+    for (const ModuleMessage& m : module.Seen())
+        handled.push_back(m.GetInt(16));
+    EXPECT_EQ(handled, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(module.QueuedCount(), 7u);
+
+    module.Start();
+    ASSERT_TRUE(module.WaitSeen(11));
+    handled.clear();
+    for (const ModuleMessage& m : module.Seen())
+        handled.push_back(m.GetInt(16));
+    EXPECT_EQ(handled, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
 }
