@@ -2,6 +2,7 @@
 #ifndef QUORIL_CQUORILSOCKET_H
 #define QUORIL_CQUORILSOCKET_H
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <sys/socket.h>
@@ -31,6 +32,8 @@ public:
     int ReadExact(void* data, size_t size, int waitMs);
     // Waits until data can be read: 1 readable, 0 time-out, -1 error.
     int WaitReadable(int waitMs) const;
+    // Milliseconds until `deadline`, 0 once it has passed: the wait of one step of a timed loop.
+    static int MillisecondsLeft(std::chrono::steady_clock::time_point deadline);
 
     // Wakes a thread blocked on the socket without closing it.
     void Shutdown();
