@@ -32,7 +32,7 @@ Pelk_ViewProjectInfo View(const char* name) {
   return view;
 }
 
-QStringList Columns(CSqlStore& store, const QString& table) {
+QStringList TableColumns(CSqlStore& store, const QString& table) {
   QStringList names;
   QSqlQuery query = store.Query();
   query.exec("PRAGMA table_info(" + table + ")");
@@ -67,13 +67,13 @@ struct EventLog {
 TEST(TourStore, SchemaMatchesTheTables) {
   QTemporaryDir dir;
   CTourInfoManager store(dir.path());
-  EXPECT_EQ(Columns(store, "Projects"),
+  EXPECT_EQ(TableColumns(store, "Projects"),
             QStringList({"ID", "TourIndex", "Name", "StayTime", "WindowMode", "isValid"}));
-  EXPECT_EQ(Columns(store, "ProjectVideo"),
+  EXPECT_EQ(TableColumns(store, "ProjectVideo"),
             QStringList({"ID", "ProjectIndex", "WndNo", "DeviceID", "Channel", "Stream", "isValid"}));
   CViewProjectInfoManager views(dir.path());
-  EXPECT_EQ(Columns(views, "Projects"), QStringList({"ID", "ProjectID", "Name", "WindowMode", "isValid"}));
-  EXPECT_EQ(Columns(views, "ProjectVideo"),
+  EXPECT_EQ(TableColumns(views, "Projects"), QStringList({"ID", "ProjectID", "Name", "WindowMode", "isValid"}));
+  EXPECT_EQ(TableColumns(views, "ProjectVideo"),
             QStringList({"ID", "ProjectID", "WndNo", "DeviceID", "Channel", "Stream", "isValid"}));
 }
 
