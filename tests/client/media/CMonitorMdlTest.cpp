@@ -746,6 +746,8 @@ TEST_F(MonitorModule, PlanRecordingNeedsADiskMovesBetweenWindowsAndReportsEveryF
         QMutexLocker lock(&scheduler->Mutex());
         scheduler->m_disks = {m_base.Path().toStdString()};
         scheduler->m_leaveSpace = 5000;
+        // The default package time, whatever the settings the library loaded gave.
+        scheduler->m_packageTime = 0;
     }
     struct Restore {
         CRecordPlanScheduler* scheduler;
