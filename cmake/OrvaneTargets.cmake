@@ -124,7 +124,7 @@ set(ORVANE_SANITIZED_GUI_TESTS shell_PasswordHexTest)
 # so a whole folder in one run costs about a third of the same files in batches of eight. A build
 # from scratch (CI, a first run) takes much less time; keep it off while editing, where a change
 # recompiles the whole folder. A batch size of 0 puts all of a target's files in one batch.
-option(ORVANE_UNITY "Compile the GUI, the library and the tests a folder at a time" OFF)
+option(ORVANE_UNITY "Compile the library, the stand-ins, the codecs, the GUI and the tests a folder at a time" OFF)
 set(ORVANE_UNITY_BATCH 0 CACHE STRING "Files per batch of a unity build (0: all of a target's)")
 
 # Precompiled headers (GCC): the Qt and standard headers most files include, compiled once per
@@ -148,11 +148,16 @@ function(orvane_unity target)
   if(NOT ORVANE_UNITY)
     return()
   endif()
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(LENGTH sources batchable)
+  if(batchable LESS 2)
+    return() # nothing to share a batch with
+  endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ORVANE_UNITY_BATCH})
   # A type of a file's anonymous namespace used in a class of the same file is fine, but in a
   # batch GCC takes the file for a header and warns.
   target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
-  get_target_property(sources ${target} SOURCES)
   get_target_property(folder ${target} SOURCE_DIR)
   foreach(source IN LISTS sources)
     if(NOT source MATCHES "\\.cpp$")
@@ -286,6 +291,7 @@ function(orvane_add_test name)
   orvane_warnings(${name})
   orvane_test_code(${name})
   orvane_pch(${name} test)
+  orvane_unity(${name})
   if(ARG_QAPP)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} orvane_qapp_test_main GTest::gtest GTest::gmock)
   else()
@@ -318,6 +324,10 @@ function(orvane_link_joined_tests program)
   file(CONFIGURE OUTPUT ${stub} CONTENT "// The tests of ${program}, in one program.\n")
   add_executable(${program} ${stub})
   set_target_properties(${program} PROPERTIES AUTOMOC OFF)
+  if(ORVANE_UNITY)
+    orvane_unity_of_tests(${program}_objects "${tests}" test)
+    set(tests ${program}_objects)
+  endif()
   string(JOIN "," whole ${tests})
   target_link_libraries(${program} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${whole}>"
                         GTest::gtest GTest::gtest_main GTest::gmock)
@@ -325,11 +335,12 @@ function(orvane_link_joined_tests program)
   orvane_discover_tests(${program} FALSE)
 endfunction()
 
-# A unity build cannot batch the files of a folder's GUI tests while each is a library of its
+# A unity build cannot batch the files of a folder's joined tests while each is a library of its
 # own: `library` takes the sources of all of `tests`, with what they link, include, define and
 # wait for, and compiles them in batches; the tests' own libraries stay defined (the folder's
-# lines may name them) but are not built.
-function(orvane_unity_of_tests library tests)
+# lines may name them) but are not built. `kind` is guitest for the GUI's tests, test for the
+# library's.
+function(orvane_unity_of_tests library tests kind)
   add_library(${library} STATIC)
   orvane_warnings(${library})
   orvane_test_code(${library})
@@ -358,7 +369,11 @@ function(orvane_unity_of_tests library tests)
     list(REMOVE_DUPLICATES links)
     set_target_properties(${library} PROPERTIES ${property} "${links}")
   endforeach()
-  orvane_gui_test_header(${library})
+  if(kind STREQUAL "guitest")
+    orvane_gui_test_header(${library})
+  else()
+    orvane_pch(${library} ${kind})
+  endif()
   # The tests' moc file is empty but for a test header with Q_OBJECT: loading the tests'
   # precompiled headers (some 200 MB) for it would cost more than compiling it without.
   set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${library}_autogen/mocs_compilation.cpp
@@ -390,7 +405,7 @@ function(orvane_join_gui_tests)
     file(CONFIGURE OUTPUT ${stub} CONTENT "// The GUI tests of tests/${here}, in one program.\n")
     add_executable(${program} ${stub})
     if(ORVANE_UNITY)
-      orvane_unity_of_tests(${program}_objects "${tests}")
+      orvane_unity_of_tests(${program}_objects "${tests}" guitest)
       set(tests ${program}_objects)
     endif()
     string(JOIN "," whole ${tests})
@@ -412,6 +427,7 @@ function(orvane_client_part name)
   set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_compile_definitions(${name} PRIVATE PELK_BUILDING_LIBRARY)
   orvane_pch(${name} client)
+  orvane_unity(${name})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/client)
   target_link_libraries(${name} PUBLIC Qt6::Core ${ARG_LIBS})
   if(ORVANE_FUZZ)
@@ -456,6 +472,7 @@ function(orvane_add_fuzz_test name)
   # The tests' header-only helpers (no link to their library, which brings GoogleTest).
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   orvane_leak_suppressions(${name})
+  orvane_unity(${name})
   if(NOT ARG_NO_RUN)
     add_test(NAME ${name} COMMAND ${name} -max_total_time=20 -rss_limit_mb=2048 ${ARG_ARGS})
   endif()

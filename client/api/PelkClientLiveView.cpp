@@ -20,11 +20,6 @@ CMonitorHandle* Handle()
     return CMonitorHandle::GetInstance();
 }
 
-CPlayWindow* LiveWindow(int wndNo)
-{
-    return CMonitorHandle::LiveWindow(wndNo);
-}
-
 bool IsPlaybackWindow(int wndNo)
 {
     return wndNo >= CMessageHub::kLiveWindowCount;
@@ -35,7 +30,7 @@ std::vector<CPlayWindow*> LiveWindows()
 {
     std::vector<CPlayWindow*> windows;
     for (int n = 0; n < CMessageHub::kLiveWindowCount; ++n) {
-        if (CPlayWindow* wnd = LiveWindow(n))
+        if (CPlayWindow* wnd = CMonitorHandle::LiveWindow(n))
             windows.push_back(wnd);
     }
     return windows;
@@ -68,7 +63,7 @@ int SwitchSoundOf(int wndNo, bool on)
             if ((wnd->GetSound() != 0) != on)
                 SwitchSound(wnd, on);
         }
-    } else if (CPlayWindow* wnd = LiveWindow(wndNo)) {
+    } else if (CPlayWindow* wnd = CMonitorHandle::LiveWindow(wndNo)) {
         SwitchSound(wnd, on);
     }
     return PELK_OK;
@@ -120,7 +115,7 @@ PELK_API int Pelk_Client_StartPreviewAll(int stream)
 
 PELK_API int Pelk_Client_IsWindowPlaying(int wndNo)
 {
-    const CPlayWindow* wnd = LiveWindow(wndNo);
+    const CPlayWindow* wnd = CMonitorHandle::LiveWindow(wndNo);
     if (!wnd)
         return 0;
     const CPlayWindow::Binding b = wnd->GetBinding();
@@ -150,7 +145,7 @@ PELK_API int Pelk_Client_GetWndChannelInfo(int wndNo, int* deviceId, int* channe
 {
     if (!deviceId || !channel)
         return PELK_ERR_INVALID_PARAM;
-    const CPlayWindow* wnd = LiveWindow(wndNo);
+    const CPlayWindow* wnd = CMonitorHandle::LiveWindow(wndNo);
     if (!wnd)
         return PELK_ERR_NO_SUCH_WINDOW;
     const CPlayWindow::Binding b = wnd->GetBinding();
@@ -188,7 +183,7 @@ PELK_API int Pelk_Client_CaptureByChannel(int deviceId, int channel, int, const 
 PELK_API int Pelk_Client_StartManualRecord(int wndNo, int, const char* path)
 {
     if (wndNo >= 0) {
-        CPlayWindow* wnd = LiveWindow(wndNo);
+        CPlayWindow* wnd = CMonitorHandle::LiveWindow(wndNo);
         if (!wnd)
             return PELK_OK;
         if (wnd->GetManualRecord() != 0)
@@ -208,7 +203,7 @@ PELK_API int Pelk_Client_StartManualRecord(int wndNo, int, const char* path)
 PELK_API int Pelk_Client_StopManualRecord(int wndNo)
 {
     if (wndNo >= 0) {
-        CPlayWindow* wnd = LiveWindow(wndNo);
+        CPlayWindow* wnd = CMonitorHandle::LiveWindow(wndNo);
         if (wnd && wnd->GetManualRecord() != 0)
             Handle()->StopManualRecord(wndNo);
         return PELK_OK;
@@ -223,7 +218,7 @@ PELK_API int Pelk_Client_StopManualRecord(int wndNo)
 PELK_API int Pelk_Client_isRecording(int wndNo)
 {
     CMessageHub* hub = CMessageHub::Existing();
-    const CPlayWindow* wnd = LiveWindow(wndNo);
+    const CPlayWindow* wnd = CMonitorHandle::LiveWindow(wndNo);
     CLogicMdl* router = hub ? hub->ExistingLogicMdl() : nullptr;
     if (!wnd || !router)
         return 0;
@@ -254,7 +249,7 @@ PELK_API int Pelk_Client_CloseSound(int wndNo)
 
 PELK_API int Pelk_Client_isSounding(int wndNo)
 {
-    const CPlayWindow* wnd = LiveWindow(wndNo);
+    const CPlayWindow* wnd = CMonitorHandle::LiveWindow(wndNo);
     return wnd && wnd->GetSound() != 0 ? 1 : 0;
 }
 

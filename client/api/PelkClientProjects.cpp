@@ -5,6 +5,7 @@
 #include "api/util/CBaseFolder.h"
 #include "api/core/CClientContext.h"
 #include "api/core/CMessageHub.h"
+#include "api/core/CMonitorHandle.h"
 #include "api/core/CPlayWindow.h"
 #include "api/util/TextUtils.h"
 #include "api/settings/ConfigKeys.h"
@@ -94,14 +95,6 @@ struct StoreRegistration
 };
 const StoreRegistration g_registration;
 
-CPlayWindow* LiveWindow(int wndNo)
-{
-    if (wndNo < 0 || wndNo >= CMessageHub::kLiveWindowCount)
-        return nullptr;
-    CMessageHub* hub = CMessageHub::Existing();
-    return hub ? hub->GetPlayWindow(wndNo) : nullptr;
-}
-
 int CopyPath(const QString& path, char* buf, int size)
 {
     if (buf == nullptr || size <= 0)
@@ -183,7 +176,7 @@ PELK_API int Pelk_Client_CreateViewProject(const char* name, int firstWnd, int c
         return -23;
     int playing = 0;
     for (int j = 0; j < count; ++j) {
-        CPlayWindow* window = LiveWindow(firstWnd + j);
+        CPlayWindow* window = CMonitorHandle::LiveWindow(firstWnd + j);
         if (window == nullptr)
             continue;
         const CPlayWindow::Binding shown = window->GetBinding();
@@ -387,7 +380,7 @@ PELK_API int Pelk_Client_GetRecordPlanTimeByIDandChannel(int, int, Pelk_RecordPl
 
 PELK_API int Pelk_Client_SetAlarmSettings(int wndNo, Pelk_AlarmSettings* settings)
 {
-    CPlayWindow* window = LiveWindow(wndNo);
+    CPlayWindow* window = CMonitorHandle::LiveWindow(wndNo);
     if (window == nullptr)
         return -1;
     if (settings == nullptr)
@@ -405,7 +398,7 @@ PELK_API int Pelk_Client_GetAlarmSettings(int wndNo, Pelk_AlarmSettings* out)
 {
     if (out == nullptr)
         return -2;
-    CPlayWindow* window = LiveWindow(wndNo);
+    CPlayWindow* window = CMonitorHandle::LiveWindow(wndNo);
     if (window == nullptr)
         return -2;
     const CPlayWindow::Binding shown = window->GetBinding();

@@ -22,7 +22,7 @@ Q_LOGGING_CATEGORY(lcConfigMdl, "pelk.configure.module", QtInfoMsg)
 
 namespace {
 
-[[maybe_unused]] const bool g_registered = [] {
+[[maybe_unused]] const bool g_configureMdlRegistered = [] {
     CConfigureMdl::Register();
     return true;
 }();

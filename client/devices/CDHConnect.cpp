@@ -21,9 +21,7 @@
 
 namespace {
 
-// Device type of a device with one analog channel (a camera), else 0.
-constexpr int kCameraType = 2;
-constexpr int kConnectWaitMs = 5000;
+constexpr int kDhConnectWaitMs = 5000;
 constexpr int kConnectTries = 2;
 constexpr int kSearchWaitMs = 5000;
 constexpr int kLastPtzCommand = 13;
@@ -138,7 +136,7 @@ bool CDHConnect::ParseRecordName(const char* name, std::size_t length, DhRecordF
 
 int CDHConnect::ConnectDevice(Pelk_DeviceInfo& in, Pelk_DeviceInfo& out)
 {
-    DH_SetConnectTime(kConnectWaitMs, kConnectTries);
+    DH_SetConnectTime(kDhConnectWaitMs, kConnectTries);
     DhNetParam param;
     std::memset(&param, 0, sizeof param);
     param.waitMs = 8000;

@@ -10,12 +10,6 @@ namespace {
 // What the router hears when a talk cannot start.
 constexpr int kTalkRefused = -3;
 
-void RaiseEvent(Pelk_Event event, int deviceId)
-{
-    if (CMessageHub* hub = CMessageHub::Existing())
-        hub->CallUserCallback(event, deviceId, 0, 0, 0, 0, 0);
-}
-
 } // namespace
 
 CDevControlMdl::CDevControlMdl(CProcessBase* owner) : CProcessBase(owner, false) {}
@@ -146,7 +140,7 @@ int CDevControlMdl::HandleStartTalk(const ModuleMessage& msg)
         session->SetEncodingKind(msg.GetInt(TalkSlot::Mode));
     if (!session->StartTalk())
         return kTalkRefused;
-    RaiseEvent(PELK_EVENT_TALK_STARTED, deviceId);
+    CMessageHub::RaiseEvent(PELK_EVENT_TALK_STARTED, deviceId);
     Reply(msg, 0);
     return 0;
 }
@@ -156,7 +150,7 @@ int CDevControlMdl::HandleStopTalk(const ModuleMessage& msg)
     const int deviceId = msg.GetInt(Slot::Device);
     CDevCtrlSession* session = FindSessionByDevice(deviceId);
     if (session && session->StopTalk()) {
-        RaiseEvent(PELK_EVENT_TALK_STOPPED, deviceId);
+        CMessageHub::RaiseEvent(PELK_EVENT_TALK_STOPPED, deviceId);
         return 1;
     }
     if (msg.direction == MSG_REQUEST)
@@ -173,7 +167,7 @@ int CDevControlMdl::HandleDeviceClosed(const ModuleMessage& msg)
     if (!session->StopTalk())
         return 0;
     // The operator sees the talk end with its device, as after a stop request.
-    RaiseEvent(PELK_EVENT_TALK_STOPPED, deviceId);
+    CMessageHub::RaiseEvent(PELK_EVENT_TALK_STOPPED, deviceId);
     return 1;
 }
 

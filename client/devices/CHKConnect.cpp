@@ -6,13 +6,6 @@
 
 #include <cstring>
 
-namespace {
-
-// Device type of a device with one analog channel (a camera), else 0.
-constexpr int kCameraType = 2;
-
-} // namespace
-
 CHKConnect::CHKConnect()
 {
     NET_DVR_Init();

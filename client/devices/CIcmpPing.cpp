@@ -41,7 +41,7 @@ private:
     int m_fd;
 };
 
-bool ResolveIpv4(const QByteArray& host, sockaddr_in& out)
+bool ResolvePingTarget(const QByteArray& host, sockaddr_in& out)
 {
     addrinfo hints {};
     hints.ai_family = AF_INET;
@@ -98,7 +98,7 @@ bool CIcmpPing::SendEcho(const QString& host, int timeoutMs)
         return false;
     const QByteArray name = host.trimmed().toUtf8();
     sockaddr_in target {};
-    if (!ResolveIpv4(name, target)) {
+    if (!ResolvePingTarget(name, target)) {
         qCDebug(lcPing).noquote() << "Ping request could not find host " + host + ". Please check the name and try again.";
         return false;
     }

@@ -1,6 +1,7 @@
 #include "devices/COnvifConnect.h"
 
 #include "devices/CZeltConnect.h"
+#include "devices/DeviceAddress.h"
 
 #include "api/settings/ConfigKeys.h"
 #include "api/util/CBaseFolder.h"
@@ -24,30 +25,8 @@ Q_LOGGING_CATEGORY(lcOnvif, "pelk.devices.onvif", QtInfoMsg)
 
 namespace {
 
-constexpr int kConnectWaitMs = 5000;
+constexpr int kOnvifConnectWaitMs = 5000;
 constexpr int kMaxSearchRecords = 1024;
-
-bool IsDottedIpv4(const char* address)
-{
-    in_addr parsed {};
-    return inet_pton(AF_INET, address, &parsed) == 1;
-}
-
-// The first IPv4 address of a host name; empty when it has none.
-QByteArray ResolveIpv4(const char* host)
-{
-    addrinfo hints {};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host, nullptr, &hints, &found) != 0 || !found)
-        return {};
-    char text[INET_ADDRSTRLEN] = {};
-    const auto* address = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
-    inet_ntop(AF_INET, &address->sin_addr, text, sizeof text);
-    freeaddrinfo(found);
-    return QByteArray(text);
-}
 
 int ClampCount(int64_t value, int limit)
 {
@@ -110,9 +89,10 @@ int COnvifConnect::MapLoginError(int error)
 
 int COnvifConnect::ConnectDevice(Pelk_DeviceInfo& in, Pelk_DeviceInfo& out)
 {
-    Onvif_SetConnectTime(kConnectWaitMs, 1);
+    Onvif_SetConnectTime(kOnvifConnectWaitMs, 1);
     if ((in.LoginType == 0 || in.LoginType == -1) && !IsDottedIpv4(in.Address)) {
-        const QByteArray resolved = ResolveIpv4(in.Address);
+        const QByteArray resolved =
+            ResolveIpv4(QByteArray(in.Address, static_cast<int>(strnlen(in.Address, sizeof in.Address)))).toLatin1();
         if (resolved.isEmpty()) {
             out.loginResult = PELK_ERR_DEVICE_OFFLINE;
             return 0;

@@ -5,7 +5,7 @@
 
 namespace {
 
-[[maybe_unused]] const bool g_registered = [] {
+[[maybe_unused]] const bool g_devicesRegistered = [] {
     CLoginDeviceMdl::Register();
     CDevControlMdl::Register();
     return true;

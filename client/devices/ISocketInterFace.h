@@ -25,6 +25,10 @@ public:
         void* user = nullptr;
     };
 
+    // Device type of a device with one analog channel (a camera), as a login reports it; other
+    // devices report 0.
+    static constexpr int kCameraType = 2;
+
     // The connection of the vendor (0 maker's protocol, 1 ONVIF, 2, 3 the other vendors'
     // SDKs), created on first use; null for a vendor this build has no connection for.
     // Safe from any thread.

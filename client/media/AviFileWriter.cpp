@@ -27,12 +27,6 @@ void PutU16(unsigned char* at, uint32_t value)
     at[1] = static_cast<unsigned char>(value >> 8);
 }
 
-void PutU32(unsigned char* at, uint32_t value)
-{
-    PutU16(at, value);
-    PutU16(at + 2, value >> 16);
-}
-
 void PutId(unsigned char* at, const char* id)
 {
     std::memcpy(at, id, 4);

@@ -36,7 +36,7 @@ bool HasAviExtension(const std::string& path)
         == 0;
 }
 
-bool WriteAll(FILE* file, const uint8_t* data, int length)
+bool WriteRawBytes(FILE* file, const uint8_t* data, int length)
 {
     return std::fwrite(data, 1, static_cast<size_t>(length), file) == static_cast<size_t>(length);
 }
@@ -330,11 +330,11 @@ void CDecodeSoftChannel::WriteHeld(const uint8_t* data, int length)
     if (!m_rawFile || !m_held || !data || length <= 0)
         return;
     if (m_heldLength > 0)
-        WriteAll(m_rawFile, m_held.get(), m_heldLength);
+        WriteRawBytes(m_rawFile, m_held.get(), m_heldLength);
     m_heldLength = 0;
     if (length > kHeldBlockSize) {
         // Too large to hold: written now, so nothing of the stream is lost.
-        WriteAll(m_rawFile, data, length);
+        WriteRawBytes(m_rawFile, data, length);
         return;
     }
     std::memcpy(m_held.get(), data, static_cast<size_t>(length));
@@ -464,7 +464,7 @@ bool CDecodeSoftChannel::StopRecordLocked()
     if (m_rawFile) {
         // The last block given is written too.
         if (m_heldLength > 0)
-            WriteAll(m_rawFile, m_held.get(), m_heldLength);
+            WriteRawBytes(m_rawFile, m_held.get(), m_heldLength);
         std::fclose(m_rawFile);
         m_rawFile = nullptr;
     }

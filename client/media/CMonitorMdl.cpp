@@ -22,7 +22,7 @@ Q_LOGGING_CATEGORY(lcMonitor, "pelk.media.monitor", QtInfoMsg)
 
 namespace {
 
-[[maybe_unused]] const bool g_registered = [] {
+[[maybe_unused]] const bool g_monitorMdlRegistered = [] {
     CMonitorMdl::Register();
     return true;
 }();
@@ -32,7 +32,7 @@ constexpr int kPictureWaitStepMs = 20;
 constexpr int32_t kLocalRecordType = 4;
 
 // A terminated text of the message from `at`, read no further than `size` bytes or the payload.
-QString TextAt(const ModuleMessage& msg, std::size_t at, std::size_t size)
+QString PathTextAt(const ModuleMessage& msg, std::size_t at, std::size_t size)
 {
     const char* text = reinterpret_cast<const char*>(msg.Area(at));
     return text ? QString::fromUtf8(text, static_cast<qsizetype>(msg.TextLength(at, size))) : QString();
@@ -50,16 +50,10 @@ bool ByteAt(const ModuleMessage& msg, std::size_t at)
     return byte && *byte != 0;
 }
 
-void PutText(ModuleMessage& msg, std::size_t at, const QString& text, std::size_t size)
+void PutPathText(ModuleMessage& msg, std::size_t at, const QString& text, std::size_t size)
 {
     if (char* out = reinterpret_cast<char*>(msg.Area(at)))
         CopyTextBounded(text, out, static_cast<int>(std::min(size, ModuleMessage::AreaSize(at))));
-}
-
-void RaiseEvent(Pelk_Event event, int deviceId, int channel, int window)
-{
-    if (CMessageHub* hub = CMessageHub::Existing())
-        hub->CallUserCallback(event, deviceId, channel, window, 0, 0, 0);
 }
 
 void SetChannelRecording(int deviceId, int channel, bool recording)
@@ -73,7 +67,7 @@ void SetChannelRecording(int deviceId, int channel, bool recording)
 // would never be indexed nor cleaned.
 QString RecordFolder(const ModuleMessage& msg)
 {
-    const QString folder = TextAt(msg, MonitorSlot::Path, MonitorSlot::PathSize);
+    const QString folder = PathTextAt(msg, MonitorSlot::Path, MonitorSlot::PathSize);
     if (folder.toUtf8().size() > CMonitorMdl::kMaxRecordFolderBytes)
         return QString();
     return folder;
@@ -395,8 +389,8 @@ void CMonitorMdl::PostRecordFileClosed(const CRealSession& session, const Record
     note.SetInt(Slot::Device, session.DeviceId());
     note.SetInt(RecordFileSlot::Start, static_cast<int32_t>(file.start));
     note.SetInt(RecordFileSlot::End, static_cast<int32_t>(file.stop));
-    PutText(note, RecordFileSlot::FileName, file.fileName, RecordFileSlot::TextSize);
-    PutText(note, RecordFileSlot::Folder, file.folder, RecordFileSlot::TextSize);
+    PutPathText(note, RecordFileSlot::FileName, file.fileName, RecordFileSlot::TextSize);
+    PutPathText(note, RecordFileSlot::Folder, file.folder, RecordFileSlot::TextSize);
     PostToApp(note);
 }
 
@@ -422,7 +416,7 @@ int CMonitorMdl::HandleOpenVideo(const ModuleMessage& msg)
     const int stream = msg.GetInt(Slot::Stream);
     const int wndNo = msg.GetInt(MonitorSlot::OpenWindow);
     const uint64_t wnd = static_cast<uint64_t>(msg.GetInt64(Slot::Pointer));
-    const QString picture = TextAt(msg, Slot::Text, MonitorSlot::PathSize);
+    const QString picture = PathTextAt(msg, Slot::Text, MonitorSlot::PathSize);
     const bool capture = msg.GetInt(MonitorMdlSlot::OpenCapture) != 0 && !picture.isEmpty();
 
     CClientContext* context = CClientContext::Existing();
@@ -515,8 +509,8 @@ int CMonitorMdl::HandleCloseVideoByDevID(const ModuleMessage& msg)
     int count = 0;
     CloseDeviceSessions(deviceId, [&count, deviceId](int channel, int window) {
         qCDebug(lcMonitor) << "close channel " << ++count;
-        RaiseEvent(PELK_EVENT_WINDOW_STOPPED, deviceId, channel, window);
-        RaiseEvent(PELK_EVENT_VIDEO_CLOSED, deviceId, channel, window);
+        CMessageHub::RaiseEvent(PELK_EVENT_WINDOW_STOPPED, deviceId, channel, window);
+        CMessageHub::RaiseEvent(PELK_EVENT_VIDEO_CLOSED, deviceId, channel, window);
     });
     // One answer, always with success: the asker goes on with the device (its logout) whatever
     // the device said to each stop.
@@ -556,7 +550,7 @@ int CMonitorMdl::HandleCapture(const ModuleMessage& msg)
         ParkForLogin(msg);
         return 0;
     }
-    const QString path = TextAt(msg, MonitorSlot::Path, MonitorSlot::PathSize);
+    const QString path = PathTextAt(msg, MonitorSlot::Path, MonitorSlot::PathSize);
     const QString key = Key(deviceId, msg.GetInt(Slot::Channel));
 
     CRealSession* session = nullptr;
@@ -653,7 +647,7 @@ int CMonitorMdl::HandleStartPlanRecord(const ModuleMessage& msg)
         } else {
             session.SetWindow(window);
         }
-        RaiseEvent(PELK_EVENT_PLAN_RECORD_STARTED, deviceId, channel, window);
+        CMessageHub::RaiseEvent(PELK_EVENT_PLAN_RECORD_STARTED, deviceId, channel, window);
         started = session.StartRecord(folder);
     });
     if (!found || !started)
@@ -671,7 +665,7 @@ int CMonitorMdl::HandleStopPlanRecord(const ModuleMessage& msg)
             return;
         const bool closed = session.StopRecord();
         stopped = true;
-        RaiseEvent(PELK_EVENT_PLAN_RECORD_STOPPED, session.DeviceId(), session.Channel(), -1);
+        CMessageHub::RaiseEvent(PELK_EVENT_PLAN_RECORD_STOPPED, session.DeviceId(), session.Channel(), -1);
         Reply(msg, 0);
         if (closed)
             PostRecordFileClosed(session, CopyOf(session, false), 0);

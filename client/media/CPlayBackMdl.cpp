@@ -21,12 +21,11 @@ Q_LOGGING_CATEGORY(lcPlayback, "pelk.media.playback", QtInfoMsg)
 
 namespace {
 
-[[maybe_unused]] const bool g_registered = [] {
+[[maybe_unused]] const bool g_playBackMdlRegistered = [] {
     CPlayBackMdl::Register();
     return true;
 }();
 
-constexpr int kFinished = 1000;
 constexpr int kFilesPerAnswer = 512;
 
 // The module the connection's search threads answer to. A search may still answer while the
@@ -34,7 +33,7 @@ constexpr int kFilesPerAnswer = 512;
 QMutex g_searchTargetMutex;
 CPlayBackMdl* g_searchTarget = nullptr;
 
-void RaiseEvent(Pelk_Event event, int a, int b, int c, const QByteArray& text)
+void RaiseTextEvent(Pelk_Event event, int a, int b, int c, const QByteArray& text)
 {
     CMessageHub* hub = CMessageHub::Existing();
     if (!hub)
@@ -43,13 +42,13 @@ void RaiseEvent(Pelk_Event event, int a, int b, int c, const QByteArray& text)
     hub->CallUserCallback(event, a, b, c, reinterpret_cast<intptr_t>(copy.constData()), 0, 0);
 }
 
-QByteArray TextAt(const ModuleMessage& msg, std::size_t at)
+QByteArray JobTextAt(const ModuleMessage& msg, std::size_t at)
 {
     const auto* text = reinterpret_cast<const char*>(msg.Area(at));
     return text ? QByteArray(text, static_cast<int>(msg.TextLength(at, CPlaybackJob::kTextField))) : QByteArray();
 }
 
-void PutText(ModuleMessage& msg, std::size_t at, const QByteArray& text)
+void PutJobText(ModuleMessage& msg, std::size_t at, const QByteArray& text)
 {
     if (char* out = reinterpret_cast<char*>(msg.Area(at)))
         CopyTextBounded(text.constData(), static_cast<std::size_t>(text.size()), out, CPlaybackJob::kTextField);
@@ -347,7 +346,7 @@ int CPlayBackMdl::HandleStart(const ModuleMessage& msg)
     CPlaybackSessionStore* store = CPlaybackSessionStore::GetInstance();
     const int sessionId = msg.GetInt(JobSlot::Session);
     const int kind = msg.GetInt(JobSlot::Kind);
-    const QByteArray folder = TextAt(msg, JobSlot::Folder);
+    const QByteArray folder = JobTextAt(msg, JobSlot::Folder);
 
     if (kind == JOB_PLAY_FILE || kind == JOB_DOWNLOAD_FILE) {
         const auto session = store->GetFileSession(sessionId);
@@ -355,7 +354,7 @@ int CPlayBackMdl::HandleStart(const ModuleMessage& msg)
             return ReplyZero(msg);
         if (!KnownDevice(session->deviceId)) {
             if (kind == JOB_DOWNLOAD_FILE)
-                RaiseEvent(PELK_EVENT_DOWNLOAD_FILE_FAILED, session->deviceId, session->channel, -2,
+                RaiseTextEvent(PELK_EVENT_DOWNLOAD_FILE_FAILED, session->deviceId, session->channel, -2,
                            CurrentFileName(*session));
             return 5;
         }
@@ -364,7 +363,7 @@ int CPlayBackMdl::HandleStart(const ModuleMessage& msg)
         if (kind == JOB_DOWNLOAD_FILE) {
             CPlaybackJob* other = FindJob(device, channel, JOB_DOWNLOAD_TIME);
             if (BusyDownload(other)) {
-                RaiseEvent(PELK_EVENT_DOWNLOAD_FILE_FAILED, device, channel, -1, CurrentFileName(*session));
+                RaiseTextEvent(PELK_EVENT_DOWNLOAD_FILE_FAILED, device, channel, -1, CurrentFileName(*session));
                 return 2;
             }
         }
@@ -372,7 +371,7 @@ int CPlayBackMdl::HandleStart(const ModuleMessage& msg)
         if (job->IsActive()) {
             if (kind == JOB_PLAY_FILE)
                 return 2;
-            RaiseEvent(PELK_EVENT_DOWNLOAD_FILE_FAILED, device, channel, -1, CurrentFileName(*session));
+            RaiseTextEvent(PELK_EVENT_DOWNLOAD_FILE_FAILED, device, channel, -1, CurrentFileName(*session));
             if (job->DownloadState() == 4 && session->fileIndex < session->files.size())
                 return 2;
         }
@@ -382,17 +381,17 @@ int CPlayBackMdl::HandleStart(const ModuleMessage& msg)
             return ReplyZero(msg);
         // The caller was told the download started; without this it would wait for it for ever.
         if (kind == JOB_DOWNLOAD_FILE)
-            RaiseEvent(PELK_EVENT_DOWNLOAD_FILE_FAILED, device, channel, -2, CurrentFileName(*session));
+            RaiseTextEvent(PELK_EVENT_DOWNLOAD_FILE_FAILED, device, channel, -2, CurrentFileName(*session));
         return -1;
     }
 
     const auto session = store->GetTimeSession(sessionId);
     if (!session)
         return ReplyZero(msg);
-    const QByteArray name = TextAt(msg, JobSlot::FileName);
+    const QByteArray name = JobTextAt(msg, JobSlot::FileName);
     if (!KnownDevice(session->deviceId)) {
         if (kind == JOB_DOWNLOAD_TIME)
-            RaiseEvent(PELK_EVENT_DOWNLOAD_TIME_FAILED, session->deviceId, session->channel, -2, name);
+            RaiseTextEvent(PELK_EVENT_DOWNLOAD_TIME_FAILED, session->deviceId, session->channel, -2, name);
         return 5;
     }
     const int device = session->deviceId;
@@ -400,21 +399,21 @@ int CPlayBackMdl::HandleStart(const ModuleMessage& msg)
     if (kind == JOB_DOWNLOAD_TIME) {
         CPlaybackJob* other = FindJob(device, channel, JOB_DOWNLOAD_FILE);
         if (BusyDownload(other)) {
-            RaiseEvent(PELK_EVENT_DOWNLOAD_TIME_FAILED, device, channel, -1, name);
+            RaiseTextEvent(PELK_EVENT_DOWNLOAD_TIME_FAILED, device, channel, -1, name);
             return 2;
         }
     }
     const int jobKind = kind == JOB_DOWNLOAD_TIME ? JOB_DOWNLOAD_TIME : JOB_PLAY_TIME;
     CPlaybackJob* job = FindOrCreateJob(device, channel, jobKind);
     if (job->IsActive()) {
-        RaiseEvent(PELK_EVENT_DOWNLOAD_TIME_FAILED, device, channel, -1, name);
+        RaiseTextEvent(PELK_EVENT_DOWNLOAD_TIME_FAILED, device, channel, -1, name);
         return 2;
     }
     const int handle = job->StartByTime(jobKind == JOB_DOWNLOAD_TIME, *session, 0, folder, name);
     if (handle > 0)
         return ReplyZero(msg);
     if (kind == JOB_DOWNLOAD_TIME)
-        RaiseEvent(PELK_EVENT_DOWNLOAD_TIME_FAILED, device, channel, -2, name);
+        RaiseTextEvent(PELK_EVENT_DOWNLOAD_TIME_FAILED, device, channel, -2, name);
     return -1;
 }
 
@@ -440,7 +439,7 @@ int CPlayBackMdl::HandleStop(const ModuleMessage& msg)
         // still needs the stop's report to know the download is over.
         job->Stop();
         if (kind == JOB_DOWNLOAD_FILE)
-            RaiseEvent(PELK_EVENT_DOWNLOAD_FILE_FAILED, device, channel, -2, CurrentFileName(*session));
+            RaiseTextEvent(PELK_EVENT_DOWNLOAD_FILE_FAILED, device, channel, -2, CurrentFileName(*session));
         EraseJob(device, channel, kind);
         return ReplyZero(msg);
     }
@@ -482,7 +481,7 @@ void CPlayBackMdl::HandleDownloadEnded(const ModuleMessage& msg)
     EraseJob(device, channel, kind);
     qCInfo(lcPlayback) << "download of" << name << "on device" << device << "channel" << channel
                        << "stalled or failed; it was stopped";
-    RaiseEvent(kind == JOB_DOWNLOAD_FILE ? PELK_EVENT_DOWNLOAD_FILE_FAILED : PELK_EVENT_DOWNLOAD_TIME_FAILED, device,
+    RaiseTextEvent(kind == JOB_DOWNLOAD_FILE ? PELK_EVENT_DOWNLOAD_FILE_FAILED : PELK_EVENT_DOWNLOAD_TIME_FAILED, device,
                channel, -2, name);
 }
 
@@ -593,11 +592,11 @@ void CPlayBackMdl::OnJobEvent(int type, CPlaybackJob* job, int value)
         note.SetInt(ProgressSlot::Channel, job->Channel());
         note.SetInt(ProgressSlot::Progress, value);
         note.SetInt(ProgressSlot::Device, job->DeviceId());
-        PutText(note, ProgressSlot::FileName, job->Name());
-        PutText(note, ProgressSlot::LocalPath, job->Path());
-        if (value == kFinished)
+        PutJobText(note, ProgressSlot::FileName, job->Name());
+        PutJobText(note, ProgressSlot::LocalPath, job->Path());
+        if (value == ProgressSlot::kFinished)
             job->SetDownloadState(CPlaybackJob::kDownloadFinished);
-        else if (static_cast<unsigned>(value) < static_cast<unsigned>(kFinished))
+        else if (static_cast<unsigned>(value) < static_cast<unsigned>(ProgressSlot::kFinished))
             job->SetDownloadState(4);
         break;
     case kDownloadStalled: {

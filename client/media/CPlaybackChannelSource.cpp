@@ -130,7 +130,7 @@ IPlaybackChannel* WindowChannel(int wndNo)
     return adapter.get();
 }
 
-[[maybe_unused]] const bool g_registered = [] {
+[[maybe_unused]] const bool g_playbackSourceRegistered = [] {
     CPlaybackHandle::SetChannelSource(&WindowChannel);
     return true;
 }();

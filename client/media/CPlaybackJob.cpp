@@ -21,14 +21,13 @@ Q_LOGGING_CATEGORY(lcPlaybackJob, "pelk.media.playbackjob", QtInfoMsg)
 
 namespace {
 
-constexpr int kFinished = 1000;
 // A playback standing still above this many thousandths is near its end.
 constexpr int kNearEnd = 900;
 // A silent download above this many thousandths has all that matters; below it is stalled.
 constexpr int kAlmostDone = 950;
 
-std::mutex g_clockMutex;
-CPlaybackJob::Clock g_clock;
+std::mutex g_jobClockMutex;
+CPlaybackJob::Clock g_jobClock;
 
 // A download the device refused leaves no empty file behind to be taken for one.
 void RemoveIfEmpty(const QByteArray& path)
@@ -42,11 +41,11 @@ void RemoveIfEmpty(const QByteArray& path)
 // it; removing a job takes the lock exclusively, so it waits for every callback still running.
 std::shared_mutex g_jobsMutex;
 std::map<intptr_t, CPlaybackJob*> g_jobs;
-std::atomic<intptr_t> g_nextToken{1};
+std::atomic<intptr_t> g_nextJobToken{1};
 
 intptr_t Register(CPlaybackJob* job)
 {
-    const intptr_t token = g_nextToken.fetch_add(1);
+    const intptr_t token = g_nextJobToken.fetch_add(1);
     std::unique_lock<std::shared_mutex> lock(g_jobsMutex);
     g_jobs[token] = job;
     return token;
@@ -84,18 +83,12 @@ bool FindDevice(int deviceId, DeviceTarget& out)
     return true;
 }
 
-void RaiseEvent(Pelk_Event event, int a, int b, int c)
-{
-    if (CMessageHub* hub = CMessageHub::Existing())
-        hub->CallUserCallback(event, a, b, c, 0, 0, 0);
-}
-
 // begin + position thousandths of [begin, end], to the second; the begin when the span is empty.
 int64_t SpanStart(int64_t begin, int64_t end, int position)
 {
     if (end <= begin)
         return begin;
-    return begin + (end - begin) * std::clamp(position, 0, kFinished) / kFinished;
+    return begin + (end - begin) * std::clamp(position, 0, ProgressSlot::kFinished) / ProgressSlot::kFinished;
 }
 
 // "year month day hour minute second" as plain numbers without leading zeros.
@@ -112,16 +105,16 @@ QByteArray StampDigits(int64_t now)
 
 void CPlaybackJob::SetClock(Clock clock)
 {
-    std::lock_guard<std::mutex> lock(g_clockMutex);
-    g_clock = std::move(clock);
+    std::lock_guard<std::mutex> lock(g_jobClockMutex);
+    g_jobClock = std::move(clock);
 }
 
 int64_t CPlaybackJob::Now()
 {
     {
-        std::lock_guard<std::mutex> lock(g_clockMutex);
-        if (g_clock)
-            return g_clock();
+        std::lock_guard<std::mutex> lock(g_jobClockMutex);
+        if (g_jobClock)
+            return g_jobClock();
     }
     return static_cast<int64_t>(std::time(nullptr));
 }
@@ -130,7 +123,7 @@ int CPlaybackJob::Permille(uint64_t done, uint64_t total)
 {
     if (total == 0)
         return 0;
-    return static_cast<int>(std::min<uint64_t>(done * kFinished / total, kFinished));
+    return static_cast<int>(std::min<uint64_t>(done * ProgressSlot::kFinished / total, ProgressSlot::kFinished));
 }
 
 CPlaybackJob::CPlaybackJob(IPlaybackListener* listener)
@@ -288,9 +281,9 @@ int CPlaybackJob::StartByFile(bool download, const PlaybackFileJob& session, boo
             m_handle = handle;
             if (session.fileIndex == 0 && session.startTime > item.StartTime && session.startTime < item.EndTime) {
                 const int64_t offset = session.startTime - item.StartTime;
-                const int thousandths = static_cast<int>(offset * kFinished / (item.EndTime - item.StartTime));
+                const int thousandths = static_cast<int>(offset * ProgressSlot::kFinished / (item.EndTime - item.StartTime));
                 const int bytes = static_cast<int>(std::min<int64_t>(
-                    thousandths * DeviceBytesOfKilobytes(item.FileSize) / kFinished, INT32_MAX));
+                    thousandths * DeviceBytesOfKilobytes(item.FileSize) / ProgressSlot::kFinished, INT32_MAX));
                 if (!connection->SeekPlayBack(handle, static_cast<int>(offset), bytes, 0, 0)) {
                     Stop();
                     return 0;
@@ -298,7 +291,7 @@ int CPlaybackJob::StartByFile(bool download, const PlaybackFileJob& session, boo
             }
             m_begin = item.StartTime;
             m_end = item.EndTime;
-            RaiseEvent(PELK_EVENT_PLAYBACK_OPENED, session.deviceId, session.channel, session.wndNo);
+            CMessageHub::RaiseEvent(PELK_EVENT_PLAYBACK_OPENED, session.deviceId, session.channel, session.wndNo);
             return handle;
         }
     } else {
@@ -389,7 +382,7 @@ int CPlaybackJob::StartByTime(bool download, const PlaybackTimeJob& session, int
             Reset();
             return 0;
         }
-        RaiseEvent(PELK_EVENT_PLAYBACK_OPENED, session.deviceId, session.channel, session.wndNo);
+        CMessageHub::RaiseEvent(PELK_EVENT_PLAYBACK_OPENED, session.deviceId, session.channel, session.wndNo);
         m_begin = session.beginTime;
         m_end = session.endTime;
         m_wndNo = session.wndNo;
@@ -444,7 +437,7 @@ bool CPlaybackJob::Stop()
             m_handle = 0;
             CloseWindowChannel(wndNo);
             if (accepted)
-                RaiseEvent(PELK_EVENT_PLAYBACK_CLOSED, m_deviceId, m_channel, wndNo);
+                CMessageHub::RaiseEvent(PELK_EVENT_PLAYBACK_CLOSED, m_deviceId, m_channel, wndNo);
         } else {
             accepted = target.connection->StopDownLoad(handle, 0, 0);
         }
@@ -568,9 +561,9 @@ bool CPlaybackJob::SeekByFile(int position, const PlaybackFileJob& session, bool
     // The device seeks within the file it plays, the one the list is at.
     const int index = std::clamp(session.fileIndex, 0, static_cast<int>(session.files.size()) - 1);
     const RecordFileItem& item = session.files[index];
-    const int thousandths = std::clamp(position, 0, kFinished);
-    const int64_t offset = static_cast<int64_t>(item.EndTime - item.StartTime) * thousandths / kFinished;
-    const int64_t bytes = std::min<int64_t>(DeviceBytesOfKilobytes(item.FileSize) * thousandths / kFinished, INT32_MAX);
+    const int thousandths = std::clamp(position, 0, ProgressSlot::kFinished);
+    const int64_t offset = static_cast<int64_t>(item.EndTime - item.StartTime) * thousandths / ProgressSlot::kFinished;
+    const int64_t bytes = std::min<int64_t>(DeviceBytesOfKilobytes(item.FileSize) * thousandths / ProgressSlot::kFinished, INT32_MAX);
     return target.connection->SeekPlayBack(m_handle, static_cast<int>(offset), static_cast<int>(bytes), 0, 0);
 }
 
@@ -626,7 +619,7 @@ void CPlaybackJob::OnDeviceProgress(int total, int done)
             if (!m_stallReported.exchange(true))
                 Report(IPlaybackListener::kDownloadStalled, 0);
         } else {
-            Report(IPlaybackListener::kPlaybackProgress, kFinished);
+            Report(IPlaybackListener::kPlaybackProgress, ProgressSlot::kFinished);
         }
         return;
     }
@@ -634,7 +627,7 @@ void CPlaybackJob::OnDeviceProgress(int total, int done)
         m_total = static_cast<uint32_t>(total);
         m_done = static_cast<uint32_t>(total);
         m_lastDeviceReport = 0;
-        Report(download ? IPlaybackListener::kDownloadProgress : IPlaybackListener::kPlaybackProgress, kFinished);
+        Report(download ? IPlaybackListener::kDownloadProgress : IPlaybackListener::kPlaybackProgress, ProgressSlot::kFinished);
         return;
     }
     if (total == 0)
@@ -644,7 +637,7 @@ void CPlaybackJob::OnDeviceProgress(int total, int done)
     m_done = static_cast<uint32_t>(done);
     // The end is told by the device's last report alone: a download whose bytes are all here
     // may still be writing them out.
-    const int value = std::min(Permille(static_cast<uint32_t>(done), static_cast<uint32_t>(total)), kFinished - 1);
+    const int value = std::min(Permille(static_cast<uint32_t>(done), static_cast<uint32_t>(total)), ProgressSlot::kFinished - 1);
     Report(download ? IPlaybackListener::kDownloadProgress : IPlaybackListener::kPlaybackProgress, value);
 }
 
@@ -694,8 +687,8 @@ int CPlaybackJob::PlaybackPermille()
     if (t <= begin)
         return 0;
     if (t >= end)
-        return kFinished;
-    return static_cast<int>((t - begin) * kFinished / (end - begin));
+        return ProgressSlot::kFinished;
+    return static_cast<int>((t - begin) * ProgressSlot::kFinished / (end - begin));
 }
 
 void CPlaybackJob::MonitorLoop()
@@ -722,7 +715,7 @@ void CPlaybackJob::MonitorPass()
         // otherwise stalled. Either is said once; the module then ends the download.
         if (lastDevice != 0 && now - lastDevice >= kSilenceSeconds && !m_stallReported.exchange(true)) {
             if (Permille(m_done, m_total) > kAlmostDone)
-                Report(IPlaybackListener::kDownloadProgress, kFinished);
+                Report(IPlaybackListener::kDownloadProgress, ProgressSlot::kFinished);
             else
                 Report(IPlaybackListener::kDownloadStalled, 0);
         }
@@ -746,7 +739,7 @@ void CPlaybackJob::MonitorPass()
         m_lastPermille = 0;
         m_lastChange = 0;
         m_finished = true;
-        value = kFinished;
+        value = ProgressSlot::kFinished;
     }
     m_lastReport = now;
     Report(IPlaybackListener::kPlaybackProgress, value);

@@ -26,7 +26,7 @@ namespace {
 // to a session that is gone.
 QReadWriteLock g_sessionsLock;
 std::map<uintptr_t, CRealSession*> g_sessions;
-std::atomic<uintptr_t> g_nextToken{0};
+std::atomic<uintptr_t> g_nextSessionToken{0};
 
 constexpr int kMaxVolume = 10;
 constexpr int kFullVolume = 65535;
@@ -42,8 +42,8 @@ ISocketInterFace* ConnectionOf(const Pelk_DeviceInfo& device)
     return ISocketInterFace::GetSocketInterFace(device.DeviceType, device.Vendor);
 }
 
-QMutex g_clockMutex;
-CRealSession::Clock g_clock;
+QMutex g_sessionClockMutex;
+CRealSession::Clock g_sessionClock;
 
 void MakeFolder(const QString& folder)
 {
@@ -54,16 +54,16 @@ void MakeFolder(const QString& folder)
 
 void CRealSession::SetClock(Clock clock)
 {
-    QMutexLocker lock(&g_clockMutex);
-    g_clock = std::move(clock);
+    QMutexLocker lock(&g_sessionClockMutex);
+    g_sessionClock = std::move(clock);
 }
 
 int64_t CRealSession::Now()
 {
     {
-        QMutexLocker lock(&g_clockMutex);
-        if (g_clock)
-            return g_clock();
+        QMutexLocker lock(&g_sessionClockMutex);
+        if (g_sessionClock)
+            return g_sessionClock();
     }
     return QDateTime::currentSecsSinceEpoch();
 }
@@ -72,7 +72,7 @@ CRealSession::CRealSession(int deviceId, int channel, int window)
     : m_deviceId(deviceId)
     , m_channel(channel)
     , m_window(window)
-    , m_token(g_nextToken.fetch_add(1) + 1)
+    , m_token(g_nextSessionToken.fetch_add(1) + 1)
 {
     QWriteLocker lock(&g_sessionsLock);
     g_sessions[m_token] = this;

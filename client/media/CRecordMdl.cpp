@@ -31,7 +31,7 @@ void Call(const Function& function, Args&&... args)
         function(std::forward<Args>(args)...);
 }
 
-[[maybe_unused]] const bool g_registered = [] {
+[[maybe_unused]] const bool g_recordMdlRegistered = [] {
     CRecordMdl::Register();
     return true;
 }();

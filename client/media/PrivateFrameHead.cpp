@@ -4,12 +4,6 @@
 
 namespace {
 
-void PutU32(unsigned char* at, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        at[i] = static_cast<unsigned char>(value >> (8 * i));
-}
-
 uint32_t Field(uint32_t value, int bits, int shift)
 {
     return (value & ((1u << bits) - 1)) << shift;

@@ -14,6 +14,13 @@ constexpr unsigned char kKeyFrameMark = 0xFC;
 constexpr unsigned char kPFrameMark = 0xFD;
 constexpr unsigned char kAudioFrameMark = 0xFA;
 
+// Stores a 32-bit value little-endian, as the header and the AVI files that hold its frames do.
+inline void PutU32(unsigned char* at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        at[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
 // The key-frame header's date: bits 0-5 second, 6-11 minute, 12-16 hour, 17-21 day, 22-25
 // month, 26-31 the year field minus 16; each field is cut to its bits so that none spills into
 // the next.

@@ -28,8 +28,6 @@ const uint32_t kRowTable[4][8] = {
     {0, 29692, 27969, 25172, 21407, 16819, 11585, 5906},
     {0, 26722, 25172, 22654, 19266, 15137, 10426, 5315},
 };
-const int kRowTableOfRow[8] = {0, 1, 2, 3, 0, 3, 2, 1};
-const uint32_t kRowRounder[8] = {65536, 3597, 2260, 1203, 0, 120, 512, 512};
 
 // The transform is defined on 32-bit wrapping arithmetic; unsigned operations keep
 // that defined for any input.
@@ -40,8 +38,8 @@ inline int32_t MulShift16(int32_t x, uint32_t c) { return S(U(x) * c) >> 16; }
 
 void IdctRow(int16_t* x, int row)
 {
-    const uint32_t* c = kRowTable[kRowTableOfRow[row]];
-    const uint32_t rnd = kRowRounder[row];
+    const uint32_t* c = kRowTable[kIdctRowTableOfRow[row]];
+    const uint32_t rnd = kIdctRowRounder[row];
     const uint32_t x0 = U(x[0]), x1 = U(x[1]), x2 = U(x[2]), x3 = U(x[3]);
     const uint32_t x4 = U(x[4]), x5 = U(x[5]), x6 = U(x[6]), x7 = U(x[7]);
     if ((x[1] | x[2] | x[3] | x[4] | x[5] | x[6] | x[7]) == 0) {

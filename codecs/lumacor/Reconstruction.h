@@ -95,6 +95,11 @@ const char* PrimitiveSetName(PrimitiveSet set);
 // runs; answers the set installed. Tests and benchmarks force a set through this.
 PrimitiveSet FillPrimitives(ReconstructionTable& table, PrimitiveSet set);
 
+// The coefficient set each of the eight rows of the transform takes, and the rounder added to
+// each row: the same for the plain and the vector transforms.
+inline constexpr int kIdctRowTableOfRow[8] = {0, 1, 2, 3, 0, 3, 2, 1};
+inline constexpr int32_t kIdctRowRounder[8] = {65536, 3597, 2260, 1203, 0, 120, 512, 512};
+
 // The row pass tables of the vector transforms, four parts of eight per row, and the
 // row rounders; made by the SSE2 set and shared with the AVX2 one.
 struct alignas(16) IdctRowTables {

@@ -12,6 +12,9 @@
 
 namespace lumacor {
 namespace {
+// The helpers share their names with the SSE2 ones but are compiled for AVX2: a namespace of
+// their own keeps the two apart wherever both files are compiled together.
+namespace avx2 {
 
 LUMACOR_AVX2 inline __m128i Load8(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
 LUMACOR_AVX2 inline __m128i Load16(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
@@ -562,10 +565,12 @@ LUMACOR_AVX2 void IdctPairAddAvx2(int16_t* blocks, uint8_t* dst0, int32_t stride
     ClearPair(blocks);
 }
 
+} // namespace avx2
 } // namespace
 
 bool FillAvx2Primitives(ReconstructionTable& table)
 {
+    using namespace avx2;
     __builtin_cpu_init();
     if (!__builtin_cpu_supports("avx2")) {
         return false;
@@ -590,6 +595,8 @@ bool FillAvx2Primitives(ReconstructionTable& table)
 }
 
 } // namespace lumacor
+
+#undef LUMACOR_AVX2
 
 #else
 

@@ -44,19 +44,17 @@ constexpr RowTables MakeRowTables()
 }
 
 constexpr RowTables kRow = MakeRowTables();
-constexpr int kRowTableOfRow[8] = {0, 1, 2, 3, 0, 3, 2, 1};
-constexpr int32_t kRowRounder[8] = {65536, 3597, 2260, 1203, 0, 120, 512, 512};
 
 inline __m128i RowPass(__m128i x, int row)
 {
-    const int16_t(*t)[8] = kRow.t[kRowTableOfRow[row]];
+    const int16_t(*t)[8] = kRow.t[kIdctRowTableOfRow[row]];
     const __m128i lo = _mm_shufflelo_epi16(x, _MM_SHUFFLE(3, 1, 2, 0));
     const __m128i hi = _mm_shufflehi_epi16(x, _MM_SHUFFLE(3, 1, 2, 0));
     const __m128i p = _mm_shuffle_epi32(lo, 0x00);
     const __m128i u = _mm_shuffle_epi32(lo, 0x55);
     const __m128i q = _mm_shuffle_epi32(hi, 0xAA);
     const __m128i v = _mm_shuffle_epi32(hi, 0xFF);
-    const __m128i rnd = _mm_set1_epi32(kRowRounder[row]);
+    const __m128i rnd = _mm_set1_epi32(kIdctRowRounder[row]);
     const __m128i a = _mm_add_epi32(
         _mm_add_epi32(_mm_madd_epi16(p, _mm_load_si128(reinterpret_cast<const __m128i*>(t[0]))),
                       _mm_madd_epi16(q, _mm_load_si128(reinterpret_cast<const __m128i*>(t[1])))),
@@ -359,10 +357,10 @@ constexpr IdctRowTables MakeIdctRowTables()
     for (int row = 0; row < 8; ++row) {
         for (int part = 0; part < 4; ++part) {
             for (int i = 0; i < 8; ++i) {
-                tables.coefficients[row][part][i] = kRow.t[kRowTableOfRow[row]][part][i];
+                tables.coefficients[row][part][i] = kRow.t[kIdctRowTableOfRow[row]][part][i];
             }
         }
-        tables.rounders[row] = kRowRounder[row];
+        tables.rounders[row] = kIdctRowRounder[row];
     }
     return tables;
 }

@@ -8,8 +8,6 @@ namespace sonvel {
 namespace {
 
 const uint8_t kPredSfbMax[12] = {33, 33, 38, 40, 40, 40, 41, 41, 37, 37, 37, 34};
-constexpr int kTnsMaxOrderLong = 12;  // Low Complexity
-constexpr int kTnsMaxOrderShort = 7;
 constexpr int kMaxEscapePrefix = 8;   // values up to 8191
 
 inline int NumBands(const IcsInfo& ics, int sfIndex) {

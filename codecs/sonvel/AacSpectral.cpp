@@ -9,8 +9,6 @@ namespace {
 
 const uint8_t kTnsMaxBandsLong[12] = {31, 31, 34, 40, 42, 51, 46, 46, 42, 42, 42, 39};
 const uint8_t kTnsMaxBandsShort[12] = {9, 9, 10, 14, 14, 14, 14, 14, 14, 14, 14, 14};
-constexpr int kTnsMaxOrderLong = 12;
-constexpr int kTnsMaxOrderShort = 7;
 
 inline int32_t Saturate(int64_t v) {
     if (v > INT32_MAX) return INT32_MAX;

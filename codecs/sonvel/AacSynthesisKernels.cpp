@@ -565,3 +565,5 @@ const SynthesisKernels& OpenedSynthesisKernels() {
 }
 
 }  // namespace sonvel
+
+#undef SONVEL_HAVE_AVX2_KERNELS

@@ -23,6 +23,9 @@ extern const uint8_t kNumSwbShort[12];
 
 extern const int32_t kTnsCoef3[16];  // Q31, by the low four bits of the sign-extended code
 extern const int32_t kTnsCoef4[16];
+// Largest order of a TNS filter in the Low Complexity profile, for long and short windows.
+constexpr int kTnsMaxOrderLong = 12;
+constexpr int kTnsMaxOrderShort = 7;
 
 constexpr int kPow43Size = 8256;
 extern const uint32_t kPow43[kPow43Size];  // |q|^(4/3), 14 fraction bits

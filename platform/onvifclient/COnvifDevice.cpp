@@ -24,13 +24,6 @@ int64_t NowMs()
         .count();
 }
 
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 int ReadNumber(const tinyxml2::XMLElement* element)
 {
     const std::string text = Text(element);

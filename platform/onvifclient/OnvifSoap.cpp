@@ -13,14 +13,14 @@
 
 namespace onvif {
 
-namespace {
-
 std::string Lower(std::string text)
 {
     for (char& c : text)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
 }
+
+namespace {
 
 std::string Trim(const std::string& text)
 {

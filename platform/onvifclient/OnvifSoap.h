@@ -71,6 +71,8 @@ std::string Text(const tinyxml2::XMLElement* element);
 std::string Attribute(const tinyxml2::XMLElement* element, const char* local);
 // Escapes text for an element or attribute value.
 std::string Escape(const std::string& text);
+// ASCII lower case of a header name or value.
+std::string Lower(std::string text);
 
 // A parsed SOAP envelope.
 struct Envelope {

@@ -18,12 +18,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-int MillisecondsLeft(Clock::time_point deadline)
-{
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
-
 bool ToAddress(const std::string& text, int port, sockaddr_in& out)
 {
     std::memset(&out, 0, sizeof out);
@@ -45,7 +39,7 @@ int ReceiveReply(CQuorilSocket& socket, uint16_t type, uint32_t sequence, Clock:
 {
     unsigned char datagram[kMaxDatagram];
     while (true) {
-        const int ready = socket.WaitReadable(MillisecondsLeft(deadline));
+        const int ready = socket.WaitReadable(CQuorilSocket::MillisecondsLeft(deadline));
         if (ready <= 0)
             return QUORIL_ERR_TIMEOUT;
         sockaddr_in sender{};

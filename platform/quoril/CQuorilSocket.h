@@ -2,6 +2,7 @@
 #ifndef QUORIL_CQUORILSOCKET_H
 #define QUORIL_CQUORILSOCKET_H
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -34,6 +35,8 @@ public:
     // Waits until data can be read (bytes already received count): 1 readable, 0 time-out,
     // -1 error.
     int WaitReadable(int waitMs) const;
+    // Milliseconds until `deadline`, 0 once it has passed: the wait of one step of a timed loop.
+    static int MillisecondsLeft(std::chrono::steady_clock::time_point deadline);
 
     // Wakes a thread blocked on the socket without closing it.
     void Shutdown();

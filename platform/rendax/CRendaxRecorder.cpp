@@ -1,6 +1,7 @@
 #include "CRendaxRecorder.h"
 
 #include "Rendax.h"
+#include "RendaxInternal.h"
 
 #include <array>
 #include <atomic>
@@ -36,8 +37,6 @@ std::array<PortRecording, RENDAX_MAX_PORT + 1>& PortRecordings()
 
 // Ports recording now: the feeding path of a port that does not record takes no lock.
 std::atomic<int> g_recordingPorts{0};
-
-bool ValidPort(int port) { return port >= 0 && port <= RENDAX_MAX_PORT; }
 
 } // namespace
 
@@ -228,7 +227,7 @@ bool CRendaxRecorder::Finish()
 
 int CRendaxRecorder::StartPort(int port, const std::string& path)
 {
-    if (!ValidPort(port))
+    if (!RendaxValidPort(port))
         return RENDAX_ERR_INVALID_PORT;
     PortRecording& slot = PortRecordings()[static_cast<size_t>(port)];
     std::lock_guard<std::mutex> lock(slot.mutex);
@@ -243,7 +242,7 @@ int CRendaxRecorder::StartPort(int port, const std::string& path)
 
 int CRendaxRecorder::StopPort(int port)
 {
-    if (!ValidPort(port))
+    if (!RendaxValidPort(port))
         return RENDAX_ERR_INVALID_PORT;
     PortRecording& slot = PortRecordings()[static_cast<size_t>(port)];
     std::unique_ptr<CRendaxRecorder> stopping;
@@ -261,7 +260,7 @@ int CRendaxRecorder::StopPort(int port)
 
 void CRendaxRecorder::FeedPort(int port, const unsigned char* data, size_t size)
 {
-    if (g_recordingPorts.load(std::memory_order_relaxed) == 0 || !ValidPort(port))
+    if (g_recordingPorts.load(std::memory_order_relaxed) == 0 || !RendaxValidPort(port))
         return;
     PortRecording& slot = PortRecordings()[static_cast<size_t>(port)];
     std::lock_guard<std::mutex> lock(slot.mutex);

@@ -43,11 +43,9 @@ std::mutex g_captureMutex;
 std::unique_ptr<CRendaxCapture> g_capture;
 std::atomic<int> g_captureError{RENDAX_OK};
 
-bool ValidPort(int port) { return port >= 0 && port < kPortCount; }
-
 int Fail(int port, int error)
 {
-    if (ValidPort(port))
+    if (RendaxValidPort(port))
         Slots()[static_cast<size_t>(port)].lastError = error;
     return 0;
 }
@@ -61,7 +59,7 @@ int Succeed(int port)
 // The open port, or null with the reason recorded.
 std::shared_ptr<CRendaxPort> OpenPort(int port)
 {
-    if (!ValidPort(port))
+    if (!RendaxValidPort(port))
         return nullptr;
     Slot& slot = Slots()[static_cast<size_t>(port)];
     std::lock_guard<std::mutex> lock(slot.mutex);
@@ -113,7 +111,7 @@ extern "C" {
 
 RENDAX_API int Rendax_OpenStream(int port, const unsigned char* header, uint32_t headerSize, uint32_t bufferPoolSize)
 {
-    if (!ValidPort(port))
+    if (!RendaxValidPort(port))
         return 0;
     if ((headerSize > 0 && !header) || headerSize > kMaxHeader || bufferPoolSize < kMinPool
         || bufferPoolSize > kMaxPool)
@@ -132,7 +130,7 @@ RENDAX_API int Rendax_OpenStream(int port, const unsigned char* header, uint32_t
 
 RENDAX_API int Rendax_CloseStream(int port)
 {
-    if (!ValidPort(port))
+    if (!RendaxValidPort(port))
         return 0;
     Slot& slot = Slots()[static_cast<size_t>(port)];
     std::shared_ptr<CRendaxPort> closing;
@@ -186,7 +184,7 @@ RENDAX_API int Rendax_StartDataRecord(int port, const char* path, int)
 
 RENDAX_API int Rendax_StopDataRecord(int port)
 {
-    if (!ValidPort(port))
+    if (!RendaxValidPort(port))
         return 0;
     const int error = CRendaxRecorder::StopPort(port);
     return error == RENDAX_OK ? Succeed(port) : Fail(port, error);
@@ -365,7 +363,7 @@ RENDAX_API int Rendax_GetLastError(int port)
 {
     if (port == RENDAX_CAPTURE_PORT)
         return g_captureError;
-    if (!ValidPort(port))
+    if (!RendaxValidPort(port))
         return RENDAX_ERR_INVALID_PORT;
     return Slots()[static_cast<size_t>(port)].lastError;
 }

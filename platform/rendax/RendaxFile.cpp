@@ -26,11 +26,9 @@ std::array<FileSlot, RENDAX_MAX_PORT + 1>& FileSlots()
     return table;
 }
 
-bool ValidPort(int port) { return port >= 0 && port <= RENDAX_MAX_PORT; }
-
 std::shared_ptr<CRendaxFilePlayer> Player(int port)
 {
-    if (!ValidPort(port))
+    if (!RendaxValidPort(port))
         return nullptr;
     FileSlot& slot = FileSlots()[static_cast<size_t>(port)];
     std::lock_guard<std::mutex> lock(slot.mutex);
@@ -55,7 +53,7 @@ extern "C" {
 
 RENDAX_API int Rendax_OpenFile(int port, const char* path)
 {
-    if (!ValidPort(port))
+    if (!RendaxValidPort(port))
         return 0;
     if (!path || !*path)
         return RendaxFail(port, RENDAX_ERR_INVALID_ARGUMENT);
@@ -76,7 +74,7 @@ RENDAX_API int Rendax_OpenFile(int port, const char* path)
 
 RENDAX_API int Rendax_CloseFile(int port)
 {
-    if (!ValidPort(port))
+    if (!RendaxValidPort(port))
         return 0;
     FileSlot& slot = FileSlots()[static_cast<size_t>(port)];
     std::shared_ptr<CRendaxFilePlayer> closing;

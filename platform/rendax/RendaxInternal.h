@@ -2,10 +2,15 @@
 #ifndef RENDAX_RENDAXINTERNAL_H
 #define RENDAX_RENDAXINTERNAL_H
 
+#include "Rendax.h"
+
 #include <cstdint>
 #include <memory>
 
 class CRendaxPort;
+
+// A port number the player has a slot for.
+inline bool RendaxValidPort(int port) { return port >= 0 && port <= RENDAX_MAX_PORT; }
 
 // Record the port's last error: 0 (failure) or 1 (success).
 int RendaxFail(int port, int error);

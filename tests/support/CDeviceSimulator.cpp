@@ -11,7 +11,7 @@
 #include <QThread>
 
 namespace {
-constexpr int kReadyWaitMs = 30000;
+constexpr int kSimulatorReadyWaitMs = 30000;
 }
 
 CDeviceSimulator::~CDeviceSimulator()
@@ -101,7 +101,7 @@ bool CDeviceSimulator::Launch()
               << QStringLiteral("--record-date") << m_options.recordDate << m_options.extra;
 
     m_process = std::make_unique<QProcess>();
-    return StartUntilReady(*m_process, ProgramPath(), arguments, kReadyWaitMs, m_output);
+    return StartUntilReady(*m_process, ProgramPath(), arguments, kSimulatorReadyWaitMs, m_output);
 }
 
 QString CDeviceSimulator::Control(const QString& line)

@@ -10,7 +10,7 @@
 #include <QFileInfo>
 
 namespace {
-constexpr int kReadyWaitMs = 60000;
+constexpr int kRtspServerReadyWaitMs = 60000;
 }
 
 CRtspServer::~CRtspServer()
@@ -66,7 +66,7 @@ bool CRtspServer::Launch(const Options& options)
     if (options.basic)
         arguments << QStringLiteral("--basic");
     m_process = std::make_unique<QProcess>();
-    return StartUntilReady(*m_process, Python(), arguments, kReadyWaitMs, m_output);
+    return StartUntilReady(*m_process, Python(), arguments, kRtspServerReadyWaitMs, m_output);
 }
 
 void CRtspServer::Pause(bool paused)

@@ -9,7 +9,7 @@
 
 namespace {
 
-QString Key(const QString& prefix, const char* name)
+QString AccountKey(const QString& prefix, const char* name)
 {
     return prefix + QLatin1String(name);
 }
@@ -22,7 +22,7 @@ QString Text(const QJsonObject& object, const QString& key)
 // The rights a request lists: its count, held to what a record can carry.
 QStringList Rights(const QJsonObject& request, const QString& prefix, int& count)
 {
-    count = request.value(Key(prefix, "rightCount")).toInt();
+    count = request.value(AccountKey(prefix, "rightCount")).toInt();
     QStringList rights;
     for (int k = 0; k < std::clamp(count, 0, CSimAccounts::kMaxRights); ++k)
         rights.append(Text(request, prefix + QStringLiteral("rights.%1").arg(k)));
@@ -31,7 +31,7 @@ QStringList Rights(const QJsonObject& request, const QString& prefix, int& count
 
 void PutRights(QJsonObject& object, const QString& prefix, const QStringList& rights)
 {
-    object.insert(Key(prefix, "rightCount"), static_cast<int>(rights.size()));
+    object.insert(AccountKey(prefix, "rightCount"), static_cast<int>(rights.size()));
     for (int k = 0; k < rights.size(); ++k)
         object.insert(prefix + QStringLiteral("rights.%1").arg(k), rights[k]);
 }
@@ -139,19 +139,19 @@ QJsonObject CSimAccounts::DatabaseObject() const
     object.insert(QStringLiteral("groupCount"), static_cast<int>(m_groups.size()));
     for (int g = 0; g < m_groups.size(); ++g) {
         const QString prefix = QStringLiteral("groups.%1.").arg(g);
-        object.insert(Key(prefix, "name"), m_groups[g].name);
-        object.insert(Key(prefix, "memo"), m_groups[g].memo);
+        object.insert(AccountKey(prefix, "name"), m_groups[g].name);
+        object.insert(AccountKey(prefix, "memo"), m_groups[g].memo);
         PutRights(object, prefix, m_groups[g].rights);
     }
     object.insert(QStringLiteral("userCount"), static_cast<int>(m_users.size()));
     for (int u = 0; u < m_users.size(); ++u) {
         const User& user = m_users[u];
         const QString prefix = QStringLiteral("users.%1.").arg(u);
-        object.insert(Key(prefix, "name"), user.name);
-        object.insert(Key(prefix, "group"), user.group);
-        object.insert(Key(prefix, "memo"), user.memo);
-        object.insert(Key(prefix, "reserved"), user.reserved ? 1 : 0);
-        object.insert(Key(prefix, "shareable"), user.shareable ? 1 : 0);
+        object.insert(AccountKey(prefix, "name"), user.name);
+        object.insert(AccountKey(prefix, "group"), user.group);
+        object.insert(AccountKey(prefix, "memo"), user.memo);
+        object.insert(AccountKey(prefix, "reserved"), user.reserved ? 1 : 0);
+        object.insert(AccountKey(prefix, "shareable"), user.shareable ? 1 : 0);
         PutRights(object, prefix, user.rights);
     }
     return object;
@@ -206,10 +206,10 @@ int CSimAccounts::Apply(int command, const QJsonObject& request)
             return kNoSuchUser;
         const QString prefix = QStringLiteral("user.");
         User changed = m_users[found];
-        changed.name = Text(request, Key(prefix, "name"));
-        changed.group = Text(request, Key(prefix, "group"));
-        changed.memo = Text(request, Key(prefix, "memo"));
-        changed.shareable = request.value(Key(prefix, "shareable")).toInt() != 0;
+        changed.name = Text(request, AccountKey(prefix, "name"));
+        changed.group = Text(request, AccountKey(prefix, "group"));
+        changed.memo = Text(request, AccountKey(prefix, "memo"));
+        changed.shareable = request.value(AccountKey(prefix, "shareable")).toInt() != 0;
         changed.rights = Rights(request, prefix, count);
         if (changed.name.isEmpty())
             return kBadName;
@@ -234,7 +234,7 @@ int CSimAccounts::Apply(int command, const QJsonObject& request)
         if (found < 0)
             return kNoSuchGroup;
         const QString prefix = QStringLiteral("group.");
-        Group changed{Text(request, Key(prefix, "name")), Text(request, Key(prefix, "memo")), Rights(request, prefix, count)};
+        Group changed{Text(request, AccountKey(prefix, "name")), Text(request, AccountKey(prefix, "memo")), Rights(request, prefix, count)};
         if (changed.name.isEmpty())
             return kBadName;
         const int other = FindGroup(changed.name);

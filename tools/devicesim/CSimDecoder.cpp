@@ -13,7 +13,7 @@ namespace {
 
 std::once_flag g_sdkStarted;
 
-QString Key(int channel, const char* field) { return QStringLiteral("channels.%1.%2").arg(channel).arg(QLatin1String(field)); }
+QString DecoderKey(int channel, const char* field) { return QStringLiteral("channels.%1.%2").arg(channel).arg(QLatin1String(field)); }
 
 QString EntryKey(int channel, int entry, const char* field)
 {
@@ -83,8 +83,8 @@ void CSimDecoder::onConfigWritten(int command, int, const QByteArray& object)
     });
     StopAll();
     for (int c = 0; c < 64; ++c) {
-        const int inUse = settings.value(Key(c, "singleConfigNo")).toInt();
-        if (settings.value(Key(c, "enable")).toInt() == 0 || settings.value(Key(c, "connectMode")).toInt() != 0 || inUse < 1)
+        const int inUse = settings.value(DecoderKey(c, "singleConfigNo")).toInt();
+        if (settings.value(DecoderKey(c, "enable")).toInt() == 0 || settings.value(DecoderKey(c, "connectMode")).toInt() != 0 || inUse < 1)
             continue;
         const int entry = inUse - 1;
         const QByteArray address = settings.value(EntryKey(c, entry, "address")).toString().toUtf8();

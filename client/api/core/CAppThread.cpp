@@ -33,17 +33,6 @@ void ReplyToReceiver(AppReceiverKind kind, const ModuleMessage& request, const M
         receiver->OnReply(request, reply);
 }
 
-void RaiseEvent(Pelk_Event event, int a, int b, int c, intptr_t p1, intptr_t p2, int d)
-{
-    if (CMessageHub* hub = CMessageHub::Existing())
-        hub->CallUserCallback(event, a, b, c, p1, p2, d);
-}
-
-intptr_t AreaPointer(const ModuleMessage& msg, std::size_t at)
-{
-    return reinterpret_cast<intptr_t>(msg.Area(at));
-}
-
 } // namespace
 
 CAppThread::CAppThread()
@@ -294,7 +283,7 @@ void CAppThread::DispatchNotification(const ModuleMessage& msg)
         const Pelk_Event event = msg.code == NOTE_PTZ_DONE        ? PELK_EVENT_PTZ_DONE
                                  : msg.code == NOTE_SOUND_SWITCHED ? PELK_EVENT_SOUND_SWITCHED
                                                                    : PELK_EVENT_COLOUR_APPLIED;
-        RaiseEvent(event, device, msg.GetInt(MediaResultSlot::Channel), msg.GetInt(MediaResultSlot::Value),
+        CMessageHub::RaiseEvent(event, device, msg.GetInt(MediaResultSlot::Channel), msg.GetInt(MediaResultSlot::Value),
                    msg.GetInt(MediaResultSlot::Result), 0, 0);
         break;
     }
@@ -304,7 +293,7 @@ void CAppThread::DispatchNotification(const ModuleMessage& msg)
             qCDebug(lcApp) << "upgrade progress notification for device id -1";
         const int32_t kind = msg.GetInt(UpgradeSlot::Kind);
         const int32_t state = msg.GetInt(UpgradeSlot::State);
-        RaiseEvent(PELK_EVENT_UPGRADE_PROGRESS, device, kind, msg.GetInt(UpgradeSlot::Percent), state,
+        CMessageHub::RaiseEvent(PELK_EVENT_UPGRADE_PROGRESS, device, kind, msg.GetInt(UpgradeSlot::Percent), state,
                    msg.GetInt(UpgradeSlot::Bytes), msg.GetInt(UpgradeSlot::Handle));
         // A finished or failed step of a batch upgrade moves the batch to its next device; a
         // device the module does not know ends its step with its own kind.
@@ -314,21 +303,21 @@ void CAppThread::DispatchNotification(const ModuleMessage& msg)
     }
     case REQ_DEVICE_LOG:
         // One device-log record; c = records in its page.
-        RaiseEvent(PELK_EVENT_DEVICE_LOG_RECORD, device, 0, msg.GetInt(DeviceLogSlot::Count),
-                   AreaPointer(msg, DeviceLogSlot::Record), 0, 0);
+        CMessageHub::RaiseEvent(PELK_EVENT_DEVICE_LOG_RECORD, device, 0, msg.GetInt(DeviceLogSlot::Count),
+                   msg.AreaAddress(DeviceLogSlot::Record), 0, 0);
         break;
     case NOTE_DEVICE_LOG_PAGE:
         // b: an earlier page exists; c: a further page exists (paging back and forth).
-        RaiseEvent(PELK_EVENT_DEVICE_LOG_PAGE, device, msg.GetInt(DeviceLogSlot::HasPrevious),
-                   msg.GetInt(DeviceLogSlot::HasNext), AreaPointer(msg, DeviceLogSlot::Record), 0, 0);
+        CMessageHub::RaiseEvent(PELK_EVENT_DEVICE_LOG_PAGE, device, msg.GetInt(DeviceLogSlot::HasPrevious),
+                   msg.GetInt(DeviceLogSlot::HasNext), msg.AreaAddress(DeviceLogSlot::Record), 0, 0);
         break;
     case REQ_RECORD_SEARCH:
         // Record search: a found record, or the end of the search with the first value of the
         // answer (where the playback module puts it) and a negative result.
         if (msg.result >= 0)
-            RaiseEvent(PELK_EVENT_RECORD_FOUND, device, 0, 0, AreaPointer(msg, RecordSearchSlot::Record), 0, 0);
+            CMessageHub::RaiseEvent(PELK_EVENT_RECORD_FOUND, device, 0, 0, msg.AreaAddress(RecordSearchSlot::Record), 0, 0);
         else
-            RaiseEvent(PELK_EVENT_RECORD_FOUND, device, msg.GetInt(RecordSearchSlot::FirstValue), msg.result, 0, 0, 0);
+            CMessageHub::RaiseEvent(PELK_EVENT_RECORD_FOUND, device, msg.GetInt(RecordSearchSlot::FirstValue), msg.result, 0, 0, 0);
         break;
     default:
         break;

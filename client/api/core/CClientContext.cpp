@@ -78,7 +78,7 @@ IAppReceiver* TheContextReceiver()
 
 // The library's start makes the context (exports used before it make it on first use); it
 // goes with the library's end.
-const bool g_registered = [] {
+const bool g_contextRegistered = [] {
     CComponentRegistry::AddService({CComponentRegistry::Stage::Backend, nullptr, [] { CClientContext::Release(); }});
     CComponentRegistry::SetReceiver(AppReceiverKind::Context, &TheContextReceiver);
     return true;
@@ -206,7 +206,7 @@ CClientContext::EventHold::~EventHold()
 
 CClientContext::CClientContext()
 {
-    (void)g_registered;
+    (void)g_contextRegistered;
     CSqlStore::SetFailureReporter([](const QString& logLine, const QString& errorText) {
         if (!logLine.isEmpty())
             AppendErrorLog(logLine);

@@ -42,12 +42,12 @@ IAppReceiver* TheReceiver()
     return CConfigureHandle::GetInstance();
 }
 
-const bool g_registered = [] {
+const bool g_configureHandleRegistered = [] {
     CConfigureHandle::Register();
     return true;
 }();
 
-ModuleMessage Request(int code, int deviceId)
+ModuleMessage ConfigRequest(int code, int deviceId)
 {
     ModuleMessage msg;
     msg.Clear();
@@ -67,7 +67,7 @@ int PostTourBlock(int code, int deviceId, int channel, void* buffer)
 {
     if (!buffer)
         return PELK_ERR_INVALID_PARAM;
-    ModuleMessage msg = Request(code, deviceId);
+    ModuleMessage msg = ConfigRequest(code, deviceId);
     msg.SetInt(ConfigSlot::TourChannel, channel);
     SetPointer(msg, ConfigSlot::Buffer, buffer);
     return CAppThread::PostRequest(msg);
@@ -76,17 +76,6 @@ int PostTourBlock(int code, int deviceId, int channel, void* buffer)
 intptr_t PointerAt(const ModuleMessage& msg, std::size_t at)
 {
     return static_cast<intptr_t>(msg.GetInt64(at));
-}
-
-intptr_t AreaPointer(const ModuleMessage& msg, std::size_t at)
-{
-    return reinterpret_cast<intptr_t>(msg.Area(at));
-}
-
-void RaiseEvent(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t p2, int d)
-{
-    if (CMessageHub* hub = CMessageHub::Existing())
-        hub->CallUserCallback(type, kind, a, b, c, p1, p2, d);
 }
 
 bool IsIpv4Text(const char* text)
@@ -225,7 +214,7 @@ int CConfigureHandle::GetDeviceConfig(int deviceId, int channel, int configId, v
 {
     if (!buffer || size <= 0)
         return PELK_ERR_INVALID_PARAM;
-    ModuleMessage msg = Request(REQ_GET_CONFIG, deviceId);
+    ModuleMessage msg = ConfigRequest(REQ_GET_CONFIG, deviceId);
     msg.SetInt(Slot::Channel, channel);
     msg.SetInt(ConfigSlot::ConfigId, configId);
     SetPointer(msg, ConfigSlot::Buffer, buffer);
@@ -238,7 +227,7 @@ int CConfigureHandle::SearchWifiDevices(int deviceId, int channel, void* buffer)
 {
     if (!buffer)
         return PELK_ERR_INVALID_PARAM;
-    ModuleMessage msg = Request(REQ_GET_CONFIG, deviceId);
+    ModuleMessage msg = ConfigRequest(REQ_GET_CONFIG, deviceId);
     msg.SetInt(Slot::Channel, channel);
     msg.SetInt(ConfigSlot::ConfigId, kWifiConfigId);
     SetPointer(msg, ConfigSlot::Buffer, buffer);
@@ -250,7 +239,7 @@ int CConfigureHandle::SetDeviceConfig(int deviceId, int channel, int configId, v
 {
     if (!buffer || size <= 0)
         return PELK_ERR_INVALID_PARAM;
-    ModuleMessage msg = Request(REQ_SET_CONFIG, deviceId);
+    ModuleMessage msg = ConfigRequest(REQ_SET_CONFIG, deviceId);
     msg.SetInt(Slot::Channel, channel);
     msg.SetInt(ConfigSlot::ConfigId, configId);
     SetPointer(msg, ConfigSlot::Buffer, buffer);
@@ -260,7 +249,7 @@ int CConfigureHandle::SetDeviceConfig(int deviceId, int channel, int configId, v
 
 int CConfigureHandle::GetEncodeBitRate(int deviceId, void* encodeConfig, int channel, int stream, void* format)
 {
-    ModuleMessage msg = Request(REQ_GET_STREAM_BIT_RATE, deviceId);
+    ModuleMessage msg = ConfigRequest(REQ_GET_STREAM_BIT_RATE, deviceId);
     msg.SetInt(Slot::Channel, channel);
     msg.SetInt(ConfigSlot::ConfigId, kStreamBitRateConfigId);
     SetPointer(msg, ConfigSlot::Buffer, encodeConfig);
@@ -272,7 +261,7 @@ int CConfigureHandle::GetEncodeBitRate(int deviceId, void* encodeConfig, int cha
 int CConfigureHandle::GetEncodeBitRateByFrameChanged(int deviceId, void* encodeConfig, int channel, void* format,
                                                      int stream)
 {
-    ModuleMessage msg = Request(REQ_GET_BIT_RATE_BY_FRAME, deviceId);
+    ModuleMessage msg = ConfigRequest(REQ_GET_BIT_RATE_BY_FRAME, deviceId);
     msg.SetInt(Slot::Channel, channel);
     msg.SetInt(ConfigSlot::ConfigId, kFrameBitRateConfigId);
     SetPointer(msg, ConfigSlot::Buffer, encodeConfig);
@@ -285,14 +274,14 @@ int CConfigureHandle::GetChannelName(int deviceId, void* buffer)
 {
     if (!buffer)
         return PELK_ERR_INVALID_PARAM;
-    ModuleMessage msg = Request(REQ_GET_CHANNEL_NAMES, deviceId);
+    ModuleMessage msg = ConfigRequest(REQ_GET_CHANNEL_NAMES, deviceId);
     SetPointer(msg, ConfigSlot::Buffer, buffer);
     return Post(msg);
 }
 
 int CConfigureHandle::PostUpgrade(int deviceId, const QByteArray& path, int value, int kind)
 {
-    ModuleMessage msg = Request(REQ_UPGRADE, deviceId);
+    ModuleMessage msg = ConfigRequest(REQ_UPGRADE, deviceId);
     msg.SetInt(UpgradeRequestSlot::Value, value);
     msg.SetInt(UpgradeRequestSlot::Kind, kind);
     // The caller checked the length: the whole path and its terminator fit the area.
@@ -309,7 +298,7 @@ int CConfigureHandle::StartDeviceUpgrade(int deviceId, const char* path, int val
 
 int CConfigureHandle::SetFishEyeMode(int deviceId, int channel, int mode)
 {
-    ModuleMessage msg = Request(REQ_SET_FISH_EYE, deviceId);
+    ModuleMessage msg = ConfigRequest(REQ_SET_FISH_EYE, deviceId);
     msg.SetInt(Slot::Channel, channel);
     msg.SetInt(ConfigSlot::ConfigId, mode);
     return Post(msg);
@@ -317,13 +306,13 @@ int CConfigureHandle::SetFishEyeMode(int deviceId, int channel, int mode)
 
 int CConfigureHandle::ReleaseDeviceConfig(int deviceId)
 {
-    ModuleMessage msg = Request(REQ_RELEASE_DEVICE_CONFIG, deviceId);
+    ModuleMessage msg = ConfigRequest(REQ_RELEASE_DEVICE_CONFIG, deviceId);
     return Post(msg);
 }
 
 int CConfigureHandle::QueryDeviceLog(int deviceId, int ignored, int logType, uint32_t begin, uint32_t end, int mode)
 {
-    ModuleMessage msg = Request(REQ_DEVICE_LOG, deviceId);
+    ModuleMessage msg = ConfigRequest(REQ_DEVICE_LOG, deviceId);
     msg.SetInt(DeviceLogRequestSlot::Ignored, ignored);
     msg.SetInt(DeviceLogRequestSlot::LogType, logType);
     msg.SetInt(DeviceLogRequestSlot::Mode, mode);
@@ -334,7 +323,7 @@ int CConfigureHandle::QueryDeviceLog(int deviceId, int ignored, int logType, uin
 
 int CConfigureHandle::FetchChannelBlock(int deviceId)
 {
-    ModuleMessage msg = Request(REQ_READ_INFO_BLOCK, deviceId);
+    ModuleMessage msg = ConfigRequest(REQ_READ_INFO_BLOCK, deviceId);
     return Post(msg);
 }
 
@@ -350,7 +339,7 @@ int CConfigureHandle::SetDigitalTourConfig(int deviceId, int channel, void* buff
 
 int CConfigureHandle::LinkWall(int a, int b, int c, int d)
 {
-    ModuleMessage msg = Request(REQ_CONFIG_LOOKUP_2, c);
+    ModuleMessage msg = ConfigRequest(REQ_CONFIG_LOOKUP_2, c);
     msg.SetInt(LinkWallSlot::A, a);
     msg.SetInt(LinkWallSlot::B, b);
     msg.SetInt(LinkWallSlot::D, d);
@@ -359,13 +348,13 @@ int CConfigureHandle::LinkWall(int a, int b, int c, int d)
 
 int CConfigureHandle::GetDecodeScreenDivision(int deviceId)
 {
-    ModuleMessage msg = Request(REQ_READ_COMMAND_98, deviceId);
+    ModuleMessage msg = ConfigRequest(REQ_READ_COMMAND_98, deviceId);
     return Post(msg);
 }
 
 int CConfigureHandle::Request280(int a, int b, int c)
 {
-    ModuleMessage msg = Request(REQ_CONFIG_LOOKUP_3, a);
+    ModuleMessage msg = ConfigRequest(REQ_CONFIG_LOOKUP_3, a);
     msg.SetInt(Request280Slot::B, b);
     msg.SetInt(Request280Slot::C, c);
     return Post(msg);
@@ -411,7 +400,7 @@ int CConfigureHandle::UpgradeNext()
         m_batchRunning = false;
     }
     static const char empty[] = "";
-    RaiseEvent(PELK_EVENT_TYPE_CONFIG, Pelk_EventKindOf(PELK_EVENT_UPGRADE_PROGRESS), -1, kBatchUpgradeKind, 0,
+    CMessageHub::RaiseEvent(PELK_EVENT_TYPE_CONFIG, Pelk_EventKindOf(PELK_EVENT_UPGRADE_PROGRESS), -1, kBatchUpgradeKind, 0,
                reinterpret_cast<intptr_t>(empty), reinterpret_cast<intptr_t>(empty), -1);
     return 1;
 }
@@ -597,30 +586,30 @@ int CConfigureHandle::OnNotify(const ModuleMessage& msg)
     constexpr int type = PELK_EVENT_TYPE_CONFIG;
     switch (msg.code) {
     case NOTE_CONFIG_READ:
-        RaiseEvent(type, kind(PELK_EVENT_CONFIG_READ), device, channel, msg.GetInt(ConfigSlot::ConfigId),
+        CMessageHub::RaiseEvent(type, kind(PELK_EVENT_CONFIG_READ), device, channel, msg.GetInt(ConfigSlot::ConfigId),
                    PointerAt(msg, ConfigSlot::Buffer), msg.GetInt(ConfigSlot::Size), msg.GetInt(ConfigSlot::ReadResult));
         break;
     case NOTE_CONFIG_WRITTEN:
-        RaiseEvent(type, kind(PELK_EVENT_CONFIG_WRITTEN), device, channel, msg.GetInt(ConfigSlot::ConfigId),
+        CMessageHub::RaiseEvent(type, kind(PELK_EVENT_CONFIG_WRITTEN), device, channel, msg.GetInt(ConfigSlot::ConfigId),
                    msg.GetInt(ConfigSlot::WriteResult), 0, 0);
         break;
     case NOTE_STREAM_VALUES:
         // The block travels in the notification itself: p1 points into this message, which
         // lives until the callback has returned.
-        RaiseEvent(type, kind(PELK_EVENT_STREAM_VALUES), device, channel, msg.GetInt(ConfigSlot::ConfigId),
-                   AreaPointer(msg, ConfigSlot::Block), 0, msg.GetInt(ConfigSlot::StreamIndex));
+        CMessageHub::RaiseEvent(type, kind(PELK_EVENT_STREAM_VALUES), device, channel, msg.GetInt(ConfigSlot::ConfigId),
+                   msg.AreaAddress(ConfigSlot::Block), 0, msg.GetInt(ConfigSlot::StreamIndex));
         break;
     case NOTE_CHANNEL_NAMES:
-        RaiseEvent(type, kind(PELK_EVENT_CHANNEL_NAMES), device, 0, msg.GetInt(ConfigSlot::NamesResult),
+        CMessageHub::RaiseEvent(type, kind(PELK_EVENT_CHANNEL_NAMES), device, 0, msg.GetInt(ConfigSlot::NamesResult),
                    PointerAt(msg, ConfigSlot::Buffer), 0, 0);
         break;
     case NOTE_CONFIG_SPARE:
         // No module sends it, so its event (4, 5) has no public name.
-        RaiseEvent(type, 5, device, msg.GetInt(Slot::Window), channel, 0, 0, msg.GetInt(Slot::Stream));
+        CMessageHub::RaiseEvent(type, 5, device, msg.GetInt(Slot::Window), channel, 0, 0, msg.GetInt(Slot::Stream));
         break;
     case NOTE_STREAM_VALUES_ASKED:
-        RaiseEvent(type, kind(PELK_EVENT_STREAM_VALUES_ASKED), device, channel, msg.GetInt(ConfigSlot::AskedStream),
-                   AreaPointer(msg, ConfigSlot::Block), 0, msg.GetInt(ConfigSlot::AskedResult));
+        CMessageHub::RaiseEvent(type, kind(PELK_EVENT_STREAM_VALUES_ASKED), device, channel, msg.GetInt(ConfigSlot::AskedStream),
+                   msg.AreaAddress(ConfigSlot::Block), 0, msg.GetInt(ConfigSlot::AskedResult));
         break;
     case NOTE_UPGRADE_PROGRESS:
         OnUpgradeStep(msg);

@@ -66,6 +66,17 @@ public:
     {
         CallUserCallback(Pelk_EventTypeOf(event), Pelk_EventKindOf(event), a, b, c, p1, p2, d);
     }
+    // The same through the hub when it exists; does nothing once it is released.
+    static void RaiseEvent(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t p2, int d)
+    {
+        if (CMessageHub* hub = Existing())
+            hub->CallUserCallback(type, kind, a, b, c, p1, p2, d);
+    }
+    static void RaiseEvent(Pelk_Event event, int a, int b = 0, int c = 0, intptr_t p1 = 0, intptr_t p2 = 0, int d = 0)
+    {
+        if (CMessageHub* hub = Existing())
+            hub->CallUserCallback(event, a, b, c, p1, p2, d);
+    }
     // Reports a text as event (7, 0) with its length in c.
     void PostTextEvent(const char* text) const;
 

@@ -32,7 +32,7 @@ constexpr int kWindowWaitMs = 5;
 constexpr qint64 kSmallestKeptFile = 2048;
 constexpr int kLastWindow = CMessageHub::kLiveWindowCount + CMessageHub::kPlaybackWindowCount - 1;
 
-[[maybe_unused]] const bool g_registered = [] {
+[[maybe_unused]] const bool g_monitorHandleRegistered = [] {
     CMonitorHandle::Register();
     return true;
 }();
@@ -120,12 +120,6 @@ bool PostForWindow(int wndNo, Need need, int32_t code)
         return false;
     Post(r->msg);
     return true;
-}
-
-void SetByte(ModuleMessage& msg, std::size_t at, bool value)
-{
-    if (unsigned char* byte = msg.Area(at))
-        *byte = value ? 1 : 0;
 }
 
 // Copies a path into the message's text area; false (nothing written) when it would not fit
@@ -243,7 +237,7 @@ void CMonitorHandle::StartPreview(int deviceId, int channel, int wndNo, int stre
     ModuleMessage msg = NewMessage(NOTE_OPEN_VIDEO, MSG_NOTIFY, deviceId, channel);
     msg.SetInt(Slot::Stream, stream);
     msg.SetInt(MonitorSlot::Bound, bound);
-    SetByte(msg, MonitorSlot::ByTour, byTour);
+    msg.SetFlag(MonitorSlot::ByTour, byTour);
     msg.SetInt64(Slot::Pointer, static_cast<int64_t>(wnd->GetWnd()));
     msg.SetInt(MonitorSlot::OpenWindow, wndNo);
     Post(msg);
@@ -258,7 +252,7 @@ void CMonitorHandle::StopPreviewByWnd(int wndNo, bool flag)
     r->msg.SetInt(MonitorSlot::ManualRecord, r->shown.ManualRecord);
     r->msg.SetInt64(Slot::Pointer, static_cast<int64_t>(r->wnd->GetWnd()));
     r->msg.SetInt(MonitorSlot::PlayId, r->shown.PlayId);
-    SetByte(r->msg, MonitorSlot::StopFlag, flag);
+    r->msg.SetFlag(MonitorSlot::StopFlag, flag);
     Post(r->msg);
     r->wnd->Reset();
 }
@@ -314,7 +308,7 @@ void CMonitorHandle::StopPreviewByChannel(int deviceId, int channel)
 void CMonitorHandle::CloseDevicePreview(int deviceId, bool logoutAfter)
 {
     ModuleMessage msg = NewMessage(REQ_CLOSE_DEVICE_VIDEO, MSG_REQUEST, deviceId, 0);
-    SetByte(msg, MonitorSlot::CloseFlag, logoutAfter);
+    msg.SetFlag(MonitorSlot::CloseFlag, logoutAfter);
     if (CMessageHub* hub = Hub()) {
         auto reset = [deviceId](CPlayWindow* wnd) {
             if (wnd && wnd->GetDeviceId() == deviceId)
@@ -566,7 +560,7 @@ bool CMonitorHandle::DisplayRegion(int wndNo, const void* region, const void* se
     msg.SetInt64(Slot::Pointer, static_cast<int64_t>(r->wnd->GetWnd()));
     msg.SetInt(MonitorSlot::Value1, value1);
     msg.SetInt(MonitorSlot::Value2, value2);
-    SetByte(msg, MonitorSlot::Enable, enable);
+    msg.SetFlag(MonitorSlot::Enable, enable);
     // The module applies the region later on its own thread: it gets the points themselves.
     if (region)
         std::memcpy(msg.Area(MonitorSlot::RegionFirst), region, sizeof(int64_t));
@@ -586,7 +580,7 @@ bool CMonitorHandle::SetRenderStatus(int first, int last, bool flag)
     msg.SetInt(MonitorSlot::RenderFirst, first);
     // The export names the last window; the module takes the window after it.
     msg.SetInt(MonitorSlot::RenderEnd, last + 1);
-    SetByte(msg, MonitorSlot::RenderFlag, flag);
+    msg.SetFlag(MonitorSlot::RenderFlag, flag);
     Post(msg);
     return true;
 }

@@ -29,13 +29,12 @@ std::atomic<int> g_stopReplyWaitMs{CPlaybackHandle::kStopReplyWaitMs};
 // The player's callback carries a 32-bit user value; there is one handle, found again by it.
 constexpr uint32_t kFileEndUser = 1;
 constexpr int kProgressPeriodMs = 1000;
-constexpr int kFinished = 1000;
 
 int ClampThousandths(double value)
 {
     if (!(value > 0))
         return 0;
-    return value >= kFinished ? kFinished : static_cast<int>(value);
+    return value >= ProgressSlot::kFinished ? ProgressSlot::kFinished : static_cast<int>(value);
 }
 
 // Thousandths of [begin, end] at t; only a span with end > begin has a position.
@@ -43,7 +42,7 @@ int PositionIn(int64_t t, int64_t begin, int64_t end)
 {
     if (end <= begin)
         return 0;
-    return ClampThousandths(static_cast<double>(t - begin) / static_cast<double>(end - begin) * kFinished);
+    return ClampThousandths(static_cast<double>(t - begin) / static_cast<double>(end - begin) * ProgressSlot::kFinished);
 }
 
 CPlayWindow* PlaybackWindow(int wndNo)
@@ -52,19 +51,13 @@ CPlayWindow* PlaybackWindow(int wndNo)
     return hub ? hub->GetPlaybackWindow(wndNo) : nullptr;
 }
 
-ModuleMessage Request(int32_t code, int32_t direction = MSG_REQUEST)
+ModuleMessage PlaybackRequest(int32_t code, int32_t direction = MSG_REQUEST)
 {
     ModuleMessage msg;
     msg.Clear();
     msg.code = code;
     msg.direction = direction;
     return msg;
-}
-
-void SetByte(ModuleMessage& msg, std::size_t at, bool value)
-{
-    if (unsigned char* area = msg.Area(at))
-        *area = value ? 1 : 0;
 }
 
 // A text into a 256-byte field of a message: whole or not at all (a cut path names another
@@ -78,15 +71,9 @@ bool PutText(ModuleMessage& msg, std::size_t at, const QByteArray& text)
     return true;
 }
 
-void RaiseEvent(Pelk_Event event, int a, int b, int c, intptr_t p1, intptr_t p2, int d)
-{
-    if (CMessageHub* hub = CMessageHub::Existing())
-        hub->CallUserCallback(event, a, b, c, p1, p2, d);
-}
-
 std::function<void()> EventCall(Pelk_Event event, int a, int b, int c, intptr_t p2, int d)
 {
-    return [=] { RaiseEvent(event, a, b, c, 0, p2, d); };
+    return [=] { CMessageHub::RaiseEvent(event, a, b, c, 0, p2, d); };
 }
 
 } // namespace
@@ -230,7 +217,7 @@ void CPlaybackHandle::ForgetFileEndWindow(int wndNo)
 
 int CPlaybackHandle::DownloadByFile(PlaybackFileJob job, const QByteArray& folder)
 {
-    ModuleMessage msg = Request(REQ_START_JOB);
+    ModuleMessage msg = PlaybackRequest(REQ_START_JOB);
     if (!PutText(msg, JobSlot::Folder, folder))
         return PELK_ERR_INVALID_PARAM;
     job.session = NextSessionId();
@@ -243,7 +230,7 @@ int CPlaybackHandle::DownloadByFile(PlaybackFileJob job, const QByteArray& folde
 
 int CPlaybackHandle::DownloadByTime(PlaybackTimeJob job, const QByteArray& folder, const QByteArray& fileName)
 {
-    ModuleMessage msg = Request(REQ_START_JOB);
+    ModuleMessage msg = PlaybackRequest(REQ_START_JOB);
     if (!PutText(msg, JobSlot::Folder, folder) || !PutText(msg, JobSlot::FileName, fileName))
         return PELK_ERR_INVALID_PARAM;
     job.session = NextSessionId();
@@ -280,7 +267,7 @@ bool CPlaybackHandle::StopTimeDownload(int session)
 
 void CPlaybackHandle::PostStop(int session, int kind)
 {
-    ModuleMessage msg = Request(REQ_STOP_JOB);
+    ModuleMessage msg = PlaybackRequest(REQ_STOP_JOB);
     msg.SetInt(JobSlot::Session, session);
     msg.SetInt(JobSlot::Kind, kind);
     Post(msg);
@@ -301,10 +288,10 @@ bool CPlaybackHandle::StopTimePlaybackLocked(int session, int value, bool flag, 
     CPlayWindow* window = job ? PlaybackWindow(job->wndNo) : nullptr;
     if (!window || window->GetSession() != session)
         return false;
-    ModuleMessage msg = Request(REQ_STOP_JOB);
+    ModuleMessage msg = PlaybackRequest(REQ_STOP_JOB);
     msg.SetInt(JobSlot::Session, session);
     msg.SetInt(JobSlot::Kind, JOB_PLAY_TIME);
-    SetByte(msg, JobSlot::Flag, flag);
+    msg.SetFlag(JobSlot::Flag, flag);
     msg.SetInt(JobSlot::Channel, -1);
     msg.SetInt(JobSlot::Value, value);
     msg.SetInt(JobSlot::Window, job->wndNo);
@@ -330,12 +317,12 @@ bool CPlaybackHandle::NextFileOrStopLocked(int session, bool last, int index, in
     CPlayWindow* window = job ? PlaybackWindow(job->wndNo) : nullptr;
     if (!window || window->GetSession() != session)
         return false;
-    ModuleMessage stop = Request(REQ_STOP_JOB);
+    ModuleMessage stop = PlaybackRequest(REQ_STOP_JOB);
     stop.SetInt(JobSlot::Session, session);
     stop.SetInt(JobSlot::Kind, JOB_PLAY_FILE);
-    SetByte(stop, JobSlot::Flag, flag);
+    stop.SetFlag(JobSlot::Flag, flag);
     stop.SetInt(JobSlot::Channel, job->channel);
-    SetByte(stop, JobSlot::Last, last);
+    stop.SetFlag(JobSlot::Last, last);
     stop.SetInt(JobSlot::Value, value);
     stop.SetInt(JobSlot::Window, job->wndNo);
     stop.SetInt(JobSlot::Device, job->deviceId);
@@ -360,7 +347,7 @@ bool CPlaybackHandle::NextFileOrStopLocked(int session, bool last, int index, in
             b.SpanEnd = entry.EndTime;
         });
     }
-    ModuleMessage next = Request(REQ_START_JOB);
+    ModuleMessage next = PlaybackRequest(REQ_START_JOB);
     next.SetInt(JobSlot::Session, session);
     next.SetInt(JobSlot::Kind, JOB_PLAY_FILE);
     next.SetInt(JobSlot::Last, 0);
@@ -401,7 +388,7 @@ bool CPlaybackHandle::PlayDeviceFileLocked(const PlaybackFileJob& job, Deferred&
         b.SpanEnd = entry.EndTime;
     });
     SetProgressEntry(job.wndNo, job.wndNo);
-    ModuleMessage msg = Request(REQ_START_JOB);
+    ModuleMessage msg = PlaybackRequest(REQ_START_JOB);
     msg.SetInt(JobSlot::Session, job.session);
     msg.SetInt(JobSlot::Kind, JOB_PLAY_FILE);
     Post(msg);
@@ -440,10 +427,10 @@ bool CPlaybackHandle::PlayByTimeLocked(PlaybackTimeJob job, bool flag, Deferred&
         b.Status = 1;
     });
     CPlaybackSessionStore::GetInstance()->SetTimeSession(job.session, job);
-    ModuleMessage msg = Request(REQ_START_JOB);
+    ModuleMessage msg = PlaybackRequest(REQ_START_JOB);
     msg.SetInt(JobSlot::Session, job.session);
     msg.SetInt(JobSlot::Kind, JOB_PLAY_TIME);
-    SetByte(msg, JobSlot::Flag, flag);
+    msg.SetFlag(JobSlot::Flag, flag);
     Post(msg);
     ++m_timePlaybackCount;
     return true;
@@ -559,7 +546,7 @@ bool CPlaybackHandle::PlayFileLocked(const PlaybackFileJob& job, bool applyStart
 
     if (applyStart) {
         if (job.fileIndex == 0 && job.startTime > entry.StartTime && job.startTime < entry.EndTime) {
-            channel->SetPlayPos(PositionIn(job.startTime, entry.StartTime, entry.EndTime) / double(kFinished));
+            channel->SetPlayPos(PositionIn(job.startTime, entry.StartTime, entry.EndTime) / double(ProgressSlot::kFinished));
         } else if (entry.Type == 2) {
             // A motion recording's own span comes from the index, found by its file name's time.
             const int64_t named = ParseFileNameTime(QString::fromUtf8(entry.FilePath));
@@ -568,7 +555,7 @@ bool CPlaybackHandle::PlayFileLocked(const PlaybackFileJob& job, bool applyStart
             auto index = CStorageManager::getInstance();
             if (index && index->getRecordTime(entry.DevID, entry.Channel, static_cast<int>(named), start, end)
                 && start < job.startTime && end > start)
-                channel->SetPlayPos(PositionIn(job.startTime, start, end) / double(kFinished));
+                channel->SetPlayPos(PositionIn(job.startTime, start, end) / double(ProgressSlot::kFinished));
         }
     }
 
@@ -684,7 +671,7 @@ bool CPlaybackHandle::Pause(int wndNo)
                 w.Speed = CPlayWindow::kNormalSpeed;
                 w.Status = status;
             });
-            ModuleMessage msg = Request(REQ_PAUSE);
+            ModuleMessage msg = PlaybackRequest(REQ_PAUSE);
             msg.SetInt(PlayControlSlot::Session, b.Session);
             msg.SetInt(PlayControlSlot::ByTime, b.ByTime ? 1 : 0);
             msg.SetInt(PlayControlSlot::Channel, -1);
@@ -723,10 +710,10 @@ bool CPlaybackHandle::Seek(int wndNo, int position)
     CPlayWindow* window = PlaybackWindow(wndNo);
     if (!window)
         return true;
-    const int thousandths = std::clamp(position, 0, kFinished);
+    const int thousandths = std::clamp(position, 0, ProgressSlot::kFinished);
     const CPlayWindow::Binding b = window->GetBinding();
     if (b.PlayState == 2) {
-        ModuleMessage msg = Request(REQ_SEEK);
+        ModuleMessage msg = PlaybackRequest(REQ_SEEK);
         msg.SetInt(PlayControlSlot::Session, b.Session);
         msg.SetInt(PlayControlSlot::ByTime, b.ByTime ? 1 : 0);
         msg.SetInt(PlayControlSlot::Channel, -1);
@@ -736,7 +723,7 @@ bool CPlaybackHandle::Seek(int wndNo, int position)
         Post(msg);
     } else if (b.PlayState == 3) {
         if (IPlaybackChannel* channel = Channel(wndNo))
-            channel->SetPlayPos(thousandths / double(kFinished));
+            channel->SetPlayPos(thousandths / double(ProgressSlot::kFinished));
     }
     return true;
 }
@@ -779,7 +766,7 @@ bool CPlaybackHandle::StepSpeedLocked(int wndNo, bool faster, Deferred& out)
     const int speed = faster ? b.Speed * 2 : b.Speed / 2;
     window->SetSpeed(speed);
     if (b.PlayState == 2) {
-        ModuleMessage msg = Request(faster ? REQ_FASTER : REQ_SLOWER);
+        ModuleMessage msg = PlaybackRequest(faster ? REQ_FASTER : REQ_SLOWER);
         msg.SetInt(PlayStepSlot::Speed, speed);
         msg.SetInt(PlayStepSlot::Zero, 0);
         msg.SetInt(PlayStepSlot::Session, b.Session);
@@ -814,7 +801,7 @@ bool CPlaybackHandle::StepFrame(int wndNo, bool next)
     const CPlayWindow::Binding b = window->GetBinding();
     if (b.PlayState == 2) {
         window->SetStatus(4);
-        ModuleMessage msg = Request(next ? REQ_NEXT_FRAME : REQ_PREVIOUS_FRAME);
+        ModuleMessage msg = PlaybackRequest(next ? REQ_NEXT_FRAME : REQ_PREVIOUS_FRAME);
         msg.SetInt(PlayStepSlot::Zero, 0);
         msg.SetInt(PlayStepSlot::Session, b.Session);
         msg.SetInt(PlayStepSlot::Window, wndNo);
@@ -849,7 +836,7 @@ bool CPlaybackHandle::SwitchSound(int wndNo, bool on)
         IPlaybackChannel* channel = Channel(wndNo);
         return channel && (on ? channel->OpenSound() : channel->CloseSound());
     }
-    ModuleMessage msg = Request(on ? REQ_PLAYBACK_SOUND_ON : REQ_PLAYBACK_SOUND_OFF, MSG_NOTIFY);
+    ModuleMessage msg = PlaybackRequest(on ? REQ_PLAYBACK_SOUND_ON : REQ_PLAYBACK_SOUND_OFF, MSG_NOTIFY);
     msg.SetInt(PlaybackMediaSlot::Device, b.DeviceId);
     msg.SetInt(PlaybackMediaSlot::Channel, b.Channel);
     if (on)
@@ -874,13 +861,13 @@ bool CPlaybackHandle::DisplayRegion(int wndNo, const int32_t* region, const int3
     }
     // The points travel as values: the module reads them on its own thread, after the
     // caller's arrays may be gone.
-    ModuleMessage msg = Request(REQ_PLAYBACK_REGION, MSG_NOTIFY);
+    ModuleMessage msg = PlaybackRequest(REQ_PLAYBACK_REGION, MSG_NOTIFY);
     msg.SetInt64(PlaybackMediaSlot::Wnd, static_cast<int64_t>(window->GetWnd()));
     msg.SetInt(PlaybackMediaSlot::Device, b.DeviceId);
     msg.SetInt(PlaybackMediaSlot::Channel, b.Channel);
     msg.SetInt(PlaybackMediaSlot::Value1, value1);
     msg.SetInt(PlaybackMediaSlot::Value2, value2);
-    SetByte(msg, PlaybackMediaSlot::Enable, enable);
+    msg.SetFlag(PlaybackMediaSlot::Enable, enable);
     msg.SetInt(PlaybackMediaSlot::ByTime, b.ByTime ? 1 : 0);
     if (region)
         std::memcpy(msg.Area(PlaybackMediaSlot::Region), region, 2 * sizeof(int32_t));
@@ -969,7 +956,7 @@ void CPlaybackHandle::ReportProgress()
             job->progress(wndNo, -1, 0, job->user);
         } else if (b.PlayState == 3) {
             const int64_t t = channel->GetPlayedTime();
-            job->progress(wndNo, ClampThousandths(channel->GetPlayPos() * kFinished), t, job->user);
+            job->progress(wndNo, ClampThousandths(channel->GetPlayPos() * ProgressSlot::kFinished), t, job->user);
             // A single motion recording stops at its indexed end, which may lie before the
             // file's.
             const RecordFileItem& only = job->files.first();
@@ -1013,7 +1000,7 @@ int CPlaybackHandle::OnNotify(const ModuleMessage& msg)
     CPlaybackSessionStore* store = CPlaybackSessionStore::GetInstance();
     const int kind = msg.GetInt(ProgressSlot::Kind);
     const int session = msg.GetInt(ProgressSlot::Session);
-    const bool finished = msg.GetInt(ProgressSlot::Progress) == kFinished;
+    const bool finished = msg.GetInt(ProgressSlot::Progress) == ProgressSlot::kFinished;
     switch (kind) {
     case JOB_PLAY_TIME: {
         std::lock_guard<std::mutex> lock(m_opMutex);
@@ -1063,14 +1050,14 @@ void CPlaybackHandle::RaiseDownloadProgress(Pelk_Event event, const ModuleMessag
     const auto* path = reinterpret_cast<const char*>(msg.Area(ProgressSlot::LocalPath));
     CopyTextBounded(name, strnlen(name, ProgressSlot::TextField), fileName, sizeof(fileName));
     CopyTextBounded(path, strnlen(path, ProgressSlot::TextField), localPath, sizeof(localPath));
-    RaiseEvent(event, msg.GetInt(ProgressSlot::Device), msg.GetInt(ProgressSlot::Channel),
+    CMessageHub::RaiseEvent(event, msg.GetInt(ProgressSlot::Device), msg.GetInt(ProgressSlot::Channel),
                msg.GetInt(ProgressSlot::Session), reinterpret_cast<intptr_t>(fileName),
                reinterpret_cast<intptr_t>(localPath), msg.GetInt(ProgressSlot::Progress));
 }
 
 // The library plugs the handle in when it is loaded.
 namespace {
-[[maybe_unused]] const bool g_registered = [] {
+[[maybe_unused]] const bool g_playbackHandleRegistered = [] {
     CPlaybackHandle::Register();
     return true;
 }();

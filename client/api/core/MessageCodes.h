@@ -386,6 +386,8 @@ constexpr std::size_t Device = 56;
 constexpr std::size_t FileName = 64;  // the device's file name, 256-byte field
 constexpr std::size_t LocalPath = 320; // 256-byte field
 constexpr std::size_t TextField = 256;
+// The progress of a playback or a download that has finished, in thousandths.
+constexpr int kFinished = 1000;
 } // namespace ProgressSlot
 
 // Requests and notifications of the live-view handle to the monitor module, and the monitor

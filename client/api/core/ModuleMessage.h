@@ -65,6 +65,14 @@ struct ModuleMessage {
     {
         return (at >= kPayloadBase && at < kPayloadBase + sizeof(payload)) ? payload + (at - kPayloadBase) : nullptr;
     }
+    // The area's address as an event argument; 0 when `at` lies outside the payload.
+    intptr_t AreaAddress(std::size_t at) const { return reinterpret_cast<intptr_t>(Area(at)); }
+    // A one-byte flag slot: 1 or 0.
+    void SetFlag(std::size_t at, bool value)
+    {
+        if (unsigned char* byte = Area(at))
+            *byte = value ? 1 : 0;
+    }
     // Bytes available from `at` to the end of the payload.
     static constexpr std::size_t AreaSize(std::size_t at)
     {

@@ -92,6 +92,8 @@ const RoundTrip kRoundTrips[] = {
     {69, 0, VARNEL_CMD_CHANNEL_MODE, AT(CHANNEL_MODE_CONFIG, currentMode), Kind::I32, 1, nullptr, "currentMode", 1},
 };
 
+#undef AT
+
 void Put(std::vector<unsigned char>& block, const RoundTrip& c)
 {
     unsigned char* at = block.data() + c.offset;

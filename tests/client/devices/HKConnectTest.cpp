@@ -53,7 +53,7 @@ protected:
     std::unique_ptr<CHKConnect> m_connection;
 };
 
-struct Frames {
+struct HkFrames {
     CCallbackRecorder recorder;
     int count = 0;
     int handle = 0;
@@ -62,7 +62,7 @@ struct Frames {
 
     static void OnData(int handle, int, const unsigned char*, int, void* user)
     {
-        auto* frames = static_cast<Frames*>(user);
+        auto* frames = static_cast<HkFrames*>(user);
         if (frames->stopped)
             ++frames->afterStop;
         frames->recorder.Note([&] {
@@ -132,20 +132,20 @@ TEST_F(HKConnect, LiveChannelsAreCountedFromOneInTheSdk)
     EXPECT_EQ(NET_DVR_RealPlay_V30(login - 1, &client, nullptr, nullptr, 0), -1);
     EXPECT_EQ(NET_DVR_GetLastError(), uint32_t(HCNET_ERR_CHANNEL));
 
-    Frames frames;
-    const int stream = m_connection->ConnectChanel(login, 0, 0, nullptr, &Frames::OnData, &frames);
+    HkFrames frames;
+    const int stream = m_connection->ConnectChanel(login, 0, 0, nullptr, &HkFrames::OnData, &frames);
     ASSERT_EQ(stream, 1);
     ASSERT_TRUE(frames.recorder.WaitFor([&] { return frames.count > 0; }));
     EXPECT_EQ(frames.handle, stream);
-    EXPECT_EQ(m_connection->ConnectChanel(login, 3, 1, nullptr, &Frames::OnData, &frames), 2);
-    EXPECT_EQ(m_connection->ConnectChanel(login, 4, 0, nullptr, &Frames::OnData, &frames), 0);
+    EXPECT_EQ(m_connection->ConnectChanel(login, 3, 1, nullptr, &HkFrames::OnData, &frames), 2);
+    EXPECT_EQ(m_connection->ConnectChanel(login, 4, 0, nullptr, &HkFrames::OnData, &frames), 0);
 }
 
 TEST_F(HKConnect, NothingArrivesAfterAStreamStopped)
 {
     const int login = Login();
-    Frames frames;
-    const int stream = m_connection->ConnectChanel(login, 1, 0, nullptr, &Frames::OnData, &frames);
+    HkFrames frames;
+    const int stream = m_connection->ConnectChanel(login, 1, 0, nullptr, &HkFrames::OnData, &frames);
     ASSERT_GT(stream, 0);
     ASSERT_TRUE(frames.recorder.WaitFor([&] { return frames.count > 2; }));
     EXPECT_TRUE(m_connection->DisconnectChanel(stream, login, 1));

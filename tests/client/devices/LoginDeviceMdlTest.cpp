@@ -93,12 +93,12 @@ public:
     static constexpr int kLeaveResult = -99999;
 };
 
-struct EventLog {
+struct ModuleEventLog {
     std::mutex mutex;
     std::vector<std::vector<int>> events; // type, kind, a, b, c
     static void OnEvent(int type, int kind, int a, int b, int c, intptr_t, intptr_t, int, void* user)
     {
-        auto* log = static_cast<EventLog*>(user);
+        auto* log = static_cast<ModuleEventLog*>(user);
         std::lock_guard<std::mutex> lock(log->mutex);
         log->events.push_back({type, kind, a, b, c});
     }
@@ -136,7 +136,7 @@ protected:
         auto connection = std::make_unique<CScriptedConnection>();
         m_connection = connection.get();
         ISocketInterFace::InstallSocketInterFace(0, std::move(connection));
-        CMessageHub::GetInstance()->SetCallback(&EventLog::OnEvent, &m_events);
+        CMessageHub::GetInstance()->SetCallback(&ModuleEventLog::OnEvent, &m_events);
         m_module = std::make_unique<CLoginDeviceMdl>(&m_owner, false);
         ASSERT_EQ(Pelk_Client_UserLogin("admin", "tovek", 0, nullptr), 1);
         CClientContext::Existing()->WaitLoadAll(30000);
@@ -204,7 +204,7 @@ protected:
 
     CTempBaseFolder m_base;
     CRecordingOwner m_owner;
-    EventLog m_events;
+    ModuleEventLog m_events;
     CScriptedConnection* m_connection = nullptr;
     std::unique_ptr<CLoginDeviceMdl> m_module;
     int m_device = 0;

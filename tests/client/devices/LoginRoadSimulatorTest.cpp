@@ -36,18 +36,18 @@
 
 namespace {
 
-struct Event {
+struct RoadEvent {
     int type, kind, a, b, c;
 };
 
-struct EventLog {
+struct RoadEventLog {
     std::mutex mutex;
     std::condition_variable changed;
-    std::vector<Event> events;
+    std::vector<RoadEvent> events;
 
     static void OnEvent(int type, int kind, int a, int b, int c, intptr_t, intptr_t, int, void* user)
     {
-        auto* log = static_cast<EventLog*>(user);
+        auto* log = static_cast<RoadEventLog*>(user);
         std::lock_guard<std::mutex> lock(log->mutex);
         log->events.push_back({type, kind, a, b, c});
         log->changed.notify_all();
@@ -59,7 +59,7 @@ struct EventLog {
         std::unique_lock<std::mutex> lock(mutex);
         return changed.wait_for(lock, std::chrono::seconds(40), [&] {
             int found = 0;
-            for (const Event& e : events)
+            for (const RoadEvent& e : events)
                 found += pred(e) ? 1 : 0;
             return found >= n;
         });
@@ -80,7 +80,7 @@ protected:
         CLoginDeviceMdl::Register();
         CMonitorHandle::Register();
         Quoril_SetKeepAlive(3); // a busy machine may starve the simulator for seconds
-        ASSERT_EQ(Pelk_Client_Init(0, &EventLog::OnEvent, &m_log, 0), 0);
+        ASSERT_EQ(Pelk_Client_Init(0, &RoadEventLog::OnEvent, &m_log, 0), 0);
         m_started = true;
         ASSERT_EQ(Pelk_Client_UserLogin("admin", "tovek", 0, nullptr), 1);
         CClientContext::Existing()->WaitLoadAll(30000);
@@ -98,7 +98,7 @@ protected:
 
     CTempBaseFolder m_base;
     CDeviceSimulator m_sim;
-    EventLog m_log;
+    RoadEventLog m_log;
     bool m_started = false;
 };
 
@@ -108,14 +108,14 @@ TEST_F(LoginRoad, DeviceLogsInRaisesAlarmsAndComesBackAfterALoss)
 {
     const int device = Pelk_Client_AddDeviceByIP("127.0.0.1", m_sim.Port(), "admin", "admin", 0, "Sim", 0);
     ASSERT_GT(device, 0);
-    auto loggedIn = [device](const Event& e) { return e.type == 1 && e.kind == 3 && e.a == device && e.c == 1; };
+    auto loggedIn = [device](const RoadEvent& e) { return e.type == 1 && e.kind == 3 && e.a == device && e.c == 1; };
     ASSERT_TRUE(m_log.WaitFor(loggedIn));
 
     ASSERT_EQ(m_sim.Control(QStringLiteral("alarm 1 4")), QStringLiteral("ok"));
-    ASSERT_TRUE(m_log.WaitFor([device](const Event& e) { return e.type == 8 && e.kind == 2 && e.a == device && e.b == 1; }));
+    ASSERT_TRUE(m_log.WaitFor([device](const RoadEvent& e) { return e.type == 8 && e.kind == 2 && e.a == device && e.b == 1; }));
 
     m_sim.Kill();
-    ASSERT_TRUE(m_log.WaitFor([device](const Event& e) { return e.type == 1 && e.kind == 4 && e.a == device; }));
+    ASSERT_TRUE(m_log.WaitFor([device](const RoadEvent& e) { return e.type == 1 && e.kind == 4 && e.a == device; }));
     ASSERT_TRUE(m_sim.Restart());
     ASSERT_TRUE(m_log.WaitFor(loggedIn, 2));
 }
@@ -124,15 +124,15 @@ TEST_F(LoginRoad, ADroppedConnectionIsReportedLostAndLogsInAgain)
 {
     const int device = Pelk_Client_AddDeviceByIP("127.0.0.1", m_sim.Port(), "admin", "admin", 0, "Sim", 0);
     ASSERT_GT(device, 0);
-    auto loggedIn = [device](const Event& e) { return e.type == 1 && e.kind == 3 && e.a == device && e.c > 0; };
+    auto loggedIn = [device](const RoadEvent& e) { return e.type == 1 && e.kind == 3 && e.a == device && e.c > 0; };
     ASSERT_TRUE(m_log.WaitFor(loggedIn));
 
     ASSERT_EQ(m_sim.Control(QStringLiteral("drop")), QStringLiteral("ok"));
-    ASSERT_TRUE(m_log.WaitFor([device](const Event& e) { return e.type == 1 && e.kind == 4 && e.a == device; }));
+    ASSERT_TRUE(m_log.WaitFor([device](const RoadEvent& e) { return e.type == 1 && e.kind == 4 && e.a == device; }));
     // The relogin worker brings it back while the simulator keeps running.
     ASSERT_TRUE(m_log.WaitFor(loggedIn, 2));
     ASSERT_EQ(m_sim.Control(QStringLiteral("alarm 1 4")), QStringLiteral("ok"));
-    ASSERT_TRUE(m_log.WaitFor([device](const Event& e) { return e.type == 8 && e.kind == 2 && e.a == device && e.b == 1; }));
+    ASSERT_TRUE(m_log.WaitFor([device](const RoadEvent& e) { return e.type == 8 && e.kind == 2 && e.a == device && e.b == 1; }));
 }
 
 TEST_F(LoginRoad, RefusalsAnotherTryCannotMendAreReportedOnceAndNotRetried)
@@ -145,7 +145,7 @@ TEST_F(LoginRoad, RefusalsAnotherTryCannotMendAreReportedOnceAndNotRetried)
     const int uuid = Pelk_Client_AddDeviceByUUID("5a1e0c2b-uuid", "admin", "admin", 0, "Uuid", 0);
     ASSERT_GT(uuid, 0);
     for (const auto& [device, result] : {std::pair{wrong, -7}, std::pair{cloud, -25}, std::pair{uuid, -25}}) {
-        ASSERT_TRUE(m_log.WaitFor([device = device, result = result](const Event& e) {
+        ASSERT_TRUE(m_log.WaitFor([device = device, result = result](const RoadEvent& e) {
             return e.type == 1 && e.kind == 3 && e.a == device && e.c == result;
         })) << "device " << device;
     }
@@ -177,7 +177,7 @@ TEST_F(LoginRoad, LoginsOfOneDeviceAtOnceOpenOneSession)
     }
     for (std::thread& login : logins)
         login.join();
-    ASSERT_TRUE(m_log.WaitFor([device](const Event& e) { return e.type == 1 && e.kind == 3 && e.a == device && e.c == 1; }));
+    ASSERT_TRUE(m_log.WaitFor([device](const RoadEvent& e) { return e.type == 1 && e.kind == 3 && e.a == device && e.c == 1; }));
     for (int result : results)
         EXPECT_TRUE(result == 100 || result == 1) << result;
     EXPECT_LE(std::count(std::begin(results), std::end(results), 100), 1);
@@ -232,7 +232,7 @@ TEST_F(LoginRoad, DirectConfigurationGoesThroughTheLoggedInConnection)
 {
     const int device = Pelk_Client_AddDeviceByIP("127.0.0.1", m_sim.Port(), "admin", "admin", 0, "Sim", 0);
     ASSERT_GT(device, 0);
-    ASSERT_TRUE(m_log.WaitFor([device](const Event& e) { return e.type == 1 && e.kind == 3 && e.a == device && e.c == 1; }));
+    ASSERT_TRUE(m_log.WaitFor([device](const RoadEvent& e) { return e.type == 1 && e.kind == 3 && e.a == device && e.c == 1; }));
 
     constexpr int kCommand = 1042;
     unsigned char block[96];
@@ -246,7 +246,7 @@ TEST_F(LoginRoad, DirectConfigurationGoesThroughTheLoggedInConnection)
     // A device that is not logged in is not asked.
     const int refused = Pelk_Client_AddDeviceByIP("localhost", m_sim.Port(), "admin", "wrong", 0, "Refused", 0);
     ASSERT_GT(refused, device);
-    ASSERT_TRUE(m_log.WaitFor([refused](const Event& e) {
+    ASSERT_TRUE(m_log.WaitFor([refused](const RoadEvent& e) {
         return e.type == 1 && e.kind == 3 && e.a == refused && e.c == PELK_ERR_WRONG_PASSWORD;
     }));
     EXPECT_EQ(Pelk_Client_DevGetConfig(1, kCommand, read, sizeof read), PELK_ERR_DEVICE_OFFLINE);

@@ -96,7 +96,7 @@ private:
 };
 
 // Frames a stream delivered, as the preview's callback sees them.
-struct Frames {
+struct OnvifFrames {
     CCallbackRecorder recorder{60000};
     std::vector<std::vector<unsigned char>> video; // whole frames, header included
     int audio = 0;
@@ -106,7 +106,7 @@ struct Frames {
 
     static void OnData(int, int dataType, const unsigned char* data, int length, void* user)
     {
-        auto* self = static_cast<Frames*>(user);
+        auto* self = static_cast<OnvifFrames*>(user);
         if (self->stopped)
             ++self->afterStop;
         if (dataType != 0 || length < 8)
@@ -462,8 +462,8 @@ TEST_F(OnvifConnectTest, LiveStreamsArriveAsPrivateFrames)
         Pelk_DeviceInfo out = in;
         const int login = m_connection.ConnectDevice(in, out);
         ASSERT_GT(login, 0);
-        Frames frames;
-        const int stream = m_connection.ConnectChanel(login, 1, c.stream, nullptr, &Frames::OnData, &frames);
+        OnvifFrames frames;
+        const int stream = m_connection.ConnectChanel(login, 1, c.stream, nullptr, &OnvifFrames::OnData, &frames);
         ASSERT_GT(stream, 0);
         ASSERT_TRUE(frames.recorder.WaitFor([&] { return frames.video.size() >= 30 && frames.audio >= 5; }))
             << frames.video.size() << " video, " << frames.audio << " audio";
@@ -518,8 +518,8 @@ TEST_F(OnvifConnectTest, NoFrameFollowsTheStopAndAdvertisedHostsAreNotFollowed)
     Pelk_DeviceInfo out = in;
     const int login = m_connection.ConnectDevice(in, out);
     ASSERT_GT(login, 0);
-    Frames frames;
-    const int stream = m_connection.ConnectChanel(login, 0, 0, nullptr, &Frames::OnData, &frames);
+    OnvifFrames frames;
+    const int stream = m_connection.ConnectChanel(login, 0, 0, nullptr, &OnvifFrames::OnData, &frames);
     ASSERT_GT(stream, 0);
     ASSERT_TRUE(frames.recorder.WaitFor([&] { return frames.video.size() >= 10; }));
     EXPECT_TRUE(m_connection.DisconnectChanel(stream, login, 0));

@@ -29,7 +29,7 @@
 namespace {
 
 constexpr uint64_t kWnd = 0x1122334455667788ull;
-constexpr int kLoginHandle = 71;
+constexpr int kMonitorLoginHandle = 71;
 
 // A channel that plays: it opens, plays, takes data and reports a picture size once a block
 // came in, and remembers every call the module makes.
@@ -162,7 +162,7 @@ public:
     int ConnectChanel(int loginHandle, int channel, int stream, void* window, StreamDataCallback callback,
                       void* user) override
     {
-        if (refuse || loginHandle != kLoginHandle)
+        if (refuse || loginHandle != kMonitorLoginHandle)
             return 0;
         const int handle = 1000 + static_cast<int>(streams.size());
         streams.push_back({handle, channel, stream, reinterpret_cast<uint64_t>(window), callback, user});
@@ -240,7 +240,7 @@ protected:
     void SetLoggedIn(bool on)
     {
         CClientContext* context = CClientContext::Existing();
-        context->ModifyDevice(m_device, [on](Pelk_DeviceInfo& d) { d.loginHandle = on ? kLoginHandle : 0; });
+        context->ModifyDevice(m_device, [on](Pelk_DeviceInfo& d) { d.loginHandle = on ? kMonitorLoginHandle : 0; });
         context->SetDeviceLoginState(m_device, on ? 2 : 0);
     }
 
@@ -746,6 +746,8 @@ TEST_F(MonitorModule, PlanRecordingNeedsADiskMovesBetweenWindowsAndReportsEveryF
         QMutexLocker lock(&scheduler->Mutex());
         scheduler->m_disks = {m_base.Path().toStdString()};
         scheduler->m_leaveSpace = 5000;
+        // The default package time, whatever the settings the library loaded gave.
+        scheduler->m_packageTime = 0;
     }
     struct Restore {
         CRecordPlanScheduler* scheduler;

@@ -33,7 +33,7 @@
 
 namespace {
 
-constexpr int kLoginHandle = 71;
+constexpr int kPlaybackLoginHandle = 71;
 constexpr int kPlayHandle = 501;
 
 class CPlayingChannel : public CFakeDecodeChannel {
@@ -63,12 +63,12 @@ public:
     int PlayBackByRecordFile(int login, int, const RecordFileItem*, PositionCallback, StreamDataCallback, void*,
                              void*) override
     {
-        return login == kLoginHandle ? kPlayHandle : 0;
+        return login == kPlaybackLoginHandle ? kPlayHandle : 0;
     }
     int PlayBackByTime(int login, int, int begin, int end, PositionCallback, StreamDataCallback, void*, int) override
     {
         spans.emplace_back(begin, end);
-        return login == kLoginHandle ? kPlayHandle : 0;
+        return login == kPlaybackLoginHandle ? kPlayHandle : 0;
     }
     bool StopPlayBack(int handle, int, int) override { return handle == kPlayHandle; }
     int DownLoadByRecordFile(int login, int, const RecordFileItem*, const char*, PositionCallback callback,
@@ -76,7 +76,7 @@ public:
     {
         position = callback;
         positionUser = user;
-        return login == kLoginHandle ? kPlayHandle + 1 : 0;
+        return login == kPlaybackLoginHandle ? kPlayHandle + 1 : 0;
     }
     // False as for a handle the device's SDK forgot with a lost connection.
     bool stopAccepted = true;
@@ -107,7 +107,7 @@ protected:
         CClientContext::Existing()->WaitLoadAll(30000);
         m_device = Pelk_Client_AddDeviceByIP("127.0.0.1", 34567, "admin", "admin", 0, "Gate", 0);
         ASSERT_GT(m_device, 0);
-        CClientContext::Existing()->ModifyDevice(m_device, [](Pelk_DeviceInfo& d) { d.loginHandle = kLoginHandle; });
+        CClientContext::Existing()->ModifyDevice(m_device, [](Pelk_DeviceInfo& d) { d.loginHandle = kPlaybackLoginHandle; });
         m_module = std::make_unique<CPlayBackMdl>(&m_owner);
     }
     void TearDown() override

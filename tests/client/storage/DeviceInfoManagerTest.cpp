@@ -11,7 +11,7 @@
 
 namespace {
 
-Pelk_DeviceInfo Device(const char* name, const char* address, int group = 0)
+Pelk_DeviceInfo StoredDevice(const char* name, const char* address, int group = 0)
 {
     Pelk_DeviceInfo device;
     CopyTextBounded(name, device.Name);
@@ -53,7 +53,7 @@ TEST(DeviceStore, TextsAndPasswordsSurviveAReload)
         CDeviceInfoManager store(dir.path(), 0);
         int n = 0;
         for (const char* name : names) {
-            Pelk_DeviceInfo device = Device(name, "");
+            Pelk_DeviceInfo device = StoredDevice(name, "");
             device.Port = 1000 + n++;
             if (n == 1)
                 CopyTextBounded(longPassword, device.Password);
@@ -84,7 +84,7 @@ TEST(DeviceStore, WritesReportWhatTheStatementDid)
 {
     QTemporaryDir dir;
     CDeviceInfoManager store(dir.path(), 0);
-    Pelk_DeviceInfo device = Device("cam", "10.0.0.1");
+    Pelk_DeviceInfo device = StoredDevice("cam", "10.0.0.1");
     ASSERT_TRUE(store.insertDevice(device));
 
     Pelk_DeviceInfo unknown = device;
@@ -123,12 +123,12 @@ TEST(DeviceStore, CloudAccountKeepsDevicesInMemoryWithFreeIds)
     QTemporaryDir dir;
     CDeviceInfoManager store(dir.path(), 1);
     for (const char* name : {"A", "B", "C"}) {
-        Pelk_DeviceInfo device = Device(name, "");
+        Pelk_DeviceInfo device = StoredDevice(name, "");
         ASSERT_TRUE(store.insertDevice(device));
     }
     EXPECT_EQ(store.devices()[2].ID, 3);
     ASSERT_TRUE(store.deleteDevice(1));
-    Pelk_DeviceInfo d = Device("D", "");
+    Pelk_DeviceInfo d = StoredDevice("D", "");
     ASSERT_TRUE(store.insertDevice(d));
     EXPECT_EQ(d.ID, 4); // count + 1 would be 3, which is held
     Pelk_DeviceInfo c;
@@ -141,7 +141,7 @@ TEST(DeviceStore, LookupByCloudIdAndMac)
 {
     QTemporaryDir dir;
     CDeviceInfoManager store(dir.path(), 0);
-    Pelk_DeviceInfo device = Device("cam", "");
+    Pelk_DeviceInfo device = StoredDevice("cam", "");
     CopyTextBounded("SN123", device.CloudID);
     CopyTextBounded("00aabbccddee", device.MAC);
     ASSERT_TRUE(store.insertDevice(device));
@@ -166,7 +166,7 @@ TEST(DeviceStore, WalkSkipsARecordRemovedMidway)
     QTemporaryDir dir;
     CDeviceInfoManager store(dir.path(), 0);
     for (const char* name : {"a", "b", "c"}) {
-        Pelk_DeviceInfo device = Device(name, "");
+        Pelk_DeviceInfo device = StoredDevice(name, "");
         ASSERT_TRUE(store.insertDevice(device));
     }
     Pelk_DeviceInfo out;
@@ -184,7 +184,7 @@ TEST(DeviceBackup, ExportWipeImportRestoresTheSameDevices)
     CDeviceInfoManager store(dir.path(), 0);
     const char* names[] = {"Hall", "O'Brien's shop", "Gare 東 50%1"};
     for (const char* name : names) {
-        Pelk_DeviceInfo device = Device(name, name, 7);
+        Pelk_DeviceInfo device = StoredDevice(name, name, 7);
         ASSERT_TRUE(store.insertDevice(device));
     }
     ASSERT_EQ(store.exportDevicesDB(dir.path()), 0);
@@ -241,7 +241,7 @@ TEST(DeviceBackup, HostileLinesChangeNothing)
         SCOPED_TRACE(line.toStdString());
         QTemporaryDir dir;
         CDeviceInfoManager store(dir.path(), 0);
-        Pelk_DeviceInfo device = Device("kept", "1.2.3.4");
+        Pelk_DeviceInfo device = StoredDevice("kept", "1.2.3.4");
         ASSERT_TRUE(store.insertDevice(device));
         WriteBackup(dir.path(), line + "\n");
         int skipped = 0;
@@ -265,7 +265,7 @@ TEST(DeviceStore, UpdateChangesOnlyTheStoredFields)
 {
     QTemporaryDir dir;
     CDeviceInfoManager store(dir.path(), 0);
-    Pelk_DeviceInfo device = Device("cam", "10.0.0.1");
+    Pelk_DeviceInfo device = StoredDevice("cam", "10.0.0.1");
     ASSERT_TRUE(store.insertDevice(device));
     Pelk_DeviceInfo read;
     ASSERT_TRUE(store.getDeviceInfo(device.ID, read));
@@ -301,7 +301,7 @@ TEST(DeviceStore, ControlCharactersInTextsAreRefused)
 {
     QTemporaryDir dir;
     CDeviceInfoManager store(dir.path(), 0);
-    Pelk_DeviceInfo kept = Device("kept", "10.0.0.1");
+    Pelk_DeviceInfo kept = StoredDevice("kept", "10.0.0.1");
     ASSERT_EQ(store.addDevice(kept), CDeviceInfoManager::AddResult::Added);
 
     const char* texts[] = {"line\nbreak", "carriage\rreturn", "tab\there", "bell\a", "del\x7f", "c1 \xc2\x85 next line"};
@@ -318,7 +318,7 @@ TEST(DeviceStore, ControlCharactersInTextsAreRefused)
                 default: CopyTextBounded(text, d.MAC); break;
                 }
             };
-            Pelk_DeviceInfo added = Device("new", "10.0.0.2");
+            Pelk_DeviceInfo added = StoredDevice("new", "10.0.0.2");
             put(added);
             EXPECT_EQ(store.addDevice(added), CDeviceInfoManager::AddResult::BadText);
             Pelk_DeviceInfo edited = kept;
@@ -345,7 +345,7 @@ TEST(DeviceStore, InsertAndReloadLeaveTheirErrorLogLines)
     StoreReports reports;
     QTemporaryDir dir;
     CDeviceInfoManager store(dir.path(), 0);
-    Pelk_DeviceInfo device = Device("cam", "");
+    Pelk_DeviceInfo device = StoredDevice("cam", "");
     ASSERT_TRUE(store.insertDevice(device));
     ASSERT_TRUE(store.readAllDevices());
     CDeviceInfoManager cloud(dir.path() + "/cloud", 1);
@@ -385,7 +385,7 @@ TEST(DeviceBackup, InsertsFailingForAnotherReasonThanATakenIdAreRefused)
 {
     QTemporaryDir dir;
     CDeviceInfoManager store(dir.path(), 0);
-    Pelk_DeviceInfo present = Device("present", "");
+    Pelk_DeviceInfo present = StoredDevice("present", "");
     ASSERT_TRUE(store.insertDevice(present));
     ASSERT_TRUE(store.Exec("CREATE TRIGGER refuse BEFORE INSERT ON Devices WHEN NEW.Name='bad' "
                            "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
@@ -419,7 +419,7 @@ TEST(DeviceBackup, ImportStopsAtTheDeviceLimit)
 {
     QTemporaryDir dir;
     CDeviceInfoManager store(dir.path(), 0);
-    Pelk_DeviceInfo present = Device("present", "");
+    Pelk_DeviceInfo present = StoredDevice("present", "");
     ASSERT_TRUE(store.insertDevice(present));
     QString text;
     for (int id = 1; id <= 5000; ++id)

@@ -32,7 +32,7 @@ Pelk_ViewProjectInfo View(const char* name) {
   return view;
 }
 
-QStringList Columns(CSqlStore& store, const QString& table) {
+QStringList TableColumns(CSqlStore& store, const QString& table) {
   QStringList names;
   QSqlQuery query = store.Query();
   query.exec("PRAGMA table_info(" + table + ")");
@@ -42,7 +42,7 @@ QStringList Columns(CSqlStore& store, const QString& table) {
   return names;
 }
 
-int CountRows(CSqlStore& store, const QString& sql) {
+int CountProjectRows(CSqlStore& store, const QString& sql) {
   QSqlQuery query = store.Query();
   if (!query.exec(sql) || !query.next()) {
     return -1;
@@ -67,13 +67,13 @@ struct EventLog {
 TEST(TourStore, SchemaMatchesTheTables) {
   QTemporaryDir dir;
   CTourInfoManager store(dir.path());
-  EXPECT_EQ(Columns(store, "Projects"),
+  EXPECT_EQ(TableColumns(store, "Projects"),
             QStringList({"ID", "TourIndex", "Name", "StayTime", "WindowMode", "isValid"}));
-  EXPECT_EQ(Columns(store, "ProjectVideo"),
+  EXPECT_EQ(TableColumns(store, "ProjectVideo"),
             QStringList({"ID", "ProjectIndex", "WndNo", "DeviceID", "Channel", "Stream", "isValid"}));
   CViewProjectInfoManager views(dir.path());
-  EXPECT_EQ(Columns(views, "Projects"), QStringList({"ID", "ProjectID", "Name", "WindowMode", "isValid"}));
-  EXPECT_EQ(Columns(views, "ProjectVideo"),
+  EXPECT_EQ(TableColumns(views, "Projects"), QStringList({"ID", "ProjectID", "Name", "WindowMode", "isValid"}));
+  EXPECT_EQ(TableColumns(views, "ProjectVideo"),
             QStringList({"ID", "ProjectID", "WndNo", "DeviceID", "Channel", "Stream", "isValid"}));
 }
 
@@ -96,7 +96,7 @@ TEST(TourStore, KeysFollowTheLargestListedKey) {
   ASSERT_TRUE(store.appendTourProject(next));
   EXPECT_EQ(next.TourIndex, 6);
   EXPECT_TRUE(store.removeTourProject(42));  // nothing to remove is not a failure
-  EXPECT_EQ(CountRows(store, "SELECT count(*) FROM ProjectVideo WHERE ProjectIndex=3"), 0);
+  EXPECT_EQ(CountProjectRows(store, "SELECT count(*) FROM ProjectVideo WHERE ProjectIndex=3"), 0);
 }
 
 TEST(TourStore, ProjectRoundTripsThroughTheTables) {
@@ -105,7 +105,7 @@ TEST(TourStore, ProjectRoundTripsThroughTheTables) {
     CTourInfoManager store(dir.path());
     Pelk_ProjectInfo project = Tour("Lobby 'A' %1 \xc3\xa9", 15);
     ASSERT_TRUE(store.appendTourProject(project));
-    EXPECT_EQ(CountRows(store, "SELECT count(*) FROM ProjectVideo"), 64);
+    EXPECT_EQ(CountProjectRows(store, "SELECT count(*) FROM ProjectVideo"), 64);
   }
   CTourInfoManager reopened(dir.path());
   ASSERT_TRUE(reopened.readAllTourProjects());
@@ -129,8 +129,8 @@ TEST(TourStore, FailedWindowRowRollsBackTheWholeProject) {
                          "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
   Pelk_ProjectInfo project = Tour("Broken", 5);
   EXPECT_FALSE(store.appendTourProject(project));
-  EXPECT_EQ(CountRows(store, "SELECT count(*) FROM ProjectVideo"), 0);
-  EXPECT_EQ(CountRows(store, "SELECT count(*) FROM Projects"), 0);
+  EXPECT_EQ(CountProjectRows(store, "SELECT count(*) FROM ProjectVideo"), 0);
+  EXPECT_EQ(CountProjectRows(store, "SELECT count(*) FROM Projects"), 0);
   EXPECT_EQ(store.count(), 0);
 }
 
@@ -144,8 +144,8 @@ TEST(TourStore, PartlyFailedEditChangesNothingAndReportsFailure) {
   Pelk_ProjectInfo changed = Tour("After", 99);
   changed.windows[0] = {1, 55, 5, 5};
   EXPECT_FALSE(store.editTourProject(1, changed));
-  EXPECT_EQ(CountRows(store, "SELECT count(*) FROM ProjectVideo WHERE DeviceID=55"), 0);
-  EXPECT_EQ(CountRows(store, "SELECT count(*) FROM Projects WHERE Name='Before'"), 1);
+  EXPECT_EQ(CountProjectRows(store, "SELECT count(*) FROM ProjectVideo WHERE DeviceID=55"), 0);
+  EXPECT_EQ(CountProjectRows(store, "SELECT count(*) FROM Projects WHERE Name='Before'"), 1);
   Pelk_ProjectInfo listed;
   ASSERT_TRUE(store.getTourProject(1, listed));
   EXPECT_STREQ(listed.Name, "Before");
@@ -165,7 +165,7 @@ TEST(TourStore, FailedDeleteKeepsBothTablesAndTheList) {
   ASSERT_TRUE(store.appendTourProject(project));
   ASSERT_TRUE(store.Exec("CREATE TRIGGER noDelete BEFORE DELETE ON ProjectVideo BEGIN SELECT RAISE(ABORT, 'no'); END"));
   EXPECT_FALSE(store.removeTourProject(1));
-  EXPECT_EQ(CountRows(store, "SELECT count(*) FROM Projects"), 1);
+  EXPECT_EQ(CountProjectRows(store, "SELECT count(*) FROM Projects"), 1);
   EXPECT_EQ(store.count(), 1);
 }
 
@@ -224,7 +224,7 @@ TEST(ViewStore, FailedWindowRowRollsBackAndNullKeyReadsAsZero) {
                          "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
   Pelk_ViewProjectInfo view = View("Broken");
   EXPECT_EQ(store.createViewProject(view), -1);
-  EXPECT_EQ(CountRows(store, "SELECT count(*) FROM ProjectVideo"), 0);
+  EXPECT_EQ(CountProjectRows(store, "SELECT count(*) FROM ProjectVideo"), 0);
   ASSERT_TRUE(store.Exec("INSERT INTO Projects (ProjectID, Name, WindowMode, isValid) VALUES (NULL,'null',1,1)"));
   ASSERT_TRUE(store.readAllViewProjects());
   Pelk_ViewProjectInfo out;

@@ -14,7 +14,7 @@
 
 namespace {
 
-Pelk_RecordPlanDevice Slot(int id, int deviceId, int channel, const char* name = "NVR") {
+Pelk_RecordPlanDevice PlanSlot(int id, int deviceId, int channel, const char* name = "NVR") {
   Pelk_RecordPlanDevice device;
   device.ID = id;
   device.DeviceID = deviceId;
@@ -93,7 +93,7 @@ TEST_F(RecordPlanStore, WorkerSavesThirtySixSlotsThenSignalsOne) {
   CRecordPlanManager store(m_data.path(), 0, 0);
   CRecordPlanManager::writePlanType(0);
   for (int slot = 1; slot <= 36; ++slot) {
-    store.queueDevice(Slot(slot, 100 + slot, slot % 4, slot % 2 ? "odd" : "even"));
+    store.queueDevice(PlanSlot(slot, 100 + slot, slot % 4, slot % 2 ? "odd" : "even"));
   }
   store.start();
   for (int i = 0; i < 3000 && (store.pendingDevices() > 0 || CRecordPlanManager::readPlanType() != 1); ++i) {
@@ -137,7 +137,7 @@ TEST_F(RecordPlanStore, QueuesWaitWhileTheOtherSideIsReading) {
 
 TEST_F(RecordPlanStore, ChangedSlotChannelDropsOldTimesSameChannelKeepsThem) {
   CRecordPlanManager store(m_data.path(), 0, 0);
-  Pelk_RecordPlanDevice slot = Slot(1, 7, 0);
+  Pelk_RecordPlanDevice slot = PlanSlot(1, 7, 0);
   ASSERT_TRUE(store.saveDevice(slot));
   ASSERT_TRUE(store.saveTimes(Times(7, 0)));
   ASSERT_TRUE(store.saveTimes(Times(7, 0)));  // saving again updates, adds no rows
@@ -145,7 +145,7 @@ TEST_F(RecordPlanStore, ChangedSlotChannelDropsOldTimesSameChannelKeepsThem) {
 
   ASSERT_TRUE(store.saveDevice(slot));  // same channel: its times stay
   EXPECT_EQ(Count(store, "SELECT count(*) FROM Time WHERE DeviceID=7 AND Channel=0"), 7);
-  Pelk_RecordPlanDevice moved = Slot(1, 7, 2);
+  Pelk_RecordPlanDevice moved = PlanSlot(1, 7, 2);
   ASSERT_TRUE(store.saveDevice(moved));
   EXPECT_EQ(Count(store, "SELECT count(*) FROM Time WHERE DeviceID=7 AND Channel=0"), 0);
   EXPECT_EQ(Count(store, "SELECT RecordChannel FROM Devices WHERE ID=1"), 2);
@@ -154,7 +154,7 @@ TEST_F(RecordPlanStore, ChangedSlotChannelDropsOldTimesSameChannelKeepsThem) {
 
 TEST_F(RecordPlanStore, PasswordIsStoredEncipheredAndReadBackPlain) {
   CRecordPlanManager gui(m_data.path(), 0, 0);
-  Pelk_RecordPlanDevice slot = Slot(3, 9, 1);
+  Pelk_RecordPlanDevice slot = PlanSlot(3, 9, 1);
   ASSERT_TRUE(gui.saveDevice(slot));
   QSqlQuery query = gui.Query();
   ASSERT_TRUE(query.exec("SELECT Password FROM Devices WHERE ID=3") && query.next());
@@ -179,8 +179,8 @@ TEST_F(RecordPlanStore, RecordingSideStopsWindowsOfDevicesNoLongerRecorded) {
   recorder.m_stopWindow = [&](int wnd) { stopped.push_back(wnd); };
   recorder.m_devicesChanged = [&] { ++reloads; };
 
-  Pelk_RecordPlanDevice a = Slot(1, 10, 0);
-  Pelk_RecordPlanDevice b = Slot(2, 20, 0);
+  Pelk_RecordPlanDevice a = PlanSlot(1, 10, 0);
+  Pelk_RecordPlanDevice b = PlanSlot(2, 20, 0);
   ASSERT_TRUE(gui.saveDevice(a));
   ASSERT_TRUE(gui.saveDevice(b));
   CRecordPlanManager::writePlanType(1);
@@ -189,7 +189,7 @@ TEST_F(RecordPlanStore, RecordingSideStopsWindowsOfDevicesNoLongerRecorded) {
   EXPECT_TRUE(stopped.empty());
   EXPECT_EQ(reloads, 1);
 
-  Pelk_RecordPlanDevice c = Slot(2, 30, 0);  // slot 2 now records another device
+  Pelk_RecordPlanDevice c = PlanSlot(2, 30, 0);  // slot 2 now records another device
   ASSERT_TRUE(gui.saveDevice(c));
   CRecordPlanManager::writePlanType(1);
   recorder.pollPlanType();

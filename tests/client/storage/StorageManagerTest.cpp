@@ -44,7 +44,7 @@ QString MakeFile(const QString& path) {
 }
 
 // A statement on a connection of its own to `file`, as another process would read the index.
-int CountRows(const QString& file, const QString& sql = "SELECT count(*) FROM ManualRecord") {
+int CountIndexRows(const QString& file, const QString& sql = "SELECT count(*) FROM ManualRecord") {
   int count = -1;
   {
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "test-side");
@@ -319,7 +319,7 @@ TEST(StorageStore, AnIndexFileWithoutTheSpanIndexIsSearchedAfterOpening) {
   CStorageManager store(dir.path());
   QList<RecordFileItem> out;
   EXPECT_EQ(store.queryRecordFilesByChannel(3, 1, kTen + 7000, kTen + 7100, out, 0), 1);
-  EXPECT_EQ(CountRows(file, "SELECT count(*) FROM sqlite_master WHERE type='index' AND name='ManualRecordChannelSpan'"),
+  EXPECT_EQ(CountIndexRows(file, "SELECT count(*) FROM sqlite_master WHERE type='index' AND name='ManualRecordChannelSpan'"),
             1);
 }
 
@@ -333,7 +333,7 @@ TEST(StorageStore, QueuedRowsAreWrittenByTheirBurstAndSeenByEveryStatement) {
     for (int i = 0; i < 3; ++i) {
       ASSERT_TRUE(store.insertRecordFile(Item(QString("%1/burst-%2.avi").arg(dir.path()).arg(i), kTen, kTen + 1)));
     }
-    EXPECT_TRUE(Eventually([&] { return CountRows(file) == 3; })) << "the burst was never written";
+    EXPECT_TRUE(Eventually([&] { return CountIndexRows(file) == 3; })) << "the burst was never written";
 
     const QString waiting = dir.path() + "/waiting.avi";
     ASSERT_TRUE(store.insertRecordFile(Item(waiting, kTen, kTen + 1)));
@@ -342,7 +342,7 @@ TEST(StorageStore, QueuedRowsAreWrittenByTheirBurstAndSeenByEveryStatement) {
     EXPECT_TRUE(store.deleteRecordFile(dir.path() + "/waiting-2.avi"));
     EXPECT_FALSE(store.hasRecordFile(dir.path() + "/waiting-2.avi"));
   }
-  EXPECT_EQ(CountRows(file), 4);
+  EXPECT_EQ(CountIndexRows(file), 4);
 }
 
 TEST(StorageStore, ClosingTheStoreWritesEveryQueuedRow) {
@@ -354,8 +354,8 @@ TEST(StorageStore, ClosingTheStoreWritesEveryQueuedRow) {
       ASSERT_TRUE(store.insertRecordFile(Item(QString("%1/r/%2.avi").arg(dir.path()).arg(i), kTen + i, kTen + i + 1)));
     }
   }
-  EXPECT_EQ(CountRows(dir.path() + "/storage.db"), rows);
-  EXPECT_EQ(CountRows(dir.path() + "/storage.db", "SELECT count(DISTINCT FilePath) FROM ManualRecord"), rows);
+  EXPECT_EQ(CountIndexRows(dir.path() + "/storage.db"), rows);
+  EXPECT_EQ(CountIndexRows(dir.path() + "/storage.db", "SELECT count(DISTINCT FilePath) FROM ManualRecord"), rows);
 }
 
 TEST(StorageStore, FlushWritesQueuedRowsAtOnce) {
@@ -365,5 +365,5 @@ TEST(StorageStore, FlushWritesQueuedRowsAtOnce) {
     ASSERT_TRUE(store.insertRecordFile(Item(QString("%1/f/%2.avi").arg(dir.path()).arg(i), kTen, kTen + 1)));
   }
   store.flushRecordFiles();
-  EXPECT_EQ(CountRows(dir.path() + "/storage.db"), 10);
+  EXPECT_EQ(CountIndexRows(dir.path() + "/storage.db"), 10);
 }

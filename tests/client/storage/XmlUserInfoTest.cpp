@@ -9,7 +9,7 @@
 
 namespace {
 
-UserDevice Device(const char* name, const char* ip, int port) {
+UserDevice UserDeviceOf(const char* name, const char* ip, int port) {
   UserDevice device;
   std::strcpy(device.DeviceName, name);
   std::strcpy(device.DeviceIP, ip);
@@ -30,8 +30,8 @@ TEST(XmlUserInfo, RoundTripNeverWritesThePasswordInTheClear) {
   std::strcpy(user.UserPhone, "+49 30 1234");
   user.UserType = 1;
   user.UserPower = 65535;
-  ASSERT_EQ(user.AddDevice(Device("Gate", "10.0.0.5", 34567)), 0);
-  EXPECT_EQ(user.AddDevice(Device("Other", "10.0.0.5", 1)), -1);
+  ASSERT_EQ(user.AddDevice(UserDeviceOf("Gate", "10.0.0.5", 34567)), 0);
+  EXPECT_EQ(user.AddDevice(UserDeviceOf("Other", "10.0.0.5", 1)), -1);
   ASSERT_EQ(user.SaveToFile(path.c_str()), 0);
 
   const QByteArray text = XmlTestFolder::Read(path);

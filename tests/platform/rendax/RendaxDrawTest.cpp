@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr uint32_t kPool = 4096000;
+constexpr uint32_t kDrawPool = 4096000;
 const QColor kBackground(0, 96, 0);
 const QColor kLabel(255, 0, 255);
 
@@ -74,7 +74,7 @@ protected:
     {
         WidgetApplication();
         const unsigned char header = 0;
-        ASSERT_EQ(Rendax_OpenStream(kPort, &header, 1, kPool), 1);
+        ASSERT_EQ(Rendax_OpenStream(kPort, &header, 1, kDrawPool), 1);
     }
     void TearDown() override { Rendax_CloseStream(kPort); }
     uint32_t Drawn() { return Stats(kPort).picturesDrawn; }
@@ -194,7 +194,7 @@ TEST_F(RendaxDraw, EachTileShowsTheLastPictureOfItsOwnPort)
 {
     constexpr int kOther = 8;
     const unsigned char header = 0;
-    ASSERT_EQ(Rendax_OpenStream(kOther, &header, 1, kPool), 1);
+    ASSERT_EQ(Rendax_OpenStream(kOther, &header, 1, kDrawPool), 1);
     VideoWindow first;
     VideoWindow second;
     ASSERT_EQ(Rendax_Play(kPort, first.Handle()), 1);
@@ -345,7 +345,7 @@ TEST_F(RendaxDraw, NothingIsDrawnOnceStopOrCloseReturns)
         SCOPED_TRACE(close ? "close" : "stop");
         for (int round = 0; round < 5; ++round) {
             const unsigned char header = 0;
-            ASSERT_EQ(Rendax_OpenStream(8, &header, 1, kPool), 1);
+            ASSERT_EQ(Rendax_OpenStream(8, &header, 1, kDrawPool), 1);
             DisplayCounter counter;
             Rendax_SetDisplayCallback(8, &DisplayCounter::OnDisplay, &counter);
             ASSERT_EQ(Rendax_Play(8, window.Handle()), 1);

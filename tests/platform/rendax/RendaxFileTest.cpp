@@ -17,7 +17,7 @@ using namespace quoril::wire;
 
 namespace {
 
-constexpr int kPort = 300;
+constexpr int kFilePort = 300;
 const QDateTime kStart(QDate(2024, 5, 17), QTime(13, 45, 30));
 
 // The test stream's 50 frames (two seconds), each key frame dated at its own second.
@@ -122,14 +122,14 @@ struct EndLog {
     static void OnEnd(int port, void* user)
     {
         auto* log = static_cast<EndLog*>(user);
-        log->onOtherThread = std::this_thread::get_id() != log->test && port == kPort;
+        log->onOtherThread = std::this_thread::get_id() != log->test && port == kFilePort;
         ++log->ends;
     }
 };
 
 class RendaxFile : public ::testing::TestWithParam<bool> {
 protected:
-    void TearDown() override { Rendax_CloseFile(kPort); }
+    void TearDown() override { Rendax_CloseFile(kFilePort); }
     // The recording as a raw framed file (false) or an AVI (true).
     std::string Recording(const std::vector<Bytes>& frames)
     {
@@ -138,18 +138,18 @@ protected:
     static int64_t PlayedTime()
     {
         int64_t seconds = 0;
-        Rendax_FileGetPlayedTime(kPort, &seconds);
+        Rendax_FileGetPlayedTime(kFilePort, &seconds);
         return seconds;
     }
     // Waits until the port has decoded what was fed (a reset would drop what still waits).
     static void Drain()
     {
-        EXPECT_TRUE(WaitFor([] { return Stats(kPort).blocksDone == Stats(kPort).blocksIn; }));
+        EXPECT_TRUE(WaitFor([] { return Stats(kFilePort).blocksDone == Stats(kFilePort).blocksIn; }));
     }
     static float Position()
     {
         float position = -1;
-        Rendax_FileGetPos(kPort, &position);
+        Rendax_FileGetPos(kFilePort, &position);
         return position;
     }
 };
@@ -158,56 +158,56 @@ protected:
 
 TEST_P(RendaxFile, PlaysToItsEndAndTellsItOnThePlayersThread)
 {
-    ASSERT_EQ(Rendax_OpenFile(kPort, Recording(DatedFrames()).c_str()), 1);
+    ASSERT_EQ(Rendax_OpenFile(kFilePort, Recording(DatedFrames()).c_str()), 1);
     uint32_t frames = 0;
-    ASSERT_EQ(Rendax_FileGetVideoFrames(kPort, &frames), 1);
+    ASSERT_EQ(Rendax_FileGetVideoFrames(kFilePort, &frames), 1);
     EXPECT_EQ(frames, 50u);
     EndLog log;
-    ASSERT_EQ(Rendax_SetFileEndCallback(kPort, &EndLog::OnEnd, &log), 1);
+    ASSERT_EQ(Rendax_SetFileEndCallback(kFilePort, &EndLog::OnEnd, &log), 1);
     for (int step = 0; step < 4; ++step)
-        EXPECT_EQ(Rendax_FileFast(kPort), 1);
-    EXPECT_EQ(Rendax_FileFast(kPort), 0); // sixteen times is the fastest
-    ASSERT_EQ(Rendax_Play(kPort, 0), 1);
-    ASSERT_EQ(Rendax_FilePlay(kPort), 1);
+        EXPECT_EQ(Rendax_FileFast(kFilePort), 1);
+    EXPECT_EQ(Rendax_FileFast(kFilePort), 0); // sixteen times is the fastest
+    ASSERT_EQ(Rendax_Play(kFilePort, 0), 1);
+    ASSERT_EQ(Rendax_FilePlay(kFilePort), 1);
     ASSERT_TRUE(WaitFor([&] { return log.ends.load() == 1; }));
     EXPECT_TRUE(log.onOtherThread);
     EXPECT_FLOAT_EQ(Position(), 1.0f);
     EXPECT_EQ(PlayedTime(), kStart.toSecsSinceEpoch() + 1);
-    ASSERT_TRUE(WaitFor([] { return Stats(kPort).videoFrames == 50; }));
-    EXPECT_EQ(Stats(kPort).badFrames, 0u);
+    ASSERT_TRUE(WaitFor([] { return Stats(kFilePort).videoFrames == 50; }));
+    EXPECT_EQ(Stats(kFilePort).badFrames, 0u);
     // The end callback may not close its own port; another thread may.
-    EXPECT_EQ(Rendax_CloseFile(kPort), 1);
-    EXPECT_EQ(Rendax_CloseFile(kPort), 0);
+    EXPECT_EQ(Rendax_CloseFile(kFilePort), 1);
+    EXPECT_EQ(Rendax_CloseFile(kFilePort), 0);
 }
 
 TEST_P(RendaxFile, SeeksAndStepsByFramesWhilePaused)
 {
-    ASSERT_EQ(Rendax_OpenFile(kPort, Recording(DatedFrames()).c_str()), 1);
-    ASSERT_EQ(Rendax_Play(kPort, 0), 1);
-    ASSERT_EQ(Rendax_FilePause(kPort, 1), 1);
-    ASSERT_EQ(Rendax_FileSetPos(kPort, 0.5f), 1);
-    ASSERT_EQ(Rendax_FileNextFrame(kPort), 1);
+    ASSERT_EQ(Rendax_OpenFile(kFilePort, Recording(DatedFrames()).c_str()), 1);
+    ASSERT_EQ(Rendax_Play(kFilePort, 0), 1);
+    ASSERT_EQ(Rendax_FilePause(kFilePort, 1), 1);
+    ASSERT_EQ(Rendax_FileSetPos(kFilePort, 0.5f), 1);
+    ASSERT_EQ(Rendax_FileNextFrame(kFilePort), 1);
     EXPECT_FLOAT_EQ(Position(), 0.5f);
     EXPECT_EQ(PlayedTime(), kStart.toSecsSinceEpoch() + 1);
     Drain();
-    ASSERT_EQ(Rendax_FileNextFrame(kPort), 1);
-    ASSERT_EQ(Rendax_FileNextFrame(kPort), 1);
+    ASSERT_EQ(Rendax_FileNextFrame(kFilePort), 1);
+    ASSERT_EQ(Rendax_FileNextFrame(kFilePort), 1);
     EXPECT_NEAR(Position(), 0.54f, 1e-4);
     Drain();
     // Back one frame: decoded again from its key frame, the position one frame earlier.
-    ASSERT_EQ(Rendax_FilePrevFrame(kPort), 1);
+    ASSERT_EQ(Rendax_FilePrevFrame(kFilePort), 1);
     EXPECT_NEAR(Position(), 0.52f, 1e-4);
     Drain();
     // Each picture fed was decoded: 25, 26, 27, then 25 and 26 again.
-    EXPECT_EQ(Stats(kPort).videoFrames, 5u);
-    EXPECT_EQ(Stats(kPort).badFrames, 0u);
-    ASSERT_EQ(Rendax_FileSetPos(kPort, 0.0f), 1);
-    ASSERT_EQ(Rendax_FileNextFrame(kPort), 1);
-    EXPECT_EQ(Rendax_FilePrevFrame(kPort), 0); // nothing before the first picture
-    EXPECT_EQ(Rendax_FileSetPos(kPort, 1.5f), 0);
+    EXPECT_EQ(Stats(kFilePort).videoFrames, 5u);
+    EXPECT_EQ(Stats(kFilePort).badFrames, 0u);
+    ASSERT_EQ(Rendax_FileSetPos(kFilePort, 0.0f), 1);
+    ASSERT_EQ(Rendax_FileNextFrame(kFilePort), 1);
+    EXPECT_EQ(Rendax_FilePrevFrame(kFilePort), 0); // nothing before the first picture
+    EXPECT_EQ(Rendax_FileSetPos(kFilePort, 1.5f), 0);
     for (int step = 0; step < 4; ++step)
-        EXPECT_EQ(Rendax_FileSlow(kPort), 1);
-    EXPECT_EQ(Rendax_FileSlow(kPort), 0);
+        EXPECT_EQ(Rendax_FileSlow(kFilePort), 1);
+    EXPECT_EQ(Rendax_FileSlow(kFilePort), 0);
 }
 
 TEST_P(RendaxFile, ACutFilePlaysWhatItHoldsToItsEnd)
@@ -217,16 +217,16 @@ TEST_P(RendaxFile, ACutFilePlaysWhatItHoldsToItsEnd)
     // Cut inside the last frame: 49 whole frames remain.
     bytes.resize(bytes.size() - frames.back().size() / 2);
     const std::string path = Write(GetParam() ? "cut.avi" : "cut.h264", bytes);
-    ASSERT_EQ(Rendax_OpenFile(kPort, path.c_str()), 1);
+    ASSERT_EQ(Rendax_OpenFile(kFilePort, path.c_str()), 1);
     uint32_t count = 0;
-    ASSERT_EQ(Rendax_FileGetVideoFrames(kPort, &count), 1);
+    ASSERT_EQ(Rendax_FileGetVideoFrames(kFilePort, &count), 1);
     EXPECT_EQ(count, 49u);
     EndLog log;
-    Rendax_SetFileEndCallback(kPort, &EndLog::OnEnd, &log);
+    Rendax_SetFileEndCallback(kFilePort, &EndLog::OnEnd, &log);
     for (int step = 0; step < 4; ++step)
-        Rendax_FileFast(kPort);
-    ASSERT_EQ(Rendax_Play(kPort, 0), 1);
-    ASSERT_EQ(Rendax_FilePlay(kPort), 1);
+        Rendax_FileFast(kFilePort);
+    ASSERT_EQ(Rendax_Play(kFilePort, 0), 1);
+    ASSERT_EQ(Rendax_FilePlay(kFilePort), 1);
     ASSERT_TRUE(WaitFor([&] { return log.ends.load() == 1; }));
 }
 
@@ -250,12 +250,12 @@ TEST(RendaxFileOpen, FilesThatAreNoRecordingAreRefusedAndLeaveThePortFree)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(Rendax_OpenFile(kPort, c.path.c_str()), 0);
-        EXPECT_EQ(Rendax_GetLastError(kPort), c.error);
-        ASSERT_EQ(Rendax_OpenStream(kPort, nullptr, 0, 1 << 20), 1);
-        ASSERT_EQ(Rendax_CloseStream(kPort), 1);
+        EXPECT_EQ(Rendax_OpenFile(kFilePort, c.path.c_str()), 0);
+        EXPECT_EQ(Rendax_GetLastError(kFilePort), c.error);
+        ASSERT_EQ(Rendax_OpenStream(kFilePort, nullptr, 0, 1 << 20), 1);
+        ASSERT_EQ(Rendax_CloseStream(kFilePort), 1);
     }
-    EXPECT_EQ(Rendax_OpenFile(kPort, nullptr), 0);
-    EXPECT_EQ(Rendax_FilePlay(kPort), 0);
-    EXPECT_EQ(Rendax_GetLastError(kPort), RENDAX_ERR_ORDER);
+    EXPECT_EQ(Rendax_OpenFile(kFilePort, nullptr), 0);
+    EXPECT_EQ(Rendax_FilePlay(kFilePort), 0);
+    EXPECT_EQ(Rendax_GetLastError(kFilePort), RENDAX_ERR_ORDER);
 }

@@ -21,13 +21,13 @@
 
 namespace {
 
-constexpr uint32_t kPool = 4096000;
+constexpr uint32_t kPortTestPool = 4096000;
 constexpr uint32_t kSmallPool = 64 * 1024;
 
 // Opens a port for one test and closes it at the end.
 class OpenPort {
 public:
-    explicit OpenPort(int port, uint32_t pool = kPool) : m_port(port)
+    explicit OpenPort(int port, uint32_t pool = kPortTestPool) : m_port(port)
     {
         const unsigned char header = 0;
         EXPECT_EQ(Rendax_OpenStream(port, &header, 1, pool), 1);
@@ -101,12 +101,12 @@ TEST(RendaxPort, RefusesBadPortsAndArguments)
         int error;
     };
     const Case cases[] = {
-        {"open below range", [] { return Rendax_OpenStream(-5, nullptr, 0, kPool); }, -5, RENDAX_ERR_INVALID_PORT},
-        {"open above range", [] { return Rendax_OpenStream(512, nullptr, 0, kPool); }, 512, RENDAX_ERR_INVALID_PORT},
-        {"open twice", [&] { return Rendax_OpenStream(3, &byte, 1, kPool); }, 3, RENDAX_ERR_ORDER},
+        {"open below range", [] { return Rendax_OpenStream(-5, nullptr, 0, kPortTestPool); }, -5, RENDAX_ERR_INVALID_PORT},
+        {"open above range", [] { return Rendax_OpenStream(512, nullptr, 0, kPortTestPool); }, 512, RENDAX_ERR_INVALID_PORT},
+        {"open twice", [&] { return Rendax_OpenStream(3, &byte, 1, kPortTestPool); }, 3, RENDAX_ERR_ORDER},
         {"pool too small", [] { return Rendax_OpenStream(4, nullptr, 0, 1000); }, 4, RENDAX_ERR_INVALID_ARGUMENT},
         {"pool too large", [] { return Rendax_OpenStream(4, nullptr, 0, 0xFFFFFFFFu); }, 4, RENDAX_ERR_INVALID_ARGUMENT},
-        {"header size without header", [] { return Rendax_OpenStream(4, nullptr, 8, kPool); }, 4,
+        {"header size without header", [] { return Rendax_OpenStream(4, nullptr, 8, kPortTestPool); }, 4,
          RENDAX_ERR_INVALID_ARGUMENT},
         {"close unopened", [] { return Rendax_CloseStream(4); }, 4, RENDAX_ERR_ORDER},
         {"input unopened", [&] { return Rendax_InputData(4, &byte, 1); }, 4, RENDAX_ERR_ORDER},
@@ -326,7 +326,7 @@ TEST(RendaxPort, NothingIsCalledBackOnceStopOrCloseReturns)
         SCOPED_TRACE(close ? "close" : "stop");
         for (int round = 0; round < 10; ++round) {
             const unsigned char header = 0;
-            ASSERT_EQ(Rendax_OpenStream(24, &header, 1, kPool), 1);
+            ASSERT_EQ(Rendax_OpenStream(24, &header, 1, kPortTestPool), 1);
             Recorder recorder;
             Rendax_SetDecodeCallback(24, RENDAX_DECODE_VIDEO, &Recorder::OnDecode, &recorder);
             Rendax_SetDataCallback(24, &Recorder::OnData, &recorder);

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kPort = 17;
+constexpr int kRecordPort = 17;
 
 Bytes Concat(const std::vector<Bytes>& parts)
 {
@@ -49,7 +49,7 @@ Bytes StreamWithSound(const TestStream& stream, size_t soundFrom)
 
 class RendaxRecord : public ::testing::Test {
 protected:
-    void TearDown() override { Rendax_CloseStream(kPort); }
+    void TearDown() override { Rendax_CloseStream(kRecordPort); }
     std::string Path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)).toStdString(); }
     QTemporaryDir m_dir;
 };
@@ -57,14 +57,14 @@ protected:
 TEST_F(RendaxRecord, APortRecordsFromItsFirstKeyFrameWithItsSound)
 {
     const TestStream& stream = EncodedStream(false, 352, 288, 50, 25);
-    ASSERT_EQ(Rendax_OpenStream(kPort, nullptr, 0, 4096000), 1);
-    ASSERT_EQ(Rendax_Play(kPort, 0), 1);
+    ASSERT_EQ(Rendax_OpenStream(kRecordPort, nullptr, 0, 4096000), 1);
+    ASSERT_EQ(Rendax_Play(kRecordPort, 0), 1);
     // Frames before the recording starts and P frames before its first key frame stay out.
     for (size_t i = 0; i < 10; ++i)
-        ASSERT_TRUE(Feed(kPort, stream.frames[i]));
+        ASSERT_TRUE(Feed(kRecordPort, stream.frames[i]));
     const std::string path = Path("port.avi");
-    ASSERT_EQ(Rendax_StartDataRecord(kPort, path.c_str(), 0), 1);
-    EXPECT_EQ(Rendax_StartDataRecord(kPort, path.c_str(), 0), 0) << "a second start on a recording port";
+    ASSERT_EQ(Rendax_StartDataRecord(kRecordPort, path.c_str(), 0), 1);
+    EXPECT_EQ(Rendax_StartDataRecord(kRecordPort, path.c_str(), 0), 0) << "a second start on a recording port";
     Bytes rest;
     for (size_t i = 10; i < stream.frames.size(); ++i) {
         rest.insert(rest.end(), stream.frames[i].begin(), stream.frames[i].end());
@@ -73,10 +73,10 @@ TEST_F(RendaxRecord, APortRecordsFromItsFirstKeyFrameWithItsSound)
     }
     // Blocks cut across frames, as a device sends them.
     for (size_t at = 0; at < rest.size(); at += 1000)
-        ASSERT_TRUE(Feed(kPort, Bytes(rest.begin() + static_cast<long>(at),
+        ASSERT_TRUE(Feed(kRecordPort, Bytes(rest.begin() + static_cast<long>(at),
                                       rest.begin() + static_cast<long>(std::min(rest.size(), at + 1000)))));
-    ASSERT_EQ(Rendax_StopDataRecord(kPort), 1);
-    EXPECT_EQ(Rendax_StopDataRecord(kPort), 0) << "nothing left to stop";
+    ASSERT_EQ(Rendax_StopDataRecord(kRecordPort), 1);
+    EXPECT_EQ(Rendax_StopDataRecord(kRecordPort), 0) << "nothing left to stop";
 
     const AviProbe avi = ReadAvi(path);
     ASSERT_TRUE(avi.opened);
@@ -105,21 +105,21 @@ TEST_F(RendaxRecord, ClosingTheStreamEndsItsRecordingAndWrongCallsAreRefused)
 {
     const TestStream& stream = EncodedStream(true, 352, 288, 50, 25);
     const std::string path = Path("h265.avi");
-    EXPECT_EQ(Rendax_StartDataRecord(kPort, path.c_str(), 0), 0) << "the port is not open";
-    ASSERT_EQ(Rendax_OpenStream(kPort, nullptr, 0, 4096000), 1);
-    EXPECT_EQ(Rendax_StartDataRecord(kPort, nullptr, 0), 0);
-    EXPECT_EQ(Rendax_StartDataRecord(kPort, Path("missing/folder/x.avi").c_str(), 0), 0);
-    ASSERT_EQ(Rendax_StartDataRecord(kPort, path.c_str(), 0), 1);
+    EXPECT_EQ(Rendax_StartDataRecord(kRecordPort, path.c_str(), 0), 0) << "the port is not open";
+    ASSERT_EQ(Rendax_OpenStream(kRecordPort, nullptr, 0, 4096000), 1);
+    EXPECT_EQ(Rendax_StartDataRecord(kRecordPort, nullptr, 0), 0);
+    EXPECT_EQ(Rendax_StartDataRecord(kRecordPort, Path("missing/folder/x.avi").c_str(), 0), 0);
+    ASSERT_EQ(Rendax_StartDataRecord(kRecordPort, path.c_str(), 0), 1);
     for (const Bytes& frame : stream.frames)
-        ASSERT_TRUE(Feed(kPort, frame));
-    ASSERT_EQ(Rendax_CloseStream(kPort), 1);
+        ASSERT_TRUE(Feed(kRecordPort, frame));
+    ASSERT_EQ(Rendax_CloseStream(kRecordPort), 1);
 
     const AviProbe avi = ReadAvi(path);
     ASSERT_TRUE(avi.opened);
     EXPECT_EQ(avi.videoCodec, AV_CODEC_ID_HEVC);
     EXPECT_EQ(avi.videoPackets, 50);
     EXPECT_EQ(avi.audioCodec, AV_CODEC_ID_NONE);
-    EXPECT_EQ(Rendax_StopDataRecord(kPort), 0);
+    EXPECT_EQ(Rendax_StopDataRecord(kRecordPort), 0);
 }
 
 TEST_F(RendaxRecord, ARawRecordingConvertsWithEveryFrameAndProgress)
