@@ -1,4 +1,5 @@
 #include "ChannelShots.h"
+#include "ShotWait.h"
 
 #include "TvWallShots.h"
 
@@ -32,7 +33,6 @@
 
 namespace {
 
-constexpr int kWaitMs = 20000;
 
 struct Recorder {
     int id = 0;
@@ -108,7 +108,7 @@ Recorder recorder()
     QSignalSpy connected(facade, &CGlobalLogic::deviceConnected);
     const int id = facade->addDevice(0, 0, QStringLiteral("127.0.0.63"), port, QString(), QStringLiteral("admin"),
                                      QStringLiteral("admin"), QStringLiteral("Recorder"), 0, true);
-    if (id <= 0 || !QTest::qWaitFor([&] { return !connected.isEmpty(); }, kWaitMs))
+    if (id <= 0 || !QTest::qWaitFor([&] { return !connected.isEmpty(); }, kShotWaitMs))
         return {};
     made = {id, controlPort};
     return made;
@@ -131,11 +131,11 @@ QWidget* showPage(int channel, int function)
     window->show();
     window->onReturnMainPanel();
     emit window->tree()->channelClicked(r.id, channel);
-    if (!QTest::qWaitFor([window] { return window->panel()->isEnabled(); }, kWaitMs))
+    if (!QTest::qWaitFor([window] { return window->panel()->isEnabled(); }, kShotWaitMs))
         return nullptr;
     window->onFunctionSelected(function);
     QWidget* page = window->pageOf(function);
-    if (!page || !QTest::qWaitFor([window] { return window->pendingRequests() == 0; }, kWaitMs))
+    if (!page || !QTest::qWaitFor([window] { return window->pendingRequests() == 0; }, kShotWaitMs))
         return nullptr;
     return page;
 }
@@ -148,7 +148,7 @@ CChannelManagerConfig* showManagerTab(int tab)
         return nullptr;
     manager->tabs()->setCurrentIndex(tab);
     QWidget* page = manager->tabs()->currentWidget();
-    if (!QTest::qWaitFor([page, window] { return page->isEnabled() && window->pendingRequests() == 0; }, kWaitMs))
+    if (!QTest::qWaitFor([page, window] { return page->isEnabled() && window->pendingRequests() == 0; }, kShotWaitMs))
         return nullptr;
     return manager;
 }
@@ -163,12 +163,12 @@ CRemoteChannelDlg* remoteDialogAfterSearch()
     // The page would run it modally for Add: here it is shown for the picture.
     dialog->setRemoteConfig(nullptr, 3, 0, recorder().id, 0);
     dialog->show();
-    if (!QTest::qWaitFor([&] { return dialog->remoteInfoAnswers() > answers; }, kWaitMs))
+    if (!QTest::qWaitFor([&] { return dialog->remoteInfoAnswers() > answers; }, kShotWaitMs))
         return nullptr;
     auto* protocols = dialog->findChild<QComboBox*>(QStringLiteral("comboBoxProtocol1"));
     protocols->setCurrentIndex(protocols->findData(65536));
     QTest::mouseClick(dialog->findChild<QToolButton*>(QStringLiteral("toolButtonSearch")), Qt::LeftButton);
-    if (!QTest::qWaitFor([dialog] { return dialog->model()->rowCount() > 0 && dialog->table()->isEnabled(); }, kWaitMs))
+    if (!QTest::qWaitFor([dialog] { return dialog->model()->rowCount() > 0 && dialog->table()->isEnabled(); }, kShotWaitMs))
         return nullptr;
     QTableView* table = dialog->table();
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(dialog->model()->index(0, 1)).center());
@@ -183,7 +183,7 @@ QWidget* showOverlayPage()
     if (!page)
         return nullptr;
     // The still picture of the channel, when the recorder sends one in time.
-    [[maybe_unused]] const bool pictured = QTest::qWaitFor([page] { return !page->picture().isNull(); }, kWaitMs);
+    [[maybe_unused]] const bool pictured = QTest::qWaitFor([page] { return !page->picture().isNull(); }, kShotWaitMs);
     return configWindow();
 }
 

@@ -1,4 +1,5 @@
 #include "NetServiceShots.h"
+#include "ShotWait.h"
 
 #include "deviceconfig/framework/CDeviceConfigPanel.h"
 #include "deviceconfig/framework/CDeviceConfigWidget.h"
@@ -42,7 +43,6 @@
 
 namespace {
 
-constexpr int kWaitMs = 20000;
 
 int simulatedDevice()
 {
@@ -67,7 +67,7 @@ QWidget* showPlaced(const QString& caption, const std::function<bool(T*)>& prepa
     window->show();
     window->onReturnMainPanel();
     emit window->tree()->channelClicked(device, -1);
-    if (!QTest::qWaitFor([window] { return window->panel()->isEnabled(); }, kWaitMs))
+    if (!QTest::qWaitFor([window] { return window->panel()->isEnabled(); }, kShotWaitMs))
         return nullptr;
     window->onFunctionSelected(17);
     auto* network = qobject_cast<CNetworkConfig*>(window->pageOf(17));
@@ -79,7 +79,7 @@ QWidget* showPlaced(const QString& caption, const std::function<bool(T*)>& prepa
         network->placePage(page, caption);
     }
     network->tabs()->setCurrentWidget(page);
-    if (!QTest::qWaitFor([&] { return page->isEnabled() && window->pendingRequests() == 0; }, kWaitMs))
+    if (!QTest::qWaitFor([&] { return page->isEnabled() && window->pendingRequests() == 0; }, kShotWaitMs))
         return nullptr;
     if (prepare && !prepare(qobject_cast<T*>(page.data())))
         return nullptr;
@@ -140,7 +140,7 @@ QWidget* showNetWifi()
         auto* table = page->findChild<QTableView*>(QStringLiteral("tableViewAPList"));
         QAbstractItemModel* model = table->model();
         QTest::mouseClick(page->findChild<QToolButton*>(QStringLiteral("toolButtonSearch")), Qt::LeftButton);
-        if (!QTest::qWaitFor([model] { return model->rowCount() > 1; }, kWaitMs))
+        if (!QTest::qWaitFor([model] { return model->rowCount() > 1; }, kShotWaitMs))
             return false;
         table->selectRow(1);
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(model->index(1, 0)).center());

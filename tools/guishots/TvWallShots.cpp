@@ -1,4 +1,5 @@
 #include "TvWallShots.h"
+#include "ShotWait.h"
 
 #include "shell/CFuncWidgetManager.h"
 #include "shell/COrvaneMainWidget.h"
@@ -29,7 +30,6 @@
 
 namespace {
 
-constexpr int kWaitMs = 20000;
 
 CDecCofingPanel* decoderWindow()
 {
@@ -65,7 +65,7 @@ QList<int> decoders()
             if (!CModelManager::instance()->findDeviceItem(ModelNo::DecoderTree, id))
                 return false;
         return true;
-    }, kWaitMs);
+    }, kShotWaitMs);
     if (!inTree)
         ids.clear();
     return ids;
@@ -109,7 +109,7 @@ QWidget* showTvWallEditing()
     shownWindow(window);
     // New, with the name typed into the dialog.
     QTimer::singleShot(0, window, [] {
-        if (!QTest::qWaitFor([] { return qobject_cast<CInputDialog*>(QApplication::activeModalWidget()) != nullptr; }, kWaitMs))
+        if (!QTest::qWaitFor([] { return qobject_cast<CInputDialog*>(QApplication::activeModalWidget()) != nullptr; }, kShotWaitMs))
             return;
         if (auto* dialog = qobject_cast<CInputDialog*>(QApplication::activeModalWidget())) {
             dialog->lineEdit()->setText(QApplication::translate("guishots", "Lobby wall"));
@@ -177,7 +177,7 @@ QWidget* showTvWallOutputBoxAfterClick()
     // The box was made for the decoder window's earlier pictures, on a window of its own; the
     // operator drags it over the wall.
     box->move(window->wallView()->mapToGlobal(QPoint(0, 0)));
-    if (!box->isVisible() || !QTest::qWaitForWindowExposed(box, kWaitMs))
+    if (!box->isVisible() || !QTest::qWaitForWindowExposed(box, kShotWaitMs))
         return nullptr;
     QWidget* tree = window->decoderTree()->viewport();
     const QPoint beside = tree->mapToGlobal(QPoint(tree->width() / 2, tree->height() / 2));
@@ -189,7 +189,7 @@ QWidget* showTvWallOutputBoxAfterClick()
                                                   QString::number(beside.x()), QString::number(beside.y()),
                                                   QStringLiteral("click"), QStringLiteral("1")});
         // The picture is taken once the screen has settled, after the window manager's answer.
-        if (!xdotool.waitForFinished(kWaitMs) || xdotool.exitCode() != 0)
+        if (!xdotool.waitForFinished(kShotWaitMs) || xdotool.exitCode() != 0)
             return nullptr;
         return main;
     }

@@ -12,6 +12,7 @@
 // A new window is one more line in kShots.
 
 #include "devicemanager/CAddGroupDlg.h"
+#include "ShotWait.h"
 #include "devicemanager/CBatchUpgradeWidget.h"
 #include "devicemanager/CDeviceEditDlg.h"
 #include "devicemanager/CDeviceManagerWidget.h"
@@ -159,7 +160,6 @@
 namespace {
 
 // Generous: a sanitizer build on a busy machine is slow to show and fade a window.
-constexpr int kWaitMs = 20000;
 // The whole run; a start-up that hangs ends the program with a failure instead.
 constexpr int kWatchdogMs = 300000;
 
@@ -191,7 +191,7 @@ QWidget* showToast()
     FancyMessageBox::showMessage(QApplication::translate("guishots", "Device 192.168.1.64 is online"));
     FancyMessageBox* toast = FancyMessageBox::instance();
     // The toast fades in; the picture is taken once it is fully there.
-    if (!toast || !QTest::qWaitFor([toast] { return toast->opacity() > 0.99; }, kWaitMs))
+    if (!toast || !QTest::qWaitFor([toast] { return toast->opacity() > 0.99; }, kShotWaitMs))
         return nullptr;
     return toast;
 }
@@ -222,7 +222,7 @@ QWidget* showQuestionOverMainWindow()
     box->addButton(QApplication::translate("guishots", "No"), QDialogButtonBox::ActionRole);
     box->show();
     g_openQuestion = box;
-    return QTest::qWaitForWindowExposed(box, kWaitMs) ? window : nullptr;
+    return QTest::qWaitForWindowExposed(box, kShotWaitMs) ? window : nullptr;
 }
 
 // A refused login: a wrong password typed and Return pressed; the toast "Invalid Password"
@@ -240,7 +240,7 @@ QWidget* showRefusedLogin()
     QTest::keyClicks(password, QStringLiteral("not-the-password"));
     QTest::keyClick(password, Qt::Key_Return);
     FancyMessageBox* toast = FancyMessageBox::instance();
-    if (!toast || !QTest::qWaitFor([toast] { return toast->isVisible() && toast->opacity() > 0.99; }, kWaitMs))
+    if (!toast || !QTest::qWaitFor([toast] { return toast->isVisible() && toast->opacity() > 0.99; }, kShotWaitMs))
         return nullptr;
     return dialog;
 }
@@ -414,7 +414,7 @@ QWidget* showDeviceTree()
             }
             return false;
         },
-        kWaitMs);
+        kShotWaitMs);
     panel->tree()->view()->expandAll();
     return panel;
 }
@@ -477,7 +477,7 @@ QWidget* showClientLog()
     const QDateTime start(QDate::currentDate(), QTime(8, 0, 0));
     for (int i = 0; i < 24; ++i)
         logs->addLog(logRecord(PELK_LOG_OPERATION, i % 21 + 1, start.addSecs(97 * i), i % 4));
-    logs->waitUntilWritten(kWaitMs);
+    logs->waitUntilWritten(kShotWaitMs);
     auto* window = new CLogInfoWidget;
     window->resize(1100, 700);
     window->show();
@@ -494,7 +494,7 @@ QWidget* showDeviceLog()
             Pelk_DeviceInfo record;
             return Pelk_Client_GetDeviceInfo(device, &record) == 1 && record.loginHandle > 0;
         },
-        kWaitMs);
+        kShotWaitMs);
     auto* window = new CLogInfoWidget;
     window->resize(1100, 700);
     window->show();
@@ -503,7 +503,7 @@ QWidget* showDeviceLog()
     QTest::mouseClick(tab->searchButton(), Qt::LeftButton);
     // Without an answer the picture is still taken, of the empty table.
     [[maybe_unused]] const bool filled =
-        QTest::qWaitFor([tab] { return tab->logModel()->rowCount() >= CLogInfoClient::kPageSize; }, kWaitMs);
+        QTest::qWaitFor([tab] { return tab->logModel()->rowCount() >= CLogInfoClient::kPageSize; }, kShotWaitMs);
     return window;
 }
 
@@ -557,7 +557,7 @@ QWidget* playingGrid(int tiles, int playing, QSize size)
             if (!tileShowsVideo(grid, shot, i))
                 return false;
         return true;
-    }, kWaitMs);
+    }, kShotWaitMs);
     // A grid without pictures would hide a broken player behind a picture of idle tiles.
     if (!shown) {
         delete grid;
@@ -688,7 +688,7 @@ QWidget* showCaptureDialog()
     auto* timer = new QTimer;
     QObject::connect(timer, &QTimer::timeout, timer, [timer, &picture] {
         auto* dialog = qobject_cast<CCaptureDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !QTest::qWaitForWindowExposed(dialog, kWaitMs))
+        if (!dialog || !QTest::qWaitForWindowExposed(dialog, kShotWaitMs))
             return;
         timer->stop();
         timer->deleteLater();
@@ -697,7 +697,7 @@ QWidget* showCaptureDialog()
     });
     timer->start(50);
     if (facade->captureByWnd(page->baseWindow(), 0, QString()) < 1
-        || !QTest::qWaitFor([&picture] { return !picture.isNull(); }, kWaitMs)) {
+        || !QTest::qWaitFor([&picture] { return !picture.isNull(); }, kShotWaitMs)) {
         delete timer;
         return nullptr;
     }
@@ -773,7 +773,7 @@ QWidget* showDeviceManager()
 {
     // The start-up's own search empties the list when it begins and keeps the table busy.
     QThread* search = CFuncWidgetManager::instance()->searchDeviceThread();
-    if (search && !QTest::qWaitFor([search] { return !search->isRunning(); }, kWaitMs))
+    if (search && !QTest::qWaitFor([search] { return !search->isRunning(); }, kShotWaitMs))
         return nullptr;
     QTest::qWait(0);
     CModelManager* models = CModelManager::instance();
@@ -848,7 +848,7 @@ CDeviceConfigWidget* showDeviceConfig(int channel, int function, int tab = 0)
     window->show();
     window->onReturnMainPanel();
     emit window->tree()->channelClicked(device, channel);
-    if (!QTest::qWaitFor([window] { return window->panel()->isEnabled(); }, kWaitMs))
+    if (!QTest::qWaitFor([window] { return window->panel()->isEnabled(); }, kShotWaitMs))
         return nullptr;
     if (function <= 0)
         return window;
@@ -858,10 +858,10 @@ CDeviceConfigWidget* showDeviceConfig(int channel, int function, int tab = 0)
         detect->tabs()->setCurrentIndex(tab);
         page = detect->tabs()->currentWidget();
     }
-    if (!page || !QTest::qWaitFor([page] { return page->isEnabled(); }, kWaitMs))
+    if (!page || !QTest::qWaitFor([page] { return page->isEnabled(); }, kShotWaitMs))
         return nullptr;
     // A reply still on its way would refill the page (and close a dialog opened on it).
-    if (!QTest::qWaitFor([window] { return window->pendingRequests() == 0; }, kWaitMs))
+    if (!QTest::qWaitFor([window] { return window->pendingRequests() == 0; }, kShotWaitMs))
         return nullptr;
     return window;
 }
@@ -892,7 +892,7 @@ QWidget* showSnapshotPage()
     auto* page = new CEncodeSnapShotConfig;
     page->resize(520, 260);
     page->show();
-    if (!QTest::qWaitFor([page] { return page->isEnabled() && page->blockLoaded(); }, kWaitMs)) {
+    if (!QTest::qWaitFor([page] { return page->isEnabled() && page->blockLoaded(); }, kShotWaitMs)) {
         delete page;
         return nullptr;
     }
@@ -910,7 +910,7 @@ CUserManagerConfig* userPage()
         return nullptr;
     tools->tabs()->setCurrentWidget(page);
     const auto loaded = [window, page] { return page->isEnabled() && page->deviceId() > 0 && window->pendingRequests() == 0; };
-    if (!QTest::qWaitFor(loaded, kWaitMs))
+    if (!QTest::qWaitFor(loaded, kShotWaitMs))
         return nullptr;
     if (page->userModel()->rowCount() < 3) {
         page->onAddUser();
@@ -919,7 +919,7 @@ CUserManagerConfig* userPage()
         dialog->findChild<QLineEdit*>(QStringLiteral("lineEditDescribe"))->setText(QStringLiteral("night shift"));
         dialog->findChild<QComboBox*>(QStringLiteral("comboBoxGroup"))->setCurrentIndex(1);
         dialog->onbtnOK();
-        if (!QTest::qWaitFor([page, loaded] { return page->userModel()->rowCount() >= 3 && loaded(); }, kWaitMs))
+        if (!QTest::qWaitFor([page, loaded] { return page->userModel()->rowCount() >= 3 && loaded(); }, kShotWaitMs))
             return nullptr;
     }
     return page;
@@ -956,7 +956,7 @@ QWidget* showToolTab(CToolManagerConfig::Tab tab)
     if (!page)
         return nullptr;
     tools->tabs()->setCurrentWidget(page);
-    if (!QTest::qWaitFor([window, page] { return page->isEnabled() && window->pendingRequests() == 0; }, kWaitMs))
+    if (!QTest::qWaitFor([window, page] { return page->isEnabled() && window->pendingRequests() == 0; }, kShotWaitMs))
         return nullptr;
     return window;
 }
@@ -980,7 +980,7 @@ QWidget* showVersionUuid()
     page->resize(760, 520);
     // Shown first: a page shown reads its block, and the picture is of the block set below.
     page->show();
-    if (!QTest::qWaitFor([page] { return page->isEnabled(); }, kWaitMs)) {
+    if (!QTest::qWaitFor([page] { return page->isEnabled(); }, kShotWaitMs)) {
         delete page;
         return nullptr;
     }
@@ -1034,7 +1034,7 @@ QWidget* showUserRefusal()
     FancyMessageBox* toast = FancyMessageBox::instance();
     toast->setText(QString());
     dialog->onbtnOK();
-    const bool refused = QTest::qWaitFor([toast] { return !toast->text().isEmpty() && toast->opacity() > 0.99; }, kWaitMs);
+    const bool refused = QTest::qWaitFor([toast] { return !toast->text().isEmpty() && toast->opacity() > 0.99; }, kShotWaitMs);
     dialog->reject();
     return refused ? toast : nullptr;
 }
@@ -1044,12 +1044,12 @@ CDeviceConfigWidget* showNetworkTab(int index)
 {
     CDeviceConfigWidget* window = showDeviceConfig(-1, 17);
     auto* network = window ? qobject_cast<CNetworkConfig*>(window->pageOf(17)) : nullptr;
-    if (!network || !QTest::qWaitFor([network, index] { return network->tabs()->count() > index; }, kWaitMs))
+    if (!network || !QTest::qWaitFor([network, index] { return network->tabs()->count() > index; }, kShotWaitMs))
         return nullptr;
     network->tabs()->setCurrentIndex(index);
     QWidget* page = network->tabs()->currentWidget();
-    if (!QTest::qWaitFor([page] { return page->isEnabled(); }, kWaitMs)
-        || !QTest::qWaitFor([window] { return window->pendingRequests() == 0; }, kWaitMs))
+    if (!QTest::qWaitFor([page] { return page->isEnabled(); }, kShotWaitMs)
+        || !QTest::qWaitFor([window] { return window->pendingRequests() == 0; }, kShotWaitMs))
         return nullptr;
     return window;
 }
@@ -1074,7 +1074,7 @@ QWidget* showEmailTest()
         page->findChild<QLineEdit*>(QString::fromLatin1(f.field))->setText(QString::fromLatin1(f.text));
     auto* test = page->findChild<QPushButton*>(QStringLiteral("pushButtonTest"));
     test->click();
-    if (!QTest::qWaitFor([test] { return test->isEnabled(); }, kWaitMs))
+    if (!QTest::qWaitFor([test] { return test->isEnabled(); }, kShotWaitMs))
         return nullptr;
     return window;
 }
@@ -1093,7 +1093,7 @@ QWidget* showNetworkRefusal()
     page->findChild<QLineEdit*>(QStringLiteral("lineEditUserName"))->setText(QString(65, QLatin1Char('u')));
     network->onApply();
     FancyMessageBox* toast = FancyMessageBox::instance();
-    if (!toast || !QTest::qWaitFor([toast] { return toast->opacity() > 0.99; }, kWaitMs))
+    if (!toast || !QTest::qWaitFor([toast] { return toast->opacity() > 0.99; }, kShotWaitMs))
         return nullptr;
     return toast;
 }
@@ -1164,7 +1164,7 @@ QWidget* showEMap(bool edit)
     CMapLabelItem* mark = window->view()->shownScene()->item(camera);
     // Without the red phase the picture is still taken.
     if (mark)
-        [[maybe_unused]] const bool red = QTest::qWaitFor([mark] { return mark->textColor() == Qt::red; }, kWaitMs);
+        [[maybe_unused]] const bool red = QTest::qWaitFor([mark] { return mark->textColor() == Qt::red; }, kShotWaitMs);
     return window;
 }
 
@@ -1190,7 +1190,7 @@ QWidget* showMotionArea()
     const QSignalBlocker blocker(window->pageOf(23));
     window->onCatchPicture();
     // Without a snapshot the grid shows on a blank background.
-    [[maybe_unused]] const bool pictured = QTest::qWaitFor([&snapshot] { return !snapshot.isEmpty(); }, kWaitMs);
+    [[maybe_unused]] const bool pictured = QTest::qWaitFor([&snapshot] { return !snapshot.isEmpty(); }, kShotWaitMs);
     QObject::disconnect(listening);
     CAreaSelect* area = page->areaDialog();
     uint32_t words[32] = {};
@@ -1224,7 +1224,7 @@ QWidget* showPlayback(bool timeMode)
         pane->onGetedSearchedChannel(device, channel);
     CPlaybackRecordTime* time = window->timeView();
     if (!QTest::qWaitFor([time] { return time->lastRow() == kPlaying - 1 && !time->rowRecords(kPlaying - 1).isEmpty(); },
-                         kWaitMs)) {
+                         kShotWaitMs)) {
         delete window;
         return nullptr;
     }
@@ -1246,7 +1246,7 @@ QWidget* showPlayback(bool timeMode)
             if (!tileShowsVideo(grid, shot, i))
                 return false;
         return true;
-    }, kWaitMs);
+    }, kShotWaitMs);
     if (!playing) {
         delete window;
         return nullptr;
@@ -1573,7 +1573,7 @@ const Shot kShots[] = {
 
 bool waitUntilShown(QWidget* window)
 {
-    if (!QTest::qWaitForWindowExposed(window, kWaitMs))
+    if (!QTest::qWaitForWindowExposed(window, kShotWaitMs))
         return false;
     QApplication::processEvents();
     return window->isVisible();
@@ -1746,7 +1746,7 @@ bool startSimulatorAt(QProcess& simulator, quint16& port, int channels, const QS
                                 QString::number(channels), QStringLiteral("--search-port"), QStringLiteral("0")}
                         + (address.isEmpty() ? QStringList() : QStringList{QStringLiteral("--address"), address})
                         + extra);
-    if (!simulator.waitForStarted(kWaitMs))
+    if (!simulator.waitForStarted(kShotWaitMs))
         return false;
     while (simulator.state() == QProcess::Running) {
         if (simulator.canReadLine()) {
@@ -1754,7 +1754,7 @@ bool startSimulatorAt(QProcess& simulator, quint16& port, int channels, const QS
                 return true;
             continue;
         }
-        simulator.waitForReadyRead(kWaitMs);
+        simulator.waitForReadyRead(kShotWaitMs);
     }
     return false;
 }
@@ -1868,7 +1868,7 @@ int main(int argc, char* argv[])
 
     for (QProcess* sim : {&simulator, &bigSimulator}) {
         sim->kill();
-        sim->waitForFinished(kWaitMs);
+        sim->waitForFinished(kShotWaitMs);
     }
     if (!loggedIn)
         shots.fail(QStringLiteral("the administrator did not log in"));
