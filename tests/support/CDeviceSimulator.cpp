@@ -64,12 +64,39 @@ bool CDeviceSimulator::Start(const Options& options)
 
 bool CDeviceSimulator::StartOnce()
 {
+    // Every port is picked again on each try: a port taken by another program between the
+    // pick and the bind would fail every try otherwise.
     m_ports.clear();
+    m_optionPorts.clear();
     for (int device = 0; device < m_options.devices; ++device)
-        m_ports.append(FreePort());
-    m_controlPort = FreePort();
-    m_searchPort = FreePort(true);
+        m_ports.append(PickPort(false));
+    m_controlPort = PickPort(false);
+    m_searchPort = PickPort(true);
+    for (const QString& option : m_options.portOptions)
+        m_optionPorts.append(PickPort(option.endsWith(QLatin1String("search-port"))));
     return Launch();
+}
+
+// A free port none of this start's other picks has: the kernel may hand out a port again as
+// soon as the probe that found it has closed.
+int CDeviceSimulator::PickPort(bool udp)
+{
+    const QList<int> taken = m_ports + m_optionPorts + QList<int>{m_controlPort, m_searchPort};
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const int port = FreePort(udp);
+        if (port != 0 && !taken.contains(port))
+            return port;
+    }
+    return 0;
+}
+
+int CDeviceSimulator::OptionPort(const QString& option, int index) const
+{
+    for (int i = 0; i < m_options.portOptions.size() && i < m_optionPorts.size(); ++i) {
+        if (m_options.portOptions[i] == option && index-- == 0)
+            return m_optionPorts[i];
+    }
+    return 0;
 }
 
 bool CDeviceSimulator::Restart()
@@ -99,6 +126,8 @@ bool CDeviceSimulator::Launch()
               << QStringLiteral("--fps") << QString::number(m_options.fps)
               << QStringLiteral("--records") << QString::number(m_options.records)
               << QStringLiteral("--record-date") << m_options.recordDate << m_options.extra;
+    for (int i = 0; i < m_options.portOptions.size() && i < m_optionPorts.size(); ++i)
+        arguments << m_options.portOptions[i] << QString::number(m_optionPorts[i]);
 
     m_process = std::make_unique<QProcess>();
     return StartUntilReady(*m_process, ProgramPath(), arguments, kSimulatorReadyWaitMs, m_output);

@@ -33,6 +33,10 @@ public:
         int records = 200;
         QString recordDate = QStringLiteral("2026-03-14");
         QStringList extra;
+        // Options that name a port of the simulator's own ("--onvif-port", repeated for more
+        // devices): each is given a free port, picked again on every try, and read back with
+        // OptionPort once started. A "...search-port" option takes a UDP port.
+        QStringList portOptions;
     };
 
     CDeviceSimulator() = default;
@@ -53,6 +57,8 @@ public:
     int Port(int device = 0) const { return device < m_ports.size() ? m_ports[device] : 0; }
     int ControlPort() const { return m_controlPort; }
     int SearchPort() const { return m_searchPort; }
+    // The port given to the `index`th use of `option` from Options::portOptions, or 0.
+    int OptionPort(const QString& option, int index = 0) const;
     const Options& Settings() const { return m_options; }
     QString Output() const { return m_output; }
 
@@ -72,12 +78,14 @@ public:
 private:
     bool StartOnce();
     bool Launch();
+    int PickPort(bool udp);
 
     Options m_options;
     std::unique_ptr<QProcess> m_process;
     QList<int> m_ports;
     int m_controlPort = 0;
     int m_searchPort = 0;
+    QList<int> m_optionPorts; // one for each of m_options.portOptions
     QString m_output;
 };
 

@@ -346,17 +346,17 @@ protected:
     CDeviceSimulator::Options SimOptions() const override
     {
         CDeviceSimulator::Options options;
-        options.extra = {QStringLiteral("--onvif-port"), QString::number(m_onvifPort)};
+        options.portOptions = {QStringLiteral("--onvif-port")};
         return options;
     }
-    int m_onvifPort = CDeviceSimulator::FreePort();
+    int OnvifPort() const { return m_sim.OptionPort(QStringLiteral("--onvif-port")); }
 };
 
 } // namespace
 
 TEST_F(ConfigureOnvif, ADirectionMoveReachesAnOnvifDevice)
 {
-    const int onvif = Pelk_Client_AddDeviceByIP("localhost", m_onvifPort, "admin", "admin", 1, "Onvif", 0);
+    const int onvif = Pelk_Client_AddDeviceByIP("localhost", OnvifPort(), "admin", "admin", 1, "Onvif", 0);
     ASSERT_GT(onvif, 0);
     ASSERT_TRUE(WaitEvent([onvif](const ConfigEvent& e) { return e.type == 1 && e.kind == 3 && e.a == onvif && e.c == 1; }));
     ASSERT_EQ(m_sim.Control(QStringLiteral("history clear")), QStringLiteral("ok"));
@@ -381,8 +381,7 @@ protected:
     CDeviceSimulator::Options SimOptions() const override
     {
         CDeviceSimulator::Options options;
-        options.extra = {QStringLiteral("--onvif-port"), QString::number(m_onvifPort), QStringLiteral("--hcnet-port"),
-                         QString::number(m_hcPort), QStringLiteral("--dhnet-port"), QString::number(m_dhPort)};
+        options.portOptions = {QStringLiteral("--onvif-port"), QStringLiteral("--hcnet-port"), QStringLiteral("--dhnet-port")};
         return options;
     }
     int AddLoggedIn(const char* address, int port, int vendor, const char* name)
@@ -402,9 +401,9 @@ protected:
             numbers.push_back(p.presetNo);
         return numbers;
     }
-    int m_onvifPort = CDeviceSimulator::FreePort();
-    int m_hcPort = CDeviceSimulator::FreePort();
-    int m_dhPort = CDeviceSimulator::FreePort();
+    int OnvifPort() const { return m_sim.OptionPort(QStringLiteral("--onvif-port")); }
+    int HcPort() const { return m_sim.OptionPort(QStringLiteral("--hcnet-port")); }
+    int DhPort() const { return m_sim.OptionPort(QStringLiteral("--dhnet-port")); }
 };
 
 } // namespace
@@ -420,9 +419,9 @@ TEST_F(ConfigureEveryVendor, GoingToAPresetMovesTheCameraAndKeepsThePreset)
     };
     const Case cases[] = {
         {"Maker", nullptr, m_sim.Port(), 0, true},
-        {"Onvif", "localhost", m_onvifPort, 1, true},
-        {"HCNet", "127.1", m_hcPort, 2, false},
-        {"DhNet", "127.0.1", m_dhPort, 3, false},
+        {"Onvif", "localhost", OnvifPort(), 1, true},
+        {"HCNet", "127.1", HcPort(), 2, false},
+        {"DhNet", "127.0.1", DhPort(), 3, false},
     };
     const QString set = QStringLiteral("ptz SetPreset 1 5");
     const QString go = QStringLiteral("ptz GotoPreset 1 5");

@@ -44,11 +44,10 @@ protected:
         REQUIRE_SIMULATOR();
         m_sim.Stop();
         m_connection.reset();
-        m_port = CDeviceSimulator::FreePort();
-        m_searchPort = CDeviceSimulator::FreePort(true);
-        options.extra << QStringLiteral("--dhnet-port") << QString::number(m_port) << QStringLiteral("--dhnet-search-port")
-                      << QString::number(m_searchPort);
+        options.portOptions << QStringLiteral("--dhnet-port") << QStringLiteral("--dhnet-search-port");
         ASSERT_TRUE(m_sim.Start(options)) << m_sim.Output().toStdString();
+        m_port = m_sim.OptionPort(QStringLiteral("--dhnet-port"));
+        m_searchPort = m_sim.OptionPort(QStringLiteral("--dhnet-search-port"));
         m_connection = std::make_unique<CDHConnect>();
     }
     void TearDown() override

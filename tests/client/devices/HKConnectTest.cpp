@@ -21,10 +21,10 @@ protected:
     void SetUp() override
     {
         REQUIRE_SIMULATOR();
-        m_port = CDeviceSimulator::FreePort();
         CDeviceSimulator::Options options;
-        options.extra << QStringLiteral("--hcnet-port") << QString::number(m_port);
+        options.portOptions << QStringLiteral("--hcnet-port");
         ASSERT_TRUE(m_sim.Start(options)) << m_sim.Output().toStdString();
+        m_port = m_sim.OptionPort(QStringLiteral("--hcnet-port"));
         m_connection = std::make_unique<CHKConnect>();
     }
     void TearDown() override

@@ -66,10 +66,8 @@ public:
         CDeviceSimulator::Options sim;
         sim.channels = options.channels;
         sim.extra = options.extra;
-        for (int i = 0; i < options.devices; ++i) {
-            m_onvifPorts.append(CDeviceSimulator::FreePort());
-            sim.extra << QStringLiteral("--onvif-port") << QString::number(m_onvifPorts.back());
-        }
+        for (int i = 0; i < options.devices; ++i)
+            sim.portOptions << QStringLiteral("--onvif-port");
         if (options.rtsp)
             sim.extra << QStringLiteral("--rtsp-url") << m_rtsp.Url();
         return m_sim.Start(sim);
@@ -79,20 +77,19 @@ public:
     {
         Pelk_DeviceInfo record;
         std::strcpy(record.Address, "127.0.0.1");
-        record.Port = m_onvifPorts.value(device);
+        record.Port = OnvifPort(device);
         std::strcpy(record.UserName, "admin");
         std::strncpy(record.Password, password, sizeof record.Password - 1);
         record.Vendor = 1;
         return record;
     }
     QStringList History() { return m_sim.Control(QStringLiteral("history")).mid(3).split(QStringLiteral(" | ")); }
-    int OnvifPort(int device = 0) const { return m_onvifPorts.value(device); }
+    int OnvifPort(int device = 0) const { return m_sim.OptionPort(QStringLiteral("--onvif-port"), device); }
     CDeviceSimulator& Sim() { return m_sim; }
 
 private:
     CRtspServer m_rtsp;
     CDeviceSimulator m_sim;
-    QList<int> m_onvifPorts;
 };
 
 // Frames a stream delivered, as the preview's callback sees them.

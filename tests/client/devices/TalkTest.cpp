@@ -93,9 +93,9 @@ protected:
         qputenv("RENDAX_AUDIO_INPUT", "tone:1000");
         qputenv("RENDAX_AUDIO_OUTPUT", ("wav:" + m_sound.path()).toUtf8());
         CDeviceSimulator::Options options;
-        m_hcPort = CDeviceSimulator::FreePort();
-        options.extra << QStringLiteral("--hcnet-port") << QString::number(m_hcPort);
+        options.portOptions << QStringLiteral("--hcnet-port");
         StartWith(options);
+        m_hcPort = m_sim.OptionPort(QStringLiteral("--hcnet-port"));
         // The client keeps one device per address: the second device has a loopback address of
         // its own.
         CDeviceSimulator::Options second;

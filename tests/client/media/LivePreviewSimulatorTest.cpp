@@ -80,12 +80,15 @@ protected:
     {
         REQUIRE_SIMULATOR();
         m_rtspStarted = CRtspServer::Available() && m_rtsp.Start();
-        m_simOptions.extra << QStringLiteral("--hcnet-port") << QString::number(m_hcPort)
-                           << QStringLiteral("--dhnet-port") << QString::number(m_dhPort);
-        if (m_rtspStarted)
-            m_simOptions.extra << QStringLiteral("--onvif-port") << QString::number(m_onvifPort)
-                               << QStringLiteral("--rtsp-url") << m_rtsp.Url();
+        m_simOptions.portOptions << QStringLiteral("--hcnet-port") << QStringLiteral("--dhnet-port");
+        if (m_rtspStarted) {
+            m_simOptions.portOptions << QStringLiteral("--onvif-port");
+            m_simOptions.extra << QStringLiteral("--rtsp-url") << m_rtsp.Url();
+        }
         LivePreview::SetUp();
+        m_onvifPort = m_sim.OptionPort(QStringLiteral("--onvif-port"));
+        m_hcPort = m_sim.OptionPort(QStringLiteral("--hcnet-port"));
+        m_dhPort = m_sim.OptionPort(QStringLiteral("--dhnet-port"));
     }
     int AddLoggedIn(const char* address, int port, int vendor, const char* name)
     {
@@ -100,9 +103,9 @@ protected:
 
     CRtspServer m_rtsp;
     bool m_rtspStarted = false;
-    int m_onvifPort = CDeviceSimulator::FreePort();
-    int m_hcPort = CDeviceSimulator::FreePort();
-    int m_dhPort = CDeviceSimulator::FreePort();
+    int m_onvifPort = 0;
+    int m_hcPort = 0;
+    int m_dhPort = 0;
 };
 
 } // namespace

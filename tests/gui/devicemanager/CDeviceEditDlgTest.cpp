@@ -151,9 +151,9 @@ TEST_F(DeviceEditDlg, ManualAddOfAnOnvifDeviceStoresItAndLogsIn)
     CDeviceSimulator::Options options;
     options.channels = 1;
     options.records = 0;
-    const int onvifPort = CDeviceSimulator::FreePort();
-    options.extra << QStringLiteral("--onvif-port") << QString::number(onvifPort);
+    options.portOptions << QStringLiteral("--onvif-port");
     ASSERT_TRUE(sim.Start(options)) << sim.Output().toStdString();
+    const int onvifPort = sim.OptionPort(QStringLiteral("--onvif-port"));
 
     CDeviceManagerWidget window;
     window.show();

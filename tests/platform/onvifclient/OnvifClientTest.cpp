@@ -62,10 +62,10 @@ protected:
         ASSERT_TRUE(m_rtsp.Start(rtsp)) << m_rtsp.Output().toStdString();
         CDeviceSimulator::Options sim;
         sim.channels = 2;
-        m_port = CDeviceSimulator::FreePort();
-        sim.extra << QStringLiteral("--onvif-port") << QString::number(m_port) << QStringLiteral("--rtsp-url")
-                  << m_rtsp.Url();
-        ASSERT_TRUE(m_sim.Start(sim));
+        sim.portOptions << QStringLiteral("--onvif-port");
+        sim.extra << QStringLiteral("--rtsp-url") << m_rtsp.Url();
+        ASSERT_TRUE(m_sim.Start(sim)) << m_sim.Output().toStdString();
+        m_port = m_sim.OptionPort(QStringLiteral("--onvif-port"));
         Onvif_Init();
         int error = -1;
         m_login = Onvif_Login("127.0.0.1", m_port, "admin", "admin", 0, 0, 0, &error);
@@ -252,11 +252,11 @@ public:
         CDeviceSimulator::Options options;
         options.channels = 1;
         options.password = QString::fromStdString(password);
-        const int port = CDeviceSimulator::FreePort();
-        options.extra << QStringLiteral("--onvif-port") << QString::number(port) << QStringLiteral("--rtsp-url")
-                      << QStringLiteral("rtsp://127.0.0.1:%1").arg(rtspPort);
+        options.portOptions << QStringLiteral("--onvif-port");
+        options.extra << QStringLiteral("--rtsp-url") << QStringLiteral("rtsp://127.0.0.1:%1").arg(rtspPort);
         if (!m_sim.Start(options))
             return;
+        const int port = m_sim.OptionPort(QStringLiteral("--onvif-port"));
         Onvif_Init();
         Onvif_SetRtspBasic(allowBasic ? 1 : 0);
         int error = -1;
