@@ -155,6 +155,11 @@ function(orvane_unity target)
     return() # nothing to share a batch with
   endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ORVANE_UNITY_BATCH})
+  if(ORVANE_UNITY_BATCH EQUAL 0)
+    # One batch per set of file-scope using-directives: files that open the same namespaces
+    # share a batch, the others all share one.
+    set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP)
+  endif()
   # A type of a file's anonymous namespace used in a class of the same file is fine, but in a
   # batch GCC takes the file for a header and warns.
   target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
@@ -169,8 +174,14 @@ function(orvane_unity target)
     endif()
     file(STRINGS ${source} directives REGEX "^using namespace ")
     list(FILTER directives EXCLUDE REGEX "^using namespace std(::|;)")
-    if(directives)
+    if(directives AND ORVANE_UNITY_BATCH EQUAL 0)
+      list(SORT directives)
+      string(MD5 group "${directives}")
+      set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP ${group})
+    elseif(directives)
       set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    else()
+      set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP all)
     endif()
   endforeach()
 endfunction()

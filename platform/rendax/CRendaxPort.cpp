@@ -28,7 +28,6 @@ using namespace quoril::wire;
 
 namespace {
 
-enum { kAudioRate = 8000 };
 
 // How much nicer than the thread that opens it a port's decode thread runs. A wall of 64 ports
 // starting together (each allocating its decoder and scaling its first pictures) would otherwise
@@ -205,7 +204,7 @@ void CRendaxPort::ResetBuffer(uint32_t buffer)
 
 void CRendaxPort::SetSound(bool on)
 {
-    std::unique_ptr<CRendaxSound> sound = on ? CRendaxSound::Open(kAudioRate) : nullptr;
+    std::unique_ptr<CRendaxSound> sound = on ? CRendaxSound::Open(kRendaxAudioRate) : nullptr;
     std::unique_ptr<CRendaxSound> old;
     {
         std::lock_guard<std::mutex> lock(m_stateMutex);
@@ -735,7 +734,7 @@ void CRendaxPort::HandleAudio(const CFrameSplitter::Frame& frame)
         m_audio = codec ? avcodec_alloc_context3(codec) : nullptr;
         if (!m_audio)
             return;
-        m_audio->sample_rate = kAudioRate;
+        m_audio->sample_rate = kRendaxAudioRate;
         av_channel_layout_default(&m_audio->ch_layout, 1);
         if (avcodec_open2(m_audio, codec, nullptr) < 0) {
             FreeContext(m_audio);
@@ -766,7 +765,7 @@ void CRendaxPort::HandleAudio(const CFrameSplitter::Frame& frame)
         const Delivery how = CurrentDelivery();
         if (how.decode && how.decodeKind == RENDAX_DECODE_VIDEO_AUDIO) {
             Deliver([&]() {
-                RendaxFrameInfo info{RENDAX_FRAME_AUDIO_PCM16, 0, 0, kAudioRate, 0, 1};
+                RendaxFrameInfo info{RENDAX_FRAME_AUDIO_PCM16, 0, 0, kRendaxAudioRate, 0, 1};
                 how.decode(m_port, reinterpret_cast<const char*>(m_pcm.data()),
                            static_cast<int32_t>(m_pcm.size() * sizeof(int16_t)), &info, how.decodeUser);
             });

@@ -18,7 +18,6 @@ using namespace quoril::wire;
 
 namespace {
 
-constexpr int kAudioRate = 8000;
 constexpr int kDefaultFrameRate = 25;
 constexpr int kMaxFrameRate = 120;
 // Marker of the packed time kept before a key frame's payload.
@@ -161,11 +160,11 @@ bool CRendaxRecorder::WriteHeader()
         }
         sound->codecpar->codec_type = AVMEDIA_TYPE_AUDIO;
         sound->codecpar->codec_id = AV_CODEC_ID_PCM_ALAW;
-        sound->codecpar->sample_rate = kAudioRate;
+        sound->codecpar->sample_rate = kRendaxAudioRate;
         av_channel_layout_default(&sound->codecpar->ch_layout, 1);
         sound->codecpar->bits_per_coded_sample = 8;
         sound->codecpar->block_align = 1;
-        sound->time_base = AVRational{1, kAudioRate};
+        sound->time_base = AVRational{1, kRendaxAudioRate};
     }
     if (avformat_write_header(m_format, nullptr) < 0) {
         m_failed = true;
@@ -186,8 +185,8 @@ void CRendaxRecorder::Write(bool audio, bool key, const unsigned char* data, siz
     packet->flags = key ? AV_PKT_FLAG_KEY : 0;
     const AVStream* stream = m_format->streams[packet->stream_index];
     if (audio) {
-        packet->pts = av_rescale_q(static_cast<int64_t>(m_audioSamples), AVRational{1, kAudioRate}, stream->time_base);
-        packet->duration = av_rescale_q(static_cast<int64_t>(size), AVRational{1, kAudioRate}, stream->time_base);
+        packet->pts = av_rescale_q(static_cast<int64_t>(m_audioSamples), AVRational{1, kRendaxAudioRate}, stream->time_base);
+        packet->duration = av_rescale_q(static_cast<int64_t>(size), AVRational{1, kRendaxAudioRate}, stream->time_base);
         m_audioSamples += size;
     } else {
         packet->pts = av_rescale_q(static_cast<int64_t>(m_videoFrames), AVRational{1, m_frameRate}, stream->time_base);

@@ -9,6 +9,9 @@
 
 class CRendaxPort;
 
+// The devices' audio, as the player plays it and the recorder writes it: 8 kHz, mono.
+constexpr int kRendaxAudioRate = 8000;
+
 // A port number the player has a slot for.
 inline bool RendaxValidPort(int port) { return port >= 0 && port <= RENDAX_MAX_PORT; }
 

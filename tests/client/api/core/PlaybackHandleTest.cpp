@@ -28,8 +28,8 @@ namespace {
 
 constexpr int kWnd = 256;
 constexpr uint64_t kWndHandle = 0x1122334455667788ull;
-constexpr int kDevice = 7;
-constexpr int kChannel = 3;
+constexpr int kHandleDevice = 7;
+constexpr int kHandleChannel = 3;
 
 struct Progress {
     int wndNo, progress;
@@ -72,8 +72,8 @@ private:
 RecordFileItem File(const char* path, int32_t begin, int32_t end, uint8_t type = 4)
 {
     RecordFileItem item;
-    item.DevID = kDevice;
-    item.Channel = kChannel;
+    item.DevID = kHandleDevice;
+    item.Channel = kHandleChannel;
     item.Type = type;
     item.isLocal = 1;
     item.StartTime = begin;
@@ -118,8 +118,8 @@ protected:
     {
         PlaybackFileJob job;
         job.session = kWnd;
-        job.deviceId = kDevice;
-        job.channel = kChannel;
+        job.deviceId = kHandleDevice;
+        job.channel = kHandleChannel;
         job.wndNo = kWnd;
         job.wnd = kWndHandle;
         job.files = std::move(files);
@@ -188,8 +188,8 @@ TEST_F(PlaybackHandleTest, EveryRequestCarriesItsBytesWhereTheModuleReadsThem)
     int fileDownload = 0;
     int timeDownload = 0;
     PlaybackTimeJob timeJob;
-    timeJob.deviceId = kDevice;
-    timeJob.channel = kChannel;
+    timeJob.deviceId = kHandleDevice;
+    timeJob.channel = kHandleChannel;
     timeJob.beginTime = 1000;
     timeJob.endTime = 2000;
     timeJob.wndNo = kWnd;
@@ -216,13 +216,13 @@ TEST_F(PlaybackHandleTest, EveryRequestCarriesItsBytesWhereTheModuleReadsThem)
         {"seek", [&] { Handle()->Seek(kWnd, 250); }, REQ_SEEK, MSG_REQUEST,
          [] { return Bytes{{16, kWnd}, {20, 0}, {28, -1}, {48, 0}, {52, 250}, {56, kWnd}}; }, {}},
         {"sound on", [&] { Handle()->OpenSound(kWnd); }, REQ_PLAYBACK_SOUND_ON, MSG_NOTIFY,
-         [] { return Bytes{{48, kDevice}, {16, kChannel}, {20, 2}}; }, {}},
+         [] { return Bytes{{48, kHandleDevice}, {16, kHandleChannel}, {20, 2}}; }, {}},
         {"sound off", [&] { Handle()->CloseSound(kWnd); }, REQ_PLAYBACK_SOUND_OFF, MSG_NOTIFY,
-         [] { return Bytes{{48, kDevice}, {16, kChannel}, {20, 0}}; }, {}},
+         [] { return Bytes{{48, kHandleDevice}, {16, kHandleChannel}, {20, 0}}; }, {}},
         {"region", [&] { Handle()->DisplayRegion(kWnd, pointA, pointB, 11, 12, true); }, REQ_PLAYBACK_REGION, MSG_NOTIFY,
          [] {
-             return Bytes{{32, int32_t(kWndHandle & 0xffffffff)}, {36, int32_t(kWndHandle >> 32)}, {48, kDevice},
-                          {16, kChannel}, {20, 11}, {24, 12}, {28, 1}, {52, 0}, {64, 3}, {68, 4}, {320, 5}, {324, 6}};
+             return Bytes{{32, int32_t(kWndHandle & 0xffffffff)}, {36, int32_t(kWndHandle >> 32)}, {48, kHandleDevice},
+                          {16, kHandleChannel}, {20, 11}, {24, 12}, {28, 1}, {52, 0}, {64, 3}, {68, 4}, {320, 5}, {324, 6}};
          },
          {}},
         {"next frame", [&] { Handle()->NextFrame(kWnd); }, REQ_NEXT_FRAME, MSG_REQUEST,
@@ -233,7 +233,7 @@ TEST_F(PlaybackHandleTest, EveryRequestCarriesItsBytesWhereTheModuleReadsThem)
          [] { return Bytes{{48, 0}, {52, 1}}; }, {}},
         {"stop file playback", [&] { Handle()->StopPlayback(kWnd); }, REQ_STOP_JOB, MSG_REQUEST,
          [] {
-             return Bytes{{16, kWnd}, {20, 0}, {24, 0}, {28, kChannel}, {48, 1}, {52, 0}, {56, kWnd}, {60, kDevice}};
+             return Bytes{{16, kWnd}, {20, 0}, {24, 0}, {28, kHandleChannel}, {48, 1}, {52, 0}, {56, kWnd}, {60, kHandleDevice}};
          },
          {}},
         {"time playback", [&] { Handle()->PlayByTime(timeJob, true); }, REQ_START_JOB, MSG_REQUEST,
@@ -259,15 +259,15 @@ TEST_F(PlaybackHandleTest, EveryRequestCarriesItsBytesWhereTheModuleReadsThem)
         {"record search",
          [&] {
              RecordQuery query;
-             query.deviceId = kDevice;
-             query.channel = kChannel;
+             query.deviceId = kHandleDevice;
+             query.channel = kHandleChannel;
              query.recordType = 2;
              query.beginTime = 1000;
              query.endTime = 5000;
              CNetManager::getInstance()->queryDeviceRecord(query, 9);
          },
          REQ_RECORD_SEARCH, MSG_REQUEST,
-         [] { return Bytes{{48, kDevice}, {16, kChannel}, {24, 2}, {56, 1000}, {60, 5000}, {28, 9}}; }, {}},
+         [] { return Bytes{{48, kHandleDevice}, {16, kHandleChannel}, {24, 2}, {56, 1000}, {60, 5000}, {28, 9}}; }, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -516,7 +516,7 @@ TEST_F(PlaybackHandleTest, LocalFileWaitsForTheAnswerToItsOwnStopNotAStrayOne)
     auto play = std::async(std::launch::async,
                            [&] { return Handle()->PlayFile(FileJob({File("/rec/a.h264", 1000, 2000)}), true); });
     ASSERT_TRUE(Playback().WaitSeen(2)); // 403, then the stop
-    EXPECT_EQ(Pelk_Client_QueryDeviceRecord(kDevice, kChannel, 0, 10, 0, 0), 0);
+    EXPECT_EQ(Pelk_Client_QueryDeviceRecord(kHandleDevice, kHandleChannel, 0, 10, 0, 0), 0);
     ASSERT_TRUE(m_events.WaitCount(2)); // (3, 15) of the device playback, then (1, 12)
     EXPECT_EQ(channel.CountOf("OpenFile 0 /rec/a.h264"), 0) << "the answer to 402 ended the wait";
 
@@ -649,7 +649,7 @@ TEST_F(PlaybackHandleTest, ProgressNotificationsBecomeEventsAndMoveJobsOn)
     CMessageHub::Existing()->SetCallback(&NoteEvents::Callback, &events);
     const int fileDownload = Handle()->DownloadByFile(FileJob({File("remote.h264", 1, 2)}), "/tmp/x");
     PlaybackTimeJob span;
-    span.deviceId = kDevice;
+    span.deviceId = kHandleDevice;
     span.wndNo = kWnd;
     const int timeDownload = Handle()->DownloadByTime(span, "/tmp/x", "span.h264");
     ASSERT_GT(fileDownload, 0);
@@ -660,10 +660,10 @@ TEST_F(PlaybackHandleTest, ProgressNotificationsBecomeEventsAndMoveJobsOn)
         m.destination = MODULE_APP;
         m.SetInt(16, type);
         m.SetInt(20, kind);
-        m.SetInt(24, kChannel);
+        m.SetInt(24, kHandleChannel);
         m.SetInt(48, session);
         m.SetInt(52, progress);
-        m.SetInt(56, kDevice);
+        m.SetInt(56, kHandleDevice);
         std::memcpy(m.Area(64), name.data(), std::min<std::size_t>(name.size(), 256));
         std::memcpy(m.Area(320), path.data(), std::min<std::size_t>(path.size(), 256));
         return m;
@@ -735,8 +735,8 @@ TEST_F(PlaybackHandleTest, ProgressNotificationsBecomeEventsAndMoveJobsOn)
         if (row.event) {
             ASSERT_EQ(seen.size(), 1u);
             EXPECT_EQ(seen[0].event, row.event);
-            EXPECT_EQ(seen[0].a, kDevice);
-            EXPECT_EQ(seen[0].b, kChannel);
+            EXPECT_EQ(seen[0].a, kHandleDevice);
+            EXPECT_EQ(seen[0].b, kHandleChannel);
             EXPECT_EQ(seen[0].c, row.session);
             EXPECT_EQ(seen[0].d, row.progress);
             EXPECT_EQ(seen[0].p1, row.p1);
