@@ -26,13 +26,21 @@ constexpr int kPlatformCap = 3;
 // not touch the tops of thread arenas. A wall of 64 windows closed kept its few hundred
 // megabytes, and every drop and reconnect mixed a new generation of buffers into the holes. A
 // fixed threshold keeps blocks of a megabyte and more in mappings of their own, returned as they
-// are freed (and fixes the trim threshold too), for a little more work on each such block.
+// are freed, for a little more work on each such block.
 constexpr int kOwnMappingFrom = 1024 * 1024;
+// An arena's free top beyond this goes back to the system when a large block is freed into it.
+// The sliding rule sets the trim threshold to twice the largest mapping freed so far, and the
+// program has usually freed a few megabytes of start-up mappings before it starts the library:
+// fixing the mmap threshold stops the sliding but keeps that raised trim threshold, and then
+// every decode thread's arena kept up to a couple of megabytes of top resident, more of them
+// after each drop and reconnect. This is glibc's own starting value.
+constexpr int kTrimArenaTopFrom = 128 * 1024;
 
 void KeepLargeBlocksApart()
 {
 #ifdef __GLIBC__
     mallopt(M_MMAP_THRESHOLD, kOwnMappingFrom);
+    mallopt(M_TRIM_THRESHOLD, kTrimArenaTopFrom);
 #endif
 }
 

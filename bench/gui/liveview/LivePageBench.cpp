@@ -23,7 +23,9 @@
 // again and again (its control port's "drop"); the live view reopens the tiles each time the
 // recorder is back. Counters: rss_per_tile_kb after the first reopening; rss_growth_kb_per_drop
 // and heap_growth_kb_per_drop (what the allocator handed out) from the first to the last
-// reopening (goal 0); once the page is closed and its ports are: rss_kept_kb, rss_kept_trimmed_kb
+// reopening (goal 0), and rss_late_growth_kb_per_drop, the slope of resident memory over the
+// second half of the drops (about 0 for a growth that levels off after the first drops, as the
+// arenas of the new decode threads settle, but not for one that goes on); once the page is closed and its ports are: rss_kept_kb, rss_kept_trimmed_kb
 // after a trim and heap_kept_kb (what the allocator still has handed out).
 #include "liveview/CDeviceTreeWidget.h"
 #include "liveview/CDisplayWidget.h"
@@ -352,6 +354,26 @@ size_t heapInUseKilobytes()
     return (info.uordblks + info.hblkhd) / 1024;
 }
 
+// Kilobytes per step of the least-squares line through `samples`.
+double slopePerStep(const std::vector<long>& samples)
+{
+    const double n = static_cast<double>(samples.size());
+    if (n < 2)
+        return 0;
+    const double meanX = (n - 1) / 2;
+    double meanY = 0;
+    for (long sample : samples)
+        meanY += static_cast<double>(sample) / n;
+    double covariance = 0;
+    double variance = 0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const double dx = static_cast<double>(i) - meanX;
+        covariance += dx * (static_cast<double>(samples[i]) - meanY);
+        variance += dx * dx;
+    }
+    return covariance / variance;
+}
+
 // The simulator closes every client connection: true when it said so.
 bool dropConnections()
 {
@@ -390,6 +412,7 @@ void BM_LivePageDrops(benchmark::State& state)
         }
         long rssFirst = 0;
         long rssLast = 0;
+        std::vector<long> rssLate;
         size_t heapFirst = 0;
         size_t heapLast = 0;
         for (int drop = 0; drop < drops; ++drop) {
@@ -411,6 +434,8 @@ void BM_LivePageDrops(benchmark::State& state)
                 rssFirst = rssLast;
                 heapFirst = heapLast;
             }
+            if (drop >= drops / 2)
+                rssLate.push_back(rssLast);
         }
         facade->stopPreviewAllChannels(g_rig->device);
         [[maybe_unused]] const bool stopped = QTest::qWaitFor([&] { return !allPlaying(*page, 1); }, 30000);
@@ -428,6 +453,7 @@ void BM_LivePageDrops(benchmark::State& state)
         state.counters["heap_kept_kb"] = static_cast<double>(heapInUseKilobytes()) - static_cast<double>(heapBefore);
         state.counters["rss_growth_kb_per_drop"] =
             drops > 1 ? static_cast<double>(rssLast - rssFirst) / (drops - 1) : 0;
+        state.counters["rss_late_growth_kb_per_drop"] = slopePerStep(rssLate);
         state.counters["rss_kept_kb"] = static_cast<double>(rssAfter - rssBefore);
         state.SetIterationTime(wall.nsecsElapsed() / 1e9);
     }

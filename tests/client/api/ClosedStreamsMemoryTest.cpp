@@ -11,6 +11,7 @@
 #include <malloc.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -21,11 +22,11 @@ namespace {
 constexpr int kPorts = 32;
 constexpr size_t kMiB = 1024 * 1024;
 
-class ClosedStreamsMemory : public LibraryTest {
+// The library started, with a stream for a wall of windows.
+class WallOfWindows : public LibraryTest {
 protected:
-    void SetUp() override
+    void StartWithStream()
     {
-        LibraryTest::SetUp();
         StartLibrary();
         m_stream = &EncodedStream(false, 704, 576, 25, 25);
     }
@@ -55,6 +56,15 @@ protected:
     const TestStream* m_stream = nullptr;
 };
 
+class ClosedStreamsMemory : public WallOfWindows {
+protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        StartWithStream();
+    }
+};
+
 // Free bytes the allocator holds on to (in its arenas, not given back to the system).
 size_t FreeBytesHeld() { return mallinfo2().fordblks; }
 
@@ -67,7 +77,34 @@ size_t ResidentBytes()
     return 0;
 }
 
+// A program that has freed a large block before it starts the library, as a GUI does at start-up.
+class AllocatorAfterLargeFree : public WallOfWindows {
+protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        // Kept from being optimised away: the allocator must see the block mapped and freed.
+        static char* volatile s_startUpBlock = nullptr;
+        constexpr size_t kStartUpBlock = 12 * kMiB;
+        s_startUpBlock = static_cast<char*>(std::malloc(kStartUpBlock));
+        ASSERT_NE(s_startUpBlock, nullptr);
+        std::memset(s_startUpBlock, 1, kStartUpBlock);
+        std::free(s_startUpBlock);
+        StartWithStream();
+    }
+};
+
 } // namespace
+
+TEST_F(AllocatorAfterLargeFree, AClosedWallOfWindowsDoesNotStayResident)
+{
+    const size_t before = ResidentBytes();
+    PlayAndClose();
+    // What the decode threads freed in their arenas would keep some 90 MB resident; what stays
+    // is the arenas' bookkeeping and the decoder's code and tables, read in once.
+    const size_t after = ResidentBytes();
+    EXPECT_LT(after > before ? after - before : 0, 8 * kMiB);
+}
 
 TEST_F(ClosedStreamsMemory, AWallOfClosedWindowsLeavesLittleHeldByTheAllocator)
 {
