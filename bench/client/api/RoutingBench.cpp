@@ -7,6 +7,8 @@
 #include "api/core/CAppThread.h"
 #include "api/core/CComponentRegistry.h"
 #include "api/core/CDevCtrlHandle.h"
+#include "api/core/CLogicMdl.h"
+#include "api/core/CMessageHub.h"
 #include "api/core/CProcessBase.h"
 #include "api/PelkClient.h"
 
@@ -17,7 +19,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <fstream>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -98,6 +102,40 @@ void StopLibrary()
 {
     Pelk_Client_UnInit();
     CComponentRegistry::Clear();
+}
+
+// Resident memory of this process in megabytes, from the kernel's status lines (0 when unread).
+double ResidentMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word) {
+        if (word == "VmRSS:") {
+            double kilobytes = 0;
+            status >> kilobytes;
+            return kilobytes / 1024.0;
+        }
+    }
+    return 0;
+}
+
+// Messages the router's and the echo module's queues have room for.
+std::size_t RoutingQueueCapacity()
+{
+    CMessageHub* hub = CMessageHub::Existing();
+    CLogicMdl* router = hub ? hub->ExistingLogicMdl() : nullptr;
+    if (!router)
+        return 0;
+    const CProcessBase* module = router->GetModule(MODULE_DEVCTRL);
+    return router->QueueCapacity() + (module ? module->QueueCapacity() : 0);
+}
+
+// Waits until the queues are back to their size before the burst, a bounded time (a library
+// that keeps what a burst grew never gets there).
+void WaitUntilQueuesSettle(std::size_t before)
+{
+    for (int i = 0; i < 2000 && RoutingQueueCapacity() > before; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 double Percentile(std::vector<double> values, double p)
@@ -247,6 +285,8 @@ void BM_RouterThroughputFourProducers(benchmark::State& state)
     const long perProducer = state.range(0);
     Arrival arrival;
     StartLibrary(&arrival);
+    const double residentBefore = ResidentMegabytes();
+    const std::size_t capacityBefore = RoutingQueueCapacity();
     double totalSeconds = 0;
     long totalMessages = 0;
     for (auto _ : state) {
@@ -275,6 +315,9 @@ void BM_RouterThroughputFourProducers(benchmark::State& state)
         totalSeconds += seconds;
         totalMessages += perProducer * kProducers;
     }
+    // Everything is delivered: what the burst grew should be given back.
+    WaitUntilQueuesSettle(capacityBefore);
+    const double residentGrowth = ResidentMegabytes() - residentBefore;
     StopLibrary();
     double anchorSeconds = 0;
     for (int i = 0; i < static_cast<int>(state.iterations()); ++i)
@@ -285,6 +328,7 @@ void BM_RouterThroughputFourProducers(benchmark::State& state)
     state.counters["anchor_msgs_per_s"] = anchorRate;
     // Above 1: the router carries fewer messages per second than the anchor.
     state.counters["ratio"] = rate > 0 ? anchorRate / rate : 0;
+    state.counters["rss_growth_mb"] = residentGrowth;
 }
 BENCHMARK(BM_RouterThroughputFourProducers)->UseManualTime()->Arg(50000)->Iterations(10);
 

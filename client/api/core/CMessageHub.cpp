@@ -3,10 +3,12 @@
 #include "api/core/CLazyInstance.h"
 #include "api/core/CLogicMdl.h"
 #include "api/core/CPlayWindow.h"
+#include "api/core/CProcessBase.h"
 
 #include <QDeadlineTimer>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -167,9 +169,19 @@ int CMessageHub::WaitModuleMessage(ModuleMessage& out, const std::atomic<bool>& 
 {
     QMutexLocker lock(&m_incomingMutex);
     while (m_incoming.empty() && !stop.load(std::memory_order_acquire)) {
+        // Like a module's queue: what a burst grew stays while messages keep coming and goes
+        // back, freed outside the lock, once none came for kBurstOverMs.
+        const bool grown = m_incoming.Grown();
         ++m_incomingSleepers;
-        m_incomingWake.wait(&m_incomingMutex);
+        const bool woken = grown ? m_incomingWake.wait(&m_incomingMutex, QDeadlineTimer(CProcessBase::kBurstOverMs))
+                                 : m_incomingWake.wait(&m_incomingMutex);
         --m_incomingSleepers;
+        if (grown && !woken && m_incoming.empty()) {
+            std::vector<IncomingMessage> grownTable = m_incoming.ReleaseGrowth();
+            lock.unlock();
+            grownTable = {};
+            lock.relock();
+        }
     }
     if (m_incoming.empty())
         return -1;
@@ -188,6 +200,12 @@ std::size_t CMessageHub::IncomingCount() const
 {
     QMutexLocker lock(&m_incomingMutex);
     return m_incoming.size();
+}
+
+std::size_t CMessageHub::IncomingCapacity() const
+{
+    QMutexLocker lock(&m_incomingMutex);
+    return m_incoming.capacity();
 }
 
 int32_t CMessageHub::NextSequence()

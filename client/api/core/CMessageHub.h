@@ -91,6 +91,8 @@ public:
     // Wakes a thread sleeping in WaitModuleMessage (used when stopping).
     void WakeWaiters();
     std::size_t IncomingCount() const;
+    // Messages the incoming table's block has room for.
+    std::size_t IncomingCapacity() const;
 
     // Requests the application posted and still waits on.
     void AddPendingRequest(ModuleMessage& msg);

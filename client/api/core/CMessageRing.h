@@ -2,8 +2,9 @@
 // A first-in first-out queue of plain records kept in one circular block. A message queue of
 // the library carries thousands of messages a second; taking a block of memory for each one
 // (as a deque of 592-byte records does) made the allocator the router's main cost. The block
-// only grows, doubling when it is full, so a queue that has seen its busiest moment never
-// allocates again. Not thread-safe: its owner guards it.
+// doubles when it is full; once its owner finds the burst over, ReleaseGrowth gives back what
+// it grew, down to the size the ring was made with. A ring that stays within that size
+// never allocates. Not thread-safe: its owner guards it.
 
 #include <cstddef>
 #include <type_traits>
@@ -17,12 +18,15 @@ class CMessageRing {
 public:
     explicit CMessageRing(std::size_t capacity = 64)
         : m_slots(capacity > 0 ? capacity : 1)
+        , m_standing(m_slots.size())
     {
     }
 
     bool empty() const { return m_count == 0; }
     std::size_t size() const { return m_count; }
     std::size_t capacity() const { return m_slots.size(); }
+    // A burst grew the block beyond the size the ring was made with.
+    bool Grown() const { return m_slots.size() > m_standing; }
 
     void push_back(const T& value)
     {
@@ -66,6 +70,19 @@ public:
         std::swap(m_count, other.m_count);
     }
 
+    // When the ring is empty and a burst grew its block, takes a block of the size it was made
+    // with and returns the grown one, for the caller to free where it holds no lock (freeing
+    // a block of many megabytes takes a while). Returns an empty block otherwise.
+    std::vector<T> ReleaseGrowth()
+    {
+        if (m_count != 0 || m_slots.size() <= m_standing)
+            return {};
+        std::vector<T> grown(m_standing);
+        grown.swap(m_slots);
+        m_head = 0;
+        return grown;
+    }
+
     // Empties the ring; its block is kept.
     void clear()
     {
@@ -90,6 +107,7 @@ private:
     }
 
     std::vector<T> m_slots;
+    std::size_t m_standing; // the size the ring was made with, kept through swaps
     std::size_t m_head = 0;
     std::size_t m_count = 0;
 };

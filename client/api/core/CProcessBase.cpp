@@ -233,9 +233,25 @@ void CProcessBase::run()
     QMutexLocker lock(&m_queueMutex);
     while (!m_stop.load(std::memory_order_acquire)) {
         if (m_queue.empty()) {
+            // After a burst the blocks it grew are kept while messages keep coming, so steady
+            // traffic allocates nothing; once none came for kBurstOverMs they go back, freed
+            // outside the lock so senders are not held up meanwhile. Then the loop sleeps
+            // without a bound.
+            const bool grown = m_queue.Grown() || m_batch.Grown();
             m_sleeping = true;
-            m_queueWake.wait(&m_queueMutex);
+            const bool woken = grown ? m_queueWake.wait(&m_queueMutex, QDeadlineTimer(kBurstOverMs))
+                                     : m_queueWake.wait(&m_queueMutex);
             m_sleeping = false;
+            if (grown && !woken && m_queue.empty()) {
+                std::vector<ModuleMessage> grownQueue = m_queue.ReleaseGrowth();
+                std::vector<ModuleMessage> grownBatch = m_batch.ReleaseGrowth();
+                m_handling = true; // not idle until the blocks are gone
+                lock.unlock();
+                grownQueue = {};
+                grownBatch = {};
+                lock.relock();
+                m_handling = false;
+            }
             continue;
         }
         m_batch.swap(m_queue);
@@ -267,6 +283,12 @@ std::size_t CProcessBase::QueuedCount() const
 {
     QMutexLocker lock(&m_queueMutex);
     return m_queue.size();
+}
+
+std::size_t CProcessBase::QueueCapacity() const
+{
+    QMutexLocker lock(&m_queueMutex);
+    return m_queue.capacity() + m_batch.capacity();
 }
 
 bool CProcessBase::IsIdle() const

@@ -15,11 +15,15 @@
 #include <cstdint>
 #include <map>
 #include <memory_resource>
+#include <vector>
 
 class CProcessBase : public QThread {
 public:
     // Stop waits this long when given -1.
     static constexpr int kDefaultStopMs = 5000;
+    // A queue that stayed empty this long after a burst gives back the memory the burst grew;
+    // shorter quiet spells happen within a burst on a loaded machine, and regrowing costs more.
+    static constexpr int kBurstOverMs = 1000;
 
     CProcessBase(CProcessBase* owner, bool routing);
     ~CProcessBase() override;
@@ -62,6 +66,8 @@ public:
     bool IsRouting() const { return m_routing; }
     bool StopRequested() const { return m_stop.load(std::memory_order_acquire); }
     std::size_t QueuedCount() const;
+    // Messages the queue's blocks have room for (the inbound queue and the batch being handled).
+    std::size_t QueueCapacity() const;
     // Nothing queued and no message being handled.
     bool IsIdle() const;
     std::size_t PendingCount() const;
