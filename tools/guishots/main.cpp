@@ -144,6 +144,7 @@
 #include <QProcess>
 #include <QToolButton>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -158,6 +159,23 @@
 #include <memory>
 
 namespace {
+
+// The control port of the simulated device the operator's list starts with.
+quint16 g_simulatorControlPort = 0;
+
+// One control command to that device; true when it answered "ok".
+bool simulatorControl(const QString& line)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, g_simulatorControlPort);
+    if (!socket.waitForConnected(kShotWaitMs))
+        return false;
+    socket.write((line + QLatin1Char('\n')).toUtf8());
+    QDeadlineTimer deadline(kShotWaitMs);
+    while (!socket.canReadLine() && socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
+    }
+    return socket.canReadLine() && socket.readLine().trimmed() == "ok";
+}
 
 // Generous: a sanitizer build on a busy machine is slow to show and fade a window.
 // The whole run; a start-up that hangs ends the program with a failure instead.
@@ -1228,11 +1246,19 @@ QWidget* showPlayback(bool timeMode)
         delete window;
         return nullptr;
     }
+    // The simulator's recordings hold a second or so of pictures: a busy machine could paint
+    // them after the playback has already ended. Stalled, the device sends each playback's
+    // first picture and then nothing, so the tiles keep showing it.
+    if (!simulatorControl(QStringLiteral("stall"))) {
+        delete window;
+        return nullptr;
+    }
     // The window is half gone here: its slots must not hear the stops.
     QObject::connect(window, &QObject::destroyed, facade, [facade](QObject* gone) {
         QObject::disconnect(facade, nullptr, gone, nullptr);
         for (int wnd = 256; wnd < 256 + kPlaying; ++wnd)
             facade->stopPlayback(wnd);
+        simulatorControl(QStringLiteral("stall 0"));
     });
     for (int row = 0; row < kPlaying; ++row)
         facade->playbackByFile(256 + row, {time->rowRecords(row).first()}, QDateTime());
@@ -1735,17 +1761,26 @@ quint16 freePort()
 }
 
 // A simulated device beside this program with `channels` channels on a free port of `address`
-// (the simulator's own default when empty) and what `extra` adds to its command line.
+// (the simulator's own default when empty) and what `extra` adds to its command line; with
+// `controlPort`, its control commands are taken on another free port.
 bool startSimulatorAt(QProcess& simulator, quint16& port, int channels, const QString& address,
-                      const QStringList& extra)
+                      const QStringList& extra, quint16* controlPort = nullptr)
 {
     port = freePort();
+    QStringList control;
+    if (controlPort) {
+        // The kernel may hand out the port just probed again.
+        do
+            *controlPort = freePort();
+        while (*controlPort == port);
+        control = {QStringLiteral("--control-port"), QString::number(*controlPort)};
+    }
     simulator.setProcessChannelMode(QProcess::MergedChannels);
     simulator.start(CAppPaths::programFile(QStringLiteral("devicesim")),
                     QStringList{QStringLiteral("--port"), QString::number(port), QStringLiteral("--channels"),
                                 QString::number(channels), QStringLiteral("--search-port"), QStringLiteral("0")}
                         + (address.isEmpty() ? QStringList() : QStringList{QStringLiteral("--address"), address})
-                        + extra);
+                        + control + extra);
     if (!simulator.waitForStarted(kShotWaitMs))
         return false;
     while (simulator.state() == QProcess::Running) {
@@ -1836,7 +1871,8 @@ int main(int argc, char* argv[])
     quint16 port = 0;
     QProcess bigSimulator;
     quint16 bigPort = 0;
-    if (!startDeviceSimulator(simulator, port, {}) || !startSimulatorAt(bigSimulator, bigPort, 64, QStringLiteral("127.0.0.2"), {})) {
+    if (!startSimulatorAt(simulator, port, 4, QString(), {}, &g_simulatorControlPort)
+        || !startSimulatorAt(bigSimulator, bigPort, 64, QStringLiteral("127.0.0.2"), {})) {
         err << "the simulated devices did not start\n";
         return 1;
     }

@@ -22,6 +22,20 @@ namespace {
 constexpr int kPorts = 32;
 constexpr size_t kMiB = 1024 * 1024;
 
+// AddressSanitizer's allocator keeps freed blocks in quarantine on purpose: what stays resident
+// then says nothing of glibc's, which the library tunes.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizerAllocator = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitizerAllocator = true;
+#else
+constexpr bool kSanitizerAllocator = false;
+#endif
+#else
+constexpr bool kSanitizerAllocator = false;
+#endif
+
 // The library started, with a stream for a wall of windows.
 class WallOfWindows : public LibraryTest {
 protected:
@@ -82,6 +96,8 @@ class AllocatorAfterLargeFree : public WallOfWindows {
 protected:
     void SetUp() override
     {
+        if (kSanitizerAllocator)
+            GTEST_SKIP() << "the sanitizer's allocator keeps freed memory on purpose";
         LibraryTest::SetUp();
         // Kept from being optimised away: the allocator must see the block mapped and freed.
         static char* volatile s_startUpBlock = nullptr;
