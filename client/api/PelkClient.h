@@ -602,6 +602,10 @@ PELK_API int Pelk_Client_GetRecordSettings(Pelk_RecordSettings* out);
 PELK_API int Pelk_Client_SetRecordPlan(const Pelk_RecordPlan* plan);
 // 1 copied; -1 no plan for the window; -2 null out.
 PELK_API int Pelk_Client_GetRecordPlan(int wnd, Pelk_RecordPlan* out);
+// The live view's record switch. Held (non-zero): the window's enabled plan records at any
+// moment, whatever days and span it holds, until released, until the plan is disabled or until
+// the library stops; the plan itself is not changed. 1; -1 no plan for the window.
+PELK_API int Pelk_Client_HoldRecordPlan(int wnd, int held);
 
 // One record slot: a device channel with the login data of its device.
 struct Pelk_RecordPlanDevice {

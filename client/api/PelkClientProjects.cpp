@@ -356,6 +356,17 @@ PELK_API int Pelk_Client_GetRecordPlan(int wnd, Pelk_RecordPlan* out)
     return 1;
 }
 
+PELK_API int Pelk_Client_HoldRecordPlan(int wnd, int held)
+{
+    CRecordPlanScheduler* scheduler = CRecordPlanScheduler::GetInstance();
+    QMutexLocker lock(&scheduler->Mutex());
+    CRecordPlanItem* item = scheduler->FindPlan(wnd);
+    if (item == nullptr)
+        return -1;
+    item->SetHeld(held != 0);
+    return 1;
+}
+
 PELK_API int Pelk_Client_AddRecordPlanDevice(const Pelk_RecordPlanDevice*)
 {
     return 0;

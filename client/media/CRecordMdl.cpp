@@ -214,7 +214,7 @@ int CRecordMdl::DiskPass()
     QString chosen;
     for (const QString& root : roots) {
         margin = record_disk::GetFreeSpaceAboveReserve(root, scheduler->m_leaveSpace);
-        if (margin > kMarginMb) {
+        if (margin >= kMarginMb) {
             chosen = root;
             qCDebug(lcRecord) << "record disk" << root << margin;
             break;
@@ -222,12 +222,17 @@ int CRecordMdl::DiskPass()
         if (margin >= 1)
             smallMargin = margin;
     }
-    const int64_t spare = (smallMargin > 0 && margin <= kMarginMb) ? smallMargin : margin;
+    const int64_t spare = (smallMargin > 0 && margin < kMarginMb) ? smallMargin : margin;
 
     if (spare <= 0) {
         scheduler->m_recordingAllowed = false;
         Call(m_actions.stopAll);
-        Call(m_actions.diskFull);
+        // The operator is told once when recording stops for want of room, not every pass.
+        if (!m_saidFull)
+            Call(m_actions.diskFull);
+        m_saidFull = true;
+    } else {
+        m_saidFull = false;
     }
     if (scheduler->m_cover && spare <= kMarginMb)
         StartWorker(*m_cleaner);

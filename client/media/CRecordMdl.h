@@ -26,8 +26,9 @@ public:
     static constexpr int kPlanCheckMs = 5000;
     static constexpr int kDiskPassMs = 1000;
     static constexpr int kNoDiskPollMs = 5000;
-    // Margin above the leave space (MiB) a disk must have to be chosen; at or below it the
-    // cleaner runs when overwriting is allowed.
+    // Margin above the leave space (MiB) a disk must have to be chosen (the record settings
+    // window asks the same of a disk); at or below it the cleaner runs when overwriting is
+    // allowed.
     static constexpr int64_t kMarginMb = 1024;
 
     // What the workers ask of the rest of the library; the defaults post through the live-view
@@ -87,6 +88,7 @@ private:
     bool m_stop = false;
     // Disk watch only.
     bool m_sawDisks = false;
+    bool m_saidFull = false;    // the disk-full notice went out and no disk had room since
     const qint64 m_startedAt;   // seconds since 1970: files changed since belong to this run
     QSet<QString> m_recovered;  // record folders looked at for an earlier run's files
 };

@@ -13,6 +13,8 @@ bool CRecordPlanItem::Assign(const Pelk_RecordPlan& plan)
 {
     QMutexLocker lock(&m_mutex);
     m_plan = plan;
+    if (!m_plan.Enable)
+        m_held = false;
     auto store = CStorageManager::getInstance();
     return store && store->updatePlan(m_plan);
 }
@@ -36,6 +38,8 @@ bool CRecordPlanItem::Applies(const QDateTime& now) const
     QMutexLocker lock(&m_mutex);
     if (!m_plan.Enable)
         return false;
+    if (m_held)
+        return true;
     const uint8_t days[7] = {m_plan.bMon, m_plan.bTue, m_plan.bWedn, m_plan.bThur,
                              m_plan.bFri, m_plan.bSat, m_plan.bSun};
     const int weekday = now.date().dayOfWeek(); // Monday 1 .. Sunday 7
@@ -46,4 +50,16 @@ bool CRecordPlanItem::Applies(const QDateTime& now) const
     const QTime time = now.time();
     const int second = time.hour() * 3600 + time.minute() * 60 + time.second();
     return m_plan.Begin <= second && second <= m_plan.End;
+}
+
+void CRecordPlanItem::SetHeld(bool held)
+{
+    QMutexLocker lock(&m_mutex);
+    m_held = held;
+}
+
+bool CRecordPlanItem::Held() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_held;
 }

@@ -16,17 +16,22 @@ public:
 
     // Takes the plan's values (window number included) and updates the window's row in the
     // plan table, both under the item's lock. False when the row could not be updated (the
-    // values are held anyway).
+    // values are held anyway). A disabled plan is no longer held.
     bool Assign(const Pelk_RecordPlan& plan);
     // Takes values read from the plan table; the window number stays.
     void SetLoaded(const Pelk_RecordPlan& plan);
     Pelk_RecordPlan Plan() const;
     // True when the plan is enabled and `now` (local time) lies on one of its days (every
     // day, or the weekday's flag) within begin..end inclusive; begin and end both 0 mean the
-    // whole day.
+    // whole day. An enabled plan that is held applies at any moment.
     bool Applies(const QDateTime& now) const;
+    // The operator switched the window's recording on by hand: it records until switched off,
+    // whatever days and span the plan holds. Kept in memory only, not in the plan table.
+    void SetHeld(bool held);
+    bool Held() const;
 
 private:
     mutable QMutex m_mutex;
     Pelk_RecordPlan m_plan;
+    bool m_held = false;
 };

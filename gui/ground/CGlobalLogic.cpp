@@ -93,10 +93,13 @@ bool alarmSoundOn(int alarmType)
     }
 }
 
-// Pass-on switch of an alarm type; video analysis and the disk alarms are never passed on.
-bool alarmPassedOn(int alarmType)
+// Pass-on switch of an alarm type; video analysis and the disk alarms of devices are never
+// passed on. This client's own disk running full (device 0) stopped its recordings: that one
+// always reaches the operator.
+bool alarmPassedOn(int alarmType, int device)
 {
     switch (alarmType) {
+    case PELK_ALARM_DISK_FULL: return device == 0;
     case PELK_ALARM_VIDEO_LOSS: return CAppSettings::getAlarmVideoLoss();
     case PELK_ALARM_INPUT: return CAppSettings::getAlarmIOAlarm();
     case PELK_ALARM_MOTION: return CAppSettings::getAlarmMotionDetect();
@@ -869,17 +872,21 @@ int CGlobalLogic::captureByChannel(int device, int channel, int value)
 }
 
 // Manual recording goes through the window's record plan: its stored plan (or a whole-day one)
-// switched on or off.
+// switched on or off. Switched on, the plan is held: the window records from now on, whatever
+// days and span the stored plan holds (a plan of no weekday, or of the evening hours, would
+// otherwise leave the button red with nothing written).
 int CGlobalLogic::setRecordPlanEnabled(int wnd, bool enable)
 {
     Pelk_RecordPlan plan; // the whole day: Begin 0, End 86399
-    plan.bDaysWeek = 1;   // every day: a new plan has no weekday ticked and would never record
+    plan.bDaysWeek = 1;   // every day
     Pelk_RecordPlan stored;
     if (Pelk_Client_GetRecordPlan(wnd, &stored) == 1)
         plan = stored;
     plan.Wnd = wnd;
     plan.Enable = enable ? 1 : 0;
-    return Pelk_Client_SetRecordPlan(&plan);
+    const int result = Pelk_Client_SetRecordPlan(&plan);
+    Pelk_Client_HoldRecordPlan(wnd, enable ? 1 : 0);
+    return result;
 }
 
 int CGlobalLogic::startRecord(int wnd) { return setRecordPlanEnabled(wnd, true); }
@@ -1269,8 +1276,10 @@ void CGlobalLogic::dispatchEvent(int type, int kind, int a, int b, int c, intptr
 
 void CGlobalLogic::dispatchAlarm(int alarmType, int device, int channel, int time, intptr_t state)
 {
-    if (!alarmPassedOn(alarmType))
+    if (!alarmPassedOn(alarmType, device))
         return;
+    if (alarmType == PELK_ALARM_DISK_FULL)
+        COperatorNotice::raise(tr("Recording stopped: no record disk has room above the reserve space."));
     Pelk_LogInfo record;
     record.LogType = PELK_LOG_ALARM;
     record.SubLogType = alarmType;

@@ -26,13 +26,17 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <climits>
+#include <iterator>
 
 Q_LOGGING_CATEGORY(lcRecordSettings, "orvane.recordsettings", QtInfoMsg)
 
 namespace {
 
 constexpr int kSecondsPerDay = 86400;
+// Room above the reserve (MiB) the library's disk watch needs before it records on a disk.
+constexpr qint64 kRecordMarginMib = 1024;
 constexpr int kDrivesPerRow = 9;
 const char* const kTimeFormat = "HH:mm:ss";
 
@@ -409,8 +413,10 @@ bool CRecordSettings::checkedDisks(int leaveSpaceMb, std::list<std::string>& dis
         // there is nothing to measure, and dropping it would lose the operator's choice.
         CStorageVolume volume;
         if (CStorageVolumes::holding(root, &volume)) {
-            const qint64 freeGib = CStorageVolumes::gib(volume.freeBytes);
-            if (freeGib - leaveSpaceMb / 1024 < 1) {
+            // The recorder's own test: the room this program may write (root's reserved blocks
+            // left out), and at least a GiB of it above the reserve, else it never records there.
+            const qint64 freeMib = volume.freeBytes >> 20;
+            if (freeMib - leaveSpaceMb < kRecordMarginMib) {
                 FancyMessageBox::showMessage(
                     tr("disk %1 was not enough free space, the free space must be more than 5GB").arg(root));
                 return false;
@@ -443,6 +449,13 @@ void CRecordSettings::onApply()
     // be accepted and then silently never record.
     if (settings.Disks.empty() && m_ckbEnable->isChecked()) {
         FancyMessageBox::showMessage(tr("Recording is enabled but no disk is chosen: tick a disk for the recordings!"));
+        return;
+    }
+    // An enabled plan of no day applies at no moment: it would be stored and never record.
+    if (m_ckbEnable->isChecked() && !m_ckbEveryDay->isChecked()
+        && std::none_of(std::begin(m_dayBoxes), std::end(m_dayBoxes), [](QCheckBox* box) { return box->isChecked(); })) {
+        FancyMessageBox::showMessage(
+            tr("Recording is enabled but no day of the week is ticked: tick Every Day or the days to record!"));
         return;
     }
     const QString folder = systemRecordFolder();

@@ -118,7 +118,8 @@ QList<CStorageVolume> CStorageVolumes::systemVolumes()
         CStorageVolume volume;
         volume.root = WithoutTrailingSlash(mountPoint);
         volume.totalBytes = info.bytesTotal();
-        volume.freeBytes = info.bytesFree();
+        // As the recorder measures it: blocks kept for root are no room for recordings.
+        volume.freeBytes = info.bytesAvailable();
         volumes.append(volume);
     }
     return volumes;

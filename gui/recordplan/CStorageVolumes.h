@@ -13,7 +13,7 @@ struct CStorageVolume {
     QString root;         // mount point, without trailing slash ("/" for the system volume)
     bool system = false;  // mounted at "/"
     qint64 totalBytes = 0;
-    qint64 freeBytes = 0; // free on the file system, not only what this user may take
+    qint64 freeBytes = 0; // what this user may write: the blocks kept for root are not counted
 };
 
 class CStorageVolumes {

@@ -217,6 +217,30 @@ TEST_F(RecordModule, WithoutDisksTheWatchPollsAndStopsWhatRecordedWhenTheDisksGo
     EXPECT_EQ(m_calls.stopAll, 1) << "said once";
 }
 
+// Recording that stops for want of room is told once, not every second while the disk stays
+// full, and again after a disk had room in between. A disk with exactly a GiB above the leave
+// space is one the record settings window accepts, so the watch records on it.
+TEST_F(RecordModule, ADiskFullStopIsToldOnceAndADiskTheWindowAcceptsIsRecordedOn)
+{
+    const QString root = QStringLiteral("/e");
+    CRecordMdl module(Record(m_calls), {}, false);
+    Disks({{root, 4000}});
+    for (int pass = 0; pass < 3; ++pass)
+        module.DiskPass();
+    EXPECT_EQ(m_calls.stopAll, 3) << "every pass makes sure nothing records";
+    EXPECT_EQ(m_calls.diskFull, 1);
+
+    Disks({{root, 5000 + CRecordMdl::kMarginMb}});
+    module.DiskPass();
+    EXPECT_TRUE(Allowed());
+    EXPECT_EQ(RecordPath(), QStringLiteral("/e/Records"));
+
+    Disks({{root, 4000}});
+    module.DiskPass();
+    module.DiskPass();
+    EXPECT_EQ(m_calls.diskFull, 2) << "full again after it had room";
+}
+
 TEST(RecordPlanItem, AppliesByDayAndTimeOfDay)
 {
     struct Case {
@@ -253,6 +277,33 @@ TEST(RecordPlanItem, AppliesByDayAndTimeOfDay)
         item.SetLoaded(plan);
         EXPECT_EQ(item.Applies(QDateTime(c.day, c.time)), c.applies) << c.what;
     }
+}
+
+// The live view's record switch holds the window's plan: it records at any moment whatever
+// days and span the plan holds, until the plan is disabled; enabled again without the switch it
+// keeps to its schedule.
+TEST(RecordPlanItem, AHeldPlanAppliesAtAnyMomentUntilItIsDisabled)
+{
+    Pelk_RecordPlan plan; // as a fresh record settings window leaves it: no weekday ticked
+    plan.Wnd = 4;
+    plan.Enable = 1;
+    plan.Begin = 3600;
+    plan.End = 7200;
+    CRecordPlanItem item(4);
+    item.SetLoaded(plan);
+    const QDateTime saturdayNoon(kSaturday, QTime(12, 0, 0));
+    EXPECT_FALSE(item.Applies(saturdayNoon));
+    item.SetHeld(true);
+    EXPECT_TRUE(item.Applies(saturdayNoon));
+    EXPECT_TRUE(item.Applies(QDateTime(kSunday, QTime(23, 59, 59))));
+
+    plan.Enable = 0;
+    item.Assign(plan);
+    EXPECT_FALSE(item.Held());
+    EXPECT_FALSE(item.Applies(saturdayNoon));
+    plan.Enable = 1;
+    item.Assign(plan);
+    EXPECT_FALSE(item.Applies(saturdayNoon)) << "the schedule again, not the switch";
 }
 
 TEST_F(RecordModule, ThePlanCheckStartsTheWindowsWhosePlanAppliesAndStopsTheOthers)

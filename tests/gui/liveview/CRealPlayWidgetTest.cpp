@@ -52,6 +52,7 @@
 #include <QSlider>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTime>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -477,6 +478,44 @@ TEST_F(LivePage, RecordButtonAsksForADiskFirstAndRecordsOnceOneIsSet)
     const AviProbe probe = ReadAvi(files[0].toStdString());
     EXPECT_TRUE(probe.opened) << files[0].toStdString();
     EXPECT_GT(probe.videoPackets, 0);
+}
+
+// The window's stored plan is the one a fresh record settings window leaves: enabled on no
+// weekday, an evening span. The tile's Record button turns red and records now all the same; its
+// stop leaves the stored days and span as they were.
+TEST_F(LivePage, RecordButtonRecordsWhateverTheStoredPlanHolds)
+{
+    CDeviceSimulator sim;
+    const int id = addDevice(sim, "127.0.0.53", 1);
+    ASSERT_GT(id, 0);
+    CRealPlayWidget* page = makePage(0);
+    playChannels(page, id, 1);
+    QToolButton* record = tile(page, 0)->recordButton();
+
+    QTemporaryDir disk;
+    Pelk_RecordSettings settings;
+    settings.Disks = {disk.path().toStdString()};
+    ASSERT_EQ(m_facade->setRecordSettings(&settings), 1);
+    Pelk_RecordPlan plan;
+    plan.Wnd = 0;
+    plan.Begin = QTime::currentTime().addSecs(6 * 3600).msecsSinceStartOfDay() / 1000;
+    plan.End = plan.Begin; // one second, hours away, on no day
+    ASSERT_EQ(Pelk_Client_SetRecordPlan(&plan), 1);
+
+    QTest::mouseClick(record, Qt::LeftButton);
+    constexpr int kRecordBudgetMs = 120000;
+    ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(0) == 1; }, kRecordBudgetMs));
+    EXPECT_TRUE(waitUntil([&] { return record->isChecked(); }, kRealPlayBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return !recordings(disk.path()).isEmpty(); }, kRecordBudgetMs));
+    QTest::mouseClick(record, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(0) == 0; }, kRecordBudgetMs));
+    EXPECT_TRUE(waitUntil([&] { return !record->isChecked(); }, kRealPlayBudgetMs));
+
+    Pelk_RecordPlan stored;
+    ASSERT_EQ(Pelk_Client_GetRecordPlan(0, &stored), 1);
+    EXPECT_EQ(stored.Enable, 0);
+    EXPECT_EQ((std::vector<int>{stored.Begin, stored.End, stored.bDaysWeek, stored.bSat}),
+              (std::vector<int>{plan.Begin, plan.End, 0, 0}));
 }
 
 TEST_F(LivePage, TalkGoesToOneDeviceAtATime)

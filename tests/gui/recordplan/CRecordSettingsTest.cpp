@@ -200,6 +200,7 @@ TEST_F(RecordSettings, WithOnlyTheSystemVolumeTheRecordFolderIsOfferedAndAPlanNe
 
     ASSERT_NE(m_window->driveBox(folder), nullptr);
     tick(m_window->driveBox(folder));
+    tick(child<QCheckBox>("m_ckbEveryDay")); // an enabled plan needs a day to record on
     apply();
     EXPECT_EQ(toastText(), QStringLiteral("Success!"));
     EXPECT_EQ(stored(4).Enable, 1);
@@ -370,6 +371,70 @@ TEST_F(RecordSettings, ApplyChecksTheWholeFormFirstAndSendsOnlyTheShownChoice)
         const Pelk_RecordSettings settings = storedSettings();
         EXPECT_EQ(settings.LeaveSpace, c.sent ? c.leaveSpace : 5000);
         EXPECT_EQ(settings.Disks.size(), c.sent ? static_cast<size_t>(c.disks.size()) : 0u);
+        m_window.reset();
+    }
+}
+
+// An operator's first try: a fresh window has no day ticked. An enabled plan that applies on no
+// day would be stored with "Success!" and never record: it is refused, naming the days, and
+// nothing is sent; with a day ticked it goes through.
+TEST_F(RecordSettings, AnEnabledPlanOfNoDayIsRefusedAndNamesTheDays)
+{
+    const QString disk = m_volumes.add(100 * kGiB, 50 * kGiB);
+    for (const int key : {6, CRecordSettings::kAllKey}) {
+        SCOPED_TRACE(key);
+        resetLibrary();
+        clearToast();
+        const auto before = allPlans();
+        open();
+        choose(key);
+        tick(m_window->driveBox(disk));
+        tick(child<QCheckBox>("m_ckbEnable"));
+        apply();
+        EXPECT_EQ(toastText(),
+                  QStringLiteral("Recording is enabled but no day of the week is ticked: tick Every Day or the days to record!"));
+        const auto after = allPlans();
+        for (int wnd = 0; wnd < CRecordSettings::kWindows; ++wnd)
+            EXPECT_TRUE(samePlan(after[static_cast<size_t>(wnd)], before[static_cast<size_t>(wnd)])) << "window " << wnd;
+        EXPECT_TRUE(storedSettings().Disks.empty()) << "the settings wait for the whole form";
+
+        tick(child<QCheckBox>("m_ckbSaturday"));
+        apply();
+        EXPECT_EQ(toastText(), QStringLiteral("Success!"));
+        EXPECT_EQ(stored(key == CRecordSettings::kAllKey ? 63 : key).Enable, 1);
+        EXPECT_EQ(stored(key == CRecordSettings::kAllKey ? 63 : key).bSat, 1);
+        m_window.reset();
+    }
+}
+
+// The window measures a disk as the recorder does: a disk is accepted only with at least a GiB
+// above the reserve, which is when the recorder records on it. Below that it was accepted and
+// recording never started.
+TEST_F(RecordSettings, ADiskIsAcceptedOnlyWithTheRoomTheRecorderNeeds)
+{
+    struct Case {
+        const char* name;
+        qint64 freeBytes;
+        bool accepted;
+    } cases[] = {
+        {"5.5 GiB for 5000 MB", 5 * kGiB + kGiB / 2, false},
+        {"a MiB short of 5000 + 1024 MB", qint64(5000 + 1024 - 1) << 20, false},
+        {"exactly 5000 + 1024 MB", qint64(5000 + 1024) << 20, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetLibrary();
+        clearToast();
+        const QString disk = m_volumes.add(100 * kGiB, c.freeBytes);
+        open();
+        choose(1);
+        tick(m_window->driveBox(disk));
+        apply();
+        EXPECT_EQ(toastText(), c.accepted ? QStringLiteral("Success!")
+                                          : QStringLiteral("disk %1 was not enough free space, the free space must be "
+                                                           "more than 5GB")
+                                                .arg(disk));
+        EXPECT_EQ(storedSettings().Disks.size(), c.accepted ? 1u : 0u);
         m_window.reset();
     }
 }

@@ -6,10 +6,14 @@
 #include "WaitUntil.h"
 
 #include "ground/CAppSettings.h"
+#include "ground/COperatorNotice.h"
 #include "ground/FieldText.h"
+#include "widgets/CModelManager.h"
+#include "widgets/ItemRoles.h"
 
 #include <QMetaMethod>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QThread>
 
 #include <algorithm>
@@ -315,6 +319,31 @@ TEST_F(GlobalLogicEvents, AlarmsFollowTheirPassOnAndSoundSwitches)
         }
     }
     setAll(false, false);
+}
+
+// Recording stopped because no record disk has room: the library reports a disk-full alarm of
+// no device. The operator gets it whatever the alarm switches say, as a row of the alarm list,
+// a row of the alarm log and a toast; a device's own disk-full alarm stays dropped.
+TEST_F(GlobalLogicEvents, ADiskFullStopOfThisClientReachesTheOperatorAsAnAlarmAndAToast)
+{
+    CModelManager* models = CModelManager::instance();
+    ASSERT_NE(models, nullptr);
+    models->onClearList();
+    QStandardItemModel* list = models->model(ModelNo::AlarmList);
+    QSignalSpy notices(COperatorNotice::instance(), &COperatorNotice::message);
+    const int logged = logRows("alarmLogInfo");
+
+    fire(8, PELK_ALARM_DISK_FULL, 3, 0, 1773480000, 1); // a device's disk
+    fire(8, PELK_ALARM_DISK_FULL, 0, -1, 1773480000, 1);
+
+    ASSERT_TRUE(waitUntil([&] { return list->rowCount() == 1; }));
+    EXPECT_EQ(list->item(0, 2)->text().trimmed(), QStringLiteral("Disk Full Happen"));
+    EXPECT_EQ(list->item(0, 4)->text(), QString()) << "no device";
+    EXPECT_EQ(list->item(0, 5)->text(), QString()) << "no channel";
+    EXPECT_EQ(logRows("alarmLogInfo") - logged, 1);
+    ASSERT_TRUE(waitUntil([&] { return notices.count() == 1; }));
+    EXPECT_EQ(notices[0][0].toString(), QStringLiteral("Recording stopped: no record disk has room above the reserve space."));
+    models->onClearList();
 }
 
 TEST_F(GlobalLogicEvents, PlaybackEndsAreLoggedWithTheKindOfTheLastPlayback)
