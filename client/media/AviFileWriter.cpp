@@ -501,3 +501,22 @@ int AviFileRepair(const char* path)
     return AviFileClose(writer.release()) == 0 ? 0 : -1;
 }
 
+
+int64_t AviFileDurationMs(const char* path)
+{
+    if (!path || !*path)
+        return -1;
+    FILE* file = std::fopen(path, "rb");
+    if (!file)
+        return -1;
+    unsigned char header[kAviHeaderSize];
+    const bool read = std::fread(header, 1, sizeof header, file) == sizeof header;
+    std::fclose(file);
+    if (!read || std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "AVI ", 4) != 0
+        || std::memcmp(header + 24, "avih", 4) != 0)
+        return -1;
+    const uint32_t microsecondsPerFrame = GetU32(header + 32);
+    if (microsecondsPerFrame == 0)
+        return -1;
+    return static_cast<int64_t>(GetU32(header + 48)) * microsecondsPerFrame / 1000;
+}

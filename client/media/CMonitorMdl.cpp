@@ -8,6 +8,7 @@
 #include "api/core/CMyThread.h"
 #include "api/util/TextUtils.h"
 #include "media/RecordDisk.h"
+#include "media/RecordFileTag.h"
 #include "storage/CRecordPlanScheduler.h"
 
 #include <QElapsedTimer>
@@ -28,8 +29,6 @@ namespace {
 }();
 
 constexpr int kPictureWaitStepMs = 20;
-// Record type of the local recordings the module reports closed.
-constexpr int32_t kLocalRecordType = 4;
 
 // A terminated text of the message from `at`, read no further than `size` bytes or the payload.
 QString PathTextAt(const ModuleMessage& msg, std::size_t at, std::size_t size)
@@ -375,7 +374,8 @@ void CMonitorMdl::ParkForLogin(const ModuleMessage& msg)
 CMonitorMdl::RecordFileCopy CMonitorMdl::CopyOf(const CRealSession& session, bool dataRecord)
 {
     const CRealSession::RecordFile& file = dataRecord ? session.DataRecord() : session.OwnRecord();
-    return {file.start, file.stop, file.fileName, file.folder, session.Window()};
+    return {file.start, file.stop, file.fileName, file.folder, session.Window(),
+            dataRecord ? record_file_tag::kManualRecordType : record_file_tag::kPlanRecordType};
 }
 
 void CMonitorMdl::PostRecordFileClosed(const CRealSession& session, const RecordFileCopy& file, int state)
@@ -385,7 +385,7 @@ void CMonitorMdl::PostRecordFileClosed(const CRealSession& session, const Record
     note.SetInt(Slot::Channel, session.Channel());
     note.SetInt(RecordFileSlot::Reason, state);
     note.SetInt(RecordFileSlot::Window, file.window);
-    note.SetInt(RecordFileSlot::Type, kLocalRecordType);
+    note.SetInt(RecordFileSlot::Type, file.type);
     note.SetInt(Slot::Device, session.DeviceId());
     note.SetInt(RecordFileSlot::Start, static_cast<int32_t>(file.start));
     note.SetInt(RecordFileSlot::End, static_cast<int32_t>(file.stop));

@@ -71,6 +71,7 @@ private:
         QString fileName;
         QString folder;
         int window = 0;
+        int type = 0; // index record type: plan recordings are regular, the player's manual
     };
     using SessionMap = std::map<QString, std::unique_ptr<CRealSession>>;
 

@@ -1,5 +1,7 @@
 #include "media/CRealSession.h"
 
+#include "media/RecordFileTag.h"
+
 #include "media/CDecodeManager.h"
 
 #include "api/core/CClientContext.h"
@@ -358,6 +360,8 @@ bool CRealSession::StartDataRecord(int value, const QString& folder)
     if (m_dataRecord.on) {
         m_dataRecord.fileName = name;
         m_dataRecord.start = Now();
+        record_file_tag::Write(target + QLatin1Char('/') + name,
+                               {m_deviceId, m_channel, record_file_tag::kManualRecordType});
     }
     return m_dataRecord.on;
 }
@@ -378,8 +382,11 @@ bool CRealSession::StartRecord(const QString& folder)
     Pelk_DeviceInfo device;
     if (!DeviceOf(m_deviceId, device))
         return false;
-    // The maker's stream is parsed into AVI by the channel; other vendors' streams stay raw.
-    const QString name = NewFileName(target, device.Vendor == 0 ? QStringLiteral(".avi") : QStringLiteral(".h264"));
+    // Streams in the maker's private framing (its own devices, and the two other vendors'
+    // libraries, which hand out the same frames) are parsed into AVI from a key frame by the
+    // channel; an ONVIF camera's stream stays raw.
+    const bool privateFraming = device.Vendor == 0 || device.Vendor == 2 || device.Vendor == 3;
+    const QString name = NewFileName(target, privateFraming ? QStringLiteral(".avi") : QStringLiteral(".h264"));
     bool result = false;
     if (CDecodeChannel* channel = DecodeChannel()) {
         result = channel->IsRecording() != 0;
@@ -388,6 +395,8 @@ bool CRealSession::StartRecord(const QString& folder)
             if (result) {
                 m_ownRecord.fileName = name;
                 m_ownRecord.start = Now();
+                record_file_tag::Write(target + QLatin1Char('/') + name,
+                                       {m_deviceId, m_channel, record_file_tag::kPlanRecordType});
             }
         }
     }

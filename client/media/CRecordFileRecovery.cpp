@@ -1,6 +1,7 @@
 #include "media/CRecordFileRecovery.h"
 
 #include "media/AviFileWriter.h"
+#include "media/RecordFileTag.h"
 
 #include "api/util/CWriteLogThread.h"
 #include "api/util/TextUtils.h"
@@ -13,18 +14,47 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 // Files of 2048 bytes or less hold no picture: the application drops them on close too.
 constexpr qint64 kSmallestKeptFile = 2048;
 constexpr int kMaxWindows = 320;
-// Record type of the files the live view closes.
-constexpr uint8_t kRecordType = 4;
 
 const QRegularExpression& RecordingName()
 {
     static const QRegularExpression name(QStringLiteral("^(\\d{17})\\.(avi|h264|h265)$"));
     return name;
+}
+
+// The last second of the recording: an AVI file tells it by its frames (the repair has just
+// rewritten the file, so its change time is the repair's), never later than the last write
+// before it; a raw stream by its last write.
+qint64 EndOf(const QString& path, bool avi, qint64 start, qint64 lastWrite)
+{
+    qint64 end = lastWrite;
+    if (avi && start > 0) {
+        const int64_t durationMs = AviFileDurationMs(QFile::encodeName(path).constData());
+        if (durationMs >= 0)
+            end = std::min<qint64>(end, start + durationMs / 1000);
+    }
+    return std::max(end, start);
+}
+
+// Tags of recordings that are gone (removed by hand, or by the cleaner after a kill).
+void RemoveOrphanTags(const QDir& files, qint64 before)
+{
+    for (const QFileInfo& tag : files.entryInfoList({QStringLiteral(".*.tag")}, QDir::Files | QDir::Hidden)) {
+        const QString name = record_file_tag::StemOf(tag.fileName());
+        if (name.isEmpty() || tag.lastModified().toSecsSinceEpoch() >= before)
+            continue;
+        const QString stem = tag.path() + QLatin1Char('/') + name;
+        const bool recording = QFileInfo::exists(stem + QStringLiteral(".avi"))
+            || QFileInfo::exists(stem + QStringLiteral(".h264")) || QFileInfo::exists(stem + QStringLiteral(".h265"));
+        if (!recording)
+            QFile::remove(tag.filePath());
+    }
 }
 
 } // namespace
@@ -43,10 +73,12 @@ CRecordFileRecovery::Result CRecordFileRecovery::Run(const QString& folder, qint
         const QDir files(windowFolder.filePath());
         for (const QFileInfo& file : files.entryInfoList(QDir::Files, QDir::Name)) {
             const QRegularExpressionMatch match = RecordingName().match(file.fileName());
-            if (!match.hasMatch() || file.lastModified().toSecsSinceEpoch() >= before)
+            const qint64 lastWrite = file.lastModified().toSecsSinceEpoch();
+            if (!match.hasMatch() || lastWrite >= before)
                 continue;
             const QString path = file.filePath();
-            if (match.captured(2) == QLatin1String("avi")) {
+            const bool avi = match.captured(2) == QLatin1String("avi");
+            if (avi) {
                 const int repaired = AviFileRepair(QFile::encodeName(path).constData());
                 if (repaired == 0) {
                     ++result.repaired;
@@ -55,30 +87,42 @@ CRecordFileRecovery::Result CRecordFileRecovery::Run(const QString& folder, qint
             }
             const QFileInfo now(path);
             if (now.size() <= kSmallestKeptFile) {
-                if (!store.hasRecordFile(path) && QFile::remove(path))
+                if (!store.hasRecordFile(path) && QFile::remove(path)) {
                     ++result.removed;
+                    record_file_tag::Remove(path);
+                }
                 continue;
             }
-            if (store.hasRecordFile(path))
+            if (store.hasRecordFile(path)) {
+                record_file_tag::Remove(path);
                 continue;
+            }
             RecordFileItem item;
             const QByteArray pathBytes = path.toUtf8();
             // A cut path would name another file, which the cleaner would then delete.
             if (pathBytes.size() >= static_cast<qsizetype>(sizeof(item.FilePath)))
                 continue;
+            // The tag the recording wrote at its start files it under its camera; without one
+            // (an older run's file) it names no device.
+            record_file_tag::Tag tag;
+            const bool tagged = record_file_tag::Read(path, tag);
             const QDateTime start = QDateTime::fromString(match.captured(1), QStringLiteral("yyyyMMddhhmmsszzz"));
-            item.Type = kRecordType;
+            const qint64 startSecs = start.isValid() ? start.toSecsSinceEpoch() : 0;
+            item.DevID = tagged ? static_cast<uint32_t>(tag.device) : 0;
+            item.Channel = tagged ? static_cast<uint8_t>(tag.channel) : 0;
+            item.Type = static_cast<uint8_t>(tagged ? tag.type : record_file_tag::kManualRecordType);
             item.Wnd = static_cast<uint8_t>(windowNumber - 1);
-            item.StartTime = start.isValid() ? static_cast<int32_t>(start.toSecsSinceEpoch()) : 0;
-            item.EndTime = static_cast<int32_t>(now.lastModified().toSecsSinceEpoch());
-            if (item.EndTime < item.StartTime)
-                item.EndTime = item.StartTime;
+            item.StartTime = static_cast<int32_t>(startSecs);
+            item.EndTime = static_cast<int32_t>(EndOf(path, avi, startSecs, lastWrite));
             CopyTextBounded(pathBytes.constData(), static_cast<std::size_t>(pathBytes.size()), item.FilePath,
                             static_cast<int>(sizeof(item.FilePath)));
             item.FileSize = static_cast<int32_t>(now.size() / 1024);
-            if (store.insertRecordFile(item))
+            if (store.insertRecordFile(item)) {
                 ++result.indexed;
+                record_file_tag::Remove(path);
+            }
         }
+        RemoveOrphanTags(files, before);
     }
     return result;
 }

@@ -18,7 +18,9 @@ public:
     };
 
     // Looks at `folder`/<window + 1>/<yyyyMMddhhmmsszzz>.(avi|h264|h265), leaving alone every
-    // file changed at or after `before` (seconds since 1970): it may be recording now. The
-    // rows of files found here name no device (0), channel 0 and the window of their folder.
+    // file changed at or after `before` (seconds since 1970): it may be recording now. A row
+    // takes device, channel and type from the recording's tag (device 0, channel 0 and manual
+    // without one), the window of its folder, and the end its frames tell (its last write for a
+    // raw stream).
     static Result Run(const QString& folder, qint64 before, CStorageManager& store);
 };

@@ -10,6 +10,7 @@
 #include "api/util/CWriteLogThread.h"
 #include "api/util/TextUtils.h"
 #include "media/CDecodeManager.h"
+#include "media/RecordFileTag.h"
 #include "storage/CStorageManager.h"
 
 #include <QDateTime>
@@ -833,6 +834,12 @@ int CMonitorHandle::OnNotify(const ModuleMessage& msg)
     case NOTE_RECORD_FILE_CLOSED:
         OnRecordFileClosed(msg);
         break;
+    case NOTE_DISK_FULL:
+        // Plan recording stopped for want of room on every record disk: an alarm of this
+        // client's own disk (no device, no channel), raised as device alarms are.
+        CMessageHub::RaiseEvent(PELK_EVENT_TYPE_ALARM, PELK_ALARM_DISK_FULL, 0, -1,
+                                static_cast<int>(QDateTime::currentSecsSinceEpoch()), 1, 0, 0);
+        break;
     default:
         break;
     }
@@ -926,10 +933,13 @@ void CMonitorHandle::OnRecordFileClosed(const ModuleMessage& msg)
     const QString name = QString::fromUtf8(FieldBytes(msg, RecordFileSlot::FileName, RecordFileSlot::TextSize));
     const QString path = QStringLiteral("%1/%2/%3").arg(folder).arg(window + 1).arg(name);
     const QFileInfo file(path);
-    if (!file.exists())
+    if (!file.exists()) {
+        record_file_tag::Remove(path);
         return;
+    }
     if (file.size() <= kSmallestKeptFile) {
         QFile::remove(path);
+        record_file_tag::Remove(path);
         return;
     }
     RecordFileItem item;
@@ -937,6 +947,7 @@ void CMonitorHandle::OnRecordFileClosed(const ModuleMessage& msg)
     // A cut path would name another file, which the cleaner would then delete.
     if (pathBytes.size() >= static_cast<qsizetype>(sizeof(item.FilePath))) {
         CWriteLogThread::Log(QStringLiteral("record file path too long to index: %1").arg(path));
+        record_file_tag::Remove(path);
         return;
     }
     item.DevID = static_cast<uint32_t>(deviceId);
@@ -950,6 +961,7 @@ void CMonitorHandle::OnRecordFileClosed(const ModuleMessage& msg)
     item.FileSize = static_cast<int32_t>(file.size() / 1024);
     CopyTextBounded(device.Address, item.DeviceAddress);
     item.Provider = device.Vendor;
-    if (auto store = CStorageManager::getInstance())
-        store->insertRecordFile(item);
+    // The tag stays for the next run's recovery until the index holds the file.
+    if (auto store = CStorageManager::getInstance(); store && store->insertRecordFile(item))
+        record_file_tag::Remove(path);
 }

@@ -4,6 +4,7 @@
 #include "media/CMonitorMdl.h"
 #include "media/CRealSession.h"
 #include "media/RecordDisk.h"
+#include "media/RecordFileTag.h"
 #include "storage/CRecordPlanScheduler.h"
 
 #include "devices/ISocketInterFace.h"
@@ -831,4 +832,60 @@ TEST_F(MonitorModule, PlanRecordingNeedsADiskMovesBetweenWindowsAndReportsEveryF
     EXPECT_EQ(ReplyResult(posted, REQ_STOP_ALL_PLAN_RECORDS), 1);
     EXPECT_EQ(FileNotes(posted).size(), 2u);
     EXPECT_EQ(m_module->IsRecording(m_device, 1) + m_module->IsRecording(m_device, 2), 0);
+}
+
+// A plan recording and a manual one of the same channel, as the index files them: the plan's
+// as regular, the manual one as manual, each with a tag beside its file while it records that
+// says whom it belongs to.
+TEST_F(MonitorModule, PlanAndManualRecordingsAreReportedAndTaggedWithTheirOwnType)
+{
+    const std::string folder = m_base.Path().toStdString() + "/Records";
+    record_disk::SetSpaceQuery([](const QString&, uint64_t& freeBytes, uint64_t& totalBytes) {
+        freeBytes = totalBytes = uint64_t{8000} << 20;
+        return true;
+    });
+    CRecordPlanScheduler* scheduler = CRecordPlanScheduler::GetInstance();
+    {
+        QMutexLocker lock(&scheduler->Mutex());
+        scheduler->m_disks = {m_base.Path().toStdString()};
+        scheduler->m_leaveSpace = 5000;
+    }
+    struct Restore {
+        CRecordPlanScheduler* scheduler;
+        ~Restore()
+        {
+            record_disk::SetSpaceQuery({});
+            QMutexLocker lock(&scheduler->Mutex());
+            scheduler->m_disks.clear();
+        }
+    } restore{scheduler};
+    Open(1, 5);
+    ModuleMessage plan = WithFolder(Message(REQ_START_PLAN_RECORD, MSG_REQUEST, 1), folder);
+    plan.SetInt(MonitorSlot::Window, 5);
+    ASSERT_EQ(ReplyResult(Deliver(plan), REQ_START_PLAN_RECORD), 0);
+    const std::string manualFolder = m_base.Path().toStdString() + "/manual";
+    ASSERT_EQ(ReplyResult(Deliver(WithFolder(Message(REQ_START_MANUAL_RECORD, MSG_REQUEST, 1), manualFolder)),
+                          REQ_START_MANUAL_RECORD),
+              0);
+
+    struct Case {
+        std::string path;
+        int type;
+    };
+    ASSERT_EQ(Channel(5).recordPaths.size(), 1u);
+    ASSERT_EQ(Channel(5).dataPaths.size(), 1u);
+    const Case cases[] = {{Channel(5).recordPaths[0], 3}, {Channel(5).dataPaths[0], 4}};
+    for (const Case& c : cases) {
+        record_file_tag::Tag tag;
+        ASSERT_TRUE(record_file_tag::Read(QString::fromStdString(c.path), tag)) << c.path;
+        EXPECT_EQ((std::vector<int>{tag.device, tag.channel, tag.type}), (std::vector<int>{m_device, 1, c.type}))
+            << c.path;
+    }
+
+    auto notes = FileNotes(Deliver(Message(REQ_STOP_PLAN_RECORD, MSG_REQUEST, 1)));
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].type, 3) << "regular, not manual";
+    notes = FileNotes(Deliver(Message(REQ_STOP_MANUAL_RECORD, MSG_REQUEST, 1)));
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].type, 4);
 }

@@ -4,6 +4,7 @@
 #include "media/CRecordFileRecovery.h"
 
 #include "media/AviFileWriter.h"
+#include "media/RecordFileTag.h"
 #include "storage/CStorageManager.h"
 
 #include "AviTestFrames.h"
@@ -114,6 +115,61 @@ TEST(CRecordFileRecovery, FinishesIndexesAndClearsWhatAnEarlierRunLeft)
     // A second look finds nothing left to do.
     const CRecordFileRecovery::Result again = CRecordFileRecovery::Run(root, before, store);
     EXPECT_EQ(again.repaired + again.indexed + again.removed, 0);
+}
+
+// A plan recording of device 7, channel 2, killed 15 seconds after it started and found two
+// minutes later: its row names its camera, so the camera's search finds it, and it ends where
+// its frames end, not when the repair rewrote it. A tag whose recording is gone goes too.
+TEST(CRecordFileRecovery, AKilledRecordingIsFiledUnderItsCameraAndEndsWithItsFrames)
+{
+    QTemporaryDir data;
+    QTemporaryDir records;
+    ASSERT_TRUE(data.isValid() && records.isValid());
+    CStorageManager store(data.path());
+    const QString root = records.path();
+    const QDateTime start(QDate(2024, 5, 17), QTime(13, 45, 30));
+    const QString killed = root + QStringLiteral("/3/20240517134530000.avi");
+    const QString gone = root + QStringLiteral("/3/20240517120000000.avi");
+    QDir().mkpath(root + QStringLiteral("/3"));
+    {
+        AviFileWriter* writer = AviFileOpen(QFile::encodeName(killed).constData());
+        ASSERT_NE(writer, nullptr);
+        // 15 seconds at 25 frames a second.
+        for (int i = 0; i < 15 * 25; ++i) {
+            const Bytes frame = i == 0 ? KeyFrame(3000, 25) : PFrame(100);
+            const FlumetFrame info = VideoInfo(i == 0);
+            ASSERT_EQ(AviFileWriteFrame(writer, frame.data(), static_cast<int>(frame.size()), &info), 0);
+        }
+        std::fclose(writer->file);
+        delete writer;
+    }
+    QFile file(killed);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(start.addSecs(15), QFileDevice::FileModificationTime));
+    file.close();
+    ASSERT_TRUE(record_file_tag::Write(killed, {7, 2, record_file_tag::kPlanRecordType}));
+    ASSERT_TRUE(record_file_tag::Write(gone, {7, 2, record_file_tag::kPlanRecordType}));
+    for (const QString& tag : {record_file_tag::PathOf(killed), record_file_tag::PathOf(gone)}) {
+        QFile old(tag);
+        ASSERT_TRUE(old.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(old.setFileTime(start, QFileDevice::FileModificationTime));
+    }
+
+    const qint64 before = start.addSecs(15 + 120).toSecsSinceEpoch();
+    const CRecordFileRecovery::Result result = CRecordFileRecovery::Run(root, before, store);
+    EXPECT_EQ(result.repaired, 1);
+    EXPECT_EQ(result.indexed, 1);
+
+    QList<RecordFileItem> rows;
+    store.queryRecordFilesByChannel(7, 2, 0, INT_MAX, rows, 0);
+    ASSERT_EQ(rows.size(), 1) << "the camera's own search finds it";
+    EXPECT_EQ(QString::fromUtf8(rows[0].FilePath), killed);
+    EXPECT_EQ(rows[0].Wnd, 2);
+    EXPECT_EQ(rows[0].Type, record_file_tag::kPlanRecordType);
+    EXPECT_EQ(rows[0].StartTime, start.toSecsSinceEpoch());
+    EXPECT_EQ(rows[0].EndTime, start.addSecs(15).toSecsSinceEpoch());
+    EXPECT_FALSE(QFile::exists(record_file_tag::PathOf(killed))) << "the index holds it now";
+    EXPECT_FALSE(QFile::exists(record_file_tag::PathOf(gone)));
 }
 
 } // namespace

@@ -384,6 +384,54 @@ TEST_F(Recording, AnotherVendorsPlanRecordingIsRawAndConvertsToAviFrameForFrame)
     EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/bad.avi")));
 }
 
+// The two other vendors' libraries hand out frames in the maker's private framing: their
+// plan recordings are AVI files from a key frame on, as the maker's are, and no raw stream
+// that starts in the middle of a picture group.
+TEST_F(Recording, TheOtherVendorsLibrariesRecordAviFilesFromAKeyFrame)
+{
+    Pelk_DeviceInfo device;
+    ASSERT_TRUE(CClientContext::Existing()->GetDeviceInfo(m_device, device));
+    const QString root = PlanRecording(0);
+    struct Case {
+        int vendor;
+        int wnd;
+        int channel;
+    } cases[] = {{2, 1, 0}, {3, 2, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.vendor);
+        ISocketInterFace::InstallSocketInterFace(
+            c.vendor, std::make_unique<CForwardingConnection>(ISocketInterFace::GetSocketInterFace(device.DeviceType, 0)));
+        struct Restore {
+            int vendor;
+            ~Restore() { ISocketInterFace::InstallSocketInterFace(vendor, nullptr); }
+        } restore{c.vendor};
+        CClientContext::Existing()->ModifyDevice(m_device, [&c](Pelk_DeviceInfo& d) { d.Vendor = c.vendor; });
+        m_plan.Wnd = c.wnd;
+        m_plan.Enable = 1;
+        ASSERT_EQ(Pelk_Client_SetRecordPlan(&m_plan), 1);
+        const int id = m_device;
+        Pelk_Client_StartPreview(id, c.wnd, c.channel, 0, 0);
+        ASSERT_TRUE(m_log.WaitFor(Is(3, 0, id, c.channel, c.wnd)));
+        ASSERT_TRUE(m_log.WaitFor(Is(1, 13, id, c.channel, c.wnd)));
+        const QString folder = root + QStringLiteral("/Records/%1").arg(c.wnd + 1);
+        ASSERT_TRUE(Grows(folder, kSomeSeconds));
+        m_plan.Enable = 0;
+        ASSERT_EQ(Pelk_Client_SetRecordPlan(&m_plan), 1);
+        ASSERT_TRUE(m_log.WaitFor(Is(1, 14, id, c.channel, -1)));
+        ASSERT_TRUE(waitUntil([&] { return IndexedFiles(c.channel) == 1; }));
+
+        const QFileInfoList files = Files(folder);
+        ASSERT_EQ(files.size(), 1);
+        const QString file = files[0].filePath();
+        EXPECT_TRUE(kTimeName.match(files[0].fileName()).hasMatch()) << file.toStdString();
+        const AviProbe avi = ReadAvi(file.toStdString());
+        ASSERT_TRUE(avi.opened) << file.toStdString();
+        EXPECT_EQ(avi.videoCodec, AV_CODEC_ID_H264);
+        EXPECT_GT(avi.videoPackets, 0);
+        EXPECT_FALSE(avi.keyTimes.empty()) << "key frames with their times, the first chunk among them";
+    }
+}
+
 class RecordingH265 : public Recording {
 protected:
     void SetUp() override

@@ -10,6 +10,7 @@
 #include "api/core/CPlayWindow.h"
 #include "api/util/CWriteLogThread.h"
 #include "media/CDecodeManager.h"
+#include "media/RecordFileTag.h"
 #include "storage/CAlarmManager.h"
 #include "storage/CAlarmSettingsCache.h"
 #include "storage/CDeviceInfoManager.h"
@@ -18,8 +19,10 @@
 
 #include "CFakeDecodeChannel.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <climits>
@@ -689,6 +692,58 @@ TEST_F(MonitorHandleTest, FinishedRecordingFilesAreIndexedWhenLargeEnoughAndWhol
     EXPECT_EQ(rows[0].Channel, 3);
     EXPECT_FALSE(QFile::exists(small)) << "a file of 2048 bytes is deleted";
     EXPECT_TRUE(QFile::exists(deep)) << "a file not indexed is not deleted either";
+}
+
+// The record module stops every plan recording when no record disk has room: the caller hears
+// it as an alarm of its own disk, as device alarms are heard.
+TEST_F(MonitorHandleTest, ADiskFullStopIsRaisedAsADiskFullAlarmOfNoDevice)
+{
+    ClearEvents();
+    const int64_t before = QDateTime::currentSecsSinceEpoch();
+    Notify(MakeMessage(NOTE_DISK_FULL, MSG_NOTIFY));
+    ASSERT_TRUE(WaitEvents(1));
+    const Seen alarm = Events().front();
+    EXPECT_EQ((std::vector<int>{alarm.type, alarm.kind, alarm.a, alarm.b}),
+              (std::vector<int>{PELK_EVENT_TYPE_ALARM, PELK_ALARM_DISK_FULL, 0, -1}));
+    EXPECT_GE(alarm.c, before) << "the time of the stop";
+    EXPECT_EQ(alarm.p1, 1) << "the alarm is on";
+}
+
+// While a recording runs its tag says whom it belongs to; once the index holds the file (or the
+// file is gone) the tag goes too.
+TEST_F(MonitorHandleTest, AClosedRecordingsTagGoesOnceTheIndexHoldsTheFile)
+{
+    QTemporaryDir records;
+    ASSERT_TRUE(records.isValid());
+    ASSERT_TRUE(QDir(records.path()).mkpath(QStringLiteral("3")));
+    const QString kept = records.path() + QStringLiteral("/3/20240517134530000.avi");
+    const QString small = records.path() + QStringLiteral("/3/20240517134600000.avi");
+    for (const auto& [path, size] : {std::pair<QString, int>{kept, 4096}, {small, 100}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(size, 'x'));
+        ASSERT_TRUE(record_file_tag::Write(path, {m_device, 1, record_file_tag::kPlanRecordType}));
+    }
+    for (const QString& path : {kept, small}) {
+        ModuleMessage m = MakeMessage(NOTE_RECORD_FILE_CLOSED, MSG_NOTIFY);
+        m.SetInt(Slot::Device, m_device);
+        m.SetInt(Slot::Channel, 1);
+        m.SetInt(RecordFileSlot::Window, 2);
+        m.SetInt(RecordFileSlot::Type, record_file_tag::kPlanRecordType);
+        PutText(m, RecordFileSlot::FileName, QFileInfo(path).fileName().toUtf8().constData());
+        PutText(m, RecordFileSlot::Folder, records.path().toUtf8().constData());
+        Notify(m);
+    }
+    for (const QString& path : {kept, small}) {
+        const QString tag = record_file_tag::PathOf(path);
+        for (auto deadline = std::chrono::steady_clock::now() + kPatience;
+             QFile::exists(tag) && std::chrono::steady_clock::now() < deadline;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_FALSE(QFile::exists(tag)) << tag.toStdString();
+    }
+    auto store = CStorageManager::getInstance();
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(store->hasRecordFile(kept));
 }
 
 TEST_F(MonitorHandleTest, ColourAndSizeComeFromTheWindowsDecodeChannel)

@@ -1,0 +1,75 @@
+#include "media/RecordFileTag.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace record_file_tag {
+
+namespace {
+
+constexpr qint64 kLargestTag = 256;
+
+} // namespace
+
+QString PathOf(const QString& recordingPath)
+{
+    const QFileInfo file(recordingPath);
+    return file.path() + QStringLiteral("/.") + file.completeBaseName() + QStringLiteral(".tag");
+}
+
+bool Write(const QString& recordingPath, const Tag& tag)
+{
+    QSaveFile file(PathOf(recordingPath));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QStringLiteral("device=%1\nchannel=%2\ntype=%3\n").arg(tag.device).arg(tag.channel).arg(tag.type).toLatin1());
+    return file.commit();
+}
+
+bool Read(const QString& recordingPath, Tag& tag)
+{
+    QFile file(PathOf(recordingPath));
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestTag)
+        return false;
+    Tag read;
+    int found = 0;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const int equals = line.indexOf('=');
+        if (equals <= 0)
+            continue;
+        const QByteArray key = line.left(equals);
+        bool ok = false;
+        const int value = line.mid(equals + 1).trimmed().toInt(&ok);
+        if (!ok)
+            return false;
+        if (key == "device")
+            read.device = value;
+        else if (key == "channel")
+            read.channel = value;
+        else if (key == "type")
+            read.type = value;
+        else
+            continue;
+        ++found;
+    }
+    if (found != 3 || read.device < 0 || read.channel < 0 || read.channel > 255
+        || (read.type != kPlanRecordType && read.type != kManualRecordType))
+        return false;
+    tag = read;
+    return true;
+}
+
+void Remove(const QString& recordingPath)
+{
+    QFile::remove(PathOf(recordingPath));
+}
+
+QString StemOf(const QString& tagName)
+{
+    if (!tagName.startsWith(QLatin1Char('.')) || !tagName.endsWith(QLatin1String(".tag")) || tagName.size() <= 5)
+        return QString();
+    return tagName.mid(1, tagName.size() - 5);
+}
+
+} // namespace record_file_tag
