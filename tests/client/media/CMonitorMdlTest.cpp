@@ -663,6 +663,32 @@ TEST_F(MonitorModule, CaptureOfADeviceNotLoggedInRunsAfterTheLogin)
 
 namespace {
 
+// A record disk with 8000 MB free and a leave space of 5000 MB, so that plan starts find a
+// disk; the disk list and the system's free-space answer come back when it goes.
+class PlanDisk {
+public:
+    explicit PlanDisk(const QString& root)
+    {
+        record_disk::SetSpaceQuery([](const QString&, uint64_t& freeBytes, uint64_t& totalBytes) {
+            freeBytes = totalBytes = uint64_t{8000} << 20;
+            return true;
+        });
+        CRecordPlanScheduler* scheduler = CRecordPlanScheduler::GetInstance();
+        QMutexLocker lock(&scheduler->Mutex());
+        scheduler->m_disks = {root.toStdString()};
+        scheduler->m_leaveSpace = 5000;
+    }
+    ~PlanDisk()
+    {
+        record_disk::SetSpaceQuery({});
+        CRecordPlanScheduler* scheduler = CRecordPlanScheduler::GetInstance();
+        QMutexLocker lock(&scheduler->Mutex());
+        scheduler->m_disks.clear();
+    }
+    PlanDisk(const PlanDisk&) = delete;
+    PlanDisk& operator=(const PlanDisk&) = delete;
+};
+
 ModuleMessage WithFolder(ModuleMessage msg, const std::string& folder)
 {
     std::strcpy(reinterpret_cast<char*>(msg.Area(MonitorSlot::Path)), folder.c_str());
@@ -738,28 +764,16 @@ TEST_F(MonitorModule, PlanRecordingNeedsADiskMovesBetweenWindowsAndReportsEveryF
     // No record disk: refused at once, the module thread never waits for one.
     EXPECT_EQ(ReplyResult(Deliver(start), REQ_START_PLAN_RECORD), -1);
 
-    record_disk::SetSpaceQuery([](const QString&, uint64_t& freeBytes, uint64_t& totalBytes) {
-        freeBytes = totalBytes = uint64_t{8000} << 20;
-        return true;
-    });
-    CRecordPlanScheduler* scheduler = CRecordPlanScheduler::GetInstance();
+    const PlanDisk disk(m_base.Path());
     {
+        CRecordPlanScheduler* scheduler = CRecordPlanScheduler::GetInstance();
         QMutexLocker lock(&scheduler->Mutex());
-        scheduler->m_disks = {m_base.Path().toStdString()};
-        scheduler->m_leaveSpace = 5000;
         // The default package time, whatever the settings the library loaded gave.
         scheduler->m_packageTime = 0;
     }
     struct Restore {
-        CRecordPlanScheduler* scheduler;
-        ~Restore()
-        {
-            record_disk::SetSpaceQuery({});
-            CRealSession::SetClock({});
-            QMutexLocker lock(&scheduler->Mutex());
-            scheduler->m_disks.clear();
-        }
-    } restore{scheduler};
+        ~Restore() { CRealSession::SetClock({}); }
+    } restore;
     EXPECT_EQ(ReplyResult(Deliver(WithFolder(start, "/" + std::string(300, 'p'))), REQ_START_PLAN_RECORD), -1);
 
     EXPECT_EQ(ReplyResult(Deliver(start), REQ_START_PLAN_RECORD), 0);
@@ -840,25 +854,7 @@ TEST_F(MonitorModule, PlanRecordingNeedsADiskMovesBetweenWindowsAndReportsEveryF
 TEST_F(MonitorModule, PlanAndManualRecordingsAreReportedAndTaggedWithTheirOwnType)
 {
     const std::string folder = m_base.Path().toStdString() + "/Records";
-    record_disk::SetSpaceQuery([](const QString&, uint64_t& freeBytes, uint64_t& totalBytes) {
-        freeBytes = totalBytes = uint64_t{8000} << 20;
-        return true;
-    });
-    CRecordPlanScheduler* scheduler = CRecordPlanScheduler::GetInstance();
-    {
-        QMutexLocker lock(&scheduler->Mutex());
-        scheduler->m_disks = {m_base.Path().toStdString()};
-        scheduler->m_leaveSpace = 5000;
-    }
-    struct Restore {
-        CRecordPlanScheduler* scheduler;
-        ~Restore()
-        {
-            record_disk::SetSpaceQuery({});
-            QMutexLocker lock(&scheduler->Mutex());
-            scheduler->m_disks.clear();
-        }
-    } restore{scheduler};
+    const PlanDisk disk(m_base.Path());
     Open(1, 5);
     ModuleMessage plan = WithFolder(Message(REQ_START_PLAN_RECORD, MSG_REQUEST, 1), folder);
     plan.SetInt(MonitorSlot::Window, 5);

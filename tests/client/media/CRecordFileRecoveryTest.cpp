@@ -23,13 +23,13 @@ using namespace avi_test;
 
 namespace {
 
-// A recording of a key frame and P frames whose process died before the close.
-void WriteKilledAvi(const QString& path)
+// A recording of a key frame and P frames (25 a second) whose process died before the close.
+void WriteKilledAvi(const QString& path, int frames = 6, size_t pFrameSize = 1000)
 {
     AviFileWriter* writer = AviFileOpen(QFile::encodeName(path).constData());
     ASSERT_NE(writer, nullptr);
-    for (int i = 0; i < 6; ++i) {
-        const Bytes frame = i == 0 ? KeyFrame(3000) : PFrame(1000);
+    for (int i = 0; i < frames; ++i) {
+        const Bytes frame = i == 0 ? KeyFrame(3000) : PFrame(pFrameSize);
         const FlumetFrame info = VideoInfo(i == 0);
         ASSERT_EQ(AviFileWriteFrame(writer, frame.data(), static_cast<int>(frame.size()), &info), 0);
     }
@@ -131,18 +131,7 @@ TEST(CRecordFileRecovery, AKilledRecordingIsFiledUnderItsCameraAndEndsWithItsFra
     const QString killed = root + QStringLiteral("/3/20240517134530000.avi");
     const QString gone = root + QStringLiteral("/3/20240517120000000.avi");
     QDir().mkpath(root + QStringLiteral("/3"));
-    {
-        AviFileWriter* writer = AviFileOpen(QFile::encodeName(killed).constData());
-        ASSERT_NE(writer, nullptr);
-        // 15 seconds at 25 frames a second.
-        for (int i = 0; i < 15 * 25; ++i) {
-            const Bytes frame = i == 0 ? KeyFrame(3000, 25) : PFrame(100);
-            const FlumetFrame info = VideoInfo(i == 0);
-            ASSERT_EQ(AviFileWriteFrame(writer, frame.data(), static_cast<int>(frame.size()), &info), 0);
-        }
-        std::fclose(writer->file);
-        delete writer;
-    }
+    ASSERT_NO_FATAL_FAILURE(WriteKilledAvi(killed, 15 * 25, 100)); // 15 seconds
     QFile file(killed);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     ASSERT_TRUE(file.setFileTime(start.addSecs(15), QFileDevice::FileModificationTime));
