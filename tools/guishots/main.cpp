@@ -465,7 +465,7 @@ Pelk_LogInfo logRecord(int logType, int subType, const QDateTime& when, int chan
     return record;
 }
 
-// Six alarms of the simulated device, the first two already looked at.
+// Six alarms of the simulated device, the first two already looked at, and a full record disk.
 QWidget* showAlarmInfo()
 {
     CModelManager* models = CModelManager::instance();
@@ -478,6 +478,11 @@ QWidget* showAlarmInfo()
         alarm.Status = types[i] == PELK_ALARM_INPUT ? 1 : 0;
         models->onAlarmInfo(alarm);
     }
+    // This client's own record disk ran full: no device, no channel.
+    Pelk_LogInfo diskFull = logRecord(PELK_LOG_ALARM, PELK_ALARM_DISK_FULL, now, -1);
+    diskFull.DeviceID = 0;
+    diskFull.Status = 1;
+    models->onAlarmInfo(diskFull);
     models->onProcessSatusChanged(0, true);
     models->onProcessSatusChanged(1, true);
     auto* window = new CAlarmInfoWidget;
