@@ -145,6 +145,16 @@ protected:
         }
         return kNoReply;
     }
+    // A start or stop of a download job, as the playback handle sends it.
+    int AskJob(int32_t code, int session, int kind, const QByteArray& folder, const QByteArray& fileName = {})
+    {
+        return Ask(code, [&](ModuleMessage& m) {
+            m.SetInt(JobSlot::Session, session);
+            m.SetInt(JobSlot::Kind, kind);
+            std::memcpy(m.Area(JobSlot::Folder), folder.constData(), static_cast<size_t>(folder.size()) + 1);
+            std::memcpy(m.Area(JobSlot::FileName), fileName.constData(), static_cast<size_t>(fileName.size()) + 1);
+        });
+    }
     int FileSession(int deviceId, int channel)
     {
         PlaybackFileJob job;
@@ -309,13 +319,7 @@ TEST_F(PlaybackModule, AStoppedDownloadIsToldOnceWhetherOrNotTheDeviceTookTheSto
         log.events.clear();
         m_connection->stopAccepted = accepted;
         const int session = FileSession(m_device, 4);
-        auto ask = [&](int32_t code) {
-            return Ask(code, [&](ModuleMessage& m) {
-                m.SetInt(JobSlot::Session, session);
-                m.SetInt(JobSlot::Kind, JOB_DOWNLOAD_FILE);
-                std::memcpy(m.Area(JobSlot::Folder), path.constData(), static_cast<size_t>(path.size()) + 1);
-            });
-        };
+        auto ask = [&](int32_t code) { return AskJob(code, session, JOB_DOWNLOAD_FILE, path); };
         ASSERT_EQ(ask(REQ_START_JOB), 0);
         ASSERT_NE(m_module->FindJob(m_device, 4, JOB_DOWNLOAD_FILE), nullptr);
         EXPECT_EQ(ask(REQ_STOP_JOB), 0);
@@ -514,14 +518,7 @@ TEST_F(PlaybackModule, ADownloadTheDeviceRefusesEndsAtOnceLeavesNoFileAndKeepsTh
                 CPlaybackSessionStore::GetInstance()->SetTimeSession(job.session, job);
                 session = job.session;
             }
-            EXPECT_EQ(Ask(REQ_START_JOB,
-                          [&](ModuleMessage& m) {
-                              m.SetInt(JobSlot::Session, session);
-                              m.SetInt(JobSlot::Kind, c.kind);
-                              std::memcpy(m.Area(JobSlot::Folder), path.constData(), static_cast<size_t>(path.size()) + 1);
-                              std::memcpy(m.Area(JobSlot::FileName), "span.h264", 10);
-                          }),
-                      -1);
+            EXPECT_EQ(AskJob(REQ_START_JOB, session, c.kind, path, "span.h264"), -1);
             const CPlaybackJob* job = m_module->FindJob(m_device, 5, c.kind);
             EXPECT_TRUE(!job || !job->IsActive()) << "attempt " << attempt;
         }
@@ -561,13 +558,7 @@ TEST_F(PlaybackModule, ACancelledDownloadLeavesNoFileAndOneThatBrokeOffKeepsItsP
         SCOPED_TRACE(c.what);
         log.ends.clear();
         const int session = FileSession(m_device, 6);
-        auto ask = [&](int32_t code) {
-            return Ask(code, [&](ModuleMessage& m) {
-                m.SetInt(JobSlot::Session, session);
-                m.SetInt(JobSlot::Kind, JOB_DOWNLOAD_FILE);
-                std::memcpy(m.Area(JobSlot::Folder), path.constData(), static_cast<size_t>(path.size()) + 1);
-            });
-        };
+        auto ask = [&](int32_t code) { return AskJob(code, session, JOB_DOWNLOAD_FILE, path); };
         ASSERT_EQ(ask(REQ_START_JOB), 0);
         CPlaybackJob* job = m_module->FindJob(m_device, 6, JOB_DOWNLOAD_FILE);
         ASSERT_NE(job, nullptr);

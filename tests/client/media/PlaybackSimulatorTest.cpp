@@ -443,21 +443,9 @@ TEST_F(DevicePlayback, ADownloadCutOffByTheDeviceEndsWithItsStopEvent)
     ASSERT_TRUE(m_log.WaitFor(Is(3, 12, device, 0, -2)));
     QThread::msleep(2 * CPlaybackJob::kMonitorPeriodMs);
     EXPECT_EQ(m_log.Count([=](const Event& e) { return e.type == 3 && e.kind == 12 && e.a == device; }), 1);
-}
-
-// The operator hears why a download ended: a device that dropped cut it off.
-TEST_F(DevicePlayback, ADroppedDeviceCutsTheDownloadOffAndSaysSo)
-{
-    const auto records = Search(0, DayStart(14), DayStart(14) + 299, 1);
-    ASSERT_EQ(records.size(), 1u);
-    ASSERT_EQ(m_sim.Control(QStringLiteral("stall")), QStringLiteral("ok"));
-    ASSERT_EQ(Pelk_Client_StartDownloadRecordFile(&records[0], nullptr, nullptr), 1);
-    const int device = m_device;
-    ASSERT_TRUE(m_log.WaitFor([=](const Event& e) { return e.type == 3 && e.kind == 10 && e.a == device && e.d < 1000; }));
-    ASSERT_EQ(m_sim.Control(QStringLiteral("drop")), QStringLiteral("ok"));
-    ASSERT_TRUE(m_log.WaitFor(Is(3, 12, device, 0, -2)));
+    // The report says the download broke off, and whatever stays of it is named as the part
+    // it is, never as a whole recording.
     EXPECT_EQ(m_log.Count([=](const Event& e) { return e.type == 3 && e.kind == 12 && e.d == DOWNLOAD_CUT; }), 1);
-    // Whatever stays of it is named as the part it is, never as a whole recording.
     for (const QString& name : DownloadedFiles())
         EXPECT_TRUE(name.contains(QStringLiteral(".partial"))) << name.toStdString();
 }
