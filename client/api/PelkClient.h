@@ -167,9 +167,14 @@ enum Pelk_Event : int {
     PELK_EVENT_DOWNLOAD_FILE_PROGRESS = Pelk_EventCode(3, 10),
     // a device; b channel; c session; p1 the file name; p2 the local path; d thousandths.
     PELK_EVENT_DOWNLOAD_TIME_PROGRESS = Pelk_EventCode(3, 11),
-    // a device; b channel; c -1 the file is being downloaded already, -2 stopped; p1 the file name.
+    // a device; b channel; c -1 the file is being downloaded already, -2 ended; p1 the file name.
+    // With c -2, d says why: 0 stopped by the caller (its file is removed) or after its end,
+    // 1 it could not start (the device refused it, or no file could be made), 2 it broke off
+    // (connection lost, the device gave up or fell silent); p2 then names the part received,
+    // kept as "name.partial.ext", or is null when nothing was kept.
     PELK_EVENT_DOWNLOAD_FILE_FAILED = Pelk_EventCode(3, 12),
-    // a device; b channel; c -1 (being downloaded already); p1 the job's file name.
+    // a device; b channel; c -1 (being downloaded already), -2 ended; p1 the job's file name;
+    // d and p2 as for PELK_EVENT_DOWNLOAD_FILE_FAILED.
     PELK_EVENT_DOWNLOAD_TIME_FAILED = Pelk_EventCode(3, 13),
     PELK_EVENT_PLAYBACK_PAUSED = Pelk_EventCode(3, 14), // a device; b channel; c 1 paused, 0 playing
     // a device; b channel; c 0 opened, 1 closed; p2 int the playback window; d 1 from a device, 0 a file.

@@ -4,6 +4,7 @@
 #include "media/CDecodeManager.h"
 #include "media/CPlaybackJob.h"
 #include "media/CPlaybackSessionStore.h"
+#include "media/DownloadTarget.h"
 
 #include "api/core/CClientContext.h"
 #include "api/core/CComponentRegistry.h"
@@ -40,6 +41,19 @@ void RaiseTextEvent(Pelk_Event event, int a, int b, int c, const QByteArray& tex
         return;
     const QByteArray copy = text; // terminated for as long as the call runs
     hub->CallUserCallback(event, a, b, c, reinterpret_cast<intptr_t>(copy.constData()), 0, 0);
+}
+
+// The end report (-2) of a download, with why it ended and the part kept of one that broke off.
+void RaiseDownloadEnd(Pelk_Event event, int device, int channel, DownloadEndReason reason, const QByteArray& name,
+                      const QByteArray& partial = QByteArray())
+{
+    CMessageHub* hub = CMessageHub::Existing();
+    if (!hub)
+        return;
+    const QByteArray nameCopy = name;
+    const QByteArray partialCopy = partial;
+    hub->CallUserCallback(event, device, channel, -2, reinterpret_cast<intptr_t>(nameCopy.constData()),
+                          partial.isEmpty() ? 0 : reinterpret_cast<intptr_t>(partialCopy.constData()), reason);
 }
 
 QByteArray JobTextAt(const ModuleMessage& msg, std::size_t at)
@@ -339,6 +353,15 @@ bool BusyDownload(const CPlaybackJob* job)
 {
     return job && job->IsActive() && job->DownloadState() != CPlaybackJob::kDownloadFinished;
 }
+
+// The local file of a download that has not reached its end, or empty (a playback, a finished
+// download): what a stop now leaves is not the whole recording.
+QByteArray UnfinishedDownloadPath(const CPlaybackJob* job)
+{
+    if (!job || !job->IsDownload() || job->DownloadState() == CPlaybackJob::kDownloadFinished)
+        return {};
+    return job->Path();
+}
 } // namespace
 
 int CPlayBackMdl::HandleStart(const ModuleMessage& msg)
@@ -354,8 +377,8 @@ int CPlayBackMdl::HandleStart(const ModuleMessage& msg)
             return ReplyZero(msg);
         if (!KnownDevice(session->deviceId)) {
             if (kind == JOB_DOWNLOAD_FILE)
-                RaiseTextEvent(PELK_EVENT_DOWNLOAD_FILE_FAILED, session->deviceId, session->channel, -2,
-                           CurrentFileName(*session));
+                RaiseDownloadEnd(PELK_EVENT_DOWNLOAD_FILE_FAILED, session->deviceId, session->channel,
+                                 DOWNLOAD_REFUSED, CurrentFileName(*session));
             return 5;
         }
         const int device = session->deviceId;
@@ -381,7 +404,8 @@ int CPlayBackMdl::HandleStart(const ModuleMessage& msg)
             return ReplyZero(msg);
         // The caller was told the download started; without this it would wait for it for ever.
         if (kind == JOB_DOWNLOAD_FILE)
-            RaiseTextEvent(PELK_EVENT_DOWNLOAD_FILE_FAILED, device, channel, -2, CurrentFileName(*session));
+            RaiseDownloadEnd(PELK_EVENT_DOWNLOAD_FILE_FAILED, device, channel, DOWNLOAD_REFUSED,
+                             CurrentFileName(*session));
         return -1;
     }
 
@@ -391,7 +415,8 @@ int CPlayBackMdl::HandleStart(const ModuleMessage& msg)
     const QByteArray name = JobTextAt(msg, JobSlot::FileName);
     if (!KnownDevice(session->deviceId)) {
         if (kind == JOB_DOWNLOAD_TIME)
-            RaiseTextEvent(PELK_EVENT_DOWNLOAD_TIME_FAILED, session->deviceId, session->channel, -2, name);
+            RaiseDownloadEnd(PELK_EVENT_DOWNLOAD_TIME_FAILED, session->deviceId, session->channel,
+                             DOWNLOAD_REFUSED, name);
         return 5;
     }
     const int device = session->deviceId;
@@ -413,7 +438,7 @@ int CPlayBackMdl::HandleStart(const ModuleMessage& msg)
     if (handle > 0)
         return ReplyZero(msg);
     if (kind == JOB_DOWNLOAD_TIME)
-        RaiseTextEvent(PELK_EVENT_DOWNLOAD_TIME_FAILED, device, channel, -2, name);
+        RaiseDownloadEnd(PELK_EVENT_DOWNLOAD_TIME_FAILED, device, channel, DOWNLOAD_REFUSED, name);
     return -1;
 }
 
@@ -437,9 +462,12 @@ int CPlayBackMdl::HandleStop(const ModuleMessage& msg)
         // The job ends here whatever the device says: a connection lost just before the stop
         // leaves the device's SDK without the handle, so it refuses the stop, and the caller
         // still needs the stop's report to know the download is over.
+        const QByteArray cancelled = UnfinishedDownloadPath(job);
         job->Stop();
+        RemoveDownloadFile(cancelled);
         if (kind == JOB_DOWNLOAD_FILE)
-            RaiseTextEvent(PELK_EVENT_DOWNLOAD_FILE_FAILED, device, channel, -2, CurrentFileName(*session));
+            RaiseDownloadEnd(PELK_EVENT_DOWNLOAD_FILE_FAILED, device, channel, DOWNLOAD_STOPPED,
+                             CurrentFileName(*session));
         EraseJob(device, channel, kind);
         return ReplyZero(msg);
     }
@@ -453,7 +481,9 @@ int CPlayBackMdl::HandleStop(const ModuleMessage& msg)
         CPlaybackJob* job = FindJob(device, channel, JOB_DOWNLOAD_TIME);
         if (!job)
             return -1;
+        const QByteArray cancelled = UnfinishedDownloadPath(job);
         job->StopDownload();
+        RemoveDownloadFile(cancelled);
         EraseJob(device, channel, JOB_DOWNLOAD_TIME);
         return ReplyZero(msg);
     }
@@ -477,12 +507,16 @@ void CPlayBackMdl::HandleDownloadEnded(const ModuleMessage& msg)
     if (!job || job->SessionId() != msg.GetInt(ProgressSlot::Session) || !job->IsActive())
         return;
     const QByteArray name = job->Name();
+    const QByteArray cut = UnfinishedDownloadPath(job);
     job->StopDownload();
     EraseJob(device, channel, kind);
+    // What arrived stays, named as the part it is: the operator may still want it.
+    const QByteArray partial = KeepAsPartial(cut);
     qCInfo(lcPlayback) << "download of" << name << "on device" << device << "channel" << channel
-                       << "stalled or failed; it was stopped";
-    RaiseTextEvent(kind == JOB_DOWNLOAD_FILE ? PELK_EVENT_DOWNLOAD_FILE_FAILED : PELK_EVENT_DOWNLOAD_TIME_FAILED, device,
-               channel, -2, name);
+                       << "stalled or failed; it was stopped" << (partial.isEmpty() ? "and nothing kept" : "and kept as")
+                       << partial;
+    RaiseDownloadEnd(kind == JOB_DOWNLOAD_FILE ? PELK_EVENT_DOWNLOAD_FILE_FAILED : PELK_EVENT_DOWNLOAD_TIME_FAILED,
+                     device, channel, DOWNLOAD_CUT, name, partial);
 }
 
 int CPlayBackMdl::HandleFileEnded(const ModuleMessage& msg)

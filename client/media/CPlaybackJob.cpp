@@ -277,7 +277,7 @@ int CPlaybackJob::StartByFile(bool download, const PlaybackFileJob& session, boo
         handle = connection->PlayBackByRecordFile(login, session.channel, &item, &CPlaybackJob::PositionCallback,
                                                   &CPlaybackJob::StreamDataCallback, reinterpret_cast<void*>(m_token),
                                                   reinterpret_cast<void*>(session.wnd));
-        if (handle != 0) {
+        if (handle > 0) {
             m_handle = handle;
             if (session.fileIndex == 0 && session.startTime > item.StartTime && session.startTime < item.EndTime) {
                 const int64_t offset = session.startTime - item.StartTime;
@@ -301,7 +301,7 @@ int CPlaybackJob::StartByFile(bool download, const PlaybackFileJob& session, boo
         handle = connection->PlayBackByTime(login, session.channel, static_cast<int>(start), item.EndTime,
                                             &CPlaybackJob::PositionCallback, &CPlaybackJob::StreamDataCallback,
                                             reinterpret_cast<void*>(m_token), 0);
-        if (handle != 0) {
+        if (handle > 0) {
             m_begin = item.StartTime;
             m_end = item.EndTime;
             m_wndNo = session.wndNo;
@@ -338,11 +338,7 @@ int CPlaybackJob::StartDownloadByFile(const Pelk_DeviceInfo& device, ISocketInte
     const int handle = connection->DownLoadByRecordFile(device.loginHandle, m_channel, &item, target.constData(),
                                                         &CPlaybackJob::PositionCallback,
                                                         reinterpret_cast<void*>(m_token));
-    m_handle = handle;
-    m_running = handle != 0;
-    if (handle == 0)
-        RemoveIfEmpty(target);
-    return handle;
+    return TakeDownloadHandle(handle, target);
 }
 
 int CPlaybackJob::StartByTime(bool download, const PlaybackTimeJob& session, int position, const QByteArray& folder,
@@ -373,7 +369,7 @@ int CPlaybackJob::StartByTime(bool download, const PlaybackTimeJob& session, int
                                                       session.endTime, &CPlaybackJob::PositionCallback,
                                                       &CPlaybackJob::StreamDataCallback,
                                                       reinterpret_cast<void*>(m_token), 0);
-        if (handle == 0) {
+        if (handle <= 0) {
             {
                 std::lock_guard<std::mutex> lock(m_channelMutex);
                 channel->StopPreview(0);
@@ -413,10 +409,20 @@ int CPlaybackJob::StartByTime(bool download, const PlaybackTimeJob& session, int
                                                   deviceFileName, sizeof deviceFileName, localPath.constData(),
                                                   &CPlaybackJob::PositionCallback, nullptr,
                                                   reinterpret_cast<void*>(m_token));
-    m_handle = handle;
-    m_running = handle != 0;
-    if (handle == 0)
+    return TakeDownloadHandle(handle, localPath);
+}
+
+int CPlaybackJob::TakeDownloadHandle(int handle, const QByteArray& localPath)
+{
+    // SDKs refuse with 0 or with a negative code (-1 where a vendor has no such download): no
+    // handle either way, so the job stays free for the next download of the channel.
+    if (handle <= 0) {
+        m_handle = 0;
+        m_running = false;
         RemoveIfEmpty(localPath);
+        return 0;
+    }
+    m_handle = handle;
     return handle;
 }
 

@@ -44,8 +44,8 @@ public:
     CPlaybackJob(const CPlaybackJob&) = delete;
     CPlaybackJob& operator=(const CPlaybackJob&) = delete;
 
-    // The device handle (non-zero) on success, 0 on failure, -1 when the session's device is
-    // unknown. `folder` is the download folder; a download writes a new file inside it.
+    // The device handle (above 0) on success, 0 on failure (also when the device refused with a
+    // negative code), -1 when the session's device is unknown. `folder` is the download folder; a download writes a new file inside it.
     int StartByFile(bool download, const PlaybackFileJob& session, bool timeSpan, int position,
                     const QByteArray& folder);
     int StartByTime(bool download, const PlaybackTimeJob& session, int position, const QByteArray& folder,
@@ -113,6 +113,9 @@ private:
     void CloseWindowChannel(int wndNo);
     int StartDownloadByFile(const Pelk_DeviceInfo& device, ISocketInterFace* connection, const RecordFileItem& item,
                             const QByteArray& folder);
+    // Keeps the handle a download's start got, or frees the job and removes the empty file
+    // when the device refused the start. The handle, or 0.
+    int TakeDownloadHandle(int handle, const QByteArray& localPath);
     void SetText(QByteArray& field, const QByteArray& text);
     bool Speed(ISocketInterFace* connection, bool fast, int level);
 

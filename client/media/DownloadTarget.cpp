@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -74,4 +75,35 @@ QByteArray CreateFileInFolder(const QByteArray& folder, const QByteArray& name)
             return {};
     }
     return {};
+}
+
+void RemoveDownloadFile(const QByteArray& path)
+{
+    if (!path.isEmpty())
+        ::unlink(path.constData());
+}
+
+QByteArray KeepAsPartial(const QByteArray& path)
+{
+    if (path.isEmpty())
+        return {};
+    const QFileInfo info(QFile::decodeName(path));
+    if (!info.isFile() || info.isSymLink())
+        return {};
+    if (info.size() == 0) {
+        RemoveDownloadFile(path);
+        return {};
+    }
+    const QByteArray name = QFile::encodeName(info.fileName());
+    const int dot = name.lastIndexOf('.');
+    const QByteArray partialName = dot > 0 ? name.left(dot) + ".partial" + name.mid(dot) : name + ".partial";
+    // A new empty file reserves the name; the rename then puts the download in its place.
+    const QByteArray target = CreateFileInFolder(QFile::encodeName(info.absolutePath()), partialName);
+    if (target.isEmpty())
+        return {};
+    if (std::rename(path.constData(), target.constData()) != 0) {
+        ::unlink(target.constData());
+        return {};
+    }
+    return target;
 }

@@ -14,3 +14,10 @@ QByteArray SafeFileName(const QByteArray& name, int maxBytes = 180);
 // missing. A name already taken (by a file, folder or link) is tried again as "base_1.ext",
 // "base_2.ext" and so on. The full path of the created file, or empty when none could be made.
 QByteArray CreateFileInFolder(const QByteArray& folder, const QByteArray& name);
+
+// A download that ended before its end. A cancelled one leaves nothing: its file is removed.
+// One that broke off keeps what arrived under a name that says so ("base.partial.ext", with a
+// numbered suffix on a clash) in the same folder, so it is never taken for a whole recording;
+// an empty one is removed. The partial file's path, or empty when nothing was kept.
+void RemoveDownloadFile(const QByteArray& path);
+QByteArray KeepAsPartial(const QByteArray& path);

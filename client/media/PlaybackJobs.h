@@ -22,6 +22,15 @@ enum PlaybackJobKind : int32_t {
     JOB_DOWNLOAD_TIME = 3,
 };
 
+// Why a download ended before its end: the d of its end report (-2) in the download events
+// (3, 12) and (3, 13). A download cancelled by its caller leaves no file; one that broke off
+// keeps the part received under a name that says so, given as p2 of the report.
+enum DownloadEndReason : int32_t {
+    DOWNLOAD_STOPPED = 0, // stopped by the caller, or after its end was reported
+    DOWNLOAD_REFUSED = 1, // it could not start: the device refused it, or no file could be made
+    DOWNLOAD_CUT = 2,     // the transfer broke off (connection lost, the device gave up or fell silent)
+};
+
 struct PlaybackFileJob {
     int32_t session = 0; // the window number of a playback, a fresh id for a download
     int32_t deviceId = 0;

@@ -9,6 +9,7 @@
 #include "ground/FieldText.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMetaType>
 
@@ -37,6 +38,11 @@ QByteArray utf8(const QString& text)
 {
     return text.toUtf8();
 }
+
+// Why a download ended before its end, as the library gives it (d) with its end report (-2):
+// the device refused the start, or the transfer broke off (p2 then names the part kept, if any).
+constexpr int kDownloadRefused = 1;
+constexpr int kDownloadCut = 2;
 
 // A text the library hands over for the duration of a call, copied and bounded.
 QByteArray copyText(intptr_t pointer, int maxBytes)
@@ -1179,11 +1185,27 @@ void CGlobalLogic::dispatchEvent(int type, int kind, int a, int b, int c, intptr
         onDownloadByTimePos(a, b, c, reinterpret_cast<const char*>(p2), reinterpret_cast<const char*>(p1), d);
         break;
     case PELK_EVENT_DOWNLOAD_FILE_FAILED:
-        emit updateDownloadFileState(a, b, copyText(p1, kPathBufferSize), c);
+    case PELK_EVENT_DOWNLOAD_TIME_FAILED: {
+        const QByteArray name = copyText(p1, kPathBufferSize);
+        if (Pelk_EventCode(type, kind) == PELK_EVENT_DOWNLOAD_TIME_FAILED)
+            emit downloadByTimeState(a, b, QString::fromUtf8(name), c);
+        else
+            emit updateDownloadFileState(a, b, name, c);
+        // A download that could not start or broke off is told to the operator with what was
+        // kept; one the operator cancelled, or stopped after its end, needs no word.
+        if (c != -2)
+            break;
+        const QString where = tr("%1 channel %2").arg(deviceName(a)).arg(b + 1);
+        const QString partial = QFileInfo(QString::fromUtf8(copyText(p2, kPathBufferSize))).fileName();
+        if (d == kDownloadRefused)
+            COperatorNotice::raise(tr("%1: the device refused the download, nothing was downloaded.").arg(where));
+        else if (d == kDownloadCut && partial.isEmpty())
+            COperatorNotice::raise(tr("%1: the download broke off before its end, nothing was kept.").arg(where));
+        else if (d == kDownloadCut)
+            COperatorNotice::raise(
+                tr("%1: the download broke off before its end, the part received is kept as %2.").arg(where, partial));
         break;
-    case PELK_EVENT_DOWNLOAD_TIME_FAILED:
-        emit downloadByTimeState(a, b, QString::fromUtf8(copyText(p1, kPathBufferSize)), c);
-        break;
+    }
     case PELK_EVENT_PLAYBACK_PAUSED:
         updatePlaybackLogState(0);
         break;

@@ -476,6 +476,9 @@ void CPlaybackRecordList::onDownloadByTimeState(long device, int channel, QStrin
     if (state == -1) {
         setButton(timeButton(row), QStringLiteral("/icons/TimeDownload.png"), tr("Download"));
         FancyMessageBox::showMessage(tr("The current channel is being downloaded, please waiting!"));
+    } else if (state == -2) {
+        // Ended before its end: the stage icon of the part done would read as a download running.
+        setButton(timeButton(row), QStringLiteral("/icons/TimeDownload.png"), tr("Time Download"));
     }
 }
 

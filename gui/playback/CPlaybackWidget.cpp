@@ -29,6 +29,8 @@ constexpr int kMaxPathChars = 109;
 constexpr int kNormalSpeed = 1024;
 // The kind the library reports for a playback window.
 constexpr int kPlaybackKind = 3;
+// The status of a window whose playback runs (neither paused nor stepping frames).
+constexpr int kPlayingStatus = 1;
 
 QToolButton* makeToggle(QWidget* parent, const char* unchecked, const char* checked, QSize iconSize)
 {
@@ -258,7 +260,7 @@ void CPlaybackWidget::onActiveWnd(int index)
     if (kind == kPlaybackKind) {
         if (status == 0) {
             m_slider->setValue(0);
-        } else if (status == 1) {
+        } else if (status == kPlayingStatus) {
             const int speed = facade->getPlaySpeed(m_currentWindow);
             if (speed > 0) {
                 emit playbackFastedSpeed(speed);
@@ -266,6 +268,9 @@ void CPlaybackWidget::onActiveWnd(int index)
             }
         }
     }
+    // The play button shows what the selected window does: a click pauses a window that plays
+    // and starts one that does not.
+    emit emitChangedPausedStyle(status != kPlayingStatus);
     m_display->onActiveWnd(index);
 }
 

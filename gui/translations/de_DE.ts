@@ -3053,6 +3053,22 @@
         <translation>Schnappschuss fehlgeschlagen!</translation>
     </message>
     <message>
+        <source>%1 channel %2</source>
+        <translation>%1 Kanal %2</translation>
+    </message>
+    <message>
+        <source>%1: the device refused the download, nothing was downloaded.</source>
+        <translation>%1: Das Gerät hat den Download abgelehnt, es wurde nichts heruntergeladen.</translation>
+    </message>
+    <message>
+        <source>%1: the download broke off before its end, nothing was kept.</source>
+        <translation>%1: Der Download brach vor seinem Ende ab, es wurde nichts behalten.</translation>
+    </message>
+    <message>
+        <source>%1: the download broke off before its end, the part received is kept as %2.</source>
+        <translation>%1: Der Download brach vor seinem Ende ab, der empfangene Teil ist als %2 gespeichert.</translation>
+    </message>
+    <message>
         <source>Main Stream</source>
         <translation>Hauptstream</translation>
     </message>

@@ -193,16 +193,16 @@ void CPlaybackHandle::Deliver(Deferred& calls)
     calls.clear();
 }
 
-void CPlaybackHandle::SetProgressEntry(int port, int wndNo)
+void CPlaybackHandle::SetProgressEntry(int wndNo)
 {
     std::lock_guard<std::mutex> lock(m_progressMutex);
-    m_progress[port] = wndNo;
+    m_progress.insert(wndNo);
 }
 
-void CPlaybackHandle::RemoveProgressEntry(int port)
+void CPlaybackHandle::RemoveProgressEntry(int wndNo)
 {
     std::lock_guard<std::mutex> lock(m_progressMutex);
-    m_progress.erase(port);
+    m_progress.erase(wndNo);
 }
 
 void CPlaybackHandle::ForgetFileEndWindow(int wndNo)
@@ -387,7 +387,7 @@ bool CPlaybackHandle::PlayDeviceFileLocked(const PlaybackFileJob& job, Deferred&
         b.SpanStart = entry.StartTime;
         b.SpanEnd = entry.EndTime;
     });
-    SetProgressEntry(job.wndNo, job.wndNo);
+    SetProgressEntry(job.wndNo);
     ModuleMessage msg = PlaybackRequest(REQ_START_JOB);
     msg.SetInt(JobSlot::Session, job.session);
     msg.SetInt(JobSlot::Kind, JOB_PLAY_FILE);
@@ -480,9 +480,8 @@ void CPlaybackHandle::StopPlaybackLocked(int wndNo, Deferred& out, int32_t* stop
         return;
     const CPlayWindow::Binding b = window->GetBinding();
     IPlaybackChannel* channel = Channel(wndNo);
-    const int port = channel ? channel->GetPort() : wndNo;
     if (b.PlayState == 2) {
-        RemoveProgressEntry(port);
+        RemoveProgressEntry(wndNo);
         if (b.ByTime)
             StopTimePlaybackLocked(b.Session, 0, false, stopSequence);
         else
@@ -494,7 +493,7 @@ void CPlaybackHandle::StopPlaybackLocked(int wndNo, Deferred& out, int32_t* stop
             channel->StopPreview(1);
             channel->CloseFile();
         }
-        RemoveProgressEntry(port);
+        RemoveProgressEntry(wndNo);
         window->Reset();
         out.push_back(EventCall(PELK_EVENT_PLAYBACK_WINDOW, b.DeviceId, b.Channel, 1, wndNo, 0));
     }
@@ -578,7 +577,7 @@ bool CPlaybackHandle::PlayFileLocked(const PlaybackFileJob& job, bool applyStart
         if (std::find(m_fileEndWindows.begin(), m_fileEndWindows.end(), job.wndNo) == m_fileEndWindows.end())
             m_fileEndWindows.push_back(job.wndNo);
     }
-    SetProgressEntry(channel->GetPort(), job.wndNo);
+    SetProgressEntry(job.wndNo);
     out.push_back(EventCall(PELK_EVENT_PLAYBACK_WINDOW, job.deviceId, job.channel, 0, job.wndNo, 0));
     return true;
 }
@@ -940,12 +939,12 @@ void CPlaybackHandle::RunWorker()
 
 void CPlaybackHandle::ReportProgress()
 {
-    std::map<int, int> snapshot;
+    std::set<int> snapshot;
     {
         std::lock_guard<std::mutex> lock(m_progressMutex);
         snapshot = m_progress;
     }
-    for (const auto& [port, wndNo] : snapshot) {
+    for (const int wndNo : snapshot) {
         IPlaybackChannel* channel = Channel(wndNo);
         const auto job = CPlaybackSessionStore::GetInstance()->GetFileSession(wndNo);
         CPlayWindow* window = PlaybackWindow(wndNo);
@@ -953,7 +952,18 @@ void CPlaybackHandle::ReportProgress()
             continue;
         const CPlayWindow::Binding b = window->GetBinding();
         if (b.Status == 0) {
-            job->progress(wndNo, -1, 0, job->user);
+            // The window's playback ended without a stop (the device's last file ran out):
+            // its end is told once, not every second until the window plays again.
+            bool ended = false;
+            {
+                std::lock_guard<std::mutex> lock(m_opMutex);
+                if (window->GetStatus() == 0) {
+                    RemoveProgressEntry(wndNo);
+                    ended = true;
+                }
+            }
+            if (ended)
+                job->progress(wndNo, -1, 0, job->user);
         } else if (b.PlayState == 3) {
             const int64_t t = channel->GetPlayedTime();
             job->progress(wndNo, ClampThousandths(channel->GetPlayPos() * ProgressSlot::kFinished), t, job->user);

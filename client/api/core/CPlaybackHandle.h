@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 class CMyThread;
@@ -135,8 +136,8 @@ private:
     int StartDownload(ModuleMessage& msg, int session, int kind, const std::function<void()>& forget);
     void OnFileEndLocked(int wndNo, Deferred& out);
     static void RaiseDownloadProgress(Pelk_Event event, const ModuleMessage& msg);
-    void SetProgressEntry(int port, int wndNo);
-    void RemoveProgressEntry(int port);
+    void SetProgressEntry(int wndNo);
+    void RemoveProgressEntry(int wndNo);
     void ForgetFileEndWindow(int wndNo);
     static void Deliver(Deferred& calls);
 
@@ -150,7 +151,7 @@ private:
     std::map<int32_t, bool> m_awaitedReplies; // sequence -> answered
 
     std::mutex m_progressMutex;
-    std::map<int, int> m_progress; // channel port -> playback window
+    std::set<int> m_progress; // the playback windows whose progress the worker reports
 
     // The worker: its stop flag, the file ends it still has to carry out and the windows
     // whose player calls back at a file's end.

@@ -28,6 +28,8 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -71,11 +73,16 @@ public:
         return login == kPlaybackLoginHandle ? kPlayHandle : 0;
     }
     bool StopPlayBack(int handle, int, int) override { return handle == kPlayHandle; }
+    // What a download by file answers instead of a handle when set (a refusal: 0, or a vendor's
+    // negative code). A download by time is left to the base, which has none (-1).
+    std::optional<int> downloadAnswer;
     int DownLoadByRecordFile(int login, int, const RecordFileItem*, const char*, PositionCallback callback,
                              void* user) override
     {
         position = callback;
         positionUser = user;
+        if (downloadAnswer)
+            return *downloadAnswer;
         return login == kPlaybackLoginHandle ? kPlayHandle + 1 : 0;
     }
     // False as for a handle the device's SDK forgot with a lost connection.
@@ -137,6 +144,16 @@ protected:
                 return posted.result;
         }
         return kNoReply;
+    }
+    // A start or stop of a download job, as the playback handle sends it.
+    int AskJob(int32_t code, int session, int kind, const QByteArray& folder, const QByteArray& fileName = {})
+    {
+        return Ask(code, [&](ModuleMessage& m) {
+            m.SetInt(JobSlot::Session, session);
+            m.SetInt(JobSlot::Kind, kind);
+            std::memcpy(m.Area(JobSlot::Folder), folder.constData(), static_cast<size_t>(folder.size()) + 1);
+            std::memcpy(m.Area(JobSlot::FileName), fileName.constData(), static_cast<size_t>(fileName.size()) + 1);
+        });
     }
     int FileSession(int deviceId, int channel)
     {
@@ -302,13 +319,7 @@ TEST_F(PlaybackModule, AStoppedDownloadIsToldOnceWhetherOrNotTheDeviceTookTheSto
         log.events.clear();
         m_connection->stopAccepted = accepted;
         const int session = FileSession(m_device, 4);
-        auto ask = [&](int32_t code) {
-            return Ask(code, [&](ModuleMessage& m) {
-                m.SetInt(JobSlot::Session, session);
-                m.SetInt(JobSlot::Kind, JOB_DOWNLOAD_FILE);
-                std::memcpy(m.Area(JobSlot::Folder), path.constData(), static_cast<size_t>(path.size()) + 1);
-            });
-        };
+        auto ask = [&](int32_t code) { return AskJob(code, session, JOB_DOWNLOAD_FILE, path); };
         ASSERT_EQ(ask(REQ_START_JOB), 0);
         ASSERT_NE(m_module->FindJob(m_device, 4, JOB_DOWNLOAD_FILE), nullptr);
         EXPECT_EQ(ask(REQ_STOP_JOB), 0);
@@ -442,4 +453,181 @@ TEST(DownloadTarget, AClashGetsASuffixAndNothingThereIsFollowedOrReplaced)
     const QByteArray climbed = CreateFileInFolder(folder + "/sub", "../../escape");
     EXPECT_EQ(QFileInfo(QFile::decodeName(climbed)).dir().path(), QDir(dir.path()).filePath(QStringLiteral("sub")));
     EXPECT_TRUE(CreateFileInFolder(folder, "").isEmpty());
+}
+
+namespace {
+
+// End reports of downloads with everything they carry.
+struct CDownloadEnds {
+    struct End {
+        int kind, c, reason;
+        std::string name, partial;
+    };
+    std::vector<End> ends;
+    static void OnEvent(int type, int kind, int, int, int c, intptr_t p1, intptr_t p2, int d, void* user)
+    {
+        if (type != 3 || (kind != 12 && kind != 13))
+            return;
+        auto text = [](intptr_t p) { return p ? std::string(reinterpret_cast<const char*>(p)) : std::string(); };
+        static_cast<CDownloadEnds*>(user)->ends.push_back({kind, c, d, text(p1), text(p2)});
+    }
+};
+
+QStringList FilesIn(const QTemporaryDir& folder)
+{
+    return QDir(folder.path()).entryList(QDir::Files | QDir::System, QDir::Name);
+}
+
+} // namespace
+
+TEST_F(PlaybackModule, ADownloadTheDeviceRefusesEndsAtOnceLeavesNoFileAndKeepsTheChannelFree)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray path = QFile::encodeName(folder.path());
+    CDownloadEnds log;
+    CMessageHub::GetInstance()->SetCallback(&CDownloadEnds::OnEvent, &log);
+    struct Case {
+        const char* what;
+        int kind;
+        int answer; // of the download by file
+    } cases[] = {
+        {"by file, refused with 0", JOB_DOWNLOAD_FILE, 0},
+        {"by file, refused with a negative code", JOB_DOWNLOAD_FILE, -1},
+        {"by file, not supported", JOB_DOWNLOAD_FILE, PELK_ERR_NOT_SUPPORTED},
+        // A vendor without downloads by time (the base connection answers -1).
+        {"by time, not supported", JOB_DOWNLOAD_TIME, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_connection->downloadAnswer = c.answer;
+        log.ends.clear();
+        // Twice: a refused start must not leave the channel taken for the next one.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            int session = 0;
+            if (c.kind == JOB_DOWNLOAD_FILE) {
+                session = FileSession(m_device, 5);
+            } else {
+                PlaybackTimeJob job;
+                job.session = ++m_sessionId + 3000;
+                job.deviceId = m_device;
+                job.channel = 5;
+                job.wndNo = -1;
+                job.beginTime = 1000;
+                job.endTime = 1600;
+                CPlaybackSessionStore::GetInstance()->SetTimeSession(job.session, job);
+                session = job.session;
+            }
+            EXPECT_EQ(AskJob(REQ_START_JOB, session, c.kind, path, "span.h264"), -1);
+            const CPlaybackJob* job = m_module->FindJob(m_device, 5, c.kind);
+            EXPECT_TRUE(!job || !job->IsActive()) << "attempt " << attempt;
+        }
+        ASSERT_EQ(log.ends.size(), 2u);
+        for (const CDownloadEnds::End& end : log.ends) {
+            EXPECT_EQ(end.kind, c.kind == JOB_DOWNLOAD_FILE ? 12 : 13);
+            EXPECT_EQ(end.c, -2) << "ended, not \"being downloaded already\"";
+            EXPECT_EQ(end.reason, DOWNLOAD_REFUSED);
+            EXPECT_EQ(end.partial, std::string());
+        }
+        EXPECT_TRUE(FilesIn(folder).isEmpty()) << FilesIn(folder).join(QLatin1Char(' ')).toStdString();
+    }
+    m_connection->downloadAnswer.reset();
+    CMessageHub::GetInstance()->SetCallback(nullptr, nullptr);
+}
+
+TEST_F(PlaybackModule, ACancelledDownloadLeavesNoFileAndOneThatBrokeOffKeepsItsPartUnderAPartialName)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray path = QFile::encodeName(folder.path());
+    CDownloadEnds log;
+    CMessageHub::GetInstance()->SetCallback(&CDownloadEnds::OnEvent, &log);
+    enum End { Cancel, BreakOff, FinishThenStop };
+    struct Case {
+        const char* what;
+        End end;
+        int reason;
+        bool partialKept;
+        bool wholeKept;
+    } cases[] = {
+        {"cancelled by the operator", Cancel, DOWNLOAD_STOPPED, false, false},
+        {"the connection dropped", BreakOff, DOWNLOAD_CUT, true, false},
+        {"finished, then stopped", FinishThenStop, DOWNLOAD_STOPPED, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.ends.clear();
+        const int session = FileSession(m_device, 6);
+        auto ask = [&](int32_t code) { return AskJob(code, session, JOB_DOWNLOAD_FILE, path); };
+        ASSERT_EQ(ask(REQ_START_JOB), 0);
+        CPlaybackJob* job = m_module->FindJob(m_device, 6, JOB_DOWNLOAD_FILE);
+        ASSERT_NE(job, nullptr);
+        const QString file = QFile::decodeName(job->Path());
+        {
+            // What the device's SDK wrote so far.
+            QFile written(file);
+            ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+            written.write("half of a recording");
+        }
+        m_connection->position(kPlayHandle + 1, 1000, 500, m_connection->positionUser);
+        switch (c.end) {
+        case Cancel:
+            EXPECT_EQ(ask(REQ_STOP_JOB), 0);
+            break;
+        case BreakOff:
+            // The SDK gives up on the transfer; the module ends the job on its own thread.
+            m_connection->position(kPlayHandle + 1, 1000, -5, m_connection->positionUser);
+            m_module->ProcessOneMessage();
+            break;
+        case FinishThenStop:
+            m_connection->position(kPlayHandle + 1, 1000, -1, m_connection->positionUser);
+            EXPECT_EQ(ask(REQ_STOP_JOB), 0);
+            break;
+        }
+        EXPECT_EQ(m_module->JobCount(), 0u);
+        ASSERT_EQ(log.ends.size(), 1u);
+        EXPECT_EQ(log.ends[0].c, -2);
+        EXPECT_EQ(log.ends[0].reason, c.reason);
+        EXPECT_EQ(QFileInfo::exists(file), c.wholeKept);
+        const QString partial = QString::fromStdString(log.ends[0].partial);
+        EXPECT_EQ(!partial.isEmpty(), c.partialKept);
+        if (c.partialKept) {
+            EXPECT_EQ(QFileInfo(partial).dir(), QDir(folder.path()));
+            EXPECT_EQ(QFileInfo(partial).fileName(), QFileInfo(file).completeBaseName() + QStringLiteral(".partial.h264"));
+            QFile kept(partial);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), QByteArray("half of a recording"));
+        }
+        for (const QString& name : FilesIn(folder))
+            QFile::remove(folder.filePath(name));
+    }
+    CMessageHub::GetInstance()->SetCallback(nullptr, nullptr);
+}
+
+TEST(DownloadTarget, APartialDownloadIsRenamedBesideTheWholeOnesAndAnEmptyOneRemoved)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray folder = QFile::encodeName(dir.path());
+    auto make = [&](const QByteArray& content) {
+        const QByteArray path = CreateFileInFolder(folder, "Hall_1_2024111111.h264");
+        QFile file(QFile::decodeName(path));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return path;
+    };
+    const QByteArray first = KeepAsPartial(make("part one"));
+    EXPECT_EQ(QFileInfo(QFile::decodeName(first)).fileName(), QStringLiteral("Hall_1_2024111111.partial.h264"));
+    // A second broken download of the same name does not replace the first part.
+    const QByteArray second = KeepAsPartial(make("part two"));
+    EXPECT_EQ(QFileInfo(QFile::decodeName(second)).fileName(), QStringLiteral("Hall_1_2024111111.partial_1.h264"));
+    QFile kept(QFile::decodeName(first));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("part one"));
+    // Nothing arrived: nothing is kept.
+    const QByteArray empty = make(QByteArray());
+    EXPECT_TRUE(KeepAsPartial(empty).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(empty)));
+    EXPECT_TRUE(KeepAsPartial(folder + "/gone.h264").isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
 }

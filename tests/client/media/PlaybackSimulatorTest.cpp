@@ -443,6 +443,44 @@ TEST_F(DevicePlayback, ADownloadCutOffByTheDeviceEndsWithItsStopEvent)
     ASSERT_TRUE(m_log.WaitFor(Is(3, 12, device, 0, -2)));
     QThread::msleep(2 * CPlaybackJob::kMonitorPeriodMs);
     EXPECT_EQ(m_log.Count([=](const Event& e) { return e.type == 3 && e.kind == 12 && e.a == device; }), 1);
+    // The report says the download broke off, and whatever stays of it is named as the part
+    // it is, never as a whole recording.
+    EXPECT_EQ(m_log.Count([=](const Event& e) { return e.type == 3 && e.kind == 12 && e.d == DOWNLOAD_CUT; }), 1);
+    for (const QString& name : DownloadedFiles())
+        EXPECT_TRUE(name.contains(QStringLiteral(".partial"))) << name.toStdString();
+}
+
+// The simulated recorder also answers as a dhnetsdk device, whose connection has no download
+// by time: a start it cannot make.
+class DhNetPlayback : public DevicePlayback {
+protected:
+    void SetUp() override
+    {
+        m_simOptions.portOptions << QStringLiteral("--dhnet-port");
+        DevicePlayback::SetUp();
+    }
+};
+
+TEST_F(DhNetPlayback, ADownloadByTimeTheVendorCannotMakeEndsAtOnceAndTheChannelStaysFree)
+{
+    const int dh = Pelk_Client_AddDeviceByIP("127.0.1", m_sim.OptionPort(QStringLiteral("--dhnet-port")), "admin", "admin",
+                                             3, "DhNet", 0);
+    ASSERT_GT(dh, 0);
+    ASSERT_TRUE(m_log.WaitFor([dh](const Event& e) { return e.type == 1 && e.kind == 3 && e.a == dh && e.c > 0; }));
+    Pelk_DownloadByTimeInfo span;
+    span.deviceId = dh;
+    span.channel = 0;
+    span.beginTime = DayStart(14);
+    span.endTime = DayStart(14) + 599;
+    std::strcpy(span.fileName, "span.h264");
+    auto ended = [dh](const Event& e) { return e.type == 3 && e.kind == 13 && e.a == dh; };
+    // The second try is refused for the same reason, not as a download still running.
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        ASSERT_EQ(Pelk_Client_DownloadByTime(&span, nullptr, nullptr), 1);
+        ASSERT_TRUE(m_log.WaitFor(ended, attempt));
+    }
+    EXPECT_EQ(m_log.Count([&](const Event& e) { return ended(e) && e.c == -2 && e.d == DOWNLOAD_REFUSED; }), 2);
+    EXPECT_TRUE(DownloadedFiles().isEmpty()) << DownloadedFiles().join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(DevicePlayback, LocalRecordingsPlayWithSeekAndFrameStepsAndGoOnToTheNextFile)

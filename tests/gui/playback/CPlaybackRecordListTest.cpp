@@ -4,6 +4,7 @@
 #include "../shell/FacadeTestSupport.h"
 #include "PlaybackTestSupport.h"
 
+#include "ground/COperatorNotice.h"
 #include "playback/CDownloadByTimeDialog.h"
 #include "playback/CPlaybackRecordList.h"
 #include "widgets/CMessageBox.h"
@@ -21,6 +22,10 @@ namespace {
 [[maybe_unused]] const auto* const g_playbackRecordListEnvironment = ::testing::AddGlobalTestEnvironment(new FacadeEnvironment);
 
 const QDateTime kRecordListBegin(QDate(2026, 3, 14), QTime(10, 0));
+// Why a download ended, as the library reports it with the end (-2) of a download.
+constexpr int kEndStopped = 0;
+constexpr int kEndRefused = 1;
+constexpr int kEndCut = 2;
 
 class RecordList : public ::testing::Test
 {
@@ -227,6 +232,74 @@ TEST_F(RecordList, CancellingADownloadAsksAndOnlyTheLibrarysStopEndsIt)
     EXPECT_EQ(role(0, ItemRole::DownloadProgress), 0);
     EXPECT_EQ(m_list.fileButton(0)->toolTip(), QStringLiteral("Download"));
     EXPECT_FALSE(m_list.isBusy());
+}
+
+// The library's end report of a download that could not start or broke off: the operator reads
+// what happened and what was kept, the row can be downloaded again, and a time download's
+// button leaves the stage it had reached.
+TEST_F(RecordList, ADownloadThatCouldNotStartOrBrokeOffSaysWhatHappened)
+{
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    const int gate = facade->addDevice(0, 0, QStringLiteral("192.0.2.78"), 34567, QString(), QStringLiteral("admin"),
+                                       QStringLiteral("admin"), QStringLiteral("Gate"), 0, true);
+    ASSERT_GT(gate, 0);
+    // The device is never reached: the test raises the reports the library would.
+    add(deviceRecord(gate, 1, kRecordListBegin, kRecordListBegin.addSecs(600), "whole.h264"));
+    const QByteArray name("whole.h264");
+    const QByteArray partial("/downloads/Gate_2_2026314100000.partial.h264");
+    struct Case {
+        const char* what;
+        bool byTime;
+        int reason;
+        const char* partial;
+        QString notice;
+    } cases[] = {
+        {"refused by file", false, kEndRefused, nullptr,
+         QStringLiteral("Gate channel 2: the device refused the download, nothing was downloaded.")},
+        {"refused by time", true, kEndRefused, nullptr,
+         QStringLiteral("Gate channel 2: the device refused the download, nothing was downloaded.")},
+        {"broke off, part kept", true, kEndCut, partial.constData(),
+         QStringLiteral("Gate channel 2: the download broke off before its end, the part received is kept as "
+                        "Gate_2_2026314100000.partial.h264.")},
+        {"broke off, nothing kept", false, kEndCut, nullptr,
+         QStringLiteral("Gate channel 2: the download broke off before its end, nothing was kept.")},
+        {"cancelled", false, kEndStopped, nullptr, QString()},
+    };
+    QToolButton* time = m_list.timeButton(0);
+    ASSERT_NE(time, nullptr);
+    const qint64 idleIcon = time->icon().cacheKey();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QSignalSpy notices(COperatorNotice::instance(), &COperatorNotice::message);
+        // The download under way, as its progress shows it.
+        if (c.byTime) {
+            m_list.onDownloadByTimePosChanged(gate, 1, 7, QString(), QString::fromLatin1(name), 500);
+            ASSERT_EQ(role(0, ItemRole::TimeDownloadState), 1);
+            ASSERT_NE(time->icon().cacheKey(), idleIcon);
+        } else {
+            m_list.model()->item(0, 0)->setData(1, ItemRole::FileDownloadState);
+            m_list.onUpdateDownloadFilesPos(gate, 1, 7, name, "/downloads/x.h264", 500);
+        }
+        CGlobalLogic::onClientEvent(3, c.byTime ? 13 : 12, gate, 1, -2, reinterpret_cast<intptr_t>(name.constData()),
+                                    reinterpret_cast<intptr_t>(c.partial), c.reason, facade);
+        if (c.notice.isEmpty()) {
+            EXPECT_TRUE(notices.isEmpty());
+        } else {
+            ASSERT_EQ(notices.size(), 1);
+            EXPECT_EQ(notices[0][0].toString(), c.notice);
+        }
+        EXPECT_FALSE(m_list.isBusy());
+        if (c.byTime) {
+            EXPECT_EQ(role(0, ItemRole::TimeDownloadState), 0);
+            EXPECT_EQ(time->icon().cacheKey(), idleIcon) << "no stage of a download that no longer runs";
+            EXPECT_EQ(time->toolTip(), QStringLiteral("Time Download"));
+        } else {
+            EXPECT_EQ(role(0, ItemRole::FileDownloadState), -1);
+            EXPECT_EQ(role(0, ItemRole::DownloadProgress), 0);
+            EXPECT_EQ(m_list.fileButton(0)->toolTip(), QStringLiteral("Download"));
+        }
+    }
+    facade->removeDevice(gate);
 }
 
 } // namespace

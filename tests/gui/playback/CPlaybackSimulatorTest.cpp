@@ -20,6 +20,7 @@
 #include "playback/CPlaybackRecordList.h"
 #include "playback/CPlaybackRecordTime.h"
 #include "playback/CPlaybackSearchDevice.h"
+#include "playback/CPlaybackToolBtnPanel.h"
 #include "playback/CPlaybackWidget.h"
 #include "playback/CTimePanel.h"
 #include "playback/CTimePanelItem.h"
@@ -152,6 +153,42 @@ TEST_F(PlaybackSimulator, ADaysSearchFillsBothViewsAndADoubleClickPlaysTheFile)
     m_facade->emitPlaybackTimePos(256, 300, static_cast<long>(at.toSecsSinceEpoch()));
     EXPECT_EQ(m_window->slider()->value(), 0);
     EXPECT_EQ(time->panel()->bar(0)->cursorTime(), at);
+}
+
+// The play button tells what a click on it will do to the window the operator selected.
+TEST_F(PlaybackSimulator, ThePlayButtonFollowsTheSelectedWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(searchDay());
+    m_window->recordToggle()->setChecked(true);
+    QTableView* view = list()->view();
+    const QRect cell = view->visualRect(list()->model()->index(0, 1));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    ASSERT_TRUE(waitUntil([&] { return playing(0); }, kSimulatorBudgetMs));
+    // The file plays in window 256 and the next window, empty, is the selected one: a click
+    // would start a file there, not pause the one playing.
+    ASSERT_EQ(m_window->currentWindow(), 257);
+    QToolButton* play = m_window->toolBar()->button(CPlaybackToolBtnPanel::PlayBtn);
+    EXPECT_FALSE(play->isChecked());
+    EXPECT_EQ(play->toolTip(), QStringLiteral("Play"));
+
+    CVideoWnd* grid = m_window->display()->videoWnd();
+    auto select = [&](int index) {
+        QSubWidget* area = grid->wndWidget(grid->wndHandleAt(index))->renderArea();
+        QTest::mouseClick(area, Qt::LeftButton, {}, area->rect().center());
+        ASSERT_EQ(m_window->currentWindow(), 256 + index);
+    };
+    const struct {
+        int index;
+        bool checked;
+        const char* tip;
+    } steps[] = {{1, false, "Play"}, {0, true, "Pause"}, {2, false, "Play"}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.index);
+        ASSERT_NO_FATAL_FAILURE(select(step.index));
+        EXPECT_EQ(play->isChecked(), step.checked);
+        EXPECT_EQ(play->toolTip(), QString::fromLatin1(step.tip));
+    }
 }
 
 TEST_F(PlaybackSimulator, ADownloadArrivesWholeAndIsShownInTheFileManager)

@@ -62,8 +62,27 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_seen.size();
     }
+    // Waits until `count` reports matching `match` arrived after the first `from`.
+    bool WaitForCount(std::function<bool(const Progress&)> match, std::size_t count, std::size_t from = 0)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_cv.wait_for(lock, kPatience, [&] { return CountLocked(match, from) >= count; });
+    }
+    std::size_t Count(std::function<bool(const Progress&)> match)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return CountLocked(match, 0);
+    }
 
 private:
+    std::size_t CountLocked(const std::function<bool(const Progress&)>& match, std::size_t from) const
+    {
+        std::size_t n = 0;
+        for (std::size_t i = from; i < m_seen.size(); ++i)
+            n += match(m_seen[i]) ? 1 : 0;
+        return n;
+    }
+
     std::mutex m_mutex;
     std::condition_variable m_cv;
     std::vector<Progress> m_seen;
@@ -447,6 +466,39 @@ TEST_F(PlaybackHandleTest, ProgressIsReportedInThousandthsClampedAndMinusOneWhen
     channel.playedTime = 1700;
     const std::size_t from = m_progress.Size();
     EXPECT_TRUE(m_progress.WaitFor([](const Progress& p) { return p.time == 1700 && p.progress == 0; }, from));
+}
+
+TEST_F(PlaybackHandleTest, TheEndOfADevicePlaybackIsReportedOnceNotEverySecond)
+{
+    Start();
+    ASSERT_TRUE(Handle()->PlayDeviceFile(FileJob({File("dev", 1000, 2000)})));
+    ChannelOf(kWnd).playedTime = 1500;
+    ASSERT_TRUE(m_progress.WaitFor([](const Progress& p) { return p.wndNo == kWnd && p.progress == 500; }));
+
+    // The module reports the list's last file at its end: the window stops by itself.
+    ModuleMessage end = MakeMessage(NOTE_PLAYBACK_PROGRESS, MSG_NOTIFY);
+    end.SetInt(ProgressSlot::Type, 3);
+    end.SetInt(ProgressSlot::Kind, JOB_PLAY_FILE);
+    end.SetInt(ProgressSlot::Session, kWnd);
+    end.SetInt(ProgressSlot::Progress, ProgressSlot::kFinished);
+    Handle()->OnNotify(end);
+    EXPECT_EQ(Window()->GetStatus(), 0);
+    auto ended = [](const Progress& p) { return p.wndNo == kWnd && p.progress == -1; };
+    ASSERT_TRUE(m_progress.WaitFor(ended));
+    const std::size_t afterEnd = m_progress.Size();
+
+    // A file playing in the next window shows the worker's rounds: two more of them, and the
+    // ended window has not been reported again.
+    CMessageHub::GetInstance()->SetPlaybackWindowHandle(kWndHandle + 1, kWnd + 1);
+    PlaybackFileJob other = FileJob({File("/rec/b.h264", 100, 200)});
+    other.session = kWnd + 1;
+    other.wndNo = kWnd + 1;
+    other.wnd = kWndHandle + 1;
+    ASSERT_TRUE(Handle()->PlayFile(other, false));
+    ASSERT_TRUE(m_progress.WaitForCount([](const Progress& p) { return p.wndNo == kWnd + 1 && p.progress >= 0; }, 2,
+                                        afterEnd));
+    EXPECT_EQ(m_progress.Count(ended), 1u);
+    Handle()->StopPlayback(kWnd + 1);
 }
 
 TEST_F(PlaybackHandleTest, SeekOfALocalFileSetsThePlayerPositionInThousandths)
