@@ -1,5 +1,6 @@
 // The login module with a scripted connection standing in for the maker's SDK: the relogin
 // list rules, which refusals are retried, the disconnect road and the alarm road.
+#include "devices/CConnectionCallbacks.h"
 #include "devices/CIcmpPing.h"
 #include "devices/CLoginDeviceMdl.h"
 #include "devices/ISocketInterFace.h"
@@ -91,33 +92,19 @@ public:
     void SetMessageCallback(int kind, DeviceMessageCallback onMessage, ConnectionEventCallback onEvent,
                             void* user) override
     {
-        if (kind == 0) {
-            m_onMessage = onMessage;
-            m_messageUser = user;
-        } else if (kind == 1) {
-            m_onEvent = onEvent;
-            m_eventUser = user;
-        }
+        m_callbacks.Set(kind, onMessage, onEvent, user);
     }
     // What the SDK's threads do when a login drops or the device raises an alarm.
-    void RaiseLost(int loginHandle)
-    {
-        if (m_onEvent)
-            m_onEvent(0, loginHandle, m_eventUser);
-    }
+    void RaiseLost(int loginHandle) { m_callbacks.RaiseLost(loginHandle); }
     void RaiseAlarm(int loginHandle, int kind, const void* data, int length)
     {
-        if (m_onMessage)
-            m_onMessage(loginHandle, kind, static_cast<const char*>(data), length, m_messageUser);
+        m_callbacks.RaiseMessage(loginHandle, kind, static_cast<const char*>(data), length);
     }
 
     static constexpr int kLeaveResult = -99999;
 
 private:
-    DeviceMessageCallback m_onMessage = nullptr;
-    void* m_messageUser = nullptr;
-    ConnectionEventCallback m_onEvent = nullptr;
-    void* m_eventUser = nullptr;
+    CConnectionCallbacks m_callbacks;
 };
 
 struct ModuleEventLog {
