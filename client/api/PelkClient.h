@@ -971,6 +971,7 @@ PELK_API int Pelk_Client_SetColorInfo(int wndNo, const Pelk_ColorInfo* in);
 // command 0-7 directions, 8-13 zoom, focus and iris (value1 speed, value2 non-zero stops),
 // 17-19 set, clear and go to preset value2, 26 and 27 add and remove a cruise point (value2 =
 // (dwell << 16) + (preset << 8) + cruise), 28 and 29 run a cruise, 30 clear cruise value2.
+// -25 at once when the vendor's SDK of the window's device lacks the command.
 PELK_API int Pelk_Client_SendPTZCommand(int wndNo, int command, int value1, int value2);
 PELK_API int Pelk_Client_SetFishEyeMode(int deviceId, int value1, int value2);
 // Render status of windows first .. last, clamped to the windows 0-319: 1; -1 when no window

@@ -10,6 +10,7 @@
 #include "api/core/CMonitorHandle.h"
 #include "api/core/CPlaybackHandle.h"
 #include "api/core/CPlayWindow.h"
+#include "devices/ISocketInterFace.h"
 
 #include <vector>
 
@@ -269,6 +270,11 @@ PELK_API int Pelk_Client_SetColorInfo(int wndNo, const Pelk_ColorInfo* in)
 
 PELK_API int Pelk_Client_SendPTZCommand(int wndNo, int command, int value1, int value2)
 {
+    int deviceId = 0;
+    int channel = 0;
+    if (Pelk_Client_GetWndChannelInfo(wndNo, &deviceId, &channel) == 1
+        && !ISocketInterFace::DeviceSupports(deviceId, ISocketInterFace::PtzFeature(command)))
+        return PELK_ERR_NOT_SUPPORTED;
     Handle()->SendPtzCommand(wndNo, command, value1, value2);
     return PELK_OK;
 }

@@ -35,9 +35,23 @@ public:
             onEvent(0, loginHandle, user);
     }
 
+    // A device message (alarm) of the login when a callback is set. The HCNet and dhnet
+    // connections never raise one: their devices' alarms are not listened to.
+    void RaiseMessage(int loginHandle, int kind, const char* data, int length)
+    {
+        DeviceMessageCallback onMessage;
+        void* user;
+        {
+            QMutexLocker lock(&m_mutex);
+            onMessage = m_onMessage;
+            user = m_messageUser;
+        }
+        if (onMessage)
+            onMessage(loginHandle, kind, data, length, user);
+    }
+
 private:
     QMutex m_mutex;
-    // Stored, never called: these vendors' devices raise no alarms in the system.
     DeviceMessageCallback m_onMessage = nullptr;
     void* m_messageUser = nullptr;
     ConnectionEventCallback m_onEvent = nullptr;

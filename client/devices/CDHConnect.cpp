@@ -356,6 +356,11 @@ int CDHConnect::RebootDevice(int loginHandle)
     return DH_RebootDevice(loginHandle) != 0 ? 1 : 0;
 }
 
+bool CDHConnect::Supports(Feature feature) const
+{
+    return feature != Feature::PtzPreset;
+}
+
 void CDHConnect::SetMessageCallback(int kind, DeviceMessageCallback onMessage, ConnectionEventCallback onEvent,
                                     void* user)
 {

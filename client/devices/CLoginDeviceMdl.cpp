@@ -30,8 +30,22 @@ namespace {
 QReadWriteLock g_instanceLock(QReadWriteLock::Recursive);
 CLoginDeviceMdl* g_instance = nullptr;
 
-// The user value handed to the connections: a token, never a pointer to the module.
-void* const kCallbackToken = reinterpret_cast<void*>(static_cast<intptr_t>(MODULE_LOGIN));
+// The user value handed to a connection: a token naming the module and the connection's vendor,
+// never a pointer to the module. Every vendor's SDK numbers its logins from 1, so a login handle
+// names a device only together with the vendor whose connection reported it.
+constexpr intptr_t kCallbackTokenBase = intptr_t {MODULE_LOGIN} << 8;
+
+void* CallbackToken(int vendor)
+{
+    return reinterpret_cast<void*>(kCallbackTokenBase | vendor);
+}
+
+// The vendor of a token this module handed out, or -1.
+int VendorOfToken(void* user)
+{
+    const intptr_t token = reinterpret_cast<intptr_t>(user);
+    return (token & ~intptr_t {0xff}) == kCallbackTokenBase ? static_cast<int>(token & 0xff) : -1;
+}
 
 // Vendors whose connections report disconnects and alarms: the maker's protocol, vendor 3, ONVIF
 // and vendor 2 (whose lost devices would otherwise stay "online" for ever).
@@ -179,9 +193,9 @@ void CLoginDeviceMdl::InstallCallbacks(bool install)
         if (!connection)
             continue;
         connection->SetMessageCallback(1, nullptr, install ? &CLoginDeviceMdl::OnConnectionEvent : nullptr,
-                                       install ? kCallbackToken : nullptr);
+                                       install ? CallbackToken(vendor) : nullptr);
         connection->SetMessageCallback(0, install ? &CLoginDeviceMdl::OnDeviceMessage : nullptr, nullptr,
-                                       install ? kCallbackToken : nullptr);
+                                       install ? CallbackToken(vendor) : nullptr);
     }
 }
 
@@ -254,7 +268,7 @@ int CLoginDeviceMdl::HandleNotification(const ModuleMessage& msg)
         break;
     }
     case NOTE_CONNECTION_LOST:
-        HandleDisconnect(msg.GetInt(Slot::LoginHandle));
+        HandleDisconnect(msg.GetInt(DisconnectSlot::Vendor), msg.GetInt(Slot::LoginHandle));
         break;
     default:
         break;
@@ -464,18 +478,25 @@ int CLoginDeviceMdl::LogoutDevice(int deviceId, int loginHandle)
     return 1;
 }
 
-void CLoginDeviceMdl::HandleDisconnect(int loginHandle)
+int CLoginDeviceMdl::DeviceOfLogin(int vendor, int loginHandle)
 {
     CClientContext* context = CClientContext::Existing();
     if (!context || loginHandle <= 0)
-        return;
+        return 0;
     for (const Pelk_DeviceInfo& device : context->GetDevices()) {
-        if (device.loginHandle != loginHandle)
-            continue;
-        context->SetDeviceLoginState(device.ID, 3);
-        PostDeviceState(device.ID, MODULE_APP, loginHandle);
-        return;
+        if (device.Vendor == vendor && device.loginHandle == loginHandle)
+            return device.ID;
     }
+    return 0;
+}
+
+void CLoginDeviceMdl::HandleDisconnect(int vendor, int loginHandle)
+{
+    const int deviceId = DeviceOfLogin(vendor, loginHandle);
+    if (deviceId <= 0)
+        return;
+    CClientContext::Existing()->SetDeviceLoginState(deviceId, 3);
+    PostDeviceState(deviceId, MODULE_APP, loginHandle);
 }
 
 // ---- lists
@@ -884,31 +905,25 @@ bool CLoginDeviceMdl::TryAutoModifyIP(int deviceId)
 
 void CLoginDeviceMdl::OnConnectionEvent(int /*kind*/, int loginHandle, void* user)
 {
-    if (!user)
+    const int vendor = VendorOfToken(user);
+    if (vendor < 0)
         return;
-    WithInstance([loginHandle](CLoginDeviceMdl& m) { m.HandleDisconnect(loginHandle); });
+    WithInstance([vendor, loginHandle](CLoginDeviceMdl& m) { m.HandleDisconnect(vendor, loginHandle); });
 }
 
 void CLoginDeviceMdl::OnDeviceMessage(int loginHandle, int alarmType, const char* message, int length, void* user)
 {
-    if (!user)
+    const int vendor = VendorOfToken(user);
+    if (vendor < 0)
         return;
-    WithInstance([&](CLoginDeviceMdl& m) { m.PushAlarm(loginHandle, alarmType, message, length); });
+    WithInstance([&](CLoginDeviceMdl& m) { m.PushAlarm(vendor, loginHandle, alarmType, message, length); });
 }
 
-void CLoginDeviceMdl::PushAlarm(int loginHandle, int kind, const char* data, int length)
+void CLoginDeviceMdl::PushAlarm(int vendor, int loginHandle, int kind, const char* data, int length)
 {
-    CClientContext* context = CClientContext::Existing();
-    if (!context || loginHandle <= 0)
-        return;
     AlarmRecord record;
-    for (const Pelk_DeviceInfo& device : context->GetDevices()) {
-        if (device.loginHandle == loginHandle) {
-            record.deviceId = device.ID;
-            break;
-        }
-    }
-    if (record.deviceId == 0)
+    record.deviceId = DeviceOfLogin(vendor, loginHandle);
+    if (record.deviceId <= 0)
         return;
     record.loginHandle = loginHandle;
     record.kind = kind;

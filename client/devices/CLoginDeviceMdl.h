@@ -88,8 +88,10 @@ public:
     // of the same device runs.
     int LoginDevice(int deviceId, bool& changed);
     int LogoutDevice(int deviceId, int loginHandle);
-    void HandleDisconnect(int loginHandle);
-    void PushAlarm(int loginHandle, int kind, const char* data, int length);
+    // A lost connection and a device's alarm, as the connection of `vendor` reports them: a
+    // login handle means a device only together with the vendor whose SDK gave it out.
+    void HandleDisconnect(int vendor, int loginHandle);
+    void PushAlarm(int vendor, int loginHandle, int kind, const char* data, int length);
 
     // One relogin round (what the worker does every 100 ms); tests drive it directly.
     // False when there was nothing due.
@@ -133,6 +135,8 @@ private:
     void CheckAllDevLinkStatus();
     struct LoginClaim;
 
+    // The device the connection of `vendor` logged in under `loginHandle`, or 0.
+    static int DeviceOfLogin(int vendor, int loginHandle);
     void RemoveFromLists(int deviceId);
     // Takes the next device that is due and not being logged in, and claims its login.
     bool TakeNext(int& deviceId);

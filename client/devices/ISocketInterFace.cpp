@@ -5,6 +5,8 @@
 #include "devices/COnvifConnect.h"
 #include "devices/CZeltConnect.h"
 
+#include "api/core/CClientContext.h"
+
 #include <array>
 #include <utility>
 
@@ -81,6 +83,21 @@ void ISocketInterFace::InstallSocketInterFace(int vendor, std::unique_ptr<ISocke
 }
 
 ISocketInterFace::~ISocketInterFace() = default;
+
+bool ISocketInterFace::DeviceSupports(int deviceId, Feature feature)
+{
+    CClientContext* context = CClientContext::Existing();
+    Pelk_DeviceInfo device;
+    if (!context || !context->GetDeviceInfo(deviceId, device))
+        return true;
+    const ISocketInterFace* connection = GetSocketInterFace(device.DeviceType, device.Vendor);
+    return !connection || connection->Supports(feature);
+}
+
+bool ISocketInterFace::Supports(Feature) const
+{
+    return true;
+}
 
 int ISocketInterFace::SetHandleCallback(int handle, const StreamCallbackEntry& entry)
 {

@@ -41,7 +41,24 @@ public:
     // use it to stand a scripted device in for the real SDK. Null clears the slot.
     static void InstallSocketInterFace(int vendor, std::unique_ptr<ISocketInterFace> connection);
 
+    // Operations a vendor's SDK may lack altogether. They are asked about before a request is
+    // queued, so that the caller hears "not supported" at once instead of a request that
+    // fails later without a word.
+    enum class Feature { PtzMove, PtzPreset };
+    // What a command of Pelk_Client_SendPTZCommand needs: 0-13 move the head or its lens, the
+    // rest are presets and cruises.
+    static Feature PtzFeature(int command)
+    {
+        return command >= 0 && command <= 13 ? Feature::PtzMove : Feature::PtzPreset;
+    }
+    // False only when the device is known and its vendor's connection lacks the feature; an
+    // unknown device is left to the request, which reports it the usual way.
+    static bool DeviceSupports(int deviceId, Feature feature);
+
     virtual ~ISocketInterFace();
+
+    // Every feature unless the connection says otherwise.
+    virtual bool Supports(Feature feature) const;
 
     int SetHandleCallback(int handle, const StreamCallbackEntry& entry);
     int GetHandleCallback(int handle, StreamCallbackEntry& out) const;

@@ -148,7 +148,7 @@ void CBatchUpgradeWidget::onBtnUpgrade()
     QStandardItemModel* list = upgradeList();
     for (int row = 0; row < list->rowCount(); ++row) {
         const QStandardItem* first = list->item(row, 0);
-        if (first && first->checkState() == Qt::Checked)
+        if (first && first->isCheckable() && first->checkState() == Qt::Checked)
             m_selected << first->data(ItemRole::Id).toInt();
     }
     if (m_selected.isEmpty()) {
@@ -182,9 +182,12 @@ void CBatchUpgradeWidget::onSelectAllChanged(int state)
     if (state > 0)
         uncheckOthers(m_selectAll);
     QStandardItemModel* list = upgradeList();
-    for (int row = 0; row < list->rowCount(); ++row)
-        if (QStandardItem* first = list->item(row, 0))
+    for (int row = 0; row < list->rowCount(); ++row) {
+        // A device that cannot take the upgrade has no box to tick.
+        QStandardItem* first = list->item(row, 0);
+        if (first && first->isCheckable())
             first->setCheckState(static_cast<Qt::CheckState>(state));
+    }
     m_selectGuard = true;
 }
 

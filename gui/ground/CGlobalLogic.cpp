@@ -219,6 +219,7 @@ QString CGlobalLogic::getUpgradeErrorText(int result)
     case -11809: return tr("Invalid compatible");
     case -11810: return tr("Invalid version");
     case -11811: return tr("Invalid wifi drive");
+    case PELK_ERR_NOT_SUPPORTED: return getErrorText(PELK_ERR_NOT_SUPPORTED);
     default: return tr("Unknown error");
     }
 }

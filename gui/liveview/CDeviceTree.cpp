@@ -17,6 +17,10 @@
 
 namespace {
 int roleInt(const QModelIndex& index, int role) { return index.data(role).toInt(); }
+
+// The HCNet SDK the library speaks to vendor 2's devices has no call that sets their clock: a
+// synchronisation would go out and come back failed without the operator hearing why.
+constexpr int kVendorWithoutClock = 2;
 } // namespace
 
 int TreeUsage::modelFor(int usage)
@@ -170,7 +174,8 @@ void CDeviceTree::onRightClicked(const QModelIndex& index)
             addAction(&menu, tr("OpenAll By Sub Stream"), TreeOp::PlayDeviceSub);
             addAction(&menu, tr("CloseAll Channels"), TreeOp::StopDevice);
             addAction(&menu, tr("Reboot Device"), TreeOp::Reboot);
-            addAction(&menu, tr("Sync The System Time"), TreeOp::SyncTime);
+            if (roleInt(index, ItemRole::Vendor) != kVendorWithoutClock)
+                addAction(&menu, tr("Sync The System Time"), TreeOp::SyncTime);
             const sDeviceState* state = CGlobalData::instance()->findDeviceState(roleInt(index, ItemRole::Id));
             if (state && state->kind == 0)
                 addAction(&menu, tr("Talk"), TreeOp::Talk, true, state->talking != 0);

@@ -37,6 +37,9 @@ QStandardItem* readOnly(QStandardItem* item)
     return item;
 }
 
+// The upgrade list's "Result" column.
+constexpr int kUpgradeResultColumn = 6;
+
 // The added-device list's lookup is the first, the upgrade list's the second.
 int listSlot(int model) { return model == ModelNo::UpgradeList ? 1 : 0; }
 
@@ -663,6 +666,7 @@ void CModelManager::onUpdateDeviceInfo(Pelk_DeviceInfo device)
         upgrade->item(row, 1)->setText(name);
         upgrade->item(row, 3)->setText(deviceTypeText(device.DeviceType));
         upgrade->item(row, 4)->setText(groupName(device.GroupID, true));
+        setUpgradable(row, device);
     }
 }
 
@@ -816,12 +820,34 @@ void CModelManager::appendAddedDeviceRow(const Pelk_DeviceInfo& device)
 void CModelManager::appendUpgradeRow(const Pelk_DeviceInfo& device)
 {
     QStandardItem* first = centred();
-    first->setCheckable(true);
     first->setData(device.ID, ItemRole::Id);
-    m_models[ModelNo::UpgradeList]->appendRow({first, centred(FieldText::read(device.Name)), centred(tr("Not Connected")),
-                                               centred(deviceTypeText(device.DeviceType)),
-                                               centred(groupName(device.GroupID, false)), new QStandardItem,
-                                               centred()});
+    QStandardItemModel* upgrade = m_models[ModelNo::UpgradeList];
+    upgrade->appendRow({first, centred(FieldText::read(device.Name)), centred(tr("Not Connected")),
+                        centred(deviceTypeText(device.DeviceType)), centred(groupName(device.GroupID, false)),
+                        new QStandardItem, centred()});
+    setUpgradable(upgrade->rowCount() - 1, device);
+}
+
+void CModelManager::setUpgradable(int row, const Pelk_DeviceInfo& device)
+{
+    // The firmware transfer speaks the maker's protocol alone: another vendor's device is listed
+    // without a check box, with the reason where a result would stand.
+    QStandardItemModel* upgrade = m_models[ModelNo::UpgradeList];
+    QStandardItem* first = upgrade->item(row, 0);
+    QStandardItem* result = upgrade->item(row, kUpgradeResultColumn);
+    if (!first || !result)
+        return;
+    const bool upgradable = device.Vendor == 0;
+    const QString refusal = CGlobalLogic::getErrorText(PELK_ERR_NOT_SUPPORTED);
+    // Unchanged: the operator's tick and the last upgrade's result stay.
+    if (first->isCheckable() == upgradable && (upgradable || result->text() == refusal))
+        return;
+    first->setCheckable(upgradable);
+    if (upgradable)
+        first->setCheckState(Qt::Unchecked);
+    else
+        first->setData(QVariant(), Qt::CheckStateRole);
+    result->setText(upgradable ? QString() : refusal);
 }
 
 void CModelManager::onDeviceStatusChanged(long deviceId, int status)

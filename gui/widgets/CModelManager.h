@@ -125,6 +125,8 @@ private:
     // Lists.
     void appendAddedDeviceRow(const Pelk_DeviceInfo& device);
     void appendUpgradeRow(const Pelk_DeviceInfo& device);
+    // Gives the upgrade row its check box only when the device can take the firmware upgrade.
+    void setUpgradable(int row, const Pelk_DeviceInfo& device);
     void setAddedDeviceRoles(QStandardItem* item, const Pelk_DeviceInfo& device) const;
     int listRow(int model, int deviceId) const;
     // The first items of the rows of `deviceId` in the added-device or upgrade list.

@@ -61,7 +61,7 @@ enum MessageCode : int32_t {
 
     // Notifications the router handles itself.
     NOTE_DEVICE_CLOSED = 101,    // a device was closed: its previews and talk end (Slot::Device)
-    NOTE_CONNECTION_LOST = 701,  // a login handle lost its connection (Slot::LoginHandle)
+    NOTE_CONNECTION_LOST = 701,  // a login lost its connection (Slot::LoginHandle, DisconnectSlot::Vendor)
 
     // Monitor module (live view, capture, local recording).
     REQ_CLOSE_WINDOW_VIDEO = 152,

@@ -1,5 +1,6 @@
 // The login module with a scripted connection standing in for the maker's SDK: the relogin
 // list rules, which refusals are retried, the disconnect road and the alarm road.
+#include "devices/CConnectionCallbacks.h"
 #include "devices/CIcmpPing.h"
 #include "devices/CLoginDeviceMdl.h"
 #include "devices/ISocketInterFace.h"
@@ -88,9 +89,22 @@ public:
         return 1;
     }
     std::vector<LanIpChangeRequest> changes;
-    void SetMessageCallback(int, DeviceMessageCallback, ConnectionEventCallback, void*) override {}
+    void SetMessageCallback(int kind, DeviceMessageCallback onMessage, ConnectionEventCallback onEvent,
+                            void* user) override
+    {
+        m_callbacks.Set(kind, onMessage, onEvent, user);
+    }
+    // What the SDK's threads do when a login drops or the device raises an alarm.
+    void RaiseLost(int loginHandle) { m_callbacks.RaiseLost(loginHandle); }
+    void RaiseAlarm(int loginHandle, int kind, const void* data, int length)
+    {
+        m_callbacks.RaiseMessage(loginHandle, kind, static_cast<const char*>(data), length);
+    }
 
     static constexpr int kLeaveResult = -99999;
+
+private:
+    CConnectionCallbacks m_callbacks;
 };
 
 struct ModuleEventLog {
@@ -318,7 +332,7 @@ TEST_F(LoginModule, DisconnectMarksTheDeviceLostAndQueuesItsRelogin)
     bool changed = false;
     ASSERT_EQ(m_module->LoginDevice(m_device, changed), 100);
     m_owner.Drain();
-    m_module->HandleDisconnect(77);
+    m_module->HandleDisconnect(0, 77);
     EXPECT_EQ(State(m_device), 3);
     auto posted = m_owner.Drain();
     ASSERT_EQ(posted.size(), 1u);
@@ -341,7 +355,7 @@ TEST_F(LoginModule, DisconnectMarksTheDeviceLostAndQueuesItsRelogin)
     m_connection->logoutWorks = true;
     ASSERT_TRUE(m_module->ReloginOnce());
     EXPECT_EQ(State(m_device), 2);
-    m_module->HandleDisconnect(12345); // unknown handle: nothing changes
+    m_module->HandleDisconnect(0, 12345); // unknown handle: nothing changes
     EXPECT_EQ(State(m_device), 2);
 }
 
@@ -351,10 +365,10 @@ TEST_F(LoginModule, AlarmBecomesNotificationTwoWithTheDevicesLocalTime)
     ASSERT_EQ(m_module->LoginDevice(m_device, changed), 100);
     m_owner.Drain();
     const int32_t data[16] = {2, 4, 1, 2024, 1, 2, 0, 3, 4, 5};
-    m_module->PushAlarm(77, 2, reinterpret_cast<const char*>(data), sizeof data);
-    m_module->PushAlarm(555, 2, reinterpret_cast<const char*>(data), sizeof data); // unknown login
+    m_module->PushAlarm(0, 77, 2, reinterpret_cast<const char*>(data), sizeof data);
+    m_module->PushAlarm(0, 555, 2, reinterpret_cast<const char*>(data), sizeof data); // unknown login
     EXPECT_EQ(m_module->QueuedAlarms(), 1u);
-    m_module->PushAlarm(77, 1, reinterpret_cast<const char*>(data), 12); // too short to read
+    m_module->PushAlarm(0, 77, 1, reinterpret_cast<const char*>(data), 12); // too short to read
     ASSERT_TRUE(m_module->DispatchOneAlarm());
     ASSERT_TRUE(m_module->DispatchOneAlarm());
     EXPECT_FALSE(m_module->DispatchOneAlarm());
@@ -537,7 +551,7 @@ TEST_F(LoginModule, AlarmsWithFieldsOutOfRangeAreDropped)
         int32_t data[10];
         std::memcpy(data, good, sizeof data);
         data[c.field] = c.value;
-        m_module->PushAlarm(77, 2, reinterpret_cast<const char*>(data), sizeof data);
+        m_module->PushAlarm(0, 77, 2, reinterpret_cast<const char*>(data), sizeof data);
         ASSERT_TRUE(m_module->DispatchOneAlarm());
         EXPECT_TRUE(m_owner.Drain().empty()) << "field " << c.field << " = " << c.value;
     }
@@ -546,7 +560,7 @@ TEST_F(LoginModule, AlarmsWithFieldsOutOfRangeAreDropped)
         int32_t data[10];
         std::memcpy(data, good, sizeof data);
         data[0] = channel;
-        m_module->PushAlarm(77, 2, reinterpret_cast<const char*>(data), sizeof data);
+        m_module->PushAlarm(0, 77, 2, reinterpret_cast<const char*>(data), sizeof data);
         ASSERT_TRUE(m_module->DispatchOneAlarm());
         const auto posted = m_owner.Drain();
         ASSERT_EQ(posted.size(), 1u);
@@ -616,4 +630,105 @@ TEST_F(LoginModule, DevicesMovedAtOnceGetAddressesOfTheirOwn)
     ASSERT_EQ(m_connection->changes.size(), 2u);
     EXPECT_STRNE(m_connection->changes[0].device.ipAddress, m_connection->changes[1].device.ipAddress);
     EXPECT_STRNE(Device(m_device).Address, Device(m_other).Address);
+}
+
+namespace {
+
+// A recorder of the maker's protocol and an ONVIF camera in one list. Each vendor's SDK numbers
+// its logins from 1, so both are logged in under the same handle.
+class LoginModuleTwoVendors : public LoginModule {
+protected:
+    void SetUp() override
+    {
+        auto camera = std::make_unique<CScriptedConnection>();
+        m_cameraConnection = camera.get();
+        ISocketInterFace::InstallSocketInterFace(1, std::move(camera));
+        LoginModule::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_camera = Pelk_Client_AddDeviceByIP("127.0.0.3", 80, "admin", "secret", 1, "Door", 0);
+        ASSERT_GT(m_camera, 0);
+        while (m_module->ReloginOnce()) {
+        }
+        m_module->LogoutDevice(m_camera, 0);
+        bool changed = false;
+        ASSERT_EQ(m_module->LoginDevice(m_device, changed), 100);
+        ASSERT_EQ(m_module->LoginDevice(m_camera, changed), 100);
+        ASSERT_EQ(Device(m_device).loginHandle, Device(m_camera).loginHandle);
+        m_owner.Drain();
+        m_events.Take();
+    }
+    void TearDown() override
+    {
+        LoginModule::TearDown();
+        ISocketInterFace::InstallSocketInterFace(1, nullptr);
+    }
+
+    CScriptedConnection* Connection(int vendor) const { return vendor == 0 ? m_connection : m_cameraConnection; }
+
+    CScriptedConnection* m_cameraConnection = nullptr;
+    int m_camera = 0;
+};
+
+} // namespace
+
+TEST_F(LoginModuleTwoVendors, ALostLoginIsPinnedOnTheDeviceOfTheVendorThatLostIt)
+{
+    const struct {
+        int vendor;
+        int lost;
+        int kept;
+    } cases[] = {{1, m_camera, m_device}, {0, m_device, m_camera}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.vendor);
+        const int handle = Device(c.lost).loginHandle;
+        Connection(c.vendor)->RaiseLost(handle);
+        EXPECT_EQ(State(c.lost), 3);
+        EXPECT_EQ(State(c.kept), 2);
+        const auto posted = m_owner.Drain();
+        ASSERT_EQ(posted.size(), 1u);
+        EXPECT_EQ(posted[0].code, 1);
+        EXPECT_EQ(posted[0].GetInt(48), c.lost);
+
+        // The live-view side's logout of the lost login reaches only that device's connection.
+        const int keptLogouts = Connection(1 - c.vendor)->logouts;
+        EXPECT_EQ(m_module->LogoutDevice(c.lost, handle), 1);
+        EXPECT_EQ(Connection(1 - c.vendor)->logouts, keptLogouts);
+        EXPECT_EQ(Device(c.kept).loginHandle, handle);
+        EXPECT_EQ(m_module->LoginList(), (std::vector<int>{c.lost}));
+        ASSERT_TRUE(m_module->ReloginOnce());
+        EXPECT_EQ(State(c.lost), 2);
+        m_owner.Drain();
+        m_events.Take();
+    }
+}
+
+TEST_F(LoginModuleTwoVendors, AnAlarmIsPinnedOnTheDeviceOfTheVendorThatRaisedIt)
+{
+    const int32_t data[16] = {0, 0, 1, 2024, 1, 2, 0, 3, 4, 5};
+    const struct {
+        int vendor;
+        int device;
+    } cases[] = {{1, m_camera}, {0, m_device}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.vendor);
+        Connection(c.vendor)->RaiseAlarm(Device(c.device).loginHandle, 2, data, sizeof data);
+        ASSERT_TRUE(m_module->DispatchOneAlarm());
+        const auto posted = m_owner.Drain();
+        ASSERT_EQ(posted.size(), 1u);
+        EXPECT_EQ(posted[0].code, 2);
+        EXPECT_EQ(posted[0].GetInt(48), c.device);
+    }
+    // A handle no device of that vendor holds is nobody's, even when another vendor's device has it.
+    ISocketInterFace::InstallSocketInterFace(2, std::make_unique<CScriptedConnection>());
+    m_module.reset();
+    m_module = std::make_unique<CLoginDeviceMdl>(&m_owner, false);
+    auto* unused = static_cast<CScriptedConnection*>(ISocketInterFace::ExistingSocketInterFace(2));
+    unused->RaiseAlarm(Device(m_device).loginHandle, 2, data, sizeof data);
+    unused->RaiseLost(Device(m_device).loginHandle);
+    EXPECT_EQ(m_module->QueuedAlarms(), 0u);
+    EXPECT_EQ(State(m_device), 2);
+    EXPECT_EQ(State(m_camera), 2);
+    m_module.reset();
+    ISocketInterFace::InstallSocketInterFace(2, nullptr);
 }

@@ -152,6 +152,45 @@ TEST_F(LiveEveryVendor, ARecordSearchOnADeviceWithoutRecordsIsAnsweredNotSupport
     EXPECT_TRUE(m_log.WaitFor(Is(1, 12, device, 0, PELK_ERR_NOT_SUPPORTED)));
 }
 
+// A PTZ command the SDK of the window's device cannot carry is refused as the operator asks for
+// it, and nothing reaches the device: an HCNet device has no PTZ, a dhnet device moves but keeps
+// no presets or cruises. What the SDK can do still goes through.
+TEST_F(LiveEveryVendor, PtzCommandsTheDevicesSdkLacksAreRefusedAtOnce)
+{
+    const int hcnet = AddLoggedIn("127.1", m_hcPort, 2, "HCNet");
+    const int dhnet = AddLoggedIn("127.0.1", m_dhPort, 3, "DhNet");
+    ASSERT_GT(hcnet, 0);
+    ASSERT_GT(dhnet, 0);
+    Pelk_Client_StartPreview(hcnet, 0, 0, 0, 0);
+    Pelk_Client_StartPreview(dhnet, 1, 0, 0, 0);
+    ASSERT_TRUE(m_log.WaitFor(Is(3, 0, hcnet, 0, 0)));
+    ASSERT_TRUE(m_log.WaitFor(Is(3, 0, dhnet, 0, 1)));
+    const auto ptzCount = [&] { return m_sim.Control(QStringLiteral("ptz")).section(QLatin1Char(' '), 1, 1).toInt(); };
+
+    struct Case {
+        const char* what;
+        int wnd;
+        int command;
+        int value2;
+    };
+    const Case refused[] = {
+        {"HCNet up", 0, 0, 0},
+        {"HCNet zoom", 0, 9, 0},
+        {"HCNet go to preset", 0, 19, 3},
+        {"dhnet set preset", 1, 17, 3},
+        {"dhnet run cruise", 1, 28, 1},
+    };
+    const int before = ptzCount();
+    for (const Case& c : refused)
+        EXPECT_EQ(Pelk_Client_SendPTZCommand(c.wnd, c.command, 5, c.value2), PELK_ERR_NOT_SUPPORTED) << c.what;
+
+    // An accepted move after the refused ones: once it has arrived, a refused one would have too.
+    EXPECT_EQ(Pelk_Client_SendPTZCommand(1, 0, 5, 0), 1) << "dhnet up";
+    EXPECT_TRUE(waitUntil([&] { return ptzCount() > before; }));
+    EXPECT_EQ(ptzCount(), before + 1);
+    EXPECT_EQ(m_sim.Control(QStringLiteral("ptz")).section(QLatin1Char(' '), 2, 3), QStringLiteral("0 0"));
+}
+
 TEST_F(LivePreview, WindowsPlayDrawBeneathTheirWidgetsAndStop)
 {
     QLabel* label = new QLabel(QStringLiteral("over the video"), m_windows[0].get());

@@ -185,3 +185,43 @@ TEST_F(BatchUpgradeWidget, UpgradeComesBackOnceEveryDeviceHasEndedWithoutTheEndR
     EXPECT_TRUE(m_window->upgradeButton()->isEnabled());
     EXPECT_EQ(cell(id, kResultColumn).data().toString(), QStringLiteral("Device is not connected"));
 }
+
+// The firmware transfer speaks the maker's protocol alone. In a list of several vendors only the
+// maker's device gets a box ("Select All" ticks it alone) and goes to the upgrade; the others say
+// why they cannot, and keep saying it after the batch.
+TEST_F(BatchUpgradeWidget, OnlyTheMakersDevicesAreOfferedTheOthersShowWhyNot)
+{
+    struct Case
+    {
+        int vendor;
+        const char* address;
+    };
+    const Case cases[] = {{0, "127.0.2.10"}, {1, "127.0.2.11"}, {2, "127.0.2.12"}, {3, "127.0.2.13"}};
+    QList<int> ids;
+    for (const Case& c : cases) {
+        const int id = CGlobalLogic::instance()->addDevice(0, 0, QString::fromLatin1(c.address), CDeviceSimulator::FreePort(),
+                                                           QString(), QStringLiteral("admin"), QString(),
+                                                           QStringLiteral("Vendor%1").arg(c.vendor), c.vendor, true);
+        ASSERT_GT(id, 0) << c.vendor;
+        ids << id;
+    }
+    const QString notSupported = CGlobalLogic::getErrorText(PELK_ERR_NOT_SUPPORTED);
+    ASSERT_TRUE(m_window->setUpgradeFile(firmware(m_folder.path())));
+    QTest::mouseClick(m_window->selectAllBox(), Qt::LeftButton);
+    for (int i = 0; i < ids.size(); ++i) {
+        const QModelIndex box = cell(ids[i], 0);
+        const bool maker = cases[i].vendor == 0;
+        EXPECT_EQ(box.flags().testFlag(Qt::ItemIsUserCheckable), maker) << cases[i].vendor;
+        EXPECT_EQ(box.data(Qt::CheckStateRole).isValid(), maker) << cases[i].vendor;
+        EXPECT_EQ(box.data(Qt::CheckStateRole).toInt(), maker ? Qt::Checked : Qt::Unchecked) << cases[i].vendor;
+        EXPECT_EQ(cell(ids[i], kResultColumn).data().toString(), maker ? QString() : notSupported) << cases[i].vendor;
+    }
+
+    QTest::mouseClick(m_window->upgradeButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return m_window->upgradeButton()->isEnabled(); }, 4 * kBudgetMs));
+    EXPECT_EQ(cell(ids[0], kResultColumn).data().toString(), QStringLiteral("Device is not connected"));
+    for (int i = 1; i < ids.size(); ++i) {
+        EXPECT_TRUE(cell(ids[i], kProgressColumn).data().toString().isEmpty()) << cases[i].vendor;
+        EXPECT_EQ(cell(ids[i], kResultColumn).data().toString(), notSupported) << cases[i].vendor;
+    }
+}

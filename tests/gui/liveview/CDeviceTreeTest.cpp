@@ -185,6 +185,32 @@ TEST_F(DeviceTree, GroupTimeSyncReachesOnlyThatGroupsDevices)
     m_facade->removeGroup(east);
 }
 
+// An HCNet recorder beside the maker's: the HCNet SDK cannot set a clock, so its menu offers no
+// time synchronisation; everything else it offers as the maker's recorder does.
+TEST_F(DeviceTree, TimeSyncIsOfferedOnlyForRecordersThatCanSetTheirClock)
+{
+    REQUIRE_SIMULATOR();
+    CDeviceSimulator maker;
+    CDeviceSimulator::Options options = recorder("127.0.0.34");
+    options.portOptions << QStringLiteral("--hcnet-port");
+    ASSERT_TRUE(maker.Start(options)) << maker.Output().toStdString();
+    const int makers = addDevice(QStringLiteral("Maker"), "127.0.0.34", maker.Port());
+    // The same simulated recorder, reached through the HCNet SDK under another loopback name.
+    const int hcnet = m_facade->addDevice(0, 0, QStringLiteral("127.34"), maker.OptionPort(QStringLiteral("--hcnet-port")),
+                                          QString(), QStringLiteral("admin"), QStringLiteral("admin"),
+                                          QStringLiteral("Hc"), 2, true);
+    ASSERT_GT(makers, 0);
+    ASSERT_GT(hcnet, 0);
+    m_devices << hcnet;
+    ASSERT_TRUE(waitUntil([&] { return channelsShown(makers) && channelsShown(hcnet); }, kBudgetMs));
+
+    const auto menuOf = [&](int id) { return contextMenu(indexOf(m_manager->findDeviceItem(ModelNo::DeviceTree, id)), QString()); };
+    EXPECT_EQ(menuOf(makers), (QStringList{"OpenAll By Main Stream", "OpenAll By Sub Stream", "CloseAll Channels",
+                                          "Reboot Device", "Sync The System Time", "Talk", "Config"}));
+    EXPECT_EQ(menuOf(hcnet), (QStringList{"OpenAll By Main Stream", "OpenAll By Sub Stream", "CloseAll Channels",
+                                         "Reboot Device", "Config"}));
+}
+
 TEST_F(DeviceTree, GroupRemovalAsksNamingItsDevicesAndEscapeKeepsIt)
 {
     REQUIRE_SIMULATOR();
