@@ -994,6 +994,10 @@ void CClientContext::SetDownloadPath(const QString& path)
 
 void CClientContext::SetRecordPath(const QString& path)
 {
+    // Recordings and their index name the folder whole; a relative one would mean another
+    // folder for every working folder the program is started from.
+    const QString folder =
+        !path.isEmpty() && QDir::isRelativePath(path) ? QDir::current().absoluteFilePath(path) : path;
     QMutexLocker lock(&m_pathMutex);
-    m_recordPath = path;
+    m_recordPath = folder;
 }
