@@ -110,14 +110,13 @@ int CFuncWidgetManager::rightOf(int functionId)
         return 6;
     case FuncMap:
         return 7;
-    // These act on devices and on the stored data as the pages of those rights do: firmware
-    // and decoder outputs are device configuration, a backup or restore of the data folder is
-    // client configuration.
+    // Firmware and decoder outputs are device configuration. The backup window sits beside
+    // playback (its conversions are of recordings) and is guarded by that right.
     case FuncBatchUpgrade:
     case FuncDecoder:
         return 3;
     case FuncBackup:
-        return 8;
+        return 1;
     default:
         return -1;
     }

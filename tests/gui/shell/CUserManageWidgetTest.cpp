@@ -417,7 +417,8 @@ TEST_F(UserManager, BatchUpgradeDecoderAndBackupFollowTheOperatorsRights)
     } cases[] = {
         {0, false, false},
         {1 << 3, true, false},
-        {1 << 8, false, true},
+        {1 << 1, false, true},
+        {1 << 8, false, false},
         {1023, true, true},
     };
     for (const Case& c : cases) {
