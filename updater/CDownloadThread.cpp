@@ -1,6 +1,7 @@
 #include "CDownloadThread.h"
 
 #include "CDownloadHeaders.h"
+#include "CInstallerDigest.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -51,6 +52,13 @@ void CDownloadThread::setDeadline(int milliseconds)
 {
     QMutexLocker locker(&m_mutex);
     m_deadlineMs = milliseconds;
+}
+
+void CDownloadThread::requireSha256(const QByteArray& digest)
+{
+    QMutexLocker locker(&m_mutex);
+    m_sha256 = digest;
+    m_sha256Required = true;
 }
 
 void CDownloadThread::setCaFile(const QString& path)
@@ -162,6 +170,19 @@ bool CDownloadThread::download(const QUrl& url, const QString& folder, int offse
     // the server it claims to come from, unchanged on the way.
     if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
         fail(tr("The installer is only downloaded over a secure connection (https://); "
+                "the address \"%1\" is refused.")
+                 .arg(url.toString()));
+        return false;
+    }
+    QByteArray sha256;
+    bool sha256Required = false;
+    {
+        QMutexLocker locker(&m_mutex);
+        sha256 = m_sha256;
+        sha256Required = m_sha256Required;
+    }
+    if (sha256Required && sha256.size() != CInstallerDigest::kSize) {
+        fail(tr("The update names no valid SHA-256 of the installer (\"#sha256=\" after the address); "
                 "the address \"%1\" is refused.")
                  .arg(url.toString()));
         return false;
@@ -320,6 +341,9 @@ bool CDownloadThread::download(const QUrl& url, const QString& folder, int offse
     else if (part.size() == 0)
         fail(tr("The server sent an empty file."));
     reply.reset();
+    QString digestProblem;
+    if (errorText().isEmpty() && sha256Required && !CInstallerDigest::matches(partPath, sha256, &digestProblem))
+        fail(digestProblem);
 
     if (!errorText().isEmpty()) {
         part.remove();

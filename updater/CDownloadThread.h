@@ -2,10 +2,11 @@
 // (the system's authorities plus an optional CA file): one GET for the whole file from
 // byte 0, streamed into "<name>.part" inside the download folder and renamed to its
 // name only when the reply was a complete, plain 200 or 206 answer of the announced
-// length. Anything else (error page, redirection, cut, stalled or endless transfer,
+// length and, when one is required, the SHA-256 the update named. Anything else (error page, redirection, cut, stalled or endless transfer,
 // untrusted certificate) leaves no file behind.
 #pragma once
 
+#include <QByteArray>
 #include <QMutex>
 #include <QString>
 #include <QThread>
@@ -32,6 +33,9 @@ public:
     void setDeadline(int milliseconds);
     // A PEM file of further authorities to trust besides the system's; empty for none.
     void setCaFile(const QString& path);
+    // From now on a download succeeds only with this SHA-256 (CInstallerDigest::kSize bytes);
+    // an empty or malformed one refuses every download before any request is sent.
+    void requireSha256(const QByteArray& digest);
 
     // Path of the verified installer; empty unless the download succeeded.
     QString downloadedFile() const;
@@ -67,6 +71,8 @@ private:
     QString m_filePath;
     QString m_error;
     QString m_caFile;
+    QByteArray m_sha256;
+    bool m_sha256Required = false;
     int m_stallTimeoutMs = kDefaultStallTimeoutMs;
     int m_deadlineMs = kDefaultDeadlineMs;
     bool m_stopRequested = false;

@@ -1,5 +1,6 @@
 #include "CUpdateFlow.h"
 
+#include "CInstallerDigest.h"
 #include "CKestrupSettings.h"
 #include "CSingleInstance.h"
 #include "IUpdatePrompts.h"
@@ -86,6 +87,10 @@ bool CUpdateFlow::start(const CKestrupArguments& arguments)
     m_installDir = QDir::cleanPath(arguments.installDir);
 
     m_downloadThread.setDownloadInfo(arguments.url, m_downloadDir);
+    // The address may come from anywhere on the way; the digest beside it is what the
+    // update service vouched for, and nothing else is installed.
+    m_sha256 = CInstallerDigest::fromUrl(arguments.url);
+    m_downloadThread.requireSha256(m_sha256);
     // The installer server is trusted as the library trusts its servers.
     m_downloadThread.setCaFile(CKestrupSettings::caFile(QCoreApplication::applicationDirPath()));
     setState(State::Downloading);
@@ -199,6 +204,13 @@ void CUpdateFlow::onBackupFinish()
 void CUpdateFlow::startInstaller()
 {
     const QString installer = m_downloadThread.downloadedFile();
+    // Checked again right before the start: the file lay on disk through the question, the
+    // wait and the backup.
+    QString problem;
+    if (!installer.isEmpty() && !CInstallerDigest::matches(installer, m_sha256, &problem)) {
+        setFailure(State::InstallerFailed, problem);
+        return;
+    }
     if (installer.isEmpty() || !m_launcher(installer)) {
         setFailure(State::InstallerFailed, tr("The installer \"%1\" cannot be started.").arg(installer));
         return;

@@ -1,5 +1,5 @@
 // Kestrup's course from the command line to the installer start: download into a
-// stamped folder, ask, wait until the application has ended, back the installation
+// stamped folder, check it against the SHA-256 that came with its address, ask, wait until the application has ended, back the installation
 // up, start the installer. Free of widgets; the dialog shows its state and answers
 // its questions through IUpdatePrompts.
 #pragma once
@@ -9,6 +9,7 @@
 #include "CKestrupArguments.h"
 #include "SingleInstanceKeys.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QObject>
 #include <QString>
@@ -98,5 +99,6 @@ private:
     QString m_installDir;
     QString m_downloadDir;
     QString m_backupDir;
+    QByteArray m_sha256;
     bool m_abandoned = false;
 };

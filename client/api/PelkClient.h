@@ -511,9 +511,11 @@ PELK_API bool Pelk_Client_CheckUserExist(const char* name);
 PELK_API int Pelk_Client_UserLogin(const char* name, const char* password, int type, const char* server);
 // Copies the logged-in user (all zero before any login), 1; -1 for null.
 PELK_API int Pelk_Client_GetLoginedUser(Pelk_UserInfo* out);
-// Asks the update service (config.ini [Cloud] UpdateServer) whether a newer version than
-// io->version exists; fills io and returns the answer's status (above 0: newer), -1 for a null
-// buffer or a failed request. The other arguments are reserved.
+// Asks the update service (config.ini [Cloud] UpdateServer, an "https://" address: a plain one
+// is refused and logged) whether a newer version than io->version exists; fills io and returns
+// the answer's status (above 0: newer), -1 for a null buffer, a refused address or a failed
+// request. downloadUrl carries the installer's SHA-256 as its fragment ("#sha256=..."), which
+// the updater checks before it runs anything. The other arguments are reserved.
 PELK_API int Pelk_Client_CheckKestrup(Pelk_UpdateCheckInfo* io, const char* reserved1, const char* reserved2, int reserved3);
 
 // ---------------------------------------------------------------------------------------------

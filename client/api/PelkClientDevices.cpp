@@ -64,7 +64,10 @@ int EditResult(int contextResult)
 bool LoginFits(const char* user, const char* password, const char* name)
 {
     Pelk_DeviceInfo fields;
-    return FitsField(user, fields.UserName) && FitsField(password, fields.Password) && FitsField(name, fields.Name);
+    // No name at all leaves the device its default one.
+    const bool nameAccepted = !name || !*name || IsAcceptableName(name);
+    return FitsField(user, fields.UserName) && FitsField(password, fields.Password) && FitsField(name, fields.Name)
+        && nameAccepted;
 }
 
 } // namespace
@@ -88,7 +91,7 @@ PELK_API int Pelk_Client_GetGroupList(Pelk_DeviceGroupInfo* out, int* count)
 PELK_API int Pelk_Client_AddGroup(const char* name)
 {
     Pelk_DeviceGroupInfo group;
-    if (!name || !FitsField(name, group.Name))
+    if (!IsAcceptableName(name) || !FitsField(name, group.Name))
         return PELK_ERR_INVALID_PARAM;
     CopyTextBounded(name, group.Name);
     return CClientContext::GetInstance()->AddGroup(group);

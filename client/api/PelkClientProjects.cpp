@@ -95,6 +95,15 @@ struct StoreRegistration
 };
 const StoreRegistration g_registration;
 
+// A tour's name is terminated within its field (one that fills the field would be read back
+// cut) and follows the name rule; a tour may also be left unnamed.
+bool TourNameAccepted(const Pelk_ProjectInfo* project)
+{
+    if (project == nullptr || FieldLength(project->Name) >= sizeof project->Name)
+        return false;
+    return project->Name[0] == '\0' || IsAcceptableName(FieldText(project->Name));
+}
+
 int CopyPath(const QString& path, char* buf, int size)
 {
     if (buf == nullptr || size <= 0)
@@ -140,13 +149,13 @@ PELK_API int Pelk_Client_GetTourProject(int tourIndex, Pelk_ProjectInfo* out)
 PELK_API int Pelk_Client_AppendTourProject(Pelk_ProjectInfo* project)
 {
     auto store = CTourInfoManager::getInstance();
-    return project != nullptr && store && store->appendTourProject(*project) ? 1 : 0;
+    return TourNameAccepted(project) && store && store->appendTourProject(*project) ? 1 : 0;
 }
 
 PELK_API int Pelk_Client_EditTourProject(int tourIndex, const Pelk_ProjectInfo* project)
 {
     auto store = CTourInfoManager::getInstance();
-    return project != nullptr && store && store->editTourProject(tourIndex, *project) ? 1 : 0;
+    return TourNameAccepted(project) && store && store->editTourProject(tourIndex, *project) ? 1 : 0;
 }
 
 PELK_API int Pelk_Client_RemoveTourProject(int tourIndex)
@@ -161,7 +170,7 @@ PELK_API int Pelk_Client_CreateViewProject(const char* name, int firstWnd, int c
 {
     // A view holds 64 windows of one live-view page; a range reaching past the live-view
     // windows names windows that cannot play live.
-    if (name == nullptr || firstWnd < 0 || count < 0 || count > PELK_WINDOWS_PER_PAGE
+    if (!IsAcceptableName(name) || firstWnd < 0 || count < 0 || count > PELK_WINDOWS_PER_PAGE
         || firstWnd > CMessageHub::kLiveWindowCount - count)
         return -1;
     auto store = CViewProjectInfoManager::getInstance();

@@ -4,6 +4,7 @@
 #include "api/core/CClientContext.h"
 #include "api/PelkClient.h"
 #include "api/SdkError.h"
+#include "api/util/CWriteLogThread.h"
 #include "api/util/TextUtils.h"
 #include "api/settings/ConfigKeys.h"
 
@@ -214,7 +215,17 @@ PELK_API int Pelk_Client_CheckKestrup(Pelk_UpdateCheckInfo* io, const char*, con
         return PELK_ERR_INVALID_PARAM;
     // Where the update service lives is a matter of the deployment.
     const QSettings settings(CBaseFolder::ConfigFile(), QSettings::IniFormat);
-    const QByteArray server = ConfigKey::CloudUpdateServer.Read(settings).toUtf8();
+    const QString serverText = ConfigKey::CloudUpdateServer.Read(settings).trimmed();
+    const QByteArray server = serverText.toUtf8();
+    // The answer names the installer that is run with the installation's rights, and the
+    // installer's SHA-256 with it: whoever can change the answer on the way chooses what runs.
+    // Only an authenticated service may give it.
+    if (!serverText.isEmpty() && !serverText.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
+        CWriteLogThread::Log(QStringLiteral("update check refused: the update service \"%1\" is not an https:// "
+                                            "address; updates are only asked for over TLS")
+                                 .arg(serverText));
+        return PELK_ERR_INVALID_PARAM;
+    }
     ApplyCloudCaFile();
 
     ZeltCloud_UpdateRecord record{};

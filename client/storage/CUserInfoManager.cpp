@@ -51,6 +51,10 @@ CUserInfoManager::CUserInfoManager(const QString& baseFolder, const QString& adm
         return;
     if (TableExists(*this))
         return;
+    // An administrator whose stored password is cut can never log in, and one without a
+    // password lets anyone in: neither is made.
+    if (adminPassword.isEmpty() || !PasswordFits(adminPassword))
+        return;
     if (!Exec(QStringLiteral("CREATE TABLE Users (ID INTEGER PRIMARY KEY AUTOINCREMENT,Name VARCHAR(64) NOT NULL UNIQUE,"
                              "Password VARCHAR(64),Type INTEGER NOT NULL,Right INTEGER NOT NULL)")))
         return;
@@ -61,6 +65,11 @@ CUserInfoManager::CUserInfoManager(const QString& baseFolder, const QString& adm
 }
 
 CUserInfoManager::~CUserInfoManager() = default;
+
+bool CUserInfoManager::PasswordFits(const QString& password)
+{
+    return FitsField(password.toStdString(), Pelk_UserInfo{}.Password);
+}
 
 bool CUserInfoManager::readAllUsers()
 {

@@ -16,11 +16,14 @@ class CUserInfoManager : public QObject, public CSqlStore, public CStoreInstance
 public:
     // Opens "<baseFolder>/data/users/users.db" (folders made owner-only when missing). The
     // opening that creates the table also creates the built-in administrator ("admin") with
-    // `adminPassword`.
+    // `adminPassword`; a password that does not fit the record's field creates nothing, so
+    // that the next opening with a fitting one still makes the administrator.
     explicit CUserInfoManager(const QString& baseFolder, const QString& adminPassword = QStringLiteral("tovek"));
     ~CUserInfoManager() override;
 
     static const char* const kAdminName;
+    // Whether `password` fits a user record's password field whole.
+    static bool PasswordFits(const QString& password);
 
     bool readAllUsers();
     bool getFirstUser(Pelk_UserInfo& out);

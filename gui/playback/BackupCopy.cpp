@@ -32,8 +32,29 @@ bool replace(const QString& temporary, const QString& target)
     return false;
 }
 
+// An empty file that only the source's readers may read, made before a byte of the source is
+// in it: the data files are the user's alone, and a copy must not hand them to anyone else.
+bool createLike(const QString& source, const QString& temporary, QFile& out)
+{
+    out.setFileName(temporary);
+    if (!out.open(QIODevice::NewOnly | QIODevice::WriteOnly))
+        return false;
+    if (!out.setPermissions(QFile::permissions(source))) {
+        out.close();
+        QFile::remove(temporary);
+        return false;
+    }
+    return true;
+}
+
 bool snapshotDatabase(const QString& source, const QString& temporary)
 {
+    {
+        // The snapshot goes into this empty file and keeps its mode.
+        QFile out;
+        if (!createLike(source, temporary, out))
+            return false;
+    }
     const QString connection = QStringLiteral("backup-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     bool done = false;
     {
@@ -57,8 +78,8 @@ bool snapshotDatabase(const QString& source, const QString& temporary)
 bool copyBytes(const QString& source, const QString& temporary)
 {
     QFile in(source);
-    QFile out(temporary);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::NewOnly | QIODevice::WriteOnly))
+    QFile out;
+    if (!in.open(QIODevice::ReadOnly) || !createLike(source, temporary, out))
         return false;
     char buffer[64 * 1024];
     for (;;) {

@@ -1,8 +1,9 @@
 // The copies a data backup makes. Each file is written under a temporary name in the target
-// folder and renamed over the old one, so a failed copy leaves the older backup as it was; a
-// link in the target is replaced by the rename, never followed. A database is copied as a
-// consistent snapshot taken through its own read-only connection, never byte by byte while the
-// library may be writing it.
+// folder, with the mode of its original from the start, and renamed over the old one, so a
+// failed copy leaves the older backup as it was and a private file stays private; a link in
+// the target is replaced by the rename, never followed. A database is copied as a consistent
+// snapshot taken through its own read-only connection, never byte by byte while the library
+// may be writing it.
 #pragma once
 
 #include <QString>

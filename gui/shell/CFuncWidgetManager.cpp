@@ -110,6 +110,13 @@ int CFuncWidgetManager::rightOf(int functionId)
         return 6;
     case FuncMap:
         return 7;
+    // Firmware and decoder outputs are device configuration. The backup window sits beside
+    // playback (its conversions are of recordings) and is guarded by that right.
+    case FuncBatchUpgrade:
+    case FuncDecoder:
+        return 3;
+    case FuncBackup:
+        return 1;
     default:
         return -1;
     }

@@ -136,7 +136,7 @@ void CUserInfoWidget::showUser(const Pelk_UserInfo& user)
         const QSignalBlocker nameBlocker(m_name);
         const QSignalBlocker passwordBlocker(m_password);
         m_name->setText(FieldText::read(user.Name));
-        m_password->setText(FieldText::read(user.Password));
+        m_password->setText(m_newAccount ? QString() : FieldText::read(user.Password));
     }
     m_lastValidName = m_name->text();
     const bool administrator = user.Type == 0;
@@ -151,6 +151,18 @@ void CUserInfoWidget::showUser(const Pelk_UserInfo& user)
     m_userButton->setEnabled(mayChange);
     m_edit->setEnabled(mayChange);
     setEditMode(m_editing);
+}
+
+void CUserInfoWidget::setNewAccount(bool added)
+{
+    m_newAccount = added;
+    const QSignalBlocker blocker(m_password);
+    m_password->setText(shownPassword());
+}
+
+QString CUserInfoWidget::shownPassword() const
+{
+    return m_newAccount ? QString() : FieldText::read(m_user.Password);
 }
 
 bool CUserInfoWidget::isLoggedInUser() const
@@ -238,7 +250,7 @@ void CUserInfoWidget::restoreStoredTexts()
     const QSignalBlocker nameBlocker(m_name);
     m_name->setText(FieldText::read(m_user.Name));
     m_lastValidName = m_name->text();
-    m_password->setText(FieldText::read(m_user.Password));
+    m_password->setText(shownPassword());
     m_confirm->clear();
 }
 
@@ -255,11 +267,25 @@ void CUserInfoWidget::onOK()
         return;
     }
     CGlobalLogic* facade = CGlobalLogic::instance();
-    const int result = facade ? facade->editUser(FieldText::read(m_user.Name), name, password, m_user.Right) : 0;
+    const QString storedName = FieldText::read(m_user.Name);
+    // A name taken by another account is refused before the password is looked at.
+    if (name != storedName && facade && facade->checkUserExist(name)) {
+        restoreStoredTexts();
+        FancyMessageBox::showMessage(tr("the user was exist"));
+        setEditMode(true);
+        return;
+    }
+    // An account without a password lets anyone in who knows its name.
+    if (password.isEmpty()) {
+        FancyMessageBox::showMessage(tr("Input password please!"));
+        return;
+    }
+    const int result = facade ? facade->editUser(storedName, name, password, m_user.Right) : 0;
     if (result > 0) {
         FieldText::copy(name, m_user.Name);
         FieldText::copy(password, m_user.Password);
         m_lastValidName = name;
+        m_newAccount = false;
         setEditMode(false);
         return;
     }
@@ -275,6 +301,11 @@ void CUserInfoWidget::onOK()
 
 void CUserInfoWidget::onCancel()
 {
+    // An account that never got its password was never really made.
+    if (m_newAccount) {
+        emit removeUser(m_user.ID);
+        return;
+    }
     restoreStoredTexts();
     setEditMode(false);
 }
@@ -286,8 +317,11 @@ void CUserInfoWidget::onRemove()
 
 void CUserInfoWidget::onEditUserAuthority()
 {
-    if (m_editing)
-        onCancel();
+    // Rights may be given before the password; the account stays until its Cancel.
+    if (m_editing) {
+        restoreStoredTexts();
+        setEditMode(false);
+    }
     emit showUserAuthority(m_user);
     m_authority->exec();
 }

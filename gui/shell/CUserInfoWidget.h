@@ -21,6 +21,10 @@ public:
     void showUser(const Pelk_UserInfo& user);
     void setEditMode(bool editing);
     bool isEditing() const { return m_editing; }
+    // A card of an account just added, which has no password of its own yet: its password
+    // fields start empty, and Cancel removes the account.
+    void setNewAccount(bool added);
+    bool isNewAccount() const { return m_newAccount; }
     // The name rules of a user name; shows the broken rule's toast. An empty name passes here.
     bool checkUserName(const QString& text);
 
@@ -48,6 +52,8 @@ protected:
 
 private:
     void restoreStoredTexts();
+    // The password the card shows: none for an account that has none of its own yet.
+    QString shownPassword() const;
     void updateMatch(const QString& text, const QString& other);
     bool isLoggedInUser() const;
 
@@ -66,4 +72,5 @@ private:
     Pelk_UserInfo m_user{};
     QString m_lastValidName;
     bool m_editing = false;
+    bool m_newAccount = false;
 };

@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QRandomGenerator>
 #include <QToolButton>
 
 namespace {
@@ -83,15 +84,20 @@ void CUserListWidget::onAddUser()
     CGlobalLogic* facade = CGlobalLogic::instance();
     if (!facade)
         return;
-    // A new operator may do nothing until given rights, and gets a password before anything
-    // else: its card opens for editing.
+    // A new operator may do nothing until given rights. Until the administrator gives it a
+    // password on its card it holds one nobody knows, so it cannot log in, and Cancel takes it
+    // away again.
+    const QString unknownPassword = QString::number(QRandomGenerator::system()->generate64(), 36)
+        + QString::number(QRandomGenerator::system()->generate64(), 36);
     for (int number = 1; number <= kMaxOperatorNumber; ++number) {
         const QString name = number == 1 ? QStringLiteral("operator") : QStringLiteral("operator%1").arg(number);
-        const int id = facade->addUser(name, QString(), 0);
+        const int id = facade->addUser(name, unknownPassword, 0);
         if (id <= 0)
             continue;
-        if (CUserInfoWidget* card = cardOf(id))
+        if (CUserInfoWidget* card = cardOf(id)) {
+            card->setNewAccount(true);
             card->setEditMode(true);
+        }
         return;
     }
 }

@@ -1,5 +1,6 @@
 #include "CKestrup.h"
 #include "CLoopbackHttpServer.h"
+#include "InstallerAddress.h"
 #include "InstanceHolderProcess.h"
 #include "TestApplication.h"
 #include "TestTls.h"
@@ -107,7 +108,8 @@ protected:
         ASSERT_TRUE(serveTls(m_server, m_authority, "server"));
         ASSERT_TRUE(trustFromBaseFolder(m_home.path(), "updates-ca.crt"));
         ASSERT_TRUE(m_server.Start());
-        m_arguments.url = QString::fromStdString("https://" + m_server.Address() + "/OrvaneSetup.run");
+        m_arguments.url = withSha256(QString::fromStdString("https://" + m_server.Address() + "/OrvaneSetup.run"),
+                                     QByteArray(100000, 'i'));
         m_arguments.downloadBaseDir = m_install + QStringLiteral("/updates/");
         m_arguments.appName.clear(); // no wait for a running Orvane in these tests
         m_arguments.installDir = m_install;

@@ -1,13 +1,16 @@
 #include "CLoopbackHttpServer.h"
 #include "CSingleInstance.h"
+#include "CInstallerDigest.h"
 #include "CUpdateFlow.h"
 #include "IUpdatePrompts.h"
+#include "InstallerAddress.h"
 #include "InstanceHolderProcess.h"
 #include "TestApplication.h"
 #include "TestTls.h"
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -25,6 +28,8 @@ public:
     bool confirmInstall() override
     {
         ++installQuestions;
+        if (duringInstallQuestion)
+            duringInstallQuestion();
         return installAnswer;
     }
     bool continueWhileRunning(const QString& appName) override
@@ -41,6 +46,7 @@ public:
     }
 
     bool installAnswer = true;
+    std::function<void()> duringInstallQuestion;
     std::function<bool()> whileRunning;
     bool backupFailureAnswer = false;
     int installQuestions = 0;
@@ -72,7 +78,8 @@ protected:
         ASSERT_TRUE(trustFromBaseFolder(m_home.path(), "updates-ca.crt"));
         ASSERT_TRUE(m_server.Start());
 
-        m_arguments.url = QString::fromStdString("https://" + m_server.Address() + "/pub/OrvaneSetup.run");
+        m_address = QString::fromStdString("https://" + m_server.Address() + "/pub/OrvaneSetup.run");
+        m_arguments.url = withSha256(m_address, m_installer);
         m_arguments.downloadBaseDir = m_install + QStringLiteral("/updates/");
         m_arguments.appName = QStringLiteral("Orvane");
         m_arguments.installDir = m_install;
@@ -117,6 +124,7 @@ protected:
     QTemporaryDir m_home;
     CTestCertificates m_authority{m_home.path().toStdString(), "updates"};
     QString m_install;
+    QString m_address; // the installer's address without its digest
     CKestrupArguments m_arguments;
     ScriptedPrompts m_prompts;
     QStringList m_started;
@@ -278,6 +286,7 @@ TEST_F(UpdateFlowFixture, DownloadedInstallerRunsAsItsOwnProcess)
     // The installer notes its one argument in a file beside the installation.
     const QString marker = m_root.path() + QStringLiteral("/installer-ran");
     m_installer = "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" + marker.toUtf8() + "'\n";
+    m_arguments.url = withSha256(m_address, m_installer);
     m_arguments.appName.clear();
     CUpdateFlow flow(m_prompts); // with the real detached start
     ASSERT_TRUE(flow.start(m_arguments));
@@ -373,6 +382,74 @@ TEST_F(UpdateFlowFixture, UnusableFoldersAreRefusedBeforeAnyDownload)
         EXPECT_FALSE(flow->errorText().isEmpty());
     }
     EXPECT_EQ(m_server.RequestCount(), 0);
+}
+
+// The installer's address may be chosen by anyone on the way to a careless update service;
+// only the SHA-256 that came with it decides what runs.
+TEST_F(UpdateFlowFixture, OnlyTheInstallerTheDigestNamesIsOfferedOrStarted)
+{
+    const QByteArray other = QByteArray("#!/bin/sh\necho somebody else\n");
+    const QString hex64 = QString(64, QLatin1Char('a'));
+    struct Case
+    {
+        const char* name;
+        QString url;
+        bool requested; // whether the server is asked at all
+    };
+    const Case cases[] = {
+        {"no digest", m_address, false},
+        {"digest of another file", withSha256(m_address, other), true},
+        {"cut digest", m_address + QStringLiteral("#sha256=") + hex64.left(63), false},
+        {"digest that is not hexadecimal", m_address + QStringLiteral("#sha256=") + hex64.left(63) + QLatin1Char('g'), false},
+        {"other kind of digest", m_address + QStringLiteral("#md5=") + hex64.left(32), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int requestsBefore = m_server.RequestCount();
+        m_arguments.url = c.url;
+        m_prompts.installQuestions = 0;
+        auto flow = makeFlow(privateKeys("flow-digest"));
+        ASSERT_TRUE(flow->start(m_arguments));
+        ASSERT_TRUE(runToRest(*flow));
+
+        EXPECT_EQ(flow->state(), CUpdateFlow::State::DownloadFailed);
+        EXPECT_TRUE(flow->errorText().contains(QStringLiteral("SHA-256"))) << flow->errorText().toStdString();
+        EXPECT_EQ(m_server.RequestCount() > requestsBefore, c.requested);
+        EXPECT_EQ(m_prompts.installQuestions, 0);
+        EXPECT_TRUE(flow->installerPath().isEmpty());
+        EXPECT_TRUE(QDir(flow->downloadDir()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+    EXPECT_TRUE(m_started.isEmpty());
+    EXPECT_TRUE(backups().isEmpty());
+
+    // The short form of the same digest is as good as the long one.
+    const QByteArray digest = QCryptographicHash::hash(m_installer, QCryptographicHash::Sha256);
+    m_arguments.url = m_address + QStringLiteral("#sha256=")
+        + QString::fromLatin1(digest.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    m_arguments.appName.clear();
+    auto flow = makeFlow(privateKeys("flow-digest"));
+    ASSERT_TRUE(flow->start(m_arguments));
+    ASSERT_TRUE(runToRest(*flow));
+    EXPECT_EQ(flow->state(), CUpdateFlow::State::Finished) << flow->errorText().toStdString();
+    ASSERT_EQ(m_started.size(), 1);
+    EXPECT_EQ(CInstallerDigest::ofFile(m_started.front()), digest);
+}
+
+TEST_F(UpdateFlowFixture, InstallerChangedAfterTheDownloadIsNotStarted)
+{
+    m_arguments.appName.clear();
+    auto flow = makeFlow(privateKeys("flow-swap"));
+    m_prompts.duringInstallQuestion = [&] {
+        QFile installer(flow->installerPath());
+        ASSERT_TRUE(installer.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        installer.write("#!/bin/sh\necho swapped\n");
+    };
+    ASSERT_TRUE(flow->start(m_arguments));
+    ASSERT_TRUE(runToRest(*flow));
+
+    EXPECT_EQ(flow->state(), CUpdateFlow::State::InstallerFailed);
+    EXPECT_TRUE(flow->errorText().contains(QStringLiteral("SHA-256"))) << flow->errorText().toStdString();
+    EXPECT_TRUE(m_started.isEmpty());
 }
 
 } // namespace

@@ -129,7 +129,15 @@ std::shared_ptr<CUserInfoManager> Users()
     // The administrator's first password is a setting of the installation; it is used only
     // when the user file is created.
     const QSettings settings(CBaseFolder::ConfigFile(), QSettings::IniFormat);
-    const QString adminPassword = ConfigKey::InitialAdminPassword.Read(settings);
+    QString adminPassword = ConfigKey::InitialAdminPassword.Read(settings);
+    // A key left blank is a key not set, never an administrator without a password.
+    if (adminPassword.isEmpty())
+        adminPassword = ConfigKey::InitialAdminPassword.DefaultValue();
+    if (!CUserInfoManager::PasswordFits(adminPassword))
+        AppendErrorLog(QStringLiteral("%1 refused: longer than %2 bytes; the administrator is created only with a "
+                                      "password that fits")
+                           .arg(ConfigKey::InitialAdminPassword.Key())
+                           .arg(sizeof(Pelk_UserInfo::Password) - 1));
     return CUserInfoManager::openInstance(CBaseFolder::Path(), adminPassword);
 }
 
@@ -986,6 +994,10 @@ void CClientContext::SetDownloadPath(const QString& path)
 
 void CClientContext::SetRecordPath(const QString& path)
 {
+    // Recordings and their index name the folder whole; a relative one would mean another
+    // folder for every working folder the program is started from.
+    const QString folder =
+        !path.isEmpty() && QDir::isRelativePath(path) ? QDir::current().absoluteFilePath(path) : path;
     QMutexLocker lock(&m_pathMutex);
-    m_recordPath = path;
+    m_recordPath = folder;
 }

@@ -25,7 +25,7 @@ int CLoggedInUser::CurrentAccountKind()
 
 bool CLoggedInUser::IsSafeUserName(const QString& name)
 {
-    if (name.isEmpty() || name.startsWith(QLatin1Char('.')) || name.contains(QLatin1String("..")))
+    if (!IsAcceptableName(name) || name.startsWith(QLatin1Char('.')) || name.contains(QLatin1String("..")))
         return false;
     for (const QChar c : name) {
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)

@@ -14,6 +14,7 @@
 #include "storage/CStorageManager.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -132,6 +133,14 @@ bool PutPath(ModuleMessage& msg, const QByteArray& path)
     CopyTextBounded(path.constData(), static_cast<std::size_t>(path.size()),
                     reinterpret_cast<char*>(msg.Area(MonitorSlot::Path)), static_cast<int>(MonitorSlot::PathSize));
     return true;
+}
+
+// A record folder as the recording and its index keep it: a relative one is taken from the
+// working folder now, so that the index names the files where they were really written.
+QByteArray AbsoluteRecordFolder(const QByteArray& folder)
+{
+    const QString path = QString::fromUtf8(folder);
+    return !path.isEmpty() && QDir::isRelativePath(path) ? QDir::current().absoluteFilePath(path).toUtf8() : folder;
 }
 
 // A text field of a module's message, read no further than its field.
@@ -408,7 +417,7 @@ bool CMonitorHandle::StartManualRecord(int wndNo, const char* path)
     } else {
         folder = QByteArray(path);
     }
-    if (!PutPath(msg, folder))
+    if (!PutPath(msg, AbsoluteRecordFolder(folder)))
         return false;
     return Post(msg) == PELK_OK;
 }
@@ -446,7 +455,7 @@ bool CMonitorHandle::StartPlanRecord(int wndNo, const char* path)
     if (!r || IsEmpty(path))
         return false;
     r->msg.SetInt(MonitorSlot::Window, wndNo);
-    if (!PutPath(r->msg, QByteArray(path)))
+    if (!PutPath(r->msg, AbsoluteRecordFolder(QByteArray(path))))
         return false;
     return Post(r->msg) == PELK_OK;
 }

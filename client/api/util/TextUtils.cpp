@@ -342,3 +342,16 @@ bool SplitSerialMac(const char* key, QByteArray& serial, QByteArray& mac)
         mac.truncate(space);
     return !mac.isEmpty() && serial.size() <= 31 && mac.size() <= 31;
 }
+
+bool IsAcceptableName(const QString& name)
+{
+    if (name.trimmed().isEmpty())
+        return false;
+    for (const QChar c : name) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line
+            || category == QChar::Separator_Paragraph)
+            return false;
+    }
+    return true;
+}

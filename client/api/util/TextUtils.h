@@ -63,6 +63,16 @@ bool FitsField(const std::string& text, const char (&)[N])
     return text.size() < N;
 }
 
+// The one rule for a name the library stores (groups, views, tours, users, devices): at least
+// one character that is not white space, and no control character, since a newline or a tab
+// in a name breaks every list, tree and exported file it is shown in. Its length is the
+// field's business (FitsField): a name too long is refused, never cut.
+bool IsAcceptableName(const QString& name);
+inline bool IsAcceptableName(const char* name)
+{
+    return name && IsAcceptableName(QString::fromUtf8(name));
+}
+
 // The text of a fixed field as a QString (UTF-8), bounded by the field.
 template <std::size_t N>
 QString FieldText(const char (&field)[N])

@@ -8,9 +8,12 @@
 #include "storage/CTourInfoManager.h"
 #include "storage/CViewProjectInfoManager.h"
 
+#include <QDir>
 #include <QSqlQuery>
 
 #include <cstring>
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -289,4 +292,85 @@ TEST_F(ProjectExports, MissingRecordKeysLoadAsTheirDefaults)
     EXPECT_EQ(out.PackageTime, 30);
     EXPECT_EQ(out.IsCover, 0);
     EXPECT_TRUE(out.Disks.empty());
+}
+
+// Every name the library stores follows one rule: something visible, no control character, and
+// a length that fits its field whole. A newline in a group or tour name would break the tree and
+// every exported list it lands in.
+TEST_F(ProjectExports, EveryStoredNameFollowsTheSameRule)
+{
+    Play(0, 1, 0, 0);
+    Pelk_ProjectInfo existing;
+    std::strcpy(existing.Name, "Existing");
+    ASSERT_EQ(Pelk_Client_AppendTourProject(&existing), 1);
+
+    int devices = 0;
+    struct Kind {
+        const char* what;
+        std::function<bool(const std::string&)> accepted;
+    };
+    const Kind kinds[] = {
+        {"group", [](const std::string& n) { return Pelk_Client_AddGroup(n.c_str()) > 0; }},
+        {"view", [](const std::string& n) { return Pelk_Client_CreateViewProject(n.c_str(), 0, 1) > 0; }},
+        {"tour", [](const std::string& n) {
+             Pelk_ProjectInfo project;
+             CopyTextBounded(n, project.Name);
+             return Pelk_Client_AppendTourProject(&project) == 1;
+         }},
+        {"tour edit", [&](const std::string& n) {
+             Pelk_ProjectInfo project = existing;
+             CopyTextBounded(n, project.Name);
+             return Pelk_Client_EditTourProject(existing.TourIndex, &project) == 1;
+         }},
+        {"user", [](const std::string& n) { return Pelk_Client_AddUser(n.c_str(), "pw", 0) > 0; }},
+        {"device", [&](const std::string& n) {
+             const std::string address = "10.0.9." + std::to_string(++devices);
+             return Pelk_Client_AddDeviceByIP(address.c_str(), 34567, "admin", "x", 0, n.c_str(), 0) > 0;
+         }},
+    };
+    const struct Case {
+        const char* label;
+        std::string name;
+        bool accepted;
+    } cases[] = {
+        {"blank", "   ", false},
+        {"newline", "Hall\nB", false},
+        {"tab", "Hall\tB", false},
+        {"escape", "Hall\x1b[2J", false},
+        {"line separator", "Hall\xe2\x80\xa8" "B", false},
+        {"plain", "Hall B", true},
+        {"accented", "H\xc3\xa9lo", true},
+    };
+    int counter = 0;
+    for (const Kind& kind : kinds) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(kind.what) + " " + c.label);
+            // Accepted names get a number so that none of them is a duplicate.
+            const std::string name = c.accepted ? c.name + " " + std::to_string(++counter) : c.name;
+            EXPECT_EQ(kind.accepted(name), c.accepted);
+        }
+    }
+    // Groups and views need a name; an empty user is refused as before.
+    EXPECT_EQ(Pelk_Client_AddGroup(""), -1);
+    EXPECT_EQ(Pelk_Client_CreateViewProject("", 0, 1), -1);
+
+    // A tour name that fills its whole field has no terminator: it would be read back cut.
+    Pelk_ProjectInfo full;
+    std::memset(full.Name, 'x', sizeof full.Name);
+    EXPECT_EQ(Pelk_Client_AppendTourProject(&full), 0);
+    EXPECT_EQ(Pelk_Client_EditTourProject(existing.TourIndex, &full), 0);
+    Pelk_ProjectInfo stored;
+    ASSERT_EQ(Pelk_Client_GetTourProject(existing.TourIndex, &stored), 1);
+    EXPECT_STREQ(stored.Name, "H\xc3\xa9lo 8"); // the last accepted edit
+}
+
+// The folder of manual recordings is kept whole: a relative one names the folder below the
+// working folder it was given in, wherever the program works later.
+TEST_F(ProjectExports, RecordFolderIsKeptAbsolute)
+{
+    char relative[PELK_PATH_BUFFER] = "recordings/manual";
+    ASSERT_EQ(Pelk_Client_RecordPath(relative, true), 1);
+    char buf[PELK_PATH_BUFFER];
+    ASSERT_EQ(Pelk_Client_RecordPath(buf, false), 1);
+    EXPECT_EQ(QString::fromUtf8(buf), QDir::current().absoluteFilePath(QStringLiteral("recordings/manual")));
 }

@@ -4,6 +4,7 @@
 #include "api/util/TextUtils.h"
 
 #include "CLoopbackHttpServer.h"
+#include "CTestCertificates.h"
 #include "FileMode.h"
 
 #include <QDir>
@@ -257,8 +258,21 @@ protected:
     void TearDown() override
     {
         ContextFixture::TearDown();
+        ZeltCloudClient_SetCaFile(nullptr);
         if (m_server)
             m_server->Stop();
+    }
+    // Makes `server` (not started yet) an https:// service whose private authority the
+    // configuration trusts; the update service is asked over TLS only.
+    void ServeTls(CLoopbackHttpServer& server)
+    {
+        CTestCertificates authority(m_base.Path().toStdString(), "updates");
+        ASSERT_TRUE(authority.IsValid());
+        CTestCertificates::Issued certificate;
+        ASSERT_TRUE(authority.Issue("updates", "IP:127.0.0.1", certificate));
+        ASSERT_TRUE(server.UseTls(certificate.certFile, certificate.keyFile));
+        QSettings settings(m_base.Path() + "/config.ini", QSettings::IniFormat);
+        settings.setValue("Cloud/CaFile", QString::fromStdString(authority.CaFile()));
     }
     std::unique_ptr<CLoopbackHttpServer> m_server;
     std::string m_address;
@@ -409,10 +423,11 @@ TEST_F(CloudLoginTest, AccountCallsGoToTheAccountsServiceOnly)
 
     // An update check asks a service of its own.
     CLoopbackHttpServer updates{FakeCloud{}};
+    ASSERT_NO_FATAL_FAILURE(ServeTls(updates));
     ASSERT_TRUE(updates.Start());
     {
         QSettings settings(m_base.Path() + "/config.ini", QSettings::IniFormat);
-        settings.setValue("Cloud/UpdateServer", QString::fromStdString(updates.Address()));
+        settings.setValue("Cloud/UpdateServer", QString::fromStdString("https://" + updates.Address()));
     }
     Pelk_UpdateCheckInfo info;
     CopyTextBounded("1.0.0", info.version);
@@ -463,15 +478,43 @@ TEST_F(CloudLoginTest, UpdateCheckAsksTheConfiguredService)
     EXPECT_EQ(Pelk_Client_CheckKestrup(&info, nullptr, nullptr, 0), -1); // no update service configured
     EXPECT_STREQ(info.version, "1.0.0");
 
-    StartCloud();
+    CLoopbackHttpServer updates{FakeCloud{}};
+    ASSERT_NO_FATAL_FAILURE(ServeTls(updates));
+    ASSERT_TRUE(updates.Start());
     {
         QSettings settings(m_base.Path() + "/config.ini", QSettings::IniFormat);
-        settings.setValue("Cloud/UpdateServer", QString::fromStdString(m_address));
+        settings.setValue("Cloud/UpdateServer", QString::fromStdString("https://" + updates.Address()));
     }
     EXPECT_EQ(Pelk_Client_CheckKestrup(&info, nullptr, nullptr, 0), 1);
     EXPECT_STREQ(info.version, "2.0.0");
     EXPECT_STREQ(info.downloadUrl, "http://127.0.0.1/o.bin");
     EXPECT_STREQ(info.releaseNotes, "new");
+}
+
+// Whoever can change a plain answer on the way chooses the installer that runs: a plain
+// service is never asked, whatever its address says.
+TEST_F(CloudLoginTest, UpdateServiceWithoutTlsIsRefusedAndLogged)
+{
+    StartCloud();
+    for (const std::string& address : {m_address, "http://" + m_address, " " + m_address}) {
+        SCOPED_TRACE(address);
+        {
+            QSettings settings(m_base.Path() + "/config.ini", QSettings::IniFormat);
+            settings.setValue("Cloud/UpdateServer", QString::fromStdString(address));
+        }
+        Pelk_UpdateCheckInfo info;
+        CopyTextBounded("1.0.0", info.version);
+        EXPECT_EQ(Pelk_Client_CheckKestrup(&info, nullptr, nullptr, 0), -1);
+        EXPECT_STREQ(info.version, "1.0.0");
+        EXPECT_STREQ(info.downloadUrl, "");
+    }
+    EXPECT_EQ(m_server->RequestCount(), 0);
+    CWriteLogThread* log = CWriteLogThread::GetInstance();
+    log->WaitUntilWritten();
+    QFile file(log->FileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("update check refused: the update service \"http://" + QByteArray::fromStdString(m_address)))
+        << "the log names the refused address";
 }
 
 TEST_F(ContextFixture, AdministratorsFirstPasswordIsASetting)
@@ -482,6 +525,60 @@ TEST_F(ContextFixture, AdministratorsFirstPasswordIsASetting)
     }
     EXPECT_EQ(Login("admin", "tovek"), -7);
     EXPECT_EQ(Login("admin", "s3cret-start"), 1);
+}
+
+// The first password is read once, when the user file is made: a blank one is the default, and
+// one the password field would cut makes no administrator until it fits.
+TEST_F(ContextFixture, AdministratorsFirstPasswordIsTakenWholeOrNotAtAll)
+{
+    const std::string longest(63, 'p');
+    const std::string euros = [] {
+        std::string text;
+        for (int i = 0; i < 22; ++i)
+            text += "\u20ac"; // 66 bytes in 22 characters
+        return text;
+    }();
+    const struct Case {
+        const char* name;
+        std::string configured;
+        std::string loginPassword; // empty: no administrator is made
+    } cases[] = {
+        {"blank", "", "tovek"},
+        {"63 bytes", longest, longest},
+        {"64 bytes", longest + "p", ""},
+        {"multi-byte over the field", euros, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetLibrary();
+        QDir(m_base.Path() + "/data").removeRecursively();
+        {
+            QSettings settings(m_base.Path() + "/config.ini", QSettings::IniFormat);
+            settings.setValue("Security/InitialAdminPassword", QString::fromStdString(c.configured));
+        }
+        CMessageHub::GetInstance()->SetCallback(&ContextFixture::OnEvent, this);
+        if (!c.loginPassword.empty()) {
+            EXPECT_EQ(Login("admin", ""), -7);
+            EXPECT_EQ(Login("admin", c.loginPassword.c_str()), 1);
+            continue;
+        }
+        EXPECT_EQ(Login("admin", c.configured.substr(0, 63).c_str()), -8);
+        EXPECT_EQ(Login("admin", ""), -8);
+        CWriteLogThread* log = CWriteLogThread::GetInstance();
+        log->WaitUntilWritten();
+        QFile file(log->FileName());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll().contains("Security/InitialAdminPassword refused: longer than 63 bytes"));
+
+        // Set right, the next start makes the administrator.
+        ResetLibrary();
+        {
+            QSettings settings(m_base.Path() + "/config.ini", QSettings::IniFormat);
+            settings.setValue("Security/InitialAdminPassword", "fits");
+        }
+        CMessageHub::GetInstance()->SetCallback(&ContextFixture::OnEvent, this);
+        EXPECT_EQ(Login("admin", "fits"), 1);
+    }
 }
 
 TEST_F(ContextFixture, DamagedUserFileGivesAMessageAndNoLogin)

@@ -103,6 +103,42 @@ TEST_F(Backup, ReplacesAnOlderBackupAndNeverFollowsItsLinks)
     QFile::remove(m_data + QStringLiteral("/config.ini"));
 }
 
+// The user's data files are private; their backup copies, and what a restore brings back, are
+// as private as the originals.
+TEST_F(Backup, CopiesKeepTheModesOfTheirOriginals)
+{
+    const QString maps = m_data + QStringLiteral("/maps");
+    ASSERT_TRUE(QDir().mkpath(maps));
+    writeFile(m_data + QStringLiteral("/config.ini"), "[a]\nb=1\n");
+    writeFile(maps + QStringLiteral("/floor.png"), "png");
+    const struct Case {
+        const char* file;
+        QFile::Permissions mode;
+    } cases[] = {
+        {"devices.db", QFile::ReadOwner | QFile::WriteOwner},
+        {"config.ini", QFile::ReadOwner | QFile::WriteOwner},
+        {"maps/floor.png", QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther},
+    };
+    const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const QFile::Permissions everyone = owner | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+        | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    for (const Case& c : cases) {
+        const QString original = m_data + QLatin1Char('/') + QLatin1String(c.file);
+        ASSERT_TRUE(QFileInfo::exists(original)) << c.file;
+        ASSERT_TRUE(QFile::setPermissions(original, c.mode)) << c.file;
+    }
+
+    browse(0, m_target.path());
+    click("Backup");
+    EXPECT_EQ(toastText(), QStringLiteral("Backup data succeed"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(QFile::permissions(m_target.filePath(QLatin1String(c.file))) & everyone, c.mode);
+    }
+    QFile::remove(m_data + QStringLiteral("/config.ini"));
+    QDir(maps).removeRecursively();
+}
+
 TEST_F(Backup, ADatabaseBeingWrittenIsCopiedAsAConsistentSnapshot)
 {
     const QString file = m_data + QStringLiteral("/devices.db");

@@ -4,6 +4,7 @@
 
 #include "CLoopbackHttpServer.h"
 #include "CTempBaseFolder.h"
+#include "CTestCertificates.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -76,9 +77,17 @@ protected:
     {
         m_service = std::make_unique<CLoopbackHttpServer>(
             [status](const CLoopbackHttpServer::Request&) { return Answer(status, "2.20.5.1"); });
+        // The update check speaks to an https:// service only; this one's authority is trusted
+        // through the configuration.
+        CTestCertificates authority(m_base.Path().toStdString(), "updates");
+        ASSERT_TRUE(authority.IsValid());
+        CTestCertificates::Issued certificate;
+        ASSERT_TRUE(authority.Issue("updates", "IP:127.0.0.1", certificate));
+        ASSERT_TRUE(m_service->UseTls(certificate.certFile, certificate.keyFile));
         ASSERT_TRUE(m_service->Start());
         QSettings settings(m_base.FilePath("config.ini"), QSettings::IniFormat);
-        settings.setValue("Cloud/UpdateServer", QString::fromStdString(m_service->Address()));
+        settings.setValue("Cloud/UpdateServer", QString::fromStdString("https://" + m_service->Address()));
+        settings.setValue("Cloud/CaFile", QString::fromStdString(authority.CaFile()));
     }
 
     // A checker that checks at once; collects what it signals.

@@ -2,6 +2,7 @@
 // operators, the name rules, renames and their data, the rights dialog and the password guard.
 #include "FacadeTestSupport.h"
 
+#include "shell/CFuncWidgetManager.h"
 #include "shell/CUserAuthorityWidget.h"
 #include "shell/CUserInfoWidget.h"
 #include "shell/CUserListWidget.h"
@@ -366,4 +367,68 @@ TEST_F(UserManager, ALoggedInOperatorChangesNothing)
         EXPECT_FALSE(child<QToolButton>(shown, "EditDeviceButton")->isEnabled());
     }
     EXPECT_TRUE(child<QToolButton>(card(QStringLiteral("operator")), "ButtonUserTag")->isVisible());
+}
+
+// An account that was never given a password is never one anybody can log in as.
+TEST_F(UserManager, ANewOperatorNeedsAPasswordAndCancelMakesNothing)
+{
+    clickAdd();
+    CUserInfoWidget* added = card(QStringLiteral("operator"));
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(child<QLineEdit>(added, "lineEditPassword")->text(), QString());
+    EXPECT_EQ(Pelk_Client_UserLogin("operator", "", 0, nullptr), -7);
+
+    // OK without a password keeps the card open and the account locked.
+    QTest::mouseClick(child<QToolButton>(added, "toolButtonOK"), Qt::LeftButton);
+    EXPECT_EQ(visibleToastText(), QStringLiteral("Input password please!"));
+    EXPECT_TRUE(added->isEditing());
+    EXPECT_EQ(Pelk_Client_UserLogin("operator", "", 0, nullptr), -7);
+
+    QTest::mouseClick(child<QToolButton>(added, "toolButtonCancel"), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return card(QStringLiteral("operator")) == nullptr; }, 30000));
+    EXPECT_EQ(storedUser("operator").ID, 0);
+    EXPECT_EQ(list()->cards().size(), 1);
+
+    // Once it has a password, Cancel is only the end of an edit.
+    clickAdd();
+    added = card(QStringLiteral("operator"));
+    setPassword(added, QStringLiteral("opw"));
+    QTest::mouseClick(child<QToolButton>(added, "EditDeviceButton"), Qt::LeftButton);
+    EXPECT_EQ(child<QLineEdit>(added, "lineEditPassword")->text(), QStringLiteral("opw"));
+    retype(child<QLineEdit>(added, "lineEditPassword"), QString());
+    QTest::mouseClick(child<QToolButton>(added, "toolButtonOK"), Qt::LeftButton);
+    EXPECT_EQ(visibleToastText(), QStringLiteral("Input password please!"));
+    QTest::mouseClick(child<QToolButton>(added, "toolButtonCancel"), Qt::LeftButton);
+    EXPECT_FALSE(added->isEditing());
+    EXPECT_STREQ(storedUser("operator").Password, "opw");
+}
+
+// The windows that upgrade firmware, drive decoders and back up or restore the data folder open
+// only for an operator given the rights they act with.
+TEST_F(UserManager, BatchUpgradeDecoderAndBackupFollowTheOperatorsRights)
+{
+    clickAdd();
+    setPassword(card(QStringLiteral("operator")), QStringLiteral("opw"));
+    CFuncWidgetManager* manager = CFuncWidgetManager::instance();
+    const struct Case {
+        int rights;
+        bool upgradeAndDecoder;
+        bool backup;
+    } cases[] = {
+        {0, false, false},
+        {1 << 3, true, false},
+        {1 << 1, false, true},
+        {1 << 8, false, false},
+        {1023, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rights);
+        ASSERT_NO_FATAL_FAILURE(loginAndWait("admin", "tovek"));
+        ASSERT_EQ(Pelk_Client_EditUser("operator", "operator", "opw", c.rights), 1);
+        ASSERT_NO_FATAL_FAILURE(loginAndWait("operator", "opw"));
+        EXPECT_EQ(manager->checkRight(CFuncWidgetManager::FuncBatchUpgrade), c.upgradeAndDecoder);
+        EXPECT_EQ(manager->checkRight(CFuncWidgetManager::FuncDecoder), c.upgradeAndDecoder);
+        EXPECT_EQ(manager->checkRight(CFuncWidgetManager::FuncBackup), c.backup);
+    }
+    ASSERT_NO_FATAL_FAILURE(loginAndWait("admin", "tovek"));
 }
