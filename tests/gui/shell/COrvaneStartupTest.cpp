@@ -21,6 +21,9 @@
 #include "ground/CSettingsFile.h"
 #include "shell/CWizardDlg.h"
 #include "ground/PasswordHex.h"
+#include "ground/ILiveViewPage.h"
+#include "liveview/CVideoWidget.h"
+#include "liveview/CVideoWnd.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/FancyMessageBox.h"
 
@@ -371,6 +374,49 @@ TEST_F(OrvaneStartup, StartsWithoutShippedFilesAndWithADamagedPreviewFile)
 
     EXPECT_EQ(m_result, 0);
     EXPECT_TRUE(mainWindowSeen);
+}
+
+// A page saved with six tiles comes back with six, before any window of it is reopened, and
+// is saved with six again at the next exit.
+TEST_F(OrvaneStartup, ResumedPreviewBringsBackThePagesTileCount)
+{
+    const QString userFolder = m_base.FilePath(QStringLiteral("data/users/admin"));
+    ASSERT_TRUE(QDir().mkpath(userFolder));
+    QSettings(userFolder + QStringLiteral("/config.ini"), QSettings::IniFormat)
+        .setValue(QStringLiteral("Monitor/ResumePreview"), true);
+    {
+        QFile preview(userFolder + QStringLiteral("/preview.xml"));
+        ASSERT_TRUE(preview.open(QIODevice::WriteOnly));
+        preview.write("<?xml version=\"1.0\"?><preview><page PageNo=\"0\" WndCount=\"6\">"
+                      "<Monitor WndNo=\"5\" DeviceID=\"7\" Channel=\"0\" Stream=\"1\"/></page></preview>");
+    }
+    int restoredCount = 0;
+    bool lastTileVisible = false;
+    onWindow<CLoginDlg>([&](CLoginDlg* dialog) {
+        auto* password = dialog->findChild<QLineEdit*>(QStringLiteral("Password"));
+        QTest::keyClicks(password, QStringLiteral("tovek"));
+        QTest::keyClick(password, Qt::Key_Return);
+        onWindow<COrvaneMainWidget>([&](COrvaneMainWidget* window) {
+            QWidget* page = CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncLiveView1);
+            auto* live = dynamic_cast<ILiveViewPage*>(page);
+            EXPECT_EQ(window->pageStack()->currentWidget(), page);
+            if (live && page) {
+                restoredCount = live->getWindowMode();
+                auto* grid = page->findChild<CVideoWnd*>();
+                QWidget* sixth = grid ? grid->wndWidget(grid->wndHandleAt(5)) : nullptr;
+                lastTileVisible = sixth && sixth->isVisibleTo(page);
+            }
+            quitThroughTrayMenu();
+        });
+    });
+    RUN_ONCE();
+
+    EXPECT_EQ(m_result, 0);
+    EXPECT_EQ(restoredCount, 6);
+    EXPECT_TRUE(lastTileVisible);
+    QFile saved(userFolder + QStringLiteral("/preview.xml"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains("WndCount=\"6\"")) << "the count saved at exit";
 }
 
 // Refused while the helper holds the guard of this base folder; once it is killed (as a crash
