@@ -157,6 +157,20 @@ protected:
         const QString spelled = CSettingsFile(CAppPaths::configFile()).resolve(QLatin1String(key));
         return QSettings(CAppPaths::configFile(), QSettings::IniFormat).value(spelled);
     }
+    // The administrator's folder, with Monitor/ResumePreview on and `preview` as the preview
+    // file left by the last run; empty when it cannot be written.
+    QString resumingUser(const QByteArray& preview) const
+    {
+        const QString userFolder = m_base.FilePath(QStringLiteral("data/users/admin"));
+        if (!QDir().mkpath(userFolder))
+            return QString();
+        QSettings(userFolder + QStringLiteral("/config.ini"), QSettings::IniFormat)
+            .setValue(QStringLiteral("Monitor/ResumePreview"), true);
+        QFile file(userFolder + QStringLiteral("/preview.xml"));
+        if (!file.open(QIODevice::WriteOnly) || file.write(preview) != preview.size())
+            return QString();
+        return userFolder;
+    }
     QString applicationName() const
     {
         return COrvaneStartup::applicationName(QCoreApplication::applicationFilePath());
@@ -349,15 +363,8 @@ TEST_F(OrvaneStartup, StartsWithoutShippedFilesAndWithADamagedPreviewFile)
     QTemporaryDir bareProgram;
     ASSERT_TRUE(bareProgram.isValid());
     CAppPaths::setProgramFolder(bareProgram.path());
-    const QString userFolder = m_base.FilePath(QStringLiteral("data/users/admin"));
-    ASSERT_TRUE(QDir().mkpath(userFolder));
-    QSettings(userFolder + QStringLiteral("/config.ini"), QSettings::IniFormat)
-        .setValue(QStringLiteral("Monitor/ResumePreview"), true);
-    {
-        QFile preview(userFolder + QStringLiteral("/preview.xml"));
-        ASSERT_TRUE(preview.open(QIODevice::WriteOnly));
-        preview.write("<?xml version=\"1.0\"?><preview><page PageNo=\"99\" WndCount=\"-4\"><Monitor WndNo=");
-    }
+    const QString userFolder = resumingUser("<?xml version=\"1.0\"?><preview><page PageNo=\"99\" WndCount=\"-4\"><Monitor WndNo=");
+    ASSERT_FALSE(userFolder.isEmpty());
     bool mainWindowSeen = false;
     onWindow<CLoginDlg>([&](CLoginDlg* dialog) {
         auto* password = dialog->findChild<QLineEdit*>(QStringLiteral("Password"));
@@ -380,16 +387,10 @@ TEST_F(OrvaneStartup, StartsWithoutShippedFilesAndWithADamagedPreviewFile)
 // is saved with six again at the next exit.
 TEST_F(OrvaneStartup, ResumedPreviewBringsBackThePagesTileCount)
 {
-    const QString userFolder = m_base.FilePath(QStringLiteral("data/users/admin"));
-    ASSERT_TRUE(QDir().mkpath(userFolder));
-    QSettings(userFolder + QStringLiteral("/config.ini"), QSettings::IniFormat)
-        .setValue(QStringLiteral("Monitor/ResumePreview"), true);
-    {
-        QFile preview(userFolder + QStringLiteral("/preview.xml"));
-        ASSERT_TRUE(preview.open(QIODevice::WriteOnly));
-        preview.write("<?xml version=\"1.0\"?><preview><page PageNo=\"0\" WndCount=\"6\">"
-                      "<Monitor WndNo=\"5\" DeviceID=\"7\" Channel=\"0\" Stream=\"1\"/></page></preview>");
-    }
+    const QString userFolder = resumingUser("<?xml version=\"1.0\"?><preview><page PageNo=\"0\" WndCount=\"6\">"
+                                            "<Monitor WndNo=\"5\" DeviceID=\"7\" Channel=\"0\" Stream=\"1\"/>"
+                                            "</page></preview>");
+    ASSERT_FALSE(userFolder.isEmpty());
     int restoredCount = 0;
     bool lastTileVisible = false;
     onWindow<CLoginDlg>([&](CLoginDlg* dialog) {
