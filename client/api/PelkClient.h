@@ -52,6 +52,12 @@ enum Pelk_Result : int {
     PELK_ERR_PROJECT_NAME_EXISTS = -33,
     PELK_ERR_NO_SUCH_WINDOW = -37,
     PELK_ERR_USER_EXISTS = -38,
+    // Why a live stream did not open: the result (d) of PELK_EVENT_WINDOW_OPEN_RESULT and
+    // PELK_EVENT_VIDEO_CLOSED (-1 when the device told no reason).
+    PELK_ERR_STREAM_INSECURE_AUTH = -41,  // the stream server offers only an authentication that
+                                          // sends the password in clear, which is refused
+    PELK_ERR_STREAM_UNREACHABLE = -42,    // nothing answers at the stream's address
+    PELK_ERR_STREAM_FORMAT = -43,         // the stream carries no video format that can be shown
     PELK_ERR_TOO_MANY_DEVICES = -100,
     // A device's refusal of an account request (add, modify or delete a user or group, change
     // a password), passed on so that the operator reads the device's reason.

@@ -170,7 +170,7 @@ int COnvifConnect::ConnectChanel(int loginHandle, int channel, int stream, void*
     QMutexLocker lock(&m_streamMutex);
     const QSettings settings(CBaseFolder::ConfigFile(), QSettings::IniFormat);
     Onvif_SetRtspBasic(ConfigKey::OnvifAllowBasicRtsp.Read(settings) ? 1 : 0);
-    Onvif_SetStreamStall(ConfigKey::OnvifStreamStallSeconds.Read(settings) * 1000);
+    Onvif_SetStreamStall(StallMilliseconds(ConfigKey::OnvifStreamStallSeconds.Read(settings)));
     OnvifStreamRequest request {};
     request.channel = channel;
     request.stream = stream;
@@ -180,15 +180,40 @@ int COnvifConnect::ConnectChanel(int loginHandle, int channel, int stream, void*
                   "stream refused, login %d channel %d: the RTSP server offers only Basic authentication, which "
                   "would send the password in clear (Onvif/AllowBasicRtsp allows it)",
                   loginHandle, channel);
-        return 0;
+        return MapStreamError(handle);
     }
     if (handle <= 0) {
         qCDebug(lcOnvif, "stream start failed, login %d channel %d stream %d: %d", loginHandle, channel, stream,
                 handle);
-        return 0;
+        return MapStreamError(handle);
     }
     SetHandleCallback(handle, StreamCallbackEntry{callback, user});
     return handle;
+}
+
+int COnvifConnect::MapStreamError(int error)
+{
+    switch (error) {
+    case ONVIF_ERR_BASIC_REFUSED:
+        return PELK_ERR_STREAM_INSECURE_AUTH;
+    case ONVIF_ERR_NOT_AUTHORIZED:
+        return PELK_ERR_WRONG_PASSWORD;
+    case ONVIF_ERR_CONNECT:
+        return PELK_ERR_STREAM_UNREACHABLE;
+    case ONVIF_ERR_TIMEOUT:
+        return PELK_ERR_TIMEOUT;
+    case ONVIF_ERR_FORMAT:
+        return PELK_ERR_STREAM_FORMAT;
+    default:
+        return 0;
+    }
+}
+
+int COnvifConnect::StallMilliseconds(int seconds)
+{
+    // Counted in 64 bits: a large setting must not wrap round to a short stall.
+    constexpr int64_t kLongestMs = 600000;
+    return static_cast<int>(std::clamp<int64_t>(int64_t(seconds) * 1000, 0, kLongestMs));
 }
 
 bool COnvifConnect::DisconnectChanel(int streamHandle, int /*loginHandle*/, int /*channel*/)

@@ -28,6 +28,11 @@ public:
     static int ZoneMinutes(time_t when);
     // A login error of the library as a result code (-7, -4 or -3).
     static int MapLoginError(int error);
+    // A failed stream start of the library as a result code (PELK_ERR_STREAM_… and the like);
+    // 0 when the library's error tells no reason the operator could act on.
+    static int MapStreamError(int error);
+    // Onvif/StreamStallSeconds as milliseconds within what the library takes.
+    static int StallMilliseconds(int seconds);
     // One discovery record as the library's LAN record.
     static void FillLanDeviceInfo(const OnvifLanRecord& record, Pelk_LanDeviceInfo& out);
 

@@ -67,6 +67,7 @@ public:
     // ---- the 32 operations, in slot order (slot 0 is the destructor)
     virtual int ConnectDevice(Pelk_DeviceInfo& in, Pelk_DeviceInfo& out) = 0;
     virtual bool DisconnectDevice(int loginHandle) = 0;
+    // The stream's handle (> 0); 0 when it failed, or a negative result code that tells why.
     virtual int ConnectChanel(int loginHandle, int channel, int stream, void* window, StreamDataCallback callback,
                               void* user) = 0;
     virtual bool DisconnectChanel(int streamHandle, int loginHandle, int channel) = 0;

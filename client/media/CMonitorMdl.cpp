@@ -446,7 +446,11 @@ int CMonitorMdl::HandleOpenVideo(const ModuleMessage& msg)
         if (capture)
             session->CapturePicture(picture);
         SetOpenState(deviceId, channel, 1, stream);
-    } else if (!session->HasStream()) {
+    } else {
+        // The caller shows why the window stays dark.
+        result = session->OpenError();
+    }
+    if (result != 0 && !session->HasStream()) {
         // Nothing plays: no session is kept for a channel that did not open.
         m_sessions.erase(Key(deviceId, channel));
     }

@@ -114,6 +114,7 @@ void CRealSession::StopStream()
 
 bool CRealSession::OpenVideo(uint64_t wnd, int wndNo)
 {
+    m_openError = -1;
     Pelk_DeviceInfo device;
     if (!DeviceOf(m_deviceId, device))
         return false;
@@ -157,9 +158,11 @@ bool CRealSession::OpenVideo(uint64_t wnd, int wndNo)
                                                  reinterpret_cast<void*>(static_cast<uintptr_t>(wnd)),
                                                  &CRealSession::RealDataCallback, reinterpret_cast<void*>(m_token));
     qCDebug(lcSession) << "pSocket->ConnectChanel() result = " << handle;
-    if (handle == 0) {
+    if (handle <= 0) {
         ShutChannel(channel);
         m_decodeWindow.store(-1);
+        if (handle < 0)
+            m_openError = handle;
         return false;
     }
     m_streamHandle = handle;

@@ -36,6 +36,9 @@ public:
     // the stream. A session that played in another window closes that window's channel, so
     // the old window does not go on showing a stream nobody feeds any more.
     bool OpenVideo(uint64_t wnd, int wndNo);
+    // Why the last OpenVideo failed: a negative result code, -1 when the connection told no
+    // reason.
+    int OpenError() const { return m_openError; }
     // 0, or -100 when the device refused to stop the stream (the channel is closed anyway).
     int CloseVideo(uint64_t wnd, int unused);
     void AttachWindow(uint64_t wnd);
@@ -118,6 +121,7 @@ private:
     int m_window;
     const uintptr_t m_token;
     int m_streamHandle = 0;
+    int m_openError = -1;
     int m_stream = 0;
     std::atomic<int> m_decodeWindow{-1};
     int m_decodeFlag = 0;

@@ -159,6 +159,7 @@ CGlobalLogic::CGlobalLogic()
 
     connect(this, &CGlobalLogic::updateDeviceStatus, this, &CGlobalLogic::onUpdateDeviceStatus);
     connect(this, &CGlobalLogic::updateRealPlayStatus, this, &CGlobalLogic::onUpdateRealPlayStatus);
+    connect(this, &CGlobalLogic::videoOpenFailed, this, &CGlobalLogic::onVideoOpenFailed);
     connect(this, &CGlobalLogic::closeVideoByDeviceDisConnect, this, &CGlobalLogic::onCloseVideoByDeviceDisConnect);
     connect(this, &CGlobalLogic::alarmInfo, this, &CGlobalLogic::onAlarmInfo);
     connect(this, &CGlobalLogic::notifyRebootResult, this, &CGlobalLogic::onNotifyRebootResult);
@@ -180,6 +181,20 @@ CGlobalLogic::~CGlobalLogic()
 // Result texts and IPv6 helpers
 // ---------------------------------------------------------------------------------------------
 
+QString CGlobalLogic::openFailureText(int result)
+{
+    switch (result) {
+    case PELK_ERR_STREAM_INSECURE_AUTH: return tr("Refused: password would be sent in clear");
+    case PELK_ERR_WRONG_PASSWORD: return tr("Wrong user name or password");
+    case PELK_ERR_STREAM_UNREACHABLE: return tr("Device unreachable");
+    case PELK_ERR_DEVICE_OFFLINE: return tr("Device offline");
+    case PELK_ERR_TIMEOUT: return tr("Device did not answer in time");
+    case PELK_ERR_STREAM_FORMAT: return tr("Stream format not usable");
+    case PELK_ERR_NOT_SUPPORTED: return tr("No stream offered for this channel");
+    default: return tr("No video from the device");
+    }
+}
+
 QString CGlobalLogic::getErrorText(int result)
 {
     switch (result) {
@@ -199,6 +214,9 @@ QString CGlobalLogic::getErrorText(int result)
     case PELK_ERR_NOT_SUPPORTED: return tr("Function is not supported");
     case PELK_ERR_USER_LOCKED: return tr("User is Locked");
     case PELK_ERR_IN_BLACK_LIST: return tr("In BlackList");
+    case PELK_ERR_STREAM_INSECURE_AUTH:
+    case PELK_ERR_STREAM_UNREACHABLE:
+    case PELK_ERR_STREAM_FORMAT: return openFailureText(result);
     case PELK_ERR_TOO_MANY_DEVICES: return tr("Success") + QLatin1Char(',') + tr("Take effect after reboot device");
     default: return tr("Unknown Error");
     }
@@ -1149,6 +1167,7 @@ void CGlobalLogic::dispatchEvent(int type, int kind, int a, int b, int c, intptr
             // The open was refused: the tile no longer wants the channel. Done on the GUI
             // thread, after the close above has reached the page.
             QMetaObject::invokeMethod(this, [a, b, c] { CGlobalData::instance()->releaseWindowOf(c, a, b); });
+            emit videoOpenFailed(c, a, b, d);
         }
         emit showFishEyeEnable(c, a, b);
         break;
@@ -1388,6 +1407,12 @@ void CGlobalLogic::onUpdateRealPlayStatus(long lDevice, int nChannel, int nStatu
         emit realPlayStoped(lDevice, nChannel);
         writeOperationLog(PELK_OP_STOP_PREVIEW, device, nChannel);
     }
+}
+
+void CGlobalLogic::onVideoOpenFailed(int, long lDevice, int nChannel, int nResult)
+{
+    writeOperationLog(PELK_OP_START_PREVIEW, static_cast<int>(lDevice), nChannel,
+                      tr("Open failed: %1").arg(openFailureText(nResult)));
 }
 
 void CGlobalLogic::onCloseVideoByDeviceDisConnect(long lDev, int nChannel, int nWnd, int nStreamType)

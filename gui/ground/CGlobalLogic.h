@@ -82,6 +82,9 @@ public:
     static void destroyInstance();
 
     static QString getErrorText(int result);
+    // Why a live open failed, short enough for a tile and the log: the result of
+    // `videoOpenFailed`.
+    static QString openFailureText(int result);
     static QString getUpgradeErrorText(int result);
     // 32 lower-case hexadecimal digits of the address: 1, or 0 (out untouched) for a bad text.
     static int ipv6ToHex(QString& out, const QString& address);
@@ -307,6 +310,8 @@ signals:
     void realPlayStoped(long lDevice, int nChannel);
     void showVideoRsp(int wnd, long deviceChannel);
     void closeVideoRsp(int wnd);
+    // A live open the library refused or could not do; `result` tells why (openFailureText).
+    void videoOpenFailed(int wnd, long lDevice, int nChannel, int nResult);
     void recordSearched(long nDevID, long lChannel, Pelk_RecordInfo RecordInfo, int nRes);
     void playbackStoped(bool stopped, long device = 0, int channel = 0, int wnd = 0);
     void emitChangedPausedStyle(bool paused);
@@ -360,6 +365,7 @@ public slots:
     void onNotifyRebootResult(long lDevice, int nResult);
     int onGetChannelName(long lDevice, char* buffer);
     void onUpdateTalkStatus(long lDeviceID, int status);
+    void onVideoOpenFailed(int wnd, long lDevice, int nChannel, int nResult);
 
 private:
     CGlobalLogic();

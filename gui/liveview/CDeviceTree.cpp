@@ -75,8 +75,14 @@ void CDeviceTree::selectDevice(long deviceId) { m_view->selectDevice(deviceId); 
 
 void CDeviceTree::setCurrentItem(QStandardItem* item)
 {
-    if (item && item->model() == m_view->model())
-        m_view->setCurrentIndex(item->index());
+    if (!item || item->model() != m_view->model())
+        return;
+    // Marked where it is, without unfolding its device or scrolling to it: the tree stays
+    // where the operator left it, so the next double-click hits the row the pointer is on.
+    const bool autoScroll = m_view->hasAutoScroll();
+    m_view->setAutoScroll(false);
+    m_view->setCurrentIndex(item->index());
+    m_view->setAutoScroll(autoScroll);
 }
 
 void CDeviceTree::onLeftClicked(const QModelIndex& index)

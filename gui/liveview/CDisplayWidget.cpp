@@ -10,6 +10,8 @@
 #include "ground/CGlobalLogic.h"
 #include "ground/CLiveLayoutModel.h"
 #include "widgets/CMessageBox.h"
+#include "widgets/CModelManager.h"
+#include "widgets/ItemRoles.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QApplication>
@@ -18,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QStandardItem>
 
 namespace {
 
@@ -85,6 +88,29 @@ void CDisplayWidget::showPlaying(int index, int device, int channel)
     layout->setSource(index, device, channel, asked.asked ? asked.stream : 0);
     m_videoWnd->setWndStatus(handle, 1);
     m_videoWnd->resetWnd(handle);
+    m_videoWnd->setWndMessage(handle, QString());
+    // Set after the reset, which clears the title: the operator sees which camera plays here.
+    if (m_kind == LiveTiles)
+        m_videoWnd->setWndTitle(handle, tileTitle(device, channel));
+}
+
+QString CDisplayWidget::tileTitle(int device, int channel)
+{
+    const QString name = CGlobalLogic::instance()->deviceName(device);
+    const QStandardItem* item =
+        CModelManager::instance()->findChannelItem(ModelNo::DeviceTree, device, channel, NodeKind::Channel);
+    // A camera's single channel is its device row: its number says nothing.
+    if (!item || item->data(ItemRole::Kind).toInt() != NodeKind::Channel)
+        return name;
+    return name.isEmpty() ? item->text() : QStringLiteral("%1 - %2").arg(name, item->text());
+}
+
+void CDisplayWidget::onVideoOpenFailed(int window, long, int, int nResult)
+{
+    void* handle = m_videoWnd->wndHandleAt(window - m_base);
+    if (!handle)
+        return;
+    m_videoWnd->setWndMessage(handle, CGlobalLogic::openFailureText(nResult));
 }
 
 void CDisplayWidget::createPlayWindows(int from, int to, bool withRecordState)
@@ -211,6 +237,7 @@ void CDisplayWidget::onCloseVideo(int window)
     m_videoWnd->setWndStatus(handle, 0);
     m_videoWnd->refreshWnd(handle);
     m_videoWnd->setWndTitle(handle, QString());
+    m_videoWnd->setWndMessage(handle, QString());
     m_videoWnd->resetWnd(handle);
     m_videoWnd->layoutModel()->closed(window - m_base);
     // Only a window of this display area resets this area's colour panel.

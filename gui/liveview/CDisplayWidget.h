@@ -76,6 +76,8 @@ public slots:
     // turn of the event loop (a page's "open all" reports all its windows at once).
     void onVideoOpened(int index, long param);
     void onCloseVideo(int window);
+    // The library could not open `window`: its tile says why until something plays in it.
+    void onVideoOpenFailed(int window, long lDevice, int nChannel, int nResult);
     void onVideoOpration(void* hWnd, Btn_Type_EX operation);
     void onColorChanged(int nBrightness, int nContrast, int nSaturation, int nHue);
     void onActiveWnd(int index);
@@ -96,6 +98,8 @@ private:
     void createPlayWindows(int from, int to, bool withRecordState);
     // Tile `index` plays the channel: its layout entry and its look.
     void showPlaying(int index, int device, int channel);
+    // "Device - Channel" as the tile's title shows it; the device name alone for a camera.
+    static QString tileTitle(int device, int channel);
     int windowOf(void* hWnd) const;
     QWidget* parentForQuestions() const;
     void showOpenedBatch();

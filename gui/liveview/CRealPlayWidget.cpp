@@ -118,6 +118,7 @@ CRealPlayWidget::CRealPlayWidget(QWidget* parent, int baseWindow)
     connect(this, &CRealPlayWidget::emitMaximizeWindow, m_display, &CDisplayWidget::onShowFullScreen);
     connect(facade, &CGlobalLogic::showVideoRsp, m_display, &CDisplayWidget::onVideoOpened);
     connect(facade, &CGlobalLogic::closeVideoRsp, m_display, &CDisplayWidget::onCloseVideo);
+    connect(facade, &CGlobalLogic::videoOpenFailed, m_display, &CDisplayWidget::onVideoOpenFailed);
     connect(facade, &CGlobalLogic::resolutionChanged, m_display, &CDisplayWidget::changeRealResolution);
     connect(m_tree, &CDeviceTreeWidget::doubleClickedView, this, &CRealPlayWidget::onPlayView);
     connect(this, &CRealPlayWidget::emitSelectDeviceChannel, m_tree, &CDeviceTreeWidget::onSelectDeviceChannel);

@@ -26,7 +26,7 @@ public:
     CRealPlayWidget(QWidget* parent, int baseWindow);
 
     int getWindowMode() const override;
-    void setWindowMode(int count);
+    void setWindowMode(int count) override;
 
     int activeWindow() const { return m_activeWindow; }
     int baseWindow() const { return m_baseWindow; }

@@ -66,6 +66,8 @@ CTourProjectConfig::CTourProjectConfig(QWidget* parent) : QDialog(parent)
     m_grid->initWindows(CVideoWnd::TourTile, CVideoWnd::kMaxTiles, 5);
     m_grid->SetShowWndNum(CVideoWnd::kMaxTiles);
     m_grid->SetShowWndNum(4);
+    // A channel double-clicked in the tree binds the active window: there is one from the start.
+    m_grid->SetActiveWnd(0);
     m_grid->setStyleSheet(QStringLiteral("#CVideoWnd{background-color:rgb(92,101,118);}"));
     layout->addWidget(m_grid, 1, 0, 1, 5);
 

@@ -163,6 +163,12 @@ void CVideoWnd::SetShowWndNum(int nNum)
     page->updateLayout();
     if (m_current == 0)
         m_stack->setCurrentWidget(page);
+    // A double-click plays into the active tile: a smaller split that hides it makes the
+    // first tile active, so nothing plays where the operator cannot see it.
+    if (indexOfWnd(m_active) >= nNum) {
+        if (CVideoWidget* first = tileAt(0))
+            SetActiveWnd(first->wndHandle(), true);
+    }
 }
 
 void CVideoWnd::SetActiveWnd(void* hWnd, bool bSend)

@@ -261,7 +261,8 @@ void QSubWidget::paintEvent(QPaintEvent* event)
         font.setWeight(static_cast<QFont::Weight>(630));
         painter.setFont(font);
         painter.setPen(QColor(255, 255, 255, 255));
-        painter.drawText(rect(), Qt::AlignCenter, m_message);
+        // Wrapped: a reason of several words stays readable in a small tile.
+        painter.drawText(rect().adjusted(4, 0, -4, 0), Qt::AlignCenter | Qt::TextWordWrap, m_message);
     }
 }
 

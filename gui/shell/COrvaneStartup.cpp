@@ -19,6 +19,7 @@
 #include "ground/CSettingsFile.h"
 #include "ground/CSkin.h"
 #include "shell/CWizardDlg.h"
+#include "ground/ILiveViewPage.h"
 #include "ground/ILiveViewPages.h"
 #include "widgets/CAboutDialog.h"
 #include "widgets/CMessageBox.h"
@@ -48,8 +49,12 @@ public:
     explicit CMainWindowPages(COrvaneMainWidget* window) : m_window(window) {}
     void showLiveViewPage(int page, int windowCount) override
     {
-        Q_UNUSED(windowCount); // the live-view page reads its count from the global data
-        m_window->onSelectedFuction(CFuncWidgetManager::FuncLiveView1 + page);
+        const int function = CFuncWidgetManager::FuncLiveView1 + page;
+        m_window->onSelectedFuction(function);
+        // The saved count comes back before the windows are reopened: a window beyond the
+        // page's default four would otherwise play hidden, bound to no tile.
+        if (auto* live = dynamic_cast<ILiveViewPage*>(CFuncWidgetManager::instance()->getWidget(function)))
+            live->setWindowMode(windowCount);
     }
 
 private:

@@ -2941,6 +2941,42 @@
 <context>
     <name>CGlobalLogic</name>
     <message>
+        <source>Refused: password would be sent in clear</source>
+        <translation>Abgelehnt: Passwort würde im Klartext gesendet</translation>
+    </message>
+    <message>
+        <source>Wrong user name or password</source>
+        <translation>Falscher Benutzername oder falsches Passwort</translation>
+    </message>
+    <message>
+        <source>Device unreachable</source>
+        <translation>Gerät nicht erreichbar</translation>
+    </message>
+    <message>
+        <source>Device offline</source>
+        <translation>Gerät offline</translation>
+    </message>
+    <message>
+        <source>Device did not answer in time</source>
+        <translation>Gerät hat nicht rechtzeitig geantwortet</translation>
+    </message>
+    <message>
+        <source>Stream format not usable</source>
+        <translation>Streamformat nicht verwendbar</translation>
+    </message>
+    <message>
+        <source>No stream offered for this channel</source>
+        <translation>Kein Stream für diesen Kanal angeboten</translation>
+    </message>
+    <message>
+        <source>No video from the device</source>
+        <translation>Kein Video vom Gerät</translation>
+    </message>
+    <message>
+        <source>Open failed: %1</source>
+        <translation>Öffnen fehlgeschlagen: %1</translation>
+    </message>
+    <message>
         <source>View Name</source>
         <translation>Ansichtsname</translation>
     </message>

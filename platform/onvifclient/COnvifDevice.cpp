@@ -224,7 +224,9 @@ int COnvifDevice::ReadProfiles()
         Profile profile;
         profile.token = Attribute(e, "token");
         profile.sourceToken = Text(Child(Child(e, "VideoSourceConfiguration"), "SourceToken"));
-        const tinyxml2::XMLElement* resolution = Child(Child(e, "VideoEncoderConfiguration"), "Resolution");
+        const tinyxml2::XMLElement* encoder = Child(e, "VideoEncoderConfiguration");
+        profile.encoding = Text(Child(encoder, "Encoding"));
+        const tinyxml2::XMLElement* resolution = Child(encoder, "Resolution");
         profile.width = ReadNumber(Child(resolution, "Width"));
         profile.height = ReadNumber(Child(resolution, "Height"));
         if (profile.token.empty())
@@ -236,12 +238,30 @@ int COnvifDevice::ReadProfiles()
             }
         }
     }
+    // The main stream is the largest picture the reader can show: a larger MJPEG profile would
+    // leave the window black.
     for (Channel& channel : m_channels) {
         std::stable_sort(channel.profiles.begin(), channel.profiles.end(), [](const Profile& a, const Profile& b) {
+            const int rankA = EncodingRank(a.encoding);
+            const int rankB = EncodingRank(b.encoding);
+            if (rankA != rankB)
+                return rankA > rankB;
             return int64_t(a.width) * a.height > int64_t(b.width) * b.height;
         });
     }
     return ONVIF_OK;
+}
+
+int COnvifDevice::EncodingRank(const std::string& encoding)
+{
+    std::string upper;
+    for (char c : encoding) {
+        if (c != '.' && c != '-' && c != ' ')
+            upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    if (upper.empty())
+        return 1;
+    return upper == "H264" || upper == "H265" || upper == "HEVC" ? 2 : 0;
 }
 
 const COnvifDevice::Profile* COnvifDevice::FindProfile(int channel, int stream) const

@@ -19,11 +19,14 @@ public:
         std::string sourceToken;
         int width = 0;
         int height = 0;
+        std::string encoding; // "H264", "H265", "JPEG", "MPEG4"; empty when not told
     };
     struct Channel {
         std::string sourceToken;
-        std::vector<Profile> profiles; // largest picture first
+        std::vector<Profile> profiles; // those the stream reader can show first, each group largest first
     };
+    // 2 for H.264 and H.265, 1 for an encoding not told, 0 for one the stream reader cannot use.
+    static int EncodingRank(const std::string& encoding);
 
     COnvifDevice(std::string host, int port, std::string user, std::string password, int timeoutMs);
     ~COnvifDevice();

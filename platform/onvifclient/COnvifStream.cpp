@@ -173,12 +173,16 @@ int COnvifStream::Open(const std::string& url, const std::string& user, const st
     std::string local;
     const int started = m_relay->Start(url, local);
     if (started != ONVIF_OK)
-        return started == ONVIF_ERR_TIMEOUT ? started : ONVIF_ERR_STREAM;
+        return started == ONVIF_ERR_TIMEOUT || started == ONVIF_ERR_CONNECT ? started : ONVIF_ERR_STREAM;
     const int rc = OpenInput(local);
     if (rc != ONVIF_OK) {
         const int refusal = m_relay->Refusal();
         return refusal != ONVIF_OK ? refusal : rc;
     }
+    // A session without H.264 or H.265 (MJPEG, MPEG-4) would give a black window that claims
+    // to play: it fails here, with its reason.
+    if (!ChooseStreams())
+        return ONVIF_ERR_FORMAT;
     if (m_format->url) {
         // What the context shows of its address is the camera's, not the relay's.
         av_free(m_format->url);
@@ -211,6 +215,20 @@ int COnvifStream::OpenInput(const std::string& url)
     return ONVIF_OK;
 }
 
+bool COnvifStream::ChooseStreams()
+{
+    m_video = -1;
+    m_audio = -1;
+    for (unsigned i = 0; i < m_format->nb_streams; ++i) {
+        const AVCodecParameters* codec = m_format->streams[i]->codecpar;
+        if (m_video < 0 && (codec->codec_id == AV_CODEC_ID_H264 || codec->codec_id == AV_CODEC_ID_HEVC))
+            m_video = static_cast<int>(i);
+        else if (m_audio < 0 && codec->codec_id == AV_CODEC_ID_PCM_ALAW)
+            m_audio = static_cast<int>(i);
+    }
+    return m_video >= 0;
+}
+
 void COnvifStream::Start()
 {
     m_thread = std::thread(&COnvifStream::Run, this);
@@ -229,16 +247,9 @@ void COnvifStream::Run()
 {
     // The session description names the codecs; the picture size comes from the parameter
     // sets of the key frames, read by the codec's parser. Nothing is decoded here.
-    int video = -1;
-    int audio = -1;
-    for (unsigned i = 0; i < m_format->nb_streams; ++i) {
-        const AVCodecParameters* codec = m_format->streams[i]->codecpar;
-        if (video < 0 && (codec->codec_id == AV_CODEC_ID_H264 || codec->codec_id == AV_CODEC_ID_HEVC))
-            video = static_cast<int>(i);
-        else if (audio < 0 && codec->codec_id == AV_CODEC_ID_PCM_ALAW)
-            audio = static_cast<int>(i);
-    }
-    if (video < 0 && audio < 0)
+    const int video = m_video;
+    const int audio = m_audio;
+    if (video < 0)
         return;
     bool hevc = false;
     int width = 0, height = 0, rate = 25;
@@ -263,9 +274,12 @@ void COnvifStream::Run()
     bool keySeen = false;
     Bytes frame;
     Bytes annexB;
+    // The stall is measured from the last video packet: audio that goes on while the video
+    // stopped still leaves a frozen window.
+    int64_t lastVideo = SteadyMs();
     while (!m_stop) {
-        ArmDeadline(m_stallMs);
-        if (av_read_frame(m_format, packet) < 0) {
+        m_deadline = lastVideo + m_stallMs;
+        if (SteadyMs() > m_deadline.load() || av_read_frame(m_format, packet) < 0) {
             // The server went silent or closed the session: the stream is lost, not ended.
             if (!m_stop && m_onStall)
                 m_onStall(m_loginHandle);
@@ -274,6 +288,7 @@ void COnvifStream::Run()
         OnvifStreamInfo info {};
         frame.clear();
         if (packet->stream_index == video && packet->size > 0) {
+            lastVideo = SteadyMs();
             const bool key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
             keySeen = keySeen || key;
             if (keySeen) {

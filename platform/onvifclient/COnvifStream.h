@@ -21,7 +21,8 @@ class CRtspRelay;
 
 class COnvifStream {
 public:
-    // `onStall` runs on the stream's thread when the server stopped sending for `stallMs`.
+    // `onStall` runs on the stream's thread when the server sent no video for `stallMs`
+    // (audio alone does not keep a stream alive: the window would stay frozen).
     COnvifStream(int handle, int loginHandle, OnvifStreamCallback callback, void* user, int timeoutMs, int stallMs,
                  std::function<void(int loginHandle)> onStall);
     ~COnvifStream();
@@ -29,7 +30,7 @@ public:
     COnvifStream& operator=(const COnvifStream&) = delete;
 
     // Opens the session (DESCRIBE, SETUP, PLAY) on the caller's thread; an OnvifError on
-    // failure. `url` carries no credentials: they are given only to a server that asks for
+    // failure, ONVIF_ERR_FORMAT when the session offers no H.264 or H.265 video. `url` carries no credentials: they are given only to a server that asks for
     // them with Digest, or with Basic when `allowBasic` (else ONVIF_ERR_BASIC_REFUSED), at
     // any point of the session, and never reach a log.
     int Open(const std::string& url, const std::string& user, const std::string& password, bool allowBasic);
@@ -48,6 +49,8 @@ public:
 
 private:
     int OpenInput(const std::string& url);
+    // Chooses the video and audio streams of the session; false when there is no usable video.
+    bool ChooseStreams();
     static int Interrupt(void* opaque);
     void Run();
     void ArmDeadline(int ms);
@@ -64,6 +67,8 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<int64_t> m_deadline{0};
+    int m_video = -1;
+    int m_audio = -1;
 };
 
 } // namespace onvif

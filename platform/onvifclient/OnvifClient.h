@@ -36,8 +36,9 @@ enum OnvifError {
     ONVIF_ERR_FAULT = -7,          // the device answered with another SOAP fault
     ONVIF_ERR_NOT_SUPPORTED = -8,  // the device offers no service or profile for this
     ONVIF_ERR_STREAM = -9,         // the RTSP stream could not be opened
-    ONVIF_ERR_BASIC_REFUSED = -10  // the RTSP server offers only Basic authentication, which
+    ONVIF_ERR_BASIC_REFUSED = -10, // the RTSP server offers only Basic authentication, which
                                    // would send the password in clear (Onvif_SetRtspBasic)
+    ONVIF_ERR_FORMAT = -11         // the stream carries no video the reader can use (H.264, H.265)
 };
 
 // Commands of Onvif_GetDeviceConfig / Onvif_GetDeviceValue.

@@ -219,7 +219,8 @@ CSimOnvif::Answer CSimOnvif::Handle(const HttpParser& request)
 
 bool CSimOnvif::ProfileChannel(const std::string& token, int& channel, int& stream) const
 {
-    // Tokens are "ch<N>_main" and "ch<N>_sub", N counted from 1 like the stream paths.
+    // Tokens are "ch<N>_main" and "ch<N>_sub", N counted from 1 like the stream paths, and
+    // "ch<N>_jpeg" (stream 2) for the MJPEG profile of --onvif-jpeg-profile.
     const QString text = QString::fromStdString(token);
     if (!text.startsWith(QLatin1String("ch")))
         return false;
@@ -227,11 +228,12 @@ bool CSimOnvif::ProfileChannel(const std::string& token, int& channel, int& stre
     bool ok = false;
     const int number = text.mid(2, underscore - 2).toInt(&ok);
     const QString kind = text.mid(underscore + 1);
+    const bool jpeg = m_settings.jpegProfile && kind == QLatin1String("jpeg");
     if (!ok || number < 1 || number > m_device.AllChannels() ||
-        (kind != QLatin1String("main") && kind != QLatin1String("sub")))
+        (kind != QLatin1String("main") && kind != QLatin1String("sub") && !jpeg))
         return false;
     channel = number - 1;
-    stream = kind == QLatin1String("main") ? 0 : 1;
+    stream = jpeg ? 2 : kind == QLatin1String("main") ? 0 : 1;
     return true;
 }
 
@@ -239,20 +241,24 @@ std::string CSimOnvif::Profiles(int onlyChannel, int onlyStream) const
 {
     std::string out;
     for (int channel = 0; channel < m_device.AllChannels(); ++channel) {
-        for (int stream = 0; stream < 2; ++stream) {
+        // The MJPEG profile, when there is one, comes first and is the largest.
+        for (int stream : {2, 0, 1}) {
             if ((onlyChannel >= 0 && channel != onlyChannel) || (onlyStream >= 0 && stream != onlyStream))
                 continue;
+            if (stream == 2 && !m_settings.jpegProfile)
+                continue;
             const std::string n = std::to_string(channel + 1);
-            const std::string kind = stream == 0 ? "main" : "sub";
-            const std::string width = stream == 0 ? "704" : "352";
-            const std::string height = stream == 0 ? "576" : "288";
+            const std::string kind = stream == 2 ? "jpeg" : stream == 0 ? "main" : "sub";
+            const std::string width = stream == 2 ? "1280" : stream == 0 ? "704" : "352";
+            const std::string height = stream == 2 ? "720" : stream == 0 ? "576" : "288";
+            const std::string encoding = stream == 2 ? "JPEG" : "H264";
             out += "<trt:Profiles token=\"ch" + n + "_" + kind + "\" fixed=\"true\"><tt:Name>Channel " + n + " " +
                    kind + "</tt:Name><tt:VideoSourceConfiguration token=\"vsc" + n + "\"><tt:Name>Source " + n +
                    "</tt:Name><tt:UseCount>2</tt:UseCount><tt:SourceToken>src" + n +
                    "</tt:SourceToken><tt:Bounds x=\"0\" y=\"0\" width=\"704\" height=\"576\"/>"
                    "</tt:VideoSourceConfiguration><tt:VideoEncoderConfiguration token=\"venc" + n + "_" + kind +
                    "\"><tt:Name>Encoder " + n + " " + kind +
-                   "</tt:Name><tt:UseCount>1</tt:UseCount><tt:Encoding>H264</tt:Encoding><tt:Resolution><tt:Width>" +
+                   "</tt:Name><tt:UseCount>1</tt:UseCount><tt:Encoding>" + encoding + "</tt:Encoding><tt:Resolution><tt:Width>" +
                    width + "</tt:Width><tt:Height>" + height +
                    "</tt:Height></tt:Resolution><tt:Quality>5</tt:Quality><tt:RateControl><tt:FrameRateLimit>25"
                    "</tt:FrameRateLimit><tt:EncodingInterval>1</tt:EncodingInterval><tt:BitrateLimit>1024"
@@ -433,7 +439,7 @@ CSimOnvif::Answer CSimOnvif::Dispatch(const QString& operation, const Envelope& 
             url.setHost(m_settings.advertiseHost);
         url.setUserInfo(QString());
         const QString uri = url.toString(QUrl::StripTrailingSlash) +
-                            QStringLiteral("/ch%1/%2").arg(channel + 1).arg(stream == 0 ? "main" : "sub");
+                            QStringLiteral("/ch%1/%2").arg(channel + 1).arg(stream == 2 ? "jpeg" : stream == 0 ? "main" : "sub");
         return reply("<trt:GetStreamUriResponse><trt:MediaUri><tt:Uri>" + Escape(Str(uri)) +
                      "</tt:Uri><tt:InvalidAfterConnect>false</tt:InvalidAfterConnect><tt:InvalidAfterReboot>false"
                      "</tt:InvalidAfterReboot><tt:Timeout>PT0S</tt:Timeout></trt:MediaUri>"

@@ -33,6 +33,7 @@ public:
         QString rtspUrl = QStringLiteral("rtsp://127.0.0.1:554");
         QString advertiseHost;       // empty: the devices' address
         qint64 clockOffsetSeconds = 0;
+        bool jpegProfile = false;    // --onvif-jpeg-profile
     };
     static constexpr int kRelayOutputs = 2;
 

@@ -79,6 +79,7 @@ int main(int argc, char* argv[])
         {QStringLiteral("onvif-auth"), QStringLiteral("ONVIF authentication: wsse (default) or digest."), QStringLiteral("KIND")},
         {QStringLiteral("discovery-port"), QStringLiteral("UDP port of the WS-Discovery responder (0 off, default)."), QStringLiteral("PORT")},
         {QStringLiteral("rtsp-url"), QStringLiteral("RTSP server of the ONVIF streams; URIs are URL/ch<N>/main|sub."), QStringLiteral("URL")},
+        {QStringLiteral("onvif-jpeg-profile"), QStringLiteral("Each ONVIF channel lists first a larger MJPEG profile (URI URL/ch<N>/jpeg).")},
         {QStringLiteral("advertise-host"), QStringLiteral("Host the ONVIF devices name in their addresses and URIs."), QStringLiteral("HOST")},
         {QStringLiteral("clock-offset"), QStringLiteral("Seconds the ONVIF devices' clock is ahead (negative: behind)."), QStringLiteral("SECONDS")},
         {QStringLiteral("hcnet-port"), QStringLiteral("TCP port where a device also answers as a vendor-2 (HCNetSDK) device; repeat per device."), QStringLiteral("PORT")},
@@ -221,6 +222,7 @@ int main(int argc, char* argv[])
     if (parser.isSet(QStringLiteral("rtsp-url")))
         onvif.rtspUrl = parser.value(QStringLiteral("rtsp-url"));
     onvif.advertiseHost = parser.value(QStringLiteral("advertise-host"));
+    onvif.jpegProfile = parser.isSet(QStringLiteral("onvif-jpeg-profile"));
     for (int index = 0; index < onvifPorts.size(); ++index) {
         CSimOnvif::Settings settings = onvif;
         settings.index = index;

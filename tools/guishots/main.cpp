@@ -648,6 +648,24 @@ QWidget* showLivePage(int tiles, int device, int stream)
 }
 
 QWidget* showLivePage4() { return showLivePage(4, simulatedDeviceId(), 0); }
+
+// The page of four tiles after the last one's camera refused to open (it asks for the
+// password in clear): the tile says why it has no picture.
+QWidget* showRefusedTile()
+{
+    CRealPlayWidget* page = livePage();
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    if (!page || !facade || page->getWindowMode() != 4)
+        return nullptr;
+    CVideoWnd* grid = page->displayWidget()->videoWnd();
+    const int window = page->baseWindow() + 3;
+    facade->stopPreviewByWnd(window);
+    CVideoWidget* tile = grid->wndWidget(grid->wndHandleAt(3));
+    if (!tile || !QTest::qWaitFor([tile] { return !tile->isPlaying(); }, kShotWaitMs))
+        return nullptr;
+    page->displayWidget()->onVideoOpenFailed(window, simulatedDeviceId(), 3, PELK_ERR_STREAM_INSECURE_AUTH);
+    return page;
+}
 QWidget* showLivePage16() { return showLivePage(16, bigDeviceId(), 0); }
 
 // The tree's menu of the 64-channel recorder: its picture is kept, then "OpenAll By Sub Stream"
@@ -1476,6 +1494,7 @@ const Shot kShots[] = {
     {"live-grid-16", showVideoGrid, true},
     {"live-tile", showPlayingTile, true},
     {"live-page-4", showLivePage4, false},
+    {"live-page-refused", showRefusedTile, false},
     {"live-page-16", showLivePage16, false},
     {"tree-menu", showTreeMenu, true},
     {"live-page-64", showLivePage64, false},

@@ -37,6 +37,7 @@ extern "C" {
 #include <atomic>
 #include <mutex>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -503,6 +504,55 @@ TEST_F(OnvifConnectTest, LiveStreamsArriveAsPrivateFrames)
         }
         m_connection.DisconnectDevice(login);
     }
+}
+
+// A stream that cannot start tells why, so the window can say it: a camera that asks for the
+// password in clear (refused) and a stream address where nothing listens.
+TEST_F(OnvifConnectTest, AStreamThatCannotStartTellsWhy)
+{
+    REQUIRE_RTSP_SERVER();
+    CRtspServer basicOnly;
+    CRtspServer::Options options;
+    options.basic = true;
+    ASSERT_TRUE(basicOnly.Start(options)) << basicOnly.Output().toStdString();
+    int closedPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        closedPort = probe.serverPort();
+    }
+    struct Case {
+        const char* name;
+        QString rtspUrl;
+        int result;
+    };
+    for (const Case& c : {Case{"Basic only", basicOnly.Url(), PELK_ERR_STREAM_INSECURE_AUTH},
+                          Case{"nothing listens", QStringLiteral("rtsp://127.0.0.1:%1").arg(closedPort),
+                               PELK_ERR_STREAM_UNREACHABLE}}) {
+        SCOPED_TRACE(c.name);
+        OnvifDevice device;
+        ASSERT_TRUE(device.Start({1, 1, false, false, {QStringLiteral("--rtsp-url"), c.rtspUrl}}));
+        Pelk_DeviceInfo in = device.Record();
+        Pelk_DeviceInfo out = in;
+        const int login = m_connection.ConnectDevice(in, out);
+        ASSERT_GT(login, 0);
+        OnvifFrames frames;
+        EXPECT_EQ(m_connection.ConnectChanel(login, 0, 0, nullptr, &OnvifFrames::OnData, &frames), c.result);
+        m_connection.DisconnectDevice(login);
+    }
+}
+
+// Onvif/StreamStallSeconds in milliseconds, counted without wrapping: a very large setting is
+// the longest stall the library takes, never a short one.
+TEST(OnvifConnectStall, StallSecondsBecomeMillisecondsWithinTheLibrarysRange)
+{
+    const struct {
+        int seconds;
+        int ms;
+    } cases[] = {{10, 10000}, {1, 1000}, {0, 0}, {-5, 0}, {600, 600000}, {601, 600000}, {2147484, 600000},
+                 {INT_MAX, 600000}};
+    for (const auto& c : cases)
+        EXPECT_EQ(COnvifConnect::StallMilliseconds(c.seconds), c.ms) << c.seconds;
 }
 
 TEST_F(OnvifConnectTest, NoFrameFollowsTheStopAndAdvertisedHostsAreNotFollowed)

@@ -27,6 +27,8 @@
 #include "ground/CGlobalData.h"
 #include "ground/CGlobalLogic.h"
 #include "ground/CSkin.h"
+#include "ground/CSqlLogManager.h"
+#include "ground/FieldText.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/CModelManager.h"
 #include "widgets/CMyListView.h"
@@ -35,6 +37,7 @@
 
 #include "AviProbe.h"
 #include "CDeviceSimulator.h"
+#include "CRtspServer.h"
 #include "PaintedImage.h"
 #include "CTempBaseFolder.h"
 #include "WaitUntil.h"
@@ -54,6 +57,7 @@
 #include <QTemporaryDir>
 #include <QTime>
 #include <QTest>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 
@@ -295,6 +299,89 @@ TEST_F(LivePage, SplitsCreatePlayWindowsOnlyAsTheyGrow)
     clickSplit(page, 64);
     EXPECT_EQ(grid(page)->wndCount(), 64);
     EXPECT_EQ(display->createdPlayWindows(), 64);
+}
+
+// A smaller split leaves the active tile among the shown ones, so the next double-click plays
+// where the operator sees it; a tile made active marks its channel in the tree without
+// unfolding the device or scrolling the tree away from the pointer.
+TEST_F(LivePage, TheActiveTileIsAShownOneAndTheTreeKeepsItsPlace)
+{
+    CDeviceSimulator sim;
+    const int id = addDevice(sim, "127.0.0.47");
+    ASSERT_GT(id, 0);
+    CRealPlayWidget* page = makePage(64);
+    clickSplit(page, 9);
+    QTest::mouseClick(tile(page, 6)->renderArea(), Qt::LeftButton, {}, tile(page, 6)->renderArea()->rect().center());
+    ASSERT_EQ(grid(page)->activeWndIndex(), 6);
+    clickSplit(page, 4);
+    EXPECT_EQ(grid(page)->activeWndIndex(), 0);
+
+    doubleClickChannel(page, id, 2);
+    ASSERT_TRUE(waitUntil([&] { return playing(page, 0); }, kRealPlayBudgetMs));
+    EXPECT_EQ(TileBinding::channel(binding(page, 0)), 2);
+    EXPECT_FALSE(playing(page, 6));
+    // The tile names the camera it shows.
+    const QString channelName = m_models->findChannelItem(ModelNo::DeviceTree, id, 2, NodeKind::Channel)->text();
+    EXPECT_EQ(tile(page, 0)->title(), QStringLiteral("Sim 127.0.0.47 - ") + channelName);
+
+    CDeviceTreeView* view = page->deviceTree()->tree()->view();
+    const QModelIndex deviceRow = m_models->findDeviceItem(ModelNo::DeviceTree, id)->index();
+    view->collapse(deviceRow);
+    view->setCurrentIndex(deviceRow);
+    const int scrolled = view->verticalScrollBar()->value();
+    QTest::mouseClick(tile(page, 0)->renderArea(), Qt::LeftButton, {}, tile(page, 0)->renderArea()->rect().center());
+    ASSERT_EQ(grid(page)->activeWndIndex(), 0);
+    EXPECT_EQ(view->currentIndex(),
+              m_models->findChannelItem(ModelNo::DeviceTree, id, 2, NodeKind::Channel)->index());
+    EXPECT_FALSE(view->isExpanded(deviceRow));
+    EXPECT_EQ(view->verticalScrollBar()->value(), scrolled);
+}
+
+// An ONVIF camera whose RTSP server offers only Basic authentication is refused, as it should
+// be: its tile says why it has no picture, and the log keeps the failed open with its reason.
+TEST_F(LivePage, AFailedOpenSaysWhyInItsTileAndInTheLog)
+{
+    REQUIRE_RTSP_SERVER();
+    CRtspServer rtsp;
+    CRtspServer::Options basicOnly;
+    basicOnly.basic = true;
+    ASSERT_TRUE(rtsp.Start(basicOnly)) << rtsp.Output().toStdString();
+    CDeviceSimulator sim;
+    CDeviceSimulator::Options options = device("127.0.0.1", 1);
+    options.extra.clear();
+    options.portOptions << QStringLiteral("--onvif-port");
+    options.extra << QStringLiteral("--rtsp-url") << rtsp.Url();
+    ASSERT_TRUE(sim.Start(options)) << sim.Output().toStdString();
+    const QDateTime begin = QDateTime::currentDateTime().addSecs(-1);
+    const int id = m_facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), sim.OptionPort(QStringLiteral("--onvif-port")),
+                                       QString(), QStringLiteral("admin"), QStringLiteral("admin"),
+                                       QStringLiteral("Door camera"), 1, true);
+    ASSERT_GT(id, 0);
+    m_devices << id;
+    ASSERT_TRUE(waitUntil([&] {
+        const QStandardItem* item = m_models->findDeviceItem(ModelNo::DeviceTree, id);
+        return item && item->data(ItemRole::Connected).toInt() == 1;
+    }, kRealPlayBudgetMs));
+    CRealPlayWidget* page = makePage(192);
+
+    doubleClickChannel(page, id, 0);
+    const QString reason = QStringLiteral("Refused: password would be sent in clear");
+    EXPECT_TRUE(waitUntil([&] { return tile(page, 0)->renderArea()->message() == reason; }, kRealPlayBudgetMs))
+        << tile(page, 0)->renderArea()->message().toStdString();
+    EXPECT_FALSE(playing(page, 0));
+
+    CSqlLogManager* logs = CSqlLogManager::instance();
+    ASSERT_NE(logs, nullptr);
+    ASSERT_TRUE(logs->waitUntilWritten(kRealPlayBudgetMs));
+    QStringList starts;
+    QObject context;
+    QObject::connect(logs, &CSqlLogManager::queryLogInfoResult, &context, [&](Pelk_LogInfo record) {
+        if (record.DeviceID == id && record.SubLogType == PELK_OP_START_PREVIEW)
+            starts << FieldText::read(record.Info);
+    });
+    logs->queryLogInfo(100, begin, QDateTime::currentDateTime().addSecs(1), PELK_LOG_OPERATION,
+                       PELK_OP_START_PREVIEW, 0);
+    EXPECT_EQ(starts, QStringList{QStringLiteral("Open failed: ") + reason});
 }
 
 TEST_F(LivePage, StreamChoiceFollowsTheSplitAndTheActiveTile)

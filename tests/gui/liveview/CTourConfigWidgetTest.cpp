@@ -342,6 +342,27 @@ TEST_F(TourEditor, DoubleClickBindsTheActiveWindowOnceAndMovesOn)
     EXPECT_EQ(editor->project().windows[0].isValid, 0);
 }
 
+// At its first opening the editor's first window is active, so the first double-click binds
+// it; after a smaller split the active window is again one the operator sees.
+TEST_F(TourEditor, DoubleClicksBindAShownWindowFromTheFirstOpening)
+{
+    CTourProjectConfig* editor = openNew();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->grid()->activeWndIndex(), 0);
+    doubleClickChannel(editor, s_ipc, 0);
+    EXPECT_EQ(editor->windowLabel(0), QStringLiteral("Cam - Main Stream"));
+    EXPECT_EQ(editor->project().windows[0].isValid, 1);
+
+    QTest::mouseClick(editor->modeButton(9), Qt::LeftButton);
+    editor->grid()->SetActiveWnd(7);
+    QTest::mouseClick(editor->modeButton(4), Qt::LeftButton);
+    ASSERT_EQ(editor->grid()->shownCount(), 4);
+    EXPECT_EQ(editor->grid()->activeWndIndex(), 0);
+    doubleClickChannel(editor, s_nvr, 1);
+    EXPECT_EQ(editor->project().windows[7].isValid, 0) << "nothing bound into a hidden window";
+    EXPECT_EQ(editor->project().windows[0].DeviceID, s_nvr);
+}
+
 // Save stores the form and closes; Save And Continue stores it and opens the next new project.
 // Stay times outside 15-120 s, names with a quote and names of 64 bytes or more are refused and
 // nothing is stored.

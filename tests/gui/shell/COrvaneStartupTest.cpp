@@ -21,6 +21,9 @@
 #include "ground/CSettingsFile.h"
 #include "shell/CWizardDlg.h"
 #include "ground/PasswordHex.h"
+#include "ground/ILiveViewPage.h"
+#include "liveview/CVideoWidget.h"
+#include "liveview/CVideoWnd.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/FancyMessageBox.h"
 
@@ -153,6 +156,20 @@ protected:
         // The file's own spelling of the section counts, as for the program.
         const QString spelled = CSettingsFile(CAppPaths::configFile()).resolve(QLatin1String(key));
         return QSettings(CAppPaths::configFile(), QSettings::IniFormat).value(spelled);
+    }
+    // The administrator's folder, with Monitor/ResumePreview on and `preview` as the preview
+    // file left by the last run; empty when it cannot be written.
+    QString resumingUser(const QByteArray& preview) const
+    {
+        const QString userFolder = m_base.FilePath(QStringLiteral("data/users/admin"));
+        if (!QDir().mkpath(userFolder))
+            return QString();
+        QSettings(userFolder + QStringLiteral("/config.ini"), QSettings::IniFormat)
+            .setValue(QStringLiteral("Monitor/ResumePreview"), true);
+        QFile file(userFolder + QStringLiteral("/preview.xml"));
+        if (!file.open(QIODevice::WriteOnly) || file.write(preview) != preview.size())
+            return QString();
+        return userFolder;
     }
     QString applicationName() const
     {
@@ -346,15 +363,8 @@ TEST_F(OrvaneStartup, StartsWithoutShippedFilesAndWithADamagedPreviewFile)
     QTemporaryDir bareProgram;
     ASSERT_TRUE(bareProgram.isValid());
     CAppPaths::setProgramFolder(bareProgram.path());
-    const QString userFolder = m_base.FilePath(QStringLiteral("data/users/admin"));
-    ASSERT_TRUE(QDir().mkpath(userFolder));
-    QSettings(userFolder + QStringLiteral("/config.ini"), QSettings::IniFormat)
-        .setValue(QStringLiteral("Monitor/ResumePreview"), true);
-    {
-        QFile preview(userFolder + QStringLiteral("/preview.xml"));
-        ASSERT_TRUE(preview.open(QIODevice::WriteOnly));
-        preview.write("<?xml version=\"1.0\"?><preview><page PageNo=\"99\" WndCount=\"-4\"><Monitor WndNo=");
-    }
+    const QString userFolder = resumingUser("<?xml version=\"1.0\"?><preview><page PageNo=\"99\" WndCount=\"-4\"><Monitor WndNo=");
+    ASSERT_FALSE(userFolder.isEmpty());
     bool mainWindowSeen = false;
     onWindow<CLoginDlg>([&](CLoginDlg* dialog) {
         auto* password = dialog->findChild<QLineEdit*>(QStringLiteral("Password"));
@@ -371,6 +381,43 @@ TEST_F(OrvaneStartup, StartsWithoutShippedFilesAndWithADamagedPreviewFile)
 
     EXPECT_EQ(m_result, 0);
     EXPECT_TRUE(mainWindowSeen);
+}
+
+// A page saved with six tiles comes back with six, before any window of it is reopened, and
+// is saved with six again at the next exit.
+TEST_F(OrvaneStartup, ResumedPreviewBringsBackThePagesTileCount)
+{
+    const QString userFolder = resumingUser("<?xml version=\"1.0\"?><preview><page PageNo=\"0\" WndCount=\"6\">"
+                                            "<Monitor WndNo=\"5\" DeviceID=\"7\" Channel=\"0\" Stream=\"1\"/>"
+                                            "</page></preview>");
+    ASSERT_FALSE(userFolder.isEmpty());
+    int restoredCount = 0;
+    bool lastTileVisible = false;
+    onWindow<CLoginDlg>([&](CLoginDlg* dialog) {
+        auto* password = dialog->findChild<QLineEdit*>(QStringLiteral("Password"));
+        QTest::keyClicks(password, QStringLiteral("tovek"));
+        QTest::keyClick(password, Qt::Key_Return);
+        onWindow<COrvaneMainWidget>([&](COrvaneMainWidget* window) {
+            QWidget* page = CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncLiveView1);
+            auto* live = dynamic_cast<ILiveViewPage*>(page);
+            EXPECT_EQ(window->pageStack()->currentWidget(), page);
+            if (live && page) {
+                restoredCount = live->getWindowMode();
+                auto* grid = page->findChild<CVideoWnd*>();
+                QWidget* sixth = grid ? grid->wndWidget(grid->wndHandleAt(5)) : nullptr;
+                lastTileVisible = sixth && sixth->isVisibleTo(page);
+            }
+            quitThroughTrayMenu();
+        });
+    });
+    RUN_ONCE();
+
+    EXPECT_EQ(m_result, 0);
+    EXPECT_EQ(restoredCount, 6);
+    EXPECT_TRUE(lastTileVisible);
+    QFile saved(userFolder + QStringLiteral("/preview.xml"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains("WndCount=\"6\"")) << "the count saved at exit";
 }
 
 // Refused while the helper holds the guard of this base folder; once it is killed (as a crash

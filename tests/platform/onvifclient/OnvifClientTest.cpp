@@ -16,6 +16,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -179,7 +181,12 @@ TEST_F(OnvifClientTest, AStreamWhoseServerStopsSendingIsReportedAsALostConnectio
 class ScriptedRtspServer : public CLoopbackPeer {
 public:
     using Script = std::function<std::string(size_t connection, const std::string& request)>;
-    explicit ScriptedRtspServer(Script script) : m_script(std::move(script)) { Start(); }
+    // What to send on a connection unasked, at each turn of the server's loop (empty: nothing).
+    using Feed = std::function<std::string(size_t connection)>;
+    explicit ScriptedRtspServer(Script script, Feed feed = {}) : m_script(std::move(script)), m_feed(std::move(feed))
+    {
+        Start();
+    }
     ~ScriptedRtspServer() override { Stop(); }
 
     // An answer of `status` to `request`, with further header lines.
@@ -200,7 +207,14 @@ private:
             std::vector<pollfd> polls{{ListenFd(), POLLIN, 0}};
             for (int client : clients)
                 polls.push_back({client, POLLIN, 0});
-            if (::poll(polls.data(), polls.size(), 50) <= 0)
+            if (m_feed) {
+                for (size_t i = 0; i < clients.size(); ++i) {
+                    const std::string unasked = m_feed(i);
+                    if (!unasked.empty())
+                        ::send(clients[i], unasked.data(), unasked.size(), MSG_NOSIGNAL);
+                }
+            }
+            if (::poll(polls.data(), polls.size(), 20) <= 0)
                 continue;
             if (polls[0].revents & POLLIN) {
                 clients.push_back(::accept(ListenFd(), nullptr, nullptr));
@@ -230,6 +244,7 @@ private:
     }
 
     Script m_script;
+    Feed m_feed;
 };
 
 // The schemes of the Authorization headers of the requests, in order, each followed by a space.
@@ -363,6 +378,142 @@ TEST(OnvifRtspAuth, ABasicOnlyCameraStreamsOnceBasicIsAllowed)
         ASSERT_GT(login.StartStream(stream), 0);
         EXPECT_TRUE(stream.recorder.WaitFor([&] { return stream.frames >= 10; }));
     }
+}
+
+// A camera whose RTSP session offers `media` (SDP media sections): it answers every request
+// without asking for credentials, and once a connection has played, `feed` says what it
+// sends on it unasked.
+class SdpRtspServer {
+public:
+    SdpRtspServer(std::string media, std::function<std::string()> feed = {})
+        : m_server(
+              [this, media](size_t connection, const std::string& request) {
+                  return Answer(connection, request, media);
+              },
+              [this, feed](size_t connection) {
+                  return feed && Playing(connection) ? feed() : std::string();
+              })
+    {
+    }
+    int Port() { return m_server.Port(); }
+
+private:
+    std::string Answer(size_t connection, const std::string& request, const std::string& media)
+    {
+        const auto header = [&](const char* name) {
+            const size_t at = request.find(name);
+            if (at == std::string::npos)
+                return std::string();
+            const size_t begin = at + std::strlen(name);
+            return request.substr(begin, request.find('\r', begin) - begin);
+        };
+        std::string headers = "CSeq: " + header("CSeq: ") + "\r\n";
+        std::string body;
+        if (request.rfind("DESCRIBE ", 0) == 0) {
+            body = "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=camera\r\nc=IN IP4 0.0.0.0\r\nt=0 0\r\n" + media;
+            headers += "Content-Type: application/sdp\r\n";
+        } else if (request.rfind("SETUP ", 0) == 0) {
+            headers += "Transport: " + header("Transport: ") + "\r\nSession: 4711;timeout=60\r\n";
+        } else if (request.rfind("PLAY ", 0) == 0) {
+            headers += "Session: 4711\r\n";
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_playing.push_back(connection);
+        } else {
+            headers += "Public: OPTIONS, DESCRIBE, SETUP, PLAY, TEARDOWN, GET_PARAMETER\r\n";
+        }
+        return "RTSP/1.0 200 OK\r\n" + headers + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    }
+    bool Playing(size_t connection)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return std::find(m_playing.begin(), m_playing.end(), connection) != m_playing.end();
+    }
+
+    std::mutex m_mutex;
+    std::vector<size_t> m_playing;
+    ScriptedRtspServer m_server; // last: it calls the members above from its thread
+};
+
+// A session whose only video is MJPEG gives the window nothing to show: the start fails with
+// its reason instead of a black window that claims to play.
+TEST(OnvifRtspFormat, ASessionWithoutUsableVideoFailsWithItsReason)
+{
+    REQUIRE_SIMULATOR();
+    SdpRtspServer camera("m=video 0 RTP/AVP 26\r\na=control:track1\r\n");
+    Stream stream;
+    RtspLogin login(camera.Port(), "admin", false);
+    ASSERT_GT(login.Login(), 0);
+    EXPECT_EQ(login.StartStream(stream), ONVIF_ERR_FORMAT);
+}
+
+// A camera whose video stopped while its audio goes on: the window is frozen, so the stream
+// counts as stalled and the device as lost, as when everything stops.
+TEST(OnvifRtspStall, AudioAloneDoesNotKeepAStreamAlive)
+{
+    REQUIRE_SIMULATOR();
+    // One 20 ms A-law packet on interleaved channel 2 (the second SETUP), sequence counting up.
+    uint16_t sequence = 0;
+    const auto audio = [&sequence] {
+        std::string rtp(12 + 160, static_cast<char>(0xD5));
+        rtp[0] = static_cast<char>(0x80);
+        rtp[1] = 8;
+        rtp[2] = static_cast<char>(sequence >> 8);
+        rtp[3] = static_cast<char>(sequence & 0xFF);
+        const uint32_t timestamp = uint32_t(sequence) * 160;
+        for (int i = 0; i < 4; ++i)
+            rtp[4 + i] = static_cast<char>(timestamp >> (24 - 8 * i));
+        for (int i = 8; i < 12; ++i)
+            rtp[i] = 0x11;
+        ++sequence;
+        std::string frame = {'$', 2, static_cast<char>(rtp.size() >> 8), static_cast<char>(rtp.size() & 0xFF)};
+        return frame + rtp;
+    };
+    SdpRtspServer camera("m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=fmtp:96 packetization-mode=1\r\n"
+                         "a=control:track1\r\nm=audio 0 RTP/AVP 8\r\na=rtpmap:8 PCMA/8000\r\na=control:track2\r\n",
+                         audio);
+    Lost lost;
+    Stream stream;
+    RtspLogin login(camera.Port(), "admin", false);
+    ASSERT_GT(login.Login(), 0);
+    Onvif_SetDisconnectCallback(&Lost::OnDisconnect, &lost);
+    Onvif_SetStreamStall(1000);
+    ASSERT_GT(login.StartStream(stream), 0);
+    EXPECT_TRUE(stream.recorder.WaitFor([&] { return stream.frames >= 5; })) << "the audio arrives";
+    ASSERT_TRUE(lost.recorder.WaitFor([&] { return !lost.handles.empty(); }));
+    std::lock_guard<std::mutex> lock(lost.recorder.Mutex());
+    EXPECT_EQ(lost.handles, std::vector<int>{login.Login()});
+}
+
+// A larger MJPEG profile listed first does not become the main stream: the largest profile
+// the reader can show does, and it plays.
+TEST(OnvifProfiles, TheMainStreamIsTheLargestProfileThatCanBeShown)
+{
+    REQUIRE_SIMULATOR();
+    REQUIRE_RTSP_SERVER();
+    CRtspServer rtsp;
+    ASSERT_TRUE(rtsp.Start()) << rtsp.Output().toStdString();
+    CDeviceSimulator sim;
+    CDeviceSimulator::Options options;
+    options.channels = 1;
+    options.portOptions << QStringLiteral("--onvif-port");
+    options.extra << QStringLiteral("--rtsp-url") << rtsp.Url() << QStringLiteral("--onvif-jpeg-profile");
+    ASSERT_TRUE(sim.Start(options)) << sim.Output().toStdString();
+    Onvif_Init();
+    int error = -1;
+    const int login = Onvif_Login("127.0.0.1", sim.OptionPort(QStringLiteral("--onvif-port")), "admin", "admin", 0, 0, 0,
+                                  &error);
+    ASSERT_GT(login, 0);
+    for (int kind : {0, 1}) {
+        SCOPED_TRACE(kind == 0 ? "main stream" : "sub stream");
+        Stream stream;
+        OnvifStreamRequest request{};
+        request.stream = kind;
+        stream.handle = Onvif_StartRealStream(login, &request, &Stream::OnData, &stream);
+        ASSERT_GT(stream.handle, 0);
+        EXPECT_TRUE(stream.recorder.WaitFor([&] { return stream.frames >= 5; }));
+        EXPECT_EQ(Onvif_StopRealStream(stream.handle), ONVIF_OK);
+    }
+    Onvif_Cleanup();
 }
 
 } // namespace
