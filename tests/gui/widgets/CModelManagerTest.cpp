@@ -389,11 +389,15 @@ TEST_F(ModelManager, AReconnectedDeviceShowsItsChannelNamesAgain)
     };
     ASSERT_TRUE(waitUntil(named, kBudgetMs)) << inTree0->rowCount();
 
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        ASSERT_EQ(sim.Control(QStringLiteral("refuse -11307")), QStringLiteral("ok"));
+    // A drop seen before the login comes back, and one the library logs in again at once.
+    for (const bool refused : {true, false}) {
+        SCOPED_TRACE(refused);
+        QSignalSpy lost(m_facade, &CGlobalLogic::deviceDisconected);
+        if (refused) {
+            ASSERT_EQ(sim.Control(QStringLiteral("refuse -11307")), QStringLiteral("ok"));
+        }
         ASSERT_EQ(sim.Control(QStringLiteral("drop")), QStringLiteral("ok"));
-        ASSERT_TRUE(waitUntil([&] { return !connected(id); }, kBudgetMs));
+        ASSERT_TRUE(waitUntil([&] { return lost.count() > 0; }, kBudgetMs));
         ASSERT_EQ(sim.Control(QStringLiteral("refuse 0")), QStringLiteral("ok"));
         EXPECT_TRUE(waitUntil(named, kBudgetMs))
             << (inTree0->rowCount() > 0 ? inTree0->child(0)->text().toStdString() : std::string("no rows"));
