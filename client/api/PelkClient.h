@@ -68,6 +68,11 @@ enum Pelk_Result : int {
     PELK_ERR_ACCOUNT_NO_SUCH_GROUP = -1010,
     PELK_ERR_ACCOUNT_RESERVED_USER = -1011,
     PELK_ERR_ACCOUNT_GROUP_HAS_USERS = -1013,
+    PELK_ERR_ACCOUNT_RIGHT_NOT_ALLOWED = -1014,
+    PELK_ERR_ACCOUNT_TOO_MANY_USERS = -1015,
+    PELK_ERR_ACCOUNT_TOO_MANY_GROUPS = -1016,
+    PELK_ERR_ACCOUNT_TOO_MANY_RIGHTS = -1017,
+    PELK_ERR_ACCOUNT_BAD_NAME = -1018,
 };
 
 // ---------------------------------------------------------------------------------------------

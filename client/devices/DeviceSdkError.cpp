@@ -65,6 +65,14 @@ int MapQuoril(int code)
         return PELK_ERR_ACCOUNT_GROUP_EXISTS;
     case -11503:
         return PELK_ERR_ACCOUNT_NO_SUCH_GROUP;
+    case -11504:
+        return PELK_ERR_ACCOUNT_RIGHT_NOT_ALLOWED;
+    case -11505:
+        return PELK_ERR_ACCOUNT_TOO_MANY_USERS;
+    case -11506:
+        return PELK_ERR_ACCOUNT_TOO_MANY_GROUPS;
+    case -11507:
+        return PELK_ERR_ACCOUNT_TOO_MANY_RIGHTS;
     case -11508:
         return PELK_ERR_ACCOUNT_GROUP_HAS_USERS;
     case -11509:
@@ -73,6 +81,8 @@ int MapQuoril(int code)
         return PELK_ERR_ACCOUNT_WRONG_PASSWORD;
     case -11511:
         return PELK_ERR_ACCOUNT_NO_SUCH_USER;
+    case -11512:
+        return PELK_ERR_ACCOUNT_BAD_NAME;
     default:
         std::printf("sdk untreased error = %d\n", code);
         std::fflush(stdout);

@@ -744,6 +744,16 @@ int CGlobalLogic::editDevice(int device, const Pelk_DeviceInfo* record)
     return Pelk_Client_EditDevice(device, record);
 }
 
+int CGlobalLogic::storeDevicePassword(int device, const QString& password)
+{
+    Pelk_DeviceInfo record;
+    const int read = Pelk_Client_GetDeviceInfo(device, &record);
+    if (read < 1)
+        return read;
+    FieldText::copy(password, record.Password);
+    return Pelk_Client_EditDevice(device, &record);
+}
+
 int CGlobalLogic::removeDevice(int device)
 {
     Pelk_DeviceInfo record;

@@ -234,6 +234,9 @@ public:
     int addDevice(int groupId, int loginType, const QString& address, int port, const QString& identifier,
                   const QString& user, const QString& password, const QString& name, int vendor, bool byAddress);
     int editDevice(int device, const Pelk_DeviceInfo* record);
+    // Stores a new password for the account the client logs in to `device` with (after the
+    // device took it for that account); the library logs in again with it.
+    int storeDevicePassword(int device, const QString& password);
     int removeDevice(int device);
     int loadDevices();
     int loadViewProjects();

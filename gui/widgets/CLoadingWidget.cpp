@@ -92,7 +92,7 @@ void CLoadingWidget::onHideUpgrading()
     setUpgradeShown(false);
 }
 
-void CLoadingWidget::showUpgradeProgress(int deviceId, int, int, int progress, int state)
+void CLoadingWidget::showUpgradeProgress(int deviceId, int, int, int progress, int state, int error)
 {
     Pelk_DeviceInfo device;
     CGlobalLogic::instance()->getDeviceInfo(deviceId, &device);
@@ -103,7 +103,10 @@ void CLoadingWidget::showUpgradeProgress(int deviceId, int, int, int progress, i
     case Failed:
     case Succeeded:
         FancyMessageBox::showMessage(tr("Device:") + address + QLatin1Char(' ')
-                                     + (state == Succeeded ? tr("Upgrade Success") : tr("Upgrade Failed")));
+                                     + (state == Succeeded ? tr("Upgrade Success") : tr("Upgrade Failed"))
+                                     + (state == Failed && error != 0
+                                            ? QStringLiteral(": ") + CGlobalLogic::getUpgradeErrorText(error)
+                                            : QString()));
         onHideUpgrading();
         return;
     case Downloading: status = tr("Downloading"); break;

@@ -21,8 +21,9 @@ public:
     explicit CLoadingWidget(QWidget* parent = nullptr);
 
     // One upgrade report of the page's device: states 3 downloading, 4 sending data and 5
-    // upgrading show the bar; 0 failed and 1 succeeded end with a toast; other states change nothing.
-    void showUpgradeProgress(int deviceId, int, int, int progress, int state);
+    // upgrading show the bar; 0 failed and 1 succeeded end with a toast (a failure with its
+    // reason when `error` gives one); other states change nothing.
+    void showUpgradeProgress(int deviceId, int, int, int progress, int state, int error = 0);
 
     QWidget* overlay() const { return m_overlay; }
     QLabel* statusLabel() const { return m_statusLabel; }

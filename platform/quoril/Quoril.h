@@ -55,10 +55,15 @@ enum QuorilError {
     QUORIL_ERR_ACCOUNT_USER_EXISTS = -11501,
     QUORIL_ERR_ACCOUNT_GROUP_EXISTS = -11502,
     QUORIL_ERR_ACCOUNT_NO_SUCH_GROUP = -11503,
+    QUORIL_ERR_ACCOUNT_RIGHT_NOT_ALLOWED = -11504, // outside the group's rights or the device's list
+    QUORIL_ERR_ACCOUNT_TOO_MANY_USERS = -11505,
+    QUORIL_ERR_ACCOUNT_TOO_MANY_GROUPS = -11506,
+    QUORIL_ERR_ACCOUNT_TOO_MANY_RIGHTS = -11507,
     QUORIL_ERR_ACCOUNT_GROUP_HAS_USERS = -11508,
     QUORIL_ERR_ACCOUNT_RESERVED_USER = -11509,  // a reserved user deleted or renamed
     QUORIL_ERR_ACCOUNT_WRONG_PASSWORD = -11510, // the old password of a password change
     QUORIL_ERR_ACCOUNT_NO_SUCH_USER = -11511,
+    QUORIL_ERR_ACCOUNT_BAD_NAME = -11512,        // an empty user or group name
     QUORIL_ERR_CONNECT_FAILED = -11613,     // no connection could be opened
     QUORIL_ERR_UPGRADE_FAILED = -11700,
     QUORIL_ERR_UPGRADE_BAD_IMAGE = -11805   // the file is no firmware image of the device

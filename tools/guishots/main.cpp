@@ -907,6 +907,33 @@ CDeviceConfigWidget* showDeviceConfig(int channel, int function, int tab = 0)
     return window;
 }
 
+// The main panel for a device of another vendor's protocol: a word instead of the buttons.
+QWidget* showOtherVendorPanel()
+{
+    CDeviceConfigWidget* window = showDeviceConfig(-1, 0);
+    if (!window)
+        return nullptr;
+    const int device = CGlobalLogic::instance()->addDevice(0, 0, QStringLiteral("192.0.2.40"), 8000, QString(),
+                                                           QStringLiteral("admin"), QStringLiteral("admin"),
+                                                           QStringLiteral("Other vendor"), 2, true);
+    if (device <= 0)
+        return nullptr;
+    emit window->tree()->channelClicked(device, -1);
+    if (!QTest::qWaitFor([window] { return window->panel()->vendorNotice()->isVisible(); }, kShotWaitMs))
+        return nullptr;
+    return window;
+}
+
+// The System page after an answer the client could not read: empty, disabled fields.
+QWidget* showSystemUnread()
+{
+    if (!simulatorControl(QStringLiteral("config put 31037 -1 languageCount 999")))
+        return nullptr;
+    CDeviceConfigWidget* window = showDeviceConfig(-1, 29);
+    simulatorControl(QStringLiteral("config reset"));
+    return window;
+}
+
 CVDMotionDetect* motionPage()
 {
     CDeviceConfigWidget* window = showDeviceConfig(0, 23, 0);
@@ -1532,6 +1559,7 @@ const Shot kShots[] = {
     {"device-config-camera-auto", [] { return static_cast<QWidget*>(showDeviceConfig(0, 20)); }, false},
     {"device-config-camera-manual", showCameraManual, false},
     {"device-config-system", [] { return static_cast<QWidget*>(showDeviceConfig(-1, 29)); }, false},
+    {"device-config-system-unread", showSystemUnread, false},
     {"device-config-dst-by-week", [] { return showDstDialog(true); }, true},
     {"device-config-dst-by-date", [] { return showDstDialog(false); }, true},
     {"device-config-ptz", [] { return static_cast<QWidget*>(showDeviceConfig(0, 19)); }, false},
@@ -1619,6 +1647,8 @@ const Shot kShots[] = {
     {"new-plan-time", [] { return showNewPlan(2); }, true},
     {"face-lists", showFaceLists, true},
     {"face-tip", showFaceTip, true},
+    // Last: the device of another vendor it adds stays in the lists of every later picture.
+    {"device-config-other-vendor", showOtherVendorPanel, false},
 };
 
 bool waitUntilShown(QWidget* window)

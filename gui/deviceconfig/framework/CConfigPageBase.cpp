@@ -126,8 +126,11 @@ void CConfigPageBase::onNotifyUpdateResult(int nType, int nResult)
         return;
     m_loaded = false;
     setDisabled(false);
-    FancyMessageBox::showMessage(readTitle(m_id) + QLatin1Char(' ') + tr("Get Config") + QLatin1Char(' ')
-                                 + CGlobalLogic::getErrorText(nResult));
+    // The library refuses an answer it cannot take into the block (out of range, too large) as
+    // an invalid parameter: the operator reads what that means for a read.
+    const QString reason = nResult == PELK_ERR_INVALID_PARAM ? tr("The device's answer could not be read")
+                                                             : CGlobalLogic::getErrorText(nResult);
+    FancyMessageBox::showMessage(readTitle(m_id) + QLatin1Char(' ') + tr("Get Config") + QLatin1Char(' ') + reason);
 }
 
 void CConfigPageBase::onNotifySavedResult(int nType, int nResult)

@@ -11,6 +11,7 @@
 #include "PelkClient.h"
 
 #include <QIcon>
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include <cstring>
@@ -43,6 +44,12 @@ CDeviceConfigPanel::CDeviceConfigPanel(QWidget* parent) : CConfigPageBase(parent
         connect(*g.group, &CButtonPanel::btnClicked, this, &CDeviceConfigPanel::functionSelected);
         layout->addWidget(*g.group);
     }
+    m_vendorNotice = new QLabel(this);
+    m_vendorNotice->setObjectName(QStringLiteral("labelVendorNotice"));
+    m_vendorNotice->setWordWrap(true);
+    m_vendorNotice->setAlignment(Qt::AlignCenter);
+    m_vendorNotice->hide();
+    layout->addWidget(m_vendorNotice);
 }
 
 CButtonPanel* CDeviceConfigPanel::group(int group) const
@@ -100,12 +107,20 @@ void CDeviceConfigPanel::onBindDeviceChannel(long lDeviceID, int nChannel)
     Q_UNUSED(nChannel)
     setGroupsEnabled(lDeviceID > 0);
     m_lastDevice = lDeviceID;
+    m_configurable = false;
+    showVendorNotice(0);
     if (lDeviceID <= 0)
         return;
     Pelk_DeviceInfo info;
     CGlobalLogic::instance()->getDeviceInfo(static_cast<int>(lDeviceID), &info);
-    if (info.Vendor != 0)
+    if (info.Vendor != 0) {
+        // Only devices of the maker's protocol are configured: another vendor's device gets a
+        // word instead of the previous device's buttons, and no read it could only fail.
         setGroupsEnabled(false);
+        showVendorNotice(info.Vendor);
+        return;
+    }
+    m_configurable = true;
     s_deviceType = info.DeviceType;
     s_analogChannels = info.AnalogChan;
     s_digitalChannels = info.DigitalChan;
@@ -118,10 +133,41 @@ void CDeviceConfigPanel::onBindDeviceChannel(long lDeviceID, int nChannel)
     requestRead(configId(), block(), blockSize());
 }
 
+void CDeviceConfigPanel::showVendorNotice(int vendor)
+{
+    const bool other = vendor != 0;
+    for (CButtonPanel* panel : {m_general, m_alarm, m_storage})
+        panel->setVisible(!other);
+    m_vendorNotice->setVisible(other);
+    if (!other)
+        return;
+    const QString protocol = vendor == 1   ? QStringLiteral("ONVIF")
+                             : vendor == 2 ? QStringLiteral("HK")
+                             : vendor == 3 ? QStringLiteral("DH")
+                                           : tr("another vendor's protocol");
+    m_vendorNotice->setText(tr("This device is connected through %1. Device Config changes the settings of devices "
+                               "on the maker's own protocol only: use the device's own tools to configure it.")
+                                .arg(protocol));
+}
+
+void CDeviceConfigPanel::onNotifyUpdateResult(int nType, int nResult)
+{
+    // A device not configured here has nothing to read: the read of a show fails quietly.
+    if (m_lastDevice > 0 && !m_configurable && nType == configId()) {
+        setDisabled(false);
+        return;
+    }
+    CConfigPageBase::onNotifyUpdateResult(nType, nResult);
+}
+
 void CDeviceConfigPanel::onUpdateConfig(int nType, long lDeviceID, int nChannel, char* pConfig)
 {
     if (!acceptReply(nType, lDeviceID, nChannel, pConfig))
         return;
+    if (m_lastDevice > 0 && !m_configurable) {
+        CConfigPageBase::onUpdateConfig(nType, lDeviceID, nChannel, pConfig);
+        return;
+    }
     std::memcpy(s_systemFunction, block(), sizeof s_systemFunction);
     applyRules(true);
     CConfigPageBase::onUpdateConfig(nType, lDeviceID, nChannel, pConfig);
@@ -168,8 +214,12 @@ void CDeviceConfigPanel::applyRules(bool blockArrived)
 void CDeviceConfigPanel::onUpdateDeviceUpgradeProgress(long lDeviceID, long handle, int kind, int percent, int state,
                                                        int bytes)
 {
-    Q_UNUSED(bytes)
-    showUpgradeProgress(static_cast<int>(lDeviceID), static_cast<int>(handle), kind, percent, state);
-    if (lDeviceID == m_lastDevice)
-        setGroupsEnabled(false);
+    // A failure carries its reason where a transfer carries the bytes sent.
+    showUpgradeProgress(static_cast<int>(lDeviceID), static_cast<int>(handle), kind, percent, state,
+                        state == UPGRADE_FAILED ? bytes : 0);
+    if (lDeviceID != m_lastDevice)
+        return;
+    // The functions wait while an upgrade runs, and are offered again once it has ended.
+    const bool ended = state == UPGRADE_FAILED || state == UPGRADE_DONE;
+    setGroupsEnabled(ended && m_configurable);
 }

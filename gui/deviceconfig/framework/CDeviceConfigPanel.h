@@ -8,6 +8,7 @@
 #include "CConfigPageBase.h"
 
 class CButtonPanel;
+class QLabel;
 
 class CDeviceConfigPanel : public CConfigPageBase
 {
@@ -35,6 +36,10 @@ public:
     // Capability byte `index` of the last capability block answered (false outside it).
     static bool capability(int index);
 
+    // The line shown instead of the groups for a device of another vendor's protocol (hidden
+    // otherwise): those devices are not configured here.
+    QLabel* vendorNotice() const { return m_vendorNotice; }
+
 signals:
     void functionSelected(int functionId);
 
@@ -42,6 +47,7 @@ public slots:
     void onBindDeviceChannel(long lDeviceID, int nChannel);
     void onUpdateConfig(int nType, long lDeviceID, int nChannel, char* pConfig) override;
     void onUpdateDeviceUpgradeProgress(long lDeviceID, long handle, int kind, int percent, int state, int bytes);
+    void onNotifyUpdateResult(int nType, int nResult) override;
 
 private:
     static constexpr int kCapabilityBytes = 150;
@@ -52,9 +58,12 @@ private:
 
     void applyRules(bool blockArrived);
     void setGroupsEnabled(bool enabled);
+    void showVendorNotice(int vendor);
 
     CButtonPanel* m_general = nullptr;
     CButtonPanel* m_alarm = nullptr;
     CButtonPanel* m_storage = nullptr;
+    QLabel* m_vendorNotice = nullptr;
     long m_lastDevice = 0;
+    bool m_configurable = false; // the selected device speaks the maker's protocol
 };

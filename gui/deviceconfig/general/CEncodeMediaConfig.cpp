@@ -165,6 +165,11 @@ void CEncodeMediaConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel,
         box->setEnabled(true);
     CBlockFields fields(block(), blockSize());
     m_lastFormat = fields.bytes(streamAt(0), kChannelSize);
+    m_deviceExtraOffers = fields.bytes(kExtraOffered, 4 * kRows);
+    m_deviceExtraMask = 0;
+    for (int n = 0; n < kRows; ++n)
+        if (fields.int32(kExtraOffered + 4 * n) != 0)
+            m_deviceExtraMask |= 1u << n;
 
     const int offers[2] = {kMainOffered, kExtraOffered};
     const int compressions[2] = {kMainCompressions, kExtraCompressions};
@@ -437,7 +442,7 @@ void CEncodeMediaConfig::refreshExtraStream()
 {
     if (m_channel < 0)
         return;
-    const encodecap::ExtraLimits limits = encodecap::extraLimits(block(), blockSize(), m_channel);
+    const encodecap::ExtraLimits limits = encodecap::extraLimits(block(), blockSize(), m_channel, m_deviceExtraMask);
     CBlockFields fields(block(), blockSize());
     const int at = streamAt(1);
     const Stream& extra = m_streams[1];
@@ -533,5 +538,11 @@ void CEncodeMediaConfig::onSaveConfig()
         fields.setInt32(deviceProfile + 4, m_profile->currentIndex());
     }
     m_lastFormat = fields.bytes(streamAt(0), kChannelSize);
+    // The offered rows are what the device can do, not a setting of the operator's: they go
+    // out as the device sent them, and the page keeps the list it shows.
+    const QByteArray shownOffers = fields.bytes(kExtraOffered, 4 * kRows);
+    if (m_deviceExtraOffers.size() == shownOffers.size())
+        fields.setBytes(kExtraOffered, m_deviceExtraOffers);
     CConfigPageBase::onSaveConfig();
+    fields.setBytes(kExtraOffered, shownOffers);
 }

@@ -79,6 +79,10 @@ private:
     QLabel* m_profileLabel = nullptr;
     int m_channel = 0;
     QByteArray m_lastFormat;
+    // The extra-stream rows as the device offered them at the load: the page narrows the
+    // block's list to what the capacity left allows, but the device's own list goes back.
+    QByteArray m_deviceExtraOffers;
+    uint32_t m_deviceExtraMask = 0;
     bool m_loaded = false;
     bool m_profileShown = false;
     bool m_extraRefreshPending = false;

@@ -153,6 +153,7 @@ void CSystemConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char
     if (!acceptReply(nType, lDeviceID, nChannel, pConfig))
         return;
     qDebug() << "Update System Config";
+    setFieldsShown(true);
     const CBlockFields fields(block(), blockSize());
     m_guard.clear();
     m_zone->setVisible(fields.flag(kZonePresent) && !fields.flag(kZoneSuppressed));
@@ -244,6 +245,34 @@ void CSystemConfig::onSaveConfig()
     if (m_guard.changed(m_standby->objectName(), m_standby->text()))
         fields.setInt32(kStandby, m_standby->text().toInt());
     CConfigPageBase::onSaveConfig();
+}
+
+void CSystemConfig::onNotifyUpdateResult(int nType, int nResult)
+{
+    if (nType != configId())
+        return;
+    CConfigPageBase::onNotifyUpdateResult(nType, nResult);
+    setFieldsShown(false);
+}
+
+void CSystemConfig::setFieldsShown(bool shown)
+{
+    const QList<QWidget*> fields = {m_zone,     m_date,     m_time,     m_dst,      m_dstSetting, m_dateFormat,
+                                    m_separator, m_timeFormat, m_language, m_diskFull, m_standard, m_standby};
+    for (QWidget* field : fields)
+        field->setEnabled(shown);
+    // A blank shows where the minimum would: no invented date or time is read as the device's.
+    const QString blank = shown ? QString() : QStringLiteral(" ");
+    m_date->setSpecialValueText(blank);
+    m_time->setSpecialValueText(blank);
+    if (shown)
+        return;
+    m_date->setDate(m_date->minimumDate());
+    m_time->setTime(m_time->minimumTime());
+    for (QComboBox* combo : {m_zone, m_dateFormat, m_separator, m_timeFormat, m_language, m_diskFull, m_standard})
+        combo->setCurrentIndex(-1);
+    m_dst->setChecked(false);
+    m_standby->clear();
 }
 
 void CSystemConfig::onBtnDstSetting()

@@ -37,8 +37,13 @@ public slots:
     void onEnableDst(int state);
     void onOK();
     void onApply();
+    void onNotifyUpdateResult(int nType, int nResult) override;
 
 private:
+    // Without an answer it could read the page shows no values of its own making: the fields
+    // are emptied and disabled until the next load.
+    void setFieldsShown(bool shown);
+
     QComboBox* m_zone = nullptr;
     QDateEdit* m_date = nullptr;
     QTimeEdit* m_time = nullptr;

@@ -41,7 +41,7 @@ const Resolution& row(int code)
     return code >= 0 && code < kRows ? kTable[code] : kNone;
 }
 
-ExtraLimits extraLimits(const char* block, int size, int channel)
+ExtraLimits extraLimits(const char* block, int size, int channel, uint32_t deviceOffers)
 {
     const CBlockFields fields(const_cast<char*>(block), size);
     ExtraLimits out;
@@ -67,7 +67,7 @@ ExtraLimits extraLimits(const char* block, int size, int channel)
             largest = n;
     if (largest >= 0 && pixels(largest) < pixels(extra))
         extra = largest;
-    out.offerMask = mask & row(main).extraMask;
+    out.offerMask = mask != 0 ? mask & row(main).extraMask : deviceOffers;
 
     remaining -= use(fields, channel, 0);
     if (fields.int32(kEqualShare) != 0 && channels > 0) {

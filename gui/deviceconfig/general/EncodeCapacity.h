@@ -28,7 +28,11 @@ struct ExtraLimits {
     int limit = 0;          // highest extra frame rate; -1 when not one frame fits
     uint32_t offerMask = 0; // rows the main resolution allows for the extra stream
 };
-ExtraLimits extraLimits(const char* block, int size, int channel);
+// `deviceOffers` holds the extra rows the device offered when the block was read (bit n: row
+// n). A device that sends no mask for the channel's main resolution sets no limit of its own:
+// its offers then stand for the mask, instead of an empty list no extra resolution could be
+// picked from.
+ExtraLimits extraLimits(const char* block, int size, int channel, uint32_t deviceOffers = 0);
 
 // The texts of a bit-rate answer (at most 32 values, ending at the first value of 0 or less)
 // and the entry to show: `reference`, the rate the stream has. A reference above 0 that the

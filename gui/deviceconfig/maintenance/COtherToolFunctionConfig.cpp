@@ -5,6 +5,7 @@
 #include "deviceconfig/framework/ConfigLayouts.h"
 #include "playback/DesktopSeams.h"
 #include "ground/CGlobalLogic.h"
+#include "widgets/CMessageBox.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QCheckBox>
@@ -145,7 +146,7 @@ COtherToolFunctionConfig::COtherToolFunctionConfig(QWidget* parent)
 
     connect(m_browse, &QToolButton::clicked, this, &COtherToolFunctionConfig::onBtnLocalUpgradeBrowse);
     connect(m_localUpgrade, &QToolButton::clicked, this, &COtherToolFunctionConfig::onBtnLocalUpgradeUpgrade);
-    connect(m_onlineUpgrade, &QToolButton::clicked, this, &COtherToolFunctionConfig::onBtnOnlineUpgradeUpgrade);
+    connect(m_onlineUpgrade, &QToolButton::clicked, this, &COtherToolFunctionConfig::onOnlineUpgradeClicked);
     connect(m_import, &QToolButton::clicked, this, &COtherToolFunctionConfig::onBtnImportConfig);
     connect(m_export, &QToolButton::clicked, this, &COtherToolFunctionConfig::onBtnExportConfig);
     connect(m_rebootDay, qOverload<int>(&QComboBox::currentIndexChanged), this, &COtherToolFunctionConfig::onAutoRebootDayChanged);
@@ -250,6 +251,14 @@ void COtherToolFunctionConfig::onSaveConfig()
 {
     if (!blockLoaded())
         return CConfigPageBase::onSaveConfig();
+    // An edited day count is refused by name when it is not one a device keeps (an emptied field).
+    const int daysAgo = m_daysAgo->text().toInt();
+    const bool deleteEdited = m_guard.differs(m_autoDelete->objectName(), m_autoDelete->currentIndex())
+                              || m_guard.differs(m_daysAgo->objectName(), m_daysAgo->text());
+    if (m_autoDelete->currentIndex() == 1 && deleteEdited && (daysAgo < 1 || daysAgo > 255)) {
+        FancyMessageBox::showMessage(tr("%1 must be a number from %2 to %3").arg(tr("DaysAgo")).arg(1).arg(255));
+        return;
+    }
     CBlockFields f(block(), blockSize());
     // A day or hour no list item shows goes back as the device sent it.
     if (m_rebootDay->currentIndex() >= 0 && m_guard.changed(m_rebootDay->objectName(), m_rebootDay->currentIndex()))
@@ -260,7 +269,7 @@ void COtherToolFunctionConfig::onSaveConfig()
     const bool modeChanged = m_guard.changed(m_autoDelete->objectName(), m_autoDelete->currentIndex());
     const bool daysChanged = m_guard.changed(m_daysAgo->objectName(), m_daysAgo->text());
     if (modeChanged || daysChanged)
-        f.setInt32(CFG_OFFSET(Maintenance, deleteDays), m_autoDelete->currentIndex() == 1 ? m_daysAgo->text().toInt() : 0);
+        f.setInt32(CFG_OFFSET(Maintenance, deleteDays), m_autoDelete->currentIndex() == 1 ? daysAgo : 0);
     if (m_autoUpgrade->isVisible() && m_guard.changed(m_autoUpgrade->objectName(), m_autoUpgrade->isChecked()))
         f.setFlag(CFG_OFFSET(Maintenance, autoOnlineUpgrade), m_autoUpgrade->isChecked());
     CConfigPageBase::onSaveConfig();
@@ -284,6 +293,9 @@ void COtherToolFunctionConfig::onAutoDeleteChanged(int index)
 
 void COtherToolFunctionConfig::onDaysAgoChanged(const QString& text)
 {
+    // An emptied field waits for the digits typed next: a "1" put in now would lead them.
+    if (text.trimmed().isEmpty())
+        return;
     const int value = text.toInt();
     if (value > 255)
         m_daysAgo->setText(QStringLiteral("255"));
@@ -310,12 +322,34 @@ void COtherToolFunctionConfig::onBtnLocalUpgradeUpgrade()
         FancyMessageBox::showMessage(tr("Please select a upgrade file!"));
         return;
     }
+    // A typed path is checked here: the device would only be told the transfer failed.
+    const QFileInfo file(path);
+    if (!file.isFile() || !file.isReadable()) {
+        FancyMessageBox::showMessage(tr("The upgrade file does not exist or cannot be read: %1").arg(path));
+        return;
+    }
+    if (!confirmUpgrade(file.fileName()))
+        return;
     m_upgradePath = path.toLocal8Bit();
     // The length the window hands on is the path's bytes, not its characters.
     const int length = static_cast<int>(m_upgradePath.size());
     m_upgradePath.append('\0');
     emit startUpgrade(m_upgradePath.data(), length, 0);
     emit returnToMainPanel();
+}
+
+bool COtherToolFunctionConfig::confirmUpgrade(const QString& firmware)
+{
+    const QString text = tr("Upgrade the device with %1? The device restarts when the upgrade is done; keep it "
+                            "powered until then.")
+                             .arg(firmware);
+    return CMessageBox::question(this, tr("Prompt"), text, tr("Yes"), tr("No")) == 0;
+}
+
+void COtherToolFunctionConfig::onOnlineUpgradeClicked()
+{
+    if (confirmUpgrade(m_onlineVersion->text()))
+        onBtnOnlineUpgradeUpgrade();
 }
 
 void COtherToolFunctionConfig::onBtnOnlineUpgradeUpgrade()

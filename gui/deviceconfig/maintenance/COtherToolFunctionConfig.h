@@ -50,10 +50,16 @@ public slots:
     void onUpdateExportDeviceConfig(long lDeviceID, int nChannel, int nType, char* pConfig, int nResult);
     void onUpdateDeviceImportConfigResult(long lDeviceID, int nChannel, int nType, int nResult);
     void onBtnLocalUpgradeBrowse();
+    // The Upgrade buttons: a local file must exist; either upgrade starts only once the operator
+    // said yes, since the device restarts into the new firmware.
     void onBtnLocalUpgradeUpgrade();
+    void onOnlineUpgradeClicked();
+    // Starts the online upgrade to the version the last load found, without asking.
     void onBtnOnlineUpgradeUpgrade();
 
 private:
+    bool confirmUpgrade(const QString& firmware);
+
     void setTransferInFlight(bool inFlight);
     void exportFailed();
 

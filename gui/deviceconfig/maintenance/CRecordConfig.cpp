@@ -149,6 +149,21 @@ bool CRecordConfig::checkAndSave()
         FancyMessageBox::showMessage(tr("record length can't equal zero"));
         return false;
     }
+    // The validators let a number of as many digits as the top one through (999 for 120): an
+    // edited value outside the field's range is refused by name. A device's own value goes back
+    // as it came.
+    const struct {
+        QLineEdit* edit;
+        const char* name;
+        int min, max;
+    } ranges[] = {{m_recordLen, QT_TR_NOOP("RecordLen"), 1, 120}, {m_preRecord, QT_TR_NOOP("PreRecord"), 0, 30}};
+    for (const auto& r : ranges) {
+        const int value = r.edit->text().toInt();
+        if (m_guard.differs(r.edit->objectName(), r.edit->text()) && (value < r.min || value > r.max)) {
+            FancyMessageBox::showMessage(tr("%1 must be a number from %2 to %3").arg(tr(r.name)).arg(r.min).arg(r.max));
+            return false;
+        }
+    }
     return storeAndSend();
 }
 

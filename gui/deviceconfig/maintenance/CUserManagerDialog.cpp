@@ -30,6 +30,12 @@ const struct {
     {PELK_ERR_ACCOUNT_NO_SUCH_GROUP, QT_TRANSLATE_NOOP("CUserManagerDialog", "This Group is not existing!")},
     {PELK_ERR_ACCOUNT_RESERVED_USER, QT_TRANSLATE_NOOP("CUserManagerDialog", "The User is Reserved!")},
     {PELK_ERR_ACCOUNT_GROUP_HAS_USERS, QT_TRANSLATE_NOOP("CUserManagerDialog", "It exists Users in this Group!")},
+    {PELK_ERR_ACCOUNT_RIGHT_NOT_ALLOWED,
+     QT_TRANSLATE_NOOP("CUserManagerDialog", "A chosen right is not allowed: it is outside the group's rights or the device's list!")},
+    {PELK_ERR_ACCOUNT_TOO_MANY_USERS, QT_TRANSLATE_NOOP("CUserManagerDialog", "The device holds no more users!")},
+    {PELK_ERR_ACCOUNT_TOO_MANY_GROUPS, QT_TRANSLATE_NOOP("CUserManagerDialog", "The device holds no more groups!")},
+    {PELK_ERR_ACCOUNT_TOO_MANY_RIGHTS, QT_TRANSLATE_NOOP("CUserManagerDialog", "Too many rights are chosen for the device!")},
+    {PELK_ERR_ACCOUNT_BAD_NAME, QT_TRANSLATE_NOOP("CUserManagerDialog", "The name must not be empty!")},
 };
 
 constexpr int kKeyRole = Qt::UserRole + 1;

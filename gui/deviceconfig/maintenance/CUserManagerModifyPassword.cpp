@@ -3,6 +3,10 @@
 #include "deviceconfig/framework/CBlockFields.h"
 #include "deviceconfig/framework/ConfigLayouts.h"
 
+#include "ground/CGlobalLogic.h"
+#include "ground/FieldText.h"
+#include "widgets/CMessageBox.h"
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QGridLayout>
@@ -85,18 +89,43 @@ void CUserManagerModifyPassword::onbtnOK()
     if (!fitsField(user, tr("UserName")) || !fitsField(m_old->text(), tr("Old Password"))
         || !fitsField(m_new->text(), tr("New Password")))
         return;
+    // The account the client itself logs in to the device with: the operator is told, and the
+    // stored login changes with the device's.
+    Pelk_DeviceInfo device;
+    const bool loginAccount = m_channel == -1 && CGlobalLogic::instance()->getDeviceInfo(m_deviceId, &device) > 0
+                              && FieldText::read(device.UserName) == user;
+    if (loginAccount
+        && CMessageBox::question(this, tr("Prompt"),
+                                 tr("Orvane logs in to this device as %1: the stored password changes with it. "
+                                    "Change the password?")
+                                     .arg(user),
+                                 tr("Yes"), tr("No"))
+               != 0)
+        return;
     m_request.fill('\0');
     CBlockFields fields(m_request);
     fields.setText(CFG_OFFSET(ModifyPassword, userName), cfg::kAccountText, user);
     fields.setText(CFG_OFFSET(ModifyPassword, oldPassword), cfg::kAccountText, m_old->text());
     fields.setText(CFG_OFFSET(ModifyPassword, newPassword), cfg::kAccountText, m_new->text());
     // The window sends its own copy, cleared once answered; this one goes at once.
-    send(m_request, tr("Modify Password Failed!"));
+    m_changingLogin = send(m_request, tr("Modify Password Failed!")) && loginAccount;
+    m_loginPassword = m_changingLogin ? m_new->text() : QString();
     m_request.fill('\0');
 }
 
 void CUserManagerModifyPassword::onUpdateModifyPasswordResult(int result)
 {
+    const bool storeLogin = m_changingLogin && result > 0;
+    const QString password = m_loginPassword;
+    m_changingLogin = false;
+    m_loginPassword.clear();
+    if (storeLogin && CGlobalLogic::instance()->storeDevicePassword(m_deviceId, password) <= 0) {
+        // The device has the new password; the stored login could not follow.
+        answered(result, tr("Modify Password Success!") + QLatin1Char(' ')
+                             + tr("The stored login password could not be changed: edit the device to enter it"),
+                 tr("Modify Password Failed!"));
+        return;
+    }
     answered(result, tr("Modify Password Success!"), tr("Modify Password Failed!"));
 }
 

@@ -31,4 +31,8 @@ private:
     QLineEdit* m_confirm;
     bool m_bHideDefaultUser = false;
     QByteArray m_request;
+    // The new password of the account the client logs in with, while its change is under way:
+    // once the device took it, the stored login follows, or the next reconnect would fail.
+    QString m_loginPassword;
+    bool m_changingLogin = false;
 };

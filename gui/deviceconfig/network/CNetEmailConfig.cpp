@@ -100,13 +100,19 @@ void CNetEmailConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, ch
     CConfigPageBase::onUpdateConfig(nType, lDeviceID, nChannel, pConfig);
 }
 
-bool CNetEmailConfig::storeForm()
+bool CNetEmailConfig::storeForm(bool forTest)
 {
     if (!m_texts.fit())
         return false;
     CBlockFields fields(block(), blockSize());
-    fields.setFlag(CFG_OFFSET(Email, enable), m_enable->isChecked());
-    fields.setInt32(CFG_OFFSET(Email, smtpPort), static_cast<int32_t>(netrules::decimal(m_port->text())));
+    // A mail needs a server port: the service switched on, or a test mail, refuses an empty
+    // field (and a test port 0) by name. Switched off, an empty field keeps the stored port.
+    int32_t port = fields.int32(CFG_OFFSET(Email, smtpPort));
+    const bool on = m_enable->isChecked();
+    if (!netrules::readNumber(m_port, tr("Port"), forTest ? 1 : 0, 65535, on || forTest, port))
+        return false;
+    fields.setFlag(CFG_OFFSET(Email, enable), on);
+    fields.setInt32(CFG_OFFSET(Email, smtpPort), port);
     m_texts.store(fields);
     fields.setFlag(CFG_OFFSET(Email, ssl), m_ssl->isChecked());
     return true;
@@ -116,7 +122,7 @@ void CNetEmailConfig::onSaveConfig()
 {
     if (!blockLoaded())
         return CConfigPageBase::onSaveConfig();
-    if (storeForm())
+    if (storeForm(false))
         CConfigPageBase::onSaveConfig();
 }
 
@@ -132,7 +138,7 @@ void CNetEmailConfig::onbtnTest()
     // The same guard as a save: a block that is not the bound device's is never sent.
     if (!blockLoaded())
         return CConfigPageBase::onSaveConfig();
-    if (!storeForm())
+    if (!storeForm(true))
         return;
     CDeviceConfigWidget* window = configWindow();
     if (!window)

@@ -27,8 +27,8 @@ public slots:
 
 private:
     // Writes the form into the block; false (nothing written, a toast shown) when a text does
-    // not fit its field.
-    bool storeForm();
+    // not fit its field or the port is refused (a test mail needs a port of 1 or more).
+    bool storeForm(bool forTest);
 
     QCheckBox* m_enable = nullptr;
     QPushButton* m_test = nullptr;

@@ -3,7 +3,6 @@
 #include "NetForm.h"
 #include "NetPageForm.h"
 #include "NetRules.h"
-#include "NetRules.h"
 
 #include "deviceconfig/framework/CBlockFields.h"
 #include "deviceconfig/framework/CDeviceConfigPanel.h"
@@ -146,6 +145,7 @@ void CNetTCPIPConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, ch
                      {m_secondaryDns, CFG_OFFSET(NetCommon, secondaryDns)}};
     for (const auto& a : addresses)
         a.edit->setText(netrules::formatAddress(netrules::blockAddress(fields, a.at)));
+    m_filling = true;
     m_tcpPort->setText(QString::number(fields.int32(CFG_OFFSET(NetCommon, tcpPort))));
     m_httpPort->setText(QString::number(fields.int32(CFG_OFFSET(NetCommon, httpPort))));
     const bool onvif = fields.flag(CFG_OFFSET(NetCommon, onvifOffered));
@@ -153,6 +153,7 @@ void CNetTCPIPConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, ch
     m_onvifPort->setVisible(onvif);
     if (onvif)
         m_onvifPort->setText(QString::number(fields.int32(CFG_OFFSET(NetCommon, onvifPort))));
+    m_filling = false;
     m_mac->setText(fields.text(CFG_OFFSET(NetCommon, mac), sizeof(cfg::NetCommon::mac)));
     m_highSpeed->setChecked(fields.flag(CFG_OFFSET(NetCommon, highSpeedDownload)));
     m_policy->clear();
@@ -223,28 +224,29 @@ void CNetTCPIPConfig::onEnableDHCP(int state)
         edit->setEnabled(manual);
 }
 
-namespace {
-
-void correct(QLineEdit* edit, const QString& text)
+void CNetTCPIPConfig::correctPort(QLineEdit* edit, const QString& text, const char* name)
 {
     const QString corrected = netrules::clampedPortText(text, true);
-    if (corrected != text)
-        edit->setText(corrected);
+    if (corrected == text)
+        return;
+    edit->setText(corrected);
+    // A port the operator typed beyond the range is not taken silently: the field says which
+    // number it holds instead. A device's own value is shown corrected without a word.
+    if (!m_filling && netrules::decimal(text) > 65535)
+        FancyMessageBox::showMessage(netrules::rangeRefusal(tr(name), 1, 65535));
 }
-
-} // namespace
 
 void CNetTCPIPConfig::onTCPPortChanged(const QString& text)
 {
-    correct(m_tcpPort, text);
+    correctPort(m_tcpPort, text, QT_TR_NOOP("TCP Port"));
 }
 
 void CNetTCPIPConfig::onHttpPortChanged(const QString& text)
 {
-    correct(m_httpPort, text);
+    correctPort(m_httpPort, text, QT_TR_NOOP("Http Port"));
 }
 
 void CNetTCPIPConfig::onOnvifPortChanged(const QString& text)
 {
-    correct(m_onvifPort, text);
+    correctPort(m_onvifPort, text, QT_TR_NOOP("Onvif Port"));
 }

@@ -28,6 +28,8 @@ public slots:
     void onOnvifPortChanged(const QString& text);
 
 private:
+    void correctPort(QLineEdit* edit, const QString& text, const char* name);
+
     QComboBox* m_interfaces = nullptr;
     QCheckBox* m_dhcp = nullptr;
     QLineEdit* m_ip = nullptr;
@@ -43,4 +45,5 @@ private:
     QCheckBox* m_highSpeed = nullptr;
     QComboBox* m_policy = nullptr;
     CFieldGuard m_guard;
+    bool m_filling = false; // the load is putting the device's ports into the fields
 };

@@ -93,12 +93,16 @@ bool readNumber(const QLineEdit* edit, const QString& name, int min, int max, bo
     bool ok = false;
     const qint64 number = text.toLongLong(&ok, 10);
     if (!ok || number < min || number > max) {
-        FancyMessageBox::showMessage(
-            QCoreApplication::translate("NetRules", "%1 must be a number from %2 to %3").arg(name).arg(min).arg(max));
+        FancyMessageBox::showMessage(rangeRefusal(name, min, max));
         return false;
     }
     value = static_cast<int32_t>(number);
     return true;
+}
+
+QString rangeRefusal(const QString& name, int min, int max)
+{
+    return QCoreApplication::translate("NetRules", "%1 must be a number from %2 to %3").arg(name).arg(min).arg(max);
 }
 
 bool checkPortConflict(const CBlockFields& fields, const char* context)

@@ -41,6 +41,8 @@ QString clampedPortText(const QString& text, bool anyBelowOne);
 // is on and needs one), and a number outside the range. An empty field that is not required is
 // accepted and leaves `value` as it was, so the stored value goes back unchanged.
 bool readNumber(const QLineEdit* edit, const QString& name, int min, int max, bool required, int32_t& value);
+// The refusal of a number outside `min` to `max`, naming the field.
+QString rangeRefusal(const QString& name, int min, int max);
 
 // The port check of the two pages that edit the network settings block (ids 2 and 10): the
 // TCP, HTTP, RTSP and (when the device offers it) ONVIF ports as the block holds them. The first

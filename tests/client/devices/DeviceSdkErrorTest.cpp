@@ -1,6 +1,7 @@
 #include "devices/DeviceSdkError.h"
 
 #include "Quoril.h"
+#include "api/PelkClient.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,23 @@ TEST(DeviceSdkError, QuorilTable)
     };
     for (const Case& c : cases)
         EXPECT_EQ(MapDeviceSdkError(c.code, c.kind), c.expected) << "code " << c.code;
+}
+
+// Every account rule a device enforces reaches the operator as its own reason, not as a plain
+// failure of the request.
+TEST(DeviceSdkError, EveryAccountRefusalKeepsItsReason)
+{
+    const Case cases[] = {
+        {QUORIL_ERR_ACCOUNT_RIGHT_NOT_ALLOWED, 0, PELK_ERR_ACCOUNT_RIGHT_NOT_ALLOWED},
+        {QUORIL_ERR_ACCOUNT_TOO_MANY_USERS, 0, PELK_ERR_ACCOUNT_TOO_MANY_USERS},
+        {QUORIL_ERR_ACCOUNT_TOO_MANY_GROUPS, 0, PELK_ERR_ACCOUNT_TOO_MANY_GROUPS},
+        {QUORIL_ERR_ACCOUNT_TOO_MANY_RIGHTS, 0, PELK_ERR_ACCOUNT_TOO_MANY_RIGHTS},
+        {QUORIL_ERR_ACCOUNT_BAD_NAME, 0, PELK_ERR_ACCOUNT_BAD_NAME},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MapDeviceSdkError(c.code, c.kind), c.expected) << "code " << c.code;
+        EXPECT_EQ(MapDeviceSdkFailure(c.code, c.kind), c.expected) << "code " << c.code;
+    }
 }
 
 TEST(DeviceSdkError, DhTable)

@@ -368,6 +368,43 @@ TEST_F(ModelManager, ADroppedDeviceLosesTreeZeroChannelsUntilItLogsInAgain)
     EXPECT_EQ(iconName(inTree0), QStringLiteral("DVR_Connected"));
 }
 
+// After a drop the channel rows are made anew at the login: they take the device's channel
+// names again, not the numbered names a row starts with.
+TEST_F(ModelManager, AReconnectedDeviceShowsItsChannelNamesAgain)
+{
+    REQUIRE_SIMULATOR();
+    CDeviceSimulator sim;
+    ASSERT_TRUE(sim.Start(simOptions("127.0.0.23", 1, 4, 0))) << sim.Output().toStdString();
+    const int id = addDevice(QStringLiteral("Named"), "127.0.0.23", sim.Port());
+    ASSERT_GT(id, 0);
+    QStandardItem* inTree0 = m_manager->findDeviceItem(ModelNo::DeviceTree, id);
+    ASSERT_NE(inTree0, nullptr);
+    const auto named = [&] {
+        if (!connected(id) || inTree0->rowCount() != 4)
+            return false;
+        for (int c = 0; c < 4; ++c)
+            if (inTree0->child(c)->text() != QStringLiteral("CAM%1").arg(c + 1))
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(waitUntil(named, kBudgetMs)) << inTree0->rowCount();
+
+    // A drop seen before the login comes back, and one the library logs in again at once.
+    for (const bool refused : {true, false}) {
+        SCOPED_TRACE(refused);
+        QSignalSpy lost(m_facade, &CGlobalLogic::deviceDisconected);
+        if (refused) {
+            ASSERT_EQ(sim.Control(QStringLiteral("refuse -11307")), QStringLiteral("ok"));
+        }
+        ASSERT_EQ(sim.Control(QStringLiteral("drop")), QStringLiteral("ok"));
+        ASSERT_TRUE(waitUntil([&] { return lost.count() > 0; }, kBudgetMs));
+        ASSERT_EQ(sim.Control(QStringLiteral("refuse 0")), QStringLiteral("ok"));
+        EXPECT_TRUE(waitUntil(named, kBudgetMs))
+            << (inTree0->rowCount() > 0 ? inTree0->child(0)->text().toStdString() : std::string("no rows"));
+        EXPECT_EQ(m_manager->channelName(id, 3), QStringLiteral("CAM4"));
+    }
+}
+
 TEST_F(ModelManager, CheckMarksSpreadDownAndUpAndSurviveOtherChanges)
 {
     REQUIRE_SIMULATOR();

@@ -526,3 +526,46 @@ TEST_F(DeviceConfigWindow, SaveResultsGoToThePagesThatServeTheirIds)
             EXPECT_EQ(spy->count(), c.expected.contains(spy) ? 1 : 0) << spies.indexOf(spy);
     }
 }
+
+// A device of another vendor's protocol is not configured here: the panel says so instead of
+// showing the previous device's buttons, and no read goes out that could only fail.
+TEST_F(DeviceConfigWindow, ADeviceOfAnotherVendorIsNamedInsteadOfThePreviousDevicesButtons)
+{
+    CDeviceSimulator other;
+    CDeviceSimulator::Options options;
+    options.portOptions << QStringLiteral("--hcnet-port");
+    options.extra = {QStringLiteral("--address"), QStringLiteral("127.0.0.31")};
+    ASSERT_TRUE(other.Start(options)) << other.Output().toStdString();
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    CFacadeSpy connected(facade, &CGlobalLogic::deviceConnected);
+    const long id = facade->addDevice(0, 0, QStringLiteral("127.0.0.31"), other.OptionPort(QStringLiteral("--hcnet-port")),
+                                      QString(), QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("Vendor2"), 2, true);
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(waitUntil([&] {
+        return std::any_of(connected.begin(), connected.end(), [id](const QList<QVariant>& e) { return e.value(0).toLongLong() == id; });
+    }, kBudgetMs)) << other.Output().toStdString();
+
+    select(-1);
+    CDeviceConfigPanel* panel = m_window->panel();
+    ASSERT_TRUE(panel->group(CDeviceConfigPanel::GroupGeneral)->isVisible());
+    FancyMessageBox::instance()->setText(QString());
+    emit m_window->tree()->channelClicked(id, -1);
+    ASSERT_TRUE(waitUntil([&] { return panel->isEnabled(); }, kBudgetMs));
+    QTest::qWait(200);
+    EXPECT_TRUE(panel->vendorNotice()->isVisible());
+    EXPECT_TRUE(panel->vendorNotice()->text().contains(QLatin1String("connected through HK"))) << panel->vendorNotice()->text().toStdString();
+    for (int group : {3, 4, 5})
+        EXPECT_FALSE(panel->group(group)->isVisible()) << group;
+    EXPECT_TRUE(toast().isEmpty()) << toast().toStdString();
+    // The window's own page switch brings the panel back: the notice stays while it is shown.
+    m_window->onReturnMainPanel();
+    EXPECT_TRUE(waitUntil([&] { return panel->isEnabled(); }, kBudgetMs));
+    EXPECT_TRUE(toast().isEmpty()) << toast().toStdString();
+
+    // Back to a device of the maker's protocol: its buttons, and no notice.
+    select(-1);
+    EXPECT_FALSE(panel->vendorNotice()->isVisible());
+    EXPECT_TRUE(panel->group(CDeviceConfigPanel::GroupGeneral)->isVisible());
+    EXPECT_TRUE(panel->group(CDeviceConfigPanel::GroupGeneral)->isEnabled());
+    facade->removeDevice(static_cast<int>(id));
+}

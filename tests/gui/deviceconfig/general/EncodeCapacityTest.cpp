@@ -141,6 +141,19 @@ TEST(EncodeCapacity, TheOfferMaskIsTheDevicesAndTheTablesTogether)
     EXPECT_EQ(block.limits().offerMask, 0x1Bu);
 }
 
+TEST(EncodeCapacity, WithoutTheDevicesMaskTheRowsItOfferedStand)
+{
+    EncodeBlock block;
+    block.fields.setUint32(kCapacity, 200 * 101376);
+    block.fields.setInt32(kExtraMasks + 4 * (kRows * 1 + 0), 0);
+    const encodecap::ExtraLimits limits = encodecap::extraLimits(block.bytes.constData(), kSize, 1, 0x1F);
+    EXPECT_EQ(limits.offerMask, 0x1Fu);
+    EXPECT_EQ(limits.resolution, 3); // no mask lowers the extra resolution
+    // A mask the device does send still rules.
+    block.fields.setInt32(kExtraMasks + 4 * (kRows * 1 + 0), 0x18);
+    EXPECT_EQ(encodecap::extraLimits(block.bytes.constData(), kSize, 1, 0x1F).offerMask, 0x18u);
+}
+
 TEST(EncodeCapacity, BitRateListsShowTheStreamsOwnRate)
 {
     struct Case {

@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -364,6 +365,50 @@ const std::vector<EditCase>& edits()
 }
 
 } // namespace
+
+// An answer the client cannot read (a count beyond its list, an object larger than any a
+// device sends) is said to be one, the page shows no values of its own making in its place, and
+// Apply says that nothing was read instead of writing anything.
+TEST_F(GeneralPages, AnAnswerTheClientCannotReadLeavesTheSystemPageEmptyAndApplySaysSo)
+{
+    const char* const answers[] = {"config put 31037 -1 languageCount 999", "config put 31037 -1 videoStandardCount -5",
+                                   "config pad 31037 -1 4194304"};
+    for (const char* answer : answers) {
+        SCOPED_TRACE(answer);
+        ASSERT_EQ(sim(2).Control(QStringLiteral("config reset")), "ok");
+        ASSERT_EQ(sim(2).Control(QString::fromLatin1(answer)), "ok");
+        FancyMessageBox::instance()->setText(QString());
+        std::function<void()> apply;
+        CConfigPageBase* page = showPage(2, -1, 37, apply);
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return page->isEnabled() && !toast().isEmpty(); }, kGeneralPagesBudgetMs));
+        EXPECT_EQ(toast(), QStringLiteral("System Get Config The device's answer could not be read"));
+        EXPECT_FALSE(page->blockLoaded());
+        auto* zone = pageChild<QComboBox>(page, "comboBoxTimeZone");
+        EXPECT_EQ(zone->currentIndex(), -1);
+        EXPECT_FALSE(zone->isEnabled());
+        for (QDateTimeEdit* edit : page->findChildren<QDateTimeEdit*>()) {
+            EXPECT_EQ(edit->text().trimmed(), QString()) << edit->objectName().toStdString();
+            EXPECT_FALSE(edit->isEnabled());
+        }
+        const int written = writes(2, 31037);
+        FancyMessageBox::instance()->setText(QString());
+        apply();
+        EXPECT_EQ(toast(), QStringLiteral("System Save Config The settings were not read from the device; nothing was sent"));
+        QTest::qWait(200);
+        EXPECT_EQ(writes(2, 31037), written);
+    }
+    // A readable answer fills and enables the fields again.
+    ASSERT_EQ(sim(2).Control(QStringLiteral("config reset")), "ok");
+    std::function<void()> apply;
+    CConfigPageBase* page = showPage(2, -1, 37, apply);
+    ASSERT_TRUE(waitLoaded(page));
+    auto* zone = pageChild<QComboBox>(page, "comboBoxTimeZone");
+    EXPECT_TRUE(zone->isEnabled());
+    EXPECT_GE(zone->currentIndex(), 0);
+    for (QDateTimeEdit* edit : page->findChildren<QDateTimeEdit*>())
+        EXPECT_FALSE(edit->text().trimmed().isEmpty()) << edit->objectName().toStdString();
+}
 
 TEST_F(GeneralPages, OneEditReachesTheDeviceAndOnlyItsKeyChanges)
 {
@@ -707,6 +752,43 @@ TEST_F(GeneralPages, TheEncodePageShowsTheDevicesBitRatesAndAMainChangeKeepsTheE
     const QJsonObject now = QJsonDocument::fromJson(get(1, 31039, 2).toUtf8()).object();
     EXPECT_EQ(now.value(QStringLiteral("channels.2.extra.bitRate")).toInt(), 512);
     EXPECT_EQ(now.value(QStringLiteral("channels.2.main.resolution")).toInt(), 0);
+}
+
+// A device that sends no allowed-extra masks (the simulator's, as many do) sets no limit of its
+// own: a main-stream change keeps the extra stream, its rate and the device's list of extra
+// resolutions, which a reload still offers.
+TEST_F(GeneralPages, AMainChangeOnADeviceWithoutMasksKeepsTheExtraStreamAndItsResolutions)
+{
+    std::function<void()> apply;
+    auto* page = qobject_cast<CEncodeMediaConfig*>(showPage(1, 2, 39, apply));
+    ASSERT_TRUE(waitLoaded(page));
+    auto* extraRates = pageChild<QComboBox>(page, "comboBoxBitRateExtra");
+    auto* extraResolution = pageChild<QComboBox>(page, "comboBoxResolutionExtra");
+    ASSERT_TRUE(waitUntil([&] { return extraRates->count() > 0; }, kGeneralPagesBudgetMs));
+    const int offered = extraResolution->count();
+    ASSERT_GT(offered, 1);
+    const QString extraShown = extraResolution->currentText();
+    CFacadeSpy answers(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigGetEncodeBitRateValue);
+    pick(pageChild<QComboBox>(page, "comboBoxResolutionMain"), QStringLiteral("D1"));
+    ASSERT_TRUE(waitUntil([&] { return answers.count() >= 2 && m_window->pendingQuestions() == 0; }, kGeneralPagesBudgetMs));
+    EXPECT_EQ(extraResolution->currentText(), extraShown);
+    EXPECT_EQ(extraRates->currentText(), QStringLiteral("512"));
+
+    const int written = writes(1, 31039);
+    apply();
+    ASSERT_TRUE(waitWrites(1, 31039, written + 1)) << toast().toStdString();
+    const QJsonObject now = QJsonDocument::fromJson(get(1, 31039, 2).toUtf8()).object();
+    EXPECT_EQ(now.value(QStringLiteral("channels.2.main.resolution")).toInt(), 0);
+    EXPECT_EQ(now.value(QStringLiteral("channels.2.extra.resolution")).toInt(), 3);
+    EXPECT_EQ(now.value(QStringLiteral("channels.2.extra.bitRate")).toInt(), 512);
+    for (int row = 0; row < 32; ++row)
+        EXPECT_EQ(now.value(QStringLiteral("extraResolutions.%1").arg(row)).toInt(), row <= 4 ? 1 : 0) << row;
+
+    page->hide();
+    page->show();
+    ASSERT_TRUE(waitLoaded(page));
+    EXPECT_EQ(extraResolution->count(), offered);
+    EXPECT_EQ(extraResolution->currentText(), extraShown);
 }
 
 TEST_F(GeneralPages, SnapshotListsFollowStandardMaskAndDeviceType)

@@ -245,6 +245,39 @@ TEST_F(ScheduleConfig, RecordLengthAndSectionOrderAreChecked)
     EXPECT_EQ(now.value(key(0, 4, "startHour")).toInt(), 10);
 }
 
+// The validators let three digits through for 120 (two for 30): a typed value beyond a field's
+// range is refused by name, a device's own value goes back as it came.
+TEST_F(ScheduleConfig, TypedLengthsBeyondTheirRangeAreRefusedByName)
+{
+    ASSERT_EQ(sim().Control(QStringLiteral("config put %1 0 recordMinutes 500").arg(kRecord)), "ok");
+    CConfigPageBase* page = openPage(kRecord);
+    auto* length = child<QLineEdit>(page, QStringLiteral("lineEditRecordLen"));
+    auto* pre = child<QLineEdit>(page, QStringLiteral("lineEditPreRecord"));
+    EXPECT_EQ(length->text(), QStringLiteral("500"));
+    ASSERT_TRUE(applyWrites(page, kRecord)) << toast().toStdString();
+    EXPECT_EQ(object(kRecord, 0).value(QStringLiteral("recordMinutes")).toInt(), 500);
+    const struct {
+        QLineEdit* edit;
+        const char* text;
+        const char* refusal;
+    } cases[] = {{length, "999", "RecordLen must be a number from 1 to 120"},
+                 {length, "121", "RecordLen must be a number from 1 to 120"},
+                 {pre, "99", "PreRecord must be a number from 0 to 30"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        c.edit->clear();
+        QTest::keyClicks(c.edit, QString::fromLatin1(c.text));
+        EXPECT_EQ(c.edit->text(), QString::fromLatin1(c.text));
+        refusedApply(page, kRecord, QString::fromLatin1(c.refusal));
+        c.edit->clear();
+        QTest::keyClicks(c.edit, QStringLiteral("30"));
+    }
+    ASSERT_TRUE(applyWrites(page, kRecord)) << toast().toStdString();
+    const QJsonObject now = object(kRecord, 0);
+    EXPECT_EQ(now.value(QStringLiteral("recordMinutes")).toInt(), 30);
+    EXPECT_EQ(now.value(QStringLiteral("preRecordSeconds")).toInt(), 30);
+}
+
 // Through the page's reply slot: the simulator keeps hours within a day, a device need not.
 TEST(ScheduleCheck, AnEditedRowWithAnExtremeDeviceTimeIsOrderedWithoutOverflow)
 {

@@ -192,6 +192,7 @@ TEST_F(ToolManagerPages, TheOnlineRowShowsWhatTheCheckFound)
         EXPECT_EQ(onlineText(page), QString::fromLatin1(c.shown));
         EXPECT_EQ(tool(page, "toolButtonOnlineUpgrade")->isVisible(), c.button);
         if (QByteArray(c.shown) == "V4.1") {
+            answerNextQuestion(QStringLiteral("Yes"));
             QTest::mouseClick(tool(page, "toolButtonOnlineUpgrade"), Qt::LeftButton);
             EXPECT_TRUE(waitUntil([] { return history().contains(QStringLiteral("upgrade online NVR_HI_V4.1")); }, kBudgetMs));
             EXPECT_EQ(m_window->stack()->currentWidget(), m_window->panel());
@@ -218,6 +219,70 @@ TEST_F(ToolManagerPages, BrowseTakesPathsUpTo256CharactersAndUpgradeNeedsOne)
     path->clear();
     QTest::mouseClick(tool(page, "toolButtonLocalUpgrade"), Qt::LeftButton);
     EXPECT_EQ(toast(), QStringLiteral("Please select a upgrade file!"));
+}
+
+// The days field is typed like any number: an emptied field stays empty for the digits that
+// follow, and a save refuses it by name instead of storing what the field made of it.
+TEST_F(ToolManagerPages, TheDaysFieldKeepsWhatIsTypedAndRefusesAnEmptyOneByName)
+{
+    ASSERT_EQ(sim().Control(QStringLiteral("config put %1 -1 deleteFilesDays 7").arg(kMaintain)), "ok");
+    COtherToolFunctionConfig* page = other();
+    auto* days = page->findChild<QLineEdit*>(QStringLiteral("lineEditDaysAgo"));
+    ASSERT_EQ(days->text(), QStringLiteral("7"));
+    days->setFocus();
+    QTest::keyClick(days, Qt::Key_End);
+    QTest::keyClick(days, Qt::Key_Backspace);
+    EXPECT_EQ(days->text(), QString());
+    QTest::keyClicks(days, QStringLiteral("30"));
+    EXPECT_EQ(days->text(), QStringLiteral("30"));
+    int written = writes(kMaintain);
+    QTest::mouseClick(apply(), Qt::LeftButton);
+    ASSERT_TRUE(waitWrites(kMaintain, written + 1)) << toast().toStdString();
+    EXPECT_EQ(object(kMaintain, -1).value(QStringLiteral("deleteFilesDays")).toInt(), 30);
+
+    ASSERT_TRUE(waitUntil([&] { return m_window->pendingRequests() == 0; }, kBudgetMs));
+    days->clear();
+    written = writes(kMaintain);
+    QTest::mouseClick(apply(), Qt::LeftButton);
+    EXPECT_EQ(toast(), QStringLiteral("DaysAgo must be a number from 1 to 255"));
+    QTest::qWait(200);
+    EXPECT_EQ(writes(kMaintain), written);
+}
+
+// A firmware upgrade restarts the device: it starts only once the operator said yes, a typed
+// file that is not there is refused before anything is sent, and a failure says why and gives
+// the functions back.
+TEST_F(ToolManagerPages, AnUpgradeAsksFirstNeedsItsFileAndEndsWithItsReason)
+{
+    COtherToolFunctionConfig* page = other();
+    auto* path = page->findChild<QLineEdit*>(QStringLiteral("lineEditFilePath"));
+    path->setText(QStringLiteral("/nonexistent-folder/firmware.bin"));
+    QTest::mouseClick(tool(page, "toolButtonLocalUpgrade"), Qt::LeftButton);
+    EXPECT_EQ(toast(), QStringLiteral("The upgrade file does not exist or cannot be read: /nonexistent-folder/firmware.bin"));
+    EXPECT_EQ(openQuestion(), nullptr);
+
+    ASSERT_EQ(sim().Control(QStringLiteral("online ok NVR_HI_V4.1 2026-02-01")), "ok");
+    page = other();
+    QString question;
+    bool asked = false;
+    answerNextQuestion(QStringLiteral("No"), &asked, &question);
+    QTest::mouseClick(tool(page, "toolButtonOnlineUpgrade"), Qt::LeftButton);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(question.contains(QLatin1String("Upgrade the device with V4.1?"))) << question.toStdString();
+    QTest::qWait(200);
+    EXPECT_FALSE(history().join(QLatin1Char(' ')).contains(QLatin1String("upgrade online")));
+    EXPECT_EQ(m_window->stack()->currentWidget(), m_window->pageOf(31));
+
+    ASSERT_EQ(sim().Control(QStringLiteral("upgrade fail -11805")), "ok");
+    answerNextQuestion(QStringLiteral("Yes"));
+    QTest::mouseClick(tool(page, "toolButtonOnlineUpgrade"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([] { return history().contains(QStringLiteral("upgrade online NVR_HI_V4.1")); }, kBudgetMs));
+    ASSERT_TRUE(waitUntil([] { return toast().contains(QLatin1String("Upgrade Failed")); }, 60000));
+    EXPECT_EQ(toast(), QStringLiteral("Device:127.0.0.1 Upgrade Failed: Invalid Format"));
+    CDeviceConfigPanel* panel = m_window->panel();
+    EXPECT_TRUE(panel->group(CDeviceConfigPanel::GroupGeneral)->isEnabled());
+    EXPECT_TRUE(panel->group(CDeviceConfigPanel::GroupStorage)->isEnabled());
+    ASSERT_EQ(sim().Control(QStringLiteral("upgrade ok")), "ok");
 }
 
 TEST_F(ToolManagerPages, AnExportedFileImportedBackRestoresTheSettings)

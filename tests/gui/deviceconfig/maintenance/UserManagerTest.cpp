@@ -465,6 +465,91 @@ TEST_F(DeviceAccounts, AChangedPasswordIsTheOneTheDeviceThenAccepts)
     EXPECT_TRUE(login("b2"));
 }
 
+// Each rule the device enforces on its accounts comes back as its reason, not as the plain
+// failure of the request: here the user limit, reached on the device after the page read it.
+TEST_F(DeviceAccounts, TheDevicesAccountRulesAreNamedWhenItRefuses)
+{
+    const struct {
+        int result;
+        const char* text;
+    } reasons[] = {
+        {PELK_ERR_ACCOUNT_TOO_MANY_USERS, "The device holds no more users!"},
+        {PELK_ERR_ACCOUNT_TOO_MANY_GROUPS, "The device holds no more groups!"},
+        {PELK_ERR_ACCOUNT_TOO_MANY_RIGHTS, "Too many rights are chosen for the device!"},
+        {PELK_ERR_ACCOUNT_RIGHT_NOT_ALLOWED, "A chosen right is not allowed: it is outside the group's rights or the device's list!"},
+        {PELK_ERR_ACCOUNT_BAD_NAME, "The name must not be empty!"},
+    };
+    for (const auto& r : reasons)
+        EXPECT_EQ(CUserManagerDialog::failureText(r.result, QStringLiteral("Add User Failed!")), QString::fromLatin1(r.text))
+            << r.result;
+
+    fill(QStringLiteral("2 59 19"));
+    openPage();
+    ASSERT_FALSE(HasFatalFailure());
+    fill(QStringLiteral("2 60 19"));
+    auto* add = openDialog<CUserManagerAddUser>("toolButtonAddUser");
+    ASSERT_NE(add, nullptr);
+    type(add, "lineEditUserName", QStringLiteral("late"));
+    type(add, "lineEditUserPassword", QStringLiteral("a1"));
+    type(add, "lineEditConfirmPassword", QStringLiteral("a1"));
+    choose(add, "comboBoxGroup", QStringLiteral("user"));
+    clearToast();
+    pressOk(add);
+    EXPECT_TRUE(waitToast(QStringLiteral("The device holds no more users!"))) << toast().toStdString();
+    EXPECT_TRUE(add->isVisible());
+    add->reject();
+}
+
+// The password of the account the client itself logs in with: the operator is asked first, and
+// once the device took it the stored login follows, so the device stays connected after the
+// next login.
+TEST_F(DeviceAccounts, ChangingTheLoginAccountsPasswordAsksAndKeepsTheDeviceConnected)
+{
+    openPage();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto storedPassword = [] {
+        Pelk_DeviceInfo record;
+        CGlobalLogic::instance()->getDeviceInfo(static_cast<int>(device()), &record);
+        return QString::fromUtf8(record.Password);
+    };
+    ASSERT_EQ(storedPassword(), QStringLiteral("admin"));
+    const auto change = [&](const QString& from, const QString& to, const QString& answer) {
+        auto* password = openDialog<CUserManagerModifyPassword>("toolButtonModPassword");
+        choose(password, "comboBoxUserName", QStringLiteral("admin"));
+        type(password, "lineEditOldPassword", from);
+        type(password, "lineEditNewPassword", to);
+        type(password, "lineEditConfirmPassword", to);
+        answerQuestion(answer);
+        clearToast();
+        pressOk(password);
+        return password;
+    };
+    // No: nothing is sent.
+    CUserManagerModifyPassword* password = change(QStringLiteral("admin"), QStringLiteral("n3w"), QStringLiteral("No"));
+    EXPECT_TRUE(password->isVisible());
+    EXPECT_EQ(m_window->pendingRequests(), 0);
+    EXPECT_EQ(historyCount(QStringLiteral("config 31057")), 0);
+    password->reject();
+
+    CFacadeSpy connected(CGlobalLogic::instance(), &CGlobalLogic::deviceConnected);
+    change(QStringLiteral("admin"), QStringLiteral("n3w"), QStringLiteral("Yes"));
+    ASSERT_TRUE(waitToast(QStringLiteral("Modify Password Success!"))) << toast().toStdString();
+    EXPECT_EQ(storedPassword(), QStringLiteral("n3w"));
+    // The library logs in again with the stored password, and the device takes it.
+    ASSERT_TRUE(waitUntil([&] { return !connected.isEmpty(); }, kBudgetMs));
+    Pelk_DeviceInfo record;
+    CGlobalLogic::instance()->getDeviceInfo(static_cast<int>(device()), &record);
+    EXPECT_EQ(record.loginResult, 1);
+
+    // Back to the fixture's password for the tests that follow.
+    ASSERT_TRUE(waitUntil([&] { return m_window->pendingRequests() == 0; }, kBudgetMs));
+    openPage();
+    ASSERT_FALSE(HasFatalFailure());
+    change(QStringLiteral("n3w"), QStringLiteral("admin"), QStringLiteral("Yes"));
+    ASSERT_TRUE(waitToast(QStringLiteral("Modify Password Success!"))) << toast().toStdString();
+    EXPECT_EQ(storedPassword(), QStringLiteral("admin"));
+}
+
 TEST_F(DeviceAccounts, LimitsAndTheHiddenDefaultUserOnAChannel)
 {
     const struct {

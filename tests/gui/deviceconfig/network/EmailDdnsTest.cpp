@@ -111,6 +111,42 @@ TEST_F(EmailDdns, NoTestMailWithoutTheBoundDevicesBlock)
     EXPECT_EQ(writes(kMailTest), 0);
 }
 
+// An emptied port is what the operator has while retyping it: with the service on, a save and
+// a test mail are refused by name, and neither port 0 nor the old port goes out unasked.
+TEST_F(EmailDdns, AnEmptiedPortIsRefusedByNameAndNoMailGoesToPortZero)
+{
+    CNetEmailConfig* page = openEmail();
+    auto* port = child<QLineEdit>(page, "lineEditSMTPPort");
+    ASSERT_TRUE(waitUntil([&] { return page->isEnabled() && page->blockLoaded(); }, kBudgetMs));
+    const int stored = object(kEmail, -1).value(QStringLiteral("smtpPort")).toInt();
+    ASSERT_GT(stored, 0);
+    retypeText(port, QString());
+    EXPECT_FALSE(applyWrites(m_network, kEmail));
+    EXPECT_EQ(toast(), QStringLiteral("Port must not be empty"));
+    const int tests = writes(kMailTest);
+    clearToast();
+    QTest::mouseClick(child<QPushButton>(page, "pushButtonTest"), Qt::LeftButton);
+    EXPECT_EQ(toast(), QStringLiteral("Port must not be empty"));
+    retypeText(port, QStringLiteral("0"));
+    clearToast();
+    QTest::mouseClick(child<QPushButton>(page, "pushButtonTest"), Qt::LeftButton);
+    EXPECT_EQ(toast(), QStringLiteral("Port must be a number from 1 to 65535"));
+    QTest::qWait(200);
+    EXPECT_EQ(writes(kMailTest), tests);
+    EXPECT_EQ(object(kEmail, -1).value(QStringLiteral("smtpPort")).toInt(), stored);
+
+    // A typed port goes out; with the service off an emptied field keeps the stored one.
+    retypeText(port, QStringLiteral("587"));
+    ASSERT_TRUE(applyWrites(m_network, kEmail));
+    EXPECT_EQ(object(kEmail, -1).value(QStringLiteral("smtpPort")).toInt(), 587);
+    QTest::mouseClick(child<QCheckBox>(page, "checkBoxEnable"), Qt::LeftButton);
+    port->clear();
+    ASSERT_TRUE(applyWrites(m_network, kEmail)) << toast().toStdString();
+    const QJsonObject now = object(kEmail, -1);
+    EXPECT_EQ(now.value(QStringLiteral("smtpPort")).toInt(), 587);
+    EXPECT_EQ(now.value(QStringLiteral("enable")).toInt(), 0);
+}
+
 TEST_F(EmailDdns, TheRecipientNoneShowsEmptyAndStaysNoneUnlessEdited)
 {
     CNetEmailConfig* page = openEmail();

@@ -224,6 +224,35 @@ TEST_F(TcpIpRtsp, PortFieldsAreCorrectedAsTheyChange)
     EXPECT_EQ(object(kNetwork, -1).value(QStringLiteral("rtspPort")).toInt(), 8554);
 }
 
+// A port typed beyond the range is not turned into 65535 without a word: the field says which
+// number it holds and why, naming the field.
+TEST_F(TcpIpRtsp, APortTypedBeyondTheRangeIsRefusedByName)
+{
+    CNetworkConfig* network = openNetwork();
+    CNetTCPIPConfig* tcpip = network->tcpipPage();
+    ASSERT_TRUE(waitLoaded(tcpip));
+    const struct {
+        const char* field;
+        const char* refusal;
+    } typed[] = {{"lineEditTCPPort", "TCP Port must be a number from 1 to 65535"},
+                 {"lineEditHttpPort", "Http Port must be a number from 1 to 65535"}};
+    for (const auto& c : typed) {
+        SCOPED_TRACE(c.field);
+        clearToast();
+        retypeText(field(tcpip, c.field), QStringLiteral("70000"));
+        EXPECT_EQ(toast(), QString::fromLatin1(c.refusal));
+    }
+    // A device's own port of 0 shows corrected without a word.
+    ASSERT_EQ(sim().Control(QStringLiteral("config reset")), "ok");
+    put(QStringLiteral("httpPort 0"));
+    clearToast();
+    tcpip->hide();
+    tcpip->show();
+    ASSERT_TRUE(waitLoaded(tcpip));
+    EXPECT_EQ(field(tcpip, "lineEditHttpPort")->text(), QStringLiteral("1"));
+    EXPECT_TRUE(toast().isEmpty()) << toast().toStdString();
+}
+
 TEST_F(TcpIpRtsp, APolicyTheListLacksGoesBackAsTheDeviceSentIt)
 {
     CNetworkConfig* network = openNetwork();
