@@ -91,6 +91,9 @@ void CKestrup::onStateChanged(CUpdateFlow::State state)
     case CUpdateFlow::State::BackingUp:
         m_ui->labelTip->setText(tr("Backup old version"));
         break;
+    case CUpdateFlow::State::Installing:
+        m_ui->labelTip->setText(tr("Installing the new version"));
+        break;
     case CUpdateFlow::State::Failed:
     case CUpdateFlow::State::DownloadFailed:
     case CUpdateFlow::State::BackupFailed:

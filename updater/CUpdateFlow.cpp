@@ -28,6 +28,7 @@ CUpdateFlow::CUpdateFlow(IUpdatePrompts& prompts, QObject* parent)
     connect(&m_backupThread, &CBackupThread::updateBackupProgress, this, &CUpdateFlow::onProgress);
     connect(&m_downloadThread, &CDownloadThread::downloadFinished, this, &CUpdateFlow::onDownloadFinish);
     connect(&m_backupThread, &CBackupThread::backupFinish, this, &CUpdateFlow::onBackupFinish);
+    connect(&m_packageInstaller, &CPackageInstaller::finished, this, &CUpdateFlow::onPackageInstalled);
 }
 
 CUpdateFlow::~CUpdateFlow()
@@ -48,6 +49,11 @@ void CUpdateFlow::setInstallerLauncher(InstallerLauncher launcher)
 void CUpdateFlow::setStallTimeout(int milliseconds)
 {
     m_downloadThread.setStallTimeout(milliseconds);
+}
+
+void CUpdateFlow::setSystemInstallation(bool system)
+{
+    m_systemInstallation = system;
 }
 
 QString CUpdateFlow::installerPath() const
@@ -152,7 +158,10 @@ void CUpdateFlow::onDownloadFinish()
         emit closeRequested();
         return;
     }
-    beginBackup();
+    if (m_systemInstallation.value_or(CPackageInstaller::isSystemInstallation(m_installDir)))
+        installPackage();
+    else
+        beginBackup();
 }
 
 bool CUpdateFlow::waitForApplicationEnd()
@@ -194,6 +203,25 @@ void CUpdateFlow::onBackupFinish()
         return;
     }
     startInstaller();
+}
+
+void CUpdateFlow::installPackage()
+{
+    setState(State::Installing);
+    if (!m_packageInstaller.start(m_downloadThread.downloadedFile()))
+        setFailure(State::InstallerFailed, m_packageInstaller.errorText());
+}
+
+void CUpdateFlow::onPackageInstalled(bool ok, const QString& text)
+{
+    if (m_state != State::Installing || m_abandoned)
+        return;
+    if (!ok) {
+        setFailure(State::InstallerFailed, text);
+        return;
+    }
+    setState(State::Finished);
+    emit closeRequested();
 }
 
 void CUpdateFlow::startInstaller()
