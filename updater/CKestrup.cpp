@@ -91,14 +91,25 @@ void CKestrup::onStateChanged(CUpdateFlow::State state)
     case CUpdateFlow::State::BackingUp:
         m_ui->labelTip->setText(tr("Backup old version"));
         break;
+    case CUpdateFlow::State::Installing:
+        m_ui->labelTip->setText(tr("Installing the new version"));
+        break;
     case CUpdateFlow::State::Failed:
     case CUpdateFlow::State::DownloadFailed:
     case CUpdateFlow::State::BackupFailed:
-    case CUpdateFlow::State::InstallerFailed:
-        m_ui->labelTip->setText(m_flow->errorText());
+    case CUpdateFlow::State::InstallerFailed: {
+        const QString text = m_flow->errorText();
+        m_ui->labelTip->setText(text);
         m_ui->labelTip->setWordWrap(true);
+        // A command to type by hand is shown whole on its line, and can be copied.
+        m_ui->labelTip->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        int widest = 0;
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            widest = qMax(widest, m_ui->labelTip->fontMetrics().horizontalAdvance(line));
+        m_ui->labelTip->setMinimumWidth(qMin(widest, 640));
         adjustSize();
         break;
+    }
     default:
         break;
     }

@@ -1,5 +1,6 @@
 #include "CKestrupSettings.h"
 
+#include "CBaseFolderRule.h"
 #include "ConfigKeys.h"
 
 #include <QDir>
@@ -7,9 +8,7 @@
 
 QString CKestrupSettings::baseFolder(const QString& programDir)
 {
-    const QString fromEnvironment = qEnvironmentVariable("ORVANE_HOME");
-    const QString folder = fromEnvironment.isEmpty() ? programDir : fromEnvironment;
-    return QDir::cleanPath(QDir(folder).absolutePath());
+    return CBaseFolderRule::Choose(programDir);
 }
 
 QString CKestrupSettings::caFile(const QString& programDir)

@@ -1,12 +1,15 @@
 #include "CKestrupTranslator.h"
 
+#include "CKestrupSettings.h"
 #include "ConfigKeys.h"
 
 #include <QSettings>
 
 QString CKestrupTranslator::configuredLanguage(const QString& programDir)
 {
-    const QSettings config(ConfigKey::FileIn(programDir), QSettings::IniFormat);
+    // Orvane keeps the language in the config.ini of its base folder, which is the user's
+    // data folder when the program folder belongs to the system.
+    const QSettings config(ConfigKey::FileIn(CKestrupSettings::baseFolder(programDir)), QSettings::IniFormat);
     return ConfigKey::LocalLanguage.Read(config);
 }
 

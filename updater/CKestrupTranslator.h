@@ -1,6 +1,6 @@
 // Kestrup's texts in the operator's language: the language is the one Orvane uses
-// (key Local/Language of config.ini in the program folder), the file
-// translations/Kestrup/<language>.qm there. Without one the texts stay English.
+// (key Local/Language of config.ini in the base folder, which is the program folder in a
+// portable layout), the file translations/Kestrup/<language>.qm of the program folder. Without one the texts stay English.
 #pragma once
 
 #include <QString>

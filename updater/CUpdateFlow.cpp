@@ -29,6 +29,7 @@ CUpdateFlow::CUpdateFlow(IUpdatePrompts& prompts, QObject* parent)
     connect(&m_backupThread, &CBackupThread::updateBackupProgress, this, &CUpdateFlow::onProgress);
     connect(&m_downloadThread, &CDownloadThread::downloadFinished, this, &CUpdateFlow::onDownloadFinish);
     connect(&m_backupThread, &CBackupThread::backupFinish, this, &CUpdateFlow::onBackupFinish);
+    connect(&m_packageInstaller, &CPackageInstaller::finished, this, &CUpdateFlow::onPackageInstalled);
 }
 
 CUpdateFlow::~CUpdateFlow()
@@ -49,6 +50,11 @@ void CUpdateFlow::setInstallerLauncher(InstallerLauncher launcher)
 void CUpdateFlow::setStallTimeout(int milliseconds)
 {
     m_downloadThread.setStallTimeout(milliseconds);
+}
+
+void CUpdateFlow::setSystemInstallation(bool system)
+{
+    m_systemInstallation = system;
 }
 
 QString CUpdateFlow::installerPath() const
@@ -157,7 +163,10 @@ void CUpdateFlow::onDownloadFinish()
         emit closeRequested();
         return;
     }
-    beginBackup();
+    if (m_systemInstallation.value_or(CPackageInstaller::isSystemInstallation(m_installDir)))
+        installPackage();
+    else
+        beginBackup();
 }
 
 bool CUpdateFlow::waitForApplicationEnd()
@@ -201,16 +210,45 @@ void CUpdateFlow::onBackupFinish()
     startInstaller();
 }
 
+void CUpdateFlow::installPackage()
+{
+    const QString package = m_downloadThread.downloadedFile();
+    if (!matchesDigest(package))
+        return;
+    setState(State::Installing);
+    if (!m_packageInstaller.start(package))
+        setFailure(State::InstallerFailed, m_packageInstaller.errorText());
+}
+
+bool CUpdateFlow::matchesDigest(const QString& file)
+{
+    // Checked again right before the file is handed on: it lay on disk through the question,
+    // the wait and the backup.
+    QString problem;
+    if (!file.isEmpty() && !CInstallerDigest::matches(file, m_sha256, &problem)) {
+        setFailure(State::InstallerFailed, problem);
+        return false;
+    }
+    return true;
+}
+
+void CUpdateFlow::onPackageInstalled(bool ok, const QString& text)
+{
+    if (m_state != State::Installing || m_abandoned)
+        return;
+    if (!ok) {
+        setFailure(State::InstallerFailed, text);
+        return;
+    }
+    setState(State::Finished);
+    emit closeRequested();
+}
+
 void CUpdateFlow::startInstaller()
 {
     const QString installer = m_downloadThread.downloadedFile();
-    // Checked again right before the start: the file lay on disk through the question, the
-    // wait and the backup.
-    QString problem;
-    if (!installer.isEmpty() && !CInstallerDigest::matches(installer, m_sha256, &problem)) {
-        setFailure(State::InstallerFailed, problem);
+    if (!matchesDigest(installer))
         return;
-    }
     if (installer.isEmpty() || !m_launcher(installer)) {
         setFailure(State::InstallerFailed, tr("The installer \"%1\" cannot be started.").arg(installer));
         return;

@@ -1,12 +1,16 @@
 // Kestrup's course from the command line to the installer start: download into a
-// stamped folder, check it against the SHA-256 that came with its address, ask, wait until the application has ended, back the installation
-// up, start the installer. Free of widgets; the dialog shows its state and answers
+// stamped folder, check it against the SHA-256 that came with its address, ask, wait until
+// the application has ended, back the installation up, start the installer. An installation
+// that belongs to the system (not writable by this user) is neither backed up nor touched: its
+// package goes to the system's package installer instead. Free of widgets; the dialog shows its
+// state and answers
 // its questions through IUpdatePrompts.
 #pragma once
 
 #include "CBackupThread.h"
 #include "CDownloadThread.h"
 #include "CKestrupArguments.h"
+#include "CPackageInstaller.h"
 #include "SingleInstanceKeys.h"
 
 #include <QByteArray>
@@ -32,6 +36,7 @@ public:
         Downloaded,     // complete and verified; stays here when the operator declines
         BackingUp,
         BackupFailed,   // the backup stopped early and the operator kept the old version
+        Installing,     // a system installation: the package installer runs
         InstallerFailed,
         Finished,       // the installer runs; the window closes
         Cancelled       // the operator gave up while the application was still running
@@ -48,6 +53,10 @@ public:
     // Replaces the detached start of the installer (tests record the call instead).
     void setInstallerLauncher(InstallerLauncher launcher);
     void setStallTimeout(int milliseconds);
+    // Whether the installation belongs to the system (decided from the installation folder
+    // unless set; tests set it) and the installer that takes the package then.
+    void setSystemInstallation(bool system);
+    CPackageInstaller& packageInstaller() { return m_packageInstaller; }
 
     // Checks the arguments, makes the stamped download folder and starts the download.
     // False (state Failed, see errorText()) when nothing could be started.
@@ -80,10 +89,13 @@ private slots:
     void onProgress(qint64 done, qint64 total);
     void onDownloadFinish();
     void onBackupFinish();
+    void onPackageInstalled(bool ok, const QString& text);
 
 private:
     bool waitForApplicationEnd();
     void beginBackup();
+    void installPackage();
+    bool matchesDigest(const QString& file);
     void startInstaller();
     void setState(State state);
     void setFailure(State state, const QString& text);
@@ -91,6 +103,8 @@ private:
     IUpdatePrompts& m_prompts;
     CDownloadThread m_downloadThread;
     CBackupThread m_backupThread;
+    CPackageInstaller m_packageInstaller;
+    std::optional<bool> m_systemInstallation;
     std::optional<SingleInstanceKeys> m_keys;
     InstallerLauncher m_launcher;
     State m_state = State::Idle;

@@ -2,6 +2,7 @@
 
 #include "ground/FieldText.h"
 
+#include <CBaseFolderRule.h>
 #include <PelkClient.h>
 
 #include <QCoreApplication>
@@ -76,8 +77,7 @@ QString CAppPaths::programFile(const QString& relative)
 
 QString CAppPaths::baseFolder()
 {
-    const QString fromEnvironment = qEnvironmentVariable(kBaseFolderVariable);
-    return fromEnvironment.isEmpty() ? ExecutableFolder() : Clean(fromEnvironment);
+    return CBaseFolderRule::Choose(ExecutableFolder());
 }
 
 QString CAppPaths::baseFile(const QString& relative)

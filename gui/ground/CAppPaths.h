@@ -1,9 +1,9 @@
 // Where the GUI program finds its files. Shipped files (skin/, translations/, sound/,
 // version.txt, Kestrup, Tollek) lie in the program folder, which an installation may keep
 // read-only; files the program writes (config.ini, data/, updates/) lie in the base folder,
-// the same folder the client library and Kestrup use: ORVANE_HOME when it is set and not
-// empty, else the program folder. The library offers no export for its base folder, so the
-// rule is restated here in one place (baseFolder) exactly as the library and Kestrup apply it.
+// the same folder the client library and Kestrup use: CBaseFolderRule picks it for all of
+// them (ORVANE_HOME, else the program folder when the user may write it, else the user's data
+// folder).
 #pragma once
 
 #include <QString>
@@ -18,7 +18,7 @@ public:
     static void setProgramFolder(const QString& folder); // empty: back to the executable's
     static QString programFile(const QString& relative);
 
-    // ORVANE_HOME when set and not empty, else the executable's folder; absolute and clean.
+    // CBaseFolderRule's choice for the executable's folder; absolute and clean.
     static QString baseFolder();
     static QString baseFile(const QString& relative);
     static QString configFile(); // <base>/config.ini

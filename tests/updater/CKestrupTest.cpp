@@ -221,6 +221,23 @@ TEST_F(DialogFixture, OkBacksUpStartsTheInstallerAndCloses)
     EXPECT_EQ(QDir(m_install + QStringLiteral("/backups")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
 }
 
+TEST_F(DialogFixture, SystemInstallationWithoutAPromptStaysOpenWithTheCommandToInstallByHand)
+{
+    m_arguments.url = withSha256(QString::fromStdString("https://" + m_server.Address() + "/orvane_1.0.1_amd64.deb"),
+                                 QByteArray(100000, 'i'));
+    m_dialog.flow().setSystemInstallation(true);
+    m_dialog.flow().packageInstaller().setPrivilegeProgram(QString());
+    QuestionAnswerer answerer({QStringLiteral("OK")});
+    ASSERT_TRUE(m_dialog.startDownload(m_arguments));
+    ASSERT_TRUE(processEventsUntil([&] { return m_dialog.flow().state() == CUpdateFlow::State::InstallerFailed; }));
+
+    const QString package = m_dialog.flow().installerPath();
+    EXPECT_TRUE(label().contains(QStringLiteral("sudo apt install '%1'").arg(package))) << label().toStdString();
+    EXPECT_TRUE(m_dialog.isVisible());
+    EXPECT_TRUE(m_started.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(m_install + QStringLiteral("/backups")));
+}
+
 TEST_F(DialogFixture, RunningApplicationIsAskedToQuitAndCancelEndsEverything)
 {
     const auto orvane = runningOrvane("dialog-wait");

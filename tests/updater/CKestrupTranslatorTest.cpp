@@ -65,6 +65,18 @@ TEST(KestrupTranslator, LoadsTheConfiguredLanguageFromTheProgramFolder)
 #endif
 }
 
+TEST(KestrupTranslator, LanguageIsOrvanesOfTheBaseFolder)
+{
+    // Orvane wrote the language into its base folder's config.ini; the program folder's
+    // config.ini is only what a new user started with.
+    ProgramFolder program(QStringLiteral("fr"), false);
+    ProgramFolder home(QStringLiteral("de_DE"), false);
+    qputenv("ORVANE_HOME", QFile::encodeName(home.path()));
+    EXPECT_EQ(CKestrupTranslator::configuredLanguage(program.path()), QStringLiteral("de_DE"));
+    qunsetenv("ORVANE_HOME");
+    EXPECT_EQ(CKestrupTranslator::configuredLanguage(program.path()), QStringLiteral("fr"));
+}
+
 TEST(KestrupTranslator, MissingConfigMeansNoLanguage)
 {
     QTemporaryDir empty;

@@ -13,6 +13,8 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
+#include <QMap>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -111,7 +113,8 @@ protected:
     {
         return processEventsUntil([&] {
             const CUpdateFlow::State state = flow.state();
-            return state != CUpdateFlow::State::Downloading && state != CUpdateFlow::State::BackingUp;
+            return state != CUpdateFlow::State::Downloading && state != CUpdateFlow::State::BackingUp
+                && state != CUpdateFlow::State::Installing;
         });
     }
 
@@ -450,6 +453,149 @@ TEST_F(UpdateFlowFixture, InstallerChangedAfterTheDownloadIsNotStarted)
     EXPECT_EQ(flow->state(), CUpdateFlow::State::InstallerFailed);
     EXPECT_TRUE(flow->errorText().contains(QStringLiteral("SHA-256"))) << flow->errorText().toStdString();
     EXPECT_TRUE(m_started.isEmpty());
+}
+
+// An installation from the system's package, which this user cannot change: the downloaded
+// package goes to the package installer behind a privilege prompt, played here by a script that
+// notes its arguments and answers as pkexec or apt-get would.
+class SystemInstallationFixture : public UpdateFlowFixture
+{
+protected:
+    void SetUp() override
+    {
+        UpdateFlowFixture::SetUp();
+        m_arguments.url = withSha256(QString::fromStdString("https://" + m_server.Address() + "/pub/orvane_1.0.1_amd64.deb"), m_installer);
+        m_arguments.appName.clear();
+    }
+
+    // The stand-in for pkexec: prints `output`, ends with `exitCode`.
+    QString privilegePrompt(int exitCode, const QByteArray& output = QByteArray())
+    {
+        const QString path = m_root.path() + QStringLiteral("/pkexec");
+        QFile script(path);
+        EXPECT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + m_calls.toUtf8() + "'\necho '" + output
+                     + "'\nexit " + QByteArray::number(exitCode) + "\n");
+        script.close();
+        EXPECT_TRUE(script.setPermissions(script.permissions() | QFile::ExeOwner));
+        return path;
+    }
+
+    QStringList promptArguments() const
+    {
+        QFile calls(m_calls);
+        if (!calls.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(calls.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    // Every file of the installation folder with its contents.
+    QMap<QString, QByteArray> installation() const
+    {
+        QMap<QString, QByteArray> files;
+        QDirIterator it(m_install, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            if (!it.filePath().contains(QStringLiteral("/updates/")) && file.open(QIODevice::ReadOnly))
+                files.insert(it.filePath(), file.readAll());
+        }
+        return files;
+    }
+
+    QString m_calls = m_root.path() + QStringLiteral("/pkexec-arguments");
+};
+
+TEST_F(SystemInstallationFixture, PackageGoesToThePackageInstallerAndTheInstallationIsNotTouched)
+{
+    const QMap<QString, QByteArray> before = installation();
+    auto flow = makeFlow(privateKeys("flow-system"));
+    flow->setSystemInstallation(true);
+    flow->packageInstaller().setPrivilegeProgram(privilegePrompt(0));
+    ASSERT_TRUE(flow->start(m_arguments));
+    ASSERT_TRUE(runToRest(*flow));
+
+    EXPECT_EQ(flow->state(), CUpdateFlow::State::Finished) << flow->errorText().toStdString();
+    EXPECT_EQ(m_closeRequests, 1);
+    EXPECT_TRUE(m_started.isEmpty()); // no installer program is run from the download
+    EXPECT_TRUE(backups().isEmpty());
+    EXPECT_EQ(installation(), before);
+    const QString package = flow->installerPath();
+    EXPECT_TRUE(package.endsWith(QStringLiteral("/orvane_1.0.1_amd64.deb")));
+    EXPECT_EQ(promptArguments(),
+              (QStringList{QStringLiteral("/usr/bin/apt-get"), QStringLiteral("install"), QStringLiteral("-y"), package}));
+}
+
+TEST_F(SystemInstallationFixture, APackageChangedAfterTheDownloadIsNotHandedOn)
+{
+    auto flow = makeFlow(privateKeys("flow-system-swap"));
+    flow->setSystemInstallation(true);
+    flow->packageInstaller().setPrivilegeProgram(privilegePrompt(0));
+    m_prompts.duringInstallQuestion = [&] {
+        QFile package(flow->installerPath());
+        ASSERT_TRUE(package.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        package.write("swapped");
+    };
+    ASSERT_TRUE(flow->start(m_arguments));
+    ASSERT_TRUE(runToRest(*flow));
+
+    EXPECT_EQ(flow->state(), CUpdateFlow::State::InstallerFailed);
+    EXPECT_TRUE(flow->errorText().contains(QStringLiteral("SHA-256"))) << flow->errorText().toStdString();
+    EXPECT_TRUE(promptArguments().isEmpty());
+}
+
+TEST_F(SystemInstallationFixture, EveryWayTheInstallCannotGoOnSaysHowToInstallByHand)
+{
+    struct Case
+    {
+        const char* name;
+        const char* file;
+        bool hasPrompt;
+        int exitCode;
+        QByteArray output;
+        QString expectedReason;
+    };
+    const Case cases[] = {
+        {"prompt dismissed", "orvane_1.0.1_amd64.deb", true, 126, "", QStringLiteral("not authorised")},
+        {"no authentication agent", "orvane_1.0.1_amd64.deb", true, 127, "", QStringLiteral("consent")},
+        {"apt-get fails", "orvane_1.0.1_amd64.deb", true, 100,
+         "E: Unmet dependencies. Try apt --fix-broken install", QStringLiteral("Unmet dependencies")},
+        {"no privilege prompt installed", "orvane_1.0.1_amd64.deb", false, 0, "", QStringLiteral("administrator")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_closeRequests = 0;
+        QFile::remove(m_calls);
+        auto flow = makeFlow(privateKeys("flow-system-fail"));
+        flow->setSystemInstallation(true);
+        flow->packageInstaller().setPrivilegeProgram(c.hasPrompt ? privilegePrompt(c.exitCode, c.output) : QString());
+        ASSERT_TRUE(flow->start(m_arguments));
+        ASSERT_TRUE(runToRest(*flow));
+
+        EXPECT_EQ(flow->state(), CUpdateFlow::State::InstallerFailed);
+        const QString text = flow->errorText();
+        EXPECT_TRUE(text.contains(c.expectedReason)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("sudo apt install '%1'").arg(flow->installerPath())))
+            << text.toStdString();
+        EXPECT_EQ(m_closeRequests, 0); // the window stays open with the text
+        EXPECT_TRUE(m_started.isEmpty());
+        EXPECT_TRUE(backups().isEmpty());
+    }
+}
+
+TEST_F(SystemInstallationFixture, ADownloadThatIsNoPackageIsNeverRun)
+{
+    m_arguments.url = withSha256(QString::fromStdString("https://" + m_server.Address() + "/pub/OrvaneSetup.run"), m_installer);
+    auto flow = makeFlow(privateKeys("flow-system-run"));
+    flow->setSystemInstallation(true);
+    flow->packageInstaller().setPrivilegeProgram(privilegePrompt(0));
+    ASSERT_TRUE(flow->start(m_arguments));
+    ASSERT_TRUE(runToRest(*flow));
+
+    EXPECT_EQ(flow->state(), CUpdateFlow::State::InstallerFailed);
+    EXPECT_TRUE(flow->errorText().contains(QStringLiteral("not a package"))) << flow->errorText().toStdString();
+    EXPECT_TRUE(promptArguments().isEmpty());
+    EXPECT_TRUE(m_started.isEmpty());
+    EXPECT_TRUE(backups().isEmpty());
 }
 
 } // namespace

@@ -6,8 +6,8 @@
 //
 // The device is looked for at 127.0.0.1:34567 unless told otherwise. With --seconds the demo
 // ends by itself after N seconds of playing and reports how many windows played; its exit code
-// is 0 when all four did. The data folder lives in the base folder: ORVANE_HOME when set,
-// otherwise the folder of this program.
+// is 0 when all four did. The data folder lives in the base folder the library chooses, as for
+// Orvane: ORVANE_HOME when set, else this program's folder when writable, else the user's.
 
 #include "PelkClient.h"
 

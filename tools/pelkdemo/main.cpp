@@ -3,9 +3,11 @@
 //
 //   pelkdemo [--control-port PORT]   (the simulator's control port, default 34568)
 //
-// The data folder, ErrorLog/ and config.ini live in the base folder: the environment
-// variable ORVANE_HOME when set, otherwise the folder of this program.
+// The data folder, ErrorLog/ and config.ini live in the base folder the library and Orvane
+// use: ORVANE_HOME when set, else this program's folder when it is writable, else the user's
+// data folder (~/.local/share/Orvane).
 
+#include "CBaseFolderRule.h"
 #include "PelkClient.h"
 
 #include <QCoreApplication>
@@ -84,8 +86,7 @@ QString SimulatorControl(int port, const QByteArray& line)
 
 QString BaseFolder()
 {
-    const QString home = qEnvironmentVariable("ORVANE_HOME");
-    return QDir::cleanPath(QDir(home.isEmpty() ? QCoreApplication::applicationDirPath() : home).absolutePath());
+    return CBaseFolderRule::Choose(QCoreApplication::applicationDirPath());
 }
 
 // The newest error-log file of this run: the library names each after its start time.

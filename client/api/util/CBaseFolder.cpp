@@ -1,4 +1,5 @@
 #include "api/util/CBaseFolder.h"
+#include "api/settings/CBaseFolderRule.h"
 #include "api/settings/ConfigKeys.h"
 
 #include <QDir>
@@ -44,10 +45,7 @@ QString CBaseFolder::Path()
         if (!OverridePath().isEmpty())
             return OverridePath();
     }
-    const QString fromEnvironment = qEnvironmentVariable(kEnvironmentVariable);
-    if (!fromEnvironment.isEmpty())
-        return Clean(fromEnvironment);
-    return ProgramFolder();
+    return CBaseFolderRule::Choose(ProgramFolder());
 }
 
 void CBaseFolder::SetPath(const QString& path)

@@ -1,6 +1,7 @@
 // Where the library keeps its files: the data folder, ErrorLog/ and config.ini live under one
-// base folder. It is the program's own folder unless the environment variable ORVANE_HOME names
-// another (for read-only installs) or a caller sets one (the GUI program's option, tests).
+// base folder, the one CBaseFolderRule picks for every program (ORVANE_HOME, else the program
+// folder when the user may write it, else the user's data folder) unless a caller sets one
+// (tests).
 #ifndef PELK_CBASEFOLDER_H
 #define PELK_CBASEFOLDER_H
 
@@ -11,9 +12,9 @@ public:
     static constexpr const char* kEnvironmentVariable = "ORVANE_HOME";
 
     // The base folder, absolute and without trailing separator: the folder set by SetPath,
-    // else ORVANE_HOME when it is set and not empty, else the program folder.
+    // else CBaseFolderRule's choice for the program folder.
     static QString Path();
-    // Overrides the base folder; an empty text returns to ORVANE_HOME or the program folder.
+    // Overrides the base folder; an empty text returns to CBaseFolderRule's choice.
     static void SetPath(const QString& path);
 
     // Folder of the running executable.
