@@ -13,6 +13,7 @@
 #include "shell/CFuncWidgetManager.h"
 #include "ground/CGlobalData.h"
 #include "ground/CGlobalLogic.h"
+#include "ground/CLanguages.h"
 #include "shell/CLoginDlg.h"
 #include "shell/CMainTabBar.h"
 #include "shell/COrvaneMainWidget.h"
@@ -228,8 +229,14 @@ int COrvaneStartup::run(int& argc, char** argv, const sSeams& seams)
     const QString language = CAppSettings::getLanguage();
     QTranslator translator;
     QTranslator qtTranslator;
-    loadTranslator(translator, programFolder + QStringLiteral("/translations/") + language + QStringLiteral(".qm"));
-    loadTranslator(qtTranslator, programFolder + QStringLiteral("/translations/") + language + QStringLiteral("_Qt.qm"));
+    // A stored locale without a translation of its own ("de_AT") runs in the one of its
+    // language, as System Config shows it.
+    const QString translation = CLanguages::translationFor(programFolder, language);
+    if (!translation.isEmpty()) {
+        loadTranslator(translator, programFolder + QStringLiteral("/translations/") + translation + QStringLiteral(".qm"));
+        loadTranslator(qtTranslator,
+                       programFolder + QStringLiteral("/translations/") + translation + QStringLiteral("_Qt.qm"));
+    }
     CGlobalData::instance()->setSoundPath(CAlarmSound::folderForLanguage(programFolder, language));
 
     // Another copy on the same base folder refuses this one before anything is written.
