@@ -146,12 +146,10 @@ int runMainWindow(QApplication& app, const QString& applicationName)
                          &COrvaneMainWidget::onSelectedFuction);
         QObject::connect(CModelManager::instance(), &CModelManager::updateUnprocessedAlarmNum, desktopTip,
                          &CDesktopInfoTipWidget::onUpdateUnprocessedInfoNum);
-        // At the bottom right of the desktop: at the top right it would lie over the live view's
-        // device tree (its filter line and its Devices and View buttons) of a maximised window.
-        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-        desktopTip->move(available.right() + 1 - desktopTip->width() - 40,
-                         available.bottom() + 1 - desktopTip->height() - 40);
+        // Anywhere fixed on the desktop it would lie over some page's buttons of a maximised
+        // window (OK and Cancel, Playback's Search, the TV wall's): it keeps to the window.
         CWindowPlacement::setOwner(desktopTip, window.get());
+        desktopTip->followWindow(window.get());
         desktopTip->show();
     }
 
