@@ -175,17 +175,9 @@ void FancyMessageBox::placeOver(QWidget* owner)
     } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         area = screen->availableGeometry();
     }
-    // The window manager reads the owner when the toast is mapped: a toast that stands already
-    // is mapped again under its new owner.
-    const QWindow* ownerHandle = owner ? owner->windowHandle() : nullptr;
-    const bool remap = isVisible() && windowHandle() && windowHandle()->transientParent() != ownerHandle;
-    if (remap)
-        hide();
     CWindowPlacement::setOwner(this, owner);
     setGeometry(CWindowPlacement::keptInside(CWindowPlacement::centredOn(size(), area),
                                              CWindowPlacement::availableAt(area.center())));
-    if (remap)
-        show();
 }
 
 QWidget* FancyMessageBox::firstVisibleWindow(QWidget* window) const
