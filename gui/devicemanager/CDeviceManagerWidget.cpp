@@ -308,8 +308,12 @@ void CDeviceManagerWidget::fitAddedColumns()
 {
     // At the window's smallest width the designed columns run past the table's right edge: the
     // state and the edit button would need the scroll bar. The text columns give up the room.
-    const int fixed = m_added->columnWidth(0) + m_added->columnWidth(kAddedStatusColumn)
-                      + kAddedWidths[kAddedOperationColumn];
+    // The last column takes what is left, at least its title's width.
+    const QString operation = m_addedModel->headerData(kAddedOperationColumn, Qt::Horizontal).toString();
+    const int operationWidth = std::max(kAddedWidths[kAddedOperationColumn],
+                                        m_added->horizontalHeader()->fontMetrics().horizontalAdvance(operation)
+                                            + kCellPadding);
+    const int fixed = m_added->columnWidth(0) + m_added->columnWidth(kAddedStatusColumn) + operationWidth;
     int designed = 0;
     for (int column = 1; column < kAddedStatusColumn; ++column)
         designed += kAddedWidths[column];
