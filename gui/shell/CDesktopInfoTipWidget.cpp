@@ -19,6 +19,8 @@ namespace {
 
 // Between the tip and the window it stands beside, and between the tip and the screen's edge.
 constexpr int kTipGap = 10;
+// From the desktop's edges, where the tip stands when the window leaves it no better place.
+constexpr int kDesktopCornerMargin = 40;
 
 } // namespace
 
@@ -157,11 +159,24 @@ void CDesktopInfoTipWidget::placeByWindow()
     if (!window->isVisible() || window->isMinimized())
         return;
     const QRect frame = window->frameGeometry();
-    QRect target = besideWindow(size(), frame, CWindowPlacement::availableAt(frame.center()));
-    if (target.isNull())
+    const QRect screen = CWindowPlacement::availableAt(frame.center());
+    QRect target = besideWindow(size(), frame, screen);
+    // The caption line is the window's bottom strip: on the screen only when the window's
+    // bottom is.
+    const QRect strip(frame.left(), frame.bottom() + 1 - height() - 2 * kTipGap, width() + 2 * kTipGap,
+                      height() + 2 * kTipGap);
+    if (target.isNull() && screen.contains(strip))
         target = window->reserveTipRoom(size());
     else
         window->reserveTipRoom(QSize());
+    // A window larger than the screen, or one whose pages cannot give up the height: the tip
+    // keeps to the desktop's bottom right corner.
+    if (target.isEmpty() || !screen.contains(target)) {
+        window->reserveTipRoom(QSize());
+        target = QRect(QPoint(screen.right() + 1 - width() - kDesktopCornerMargin,
+                              screen.bottom() + 1 - height() - kDesktopCornerMargin),
+                       size());
+    }
     move(target.topLeft());
     m_placedAt = target.topLeft();
     m_placed = true;

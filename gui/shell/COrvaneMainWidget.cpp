@@ -151,6 +151,11 @@ QRect COrvaneMainWidget::reserveTipRoom(const QSize& tip)
         return {};
     }
     m_caption->setMinimumHeight(tip.height() + 2 * kGap);
+    // Only pages that can give up the height do: the window never grows for the tip.
+    if (m_layout->minimumSize().height() > height()) {
+        m_caption->setMinimumHeight(0);
+        return {};
+    }
     m_caption->setContentsMargins(tip.width() + 2 * kGap, 0, 0, 0);
     // The pages give up the height now, so the room is where the tip goes.
     m_layout->activate();

@@ -32,8 +32,8 @@ public:
     void setBottomWidget(QWidget* bottom);
     // The caption line under the pages holds the desktop alarm tip when the screen has no room
     // beside the window: it grows to the tip's height and keeps `tip` free at its left end, so
-    // the tip covers none of the pages' buttons. Returns that room on the screen; an empty
-    // `tip` gives the line back (and returns an empty rectangle).
+    // the tip covers none of the pages' buttons. Returns that room on the screen, or an empty
+    // rectangle when the pages cannot give up the height; an empty `tip` gives the line back.
     QRect reserveTipRoom(const QSize& tip);
 
     CMainTabBar* tabBar() const { return m_tabBar; }

@@ -364,6 +364,10 @@ TEST_F(MainWindow, TheAlarmTipOfAMaximisedWindowCoversNoneOfItsButtons)
         else
             row->addStretch();
     }
+    // The offscreen screen is lower than the home page's natural height: the pages give up the
+    // height here that a full-HD screen leaves them.
+    for (int index = 0; index < m_window->pageStack()->count(); ++index)
+        m_window->pageStack()->widget(index)->setMinimumSize(1, 1);
     CDesktopInfoTipWidget tip;
     tip.onUpdateUnprocessedInfoNum(3, 3);
     tip.followWindow(m_window.get());
@@ -384,11 +388,13 @@ TEST_F(MainWindow, TheAlarmTipOfAMaximisedWindowCoversNoneOfItsButtons)
     };
     const QRect screen = m_window->screen()->availableGeometry();
     m_window->showMaximized();
-    ASSERT_TRUE(waitUntil([&] { return m_window->isMaximized() && !covered() && screen.contains(tip.frameGeometry()); }))
+    // It lies over the window (the screen has no room beside it), clear of the pages' buttons.
+    ASSERT_TRUE(waitUntil([&] {
+        return m_window->isMaximized() && !covered() && screen.contains(tip.frameGeometry())
+               && m_window->frameGeometry().contains(tip.frameGeometry());
+    }))
         << "covers " << (covered() ? covered()->objectName().toStdString() + " " + covered()->metaObject()->className() : "nothing")
         << " at " << tip.frameGeometry().x() << "," << tip.frameGeometry().y();
-    // It lies over the window (the screen has no room beside it), above the pages' buttons.
-    EXPECT_TRUE(m_window->frameGeometry().contains(tip.frameGeometry()));
     for (QPushButton* button : page->findChildren<QPushButton*>())
         EXPECT_LT(button->mapToGlobal(QPoint(0, button->height())).y(), tip.frameGeometry().top() + 1);
 
