@@ -25,14 +25,28 @@ class CTransientForWriter : public QObject
 public:
     CTransientForWriter(QWindow* window, QWindow* owner) : QObject(window), m_window(window), m_owner(owner)
     {
-        // Queued: the property is written once Qt has mapped the window (and written its own).
-        connect(window, &QWindow::visibleChanged, this, &CTransientForWriter::write, Qt::QueuedConnection);
+        // Queued: the property is written once Qt has mapped the window (and deleted it).
+        if (!qtWritesOwner(window))
+            connect(window, &QWindow::visibleChanged, this, &CTransientForWriter::write, Qt::QueuedConnection);
         write();
     }
 
-    static bool needed()
+    // Needed for a window Qt maps without its owner, and for one shown already, whose owner Qt
+    // would only tell the window manager at its next mapping.
+    static bool needed(const QWindow* window)
     {
-        return QGuiApplication::platformName() == QLatin1String("xcb");
+        return QGuiApplication::platformName() == QLatin1String("xcb") && (!qtWritesOwner(window) || window->isVisible());
+    }
+
+    static bool qtWritesOwner(const QWindow* window)
+    {
+        switch (window->type()) {
+        case Qt::Dialog: case Qt::Sheet: case Qt::Tool: case Qt::SplashScreen: case Qt::ToolTip:
+        case Qt::Drawer: case Qt::Popup:
+            return true;
+        default:
+            return false;
+        }
     }
 
     void setOwner(QWindow* owner)
@@ -108,7 +122,7 @@ void CWindowPlacement::setOwner(QWidget* tool, QWidget* owner)
     QWindow* handle = tool->windowHandle();
     QWindow* ownerHandle = ownerWindow ? ownerWindow->windowHandle() : nullptr;
     handle->setTransientParent(ownerHandle);
-    if (!CTransientForWriter::needed())
+    if (!CTransientForWriter::needed(handle))
         return;
     for (QObject* child : handle->children()) {
         if (auto* writer = dynamic_cast<CTransientForWriter*>(child)) {
