@@ -44,6 +44,12 @@ constexpr int kCheckColumnWidth = 23;
 // Room beside a cell's text for the grid line and the item margins.
 constexpr int kCellPadding = 16;
 constexpr int kAddedOperationColumn = 6;
+constexpr int kAddedStatusColumn = 5;
+// The added table's columns as laid out where there is room: check box, name, serial number,
+// address, group, state (widened to its texts) and the edit button.
+constexpr int kAddedWidths[] = {kCheckColumnWidth, 95, 122, 124, 65, 75, 45};
+// The narrowest a text column gets when the table is narrow.
+constexpr int kNarrowestTextColumn = 40;
 
 void setUpTable(QTableView* table)
 {
@@ -286,16 +292,44 @@ void CDeviceManagerWidget::setUpAddedTable()
     m_selectAllAdded = makeSelectAll(m_added, QMargins(4, 5, 5, 5), QPoint(0, 0));
     m_added->setEditTriggers(QAbstractItemView::DoubleClicked);
     m_added->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
-    const int widths[] = {kCheckColumnWidth, 95, 122, 124, 65, 75, 45};
     for (int column = 0; column < 7; ++column)
-        m_added->setColumnWidth(column, widths[column]);
+        m_added->setColumnWidth(column, kAddedWidths[column]);
     // The state column shows its usual texts whole, in whatever language they are.
     m_added->ensurePolished();
     const QFontMetrics metrics = m_added->fontMetrics();
-    int statusWidth = widths[5];
+    int statusWidth = kAddedWidths[kAddedStatusColumn];
     for (const QString& state : {CModelManager::tr("Connected"), CModelManager::tr("Offline"), CModelManager::tr("Not Connected")})
         statusWidth = std::max(statusWidth, metrics.horizontalAdvance(state) + kCellPadding);
-    m_added->setColumnWidth(5, statusWidth);
+    m_added->setColumnWidth(kAddedStatusColumn, statusWidth);
+    m_added->viewport()->installEventFilter(this);
+}
+
+void CDeviceManagerWidget::fitAddedColumns()
+{
+    // At the window's smallest width the designed columns run past the table's right edge: the
+    // state and the edit button would need the scroll bar. The text columns give up the room.
+    // The last column takes what is left, at least its title's width.
+    const QString operation = m_addedModel->headerData(kAddedOperationColumn, Qt::Horizontal).toString();
+    const int operationWidth = std::max(kAddedWidths[kAddedOperationColumn],
+                                        m_added->horizontalHeader()->fontMetrics().horizontalAdvance(operation)
+                                            + kCellPadding);
+    const int fixed = m_added->columnWidth(0) + m_added->columnWidth(kAddedStatusColumn) + operationWidth;
+    int designed = 0;
+    for (int column = 1; column < kAddedStatusColumn; ++column)
+        designed += kAddedWidths[column];
+    const int room = std::max(0, m_added->viewport()->width() - fixed);
+    for (int column = 1; column < kAddedStatusColumn; ++column) {
+        const int width = room >= designed ? kAddedWidths[column]
+                                           : std::max(kNarrowestTextColumn, kAddedWidths[column] * room / designed);
+        m_added->setColumnWidth(column, width);
+    }
+}
+
+bool CDeviceManagerWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_added->viewport() && event->type() == QEvent::Resize)
+        fitAddedColumns();
+    return CDropWidget::eventFilter(watched, event);
 }
 
 QTableView* CDeviceManagerWidget::makeFrozenView(QTableView* table)

@@ -75,10 +75,14 @@ public slots:
     void onRemoveDeviceGroupBtn(long deviceId);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Narrows the text columns of the added devices (name, serial, address, group) when the
+    // table is too narrow for them, so the state and the edit button stay in view.
+    void fitAddedColumns();
     void buildForm();
     void setUpSearchedTable();
     void setUpAddedTable();

@@ -97,8 +97,6 @@ CEMapWidget::CEMapWidget(QWidget* parent) : QWidget(parent)
     connect(m_mapTree, &CDeviceTreeView::leftClicked, this, &CEMapWidget::onViewItemLClicked);
     connect(m_mapTree, &CDeviceTreeView::rightClicked, this, &CEMapWidget::onViewItemRClicked);
     connect(m_mapTree, &CDeviceTreeView::triggerBackContext, this, &CEMapWidget::onTriggerTreeBackContex);
-    connect(m_channelTree, &CDeviceTreeView::leftClicked, this, &CEMapWidget::onChannelItemLClicked);
-    connect(m_channelTree, &CDeviceTreeView::rightClicked, this, &CEMapWidget::onChannelItemLClicked);
     connect(m_channelTree, &CDeviceTreeView::dragStart, this, &CEMapWidget::onChannelDraged);
     connect(m_view, qOverload<QString>(&CEMapView::itemDoubleClicked), this, &CEMapWidget::onViewItemDoubleClicked);
     connect(m_view, &CEMapView::itemRemove, this, &CEMapWidget::onItemRemove);
@@ -251,11 +249,6 @@ void CEMapWidget::onViewItemLClicked(const QModelIndex& index)
         return;
     m_view->selectMap(parent.data(ItemRole::Name).toString());
     m_view->centerAt(index.data(ItemRole::MapPosX).toInt(), index.data(ItemRole::MapPosY).toInt());
-}
-
-void CEMapWidget::onChannelItemLClicked(const QModelIndex& index)
-{
-    m_channelEntry = index;
 }
 
 void CEMapWidget::onViewItemRClicked(const QModelIndex& index)
@@ -457,10 +450,10 @@ void CEMapWidget::onItemAdded(QString mapId, QString cameraId, QPoint pos)
     mapEntry->appendRow(entry);
 }
 
-void CEMapWidget::onChannelDraged()
+void CEMapWidget::onChannelDraged(const QModelIndex& index)
 {
     m_dragging = true;
-    if (MyMimeData* payload = channelPayload(m_channelEntry)) {
+    if (MyMimeData* payload = channelPayload(index)) {
         QPointer<QDrag> drag = new QDrag(this);
         drag->setMimeData(payload);
         drag->exec(Qt::MoveAction);

@@ -56,7 +56,6 @@ signals:
 
 public slots:
     void onViewItemLClicked(const QModelIndex& index);
-    void onChannelItemLClicked(const QModelIndex& index);
     void onViewItemRClicked(const QModelIndex& index);
     void onViewItemDoubleClicked(QString id);
     void onUpdateMap(QString path);
@@ -67,7 +66,8 @@ public slots:
     void onMapAdded(QString parentId, QString path, QString name, QPoint pos);
     void onItemAdded(QString mapId, QString cameraId, QPoint pos);
     void onTriggerTreeBackContex();
-    void onChannelDraged();
+    // Drags the channel of the row the operator pressed on.
+    void onChannelDraged(const QModelIndex& index);
     void onMapChanged();
     void onEmapAlarm(Pelk_LogInfo info);
     void onUpdateDeviceInfo(Pelk_DeviceInfo info);
@@ -95,7 +95,6 @@ private:
     QAction* m_removeAction = nullptr;
     QAction* m_addMapAction = nullptr;
     QPersistentModelIndex m_selected;
-    QPersistentModelIndex m_channelEntry;
     bool m_dragging = false;
     // Set while one operation makes many changes: they are saved once at its end.
     bool m_batch = false;

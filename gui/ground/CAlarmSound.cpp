@@ -1,11 +1,13 @@
 #include "ground/CAlarmSound.h"
 
 #include "ground/CGlobalData.h"
+#include "ground/CLanguages.h"
 #include "ground/IAlarmSoundPlayer.h"
 
 #include "PelkClient.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QPointer>
@@ -66,9 +68,9 @@ QString CAlarmSound::fileForAlarmType(int alarmType)
 QString CAlarmSound::folderForLanguage(const QString& programFolder, const QString& language)
 {
     const QString sounds = programFolder + QStringLiteral("/sound/");
-    if (!language.isEmpty() && QFileInfo(sounds + language).isDir())
-        return sounds + language + QLatin1Char('/');
-    return sounds + QStringLiteral("English/");
+    const QStringList folders = QDir(sounds).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    const QString found = CLanguages::match(language, folders);
+    return sounds + (found.isEmpty() ? CLanguages::english() : found) + QLatin1Char('/');
 }
 
 bool CAlarmSound::play(int alarmType)

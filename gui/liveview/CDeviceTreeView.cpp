@@ -27,8 +27,10 @@ void CDeviceTreeView::selectDevice(long deviceId)
 void CDeviceTreeView::mousePressEvent(QMouseEvent* event)
 {
     QTreeView::mousePressEvent(event);
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton) {
         m_pressPos = event->position().toPoint();
+        m_pressIndex = indexAt(m_pressPos);
+    }
     const QModelIndex current = currentIndex();
     if (!current.isValid() || !visualRect(current).contains(event->position().toPoint()))
         return;
@@ -40,6 +42,8 @@ void CDeviceTreeView::mousePressEvent(QMouseEvent* event)
 
 void CDeviceTreeView::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::LeftButton)
+        m_pressIndex = QPersistentModelIndex();
     const QPoint pos = event->position().toPoint();
     const QModelIndex row = indexAt(pos);
     if (row.isValid()) {
@@ -59,8 +63,14 @@ void CDeviceTreeView::mouseReleaseEvent(QMouseEvent* event)
 
 void CDeviceTreeView::mouseMoveEvent(QMouseEvent* event)
 {
-    if ((event->buttons() & Qt::LeftButton)
-        && (event->position().toPoint() - m_pressPos).manhattanLength() >= QApplication::startDragDistance())
-        emit dragStart();
+    // The drag carries the row the press was on, not the current one: a press beside the text
+    // or on no row at all leaves the current row where the last click put it. A drag's own
+    // release never reaches the view, so the press is spent once its drag starts.
+    if ((event->buttons() & Qt::LeftButton) && m_pressIndex.isValid()
+        && (event->position().toPoint() - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
+        const QModelIndex pressed = m_pressIndex;
+        m_pressIndex = QPersistentModelIndex();
+        emit dragStart(pressed);
+    }
     QTreeView::mouseMoveEvent(event);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QModelIndex>
+#include <QPersistentModelIndex>
 #include <QPoint>
 #include <QTreeView>
 
@@ -25,7 +26,9 @@ signals:
     void rightClicked(const QModelIndex& index);
     void checkChanged(const QModelIndex& index);
     void triggerBackContext();
-    void dragStart();
+    // A left press on `index` moved far enough to start a drag: once per press, always with the
+    // row under that press (a press beside every row starts none).
+    void dragStart(const QModelIndex& index);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -34,4 +37,6 @@ protected:
 
 private:
     QPoint m_pressPos;
+    // The row under the last left press until it starts a drag or the button is released.
+    QPersistentModelIndex m_pressIndex;
 };

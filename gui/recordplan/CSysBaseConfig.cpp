@@ -7,6 +7,7 @@
 #include "ground/CAppSettings.h"
 #include "ground/CAutoCapture.h"
 #include "ground/CGlobalLogic.h"
+#include "ground/CLanguages.h"
 #include "ground/CAppControl.h"
 #include "ground/IAppControl.h"
 #include "ground/CSqlLogManager.h"
@@ -18,12 +19,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QGridLayout>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QToolButton>
 
 namespace {
@@ -171,38 +170,19 @@ void CSysBaseConfig::buildForm()
 
 void CSysBaseConfig::fillLanguages()
 {
-    const QDir folder(CAppPaths::programFile(QStringLiteral("translations")));
-    for (const QString& name : folder.entryList(QDir::Files, QDir::NoSort)) {
-        // Qt's own catalogues go with a language; only a file that ends in .qm is one.
-        if (name.contains(QLatin1String("_Qt")) || !name.endsWith(QLatin1String(".qm")))
-            continue;
-        const QString base = name.chopped(3);
-        if (base.isEmpty())
-            continue;
+    for (const QString& base : CLanguages::translations(CAppPaths::programFolder()))
         m_comboBoxLanguage->addItem(tr(base.toUtf8().constData()), base);
-    }
-    m_comboBoxLanguage->addItem(tr("English"), QStringLiteral("English"));
+    m_comboBoxLanguage->addItem(tr("English"), CLanguages::english());
 }
 
 int CSysBaseConfig::languageIndex(const QString& stored) const
 {
-    const int exact = m_comboBoxLanguage->findData(stored);
-    if (exact >= 0)
-        return exact;
-    const QString english = QStringLiteral("English");
-    // Items are named after their file: a locale name ("de_DE") or a plain name ("SimpChinese"),
-    // which QLocale does not know and takes for C.
-    const auto languageOf = [&english](const QString& name) {
-        return name == english ? QLocale::English : QLocale(name).language();
-    };
-    const QLocale::Language wanted = languageOf(stored);
-    if (wanted != QLocale::C && wanted != QLocale::English) {
-        for (int i = 0; i < m_comboBoxLanguage->count(); ++i) {
-            if (languageOf(m_comboBoxLanguage->itemData(i).toString()) == wanted)
-                return i;
-        }
-    }
-    return m_comboBoxLanguage->findData(english);
+    // The start-up loads its translation by the same rule, so the item shown is what runs.
+    QStringList items;
+    for (int i = 0; i < m_comboBoxLanguage->count(); ++i)
+        items << m_comboBoxLanguage->itemData(i).toString();
+    const QString found = CLanguages::match(stored, items);
+    return m_comboBoxLanguage->findData(found.isEmpty() ? CLanguages::english() : found);
 }
 
 QString CSysBaseConfig::userName() const

@@ -1,6 +1,7 @@
 #include "shell/CDesktopInfoTipWidget.h"
 
 #include "ground/CSkin.h"
+#include "shell/COrvaneMainWidget.h"
 #include "widgets/CWindowDragger.h"
 #include "widgets/CWindowPlacement.h"
 
@@ -11,6 +12,17 @@
 #include <QMouseEvent>
 #include <QMovie>
 #include <QStyle>
+
+#include <algorithm>
+
+namespace {
+
+// Between the tip and the window it stands beside, and between the tip and the screen's edge.
+constexpr int kTipGap = 10;
+// From the desktop's edges, where the tip stands when the window leaves it no better place.
+constexpr int kDesktopCornerMargin = 40;
+
+} // namespace
 
 CDesktopInfoTipWidget::CDesktopInfoTipWidget(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
@@ -75,6 +87,99 @@ void CDesktopInfoTipWidget::onSetAlarmTipWidget()
         CWindowPlacement::showRaised(this);
     }
     m_shown = !m_shown;
+    // A hidden tip gives the window's caption line back; shown again, it takes its place.
+    if (m_window)
+        placeByWindow();
+}
+
+void CDesktopInfoTipWidget::followWindow(COrvaneMainWidget* window)
+{
+    if (m_window)
+        m_window->removeEventFilter(this);
+    m_window = window;
+    m_placed = false;
+    m_operatorPlaced = false;
+    if (!window)
+        return;
+    window->installEventFilter(this);
+    placeByWindow();
+}
+
+QRect CDesktopInfoTipWidget::besideWindow(const QSize& tip, const QRect& frame, const QRect& screen)
+{
+    const int room = tip.width() + 2 * kTipGap;
+    const int lowest = screen.bottom() + 1 - kTipGap - tip.height();
+    const int y = std::max(screen.top() + kTipGap, std::min(frame.bottom() + 1 - kTipGap - tip.height(), lowest));
+    if (screen.right() - frame.right() >= room)
+        return QRect(QPoint(frame.right() + 1 + kTipGap, y), tip);
+    if (frame.left() - screen.left() >= room)
+        return QRect(QPoint(frame.left() - kTipGap - tip.width(), y), tip);
+    return {};
+}
+
+bool CDesktopInfoTipWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::WindowStateChange:
+            schedulePlacement();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CDesktopInfoTipWidget::schedulePlacement()
+{
+    // A maximise brings a state change, a move and a resize: one placement after them all.
+    if (m_placementQueued)
+        return;
+    m_placementQueued = true;
+    QMetaObject::invokeMethod(this, &CDesktopInfoTipWidget::placeByWindow, Qt::QueuedConnection);
+}
+
+void CDesktopInfoTipWidget::placeByWindow()
+{
+    m_placementQueued = false;
+    COrvaneMainWidget* window = m_window;
+    if (!window)
+        return;
+    if (m_placed && pos() != m_placedAt)
+        m_operatorPlaced = true;
+    if (!m_shown || m_operatorPlaced) {
+        window->reserveTipRoom(QSize());
+        return;
+    }
+    // A minimised or hidden window leaves the tip where it stands on the desktop.
+    if (!window->isVisible() || window->isMinimized())
+        return;
+    const QRect frame = window->frameGeometry();
+    const QRect screen = CWindowPlacement::availableAt(frame.center());
+    QRect target = besideWindow(size(), frame, screen);
+    // The caption line is the window's bottom strip: on the screen only when the window's
+    // bottom is.
+    const QRect strip(frame.left(), frame.bottom() + 1 - height() - 2 * kTipGap, width() + 2 * kTipGap,
+                      height() + 2 * kTipGap);
+    if (target.isNull() && screen.contains(strip))
+        target = window->reserveTipRoom(size());
+    else
+        window->reserveTipRoom(QSize());
+    // A window larger than the screen, or one whose pages cannot give up the height: the tip
+    // keeps to the desktop's bottom right corner.
+    if (target.isEmpty() || !screen.contains(target)) {
+        window->reserveTipRoom(QSize());
+        target = QRect(QPoint(screen.right() + 1 - width() - kDesktopCornerMargin,
+                              screen.bottom() + 1 - height() - kDesktopCornerMargin),
+                       size());
+    }
+    move(target.topLeft());
+    m_placedAt = target.topLeft();
+    m_placed = true;
 }
 
 void CDesktopInfoTipWidget::mousePressEvent(QMouseEvent* event)

@@ -62,10 +62,10 @@ COrvaneMainWidget::COrvaneMainWidget(QWidget* parent, Qt::WindowFlags flags, int
     m_stack->setContentsMargins(0, 0, 0, 0);
     m_layout->addLayout(m_stack);
 
-    auto* licence = new QLabel(CAppSettings::getMainCaption() + QStringLiteral("   "), this);
-    licence->setObjectName(QStringLiteral("Licence"));
-    licence->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_layout->addWidget(licence);
+    m_caption = new QLabel(CAppSettings::getMainCaption() + QStringLiteral("   "), this);
+    m_caption->setObjectName(QStringLiteral("Licence"));
+    m_caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_layout->addWidget(m_caption);
 
     m_home = new CHomeWidget(this);
     m_home->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -140,6 +140,27 @@ void COrvaneMainWidget::setBottomWidget(QWidget* bottom)
     m_bottom = bottom;
     bottom->hide();
     m_layout->insertWidget(2, bottom);
+}
+
+QRect COrvaneMainWidget::reserveTipRoom(const QSize& tip)
+{
+    constexpr int kGap = 6;
+    if (tip.isEmpty()) {
+        m_caption->setMinimumHeight(0);
+        m_caption->setContentsMargins(0, 0, 0, 0);
+        return {};
+    }
+    m_caption->setMinimumHeight(tip.height() + 2 * kGap);
+    // Only pages that can give up the height do: the window never grows for the tip.
+    if (m_layout->minimumSize().height() > height()) {
+        m_caption->setMinimumHeight(0);
+        return {};
+    }
+    m_caption->setContentsMargins(tip.width() + 2 * kGap, 0, 0, 0);
+    // The pages give up the height now, so the room is where the tip goes.
+    m_layout->activate();
+    const QPoint corner = m_caption->mapToGlobal(QPoint(kGap, (m_caption->height() - tip.height()) / 2));
+    return QRect(corner, tip);
 }
 
 int COrvaneMainWidget::addFunction(int id, const QString& text, const QIcon& icon, bool show, bool closable)

@@ -30,6 +30,11 @@ public:
 
     // The bottom bar lies under the pages, hidden; the start-up hands it in once it is built.
     void setBottomWidget(QWidget* bottom);
+    // The caption line under the pages holds the desktop alarm tip when the screen has no room
+    // beside the window: it grows to the tip's height and keeps `tip` free at its left end, so
+    // the tip covers none of the pages' buttons. Returns that room on the screen, or an empty
+    // rectangle when the pages cannot give up the height; an empty `tip` gives the line back.
+    QRect reserveTipRoom(const QSize& tip);
 
     CMainTabBar* tabBar() const { return m_tabBar; }
     CHomeWidget* homeWidget() const { return m_home; }
@@ -62,4 +67,5 @@ private:
     QList<int> m_stackIds;
     int m_detached = 0;
     QVBoxLayout* m_layout = nullptr;
+    QLabel* m_caption = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "shell/CFuncWidgetManager.h"
 #include "ground/CGlobalData.h"
 #include "ground/CGlobalLogic.h"
+#include "ground/CLanguages.h"
 #include "shell/CLoginDlg.h"
 #include "shell/CMainTabBar.h"
 #include "shell/COrvaneMainWidget.h"
@@ -150,12 +151,10 @@ int runMainWindow(QApplication& app, const QString& applicationName)
                          &COrvaneMainWidget::onSelectedFuction);
         QObject::connect(CModelManager::instance(), &CModelManager::updateUnprocessedAlarmNum, desktopTip,
                          &CDesktopInfoTipWidget::onUpdateUnprocessedInfoNum);
-        // At the bottom right of the desktop: at the top right it would lie over the live view's
-        // device tree (its filter line and its Devices and View buttons) of a maximised window.
-        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-        desktopTip->move(available.right() + 1 - desktopTip->width() - 40,
-                         available.bottom() + 1 - desktopTip->height() - 40);
+        // Anywhere fixed on the desktop it would lie over some page's buttons of a maximised
+        // window (OK and Cancel, Playback's Search, the TV wall's): it keeps to the window.
         CWindowPlacement::setOwner(desktopTip, window.get());
+        desktopTip->followWindow(window.get());
         desktopTip->show();
     }
 
@@ -233,8 +232,14 @@ int COrvaneStartup::run(int& argc, char** argv, const sSeams& seams)
     const QString language = CAppSettings::getLanguage();
     QTranslator translator;
     QTranslator qtTranslator;
-    loadTranslator(translator, programFolder + QStringLiteral("/translations/") + language + QStringLiteral(".qm"));
-    loadTranslator(qtTranslator, programFolder + QStringLiteral("/translations/") + language + QStringLiteral("_Qt.qm"));
+    // A stored locale without a translation of its own ("de_AT") runs in the one of its
+    // language, as System Config shows it.
+    const QString translation = CLanguages::translationFor(programFolder, language);
+    if (!translation.isEmpty()) {
+        loadTranslator(translator, programFolder + QStringLiteral("/translations/") + translation + QStringLiteral(".qm"));
+        loadTranslator(qtTranslator,
+                       programFolder + QStringLiteral("/translations/") + translation + QStringLiteral("_Qt.qm"));
+    }
     CGlobalData::instance()->setSoundPath(CAlarmSound::folderForLanguage(programFolder, language));
 
     // Another copy on the same base folder refuses this one before anything is written.

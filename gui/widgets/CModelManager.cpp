@@ -857,10 +857,14 @@ void CModelManager::onDeviceStatusChanged(long deviceId, int status)
         QStandardItemModel* list = m_models[model];
         for (const QStandardItem* first : listItems(model, static_cast<int>(deviceId))) {
             const int row = first->row();
-            if (QStandardItem* cell = list->item(row, column))
-                cell->setText(statusLine);
-            else
-                list->setItem(row, column, centred(statusLine));
+            QStandardItem* cell = list->item(row, column);
+            if (!cell) {
+                cell = centred();
+                list->setItem(row, column, cell);
+            }
+            cell->setText(statusLine);
+            // A refusal's text is longer than the column: the whole of it shows on hovering.
+            cell->setToolTip(statusLine);
         }
     }
 }

@@ -13,6 +13,7 @@
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QThread>
+#include <QWindow>
 
 #include <algorithm>
 #include <atomic>
@@ -150,11 +151,24 @@ void FancyMessageBox::placeOverActiveWindow()
 {
     // The notice belongs to the window the operator works in (the one that raised it): it stands
     // centred over it, above it for the window manager, and on its screen.
-    QWidget* owner = QApplication::activeModalWidget();
+    QWidget* active = QApplication::activeModalWidget();
+    if (!active)
+        active = QApplication::activeWindow();
+    QWidget* owner = firstVisibleWindow(active);
     if (!owner)
-        owner = QApplication::activeWindow();
-    if (owner == this)
-        owner = nullptr;
+        owner = anyVisibleWindow(nullptr);
+    placeOver(owner);
+}
+
+void FancyMessageBox::placeOver(QWidget* owner)
+{
+    if (m_owner != owner) {
+        if (m_owner)
+            m_owner->removeEventFilter(this);
+        m_owner = owner;
+        if (owner)
+            owner->installEventFilter(this);
+    }
     QRect area;
     if (owner) {
         area = owner->frameGeometry();
@@ -164,6 +178,51 @@ void FancyMessageBox::placeOverActiveWindow()
     CWindowPlacement::setOwner(this, owner);
     setGeometry(CWindowPlacement::keptInside(CWindowPlacement::centredOn(size(), area),
                                              CWindowPlacement::availableAt(area.center())));
+}
+
+QWidget* FancyMessageBox::firstVisibleWindow(QWidget* window) const
+{
+    for (QWidget* candidate = window ? window->window() : nullptr; candidate;) {
+        if (candidate != this && candidate->isVisible())
+            return candidate;
+        if (QWidget* parent = candidate->parentWidget()) {
+            candidate = parent->window();
+            continue;
+        }
+        // A tool window without a parent widget belongs to the window it is transient for.
+        const QWindow* handle = candidate->windowHandle();
+        const QWindow* owner = handle ? handle->transientParent() : nullptr;
+        QWidget* next = owner ? QWidget::find(owner->winId()) : nullptr;
+        candidate = next && next != candidate ? next->window() : nullptr;
+    }
+    return nullptr;
+}
+
+QWidget* FancyMessageBox::anyVisibleWindow(const QWidget* except) const
+{
+    // No window of the program is active (the hidden one was, or another program is): the
+    // notice still belongs to a window of the program the operator sees, if there is one.
+    QWidget* active = QApplication::activeWindow();
+    if (QWidget* owner = active != except ? firstVisibleWindow(active) : nullptr)
+        return owner;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = window->windowType();
+        if (window != this && window != except && window->isVisible() && (type == Qt::Window || type == Qt::Dialog))
+            return window;
+    }
+    return nullptr;
+}
+
+bool FancyMessageBox::eventFilter(QObject* watched, QEvent* event)
+{
+    // The window the notice belongs to closes or hides while it stands (a dialog that reports
+    // its result as it closes): the notice goes to the window that one came from.
+    if (watched == m_owner && event->type() == QEvent::Hide && isVisible()) {
+        QWidget* hidden = m_owner;
+        QWidget* next = firstVisibleWindow(hidden);
+        placeOver(next ? next : anyVisibleWindow(hidden));
+    }
+    return QLabel::eventFilter(watched, event);
 }
 
 QFont FancyMessageBox::textFont()

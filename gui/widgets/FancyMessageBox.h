@@ -1,12 +1,15 @@
 // The toast: the one short notice of the program, a small frameless window on top that fades in,
 // stays, fades out and hides itself. A new notice replaces the text and restarts the fade. It
 // stands centred over the window the operator works in (which raised it), and it is opaque: the
-// fade is painted by the toast itself, so no compositor is needed to see it.
+// fade is painted by the toast itself, so no compositor is needed to see it. A dialog or tool
+// window often raises its notice as it closes: the toast then belongs to the first visible
+// window it came from, never to a hidden one the window manager would bury it with.
 // It is a widget of the GUI thread: main() makes it there at start-up (instance()), and a notice
 // from any other thread is handed over by a queued call.
 #pragma once
 
 #include <QLabel>
+#include <QPointer>
 
 class QGraphicsOpacityEffect;
 class QPropertyAnimation;
@@ -42,6 +45,7 @@ public slots:
     void slot_message(const QString& text);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -49,8 +53,16 @@ private:
     void init();
     void showText(const QString& text);
     void placeOverActiveWindow();
+    void placeOver(QWidget* owner);
+    // `window`'s window, or the first visible one of those it belongs to (its parents, or the
+    // window it is transient for); null when none is visible.
+    QWidget* firstVisibleWindow(QWidget* window) const;
+    // A visible main window or dialog of the program other than `except`, the active one first.
+    QWidget* anyVisibleWindow(const QWidget* except) const;
     static QFont textFont();
 
     QGraphicsOpacityEffect* m_effect = nullptr;
     QPropertyAnimation* m_animation = nullptr;
+    // The window the shown notice belongs to; watched so the notice leaves it when it hides.
+    QPointer<QWidget> m_owner;
 };

@@ -14,6 +14,7 @@
 #include "CDeviceSimulator.h"
 #include "Quoril.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QToolButton>
@@ -576,4 +577,29 @@ TEST_F(DeviceManagerWidget, EveryAddedRowGetsAnEditButtonThatOpensItsDevice)
     });
     QTest::mouseClick(window.editButtons()->button(after), Qt::LeftButton);
     EXPECT_FALSE(window.editDialog()->isVisible());
+}
+
+// In a main window of its smallest width the added devices' state and edit button are in view
+// without scrolling, and a refusal's text, longer than its column, shows whole on hovering.
+TEST_F(DeviceManagerWidget, AtTheSmallestWidthStateAndEditStayInViewAndARefusalShowsWhole)
+{
+    const int id = addDevice(QStringLiteral("Gate with a long name"));
+    ASSERT_GT(id, 0);
+    m_window->resize(CAppSettings::getMinimizeSize().width(), 578);
+    QTableView* table = m_window->addedTable();
+    ASSERT_TRUE(waitUntil([&] { return addedRowOf(id) >= 0 && m_window->editButtons()->button(id); }, kBudgetMs));
+    const auto inView = [&] {
+        const QRect view = table->viewport()->rect();
+        const QRect state = table->visualRect(m_added->index(addedRowOf(id), 5));
+        QAbstractButton* edit = m_window->editButtons()->button(id);
+        const QRect button(edit->mapTo(table->viewport(), QPoint(0, 0)), edit->size());
+        return state.left() >= 0 && state.right() <= view.right() && button.left() >= 0 && button.right() <= view.right();
+    };
+    EXPECT_TRUE(waitUntil(inView, kBudgetMs)) << "the table is " << table->viewport()->width() << " wide";
+
+    // The state the library reports for a refused login.
+    CModelManager::instance()->onDeviceStatusChanged(id, PELK_ERR_WRONG_PASSWORD);
+    const QModelIndex state = m_added->index(addedRowOf(id), 5);
+    EXPECT_FALSE(state.data(Qt::DisplayRole).toString().isEmpty());
+    EXPECT_EQ(state.data(Qt::ToolTipRole).toString(), state.data(Qt::DisplayRole).toString());
 }

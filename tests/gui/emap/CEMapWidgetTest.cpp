@@ -22,6 +22,7 @@
 #include "WaitUntil.h"
 
 #include <QApplication>
+#include <QDrag>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -503,6 +504,56 @@ TEST_F(EMapWindowDevice, ARenamedDeviceRelabelsAndARemovedOneLeavesTheFile)
     EXPECT_FALSE(file.contains("<Camera"));
     EXPECT_EQ(tree()->item(0)->rowCount(), 0);
     EXPECT_EQ(tree()->item(1)->rowCount(), 0);
+}
+
+// A drag from the channel tree carries the channel the press was on: after a click on one
+// channel, a drag that starts beside another one's text carries that other one, and a press on
+// no row at all (below the last one) drags nothing, not the channel clicked before.
+TEST_F(EMapWindowDevice, ADragCarriesTheChannelUnderItsPressNotTheLastClickedOne)
+{
+    open();
+    CDeviceTreeView* channels = m_window->channelTree();
+    m_window->tabs()->setCurrentWidget(channels);
+    channels->expandAll();
+    QWidget* viewport = channels->viewport();
+    // The camera id the drag from `press` carried; empty when no drag started.
+    const auto dragFrom = [this, viewport](QPoint press) {
+        const QPoint far = press + QPoint(QApplication::startDragDistance() + 60, 5);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, press);
+        QTest::mouseMove(viewport, far);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, far);
+        // This platform ends a drag at once; the window's drag waits for its deletion.
+        QByteArray camera;
+        for (QDrag* drag : m_window->findChildren<QDrag*>()) {
+            camera = drag->mimeData()->data(QStringLiteral("id"));
+            delete drag;
+        }
+        return camera;
+    };
+    const auto cameraOf = [this](int channel) {
+        std::unique_ptr<MyMimeData> payload(CEMapWidget::channelPayload(channelIndex(channel)));
+        return payload ? payload->data(QStringLiteral("id")) : QByteArray();
+    };
+    ASSERT_FALSE(cameraOf(1).isEmpty());
+    ASSERT_NE(cameraOf(1), cameraOf(2));
+
+    const QRect first = channels->visualRect(channelIndex(1));
+    const QRect second = channels->visualRect(channelIndex(2));
+    ASSERT_TRUE(viewport->rect().contains(second));
+    // The operator's click on channel 1, then a drag of channel 1 itself.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, first.center());
+    EXPECT_EQ(dragFrom(first.center()), cameraOf(1));
+    // A press in the indent beside channel 2's text.
+    EXPECT_EQ(dragFrom(QPoint(second.left() - 4, second.center().y())), cameraOf(2));
+    // A press below every row.
+    const QAbstractItemModel* model = channels->model();
+    QModelIndex last = model->index(model->rowCount() - 1, 0);
+    while (model->rowCount(last) > 0)
+        last = model->index(model->rowCount(last) - 1, 0, last);
+    const int below = channels->visualRect(last).bottom() + 10;
+    ASSERT_LT(below, viewport->height());
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, first.center());
+    EXPECT_EQ(dragFrom(QPoint(first.center().x(), below)), QByteArray());
 }
 
 } // namespace

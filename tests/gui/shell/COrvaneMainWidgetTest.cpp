@@ -7,9 +7,15 @@
 #include "WaitUntil.h"
 
 #include "ground/CGlobalData.h"
+#include "shell/CDesktopInfoTipWidget.h"
 #include "shell/CMainTab.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMenu>
 #include <QMimeData>
 #include <QScreen>
@@ -338,6 +344,99 @@ TEST_F(MainWindow, ADetachedWindowWhoseLastTabLeavesCloses)
     auto window = makeWindow(1);
     window->tabBar()->removeTab(0, false);
     EXPECT_FALSE(window->isVisible());
+}
+
+// The desktop alarm tip of a maximised main window lies over none of the window's controls: a
+// page with buttons along its bottom (OK and Cancel of a configuration page, Playback's Search,
+// the TV wall's New, Modify and Delete) keeps them clear, and the tip follows the window's
+// state until the operator drags it somewhere of their own.
+TEST_F(MainWindow, TheAlarmTipOfAMaximisedWindowCoversNoneOfItsButtons)
+{
+    clickHomeButton(*m_window, kPlayback);
+    QWidget* page = m_window->pageStack()->currentWidget();
+    auto* column = new QVBoxLayout(page);
+    column->addStretch();
+    auto* row = new QHBoxLayout;
+    column->addLayout(row);
+    for (const char* text : {"New", "Modify", "Search", "", "OK", "Cancel"}) {
+        if (*text)
+            row->addWidget(new QPushButton(QLatin1String(text), page));
+        else
+            row->addStretch();
+    }
+    // The offscreen screen is lower than the home page's natural height: the pages give up the
+    // height here that a full-HD screen leaves them.
+    for (int index = 0; index < m_window->pageStack()->count(); ++index)
+        m_window->pageStack()->widget(index)->setMinimumSize(1, 1);
+    CDesktopInfoTipWidget tip;
+    tip.onUpdateUnprocessedInfoNum(3, 3);
+    tip.followWindow(m_window.get());
+    tip.show();
+
+    // The first control of the window the tip lies over, or null.
+    const auto covered = [&] {
+        for (QWidget* control : m_window->findChildren<QWidget*>()) {
+            if (!qobject_cast<QAbstractButton*>(control) && !qobject_cast<QLineEdit*>(control))
+                continue;
+            if (!control->isVisible() || control->width() == 0)
+                continue;
+            const QRect area(control->mapToGlobal(QPoint(0, 0)), control->size());
+            if (area.intersects(tip.frameGeometry()))
+                return control;
+        }
+        return static_cast<QWidget*>(nullptr);
+    };
+    const QRect screen = m_window->screen()->availableGeometry();
+    m_window->showMaximized();
+    // It lies over the window (the screen has no room beside it), clear of the pages' buttons.
+    ASSERT_TRUE(waitUntil([&] {
+        return m_window->isMaximized() && !covered() && screen.contains(tip.frameGeometry())
+               && m_window->frameGeometry().contains(tip.frameGeometry());
+    }))
+        << "covers " << (covered() ? covered()->objectName().toStdString() + " " + covered()->metaObject()->className() : "nothing")
+        << " at " << tip.frameGeometry().x() << "," << tip.frameGeometry().y();
+    for (QPushButton* button : page->findChildren<QPushButton*>())
+        EXPECT_LT(button->mapToGlobal(QPoint(0, button->height())).y(), tip.frameGeometry().top() + 1);
+
+    // Hidden from its menu, it gives the caption line's room back; shown, it takes it again.
+    auto* caption = m_window->findChild<QLabel*>(QStringLiteral("Licence"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_GE(caption->height(), tip.height());
+    tip.onSetAlarmTipWidget();
+    EXPECT_TRUE(waitUntil([&] { return caption->height() < tip.height(); }));
+    tip.onSetAlarmTipWidget();
+    EXPECT_TRUE(waitUntil([&] { return caption->height() >= tip.height() && !covered(); }));
+
+    // Dragged away by the operator, it stays where it was put as the window changes, and the
+    // line is given back.
+    QTest::mousePress(&tip, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseMove(&tip, QPoint(-200, -300));
+    QTest::mouseRelease(&tip, Qt::LeftButton, {}, QPoint(-200, -300));
+    const QPoint put = tip.pos();
+    m_window->showNormal();
+    ASSERT_TRUE(waitUntil([&] { return !m_window->isMaximized() && caption->height() < tip.height(); }));
+    EXPECT_EQ(tip.pos(), put);
+}
+
+// Beside a window that leaves the screen room for it, right of it first, level with its bottom.
+TEST(DesktopTipPlace, BesideTheWindowWhereTheScreenHasRoom)
+{
+    const QSize tip(141, 45);
+    const QRect screen(0, 0, 1920, 1040);
+    const struct {
+        const char* what;
+        QRect window;
+        QRect expected; // null: no room beside it
+    } cases[] = {
+        {"centred", QRect(320, 100, 1280, 800), QRect(1610, 845, 141, 45)},
+        {"at the right edge", QRect(600, 100, 1320, 800), QRect(449, 845, 141, 45)},
+        {"filling the screen", QRect(0, 0, 1920, 1040), QRect()},
+        {"reaching below the screen", QRect(320, 600, 1280, 800), QRect(1610, 985, 141, 45)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CDesktopInfoTipWidget::besideWindow(tip, c.window, screen), c.expected);
+    }
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 #include "widgets/FancyMessageBox.h"
 
 #include "ground/CSkin.h"
+#include "widgets/CWindowPlacement.h"
 
 #include "WaitUntil.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFont>
@@ -147,6 +149,47 @@ TEST_F(Toast, StandsOverTheWindowThatRaisedItAndOnTheScreen)
                                       || QApplication::activeWindow() == FancyMessageBox::instance(); }));
     FancyMessageBox::showMessage("Device is online");
     EXPECT_LE((toast->frameGeometry().center() - screen.center()).manhattanLength(), 2);
+}
+
+// A dialog or tool window that reports its result as it closes ("Added Success!", a refused
+// name, a saved view): the notice stays with the first visible window it came from, the main
+// window, and never with the hidden one, which would take it down behind the main window.
+TEST_F(Toast, ANoticeOfAWindowThatClosesMovesToTheWindowItCameFrom)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget main;
+    main.setGeometry(screen.x() + 20, screen.y() + 20, 900, 700);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+
+    // A dialog of the main window, and a tool window that belongs to it only as its owner.
+    QDialog dialog(&main);
+    QWidget tool(nullptr, Qt::Tool);
+    CWindowPlacement::setOwner(&tool, &main);
+    struct Case {
+        const char* what;
+        QWidget* window;
+    } cases[] = {{"dialog", &dialog}, {"tool window", &tool}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.window->setGeometry(screen.x() + 500, screen.y() + 400, 300, 200);
+        c.window->show();
+        c.window->activateWindow();
+        // Not isActiveWindow(): a window that shares its owner's activation reports true then.
+        ASSERT_TRUE(waitUntil([&c] { return QApplication::activeWindow() == c.window; }));
+
+        FancyMessageBox::showMessage("Added Success!");
+        FancyMessageBox* toast = FancyMessageBox::instance();
+        ASSERT_EQ(toast->windowHandle()->transientParent(), c.window->windowHandle());
+        c.window->hide();
+        EXPECT_TRUE(showing("Added Success!"));
+        EXPECT_EQ(toast->windowHandle()->transientParent(), main.windowHandle());
+        EXPECT_LE((toast->frameGeometry().center() - main.frameGeometry().center()).manhattanLength(), 2);
+
+        // Raised while that window is still the active one but already hidden: the same owner.
+        FancyMessageBox::showMessage("name exists");
+        EXPECT_EQ(toast->windowHandle()->transientParent(), main.windowHandle());
+    }
 }
 
 // The toast paints its frame and fill from the skin when the skin names them, grey otherwise.

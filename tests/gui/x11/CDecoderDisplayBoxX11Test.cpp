@@ -14,7 +14,6 @@
 #include "widgets/CMyFilterTreeView.h"
 
 #include <QDir>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -22,29 +21,6 @@
 namespace {
 
 [[maybe_unused]] const auto* const g_decoderDisplayBoxX11Environment = ::testing::AddGlobalTestEnvironment(new TvWallEnvironment);
-
-// The managed windows from bottom to top, as the window manager stacks them.
-QList<WId> stacking()
-{
-    QProcess xprop;
-    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
-    if (!xprop.waitForFinished(x11::kBudgetMs))
-        return {};
-    QList<WId> windows;
-    const QString text = QString::fromLatin1(xprop.readAllStandardOutput());
-    for (const QRegularExpressionMatch& m : QRegularExpression(QStringLiteral("0x[0-9a-fA-F]+")).globalMatch(text))
-        windows << m.captured(0).toULongLong(nullptr, 16);
-    return windows;
-}
-
-// True when the window manager stacks `upper` above `lower`.
-bool stackedAbove(const QWidget* upper, const QWidget* lower)
-{
-    const QList<WId> order = stacking();
-    const qsizetype up = order.indexOf(upper->winId());
-    const qsizetype low = order.indexOf(lower->winId());
-    return up >= 0 && low >= 0 && up > low;
-}
 
 // True when the middle of `box`'s title bar shows on the screen as the box paints it.
 bool shownOnScreen(CDecoderDisplayBox* box, const QImage& screen)
@@ -134,7 +110,7 @@ TEST_F(DisplayBoxOnScreen, StaysAboveItsWindowAfterAClickThere)
                               QStringLiteral("click"), QStringLiteral("1")}));
     // The window manager focuses and raises the clicked window in one go.
     ASSERT_TRUE(x11::waitFor([this] { return m_main->isActiveWindow(); })) << "the click did not reach the main window";
-    EXPECT_TRUE(x11::waitFor([&] { return stackedAbove(box, m_main.get()); })) << "the box fell behind its window";
+    EXPECT_TRUE(x11::waitFor([&] { return x11::stackedAbove(box, m_main.get()); })) << "the box fell behind its window";
     EXPECT_TRUE(x11::waitForScreen([box](const QImage& screen) { return shownOnScreen(box, screen); }))
         << "the box is not on the screen after the click";
 }
@@ -148,11 +124,11 @@ TEST_F(DisplayBoxOnScreen, ComesToTheFrontWhenAskedForAgain)
     other.setWindowTitle(QStringLiteral("Another program"));
     other.setGeometry(box->frameGeometry().adjusted(-20, -20, 20, 20));
     ASSERT_TRUE(x11::showAndWait(&other));
-    ASSERT_TRUE(x11::waitFor([&] { return stackedAbove(&other, box); }));
+    ASSERT_TRUE(x11::waitFor([&] { return x11::stackedAbove(&other, box); }));
 
     // The operator opens the same decoder's box again.
     ASSERT_EQ(showBox(), box);
-    EXPECT_TRUE(x11::waitFor([&] { return stackedAbove(box, &other); })) << "the box stayed behind";
+    EXPECT_TRUE(x11::waitFor([&] { return x11::stackedAbove(box, &other); })) << "the box stayed behind";
     EXPECT_TRUE(x11::waitForScreen([box](const QImage& screen) { return shownOnScreen(box, screen); }));
 }
 

@@ -14,6 +14,7 @@
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStringList>
 #include <QWidget>
@@ -88,6 +89,29 @@ inline bool xdotool(const QStringList& args)
     if (!waitFor([&] { return tool.state() == QProcess::NotRunning; }))
         return false;
     return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+// The managed windows from bottom to top, as the window manager stacks them.
+inline QList<WId> stacking()
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    if (!xprop.waitForFinished(kBudgetMs))
+        return {};
+    QList<WId> windows;
+    const QString text = QString::fromLatin1(xprop.readAllStandardOutput());
+    for (const QRegularExpressionMatch& m : QRegularExpression(QStringLiteral("0x[0-9a-fA-F]+")).globalMatch(text))
+        windows << m.captured(0).toULongLong(nullptr, 16);
+    return windows;
+}
+
+// True when the window manager stacks `upper` above `lower`.
+inline bool stackedAbove(const QWidget* upper, const QWidget* lower)
+{
+    const QList<WId> order = stacking();
+    const qsizetype up = order.indexOf(upper->winId());
+    const qsizetype low = order.indexOf(lower->winId());
+    return up >= 0 && low >= 0 && up > low;
 }
 
 // Moves the real pointer to `global` (screen coordinates) and clicks the left button there.

@@ -1,0 +1,24 @@
+// Which of the program's languages a stored language name stands for. The settings hold either
+// an item of the language list ("English", "de_DE", "SimpChinese") or, on a fresh installation,
+// the system locale's name ("de_AT", "en_US"). The start-up's translation, the alarm sounds and
+// the System Config list all resolve that name by this one rule, so what the list shows is what
+// runs.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class CLanguages
+{
+public:
+    // The name the settings store for English, which has no translation file.
+    static QString english();
+    // The name among `available` that stands for `stored`: the same name, else the first one of
+    // the same language ("de_AT" finds "de_DE", "en_US" finds "English"); empty when none does.
+    static QString match(const QString& stored, const QStringList& available);
+    // The translations shipped in `programFolder`/translations: the base names of its .qm
+    // files in name order, Qt's own catalogues ("…_Qt.qm") left out.
+    static QStringList translations(const QString& programFolder);
+    // The translation to load for `stored`: one of translations(), empty for English.
+    static QString translationFor(const QString& programFolder, const QString& stored);
+};
