@@ -3,6 +3,7 @@
 #include "ground/CSkin.h"
 
 #include "WaitUntil.h"
+#include "CSkinGuard.h"
 
 #include <QApplication>
 #include <QDir>
@@ -174,6 +175,7 @@ TEST_F(Toast, PaintsWithTheSkinsToastColours)
     skinXml.write("<skin><Color><c name=\"#ToastBorder\" value=\"#00FF00\"/>"
                   "<c name=\"#ToastBackBegin\" value=\"#FF0000\"/></Color></skin>");
     skinXml.close();
+    const CSkinGuard restoreSkin;
     loadSkin(program.path(), "default");
     const auto [skinBorder, skinFill] = topLeftInside();
     EXPECT_EQ(skinBorder, QColor(0, 255, 0));
