@@ -304,6 +304,7 @@ public:
 
 TEST(LogicMdlForwarders, ReachTheModulesThatImplementThemAndIdleOtherwise)
 {
+    const CComponentRegistryGuard registry;
     CComponentRegistry::Clear();
     {
         CLogicMdl bare; // no modules at all: nothing to forward to, nothing breaks
@@ -525,6 +526,7 @@ private:
 // meanwhile must not reach the module being deleted (a sanitised build sees any such use).
 TEST(LogicMdlShutDown, SendersStillPostingWhileModulesAreDeletedTouchNone)
 {
+    const CComponentRegistryGuard registry;
     CComponentRegistry::Clear();
     ChattyModule* chatty = nullptr;
     CComponentRegistry::SetModuleFactory(MODULE_MONITOR,
