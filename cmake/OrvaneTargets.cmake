@@ -120,19 +120,25 @@ find_package(GTest REQUIRED)
 find_package(PkgConfig REQUIRED)
 
 # Registers a test program's GoogleTest suites with CTest, one entry each (a suite's cases run in
-# one process; see OrvaneSuites.cmake). The list is taken from the program right after it is
+# one process), and the whole program shuffled as one more entry (see OrvaneSuites.cmake). The list is taken from the program right after it is
 # linked. Tests run offscreen; X11 tests (label x11) run on the X server a step of .ci/run of
 # their own provides.
+# With EACH_CASE every case is an entry of its own, each in a process of its own, and the program
+# has no whole entry: for tests whose cases cannot share a process.
 function(orvane_discover_tests program x11)
+  cmake_parse_arguments(ARG "EACH_CASE" "" "" ${ARGN})
   if(x11)
-    set(properties "LABELS|x11|ENVIRONMENT|QT_QPA_PLATFORM=xcb")
+    set(labels x11)
+    set(properties "ENVIRONMENT|QT_QPA_PLATFORM=xcb")
   else()
+    set(labels "")
     set(properties "ENVIRONMENT|QT_QPA_PLATFORM=offscreen")
   endif()
   set(suites ${CMAKE_CURRENT_BINARY_DIR}/${program}_suites.cmake)
   add_custom_command(TARGET ${program} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${program}> -DOUTPUT=${suites}
-            -DWORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR} -DPROPERTIES=${properties}
+            -DWORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR} -DLABELS=${labels} -DPROPERTIES=${properties}
+            -DEACH_CASE=${ARG_EACH_CASE}
             -P ${CMAKE_SOURCE_DIR}/cmake/OrvaneSuites.cmake
     BYPRODUCTS ${suites} VERBATIM)
   # Until the program is built, one failing entry says so instead of its suites.
@@ -283,15 +289,17 @@ endfunction()
 # test's objects, and at the end of the folder orvane_join_gui_tests links all of the folder's
 # into one program (two when some are X11), so a folder's GUI tests cost one link of the GUI and
 # one listing. Library tests in a folder that calls orvane_join_tests are joined the same way,
-# but those marked ALONE (a program that must stand on its own, such as one that checks the
-# public header alone is enough). GUI tests are those of tests/gui and those marked GUI; the
+# but those marked ALONE: a program that must stand on its own, such as one that checks the
+# public header alone is enough, or a GUI test that starts and stops the library itself, which
+# the facade the folder's other tests share would not survive (EACH_CASE besides: every case in a
+# process of its own). GUI tests are those of tests/gui and those marked GUI; the
 # others are the library's. Without ORVANE_GUI_TESTS (or ORVANE_LIBRARY_TESTS) a test of that
 # kind is defined (the folder's own lines may name it) but neither built nor registered; the
 # GUI tests of ORVANE_SANITIZED_GUI_TESTS are built and registered all the same.
 function(orvane_add_test name)
-  cmake_parse_arguments(ARG "QAPP;X11;ALONE;GUI" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QAPP;X11;ALONE;GUI;EACH_CASE" "" "SOURCES;LIBS" ${ARGN})
   file(RELATIVE_PATH here ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  if(ARG_QAPP AND here MATCHES "^tests/gui(/|$)")
+  if(ARG_QAPP AND NOT ARG_ALONE AND here MATCHES "^tests/gui(/|$)")
     add_library(${name} STATIC ${ARG_SOURCES})
     orvane_warnings(${name})
     orvane_test_code(${name})
@@ -313,7 +321,7 @@ function(orvane_add_test name)
     endif()
     return()
   endif()
-  if(ARG_GUI)
+  if(ARG_GUI OR here MATCHES "^tests/gui(/|$)")
     set(wanted ${ORVANE_GUI_TESTS})
   else()
     set(wanted ${ORVANE_LIBRARY_TESTS})
@@ -343,7 +351,11 @@ function(orvane_add_test name)
   endif()
   orvane_leak_suppressions(${name})
   if(wanted)
-    orvane_discover_tests(${name} "${ARG_X11}")
+    if(ARG_EACH_CASE)
+      orvane_discover_tests(${name} "${ARG_X11}" EACH_CASE)
+    else()
+      orvane_discover_tests(${name} "${ARG_X11}")
+    endif()
   else()
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
   endif()

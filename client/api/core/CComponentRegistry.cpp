@@ -129,6 +129,26 @@ void CComponentRegistry::Clear()
         a.store(nullptr);
 }
 
+CComponentRegistry::Registration CComponentRegistry::Current()
+{
+    Registry& r = TheRegistry();
+    QMutexLocker lock(&r.mutex);
+    Registration saved;
+    saved.modules = r.modules;
+    for (std::size_t i = 0; i < saved.receivers.size(); ++i)
+        saved.receivers[i] = r.receivers[i].load();
+    return saved;
+}
+
+void CComponentRegistry::Restore(const Registration& saved)
+{
+    Registry& r = TheRegistry();
+    QMutexLocker lock(&r.mutex);
+    r.modules = saved.modules;
+    for (std::size_t i = 0; i < saved.receivers.size(); ++i)
+        r.receivers[i].store(saved.receivers[i]);
+}
+
 const std::vector<int32_t>& CComponentRegistry::ModuleOrder()
 {
     static const std::vector<int32_t> order = {MODULE_MONITOR, MODULE_LOGIN, MODULE_CONFIGURE, MODULE_DEVCTRL,

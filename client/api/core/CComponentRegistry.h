@@ -11,6 +11,7 @@
 
 #include "api/core/IAppReceiver.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -54,6 +55,15 @@ public:
     // Services stay: parts of the library register theirs once, and a test removes its
     // own with RemoveService.
     static void Clear();
+
+    // The registered modules and receivers, to be put back with Restore: a test that plugs in
+    // parts of its own leaves the library's registered for the tests after it in the process.
+    struct Registration {
+        std::array<ModuleFactory, 8> modules;
+        std::array<ReceiverAccessor, static_cast<std::size_t>(AppReceiverKind::Count)> receivers{};
+    };
+    static Registration Current();
+    static void Restore(const Registration& saved);
 
     // The module numbers the router owns, in the order they are built and started.
     static const std::vector<int32_t>& ModuleOrder();

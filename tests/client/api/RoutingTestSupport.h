@@ -3,6 +3,7 @@
 // handle that records what the application thread hands it, and a recorder of events
 // delivered to the caller's callback.
 
+#include "CComponentRegistryGuard.h"
 #include "api/core/CComponentRegistry.h"
 #include "api/core/CProcessBase.h"
 #include "api/core/IAppReceiver.h"
@@ -203,6 +204,7 @@ inline FakeReceiver& ReceiverOf(AppReceiverKind kind)
 // A running library with the fake modules and receivers a test registers.
 class LibraryTest : public ::testing::Test {
 protected:
+    CComponentRegistryGuard m_registry; // first, so it puts the registry back last
     using Setup = std::function<void(FakeModule&)>;
 
     void SetUp() override

@@ -3,6 +3,7 @@
 // keeps every event with copies of what its pointers show during the callback.
 #pragma once
 
+#include "CComponentRegistryGuard.h"
 #include "devices/CConfigureMdl.h"
 #include "devices/CLoginDeviceMdl.h"
 #include "devices/CIcmpPing.h"
@@ -38,6 +39,7 @@ struct ConfigEvent {
 
 class ConfigureFixture : public ::testing::Test {
 protected:
+    CComponentRegistryGuard m_registry; // first, so it puts the registry back last
     void SetUp() override
     {
         REQUIRE_SIMULATOR();

@@ -3,6 +3,7 @@
 // the events the library raises.
 #pragma once
 
+#include "CComponentRegistryGuard.h"
 #include "devices/CDevControlMdl.h"
 #include "devices/CIcmpPing.h"
 #include "devices/CLoginDeviceMdl.h"
@@ -72,6 +73,7 @@ private:
 
 class DevControlFixture : public ::testing::Test {
 protected:
+    CComponentRegistryGuard m_registry; // first, so it puts the registry back last
     void SetUp() override { StartWith(CDeviceSimulator::Options()); }
     void StartWith(const CDeviceSimulator::Options& options)
     {

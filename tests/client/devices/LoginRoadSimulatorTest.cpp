@@ -3,6 +3,7 @@
 // as event (8, type), a device that dies or drops its connections is reported lost and logs in
 // again once it answers; refusals are not retried; logins of one device at once leave one
 // session on it.
+#include "CComponentRegistryGuard.h"
 #include "devices/CIcmpPing.h"
 #include "devices/CLoginDeviceMdl.h"
 
@@ -68,6 +69,7 @@ struct RoadEventLog {
 
 class LoginRoad : public ::testing::Test {
 protected:
+    CComponentRegistryGuard m_registry; // first, so it puts the registry back last
     void SetUp() override
     {
         REQUIRE_SIMULATOR();

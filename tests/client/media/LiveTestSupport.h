@@ -3,6 +3,7 @@
 // with the simulated device added and logged in, and the events it raised.
 #pragma once
 
+#include "CComponentRegistryGuard.h"
 #include "devices/CIcmpPing.h"
 
 #include "api/core/CClientContext.h"
@@ -91,6 +92,7 @@ inline std::function<bool(const Event&)> Is(int type, int kind, int a, int b, in
 
 class LiveSimulatorTest : public ::testing::Test {
 protected:
+    CComponentRegistryGuard m_registry; // first, so it puts the registry back last
     // `registerParts` names the library parts the test needs when its link keeps only what it
     // names; empty when every part registered itself.
     void StartLibrary(const std::function<void()>& registerParts)

@@ -148,8 +148,12 @@ public:
         return true;
     }
 
+    // Removes the device and stops the simulator. Suites that use the device call it when they
+    // end, so the suites after them in the same program find no "Gate" they did not add.
     static void release()
     {
+        if (s_device > 0 && CGlobalLogic::instance())
+            CGlobalLogic::instance()->removeDevice(s_device);
         s_device = 0;
         s_sim.reset();
     }

@@ -36,6 +36,7 @@ public:
 class NewPlanWizard : public ::testing::Test
 {
 protected:
+    static void TearDownTestSuite() { SimulatedDevice::release(); }
     void SetUp() override
     {
         m_dialog = std::make_unique<CAlarmConfigNewPlanWidget>();

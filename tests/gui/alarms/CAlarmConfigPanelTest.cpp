@@ -32,6 +32,7 @@ namespace {
 class ArmPanel : public ::testing::Test
 {
 protected:
+    static void TearDownTestSuite() { SimulatedDevice::release(); }
     void SetUp() override
     {
         clearToast();

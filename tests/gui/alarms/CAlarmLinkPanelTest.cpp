@@ -39,6 +39,7 @@ struct GuardedRecord
 class LinkPanel : public ::testing::Test
 {
 protected:
+    static void TearDownTestSuite() { SimulatedDevice::release(); }
     void SetUp() override
     {
         REQUIRE_ARM_DEVICE();

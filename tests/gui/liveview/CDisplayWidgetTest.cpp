@@ -8,6 +8,7 @@
 #include "widgets/FancyMessageBox.h"
 
 #include "CTempBaseFolder.h"
+#include "../shell/FacadeTestSupport.h"
 
 #include <QMenu>
 #include <QSignalSpy>
@@ -50,6 +51,8 @@ private:
 
 TEST(DisplayRights, PtzButtonWithoutThePtzRightShowsNoPanel)
 {
+    const CUserSwitch viewer(QStringLiteral("viewer"), QStringLiteral("watch"));
+    ASSERT_TRUE(viewer.switched());
     ASSERT_FALSE(CGlobalLogic::instance()->getUserPower(2));
     CDisplayWidget display(nullptr, CDisplayWidget::LiveTiles, 0, 4);
     display.resize(800, 600);

@@ -259,10 +259,15 @@ TEST_F(Backup, RestoreStartsMendrowOnlyAfterTheProgramEnds)
                 QTest::mouseClick(button, Qt::LeftButton);
         }
     });
-    QEventLoop loop;
-    QTimer::singleShot(0, &loop, [this] { click("Recovery"); });
-    QTimer::singleShot(kBudgetMs, &loop, [&loop] { loop.exit(7); });
-    EXPECT_EQ(loop.exec(), 0) << "the event loop ends";
+    // The restore ends the program's main loop. Run that loop here, as the program does: a
+    // QCoreApplication::exit() outside it would leave every later event loop of this process
+    // ending at once.
+    QTimer budget;
+    budget.setSingleShot(true);
+    QObject::connect(&budget, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    budget.start(kBudgetMs);
+    QTimer::singleShot(0, &m_page, [this] { click("Recovery"); });
+    EXPECT_EQ(QCoreApplication::exec(), 0) << "the event loop ends";
     EXPECT_EQ(COrvaneStartup::pendingStartProgram(), QFileInfo(mendrow).absoluteFilePath());
 }
 

@@ -394,9 +394,10 @@ TEST_F(SysBaseConfig, AChangedLanguageAsksAndYesRestartsWithThePreviewSaved)
 
     list->setCurrentIndex(list->findData(QStringLiteral("SimpChinese")));
     answerNextBox(pressYes);
-    QEventLoop loop;
-    QTimer::singleShot(0, &loop, [this] { apply(); });
-    EXPECT_EQ(loop.exec(), 799);
+    // The restart ends the program's main loop: run that loop here, as the program does, so the
+    // loops of later tests are not ended at once.
+    QTimer::singleShot(0, m_window.get(), [this] { apply(); });
+    EXPECT_EQ(QCoreApplication::exec(), 799);
     EXPECT_EQ(CAppSettings::getLanguage(), QStringLiteral("SimpChinese"));
     EXPECT_TRUE(QFile::exists(preview));
 }

@@ -1,4 +1,5 @@
 #include "ground/CSkin.h"
+#include "CSkinGuard.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -193,6 +194,7 @@ TEST(GlobalSkin, FreeFunctionsReachTheProgramSkin)
 {
     QTemporaryDir program;
     ASSERT_TRUE(program.isValid());
+    const CSkinGuard restoreSkin;
     loadSkin(program.path(), "default");
     EXPECT_EQ(getSkinPath(), program.path() + "/skin/default");
     EXPECT_EQ(getSkinColor(SkinBorder), kDarkBlue);

@@ -48,6 +48,36 @@ inline int logRows(const char* table, const QString& where = QStringLiteral("1")
     return rows;
 }
 
+// Logs `name` in for the life of the guard, then logs the user before it in again: tests of one
+// program share the library's logged-in user, and each file's environment logs in its own.
+class CUserSwitch
+{
+public:
+    CUserSwitch(const QString& name, const QString& password)
+    {
+        CGlobalLogic* facade = CGlobalLogic::instance();
+        Pelk_UserInfo before;
+        if (facade->getLoginedUser(&before) == 1 && before.Name[0] != '\0') {
+            m_name = QString::fromUtf8(before.Name);
+            m_password = QString::fromUtf8(before.Password);
+        }
+        m_switched = facade->userLogin(name, password, 0, QString()) == 1;
+    }
+    ~CUserSwitch()
+    {
+        if (m_switched && !m_name.isEmpty())
+            CGlobalLogic::instance()->userLogin(m_name, m_password, 0, QString());
+    }
+    CUserSwitch(const CUserSwitch&) = delete;
+    CUserSwitch& operator=(const CUserSwitch&) = delete;
+    bool switched() const { return m_switched; }
+
+private:
+    QString m_name;
+    QString m_password;
+    bool m_switched = false;
+};
+
 // The library reads its base folder from ORVANE_HOME when it starts, so the folder is set
 // before the facade (and with it the library) exists; the facade lives for the whole program.
 class FacadeEnvironment : public ::testing::Environment

@@ -3,6 +3,7 @@
 
 #include "ground/CAppPaths.h"
 #include "ground/CSkin.h"
+#include "CSkinGuard.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +24,8 @@ protected:
         CAppPaths::setProgramFolder(m_program.path());
     }
     void TearDown() override { CAppPaths::setProgramFolder(QString()); }
+
+    CSkinGuard m_skin; // the logo test loads a skin of its own
 
     void writeVersion(const QByteArray& text)
     {

@@ -5,6 +5,7 @@
 #include "widgets/FancyMessageBox.h"
 
 #include "ground/CSkin.h"
+#include "CSkinGuard.h"
 
 #include "../shell/FacadeTestSupport.h"
 
@@ -39,6 +40,7 @@ public:
     }
 
 private:
+    CSkinGuard m_skin;
     QTemporaryDir m_folder;
 };
 

@@ -4,6 +4,7 @@
 #include "widgets/CWindowPlacement.h"
 
 #include "WaitUntil.h"
+#include "CSkinGuard.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -217,6 +218,7 @@ TEST_F(Toast, PaintsWithTheSkinsToastColours)
     skinXml.write("<skin><Color><c name=\"#ToastBorder\" value=\"#00FF00\"/>"
                   "<c name=\"#ToastBackBegin\" value=\"#FF0000\"/></Color></skin>");
     skinXml.close();
+    const CSkinGuard restoreSkin;
     loadSkin(program.path(), "default");
     const auto [skinBorder, skinFill] = topLeftInside();
     EXPECT_EQ(skinBorder, QColor(0, 255, 0));

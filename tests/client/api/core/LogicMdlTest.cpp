@@ -2,6 +2,7 @@
 // notifications, module-to-module requests with parked messages, and the answer for a
 // module this build does not have.
 
+#include "CComponentRegistryGuard.h"
 #include "RoutingTestSupport.h"
 
 #include "api/core/CLogicMdl.h"
@@ -45,6 +46,7 @@ namespace {
 // A router over fake modules, with the application side captured.
 class RouterTest : public ::testing::Test {
 protected:
+    CComponentRegistryGuard m_registry; // first, so it puts the registry back last
     void SetUp() override { CComponentRegistry::Clear(); }
     void TearDown() override
     {
@@ -302,6 +304,7 @@ public:
 
 TEST(LogicMdlForwarders, ReachTheModulesThatImplementThemAndIdleOtherwise)
 {
+    const CComponentRegistryGuard registry;
     CComponentRegistry::Clear();
     {
         CLogicMdl bare; // no modules at all: nothing to forward to, nothing breaks
@@ -523,6 +526,7 @@ private:
 // meanwhile must not reach the module being deleted (a sanitised build sees any such use).
 TEST(LogicMdlShutDown, SendersStillPostingWhileModulesAreDeletedTouchNone)
 {
+    const CComponentRegistryGuard registry;
     CComponentRegistry::Clear();
     ChattyModule* chatty = nullptr;
     CComponentRegistry::SetModuleFactory(MODULE_MONITOR,

@@ -41,6 +41,15 @@ T* child(QWidget* page, const char* name)
 class NetServiceFixture : public NetworkFixture
 {
 protected:
+    // The placed pages go with the suite: the suites after it in the program find the network
+    // window with the tabs it has of its own.
+    static void TearDownTestSuite()
+    {
+        for (QPointer<CConfigPageBase>& page : s_pages)
+            delete page.data();
+        s_pages.clear();
+        NetworkFixture::TearDownTestSuite();
+    }
     // The page of type T, placed once under `caption`, shown on its tab and loaded.
     template <typename T>
     T* showPage(const QString& caption)
