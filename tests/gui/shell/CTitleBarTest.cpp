@@ -23,9 +23,19 @@ protected:
     static void SetUpTestSuite()
     {
         s_base = std::make_unique<QTemporaryDir>();
+        s_home = qgetenv("ORVANE_HOME");
         qputenv("ORVANE_HOME", s_base->path().toUtf8());
     }
-    static void TearDownTestSuite() { s_base.reset(); }
+    // The base folder of the tests after this suite in the program comes back, with its settings.
+    static void TearDownTestSuite()
+    {
+        if (s_home.isNull())
+            qunsetenv("ORVANE_HOME");
+        else
+            qputenv("ORVANE_HOME", s_home);
+        CAppSettings::unload();
+        s_base.reset();
+    }
 
     void SetUp() override
     {
@@ -49,6 +59,7 @@ protected:
     static QRect available() { return QGuiApplication::primaryScreen()->availableGeometry(); }
 
     static inline std::unique_ptr<QTemporaryDir> s_base;
+    static inline QByteArray s_home;
     std::unique_ptr<QWidget> m_panel;
     CDialogTitle* m_title = nullptr;
 };
