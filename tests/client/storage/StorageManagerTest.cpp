@@ -157,6 +157,7 @@ TEST(StorageStore, SearchesTrustKnownFilesAndDropGoneOnesAfterTheBackgroundLook)
   ASSERT_TRUE(store.insertRecordFile(Item(later, kTen + 120, kTen + 180)));
   QList<RecordFileItem> out;
   ASSERT_EQ(store.queryRecordFilesByChannel(3, 1, kTen, kTen + 180, out, 0), 2);  // later.avi is not there yet
+  store.waitForFileChecks();  // the look this search started sees the file still there
 
   ASSERT_TRUE(QFile::remove(removed));
   MakeFile(later);
