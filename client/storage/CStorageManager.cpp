@@ -122,8 +122,16 @@ void CStorageManager::writeQueuedLocked()
         }
         return true;
     });
-    if (!committed)
+    if (!committed) {
         qWarning().noquote() << "recording index:" << rows.size() << "rows could not be written";
+        return;
+    }
+    // The recorder indexes a file it has just closed: seen here, a search need not look again.
+    for (const QueuedRow& row : rows) {
+        const QString path = FieldText(row.item.FilePath);
+        if (QFileInfo::exists(path))
+            m_presence.notePresent(path);
+    }
 }
 
 int CStorageManager::DateOf(int64_t startTime)
@@ -171,6 +179,7 @@ bool CStorageManager::deleteRecordFile(const QString& path)
 {
     QMutexLocker lock(&m_fileMutex);
     writeQueuedLocked();
+    m_presence.forget(path);
     return Exec(QStringLiteral("DELETE From ManualRecord WHERE FilePath=?"), {path});
 }
 
@@ -222,13 +231,27 @@ int CStorageManager::queryRecordFilesByChannel(uint32_t devId, int channel, int6
     query.setForwardOnly(true);
     if (!Exec(query, sql, values))
         return 0;
-    while (query.next()) {
-        RecordFileItem item = ItemFromRow(query);
-        // Motion-alarm files are listed even when gone: playback looks their span up itself.
-        if (item.Type == 2 || QFileInfo::exists(FieldText(item.FilePath)))
-            out.append(item);
-    }
+    while (query.next())
+        out.append(ItemFromRow(query));
+    // Motion-alarm files are listed even when gone: playback looks their span up itself.
+    keepPresent(out, true);
     return static_cast<int>(out.size());
+}
+
+void CStorageManager::keepPresent(QList<RecordFileItem>& rows, bool keepMotion)
+{
+    QStringList paths;
+    paths.reserve(rows.size());
+    for (const RecordFileItem& item : rows)
+        paths.append(FieldText(item.FilePath));
+    const std::vector<bool> present = m_presence.present(paths);
+    QList<RecordFileItem> kept;
+    kept.reserve(rows.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        if (present[static_cast<std::size_t>(i)] || (keepMotion && rows[i].Type == 2))
+            kept.append(rows[i]);
+    }
+    rows.swap(kept);
 }
 
 int CStorageManager::queryRecordFilesByWnd(int wnd, int64_t begin, int64_t end, QList<RecordFileItem>& out)
@@ -241,11 +264,9 @@ int CStorageManager::queryRecordFilesByWnd(int wnd, int64_t begin, int64_t end, 
     if (!Exec(query, QString::fromLatin1(kSelectRecord) + QStringLiteral("Wnd==? AND StartTime<=? AND EndTime>=?"),
               {wnd, static_cast<qlonglong>(end), static_cast<qlonglong>(begin)}))
         return 0;
-    while (query.next()) {
-        RecordFileItem item = ItemFromRow(query);
-        if (QFileInfo::exists(FieldText(item.FilePath)))
-            out.append(item);
-    }
+    while (query.next())
+        out.append(ItemFromRow(query));
+    keepPresent(out, false);
     return static_cast<int>(out.size());
 }
 

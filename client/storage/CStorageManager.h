@@ -4,6 +4,7 @@
 #pragma once
 
 #include "api/PelkClient.h"
+#include "storage/CRecordFilePresence.h"
 #include "storage/CSqlStore.h"
 #include "storage/RecordFileItem.h"
 
@@ -47,10 +48,14 @@ public:
     // The span of the file of that device channel that starts at `startTime`.
     bool getRecordTime(uint32_t devId, int channel, int startTime, int64_t& start, int64_t& end);
     // Files of a device channel overlapping [begin, end] (touching ends count), type 0 = any.
-    // Files that are gone are left out, except motion-alarm ones. Returns the count.
+    // Files that are gone are left out, except motion-alarm ones: a file is looked at on disk
+    // when a search first meets it, later searches trust what is known while it is looked at
+    // again in the background (see CRecordFilePresence). Returns the count.
     int queryRecordFilesByChannel(uint32_t devId, int channel, int64_t begin, int64_t end, QList<RecordFileItem>& out,
                                   int type);
     int queryRecordFilesByWnd(int wnd, int64_t begin, int64_t end, QList<RecordFileItem>& out);
+    // Waits until the background look at the files the searches listed is done.
+    void waitForFileChecks() { m_presence.waitForChecks(); }
     // Appends the ten oldest indexed files that lie under one of `roots` (whole directory
     // roots). No roots, no files: nothing outside the record disks is ever chosen.
     int queryOldestRecordFiles(QList<RecordFileItem>& out, const QStringList& roots);
@@ -86,7 +91,11 @@ private:
     void writeQueuedLocked();
     void writerLoop();
 
+    // Keeps the rows whose file is there (motion-alarm rows when `keepMotion`).
+    void keepPresent(QList<RecordFileItem>& rows, bool keepMotion);
+
     QMutex m_fileMutex; // the record-file statements, one at a time
+    CRecordFilePresence m_presence;
 
     // Taken after m_fileMutex when both are held. The rows are taken out of the queue only
     // under m_fileMutex, so a statement that holds it and has written the queue sees every

@@ -58,6 +58,13 @@ public:
         // The tables exist from an earlier run: the create statements fail harmlessly.
         query.exec(QString::fromLatin1(kCreateOperate));
         query.exec(QString::fromLatin1(kCreateAlarm));
+        // A search of a time span reads its rows from these indexes in time order, so the
+        // last day costs the same however long the history is. A file of an older version
+        // gets them here, once.
+        query.exec(QStringLiteral("create index if not exists operateLogInfoTypeTime on operateLogInfo(LogType, "
+                                  "datetime(time))"));
+        query.exec(QStringLiteral("create index if not exists alarmLogInfoTypeTime on alarmLogInfo(LogType, "
+                                  "datetime(time))"));
         // A damaged file opens, but cannot be read.
         m_ok = query.exec(QStringLiteral("select count(*) from sqlite_master"));
     }
@@ -149,26 +156,28 @@ void FillTime(const QVariant& stored, Pelk_LogInfo& record)
     SetTimeFields(record, date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second());
 }
 
-// The select of the page query and the export: rows of one table in id order, in the time
-// range (to the second, both ends included), of the log type and, with a filter, its kind
-// (the filter counts from 1, alarm types from 0); "between" normalises each row's time once,
-// where two comparisons did it twice. Info and DeviceName are read bounded; a page shows no
-// device name and reads none (null in its place keeps the columns where they are). The page's
-// id bound and size are bound values, so one prepared statement serves every page.
-QString SelectText(int logType, int filter, const QString& idCondition, bool limited, bool deviceName)
+// The select of the page query and the export: rows of one table in the time range (to the
+// second, both ends included), of the log type and, with a filter, its kind (the filter counts
+// from 1, alarm types from 0), in time order and by id among rows of the same second. The
+// order is the one of the index on (LogType, datetime(time)): a page seeks to its first row
+// and reads no further than its size. Info and DeviceName are read bounded; a page shows no
+// device name and reads none (null in its place keeps the columns where they are). The last
+// column is the row's normalised time, the key the next page starts after. A page's key and
+// size are bound values, so one prepared statement serves every page.
+QString SelectText(int logType, int filter, const QString& keyCondition, bool limited, bool deviceName)
 {
     QString text = QStringLiteral("select id,time,DeviceID,ChannelID,LogType,SubLogType,%3,"
-                                  "substr(Info,1,%1),Status from %2 where datetime(time) between :begin and :end "
-                                  "and LogType = :type")
+                                  "substr(Info,1,%1),Status,datetime(time) from %2 where LogType = :type and "
+                                  "datetime(time) between :begin and :end")
                        .arg(kInfoReadChars)
                        .arg(QLatin1String(TableOf(logType)))
                        .arg(deviceName ? QStringLiteral("substr(DeviceName,1,%1)").arg(kInfoReadChars)
                                        : QStringLiteral("null"));
     if (filter != 0)
         text += QStringLiteral(" and SubLogType = :sub");
-    if (!idCondition.isEmpty())
-        text += QStringLiteral(" and ") + idCondition;
-    text += QStringLiteral(" order by id");
+    if (!keyCondition.isEmpty())
+        text += QStringLiteral(" and ") + keyCondition;
+    text += QStringLiteral(" order by datetime(time), id");
     if (limited)
         text += QStringLiteral(" limit :limit");
     return text;
@@ -424,10 +433,16 @@ void CSqlLogManager::queryLogInfo(int pageSize, const QDateTime& begin, const QD
         m_page = 0;
         std::fill(std::begin(m_firstId), std::end(m_firstId), 0);
         std::fill(std::begin(m_lastId), std::end(m_lastId), 0);
+        std::fill(std::begin(m_firstTime), std::end(m_firstTime), QString());
+        std::fill(std::begin(m_lastTime), std::end(m_lastTime), QString());
         m_lastLogType = logType;
     }
-    QString idCondition;
-    int idBound = 0;
+    // A page starts at the row after the last of the page before (next) or at the first row of
+    // the page it returns to (previous): a key of time and id, so the select seeks to it in the
+    // index instead of walking the rows before it.
+    QString keyCondition;
+    int keyId = 0;
+    QString keyTime;
     if (move == 2) {
         if (m_page + 1 < kPages) {
             ++m_page;
@@ -435,27 +450,40 @@ void CSqlLogManager::queryLogInfo(int pageSize, const QDateTime& begin, const QD
             // The oldest remembered page is forgotten so that paging forward never ends.
             std::copy(std::begin(m_firstId) + 1, std::end(m_firstId), std::begin(m_firstId));
             std::copy(std::begin(m_lastId) + 1, std::end(m_lastId), std::begin(m_lastId));
+            std::copy(std::begin(m_firstTime) + 1, std::end(m_firstTime), std::begin(m_firstTime));
+            std::copy(std::begin(m_lastTime) + 1, std::end(m_lastTime), std::begin(m_lastTime));
         }
         m_firstId[m_page] = m_firstId[m_page - 1];
         m_lastId[m_page] = m_lastId[m_page - 1];
-        idCondition = QStringLiteral("id > :id");
-        idBound = m_lastId[m_page];
+        m_firstTime[m_page] = m_firstTime[m_page - 1];
+        m_lastTime[m_page] = m_lastTime[m_page - 1];
+        keyId = m_lastId[m_page];
+        keyTime = m_lastTime[m_page];
+        keyCondition = QStringLiteral("(datetime(time) > :keyAfter or id > :id)");
     } else if (move == 1) {
         if (m_page > 0) {
             m_firstId[m_page] = 0;
             m_lastId[m_page] = 0;
+            m_firstTime[m_page].clear();
+            m_lastTime[m_page].clear();
             --m_page;
         }
-        idCondition = QStringLiteral("id >= :id");
-        idBound = m_firstId[m_page];
+        keyId = m_firstId[m_page];
+        keyTime = m_firstTime[m_page];
+        keyCondition = QStringLiteral("(datetime(time) > :keyAfter or id >= :id)");
     }
+    // A page that found nothing has no key: the next one starts at the range's begin again.
+    if (keyTime.isEmpty())
+        keyCondition.clear();
+    else
+        keyCondition = QStringLiteral("datetime(time) >= :keyFrom and ") + keyCondition;
 
     int count = 0;
     if (pageSize > 0 && (logType == PELK_LOG_OPERATION || logType == PELK_LOG_ALARM)) {
         // A file that failed to open is tried again with the next page.
         if (!m_pageConnection || (m_pageConnection->ownedByThisThread() && !m_pageConnection->connection().ok()))
             m_pageConnection = std::make_unique<PageConnection>(m_databaseFile);
-        const QString text = SelectText(logType, filter, idCondition, true, false);
+        const QString text = SelectText(logType, filter, keyCondition, true, false);
         std::unique_ptr<CConnection> foreign;
         std::unique_ptr<QSqlQuery> foreignQuery;
         QSqlQuery* query = nullptr;
@@ -471,16 +499,23 @@ void CSqlLogManager::queryLogInfo(int pageSize, const QDateTime& begin, const QD
         }
         if (query) {
             BindSelect(*query, begin, end, logType, filter);
-            if (!idCondition.isEmpty())
-                query->bindValue(QStringLiteral(":id"), idBound);
+            if (!keyCondition.isEmpty()) {
+                query->bindValue(QStringLiteral(":keyFrom"), keyTime);
+                query->bindValue(QStringLiteral(":keyAfter"), keyTime);
+                query->bindValue(QStringLiteral(":id"), keyId);
+            }
             query->bindValue(QStringLiteral(":limit"), pageSize);
             query->exec();
             while (query->next()) {
                 Pelk_LogInfo record = RecordOf(*query);
                 FieldText::copy(query->value(7).toString(), record.Info, kInfoReadChars);
-                if (count == 0)
+                const QString key = query->value(9).toString();
+                if (count == 0) {
                     m_firstId[m_page] = record.id;
+                    m_firstTime[m_page] = key;
+                }
                 m_lastId[m_page] = record.id;
+                m_lastTime[m_page] = key;
                 ++count;
                 emit queryLogInfoResult(record);
             }

@@ -47,7 +47,8 @@ public:
     void setKeepDays(int days);
     int keepDays() const { return m_keepDays.load(); }
 
-    // One page for the client log window: move 0 first page, 1 previous, 2 next. Emits
+    // One page for the client log window: move 0 first page, 1 previous, 2 next; rows in time
+    // order, by id within a second (the order they were written in). Emits
     // queryLogInfoResult per row, then getQueryLogInfoNumResult(page, count, first id, last id)
     // where count is the rows found with a filter and the page size without one. Beyond the
     // last remembered page, next pages go on and the oldest remembered page is forgotten; a
@@ -109,4 +110,7 @@ private:
     int m_lastLogType = -1;
     int m_firstId[kPages] = {};
     int m_lastId[kPages] = {};
+    // The normalised times of those rows: with the ids, the keys the pages start at.
+    QString m_firstTime[kPages];
+    QString m_lastTime[kPages];
 };

@@ -1,15 +1,15 @@
 // Recording index: how many rows per second the recorder's insert indexes, and the record
 // search of one channel's last day in an index of 100 000 rows (16 channels, 175-second files,
-// about twelve days), timed against an anchor in the same run: the same search written by hand
-// with its lower time bound, on a connection of its own, copying the same rows and testing the
-// same files on disk. `ratio` is store / anchor.
+// about twelve days), timed against an anchor in the same run: the bare bounded query written by
+// hand with its lower time bound, on a connection of its own, copying the same rows, with no look
+// at the disk. Per round (ten searches each) the ratio store / anchor of the medians; the rounds'
+// min/median/max.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -99,6 +99,7 @@ struct FullIndex {
 };
 
 // The hand-written search: the lower bound is known here (every file lasts kSpan seconds).
+// The rows are what the index holds; whether the files are there is not asked.
 int AnchorSearch(QSqlDatabase& db, int64_t begin, int64_t end, QList<RecordFileItem>& out) {
   out.clear();
   QSqlQuery query(db);
@@ -120,8 +121,7 @@ int AnchorSearch(QSqlDatabase& db, int64_t begin, int64_t end, QList<RecordFileI
     item.FileSize = query.value(8).toInt();
     CopyTextBounded(query.value(10).toString(), item.FilePath);
     item.Provider = query.value(11).toInt();
-    if (QFileInfo::exists(QString::fromUtf8(item.FilePath)))
-      out.append(item);
+    out.append(item);
   }
   return static_cast<int>(out.size());
 }
@@ -132,37 +132,52 @@ double MedianOf(std::vector<double> values) {
 }
 
 void BM_SearchLastDay(benchmark::State& state) {
+  constexpr int kRounds = 7;
+  constexpr int kPerRound = 10;
   FullIndex index;
   const int64_t end = index.lastEnd;
   const int64_t begin = end - 86400;
   QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-anchor"));
   db.setDatabaseName(index.store->FilePath());
   db.open();
-  std::vector<double> storeNs;
-  std::vector<double> anchorNs;
+  std::vector<double> storeMs;
+  std::vector<double> anchorMs;
+  std::vector<double> ratios;
   int found = 0;
   int anchorFound = 0;
   QList<RecordFileItem> rows;
   for (auto _ : state) {
-    QElapsedTimer clock;
-    clock.start();
-    found = index.store->queryRecordFilesByChannel(1, kSearchedChannel, begin, end, rows, 0);
-    storeNs.push_back(static_cast<double>(clock.nsecsElapsed()));
-    clock.restart();
-    anchorFound = AnchorSearch(db, begin, end, rows);
-    anchorNs.push_back(static_cast<double>(clock.nsecsElapsed()));
+    for (int round = 0; round < kRounds; ++round) {
+      std::vector<double> storeNs;
+      std::vector<double> anchorNs;
+      for (int i = 0; i < kPerRound; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        found = index.store->queryRecordFilesByChannel(1, kSearchedChannel, begin, end, rows, 0);
+        storeNs.push_back(static_cast<double>(clock.nsecsElapsed()));
+        clock.restart();
+        anchorFound = AnchorSearch(db, begin, end, rows);
+        anchorNs.push_back(static_cast<double>(clock.nsecsElapsed()));
+      }
+      const double store = MedianOf(storeNs);
+      const double anchor = MedianOf(anchorNs);
+      storeMs.push_back(store / 1e6);
+      anchorMs.push_back(anchor / 1e6);
+      ratios.push_back(anchor > 0 ? store / anchor : 0);
+    }
   }
   db = QSqlDatabase();
   QSqlDatabase::removeDatabase(QStringLiteral("bench-anchor"));
-  const double storeMedian = MedianOf(storeNs);
-  const double anchorMedian = MedianOf(anchorNs);
+  std::sort(ratios.begin(), ratios.end());
   state.counters["found"] = found;
   state.counters["anchor_found"] = anchorFound;
-  state.counters["store_ms"] = storeMedian / 1e6;
-  state.counters["anchor_ms"] = anchorMedian / 1e6;
-  state.counters["ratio"] = anchorMedian > 0 ? storeMedian / anchorMedian : 0;
+  state.counters["store_ms"] = MedianOf(storeMs);
+  state.counters["anchor_ms"] = MedianOf(anchorMs);
+  state.counters["ratio_min"] = ratios.front();
+  state.counters["ratio_median"] = MedianOf(ratios);
+  state.counters["ratio_max"] = ratios.back();
 }
-BENCHMARK(BM_SearchLastDay)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_SearchLastDay)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -142,6 +142,48 @@ TEST(StorageStore, GoneFilesAreLeftOutExceptMotionAlarms) {
   EXPECT_EQ(FieldText(out[1].FilePath), dir.path() + "/it's 100%1 \xc3\xa9.avi");
 }
 
+// A search looks at a file on disk only the first time it meets it; the files it lists are
+// looked at again in the background, so a file removed behind the index's back is listed by
+// the search right after (no disk look per row) and left out once that look is done. Files
+// that appear later, and rows deleted and indexed again, are looked at anew.
+TEST(StorageStore, SearchesTrustKnownFilesAndDropGoneOnesAfterTheBackgroundLook) {
+  QTemporaryDir dir;
+  CStorageManager store(dir.path());
+  const QString kept = MakeFile(dir.path() + "/rec/kept.avi");
+  const QString removed = MakeFile(dir.path() + "/rec/removed.avi");
+  const QString later = dir.path() + "/rec/later.avi";
+  ASSERT_TRUE(store.insertRecordFile(Item(kept, kTen, kTen + 60)));
+  ASSERT_TRUE(store.insertRecordFile(Item(removed, kTen + 60, kTen + 120)));
+  ASSERT_TRUE(store.insertRecordFile(Item(later, kTen + 120, kTen + 180)));
+  QList<RecordFileItem> out;
+  ASSERT_EQ(store.queryRecordFilesByChannel(3, 1, kTen, kTen + 180, out, 0), 2);  // later.avi is not there yet
+  store.waitForFileChecks();  // the look this search started sees the file still there
+
+  ASSERT_TRUE(QFile::remove(removed));
+  MakeFile(later);
+  const auto paths = [&out] {
+    QStringList names;
+    for (const RecordFileItem& item : out) names << QFileInfo(FieldText(item.FilePath)).fileName();
+    return names;
+  };
+  ASSERT_EQ(store.queryRecordFilesByChannel(3, 1, kTen, kTen + 180, out, 0), 3);
+  EXPECT_EQ(paths(), QStringList({"kept.avi", "removed.avi", "later.avi"})) << "known files are not looked at";
+  store.waitForFileChecks();
+  ASSERT_EQ(store.queryRecordFilesByChannel(3, 1, kTen, kTen + 180, out, 0), 2);
+  EXPECT_EQ(paths(), QStringList({"kept.avi", "later.avi"}));
+  EXPECT_EQ(store.queryRecordFilesByWnd(2, kTen, kTen + 180, out), 2);
+
+  // The file comes back (a record disk mounted again): it is looked at anew.
+  MakeFile(removed);
+  EXPECT_EQ(store.queryRecordFilesByChannel(3, 1, kTen, kTen + 180, out, 0), 3);
+
+  // A deleted row takes what was known of its file along: indexed again, it is looked at anew.
+  ASSERT_TRUE(store.deleteRecordFile(kept));
+  ASSERT_TRUE(QFile::remove(kept));
+  ASSERT_TRUE(store.insertRecordFile(Item(kept, kTen, kTen + 60)));
+  ASSERT_EQ(store.queryRecordFilesByChannel(3, 1, kTen + 10, kTen + 20, out, 0), 0);
+}
+
 TEST(StorageStore, OldestSelectionTakesTenLowestIdsUnderTheRecordDisksOnly) {
   QTemporaryDir dir;
   CStorageManager store(dir.path());

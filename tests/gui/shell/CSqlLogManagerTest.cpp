@@ -227,6 +227,53 @@ TEST_F(SqlLogManager, PagesShareOneKeptConnectionAndSeeRowsWrittenMeanwhile)
         << "the manager takes its page connection with it";
 }
 
+// A search of a time span reads the rows in time order through an index on (type, time); a
+// file of an older version, without the index, gets it when the manager opens it. Rows of the
+// same second keep the order they were written in, across page boundaries both ways.
+TEST_F(SqlLogManager, PagesFollowTheRowsTimesThroughTheTypeTimeIndex)
+{
+    m_manager.reset();
+    QFile::remove(File());
+    WithDatabase(File(), [](QSqlDatabase& db) {
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec("create table alarmLogInfo(id INTEGER primary key AUTOINCREMENT, time DateTime,"
+                               "DeviceID int,ChannelID int,LogType int,SubLogType int, DeviceName varchar(64),"
+                               "Info varchar(256),Status int)"));
+        // Written out of time order (ids 1 to 8): devices report alarms late.
+        const int seconds[] = {30, 10, 10, 20, 10, 40, 20, 0};
+        for (int second : seconds) {
+            QSqlQuery insert(db);
+            insert.prepare("insert into alarmLogInfo(time,DeviceID,ChannelID,LogType,SubLogType,Info,Status) "
+                           "values(:time,7,2,1,0,'',1)");
+            insert.bindValue(":time", kStart.addSecs(second));
+            ASSERT_TRUE(insert.exec());
+        }
+    });
+    m_manager = std::make_unique<CSqlLogManager>(File());
+
+    struct Step {
+        int move;
+        QList<int> ids;
+        int page;
+    };
+    const Step steps[] = {
+        {0, {8, 2, 3}, 0}, {2, {5, 4, 7}, 1}, {2, {1, 6}, 2}, {2, {}, 3}, {1, {1, 6}, 2}, {1, {5, 4, 7}, 1},
+    };
+    for (const Step& step : steps) {
+        const Page page = Query(PELK_LOG_ALARM, 0, step.move, 3);
+        EXPECT_EQ(page.ids, step.ids) << "move " << step.move << " to page " << step.page;
+        EXPECT_EQ(page.numbers.value(0), step.page);
+    }
+    EXPECT_EQ(Query(PELK_LOG_ALARM, 1, 0, 3).ids, QList<int>({8, 2, 3})); // filter 1: alarm type 0
+
+    EXPECT_EQ(Count(File(), "select count(*) from sqlite_master where type = 'index' and "
+                            "tbl_name = 'alarmLogInfo' and sql like '%LogType%time%'"),
+              1);
+    EXPECT_EQ(Count(File(), "select count(*) from sqlite_master where type = 'index' and "
+                            "tbl_name = 'operateLogInfo' and sql like '%LogType%time%'"),
+              1);
+}
+
 TEST_F(SqlLogManager, PagingBeyondTheRememberedPagesGoesOn)
 {
     QList<Pelk_LogInfo> records;
