@@ -513,13 +513,20 @@ function(orvane_add_bench name)
 endfunction()
 
 # A libFuzzer target (clang, ORVANE_FUZZ) run for a bounded time as a CTest test. ARGS are
-# further fuzzer arguments (seed, corpus folders, -max_len …). NO_RUN leaves the test to the
-# caller, for targets whose run needs a corpus prepared first.
+# further fuzzer arguments (seed, corpus folders, -max_len …). SEEDS names a folder of checked-in
+# inputs the run starts from; what it finds goes to a corpus folder of the build, so the seeds
+# stay as they are. NO_RUN leaves the test to the caller, for targets whose run needs a corpus
+# prepared first.
 function(orvane_add_fuzz_test name)
   if(NOT ORVANE_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(ARG "NO_RUN" "" "SOURCES;LIBS;ARGS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_RUN" "SEEDS" "SOURCES;LIBS;ARGS" ${ARGN})
+  if(ARG_SEEDS)
+    set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
+    file(MAKE_DIRECTORY ${corpus})
+    list(APPEND ARG_ARGS ${corpus} ${ARG_SEEDS})
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   orvane_warnings(${name})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)

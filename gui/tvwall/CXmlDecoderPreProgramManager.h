@@ -29,8 +29,8 @@ struct PreProgramWnd {
     int right = -1;
     int bottom = -1;
 
-    bool isNullRect() const { return right == left - 1 && bottom == top - 1; }
-    // Computed wide: the coordinates come from a file and may be anything.
+    // Computed wide, as the sizes below: the coordinates come from a file and may be anything.
+    bool isNullRect() const { return qint64(right) == qint64(left) - 1 && qint64(bottom) == qint64(top) - 1; }
     qint64 width() const { return qint64(right) - left + 1; }
     qint64 height() const { return qint64(bottom) - top + 1; }
 };

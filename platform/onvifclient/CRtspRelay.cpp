@@ -338,31 +338,37 @@ void CRtspRelay::FromCamera(const std::string& message, size_t headSize)
     m_toReader += message;
 }
 
-bool CRtspRelay::TakeChallenge(const std::string& head)
+CRtspRelay::Challenge CRtspRelay::ReadChallenge(const std::string& head, bool allowBasic)
 {
     const std::vector<std::string> lines = Lines(head);
-    bool basic = false;
+    Challenge challenge;
     bool digest = false;
-    DigestChallenge challenge;
     std::string value;
     for (size_t i = 1; i < lines.size(); ++i) {
         if (!HeaderIs(lines[i], "WWW-Authenticate", value))
             continue;
         if (SchemeIs(value, "Digest") && !digest)
-            digest = ReadDigestChallenge(value, challenge);
-        basic = basic || SchemeIs(value, "Basic");
+            digest = ReadDigestChallenge(value, challenge.digest);
+        challenge.basicOffered = challenge.basicOffered || SchemeIs(value, "Basic");
     }
-    if (digest) {
-        m_scheme = Scheme::kDigest;
-        m_digest = challenge;
-        return true;
+    if (digest)
+        challenge.scheme = Scheme::kDigest;
+    else if (challenge.basicOffered && allowBasic)
+        challenge.scheme = Scheme::kBasic;
+    return challenge;
+}
+
+bool CRtspRelay::TakeChallenge(const std::string& head)
+{
+    const Challenge challenge = ReadChallenge(head, m_allowBasic);
+    if (challenge.scheme == Scheme::kNone) {
+        m_refusal = challenge.basicOffered ? ONVIF_ERR_BASIC_REFUSED : ONVIF_ERR_NOT_AUTHORIZED;
+        return false;
     }
-    if (basic && m_allowBasic) {
-        m_scheme = Scheme::kBasic;
-        return true;
-    }
-    m_refusal = basic ? ONVIF_ERR_BASIC_REFUSED : ONVIF_ERR_NOT_AUTHORIZED;
-    return false;
+    m_scheme = challenge.scheme;
+    if (challenge.scheme == Scheme::kDigest)
+        m_digest = challenge.digest;
+    return true;
 }
 
 } // namespace onvif

@@ -38,6 +38,17 @@ public:
     // is the message's head up to and with its empty line (0 for a frame).
     static size_t MessageSize(const std::string& buffer, size_t& headSize);
 
+    enum class Scheme { kNone, kDigest, kBasic };
+    // What the challenge of a 401 answer asks for, as the relay would answer it.
+    struct Challenge {
+        Scheme scheme = Scheme::kNone; // kNone when nothing offered is answered here
+        bool basicOffered = false;     // tells a refused Basic from no scheme at all
+        DigestChallenge digest;        // with kDigest
+    };
+    // Reads the WWW-Authenticate headers of an answer's head (the status line first): the first
+    // Digest challenge that reads wins, Basic only when `allowBasic`.
+    static Challenge ReadChallenge(const std::string& head, bool allowBasic);
+
 private:
     // A request of the reader, kept until its answer came, to be sent again with credentials.
     struct Request {
@@ -64,7 +75,7 @@ private:
     std::string m_toCamera, m_toReader;
 
     std::map<std::string, Request> m_pending; // by CSeq
-    enum class Scheme { kNone, kDigest, kBasic } m_scheme = Scheme::kNone;
+    Scheme m_scheme = Scheme::kNone;
     DigestChallenge m_digest;
     std::atomic<int> m_refusal{0};
 

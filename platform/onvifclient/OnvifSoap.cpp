@@ -630,11 +630,30 @@ std::string DigestResponse(const std::string& user, const std::string& realm, co
     return Md5Hex(ha1 + ":" + nonce + ":" + nc + ":" + cnonce + ":" + qop + ":" + ha2);
 }
 
+namespace {
+
+// Whether a text holds a line break or another control character (a tab aside).
+bool HoldsControlCharacter(const std::string& text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && byte != '\t') || byte == 0x7F;
+    });
+}
+
+} // namespace
+
 bool ReadDigestChallenge(const std::string& header, DigestChallenge& out)
 {
     std::map<std::string, std::string> params;
     if (!ParseDigestParams(header, params))
         return false;
+    // The values go back in the Authorization line: a line break in one (a lone CR survives the
+    // split into header lines) would end that line early, so such a challenge is not answered.
+    for (const char* name : {"realm", "nonce", "opaque"}) {
+        if (HoldsControlCharacter(params[name]))
+            return false;
+    }
     const std::string algorithm = Lower(params["algorithm"]);
     const std::string qop = Lower(params["qop"]);
     if (params["nonce"].empty() || (!algorithm.empty() && algorithm != "md5") ||

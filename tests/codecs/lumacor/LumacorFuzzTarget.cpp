@@ -1,7 +1,8 @@
 // libFuzzer target over MP4_Dec_Decode: the input is fed as one stream, call after
 // call, into caller buffers of exactly the documented size, with the watermark
 // reader and the quantiser map switched on. LUMACOR_FUZZ_PRIMITIVES (plain, SSE2 or AVX2)
-// forces a set of primitives, so that each set meets the same damaged streams.
+// forces a set of primitives, so that each set meets the same damaged streams; unset or empty,
+// the processor's best set runs.
 #include "CLumacorBuffers.h"
 #include "Lumacor.h"
 #include "Reconstruction.h"
@@ -31,8 +32,9 @@ size_t NextStartCode(const uint8_t* data, size_t size, size_t from)
 bool Initialise()
 {
     MP4_Dec_Init(0);
+    // Set but empty (as a CI environment list leaves it) means the same as unset: the best set.
     const char* wanted = std::getenv("LUMACOR_FUZZ_PRIMITIVES");
-    if (wanted == nullptr) {
+    if (wanted == nullptr || *wanted == '\0') {
         return true;
     }
     for (const lumacor::PrimitiveSet set : lumacor::kAllPrimitiveSets) {

@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the decoder the way a streaming host does: in slices chosen by
-// the first byte, offering unused bytes again, and stepping over a byte after an error.
+// the first byte, offering unused bytes again, and stepping ahead after an error.
 // SONVEL_FUZZ_KERNELS=plain or AVX2 forces that set of the inner loops; unset, the
 // processor's best set runs.
 #include <stddef.h>
@@ -16,6 +16,20 @@
 namespace {
 
 constexpr size_t kMaxInput = 8192;
+
+// Where a host that steps a byte at a time after a refused ADTS frame would next meet another
+// frame. The decoder skips to the first sync word itself and refuses without consuming, so
+// every byte before a damaged frame would decode (and synthesise) that same frame again: a
+// few hundred bytes of noise in front of one bad frame cost hundreds of decodes per input.
+// Jumping to the next sync word gives the decoder the same frames, each once. At least 1.
+size_t NextSyncWord(const std::vector<uint8_t>& bytes) {
+    size_t i = 1;
+    for (; i + 1 < bytes.size(); ++i) {
+        if (bytes[i] == 0xFF && (bytes[i + 1] & 0xF0) == 0xF0) return i;
+    }
+    // A last 0xFF may begin a sync word the next slice completes.
+    return i < bytes.size() && bytes[i] == 0xFF ? i : bytes.size();
+}
 
 }  // namespace
 
@@ -41,6 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t slice = 1 + data[0] * 4;
     ++data;
     --size;
+    // ADIF blocks have no sync word: there each byte after an error is a new start.
+    const bool adif = size >= 4 && memcmp(data, "ADIF", 4) == 0;
     AAC_DEC_Context* ctx = nullptr;
     if (AAC_DEC_Open(&ctx) != 0) return 0;
     std::vector<uint8_t> pending;
@@ -55,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                          &consumed, &produced);
         if (consumed < 0 || static_cast<size_t>(consumed) > pending.size()) __builtin_trap();
         if (produced < 0 || static_cast<size_t>(produced) > (pending.size() * 2048 + 16384) * 2) __builtin_trap();
-        if (r == 5 && consumed == 0) consumed = 1;
+        if (r == 5 && consumed == 0) consumed = adif ? 1 : static_cast<int32_t>(NextSyncWord(pending));
         pending.erase(pending.begin(), pending.begin() + consumed);
         if (r == 4 && at >= size) break;
         if (r != 0 && r != 4 && r != 5) break;

@@ -285,4 +285,21 @@ TEST_F(PreProgramStore, TextExportNeedsRoomForTheTerminator)
     EXPECT_TRUE(other.containsPreProgram(QStringLiteral("A")));
 }
 
+TEST_F(PreProgramStore, OnlyTheNullRectangleMarksAnUnplacedWindow)
+{
+    // A hand-edited file may span the whole range; such a window is placed and stays.
+    CXmlDecoderPreProgramManager store;
+    ASSERT_EQ(store.loadFromString("<PPRPROGRAM><PROGRAM id=\"1\" name=\"A\" used=\"1\">"
+                                   "<WND devID=\"3\" name=\"wide\" left=\"-2147483648\" top=\"-2147483648\" right=\"2147483647\" bottom=\"2147483647\"/>"
+                                   "<WND devID=\"4\" name=\"unplaced\" left=\"0\" top=\"0\" right=\"-1\" bottom=\"-1\"/>"
+                                   "</PROGRAM><GLOBAL index=\"2\"/></PPRPROGRAM>"),
+              0);
+    int length = 0;
+    std::vector<char> text(4096);
+    ASSERT_EQ(store.saveToString(text.data(), static_cast<int>(text.size()), &length), 0);
+    const QByteArray saved(text.data());
+    EXPECT_TRUE(saved.contains("name=\"wide\"")) << saved.constData();
+    EXPECT_FALSE(saved.contains("name=\"unplaced\"")) << saved.constData();
+}
+
 } // namespace

@@ -182,6 +182,28 @@ TEST(OnvifSoap, DigestParametersAndResponse)
     EXPECT_FALSE(ParseDigestParams("Digest realm=\"never closed", cut));
 }
 
+TEST(OnvifSoap, ChallengesWithALineBreakInAValueAreNotAnswered)
+{
+    struct Case {
+        const char* what;
+        std::string header;
+        bool answered;
+    };
+    for (const Case& c : {Case{"plain", "Digest realm=\"cam\", nonce=\"0f1e2d\", opaque=\"a b\"", true},
+                          Case{"tab in the realm", "Digest realm=\"cam\tB\", nonce=\"0f1e2d\"", true},
+                          Case{"lone CR in the nonce", "Digest realm=\"cam\", nonce=\"0f1e\rd\"", false},
+                          Case{"LF in the realm", "Digest realm=\"ca\nm\", nonce=\"0f1e2d\"", false},
+                          Case{"CR LF in the opaque", "Digest realm=\"cam\", nonce=\"n\", opaque=\"x\r\nCSeq: 9\"", false},
+                          Case{"NUL in the nonce", std::string("Digest realm=\"cam\", nonce=\"0f\0\"", 31), false}}) {
+        SCOPED_TRACE(c.what);
+        DigestChallenge challenge;
+        ASSERT_EQ(ReadDigestChallenge(c.header, challenge), c.answered);
+        if (c.answered)
+            EXPECT_EQ(DigestAuthorization("admin", "secret", challenge, "DESCRIBE", "rtsp://cam/1").find_first_of("\r\n"),
+                      std::string::npos);
+    }
+}
+
 TEST(OnvifDiscovery, ProbesAndMatchesReadBack)
 {
     const std::string probe = BuildProbe("1234");
