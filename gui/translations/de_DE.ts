@@ -1362,6 +1362,10 @@
         <source>Import Config</source>
         <translation>Konfiguration importieren</translation>
     </message>
+    <message>
+        <source>The device&apos;s answer could not be read</source>
+        <translation>Die Antwort des Geräts konnte nicht gelesen werden</translation>
+    </message>
 </context>
 <context>
     <name>CDSTSettingDlg</name>
@@ -1635,6 +1639,14 @@
     <message>
         <source>Storage Config</source>
         <translation>Speicher</translation>
+    </message>
+    <message>
+        <source>This device is connected through %1. Device Config changes the settings of devices on the maker&apos;s own protocol only: use the device&apos;s own tools to configure it.</source>
+        <translation>Dieses Gerät ist über %1 verbunden. Die Gerätekonfiguration ändert nur die Einstellungen von Geräten mit dem eigenen Protokoll des Herstellers: Bitte die eigenen Werkzeuge des Geräts zur Konfiguration verwenden.</translation>
+    </message>
+    <message>
+        <source>another vendor&apos;s protocol</source>
+        <translation>das Protokoll eines anderen Herstellers</translation>
     </message>
 </context>
 <context>
@@ -3151,6 +3163,10 @@
     <message>
         <source>Unknown</source>
         <translation>Unbekannt</translation>
+    </message>
+    <message>
+        <source>Recording stopped: no record disk has room above the reserve space.</source>
+        <translation>Aufnahme angehalten: Kein Aufnahmedatenträger hat Platz über dem Reservespeicher.</translation>
     </message>
 </context>
 <context>
@@ -5978,6 +5994,30 @@
         <source>Import Config Failed!</source>
         <translation>Import der Konfiguration fehlgeschlagen!</translation>
     </message>
+    <message>
+        <source>%1 must be a number from %2 to %3</source>
+        <translation>%1 muss eine Zahl von %2 bis %3 sein</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+    <message>
+        <source>Prompt</source>
+        <translation>Hinweis</translation>
+    </message>
+    <message>
+        <source>The upgrade file does not exist or cannot be read: %1</source>
+        <translation>Die Aktualisierungsdatei existiert nicht oder kann nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>Upgrade the device with %1? The device restarts when the upgrade is done; keep it powered until then.</source>
+        <translation>Das Gerät mit %1 aktualisieren? Das Gerät startet nach der Aktualisierung neu; bis dahin nicht vom Strom trennen.</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
 </context>
 <context>
     <name>COutputModeConfig</name>
@@ -6495,6 +6535,10 @@
         <source>record length can&apos;t equal zero</source>
         <translation>Die Aufnahmelänge darf nicht null sein</translation>
     </message>
+    <message>
+        <source>%1 must be a number from %2 to %3</source>
+        <translation>%1 muss eine Zahl von %2 bis %3 sein</translation>
+    </message>
 </context>
 <context>
     <name>CRecordPlanDeviceSetWidget</name>
@@ -6996,6 +7040,10 @@
     <message>
         <source>The record folder %1 cannot be made!</source>
         <translation>Der Aufnahmeordner %1 kann nicht angelegt werden!</translation>
+    </message>
+    <message>
+        <source>Recording is enabled but no day of the week is ticked: tick Every Day or the days to record!</source>
+        <translation>Die Aufnahme ist eingeschaltet, aber kein Wochentag ist angekreuzt: Jeden Tag oder die Aufnahmetage ankreuzen!</translation>
     </message>
 </context>
 <context>
@@ -7981,6 +8029,10 @@
         <source>User edit error!</source>
         <translation>Fehler beim Ändern des Benutzers!</translation>
     </message>
+    <message>
+        <source>Input password please!</source>
+        <translation>Bitte ein Passwort eingeben!</translation>
+    </message>
 </context>
 <context>
     <name>CUserListWidget</name>
@@ -8715,6 +8767,26 @@
         <source>Modify</source>
         <translation>Ändern</translation>
     </message>
+    <message>
+        <source>A chosen right is not allowed: it is outside the group&apos;s rights or the device&apos;s list!</source>
+        <translation>Ein gewähltes Recht ist nicht erlaubt: Es liegt außerhalb der Rechte der Gruppe oder der Liste des Geräts!</translation>
+    </message>
+    <message>
+        <source>The device holds no more groups!</source>
+        <translation>Das Gerät nimmt keine weiteren Gruppen auf!</translation>
+    </message>
+    <message>
+        <source>The device holds no more users!</source>
+        <translation>Das Gerät nimmt keine weiteren Benutzer auf!</translation>
+    </message>
+    <message>
+        <source>The name must not be empty!</source>
+        <translation>Der Name darf nicht leer sein!</translation>
+    </message>
+    <message>
+        <source>Too many rights are chosen for the device!</source>
+        <translation>Für das Gerät sind zu viele Rechte gewählt!</translation>
+    </message>
 </context>
 <context>
     <name>CUserManagerModifyPassword</name>
@@ -8757,6 +8829,26 @@
     <message>
         <source>Modify Password Success!</source>
         <translation>Passwort geändert!</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+    <message>
+        <source>Orvane logs in to this device as %1: the stored password changes with it. Change the password?</source>
+        <translation>Orvane meldet sich an diesem Gerät als %1 an: Das gespeicherte Passwort ändert sich mit. Das Passwort ändern?</translation>
+    </message>
+    <message>
+        <source>Prompt</source>
+        <translation>Hinweis</translation>
+    </message>
+    <message>
+        <source>The stored login password could not be changed: edit the device to enter it</source>
+        <translation>Das gespeicherte Anmeldepasswort konnte nicht geändert werden: Bitte das Gerät bearbeiten und es dort eingeben</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
     </message>
 </context>
 <context>
