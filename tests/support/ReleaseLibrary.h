@@ -5,6 +5,7 @@
 #include "api/core/CClientContext.h"
 #include "api/core/CMessageHub.h"
 #include "api/util/CWriteLogThread.h"
+#include "devices/ISocketInterFace.h"
 #include "storage/CAlarmManager.h"
 #include "storage/CAlarmSettingsCache.h"
 #include "storage/CDeviceInfoManager.h"
@@ -22,4 +23,8 @@ inline void ReleaseLibrary()
     CUserInfoManager::destroyInstance();
     CMessageHub::Release();
     CWriteLogThread::Release();
+    // The library's end releases only the maker's connection; the other vendors' stay for the
+    // process, their SDKs holding the logins (and login numbers) of this test's devices.
+    for (int vendor : {1, 2, 3})
+        ISocketInterFace::InstallSocketInterFace(vendor, nullptr);
 }
