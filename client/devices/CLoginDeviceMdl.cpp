@@ -17,6 +17,7 @@
 #include <QReadWriteLock>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -533,6 +534,9 @@ bool CLoginDeviceMdl::DueBeforeWorkersWakeLocked(int deviceId) const
 void CLoginDeviceMdl::ReloginDevice(int deviceId)
 {
     LogoutDevice(deviceId, 0);
+    // Asked for by the operator (an edited address or password, a reconnect): the pauses of the
+    // old failures say nothing about the device as it is now.
+    ForgetFailures(deviceId);
     QueueLogin(deviceId);
 }
 
@@ -574,6 +578,20 @@ int CLoginDeviceMdl::RetryDelayMs(int failures)
     return std::min(1000 << shift, kMaxRetryDelayMs);
 }
 
+int CLoginDeviceMdl::RetryDelayMs(int failures, int failingDevices)
+{
+    if (failures <= 0)
+        return 0;
+    // The devices failing together are spread over one shared pause, so their tries add up to
+    // a bounded rate; a device also keeps doubling its own pause up to that longer cap.
+    const int64_t shared = std::min<int64_t>(int64_t {std::max(failingDevices, 0)} * kRetrySpacingMs,
+                                             kMaxSharedRetryDelayMs);
+    const int cap = static_cast<int>(std::max<int64_t>(shared, kMaxRetryDelayMs));
+    const int shift = std::min(failures - 1, 16);
+    const int doubled = static_cast<int>(std::min<int64_t>(int64_t {1000} << shift, cap));
+    return std::max(doubled, static_cast<int>(shared));
+}
+
 void CLoginDeviceMdl::SetClock(std::function<Clock::time_point()> now)
 {
     QMutexLocker lock(&m_listMutex);
@@ -590,7 +608,8 @@ void CLoginDeviceMdl::NoteFailure(int deviceId)
     QMutexLocker lock(&m_listMutex);
     RetryState& state = m_retryStates[deviceId];
     ++state.failures;
-    state.due = Now() + std::chrono::milliseconds(RetryDelayMs(state.failures));
+    const int failing = static_cast<int>(std::min<std::size_t>(m_retryStates.size(), INT_MAX));
+    state.due = Now() + std::chrono::milliseconds(RetryDelayMs(state.failures, failing));
 }
 
 void CLoginDeviceMdl::ForgetFailures(int deviceId)
