@@ -239,6 +239,7 @@ int CLoginDeviceMdl::HandleRequest(const ModuleMessage& msg)
         QMutexLocker lock(&m_listMutex);
         RemoveFromLists(deviceId);
         m_retryStates.erase(deviceId);
+        m_retryDueKnown = false;
         return 0;
     }
     default:
@@ -350,12 +351,14 @@ void CLoginDeviceMdl::ClaimLogin(int deviceId)
     while (m_loggingIn.count(deviceId) > 0)
         m_loginEnded.wait(&m_listMutex);
     m_loggingIn.insert(deviceId);
+    m_retryDueKnown = false;
 }
 
 void CLoginDeviceMdl::ReleaseLogin(int deviceId)
 {
     QMutexLocker lock(&m_listMutex);
     m_loggingIn.erase(deviceId);
+    m_retryDueKnown = false;
     m_loginEnded.wakeAll();
     // A listed device waited for this login to end. A failed retry puts its own device back
     // before it ends: that one is due later and wakes nobody, as when it was listed.
@@ -506,6 +509,7 @@ void CLoginDeviceMdl::RemoveFromLists(int deviceId)
 {
     m_loginList.erase(std::remove(m_loginList.begin(), m_loginList.end(), deviceId), m_loginList.end());
     m_retryList.erase(std::remove(m_retryList.begin(), m_retryList.end(), deviceId), m_retryList.end());
+    m_retryDueKnown = false;
 }
 
 void CLoginDeviceMdl::QueueLogin(int deviceId)
@@ -521,6 +525,7 @@ void CLoginDeviceMdl::QueueRelogin(int deviceId)
     QMutexLocker lock(&m_listMutex);
     RemoveFromLists(deviceId);
     m_retryList.push_back(deviceId);
+    m_retryDueKnown = false;
     if (DueBeforeWorkersWakeLocked(deviceId))
         m_reloginWake.wakeOne();
 }
@@ -596,6 +601,7 @@ void CLoginDeviceMdl::SetClock(std::function<Clock::time_point()> now)
 {
     QMutexLocker lock(&m_listMutex);
     m_now = std::move(now);
+    m_retryDueKnown = false;
 }
 
 CLoginDeviceMdl::Clock::time_point CLoginDeviceMdl::Now() const
@@ -610,12 +616,14 @@ void CLoginDeviceMdl::NoteFailure(int deviceId)
     ++state.failures;
     const int failing = static_cast<int>(std::min<std::size_t>(m_retryStates.size(), INT_MAX));
     state.due = Now() + std::chrono::milliseconds(RetryDelayMs(state.failures, failing));
+    m_retryDueKnown = false;
 }
 
 void CLoginDeviceMdl::ForgetFailures(int deviceId)
 {
     QMutexLocker lock(&m_listMutex);
     m_retryStates.erase(deviceId);
+    m_retryDueKnown = false;
 }
 
 bool CLoginDeviceMdl::TakeNext(int& deviceId)
@@ -629,14 +637,18 @@ bool CLoginDeviceMdl::TakeNext(int& deviceId)
             deviceId = *it;
             list.erase(it);
             m_loggingIn.insert(deviceId);
+            m_retryDueKnown = false;
             return true;
         }
         return false;
     };
     if (take(m_loginList, [](int) { return true; }))
         return true;
-    // The first retry whose pause is over; the others keep their places.
+    // The first retry whose pause is over; the others keep their places. A wall of offline
+    // devices is scanned only when one of them is due.
     const Clock::time_point now = Now();
+    if (m_retryList.empty() || EarliestRetryDueLocked() > now)
+        return false;
     return take(m_retryList, [&](int id) {
         const auto state = m_retryStates.find(id);
         return state == m_retryStates.end() || state->second.due <= now;
@@ -669,6 +681,7 @@ bool CLoginDeviceMdl::ReloginOnce()
             QMutexLocker lock(&m_listMutex);
             RemoveFromLists(deviceId);
             m_retryStates.erase(deviceId);
+            m_retryDueKnown = false;
         }
         if (result == 100)
             PostDeviceState(deviceId, MODULE_APP, 0);
@@ -718,19 +731,28 @@ int64_t CLoginDeviceMdl::MsUntilDueLocked() const
         if (m_loggingIn.count(id) == 0)
             return 0;
     }
+    const Clock::time_point due = EarliestRetryDueLocked();
+    if (due == Clock::time_point::max())
+        return -1;
     const Clock::time_point now = Now();
-    int64_t soonest = -1;
+    return due <= now ? 0 : std::chrono::ceil<std::chrono::milliseconds>(due - now).count();
+}
+
+CLoginDeviceMdl::Clock::time_point CLoginDeviceMdl::EarliestRetryDueLocked() const
+{
+    if (m_retryDueKnown)
+        return m_retryDue;
+    m_retryDue = Clock::time_point::max();
     for (int id : m_retryList) {
         if (m_loggingIn.count(id) > 0)
             continue;
         const auto state = m_retryStates.find(id);
-        if (state == m_retryStates.end() || state->second.due <= now)
-            return 0;
-        const int64_t ms = std::chrono::ceil<std::chrono::milliseconds>(state->second.due - now).count();
-        if (soonest < 0 || ms < soonest)
-            soonest = ms;
+        // Listed without a failure: due at once.
+        const Clock::time_point due = state == m_retryStates.end() ? Clock::time_point::min() : state->second.due;
+        m_retryDue = std::min(m_retryDue, due);
     }
-    return soonest;
+    m_retryDueKnown = true;
+    return m_retryDue;
 }
 
 // ---- link check

@@ -156,6 +156,10 @@ private:
     // Milliseconds until a listed device may be taken, 0 when one may now, -1 when none is
     // listed that no login holds (guarded by m_listMutex).
     int64_t MsUntilDueLocked() const;
+    // When the first listed retry that no login holds is due: min() when one is due at once,
+    // max() when none is listed (guarded by m_listMutex). Kept until the lists, the pauses or
+    // the running logins change, so that idle wake-ups do not scan every offline device.
+    Clock::time_point EarliestRetryDueLocked() const;
     // Whether a device on the retry list is due before the sleeping relogin workers wake by
     // themselves (guarded by m_listMutex).
     bool DueBeforeWorkersWakeLocked(int deviceId) const;
@@ -185,6 +189,8 @@ private:
     // listed as due later needs no worker woken now.
     Clock::time_point m_reloginSleepUntil = Clock::time_point::max();
     std::function<Clock::time_point()> m_now; // guarded by m_listMutex
+    mutable bool m_retryDueKnown = false;      // m_retryDue is up to date (guarded by m_listMutex)
+    mutable Clock::time_point m_retryDue {};
 
     std::array<CMyThread, kReloginWorkers> m_reloginThreads;
     std::atomic<bool> m_reloginStop{false};
