@@ -148,6 +148,7 @@ CLoginDeviceMdl::~CLoginDeviceMdl()
         QMutexLocker lock(&m_listMutex);
         m_reloginStop.store(true);
         m_reloginWake.wakeAll();
+        m_paceWake.wakeAll();
     }
     for (CMyThread& worker : m_reloginThreads)
         worker.wait();
@@ -703,10 +704,12 @@ void CLoginDeviceMdl::ReloginLoop()
 {
     while (!m_reloginStop.load()) {
         if (ReloginOnce()) {
+            // The pace has its own condition, so that a wake-up meant for an idle worker is
+            // not spent on one that is pacing.
             QMutexLocker lock(&m_listMutex);
             const QDeadlineTimer pace(kReloginPaceMs);
             while (!m_reloginStop.load() && !pace.hasExpired())
-                m_reloginWake.wait(&m_listMutex, pace);
+                m_paceWake.wait(&m_listMutex, pace);
             continue;
         }
         // Nothing due: sleep until a device is listed, a login ends, the next pause is over
@@ -717,11 +720,22 @@ void CLoginDeviceMdl::ReloginLoop()
         const int64_t wait = MsUntilDueLocked();
         if (wait == 0)
             continue;
-        m_reloginSleepUntil = wait < 0 ? Clock::time_point::max() : Now() + std::chrono::milliseconds(wait);
-        if (wait < 0)
+        const Clock::time_point until = wait < 0 ? Clock::time_point::max() : Now() + std::chrono::milliseconds(wait);
+        // One worker sleeping until the next retry is enough: a retry that falls due wakes
+        // one worker rather than all of them. The others sleep until they are woken.
+        if (wait < 0 || (m_timedSleepers > 0 && m_reloginSleepUntil <= until)) {
             m_reloginWake.wait(&m_listMutex);
-        else
-            m_reloginWake.wait(&m_listMutex, QDeadlineTimer(wait));
+            continue;
+        }
+        ++m_timedSleepers;
+        m_reloginSleepUntil = std::min(m_reloginSleepUntil, until);
+        m_reloginWake.wait(&m_listMutex, QDeadlineTimer(wait));
+        --m_timedSleepers;
+        // Which sleeper wakes first is no longer known: listing a retry wakes a worker again,
+        // and one that sleeps takes over the time of the retries still listed.
+        m_reloginSleepUntil = Clock::time_point::max();
+        if (!m_retryList.empty())
+            m_reloginWake.wakeOne();
     }
 }
 

@@ -185,9 +185,11 @@ private:
     std::set<int> m_loggingIn;     // devices whose login runs now (guarded by m_listMutex)
     QWaitCondition m_loginEnded;   // a login of m_loggingIn ended
     QWaitCondition m_reloginWake;  // a device was listed, a login ended, or the workers stop
-    // When the last relogin worker to sleep wakes by itself (guarded by m_listMutex): a device
-    // listed as due later needs no worker woken now.
+    QWaitCondition m_paceWake;     // the workers stop (a pacing worker waits for nothing else)
+    // When a sleeping relogin worker wakes by itself, max() when unknown (guarded by
+    // m_listMutex): a device listed as due later needs no worker woken now.
     Clock::time_point m_reloginSleepUntil = Clock::time_point::max();
+    int m_timedSleepers = 0; // workers sleeping until a retry is due (guarded by m_listMutex)
     std::function<Clock::time_point()> m_now; // guarded by m_listMutex
     mutable bool m_retryDueKnown = false;      // m_retryDue is up to date (guarded by m_listMutex)
     mutable Clock::time_point m_retryDue {};
