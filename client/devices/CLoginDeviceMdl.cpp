@@ -17,6 +17,7 @@
 #include <QReadWriteLock>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -147,6 +148,7 @@ CLoginDeviceMdl::~CLoginDeviceMdl()
         QMutexLocker lock(&m_listMutex);
         m_reloginStop.store(true);
         m_reloginWake.wakeAll();
+        m_paceWake.wakeAll();
     }
     for (CMyThread& worker : m_reloginThreads)
         worker.wait();
@@ -238,6 +240,7 @@ int CLoginDeviceMdl::HandleRequest(const ModuleMessage& msg)
         QMutexLocker lock(&m_listMutex);
         RemoveFromLists(deviceId);
         m_retryStates.erase(deviceId);
+        m_retryDueKnown = false;
         return 0;
     }
     default:
@@ -349,12 +352,14 @@ void CLoginDeviceMdl::ClaimLogin(int deviceId)
     while (m_loggingIn.count(deviceId) > 0)
         m_loginEnded.wait(&m_listMutex);
     m_loggingIn.insert(deviceId);
+    m_retryDueKnown = false;
 }
 
 void CLoginDeviceMdl::ReleaseLogin(int deviceId)
 {
     QMutexLocker lock(&m_listMutex);
     m_loggingIn.erase(deviceId);
+    m_retryDueKnown = false;
     m_loginEnded.wakeAll();
     // A listed device waited for this login to end. A failed retry puts its own device back
     // before it ends: that one is due later and wakes nobody, as when it was listed.
@@ -505,6 +510,7 @@ void CLoginDeviceMdl::RemoveFromLists(int deviceId)
 {
     m_loginList.erase(std::remove(m_loginList.begin(), m_loginList.end(), deviceId), m_loginList.end());
     m_retryList.erase(std::remove(m_retryList.begin(), m_retryList.end(), deviceId), m_retryList.end());
+    m_retryDueKnown = false;
 }
 
 void CLoginDeviceMdl::QueueLogin(int deviceId)
@@ -520,6 +526,7 @@ void CLoginDeviceMdl::QueueRelogin(int deviceId)
     QMutexLocker lock(&m_listMutex);
     RemoveFromLists(deviceId);
     m_retryList.push_back(deviceId);
+    m_retryDueKnown = false;
     if (DueBeforeWorkersWakeLocked(deviceId))
         m_reloginWake.wakeOne();
 }
@@ -533,6 +540,9 @@ bool CLoginDeviceMdl::DueBeforeWorkersWakeLocked(int deviceId) const
 void CLoginDeviceMdl::ReloginDevice(int deviceId)
 {
     LogoutDevice(deviceId, 0);
+    // Asked for by the operator (an edited address or password, a reconnect): the pauses of the
+    // old failures say nothing about the device as it is now.
+    ForgetFailures(deviceId);
     QueueLogin(deviceId);
 }
 
@@ -574,10 +584,25 @@ int CLoginDeviceMdl::RetryDelayMs(int failures)
     return std::min(1000 << shift, kMaxRetryDelayMs);
 }
 
+int CLoginDeviceMdl::RetryDelayMs(int failures, int failingDevices)
+{
+    if (failures <= 0)
+        return 0;
+    // The devices failing together are spread over one shared pause, so their tries add up to
+    // a bounded rate; a device also keeps doubling its own pause up to that longer cap.
+    const int64_t shared = std::min<int64_t>(int64_t {std::max(failingDevices, 0)} * kRetrySpacingMs,
+                                             kMaxSharedRetryDelayMs);
+    const int cap = static_cast<int>(std::max<int64_t>(shared, kMaxRetryDelayMs));
+    const int shift = std::min(failures - 1, 16);
+    const int doubled = static_cast<int>(std::min<int64_t>(int64_t {1000} << shift, cap));
+    return std::max(doubled, static_cast<int>(shared));
+}
+
 void CLoginDeviceMdl::SetClock(std::function<Clock::time_point()> now)
 {
     QMutexLocker lock(&m_listMutex);
     m_now = std::move(now);
+    m_retryDueKnown = false;
 }
 
 CLoginDeviceMdl::Clock::time_point CLoginDeviceMdl::Now() const
@@ -590,13 +615,16 @@ void CLoginDeviceMdl::NoteFailure(int deviceId)
     QMutexLocker lock(&m_listMutex);
     RetryState& state = m_retryStates[deviceId];
     ++state.failures;
-    state.due = Now() + std::chrono::milliseconds(RetryDelayMs(state.failures));
+    const int failing = static_cast<int>(std::min<std::size_t>(m_retryStates.size(), INT_MAX));
+    state.due = Now() + std::chrono::milliseconds(RetryDelayMs(state.failures, failing));
+    m_retryDueKnown = false;
 }
 
 void CLoginDeviceMdl::ForgetFailures(int deviceId)
 {
     QMutexLocker lock(&m_listMutex);
     m_retryStates.erase(deviceId);
+    m_retryDueKnown = false;
 }
 
 bool CLoginDeviceMdl::TakeNext(int& deviceId)
@@ -610,14 +638,18 @@ bool CLoginDeviceMdl::TakeNext(int& deviceId)
             deviceId = *it;
             list.erase(it);
             m_loggingIn.insert(deviceId);
+            m_retryDueKnown = false;
             return true;
         }
         return false;
     };
     if (take(m_loginList, [](int) { return true; }))
         return true;
-    // The first retry whose pause is over; the others keep their places.
+    // The first retry whose pause is over; the others keep their places. A wall of offline
+    // devices is scanned only when one of them is due.
     const Clock::time_point now = Now();
+    if (m_retryList.empty() || EarliestRetryDueLocked() > now)
+        return false;
     return take(m_retryList, [&](int id) {
         const auto state = m_retryStates.find(id);
         return state == m_retryStates.end() || state->second.due <= now;
@@ -650,6 +682,7 @@ bool CLoginDeviceMdl::ReloginOnce()
             QMutexLocker lock(&m_listMutex);
             RemoveFromLists(deviceId);
             m_retryStates.erase(deviceId);
+            m_retryDueKnown = false;
         }
         if (result == 100)
             PostDeviceState(deviceId, MODULE_APP, 0);
@@ -671,10 +704,12 @@ void CLoginDeviceMdl::ReloginLoop()
 {
     while (!m_reloginStop.load()) {
         if (ReloginOnce()) {
+            // The pace has its own condition, so that a wake-up meant for an idle worker is
+            // not spent on one that is pacing.
             QMutexLocker lock(&m_listMutex);
             const QDeadlineTimer pace(kReloginPaceMs);
             while (!m_reloginStop.load() && !pace.hasExpired())
-                m_reloginWake.wait(&m_listMutex, pace);
+                m_paceWake.wait(&m_listMutex, pace);
             continue;
         }
         // Nothing due: sleep until a device is listed, a login ends, the next pause is over
@@ -685,11 +720,22 @@ void CLoginDeviceMdl::ReloginLoop()
         const int64_t wait = MsUntilDueLocked();
         if (wait == 0)
             continue;
-        m_reloginSleepUntil = wait < 0 ? Clock::time_point::max() : Now() + std::chrono::milliseconds(wait);
-        if (wait < 0)
+        const Clock::time_point until = wait < 0 ? Clock::time_point::max() : Now() + std::chrono::milliseconds(wait);
+        // One worker sleeping until the next retry is enough: a retry that falls due wakes
+        // one worker rather than all of them. The others sleep until they are woken.
+        if (wait < 0 || (m_timedSleepers > 0 && m_reloginSleepUntil <= until)) {
             m_reloginWake.wait(&m_listMutex);
-        else
-            m_reloginWake.wait(&m_listMutex, QDeadlineTimer(wait));
+            continue;
+        }
+        ++m_timedSleepers;
+        m_reloginSleepUntil = std::min(m_reloginSleepUntil, until);
+        m_reloginWake.wait(&m_listMutex, QDeadlineTimer(wait));
+        --m_timedSleepers;
+        // Which sleeper wakes first is no longer known: listing a retry wakes a worker again,
+        // and one that sleeps takes over the time of the retries still listed.
+        m_reloginSleepUntil = Clock::time_point::max();
+        if (!m_retryList.empty())
+            m_reloginWake.wakeOne();
     }
 }
 
@@ -699,19 +745,28 @@ int64_t CLoginDeviceMdl::MsUntilDueLocked() const
         if (m_loggingIn.count(id) == 0)
             return 0;
     }
+    const Clock::time_point due = EarliestRetryDueLocked();
+    if (due == Clock::time_point::max())
+        return -1;
     const Clock::time_point now = Now();
-    int64_t soonest = -1;
+    return due <= now ? 0 : std::chrono::ceil<std::chrono::milliseconds>(due - now).count();
+}
+
+CLoginDeviceMdl::Clock::time_point CLoginDeviceMdl::EarliestRetryDueLocked() const
+{
+    if (m_retryDueKnown)
+        return m_retryDue;
+    m_retryDue = Clock::time_point::max();
     for (int id : m_retryList) {
         if (m_loggingIn.count(id) > 0)
             continue;
         const auto state = m_retryStates.find(id);
-        if (state == m_retryStates.end() || state->second.due <= now)
-            return 0;
-        const int64_t ms = std::chrono::ceil<std::chrono::milliseconds>(state->second.due - now).count();
-        if (soonest < 0 || ms < soonest)
-            soonest = ms;
+        // Listed without a failure: due at once.
+        const Clock::time_point due = state == m_retryStates.end() ? Clock::time_point::min() : state->second.due;
+        m_retryDue = std::min(m_retryDue, due);
     }
-    return soonest;
+    m_retryDueKnown = true;
+    return m_retryDue;
 }
 
 // ---- link check

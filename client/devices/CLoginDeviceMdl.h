@@ -6,7 +6,9 @@
 //   holds back only itself. A device that keeps failing is retried less and less often (at
 //   most 10 s apart, so a camera that comes back is seen again within seconds), and refusals
 //   that another try cannot mend (wrong password, no such user, user locked, black list, a
-//   login kind the connection cannot do) are not retried at all.
+//   login kind the connection cannot do) are not retried at all. Many failing devices share
+//   one bounded rate of tries: each pause is at least long enough for the others to have
+//   their turn, up to a minute, so a wall of offline devices costs next to nothing.
 // - One login per device runs at a time: a second one waits for the first and then finds the
 //   device logged in, instead of opening a second session that nobody would ever close.
 // - A link-check worker, started after the user's devices are loaded, pings every device
@@ -42,8 +44,13 @@ class CLoginDeviceMdl : public CProcessBase {
 public:
     // Alarm data longer than this is cut.
     static constexpr int kAlarmDataSize = 256;
-    // Longest pause between two retries of one device.
+    // Longest pause between two retries of one device while few devices fail.
     static constexpr int kMaxRetryDelayMs = 10000;
+    // Share of the retry rate each failing device takes: with n devices failing, no device is
+    // retried sooner than n times this after its last failure ...
+    static constexpr int kRetrySpacingMs = 60;
+    // ... but a device that comes back is seen again within this, however many fail.
+    static constexpr int kMaxSharedRetryDelayMs = 60000;
     // A relogin worker's pause after each try, so that a wall of offline devices is retried at
     // a bounded rate.
     static constexpr int kReloginPaceMs = 100;
@@ -100,6 +107,8 @@ public:
     static bool IsRetryable(int result);
     // Delay before the next try after `failures` failed attempts in a row.
     static int RetryDelayMs(int failures);
+    // The same while `failingDevices` devices (this one included) wait for a retry.
+    static int RetryDelayMs(int failures, int failingDevices);
 
     using Clock = std::chrono::steady_clock;
     // Replaces the clock the retry pauses are measured with (an empty function restores it).
@@ -147,6 +156,10 @@ private:
     // Milliseconds until a listed device may be taken, 0 when one may now, -1 when none is
     // listed that no login holds (guarded by m_listMutex).
     int64_t MsUntilDueLocked() const;
+    // When the first listed retry that no login holds is due: min() when one is due at once,
+    // max() when none is listed (guarded by m_listMutex). Kept until the lists, the pauses or
+    // the running logins change, so that idle wake-ups do not scan every offline device.
+    Clock::time_point EarliestRetryDueLocked() const;
     // Whether a device on the retry list is due before the sleeping relogin workers wake by
     // themselves (guarded by m_listMutex).
     bool DueBeforeWorkersWakeLocked(int deviceId) const;
@@ -172,10 +185,14 @@ private:
     std::set<int> m_loggingIn;     // devices whose login runs now (guarded by m_listMutex)
     QWaitCondition m_loginEnded;   // a login of m_loggingIn ended
     QWaitCondition m_reloginWake;  // a device was listed, a login ended, or the workers stop
-    // When the last relogin worker to sleep wakes by itself (guarded by m_listMutex): a device
-    // listed as due later needs no worker woken now.
+    QWaitCondition m_paceWake;     // the workers stop (a pacing worker waits for nothing else)
+    // When a sleeping relogin worker wakes by itself, max() when unknown (guarded by
+    // m_listMutex): a device listed as due later needs no worker woken now.
     Clock::time_point m_reloginSleepUntil = Clock::time_point::max();
+    int m_timedSleepers = 0; // workers sleeping until a retry is due (guarded by m_listMutex)
     std::function<Clock::time_point()> m_now; // guarded by m_listMutex
+    mutable bool m_retryDueKnown = false;      // m_retryDue is up to date (guarded by m_listMutex)
+    mutable Clock::time_point m_retryDue {};
 
     std::array<CMyThread, kReloginWorkers> m_reloginThreads;
     std::atomic<bool> m_reloginStop{false};

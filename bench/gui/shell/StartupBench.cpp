@@ -1,6 +1,8 @@
 // The program's start as the operator waits for it, offscreen, with 0 and 1000 stored devices:
 // from the start of the run to the login dialog on screen, and from Return in the login dialog
 // to the main window showing the home page; the resident memory once the home page is shown.
+// Then the program left alone on the home page: the share of a core it takes while its 1000
+// offline devices are retried, beside the same wait without devices.
 //
 // The client library starts once per process, so every start runs in a child process (this
 // program with --child), which reports its times on its standard output.
@@ -27,15 +29,20 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
-constexpr int kChildBudgetMs = 180000;
+constexpr int kChildBudgetMs = 300000;
 constexpr int kDevicePort = 61000;
 
 // ---- child: store the devices ---------------------------------------------------------------
@@ -74,16 +81,33 @@ int PrepareDevices(int& argc, char** argv, int count)
 
 // ---- child: one start -------------------------------------------------------------------------
 
+// Processor time of this whole process (every thread), in nanoseconds.
+qint64 ProcessCpuNs()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ns = [](const timeval& t) { return qint64 {t.tv_sec} * 1000000000 + qint64 {t.tv_usec} * 1000; };
+    return ns(usage.ru_utime) + ns(usage.ru_stime);
+}
+
 // Notes the moment each window of the start is shown and drives the login as an operator.
+// With an idle span, it then leaves the home page alone: `idleSkipMs` to settle, then the
+// processor time of `idleMeasureMs` is taken.
 class CStartWatcher : public QObject
 {
 public:
-    explicit CStartWatcher(QElapsedTimer& clock) : m_clock(clock) {}
+    CStartWatcher(QElapsedTimer& clock, int idleSkipMs, int idleMeasureMs)
+        : m_clock(clock)
+        , m_idleSkipMs(idleSkipMs)
+        , m_idleMeasureMs(idleMeasureMs)
+    {
+    }
 
     qint64 loginShownNs = -1;
     qint64 returnNs = -1;
     qint64 homeShownNs = -1;
     long residentKb = -1;
+    double idleCpuPercent = -1;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -96,7 +120,10 @@ protected:
         } else if (auto* window = qobject_cast<COrvaneMainWidget*>(watched); window && homeShownNs < 0) {
             if (window->pageStack()->currentWidget() == window->homeWidget()) {
                 homeShownNs = m_clock.nsecsElapsed();
-                QTimer::singleShot(0, window, [this] { finish(); });
+                if (m_idleMeasureMs > 0)
+                    QTimer::singleShot(m_idleSkipMs, window, [this, window] { startIdle(window); });
+                else
+                    QTimer::singleShot(0, window, [this] { finish(); });
             }
         }
         return false;
@@ -110,6 +137,16 @@ private:
         returnNs = m_clock.nsecsElapsed();
         QTest::keyClick(password, Qt::Key_Return);
     }
+    void startIdle(QObject* window)
+    {
+        const qint64 cpuStart = ProcessCpuNs();
+        const qint64 wallStart = m_clock.nsecsElapsed();
+        QTimer::singleShot(m_idleMeasureMs, window, [this, cpuStart, wallStart] {
+            idleCpuPercent = 100.0 * static_cast<double>(ProcessCpuNs() - cpuStart)
+                / static_cast<double>(m_clock.nsecsElapsed() - wallStart);
+            finish();
+        });
+    }
     void finish()
     {
         residentKb = benchmem::residentKilobytes();
@@ -117,13 +154,15 @@ private:
     }
 
     QElapsedTimer& m_clock;
+    int m_idleSkipMs = 0;
+    int m_idleMeasureMs = 0;
 };
 
-int RunOnce(int& argc, char** argv)
+int RunOnce(int& argc, char** argv, int idleSkipMs, int idleMeasureMs)
 {
     QApplication app(argc, argv);
     QElapsedTimer clock;
-    CStartWatcher watcher(clock);
+    CStartWatcher watcher(clock, idleSkipMs, idleMeasureMs);
     app.installEventFilter(&watcher);
     QTimer::singleShot(kChildBudgetMs, &app, [] {
         QApplication::closeAllWindows();
@@ -136,6 +175,11 @@ int RunOnce(int& argc, char** argv)
         return 1;
     std::printf("login-dialog-ns %lld\nhome-ns %lld\nrss-kb %ld\n", static_cast<long long>(watcher.loginShownNs),
                 static_cast<long long>(watcher.homeShownNs - watcher.returnNs), watcher.residentKb);
+    if (idleMeasureMs > 0) {
+        if (watcher.idleCpuPercent < 0)
+            return 1;
+        std::printf("idle-cpu-pct %f\n", watcher.idleCpuPercent);
+    }
     return 0;
 }
 
@@ -196,6 +240,63 @@ void BM_StartAndLogin(benchmark::State& state)
 }
 BENCHMARK(BM_StartAndLogin)->Arg(0)->Arg(1000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+void AddSpread(benchmark::State& state, const std::string& name, std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    state.counters[name + "_min"] = values.front();
+    state.counters[name + "_median"] = values[values.size() / 2];
+    state.counters[name + "_max"] = values.back();
+}
+
+// Rounds of two starts side by side, one with the 1000 stored offline devices and one without
+// (its own anchor, measured in the same run): the time from Return in the login dialog to the
+// home page as a ratio of the empty start's, and the processor share of the idle home page
+// after `range(0)` seconds for `range(1)` seconds (0 skips the idle part).
+void BM_ManyDevicesBesideNone(benchmark::State& state)
+{
+    const int idleSkipMs = static_cast<int>(state.range(0)) * 1000;
+    const int idleMeasureMs = static_cast<int>(state.range(1)) * 1000;
+    QTemporaryDir emptyHome;
+    QTemporaryDir fullHome;
+    if (!emptyHome.isValid() || !fullHome.isValid()
+        || !RunChild(emptyHome.path(), {QStringLiteral("prepare"), QStringLiteral("0")}, nullptr)
+        || !RunChild(fullHome.path(), {QStringLiteral("prepare"), QStringLiteral("1000")}, nullptr)) {
+        state.SkipWithError("the devices could not be stored");
+        return;
+    }
+    const QStringList run {QStringLiteral("run"), QString::number(idleSkipMs), QString::number(idleMeasureMs)};
+    std::vector<double> homeRatio;
+    std::vector<double> idleEmpty;
+    std::vector<double> idleFull;
+    for (auto _ : state) {
+        std::map<std::string, double> empty;
+        std::map<std::string, double> full;
+        if (!RunChild(emptyHome.path(), run, &empty) || !RunChild(fullHome.path(), run, &full)) {
+            state.SkipWithError("the start did not reach the home page");
+            return;
+        }
+        homeRatio.push_back(full["home-ns"] / empty["home-ns"]);
+        if (idleMeasureMs > 0) {
+            idleEmpty.push_back(empty["idle-cpu-pct"]);
+            idleFull.push_back(full["idle-cpu-pct"]);
+        }
+        state.SetIterationTime(full["home-ns"] / 1e9);
+    }
+    AddSpread(state, "home_ratio_1000_vs_0", homeRatio);
+    if (idleMeasureMs > 0) {
+        AddSpread(state, "idle_cpu_pct_0", idleEmpty);
+        AddSpread(state, "idle_cpu_pct_1000", idleFull);
+    }
+}
+// Login to home page alone; the first minute idle; the steady idle once the first retries are over.
+BENCHMARK(BM_ManyDevicesBesideNone)
+    ->Args({0, 0})
+    ->Args({5, 30})
+    ->Args({150, 30})
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -204,7 +305,7 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[2], "prepare") == 0 && argc >= 4)
             return PrepareDevices(argc, argv, std::atoi(argv[3]));
         if (std::strcmp(argv[2], "run") == 0)
-            return RunOnce(argc, argv);
+            return RunOnce(argc, argv, argc >= 5 ? std::atoi(argv[3]) : 0, argc >= 5 ? std::atoi(argv[4]) : 0);
         return 2;
     }
     benchmark::Initialize(&argc, argv);

@@ -32,7 +32,9 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -531,6 +533,71 @@ TEST_F(LoginModule, RetryPausesStopAtTenSecondsAndStartOverAfterALogin)
     m_connection->defaultResult = -4;
     ASSERT_TRUE(m_module->ReloginOnce());
     EXPECT_TRUE(triedAfter(1000));
+    m_module->SetClock({});
+}
+
+TEST_F(LoginModule, ManyFailingDevicesShareOneBoundedRateOfRetries)
+{
+    constexpr int kDevices = 300;
+    std::vector<int> offline;
+    for (int i = 0; i < kDevices; ++i) {
+        const std::string address = "10.1." + std::to_string(i / 200) + "." + std::to_string(1 + i % 200);
+        offline.push_back(Pelk_Client_AddDeviceByIP(address.c_str(), 34567, "admin", "secret", 0, address.c_str(), 0));
+        ASSERT_GT(offline.back(), 0);
+    }
+    auto now = CLoginDeviceMdl::Clock::now();
+    m_module->SetClock([&now] { return now; });
+    std::map<int, int> tries;
+    m_connection->answer = [&tries](const Pelk_DeviceInfo& in) {
+        ++tries[in.ID];
+        return static_cast<int>(PELK_ERR_TIMEOUT);
+    };
+    // Adding them queued every device: all are tried once and fail.
+    while (m_module->ReloginOnce()) {
+    }
+    ASSERT_EQ(tries.size(), static_cast<std::size_t>(kDevices));
+    tries.clear();
+
+    // A minute of the workers' rounds, run on the test's clock.
+    const int spanMs = CLoginDeviceMdl::kMaxSharedRetryDelayMs;
+    for (int ms = 0; ms < spanMs; ms += 100) {
+        now += std::chrono::milliseconds(100);
+        while (m_module->ReloginOnce()) {
+        }
+    }
+    int total = 0;
+    for (const auto& entry : tries)
+        total += entry.second;
+    // One try per spacing for all of them together, besides each device's first, shorter pause;
+    // a pause of 10 s each would make it 8 tries a device.
+    EXPECT_LE(total, spanMs / CLoginDeviceMdl::kRetrySpacingMs + kDevices);
+    // Yet none waits longer than the shared cap for its next try.
+    for (int id : offline)
+        EXPECT_GE(tries[id], 1) << "device " << id;
+    m_connection->answer = nullptr;
+    m_module->SetClock({});
+}
+
+TEST_F(LoginModule, AReconnectAskedForStartsAgainFromTheShortestPause)
+{
+    auto now = CLoginDeviceMdl::Clock::now();
+    m_module->SetClock([&now] { return now; });
+    m_connection->defaultResult = -4;
+    m_module->QueueLogin(m_device);
+    ASSERT_TRUE(m_module->ReloginOnce());
+    for (int pause : {1000, 2000, 4000, 8000, 10000}) {
+        now += std::chrono::milliseconds(pause);
+        ASSERT_TRUE(m_module->ReloginOnce()) << pause;
+    }
+    // The operator edits the device (or asks for a reconnect): its login is tried at once and,
+    // failing again, a second later rather than after the long pause it had reached.
+    const int before = m_connection->connects;
+    m_module->ReloginDevice(m_device);
+    ASSERT_TRUE(m_module->ReloginOnce());
+    EXPECT_EQ(m_connection->connects, before + 1);
+    now += std::chrono::milliseconds(1000);
+    EXPECT_TRUE(m_module->ReloginOnce());
+    EXPECT_EQ(m_connection->connects, before + 2);
     m_module->SetClock({});
 }
 
