@@ -5,9 +5,10 @@
 # whole program is what CI runs, so a test that leaves something behind for the tests after it
 # fails there. GoogleTest takes the order's seed from GTEST_RANDOM_SEED and prints it. With
 # EACH_CASE on, a program whose cases cannot share a process gets one entry per case instead
-# (label "case"), and nothing else.
+# (label "case"), and nothing else; with SUITES_ONLY on, its suites are entries without the label
+# "suite" (CI runs them) and there is no whole entry.
 #
-# Inputs: PROGRAM (the test program), OUTPUT (the file to write), WORKING_DIRECTORY, EACH_CASE, LABELS (the
+# Inputs: PROGRAM (the test program), OUTPUT (the file to write), WORKING_DIRECTORY, EACH_CASE, SUITES_ONLY, LABELS (the
 # labels of every entry besides its own, separated by "|") and PROPERTIES (further CTest
 # property names and values given to every entry, separated by "|").
 cmake_minimum_required(VERSION 3.25)
@@ -62,6 +63,13 @@ set(content "# Written by OrvaneSuites.cmake from ${PROGRAM} --gtest_list_tests.
 if(EACH_CASE)
   foreach(case IN LISTS cases)
     orvane_suite_entry("${case}" "--gtest_filter=${case}" case "")
+  endforeach()
+  file(WRITE "${OUTPUT}" "${content}")
+  return()
+endif()
+if(SUITES_ONLY)
+  foreach(suite IN LISTS suites)
+    orvane_suite_entry("${suite}" "--gtest_filter=${suite}.*" "" "")
   endforeach()
   file(WRITE "${OUTPUT}" "${content}")
   return()

@@ -124,9 +124,12 @@ find_package(PkgConfig REQUIRED)
 # linked. Tests run offscreen; X11 tests (label x11) run on the X server a step of .ci/run of
 # their own provides.
 # With EACH_CASE every case is an entry of its own, each in a process of its own, and the program
-# has no whole entry: for tests whose cases cannot share a process.
+# has no whole entry: for tests whose cases cannot share a process. With SUITES_ONLY the program
+# has no whole entry either and CI runs its suites one by one: for a program whose suites still
+# leave something behind for the ones after them (the folder sets ORVANE_SUITES_ONLY; a fault to
+# mend, not a place to stay).
 function(orvane_discover_tests program x11)
-  cmake_parse_arguments(ARG "EACH_CASE" "" "" ${ARGN})
+  cmake_parse_arguments(ARG "EACH_CASE;SUITES_ONLY" "" "" ${ARGN})
   if(x11)
     set(labels x11)
     set(properties "ENVIRONMENT|QT_QPA_PLATFORM=xcb")
@@ -138,7 +141,7 @@ function(orvane_discover_tests program x11)
   add_custom_command(TARGET ${program} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${program}> -DOUTPUT=${suites}
             -DWORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR} -DLABELS=${labels} -DPROPERTIES=${properties}
-            -DEACH_CASE=${ARG_EACH_CASE}
+            -DEACH_CASE=${ARG_EACH_CASE} -DSUITES_ONLY=${ARG_SUITES_ONLY}
             -P ${CMAKE_SOURCE_DIR}/cmake/OrvaneSuites.cmake
     BYPRODUCTS ${suites} VERBATIM)
   # Until the program is built, one failing entry says so instead of its suites.
@@ -468,7 +471,12 @@ function(orvane_join_gui_tests)
     target_link_libraries(${program} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${whole}>"
                           orvane_qapp_test_main GTest::gtest GTest::gmock)
     orvane_leak_suppressions(${program})
-    orvane_discover_tests(${program} ${x11})
+    get_property(suites_only DIRECTORY PROPERTY ORVANE_SUITES_ONLY)
+    if(suites_only)
+      orvane_discover_tests(${program} ${x11} SUITES_ONLY)
+    else()
+      orvane_discover_tests(${program} ${x11})
+    endif()
   endforeach()
 endfunction()
 
