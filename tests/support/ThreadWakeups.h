@@ -6,16 +6,17 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QThread>
 
 #include <algorithm>
 
-// The sum over every thread named `name` (cut to the 15 characters the kernel keeps); -1 when
-// there is none.
-inline long long ThreadSleeps(const QByteArray& name)
+// The sleeps so far of every thread named `name` (cut to the 15 characters the kernel keeps),
+// by thread id.
+inline QMap<QString, long long> ThreadSleepsById(const QByteArray& name)
 {
     const QString tasks = QStringLiteral("/proc/self/task");
-    long long sum = -1;
+    QMap<QString, long long> sleeps;
     for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile comm(tasks + QLatin1Char('/') + task + QStringLiteral("/comm"));
         if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name.left(15))
@@ -25,22 +26,29 @@ inline long long ThreadSleeps(const QByteArray& name)
             continue;
         for (const QByteArray& line : status.readAll().split('\n')) {
             if (line.startsWith("voluntary_ctxt_switches:"))
-                sum = std::max(sum, 0LL) + line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+                sleeps.insert(task, line.mid(line.indexOf(':') + 1).trimmed().toLongLong());
         }
     }
-    return sum;
+    return sleeps;
 }
 
 // The sleeps the threads named `name` add while the caller does nothing for `idleMs`; -1 when
 // there is no such thread (a test checks that too: a name that is never found proves nothing).
+// Only threads seen at both looks count: a writer released by an earlier test may still be
+// listed while it ends, and one started meanwhile has no count to compare with.
 // The span only gives a poller time to show itself.
 inline long long ThreadWakeupsWhileIdle(const QByteArray& name, unsigned long idleMs)
 {
     // A thread just started names itself a moment later.
-    for (int waited = 0; ThreadSleeps(name) < 0 && waited < 20000; waited += 10)
+    for (int waited = 0; ThreadSleepsById(name).isEmpty() && waited < 20000; waited += 10)
         QThread::msleep(10);
-    const long long before = ThreadSleeps(name);
+    const QMap<QString, long long> before = ThreadSleepsById(name);
     QThread::msleep(idleMs);
-    const long long after = ThreadSleeps(name);
-    return before < 0 || after < 0 ? -1 : after - before;
+    const QMap<QString, long long> after = ThreadSleepsById(name);
+    long long wakeups = -1;
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        if (before.contains(it.key()))
+            wakeups = std::max(wakeups, 0LL) + it.value() - before.value(it.key());
+    }
+    return wakeups;
 }
