@@ -6,7 +6,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 
 #include <cstdint>
 #include <functional>
@@ -28,7 +27,8 @@ public:
     };
     using Deliver = std::function<void(const Report&)>;
 
-    // `context` lives on the GUI thread; the calls posted go to it and die with it.
+    // `context` lives on the GUI thread and outlives the batch; the calls posted go to it and
+    // die with it.
     CReportBatch(QObject* context, Deliver deliver);
 
     // Any thread: queues the report; the first one since the last delivery posts the call.
@@ -45,7 +45,7 @@ private:
     // GUI thread: delivers the reports queued up to the call `batch` (all when it is 0).
     void deliverUpTo(uint64_t batch);
 
-    QPointer<QObject> m_context;
+    QObject* const m_context;
     Deliver m_deliver;
     mutable std::mutex m_mutex;
     std::vector<std::pair<uint64_t, Report>> m_queued;   // with the batch each joined

@@ -292,12 +292,28 @@ std::unique_ptr<CRealPlayWidget> showPage()
     return QTest::qWaitForWindowExposed(page.get()) ? std::move(page) : nullptr;
 }
 
-// A grid of `tiles` with the first tile active, which the tree's "open all" fills from.
+// The one tile of a main window maximised on a 1920 x 1080 screen: the picture is 1107 wide.
+const QSize kLargeTile(1107, 906);
+
+QSize firstTileSize(CRealPlayWidget& page)
+{
+    CVideoWnd* grid = page.displayWidget()->videoWnd();
+    return grid->wndWidget(grid->wndHandleAt(0))->renderArea()->videoFrame()->size();
+}
+
+// A grid of `tiles` with the first tile active, which the tree's "open all" fills from; a
+// single tile is given the size it has in a maximised main window.
 void chooseGrid(CRealPlayWidget& page, int tiles)
 {
     emit page.emitChangeWindowMode(tiles);
     page.displayWidget()->videoWnd()->SetActiveWnd(0);
     page.setActiveWindow(0);
+    if (tiles != 1)
+        return;
+    QCoreApplication::processEvents();
+    const QSize off = kLargeTile - firstTileSize(page);
+    page.resize(page.size() + off);
+    [[maybe_unused]] const bool sized = QTest::qWaitFor([&] { return firstTileSize(page) == kLargeTile; }, 5000);
 }
 
 void BM_LivePage(benchmark::State& state)
@@ -359,8 +375,7 @@ void BM_LivePage(benchmark::State& state)
         const double seconds = wall.nsecsElapsed() / 1e9;
         const Pictures after = picturesNow();
         const long rssPlaying = benchmem::residentKilobytes();
-        const QSize tileSize = page->displayWidget()->videoWnd()->wndWidget(
-            page->displayWidget()->videoWnd()->wndHandleAt(0))->renderArea()->videoFrame()->size();
+        const QSize tileSize = firstTileSize(*page);
 
         facade->stopPreviewAllChannels(g_rig->device);
         [[maybe_unused]] const bool stopped = QTest::qWaitFor([&] { return !allPlaying(*page, 1); }, 30000);
