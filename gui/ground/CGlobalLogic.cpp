@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMetaType>
+#include <QThread>
 
 #include <algorithm>
 #include <cctype>
@@ -1088,10 +1089,49 @@ int CGlobalLogic::changedRecordFormatFromH264ToAVI(const QString& source, const 
 // Library events
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// Reports about one window that carry nothing but numbers: they may wait in a batch and be
+// read on the GUI thread. Whatever p1 or p2 point at lives only during the callback.
+bool isWindowReport(int code)
+{
+    switch (code) {
+    case PELK_EVENT_WINDOW_OPEN_RESULT:
+    case PELK_EVENT_WINDOW_STOPPED:
+    case PELK_EVENT_WINDOW_DEVICE_LOST:
+    case PELK_EVENT_VIDEO_OPENED:
+    case PELK_EVENT_VIDEO_CLOSED:
+    case PELK_EVENT_LOCAL_RECORD_STARTED:
+    case PELK_EVENT_LOCAL_RECORD_STOPPED:
+    case PELK_EVENT_PICTURE_SIZE:
+    case PELK_EVENT_PLAYBACK_OPENED:
+    case PELK_EVENT_PLAYBACK_CLOSED:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 void CGlobalLogic::onClientEvent(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t p2, int d, void* user)
 {
-    if (auto* facade = static_cast<CGlobalLogic*>(user))
+    auto* facade = static_cast<CGlobalLogic*>(user);
+    if (!facade)
+        return;
+    if (QThread::currentThread() == facade->thread()) {
+        // Reports still in a batch happened first.
+        facade->m_reports.flush();
         facade->dispatchEvent(type, kind, a, b, c, p1, p2, d);
+        return;
+    }
+    if (isWindowReport(Pelk_EventCode(type, kind))) {
+        facade->m_reports.add({type, kind, a, b, c, p1, p2, d});
+        return;
+    }
+    // This event's signals are queued now: window reports after it wait for a later call.
+    facade->m_reports.seal();
+    facade->dispatchEvent(type, kind, a, b, c, p1, p2, d);
 }
 
 void CGlobalLogic::emitDeviceInfo(int device)

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "ground/CLoginStatusFilter.h"
+#include "ground/CReportBatch.h"
 #include "ground/ICaptureTarget.h"
 
 #include "PelkClient.h"
@@ -385,6 +386,11 @@ private:
     void emitDeviceInfo(int device);
 
     QPointer<QObject> m_tourPage;
+    // Window reports of the library's threads on their way to the GUI thread, many per posted
+    // call.
+    CReportBatch m_reports{this, [this](const CReportBatch::Report& report) {
+        dispatchEvent(report.type, report.kind, report.a, report.b, report.c, report.p1, report.p2, report.d);
+    }};
     // Keeps a device that fails its logins as before from reaching the receivers on each retry.
     CLoginStatusFilter m_loginStatus;
     // Changed by events of several library threads and read by the progress thread.

@@ -625,6 +625,10 @@ bool CRendaxPort::PrepareScale(AVFrame* picture, QSize target, const Delivery& h
         }
     }
     const QSize fitted = QSize(width, height).scaled(target, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    // swscale's vector paths take even widths only: an odd one (a maximised tile is often 1107
+    // wide) costs three times the scale. The scaler writes one column more, into the row's
+    // padding, and the picture shown keeps the fitted width, so the tile looks the same.
+    const QSize scaled(fitted.width() != width ? (fitted.width() + 1) & ~1 : fitted.width(), fitted.height());
     const uint8_t** planes = source.planes;
     int* strides = source.strides;
     for (int plane = 0; plane < 4 && picture->data[plane]; ++plane) {
@@ -639,14 +643,14 @@ bool CRendaxPort::PrepareScale(AVFrame* picture, QSize target, const Delivery& h
     // Shrinking a 4:2:0 picture, the planes are first scaled as they are and then converted
     // to colour at the tile's size: swscale's scaler writing colour costs nearly twice that.
     const bool planar420 = sourceFormat == AV_PIX_FMT_YUV420P || sourceFormat == AV_PIX_FMT_YUVJ420P;
-    if (planar420 && fitted.width() <= width && fitted.height() <= height && fitted != QSize(width, height)) {
-        m_shrinker = sws_getCachedContext(m_shrinker, width, height, sourceFormat, fitted.width(), fitted.height(),
+    if (planar420 && scaled.width() <= width && scaled.height() <= height && scaled != QSize(width, height)) {
+        m_shrinker = sws_getCachedContext(m_shrinker, width, height, sourceFormat, scaled.width(), scaled.height(),
                                           sourceFormat, SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (m_shrunk->width != fitted.width() || m_shrunk->height != fitted.height()
+        if (m_shrunk->width != scaled.width() || m_shrunk->height != scaled.height()
             || m_shrunk->format != sourceFormat) {
             av_frame_unref(m_shrunk);
-            m_shrunk->width = fitted.width();
-            m_shrunk->height = fitted.height();
+            m_shrunk->width = scaled.width();
+            m_shrunk->height = scaled.height();
             m_shrunk->format = sourceFormat;
             if (av_frame_get_buffer(m_shrunk, 0) < 0)
                 return false;
@@ -656,10 +660,10 @@ bool CRendaxPort::PrepareScale(AVFrame* picture, QSize target, const Delivery& h
         sws_scale(m_shrinker, planes, strides, 0, height, m_shrunk->data, m_shrunk->linesize);
         std::copy(m_shrunk->data, m_shrunk->data + 4, planes);
         std::copy(m_shrunk->linesize, m_shrunk->linesize + 4, strides);
-        width = fitted.width();
-        height = fitted.height();
+        width = scaled.width();
+        height = scaled.height();
     }
-    m_scaler = sws_getCachedContext(m_scaler, width, height, sourceFormat, fitted.width(), fitted.height(),
+    m_scaler = sws_getCachedContext(m_scaler, width, height, sourceFormat, scaled.width(), scaled.height(),
                                     AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!m_scaler)
         return false;
@@ -677,12 +681,13 @@ bool CRendaxPort::PrepareScale(AVFrame* picture, QSize target, const Delivery& h
     }
     source.height = height;
     source.fitted = fitted;
+    source.scaled = scaled;
     return true;
 }
 
 QImage CRendaxPort::Scale(const ScaleSource& source, QImage& canvas)
 {
-    QImage& image = Canvas(canvas, source.fitted);
+    QImage& image = Canvas(canvas, source.fitted, source.scaled.width());
     if (image.isNull())
         return QImage();
     uint8_t* target_planes[4] = {image.bits(), nullptr, nullptr, nullptr};
@@ -692,14 +697,14 @@ QImage CRendaxPort::Scale(const ScaleSource& source, QImage& canvas)
 }
 
 // Written in place: the canvas returned is the only holder of its pixels.
-QImage& CRendaxPort::Canvas(QImage& canvas, QSize size)
+QImage& CRendaxPort::Canvas(QImage& canvas, QSize size, int rowPixels)
 {
-    if (canvas.size() == size && canvas.isDetached())
-        return canvas;
-    canvas = QImage();
     // swscale's vector code writes whole blocks and may run past the end of a row that is not a
     // multiple of its block: rows are padded to 64 bytes and one spare row follows the picture.
-    const qsizetype stride = (static_cast<qsizetype>(size.width()) * 4 + 63) / 64 * 64;
+    const qsizetype stride = (static_cast<qsizetype>(std::max(size.width(), rowPixels)) * 4 + 63) / 64 * 64;
+    if (canvas.size() == size && canvas.bytesPerLine() == stride && canvas.isDetached())
+        return canvas;
+    canvas = QImage();
     auto* bytes = static_cast<uchar*>(std::malloc(static_cast<size_t>(stride) * (size.height() + 1)));
     if (bytes)
         canvas = QImage(bytes, size.width(), size.height(), stride, QImage::Format_RGB32, std::free, bytes);

@@ -105,7 +105,8 @@ private:
         const uint8_t* planes[4] = {};
         int strides[4] = {};
         int height = 0;
-        QSize fitted;
+        QSize fitted;   // the picture the tile shows
+        QSize scaled;   // what the scaler writes: `fitted`, or one column wider
     };
     // Everything of the scaling that does not write the tile's picture: the part shown, the
     // planes shrunk to the tile's size and the colour scaler ready. False when it cannot be.
@@ -113,7 +114,8 @@ private:
     // The prepared picture written into `canvas` in place when that is the only holder of a
     // picture of the right size, otherwise into a new one put in its place.
     QImage Scale(const ScaleSource& source, QImage& canvas);
-    static QImage& Canvas(QImage& canvas, QSize size);
+    // `rowPixels` is the width the scaler writes, which the rows must hold.
+    static QImage& Canvas(QImage& canvas, QSize size, int rowPixels);
     template <typename Action> void Deliver(Action action);
     const std::vector<unsigned char>& PackYuv(AVFrame* picture);
     Delivery CurrentDelivery();

@@ -14,6 +14,7 @@ extern "C" {
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QProcess>
+#include <QSize>
 #include <QStringList>
 #include <QTcpServer>
 #include <QTest>
@@ -108,10 +109,11 @@ inline double decodeAndScaleCpuSeconds(const CSimMedia::Loop& loop, size_t frame
         avcodec_free_context(&context);
         return -1;
     }
-    // Fitted inside the tile with the picture's own ratio.
-    const double scale = std::min(static_cast<double>(width) / loop.width, static_cast<double>(height) / loop.height);
-    const int fittedWidth = std::max(1, static_cast<int>(loop.width * scale));
-    const int fittedHeight = std::max(1, static_cast<int>(loop.height * scale));
+    // Fitted inside the tile with the picture's own ratio, as the tile fits it, at the even
+    // width swscale's fast paths take.
+    const QSize fitted = QSize(loop.width, loop.height).scaled(width, height, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    const int fittedWidth = fitted.width() != loop.width ? (fitted.width() + 1) & ~1 : fitted.width();
+    const int fittedHeight = fitted.height();
     const int stride = (fittedWidth * 4 + 63) / 64 * 64;
     std::vector<uint8_t> picture(static_cast<size_t>(stride) * (fittedHeight + 1));
     SwsContext* scaler = nullptr;

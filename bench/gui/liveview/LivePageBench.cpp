@@ -1,6 +1,7 @@
 // A live-view page of a simulated 64-channel recorder (the simulator runs as its own process),
-// opened, filled by the tree's "open all" and played for 20 s, as 16 tiles of main streams and
-// as 64 tiles of sub and of main streams. Each run builds a new page, so its cost counts.
+// opened, filled by the tree's "open all" and played for 20 s, as 1, 4 and 16 tiles of main
+// streams and as 64 tiles of sub and of main streams. Each run builds a new page, so its cost
+// counts.
 //
 // Counters:
 //  - ratio: this process's CPU time from the page's opening to the end of the measurement over
@@ -15,7 +16,10 @@
 //    working: for a processor or a lock); gui_event_cpu_max_ms: the most processor time the GUI
 //    thread spent on one event in that while, the stall its own work makes whatever else the
 //    machine runs; gui_late_p99_ms and
-//    gui_late_max_ms: how late a 10 ms timer of the GUI thread fires while playing.
+//    gui_late_max_ms: how late a 10 ms timer of the GUI thread fires while playing;
+//    gui_posted_wait_open_ms and gui_posted_wait_play_ms: the longest a call posted to the GUI
+//    thread from another thread waited to run, while the tiles open and while they play (goal
+//    under 50).
 //  - rss_per_tile_kb: resident memory the playing page adds per tile; rss_kept_kb: what stays
 //    once the page is stopped and closed.
 //
@@ -57,8 +61,11 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -231,6 +238,51 @@ private:
     std::vector<double> m_lateMs;
 };
 
+// How long a call posted to the GUI thread from another thread waits before it runs: a
+// thread posts one every 5 ms, stamped, and the GUI thread notes the longest wait.
+class PostedCallWatch
+{
+public:
+    ~PostedCallWatch() { stop(); }
+    void start()
+    {
+        stop();
+        m_state->longestMs = 0;
+        m_state->posting = true;
+        m_poster = std::thread([state = m_state] {
+            while (state->posting) {
+                const auto posted = std::chrono::steady_clock::now();
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [state, posted] {
+                        const double waited =
+                            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - posted).count();
+                        state->longestMs = std::max(state->longestMs.load(), waited);
+                    },
+                    Qt::QueuedConnection);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    }
+    // The longest wait since start; the calls still on their way count once they ran.
+    double stop()
+    {
+        m_state->posting = false;
+        if (m_poster.joinable())
+            m_poster.join();
+        QCoreApplication::processEvents();
+        return m_state->longestMs;
+    }
+
+private:
+    struct State {
+        std::atomic<bool> posting{false};
+        std::atomic<double> longestMs{0};
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+    std::thread m_poster;
+};
+
 // The live page as the main window builds it, shown; null when it does not show.
 std::unique_ptr<CRealPlayWidget> showPage()
 {
@@ -240,12 +292,28 @@ std::unique_ptr<CRealPlayWidget> showPage()
     return QTest::qWaitForWindowExposed(page.get()) ? std::move(page) : nullptr;
 }
 
-// A grid of `tiles` with the first tile active, which the tree's "open all" fills from.
+// The one tile of a main window maximised on a 1920 x 1080 screen: the picture is 1107 wide.
+const QSize kLargeTile(1107, 906);
+
+QSize firstTileSize(CRealPlayWidget& page)
+{
+    CVideoWnd* grid = page.displayWidget()->videoWnd();
+    return grid->wndWidget(grid->wndHandleAt(0))->renderArea()->videoFrame()->size();
+}
+
+// A grid of `tiles` with the first tile active, which the tree's "open all" fills from; a
+// single tile is given the size it has in a maximised main window.
 void chooseGrid(CRealPlayWidget& page, int tiles)
 {
     emit page.emitChangeWindowMode(tiles);
     page.displayWidget()->videoWnd()->SetActiveWnd(0);
     page.setActiveWindow(0);
+    if (tiles != 1)
+        return;
+    QCoreApplication::processEvents();
+    const QSize off = kLargeTile - firstTileSize(page);
+    page.resize(page.size() + off);
+    [[maybe_unused]] const bool sized = QTest::qWaitFor([&] { return firstTileSize(page) == kLargeTile; }, 5000);
 }
 
 void BM_LivePage(benchmark::State& state)
@@ -274,9 +342,11 @@ void BM_LivePage(benchmark::State& state)
         const double openPageMs = wall.nsecsElapsed() / 1e6;
         chooseGrid(*page, tiles);
         StallWatch watch;
+        PostedCallWatch posted;
         QElapsedTimer openAll;
         openAll.start();
         watch.start();
+        posted.start();
         const double guiCpuBefore = decodebench::threadCpuSeconds();
         g_app->startTiming();
         emit page->deviceTree()->playDevice(g_rig->device, stream);
@@ -288,22 +358,24 @@ void BM_LivePage(benchmark::State& state)
         const double guiCpuOpenMs = (decodebench::threadCpuSeconds() - guiCpuBefore) * 1e3;
         const double eventCpuMaxMs = g_app->stopTiming();
         watch.stop();
+        const double postedWaitOpenMs = posted.stop();
         const double stallOpenMs = std::max(openAllMs, watch.maxMs());
         QTest::qWait(3000); // pictures flowing in every tile
 
         const Pictures measureBefore = picturesNow();
         watch.start();
+        posted.start();
         // A real event loop that sleeps while nothing happens, as the program's does.
         QEventLoop loop;
         QTimer::singleShot(kMeasureSeconds * 1000, &loop, &QEventLoop::quit);
         loop.exec();
         watch.stop();
+        const double postedWaitPlayMs = posted.stop();
         const double pageCpu = decodebench::processCpuSeconds() - cpuBefore;
         const double seconds = wall.nsecsElapsed() / 1e9;
         const Pictures after = picturesNow();
         const long rssPlaying = benchmem::residentKilobytes();
-        const QSize tileSize = page->displayWidget()->videoWnd()->wndWidget(
-            page->displayWidget()->videoWnd()->wndHandleAt(0))->renderArea()->videoFrame()->size();
+        const QSize tileSize = firstTileSize(*page);
 
         facade->stopPreviewAllChannels(g_rig->device);
         [[maybe_unused]] const bool stopped = QTest::qWaitFor([&] { return !allPlaying(*page, 1); }, 30000);
@@ -326,6 +398,8 @@ void BM_LivePage(benchmark::State& state)
         state.counters["gui_stall_open_ms"] = stallOpenMs;
         state.counters["gui_cpu_open_ms"] = guiCpuOpenMs;
         state.counters["gui_event_cpu_max_ms"] = eventCpuMaxMs;
+        state.counters["gui_posted_wait_open_ms"] = postedWaitOpenMs;
+        state.counters["gui_posted_wait_play_ms"] = postedWaitPlayMs;
         state.counters["gui_late_p99_ms"] = watch.p99Ms();
         state.counters["gui_late_max_ms"] = watch.maxMs();
         state.counters["rss_per_tile_kb"] = static_cast<double>(rssPlaying - rssBefore) / tiles;
@@ -459,9 +533,15 @@ void BM_LivePageDrops(benchmark::State& state)
     }
 }
 
-// 16 tiles of main streams (352 x 288), then 64 tiles of sub streams (176 x 144) as the tree's
-// "OpenAll By Sub Stream" fills them, and 64 of main streams.
-BENCHMARK(BM_LivePage)->Args({16, 0})->Args({64, 1})->Args({64, 0})->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+double smallest(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
+double largest(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
+
+// One tile filling the page (a picture 1107 wide) and 4 tiles of main streams (352 x 288), 16
+// of them, then 64 tiles of sub streams (176 x 144) as the tree's "OpenAll By Sub Stream" fills
+// them, and 64 of main streams; three rounds each, with their least, median and largest.
+BENCHMARK(BM_LivePage)->Args({1, 0})->Args({4, 0})->Args({16, 0})->Args({64, 1})->Args({64, 0})->Iterations(1)
+    ->Repetitions(3)->ComputeStatistics("min", smallest)->ComputeStatistics("max", largest)->UseManualTime()
+    ->Unit(benchmark::kSecond);
 BENCHMARK(BM_LivePageDrops)->Arg(20)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace

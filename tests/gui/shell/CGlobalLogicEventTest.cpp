@@ -545,3 +545,69 @@ TEST_F(GlobalLogicEvents, ManualRecordingSwitchesTheWindowsPlanAndKeepsItsTimes)
     EXPECT_EQ(stored.End, 86399);
     m_facade->stopRecord(13);
 }
+
+namespace {
+
+// MetaCall events (queued signals and posted calls) an object receives.
+class MetaCallCounter : public QObject
+{
+public:
+    int calls = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MetaCall)
+            ++calls;
+        return false;
+    }
+};
+
+} // namespace
+
+// A recorder of 64 channels opening reports each window from the library's thread: the reports
+// reach the page all, in the order they came, and an event in between (a device lost) keeps its
+// place; the GUI thread gets a few posted calls for them, not one per report and receiver.
+TEST_F(GlobalLogicEvents, WindowReportsFromALibraryThreadArriveInOrderInFewPostedCalls)
+{
+    constexpr int kWindows = 64;
+    QObject page;
+    std::vector<std::string> seen;
+    QObject::connect(m_facade, &CGlobalLogic::showVideoRsp, &page,
+                     [&](int wnd, long) { seen.push_back("opened " + std::to_string(wnd)); });
+    QObject::connect(m_facade, &CGlobalLogic::resolutionChanged, &page, [&](int wnd, int width, int) {
+        seen.push_back("size " + std::to_string(wnd) + " " + std::to_string(width));
+    });
+    QObject::connect(m_facade, &CGlobalLogic::updateDeviceStatus, &page,
+                     [&](long device, int) { seen.push_back("lost " + std::to_string(device)); });
+    MetaCallCounter pageCalls;
+    MetaCallCounter facadeCalls;
+    page.installEventFilter(&pageCalls);
+    m_facade->installEventFilter(&facadeCalls);
+
+    std::thread library([] {
+        for (int wnd = 0; wnd < kWindows; ++wnd) {
+            fire(3, 0, kNoDevice, wnd, wnd);          // the video opened
+            fire(3, 7, wnd, 352 + wnd, 288);          // its picture size
+            if (wnd == kWindows / 2)
+                fire(1, 4, kNoDevice, 0, 0);          // the device is lost halfway
+        }
+    });
+    library.join();
+
+    const size_t expected = 2 * kWindows + 1;
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= expected; }, 30000));
+    QCoreApplication::processEvents();
+    m_facade->removeEventFilter(&facadeCalls);
+    std::vector<std::string> wanted;
+    for (int wnd = 0; wnd < kWindows; ++wnd) {
+        wanted.push_back("opened " + std::to_string(wnd));
+        wanted.push_back("size " + std::to_string(wnd) + " " + std::to_string(352 + wnd));
+        if (wnd == kWindows / 2)
+            wanted.push_back("lost " + std::to_string(kNoDevice));
+    }
+    EXPECT_EQ(seen, wanted);
+    // The batch before the device lost, the lost device's own signal to each of its receivers
+    // and the batch after it: a handful, where a call per report and receiver made 129.
+    EXPECT_LE(pageCalls.calls + facadeCalls.calls, 8);
+}

@@ -285,7 +285,8 @@ TEST_F(RendaxDraw, PicturesFollowTheWidgetSizeAndTheDisplayRegion)
 }
 
 // Whether shrunk, enlarged or shown at its own size, the tile shows the picture's colours at
-// the tile's scale; a brightness setting lightens what is drawn.
+// the tile's scale; a brightness setting lightens what is drawn. Tiles of odd widths (a
+// maximised tile, a grid of three) show the picture to their last column.
 TEST_F(RendaxDraw, TheTileShowsThePictureAtItsScaleWithTheColourSettings)
 {
     struct Case {
@@ -293,7 +294,9 @@ TEST_F(RendaxDraw, TheTileShowsThePictureAtItsScaleWithTheColourSettings)
         int brightness;
     };
     const Case cases[] = {{{176, 144}, RENDAX_COLOR_NEUTRAL}, {{352, 288}, RENDAX_COLOR_NEUTRAL},
-                          {{704, 576}, RENDAX_COLOR_NEUTRAL}, {{176, 144}, 2 * RENDAX_COLOR_NEUTRAL}};
+                          {{704, 576}, RENDAX_COLOR_NEUTRAL}, {{176, 144}, 2 * RENDAX_COLOR_NEUTRAL},
+                          {{1107, 906}, RENDAX_COLOR_NEUTRAL}, {{235, 192}, RENDAX_COLOR_NEUTRAL},
+                          {{533, 436}, RENDAX_COLOR_NEUTRAL}};
     for (const Case& one : cases) {
         SCOPED_TRACE(testing::Message() << one.tile.width() << "x" << one.tile.height() << " " << one.brightness);
         VideoWindow window(one.tile.width(), one.tile.height());
@@ -318,6 +321,15 @@ TEST_F(RendaxDraw, TheTileShowsThePictureAtItsScaleWithTheColourSettings)
                     EXPECT_GT(grab.pixelColor(at).lightness(), expected.pixelColor(at).lightness() + 24);
                 }
             }
+        // The last column is the picture's own, not the bars' black nor a stale row end.
+        for (const int y : {one.tile.height() / 6, one.tile.height() * 5 / 6}) {
+            const QPoint last(one.tile.width() - 1, y);
+            SCOPED_TRACE(testing::Message() << "last column, row " << y);
+            EXPECT_TRUE(Near(grab.pixelColor(last), grab.pixelColor(last - QPoint(3, 0))));
+            if (one.brightness == RENDAX_COLOR_NEUTRAL) {
+                EXPECT_TRUE(Near(grab.pixelColor(last), expected.pixelColor(last)));
+            }
+        }
         Rendax_Stop(kPort);
     }
 }
