@@ -198,9 +198,10 @@ TEST(OnvifSoap, ChallengesWithALineBreakInAValueAreNotAnswered)
         SCOPED_TRACE(c.what);
         DigestChallenge challenge;
         ASSERT_EQ(ReadDigestChallenge(c.header, challenge), c.answered);
-        if (c.answered)
+        if (c.answered) {
             EXPECT_EQ(DigestAuthorization("admin", "secret", challenge, "DESCRIBE", "rtsp://cam/1").find_first_of("\r\n"),
                       std::string::npos);
+        }
     }
 }
 
