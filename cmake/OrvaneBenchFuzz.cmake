@@ -1,0 +1,52 @@
+# Programs that are neither product nor unit test: benchmarks (ORVANE_BENCH) and libFuzzer
+# targets (ORVANE_FUZZ, the sanitizer build), each added only when its option is on.
+
+include_guard(GLOBAL)
+
+# A Google Benchmark program (never registered with CTest); nothing is built when ORVANE_BENCH
+# is off. DEPENDS names targets the benchmark starts at run time (such as devicesim), built
+# first when they exist in this tree.
+function(orvane_add_bench name)
+  if(NOT ORVANE_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${ARG_SOURCES})
+  orvane_warnings(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  foreach(dependency IN LISTS ARG_DEPENDS)
+    if(TARGET ${dependency})
+      add_dependencies(${name} ${dependency})
+    endif()
+  endforeach()
+endfunction()
+
+# A libFuzzer target (clang, ORVANE_FUZZ) run for a bounded time as a CTest test. ARGS are
+# further fuzzer arguments (seed, corpus folders, -max_len …). SEEDS names a folder of checked-in
+# inputs the run starts from; what it finds goes to a corpus folder of the build, so the seeds
+# stay as they are. NO_RUN leaves the test to the caller, for targets whose run needs a corpus
+# prepared first.
+function(orvane_add_fuzz_test name)
+  if(NOT ORVANE_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "NO_RUN" "SEEDS" "SOURCES;LIBS;ARGS" ${ARGN})
+  if(ARG_SEEDS)
+    set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
+    file(MAKE_DIRECTORY ${corpus})
+    list(APPEND ARG_ARGS ${corpus} ${ARG_SEEDS})
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  orvane_warnings(${name})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  # The tests' header-only helpers (no link to their library, which brings GoogleTest).
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+  orvane_leak_suppressions(${name})
+  orvane_unity(${name})
+  if(NOT ARG_NO_RUN)
+    add_test(NAME ${name} COMMAND ${name} -max_total_time=20 -rss_limit_mb=2048 ${ARG_ARGS})
+  endif()
+endfunction()
