@@ -5,10 +5,13 @@ include_guard(GLOBAL)
 
 # Unity builds: a target's files compiled together, one compiler run parsing the shared Qt and
 # GUI headers and instantiating their templates once. Most of a GUI file's cost is those headers,
-# so a whole folder in one run costs about a third of the same files in batches of eight. A build
-# from scratch (CI, a first run) takes much less time; keep it off while editing, where a change
-# recompiles the whole folder. A batch size of 0 puts all of a target's files in one batch.
-option(ORVANE_UNITY "Compile the library, the stand-ins, the codecs, the GUI and the tests a folder at a time" OFF)
+# so a whole folder in one run costs about a third of the same files in batches of eight, and a
+# build from scratch takes much less time. On by default: a build that compiles each file alone
+# accepts two files of a folder with the same name at file scope, which a batch refuses, so
+# every build batches as CI does. Turn it off (-DORVANE_UNITY=OFF) while editing, where a change
+# would recompile the whole folder; CI still finds a clash. A batch size of 0 puts all of a
+# target's files in one batch.
+option(ORVANE_UNITY "Compile the library, the stand-ins, the codecs, the GUI and the tests a folder at a time (off: each file alone, for editing)" ON)
 set(ORVANE_UNITY_BATCH 0 CACHE STRING "Files per batch of a unity build (0: all of a target's)")
 
 # Names at file scope (in an anonymous namespace or static) must differ between the files of a
