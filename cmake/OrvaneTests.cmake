@@ -8,7 +8,7 @@ find_package(GTest REQUIRED)
 # GUI tests that guard the memory safety of a reader of untrusted bytes: they run in the
 # sanitizer build too, beside the fuzz targets of the GUI's readers (the stored password's hex
 # text and its buffer bounds).
-set(ORVANE_SANITIZED_GUI_TESTS shell_PasswordHexTest)
+set(ORVANE_SANITIZED_GUI_TESTS ground_PasswordHexTest)
 
 # Every GUI test file starts with UnitEnvironment.h (its file's global test environment): the
 # precompiled headers hold it, or the compiler puts it first.

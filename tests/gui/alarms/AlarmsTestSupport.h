@@ -3,7 +3,7 @@
 // on first use, go before the facade.
 #pragma once
 
-#include "../shell/FacadeTestSupport.h"
+#include "../ground/FacadeTestSupport.h"
 
 #include "widgets/CModelManager.h"
 #include "widgets/FancyMessageBox.h"

@@ -5,7 +5,7 @@
 #include "widgets/CModelManager.h"
 #include "widgets/ItemRoles.h"
 
-#include "../shell/FacadeTestSupport.h"
+#include "../ground/FacadeTestSupport.h"
 #include "CDeviceSimulator.h"
 #include "WaitUntil.h"
 #include "Quoril.h"

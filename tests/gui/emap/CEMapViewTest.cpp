@@ -7,7 +7,7 @@
 #include "emap/MyMimeData.h"
 #include "widgets/FancyMessageBox.h"
 
-#include "../shell/FacadeTestSupport.h"
+#include "../ground/FacadeTestSupport.h"
 #include "EMapTestSupport.h"
 #include "WaitUntil.h"
 

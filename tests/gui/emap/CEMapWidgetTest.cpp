@@ -16,7 +16,7 @@
 #include "widgets/FancyMessageBox.h"
 #include "widgets/ItemRoles.h"
 
-#include "../shell/FacadeTestSupport.h"
+#include "../ground/FacadeTestSupport.h"
 #include "CDeviceSimulator.h"
 #include "EMapTestSupport.h"
 #include "WaitUntil.h"

@@ -3,7 +3,7 @@
 // the marks' geometry and their blinking.
 #include "emap/CMapImageItem.h"
 
-#include "../shell/FacadeTestSupport.h"
+#include "../ground/FacadeTestSupport.h"
 #include "EMapTestSupport.h"
 #include "WaitUntil.h"
 

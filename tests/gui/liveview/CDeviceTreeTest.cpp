@@ -14,7 +14,7 @@
 #include "widgets/FancyMessageBox.h"
 #include "widgets/ItemRoles.h"
 
-#include "../shell/FacadeTestSupport.h"
+#include "../ground/FacadeTestSupport.h"
 #include "AnswerBox.h"
 #include "CDeviceSimulator.h"
 #include "CTempBaseFolder.h"

@@ -8,7 +8,7 @@
 #include "widgets/FancyMessageBox.h"
 
 #include "CTempBaseFolder.h"
-#include "../shell/FacadeTestSupport.h"
+#include "../ground/FacadeTestSupport.h"
 
 #include <QMenu>
 #include <QSignalSpy>

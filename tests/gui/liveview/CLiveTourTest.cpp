@@ -1,7 +1,7 @@
 // The Tour button of the live pages over the real library and the simulated device: the tour
 // runner steps through the stored projects on the page that started it, switching its tile
 // count and the channels of its windows; Tour on another page stops it first.
-#include "../shell/FacadeTestSupport.h"
+#include "../ground/FacadeTestSupport.h"
 #include "CFacadeSpy.h"
 
 #include "CDeviceSimulator.h"

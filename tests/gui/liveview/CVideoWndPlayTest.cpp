@@ -2,7 +2,7 @@
 // player: a tile's key is given to the player as its play window, the player draws the
 // simulator's test picture into the tile's video surface, and the idle picture shows in a tile
 // that plays nothing.
-#include "../shell/FacadeTestSupport.h"
+#include "../ground/FacadeTestSupport.h"
 #include "CFacadeSpy.h"
 
 #include "CDeviceSimulator.h"

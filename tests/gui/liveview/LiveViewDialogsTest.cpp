@@ -1,7 +1,7 @@
 // The save-view dialog's name rules and the capture dialog: its form for a picture, and the
 // function-window manager keeping a picture on Save and deleting it on Cancel or when it
 // cannot be read.
-#include "../shell/FacadeTestSupport.h"
+#include "../ground/FacadeTestSupport.h"
 
 #include "liveview/CAddViewProjectDlg.h"
 #include "liveview/CCaptureDialog.h"

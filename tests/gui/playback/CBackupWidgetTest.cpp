@@ -2,7 +2,7 @@
 // older one left, never follows links, copies databases as consistent snapshots while they are
 // written, and reports failed copies; a restore starts Mendrow only once the program has shut
 // down; a conversion runs off the GUI thread and never overwrites an AVI.
-#include "../shell/FacadeTestSupport.h"
+#include "../ground/FacadeTestSupport.h"
 #include "PlaybackTestSupport.h"
 
 #include "playback/CBackupWidget.h"

@@ -1,7 +1,7 @@
 // The file list over the real library (no device answers): what a row shows, which buttons it
 // gets, the toasts of failed searches, and that "a download runs" follows the jobs, not the
 // rows, so clearing the list or another device's report cannot leave the list locked or wrong.
-#include "../shell/FacadeTestSupport.h"
+#include "../ground/FacadeTestSupport.h"
 #include "PlaybackTestSupport.h"
 
 #include "ground/COperatorNotice.h"

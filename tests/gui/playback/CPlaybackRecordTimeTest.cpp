@@ -1,7 +1,7 @@
 // The time view: each channel's results land in the row its first result opened, whatever
 // order they arrive in; a tenth channel is dropped; clicks on a bar play the row's later
 // recordings, with Sync Play every row's.
-#include "../shell/FacadeTestSupport.h"
+#include "../ground/FacadeTestSupport.h"
 #include "PlaybackTestSupport.h"
 
 #include "playback/CPlaybackRecordTime.h"

@@ -1,6 +1,6 @@
 // The device search pane over the simulated recorder's 33 channels: every refusal of the
 // refusal table, the 32-channel limit, and the search number that counts 0 to 9 and wraps.
-#include "../shell/FacadeTestSupport.h"
+#include "../ground/FacadeTestSupport.h"
 #include "PlaybackTestSupport.h"
 
 #include "CDeviceSimulator.h"

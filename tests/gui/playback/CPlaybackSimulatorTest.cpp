@@ -2,7 +2,7 @@
 // fills the file list and one time-view row, a double-click plays the file in the current window
 // and moves on to the next, a download arrives byte for byte and is shown through the reveal
 // seam, a time download lands in the download folder, and the downloaded raw file converts to AVI.
-#include "../shell/FacadeTestSupport.h"
+#include "../ground/FacadeTestSupport.h"
 #include "CFacadeSpy.h"
 #include "PlaybackTestSupport.h"
 

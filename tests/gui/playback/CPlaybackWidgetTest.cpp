@@ -1,7 +1,7 @@
 // The Playback window over the real library, without devices: reports mark the window they
 // name, progress moves only the current window's slider, slider clicks seek within 0 to 1000,
 // local paths that do not fit are refused, and a search stops the windows and empties the views.
-#include "../shell/FacadeTestSupport.h"
+#include "../ground/FacadeTestSupport.h"
 #include "PlaybackTestSupport.h"
 
 #include "liveview/CDisplayWidget.h"

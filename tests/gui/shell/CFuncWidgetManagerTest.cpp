@@ -2,7 +2,7 @@
 // tip with its hidden alarm list, the live-view page flags, the tray menu without a tray, the
 // LAN search start, and the picture dialog: failed loads, kept and dropped pictures, automatic
 // snapshots left alone, and a picture that arrives while another is shown.
-#include "FacadeTestSupport.h"
+#include "../ground/FacadeTestSupport.h"
 
 #include "ground/CAutoCapture.h"
 #include "shell/CFuncWidgetManager.h"

@@ -1,7 +1,7 @@
 // The home page in a main window through the real library: Monitor takes the live-view pages in
 // turn, the tip line names the button under the mouse, a press released elsewhere still counts,
 // and the buttons and rights follow the logged-in operator.
-#include "FacadeTestSupport.h"
+#include "../ground/FacadeTestSupport.h"
 #include "MainWindowTestSupport.h"
 
 #include <QEnterEvent>

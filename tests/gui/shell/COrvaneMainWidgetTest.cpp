@@ -2,7 +2,7 @@
 // per function, the overflow of a 1000-pixel window and its menu, tab titles on two lines,
 // closing the current tab, tabs dragged out into a window of their own and back, and what a
 // closing window records.
-#include "FacadeTestSupport.h"
+#include "../ground/FacadeTestSupport.h"
 #include "MainWindowTestSupport.h"
 #include "WaitUntil.h"
 

@@ -1,6 +1,6 @@
 // The user manager over the real user store, the administrator logged in: cards, adding
 // operators, the name rules, renames and their data, the rights dialog and the password guard.
-#include "FacadeTestSupport.h"
+#include "../ground/FacadeTestSupport.h"
 
 #include "shell/CFuncWidgetManager.h"
 #include "shell/CUserAuthorityWidget.h"

@@ -1,7 +1,7 @@
 // The first-run wizard and its countdown over the real library with admin logged in: the
 // countdown, "Do not show" written at once, the per-user address setting after "Yes", and the
 // devices of the search list added when the countdown ends.
-#include "FacadeTestSupport.h"
+#include "../ground/FacadeTestSupport.h"
 
 #include "ground/CAppPaths.h"
 #include "ground/CAppSettings.h"

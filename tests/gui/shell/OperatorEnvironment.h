@@ -8,7 +8,7 @@
 #include "widgets/CModelManager.h"
 
 #include "CTempBaseFolder.h"
-#include "FacadeTestSupport.h"
+#include "../ground/FacadeTestSupport.h"
 #include "WaitUntil.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // simulators on loopback addresses of their own, and a hand for the modal dialogs.
 #pragma once
 
-#include "../shell/FacadeTestSupport.h"
+#include "../ground/FacadeTestSupport.h"
 
 #include "CDeviceSimulator.h"
 #include "WaitUntil.h"

@@ -7,7 +7,7 @@
 #include "ground/CSkin.h"
 #include "CSkinGuard.h"
 
-#include "../shell/FacadeTestSupport.h"
+#include "../ground/FacadeTestSupport.h"
 
 #include <QLabel>
 #include <QMovie>

@@ -10,7 +10,7 @@
 #include "ground/CSkin.h"
 #include "ground/FieldText.h"
 
-#include "../shell/FacadeTestSupport.h"
+#include "../ground/FacadeTestSupport.h"
 #include "CDeviceSimulator.h"
 #include "CTempBaseFolder.h"
 #include "WaitUntil.h"

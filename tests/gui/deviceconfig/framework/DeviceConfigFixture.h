@@ -3,7 +3,7 @@
 // window of function 13 shown, with helpers that select, open pages and wait for them.
 #pragma once
 
-#include "../../shell/FacadeTestSupport.h"
+#include "../../ground/FacadeTestSupport.h"
 #include "CFacadeSpy.h"
 
 #include "CDeviceSimulator.h"

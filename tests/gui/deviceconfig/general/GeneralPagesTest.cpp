@@ -2,7 +2,7 @@
 // (type 1), chosen in the window's tree: a block goes back byte for byte when nothing is
 // edited, one edit reaches its own key, and hostile blocks or typing leave the page usable
 // without sending what it did not show.
-#include "../../shell/FacadeTestSupport.h"
+#include "../../ground/FacadeTestSupport.h"
 #include "CFacadeSpy.h"
 
 #include "CDeviceSimulator.h"
