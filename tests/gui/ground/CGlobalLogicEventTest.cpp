@@ -86,6 +86,8 @@ protected:
         m_facade = CGlobalLogic::instance();
         ASSERT_NE(m_facade, nullptr);
         CGlobalData::instance()->reset();
+        // The alarm-sound tests of the program install players of their own and leave none.
+        CAlarmSound::setPlayer(&FacadeEnvironment::player());
         FacadeEnvironment::player().played.clear();
     }
     void TearDown() override { CGlobalData::instance()->reset(); }

@@ -87,9 +87,14 @@ TEST_F(GlobalLogicSimulator, AlarmsAreShownSoundedAndLoggedAndADropIsReported)
     CAppSettings::setAlarmSoundIOAlarm(true);
     CAppSettings::setAlarmMotionDetect(true);
     CAppSettings::setAlarmSoundMD(false);
+    // The alarm-sound tests of the program install players of their own and leave none.
+    CAlarmSound::setPlayer(&FacadeEnvironment::player());
     FacadeEnvironment::player().played.clear();
     const QString ofDevice = QStringLiteral("DeviceID = %1").arg(m_device);
     const int rowsBefore = logRows("alarmLogInfo", ofDevice);
+    // Earlier tests of the program may have logged alarms of another kind under the same id.
+    const QString inputOnChannel1 = ofDevice + QStringLiteral(" AND SubLogType = 1 AND ChannelID = 1");
+    const int inputRowsBefore = logRows("alarmLogInfo", inputOnChannel1);
 
     ASSERT_EQ(m_sim.Control(QStringLiteral("alarm 1 1")), QStringLiteral("ok"));
     ASSERT_TRUE(waitUntil([this] { return !m_alarms.isEmpty(); }, kSimulatorBudgetMs));
@@ -97,7 +102,7 @@ TEST_F(GlobalLogicSimulator, AlarmsAreShownSoundedAndLoggedAndADropIsReported)
     EXPECT_EQ(m_alarms[0].DeviceID, m_device);
     EXPECT_EQ(m_alarms[0].ChannelID, 1);
     EXPECT_EQ(FacadeEnvironment::player().played, QStringList{soundFolder + QStringLiteral("outAlarm.wav")});
-    EXPECT_EQ(logRows("alarmLogInfo", ofDevice + QStringLiteral(" AND SubLogType = 1 AND ChannelID = 1")), rowsBefore + 1);
+    EXPECT_EQ(logRows("alarmLogInfo", inputOnChannel1), inputRowsBefore + 1);
 
     // A motion alarm is shown, not sounded (its sound is off) and not kept.
     ASSERT_EQ(m_sim.Control(QStringLiteral("alarm 1 4")), QStringLiteral("ok"));

@@ -108,10 +108,12 @@ class OperatorHomePage : public MainWindowFixture
 protected:
     void SetUp() override
     {
+        // A name no other test of the program gives a user: a removed user's data folder stays,
+        // and a rename onto that name is refused.
         CGlobalLogic* facade = CGlobalLogic::instance();
-        const int added = facade->addUser(QStringLiteral("watcher"), QStringLiteral("wpass1"), PELK_RIGHT_PLAYBACK);
+        const int added = facade->addUser(QStringLiteral("homeviewer"), QStringLiteral("wpass1"), PELK_RIGHT_PLAYBACK);
         ASSERT_TRUE(added > 0 || added == PELK_ERR_USER_EXISTS) << added;
-        ASSERT_EQ(facade->userLogin(QStringLiteral("watcher"), QStringLiteral("wpass1"), 0, QString()), 1);
+        ASSERT_EQ(facade->userLogin(QStringLiteral("homeviewer"), QStringLiteral("wpass1"), 0, QString()), 1);
         MainWindowFixture::SetUp();
     }
     void TearDown() override

@@ -116,6 +116,8 @@ protected:
         m_page.reset();
         if (FancyMessageBox* toast = FancyMessageBox::instance())
             toast->hide();
+        // The tests after this one in the program expect the administrator logged in.
+        ASSERT_NO_FATAL_FAILURE(loginAndWait("admin", "tovek"));
     }
 
     CUserListWidget* list() const { return m_page->userList(); }
