@@ -103,15 +103,17 @@ TEST_F(HomePage, ATileIsWideEnoughForItsWholeCaption)
 }
 
 // An added operator with the playback right only; the administrator is logged in again after.
+// The name is one no other test of this program gives a user: a removed user's folder stays
+// behind and refuses a later rename to that name.
 class OperatorHomePage : public MainWindowFixture
 {
 protected:
     void SetUp() override
     {
         CGlobalLogic* facade = CGlobalLogic::instance();
-        const int added = facade->addUser(QStringLiteral("watcher"), QStringLiteral("wpass1"), PELK_RIGHT_PLAYBACK);
+        const int added = facade->addUser(QStringLiteral("replayer"), QStringLiteral("wpass1"), PELK_RIGHT_PLAYBACK);
         ASSERT_TRUE(added > 0 || added == PELK_ERR_USER_EXISTS) << added;
-        ASSERT_EQ(facade->userLogin(QStringLiteral("watcher"), QStringLiteral("wpass1"), 0, QString()), 1);
+        ASSERT_EQ(facade->userLogin(QStringLiteral("replayer"), QStringLiteral("wpass1"), 0, QString()), 1);
         MainWindowFixture::SetUp();
     }
     void TearDown() override
