@@ -5,7 +5,6 @@
 #include "RecordPlanTestSupport.h"
 
 #include "recordplan/CRecordSettings.h"
-#include "ground/CGlobalLogic.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -95,7 +94,7 @@ TEST_F(RecordPlanOnFakeLogic, ARefusedPlanIsReportedWithTheSlicesReason)
     m_settings->windowList()->setCurrentIndex(0 + 1);
     clickText<QToolButton>(m_settings.get(), QStringLiteral("Apply"));
     ASSERT_EQ(m_logic.sentPlans.size(), 1u);
-    EXPECT_EQ(toastText(), QStringLiteral("Save failed: %1").arg(CGlobalLogic::getErrorText(PELK_ERR_NO_RIGHT)));
+    EXPECT_EQ(toastText(), QStringLiteral("Save failed: No power"));
     // Nothing was taken: the slice still holds the stored plan.
     EXPECT_EQ(m_logic.plans[0].End, 22 * 3600);
 }
