@@ -143,19 +143,21 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
         return (*factory)(functionId);
     // Each function window adds its line here as it joins the program; until then its id has
     // no window and the caller shows nothing.
+    // Each area gets the facade's slice for its concern.
+    CGlobalLogic* facade = CGlobalLogic::instance();
     switch (functionId) {
     case FuncDeviceManager:
         return new CDeviceManagerWidget;
     case FuncPlayback:
-        return new CPlaybackWidget(nullptr, 256);
+        return new CPlaybackWidget(facade, nullptr, 256);
     case FuncRecordSettings:
-        return new CRecordSettings;
+        return new CRecordSettings(facade);
     case FuncSystemConfig:
-        return new CSystemConfigWidget;
+        return new CSystemConfigWidget(facade);
     case FuncCloudAccount:
         return new CMyCloudWidget;
     case FuncRecordPlan:
-        return new CRecordPlanWidget;
+        return new CRecordPlanWidget(facade);
     case FuncDeviceConfig:
         return new CDeviceConfigWidget;
     case FuncLog:
@@ -182,7 +184,7 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
     case FuncDecoder:
         return new CDecCofingPanel;
     case FuncBackup:
-        return new CBackupWidget;
+        return new CBackupWidget(facade);
     default:
         return nullptr;
     }

@@ -1280,7 +1280,7 @@ QWidget* showPlayback(bool timeMode)
     if (!facade || device <= 0)
         return nullptr;
     constexpr int kPlaying = 4;
-    auto* window = new CPlaybackWidget(nullptr, 256);
+    auto* window = new CPlaybackWidget(CGlobalLogic::instance(), nullptr, 256);
     window->resize(1400, 900);
     window->show();
     window->searchTabs()->setCurrentIndex(1);
@@ -1629,7 +1629,7 @@ const Shot kShots[] = {
     {"playback-time-view", [] { return showPlayback(true); }, true},
     {"download-by-time", showDownloadByTime, true},
     {"download-by-time-finished", [] { return shown(new CDownloadByTimeFinishedDialog); }, true},
-    {"backup", [] { return shown(new CBackupWidget); }, true},
+    {"backup", [] { return shown(new CBackupWidget(CGlobalLogic::instance())); }, true},
     {"alarm-config", [] { return shown(new CAlarmConfigWidget); }, true},
     {"arm-schedule", showArmSchedule, true},
     {"record-settings", showRecordSettings, true},

@@ -45,7 +45,7 @@ protected:
     }
     void TearDown() override { DesktopSeams::setOpenFileHandler(nullptr); }
 
-    CPlaybackWidget m_window{nullptr, 256};
+    CPlaybackWidget m_window{CGlobalLogic::instance(), nullptr, 256};
 };
 
 TEST_F(PlaybackWindow, StartsWithFourWindowsAndTheFileListChosen)

@@ -83,7 +83,7 @@ protected:
 
     CSysBaseConfig& open()
     {
-        m_window = std::make_unique<CSystemConfigWidget>();
+        m_window = std::make_unique<CSystemConfigWidget>(CGlobalLogic::instance());
         m_window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
         return *m_window->basePage();

@@ -36,7 +36,8 @@ public:
     explicit AllSignals(QObject* object)
     {
         const QMetaObject* meta = object->metaObject();
-        for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+        // The facade's signals include those of the slices, which it inherits.
+        for (int i = QObject::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
             const QMetaMethod method = meta->method(i);
             // A signal with default arguments is listed once more per default: spy on the full one.
             if (method.methodType() == QMetaMethod::Signal && !(method.attributes() & QMetaMethod::Cloned))

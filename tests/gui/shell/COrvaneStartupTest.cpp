@@ -541,7 +541,7 @@ TEST_F(OrvaneStartup, RecoveryStartsMendrowAfterTheRunWithTheGuardFree)
         onWindow<COrvaneMainWidget>([&](COrvaneMainWidget*) {
             auto* page = qobject_cast<CBackupWidget*>(CFuncWidgetManager::instance()->getWidget(35));
             ASSERT_NE(page, nullptr);
-            dataFolder = CBackupWidget::userDataFolder(false);
+            dataFolder = CBackupWidget::userDataFolder(CGlobalLogic::instance(), false);
             CAppPaths::setProgramFolder(program.path());
             QTest::mouseClick(page->button(QStringLiteral("Browse"), 1), Qt::LeftButton);
             onWindow<CMessageBox>([&](CMessageBox* box) {
