@@ -370,6 +370,9 @@ private:
     ~CGlobalLogic() override;
 
     void dispatchEvent(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t p2, int d);
+    // The library's report about a live window, written into the layout model of the page
+    // that owns the window: the one way a report changes a live tile.
+    void keepLiveWindowReport(int code, int a, int b, int c, int d, intptr_t p1);
     void dispatchAlarm(int alarmType, int device, int channel, int time, intptr_t state);
     int setRecordPlanEnabled(int wnd, bool enable);
     // After events (3, 14) and (3, 15).

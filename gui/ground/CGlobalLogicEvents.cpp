@@ -127,6 +127,8 @@ void CGlobalLogic::dispatchEvent(int type, int kind, int a, int b, int c, intptr
     // negative channel gives bits rather than undefined behaviour.
     const long deviceChannel = static_cast<long>(static_cast<unsigned long>(static_cast<unsigned>(a))
                                                  | (static_cast<unsigned long>(static_cast<unsigned>(b)) << 24));
+    // The tile's record first: whoever the signals below reach reads it as reported.
+    keepLiveWindowReport(Pelk_EventCode(type, kind), a, b, c, d, p1);
     switch (Pelk_EventCode(type, kind)) {
     case PELK_EVENT_DEVICE_EDITED:
         emitDeviceInfo(a);
@@ -192,12 +194,8 @@ void CGlobalLogic::dispatchEvent(int type, int kind, int a, int b, int c, intptr
         break;
     case PELK_EVENT_VIDEO_CLOSED:
         emit closeVideoRsp(c);
-        if (d < 0) {
-            // The open was refused: the tile no longer wants the channel. Done on the GUI
-            // thread, after the close above has reached the page.
-            QMetaObject::invokeMethod(this, [a, b, c] { CGlobalData::instance()->releaseWindowOf(c, a, b); });
+        if (d < 0)
             emit videoOpenFailed(c, a, b, d);
-        }
         emit showFishEyeEnable(c, a, b);
         break;
     case PELK_EVENT_CAPTURE_DONE: {
@@ -442,15 +440,15 @@ void CGlobalLogic::onVideoOpenFailed(int, long lDevice, int nChannel, int nResul
 
 void CGlobalLogic::onCloseVideoByDeviceDisConnect(long lDev, int nChannel, int nWnd, int nStreamType)
 {
-    CGlobalData* data = CGlobalData::instance();
-    data->releaseWindow(nWnd);
-    Pelk_Client_StopPreviewByWnd(nWnd);
+    // The tile turns lost: no longer one of the playing windows, reopened when the device
+    // comes back. The close that answers the stop leaves it lost.
     sPlayingWnd wnd;
     wnd.deviceId = static_cast<int>(lDev);
     wnd.channel = nChannel;
     wnd.wnd = nWnd;
     wnd.stream = nStreamType;
-    data->addReconnectWnd(wnd);
+    CGlobalData::instance()->addReconnectWnd(wnd);
+    Pelk_Client_StopPreviewByWnd(nWnd);
 }
 
 void CGlobalLogic::onAlarmInfo(Pelk_LogInfo info)

@@ -4,6 +4,7 @@
 
 #include "ground/CAppSettings.h"
 #include "ground/CGlobalData.h"
+#include "ground/CLiveLayoutModel.h"
 #include "ground/FacadeSupport.h"
 #include "ground/FieldText.h"
 
@@ -152,16 +153,54 @@ int CGlobalLogic::startPreviewAllChannels(int device, int startWnd, int rangeFir
     const int channels = record.AnalogChan + record.DigitalChan;
     const int rangeEnd = rangeFirstWnd + rangeCount;
     CGlobalData* data = CGlobalData::instance();
-    for (int i = 0; i < channels; ++i) {
+    // Every channel of the device leaves wherever it plays, each with one stop. A window of the
+    // range is stopped only when it holds another device's channel: one of this device's was
+    // stopped with its channel, and an empty one has nothing to stop.
+    for (int i = 0; i < channels; ++i)
         stopPreview(device, i);
-        if (startWnd + i < rangeEnd)
-            stopPreviewByWnd(startWnd + i);
-    }
     for (int i = 0; startWnd + i < rangeEnd && i < channels; ++i) {
-        data->askWindow(startWnd + i, device, i, stream);
-        Pelk_Client_StartPreview(device, startWnd + i, i, stream, 1);
+        const int wnd = startWnd + i;
+        int index = 0;
+        const CLiveLayoutModel* layout = data->liveLayoutOf(wnd, &index);
+        const CLiveLayoutModel::Tile shown = layout ? layout->tile(index) : CLiveLayoutModel::Tile();
+        if (!layout || ((shown.asked || shown.state == CLiveLayoutModel::Playing) && shown.device != device))
+            stopPreviewByWnd(wnd);
+        data->askWindow(wnd, device, i, stream);
+        Pelk_Client_StartPreview(device, wnd, i, stream, 1);
     }
     return read;
+}
+
+void CGlobalLogic::keepLiveWindowReport(int code, int a, int b, int c, int d, intptr_t p1)
+{
+    // Window numbers: in a, the picture size's; in c, the others'.
+    const int wnd = code == PELK_EVENT_PICTURE_SIZE ? a : c;
+    int index = 0;
+    CLiveLayoutModel* layout = CGlobalData::instance()->liveLayoutOf(wnd, &index);
+    if (!layout)
+        return;
+    switch (code) {
+    case PELK_EVENT_VIDEO_OPENED:
+        layout->opened(index, a, b);
+        break;
+    case PELK_EVENT_VIDEO_CLOSED:
+        if (d < 0)
+            layout->refused(index, a, b, d);
+        else
+            layout->closed(index);
+        break;
+    case PELK_EVENT_PICTURE_SIZE:
+        layout->notePictureSize(index, b, c);
+        break;
+    case PELK_EVENT_LOCAL_RECORD_STARTED:
+        layout->noteRecording(index, p1 != 0);
+        break;
+    case PELK_EVENT_LOCAL_RECORD_STOPPED:
+        layout->noteRecording(index, p1 == 0);
+        break;
+    default:
+        break;
+    }
 }
 
 int CGlobalLogic::stopPreviewAllChannels(int device)

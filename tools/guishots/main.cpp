@@ -85,6 +85,7 @@
 #include "ground/CAppPaths.h"
 #include "shell/CDesktopInfoTipWidget.h"
 #include "shell/CFuncWidgetManager.h"
+#include "ground/CGlobalData.h"
 #include "ground/CGlobalLogic.h"
 #include "shell/CLoginDlg.h"
 #include "ground/CSqlLogManager.h"
@@ -663,7 +664,9 @@ QWidget* showRefusedTile()
     CVideoWidget* tile = grid->wndWidget(grid->wndHandleAt(3));
     if (!tile || !QTest::qWaitFor([tile] { return !tile->isPlaying(); }, kShotWaitMs))
         return nullptr;
-    page->displayWidget()->onVideoOpenFailed(window, simulatedDeviceId(), 3, PELK_ERR_STREAM_INSECURE_AUTH);
+    // Asked again, and refused as the library reports it.
+    CGlobalData::instance()->askWindow(window, simulatedDeviceId(), 3, 0);
+    CGlobalLogic::onClientEvent(3, 1, simulatedDeviceId(), 3, window, 0, 0, PELK_ERR_STREAM_INSECURE_AUTH, facade);
     return page;
 }
 QWidget* showLivePage16() { return showLivePage(16, bigDeviceId(), 0); }
