@@ -3,7 +3,7 @@
 #include "deviceconfig/framework/CBlockFields.h"
 #include "deviceconfig/framework/ConfigIdSizes.h"
 #include "deviceconfig/framework/ConfigLayouts.h"
-#include "playback/DesktopSeams.h"
+#include "widgets/DesktopSeams.h"
 #include "ground/CGlobalLogic.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/FancyMessageBox.h"
