@@ -4,6 +4,7 @@
 #include "CVDBlindDetect.h"
 #include "CVDMotionDetect.h"
 #include "CVDVideoLoss.h"
+#include "ConfigLayouts.h"
 #include "TabContainerForm.h"
 
 #include <QTabWidget>
@@ -17,7 +18,7 @@ CVideoDetectConfig::CVideoDetectConfig(QWidget* parent) : QWidget(parent)
 void CVideoDetectConfig::showEvent(QShowEvent* event)
 {
     m_tabs->clear();
-    if (CDeviceConfigPanel::capability(7)) {
+    if (CDeviceConfigPanel::capability(cfg::CapMotionDetect)) {
         if (!m_motion) {
             m_motion = new CVDMotionDetect(this);
             connect(m_motion, &CVDMotionDetect::catchPicture, this, &CVideoDetectConfig::catchPicture);
@@ -25,12 +26,12 @@ void CVideoDetectConfig::showEvent(QShowEvent* event)
         }
         m_tabs->addTab(m_motion, tr("Motion Detect"));
     }
-    if (CDeviceConfigPanel::capability(8)) {
+    if (CDeviceConfigPanel::capability(cfg::CapBlindDetect)) {
         if (!m_blind)
             m_blind = new CVDBlindDetect(this);
         m_tabs->addTab(m_blind, tr("Camera Masking"));
     }
-    if (CDeviceConfigPanel::capability(9)) {
+    if (CDeviceConfigPanel::capability(cfg::CapVideoLoss)) {
         if (!m_videoLoss)
             m_videoLoss = new CVDVideoLoss(this);
         m_tabs->addTab(m_videoLoss, tr("Video Loss"));

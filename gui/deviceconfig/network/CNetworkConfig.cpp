@@ -11,6 +11,7 @@
 
 #include "deviceconfig/framework/CDeviceConfigPanel.h"
 #include "deviceconfig/framework/CDeviceConfigWidget.h"
+#include "deviceconfig/framework/ConfigLayouts.h"
 #include "deviceconfig/framework/TabContainerForm.h"
 
 #include <QShowEvent>
@@ -18,9 +19,6 @@
 #include <QToolButton>
 
 namespace {
-
-// The capability bytes of the services, in tab order after "TCP/IP".
-enum Capability { DDNS = 24, Email = 25, PPPoE = 28, FTP = 34, RTSP = 41, DAS = 44, Cloud = 47 };
 
 template <typename Page>
 Page* ensure(Page*& page, QWidget* parent)
@@ -87,17 +85,17 @@ std::vector<CNetworkConfig::Tab> CNetworkConfig::wantedTabs()
             if (CDeviceConfigPanel::capability(capability))
                 tabs.push_back({ensure(page, this), tr(caption)});
         };
-        offer(DAS, m_das, QT_TR_NOOP("DAS"));
-        offer(Cloud, m_cloud, QT_TR_NOOP("Cloud"));
-        if (CDeviceConfigPanel::capability(Email) && !m_email) {
+        offer(cfg::CapDas, m_das, QT_TR_NOOP("DAS"));
+        offer(cfg::CapCloud, m_cloud, QT_TR_NOOP("Cloud"));
+        if (CDeviceConfigPanel::capability(cfg::CapEmail) && !m_email) {
             m_email = new CNetEmailConfig(this);
             connect(this, &CNetworkConfig::updateNetEmailTestResult, m_email, &CNetEmailConfig::onUpdateNetEmailTestResult);
         }
-        offer(Email, m_email, QT_TR_NOOP("Email"));
-        offer(FTP, m_ftp, QT_TR_NOOP("FTP"));
-        offer(DDNS, m_ddns, QT_TR_NOOP("DDNS"));
-        offer(PPPoE, m_pppoe, QT_TR_NOOP("PPPOE"));
-        offer(RTSP, m_rtsp, QT_TR_NOOP("RTSP"));
+        offer(cfg::CapEmail, m_email, QT_TR_NOOP("Email"));
+        offer(cfg::CapFtp, m_ftp, QT_TR_NOOP("FTP"));
+        offer(cfg::CapDdns, m_ddns, QT_TR_NOOP("DDNS"));
+        offer(cfg::CapPppoe, m_pppoe, QT_TR_NOOP("PPPOE"));
+        offer(cfg::CapRtsp, m_rtsp, QT_TR_NOOP("RTSP"));
     }
     for (const auto& placed : m_placed)
         if (placed.first)
