@@ -1,7 +1,7 @@
 #include "playback/CBackupWidget.h"
 
 #include "playback/BackupCopy.h"
-#include "playback/DesktopSeams.h"
+#include "widgets/DesktopSeams.h"
 #include "ground/CAppPaths.h"
 #include "ground/IPlaybackLogic.h"
 #include "ground/CAppControl.h"

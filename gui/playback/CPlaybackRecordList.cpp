@@ -2,9 +2,9 @@
 
 #include "playback/CDownloadByTimeDialog.h"
 #include "playback/CDownloadByTimeFinishedDialog.h"
-#include "playback/DesktopSeams.h"
+#include "widgets/DesktopSeams.h"
 #include "playback/PlaybackCommon.h"
-#include "recordplan/CItemProcessbarDelegate.h"
+#include "widgets/CItemProcessbarDelegate.h"
 #include "ground/CGlobalLogic.h"
 #include "ground/CLogicSignals.h"
 #include "ground/IPlaybackLogic.h"

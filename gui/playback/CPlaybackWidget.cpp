@@ -7,7 +7,7 @@
 #include "playback/CPlaybackSearchDevice.h"
 #include "playback/CPlaybackSearchLocal.h"
 #include "playback/CPlaybackToolBtnPanel.h"
-#include "playback/DesktopSeams.h"
+#include "widgets/DesktopSeams.h"
 #include "playback/PlaybackCommon.h"
 #include "ground/CLogicSignals.h"
 #include "ground/IPlaybackLogic.h"

@@ -1,7 +1,7 @@
 #include "recordplan/CSysBaseConfig.h"
 #include "recordplan/NamedLabel.h"
 
-#include "playback/DesktopSeams.h"
+#include "widgets/DesktopSeams.h"
 #include "recordplan/CAutoStartEntry.h"
 #include "ground/CAppPaths.h"
 #include "ground/CAppSettings.h"

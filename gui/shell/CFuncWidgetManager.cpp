@@ -20,6 +20,7 @@
 #include "ground/CAppVersionInfo.h"
 #include "ground/CAutoCapture.h"
 #include "deviceconfig/framework/CDeviceConfigWidget.h"
+#include "deviceconfig/framework/ConfigPageTable.h"
 #include "shell/CDesktopInfoTipWidget.h"
 #include "ground/CGlobalLogic.h"
 #include "shell/CUserManageWidget.h"
@@ -105,7 +106,7 @@ int CFuncWidgetManager::rightOf(int functionId)
     case FuncSystemConfig:
         return 8;
     case FuncDeviceConfig:
-        return 3;
+        return cfg::kRightDeviceConfig; // the right the page table names for every page
     case FuncAlarmConfig:
         return 6;
     case FuncMap:

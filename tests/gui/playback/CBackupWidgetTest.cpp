@@ -6,7 +6,7 @@
 #include "PlaybackTestSupport.h"
 
 #include "playback/CBackupWidget.h"
-#include "playback/DesktopSeams.h"
+#include "widgets/DesktopSeams.h"
 #include "ground/CAppPaths.h"
 #include "shell/COrvaneStartup.h"
 #include "widgets/CMessageBox.h"

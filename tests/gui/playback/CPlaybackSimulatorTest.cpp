@@ -24,7 +24,7 @@
 #include "playback/CPlaybackWidget.h"
 #include "playback/CTimePanel.h"
 #include "playback/CTimePanelItem.h"
-#include "playback/DesktopSeams.h"
+#include "widgets/DesktopSeams.h"
 #include "ground/CGlobalData.h"
 #include "widgets/ItemRoles.h"
 

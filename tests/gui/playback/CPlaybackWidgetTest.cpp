@@ -12,7 +12,7 @@
 #include "playback/CPlaybackToolBtnPanel.h"
 #include "playback/CPlaybackWidget.h"
 #include "playback/CTimePanel.h"
-#include "playback/DesktopSeams.h"
+#include "widgets/DesktopSeams.h"
 
 #include <QComboBox>
 #include <QSignalSpy>

@@ -6,7 +6,7 @@
 // past the login runs in a process of its own (ctest runs every test alone); run together in
 // one process, the later ones skip.
 #include "playback/CBackupWidget.h"
-#include "playback/DesktopSeams.h"
+#include "widgets/DesktopSeams.h"
 #include "ground/CAppPaths.h"
 #include "widgets/CButtonPanel.h"
 #include "shell/CDesktopInfoTipWidget.h"
