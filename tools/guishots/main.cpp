@@ -12,6 +12,7 @@
 // A new window is one more line in kShots.
 
 #include "devicemanager/CAddGroupDlg.h"
+#include "CPaintWait.h"
 #include "ShotWait.h"
 #include "devicemanager/CBatchUpgradeWidget.h"
 #include "devicemanager/CDeviceEditDlg.h"
@@ -1678,6 +1679,16 @@ QPixmap grabFromScreen(const QWidget* window)
     const QRect area = onScreen.intersected(screen->geometry());
     if (area.isEmpty())
         return QPixmap();
+    // The window and those that belong to it (a box, a toast over it) are first mapped and
+    // painted as they now are, and the server has drawn them.
+    QWidget* top = window->window();
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+        const bool pictured = other == top
+            || (other->isVisible() && other->windowHandle() && top->windowHandle()
+                && other->windowHandle()->transientParent() == top->windowHandle());
+        if (pictured && !CPaintWait(other).wait(kShotWaitMs))
+            return QPixmap();
+    }
     // The window manager maps, places and the program paints in steps; the picture is taken
     // once two grabs in a row agree (or, for moving video, when the time for it is spent).
     const auto grabArea = [&] {
