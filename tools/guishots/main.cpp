@@ -1960,7 +1960,11 @@ int main(int argc, char* argv[])
             QApplication::closeAllWindows();
         });
     });
+    // Guards the start-up only: once the main window is there, the pictures take as long as a
+    // loaded machine needs, each bounded by its own waits.
     QTimer::singleShot(kWatchdogMs, &app, [&] {
+        if (loggedIn)
+            return;
         shots.fail(QStringLiteral("the start-up did not reach the main window"));
         QApplication::closeAllWindows();
         QApplication::exit(0);
