@@ -73,6 +73,8 @@ bool CPaintWait::wait(int timeoutMs)
     // The painting is flushed to the server as the paint event returns.
     QApplication::processEvents();
     syncWithServer();
+    // What the server said meanwhile (where the window manager placed the window) is taken in.
+    QApplication::processEvents();
     return true;
 }
 

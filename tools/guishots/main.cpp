@@ -1670,15 +1670,6 @@ bool onX11()
 
 QPixmap grabFromScreen(const QWidget* window)
 {
-    QScreen* screen = window->screen();
-    if (!screen)
-        return QPixmap();
-    // A page inside the main window is pictured where it stands on the screen.
-    const QRect onScreen = window->isWindow() ? window->frameGeometry()
-                                              : QRect(window->mapToGlobal(QPoint(0, 0)), window->size());
-    const QRect area = onScreen.intersected(screen->geometry());
-    if (area.isEmpty())
-        return QPixmap();
     // The window and those that belong to it (a box, a toast over it) are first mapped and
     // painted as they now are, and the server has drawn them.
     QWidget* top = window->window();
@@ -1689,6 +1680,16 @@ QPixmap grabFromScreen(const QWidget* window)
         if (pictured && !CPaintWait(other).wait(kShotWaitMs))
             return QPixmap();
     }
+    // Where it stands is known once the window manager has placed it, so it is asked only now.
+    QScreen* screen = window->screen();
+    if (!screen)
+        return QPixmap();
+    // A page inside the main window is pictured where it stands on the screen.
+    const QRect onScreen = window->isWindow() ? window->frameGeometry()
+                                              : QRect(window->mapToGlobal(QPoint(0, 0)), window->size());
+    const QRect area = onScreen.intersected(screen->geometry());
+    if (area.isEmpty())
+        return QPixmap();
     // The window manager maps, places and the program paints in steps; the picture is taken
     // once two grabs in a row agree (or, for moving video, when the time for it is spent).
     const auto grabArea = [&] {
