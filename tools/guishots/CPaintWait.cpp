@@ -78,6 +78,26 @@ bool CPaintWait::wait(int timeoutMs)
     return true;
 }
 
+QRect CPaintWait::shownAt(QWidget* window)
+{
+#ifdef ORVANE_HAVE_XCB
+    xcb_connection_t* connection = xConnection();
+    xcb_screen_t* screen = connection ? xcb_setup_roots_iterator(xcb_get_setup(connection)).data : nullptr;
+    if (screen) {
+        const auto id = static_cast<xcb_window_t>(window->winId());
+        xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+            connection, xcb_translate_coordinates(connection, id, screen->root, 0, 0), nullptr);
+        xcb_get_geometry_reply_t* size = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
+        const QRect shown = at && size ? QRect(at->dst_x, at->dst_y, size->width, size->height) : QRect();
+        free(at);
+        free(size);
+        if (shown.isValid())
+            return shown;
+    }
+#endif
+    return window->geometry();
+}
+
 bool CPaintWait::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_window && event->type() == QEvent::Paint)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QRect>
 #include <QPointer>
 
 class QWidget;
@@ -16,6 +17,10 @@ public:
 
     // False when the window was not mapped or not painted within `timeoutMs`.
     bool wait(int timeoutMs);
+
+    // Where the server shows the inside of the top-level `window`, in screen pixels; where Qt
+    // last heard it to be when that cannot be asked.
+    static QRect shownAt(QWidget* window);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1684,9 +1684,17 @@ QPixmap grabFromScreen(const QWidget* window)
     QScreen* screen = window->screen();
     if (!screen)
         return QPixmap();
-    // A page inside the main window is pictured where it stands on the screen.
-    const QRect onScreen = window->isWindow() ? window->frameGeometry()
-                                              : QRect(window->mapToGlobal(QPoint(0, 0)), window->size());
+    // A page inside the main window is pictured where it stands on the screen. The position is
+    // the server's: on a loaded machine Qt may not yet have heard where a window was put.
+    const QRect shown = CPaintWait::shownAt(top);
+    // The window manager's frame around it, as Qt knows it (none where Qt has no sound one).
+    const QRect frame = top->frameGeometry();
+    const QMargins margins = frame.contains(top->geometry())
+        ? QMargins(top->geometry().left() - frame.left(), top->geometry().top() - frame.top(),
+                   frame.right() - top->geometry().right(), frame.bottom() - top->geometry().bottom())
+        : QMargins();
+    const QRect onScreen = window->isWindow() ? shown.marginsAdded(margins)
+                                              : QRect(shown.topLeft() + window->mapTo(top, QPoint(0, 0)), window->size());
     const QRect area = onScreen.intersected(screen->geometry());
     if (area.isEmpty())
         return QPixmap();
