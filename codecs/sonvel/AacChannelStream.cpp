@@ -449,8 +449,11 @@ __attribute__((always_inline)) inline int32_t ReadSpectralBands(CAacBitReader& b
 // Every value is written, the bands without codewords as zeros, rather than clearing the
 // whole spectrum first.
 int32_t ReadSpectralData(CAacBitReader& br, ChannelData& c, int sfIndex) {
-    const int32_t r =
-        OnLocalReader(br, [&](CAacBitReader& local) { return ReadSpectralBands(local, c, sfIndex); });
+    // The local copy is made here rather than through OnLocalReader: the compiler kept that
+    // lambda, with this whole loop, out of line, and the reader behind a pointer again.
+    CAacBitReader local = br;
+    const int32_t r = ReadSpectralBands(local, c, sfIndex);
+    br = local;
     // A broken element leaves no half-read spectrum behind.
     if (r != kFrameOk) memset(c.coef, 0, sizeof(c.coef));
     return r;

@@ -3,7 +3,7 @@
 // It keeps no plan: nothing entered leaves the dialog.
 #pragma once
 
-#include "deviceconfig/framework/CFramelessDialog.h"
+#include "widgets/CFramelessDialog.h"
 
 class CNewPlanSource;
 class QTabWidget;

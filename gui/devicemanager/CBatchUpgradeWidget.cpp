@@ -1,6 +1,6 @@
 #include "devicemanager/CBatchUpgradeWidget.h"
 
-#include "recordplan/CItemProcessbarDelegate.h"
+#include "widgets/CItemProcessbarDelegate.h"
 #include "ground/CGlobalLogic.h"
 #include "ground/FieldText.h"
 #include "widgets/CModelManager.h"

@@ -14,6 +14,8 @@
 #include <QSoundEffect>
 #include <QUrl>
 
+#include <utility>
+
 namespace {
 
 // One effect per file, kept loaded: an alarm storm replays the same few effects instead of
@@ -88,7 +90,7 @@ void CAlarmSound::playFile(const QString& filePath)
         target->play(filePath);
 }
 
-void CAlarmSound::setPlayer(IAlarmSoundPlayer* player)
+IAlarmSoundPlayer* CAlarmSound::setPlayer(IAlarmSoundPlayer* player)
 {
-    g_player = player;
+    return std::exchange(g_player, player);
 }

@@ -20,6 +20,7 @@ public:
     static bool play(int alarmType);
     // Plays the named file once through the same player (a file that is no sound plays nothing).
     static void playFile(const QString& filePath);
-    // Replaces the player (not owned); null returns to the QSoundEffect player.
-    static void setPlayer(IAlarmSoundPlayer* player);
+    // Replaces the player (not owned); null returns to the QSoundEffect player. Returns the
+    // player replaced, so whoever swapped it can put it back.
+    static IAlarmSoundPlayer* setPlayer(IAlarmSoundPlayer* player);
 };

@@ -110,18 +110,28 @@ int CGlobalData::getPreviewPageWndCount(int page) const
 
 CLiveLayoutModel* CGlobalData::liveLayout(int page) const { return validPage(page) ? m_layouts[page] : nullptr; }
 
+CLiveLayoutModel* CGlobalData::liveLayoutOf(int wnd, int* index) const
+{
+    if (wnd < 0)
+        return nullptr;
+    CLiveLayoutModel* layout = liveLayout(wnd / kWindowsPerPage);
+    if (layout)
+        *index = wnd % kWindowsPerPage;
+    return layout;
+}
+
 void CGlobalData::askWindow(int wnd, int deviceId, int channel, int stream)
 {
-    if (wnd >= 0)
-        if (CLiveLayoutModel* layout = liveLayout(wnd / kWindowsPerPage))
-            layout->ask(wnd % kWindowsPerPage, deviceId, channel, stream);
+    int index = 0;
+    if (CLiveLayoutModel* layout = liveLayoutOf(wnd, &index))
+        layout->ask(index, deviceId, channel, stream);
 }
 
 void CGlobalData::releaseWindow(int wnd)
 {
-    if (wnd >= 0)
-        if (CLiveLayoutModel* layout = liveLayout(wnd / kWindowsPerPage))
-            layout->release(wnd % kWindowsPerPage);
+    int index = 0;
+    if (CLiveLayoutModel* layout = liveLayoutOf(wnd, &index))
+        layout->release(index);
 }
 
 template <typename Match>
@@ -130,7 +140,7 @@ void CGlobalData::releaseWhere(Match match)
     for (CLiveLayoutModel* layout : m_layouts) {
         for (int index = 0; index < layout->tileCount(); ++index) {
             const CLiveLayoutModel::Tile tile = layout->tile(index);
-            if (tile.asked && match(tile))
+            if ((tile.asked || tile.state == CLiveLayoutModel::Lost) && match(tile))
                 layout->release(index);
         }
     }
@@ -144,18 +154,6 @@ void CGlobalData::releaseChannel(int deviceId, int channel)
 void CGlobalData::releaseDevice(int deviceId)
 {
     releaseWhere([=](const CLiveLayoutModel::Tile& tile) { return tile.device == deviceId; });
-}
-
-void CGlobalData::releaseWindowOf(int wnd, int deviceId, int channel)
-{
-    if (wnd < 0)
-        return;
-    CLiveLayoutModel* layout = liveLayout(wnd / kWindowsPerPage);
-    if (!layout)
-        return;
-    const CLiveLayoutModel::Tile tile = layout->tile(wnd % kWindowsPerPage);
-    if (tile.asked && tile.device == deviceId && tile.channel == channel)
-        layout->release(wnd % kWindowsPerPage);
 }
 
 QList<sPlayingWnd> CGlobalData::getPlayingWnds() const
@@ -174,16 +172,22 @@ QList<sPlayingWnd> CGlobalData::getPlayingWnds() const
 
 void CGlobalData::addReconnectWnd(const sPlayingWnd& wnd)
 {
-    m_reconnectWnds.append(wnd);
+    int index = 0;
+    if (CLiveLayoutModel* layout = liveLayoutOf(wnd.wnd, &index))
+        layout->lost(index, wnd.deviceId, wnd.channel, wnd.stream);
 }
 
 bool CGlobalData::findReconnectWnd(int deviceId, int channel, int* wnd, int* stream) const
 {
-    for (const sPlayingWnd& entry : m_reconnectWnds) {
-        if (entry.deviceId == deviceId && entry.channel == channel) {
-            *wnd = entry.wnd;
-            *stream = entry.stream;
-            return true;
+    for (int page = 0; page < kPageCount; ++page) {
+        const CLiveLayoutModel* layout = m_layouts[page];
+        for (int index = 0; index < layout->tileCount(); ++index) {
+            const CLiveLayoutModel::Tile tile = layout->tile(index);
+            if (tile.state == CLiveLayoutModel::Lost && tile.device == deviceId && tile.channel == channel) {
+                *wnd = page * kWindowsPerPage + index;
+                *stream = tile.stream;
+                return true;
+            }
         }
     }
     return false;
@@ -191,9 +195,13 @@ bool CGlobalData::findReconnectWnd(int deviceId, int channel, int* wnd, int* str
 
 void CGlobalData::removeReconnectWnd(int deviceId, int channel)
 {
-    m_reconnectWnds.removeIf([deviceId, channel](const sPlayingWnd& entry) {
-        return entry.deviceId == deviceId && entry.channel == channel;
-    });
+    for (CLiveLayoutModel* layout : m_layouts) {
+        for (int index = 0; index < layout->tileCount(); ++index) {
+            const CLiveLayoutModel::Tile tile = layout->tile(index);
+            if (tile.state == CLiveLayoutModel::Lost && tile.device == deviceId && tile.channel == channel)
+                layout->release(index);
+        }
+    }
 }
 
 bool CGlobalData::findRestoredWnd(int deviceId, int channel, int* wnd, int* stream)
@@ -317,7 +325,6 @@ void CGlobalData::reset()
             layout->clear(index);
     m_restoredWnds.clear();
     m_deviceStates.clear();
-    m_reconnectWnds.clear();
     m_resumePreview = false;
     m_pageOpen.fill(false);
     m_pageWndCount.fill(0);

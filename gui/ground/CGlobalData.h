@@ -1,8 +1,8 @@
 // State that several GUI parts share and that belongs to no single window: the alarm sound
-// folder, the layout model of each live-view page (which tile plays which device channel; the
-// pages' tiles are its view), the windows to reopen when a lost device comes back or after a
-// restart, the live-view pages' split, the device in two-way talk and a small state record per
-// device. Everything here is used on the GUI thread only.
+// folder, the layout model of each live-view page (which tile plays which device channel, which
+// tiles lost their device and wait to be reopened; the pages' tiles are its view), the windows
+// to reopen after a restart, the live-view pages' split, the device in two-way talk and a small
+// state record per device. Everything here is used on the GUI thread only.
 #pragma once
 
 #include <QList>
@@ -61,21 +61,26 @@ public:
     // The layout model of live-view page `page` (0-3), which lives as long as the program;
     // null for another page.
     CLiveLayoutModel* liveLayout(int page) const;
+    // The layout model that holds live window `wnd` (page * 64 + tile) and the tile's index in
+    // it; null for a window of no live page (the playback page's, negative ones).
+    CLiveLayoutModel* liveLayoutOf(int wnd, int* index) const;
     // Live window `wnd` (page * 64 + tile) is asked to play the channel. Other window numbers
     // (the playback page's, negative ones) are no live tile and are not recorded.
     void askWindow(int wnd, int deviceId, int channel, int stream);
-    // The window, every window of the channel, or every window of the device, stopped.
+    // The window, every window of the channel, or every window of the device, stopped; a lost
+    // tile among them is not reopened when its device comes back.
     void releaseWindow(int wnd);
     void releaseChannel(int deviceId, int channel);
     void releaseDevice(int deviceId);
-    // The window, when it is still asked to play that channel (an open the library refused).
-    void releaseWindowOf(int wnd, int deviceId, int channel);
     // The tiles asked to play a channel, from the layout models, page by page and in tile order.
     QList<sPlayingWnd> getPlayingWnds() const;
 
+    // The windows to reopen when a lost device comes back are the live tiles marked lost.
+    // The window's tile lost its device while playing the channel.
     void addReconnectWnd(const sPlayingWnd& wnd);
-    // The first entry of the channel; it stays in the list.
+    // The first lost tile of the channel, page by page and in tile order; it stays lost.
     bool findReconnectWnd(int deviceId, int channel, int* wnd, int* stream) const;
+    // The channel's lost tiles are given up.
     void removeReconnectWnd(int deviceId, int channel);
 
     // The first restored entry of the channel, taken out of the list (each is used once).
@@ -101,7 +106,7 @@ public:
 private:
     CGlobalData();
 
-    // Every asked tile of the live pages for which `match` holds is released.
+    // Every asked or lost tile of the live pages for which `match` holds is released.
     template <typename Match>
     void releaseWhere(Match match);
 
@@ -109,7 +114,6 @@ private:
     std::array<CLiveLayoutModel*, kPageCount> m_layouts{};
     QList<sPlayingWnd> m_restoredWnds;
     std::map<int, sDeviceState> m_deviceStates;
-    QList<sPlayingWnd> m_reconnectWnds;
     bool m_resumePreview = false;
     std::array<bool, kPageCount> m_pageOpen{};
     std::array<int, kPageCount> m_pageWndCount{};

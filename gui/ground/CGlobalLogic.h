@@ -2,15 +2,20 @@
 // lifetime, offers one method per export (texts converted to UTF-8, times to seconds since
 // 1970, lists to arrays of records), keeps the playing-window bookkeeping of CGlobalData, writes
 // the operation-log records of what starts here and re-emits the library's events as signals.
+// Areas that have their slice see it only as that interface (IRecordPlanLogic, IPlaybackLogic),
+// handed to them by the function-window manager; the slices' signals live in CLogicSignals.
 //
 // The library calls onClientEvent and onPlayProgress on its own threads. Everything they hand
 // on is a copy (records by value, texts and blocks as QByteArray), so receivers on the GUI
 // thread, which get the signals queued, never read memory that lived only during the callback.
 #pragma once
 
+#include "ground/CLogicSignals.h"
 #include "ground/CLoginStatusFilter.h"
 #include "ground/CReportBatch.h"
 #include "ground/ICaptureTarget.h"
+#include "ground/IPlaybackLogic.h"
+#include "ground/IRecordPlanLogic.h"
 
 #include "PelkClient.h"
 
@@ -31,7 +36,6 @@ Q_DECLARE_METATYPE(Pelk_DeviceGroupInfo)
 Q_DECLARE_METATYPE(Pelk_UserInfo)
 Q_DECLARE_METATYPE(Pelk_ProjectInfo)
 Q_DECLARE_METATYPE(Pelk_LogInfo)
-Q_DECLARE_METATYPE(Pelk_RecordInfo)
 Q_DECLARE_METATYPE(Pelk_AIFaceInfo_CV_Face*)
 
 // Operation codes: the SubLogType of an operation-log record (LogType 0).
@@ -63,7 +67,7 @@ enum Pelk_OperationLogType : int {
 // for an invalid text (more than eight groups included); `out` is written only on success.
 int parseIpv6Address(const char* text, unsigned char out[16]);
 
-class CGlobalLogic : public QObject, public ICaptureTarget
+class CGlobalLogic : public CLogicSignals, public ICaptureTarget, public IRecordPlanLogic, public IPlaybackLogic
 {
     Q_OBJECT
 public:
@@ -98,6 +102,9 @@ public:
     static void onClientEvent(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t p2, int d, void* user);
     static void onPlayProgress(int a, int b, int64_t c, void* user);
 
+    // The slices' signals are the facade's own.
+    CLogicSignals* notifier() override { return this; }
+
     // ICaptureTarget, for automatic capture.
     QString capturePath() override { return getCapturePath(); }
     QString deviceName(int deviceId) override;
@@ -113,7 +120,7 @@ public:
     int createPlayWindow(int wnd, uintptr_t windowHandle, int kind);
     int getWndChannelInfo(int wnd, int* deviceId, int* channel);
     bool checkUserExist(const QString& name);
-    int getLoginedUser(Pelk_UserInfo* out);
+    int getLoginedUser(Pelk_UserInfo* out) override;
     bool getUserPower(int bit);
     int editUser(const QString& name, const QString& newName, const QString& password, int rights);
     int addDeviceToUser();
@@ -125,12 +132,12 @@ public:
     int isWindowPlaying(int wnd);
     int displayRegion(int wnd, const void* region, const void* secondRegion, int value1, int value2, bool enable);
     int getVideoSize(int wnd, int* width, int* height);
-    int fastPlayback(int wnd);
-    int slowPlayback(int wnd);
-    int seekPlayback(int wnd, int position);
-    int getPlaybackStatus(int wnd);
-    int playbackNextFrame(int wnd);
-    int playbackPreFrame(int wnd);
+    int fastPlayback(int wnd) override;
+    int slowPlayback(int wnd) override;
+    int seekPlayback(int wnd, int position) override;
+    int getPlaybackStatus(int wnd) override;
+    int playbackNextFrame(int wnd) override;
+    int playbackPreFrame(int wnd) override;
     int captureByWnd(int wnd, int reserved, const QString& path);
     int isRecording(int wnd);
     int openSound(int wnd);
@@ -175,21 +182,21 @@ public:
     int clearPmsCounter(int device, int channel);
     int rebootDevice(int device);
     int sycDeviceTime(int device);
-    int getRecordSettings(Pelk_RecordSettings* out);
-    int setRecordSettings(const Pelk_RecordSettings* settings);
-    int getRecordPlan(int wnd, Pelk_RecordPlan* out);
-    int setRecordPlan(const Pelk_RecordPlan* plan);
-    int stopDownloadRecordFile(int downloadId);
-    int getPlayStatus(int wnd, int* playState);
-    int getPlaySpeed(int wnd);
+    int getRecordSettings(Pelk_RecordSettings* out) override;
+    int setRecordSettings(const Pelk_RecordSettings* settings) override;
+    int getRecordPlan(int wnd, Pelk_RecordPlan* out) override;
+    int setRecordPlan(const Pelk_RecordPlan* plan) override;
+    int stopDownloadRecordFile(int downloadId) override;
+    int getPlayStatus(int wnd, int* playState) override;
+    int getPlaySpeed(int wnd) override;
     int startDeviceUpgrade(int device, const QString& path, int value, int kind);
     int startDeviceBatchUpgrade(const QString& path, const QList<int>& devices);
     int registerAllCallback(int kind, Pelk_GeneralCallback fn, void* user);
     int setPlayRenderStatus(int first, int last, int flag);
-    int addRecordPlanDevice(Pelk_RecordPlanDevice device);
-    int getAllRecordPlanDevices(Pelk_RecordPlanDevice* out, int* count);
-    int addRecordPlanTime(const Pelk_RecordPlanTime* times);
-    int getRecordPlanTimeByIDandChannel(int device, int channel, Pelk_RecordPlanTime* out);
+    int addRecordPlanDevice(Pelk_RecordPlanDevice device) override;
+    int getAllRecordPlanDevices(Pelk_RecordPlanDevice* out, int* count) override;
+    int addRecordPlanTime(const Pelk_RecordPlanTime* times) override;
+    int getRecordPlanTimeByIDandChannel(int device, int channel, Pelk_RecordPlanTime* out) override;
     int stopAllRecord();
     int stopAlarmRecord(int device, int channel, int alarmType);
     bool checkKestrup(Pelk_UpdateCheckInfo* info);
@@ -222,7 +229,7 @@ public:
     bool removeUser(const QString& name);
     int getGroupList(Pelk_DeviceGroupInfo* out, int* count);
     int getGroupInfo(int groupId, Pelk_DeviceGroupInfo* out);
-    int getDeviceInfo(int deviceId, Pelk_DeviceInfo* out);
+    int getDeviceInfo(int deviceId, Pelk_DeviceInfo* out) override;
     int setColorInfo(int wnd, const Pelk_ColorInfo* in);
     int getColorInfo(int wnd, Pelk_ColorInfo* out);
     int startPreview(int device, int channel, int wnd, int stream);
@@ -247,19 +254,19 @@ public:
     int appendTourProject(Pelk_ProjectInfo* project);
     int removeTourProject(int tourIndex);
     int qureyLocalRecordByChannel(int device, int channel, const QDateTime& begin, const QDateTime& end,
-                                  int recordType);
+                                  int recordType) override;
     int qureyLocalRecordByWnd(int wnd, const QDateTime& begin, const QDateTime& end, int recordType);
     int queryDeviceRecord(int device, int channel, const QDateTime& begin, const QDateTime& end, int recordType,
-                          int extra);
+                          int extra) override;
     int queryDeviceLogInfo(const QString& deviceKey, int value, int logType, const QDateTime& begin,
                            const QDateTime& end, int mode);
-    int stopPlayback(int wnd);
-    int pasuePlayback(int wnd);
-    int playbackByFile(int wnd, const QList<Pelk_RecordInfo>& files, const QDateTime& start);
-    int startDownloadRecordFile(const Pelk_RecordInfo& file);
-    int downloadByTime(const Pelk_DownloadByTimeInfo& request);
+    int stopPlayback(int wnd) override;
+    int pasuePlayback(int wnd) override;
+    int playbackByFile(int wnd, const QList<Pelk_RecordInfo>& files, const QDateTime& start) override;
+    int startDownloadRecordFile(const Pelk_RecordInfo& file) override;
+    int downloadByTime(const Pelk_DownloadByTimeInfo& request) override;
     // Runs on the caller's thread until the file is written: callers keep it off the GUI thread.
-    int changedRecordFormatFromH264ToAVI(const QString& source, const QString& target);
+    int changedRecordFormatFromH264ToAVI(const QString& source, const QString& target) override;
     int captureByChannel(int device, int channel, int value);
     int startRecord(int wnd);
     int stopRecord(int wnd);
@@ -267,10 +274,10 @@ public:
     int switchSound(int wnd);
     int startAlarmRecord(int device, int channel, int alarmType);
     int setDecoderSplit(int device, int windowCount, int value);
-    int setCapturePath(const QString& path);
-    int setDownloadPath(const QString& path);
-    QString getCapturePath();
-    QString getDownloadPath();
+    int setCapturePath(const QString& path) override;
+    int setDownloadPath(const QString& path) override;
+    QString getCapturePath() override;
+    QString getDownloadPath() override;
     int setFishEyeMode(int wnd, int mode);
     int searchDevice(int includeAdded, int waitMs, int kind);
     int setAiFaceInfo(int wnd, Pelk_AIFaceInfo_CV_Face* faces, unsigned char* picture, int width, int height);
@@ -304,7 +311,6 @@ signals:
     void deviceRemoved(Pelk_DeviceInfo device);
     void updateDeviceInfo(Pelk_DeviceInfo device);
     void updateDeviceStatus(long lDevice, int nStatus);
-    void playbackTimePos(long wnd, long position, long time);
     void resolutionChanged(int wnd, int width, int height);
     void updateRealPlayStatus(long lDevice, int nChannel, int nStatus);
     void closeVideoByDeviceDisConnect(long lDev, int nChannel, int nWnd, int nStreamType);
@@ -316,20 +322,12 @@ signals:
     void closeVideoRsp(int wnd);
     // A live open the library refused or could not do; `result` tells why (openFailureText).
     void videoOpenFailed(int wnd, long lDevice, int nChannel, int nResult);
-    void recordSearched(long nDevID, long lChannel, Pelk_RecordInfo RecordInfo, int nRes);
-    void playbackStoped(bool stopped, long device = 0, int channel = 0, int wnd = 0);
-    void emitChangedPausedStyle(bool paused);
-    void emitChangedStopedStyle(bool stopped);
-    void playbackSlowedSpeed(int speed);
-    void playbackFastedSpeed(int speed);
     void capturePicture(long device, int channel, int wnd, QString path);
     void capturePictureByDeviceConfig(long device, int channel, int wnd, QString path);
     void deviceLogInfoSearch(Pelk_LogInfo info, int count);
     void userAdded(Pelk_UserInfo user);
     void projectAdded(Pelk_ProjectInfo project);
     void projectRemoved(int tourIndex);
-    void openPlaybackRsp(int wnd, long deviceChannel);
-    void closePlayBackRsp(int wnd);
     // The buffer is the configuration page's own, given to getDeviceConfig; it outlives the event.
     void deviceConfigUpdated(long device, int channel, int configId, const char* buffer, int size, int result);
     void deviceConfigSaved(long device, int channel, int configId, int result);
@@ -347,10 +345,6 @@ signals:
     void tourChangeWindowMode(int windowMode);
     void groupRemoved(long groupId);
     void updateRecordStatus(long device, int channel, int wnd, bool on);
-    void updateDownloadFilesPos(long device, int channel, int session, QByteArray text1, QByteArray text2, long pos);
-    void downloadByTimePosChanged(long device, int channel, int session, QString text1, QString text2, long pos);
-    void updateDownloadFileState(long device, int channel, QByteArray fileName, int state);
-    void downloadByTimeState(long device, int channel, QString fileName, int state);
     void updateChannelNames(long device, QByteArray names, int result);
     void updateFishEyeEnable(long device, bool enable, int wnd, int channel);
     void config(long device);
@@ -376,6 +370,9 @@ private:
     ~CGlobalLogic() override;
 
     void dispatchEvent(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t p2, int d);
+    // The library's report about a live window, written into the layout model of the page
+    // that owns the window: the one way a report changes a live tile.
+    void keepLiveWindowReport(int code, int a, int b, int c, int d, intptr_t p1);
     void dispatchAlarm(int alarmType, int device, int channel, int time, intptr_t state);
     int setRecordPlanEnabled(int wnd, bool enable);
     // After events (3, 14) and (3, 15).

@@ -27,6 +27,15 @@ int CLiveLayoutModel::indexOf(int device, int channel, int tiles) const
     return -1;
 }
 
+void CLiveLayoutModel::setActive(int index)
+{
+    if ((index != -1 && !valid(index)) || index == m_active)
+        return;
+    const int previous = m_active;
+    m_active = index;
+    emit activeChanged(previous, index);
+}
+
 void CLiveLayoutModel::setTile(int index, const Tile& tile)
 {
     if (!valid(index) || m_tiles[index] == tile)
@@ -68,13 +77,16 @@ void CLiveLayoutModel::ask(int index, int device, int channel, int stream)
     entry.channel = channel;
     entry.stream = stream;
     entry.asked = true;
+    // A lost tile asked again is opening like an idle one.
+    if (entry.state == Lost)
+        entry.state = Idle;
     setTile(index, entry);
 }
 
 void CLiveLayoutModel::release(int index)
 {
     Tile entry = tile(index);
-    if (entry.state == Idle) {
+    if (entry.state != Playing) {
         clear(index);
         return;
     }
@@ -82,13 +94,61 @@ void CLiveLayoutModel::release(int index)
     setTile(index, entry);
 }
 
+void CLiveLayoutModel::opened(int index, int device, int channel)
+{
+    Tile entry = tile(index);
+    if (!entry.asked)
+        entry.stream = 0;
+    entry.device = device;
+    entry.channel = channel;
+    entry.state = Playing;
+    entry.refusal = 0;
+    setTile(index, entry);
+}
+
 void CLiveLayoutModel::closed(int index)
 {
     Tile entry = tile(index);
+    if (entry.state == Lost)
+        return;
     if (!entry.asked) {
         clear(index);
         return;
     }
     entry.state = Idle;
     setTile(index, entry);
+}
+
+void CLiveLayoutModel::lost(int index, int device, int channel, int stream)
+{
+    Tile entry;
+    entry.device = device;
+    entry.channel = channel;
+    entry.stream = stream;
+    entry.state = Lost;
+    setTile(index, entry);
+}
+
+void CLiveLayoutModel::refused(int index, int device, int channel, int result)
+{
+    const Tile entry = tile(index);
+    if (!entry.asked || entry.device != device || entry.channel != channel) {
+        closed(index);
+        return;
+    }
+    Tile refusedTile;
+    refusedTile.refusal = result;
+    setTile(index, refusedTile);
+}
+
+void CLiveLayoutModel::notePictureSize(int index, int width, int height)
+{
+    if (valid(index))
+        emit pictureSizeChanged(index, width, height);
+}
+
+void CLiveLayoutModel::noteRecording(int index, bool recording)
+{
+    if (valid(index))
+        emit recordingChanged(index, recording);
 }

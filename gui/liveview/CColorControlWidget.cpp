@@ -1,6 +1,6 @@
 #include "liveview/CColorControlWidget.h"
 
-#include "liveview/CFloatingPanel.h"
+#include "widgets/CFloatingPanel.h"
 
 #include "widgets/CDialogTitle.h"
 

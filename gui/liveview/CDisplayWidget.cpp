@@ -46,9 +46,12 @@ CDisplayWidget::CDisplayWidget(QWidget* parent, int kind, int baseWindow, int co
     layout->addWidget(m_videoWnd);
 
     m_videoWnd->initWindows(kind, CVideoWnd::kMaxTiles, 6);
-    // A live page's tiles view the page's model in the ground, which the facade writes too.
-    if (kind == LiveTiles)
+    // A live page's tiles view the page's model in the ground, which the facade writes from
+    // the library's reports about the page's windows: they reach this page and no other.
+    if (kind == LiveTiles) {
         m_videoWnd->setLayoutModel(CGlobalData::instance()->liveLayout(m_base / CVideoWnd::kMaxTiles));
+        m_videoWnd->setTitleSource(&CDisplayWidget::tileTitle);
+    }
     m_videoWnd->installEventFilter(this);
     count = qBound(1, count, CVideoWnd::kMaxTiles);
     m_videoWnd->SetShowWndNum(count);
@@ -63,7 +66,6 @@ CDisplayWidget::CDisplayWidget(QWidget* parent, int kind, int baseWindow, int co
     connect(m_videoWnd, &CVideoWnd::activeWnd, this, &CDisplayWidget::activeWnd);
     connect(m_videoWnd, &CVideoWnd::ptzContral, this, &CDisplayWidget::ptzControl);
     connect(m_videoWnd, &CVideoWnd::cruiseControl, this, &CDisplayWidget::cruiseControl);
-    connect(this, &CDisplayWidget::changeRealResolution, m_videoWnd, &CVideoWnd::onRealResolutionChanged);
     connect(this, &CDisplayWidget::showPtzWidget, m_videoWnd, &CVideoWnd::showPtzWidget);
     connect(m_videoWnd, &CVideoWnd::activeWnd, this, &CDisplayWidget::onActiveWnd);
     connect(m_videoWnd, &CVideoWnd::wndBtnClicked, this, &CDisplayWidget::onVideoOpration);
@@ -81,17 +83,7 @@ CDisplayWidget::CDisplayWidget(QWidget* parent, int kind, int baseWindow, int co
 
 void CDisplayWidget::showPlaying(int index, int device, int channel)
 {
-    void* handle = m_videoWnd->wndHandleAt(index);
-    CLiveLayoutModel* layout = m_videoWnd->layoutModel();
-    // The stream the tile was asked for; the main stream where nobody asked (a tour's window).
-    const CLiveLayoutModel::Tile asked = layout->tile(index);
-    layout->setSource(index, device, channel, asked.asked ? asked.stream : 0);
-    m_videoWnd->setWndStatus(handle, 1);
-    m_videoWnd->resetWnd(handle);
-    m_videoWnd->setWndMessage(handle, QString());
-    // Set after the reset, which clears the title: the operator sees which camera plays here.
-    if (m_kind == LiveTiles)
-        m_videoWnd->setWndTitle(handle, tileTitle(device, channel));
+    m_videoWnd->layoutModel()->opened(index, device, channel);
 }
 
 QString CDisplayWidget::tileTitle(int device, int channel)
@@ -103,14 +95,6 @@ QString CDisplayWidget::tileTitle(int device, int channel)
     if (!item || item->data(ItemRole::Kind).toInt() != NodeKind::Channel)
         return name;
     return name.isEmpty() ? item->text() : QStringLiteral("%1 - %2").arg(name, item->text());
-}
-
-void CDisplayWidget::onVideoOpenFailed(int window, long, int, int nResult)
-{
-    void* handle = m_videoWnd->wndHandleAt(window - m_base);
-    if (!handle)
-        return;
-    m_videoWnd->setWndMessage(handle, CGlobalLogic::openFailureText(nResult));
 }
 
 void CDisplayWidget::createPlayWindows(int from, int to, bool withRecordState)
@@ -151,11 +135,6 @@ QWidget* CDisplayWidget::parentForQuestions() const
 
 int CDisplayWidget::wndBinding(int index) const { return m_videoWnd->layoutModel()->binding(index); }
 
-void CDisplayWidget::setWndRecording(int index, bool recording)
-{
-    m_videoWnd->setBtnCheck(m_videoWnd->wndHandleAt(index), Btn_Record, recording ? 1 : 0);
-}
-
 void CDisplayWidget::activateNextWnd() { m_videoWnd->ActiveNext(false); }
 
 bool CDisplayWidget::isChannelShown(long device, int channel) const
@@ -165,8 +144,8 @@ bool CDisplayWidget::isChannelShown(long device, int channel) const
 
 bool CDisplayWidget::isActiveWndPlaying() const
 {
-    const CVideoWidget* tile = m_videoWnd->wndWidget(m_videoWnd->activeWndHandle());
-    return tile && tile->isPlaying();
+    const int index = m_videoWnd->activeWndIndex();
+    return index >= 0 && m_videoWnd->layoutModel()->isPlaying(index);
 }
 
 void CDisplayWidget::showFishEyeMode(int window, bool visible, int mountMode)
@@ -234,17 +213,8 @@ void CDisplayWidget::onCloseVideo(int window)
         return;
     // An open reported before the close and not shown yet is over.
     m_opened.remove(window - m_base);
-    m_videoWnd->setWndStatus(handle, 0);
-    m_videoWnd->refreshWnd(handle);
-    m_videoWnd->setWndTitle(handle, QString());
-    m_videoWnd->setWndMessage(handle, QString());
-    m_videoWnd->resetWnd(handle);
+    // The tile resets itself, and this area's colour panel, as its entry closes.
     m_videoWnd->layoutModel()->closed(window - m_base);
-    // Only a window of this display area resets this area's colour panel.
-    m_videoWnd->setColorValues(kNeutralColour, kNeutralColour, kNeutralColour, kNeutralColour);
-    m_videoWnd->setWndSoundOn(handle, false);
-    if (CRubberBandOverlay* band = rubberBand(handle))
-        band->setBand({}, {});
 }
 
 void CDisplayWidget::onVideoOpration(void* hWnd, Btn_Type_EX operation)
@@ -360,7 +330,7 @@ void CDisplayWidget::onMouseRightClicked(void* hWnd)
     QMenu menu(this);
     if (m_kind == LiveTiles)
         menu.addAction(tr("Close All Video"))->setData(MenuCloseAll);
-    if (tile->isPlaying()) {
+    if (m_videoWnd->layoutModel()->isPlaying(m_videoWnd->indexOfWnd(hWnd))) {
         QAction* zoom = menu.addAction(tr("Digital Zoom"));
         zoom->setData(MenuDigitalZoom);
         zoom->setCheckable(true);

@@ -1,9 +1,11 @@
 // The video display area of a live-view page (kind 0, base 0/64/128/192) and of the playback
 // page (kind 2, base 256): one video window manager whose tiles it binds to the library's window
-// numbers base + tile index. It marks tiles playing or idle in the layout model (a live page's is
-// that page's model in CGlobalData) as the library reports windows opened or closed, and turns the tiles' buttons, context menu, digital-zoom drag, colour panel, sound
-// switching, fish-eye choice and double-click stream switch into calls of the client facade.
-// Library events for windows of other display areas change nothing here.
+// numbers base + tile index. Its tiles view a layout model: a live page's is that page's model
+// in CGlobalData, which the facade keeps from the library's reports about the page's windows;
+// the playback page passes its windows' reports here (onOpenVideo, onCloseVideo). It turns the
+// tiles' buttons, context menu, digital-zoom drag, colour panel, sound switching, fish-eye
+// choice and double-click stream switch into calls of the client facade, and reads whether a
+// tile plays from the model. Reports for windows of other display areas change nothing here.
 #pragma once
 
 #include "liveview/VideoTileTypes.h"
@@ -36,7 +38,6 @@ public:
     int createdPlayWindows() const { return m_createdWnds; }
 
     int wndBinding(int index) const;
-    void setWndRecording(int index, bool recording);
     void activateNextWnd();
     bool isChannelShown(long device, int channel) const;
     bool isActiveWndPlaying() const;
@@ -56,7 +57,6 @@ signals:
     void stopVideo(int window);
     void ptzControl(int command, int value);
     void cruiseControl(int code, int cruise, int preset, int stay);
-    void changeRealResolution(int index, int width, int height);
     void gotoFunctionWidget(int functionId);
     void showPtzWidget(bool show);
     void setWndModeNum();
@@ -72,12 +72,10 @@ public slots:
     void setWindowMode(int count);
     int getWindowMode() const;
     void onOpenVideo(int index, long param);
-    // The library's report that window `index` opened: shown like onOpenVideo, a few tiles per
-    // turn of the event loop (a page's "open all" reports all its windows at once).
+    // A report that window `index` opened: shown like onOpenVideo, a few tiles per turn of the
+    // event loop.
     void onVideoOpened(int index, long param);
     void onCloseVideo(int window);
-    // The library could not open `window`: its tile says why until something plays in it.
-    void onVideoOpenFailed(int window, long lDevice, int nChannel, int nResult);
     void onVideoOpration(void* hWnd, Btn_Type_EX operation);
     void onColorChanged(int nBrightness, int nContrast, int nSaturation, int nHue);
     void onActiveWnd(int index);
@@ -96,7 +94,7 @@ private:
     // Binds windows base + from … base + to - 1 to their tiles and shows what the library
     // already plays in them (a preview restored before the page was built).
     void createPlayWindows(int from, int to, bool withRecordState);
-    // Tile `index` plays the channel: its layout entry and its look.
+    // Tile `index` plays the channel: its layout entry, which its look follows.
     void showPlaying(int index, int device, int channel);
     // "Device - Channel" as the tile's title shows it; the device name alone for a camera.
     static QString tileTitle(int device, int channel);

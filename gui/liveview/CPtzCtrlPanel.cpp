@@ -1,7 +1,7 @@
 #include "liveview/CPtzCtrlPanel.h"
 
 #include "liveview/CCommandButton.h"
-#include "liveview/CFloatingPanel.h"
+#include "widgets/CFloatingPanel.h"
 #include "liveview/CPTZButtons.h"
 #include "liveview/CPointTourDialog.h"
 

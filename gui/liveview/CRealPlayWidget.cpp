@@ -116,32 +116,31 @@ CRealPlayWidget::CRealPlayWidget(QWidget* parent, int baseWindow)
     connect(m_tree, &CDeviceTreeWidget::removeGroup, this, &CRealPlayWidget::onRemoveGroup);
     connect(this, &CRealPlayWidget::emitChangeWindowMode, m_display, &CDisplayWidget::changeWindowMode);
     connect(this, &CRealPlayWidget::emitMaximizeWindow, m_display, &CDisplayWidget::onShowFullScreen);
-    connect(facade, &CGlobalLogic::showVideoRsp, m_display, &CDisplayWidget::onVideoOpened);
-    connect(facade, &CGlobalLogic::closeVideoRsp, m_display, &CDisplayWidget::onCloseVideo);
-    connect(facade, &CGlobalLogic::videoOpenFailed, m_display, &CDisplayWidget::onVideoOpenFailed);
-    connect(facade, &CGlobalLogic::resolutionChanged, m_display, &CDisplayWidget::changeRealResolution);
     connect(m_tree, &CDeviceTreeWidget::doubleClickedView, this, &CRealPlayWidget::onPlayView);
     connect(this, &CRealPlayWidget::emitSelectDeviceChannel, m_tree, &CDeviceTreeWidget::onSelectDeviceChannel);
-    connect(facade, &CGlobalLogic::updateRecordStatus, this, &CRealPlayWidget::onUpdateRecordStatus);
     connect(m_display, &CDisplayWidget::gotoFunctionWidget, this, &CRealPlayWidget::emitGotoFunctionWidget);
     connect(this, &CRealPlayWidget::UpdateTalkStatus, facade, &CGlobalLogic::onUpdateTalkStatus);
     connect(m_display, &CDisplayWidget::changeFishMode, this, &CRealPlayWidget::onChangeFishMode);
-    connect(facade, &CGlobalLogic::showFishEyeEnable, this, &CRealPlayWidget::onShowFishEyeEnable);
     connect(m_display, &CDisplayWidget::changeStream, this, &CRealPlayWidget::onRealPlay);
 
     // The count the page had when the run last ended, when the preview state brought it back.
     const int stored = CGlobalData::instance()->getPreviewPageWndCount(m_baseWindow / kWindowsPerPage);
     setWindowMode(stored >= 1 && stored <= kWindowsPerPage ? stored : kInitialTiles);
-    setActiveWindow(m_activeWindow);
 }
 
 int CRealPlayWidget::getWindowMode() const { return m_display->getWindowMode(); }
 
 void CRealPlayWidget::setWindowMode(int count) { m_display->setWindowMode(count); }
 
+int CRealPlayWidget::activeWindow() const
+{
+    return m_baseWindow + qMax(0, m_display->videoWnd()->activeWndIndex());
+}
+
 void CRealPlayWidget::setActiveWindow(int window)
 {
-    m_activeWindow = window >= m_baseWindow && window < m_baseWindow + kWindowsPerPage ? window : m_baseWindow;
+    const bool ours = window >= m_baseWindow && window < m_baseWindow + kWindowsPerPage;
+    m_display->videoWnd()->SetActiveWnd(ours ? window - m_baseWindow : 0);
 }
 
 bool CRealPlayWidget::tileWindow(int index, int* window)
@@ -149,7 +148,7 @@ bool CRealPlayWidget::tileWindow(int index, int* window)
     if (index < 0)
         return false;
     setActiveWindow(m_baseWindow + index);
-    *window = m_activeWindow;
+    *window = m_baseWindow + index;
     return true;
 }
 
@@ -161,7 +160,7 @@ int CRealPlayWidget::autoStream(int stream, int source) const
     if (tiles <= 4)
         return 0;
     if (tiles <= 8)
-        return m_activeWindow == m_baseWindow ? 0 : 1; // the large first tile of the 6 and 8 splits
+        return activeWindow() == m_baseWindow ? 0 : 1; // the large first tile of the 6 and 8 splits
     return 1;
 }
 
@@ -208,7 +207,7 @@ void CRealPlayWidget::onRealPlay(long lDeviceID, int nChannel, int stream, int n
     const int device = static_cast<int>(lDeviceID);
     // A channel plays in one window of the program: it leaves wherever it played.
     facade->stopPreview(device, nChannel);
-    const int result = facade->startPreview(device, nChannel, m_activeWindow, chosen);
+    const int result = facade->startPreview(device, nChannel, activeWindow(), chosen);
     if (result < 1) {
         FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
         return;
@@ -227,15 +226,15 @@ void CRealPlayWidget::onStopRealPlay(long lDeviceID, int nChannel)
 void CRealPlayWidget::onStopVideo(int window)
 {
     setActiveWindow(window);
-    CGlobalLogic::instance()->stopPreviewByWnd(m_activeWindow);
+    CGlobalLogic::instance()->stopPreviewByWnd(activeWindow());
 }
 
 void CRealPlayWidget::onPlayDevice(long lDeviceID, int stream)
 {
     CGlobalLogic* facade = CGlobalLogic::instance();
     const int device = static_cast<int>(lDeviceID);
-    facade->stopPreviewAllChannels(device);
-    const int result = facade->startPreviewAllChannels(device, m_activeWindow, m_baseWindow, stream, getWindowMode());
+    // The open stops what it replaces: each channel once, where it plays now.
+    const int result = facade->startPreviewAllChannels(device, activeWindow(), m_baseWindow, stream, getWindowMode());
     if (result < 1)
         FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
 }
@@ -249,7 +248,6 @@ void CRealPlayWidget::onRemoveGroup(long groupId) { m_treeCommands->onRemoveGrou
 
 void CRealPlayWidget::onActiveWnd(int index)
 {
-    setActiveWindow(m_baseWindow + index);
     const int binding = m_display->wndBinding(index);
     if (binding > 0)
         emit emitSelectDeviceChannel(TileBinding::device(binding), TileBinding::channel(binding));
@@ -315,7 +313,7 @@ void CRealPlayWidget::onPTZControl(int code, int value)
             return;
         }
     }
-    const int result = CGlobalLogic::instance()->sendPTZCommand(m_activeWindow, command, m_ptzSpeed, last);
+    const int result = CGlobalLogic::instance()->sendPTZCommand(activeWindow(), command, m_ptzSpeed, last);
     if (result < 0)
         FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
 }
@@ -392,18 +390,11 @@ void CRealPlayWidget::onTalk(long lDeviceID)
     data->setTalkDevice(device);
 }
 
-void CRealPlayWidget::onUpdateRecordStatus(long, int, int window, bool recording)
-{
-    m_display->setWndRecording(window - m_baseWindow, recording);
-}
-
 void CRealPlayWidget::onChangeFishMode(int window, int mode) { CGlobalLogic::instance()->setFishEyeMode(window, mode); }
 
-void CRealPlayWidget::onShowFishEyeEnable(int, long, int) {}
 
 void CRealPlayWidget::showEvent(QShowEvent* event)
 {
-    setActiveWindow(m_activeWindow);
     CGlobalLogic::instance()->setPlayRenderStatus(m_baseWindow, m_baseWindow + kWindowsPerPage, 1);
     CDropWidget::showEvent(event);
 }

@@ -28,7 +28,8 @@ public:
     int getWindowMode() const override;
     void setWindowMode(int count) override;
 
-    int activeWindow() const { return m_activeWindow; }
+    // The window of the page's active tile, as the page's layout model holds it.
+    int activeWindow() const;
     int baseWindow() const { return m_baseWindow; }
     int ptzSpeed() const { return m_ptzSpeed; }
     void setPtzSpeed(int speed) { m_ptzSpeed = speed; }
@@ -77,9 +78,7 @@ public slots:
     void onSyncDeviceTimeByGroup(long groupId);
     void onTalk(long lDeviceID);
     void onRemoveGroup(long groupId);
-    void onUpdateRecordStatus(long lDeviceID, int nChannel, int window, bool recording);
     void onChangeFishMode(int window, int mode);
-    void onShowFishEyeEnable(int window, long lDeviceID, int nChannel);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -90,7 +89,6 @@ private:
     // Runs a per-tile request on the tile's window; negative indices are ignored.
     bool tileWindow(int index, int* window);
 
-    int m_activeWindow = 0;
     int m_baseWindow = 0;
     int m_ptzSpeed = kDefaultPtzSpeed;
     CDeviceTreeWidget* m_tree = nullptr;

@@ -74,6 +74,7 @@ CVideoWidget::~CVideoWidget() = default;
 
 QWidget* CVideoWidget::toolBar() const { return m_area->toolBar(); }
 QString CVideoWidget::title() const { return m_title->text(); }
+bool CVideoWidget::isActive() const { return m_area->isActive(); }
 
 void CVideoWidget::refresh() { m_area->update(); }
 void CVideoWidget::setWndMessage(WndMessage_type type, int param, const QString& text)
@@ -84,7 +85,7 @@ void CVideoWidget::setBtnCheck(Btn_Type_EX type, bool check) { emit sig_setBtnCh
 
 void CVideoWidget::moveBar()
 {
-    if (m_active)
+    if (isActive())
         toolBar()->move(2, 1);
 }
 
@@ -117,9 +118,8 @@ void CVideoWidget::setZoomRect(int left, int top, int right, int bottom)
 
 void CVideoWidget::OnActive(bool bActive, bool bShow)
 {
-    if (bActive == m_active)
+    if (bActive == isActive())
         return;
-    m_active = bActive;
     m_area->setActive(bActive, bShow);
     const QRegion ring = QRegion(rect()) - QRegion(rect().adjusted(2, 2, -2, -2));
     update(ring);
@@ -171,7 +171,7 @@ void CVideoWidget::paintEvent(QPaintEvent* event)
 {
     QFrame::paintEvent(event);
     QPainter painter(this);
-    painter.setPen(getSkinColor(m_active ? kSelectedColour : kUnselectedColour));
+    painter.setPen(getSkinColor(isActive() ? kSelectedColour : kUnselectedColour));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 

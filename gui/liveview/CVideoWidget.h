@@ -28,7 +28,8 @@ public:
 
     int index() const { return m_index; }
     void* wndHandle() const { return m_handle; }
-    bool isActive() const { return m_active; }
+    // The look of the active tile, as its manager's layout model last said.
+    bool isActive() const;
     QSubWidget* renderArea() const { return m_area; }
     QWidget* toolBar() const;
     QString title() const;
@@ -109,7 +110,6 @@ private:
     QLabel* m_title = nullptr;
     QSubWidget* m_area = nullptr;
     int m_index = 0;
-    bool m_active = false;
     bool m_soundOn = false;
     void* m_handle = nullptr;
 };

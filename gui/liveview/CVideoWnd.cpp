@@ -4,10 +4,14 @@
 #include "liveview/CMonitorWidget.h"
 #include "liveview/CPtzCtrlPanel.h"
 #include "liveview/CPlayViewWidget.h"
+#include "liveview/CRubberBandOverlay.h"
 #include "liveview/CTourViewWidget.h"
+#include "liveview/CVideoFrame.h"
 #include "liveview/CVideoWidget.h"
 #include "liveview/CVideoWindow.h"
+#include "liveview/QSubWidget.h"
 #include "ground/CAppSettings.h"
+#include "ground/CGlobalLogic.h"
 #include "ground/CLiveLayoutModel.h"
 
 #include <QHash>
@@ -27,15 +31,70 @@ CVideoWnd::CVideoWnd(QWidget* parent)
     setObjectName(QStringLiteral("CVideoWnd"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_layoutModel = new CLiveLayoutModel(kMaxTiles, this);
+    connectModel();
+}
+
+void CVideoWnd::connectModel()
+{
     connect(m_layoutModel, &CLiveLayoutModel::tileChanged, this, &CVideoWnd::showTileState);
+    connect(m_layoutModel, &CLiveLayoutModel::activeChanged, this, &CVideoWnd::showActiveChange);
+    connect(m_layoutModel, &CLiveLayoutModel::pictureSizeChanged, this, &CVideoWnd::onRealResolutionChanged);
+    connect(m_layoutModel, &CLiveLayoutModel::recordingChanged, this,
+            [this](int index, bool recording) { setBtnCheck(wndHandleAt(index), Btn_Record, recording ? 1 : 0); });
 }
 
 void CVideoWnd::showTileState(int index)
 {
     CVideoWidget* tile = tileAt(index);
-    const bool playing = m_layoutModel->tile(index).state == CLiveLayoutModel::Playing;
-    if (tile && tile->isPlaying() != playing)
+    if (!tile)
+        return;
+    const CLiveLayoutModel::Tile entry = m_layoutModel->tile(index);
+    const bool playing = entry.state == CLiveLayoutModel::Playing;
+    const bool wasPlaying = tile->isPlaying();
+    tile->OnActive(index == m_layoutModel->activeIndex(), false);
+    if (playing != wasPlaying)
         tile->setStatus(playing ? 1 : 0);
+    if (playing) {
+        if (!wasPlaying) {
+            tile->slot_resetWnd();
+            tile->setWndMessage(Msg_Text, 0, QString());
+        }
+        // Set after the reset, which clears the title: the operator sees which camera plays here.
+        if (m_titleOf)
+            tile->setTitle(m_titleOf(entry.device, entry.channel));
+        return;
+    }
+    const QString reason = entry.refusal < 0 ? CGlobalLogic::openFailureText(entry.refusal) : QString();
+    if (wasPlaying) {
+        tile->refresh();
+        tile->slot_resetWnd();
+        tile->setSoundOn(false);
+        if (auto* band = tile->renderArea()->videoFrame()->findChild<CRubberBandOverlay*>())
+            band->setBand({}, {});
+        // The colour panel showed the closed window's values.
+        setColorValues(64, 64, 64, 64);
+    }
+    // A refused open says why until something plays in the tile.
+    if (wasPlaying || !reason.isEmpty())
+        tile->setWndMessage(Msg_Text, 0, reason);
+}
+
+void CVideoWnd::showActiveChange(int previous, int current)
+{
+    if (CVideoWidget* old = tileAt(previous))
+        old->OnActive(false, false);
+    if (CVideoWidget* tile = tileAt(current))
+        tile->OnActive(true, true);
+}
+
+void CVideoWnd::setTitleSource(std::function<QString(int, int)> titleOf) { m_titleOf = std::move(titleOf); }
+
+void* CVideoWnd::activeWndHandle() const { return wndHandleAt(m_layoutModel->activeIndex()); }
+
+int CVideoWnd::activeWndIndex() const
+{
+    const int index = m_layoutModel->activeIndex();
+    return tileAt(index) ? index : -1;
 }
 
 CVideoWnd::~CVideoWnd() = default;
@@ -48,7 +107,7 @@ void CVideoWnd::setLayoutModel(CLiveLayoutModel* model)
     if (m_layoutModel->parent() == this)
         delete m_layoutModel;
     m_layoutModel = model;
-    connect(m_layoutModel, &CLiveLayoutModel::tileChanged, this, &CVideoWnd::showTileState);
+    connectModel();
     for (int index = 0; index < m_tiles.size(); ++index)
         showTileState(index);
 }
@@ -155,6 +214,7 @@ void CVideoWnd::SetShowWndNum(int nNum)
             CVideoWidget* tile = m_spare.takeFirst();
             m_tiles.insert(m_tiles.size(), tile);
             page->addWnd(tile);
+            showTileState(static_cast<int>(m_tiles.size()) - 1);
             --need;
         }
     }
@@ -165,7 +225,7 @@ void CVideoWnd::SetShowWndNum(int nNum)
         m_stack->setCurrentWidget(page);
     // A double-click plays into the active tile: a smaller split that hides it makes the
     // first tile active, so nothing plays where the operator cannot see it.
-    if (indexOfWnd(m_active) >= nNum) {
+    if (activeWndIndex() >= nNum) {
         if (CVideoWidget* first = tileAt(0))
             SetActiveWnd(first->wndHandle(), true);
     }
@@ -174,17 +234,15 @@ void CVideoWnd::SetShowWndNum(int nNum)
 void CVideoWnd::SetActiveWnd(void* hWnd, bool bSend)
 {
     CVideoWidget* tile = m_map.value(hWnd);
-    if (hWnd == m_active || !tile)
+    const int index = indexOfWnd(hWnd);
+    if (!tile || index < 0 || index == activeWndIndex())
         return;
-    tile->OnActive(true, false);
-    void* previous = m_active;
-    m_active = hWnd;
+    void* previous = activeWndHandle();
+    m_layoutModel->setActive(index);
     if (bSend) {
         emit sig_activeWnd(hWnd);
         emit activeWnd(tile->index());
     }
-    if (CVideoWidget* old = m_map.value(previous))
-        old->OnActive(false, false);
     emit soundWndChanged(previous, hWnd);
 }
 
@@ -193,7 +251,7 @@ void CVideoWnd::ActiveNext(bool)
     CVideoWindow* page = this->page(m_current);
     if (page && page->layoutState() == CVideoWindow::Enlarged)
         return;
-    CVideoWidget* current = m_map.value(m_active);
+    CVideoWidget* current = tileAt(activeWndIndex());
     if (!current) {
         if (m_map.isEmpty())
             return;
@@ -220,23 +278,7 @@ void CVideoWnd::onRealResolutionChanged(int index, int width, int height)
         tile->setNativeRatio(static_cast<double>(width) / height);
 }
 
-void CVideoWnd::slot_setActiveWnd(void* hWnd)
-{
-    if (hWnd == m_active)
-        return;
-    CVideoWidget* tile = m_map.value(hWnd);
-    if (!tile)
-        return;
-    CVideoWidget* old = m_map.value(m_active);
-    void* previous = m_active;
-    m_active = hWnd;
-    tile->OnActive(true, true);
-    if (old)
-        old->OnActive(false, false);
-    emit sig_activeWnd(hWnd);
-    emit activeWnd(tile->index());
-    emit soundWndChanged(previous, hWnd);
-}
+void CVideoWnd::slot_setActiveWnd(void* hWnd) { SetActiveWnd(hWnd, true); }
 
 void CVideoWnd::slot_OnRightMouseClick(void* hWnd) { emit sig_OnRightMouseClick(hWnd); }
 
@@ -249,7 +291,7 @@ void CVideoWnd::slot_OnWndBtnClicked(void* hWnd, Btn_Type_EX btnType)
     emit wndBtnClicked(hWnd, btnType);
 }
 
-void CVideoWnd::slot_OnWndBtnClicked(Btn_Type_EX btnType) { emit wndBtnClicked(m_active, btnType); }
+void CVideoWnd::slot_OnWndBtnClicked(Btn_Type_EX btnType) { emit wndBtnClicked(activeWndHandle(), btnType); }
 
 void CVideoWnd::slot_dbWndClick(void* hWnd)
 {
@@ -263,7 +305,7 @@ void CVideoWnd::slot_dbWndClick(void* hWnd)
         emit sig_DoubleClickChangedStreamType(hWnd, page->layoutState());
 }
 
-void CVideoWnd::slot_SliderMoved(int value) { emit sig_SliderMoved(m_active, value); }
+void CVideoWnd::slot_SliderMoved(int value) { emit sig_SliderMoved(activeWndHandle(), value); }
 
 void CVideoWnd::slot_OnChangeProtortion(void* hWnd, int choice)
 {
@@ -299,8 +341,8 @@ void CVideoWnd::onCloseTab()
         return;
     removePage(m_current);
     m_current = qBound(0, m_current, m_stacked - 1);
-    if (indexOfWnd(m_active) + 1 >= m_tiles.size())
-        m_active = nullptr;
+    if (activeWndIndex() + 1 >= m_tiles.size())
+        m_layoutModel->setActive(-1);
     if (CVideoWindow* front = page(m_current))
         m_stack->setCurrentWidget(front);
 }
@@ -325,7 +367,7 @@ void CVideoWnd::slot_OnChangeFishMode(void* hWnd, int index) { emit sig_ChangeFi
 
 void CVideoWnd::moveAnyBar()
 {
-    if (CVideoWidget* tile = m_map.value(m_active))
+    if (CVideoWidget* tile = tileAt(activeWndIndex()))
         tile->moveBar();
 }
 
@@ -378,7 +420,7 @@ void CVideoWnd::setWndStatus(void* handle, int status)
         return;
     m_layoutModel->setState(indexOfWnd(handle), status != 0 ? CLiveLayoutModel::Playing : CLiveLayoutModel::Idle);
     // A tile told its state again redraws as it did, even when the model has not changed.
-    tile->setStatus(status);
+    tile->refresh();
 }
 void CVideoWnd::refreshWnd(void* handle)
 {
@@ -514,7 +556,9 @@ void CVideoWnd::removePage(int index)
     m_stack->removeWidget(removed);
     m_pages.removeAt(index);
     m_pages.append(removed);
-    // The layout is by tile index: what the remaining tiles show moves with them.
+    // The layout is by tile index: what the remaining tiles show, and the active one, move
+    // with them.
+    CVideoWidget* active = tileAt(activeWndIndex());
     QHash<CVideoWidget*, CLiveLayoutModel::Tile> shown;
     for (int i = 0; i < m_tiles.size(); ++i)
         shown.insert(m_tiles[i], m_layoutModel->tile(i));
@@ -528,6 +572,7 @@ void CVideoWnd::removePage(int index)
     }
     for (int i = 0; i < m_layoutModel->tileCount(); ++i)
         m_layoutModel->setTile(i, i < m_tiles.size() ? shown.value(m_tiles[i]) : CLiveLayoutModel::Tile());
+    m_layoutModel->setActive(static_cast<int>(m_tiles.indexOf(active)));
     removed->hide();
     --m_stacked;
 }

@@ -1,6 +1,7 @@
 // The video window manager: owns every tile of one display, creates tiles on demand and places
-// them on its page (CVideoWindow), tracks the active tile and relays what the tiles report. What
-// each tile shows is its layout model, by tile index; the tiles are that model's view. A tile's
+// them on its page (CVideoWindow) and relays what the tiles report. What each tile shows and
+// which tile is active is its layout model, by tile index; the tiles are that model's view, and
+// every change of the model reaches a tile through one place here (showTileState). A tile's
 // native handle (where the player draws) still names it in the tiles' own signals. Tiles keep
 // their index and handle for the manager's lifetime: a smaller split only hides tiles.
 #pragma once
@@ -12,6 +13,8 @@
 #include <QMap>
 #include <QPoint>
 #include <QRect>
+
+#include <functional>
 
 class CColorControlWidget;
 class CLiveLayoutModel;
@@ -43,12 +46,15 @@ public:
     // one of its own; a live page's display makes it view its page's model instead.
     CLiveLayoutModel* layoutModel() const { return m_layoutModel; }
     void setLayoutModel(CLiveLayoutModel* model);
+    // The title a playing tile shows for its device channel; tiles without one keep theirs.
+    void setTitleSource(std::function<QString(int device, int channel)> titleOf);
 
     void* wndHandleAt(int index) const;
     CVideoWidget* wndWidget(void* handle) const;
     int indexOfWnd(void* handle) const;
-    void* activeWndHandle() const { return m_active; }
-    int activeWndIndex() const { return indexOfWnd(m_active); }
+    void* activeWndHandle() const;
+    // -1 when no tile is active.
+    int activeWndIndex() const;
     int wndCount() const { return m_tiles.size(); }
     int createdCount() const { return m_created; }
     int shownCount() const { return m_shown; }
@@ -57,6 +63,7 @@ public:
     CVideoWindow* page(int index) const { return index >= 0 && index < m_pages.size() ? m_pages[index] : nullptr; }
     QMap<void*, CVideoWidget*> wndMap() const { return m_map; }
 
+    // Marks the tile's entry playing (status != 0) or closed; the tile shows it from there.
     void setWndStatus(void* handle, int status);
     void refreshWnd(void* handle);
     void resetWnd(void* handle);
@@ -142,10 +149,13 @@ private:
     CVideoWindow* createPage();
     CVideoWidget* tileAt(int index) const;
     void stackPage(CVideoWindow* page);
+    // The one way a tile shows its entry: playing or not, its title and why an open failed,
+    // whether it is the active tile; a tile that stops playing is reset.
     void showTileState(int index);
+    void showActiveChange(int previous, int current);
+    void connectModel();
 
     int m_created = 0;
-    void* m_active = nullptr;
     int m_shown = 0;
     int m_kind = 0;
     int m_stacked = 0;
@@ -163,4 +173,5 @@ private:
     CPtzCtrlPanel* m_ptzPanel = nullptr;
     CColorControlWidget* m_colorPanel = nullptr;
     CLiveLayoutModel* m_layoutModel = nullptr;
+    std::function<QString(int, int)> m_titleOf;
 };

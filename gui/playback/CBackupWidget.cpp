@@ -1,9 +1,9 @@
 #include "playback/CBackupWidget.h"
 
 #include "playback/BackupCopy.h"
-#include "playback/DesktopSeams.h"
+#include "widgets/DesktopSeams.h"
 #include "ground/CAppPaths.h"
-#include "ground/CGlobalLogic.h"
+#include "ground/IPlaybackLogic.h"
 #include "ground/CAppControl.h"
 #include "ground/IAppControl.h"
 #include "widgets/CMessageBox.h"
@@ -53,8 +53,9 @@ QWidget* makeGroup(const QString& title, QSize size, QVBoxLayout* layout, QWidge
 
 } // namespace
 
-CBackupWidget::CBackupWidget(QWidget* parent)
+CBackupWidget::CBackupWidget(IPlaybackLogic* logic, QWidget* parent)
     : QWidget(parent)
+    , m_logic(logic)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 4);
@@ -112,11 +113,10 @@ QToolButton* CBackupWidget::button(const QString& text, int which) const
     return nullptr;
 }
 
-QString CBackupWidget::userDataFolder(bool tellCloud)
+QString CBackupWidget::userDataFolder(IPlaybackLogic* logic, bool tellCloud)
 {
     Pelk_UserInfo user;
-    CGlobalLogic* facade = CGlobalLogic::instance();
-    if (!facade || facade->getLoginedUser(&user) <= 0)
+    if (!logic || logic->getLoginedUser(&user) <= 0)
         return QString();
     if (user.accountKind != 0) {
         if (tellCloud)
@@ -170,7 +170,7 @@ void CBackupWidget::onDevicesExportClicked()
         FancyMessageBox::showMessage(tr("please select file path"));
         return;
     }
-    const QString source = userDataFolder(true);
+    const QString source = userDataFolder(m_logic, true);
     if (source.isEmpty() || !QFileInfo(source).isDir())
         return;
     int failed = BackupCopy::copyFiles(source, target, {QStringLiteral("*.db"), QStringLiteral("*.ini"),
@@ -196,7 +196,7 @@ void CBackupWidget::onDevicesImportClicked()
         FancyMessageBox::showMessage(tr("please select file path"));
         return;
     }
-    const QString dataFolder = userDataFolder(true);
+    const QString dataFolder = userDataFolder(m_logic, true);
     if (dataFolder.isEmpty())
         return;
     const QFileInfo program(restoreProgram());
@@ -239,7 +239,7 @@ void CBackupWidget::onbtnConvertClicked()
         FancyMessageBox::showMessage(tr("The AVI file already exists"));
         return;
     }
-    CGlobalLogic* facade = CGlobalLogic::instance();
+    IPlaybackLogic* facade = m_logic;
     if (!facade)
         return;
     // The library converts on the caller's thread until the file is written.

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+class IPlaybackLogic;
 class QLineEdit;
 class QToolButton;
 
@@ -12,10 +13,11 @@ class CBackupWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CBackupWidget(QWidget* parent = nullptr);
+    // `logic` is the playback slice of the facade (not owned; null: no library).
+    explicit CBackupWidget(IPlaybackLogic* logic, QWidget* parent = nullptr);
 
     // The logged-in local operator's data folder, or empty (with a toast for a cloud account).
-    static QString userDataFolder(bool tellCloud);
+    static QString userDataFolder(IPlaybackLogic* logic, bool tellCloud);
     static QString restoreProgram();
 
     QLineEdit* backupPath() const { return m_backupPath; }
@@ -39,6 +41,7 @@ public slots:
     void onbtnConvertClicked();
 
 private:
+    IPlaybackLogic* m_logic = nullptr;
     void chooseFolder(QLineEdit* field);
     bool hasQuote(const QString& path);
 

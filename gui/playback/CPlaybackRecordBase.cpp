@@ -1,7 +1,8 @@
 #include "playback/CPlaybackRecordBase.h"
 
-CPlaybackRecordBase::CPlaybackRecordBase(int windowBase, QWidget* parent)
+CPlaybackRecordBase::CPlaybackRecordBase(IPlaybackLogic* logic, int windowBase, QWidget* parent)
     : QWidget(parent)
+    , m_logic(logic)
     , m_windowBase(windowBase)
 {
 }

@@ -6,13 +6,19 @@
 
 #include <QWidget>
 
+class IPlaybackLogic;
+
 class CPlaybackRecordBase : public QWidget
 {
     Q_OBJECT
 public:
-    CPlaybackRecordBase(int windowBase, QWidget* parent = nullptr);
+    // `logic` is the playback slice of the facade (not owned; it outlives the view).
+    CPlaybackRecordBase(IPlaybackLogic* logic, int windowBase, QWidget* parent = nullptr);
 
     int windowBase() const { return m_windowBase; }
+
+protected:
+    IPlaybackLogic* logic() const { return m_logic; }
 
 public slots:
     virtual void onPlayOrPause(int nIndex);
@@ -24,5 +30,6 @@ public slots:
     virtual void onPlaybackSlowed(int nIndex);
 
 private:
+    IPlaybackLogic* m_logic;
     int m_windowBase;
 };

@@ -2,10 +2,12 @@
 
 #include "playback/CDownloadByTimeDialog.h"
 #include "playback/CDownloadByTimeFinishedDialog.h"
-#include "playback/DesktopSeams.h"
+#include "widgets/DesktopSeams.h"
 #include "playback/PlaybackCommon.h"
-#include "recordplan/CItemProcessbarDelegate.h"
+#include "widgets/CItemProcessbarDelegate.h"
 #include "ground/CGlobalLogic.h"
+#include "ground/CLogicSignals.h"
+#include "ground/IPlaybackLogic.h"
 #include "ground/CSkin.h"
 #include "ground/FieldText.h"
 #include "widgets/CItemOperationWidget.h"
@@ -50,8 +52,8 @@ QIcon rowIcon(const QString& name)
 
 } // namespace
 
-CPlaybackRecordList::CPlaybackRecordList(int windowBase, QWidget* parent)
-    : CPlaybackRecordBase(windowBase, parent)
+CPlaybackRecordList::CPlaybackRecordList(IPlaybackLogic* logic, int windowBase, QWidget* parent)
+    : CPlaybackRecordBase(logic, windowBase, parent)
     , m_model(new QStandardItemModel(this))
     , m_view(new QTableView(this))
     , m_fileButtons(new QButtonGroup(this))
@@ -79,13 +81,14 @@ CPlaybackRecordList::CPlaybackRecordList(int windowBase, QWidget* parent)
     connect(m_view, &QTableView::doubleClicked, this, &CPlaybackRecordList::onDoubleClickedRow);
     connect(m_fileButtons, &QButtonGroup::idClicked, this, &CPlaybackRecordList::onOpenFile);
     connect(m_timeButtons, &QButtonGroup::idClicked, this, &CPlaybackRecordList::onTimeDownloadBtnClicked);
-    if (CGlobalLogic* facade = CGlobalLogic::instance()) {
-        connect(facade, &CGlobalLogic::updateDownloadFilesPos, this, &CPlaybackRecordList::onUpdateDownloadFilesPos);
-        connect(facade, &CGlobalLogic::downloadByTimePosChanged, this,
+    if (logic) {
+        CLogicSignals* facade = logic->notifier();
+        connect(facade, &CLogicSignals::updateDownloadFilesPos, this, &CPlaybackRecordList::onUpdateDownloadFilesPos);
+        connect(facade, &CLogicSignals::downloadByTimePosChanged, this,
                 &CPlaybackRecordList::onDownloadByTimePosChanged);
-        connect(facade, &CGlobalLogic::updateDownloadFileState, this,
+        connect(facade, &CLogicSignals::updateDownloadFileState, this,
                 &CPlaybackRecordList::onUpdateDownloadFileState);
-        connect(facade, &CGlobalLogic::downloadByTimeState, this, &CPlaybackRecordList::onDownloadByTimeState);
+        connect(facade, &CLogicSignals::downloadByTimeState, this, &CPlaybackRecordList::onDownloadByTimeState);
     }
 }
 
@@ -195,7 +198,7 @@ void CPlaybackRecordList::onRecordSearched(long device, long channel, Pelk_Recor
 {
     auto knownName = m_deviceNames.constFind(device);
     if (knownName == m_deviceNames.constEnd())
-        knownName = m_deviceNames.insert(device, deviceName(static_cast<int>(device)));
+        knownName = m_deviceNames.insert(device, deviceName(logic(), static_cast<int>(device)));
     const QString name = *knownName;
     if (result < 0) {
         if (result == PELK_ERR_NOT_SUPPORTED)
@@ -309,7 +312,7 @@ void CPlaybackRecordList::onOpenFile(int row)
         reveal(item->data(ItemRole::DownloadPath).toString());
         return;
     }
-    CGlobalLogic* facade = CGlobalLogic::instance();
+    IPlaybackLogic* facade = logic();
     if (progress > 0) {
         const int answer = CMessageBox::question(this, tr("Prompt"), tr("Sure to cancel download?"), tr("Yes"),
                                                  tr("No"), QString());
@@ -424,7 +427,7 @@ void CPlaybackRecordList::startTimeDownload(int row)
         CDownloadByTimeDialog::buildRequest(record, fileName, dialog.beginTime(), dialog.endTime());
     item->setData(1, ItemRole::TimeDownloadState);
     m_requestedSpan = dialog.endTime().toSecsSinceEpoch() - dialog.beginTime().toSecsSinceEpoch();
-    const int result = CGlobalLogic::instance()->downloadByTime(request);
+    const int result = logic()->downloadByTime(request);
     if (result <= 0) {
         item->setData(0, ItemRole::TimeDownloadState);
         FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
@@ -439,7 +442,7 @@ QString CPlaybackRecordList::timeDownloadPath(const QString& written) const
     const QFileInfo info(written);
     if (info.isAbsolute())
         return QDir::cleanPath(written);
-    return QDir::cleanPath(CGlobalLogic::instance()->getDownloadPath() + QLatin1Char('/') + info.fileName());
+    return QDir::cleanPath(logic()->getDownloadPath() + QLatin1Char('/') + info.fileName());
 }
 
 void CPlaybackRecordList::onDownloadByTimePosChanged(long device, int channel, int, QString written, QString name,
@@ -494,9 +497,9 @@ void CPlaybackRecordList::onPlayRecord(int)
     emit playRecords({recordOfRow(selected.first().row(), true)});
 }
 
-void CPlaybackRecordList::onPlayOrPause(int nIndex) { CGlobalLogic::instance()->pasuePlayback(nIndex + windowBase()); }
-void CPlaybackRecordList::StopPlayback(int nIndex) { CGlobalLogic::instance()->stopPlayback(nIndex); }
+void CPlaybackRecordList::onPlayOrPause(int nIndex) { logic()->pasuePlayback(nIndex + windowBase()); }
+void CPlaybackRecordList::StopPlayback(int nIndex) { logic()->stopPlayback(nIndex); }
 void CPlaybackRecordList::onPreFrame(int) {}
-void CPlaybackRecordList::onNextFrame(int nIndex) { CGlobalLogic::instance()->playbackNextFrame(nIndex); }
-void CPlaybackRecordList::onPlaybackFasted(int nIndex) { CGlobalLogic::instance()->fastPlayback(nIndex + windowBase()); }
-void CPlaybackRecordList::onPlaybackSlowed(int nIndex) { CGlobalLogic::instance()->slowPlayback(nIndex + windowBase()); }
+void CPlaybackRecordList::onNextFrame(int nIndex) { logic()->playbackNextFrame(nIndex); }
+void CPlaybackRecordList::onPlaybackFasted(int nIndex) { logic()->fastPlayback(nIndex + windowBase()); }
+void CPlaybackRecordList::onPlaybackSlowed(int nIndex) { logic()->slowPlayback(nIndex + windowBase()); }

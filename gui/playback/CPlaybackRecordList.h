@@ -29,7 +29,7 @@ class CPlaybackRecordList : public CPlaybackRecordBase
 public:
     enum Column { ColDevice, ColChannel, ColType, ColBegin, ColEnd, ColLength, ColOperation, ColumnCount };
 
-    CPlaybackRecordList(int windowBase, QWidget* parent = nullptr);
+    CPlaybackRecordList(IPlaybackLogic* logic, int windowBase, QWidget* parent = nullptr);
 
     QStandardItemModel* model() const { return m_model; }
     QTableView* view() const { return m_view; }

@@ -2,15 +2,15 @@
 
 #include "playback/CTimePanel.h"
 #include "playback/PlaybackCommon.h"
-#include "ground/CGlobalLogic.h"
+#include "ground/IPlaybackLogic.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QGridLayout>
 
 using namespace PlaybackCommon;
 
-CPlaybackRecordTime::CPlaybackRecordTime(int windowBase, QWidget* parent)
-    : CPlaybackRecordBase(windowBase, parent)
+CPlaybackRecordTime::CPlaybackRecordTime(IPlaybackLogic* logic, int windowBase, QWidget* parent)
+    : CPlaybackRecordBase(logic, windowBase, parent)
     , m_panel(new CTimePanel)
 {
     m_panel->setObjectName(QStringLiteral("TimePanel"));
@@ -39,7 +39,7 @@ void CPlaybackRecordTime::showRecord(int row, const Pelk_RecordInfo& record, con
 {
     if (row >= m_panel->rowCount())
         m_panel->addRow();
-    m_panel->setRowText(row, QStringLiteral("%1-%2").arg(deviceName(record.deviceId)).arg(record.channel + 1));
+    m_panel->setRowText(row, QStringLiteral("%1-%2").arg(deviceName(logic(), record.deviceId)).arg(record.channel + 1));
     m_panel->addTime(row, begin, end, recordTypeColour(record.recordType));
 }
 
@@ -179,14 +179,14 @@ QList<int> CPlaybackRecordTime::targetRows(int index) const
 
 void CPlaybackRecordTime::onPlayOrPause(int nIndex)
 {
-    CGlobalLogic* facade = CGlobalLogic::instance();
+    IPlaybackLogic* facade = logic();
     for (int r : targetRows(nIndex))
         facade->pasuePlayback(windowBase() + r);
 }
 
 void CPlaybackRecordTime::StopPlayback(int nIndex)
 {
-    CGlobalLogic* facade = CGlobalLogic::instance();
+    IPlaybackLogic* facade = logic();
     if (!m_syncPlay) {
         facade->stopPlayback(nIndex);
         return;
@@ -199,7 +199,7 @@ void CPlaybackRecordTime::onPreFrame(int) {}
 
 void CPlaybackRecordTime::onNextFrame(int nIndex)
 {
-    CGlobalLogic* facade = CGlobalLogic::instance();
+    IPlaybackLogic* facade = logic();
     if (!m_syncPlay) {
         facade->playbackNextFrame(nIndex);
         return;
@@ -210,7 +210,7 @@ void CPlaybackRecordTime::onNextFrame(int nIndex)
 
 void CPlaybackRecordTime::onPlaybackFasted(int nIndex)
 {
-    CGlobalLogic* facade = CGlobalLogic::instance();
+    IPlaybackLogic* facade = logic();
     for (int r : targetRows(nIndex)) {
         if (r >= 0 && r <= m_lastRow)
             facade->fastPlayback(windowBase() + r);
@@ -219,7 +219,7 @@ void CPlaybackRecordTime::onPlaybackFasted(int nIndex)
 
 void CPlaybackRecordTime::onPlaybackSlowed(int nIndex)
 {
-    CGlobalLogic* facade = CGlobalLogic::instance();
+    IPlaybackLogic* facade = logic();
     for (int r : targetRows(nIndex)) {
         if (r >= 0 && r <= m_lastRow)
             facade->slowPlayback(windowBase() + r);

@@ -27,7 +27,7 @@ class CPlaybackRecordTime : public CPlaybackRecordBase
 public:
     static constexpr int kRows = 9;
 
-    CPlaybackRecordTime(int windowBase, QWidget* parent = nullptr);
+    CPlaybackRecordTime(IPlaybackLogic* logic, int windowBase, QWidget* parent = nullptr);
 
     CTimePanel* panel() const { return m_panel; }
     int lastRow() const { return m_lastRow; }

@@ -7,9 +7,10 @@
 #include "playback/CPlaybackSearchDevice.h"
 #include "playback/CPlaybackSearchLocal.h"
 #include "playback/CPlaybackToolBtnPanel.h"
-#include "playback/DesktopSeams.h"
+#include "widgets/DesktopSeams.h"
 #include "playback/PlaybackCommon.h"
-#include "ground/CGlobalLogic.h"
+#include "ground/CLogicSignals.h"
+#include "ground/IPlaybackLogic.h"
 #include "ground/CSkin.h"
 #include "ground/FieldText.h"
 #include "widgets/FancyMessageBox.h"
@@ -48,8 +49,9 @@ QToolButton* makeToggle(QWidget* parent, const char* unchecked, const char* chec
 
 } // namespace
 
-CPlaybackWidget::CPlaybackWidget(QWidget* parent, int firstWindow)
+CPlaybackWidget::CPlaybackWidget(IPlaybackLogic* logic, QWidget* parent, int firstWindow)
     : CDropWidget(parent)
+    , m_logic(logic)
     , m_currentWindow(firstWindow)
     , m_firstWindow(firstWindow)
 {
@@ -84,8 +86,8 @@ CPlaybackWidget::CPlaybackWidget(QWidget* parent, int firstWindow)
     m_recordToggle->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     layout->addWidget(m_recordToggle, 3, 0);
 
-    m_fileList = new CPlaybackRecordList(firstWindow, this);
-    m_timeView = new CPlaybackRecordTime(firstWindow, this);
+    m_fileList = new CPlaybackRecordList(logic, firstWindow, this);
+    m_timeView = new CPlaybackRecordTime(logic, firstWindow, this);
     for (CPlaybackRecordBase* view : {static_cast<CPlaybackRecordBase*>(m_fileList),
                                       static_cast<CPlaybackRecordBase*>(m_timeView)}) {
         view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -106,7 +108,7 @@ CPlaybackWidget::CPlaybackWidget(QWidget* parent, int firstWindow)
     m_tabs->addTab(m_devicePane, tr("Device"));
     layout->addWidget(m_tabs, 0, 2, 6, 1);
 
-    CGlobalLogic* facade = CGlobalLogic::instance();
+    CLogicSignals* facade = logic ? logic->notifier() : nullptr;
     connect(tabsToggle, &QToolButton::toggled, m_tabs, &QWidget::setHidden);
     connect(m_recordToggle, &QToolButton::toggled, this, &CPlaybackWidget::onToggleRecordPannel);
     connect(m_display, &CDisplayWidget::activeWnd, this, &CPlaybackWidget::onActiveWnd);
@@ -124,8 +126,8 @@ CPlaybackWidget::CPlaybackWidget(QWidget* parent, int firstWindow)
     connect(m_localPane, &CPlaybackSearchLocal::queryRecord, this, &CPlaybackWidget::onQueryLocalRecord);
     connect(m_devicePane, &CPlaybackSearchDevice::queryRecord, this, &CPlaybackWidget::onQueryDeviceRecord);
     if (facade) {
-        connect(facade, &CGlobalLogic::recordSearched, m_fileList, &CPlaybackRecordList::onRecordSearched);
-        connect(facade, &CGlobalLogic::recordSearched, m_timeView, &CPlaybackRecordTime::onRecordSearched);
+        connect(facade, &CLogicSignals::recordSearched, m_fileList, &CPlaybackRecordList::onRecordSearched);
+        connect(facade, &CLogicSignals::recordSearched, m_timeView, &CPlaybackRecordTime::onRecordSearched);
     }
     connect(m_fileList, &CPlaybackRecordList::playAlarmRecord, this, &CPlaybackWidget::onPlaybackAlarmRecord);
     connect(m_fileList, &CPlaybackRecordList::playRecords, this, &CPlaybackWidget::onPlaybackRecordsByFile);
@@ -133,18 +135,18 @@ CPlaybackWidget::CPlaybackWidget(QWidget* parent, int firstWindow)
     connect(m_timeView, &CPlaybackRecordTime::currentItemChanged, this, &CPlaybackWidget::onActiveWnd);
     connect(m_tabs, &QTabWidget::currentChanged, m_fileList, &CPlaybackRecordList::onGetRecordSource);
     if (facade) {
-        connect(facade, &CGlobalLogic::playbackStoped, this, &CPlaybackWidget::onStoped);
-        connect(facade, &CGlobalLogic::emitChangedStopedStyle, m_toolBar, &CPlaybackToolBtnPanel::emitChangedStopedStyle);
-        connect(facade, &CGlobalLogic::emitChangedPausedStyle, m_toolBar, &CPlaybackToolBtnPanel::emitChangedPausedStyle);
-        connect(facade, &CGlobalLogic::playbackSlowedSpeed, m_toolBar, &CPlaybackToolBtnPanel::onSlowedSpeed);
-        connect(facade, &CGlobalLogic::playbackFastedSpeed, m_toolBar, &CPlaybackToolBtnPanel::onFastedSpeed);
+        connect(facade, &CLogicSignals::playbackStoped, this, &CPlaybackWidget::onStoped);
+        connect(facade, &CLogicSignals::emitChangedStopedStyle, m_toolBar, &CPlaybackToolBtnPanel::emitChangedStopedStyle);
+        connect(facade, &CLogicSignals::emitChangedPausedStyle, m_toolBar, &CPlaybackToolBtnPanel::emitChangedPausedStyle);
+        connect(facade, &CLogicSignals::playbackSlowedSpeed, m_toolBar, &CPlaybackToolBtnPanel::onSlowedSpeed);
+        connect(facade, &CLogicSignals::playbackFastedSpeed, m_toolBar, &CPlaybackToolBtnPanel::onFastedSpeed);
     }
     connect(this, &CPlaybackWidget::playbackSlowedSpeed, m_toolBar, &CPlaybackToolBtnPanel::onSlowedSpeed);
     connect(this, &CPlaybackWidget::playbackFastedSpeed, m_toolBar, &CPlaybackToolBtnPanel::onFastedSpeed);
     connect(this, &CPlaybackWidget::emitChangedStopedStyle, m_toolBar, &CPlaybackToolBtnPanel::emitChangedStopedStyle);
     connect(this, &CPlaybackWidget::emitChangedPausedStyle, m_toolBar, &CPlaybackToolBtnPanel::emitChangedPausedStyle);
     if (facade)
-        connect(facade, &CGlobalLogic::playbackTimePos, this, &CPlaybackWidget::onPlayTimeChanged);
+        connect(facade, &CLogicSignals::playbackTimePos, this, &CPlaybackWidget::onPlayTimeChanged);
     connect(m_toolBar, &CPlaybackToolBtnPanel::playOrPause, this, &CPlaybackWidget::onPlayOrPause);
     connect(m_toolBar, &CPlaybackToolBtnPanel::stop, this, &CPlaybackWidget::onStopBtnClicked);
     connect(m_toolBar, &CPlaybackToolBtnPanel::nextFrame, this, &CPlaybackWidget::onNextFrame);
@@ -152,8 +154,8 @@ CPlaybackWidget::CPlaybackWidget(QWidget* parent, int firstWindow)
     connect(m_toolBar, &CPlaybackToolBtnPanel::slow, this, &CPlaybackWidget::onSlowBtnClicked);
     connect(m_toolBar, &CPlaybackToolBtnPanel::fast, this, &CPlaybackWidget::onFastBtnClicked);
     if (facade) {
-        connect(facade, &CGlobalLogic::openPlaybackRsp, m_display, &CDisplayWidget::onOpenVideo);
-        connect(facade, &CGlobalLogic::closePlayBackRsp, m_display, &CDisplayWidget::onCloseVideo);
+        connect(facade, &CLogicSignals::openPlaybackRsp, m_display, &CDisplayWidget::onOpenVideo);
+        connect(facade, &CLogicSignals::closePlayBackRsp, m_display, &CDisplayWidget::onCloseVideo);
     }
     connect(this, &CPlaybackWidget::emitclosePlayWnd, m_display, &CDisplayWidget::onCloseVideo);
     connect(m_fileList, &CPlaybackRecordList::playbackStoped, m_toolBar, &CPlaybackToolBtnPanel::emitChangedStopedStyle);
@@ -171,15 +173,15 @@ CPlaybackWidget::CPlaybackWidget(QWidget* parent, int firstWindow)
 
 void CPlaybackWidget::onQueryLocalRecord(long device, int channel, QDateTime begin, QDateTime end, int type)
 {
-    if (CGlobalLogic* facade = CGlobalLogic::instance())
-        facade->qureyLocalRecordByChannel(static_cast<int>(device), channel, begin, end, type);
+    if (m_logic)
+        m_logic->qureyLocalRecordByChannel(static_cast<int>(device), channel, begin, end, type);
 }
 
 void CPlaybackWidget::onQueryDeviceRecord(long device, int channel, QDateTime begin, QDateTime end, int type,
                                           int searchNumber)
 {
-    if (CGlobalLogic* facade = CGlobalLogic::instance())
-        facade->queryDeviceRecord(static_cast<int>(device), channel, begin, end, type, searchNumber);
+    if (m_logic)
+        m_logic->queryDeviceRecord(static_cast<int>(device), channel, begin, end, type, searchNumber);
 }
 
 void CPlaybackWidget::onSearchRecord_CloseAllPlayBack()
@@ -196,13 +198,13 @@ void CPlaybackWidget::onPlaybackRecordsByFile(QList<Pelk_RecordInfo> records)
             break;
         if (m_display->isChannelShown(record.deviceId, record.channel)) {
             FancyMessageBox::showMessage(tr("Device %1 channel %2 is playing, close this channel first please")
-                                             .arg(PlaybackCommon::deviceName(record.deviceId))
+                                             .arg(PlaybackCommon::deviceName(m_logic, record.deviceId))
                                              .arg(record.channel + 1));
             return;
         }
     }
     const int wnd = m_currentWindow;
-    if (CGlobalLogic::instance()->playbackByFile(wnd, records, QDateTime()) <= 0)
+    if (m_logic->playbackByFile(wnd, records, QDateTime()) <= 0)
         return;
     m_timeView->onPlayRecordsDirect(wnd - m_firstWindow, records);
     m_display->activateNextWnd();
@@ -211,14 +213,14 @@ void CPlaybackWidget::onPlaybackRecordsByFile(QList<Pelk_RecordInfo> records)
 void CPlaybackWidget::onPlaybackAlarmRecord(Pelk_RecordInfo record)
 {
     const QList<Pelk_RecordInfo> records{record};
-    if (CGlobalLogic::instance()->playbackByFile(m_currentWindow, records, PlaybackCommon::localTime(record.beginTime))
+    if (m_logic->playbackByFile(m_currentWindow, records, PlaybackCommon::localTime(record.beginTime))
         > 0)
         m_timeView->onPlayRecordsDirect(currentIndex(), records);
 }
 
 void CPlaybackWidget::onPlaybackRecordsByTime(int row, QList<Pelk_RecordInfo> records, QDateTime start)
 {
-    CGlobalLogic::instance()->playbackByFile(m_firstWindow + row, records, start);
+    m_logic->playbackByFile(m_firstWindow + row, records, start);
 }
 
 void CPlaybackWidget::onOpenFile()
@@ -248,13 +250,13 @@ void CPlaybackWidget::onPlayLocalFile(QString path)
     if (FieldText::copy(path, record.fileName) != path.toUtf8().size())
         return;
     record.fileSize = static_cast<int>(path.size());
-    CGlobalLogic::instance()->playbackByFile(m_currentWindow, {record}, QDateTime());
+    m_logic->playbackByFile(m_currentWindow, {record}, QDateTime());
 }
 
 void CPlaybackWidget::onActiveWnd(int index)
 {
     m_currentWindow = m_firstWindow + std::max(0, index);
-    CGlobalLogic* facade = CGlobalLogic::instance();
+    IPlaybackLogic* facade = m_logic;
     int kind = 0;
     const int status = facade->getPlayStatus(m_currentWindow, &kind);
     if (kind == kPlaybackKind) {
@@ -276,7 +278,7 @@ void CPlaybackWidget::onActiveWnd(int index)
 
 void CPlaybackWidget::onPlayOrPause()
 {
-    const int status = CGlobalLogic::instance()->getPlaybackStatus(m_currentWindow);
+    const int status = m_logic->getPlaybackStatus(m_currentWindow);
     if (status == 0 || status == 3) {
         m_shownView->onPlayRecord(currentIndex());
         return;
@@ -288,7 +290,7 @@ void CPlaybackWidget::onPlayOrPause()
 
 void CPlaybackWidget::onStopBtnClicked() { m_shownView->StopPlayback(m_currentWindow); }
 void CPlaybackWidget::onNextFrame() { m_shownView->onNextFrame(m_currentWindow); }
-void CPlaybackWidget::onPreFrame() { CGlobalLogic::instance()->playbackPreFrame(m_currentWindow); }
+void CPlaybackWidget::onPreFrame() { m_logic->playbackPreFrame(m_currentWindow); }
 void CPlaybackWidget::onSlowBtnClicked() { m_shownView->onPlaybackSlowed(currentIndex()); }
 void CPlaybackWidget::onFastBtnClicked() { m_shownView->onPlaybackFasted(currentIndex()); }
 
@@ -345,7 +347,7 @@ bool CPlaybackWidget::eventFilter(QObject* watched, QEvent* event)
             std::clamp(static_cast<int>(m_slider->minimum() + x / m_slider->width() * span), 0, kMaxPosition);
         if (position != m_slider->value()) {
             m_slider->setValue(position);
-            CGlobalLogic::instance()->seekPlayback(m_currentWindow, position);
+            m_logic->seekPlayback(m_currentWindow, position);
         }
     }
     return CDropWidget::eventFilter(watched, event);

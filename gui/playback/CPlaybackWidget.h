@@ -12,6 +12,7 @@
 #include <QList>
 
 class CDisplayWidget;
+class IPlaybackLogic;
 class CPlaybackRecordBase;
 class CPlaybackRecordList;
 class CPlaybackRecordTime;
@@ -28,7 +29,8 @@ class CPlaybackWidget : public CDropWidget
 public:
     static constexpr int kWindows = 64;
 
-    CPlaybackWidget(QWidget* parent, int firstWindow);
+    // `logic` is the playback slice of the facade (not owned; it outlives the window).
+    CPlaybackWidget(IPlaybackLogic* logic, QWidget* parent, int firstWindow);
 
     CDisplayWidget* display() const { return m_display; }
     QSlider* slider() const { return m_slider; }
@@ -82,6 +84,7 @@ private:
     QSlider* m_slider = nullptr;
     CPlaybackRecordList* m_fileList = nullptr;
     CPlaybackRecordTime* m_timeView = nullptr;
+    IPlaybackLogic* m_logic = nullptr;
     int m_currentWindow = 0;
     int m_firstWindow = 0;
     CPlaybackRecordBase* m_shownView = nullptr;

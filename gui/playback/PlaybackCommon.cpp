@@ -1,6 +1,6 @@
 #include "playback/PlaybackCommon.h"
 
-#include "ground/CGlobalLogic.h"
+#include "ground/IPlaybackLogic.h"
 #include "ground/CSkin.h"
 #include "ground/FieldText.h"
 
@@ -8,11 +8,11 @@
 
 namespace PlaybackCommon {
 
-QString deviceName(int deviceId)
+QString deviceName(IPlaybackLogic* logic, int deviceId)
 {
     Pelk_DeviceInfo info;
-    if (CGlobalLogic* facade = CGlobalLogic::instance())
-        facade->getDeviceInfo(deviceId, &info);
+    if (logic)
+        logic->getDeviceInfo(deviceId, &info);
     return FieldText::read(info.Name);
 }
 

@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QString>
 
+class IPlaybackLogic;
+
 namespace PlaybackCommon {
 
 constexpr int kFirstPlaybackWindow = 256;
@@ -15,7 +17,7 @@ constexpr int kFirstPlaybackWindow = 256;
 constexpr int kTimeRows = 9;
 
 // The device's name from the library, or an empty text for a device it does not know.
-QString deviceName(int deviceId);
+QString deviceName(IPlaybackLogic* logic, int deviceId);
 // "All", "IOAlarm", "MotionAlarm", "Regular", "Manual"; another type shows its number.
 QString recordTypeText(int type);
 // The skin colour the time view draws a recording of that type in.

@@ -1,6 +1,6 @@
 #include "recordplan/CAlarmPromptConfig.h"
 
-#include "playback/DesktopSeams.h"
+#include "widgets/DesktopSeams.h"
 #include "ground/AppSettingKeys.h"
 #include "ground/CAlarmSound.h"
 #include "ground/CAppSettings.h"

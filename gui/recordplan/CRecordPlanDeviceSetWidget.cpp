@@ -4,7 +4,7 @@
 #include "liveview/CDeviceTreeWidget.h"
 #include "recordplan/CRecordPlanDeviceSetTableView.h"
 #include "recordplan/IRecordPlanStore.h"
-#include "ground/CGlobalLogic.h"
+#include "ground/IRecordPlanLogic.h"
 #include "ground/FieldText.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/FancyMessageBox.h"
@@ -26,10 +26,9 @@ namespace {
 
 const QString kUnconfiguredKey = QStringLiteral("-1_-1");
 
-bool LookUp(long device, Pelk_DeviceInfo* info)
+bool LookUp(IRecordPlanLogic* logic, long device, Pelk_DeviceInfo* info)
 {
-    CGlobalLogic* facade = CGlobalLogic::instance();
-    return facade && facade->getDeviceInfo(static_cast<int>(device), info) > 0;
+    return logic && logic->getDeviceInfo(static_cast<int>(device), info) > 0;
 }
 
 QWidget* RowFiller(QWidget* parent)
@@ -42,7 +41,8 @@ QWidget* RowFiller(QWidget* parent)
 
 } // namespace
 
-CRecordPlanDeviceSetWidget::CRecordPlanDeviceSetWidget(QWidget* parent) : QWidget(parent)
+CRecordPlanDeviceSetWidget::CRecordPlanDeviceSetWidget(IRecordPlanLogic* logic, QWidget* parent)
+    : QWidget(parent), m_logic(logic), m_libraryStore(IRecordPlanStore::overLogic(logic))
 {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(10, 10, 10, 10);
@@ -94,7 +94,7 @@ void CRecordPlanDeviceSetWidget::showEvent(QShowEvent* event)
     if (!m_loadPending)
         return;
     std::array<Pelk_RecordPlanDevice, kRows> records{};
-    const int count = IRecordPlanStore::current()->allDevices(records.data(), kRows);
+    const int count = IRecordPlanStore::current(m_libraryStore.get())->allDevices(records.data(), kRows);
     fill(records.data(), count);
     m_loadPending = false;
 }
@@ -123,7 +123,7 @@ void CRecordPlanDeviceSetWidget::fill(const Pelk_RecordPlanDevice* records, int 
         }
         const Pelk_RecordPlanDevice& record = records[next++];
         Pelk_DeviceInfo info;
-        const bool found = LookUp(record.DeviceID, &info);
+        const bool found = LookUp(m_logic, record.DeviceID, &info);
         QString name = FieldText::read(record.Name);
         if (!found)
             name += tr(" does not exist");
@@ -166,7 +166,7 @@ bool CRecordPlanDeviceSetWidget::splitKey(const QString& key, long* device, int*
 void CRecordPlanDeviceSetWidget::onAddDeviceToRecordPlan(long device, int channel, const QString& name)
 {
     Pelk_DeviceInfo info;
-    if (!LookUp(device, &info))
+    if (!LookUp(m_logic, device, &info))
         return;
     if (info.loginHandle <= 0) {
         FancyMessageBox::showMessage(tr("Device is not login,And can not add."));
@@ -186,7 +186,7 @@ void CRecordPlanDeviceSetWidget::onAddDeviceToRecordPlan(long device, int channe
     long current = -1;
     int currentChannel = -1;
     Pelk_DeviceInfo existing;
-    if (splitKey(keyOf(m_currentRow), &current, &currentChannel) && LookUp(current, &existing)) {
+    if (splitKey(keyOf(m_currentRow), &current, &currentChannel) && LookUp(m_logic, current, &existing)) {
         const QString text = tr("Are you sure you override ") + m_model->item(m_currentRow, PlanColumn)->text() + tr(" Config");
         if (CMessageBox::question(QApplication::activeWindow(), tr("Prompt"), text, tr("Yes"), tr("No")) != 0)
             return;
@@ -213,7 +213,7 @@ void CRecordPlanDeviceSetWidget::onBtnRemove()
 
 void CRecordPlanDeviceSetWidget::onBtnSave()
 {
-    IRecordPlanStore* store = IRecordPlanStore::current();
+    IRecordPlanStore* store = IRecordPlanStore::current(m_libraryStore.get());
     bool taken = true;
     for (int row = 0; row < m_model->rowCount(); ++row) {
         Pelk_RecordPlanDevice record;
@@ -221,7 +221,7 @@ void CRecordPlanDeviceSetWidget::onBtnSave()
         long device = -1;
         int channel = -1;
         Pelk_DeviceInfo info;
-        if (!splitKey(keyOf(row), &device, &channel) || !LookUp(device, &info)) {
+        if (!splitKey(keyOf(row), &device, &channel) || !LookUp(m_logic, device, &info)) {
             record.DeviceID = -1;
             record.RecordChannel = -1;
             taken = store->addDevice(record) != 0 && taken;

@@ -3,6 +3,8 @@
 // the device tree; Save hands one record per row to the store. The table is loaded once.
 #pragma once
 
+#include "recordplan/IRecordPlanStore.h"
+
 #include "PelkClient.h"
 
 #include <QModelIndex>
@@ -13,6 +15,8 @@ class CRecordPlanDeviceSetTableView;
 class QAction;
 class QStandardItemModel;
 
+class IRecordPlanLogic;
+
 class CRecordPlanDeviceSetWidget : public QWidget
 {
     Q_OBJECT
@@ -20,7 +24,8 @@ public:
     static constexpr int kRows = 36;
     enum Column { CheckColumn, PlanColumn, NameColumn, ChannelColumn, MacColumn, CloudColumn, ColumnCount };
 
-    explicit CRecordPlanDeviceSetWidget(QWidget* parent = nullptr);
+    // `logic` is the record plan slice of the facade (not owned; null: no library).
+    explicit CRecordPlanDeviceSetWidget(IRecordPlanLogic* logic, QWidget* parent = nullptr);
 
     QStandardItemModel* model() const { return m_model; }
     CRecordPlanDeviceSetTableView* table() const { return m_table; }
@@ -53,4 +58,6 @@ private:
     QStandardItemModel* m_model = nullptr;
     int m_currentRow = -1;
     bool m_loadPending = true;
+    IRecordPlanLogic* m_logic = nullptr;
+    std::unique_ptr<IRecordPlanStore> m_libraryStore;
 };

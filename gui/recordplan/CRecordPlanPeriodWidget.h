@@ -6,7 +6,7 @@
 
 #include "PelkClient.h"
 
-#include "deviceconfig/framework/CFramelessDialog.h"
+#include "widgets/CFramelessDialog.h"
 
 class QCheckBox;
 class QTimeEdit;

@@ -20,7 +20,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-CRecordPlanTimeSetWidget::CRecordPlanTimeSetWidget(QWidget* parent) : QWidget(parent)
+CRecordPlanTimeSetWidget::CRecordPlanTimeSetWidget(IRecordPlanLogic* logic, QWidget* parent)
+    : QWidget(parent), m_libraryStore(IRecordPlanStore::overLogic(logic))
 {
     resize(928, 544);
     auto* outer = new QVBoxLayout(this);
@@ -115,7 +116,7 @@ void CRecordPlanTimeSetWidget::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     m_devices = {};
-    m_deviceCount = IRecordPlanStore::current()->allDevices(m_devices.data(), static_cast<int>(m_devices.size()));
+    m_deviceCount = IRecordPlanStore::current(m_libraryStore.get())->allDevices(m_devices.data(), static_cast<int>(m_devices.size()));
     refillChannels();
 }
 
@@ -163,7 +164,7 @@ void CRecordPlanTimeSetWidget::onRecordChannelChanged(int index)
     const QStringList key = m_comboBoxRecordChannel->itemData(index).toString().split(QLatin1Char(':'));
     const int device = key.value(0).toInt();
     const int channel = key.value(1).toInt();
-    if (IRecordPlanStore::current()->timeOf(&m_saved, device, channel) == 0) {
+    if (IRecordPlanStore::current(m_libraryStore.get())->timeOf(&m_saved, device, channel) == 0) {
         m_saved = Pelk_RecordPlanTime();
         m_saved.DeviceID = device;
         m_saved.Channel = channel;
@@ -181,7 +182,7 @@ void CRecordPlanTimeSetWidget::showWorking()
 
 bool CRecordPlanTimeSetWidget::save()
 {
-    if (IRecordPlanStore::current()->addTime(m_working) == 0) {
+    if (IRecordPlanStore::current(m_libraryStore.get())->addTime(m_working) == 0) {
         FancyMessageBox::showMessage(tr("Save Failed"));
         return false;
     }
@@ -207,7 +208,7 @@ void CRecordPlanTimeSetWidget::onBtnDefault()
             day.periods[k].EndTime = 86399;
         }
     }
-    if (IRecordPlanStore::current()->addTime(week) == 0) {
+    if (IRecordPlanStore::current(m_libraryStore.get())->addTime(week) == 0) {
         FancyMessageBox::showMessage(tr("Save Failed"));
         return;
     }

@@ -3,15 +3,20 @@
 // The channels are the record-plan devices the store holds; the week travels as one record.
 #pragma once
 
+#include "recordplan/IRecordPlanStore.h"
+
 #include "PelkClient.h"
 
 #include <QWidget>
 
 #include <array>
+#include <memory>
 
 class CRecordPlanTimWeekDayWidget;
 class QComboBox;
 class QToolButton;
+
+class IRecordPlanLogic;
 
 class CRecordPlanTimeSetWidget : public QWidget
 {
@@ -19,7 +24,8 @@ class CRecordPlanTimeSetWidget : public QWidget
 public:
     static constexpr int kDays = 7;
 
-    explicit CRecordPlanTimeSetWidget(QWidget* parent = nullptr);
+    // `logic` is the record plan slice of the facade (not owned; null: no library).
+    explicit CRecordPlanTimeSetWidget(IRecordPlanLogic* logic, QWidget* parent = nullptr);
 
     QComboBox* channelList() const { return m_comboBoxRecordChannel; }
     CRecordPlanTimWeekDayWidget* dayBar(int day) const { return m_bars[static_cast<size_t>(day)]; }
@@ -43,6 +49,7 @@ private:
     void showWorking();
     bool save();
 
+    std::unique_ptr<IRecordPlanStore> m_libraryStore;
     std::array<Pelk_RecordPlanDevice, 36> m_devices{};
     int m_deviceCount = 0;
     Pelk_RecordPlanTime m_saved;

@@ -7,11 +7,11 @@
 #include <QHBoxLayout>
 #include <QTabWidget>
 
-CRecordPlanWidget::CRecordPlanWidget(QWidget* parent) : QWidget(parent)
+CRecordPlanWidget::CRecordPlanWidget(IRecordPlanLogic* logic, QWidget* parent) : QWidget(parent)
 {
-    m_deviceSet = new CRecordPlanDeviceSetWidget(this);
+    m_deviceSet = new CRecordPlanDeviceSetWidget(logic, this);
     m_diskSet = new CRecordPlanDiskSetWidget(this);
-    m_timeSet = new CRecordPlanTimeSetWidget(this);
+    m_timeSet = new CRecordPlanTimeSetWidget(logic, this);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(10);

@@ -8,11 +8,14 @@ class CRecordPlanDiskSetWidget;
 class CRecordPlanTimeSetWidget;
 class QTabWidget;
 
+class IRecordPlanLogic;
+
 class CRecordPlanWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CRecordPlanWidget(QWidget* parent = nullptr);
+    // `logic` is the record plan slice of the facade (not owned; null: no library).
+    explicit CRecordPlanWidget(IRecordPlanLogic* logic, QWidget* parent = nullptr);
 
     QTabWidget* tabs() const { return m_tabs; }
     CRecordPlanDeviceSetWidget* deviceSet() const { return m_deviceSet; }

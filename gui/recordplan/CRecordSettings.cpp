@@ -5,6 +5,7 @@
 #include "ground/AppSettingKeys.h"
 #include "ground/CAppSettings.h"
 #include "ground/CGlobalLogic.h"
+#include "ground/IRecordPlanLogic.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/FancyMessageBox.h"
 
@@ -67,7 +68,7 @@ QToolButton* ToolButton(const QString& text, QWidget* parent)
 
 } // namespace
 
-CRecordSettings::CRecordSettings(QWidget* parent) : CDropWidget(parent)
+CRecordSettings::CRecordSettings(IRecordPlanLogic* logic, QWidget* parent) : CDropWidget(parent), m_logic(logic)
 {
     m_kept.Wnd = 0;
     buildForm();
@@ -321,13 +322,12 @@ void CRecordSettings::rebuildWindowList()
         m_comboBoxWindow->setCurrentIndex(0);
 }
 
-Pelk_RecordPlan CRecordSettings::storedPlan(int wnd)
+Pelk_RecordPlan CRecordSettings::storedPlan(int wnd) const
 {
     Pelk_RecordPlan plan;
     plan.Wnd = wnd;
     Pelk_RecordPlan stored;
-    CGlobalLogic* facade = CGlobalLogic::instance();
-    if (facade && facade->getRecordPlan(wnd, &stored) == 1) {
+    if (m_logic && m_logic->getRecordPlan(wnd, &stored) == 1) {
         plan = stored;
         plan.Wnd = wnd;
     }
@@ -352,8 +352,7 @@ void CRecordSettings::onCurrentWindow(int row)
     m_shownKey = m_comboBoxWindow->itemData(row, Qt::UserRole).toInt();
     Pelk_RecordPlan& plan = entry(m_shownKey);
     Pelk_RecordPlan stored;
-    CGlobalLogic* facade = CGlobalLogic::instance();
-    if (facade && facade->getRecordPlan(m_shownKey == kAllKey ? 0 : m_shownKey, &stored) == 1) {
+    if (m_logic && m_logic->getRecordPlan(m_shownKey == kAllKey ? 0 : m_shownKey, &stored) == 1) {
         plan = stored;
         plan.Wnd = m_shownKey;
     }
@@ -465,9 +464,8 @@ void CRecordSettings::onApply()
     }
 
     int failure = 1;
-    CGlobalLogic* facade = CGlobalLogic::instance();
-    const auto send = [&failure, facade](const Pelk_RecordPlan& plan) {
-        const int result = facade ? facade->setRecordPlan(&plan) : 0;
+    const auto send = [&failure, this](const Pelk_RecordPlan& plan) {
+        const int result = m_logic ? m_logic->setRecordPlan(&plan) : 0;
         if (result != 1 && failure == 1)
             failure = result;
     };
@@ -484,7 +482,7 @@ void CRecordSettings::onApply()
     } else {
         send(entry(m_shownKey));
     }
-    const int stored = facade ? facade->setRecordSettings(&settings) : 0;
+    const int stored = m_logic ? m_logic->setRecordSettings(&settings) : 0;
     if (stored != 1 && failure == 1)
         failure = stored;
     if (failure == 1)
@@ -502,7 +500,6 @@ void CRecordSettings::onDefault()
     // Every window's plan is cleared, not only those shown since the window was made: a plan
     // left enabled would go on recording after the operator asked for none.
     int failure = 1;
-    CGlobalLogic* facade = CGlobalLogic::instance();
     for (int wnd = 0; wnd < kWindows; ++wnd) {
         Pelk_RecordPlan& plan = entry(wnd);
         plan = storedPlan(wnd);
@@ -510,7 +507,7 @@ void CRecordSettings::onDefault()
         plan.DaysOfWeek = 0;
         plan.Begin = 0;
         plan.End = 0;
-        const int result = facade ? facade->setRecordPlan(&plan) : 0;
+        const int result = m_logic ? m_logic->setRecordPlan(&plan) : 0;
         if (result != 1 && failure == 1)
             failure = result;
     }
@@ -519,7 +516,7 @@ void CRecordSettings::onDefault()
     settings.LeaveSpace = 5000;
     settings.PackageTime = 30;
     settings.IsCover = 1;
-    const int stored = facade ? facade->setRecordSettings(&settings) : 0;
+    const int stored = m_logic ? m_logic->setRecordSettings(&settings) : 0;
     if (stored != 1 && failure == 1)
         failure = stored;
     loadStorageSettings();
@@ -533,8 +530,8 @@ void CRecordSettings::onDefault()
 void CRecordSettings::loadStorageSettings()
 {
     Pelk_RecordSettings settings;
-    if (CGlobalLogic* facade = CGlobalLogic::instance())
-        facade->getRecordSettings(&settings);
+    if (m_logic)
+        m_logic->getRecordSettings(&settings);
     m_sbLeaveSpace->setValue(settings.LeaveSpace);
     m_sbPackageTime->setValue(settings.PackageTime);
     (settings.IsCover ? m_rbRecover : m_rbStopRec)->setChecked(true);

@@ -25,6 +25,8 @@ class QSpinBox;
 class QTimeEdit;
 class QToolButton;
 
+class IRecordPlanLogic;
+
 class CRecordSettings : public CDropWidget
 {
     Q_OBJECT
@@ -32,7 +34,8 @@ public:
     static constexpr int kWindows = 64;
     static constexpr int kAllKey = -1;
 
-    explicit CRecordSettings(QWidget* parent = nullptr);
+    // `logic` is the record plan slice of the facade (not owned; null: no library).
+    explicit CRecordSettings(IRecordPlanLogic* logic, QWidget* parent = nullptr);
 
     // Bounds of the two numbers as the per-user file gives them, defaults for values that are
     // no whole number from 0 to INT_MAX, or a minimum above the maximum.
@@ -80,11 +83,12 @@ private:
     void formToPlan(Pelk_RecordPlan& plan) const;
     Pelk_RecordPlan& entry(int key);
     // The library's plan of a window, or a new plan when it holds none.
-    static Pelk_RecordPlan storedPlan(int wnd);
+    Pelk_RecordPlan storedPlan(int wnd) const;
     // Fills `disks` from the ticked drive boxes; false (after a toast) for a volume without
     // room above the reserve.
     bool checkedDisks(int leaveSpaceMb, std::list<std::string>& disks) const;
 
+    IRecordPlanLogic* m_logic = nullptr;
     std::map<int, Pelk_RecordPlan> m_plans;
     int m_shownKey = 0;
     Pelk_RecordPlan m_kept;

@@ -1,12 +1,12 @@
 #include "recordplan/CSysBaseConfig.h"
 #include "recordplan/NamedLabel.h"
 
-#include "playback/DesktopSeams.h"
+#include "widgets/DesktopSeams.h"
 #include "recordplan/CAutoStartEntry.h"
 #include "ground/CAppPaths.h"
 #include "ground/CAppSettings.h"
 #include "ground/CAutoCapture.h"
-#include "ground/CGlobalLogic.h"
+#include "ground/IRecordPlanLogic.h"
 #include "ground/CLanguages.h"
 #include "ground/CAppControl.h"
 #include "ground/IAppControl.h"
@@ -53,7 +53,7 @@ QToolButton* CommonButton(const QString& text, QWidget* parent, int width, int h
 
 } // namespace
 
-CSysBaseConfig::CSysBaseConfig(QWidget* parent) : QWidget(parent)
+CSysBaseConfig::CSysBaseConfig(IRecordPlanLogic* logic, QWidget* parent) : QWidget(parent), m_logic(logic)
 {
     // Language names that are file names only: listed here so they reach the translators.
     (void)tr("SimpChinese");
@@ -188,8 +188,8 @@ int CSysBaseConfig::languageIndex(const QString& stored) const
 QString CSysBaseConfig::userName() const
 {
     Pelk_UserInfo user;
-    if (CGlobalLogic* facade = CGlobalLogic::instance())
-        facade->getLoginedUser(&user);
+    if (m_logic)
+        m_logic->getLoginedUser(&user);
     return FieldText::read(user.Name);
 }
 
@@ -202,9 +202,9 @@ void CSysBaseConfig::showEvent(QShowEvent* event)
     m_comboBoxLogRetentionTime->setCurrentIndex(IndexOf(kLogDays, CAppSettings::getLogSavingDays()));
     m_comboBoxAlarmInfoNum->setCurrentIndex(IndexOf(kAlarmRows, CAppSettings::getMaxAlarmInfoNum()));
     m_checkBoxAutoStartApp->setChecked(CAutoStartEntry::isInstalled());
-    if (CGlobalLogic* facade = CGlobalLogic::instance()) {
-        m_lineEditPicturePath->setText(facade->getCapturePath());
-        m_lineEditDownloadPath->setText(facade->getDownloadPath());
+    if (m_logic) {
+        m_lineEditPicturePath->setText(m_logic->getCapturePath());
+        m_lineEditDownloadPath->setText(m_logic->getDownloadPath());
     }
     m_checkBoxAutoSelectStream->setChecked(CAppSettings::getAutoStream());
     m_checkBoxResumeLastPreviewStatus->setChecked(CAppSettings::getResumePreview());
@@ -270,9 +270,8 @@ void CSysBaseConfig::onOpenDownloadFilePath()
 void CSysBaseConfig::onApply()
 {
     Pelk_UserInfo user;
-    CGlobalLogic* facade = CGlobalLogic::instance();
-    if (facade)
-        facade->getLoginedUser(&user);
+    if (m_logic)
+        m_logic->getLoginedUser(&user);
     const bool capture = m_checkBoxAutoCapture->isChecked();
     bool numeric = false;
     const int interval = m_lineEditAutoCapture->text().trimmed().toInt(&numeric);
@@ -306,12 +305,12 @@ void CSysBaseConfig::onApply()
     if (!(autoStart ? CAutoStartEntry::install() : CAutoStartEntry::remove()))
         autoStartFailed = true;
 
-    if (facade) {
+    if (m_logic) {
         QString picture = m_lineEditPicturePath->text();
         QString download = m_lineEditDownloadPath->text();
         picture.replace(QLatin1Char('\\'), QLatin1Char('/'));
         download.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        if (facade->setCapturePath(picture) != 1 || facade->setDownloadPath(download) != 1) {
+        if (m_logic->setCapturePath(picture) != 1 || m_logic->setDownloadPath(download) != 1) {
             failed = true;
             FancyMessageBox::showMessage(tr("Failed to save the picture or download path!"));
         }

@@ -12,6 +12,8 @@ class QComboBox;
 class QLineEdit;
 class QToolButton;
 
+class IRecordPlanLogic;
+
 class CSysBaseConfig : public QWidget
 {
     Q_OBJECT
@@ -21,7 +23,8 @@ public:
     // Longest folder the library's path fields take, in UTF-8 bytes.
     static constexpr int kMaxPathBytes = 170;
 
-    explicit CSysBaseConfig(QWidget* parent = nullptr);
+    // `logic` is the record plan slice of the facade (not owned; null: no library).
+    explicit CSysBaseConfig(IRecordPlanLogic* logic, QWidget* parent = nullptr);
 
     QComboBox* languageList() const { return m_comboBoxLanguage; }
 
@@ -42,6 +45,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    IRecordPlanLogic* m_logic = nullptr;
     void buildForm();
     void fillLanguages();
     // The item of a stored language: its own item, else one of the same language (a locale

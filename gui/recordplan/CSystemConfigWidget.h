@@ -6,11 +6,14 @@
 class CSysBaseConfig;
 class QTabWidget;
 
+class IRecordPlanLogic;
+
 class CSystemConfigWidget : public CDropWidget
 {
     Q_OBJECT
 public:
-    explicit CSystemConfigWidget(QWidget* parent = nullptr);
+    // `logic` is the record plan slice of the facade (not owned; null: no library).
+    explicit CSystemConfigWidget(IRecordPlanLogic* logic, QWidget* parent = nullptr);
 
     CSysBaseConfig* basePage() const { return m_basePage; }
 

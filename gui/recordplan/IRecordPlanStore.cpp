@@ -1,6 +1,6 @@
 #include "recordplan/IRecordPlanStore.h"
 
-#include "ground/CGlobalLogic.h"
+#include "ground/IRecordPlanLogic.h"
 
 #include <algorithm>
 
@@ -9,31 +9,32 @@ namespace {
 class CLibraryRecordPlanStore : public IRecordPlanStore
 {
 public:
+    explicit CLibraryRecordPlanStore(IRecordPlanLogic* logic) : m_logic(logic) {}
+
     int allDevices(Pelk_RecordPlanDevice* out, int capacity) override
     {
-        CGlobalLogic* facade = CGlobalLogic::instance();
-        if (!facade || !out || capacity <= 0)
+        if (!m_logic || !out || capacity <= 0)
             return 0;
         int count = capacity; // room in the array; the library answers with the number it filled
-        const int result = facade->getAllRecordPlanDevices(out, &count);
+        const int result = m_logic->getAllRecordPlanDevices(out, &count);
         // A library answer outside the array is never trusted.
         return std::clamp(result, 0, capacity);
     }
     int addDevice(const Pelk_RecordPlanDevice& device) override
     {
-        CGlobalLogic* facade = CGlobalLogic::instance();
-        return facade ? facade->addRecordPlanDevice(device) : 0;
+        return m_logic ? m_logic->addRecordPlanDevice(device) : 0;
     }
     int timeOf(Pelk_RecordPlanTime* out, int device, int channel) override
     {
-        CGlobalLogic* facade = CGlobalLogic::instance();
-        return facade ? facade->getRecordPlanTimeByIDandChannel(device, channel, out) : 0;
+        return m_logic ? m_logic->getRecordPlanTimeByIDandChannel(device, channel, out) : 0;
     }
     int addTime(const Pelk_RecordPlanTime& time) override
     {
-        CGlobalLogic* facade = CGlobalLogic::instance();
-        return facade ? facade->addRecordPlanTime(&time) : 0;
+        return m_logic ? m_logic->addRecordPlanTime(&time) : 0;
     }
+
+private:
+    IRecordPlanLogic* m_logic;
 };
 
 IRecordPlanStore*& Installed()
@@ -44,10 +45,14 @@ IRecordPlanStore*& Installed()
 
 } // namespace
 
-IRecordPlanStore* IRecordPlanStore::current()
+std::unique_ptr<IRecordPlanStore> IRecordPlanStore::overLogic(IRecordPlanLogic* logic)
 {
-    static CLibraryRecordPlanStore library;
-    return Installed() ? Installed() : &library;
+    return std::make_unique<CLibraryRecordPlanStore>(logic);
+}
+
+IRecordPlanStore* IRecordPlanStore::current(IRecordPlanStore* library)
+{
+    return Installed() ? Installed() : library;
 }
 
 void IRecordPlanStore::setCurrent(IRecordPlanStore* store)

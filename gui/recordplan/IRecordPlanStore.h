@@ -1,8 +1,13 @@
 // Where the record plan window's device and time tabs keep their records: the library's four
-// record-plan exports (through the facade) by default; tests put a store of their own in place.
+// record-plan exports (through the window's record plan slice) by default; tests put a store of
+// their own in place.
 #pragma once
 
 #include "PelkClient.h"
+
+#include <memory>
+
+class IRecordPlanLogic;
 
 class IRecordPlanStore
 {
@@ -18,8 +23,10 @@ public:
     // Non-zero when the week was taken.
     virtual int addTime(const Pelk_RecordPlanTime& time) = 0;
 
-    // The store in use: the one set, else the library's.
-    static IRecordPlanStore* current();
+    // The library's store, over a record plan slice (not owned; null stores nothing).
+    static std::unique_ptr<IRecordPlanStore> overLogic(IRecordPlanLogic* logic);
+    // The store in use: the one set, else `library`.
+    static IRecordPlanStore* current(IRecordPlanStore* library);
     // Not owned; null returns to the library's store.
     static void setCurrent(IRecordPlanStore* store);
 };

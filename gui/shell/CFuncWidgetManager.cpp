@@ -20,6 +20,7 @@
 #include "ground/CAppVersionInfo.h"
 #include "ground/CAutoCapture.h"
 #include "deviceconfig/framework/CDeviceConfigWidget.h"
+#include "deviceconfig/framework/ConfigPageTable.h"
 #include "shell/CDesktopInfoTipWidget.h"
 #include "ground/CGlobalLogic.h"
 #include "shell/CUserManageWidget.h"
@@ -105,7 +106,7 @@ int CFuncWidgetManager::rightOf(int functionId)
     case FuncSystemConfig:
         return 8;
     case FuncDeviceConfig:
-        return 3;
+        return cfg::kRightDeviceConfig; // the right the page table names for every page
     case FuncAlarmConfig:
         return 6;
     case FuncMap:
@@ -143,19 +144,21 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
         return (*factory)(functionId);
     // Each function window adds its line here as it joins the program; until then its id has
     // no window and the caller shows nothing.
+    // Each area gets the facade's slice for its concern.
+    CGlobalLogic* facade = CGlobalLogic::instance();
     switch (functionId) {
     case FuncDeviceManager:
         return new CDeviceManagerWidget;
     case FuncPlayback:
-        return new CPlaybackWidget(nullptr, 256);
+        return new CPlaybackWidget(facade, nullptr, 256);
     case FuncRecordSettings:
-        return new CRecordSettings;
+        return new CRecordSettings(facade);
     case FuncSystemConfig:
-        return new CSystemConfigWidget;
+        return new CSystemConfigWidget(facade);
     case FuncCloudAccount:
         return new CMyCloudWidget;
     case FuncRecordPlan:
-        return new CRecordPlanWidget;
+        return new CRecordPlanWidget(facade);
     case FuncDeviceConfig:
         return new CDeviceConfigWidget;
     case FuncLog:
@@ -182,7 +185,7 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
     case FuncDecoder:
         return new CDecCofingPanel;
     case FuncBackup:
-        return new CBackupWidget;
+        return new CBackupWidget(facade);
     default:
         return nullptr;
     }

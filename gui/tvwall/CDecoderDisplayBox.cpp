@@ -1,6 +1,6 @@
 #include "tvwall/CDecoderDisplayBox.h"
 
-#include "liveview/CFloatingPanel.h"
+#include "widgets/CFloatingPanel.h"
 #include "liveview/CMonitorToolBar.h"
 #include "liveview/CVideoFrame.h"
 #include "liveview/CVideoWidget.h"

@@ -1,6 +1,6 @@
 #include "tvwall/CDigiChannelCfgPanel.h"
 
-#include "liveview/CFloatingPanel.h"
+#include "widgets/CFloatingPanel.h"
 #include "widgets/CDialogTitle.h"
 #include "ground/CSkin.h"
 #include "tvwall/CTreeGridDelegate.h"

@@ -1,5 +1,7 @@
 #include "widgets/CTitleBar.h"
 
+#include "widgets/CWindowDragger.h"
+
 #include "ground/CAppSettings.h"
 
 #include <QIcon>
@@ -29,6 +31,15 @@ CTitleBar::CTitleBar(QWidget* parent) : QFrame(parent), m_window(parent)
     connect(m_minButton, &QToolButton::clicked, this, [this] { onMinimal(); });
     connect(m_maxButton, &QToolButton::clicked, this, [this](bool checked) { onMaxNormal(checked); });
     connect(m_closeButton, &QToolButton::clicked, this, [this] { onClose(); });
+    // The bar's empty areas (and its painted title) move the window; a maximised window is
+    // restored as the drag begins.
+    if (m_window) {
+        CWindowDragger* dragger = CWindowDragger::installGrip(this, m_window, CWindowDragger::GripAnywhere);
+        connect(dragger, &CWindowDragger::aboutToMove, this, [this] {
+            if (m_isMaxed)
+                onMaxNormal(true);
+        });
+    }
     if (CAppSettings::getHasFrame()) {
         m_minButton->hide();
         m_maxButton->hide();
@@ -70,32 +81,6 @@ void CTitleBar::loadButtonIcons(const QString& skinPath)
         entry.button->setIcon(QIcon(skinPath + QLatin1String(entry.image)));
     }
     m_maxButton->setCheckable(true);
-}
-
-void CTitleBar::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
-    m_dragging = true;
-    m_pressWindowPos = m_window ? m_window->pos() : QPoint();
-    m_pressGlobalPos = event->globalPosition().toPoint();
-}
-
-void CTitleBar::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton)
-        m_dragging = false;
-    QFrame::mouseReleaseEvent(event);
-}
-
-void CTitleBar::mouseMoveEvent(QMouseEvent* event)
-{
-    if (!m_dragging)
-        return;
-    if (m_isMaxed)
-        onMaxNormal(true);
-    if (m_window)
-        m_window->move(m_pressWindowPos + event->globalPosition().toPoint() - m_pressGlobalPos);
 }
 
 void CTitleBar::mouseDoubleClickEvent(QMouseEvent* event)

@@ -5,7 +5,6 @@
 
 #include <QColor>
 #include <QFrame>
-#include <QPoint>
 #include <QRect>
 
 class QToolButton;
@@ -31,9 +30,6 @@ public slots:
     void setTitle(const QString& title);
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -48,8 +44,5 @@ protected:
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool m_isMaxed = false;
     bool m_minimizeHidden = false;
-    bool m_dragging = false;
-    QPoint m_pressWindowPos;
-    QPoint m_pressGlobalPos;
     QRect m_normalGeometry; // the window's geometry before it was maximised
 };

@@ -9,12 +9,18 @@
 
 CWindowDragger* CWindowDragger::install(QWidget* window, int options)
 {
-    return window ? new CWindowDragger(window, options) : nullptr;
+    return window ? new CWindowDragger(window, window, options) : nullptr;
 }
 
-CWindowDragger::CWindowDragger(QWidget* window, int options) : QObject(window), m_window(window), m_options(options)
+CWindowDragger* CWindowDragger::installGrip(QWidget* grip, QWidget* window, int options)
 {
-    window->installEventFilter(this);
+    return grip && window ? new CWindowDragger(grip, window, options) : nullptr;
+}
+
+CWindowDragger::CWindowDragger(QWidget* grip, QWidget* window, int options)
+    : QObject(grip), m_grip(grip), m_window(window), m_options(options)
+{
+    grip->installEventFilter(this);
 }
 
 void CWindowDragger::setRoundedMask(QWidget* window, int radius)
@@ -32,7 +38,7 @@ void CWindowDragger::setRoundedMask(QWidget* window, int radius)
 
 bool CWindowDragger::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_window)
+    if (watched != m_grip)
         return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
@@ -40,7 +46,7 @@ bool CWindowDragger::eventFilter(QObject* watched, QEvent* event)
         if (mouse->button() != Qt::LeftButton)
             return false;
         // A press that a child passed on (a label) is not a press on the empty area.
-        if (!(m_options & GripAnywhere) && m_window->childAt(mouse->position().toPoint()))
+        if (!(m_options & GripAnywhere) && m_grip->childAt(mouse->position().toPoint()))
             return false;
         if (m_options & SystemMove) {
             if (QWindow* handle = m_window->windowHandle(); handle && handle->startSystemMove())
@@ -54,6 +60,7 @@ bool CWindowDragger::eventFilter(QObject* watched, QEvent* event)
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (!m_dragging || !(mouse->buttons() & Qt::LeftButton))
             return false;
+        emit aboutToMove();
         m_window->move(mouse->globalPosition().toPoint() - m_offset);
         return true;
     }

@@ -177,8 +177,11 @@ void CRepaintClock::Mark(const std::shared_ptr<CViewLink>& link)
 
 void CRepaintClock::Start()
 {
-    if (!g_clock)
+    if (!g_clock) {
         g_clock = new CRepaintClock(QCoreApplication::instance());
+        g_clock->setObjectName(QStringLiteral("RendaxRepaintClock"));
+    }
+    g_clock->RepaintMarked(false);
     if (g_clock->m_timer == 0)
         g_clock->m_timer = g_clock->startTimer(kIntervalMs);
 }
@@ -187,22 +190,30 @@ void CRepaintClock::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() != m_timer)
         return;
+    if (RepaintMarked(true))
+        return;
+    // A tick with no new picture: the clock sleeps until the next one comes.
+    killTimer(m_timer);
+    m_timer = 0;
+}
+
+bool CRepaintClock::RepaintMarked(bool stopWhenNone)
+{
     {
         MarkedLinks& marked = Marked();
         std::lock_guard<std::mutex> lock(marked.mutex);
         // Both lists keep their room from tick to tick: nothing is allocated per tick.
         m_due.swap(marked.links);
         if (m_due.empty()) {
-            // A tick with no new picture: the clock sleeps until the next one comes.
-            marked.clockRunning = false;
-            killTimer(m_timer);
-            m_timer = 0;
-            return;
+            if (stopWhenNone)
+                marked.clockRunning = false;
+            return false;
         }
     }
     for (const std::shared_ptr<CViewLink>& link : m_due)
         link->Repaint();
     m_due.clear();
+    return true;
 }
 
 void CViewLink::DropPicture()

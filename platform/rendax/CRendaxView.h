@@ -73,12 +73,14 @@ private:
 
 // The one clock that repaints every widget with a new picture, on the GUI thread: a decode
 // thread only marks its link; the clock runs while pictures come and stops when a tick finds
-// none, so 64 tiles cost one timer event per tick instead of one posted event per frame.
+// none, so 64 tiles cost one timer event per tick instead of one posted event per frame. The
+// first picture after a quiet tick is repainted at once, from the call that starts the clock:
+// a single stream then wakes the GUI thread once per picture for it, not once more for a tick.
 class CRepaintClock : public QObject {
 public:
     static constexpr int kIntervalMs = 15;
 
-    // Any thread: the link's widget is repainted at the next tick.
+    // Any thread: the link's widget is repainted now if the clock sleeps, else at the next tick.
     static void Mark(const std::shared_ptr<CViewLink>& link);
     ~CRepaintClock() override;
 
@@ -87,7 +89,11 @@ protected:
 
 private:
     explicit CRepaintClock(QObject* parent);
+    // Repaints what is marked and ticks on: the pictures that follow within a tick are
+    // repainted together.
     static void Start();
+    // Repaints the marked links; false when there were none.
+    bool RepaintMarked(bool stopWhenNone);
 
     int m_timer = 0;
     std::vector<std::shared_ptr<CViewLink>> m_due;   // swapped with the marked list each tick

@@ -11,7 +11,11 @@
 #include <QThread>
 
 namespace {
-constexpr int kSimulatorReadyWaitMs = 30000;
+// Limits for a simulator that says nothing, never waited out by one that works: a sanitised
+// simulator on two loaded cores took more than 30 s to serve (it makes its streams first) and
+// more than 10 s to answer a control line.
+constexpr int kSimulatorReadyWaitMs = 120000;
+constexpr int kControlAnswerWaitMs = 60000;
 }
 
 CDeviceSimulator::~CDeviceSimulator()
@@ -138,10 +142,10 @@ QString CDeviceSimulator::Control(const QString& line)
     QTcpSocket socket;
     socket.setProxy(QNetworkProxy::NoProxy);   // loopback only, whatever the environment says
     socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(m_controlPort));
-    if (!socket.waitForConnected(5000))
+    QDeadlineTimer deadline(kControlAnswerWaitMs);
+    if (!socket.waitForConnected(static_cast<int>(deadline.remainingTime())))
         return QStringLiteral("error: no answer");
     socket.write((line + QLatin1Char('\n')).toUtf8());
-    QDeadlineTimer deadline(10000);
     while (!socket.canReadLine() && !deadline.hasExpired()) {
         if (!socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
             break;

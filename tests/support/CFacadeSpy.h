@@ -16,9 +16,11 @@
 class CFacadeSpy : public QObject, public QList<QList<QVariant>>
 {
 public:
-    template <typename Sender, typename... Args>
-    CFacadeSpy(const Sender* sender, void (Sender::*signal)(Args...))
+    // The signal may be one the sender inherits (the facade's slice signals).
+    template <typename Sender, typename Owner, typename... Args>
+    CFacadeSpy(const Sender* sender, void (Owner::*signal)(Args...))
     {
+        static_assert(std::is_base_of_v<Owner, Sender>, "the signal is not the sender's");
         QObject::connect(sender, signal, this, [this](Args... args) {
             append(QList<QVariant>{QVariant::fromValue(static_cast<std::decay_t<Args>>(args))...});
         });

@@ -54,7 +54,7 @@ QWidget* showRecordSettings()
         plan.bMon = plan.bTue = plan.bWedn = plan.bThur = plan.bFri = 1;
         facade->setRecordPlan(&plan);
     }
-    auto* window = new CRecordSettings;
+    auto* window = new CRecordSettings(CGlobalLogic::instance());
     window->show();
     window->windowList()->setCurrentIndex(1);
     return window;
@@ -62,14 +62,14 @@ QWidget* showRecordSettings()
 
 QWidget* showSystemConfig()
 {
-    auto* window = new CSystemConfigWidget;
+    auto* window = new CSystemConfigWidget(CGlobalLogic::instance());
     window->resize(1000, 620);
     return shownWindow(window);
 }
 
 QWidget* showRecordPlan(int tab, int device)
 {
-    auto* window = new CRecordPlanWidget;
+    auto* window = new CRecordPlanWidget(CGlobalLogic::instance());
     window->resize(1200, 760);
     window->show();
     window->tabs()->setCurrentIndex(tab);

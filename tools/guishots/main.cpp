@@ -12,6 +12,7 @@
 // A new window is one more line in kShots.
 
 #include "devicemanager/CAddGroupDlg.h"
+#include "CPaintWait.h"
 #include "ShotWait.h"
 #include "devicemanager/CBatchUpgradeWidget.h"
 #include "devicemanager/CDeviceEditDlg.h"
@@ -85,6 +86,7 @@
 #include "ground/CAppPaths.h"
 #include "shell/CDesktopInfoTipWidget.h"
 #include "shell/CFuncWidgetManager.h"
+#include "ground/CGlobalData.h"
 #include "ground/CGlobalLogic.h"
 #include "shell/CLoginDlg.h"
 #include "ground/CSqlLogManager.h"
@@ -663,7 +665,9 @@ QWidget* showRefusedTile()
     CVideoWidget* tile = grid->wndWidget(grid->wndHandleAt(3));
     if (!tile || !QTest::qWaitFor([tile] { return !tile->isPlaying(); }, kShotWaitMs))
         return nullptr;
-    page->displayWidget()->onVideoOpenFailed(window, simulatedDeviceId(), 3, PELK_ERR_STREAM_INSECURE_AUTH);
+    // Asked again, and refused as the library reports it.
+    CGlobalData::instance()->askWindow(window, simulatedDeviceId(), 3, 0);
+    CGlobalLogic::onClientEvent(3, 1, simulatedDeviceId(), 3, window, 0, 0, PELK_ERR_STREAM_INSECURE_AUTH, facade);
     return page;
 }
 QWidget* showLivePage16() { return showLivePage(16, bigDeviceId(), 0); }
@@ -1280,7 +1284,7 @@ QWidget* showPlayback(bool timeMode)
     if (!facade || device <= 0)
         return nullptr;
     constexpr int kPlaying = 4;
-    auto* window = new CPlaybackWidget(nullptr, 256);
+    auto* window = new CPlaybackWidget(CGlobalLogic::instance(), nullptr, 256);
     window->resize(1400, 900);
     window->show();
     window->searchTabs()->setCurrentIndex(1);
@@ -1629,7 +1633,7 @@ const Shot kShots[] = {
     {"playback-time-view", [] { return showPlayback(true); }, true},
     {"download-by-time", showDownloadByTime, true},
     {"download-by-time-finished", [] { return shown(new CDownloadByTimeFinishedDialog); }, true},
-    {"backup", [] { return shown(new CBackupWidget); }, true},
+    {"backup", [] { return shown(new CBackupWidget(CGlobalLogic::instance())); }, true},
     {"alarm-config", [] { return shown(new CAlarmConfigWidget); }, true},
     {"arm-schedule", showArmSchedule, true},
     {"record-settings", showRecordSettings, true},
@@ -1669,12 +1673,31 @@ bool onX11()
 
 QPixmap grabFromScreen(const QWidget* window)
 {
+    // The window and those that belong to it (a box, a toast over it) are first mapped and
+    // painted as they now are, and the server has drawn them.
+    QWidget* top = window->window();
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+        const bool pictured = other == top
+            || (other->isVisible() && other->windowHandle() && top->windowHandle()
+                && other->windowHandle()->transientParent() == top->windowHandle());
+        if (pictured && !CPaintWait(other).wait(kShotWaitMs))
+            return QPixmap();
+    }
+    // Where it stands is known once the window manager has placed it, so it is asked only now.
     QScreen* screen = window->screen();
     if (!screen)
         return QPixmap();
-    // A page inside the main window is pictured where it stands on the screen.
-    const QRect onScreen = window->isWindow() ? window->frameGeometry()
-                                              : QRect(window->mapToGlobal(QPoint(0, 0)), window->size());
+    // A page inside the main window is pictured where it stands on the screen. The position is
+    // the server's: on a loaded machine Qt may not yet have heard where a window was put.
+    const QRect shown = CPaintWait::shownAt(top);
+    // The window manager's frame around it, as Qt knows it (none where Qt has no sound one).
+    const QRect frame = top->frameGeometry();
+    const QMargins margins = frame.contains(top->geometry())
+        ? QMargins(top->geometry().left() - frame.left(), top->geometry().top() - frame.top(),
+                   frame.right() - top->geometry().right(), frame.bottom() - top->geometry().bottom())
+        : QMargins();
+    const QRect onScreen = window->isWindow() ? shown.marginsAdded(margins)
+                                              : QRect(shown.topLeft() + window->mapTo(top, QPoint(0, 0)), window->size());
     const QRect area = onScreen.intersected(screen->geometry());
     if (area.isEmpty())
         return QPixmap();
@@ -1949,7 +1972,11 @@ int main(int argc, char* argv[])
             QApplication::closeAllWindows();
         });
     });
+    // Guards the start-up only: once the main window is there, the pictures take as long as a
+    // loaded machine needs, each bounded by its own waits.
     QTimer::singleShot(kWatchdogMs, &app, [&] {
+        if (loggedIn)
+            return;
         shots.fail(QStringLiteral("the start-up did not reach the main window"));
         QApplication::closeAllWindows();
         QApplication::exit(0);

@@ -1,13 +1,14 @@
 // A live-view page of a simulated 64-channel recorder (the simulator runs as its own process),
-// opened, filled by the tree's "open all" and played for 20 s, as 1, 4 and 16 tiles of main
-// streams and as 64 tiles of sub and of main streams. Each run builds a new page, so its cost
-// counts.
+// opened, filled by the tree's "open all" and played for 20 s (then 5 s more, watched), as 1, 4
+// and 16 tiles of main streams and as 64 tiles of sub and of main streams. Each run builds a new
+// page, so its cost counts.
 //
 // Counters:
 //  - ratio: this process's CPU time from the page's opening to the end of the measurement over
 //    the CPU time libavcodec and swscale alone take to decode the frames the page decoded and
 //    scale each to the tile's size (one thread, as the player decodes; timed on a sample in the
-//    same run). Goal at most 1.5.
+//    same run). The thread that posts the calls timed below is not counted, and the 20 s run
+//    without the watches of steady play, which follow it. Goal at most 1.5.
 //  - painted_per_decoded: pictures painted over pictures decoded while measuring (goal 1.0).
 //  - open_page_ms: building and showing the page; open_all_ms: the "open all" call itself;
 //    gui_stall_open_ms: the longest the GUI thread did not come back to its event loop from
@@ -72,6 +73,8 @@ namespace {
 
 constexpr int kChannels = 64;
 constexpr int kMeasureSeconds = 20;
+// Playing with the GUI thread's watches on, after the measurement.
+constexpr int kWatchSeconds = 5;
 constexpr int kFrameRate = 25;
 // Frames the anchor decodes and scales; its time is multiplied up to the page's frame count.
 constexpr size_t kAnchorSample = 3000;
@@ -198,6 +201,17 @@ Pictures picturesNow()
     return sum;
 }
 
+// Player ports open in this process.
+int openPorts()
+{
+    int open = 0;
+    for (int port = 0; port <= RENDAX_MAX_PORT; ++port) {
+        RendaxPortStats stats{};
+        open += Rendax_GetPortStats(port, &stats) == 1 ? 1 : 0;
+    }
+    return open;
+}
+
 // Gaps between the GUI thread's visits to its event loop, seen by a 10 ms timer.
 class StallWatch
 {
@@ -239,7 +253,8 @@ private:
 };
 
 // How long a call posted to the GUI thread from another thread waits before it runs: a
-// thread posts one every 5 ms, stamped, and the GUI thread notes the longest wait.
+// thread posts one every 5 ms, stamped, and the GUI thread notes the longest wait. The
+// posting thread's own processor time is kept apart, so that it is not charged to the page.
 class PostedCallWatch
 {
 public:
@@ -250,6 +265,7 @@ public:
         m_state->longestMs = 0;
         m_state->posting = true;
         m_poster = std::thread([state = m_state] {
+            const double cpuStart = decodebench::threadCpuSeconds();
             while (state->posting) {
                 const auto posted = std::chrono::steady_clock::now();
                 QMetaObject::invokeMethod(
@@ -262,8 +278,11 @@ public:
                     Qt::QueuedConnection);
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
+            state->posterCpuSeconds = state->posterCpuSeconds + (decodebench::threadCpuSeconds() - cpuStart);
         });
     }
+    // Processor seconds the posting thread has used, over every start and stop.
+    double posterCpuSeconds() const { return m_state->posterCpuSeconds; }
     // The longest wait since start; the calls still on their way count once they ran.
     double stop()
     {
@@ -278,6 +297,7 @@ private:
     struct State {
         std::atomic<bool> posting{false};
         std::atomic<double> longestMs{0};
+        std::atomic<double> posterCpuSeconds{0};
     };
     std::shared_ptr<State> m_state = std::make_shared<State>();
     std::thread m_poster;
@@ -326,6 +346,9 @@ void BM_LivePage(benchmark::State& state)
     }
     CGlobalLogic* facade = CGlobalLogic::instance();
     for (auto _ : state) {
+        // The ports of the last page close on the library's threads, a little after it: their
+        // counts must not be taken as this page's.
+        [[maybe_unused]] const bool closed = QTest::qWaitFor([] { return openPorts() == 0; }, 30000);
         malloc_trim(0);
         const long rssBefore = benchmem::residentKilobytes();
         const Pictures picturesBefore = picturesNow();
@@ -362,20 +385,27 @@ void BM_LivePage(benchmark::State& state)
         const double stallOpenMs = std::max(openAllMs, watch.maxMs());
         QTest::qWait(3000); // pictures flowing in every tile
 
+        // The page plays alone while its processor time is measured: the watches wake the
+        // GUI thread hundreds of times a second, a cost the program does not have.
         const Pictures measureBefore = picturesNow();
-        watch.start();
-        posted.start();
         // A real event loop that sleeps while nothing happens, as the program's does.
         QEventLoop loop;
         QTimer::singleShot(kMeasureSeconds * 1000, &loop, &QEventLoop::quit);
         loop.exec();
-        watch.stop();
-        const double postedWaitPlayMs = posted.stop();
-        const double pageCpu = decodebench::processCpuSeconds() - cpuBefore;
+        const double pageCpu = decodebench::processCpuSeconds() - cpuBefore - posted.posterCpuSeconds();
         const double seconds = wall.nsecsElapsed() / 1e9;
         const Pictures after = picturesNow();
         const long rssPlaying = benchmem::residentKilobytes();
         const QSize tileSize = firstTileSize(*page);
+
+        // Then the GUI thread's promptness while playing, with the watches on.
+        watch.start();
+        posted.start();
+        QEventLoop watched;
+        QTimer::singleShot(kWatchSeconds * 1000, &watched, &QEventLoop::quit);
+        watched.exec();
+        watch.stop();
+        const double postedWaitPlayMs = posted.stop();
 
         facade->stopPreviewAllChannels(g_rig->device);
         [[maybe_unused]] const bool stopped = QTest::qWaitFor([&] { return !allPlaying(*page, 1); }, 30000);
@@ -408,17 +438,6 @@ void BM_LivePage(benchmark::State& state)
         state.counters["tile_h"] = tileSize.height();
         state.SetIterationTime(seconds);
     }
-}
-
-// Player ports open in this process.
-int openPorts()
-{
-    int open = 0;
-    for (int port = 0; port <= RENDAX_MAX_PORT; ++port) {
-        RendaxPortStats stats{};
-        open += Rendax_GetPortStats(port, &stats) == 1 ? 1 : 0;
-    }
-    return open;
 }
 
 // Kilobytes the allocator has handed out and not got back.

@@ -73,8 +73,8 @@ void report(benchmark::State& state, double ms)
 void BM_SearchResultsIntoBothViews(benchmark::State& state)
 {
     for (auto _ : state) {
-        CPlaybackRecordList list(256);
-        CPlaybackRecordTime time(256);
+        CPlaybackRecordList list(CGlobalLogic::instance(), 256);
+        CPlaybackRecordTime time(CGlobalLogic::instance(), 256);
         list.resize(1200, 300);
         time.resize(1200, 300);
         list.onGetRecordSource(1);
@@ -98,7 +98,7 @@ BENCHMARK(BM_SearchResultsIntoBothViews)->Iterations(1)->Unit(benchmark::kMillis
 void BM_SearchResultsIntoTheFileList(benchmark::State& state)
 {
     for (auto _ : state) {
-        CPlaybackRecordList list(256);
+        CPlaybackRecordList list(CGlobalLogic::instance(), 256);
         list.resize(1200, 300);
         list.onGetRecordSource(1);
         QElapsedTimer clock;
@@ -118,7 +118,7 @@ BENCHMARK(BM_SearchResultsIntoTheFileList)->Iterations(1)->Unit(benchmark::kMill
 void BM_SearchResultsIntoTheTimeView(benchmark::State& state)
 {
     for (auto _ : state) {
-        CPlaybackRecordTime time(256);
+        CPlaybackRecordTime time(CGlobalLogic::instance(), 256);
         time.resize(1200, 300);
         QElapsedTimer clock;
         clock.start();

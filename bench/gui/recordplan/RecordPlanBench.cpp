@@ -75,7 +75,7 @@ double HandWrittenNs(const QString& file)
 
 void BM_ApplyAll(benchmark::State& state)
 {
-    CRecordSettings window;
+    CRecordSettings window(CGlobalLogic::instance());
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) {
         state.SkipWithError("the window did not show");
@@ -107,7 +107,7 @@ BENCHMARK(BM_ApplyAll)->Iterations(5)->Unit(benchmark::kMillisecond);
 void BM_ShowRecordSettings(benchmark::State& state)
 {
     for (auto _ : state) {
-        CRecordSettings window; // the volume boxes are made here
+        CRecordSettings window(CGlobalLogic::instance()); // the volume boxes are made here
         window.show();
         QApplication::processEvents();
     }

@@ -135,7 +135,7 @@ void CAlarmInputConfig::showRecord(int at, bool ipc)
     const qint64 channels = qint64(fields.int32(CFG_OFFSET(AlarmIn, analogChannels))) + fields.int32(CFG_OFFSET(AlarmIn, digitalChannels));
     caps.channels = static_cast<int>(std::clamp<qint64>(channels, 0, cfg::kMaxLinkageChannels));
     caps.outputs = fields.int32(CFG_OFFSET(AlarmIn, alarmOutputs));
-    caps.showMessage = CDeviceConfigPanel::s_deviceType != 2;
+    caps.showMessage = CDeviceConfigPanel::s_deviceType != cfg::DeviceIpCamera;
     m_linkage->fill(CBlockFields(block(), blockSize()), at + CFG_OFFSET(AlarmInRecord, linkage), caps);
     // The enable state again: the fill made the rows' widgets visible and enabled.
     onEnableCheckStatusChanged(on ? Qt::Checked : Qt::Unchecked);

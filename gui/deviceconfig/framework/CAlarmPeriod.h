@@ -4,7 +4,7 @@
 // back into its block when the dialog emits getAlarmPeriod() after OK.
 #pragma once
 
-#include "CFramelessDialog.h"
+#include "widgets/CFramelessDialog.h"
 
 #include <QByteArray>
 #include <QList>

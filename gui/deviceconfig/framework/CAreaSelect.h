@@ -4,7 +4,7 @@
 // the grid back into the words on OK.
 #pragma once
 
-#include "CFramelessDialog.h"
+#include "widgets/CFramelessDialog.h"
 
 #include <cstdint>
 

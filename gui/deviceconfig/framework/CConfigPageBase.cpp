@@ -2,6 +2,7 @@
 
 #include "CDeviceConfigWidget.h"
 #include "ConfigLayouts.h"
+#include "ConfigPageTable.h"
 
 #include "ground/CAppControl.h"
 #include "ground/AppFunctions.h"
@@ -147,44 +148,11 @@ void CConfigPageBase::onNotifySavedResult(int nType, int nResult)
 
 namespace {
 
-struct Title {
-    int id;
-    const char* read;
-    const char* save;
-};
-
-const Title kTitles[] = {
-    {2, QT_TRANSLATE_NOOP("CConfigPageBase", "TCP/IP"), QT_TRANSLATE_NOOP("CConfigPageBase", "TCP/IP")},
-    {3, QT_TRANSLATE_NOOP("CConfigPageBase", "DAS"), QT_TRANSLATE_NOOP("CConfigPageBase", "DAS")},
-    {4, QT_TRANSLATE_NOOP("CConfigPageBase", "Cloud"), QT_TRANSLATE_NOOP("CConfigPageBase", "Cloud")},
-    {5, QT_TRANSLATE_NOOP("CConfigPageBase", "Email"), QT_TRANSLATE_NOOP("CConfigPageBase", "Email")},
-    {7, QT_TRANSLATE_NOOP("CConfigPageBase", "FTP"), QT_TRANSLATE_NOOP("CConfigPageBase", "FTP")},
-    {8, QT_TRANSLATE_NOOP("CConfigPageBase", "DDNS"), QT_TRANSLATE_NOOP("CConfigPageBase", "DDNS")},
-    {9, QT_TRANSLATE_NOOP("CConfigPageBase", "PPPOE"), QT_TRANSLATE_NOOP("CConfigPageBase", "PPPOE")},
-    {10, QT_TRANSLATE_NOOP("CConfigPageBase", "RTSP"), QT_TRANSLATE_NOOP("CConfigPageBase", "RTSP")},
-    {35, nullptr, QT_TRANSLATE_NOOP("CConfigPageBase", "Record Config")},
-    {37, QT_TRANSLATE_NOOP("CConfigPageBase", "System"), QT_TRANSLATE_NOOP("CConfigPageBase", "System")},
-    {39, QT_TRANSLATE_NOOP("CConfigPageBase", "Encode"), QT_TRANSLATE_NOOP("CConfigPageBase", "Encode")},
-    {42, QT_TRANSLATE_NOOP("CConfigPageBase", "PTZ"), QT_TRANSLATE_NOOP("CConfigPageBase", "PTZ")},
-    {43, QT_TRANSLATE_NOOP("CConfigPageBase", "Camera"), QT_TRANSLATE_NOOP("CConfigPageBase", "Camera")},
-    {44, QT_TRANSLATE_NOOP("CConfigPageBase", "Exception"), QT_TRANSLATE_NOOP("CConfigPageBase", "Exception")},
-    {45, QT_TRANSLATE_NOOP("CConfigPageBase", "Motion Detect"), QT_TRANSLATE_NOOP("CConfigPageBase", "Motion Detect")},
-    {46, QT_TRANSLATE_NOOP("CConfigPageBase", "Camera Masking"), QT_TRANSLATE_NOOP("CConfigPageBase", "Camera Masking")},
-    {47, QT_TRANSLATE_NOOP("CConfigPageBase", "Video Loss Detect"), QT_TRANSLATE_NOOP("CConfigPageBase", "Video Loss Detect")},
-    {52, QT_TRANSLATE_NOOP("CConfigPageBase", "User Manager"), nullptr},
-    {65, QT_TRANSLATE_NOOP("CConfigPageBase", "UART"), QT_TRANSLATE_NOOP("CConfigPageBase", "UART")},
-    {66, QT_TRANSLATE_NOOP("CConfigPageBase", "Config"), QT_TRANSLATE_NOOP("CConfigPageBase", "Auto Maintain")},
-    {67, QT_TRANSLATE_NOOP("CConfigPageBase", "Export Config"), QT_TRANSLATE_NOOP("CConfigPageBase", "Import Config")},
-};
-
 QString title(int id, bool save)
 {
-    for (const Title& t : kTitles) {
-        const char* text = save ? t.save : t.read;
-        if (t.id == id)
-            return text ? QCoreApplication::translate("CConfigPageBase", text) : QString();
-    }
-    return QString();
+    const cfg::PageRow* row = cfg::pageRowOf(id);
+    const char* text = row ? (save ? row->saveTitle : row->readTitle) : nullptr;
+    return text ? QCoreApplication::translate("CConfigPageBase", text) : QString();
 }
 
 } // namespace

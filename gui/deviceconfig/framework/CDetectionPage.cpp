@@ -80,7 +80,7 @@ void CDetectionPage::onUpdateConfig(int nType, long lDeviceID, int nChannel, cha
     const qint64 channels = qint64(fields.int32(offsetof(H, channels1))) + fields.int32(offsetof(H, channels2));
     caps.channels = static_cast<int>(std::clamp<qint64>(channels, 0, cfg::kMaxLinkageChannels));
     caps.outputs = fields.int32(offsetof(H, alarmOutputs));
-    caps.showMessage = CDeviceConfigPanel::s_deviceType != 2;
+    caps.showMessage = CDeviceConfigPanel::s_deviceType != cfg::DeviceIpCamera;
     m_linkage->fill(fields, m_linkageAt, caps);
     CConfigPageBase::onUpdateConfig(nType, lDeviceID, nChannel, pConfig);
 }

@@ -179,11 +179,12 @@ void CDeviceConfigPanel::applyRules(bool blockArrived)
 {
     const int ch = selection().channel;
     const bool c = ch >= 0;
-    const bool ipc = s_deviceType == 2;
+    const bool ipc = s_deviceType == cfg::DeviceIpCamera;
     const int a = s_analogChannels;
     const int ai = s_alarmInputs;
     const auto f = [](int k) { return capability(k); };
     const bool device = !c || ipc;
+    const bool alarm = f(cfg::CapLocalAlarm) || f(cfg::CapNetAlarm);
     const auto show = [this](int groupNumber, int id, bool shown) { setButtonHidden(groupNumber, id, !shown); };
 
     if (!blockArrived) {
@@ -195,20 +196,21 @@ void CDeviceConfigPanel::applyRules(bool blockArrived)
         show(GroupAlarm, fn::Exception, device);
         show(GroupStorage, fn::Disk, device);
         show(GroupStorage, fn::Record, c || ipc);
-        show(GroupGeneral, fn::Encode, ipc || (c && (f(119) || ch < a)));
+        show(GroupGeneral, fn::Encode, ipc || (c && (f(cfg::CapDigitalEncode) || ch < a)));
         show(GroupAlarm, fn::VideoDetect, c || ipc);
-        show(GroupAlarm, fn::AlarmIn, (f(10) || f(11)) && (c || ipc) && (ch < ai || (ch > ai && ch >= a)));
+        show(GroupAlarm, fn::AlarmIn, alarm && (c || ipc) && (ch < ai || (ch > ai && ch >= a)));
         show(GroupStorage, fn::Snap, c || ipc);
     } else {
         show(GroupGeneral, fn::Encode, ipc || (c && ch < a));
-        show(GroupAlarm, fn::VideoDetect, (c || ipc) && (f(7) || f(8) || f(9) || f(17)));
-        show(GroupAlarm, fn::AlarmIn, (f(10) || f(11)) && (c || ipc) && (ch < ai || ch >= a));
-        show(GroupStorage, fn::Snap, c && a != 0 && f(2));
+        const bool detects = f(cfg::CapMotionDetect) || f(cfg::CapBlindDetect) || f(cfg::CapVideoLoss) || f(cfg::CapOtherDetect);
+        show(GroupAlarm, fn::VideoDetect, (c || ipc) && detects);
+        show(GroupAlarm, fn::AlarmIn, alarm && (c || ipc) && (ch < ai || ch >= a));
+        show(GroupStorage, fn::Snap, c && a != 0 && f(cfg::CapSnapshot));
     }
-    show(GroupGeneral, fn::Ptz, c && a != 0 && f(74));
+    show(GroupGeneral, fn::Ptz, c && a != 0 && f(cfg::CapPtz));
     show(GroupGeneral, fn::Channels, !c);
     show(GroupGeneral, fn::Overlay, true);
-    show(GroupAlarm, fn::AlarmOut, f(10) && device && s_alarmOutputs > 0);
+    show(GroupAlarm, fn::AlarmOut, f(cfg::CapLocalAlarm) && device && s_alarmOutputs > 0);
 }
 
 void CDeviceConfigPanel::onUpdateDeviceUpgradeProgress(long lDeviceID, long handle, int kind, int percent, int state,

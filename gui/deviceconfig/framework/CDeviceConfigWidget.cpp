@@ -8,6 +8,7 @@
 #include "CVideoDetectConfig.h"
 #include "ConfigIdSizes.h"
 #include "ConfigLayouts.h"
+#include "ConfigPageTable.h"
 #include "FunctionIds.h"
 #include "cuartconfig.h"
 
@@ -64,71 +65,10 @@ private:
 };
 
 template <typename Page>
-QWidget* make(QWidget* parent)
-{
-    return new Page(parent);
-}
-
-template <typename Page>
 Page* pageAs(const CDeviceConfigWidget* window, int functionId)
 {
     return qobject_cast<Page*>(window->pageOf(functionId));
 }
-
-// The window's pages: a new page is its class and one row here. Each row is the function id
-// of its button, the main panel's group the button goes in (0: no button; such a page is kept,
-// hidden, outside the stack), the button's label, tip and skin icon, and the page's class.
-// The panel shows the buttons in this order; which of them a selection offers is the panel's
-// rule.
-struct PageRow {
-    int function;
-    int group;
-    const char* label;
-    const char* tip;
-    const char* icon;
-    QWidget* (*create)(QWidget* parent);
-};
-
-constexpr int kGeneral = CDeviceConfigPanel::GroupGeneral;
-constexpr int kAlarm = CDeviceConfigPanel::GroupAlarm;
-constexpr int kStorage = CDeviceConfigPanel::GroupStorage;
-
-const PageRow kPages[] = {
-    {fn::System, kGeneral, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "System Config"), QT_TRANSLATE_NOOP("CDeviceConfigWidget", "System Config"),
-     "/buttons/SystemConfig.png", make<CSystemConfig>},
-    {fn::Network, kGeneral, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Network"), QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Network"),
-     "/buttons/Network.png", make<CNetworkConfig>},
-    {fn::Encode, kGeneral, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Encode Config"), QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Encode Config"),
-     "/buttons/EncodeConfig.png", make<CEncodeConfig>},
-    {fn::Camera, kGeneral, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Camera Param"), QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Camera Param"),
-     "/buttons/CameraParam.png", make<CCameraParamConfig>},
-    {fn::Overlay, kGeneral, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Overlay"), QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Overlay"),
-     "/buttons/OutputMode.png", make<COutputModeConfig>},
-    {fn::Ptz, kGeneral, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "PTZ Config"), QT_TRANSLATE_NOOP("CDeviceConfigWidget", "PTZ Config"),
-     "/buttons/PTZConfig.png", make<CPTZConfig>},
-    {fn::Channels, kGeneral, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Channel Manager"), QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Channel Manager"),
-     "/buttons/ChannelManager.png", make<CChannelManagerConfig>},
-    {fn::Tools, kGeneral, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Tool Manager"), QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Tool Manager"),
-     "/buttons/ToolManager.png", make<CToolManagerConfig>},
-    {fn::Version, kGeneral, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Version Info"), QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Version Info"),
-     "/buttons/VersionInfo.png", make<CSystemVersion>},
-    {fn::Exception, kAlarm, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Abnormality"), QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Exception Handling"),
-     "/buttons/ExceptionHandling.png", make<CExceptionHandling>},
-    {fn::VideoDetect, kAlarm, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Video Detect"), QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Video Detect"),
-     "/buttons/VideoDetect.png", make<CVideoDetectConfig>},
-    {fn::AlarmIn, kAlarm, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Alarm Input"), QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Alarm Input"),
-     "/buttons/AlarmInOut.png", make<CAlarmInputConfig>},
-    {fn::AlarmOut, kAlarm, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Alarm Output"), QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Alarm Output"),
-     "/buttons/AlarmInOut.png", make<CAlarmOutputConfig>},
-    {fn::Disk, kStorage, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Disk Manager"), QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Disk Manager"),
-     "/buttons/DiskManager.png", make<CDiskConfig>},
-    {fn::Record, kStorage, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Record Config"), QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Record Config"),
-     "/buttons/RecordSettings.png", make<CRecordConfig>},
-    {fn::Snap, kStorage, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Snap Config"), QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Snap Config"),
-     "/buttons/Pictures.png", make<CSnapConfig>},
-    // The serial page: function 21 has no button, so nothing opens it.
-    {fn::Uart, 0, nullptr, nullptr, nullptr, make<cuartconfig>},
-};
 
 } // namespace
 
@@ -195,7 +135,13 @@ char* CDeviceConfigWidget::pendingReadBuffer(int id, const CConfigPageBase* page
 
 void CDeviceConfigWidget::addPages()
 {
-    for (const PageRow& row : kPages) {
+    // Each function's own page (the rows that are no container's tab), in the panel's order.
+    int count = 0;
+    const cfg::PageRow* rows = cfg::pageRows(count);
+    for (int i = 0; i < count; ++i) {
+        const cfg::PageRow& row = rows[i];
+        if (row.tab || !row.create)
+            continue;
         QWidget* page = row.create(this);
         m_pages.push_back({row.function, page});
         connect(page, SIGNAL(returnToMainPanel()), this, SLOT(onReturnMainPanel()));

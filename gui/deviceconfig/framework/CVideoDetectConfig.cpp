@@ -4,6 +4,9 @@
 #include "CVDBlindDetect.h"
 #include "CVDMotionDetect.h"
 #include "CVDVideoLoss.h"
+#include "ConfigLayouts.h"
+#include "ConfigPageTable.h"
+#include "FunctionIds.h"
 #include "TabContainerForm.h"
 
 #include <QTabWidget>
@@ -17,31 +20,55 @@ CVideoDetectConfig::CVideoDetectConfig(QWidget* parent) : QWidget(parent)
 void CVideoDetectConfig::showEvent(QShowEvent* event)
 {
     m_tabs->clear();
-    if (CDeviceConfigPanel::capability(7)) {
-        if (!m_motion) {
-            m_motion = new CVDMotionDetect(this);
-            connect(m_motion, &CVDMotionDetect::catchPicture, this, &CVideoDetectConfig::catchPicture);
-            connect(this, &CVideoDetectConfig::updateCapturePic, m_motion, &CVDMotionDetect::onUpdateCapturePic);
-        }
-        m_tabs->addTab(m_motion, tr("Motion Detect"));
+    // The detection pages the device offers, in the page table's order; each is made once.
+    int count = 0;
+    const cfg::PageRow* rows = cfg::pageRows(count);
+    for (int i = 0; i < count; ++i) {
+        const cfg::PageRow& row = rows[i];
+        if (row.function != fn::VideoDetect || !row.tab || !row.create || !cfg::offered(row))
+            continue;
+        if (!m_pages.count(row.id))
+            m_pages[row.id] = adopt(row.create(this));
+        m_tabs->addTab(m_pages[row.id], tr(row.tab));
     }
-    if (CDeviceConfigPanel::capability(8)) {
-        if (!m_blind)
-            m_blind = new CVDBlindDetect(this);
-        m_tabs->addTab(m_blind, tr("Camera Masking"));
-    }
-    if (CDeviceConfigPanel::capability(9)) {
-        if (!m_videoLoss)
-            m_videoLoss = new CVDVideoLoss(this);
-        m_tabs->addTab(m_videoLoss, tr("Video Loss"));
-    }
-    for (QWidget* page : {static_cast<QWidget*>(m_motion), static_cast<QWidget*>(m_blind), static_cast<QWidget*>(m_videoLoss)}) {
-        if (page && m_tabs->indexOf(page) < 0)
-            page->hide();
+    for (const auto& entry : m_pages) {
+        if (m_tabs->indexOf(entry.second) < 0)
+            entry.second->hide();
     }
     if (m_tabs->count() > 0)
         m_tabs->setCurrentIndex(0);
     QWidget::showEvent(event);
+}
+
+QWidget* CVideoDetectConfig::adopt(QWidget* page)
+{
+    // The motion page asks the window for a snapshot of its channel and gets its path back.
+    if (auto* motion = qobject_cast<CVDMotionDetect*>(page)) {
+        connect(motion, &CVDMotionDetect::catchPicture, this, &CVideoDetectConfig::catchPicture);
+        connect(this, &CVideoDetectConfig::updateCapturePic, motion, &CVDMotionDetect::onUpdateCapturePic);
+    }
+    return page;
+}
+
+CVDMotionDetect* CVideoDetectConfig::motionPage() const
+{
+    return qobject_cast<CVDMotionDetect*>(pageOf(cfg::IdMotion));
+}
+
+CVDBlindDetect* CVideoDetectConfig::blindPage() const
+{
+    return qobject_cast<CVDBlindDetect*>(pageOf(cfg::IdBlind));
+}
+
+CVDVideoLoss* CVideoDetectConfig::videoLossPage() const
+{
+    return qobject_cast<CVDVideoLoss*>(pageOf(cfg::IdVideoLoss));
+}
+
+QWidget* CVideoDetectConfig::pageOf(int id) const
+{
+    const auto found = m_pages.find(id);
+    return found == m_pages.end() ? nullptr : found->second;
 }
 
 CConfigPageBase* CVideoDetectConfig::currentPage() const

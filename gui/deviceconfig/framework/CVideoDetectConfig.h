@@ -1,10 +1,13 @@
-// The "Video Detect" tab container: the motion, camera-masking and video-loss pages the
-// selected device offers (capability bytes 7, 8 and 9), with Apply, OK and Cancel acting on the
+// The "Video Detect" tab container: the detection pages the selected device offers (the page
+// table's rows of this function: motion, camera masking and video loss by their capability
+// bytes), with Apply, OK and Cancel acting on the
 // page of the current tab. It relays the motion page's snapshot request and the stored
 // picture's path.
 #pragma once
 
 #include <QWidget>
+
+#include <map>
 
 class CConfigPageBase;
 class CVDBlindDetect;
@@ -19,9 +22,11 @@ public:
     explicit CVideoDetectConfig(QWidget* parent = nullptr);
 
     QTabWidget* tabs() const { return m_tabs; }
-    CVDMotionDetect* motionPage() const { return m_motion; }
-    CVDBlindDetect* blindPage() const { return m_blind; }
-    CVDVideoLoss* videoLossPage() const { return m_videoLoss; }
+    CVDMotionDetect* motionPage() const;
+    CVDBlindDetect* blindPage() const;
+    CVDVideoLoss* videoLossPage() const;
+    // The detection page of configuration id `id`, once it has been made (else null).
+    QWidget* pageOf(int id) const;
 
 signals:
     void returnToMainPanel();
@@ -37,9 +42,9 @@ protected:
 
 private:
     CConfigPageBase* currentPage() const;
+    // Joins a page just made to the container's relays.
+    QWidget* adopt(QWidget* page);
 
     QTabWidget* m_tabs = nullptr;
-    CVDMotionDetect* m_motion = nullptr;
-    CVDBlindDetect* m_blind = nullptr;
-    CVDVideoLoss* m_videoLoss = nullptr;
+    std::map<int, QWidget*> m_pages; // configuration id, page: made on first need, kept
 };

@@ -19,6 +19,31 @@ struct SystemFunction {
     uint8_t bytes[150];
 };
 
+// The capability bytes the window and its containers read (non-zero: the device offers it).
+enum Capability {
+    CapSnapshot = 2,
+    CapMotionDetect = 7,
+    CapBlindDetect = 8,
+    CapVideoLoss = 9,
+    CapLocalAlarm = 10, // alarm inputs and outputs of the device itself
+    CapNetAlarm = 11,   // alarm inputs of its IP channels
+    CapOtherDetect = 17, // a detection kind without a tab of its own; it still offers "Video Detect"
+    CapDdns = 24,
+    CapEmail = 25,
+    CapPppoe = 28,
+    CapFtp = 34,
+    CapRtsp = 41,
+    CapDas = 44,
+    CapCloud = 47,
+    CapPtz = 74,
+    CapDigitalEncode = 119, // encode settings of the digital (IP) channels too
+};
+
+// The `DeviceType` of a device record that the pages treat apart.
+enum DeviceType {
+    DeviceIpCamera = 2, // one channel, itself: offered device and channel settings alike
+};
+
 // The device's own accounts. Every text is a char[32] of UTF-8 with its terminator; the counts
 // are as the device sent them, so every reader clamps them to the arrays.
 constexpr int kAccountText = 32;

@@ -2,7 +2,7 @@
 // It warns when a name reaches the 64 bytes of its field; the names it hands back fit it.
 #pragma once
 
-#include "deviceconfig/framework/CFramelessDialog.h"
+#include "widgets/CFramelessDialog.h"
 
 #include <QByteArray>
 #include <QList>

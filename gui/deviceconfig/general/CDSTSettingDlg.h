@@ -3,7 +3,7 @@
 // hands over; the caller takes them back only after OK.
 #pragma once
 
-#include "deviceconfig/framework/CFramelessDialog.h"
+#include "widgets/CFramelessDialog.h"
 
 #include <cstdint>
 

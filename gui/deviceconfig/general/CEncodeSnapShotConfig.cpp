@@ -4,6 +4,7 @@
 
 #include "deviceconfig/framework/CBlockFields.h"
 #include "deviceconfig/framework/CDeviceConfigPanel.h"
+#include "deviceconfig/framework/ConfigLayouts.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -85,7 +86,7 @@ void CEncodeSnapShotConfig::onUpdateConfig(int nType, long lDeviceID, int nChann
         m_quality->setCurrentIndex(quality);
 
     m_interval->clear();
-    if (CDeviceConfigPanel::s_deviceType == 2) {
+    if (CDeviceConfigPanel::s_deviceType == cfg::DeviceIpCamera) {
         for (int seconds = 5; seconds <= 120; ++seconds)
             m_interval->addItem(QString::number(seconds), -seconds);
         for (int seconds = 300; seconds <= 3600; seconds += 300)

@@ -9,7 +9,7 @@
 // at a time: Search stays disabled until its answer (or its failure) arrives.
 #pragma once
 
-#include "deviceconfig/framework/CFramelessDialog.h"
+#include "widgets/CFramelessDialog.h"
 
 #include <QByteArray>
 #include <QMap>

@@ -4,7 +4,7 @@
 // and password must fit their 32-byte fields; otherwise OK says which field is wrong.
 #pragma once
 
-#include "deviceconfig/framework/CFramelessDialog.h"
+#include "widgets/CFramelessDialog.h"
 
 #include <QByteArray>
 #include <QString>

@@ -9,6 +9,8 @@
 #include "widgets/CMessageBox.h"
 #include "widgets/FancyMessageBox.h"
 
+#include "PelkClient.h"
+
 #include <QApplication>
 #include <QDateTime>
 #include <QDebug>
@@ -374,15 +376,15 @@ void CDiskConfig::onUpdateSaveOpertionStorageInfoResult(long lDeviceID, int, int
         emit getConfigByRefush(configId(), block(), blockSize());
         return;
     }
-    if (nResult == -100) {
+    if (nResult == cfg::ResultSavedNeedsReboot) {
         const int action = CBlockFields(block(), blockSize()).int32(CFG_OFFSET(Storage, action));
         FancyMessageBox::showMessage(action == Partition ? tr("Partition success,Need to reboot!")
                                      : action == Format  ? tr("Format has finished!")
                                                          : tr("Save success!"));
         CGlobalLogic::instance()->rebootDevice(static_cast<int>(lDeviceID));
-    } else if (nResult == -15) {
+    } else if (nResult == PELK_ERR_NO_RIGHT) {
         FancyMessageBox::showMessage(tr("No power"));
-    } else if (nResult == -4) {
+    } else if (nResult == PELK_ERR_TIMEOUT) {
         FancyMessageBox::showMessage(tr("Timeout"));
     } else {
         // 0 included: the library reports an unmapped device failure so.

@@ -3,7 +3,7 @@
 #include "deviceconfig/framework/CBlockFields.h"
 #include "deviceconfig/framework/ConfigIdSizes.h"
 #include "deviceconfig/framework/ConfigLayouts.h"
-#include "playback/DesktopSeams.h"
+#include "widgets/DesktopSeams.h"
 #include "ground/CGlobalLogic.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/FancyMessageBox.h"
@@ -457,7 +457,7 @@ void COtherToolFunctionConfig::onUpdateDeviceImportConfigResult(long lDeviceID, 
     setTransferInFlight(false);
     if (nResult > 0) {
         FancyMessageBox::showMessage(tr("Import Config Success!"));
-    } else if (nResult == -100) {
+    } else if (nResult == cfg::ResultSavedNeedsReboot) {
         FancyMessageBox::showMessage(tr("Import Config Success!"));
         CGlobalLogic::instance()->rebootDevice(static_cast<int>(lDeviceID));
         emit returnToMainPanel();

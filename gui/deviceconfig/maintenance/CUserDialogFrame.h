@@ -4,7 +4,7 @@
 // centring happens only at construction, a dialog the operator moved reopens where it was left.
 #pragma once
 
-#include "deviceconfig/framework/CFramelessDialog.h"
+#include "widgets/CFramelessDialog.h"
 
 class QAbstractButton;
 

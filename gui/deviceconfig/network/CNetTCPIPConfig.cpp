@@ -158,7 +158,7 @@ void CNetTCPIPConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, ch
     m_highSpeed->setChecked(fields.flag(CFG_OFFSET(NetCommon, highSpeedDownload)));
     m_policy->clear();
     m_policy->addItems({tr("Adaptive"), tr("QualityPre"), tr("FluencyPre")});
-    if (CDeviceConfigPanel::s_deviceType == 2)
+    if (CDeviceConfigPanel::s_deviceType == cfg::DeviceIpCamera)
         m_policy->addItem(tr("TransMission"));
     // A policy the list does not offer selects nothing and goes back as the device sent it.
     const int policy = fields.int32(CFG_OFFSET(NetCommon, transPolicy));

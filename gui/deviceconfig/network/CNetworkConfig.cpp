@@ -11,6 +11,9 @@
 
 #include "deviceconfig/framework/CDeviceConfigPanel.h"
 #include "deviceconfig/framework/CDeviceConfigWidget.h"
+#include "deviceconfig/framework/ConfigLayouts.h"
+#include "deviceconfig/framework/ConfigPageTable.h"
+#include "deviceconfig/framework/FunctionIds.h"
 #include "deviceconfig/framework/TabContainerForm.h"
 
 #include <QShowEvent>
@@ -19,15 +22,10 @@
 
 namespace {
 
-// The capability bytes of the services, in tab order after "TCP/IP".
-enum Capability { DDNS = 24, Email = 25, PPPoE = 28, FTP = 34, RTSP = 41, DAS = 44, Cloud = 47 };
-
 template <typename Page>
-Page* ensure(Page*& page, QWidget* parent)
+Page* ownPage(const CNetworkConfig* container, int id)
 {
-    if (!page)
-        page = new Page(parent);
-    return page;
+    return qobject_cast<Page*>(container->pageOf(id));
 }
 
 } // namespace
@@ -81,23 +79,16 @@ bool CNetworkConfig::capabilitiesKnown() const
 
 std::vector<CNetworkConfig::Tab> CNetworkConfig::wantedTabs()
 {
-    std::vector<Tab> tabs{{ensure(m_tcpip, this), tr("TCP/IP")}};
-    if (capabilitiesKnown()) {
-        const auto offer = [&tabs, this](int capability, auto*& page, const char* caption) {
-            if (CDeviceConfigPanel::capability(capability))
-                tabs.push_back({ensure(page, this), tr(caption)});
-        };
-        offer(DAS, m_das, QT_TR_NOOP("DAS"));
-        offer(Cloud, m_cloud, QT_TR_NOOP("Cloud"));
-        if (CDeviceConfigPanel::capability(Email) && !m_email) {
-            m_email = new CNetEmailConfig(this);
-            connect(this, &CNetworkConfig::updateNetEmailTestResult, m_email, &CNetEmailConfig::onUpdateNetEmailTestResult);
-        }
-        offer(Email, m_email, QT_TR_NOOP("Email"));
-        offer(FTP, m_ftp, QT_TR_NOOP("FTP"));
-        offer(DDNS, m_ddns, QT_TR_NOOP("DDNS"));
-        offer(PPPoE, m_pppoe, QT_TR_NOOP("PPPOE"));
-        offer(RTSP, m_rtsp, QT_TR_NOOP("RTSP"));
+    // Until the bound device's capabilities are known only the rows offered always show.
+    std::vector<Tab> tabs;
+    const bool known = capabilitiesKnown();
+    int count = 0;
+    const cfg::PageRow* rows = cfg::pageRows(count);
+    for (int i = 0; i < count; ++i) {
+        const cfg::PageRow& row = rows[i];
+        if (row.function != fn::Network || !row.tab || !row.create || (row.capability >= 0 && !known) || !cfg::offered(row))
+            continue;
+        tabs.push_back({ensure(row.id, row.create), tr(row.tab)});
     }
     for (const auto& placed : m_placed)
         if (placed.first)
@@ -152,6 +143,32 @@ void CNetworkConfig::onWindowConfig(int nType, long, int, char*)
             },
             Qt::QueuedConnection);
 }
+
+CConfigPageBase* CNetworkConfig::ensure(int id, QWidget* (*create)(QWidget*))
+{
+    CConfigPageBase*& page = m_own[id];
+    if (page)
+        return page;
+    page = qobject_cast<CConfigPageBase*>(create(this));
+    if (auto* email = qobject_cast<CNetEmailConfig*>(page))
+        connect(this, &CNetworkConfig::updateNetEmailTestResult, email, &CNetEmailConfig::onUpdateNetEmailTestResult);
+    return page;
+}
+
+CConfigPageBase* CNetworkConfig::pageOf(int id) const
+{
+    const auto found = m_own.find(id);
+    return found == m_own.end() ? nullptr : found->second;
+}
+
+CNetTCPIPConfig* CNetworkConfig::tcpipPage() const { return ownPage<CNetTCPIPConfig>(this, cfg::IdNetCommon); }
+CNetDASConfig* CNetworkConfig::dasPage() const { return ownPage<CNetDASConfig>(this, cfg::IdDas); }
+CNetZeltCloudConfig* CNetworkConfig::cloudPage() const { return ownPage<CNetZeltCloudConfig>(this, cfg::IdCloud); }
+CNetEmailConfig* CNetworkConfig::emailPage() const { return ownPage<CNetEmailConfig>(this, cfg::IdEmail); }
+CNetFTPConfig* CNetworkConfig::ftpPage() const { return ownPage<CNetFTPConfig>(this, cfg::IdFtp); }
+CNetDDNSConfig* CNetworkConfig::ddnsPage() const { return ownPage<CNetDDNSConfig>(this, cfg::IdDdns); }
+CNetPPOEConfig* CNetworkConfig::pppoePage() const { return ownPage<CNetPPOEConfig>(this, cfg::IdPppoe); }
+CNetRTSPConfig* CNetworkConfig::rtspPage() const { return ownPage<CNetRTSPConfig>(this, cfg::IdRtsp); }
 
 CConfigPageBase* CNetworkConfig::currentPage() const
 {

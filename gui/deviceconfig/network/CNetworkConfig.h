@@ -1,5 +1,6 @@
 // The "Network" function of the Device Config window: one tab per network service the bound
-// device offers (TCP/IP always, the others by the capability block of id 0), with Apply and OK
+// device offers (the page table's rows of this function: TCP/IP always, the others by the
+// capability block of id 0), with Apply and OK
 // saving the page of the current tab only. Until the capability block of the device bound now
 // has arrived, only "TCP/IP" shows; the tabs follow when it comes.
 //
@@ -12,6 +13,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <map>
 #include <vector>
 
 class CConfigPageBase;
@@ -37,14 +39,16 @@ public:
 
     QTabWidget* tabs() const { return m_tabs; }
     CConfigPageBase* currentPage() const;
-    CNetTCPIPConfig* tcpipPage() const { return m_tcpip; }
-    CNetDASConfig* dasPage() const { return m_das; }
-    CNetZeltCloudConfig* cloudPage() const { return m_cloud; }
-    CNetEmailConfig* emailPage() const { return m_email; }
-    CNetFTPConfig* ftpPage() const { return m_ftp; }
-    CNetDDNSConfig* ddnsPage() const { return m_ddns; }
-    CNetPPOEConfig* pppoePage() const { return m_pppoe; }
-    CNetRTSPConfig* rtspPage() const { return m_rtsp; }
+    CNetTCPIPConfig* tcpipPage() const;
+    CNetDASConfig* dasPage() const;
+    CNetZeltCloudConfig* cloudPage() const;
+    CNetEmailConfig* emailPage() const;
+    CNetFTPConfig* ftpPage() const;
+    CNetDDNSConfig* ddnsPage() const;
+    CNetPPOEConfig* pppoePage() const;
+    CNetRTSPConfig* rtspPage() const;
+    // The container's own page of configuration id `id`, once it has been made (else null).
+    CConfigPageBase* pageOf(int id) const;
 
 signals:
     void returnToMainPanel();
@@ -77,14 +81,10 @@ private:
     // current while it is still offered.
     void rebuildTabs(bool fromStart);
 
+    // The page of a row of this container, made on first need and kept.
+    CConfigPageBase* ensure(int id, QWidget* (*create)(QWidget*));
+
     QTabWidget* m_tabs = nullptr;
-    CNetTCPIPConfig* m_tcpip = nullptr;
-    CNetDASConfig* m_das = nullptr;
-    CNetZeltCloudConfig* m_cloud = nullptr;
-    CNetEmailConfig* m_email = nullptr;
-    CNetFTPConfig* m_ftp = nullptr;
-    CNetDDNSConfig* m_ddns = nullptr;
-    CNetPPOEConfig* m_pppoe = nullptr;
-    CNetRTSPConfig* m_rtsp = nullptr;
+    std::map<int, CConfigPageBase*> m_own; // configuration id, page of the page table's rows
     std::vector<std::pair<QPointer<CConfigPageBase>, QString>> m_placed;
 };

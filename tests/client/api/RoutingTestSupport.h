@@ -14,12 +14,28 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace routing_test {
 
 // Long enough never to fail on a slow or sanitised build; a passing test never waits it out.
 constexpr auto kPatience = std::chrono::seconds(20);
+
+// Looks at `condition` every millisecond until it holds or kPatience has passed; the answer is
+// its last value. The waiter sleeps between looks: on a loaded machine of two cores, a waiter
+// that spins takes the time from the threads it waits for.
+template <typename Condition>
+bool PollUntil(Condition condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return condition();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 class FakeModule : public CProcessBase {
 public:

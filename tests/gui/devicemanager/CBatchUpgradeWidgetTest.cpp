@@ -2,7 +2,7 @@
 // connected take one firmware file; each row ends with its own result, and "Upgrade" comes back
 // when the batch is over. The file's path may hold any characters.
 #include "devicemanager/CBatchUpgradeWidget.h"
-#include "recordplan/CItemProcessbarDelegate.h"
+#include "widgets/CItemProcessbarDelegate.h"
 
 #include "DeviceManagerTestSupport.h"
 #include "CDeviceSimulator.h"

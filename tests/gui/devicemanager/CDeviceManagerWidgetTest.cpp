@@ -54,6 +54,8 @@ protected:
         m_facade = CGlobalLogic::instance();
         m_lan = modelOf(ModelNo::LanSearchList);
         m_added = modelOf(ModelNo::AddedDeviceList);
+        // The window searches through the program's search thread, made as the shell makes it.
+        ASSERT_NE(thread(), nullptr);
         m_window = std::make_unique<CDeviceManagerWidget>();
         m_window->resize(1115, 578);
         m_window->show();
@@ -62,7 +64,8 @@ protected:
     }
     void TearDown() override
     {
-        waitForSearch();
+        if (thread())
+            waitForSearch();
         m_window.reset();
         removeAllDevices();
         Quoril_SetSearchTarget(nullptr, 0);

@@ -57,15 +57,16 @@ protected:
     }
     void TearDown() override { Quoril_SetSearchTarget(nullptr, 0); }
 
-    // Records the thread's and the facade's search signals on the thread that emits them.
+    // Records the thread's and the facade's search signals on the thread that emits them. The
+    // thread's own signals are recorded for the life of the test, also where the thread outlives it.
     void record(CSearchDeviceThread* thread)
     {
-        QObject::connect(thread, &CSearchDeviceThread::searchStateChanged, thread,
+        QObject::connect(thread, &CSearchDeviceThread::searchStateChanged, &m_recorder,
                          [this](bool on) { m_log.add(on ? QStringLiteral("state on") : QStringLiteral("state off")); },
                          Qt::DirectConnection);
-        QObject::connect(thread, &CSearchDeviceThread::searchStarted, thread,
+        QObject::connect(thread, &CSearchDeviceThread::searchStarted, &m_recorder,
                          [this] { m_log.add(QStringLiteral("started")); }, Qt::DirectConnection);
-        QObject::connect(thread, &CSearchDeviceThread::searchEnded, thread,
+        QObject::connect(thread, &CSearchDeviceThread::searchEnded, &m_recorder,
                          [this] { m_log.add(QStringLiteral("ended")); }, Qt::DirectConnection);
         CGlobalLogic* facade = CGlobalLogic::instance();
         m_connections << QObject::connect(facade, &CGlobalLogic::searchDeviceStarted, thread,
@@ -90,6 +91,8 @@ protected:
     QStandardItemModel* m_lan = nullptr;
     SignalLog m_log;
     QList<QMetaObject::Connection> m_connections;
+    // Last, so it goes first and takes the recording connections with it.
+    QObject m_recorder;
 };
 
 } // namespace
@@ -113,13 +116,15 @@ TEST_F(SearchDeviceThread, OneSearchSignalsInOrderAndFillsTheEmptiedList)
         QObject::disconnect(connection);
 }
 
+// Through the program's own manager, set up as the shell sets it up and left so: the device
+// manager's tests that follow in this program search through it too.
 TEST_F(SearchDeviceThread, AStartDuringASearchIsDropped)
 {
-    CFuncWidgetManager::destroyInstance();
     CFuncWidgetManager* manager = CFuncWidgetManager::instance();
     manager->setSearchThreadFactory([](QObject* parent) { return new CSearchDeviceThread(parent); });
     auto* thread = qobject_cast<CSearchDeviceThread*>(manager->searchDeviceThread());
     ASSERT_NE(thread, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !thread->isRunning(); }, kSearchBudgetMs));
     record(thread);
     manager->startSearchDevice(kSearchMs, 0);
     ASSERT_TRUE(thread->isRunning());
@@ -134,7 +139,6 @@ TEST_F(SearchDeviceThread, AStartDuringASearchIsDropped)
     EXPECT_EQ(m_log.count(QStringLiteral("ended")), 2);
     for (const auto& connection : m_connections)
         QObject::disconnect(connection);
-    CFuncWidgetManager::destroyInstance();
 }
 
 // Destroyed in the middle of a search, the thread lets the search finish: it is never cut off.

@@ -18,9 +18,24 @@ struct RecordingPlayer : IAlarmSoundPlayer
     QStringList played;
 };
 
+// The player is the program's one; a test that swaps it puts back the one it found (the facade
+// tests of this program install a recording player for all their cases).
+class AlarmSound : public ::testing::Test {
+protected:
+    void SetUp() override { m_found = CAlarmSound::setPlayer(nullptr); }
+    void TearDown() override
+    {
+        CAlarmSound::setPlayer(m_found);
+        CGlobalData::instance()->reset();
+    }
+
+private:
+    IAlarmSoundPlayer* m_found = nullptr;
+};
+
 } // namespace
 
-TEST(AlarmSound, EachSoundedAlarmTypePlaysItsFileFromTheSoundFolder)
+TEST_F(AlarmSound, EachSoundedAlarmTypePlaysItsFileFromTheSoundFolder)
 {
     RecordingPlayer player;
     CAlarmSound::setPlayer(&player);
@@ -44,14 +59,11 @@ TEST(AlarmSound, EachSoundedAlarmTypePlaysItsFileFromTheSoundFolder)
             EXPECT_TRUE(player.played.isEmpty());
     }
 
-    CAlarmSound::setPlayer(nullptr);
-    CGlobalData::instance()->reset();
 }
 
 // The program's own player: a missing file plays nothing and does not fail.
-TEST(AlarmSound, SoundEffectPlayerIgnoresAMissingFile)
+TEST_F(AlarmSound, SoundEffectPlayerIgnoresAMissingFile)
 {
-    CAlarmSound::setPlayer(nullptr);
     CGlobalData::instance()->setSoundPath("/nonexistent/sound/");
     EXPECT_TRUE(CAlarmSound::play(1));
     CGlobalData::instance()->reset();
@@ -60,7 +72,7 @@ TEST(AlarmSound, SoundEffectPlayerIgnoresAMissingFile)
 // Sounds ship for English and the translated languages only; a stored locale without a folder
 // of its own ("C", "en_US" where only English exists) plays the English sound, and what plays is
 // a file that is there.
-TEST(AlarmSound, ALanguageWithoutSoundsPlaysTheEnglishOnes)
+TEST_F(AlarmSound, ALanguageWithoutSoundsPlaysTheEnglishOnes)
 {
     QTemporaryDir program;
     ASSERT_TRUE(program.isValid());
@@ -87,6 +99,4 @@ TEST(AlarmSound, ALanguageWithoutSoundsPlaysTheEnglishOnes)
         ASSERT_EQ(player.played.size(), 1);
         EXPECT_TRUE(QFileInfo(player.played.front()).isFile()) << player.played.front().toStdString();
     }
-    CAlarmSound::setPlayer(nullptr);
-    CGlobalData::instance()->reset();
 }

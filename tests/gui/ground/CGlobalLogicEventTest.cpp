@@ -7,7 +7,9 @@
 
 #include "ground/CAppSettings.h"
 #include "ground/COperatorNotice.h"
+#include "ground/CLiveLayoutModel.h"
 #include "ground/FieldText.h"
+#include "ground/TileBinding.h"
 #include "widgets/CModelManager.h"
 #include "widgets/ItemRoles.h"
 
@@ -18,7 +20,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <thread>
 #include <vector>
@@ -36,7 +40,8 @@ public:
     explicit AllSignals(QObject* object)
     {
         const QMetaObject* meta = object->metaObject();
-        for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+        // The facade's signals include those of the slices, which it inherits.
+        for (int i = QObject::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
             const QMetaMethod method = meta->method(i);
             // A signal with default arguments is listed once more per default: spy on the full one.
             if (method.methodType() == QMetaMethod::Signal && !(method.attributes() & QMetaMethod::Cloned))
@@ -422,6 +427,79 @@ TEST_F(GlobalLogicEvents, AnOpenTheLibraryRefusedIsNoLongerListedAsPlaying)
     ASSERT_EQ(playing.size(), 1);
     EXPECT_EQ(playing.at(0).wnd, 70);
     EXPECT_EQ(playing.at(0).channel, 2);
+}
+
+// One live tile through its life, without a widget: what the facade asks and what the library
+// reports is all the layout model of the page that owns the window holds, and no other page's
+// model hears of it.
+TEST_F(GlobalLogicEvents, ALiveTileWalksFromIdleThroughLostAndRefusedToRemoved)
+{
+    using State = CLiveLayoutModel::State;
+    CGlobalData* data = CGlobalData::instance();
+    constexpr int kPage = 1;
+    constexpr int kIndex = 5;
+    constexpr int kWnd = kPage * CGlobalData::kWindowsPerPage + kIndex;
+    const CLiveLayoutModel* owner = data->liveLayout(kPage);
+    std::vector<std::unique_ptr<QSignalSpy>> others;
+    for (int page = 0; page < CGlobalData::kPageCount; ++page)
+        if (page != kPage)
+            others.push_back(std::make_unique<QSignalSpy>(data->liveLayout(page), &CLiveLayoutModel::tileChanged));
+
+    const int channel2 = TileBinding::pack(kNoDevice, 2);
+    const int channel3 = TileBinding::pack(kNoDevice, 3);
+    struct Step
+    {
+        const char* name;
+        std::function<void()> act;
+        State look;
+        bool listedPlaying;  // among the playing windows (automatic capture, the preview file)
+        bool listedLost;     // to reopen when the device comes back
+        int binding;
+        int refusal;
+    };
+    const Step steps[] = {
+        {"idle", [] {}, State::Idle, false, false, 0, 0},
+        {"opening: asked, nothing reported", [&] { data->askWindow(kWnd, kNoDevice, 2, 1); }, State::Opening, true,
+         false, channel2, 0},
+        {"playing", [] { fire(3, 0, kNoDevice, 2, kWnd); }, State::Playing, true, false, channel2, 0},
+        {"lost with its device", [] { fire(2, 3, kNoDevice, 2, kWnd, 0, 0, 1); }, State::Lost, false, true, channel2, 0},
+        {"the close answering the lost window's stop", [] { fire(3, 1, kNoDevice, 2, kWnd); }, State::Lost, false, true,
+         channel2, 0},
+        {"reopened", [&] { data->askWindow(kWnd, kNoDevice, 2, 1); }, State::Opening, true, false, channel2, 0},
+        {"playing again", [] { fire(3, 0, kNoDevice, 2, kWnd); }, State::Playing, true, false, channel2, 0},
+        {"asked for another channel: shows the old one until it closes",
+         [&] { data->askWindow(kWnd, kNoDevice, 3, 0); }, State::Playing, true, false, channel3, 0},
+        {"the old channel closed", [] { fire(3, 1, kNoDevice, 2, kWnd); }, State::Opening, true, false, channel3, 0},
+        {"refused", [] { fire(3, 1, kNoDevice, 3, kWnd, 0, 0, -1); }, State::Idle, false, false, 0, -1},
+        {"asked and played once more", [&] {
+             data->askWindow(kWnd, kNoDevice, 3, 0);
+             fire(3, 0, kNoDevice, 3, kWnd);
+         }, State::Playing, true, false, channel3, 0},
+        {"its device removed: shown until the library closes it", [&] { data->releaseDevice(kNoDevice); },
+         State::Playing, false, false, channel3, 0},
+        {"closed: empty", [] { fire(3, 1, kNoDevice, 3, kWnd); }, State::Idle, false, false, 0, 0},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        const CLiveLayoutModel::Tile tile = owner->tile(kIndex);
+        EXPECT_EQ(tile.look(), step.look) << step.name;
+        EXPECT_EQ(owner->binding(kIndex), step.binding) << step.name;
+        EXPECT_EQ(tile.refusal, step.refusal) << step.name;
+        bool listed = false;
+        for (const sPlayingWnd& wnd : data->getPlayingWnds())
+            listed = listed || wnd.wnd == kWnd;
+        EXPECT_EQ(listed, step.listedPlaying) << step.name;
+        int wnd = -1;
+        int stream = -1;
+        const bool lost = data->findReconnectWnd(kNoDevice, 2, &wnd, &stream);
+        EXPECT_EQ(lost, step.listedLost) << step.name;
+        if (lost) {
+            EXPECT_EQ(wnd, kWnd) << step.name;
+            EXPECT_EQ(stream, 1) << step.name;
+        }
+    }
+    for (const auto& spy : others)
+        EXPECT_EQ(spy->count(), 0) << "a report about window " << kWnd << " reached another page";
 }
 
 TEST_F(GlobalLogicEvents, ATourStepReachesOnlyARegisteredTourPage)

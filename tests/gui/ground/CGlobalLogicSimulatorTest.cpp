@@ -91,9 +91,9 @@ TEST_F(GlobalLogicSimulator, AlarmsAreShownSoundedAndLoggedAndADropIsReported)
     CAlarmSound::setPlayer(&FacadeEnvironment::player());
     FacadeEnvironment::player().played.clear();
     const QString ofDevice = QStringLiteral("DeviceID = %1").arg(m_device);
-    const int rowsBefore = logRows("alarmLogInfo", ofDevice);
-    // Earlier tests of the program may have logged alarms of another kind under the same id.
+    // Other tests of this program may have logged alarms under the same device id.
     const QString inputOnChannel1 = ofDevice + QStringLiteral(" AND SubLogType = 1 AND ChannelID = 1");
+    const int rowsBefore = logRows("alarmLogInfo", ofDevice);
     const int inputRowsBefore = logRows("alarmLogInfo", inputOnChannel1);
 
     ASSERT_EQ(m_sim.Control(QStringLiteral("alarm 1 1")), QStringLiteral("ok"));
@@ -120,10 +120,21 @@ TEST_F(GlobalLogicSimulator, AlarmsAreShownSoundedAndLoggedAndADropIsReported)
     CAppSettings::setAlarmMotionDetect(false);
 }
 
-// The login made by the test environment ends with the library's load pass, event (3, 21).
+// A login ends with the library's load pass, event (3, 21), and is logged once. Other tests of
+// this program log in too, in any order, so the rows one login adds are counted.
 TEST_F(GlobalLogicSimulator, TheLoginIsLoggedAndSetsTheKeepDays)
 {
-    EXPECT_EQ(logRows("operateLogInfo", QStringLiteral("SubLogType = 1 AND DeviceID = -1 AND ChannelID = -1")), 1);
+    const QString loginRecords = QStringLiteral("SubLogType = 1 AND DeviceID = -1 AND ChannelID = -1");
+    ASSERT_GT(Pelk_Client_AddUser("keeper", "kpw", 5), 0);
+    const int before = logRows("operateLogInfo", loginRecords);
+    {
+        CUserSwitch keeper(QStringLiteral("keeper"), QStringLiteral("kpw"));
+        ASSERT_TRUE(keeper.switched());
+        ASSERT_TRUE(waitUntil([&] { return logRows("operateLogInfo", loginRecords) > before; }, kSimulatorBudgetMs));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(logRows("operateLogInfo", loginRecords), before + 1);
+    }
+    EXPECT_EQ(Pelk_Client_RemoveUser("keeper"), 1);
     for (const auto& [saved, kept] : {std::pair{10, 30}, std::pair{90, 90}, std::pair{0, 30}}) {
         CAppSettings::setLogSavingDays(saved);
         CGlobalLogic::onClientEvent(3, 21, -1, -1, -1, 0, 0, 0, m_facade);

@@ -102,4 +102,63 @@ TEST(LiveLayoutModel, AnAskedTileStaysAskedUntilReleasedWhateverTheLibraryCloses
     }
 }
 
+// The active tile is the model's too: one tile at a time, reported with the one it replaced.
+TEST(LiveLayoutModel, OneTileIsActiveAndOnlyIndicesOfTheLayoutBecomeIt)
+{
+    CLiveLayoutModel model(4);
+    QSignalSpy changed(&model, &CLiveLayoutModel::activeChanged);
+    EXPECT_EQ(model.activeIndex(), -1);
+    model.setActive(2);
+    model.setActive(2);
+    for (const int index : {-2, 4, 64})
+        model.setActive(index);
+    EXPECT_EQ(model.activeIndex(), 2);
+    model.setActive(0);
+    model.setActive(-1);
+    EXPECT_EQ(model.activeIndex(), -1);
+    ASSERT_EQ(changed.count(), 3);
+    EXPECT_EQ(changed.at(0), (QList<QVariant>{-1, 2}));
+    EXPECT_EQ(changed.at(1), (QList<QVariant>{2, 0}));
+    EXPECT_EQ(changed.at(2), (QList<QVariant>{0, -1}));
+}
+
+// A lost tile keeps its channel to reopen until it is asked again or given up; a refusal
+// empties the tile it was about and only that one.
+TEST(LiveLayoutModel, LostAndRefusedTilesKeepWhatTheirNextStepNeeds)
+{
+    const Tile lost{7, 2, 1, CLiveLayoutModel::Lost};
+    const Tile opening{7, 2, 1, CLiveLayoutModel::Idle, true};
+    struct Case
+    {
+        const char* name;
+        Tile before;
+        std::function<void(CLiveLayoutModel&)> act;
+        Tile after;
+        CLiveLayoutModel::State look;
+    };
+    const std::vector<Case> cases = {
+        {"lost while playing", Tile{7, 2, 1, CLiveLayoutModel::Playing, true},
+         [](CLiveLayoutModel& m) { m.lost(0, 7, 2, 1); }, lost, CLiveLayoutModel::Lost},
+        {"the close of the lost window's stop", lost, [](CLiveLayoutModel& m) { m.closed(0); }, lost,
+         CLiveLayoutModel::Lost},
+        {"asked again: opening", lost, [](CLiveLayoutModel& m) { m.ask(0, 7, 2, 1); }, opening,
+         CLiveLayoutModel::Opening},
+        {"given up", lost, [](CLiveLayoutModel& m) { m.release(0); }, Tile(), CLiveLayoutModel::Idle},
+        {"refused: empty, with the reason", opening, [](CLiveLayoutModel& m) { m.refused(0, 7, 2, -5); },
+         Tile{0, 0, 0, CLiveLayoutModel::Idle, false, -5}, CLiveLayoutModel::Idle},
+        {"a refusal about another channel is a close", opening, [](CLiveLayoutModel& m) { m.refused(0, 7, 3, -5); },
+         opening, CLiveLayoutModel::Opening},
+        {"playing clears the reason", Tile{0, 0, 0, CLiveLayoutModel::Idle, true, -5},
+         [](CLiveLayoutModel& m) { m.opened(0, 7, 2); }, Tile{7, 2, 0, CLiveLayoutModel::Playing, true},
+         CLiveLayoutModel::Playing},
+    };
+    for (const Case& c : cases) {
+        CLiveLayoutModel model(1);
+        model.setTile(0, c.before);
+        c.act(model);
+        EXPECT_EQ(model.tile(0), c.after) << c.name;
+        EXPECT_EQ(model.tile(0).look(), c.look) << c.name;
+    }
+}
+
 } // namespace

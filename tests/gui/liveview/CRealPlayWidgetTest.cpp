@@ -61,13 +61,52 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include <dlfcn.h>
+
 namespace {
 
 constexpr int kRealPlayBudgetMs = 30000;
+
+// The library's preview calls the program makes, counted on their way to the library: these
+// definitions come before the library's for every caller in the test program.
+std::atomic<int> g_previewStarts{0};
+std::atomic<int> g_previewStops{0};
+
+template <typename Function>
+Function libraryFunction(const char* name)
+{
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+} // namespace
+
+extern "C" int Pelk_Client_StartPreview(int deviceId, int wndNo, int channel, int stream, uint8_t keepPlaying)
+{
+    static const auto next = libraryFunction<int (*)(int, int, int, int, uint8_t)>("Pelk_Client_StartPreview");
+    ++g_previewStarts;
+    return next(deviceId, wndNo, channel, stream, keepPlaying);
+}
+
+extern "C" int Pelk_Client_StopPreview(int deviceId, int channel)
+{
+    static const auto next = libraryFunction<int (*)(int, int)>("Pelk_Client_StopPreview");
+    ++g_previewStops;
+    return next(deviceId, channel);
+}
+
+extern "C" int Pelk_Client_StopPreviewByWnd(int wndNo)
+{
+    static const auto next = libraryFunction<int (*)(int)>("Pelk_Client_StopPreviewByWnd");
+    ++g_previewStops;
+    return next(wndNo);
+}
+
+namespace {
 
 class PageEnvironment : public OperatorEnvironment
 {
@@ -1029,3 +1068,86 @@ TEST_F(LivePage, FunctionButtonsFullScreenAndTourWithoutProjects)
     EXPECT_FALSE(page->deviceTree()->isHidden());
 }
 
+
+// "Open all" of a 64-channel recorder on a 64-tile page: one open per channel, and each channel
+// stopped at most once on the way (it used to be stopped twice and its window once more).
+TEST_F(LivePage, OpenAllOfSixtyFourChannelsCallsTheLibraryOncePerChannel)
+{
+    constexpr int kChannels = 64;
+    CDeviceSimulator sim;
+    const int id = addDevice(sim, "127.0.0.53", kChannels);
+    ASSERT_GT(id, 0);
+    CRealPlayWidget* page = makePage(0);
+    clickSplit(page, kChannels);
+    ASSERT_EQ(page->activeWindow(), 0);
+
+    g_previewStarts = 0;
+    g_previewStops = 0;
+    emit page->deviceTree()->playDevice(id, 1);
+    EXPECT_EQ(g_previewStarts, kChannels);
+    EXPECT_LE(g_previewStops, kChannels);
+    for (int index = 0; index < kChannels; ++index)
+        ASSERT_TRUE(waitUntil([&] { return playing(page, index); }, kRealPlayBudgetMs)) << index;
+
+    // Again over the tiles it fills already: still one open and at most one stop per channel.
+    g_previewStarts = 0;
+    g_previewStops = 0;
+    emit page->deviceTree()->playDevice(id, 1);
+    EXPECT_EQ(g_previewStarts, kChannels);
+    EXPECT_LE(g_previewStops, kChannels);
+    for (int index = 0; index < kChannels; ++index) {
+        ASSERT_TRUE(waitUntil([&] { return playing(page, index); }, kRealPlayBudgetMs)) << index;
+        EXPECT_EQ(binding(page, index), TileBinding::pack(id, index));
+    }
+}
+
+// The library's reports about a window change the page that owns it and no other: the second
+// page's tile 6 (window 70) opens, takes its picture's size and its recording state, while
+// tile 6 of the first page stays as it was.
+TEST_F(LivePage, AWindowsReportsReachOnlyThePageThatOwnsIt)
+{
+    constexpr int kDevice = 9999;  // no device: the reports alone make the tile
+    CRealPlayWidget* first = makePage(0);
+    CRealPlayWidget* second = makePage(64);
+    for (CRealPlayWidget* page : {first, second}) {
+        clickSplit(page, 9);
+        grid(page)->setWndFollowRatio(grid(page)->wndHandleAt(6), true);
+    }
+    const double firstRatio = tile(first, 6)->renderArea()->ratio();
+
+    CGlobalLogic::onClientEvent(3, 0, kDevice, 1, 70, 0, 0, 0, m_facade);          // opened
+    CGlobalLogic::onClientEvent(3, 7, 70, 800, 400, 0, 0, 0, m_facade);            // its picture size
+    CGlobalLogic::onClientEvent(3, 3, kDevice, 1, 70, 1, 0, 0, m_facade);          // recording
+    EXPECT_TRUE(playing(second, 6));
+    EXPECT_DOUBLE_EQ(tile(second, 6)->renderArea()->ratio(), 2.0);
+    EXPECT_TRUE(tile(second, 6)->recordButton()->isChecked());
+    EXPECT_FALSE(playing(first, 6));
+    EXPECT_DOUBLE_EQ(tile(first, 6)->renderArea()->ratio(), firstRatio);
+    EXPECT_FALSE(tile(first, 6)->recordButton()->isChecked());
+
+    CGlobalLogic::onClientEvent(3, 1, kDevice, 1, 70, 0, 0, 0, m_facade);          // closed
+    EXPECT_FALSE(playing(second, 6));
+    EXPECT_EQ(binding(second, 6), 0);
+}
+
+// The page's active window and the highlighted tile are one: choosing either shows in both.
+TEST_F(LivePage, ThePagesActiveWindowIsTheHighlightedTile)
+{
+    CRealPlayWidget* page = makePage(64);
+    clickSplit(page, 9);
+    page->setActiveWindow(64 + 5);
+    EXPECT_EQ(grid(page)->activeWndIndex(), 5);
+    EXPECT_TRUE(tile(page, 5)->isActive());
+    EXPECT_FALSE(tile(page, 0)->isActive());
+
+    QSubWidget* area = tile(page, 3)->renderArea();
+    QTest::mouseClick(area, Qt::LeftButton, {}, area->rect().center());
+    EXPECT_EQ(page->activeWindow(), 64 + 3);
+    EXPECT_TRUE(tile(page, 3)->isActive());
+    EXPECT_FALSE(tile(page, 5)->isActive());
+
+    page->setActiveWindow(7);  // another page's window: this page's first
+    EXPECT_EQ(page->activeWindow(), 64);
+    EXPECT_TRUE(tile(page, 0)->isActive());
+    EXPECT_FALSE(tile(page, 3)->isActive());
+}

@@ -6,7 +6,7 @@
 #include "PlaybackTestSupport.h"
 
 #include "playback/CBackupWidget.h"
-#include "playback/DesktopSeams.h"
+#include "widgets/DesktopSeams.h"
 #include "ground/CAppPaths.h"
 #include "shell/COrvaneStartup.h"
 #include "widgets/CMessageBox.h"
@@ -51,7 +51,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_target.isValid());
-        m_data = CBackupWidget::userDataFolder(false);
+        m_data = CBackupWidget::userDataFolder(CGlobalLogic::instance(), false);
         ASSERT_FALSE(m_data.isEmpty());
         ASSERT_TRUE(QDir(m_data).exists());
         clearToast();
@@ -71,7 +71,7 @@ protected:
     }
     void click(const char* text) { QTest::mouseClick(m_page.button(QString::fromLatin1(text)), Qt::LeftButton); }
 
-    CBackupWidget m_page;
+    CBackupWidget m_page{CGlobalLogic::instance()};
     QTemporaryDir m_target;
     QString m_data;
 };

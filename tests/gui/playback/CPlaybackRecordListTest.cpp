@@ -41,7 +41,7 @@ protected:
     void add(const Pelk_RecordInfo& record, int result = 0) { m_list.onRecordSearched(record.deviceId, record.channel, record, result); }
     int role(int row, int role) const { return m_list.model()->item(row, 0)->data(role).toInt(); }
 
-    CPlaybackRecordList m_list{256};
+    CPlaybackRecordList m_list{CGlobalLogic::instance(), 256};
 };
 
 TEST(RecordListText, LengthShowsWholeUnitsAndTheSize)

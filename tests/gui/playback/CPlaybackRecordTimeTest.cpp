@@ -24,7 +24,7 @@ protected:
     {
         m_view.onRecordSearched(0, 0, deviceRecord(device, channel, at(h1), at(h2), name), 0);
     }
-    CPlaybackRecordTime m_view{256};
+    CPlaybackRecordTime m_view{CGlobalLogic::instance(), 256};
 };
 
 TEST_F(RecordTime, InterleavedResultsOfTwoDevicesLandInTheirOwnRows)

@@ -24,7 +24,7 @@
 #include "playback/CPlaybackWidget.h"
 #include "playback/CTimePanel.h"
 #include "playback/CTimePanelItem.h"
-#include "playback/DesktopSeams.h"
+#include "widgets/DesktopSeams.h"
 #include "ground/CGlobalData.h"
 #include "widgets/ItemRoles.h"
 
@@ -80,7 +80,7 @@ protected:
                                        QStringLiteral("admin"), QStringLiteral("Sim"), 0, true);
         ASSERT_GT(m_device, 0);
         ASSERT_TRUE(waitUntil([&] { return !connected.isEmpty(); }, kSimulatorBudgetMs));
-        m_window = std::make_unique<CPlaybackWidget>(nullptr, 256);
+        m_window = std::make_unique<CPlaybackWidget>(CGlobalLogic::instance(), nullptr, 256);
         m_window->resize(1400, 900);
         m_window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
@@ -214,7 +214,7 @@ TEST_F(PlaybackSimulator, ADownloadArrivesWholeAndIsShownInTheFileManager)
 
     // The raw file converts into an AVI that holds its pictures.
     QTemporaryDir out;
-    CBackupWidget backup;
+    CBackupWidget backup(CGlobalLogic::instance());
     DesktopSeams::setOpenFileHandler([&](const QString&, const QString&) { return path; });
     DesktopSeams::setDirectoryHandler([&](const QString&) { return out.path(); });
     QTest::mouseClick(backup.button(QStringLiteral("Browse"), 2), Qt::LeftButton);

@@ -12,7 +12,7 @@
 #include "playback/CPlaybackToolBtnPanel.h"
 #include "playback/CPlaybackWidget.h"
 #include "playback/CTimePanel.h"
-#include "playback/DesktopSeams.h"
+#include "widgets/DesktopSeams.h"
 
 #include <QComboBox>
 #include <QSignalSpy>
@@ -45,7 +45,7 @@ protected:
     }
     void TearDown() override { DesktopSeams::setOpenFileHandler(nullptr); }
 
-    CPlaybackWidget m_window{nullptr, 256};
+    CPlaybackWidget m_window{CGlobalLogic::instance(), nullptr, 256};
 };
 
 TEST_F(PlaybackWindow, StartsWithFourWindowsAndTheFileListChosen)

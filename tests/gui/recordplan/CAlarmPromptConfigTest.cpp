@@ -1,7 +1,7 @@
 // The alarm prompt page over the logged-in user's settings: what it shows, stores and plays.
 #include "RecordPlanTestSupport.h"
 
-#include "playback/DesktopSeams.h"
+#include "widgets/DesktopSeams.h"
 #include "recordplan/CAlarmPromptConfig.h"
 #include "ground/AppSettingKeys.h"
 #include "ground/CAlarmSound.h"

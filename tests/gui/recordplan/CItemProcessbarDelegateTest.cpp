@@ -1,6 +1,6 @@
 // The progress cell: how far the bar reaches for a value, the failure bar, the text drawn and
 // the selection under it, on painted cells.
-#include "recordplan/CItemProcessbarDelegate.h"
+#include "widgets/CItemProcessbarDelegate.h"
 
 #include "widgets/ItemRoles.h"
 

@@ -95,7 +95,7 @@ protected:
     }
     CRecordPlanDeviceSetWidget& open()
     {
-        m_page = std::make_unique<CRecordPlanDeviceSetWidget>();
+        m_page = std::make_unique<CRecordPlanDeviceSetWidget>(CGlobalLogic::instance());
         m_page->resize(1200, 1500); // all 36 rows and room below them
         m_page->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(m_page.get()));
@@ -293,7 +293,7 @@ TEST_F(DeviceSet, TheRowMenuResetsAConfiguredRowAndIsNotOfferedOnAFreeOne)
 TEST(DeviceSetLibrary, TheLibrarysExportsKeepNothingAndSaveSaysSo)
 {
     clearToast();
-    CRecordPlanDeviceSetWidget page;
+    CRecordPlanDeviceSetWidget page(CGlobalLogic::instance());
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     EXPECT_EQ(page.model()->rowCount(), 36);

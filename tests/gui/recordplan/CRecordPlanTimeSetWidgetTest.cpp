@@ -152,7 +152,7 @@ protected:
     void SetUp() override { clearToast(); }
     CRecordPlanTimeSetWidget& open()
     {
-        m_page = std::make_unique<CRecordPlanTimeSetWidget>();
+        m_page = std::make_unique<CRecordPlanTimeSetWidget>(CGlobalLogic::instance());
         m_page->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(m_page.get()));
         return *m_page;

@@ -20,7 +20,7 @@ namespace {
 
 TEST(RecordPlanWidget, ThreeTabsInOrderTheFirstCurrentAndEachPageGoesOnce)
 {
-    auto window = std::make_unique<CRecordPlanWidget>();
+    auto window = std::make_unique<CRecordPlanWidget>(CGlobalLogic::instance());
     QTabWidget* tabs = window->tabs();
     ASSERT_EQ(tabs->count(), 3);
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("Device Set"));

@@ -60,7 +60,7 @@ TEST(RecordSettingsRecording, APlanAppliedInTheWindowRecordsWindowZeroUntilResto
     FakeVolumes volumes;
     const QString root = volumes.add(100 * kGiB, 50 * kGiB);
     CAppSettings::setUserText(AppKey::RecordMinLeaveSpace, QStringLiteral("1"));
-    CRecordSettings window;
+    CRecordSettings window(CGlobalLogic::instance());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.windowList()->setCurrentIndex(1); // window 1, number 0

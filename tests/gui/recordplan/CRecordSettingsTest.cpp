@@ -105,7 +105,7 @@ protected:
     // The window as the function-window manager makes it, shown.
     CRecordSettings& open()
     {
-        m_window = std::make_unique<CRecordSettings>();
+        m_window = std::make_unique<CRecordSettings>(CGlobalLogic::instance());
         m_window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
         return *m_window;

@@ -2,7 +2,7 @@
 // the autostart entry in a temporary XDG_CONFIG_HOME and the log writer's retention.
 #include "RecordPlanTestSupport.h"
 
-#include "playback/DesktopSeams.h"
+#include "widgets/DesktopSeams.h"
 #include "recordplan/CAutoStartEntry.h"
 #include "recordplan/CSysBaseConfig.h"
 #include "recordplan/CSystemConfigWidget.h"
@@ -83,7 +83,7 @@ protected:
 
     CSysBaseConfig& open()
     {
-        m_window = std::make_unique<CSystemConfigWidget>();
+        m_window = std::make_unique<CSystemConfigWidget>(CGlobalLogic::instance());
         m_window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
         return *m_window->basePage();

@@ -103,13 +103,13 @@ TEST_F(HomePage, ATileIsWideEnoughForItsWholeCaption)
 }
 
 // An added operator with the playback right only; the administrator is logged in again after.
+// The name is one no other test of this program gives a user: a removed user's folder stays
+// behind and refuses a later rename to that name.
 class OperatorHomePage : public MainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        // A name no other test of the program gives a user: a removed user's data folder stays,
-        // and a rename onto that name is refused.
         CGlobalLogic* facade = CGlobalLogic::instance();
         const int added = facade->addUser(QStringLiteral("homeviewer"), QStringLiteral("wpass1"), PELK_RIGHT_PLAYBACK);
         ASSERT_TRUE(added > 0 || added == PELK_ERR_USER_EXISTS) << added;

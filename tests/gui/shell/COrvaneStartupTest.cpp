@@ -6,7 +6,7 @@
 // past the login runs in a process of its own (ctest runs every test alone); run together in
 // one process, the later ones skip.
 #include "playback/CBackupWidget.h"
-#include "playback/DesktopSeams.h"
+#include "widgets/DesktopSeams.h"
 #include "ground/CAppPaths.h"
 #include "widgets/CButtonPanel.h"
 #include "shell/CDesktopInfoTipWidget.h"
@@ -541,7 +541,7 @@ TEST_F(OrvaneStartup, RecoveryStartsMendrowAfterTheRunWithTheGuardFree)
         onWindow<COrvaneMainWidget>([&](COrvaneMainWidget*) {
             auto* page = qobject_cast<CBackupWidget*>(CFuncWidgetManager::instance()->getWidget(35));
             ASSERT_NE(page, nullptr);
-            dataFolder = CBackupWidget::userDataFolder(false);
+            dataFolder = CBackupWidget::userDataFolder(CGlobalLogic::instance(), false);
             CAppPaths::setProgramFolder(program.path());
             QTest::mouseClick(page->button(QStringLiteral("Browse"), 1), Qt::LeftButton);
             onWindow<CMessageBox>([&](CMessageBox* box) {

@@ -73,3 +73,33 @@ TEST(WindowDragger, AMoveAfterTheReleaseLeavesTheWindowWhereItIs)
     QTest::mouseMove(&w.window, QPoint(20, 20));
     EXPECT_EQ(w.window.pos(), after);
 }
+
+// A grip inside the window (a title bar) moves the window; the rest of the window does not.
+TEST(WindowDragger, AGripMovesItsWindowAndOnlyTheGripStartsADrag)
+{
+    QWidget window;
+    window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    window.resize(200, 100);
+    auto* grip = new QWidget(&window);
+    grip->setGeometry(0, 0, 200, 30);
+    auto* title = new QLabel(QStringLiteral("PTZ"), grip);
+    title->setGeometry(0, 0, 60, 30);
+    int announced = 0;
+    QObject::connect(CWindowDragger::installGrip(grip, &window), &CWindowDragger::aboutToMove, [&announced] { ++announced; });
+    window.move(100, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    const auto drag = [&window](QWidget* on, QPoint at, QPoint by) {
+        const QPoint before = window.pos();
+        QTest::mousePress(on, Qt::LeftButton, {}, at);
+        QTest::mouseMove(on, at + by);
+        QTest::mouseRelease(on, Qt::LeftButton, {}, at + by);
+        return window.pos() - before;
+    };
+    EXPECT_EQ(drag(grip, QPoint(150, 15), QPoint(30, 20)), QPoint(30, 20));
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(drag(&window, QPoint(150, 60), QPoint(30, 20)), QPoint());
+    EXPECT_EQ(drag(grip, QPoint(30, 15), QPoint(30, 20)), QPoint()); // on the grip's label
+    EXPECT_EQ(announced, 1);
+}

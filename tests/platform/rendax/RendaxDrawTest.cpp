@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
@@ -128,6 +129,13 @@ struct PictureBuffers {
         return seen.size();
     }
 };
+
+// True while the player's repaint clock has no tick pending (or was never started).
+bool RepaintClockSleeps()
+{
+    QObject* clock = qApp->findChild<QObject*>(QStringLiteral("RendaxRepaintClock"), Qt::FindDirectChildrenOnly);
+    return !clock || QAbstractEventDispatcher::instance()->registeredTimers(clock).isEmpty();
+}
 
 // Paint events a widget received.
 class PaintCounter : public QObject {
@@ -446,4 +454,21 @@ TEST_F(RendaxDraw, ANewPictureRepaintsTheTileAloneAndStopGivesItsLookBack)
     ASSERT_EQ(Rendax_Stop(kPort), 1);
     ASSERT_TRUE(WaitForGui([&] { return gridPaints.paints > paintsBefore; }));
     EXPECT_EQ(grid.Grab().pixelColor(QPoint(200, 200)), kBackground);
+}
+
+// A picture that comes while the repaint clock sleeps is painted from the call that wakes the
+// clock, not at the clock's first tick: a single stream woke the GUI thread for the start, for
+// the tick and for the empty tick after it, each picture. Only posted calls run here, no timer.
+TEST_F(RendaxDraw, APictureWhileTheClockSleepsIsPaintedWithoutWaitingForATick)
+{
+    VideoWindow window;
+    ASSERT_EQ(Rendax_Play(kPort, window.Handle()), 1);
+    ProcessEvents();   // the repaint the view asks for when it binds, with no picture yet
+    ASSERT_TRUE(WaitForGui([] { return RepaintClockSleeps(); }));
+    FeedFirst(1);
+    ASSERT_TRUE(WaitFor([&] { return Stats(kPort).blocksDone == 1; }));
+    // The wake-up call, then the repaint it asked for.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(Drawn(), 1u);
 }

@@ -434,14 +434,28 @@ struct CallbackWatch {
     {
         auto* self = static_cast<CallbackWatch*>(user);
         self->running.fetch_add(1);
-        for (int i = 0; i < 200; ++i)
-            std::this_thread::yield(); // a delivery that takes a moment, as a busy one does
+        // A delivery that takes a moment, as a busy one does: a little work of its own, not
+        // yields, which a loaded machine stretches to a slice of every other thread each.
+        for (int i = 0; i < 2000; ++i)
+            self->work.fetch_add(1, std::memory_order_relaxed);
         self->calls.fetch_add(1);
         self->running.fetch_sub(1);
         return 0;
     }
     std::atomic<int> running{0};
     std::atomic<long> calls{0};
+    std::atomic<long> work{0};
+};
+
+// Joins the threads when the test ends, also when an assertion ends it early.
+struct JoinedThreads {
+    ~JoinedThreads()
+    {
+        for (auto& t : threads)
+            if (t.joinable())
+                t.join();
+    }
+    std::vector<std::thread> threads;
 };
 
 } // namespace
@@ -462,22 +476,19 @@ TEST_F(RouterTest, NoDeliveryRunsInTheApplicationCallbackOnceItIsCleared)
     Build({MODULE_MONITOR, MODULE_DEVCTRL, MODULE_CONFIGURE});
     CallbackWatch watch;
     m_router->SetAppCallback(&CallbackWatch::Deliver, &watch);
-    std::vector<std::thread> senders;
+    JoinedThreads senders;
     for (int32_t code : {166, 354, 263}) {
-        senders.emplace_back([this, code] {
+        senders.threads.emplace_back([this, code] {
             for (int i = 0; i < 3000; ++i)
                 m_router->PostAppMessage(MakeMessage(code, MSG_NOTIFY));
         });
     }
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (watch.calls.load() < 300 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
-    ASSERT_GE(watch.calls.load(), 300);
-
+    const bool flowing = PollUntil([&] { return watch.calls.load() >= 300; });
     m_router->SetAppCallback(nullptr, nullptr);
+    ASSERT_TRUE(flowing) << watch.calls.load() << " deliveries";
     EXPECT_EQ(watch.running.load(), 0);
     const long callsWhenCleared = watch.calls.load();
-    for (auto& s : senders)
+    for (auto& s : senders.threads)
         s.join();
     // Everything sent has been handled (and answered into nothing) once this marker was seen.
     const std::size_t seen = Fake(MODULE_MONITOR)->Seen().size();
@@ -539,10 +550,7 @@ TEST(LogicMdlShutDown, SendersStillPostingWhileModulesAreDeletedTouchNone)
     auto router = std::make_unique<CLogicMdl>();
     router->StartAll();
     ASSERT_NE(chatty, nullptr);
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (chatty->sent.load() < 200 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
-    EXPECT_GE(chatty->sent.load(), 200);
+    EXPECT_TRUE(PollUntil([&] { return chatty->sent.load() >= 200; })) << chatty->sent.load() << " sent";
     router.reset();
     CComponentRegistry::Clear();
 }
@@ -590,16 +598,10 @@ TEST_F(RouterTest, TheApplicationCallbackRunsOnTheRoutersThread)
         m_router->PostAppMessage(MakeMessage(166, MSG_NOTIFY));
         m_router->PostAppMessage(MakeMessage(354, MSG_NOTIFY));
     }
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    for (;;) {
-        {
-            std::lock_guard<std::mutex> lock(threads.mutex);
-            if (threads.callbackThreads.size() >= 100u)
-                break;
-        }
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline);
-        std::this_thread::yield();
-    }
+    ASSERT_TRUE(PollUntil([&] {
+        std::lock_guard<std::mutex> lock(threads.mutex);
+        return threads.callbackThreads.size() >= 100u;
+    }));
     std::lock_guard<std::mutex> lock(threads.mutex);
     for (QThread* sender : threads.senderThreads)
         EXPECT_NE(sender, m_router.get());

@@ -18,7 +18,7 @@
 #include "deviceconfig/maintenance/CResumeDefaultConfig.h"
 #include "deviceconfig/maintenance/CSnapConfig.h"
 #include "deviceconfig/maintenance/CWeekSchedule.h"
-#include "playback/DesktopSeams.h"
+#include "widgets/DesktopSeams.h"
 #include "widgets/CMessageBox.h"
 
 #include <QApplication>

@@ -9,7 +9,7 @@
 #include "deviceconfig/maintenance/COtherToolFunctionConfig.h"
 #include "deviceconfig/maintenance/CRebootDevcie.h"
 #include "deviceconfig/maintenance/CResumeDefaultConfig.h"
-#include "playback/DesktopSeams.h"
+#include "widgets/DesktopSeams.h"
 
 #include <QCheckBox>
 #include <QComboBox>

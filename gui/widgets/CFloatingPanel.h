@@ -1,6 +1,6 @@
-// What the floating live-view panels (PTZ, colour) share: their black title bar without
-// minimise and maximise, whose close button only hides the panel, and their placement in the
-// middle of the primary screen's available area.
+// What the floating panels (live view's PTZ and colour, the decoder's channel panels) share:
+// their black title bar without minimise and maximise, whose close button only hides the
+// panel, and their placement in the middle of the primary screen's available area.
 #pragma once
 
 class CDialogTitle;

@@ -1,6 +1,6 @@
-// The frameless dialogs of the configuration pages (weekly schedule, area selection): they
-// draw their own title strip, have rounded corners, and move when the operator drags any spot
-// that holds no child widget.
+// The frameless dialogs of every area (weekly schedules, area selection, channel and account
+// dialogs): they draw their own title strip, have rounded corners, and move when the operator
+// drags any spot that holds no child widget.
 #pragma once
 
 #include <QColor>

@@ -1,4 +1,4 @@
-#include "liveview/CFloatingPanel.h"
+#include "widgets/CFloatingPanel.h"
 
 #include "widgets/CDialogTitle.h"
 #include "ground/CSkin.h"

@@ -1,4 +1,4 @@
-#include "CFramelessDialog.h"
+#include "widgets/CFramelessDialog.h"
 
 #include "widgets/CWindowDragger.h"
 

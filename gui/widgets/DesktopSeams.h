@@ -1,4 +1,4 @@
-// The desktop services the playback and backup windows use, each behind a seam a test can
+// The desktop services the playback, backup and settings windows use, each behind a seam a test can
 // answer: showing a file in the file manager and the file and folder dialogs.
 #pragma once
 

@@ -1,4 +1,4 @@
-#include "playback/DesktopSeams.h"
+#include "widgets/DesktopSeams.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,4 +1,4 @@
-#include "recordplan/CItemProcessbarDelegate.h"
+#include "widgets/CItemProcessbarDelegate.h"
 
 #include "ground/CSkin.h"
 #include "widgets/ItemRoles.h"

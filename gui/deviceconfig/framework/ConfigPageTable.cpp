@@ -1,0 +1,165 @@
+#include "ConfigPageTable.h"
+
+#include "CAlarmInputConfig.h"
+#include "CAlarmOutputConfig.h"
+#include "CDeviceConfigPanel.h"
+#include "CExceptionHandling.h"
+#include "CVDBlindDetect.h"
+#include "CVDMotionDetect.h"
+#include "CVDVideoLoss.h"
+#include "CVideoDetectConfig.h"
+#include "ConfigLayouts.h"
+#include "FunctionIds.h"
+#include "cuartconfig.h"
+
+#include "deviceconfig/general/CCameraParamConfig.h"
+#include "deviceconfig/general/CChannelManagerConfig.h"
+#include "deviceconfig/general/CEncodeConfig.h"
+#include "deviceconfig/general/COutputModeConfig.h"
+#include "deviceconfig/general/CPTZConfig.h"
+#include "deviceconfig/general/CSystemConfig.h"
+#include "deviceconfig/general/CSystemVersion.h"
+#include "deviceconfig/general/CToolManagerConfig.h"
+#include "deviceconfig/maintenance/CDiskConfig.h"
+#include "deviceconfig/maintenance/CRecordConfig.h"
+#include "deviceconfig/maintenance/CSnapConfig.h"
+#include "deviceconfig/network/CNetDASConfig.h"
+#include "deviceconfig/network/CNetDDNSConfig.h"
+#include "deviceconfig/network/CNetEmailConfig.h"
+#include "deviceconfig/network/CNetFTPConfig.h"
+#include "deviceconfig/network/CNetPPOEConfig.h"
+#include "deviceconfig/network/CNetRTSPConfig.h"
+#include "deviceconfig/network/CNetTCPIPConfig.h"
+#include "deviceconfig/network/CNetZeltCloudConfig.h"
+#include "deviceconfig/network/CNetworkConfig.h"
+
+#include <QtGlobal>
+
+namespace cfg {
+
+namespace {
+
+template <typename Page>
+QWidget* makePage(QWidget* parent)
+{
+    return new Page(parent);
+}
+
+constexpr int kGeneral = CDeviceConfigPanel::GroupGeneral;
+constexpr int kAlarm = CDeviceConfigPanel::GroupAlarm;
+constexpr int kStorage = CDeviceConfigPanel::GroupStorage;
+constexpr int kAlways = -1;
+constexpr int kRight = kRightDeviceConfig;
+
+// Texts keep the translation context of the class that shows them: labels and tips the
+// window's, tabs their container's, toast titles the page base's.
+#define CFG_LABEL(text) QT_TRANSLATE_NOOP("CDeviceConfigWidget", text)
+#define CFG_TITLE(text) QT_TRANSLATE_NOOP("CConfigPageBase", text)
+#define CFG_NET_TAB(text) QT_TRANSLATE_NOOP("CNetworkConfig", text)
+#define CFG_DETECT_TAB(text) QT_TRANSLATE_NOOP("CVideoDetectConfig", text)
+
+// clang-format off
+const PageRow kRows[] = {
+    // id, function, group, label, tip, icon, tab, read title, save title, size, capability, right, class
+    {37, fn::System, kGeneral, CFG_LABEL("System Config"), CFG_LABEL("System Config"), "/buttons/SystemConfig.png",
+     nullptr, CFG_TITLE("System"), CFG_TITLE("System"), 8812, kAlways, kRight, makePage<CSystemConfig>},
+    {-1, fn::Network, kGeneral, CFG_LABEL("Network"), CFG_LABEL("Network"), "/buttons/Network.png",
+     nullptr, nullptr, nullptr, 0, kAlways, kRight, makePage<CNetworkConfig>},
+    {IdNetCommon, fn::Network, 0, nullptr, nullptr, nullptr,
+     CFG_NET_TAB("TCP/IP"), CFG_TITLE("TCP/IP"), CFG_TITLE("TCP/IP"), 2980, kAlways, kRight, makePage<CNetTCPIPConfig>},
+    {IdDas, fn::Network, 0, nullptr, nullptr, nullptr,
+     CFG_NET_TAB("DAS"), CFG_TITLE("DAS"), CFG_TITLE("DAS"), 264, CapDas, kRight, makePage<CNetDASConfig>},
+    {IdCloud, fn::Network, 0, nullptr, nullptr, nullptr,
+     CFG_NET_TAB("Cloud"), CFG_TITLE("Cloud"), CFG_TITLE("Cloud"), 84, CapCloud, kRight, makePage<CNetZeltCloudConfig>},
+    {IdEmail, fn::Network, 0, nullptr, nullptr, nullptr,
+     CFG_NET_TAB("Email"), CFG_TITLE("Email"), CFG_TITLE("Email"), 716, CapEmail, kRight, makePage<CNetEmailConfig>},
+    {IdFtp, fn::Network, 0, nullptr, nullptr, nullptr,
+     CFG_NET_TAB("FTP"), CFG_TITLE("FTP"), CFG_TITLE("FTP"), 472, CapFtp, kRight, makePage<CNetFTPConfig>},
+    {IdDdns, fn::Network, 0, nullptr, nullptr, nullptr,
+     CFG_NET_TAB("DDNS"), CFG_TITLE("DDNS"), CFG_TITLE("DDNS"), 2004, CapDdns, kRight, makePage<CNetDDNSConfig>},
+    {IdPppoe, fn::Network, 0, nullptr, nullptr, nullptr,
+     CFG_NET_TAB("PPPOE"), CFG_TITLE("PPPOE"), CFG_TITLE("PPPOE"), 212, CapPppoe, kRight, makePage<CNetPPOEConfig>},
+    {IdRtsp, fn::Network, 0, nullptr, nullptr, nullptr,
+     CFG_NET_TAB("RTSP"), CFG_TITLE("RTSP"), CFG_TITLE("RTSP"), 2980, CapRtsp, kRight, makePage<CNetRTSPConfig>},
+    {-1, fn::Encode, kGeneral, CFG_LABEL("Encode Config"), CFG_LABEL("Encode Config"), "/buttons/EncodeConfig.png",
+     nullptr, nullptr, nullptr, 0, kAlways, kRight, makePage<CEncodeConfig>},
+    // The encode container makes its media page itself.
+    {39, fn::Encode, 0, nullptr, nullptr, nullptr,
+     "Media", CFG_TITLE("Encode"), CFG_TITLE("Encode"), 3915212, kAlways, kRight, nullptr},
+    {43, fn::Camera, kGeneral, CFG_LABEL("Camera Param"), CFG_LABEL("Camera Param"), "/buttons/CameraParam.png",
+     nullptr, CFG_TITLE("Camera"), CFG_TITLE("Camera"), 23288, kAlways, kRight, makePage<CCameraParamConfig>},
+    {IdOverlay, fn::Overlay, kGeneral, CFG_LABEL("Overlay"), CFG_LABEL("Overlay"), "/buttons/OutputMode.png",
+     nullptr, nullptr, nullptr, 1376640, kAlways, kRight, makePage<COutputModeConfig>},
+    {42, fn::Ptz, kGeneral, CFG_LABEL("PTZ Config"), CFG_LABEL("PTZ Config"), "/buttons/PTZConfig.png",
+     nullptr, CFG_TITLE("PTZ"), CFG_TITLE("PTZ"), 17172, kAlways, kRight, makePage<CPTZConfig>},
+    {-1, fn::Channels, kGeneral, CFG_LABEL("Channel Manager"), CFG_LABEL("Channel Manager"), "/buttons/ChannelManager.png",
+     nullptr, nullptr, nullptr, 0, kAlways, kRight, makePage<CChannelManagerConfig>},
+    {-1, fn::Tools, kGeneral, CFG_LABEL("Tool Manager"), CFG_LABEL("Tool Manager"), "/buttons/ToolManager.png",
+     nullptr, nullptr, nullptr, 0, kAlways, kRight, makePage<CToolManagerConfig>},
+    // The tool container makes its pages itself; the last one also imports and exports (67).
+    {IdUsers, fn::Tools, 0, nullptr, nullptr, nullptr,
+     "User Manager", CFG_TITLE("User Manager"), nullptr, 721972, kAlways, kRight, nullptr},
+    {IdMaintenance, fn::Tools, 0, nullptr, nullptr, nullptr,
+     "Other Function", CFG_TITLE("Config"), CFG_TITLE("Auto Maintain"), 3084, kAlways, kRight, nullptr},
+    {IdImportExport, fn::Tools, 0, nullptr, nullptr, nullptr,
+     "Other Function", CFG_TITLE("Export Config"), CFG_TITLE("Import Config"), 65604, kAlways, kRight, nullptr},
+    {1, fn::Version, kGeneral, CFG_LABEL("Version Info"), CFG_LABEL("Version Info"), "/buttons/VersionInfo.png",
+     nullptr, nullptr, nullptr, 1072, kAlways, kRight, makePage<CSystemVersion>},
+    {IdException, fn::Exception, kAlarm, CFG_LABEL("Abnormality"), CFG_LABEL("Exception Handling"), "/buttons/ExceptionHandling.png",
+     nullptr, CFG_TITLE("Exception"), CFG_TITLE("Exception"), 12828, kAlways, kRight, makePage<CExceptionHandling>},
+    {-1, fn::VideoDetect, kAlarm, CFG_LABEL("Video Detect"), CFG_LABEL("Video Detect"), "/buttons/VideoDetect.png",
+     nullptr, nullptr, nullptr, 0, kAlways, kRight, makePage<CVideoDetectConfig>},
+    {IdMotion, fn::VideoDetect, 0, nullptr, nullptr, nullptr,
+     CFG_DETECT_TAB("Motion Detect"), CFG_TITLE("Motion Detect"), CFG_TITLE("Motion Detect"), 2720, CapMotionDetect, kRight,
+     makePage<CVDMotionDetect>},
+    {IdBlind, fn::VideoDetect, 0, nullptr, nullptr, nullptr,
+     CFG_DETECT_TAB("Camera Masking"), CFG_TITLE("Camera Masking"), CFG_TITLE("Camera Masking"), 2580, CapBlindDetect, kRight,
+     makePage<CVDBlindDetect>},
+    {IdVideoLoss, fn::VideoDetect, 0, nullptr, nullptr, nullptr,
+     CFG_DETECT_TAB("Video Loss"), CFG_TITLE("Video Loss Detect"), CFG_TITLE("Video Loss Detect"), 2576, CapVideoLoss, kRight,
+     makePage<CVDVideoLoss>},
+    {IdAlarmIn, fn::AlarmIn, kAlarm, CFG_LABEL("Alarm Input"), CFG_LABEL("Alarm Input"), "/buttons/AlarmInOut.png",
+     nullptr, nullptr, nullptr, 166432, kAlways, kRight, makePage<CAlarmInputConfig>},
+    {IdAlarmOut, fn::AlarmOut, kAlarm, CFG_LABEL("Alarm Output"), CFG_LABEL("Alarm Output"), "/buttons/AlarmInOut.png",
+     nullptr, nullptr, nullptr, 528, kAlways, kRight, makePage<CAlarmOutputConfig>},
+    {IdStorage, fn::Disk, kStorage, CFG_LABEL("Disk Manager"), CFG_LABEL("Disk Manager"), "/buttons/DiskManager.png",
+     nullptr, nullptr, nullptr, 10408, kAlways, kRight, makePage<CDiskConfig>},
+    {IdRecord, fn::Record, kStorage, CFG_LABEL("Record Config"), CFG_LABEL("Record Config"), "/buttons/RecordSettings.png",
+     nullptr, nullptr, CFG_TITLE("Record Config"), 1372, kAlways, kRight, makePage<CRecordConfig>},
+    {IdSnapshot, fn::Snap, kStorage, CFG_LABEL("Snap Config"), CFG_LABEL("Snap Config"), "/buttons/Pictures.png",
+     nullptr, nullptr, nullptr, 1356, kAlways, kRight, makePage<CSnapConfig>},
+    // The serial page: function 21 has no button, so nothing opens it.
+    {IdUart, fn::Uart, 0, nullptr, nullptr, nullptr,
+     nullptr, CFG_TITLE("UART"), CFG_TITLE("UART"), 3256, kAlways, kRight, makePage<cuartconfig>},
+};
+// clang-format on
+
+#undef CFG_LABEL
+#undef CFG_TITLE
+#undef CFG_NET_TAB
+#undef CFG_DETECT_TAB
+
+} // namespace
+
+const PageRow* pageRows(int& count)
+{
+    count = static_cast<int>(sizeof kRows / sizeof kRows[0]);
+    return kRows;
+}
+
+const PageRow* pageRowOf(int id)
+{
+    if (id < 0)
+        return nullptr;
+    for (const PageRow& row : kRows)
+        if (row.id == id)
+            return &row;
+    return nullptr;
+}
+
+bool offered(const PageRow& row)
+{
+    return row.capability < 0 || CDeviceConfigPanel::capability(row.capability);
+}
+
+} // namespace cfg

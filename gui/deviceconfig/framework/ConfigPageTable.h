@@ -1,0 +1,39 @@
+// The Device Config window's page table: one row per configuration page. A row names the
+// page's configuration id, its class, where it shows (a function of the main panel, and its tab
+// in that function's container), its titles in the read and save toasts, its block size, the
+// capability byte that offers it and the operator right it is opened under. The window builds
+// its stack and buttons from the rows, the containers their tabs, the page base its toast titles
+// and the window its reply size checks; so a new page is its class and one row.
+#pragma once
+
+class QWidget;
+
+namespace cfg {
+
+// The operator right the Device Config window and its pages are opened under.
+constexpr int kRightDeviceConfig = 3;
+
+struct PageRow {
+    int id;                // configuration id of the page's block (-1: a container without one)
+    int function;          // the main panel's function (fn::) whose window shows the page
+    int group;             // the main panel's button group of a function's own page (0: no button)
+    const char* label;     // the button's label and tip (translated by the window)
+    const char* tip;
+    const char* icon;      // the button's skin image
+    const char* tab;       // the tab in the function's container (null: the function's own page)
+    const char* readTitle; // title of the read-failure toast (null: none)
+    const char* saveTitle; // title of the save toast (null: none)
+    int size;              // block size in bytes (0: no block of its own)
+    int capability;        // the capability byte that offers the tab (-1: always offered)
+    int right;             // the operator right the page is opened under
+    QWidget* (*create)(QWidget* parent); // null: made by its container itself
+};
+
+// Every row, in the order the panel shows the buttons and the containers their tabs.
+const PageRow* pageRows(int& count);
+// The row of a configuration id, or null.
+const PageRow* pageRowOf(int id);
+// True when the selected device offers the row's page: always, or by its capability byte.
+bool offered(const PageRow& row);
+
+} // namespace cfg

@@ -1,0 +1,181 @@
+// The facade's device list: groups and devices added, edited and removed, the device database,
+// the LAN search and address changes without login.
+#include "ground/CGlobalLogic.h"
+
+#include "ground/CGlobalData.h"
+#include "ground/FacadeSupport.h"
+#include "ground/FieldText.h"
+
+#include <algorithm>
+#include <vector>
+
+using FacadeSupport::utf8;
+
+int CGlobalLogic::addDeviceToUser() { return Pelk_Client_AddDeviceToUser(); }
+int CGlobalLogic::removeDeviceFromUser() { return Pelk_Client_RemoveDeviceFromUser(); }
+int CGlobalLogic::exportDevicesDB(const QString& folder) { return Pelk_Client_ExportDevicesDB(folder); }
+int CGlobalLogic::importDevicesDB(const QString& folder) { return Pelk_Client_ImportDevicesDB(folder); }
+int CGlobalLogic::getFirstDevice(Pelk_DeviceInfo* out) { return Pelk_Client_GetFirstDevice(out); }
+int CGlobalLogic::getNextDevice(Pelk_DeviceInfo* out) { return Pelk_Client_GetNextDevice(out); }
+int CGlobalLogic::enableAutoModDeviceIP(bool enable) { return Pelk_Client_EnableAutoModDeviceIP(enable); }
+int CGlobalLogic::modifyIPWithoutLogin(const QString& key, const QString& ip, int port, const QString& mask,
+                                       const QString& gateway, const QString& user, const QString& password)
+{
+    return Pelk_Client_ModifyIPWithoutLogin(utf8(key).constData(), utf8(ip).constData(), port, utf8(mask).constData(),
+                                            utf8(gateway).constData(), utf8(user).constData(),
+                                            utf8(password).constData());
+}
+int CGlobalLogic::editGroup() { return Pelk_Client_EditGroup(); }
+int CGlobalLogic::removeGroupByName() { return Pelk_Client_RemoveGroupByName(); }
+int CGlobalLogic::getCloudDeviceList() { return Pelk_Client_GetCloudDeviceList(); }
+int CGlobalLogic::getDeviceByID(const QString& id, Pelk_DeviceInfo* out)
+{
+    return Pelk_Client_GetDeviceByID(utf8(id).constData(), out);
+}
+int CGlobalLogic::getDeviceByCloudID(const QString& cloudId, Pelk_DeviceInfo* out)
+{
+    return Pelk_Client_GetDeviceByCloudID(utf8(cloudId).constData(), out);
+}
+int CGlobalLogic::editDeviceByID(const QString& id, const QString& user, const QString& password, const QString& name)
+{
+    return Pelk_Client_EditDeviceByID(utf8(id).constData(), utf8(user).constData(), utf8(password).constData(),
+                                      utf8(name).constData());
+}
+int CGlobalLogic::removeDeviceByID(const QString& id) { return Pelk_Client_RemoveDeviceByID(utf8(id).constData()); }
+int CGlobalLogic::removeAllDevice() { return Pelk_Client_RemoveAllDevice(); }
+int CGlobalLogic::getGroupList(Pelk_DeviceGroupInfo* out, int* count)
+{
+    if (!out || !count)
+        return -1;
+    return Pelk_Client_GetGroupList(out, count);
+}
+
+int CGlobalLogic::getGroupInfo(int groupId, Pelk_DeviceGroupInfo* out)
+{
+    return out ? Pelk_Client_GetGroupInfo(groupId, out) : -1;
+}
+
+int CGlobalLogic::getDeviceInfo(int deviceId, Pelk_DeviceInfo* out)
+{
+    return out ? Pelk_Client_GetDeviceInfo(deviceId, out) : -1;
+}
+
+int CGlobalLogic::addGroup(const QString& name)
+{
+    const int id = Pelk_Client_AddGroup(utf8(name).constData());
+    if (id > 0) {
+        Pelk_DeviceGroupInfo group;
+        group.ID = id;
+        FieldText::copy(name, group.Name);
+        emit groupAdded(group);
+    }
+    return id;
+}
+
+int CGlobalLogic::removeGroup(int groupId)
+{
+    const int result = Pelk_Client_RemoveGroup(groupId);
+    if (result < 1)
+        return result;
+    std::vector<Pelk_DeviceInfo> devices(kGroupDevicesMax);
+    int count = kGroupDevicesMax;
+    if (Pelk_Client_GetLocalDeviceList(groupId, devices.data(), &count) > 0) {
+        for (int i = 0; i < std::min(count, kGroupDevicesMax); ++i)
+            removeDevice(devices[static_cast<size_t>(i)].ID);
+    }
+    emit groupRemoved(groupId);
+    return result;
+}
+
+int CGlobalLogic::addDevice(int groupId, int loginType, const QString& address, int port, const QString& identifier,
+                            const QString& user, const QString& password, const QString& name, int vendor,
+                            bool byAddress)
+{
+    const QByteArray userText = utf8(user);
+    const QByteArray passwordText = utf8(password);
+    const QByteArray nameText = utf8(name);
+    int id = 0;
+    if (loginType == 0 || loginType == 5 || byAddress)
+        id = Pelk_Client_AddDeviceByIP(utf8(address).constData(), port, userText.constData(), passwordText.constData(),
+                                       vendor, nameText.constData(), groupId);
+    else if (loginType == 4)
+        id = Pelk_Client_AddDeviceByUUID(utf8(identifier).constData(), userText.constData(), passwordText.constData(),
+                                         0, nameText.constData(), groupId);
+    else
+        id = Pelk_Client_AddDeviceByID(utf8(identifier).constData(), userText.constData(), passwordText.constData(),
+                                       vendor, nameText.constData(), groupId);
+    if (id <= 0)
+        return id;
+    Pelk_DeviceInfo device;
+    const int read = Pelk_Client_GetDeviceInfo(id, &device);
+    if (read < 1)
+        return read;
+    m_loginStatus.forget(id);
+    emit deviceAdded(device);
+    return id;
+}
+
+int CGlobalLogic::editDevice(int device, const Pelk_DeviceInfo* record)
+{
+    stopPreviewAllChannels(device);
+    return Pelk_Client_EditDevice(device, record);
+}
+
+int CGlobalLogic::storeDevicePassword(int device, const QString& password)
+{
+    Pelk_DeviceInfo record;
+    const int read = Pelk_Client_GetDeviceInfo(device, &record);
+    if (read < 1)
+        return read;
+    FieldText::copy(password, record.Password);
+    return Pelk_Client_EditDevice(device, &record);
+}
+
+int CGlobalLogic::removeDevice(int device)
+{
+    Pelk_DeviceInfo record;
+    const int read = Pelk_Client_GetDeviceInfo(device, &record);
+    if (read < 1)
+        return read;
+    const int result = Pelk_Client_RemoveDevice(device);
+    if (result < 0)
+        return result;
+    // The library closes the device's windows with it; none of them is to play again.
+    CGlobalData::instance()->releaseDevice(device);
+    emit deviceRemoved(record);
+    return result;
+}
+
+int CGlobalLogic::loadDevices()
+{
+    // The rows are built again and start as not connected.
+    m_loginStatus.clear();
+    emit clearAddedDevice();
+    std::vector<Pelk_DeviceGroupInfo> groups(kGroupsMax);
+    int groupCount = kGroupsMax;
+    if (Pelk_Client_GetGroupList(groups.data(), &groupCount) < 0)
+        return 0;
+    std::vector<Pelk_DeviceInfo> devices(kGroupDevicesMax);
+    for (int g = 0; g < std::min(groupCount, kGroupsMax); ++g) {
+        const Pelk_DeviceGroupInfo& group = groups[static_cast<size_t>(g)];
+        emit groupAdded(group);
+        int count = kGroupDevicesMax;
+        if (Pelk_Client_GetLocalDeviceList(group.ID, devices.data(), &count) < 0)
+            continue;
+        for (int i = 0; i < std::min(count, kGroupDevicesMax); ++i)
+            emit deviceAdded(devices[static_cast<size_t>(i)]);
+    }
+    return 0;
+}
+
+int CGlobalLogic::searchDevice(int includeAdded, int waitMs, int kind)
+{
+    std::vector<Pelk_LanDeviceInfo> found(kLanSearchMax);
+    int count = kLanSearchMax;
+    const int result = Pelk_Client_SearchDevice(found.data(), &count, includeAdded & 0xff, waitMs, kind);
+    emit searchDeviceStarted();
+    for (int i = 0; i < std::clamp(count, 0, kLanSearchMax); ++i)
+        emit searchedOneDevice(found[static_cast<size_t>(i)], kind);
+    emit searchDeviceEnded();
+    return result;
+}

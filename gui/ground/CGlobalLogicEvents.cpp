@@ -1,0 +1,482 @@
+// The facade's side of the library's events: the callbacks on the library's threads, the
+// dispatch of each event to its signals (copies only), alarms, and the slots that answer the
+// facade's own signals.
+#include "ground/CGlobalLogic.h"
+
+#include "ground/CAlarmSound.h"
+#include "ground/CAppSettings.h"
+#include "ground/CGlobalData.h"
+#include "ground/COperatorNotice.h"
+#include "ground/FacadeSupport.h"
+
+#include <QFileInfo>
+#include <QThread>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+using FacadeSupport::queueLog;
+using FacadeSupport::setDateTime;
+
+namespace {
+
+constexpr int kOperatorMessageMax = 4096;
+
+// Why a download ended before its end, as the library gives it (d) with its end report (-2):
+// the device refused the start, or the transfer broke off (p2 then names the part kept, if any).
+constexpr int kDownloadRefused = 1;
+constexpr int kDownloadCut = 2;
+
+// A text the library hands over for the duration of a call, copied and bounded.
+QByteArray copyText(intptr_t pointer, int maxBytes)
+{
+    const char* text = reinterpret_cast<const char*>(pointer);
+    if (!text)
+        return QByteArray();
+    return QByteArray(text, static_cast<qsizetype>(strnlen(text, static_cast<size_t>(maxBytes))));
+}
+
+QByteArray copyBlock(intptr_t pointer, int size)
+{
+    const char* data = reinterpret_cast<const char*>(pointer);
+    return data ? QByteArray(data, size) : QByteArray();
+}
+
+// Sound switch of an alarm type; types without a sound have none.
+bool alarmSoundOn(int alarmType)
+{
+    switch (alarmType) {
+    case PELK_ALARM_VIDEO_LOSS: return CAppSettings::getAlarmSoundVL();
+    case PELK_ALARM_INPUT: return CAppSettings::getAlarmSoundIOAlarm();
+    case PELK_ALARM_MOTION: return CAppSettings::getAlarmSoundMD();
+    case PELK_ALARM_CAMERA_MASKING: return CAppSettings::getAlarmSoundBD();
+    default: return false;
+    }
+}
+
+// Pass-on switch of an alarm type; video analysis and the disk alarms of devices are never
+// passed on. This client's own disk running full (device 0) stopped its recordings: that one
+// always reaches the operator.
+bool alarmPassedOn(int alarmType, int device)
+{
+    switch (alarmType) {
+    case PELK_ALARM_DISK_FULL: return device == 0;
+    case PELK_ALARM_VIDEO_LOSS: return CAppSettings::getAlarmVideoLoss();
+    case PELK_ALARM_INPUT: return CAppSettings::getAlarmIOAlarm();
+    case PELK_ALARM_MOTION: return CAppSettings::getAlarmMotionDetect();
+    case PELK_ALARM_CAMERA_MASKING: return CAppSettings::getAlarmBlindDetect();
+    default: return false;
+    }
+}
+
+// Reports about one window that carry nothing but numbers: they may wait in a batch and be
+// read on the GUI thread. Whatever p1 or p2 point at lives only during the callback.
+bool isWindowReport(int code)
+{
+    switch (code) {
+    case PELK_EVENT_WINDOW_OPEN_RESULT:
+    case PELK_EVENT_WINDOW_STOPPED:
+    case PELK_EVENT_WINDOW_DEVICE_LOST:
+    case PELK_EVENT_VIDEO_OPENED:
+    case PELK_EVENT_VIDEO_CLOSED:
+    case PELK_EVENT_LOCAL_RECORD_STARTED:
+    case PELK_EVENT_LOCAL_RECORD_STOPPED:
+    case PELK_EVENT_PICTURE_SIZE:
+    case PELK_EVENT_PLAYBACK_OPENED:
+    case PELK_EVENT_PLAYBACK_CLOSED:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void CGlobalLogic::onClientEvent(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t p2, int d, void* user)
+{
+    auto* facade = static_cast<CGlobalLogic*>(user);
+    if (!facade)
+        return;
+    if (QThread::currentThread() == facade->thread()) {
+        // Reports still in a batch happened first.
+        facade->m_reports.flush();
+        facade->dispatchEvent(type, kind, a, b, c, p1, p2, d);
+        return;
+    }
+    if (isWindowReport(Pelk_EventCode(type, kind))) {
+        facade->m_reports.add({type, kind, a, b, c, p1, p2, d});
+        return;
+    }
+    // This event's signals are queued now: window reports after it wait for a later call.
+    facade->m_reports.seal();
+    facade->dispatchEvent(type, kind, a, b, c, p1, p2, d);
+}
+
+void CGlobalLogic::emitDeviceInfo(int device)
+{
+    Pelk_DeviceInfo record;
+    if (Pelk_Client_GetDeviceInfo(device, &record) > 0)
+        emit updateDeviceInfo(record);
+}
+
+void CGlobalLogic::dispatchEvent(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t p2, int d)
+{
+    const int low32 = static_cast<int>(static_cast<uint32_t>(p2));
+    // Device and channel in one value, the channel from bit 24; shifted unsigned, so a
+    // negative channel gives bits rather than undefined behaviour.
+    const long deviceChannel = static_cast<long>(static_cast<unsigned long>(static_cast<unsigned>(a))
+                                                 | (static_cast<unsigned long>(static_cast<unsigned>(b)) << 24));
+    // The tile's record first: whoever the signals below reach reads it as reported.
+    keepLiveWindowReport(Pelk_EventCode(type, kind), a, b, c, d, p1);
+    switch (Pelk_EventCode(type, kind)) {
+    case PELK_EVENT_DEVICE_EDITED:
+        emitDeviceInfo(a);
+        break;
+    case PELK_EVENT_DEVICE_LOGIN: {
+        // A failure like the last one leaves the record and the rows as they are.
+        const int status = c <= 0 ? c : 1;
+        if (!m_loginStatus.passes(a, status))
+            break;
+        emit updateDeviceStatus(a, status);
+        emitDeviceInfo(a);
+        break;
+    }
+    case PELK_EVENT_DEVICE_LOST:
+        m_loginStatus.note(a, 0);
+        emit updateDeviceStatus(a, 0);
+        break;
+    case PELK_EVENT_TALK_STARTED:
+        onUpdateTalkStatus(a, 1);
+        break;
+    case PELK_EVENT_TALK_STOPPED:
+        onUpdateTalkStatus(a, 0);
+        break;
+    case PELK_EVENT_REBOOT_DONE:
+        emit notifyRebootResult(a, c);
+        break;
+    case PELK_EVENT_DEVICE_LOG_RECORD: {
+        // An empty search reports a count of 0 with nothing behind p1.
+        Pelk_LogInfo record;
+        if (p1)
+            std::memcpy(static_cast<void*>(&record), reinterpret_cast<const void*>(p1), sizeof record);
+        emit deviceLogInfoSearch(record, c);
+        break;
+    }
+    case PELK_EVENT_DEVICE_LOG_PAGE:
+        emit emitLoginfoDeviceBtnState(a, b, c);
+        break;
+    case PELK_EVENT_RECORD_FOUND: {
+        Pelk_RecordInfo record;
+        if (p1)
+            std::memcpy(static_cast<void*>(&record), reinterpret_cast<const void*>(p1), sizeof record);
+        emit recordSearched(a, b, record, c);
+        break;
+    }
+    case PELK_EVENT_PLAN_RECORD_STARTED:
+        writeRecordLog(a, b, PELK_OP_START_RECORD);
+        break;
+    case PELK_EVENT_PLAN_RECORD_STOPPED:
+        writeRecordLog(a, b, PELK_OP_STOP_RECORD);
+        break;
+    case PELK_EVENT_WINDOW_OPEN_RESULT:
+        emit updateRealPlayStatus(a, b, d < 0 ? -1 : c);
+        break;
+    case PELK_EVENT_WINDOW_STOPPED:
+        emit updateRealPlayStatus(a, b, 2);
+        break;
+    case PELK_EVENT_WINDOW_DEVICE_LOST:
+        emit closeVideoByDeviceDisConnect(a, b, c, d);
+        break;
+    case PELK_EVENT_VIDEO_OPENED:
+        emit showVideoRsp(c, deviceChannel);
+        emit showFishEyeEnable(c, a, b);
+        break;
+    case PELK_EVENT_VIDEO_CLOSED:
+        emit closeVideoRsp(c);
+        if (d < 0)
+            emit videoOpenFailed(c, a, b, d);
+        emit showFishEyeEnable(c, a, b);
+        break;
+    case PELK_EVENT_CAPTURE_DONE: {
+        if (!p1) {
+            COperatorNotice::raise(tr("Capture Failed!"));
+            break;
+        }
+        const QString path = QString::fromUtf8(copyText(p1, kPathBufferSize));
+        if (c < 0)
+            emit capturePictureByDeviceConfig(a, b, c, path);
+        else
+            emit capturePicture(a, b, c, path);
+        break;
+    }
+    case PELK_EVENT_LOCAL_RECORD_STARTED:
+        emit updateRecordStatus(a, b, c, p1 != 0);
+        break;
+    case PELK_EVENT_LOCAL_RECORD_STOPPED:
+        emit updateRecordStatus(a, b, c, p1 == 0);
+        break;
+    case PELK_EVENT_PICTURE_SIZE:
+        emit resolutionChanged(a, b, c);
+        break;
+    case PELK_EVENT_PLAYBACK_OPENED:
+        emit openPlaybackRsp(c, deviceChannel);
+        break;
+    case PELK_EVENT_PLAYBACK_CLOSED:
+        emit closePlayBackRsp(c);
+        break;
+    case PELK_EVENT_DOWNLOAD_FILE_PROGRESS:
+        onDownloadFilesPos(a, b, c, reinterpret_cast<const char*>(p1), reinterpret_cast<const char*>(p2), d);
+        break;
+    case PELK_EVENT_DOWNLOAD_TIME_PROGRESS:
+        onDownloadByTimePos(a, b, c, reinterpret_cast<const char*>(p2), reinterpret_cast<const char*>(p1), d);
+        break;
+    case PELK_EVENT_DOWNLOAD_FILE_FAILED:
+    case PELK_EVENT_DOWNLOAD_TIME_FAILED: {
+        const QByteArray name = copyText(p1, kPathBufferSize);
+        if (Pelk_EventCode(type, kind) == PELK_EVENT_DOWNLOAD_TIME_FAILED)
+            emit downloadByTimeState(a, b, QString::fromUtf8(name), c);
+        else
+            emit updateDownloadFileState(a, b, name, c);
+        // A download that could not start or broke off is told to the operator with what was
+        // kept; one the operator cancelled, or stopped after its end, needs no word.
+        if (c != -2)
+            break;
+        const QString where = tr("%1 channel %2").arg(deviceName(a)).arg(b + 1);
+        const QString partial = QFileInfo(QString::fromUtf8(copyText(p2, kPathBufferSize))).fileName();
+        if (d == kDownloadRefused)
+            COperatorNotice::raise(tr("%1: the device refused the download, nothing was downloaded.").arg(where));
+        else if (d == kDownloadCut && partial.isEmpty())
+            COperatorNotice::raise(tr("%1: the download broke off before its end, nothing was kept.").arg(where));
+        else if (d == kDownloadCut)
+            COperatorNotice::raise(
+                tr("%1: the download broke off before its end, the part received is kept as %2.").arg(where, partial));
+        break;
+    }
+    case PELK_EVENT_PLAYBACK_PAUSED:
+        updatePlaybackLogState(0);
+        break;
+    case PELK_EVENT_PLAYBACK_WINDOW:
+        emit playbackStoped(c != 0, a, b, low32);
+        // A window that starts plays; one that stops shows the idle (paused) look.
+        emit emitChangedPausedStyle(c != 0);
+        writePlaybackLog(a, b, c, d);
+        updatePlaybackLogState(d);
+        break;
+    case PELK_EVENT_PLAYBACK_SPEED:
+        emit playbackFastedSpeed(c);
+        emit playbackSlowedSpeed(c);
+        break;
+    case PELK_EVENT_TOUR_SWITCHED:
+        if (m_tourPage)
+            emit tourChangeWindowMode(c);
+        break;
+    case PELK_EVENT_PTZ_DONE:
+        writePtzLog(a, b);
+        break;
+    case PELK_EVENT_SOUND_SWITCHED:
+        writeSoundLog(a, b, c);
+        break;
+    case PELK_EVENT_COLOUR_APPLIED:
+        writeColorLog(a, b);
+        break;
+    case PELK_EVENT_USER_DATA_LOADED:
+        writeLoginLog();
+        break;
+    case PELK_EVENT_VIEW_REMOVED:
+        if (p1) {
+            Pelk_ViewProjectInfo view;
+            std::memcpy(static_cast<void*>(&view), reinterpret_cast<const void*>(p1), sizeof view);
+            writeRemoveViewLog(view);
+        }
+        break;
+    case PELK_EVENT_CONFIG_READ:
+        if (c == 20) {
+            if (std::unique_ptr<QByteArray> list = takeOwned(a, b, c, reinterpret_cast<const void*>(p1))) {
+                const bool answered = d > 0 && low32 == kWifiListSize;
+                emit wifiDevicesSearched(a, b, answered ? *list : QByteArray(), answered ? d : std::min(d, 0));
+                break;
+            }
+        }
+        emit deviceConfigUpdated(a, b, c, reinterpret_cast<const char*>(p1), low32, d);
+        break;
+    case PELK_EVENT_CONFIG_WRITTEN:
+        if (c == 23)
+            takeOwned(a, b, c, nullptr);
+        if (c == 40)
+            emit outputModeConfigChanged(a, b);
+        emit deviceConfigSaved(a, b, c, static_cast<int>(static_cast<uint32_t>(p1)));
+        break;
+    case PELK_EVENT_STREAM_VALUES:
+        emit getQualifiedRate(a, b, d, copyBlock(p1, kStreamValueBlockSize));
+        break;
+    case PELK_EVENT_STREAM_VALUES_ASKED:
+        emit deviceConfigGetEncodeBitRateValue(a, b, c, copyBlock(p1, kStreamValueBlockSize), d);
+        break;
+    case PELK_EVENT_CHANNEL_NAMES:
+        emit updateChannelNames(a, copyBlock(p1, kChannelNamesSize), c);
+        break;
+    case PELK_EVENT_UPGRADE_PROGRESS: {
+        const int state = static_cast<int>(static_cast<uint32_t>(p1));
+        if (b == 2)
+            emit updateDeviceBatchUpgradeProgress(a, d, b, c, state, low32);
+        else
+            emit updateDeviceUpgradeProgress(a, d, b, c, state, low32);
+        break;
+    }
+    case PELK_EVENT_OPERATOR_MESSAGE:
+        if (p1)
+            COperatorNotice::raise(QString::fromUtf8(copyText(p1, kOperatorMessageMax)));
+        break;
+    case PELK_EVENT_ALARM_VIDEO_LOSS:
+    case PELK_EVENT_ALARM_INPUT:
+    case PELK_EVENT_ALARM_MOTION:
+    case PELK_EVENT_ALARM_VIDEO_ANALYSIS:
+    case PELK_EVENT_ALARM_CAMERA_MASKING:
+    case PELK_EVENT_ALARM_DISK_FULL:
+    case PELK_EVENT_ALARM_DISK_ERROR:
+        dispatchAlarm(kind, a, b, c, p1);
+        break;
+    default:
+        // Events this program does not know are dropped.
+        break;
+    }
+}
+
+void CGlobalLogic::dispatchAlarm(int alarmType, int device, int channel, int time, intptr_t state)
+{
+    if (!alarmPassedOn(alarmType, device))
+        return;
+    if (alarmType == PELK_ALARM_DISK_FULL)
+        COperatorNotice::raise(tr("Recording stopped: no record disk has room above the reserve space."));
+    Pelk_LogInfo record;
+    record.LogType = PELK_LOG_ALARM;
+    record.SubLogType = alarmType;
+    setDateTime(record, QDateTime::fromSecsSinceEpoch(static_cast<uint32_t>(time)));
+    record.DeviceID = device;
+    record.ChannelID = channel;
+    record.id = -1;
+    record.Status = static_cast<int>(static_cast<uint32_t>(state));
+    emit alarmInfo(record);
+}
+
+void CGlobalLogic::onPlayProgress(int a, int b, int64_t c, void* user)
+{
+    auto* facade = static_cast<CGlobalLogic*>(user);
+    if (!facade)
+        return;
+    emit facade->playbackTimePos(a, b, static_cast<long>(c));
+    if (b != -1)
+        return;
+    int state = 0;
+    int device = 0;
+    int channel = 0;
+    {
+        std::lock_guard<std::mutex> lock(facade->m_playbackLogMutex);
+        state = facade->m_playbackLogState;
+        device = facade->m_lastPlaybackDevice;
+        channel = facade->m_lastPlaybackChannel;
+        facade->m_playbackLogState = 0;
+    }
+    if (state == 2)
+        facade->writePlaybackLog(device, channel, 1, 0);
+    else if (state == 1)
+        facade->writePlaybackLog(device, channel, 1, 1);
+}
+
+void CGlobalLogic::updatePlaybackLogState(int d)
+{
+    std::lock_guard<std::mutex> lock(m_playbackLogMutex);
+    if (m_playbackLogState == 0)
+        m_playbackLogState = 1;
+    if (d == 0)
+        m_playbackLogState = 2;
+}
+
+void CGlobalLogic::onDownloadFilesPos(int device, int channel, int session, const char* text1, const char* text2, int d)
+{
+    constexpr int kMaxChars = 255;
+    emit updateDownloadFilesPos(device, channel, session, copyText(reinterpret_cast<intptr_t>(text1), kMaxChars),
+                                copyText(reinterpret_cast<intptr_t>(text2), kMaxChars), d);
+}
+
+void CGlobalLogic::onDownloadByTimePos(int device, int channel, int session, const char* text1, const char* text2, int d)
+{
+    emit downloadByTimePosChanged(device, channel, session,
+                                  QString::fromUtf8(copyText(reinterpret_cast<intptr_t>(text1), kPathBufferSize)),
+                                  QString::fromUtf8(copyText(reinterpret_cast<intptr_t>(text2), kPathBufferSize)), d);
+}
+
+void CGlobalLogic::onUpdateDeviceStatus(long lDevice, int nStatus)
+{
+    const int device = static_cast<int>(lDevice);
+    if (nStatus == 1) {
+        emit deviceConnected(lDevice);
+        reopenDeviceVideo(device);
+    } else {
+        emit deviceDisconected(lDevice);
+    }
+    emit updateDeviceDisconnectStatus(lDevice, nStatus);
+}
+
+void CGlobalLogic::onUpdateRealPlayStatus(long lDevice, int nChannel, int nStatus)
+{
+    const int device = static_cast<int>(lDevice);
+    if (nStatus == 0 || nStatus == 1) {
+        emit realPlayStarted(lDevice, nChannel, nStatus);
+        const QString stream = nStatus == 0 ? tr("Main Stream") : tr("Sub Stream");
+        writeOperationLog(PELK_OP_START_PREVIEW, device, nChannel, tr("Stream Type:") + stream);
+    } else if (nStatus == 2) {
+        emit realPlayStoped(lDevice, nChannel);
+        writeOperationLog(PELK_OP_STOP_PREVIEW, device, nChannel);
+    }
+}
+
+void CGlobalLogic::onVideoOpenFailed(int, long lDevice, int nChannel, int nResult)
+{
+    writeOperationLog(PELK_OP_START_PREVIEW, static_cast<int>(lDevice), nChannel,
+                      tr("Open failed: %1").arg(openFailureText(nResult)));
+}
+
+void CGlobalLogic::onCloseVideoByDeviceDisConnect(long lDev, int nChannel, int nWnd, int nStreamType)
+{
+    // The tile turns lost: no longer one of the playing windows, reopened when the device
+    // comes back. The close that answers the stop leaves it lost.
+    sPlayingWnd wnd;
+    wnd.deviceId = static_cast<int>(lDev);
+    wnd.channel = nChannel;
+    wnd.wnd = nWnd;
+    wnd.stream = nStreamType;
+    CGlobalData::instance()->addReconnectWnd(wnd);
+    Pelk_Client_StopPreviewByWnd(nWnd);
+}
+
+void CGlobalLogic::onAlarmInfo(Pelk_LogInfo info)
+{
+    // Motion alarms are shown and sounded but not kept in the alarm log.
+    if (info.SubLogType != PELK_ALARM_MOTION)
+        queueLog(info);
+    if (alarmSoundOn(info.SubLogType))
+        CAlarmSound::play(info.SubLogType);
+}
+
+void CGlobalLogic::onNotifyRebootResult(long, int nResult)
+{
+    if (nResult > 0)
+        COperatorNotice::raise(tr("Reboot device success"));
+    else
+        COperatorNotice::raise(tr("Reboot error") + QLatin1Char(',') + getErrorText(nResult));
+}
+
+int CGlobalLogic::onGetChannelName(long lDevice, char* buffer)
+{
+    return Pelk_Client_GetChannelName(static_cast<int>(lDevice), buffer);
+}
+
+void CGlobalLogic::onUpdateTalkStatus(long lDeviceID, int status)
+{
+    if (status == 1)
+        writeOperationLog(PELK_OP_START_TALK, static_cast<int>(lDeviceID), 0);
+    else if (status == 0)
+        writeOperationLog(PELK_OP_STOP_TALK, static_cast<int>(lDeviceID), 0);
+}

@@ -1,0 +1,308 @@
+// The facade's live view: windows opened and stopped, their sound, talk, PTZ, colours and
+// recording, the saved views and the tours, and reopening the windows of a device that returned.
+#include "ground/CGlobalLogic.h"
+
+#include "ground/CAppSettings.h"
+#include "ground/CGlobalData.h"
+#include "ground/CLiveLayoutModel.h"
+#include "ground/FacadeSupport.h"
+#include "ground/FieldText.h"
+
+#include <QDateTime>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcReconnect, "orvane.shell.reconnect", QtInfoMsg)
+
+using FacadeSupport::utf8;
+using FacadeSupport::viewNameInfo;
+
+namespace {
+
+// An alarm recording goes on this long after the alarm.
+constexpr int kSecondsAfterAlarm = 15;
+
+} // namespace
+
+int CGlobalLogic::createPlayWindow(int wnd, uintptr_t windowHandle, int kind)
+{
+    return Pelk_Client_CreatePlayWindow(wnd, windowHandle, kind);
+}
+int CGlobalLogic::getWndChannelInfo(int wnd, int* deviceId, int* channel)
+{
+    return Pelk_Client_GetWndChannelInfo(wnd, deviceId, channel);
+}
+int CGlobalLogic::startTalk(int device) { return Pelk_Client_StartTalk(device); }
+int CGlobalLogic::stopTalk(int device) { return Pelk_Client_StopTalk(device); }
+int CGlobalLogic::isWindowPlaying(int wnd) { return Pelk_Client_IsWindowPlaying(wnd); }
+int CGlobalLogic::displayRegion(int wnd, const void* region, const void* secondRegion, int value1, int value2,
+                                bool enable)
+{
+    return Pelk_Client_DisplayRegion(wnd, region, secondRegion, value1, value2, enable ? 1 : 0);
+}
+int CGlobalLogic::getVideoSize(int wnd, int* width, int* height) { return Pelk_Client_GetVideoSize(wnd, width, height); }
+int CGlobalLogic::captureByWnd(int wnd, int reserved, const QString& path)
+{
+    return Pelk_Client_CaptureByWnd(wnd, reserved, path.isEmpty() ? nullptr : utf8(path).constData());
+}
+int CGlobalLogic::isRecording(int wnd) { return Pelk_Client_isRecording(wnd); }
+int CGlobalLogic::openSound(int wnd) { return Pelk_Client_OpenSound(wnd); }
+int CGlobalLogic::closeSound(int wnd) { return Pelk_Client_CloseSound(wnd); }
+int CGlobalLogic::sendPTZCommand(int wnd, int command, int value1, int value2)
+{
+    return Pelk_Client_SendPTZCommand(wnd, command, value1, value2);
+}
+int CGlobalLogic::getTourProjectsCount() { return Pelk_Client_GetTourProjectsCount(); }
+int CGlobalLogic::getTourProject(int tourIndex, Pelk_ProjectInfo* out) { return Pelk_Client_GetTourProject(tourIndex, out); }
+int CGlobalLogic::editTourProject(int tourIndex, const Pelk_ProjectInfo* project)
+{
+    return Pelk_Client_EditTourProject(tourIndex, project);
+}
+int CGlobalLogic::startTour(int firstWnd) { return Pelk_Client_StartTour(firstWnd); }
+int CGlobalLogic::stopTour() { return Pelk_Client_StopTour(); }
+int CGlobalLogic::isTouring() { return Pelk_Client_IsTouring(); }
+int CGlobalLogic::removeViewProject(int projectId) { return Pelk_Client_RemoveViewProject(projectId); }
+int CGlobalLogic::setPlayRenderStatus(int first, int last, int flag) { return Pelk_Client_SetPlayRenderStatus(first, last, flag); }
+int CGlobalLogic::stopAllRecord() { return Pelk_Client_StopAllRecord(); }
+// The library's export takes no arguments: it stops every alarm recording.
+int CGlobalLogic::stopAlarmRecord(int, int, int) { return Pelk_Client_StopAlarmRecord(); }
+int CGlobalLogic::startManualRecord(int wnd, const QString& path)
+{
+    return Pelk_Client_StartManualRecord(wnd, 0, path.isEmpty() ? nullptr : utf8(path).constData());
+}
+int CGlobalLogic::stopManualRecord(int wnd) { return Pelk_Client_StopManualRecord(wnd); }
+int CGlobalLogic::startPreviewAll(int stream) { return Pelk_Client_StartPreviewAll(stream); }
+int CGlobalLogic::setColorInfo(int wnd, const Pelk_ColorInfo* in) { return in ? Pelk_Client_SetColorInfo(wnd, in) : -1; }
+int CGlobalLogic::getColorInfo(int wnd, Pelk_ColorInfo* out) { return out ? Pelk_Client_GetColorInfo(wnd, out) : -1; }
+
+int CGlobalLogic::loadViewProjects()
+{
+    emit clearViewProjects();
+    Pelk_ViewProjectInfo view;
+    for (int result = Pelk_Client_GetFirstViewProject(&view); result == 1; result = Pelk_Client_GetNextViewProject(&view))
+        emit viewProjectAdded(view.ProjectID, FieldText::read(view.Name));
+    return 1;
+}
+
+int CGlobalLogic::createViewProject(const QString& name, int firstWnd, int count)
+{
+    const int id = Pelk_Client_CreateViewProject(utf8(name).constData(), firstWnd, count);
+    if (id > 0) {
+        emit viewProjectAdded(id, name);
+        writeOperationLog(PELK_OP_SAVE_VIEW, -1, -1, viewNameInfo(name));
+    }
+    return id;
+}
+
+int CGlobalLogic::getViewProject(int projectId, Pelk_ViewProjectInfo* out)
+{
+    const int result = Pelk_Client_GetViewProject(projectId, out);
+    if (result >= 1 && out)
+        writeOperationLog(PELK_OP_CALL_VIEW, -1, -1, viewNameInfo(FieldText::read(out->Name)));
+    return result;
+}
+
+int CGlobalLogic::loadTourProjects()
+{
+    Pelk_ProjectInfo project;
+    for (int result = Pelk_Client_GetFirstTourProject(&project); result == 1;
+         result = Pelk_Client_GetNextTourProject(&project))
+        emit projectAdded(project);
+    return 1;
+}
+
+int CGlobalLogic::appendTourProject(Pelk_ProjectInfo* project)
+{
+    const int result = Pelk_Client_AppendTourProject(project);
+    if (result >= 1 && project)
+        emit projectAdded(*project);
+    return result;
+}
+
+int CGlobalLogic::removeTourProject(int tourIndex)
+{
+    const int result = Pelk_Client_RemoveTourProject(tourIndex);
+    if (result >= 1)
+        emit projectRemoved(tourIndex);
+    return result;
+}
+
+int CGlobalLogic::startPreview(int device, int channel, int wnd, int stream)
+{
+    CGlobalData::instance()->askWindow(wnd, device, channel, stream);
+    return Pelk_Client_StartPreview(device, wnd, channel, stream, 0);
+}
+
+int CGlobalLogic::stopPreviewByWnd(int wnd)
+{
+    CGlobalData::instance()->releaseWindow(wnd);
+    return Pelk_Client_StopPreviewByWnd(wnd);
+}
+
+int CGlobalLogic::stopPreview(int device, int channel)
+{
+    CGlobalData::instance()->releaseChannel(device, channel);
+    return Pelk_Client_StopPreview(device, channel);
+}
+
+int CGlobalLogic::startPreviewAllChannels(int device, int startWnd, int rangeFirstWnd, int stream, int rangeCount)
+{
+    Pelk_DeviceInfo record;
+    const int read = Pelk_Client_GetDeviceInfo(device, &record);
+    if (read < 1)
+        return read;
+    const int channels = record.AnalogChan + record.DigitalChan;
+    const int rangeEnd = rangeFirstWnd + rangeCount;
+    CGlobalData* data = CGlobalData::instance();
+    // Every channel of the device leaves wherever it plays, each with one stop. A window of the
+    // range is stopped only when it holds another device's channel: one of this device's was
+    // stopped with its channel, and an empty one has nothing to stop.
+    for (int i = 0; i < channels; ++i)
+        stopPreview(device, i);
+    for (int i = 0; startWnd + i < rangeEnd && i < channels; ++i) {
+        const int wnd = startWnd + i;
+        int index = 0;
+        const CLiveLayoutModel* layout = data->liveLayoutOf(wnd, &index);
+        const CLiveLayoutModel::Tile shown = layout ? layout->tile(index) : CLiveLayoutModel::Tile();
+        if (!layout || ((shown.asked || shown.state == CLiveLayoutModel::Playing) && shown.device != device))
+            stopPreviewByWnd(wnd);
+        data->askWindow(wnd, device, i, stream);
+        Pelk_Client_StartPreview(device, wnd, i, stream, 1);
+    }
+    return read;
+}
+
+void CGlobalLogic::keepLiveWindowReport(int code, int a, int b, int c, int d, intptr_t p1)
+{
+    // Window numbers: in a, the picture size's; in c, the others'.
+    const int wnd = code == PELK_EVENT_PICTURE_SIZE ? a : c;
+    int index = 0;
+    CLiveLayoutModel* layout = CGlobalData::instance()->liveLayoutOf(wnd, &index);
+    if (!layout)
+        return;
+    switch (code) {
+    case PELK_EVENT_VIDEO_OPENED:
+        layout->opened(index, a, b);
+        break;
+    case PELK_EVENT_VIDEO_CLOSED:
+        if (d < 0)
+            layout->refused(index, a, b, d);
+        else
+            layout->closed(index);
+        break;
+    case PELK_EVENT_PICTURE_SIZE:
+        layout->notePictureSize(index, b, c);
+        break;
+    case PELK_EVENT_LOCAL_RECORD_STARTED:
+        layout->noteRecording(index, p1 != 0);
+        break;
+    case PELK_EVENT_LOCAL_RECORD_STOPPED:
+        layout->noteRecording(index, p1 == 0);
+        break;
+    default:
+        break;
+    }
+}
+
+int CGlobalLogic::stopPreviewAllChannels(int device)
+{
+    Pelk_DeviceInfo record;
+    const int read = Pelk_Client_GetDeviceInfo(device, &record);
+    if (read < 1)
+        return read;
+    for (int i = 0; i < record.AnalogChan + record.DigitalChan; ++i)
+        stopPreview(device, i);
+    return read;
+}
+
+int CGlobalLogic::captureByChannel(int device, int channel, int value)
+{
+    return Pelk_Client_CaptureByChannel(device, channel, value, nullptr);
+}
+
+// Manual recording goes through the window's record plan: its stored plan (or a whole-day one)
+// switched on or off. Switched on, the plan is held: the window records from now on, whatever
+// days and span the stored plan holds (a plan of no weekday, or of the evening hours, would
+// otherwise leave the button red with nothing written).
+int CGlobalLogic::setRecordPlanEnabled(int wnd, bool enable)
+{
+    Pelk_RecordPlan plan; // the whole day: Begin 0, End 86399
+    plan.bDaysWeek = 1;   // every day
+    Pelk_RecordPlan stored;
+    if (Pelk_Client_GetRecordPlan(wnd, &stored) == 1)
+        plan = stored;
+    plan.Wnd = wnd;
+    plan.Enable = enable ? 1 : 0;
+    const int result = Pelk_Client_SetRecordPlan(&plan);
+    Pelk_Client_HoldRecordPlan(wnd, enable ? 1 : 0);
+    return result;
+}
+
+int CGlobalLogic::startRecord(int wnd) { return setRecordPlanEnabled(wnd, true); }
+int CGlobalLogic::stopRecord(int wnd) { return setRecordPlanEnabled(wnd, false); }
+int CGlobalLogic::switchRecord(int wnd) { return Pelk_Client_isRecording(wnd) ? stopRecord(wnd) : startRecord(wnd); }
+
+int CGlobalLogic::switchSound(int wnd)
+{
+    return Pelk_Client_isSounding(wnd) ? Pelk_Client_CloseSound(wnd) : Pelk_Client_OpenSound(wnd);
+}
+
+int CGlobalLogic::startAlarmRecord(int device, int channel, int alarmType)
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const int begin = static_cast<int>(now - CAppSettings::getPreRecordTime());
+    const int end = static_cast<int>(now + kSecondsAfterAlarm);
+    return Pelk_Client_StartAlarmRecord(device, channel, alarmType, begin, end);
+}
+
+int CGlobalLogic::setDecoderSplit(int device, int windowCount, int value)
+{
+    int32_t block[2] = {decoderSplitCode(windowCount), value};
+    return Pelk_Client_SetDeviceConfig(device, 0, 0, block, static_cast<int>(sizeof block));
+}
+
+int CGlobalLogic::setFishEyeMode(int wnd, int mode)
+{
+    int device = 0;
+    int channel = 0;
+    if (Pelk_Client_GetWndChannelInfo(wnd, &device, &channel) < 0) {
+        device = 0;
+        channel = 0;
+    }
+    return Pelk_Client_SetFishEyeMode(device, channel, mode);
+}
+
+int CGlobalLogic::setAiFaceInfo(int wnd, Pelk_AIFaceInfo_CV_Face* faces, unsigned char* picture, int width, int height)
+{
+    emit emitSetAiFaceInfo(wnd, faces, picture, width, height);
+    return 0;
+}
+
+void CGlobalLogic::reopenDeviceVideo(int device)
+{
+    Pelk_DeviceInfo record;
+    if (Pelk_Client_GetDeviceInfo(device, &record) < 1)
+        return;
+    CGlobalData* data = CGlobalData::instance();
+    const int channels = record.AnalogChan + record.DigitalChan;
+    for (int i = 0; i < channels; ++i) {
+        int wnd = 0;
+        int stream = 0;
+        if (data->getResumePreview() && data->findRestoredWnd(device, i, &wnd, &stream)) {
+            if (!Pelk_Client_IsWindowPlaying(wnd))
+                startPreview(device, i, wnd, stream);
+            continue;
+        }
+        const bool found = data->findReconnectWnd(device, i, &wnd, &stream);
+        qCDebug(lcReconnect) << "device " << device << "channel " << i << "WndNo " << (found ? wnd : -1)
+                 << "need reconnect real play = " << (found ? 1 : 0);
+        if (!found)
+            continue;
+        data->removeReconnectWnd(device, i);
+        if (Pelk_Client_IsWindowPlaying(wnd)) {
+            qCDebug(lcReconnect) << "window playing " << wnd;
+        } else {
+            startPreview(device, i, wnd, stream);
+            qCDebug(lcReconnect) << "start real play window no = " << wnd;
+        }
+    }
+}

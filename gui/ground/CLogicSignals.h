@@ -1,0 +1,36 @@
+// The facade's signals that an area connects to through its slice. The facade derives from this
+// object, so its signals stay the facade's own to every caller; a test's fake slice derives from
+// it too and emits the same signals, and a connection made through a slice stays type-checked.
+#pragma once
+
+#include "PelkClient.h"
+
+#include <QByteArray>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+
+Q_DECLARE_METATYPE(Pelk_RecordInfo)
+
+class CLogicSignals : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+signals:
+    // Playback: searches, the playing windows and downloads.
+    void playbackTimePos(long wnd, long position, long time);
+    void recordSearched(long nDevID, long lChannel, Pelk_RecordInfo RecordInfo, int nRes);
+    void playbackStoped(bool stopped, long device = 0, int channel = 0, int wnd = 0);
+    void emitChangedPausedStyle(bool paused);
+    void emitChangedStopedStyle(bool stopped);
+    void playbackSlowedSpeed(int speed);
+    void playbackFastedSpeed(int speed);
+    void openPlaybackRsp(int wnd, long deviceChannel);
+    void closePlayBackRsp(int wnd);
+    void updateDownloadFilesPos(long device, int channel, int session, QByteArray text1, QByteArray text2, long pos);
+    void downloadByTimePosChanged(long device, int channel, int session, QString text1, QString text2, long pos);
+    void updateDownloadFileState(long device, int channel, QByteArray fileName, int state);
+    void downloadByTimeState(long device, int channel, QString fileName, int state);
+};
