@@ -352,21 +352,23 @@ void CLoginDeviceMdl::ClaimLogin(int deviceId)
     while (m_loggingIn.count(deviceId) > 0)
         m_loginEnded.wait(&m_listMutex);
     m_loggingIn.insert(deviceId);
-    m_retryDueKnown = false;
+    // One candidate fewer: the kept time can only be early now, which TakeNext mends.
 }
 
 void CLoginDeviceMdl::ReleaseLogin(int deviceId)
 {
     QMutexLocker lock(&m_listMutex);
     m_loggingIn.erase(deviceId);
-    m_retryDueKnown = false;
     m_loginEnded.wakeAll();
     // A listed device waited for this login to end. A failed retry puts its own device back
     // before it ends: that one is due later and wakes nobody, as when it was listed.
     const auto listed = [deviceId](const std::deque<int>& list) {
         return std::find(list.begin(), list.end(), deviceId) != list.end();
     };
-    if (listed(m_loginList) || (listed(m_retryList) && DueBeforeWorkersWakeLocked(deviceId)))
+    const bool retryListed = listed(m_retryList);
+    if (retryListed)
+        NoteCandidateLocked(deviceId);
+    if (listed(m_loginList) || (retryListed && DueBeforeWorkersWakeLocked(deviceId)))
         m_reloginWake.wakeOne();
 }
 
@@ -509,8 +511,23 @@ void CLoginDeviceMdl::HandleDisconnect(int vendor, int loginHandle)
 void CLoginDeviceMdl::RemoveFromLists(int deviceId)
 {
     m_loginList.erase(std::remove(m_loginList.begin(), m_loginList.end(), deviceId), m_loginList.end());
+    // One candidate fewer: the kept time can only be early now, which TakeNext mends.
     m_retryList.erase(std::remove(m_retryList.begin(), m_retryList.end(), deviceId), m_retryList.end());
-    m_retryDueKnown = false;
+}
+
+CLoginDeviceMdl::Clock::time_point CLoginDeviceMdl::RetryDueLocked(int deviceId) const
+{
+    const auto state = m_retryStates.find(deviceId);
+    // Listed without a failure: due at once.
+    return state == m_retryStates.end() ? Clock::time_point::min() : state->second.due;
+}
+
+void CLoginDeviceMdl::NoteCandidateLocked(int deviceId)
+{
+    // A scan of every offline device at each try would cost more than the try: a new candidate
+    // only moves the kept time earlier.
+    if (m_retryDueKnown && m_loggingIn.count(deviceId) == 0)
+        m_retryDue = std::min(m_retryDue, RetryDueLocked(deviceId));
 }
 
 void CLoginDeviceMdl::QueueLogin(int deviceId)
@@ -526,7 +543,7 @@ void CLoginDeviceMdl::QueueRelogin(int deviceId)
     QMutexLocker lock(&m_listMutex);
     RemoveFromLists(deviceId);
     m_retryList.push_back(deviceId);
-    m_retryDueKnown = false;
+    NoteCandidateLocked(deviceId);
     if (DueBeforeWorkersWakeLocked(deviceId))
         m_reloginWake.wakeOne();
 }
@@ -616,8 +633,14 @@ void CLoginDeviceMdl::NoteFailure(int deviceId)
     RetryState& state = m_retryStates[deviceId];
     ++state.failures;
     const int failing = static_cast<int>(std::min<std::size_t>(m_retryStates.size(), INT_MAX));
-    state.due = Now() + std::chrono::milliseconds(RetryDelayMs(state.failures, failing));
-    m_retryDueKnown = false;
+    int delay = RetryDelayMs(state.failures, failing);
+    // Where many devices share the pause, a little of it is left out at random, so that devices
+    // that failed together drift apart instead of being tried in one burst again and again.
+    if (delay > kMaxRetryDelayMs)
+        delay -= static_cast<int>(m_jitter() % static_cast<unsigned>(delay / 10 + 1));
+    state.due = Now() + std::chrono::milliseconds(delay);
+    // A later due time needs no new look for the earliest: TakeNext mends a kept time that
+    // turns out early.
 }
 
 void CLoginDeviceMdl::ForgetFailures(int deviceId)
@@ -638,7 +661,9 @@ bool CLoginDeviceMdl::TakeNext(int& deviceId)
             deviceId = *it;
             list.erase(it);
             m_loggingIn.insert(deviceId);
-            m_retryDueKnown = false;
+            // The earliest one taken: the next earliest is looked for once, when needed.
+            if (m_retryDueKnown && RetryDueLocked(deviceId) <= m_retryDue)
+                m_retryDueKnown = false;
             return true;
         }
         return false;
@@ -650,10 +675,11 @@ bool CLoginDeviceMdl::TakeNext(int& deviceId)
     const Clock::time_point now = Now();
     if (m_retryList.empty() || EarliestRetryDueLocked() > now)
         return false;
-    return take(m_retryList, [&](int id) {
-        const auto state = m_retryStates.find(id);
-        return state == m_retryStates.end() || state->second.due <= now;
-    });
+    if (take(m_retryList, [&](int id) { return RetryDueLocked(id) <= now; }))
+        return true;
+    // The kept time was early (its device has been taken or is being logged in).
+    m_retryDueKnown = false;
+    return false;
 }
 
 bool CLoginDeviceMdl::ReloginOnce()

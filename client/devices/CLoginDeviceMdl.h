@@ -37,6 +37,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -163,6 +164,10 @@ private:
     // Whether a device on the retry list is due before the sleeping relogin workers wake by
     // themselves (guarded by m_listMutex).
     bool DueBeforeWorkersWakeLocked(int deviceId) const;
+    // When a listed device is due (guarded by m_listMutex).
+    Clock::time_point RetryDueLocked(int deviceId) const;
+    // A device became a candidate for a retry (guarded by m_listMutex).
+    void NoteCandidateLocked(int deviceId);
     void NoteFailure(int deviceId);
     void ForgetFailures(int deviceId);
     // False when the device was put back on the retry list instead of being logged in now.
@@ -191,6 +196,7 @@ private:
     Clock::time_point m_reloginSleepUntil = Clock::time_point::max();
     int m_timedSleepers = 0; // workers sleeping until a retry is due (guarded by m_listMutex)
     std::function<Clock::time_point()> m_now; // guarded by m_listMutex
+    std::minstd_rand m_jitter {std::random_device {}()}; // guarded by m_listMutex
     mutable bool m_retryDueKnown = false;      // m_retryDue is up to date (guarded by m_listMutex)
     mutable Clock::time_point m_retryDue {};
 

@@ -578,6 +578,50 @@ TEST_F(LoginModule, ManyFailingDevicesShareOneBoundedRateOfRetries)
     m_module->SetClock({});
 }
 
+// Devices that failed at one moment are not all due again at one later moment: a wall of
+// them would otherwise come back as one burst of tries, pause after pause.
+TEST_F(LoginModule, DevicesFailingTogetherDriftApart)
+{
+    constexpr int kDevices = 300;
+    for (int i = 0; i < kDevices; ++i) {
+        const std::string address = "10.2." + std::to_string(i / 200) + "." + std::to_string(1 + i % 200);
+        ASSERT_GT(Pelk_Client_AddDeviceByIP(address.c_str(), 34567, "admin", "secret", 0, address.c_str(), 0), 0);
+    }
+    auto now = CLoginDeviceMdl::Clock::now();
+    m_module->SetClock([&now] { return now; });
+    int tries = 0;
+    m_connection->answer = [&tries](const Pelk_DeviceInfo&) {
+        ++tries;
+        return static_cast<int>(PELK_ERR_TIMEOUT);
+    };
+    const auto runDue = [&] {
+        while (m_module->ReloginOnce()) {
+        }
+    };
+    runDue(); // every device once
+    now += std::chrono::milliseconds(CLoginDeviceMdl::kMaxSharedRetryDelayMs);
+    runDue(); // every device again, all failing at the same moment
+    const int listed = static_cast<int>(m_module->RetryList().size());
+    ASSERT_GE(listed, kDevices);
+    const int shared = listed * CLoginDeviceMdl::kRetrySpacingMs;
+    ASSERT_GT(shared, CLoginDeviceMdl::kMaxRetryDelayMs);
+
+    tries = 0;
+    now += std::chrono::milliseconds(shared - shared / 10 - 1);
+    runDue();
+    EXPECT_EQ(tries, 0) << "no pause is cut by more than a tenth";
+    // Halfway through the last tenth, about half of them have had their next try.
+    now += std::chrono::milliseconds(shared / 20 + 1);
+    runDue();
+    EXPECT_GT(tries, 0);
+    EXPECT_LT(tries, listed) << "all were due again at one moment";
+    now += std::chrono::milliseconds(shared / 20 + 1);
+    runDue();
+    EXPECT_EQ(tries, listed) << "none waits longer than the shared pause";
+    m_connection->answer = nullptr;
+    m_module->SetClock({});
+}
+
 TEST_F(LoginModule, AReconnectAskedForStartsAgainFromTheShortestPause)
 {
     auto now = CLoginDeviceMdl::Clock::now();
