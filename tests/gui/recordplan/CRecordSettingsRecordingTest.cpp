@@ -46,10 +46,15 @@ TEST(RecordSettingsRecording, APlanAppliedInTheWindowRecordsWindowZeroUntilResto
 {
     REQUIRE_SIMULATOR();
     CGlobalLogic* facade = CGlobalLogic::instance();
+    // An address of its own: the library keeps one device per address, and the device-set
+    // tests of this program keep theirs on 127.0.0.1 and localhost for the whole run.
+    const QString address = QStringLiteral("127.0.0.6");
+    CDeviceSimulator::Options options;
+    options.extra = {QStringLiteral("--address"), address};
     CDeviceSimulator sim;
-    ASSERT_TRUE(sim.Start()) << sim.Output().toStdString();
+    ASSERT_TRUE(sim.Start(options)) << sim.Output().toStdString();
     CFacadeSpy connected(facade, &CGlobalLogic::deviceConnected);
-    const int device = facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), sim.Port(), QString(), QStringLiteral("admin"),
+    const int device = facade->addDevice(0, 0, address, sim.Port(), QString(), QStringLiteral("admin"),
                                          QStringLiteral("admin"), QStringLiteral("Sim"), 0, true);
     ASSERT_GT(device, 0);
     ASSERT_TRUE(waitUntil([&] { return !connected.isEmpty(); }, kRecordingBudgetMs));

@@ -24,6 +24,9 @@ protected:
     // Hover at `from` (widget coordinates), press, move by `delta` and release.
     void drag(QPoint from, QPoint delta, Qt::MouseButton button = Qt::LeftButton)
     {
+        // A move to where the cursor already is may come as no event at all, and the hover
+        // chooses what the press will do: arrive from a neighbouring point.
+        QTest::mouseMove(m_widget, from + QPoint(1, 1));
         QTest::mouseMove(m_widget, from);
         QTest::mousePress(m_widget, button, Qt::NoModifier, from);
         // The widget moves under the cursor: positions are taken from where it was at the press.
