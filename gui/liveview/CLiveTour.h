@@ -8,11 +8,14 @@
 
 #include <QObject>
 
+class ILiveViewLogic;
+
 class CLiveTour : public QObject
 {
     Q_OBJECT
 public:
-    CLiveTour(int baseWnd, QObject* parent = nullptr);
+    // `logic` is the live slice of the facade (not owned; it outlives the page).
+    CLiveTour(ILiveViewLogic* logic, int baseWnd, QObject* parent = nullptr);
     ~CLiveTour() override;
 
     int baseWnd() const { return m_base; }
@@ -29,7 +32,8 @@ public slots:
     void onTrigger();
 
 private:
-    static void releasePage();
+    void releasePage();
 
+    ILiveViewLogic* m_logic;
     int m_base;
 };

@@ -215,7 +215,7 @@ protected:
     }
     CRealPlayWidget* makePage(int baseWindow)
     {
-        auto page = std::make_unique<CRealPlayWidget>(nullptr, baseWindow);
+        auto page = std::make_unique<CRealPlayWidget>(m_facade, nullptr, baseWindow);
         page->resize(1280, 800);
         page->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(page.get()));
