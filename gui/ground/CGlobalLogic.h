@@ -2,8 +2,9 @@
 // lifetime, offers one method per export (texts converted to UTF-8, times to seconds since
 // 1970, lists to arrays of records), keeps the playing-window bookkeeping of CGlobalData, writes
 // the operation-log records of what starts here and re-emits the library's events as signals.
-// Areas that have their slice see it only as that interface (IRecordPlanLogic, IPlaybackLogic),
-// handed to them by the function-window manager; the slices' signals live in CLogicSignals.
+// Areas that have their slice see it only as that interface (IRecordPlanLogic, IPlaybackLogic,
+// ILiveViewLogic), handed to them by the function-window manager; the slices' signals live in
+// CLogicSignals.
 //
 // The library calls onClientEvent and onPlayProgress on its own threads. Everything they hand
 // on is a copy (records by value, texts and blocks as QByteArray), so receivers on the GUI
