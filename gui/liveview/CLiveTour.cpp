@@ -7,6 +7,7 @@
 CLiveTour::CLiveTour(ILiveViewLogic* logic, int baseWnd, QObject* parent)
     : QObject(parent)
     , m_logic(logic)
+    , m_notifier(logic ? logic->notifier() : nullptr)
     , m_base(baseWnd)
 {
 }
@@ -22,7 +23,7 @@ CLiveTour::~CLiveTour()
 
 bool CLiveTour::isTouringHere() const
 {
-    return m_logic && m_logic->tourPage() == this && m_logic->isTouring();
+    return m_notifier && m_logic->tourPage() == this && m_logic->isTouring();
 }
 
 void CLiveTour::releasePage()

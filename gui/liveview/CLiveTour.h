@@ -7,7 +7,9 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
+class CLogicSignals;
 class ILiveViewLogic;
 
 class CLiveTour : public QObject
@@ -35,5 +37,8 @@ private:
     void releasePage();
 
     ILiveViewLogic* m_logic;
+    // The slice's signals object, which goes with the facade: a page destroyed after the
+    // facade at the end of a run has no tour left to stop.
+    QPointer<CLogicSignals> m_notifier;
     int m_base;
 };
