@@ -7,6 +7,7 @@
 #include "liveview/CLiveTour.h"
 #include "liveview/CTreeCommandHandler.h"
 #include "liveview/CVToolBtnPanel.h"
+#include "liveview/CVideoWnd.h"
 #include "ground/CAppSettings.h"
 #include "ground/CGlobalData.h"
 #include "ground/CGlobalLogic.h"
