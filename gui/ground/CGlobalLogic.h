@@ -2,8 +2,9 @@
 // lifetime, offers one method per export (texts converted to UTF-8, times to seconds since
 // 1970, lists to arrays of records), keeps the playing-window bookkeeping of CGlobalData, writes
 // the operation-log records of what starts here and re-emits the library's events as signals.
-// Areas that have their slice see it only as that interface (IRecordPlanLogic, IPlaybackLogic),
-// handed to them by the function-window manager; the slices' signals live in CLogicSignals.
+// Areas that have their slice see it only as that interface (IRecordPlanLogic, IPlaybackLogic,
+// ILiveViewLogic), handed to them by the function-window manager; the slices' signals live in
+// CLogicSignals.
 //
 // The library calls onClientEvent and onPlayProgress on its own threads. Everything they hand
 // on is a copy (records by value, texts and blocks as QByteArray), so receivers on the GUI
@@ -14,6 +15,7 @@
 #include "ground/CLoginStatusFilter.h"
 #include "ground/CReportBatch.h"
 #include "ground/ICaptureTarget.h"
+#include "ground/ILiveViewLogic.h"
 #include "ground/IPlaybackLogic.h"
 #include "ground/IRecordPlanLogic.h"
 
@@ -34,7 +36,6 @@ Q_DECLARE_METATYPE(Pelk_LanDeviceInfo)
 Q_DECLARE_METATYPE(Pelk_DeviceInfo)
 Q_DECLARE_METATYPE(Pelk_DeviceGroupInfo)
 Q_DECLARE_METATYPE(Pelk_UserInfo)
-Q_DECLARE_METATYPE(Pelk_ProjectInfo)
 Q_DECLARE_METATYPE(Pelk_LogInfo)
 Q_DECLARE_METATYPE(Pelk_AIFaceInfo_CV_Face*)
 
@@ -67,7 +68,11 @@ enum Pelk_OperationLogType : int {
 // for an invalid text (more than eight groups included); `out` is written only on success.
 int parseIpv6Address(const char* text, unsigned char out[16]);
 
-class CGlobalLogic : public CLogicSignals, public ICaptureTarget, public IRecordPlanLogic, public IPlaybackLogic
+class CGlobalLogic : public CLogicSignals,
+                     public ICaptureTarget,
+                     public IRecordPlanLogic,
+                     public IPlaybackLogic,
+                     public ILiveViewLogic
 {
     Q_OBJECT
 public:
@@ -111,26 +116,26 @@ public:
     bool captureByWnd(int wnd, const QString& path) override;
 
     // The live-view page running a tour, or null (set by the page itself).
-    void setTourPage(QObject* page) { m_tourPage = page; }
-    QObject* tourPage() const { return m_tourPage; }
+    void setTourPage(QObject* page) override { m_tourPage = page; }
+    QObject* tourPage() const override { return m_tourPage; }
 
     // Pass-through wrappers.
     int getVendorCap();
     int getPlatformCap();
-    int createPlayWindow(int wnd, uintptr_t windowHandle, int kind);
-    int getWndChannelInfo(int wnd, int* deviceId, int* channel);
+    int createPlayWindow(int wnd, uintptr_t windowHandle, int kind) override;
+    int getWndChannelInfo(int wnd, int* deviceId, int* channel) override;
     bool checkUserExist(const QString& name);
     int getLoginedUser(Pelk_UserInfo* out) override;
-    bool getUserPower(int bit);
+    bool getUserPower(int bit) override;
     int editUser(const QString& name, const QString& newName, const QString& password, int rights);
     int addDeviceToUser();
     int removeDeviceFromUser();
     int exportDevicesDB(const QString& folder);
     int importDevicesDB(const QString& folder);
-    int startTalk(int device);
-    int stopTalk(int device);
+    int startTalk(int device) override;
+    int stopTalk(int device) override;
     int isWindowPlaying(int wnd);
-    int displayRegion(int wnd, const void* region, const void* secondRegion, int value1, int value2, bool enable);
+    int displayRegion(int wnd, const void* region, const void* secondRegion, int value1, int value2, bool enable) override;
     int getVideoSize(int wnd, int* width, int* height);
     int fastPlayback(int wnd) override;
     int slowPlayback(int wnd) override;
@@ -138,19 +143,19 @@ public:
     int getPlaybackStatus(int wnd) override;
     int playbackNextFrame(int wnd) override;
     int playbackPreFrame(int wnd) override;
-    int captureByWnd(int wnd, int reserved, const QString& path);
-    int isRecording(int wnd);
-    int openSound(int wnd);
-    int closeSound(int wnd);
-    int sendPTZCommand(int wnd, int command, int value1, int value2);
-    int getFirstDevice(Pelk_DeviceInfo* out);
-    int getNextDevice(Pelk_DeviceInfo* out);
-    int getTourProjectsCount();
-    int getTourProject(int tourIndex, Pelk_ProjectInfo* out);
-    int editTourProject(int tourIndex, const Pelk_ProjectInfo* project);
-    int startTour(int firstWnd);
-    int stopTour();
-    int isTouring();
+    int captureByWnd(int wnd, int reserved, const QString& path) override;
+    int isRecording(int wnd) override;
+    int openSound(int wnd) override;
+    int closeSound(int wnd) override;
+    int sendPTZCommand(int wnd, int command, int value1, int value2) override;
+    int getFirstDevice(Pelk_DeviceInfo* out) override;
+    int getNextDevice(Pelk_DeviceInfo* out) override;
+    int getTourProjectsCount() override;
+    int getTourProject(int tourIndex, Pelk_ProjectInfo* out) override;
+    int editTourProject(int tourIndex, const Pelk_ProjectInfo* project) override;
+    int startTour(int firstWnd) override;
+    int stopTour() override;
+    int isTouring() override;
     int getDeviceConfig(int device, int channel, int configId, void* buffer, int size, int extra);
     int setDeviceConfig(int device, int channel, int configId, void* buffer, int size);
     // Bit rates that suit a stream of an encode block; the block and format must live until the
@@ -167,7 +172,7 @@ public:
     int setDeviceConfig_V2(int device, int channel, int configId, void* block, int size);
     int setAlarmSettings(int wnd, Pelk_AlarmSettings* settings);
     int getAlarmSettings(int wnd, Pelk_AlarmSettings* out);
-    int removeViewProject(int projectId);
+    int removeViewProject(int projectId) override;
     int enableAutoModDeviceIP(bool enable);
     int getAlarmArmConfig(int device, int channel, int kind, Pelk_AlarmArmConfig* config);
     int setAlarmArmConfig(int device, int channel, int kind, Pelk_AlarmArmConfig* config);
@@ -180,8 +185,8 @@ public:
     static constexpr int kWifiListSize = 4484;
     int searchWifiDevices(int device, int channel);
     int clearPmsCounter(int device, int channel);
-    int rebootDevice(int device);
-    int sycDeviceTime(int device);
+    int rebootDevice(int device) override;
+    int sycDeviceTime(int device) override;
     int getRecordSettings(Pelk_RecordSettings* out) override;
     int setRecordSettings(const Pelk_RecordSettings* settings) override;
     int getRecordPlan(int wnd, Pelk_RecordPlan* out) override;
@@ -192,7 +197,7 @@ public:
     int startDeviceUpgrade(int device, const QString& path, int value, int kind);
     int startDeviceBatchUpgrade(const QString& path, const QList<int>& devices);
     int registerAllCallback(int kind, Pelk_GeneralCallback fn, void* user);
-    int setPlayRenderStatus(int first, int last, int flag);
+    int setPlayRenderStatus(int first, int last, int flag) override;
     int addRecordPlanDevice(Pelk_RecordPlanDevice device) override;
     int getAllRecordPlanDevices(Pelk_RecordPlanDevice* out, int* count) override;
     int addRecordPlanTime(const Pelk_RecordPlanTime* times) override;
@@ -230,15 +235,15 @@ public:
     int getGroupList(Pelk_DeviceGroupInfo* out, int* count);
     int getGroupInfo(int groupId, Pelk_DeviceGroupInfo* out);
     int getDeviceInfo(int deviceId, Pelk_DeviceInfo* out) override;
-    int setColorInfo(int wnd, const Pelk_ColorInfo* in);
-    int getColorInfo(int wnd, Pelk_ColorInfo* out);
-    int startPreview(int device, int channel, int wnd, int stream);
-    int stopPreviewByWnd(int wnd);
-    int stopPreview(int device, int channel);
-    int startPreviewAllChannels(int device, int startWnd, int rangeFirstWnd, int stream, int rangeCount);
-    int stopPreviewAllChannels(int device);
+    int setColorInfo(int wnd, const Pelk_ColorInfo* in) override;
+    int getColorInfo(int wnd, Pelk_ColorInfo* out) override;
+    int startPreview(int device, int channel, int wnd, int stream) override;
+    int stopPreviewByWnd(int wnd) override;
+    int stopPreview(int device, int channel) override;
+    int startPreviewAllChannels(int device, int startWnd, int rangeFirstWnd, int stream, int rangeCount) override;
+    int stopPreviewAllChannels(int device) override;
     int addGroup(const QString& name);
-    int removeGroup(int groupId);
+    int removeGroup(int groupId) override;
     int addDevice(int groupId, int loginType, const QString& address, int port, const QString& identifier,
                   const QString& user, const QString& password, const QString& name, int vendor, bool byAddress);
     int editDevice(int device, const Pelk_DeviceInfo* record);
@@ -248,11 +253,11 @@ public:
     int removeDevice(int device);
     int loadDevices();
     int loadViewProjects();
-    int createViewProject(const QString& name, int firstWnd, int count);
-    int getViewProject(int projectId, Pelk_ViewProjectInfo* out);
-    int loadTourProjects();
-    int appendTourProject(Pelk_ProjectInfo* project);
-    int removeTourProject(int tourIndex);
+    int createViewProject(const QString& name, int firstWnd, int count) override;
+    int getViewProject(int projectId, Pelk_ViewProjectInfo* out) override;
+    int loadTourProjects() override;
+    int appendTourProject(Pelk_ProjectInfo* project) override;
+    int removeTourProject(int tourIndex) override;
     int qureyLocalRecordByChannel(int device, int channel, const QDateTime& begin, const QDateTime& end,
                                   int recordType) override;
     int qureyLocalRecordByWnd(int wnd, const QDateTime& begin, const QDateTime& end, int recordType);
@@ -268,17 +273,17 @@ public:
     // Runs on the caller's thread until the file is written: callers keep it off the GUI thread.
     int changedRecordFormatFromH264ToAVI(const QString& source, const QString& target) override;
     int captureByChannel(int device, int channel, int value);
-    int startRecord(int wnd);
-    int stopRecord(int wnd);
-    int switchRecord(int wnd);
-    int switchSound(int wnd);
+    int startRecord(int wnd) override;
+    int stopRecord(int wnd) override;
+    int switchRecord(int wnd) override;
+    int switchSound(int wnd) override;
     int startAlarmRecord(int device, int channel, int alarmType);
     int setDecoderSplit(int device, int windowCount, int value);
     int setCapturePath(const QString& path) override;
     int setDownloadPath(const QString& path) override;
     QString getCapturePath() override;
     QString getDownloadPath() override;
-    int setFishEyeMode(int wnd, int mode);
+    int setFishEyeMode(int wnd, int mode) override;
     int searchDevice(int includeAdded, int waitMs, int kind);
     int setAiFaceInfo(int wnd, Pelk_AIFaceInfo_CV_Face* faces, unsigned char* picture, int width, int height);
     void emitPlaybackTimePos(long wnd, long position, long time);
@@ -326,8 +331,6 @@ signals:
     void capturePictureByDeviceConfig(long device, int channel, int wnd, QString path);
     void deviceLogInfoSearch(Pelk_LogInfo info, int count);
     void userAdded(Pelk_UserInfo user);
-    void projectAdded(Pelk_ProjectInfo project);
-    void projectRemoved(int tourIndex);
     // The buffer is the configuration page's own, given to getDeviceConfig; it outlives the event.
     void deviceConfigUpdated(long device, int channel, int configId, const char* buffer, int size, int result);
     void deviceConfigSaved(long device, int channel, int configId, int result);
@@ -342,12 +345,10 @@ signals:
     void clearViewProjects();
     void emitLoginfoDeviceBtnState(long device, int hasPrevious, int hasNext);
     void notifyRebootResult(long device, int result);
-    void tourChangeWindowMode(int windowMode);
     void groupRemoved(long groupId);
     void updateRecordStatus(long device, int channel, int wnd, bool on);
     void updateChannelNames(long device, QByteArray names, int result);
     void updateFishEyeEnable(long device, bool enable, int wnd, int channel);
-    void config(long device);
     void updateDeviceUpgradeProgress(long device, long kind, int percent, int state, int error, int handle);
     void updateDeviceBatchUpgradeProgress(long device, long kind, int percent, int state, int error, int handle);
     void updateDeviceDisconnectStatus(long lDevice, int nStatus);
@@ -362,7 +363,7 @@ public slots:
     void onAlarmInfo(Pelk_LogInfo info);
     void onNotifyRebootResult(long lDevice, int nResult);
     int onGetChannelName(long lDevice, char* buffer);
-    void onUpdateTalkStatus(long lDeviceID, int status);
+    void onUpdateTalkStatus(long lDeviceID, int status) override;
     void onVideoOpenFailed(int wnd, long lDevice, int nChannel, int nResult);
 
 private:

@@ -11,6 +11,7 @@
 #include <QString>
 
 Q_DECLARE_METATYPE(Pelk_RecordInfo)
+Q_DECLARE_METATYPE(Pelk_ProjectInfo)
 
 class CLogicSignals : public QObject
 {
@@ -33,4 +34,12 @@ signals:
     void downloadByTimePosChanged(long device, int channel, int session, QString text1, QString text2, long pos);
     void updateDownloadFileState(long device, int channel, QByteArray fileName, int state);
     void downloadByTimeState(long device, int channel, QString fileName, int state);
+
+    // -- liveview --
+    // The tour's projects as they are read, added and removed, and the tile count of each step.
+    void projectAdded(Pelk_ProjectInfo project);
+    void projectRemoved(int tourIndex);
+    void tourChangeWindowMode(int windowMode);
+    // The device tree asks for a device's configuration window.
+    void config(long device);
 };

@@ -1,8 +1,10 @@
 // What the Playback and Backup windows ask of the client library: record searches, playing and
 // stepping recorded files, downloads, the AVI conversion, device names and the operator logged
-// in. Their answers come as the signals of `notifier()`. The facade implements it; tests give a
-// fake.
+// in; the tiles of their display ask through the display slice. Their answers come as the
+// signals of `notifier()`. The facade implements it; tests give a fake.
 #pragma once
+
+#include "ground/IDisplayLogic.h"
 
 #include "PelkClient.h"
 
@@ -12,10 +14,10 @@
 
 class CLogicSignals;
 
-class IPlaybackLogic
+class IPlaybackLogic : public virtual IDisplayLogic
 {
 public:
-    virtual ~IPlaybackLogic() = default;
+    ~IPlaybackLogic() override = default;
 
     // The object whose playback signals answer the calls below.
     virtual CLogicSignals* notifier() = 0;

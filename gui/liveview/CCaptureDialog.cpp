@@ -1,7 +1,7 @@
 #include "liveview/CCaptureDialog.h"
 
-#include "ground/CGlobalLogic.h"
 #include "ground/FieldText.h"
+#include "ground/ILiveViewLogic.h"
 
 #include <QDateTime>
 #include <QFileDialog>
@@ -27,8 +27,9 @@ QLabel* addRow(QGridLayout* grid, QWidget* parent, int row, const QString& name)
 
 } // namespace
 
-CCaptureDialog::CCaptureDialog(QWidget* parent)
+CCaptureDialog::CCaptureDialog(ILiveViewLogic* logic, QWidget* parent)
     : QDialog(parent)
+    , m_logic(logic)
 {
     setObjectName(QStringLiteral("CaptureDlg"));
     setFixedSize(731, 460);
@@ -95,7 +96,7 @@ CCaptureDialog::CCaptureDialog(QWidget* parent)
 int CCaptureDialog::setCaptureInfo(long deviceId, int channel, int, const QString& path)
 {
     Pelk_DeviceInfo device{};
-    if (CGlobalLogic* facade = CGlobalLogic::instance(); facade && facade->getDeviceInfo(static_cast<int>(deviceId), &device) > 0)
+    if (m_logic && m_logic->getDeviceInfo(static_cast<int>(deviceId), &device) > 0)
         m_device->setText(FieldText::read(device.Name));
     else
         m_device->clear();

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QImage>
 
+class ILiveViewLogic;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -18,7 +19,9 @@ class CCaptureDialog : public QDialog, public IPictureDialog
 {
     Q_OBJECT
 public:
-    explicit CCaptureDialog(QWidget* parent = nullptr);
+    // `logic` is the live slice of the facade, which names the picture's device (not owned; it
+    // outlives the dialog); without it the device is left blank.
+    explicit CCaptureDialog(ILiveViewLogic* logic, QWidget* parent = nullptr);
 
     // 0 when the picture loaded and the form is filled; -1 when the picture cannot be read.
     int setCaptureInfo(long deviceId, int channel, int reason, const QString& path) override;
@@ -45,6 +48,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    ILiveViewLogic* m_logic = nullptr;
     QGroupBox* m_pictureBox = nullptr;
     QLabel* m_picture = nullptr;
     QLabel* m_device = nullptr;

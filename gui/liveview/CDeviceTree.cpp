@@ -4,7 +4,6 @@
 #include "liveview/CDeviceTreeView.h"
 
 #include "ground/CGlobalData.h"
-#include "ground/CGlobalLogic.h"
 #include "widgets/CModelManager.h"
 #include "widgets/ItemRoles.h"
 
@@ -65,8 +64,6 @@ CDeviceTree::CDeviceTree(QWidget* parent, int usage) : QFrame(parent), m_usage(u
     connect(m_view, &CDeviceTreeView::rightClicked, this, &CDeviceTree::onRightClicked);
     connect(m_view, &CDeviceTreeView::checkChanged, this, &CDeviceTree::onCheckChanged);
     connect(model, &QAbstractItemModel::rowsInserted, this, &CDeviceTree::onRowsInsert);
-    if (CGlobalLogic* facade = CGlobalLogic::instance())
-        connect(this, &CDeviceTree::config, facade, &CGlobalLogic::config);
 }
 
 QStandardItemModel* CDeviceTree::treeModel() const { return static_cast<QStandardItemModel*>(m_view->model()); }

@@ -4,6 +4,8 @@
 #include "liveview/CDeviceTreeView.h"
 
 #include "ground/CGlobalLogic.h"
+#include "ground/CLogicSignals.h"
+#include "ground/IDeviceTreeLogic.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/CModelManager.h"
 #include "widgets/CMyListView.h"
@@ -31,7 +33,10 @@ QToolButton* titleButton(const QString& text, QWidget* parent)
 
 } // namespace
 
-CDeviceTreeWidget::CDeviceTreeWidget(QWidget* parent, int usage) : QFrame(parent), m_usage(usage)
+CDeviceTreeWidget::CDeviceTreeWidget(QWidget* parent, int usage, IDeviceTreeLogic* logic)
+    : QFrame(parent)
+    , m_logic(logic)
+    , m_usage(usage)
 {
     setObjectName(QStringLiteral("DeviceTreeWidget"));
     auto* layout = new QVBoxLayout(this);
@@ -66,6 +71,8 @@ CDeviceTreeWidget::CDeviceTreeWidget(QWidget* parent, int usage) : QFrame(parent
     connect(m_tree, &CDeviceTree::clearSourcetable, this, &CDeviceTreeWidget::clearSourcetable);
     connect(m_tree, &CDeviceTree::addDeviceToRecordPlan, this, &CDeviceTreeWidget::addDeviceToRecordPlan);
     connect(m_tree, &CDeviceTree::changedCheck, this, &CDeviceTreeWidget::onChangedCheck);
+    if (m_logic)
+        connect(m_tree, &CDeviceTree::config, m_logic->notifier(), &CLogicSignals::config);
     connect(m_viewPage, &QAbstractItemView::doubleClicked, this, &CDeviceTreeWidget::onViewRowDoubleClicked);
     connect(m_viewPage, &QAbstractItemView::clicked, this, &CDeviceTreeWidget::onViewRowClicked);
     connect(m_viewPage, &CMyListView::rightClicked, this, &CDeviceTreeWidget::onViewRightClicked);
@@ -165,6 +172,9 @@ void CDeviceTreeWidget::onViewRightClicked(const QModelIndex& index)
     if (!index.isValid())
         return;
     m_viewRow = index;
+    // Without the tree slice nothing could remove the view: no menu offers it.
+    if (!m_logic)
+        return;
     QMenu menu(this);
     menu.addAction(m_removeAction);
     menu.exec(QCursor::pos());
@@ -172,7 +182,7 @@ void CDeviceTreeWidget::onViewRightClicked(const QModelIndex& index)
 
 void CDeviceTreeWidget::onViewCommand(int command)
 {
-    if (!m_viewRow.isValid() || command != 0)
+    if (!m_viewRow.isValid() || command != 0 || !m_logic)
         return;
     // Removing a saved view cannot be undone: ask first; Escape or closing the box is No.
     const QString name = m_viewRow.data(Qt::DisplayRole).toString();
@@ -181,8 +191,7 @@ void CDeviceTreeWidget::onViewCommand(int command)
             != 0
         || !m_viewRow.isValid())
         return;
-    CGlobalLogic* facade = CGlobalLogic::instance();
-    const int result = facade->removeViewProject(m_viewRow.data(ItemRole::ViewProjectId).toInt());
+    const int result = m_logic->removeViewProject(m_viewRow.data(ItemRole::ViewProjectId).toInt());
     if (result > 0) {
         if (m_viewRow.isValid())
             m_viewPage->model()->removeRow(m_viewRow.row(), m_viewRow.parent());

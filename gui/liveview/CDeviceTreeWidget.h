@@ -1,5 +1,7 @@
 // The device panel of the live view and of the windows that pick channels: a title button
-// and the device tree, and for some usages a second page with the saved views.
+// and the device tree, and for some usages a second page with the saved views. Given the tree
+// slice of the facade, its view page offers to remove a view and the tree's Config request
+// reaches the facade's `config` signal; without it the panel only picks.
 #pragma once
 
 #include <QFrame>
@@ -9,6 +11,7 @@
 
 class CDeviceTree;
 class CMyListView;
+class IDeviceTreeLogic;
 class QAction;
 class QToolButton;
 
@@ -16,7 +19,8 @@ class CDeviceTreeWidget : public QFrame
 {
     Q_OBJECT
 public:
-    CDeviceTreeWidget(QWidget* parent, int usage);
+    // `logic` is not owned; it outlives the panel.
+    CDeviceTreeWidget(QWidget* parent, int usage, IDeviceTreeLogic* logic = nullptr);
 
     int usage() const { return m_usage; }
     CDeviceTree* tree() const { return m_tree; }
@@ -59,6 +63,7 @@ private:
     // Pairs from the check tree; a checked group counts all its devices when groupsCount.
     QList<QPair<long, int>> collectChecked(bool groupsCount) const;
 
+    IDeviceTreeLogic* m_logic;
     int m_usage;
     QPersistentModelIndex m_viewRow;
     QToolButton* m_devicesButton = nullptr;

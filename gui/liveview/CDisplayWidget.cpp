@@ -9,6 +9,7 @@
 #include "ground/CGlobalData.h"
 #include "ground/CGlobalLogic.h"
 #include "ground/CLiveLayoutModel.h"
+#include "ground/IDisplayLogic.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/CModelManager.h"
 #include "widgets/ItemRoles.h"
@@ -34,8 +35,9 @@ constexpr int kOpenedTilesPerTurn = 8;
 
 } // namespace
 
-CDisplayWidget::CDisplayWidget(QWidget* parent, int kind, int baseWindow, int count)
+CDisplayWidget::CDisplayWidget(IDisplayLogic* logic, QWidget* parent, int kind, int baseWindow, int count)
     : QWidget(parent)
+    , m_logic(logic)
     , m_base(baseWindow)
     , m_kind(kind)
 {
@@ -50,7 +52,7 @@ CDisplayWidget::CDisplayWidget(QWidget* parent, int kind, int baseWindow, int co
     // the library's reports about the page's windows: they reach this page and no other.
     if (kind == LiveTiles) {
         m_videoWnd->setLayoutModel(CGlobalData::instance()->liveLayout(m_base / CVideoWnd::kMaxTiles));
-        m_videoWnd->setTitleSource(&CDisplayWidget::tileTitle);
+        m_videoWnd->setTitleSource([this](int device, int channel) { return tileTitle(device, channel); });
     }
     m_videoWnd->installEventFilter(this);
     count = qBound(1, count, CVideoWnd::kMaxTiles);
@@ -86,9 +88,9 @@ void CDisplayWidget::showPlaying(int index, int device, int channel)
     m_videoWnd->layoutModel()->opened(index, device, channel);
 }
 
-QString CDisplayWidget::tileTitle(int device, int channel)
+QString CDisplayWidget::tileTitle(int device, int channel) const
 {
-    const QString name = CGlobalLogic::instance()->deviceName(device);
+    const QString name = m_logic->deviceName(device);
     const QStandardItem* item =
         CModelManager::instance()->findChannelItem(ModelNo::DeviceTree, device, channel, NodeKind::Channel);
     // A camera's single channel is its device row: its number says nothing.
@@ -99,16 +101,15 @@ QString CDisplayWidget::tileTitle(int device, int channel)
 
 void CDisplayWidget::createPlayWindows(int from, int to, bool withRecordState)
 {
-    CGlobalLogic* facade = CGlobalLogic::instance();
     // Playback windows are bound as such (kind 1), live ones as kind 0.
     const int playKind = m_kind == PlaybackTiles ? 1 : 0;
     for (int index = from; index < to; ++index) {
         const int window = m_base + index;
         void* handle = m_videoWnd->wndHandleAt(index);
-        facade->createPlayWindow(window, reinterpret_cast<uintptr_t>(handle), playKind);
+        m_logic->createPlayWindow(window, reinterpret_cast<uintptr_t>(handle), playKind);
         int device = 0;
         int channel = 0;
-        if (facade->getWndChannelInfo(window, &device, &channel) <= 0) {
+        if (m_logic->getWndChannelInfo(window, &device, &channel) <= 0) {
             // The model outlives the pages: what an earlier view of it left playing has gone.
             if (m_videoWnd->layoutModel()->tile(index).state == CLiveLayoutModel::Playing)
                 m_videoWnd->layoutModel()->closed(index);
@@ -116,7 +117,7 @@ void CDisplayWidget::createPlayWindows(int from, int to, bool withRecordState)
         }
         showPlaying(index, device, channel);
         if (withRecordState)
-            m_videoWnd->setBtnCheck(handle, Btn_Record, facade->isRecording(window));
+            m_videoWnd->setBtnCheck(handle, Btn_Record, m_logic->isRecording(window));
     }
     m_createdWnds = qMax(m_createdWnds, to);
 }
@@ -164,9 +165,8 @@ void CDisplayWidget::setWindowMode(int count)
     // Counts come from stored views and tours too: only 1 … 64 touch the library's windows.
     if (count < 1 || count > CVideoWnd::kMaxTiles)
         return;
-    CGlobalLogic* facade = CGlobalLogic::instance();
-    facade->setPlayRenderStatus(m_base, m_base + count, 1);
-    facade->setPlayRenderStatus(m_base + count, m_base + CVideoWnd::kMaxTiles, 0);
+    m_logic->setPlayRenderStatus(m_base, m_base + count, 1);
+    m_logic->setPlayRenderStatus(m_base + count, m_base + CVideoWnd::kMaxTiles, 0);
     m_videoWnd->SetShowWndNum(count);
     if (count > m_createdWnds)
         createPlayWindows(m_createdWnds, count, false);
@@ -222,14 +222,13 @@ void CDisplayWidget::onVideoOpration(void* hWnd, Btn_Type_EX operation)
     const int window = windowOf(hWnd);
     if (window < 0)
         return;
-    CGlobalLogic* facade = CGlobalLogic::instance();
     switch (operation) {
     case Btn_Stop:
         emit stopVideo(window);
         break;
     case Btn_Record: {
         Pelk_RecordSettings settings;
-        facade->getRecordSettings(&settings);
+        m_logic->getRecordSettings(&settings);
         if (settings.Disks.empty()) {
             // Without a disk there is nowhere to record: the question offers the record settings,
             // and recording stays off whatever the answer.
@@ -240,19 +239,19 @@ void CDisplayWidget::onVideoOpration(void* hWnd, Btn_Type_EX operation)
                 emit gotoFunctionWidget(kRecordSettingsFunction);
             return;
         }
-        const int result = facade->switchRecord(window);
+        const int result = m_logic->switchRecord(window);
         if (result < 0) {
             // Refused: the button goes back to what the window does.
             FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
-            m_videoWnd->setBtnCheck(hWnd, Btn_Record, facade->isRecording(window));
+            m_videoWnd->setBtnCheck(hWnd, Btn_Record, m_logic->isRecording(window));
         }
         break;
     }
     case Btn_Capture:
-        facade->captureByWnd(window, 0, QString());
+        m_logic->captureByWnd(window, 0, QString());
         break;
     case Btn_Audio:
-        facade->switchSound(window);
+        m_logic->switchSound(window);
         break;
     default:
         break;
@@ -269,33 +268,31 @@ void CDisplayWidget::onColorChanged(int nBrightness, int nContrast, int nSaturat
     colour.contrast = nContrast;
     colour.saturation = nSaturation;
     colour.hue = nHue;
-    CGlobalLogic::instance()->setColorInfo(m_base + index, &colour);
+    m_logic->setColorInfo(m_base + index, &colour);
 }
 
 void CDisplayWidget::onActiveWnd(int index)
 {
-    CGlobalLogic* facade = CGlobalLogic::instance();
     Pelk_ColorInfo colour; // 64 each until the window reports its own
-    facade->getColorInfo(m_base + index, &colour);
+    m_logic->getColorInfo(m_base + index, &colour);
     m_videoWnd->setColorValues(colour.brightness, colour.contrast, colour.saturation, colour.hue);
-    m_videoWnd->setBtnCheck(m_videoWnd->wndHandleAt(index), Btn_Record, facade->isRecording(m_base + index));
+    m_videoWnd->setBtnCheck(m_videoWnd->wndHandleAt(index), Btn_Record, m_logic->isRecording(m_base + index));
     m_videoWnd->SetActiveWnd(index);
 }
 
 void CDisplayWidget::onSoundWndChanged(void* oldWnd, void* newWnd)
 {
-    CGlobalLogic* facade = CGlobalLogic::instance();
     if (m_videoWnd->isWndSoundOn(oldWnd))
-        facade->closeSound(m_base + m_videoWnd->indexOfWnd(oldWnd));
+        m_logic->closeSound(m_base + m_videoWnd->indexOfWnd(oldWnd));
     if (m_videoWnd->isWndSoundOn(newWnd))
-        facade->openSound(m_base + m_videoWnd->indexOfWnd(newWnd));
+        m_logic->openSound(m_base + m_videoWnd->indexOfWnd(newWnd));
 }
 
-void CDisplayWidget::onSetRender(int window, bool on) { CGlobalLogic::instance()->setPlayRenderStatus(window, -1, on); }
+void CDisplayWidget::onSetRender(int window, bool on) { m_logic->setPlayRenderStatus(window, -1, on); }
 
 void CDisplayWidget::slot_PtzClicked()
 {
-    if (CGlobalLogic::instance()->getUserPower(kPtzRight))
+    if (m_logic->getUserPower(kPtzRight))
         emit showPtzWidget(true);
     else
         FancyMessageBox::showMessage(tr("No Power!"));
@@ -315,7 +312,7 @@ void CDisplayWidget::onDoubleClickChangedStreamType(void* hWnd, int state)
         return;
     int device = 0;
     int channel = 0;
-    if (CGlobalLogic::instance()->getWndChannelInfo(window, &device, &channel) <= 0)
+    if (m_logic->getWndChannelInfo(window, &device, &channel) <= 0)
         return; // an idle tile has no stream to switch
     qDebug() << "nWndNo" << window << "lDeviceID" << device << "nChannel" << channel;
     // An enlarged tile gets the main stream, the grid the sub stream.
@@ -353,13 +350,12 @@ void CDisplayWidget::onMenuTriggered(QAction* pAction)
 {
     if (!pAction)
         return;
-    CGlobalLogic* facade = CGlobalLogic::instance();
     void* active = m_videoWnd->activeWndHandle();
     const int activeWindow = m_base + m_videoWnd->activeWndIndex();
     switch (pAction->data().toInt()) {
     case MenuCloseAll:
         for (CVideoWidget* tile : m_videoWnd->wndMap())
-            facade->stopPreviewByWnd(m_base + tile->index());
+            m_logic->stopPreviewByWnd(m_base + tile->index());
         break;
     case MenuDigitalZoom: {
         const bool on = pAction->isChecked();
@@ -367,7 +363,7 @@ void CDisplayWidget::onMenuTriggered(QAction* pAction)
         if (on)
             break;
         const int origin[2] = {0, 0};
-        facade->displayRegion(activeWindow, origin, origin, 0, 0, false);
+        m_logic->displayRegion(activeWindow, origin, origin, 0, 0, false);
         if (CVideoWidget* tile = m_videoWnd->wndWidget(active))
             tile->setZoomRect(0, 0, -1, -1);
         break;
@@ -376,9 +372,9 @@ void CDisplayWidget::onMenuTriggered(QAction* pAction)
         const bool on = pAction->isChecked();
         m_videoWnd->setWndSoundOn(active, on);
         if (on)
-            facade->openSound(activeWindow);
+            m_logic->openSound(activeWindow);
         else
-            facade->closeSound(activeWindow);
+            m_logic->closeSound(activeWindow);
         break;
     }
     default:
@@ -409,7 +405,7 @@ void CDisplayWidget::slot_SelectRegion(void* hWnd, QPoint start, QPoint end, int
     const ZoomRegion next = DigitalZoom::select(current, start, end, surface->width(), surface->height());
     const int topLeft[2] = {next.left, next.top};
     const int bottomRight[2] = {next.right, next.bottom};
-    if (CGlobalLogic::instance()->displayRegion(window, topLeft, bottomRight, nWidth, nHeight, true) >= 0)
+    if (m_logic->displayRegion(window, topLeft, bottomRight, nWidth, nHeight, true) >= 0)
         tile->setZoomRect(next.left, next.top, next.right, next.bottom);
 }
 

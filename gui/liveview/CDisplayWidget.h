@@ -4,7 +4,7 @@
 // in CGlobalData, which the facade keeps from the library's reports about the page's windows;
 // the playback page passes its windows' reports here (onOpenVideo, onCloseVideo). It turns the
 // tiles' buttons, context menu, digital-zoom drag, colour panel, sound switching, fish-eye
-// choice and double-click stream switch into calls of the client facade, and reads whether a
+// choice and double-click stream switch into calls of the facade's display slice, and reads whether a
 // tile plays from the model. Reports for windows of other display areas change nothing here.
 #pragma once
 
@@ -17,6 +17,7 @@
 
 class CRubberBandOverlay;
 class CVideoWnd;
+class IDisplayLogic;
 class QAction;
 class QMenu;
 
@@ -28,8 +29,9 @@ public:
     enum MenuEntry { MenuCloseAll = 1, MenuDigitalZoom = 2, MenuAudio = 3 };
     static constexpr int kPlaybackBase = 256;
 
-    // Live pages pass (parent, 0, their base window, 4); the playback page (parent, 2, 256, 64).
-    CDisplayWidget(QWidget* parent, int kind, int baseWindow, int count);
+    // Live pages pass (logic, parent, 0, their base window, 4); the playback page (logic, parent,
+    // 2, 256, 64). `logic` is the display slice of the facade (not owned; it outlives the area).
+    CDisplayWidget(IDisplayLogic* logic, QWidget* parent, int kind, int baseWindow, int count);
 
     CVideoWnd* videoWnd() const { return m_videoWnd; }
     int baseWindow() const { return m_base; }
@@ -97,11 +99,12 @@ private:
     // Tile `index` plays the channel: its layout entry, which its look follows.
     void showPlaying(int index, int device, int channel);
     // "Device - Channel" as the tile's title shows it; the device name alone for a camera.
-    static QString tileTitle(int device, int channel);
+    QString tileTitle(int device, int channel) const;
     int windowOf(void* hWnd) const;
     QWidget* parentForQuestions() const;
     void showOpenedBatch();
 
+    IDisplayLogic* m_logic = nullptr;
     CVideoWnd* m_videoWnd = nullptr;
     QMap<int, int> m_opened;   // tile index -> binding, reported open and not shown yet
     QTimer m_openedTimer;

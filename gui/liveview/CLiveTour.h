@@ -7,12 +7,17 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+
+class CLogicSignals;
+class ILiveViewLogic;
 
 class CLiveTour : public QObject
 {
     Q_OBJECT
 public:
-    CLiveTour(int baseWnd, QObject* parent = nullptr);
+    // `logic` is the live slice of the facade (not owned; it outlives the page).
+    CLiveTour(ILiveViewLogic* logic, int baseWnd, QObject* parent = nullptr);
     ~CLiveTour() override;
 
     int baseWnd() const { return m_base; }
@@ -29,7 +34,11 @@ public slots:
     void onTrigger();
 
 private:
-    static void releasePage();
+    void releasePage();
 
+    ILiveViewLogic* m_logic;
+    // The slice's signals object, which goes with the facade: a page destroyed after the
+    // facade at the end of a run has no tour left to stop.
+    QPointer<CLogicSignals> m_notifier;
     int m_base;
 };

@@ -7,11 +7,13 @@
 #include "liveview/CLiveTour.h"
 #include "liveview/CTreeCommandHandler.h"
 #include "liveview/CVToolBtnPanel.h"
+#include "liveview/CVideoWnd.h"
 #include "ground/CAppSettings.h"
 #include "ground/CGlobalData.h"
 #include "ground/CGlobalLogic.h"
 #include "ground/CSkin.h"
 #include "ground/CSystemState.h"
+#include "ground/ILiveViewLogic.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QGridLayout>
@@ -37,8 +39,9 @@ constexpr int kPtzClearCruise = 30;
 
 } // namespace
 
-CRealPlayWidget::CRealPlayWidget(QWidget* parent, int baseWindow)
+CRealPlayWidget::CRealPlayWidget(ILiveViewLogic* logic, QWidget* parent, int baseWindow)
     : CDropWidget(parent)
+    , m_logic(logic)
     , m_baseWindow(baseWindow)
 {
     qRegisterMetaType<Pelk_AIFaceInfo_CV_Face>("Pelk_AIFaceInfo_CV_Face");
@@ -50,7 +53,7 @@ CRealPlayWidget::CRealPlayWidget(QWidget* parent, int baseWindow)
     auto* left = new QVBoxLayout;
     left->setContentsMargins(0, 0, 0, 0);
     left->setSpacing(0);
-    m_display = new CDisplayWidget(this, CDisplayWidget::LiveTiles, m_baseWindow, kInitialTiles);
+    m_display = new CDisplayWidget(logic, this, CDisplayWidget::LiveTiles, m_baseWindow, kInitialTiles);
     m_display->setStyleSheet(QStringLiteral("#CVideoWnd{background-color:rgb(92,101,118);}"));
     m_display->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     left->addWidget(m_display);
@@ -78,16 +81,15 @@ CRealPlayWidget::CRealPlayWidget(QWidget* parent, int baseWindow)
     updateToggleIcon();
     connect(m_toggle, &QToolButton::clicked, this, &CRealPlayWidget::onToggleDeviceTree);
     right->addWidget(m_toggle);
-    m_tree = new CDeviceTreeWidget(this, TreeUsage::LiveView);
+    m_tree = new CDeviceTreeWidget(this, TreeUsage::LiveView, logic);
     m_tree->setMinimumSize(200, 200);
     m_tree->setMaximumWidth(200);
     m_tree->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     right->addWidget(m_tree);
     outer->addLayout(right);
 
-    m_treeCommands = new CTreeCommandHandler(this);
-    m_tour = new CLiveTour(m_baseWindow, this);
-    CGlobalLogic* facade = CGlobalLogic::instance();
+    m_treeCommands = new CTreeCommandHandler(logic, this);
+    m_tour = new CLiveTour(logic, m_baseWindow, this);
 
     connect(m_panel, &CVToolBtnPanel::changeWindowMode, this, &CRealPlayWidget::emitChangeWindowMode);
     // Each step of a tour running on this page sets its tile count.
@@ -119,7 +121,8 @@ CRealPlayWidget::CRealPlayWidget(QWidget* parent, int baseWindow)
     connect(m_tree, &CDeviceTreeWidget::doubleClickedView, this, &CRealPlayWidget::onPlayView);
     connect(this, &CRealPlayWidget::emitSelectDeviceChannel, m_tree, &CDeviceTreeWidget::onSelectDeviceChannel);
     connect(m_display, &CDisplayWidget::gotoFunctionWidget, this, &CRealPlayWidget::emitGotoFunctionWidget);
-    connect(this, &CRealPlayWidget::UpdateTalkStatus, facade, &CGlobalLogic::onUpdateTalkStatus);
+    connect(this, &CRealPlayWidget::UpdateTalkStatus, this,
+            [this](long device, int status) { m_logic->onUpdateTalkStatus(device, status); });
     connect(m_display, &CDisplayWidget::changeFishMode, this, &CRealPlayWidget::onChangeFishMode);
     connect(m_display, &CDisplayWidget::changeStream, this, &CRealPlayWidget::onRealPlay);
 
@@ -203,11 +206,10 @@ void CRealPlayWidget::onTriggerFunction(int function)
 void CRealPlayWidget::onRealPlay(long lDeviceID, int nChannel, int stream, int nSource)
 {
     const int chosen = autoStream(stream, nSource);
-    CGlobalLogic* facade = CGlobalLogic::instance();
     const int device = static_cast<int>(lDeviceID);
     // A channel plays in one window of the program: it leaves wherever it played.
-    facade->stopPreview(device, nChannel);
-    const int result = facade->startPreview(device, nChannel, activeWindow(), chosen);
+    m_logic->stopPreview(device, nChannel);
+    const int result = m_logic->startPreview(device, nChannel, activeWindow(), chosen);
     if (result < 1) {
         FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
         return;
@@ -220,28 +222,27 @@ void CRealPlayWidget::onRealPlay(long lDeviceID, int nChannel, int stream, int n
 
 void CRealPlayWidget::onStopRealPlay(long lDeviceID, int nChannel)
 {
-    CGlobalLogic::instance()->stopPreview(static_cast<int>(lDeviceID), nChannel);
+    m_logic->stopPreview(static_cast<int>(lDeviceID), nChannel);
 }
 
 void CRealPlayWidget::onStopVideo(int window)
 {
     setActiveWindow(window);
-    CGlobalLogic::instance()->stopPreviewByWnd(activeWindow());
+    m_logic->stopPreviewByWnd(activeWindow());
 }
 
 void CRealPlayWidget::onPlayDevice(long lDeviceID, int stream)
 {
-    CGlobalLogic* facade = CGlobalLogic::instance();
     const int device = static_cast<int>(lDeviceID);
     // The open stops what it replaces: each channel once, where it plays now.
-    const int result = facade->startPreviewAllChannels(device, activeWindow(), m_baseWindow, stream, getWindowMode());
+    const int result = m_logic->startPreviewAllChannels(device, activeWindow(), m_baseWindow, stream, getWindowMode());
     if (result < 1)
         FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
 }
 
 void CRealPlayWidget::onStopDevice(long lDeviceID)
 {
-    CGlobalLogic::instance()->stopPreviewAllChannels(static_cast<int>(lDeviceID));
+    m_logic->stopPreviewAllChannels(static_cast<int>(lDeviceID));
 }
 
 void CRealPlayWidget::onRemoveGroup(long groupId) { m_treeCommands->onRemoveGroup(groupId); }
@@ -257,35 +258,35 @@ void CRealPlayWidget::onCapture(int index)
 {
     int window = 0;
     if (tileWindow(index, &window))
-        CGlobalLogic::instance()->captureByWnd(window, 0, QString());
+        m_logic->captureByWnd(window, 0, QString());
 }
 
 void CRealPlayWidget::onStartRecord(int index)
 {
     int window = 0;
     if (tileWindow(index, &window))
-        CGlobalLogic::instance()->startRecord(window);
+        m_logic->startRecord(window);
 }
 
 void CRealPlayWidget::onStopRecord(int index)
 {
     int window = 0;
     if (tileWindow(index, &window))
-        CGlobalLogic::instance()->stopRecord(window);
+        m_logic->stopRecord(window);
 }
 
 void CRealPlayWidget::onOpenSound(int index)
 {
     int window = 0;
     if (tileWindow(index, &window))
-        CGlobalLogic::instance()->openSound(window);
+        m_logic->openSound(window);
 }
 
 void CRealPlayWidget::onCloseSound(int index)
 {
     int window = 0;
     if (tileWindow(index, &window))
-        CGlobalLogic::instance()->closeSound(window);
+        m_logic->closeSound(window);
 }
 
 void CRealPlayWidget::onPTZControl(int code, int value)
@@ -313,7 +314,7 @@ void CRealPlayWidget::onPTZControl(int code, int value)
             return;
         }
     }
-    const int result = CGlobalLogic::instance()->sendPTZCommand(activeWindow(), command, m_ptzSpeed, last);
+    const int result = m_logic->sendPTZCommand(activeWindow(), command, m_ptzSpeed, last);
     if (result < 0)
         FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
 }
@@ -327,7 +328,7 @@ void CRealPlayWidget::onCruiseControl(int code, int cruise, int preset, int stay
 
 void CRealPlayWidget::onViewSaved(const QString& name)
 {
-    const int result = CGlobalLogic::instance()->createViewProject(name, m_baseWindow, getWindowMode());
+    const int result = m_logic->createViewProject(name, m_baseWindow, getWindowMode());
     if (result > 0)
         FancyMessageBox::showMessage(tr("View is added success"));
     else if (result == -23)
@@ -340,14 +341,13 @@ void CRealPlayWidget::onViewSaved(const QString& name)
 
 void CRealPlayWidget::onPlayView(int viewId)
 {
-    CGlobalLogic* facade = CGlobalLogic::instance();
     Pelk_ViewProjectInfo view;
-    if (facade->getViewProject(viewId, &view) <= 0) {
+    if (m_logic->getViewProject(viewId, &view) <= 0) {
         FancyMessageBox::showMessage(tr("Read view info error"));
         return;
     }
     for (int i = 0; i < kWindowsPerPage; ++i)
-        facade->stopPreviewByWnd(m_baseWindow + i);
+        m_logic->stopPreviewByWnd(m_baseWindow + i);
     // A stored count outside 1 … 64 leaves the page's split as it is.
     if (view.WindowMode >= 1 && view.WindowMode <= kWindowsPerPage)
         emit emitChangeWindowMode(view.WindowMode);
@@ -355,8 +355,8 @@ void CRealPlayWidget::onPlayView(int viewId)
         const Pelk_ProjectWindow& entry = view.windows[i];
         if (!entry.isValid)
             continue;
-        facade->stopPreview(entry.DeviceID, entry.Channel);
-        facade->startPreview(entry.DeviceID, entry.Channel, m_baseWindow + i, entry.Stream);
+        m_logic->stopPreview(entry.DeviceID, entry.Channel);
+        m_logic->startPreview(entry.DeviceID, entry.Channel, m_baseWindow + i, entry.Stream);
     }
 }
 
@@ -367,11 +367,10 @@ void CRealPlayWidget::onSyncDeviceTimeByGroup(long groupId) { m_treeCommands->on
 void CRealPlayWidget::onTalk(long lDeviceID)
 {
     CGlobalData* data = CGlobalData::instance();
-    CGlobalLogic* facade = CGlobalLogic::instance();
     const int device = static_cast<int>(lDeviceID);
     const int talking = data->getTalkDevice();
     if (sDeviceState* current = data->findDeviceState(talking)) {
-        facade->stopTalk(talking);
+        m_logic->stopTalk(talking);
         current->talking = 0;
         data->setTalkDevice(-1);
         if (talking == device)
@@ -380,7 +379,7 @@ void CRealPlayWidget::onTalk(long lDeviceID)
     sDeviceState* requested = data->findDeviceState(device);
     if (!requested)
         return;
-    const int result = facade->startTalk(device);
+    const int result = m_logic->startTalk(device);
     if (result < 1) {
         // A talk the library refused did not start: nothing is marked talking.
         FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
@@ -390,12 +389,12 @@ void CRealPlayWidget::onTalk(long lDeviceID)
     data->setTalkDevice(device);
 }
 
-void CRealPlayWidget::onChangeFishMode(int window, int mode) { CGlobalLogic::instance()->setFishEyeMode(window, mode); }
+void CRealPlayWidget::onChangeFishMode(int window, int mode) { m_logic->setFishEyeMode(window, mode); }
 
 
 void CRealPlayWidget::showEvent(QShowEvent* event)
 {
-    CGlobalLogic::instance()->setPlayRenderStatus(m_baseWindow, m_baseWindow + kWindowsPerPage, 1);
+    m_logic->setPlayRenderStatus(m_baseWindow, m_baseWindow + kWindowsPerPage, 1);
     CDropWidget::showEvent(event);
 }
 
@@ -403,6 +402,6 @@ void CRealPlayWidget::hideEvent(QHideEvent* event)
 {
     // While another function window is in front the page's windows keep their streams but do
     // not draw.
-    CGlobalLogic::instance()->setPlayRenderStatus(m_baseWindow, m_baseWindow + kWindowsPerPage, 0);
+    m_logic->setPlayRenderStatus(m_baseWindow, m_baseWindow + kWindowsPerPage, 0);
     CDropWidget::hideEvent(event);
 }

@@ -1,6 +1,6 @@
 // A live-view page: the display area with the system read-out and the tool-button panel below
 // it, and the device tree at its right. It turns the tree's requests, the display area's
-// per-tile requests and the panel's function buttons into calls of the client facade, and
+// per-tile requests and the panel's function buttons into calls of the facade's live slice, and
 // chooses the window and the stream of every new preview. The four pages (function ids 2-5)
 // are this class with base windows 0, 64, 128 and 192; each owns windows base … base + 63.
 #pragma once
@@ -14,6 +14,7 @@ class CLiveTour;
 class CSystemState;
 class CTreeCommandHandler;
 class CVToolBtnPanel;
+class ILiveViewLogic;
 class QToolButton;
 
 class CRealPlayWidget : public CDropWidget, public ILiveViewPage
@@ -23,7 +24,8 @@ public:
     static constexpr int kWindowsPerPage = 64;
     static constexpr int kDefaultPtzSpeed = 5;
 
-    CRealPlayWidget(QWidget* parent, int baseWindow);
+    // `logic` is the live slice of the facade (not owned; it outlives the page).
+    CRealPlayWidget(ILiveViewLogic* logic, QWidget* parent, int baseWindow);
 
     int getWindowMode() const override;
     void setWindowMode(int count) override;
@@ -89,6 +91,7 @@ private:
     // Runs a per-tile request on the tile's window; negative indices are ignored.
     bool tileWindow(int index, int* window);
 
+    ILiveViewLogic* m_logic = nullptr;
     int m_baseWindow = 0;
     int m_ptzSpeed = kDefaultPtzSpeed;
     CDeviceTreeWidget* m_tree = nullptr;

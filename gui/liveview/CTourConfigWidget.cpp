@@ -3,7 +3,9 @@
 #include "liveview/CTourNodeWidget.h"
 #include "liveview/CTourProjectConfig.h"
 #include "ground/CGlobalLogic.h"
+#include "ground/CLogicSignals.h"
 #include "ground/CSkin.h"
+#include "ground/ILiveViewLogic.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/FancyMessageBox.h"
 
@@ -18,7 +20,9 @@ constexpr int kFillerColumn = 500;
 constexpr int kFillerRow = 500;
 } // namespace
 
-CTourConfigWidget::CTourConfigWidget(QWidget* parent) : QWidget(parent)
+CTourConfigWidget::CTourConfigWidget(ILiveViewLogic* logic, QWidget* parent)
+    : QWidget(parent)
+    , m_logic(logic)
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(38, 18, 38, 18);
@@ -45,12 +49,12 @@ CTourConfigWidget::CTourConfigWidget(QWidget* parent) : QWidget(parent)
     tall->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     m_grid->addWidget(tall, kFillerRow, 0);
 
-    CGlobalLogic* facade = CGlobalLogic::instance();
-    connect(facade, &CGlobalLogic::projectAdded, this, &CTourConfigWidget::onProjectAdded);
-    connect(facade, &CGlobalLogic::projectRemoved, this, &CTourConfigWidget::onProjectRemoved);
+    CLogicSignals* notifier = logic->notifier();
+    connect(notifier, &CLogicSignals::projectAdded, this, &CTourConfigWidget::onProjectAdded);
+    connect(notifier, &CLogicSignals::projectRemoved, this, &CTourConfigWidget::onProjectRemoved);
     connect(m_add, &QToolButton::clicked, this, &CTourConfigWidget::onAddProject);
     placeNodes();
-    facade->loadTourProjects();
+    m_logic->loadTourProjects();
 }
 
 void CTourConfigWidget::onAddProject() { onEditProject(-1); }
@@ -58,7 +62,7 @@ void CTourConfigWidget::onAddProject() { onEditProject(-1); }
 void CTourConfigWidget::onEditProject(int tourIndex)
 {
     if (!m_editor) {
-        m_editor = new CTourProjectConfig(this);
+        m_editor = new CTourProjectConfig(m_logic, this);
         connect(m_editor, &CTourProjectConfig::projectEdited, this, &CTourConfigWidget::onProjectEdited);
     }
     m_editor->loadProject(tourIndex);
@@ -67,8 +71,7 @@ void CTourConfigWidget::onEditProject(int tourIndex)
 
 void CTourConfigWidget::onRemoveProject(int tourIndex)
 {
-    CGlobalLogic* facade = CGlobalLogic::instance();
-    if (facade->isTouring()) {
+    if (m_logic->isTouring()) {
         FancyMessageBox::showMessage(tr("please stop tour first"));
         return;
     }
@@ -79,7 +82,7 @@ void CTourConfigWidget::onRemoveProject(int tourIndex)
                               tr("Yes"), tr("No"))
         != 0)
         return;
-    const int result = facade->removeTourProject(tourIndex);
+    const int result = m_logic->removeTourProject(tourIndex);
     if (result < 1)
         FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
 }

@@ -1,5 +1,5 @@
 // The tour configuration window: every tour project of the logged-in user as a node in a grid,
-// six to a row, followed by an "Add" button. It keeps no copy of the projects: the facade's
+// six to a row, followed by an "Add" button. It keeps no copy of the projects: the live slice's
 // projectAdded/projectRemoved and the editor's projectEdited keep the nodes current.
 #pragma once
 
@@ -11,6 +11,7 @@
 
 class CTourNodeWidget;
 class CTourProjectConfig;
+class ILiveViewLogic;
 class QGridLayout;
 class QToolButton;
 
@@ -20,7 +21,8 @@ class CTourConfigWidget : public QWidget
 public:
     static constexpr int kNodesPerRow = 6;
 
-    explicit CTourConfigWidget(QWidget* parent = nullptr);
+    // `logic` is the live slice of the facade (not owned; it outlives the window).
+    explicit CTourConfigWidget(ILiveViewLogic* logic, QWidget* parent = nullptr);
 
     QToolButton* addButton() const { return m_add; }
     QGridLayout* grid() const { return m_grid; }
@@ -39,6 +41,7 @@ public slots:
 private:
     void placeNodes();
 
+    ILiveViewLogic* m_logic = nullptr;
     QMap<int, CTourNodeWidget*> m_nodes;
     QGridLayout* m_grid = nullptr;
     QToolButton* m_add = nullptr;

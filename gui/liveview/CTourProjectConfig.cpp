@@ -9,6 +9,7 @@
 #include "ground/CGlobalLogic.h"
 #include "ground/CSkin.h"
 #include "ground/FieldText.h"
+#include "ground/ILiveViewLogic.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QFrame>
@@ -41,7 +42,9 @@ QFrame* expandingFrame(QWidget* parent)
 
 } // namespace
 
-CTourProjectConfig::CTourProjectConfig(QWidget* parent) : QDialog(parent)
+CTourProjectConfig::CTourProjectConfig(ILiveViewLogic* logic, QWidget* parent)
+    : QDialog(parent)
+    , m_logic(logic)
 {
     setWindowTitle(tr("Tour Config"));
     setWindowIcon(QIcon(getSkinPath() + QStringLiteral("/icons/orvane.png")));
@@ -71,7 +74,7 @@ CTourProjectConfig::CTourProjectConfig(QWidget* parent) : QDialog(parent)
     m_grid->setStyleSheet(QStringLiteral("#CVideoWnd{background-color:rgb(92,101,118);}"));
     layout->addWidget(m_grid, 1, 0, 1, 5);
 
-    m_tree = new CDeviceTreeWidget(this, TreeUsage::TourEditor);
+    m_tree = new CDeviceTreeWidget(this, TreeUsage::TourEditor, logic);
     m_tree->setMinimumSize(200, 200);
     m_tree->setMaximumWidth(200);
     layout->addWidget(m_tree, 0, 5, 2, 2);
@@ -109,11 +112,10 @@ QToolButton* CTourProjectConfig::modeButton(int mode) const { return m_panel->sp
 
 void CTourProjectConfig::loadProject(int tourIndex)
 {
-    CGlobalLogic* facade = CGlobalLogic::instance();
     if (tourIndex < 0) {
         m_editedIndex = -1;
         m_project = Pelk_ProjectInfo{};
-        FieldText::copy(QStringLiteral("%1 %2").arg(tr("Project")).arg(facade->getTourProjectsCount() + 1),
+        FieldText::copy(QStringLiteral("%1 %2").arg(tr("Project")).arg(m_logic->getTourProjectsCount() + 1),
                         m_project.Name);
         m_project.StayTime = kMinStay;
         m_project.WindowMode = 4;
@@ -121,7 +123,7 @@ void CTourProjectConfig::loadProject(int tourIndex)
         m_project = Pelk_ProjectInfo{};
         // A project that cannot be read is not edited: saving must not write this form over
         // the project edited before.
-        m_editedIndex = facade->getTourProject(tourIndex, &m_project) > 0 ? tourIndex : -1;
+        m_editedIndex = m_logic->getTourProject(tourIndex, &m_project) > 0 ? tourIndex : -1;
     }
     for (int wnd = 0; wnd < PELK_WINDOWS_PER_PAGE; ++wnd) {
         const Pelk_ProjectWindow& entry = m_project.windows[wnd];
@@ -130,7 +132,7 @@ void CTourProjectConfig::loadProject(int tourIndex)
             continue;
         }
         Pelk_DeviceInfo device;
-        if (facade->getDeviceInfo(entry.DeviceID, &device) > 0)
+        if (m_logic->getDeviceInfo(entry.DeviceID, &device) > 0)
             setWindowLabel(wnd, channelLabel(device, entry.Channel, entry.Stream));
     }
     m_grid->SetShowWndNum(m_project.WindowMode);
@@ -170,7 +172,7 @@ bool CTourProjectConfig::bindChannel(int wnd, long deviceId, int channel, int st
     if (wnd < 0 || wnd >= PELK_WINDOWS_PER_PAGE)
         return false;
     Pelk_DeviceInfo device;
-    if (CGlobalLogic::instance()->getDeviceInfo(static_cast<int>(deviceId), &device) < 1)
+    if (m_logic->getDeviceInfo(static_cast<int>(deviceId), &device) < 1)
         return false;
     for (int other = 0; other < PELK_WINDOWS_PER_PAGE; ++other) {
         const Pelk_ProjectWindow& entry = m_project.windows[other];
@@ -207,7 +209,7 @@ void CTourProjectConfig::onVideoOpration(void* handle, Btn_Type_EX btnType)
 void CTourProjectConfig::onBindView(int viewProjectId)
 {
     Pelk_ViewProjectInfo view;
-    if (CGlobalLogic::instance()->getViewProject(viewProjectId, &view) < 1)
+    if (m_logic->getViewProject(viewProjectId, &view) < 1)
         return;
     if (view.WindowMode > kMaxViewWindows) {
         FancyMessageBox::showMessage(QStringLiteral("%1 %2").arg(tr("Max Window Num is")).arg(kMaxViewWindows));
@@ -254,9 +256,8 @@ bool CTourProjectConfig::readForm()
 
 bool CTourProjectConfig::store()
 {
-    CGlobalLogic* facade = CGlobalLogic::instance();
-    const int result = m_editedIndex < 0 ? facade->appendTourProject(&m_project)
-                                         : facade->editTourProject(m_editedIndex, &m_project);
+    const int result = m_editedIndex < 0 ? m_logic->appendTourProject(&m_project)
+                                         : m_logic->editTourProject(m_editedIndex, &m_project);
     if (result >= 1)
         return true;
     FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));

@@ -14,6 +14,7 @@
 class CDeviceTreeWidget;
 class CVToolBtnPanel;
 class CVideoWnd;
+class ILiveViewLogic;
 class QLineEdit;
 class QToolButton;
 
@@ -27,7 +28,8 @@ public:
     static constexpr int kMinStay = 15;
     static constexpr int kMaxStay = 120;
 
-    explicit CTourProjectConfig(QWidget* parent = nullptr);
+    // `logic` is the live slice of the facade (not owned; it outlives the dialog).
+    explicit CTourProjectConfig(ILiveViewLogic* logic, QWidget* parent = nullptr);
 
     // Fills the editor from the stored project `tourIndex`, or with a new project when below 0.
     void loadProject(int tourIndex);
@@ -71,6 +73,7 @@ private:
     QLineEdit* m_name = nullptr;
     QLineEdit* m_stay = nullptr;
     CVideoWnd* m_grid = nullptr;
+    ILiveViewLogic* m_logic = nullptr;
     int m_editedIndex = -1;
     Pelk_ProjectInfo m_project{};
     CDeviceTreeWidget* m_tree = nullptr;

@@ -2,6 +2,7 @@
 
 #include "ground/CGlobalLogic.h"
 #include "ground/FieldText.h"
+#include "ground/ILiveViewLogic.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/CModelManager.h"
 #include "widgets/FancyMessageBox.h"
@@ -10,15 +11,19 @@
 #include <QStandardItem>
 #include <QWidget>
 
-CTreeCommandHandler::CTreeCommandHandler(QWidget* dialogParent) : QObject(dialogParent), m_dialogParent(dialogParent) {}
+CTreeCommandHandler::CTreeCommandHandler(ILiveViewLogic* logic, QWidget* dialogParent)
+    : QObject(dialogParent)
+    , m_logic(logic)
+    , m_dialogParent(dialogParent)
+{
+}
 
 QWidget* CTreeCommandHandler::questionParent() const { return m_dialogParent ? m_dialogParent->window() : nullptr; }
 
 void CTreeCommandHandler::onRebootDevice(long device)
 {
-    CGlobalLogic* facade = CGlobalLogic::instance();
     Pelk_DeviceInfo record;
-    if (facade->getDeviceInfo(static_cast<int>(device), &record) <= 0)
+    if (m_logic->getDeviceInfo(static_cast<int>(device), &record) <= 0)
         return;
     // Only "Yes" reboots: Escape or closing the box answers No.
     if (CMessageBox::question(questionParent(), tr("Prompt"),
@@ -26,14 +31,14 @@ void CTreeCommandHandler::onRebootDevice(long device)
                               tr("Yes"), tr("No"))
         != 0)
         return;
-    const int result = facade->rebootDevice(static_cast<int>(device));
+    const int result = m_logic->rebootDevice(static_cast<int>(device));
     if (result < 0)
         FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
 }
 
 void CTreeCommandHandler::onSynDeviceTime(long device)
 {
-    const int result = CGlobalLogic::instance()->sycDeviceTime(static_cast<int>(device));
+    const int result = m_logic->sycDeviceTime(static_cast<int>(device));
     if (result < 0)
         FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
 }
@@ -41,11 +46,10 @@ void CTreeCommandHandler::onSynDeviceTime(long device)
 void CTreeCommandHandler::onSyncDeviceTimeByGroup(long group)
 {
     // Only the devices of that group, not the whole list.
-    CGlobalLogic* facade = CGlobalLogic::instance();
     Pelk_DeviceInfo record;
-    for (int more = facade->getFirstDevice(&record); more > 0; more = facade->getNextDevice(&record)) {
+    for (int more = m_logic->getFirstDevice(&record); more > 0; more = m_logic->getNextDevice(&record)) {
         if (record.GroupID == group)
-            facade->sycDeviceTime(record.ID);
+            m_logic->sycDeviceTime(record.ID);
         record = Pelk_DeviceInfo();
     }
 }
@@ -59,7 +63,7 @@ void CTreeCommandHandler::onRemoveGroup(long group)
     const QString text = tr("Are you sure to remove the group %1 and its %2 devices?").arg(item->text()).arg(item->rowCount());
     if (CMessageBox::question(questionParent(), tr("Prompt"), text, tr("Yes"), tr("No")) != 0)
         return;
-    const int result = CGlobalLogic::instance()->removeGroup(static_cast<int>(group));
+    const int result = m_logic->removeGroup(static_cast<int>(group));
     if (result < 1)
         FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
 }

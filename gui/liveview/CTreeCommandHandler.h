@@ -5,14 +5,16 @@
 
 #include <QObject>
 
+class ILiveViewLogic;
 class QWidget;
 
 class CTreeCommandHandler : public QObject
 {
     Q_OBJECT
 public:
-    // Questions open over `dialogParent`'s window.
-    explicit CTreeCommandHandler(QWidget* dialogParent);
+    // Questions open over `dialogParent`'s window; `logic` is the live slice of the facade (not
+    // owned; it outlives the page).
+    CTreeCommandHandler(ILiveViewLogic* logic, QWidget* dialogParent);
 
 public slots:
     void onRebootDevice(long device);
@@ -23,5 +25,6 @@ public slots:
 private:
     QWidget* questionParent() const;
 
+    ILiveViewLogic* m_logic;
     QWidget* m_dialogParent;
 };

@@ -59,7 +59,7 @@ CPlaybackWidget::CPlaybackWidget(IPlaybackLogic* logic, QWidget* parent, int fir
     auto* layout = new QGridLayout(this);
     layout->setSpacing(0);
 
-    m_display = new CDisplayWidget(this, CDisplayWidget::PlaybackTiles, firstWindow, kWindows);
+    m_display = new CDisplayWidget(logic, this, CDisplayWidget::PlaybackTiles, firstWindow, kWindows);
     m_display->setWindowMode(4);
     m_display->setStyleSheet(QStringLiteral("#CVideoWnd{background-color:rgb(92,101,118);}"));
     m_display->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

@@ -55,7 +55,7 @@ CFuncWidgetManager::CFuncWidgetManager()
 {
     if (CGlobalLogic* facade = CGlobalLogic::instance())
         connect(facade, &CGlobalLogic::capturePicture, this, &CFuncWidgetManager::onPictureCaptured);
-    m_pictureDialog = std::make_unique<CCaptureDialog>();
+    m_pictureDialog = std::make_unique<CCaptureDialog>(CGlobalLogic::instance());
 
     // The menu and its actions exist on every desktop, so "Quit" and the tip switch work through
     // them (and through whoever triggers them) even where no tray shows the icon.
@@ -171,9 +171,9 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
     case FuncLiveView1 + 1:
     case FuncLiveView1 + 2:
     case FuncLiveView4:
-        return new CRealPlayWidget(nullptr, (functionId - FuncLiveView1) * CRealPlayWidget::kWindowsPerPage);
+        return new CRealPlayWidget(facade, nullptr, (functionId - FuncLiveView1) * CRealPlayWidget::kWindowsPerPage);
     case FuncTourConfig:
-        return new CTourConfigWidget;
+        return new CTourConfigWidget(facade);
     case FuncUserManager:
         return new CUserManageWidget;
     case FuncDesktopTip:

@@ -78,7 +78,7 @@ COrvaneMainWidget::COrvaneMainWidget(QWidget* parent, Qt::WindowFlags flags, int
     connect(m_stack, &QStackedLayout::widgetRemoved, this, &COrvaneMainWidget::onWidgetRemoved);
     connect(m_home, &CHomeWidget::selectedFuction, this, &COrvaneMainWidget::onSelectedFuction);
     if (CGlobalLogic* facade = CGlobalLogic::instance())
-        connect(facade, &CGlobalLogic::config, this, &COrvaneMainWidget::onConfig);
+        connect(facade, &CLogicSignals::config, this, &COrvaneMainWidget::onConfig);
 
     if (m_detached == 0)
         CFuncWidgetManager::instance()->startSearchDevice(4000, 0);

@@ -419,7 +419,7 @@ QWidget* showWidgets()
 // The live view's device tree once the simulated device has logged in and shows its channels.
 QWidget* showDeviceTree()
 {
-    auto* panel = new CDeviceTreeWidget(nullptr, TreeUsage::LiveView);
+    auto* panel = new CDeviceTreeWidget(nullptr, TreeUsage::LiveView, CGlobalLogic::instance());
     panel->resize(260, 420);
     panel->show();
     const QStandardItemModel* tree = CModelManager::instance()->model(ModelNo::DeviceTree);
@@ -794,7 +794,7 @@ QWidget* showTourConfig()
 {
     if (storeTourProjects() < 0)
         return nullptr;
-    auto* window = new CTourConfigWidget;
+    auto* window = new CTourConfigWidget(CGlobalLogic::instance());
     window->resize(1100, 520);
     window->show();
     return window;
@@ -805,7 +805,7 @@ QWidget* showTourEditor()
     const int first = storeTourProjects();
     if (first < 0)
         return nullptr;
-    auto* editor = new CTourProjectConfig;
+    auto* editor = new CTourProjectConfig(CGlobalLogic::instance());
     editor->loadProject(first);
     editor->show();
     editor->deviceTree()->tree()->view()->expandAll();

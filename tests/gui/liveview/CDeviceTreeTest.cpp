@@ -58,11 +58,11 @@ protected:
     {
         m_facade = CGlobalLogic::instance();
         m_manager = CModelManager::instance();
-        m_panel = std::make_unique<CDeviceTreeWidget>(nullptr, TreeUsage::LiveView);
+        m_panel = std::make_unique<CDeviceTreeWidget>(nullptr, TreeUsage::LiveView, m_facade);
         m_panel->resize(300, 600);
         m_panel->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_panel.get()));
-        m_handler = new CTreeCommandHandler(m_panel.get());
+        m_handler = new CTreeCommandHandler(m_facade, m_panel.get());
         QObject::connect(m_panel.get(), &CDeviceTreeWidget::rebootDevice, m_handler, &CTreeCommandHandler::onRebootDevice);
         QObject::connect(m_panel.get(), &CDeviceTreeWidget::synDeviceTime, m_handler, &CTreeCommandHandler::onSynDeviceTime);
         QObject::connect(m_panel.get(), &CDeviceTreeWidget::syncDeviceTimeByGroup, m_handler,

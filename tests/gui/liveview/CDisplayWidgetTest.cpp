@@ -54,7 +54,7 @@ TEST(DisplayRights, PtzButtonWithoutThePtzRightShowsNoPanel)
     const CUserSwitch viewer(QStringLiteral("viewer"), QStringLiteral("watch"));
     ASSERT_TRUE(viewer.switched());
     ASSERT_FALSE(CGlobalLogic::instance()->getUserPower(2));
-    CDisplayWidget display(nullptr, CDisplayWidget::LiveTiles, 0, 4);
+    CDisplayWidget display(CGlobalLogic::instance(), nullptr, CDisplayWidget::LiveTiles, 0, 4);
     display.resize(800, 600);
     display.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
@@ -107,7 +107,7 @@ TEST(DisplayMenu, EntriesDependOnTheKindAndThePlayingTile)
         {"playback, playing tile", CDisplayWidget::PlaybackTiles, 256, true, {"Digital Zoom[]", "Audio[]"}},
     };
     for (const Case& c : cases) {
-        CDisplayWidget display(nullptr, c.kind, c.base, 4);
+        CDisplayWidget display(CGlobalLogic::instance(), nullptr, c.kind, c.base, 4);
         display.resize(800, 600);
         display.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
@@ -126,7 +126,7 @@ TEST(DisplayOpened, ABurstOfOpenReportsReachesEveryTile)
     constexpr int kBase = 64;
     constexpr int kTiles = 64;
     constexpr int kDevice = 9;
-    CDisplayWidget display(nullptr, CDisplayWidget::LiveTiles, kBase, kTiles);
+    CDisplayWidget display(CGlobalLogic::instance(), nullptr, CDisplayWidget::LiveTiles, kBase, kTiles);
     display.resize(1280, 800);
     display.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));

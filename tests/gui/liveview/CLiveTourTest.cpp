@@ -36,7 +36,7 @@ void removeAllProjects()
 class Page
 {
 public:
-    explicit Page(int base) : m_base(base), m_tour(base)
+    explicit Page(int base) : m_base(base), m_tour(CGlobalLogic::instance(), base)
     {
         m_grid.initWindows(CVideoWnd::MonitorTile, CVideoWnd::kMaxTiles, 6);
         m_grid.SetShowWndNum(16);

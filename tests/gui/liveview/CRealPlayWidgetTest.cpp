@@ -189,6 +189,14 @@ protected:
             m_facade->removeDevice(id);
         m_pages.clear();
         CGlobalData::instance()->setTalkDevice(-1);
+        // The pages' models outlive the pages: a refusal one test left on a tile would greet the
+        // next test's page there, whatever order the tests run in.
+        const CGlobalData* data = CGlobalData::instance();
+        for (int pageIndex = 0; data->liveLayout(pageIndex); ++pageIndex) {
+            CLiveLayoutModel* layout = data->liveLayout(pageIndex);
+            for (int index = 0; index < layout->tileCount(); ++index)
+                layout->clear(index);
+        }
     }
 
     // Starts a simulated device and adds it; the id, once its channels are in the tree.
@@ -215,7 +223,7 @@ protected:
     }
     CRealPlayWidget* makePage(int baseWindow)
     {
-        auto page = std::make_unique<CRealPlayWidget>(nullptr, baseWindow);
+        auto page = std::make_unique<CRealPlayWidget>(m_facade, nullptr, baseWindow);
         page->resize(1280, 800);
         page->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(page.get()));

@@ -102,7 +102,7 @@ protected:
 // the lower row of the next free slot.
 TEST_F(TourConfig, NodesFillRowsOfSixWithTheAddButtonInTheNextSlot)
 {
-    CTourConfigWidget window;
+    CTourConfigWidget window(m_facade);
     QGridLayout* grid = window.grid();
     EXPECT_TRUE(window.tourIndexes().isEmpty());
     EXPECT_EQ(cellOf(grid, window.addButton()), qMakePair(1, 0));
@@ -118,7 +118,7 @@ TEST_F(TourConfig, NodesFillRowsOfSixWithTheAddButtonInTheNextSlot)
     ASSERT_EQ(m_facade->removeTourProject(indexes.takeLast()), 1);
     EXPECT_EQ(cellOf(grid, window.addButton()), qMakePair(3, 0));
     // A second window made later reads the same projects at construction.
-    CTourConfigWidget later;
+    CTourConfigWidget later(m_facade);
     EXPECT_EQ(later.tourIndexes(), indexes);
     EXPECT_EQ(later.node(indexes[0])->caption(), QStringLiteral("P1--Stay 15 S"));
 }
@@ -130,7 +130,7 @@ TEST_F(TourConfig, DeletionAsksFirstAndShowsRefusals)
     const int first = store(QStringLiteral("Hall"));
     const int second = store(QStringLiteral("Gate"), 30, 9);
     const int third = store(QStringLiteral("Yard"));
-    CTourConfigWidget window;
+    CTourConfigWidget window(m_facade);
     window.resize(1100, 500);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -247,7 +247,7 @@ protected:
         // Logged in: the records carry what the devices reported.
         ASSERT_TRUE(waitUntil([] { return loggedIn(s_nvr) && loggedIn(s_ipc); }, kTourConfigBudgetMs));
         TourConfig::SetUp();
-        m_window = std::make_unique<CTourConfigWidget>();
+        m_window = std::make_unique<CTourConfigWidget>(m_facade);
     }
     void TearDown() override
     {

@@ -87,7 +87,7 @@ TEST(CaptureDialog, FormDescribesThePicture)
 {
     QTemporaryDir dir;
     const QString path = writePicture(dir, QStringLiteral("20150112_0101.bmp"), QSize(1920, 1080));
-    CCaptureDialog dialog;
+    CCaptureDialog dialog(CGlobalLogic::instance());
     ASSERT_EQ(dialog.setCaptureInfo(-5, 2, 0, path), 0);
     EXPECT_EQ(dialog.pictureBox()->title(), QStringLiteral("20150112_0101.bmp"));
     EXPECT_EQ(dialog.formatLabel()->text(), QStringLiteral("BMP"));

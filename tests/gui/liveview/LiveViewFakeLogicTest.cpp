@@ -1,0 +1,185 @@
+// The live display area over a fake live slice: no library, no simulator, no login. What the
+// display asks is what the slice receives, and what the tiles show follows the slice's answers.
+#include "AnswerBox.h"
+#include "FakeLiveViewLogic.h"
+
+#include "liveview/CDisplayWidget.h"
+#include "liveview/CMonitorWidget.h"
+#include "liveview/CVideoWnd.h"
+#include "ground/CGlobalLogic.h"
+#include "ground/CLiveLayoutModel.h"
+#include "widgets/FancyMessageBox.h"
+
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+class LiveToastEnvironment : public ::testing::Environment
+{
+public:
+    void TearDown() override { FancyMessageBox::release(); }
+};
+
+[[maybe_unused]] const auto* const g_liveFakeEnvironment = ::testing::AddGlobalTestEnvironment(new LiveToastEnvironment);
+
+// The second live page: its windows are 64 … 127.
+constexpr int kPageBase = 64;
+
+using RenderCall = std::tuple<int, int, int>;
+
+QList<int> windowRange(int first, int last)
+{
+    QList<int> windows;
+    for (int window = first; window < last; ++window)
+        windows << window;
+    return windows;
+}
+
+class DisplayOnFakeLogic : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_display = std::make_unique<CDisplayWidget>(&m_logic, nullptr, CDisplayWidget::LiveTiles, kPageBase, 4);
+        // A tile's title names the channel from the device tree's model, which the library
+        // fills; here a tile is titled by its binding.
+        m_display->videoWnd()->setTitleSource(
+            [](int device, int channel) { return QStringLiteral("%1/%2").arg(device).arg(channel); });
+        m_display->resize(800, 600);
+        m_display->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_display.get()));
+        FancyMessageBox::showMessage(QStringLiteral("-"));
+    }
+    void TearDown() override
+    {
+        // The page's model belongs to the ground and outlives the display.
+        CLiveLayoutModel* model = m_display->videoWnd()->layoutModel();
+        for (int index = 0; index < CVideoWnd::kMaxTiles; ++index)
+            model->closed(index);
+        m_display.reset();
+    }
+
+    CMonitorWidget* tile(int index) const
+    {
+        CVideoWnd* grid = m_display->videoWnd();
+        return qobject_cast<CMonitorWidget*>(grid->wndWidget(grid->wndHandleAt(index)));
+    }
+
+    FakeLiveViewLogic m_logic;
+    std::unique_ptr<CDisplayWidget> m_display;
+};
+
+} // namespace
+
+// The tiles shown are bound to the page's windows as they first appear, and only they draw;
+// a count outside 1 … 64 (from a stored view or tour) asks nothing and keeps the split.
+TEST_F(DisplayOnFakeLogic, SplitBindsNewTilesAndDrawsOnlyTheShownWindows)
+{
+    EXPECT_EQ(m_logic.created, (QList<QPair<int, int>>{{64, 0}, {65, 0}, {66, 0}, {67, 0}}));
+    struct Case
+    {
+        const char* what;
+        int count;
+        int shown;
+        QList<RenderCall> render;
+        QList<int> bound;
+    };
+    const Case cases[] = {
+        {"nine tiles", 9, 9, {{64, 73, 1}, {73, 128, 0}}, windowRange(68, 73)},
+        {"back to four", 4, 4, {{64, 68, 1}, {68, 128, 0}}, {}},
+        {"no tile", 0, 4, {}, {}},
+        {"more than a page", 65, 4, {}, {}},
+        {"the whole page", 64, 64, {{64, 128, 1}, {128, 128, 0}}, windowRange(73, 128)},
+        {"one tile", 1, 1, {{64, 65, 1}, {65, 128, 0}}, {}},
+    };
+    for (const Case& c : cases) {
+        m_logic.created.clear();
+        m_logic.render.clear();
+        m_display->setWindowMode(c.count);
+        EXPECT_EQ(m_display->getWindowMode(), c.shown) << c.what;
+        EXPECT_EQ(m_logic.render, c.render) << c.what;
+        QList<int> bound;
+        for (const auto& [window, kind] : m_logic.created) {
+            EXPECT_EQ(kind, 0) << c.what << ": a live window";
+            bound << window;
+        }
+        EXPECT_EQ(bound, c.bound) << c.what;
+    }
+}
+
+// "Close All Video" in a tile's menu stops the window of every tile the page has made, those a
+// smaller split hides too, and no other page's.
+TEST_F(DisplayOnFakeLogic, CloseAllInTheTileMenuStopsEveryWindowOfThePage)
+{
+    m_display->setWindowMode(9);
+    m_display->setWindowMode(4);
+    QStringList entries;
+    QObject::connect(m_display.get(), &CDisplayWidget::menuAboutToShow, m_display.get(), [&](QMenu* menu) {
+        for (QAction* action : menu->actions())
+            entries << action->text();
+        QTimer::singleShot(0, menu, [menu] {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().first()).center());
+        });
+    });
+    QWidget* area = tile(2)->findChild<QWidget*>(QStringLiteral("CSubWidget"));
+    ASSERT_NE(area, nullptr);
+    QTest::mouseClick(area, Qt::RightButton, {}, area->rect().center());
+    EXPECT_EQ(entries, QStringList{QStringLiteral("Close All Video")}) << "an idle tile offers no zoom";
+    QList<int> stopped = m_logic.stopped;
+    std::sort(stopped.begin(), stopped.end());
+    EXPECT_EQ(stopped, windowRange(64, 73));
+}
+
+// The record button of a playing tile: without a disk the operator is offered the record
+// settings and nothing records; a refusal of the slice is shown with its text and the button
+// shows what the window does; an accepted switch records that tile's window.
+TEST_F(DisplayOnFakeLogic, RecordButtonFollowsTheSlice)
+{
+    struct Case
+    {
+        const char* what;
+        bool disk;
+        int result;
+        QList<int> switched;
+        bool checked;
+        QString toast;
+        int settingsOffered;
+    };
+    const Case cases[] = {
+        {"no disk", false, 1, {}, false, QStringLiteral("-"), 1},
+        {"refused", true, -1, {65}, false, CGlobalLogic::getErrorText(-1), 0},
+        {"recording", true, 1, {65}, true, QStringLiteral("-"), 0},
+    };
+    for (const Case& c : cases) {
+        m_logic.settings = Pelk_RecordSettings();
+        if (c.disk)
+            m_logic.settings.Disks.push_back("/srv/record");
+        m_logic.switchResult = c.result;
+        m_logic.switched.clear();
+        m_logic.recording.clear();
+        m_display->videoWnd()->layoutModel()->opened(1, 5, 0);
+        CMonitorWidget* playing = tile(1);
+        ASSERT_NE(playing, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return playing->recordButton()->isVisible(); }, 5000)) << c.what;
+        playing->recordButton()->setChecked(false);
+        FancyMessageBox::showMessage(QStringLiteral("-"));
+        QSignalSpy offered(m_display.get(), &CDisplayWidget::gotoFunctionWidget);
+        if (!c.disk)
+            answerNextBox(pressYes);
+        QTest::mouseClick(playing->recordButton(), Qt::LeftButton);
+        EXPECT_EQ(m_logic.switched, c.switched) << c.what;
+        EXPECT_EQ(playing->recordButton()->isChecked(), c.checked) << c.what;
+        EXPECT_EQ(FancyMessageBox::instance()->text(), c.toast) << c.what;
+        EXPECT_EQ(offered.count(), c.settingsOffered) << c.what;
+        m_display->videoWnd()->layoutModel()->closed(1);
+    }
+}
