@@ -160,7 +160,7 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
     case FuncRecordPlan:
         return new CRecordPlanWidget(facade);
     case FuncDeviceConfig:
-        return new CDeviceConfigWidget;
+        return new CDeviceConfigWidget(facade);
     case FuncLog:
         return new CLogInfoWidget;
     case FuncAlarmInfo:
