@@ -142,7 +142,7 @@ void CDeviceConfigWidget::addPages()
     const cfg::PageRow* rows = cfg::pageRows(count);
     for (int i = 0; i < count; ++i) {
         const cfg::PageRow& row = rows[i];
-        if (row.tab || !row.create)
+        if (row.tab || !row.create || row.capability == cfg::kPlacedOnly)
             continue;
         QWidget* page = row.create(this);
         m_pages.push_back({row.function, page});
