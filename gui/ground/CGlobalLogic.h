@@ -3,8 +3,8 @@
 // 1970, lists to arrays of records), keeps the playing-window bookkeeping of CGlobalData, writes
 // the operation-log records of what starts here and re-emits the library's events as signals.
 // Areas that have their slice see it only as that interface (IRecordPlanLogic, IPlaybackLogic,
-// ILiveViewLogic), handed to them by the function-window manager; the slices' signals live in
-// CLogicSignals.
+// ILiveViewLogic, IDeviceConfigLogic), handed to them by the function-window manager; the
+// slices' signals live in CLogicSignals.
 //
 // The library calls onClientEvent and onPlayProgress on its own threads. Everything they hand
 // on is a copy (records by value, texts and blocks as QByteArray), so receivers on the GUI
@@ -15,6 +15,7 @@
 #include "ground/CLoginStatusFilter.h"
 #include "ground/CReportBatch.h"
 #include "ground/ICaptureTarget.h"
+#include "ground/IDeviceConfigLogic.h"
 #include "ground/ILiveViewLogic.h"
 #include "ground/IPlaybackLogic.h"
 #include "ground/IRecordPlanLogic.h"
@@ -72,7 +73,8 @@ class CGlobalLogic : public CLogicSignals,
                      public ICaptureTarget,
                      public IRecordPlanLogic,
                      public IPlaybackLogic,
-                     public ILiveViewLogic
+                     public ILiveViewLogic,
+                     public IDeviceConfigLogic
 {
     Q_OBJECT
 public:
@@ -156,14 +158,14 @@ public:
     int startTour(int firstWnd) override;
     int stopTour() override;
     int isTouring() override;
-    int getDeviceConfig(int device, int channel, int configId, void* buffer, int size, int extra);
-    int setDeviceConfig(int device, int channel, int configId, void* buffer, int size);
+    int getDeviceConfig(int device, int channel, int configId, void* buffer, int size, int extra) override;
+    int setDeviceConfig(int device, int channel, int configId, void* buffer, int size) override;
     // Bit rates that suit a stream of an encode block; the block and format must live until the
     // answer (deviceConfigGetEncodeBitRateValue) arrives.
     int getDeviceEncodeConfigBitRateValue(int device, int channel, char* block, int recordChannel, int stream,
-                                          int* format);
+                                          int* format) override;
     int getDeviceEncodeConfigBitRateValueByFrameChanged(int device, int channel, char* block, int recordChannel,
-                                                        char* format, int stream);
+                                                        char* format, int stream) override;
     // The digital-channel block (configuration id 61, kDigitalChannelBlockSize bytes) read or
     // written on the calling thread, which waits for the device: call from a worker. -1 for
     // another id, a null block or a block too small to take the whole configuration.
@@ -180,11 +182,10 @@ public:
                              const QString& gateway, const QString& user, const QString& password);
     // The access-point search and the PMS counter clear run on buffers of the facade's own,
     // kept until their answer has come (or the library has stopped), so no caller's buffer is
-    // written after it went. The search's answer comes as wifiDevicesSearched with a copy, the
-    // clear's as deviceConfigSaved for id 23.
-    static constexpr int kWifiListSize = 4484;
-    int searchWifiDevices(int device, int channel);
-    int clearPmsCounter(int device, int channel);
+    // written after it went. The search's answer comes as wifiDevicesSearched with a copy of
+    // kWifiListSize bytes, the clear's as deviceConfigSaved for id 23.
+    int searchWifiDevices(int device, int channel) override;
+    int clearPmsCounter(int device, int channel) override;
     int rebootDevice(int device) override;
     int sycDeviceTime(int device) override;
     int getRecordSettings(Pelk_RecordSettings* out) override;
@@ -194,7 +195,7 @@ public:
     int stopDownloadRecordFile(int downloadId) override;
     int getPlayStatus(int wnd, int* playState) override;
     int getPlaySpeed(int wnd) override;
-    int startDeviceUpgrade(int device, const QString& path, int value, int kind);
+    int startDeviceUpgrade(int device, const QString& path, int value, int kind) override;
     int startDeviceBatchUpgrade(const QString& path, const QList<int>& devices);
     int registerAllCallback(int kind, Pelk_GeneralCallback fn, void* user);
     int setPlayRenderStatus(int first, int last, int flag) override;
@@ -249,7 +250,7 @@ public:
     int editDevice(int device, const Pelk_DeviceInfo* record);
     // Stores a new password for the account the client logs in to `device` with (after the
     // device took it for that account); the library logs in again with it.
-    int storeDevicePassword(int device, const QString& password);
+    int storeDevicePassword(int device, const QString& password) override;
     int removeDevice(int device);
     int loadDevices();
     int loadViewProjects();
@@ -272,7 +273,7 @@ public:
     int downloadByTime(const Pelk_DownloadByTimeInfo& request) override;
     // Runs on the caller's thread until the file is written: callers keep it off the GUI thread.
     int changedRecordFormatFromH264ToAVI(const QString& source, const QString& target) override;
-    int captureByChannel(int device, int channel, int value);
+    int captureByChannel(int device, int channel, int value) override;
     int startRecord(int wnd) override;
     int stopRecord(int wnd) override;
     int switchRecord(int wnd) override;
@@ -328,19 +329,10 @@ signals:
     // A live open the library refused or could not do; `result` tells why (openFailureText).
     void videoOpenFailed(int wnd, long lDevice, int nChannel, int nResult);
     void capturePicture(long device, int channel, int wnd, QString path);
-    void capturePictureByDeviceConfig(long device, int channel, int wnd, QString path);
     void deviceLogInfoSearch(Pelk_LogInfo info, int count);
     void userAdded(Pelk_UserInfo user);
-    // The buffer is the configuration page's own, given to getDeviceConfig; it outlives the event.
-    void deviceConfigUpdated(long device, int channel, int configId, const char* buffer, int size, int result);
-    void deviceConfigSaved(long device, int channel, int configId, int result);
-    // The answer of searchWifiDevices: the access-point list (kWifiListSize bytes) or, for a
-    // result of 0 or below, an empty one.
-    void wifiDevicesSearched(long device, int channel, QByteArray list, int result);
     void outputModeConfigChanged(long device, int channel);
     void alarmInfo(Pelk_LogInfo info);
-    void getQualifiedRate(long device, int channel, int stream, QByteArray block);
-    void deviceConfigGetEncodeBitRateValue(long device, int channel, int stream, QByteArray block, int result);
     void viewProjectAdded(int projectId, QString name);
     void clearViewProjects();
     void emitLoginfoDeviceBtnState(long device, int hasPrevious, int hasNext);
@@ -349,9 +341,7 @@ signals:
     void updateRecordStatus(long device, int channel, int wnd, bool on);
     void updateChannelNames(long device, QByteArray names, int result);
     void updateFishEyeEnable(long device, bool enable, int wnd, int channel);
-    void updateDeviceUpgradeProgress(long device, long kind, int percent, int state, int error, int handle);
     void updateDeviceBatchUpgradeProgress(long device, long kind, int percent, int state, int error, int handle);
-    void updateDeviceDisconnectStatus(long lDevice, int nStatus);
     void showFishEyeEnable(int wnd, long device, int channel);
     void showVideoPicture(int wnd, QByteArray picture, ulong size, int width, int height, int format);
     void emitSetAiFaceInfo(int wnd, Pelk_AIFaceInfo_CV_Face* faces, unsigned char* picture, int width, int height);

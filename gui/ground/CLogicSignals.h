@@ -20,6 +20,20 @@ public:
     using QObject::QObject;
 
 signals:
+    // -- deviceconfig --
+    // Answers to the Device Config window. A read's buffer is the window's own, given to
+    // getDeviceConfig; it outlives the event.
+    void deviceConfigUpdated(long device, int channel, int configId, const char* buffer, int size, int result);
+    void deviceConfigSaved(long device, int channel, int configId, int result);
+    // The answer of searchWifiDevices: the access-point list (kWifiListSize bytes) or, for a
+    // result of 0 or below, an empty one.
+    void wifiDevicesSearched(long device, int channel, QByteArray list, int result);
+    void getQualifiedRate(long device, int channel, int stream, QByteArray block);
+    void deviceConfigGetEncodeBitRateValue(long device, int channel, int stream, QByteArray block, int result);
+    void capturePictureByDeviceConfig(long device, int channel, int wnd, QString path);
+    void updateDeviceUpgradeProgress(long device, long kind, int percent, int state, int error, int handle);
+    void updateDeviceDisconnectStatus(long lDevice, int nStatus);
+
     // Playback: searches, the playing windows and downloads.
     void playbackTimePos(long wnd, long position, long time);
     void recordSearched(long nDevID, long lChannel, Pelk_RecordInfo RecordInfo, int nRes);

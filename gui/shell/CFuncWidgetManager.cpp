@@ -106,7 +106,7 @@ int CFuncWidgetManager::rightOf(int functionId)
     case FuncSystemConfig:
         return 8;
     case FuncDeviceConfig:
-        return cfg::kRightDeviceConfig; // the right the page table names for every page
+        return cfg::windowRight(); // the right the page table names for every page
     case FuncAlarmConfig:
         return 6;
     case FuncMap:
@@ -160,7 +160,7 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
     case FuncRecordPlan:
         return new CRecordPlanWidget(facade);
     case FuncDeviceConfig:
-        return new CDeviceConfigWidget;
+        return new CDeviceConfigWidget(facade);
     case FuncLog:
         return new CLogInfoWidget;
     case FuncAlarmInfo:

@@ -3,6 +3,7 @@
 
 #include "deviceconfig/framework/CDeviceConfigPanel.h"
 #include "deviceconfig/framework/CDeviceConfigWidget.h"
+#include "deviceconfig/framework/ConfigLayouts.h"
 #include "deviceconfig/network/CNet3GConfig.h"
 #include "deviceconfig/network/CNetARSPConfig.h"
 #include "deviceconfig/network/CNetAlarmCenterConfig.h"
@@ -31,7 +32,6 @@
 #include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QHash>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTabWidget>
@@ -53,12 +53,13 @@ int simulatedDevice()
     return 0;
 }
 
-// The Device Config window on the simulated device's "Network" function with the page of type T
-// placed (once) under `caption`, current and loaded; `prepare` then works the form.
+// The Device Config window on the simulated device's "Network" function with the further
+// service page of configuration id `id` placed (once, as its row of the page table makes it, or
+// as `place` does), current and loaded; `prepare` then works the form.
 template <typename T>
-QWidget* showPlaced(const QString& caption, const std::function<bool(T*)>& prepare = {})
+QWidget* showPlaced(int id, const std::function<bool(T*)>& prepare = {},
+                    const std::function<CConfigPageBase*(CNetworkConfig*)>& place = {})
 {
-    static QHash<QString, QPointer<CConfigPageBase>> placed;
     const int device = simulatedDevice();
     auto* window = qobject_cast<CDeviceConfigWidget*>(CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncDeviceConfig));
     if (!window || device <= 0)
@@ -73,11 +74,9 @@ QWidget* showPlaced(const QString& caption, const std::function<bool(T*)>& prepa
     auto* network = qobject_cast<CNetworkConfig*>(window->pageOf(17));
     if (!network)
         return nullptr;
-    QPointer<CConfigPageBase>& page = placed[caption];
-    if (!page) {
-        page = new T;
-        network->placePage(page, caption);
-    }
+    QPointer<CConfigPageBase> page = place ? place(network) : network->placePage(id);
+    if (!page)
+        return nullptr;
     network->tabs()->setCurrentWidget(page);
     if (!QTest::qWaitFor([&] { return page->isEnabled() && window->pendingRequests() == 0; }, kShotWaitMs))
         return nullptr;
@@ -96,7 +95,7 @@ void addAddress(CNetIPFiliter* page, const QString& address)
 
 QWidget* showIpFilter(bool whiteShown)
 {
-    return showPlaced<CNetIPFiliter>(QStringLiteral("IP Filter"), [whiteShown](CNetIPFiliter* page) {
+    return showPlaced<CNetIPFiliter>(cfg::IdIpFilter, [whiteShown](CNetIPFiliter* page) {
         auto* enable = page->findChild<QCheckBox*>(QStringLiteral("checkBoxEnableIPFiliter"));
         if (!enable->isChecked())
             enable->click();
@@ -116,27 +115,38 @@ QWidget* showIpFilter(bool whiteShown)
 
 QWidget* showNetIpFilterBlack() { return showIpFilter(false); }
 QWidget* showNetIpFilterWhite() { return showIpFilter(true); }
-QWidget* showNetNtp() { return showPlaced<CNetNTPConfig>(QStringLiteral("NTP")); }
-QWidget* showNetArsp() { return showPlaced<CNetARSPConfig>(QStringLiteral("ARSP")); }
-QWidget* showNet3G() { return showPlaced<CNet3GConfig>(QStringLiteral("3G")); }
-QWidget* showNetMobile() { return showPlaced<CNetMobileConfig>(QStringLiteral("Mobile")); }
-QWidget* showNetUpnp() { return showPlaced<CNetUPNPConfig>(QStringLiteral("UPnP")); }
-QWidget* showNetAlarmCenter() { return showPlaced<CNetAlarmCenterConfig>(QStringLiteral("Alarm Center")); }
-QWidget* showNetPms() { return showPlaced<CNetPMSConfig>(QStringLiteral("PMS")); }
-QWidget* showNetPhone() { return showPlaced<CNetPhoneConfig>(QStringLiteral("Phone")); }
-QWidget* showNetMms() { return showPlaced<CNetPhoneMultiMediaMsgConfig>(QStringLiteral("MMS")); }
-QWidget* showNetDomainServer() { return showPlaced<CNetDomainServerSetConfig>(QStringLiteral("Domain Server")); }
-QWidget* showNetGodEye() { return showPlaced<CNetGodEyeConfig>(QStringLiteral("GodEye")); }
-QWidget* showNetKeyboard() { return showPlaced<CNetKeyBoardConfig>(QStringLiteral("Keyboard")); }
-QWidget* showNetLocalSdk() { return showPlaced<CNetLocalSDKPlatformConfig>(QStringLiteral("SDK Platform")); }
-QWidget* showNetSpvmn() { return showPlaced<CNetSPVMNConfig>(QStringLiteral("SPVMN")); }
-QWidget* showNetVpn() { return showPlaced<CNetVPNConfig>(QStringLiteral("VPN")); }
-QWidget* showNetIpv6() { return showPlaced<CNetIpv6Config>(QStringLiteral("IPv6")); }
-QWidget* showNetTutk() { return showPlaced<CNetTutkConfig>(QStringLiteral("TUTK")); }
+QWidget* showNetNtp() { return showPlaced<CNetNTPConfig>(cfg::IdNtp); }
+QWidget* showNetArsp() { return showPlaced<CNetARSPConfig>(cfg::IdArsp); }
+QWidget* showNet3G() { return showPlaced<CNet3GConfig>(cfg::Id3G); }
+QWidget* showNetMobile() { return showPlaced<CNetMobileConfig>(cfg::IdMobile); }
+QWidget* showNetUpnp() { return showPlaced<CNetUPNPConfig>(cfg::IdUpnp); }
+QWidget* showNetAlarmCenter() { return showPlaced<CNetAlarmCenterConfig>(cfg::IdAlarmCenter); }
+QWidget* showNetPms() { return showPlaced<CNetPMSConfig>(cfg::IdPms); }
+QWidget* showNetPhone() { return showPlaced<CNetPhoneConfig>(cfg::IdPhone); }
+QWidget* showNetMms() { return showPlaced<CNetPhoneMultiMediaMsgConfig>(cfg::IdPhoneMms); }
+QWidget* showNetDomainServer() { return showPlaced<CNetDomainServerSetConfig>(cfg::IdDomainServer); }
+QWidget* showNetGodEye() { return showPlaced<CNetGodEyeConfig>(cfg::IdGodEye); }
+QWidget* showNetKeyboard() { return showPlaced<CNetKeyBoardConfig>(cfg::IdKeyboard); }
+QWidget* showNetLocalSdk() { return showPlaced<CNetLocalSDKPlatformConfig>(cfg::IdLocalSdk); }
+QWidget* showNetSpvmn() { return showPlaced<CNetSPVMNConfig>(cfg::IdSpvmn); }
+QWidget* showNetVpn() { return showPlaced<CNetVPNConfig>(cfg::IdVpn); }
+QWidget* showNetIpv6() { return showPlaced<CNetIpv6Config>(cfg::IdIpv6); }
+QWidget* showNetTutk()
+{
+    // The TUTK page has no row (its replies pass at any size): it is placed as a page.
+    return showPlaced<CNetTutkConfig>(cfg::IdTutk, {}, [](CNetworkConfig* network) {
+        static QPointer<CConfigPageBase> page;
+        if (!page) {
+            page = new CNetTutkConfig;
+            network->placePage(page, QStringLiteral("TUTK"));
+        }
+        return page.data();
+    });
+}
 
 QWidget* showNetWifi()
 {
-    return showPlaced<CNetWifiConfig>(QStringLiteral("Wi-Fi"), [](CNetWifiConfig* page) {
+    return showPlaced<CNetWifiConfig>(cfg::IdWifi, [](CNetWifiConfig* page) {
         auto* table = page->findChild<QTableView*>(QStringLiteral("tableViewAPList"));
         QAbstractItemModel* model = table->model();
         QTest::mouseClick(page->findChild<QToolButton*>(QStringLiteral("toolButtonSearch")), Qt::LeftButton);

@@ -56,6 +56,20 @@ CDeviceConfigWidget* CConfigPageBase::configWindow() const
     return qobject_cast<CDeviceConfigWidget*>(CAppControl::get()->functionWindow(AppFunctions::FuncDeviceConfig));
 }
 
+IDeviceConfigLogic* CConfigPageBase::logic() const
+{
+    const CDeviceConfigWidget* window = configWindow();
+    return window ? window->logic() : nullptr;
+}
+
+IDeviceConfigLogic* CConfigPageBase::logicOf(const QWidget* widget)
+{
+    for (; widget; widget = widget->parentWidget())
+        if (auto* page = qobject_cast<const CConfigPageBase*>(widget))
+            return page->logic();
+    return nullptr;
+}
+
 void CConfigPageBase::attachWindow()
 {
     // Once shown, a page keeps talking to the window it found, as long as that window lives.

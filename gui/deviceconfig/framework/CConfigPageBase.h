@@ -28,6 +28,7 @@
 
 class CBlockFields;
 class CDeviceConfigWidget;
+class IDeviceConfigLogic;
 class QComboBox;
 
 class CConfigPageBase : public CLoadingWidget
@@ -56,6 +57,11 @@ public:
     bool blockLoadedFor(long deviceId, int channel) const;
     // The configuration window the page talks to (null when there is none).
     CDeviceConfigWidget* configWindow() const;
+    // The library as that window reaches it (null without a window).
+    IDeviceConfigLogic* logic() const;
+    // The same for a widget inside a page (a page's dialog): the logic of the nearest page
+    // among the widget and its ancestors.
+    static IDeviceConfigLogic* logicOf(const QWidget* widget);
     // The device and channel the page reads and saves for: its window's selection, or for a
     // page that lives outside any window (tools, tests) the one set with setSelection.
     const ConfigSelection& selection() const;

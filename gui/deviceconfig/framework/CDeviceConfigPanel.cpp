@@ -5,7 +5,7 @@
 
 #include "widgets/CButtonPanel.h"
 #include "widgets/CFunToolButton.h"
-#include "ground/CGlobalLogic.h"
+#include "ground/IDeviceConfigLogic.h"
 #include "ground/CSkin.h"
 
 #include "PelkClient.h"
@@ -112,7 +112,8 @@ void CDeviceConfigPanel::onBindDeviceChannel(long lDeviceID, int nChannel)
     if (lDeviceID <= 0)
         return;
     Pelk_DeviceInfo info;
-    CGlobalLogic::instance()->getDeviceInfo(static_cast<int>(lDeviceID), &info);
+    if (IDeviceConfigLogic* library = logic())
+        library->getDeviceInfo(static_cast<int>(lDeviceID), &info);
     if (info.Vendor != 0) {
         // Only devices of the maker's protocol are configured: another vendor's device gets a
         // word instead of the previous device's buttons, and no read it could only fail.

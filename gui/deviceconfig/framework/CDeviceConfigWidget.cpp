@@ -27,6 +27,8 @@
 
 #include "liveview/CDeviceTreeWidget.h"
 #include "ground/CGlobalLogic.h"
+#include "ground/CLogicSignals.h"
+#include "ground/IDeviceConfigLogic.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/FancyMessageBox.h"
 
@@ -72,7 +74,7 @@ Page* pageAs(const CDeviceConfigWidget* window, int functionId)
 
 } // namespace
 
-CDeviceConfigWidget::CDeviceConfigWidget(QWidget* parent) : QWidget(parent)
+CDeviceConfigWidget::CDeviceConfigWidget(IDeviceConfigLogic* logic, QWidget* parent) : QWidget(parent), m_logic(logic)
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -98,18 +100,18 @@ CDeviceConfigWidget::CDeviceConfigWidget(QWidget* parent) : QWidget(parent)
     connect(this, &CDeviceConfigWidget::bindDeviceChannel, m_panel, &CDeviceConfigPanel::onBindDeviceChannel);
     connect(m_panel, &CDeviceConfigPanel::functionSelected, this, &CDeviceConfigWidget::onFunctionSelected);
 
-    CGlobalLogic* facade = CGlobalLogic::instance();
-    if (!facade)
+    CLogicSignals* answers = m_logic ? m_logic->notifier() : nullptr;
+    if (!answers)
         return;
-    connect(facade, &CGlobalLogic::updateDeviceUpgradeProgress, m_panel, &CDeviceConfigPanel::onUpdateDeviceUpgradeProgress);
-    connect(facade, &CGlobalLogic::deviceConfigUpdated, this, &CDeviceConfigWidget::onDeviceConfigUpdate);
-    connect(facade, &CGlobalLogic::deviceConfigSaved, this, &CDeviceConfigWidget::onDeviceConfigSaved);
-    connect(facade, &CGlobalLogic::wifiDevicesSearched, this, &CDeviceConfigWidget::onWifiDevicesSearched);
-    connect(facade, &CGlobalLogic::deviceConfigGetEncodeBitRateValue, this,
+    connect(answers, &CLogicSignals::updateDeviceUpgradeProgress, m_panel, &CDeviceConfigPanel::onUpdateDeviceUpgradeProgress);
+    connect(answers, &CLogicSignals::deviceConfigUpdated, this, &CDeviceConfigWidget::onDeviceConfigUpdate);
+    connect(answers, &CLogicSignals::deviceConfigSaved, this, &CDeviceConfigWidget::onDeviceConfigSaved);
+    connect(answers, &CLogicSignals::wifiDevicesSearched, this, &CDeviceConfigWidget::onWifiDevicesSearched);
+    connect(answers, &CLogicSignals::deviceConfigGetEncodeBitRateValue, this,
             &CDeviceConfigWidget::onDeviceConfigGetEncodeBitRateValue);
-    connect(facade, &CGlobalLogic::getQualifiedRate, this, &CDeviceConfigWidget::onUpdateQualifiedRate);
-    connect(facade, &CGlobalLogic::updateDeviceDisconnectStatus, this, &CDeviceConfigWidget::onUpdateDeviceDisconnectStatus);
-    connect(facade, &CGlobalLogic::capturePictureByDeviceConfig, this, &CDeviceConfigWidget::onCapturePictureByDeviceConfig);
+    connect(answers, &CLogicSignals::getQualifiedRate, this, &CDeviceConfigWidget::onUpdateQualifiedRate);
+    connect(answers, &CLogicSignals::updateDeviceDisconnectStatus, this, &CDeviceConfigWidget::onUpdateDeviceDisconnectStatus);
+    connect(answers, &CLogicSignals::capturePictureByDeviceConfig, this, &CDeviceConfigWidget::onCapturePictureByDeviceConfig);
 }
 
 CDeviceConfigWidget::~CDeviceConfigWidget()
@@ -121,8 +123,8 @@ CDeviceConfigWidget::~CDeviceConfigWidget()
     for (Question& question : m_questions)
         buffers.push_back(std::move(question.buffer));
     m_questions.clear();
-    if (!buffers.empty() && CGlobalLogic::instance())
-        new CPendingBuffers(CGlobalLogic::instance(), std::move(buffers));
+    if (!buffers.empty() && m_logic && m_logic->notifier())
+        new CPendingBuffers(m_logic->notifier(), std::move(buffers));
 }
 
 char* CDeviceConfigWidget::pendingReadBuffer(int id, const CConfigPageBase* page) const
@@ -140,7 +142,7 @@ void CDeviceConfigWidget::addPages()
     const cfg::PageRow* rows = cfg::pageRows(count);
     for (int i = 0; i < count; ++i) {
         const cfg::PageRow& row = rows[i];
-        if (row.tab || !row.create)
+        if (row.tab || !row.create || row.capability == cfg::kPlacedOnly)
             continue;
         QWidget* page = row.create(this);
         m_pages.push_back({row.function, page});
@@ -260,7 +262,7 @@ void CDeviceConfigWidget::requestRead(CConfigPageBase* page, int id, int size)
     int extra = -1;
     if (id == cfg::IdAlarmIn) {
         Pelk_DeviceInfo info;
-        CGlobalLogic::instance()->getDeviceInfo(static_cast<int>(m_selection.device), &info);
+        m_logic->getDeviceInfo(static_cast<int>(m_selection.device), &info);
         if (info.AlarmInputChan != 0)
             extra = 0;
         else if (info.DigitalChan > 0 && m_selection.channel >= info.AnalogChan)
@@ -287,7 +289,7 @@ int CDeviceConfigWidget::startRead(CConfigPageBase* page, int id, int channel, i
     for (Pending& earlier : m_pending)
         if (!earlier.write && earlier.id == id && earlier.paged == pending.paged && earlier.page == page)
             earlier.superseded = true;
-    const int result = CGlobalLogic::instance()->getDeviceConfig(static_cast<int>(m_selection.device), channel, id, buffer, size, extra);
+    const int result = m_logic->getDeviceConfig(static_cast<int>(m_selection.device), channel, id, buffer, size, extra);
     if (result > 0)
         m_pending.push_back(std::move(pending));
     return result;
@@ -304,7 +306,7 @@ int CDeviceConfigWidget::startWrite(CConfigPageBase* page, int id, int channel, 
         return -1;
     if (id == cfg::IdPmsClear) {
         // The clear order is one zero word; the facade keeps its own until the answer.
-        const int result = CGlobalLogic::instance()->clearPmsCounter(static_cast<int>(m_selection.device), channel);
+        const int result = m_logic->clearPmsCounter(static_cast<int>(m_selection.device), channel);
         if (result > 0)
             m_pending.push_back(Pending{true, id, m_selection.device, channel, nullptr, page, page != nullptr});
         return result;
@@ -313,7 +315,7 @@ int CDeviceConfigWidget::startWrite(CConfigPageBase* page, int id, int channel, 
     // the result arrives.
     Pending pending{true, id, m_selection.device, channel, std::make_unique<QByteArray>(data, size), page, page != nullptr};
     char* buffer = pending.buffer->data();
-    const int result = CGlobalLogic::instance()->setDeviceConfig(static_cast<int>(m_selection.device), channel, id, buffer, size);
+    const int result = m_logic->setDeviceConfig(static_cast<int>(m_selection.device), channel, id, buffer, size);
     if (result > 0)
         m_pending.push_back(std::move(pending));
     else
@@ -481,7 +483,7 @@ void CDeviceConfigWidget::askReboot(long deviceId)
                          + tr("Whether to restart immediately?");
     // Only the first button reboots; Escape and closing the box answer -1.
     if (CMessageBox::question(QApplication::activeWindow(), tr("Prompt"), text, tr("Yes"), tr("No")) == 0)
-        CGlobalLogic::instance()->rebootDevice(static_cast<int>(deviceId));
+        m_logic->rebootDevice(static_cast<int>(deviceId));
 }
 
 void CDeviceConfigWidget::onBindDeviceChannel(long lDeviceID, int nChannel)
@@ -490,7 +492,7 @@ void CDeviceConfigWidget::onBindDeviceChannel(long lDeviceID, int nChannel)
         m_selection.device = lDeviceID;
         m_selection.channel = nChannel;
         Pelk_DeviceInfo info;
-        const int found = lDeviceID > 0 ? CGlobalLogic::instance()->getDeviceInfo(static_cast<int>(lDeviceID), &info) : 0;
+        const int found = lDeviceID > 0 ? m_logic->getDeviceInfo(static_cast<int>(lDeviceID), &info) : 0;
         if (nChannel == -1 || found <= 0 || info.Vendor != 0)
             onReturnMainPanel();
         else
@@ -536,12 +538,11 @@ void CDeviceConfigWidget::askBitRates(const char* block, int channel, const char
         std::memcpy(copy + kBlock, words, kWords);
     if (format)
         std::memcpy(copy + kBlock + kWords, format, kFormatBytes);
-    auto* logic = CGlobalLogic::instance();
-    const int result = format ? logic->getDeviceEncodeConfigBitRateValueByFrameChanged(
+    const int result = format ? m_logic->getDeviceEncodeConfigBitRateValueByFrameChanged(
                                     static_cast<int>(m_selection.device), m_selection.channel, copy, channel, copy + kBlock + kWords, stream)
-                              : logic->getDeviceEncodeConfigBitRateValue(static_cast<int>(m_selection.device), m_selection.channel, copy,
-                                                                         channel, stream,
-                                                                         reinterpret_cast<int*>(copy + kBlock));
+                              : m_logic->getDeviceEncodeConfigBitRateValue(static_cast<int>(m_selection.device), m_selection.channel,
+                                                                           copy, channel, stream,
+                                                                           reinterpret_cast<int*>(copy + kBlock));
     if (result > 0)
         m_questions.push_back(std::move(question));
 }
@@ -570,7 +571,7 @@ void CDeviceConfigWidget::onSearchWifiDevices(char*)
     // is never handed to the library.
     if (m_selection.device <= 0)
         return;
-    const int result = CGlobalLogic::instance()->searchWifiDevices(static_cast<int>(m_selection.device), m_selection.channel);
+    const int result = m_logic->searchWifiDevices(static_cast<int>(m_selection.device), m_selection.channel);
     if (result <= 0)
         emit notifyUpdateConfigResult(cfg::IdWifiSearch, result);
 }
@@ -579,7 +580,7 @@ void CDeviceConfigWidget::onWifiDevicesSearched(long lDeviceID, int nChannel, QB
 {
     if (lDeviceID != m_selection.device || nChannel != m_selection.channel)
         return;
-    if (nResult <= 0 || list.size() != CGlobalLogic::kWifiListSize) {
+    if (nResult <= 0 || list.size() != IDeviceConfigLogic::kWifiListSize) {
         emit notifyUpdateConfigResult(cfg::IdWifiSearch, nResult <= 0 ? nResult : PELK_ERR_INVALID_PARAM);
         return;
     }
@@ -596,7 +597,7 @@ void CDeviceConfigWidget::onClearPboneInfoNum(int, char*, int)
 
 void CDeviceConfigWidget::onCatchPicture()
 {
-    CGlobalLogic::instance()->captureByChannel(static_cast<int>(m_selection.device), m_selection.channel < 0 ? 0 : m_selection.channel, 0);
+    m_logic->captureByChannel(static_cast<int>(m_selection.device), m_selection.channel < 0 ? 0 : m_selection.channel, 0);
 }
 
 void CDeviceConfigWidget::onCapturePictureByDeviceConfig(long, int, int, QString path)
@@ -612,7 +613,7 @@ void CDeviceConfigWidget::onGetCurrentDeviceID(long& lDeviceID)
 void CDeviceConfigWidget::onStartUpgrade(char* fileName, int value, int kind)
 {
     if (fileName)
-        CGlobalLogic::instance()->startDeviceUpgrade(static_cast<int>(m_selection.device), QString::fromLocal8Bit(fileName), value, kind);
+        m_logic->startDeviceUpgrade(static_cast<int>(m_selection.device), QString::fromLocal8Bit(fileName), value, kind);
 }
 
 void CDeviceConfigWidget::onUpdateDeviceDisconnectStatus(long lDeviceID, int nStatus)
@@ -620,7 +621,7 @@ void CDeviceConfigWidget::onUpdateDeviceDisconnectStatus(long lDeviceID, int nSt
     if (lDeviceID != m_selection.device || lDeviceID <= 0)
         return;
     Pelk_DeviceInfo info;
-    if (CGlobalLogic::instance()->getDeviceInfo(static_cast<int>(lDeviceID), &info) > 0 && nStatus == 1)
+    if (m_logic->getDeviceInfo(static_cast<int>(lDeviceID), &info) > 0 && nStatus == 1)
         emit bindDeviceChannel(lDeviceID, m_selection.channel);
     else
         emit bindDeviceChannel(0, 0);

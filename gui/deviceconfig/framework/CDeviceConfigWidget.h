@@ -9,6 +9,9 @@
 // on its own thread and the window hands it to the page that asked on the GUI thread, where the
 // page copies it into its block. A buffer lives until its answer arrives; buffers still out when
 // the window goes are kept until the library has stopped.
+//
+// The library is reached through the window's IDeviceConfigLogic, given to it when it is made;
+// its pages and their dialogs ask the window for it (logic()).
 #pragma once
 
 #include "ConfigSelection.h"
@@ -25,17 +28,19 @@
 class CConfigPageBase;
 class CDeviceConfigPanel;
 class CDeviceTreeWidget;
+class IDeviceConfigLogic;
 class QStackedLayout;
 
 class CDeviceConfigWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CDeviceConfigWidget(QWidget* parent = nullptr);
+    explicit CDeviceConfigWidget(IDeviceConfigLogic* logic, QWidget* parent = nullptr);
     ~CDeviceConfigWidget() override;
 
     void selectDevice(long deviceId);
 
+    IDeviceConfigLogic* logic() const { return m_logic; }
     const ConfigSelection& selection() const { return m_selection; }
     long currentDevice() const { return m_selection.device; }
     int currentChannel() const { return m_selection.channel; }
@@ -138,6 +143,7 @@ private:
     void addPages();
     void connectContainers();
 
+    IDeviceConfigLogic* m_logic;
     QStackedLayout* m_stack = nullptr;
     CDeviceTreeWidget* m_tree = nullptr;
     CDeviceConfigPanel* m_panel = nullptr;

@@ -7,14 +7,11 @@ namespace cfg {
 namespace {
 
 // The ids without a row in the page table (whose rows hold their pages' sizes): the main
-// panel's capability block, the blocks of pages their containers make themselves, and the
-// answers of requests. Ids 6, 12, 13, 23, 33, 50, 51, 53 to 59, 63, 64 and everything from 69 on
-// are requests or variable answers without a block of their own: they are in neither list.
+// panel's capability block and the answers of requests. Ids 6, 12, 13, 23, 33, 50, 51, 53 to 59,
+// 63, 64 and everything from 69 on are requests or answers of any size: they are in neither list
+// (or their row holds no size).
 constexpr IdSize kSizes[] = {
-    {0, 150}, {11, 516}, {14, 216}, {15, 1720}, {16, 332}, {17, 208}, {18, 16},
-    {19, 420}, {20, 4484}, {21, 1380}, {22, 232}, {24, 56}, {25, 140}, {26, 228},
-    {27, 140}, {28, 2104}, {29, 144}, {30, 9064}, {31, 212}, {32, 168}, {38, 14},
-    {41, 3915212}, {60, 721972}, {61, 1239336}, {62, 216}, {68, 13696},
+    {0, 150}, {20, 4484}, {60, 721972}, {62, 216},
 };
 
 } // namespace

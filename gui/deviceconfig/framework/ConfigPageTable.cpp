@@ -14,22 +14,47 @@
 
 #include "deviceconfig/general/CCameraParamConfig.h"
 #include "deviceconfig/general/CChannelManagerConfig.h"
+#include "deviceconfig/general/CDigitalChannelConfig.h"
+#include "deviceconfig/general/CDigitalChannelStatusConfig.h"
 #include "deviceconfig/general/CEncodeConfig.h"
+#include "deviceconfig/general/CEncodeMediaConfig.h"
+#include "deviceconfig/general/CEncodeSnapShotConfig.h"
 #include "deviceconfig/general/COutputModeConfig.h"
 #include "deviceconfig/general/CPTZConfig.h"
 #include "deviceconfig/general/CSystemConfig.h"
 #include "deviceconfig/general/CSystemVersion.h"
 #include "deviceconfig/general/CToolManagerConfig.h"
 #include "deviceconfig/maintenance/CDiskConfig.h"
+#include "deviceconfig/maintenance/COtherToolFunctionConfig.h"
 #include "deviceconfig/maintenance/CRecordConfig.h"
+#include "deviceconfig/maintenance/CResumeDefaultConfig.h"
 #include "deviceconfig/maintenance/CSnapConfig.h"
+#include "deviceconfig/maintenance/CUserManagerConfig.h"
+#include "deviceconfig/network/CNet3GConfig.h"
+#include "deviceconfig/network/CNetARSPConfig.h"
+#include "deviceconfig/network/CNetAlarmCenterConfig.h"
 #include "deviceconfig/network/CNetDASConfig.h"
 #include "deviceconfig/network/CNetDDNSConfig.h"
+#include "deviceconfig/network/CNetDomainServerSetConfig.h"
 #include "deviceconfig/network/CNetEmailConfig.h"
 #include "deviceconfig/network/CNetFTPConfig.h"
+#include "deviceconfig/network/CNetGodEyeConfig.h"
+#include "deviceconfig/network/CNetIPFiliter.h"
+#include "deviceconfig/network/CNetIpv6Config.h"
+#include "deviceconfig/network/CNetKeyBoardConfig.h"
+#include "deviceconfig/network/CNetLocalSDKPlatformConfig.h"
+#include "deviceconfig/network/CNetMobileConfig.h"
+#include "deviceconfig/network/CNetNTPConfig.h"
+#include "deviceconfig/network/CNetPMSConfig.h"
 #include "deviceconfig/network/CNetPPOEConfig.h"
+#include "deviceconfig/network/CNetPhoneConfig.h"
+#include "deviceconfig/network/CNetPhoneMultiMediaMsgConfig.h"
 #include "deviceconfig/network/CNetRTSPConfig.h"
+#include "deviceconfig/network/CNetSPVMNConfig.h"
 #include "deviceconfig/network/CNetTCPIPConfig.h"
+#include "deviceconfig/network/CNetUPNPConfig.h"
+#include "deviceconfig/network/CNetVPNConfig.h"
+#include "deviceconfig/network/CNetWifiConfig.h"
 #include "deviceconfig/network/CNetZeltCloudConfig.h"
 #include "deviceconfig/network/CNetworkConfig.h"
 
@@ -48,7 +73,8 @@ QWidget* makePage(QWidget* parent)
 constexpr int kGeneral = CDeviceConfigPanel::GroupGeneral;
 constexpr int kAlarm = CDeviceConfigPanel::GroupAlarm;
 constexpr int kStorage = CDeviceConfigPanel::GroupStorage;
-constexpr int kAlways = -1;
+constexpr int kAlways = kOfferedAlways;
+constexpr int kPlaced = kPlacedOnly;
 constexpr int kRight = kRightDeviceConfig;
 
 // Texts keep the translation context of the class that shows them: labels and tips the
@@ -57,6 +83,9 @@ constexpr int kRight = kRightDeviceConfig;
 #define CFG_TITLE(text) QT_TRANSLATE_NOOP("CConfigPageBase", text)
 #define CFG_NET_TAB(text) QT_TRANSLATE_NOOP("CNetworkConfig", text)
 #define CFG_DETECT_TAB(text) QT_TRANSLATE_NOOP("CVideoDetectConfig", text)
+#define CFG_ENCODE_TAB(text) QT_TRANSLATE_NOOP("CEncodeConfig", text)
+#define CFG_TOOL_TAB(text) QT_TRANSLATE_NOOP("CToolManagerConfig", text)
+#define CFG_CHANNEL_TAB(text) QT_TRANSLATE_NOOP("CChannelManagerConfig", text)
 
 // clang-format off
 const PageRow kRows[] = {
@@ -81,11 +110,35 @@ const PageRow kRows[] = {
      CFG_NET_TAB("PPPOE"), CFG_TITLE("PPPOE"), CFG_TITLE("PPPOE"), 212, CapPppoe, kRight, makePage<CNetPPOEConfig>},
     {IdRtsp, fn::Network, 0, nullptr, nullptr, nullptr,
      CFG_NET_TAB("RTSP"), CFG_TITLE("RTSP"), CFG_TITLE("RTSP"), 2980, CapRtsp, kRight, makePage<CNetRTSPConfig>},
+    // The further network services: the container shows one once a caller places it (placePage).
+#define CFG_NET_PLACED(id, caption, size, Page) \
+    {id, fn::Network, 0, nullptr, nullptr, nullptr, CFG_NET_TAB(caption), nullptr, nullptr, size, kPlaced, kRight, makePage<Page>}
+    CFG_NET_PLACED(IdIpFilter, "IP Filter", 516, CNetIPFiliter),
+    CFG_NET_PLACED(IdNtp, "NTP", 216, CNetNTPConfig),
+    CFG_NET_PLACED(IdArsp, "ARSP", 1720, CNetARSPConfig),
+    CFG_NET_PLACED(Id3G, "3G", 332, CNet3GConfig),
+    CFG_NET_PLACED(IdMobile, "Mobile", 208, CNetMobileConfig),
+    CFG_NET_PLACED(IdUpnp, "UPnP", 16, CNetUPNPConfig),
+    CFG_NET_PLACED(IdWifi, "Wi-Fi", 420, CNetWifiConfig),
+    CFG_NET_PLACED(IdAlarmCenter, "Alarm Center", 1380, CNetAlarmCenterConfig),
+    CFG_NET_PLACED(IdPms, "PMS", 232, CNetPMSConfig),
+    CFG_NET_PLACED(IdPhone, "Phone", 56, CNetPhoneConfig),
+    CFG_NET_PLACED(IdPhoneMms, "MMS", 140, CNetPhoneMultiMediaMsgConfig),
+    CFG_NET_PLACED(IdDomainServer, "Domain Server", 228, CNetDomainServerSetConfig),
+    CFG_NET_PLACED(IdGodEye, "GodEye", 140, CNetGodEyeConfig),
+    CFG_NET_PLACED(IdKeyboard, "Keyboard", 2104, CNetKeyBoardConfig),
+    CFG_NET_PLACED(IdLocalSdk, "SDK Platform", 144, CNetLocalSDKPlatformConfig),
+    CFG_NET_PLACED(IdSpvmn, "SPVMN", 9064, CNetSPVMNConfig),
+    CFG_NET_PLACED(IdVpn, "VPN", 212, CNetVPNConfig),
+    CFG_NET_PLACED(IdIpv6, "IPv6", 168, CNetIpv6Config),
+#undef CFG_NET_PLACED
     {-1, fn::Encode, kGeneral, CFG_LABEL("Encode Config"), CFG_LABEL("Encode Config"), "/buttons/EncodeConfig.png",
      nullptr, nullptr, nullptr, 0, kAlways, kRight, makePage<CEncodeConfig>},
-    // The encode container makes its media page itself.
     {39, fn::Encode, 0, nullptr, nullptr, nullptr,
-     "Media", CFG_TITLE("Encode"), CFG_TITLE("Encode"), 3915212, kAlways, kRight, nullptr},
+     CFG_ENCODE_TAB("Media"), CFG_TITLE("Encode"), CFG_TITLE("Encode"), 3915212, kAlways, kRight, makePage<CEncodeMediaConfig>},
+    // The snapshot encode page: made with the container, kept out of its tabs.
+    {41, fn::Encode, 0, nullptr, nullptr, nullptr,
+     nullptr, nullptr, nullptr, 3915212, kPlaced, kRight, makePage<CEncodeSnapShotConfig>},
     {43, fn::Camera, kGeneral, CFG_LABEL("Camera Param"), CFG_LABEL("Camera Param"), "/buttons/CameraParam.png",
      nullptr, CFG_TITLE("Camera"), CFG_TITLE("Camera"), 23288, kAlways, kRight, makePage<CCameraParamConfig>},
     {IdOverlay, fn::Overlay, kGeneral, CFG_LABEL("Overlay"), CFG_LABEL("Overlay"), "/buttons/OutputMode.png",
@@ -94,15 +147,27 @@ const PageRow kRows[] = {
      nullptr, CFG_TITLE("PTZ"), CFG_TITLE("PTZ"), 17172, kAlways, kRight, makePage<CPTZConfig>},
     {-1, fn::Channels, kGeneral, CFG_LABEL("Channel Manager"), CFG_LABEL("Channel Manager"), "/buttons/ChannelManager.png",
      nullptr, nullptr, nullptr, 0, kAlways, kRight, makePage<CChannelManagerConfig>},
+    // Which of these tabs shows follows the device's type and digital channels (the container's
+    // rule), not a capability byte.
+    {61, fn::Channels, 0, nullptr, nullptr, nullptr,
+     CFG_CHANNEL_TAB("Digital Channel"), nullptr, nullptr, 1239336, kAlways, kRight, makePage<CDigitalChannelConfig>},
+    {68, fn::Channels, 0, nullptr, nullptr, nullptr,
+     CFG_CHANNEL_TAB("Channel Status"), nullptr, nullptr, 13696, kAlways, kRight, makePage<CDigitalChannelStatusConfig>},
+    // Mode replies pass at any size, which the row's size of 0 says: the container makes the page.
+    {69, fn::Channels, 0, nullptr, nullptr, nullptr,
+     CFG_CHANNEL_TAB("Channel Mode"), nullptr, nullptr, 0, kAlways, kRight, nullptr},
     {-1, fn::Tools, kGeneral, CFG_LABEL("Tool Manager"), CFG_LABEL("Tool Manager"), "/buttons/ToolManager.png",
      nullptr, nullptr, nullptr, 0, kAlways, kRight, makePage<CToolManagerConfig>},
-    // The tool container makes its pages itself; the last one also imports and exports (67).
+    {IdResumeDefault, fn::Tools, 0, nullptr, nullptr, nullptr,
+     CFG_TOOL_TAB("Resume Default"), nullptr, nullptr, 14, kAlways, kRight, makePage<CResumeDefaultConfig>},
     {IdUsers, fn::Tools, 0, nullptr, nullptr, nullptr,
-     "User Manager", CFG_TITLE("User Manager"), nullptr, 721972, kAlways, kRight, nullptr},
+     CFG_TOOL_TAB("User Manager"), CFG_TITLE("User Manager"), nullptr, 721972, kAlways, kRight, makePage<CUserManagerConfig>},
     {IdMaintenance, fn::Tools, 0, nullptr, nullptr, nullptr,
-     "Other Function", CFG_TITLE("Config"), CFG_TITLE("Auto Maintain"), 3084, kAlways, kRight, nullptr},
+     CFG_TOOL_TAB("Other Function"), CFG_TITLE("Config"), CFG_TITLE("Auto Maintain"), 3084, kAlways, kRight,
+     makePage<COtherToolFunctionConfig>},
+    // Imported and exported by the page of 66, on its tab.
     {IdImportExport, fn::Tools, 0, nullptr, nullptr, nullptr,
-     "Other Function", CFG_TITLE("Export Config"), CFG_TITLE("Import Config"), 65604, kAlways, kRight, nullptr},
+     nullptr, CFG_TITLE("Export Config"), CFG_TITLE("Import Config"), 65604, kAlways, kRight, nullptr},
     {1, fn::Version, kGeneral, CFG_LABEL("Version Info"), CFG_LABEL("Version Info"), "/buttons/VersionInfo.png",
      nullptr, nullptr, nullptr, 1072, kAlways, kRight, makePage<CSystemVersion>},
     {IdException, fn::Exception, kAlarm, CFG_LABEL("Abnormality"), CFG_LABEL("Exception Handling"), "/buttons/ExceptionHandling.png",
@@ -138,6 +203,9 @@ const PageRow kRows[] = {
 #undef CFG_TITLE
 #undef CFG_NET_TAB
 #undef CFG_DETECT_TAB
+#undef CFG_ENCODE_TAB
+#undef CFG_TOOL_TAB
+#undef CFG_CHANNEL_TAB
 
 } // namespace
 
@@ -159,7 +227,21 @@ const PageRow* pageRowOf(int id)
 
 bool offered(const PageRow& row)
 {
-    return row.capability < 0 || CDeviceConfigPanel::capability(row.capability);
+    return row.capability == kOfferedAlways || (row.capability >= 0 && CDeviceConfigPanel::capability(row.capability));
+}
+
+std::vector<const PageRow*> partsOf(int function)
+{
+    std::vector<const PageRow*> parts;
+    for (const PageRow& row : kRows)
+        if (row.function == function && row.group == 0 && row.create)
+            parts.push_back(&row);
+    return parts;
+}
+
+int windowRight()
+{
+    return kRows[0].right;
 }
 
 } // namespace cfg

@@ -1,6 +1,6 @@
 // The "Channel Manager" tab container of a recorder: the digital channel, channel status and
-// channel mode pages as tabs, chosen anew for the selected device on every show, with Apply, OK and Cancel acting
-// on the page in front. It relays the window's remote-channel answers (ids 62, 63 and 64) on
+// channel mode pages (the page table's rows of its function) as tabs, chosen anew for the
+// selected device on every show, with Apply, OK and Cancel acting on the page in front. It relays the window's remote-channel answers (ids 62, 63 and 64) on
 // to the tab that edits the digital channels.
 #pragma once
 

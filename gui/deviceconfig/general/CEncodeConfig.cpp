@@ -3,6 +3,8 @@
 #include "CEncodeMediaConfig.h"
 #include "CEncodeSnapShotConfig.h"
 
+#include "deviceconfig/framework/ConfigPageTable.h"
+#include "deviceconfig/framework/FunctionIds.h"
 #include "deviceconfig/framework/TabContainerForm.h"
 
 #include <QTabWidget>
@@ -10,10 +12,18 @@
 CEncodeConfig::CEncodeConfig(QWidget* parent) : QWidget(parent)
 {
     m_tabs = tabform::build(this, this, &CEncodeConfig::onApply, &CEncodeConfig::onOk, &CEncodeConfig::onConcel);
-    m_media = new CEncodeMediaConfig(this);
-    m_snapshot = new CEncodeSnapShotConfig(this);
-    m_snapshot->hide();
-    m_tabs->addTab(m_media, tr("Media"));
+    // The pages of the function's rows: a tab each, but for the one its row keeps out of them.
+    for (const cfg::PageRow* row : cfg::partsOf(fn::Encode)) {
+        QWidget* page = row->create(this);
+        if (row->tab && row->capability != cfg::kPlacedOnly)
+            m_tabs->addTab(page, tr(row->tab));
+        else
+            page->hide();
+        if (!m_media)
+            m_media = qobject_cast<CEncodeMediaConfig*>(page);
+        if (!m_snapshot)
+            m_snapshot = qobject_cast<CEncodeSnapShotConfig*>(page);
+    }
     connect(m_snapshot, &CEncodeSnapShotConfig::getConfig, this, &CEncodeConfig::getConfig);
     connect(m_snapshot, &CEncodeSnapShotConfig::saveConfig, this, &CEncodeConfig::saveConfig);
     connect(this, &CEncodeConfig::updateEncodeBitRateValue, m_media, &CEncodeMediaConfig::onUpdateEncodeBitRateValue);

@@ -1,6 +1,7 @@
-// The "Encode Config" container: the stream page as its one tab, "Media", with Apply, OK and
-// Cancel acting on it, and the snapshot page, built but kept out of the tabs. It relays the
-// stream page's bit-rate questions to the window and the answers back.
+// The "Encode Config" container: the pages of the page table's rows of its function, the
+// stream page as its one tab, "Media", with Apply, OK and Cancel acting on it, and the snapshot
+// page, built but kept out of the tabs. It relays the stream page's bit-rate questions to the
+// window and the answers back.
 #pragma once
 
 #include <QWidget>

@@ -6,7 +6,7 @@
 
 #include "deviceconfig/framework/CBlockFields.h"
 #include "deviceconfig/framework/PageButtons.h"
-#include "ground/CGlobalLogic.h"
+#include "ground/IDeviceConfigLogic.h"
 #include "widgets/FancyMessageBox.h"
 
 #include "PelkClient.h"
@@ -564,7 +564,8 @@ void COutputModeConfig::onDeviceChanged(long lDeviceID, int nChannel)
     m_channel = nChannel < 0 ? 0 : nChannel;
     m_channelValid = m_channel < kChannels;
     Pelk_DeviceInfo info;
-    if (!CGlobalLogic::instance() || CGlobalLogic::instance()->getDeviceInfo(static_cast<int>(lDeviceID), &info) <= 0)
+    IDeviceConfigLogic* library = logic();
+    if (!library || library->getDeviceInfo(static_cast<int>(lDeviceID), &info) <= 0)
         return;
     m_maskOverlay->setVisible(info.AnalogChan > 0);
     m_addMask->setVisible(info.AnalogChan > 0);

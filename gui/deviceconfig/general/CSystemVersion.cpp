@@ -4,7 +4,7 @@
 
 #include "deviceconfig/framework/CBlockFields.h"
 #include "deviceconfig/framework/CDeviceConfigPanel.h"
-#include "ground/CGlobalLogic.h"
+#include "ground/IDeviceConfigLogic.h"
 #include "widgets/CQrEncoder.h"
 
 #include "PelkClient.h"
@@ -137,7 +137,8 @@ void CSystemVersion::onUpdateConfig(int nType, long lDeviceID, int nChannel, cha
     if (!acceptReply(nType, lDeviceID, nChannel, pConfig))
         return;
     Pelk_DeviceInfo info;
-    if (CGlobalLogic::instance()->getDeviceInfo(static_cast<int>(lDeviceID), &info) <= 0)
+    IDeviceConfigLogic* library = logic();
+    if (!library || library->getDeviceInfo(static_cast<int>(lDeviceID), &info) <= 0)
         info = Pelk_DeviceInfo();
     showVersion(info);
     CConfigPageBase::onUpdateConfig(nType, lDeviceID, nChannel, pConfig);

@@ -1,10 +1,9 @@
 #include "CToolManagerConfig.h"
 
 #include "deviceconfig/framework/CConfigPageBase.h"
+#include "deviceconfig/framework/ConfigPageTable.h"
+#include "deviceconfig/framework/FunctionIds.h"
 #include "deviceconfig/framework/TabContainerForm.h"
-#include "deviceconfig/maintenance/COtherToolFunctionConfig.h"
-#include "deviceconfig/maintenance/CResumeDefaultConfig.h"
-#include "deviceconfig/maintenance/CUserManagerConfig.h"
 
 #include <QAbstractButton>
 #include <QMetaMethod>
@@ -12,11 +11,12 @@
 
 namespace {
 
-const char* const kCaptions[CToolManagerConfig::TabCount] = {
-    QT_TRANSLATE_NOOP("CToolManagerConfig", "Resume Default"),
-    QT_TRANSLATE_NOOP("CToolManagerConfig", "User Manager"),
-    QT_TRANSLATE_NOOP("CToolManagerConfig", "Other Function"),
-};
+// The page table's row of a slot: the rows of the function are the slots, in slot order.
+const cfg::PageRow* toolRowOf(CToolManagerConfig::Tab tab)
+{
+    const std::vector<const cfg::PageRow*> rows = cfg::partsOf(fn::Tools);
+    return tab >= 0 && tab < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(tab)] : nullptr;
+}
 
 } // namespace
 
@@ -34,10 +34,10 @@ CToolManagerConfig::CToolManagerConfig(QWidget* parent, bool withPages) : QWidge
 
     if (!withPages)
         return;
-    // The tab pages, each created here with this container as parent.
-    setTabPage(ResumeDefaultTab, new CResumeDefaultConfig(this));
-    setTabPage(UserManagerTab, new CUserManagerConfig(this));
-    setTabPage(OtherFunctionTab, new COtherToolFunctionConfig(this));
+    // The tab pages, each made from its row with this container as parent.
+    for (int tab = 0; tab < TabCount; ++tab)
+        if (const cfg::PageRow* row = toolRowOf(static_cast<Tab>(tab)))
+            setTabPage(static_cast<Tab>(tab), qobject_cast<CConfigPageBase*>(row->create(this)));
 }
 
 CConfigPageBase* CToolManagerConfig::tabPage(Tab tab) const
@@ -69,7 +69,8 @@ void CToolManagerConfig::setTabPage(Tab tab, CConfigPageBase* page)
     int index = 0;
     for (int slot = 0; slot < tab; ++slot)
         index += m_pages[slot] ? 1 : 0;
-    m_tabs->insertTab(index, page, tr(kCaptions[tab]));
+    const cfg::PageRow* row = toolRowOf(tab);
+    m_tabs->insertTab(index, page, row ? tr(row->tab) : QString());
 
     if (tab == UserManagerTab) {
         relay(this, "updateUserManagerResult(long,int,int,int)", page, "onUpdateUserManagerResult(long,int,int,int)");

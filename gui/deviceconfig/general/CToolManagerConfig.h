@@ -3,9 +3,8 @@
 // page in front. It has no block of its own; it relays the window's user-management and
 // import/export answers to the pages and the upgrade request back to the window.
 //
-// Adding a tab: create its page in the constructor (CToolManagerConfig.cpp) with this container
-// as parent and hand it to setTabPage with its slot, e.g.
-//     setTabPage(UserManagerTab, new CUserManagerConfig(this));
+// The pages and their captions come from the page table's rows of the function, one slot per
+// row in table order (a page made elsewhere, a test's, goes into its slot with setTabPage).
 // Tabs always appear in slot order, whatever order they are set in. setTabPage makes the
 // relays the slot's page declares:
 //   UserManagerTab:   updateUserManagerResult -> onUpdateUserManagerResult(long,int,int,int),

@@ -5,7 +5,7 @@
 #include "deviceconfig/framework/CBlockFields.h"
 #include "deviceconfig/framework/ConfigIdSizes.h"
 #include "deviceconfig/framework/ConfigLayouts.h"
-#include "ground/CGlobalLogic.h"
+#include "ground/IDeviceConfigLogic.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/FancyMessageBox.h"
 
@@ -381,7 +381,8 @@ void CDiskConfig::onUpdateSaveOpertionStorageInfoResult(long lDeviceID, int, int
         FancyMessageBox::showMessage(action == Partition ? tr("Partition success,Need to reboot!")
                                      : action == Format  ? tr("Format has finished!")
                                                          : tr("Save success!"));
-        CGlobalLogic::instance()->rebootDevice(static_cast<int>(lDeviceID));
+        if (IDeviceConfigLogic* library = logic())
+            library->rebootDevice(static_cast<int>(lDeviceID));
     } else if (nResult == PELK_ERR_NO_RIGHT) {
         FancyMessageBox::showMessage(tr("No power"));
     } else if (nResult == PELK_ERR_TIMEOUT) {

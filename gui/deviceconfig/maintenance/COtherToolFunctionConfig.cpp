@@ -4,7 +4,7 @@
 #include "deviceconfig/framework/ConfigIdSizes.h"
 #include "deviceconfig/framework/ConfigLayouts.h"
 #include "widgets/DesktopSeams.h"
-#include "ground/CGlobalLogic.h"
+#include "ground/IDeviceConfigLogic.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/FancyMessageBox.h"
 
@@ -459,7 +459,8 @@ void COtherToolFunctionConfig::onUpdateDeviceImportConfigResult(long lDeviceID, 
         FancyMessageBox::showMessage(tr("Import Config Success!"));
     } else if (nResult == cfg::ResultSavedNeedsReboot) {
         FancyMessageBox::showMessage(tr("Import Config Success!"));
-        CGlobalLogic::instance()->rebootDevice(static_cast<int>(lDeviceID));
+        if (IDeviceConfigLogic* library = logic())
+            library->rebootDevice(static_cast<int>(lDeviceID));
         emit returnToMainPanel();
     } else {
         FancyMessageBox::showMessage(tr("Import Config Failed!"));

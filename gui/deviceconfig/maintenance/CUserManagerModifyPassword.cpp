@@ -1,9 +1,10 @@
 #include "CUserManagerModifyPassword.h"
 
 #include "deviceconfig/framework/CBlockFields.h"
+#include "deviceconfig/framework/CConfigPageBase.h"
 #include "deviceconfig/framework/ConfigLayouts.h"
 
-#include "ground/CGlobalLogic.h"
+#include "ground/IDeviceConfigLogic.h"
 #include "ground/FieldText.h"
 #include "widgets/CMessageBox.h"
 
@@ -92,7 +93,8 @@ void CUserManagerModifyPassword::onbtnOK()
     // The account the client itself logs in to the device with: the operator is told, and the
     // stored login changes with the device's.
     Pelk_DeviceInfo device;
-    const bool loginAccount = m_channel == -1 && CGlobalLogic::instance()->getDeviceInfo(m_deviceId, &device) > 0
+    IDeviceConfigLogic* library = CConfigPageBase::logicOf(this);
+    const bool loginAccount = m_channel == -1 && library && library->getDeviceInfo(m_deviceId, &device) > 0
                               && FieldText::read(device.UserName) == user;
     if (loginAccount
         && CMessageBox::question(this, tr("Prompt"),
@@ -119,7 +121,8 @@ void CUserManagerModifyPassword::onUpdateModifyPasswordResult(int result)
     const QString password = m_loginPassword;
     m_changingLogin = false;
     m_loginPassword.clear();
-    if (storeLogin && CGlobalLogic::instance()->storeDevicePassword(m_deviceId, password) <= 0) {
+    IDeviceConfigLogic* library = CConfigPageBase::logicOf(this);
+    if (storeLogin && (!library || library->storeDevicePassword(m_deviceId, password) <= 0)) {
         // The device has the new password; the stored login could not follow.
         answered(result, tr("Modify Password Success!") + QLatin1Char(' ')
                              + tr("The stored login password could not be changed: edit the device to enter it"),

@@ -66,6 +66,16 @@ void CNetworkConfig::placePage(CConfigPageBase* page, const QString& caption)
         rebuildTabs(false);
 }
 
+CConfigPageBase* CNetworkConfig::placePage(int id)
+{
+    const cfg::PageRow* row = cfg::pageRowOf(id);
+    if (!row || row->function != fn::Network || row->capability != cfg::kPlacedOnly || !row->tab || !row->create)
+        return nullptr;
+    CConfigPageBase* page = ensure(id, row->create);
+    placePage(page, tr(row->tab));
+    return page;
+}
+
 bool CNetworkConfig::capabilitiesKnown() const
 {
     const CDeviceConfigWidget* window = nullptr;

@@ -6,7 +6,8 @@
 //
 // Further pages join with placePage: they stay after the container's own tabs across every
 // rebuild, and their Wi-Fi search and PMS clear roads are joined to the container's relay
-// signals, which the window connects to its own.
+// signals, which the window connects to its own. The further network services of the page
+// table (its rows the container does not offer on its own) are placed by their id.
 #pragma once
 
 #include <QPointer>
@@ -36,6 +37,9 @@ public:
     // Adds `page` as a tab after the container's own, kept for the container's lifetime (the
     // container becomes its parent). Placing a page twice changes nothing.
     void placePage(CConfigPageBase* page, const QString& caption);
+    // Places the page of a further network service's row, made from the row with the row's
+    // caption on first need; null for an id without such a row.
+    CConfigPageBase* placePage(int id);
 
     QTabWidget* tabs() const { return m_tabs; }
     CConfigPageBase* currentPage() const;

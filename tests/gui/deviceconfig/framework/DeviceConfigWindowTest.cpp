@@ -109,7 +109,7 @@ TEST_F(DeviceConfigWindow, AChannelSwitchWhileARepliesAreSlowSavesTheSecondChann
 
 TEST_F(DeviceConfigWindow, AWindowDestroyedWithAReadOutKeepsItsBufferUntilTheLibraryIsDone)
 {
-    auto window = std::make_unique<CDeviceConfigWidget>();
+    auto window = std::make_unique<CDeviceConfigWidget>(CGlobalLogic::instance());
     window->onBindDeviceChannel(device(), 0);
     CFacadeSpy replies(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigUpdated);
     ASSERT_EQ(sim().Control(QStringLiteral("slow 500")), "ok");
@@ -128,7 +128,7 @@ TEST_F(DeviceConfigWindow, AnotherWindowNeitherChangesNorTakesAwayTheCapabilitie
     select(0);
     ASSERT_TRUE(CDeviceConfigPanel::capability(7));
     {
-        CDeviceConfigWidget other; // its panel has read nothing
+        CDeviceConfigWidget other(CGlobalLogic::instance()); // its panel has read nothing
         EXPECT_TRUE(CDeviceConfigPanel::capability(7));
     }
     EXPECT_TRUE(CDeviceConfigPanel::capability(7));

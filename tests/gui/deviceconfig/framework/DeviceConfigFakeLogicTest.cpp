@@ -1,0 +1,137 @@
+// The Device Config window over a fake slice: what it sends is what the slice receives, for the
+// selection and with the extra value the selected device calls for, and the slice's answers
+// reach the page that asked, or tell it why they could not.
+#include "FakeDeviceConfigLogic.h"
+
+#include "deviceconfig/framework/CConfigPageBase.h"
+#include "deviceconfig/framework/CDeviceConfigWidget.h"
+#include "deviceconfig/framework/ConfigLayouts.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kFakeDevice = 7;
+constexpr int kMotionId = 45;
+constexpr int kMotionSize = 2720;
+
+// A page of the motion block that counts what reaches it.
+class FakeLogicMotionPage : public CConfigPageBase
+{
+public:
+    explicit FakeLogicMotionPage(QWidget* parent) : CConfigPageBase(parent)
+    {
+        setConfigBuffer<char>(kMotionId, nullptr, kMotionSize);
+    }
+    void onUpdateConfig(int nType, long lDeviceID, int nChannel, char* pConfig) override
+    {
+        if (!acceptReply(nType, lDeviceID, nChannel, pConfig))
+            return;
+        ++filled;
+        CConfigPageBase::onUpdateConfig(nType, lDeviceID, nChannel, pConfig);
+    }
+    void onNotifyUpdateResult(int nType, int nResult) override
+    {
+        if (nType == configId())
+            failures.push_back(nResult);
+    }
+
+    int filled = 0;
+    std::vector<int> failures;
+};
+
+Pelk_DeviceInfo fakeRecorder(int alarmInputs, int analog, int digital)
+{
+    Pelk_DeviceInfo info;
+    info.ID = kFakeDevice;
+    info.Vendor = 0;
+    info.DeviceType = 1;
+    info.AlarmInputChan = alarmInputs;
+    info.AnalogChan = analog;
+    info.DigitalChan = digital;
+    return info;
+}
+
+class DeviceConfigOnFakeLogic : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_logic.devices[kFakeDevice] = fakeRecorder(0, 4, 4);
+        m_window = std::make_unique<CDeviceConfigWidget>(&m_logic);
+        m_page = new FakeLogicMotionPage(m_window.get());
+    }
+
+    FakeDeviceConfigLogic m_logic;
+    std::unique_ptr<CDeviceConfigWidget> m_window;
+    FakeLogicMotionPage* m_page = nullptr;
+};
+
+TEST_F(DeviceConfigOnFakeLogic, AnAnswerOfTheSliceFillsThePageThatAskedAndAWrongSizeTellsIt)
+{
+    m_window->onBindDeviceChannel(kFakeDevice, 2);
+    m_window->requestRead(m_page, kMotionId, kMotionSize);
+    ASSERT_EQ(m_logic.reads.size(), 1u);
+    const FakeDeviceConfigLogic::Read read = m_logic.reads.back();
+    EXPECT_EQ(read.device, kFakeDevice);
+    EXPECT_EQ(read.channel, 2);
+    EXPECT_EQ(read.id, kMotionId);
+    EXPECT_EQ(read.size, kMotionSize);
+    ASSERT_NE(read.buffer, nullptr);
+    read.buffer[0] = 1;
+    read.buffer[kMotionSize - 1] = 9;
+    emit m_logic.deviceConfigUpdated(kFakeDevice, 2, kMotionId, read.buffer, kMotionSize, 1);
+    EXPECT_EQ(m_page->filled, 1);
+    EXPECT_TRUE(m_page->blockLoaded());
+    EXPECT_EQ(m_page->block()[0], 1);
+    EXPECT_EQ(m_page->block()[kMotionSize - 1], 9);
+    EXPECT_EQ(m_window->pendingRequests(), 0);
+
+    // One byte short is no motion block: the page hears why instead of staying busy.
+    m_window->requestRead(m_page, kMotionId, kMotionSize);
+    ASSERT_EQ(m_logic.reads.size(), 2u);
+    emit m_logic.deviceConfigUpdated(kFakeDevice, 2, kMotionId, m_logic.reads.back().buffer, kMotionSize - 1, 1);
+    EXPECT_EQ(m_page->filled, 1);
+    EXPECT_EQ(m_page->failures, std::vector<int>{PELK_ERR_INVALID_PARAM});
+}
+
+TEST_F(DeviceConfigOnFakeLogic, TheAlarmInputReadCarriesTheExtraValueOfTheSelectedDevice)
+{
+    struct Case {
+        int alarmInputs;
+        int channel;
+        int extra;
+    };
+    // Alarm inputs of its own: 0; none, on a digital channel: 1; none, on an analog one: -1.
+    const Case cases[] = {{2, 2, 0}, {0, 5, 1}, {0, 2, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.channel);
+        m_logic.devices[kFakeDevice] = fakeRecorder(c.alarmInputs, 4, 4);
+        m_window->onBindDeviceChannel(kFakeDevice, c.channel);
+        m_window->onGetDeviceConfig(cfg::IdAlarmIn, m_page->block(), 166432);
+        ASSERT_FALSE(m_logic.reads.empty());
+        EXPECT_EQ(m_logic.reads.back().id, cfg::IdAlarmIn);
+        EXPECT_EQ(m_logic.reads.back().channel, c.channel);
+        EXPECT_EQ(m_logic.reads.back().extra, c.extra);
+    }
+}
+
+TEST_F(DeviceConfigOnFakeLogic, ALostDeviceReportedByTheSliceEndsTheSelection)
+{
+    m_window->onBindDeviceChannel(kFakeDevice, 1);
+    emit m_logic.updateDeviceDisconnectStatus(kFakeDevice, 0);
+    EXPECT_EQ(m_window->currentDevice(), 0);
+    m_window->requestRead(m_page, kMotionId, kMotionSize);
+    EXPECT_TRUE(m_logic.reads.empty()) << "no read without a device";
+
+    // Back, and still known to the slice: the selection is kept as it was.
+    m_window->onBindDeviceChannel(kFakeDevice, 1);
+    emit m_logic.updateDeviceDisconnectStatus(kFakeDevice, 1);
+    EXPECT_EQ(m_window->currentDevice(), kFakeDevice);
+    EXPECT_EQ(m_window->currentChannel(), 1);
+}
+
+} // namespace
