@@ -316,6 +316,24 @@ int32_t CDecoder::DecodeIntraMacroblock(MacroblockInfo& mb, int32_t x, int32_t y
     return 0;
 }
 
+// The picture being decoded is the next one's reference, whose borders must repeat its edges.
+// Each macroblock row gets its sides as soon as the row is done, while its samples are still
+// in the caches, instead of in a pass over the whole picture before the next one.
+void CDecoder::ExtendRows(int32_t* extended, int32_t upTo) const
+{
+    if (upTo > *extended) {
+        ImageExtendSides(ImagePlanes{m_current.y, m_current.u, m_current.v}, m_current.yStride, m_width, *extended,
+                         upTo);
+        *extended = upTo;
+    }
+}
+
+void CDecoder::FinishEdges(int32_t extended) const
+{
+    ExtendRows(&extended, m_mbHeight);
+    ImageExtendTopBottom(ImagePlanes{m_current.y, m_current.u, m_current.v}, m_current.yStride, m_width, m_height);
+}
+
 int32_t CDecoder::DecodeIVop(CBitReader& reader, const VopParameters& vop)
 {
     m_vop = vop;
@@ -323,6 +341,7 @@ int32_t CDecoder::DecodeIVop(CBitReader& reader, const VopParameters& vop)
     const int32_t count = m_mbWidth * m_mbHeight;
     int32_t quant = vop.quant;
     int32_t bound = 0;
+    int32_t extended = 0; // macroblock rows whose borders are filled
     // The position follows the index without a division per macroblock; a packet header
     // sets both anew.
     int32_t x = -1;
@@ -357,6 +376,7 @@ int32_t CDecoder::DecodeIVop(CBitReader& reader, const VopParameters& vop)
             index = n;
             bound = n;
         }
+        ExtendRows(&extended, y);
         const int32_t mcbpc = ReadMcbpcIntra(reader);
         if (mcbpc < 0) {
             std::printf("invalid mcbpc at macroblock (%d, %d)\n", x, y);
@@ -385,6 +405,7 @@ int32_t CDecoder::DecodeIVop(CBitReader& reader, const VopParameters& vop)
             return -1;
         }
     }
+    FinishEdges(extended);
     return 0;
 }
 
@@ -557,16 +578,13 @@ int32_t CDecoder::DecodePVop(CBitReader& reader, const VopParameters& vop)
 {
     m_vop = vop;
     m_mpegWeightsQuant = 0; // the scan and the matrix may have changed since the last VOP
-    if (ImageSetEdges(ImagePlanes{m_reference.y, m_reference.u, m_reference.v}, m_reference.yStride, m_width,
-                      m_height) != 0) {
-        std::printf("%s:%d decoder_pframe ERROR\n", __FILE__, __LINE__);
-        return -1;
-    }
+    // The reference's borders were filled as it was decoded.
     MacroblockInfo* table = m_tables[m_currentTable];
     const int32_t count = m_mbWidth * m_mbHeight;
     const int32_t fcode = vop.fcodeForward < 1 ? 1 : vop.fcodeForward;
     int32_t quant = vop.quant;
     int32_t bound = 0;
+    int32_t extended = 0; // macroblock rows whose borders are filled
     // The position follows the index without a division per macroblock; a packet header
     // sets both anew.
     int32_t x = -1;
@@ -601,6 +619,7 @@ int32_t CDecoder::DecodePVop(CBitReader& reader, const VopParameters& vop)
             index = n;
             bound = n;
         }
+        ExtendRows(&extended, y);
         MacroblockInfo& mb = table[index];
         mb.fieldDct = 0;
         mb.fieldPred = 0;
@@ -692,6 +711,7 @@ int32_t CDecoder::DecodePVop(CBitReader& reader, const VopParameters& vop)
             AddInterResidual(mb, x, y, cbp, reader, quant);
         }
     }
+    FinishEdges(extended);
     return 0;
 }
 
