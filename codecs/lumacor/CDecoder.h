@@ -55,6 +55,7 @@ private:
                           int32_t quant);
     void CopyMacroblock(int32_t x, int32_t y);
     void PrefetchReference(int32_t x, int32_t y, MotionVector mv) const;
+    void PrefetchDestination(int32_t x, int32_t y) const;
     void ExtendRows(int32_t* extended, int32_t upTo) const;
     void FinishEdges(int32_t extended) const;
     uint8_t* BlockDestination(int32_t block, int32_t x, int32_t y, bool fieldDct, int32_t* stride) const;

@@ -152,6 +152,18 @@ void PredictChroma(uint8_t* dstU, uint8_t* dstV, const uint8_t* refU, const uint
                                                                     rounding);
 }
 
+// A hint to bring the line holding `p` into the caches. The compiler takes a function made of
+// nothing but __builtin_prefetch for one without effects and drops every call to it, so on
+// x86 the instruction is written out.
+inline void PrefetchLine(const uint8_t* p)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("prefetcht0 %0" : : "m"(*p));
+#else
+    __builtin_prefetch(p);
+#endif
+}
+
 // Asks the caches for the `size` x `size` area (plus the half-sample column and row) that a
 // prediction at (bx, by) with `mv` reads, placed as Predict places it. Only a hint: nothing
 // is read, and a wrong guess costs a few cache lines.
@@ -160,8 +172,8 @@ void PrefetchArea(const uint8_t* refOrigin, const PlaneWindow& w, int32_t bx, in
 {
     const uint8_t* src = refOrigin + SourceOffset(w, bx, by, mv, size, size);
     for (int32_t row = 0; row <= size; ++row, src += w.pitch) {
-        __builtin_prefetch(src);
-        __builtin_prefetch(src + size);
+        PrefetchLine(src);
+        PrefetchLine(src + size);
     }
 }
 
@@ -377,6 +389,9 @@ int32_t CDecoder::DecodeIVop(CBitReader& reader, const VopParameters& vop)
             bound = n;
         }
         ExtendRows(&extended, y);
+        if (x + kPrefetchAhead < m_mbWidth) {
+            PrefetchDestination(x + kPrefetchAhead, y);
+        }
         const int32_t mcbpc = ReadMcbpcIntra(reader);
         if (mcbpc < 0) {
             std::printf("invalid mcbpc at macroblock (%d, %d)\n", x, y);
@@ -467,6 +482,27 @@ void CDecoder::PrefetchReference(int32_t x, int32_t y, MotionVector mv) const
     const MotionVector cv = {ChromaFromLuma(mv.x), ChromaFromLuma(mv.y)};
     PrefetchArea(m_reference.u, chroma, 8 * x, 8 * y, cv, 8);
     PrefetchArea(m_reference.v, chroma, 8 * x, 8 * y, cv, 8);
+}
+
+// The picture being decoded was last written two pictures ago, so at large sizes its rows
+// have left the caches: every store to it would wait for its line to be read first, and the
+// stores of a macroblock would fill the store buffer. Asking for the lines ahead lets those
+// reads overlap the macroblocks before.
+void CDecoder::PrefetchDestination(int32_t x, int32_t y) const
+{
+    const int32_t s = m_current.yStride;
+    const int32_t c = m_current.uStride;
+    const uint8_t* luma = m_current.y + static_cast<ptrdiff_t>(16 * y) * s + 16 * x;
+    for (int32_t row = 0; row < 16; ++row, luma += s) {
+        PrefetchLine(luma);
+    }
+    const ptrdiff_t chroma = static_cast<ptrdiff_t>(8 * y) * c + 8 * x;
+    const uint8_t* u = m_current.u + chroma;
+    const uint8_t* v = m_current.v + chroma;
+    for (int32_t row = 0; row < 8; ++row, u += c, v += c) {
+        PrefetchLine(u);
+        PrefetchLine(v);
+    }
 }
 
 void CDecoder::PredictFrame(const MacroblockInfo& mb, int32_t x, int32_t y, int32_t rounding)
@@ -620,6 +656,9 @@ int32_t CDecoder::DecodePVop(CBitReader& reader, const VopParameters& vop)
             bound = n;
         }
         ExtendRows(&extended, y);
+        if (x + kPrefetchAhead < m_mbWidth) {
+            PrefetchDestination(x + kPrefetchAhead, y);
+        }
         MacroblockInfo& mb = table[index];
         mb.fieldDct = 0;
         mb.fieldPred = 0;
