@@ -70,7 +70,7 @@ public:
     }
 
     // TimedDecode for a stream of `frames` frames (pictures, or blocks of samples): -1 when
-    // the decode gave another number, which FastestInterleaved and the timed loops report
+    // the decode gave another number, which the interleaved tables and the timed loops report
     // as a wrong decode instead of a time.
     double TimedDecode(int frames)
     {
@@ -170,28 +170,6 @@ inline InterleavedTimes TimeInterleaved(int rounds, const std::vector<std::funct
             times.rounds[d].push_back(decoders[d]());
     }
     return times;
-}
-
-// The fastest round of each decoder of an interleaved run; a decoder that was ever wrong
-// answers -1, whatever its other rounds took, so that a wrong decode never shows as a fast one.
-inline std::vector<double> FastestInterleaved(int rounds, const std::vector<std::function<double()>>& decoders)
-{
-    const InterleavedTimes times = TimeInterleaved(rounds, decoders);
-    std::vector<double> best;
-    for (size_t d = 0; d < decoders.size(); ++d)
-        best.push_back(times.Fastest(d));
-    return best;
-}
-
-// The ratio of two fastest rounds (`anchor` / `ours`, so above 1 means ours is faster) for
-// printing, or "wrong" when either decode was.
-inline std::string Ratio(double anchor, double ours)
-{
-    if (anchor < 0 || ours < 0)
-        return "wrong";
-    char text[32];
-    std::snprintf(text, sizeof(text), "%.2f", anchor / ours);
-    return text;
 }
 
 // Removes "--no_paired" from the arguments; answers whether the paired table is wanted. A
