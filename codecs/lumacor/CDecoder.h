@@ -67,6 +67,10 @@ private:
     int32_t m_mbHeight = 0;
     int32_t m_capacityWidth = 0; // what the caller's buffers were laid out for
     int32_t m_capacityHeight = 0;
+    // Whether the pictures are too large to stay in the caches from one picture to the next,
+    // so that the rows a macroblock reads and writes are asked for ahead.
+    bool m_prefetch = false;
+    static constexpr int64_t kCachedPicturesBytes = 1 << 20;
 
     StreamParameters m_stream;
     PictureDescriptor m_current = {};

@@ -389,7 +389,7 @@ int32_t CDecoder::DecodeIVop(CBitReader& reader, const VopParameters& vop)
             bound = n;
         }
         ExtendRows(&extended, y);
-        if (x + kPrefetchAhead < m_mbWidth) {
+        if (m_prefetch && x + kPrefetchAhead < m_mbWidth) {
             PrefetchDestination(x + kPrefetchAhead, y);
         }
         const int32_t mcbpc = ReadMcbpcIntra(reader);
@@ -656,7 +656,8 @@ int32_t CDecoder::DecodePVop(CBitReader& reader, const VopParameters& vop)
             bound = n;
         }
         ExtendRows(&extended, y);
-        if (x + kPrefetchAhead < m_mbWidth) {
+        const bool ahead = m_prefetch && x + kPrefetchAhead < m_mbWidth;
+        if (ahead) {
             PrefetchDestination(x + kPrefetchAhead, y);
         }
         MacroblockInfo& mb = table[index];
@@ -667,7 +668,7 @@ int32_t CDecoder::DecodePVop(CBitReader& reader, const VopParameters& vop)
             mb.mode = kModeNotCoded;
             mb.quant = quant;
             std::memset(mb.mvs, 0, sizeof(mb.mvs));
-            if (x + kPrefetchAhead < m_mbWidth) {
+            if (ahead) {
                 PrefetchReference(x + kPrefetchAhead, y, MotionVector{0, 0});
             }
             CopyMacroblock(x, y);
@@ -738,7 +739,7 @@ int32_t CDecoder::DecodePVop(CBitReader& reader, const VopParameters& vop)
         }
         // Neighbours mostly move alike: the area this vector points to from a few macroblocks
         // on is what they will most likely read.
-        if (x + kPrefetchAhead < m_mbWidth) {
+        if (ahead) {
             PrefetchReference(x + kPrefetchAhead, y, mb.fieldPred ? mb.fieldAverage : mb.mvs[0]);
         }
         if (mb.fieldPred) {
