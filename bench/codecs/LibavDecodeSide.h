@@ -11,6 +11,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -69,7 +70,7 @@ public:
     }
 
     // TimedDecode for a stream of `frames` frames (pictures, or blocks of samples): -1 when
-    // the decode gave another number, which FastestInterleaved and the timed loops report
+    // the decode gave another number, which the interleaved tables and the timed loops report
     // as a wrong decode instead of a time.
     double TimedDecode(int frames)
     {
@@ -124,35 +125,51 @@ private:
     int m_frames = 0;
 };
 
-// Each decoder, given as a function that decodes the whole stream once and answers its own
-// timed seconds, runs in turn for `rounds` rounds; the fastest round of each is kept, so a burst
-// of load on the shared machine spoils single rounds, never one side only. Every decoder checks
-// its output as it goes and answers a negative time when it is wrong; such a decoder answers
-// -1 here, whatever its other rounds took, so that a wrong decode never shows as a fast one.
-inline std::vector<double> FastestInterleaved(int rounds, const std::vector<std::function<double()>>& decoders)
-{
-    std::vector<double> best(decoders.size(), 1e30);
-    for (int round = 0; round < rounds; ++round) {
-        for (size_t d = 0; d < decoders.size(); ++d) {
-            const double seconds = decoders[d]();
-            if (seconds < 0 || best[d] < 0)
-                best[d] = -1;
-            else if (seconds < best[d])
-                best[d] = seconds;
-        }
-    }
-    return best;
-}
+// The seconds of each decoder in each round of an interleaved run (see TimeInterleaved).
+struct InterleavedTimes {
+    // rounds[d] holds decoder d's seconds, one per round; a negative entry is a wrong decode.
+    std::vector<std::vector<double>> rounds;
 
-// The ratio of two fastest rounds (`anchor` / `ours`, so above 1 means ours is faster) for
-// printing, or "wrong" when either decode was.
-inline std::string Ratio(double anchor, double ours)
+    bool Wrong(size_t d) const
+    {
+        return std::any_of(rounds[d].begin(), rounds[d].end(), [](double s) { return s < 0; });
+    }
+
+    // The fastest round of decoder `d`, or -1 when any of its rounds was wrong.
+    double Fastest(size_t d) const
+    {
+        return Wrong(d) ? -1 : *std::min_element(rounds[d].begin(), rounds[d].end());
+    }
+
+    // The ratio `anchor` / `ours` of each round (above 1 means ours is faster), as
+    // "min/median/max" for printing, or "wrong" when either decoder ever was. Both decoders ran
+    // back to back in each round, so a round's ratio saw one load on the shared machine.
+    std::string RatioSpread(size_t anchor, size_t ours) const
+    {
+        if (Wrong(anchor) || Wrong(ours))
+            return "wrong";
+        std::vector<double> ratios;
+        for (size_t r = 0; r < rounds[anchor].size(); ++r)
+            ratios.push_back(rounds[anchor][r] / rounds[ours][r]);
+        std::sort(ratios.begin(), ratios.end());
+        char text[48];
+        std::snprintf(text, sizeof(text), "%.2f/%.2f/%.2f", ratios.front(), ratios[ratios.size() / 2], ratios.back());
+        return text;
+    }
+};
+
+// Each decoder, given as a function that decodes the whole stream once and answers its own
+// timed seconds (negative when its output was wrong), runs in turn for `rounds` rounds, so a
+// burst of load on the shared machine spoils single rounds, never one side only.
+inline InterleavedTimes TimeInterleaved(int rounds, const std::vector<std::function<double()>>& decoders)
 {
-    if (anchor < 0 || ours < 0)
-        return "wrong";
-    char text[32];
-    std::snprintf(text, sizeof(text), "%.2f", anchor / ours);
-    return text;
+    InterleavedTimes times;
+    times.rounds.resize(decoders.size());
+    for (int round = 0; round < rounds; ++round) {
+        for (size_t d = 0; d < decoders.size(); ++d)
+            times.rounds[d].push_back(decoders[d]());
+    }
+    return times;
 }
 
 // Removes "--no_paired" from the arguments; answers whether the paired table is wanted. A

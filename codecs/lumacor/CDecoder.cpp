@@ -62,6 +62,10 @@ void CDecoder::SetSize(int32_t width, int32_t height)
     m_height = height;
     m_mbWidth = (width + 15) / 16;
     m_mbHeight = (height + 15) / 16;
+    // Two pictures that fit the outer caches are still there when read again: asking for
+    // their lines ahead would only cost instructions.
+    const int64_t pictureBytes = static_cast<int64_t>(width + 64) * (height + 64) * 3 / 2;
+    m_prefetch = 2 * pictureBytes > kCachedPicturesBytes;
 }
 
 bool CDecoder::AllocateTables()

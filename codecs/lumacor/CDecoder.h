@@ -55,6 +55,9 @@ private:
                           int32_t quant);
     void CopyMacroblock(int32_t x, int32_t y);
     void PrefetchReference(int32_t x, int32_t y, MotionVector mv) const;
+    void PrefetchDestination(int32_t x, int32_t y) const;
+    void ExtendRows(int32_t* extended, int32_t upTo) const;
+    void FinishEdges(int32_t extended) const;
     uint8_t* BlockDestination(int32_t block, int32_t x, int32_t y, bool fieldDct, int32_t* stride) const;
 
     // Picture geometry.
@@ -64,6 +67,10 @@ private:
     int32_t m_mbHeight = 0;
     int32_t m_capacityWidth = 0; // what the caller's buffers were laid out for
     int32_t m_capacityHeight = 0;
+    // Whether the pictures are too large to stay in the caches from one picture to the next,
+    // so that the rows a macroblock reads and writes are asked for ahead.
+    bool m_prefetch = false;
+    static constexpr int64_t kCachedPicturesBytes = 1 << 20;
 
     StreamParameters m_stream;
     PictureDescriptor m_current = {};

@@ -152,6 +152,18 @@ void PredictChroma(uint8_t* dstU, uint8_t* dstV, const uint8_t* refU, const uint
                                                                     rounding);
 }
 
+// A hint to bring the line holding `p` into the caches. The compiler takes a function made of
+// nothing but __builtin_prefetch for one without effects and drops every call to it, so on
+// x86 the instruction is written out.
+inline void PrefetchLine(const uint8_t* p)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("prefetcht0 %0" : : "m"(*p));
+#else
+    __builtin_prefetch(p);
+#endif
+}
+
 // Asks the caches for the `size` x `size` area (plus the half-sample column and row) that a
 // prediction at (bx, by) with `mv` reads, placed as Predict places it. Only a hint: nothing
 // is read, and a wrong guess costs a few cache lines.
@@ -160,8 +172,8 @@ void PrefetchArea(const uint8_t* refOrigin, const PlaneWindow& w, int32_t bx, in
 {
     const uint8_t* src = refOrigin + SourceOffset(w, bx, by, mv, size, size);
     for (int32_t row = 0; row <= size; ++row, src += w.pitch) {
-        __builtin_prefetch(src);
-        __builtin_prefetch(src + size);
+        PrefetchLine(src);
+        PrefetchLine(src + size);
     }
 }
 
@@ -316,6 +328,24 @@ int32_t CDecoder::DecodeIntraMacroblock(MacroblockInfo& mb, int32_t x, int32_t y
     return 0;
 }
 
+// The picture being decoded is the next one's reference, whose borders must repeat its edges.
+// Each macroblock row gets its sides as soon as the row is done, while its samples are still
+// in the caches, instead of in a pass over the whole picture before the next one.
+void CDecoder::ExtendRows(int32_t* extended, int32_t upTo) const
+{
+    if (upTo > *extended) {
+        ImageExtendSides(ImagePlanes{m_current.y, m_current.u, m_current.v}, m_current.yStride, m_width, *extended,
+                         upTo);
+        *extended = upTo;
+    }
+}
+
+void CDecoder::FinishEdges(int32_t extended) const
+{
+    ExtendRows(&extended, m_mbHeight);
+    ImageExtendTopBottom(ImagePlanes{m_current.y, m_current.u, m_current.v}, m_current.yStride, m_width, m_height);
+}
+
 int32_t CDecoder::DecodeIVop(CBitReader& reader, const VopParameters& vop)
 {
     m_vop = vop;
@@ -323,6 +353,7 @@ int32_t CDecoder::DecodeIVop(CBitReader& reader, const VopParameters& vop)
     const int32_t count = m_mbWidth * m_mbHeight;
     int32_t quant = vop.quant;
     int32_t bound = 0;
+    int32_t extended = 0; // macroblock rows whose borders are filled
     // The position follows the index without a division per macroblock; a packet header
     // sets both anew.
     int32_t x = -1;
@@ -357,6 +388,10 @@ int32_t CDecoder::DecodeIVop(CBitReader& reader, const VopParameters& vop)
             index = n;
             bound = n;
         }
+        ExtendRows(&extended, y);
+        if (m_prefetch && x + kPrefetchAhead < m_mbWidth) {
+            PrefetchDestination(x + kPrefetchAhead, y);
+        }
         const int32_t mcbpc = ReadMcbpcIntra(reader);
         if (mcbpc < 0) {
             std::printf("invalid mcbpc at macroblock (%d, %d)\n", x, y);
@@ -385,6 +420,7 @@ int32_t CDecoder::DecodeIVop(CBitReader& reader, const VopParameters& vop)
             return -1;
         }
     }
+    FinishEdges(extended);
     return 0;
 }
 
@@ -446,6 +482,27 @@ void CDecoder::PrefetchReference(int32_t x, int32_t y, MotionVector mv) const
     const MotionVector cv = {ChromaFromLuma(mv.x), ChromaFromLuma(mv.y)};
     PrefetchArea(m_reference.u, chroma, 8 * x, 8 * y, cv, 8);
     PrefetchArea(m_reference.v, chroma, 8 * x, 8 * y, cv, 8);
+}
+
+// The picture being decoded was last written two pictures ago, so at large sizes its rows
+// have left the caches: every store to it would wait for its line to be read first, and the
+// stores of a macroblock would fill the store buffer. Asking for the lines ahead lets those
+// reads overlap the macroblocks before.
+void CDecoder::PrefetchDestination(int32_t x, int32_t y) const
+{
+    const int32_t s = m_current.yStride;
+    const int32_t c = m_current.uStride;
+    const uint8_t* luma = m_current.y + static_cast<ptrdiff_t>(16 * y) * s + 16 * x;
+    for (int32_t row = 0; row < 16; ++row, luma += s) {
+        PrefetchLine(luma);
+    }
+    const ptrdiff_t chroma = static_cast<ptrdiff_t>(8 * y) * c + 8 * x;
+    const uint8_t* u = m_current.u + chroma;
+    const uint8_t* v = m_current.v + chroma;
+    for (int32_t row = 0; row < 8; ++row, u += c, v += c) {
+        PrefetchLine(u);
+        PrefetchLine(v);
+    }
 }
 
 void CDecoder::PredictFrame(const MacroblockInfo& mb, int32_t x, int32_t y, int32_t rounding)
@@ -557,16 +614,13 @@ int32_t CDecoder::DecodePVop(CBitReader& reader, const VopParameters& vop)
 {
     m_vop = vop;
     m_mpegWeightsQuant = 0; // the scan and the matrix may have changed since the last VOP
-    if (ImageSetEdges(ImagePlanes{m_reference.y, m_reference.u, m_reference.v}, m_reference.yStride, m_width,
-                      m_height) != 0) {
-        std::printf("%s:%d decoder_pframe ERROR\n", __FILE__, __LINE__);
-        return -1;
-    }
+    // The reference's borders were filled as it was decoded.
     MacroblockInfo* table = m_tables[m_currentTable];
     const int32_t count = m_mbWidth * m_mbHeight;
     const int32_t fcode = vop.fcodeForward < 1 ? 1 : vop.fcodeForward;
     int32_t quant = vop.quant;
     int32_t bound = 0;
+    int32_t extended = 0; // macroblock rows whose borders are filled
     // The position follows the index without a division per macroblock; a packet header
     // sets both anew.
     int32_t x = -1;
@@ -601,6 +655,11 @@ int32_t CDecoder::DecodePVop(CBitReader& reader, const VopParameters& vop)
             index = n;
             bound = n;
         }
+        ExtendRows(&extended, y);
+        const bool ahead = m_prefetch && x + kPrefetchAhead < m_mbWidth;
+        if (ahead) {
+            PrefetchDestination(x + kPrefetchAhead, y);
+        }
         MacroblockInfo& mb = table[index];
         mb.fieldDct = 0;
         mb.fieldPred = 0;
@@ -609,7 +668,7 @@ int32_t CDecoder::DecodePVop(CBitReader& reader, const VopParameters& vop)
             mb.mode = kModeNotCoded;
             mb.quant = quant;
             std::memset(mb.mvs, 0, sizeof(mb.mvs));
-            if (x + kPrefetchAhead < m_mbWidth) {
+            if (ahead) {
                 PrefetchReference(x + kPrefetchAhead, y, MotionVector{0, 0});
             }
             CopyMacroblock(x, y);
@@ -680,7 +739,7 @@ int32_t CDecoder::DecodePVop(CBitReader& reader, const VopParameters& vop)
         }
         // Neighbours mostly move alike: the area this vector points to from a few macroblocks
         // on is what they will most likely read.
-        if (x + kPrefetchAhead < m_mbWidth) {
+        if (ahead) {
             PrefetchReference(x + kPrefetchAhead, y, mb.fieldPred ? mb.fieldAverage : mb.mvs[0]);
         }
         if (mb.fieldPred) {
@@ -692,6 +751,7 @@ int32_t CDecoder::DecodePVop(CBitReader& reader, const VopParameters& vop)
             AddInterResidual(mb, x, y, cbp, reader, quant);
         }
     }
+    FinishEdges(extended);
     return 0;
 }
 

@@ -45,10 +45,10 @@ namespace {
 // The border is a constant so that the fills of each row's sides become a few stores in
 // place, not two library calls per row.
 template <int32_t border>
-void ExtendPlane(uint8_t* origin, int32_t pitch, int32_t rowLength, int32_t rows)
+void ExtendSides(uint8_t* origin, int32_t pitch, int32_t rowLength, int32_t firstRow, int32_t endRow)
 {
     const int32_t rightBorder = pitch - border - rowLength < border ? pitch - border - rowLength : border;
-    for (int32_t r = 0; r < rows; ++r) {
+    for (int32_t r = firstRow; r < endRow; ++r) {
         uint8_t* row = origin + static_cast<ptrdiff_t>(r) * pitch;
         std::memset(row - border, row[0], border);
         if (rightBorder == border) {
@@ -57,6 +57,13 @@ void ExtendPlane(uint8_t* origin, int32_t pitch, int32_t rowLength, int32_t rows
             std::memset(row + rowLength, row[rowLength - 1], static_cast<size_t>(rightBorder));
         }
     }
+}
+
+// The rows above and below repeat the first and last rows, their sides included.
+template <int32_t border>
+void ExtendTopBottom(uint8_t* origin, int32_t pitch, int32_t rowLength, int32_t rows)
+{
+    const int32_t rightBorder = pitch - border - rowLength < border ? pitch - border - rowLength : border;
     const size_t span = static_cast<size_t>(border + rowLength + (rightBorder > 0 ? rightBorder : 0));
     const uint8_t* first = origin - border;
     const uint8_t* last = origin + static_cast<ptrdiff_t>(rows - 1) * pitch - border;
@@ -68,17 +75,31 @@ void ExtendPlane(uint8_t* origin, int32_t pitch, int32_t rowLength, int32_t rows
 
 } // namespace
 
+void ImageExtendSides(const ImagePlanes& picture, int32_t pitch, int32_t width, int32_t firstRow, int32_t endRow)
+{
+    const int32_t w16 = (width + 15) & ~15;
+    ExtendSides<kLumaBorder>(picture.y, pitch, w16, 16 * firstRow, 16 * endRow);
+    ExtendSides<kChromaBorder>(picture.u, pitch / 2, w16 / 2, 8 * firstRow, 8 * endRow);
+    ExtendSides<kChromaBorder>(picture.v, pitch / 2, w16 / 2, 8 * firstRow, 8 * endRow);
+}
+
+void ImageExtendTopBottom(const ImagePlanes& picture, int32_t pitch, int32_t width, int32_t height)
+{
+    const int32_t w16 = (width + 15) & ~15;
+    const int32_t h16 = (height + 15) & ~15;
+    ExtendTopBottom<kLumaBorder>(picture.y, pitch, w16, h16);
+    ExtendTopBottom<kChromaBorder>(picture.u, pitch / 2, w16 / 2, h16 / 2);
+    ExtendTopBottom<kChromaBorder>(picture.v, pitch / 2, w16 / 2, h16 / 2);
+}
+
 int32_t ImageSetEdges(const ImagePlanes& picture, int32_t pitch, int32_t width, int32_t height)
 {
     if (picture.y == nullptr) {
         std::printf("%s:%d image_setedges ERROR\n", __FILE__, __LINE__);
         return -1;
     }
-    const int32_t w16 = (width + 15) & ~15;
-    const int32_t h16 = (height + 15) & ~15;
-    ExtendPlane<kLumaBorder>(picture.y, pitch, w16, h16);
-    ExtendPlane<kChromaBorder>(picture.u, pitch / 2, w16 / 2, h16 / 2);
-    ExtendPlane<kChromaBorder>(picture.v, pitch / 2, w16 / 2, h16 / 2);
+    ImageExtendSides(picture, pitch, width, 0, (height + 15) / 16);
+    ImageExtendTopBottom(picture, pitch, width, height);
     return 0;
 }
 

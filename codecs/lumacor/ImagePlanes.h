@@ -27,6 +27,11 @@ void AlignedFree(void* pointer);
 // is as wide as the pitch leaves room for (at most the full border). -1 with a
 // message when the luma origin is null.
 int32_t ImageSetEdges(const ImagePlanes& picture, int32_t pitch, int32_t width, int32_t height);
+// ImageSetEdges in two steps, for a picture extended while it is decoded: the left and right
+// borders of the macroblock rows [firstRow, endRow), then, once every row has its sides, the
+// borders above and below. The planes must be set.
+void ImageExtendSides(const ImagePlanes& picture, int32_t pitch, int32_t width, int32_t firstRow, int32_t endRow);
+void ImageExtendTopBottom(const ImagePlanes& picture, int32_t pitch, int32_t width, int32_t height);
 
 // A set of bordered planes of its own for an edged size (luma pitch EW, EH rows):
 // 0 with the origins set, or -1 with nothing allocated and all pointers null.

@@ -50,24 +50,32 @@ std::vector<Sequence>& Sequences()
             s.push_back({mpeg ? "1280x720 gop250 q2 mpeg" : "1280x720 gop250 q2", 1280, 720, 50, 250, 2, mpeg, {}, nullptr});
             s.push_back({mpeg ? "1920x1080 gop250 q2 mpeg" : "1920x1080 gop250 q2", 1920, 1080, 50, 250, 2, mpeg, {}, nullptr});
         }
-        for (Sequence& q : s) {
-            EncodeOptions o;
-            o.width = q.width;
-            o.height = q.height;
-            o.frames = q.frames;
-            o.gop = q.gop;
-            o.mpegQuant = q.mpegQuant;
-            o.qscale = q.qscale;
-            q.packets = EncodeMpeg4(o);
-            q.libav = std::make_unique<codecbench::CLibavDecodeSide>(avcodec_find_decoder(AV_CODEC_ID_MPEG4),
-                                                                     UseXvidIdct);
-            for (const auto& packet : q.packets) {
-                q.libav->AddPacket(packet.data(), packet.size());
-            }
-        }
         return s;
     }();
     return sequences;
+}
+
+// Sequence `which`, its packets encoded on first use (encoding all of them takes far longer
+// than decoding one, which a profile of one stream would mostly show).
+const Sequence& Prepared(size_t which)
+{
+    Sequence& q = Sequences()[which];
+    if (q.libav) {
+        return q;
+    }
+    EncodeOptions o;
+    o.width = q.width;
+    o.height = q.height;
+    o.frames = q.frames;
+    o.gop = q.gop;
+    o.mpegQuant = q.mpegQuant;
+    o.qscale = q.qscale;
+    q.packets = EncodeMpeg4(o);
+    q.libav = std::make_unique<codecbench::CLibavDecodeSide>(avcodec_find_decoder(AV_CODEC_ID_MPEG4), UseXvidIdct);
+    for (const auto& packet : q.packets) {
+        q.libav->AddPacket(packet.data(), packet.size());
+    }
+    return q;
 }
 
 // Decodes the sequence once on a decoder opened before the clock starts; answers the thread
@@ -118,7 +126,7 @@ void RunTimed(benchmark::State& state, const Sequence& s, const std::function<do
 
 void BM_Lumacor(benchmark::State& state, PrimitiveSet wanted)
 {
-    const Sequence& s = Sequences()[static_cast<size_t>(state.range(0))];
+    const Sequence& s = Prepared(static_cast<size_t>(state.range(0)));
     if (UseSet(wanted) != wanted) {
         state.SkipWithError("this processor lacks the set");
         return;
@@ -134,7 +142,7 @@ void BM_LumacorAvx2(benchmark::State& state) { BM_Lumacor(state, PrimitiveSet::k
 
 void BM_Libavcodec(benchmark::State& state)
 {
-    const Sequence& s = Sequences()[static_cast<size_t>(state.range(0))];
+    const Sequence& s = Prepared(static_cast<size_t>(state.range(0)));
     RunTimed(state, s, [&] { return DecodeWithLibav(s); });
 }
 
@@ -144,15 +152,17 @@ BENCHMARK(BM_LumacorSse2)->DenseRange(0, 9)->UseManualTime()->Unit(benchmark::kM
 BENCHMARK(BM_LumacorPlain)->DenseRange(0, 9)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Libavcodec)->DenseRange(0, 9)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The ratios come from rounds in which every decoder takes its turn on the same stream, each
-// keeping its fastest round, so a burst of load on the shared machine affects all alike.
+// The ratios come from rounds in which every decoder takes its turn on the same stream, so a
+// burst of load on the shared machine affects all alike: the rates are each decoder's fastest
+// round, the ratios the min/median/max of the rounds' own ratios.
 void PrintPairedRatios()
 {
-    std::printf("\nframes per second (decode calls only, thread time, one thread, decoders taking turns);\n"
-                "ratio = Lumacor / libavcodec mpeg4 with the xvid IDCT:\n");
-    std::printf("%-25s %7s %9s %10s %6s %10s %6s %10s %6s\n", "stream", "kbit/s", "libav", "plain", "ratio", "SSE2",
+    std::printf("\nframes per second (decode calls only, thread time, one thread, decoders taking turns, fastest\n"
+                "round); ratio = Lumacor / libavcodec mpeg4 with the xvid IDCT, min/median/max over the rounds:\n");
+    std::printf("%-25s %7s %9s %8s %14s %8s %14s %8s %14s\n", "stream", "kbit/s", "libav", "plain", "ratio", "SSE2",
                 "ratio", "AVX2", "ratio");
-    for (const Sequence& s : Sequences()) {
+    for (size_t which = 0; which < Sequences().size(); ++which) {
+        const Sequence& s = Prepared(which);
         CLumacorBuffers buffers(s.width, s.height);
         std::vector<std::function<double()>> decoders = {[&] { return DecodeWithLibav(s); }};
         std::vector<bool> available = {true};
@@ -164,7 +174,7 @@ void PrintPairedRatios()
             });
         }
         const int rounds = s.width > 1000 ? 8 : 30;
-        const std::vector<double> best = codecbench::FastestInterleaved(rounds, decoders);
+        const codecbench::InterleavedTimes times = codecbench::TimeInterleaved(rounds, decoders);
         size_t bytes = 0;
         for (const auto& p : s.packets) {
             bytes += p.size();
@@ -177,12 +187,12 @@ void PrintPairedRatios()
             return seconds < 0 ? std::string("wrong") : std::string(text);
         };
         std::printf("%-25s %7.0f %9s", s.name, static_cast<double>(bytes) * 8 * 25 / frames / 1000,
-                    rate(best[0]).c_str());
-        for (size_t d = 1; d < best.size(); ++d) {
+                    rate(times.Fastest(0)).c_str());
+        for (size_t d = 1; d < decoders.size(); ++d) {
             if (available[d]) {
-                std::printf(" %10s %6s", rate(best[d]).c_str(), codecbench::Ratio(best[0], best[d]).c_str());
+                std::printf(" %8s %14s", rate(times.Fastest(d)).c_str(), times.RatioSpread(0, d).c_str());
             } else {
-                std::printf(" %10s %6s", "-", "-");
+                std::printf(" %8s %14s", "-", "-");
             }
         }
         std::printf("\n");
@@ -199,7 +209,6 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    Sequences(); // make the streams before any timing
     benchmark::RunSpecifiedBenchmarks();
     if (paired) {
         PrintPairedRatios();

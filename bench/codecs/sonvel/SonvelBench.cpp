@@ -128,19 +128,20 @@ std::string Factor(double streamSeconds, double seconds) {
 }
 
 void PrintInterleavedRatios() {
-    std::printf("\nreal-time factors (decode calls only, thread time, one thread, decoders taking turns;\n"
-                "Sonvel's output checked against libavcodec's in every round):\n");
+    std::printf("\nreal-time factors (decode calls only, thread time, one thread, decoders taking turns, fastest\n"
+                "round; Sonvel's output checked against libavcodec's in every round); ratios min/median/max over\n"
+                "the rounds:\n");
     for (int which = 0; which < static_cast<int>(std::size(kRecipes)); ++which) {
         const Stream& s = StreamFor(which);
         if (s.frames.empty()) continue;
         const int frames = static_cast<int>(s.frames.size());
-        const std::vector<double> best = codecbench::FastestInterleaved(
+        const codecbench::InterleavedTimes times = codecbench::TimeInterleaved(
             15, {[&] { return DecodeWithSonvel(s); }, [&] { return Libav(s, "aac_fixed").TimedDecode(frames); },
                  [&] { return Libav(s, "aac").TimedDecode(frames); }});
         std::printf("%-22s Sonvel %5s  aac_fixed %5s  aac %5s   Sonvel/aac_fixed %s  Sonvel/aac %s\n",
-                    kRecipes[which].label, Factor(s.seconds, best[0]).c_str(), Factor(s.seconds, best[1]).c_str(),
-                    Factor(s.seconds, best[2]).c_str(), codecbench::Ratio(best[1], best[0]).c_str(),
-                    codecbench::Ratio(best[2], best[0]).c_str());
+                    kRecipes[which].label, Factor(s.seconds, times.Fastest(0)).c_str(),
+                    Factor(s.seconds, times.Fastest(1)).c_str(), Factor(s.seconds, times.Fastest(2)).c_str(),
+                    times.RatioSpread(1, 0).c_str(), times.RatioSpread(2, 0).c_str());
     }
 }
 

@@ -112,15 +112,15 @@ std::string Factor(double streamSeconds, double seconds) {
 
 void PrintInterleavedRatios() {
     std::printf("\nreal-time factors (decode calls only, one call per block on both sides, thread time, one\n"
-                "thread, decoders taking turns):\n");
+                "thread, decoders taking turns, fastest round; ratio min/median/max over the rounds):\n");
     for (int32_t blockBytes : {256, 1024}) {
         const Stream& s = StreamFor(blockBytes);
         const int blocks = static_cast<int>(s.packets.size());
-        const std::vector<double> best = codecbench::FastestInterleaved(
+        const codecbench::InterleavedTimes times = codecbench::TimeInterleaved(
             25, {[&] { return DecodeWithTavrin(s); }, [&] { return Libav(s).TimedDecode(blocks); }});
         std::printf("%4d-byte blocks: Tavrin %6s  adpcm_ima_wav %6s   Tavrin/adpcm_ima_wav %s\n", blockBytes,
-                    Factor(s.seconds, best[0]).c_str(), Factor(s.seconds, best[1]).c_str(),
-                    codecbench::Ratio(best[1], best[0]).c_str());
+                    Factor(s.seconds, times.Fastest(0)).c_str(), Factor(s.seconds, times.Fastest(1)).c_str(),
+                    times.RatioSpread(1, 0).c_str());
     }
 }
 

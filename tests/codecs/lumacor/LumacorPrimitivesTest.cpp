@@ -868,6 +868,42 @@ TEST(ImagePlanes, EdgesRepeatTheNearestPictureSample)
     AlignedFree(nullptr);
 }
 
+// A decoder fills the borders row by row as it goes, the rows sometimes in jumps (video
+// packets), and those above and below at the end: the planes must come out as one pass over
+// the finished picture leaves them, odd sizes included.
+TEST(ImagePlanes, EdgesFilledRowByRowEqualOnePass)
+{
+    struct Case {
+        int width;
+        int height;
+        int pitch;
+    };
+    const Case cases[] = {{176, 144, 240}, {100, 70, 164}, {64, 32, 112}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        const int h16 = (c.height + 15) & ~15;
+        const size_t lumaBytes = static_cast<size_t>(c.pitch) * (h16 + 64);
+        const size_t chromaBytes = static_cast<size_t>(c.pitch / 2) * (h16 / 2 + 32);
+        std::vector<uint8_t> whole(lumaBytes + 2 * chromaBytes, 0);
+        for (size_t i = 0; i < whole.size(); ++i) {
+            whole[i] = static_cast<uint8_t>(i * 13 + (i >> 7));
+        }
+        std::vector<uint8_t> rows = whole;
+        const auto planesOf = [&](std::vector<uint8_t>& bytes) {
+            return ImagePlanes{bytes.data() + 32 * c.pitch + 32, bytes.data() + lumaBytes + 16 * (c.pitch / 2) + 16,
+                               bytes.data() + lumaBytes + chromaBytes + 16 * (c.pitch / 2) + 16};
+        };
+        ASSERT_EQ(ImageSetEdges(planesOf(whole), c.pitch, c.width, c.height), 0);
+        const ImagePlanes p = planesOf(rows);
+        const int mbRows = h16 / 16;
+        ImageExtendSides(p, c.pitch, c.width, 0, 1);
+        ImageExtendSides(p, c.pitch, c.width, 1, mbRows - 1 > 1 ? mbRows - 1 : 1);
+        ImageExtendSides(p, c.pitch, c.width, mbRows - 1 > 1 ? mbRows - 1 : 1, mbRows);
+        ImageExtendTopBottom(p, c.pitch, c.width, c.height);
+        EXPECT_TRUE(rows == whole);
+    }
+}
+
 TEST(ImagePlanes, OwnPlanesCopyOutAndFieldWeave)
 {
     const uint32_t ew = 16 * (2 + 4);

@@ -1,11 +1,18 @@
-// Runs in its own process: nothing may be used before MP4_Dec_Init has filled the
-// process-wide tables, and an Init with bit 30 set fills nothing.
+// Nothing may be used before MP4_Dec_Init has filled the process-wide tables, and an Init
+// with bit 30 set fills nothing. The checks need a process in which no Init has run yet: in
+// the program that joins this folder's tests, others run first in most shuffled orders, so
+// they run in a fresh copy of the program (a threadsafe death test starts one) that exits 0
+// when every check held.
 #include "Lumacor.h"
 #include "Reconstruction.h"
 
 #include <gtest/gtest.h>
 
-TEST(LumacorUninitialised, OpenAndDecodeAreRefusedUntilInit)
+#include <cstdlib>
+
+namespace {
+
+void CheckInitFromScratch()
 {
     MP4_Dec_OpenParam param = {176, 144};
     EXPECT_EQ(MP4_Dec_Open(&param), nullptr);
@@ -35,4 +42,13 @@ TEST(LumacorUninitialised, OpenAndDecodeAreRefusedUntilInit)
     EXPECT_NE(handle, nullptr);
     MP4_Dec_Close(handle);
     MP4_Dec_DeInit();
+    std::exit(::testing::Test::HasFailure() ? 1 : 0);
+}
+
+} // namespace
+
+TEST(LumacorUninitialised, OpenAndDecodeAreRefusedUntilInit)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(CheckInitFromScratch(), ::testing::ExitedWithCode(0), "");
 }
