@@ -282,6 +282,11 @@ void CRendaxView::SetCovered(bool covered)
 bool CRendaxView::Paint()
 {
     std::lock_guard<std::mutex> painting(m_link->m_paintMutex);
+    // The decode thread is writing the next picture into the one shown: what the widget shows
+    // stays, and the new picture is painted once it is offered.
+    std::unique_lock<std::mutex> pictureFree(m_link->m_pictureMutex, std::try_to_lock);
+    if (!pictureFree.owns_lock())
+        return m_covered;
     QImage picture;
     {
         std::lock_guard<std::mutex> lock(m_link->m_mutex);

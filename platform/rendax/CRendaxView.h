@@ -43,7 +43,10 @@ public:
     // Decode thread: while the returned lock is held no picture of this link is painted, and
     // TakePicture hands back the picture last offered so that the next one is scaled into it
     // in place. A tile so keeps one picture, instead of one being painted and one being filled.
-    std::unique_lock<std::mutex> HoldPaints() { return std::unique_lock<std::mutex>(m_paintMutex); }
+    // A paint that comes meanwhile does not wait for the decode thread (which runs at a lower
+    // priority and may be preempted while it writes): the widget keeps what it shows, and the
+    // picture offered once the lock is let go is painted at the next tick.
+    std::unique_lock<std::mutex> HoldPaints() { return std::unique_lock<std::mutex>(m_pictureMutex); }
     QImage TakePicture();
     uint32_t PicturesDrawn() const { return m_drawn.load(); }
 
@@ -66,7 +69,8 @@ private:
     bool m_active = true;
     bool m_updateQueued = false;
     bool m_painted = true;       // m_picture has been painted
-    std::mutex m_paintMutex;     // held while a picture of this link is painted
+    std::mutex m_paintMutex;     // held while a picture of this link is painted, or the port told
+    std::mutex m_pictureMutex;   // held while the shown picture is written or painted
     std::atomic<uint32_t> m_drawn{0};
     QPointer<CRendaxView> m_view;   // GUI thread only
 };
