@@ -45,7 +45,7 @@ public:
     // in place. A tile so keeps one picture, instead of one being painted and one being filled.
     // A paint that comes meanwhile does not wait for the decode thread (which runs at a lower
     // priority and may be preempted while it writes): the widget keeps what it shows, and the
-    // picture offered once the lock is let go is painted at the next tick.
+    // paint is made at the repaint clock's next tick.
     std::unique_lock<std::mutex> HoldPaints() { return std::unique_lock<std::mutex>(m_pictureMutex); }
     QImage TakePicture();
     uint32_t PicturesDrawn() const { return m_drawn.load(); }
@@ -57,6 +57,8 @@ private:
     static void PostToGui(const std::shared_ptr<CViewLink>& link, void (*action)(CViewLink&));
     // GUI thread: asks the widget to repaint if the link still shows a picture.
     void Repaint();
+    // GUI thread: a paint had to be put off; the clock repaints at its next tick.
+    void RepaintLater();
     // GUI thread, m_paintMutex held: tells the port, unless the link has ended.
     void TellReady();
 
@@ -84,8 +86,9 @@ class CRepaintClock : public QObject {
 public:
     static constexpr int kIntervalMs = 15;
 
-    // Any thread: the link's widget is repainted now if the clock sleeps, else at the next tick.
-    static void Mark(const std::shared_ptr<CViewLink>& link);
+    // Any thread: the link's widget is repainted now if the clock sleeps (from the GUI thread's
+    // next pass through its loop unless `nowIfAsleep`), else at the next tick.
+    static void Mark(const std::shared_ptr<CViewLink>& link, bool nowIfAsleep = true);
     ~CRepaintClock() override;
 
 protected:

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPaintEvent>
 #include <QWidget>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -31,12 +33,71 @@ bool WaitWithGui(const std::function<bool()>& done)
     return done();
 }
 
-QImage Solid(const QColor& colour)
+QImage Solid(const QColor& colour, QSize size = kTileSize)
 {
-    QImage picture(kTileSize, QImage::Format_RGB32);
+    QImage picture(size, QImage::Format_RGB32);
     picture.fill(colour);
     return picture;
 }
+
+// The rectangles the tile was asked to paint.
+class PaintedRects : public QObject {
+public:
+    std::vector<QRect> rects;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            rects.push_back(static_cast<QPaintEvent*>(event)->rect());
+        return false;
+    }
+};
+
+// A port's decode thread writing the tile's next picture in place, paints held off, and
+// offering it before it lets go, as the port does; it lets go when told (or long after).
+class WritingDecoder {
+public:
+    WritingDecoder(CViewLink& link, const QColor& colour)
+        : m_thread([this, &link, colour] {
+            std::unique_lock<std::mutex> held = link.HoldPaints();
+            QImage shown = link.TakePicture();
+            shown.fill(colour);
+            link.Offer(shown);
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_writing = true;
+            m_changed.notify_all();
+            m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_letGo; });
+            m_writing = false;
+        })
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_writing; });
+    }
+    ~WritingDecoder() { LetGo(); }
+    bool Writing()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_writing;
+    }
+    void LetGo()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_letGo = true;
+        }
+        m_changed.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_writing = false;
+    bool m_letGo = false;
+    std::thread m_thread;
+};
 
 // A shown tile bound to a link, as a port binds the tile it plays in.
 class ViewLinkTile : public ::testing::Test {
@@ -55,7 +116,15 @@ protected:
         CViewLink::Detach(link);
         RunGuiEvents();
     }
-    QColor Centre() { return tile->grab().toImage().pixelColor(kTileSize.width() / 2, kTileSize.height() / 2); }
+    QColor Centre() { return At(QPoint(kTileSize.width() / 2, kTileSize.height() / 2)); }
+    QColor At(QPoint where) { return tile->grab().toImage().pixelColor(where); }
+    // Offers `picture` and waits until the tile painted it.
+    bool Show(const QImage& picture)
+    {
+        const uint32_t drawn = link->PicturesDrawn();
+        link->Offer(picture);
+        return WaitWithGui([&] { return link->PicturesDrawn() > drawn; });
+    }
 
     std::unique_ptr<QWidget> tile;
     std::shared_ptr<CViewLink> link;
@@ -65,48 +134,36 @@ protected:
 
 // The decode thread runs at a lower priority and may be preempted while it writes the picture
 // the tile shows: a paint that comes meanwhile returns without waiting for it, and the picture
-// it writes is painted once it is offered.
+// it writes is painted once it has let go.
 TEST_F(ViewLinkTile, APaintWhileThePictureIsWrittenDoesNotWaitForTheDecodeThread)
 {
-    link->Offer(Solid(Qt::red));
-    ASSERT_TRUE(WaitWithGui([&] { return link->PicturesDrawn() >= 1; }));
+    ASSERT_TRUE(Show(Solid(Qt::red)));
     EXPECT_EQ(Centre(), QColor(Qt::red));
 
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool writing = false;
-    bool paintReturned = false;
-    std::thread decoder([&] {
-        std::unique_lock<std::mutex> held = link->HoldPaints();
-        QImage shown = link->TakePicture();
-        shown.fill(Qt::blue);
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            writing = true;
-            changed.notify_all();
-            // The writing goes on until the GUI thread's paint has returned (or long after).
-            changed.wait_for(lock, std::chrono::seconds(20), [&] { return paintReturned; });
-        }
-        link->Offer(shown);
-        std::lock_guard<std::mutex> lock(mutex);
-        writing = false;
-    });
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [&] { return writing; });
-    }
     const uint32_t drawnBefore = link->PicturesDrawn();
+    WritingDecoder decoder(*link, Qt::blue);
     tile->repaint();
-    bool returnedWhileWriting = false;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        returnedWhileWriting = writing;
-        paintReturned = true;
-    }
-    changed.notify_all();
-    decoder.join();
+    const bool returnedWhileWriting = decoder.Writing();
+    decoder.LetGo();
     EXPECT_TRUE(returnedWhileWriting);
-
     ASSERT_TRUE(WaitWithGui([&] { return link->PicturesDrawn() > drawnBefore; }));
     EXPECT_EQ(Centre(), QColor(Qt::blue));
 }
+
+// The repaint a new picture asks for may come while the decode thread still holds it: the
+// paint put off then is made once the decode thread has let go, though nothing new is offered.
+TEST_F(ViewLinkTile, APaintPutOffWhileThePictureIsWrittenIsMadeAfterwards)
+{
+    ASSERT_TRUE(Show(Solid(Qt::red)));
+    const uint32_t drawnBefore = link->PicturesDrawn();
+    PaintedRects painted;
+    tile->installEventFilter(&painted);
+    WritingDecoder decoder(*link, Qt::blue);
+    ASSERT_TRUE(WaitWithGui([&] { return !painted.rects.empty(); }));
+    EXPECT_EQ(link->PicturesDrawn(), drawnBefore);
+    decoder.LetGo();
+    ASSERT_TRUE(WaitWithGui([&] { return link->PicturesDrawn() > drawnBefore; }));
+    tile->removeEventFilter(&painted);
+    EXPECT_EQ(Centre(), QColor(Qt::blue));
+}
+
