@@ -575,6 +575,7 @@ void CRendaxPort::ShowPicture(AVFrame* picture, const Delivery& how)
     if (!PrepareScale(picture, target, how, source))
         return;
     QImage image;
+    bool askRepaint = false;
     {
         // The tile's own picture is written again in place, paints held off meanwhile: a
         // fresh picture each frame would cost the kernel its zeroed pages every time, and a
@@ -586,10 +587,12 @@ void CRendaxPort::ShowPicture(AVFrame* picture, const Delivery& how)
         QImage shown = how.link->TakePicture();
         image = Scale(source, shown);
         if (!image.isNull())
-            how.link->Offer(image);
+            askRepaint = how.link->Keep(image);
         else if (!shown.isNull())
-            how.link->Offer(shown);
+            askRepaint = how.link->Keep(shown);
     }
+    if (askRepaint)
+        how.link->AskRepaint();
     if (image.isNull() || !how.display)
         return;
     Deliver([&]() {

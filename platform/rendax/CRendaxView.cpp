@@ -7,6 +7,8 @@
 #include <QThread>
 #include <QTimerEvent>
 
+#include <utility>
+
 namespace {
 
 bool HaveWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
@@ -142,18 +144,21 @@ QSize CViewLink::TargetSize()
 
 void CViewLink::Offer(const QImage& picture)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_active)
-            return;
-        m_picture = picture;
-        m_painted = false;
-        if (m_updateQueued)
-            return;
-        m_updateQueued = true;
-    }
-    CRepaintClock::Mark(shared_from_this());
+    if (Keep(picture))
+        AskRepaint();
 }
+
+bool CViewLink::Keep(const QImage& picture)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_active)
+        return false;
+    m_picture = picture;
+    m_painted = false;
+    return !std::exchange(m_updateQueued, true);
+}
+
+void CViewLink::AskRepaint() { CRepaintClock::Mark(shared_from_this()); }
 
 CRepaintClock::CRepaintClock(QObject* parent)
     : QObject(parent)

@@ -37,6 +37,11 @@ public:
     QSize TargetSize();
     // Hands over the newest picture, replacing one not yet painted.
     void Offer(const QImage& picture);
+    // Offer in two steps, for a picture kept while paints are held off: Keep hands it over and
+    // says whether a repaint must be asked for, which AskRepaint does once they are let go (a
+    // GUI thread woken sooner would find the picture still held).
+    bool Keep(const QImage& picture);
+    void AskRepaint();
     void DropPicture();
     // True while the picture last offered has not been painted yet.
     bool PictureWaiting();
