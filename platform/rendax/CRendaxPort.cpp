@@ -575,21 +575,24 @@ void CRendaxPort::ShowPicture(AVFrame* picture, const Delivery& how)
     if (!PrepareScale(picture, target, how, source))
         return;
     QImage image;
+    bool askRepaint = false;
     {
         // The tile's own picture is written again in place, paints held off meanwhile: a
         // fresh picture each frame would cost the kernel its zeroed pages every time, and a
         // second one per tile to fill while the first is painted would double what a wall of
-        // tiles keeps. The GUI thread waits for this lock when it paints the tile, so only the
-        // last step is taken under it: a new scaler (the first picture of a stream, a new tile
-        // size) costs milliseconds, and 64 streams starting together would hold up each paint.
+        // tiles keeps. A paint of the tile that comes while this lock is held leaves the tile as
+        // it is, so only the last step is taken under it: a new scaler (the first picture of a
+        // stream, a new tile size) costs milliseconds, and each paint it overlaps is put off.
         std::unique_lock<std::mutex> painting = how.link->HoldPaints();
         QImage shown = how.link->TakePicture();
         image = Scale(source, shown);
         if (!image.isNull())
-            how.link->Offer(image);
+            askRepaint = how.link->Keep(image);
         else if (!shown.isNull())
-            how.link->Offer(shown);
+            askRepaint = how.link->Keep(shown);
     }
+    if (askRepaint)
+        how.link->AskRepaint();
     if (image.isNull() || !how.display)
         return;
     Deliver([&]() {

@@ -7,6 +7,8 @@
 #include <QThread>
 #include <QTimerEvent>
 
+#include <utility>
+
 namespace {
 
 bool HaveWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
@@ -122,6 +124,18 @@ void CViewLink::PostToGui(const std::shared_ptr<CViewLink>& link, void (*action)
         QMetaObject::invokeMethod(app, [link, action]() { action(*link); }, Qt::QueuedConnection);
 }
 
+void CViewLink::RepaintLater()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_active || m_updateQueued)
+            return;
+        m_updateQueued = true;
+    }
+    // Not from within the paint: the clock starts once the GUI thread is back in its loop.
+    CRepaintClock::Mark(shared_from_this(), false);
+}
+
 QSize CViewLink::TargetSize()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -130,18 +144,21 @@ QSize CViewLink::TargetSize()
 
 void CViewLink::Offer(const QImage& picture)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_active)
-            return;
-        m_picture = picture;
-        m_painted = false;
-        if (m_updateQueued)
-            return;
-        m_updateQueued = true;
-    }
-    CRepaintClock::Mark(shared_from_this());
+    if (Keep(picture))
+        AskRepaint();
 }
+
+bool CViewLink::Keep(const QImage& picture)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_active)
+        return false;
+    m_picture = picture;
+    m_painted = false;
+    return !std::exchange(m_updateQueued, true);
+}
+
+void CViewLink::AskRepaint() { CRepaintClock::Mark(shared_from_this()); }
 
 CRepaintClock::CRepaintClock(QObject* parent)
     : QObject(parent)
@@ -157,7 +174,7 @@ CRepaintClock::~CRepaintClock()
     marked.clockRunning = false;
 }
 
-void CRepaintClock::Mark(const std::shared_ptr<CViewLink>& link)
+void CRepaintClock::Mark(const std::shared_ptr<CViewLink>& link, bool nowIfAsleep)
 {
     bool start = false;
     {
@@ -168,7 +185,7 @@ void CRepaintClock::Mark(const std::shared_ptr<CViewLink>& link)
     }
     if (!start)
         return;
-    if (OnGuiThread()) {
+    if (nowIfAsleep && OnGuiThread()) {
         Start();
     } else if (QCoreApplication* app = QCoreApplication::instance()) {
         QMetaObject::invokeMethod(app, [] { Start(); }, Qt::QueuedConnection);
@@ -282,6 +299,13 @@ void CRendaxView::SetCovered(bool covered)
 bool CRendaxView::Paint()
 {
     std::lock_guard<std::mutex> painting(m_link->m_paintMutex);
+    // The decode thread is writing the next picture into the one shown: what the widget shows
+    // stays, and the paint is made again at the repaint clock's next tick.
+    std::unique_lock<std::mutex> pictureFree(m_link->m_pictureMutex, std::try_to_lock);
+    if (!pictureFree.owns_lock()) {
+        m_link->RepaintLater();
+        return m_covered;
+    }
     QImage picture;
     {
         std::lock_guard<std::mutex> lock(m_link->m_mutex);

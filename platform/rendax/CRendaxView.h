@@ -37,13 +37,21 @@ public:
     QSize TargetSize();
     // Hands over the newest picture, replacing one not yet painted.
     void Offer(const QImage& picture);
+    // Offer in two steps, for a picture kept while paints are held off: Keep hands it over and
+    // says whether a repaint must be asked for, which AskRepaint does once they are let go (a
+    // GUI thread woken sooner would find the picture still held).
+    bool Keep(const QImage& picture);
+    void AskRepaint();
     void DropPicture();
     // True while the picture last offered has not been painted yet.
     bool PictureWaiting();
     // Decode thread: while the returned lock is held no picture of this link is painted, and
     // TakePicture hands back the picture last offered so that the next one is scaled into it
     // in place. A tile so keeps one picture, instead of one being painted and one being filled.
-    std::unique_lock<std::mutex> HoldPaints() { return std::unique_lock<std::mutex>(m_paintMutex); }
+    // A paint that comes meanwhile does not wait for the decode thread (which runs at a lower
+    // priority and may be preempted while it writes): the widget keeps what it shows, and the
+    // paint is made at the repaint clock's next tick.
+    std::unique_lock<std::mutex> HoldPaints() { return std::unique_lock<std::mutex>(m_pictureMutex); }
     QImage TakePicture();
     uint32_t PicturesDrawn() const { return m_drawn.load(); }
 
@@ -54,6 +62,8 @@ private:
     static void PostToGui(const std::shared_ptr<CViewLink>& link, void (*action)(CViewLink&));
     // GUI thread: asks the widget to repaint if the link still shows a picture.
     void Repaint();
+    // GUI thread: a paint had to be put off; the clock repaints at its next tick.
+    void RepaintLater();
     // GUI thread, m_paintMutex held: tells the port, unless the link has ended.
     void TellReady();
 
@@ -66,7 +76,8 @@ private:
     bool m_active = true;
     bool m_updateQueued = false;
     bool m_painted = true;       // m_picture has been painted
-    std::mutex m_paintMutex;     // held while a picture of this link is painted
+    std::mutex m_paintMutex;     // held while a picture of this link is painted, or the port told
+    std::mutex m_pictureMutex;   // held while the shown picture is written or painted
     std::atomic<uint32_t> m_drawn{0};
     QPointer<CRendaxView> m_view;   // GUI thread only
 };
@@ -80,8 +91,9 @@ class CRepaintClock : public QObject {
 public:
     static constexpr int kIntervalMs = 15;
 
-    // Any thread: the link's widget is repainted now if the clock sleeps, else at the next tick.
-    static void Mark(const std::shared_ptr<CViewLink>& link);
+    // Any thread: the link's widget is repainted now if the clock sleeps (from the GUI thread's
+    // next pass through its loop unless `nowIfAsleep`), else at the next tick.
+    static void Mark(const std::shared_ptr<CViewLink>& link, bool nowIfAsleep = true);
     ~CRepaintClock() override;
 
 protected:
