@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QStandardItem>
+#include <QStandardItemModel>
 
 namespace {
 
@@ -52,7 +53,10 @@ CDisplayWidget::CDisplayWidget(IDisplayLogic* logic, QWidget* parent, int kind, 
     // the library's reports about the page's windows: they reach this page and no other.
     if (kind == LiveTiles) {
         m_videoWnd->setLayoutModel(CGlobalData::instance()->liveLayout(m_base / CVideoWnd::kMaxTiles));
-        m_videoWnd->setTitleSource([this](int device, int channel) { return tileTitle(device, channel); });
+        m_videoWnd->setTitleSource([this](int device, int channel) {
+            watchTreeNames();
+            return tileTitle(device, channel);
+        });
     }
     m_videoWnd->installEventFilter(this);
     count = qBound(1, count, CVideoWnd::kMaxTiles);
@@ -86,6 +90,19 @@ CDisplayWidget::CDisplayWidget(IDisplayLogic* logic, QWidget* parent, int kind, 
 void CDisplayWidget::showPlaying(int index, int device, int channel)
 {
     m_videoWnd->layoutModel()->opened(index, device, channel);
+}
+
+void CDisplayWidget::watchTreeNames()
+{
+    if (m_retitleTimer.isSingleShot())
+        return;
+    // One pass over the tiles however many rows change at once (a device's channel names
+    // arrive together, status changes of many devices too).
+    m_retitleTimer.setSingleShot(true);
+    m_retitleTimer.setInterval(0);
+    connect(&m_retitleTimer, &QTimer::timeout, m_videoWnd, &CVideoWnd::refreshTitles);
+    if (QStandardItemModel* tree = CModelManager::instance()->model(ModelNo::DeviceTree))
+        connect(tree, &QStandardItemModel::itemChanged, &m_retitleTimer, qOverload<>(&QTimer::start));
 }
 
 QString CDisplayWidget::tileTitle(int device, int channel) const

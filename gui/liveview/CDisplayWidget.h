@@ -100,6 +100,8 @@ private:
     void showPlaying(int index, int device, int channel);
     // "Device - Channel" as the tile's title shows it; the device name alone for a camera.
     QString tileTitle(int device, int channel) const;
+    // From the first title on, names the device tree learns later retitle the playing tiles.
+    void watchTreeNames();
     int windowOf(void* hWnd) const;
     QWidget* parentForQuestions() const;
     void showOpenedBatch();
@@ -108,6 +110,7 @@ private:
     CVideoWnd* m_videoWnd = nullptr;
     QMap<int, int> m_opened;   // tile index -> binding, reported open and not shown yet
     QTimer m_openedTimer;
+    QTimer m_retitleTimer;
     int m_createdWnds = 0;
     int m_base = 0;
     int m_kind = 0;

@@ -89,6 +89,18 @@ void CVideoWnd::showActiveChange(int previous, int current)
 
 void CVideoWnd::setTitleSource(std::function<QString(int, int)> titleOf) { m_titleOf = std::move(titleOf); }
 
+void CVideoWnd::refreshTitles()
+{
+    if (!m_titleOf)
+        return;
+    for (int index = 0; index < kMaxTiles; ++index) {
+        CVideoWidget* tile = tileAt(index);
+        const CLiveLayoutModel::Tile entry = m_layoutModel->tile(index);
+        if (tile && entry.state == CLiveLayoutModel::Playing)
+            tile->setTitle(m_titleOf(entry.device, entry.channel));
+    }
+}
+
 void* CVideoWnd::activeWndHandle() const { return wndHandleAt(m_layoutModel->activeIndex()); }
 
 int CVideoWnd::activeWndIndex() const

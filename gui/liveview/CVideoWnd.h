@@ -48,6 +48,9 @@ public:
     void setLayoutModel(CLiveLayoutModel* model);
     // The title a playing tile shows for its device channel; tiles without one keep theirs.
     void setTitleSource(std::function<QString(int device, int channel)> titleOf);
+    // Titles the playing tiles anew from the title source: a name the device reported after
+    // its channel started playing, or a renamed device.
+    void refreshTitles();
 
     void* wndHandleAt(int index) const;
     CVideoWidget* wndWidget(void* handle) const;

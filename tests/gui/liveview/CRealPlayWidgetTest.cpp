@@ -367,9 +367,16 @@ TEST_F(LivePage, TheActiveTileIsAShownOneAndTheTreeKeepsItsPlace)
     ASSERT_TRUE(waitUntil([&] { return playing(page, 0); }, kRealPlayBudgetMs));
     EXPECT_EQ(TileBinding::channel(binding(page, 0)), 2);
     EXPECT_FALSE(playing(page, 6));
-    // The tile names the camera it shows.
-    const QString channelName = m_models->findChannelItem(ModelNo::DeviceTree, id, 2, NodeKind::Channel)->text();
-    EXPECT_EQ(tile(page, 0)->title(), QStringLiteral("Sim 127.0.0.47 - ") + channelName);
+    // The tile names the camera it shows (the device may report its channel names after the
+    // channel started playing: the tile follows).
+    QStandardItem* channelItem = m_models->findChannelItem(ModelNo::DeviceTree, id, 2, NodeKind::Channel);
+    const auto expectedTitle = [&] { return QStringLiteral("Sim 127.0.0.47 - ") + channelItem->text(); };
+    waitUntil([&] { return tile(page, 0)->title() == expectedTitle(); }, kRealPlayBudgetMs);
+    EXPECT_EQ(tile(page, 0)->title(), expectedTitle());
+    channelItem->setText(QStringLiteral("Gate"));
+    EXPECT_TRUE(waitUntil([&] { return tile(page, 0)->title() == QStringLiteral("Sim 127.0.0.47 - Gate"); },
+                          kRealPlayBudgetMs))
+        << tile(page, 0)->title().toStdString();
 
     CDeviceTreeView* view = page->deviceTree()->tree()->view();
     const QModelIndex deviceRow = m_models->findDeviceItem(ModelNo::DeviceTree, id)->index();
