@@ -2,7 +2,8 @@
 // lifetime, offers one method per export (texts converted to UTF-8, times to seconds since
 // 1970, lists to arrays of records), keeps the playing-window bookkeeping of CGlobalData, writes
 // the operation-log records of what starts here and re-emits the library's events as signals.
-// Areas that have their slice see it only as that interface (IRecordPlanLogic, IPlaybackLogic),
+// Areas that have their slice see it only as that interface (IRecordPlanLogic, IPlaybackLogic,
+// IAlarmLogic, IDeviceManagerLogic, IEmapLogic, ITvWallLogic; shared widgets get IDeviceRecords),
 // handed to them by the function-window manager; the slices' signals live in CLogicSignals.
 //
 // The library calls onClientEvent and onPlayProgress on its own threads. Everything they hand
@@ -13,9 +14,14 @@
 #include "ground/CLogicSignals.h"
 #include "ground/CLoginStatusFilter.h"
 #include "ground/CReportBatch.h"
+#include "ground/IAlarmLogic.h"
 #include "ground/ICaptureTarget.h"
+#include "ground/IDeviceManagerLogic.h"
+#include "ground/IDeviceRecords.h"
+#include "ground/IEmapLogic.h"
 #include "ground/IPlaybackLogic.h"
 #include "ground/IRecordPlanLogic.h"
+#include "ground/ITvWallLogic.h"
 
 #include "PelkClient.h"
 
@@ -31,12 +37,9 @@
 #include <vector>
 
 Q_DECLARE_METATYPE(Pelk_LanDeviceInfo)
-Q_DECLARE_METATYPE(Pelk_DeviceInfo)
 Q_DECLARE_METATYPE(Pelk_DeviceGroupInfo)
 Q_DECLARE_METATYPE(Pelk_UserInfo)
 Q_DECLARE_METATYPE(Pelk_ProjectInfo)
-Q_DECLARE_METATYPE(Pelk_LogInfo)
-Q_DECLARE_METATYPE(Pelk_AIFaceInfo_CV_Face*)
 
 // Operation codes: the SubLogType of an operation-log record (LogType 0).
 enum Pelk_OperationLogType : int {
@@ -67,7 +70,15 @@ enum Pelk_OperationLogType : int {
 // for an invalid text (more than eight groups included); `out` is written only on success.
 int parseIpv6Address(const char* text, unsigned char out[16]);
 
-class CGlobalLogic : public CLogicSignals, public ICaptureTarget, public IRecordPlanLogic, public IPlaybackLogic
+class CGlobalLogic : public CLogicSignals,
+                     public ICaptureTarget,
+                     public IRecordPlanLogic,
+                     public IPlaybackLogic,
+                     public IAlarmLogic,
+                     public IDeviceManagerLogic,
+                     public IDeviceRecords,
+                     public IEmapLogic,
+                     public ITvWallLogic
 {
     Q_OBJECT
 public:
@@ -115,7 +126,7 @@ public:
     QObject* tourPage() const { return m_tourPage; }
 
     // Pass-through wrappers.
-    int getVendorCap();
+    int getVendorCap() override;
     int getPlatformCap();
     int createPlayWindow(int wnd, uintptr_t windowHandle, int kind);
     int getWndChannelInfo(int wnd, int* deviceId, int* channel);
@@ -143,8 +154,8 @@ public:
     int openSound(int wnd);
     int closeSound(int wnd);
     int sendPTZCommand(int wnd, int command, int value1, int value2);
-    int getFirstDevice(Pelk_DeviceInfo* out);
-    int getNextDevice(Pelk_DeviceInfo* out);
+    int getFirstDevice(Pelk_DeviceInfo* out) override;
+    int getNextDevice(Pelk_DeviceInfo* out) override;
     int getTourProjectsCount();
     int getTourProject(int tourIndex, Pelk_ProjectInfo* out);
     int editTourProject(int tourIndex, const Pelk_ProjectInfo* project);
@@ -163,16 +174,16 @@ public:
     // written on the calling thread, which waits for the device: call from a worker. -1 for
     // another id, a null block or a block too small to take the whole configuration.
     static constexpr int kDigitalChannelBlockSize = 1239336;
-    int getDeviceConfig_V2(int device, int channel, int configId, void* block, int size, int extra);
-    int setDeviceConfig_V2(int device, int channel, int configId, void* block, int size);
+    int getDeviceConfig_V2(int device, int channel, int configId, void* block, int size, int extra) override;
+    int setDeviceConfig_V2(int device, int channel, int configId, void* block, int size) override;
     int setAlarmSettings(int wnd, Pelk_AlarmSettings* settings);
     int getAlarmSettings(int wnd, Pelk_AlarmSettings* out);
     int removeViewProject(int projectId);
-    int enableAutoModDeviceIP(bool enable);
-    int getAlarmArmConfig(int device, int channel, int kind, Pelk_AlarmArmConfig* config);
-    int setAlarmArmConfig(int device, int channel, int kind, Pelk_AlarmArmConfig* config);
+    int enableAutoModDeviceIP(bool enable) override;
+    int getAlarmArmConfig(int device, int channel, int kind, Pelk_AlarmArmConfig* config) override;
+    int setAlarmArmConfig(int device, int channel, int kind, Pelk_AlarmArmConfig* config) override;
     int modifyIPWithoutLogin(const QString& key, const QString& ip, int port, const QString& mask,
-                             const QString& gateway, const QString& user, const QString& password);
+                             const QString& gateway, const QString& user, const QString& password) override;
     // The access-point search and the PMS counter clear run on buffers of the facade's own,
     // kept until their answer has come (or the library has stopped), so no caller's buffer is
     // written after it went. The search's answer comes as wifiDevicesSearched with a copy, the
@@ -190,7 +201,7 @@ public:
     int getPlayStatus(int wnd, int* playState) override;
     int getPlaySpeed(int wnd) override;
     int startDeviceUpgrade(int device, const QString& path, int value, int kind);
-    int startDeviceBatchUpgrade(const QString& path, const QList<int>& devices);
+    int startDeviceBatchUpgrade(const QString& path, const QList<int>& devices) override;
     int registerAllCallback(int kind, Pelk_GeneralCallback fn, void* user);
     int setPlayRenderStatus(int first, int last, int flag);
     int addRecordPlanDevice(Pelk_RecordPlanDevice device) override;
@@ -227,7 +238,7 @@ public:
     int loadUsers();
     int addUser(const QString& name, const QString& password, int rights);
     bool removeUser(const QString& name);
-    int getGroupList(Pelk_DeviceGroupInfo* out, int* count);
+    int getGroupList(Pelk_DeviceGroupInfo* out, int* count) override;
     int getGroupInfo(int groupId, Pelk_DeviceGroupInfo* out);
     int getDeviceInfo(int deviceId, Pelk_DeviceInfo* out) override;
     int setColorInfo(int wnd, const Pelk_ColorInfo* in);
@@ -237,15 +248,16 @@ public:
     int stopPreview(int device, int channel);
     int startPreviewAllChannels(int device, int startWnd, int rangeFirstWnd, int stream, int rangeCount);
     int stopPreviewAllChannels(int device);
-    int addGroup(const QString& name);
+    int addGroup(const QString& name) override;
     int removeGroup(int groupId);
     int addDevice(int groupId, int loginType, const QString& address, int port, const QString& identifier,
-                  const QString& user, const QString& password, const QString& name, int vendor, bool byAddress);
-    int editDevice(int device, const Pelk_DeviceInfo* record);
+                  const QString& user, const QString& password, const QString& name, int vendor,
+                  bool byAddress) override;
+    int editDevice(int device, const Pelk_DeviceInfo* record) override;
     // Stores a new password for the account the client logs in to `device` with (after the
     // device took it for that account); the library logs in again with it.
     int storeDevicePassword(int device, const QString& password);
-    int removeDevice(int device);
+    int removeDevice(int device) override;
     int loadDevices();
     int loadViewProjects();
     int createViewProject(const QString& name, int firstWnd, int count);
@@ -259,7 +271,7 @@ public:
     int queryDeviceRecord(int device, int channel, const QDateTime& begin, const QDateTime& end, int recordType,
                           int extra) override;
     int queryDeviceLogInfo(const QString& deviceKey, int value, int logType, const QDateTime& begin,
-                           const QDateTime& end, int mode);
+                           const QDateTime& end, int mode) override;
     int stopPlayback(int wnd) override;
     int pasuePlayback(int wnd) override;
     int playbackByFile(int wnd, const QList<Pelk_RecordInfo>& files, const QDateTime& start) override;
@@ -273,14 +285,14 @@ public:
     int switchRecord(int wnd);
     int switchSound(int wnd);
     int startAlarmRecord(int device, int channel, int alarmType);
-    int setDecoderSplit(int device, int windowCount, int value);
+    int setDecoderSplit(int device, int windowCount, int value) override;
     int setCapturePath(const QString& path) override;
     int setDownloadPath(const QString& path) override;
     QString getCapturePath() override;
     QString getDownloadPath() override;
     int setFishEyeMode(int wnd, int mode);
-    int searchDevice(int includeAdded, int waitMs, int kind);
-    int setAiFaceInfo(int wnd, Pelk_AIFaceInfo_CV_Face* faces, unsigned char* picture, int width, int height);
+    int searchDevice(int includeAdded, int waitMs, int kind) override;
+    int setAiFaceInfo(int wnd, Pelk_AIFaceInfo_CV_Face* faces, unsigned char* picture, int width, int height) override;
     void emitPlaybackTimePos(long wnd, long position, long time);
 
     // Live windows of a device that came back: restored ones first, then the reconnect list.
@@ -304,18 +316,13 @@ public:
 signals:
     void searchDeviceStarted();
     void searchedOneDevice(Pelk_LanDeviceInfo info, int kind);
-    void searchDeviceEnded();
     void clearAddedDevice();
     void groupAdded(Pelk_DeviceGroupInfo group);
     void deviceAdded(Pelk_DeviceInfo device);
-    void deviceRemoved(Pelk_DeviceInfo device);
-    void updateDeviceInfo(Pelk_DeviceInfo device);
     void updateDeviceStatus(long lDevice, int nStatus);
     void resolutionChanged(int wnd, int width, int height);
     void updateRealPlayStatus(long lDevice, int nChannel, int nStatus);
     void closeVideoByDeviceDisConnect(long lDev, int nChannel, int nWnd, int nStreamType);
-    void deviceConnected(long lDevice);
-    void deviceDisconected(long lDevice);
     void realPlayStarted(long lDevice, int nChannel, int nStream);
     void realPlayStoped(long lDevice, int nChannel);
     void showVideoRsp(int wnd, long deviceChannel);
@@ -324,7 +331,6 @@ signals:
     void videoOpenFailed(int wnd, long lDevice, int nChannel, int nResult);
     void capturePicture(long device, int channel, int wnd, QString path);
     void capturePictureByDeviceConfig(long device, int channel, int wnd, QString path);
-    void deviceLogInfoSearch(Pelk_LogInfo info, int count);
     void userAdded(Pelk_UserInfo user);
     void projectAdded(Pelk_ProjectInfo project);
     void projectRemoved(int tourIndex);
@@ -335,12 +341,10 @@ signals:
     // result of 0 or below, an empty one.
     void wifiDevicesSearched(long device, int channel, QByteArray list, int result);
     void outputModeConfigChanged(long device, int channel);
-    void alarmInfo(Pelk_LogInfo info);
     void getQualifiedRate(long device, int channel, int stream, QByteArray block);
     void deviceConfigGetEncodeBitRateValue(long device, int channel, int stream, QByteArray block, int result);
     void viewProjectAdded(int projectId, QString name);
     void clearViewProjects();
-    void emitLoginfoDeviceBtnState(long device, int hasPrevious, int hasNext);
     void notifyRebootResult(long device, int result);
     void tourChangeWindowMode(int windowMode);
     void groupRemoved(long groupId);
@@ -349,11 +353,9 @@ signals:
     void updateFishEyeEnable(long device, bool enable, int wnd, int channel);
     void config(long device);
     void updateDeviceUpgradeProgress(long device, long kind, int percent, int state, int error, int handle);
-    void updateDeviceBatchUpgradeProgress(long device, long kind, int percent, int state, int error, int handle);
     void updateDeviceDisconnectStatus(long lDevice, int nStatus);
     void showFishEyeEnable(int wnd, long device, int channel);
     void showVideoPicture(int wnd, QByteArray picture, ulong size, int width, int height, int format);
-    void emitSetAiFaceInfo(int wnd, Pelk_AIFaceInfo_CV_Face* faces, unsigned char* picture, int width, int height);
 
 public slots:
     void onUpdateDeviceStatus(long lDevice, int nStatus);

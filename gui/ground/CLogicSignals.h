@@ -11,6 +11,9 @@
 #include <QString>
 
 Q_DECLARE_METATYPE(Pelk_RecordInfo)
+Q_DECLARE_METATYPE(Pelk_DeviceInfo)
+Q_DECLARE_METATYPE(Pelk_LogInfo)
+Q_DECLARE_METATYPE(Pelk_AIFaceInfo_CV_Face*)
 
 class CLogicSignals : public QObject
 {
@@ -33,4 +36,23 @@ signals:
     void downloadByTimePosChanged(long device, int channel, int session, QString text1, QString text2, long pos);
     void updateDownloadFileState(long device, int channel, QByteArray fileName, int state);
     void downloadByTimeState(long device, int channel, QString fileName, int state);
+
+    // -- alarms --
+    // A device's log search: one record at a time, then whether earlier and later pages exist.
+    void deviceLogInfoSearch(Pelk_LogInfo info, int count);
+    void emitLoginfoDeviceBtnState(long device, int hasPrevious, int hasNext);
+    void emitSetAiFaceInfo(int wnd, Pelk_AIFaceInfo_CV_Face* faces, unsigned char* picture, int width, int height);
+
+    // -- devicemanager --
+    void searchDeviceEnded();
+    void updateDeviceBatchUpgradeProgress(long device, long kind, int percent, int state, int error, int handle);
+
+    // -- emap --
+    void alarmInfo(Pelk_LogInfo info);
+    void updateDeviceInfo(Pelk_DeviceInfo device);
+    void deviceRemoved(Pelk_DeviceInfo device);
+
+    // -- tvwall --
+    void deviceConnected(long lDevice);
+    void deviceDisconected(long lDevice);
 };
