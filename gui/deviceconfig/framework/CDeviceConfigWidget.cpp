@@ -101,6 +101,8 @@ CDeviceConfigWidget::CDeviceConfigWidget(QWidget* parent) : QWidget(parent)
     CGlobalLogic* facade = CGlobalLogic::instance();
     if (!facade)
         return;
+    // The panel's upgrade toasts name the device by its address.
+    m_panel->setDeviceRecords(facade);
     connect(facade, &CGlobalLogic::updateDeviceUpgradeProgress, m_panel, &CDeviceConfigPanel::onUpdateDeviceUpgradeProgress);
     connect(facade, &CGlobalLogic::deviceConfigUpdated, this, &CDeviceConfigWidget::onDeviceConfigUpdate);
     connect(facade, &CGlobalLogic::deviceConfigSaved, this, &CDeviceConfigWidget::onDeviceConfigSaved);
