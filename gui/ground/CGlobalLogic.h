@@ -3,7 +3,8 @@
 // 1970, lists to arrays of records), keeps the playing-window bookkeeping of CGlobalData, writes
 // the operation-log records of what starts here and re-emits the library's events as signals.
 // Areas that have their slice see it only as that interface (IRecordPlanLogic, IPlaybackLogic,
-// IAlarmLogic, IDeviceManagerLogic, IEmapLogic, ITvWallLogic; shared widgets get IDeviceRecords),
+// IAlarmLogic, IDeviceManagerLogic, IEmapLogic, ITvWallLogic; shared widgets get IDeviceRecords, the shared models
+// IDeviceListLogic),
 // handed to them by the function-window manager; the slices' signals live in CLogicSignals.
 //
 // The library calls onClientEvent and onPlayProgress on its own threads. Everything they hand
@@ -16,6 +17,7 @@
 #include "ground/CReportBatch.h"
 #include "ground/IAlarmLogic.h"
 #include "ground/ICaptureTarget.h"
+#include "ground/IDeviceListLogic.h"
 #include "ground/IDeviceManagerLogic.h"
 #include "ground/IDeviceRecords.h"
 #include "ground/IEmapLogic.h"
@@ -36,8 +38,6 @@
 #include <mutex>
 #include <vector>
 
-Q_DECLARE_METATYPE(Pelk_LanDeviceInfo)
-Q_DECLARE_METATYPE(Pelk_DeviceGroupInfo)
 Q_DECLARE_METATYPE(Pelk_UserInfo)
 Q_DECLARE_METATYPE(Pelk_ProjectInfo)
 
@@ -75,6 +75,7 @@ class CGlobalLogic : public CLogicSignals,
                      public IRecordPlanLogic,
                      public IPlaybackLogic,
                      public IAlarmLogic,
+                     public IDeviceListLogic,
                      public IDeviceManagerLogic,
                      public IDeviceRecords,
                      public IEmapLogic,
@@ -239,7 +240,7 @@ public:
     int addUser(const QString& name, const QString& password, int rights);
     bool removeUser(const QString& name);
     int getGroupList(Pelk_DeviceGroupInfo* out, int* count) override;
-    int getGroupInfo(int groupId, Pelk_DeviceGroupInfo* out);
+    int getGroupInfo(int groupId, Pelk_DeviceGroupInfo* out) override;
     int getDeviceInfo(int deviceId, Pelk_DeviceInfo* out) override;
     int setColorInfo(int wnd, const Pelk_ColorInfo* in);
     int getColorInfo(int wnd, Pelk_ColorInfo* out);
@@ -315,16 +316,10 @@ public:
 
 signals:
     void searchDeviceStarted();
-    void searchedOneDevice(Pelk_LanDeviceInfo info, int kind);
     void clearAddedDevice();
-    void groupAdded(Pelk_DeviceGroupInfo group);
-    void deviceAdded(Pelk_DeviceInfo device);
-    void updateDeviceStatus(long lDevice, int nStatus);
     void resolutionChanged(int wnd, int width, int height);
     void updateRealPlayStatus(long lDevice, int nChannel, int nStatus);
     void closeVideoByDeviceDisConnect(long lDev, int nChannel, int nWnd, int nStreamType);
-    void realPlayStarted(long lDevice, int nChannel, int nStream);
-    void realPlayStoped(long lDevice, int nChannel);
     void showVideoRsp(int wnd, long deviceChannel);
     void closeVideoRsp(int wnd);
     // A live open the library refused or could not do; `result` tells why (openFailureText).
@@ -340,16 +335,12 @@ signals:
     // The answer of searchWifiDevices: the access-point list (kWifiListSize bytes) or, for a
     // result of 0 or below, an empty one.
     void wifiDevicesSearched(long device, int channel, QByteArray list, int result);
-    void outputModeConfigChanged(long device, int channel);
     void getQualifiedRate(long device, int channel, int stream, QByteArray block);
     void deviceConfigGetEncodeBitRateValue(long device, int channel, int stream, QByteArray block, int result);
-    void viewProjectAdded(int projectId, QString name);
     void clearViewProjects();
     void notifyRebootResult(long device, int result);
     void tourChangeWindowMode(int windowMode);
-    void groupRemoved(long groupId);
     void updateRecordStatus(long device, int channel, int wnd, bool on);
-    void updateChannelNames(long device, QByteArray names, int result);
     void updateFishEyeEnable(long device, bool enable, int wnd, int channel);
     void config(long device);
     void updateDeviceUpgradeProgress(long device, long kind, int percent, int state, int error, int handle);
@@ -363,7 +354,7 @@ public slots:
     void onCloseVideoByDeviceDisConnect(long lDev, int nChannel, int nWnd, int nStreamType);
     void onAlarmInfo(Pelk_LogInfo info);
     void onNotifyRebootResult(long lDevice, int nResult);
-    int onGetChannelName(long lDevice, char* buffer);
+    int onGetChannelName(long lDevice, char* buffer) override;
     void onUpdateTalkStatus(long lDeviceID, int status);
     void onVideoOpenFailed(int wnd, long lDevice, int nChannel, int nResult);
 

@@ -14,6 +14,8 @@ Q_DECLARE_METATYPE(Pelk_RecordInfo)
 Q_DECLARE_METATYPE(Pelk_DeviceInfo)
 Q_DECLARE_METATYPE(Pelk_LogInfo)
 Q_DECLARE_METATYPE(Pelk_AIFaceInfo_CV_Face*)
+Q_DECLARE_METATYPE(Pelk_LanDeviceInfo)
+Q_DECLARE_METATYPE(Pelk_DeviceGroupInfo)
 
 class CLogicSignals : public QObject
 {
@@ -55,4 +57,26 @@ signals:
     // -- tvwall --
     void deviceConnected(long lDevice);
     void deviceDisconected(long lDevice);
+
+    // -- widgets --
+    void groupAdded(Pelk_DeviceGroupInfo group);
+    void groupRemoved(long groupId);
+    void deviceAdded(Pelk_DeviceInfo device);
+    void updateDeviceStatus(long lDevice, int nStatus);
+    void realPlayStarted(long lDevice, int nChannel, int nStream);
+    void realPlayStoped(long lDevice, int nChannel);
+    void updateChannelNames(long device, QByteArray names, int result);
+    void outputModeConfigChanged(long device, int channel);
+    void searchedOneDevice(Pelk_LanDeviceInfo info, int kind);
+    void viewProjectAdded(int projectId, QString name);
+
+public slots:
+    // Hands `buffer` (4096 bytes) to the library for the device's channel names; negative when
+    // no answer will come. Without a library none ever comes.
+    virtual int onGetChannelName(long lDevice, char* buffer)
+    {
+        Q_UNUSED(lDevice);
+        Q_UNUSED(buffer);
+        return -1;
+    }
 };
