@@ -1,13 +1,13 @@
 #include "alarms/CAiFaceLeftInfoWidget.h"
 
 #include "alarms/AiFaceSupport.h"
-#include "ground/CGlobalLogic.h"
+#include "ground/IAlarmLogic.h"
 
 #include <QFileInfo>
 #include <QListWidget>
 #include <QVBoxLayout>
 
-CAiFaceLeftInfoWidget::CAiFaceLeftInfoWidget(QWidget* parent) : QWidget(parent)
+CAiFaceLeftInfoWidget::CAiFaceLeftInfoWidget(IAlarmLogic* logic, QWidget* parent) : QWidget(parent), m_logic(logic)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -19,8 +19,8 @@ CAiFaceLeftInfoWidget::CAiFaceLeftInfoWidget(QWidget* parent) : QWidget(parent)
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     layout->addWidget(m_list);
-    if (CGlobalLogic* facade = CGlobalLogic::instance())
-        connect(facade, &CGlobalLogic::emitSetAiFaceInfo, this, &CAiFaceLeftInfoWidget::SetAllAiFaceInfo);
+    if (m_logic)
+        connect(m_logic->notifier(), &CLogicSignals::emitSetAiFaceInfo, this, &CAiFaceLeftInfoWidget::SetAllAiFaceInfo);
 }
 
 void CAiFaceLeftInfoWidget::SetAllAiFaceInfo(int nCount, Pelk_AIFaceInfo_CV_Face* aifaceInfo_CV_Face, unsigned char*, int,

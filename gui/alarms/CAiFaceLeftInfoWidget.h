@@ -3,17 +3,18 @@
 #pragma once
 
 // The face record pointer is declared to Qt's meta types there, before these slots use it.
-#include "ground/CGlobalLogic.h"
+#include "ground/CLogicSignals.h"
 
 #include <QWidget>
 
+class IAlarmLogic;
 class QListWidget;
 
 class CAiFaceLeftInfoWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CAiFaceLeftInfoWidget(QWidget* parent = nullptr);
+    explicit CAiFaceLeftInfoWidget(IAlarmLogic* logic, QWidget* parent = nullptr);
 
     QListWidget* list() const { return m_list; }
 
@@ -22,4 +23,5 @@ public slots:
 
 private:
     QListWidget* m_list = nullptr;
+    IAlarmLogic* m_logic;
 };

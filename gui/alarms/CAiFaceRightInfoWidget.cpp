@@ -1,7 +1,7 @@
 #include "alarms/CAiFaceRightInfoWidget.h"
 
 #include "alarms/AiFaceSupport.h"
-#include "ground/CGlobalLogic.h"
+#include "ground/IAlarmLogic.h"
 
 #include <QListWidget>
 #include <QPixmap>
@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cstring>
 
-CAiFaceRightInfoWidget::CAiFaceRightInfoWidget(QWidget* parent)
-    : QWidget(parent), m_faces(AiFace::kMaxFaces), m_shownFaces(AiFace::kMaxFaces)
+CAiFaceRightInfoWidget::CAiFaceRightInfoWidget(IAlarmLogic* logic, QWidget* parent)
+    : QWidget(parent), m_faces(AiFace::kMaxFaces), m_shownFaces(AiFace::kMaxFaces), m_logic(logic)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -26,8 +26,8 @@ CAiFaceRightInfoWidget::CAiFaceRightInfoWidget(QWidget* parent)
     layout->addWidget(m_list);
     m_female = tr("Female");
     m_male = tr("Male");
-    if (CGlobalLogic* facade = CGlobalLogic::instance())
-        connect(facade, &CGlobalLogic::emitSetAiFaceInfo, this, &CAiFaceRightInfoWidget::SetAllAiFaceInfo);
+    if (m_logic)
+        connect(m_logic->notifier(), &CLogicSignals::emitSetAiFaceInfo, this, &CAiFaceRightInfoWidget::SetAllAiFaceInfo);
     startWorker();
 }
 
@@ -120,8 +120,8 @@ void CAiFaceRightInfoWidget::publish()
             m_shownPicture.resize(bytes);
         std::memcpy(m_shownPicture.data(), m_picture.data(), bytes);
     }
-    if (CGlobalLogic* facade = CGlobalLogic::instance())
-        facade->setAiFaceInfo(count, m_shownFaces.data(), m_shownPicture.data(), width, height);
+    if (m_logic)
+        m_logic->setAiFaceInfo(count, m_shownFaces.data(), m_shownPicture.data(), width, height);
 }
 
 void CAiFaceRightInfoWidget::onGetMaxShowFaceInfoNum(int nHeight)
@@ -138,8 +138,7 @@ void CAiFaceRightInfoWidget::SetAllAiFaceInfo(int nCount, Pelk_AIFaceInfo_CV_Fac
     if (std::none_of(faces, faces + nCount, [](const Pelk_AIFaceInfo_CV_Face& f) { return f.CV_Attribute_age > 0; }))
         return;
 
-    CGlobalLogic* facade = CGlobalLogic::instance();
-    const QString folder = facade ? facade->getCapturePath() : QString();
+    const QString folder = m_logic ? m_logic->getCapturePath() : QString();
     struct Cut {
         int index;
         QIcon icon;

@@ -5,7 +5,7 @@
 #pragma once
 
 // The face record pointer is declared to Qt's meta types there, before these slots use it.
-#include "ground/CGlobalLogic.h"
+#include "ground/CLogicSignals.h"
 
 #include <QMutex>
 #include <QWaitCondition>
@@ -14,13 +14,14 @@
 #include <thread>
 #include <vector>
 
+class IAlarmLogic;
 class QListWidget;
 
 class CAiFaceRightInfoWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CAiFaceRightInfoWidget(QWidget* parent = nullptr);
+    explicit CAiFaceRightInfoWidget(IAlarmLogic* logic, QWidget* parent = nullptr);
     ~CAiFaceRightInfoWidget() override;
 
     // Keeps a detection result; with `ready` non-zero it is published soon after, on the GUI
@@ -68,4 +69,5 @@ private:
     std::vector<unsigned char> m_shownPicture;
 
     std::thread m_worker;
+    IAlarmLogic* m_logic;
 };

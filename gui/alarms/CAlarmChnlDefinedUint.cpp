@@ -2,7 +2,7 @@
 
 #include "alarms/CAlarmDefinedUnit.h"
 #include "alarms/IAlarmArmStore.h"
-#include "ground/CGlobalLogic.h"
+#include "ground/IAlarmLogic.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -10,29 +10,13 @@
 
 namespace {
 
-class CFacadeArmStore : public IAlarmArmStore
-{
-public:
-    int getAlarmArmConfig(int device, int channel, int kind, Pelk_AlarmArmConfig* config) override
-    {
-        CGlobalLogic* facade = CGlobalLogic::instance();
-        return facade ? facade->getAlarmArmConfig(device, channel, kind, config) : 0;
-    }
-    int setAlarmArmConfig(int device, int channel, int kind, Pelk_AlarmArmConfig* config) override
-    {
-        CGlobalLogic* facade = CGlobalLogic::instance();
-        return facade ? facade->setAlarmArmConfig(device, channel, kind, config) : 0;
-    }
-};
-
 IAlarmArmStore* g_store = nullptr;
 
 } // namespace
 
 IAlarmArmStore* IAlarmArmStore::current()
 {
-    static CFacadeArmStore facadeStore;
-    return g_store ? g_store : &facadeStore;
+    return g_store;
 }
 
 void IAlarmArmStore::setCurrent(IAlarmArmStore* store)
@@ -40,10 +24,15 @@ void IAlarmArmStore::setCurrent(IAlarmArmStore* store)
     g_store = store;
 }
 
-CAlarmChnlDefinedUint::CAlarmChnlDefinedUint(int device, int kind, int channel)
-    : CDrawerBoxItem(QString(), nullptr), m_device(device), m_kind(kind), m_channel(channel)
+CAlarmChnlDefinedUint::CAlarmChnlDefinedUint(IAlarmLogic* logic, int device, int kind, int channel)
+    : CDrawerBoxItem(QString(), nullptr), m_logic(logic), m_device(device), m_kind(kind), m_channel(channel)
 {
-    if (IAlarmArmStore::current()->getAlarmArmConfig(device, channel, kind, &m_config) <= 0)
+    int found = 0;
+    if (IAlarmArmStore* store = IAlarmArmStore::current())
+        found = store->getAlarmArmConfig(device, channel, kind, &m_config);
+    else if (m_logic)
+        found = m_logic->getAlarmArmConfig(device, channel, kind, &m_config);
+    if (found <= 0)
         return;
     setFixedHeight(30);
     const QString kindName = kind == 0 ? tr("Video") : kind == 1 ? tr("IO Alarm") : QString();
@@ -67,7 +56,9 @@ CAlarmChnlDefinedUint::CAlarmChnlDefinedUint(int device, int kind, int channel)
 
 bool CAlarmChnlDefinedUint::save()
 {
-    return IAlarmArmStore::current()->setAlarmArmConfig(m_device, m_channel, m_kind, &m_config) > 0;
+    if (IAlarmArmStore* store = IAlarmArmStore::current())
+        return store->setAlarmArmConfig(m_device, m_channel, m_kind, &m_config) > 0;
+    return m_logic && m_logic->setAlarmArmConfig(m_device, m_channel, m_kind, &m_config) > 0;
 }
 
 void CAlarmChnlDefinedUint::paintEvent(QPaintEvent*)

@@ -10,13 +10,14 @@
 #include <QMap>
 
 class CAlarmDefinedUnit;
+class IAlarmLogic;
 
 class CAlarmChnlDefinedUint : public CDrawerBoxItem
 {
     Q_OBJECT
 public:
     // kind 0 a video channel, 1 an alarm input; channel from 0.
-    CAlarmChnlDefinedUint(int device, int kind, int channel);
+    CAlarmChnlDefinedUint(IAlarmLogic* logic, int device, int kind, int channel);
 
     // Hands the record to the arm store; true when the store kept it.
     bool save();
@@ -32,6 +33,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    IAlarmLogic* m_logic;
     int m_device;
     int m_kind;
     int m_channel;

@@ -21,7 +21,8 @@ QWidget* fixed(QWidget* widget, int width, int height)
 
 } // namespace
 
-CAlarmConfigNewPlanWidget::CAlarmConfigNewPlanWidget(QWidget* parent) : CFramelessDialog(parent)
+CAlarmConfigNewPlanWidget::CAlarmConfigNewPlanWidget(IAlarmLogic* logic, QWidget* parent)
+    : CFramelessDialog(parent), m_logic(logic)
 {
     setObjectName(QStringLiteral("NewPlanDlg"));
     // Room above for the painted title band.
@@ -43,7 +44,7 @@ CAlarmConfigNewPlanWidget::CAlarmConfigNewPlanWidget(QWidget* parent) : CFramele
     m_tabs = new QTabWidget(this);
     m_tabs->setStyleSheet(QStringLiteral("QTabWidget{background:transparent;}"));
     m_tabs->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    m_source = new CNewPlanSource(m_tabs);
+    m_source = new CNewPlanSource(m_logic, m_tabs);
     auto* linkage = new CNewPlanLinkage(m_tabs);
     auto* time = new CNewPlanSetTime(m_tabs);
     for (QWidget* page : {static_cast<QWidget*>(m_source), static_cast<QWidget*>(linkage), static_cast<QWidget*>(time)})

@@ -5,6 +5,7 @@
 
 #include "widgets/CFramelessDialog.h"
 
+class IAlarmLogic;
 class CNewPlanSource;
 class QTabWidget;
 class QToolButton;
@@ -13,7 +14,7 @@ class CAlarmConfigNewPlanWidget : public CFramelessDialog
 {
     Q_OBJECT
 public:
-    explicit CAlarmConfigNewPlanWidget(QWidget* parent = nullptr);
+    explicit CAlarmConfigNewPlanWidget(IAlarmLogic* logic, QWidget* parent = nullptr);
 
     int step() const { return m_step; }
     QTabWidget* tabs() const { return m_tabs; }
@@ -38,4 +39,5 @@ private:
     QToolButton* m_previous = nullptr;
     QToolButton* m_next = nullptr;
     QToolButton* m_cancel = nullptr;
+    IAlarmLogic* m_logic;
 };

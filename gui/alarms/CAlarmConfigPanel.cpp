@@ -14,7 +14,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-CAlarmConfigPanel::CAlarmConfigPanel(QWidget* parent) : QFrame(parent)
+CAlarmConfigPanel::CAlarmConfigPanel(IAlarmLogic* logic, QWidget* parent) : QFrame(parent), m_logic(logic)
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("CAlarmConfigPanel"));
@@ -55,7 +55,7 @@ CAlarmConfigPanel::CAlarmConfigPanel(QWidget* parent) : QFrame(parent)
     auto* confLayout = new QVBoxLayout(confPanel);
     confLayout->setSpacing(6);
     confLayout->setContentsMargins(0, 0, 0, 0);
-    m_definedTable = new CAlarmDefinedPanel(confPanel);
+    m_definedTable = new CAlarmDefinedPanel(m_logic, confPanel);
     m_definedTable->setObjectName(QStringLiteral("m_definedTable"));
     m_definedTable->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     m_definedTable->setFrameShape(QFrame::StyledPanel);

@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QModelIndex>
 
+class IAlarmLogic;
 class CAlarmDefinedPanel;
 class QLabel;
 class QToolButton;
@@ -14,7 +15,7 @@ class CAlarmConfigPanel : public QFrame
 {
     Q_OBJECT
 public:
-    explicit CAlarmConfigPanel(QWidget* parent = nullptr);
+    explicit CAlarmConfigPanel(IAlarmLogic* logic, QWidget* parent = nullptr);
 
     void setDevice(int device);
 
@@ -32,4 +33,5 @@ private:
     QLabel* m_lbDefinCfg = nullptr;
     CAlarmDefinedPanel* m_definedTable = nullptr;
     QToolButton* m_btnApply = nullptr;
+    IAlarmLogic* m_logic;
 };

@@ -3,7 +3,7 @@
 #include "alarms/CAlarmChnlDefinedUint.h"
 #include "alarms/CAlarmDefineDrawer.h"
 #include "alarms/CAlarmLinkPanel.h"
-#include "ground/CGlobalLogic.h"
+#include "ground/IAlarmLogic.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,9 +23,9 @@ int CAlarmDefinedPanel::alarmChannels(const Pelk_DeviceInfo& info)
     return std::clamp(info.AlarmChan, 0, kMaxChannels);
 }
 
-CAlarmDefinedPanel::CAlarmDefinedPanel(QWidget* parent) : QScrollArea(parent)
+CAlarmDefinedPanel::CAlarmDefinedPanel(IAlarmLogic* logic, QWidget* parent) : QScrollArea(parent), m_logic(logic)
 {
-    m_linkPanel = new CAlarmLinkPanel;
+    m_linkPanel = new CAlarmLinkPanel(m_logic);
     m_drawer = new CAlarmDefineDrawer(m_linkPanel, this);
 
     auto* content = new QFrame;
@@ -62,9 +62,8 @@ void CAlarmDefinedPanel::setDevice(int device)
         return;
     m_device = device;
     clearItems();
-    CGlobalLogic* facade = CGlobalLogic::instance();
     Pelk_DeviceInfo info;
-    if (!facade || facade->getDeviceInfo(device, &info) <= 0)
+    if (!m_logic || m_logic->getDeviceInfo(device, &info) <= 0)
         return;
     const int video = videoChannels(info);
     for (int channel = 0; channel < video; ++channel)
@@ -87,7 +86,7 @@ void CAlarmDefinedPanel::clearItems()
 
 void CAlarmDefinedPanel::addChannelItem(int kind, int channel)
 {
-    auto* item = new CAlarmChnlDefinedUint(m_device, kind, channel);
+    auto* item = new CAlarmChnlDefinedUint(m_logic, m_device, kind, channel);
     m_drawer->addDrawerItem(item);
     m_items.insert(QStringLiteral("%1-%2").arg(kind).arg(channel), item);
 }

@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QScrollArea>
 
+class IAlarmLogic;
 class CAlarmChnlDefinedUint;
 class CAlarmDefineDrawer;
 class CAlarmLinkPanel;
@@ -19,7 +20,7 @@ public:
     // A device never shows more items than this of one kind, whatever its record claims.
     static constexpr int kMaxChannels = 256;
 
-    explicit CAlarmDefinedPanel(QWidget* parent = nullptr);
+    explicit CAlarmDefinedPanel(IAlarmLogic* logic, QWidget* parent = nullptr);
 
     // Shows the channels of `device` (0: none); the device shown already keeps its items.
     void setDevice(int device);
@@ -48,4 +49,5 @@ private:
     CAlarmDefineDrawer* m_drawer = nullptr;
     QMap<QString, CAlarmChnlDefinedUint*> m_items;
     int m_device = 0;
+    IAlarmLogic* m_logic;
 };

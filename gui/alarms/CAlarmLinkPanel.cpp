@@ -1,7 +1,7 @@
 #include "alarms/CAlarmLinkPanel.h"
 
 #include "alarms/CAlarmLinkDelegate.h"
-#include "ground/CGlobalLogic.h"
+#include "ground/IAlarmLogic.h"
 #include "ground/CSkin.h"
 #include "ground/FieldText.h"
 #include "widgets/CModelManager.h"
@@ -44,7 +44,7 @@ bool CAlarmLinkPanel::columnRange(int column, int* low, int* high)
     }
 }
 
-CAlarmLinkPanel::CAlarmLinkPanel(QWidget* parent) : QFrame(parent)
+CAlarmLinkPanel::CAlarmLinkPanel(IAlarmLogic* logic, QWidget* parent) : QFrame(parent), m_logic(logic)
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("CAlarmLinkPanel"));
@@ -226,9 +226,8 @@ void CAlarmLinkPanel::saveLinks()
 
 void CAlarmLinkPanel::addLink(const Pelk_AlarmLinkRow& link)
 {
-    CGlobalLogic* facade = CGlobalLogic::instance();
     Pelk_DeviceInfo device;
-    if (!facade || facade->getDeviceInfo(link.deviceId, &device) <= 0)
+    if (!m_logic || m_logic->getDeviceInfo(link.deviceId, &device) <= 0)
         return;
     const int row = m_linkList->rowCount();
     m_linkList->insertRow(row);

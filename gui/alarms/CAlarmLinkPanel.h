@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QModelIndex>
 
+class IAlarmLogic;
 class QComboBox;
 class QTableWidget;
 class QTreeView;
@@ -19,7 +20,7 @@ public:
     enum Column { ColDevice, ColChannel, ColWindow, ColPreset, ColStayTime, ColDelete, ColumnCount };
     static constexpr int kMaxLinks = 9;
 
-    explicit CAlarmLinkPanel(QWidget* parent = nullptr);
+    explicit CAlarmLinkPanel(IAlarmLogic* logic, QWidget* parent = nullptr);
 
     // Stores the rows shown into the record held so far, then shows the first alarm type of
     // the new source. A null record leaves the panel holding none: nothing is stored from
@@ -53,4 +54,5 @@ private:
     int m_channel = 0;
     int m_entryShown = -1;
     bool m_refilling = false;
+    IAlarmLogic* m_logic;
 };

@@ -2,7 +2,9 @@
 
 #include "ground/CSqlLogManager.h"
 #include "alarms/LogViewHelpers.h"
+#include "ground/CGlobalLogic.h"
 #include "ground/FieldText.h"
+#include "ground/IAlarmLogic.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QComboBox>
@@ -60,7 +62,7 @@ QString CLogInfoClient::operationText(int subType)
     return QCoreApplication::translate("CLogInfoClient", kOperationTexts[subType - 1]);
 }
 
-CLogInfoClient::CLogInfoClient(QWidget* parent) : QWidget(parent)
+CLogInfoClient::CLogInfoClient(IAlarmLogic* logic, QWidget* parent) : QWidget(parent), m_logic(logic)
 {
     auto* grid = new QGridLayout(this);
     auto* beginLabel = new QLabel(tr("BeginTime:"), this);
@@ -182,9 +184,9 @@ void CLogInfoClient::query(int move)
     if (!logs)
         return;
     m_userName.clear();
-    if (CGlobalLogic* facade = CGlobalLogic::instance()) {
+    if (m_logic) {
         Pelk_UserInfo user;
-        if (facade->getLoginedUser(&user) == PELK_OK)
+        if (m_logic->getLoginedUser(&user) == PELK_OK)
             m_userName = FieldText::read(user.Name);
     }
     m_pageRows = 0;
@@ -199,9 +201,9 @@ void CLogInfoClient::onQueryLogInfoResult(Pelk_LogInfo info)
     ++m_pageRows;
     QString device;
     if (info.DeviceID > 0) {
-        if (CGlobalLogic* facade = CGlobalLogic::instance()) {
+        if (m_logic) {
             Pelk_DeviceInfo record;
-            const int result = facade->getDeviceInfo(info.DeviceID, &record);
+            const int result = m_logic->getDeviceInfo(info.DeviceID, &record);
             device = result < 1 ? CGlobalLogic::getErrorText(result) : FieldText::read(record.Name);
         }
     }

@@ -4,12 +4,13 @@
 // rows and sets the page buttons from what the page delivered. GUI thread only.
 #pragma once
 
-#include "ground/CGlobalLogic.h"
+#include "ground/CLogicSignals.h"
 
 #include <QDateTime>
 #include <QString>
 #include <QWidget>
 
+class IAlarmLogic;
 class QComboBox;
 class QDateTimeEdit;
 class QStandardItemModel;
@@ -24,7 +25,7 @@ public:
     // The database writer remembers this many pages; the last one has no next page here.
     static constexpr int kLastPage = 127;
 
-    explicit CLogInfoClient(QWidget* parent = nullptr);
+    explicit CLogInfoClient(IAlarmLogic* logic, QWidget* parent = nullptr);
 
     // For tests and tools: the widgets and the model the operator sees.
     QDateTimeEdit* beginTimeEdit() const { return m_beginTimeEdit; }
@@ -70,4 +71,5 @@ private:
     // While a query runs: the operator's name for every row, and the rows delivered so far.
     QString m_userName;
     int m_pageRows = 0;
+    IAlarmLogic* m_logic;
 };

@@ -2,6 +2,7 @@
 
 #include "alarms/LogViewHelpers.h"
 #include "ground/FieldText.h"
+#include "ground/IAlarmLogic.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QComboBox>
@@ -297,7 +298,7 @@ constexpr int kDeviceLogColumnWidths[] = {40, 150, 100, 150, 300};
 
 } // namespace
 
-CLogInfoDevice::CLogInfoDevice(QWidget* parent) : QWidget(parent)
+CLogInfoDevice::CLogInfoDevice(IAlarmLogic* logic, QWidget* parent) : QWidget(parent), m_logic(logic)
 {
     auto* grid = new QGridLayout(this);
     auto* beginLabel = new QLabel(tr("Begin Time:"), this);
@@ -335,9 +336,9 @@ CLogInfoDevice::CLogInfoDevice(QWidget* parent) : QWidget(parent)
     m_answerTimer->setInterval(kAnswerTimeoutMs);
     connect(m_answerTimer, &QTimer::timeout, this, &CLogInfoDevice::onAnswerTimeout);
 
-    if (CGlobalLogic* facade = CGlobalLogic::instance()) {
-        connect(facade, &CGlobalLogic::deviceLogInfoSearch, this, &CLogInfoDevice::onDeviceLogInfoSearch);
-        connect(facade, &CGlobalLogic::emitLoginfoDeviceBtnState, this, &CLogInfoDevice::onSetBtnState);
+    if (m_logic) {
+        connect(m_logic->notifier(), &CLogicSignals::deviceLogInfoSearch, this, &CLogInfoDevice::onDeviceLogInfoSearch);
+        connect(m_logic->notifier(), &CLogicSignals::emitLoginfoDeviceBtnState, this, &CLogInfoDevice::onSetBtnState);
     }
     connect(m_searchButton, &QToolButton::clicked, this, &CLogInfoDevice::onSearchDeviceLogInfo);
     connect(m_previousPageButton, &QToolButton::clicked, this, &CLogInfoDevice::onSearchPreviousLogInfo);
@@ -423,8 +424,8 @@ void CLogInfoDevice::requestPage(int move)
 {
     m_requestDeviceId = m_deviceNameComboBox->currentData(Qt::UserRole).toInt();
     m_answerTimer->start();
-    if (CGlobalLogic* facade = CGlobalLogic::instance())
-        facade->queryDeviceLogInfo(m_deviceNameComboBox->currentText(), 0, m_typeComboBox->currentIndex(),
+    if (m_logic)
+        m_logic->queryDeviceLogInfo(m_deviceNameComboBox->currentText(), 0, m_typeComboBox->currentIndex(),
                                    m_beginTimeEdit->dateTime(), m_endTimeEdit->dateTime(), move);
 }
 

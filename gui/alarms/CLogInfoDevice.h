@@ -5,12 +5,13 @@
 // GUI thread only.
 #pragma once
 
-#include "ground/CGlobalLogic.h"
+#include "ground/CLogicSignals.h"
 
 #include <QDateTime>
 #include <QString>
 #include <QWidget>
 
+class IAlarmLogic;
 class QComboBox;
 class QDateTimeEdit;
 class QStandardItemModel;
@@ -25,7 +26,7 @@ public:
     // How long a request may go without a row or a page report before the operator is told.
     static constexpr int kAnswerTimeoutMs = 15000;
 
-    explicit CLogInfoDevice(QWidget* parent = nullptr);
+    explicit CLogInfoDevice(IAlarmLogic* logic, QWidget* parent = nullptr);
     ~CLogInfoDevice() override;
 
     QComboBox* deviceNameComboBox() const { return m_deviceNameComboBox; }
@@ -95,4 +96,5 @@ private:
     // The device the last request went to: its answers are the only ones shown.
     int m_requestDeviceId = -1;
     QTimer* m_answerTimer = nullptr;
+    IAlarmLogic* m_logic;
 };

@@ -2,14 +2,14 @@
 
 #include "alarms/CLogInfoClient.h"
 #include "alarms/CLogInfoDevice.h"
-#include "ground/CGlobalLogic.h"
+#include "ground/IAlarmLogic.h"
 #include "ground/FieldText.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QTabWidget>
 
-CLogInfoWidget::CLogInfoWidget(QWidget* parent) : CDropWidget(parent)
+CLogInfoWidget::CLogInfoWidget(IAlarmLogic* logic, QWidget* parent) : CDropWidget(parent), m_logic(logic)
 {
     setObjectName(QStringLiteral("LogInfoWidget"));
     auto* layout = new QHBoxLayout(this);
@@ -19,10 +19,10 @@ CLogInfoWidget::CLogInfoWidget(QWidget* parent) : CDropWidget(parent)
     m_tabs->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     layout->addWidget(m_tabs);
 
-    m_clientTab = new CLogInfoClient(m_tabs);
+    m_clientTab = new CLogInfoClient(m_logic, m_tabs);
     m_clientTab->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_tabs->addTab(m_clientTab, tr("Client"));
-    m_deviceTab = new CLogInfoDevice(m_tabs);
+    m_deviceTab = new CLogInfoDevice(m_logic, m_tabs);
     m_deviceTab->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_tabs->addTab(m_deviceTab, tr("Device"));
 
@@ -44,9 +44,9 @@ void CLogInfoWidget::ontabShowChanged(int)
 void CLogInfoWidget::refillDevices()
 {
     m_devices.clear();
-    if (CGlobalLogic* facade = CGlobalLogic::instance()) {
+    if (m_logic) {
         Pelk_DeviceInfo device;
-        for (int more = facade->getFirstDevice(&device); more == 1; more = facade->getNextDevice(&device)) {
+        for (int more = m_logic->getFirstDevice(&device); more == 1; more = m_logic->getNextDevice(&device)) {
             if (device.loginHandle > 0)
                 m_devices.insert(device.ID, FieldText::read(device.Name));
         }

@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QString>
 
+class IAlarmLogic;
 class CLogInfoClient;
 class CLogInfoDevice;
 class QTabWidget;
@@ -16,7 +17,7 @@ class CLogInfoWidget : public CDropWidget
 {
     Q_OBJECT
 public:
-    explicit CLogInfoWidget(QWidget* parent = nullptr);
+    explicit CLogInfoWidget(IAlarmLogic* logic, QWidget* parent = nullptr);
 
     QTabWidget* tabWidget() const { return m_tabs; }
     CLogInfoClient* clientTab() const { return m_clientTab; }
@@ -39,4 +40,5 @@ private:
     CLogInfoClient* m_clientTab = nullptr;
     CLogInfoDevice* m_deviceTab = nullptr;
     QMap<int, QString> m_devices;
+    IAlarmLogic* m_logic;
 };

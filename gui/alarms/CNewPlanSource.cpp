@@ -1,7 +1,7 @@
 #include "alarms/CNewPlanSource.h"
 
 #include "liveview/CDeviceTreeWidget.h"
-#include "ground/CGlobalLogic.h"
+#include "ground/IAlarmLogic.h"
 #include "ground/FieldText.h"
 
 #include <QComboBox>
@@ -13,7 +13,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 
-CNewPlanSource::CNewPlanSource(QWidget* parent) : QWidget(parent)
+CNewPlanSource::CNewPlanSource(IAlarmLogic* logic, QWidget* parent) : QWidget(parent), m_logic(logic)
 {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(5, 5, 5, 5);
@@ -81,8 +81,7 @@ void CNewPlanSource::onchangedChannelCheck(long lDeviceID, int nChannel)
     const int n = m_model->rowCount();
     QString name;
     Pelk_DeviceInfo info;
-    CGlobalLogic* facade = CGlobalLogic::instance();
-    if (facade && facade->getDeviceInfo(int(lDeviceID), &info) > 0)
+    if (m_logic && m_logic->getDeviceInfo(int(lDeviceID), &info) > 0)
         name = FieldText::read(info.Name);
     QList<QStandardItem*> row = {
         new QStandardItem(QString::number(n + 1)),

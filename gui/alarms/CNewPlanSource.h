@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class IAlarmLogic;
 class CDeviceTreeWidget;
 class QComboBox;
 class QStandardItemModel;
@@ -15,7 +16,7 @@ class CNewPlanSource : public QWidget
 public:
     enum Column { ColNumber, ColChannelName, ColAlarmType, ColOperation };
 
-    explicit CNewPlanSource(QWidget* parent = nullptr);
+    explicit CNewPlanSource(IAlarmLogic* logic, QWidget* parent = nullptr);
 
     QComboBox* alarmTypeCombo() const { return m_alarmType; }
     QTableView* table() const { return m_table; }
@@ -33,4 +34,5 @@ private:
     QStandardItemModel* m_model = nullptr;
     CDeviceTreeWidget* m_tree = nullptr;
     QString m_alarmTypeText;
+    IAlarmLogic* m_logic;
 };

@@ -1,5 +1,5 @@
-// Where the arm settings panel reads and stores the arm record of a channel: the facade (and
-// through it the client library) unless a test puts its own store in place.
+// Where the arm settings panel reads and stores the arm record of a channel: its alarm slice
+// (and through it the client library) unless a test puts its own store in place.
 #pragma once
 
 #include "PelkClient.h"
@@ -13,8 +13,8 @@ public:
     // Above 0 when the record was kept.
     virtual int setAlarmArmConfig(int device, int channel, int kind, Pelk_AlarmArmConfig* config) = 0;
 
-    // The store in use: the one set, else the facade's.
+    // The store a test set, or null: the panel then uses its alarm slice.
     static IAlarmArmStore* current();
-    // Replaces the store (not owned); null returns to the facade.
+    // Replaces the store (not owned); null returns to the slice.
     static void setCurrent(IAlarmArmStore* store);
 };

@@ -3,6 +3,7 @@
 #include "devicemanager/DeviceGroups.h"
 #include "devicemanager/DeviceInputRules.h"
 #include "ground/CGlobalLogic.h"
+#include "ground/IDeviceManagerLogic.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QHBoxLayout>
@@ -13,7 +14,7 @@
 
 #include <algorithm>
 
-CAddGroupDlg::CAddGroupDlg(QWidget* parent) : QDialog(parent)
+CAddGroupDlg::CAddGroupDlg(IDeviceManagerLogic* logic, QWidget* parent) : QDialog(parent), m_logic(logic)
 {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setWindowTitle(tr("Add Group"));
@@ -62,7 +63,7 @@ QString CAddGroupDlg::nameError(const QString& name) const
         return QStringLiteral("%1 %2 %3").arg(tr("Group name"), tr("Maximum character limit is")).arg(DeviceInputRules::kFieldBytes + 1);
     if (name.contains(QLatin1Char('\'')))
         return tr("Group name can't contains American single quotes!");
-    for (const DeviceGroups::Group& group : DeviceGroups::list()) {
+    for (const DeviceGroups::Group& group : DeviceGroups::list(m_logic)) {
         if (group.name == name)
             return tr("Group name exist!");
     }
@@ -77,8 +78,7 @@ bool CAddGroupDlg::addGroup()
         FancyMessageBox::showMessage(error);
         return false;
     }
-    CGlobalLogic* facade = CGlobalLogic::instance();
-    const int result = facade ? facade->addGroup(name) : 0;
+    const int result = m_logic ? m_logic->addGroup(name) : 0;
     if (result <= 0) {
         FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
         return false;

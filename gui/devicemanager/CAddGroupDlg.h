@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+class IDeviceManagerLogic;
 class QLineEdit;
 class QToolButton;
 
@@ -12,7 +13,7 @@ class CAddGroupDlg : public QDialog
 {
     Q_OBJECT
 public:
-    explicit CAddGroupDlg(QWidget* parent = nullptr);
+    explicit CAddGroupDlg(IDeviceManagerLogic* logic, QWidget* parent = nullptr);
 
     QLineEdit* nameEdit() const { return m_name; }
     QToolButton* saveButton() const { return m_save; }
@@ -31,4 +32,5 @@ private:
     QLineEdit* m_name = nullptr;
     QToolButton* m_save = nullptr;
     QToolButton* m_saveAndContinue = nullptr;
+    IDeviceManagerLogic* m_logic;
 };

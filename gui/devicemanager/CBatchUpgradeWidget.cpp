@@ -2,6 +2,7 @@
 
 #include "widgets/CItemProcessbarDelegate.h"
 #include "ground/CGlobalLogic.h"
+#include "ground/IDeviceManagerLogic.h"
 #include "ground/FieldText.h"
 #include "widgets/CModelManager.h"
 #include "widgets/FancyMessageBox.h"
@@ -31,7 +32,7 @@ QStandardItemModel* upgradeList() { return CModelManager::instance()->model(Mode
 
 } // namespace
 
-CBatchUpgradeWidget::CBatchUpgradeWidget(QWidget* parent) : QWidget(parent)
+CBatchUpgradeWidget::CBatchUpgradeWidget(IDeviceManagerLogic* logic, QWidget* parent) : QWidget(parent), m_logic(logic)
 {
     setObjectName(QStringLiteral("CBatchUpgradeWidget"));
     setWindowTitle(tr("Batch Upgrade"));
@@ -113,8 +114,8 @@ CBatchUpgradeWidget::CBatchUpgradeWidget(QWidget* parent) : QWidget(parent)
     connect(m_selectIpc, &QCheckBox::stateChanged, this, &CBatchUpgradeWidget::onSelectAllIPCChanged);
     connect(m_selectDvr, &QCheckBox::stateChanged, this, &CBatchUpgradeWidget::onSelectAllDVRChanged);
     connect(m_selectNvr, &QCheckBox::stateChanged, this, &CBatchUpgradeWidget::onSelectAllNVRChanged);
-    if (CGlobalLogic* facade = CGlobalLogic::instance())
-        connect(facade, &CGlobalLogic::updateDeviceBatchUpgradeProgress, this,
+    if (m_logic)
+        connect(m_logic->notifier(), &CLogicSignals::updateDeviceBatchUpgradeProgress, this,
                 &CBatchUpgradeWidget::onUpdateDeviceBatchUpgradeProgress);
 }
 
@@ -156,9 +157,8 @@ void CBatchUpgradeWidget::onBtnUpgrade()
         return;
     }
     const QList<int> batch = m_selected.mid(0, kMaxDevices);
-    CGlobalLogic* facade = CGlobalLogic::instance();
     // The facade hands the path on as UTF-8 with its length in bytes.
-    const int result = facade ? facade->startDeviceBatchUpgrade(path, batch) : 0;
+    const int result = m_logic ? m_logic->startDeviceBatchUpgrade(path, batch) : 0;
     if (result < 1) {
         FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
         return;
@@ -246,8 +246,7 @@ void CBatchUpgradeWidget::onUpdateDeviceBatchUpgradeProgress(long device, long v
     if (!progress.isValid() || !resultCell.isValid())
         return;
     Pelk_DeviceInfo record;
-    CGlobalLogic* facade = CGlobalLogic::instance();
-    const QString address = facade && facade->getDeviceInfo(static_cast<int>(device), &record) >= 1
+    const QString address = m_logic && m_logic->getDeviceInfo(static_cast<int>(device), &record) >= 1
         ? FieldText::read(record.Address)
         : QString();
 

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QWidget>
 
+class IDeviceManagerLogic;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -26,7 +27,7 @@ public:
     static constexpr int kMaxPathBytes = 256;
     static constexpr int kMaxDevices = 1024;
 
-    explicit CBatchUpgradeWidget(QWidget* parent = nullptr);
+    explicit CBatchUpgradeWidget(IDeviceManagerLogic* logic, QWidget* parent = nullptr);
 
     // The chosen file, as the file dialog would set it; refuses (with a toast) a path too long.
     bool setUpgradeFile(const QString& path);
@@ -63,4 +64,5 @@ private:
     QCheckBox* m_selectNvr = nullptr;
     QLabel* m_defaultNote = nullptr;
     QTableView* m_table = nullptr;
+    IDeviceManagerLogic* m_logic;
 };

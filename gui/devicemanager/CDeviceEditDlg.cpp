@@ -5,6 +5,7 @@
 #include "devicemanager/DeviceLimit.h"
 #include "ground/CAppSettings.h"
 #include "ground/CGlobalLogic.h"
+#include "ground/IDeviceManagerLogic.h"
 #include "widgets/CWindowDragger.h"
 #include "ground/FieldText.h"
 #include "widgets/FancyMessageBox.h"
@@ -69,7 +70,7 @@ int groupListWidth(int longestBytes)
 
 } // namespace
 
-CDeviceEditDlg::CDeviceEditDlg(QWidget* parent) : QDialog(parent)
+CDeviceEditDlg::CDeviceEditDlg(IDeviceManagerLogic* logic, QWidget* parent) : QDialog(parent), m_logic(logic)
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setObjectName(QStringLiteral("DeviceEditDlg"));
@@ -186,8 +187,7 @@ void CDeviceEditDlg::clearRefusal()
 
 void CDeviceEditDlg::fillVendors()
 {
-    CGlobalLogic* facade = CGlobalLogic::instance();
-    const int cap = facade ? facade->getVendorCap() : 1;
+    const int cap = m_logic ? m_logic->getVendorCap() : 1;
     const struct
     {
         int bit;
@@ -212,7 +212,7 @@ void CDeviceEditDlg::fillGroups()
 {
     m_group->clear();
     int longest = 0;
-    for (const DeviceGroups::Group& group : DeviceGroups::list()) {
+    for (const DeviceGroups::Group& group : DeviceGroups::list(m_logic)) {
         m_group->addItem(group.name, group.id);
         longest = std::max(longest, static_cast<int>(group.name.toUtf8().size()));
     }
@@ -232,9 +232,8 @@ void CDeviceEditDlg::initialise()
 {
     clearRefusal();
     fillGroups();
-    CGlobalLogic* facade = CGlobalLogic::instance();
     Pelk_UserInfo user;
-    m_cloudAccount = facade && facade->getLoginedUser(&user) > 0 && user.accountKind == 1;
+    m_cloudAccount = m_logic && m_logic->getLoginedUser(&user) > 0 && user.accountKind == 1;
 
     if (m_deviceId == -1) {
         setWindowTitle(tr("Add Device"));
@@ -254,7 +253,7 @@ void CDeviceEditDlg::initialise()
         setWindowTitle(tr("Edit Device"));
         m_saveAndContinue->hide();
         Pelk_DeviceInfo record;
-        if (!facade || facade->getDeviceInfo(m_deviceId, &record) < 1) {
+        if (!m_logic || m_logic->getDeviceInfo(m_deviceId, &record) < 1) {
             refuse(tr("Read Device Info Error!"));
         } else {
             const int vendorIndex = m_vendor->findData(record.Vendor);
@@ -393,8 +392,7 @@ QString CDeviceEditDlg::formError(int type, int* port) const
 
 bool CDeviceEditDlg::onSaveDeviceInfo()
 {
-    CGlobalLogic* facade = CGlobalLogic::instance();
-    if (!facade)
+    if (!m_logic)
         return false;
     const int type = m_loginType->currentData().toInt();
     const int groupId = m_group->currentData().toInt();
@@ -417,7 +415,7 @@ bool CDeviceEditDlg::onSaveDeviceInfo()
     int result = 0;
     if (m_deviceId > 0) {
         Pelk_DeviceInfo record;
-        result = facade->getDeviceInfo(m_deviceId, &record);
+        result = m_logic->getDeviceInfo(m_deviceId, &record);
         if (result >= 1) {
             FieldText::copy(m_user->text(), record.UserName);
             FieldText::copy(m_password->text(), record.Password);
@@ -431,10 +429,10 @@ bool CDeviceEditDlg::onSaveDeviceInfo()
                 FieldText::copy(m_cloudId->text(), record.CloudID);
             record.Port = port;
             record.GroupID = groupId;
-            result = facade->editDevice(m_deviceId, &record);
+            result = m_logic->editDevice(m_deviceId, &record);
         }
     } else {
-        result = facade->addDevice(groupId, type, address, port, idText, m_user->text(), m_password->text(),
+        result = m_logic->addDevice(groupId, type, address, port, idText, m_user->text(), m_password->text(),
                                    m_name->text(), vendor, vendor != 0);
     }
     if (result == PELK_ERR_TOO_MANY_DEVICES) {

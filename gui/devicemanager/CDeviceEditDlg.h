@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+class IDeviceManagerLogic;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -18,7 +19,7 @@ public:
     // The login types the dialog offers, by the library's code.
     enum LoginType { ByAddress = 0, ByCloudId = 2, ByUuid = 4, ByIpv6 = 5 };
 
-    explicit CDeviceEditDlg(QWidget* parent = nullptr);
+    explicit CDeviceEditDlg(IDeviceManagerLogic* logic, QWidget* parent = nullptr);
 
     void setDeviceId(int deviceId) { m_deviceId = deviceId; }
     int deviceId() const { return m_deviceId; }
@@ -93,4 +94,5 @@ private:
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
     QLabel* m_refusal = nullptr;
+    IDeviceManagerLogic* m_logic;
 };

@@ -12,6 +12,7 @@
 #include "ground/CAppControl.h"
 #include "ground/IAppControl.h"
 #include "ground/CGlobalLogic.h"
+#include "ground/IDeviceManagerLogic.h"
 #include "ground/CSkin.h"
 #include "ground/FieldText.h"
 #include "widgets/CItemOperationWidget.h"
@@ -101,7 +102,8 @@ void setAllChecked(QStandardItemModel* model, int state)
 
 } // namespace
 
-CDeviceManagerWidget::CDeviceManagerWidget(QWidget* parent) : CDropWidget(parent)
+CDeviceManagerWidget::CDeviceManagerWidget(IDeviceManagerLogic* logic, QWidget* parent)
+    : CDropWidget(parent), m_logic(logic)
 {
     CModelManager* models = CModelManager::instance();
     m_lan = models->model(ModelNo::LanSearchList);
@@ -111,22 +113,21 @@ CDeviceManagerWidget::CDeviceManagerWidget(QWidget* parent) : CDropWidget(parent
 
     m_editButtons = new QButtonGroup(this);
     m_editButtons->setExclusive(false);
-    m_editDlg = new CDeviceEditDlg(this);
+    m_editDlg = new CDeviceEditDlg(m_logic, this);
     if (const QScreen* screen = this->screen()) {
         const QRect desktop = screen->availableGeometry();
         m_editDlg->move(desktop.left() + (desktop.width() - m_editDlg->width()) / 2,
                         desktop.top() + (desktop.height() - m_editDlg->height()) / 2);
     }
 
-    CGlobalLogic* facade = CGlobalLogic::instance();
-    if (facade)
-        connect(facade, &CGlobalLogic::searchDeviceEnded, this, &CDeviceManagerWidget::onSearchDeviceEnded);
+    if (m_logic)
+        connect(m_logic->notifier(), &CLogicSignals::searchDeviceEnded, this, &CDeviceManagerWidget::onSearchDeviceEnded);
 
     setUpSearchedTable();
     setUpAddedTable();
 
     Pelk_UserInfo user;
-    m_cloudAccount = facade && facade->getLoginedUser(&user) > 0 && user.accountKind == 1;
+    m_cloudAccount = m_logic && m_logic->getLoginedUser(&user) > 0 && user.accountKind == 1;
     if (m_cloudAccount)
         m_addGroupButton->hide();
     for (int row = 0; row < m_addedModel->rowCount(); ++row)
@@ -162,8 +163,8 @@ CDeviceManagerWidget::CDeviceManagerWidget(QWidget* parent) : CDropWidget(parent
     // other's editors.
     m_nameDelegate = new CItemDeviceNameDelegate(this);
     m_addedNameDelegate = new CItemDeviceNameDelegate(this);
-    m_groupDelegate = new CItemCBGroupDelegate(this);
-    m_ipDelegate = new CItemModifyIPDelegate(this);
+    m_groupDelegate = new CItemCBGroupDelegate(m_logic, this);
+    m_ipDelegate = new CItemModifyIPDelegate(m_logic, this);
     m_searched->setItemDelegateForColumn(1, m_nameDelegate);
     m_searched->setItemDelegateForColumn(3, m_ipDelegate);
     m_searched->setItemDelegateForColumn(models->lanGroupColumn(), m_groupDelegate);
@@ -435,8 +436,7 @@ void CDeviceManagerWidget::onEnableSearchShowAddedDevices(int state)
 
 void CDeviceManagerWidget::onAddSearchedDevice()
 {
-    CGlobalLogic* facade = CGlobalLogic::instance();
-    if (!facade)
+    if (!m_logic)
         return;
     const int addedBefore = m_addedModel->rowCount();
     const int groupColumn = CModelManager::instance()->lanGroupColumn();
@@ -461,7 +461,7 @@ void CDeviceManagerWidget::onAddSearchedDevice()
         // IPv4 device by the key the library recorded during the search.
         const int kind = address.indexOf(QLatin1Char(':')) > 0 ? 5 : -1;
         const int result =
-            facade->addDevice(groupId, kind, address, port, key, user, password, name, vendor, kind == 5 || vendor != 0);
+            m_logic->addDevice(groupId, kind, address, port, key, user, password, name, vendor, kind == 5 || vendor != 0);
         if (result > 0) {
             m_lan->removeRow(row);
             continue;
@@ -514,12 +514,11 @@ void CDeviceManagerWidget::onRemoveDevice()
                               tr("No"))
         != 0)
         return;
-    CGlobalLogic* facade = CGlobalLogic::instance();
-    if (!facade)
+    if (!m_logic)
         return;
     // By id, not by row: each removal takes its row out of the model at once.
     for (int deviceId : checked) {
-        if (facade->removeDevice(deviceId) < 0) {
+        if (m_logic->removeDevice(deviceId) < 0) {
             FancyMessageBox::showMessage(tr("remove device failed, please try again"));
             continue;
         }
@@ -590,9 +589,8 @@ void CDeviceManagerWidget::onDeviceNameCommitted(const QString& name, int device
 
 void CDeviceManagerWidget::renameAddedDevice(const QString& name, int deviceId)
 {
-    CGlobalLogic* facade = CGlobalLogic::instance();
     Pelk_DeviceInfo record;
-    if (!facade || deviceId <= 0 || facade->getDeviceInfo(deviceId, &record) < 1)
+    if (!m_logic || deviceId <= 0 || m_logic->getDeviceInfo(deviceId, &record) < 1)
         return;
     const QString oldName = FieldText::read(record.Name);
     const QString error = DeviceInputRules::deviceNameError(name);
@@ -604,7 +602,7 @@ void CDeviceManagerWidget::renameAddedDevice(const QString& name, int deviceId)
     if (name == oldName)
         return;
     FieldText::copy(name, record.Name);
-    const int result = facade->editDevice(deviceId, &record);
+    const int result = m_logic->editDevice(deviceId, &record);
     if (result < 1) {
         FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
         showAddedName(deviceId, oldName);
@@ -655,14 +653,14 @@ void CDeviceManagerWidget::onIPSaved(int row, QString ip, int port, QString mask
 
 void CDeviceManagerWidget::onEnableAutoModDeviceIP(int state)
 {
-    if (CGlobalLogic* facade = CGlobalLogic::instance())
-        facade->enableAutoModDeviceIP(state != 0);
+    if (m_logic)
+        m_logic->enableAutoModDeviceIP(state != 0);
     CAppSettings::setAutoModifyIp(state != 0);
 }
 
 void CDeviceManagerWidget::onAddGroup()
 {
-    CAddGroupDlg dialog;
+    CAddGroupDlg dialog(m_logic);
     dialog.exec();
 }
 

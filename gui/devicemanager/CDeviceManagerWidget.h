@@ -14,6 +14,7 @@
 #include <QModelIndex>
 #include <QPointer>
 
+class IDeviceManagerLogic;
 class CDeviceEditDlg;
 class CItemCBGroupDelegate;
 class CItemDeviceNameDelegate;
@@ -33,7 +34,7 @@ public:
     // What the window passes to the LAN search thread.
     static constexpr int kSearchTimeoutMs = 6000;
 
-    explicit CDeviceManagerWidget(QWidget* parent = nullptr);
+    explicit CDeviceManagerWidget(IDeviceManagerLogic* logic, QWidget* parent = nullptr);
     ~CDeviceManagerWidget() override;
 
     CLoadingTableView* searchedTable() const { return m_searched; }
@@ -120,4 +121,5 @@ private:
     bool m_cloudAccount = false;
     // The shell's LAN search thread; it may go before this window does.
     QPointer<CSearchDeviceThread> m_searchThread;
+    IDeviceManagerLogic* m_logic;
 };

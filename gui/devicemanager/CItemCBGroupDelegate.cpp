@@ -5,12 +5,13 @@
 
 #include <QComboBox>
 
-CItemCBGroupDelegate::CItemCBGroupDelegate(QObject* parent) : QItemDelegate(parent) {}
+CItemCBGroupDelegate::CItemCBGroupDelegate(IDeviceManagerLogic* logic, QObject* parent)
+    : QItemDelegate(parent), m_logic(logic) {}
 
 QWidget* CItemCBGroupDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const
 {
     auto* combo = new QComboBox(parent);
-    for (const DeviceGroups::Group& group : DeviceGroups::list())
+    for (const DeviceGroups::Group& group : DeviceGroups::list(m_logic))
         combo->addItem(group.name, group.id);
     return combo;
 }

@@ -4,14 +4,17 @@
 
 #include <QItemDelegate>
 
+class IDeviceManagerLogic;
+
 class CItemCBGroupDelegate : public QItemDelegate
 {
     Q_OBJECT
 public:
-    explicit CItemCBGroupDelegate(QObject* parent = nullptr);
+    explicit CItemCBGroupDelegate(IDeviceManagerLogic* logic, QObject* parent = nullptr);
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    IDeviceManagerLogic* m_logic;
 };

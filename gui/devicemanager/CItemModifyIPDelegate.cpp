@@ -7,11 +7,12 @@
 #include <QKeyEvent>
 #include <QPointer>
 
-CItemModifyIPDelegate::CItemModifyIPDelegate(QObject* parent) : QItemDelegate(parent) {}
+CItemModifyIPDelegate::CItemModifyIPDelegate(IDeviceManagerLogic* logic, QObject* parent)
+    : QItemDelegate(parent), m_logic(logic) {}
 
 QWidget* CItemModifyIPDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const
 {
-    auto* editor = new CModifyIPWidget(parent);
+    auto* editor = new CModifyIPWidget(m_logic, parent);
     auto* self = const_cast<CItemModifyIPDelegate*>(this);
     // Escape and Return typed in any of its fields reach the delegate before the field.
     for (QWidget* field : editor->findChildren<QWidget*>())

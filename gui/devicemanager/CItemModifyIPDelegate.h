@@ -5,6 +5,8 @@
 
 #include <QItemDelegate>
 
+class IDeviceManagerLogic;
+
 class CItemModifyIPDelegate : public QItemDelegate
 {
     Q_OBJECT
@@ -12,7 +14,7 @@ public:
     static constexpr int kEditorWidth = 170;
     static constexpr int kEditorHeight = 154;
 
-    explicit CItemModifyIPDelegate(QObject* parent = nullptr);
+    explicit CItemModifyIPDelegate(IDeviceManagerLogic* logic, QObject* parent = nullptr);
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
@@ -27,4 +29,5 @@ public slots:
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;
+    IDeviceManagerLogic* m_logic;
 };

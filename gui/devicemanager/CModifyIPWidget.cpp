@@ -3,6 +3,7 @@
 #include "devicemanager/DeviceInputRules.h"
 #include "ground/CAppSettings.h"
 #include "ground/CGlobalLogic.h"
+#include "ground/IDeviceManagerLogic.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QGridLayout>
@@ -23,7 +24,7 @@ const QRegularExpression& ipv4Pattern()
 
 } // namespace
 
-CModifyIPWidget::CModifyIPWidget(QWidget* parent) : QWidget(parent)
+CModifyIPWidget::CModifyIPWidget(IDeviceManagerLogic* logic, QWidget* parent) : QWidget(parent), m_logic(logic)
 {
     setObjectName(QStringLiteral("CModifyIPWidget"));
     setWindowTitle(QStringLiteral("CModifyIPWidget"));
@@ -91,10 +92,9 @@ void CModifyIPWidget::onSave()
         FancyMessageBox::showMessage(error);
         return;
     }
-    CGlobalLogic* facade = CGlobalLogic::instance();
-    if (!facade)
+    if (!m_logic)
         return;
-    const int result = facade->modifyIPWithoutLogin(m_key, m_ip->text(), port, m_mask->text(), m_gateway->text(),
+    const int result = m_logic->modifyIPWithoutLogin(m_key, m_ip->text(), port, m_mask->text(), m_gateway->text(),
                                                     m_user->text(), m_password->text());
     if (result <= 0) {
         FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+class IDeviceManagerLogic;
 class QLineEdit;
 class QToolButton;
 
@@ -12,7 +13,7 @@ class CModifyIPWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CModifyIPWidget(QWidget* parent = nullptr);
+    explicit CModifyIPWidget(IDeviceManagerLogic* logic, QWidget* parent = nullptr);
 
     // The found device's row and its key (serial number, "_", MAC), set by the delegate.
     void setRow(int row) { m_row = row; }
@@ -46,4 +47,5 @@ private:
     QLineEdit* m_user = nullptr;
     QLineEdit* m_password = nullptr;
     QToolButton* m_ok = nullptr;
+    IDeviceManagerLogic* m_logic;
 };

@@ -1,6 +1,6 @@
 #include "devicemanager/CSearchDeviceThread.h"
 
-#include "ground/CGlobalLogic.h"
+#include "ground/IDeviceManagerLogic.h"
 #include "widgets/CModelManager.h"
 
 #include <QDeadlineTimer>
@@ -15,7 +15,7 @@ constexpr int kEndGraceMs = 5000;
 
 } // namespace
 
-CSearchDeviceThread::CSearchDeviceThread(QObject* parent) : QThread(parent)
+CSearchDeviceThread::CSearchDeviceThread(IDeviceManagerLogic* logic, QObject* parent) : QThread(parent), m_logic(logic)
 {
     connect(this, &CSearchDeviceThread::searchStarted, CModelManager::instance(), &CModelManager::onStartSearchDevice);
 }
@@ -78,8 +78,8 @@ void CSearchDeviceThread::run()
     }
     emit searchStateChanged(true);
     emit searchStarted();
-    if (CGlobalLogic* facade = CGlobalLogic::instance())
-        facade->searchDevice(added ? 1 : 0, timeoutMs, type);
+    if (m_logic)
+        m_logic->searchDevice(added ? 1 : 0, timeoutMs, type);
     emit searchStateChanged(false);
     emit searchEnded();
 }

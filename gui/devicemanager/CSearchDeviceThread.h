@@ -10,6 +10,8 @@
 #include <QMutex>
 #include <QThread>
 
+class IDeviceManagerLogic;
+
 class CSearchDeviceThread : public QThread
 {
     Q_OBJECT
@@ -19,7 +21,7 @@ class CSearchDeviceThread : public QThread
 public:
     static constexpr int kDefaultTimeoutMs = 5000;
 
-    explicit CSearchDeviceThread(QObject* parent = nullptr);
+    explicit CSearchDeviceThread(IDeviceManagerLogic* logic, QObject* parent = nullptr);
     ~CSearchDeviceThread() override;
 
     // 0 IPv4, 1 IPv6.
@@ -46,4 +48,5 @@ private:
     int m_searchType = 0;
     int m_timeoutMs = kDefaultTimeoutMs;
     bool m_showAdded = false;
+    IDeviceManagerLogic* m_logic;
 };

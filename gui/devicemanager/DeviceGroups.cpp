@@ -1,6 +1,7 @@
 #include "devicemanager/DeviceGroups.h"
 
 #include "ground/CGlobalLogic.h"
+#include "ground/IDeviceManagerLogic.h"
 #include "ground/FieldText.h"
 
 #include <QCoreApplication>
@@ -10,15 +11,14 @@
 
 namespace DeviceGroups {
 
-QList<Group> list()
+QList<Group> list(IDeviceManagerLogic* logic)
 {
     QList<Group> groups;
-    CGlobalLogic* facade = CGlobalLogic::instance();
-    if (!facade)
+    if (!logic)
         return groups;
     std::vector<Pelk_DeviceGroupInfo> records(CGlobalLogic::kGroupsMax);
     int count = CGlobalLogic::kGroupsMax;
-    if (facade->getGroupList(records.data(), &count) < 0)
+    if (logic->getGroupList(records.data(), &count) < 0)
         return groups;
     for (int i = 0; i < std::clamp(count, 0, CGlobalLogic::kGroupsMax); ++i) {
         const Pelk_DeviceGroupInfo& record = records[static_cast<size_t>(i)];

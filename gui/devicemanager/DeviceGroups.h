@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+class IDeviceManagerLogic;
+
 namespace DeviceGroups {
 
 struct Group
@@ -14,6 +16,6 @@ struct Group
 };
 
 // Empty when the library gives no list.
-QList<Group> list();
+QList<Group> list(IDeviceManagerLogic* logic);
 
 } // namespace DeviceGroups

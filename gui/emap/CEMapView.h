@@ -11,6 +11,7 @@
 #include <QString>
 
 class CMapDocument;
+class IEmapLogic;
 class CMapScene;
 class CThumbnail;
 class ContralPanel;
@@ -27,6 +28,9 @@ class CEMapView : public QGraphicsView
     Q_OBJECT
 public:
     explicit CEMapView(bool editMode, QWidget* parent = nullptr);
+    // The slice the map's camera marks name their devices through (not owned).
+    void setLogic(IEmapLogic* logic) { m_logic = logic; }
+    IEmapLogic* logic() const { return m_logic; }
     ~CEMapView() override;
 
     // Discards every scene and builds one for every map of the document (null: none).
@@ -95,6 +99,7 @@ private slots:
     void onSceneItemsChanged(QMap<QString, QGraphicsWidget*>& items);
 
 private:
+    IEmapLogic* m_logic = nullptr;
     bool addItemElement(tinyxml2::XMLElement* element, QPoint point);
     void showScene(CMapScene* scene, QPointF center);
     void clearShown();

@@ -8,7 +8,8 @@
 #include "liveview/CDeviceTreeView.h"
 #include "ground/AlarmState.h"
 #include "ground/CAppPaths.h"
-#include "ground/CGlobalLogic.h"
+#include "ground/CLogicSignals.h"
+#include "ground/IEmapLogic.h"
 #include "ground/CSkin.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/CModelManager.h"
@@ -37,20 +38,20 @@ namespace {
 const QString kMapKind = QStringLiteral("Map");
 const QString kCameraKind = QStringLiteral("Camera");
 
-QString DeviceName(int deviceId)
+QString DeviceName(IEmapLogic* logic, int deviceId)
 {
     Pelk_DeviceInfo info;
-    if (CGlobalLogic* facade = CGlobalLogic::instance())
-        facade->getDeviceInfo(deviceId, &info);
+    if (logic)
+        logic->getDeviceInfo(deviceId, &info);
     return QString::fromUtf8(info.Name, static_cast<int>(qstrnlen(info.Name, sizeof info.Name)));
 }
 
-QString CameraText(const QString& cameraId)
+QString CameraText(IEmapLogic* logic, const QString& cameraId)
 {
     int device = 0;
     int channel = 0;
     CMapDocument::parseCameraId(cameraId, &device, &channel);
-    return QStringLiteral("%1:%2").arg(DeviceName(device)).arg(channel + 1);
+    return QStringLiteral("%1:%2").arg(DeviceName(logic, device)).arg(channel + 1);
 }
 
 QIcon SkinIcon(const char* file)
@@ -60,7 +61,7 @@ QIcon SkinIcon(const char* file)
 
 } // namespace
 
-CEMapWidget::CEMapWidget(QWidget* parent) : QWidget(parent)
+CEMapWidget::CEMapWidget(IEmapLogic* logic, QWidget* parent) : QWidget(parent), m_logic(logic)
 {
     m_model = CModelManager::instance()->model(ModelNo::MapTree);
 
@@ -91,6 +92,7 @@ CEMapWidget::CEMapWidget(QWidget* parent) : QWidget(parent)
     connect(m_addMapAction, &QAction::triggered, this, &CEMapWidget::onAddMap);
 
     m_view = new CEMapView(false, this);
+    m_view->setLogic(m_logic);
     grid->addWidget(m_tabs, 0, 0, 2, 1);
     grid->addWidget(m_view, 0, 1, 2, 1);
 
@@ -115,10 +117,10 @@ CEMapWidget::CEMapWidget(QWidget* parent) : QWidget(parent)
     loadMapFile(m_mapFile);
     m_mapTree->expandAll();
 
-    if (CGlobalLogic* facade = CGlobalLogic::instance()) {
-        connect(facade, &CGlobalLogic::alarmInfo, this, &CEMapWidget::onEmapAlarm);
-        connect(facade, &CGlobalLogic::updateDeviceInfo, this, &CEMapWidget::onUpdateDeviceInfo);
-        connect(facade, &CGlobalLogic::deviceRemoved, this, &CEMapWidget::onDeviceRemoved);
+    if (m_logic) {
+        connect(m_logic->notifier(), &CLogicSignals::alarmInfo, this, &CEMapWidget::onEmapAlarm);
+        connect(m_logic->notifier(), &CLogicSignals::updateDeviceInfo, this, &CEMapWidget::onUpdateDeviceInfo);
+        connect(m_logic->notifier(), &CLogicSignals::deviceRemoved, this, &CEMapWidget::onDeviceRemoved);
     }
     if (!m_pictureFolder.isEmpty())
         QDir().mkpath(m_pictureFolder);
@@ -185,7 +187,7 @@ QStandardItem* CEMapWidget::makeEntry(const tinyxml2::XMLElement* element, bool 
             return entry;
         entry->setData(mapName, ItemRole::MapName);
     } else if (name == kCameraKind) {
-        entry->setText(CameraText(id));
+        entry->setText(CameraText(m_logic, id));
         entry->setIcon(SkinIcon("/icons/IPC_Connected.png"));
         entry->setData(kCameraKind, ItemRole::Kind);
     } else {
@@ -440,7 +442,7 @@ void CEMapWidget::onItemAdded(QString mapId, QString cameraId, QPoint pos)
     QStandardItem* mapEntry = findEntry(mapId, false);
     if (!mapEntry)
         return;
-    auto* entry = new QStandardItem(CameraText(cameraId));
+    auto* entry = new QStandardItem(CameraText(m_logic, cameraId));
     entry->setEditable(false);
     entry->setIcon(SkinIcon("/icons/IPC_Connected.png"));
     entry->setData(cameraId, ItemRole::Name);

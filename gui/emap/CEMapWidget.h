@@ -13,6 +13,7 @@
 
 #include <memory>
 
+class IEmapLogic;
 class CDeviceTreeView;
 class CEMapView;
 class CMapDocument;
@@ -35,7 +36,7 @@ public:
     // keeps every map's picture in memory.
     static constexpr qint64 kMaxMapPixels = 8192LL * 8192;
 
-    explicit CEMapWidget(QWidget* parent = nullptr);
+    explicit CEMapWidget(IEmapLogic* logic, QWidget* parent = nullptr);
     ~CEMapWidget() override;
 
     // The drag payload of a channel-tree entry (a channel, or a device that stands for its only
@@ -101,4 +102,5 @@ private:
     std::unique_ptr<CMapDocument> m_document;
     QString m_mapFile;
     QString m_pictureFolder;
+    IEmapLogic* m_logic;
 };

@@ -2,7 +2,7 @@
 
 #include "emap/CMapDocument.h"
 #include "emap/CMapScene.h"
-#include "ground/CGlobalLogic.h"
+#include "ground/IEmapLogic.h"
 #include "ground/CSkin.h"
 
 #include <QGraphicsSceneMouseEvent>
@@ -17,8 +17,9 @@ namespace {
 constexpr int kBlinkIntervalMs = 400;
 }
 
-CMapLabelItem::CMapLabelItem(tinyxml2::XMLElement* element, bool editable, QGraphicsItem* parent)
-    : QGraphicsWidget(parent), m_element(element), m_text(QStringLiteral("new item")), m_editable(editable)
+CMapLabelItem::CMapLabelItem(tinyxml2::XMLElement* element, bool editable, QGraphicsItem* parent, IEmapLogic* logic)
+    : QGraphicsWidget(parent), m_logic(logic), m_element(element),
+      m_text(QStringLiteral("new item")), m_editable(editable)
 {
     setAcceptHoverEvents(true);
     setCacheMode(QGraphicsItem::DeviceCoordinateCache);
@@ -44,8 +45,8 @@ void CMapLabelItem::refresh()
         CMapDocument::parseCameraId(CMapDocument::text(m_element, "id"), &device, &channel);
         Pelk_DeviceInfo info;
         std::memset(info.Name, 0, sizeof info.Name);
-        if (CGlobalLogic* facade = CGlobalLogic::instance())
-            facade->getDeviceInfo(device, &info);
+        if (m_logic)
+            m_logic->getDeviceInfo(device, &info);
         const QString deviceName = QString::fromUtf8(info.Name, static_cast<int>(qstrnlen(info.Name, sizeof info.Name)));
         setText(QStringLiteral("%1:%2%3").arg(deviceName, tr("Channel")).arg(channel + 1));
     } else if (std::strcmp(name, "Device") == 0) {

@@ -20,6 +20,11 @@ CMapScene::CMapScene(CEMapView* view, bool editable, bool isSubMap, CMapDocument
 {
 }
 
+IEmapLogic* CMapScene::logic() const
+{
+    return m_view ? m_view->logic() : nullptr;
+}
+
 CMapScene::~CMapScene() = default;
 
 QPixmap* CMapScene::loadPicture(const QString& path)
@@ -83,7 +88,7 @@ void CMapScene::loadMap(tinyxml2::XMLElement* mapElement)
             if (m_view && !m_isSubMap)
                 m_view->setMapScene(child, false, false);
         } else {
-            mapItem = new CMapLabelItem(child, m_editable);
+            mapItem = new CMapLabelItem(child, m_editable, nullptr, logic());
         }
         addMapItem(mapItem, QString::fromUtf8(id), CMapDocument::parsePos(child->Attribute("pos")));
     }
@@ -98,7 +103,7 @@ bool CMapScene::placeItem(tinyxml2::XMLElement* element, int x, int y)
     if (m_items.contains(key))
         return false;
     element->SetAttribute("pos", CMapDocument::formatPos(QPoint(x, y)).constData());
-    auto* mapItem = new CMapLabelItem(element, m_editable);
+    auto* mapItem = new CMapLabelItem(element, m_editable, nullptr, logic());
     m_mapNode->InsertEndChild(element);
     addMapItem(mapItem, key, QPointF(x, y));
     emit updateItems(m_items);

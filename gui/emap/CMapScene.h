@@ -12,6 +12,7 @@
 
 class CEMapView;
 class CMapDocument;
+class IEmapLogic;
 class CMapLabelItem;
 class QGraphicsPixmapItem;
 class QGraphicsWidget;
@@ -46,6 +47,8 @@ public:
     void forgetMapNode() { m_mapNode = nullptr; }
 
     bool isEditable() const { return m_editable; }
+    // The view's slice, which the camera marks name their devices through; null without a view.
+    IEmapLogic* logic() const;
     bool isSubMap() const { return m_isSubMap; }
     QString sceneId() const { return m_sceneId; }
     void setSceneId(const QString& id) { m_sceneId = id; }

@@ -3,8 +3,9 @@
 // 1970, lists to arrays of records), keeps the playing-window bookkeeping of CGlobalData, writes
 // the operation-log records of what starts here and re-emits the library's events as signals.
 // Areas that have their slice see it only as that interface (IRecordPlanLogic, IPlaybackLogic,
-// ILiveViewLogic, IDeviceConfigLogic), handed to them by the function-window manager; the
-// slices' signals live in CLogicSignals.
+// ILiveViewLogic, IDeviceConfigLogic, IAlarmLogic, IDeviceManagerLogic, IEmapLogic, ITvWallLogic;
+// shared widgets get IDeviceRecords, the shared models IDeviceListLogic), handed to them by the
+// function-window manager; the slices' signals live in CLogicSignals.
 //
 // The library calls onClientEvent and onPlayProgress on its own threads. Everything they hand
 // on is a copy (records by value, texts and blocks as QByteArray), so receivers on the GUI
@@ -14,11 +15,17 @@
 #include "ground/CLogicSignals.h"
 #include "ground/CLoginStatusFilter.h"
 #include "ground/CReportBatch.h"
+#include "ground/IAlarmLogic.h"
 #include "ground/ICaptureTarget.h"
 #include "ground/IDeviceConfigLogic.h"
+#include "ground/IDeviceListLogic.h"
+#include "ground/IDeviceManagerLogic.h"
+#include "ground/IDeviceRecords.h"
+#include "ground/IEmapLogic.h"
 #include "ground/ILiveViewLogic.h"
 #include "ground/IPlaybackLogic.h"
 #include "ground/IRecordPlanLogic.h"
+#include "ground/ITvWallLogic.h"
 
 #include "PelkClient.h"
 
@@ -33,12 +40,7 @@
 #include <mutex>
 #include <vector>
 
-Q_DECLARE_METATYPE(Pelk_LanDeviceInfo)
-Q_DECLARE_METATYPE(Pelk_DeviceInfo)
-Q_DECLARE_METATYPE(Pelk_DeviceGroupInfo)
 Q_DECLARE_METATYPE(Pelk_UserInfo)
-Q_DECLARE_METATYPE(Pelk_LogInfo)
-Q_DECLARE_METATYPE(Pelk_AIFaceInfo_CV_Face*)
 
 // Operation codes: the SubLogType of an operation-log record (LogType 0).
 enum Pelk_OperationLogType : int {
@@ -74,7 +76,13 @@ class CGlobalLogic : public CLogicSignals,
                      public IRecordPlanLogic,
                      public IPlaybackLogic,
                      public ILiveViewLogic,
-                     public IDeviceConfigLogic
+                     public IDeviceConfigLogic,
+                     public IAlarmLogic,
+                     public IDeviceListLogic,
+                     public IDeviceManagerLogic,
+                     public virtual IDeviceRecords,
+                     public IEmapLogic,
+                     public ITvWallLogic
 {
     Q_OBJECT
 public:
@@ -122,7 +130,7 @@ public:
     QObject* tourPage() const override { return m_tourPage; }
 
     // Pass-through wrappers.
-    int getVendorCap();
+    int getVendorCap() override;
     int getPlatformCap();
     int createPlayWindow(int wnd, uintptr_t windowHandle, int kind) override;
     int getWndChannelInfo(int wnd, int* deviceId, int* channel) override;
@@ -163,21 +171,21 @@ public:
     // Bit rates that suit a stream of an encode block; the block and format must live until the
     // answer (deviceConfigGetEncodeBitRateValue) arrives.
     int getDeviceEncodeConfigBitRateValue(int device, int channel, char* block, int recordChannel, int stream,
-                                          int* format) override;
+                                          int* format);
     int getDeviceEncodeConfigBitRateValueByFrameChanged(int device, int channel, char* block, int recordChannel,
-                                                        char* format, int stream) override;
+                                                        char* format, int stream);
     // The digital-channel block (configuration id 61, kDigitalChannelBlockSize bytes) read or
     // written on the calling thread, which waits for the device: call from a worker. -1 for
     // another id, a null block or a block too small to take the whole configuration.
     static constexpr int kDigitalChannelBlockSize = 1239336;
-    int getDeviceConfig_V2(int device, int channel, int configId, void* block, int size, int extra);
-    int setDeviceConfig_V2(int device, int channel, int configId, void* block, int size);
+    int getDeviceConfig_V2(int device, int channel, int configId, void* block, int size, int extra) override;
+    int setDeviceConfig_V2(int device, int channel, int configId, void* block, int size) override;
     int setAlarmSettings(int wnd, Pelk_AlarmSettings* settings);
     int getAlarmSettings(int wnd, Pelk_AlarmSettings* out);
     int removeViewProject(int projectId) override;
-    int enableAutoModDeviceIP(bool enable);
-    int getAlarmArmConfig(int device, int channel, int kind, Pelk_AlarmArmConfig* config);
-    int setAlarmArmConfig(int device, int channel, int kind, Pelk_AlarmArmConfig* config);
+    int enableAutoModDeviceIP(bool enable) override;
+    int getAlarmArmConfig(int device, int channel, int kind, Pelk_AlarmArmConfig* config) override;
+    int setAlarmArmConfig(int device, int channel, int kind, Pelk_AlarmArmConfig* config) override;
     int modifyIPWithoutLogin(const QString& key, const QString& ip, int port, const QString& mask,
                              const QString& gateway, const QString& user, const QString& password);
     // The access-point search and the PMS counter clear run on buffers of the facade's own,
@@ -196,7 +204,7 @@ public:
     int getPlayStatus(int wnd, int* playState) override;
     int getPlaySpeed(int wnd) override;
     int startDeviceUpgrade(int device, const QString& path, int value, int kind) override;
-    int startDeviceBatchUpgrade(const QString& path, const QList<int>& devices);
+    int startDeviceBatchUpgrade(const QString& path, const QList<int>& devices) override;
     int registerAllCallback(int kind, Pelk_GeneralCallback fn, void* user);
     int setPlayRenderStatus(int first, int last, int flag) override;
     int addRecordPlanDevice(Pelk_RecordPlanDevice device) override;
@@ -233,8 +241,8 @@ public:
     int loadUsers();
     int addUser(const QString& name, const QString& password, int rights);
     bool removeUser(const QString& name);
-    int getGroupList(Pelk_DeviceGroupInfo* out, int* count);
-    int getGroupInfo(int groupId, Pelk_DeviceGroupInfo* out);
+    int getGroupList(Pelk_DeviceGroupInfo* out, int* count) override;
+    int getGroupInfo(int groupId, Pelk_DeviceGroupInfo* out) override;
     int getDeviceInfo(int deviceId, Pelk_DeviceInfo* out) override;
     int setColorInfo(int wnd, const Pelk_ColorInfo* in) override;
     int getColorInfo(int wnd, Pelk_ColorInfo* out) override;
@@ -243,15 +251,16 @@ public:
     int stopPreview(int device, int channel) override;
     int startPreviewAllChannels(int device, int startWnd, int rangeFirstWnd, int stream, int rangeCount) override;
     int stopPreviewAllChannels(int device) override;
-    int addGroup(const QString& name);
+    int addGroup(const QString& name) override;
     int removeGroup(int groupId) override;
     int addDevice(int groupId, int loginType, const QString& address, int port, const QString& identifier,
-                  const QString& user, const QString& password, const QString& name, int vendor, bool byAddress);
-    int editDevice(int device, const Pelk_DeviceInfo* record);
+                  const QString& user, const QString& password, const QString& name, int vendor,
+                  bool byAddress);
+    int editDevice(int device, const Pelk_DeviceInfo* record) override;
     // Stores a new password for the account the client logs in to `device` with (after the
     // device took it for that account); the library logs in again with it.
     int storeDevicePassword(int device, const QString& password) override;
-    int removeDevice(int device);
+    int removeDevice(int device) override;
     int loadDevices();
     int loadViewProjects();
     int createViewProject(const QString& name, int firstWnd, int count) override;
@@ -260,10 +269,10 @@ public:
     int appendTourProject(Pelk_ProjectInfo* project) override;
     int removeTourProject(int tourIndex) override;
     int qureyLocalRecordByChannel(int device, int channel, const QDateTime& begin, const QDateTime& end,
-                                  int recordType) override;
+                                  int recordType);
     int qureyLocalRecordByWnd(int wnd, const QDateTime& begin, const QDateTime& end, int recordType);
     int queryDeviceRecord(int device, int channel, const QDateTime& begin, const QDateTime& end, int recordType,
-                          int extra) override;
+                          int extra);
     int queryDeviceLogInfo(const QString& deviceKey, int value, int logType, const QDateTime& begin,
                            const QDateTime& end, int mode);
     int stopPlayback(int wnd) override;
@@ -279,14 +288,14 @@ public:
     int switchRecord(int wnd) override;
     int switchSound(int wnd) override;
     int startAlarmRecord(int device, int channel, int alarmType);
-    int setDecoderSplit(int device, int windowCount, int value);
+    int setDecoderSplit(int device, int windowCount, int value) override;
     int setCapturePath(const QString& path) override;
     int setDownloadPath(const QString& path) override;
     QString getCapturePath() override;
     QString getDownloadPath() override;
     int setFishEyeMode(int wnd, int mode) override;
-    int searchDevice(int includeAdded, int waitMs, int kind);
-    int setAiFaceInfo(int wnd, Pelk_AIFaceInfo_CV_Face* faces, unsigned char* picture, int width, int height);
+    int searchDevice(int includeAdded, int waitMs, int kind) override;
+    int setAiFaceInfo(int wnd, Pelk_AIFaceInfo_CV_Face* faces, unsigned char* picture, int width, int height) override;
     void emitPlaybackTimePos(long wnd, long position, long time);
 
     // Live windows of a device that came back: restored ones first, then the reconnect list.
@@ -309,42 +318,22 @@ public:
 
 signals:
     void searchDeviceStarted();
-    void searchedOneDevice(Pelk_LanDeviceInfo info, int kind);
-    void searchDeviceEnded();
     void clearAddedDevice();
-    void groupAdded(Pelk_DeviceGroupInfo group);
-    void deviceAdded(Pelk_DeviceInfo device);
-    void deviceRemoved(Pelk_DeviceInfo device);
-    void updateDeviceInfo(Pelk_DeviceInfo device);
-    void updateDeviceStatus(long lDevice, int nStatus);
     void resolutionChanged(int wnd, int width, int height);
     void updateRealPlayStatus(long lDevice, int nChannel, int nStatus);
     void closeVideoByDeviceDisConnect(long lDev, int nChannel, int nWnd, int nStreamType);
-    void deviceConnected(long lDevice);
-    void deviceDisconected(long lDevice);
-    void realPlayStarted(long lDevice, int nChannel, int nStream);
-    void realPlayStoped(long lDevice, int nChannel);
     void showVideoRsp(int wnd, long deviceChannel);
     void closeVideoRsp(int wnd);
     // A live open the library refused or could not do; `result` tells why (openFailureText).
     void videoOpenFailed(int wnd, long lDevice, int nChannel, int nResult);
     void capturePicture(long device, int channel, int wnd, QString path);
-    void deviceLogInfoSearch(Pelk_LogInfo info, int count);
     void userAdded(Pelk_UserInfo user);
-    void outputModeConfigChanged(long device, int channel);
-    void alarmInfo(Pelk_LogInfo info);
-    void viewProjectAdded(int projectId, QString name);
     void clearViewProjects();
-    void emitLoginfoDeviceBtnState(long device, int hasPrevious, int hasNext);
     void notifyRebootResult(long device, int result);
-    void groupRemoved(long groupId);
     void updateRecordStatus(long device, int channel, int wnd, bool on);
-    void updateChannelNames(long device, QByteArray names, int result);
     void updateFishEyeEnable(long device, bool enable, int wnd, int channel);
-    void updateDeviceBatchUpgradeProgress(long device, long kind, int percent, int state, int error, int handle);
     void showFishEyeEnable(int wnd, long device, int channel);
     void showVideoPicture(int wnd, QByteArray picture, ulong size, int width, int height, int format);
-    void emitSetAiFaceInfo(int wnd, Pelk_AIFaceInfo_CV_Face* faces, unsigned char* picture, int width, int height);
 
 public slots:
     void onUpdateDeviceStatus(long lDevice, int nStatus);
@@ -352,7 +341,7 @@ public slots:
     void onCloseVideoByDeviceDisConnect(long lDev, int nChannel, int nWnd, int nStreamType);
     void onAlarmInfo(Pelk_LogInfo info);
     void onNotifyRebootResult(long lDevice, int nResult);
-    int onGetChannelName(long lDevice, char* buffer);
+    int onGetChannelName(long lDevice, char* buffer) override;
     void onUpdateTalkStatus(long lDeviceID, int status) override;
     void onVideoOpenFailed(int wnd, long lDevice, int nChannel, int nResult);
 

@@ -12,6 +12,11 @@
 
 Q_DECLARE_METATYPE(Pelk_RecordInfo)
 Q_DECLARE_METATYPE(Pelk_ProjectInfo)
+Q_DECLARE_METATYPE(Pelk_DeviceInfo)
+Q_DECLARE_METATYPE(Pelk_LogInfo)
+Q_DECLARE_METATYPE(Pelk_AIFaceInfo_CV_Face*)
+Q_DECLARE_METATYPE(Pelk_LanDeviceInfo)
+Q_DECLARE_METATYPE(Pelk_DeviceGroupInfo)
 
 class CLogicSignals : public QObject
 {
@@ -49,6 +54,21 @@ signals:
     void updateDownloadFileState(long device, int channel, QByteArray fileName, int state);
     void downloadByTimeState(long device, int channel, QString fileName, int state);
 
+    // -- alarms --
+    // A device's log search: one record at a time, then whether earlier and later pages exist.
+    void deviceLogInfoSearch(Pelk_LogInfo info, int count);
+    void emitLoginfoDeviceBtnState(long device, int hasPrevious, int hasNext);
+    void emitSetAiFaceInfo(int wnd, Pelk_AIFaceInfo_CV_Face* faces, unsigned char* picture, int width, int height);
+
+    // -- devicemanager --
+    void searchDeviceEnded();
+    void updateDeviceBatchUpgradeProgress(long device, long kind, int percent, int state, int error, int handle);
+
+    // -- emap --
+    void alarmInfo(Pelk_LogInfo info);
+    void updateDeviceInfo(Pelk_DeviceInfo device);
+    void deviceRemoved(Pelk_DeviceInfo device);
+
     // -- liveview --
     // The tour's projects as they are read, added and removed, and the tile count of each step.
     void projectAdded(Pelk_ProjectInfo project);
@@ -56,4 +76,30 @@ signals:
     void tourChangeWindowMode(int windowMode);
     // The device tree asks for a device's configuration window.
     void config(long device);
+
+    // -- tvwall --
+    void deviceConnected(long lDevice);
+    void deviceDisconected(long lDevice);
+
+    // -- widgets --
+    void groupAdded(Pelk_DeviceGroupInfo group);
+    void groupRemoved(long groupId);
+    void deviceAdded(Pelk_DeviceInfo device);
+    void updateDeviceStatus(long lDevice, int nStatus);
+    void realPlayStarted(long lDevice, int nChannel, int nStream);
+    void realPlayStoped(long lDevice, int nChannel);
+    void updateChannelNames(long device, QByteArray names, int result);
+    void outputModeConfigChanged(long device, int channel);
+    void searchedOneDevice(Pelk_LanDeviceInfo info, int kind);
+    void viewProjectAdded(int projectId, QString name);
+
+public slots:
+    // Hands `buffer` (4096 bytes) to the library for the device's channel names; negative when
+    // no answer will come. Without a library none ever comes.
+    virtual int onGetChannelName(long lDevice, char* buffer)
+    {
+        Q_UNUSED(lDevice);
+        Q_UNUSED(buffer);
+        return -1;
+    }
 };

@@ -5,13 +5,17 @@
 // signals of `notifier()`. The facade implements it; tests give a fake.
 #pragma once
 
+#include "ground/IDeviceRecords.h"
+
 #include "PelkClient.h"
 
 #include <QString>
 
 class CLogicSignals;
 
-class IDeviceConfigLogic
+// A device's record (getDeviceInfo) is the shared IDeviceRecords, which the window hands on to
+// its panel; virtual, as the facade is one as well.
+class IDeviceConfigLogic : public virtual IDeviceRecords
 {
 public:
     virtual ~IDeviceConfigLogic() = default;
@@ -23,7 +27,6 @@ public:
     // buffers of requests still out when a window goes.
     virtual CLogicSignals* notifier() = 0;
 
-    virtual int getDeviceInfo(int deviceId, Pelk_DeviceInfo* out) = 0;
     // The block is written (read) later, on the library's thread: it lives until the answer.
     virtual int getDeviceConfig(int device, int channel, int configId, void* buffer, int size, int extra) = 0;
     virtual int setDeviceConfig(int device, int channel, int configId, void* buffer, int size) = 0;

@@ -148,7 +148,7 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
     CGlobalLogic* facade = CGlobalLogic::instance();
     switch (functionId) {
     case FuncDeviceManager:
-        return new CDeviceManagerWidget;
+        return new CDeviceManagerWidget(facade);
     case FuncPlayback:
         return new CPlaybackWidget(facade, nullptr, 256);
     case FuncRecordSettings:
@@ -162,7 +162,7 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
     case FuncDeviceConfig:
         return new CDeviceConfigWidget(facade);
     case FuncLog:
-        return new CLogInfoWidget;
+        return new CLogInfoWidget(facade);
     case FuncAlarmInfo:
         return new CAlarmInfoWidget;
     case FuncAlarmConfig:
@@ -179,11 +179,11 @@ QWidget* CFuncWidgetManager::createWindow(int functionId)
     case FuncDesktopTip:
         return new CDesktopInfoTipWidget;
     case FuncBatchUpgrade:
-        return new CBatchUpgradeWidget;
+        return new CBatchUpgradeWidget(facade);
     case FuncMap:
-        return new CEMapWidget;
+        return new CEMapWidget(facade);
     case FuncDecoder:
-        return new CDecCofingPanel;
+        return new CDecCofingPanel(facade);
     case FuncBackup:
         return new CBackupWidget(facade);
     default:

@@ -117,7 +117,8 @@ int runMainWindow(QApplication& app, const QString& applicationName)
     app.setQuitOnLastWindowClosed(true);
     CFuncWidgetManager* manager = CFuncWidgetManager::instance();
     QObject::connect(manager, &CFuncWidgetManager::closeAllWidget, &app, &QApplication::closeAllWindows);
-    manager->setSearchThreadFactory([](QObject* parent) { return new CSearchDeviceThread(parent); });
+    manager->setSearchThreadFactory(
+        [](QObject* parent) { return new CSearchDeviceThread(CGlobalLogic::instance(), parent); });
 
     auto window = std::make_unique<COrvaneMainWidget>(nullptr, COrvaneMainWidget::windowFlagsFromSettings(), 0);
     CGlobalLogic* facade = CGlobalLogic::instance();

@@ -1,7 +1,8 @@
 #include "tvwall/CDecCofingPanel.h"
 
 #include "ground/CAppPaths.h"
-#include "ground/CGlobalLogic.h"
+#include "ground/CLogicSignals.h"
+#include "ground/ITvWallLogic.h"
 #include "tvwall/CDecoderDisplayBox.h"
 #include "tvwall/CDecoderItem.h"
 #include "tvwall/CDigiChannelCfgPanel.h"
@@ -48,7 +49,8 @@ CMyFilterTreeView* makeTree(QWidget* parent, int model)
 
 } // namespace
 
-CDecCofingPanel::CDecCofingPanel(QWidget* parent) : QFrame(parent), m_store(std::make_unique<CXmlDecoderPreProgramManager>())
+CDecCofingPanel::CDecCofingPanel(ITvWallLogic* logic, QWidget* parent)
+    : QFrame(parent), m_store(std::make_unique<CXmlDecoderPreProgramManager>()), m_logic(logic)
 {
     setWindowTitle(QStringLiteral("Form"));
     m_drawer = new CDrawerBox(this);
@@ -125,9 +127,9 @@ CDecCofingPanel::CDecCofingPanel(QWidget* parent) : QFrame(parent), m_store(std:
     // the decoder is still handling the mouse release that asked for the menu.
     connect(m_scene, &QTVWallScene::rightClicked, this, qOverload<long>(&CDecCofingPanel::onShowDecRightMenu),
             Qt::QueuedConnection);
-    if (CGlobalLogic* facade = CGlobalLogic::instance()) {
-        connect(facade, &CGlobalLogic::deviceDisconected, m_scene, &QTVWallScene::onDeviceDisconnect);
-        connect(facade, &CGlobalLogic::deviceConnected, m_scene, &QTVWallScene::onDeviceConnect);
+    if (m_logic) {
+        connect(m_logic->notifier(), &CLogicSignals::deviceDisconected, m_scene, &QTVWallScene::onDeviceDisconnect);
+        connect(m_logic->notifier(), &CLogicSignals::deviceConnected, m_scene, &QTVWallScene::onDeviceConnect);
     }
 }
 
@@ -327,7 +329,7 @@ void CDecCofingPanel::onComboScheme(int nIndex)
 void CDecCofingPanel::onShowDecoderDisplay(long decId)
 {
     if (!m_displayBox) {
-        m_displayBox = new CDecoderDisplayBox(this);
+        m_displayBox = new CDecoderDisplayBox(m_logic, this);
         m_displayBox->resize(800, 600);
         m_displayBox->move(m_view->mapToGlobal(QPoint(0, 0)));
     }

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class ITvWallLogic;
 class CDecoderDisplayBox;
 class CDigiChannelCfgPanel;
 class CDrawerBox;
@@ -26,7 +27,7 @@ class CDecCofingPanel : public QFrame
 {
     Q_OBJECT
 public:
-    explicit CDecCofingPanel(QWidget* parent = nullptr);
+    explicit CDecCofingPanel(ITvWallLogic* logic, QWidget* parent = nullptr);
     ~CDecCofingPanel() override;
 
     // Whether a scheme already bears exactly this name (case-sensitive).
@@ -107,4 +108,5 @@ private:
     bool m_unsaved = false;
     bool m_editing = false;
     bool m_openForEditing = false;
+    ITvWallLogic* m_logic;
 };

@@ -7,7 +7,7 @@
 #include "liveview/CVideoWnd.h"
 #include "liveview/QSubWidget.h"
 #include "widgets/CDialogTitle.h"
-#include "ground/CGlobalLogic.h"
+#include "ground/ITvWallLogic.h"
 #include "ground/CSkin.h"
 #include "ground/FieldText.h"
 #include "tvwall/DecoderDragStream.h"
@@ -33,7 +33,7 @@ int clampChannels(int count) { return std::clamp(count, 0, DigitalChannelBlock::
 
 } // namespace
 
-CDecoderDisplayBox::CDecoderDisplayBox(QWidget* parent) : QFrame(parent)
+CDecoderDisplayBox::CDecoderDisplayBox(ITvWallLogic* logic, QWidget* parent) : QFrame(parent), m_logic(logic)
 {
     // A tool window of the decoder window, without frame: the window system keeps a tool window
     // above its owner (on X11 a plain window gets no transient parent at all), so a click in
@@ -108,8 +108,8 @@ bool CDecoderDisplayBox::showDecoder(long decId)
 {
     m_decoder = static_cast<int>(decId);
     Pelk_DeviceInfo device;
-    CGlobalLogic* facade = CGlobalLogic::instance();
-    if (!facade || facade->getDeviceInfo(m_decoder, &device) != 1) {
+    ITvWallLogic* logic = m_logic;
+    if (!logic || logic->getDeviceInfo(m_decoder, &device) != 1) {
         FancyMessageBox::showMessage(
             tr("The device's id is not existing!Please delete this PreProgram and add the device again!"));
         return false;
@@ -123,11 +123,11 @@ bool CDecoderDisplayBox::showDecoder(long decId)
         return true;
     }
     const int decoder = m_decoder;
-    startWorker([facade, decoder] {
+    startWorker([logic, decoder] {
         Outcome outcome;
         outcome.decoder = decoder;
         outcome.block = QByteArray(DigitalChannelBlock::kSize, '\0');
-        outcome.result = facade->getDeviceConfig_V2(decoder, -1, kConfigId, outcome.block.data(),
+        outcome.result = logic->getDeviceConfig_V2(decoder, -1, kConfigId, outcome.block.data(),
                                                      DigitalChannelBlock::kSize, -1);
         return outcome;
     });
@@ -212,8 +212,7 @@ QString CDecoderDisplayBox::windowLabel(int index) const
 void CDecoderDisplayBox::changePageNo(int nCount)
 {
     m_windowCount = nCount;
-    if (m_syncCheck->isChecked() && CGlobalLogic::instance()
-        && CGlobalLogic::instance()->setDecoderSplit(m_decoder, nCount, 0) < 0) {
+    if (m_syncCheck->isChecked() && m_logic && m_logic->setDecoderSplit(m_decoder, nCount, 0) < 0) {
         FancyMessageBox::showMessage(tr("The configuration failed! May the device not support this split."));
         return;
     }
@@ -230,7 +229,7 @@ void CDecoderDisplayBox::onSyncWndMode(bool checked)
 {
     if (!checked)
         return;
-    if (CGlobalLogic::instance() && CGlobalLogic::instance()->setDecoderSplit(m_decoder, m_windowCount, 0) < 0) {
+    if (m_logic && m_logic->setDecoderSplit(m_decoder, m_windowCount, 0) < 0) {
         FancyMessageBox::showMessage(tr("The configuration failed! May the device not support this split."));
         return;
     }
@@ -271,9 +270,9 @@ bool CDecoderDisplayBox::eventFilter(QObject* watched, QEvent* event)
 
 bool CDecoderDisplayBox::prepareAssignment(int index, int sourceDevice, int sourceChannel, Assignment& out) const
 {
-    CGlobalLogic* facade = CGlobalLogic::instance();
+    ITvWallLogic* logic = m_logic;
     Pelk_DeviceInfo decoder;
-    if (!facade || facade->getDeviceInfo(m_decoder, &decoder) != 1)
+    if (!logic || logic->getDeviceInfo(m_decoder, &decoder) != 1)
         return false;
     const int analog = clampChannels(decoder.AnalogChan);
     const int digital = clampChannels(decoder.DigitalChan);
@@ -286,7 +285,7 @@ bool CDecoderDisplayBox::prepareAssignment(int index, int sourceDevice, int sour
         return false;
     }
     Pelk_DeviceInfo source;
-    if (facade->getDeviceInfo(sourceDevice, &source) != 1 || source.loginHandle <= 0) {
+    if (logic->getDeviceInfo(sourceDevice, &source) != 1 || source.loginHandle <= 0) {
         FancyMessageBox::showMessage(tr("The device is not Online."));
         return false;
     }
@@ -341,9 +340,9 @@ void CDecoderDisplayBox::onDrop(void* hWnd, QDropEvent* event)
     }
     if (assignments.isEmpty())
         return;
-    CGlobalLogic* facade = CGlobalLogic::instance();
+    ITvWallLogic* logic = m_logic;
     const int decoder = m_decoder;
-    startWorker([facade, decoder, assignments] {
+    startWorker([logic, decoder, assignments] {
         Outcome outcome;
         outcome.decoder = decoder;
         outcome.isRead = false;
@@ -351,11 +350,11 @@ void CDecoderDisplayBox::onDrop(void* hWnd, QDropEvent* event)
         for (const Assignment& assignment : assignments) {
             // Each write goes out only over a block this very read brought in.
             QByteArray block(DigitalChannelBlock::kSize, '\0');
-            int result = facade->getDeviceConfig_V2(decoder, assignment.channel, kConfigId, block.data(),
+            int result = logic->getDeviceConfig_V2(decoder, assignment.channel, kConfigId, block.data(),
                                                     DigitalChannelBlock::kSize, -1);
             if (result > 0) {
                 DigitalChannelBlock::assign(block, assignment.channel, assignment.source);
-                result = facade->setDeviceConfig_V2(decoder, assignment.channel, kConfigId, block.data(),
+                result = logic->setDeviceConfig_V2(decoder, assignment.channel, kConfigId, block.data(),
                                                     DigitalChannelBlock::kSize);
                 if (result >= 0)
                     outcome.block = block;

@@ -18,6 +18,7 @@
 
 #include <functional>
 
+class ITvWallLogic;
 class CDialogTitle;
 class CLoadingWidget;
 class CMonitorToolBar;
@@ -29,7 +30,7 @@ class CDecoderDisplayBox : public QFrame
 {
     Q_OBJECT
 public:
-    explicit CDecoderDisplayBox(QWidget* parent = nullptr);
+    explicit CDecoderDisplayBox(ITvWallLogic* logic, QWidget* parent = nullptr);
     ~CDecoderDisplayBox() override;
 
     // Loads a decoder: false (with its toast) for an unknown decoder; otherwise the read of its
@@ -107,4 +108,5 @@ private:
     bool m_working = false;
     // A decoder asked for while a worker ran; read once that worker is done.
     int m_pendingDecoder = 0;
+    ITvWallLogic* m_logic;
 };

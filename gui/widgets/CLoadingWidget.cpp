@@ -1,6 +1,7 @@
 #include "widgets/CLoadingWidget.h"
 
 #include "ground/CGlobalLogic.h"
+#include "ground/IDeviceRecords.h"
 #include "ground/CSkin.h"
 #include "ground/FieldText.h"
 #include "widgets/FancyMessageBox.h"
@@ -95,7 +96,8 @@ void CLoadingWidget::onHideUpgrading()
 void CLoadingWidget::showUpgradeProgress(int deviceId, int, int, int progress, int state, int error)
 {
     Pelk_DeviceInfo device;
-    CGlobalLogic::instance()->getDeviceInfo(deviceId, &device);
+    if (m_deviceRecords)
+        m_deviceRecords->getDeviceInfo(deviceId, &device);
     const QString address = FieldText::read(device.Address);
 
     QString status;

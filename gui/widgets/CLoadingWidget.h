@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class IDeviceRecords;
 class QLabel;
 class QMovie;
 class QProgressBar;
@@ -24,6 +25,9 @@ public:
     // upgrading show the bar; 0 failed and 1 succeeded end with a toast (a failure with its
     // reason when `error` gives one); other states change nothing.
     void showUpgradeProgress(int deviceId, int, int, int progress, int state, int error = 0);
+    // Where the toasts of showUpgradeProgress read the device's address (not owned); without
+    // it the address is left empty.
+    void setDeviceRecords(IDeviceRecords* records) { m_deviceRecords = records; }
 
     QWidget* overlay() const { return m_overlay; }
     QLabel* statusLabel() const { return m_statusLabel; }
@@ -48,6 +52,7 @@ protected:
 private:
     void setUpgradeShown(bool shown);
 
+    IDeviceRecords* m_deviceRecords = nullptr;
     QWidget* m_overlay = nullptr;
     QLabel* m_statusLabel = nullptr;
     QProgressBar* m_progressBar = nullptr;

@@ -6,6 +6,7 @@
 #include "ground/CAppSettings.h"
 #include "ground/CGlobalData.h"
 #include "ground/CGlobalLogic.h"
+#include "ground/IDeviceListLogic.h"
 #include "ground/CSkin.h"
 #include "ground/FieldText.h"
 
@@ -66,8 +67,10 @@ void CModelManager::destroyInstance()
 
 CModelManager::CModelManager()
 {
-    // The facade starts the client library; every model is filled from its signals.
-    m_facade = CGlobalLogic::instance();
+    // The slice is the facade, which starts the client library, unless a test set another;
+    // every model is filled from its signals.
+    m_logic = IDeviceListLogic::current();
+    m_notifier = m_logic ? m_logic->notifier() : nullptr;
     for (auto& model : m_models)
         model = new QStandardItemModel(this);
 
@@ -75,7 +78,7 @@ CModelManager::CModelManager()
                                                                              : CAppSettings::getDefaultCloudName();
     QStringList lanHeader{QString(), tr("Name"), cloudTitle, tr("IP/Port")};
     // Bit 0 is the maker's own protocol; any other vendor gets a column that names it.
-    const int vendorCap = facade() ? facade()->getVendorCap() : 0;
+    const int vendorCap = logic() ? logic()->getVendorCap() : 0;
     if ((vendorCap & ~1) != 0)
         lanHeader << tr("Vendor");
     lanHeader << tr("Group");
@@ -102,39 +105,39 @@ CModelManager::CModelManager()
     connect(added, &QAbstractItemModel::modelReset, this, addedChanged);
 
     connect(m_models[ModelNo::CheckTree], &QStandardItemModel::itemChanged, this, &CModelManager::onTreeItemChanged);
-    if (m_facade)
-        wireFacade(m_facade);
+    if (m_notifier)
+        wireSignals(m_notifier);
 }
 
-void CModelManager::wireFacade(CGlobalLogic* facade)
+void CModelManager::wireSignals(CLogicSignals* source)
 {
-    connect(this, &CModelManager::getChannelName, facade, &CGlobalLogic::onGetChannelName);
-    connect(facade, &CGlobalLogic::groupAdded, this, &CModelManager::onGroupAdded);
-    connect(facade, &CGlobalLogic::groupRemoved, this, &CModelManager::onGroupRemoved);
-    connect(facade, &CGlobalLogic::deviceAdded, this, &CModelManager::onDeviceAdded);
-    connect(facade, &CGlobalLogic::deviceRemoved, this, &CModelManager::onDeviceRemoved);
-    connect(facade, &CGlobalLogic::updateDeviceInfo, this, &CModelManager::onUpdateDeviceInfo);
-    connect(facade, &CGlobalLogic::deviceConnected, this, &CModelManager::onDeviceConnected);
-    connect(facade, &CGlobalLogic::deviceDisconected, this, &CModelManager::onDeviceDisconnected);
-    connect(facade, &CGlobalLogic::realPlayStarted, this, &CModelManager::onRealPlayStarted);
-    connect(facade, &CGlobalLogic::realPlayStoped, this, &CModelManager::onRealPlayStoped);
-    connect(facade, &CGlobalLogic::updateChannelNames, this, &CModelManager::onUpdateChannelName);
-    connect(facade, &CGlobalLogic::outputModeConfigChanged, this, &CModelManager::onOutputModeConfigChanged);
-    connect(facade, &CGlobalLogic::updateDeviceStatus, this, &CModelManager::onDeviceStatusChanged);
-    connect(facade, &CGlobalLogic::searchedOneDevice, this, &CModelManager::onDeviceSearched);
-    connect(facade, &CGlobalLogic::viewProjectAdded, this, &CModelManager::onViewProjectAdded);
+    connect(this, &CModelManager::getChannelName, source, &CLogicSignals::onGetChannelName);
+    connect(source, &CLogicSignals::groupAdded, this, &CModelManager::onGroupAdded);
+    connect(source, &CLogicSignals::groupRemoved, this, &CModelManager::onGroupRemoved);
+    connect(source, &CLogicSignals::deviceAdded, this, &CModelManager::onDeviceAdded);
+    connect(source, &CLogicSignals::deviceRemoved, this, &CModelManager::onDeviceRemoved);
+    connect(source, &CLogicSignals::updateDeviceInfo, this, &CModelManager::onUpdateDeviceInfo);
+    connect(source, &CLogicSignals::deviceConnected, this, &CModelManager::onDeviceConnected);
+    connect(source, &CLogicSignals::deviceDisconected, this, &CModelManager::onDeviceDisconnected);
+    connect(source, &CLogicSignals::realPlayStarted, this, &CModelManager::onRealPlayStarted);
+    connect(source, &CLogicSignals::realPlayStoped, this, &CModelManager::onRealPlayStoped);
+    connect(source, &CLogicSignals::updateChannelNames, this, &CModelManager::onUpdateChannelName);
+    connect(source, &CLogicSignals::outputModeConfigChanged, this, &CModelManager::onOutputModeConfigChanged);
+    connect(source, &CLogicSignals::updateDeviceStatus, this, &CModelManager::onDeviceStatusChanged);
+    connect(source, &CLogicSignals::searchedOneDevice, this, &CModelManager::onDeviceSearched);
+    connect(source, &CLogicSignals::viewProjectAdded, this, &CModelManager::onViewProjectAdded);
     qRegisterMetaType<Pelk_LogInfo>("Pelk_LogInfo");
-    connect(facade, &CGlobalLogic::alarmInfo, this, &CModelManager::onAlarmInfo);
+    connect(source, &CLogicSignals::alarmInfo, this, &CModelManager::onAlarmInfo);
 }
 
 CModelManager::~CModelManager()
 {
-    if (m_nameBuffers.empty() || !m_facade)
+    if (m_nameBuffers.empty() || !m_notifier)
         return;
     // The library may still write into the buffers of unanswered requests: they go when the
     // facade goes, which stops the library first.
     auto orphans = std::make_shared<decltype(m_nameBuffers)>(std::move(m_nameBuffers));
-    connect(m_facade.data(), &QObject::destroyed, m_facade.data(), [orphans] { orphans->clear(); });
+    connect(m_notifier.data(), &QObject::destroyed, m_notifier.data(), [orphans] { orphans->clear(); });
 }
 
 // An edit of a tree's group or device rows by anyone but the manager makes its lookups stale.
@@ -247,7 +250,7 @@ int CModelManager::pendingChannelNameRequests(int device) const
 
 bool CModelManager::readDevice(int deviceId, Pelk_DeviceInfo& out) const
 {
-    return facade() && facade()->getDeviceInfo(deviceId, &out) > 0;
+    return logic() && logic()->getDeviceInfo(deviceId, &out) > 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -521,7 +524,7 @@ void CModelManager::onDeviceConnected(long deviceId)
 
 void CModelManager::requestChannelNames(int device)
 {
-    if (!facade())
+    if (!logic())
         return;
     auto buffer = std::make_unique<char[]>(kChannelNameBufferSize); // zero-filled
     char* raw = buffer.get();
@@ -759,7 +762,7 @@ QString CModelManager::groupName(int groupId, bool forUpdate) const
     if (groupId == 0)
         return tr("Default Group");
     Pelk_DeviceGroupInfo group;
-    const int result = facade() ? facade()->getGroupInfo(groupId, &group) : 0;
+    const int result = logic() ? logic()->getGroupInfo(groupId, &group) : 0;
     if (result < 1)
         return forUpdate ? tr("Default Group") : QString();
     return FieldText::read(group.Name);

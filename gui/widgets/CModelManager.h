@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 
+class IDeviceListLogic;
 class QStandardItem;
 class QStandardItemModel;
 
@@ -104,10 +105,11 @@ private:
     CModelManager();
     ~CModelManager() override;
 
-    void wireFacade(CGlobalLogic* facade);
+    void wireSignals(CLogicSignals* source);
     void watchTree(int tree);
-    // The facade while it lives; null once it is gone (the library is stopped then).
-    CGlobalLogic* facade() const { return m_facade.data(); }
+    // The slice while its signals' object lives; null once it is gone (the library is stopped
+    // then).
+    IDeviceListLogic* logic() const { return m_notifier ? m_logic : nullptr; }
     bool readDevice(int deviceId, Pelk_DeviceInfo& out) const;
     QString groupName(int groupId, bool forUpdate) const;
     QString statusText(int status) const;
@@ -136,7 +138,8 @@ private:
 
     void setAlarmStatus(int row, bool processed);
 
-    QPointer<CGlobalLogic> m_facade;
+    IDeviceListLogic* m_logic = nullptr;
+    QPointer<CLogicSignals> m_notifier;
     mutable QString m_iconSkin;
     mutable QHash<QLatin1String, QIcon> m_icons;
     std::array<QStandardItemModel*, kModelCount> m_models{};

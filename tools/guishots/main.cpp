@@ -503,7 +503,7 @@ QWidget* showClientLog()
     for (int i = 0; i < 24; ++i)
         logs->addLog(logRecord(PELK_LOG_OPERATION, i % 21 + 1, start.addSecs(97 * i), i % 4));
     logs->waitUntilWritten(kShotWaitMs);
-    auto* window = new CLogInfoWidget;
+    auto* window = new CLogInfoWidget(CGlobalLogic::instance());
     window->resize(1100, 700);
     window->show();
     QTest::mouseClick(window->clientTab()->searchButton(), Qt::LeftButton);
@@ -520,7 +520,7 @@ QWidget* showDeviceLog()
             return Pelk_Client_GetDeviceInfo(device, &record) == 1 && record.loginHandle > 0;
         },
         kShotWaitMs);
-    auto* window = new CLogInfoWidget;
+    auto* window = new CLogInfoWidget(CGlobalLogic::instance());
     window->resize(1100, 700);
     window->show();
     window->tabWidget()->setCurrentIndex(1);
@@ -834,7 +834,7 @@ QWidget* showDeviceManager()
         qstrncpy(found.mac, QStringLiteral("00:12:31:5a:00:0%1").arg(4 + i).toLatin1().constData(), sizeof found.mac);
         models->onDeviceSearched(found, 0);
     }
-    auto* window = new CDeviceManagerWidget;
+    auto* window = new CDeviceManagerWidget(CGlobalLogic::instance());
     window->resize(1115, 578);
     window->show();
     window->onSearchDeviceEnded();
@@ -844,7 +844,7 @@ QWidget* showDeviceManager()
 // The add dialog with the rows of one login type filled in.
 QWidget* showDeviceEdit(int loginType)
 {
-    auto* dialog = new CDeviceEditDlg;
+    auto* dialog = new CDeviceEditDlg(CGlobalLogic::instance());
     dialog->setDeviceId(-1);
     dialog->show();
     QComboBox* types = dialog->loginTypeCombo();
@@ -861,7 +861,7 @@ QWidget* showDeviceEdit(int loginType)
 
 QWidget* showIpEditor()
 {
-    auto* editor = new CModifyIPWidget;
+    auto* editor = new CModifyIPWidget(CGlobalLogic::instance());
     editor->setAddress(QStringLiteral("192.168.1.64"), 34567, QStringLiteral("255.255.255.0"), QStringLiteral("192.168.1.1"));
     editor->passwordEdit()->setText(QStringLiteral("password"));
     editor->show();
@@ -871,7 +871,7 @@ QWidget* showIpEditor()
 // The batch upgrade window while the simulated device writes its new firmware.
 QWidget* showBatchUpgrade()
 {
-    auto* window = new CBatchUpgradeWidget;
+    auto* window = new CBatchUpgradeWidget(CGlobalLogic::instance());
     window->resize(893, 577);
     window->setUpgradeFile(QStringLiteral("/home/operator/firmware/General_NVR_V5.00.R02.bin"));
     window->onUpdateDeviceBatchUpgradeProgress(simulatedDeviceId(), 0, 0, 45, 5, 0);
@@ -1217,7 +1217,7 @@ QWidget* showEMap(bool edit)
                    .toUtf8());
     file.close();
 
-    auto* window = new CEMapWidget;
+    auto* window = new CEMapWidget(CGlobalLogic::instance());
     window->resize(1280, 760);
     window->show();
     const QStandardItemModel* maps = CModelManager::instance()->model(ModelNo::MapTree);
@@ -1391,7 +1391,7 @@ QWidget* showArmPanel()
 {
     static CShotArmStore store;
     IAlarmArmStore::setCurrent(&store);
-    auto* panel = new CAlarmConfigPanel;
+    auto* panel = new CAlarmConfigPanel(CGlobalLogic::instance());
     panel->resize(1100, 720);
     panel->deviceTree()->expandAll();
     panel->setDevice(simulatedDeviceId());
@@ -1407,7 +1407,7 @@ QWidget* showArmPanel()
 // device for motion detection.
 QWidget* showNewPlan(int step)
 {
-    auto* dialog = new CAlarmConfigNewPlanWidget;
+    auto* dialog = new CAlarmConfigNewPlanWidget(CGlobalLogic::instance());
     dialog->setWindowTitle(QApplication::translate("guishots", "New Alarm Plan"));
     CNewPlanSource* source = dialog->source();
     source->alarmTypeCombo()->setCurrentIndex(2);
@@ -1465,8 +1465,8 @@ QWidget* showFaceLists()
     auto* window = new QWidget;
     window->setWindowTitle(QStringLiteral("Faces"));
     auto* layout = new QHBoxLayout(window);
-    auto* left = new CAiFaceLeftInfoWidget(window);
-    auto* right = new CAiFaceRightInfoWidget(window);
+    auto* left = new CAiFaceLeftInfoWidget(CGlobalLogic::instance(), window);
+    auto* right = new CAiFaceRightInfoWidget(CGlobalLogic::instance(), window);
     left->setFixedWidth(300);
     right->setFixedWidth(560);
     layout->addWidget(left);
@@ -1539,7 +1539,7 @@ const Shot kShots[] = {
     {"device-add-uuid", [] { return showDeviceEdit(CDeviceEditDlg::ByUuid); }, true},
     {"device-add-ipv6", [] { return showDeviceEdit(CDeviceEditDlg::ByIpv6); }, true},
     {"device-ip-editor", showIpEditor, true},
-    {"add-group", [] { return shown(new CAddGroupDlg); }, true},
+    {"add-group", [] { return shown(new CAddGroupDlg(CGlobalLogic::instance())); }, true},
     {"batch-upgrade", showBatchUpgrade, true},
     {"device-config-panel", [] { return static_cast<QWidget*>(showDeviceConfig(0, 0)); }, false},
     {"device-config-exceptions", [] { return static_cast<QWidget*>(showDeviceConfig(-1, 22)); }, false},

@@ -136,8 +136,8 @@ int main(int argc, char** argv)
         && facade->setCapturePath(w.capture->path()) == 1) {
         w.window = std::make_unique<QWidget>();
         auto* layout = new QHBoxLayout(w.window.get());
-        layout->addWidget(new CAiFaceLeftInfoWidget(w.window.get()));
-        w.right = new CAiFaceRightInfoWidget(w.window.get());
+        layout->addWidget(new CAiFaceLeftInfoWidget(CGlobalLogic::instance(), w.window.get()));
+        w.right = new CAiFaceRightInfoWidget(CGlobalLogic::instance(), w.window.get());
         w.right->setFixedWidth(560);
         layout->addWidget(w.right);
         QObject::connect(facade, &CGlobalLogic::emitSetAiFaceInfo, w.window.get(),

@@ -103,6 +103,8 @@ CDeviceConfigWidget::CDeviceConfigWidget(IDeviceConfigLogic* logic, QWidget* par
     CLogicSignals* answers = m_logic ? m_logic->notifier() : nullptr;
     if (!answers)
         return;
+    // The panel's upgrade toasts name the device by its address.
+    m_panel->setDeviceRecords(m_logic);
     connect(answers, &CLogicSignals::updateDeviceUpgradeProgress, m_panel, &CDeviceConfigPanel::onUpdateDeviceUpgradeProgress);
     connect(answers, &CLogicSignals::deviceConfigUpdated, this, &CDeviceConfigWidget::onDeviceConfigUpdate);
     connect(answers, &CLogicSignals::deviceConfigSaved, this, &CDeviceConfigWidget::onDeviceConfigSaved);

@@ -98,7 +98,7 @@ protected:
 
 TEST_F(FaceWidgets, TheLeftListShowsPortraitsByAttributesAndKeepsItsItems)
 {
-    CAiFaceLeftInfoWidget left;
+    CAiFaceLeftInfoWidget left(CGlobalLogic::instance());
     QListWidget* list = left.list();
     std::vector<Pelk_AIFaceInfo_CV_Face> faces(30);
     for (int i = 0; i < 30; ++i)
@@ -145,7 +145,7 @@ TEST_F(FaceWidgets, TheLeftListShowsPortraitsByAttributesAndKeepsItsItems)
 
 TEST_F(FaceWidgets, TheRightListCutsFacesOutClippedToThePictureAndKeepsWhatFits)
 {
-    CAiFaceRightInfoWidget right;
+    CAiFaceRightInfoWidget right(CGlobalLogic::instance());
     right.resize(450, 300);
     const int width = 200;
     const int height = 120;
@@ -223,7 +223,7 @@ TEST_F(FaceWidgets, TheRightListCutsFacesOutClippedToThePictureAndKeepsWhatFits)
 
 TEST_F(FaceWidgets, AStoredResultIsCheckedBeforeAnythingIsCopied)
 {
-    CAiFaceRightInfoWidget right;
+    CAiFaceRightInfoWidget right(CGlobalLogic::instance());
     std::vector<Pelk_AIFaceInfo_CV_Face> faces(30, face(0, 0, 8, 8, 20));
     std::vector<unsigned char> picture(16 * 16 * 3, 7);
     struct Case {
@@ -260,8 +260,8 @@ TEST_F(FaceWidgets, AStoredResultIsCheckedBeforeAnythingIsCopied)
 
 TEST_F(FaceWidgets, ResultsStoredFromAnotherThreadReachBothListsWhole)
 {
-    CAiFaceLeftInfoWidget left;
-    CAiFaceRightInfoWidget right;
+    CAiFaceLeftInfoWidget left(CGlobalLogic::instance());
+    CAiFaceRightInfoWidget right(CGlobalLogic::instance());
     right.resize(450, 300);
     const int width = 64;
     const int height = 48;
@@ -314,7 +314,7 @@ TEST_F(FaceWidgets, TheWorkerEndsBeforeTheWidgetGoes)
     std::vector<Pelk_AIFaceInfo_CV_Face> faces(30, face(0, 0, 8, 8, 20));
     std::vector<unsigned char> picture(16 * 16 * 3, 9);
     for (int round = 0; round < 20; ++round) {
-        auto right = std::make_unique<CAiFaceRightInfoWidget>();
+        auto right = std::make_unique<CAiFaceRightInfoWidget>(CGlobalLogic::instance());
         right->storeAiFaceData(2, faces.data(), picture.data(), 16, 16, 1);
         right->stopWorker();
         right->startWorker();

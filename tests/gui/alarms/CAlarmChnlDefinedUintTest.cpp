@@ -63,7 +63,7 @@ TEST_F(AlarmChannelItem, RowsPerKindShowTheRecordAndSaveHandsItBackUnchanged)
         SCOPED_TRACE(c.caption);
         const Pelk_AlarmArmConfig stored = randomRecord(random);
         m_store.records.insert({7, c.channel, c.kind}, stored);
-        CAlarmChnlDefinedUint item(7, c.kind, c.channel);
+        CAlarmChnlDefinedUint item(CGlobalLogic::instance(), 7, c.kind, c.channel);
         EXPECT_EQ(item.text(), QLatin1String(c.caption));
         EXPECT_EQ(item.height(), 30);
         for (int entry = 0; entry < 5; ++entry) {
@@ -97,7 +97,7 @@ TEST_F(AlarmChannelItem, ANonZeroArmedByteIsKeptAsOneAndAFailedSaveIsReported)
     Pelk_AlarmArmConfig stored;
     stored.entries[1].armed = 5;
     m_store.records.insert({3, 0, 0}, stored);
-    CAlarmChnlDefinedUint item(3, 0, 0);
+    CAlarmChnlDefinedUint item(CGlobalLogic::instance(), 3, 0, 0);
     EXPECT_EQ(item.row(1)->comboBox()->currentIndex(), 1);
     EXPECT_EQ(item.armConfig()->entries[1].armed, 1);
     m_store.setAnswer = 0;
@@ -108,7 +108,7 @@ TEST_F(AlarmChannelItem, ANonZeroArmedByteIsKeptAsOneAndAFailedSaveIsReported)
 
 TEST_F(AlarmChannelItem, ARecordTheStoreDoesNotGiveLeavesABlankHeader)
 {
-    CAlarmChnlDefinedUint item(3, 0, 2); // nothing stored
+    CAlarmChnlDefinedUint item(CGlobalLogic::instance(), 3, 0, 2); // nothing stored
     EXPECT_TRUE(item.text().isEmpty());
     EXPECT_EQ(item.height(), 25);
     for (int entry = 0; entry < 5; ++entry)

@@ -39,7 +39,7 @@ protected:
     static void TearDownTestSuite() { SimulatedDevice::release(); }
     void SetUp() override
     {
-        m_dialog = std::make_unique<CAlarmConfigNewPlanWidget>();
+        m_dialog = std::make_unique<CAlarmConfigNewPlanWidget>(CGlobalLogic::instance());
         m_dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dialog.get()));
     }
@@ -109,7 +109,7 @@ TEST_F(NewPlanWizard, PreviousStaysTheSameWordInEveryLanguage)
 {
     MarkingTranslator marking;
     QCoreApplication::installTranslator(&marking);
-    CAlarmConfigNewPlanWidget translated;
+    CAlarmConfigNewPlanWidget translated(CGlobalLogic::instance());
     QCoreApplication::removeTranslator(&marking);
     EXPECT_EQ(translated.previousButton()->text(), QStringLiteral("Previous"));
     EXPECT_EQ(translated.nextButton()->text(), QStringLiteral("~Next"));

@@ -67,7 +67,7 @@ protected:
         group->appendRow(camera);
         m_tree.appendRow(group);
 
-        m_panel = std::make_unique<CAlarmLinkPanel>();
+        m_panel = std::make_unique<CAlarmLinkPanel>(CGlobalLogic::instance());
         m_panel->deviceTree()->setModel(&m_tree);
         m_panel->resize(900, 400);
         m_panel->show();

@@ -67,7 +67,7 @@ protected:
 
     void SetUp() override
     {
-        m_tab = std::make_unique<CLogInfoClient>();
+        m_tab = std::make_unique<CLogInfoClient>(CGlobalLogic::instance());
         m_tab->resize(1100, 700);
         m_tab->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_tab.get()));

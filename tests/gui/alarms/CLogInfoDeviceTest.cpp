@@ -79,7 +79,7 @@ protected:
         ASSERT_GT(m_device, 0);
         ASSERT_TRUE(waitUntil([this] { return m_connected.contains(m_device); }, kLogInfoBudgetMs));
 
-        m_window = std::make_unique<CLogInfoWidget>();
+        m_window = std::make_unique<CLogInfoWidget>(CGlobalLogic::instance());
         m_window->resize(1100, 750);
         m_window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));

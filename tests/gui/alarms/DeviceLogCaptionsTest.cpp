@@ -87,7 +87,7 @@ protected:
         }
     }
 
-    CLogInfoDevice m_tab;
+    CLogInfoDevice m_tab{CGlobalLogic::instance()};
 };
 
 } // namespace

@@ -83,7 +83,7 @@ TEST_P(ShownTextsFit, AboutWindowWithALongHomePage)
 
 TEST_P(ShownTextsFit, AddGroupDialog)
 {
-    CAddGroupDlg dialog;
+    CAddGroupDlg dialog(CGlobalLogic::instance());
     EXPECT_EQ(cutTexts(&dialog).join(QStringLiteral(" | ")).toStdString(), "");
 }
 

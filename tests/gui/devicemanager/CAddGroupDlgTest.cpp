@@ -23,7 +23,7 @@ namespace {
 
 bool groupExists(const QString& name)
 {
-    for (const DeviceGroups::Group& group : DeviceGroups::list())
+    for (const DeviceGroups::Group& group : DeviceGroups::list(CGlobalLogic::instance()))
         if (group.name == name)
             return true;
     return false;
@@ -35,7 +35,7 @@ protected:
     void SetUp() override
     {
         clearToast();
-        m_dialog = std::make_unique<CAddGroupDlg>();
+        m_dialog = std::make_unique<CAddGroupDlg>(CGlobalLogic::instance());
         m_dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dialog.get()));
     }
@@ -105,7 +105,7 @@ TEST_F(AddGroupDlg, ANewGroupReachesTheEditDialogTheGroupEditorAndTheTrees)
 {
     REQUIRE_SIMULATOR();
     m_dialog.reset();
-    CDeviceManagerWidget window;
+    CDeviceManagerWidget window(CGlobalLogic::instance());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_TRUE(window.addGroupButton()->isVisible());

@@ -27,7 +27,7 @@ protected:
     {
         clearToast();
         m_list = modelOf(ModelNo::UpgradeList);
-        m_window = std::make_unique<CBatchUpgradeWidget>();
+        m_window = std::make_unique<CBatchUpgradeWidget>(CGlobalLogic::instance());
         m_window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
     }

@@ -33,7 +33,7 @@ protected:
 
     CDeviceEditDlg* dialog(int deviceId)
     {
-        m_dialog = std::make_unique<CDeviceEditDlg>();
+        m_dialog = std::make_unique<CDeviceEditDlg>(CGlobalLogic::instance());
         m_dialog->setDeviceId(deviceId);
         m_dialog->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(m_dialog.get()));
@@ -101,7 +101,7 @@ TEST_F(DeviceEditDlg, ManualAddByEachLoginTypeStoresThatType)
         cases.append({5, QStringLiteral("ByIpv6"), QStringLiteral("::1"), sim.Port(), {all[1], all[4]}, 5,
                       QStringLiteral("::1"), QString()});
 
-    CDeviceManagerWidget window;
+    CDeviceManagerWidget window(CGlobalLogic::instance());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     for (const Case& c : cases) {
@@ -155,7 +155,7 @@ TEST_F(DeviceEditDlg, ManualAddOfAnOnvifDeviceStoresItAndLogsIn)
     ASSERT_TRUE(sim.Start(options)) << sim.Output().toStdString();
     const int onvifPort = sim.OptionPort(QStringLiteral("--onvif-port"));
 
-    CDeviceManagerWidget window;
+    CDeviceManagerWidget window(CGlobalLogic::instance());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     whenModal<CDeviceEditDlg>([&](CDeviceEditDlg* dlg) {

@@ -30,7 +30,7 @@ TEST(DeviceLimit, AddsBeyondTheLimitSayWhyAndKeepTheFoundRow)
     }
 
     clearToast();
-    CDeviceManagerWidget window;
+    CDeviceManagerWidget window(CGlobalLogic::instance());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     CDeviceEditDlg* dialog = window.editDialog();

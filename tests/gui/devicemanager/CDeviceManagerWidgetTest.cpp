@@ -56,7 +56,7 @@ protected:
         m_added = modelOf(ModelNo::AddedDeviceList);
         // The window searches through the program's search thread, made as the shell makes it.
         ASSERT_NE(thread(), nullptr);
-        m_window = std::make_unique<CDeviceManagerWidget>();
+        m_window = std::make_unique<CDeviceManagerWidget>(CGlobalLogic::instance());
         m_window->resize(1115, 578);
         m_window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
@@ -554,7 +554,7 @@ TEST_F(DeviceManagerWidget, TheAutomaticIpChangeChoiceIsKeptInTheUsersSettings)
     const bool before = CAppSettings::getAutoModifyIp();
     QTest::mouseClick(m_window->autoModifyIpBox(), Qt::LeftButton);
     EXPECT_EQ(CAppSettings::getAutoModifyIp(), !before);
-    CDeviceManagerWidget again;
+    CDeviceManagerWidget again(CGlobalLogic::instance());
     EXPECT_EQ(again.autoModifyIpBox()->isChecked(), !before);
     QTest::mouseClick(m_window->autoModifyIpBox(), Qt::LeftButton);
     EXPECT_EQ(CAppSettings::getAutoModifyIp(), before);
@@ -564,7 +564,7 @@ TEST_F(DeviceManagerWidget, EveryAddedRowGetsAnEditButtonThatOpensItsDevice)
 {
     const int before = addDevice(QStringLiteral("Early"));
     ASSERT_GT(before, 0);
-    CDeviceManagerWidget window;
+    CDeviceManagerWidget window(CGlobalLogic::instance());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const int after = addDevice(QStringLiteral("Late"));

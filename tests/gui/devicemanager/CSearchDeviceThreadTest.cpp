@@ -100,7 +100,7 @@ protected:
 TEST_F(SearchDeviceThread, OneSearchSignalsInOrderAndFillsTheEmptiedList)
 {
     m_lan->appendRow(new QStandardItem(QStringLiteral("left from the last search")));
-    CSearchDeviceThread thread;
+    CSearchDeviceThread thread(CGlobalLogic::instance());
     thread.setTimeout(kSearchMs);
     record(&thread);
     thread.start();
@@ -121,7 +121,8 @@ TEST_F(SearchDeviceThread, OneSearchSignalsInOrderAndFillsTheEmptiedList)
 TEST_F(SearchDeviceThread, AStartDuringASearchIsDropped)
 {
     CFuncWidgetManager* manager = CFuncWidgetManager::instance();
-    manager->setSearchThreadFactory([](QObject* parent) { return new CSearchDeviceThread(parent); });
+    manager->setSearchThreadFactory(
+        [](QObject* parent) { return new CSearchDeviceThread(CGlobalLogic::instance(), parent); });
     auto* thread = qobject_cast<CSearchDeviceThread*>(manager->searchDeviceThread());
     ASSERT_NE(thread, nullptr);
     ASSERT_TRUE(waitUntil([&] { return !thread->isRunning(); }, kSearchBudgetMs));
@@ -144,7 +145,7 @@ TEST_F(SearchDeviceThread, AStartDuringASearchIsDropped)
 // Destroyed in the middle of a search, the thread lets the search finish: it is never cut off.
 TEST_F(SearchDeviceThread, DestructionDuringASearchWaitsForItsEnd)
 {
-    auto thread = std::make_unique<CSearchDeviceThread>();
+    auto thread = std::make_unique<CSearchDeviceThread>(CGlobalLogic::instance());
     thread->setTimeout(kSearchMs);
     record(thread.get());
     thread->start();

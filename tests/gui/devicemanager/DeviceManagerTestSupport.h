@@ -36,7 +36,7 @@ public:
     {
         OperatorEnvironment::SetUp();
         CFuncWidgetManager::instance()->setSearchThreadFactory(
-            [](QObject* parent) { return new CSearchDeviceThread(parent); });
+            [](QObject* parent) { return new CSearchDeviceThread(CGlobalLogic::instance(), parent); });
     }
 };
 

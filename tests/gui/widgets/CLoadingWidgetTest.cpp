@@ -99,6 +99,7 @@ TEST(LoadingOverlay, UpgradeStatesShowProgressAndEndWithAToast)
     ASSERT_GT(device, 0);
 
     CLoadingWidget page;
+    page.setDeviceRecords(facade);
     page.resize(400, 300);
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
