@@ -36,9 +36,9 @@
 #include <chrono>
 #include <deque>
 #include <functional>
-#include <map>
 #include <random>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 class CLoginDeviceMdl : public CProcessBase {
@@ -186,7 +186,8 @@ private:
     mutable QMutex m_listMutex;
     std::deque<int> m_loginList;
     std::deque<int> m_retryList;
-    std::map<int, RetryState> m_retryStates;
+    // Looked up once per listed device whenever the next due retry is sought: hashed.
+    std::unordered_map<int, RetryState> m_retryStates;
     std::set<int> m_loggingIn;     // devices whose login runs now (guarded by m_listMutex)
     QWaitCondition m_loginEnded;   // a login of m_loggingIn ended
     QWaitCondition m_reloginWake;  // a device was listed, a login ended, or the workers stop

@@ -718,6 +718,29 @@ TEST_F(LoginModule, DevicesThatDoNotAnswerHoldBackOnlyThemselves)
     m_connection->answer = nullptr;
 }
 
+TEST_F(LoginModule, WorkersAsleepAfterTheirTriesStillRetryAndTakeANewDevice)
+{
+    // The gate never answers; the yard answers once the test lists it.
+    m_connection->answer = [&](const Pelk_DeviceInfo& in) {
+        return std::strcmp(in.Address, "127.0.0.1") == 0 ? static_cast<int>(PELK_ERR_TIMEOUT) : 77;
+    };
+    m_module.reset();
+    m_module = std::make_unique<CLoginDeviceMdl>(&m_owner, true);
+    m_module->QueueLogin(m_device);
+
+    // The workers sleep between the gate's tries, and each new try still comes.
+    ASSERT_TRUE(WaitUntil([&] { return m_connection->connects.load() >= 3; }));
+    EXPECT_NE(State(m_device), 2);
+
+    m_module->QueueLogin(m_other);
+    EXPECT_TRUE(WaitUntil([&] { return State(m_other) == 2; })) << "a device listed while the workers slept was not taken";
+    const int triesBefore = m_connection->connects.load();
+    EXPECT_TRUE(WaitUntil([&] { return m_connection->connects.load() > triesBefore; }));
+    EXPECT_NE(State(m_device), 2);
+    m_module.reset(); // its workers use the answer
+    m_connection->answer = nullptr;
+}
+
 TEST_F(LoginModule, DevicesMovedAtOnceGetAddressesOfTheirOwn)
 {
     UseFakeInterface();
