@@ -571,6 +571,8 @@ TEST_F(LoginModule, ManyFailingDevicesShareOneBoundedRateOfRetries)
     // One try per spacing for all of them together, besides each device's first, shorter pause;
     // a pause of 10 s each would make it 8 tries a device.
     EXPECT_LE(total, spanMs / CLoginDeviceMdl::kRetrySpacingMs + kDevices);
+    // Together no faster than the relogin pace, one device every 100 ms.
+    EXPECT_LE(total, spanMs / 100 + kDevices);
     // Yet none waits longer than the shared cap for its next try.
     for (int id : offline)
         EXPECT_GE(tries[id], 1) << "device " << id;
