@@ -728,24 +728,31 @@ void CLoginDeviceMdl::ReloginThreadProc(void* self)
 
 void CLoginDeviceMdl::ReloginLoop()
 {
+    // No try of this worker starts before the pace of its last one is over.
+    QDeadlineTimer pace(0);
     while (!m_reloginStop.load()) {
-        if (ReloginOnce()) {
+        if (!pace.hasExpired()) {
             // The pace has its own condition, so that a wake-up meant for an idle worker is
             // not spent on one that is pacing.
             QMutexLocker lock(&m_listMutex);
-            const QDeadlineTimer pace(kReloginPaceMs);
             while (!m_reloginStop.load() && !pace.hasExpired())
                 m_paceWake.wait(&m_listMutex, pace);
             continue;
         }
+        const bool tried = ReloginOnce();
+        if (tried)
+            pace = QDeadlineTimer(kReloginPaceMs);
         // Nothing due: sleep until a device is listed, a login ends, the next pause is over
         // or the module ends. Offline devices cost nothing between their tries.
         QMutexLocker lock(&m_listMutex);
         if (m_reloginStop.load())
             break;
         const int64_t wait = MsUntilDueLocked();
-        if (wait == 0)
+        if (wait == 0 || (tried && wait >= 0 && wait <= pace.remainingTime()))
             continue;
+        // After a try with nothing due before its pace is over, the sleep until the next due
+        // retry covers the pace, which saves every try a wake-up of its own. A worker woken
+        // early waits out the rest of its pace before it takes anything.
         const Clock::time_point until = wait < 0 ? Clock::time_point::max() : Now() + std::chrono::milliseconds(wait);
         // One worker sleeping until the next retry is enough: a retry that falls due wakes
         // one worker rather than all of them. The others sleep until they are woken.

@@ -8,7 +8,7 @@
 //   that another try cannot mend (wrong password, no such user, user locked, black list, a
 //   login kind the connection cannot do) are not retried at all. Many failing devices share
 //   one bounded rate of tries: each pause is at least long enough for the others to have
-//   their turn, up to a minute, so a wall of offline devices costs next to nothing.
+//   their turn, up to 100 s, so a wall of offline devices costs next to nothing.
 // - One login per device runs at a time: a second one waits for the first and then finds the
 //   device logged in, instead of opening a second session that nobody would ever close.
 // - A link-check worker, started after the user's devices are loaded, pings every device
@@ -36,9 +36,9 @@
 #include <chrono>
 #include <deque>
 #include <functional>
-#include <map>
 #include <random>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 class CLoginDeviceMdl : public CProcessBase {
@@ -48,10 +48,12 @@ public:
     // Longest pause between two retries of one device while few devices fail.
     static constexpr int kMaxRetryDelayMs = 10000;
     // Share of the retry rate each failing device takes: with n devices failing, no device is
-    // retried sooner than n times this after its last failure ...
-    static constexpr int kRetrySpacingMs = 60;
-    // ... but a device that comes back is seen again within this, however many fail.
-    static constexpr int kMaxSharedRetryDelayMs = 60000;
+    // retried sooner than n times this after its last failure. Together they are tried at the
+    // relogin pace, one device every 100 ms, as a single worker going round them would ...
+    static constexpr int kRetrySpacingMs = 100;
+    // ... but a device that comes back is seen again within this, however many fail (a
+    // thousand failing devices take all of it, as that worker's round would).
+    static constexpr int kMaxSharedRetryDelayMs = 100000;
     // A relogin worker's pause after each try, so that a wall of offline devices is retried at
     // a bounded rate.
     static constexpr int kReloginPaceMs = 100;
@@ -186,7 +188,8 @@ private:
     mutable QMutex m_listMutex;
     std::deque<int> m_loginList;
     std::deque<int> m_retryList;
-    std::map<int, RetryState> m_retryStates;
+    // Looked up once per listed device whenever the next due retry is sought: hashed.
+    std::unordered_map<int, RetryState> m_retryStates;
     std::set<int> m_loggingIn;     // devices whose login runs now (guarded by m_listMutex)
     QWaitCondition m_loginEnded;   // a login of m_loggingIn ended
     QWaitCondition m_reloginWake;  // a device was listed, a login ended, or the workers stop

@@ -5,7 +5,7 @@
 #include "api/util/TextUtils.h"
 
 #include <cstring>
-#include <memory>
+#include <mutex>
 
 namespace {
 
@@ -19,17 +19,31 @@ void Wipe(std::string& text)
     text.clear();
 }
 
-// Keeps the key schedule off the stack's reusable area and wipes it when done.
-struct ScopedBlowfish {
-    explicit ScopedBlowfish(const CCipherKeys::KeyBytes& key) : context(new BlowfishContext)
-    {
-        BlowfishSetKey(context.get(), key.data(), key.size(), nullptr);
-    }
-    ~ScopedBlowfish() { BlowfishClear(context.get()); }
-    ScopedBlowfish(const ScopedBlowfish&) = delete;
-    ScopedBlowfish& operator=(const ScopedBlowfish&) = delete;
-    std::unique_ptr<BlowfishContext> context;
+// Making a key schedule costs as much as deciphering some hundred passwords, and a user's
+// device list deciphers one password per device at every login. Each key's schedule is made
+// once and kept for as long as the key in effect stays the same; it is worth no more than the
+// key itself, which is kept all the same.
+struct SKeptSchedule {
+    bool made = false;
+    CCipherKeys::KeyBytes key {};
+    BlowfishContext context {};
 };
+
+template <typename Fn>
+void WithSchedule(CCipherKeys::Key key, Fn fn)
+{
+    static std::mutex mutex;
+    static SKeptSchedule kept[CCipherKeys::UserPassword + 1];
+    const CCipherKeys::KeyBytes bytes = CCipherKeys::Get(key);
+    std::lock_guard<std::mutex> lock(mutex);
+    SKeptSchedule& schedule = kept[key];
+    if (!schedule.made || schedule.key != bytes) {
+        BlowfishSetKey(&schedule.context, bytes.data(), bytes.size(), nullptr);
+        schedule.key = bytes;
+        schedule.made = true;
+    }
+    fn(&schedule.context);
+}
 
 bool Encrypt(const char* plain, std::string& hexOut, CCipherKeys::Key key)
 {
@@ -37,9 +51,8 @@ bool Encrypt(const char* plain, std::string& hexOut, CCipherKeys::Key key)
     std::string block(PasswordHexLength(length) / 2, '\0');
     if (length)
         std::memcpy(&block[0], plain, length);
-    ScopedBlowfish cipher(CCipherKeys::Get(key));
     auto* bytes = reinterpret_cast<uint8_t*>(&block[0]);
-    BlowfishEncrypt(cipher.context.get(), bytes, bytes, block.size(), BLOWFISH_ECB);
+    WithSchedule(key, [&](BlowfishContext* context) { BlowfishEncrypt(context, bytes, bytes, block.size(), BLOWFISH_ECB); });
     hexOut = HexEncodeUpper(bytes, block.size());
     Wipe(block);
     return true;
@@ -54,10 +67,9 @@ bool Decrypt(const char* hex, std::string& plainOut, CCipherKeys::Key key, std::
     std::string block;
     if (!HexDecodeUpper(hex, digits, block) || block.size() % 8 != 0 || block.size() > maxBytes)
         return false;
-    ScopedBlowfish cipher(CCipherKeys::Get(key));
     auto* bytes = reinterpret_cast<uint8_t*>(block.empty() ? nullptr : &block[0]);
     if (bytes)
-        BlowfishDecrypt(cipher.context.get(), bytes, bytes, block.size(), BLOWFISH_ECB);
+        WithSchedule(key, [&](BlowfishContext* context) { BlowfishDecrypt(context, bytes, bytes, block.size(), BLOWFISH_ECB); });
     const std::size_t end = block.find('\0');
     plainOut.assign(block, 0, end == std::string::npos ? block.size() : end);
     Wipe(block);

@@ -31,11 +31,14 @@ QString Clean(const QString& path)
 
 QString CBaseFolder::ProgramFolder()
 {
-    // The library has no QCoreApplication to ask when a plain program loads it.
-    const QString executable = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
-    if (!executable.isEmpty())
-        return Clean(QFileInfo(executable).absolutePath());
-    return Clean(QDir::currentPath());
+    // The library has no QCoreApplication to ask when a plain program loads it. The executable
+    // stays where it is for the life of the process, and every log line of a device login asks
+    // for this folder, so the link is read once.
+    static const QString folder = [] {
+        const QString executable = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+        return executable.isEmpty() ? QString() : Clean(QFileInfo(executable).absolutePath());
+    }();
+    return folder.isEmpty() ? Clean(QDir::currentPath()) : folder;
 }
 
 QString CBaseFolder::Path()

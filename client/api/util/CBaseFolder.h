@@ -17,7 +17,7 @@ public:
     // Overrides the base folder; an empty text returns to CBaseFolderRule's choice.
     static void SetPath(const QString& path);
 
-    // Folder of the running executable.
+    // Folder of the running executable (read once per process).
     static QString ProgramFolder();
 
     static QString ConfigFile();     // <base>/config.ini

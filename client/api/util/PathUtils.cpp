@@ -8,7 +8,9 @@
 #include <QMutex>
 #include <QString>
 
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -44,27 +46,79 @@ bool MakeOwnerOnlyFolder(const QString& path)
     return true;
 }
 
+namespace {
+
+// A file appended to lately, still open. An offline device's login is logged at every retry,
+// and opening and closing the log around each line cost more than writing it.
+struct SKeptAppendFile {
+    QByteArray path;
+    int fd = -1;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+constexpr std::size_t kKeptAppendFiles = 4;
+
+std::vector<SKeptAppendFile>& KeptAppendFiles()
+{
+    static std::vector<SKeptAppendFile> files;
+    return files;
+}
+
+// An owner-only descriptor for appending to `native`, opened now or kept from an earlier call.
+// `onDisk` is what the path names now, when `exists`: a file renamed or removed since it was
+// opened is let go, so the lines go where the path leads.
+int AppendDescriptor(const QByteArray& native, bool exists, const struct stat& onDisk)
+{
+    std::vector<SKeptAppendFile>& kept = KeptAppendFiles();
+    const auto found = std::find_if(kept.begin(), kept.end(), [&](const SKeptAppendFile& f) { return f.path == native; });
+    if (found != kept.end()) {
+        if (exists && found->device == onDisk.st_dev && found->inode == onDisk.st_ino) {
+            if ((onDisk.st_mode & 07777) != 0600)
+                ::fchmod(found->fd, 0600);
+            return found->fd;
+        }
+        ::close(found->fd);
+        kept.erase(found);
+    }
+    const int fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    // Changing the mode marks the file changed on disk even when it stays the same, so only a
+    // file that is not owner-only yet gets it.
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    if ((opened.st_mode & 07777) != 0600)
+        ::fchmod(fd, 0600);
+    if (kept.size() >= kKeptAppendFiles) {
+        ::close(kept.front().fd);
+        kept.erase(kept.begin());
+    }
+    kept.push_back({native, fd, opened.st_dev, opened.st_ino});
+    return fd;
+}
+
+} // namespace
+
 bool AppendToOwnerOnlyFile(const QString& path, const QByteArray& bytes, qint64 rotateAtBytes)
 {
     // One writer at a time, so two threads never both rotate the same file.
     static QMutex mutex;
     QMutexLocker lock(&mutex);
     const QByteArray native = QFile::encodeName(path);
-    if (rotateAtBytes > 0) {
-        struct stat info {};
-        if (::stat(native.constData(), &info) == 0 && info.st_size > 0 && info.st_size + bytes.size() > rotateAtBytes) {
-            const QByteArray older = native + ".1";
-            ::rename(native.constData(), older.constData());
-        }
+    struct stat onDisk {};
+    bool exists = ::stat(native.constData(), &onDisk) == 0;
+    if (rotateAtBytes > 0 && exists && onDisk.st_size > 0 && onDisk.st_size + bytes.size() > rotateAtBytes) {
+        const QByteArray older = native + ".1";
+        ::rename(native.constData(), older.constData());
+        exists = false;
     }
-    const int fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = AppendDescriptor(native, exists, onDisk);
     if (fd < 0)
         return false;
-    // Changing the mode marks the file changed on disk even when it stays the same, so only a
-    // file that is not owner-only yet gets it.
-    struct stat opened {};
-    if (::fstat(fd, &opened) != 0 || (opened.st_mode & 07777) != 0600)
-        ::fchmod(fd, 0600);
     const char* data = bytes.constData();
     qint64 left = bytes.size();
     while (left > 0) {
@@ -76,7 +130,6 @@ bool AppendToOwnerOnlyFile(const QString& path, const QByteArray& bytes, qint64 
         data += written;
         left -= written;
     }
-    ::close(fd);
     return left == 0;
 }
 

@@ -571,6 +571,8 @@ TEST_F(LoginModule, ManyFailingDevicesShareOneBoundedRateOfRetries)
     // One try per spacing for all of them together, besides each device's first, shorter pause;
     // a pause of 10 s each would make it 8 tries a device.
     EXPECT_LE(total, spanMs / CLoginDeviceMdl::kRetrySpacingMs + kDevices);
+    // Together no faster than the relogin pace, one device every 100 ms.
+    EXPECT_LE(total, spanMs / 100 + kDevices);
     // Yet none waits longer than the shared cap for its next try.
     for (int id : offline)
         EXPECT_GE(tries[id], 1) << "device " << id;
@@ -715,6 +717,29 @@ TEST_F(LoginModule, DevicesThatDoNotAnswerHoldBackOnlyThemselves)
     for (int id : silent)
         EXPECT_NE(State(id), 2);
     m_module.reset(); // its workers use the gate
+    m_connection->answer = nullptr;
+}
+
+TEST_F(LoginModule, WorkersAsleepAfterTheirTriesStillRetryAndTakeANewDevice)
+{
+    // The gate never answers; the yard answers once the test lists it.
+    m_connection->answer = [&](const Pelk_DeviceInfo& in) {
+        return std::strcmp(in.Address, "127.0.0.1") == 0 ? static_cast<int>(PELK_ERR_TIMEOUT) : 77;
+    };
+    m_module.reset();
+    m_module = std::make_unique<CLoginDeviceMdl>(&m_owner, true);
+    m_module->QueueLogin(m_device);
+
+    // The workers sleep between the gate's tries, and each new try still comes.
+    ASSERT_TRUE(WaitUntil([&] { return m_connection->connects.load() >= 3; }));
+    EXPECT_NE(State(m_device), 2);
+
+    m_module->QueueLogin(m_other);
+    EXPECT_TRUE(WaitUntil([&] { return State(m_other) == 2; })) << "a device listed while the workers slept was not taken";
+    const int triesBefore = m_connection->connects.load();
+    EXPECT_TRUE(WaitUntil([&] { return m_connection->connects.load() > triesBefore; }));
+    EXPECT_NE(State(m_device), 2);
+    m_module.reset(); // its workers use the answer
     m_connection->answer = nullptr;
 }
 

@@ -176,6 +176,20 @@ TEST_F(PasswordCipher, KeysComeFromTheSettingsWhenAnInstallationSetsThem)
     ASSERT_TRUE(EncryptUserPassword("admin", hex));
     EXPECT_EQ(hex, "DC7937CD4E4E6E3C"); // a malformed setting keeps the built-in key
     EXPECT_EQ(CCipherKeys::Get(CCipherKeys::UserPassword), CCipherKeys::Default(CCipherKeys::UserPassword));
+
+    // Deciphering follows the key in effect, also back to the built-in one.
+    std::string plain;
+    ASSERT_TRUE(DecryptPassword("78B8A03396CAB7D2", plain, 1));
+    EXPECT_EQ(plain, "admin");
+    {
+        QSettings settings(m_base.FilePath(QStringLiteral("config.ini")), QSettings::IniFormat);
+        settings.clear();
+    }
+    CCipherKeys::Reload();
+    ASSERT_TRUE(DecryptPassword("78B8A03396CAB7D2", plain, 1));
+    EXPECT_NE(plain, "admin");
+    ASSERT_TRUE(EncryptPassword("admin", hex, 1));
+    EXPECT_NE(hex, "78B8A03396CAB7D2");
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "api/util/PathUtils.h"
 #include "api/util/TimeUtils.h"
 
+#include "FileMode.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -185,6 +187,51 @@ TEST(PathUtils, PathFromAppParentIsRelativeToTheProgramFolder)
     for (const Case& c : cases)
         EXPECT_EQ(PathFromAppParent(QString::fromUtf8(c.path), QString::fromUtf8(c.program)), QString::fromUtf8(c.expected))
             << c.program << " " << c.path;
+}
+
+// Appends to a log go to the file its path names at the moment, even when the file was
+// removed, moved away or opened up by someone else between two appends.
+TEST(PathUtils, AppendFollowsTheFileThePathNames)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("device.log"));
+    const auto read = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+
+    ASSERT_TRUE(AppendToOwnerOnlyFile(path, "a"));
+    ASSERT_TRUE(AppendToOwnerOnlyFile(path, "b"));
+    EXPECT_EQ(read(path), QByteArray("ab"));
+
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(AppendToOwnerOnlyFile(path, "c"));
+    EXPECT_EQ(read(path), QByteArray("c"));
+
+    const QString moved = path + QStringLiteral(".old");
+    ASSERT_TRUE(QFile::rename(path, moved));
+    ASSERT_TRUE(AppendToOwnerOnlyFile(path, "d"));
+    EXPECT_EQ(read(path), QByteArray("d"));
+    EXPECT_EQ(read(moved), QByteArray("c"));
+
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+    ASSERT_TRUE(AppendToOwnerOnlyFile(path, "e"));
+    EXPECT_EQ(read(path), QByteArray("de"));
+    EXPECT_EQ(FileMode(path), 0600);
+
+    // Rotation moves the full file aside and starts an empty one.
+    ASSERT_TRUE(AppendToOwnerOnlyFile(path, "fgh", 4));
+    EXPECT_EQ(read(path), QByteArray("fgh"));
+    EXPECT_EQ(read(path + QStringLiteral(".1")), QByteArray("de"));
+
+    // More files than are kept open at once: each still gets its own lines.
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 6; ++i)
+            ASSERT_TRUE(AppendToOwnerOnlyFile(folder.filePath(QStringLiteral("f%1").arg(i)), QByteArray::number(i)));
+    }
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(read(folder.filePath(QStringLiteral("f%1").arg(i))), QByteArray::number(i).repeated(2)) << i;
 }
 
 } // namespace
