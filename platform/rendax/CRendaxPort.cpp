@@ -4,6 +4,7 @@
 
 #include "CRendaxSound.h"
 #include "CRendaxView.h"
+#include "ZeroPages.h"
 
 #include <QString>
 
@@ -458,6 +459,8 @@ bool CRendaxPort::OpenVideoDecoder(int codecId)
         FreeContext(m_video);
         return false;
     }
+    // Only this thread touches the decoder, so its untouched context pages may go back now.
+    RendaxReturnZeroPagesOfBlock(m_video->priv_data);
     m_videoCodec = codecId;
     return true;
 }
