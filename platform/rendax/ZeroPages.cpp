@@ -14,13 +14,8 @@ namespace {
 
 bool PageIsZero(const unsigned char* page, size_t pageSize)
 {
-    // Compares in words; the first non-zero word ends it.
-    const auto* words = reinterpret_cast<const uint64_t*>(page);
-    for (size_t i = 0; i < pageSize / sizeof(uint64_t); ++i) {
-        if (words[i] != 0)
-            return false;
-    }
-    return true;
+    // All bytes are zero when the first is and each equals the one after it.
+    return page[0] == 0 && std::memcmp(page, page + 1, pageSize - 1) == 0;
 }
 
 size_t GiveBack(unsigned char* from, unsigned char* to, size_t pageSize)
