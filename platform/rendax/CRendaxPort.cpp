@@ -4,6 +4,7 @@
 
 #include "CRendaxSound.h"
 #include "CRendaxView.h"
+#include "ZeroPages.h"
 
 #include <QString>
 
@@ -293,6 +294,7 @@ void CRendaxPort::Stats(RendaxPortStats& stats) const
     stats.audioPlayed = m_audioPlayed;
     stats.badFrames = m_badFrames;
     stats.framesSkipped = m_framesSkipped;
+    stats.paramSetsDropped = m_paramSetsDropped;
     std::lock_guard<std::mutex> lock(m_stateMutex);
     stats.picturesDrawn = m_drawnBefore + (m_delivery.link ? m_delivery.link->PicturesDrawn() : 0);
 }
@@ -359,6 +361,7 @@ void CRendaxPort::Run()
             av_frame_unref(m_heldPicture);
             m_heldReplaced = false;
             m_splitter.Reset();
+            m_paramSets.Reset();
             m_waitKey = true;
         }
         m_splitter.Feed(block.bytes.data(), block.bytes.size());
@@ -446,6 +449,7 @@ bool CRendaxPort::OpenVideoDecoder(int codecId)
     const AVCodec* codec = avcodec_find_decoder(static_cast<AVCodecID>(codecId));
     if (!codec)
         return false;
+    m_paramSets.Reset();
     m_video = avcodec_alloc_context3(codec);
     if (!m_video)
         return false;
@@ -455,6 +459,8 @@ bool CRendaxPort::OpenVideoDecoder(int codecId)
         FreeContext(m_video);
         return false;
     }
+    // Only this thread touches the decoder, so its untouched context pages may go back now.
+    RendaxReturnZeroPagesOfBlock(m_video->priv_data);
     m_videoCodec = codecId;
     return true;
 }
@@ -482,12 +488,24 @@ void CRendaxPort::HandleVideo(const CFrameSplitter::Frame& frame)
     m_playedStamp = m_stamp;
     m_playedSinceKey = m_sinceKey;
     m_playedRate = m_frameRate;
-    if (!FillPacket(frame.payload, frame.payloadSize))
+    const unsigned char* payload = frame.payload;
+    size_t size = frame.payloadSize;
+    if (m_videoCodec == AV_CODEC_ID_H264) {
+        m_paramSetsDropped += m_paramSets.Filter(frame.payload, frame.payloadSize, payload, size);
+        // Nothing but repeated parameter sets: an empty packet would tell the decoder the
+        // stream has ended.
+        if (size == 0 && frame.payloadSize > 0)
+            return;
+    }
+    if (!FillPacket(payload, size))
         return;
     const int sent = avcodec_send_packet(m_video, m_packet);
     av_packet_unref(m_packet);
-    if (sent < 0)
+    if (sent < 0) {
         ++m_badFrames;
+        // What it was given may not have been taken: the next parameter sets all go through.
+        m_paramSets.Reset();
+    }
     for (;;) {
         const int received = avcodec_receive_frame(m_video, m_frame);
         if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)

@@ -6,6 +6,7 @@
 #define RENDAX_CRENDAXPORT_H
 
 #include "CFrameSplitter.h"
+#include "CParamSetFilter.h"
 #include "Rendax.h"
 
 #include <QImage>
@@ -160,10 +161,11 @@ private:
 
     // Counters.
     std::atomic<uint32_t> m_blocksIn{0}, m_blocksDone{0}, m_blocksDropped{0}, m_videoFrames{0}, m_audioFrames{0},
-        m_audioPlayed{0}, m_badFrames{0}, m_framesSkipped{0}, m_drawnBefore{0};
+        m_audioPlayed{0}, m_badFrames{0}, m_framesSkipped{0}, m_drawnBefore{0}, m_paramSetsDropped{0};
 
     // Decode thread only.
     CFrameSplitter m_splitter;
+    CParamSetFilter m_paramSets;   // H.264 only
     bool m_waitKey = true;
     AVCodecContext* m_video = nullptr;
     int m_videoCodec = 0;

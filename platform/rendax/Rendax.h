@@ -95,6 +95,7 @@ typedef struct RendaxPortStats {
     uint32_t picturesDrawn;    // pictures painted into the window
     uint32_t badFrames;        // garbage skipped, frames refused by the decoder
     uint32_t framesSkipped;    // frames skipped while waiting for a key frame
+    uint32_t paramSetsDropped; // H.264 parameter sets not decoded again: they repeated the last ones
 } RendaxPortStats;
 
 #pragma pack(pop)

@@ -15,6 +15,8 @@
 #include <mutex>
 #include <random>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -255,6 +257,41 @@ TEST(RendaxPort, FollowsCodecAndSizeChangesMidStream)
         EXPECT_TRUE(PictureSizeIs(open.Port(), step.width, step.height));
     }
     EXPECT_EQ(Stats(open.Port()).badFrames, 0u);
+}
+
+// Cameras send their SPS and PPS again with every key frame; the decoder is given them once,
+// and again only when they change. A new SPS brings its PPS through even when the PPS's bytes
+// are the same as before (it is read against the SPS).
+TEST(RendaxPort, RepeatedParameterSetsReachTheDecoderOnce)
+{
+    struct Case {
+        const char* name;
+        bool h265;
+        std::vector<std::pair<int, int>> sizes;   // 50 frames each, a key frame every 25
+        uint32_t dropped;
+    };
+    const Case cases[] = {
+        {"one H.264 stream, four key frames", false, {{352, 288}, {352, 288}}, 3 * 2},
+        {"H.264 changing size at each key frame", false, {{352, 288}, {176, 144}, {352, 288}}, 3 * 2},
+        {"H.265 is passed as it is", true, {{352, 288}, {352, 288}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenPort open(22);
+        ASSERT_EQ(Rendax_Play(open.Port(), 0), 1);
+        uint32_t fed = 0;
+        for (const auto& [width, height] : c.sizes) {
+            const TestStream& stream = EncodedStream(c.h265, width, height, 50, 25);
+            for (const Bytes& frame : stream.frames)
+                ASSERT_TRUE(Feed(open.Port(), frame));
+            fed += static_cast<uint32_t>(stream.frames.size());
+            ASSERT_TRUE(WaitFor([&] { return Stats(open.Port()).videoFrames == fed; }));
+            EXPECT_TRUE(PictureSizeIs(open.Port(), width, height));
+        }
+        const RendaxPortStats stats = Stats(open.Port());
+        EXPECT_EQ(stats.paramSetsDropped, c.dropped);
+        EXPECT_EQ(stats.badFrames, 0u);
+    }
 }
 
 TEST(RendaxPort, SnapshotIsABmpAtThePictureSize)
