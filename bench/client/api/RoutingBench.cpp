@@ -2,7 +2,9 @@
 // user callback through a module thread, and how many messages per second the router
 // carries to a module from four producer threads. Each is timed against an anchor in the
 // same run: the same messages, the same number of producers, through a plain locked queue
-// to one consumer thread that hands them to a callback; `ratio` is library / anchor.
+// to one consumer thread that hands them to a callback; `ratio` is library / anchor. Both run
+// in rounds, the library's and the anchor's one after the other, and each figure is printed as
+// the median of the rounds (plain name) with their minimum and maximum (`_min`, `_max`).
 
 #include "api/core/CAppThread.h"
 #include "api/core/CComponentRegistry.h"
@@ -147,6 +149,14 @@ double Percentile(std::vector<double> values, double p)
     return values[std::min(at, values.size() - 1)];
 }
 
+// One figure per round, printed as `name` (the median), `name_min` and `name_max`.
+void SetSpread(benchmark::State& state, const std::string& name, const std::vector<double>& perRound)
+{
+    state.counters[name] = Percentile(perRound, 0.5);
+    state.counters[name + "_min"] = Percentile(perRound, 0.0);
+    state.counters[name + "_max"] = Percentile(perRound, 1.0);
+}
+
 // The anchor: producers push whole messages into a deque under one mutex; one consumer
 // thread takes them and calls `deliver` for each.
 class LockedQueueAnchor {
@@ -250,34 +260,54 @@ double AnchorThroughputSeconds(int producers, long perProducer)
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-void BM_RequestRoundTrip(benchmark::State& state)
+// Round trips through the library, one at a time: a reboot request, and the wait until its
+// notification reached the caller's callback as an event.
+std::vector<double> LibraryRoundTrips(int count)
 {
     Arrival arrival;
     StartLibrary(&arrival);
     CDevCtrlHandle* handle = CDevCtrlHandle::GetInstance();
     std::vector<double> micros;
-    long expected = 0;
-    for (auto _ : state) {
+    micros.reserve(static_cast<std::size_t>(count));
+    for (long expected = 1; expected <= count; ++expected) {
         const auto t0 = Clock::now();
         handle->RebootDevice(1);
-        ++expected;
         std::unique_lock<std::mutex> lock(arrival.mutex);
         arrival.cv.wait(lock, [&] { return arrival.count >= expected; });
-        const auto t1 = Clock::now();
-        const double us = std::chrono::duration<double, std::micro>(t1 - t0).count();
-        micros.push_back(us);
-        state.SetIterationTime(us / 1e6);
+        micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
     }
     StopLibrary();
-    const std::vector<double> anchor = AnchorRoundTrips(static_cast<int>(micros.size()));
-    state.counters["p50_us"] = Percentile(micros, 0.50);
-    state.counters["p99_us"] = Percentile(micros, 0.99);
-    state.counters["anchor_p50_us"] = Percentile(anchor, 0.50);
-    state.counters["anchor_p99_us"] = Percentile(anchor, 0.99);
-    const double anchorP50 = Percentile(anchor, 0.50);
-    state.counters["ratio_p50"] = anchorP50 > 0 ? Percentile(micros, 0.50) / anchorP50 : 0;
+    return micros;
 }
-BENCHMARK(BM_RequestRoundTrip)->UseManualTime()->Iterations(5000);
+
+constexpr int kRoundTripRounds = 5;
+
+void BM_RequestRoundTrip(benchmark::State& state)
+{
+    constexpr int kTripsPerRound = 1000;
+    std::vector<double> p50, p99, anchorP50, anchorP99, ratioP50, ratioP99;
+    for (auto _ : state) {
+        const std::vector<double> micros = LibraryRoundTrips(kTripsPerRound);
+        const std::vector<double> anchor = AnchorRoundTrips(kTripsPerRound);
+        double total = 0;
+        for (double us : micros)
+            total += us;
+        state.SetIterationTime(total / 1e6);
+        p50.push_back(Percentile(micros, 0.50));
+        p99.push_back(Percentile(micros, 0.99));
+        anchorP50.push_back(Percentile(anchor, 0.50));
+        anchorP99.push_back(Percentile(anchor, 0.99));
+        ratioP50.push_back(anchorP50.back() > 0 ? p50.back() / anchorP50.back() : 0);
+        ratioP99.push_back(anchorP99.back() > 0 ? p99.back() / anchorP99.back() : 0);
+    }
+    SetSpread(state, "p50_us", p50);
+    SetSpread(state, "p99_us", p99);
+    SetSpread(state, "anchor_p50_us", anchorP50);
+    SetSpread(state, "anchor_p99_us", anchorP99);
+    SetSpread(state, "ratio_p50", ratioP50);
+    SetSpread(state, "ratio_p99", ratioP99);
+}
+BENCHMARK(BM_RequestRoundTrip)->UseManualTime()->Iterations(kRoundTripRounds);
 
 void BM_RouterThroughputFourProducers(benchmark::State& state)
 {
@@ -287,8 +317,7 @@ void BM_RouterThroughputFourProducers(benchmark::State& state)
     StartLibrary(&arrival);
     const double residentBefore = ResidentMegabytes();
     const std::size_t capacityBefore = RoutingQueueCapacity();
-    double totalSeconds = 0;
-    long totalMessages = 0;
+    std::vector<double> rates;
     for (auto _ : state) {
         EchoModule::s_received = 0;
         EchoModule::s_target = perProducer * kProducers;
@@ -312,22 +341,24 @@ void BM_RouterThroughputFourProducers(benchmark::State& state)
         }
         const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
         state.SetIterationTime(seconds);
-        totalSeconds += seconds;
-        totalMessages += perProducer * kProducers;
+        rates.push_back(seconds > 0 ? static_cast<double>(perProducer * kProducers) / seconds : 0);
     }
     // Everything is delivered: what the burst grew should be given back.
     WaitUntilQueuesSettle(capacityBefore);
     const double residentGrowth = ResidentMegabytes() - residentBefore;
     StopLibrary();
-    double anchorSeconds = 0;
-    for (int i = 0; i < static_cast<int>(state.iterations()); ++i)
-        anchorSeconds += AnchorThroughputSeconds(kProducers, perProducer);
-    const double rate = totalSeconds > 0 ? static_cast<double>(totalMessages) / totalSeconds : 0;
-    const double anchorRate = anchorSeconds > 0 ? static_cast<double>(totalMessages) / anchorSeconds : 0;
-    state.counters["msgs_per_s"] = rate;
-    state.counters["anchor_msgs_per_s"] = anchorRate;
-    // Above 1: the router carries fewer messages per second than the anchor.
-    state.counters["ratio"] = rate > 0 ? anchorRate / rate : 0;
+    // The anchor's rounds come after the library's: its queue takes memory per message, which
+    // would count as the library's growth above.
+    std::vector<double> anchorRates;
+    for (int i = 0; i < static_cast<int>(state.iterations()); ++i) {
+        const double seconds = AnchorThroughputSeconds(kProducers, perProducer);
+        anchorRates.push_back(seconds > 0 ? static_cast<double>(perProducer * kProducers) / seconds : 0);
+    }
+    SetSpread(state, "msgs_per_s", rates);
+    SetSpread(state, "anchor_msgs_per_s", anchorRates);
+    // Above 1: the router carries fewer messages per second than the anchor (medians).
+    const double rate = Percentile(rates, 0.5);
+    state.counters["ratio"] = rate > 0 ? Percentile(anchorRates, 0.5) / rate : 0;
     state.counters["rss_growth_mb"] = residentGrowth;
 }
 BENCHMARK(BM_RouterThroughputFourProducers)->UseManualTime()->Arg(50000)->Iterations(10);
