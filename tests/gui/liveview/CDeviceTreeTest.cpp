@@ -18,6 +18,7 @@
 #include "AnswerBox.h"
 #include "CDeviceSimulator.h"
 #include "CTempBaseFolder.h"
+#include "DoubleClick.h"
 #include "WaitUntil.h"
 
 #include <QApplication>
@@ -260,8 +261,7 @@ TEST_F(DeviceTree, ChannelDoubleClickAndStaleMenu)
         view()->scrollTo(row);
         // The view takes a double click only on the row the first press went to.
         QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, view()->visualRect(row).center());
-        QTest::mouseDClick(view()->viewport(), Qt::LeftButton, {}, view()->visualRect(row).center());
-        QTest::mouseRelease(view()->viewport(), Qt::LeftButton, {}, view()->visualRect(row).center());
+        doubleClickAt(view()->viewport(), view()->visualRect(row).center());
     };
     doubleClick(channel(1));
     ASSERT_EQ(play.count(), 1);
@@ -364,8 +364,7 @@ TEST_F(DeviceTree, ClicksByUsage)
         QTest::mouseClick(treeView->viewport(), Qt::LeftButton, {}, at);
         if (c.doubleClick) {
             got.clear(); // the first click of the pair
-            QTest::mouseDClick(treeView->viewport(), Qt::LeftButton, {}, at);
-            QTest::mouseRelease(treeView->viewport(), Qt::LeftButton, {}, at);
+            doubleClickAt(treeView->viewport(), at);
         }
         // The channel's name as the row shows it now (the device's names arrive after the login).
         const QString expected = QString(c.expected).replace(

@@ -38,6 +38,7 @@
 #include "AviProbe.h"
 #include "CDeviceSimulator.h"
 #include "CRtspServer.h"
+#include "DoubleClick.h"
 #include "PaintedImage.h"
 #include "CTempBaseFolder.h"
 #include "WaitUntil.h"
@@ -257,8 +258,7 @@ protected:
         const QPoint at = view->visualRect(row).center();
         // The view takes a double click only on the row the first press went to.
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
+        doubleClickAt(view->viewport(), at);
     }
     // Plays channels 0 … n-1 of the device in tiles 0 … n-1 by double clicks, each showing its picture.
     void playChannels(CRealPlayWidget* page, int id, int n)
@@ -1013,9 +1013,9 @@ TEST_F(LivePage, SoundColourAndStreamFollowTheTiles)
     // Stream: with automatic choice, enlarging a tile asks for the main stream, the grid for the sub.
     CAppSettings::setAutoStream(true);
     ASSERT_EQ(playingStream(0), 0);
-    QTest::mouseDClick(first, Qt::LeftButton, {}, first->rect().center());
+    doubleClickAt(first, first->rect().center());
     ASSERT_TRUE(waitUntil([&] { return playingStream(0) == 0 && playing(page, 0); }, kRealPlayBudgetMs));
-    QTest::mouseDClick(first, Qt::LeftButton, {}, first->rect().center());
+    doubleClickAt(first, first->rect().center());
     EXPECT_TRUE(waitUntil([&] { return playingStream(0) == 1; }, kRealPlayBudgetMs)) << "back in the grid: sub stream";
     EXPECT_TRUE(waitUntil([&] { return playing(page, 0); }, kRealPlayBudgetMs));
     EXPECT_EQ(binding(page, 0), TileBinding::pack(id, 0));

@@ -25,6 +25,7 @@
 #include "AnswerBox.h"
 #include "CDeviceSimulator.h"
 #include "CTempBaseFolder.h"
+#include "DoubleClick.h"
 #include "WaitUntil.h"
 
 #include <QGridLayout>
@@ -275,8 +276,7 @@ protected:
         view->scrollTo(row);
         const QPoint at = view->visualRect(row).center();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
+        doubleClickAt(view->viewport(), at);
     }
     void doubleClickChannel(CTourProjectConfig* editor, int device, int channel)
     {
@@ -511,7 +511,7 @@ TEST_F(TourEditor, ViewBindingCopiesTheLayoutUpToSixteenWindows)
             views->show();
             const QPoint at = views->visualRect(index).center();
             QTest::mouseClick(views->viewport(), Qt::LeftButton, {}, at);
-            QTest::mouseDClick(views->viewport(), Qt::LeftButton, {}, at);
+            doubleClickAt(views->viewport(), at);
             return;
         }
         ADD_FAILURE() << "no view " << id;

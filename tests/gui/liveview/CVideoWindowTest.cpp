@@ -6,6 +6,8 @@
 #include "liveview/CVideoWnd.h"
 #include "liveview/QSubWidget.h"
 
+#include "DoubleClick.h"
+
 #include <QGridLayout>
 #include <QSignalSpy>
 #include <QTest>
@@ -47,7 +49,7 @@ struct Grid
     void doubleClick(int index)
     {
         CVideoWidget* tile = manager->wndWidget(manager->wndHandleAt(index));
-        QTest::mouseDClick(tile->renderArea(), Qt::LeftButton, {}, tile->renderArea()->rect().center());
+        doubleClickAt(tile->renderArea(), tile->renderArea()->rect().center());
     }
     std::unique_ptr<CVideoWnd> manager;
 };

@@ -6,6 +6,7 @@
 #include "CFacadeSpy.h"
 
 #include "CDeviceSimulator.h"
+#include "DoubleClick.h"
 #include "PaintedImage.h"
 #include "WaitUntil.h"
 
@@ -130,11 +131,11 @@ TEST(VideoWndAutoStream, DoubleClickAsksForTheStreamOfTheNewLayout)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&manager));
     QSignalSpy stream(&manager, &CVideoWnd::sig_DoubleClickChangedStreamType);
     QSubWidget* area = manager.wndWidget(manager.wndHandleAt(2))->renderArea();
-    QTest::mouseDClick(area, Qt::LeftButton, {}, area->rect().center());
-    QTest::mouseDClick(area, Qt::LeftButton, {}, area->rect().center());
+    doubleClickAt(area, area->rect().center());
+    doubleClickAt(area, area->rect().center());
     manager.SetShowWndNum(1);
     QSubWidget* single = manager.wndWidget(manager.wndHandleAt(0))->renderArea();
-    QTest::mouseDClick(single, Qt::LeftButton, {}, single->rect().center());
+    doubleClickAt(single, single->rect().center());
     ASSERT_EQ(stream.count(), 3);
     EXPECT_EQ(stream[0][0].value<void*>(), manager.wndHandleAt(2));
     EXPECT_EQ(stream[0][1].toInt(), 2);
@@ -143,7 +144,7 @@ TEST(VideoWndAutoStream, DoubleClickAsksForTheStreamOfTheNewLayout)
 
     CAppSettings::setAutoStream(false);
     stream.clear();
-    QTest::mouseDClick(single, Qt::LeftButton, {}, single->rect().center());
+    doubleClickAt(single, single->rect().center());
     EXPECT_EQ(stream.count(), 0);
 }
 
