@@ -11,6 +11,7 @@
 #include "alarms/CAlarmDefinedPanel.h"
 #include "alarms/CAlarmDefinedUnit.h"
 #include "alarms/CAlarmLinkPanel.h"
+#include "DoubleClick.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -84,7 +85,7 @@ protected:
         const QPoint at = tree->visualRect(target).center();
         // The view takes a double click only on the item the first press went to.
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+        doubleClickAt(tree->viewport(), at);
         QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, at);
     }
 

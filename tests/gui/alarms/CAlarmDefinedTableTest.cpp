@@ -4,6 +4,7 @@
 #include "alarms/CAlarmDefinedTable.h"
 
 #include "WaitUntil.h"
+#include "DoubleClick.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -42,7 +43,7 @@ protected:
         const QModelIndex index = m_table->model()->index(row, column);
         const QPoint centre = m_table->visualRect(index).center();
         QTest::mouseClick(m_table->viewport(), Qt::LeftButton, {}, centre);
-        QTest::mouseDClick(m_table->viewport(), Qt::LeftButton, {}, centre);
+        doubleClickAt(m_table->viewport(), centre);
         return QApplication::focusWidget();
     }
 

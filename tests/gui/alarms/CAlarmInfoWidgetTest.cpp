@@ -13,6 +13,7 @@
 #include "shell/CFuncWidgetManager.h"
 #include "widgets/CModelManager.h"
 #include "widgets/ItemRoles.h"
+#include "DoubleClick.h"
 
 #include <QHeaderView>
 #include <QStandardItemModel>
@@ -55,7 +56,7 @@ void doubleClick(QTableView* table, int row, int column)
     const QPoint centre = table->visualRect(index).center();
     // A double-click is a press and release, then a double-click event.
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, centre);
-    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, centre);
+    doubleClickAt(table->viewport(), centre);
 }
 
 class AlarmInfoWindow : public ::testing::Test

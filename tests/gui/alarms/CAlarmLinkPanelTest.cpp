@@ -6,6 +6,7 @@
 
 #include "alarms/CAlarmLinkDelegate.h"
 #include "alarms/CAlarmLinkPanel.h"
+#include "DoubleClick.h"
 
 #include <QComboBox>
 #include <QSpinBox>
@@ -86,7 +87,7 @@ protected:
         const QPoint at = tree->visualRect(index).center();
         // The view takes a double click only on the item the first press went to.
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+        doubleClickAt(tree->viewport(), at);
         QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, at);
     }
     QString cell(int row, int column) const

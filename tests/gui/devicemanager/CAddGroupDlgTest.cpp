@@ -13,6 +13,7 @@
 #include <QTableView>
 
 #include "widgets/CLoadingTableView.h"
+#include "DoubleClick.h"
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -145,7 +146,7 @@ TEST_F(AddGroupDlg, ANewGroupReachesTheEditDialogTheGroupEditorAndTheTrees)
     QTableView* table = window.searchedTable();
     const QPoint at = table->visualRect(table->model()->index(0, groupColumn)).center();
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, at);
+    doubleClickAt(table->viewport(), at);
     QTest::mouseRelease(table->viewport(), Qt::LeftButton, {}, at);
     QComboBox* combo = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (combo = table->viewport()->findChild<QComboBox*>()) != nullptr; }, kBudgetMs));

@@ -13,6 +13,7 @@
 #include "PaintedImage.h"
 #include "CDeviceSimulator.h"
 #include "Quoril.h"
+#include "DoubleClick.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -112,7 +113,7 @@ protected:
         const QPoint at = table->visualRect(table->model()->index(row, column)).center();
         // The view takes a double click only on the cell the first press went to.
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, at);
+        doubleClickAt(table->viewport(), at);
         QTest::mouseRelease(table->viewport(), Qt::LeftButton, {}, at);
     }
     // A device on an address of its own where nothing answers.

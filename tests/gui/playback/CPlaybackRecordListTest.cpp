@@ -9,6 +9,7 @@
 #include "playback/CPlaybackRecordList.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/ItemRoles.h"
+#include "DoubleClick.h"
 
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -195,7 +196,7 @@ TEST_F(RecordList, PlayingARowEmitsItsRecord)
     for (int row = 0; row < 2; ++row) {
         const QRect cell = view->visualRect(m_list.model()->index(row, 1));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        doubleClickAt(view->viewport(), cell.center());
     }
     ASSERT_EQ(alarm.size(), 1);
     ASSERT_EQ(files.size(), 1);

@@ -27,6 +27,7 @@
 #include "widgets/DesktopSeams.h"
 #include "ground/CGlobalData.h"
 #include "widgets/ItemRoles.h"
+#include "DoubleClick.h"
 
 #include <QCryptographicHash>
 #include <QDateTimeEdit>
@@ -143,7 +144,7 @@ TEST_F(PlaybackSimulator, ADaysSearchFillsBothViewsAndADoubleClickPlaysTheFile)
     QTableView* view = list()->view();
     const QRect cell = view->visualRect(list()->model()->index(0, 1));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    doubleClickAt(view->viewport(), cell.center());
     EXPECT_EQ(m_window->currentWindow(), 257) << "the next window is current";
     ASSERT_TRUE(waitUntil([&] { return playing(0); }, kSimulatorBudgetMs));
     EXPECT_FALSE(playing(1));
@@ -163,7 +164,7 @@ TEST_F(PlaybackSimulator, ThePlayButtonFollowsTheSelectedWindow)
     QTableView* view = list()->view();
     const QRect cell = view->visualRect(list()->model()->index(0, 1));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    doubleClickAt(view->viewport(), cell.center());
     ASSERT_TRUE(waitUntil([&] { return playing(0); }, kSimulatorBudgetMs));
     // The file plays in window 256 and the next window, empty, is the selected one: a click
     // would start a file there, not pause the one playing.
@@ -319,7 +320,7 @@ TEST_F(PlaybackSimulator, AManualRecordingIsFoundPlayedAndShown)
     QTableView* view = list()->view();
     const QRect cell = view->visualRect(list()->model()->index(0, 1));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    doubleClickAt(view->viewport(), cell.center());
     EXPECT_TRUE(waitUntil([&] { return playing(0) && colours(surface(0)) > 4; }, kSimulatorBudgetMs));
 }
 

@@ -3,6 +3,7 @@
 // click and dragging, with a small animated picture in a temporary skin folder.
 #include "shell/CDesktopInfoTipWidget.h"
 #include "ground/CSkin.h"
+#include "DoubleClick.h"
 
 #include <QDir>
 #include <QApplication>
@@ -119,10 +120,10 @@ TEST_F(DesktopTip, OnlyALeftDoubleClickAsksForTheAlarmWindow)
     QObject::connect(&m_tip, &CDesktopInfoTipWidget::showFunction, [&asked](int id) { asked << id; });
     m_tip.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_tip));
-    QTest::mouseDClick(&m_tip, Qt::RightButton, {}, QPoint(5, 5));
+    doubleClickAt(&m_tip, QPoint(5, 5), Qt::RightButton);
     if (QMenu* menu = m_tip.findChild<QMenu*>())
         menu->hide();
-    QTest::mouseDClick(&m_tip, Qt::LeftButton, {}, QPoint(5, 5));
+    doubleClickAt(&m_tip, QPoint(5, 5));
     EXPECT_EQ(asked, QList<int>{12});
 }
 

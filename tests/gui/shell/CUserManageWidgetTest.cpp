@@ -8,6 +8,7 @@
 #include "shell/CUserListWidget.h"
 #include "shell/CUserManageWidget.h"
 #include "widgets/FancyMessageBox.h"
+#include "DoubleClick.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -350,7 +351,7 @@ TEST_F(UserManager, PasswordEditsSwallowSelectAllCopyAndPaste)
         EXPECT_FALSE(edit->hasSelectedText());
         QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(edit->text(), QStringLiteral("abc"));
-        QTest::mouseDClick(edit, Qt::LeftButton);
+        doubleClickAt(edit, edit->rect().center());
         EXPECT_FALSE(edit->hasSelectedText());
     }
 }

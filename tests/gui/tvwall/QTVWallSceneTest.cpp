@@ -9,6 +9,7 @@
 #include "tvwall/QTVWallScene.h"
 #include "widgets/FancyMessageBox.h"
 #include "widgets/ItemRoles.h"
+#include "DoubleClick.h"
 
 #include <QApplication>
 #include <QDataStream>
@@ -293,7 +294,7 @@ TEST_F(Wall, OutsideEditStatusOnlyTheClicksGetThrough)
     mouse(QEvent::MouseButtonRelease, {450, 340}, Qt::RightButton, Qt::NoButton);
     ASSERT_EQ(right.size(), 1);
     EXPECT_EQ(right.at(0).at(0).value<long>(), 11);
-    QTest::mouseDClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, viewPoint({450, 340}));
+    doubleClickAt(m_view->viewport(), viewPoint({450, 340}));
     ASSERT_GE(twice.size(), 1);
     EXPECT_EQ(twice.at(0).at(0).value<long>(), 11);
 
@@ -335,7 +336,7 @@ TEST_F(Wall, ItemWithoutRecordStaysSilent)
     QSignalSpy twice(lone, &CDecoderItem::doubleClicked);
     mouse(QEvent::MouseButtonPress, {820, 520}, Qt::RightButton, Qt::RightButton);
     mouse(QEvent::MouseButtonRelease, {820, 520}, Qt::RightButton, Qt::NoButton);
-    QTest::mouseDClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, viewPoint({820, 520}));
+    doubleClickAt(m_view->viewport(), viewPoint({820, 520}));
     EXPECT_TRUE(right.isEmpty());
     EXPECT_TRUE(twice.isEmpty());
 }

@@ -3,6 +3,7 @@
 #include "ground/CAppPaths.h"
 #include "ground/CAppSettings.h"
 #include "widgets/CDialogTitle.h"
+#include "DoubleClick.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -91,7 +92,7 @@ TEST_F(TitleBar, DraggingAMaximisedPanelRestoresItsSizeAndFollowsTheMouse)
 {
     makePanel();
     const QSize normalSize = m_panel->size();
-    QTest::mouseDClick(m_title, Qt::LeftButton, {}, QPoint(40, 15));
+    doubleClickAt(m_title, QPoint(40, 15));
     ASSERT_TRUE(m_title->isMaxed());
     ASSERT_EQ(m_panel->geometry(), available());
 
@@ -113,14 +114,14 @@ TEST_F(TitleBar, DoubleClickMaximisesUnlessMinimiseWasHiddenByTheSetter)
     makePanel();
     const QRect normal = m_panel->geometry();
     m_title->setMinimizeHidden(true);
-    QTest::mouseDClick(m_title, Qt::LeftButton, {}, QPoint(40, 15));
+    doubleClickAt(m_title, QPoint(40, 15));
     EXPECT_FALSE(m_title->isMaxed());
     EXPECT_EQ(m_panel->geometry(), normal);
 
     m_title->setMinimizeHidden(false);
-    QTest::mouseDClick(m_title, Qt::LeftButton, {}, QPoint(40, 15));
+    doubleClickAt(m_title, QPoint(40, 15));
     EXPECT_TRUE(m_title->isMaxed());
-    QTest::mouseDClick(m_title, Qt::LeftButton, {}, QPoint(40, 15));
+    doubleClickAt(m_title, QPoint(40, 15));
     EXPECT_EQ(m_panel->geometry(), normal);
 }
 

@@ -8,6 +8,7 @@
 #include "deviceconfig/general/CDigitalChannelConfig.h"
 #include "deviceconfig/general/CRemoteChannelDlg.h"
 #include "deviceconfig/general/CRemoteNetSetDlg.h"
+#include "DoubleClick.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -572,7 +573,7 @@ TEST_F(DigitalChannel, ATypeThreeEntrysLocksDoNotCarryIntoTheNextAdd)
     QTableView* table = page->table();
     const QPoint at = table->visualRect(page->model()->index(0, 3)).center();
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, at);
+    doubleClickAt(table->viewport(), at);
     inDialog(page, [&](CRemoteChannelDlg* dialog) {
         for (const char* name : identity)
             EXPECT_TRUE(child<QWidget>(dialog, name)->isEnabled()) << name;
