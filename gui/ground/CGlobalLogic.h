@@ -171,9 +171,9 @@ public:
     // Bit rates that suit a stream of an encode block; the block and format must live until the
     // answer (deviceConfigGetEncodeBitRateValue) arrives.
     int getDeviceEncodeConfigBitRateValue(int device, int channel, char* block, int recordChannel, int stream,
-                                          int* format);
+                                          int* format) override;
     int getDeviceEncodeConfigBitRateValueByFrameChanged(int device, int channel, char* block, int recordChannel,
-                                                        char* format, int stream);
+                                                        char* format, int stream) override;
     // The digital-channel block (configuration id 61, kDigitalChannelBlockSize bytes) read or
     // written on the calling thread, which waits for the device: call from a worker. -1 for
     // another id, a null block or a block too small to take the whole configuration.
@@ -187,7 +187,7 @@ public:
     int getAlarmArmConfig(int device, int channel, int kind, Pelk_AlarmArmConfig* config) override;
     int setAlarmArmConfig(int device, int channel, int kind, Pelk_AlarmArmConfig* config) override;
     int modifyIPWithoutLogin(const QString& key, const QString& ip, int port, const QString& mask,
-                             const QString& gateway, const QString& user, const QString& password);
+                             const QString& gateway, const QString& user, const QString& password) override;
     // The access-point search and the PMS counter clear run on buffers of the facade's own,
     // kept until their answer has come (or the library has stopped), so no caller's buffer is
     // written after it went. The search's answer comes as wifiDevicesSearched with a copy of
@@ -255,7 +255,7 @@ public:
     int removeGroup(int groupId) override;
     int addDevice(int groupId, int loginType, const QString& address, int port, const QString& identifier,
                   const QString& user, const QString& password, const QString& name, int vendor,
-                  bool byAddress);
+                  bool byAddress) override;
     int editDevice(int device, const Pelk_DeviceInfo* record) override;
     // Stores a new password for the account the client logs in to `device` with (after the
     // device took it for that account); the library logs in again with it.
@@ -269,12 +269,12 @@ public:
     int appendTourProject(Pelk_ProjectInfo* project) override;
     int removeTourProject(int tourIndex) override;
     int qureyLocalRecordByChannel(int device, int channel, const QDateTime& begin, const QDateTime& end,
-                                  int recordType);
+                                  int recordType) override;
     int qureyLocalRecordByWnd(int wnd, const QDateTime& begin, const QDateTime& end, int recordType);
     int queryDeviceRecord(int device, int channel, const QDateTime& begin, const QDateTime& end, int recordType,
-                          int extra);
+                          int extra) override;
     int queryDeviceLogInfo(const QString& deviceKey, int value, int logType, const QDateTime& begin,
-                           const QDateTime& end, int mode);
+                           const QDateTime& end, int mode) override;
     int stopPlayback(int wnd) override;
     int pasuePlayback(int wnd) override;
     int playbackByFile(int wnd, const QList<Pelk_RecordInfo>& files, const QDateTime& start) override;
