@@ -19,6 +19,10 @@ CTourInfoManager::CTourInfoManager(const QString& dataDir)
 
 bool CTourInfoManager::readAllTourProjects()
 {
+    // Held over the read as well: a project added while the table is read (a login loads the
+    // stores on the library's thread) would otherwise be dropped by the replace below and its
+    // index handed out again.
+    QMutexLocker lock(&m_mutex);
     QSqlQuery projects = Query();
     if (!Exec(projects, QStringLiteral("SELECT * FROM Projects")))
         return false;
@@ -37,7 +41,6 @@ bool CTourInfoManager::readAllTourProjects()
         loaded.emplace(project.TourIndex, project);
     }
 
-    QMutexLocker lock(&m_mutex);
     m_projects.Replace(loaded);
     return true;
 }

@@ -21,6 +21,10 @@ CViewProjectInfoManager::CViewProjectInfoManager(const QString& dataDir)
 
 bool CViewProjectInfoManager::readAllViewProjects()
 {
+    // Held over the read as well: a project added while the table is read (a login loads the
+    // stores on the library's thread) would otherwise be dropped by the replace below and its
+    // index handed out again.
+    QMutexLocker lock(&m_mutex);
     QSqlQuery projects = Query();
     if (!Exec(projects, QStringLiteral("SELECT * FROM Projects")))
         return false;
@@ -38,7 +42,6 @@ bool CViewProjectInfoManager::readAllViewProjects()
         loaded.emplace(view.ProjectID, view);
     }
 
-    QMutexLocker lock(&m_mutex);
     m_views.Replace(loaded);
     return true;
 }

@@ -5,7 +5,10 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include <atomic>
 #include <cstring>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include "api/core/CMessageHub.h"
@@ -248,4 +251,30 @@ TEST(TourStore, DamagedFileGivesFailuresAndStaysUntouched) {
   QFile file(dir.path() + "/tour.db");
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), garbage);
+}
+
+// A login reads the tour table on the library's thread while the operator may add a tour: the
+// project added during the read stays listed, so the next one gets a key of its own.
+TEST(TourStore, AProjectAddedWhileTheTableIsReadStaysListed) {
+  QTemporaryDir dir;
+  CTourInfoManager store(dir.path());
+  std::atomic<bool> stop{false};
+  std::thread reader([&] {
+    while (!stop.load()) {
+      store.readAllTourProjects();
+    }
+  });
+  std::set<int> keys;
+  for (int i = 0; i < 150; ++i) {
+    Pelk_ProjectInfo project = Tour("Hall", 10);
+    ASSERT_TRUE(store.appendTourProject(project));
+    EXPECT_TRUE(keys.insert(project.TourIndex).second) << "key " << project.TourIndex << " given twice";
+  }
+  stop = true;
+  reader.join();
+  store.readAllTourProjects();
+  Pelk_ProjectInfo listed;
+  for (int key : keys) {
+    EXPECT_TRUE(store.getTourProject(key, listed)) << key;
+  }
 }
