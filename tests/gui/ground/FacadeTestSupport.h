@@ -48,6 +48,29 @@ inline int logRows(const char* table, const QString& where = QStringLiteral("1")
     return rows;
 }
 
+// Logs `name` in and waits for the login's load pass. Until it ends the library reads the
+// user's stores on its own thread, and a store written meanwhile races it: a tour project
+// appended then can vanish from the list and its key be given out again. The pass ends with
+// event (3, 21), which the facade records as one more login row. Logging in the user already
+// logged in starts no pass.
+inline int loginAndWaitForStores(const QString& name, const QString& password)
+{
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    const QString loginRows = QStringLiteral("SubLogType = 1");
+    Pelk_UserInfo current;
+    const bool anyoneIn = facade->getLoginedUser(&current) == 1 && current.Name[0] != '\0';
+    const bool newPass = !anyoneIn || QString::fromUtf8(current.Name) != name;
+    // Before the first login there is no log file to count in: asking for one then would make a
+    // log manager that refuses every record.
+    const int before = anyoneIn && newPass ? logRows("operateLogInfo", loginRows) : 0;
+    const int result = facade->userLogin(name, password, 0, QString());
+    if (result == 1 && newPass) {
+        EXPECT_TRUE(waitUntil([&] { return logRows("operateLogInfo", loginRows) > before; }, 30000))
+            << "the load pass of " << name.toStdString() << "'s login never ended";
+    }
+    return result;
+}
+
 // Logs `name` in for the life of the guard, then logs the user before it in again: tests of one
 // program share the library's logged-in user, and each file's environment logs in its own.
 class CUserSwitch
@@ -61,12 +84,12 @@ public:
             m_name = QString::fromUtf8(before.Name);
             m_password = QString::fromUtf8(before.Password);
         }
-        m_switched = facade->userLogin(name, password, 0, QString()) == 1;
+        m_switched = loginAndWaitForStores(name, password) == 1;
     }
     ~CUserSwitch()
     {
         if (m_switched && !m_name.isEmpty())
-            CGlobalLogic::instance()->userLogin(m_name, m_password, 0, QString());
+            loginAndWaitForStores(m_name, m_password);
     }
     CUserSwitch(const CUserSwitch&) = delete;
     CUserSwitch& operator=(const CUserSwitch&) = delete;

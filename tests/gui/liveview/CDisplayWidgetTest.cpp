@@ -30,10 +30,10 @@ public:
         ASSERT_TRUE(s_base->IsValid());
         CGlobalLogic* facade = CGlobalLogic::instance();
         ASSERT_NE(facade, nullptr);
-        ASSERT_EQ(facade->userLogin(QStringLiteral("admin"), QStringLiteral("tovek"), 0, QString()), 1);
+        ASSERT_EQ(loginAndWaitForStores(QStringLiteral("admin"), QStringLiteral("tovek")), 1);
         // Live view (bit 0) and playback (bit 1), not PTZ (bit 2).
         ASSERT_GT(facade->addUser(QStringLiteral("viewer"), QStringLiteral("watch"), 0x3), 0);
-        ASSERT_EQ(facade->userLogin(QStringLiteral("viewer"), QStringLiteral("watch"), 0, QString()), 1);
+        ASSERT_EQ(loginAndWaitForStores(QStringLiteral("viewer"), QStringLiteral("watch")), 1);
     }
     void TearDown() override
     {

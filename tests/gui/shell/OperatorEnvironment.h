@@ -24,10 +24,9 @@ public:
         prepare();
         CGlobalLogic* facade = CGlobalLogic::instance();
         ASSERT_NE(facade, nullptr);
-        ASSERT_EQ(facade->userLogin(QStringLiteral("admin"), QStringLiteral("tovek"), 0, QString()), 1);
-        // The login's load pass reads the user's stores on the library's thread and ends with
-        // event (3, 21), which the facade logs: a test that writes a store before then races it.
-        ASSERT_TRUE(waitUntil([] { return logRows("operateLogInfo", QStringLiteral("SubLogType = 1")) >= 1; }, 30000));
+        // Another environment of the same program may have logged in before: the wait is for
+        // this login's own load pass.
+        ASSERT_EQ(loginAndWaitForStores(QStringLiteral("admin"), QStringLiteral("tovek")), 1);
         CModelManager::instance();
         facade->loadDevices();
     }
