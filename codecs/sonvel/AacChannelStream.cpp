@@ -183,7 +183,7 @@ __attribute__((always_inline)) inline int32_t ApplyEscape(CAacBitReader& br, int
     return kFrameOk;
 }
 
-// Spectral codewords come from look-ups of the next kFastBits bits that yield whole
+// Spectral codewords come from look-ups of the next bits (up to kFastBits) that yield whole
 // codewords together with their sign bits: the total length in bits 0-5 and the signed
 // values in fields from bit 6. Zero where not even one codeword and its signs fit; the
 // two-level decoding takes those.
@@ -197,6 +197,11 @@ __attribute__((always_inline)) inline int32_t ApplyEscape(CAacBitReader& br, int
 // takes its count's low six bits): no extraction between one look-up and the next. Twelve
 // bits leave fewer of the escape codebook's codewords to the slower path than eleven.
 constexpr int kFastBits = 12;
+// Bits a book's look-ups take: all of kFastBits only for the books of the longest codewords
+// (10 and the escape codebook), which would otherwise fall to the two-level path; the other
+// books' codewords mostly fit in ten, and their tables then take a quarter of the space, so
+// the few a stream uses stay in the first-level cache beside the spectrum.
+inline int FastBitsOf(int cb) { return cb >= 10 ? kFastBits : 10; }
 constexpr uint32_t kFastEscape = 1u << 31;
 constexpr uint32_t kTwinFlag = 1u << 30;
 
@@ -242,7 +247,7 @@ int DecodeAhead(int cb, uint32_t prefix, int bits, int* taken, int32_t* v) {
 uint32_t FastEntry(int cb, uint32_t prefix) {
     int32_t v[4];
     int taken = 0;
-    const int values = DecodeAhead(cb, prefix, kFastBits, &taken, v);
+    const int values = DecodeAhead(cb, prefix, FastBitsOf(cb), &taken, v);
     if (values == 0) return 0;
     uint32_t entry = static_cast<uint32_t>(taken);
     if (cb == kEscHcb && (v[0] == 16 || v[0] == -16 || v[1] == 16 || v[1] == -16)) entry |= kFastEscape;
@@ -253,9 +258,9 @@ uint32_t FastEntry(int cb, uint32_t prefix) {
 uint32_t TwinEntry(int cb, uint32_t prefix) {
     int32_t v[8] = {};
     int first = 0;
-    const int values = DecodeAhead(cb, prefix, kFastBits, &first, v);
+    const int values = DecodeAhead(cb, prefix, FastBitsOf(cb), &first, v);
     if (values == 0) return 0;
-    const int rest = kFastBits - first;
+    const int rest = FastBitsOf(cb) - first;
     int second = 0;
     const bool two = rest > 0 && DecodeAhead(cb, prefix & ((1u << rest) - 1), rest, &second, v + values) != 0;
     const int fieldBits = values == 4 ? 3 : 6;
@@ -277,7 +282,7 @@ const SpectralTables& SpectralFastTables() {
         SpectralTables t{};
         Tables() {
             for (int c = 1; c < 12; ++c) {
-                for (uint32_t p = 0; p < (1u << kFastBits); ++p) {
+                for (uint32_t p = 0; p < (1u << FastBitsOf(c)); ++p) {
                     t.fast[c][p] = FastEntry(c, p);
                     if (IsTwinBook(c)) t.twin[c][p] = TwinEntry(c, p);
                 }
@@ -292,9 +297,9 @@ inline int32_t TwinQuadValue(uint32_t entry, int k) { return static_cast<int32_t
 inline int FastLength(uint32_t entry) { return static_cast<int>(entry & 63); }
 
 // One quad (codebooks 1-4) at out[0..3].
-__attribute__((always_inline)) inline void DecodeQuad(CAacBitReader& br, const uint32_t* fast, const uint32_t* table,
-                                                      bool isUnsigned, int32_t* out) {
-    const uint32_t entry = fast[br.Peek(kFastBits)];
+__attribute__((always_inline)) inline void DecodeQuad(CAacBitReader& br, const uint32_t* fast, int bits,
+                                                      const uint32_t* table, bool isUnsigned, int32_t* out) {
+    const uint32_t entry = fast[br.Peek(bits)];
     if (entry != 0) {
         br.Consume(FastLength(entry));
         for (int k = 0; k < 4; ++k) out[k] = FastValue(entry, k);
@@ -322,9 +327,9 @@ __attribute__((always_inline)) inline void DecodeQuad(CAacBitReader& br, const u
 }
 
 // One pair (codebooks 5-11) at out[0..1].
-__attribute__((always_inline)) inline int32_t DecodePair(CAacBitReader& br, const uint32_t* fast, const uint32_t* table,
-                                                         int cb, int32_t* out) {
-    const uint32_t entry = fast[br.Peek(kFastBits)];
+__attribute__((always_inline)) inline int32_t DecodePair(CAacBitReader& br, const uint32_t* fast, int bits,
+                                                         const uint32_t* table, int cb, int32_t* out) {
+    const uint32_t entry = fast[br.Peek(bits)];
     if (entry != 0) {
         br.Consume(FastLength(entry));
         int32_t y = FastValue(entry, 0);
@@ -372,14 +377,15 @@ __attribute__((always_inline)) inline int32_t DecodeBand(CAacBitReader& br, cons
     const uint32_t* table = kSpectralHuffman[cb];
     const uint32_t* fast = tables.fast[cb];
     const uint32_t* twin = tables.twin[cb];
+    const int bits = FastBitsOf(cb);
     int i = 0;
     if (IsQuadBook(cb)) {
         const bool isUnsigned = cb >= 3;
         if (IsTwinBook(cb)) {
             while (i + 8 <= count) {
-                const uint32_t entry = twin[br.Peek(kFastBits)];
+                const uint32_t entry = twin[br.Peek(bits)];
                 if (entry == 0) {
-                    DecodeQuad(br, fast, table, isUnsigned, out + i);
+                    DecodeQuad(br, fast, bits, table, isUnsigned, out + i);
                     i += 4;
                     continue;
                 }
@@ -388,14 +394,14 @@ __attribute__((always_inline)) inline int32_t DecodeBand(CAacBitReader& br, cons
                 i += entry & kTwinFlag ? 8 : 4;
             }
         }
-        for (; i < count; i += 4) DecodeQuad(br, fast, table, isUnsigned, out + i);
+        for (; i < count; i += 4) DecodeQuad(br, fast, bits, table, isUnsigned, out + i);
         return kFrameOk;
     }
     if (IsTwinBook(cb)) {
         while (i + 4 <= count) {
-            const uint32_t entry = twin[br.Peek(kFastBits)];
+            const uint32_t entry = twin[br.Peek(bits)];
             if (entry == 0) {
-                if (DecodePair(br, fast, table, cb, out + i) != kFrameOk) return kBadElement;
+                if (DecodePair(br, fast, bits, table, cb, out + i) != kFrameOk) return kBadElement;
                 i += 2;
                 continue;
             }
@@ -405,7 +411,7 @@ __attribute__((always_inline)) inline int32_t DecodeBand(CAacBitReader& br, cons
         }
     }
     for (; i < count; i += 2) {
-        if (DecodePair(br, fast, table, cb, out + i) != kFrameOk) return kBadElement;
+        if (DecodePair(br, fast, bits, table, cb, out + i) != kFrameOk) return kBadElement;
     }
     return kFrameOk;
 }
