@@ -534,6 +534,196 @@ __attribute__((target("avx2"))) void MidSideAvx2(int32_t* l, int32_t* r, int cou
 
 const SynthesisKernels kAvx2 = {DequantizeAvx2, FftPass4Avx2, PreTwiddleAvx2, PostTwiddleAvx2, FftPass4Span2Avx2, WindowAddAvx2, WindowAvx2, ToPcmAvx2, ToPcmStereoAvx2, ReverseNegateAvx2, WindowNegatedAvx2, MidSideAvx2, ScaleNoiseAvx2};
 
+// The AVX-512 set: the same arithmetic as the AVX2 one, sixteen 32-bit lanes a register, so
+// every result equals the AVX2 set's. Steps too short for a whole register, and the kernels
+// that gain nothing from the width, are the AVX2 ones.
+#define SONVEL_AVX512 __attribute__((target("avx512f")))
+// GCC 12 takes the undefined source operand inside some of its AVX-512 intrinsics for an
+// uninitialised read.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+SONVEL_AVX512 inline __m512i MulHigh16(__m512i a, __m512i b) {
+    const __m512i even = _mm512_srli_epi64(_mm512_mul_epi32(a, b), 32);
+    const __m512i odd = _mm512_mul_epi32(_mm512_srli_epi64(a, 32), _mm512_srli_epi64(b, 32));
+    return _mm512_mask_blend_epi32(0xAAAA, even, odd);
+}
+
+// ComplexMul4 for eight complex values.
+SONVEL_AVX512 inline __m512i ComplexMul8(__m512i x, __m512i w) {
+    const __m512i xi = _mm512_srli_epi64(x, 32);
+    const __m512i s = _mm512_srli_epi64(w, 32);
+    const __m512i re = _mm512_add_epi64(_mm512_mul_epi32(x, w), _mm512_mul_epi32(xi, s));
+    const __m512i im = _mm512_sub_epi64(_mm512_mul_epi32(xi, w), _mm512_mul_epi32(x, s));
+    const __m512i reHigh = _mm512_srai_epi32(_mm512_srli_epi64(re, 32), 1);
+    const __m512i imHigh = _mm512_srai_epi32(im, 1);
+    return _mm512_mask_blend_epi32(0xAAAA, reHigh, imHigh);
+}
+
+// Butterfly4 for eight complex values.
+SONVEL_AVX512 inline void Butterfly8(__m512i x0, __m512i u1, __m512i u2, __m512i u3, __m512i* y) {
+    const __m512i s = _mm512_add_epi32(x0, u1);
+    const __m512i d = _mm512_sub_epi32(x0, u1);
+    const __m512i p = _mm512_add_epi32(u2, u3);
+    // Times -i: re and im swapped, the new im negated.
+    const __m512i swapped = _mm512_shuffle_epi32(_mm512_sub_epi32(u2, u3), _MM_PERM_CDAB);
+    const __m512i m = _mm512_mask_sub_epi32(swapped, 0xAAAA, _mm512_setzero_si512(), swapped);
+    y[0] = _mm512_add_epi32(s, p);
+    y[1] = _mm512_add_epi32(d, m);
+    y[2] = _mm512_sub_epi32(s, p);
+    y[3] = _mm512_sub_epi32(d, m);
+}
+
+SONVEL_AVX512 void FftPass4Avx512(int32_t* data, int points, int span, const int32_t* twiddles) {
+    if (span < 8) {
+        FftPass4Avx2(data, points, span, twiddles);
+        return;
+    }
+    const int32_t* tw1 = twiddles;
+    const int32_t* tw2 = twiddles + 2 * span;
+    const int32_t* tw3 = twiddles + 4 * span;
+    for (int start = 0; start < points; start += 4 * span) {
+        for (int j = 0; j < span; j += 8) {
+            int32_t* p0 = data + 2 * (start + j);
+            int32_t* p1 = p0 + 2 * span;
+            int32_t* p2 = p1 + 2 * span;
+            int32_t* p3 = p2 + 2 * span;
+            const __m512i w1 = _mm512_loadu_si512(tw1 + 2 * j);
+            const __m512i w2 = _mm512_loadu_si512(tw2 + 2 * j);
+            const __m512i w3 = _mm512_loadu_si512(tw3 + 2 * j);
+            const __m512i x0 = _mm512_srai_epi32(_mm512_loadu_si512(p0), 2);
+            const __m512i u1 = ComplexMul8(_mm512_loadu_si512(p1), w2);
+            const __m512i u2 = ComplexMul8(_mm512_loadu_si512(p2), w1);
+            const __m512i u3 = ComplexMul8(_mm512_loadu_si512(p3), w3);
+            __m512i y[4];
+            Butterfly8(x0, u1, u2, u3, y);
+            _mm512_storeu_si512(p0, y[0]);
+            _mm512_storeu_si512(p1, y[1]);
+            _mm512_storeu_si512(p2, y[2]);
+            _mm512_storeu_si512(p3, y[3]);
+        }
+    }
+}
+
+// As PostTwiddleAvx2, eight values of z from each end a step.
+SONVEL_AVX512 void PostTwiddleAvx512(const int32_t* z, const int32_t* twiddles, int32_t* data, int size) {
+    const int points = size / 2;
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i reverse = _mm512_set_epi64(0, 1, 2, 3, 4, 5, 6, 7);
+    for (int k0 = 0; k0 < points; k0 += 8) {
+        const int k1 = points - 8 - k0;
+        const __m512i a = _mm512_loadu_si512(z + 2 * k0);
+        const __m512i wa = _mm512_loadu_si512(twiddles + 2 * k0);
+        const __m512i b = _mm512_loadu_si512(z + 2 * k1);
+        const __m512i wb = _mm512_loadu_si512(twiddles + 2 * k1);
+        const __m512i re = _mm512_srli_epi64(
+            _mm512_add_epi64(_mm512_mul_epi32(a, wa), _mm512_mul_epi32(_mm512_srli_epi64(a, 32), _mm512_srli_epi64(wa, 32))),
+            32);
+        const __m512i im = _mm512_sub_epi64(_mm512_mul_epi32(_mm512_srli_epi64(b, 32), wb),
+                                            _mm512_mul_epi32(b, _mm512_srli_epi64(wb, 32)));
+        const __m512i negIm = _mm512_permutexvar_epi64(reverse, _mm512_sub_epi32(zero, im));
+        _mm512_storeu_si512(data + 2 * k0, _mm512_mask_blend_epi32(0xAAAA, re, negIm));
+    }
+}
+
+SONVEL_AVX512 void WindowAddAvx512(const int32_t* x, const int32_t* w, const int32_t* add, int32_t* dst, int count) {
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m512i y = MulHigh16(_mm512_loadu_si512(x + i), _mm512_loadu_si512(w + i));
+        _mm512_storeu_si512(dst + i, _mm512_add_epi32(_mm512_loadu_si512(add + i), y));
+    }
+    WindowAddAvx2(x + i, w + i, add + i, dst + i, count - i);
+}
+
+SONVEL_AVX512 void WindowAvx512(const int32_t* x, const int32_t* w, int32_t* dst, int count) {
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        _mm512_storeu_si512(dst + i, MulHigh16(_mm512_loadu_si512(x + i), _mm512_loadu_si512(w + i)));
+    }
+    WindowAvx2(x + i, w + i, dst + i, count - i);
+}
+
+template <bool kReversed, bool kAdd>
+SONVEL_AVX512 void WindowNegatedLoop512(const int32_t* src, const int32_t* w, const int32_t* add, int32_t* dst,
+                                        int count) {
+    const __m512i reverse = _mm512_set_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512i zero = _mm512_setzero_si512();
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        __m512i v = _mm512_loadu_si512(kReversed ? src + count - 16 - i : src + i);
+        if (kReversed) v = _mm512_permutexvar_epi32(reverse, v);
+        __m512i y = MulHigh16(_mm512_sub_epi32(zero, v), _mm512_loadu_si512(w + i));
+        if (kAdd) y = _mm512_add_epi32(y, _mm512_loadu_si512(add + i));
+        _mm512_storeu_si512(dst + i, y);
+    }
+    if (i < count) {
+        WindowNegatedPlain(kReversed ? src : src + i, kReversed, w + i, kAdd ? add + i : nullptr, dst + i, count - i);
+    }
+}
+
+SONVEL_AVX512 void WindowNegatedAvx512(const int32_t* src, bool reversed, const int32_t* w, const int32_t* add,
+                                       int32_t* dst, int count) {
+    if (reversed) {
+        if (add != nullptr) return WindowNegatedLoop512<true, true>(src, w, add, dst, count);
+        return WindowNegatedLoop512<true, false>(src, w, add, dst, count);
+    }
+    if (add != nullptr) return WindowNegatedLoop512<false, true>(src, w, add, dst, count);
+    WindowNegatedLoop512<false, false>(src, w, add, dst, count);
+}
+
+// PreTwiddle4 for eight values.
+SONVEL_AVX512 inline __m512i PreTwiddle8(const int32_t* data, const int32_t* pre, int size, int n) {
+    const __m512i reverse = _mm512_set_epi64(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m512i front = _mm512_loadu_si512(data + 2 * n);
+    const __m512i back = _mm512_permutexvar_epi64(reverse, _mm512_loadu_si512(data + size - 16 - 2 * n));
+    const __m512i x = _mm512_mask_blend_epi32(0xAAAA, front, back);
+    const __m512i w = _mm512_loadu_si512(pre + 2 * n);
+    const __m512i xi = _mm512_srli_epi64(x, 32);
+    const __m512i s = _mm512_srli_epi64(w, 32);
+    const __m512i re = _mm512_add_epi64(_mm512_mul_epi32(x, w), _mm512_mul_epi32(xi, s));
+    const __m512i im = _mm512_sub_epi64(_mm512_mul_epi32(xi, w), _mm512_mul_epi32(x, s));
+    return _mm512_mask_blend_epi32(0xAAAA, _mm512_srli_epi64(re, 32), im);
+}
+
+// As PreTwiddleAvx2 for the long transform; the short one is left to it.
+SONVEL_AVX512 void PreTwiddleAvx512(const int32_t* data, const int32_t* pre, const uint16_t* rev, int32_t* scratch,
+                                    int size) {
+    if (size != 1024) {
+        PreTwiddleAvx2(data, pre, rev, scratch, size);
+        return;
+    }
+    const int points = size / 2;
+    const __m512i one = _mm512_set1_epi32(1);
+    for (int n = 0; n < points / 2; n += 8) {
+        const __m512i a = PreTwiddle8(data, pre, size, n);
+        const __m512i b = PreTwiddle8(data, pre, size, n + points / 2);
+        const __m512i ha = _mm512_srai_epi32(a, 1);
+        const __m512i hb = _mm512_srai_epi32(b, 1);
+        const __m512i sum = _mm512_add_epi32(_mm512_add_epi32(ha, hb), _mm512_and_si512(_mm512_and_si512(a, b), one));
+        const __m512i diff = _mm512_sub_epi32(_mm512_sub_epi32(ha, hb), _mm512_and_si512(_mm512_andnot_si512(a, b), one));
+        // Block k of lo holds (sum, diff) of j = 2k, of hi those of j = 2k + 1.
+        const __m512i lo = _mm512_unpacklo_epi64(sum, diff);
+        const __m512i hi = _mm512_unpackhi_epi64(sum, diff);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(scratch + 2 * rev[n]), _mm512_castsi512_si128(lo));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(scratch + 2 * rev[n + 1]), _mm512_castsi512_si128(hi));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(scratch + 2 * rev[n + 2]), _mm512_extracti32x4_epi32(lo, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(scratch + 2 * rev[n + 3]), _mm512_extracti32x4_epi32(hi, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(scratch + 2 * rev[n + 4]), _mm512_extracti32x4_epi32(lo, 2));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(scratch + 2 * rev[n + 5]), _mm512_extracti32x4_epi32(hi, 2));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(scratch + 2 * rev[n + 6]), _mm512_extracti32x4_epi32(lo, 3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(scratch + 2 * rev[n + 7]), _mm512_extracti32x4_epi32(hi, 3));
+    }
+}
+
+const SynthesisKernels kAvx512 = {DequantizeAvx2, FftPass4Avx512, PreTwiddleAvx512, PostTwiddleAvx512, FftPass4Span2Avx2, WindowAddAvx512, WindowAvx512, ToPcmAvx2, ToPcmStereoAvx2, ReverseNegateAvx2, WindowNegatedAvx512, MidSideAvx2, ScaleNoiseAvx2};
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#undef SONVEL_AVX512
+
 #endif
 
 }  // namespace
@@ -548,7 +738,16 @@ const SynthesisKernels* Avx2SynthesisKernels() {
     return nullptr;
 }
 
+const SynthesisKernels* Avx512SynthesisKernels() {
+#ifdef SONVEL_HAVE_AVX2_KERNELS
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f")) return &kAvx512;
+#endif
+    return nullptr;
+}
+
 const SynthesisKernels& BestSynthesisKernels() {
+    if (const SynthesisKernels* avx512 = Avx512SynthesisKernels()) return *avx512;
     const SynthesisKernels* avx2 = Avx2SynthesisKernels();
     return avx2 != nullptr ? *avx2 : kPlain;
 }

@@ -60,6 +60,8 @@ struct SynthesisKernels {
 const SynthesisKernels& PlainSynthesisKernels();
 // Null when the processor lacks AVX2.
 const SynthesisKernels* Avx2SynthesisKernels();
+// Null when the processor lacks AVX-512 (foundation) or AVX2.
+const SynthesisKernels* Avx512SynthesisKernels();
 // The fastest set this processor runs.
 const SynthesisKernels& BestSynthesisKernels();
 // Decoders opened after this call take `set` (null: the best set again), so tests and the

@@ -39,6 +39,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const sonvel::SynthesisKernels* set = nullptr;
     if (strcmp(wanted, "plain") == 0) set = &sonvel::PlainSynthesisKernels();
     if (strcmp(wanted, "AVX2") == 0) set = sonvel::Avx2SynthesisKernels();
+    if (strcmp(wanted, "AVX512") == 0) set = sonvel::Avx512SynthesisKernels();
     if (set == nullptr) {
         fprintf(stderr, "no %s set here: fuzzing the best set\n", wanted);
         return 0;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "AacFixtures.h"
 #include "AacSpectral.h"
@@ -136,6 +138,7 @@ TEST(SonvelIntegerRules, SingleCoefficientGivesTheStandardsTimeSignal) {
 TEST(SonvelIntegerRules, Dct4MatchesTheDefinitionWithEveryKernelSet) {
     std::vector<const sonvel::SynthesisKernels*> sets = {&sonvel::PlainSynthesisKernels()};
     if (sonvel::Avx2SynthesisKernels() != nullptr) sets.push_back(sonvel::Avx2SynthesisKernels());
+    if (sonvel::Avx512SynthesisKernels() != nullptr) sets.push_back(sonvel::Avx512SynthesisKernels());
     for (size_t set = 0; set < sets.size(); ++set) {
         for (int size : {128, 1024}) {
             SCOPED_TRACE(testing::Message() << "kernel set " << set << ", size " << size);
@@ -185,9 +188,17 @@ TEST(SonvelIntegerRules, TransientStreamUsesEveryWindowSequenceAndShape) {
     EXPECT_TRUE(tns);
 }
 
-TEST(SonvelIntegerRules, SimdSynthesisKernelsEqualThePlainOnes) {
-    const sonvel::SynthesisKernels* simd = sonvel::Avx2SynthesisKernels();
-    if (simd == nullptr) GTEST_SKIP() << "no AVX2 on this processor";
+namespace {
+
+// The vector sets this processor runs, named.
+std::vector<std::pair<const char*, const sonvel::SynthesisKernels*>> SimdSets() {
+    std::vector<std::pair<const char*, const sonvel::SynthesisKernels*>> sets;
+    if (sonvel::Avx2SynthesisKernels() != nullptr) sets.emplace_back("AVX2", sonvel::Avx2SynthesisKernels());
+    if (sonvel::Avx512SynthesisKernels() != nullptr) sets.emplace_back("AVX-512", sonvel::Avx512SynthesisKernels());
+    return sets;
+}
+
+void ExpectKernelsEqualThePlainOnes(const sonvel::SynthesisKernels* simd) {
     const sonvel::SynthesisKernels& plain = sonvel::PlainSynthesisKernels();
     // Odd counts reach the scalar tails; the extremes reach the saturation.
     const int count = 1024 + 13;
@@ -338,4 +349,41 @@ TEST(SonvelIntegerRules, SimdSynthesisKernelsEqualThePlainOnes) {
     plain.toPcmStereo(add.data(), x.data(), p.data(), count);
     simd->toPcmStereo(add.data(), x.data(), q.data(), count);
     EXPECT_EQ(p, q);
+}
+
+}  // namespace
+
+TEST(SonvelIntegerRules, SimdSynthesisKernelsEqualThePlainOnes) {
+    const auto sets = SimdSets();
+    if (sets.empty()) GTEST_SKIP() << "no vector set on this processor";
+    for (const auto& [name, set] : sets) {
+        SCOPED_TRACE(name);
+        ExpectKernelsEqualThePlainOnes(set);
+    }
+}
+
+// The wider set does the same arithmetic a register at a time, so whole transforms, whose
+// vector passes may move the lowest bits away from the plain ones, come out the same as
+// with AVX2; both sizes, full scale and quiet, each window and the output step too.
+TEST(SonvelIntegerRules, Avx512SetGivesTheAvx2SetsResults) {
+    const sonvel::SynthesisKernels* wide = sonvel::Avx512SynthesisKernels();
+    if (wide == nullptr) GTEST_SKIP() << "no AVX-512 on this processor";
+    const sonvel::SynthesisKernels& avx2 = *sonvel::Avx2SynthesisKernels();
+    for (int size : {128, 1024}) {
+        for (int shift : {0, 1, 12}) {
+            SCOPED_TRACE(testing::Message() << "size " << size << ", down " << shift);
+            std::vector<int32_t> a(size), scratch(size);
+            uint32_t seed = 17u + static_cast<uint32_t>(shift);
+            for (int i = 0; i < size; ++i) {
+                seed = seed * 1664525u + 1013904223u;
+                a[i] = static_cast<int32_t>(seed) >> shift;
+            }
+            a[0] = INT32_MAX >> shift;
+            a[size - 1] = INT32_MIN >> shift;
+            std::vector<int32_t> b = a;
+            sonvel::Dct4(a.data(), size, scratch.data(), avx2);
+            sonvel::Dct4(b.data(), size, scratch.data(), *wide);
+            EXPECT_EQ(a, b);
+        }
+    }
 }

@@ -26,7 +26,8 @@ void ForEachKernelSet(Check check) {
     const struct {
         const char* name;
         const sonvel::SynthesisKernels* set;
-    } sets[] = {{"plain", &sonvel::PlainSynthesisKernels()}, {"AVX2", sonvel::Avx2SynthesisKernels()}};
+    } sets[] = {{"plain", &sonvel::PlainSynthesisKernels()}, {"AVX2", sonvel::Avx2SynthesisKernels()},
+                   {"AVX-512", sonvel::Avx512SynthesisKernels()}};
     for (const auto& s : sets) {
         if (s.set == nullptr) {
             std::printf("this processor has no %s set: not run\n", s.name);
