@@ -365,9 +365,9 @@ __attribute__((always_inline)) inline int32_t DecodePair(CAacBitReader& br, cons
     return kFrameOk;
 }
 
-// Decodes `count` values (a multiple of 4) of one band coded with codebook `cb`. A twin
-// look-up always writes two codewords' worth of values and advances by what it took; it
-// stops where a second codeword would belong to the next band.
+// Decodes `count` values (a multiple of 4) of one band, or of bands in a row, coded with
+// codebook `cb`. A twin look-up always writes two codewords' worth of values and advances by
+// what it took; it stops where a second codeword would lie past the values asked for.
 __attribute__((always_inline)) inline int32_t DecodeBand(CAacBitReader& br, const SpectralTables& tables, int cb,
                                                          int32_t* out, int count) {
     if (cb == kZeroHcb || cb >= kReservedHcb) {
@@ -437,9 +437,16 @@ __attribute__((always_inline)) inline int32_t ReadSpectralBands(CAacBitReader& b
         }
         return kFrameOk;
     }
+    // A long window's bands lie one after the other, so the bands of one codebook in a row
+    // are decoded as one run: codewords never straddle a band, whose width is a multiple of
+    // four, and the narrow low bands of the higher rates no longer pay a loop each.
     const uint16_t* swb = kSwbOffsetLong[sfIndex];
-    for (int b = 0; b < ics.maxSfb; ++b) {
-        if (DecodeBand(br, fast, c.codebook[b], c.coef + swb[b], swb[b + 1] - swb[b]) != kFrameOk) return kBadElement;
+    for (int b = 0; b < ics.maxSfb;) {
+        const int cb = c.codebook[b];
+        int end = b + 1;
+        while (end < ics.maxSfb && c.codebook[end] == cb) ++end;
+        if (DecodeBand(br, fast, cb, c.coef + swb[b], swb[end] - swb[b]) != kFrameOk) return kBadElement;
+        b = end;
     }
     memset(c.coef + swb[ics.maxSfb], 0, sizeof(int32_t) * (1024 - swb[ics.maxSfb]));
     if (c.pulse.present) {
