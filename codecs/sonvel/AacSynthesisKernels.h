@@ -1,7 +1,8 @@
 // Primitives of the decoder's inner loops (dequantisation, the transform's steps, windowing,
-// output rounding) in a plain version and an AVX2 version; a decoder picks one set when it
-// is opened. All but the FFT passes give identical results in both; the vector FFT passes scale
-// their inputs before the sums, so they may differ from the plain pass in the lowest bits.
+// output rounding) in a plain version, an AVX2 version and an AVX-512 one; a decoder picks one
+// set when it is opened. All but the FFT passes give identical results in all three; the vector
+// FFT passes scale their inputs before the sums, so they may differ from the plain pass in the
+// lowest bits, and the two vector sets give the same values.
 #ifndef SONVEL_AACSYNTHESISKERNELS_H
 #define SONVEL_AACSYNTHESISKERNELS_H
 
