@@ -368,7 +368,7 @@ void CLoginDeviceMdl::ReleaseLogin(int deviceId)
     const bool retryListed = listed(m_retryList);
     if (retryListed)
         NoteCandidateLocked(deviceId);
-    if (listed(m_loginList) || (retryListed && DueBeforeWorkersWakeLocked(deviceId)))
+    if ((listed(m_loginList) && !m_pacing) || (retryListed && DueBeforeWorkersWakeLocked(deviceId)))
         m_reloginWake.wakeOne();
 }
 
@@ -535,7 +535,10 @@ void CLoginDeviceMdl::QueueLogin(int deviceId)
     QMutexLocker lock(&m_listMutex);
     RemoveFromLists(deviceId);
     m_loginList.push_back(deviceId);
-    m_reloginWake.wakeOne();
+    // The worker waiting for the pace takes it when the pace is over; the link check lists
+    // every device in turn, and a wake-up for each would cost more than its login.
+    if (!m_pacing)
+        m_reloginWake.wakeOne();
 }
 
 void CLoginDeviceMdl::QueueRelogin(int deviceId)
@@ -550,8 +553,18 @@ void CLoginDeviceMdl::QueueRelogin(int deviceId)
 
 bool CLoginDeviceMdl::DueBeforeWorkersWakeLocked(int deviceId) const
 {
+    // The worker waiting for the pace looks at the lists when it is over.
+    if (m_pacing)
+        return false;
     const auto state = m_retryStates.find(deviceId);
-    return state == m_retryStates.end() || state->second.due < m_reloginSleepUntil;
+    if (state == m_retryStates.end())
+        return true;
+    // A worker whose login runs now looks at the lists again when it ends and sleeps until the
+    // next retry itself, so a retry due later wakes nobody: a failed retry puts its own device
+    // back, and waking a worker for it would cost more than the try.
+    if (m_runningTries > 0 && state->second.due > Now())
+        return false;
+    return state->second.due < m_reloginSleepUntil;
 }
 
 void CLoginDeviceMdl::ReloginDevice(int deviceId)

@@ -166,8 +166,8 @@ private:
     // max() when none is listed (guarded by m_listMutex). Kept until the lists, the pauses or
     // the running logins change, so that idle wake-ups do not scan every offline device.
     Clock::time_point EarliestRetryDueLocked() const;
-    // Whether a device on the retry list is due before the sleeping relogin workers wake by
-    // themselves (guarded by m_listMutex).
+    // Whether a device on the retry list is due before a relogin worker looks at the lists by
+    // itself (guarded by m_listMutex).
     bool DueBeforeWorkersWakeLocked(int deviceId) const;
     // When a listed device is due (guarded by m_listMutex).
     Clock::time_point RetryDueLocked(int deviceId) const;
