@@ -368,7 +368,7 @@ void CLoginDeviceMdl::ReleaseLogin(int deviceId)
     const bool retryListed = listed(m_retryList);
     if (retryListed)
         NoteCandidateLocked(deviceId);
-    if (listed(m_loginList) || (retryListed && DueBeforeWorkersWakeLocked(deviceId)))
+    if ((listed(m_loginList) && !m_pacing) || (retryListed && DueBeforeWorkersWakeLocked(deviceId)))
         m_reloginWake.wakeOne();
 }
 
@@ -535,7 +535,10 @@ void CLoginDeviceMdl::QueueLogin(int deviceId)
     QMutexLocker lock(&m_listMutex);
     RemoveFromLists(deviceId);
     m_loginList.push_back(deviceId);
-    m_reloginWake.wakeOne();
+    // The worker waiting for the pace takes it when the pace is over; the link check lists
+    // every device in turn, and a wake-up for each would cost more than its login.
+    if (!m_pacing)
+        m_reloginWake.wakeOne();
 }
 
 void CLoginDeviceMdl::QueueRelogin(int deviceId)
@@ -550,8 +553,18 @@ void CLoginDeviceMdl::QueueRelogin(int deviceId)
 
 bool CLoginDeviceMdl::DueBeforeWorkersWakeLocked(int deviceId) const
 {
+    // The worker waiting for the pace looks at the lists when it is over.
+    if (m_pacing)
+        return false;
     const auto state = m_retryStates.find(deviceId);
-    return state == m_retryStates.end() || state->second.due < m_reloginSleepUntil;
+    if (state == m_retryStates.end())
+        return true;
+    // A worker whose login runs now looks at the lists again when it ends and sleeps until the
+    // next retry itself, so a retry due later wakes nobody: a failed retry puts its own device
+    // back, and waking a worker for it would cost more than the try.
+    if (m_runningTries > 0 && state->second.due > Now())
+        return false;
+    return state->second.due < m_reloginSleepUntil;
 }
 
 void CLoginDeviceMdl::ReloginDevice(int deviceId)
@@ -728,31 +741,49 @@ void CLoginDeviceMdl::ReloginThreadProc(void* self)
 
 void CLoginDeviceMdl::ReloginLoop()
 {
-    // No try of this worker starts before the pace of its last one is over.
-    QDeadlineTimer pace(0);
+    QMutexLocker lock(&m_listMutex);
     while (!m_reloginStop.load()) {
-        if (!pace.hasExpired()) {
-            // The pace has its own condition, so that a wake-up meant for an idle worker is
-            // not spent on one that is pacing.
-            QMutexLocker lock(&m_listMutex);
-            while (!m_reloginStop.load() && !pace.hasExpired())
-                m_paceWake.wait(&m_listMutex, pace);
+        int64_t wait = MsUntilDueLocked();
+        const int64_t paceLeft = MsUntilLocked(m_paceEnd);
+        if (wait == 0 && paceLeft > 0) {
+            // A device is due, but the last try started less than a pace ago. One worker waits
+            // for the pace on a condition of its own; the others sleep until they are woken, so
+            // a wall of due devices costs one wake-up a try, not one for every worker.
+            if (m_pacing) {
+                m_reloginWake.wait(&m_listMutex);
+                continue;
+            }
+            m_pacing = true;
+            for (int64_t left = paceLeft; left > 0 && !m_reloginStop.load(); left = MsUntilLocked(m_paceEnd))
+                m_paceWake.wait(&m_listMutex, QDeadlineTimer(left));
+            m_pacing = false;
             continue;
         }
-        const bool tried = ReloginOnce();
-        if (tried)
-            pace = QDeadlineTimer(kReloginPaceMs);
-        // Nothing due: sleep until a device is listed, a login ends, the next pause is over
-        // or the module ends. Offline devices cost nothing between their tries.
-        QMutexLocker lock(&m_listMutex);
-        if (m_reloginStop.load())
-            break;
-        const int64_t wait = MsUntilDueLocked();
-        if (wait == 0 || (tried && wait >= 0 && wait <= pace.remainingTime()))
+        if (wait == 0) {
+            // Tries start at the relogin pace whichever worker runs them: the first pass over a
+            // wall of devices costs what the later ones do, and with n devices listed each is
+            // tried again within n paces, as a single worker going round them would.
+            m_paceEnd = Now() + std::chrono::milliseconds(kReloginPaceMs);
+            // While logins take longer than the pace (devices that do not answer), another
+            // worker takes the next device at the next pace. A quick login is over before
+            // then and this worker goes on itself: a wake-up costs more than such a login.
+            if ((m_runningTries > 0 || m_lastTrySlow) && m_timedSleepers == 0 && !m_pacing)
+                m_reloginWake.wakeOne();
+            ++m_runningTries;
+            lock.unlock();
+            const Clock::time_point started = Clock::now();
+            ReloginOnce();
+            const bool slow = Clock::now() - started > std::chrono::milliseconds(kReloginPaceMs);
+            lock.relock();
+            --m_runningTries;
+            m_lastTrySlow = slow;
             continue;
-        // After a try with nothing due before its pace is over, the sleep until the next due
-        // retry covers the pace, which saves every try a wake-up of its own. A worker woken
-        // early waits out the rest of its pace before it takes anything.
+        }
+        // Nothing due: sleep until a device is listed, a login ends, the next pause is over or
+        // the module ends. Offline devices cost nothing between their tries. A retry due
+        // before the pace is over cannot start before it: the sleep covers the pace too.
+        if (wait > 0)
+            wait = std::max(wait, paceLeft);
         const Clock::time_point until = wait < 0 ? Clock::time_point::max() : Now() + std::chrono::milliseconds(wait);
         // One worker sleeping until the next retry is enough: a retry that falls due wakes
         // one worker rather than all of them. The others sleep until they are woken.
@@ -764,12 +795,17 @@ void CLoginDeviceMdl::ReloginLoop()
         m_reloginSleepUntil = std::min(m_reloginSleepUntil, until);
         m_reloginWake.wait(&m_listMutex, QDeadlineTimer(wait));
         --m_timedSleepers;
-        // Which sleeper wakes first is no longer known: listing a retry wakes a worker again,
-        // and one that sleeps takes over the time of the retries still listed.
+        // Which sleeper wakes first is no longer known: listing a retry wakes a worker again.
+        // This worker looks at the lists next and, with nothing to take, sleeps until the next
+        // retry itself; the others need no wake-up for that.
         m_reloginSleepUntil = Clock::time_point::max();
-        if (!m_retryList.empty())
-            m_reloginWake.wakeOne();
     }
+}
+
+int64_t CLoginDeviceMdl::MsUntilLocked(Clock::time_point moment) const
+{
+    const Clock::time_point now = Now();
+    return moment <= now ? 0 : std::chrono::ceil<std::chrono::milliseconds>(moment - now).count();
 }
 
 int64_t CLoginDeviceMdl::MsUntilDueLocked() const
@@ -779,10 +815,7 @@ int64_t CLoginDeviceMdl::MsUntilDueLocked() const
             return 0;
     }
     const Clock::time_point due = EarliestRetryDueLocked();
-    if (due == Clock::time_point::max())
-        return -1;
-    const Clock::time_point now = Now();
-    return due <= now ? 0 : std::chrono::ceil<std::chrono::milliseconds>(due - now).count();
+    return due == Clock::time_point::max() ? -1 : MsUntilLocked(due);
 }
 
 CLoginDeviceMdl::Clock::time_point CLoginDeviceMdl::EarliestRetryDueLocked() const

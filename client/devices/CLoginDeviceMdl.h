@@ -1,9 +1,9 @@
 // The login module (module 7): every device login of the library.
 //
 // - Request 202 logs a device in for whoever asked (the asker parks its own request).
-// - Relogin workers log in the devices queued for login, then retry those that failed. A few
-//   devices are tried at once, each by one worker at a time, so a device that does not answer
-//   holds back only itself. A device that keeps failing is retried less and less often (at
+// - Relogin workers log in the devices queued for login, then retry those that failed, one
+//   device every 100 ms in all. A few logins may run at once, each device's by one worker at
+//   a time, so a device that does not answer holds back only itself. A device that keeps failing is retried less and less often (at
 //   most 10 s apart, so a camera that comes back is seen again within seconds), and refusals
 //   that another try cannot mend (wrong password, no such user, user locked, black list, a
 //   login kind the connection cannot do) are not retried at all. Many failing devices share
@@ -54,10 +54,11 @@ public:
     // ... but a device that comes back is seen again within this, however many fail (a
     // thousand failing devices take all of it, as that worker's round would).
     static constexpr int kMaxSharedRetryDelayMs = 100000;
-    // A relogin worker's pause after each try, so that a wall of offline devices is retried at
-    // a bounded rate.
+    // The relogin pace: a try starts no sooner than this after the one before it, whichever
+    // worker runs it, so that a wall of offline devices is tried at a bounded rate from the
+    // first pass on.
     static constexpr int kReloginPaceMs = 100;
-    // Devices tried at once by the relogin workers.
+    // Logins that may run at once: a device that does not answer holds back only itself.
     static constexpr int kReloginWorkers = 4;
 
     struct AlarmRecord {
@@ -159,12 +160,14 @@ private:
     // Milliseconds until a listed device may be taken, 0 when one may now, -1 when none is
     // listed that no login holds (guarded by m_listMutex).
     int64_t MsUntilDueLocked() const;
+    // Milliseconds from now until `moment` on the module's clock, 0 when it has passed.
+    int64_t MsUntilLocked(Clock::time_point moment) const;
     // When the first listed retry that no login holds is due: min() when one is due at once,
     // max() when none is listed (guarded by m_listMutex). Kept until the lists, the pauses or
     // the running logins change, so that idle wake-ups do not scan every offline device.
     Clock::time_point EarliestRetryDueLocked() const;
-    // Whether a device on the retry list is due before the sleeping relogin workers wake by
-    // themselves (guarded by m_listMutex).
+    // Whether a device on the retry list is due before a relogin worker looks at the lists by
+    // itself (guarded by m_listMutex).
     bool DueBeforeWorkersWakeLocked(int deviceId) const;
     // When a listed device is due (guarded by m_listMutex).
     Clock::time_point RetryDueLocked(int deviceId) const;
@@ -194,6 +197,12 @@ private:
     QWaitCondition m_loginEnded;   // a login of m_loggingIn ended
     QWaitCondition m_reloginWake;  // a device was listed, a login ended, or the workers stop
     QWaitCondition m_paceWake;     // the workers stop (a pacing worker waits for nothing else)
+    // When the next try may start, one pace after the last one started, whichever worker ran
+    // it; on the module's clock (guarded by m_listMutex).
+    Clock::time_point m_paceEnd = Clock::time_point::min();
+    bool m_pacing = false;     // a worker waits for m_paceEnd (guarded by m_listMutex)
+    int m_runningTries = 0;    // workers' logins under way (guarded by m_listMutex)
+    bool m_lastTrySlow = false; // the last one took longer than the pace (guarded by m_listMutex)
     // When a sleeping relogin worker wakes by itself, max() when unknown (guarded by
     // m_listMutex): a device listed as due later needs no worker woken now.
     Clock::time_point m_reloginSleepUntil = Clock::time_point::max();

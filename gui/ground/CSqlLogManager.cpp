@@ -163,11 +163,13 @@ void FillTime(const QVariant& stored, Pelk_LogInfo& record)
 // and reads no further than its size. Info and DeviceName are read bounded; a page shows no
 // device name and reads none (null in its place keeps the columns where they are). The last
 // column is the row's normalised time, the key the next page starts after. A page's key and
-// size are bound values, so one prepared statement serves every page.
+// size are bound values, so one prepared statement serves every page. The key a page starts
+// after is worked out from its rows' stored times (TimeKey), not selected: datetime() on every
+// row would cost more than the rest of the row.
 QString SelectText(int logType, int filter, const QString& keyCondition, bool limited, bool deviceName)
 {
     QString text = QStringLiteral("select id,time,DeviceID,ChannelID,LogType,SubLogType,%3,"
-                                  "substr(Info,1,%1),Status,datetime(time) from %2 where LogType = :type and "
+                                  "substr(Info,1,%1),Status from %2 where LogType = :type and "
                                   "datetime(time) between :begin and :end")
                        .arg(kInfoReadChars)
                        .arg(QLatin1String(TableOf(logType)))
@@ -192,17 +194,42 @@ void BindSelect(QSqlQuery& query, const QDateTime& begin, const QDateTime& end, 
         query.bindValue(QStringLiteral(":sub"), logType == PELK_LOG_OPERATION ? filter : filter - 1);
 }
 
-Pelk_LogInfo RecordOf(const QSqlQuery& query)
+// The row's fields; `storedTime` gets its time as stored.
+Pelk_LogInfo RecordOf(const QSqlQuery& query, QString* storedTime = nullptr)
 {
     Pelk_LogInfo record;
     record.id = query.value(0).toInt();
-    FillTime(query.value(1), record);
+    const QVariant stored = query.value(1);
+    FillTime(stored, record);
+    if (storedTime)
+        *storedTime = stored.toString();
     record.DeviceID = query.value(2).toInt();
     record.ChannelID = query.value(3).toInt();
     record.LogType = query.value(4).toInt();
     record.SubLogType = query.value(5).toInt();
     record.Status = query.value(8).toInt();
     return record;
+}
+
+// The key of a row whose time is stored as `stored`: the time as datetime() gives it, the order
+// of the index. Qt's own text ("yyyy-MM-ddTHH:mm:ss", with or without milliseconds) maps to it
+// directly; SQLite is asked for any other shape (a zone, another fraction). Empty when the
+// stored text is no time.
+QString TimeKey(const QString& stored, const QSqlDatabase& db)
+{
+    const bool plainShape = stored.size() == 19
+        || (stored.size() == 23 && stored[19] == u'.' && StoredDigits(stored, 20, 3) >= 0);
+    Pelk_LogInfo fields;
+    if (plainShape && ReadStoredTimeFields(stored, fields)) {
+        QString key = stored.left(19);
+        key[10] = u' ';
+        return key;
+    }
+    QSqlQuery query(db);
+    if (!query.prepare(QStringLiteral("select datetime(:time)")))
+        return QString();
+    query.bindValue(QStringLiteral(":time"), stored);
+    return query.exec() && query.next() ? query.value(0).toString() : QString();
 }
 
 } // namespace
@@ -459,7 +486,7 @@ void CSqlLogManager::queryLogInfo(int pageSize, const QDateTime& begin, const QD
         m_lastTime[m_page] = m_lastTime[m_page - 1];
         keyId = m_lastId[m_page];
         keyTime = m_lastTime[m_page];
-        keyCondition = QStringLiteral("(datetime(time) > :keyAfter or id > :id)");
+        keyCondition = QStringLiteral("(id > :id or datetime(time) > :keyAfter)");
     } else if (move == 1) {
         if (m_page > 0) {
             m_firstId[m_page] = 0;
@@ -470,13 +497,13 @@ void CSqlLogManager::queryLogInfo(int pageSize, const QDateTime& begin, const QD
         }
         keyId = m_firstId[m_page];
         keyTime = m_firstTime[m_page];
-        keyCondition = QStringLiteral("(datetime(time) > :keyAfter or id >= :id)");
+        keyCondition = QStringLiteral("(id >= :id or datetime(time) > :keyAfter)");
     }
     // A page that found nothing has no key: the next one starts at the range's begin again.
+    // Rows are mostly written in time order, so the id decides the key condition on nearly
+    // every row and datetime() is rarely computed for it.
     if (keyTime.isEmpty())
         keyCondition.clear();
-    else
-        keyCondition = QStringLiteral("datetime(time) >= :keyFrom and ") + keyCondition;
 
     int count = 0;
     if (pageSize > 0 && (logType == PELK_LOG_OPERATION || logType == PELK_LOG_ALARM)) {
@@ -500,27 +527,35 @@ void CSqlLogManager::queryLogInfo(int pageSize, const QDateTime& begin, const QD
         if (query) {
             BindSelect(*query, begin, end, logType, filter);
             if (!keyCondition.isEmpty()) {
-                query->bindValue(QStringLiteral(":keyFrom"), keyTime);
+                // The key is the page's one lower bound: given the range's begin as well, SQLite
+                // seeks to the begin and walks every row before the key. A range moved since
+                // the page before still bounds the page.
+                query->bindValue(QStringLiteral(":begin"), std::max(SqlTime(begin), keyTime));
                 query->bindValue(QStringLiteral(":keyAfter"), keyTime);
                 query->bindValue(QStringLiteral(":id"), keyId);
             }
             query->bindValue(QStringLiteral(":limit"), pageSize);
             query->exec();
+            QString firstStored;
+            QString lastStored;
             while (query->next()) {
-                Pelk_LogInfo record = RecordOf(*query);
+                Pelk_LogInfo record = RecordOf(*query, &lastStored);
                 FieldText::copy(query->value(7).toString(), record.Info, kInfoReadChars);
-                const QString key = query->value(9).toString();
                 if (count == 0) {
                     m_firstId[m_page] = record.id;
-                    m_firstTime[m_page] = key;
+                    firstStored = lastStored;
                 }
                 m_lastId[m_page] = record.id;
-                m_lastTime[m_page] = key;
                 ++count;
                 emit queryLogInfoResult(record);
             }
             // The kept statement lets its read go, so the writer is never held up by a page.
             query->finish();
+            if (count > 0) {
+                const QSqlDatabase db = foreign ? foreign->database() : m_pageConnection->connection().database();
+                m_firstTime[m_page] = TimeKey(firstStored, db);
+                m_lastTime[m_page] = TimeKey(lastStored, db);
+            }
         }
     }
     emit getQueryLogInfoNumResult(m_page, filter != 0 ? count : pageSize, m_firstId[m_page], m_lastId[m_page]);

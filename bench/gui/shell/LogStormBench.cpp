@@ -4,7 +4,7 @@
 // ratio of the median page times. Then the search of the last day in a long history (100 000
 // and 300 000 rows, one every 30 seconds): the window's first pages of the day against a keyset
 // query on an index (LogType, time) on the same file, per round the ratio of the median page
-// times, over several rounds min/median/max.
+// times over several walks of those pages, over several rounds min/median/max.
 #include "ground/CSqlLogManager.h"
 
 #include <QCoreApplication>
@@ -237,6 +237,7 @@ std::vector<double> KeysetDayNs(QSqlDatabase& db, const QDateTime& begin, const 
 void BM_LastDaySearch(benchmark::State& state)
 {
     constexpr int kRounds = 7;
+    constexpr int kWalksPerRound = 5;
     LongHistory history(static_cast<int>(state.range(0)));
     const QDateTime end = history.last;
     const QDateTime begin = end.addDays(-1);
@@ -252,8 +253,19 @@ void BM_LastDaySearch(benchmark::State& state)
             db.setDatabaseName(history.file());
             db.open();
             for (int round = 0; round < kRounds; ++round) {
-                const double mine = MedianOf(ManagerDayNs(manager, begin, end));
-                const double anchor = MedianOf(KeysetDayNs(db, begin, end));
+                // A round walks the pages several times, the manager's and the anchor's walks
+                // one after the other, so that a moment of load on a shared machine moves
+                // one walk of each rather than the round's whole figure.
+                std::vector<double> minePages;
+                std::vector<double> anchorPages;
+                for (int walk = 0; walk < kWalksPerRound; ++walk) {
+                    for (double ns : ManagerDayNs(manager, begin, end))
+                        minePages.push_back(ns);
+                    for (double ns : KeysetDayNs(db, begin, end))
+                        anchorPages.push_back(ns);
+                }
+                const double mine = MedianOf(minePages);
+                const double anchor = MedianOf(anchorPages);
                 managerMs.push_back(mine / 1e6);
                 keysetMs.push_back(anchor / 1e6);
                 ratios.push_back(anchor > 0 ? mine / anchor : 0);

@@ -720,6 +720,44 @@ TEST_F(LoginModule, DevicesThatDoNotAnswerHoldBackOnlyThemselves)
     m_connection->answer = nullptr;
 }
 
+// The workers' first pass over a wall of devices that refuse at once is paced like the later
+// passes: one try a pace in all, not one a pace for each worker. Run on the test's clock, which
+// moves one pace at a time.
+TEST_F(LoginModule, FirstPassOverManyDevicesStartsOneTryAPace)
+{
+    constexpr int kDevices = 12;
+    std::vector<int> refusing;
+    for (int i = 0; i < kDevices; ++i) {
+        const std::string address = "10.3.0." + std::to_string(1 + i);
+        refusing.push_back(Pelk_Client_AddDeviceByIP(address.c_str(), 34567, "admin", "secret", 0, address.c_str(), 0));
+        ASSERT_GT(refusing.back(), 0);
+    }
+    std::atomic<int> tries {0};
+    m_connection->answer = [&tries](const Pelk_DeviceInfo&) {
+        ++tries;
+        return static_cast<int>(PELK_ERR_TIMEOUT);
+    };
+    m_module.reset();
+    m_module = std::make_unique<CLoginDeviceMdl>(&m_owner, true);
+    const auto start = CLoginDeviceMdl::Clock::now();
+    std::atomic<int> paces {0};
+    m_module->SetClock([start, &paces] {
+        return start + std::chrono::milliseconds(int64_t {paces.load()} * CLoginDeviceMdl::kReloginPaceMs);
+    });
+    for (int id : refusing)
+        m_module->QueueLogin(id);
+
+    ASSERT_TRUE(WaitUntil([&] { return tries.load() >= 1; }));
+    for (int pace = 1; pace < kDevices; ++pace) {
+        ++paces;
+        ASSERT_TRUE(WaitUntil([&] { return tries.load() >= pace + 1; })) << "pace " << pace;
+        // The first try starts at once, then one a pace: the workers together, however many.
+        ASSERT_LE(tries.load(), pace + 1) << "pace " << pace;
+    }
+    m_module.reset(); // its workers use the answer and the clock
+    m_connection->answer = nullptr;
+}
+
 TEST_F(LoginModule, WorkersAsleepAfterTheirTriesStillRetryAndTakeANewDevice)
 {
     // The gate never answers; the yard answers once the test lists it.

@@ -359,6 +359,52 @@ TEST_F(SqlLogManager, StoredTimesOfEveryShapeComeBackAsTheirFields)
     }
 }
 
+// A page starts after the last row of the page before, whatever shape that row's time was
+// stored in: paging one row at a time meets every row once, in time order, and back again.
+TEST_F(SqlLogManager, PagingOneRowAtATimeMeetsRowsOfEveryStoredTimeShapeOnce)
+{
+    AddAndWait({Record(PELK_LOG_OPERATION, 1, kStart.addSecs(9))}); // id 1, written by the manager
+    // Written out of time order, as rows from elsewhere may be: ids 2 to 7.
+    const char* const stored[] = {"2024-03-01T10:00:05", "2024-03-01T10:00:02.500", "2024-03-01 10:00:07",
+                                  "2024-03-01T10:00:04Z", "2024-03-01T10:00:05.000", "2024-03-01T11:00:03+01:00"};
+    WithDatabase(File(), [&](QSqlDatabase& db) {
+        for (const char* time : stored) {
+            QSqlQuery insert(db);
+            insert.prepare("insert into operateLogInfo(time,DeviceID,ChannelID,LogType,SubLogType,Info,Status) "
+                           "values(:time,7,2,0,1,'',0)");
+            insert.bindValue(":time", QString::fromLatin1(time));
+            ASSERT_TRUE(insert.exec());
+        }
+    });
+    // By time (a zone counts as its UTC time), then by id within a second.
+    const QList<int> order {3, 7, 5, 2, 6, 4, 1};
+    QList<int> forward = Query(PELK_LOG_OPERATION, 0, 0, 1).ids;
+    for (int next = 1; next < order.size(); ++next)
+        forward += Query(PELK_LOG_OPERATION, 0, 2, 1).ids;
+    EXPECT_EQ(forward, order);
+    EXPECT_TRUE(Query(PELK_LOG_OPERATION, 0, 2, 1).ids.isEmpty()) << "a page after the last row";
+    QList<int> back;
+    for (int previous = 0; previous < order.size(); ++previous)
+        back.prepend(Query(PELK_LOG_OPERATION, 0, 1, 1).ids.value(0));
+    EXPECT_EQ(back, order) << "previous pages return to the rows before";
+}
+
+// The range the operator gives bounds every page, also when it moved since the page before.
+TEST_F(SqlLogManager, ANextPageKeepsToARangeMovedSinceThePageBefore)
+{
+    QList<Pelk_LogInfo> records;
+    for (int i = 0; i < 6; ++i)
+        records.append(Record(PELK_LOG_ALARM, 0, kStart.addSecs(10 * i))); // ids 1 to 6
+    AddAndWait(records);
+    EXPECT_EQ(Query(PELK_LOG_ALARM, 0, 0, 2).ids, QList<int>({1, 2}));
+    Signals seen(m_manager.get());
+    m_manager->queryLogInfo(2, kStart.addSecs(35), kStart.addDays(1), PELK_LOG_ALARM, 0, 2);
+    QList<int> ids;
+    for (const Pelk_LogInfo& row : seen.rows)
+        ids.append(row.id);
+    EXPECT_EQ(ids, QList<int>({5, 6}));
+}
+
 TEST_F(SqlLogManager, LongTextsComeBackCutAtACharacterBoundary)
 {
     QString text;
