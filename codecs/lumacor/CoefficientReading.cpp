@@ -104,8 +104,6 @@ ShortEntry g_mcbpcIntra[512];  // 9 bits
 ShortEntry g_mcbpcInter[512];  // 9 bits
 ShortEntry g_cbpy[64];         // 6 bits, intra meaning
 ShortEntry g_mvData[4096];     // 12 bits, magnitude only
-ShortEntry g_dcLuma[4096];     // 12 bits
-ShortEntry g_dcChroma[4096];   // 12 bits
 
 template <size_t N>
 void Fill(ShortEntry (&table)[N], int indexBits, uint32_t code, int length, int32_t value)
@@ -229,21 +227,6 @@ void BuildCoefficientTable()
     }
     for (int i = 0; i < 33; ++i) {
         Fill(g_mvData, 12, mvCodes[i].bits, mvCodes[i].length, static_cast<int16_t>(i));
-    }
-
-    static const Code dcLuma[13] = {{3, 3}, {3, 2}, {2, 2}, {2, 3}, {1, 3}, {1, 4}, {1, 5},
-                                    {1, 6}, {1, 7}, {1, 8}, {1, 9}, {1, 10}, {1, 11}};
-    static const Code dcChroma[13] = {{3, 2}, {2, 2}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6},
-                                      {1, 7}, {1, 8}, {1, 9}, {1, 10}, {1, 11}, {1, 12}};
-    for (auto& e : g_dcLuma) {
-        e = {-1, 0};
-    }
-    for (auto& e : g_dcChroma) {
-        e = {-1, 0};
-    }
-    for (int i = 0; i < 13; ++i) {
-        Fill(g_dcLuma, 12, dcLuma[i].bits, dcLuma[i].length, static_cast<int16_t>(i));
-        Fill(g_dcChroma, 12, dcChroma[i].bits, dcChroma[i].length, static_cast<int16_t>(i));
     }
 }
 
@@ -577,7 +560,32 @@ int32_t ReadCbpy(CBitReader& reader, bool intra)
 
 int32_t ReadDcSize(CBitReader& reader, bool luma)
 {
-    return luma ? ReadShort(reader, g_dcLuma, 12) : ReadShort(reader, g_dcChroma, 12);
+    // Past a few short codes each size is a run of zero bits ended by a one, so the size
+    // follows from the count of leading zeros, without a table taking cache lines from the
+    // block tables.
+    const uint32_t bits = reader.PeekBits(32);
+    int32_t size = 0;
+    int32_t length = 0;
+    if (luma && (bits >> 30) != 0) { // 010, 011, 10, 11
+        static const int8_t kShort[6][2] = {{3, 3}, {0, 3}, {2, 2}, {2, 2}, {1, 2}, {1, 2}};
+        size = kShort[(bits >> 29) - 2][0];
+        length = kShort[(bits >> 29) - 2][1];
+    } else if (!luma && (bits >> 31) != 0) { // 11 for 0, 10 for 1
+        size = static_cast<int32_t>((bits >> 30) & 1) ^ 1;
+        length = 2;
+    } else {
+        // Luma: 001 for 4 up to ten zeros and a one for 12; chroma: 01 for 2 up to eleven
+        // zeros and a one for 12.
+        const int32_t offset = luma ? 2 : 1;
+        const int32_t zeros = bits == 0 ? 32 : __builtin_clz(bits);
+        if (zeros > 12 - offset) {
+            return -1;
+        }
+        size = zeros + offset;
+        length = zeros + 1;
+    }
+    reader.SkipShort(length);
+    return size;
 }
 
 int32_t ReadDcDifferential(CBitReader& reader, int32_t size)
@@ -600,6 +608,18 @@ int32_t ReadMvData(CBitReader& reader)
 {
     // One look serves the code (at most 12 bits) and the sign bit after it.
     const uint32_t bits = reader.PeekBits(32);
+    // Magnitudes 0 to 3, nearly every vector, are v zero bits and a one bit: counted, not
+    // looked up in a table that would take first-level cache lines from the block tables.
+    if (bits >= (1u << 28)) {
+        const int32_t v = __builtin_clz(bits);
+        if (v == 0) {
+            reader.SkipShort(1);
+            return 0;
+        }
+        const bool negative = ((bits >> (30 - v)) & 1u) != 0;
+        reader.SkipShort(v + 2);
+        return negative ? -v : v;
+    }
     const ShortEntry e = g_mvData[bits >> 20];
     if (e.length == 0) {
         return INT32_MIN;
