@@ -602,11 +602,13 @@ void CDecoder::AddInterResidual(const MacroblockInfo& mb, int32_t x, int32_t y, 
         rt.idctPairAdd(m_residual + 64 * n, dst0, stride0, dst1, stride1);
     }
     if (n < count) {
+        // An odd last block goes through the pair transform too, with the block after it as
+        // its partner: a macroblock has six and every one not read is zero, whose transform
+        // adds nothing to the spare samples it writes. One fused pass costs less than the
+        // single-block transform with its add and clearing behind it.
         int32_t stride = 0;
         uint8_t* dst = BlockDestination(coded[n], x, y, fieldDct, &stride);
-        rt.idct8x8(m_residual + 64 * n);
-        rt.addBlock(dst, m_residual + 64 * n, stride);
-        ClearBlock(m_residual + 64 * n);
+        rt.idctPairAdd(m_residual + 64 * n, dst, stride, m_spareSamples, 8);
     }
 }
 
