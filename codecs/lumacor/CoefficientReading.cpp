@@ -608,29 +608,27 @@ int32_t ReadMvData(CBitReader& reader)
 {
     // One look serves the code (at most 12 bits) and the sign bit after it.
     const uint32_t bits = reader.PeekBits(32);
-    // Magnitudes 0 to 3, nearly every vector, are v zero bits and a one bit: counted, not
-    // looked up in a table that would take first-level cache lines from the block tables.
+    // Magnitudes 0 to 3, nearly every vector, are that many zero bits and a one bit: counted,
+    // not looked up in a table that would take first-level cache lines from the block tables.
+    int32_t magnitude = 0;
+    int32_t length = 0; // of the code, without the sign
     if (bits >= (1u << 28)) {
-        const int32_t v = __builtin_clz(bits);
-        if (v == 0) {
-            reader.SkipShort(1);
-            return 0;
+        magnitude = __builtin_clz(bits);
+        length = magnitude + 1;
+    } else {
+        const ShortEntry e = g_mvData[bits >> 20];
+        if (e.length == 0) {
+            return INT32_MIN;
         }
-        const bool negative = ((bits >> (30 - v)) & 1u) != 0;
-        reader.SkipShort(v + 2);
-        return negative ? -v : v;
+        magnitude = e.value;
+        length = e.length;
     }
-    const ShortEntry e = g_mvData[bits >> 20];
-    if (e.length == 0) {
-        return INT32_MIN;
-    }
-    if (e.value == 0) {
-        reader.SkipShort(e.length);
-        return 0;
-    }
-    const bool negative = ((bits >> (31 - e.length)) & 1u) != 0;
-    reader.SkipShort(e.length + 1);
-    return negative ? -e.value : e.value;
+    // A sign bit follows every magnitude but 0. One skip for every code keeps the reader's
+    // refill inline here.
+    const uint32_t signBits = magnitude != 0 ? 1u : 0u;
+    const int32_t sign = -static_cast<int32_t>((bits >> (31 - length)) & signBits);
+    reader.SkipShort(length + static_cast<int32_t>(signBits));
+    return (magnitude ^ sign) - sign;
 }
 
 } // namespace lumacor
