@@ -503,14 +503,22 @@ inline void InterBlock(CBitReader& r, CBitReader& reader, int16_t* block, const 
     rule.Finish(block);
 }
 
+// The `count` blocks of a macroblock one after the other, each with a fresh copy of `rule`.
+// One call and one copy of the reader for all of them: entering and leaving costs about
+// as much as the few codes of a typical inter block. Whether the end-of-data tests can go
+// is decided block by block, as the room for one block is what they need: at small picture
+// sizes the room for a whole macroblock's worst case would be a large part of a packet.
 template <typename Rule>
-void ReadInterBlock(CBitReader& reader, int16_t* block, const uint8_t* scan, Rule rule)
+void ReadInterBlocks(CBitReader& reader, int16_t* blocks, int32_t count, const uint8_t* scan, const Rule& rule)
 {
     CBitReader r = reader;
-    if (reader.HasRoomFor(kMaxBlockBits)) {
-        InterBlock<true>(r, reader, block, scan, rule);
-    } else {
-        InterBlock<false>(r, reader, block, scan, rule);
+    for (int32_t i = 0; i < count; ++i) {
+        Rule blockRule = rule;
+        if (r.HasRoomFor(kMaxBlockBits)) {
+            InterBlock<true>(r, reader, blocks + 64 * i, scan, blockRule);
+        } else {
+            InterBlock<false>(r, reader, blocks + 64 * i, scan, blockRule);
+        }
     }
     reader = r;
 }
@@ -518,7 +526,12 @@ void ReadInterBlock(CBitReader& reader, int16_t* block, const uint8_t* scan, Rul
 
 void ReadInterBlockH263(CBitReader& reader, int16_t* block, const uint8_t* scan, int32_t quant)
 {
-    ReadInterBlock(reader, block, scan, H263Rule(quant));
+    ReadInterBlocks(reader, block, 1, scan, H263Rule(quant));
+}
+
+void ReadInterBlocksH263(CBitReader& reader, int16_t* blocks, int32_t count, const uint8_t* scan, int32_t quant)
+{
+    ReadInterBlocks(reader, blocks, count, scan, H263Rule(quant));
 }
 
 void MpegInterWeights(const uint16_t* interMatrix, const uint8_t* scan, int32_t quant, uint16_t* weights)
@@ -530,7 +543,13 @@ void MpegInterWeights(const uint16_t* interMatrix, const uint8_t* scan, int32_t 
 
 void ReadInterBlockMpeg(CBitReader& reader, int16_t* block, const uint8_t* scan, const uint16_t* weights)
 {
-    ReadInterBlock(reader, block, scan, MpegRule(weights));
+    ReadInterBlocks(reader, block, 1, scan, MpegRule(weights));
+}
+
+void ReadInterBlocksMpeg(CBitReader& reader, int16_t* blocks, int32_t count, const uint8_t* scan,
+                         const uint16_t* weights)
+{
+    ReadInterBlocks(reader, blocks, count, scan, MpegRule(weights));
 }
 
 namespace {

@@ -837,6 +837,52 @@ TEST(CoefficientReading, BlockReadersMatchReadingOneCodeAtATime)
     }
 }
 
+// A macroblock's coded inter blocks are read in one call; it must leave the blocks and the
+// reader as reading them one block at a time does, by either method, with the data long
+// enough for the unchecked loop and cut short inside any of the blocks.
+TEST(CoefficientReading, MacroblockReaderMatchesReadingBlockByBlock)
+{
+    BuildCoefficientTable();
+    uint16_t weights[64];
+    MpegInterWeights(kDefaultInterMatrix, kScanTables[0], 7, weights);
+    std::mt19937 random(77);
+    for (int trial = 0; trial < 3000; ++trial) {
+        std::vector<uint8_t> data(1400);
+        for (uint8_t& b : data) {
+            // Mostly ones and short codes, with now and then a run of zeros for long codes,
+            // escapes and invalid codes.
+            b = static_cast<uint8_t>(random() % 8 == 0 ? random() & 0x0F : random());
+        }
+        const int32_t count = 1 + trial % 6;
+        const int32_t quant = 1 + trial % 31;
+        const int32_t length = trial % 2 == 0 ? 1400 : 2 + trial % 40;
+        for (const bool mpeg : {false, true}) {
+            alignas(32) int16_t want[6 * 64] = {};
+            alignas(32) int16_t got[6 * 64] = {};
+            CBitReader one(data.data(), length);
+            for (int32_t i = 0; i < count; ++i) {
+                if (mpeg) {
+                    ReadInterBlockMpeg(one, want + 64 * i, kScanTables[0], weights);
+                } else {
+                    ReadInterBlockH263(one, want + 64 * i, kScanTables[0], quant);
+                }
+            }
+            CBitReader all(data.data(), length);
+            if (mpeg) {
+                ReadInterBlocksMpeg(all, got, count, kScanTables[0], weights);
+            } else {
+                ReadInterBlocksH263(all, got, count, kScanTables[0], quant);
+            }
+            const std::string what = "trial " + std::to_string(trial) + (mpeg ? " MPEG" : " H.263");
+            EXPECT_EQ(all.BitPosition(), one.BitPosition()) << what;
+            EXPECT_EQ(std::memcmp(got, want, sizeof(want)), 0) << what;
+            if (HasFailure()) {
+                return;
+            }
+        }
+    }
+}
+
 TEST(CoefficientReading, ScansArePermutations)
 {
     for (const auto& scan : kScanTables) {
