@@ -31,8 +31,9 @@ public:
 
     // SkipBits for n of at most 32. Everything here stays inline and works on the members
     // alone (the rare calls take values), so a reader copied into a local lives in
-    // registers in the block loops.
-    void SkipShort(int n)
+    // registers in the block loops. Forced inline: in the long macroblock loops the compiler
+    // would otherwise call it for every flag bit of every macroblock.
+    __attribute__((always_inline)) void SkipShort(int n)
     {
         const uint64_t before = m_position;
         m_position += static_cast<uint64_t>(n);
