@@ -284,16 +284,28 @@ inline Coefficient ReadCoefficientInline(CBitReader& reader, bool intra)
 Coefficient ReadCoefficient(CBitReader& reader, bool intra) { return ReadCoefficientInline(reader, intra); }
 
 namespace {
-// Skips n bits: without the end tests, and refilling without a branch, when the caller made
-// sure of room (HasRoomFor).
+// The next 32 bits at the start of a block loop or after an escape; with room for the
+// block, after a top-up that lets SkipAndPeek take them from the cache.
 template <bool Inside>
-inline void Skip(CBitReader& r, int n)
+inline uint32_t Peek(CBitReader& r)
 {
     if (Inside) {
-        r.SkipInsideRefilling(n);
-    } else {
-        r.SkipShort(n);
+        r.TopUpInside();
     }
+    return r.PeekBits(32);
+}
+
+// Skips a code of the tables with its sign (at most 13 bits) and answers the next 32 bits:
+// without the end tests, and refilling without a branch, when the caller made sure of room
+// (HasRoomFor).
+template <bool Inside>
+inline uint32_t SkipAndPeek(CBitReader& r, int n)
+{
+    if (Inside) {
+        return r.SkipInsideRefillingPeek(n);
+    }
+    r.SkipShort(n);
+    return r.PeekBits(32);
 }
 
 // An escaped code, `bits` being the next 32 bits from its start, with room for it
@@ -353,12 +365,12 @@ inline int32_t IntraBlock(CWaterMarkReader& waterMark, CBitReader& r, CBitReader
                           const uint8_t* scan, int32_t firstPosition)
 {
     int32_t p = firstPosition;
+    uint32_t bits = Peek<Inside>(r);
     for (;;) {
         Coefficient c;
-        const uint32_t bits = r.PeekBits(32);
         const SignedEntry s = g_signedIntra[bits >> (32 - kSignedBits)];
         if (s.level != 0) {
-            Skip<Inside>(r, s.length);
+            bits = SkipAndPeek<Inside>(r, s.length);
             c = {s.level, s.run, s.last};
         } else if ((bits >> 25) != 3) {
             const TableEntry e = g_coefficients[1][bits >> 20];
@@ -366,13 +378,14 @@ inline int32_t IntraBlock(CWaterMarkReader& waterMark, CBitReader& r, CBitReader
                 return -1;
             }
             const bool negative = ((bits >> (31 - e.length)) & 1u) != 0;
-            Skip<Inside>(r, e.length + 1);
+            bits = SkipAndPeek<Inside>(r, e.length + 1);
             c = {negative ? -e.level : e.level, e.run, e.last};
         } else {
             c = ReadEscape<Inside>(r, reader, 1, bits);
             if (c.run < 0) {
                 return -1;
             }
+            bits = Peek<Inside>(r);
         }
         p += c.run;
         if (p > 63) {
@@ -466,12 +479,12 @@ template <bool Inside, typename Rule>
 inline void InterBlock(CBitReader& r, CBitReader& reader, int16_t* block, const uint8_t* scan, Rule& rule)
 {
     int32_t p = 0;
+    uint32_t bits = Peek<Inside>(r);
     for (;;) {
-        const uint32_t bits = r.PeekBits(32);
         const TableEntry e = g_coefficients[0][bits >> 20];
         if (e.level != 0) {
             const int32_t sign = -static_cast<int32_t>((bits >> (31 - e.length)) & 1u);
-            Skip<Inside>(r, e.length + 1);
+            bits = SkipAndPeek<Inside>(r, e.length + 1);
             p += e.run;
             if (p > 63) {
                 break;
@@ -490,6 +503,7 @@ inline void InterBlock(CBitReader& r, CBitReader& reader, int16_t* block, const 
         if (c.run < 0) {
             break;
         }
+        bits = Peek<Inside>(r);
         p += c.run;
         if (p > 63) {
             break;
