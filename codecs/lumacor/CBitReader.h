@@ -31,8 +31,9 @@ public:
 
     // SkipBits for n of at most 32. Everything here stays inline and works on the members
     // alone (the rare calls take values), so a reader copied into a local lives in
-    // registers in the block loops.
-    void SkipShort(int n)
+    // registers in the block loops. Forced inline: in the long macroblock loops the compiler
+    // would otherwise call it for every flag bit of every macroblock.
+    __attribute__((always_inline)) void SkipShort(int n)
     {
         const uint64_t before = m_position;
         m_position += static_cast<uint64_t>(n);
@@ -67,16 +68,25 @@ public:
         }
     }
 
-    // SkipInside that refills after every skip. In the coefficient loops the test of
-    // SkipInside is taken every few codes at no pattern a predictor learns, and a miss costs
-    // more than the load it saves. With room for it (HasRoomFor) the load stays inside the
-    // data, and a refill while the cache is still full only sets again bits that it holds.
-    void SkipInsideRefilling(int n)
+    // Tops the cache up to at least 56 bits, for reads that HasRoomFor allowed.
+    void TopUpInside() { RefillInside(); }
+
+    // SkipInside that refills after every skip, for a skip of at most 13 bits with at least
+    // 45 bits in the cache (as after any refill), answering what PeekBits(32) answers after
+    // it. In the coefficient loops the test of SkipInside is taken every few codes at no
+    // pattern a predictor learns, and a miss costs more than the load it saves; with room for
+    // it (HasRoomFor) the load stays inside the data, and a refill while the cache is still
+    // full only sets again bits that it holds. The bits answered are all in the cache before
+    // the refill joins it and are taken from there: the look-up of the next code waits for
+    // the shift alone, not for the load of the refill.
+    uint32_t SkipInsideRefillingPeek(int n)
     {
         m_position += static_cast<uint64_t>(n);
-        m_cache <<= n;
+        const uint64_t shifted = m_cache << n;
+        m_cache = shifted;
         m_valid -= n;
         RefillInside();
+        return static_cast<uint32_t>(shifted >> 32);
     }
 
     uint32_t ReadBits(int n)

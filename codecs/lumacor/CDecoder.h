@@ -89,6 +89,8 @@ private:
 
     alignas(16) int16_t m_levels[64] = {};
     alignas(32) int16_t m_residual[6 * 64] = {}; // the coded blocks of one macroblock
+    // Where the zero partner of a macroblock's odd last inter block is added: 8 x 8 samples.
+    alignas(16) uint8_t m_spareSamples[64] = {};
 };
 
 } // namespace lumacor

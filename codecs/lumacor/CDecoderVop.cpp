@@ -582,15 +582,13 @@ void CDecoder::AddInterResidual(const MacroblockInfo& mb, int32_t x, int32_t y, 
     for (uint32_t bits = static_cast<uint32_t>(cbp) & 63; bits != 0;) {
         const int32_t high = 31 - __builtin_clz(bits);
         bits &= ~(1u << high);
-        const int32_t i = 5 - high;
-        // The transforms leave the blocks zero, as the reader needs them.
-        int16_t* block = m_residual + 64 * count;
-        if (mpeg) {
-            ReadInterBlockMpeg(reader, block, scan, m_mpegWeights);
-        } else {
-            ReadInterBlockH263(reader, block, scan, quant);
-        }
-        coded[count++] = i;
+        coded[count++] = 5 - high;
+    }
+    // The transforms leave the blocks zero, as the reader needs them.
+    if (mpeg) {
+        ReadInterBlocksMpeg(reader, m_residual, count, scan, m_mpegWeights);
+    } else {
+        ReadInterBlocksH263(reader, m_residual, count, scan, quant);
     }
     const bool fieldDct = mb.fieldDct != 0;
     int32_t n = 0;
@@ -602,11 +600,13 @@ void CDecoder::AddInterResidual(const MacroblockInfo& mb, int32_t x, int32_t y, 
         rt.idctPairAdd(m_residual + 64 * n, dst0, stride0, dst1, stride1);
     }
     if (n < count) {
+        // An odd last block goes through the pair transform too, with the block after it as
+        // its partner: a macroblock has six and every one not read is zero, whose transform
+        // adds nothing to the spare samples it writes. One fused pass costs less than the
+        // single-block transform with its add and clearing behind it.
         int32_t stride = 0;
         uint8_t* dst = BlockDestination(coded[n], x, y, fieldDct, &stride);
-        rt.idct8x8(m_residual + 64 * n);
-        rt.addBlock(dst, m_residual + 64 * n, stride);
-        ClearBlock(m_residual + 64 * n);
+        rt.idctPairAdd(m_residual + 64 * n, dst, stride, m_spareSamples, 8);
     }
 }
 

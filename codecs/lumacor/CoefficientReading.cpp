@@ -104,8 +104,6 @@ ShortEntry g_mcbpcIntra[512];  // 9 bits
 ShortEntry g_mcbpcInter[512];  // 9 bits
 ShortEntry g_cbpy[64];         // 6 bits, intra meaning
 ShortEntry g_mvData[4096];     // 12 bits, magnitude only
-ShortEntry g_dcLuma[4096];     // 12 bits
-ShortEntry g_dcChroma[4096];   // 12 bits
 
 template <size_t N>
 void Fill(ShortEntry (&table)[N], int indexBits, uint32_t code, int length, int32_t value)
@@ -230,21 +228,6 @@ void BuildCoefficientTable()
     for (int i = 0; i < 33; ++i) {
         Fill(g_mvData, 12, mvCodes[i].bits, mvCodes[i].length, static_cast<int16_t>(i));
     }
-
-    static const Code dcLuma[13] = {{3, 3}, {3, 2}, {2, 2}, {2, 3}, {1, 3}, {1, 4}, {1, 5},
-                                    {1, 6}, {1, 7}, {1, 8}, {1, 9}, {1, 10}, {1, 11}};
-    static const Code dcChroma[13] = {{3, 2}, {2, 2}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6},
-                                      {1, 7}, {1, 8}, {1, 9}, {1, 10}, {1, 11}, {1, 12}};
-    for (auto& e : g_dcLuma) {
-        e = {-1, 0};
-    }
-    for (auto& e : g_dcChroma) {
-        e = {-1, 0};
-    }
-    for (int i = 0; i < 13; ++i) {
-        Fill(g_dcLuma, 12, dcLuma[i].bits, dcLuma[i].length, static_cast<int16_t>(i));
-        Fill(g_dcChroma, 12, dcChroma[i].bits, dcChroma[i].length, static_cast<int16_t>(i));
-    }
 }
 
 namespace {
@@ -301,16 +284,28 @@ inline Coefficient ReadCoefficientInline(CBitReader& reader, bool intra)
 Coefficient ReadCoefficient(CBitReader& reader, bool intra) { return ReadCoefficientInline(reader, intra); }
 
 namespace {
-// Skips n bits: without the end tests, and refilling without a branch, when the caller made
-// sure of room (HasRoomFor).
+// The next 32 bits at the start of a block loop or after an escape; with room for the
+// block, after a top-up that lets SkipAndPeek take them from the cache.
 template <bool Inside>
-inline void Skip(CBitReader& r, int n)
+inline uint32_t Peek(CBitReader& r)
 {
     if (Inside) {
-        r.SkipInsideRefilling(n);
-    } else {
-        r.SkipShort(n);
+        r.TopUpInside();
     }
+    return r.PeekBits(32);
+}
+
+// Skips a code of the tables with its sign (at most 13 bits) and answers the next 32 bits:
+// without the end tests, and refilling without a branch, when the caller made sure of room
+// (HasRoomFor).
+template <bool Inside>
+inline uint32_t SkipAndPeek(CBitReader& r, int n)
+{
+    if (Inside) {
+        return r.SkipInsideRefillingPeek(n);
+    }
+    r.SkipShort(n);
+    return r.PeekBits(32);
 }
 
 // An escaped code, `bits` being the next 32 bits from its start, with room for it
@@ -370,12 +365,12 @@ inline int32_t IntraBlock(CWaterMarkReader& waterMark, CBitReader& r, CBitReader
                           const uint8_t* scan, int32_t firstPosition)
 {
     int32_t p = firstPosition;
+    uint32_t bits = Peek<Inside>(r);
     for (;;) {
         Coefficient c;
-        const uint32_t bits = r.PeekBits(32);
         const SignedEntry s = g_signedIntra[bits >> (32 - kSignedBits)];
         if (s.level != 0) {
-            Skip<Inside>(r, s.length);
+            bits = SkipAndPeek<Inside>(r, s.length);
             c = {s.level, s.run, s.last};
         } else if ((bits >> 25) != 3) {
             const TableEntry e = g_coefficients[1][bits >> 20];
@@ -383,13 +378,14 @@ inline int32_t IntraBlock(CWaterMarkReader& waterMark, CBitReader& r, CBitReader
                 return -1;
             }
             const bool negative = ((bits >> (31 - e.length)) & 1u) != 0;
-            Skip<Inside>(r, e.length + 1);
+            bits = SkipAndPeek<Inside>(r, e.length + 1);
             c = {negative ? -e.level : e.level, e.run, e.last};
         } else {
             c = ReadEscape<Inside>(r, reader, 1, bits);
             if (c.run < 0) {
                 return -1;
             }
+            bits = Peek<Inside>(r);
         }
         p += c.run;
         if (p > 63) {
@@ -483,12 +479,12 @@ template <bool Inside, typename Rule>
 inline void InterBlock(CBitReader& r, CBitReader& reader, int16_t* block, const uint8_t* scan, Rule& rule)
 {
     int32_t p = 0;
+    uint32_t bits = Peek<Inside>(r);
     for (;;) {
-        const uint32_t bits = r.PeekBits(32);
         const TableEntry e = g_coefficients[0][bits >> 20];
         if (e.level != 0) {
             const int32_t sign = -static_cast<int32_t>((bits >> (31 - e.length)) & 1u);
-            Skip<Inside>(r, e.length + 1);
+            bits = SkipAndPeek<Inside>(r, e.length + 1);
             p += e.run;
             if (p > 63) {
                 break;
@@ -507,6 +503,7 @@ inline void InterBlock(CBitReader& r, CBitReader& reader, int16_t* block, const 
         if (c.run < 0) {
             break;
         }
+        bits = Peek<Inside>(r);
         p += c.run;
         if (p > 63) {
             break;
@@ -520,14 +517,22 @@ inline void InterBlock(CBitReader& r, CBitReader& reader, int16_t* block, const 
     rule.Finish(block);
 }
 
+// The `count` blocks of a macroblock one after the other, each with a fresh copy of `rule`.
+// One call and one copy of the reader for all of them: entering and leaving costs about
+// as much as the few codes of a typical inter block. Whether the end-of-data tests can go
+// is decided block by block, as the room for one block is what they need: at small picture
+// sizes the room for a whole macroblock's worst case would be a large part of a packet.
 template <typename Rule>
-void ReadInterBlock(CBitReader& reader, int16_t* block, const uint8_t* scan, Rule rule)
+void ReadInterBlocks(CBitReader& reader, int16_t* blocks, int32_t count, const uint8_t* scan, const Rule& rule)
 {
     CBitReader r = reader;
-    if (reader.HasRoomFor(kMaxBlockBits)) {
-        InterBlock<true>(r, reader, block, scan, rule);
-    } else {
-        InterBlock<false>(r, reader, block, scan, rule);
+    for (int32_t i = 0; i < count; ++i) {
+        Rule blockRule = rule;
+        if (r.HasRoomFor(kMaxBlockBits)) {
+            InterBlock<true>(r, reader, blocks + 64 * i, scan, blockRule);
+        } else {
+            InterBlock<false>(r, reader, blocks + 64 * i, scan, blockRule);
+        }
     }
     reader = r;
 }
@@ -535,7 +540,12 @@ void ReadInterBlock(CBitReader& reader, int16_t* block, const uint8_t* scan, Rul
 
 void ReadInterBlockH263(CBitReader& reader, int16_t* block, const uint8_t* scan, int32_t quant)
 {
-    ReadInterBlock(reader, block, scan, H263Rule(quant));
+    ReadInterBlocks(reader, block, 1, scan, H263Rule(quant));
+}
+
+void ReadInterBlocksH263(CBitReader& reader, int16_t* blocks, int32_t count, const uint8_t* scan, int32_t quant)
+{
+    ReadInterBlocks(reader, blocks, count, scan, H263Rule(quant));
 }
 
 void MpegInterWeights(const uint16_t* interMatrix, const uint8_t* scan, int32_t quant, uint16_t* weights)
@@ -547,7 +557,13 @@ void MpegInterWeights(const uint16_t* interMatrix, const uint8_t* scan, int32_t 
 
 void ReadInterBlockMpeg(CBitReader& reader, int16_t* block, const uint8_t* scan, const uint16_t* weights)
 {
-    ReadInterBlock(reader, block, scan, MpegRule(weights));
+    ReadInterBlocks(reader, block, 1, scan, MpegRule(weights));
+}
+
+void ReadInterBlocksMpeg(CBitReader& reader, int16_t* blocks, int32_t count, const uint8_t* scan,
+                         const uint16_t* weights)
+{
+    ReadInterBlocks(reader, blocks, count, scan, MpegRule(weights));
 }
 
 namespace {
@@ -577,7 +593,32 @@ int32_t ReadCbpy(CBitReader& reader, bool intra)
 
 int32_t ReadDcSize(CBitReader& reader, bool luma)
 {
-    return luma ? ReadShort(reader, g_dcLuma, 12) : ReadShort(reader, g_dcChroma, 12);
+    // Past a few short codes each size is a run of zero bits ended by a one, so the size
+    // follows from the count of leading zeros, without a table taking cache lines from the
+    // block tables.
+    const uint32_t bits = reader.PeekBits(32);
+    int32_t size = 0;
+    int32_t length = 0;
+    if (luma && (bits >> 30) != 0) { // 010, 011, 10, 11
+        static const int8_t kShort[6][2] = {{3, 3}, {0, 3}, {2, 2}, {2, 2}, {1, 2}, {1, 2}};
+        size = kShort[(bits >> 29) - 2][0];
+        length = kShort[(bits >> 29) - 2][1];
+    } else if (!luma && (bits >> 31) != 0) { // 11 for 0, 10 for 1
+        size = static_cast<int32_t>((bits >> 30) & 1) ^ 1;
+        length = 2;
+    } else {
+        // Luma: 001 for 4 up to ten zeros and a one for 12; chroma: 01 for 2 up to eleven
+        // zeros and a one for 12.
+        const int32_t offset = luma ? 2 : 1;
+        const int32_t zeros = bits == 0 ? 32 : __builtin_clz(bits);
+        if (zeros > 12 - offset) {
+            return -1;
+        }
+        size = zeros + offset;
+        length = zeros + 1;
+    }
+    reader.SkipShort(length);
+    return size;
 }
 
 int32_t ReadDcDifferential(CBitReader& reader, int32_t size)
@@ -600,17 +641,27 @@ int32_t ReadMvData(CBitReader& reader)
 {
     // One look serves the code (at most 12 bits) and the sign bit after it.
     const uint32_t bits = reader.PeekBits(32);
-    const ShortEntry e = g_mvData[bits >> 20];
-    if (e.length == 0) {
-        return INT32_MIN;
+    // Magnitudes 0 to 3, nearly every vector, are that many zero bits and a one bit: counted,
+    // not looked up in a table that would take first-level cache lines from the block tables.
+    int32_t magnitude = 0;
+    int32_t length = 0; // of the code, without the sign
+    if (bits >= (1u << 28)) {
+        magnitude = __builtin_clz(bits);
+        length = magnitude + 1;
+    } else {
+        const ShortEntry e = g_mvData[bits >> 20];
+        if (e.length == 0) {
+            return INT32_MIN;
+        }
+        magnitude = e.value;
+        length = e.length;
     }
-    if (e.value == 0) {
-        reader.SkipShort(e.length);
-        return 0;
-    }
-    const bool negative = ((bits >> (31 - e.length)) & 1u) != 0;
-    reader.SkipShort(e.length + 1);
-    return negative ? -e.value : e.value;
+    // A sign bit follows every magnitude but 0. One skip for every code keeps the reader's
+    // refill inline here.
+    const uint32_t signBits = magnitude != 0 ? 1u : 0u;
+    const int32_t sign = -static_cast<int32_t>((bits >> (31 - length)) & signBits);
+    reader.SkipShort(length + static_cast<int32_t>(signBits));
+    return (magnitude ^ sign) - sign;
 }
 
 } // namespace lumacor

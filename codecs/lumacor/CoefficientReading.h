@@ -38,6 +38,11 @@ void ReadInterBlockH263(CBitReader& reader, int16_t* block, const uint8_t* scan,
 void MpegInterWeights(const uint16_t* interMatrix, const uint8_t* scan, int32_t quant, uint16_t* weights);
 // With mismatch control over the whole block.
 void ReadInterBlockMpeg(CBitReader& reader, int16_t* block, const uint8_t* scan, const uint16_t* weights);
+// The same for `count` consecutive blocks (64 levels apart) in one call, as a macroblock's
+// coded blocks are read.
+void ReadInterBlocksH263(CBitReader& reader, int16_t* blocks, int32_t count, const uint8_t* scan, int32_t quant);
+void ReadInterBlocksMpeg(CBitReader& reader, int16_t* blocks, int32_t count, const uint8_t* scan,
+                         const uint16_t* weights);
 
 // Short codes; each answers -1 for a code that does not exist.
 int32_t ReadMcbpcIntra(CBitReader& reader);  // mode + 16 * cbpc, or -2 for stuffing

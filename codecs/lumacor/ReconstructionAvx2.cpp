@@ -293,8 +293,10 @@ LUMACOR_AVX2 inline __m256i RowTable(int row, int part)
         _mm_load_si128(reinterpret_cast<const __m128i*>(kIdctRowTables.coefficients[row][part])));
 }
 
-// The SSE2 row pass on both halves at once: every instruction works within its half.
-LUMACOR_AVX2 inline __m256i RowPass(__m256i x, int row)
+// The SSE2 row pass on both halves at once: every instruction works within its half. Forced
+// inline: as a call, the row's table and rounder are looked up by index at run time instead
+// of being constants at each of the transform's call sites.
+LUMACOR_AVX2 __attribute__((always_inline)) inline __m256i RowPass(__m256i x, int row)
 {
     const __m256i lo = _mm256_shufflelo_epi16(x, _MM_SHUFFLE(3, 1, 2, 0));
     const __m256i hi = _mm256_shufflehi_epi16(x, _MM_SHUFFLE(3, 1, 2, 0));

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -635,6 +636,74 @@ TEST(CoefficientReading, EscapesAndShortCodes)
     EXPECT_EQ(dcReader.BitPosition(), 14u);
 }
 
+// The motion vector and DC size readers count leading zeros for most codes instead of
+// looking them up; every 16-bit start must read as a plain prefix match over the code tables
+// does: the same value and the same bits consumed, and nothing consumed for a start that
+// begins no code.
+TEST(CoefficientReading, VectorAndDcSizeCodesMatchTheirTables)
+{
+    BuildCoefficientTable();
+    struct VlcCode {
+        uint32_t bits;
+        int length;
+    };
+    static const VlcCode kMvCodes[33] = {
+        {1, 1},   {1, 2},   {1, 3},   {1, 4},   {3, 6},   {5, 7},   {4, 7},   {3, 7},   {11, 9},
+        {10, 9},  {9, 9},   {17, 10}, {16, 10}, {15, 10}, {14, 10}, {13, 10}, {12, 10}, {11, 10},
+        {10, 10}, {9, 10},  {8, 10},  {7, 10},  {6, 10},  {5, 10},  {4, 10},  {7, 11},  {6, 11},
+        {5, 11},  {4, 11},  {3, 11},  {2, 11},  {3, 12},  {2, 12}};
+    static const VlcCode kDcLuma[13] = {{3, 3}, {3, 2}, {2, 2}, {2, 3}, {1, 3},  {1, 4},  {1, 5},
+                                        {1, 6}, {1, 7}, {1, 8}, {1, 9}, {1, 10}, {1, 11}};
+    static const VlcCode kDcChroma[13] = {{3, 2}, {2, 2}, {1, 2}, {1, 3},  {1, 4},  {1, 5},  {1, 6},
+                                          {1, 7}, {1, 8}, {1, 9}, {1, 10}, {1, 11}, {1, 12}};
+    struct Expected {
+        int32_t value; // `none` for a start that begins no code
+        uint64_t bits;
+    };
+    // The code of `table` that `start` (16 bits, most significant first) begins with; a
+    // non-zero motion vector magnitude takes the sign bit after its code.
+    const auto match = [](const VlcCode* table, int count, uint32_t start, bool signedValue,
+                          int32_t none) -> Expected {
+        for (int i = 0; i < count; ++i) {
+            if ((start >> (16 - table[i].length)) == table[i].bits) {
+                if (!signedValue || i == 0) {
+                    return {i, static_cast<uint64_t>(table[i].length)};
+                }
+                const bool negative = ((start >> (15 - table[i].length)) & 1u) != 0;
+                return {negative ? -i : i, static_cast<uint64_t>(table[i].length + 1)};
+            }
+        }
+        return {none, 0};
+    };
+    for (uint32_t start = 0; start < (1u << 16); ++start) {
+        // Two bytes of the start and a third of ones, so that every reader sees a one after
+        // the start where the table match found none in it.
+        const uint8_t data[3] = {static_cast<uint8_t>(start >> 8), static_cast<uint8_t>(start), 0xFF};
+        const std::string what = "start " + std::to_string(start);
+        {
+            CBitReader r(data, 2); // cut after the start: the bits past it read as zero
+            const Expected want = match(kMvCodes, 33, start, true, INT32_MIN);
+            EXPECT_EQ(ReadMvData(r), want.value) << what;
+            EXPECT_EQ(r.BitPosition(), want.bits) << what;
+        }
+        {
+            CBitReader r(data, 2);
+            const Expected want = match(kDcLuma, 13, start, false, -1);
+            EXPECT_EQ(ReadDcSize(r, true), want.value) << what;
+            EXPECT_EQ(r.BitPosition(), want.bits) << what;
+        }
+        {
+            CBitReader r(data, 2);
+            const Expected want = match(kDcChroma, 13, start, false, -1);
+            EXPECT_EQ(ReadDcSize(r, false), want.value) << what;
+            EXPECT_EQ(r.BitPosition(), want.bits) << what;
+        }
+        if (HasFailure()) {
+            return;
+        }
+    }
+}
+
 // A block as the block readers must leave it, read one ReadCoefficient at a time.
 struct ReadBlock {
     int16_t levels[64] = {};
@@ -763,6 +832,52 @@ TEST(CoefficientReading, BlockReadersMatchReadingOneCodeAtATime)
                 if (HasFailure()) {
                     return;
                 }
+            }
+        }
+    }
+}
+
+// A macroblock's coded inter blocks are read in one call; it must leave the blocks and the
+// reader as reading them one block at a time does, by either method, with the data long
+// enough for the unchecked loop and cut short inside any of the blocks.
+TEST(CoefficientReading, MacroblockReaderMatchesReadingBlockByBlock)
+{
+    BuildCoefficientTable();
+    uint16_t weights[64];
+    MpegInterWeights(kDefaultInterMatrix, kScanTables[0], 7, weights);
+    std::mt19937 random(77);
+    for (int trial = 0; trial < 3000; ++trial) {
+        std::vector<uint8_t> data(1400);
+        for (uint8_t& b : data) {
+            // Mostly ones and short codes, with now and then a run of zeros for long codes,
+            // escapes and invalid codes.
+            b = static_cast<uint8_t>(random() % 8 == 0 ? random() & 0x0F : random());
+        }
+        const int32_t count = 1 + trial % 6;
+        const int32_t quant = 1 + trial % 31;
+        const int32_t length = trial % 2 == 0 ? 1400 : 2 + trial % 40;
+        for (const bool mpeg : {false, true}) {
+            alignas(32) int16_t want[6 * 64] = {};
+            alignas(32) int16_t got[6 * 64] = {};
+            CBitReader one(data.data(), length);
+            for (int32_t i = 0; i < count; ++i) {
+                if (mpeg) {
+                    ReadInterBlockMpeg(one, want + 64 * i, kScanTables[0], weights);
+                } else {
+                    ReadInterBlockH263(one, want + 64 * i, kScanTables[0], quant);
+                }
+            }
+            CBitReader all(data.data(), length);
+            if (mpeg) {
+                ReadInterBlocksMpeg(all, got, count, kScanTables[0], weights);
+            } else {
+                ReadInterBlocksH263(all, got, count, kScanTables[0], quant);
+            }
+            const std::string what = "trial " + std::to_string(trial) + (mpeg ? " MPEG" : " H.263");
+            EXPECT_EQ(all.BitPosition(), one.BitPosition()) << what;
+            EXPECT_EQ(std::memcmp(got, want, sizeof(want)), 0) << what;
+            if (HasFailure()) {
+                return;
             }
         }
     }
