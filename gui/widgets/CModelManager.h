@@ -118,6 +118,8 @@ private:
 
     // Trees.
     QStandardItem* makeDeviceItem(int tree, const Pelk_DeviceInfo& device) const;
+    // A group or device row of the check tree: a check box, unchecked, and nothing passed down yet.
+    static void makeCheckable(QStandardItem* item);
     QStandardItem* makeChannelItem(int tree, const Pelk_DeviceInfo& device, int channel, bool onConnect) const;
     void appendDevice(int tree, QStandardItem* group, QStandardItem* device);
     void takeDevice(int tree, QStandardItem* device);
