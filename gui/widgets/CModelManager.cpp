@@ -825,8 +825,14 @@ void CModelManager::setAddedDeviceRoles(QStandardItem* item, const Pelk_DeviceIn
 
 void CModelManager::appendAddedDeviceRow(const Pelk_DeviceInfo& device)
 {
-    auto* first = new QStandardItem;
-    first->setCheckable(true);
+    // The first cell is a copy of one that has every role already: setting the device's values
+    // replaces them in place, where a bare item grew its list of roles one at a time.
+    if (!m_addedFirstCell) {
+        m_addedFirstCell = std::make_unique<QStandardItem>();
+        m_addedFirstCell->setCheckable(true);
+        setAddedDeviceRoles(m_addedFirstCell.get(), Pelk_DeviceInfo{});
+    }
+    QStandardItem* first = m_addedFirstCell->clone();
     setAddedDeviceRoles(first, device);
     m_models[ModelNo::AddedDeviceList]->appendRow(
         {first, centred(FieldText::read(device.Name)),

@@ -145,6 +145,8 @@ private:
     mutable QString m_iconSkin;
     mutable QHash<QLatin1String, QIcon> m_icons;
     std::array<QStandardItemModel*, kModelCount> m_models{};
+    // The added-device list's first cell with every role of a device, copied for each row.
+    std::unique_ptr<QStandardItem> m_addedFirstCell;
     int m_unprocessedAlarmNum = 0;
     int m_lanGroupColumn = 4;
 
