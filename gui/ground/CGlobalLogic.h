@@ -86,7 +86,7 @@ class CGlobalLogic : public CLogicSignals,
 {
     Q_OBJECT
 public:
-    // Fixed buffer sizes of the list wrappers.
+    // Fixed buffer sizes of the list wrappers (a group's device list starts at its size and grows).
     static constexpr int kRecordSearchMax = 1024;
     static constexpr int kLanSearchMax = 1024;
     static constexpr int kGroupDevicesMax = 512;

@@ -11,6 +11,29 @@
 
 using FacadeSupport::utf8;
 
+namespace {
+
+// Every device of a group. The library fills at most the buffer it is given and says nothing of
+// the devices left over, so a full buffer is read again at twice the size.
+std::vector<Pelk_DeviceInfo> readGroupDevices(int groupId)
+{
+    constexpr size_t kMostDevices = size_t{1} << 20;
+    std::vector<Pelk_DeviceInfo> devices;
+    for (size_t capacity = CGlobalLogic::kGroupDevicesMax; capacity <= kMostDevices; capacity *= 2) {
+        devices.resize(capacity);
+        int count = static_cast<int>(capacity);
+        if (Pelk_Client_GetLocalDeviceList(groupId, devices.data(), &count) < 0)
+            return {};
+        if (count < static_cast<int>(capacity) || capacity == kMostDevices) {
+            devices.resize(static_cast<size_t>(std::clamp(count, 0, static_cast<int>(capacity))));
+            return devices;
+        }
+    }
+    return devices;
+}
+
+} // namespace
+
 int CGlobalLogic::addDeviceToUser() { return Pelk_Client_AddDeviceToUser(); }
 int CGlobalLogic::removeDeviceFromUser() { return Pelk_Client_RemoveDeviceFromUser(); }
 int CGlobalLogic::exportDevicesDB(const QString& folder) { return Pelk_Client_ExportDevicesDB(folder); }
@@ -77,12 +100,8 @@ int CGlobalLogic::removeGroup(int groupId)
     const int result = Pelk_Client_RemoveGroup(groupId);
     if (result < 1)
         return result;
-    std::vector<Pelk_DeviceInfo> devices(kGroupDevicesMax);
-    int count = kGroupDevicesMax;
-    if (Pelk_Client_GetLocalDeviceList(groupId, devices.data(), &count) > 0) {
-        for (int i = 0; i < std::min(count, kGroupDevicesMax); ++i)
-            removeDevice(devices[static_cast<size_t>(i)].ID);
-    }
+    for (const Pelk_DeviceInfo& device : readGroupDevices(groupId))
+        removeDevice(device.ID);
     emit groupRemoved(groupId);
     return result;
 }
@@ -155,15 +174,11 @@ int CGlobalLogic::loadDevices()
     int groupCount = kGroupsMax;
     if (Pelk_Client_GetGroupList(groups.data(), &groupCount) < 0)
         return 0;
-    std::vector<Pelk_DeviceInfo> devices(kGroupDevicesMax);
     for (int g = 0; g < std::min(groupCount, kGroupsMax); ++g) {
         const Pelk_DeviceGroupInfo& group = groups[static_cast<size_t>(g)];
         emit groupAdded(group);
-        int count = kGroupDevicesMax;
-        if (Pelk_Client_GetLocalDeviceList(group.ID, devices.data(), &count) < 0)
-            continue;
-        for (int i = 0; i < std::min(count, kGroupDevicesMax); ++i)
-            emit deviceAdded(devices[static_cast<size_t>(i)]);
+        for (const Pelk_DeviceInfo& device : readGroupDevices(group.ID))
+            emit deviceAdded(device);
     }
     return 0;
 }

@@ -25,10 +25,18 @@ bool isSingleChannel(const Pelk_DeviceInfo& device) { return device.DeviceType =
 
 int channelCount(const Pelk_DeviceInfo& device) { return std::max(0, device.AnalogChan) + std::max(0, device.DigitalChan); }
 
+// A thousand devices make thousands of list cells that differ only in their text: each is a copy
+// of one centred cell and shares its roles until its text is set.
 QStandardItem* centred(const QString& value = QString())
 {
-    auto* item = new QStandardItem(value);
-    item->setTextAlignment(Qt::AlignCenter);
+    static const std::unique_ptr<QStandardItem> prototype = [] {
+        auto item = std::make_unique<QStandardItem>(QString());
+        item->setTextAlignment(Qt::AlignCenter);
+        return item;
+    }();
+    QStandardItem* item = prototype->clone();
+    if (!value.isNull())
+        item->setText(value);
     return item;
 }
 
@@ -347,10 +355,8 @@ void CModelManager::onGroupAdded(Pelk_DeviceGroupInfo group)
         item->setData(NodeKind::Group, ItemRole::Kind);
         item->setData(group.ID, ItemRole::Id);
         item->setEditable(false);
-        if (tree == ModelNo::CheckTree) {
-            item->setCheckable(true);
-            item->setData(Qt::Unchecked, ItemRole::PropagatedCheck);
-        }
+        if (tree == ModelNo::CheckTree)
+            makeCheckable(item);
         ++m_ownEdits;
         m_models[tree]->appendRow(item);
         --m_ownEdits;
@@ -386,11 +392,15 @@ QStandardItem* CModelManager::makeDeviceItem(int tree, const Pelk_DeviceInfo& de
     item->setData(device.Vendor, ItemRole::Vendor);
     item->setData(device.GroupID, ItemRole::GroupId);
     item->setEditable(false);
-    if (tree == ModelNo::CheckTree) {
-        item->setCheckable(true);
-        item->setData(Qt::Unchecked, ItemRole::PropagatedCheck);
-    }
+    if (tree == ModelNo::CheckTree)
+        makeCheckable(item);
     return item;
+}
+
+void CModelManager::makeCheckable(QStandardItem* item)
+{
+    item->setCheckable(true);
+    item->setData(Qt::Unchecked, ItemRole::PropagatedCheck);
 }
 
 QStandardItem* CModelManager::makeChannelItem(int tree, const Pelk_DeviceInfo& device, int channel, bool onConnect) const
@@ -444,11 +454,16 @@ void CModelManager::onDeviceAdded(Pelk_DeviceInfo device)
     Pelk_DeviceInfo known;
     if (!readDevice(device.ID, known))
         return;
-    for (int tree : {ModelNo::DeviceTree, ModelNo::CheckTree, ModelNo::DeviceOnlyTree}) {
+    // The three trees show the same device row: it is made once and copied (a copy shares the
+    // roles until it changes them), the check tree's copy given its check box.
+    std::unique_ptr<QStandardItem> plain(makeDeviceItem(ModelNo::DeviceTree, device));
+    for (int tree : {ModelNo::CheckTree, ModelNo::DeviceOnlyTree, ModelNo::DeviceTree}) {
         QStandardItem* group = findGroupItem(tree, device.GroupID);
         if (!group)
             continue;
-        QStandardItem* item = makeDeviceItem(tree, device);
+        QStandardItem* item = tree == ModelNo::DeviceTree ? plain.release() : plain->clone();
+        if (tree == ModelNo::CheckTree)
+            makeCheckable(item);
         if (tree == ModelNo::CheckTree && !isSingleChannel(device)) {
             QList<QStandardItem*> channels;
             for (int channel = 0; channel < channelCount(device); ++channel)
@@ -810,8 +825,14 @@ void CModelManager::setAddedDeviceRoles(QStandardItem* item, const Pelk_DeviceIn
 
 void CModelManager::appendAddedDeviceRow(const Pelk_DeviceInfo& device)
 {
-    auto* first = new QStandardItem;
-    first->setCheckable(true);
+    // The first cell is a copy of one that has every role already: setting the device's values
+    // replaces them in place, where a bare item grew its list of roles one at a time.
+    if (!m_addedFirstCell) {
+        m_addedFirstCell = std::make_unique<QStandardItem>();
+        m_addedFirstCell->setCheckable(true);
+        setAddedDeviceRoles(m_addedFirstCell.get(), Pelk_DeviceInfo{});
+    }
+    QStandardItem* first = m_addedFirstCell->clone();
     setAddedDeviceRoles(first, device);
     m_models[ModelNo::AddedDeviceList]->appendRow(
         {first, centred(FieldText::read(device.Name)),

@@ -118,6 +118,8 @@ private:
 
     // Trees.
     QStandardItem* makeDeviceItem(int tree, const Pelk_DeviceInfo& device) const;
+    // A group or device row of the check tree: a check box, unchecked, and nothing passed down yet.
+    static void makeCheckable(QStandardItem* item);
     QStandardItem* makeChannelItem(int tree, const Pelk_DeviceInfo& device, int channel, bool onConnect) const;
     void appendDevice(int tree, QStandardItem* group, QStandardItem* device);
     void takeDevice(int tree, QStandardItem* device);
@@ -143,6 +145,8 @@ private:
     mutable QString m_iconSkin;
     mutable QHash<QLatin1String, QIcon> m_icons;
     std::array<QStandardItemModel*, kModelCount> m_models{};
+    // The added-device list's first cell with every role of a device, copied for each row.
+    std::unique_ptr<QStandardItem> m_addedFirstCell;
     int m_unprocessedAlarmNum = 0;
     int m_lanGroupColumn = 4;
 

@@ -1,6 +1,7 @@
 // The program's start as the operator waits for it, offscreen, with 0 and 1000 stored devices:
 // from the start of the run to the login dialog on screen, and from Return in the login dialog
-// to the main window showing the home page; the resident memory once the home page is shown.
+// to the main window showing the home page, and to its first paint; the resident memory once the
+// home page is shown.
 // Then the program left alone on the home page: the share of a core it takes while its 1000
 // offline devices are retried, beside the same wait without devices.
 //
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPointer>
 #include <QProcessEnvironment>
 #include <QStackedLayout>
 #include <QTemporaryDir>
@@ -106,12 +108,22 @@ public:
     qint64 loginShownNs = -1;
     qint64 returnNs = -1;
     qint64 homeShownNs = -1;
+    qint64 homePaintedNs = -1;
     long residentKb = -1;
     double idleCpuPercent = -1;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::Paint) {
+            // The home page's first paint: what the operator sees, not only a window mapped.
+            if (homeShownNs >= 0 && homePaintedNs < 0 && m_window && watched == m_window->homeWidget()) {
+                homePaintedNs = m_clock.nsecsElapsed();
+                if (m_idleMeasureMs <= 0)
+                    QTimer::singleShot(0, m_window, [this] { finish(); });
+            }
+            return false;
+        }
         if (event->type() != QEvent::Show)
             return false;
         if (auto* login = qobject_cast<CLoginDlg*>(watched); login && loginShownNs < 0) {
@@ -120,10 +132,9 @@ protected:
         } else if (auto* window = qobject_cast<COrvaneMainWidget*>(watched); window && homeShownNs < 0) {
             if (window->pageStack()->currentWidget() == window->homeWidget()) {
                 homeShownNs = m_clock.nsecsElapsed();
+                m_window = window;
                 if (m_idleMeasureMs > 0)
                     QTimer::singleShot(m_idleSkipMs, window, [this, window] { startIdle(window); });
-                else
-                    QTimer::singleShot(0, window, [this] { finish(); });
             }
         }
         return false;
@@ -154,6 +165,7 @@ private:
     }
 
     QElapsedTimer& m_clock;
+    QPointer<COrvaneMainWidget> m_window;
     int m_idleSkipMs = 0;
     int m_idleMeasureMs = 0;
 };
@@ -171,10 +183,14 @@ int RunOnce(int& argc, char** argv, int idleSkipMs, int idleMeasureMs)
     clock.start();
     COrvaneStartup::run(argc, argv);
     app.removeEventFilter(&watcher);
-    if (watcher.loginShownNs < 0 || watcher.homeShownNs < 0)
+    if (watcher.loginShownNs < 0 || watcher.homeShownNs < 0 || watcher.homePaintedNs < 0)
         return 1;
-    std::printf("login-dialog-ns %lld\nhome-ns %lld\nrss-kb %ld\n", static_cast<long long>(watcher.loginShownNs),
-                static_cast<long long>(watcher.homeShownNs - watcher.returnNs), watcher.residentKb);
+    std::printf("login-dialog-ns %lld\nhome-ns %lld\nhome-painted-ns %lld\nrss-kb %ld\n",
+                static_cast<long long>(watcher.loginShownNs),
+                static_cast<long long>(watcher.homeShownNs - watcher.returnNs),
+                static_cast<long long>(watcher.homePaintedNs - watcher.returnNs), watcher.residentKb);
+    // The span on the monotonic clock, so that a profile of this run can be cut to it.
+    std::printf("return-mono-ns %lld\n", static_cast<long long>(clock.msecsSinceReference() * 1000000 + watcher.returnNs));
     if (idleMeasureMs > 0) {
         if (watcher.idleCpuPercent < 0)
             return 1;
@@ -220,6 +236,7 @@ void BM_StartAndLogin(benchmark::State& state)
     }
     double loginDialogMs = 0;
     double homeMs = 0;
+    double paintedMs = 0;
     double residentMb = 0;
     for (auto _ : state) {
         std::map<std::string, double> values;
@@ -229,6 +246,7 @@ void BM_StartAndLogin(benchmark::State& state)
         }
         loginDialogMs += values["login-dialog-ns"] / 1e6;
         homeMs += values["home-ns"] / 1e6;
+        paintedMs += values["home-painted-ns"] / 1e6;
         residentMb = values["rss-kb"] / 1024.0;
         // The operator's wait: the login dialog, then the home page.
         state.SetIterationTime((values["login-dialog-ns"] + values["home-ns"]) / 1e9);
@@ -236,6 +254,7 @@ void BM_StartAndLogin(benchmark::State& state)
     const double runs = static_cast<double>(state.iterations());
     state.counters["login_dialog_ms"] = loginDialogMs / runs;
     state.counters["login_to_home_ms"] = homeMs / runs;
+    state.counters["login_to_home_painted_ms"] = paintedMs / runs;
     state.counters["rss_after_login_mb"] = residentMb;
 }
 BENCHMARK(BM_StartAndLogin)->Arg(0)->Arg(1000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -266,6 +285,7 @@ void BM_ManyDevicesBesideNone(benchmark::State& state)
     }
     const QStringList run {QStringLiteral("run"), QString::number(idleSkipMs), QString::number(idleMeasureMs)};
     std::vector<double> homeRatio;
+    std::vector<double> paintedRatio;
     std::vector<double> idleEmpty;
     std::vector<double> idleFull;
     for (auto _ : state) {
@@ -276,6 +296,7 @@ void BM_ManyDevicesBesideNone(benchmark::State& state)
             return;
         }
         homeRatio.push_back(full["home-ns"] / empty["home-ns"]);
+        paintedRatio.push_back(full["home-painted-ns"] / empty["home-painted-ns"]);
         if (idleMeasureMs > 0) {
             idleEmpty.push_back(empty["idle-cpu-pct"]);
             idleFull.push_back(full["idle-cpu-pct"]);
@@ -283,6 +304,7 @@ void BM_ManyDevicesBesideNone(benchmark::State& state)
         state.SetIterationTime(full["home-ns"] / 1e9);
     }
     AddSpread(state, "home_ratio_1000_vs_0", homeRatio);
+    AddSpread(state, "painted_ratio_1000_vs_0", paintedRatio);
     if (idleMeasureMs > 0) {
         AddSpread(state, "idle_cpu_pct_0", idleEmpty);
         AddSpread(state, "idle_cpu_pct_1000", idleFull);

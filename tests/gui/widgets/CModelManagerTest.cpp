@@ -788,6 +788,103 @@ TEST_F(ModelManager, AddedAndUpgradeRowsShowStatusAndNoPassword)
     m_facade->removeGroup(group);
 }
 
+// Devices of two vendors in two groups: each device's row is one and the same in the three trees
+// (the check tree's with its box, unchecked), under its own group, and its list cells are
+// centred, with the texts of its vendor.
+TEST_F(ModelManager, ADeviceRowIsTheSameInEveryTreeAndItsListCellsFollowTheVendor)
+{
+    const int north = m_facade->addGroup(QStringLiteral("North"));
+    const int south = m_facade->addGroup(QStringLiteral("South"));
+    ASSERT_GT(north, 0);
+    ASSERT_GT(south, 0);
+    struct Case
+    {
+        QString name;
+        const char* address;
+        int group;
+        int vendor;
+    };
+    const Case cases[] = {{QStringLiteral("Maker cam"), "127.0.0.93", north, 0},
+                          {QStringLiteral("Onvif cam"), "127.0.0.94", south, 1}};
+    QStandardItemModel* added = m_manager->model(ModelNo::AddedDeviceList);
+    QStandardItemModel* upgrade = m_manager->model(ModelNo::UpgradeList);
+    for (const Case& c : cases) {
+        const int id = m_facade->addDevice(c.group, 0, QString::fromLatin1(c.address), CDeviceSimulator::FreePort(),
+                                           QString(), QStringLiteral("admin"), QString(), c.name, c.vendor, true);
+        ASSERT_GT(id, 0) << c.name.toStdString();
+        m_devices << id;
+        Pelk_DeviceInfo record;
+        ASSERT_EQ(m_facade->getDeviceInfo(id, &record), 1);
+
+        const QStandardItem* plain = m_manager->findDeviceItem(ModelNo::DeviceTree, id);
+        ASSERT_NE(plain, nullptr);
+        // Icons are told apart by their colour: a QVariant of an icon never equals another.
+        QMap<int, QVariant> roles = tree(ModelNo::DeviceTree)->itemData(plain->index());
+        roles.remove(Qt::DecorationRole);
+        EXPECT_EQ(plain->text(), c.name);
+        EXPECT_EQ(plain->toolTip(), c.name);
+        EXPECT_EQ(roles.value(ItemRole::Name).toString(), c.name);
+        EXPECT_EQ(roles.value(ItemRole::Kind).toInt(), NodeKind::Device);
+        EXPECT_EQ(roles.value(ItemRole::Id).toInt(), id);
+        EXPECT_EQ(roles.value(ItemRole::Vendor).toInt(), c.vendor);
+        EXPECT_EQ(roles.value(ItemRole::GroupId).toInt(), c.group);
+        EXPECT_EQ(roles.value(ItemRole::Connected).toInt(), 0);
+        EXPECT_EQ(roles.value(ItemRole::SingleChannel).toInt(), record.DeviceType == 2 ? 1 : 0);
+        EXPECT_FALSE(roles.contains(Qt::CheckStateRole));
+        EXPECT_EQ(iconName(plain), record.DeviceType == 2 ? QStringLiteral("IPC_Disconnected")
+                                                          : QStringLiteral("DVR_Disconnected"));
+
+        for (int number : {ModelNo::DeviceTree, ModelNo::CheckTree, ModelNo::DeviceOnlyTree}) {
+            SCOPED_TRACE(number);
+            const QStandardItem* item = m_manager->findDeviceItem(number, id);
+            ASSERT_NE(item, nullptr);
+            ASSERT_NE(item->parent(), nullptr);
+            EXPECT_EQ(item->parent()->data(ItemRole::Id).toInt(), c.group);
+            EXPECT_FALSE(item->isEditable());
+            EXPECT_EQ(iconName(item), iconName(plain));
+            QMap<int, QVariant> own = tree(number)->itemData(item->index());
+            own.remove(Qt::DecorationRole);
+            const bool checkTree = number == ModelNo::CheckTree;
+            EXPECT_EQ(item->isCheckable(), checkTree);
+            if (checkTree) {
+                EXPECT_EQ(item->checkState(), Qt::Unchecked);
+                EXPECT_EQ(own.take(ItemRole::PropagatedCheck).toInt(), Qt::Unchecked);
+                own.remove(Qt::CheckStateRole);
+            }
+            EXPECT_EQ(own, roles);
+        }
+
+        const int row = m_manager->findDeviceItem(ModelNo::AddedDeviceList, id)->row();
+        const QStringList texts{c.name, c.vendor == 0 ? FieldText::read(record.CloudID) : QStringLiteral("Not Available"),
+                                QStringLiteral("%1:%2").arg(QLatin1String(c.address)).arg(record.Port),
+                                c.group == north ? QStringLiteral("North") : QStringLiteral("South"),
+                                QStringLiteral("Not Connected")};
+        for (int column = 1; column <= texts.size(); ++column) {
+            EXPECT_EQ(added->item(row, column)->text(), texts[column - 1]) << column;
+            EXPECT_EQ(added->item(row, column)->textAlignment(), Qt::AlignCenter) << column;
+        }
+        EXPECT_TRUE(added->item(row)->isCheckable());
+        EXPECT_EQ(added->item(row)->data(ItemRole::Vendor).toInt(), c.vendor);
+
+        const int upgradeRow = m_manager->findDeviceItem(ModelNo::UpgradeList, id)->row();
+        const QStringList upgradeTexts{c.name, QStringLiteral("Not Connected"), CModelManager::deviceTypeText(record.DeviceType),
+                                       texts[3]};
+        for (int column = 1; column <= upgradeTexts.size(); ++column) {
+            EXPECT_EQ(upgrade->item(upgradeRow, column)->text(), upgradeTexts[column - 1]) << column;
+            EXPECT_EQ(upgrade->item(upgradeRow, column)->textAlignment(), Qt::AlignCenter) << column;
+        }
+        // Only the maker's own devices take the firmware upgrade.
+        EXPECT_EQ(upgrade->item(upgradeRow)->isCheckable(), c.vendor == 0);
+        EXPECT_EQ(upgrade->item(upgradeRow, 6)->text(),
+                  c.vendor == 0 ? QString() : CGlobalLogic::getErrorText(PELK_ERR_NOT_SUPPORTED));
+    }
+    for (int id : m_devices)
+        m_facade->removeDevice(id);
+    m_devices.clear();
+    m_facade->removeGroup(north);
+    m_facade->removeGroup(south);
+}
+
 TEST_F(ModelManager, StatusLinesReachTheirDevicesRowsAfterRemovalsAndSorting)
 {
     const char* const addresses[] = {"127.0.0.81", "127.0.0.82", "127.0.0.83", "127.0.0.84"};
