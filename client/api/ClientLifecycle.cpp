@@ -11,6 +11,9 @@
 #include <malloc.h>
 #endif
 
+#include <algorithm>
+#include <thread>
+
 namespace {
 
 // Bit n: devices of vendor code n (0 the maker's protocol, 1 ONVIF, 2 and 3 the two other
@@ -36,11 +39,23 @@ constexpr int kOwnMappingFrom = 1024 * 1024;
 // after each drop and reconnect. This is glibc's own starting value.
 constexpr int kTrimArenaTopFrom = 128 * 1024;
 
+// glibc makes at most eight arenas per core and then seats further threads in the existing
+// ones in turn, the main thread's first. A wall of 64 windows runs some 90 threads, so on an
+// eight-core machine (sooner on two cores) a decode thread came to share the GUI thread's
+// arena: each time it was preempted holding that arena's lock, the GUI thread's next
+// allocation waited for it, up to a tenth of a second under load. One arena per thread for as
+// many threads as the library runs at most (a decode thread for each live and playback window,
+// and its own); arenas are made only as threads ask for them.
+constexpr int kArenasAtLeast = 512;
+
 void KeepLargeBlocksApart()
 {
 #ifdef __GLIBC__
     mallopt(M_MMAP_THRESHOLD, kOwnMappingFrom);
     mallopt(M_TRIM_THRESHOLD, kTrimArenaTopFrom);
+    // Read once, when a ninth arena is first needed: this must come before the threads.
+    const int perCore = 8 * static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    mallopt(M_ARENA_MAX, std::max(kArenasAtLeast, perCore));
 #endif
 }
 

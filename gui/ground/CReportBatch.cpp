@@ -7,26 +7,29 @@ CReportBatch::CReportBatch(QObject* context, Deliver deliver)
 {
 }
 
+void CReportBatch::post(uint64_t batch)
+{
+    if (m_context)
+        QMetaObject::invokeMethod(m_context, [this, batch] { deliverUpTo(batch); }, Qt::QueuedConnection);
+}
+
 void CReportBatch::add(const Report& report)
 {
-    uint64_t post = 0;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_open) {
-            m_open = true;
-            post = ++m_batch;
-        }
-        m_queued.emplace_back(m_batch, report);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_open) {
+        m_open = true;
+        // Posted under the lock: a thread that seals after this report queues its own events
+        // behind the call, never before it.
+        post(++m_batch);
     }
-    if (post == 0 || !m_context)
-        return;
-    QMetaObject::invokeMethod(m_context, [this, post] { deliverUpTo(post); }, Qt::QueuedConnection);
+    m_queued.emplace_back(m_batch, report);
 }
 
 void CReportBatch::seal()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_open = false;
+    m_sealedAfter = m_batch;
 }
 
 void CReportBatch::flush() { deliverUpTo(0); }
@@ -39,6 +42,7 @@ uint64_t CReportBatch::postedCalls() const
 
 void CReportBatch::deliverUpTo(uint64_t batch)
 {
+    const auto started = std::chrono::steady_clock::now();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_queued.empty())
@@ -56,8 +60,21 @@ void CReportBatch::deliverUpTo(uint64_t batch)
     // Delivered outside the lock: a receiver may call the library, which may report again.
     std::vector<std::pair<uint64_t, Report>> delivering;
     delivering.swap(m_delivering);
-    for (const auto& queued : delivering)
-        m_deliver(queued.second);
+    for (size_t i = 0; i < delivering.size(); ++i) {
+        m_deliver(delivering[i].second);
+        const size_t next = i + 1;
+        if (batch == 0 || next == delivering.size() || std::chrono::steady_clock::now() - started < m_slice)
+            continue;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        // Events a thread queued after a seal must find these reports delivered: only a call
+        // that no seal followed leaves the rest for later. Its own call, posted now, still
+        // comes before anything queued after a later seal.
+        if (m_sealedAfter >= batch)
+            continue;
+        m_queued.insert(m_queued.begin(), delivering.begin() + static_cast<std::ptrdiff_t>(next), delivering.end());
+        post(batch);
+        break;
+    }
     delivering.clear();
     m_delivering.swap(delivering);
 }

@@ -18,9 +18,10 @@
 //    thread spent on one event in that while, the stall its own work makes whatever else the
 //    machine runs; gui_late_p99_ms and
 //    gui_late_max_ms: how late a 10 ms timer of the GUI thread fires while playing;
-//    gui_posted_wait_open_ms and gui_posted_wait_play_ms: the longest a call posted to the GUI
-//    thread from another thread waited to run, while the tiles open and while they play (goal
-//    under 50).
+//    gui_posted_wait_open_ms, gui_posted_wait_play_ms and gui_posted_wait_close_ms: the longest
+//    a call posted to the GUI thread from another thread waited to run, while the tiles open,
+//    while they play and while they stop until the player's ports have closed (goal under 50).
+//    While the tiles open and stop, the bench waits in an event loop, as the program does.
 //  - rss_per_tile_kb: resident memory the playing page adds per tile; rss_kept_kb: what stays
 //    once the page is stopped and closed.
 //
@@ -303,6 +304,26 @@ private:
     std::thread m_poster;
 };
 
+// Waits for `done` in an event loop that sleeps only while nothing is to be done, as the
+// program's does; QTest::qWaitFor naps 10 ms between its rounds, and a call posted meanwhile
+// would wait that nap out on top of whatever the page made it wait.
+template <typename Predicate>
+bool waitInEventLoop(Predicate done, int timeoutMs)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    check.start(10);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
 // The live page as the main window builds it, shown; null when it does not show.
 std::unique_ptr<CRealPlayWidget> showPage()
 {
@@ -374,7 +395,7 @@ void BM_LivePage(benchmark::State& state)
         g_app->startTiming();
         emit page->deviceTree()->playDevice(g_rig->device, stream);
         const double openAllMs = openAll.nsecsElapsed() / 1e6;
-        if (!QTest::qWaitFor([&] { return allPlaying(*page, tiles); }, 60000)) {
+        if (!waitInEventLoop([&] { return allPlaying(*page, tiles); }, 60000)) {
             state.SkipWithError("the tiles did not all play");
             return;
         }
@@ -407,8 +428,12 @@ void BM_LivePage(benchmark::State& state)
         watch.stop();
         const double postedWaitPlayMs = posted.stop();
 
+        // The tiles stopped, with the GUI thread watched until the player's ports have closed.
+        posted.start();
         facade->stopPreviewAllChannels(g_rig->device);
-        [[maybe_unused]] const bool stopped = QTest::qWaitFor([&] { return !allPlaying(*page, 1); }, 30000);
+        [[maybe_unused]] const bool stopped = waitInEventLoop([&] { return !allPlaying(*page, 1); }, 30000);
+        [[maybe_unused]] const bool portsClosed = waitInEventLoop([] { return openPorts() == 0; }, 30000);
+        const double postedWaitCloseMs = posted.stop();
         page.reset();
         QTest::qWait(500);
         malloc_trim(0);
@@ -430,6 +455,7 @@ void BM_LivePage(benchmark::State& state)
         state.counters["gui_event_cpu_max_ms"] = eventCpuMaxMs;
         state.counters["gui_posted_wait_open_ms"] = postedWaitOpenMs;
         state.counters["gui_posted_wait_play_ms"] = postedWaitPlayMs;
+        state.counters["gui_posted_wait_close_ms"] = postedWaitCloseMs;
         state.counters["gui_late_p99_ms"] = watch.p99Ms();
         state.counters["gui_late_max_ms"] = watch.maxMs();
         state.counters["rss_per_tile_kb"] = static_cast<double>(rssPlaying - rssBefore) / tiles;

@@ -5,6 +5,7 @@
 #include "RoutingTestSupport.h"
 
 #include "CRendaxTestStream.h"
+#include "SanitizerAllocator.h"
 
 #include <gtest/gtest.h>
 
@@ -21,20 +22,6 @@ namespace {
 
 constexpr int kPorts = 32;
 constexpr size_t kMiB = 1024 * 1024;
-
-// AddressSanitizer's allocator keeps freed blocks in quarantine on purpose: what stays resident
-// then says nothing of glibc's, which the library tunes.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitizerAllocator = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitizerAllocator = true;
-#else
-constexpr bool kSanitizerAllocator = false;
-#endif
-#else
-constexpr bool kSanitizerAllocator = false;
-#endif
 
 // The library started, with a stream for a wall of windows.
 class WallOfWindows : public LibraryTest {

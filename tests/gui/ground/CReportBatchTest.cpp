@@ -82,3 +82,33 @@ TEST_F(ReportBatch, AFlushDeliversWhatWaitsAndTheCallPostedForItFindsNothing)
     ASSERT_TRUE(waitUntil([&] { return m_delivered.size() == 5; }));
     EXPECT_EQ(m_delivered, range(0, 5));
 }
+
+// A delivery longer than its slice (here none at all) lets what was posted meanwhile run before
+// its remaining reports, which still arrive in order.
+TEST_F(ReportBatch, ALongDeliveryLetsCallsPostedMeanwhileRunBetweenItsReports)
+{
+    m_batch.setSlice(std::chrono::nanoseconds(0));
+    addFromAnotherThread(0, 3);
+    QMetaObject::invokeMethod(&m_context, [&] { m_delivered.push_back(-1); }, Qt::QueuedConnection);
+    ASSERT_TRUE(waitUntil([&] { return m_delivered.size() == 4; }));
+    EXPECT_EQ(m_delivered, (std::vector<int>{0, -1, 1, 2}));
+    EXPECT_EQ(m_batch.postedCalls(), 1u);
+}
+
+// What a thread queued after a seal finds every report from before the seal delivered, however
+// long their delivery; those after the seal may yield again.
+TEST_F(ReportBatch, ADeliveryASealFollowedIsNotCutBeforeWhatTheSealingThreadPosted)
+{
+    m_batch.setSlice(std::chrono::nanoseconds(0));
+    addFromAnotherThread(0, 3);
+    std::thread sealing([&] {
+        m_batch.seal();
+        QMetaObject::invokeMethod(&m_context, [&] { m_delivered.push_back(-1); }, Qt::QueuedConnection);
+        for (int i = 3; i < 6; ++i)
+            m_batch.add({0, 0, i});
+        QMetaObject::invokeMethod(&m_context, [&] { m_delivered.push_back(-2); }, Qt::QueuedConnection);
+    });
+    sealing.join();
+    ASSERT_TRUE(waitUntil([&] { return m_delivered.size() == 8; }));
+    EXPECT_EQ(m_delivered, (std::vector<int>{0, 1, 2, -1, 3, -2, 4, 5}));
+}
