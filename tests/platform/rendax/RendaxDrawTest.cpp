@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -131,10 +132,28 @@ struct PictureBuffers {
 };
 
 // True while the player's repaint clock has no tick pending (or was never started).
+QObject* RepaintClock()
+{
+    return qApp->findChild<QObject*>(QStringLiteral("RendaxRepaintClock"), Qt::FindDirectChildrenOnly);
+}
+
+bool RepaintClockTicks()
+{
+    QObject* clock = RepaintClock();
+    return clock && !QAbstractEventDispatcher::instance()->registeredTimers(clock).isEmpty();
+}
+
+// The clock does not tick and has rested a tick since its last pass: a picture marked now is
+// repainted at once.
 bool RepaintClockSleeps()
 {
-    QObject* clock = qApp->findChild<QObject*>(QStringLiteral("RendaxRepaintClock"), Qt::FindDirectChildrenOnly);
-    return !clock || QAbstractEventDispatcher::instance()->registeredTimers(clock).isEmpty();
+    QObject* clock = RepaintClock();
+    if (!clock)
+        return true;
+    const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count();
+    return !RepaintClockTicks() && now >= clock->property("restsFromNs").toLongLong();
 }
 
 // Paint events a widget received.
@@ -472,3 +491,21 @@ TEST_F(RendaxDraw, APictureWhileTheClockSleepsIsPaintedWithoutWaitingForATick)
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(Drawn(), 1u);
 }
+
+// A lone stream's picture is painted from the call that wakes the clock, and the clock rests
+// again with no timer left: the GUI thread is not woken once more for an empty tick after each
+// picture.
+TEST_F(RendaxDraw, ALoneStreamWakesTheGuiThreadOncePerPicture)
+{
+    VideoWindow window;
+    ASSERT_EQ(Rendax_Play(kPort, window.Handle()), 1);
+    ProcessEvents();
+    ASSERT_TRUE(WaitForGui([] { return RepaintClockSleeps(); }));
+    FeedFirst(1);
+    ASSERT_TRUE(WaitFor([&] { return Stats(kPort).blocksDone == 1; }));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(Drawn(), 1u);
+    EXPECT_FALSE(RepaintClockTicks());
+}
+
