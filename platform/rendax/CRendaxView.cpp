@@ -182,28 +182,22 @@ CRepaintClock::~CRepaintClock()
 void CRepaintClock::Mark(const std::shared_ptr<CViewLink>& link, bool nowIfAsleep)
 {
     bool start = false;
-    int waitMs = 0;
     {
         MarkedLinks& marked = Marked();
         std::lock_guard<std::mutex> lock(marked.mutex);
         marked.links.push_back(link);
         start = !std::exchange(marked.clockRunning, true);
-        const auto sincePass = std::chrono::steady_clock::now() - marked.lastPass;
-        if (start && sincePass < std::chrono::milliseconds(kIntervalMs)) {
-            const auto rest = std::chrono::ceil<std::chrono::milliseconds>(std::chrono::milliseconds(kIntervalMs) - sincePass);
-            waitMs = std::max(1, static_cast<int>(rest.count()));
-        }
     }
     if (!start)
         return;
-    if (waitMs == 0 && nowIfAsleep && OnGuiThread()) {
-        Start(0);
+    if (nowIfAsleep && OnGuiThread()) {
+        Start();
     } else if (QCoreApplication* app = QCoreApplication::instance()) {
-        QMetaObject::invokeMethod(app, [waitMs] { Start(waitMs); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(app, [] { Start(); }, Qt::QueuedConnection);
     }
 }
 
-void CRepaintClock::Start(int waitMs)
+void CRepaintClock::Start()
 {
     if (!g_clock) {
         g_clock = new CRepaintClock(QCoreApplication::instance());
@@ -211,9 +205,19 @@ void CRepaintClock::Start(int waitMs)
     }
     if (g_clock->m_timer != 0)
         return;   // ticking: the next tick repaints what was marked
-    if (waitMs > 0) {
-        g_clock->m_timer = g_clock->startTimer(waitMs);
-        g_clock->m_timerMs = waitMs;
+    std::chrono::steady_clock::duration sincePass;
+    {
+        MarkedLinks& marked = Marked();
+        std::lock_guard<std::mutex> lock(marked.mutex);
+        sincePass = std::chrono::steady_clock::now() - marked.lastPass;
+    }
+    const auto tick = std::chrono::milliseconds(kIntervalMs);
+    if (sincePass < tick) {
+        // Within a tick of the last pass: the clock ticks once the tick is over, and the
+        // pictures that come meanwhile are repainted in that one pass.
+        const auto rest = std::chrono::ceil<std::chrono::milliseconds>(tick - sincePass);
+        g_clock->m_timerMs = std::max(1, static_cast<int>(rest.count()));
+        g_clock->m_timer = g_clock->startTimer(g_clock->m_timerMs);
         return;
     }
     // A picture after a rest is repainted at once, and the clock rests again: a lone stream

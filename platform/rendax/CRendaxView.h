@@ -105,9 +105,9 @@ protected:
 
 private:
     explicit CRepaintClock(QObject* parent);
-    // Repaints what is marked now (waitMs 0), or starts the clock to tick once that many
-    // milliseconds have passed.
-    static void Start(int waitMs);
+    // Repaints what is marked now when the clock has rested a tick since its last pass, else
+    // starts it to tick when that tick is over.
+    static void Start();
     // Repaints the marked links; false when there were none. `alone`: a pass of its own, after
     // which the clock rests; else a tick, after which it rests only if there were none.
     bool RepaintMarked(bool alone);
