@@ -93,7 +93,7 @@ void CViewLink::Repaint()
             return;
     }
     if (m_view)
-        m_view->RepaintPicture();
+        m_view->Widget()->update();
 }
 
 void CViewLink::Detach(const std::shared_ptr<CViewLink>& link)
@@ -314,31 +314,8 @@ bool CRendaxView::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     if (event->type() == QEvent::Paint)
-        return Paint(*static_cast<QPaintEvent*>(event));
+        return Paint();
     return false;
-}
-
-QRect CRendaxView::PictureRect(QSize picture, const QRect& area)
-{
-    if (picture.isEmpty() || area.isEmpty())
-        return QRect();
-    QRect target(QPoint(0, 0), picture.scaled(area.size(), Qt::KeepAspectRatio));
-    target.moveCenter(area.center());
-    return target;
-}
-
-void CRendaxView::RepaintPicture()
-{
-    QSize picture;
-    {
-        std::lock_guard<std::mutex> lock(m_link->m_mutex);
-        picture = m_link->m_picture.size();
-    }
-    const QRect target = PictureRect(picture, m_widget->rect());
-    if (m_covered && !target.isEmpty() && target == m_shown)
-        m_widget->update(target);
-    else
-        m_widget->update();
 }
 
 void CRendaxView::GiveBackLook() { SetCovered(false); }
@@ -352,7 +329,7 @@ void CRendaxView::SetCovered(bool covered)
         m_widget->setAttribute(Qt::WA_OpaquePaintEvent, covered);
 }
 
-bool CRendaxView::Paint(const QPaintEvent& event)
+bool CRendaxView::Paint()
 {
     std::lock_guard<std::mutex> painting(m_link->m_paintMutex);
     // The decode thread is writing the next picture into the one shown: what the widget shows
@@ -371,7 +348,6 @@ bool CRendaxView::Paint(const QPaintEvent& event)
         }
     }
     if (picture.isNull()) {
-        m_shown = QRect();
         // This paint was prepared as opaque, so nothing beneath was painted: once more with
         // the parents, now that the widget shows its own look.
         if (m_covered) {
@@ -385,10 +361,11 @@ bool CRendaxView::Paint(const QPaintEvent& event)
     // Letterboxed: the decode thread scaled to fit the size the widget had then.
     QPainter painter(m_widget);
     const QRect area = m_widget->rect();
-    const QRect target = PictureRect(picture.size(), area);
-    // Only the bars around the picture are filled, and only when the paint reaches them:
-    // every pixel is written once, and no region is built for it.
-    if (target != area && !target.contains(event.rect())) {
+    QRect target(QPoint(0, 0), picture.size().scaled(area.size(), Qt::KeepAspectRatio));
+    target.moveCenter(area.center());
+    // Only the bars around the picture are filled: every pixel is written once, and no
+    // region is built for it.
+    if (target != area) {
         const QRect bars[] = {
             QRect(area.left(), area.top(), area.width(), target.top() - area.top()),
             QRect(area.left(), target.bottom() + 1, area.width(), area.bottom() - target.bottom()),
@@ -401,7 +378,6 @@ bool CRendaxView::Paint(const QPaintEvent& event)
         }
     }
     painter.drawImage(target, picture);
-    m_shown = target;
     SetCovered(true);
     ++m_link->m_drawn;
     return true;

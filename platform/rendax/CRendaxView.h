@@ -8,9 +8,7 @@
 
 #include <QImage>
 #include <QObject>
-#include <QPaintEvent>
 #include <QPointer>
-#include <QRect>
 #include <QSize>
 #include <QWidget>
 
@@ -123,21 +121,14 @@ public:
     CRendaxView(QWidget* widget, std::shared_ptr<CViewLink> link);
     ~CRendaxView() override;
     QWidget* Widget() const { return m_widget; }
-    // Asks for the paint of the picture last offered: only its rectangle while it takes the
-    // place of one painted at the same place, the bars around it and what lies beneath
-    // staying as they are; the whole widget otherwise.
-    void RepaintPicture();
     // The widget paints its own look again (and its parents beneath it) once the link ends.
     void GiveBackLook();
-    // Where a picture of `picture`'s size is painted in `area`: fitted with its own ratio,
-    // centred.
-    static QRect PictureRect(QSize picture, const QRect& area);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool Paint(const QPaintEvent& event);
+    bool Paint();
     // While a picture covers the whole widget it is marked opaque, so a new picture repaints
     // the widget alone instead of every parent beneath it first.
     void SetCovered(bool covered);
@@ -146,7 +137,6 @@ private:
     std::shared_ptr<CViewLink> m_link;
     bool m_covered = false;
     bool m_wasOpaque = false;
-    QRect m_shown;   // where the last picture was painted, with its bars around it
 };
 
 #endif

@@ -167,30 +167,3 @@ TEST_F(ViewLinkTile, APaintPutOffWhileThePictureIsWrittenIsMadeAfterwards)
     EXPECT_EQ(Centre(), QColor(Qt::blue));
 }
 
-
-// A picture that takes the place of one of the same size repaints its own rectangle alone: the
-// bars around it stay as painted. A picture of another shape repaints the whole tile, bars too.
-TEST_F(ViewLinkTile, ANewPictureRepaintsItsRectangleAloneWhileItsPlaceStays)
-{
-    const QSize narrow(kTileSize.width() / 2, kTileSize.height());
-    const QRect pictureRect(QPoint(kTileSize.width() / 4, 0), narrow);
-    const QPoint inBar(4, kTileSize.height() / 2);
-    ASSERT_TRUE(Show(Solid(Qt::red, narrow)));
-    EXPECT_EQ(At(inBar), QColor(Qt::black));
-
-    PaintedRects painted;
-    tile->installEventFilter(&painted);
-    ASSERT_TRUE(Show(Solid(Qt::blue, narrow)));
-    const std::vector<QRect> sameShape = painted.rects;
-    painted.rects.clear();
-    ASSERT_TRUE(Show(Solid(Qt::green)));
-    const std::vector<QRect> otherShape = painted.rects;
-    tile->removeEventFilter(&painted);
-
-    ASSERT_FALSE(sameShape.empty());
-    for (const QRect& rect : sameShape)
-        EXPECT_EQ(rect, pictureRect);
-    ASSERT_FALSE(otherShape.empty());
-    EXPECT_EQ(otherShape.back(), tile->rect());
-    EXPECT_EQ(At(inBar), QColor(Qt::green));
-}
