@@ -7,6 +7,8 @@
 #include <QThread>
 #include <QTimerEvent>
 
+#include <algorithm>
+#include <chrono>
 #include <utility>
 
 namespace {
@@ -24,6 +26,9 @@ struct MarkedLinks {
     std::mutex mutex;
     std::vector<std::shared_ptr<CViewLink>> links;
     bool clockRunning = false;   // the clock ticks, or its start is on the way
+    // The last repaint pass: a picture marked within a tick of it waits for the clock's tick,
+    // so that pictures coming close together are repainted in one pass.
+    std::chrono::steady_clock::time_point lastPass;
 };
 
 MarkedLinks& Marked()
@@ -198,35 +203,63 @@ void CRepaintClock::Start()
         g_clock = new CRepaintClock(QCoreApplication::instance());
         g_clock->setObjectName(QStringLiteral("RendaxRepaintClock"));
     }
-    g_clock->RepaintMarked(false);
-    if (g_clock->m_timer == 0)
-        g_clock->m_timer = g_clock->startTimer(kIntervalMs);
+    if (g_clock->m_timer != 0)
+        return;   // ticking: the next tick repaints what was marked
+    std::chrono::steady_clock::duration sincePass;
+    {
+        MarkedLinks& marked = Marked();
+        std::lock_guard<std::mutex> lock(marked.mutex);
+        sincePass = std::chrono::steady_clock::now() - marked.lastPass;
+    }
+    const auto tick = std::chrono::milliseconds(kIntervalMs);
+    if (sincePass < tick) {
+        // Within a tick of the last pass: the clock ticks once the tick is over, and the
+        // pictures that come meanwhile are repainted in that one pass.
+        const auto rest = std::chrono::ceil<std::chrono::milliseconds>(tick - sincePass);
+        g_clock->m_timerMs = std::max(1, static_cast<int>(rest.count()));
+        g_clock->m_timer = g_clock->startTimer(g_clock->m_timerMs);
+        return;
+    }
+    // A picture after a rest is repainted at once, and the clock rests again: a lone stream
+    // wakes the GUI thread once per picture, not once more for an empty tick after it.
+    g_clock->RepaintMarked(true);
 }
 
 void CRepaintClock::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() != m_timer)
         return;
-    if (RepaintMarked(true))
+    if (m_timerMs != kIntervalMs) {
+        // The wait for the rest of a tick is over: the clock ticks at its own pace from now.
+        killTimer(m_timer);
+        m_timer = startTimer(kIntervalMs);
+        m_timerMs = kIntervalMs;
+    }
+    if (RepaintMarked(false))
         return;
     // A tick with no new picture: the clock sleeps until the next one comes.
     killTimer(m_timer);
     m_timer = 0;
 }
 
-bool CRepaintClock::RepaintMarked(bool stopWhenNone)
+bool CRepaintClock::RepaintMarked(bool alone)
 {
+    std::chrono::steady_clock::time_point restsFrom;
     {
         MarkedLinks& marked = Marked();
         std::lock_guard<std::mutex> lock(marked.mutex);
         // Both lists keep their room from tick to tick: nothing is allocated per tick.
         m_due.swap(marked.links);
-        if (m_due.empty()) {
-            if (stopWhenNone)
-                marked.clockRunning = false;
+        if (alone || m_due.empty())
+            marked.clockRunning = false;
+        if (m_due.empty())
             return false;
-        }
+        marked.lastPass = std::chrono::steady_clock::now();
+        restsFrom = marked.lastPass + std::chrono::milliseconds(kIntervalMs);
     }
+    // When a picture marked is repainted at once again (steady clock), for whoever watches.
+    setProperty("restsFromNs",
+                static_cast<qint64>(std::chrono::duration_cast<std::chrono::nanoseconds>(restsFrom.time_since_epoch()).count()));
     for (const std::shared_ptr<CViewLink>& link : m_due)
         link->Repaint();
     m_due.clear();

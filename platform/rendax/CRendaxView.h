@@ -84,14 +84,16 @@ private:
 
 // The one clock that repaints every widget with a new picture, on the GUI thread: a decode
 // thread only marks its link; the clock runs while pictures come and stops when a tick finds
-// none, so 64 tiles cost one timer event per tick instead of one posted event per frame. The
-// first picture after a quiet tick is repainted at once, from the call that starts the clock:
-// a single stream then wakes the GUI thread once per picture for it, not once more for a tick.
+// none, so 64 tiles cost one timer event per tick instead of one posted event per frame. A
+// picture that comes while the clock rests (no pass for a tick) is repainted at once, from the
+// call that wakes it, and the clock rests again: a single stream then wakes the GUI thread once
+// per picture, not once more for an empty tick after it. One that comes sooner starts the
+// clock, which repaints it with the pictures that follow at the end of the tick.
 class CRepaintClock : public QObject {
 public:
     static constexpr int kIntervalMs = 15;
 
-    // Any thread: the link's widget is repainted now if the clock sleeps (from the GUI thread's
+    // Any thread: the link's widget is repainted now if the clock rests (from the GUI thread's
     // next pass through its loop unless `nowIfAsleep`), else at the next tick.
     static void Mark(const std::shared_ptr<CViewLink>& link, bool nowIfAsleep = true);
     ~CRepaintClock() override;
@@ -101,13 +103,15 @@ protected:
 
 private:
     explicit CRepaintClock(QObject* parent);
-    // Repaints what is marked and ticks on: the pictures that follow within a tick are
-    // repainted together.
+    // Repaints what is marked now when the clock has rested a tick since its last pass, else
+    // starts it to tick when that tick is over.
     static void Start();
-    // Repaints the marked links; false when there were none.
-    bool RepaintMarked(bool stopWhenNone);
+    // Repaints the marked links; false when there were none. `alone`: a pass of its own, after
+    // which the clock rests; else a tick, after which it rests only if there were none.
+    bool RepaintMarked(bool alone);
 
     int m_timer = 0;
+    int m_timerMs = 0;
     std::vector<std::shared_ptr<CViewLink>> m_due;   // swapped with the marked list each tick
 };
 

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -69,6 +70,30 @@ bool Near(const QColor& a, const QColor& b, int tolerance = 24)
         && std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
+QObject* RepaintClock()
+{
+    return qApp->findChild<QObject*>(QStringLiteral("RendaxRepaintClock"), Qt::FindDirectChildrenOnly);
+}
+
+bool RepaintClockTicks()
+{
+    QObject* clock = RepaintClock();
+    return clock && !QAbstractEventDispatcher::instance()->registeredTimers(clock).isEmpty();
+}
+
+// The clock does not tick and has rested a tick since its last pass: a picture marked now is
+// repainted at once.
+bool RepaintClockSleeps()
+{
+    QObject* clock = RepaintClock();
+    if (!clock)
+        return true;
+    const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count();
+    return !RepaintClockTicks() && now >= clock->property("restsFromNs").toLongLong();
+}
+
 class RendaxDraw : public ::testing::Test {
 protected:
     void SetUp() override
@@ -92,6 +117,19 @@ protected:
         const TestStream& stream = EncodedStream(false, 352, 288);
         for (int i = 0; i < count; ++i)
             ASSERT_TRUE(Feed(kPort, stream.frames[static_cast<size_t>(i)]));
+    }
+
+    // Plays the first picture into `window` once the repaint clock sleeps, then runs only the
+    // calls posted to the GUI thread: the wake-up call, then the repaint it asked for.
+    void PlayOnePictureWhileTheClockSleeps(VideoWindow& window)
+    {
+        ASSERT_EQ(Rendax_Play(kPort, window.Handle()), 1);
+        ProcessEvents();   // the repaint the view asks for when it binds, with no picture yet
+        ASSERT_TRUE(WaitForGui([] { return RepaintClockSleeps(); }));
+        FeedFirst(1);
+        ASSERT_TRUE(WaitFor([&] { return Stats(kPort).blocksDone == 1; }));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents();
     }
 
     static constexpr int kPort = 7;
@@ -131,11 +169,6 @@ struct PictureBuffers {
 };
 
 // True while the player's repaint clock has no tick pending (or was never started).
-bool RepaintClockSleeps()
-{
-    QObject* clock = qApp->findChild<QObject*>(QStringLiteral("RendaxRepaintClock"), Qt::FindDirectChildrenOnly);
-    return !clock || QAbstractEventDispatcher::instance()->registeredTimers(clock).isEmpty();
-}
 
 // Paint events a widget received.
 class PaintCounter : public QObject {
@@ -462,13 +495,18 @@ TEST_F(RendaxDraw, ANewPictureRepaintsTheTileAloneAndStopGivesItsLookBack)
 TEST_F(RendaxDraw, APictureWhileTheClockSleepsIsPaintedWithoutWaitingForATick)
 {
     VideoWindow window;
-    ASSERT_EQ(Rendax_Play(kPort, window.Handle()), 1);
-    ProcessEvents();   // the repaint the view asks for when it binds, with no picture yet
-    ASSERT_TRUE(WaitForGui([] { return RepaintClockSleeps(); }));
-    FeedFirst(1);
-    ASSERT_TRUE(WaitFor([&] { return Stats(kPort).blocksDone == 1; }));
-    // The wake-up call, then the repaint it asked for.
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents();
+    ASSERT_NO_FATAL_FAILURE(PlayOnePictureWhileTheClockSleeps(window));
     EXPECT_EQ(Drawn(), 1u);
 }
+
+// A lone stream's picture is painted from the call that wakes the clock, and the clock rests
+// again with no timer left: the GUI thread is not woken once more for an empty tick after each
+// picture.
+TEST_F(RendaxDraw, ALoneStreamWakesTheGuiThreadOncePerPicture)
+{
+    VideoWindow window;
+    ASSERT_NO_FATAL_FAILURE(PlayOnePictureWhileTheClockSleeps(window));
+    ASSERT_EQ(Drawn(), 1u);
+    EXPECT_FALSE(RepaintClockTicks());
+}
+
