@@ -1,5 +1,7 @@
 #include "api/core/CProcessBase.h"
 
+#include "api/core/CSpinPace.h"
+
 #include <QDeadlineTimer>
 #include <QLoggingCategory>
 
@@ -17,10 +19,7 @@ CProcessBase::~CProcessBase()
     // guard so a QThread is never destroyed while it runs.
     if (isRunning()) {
         m_stop.store(true, std::memory_order_release);
-        {
-            QMutexLocker lock(&m_queueMutex);
-            m_queueWake.wakeAll();
-        }
+        WakeLoop();
         wait();
     }
     {
@@ -47,10 +46,7 @@ bool CProcessBase::StopThread(int ms)
     if (ms < 0)
         ms = kDefaultStopMs;
     m_stop.store(true, std::memory_order_release);
-    {
-        QMutexLocker lock(&m_queueMutex);
-        m_queueWake.wakeAll();
-    }
+    WakeLoop();
     if (!isRunning())
         return true;
     if (wait(QDeadlineTimer(ms)))
@@ -93,15 +89,25 @@ int CProcessBase::EnqueueMessage(const ModuleMessage& msg)
     {
         QMutexLocker lock(&m_queueMutex);
         m_queue.push_back(msg);
-        wake = m_sleeping;
+        m_queueWake.NoteArrival();
+        wake = m_queueWake.TakeSleeper();
     }
-    // Only a sleeping loop is signalled (a busy one finds the message on its own), and only
-    // after the lock is released, so it takes the message at once instead of waking to block
-    // on the mutex its waker still holds. It registered as a waiter before it let the lock go,
-    // so the signal cannot be lost.
+    // Only a sleeping loop is signalled (a busy or watching one finds the message on its own),
+    // and only after the lock is released, so it takes the message at once instead of waking to
+    // block on the lock its waker still holds.
     if (wake)
-        m_queueWake.wakeOne();
+        m_queueWake.Signal();
     return 0;
+}
+
+void CProcessBase::WakeLoop()
+{
+    int sleepers = 0;
+    {
+        QMutexLocker lock(&m_queueMutex);
+        sleepers = m_queueWake.TakeAllSleepers();
+    }
+    m_queueWake.Signal(sleepers);
 }
 
 int32_t CProcessBase::NextSequence()
@@ -228,20 +234,25 @@ void CProcessBase::run()
     // The loop takes everything queued in one go, by exchanging the queue with its own empty
     // batch: under a burst the senders and the loop meet on the lock once per batch instead of
     // once per message, and no message is copied twice. Idle, the thread sleeps until a message
-    // arrives or it is told to stop; the queue and the stop flag are tested under the lock, so
-    // no wake-up is lost.
+    // arrives or it is told to stop (after a short watch while messages flow densely); the queue
+    // and the stop flag are tested under the lock, so no wake-up is lost.
+    CSpinPace pace;
     QMutexLocker lock(&m_queueMutex);
     while (!m_stop.load(std::memory_order_acquire)) {
         if (m_queue.empty()) {
+            const int64_t watchNs = pace.IdleBegins(CSpinPace::NowNs());
+            // A stop that came during the watch found nobody registered to wake: it is seen here,
+            // under the lock, before the loop would sleep.
+            if (watchNs > 0
+                && (m_queueWake.WatchUnlocked(lock, watchNs, m_stop) || !m_queue.empty()
+                    || m_stop.load(std::memory_order_acquire)))
+                continue;
             // After a burst the blocks it grew are kept while messages keep coming, so steady
             // traffic allocates nothing; once none came for kBurstOverMs they go back, freed
             // outside the lock so senders are not held up meanwhile. Then the loop sleeps
             // without a bound.
             const bool grown = m_queue.Grown() || m_batch.Grown();
-            m_sleeping = true;
-            const bool woken = grown ? m_queueWake.wait(&m_queueMutex, QDeadlineTimer(kBurstOverMs))
-                                     : m_queueWake.wait(&m_queueMutex);
-            m_sleeping = false;
+            const bool woken = m_queueWake.SleepUnlocked(lock, grown ? kBurstOverMs : -1);
             if (grown && !woken && m_queue.empty()) {
                 std::vector<ModuleMessage> grownQueue = m_queue.ReleaseGrowth();
                 std::vector<ModuleMessage> grownBatch = m_batch.ReleaseGrowth();
@@ -254,6 +265,7 @@ void CProcessBase::run()
             }
             continue;
         }
+        pace.MessagesFound(CSpinPace::NowNs());
         m_batch.swap(m_queue);
         m_handling = true;
         lock.unlock();

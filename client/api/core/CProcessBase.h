@@ -4,11 +4,11 @@
 // its own is answered. Only the module's own thread dequeues; any thread enqueues.
 
 #include "api/core/CMessageRing.h"
+#include "api/core/CQueueWake.h"
 #include "api/core/ModuleMessage.h"
 
 #include <QMutex>
 #include <QThread>
-#include <QWaitCondition>
 
 #include <atomic>
 #include <cstddef>
@@ -83,6 +83,8 @@ protected:
 private:
     // One message taken from the queue: to RouteMessage on a routing thread, else by direction.
     void HandleTaken(const ModuleMessage& msg);
+    // Wakes the loop when it sleeps (to stop).
+    void WakeLoop();
     // Puts the rest of a batch cut short by a stop back in the queue; the caller holds m_queueMutex.
     void ReturnUnhandled();
     int32_t NextSequence();
@@ -92,10 +94,9 @@ private:
     const bool m_routing;
 
     mutable QMutex m_queueMutex;
-    QWaitCondition m_queueWake;
+    CQueueWake m_queueWake;
     CMessageRing<ModuleMessage> m_queue;
     bool m_handling = false; // under m_queueMutex: a message taken from the queue is being handled
-    bool m_sleeping = false; // under m_queueMutex: the loop waits for a message, so a sender wakes it
     // The loop's own: what it took from the queue in one go and still handles, oldest first.
     CMessageRing<ModuleMessage> m_batch;
 

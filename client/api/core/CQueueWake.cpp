@@ -1,0 +1,78 @@
+#include "api/core/CQueueWake.h"
+
+#include <chrono>
+
+namespace {
+
+// Tells the core that this is a wait loop: it yields the pipeline to a sibling thread and
+// draws less power, without giving up the time slice.
+inline void RelaxWhileWatching()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+} // namespace
+
+bool CQueueWake::TakeSleeper()
+{
+    if (m_sleepers == 0)
+        return false;
+    --m_sleepers;
+    return true;
+}
+
+int CQueueWake::TakeAllSleepers()
+{
+    const int count = m_sleepers;
+    m_sleepers = 0;
+    return count;
+}
+
+void CQueueWake::Signal(int count)
+{
+    if (count > 0)
+        m_signal.release(count);
+}
+
+bool CQueueWake::Sleep(int ms)
+{
+    if (ms < 0) {
+        m_signal.acquire();
+        return true;
+    }
+    return m_signal.tryAcquire(1, ms);
+}
+
+void CQueueWake::Unregister(bool signalled)
+{
+    if (signalled)
+        return;
+    if (m_sleepers > 0)
+        --m_sleepers;
+    else
+        m_signal.tryAcquire(1);
+}
+
+bool CQueueWake::WatchArrivals(uint32_t seen, int64_t budgetNs, const std::atomic<bool>& stop) const
+{
+    if (budgetNs <= 0)
+        return false;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + std::chrono::nanoseconds(budgetNs);
+    for (;;) {
+        // The clock is read once per round of looks, not on every look.
+        for (int i = 0; i < 32; ++i) {
+            if (m_arrivals.load(std::memory_order_acquire) != seen)
+                return true;
+            if (stop.load(std::memory_order_relaxed))
+                return false;
+            RelaxWhileWatching();
+        }
+        if (Clock::now() >= end)
+            return false;
+    }
+}
