@@ -1,5 +1,7 @@
 #include "api/core/CQueueWake.h"
 
+#include <QThread>
+
 #include <chrono>
 
 namespace {
@@ -14,6 +16,9 @@ inline void RelaxWhileWatching()
     asm volatile("yield");
 #endif
 }
+
+// About a microsecond of looks before the watcher starts offering its core.
+constexpr int kRoundsBeforeYield = 4;
 
 } // namespace
 
@@ -63,7 +68,7 @@ bool CQueueWake::WatchArrivals(uint32_t seen, int64_t budgetNs, const std::atomi
         return false;
     using Clock = std::chrono::steady_clock;
     const Clock::time_point end = Clock::now() + std::chrono::nanoseconds(budgetNs);
-    for (;;) {
+    for (int round = 0;; ++round) {
         // The clock is read once per round of looks, not on every look.
         for (int i = 0; i < 32; ++i) {
             if (m_arrivals.load(std::memory_order_acquire) != seen)
@@ -74,5 +79,10 @@ bool CQueueWake::WatchArrivals(uint32_t seen, int64_t budgetNs, const std::atomi
         }
         if (Clock::now() >= end)
             return false;
+        // Past the first rounds the watcher offers its core to any thread waiting for one: the
+        // thread it woke last is often put on this very core, and on a loaded machine the next
+        // message comes from just that thread.
+        if (round >= kRoundsBeforeYield)
+            QThread::yieldCurrentThread();
     }
 }
