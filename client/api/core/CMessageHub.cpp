@@ -8,6 +8,7 @@
 
 
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -126,7 +127,8 @@ int32_t CMessageHub::PushModuleMessage(const ModuleMessage& msg)
     int32_t key = 0;
     bool wake = false;
     {
-        QMutexLocker lock(&m_incomingMutex);
+        CQueueWake::LockForSender(m_incomingMutex);
+        const std::unique_lock<QMutex> lock(m_incomingMutex, std::adopt_lock);
         // Keys are taken under the lock, so arrival order and key order are one.
         m_incomingKey = (m_incomingKey == INT32_MAX) ? 1 : m_incomingKey + 1;
         key = m_incomingKey;

@@ -5,6 +5,8 @@
 #include <QDeadlineTimer>
 #include <QLoggingCategory>
 
+#include <mutex>
+
 Q_LOGGING_CATEGORY(lcProcess, "pelk.process", QtInfoMsg)
 
 CProcessBase::CProcessBase(CProcessBase* owner, bool routing)
@@ -91,7 +93,8 @@ int CProcessBase::EnqueueMessage(const ModuleMessage& msg)
 {
     bool wake = false;
     {
-        QMutexLocker lock(&m_queueMutex);
+        CQueueWake::LockForSender(m_queueMutex);
+        const std::unique_lock<QMutex> lock(m_queueMutex, std::adopt_lock);
         m_queue.push_back(msg);
         m_queueWake.NoteArrival();
         wake = m_queueWake.TakeSleeper();
@@ -108,7 +111,8 @@ void CProcessBase::EnqueueOrHandOn(const ModuleMessage& msg, CProcessBase* targe
 {
     bool wake = false;
     {
-        QMutexLocker lock(&m_queueMutex);
+        CQueueWake::LockForSender(m_queueMutex);
+        const std::unique_lock<QMutex> lock(m_queueMutex, std::adopt_lock);
         // Idle: everything this loop took earlier is already in its target's queue, so the
         // message keeps its place behind it.
         if (target && m_looping && m_queue.empty() && !m_handling && !m_stop.load(std::memory_order_acquire)) {

@@ -19,8 +19,20 @@ inline void RelaxWhileWatching()
 
 // About a microsecond of looks before the watcher starts offering its core.
 constexpr int kRoundsBeforeYield = 4;
+// A sender's tries at a taken queue lock, a few hundred nanoseconds in all.
+constexpr int kTriesBeforeBlocking = 16;
 
 } // namespace
+
+void CQueueWake::LockForSender(QMutex& mutex)
+{
+    for (int i = 0; i < kTriesBeforeBlocking; ++i) {
+        if (mutex.tryLock())
+            return;
+        RelaxWhileWatching();
+    }
+    mutex.lock();
+}
 
 bool CQueueWake::TakeSleeper()
 {

@@ -13,6 +13,7 @@
 // count for a short while (see CSpinPace) instead of sleeping: the next message of a request's
 // round trip usually comes within microseconds, and a sleep and wake costs many times that.
 
+#include <QMutex>
 #include <QSemaphore>
 
 #include <atomic>
@@ -59,6 +60,12 @@ public:
     // lock go, watches the arrival count without any lock until it moves, `stop` is set or the
     // time is over, and takes the lock again. True when a message arrived meanwhile. Unregistered,
     // the watcher costs a sender nothing.
+    // Takes a queue's lock for a sender. A sender holds it only to copy one message in, so a
+    // taken lock is usually free again within a microsecond: the sender tries a few times before
+    // it blocks. Blocking at once lets many senders queue up in the kernel behind one another,
+    // each hand-over of the lock then costing a sleep and a wake-up, and a burst slows to a crawl.
+    static void LockForSender(QMutex& mutex);
+
     template <typename Locker>
     bool WatchUnlocked(Locker& lock, int64_t budgetNs, const std::atomic<bool>& stop)
     {
