@@ -114,8 +114,11 @@ void CProcessBase::EnqueueOrHandOn(const ModuleMessage& msg, CProcessBase* targe
         CQueueWake::LockForSender(m_queueMutex);
         const std::unique_lock<QMutex> lock(m_queueMutex, std::adopt_lock);
         // Idle: everything this loop took earlier is already in its target's queue, so the
-        // message keeps its place behind it.
-        if (target && m_looping && m_queue.empty() && !m_handling && !m_stop.load(std::memory_order_acquire)) {
+        // message keeps its place behind it. One hand-on at a time: senders that come together
+        // are a burst, which the loop carries better, a batch per lock, than each sender taking
+        // two locks per message.
+        if (target && m_looping && m_queue.empty() && !m_handling && m_handingOn.load(std::memory_order_relaxed) == 0
+            && !m_stop.load(std::memory_order_acquire)) {
             m_handingOn.fetch_add(1, std::memory_order_relaxed);
         } else {
             m_queue.push_back(msg);

@@ -81,8 +81,8 @@ protected:
     void DispatchByDirection(const ModuleMessage& msg);
     // For a routing thread whose loop would only pass `msg` on to `target`: when the loop runs
     // and has nothing queued or in hand, nothing can be ahead of the message, and the caller puts
-    // it in `target`'s queue itself, which spares it one thread's wake-up. Otherwise, or without
-    // a target, it is queued here as EnqueueMessage does. The two queues' locks are taken one
+    // it in `target`'s queue itself, which spares it one thread's wake-up. Otherwise (also while
+    // another sender hands on), or without a target, it is queued here as EnqueueMessage does. The two queues' locks are taken one
     // after the other, never together.
     void EnqueueOrHandOn(const ModuleMessage& msg, CProcessBase* target);
 
