@@ -5,6 +5,7 @@
 #include "api/core/CDevCtrlHandle.h"
 #include "api/core/CLogicMdl.h"
 #include "api/core/CMessageHub.h"
+#include "api/core/CSpinPace.h"
 #include "api/util/CWriteLogThread.h"
 #include "api/PelkClient.h"
 
@@ -163,6 +164,7 @@ void CAppThread::Stop()
 
 void CAppThread::run()
 {
+    CSpinPace pace;
     while (!m_stop.load(std::memory_order_acquire)) {
         CMessageHub* hub = CMessageHub::Existing();
         if (!hub) {
@@ -171,7 +173,7 @@ void CAppThread::run()
         }
         ModuleMessage msg;
         msg.Clear();
-        if (hub->WaitModuleMessage(msg, m_stop) != 0)
+        if (hub->WaitModuleMessage(msg, m_stop, pace) != 0)
             continue;
         // The instant between taking and this flag is covered by the drain looking twice.
         m_dispatching.store(true, std::memory_order_release);

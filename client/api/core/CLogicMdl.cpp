@@ -43,6 +43,21 @@ ModuleTrace TraceOf(int32_t id)
     }
 }
 
+// The destinations that are module threads.
+bool IsModuleDestination(int32_t destination)
+{
+    switch (destination) {
+    case MODULE_MONITOR:
+    case MODULE_DEVCTRL:
+    case MODULE_PLAYBACK:
+    case MODULE_CONFIGURE:
+    case MODULE_LOGIN:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 CLogicMdl::CLogicMdl()
@@ -149,7 +164,9 @@ void CLogicMdl::PostAppMessage(const ModuleMessage& msg)
     routed.CopyBodyFrom(msg);
     routed.source = MODULE_APP;
     routed.destination = ModuleForCode(msg.code);
-    EnqueueMessage(routed);
+    // Only what RouteMessage would just pass to a module that is built is handed on; the rest
+    // (the router's own codes, a request for a missing module) is the router's work.
+    EnqueueOrHandOn(routed, IsModuleDestination(routed.destination) ? GetModule(routed.destination) : nullptr);
 }
 
 void CLogicMdl::SetAppCallback(AppCallback fn, void* user)
@@ -176,12 +193,7 @@ void CLogicMdl::ReplyNotSupported(const ModuleMessage& request)
 
 int CLogicMdl::RouteMessage(const ModuleMessage& msg)
 {
-    switch (msg.destination) {
-    case MODULE_MONITOR:
-    case MODULE_DEVCTRL:
-    case MODULE_PLAYBACK:
-    case MODULE_CONFIGURE:
-    case MODULE_LOGIN:
+    if (IsModuleDestination(msg.destination)) {
         if (CProcessBase* module = GetModule(msg.destination)) {
             module->EnqueueMessage(msg);
         } else if (msg.direction == MSG_REQUEST && msg.source != msg.destination) {
@@ -190,11 +202,10 @@ int CLogicMdl::RouteMessage(const ModuleMessage& msg)
             ReplyNotSupported(msg);
         }
         return 0;
-    case MODULE_APP:
+    }
+    if (msg.destination == MODULE_APP) {
         DeliverToApp(msg);
         return 0;
-    default:
-        break;
     }
 
     // 0, 5 and any other value: the router itself (it has no owner, so a request gets no

@@ -4,10 +4,11 @@
 #include "api/core/CLogicMdl.h"
 #include "api/core/CPlayWindow.h"
 #include "api/core/CProcessBase.h"
+#include "api/core/CSpinPace.h"
 
-#include <QDeadlineTimer>
 
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -126,17 +127,19 @@ int32_t CMessageHub::PushModuleMessage(const ModuleMessage& msg)
     int32_t key = 0;
     bool wake = false;
     {
-        QMutexLocker lock(&m_incomingMutex);
+        CQueueWake::LockForSender(m_incomingMutex);
+        const std::unique_lock<QMutex> lock(m_incomingMutex, std::adopt_lock);
         // Keys are taken under the lock, so arrival order and key order are one.
         m_incomingKey = (m_incomingKey == INT32_MAX) ? 1 : m_incomingKey + 1;
         key = m_incomingKey;
         m_incoming.push_back({key, body});
-        wake = m_incomingSleepers > 0;
+        m_incomingWake.NoteArrival();
+        wake = m_incomingWake.TakeSleeper();
     }
     // Only when the application thread sleeps, and after the lock is released, so it does not
-    // wake only to wait for it; it registered as a waiter under the lock, so the signal is not lost.
+    // wake only to wait for it.
     if (wake)
-        m_incomingWake.wakeOne();
+        m_incomingWake.Signal();
     return key;
 }
 
@@ -153,11 +156,8 @@ int CMessageHub::TakeModuleMessage(ModuleMessage& out)
 int CMessageHub::WaitModuleMessage(ModuleMessage& out, int ms)
 {
     QMutexLocker lock(&m_incomingMutex);
-    if (m_incoming.empty()) {
-        ++m_incomingSleepers;
-        m_incomingWake.wait(&m_incomingMutex, QDeadlineTimer(ms));
-        --m_incomingSleepers;
-    }
+    if (m_incoming.empty())
+        m_incomingWake.SleepUnlocked(lock, ms);
     if (m_incoming.empty())
         return -1;
     out = m_incoming.front().body;
@@ -165,17 +165,21 @@ int CMessageHub::WaitModuleMessage(ModuleMessage& out, int ms)
     return 0;
 }
 
-int CMessageHub::WaitModuleMessage(ModuleMessage& out, const std::atomic<bool>& stop)
+int CMessageHub::WaitModuleMessage(ModuleMessage& out, const std::atomic<bool>& stop, CSpinPace& pace)
 {
     QMutexLocker lock(&m_incomingMutex);
     while (m_incoming.empty() && !stop.load(std::memory_order_acquire)) {
-        // Like a module's queue: what a burst grew stays while messages keep coming and goes
-        // back, freed outside the lock, once none came for kBurstOverMs.
+        // Like a module's queue: a short watch while messages flow densely; what a burst grew
+        // stays while messages keep coming and goes back, freed outside the lock, once none
+        // came for kBurstOverMs.
+        const int64_t watchNs = pace.IdleBegins(CSpinPace::NowNs());
+        // A stop during the watch found nobody registered to wake: the loop's test sees it.
+        if (watchNs > 0
+            && (m_incomingWake.WatchUnlocked(lock, watchNs, stop) || !m_incoming.empty()
+                || stop.load(std::memory_order_acquire)))
+            continue;
         const bool grown = m_incoming.Grown();
-        ++m_incomingSleepers;
-        const bool woken = grown ? m_incomingWake.wait(&m_incomingMutex, QDeadlineTimer(CProcessBase::kBurstOverMs))
-                                 : m_incomingWake.wait(&m_incomingMutex);
-        --m_incomingSleepers;
+        const bool woken = m_incomingWake.SleepUnlocked(lock, grown ? CProcessBase::kBurstOverMs : -1);
         if (grown && !woken && m_incoming.empty()) {
             std::vector<IncomingMessage> grownTable = m_incoming.ReleaseGrowth();
             lock.unlock();
@@ -185,6 +189,7 @@ int CMessageHub::WaitModuleMessage(ModuleMessage& out, const std::atomic<bool>& 
     }
     if (m_incoming.empty())
         return -1;
+    pace.MessagesFound(CSpinPace::NowNs());
     out = m_incoming.front().body;
     m_incoming.pop_front();
     return 0;
@@ -192,8 +197,12 @@ int CMessageHub::WaitModuleMessage(ModuleMessage& out, const std::atomic<bool>& 
 
 void CMessageHub::WakeWaiters()
 {
-    QMutexLocker lock(&m_incomingMutex);
-    m_incomingWake.wakeAll();
+    int sleepers = 0;
+    {
+        QMutexLocker lock(&m_incomingMutex);
+        sleepers = m_incomingWake.TakeAllSleepers();
+    }
+    m_incomingWake.Signal(sleepers);
 }
 
 std::size_t CMessageHub::IncomingCount() const

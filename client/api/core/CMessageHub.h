@@ -4,11 +4,11 @@
 // the router, and the table of the caller's video windows.
 
 #include "api/core/CMessageRing.h"
+#include "api/core/CQueueWake.h"
 #include "api/core/ModuleMessage.h"
 #include "api/PelkClient.h"
 
 #include <QMutex>
-#include <QWaitCondition>
 
 #include <array>
 #include <atomic>
@@ -22,6 +22,7 @@
 
 class CLogicMdl;
 class CPlayWindow;
+class CSpinPace;
 class CXmlAlarmLinkage;
 
 // An alarm whose linked actions the live-view side still has to carry out: the key it is
@@ -87,7 +88,9 @@ public:
     int WaitModuleMessage(ModuleMessage& out, int ms);
     // Sleeps until a message comes or `stop` is set (then -1); whoever sets `stop` calls
     // WakeWaiters afterwards. The flag is read under the table's lock, so no wake-up is lost.
-    int WaitModuleMessage(ModuleMessage& out, const std::atomic<bool>& stop);
+    // `pace` is the waiting thread's own, kept from call to call: while messages flow densely
+    // the thread watches for the next one a moment before it sleeps.
+    int WaitModuleMessage(ModuleMessage& out, const std::atomic<bool>& stop, CSpinPace& pace);
     // Wakes a thread sleeping in WaitModuleMessage (used when stopping).
     void WakeWaiters();
     std::size_t IncomingCount() const;
@@ -163,10 +166,9 @@ private:
     // Every reply and notification passes these tables: the ring and the pooled nodes keep
     // the path from the router to the caller's callback free of allocations.
     mutable QMutex m_incomingMutex;
-    QWaitCondition m_incomingWake;
+    CQueueWake m_incomingWake; // threads waiting in WaitModuleMessage
     CMessageRing<IncomingMessage> m_incoming;
     int32_t m_incomingKey = 0;
-    int m_incomingSleepers = 0; // under m_incomingMutex: threads waiting in WaitModuleMessage
 
     mutable QMutex m_pendingMutex;
     std::pmr::unsynchronized_pool_resource m_pendingPool;

@@ -1,7 +1,11 @@
 #include "api/core/CProcessBase.h"
 
+#include "api/core/CSpinPace.h"
+
 #include <QDeadlineTimer>
 #include <QLoggingCategory>
+
+#include <mutex>
 
 Q_LOGGING_CATEGORY(lcProcess, "pelk.process", QtInfoMsg)
 
@@ -17,10 +21,7 @@ CProcessBase::~CProcessBase()
     // guard so a QThread is never destroyed while it runs.
     if (isRunning()) {
         m_stop.store(true, std::memory_order_release);
-        {
-            QMutexLocker lock(&m_queueMutex);
-            m_queueWake.wakeAll();
-        }
+        WakeLoop();
         wait();
     }
     {
@@ -47,10 +48,11 @@ bool CProcessBase::StopThread(int ms)
     if (ms < 0)
         ms = kDefaultStopMs;
     m_stop.store(true, std::memory_order_release);
-    {
-        QMutexLocker lock(&m_queueMutex);
-        m_queueWake.wakeAll();
-    }
+    WakeLoop();
+    // A hand-on that began before the stop finishes first: the owner may delete the queue it
+    // puts its message in once this returns. It is short (one lock, at most one signal).
+    while (m_handingOn.load(std::memory_order_acquire) != 0)
+        QThread::yieldCurrentThread();
     if (!isRunning())
         return true;
     if (wait(QDeadlineTimer(ms)))
@@ -91,17 +93,57 @@ int CProcessBase::EnqueueMessage(const ModuleMessage& msg)
 {
     bool wake = false;
     {
-        QMutexLocker lock(&m_queueMutex);
+        CQueueWake::LockForSender(m_queueMutex);
+        const std::unique_lock<QMutex> lock(m_queueMutex, std::adopt_lock);
         m_queue.push_back(msg);
-        wake = m_sleeping;
+        m_queueWake.NoteArrival();
+        wake = m_queueWake.TakeSleeper();
     }
-    // Only a sleeping loop is signalled (a busy one finds the message on its own), and only
-    // after the lock is released, so it takes the message at once instead of waking to block
-    // on the mutex its waker still holds. It registered as a waiter before it let the lock go,
-    // so the signal cannot be lost.
+    // Only a sleeping loop is signalled (a busy or watching one finds the message on its own),
+    // and only after the lock is released, so it takes the message at once instead of waking to
+    // block on the lock its waker still holds.
     if (wake)
-        m_queueWake.wakeOne();
+        m_queueWake.Signal();
     return 0;
+}
+
+void CProcessBase::EnqueueOrHandOn(const ModuleMessage& msg, CProcessBase* target)
+{
+    bool wake = false;
+    {
+        CQueueWake::LockForSender(m_queueMutex);
+        const std::unique_lock<QMutex> lock(m_queueMutex, std::adopt_lock);
+        // Idle: everything this loop took earlier is already in its target's queue, so the
+        // message keeps its place behind it. One hand-on at a time: senders that come together
+        // are a burst, which the loop carries better, a batch per lock, than each sender taking
+        // two locks per message.
+        if (target && m_looping && m_queue.empty() && !m_handling && m_handingOn.load(std::memory_order_relaxed) == 0
+            && !m_stop.load(std::memory_order_acquire)) {
+            m_handingOn.fetch_add(1, std::memory_order_relaxed);
+        } else {
+            m_queue.push_back(msg);
+            m_queueWake.NoteArrival();
+            wake = m_queueWake.TakeSleeper();
+            target = nullptr;
+        }
+    }
+    if (target) {
+        target->EnqueueMessage(msg);
+        m_handingOn.fetch_sub(1, std::memory_order_release);
+        return;
+    }
+    if (wake)
+        m_queueWake.Signal();
+}
+
+void CProcessBase::WakeLoop()
+{
+    int sleepers = 0;
+    {
+        QMutexLocker lock(&m_queueMutex);
+        sleepers = m_queueWake.TakeAllSleepers();
+    }
+    m_queueWake.Signal(sleepers);
 }
 
 int32_t CProcessBase::NextSequence()
@@ -228,20 +270,26 @@ void CProcessBase::run()
     // The loop takes everything queued in one go, by exchanging the queue with its own empty
     // batch: under a burst the senders and the loop meet on the lock once per batch instead of
     // once per message, and no message is copied twice. Idle, the thread sleeps until a message
-    // arrives or it is told to stop; the queue and the stop flag are tested under the lock, so
-    // no wake-up is lost.
+    // arrives or it is told to stop (after a short watch while messages flow densely); the queue
+    // and the stop flag are tested under the lock, so no wake-up is lost.
+    CSpinPace pace;
     QMutexLocker lock(&m_queueMutex);
+    m_looping = true;
     while (!m_stop.load(std::memory_order_acquire)) {
         if (m_queue.empty()) {
+            const int64_t watchNs = pace.IdleBegins(CSpinPace::NowNs());
+            // A stop that came during the watch found nobody registered to wake: it is seen here,
+            // under the lock, before the loop would sleep.
+            if (watchNs > 0
+                && (m_queueWake.WatchUnlocked(lock, watchNs, m_stop) || !m_queue.empty()
+                    || m_stop.load(std::memory_order_acquire)))
+                continue;
             // After a burst the blocks it grew are kept while messages keep coming, so steady
             // traffic allocates nothing; once none came for kBurstOverMs they go back, freed
             // outside the lock so senders are not held up meanwhile. Then the loop sleeps
             // without a bound.
             const bool grown = m_queue.Grown() || m_batch.Grown();
-            m_sleeping = true;
-            const bool woken = grown ? m_queueWake.wait(&m_queueMutex, QDeadlineTimer(kBurstOverMs))
-                                     : m_queueWake.wait(&m_queueMutex);
-            m_sleeping = false;
+            const bool woken = m_queueWake.SleepUnlocked(lock, grown ? kBurstOverMs : -1);
             if (grown && !woken && m_queue.empty()) {
                 std::vector<ModuleMessage> grownQueue = m_queue.ReleaseGrowth();
                 std::vector<ModuleMessage> grownBatch = m_batch.ReleaseGrowth();
@@ -254,6 +302,7 @@ void CProcessBase::run()
             }
             continue;
         }
+        pace.MessagesFound(CSpinPace::NowNs());
         m_batch.swap(m_queue);
         m_handling = true;
         lock.unlock();
@@ -267,6 +316,7 @@ void CProcessBase::run()
         if (!m_batch.empty())
             ReturnUnhandled();
     }
+    m_looping = false;
 }
 
 void CProcessBase::ReturnUnhandled()
@@ -294,7 +344,7 @@ std::size_t CProcessBase::QueueCapacity() const
 bool CProcessBase::IsIdle() const
 {
     QMutexLocker lock(&m_queueMutex);
-    return m_queue.empty() && !m_handling;
+    return m_queue.empty() && !m_handling && m_handingOn.load(std::memory_order_acquire) == 0;
 }
 
 std::size_t CProcessBase::PendingCount() const

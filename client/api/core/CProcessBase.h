@@ -4,11 +4,11 @@
 // its own is answered. Only the module's own thread dequeues; any thread enqueues.
 
 #include "api/core/CMessageRing.h"
+#include "api/core/CQueueWake.h"
 #include "api/core/ModuleMessage.h"
 
 #include <QMutex>
 #include <QThread>
-#include <QWaitCondition>
 
 #include <atomic>
 #include <cstddef>
@@ -79,10 +79,18 @@ protected:
     // non-zero result), to HandleReply with its pending request, or to
     // HandleNotification; other directions are dropped.
     void DispatchByDirection(const ModuleMessage& msg);
+    // For a routing thread whose loop would only pass `msg` on to `target`: when the loop runs
+    // and has nothing queued or in hand, nothing can be ahead of the message, and the caller puts
+    // it in `target`'s queue itself, which spares it one thread's wake-up. Otherwise (also while
+    // another sender hands on), or without a target, it is queued here as EnqueueMessage does. The two queues' locks are taken one
+    // after the other, never together.
+    void EnqueueOrHandOn(const ModuleMessage& msg, CProcessBase* target);
 
 private:
     // One message taken from the queue: to RouteMessage on a routing thread, else by direction.
     void HandleTaken(const ModuleMessage& msg);
+    // Wakes the loop when it sleeps (to stop).
+    void WakeLoop();
     // Puts the rest of a batch cut short by a stop back in the queue; the caller holds m_queueMutex.
     void ReturnUnhandled();
     int32_t NextSequence();
@@ -92,10 +100,13 @@ private:
     const bool m_routing;
 
     mutable QMutex m_queueMutex;
-    QWaitCondition m_queueWake;
+    CQueueWake m_queueWake;
     CMessageRing<ModuleMessage> m_queue;
     bool m_handling = false; // under m_queueMutex: a message taken from the queue is being handled
-    bool m_sleeping = false; // under m_queueMutex: the loop waits for a message, so a sender wakes it
+    bool m_looping = false;  // under m_queueMutex: the loop runs
+    // Callers of EnqueueOrHandOn that are putting a message in another queue; raised under
+    // m_queueMutex, so once a stop has passed that lock none starts, and the stop waits for the rest.
+    std::atomic<int> m_handingOn{0};
     // The loop's own: what it took from the queue in one go and still handles, oldest first.
     CMessageRing<ModuleMessage> m_batch;
 

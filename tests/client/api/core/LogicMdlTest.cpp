@@ -608,3 +608,35 @@ TEST_F(RouterTest, TheApplicationCallbackRunsOnTheRoutersThread)
     for (QThread* deliverer : threads.callbackThreads)
         ASSERT_EQ(deliverer, m_router.get());
 }
+
+// While the router is idle a message for a module goes into the module's queue at once; while
+// it has anything queued or in hand the message waits behind it. Notices of a closed device,
+// which the router handles itself and answers with a notice of its own to the device-control
+// module, are mixed into one sender's messages for that module: the module sees everything in
+// the order it was sent, the router's notice in the place of the message that caused it.
+TEST_F(RouterTest, MessagesHandedOnWhileTheRouterIsIdleStayBehindThoseItStillHolds)
+{
+    Build({MODULE_MONITOR, MODULE_DEVCTRL});
+    constexpr int kMessages = 4000;
+    std::vector<int> expected;
+    for (int k = 0; k < kMessages; ++k) {
+        ModuleMessage note = MakeMessage(354, MSG_NOTIFY);
+        note.SetInt(48, -1);
+        note.SetInt(52, k);
+        m_router->PostAppMessage(note);
+        expected.push_back(k);
+        if (k % 10 == 0) {
+            ModuleMessage closed = MakeMessage(NOTE_DEVICE_CLOSED, MSG_NOTIFY);
+            closed.SetInt(48, kMessages + k);
+            m_router->PostAppMessage(closed);
+            expected.push_back(kMessages + k);
+        }
+        if (k % 100 == 0)
+            std::this_thread::yield(); // lets the router run dry and go idle
+    }
+    ASSERT_TRUE(Fake(MODULE_DEVCTRL)->WaitSeen(expected.size()));
+    std::vector<int> seen;
+    for (const ModuleMessage& m : Fake(MODULE_DEVCTRL)->Seen())
+        seen.push_back(m.GetInt(48) == -1 ? m.GetInt(52) : m.GetInt(48));
+    EXPECT_EQ(seen, expected);
+}

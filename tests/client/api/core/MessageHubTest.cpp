@@ -4,12 +4,15 @@
 
 #include "api/core/CMessageHub.h"
 #include "api/core/CPlayWindow.h"
+#include "api/core/CSpinPace.h"
 #include "storage/CXmlAlarmLinkage.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <climits>
+#include <future>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -325,4 +328,37 @@ TEST_F(MessageHub, HandleOperationsTouchOnlyExistingRecords)
     EXPECT_EQ(wnd->GetSpeed(), CPlayWindow::kNormalSpeed);
     EXPECT_EQ(wnd->GetWnd(), 0x99u);
     EXPECT_FALSE(m_hub->ResetPlayWindowByHandle(0x1234));
+}
+
+// The application thread's wait: right after dense traffic it watches for the next message
+// without a registration to wake; a stop that comes then still ends the wait.
+TEST_F(MessageHub, AWaitStoppedRightAfterDenseTrafficReturns)
+{
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        std::atomic<bool> stop{false};
+        std::atomic<int> taken{0};
+        std::promise<void> ended;
+        std::thread waiter([&] {
+            CSpinPace pace;
+            ModuleMessage out;
+            while (!stop.load()) {
+                if (m_hub->WaitModuleMessage(out, stop, pace) == 0)
+                    ++taken;
+            }
+            ended.set_value();
+        });
+        for (int i = 0; i < 20; ++i) {
+            m_hub->PushModuleMessage(MakeMessage(3, MSG_NOTIFY));
+            // Waited for without sleeping, so the messages come densely.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (taken.load() != i + 1 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+            ASSERT_EQ(taken.load(), i + 1);
+        }
+        stop = true;
+        m_hub->WakeWaiters();
+        EXPECT_EQ(ended.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        waiter.join();
+    }
 }

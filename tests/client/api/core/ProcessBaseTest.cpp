@@ -10,7 +10,9 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <future>
+#include <memory>
 #include <set>
 #include <thread>
 #include <vector>
@@ -281,4 +283,67 @@ TEST(ProcessBase, StopBetweenQueuedMessagesLeavesTheRestQueuedInOrder)
     for (const ModuleMessage& m : module.Seen())
         handled.push_back(m.GetInt(16));
     EXPECT_EQ(handled, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+}
+
+namespace {
+
+// Sends `count` messages one at a time, each once the last was handled, so the loop sees dense
+// traffic and watches for the next message instead of sleeping.
+void FeedOneByOne(FakeModule& module, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const std::size_t before = module.Seen().size();
+        module.EnqueueMessage(MakeMessage(170, MSG_NOTIFY));
+        ASSERT_TRUE(module.WaitSeen(before + 1));
+    }
+}
+
+} // namespace
+
+// Right after dense traffic the loop watches for more without a registration to wake; a stop
+// that comes then still ends the loop within the bound.
+TEST(ProcessBase, AStopRightAfterDenseTrafficEndsTheLoopWithinItsBound)
+{
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        auto module = std::make_unique<FakeModule>(nullptr);
+        module->Start();
+        FeedOneByOne(*module, 20);
+        EXPECT_TRUE(module->StopThread(-1));
+        EXPECT_FALSE(module->isRunning());
+    }
+}
+
+// A loop that watched after dense traffic and then went to sleep wakes for the next message,
+// and messages of several senders still arrive in each sender's order.
+TEST(ProcessBase, ALoopAsleepAfterDenseTrafficWakesForTheNextMessage)
+{
+    FakeModule module(nullptr);
+    module.Start();
+    FeedOneByOne(module, 50);
+    // Long past any watch: the loop has gone to sleep (the test passes either way).
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    constexpr int kSenders = 3;
+    constexpr int kEach = 200;
+    std::vector<std::thread> senders;
+    for (int s = 0; s < kSenders; ++s) {
+        senders.emplace_back([&module, s] {
+            for (int i = 0; i < kEach; ++i) {
+                ModuleMessage m = MakeMessage(171, MSG_NOTIFY);
+                m.SetInt(16, s);
+                m.SetInt(20, i);
+                module.EnqueueMessage(m);
+            }
+        });
+    }
+    for (auto& t : senders)
+        t.join();
+    ASSERT_TRUE(module.WaitSeen(50 + kSenders * kEach));
+    std::vector<int> next(kSenders, 0);
+    for (const ModuleMessage& m : module.Seen()) {
+        if (m.code != 171)
+            continue;
+        EXPECT_EQ(m.GetInt(20), next[static_cast<std::size_t>(m.GetInt(16))]++) << "sender " << m.GetInt(16);
+    }
+    EXPECT_TRUE(module.StopThread(-1));
 }
