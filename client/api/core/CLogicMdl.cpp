@@ -164,9 +164,7 @@ void CLogicMdl::PostAppMessage(const ModuleMessage& msg)
     routed.CopyBodyFrom(msg);
     routed.source = MODULE_APP;
     routed.destination = ModuleForCode(msg.code);
-    // Only what RouteMessage would just pass to a module that is built is handed on; the rest
-    // (the router's own codes, a request for a missing module) is the router's work.
-    EnqueueOrHandOn(routed, IsModuleDestination(routed.destination) ? GetModule(routed.destination) : nullptr);
+    EnqueueMessage(routed);
 }
 
 void CLogicMdl::SetAppCallback(AppCallback fn, void* user)

@@ -27,8 +27,7 @@ public:
     void StartAll();
 
     // Entry for the application: copies the body, sets source 6 and the destination by
-    // code range, and queues it at the router; while the router is idle, a message it would
-    // only pass to a module goes into that module's queue at once.
+    // code range, and queues it at the router.
     void PostAppMessage(const ModuleMessage& msg);
 
     int RouteMessage(const ModuleMessage& msg) override;

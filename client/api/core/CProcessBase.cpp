@@ -49,10 +49,6 @@ bool CProcessBase::StopThread(int ms)
         ms = kDefaultStopMs;
     m_stop.store(true, std::memory_order_release);
     WakeLoop();
-    // A hand-on that began before the stop finishes first: the owner may delete the queue it
-    // puts its message in once this returns. It is short (one lock, at most one signal).
-    while (m_handingOn.load(std::memory_order_acquire) != 0)
-        QThread::yieldCurrentThread();
     if (!isRunning())
         return true;
     if (wait(QDeadlineTimer(ms)))
@@ -105,35 +101,6 @@ int CProcessBase::EnqueueMessage(const ModuleMessage& msg)
     if (wake)
         m_queueWake.Signal();
     return 0;
-}
-
-void CProcessBase::EnqueueOrHandOn(const ModuleMessage& msg, CProcessBase* target)
-{
-    bool wake = false;
-    {
-        CQueueWake::LockForSender(m_queueMutex);
-        const std::unique_lock<QMutex> lock(m_queueMutex, std::adopt_lock);
-        // Idle: everything this loop took earlier is already in its target's queue, so the
-        // message keeps its place behind it. One hand-on at a time: senders that come together
-        // are a burst, which the loop carries better, a batch per lock, than each sender taking
-        // two locks per message.
-        if (target && m_looping && m_queue.empty() && !m_handling && m_handingOn.load(std::memory_order_relaxed) == 0
-            && !m_stop.load(std::memory_order_acquire)) {
-            m_handingOn.fetch_add(1, std::memory_order_relaxed);
-        } else {
-            m_queue.push_back(msg);
-            m_queueWake.NoteArrival();
-            wake = m_queueWake.TakeSleeper();
-            target = nullptr;
-        }
-    }
-    if (target) {
-        target->EnqueueMessage(msg);
-        m_handingOn.fetch_sub(1, std::memory_order_release);
-        return;
-    }
-    if (wake)
-        m_queueWake.Signal();
 }
 
 void CProcessBase::WakeLoop()
@@ -274,7 +241,6 @@ void CProcessBase::run()
     // and the stop flag are tested under the lock, so no wake-up is lost.
     CSpinPace pace;
     QMutexLocker lock(&m_queueMutex);
-    m_looping = true;
     while (!m_stop.load(std::memory_order_acquire)) {
         if (m_queue.empty()) {
             const int64_t watchNs = pace.IdleBegins(CSpinPace::NowNs());
@@ -316,7 +282,6 @@ void CProcessBase::run()
         if (!m_batch.empty())
             ReturnUnhandled();
     }
-    m_looping = false;
 }
 
 void CProcessBase::ReturnUnhandled()
@@ -344,7 +309,7 @@ std::size_t CProcessBase::QueueCapacity() const
 bool CProcessBase::IsIdle() const
 {
     QMutexLocker lock(&m_queueMutex);
-    return m_queue.empty() && !m_handling && m_handingOn.load(std::memory_order_acquire) == 0;
+    return m_queue.empty() && !m_handling;
 }
 
 std::size_t CProcessBase::PendingCount() const

@@ -79,12 +79,6 @@ protected:
     // non-zero result), to HandleReply with its pending request, or to
     // HandleNotification; other directions are dropped.
     void DispatchByDirection(const ModuleMessage& msg);
-    // For a routing thread whose loop would only pass `msg` on to `target`: when the loop runs
-    // and has nothing queued or in hand, nothing can be ahead of the message, and the caller puts
-    // it in `target`'s queue itself, which spares it one thread's wake-up. Otherwise (also while
-    // another sender hands on), or without a target, it is queued here as EnqueueMessage does. The two queues' locks are taken one
-    // after the other, never together.
-    void EnqueueOrHandOn(const ModuleMessage& msg, CProcessBase* target);
 
 private:
     // One message taken from the queue: to RouteMessage on a routing thread, else by direction.
@@ -103,10 +97,6 @@ private:
     CQueueWake m_queueWake;
     CMessageRing<ModuleMessage> m_queue;
     bool m_handling = false; // under m_queueMutex: a message taken from the queue is being handled
-    bool m_looping = false;  // under m_queueMutex: the loop runs
-    // Callers of EnqueueOrHandOn that are putting a message in another queue; raised under
-    // m_queueMutex, so once a stop has passed that lock none starts, and the stop waits for the rest.
-    std::atomic<int> m_handingOn{0};
     // The loop's own: what it took from the queue in one go and still handles, oldest first.
     CMessageRing<ModuleMessage> m_batch;
 

@@ -609,12 +609,11 @@ TEST_F(RouterTest, TheApplicationCallbackRunsOnTheRoutersThread)
         ASSERT_EQ(deliverer, m_router.get());
 }
 
-// While the router is idle a message for a module goes into the module's queue at once; while
-// it has anything queued or in hand the message waits behind it. Notices of a closed device,
-// which the router handles itself and answers with a notice of its own to the device-control
-// module, are mixed into one sender's messages for that module: the module sees everything in
-// the order it was sent, the router's notice in the place of the message that caused it.
-TEST_F(RouterTest, MessagesHandedOnWhileTheRouterIsIdleStayBehindThoseItStillHolds)
+// Notices of a closed device, which the router handles itself and answers with a notice of its
+// own to the device-control module, are mixed into one sender's messages for that module: the
+// module sees everything in the order it was sent, the router's notice in the place of the
+// message that caused it.
+TEST_F(RouterTest, OneSendersMessagesAndTheRoutersOwnNoticesReachAModuleInOrder)
 {
     Build({MODULE_MONITOR, MODULE_DEVCTRL});
     constexpr int kMessages = 4000;
