@@ -6,6 +6,7 @@
 #define RENDAX_CRENDAXPORT_H
 
 #include "CFrameSplitter.h"
+#include "CPacketScratch.h"
 #include "CParamSetFilter.h"
 #include "Rendax.h"
 
@@ -166,6 +167,7 @@ private:
     // Decode thread only.
     CFrameSplitter m_splitter;
     CParamSetFilter m_paramSets;   // H.264 only
+    CPacketScratch m_packetScratch;
     bool m_waitKey = true;
     AVCodecContext* m_video = nullptr;
     int m_videoCodec = 0;

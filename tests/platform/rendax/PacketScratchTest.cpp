@@ -1,0 +1,134 @@
+// The H.264 decoder's packet scratch, its zero pages given back after key frames: found for
+// H.264 and not for H.265 (whose scratch has no slack), and every picture decodes the same.
+#include "CFrameSplitter.h"
+#include "CPacketScratch.h"
+#include "CRendaxTestStream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+namespace {
+
+struct ContextFree {
+    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+struct FrameFree {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+struct PacketFree {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+
+// FNV-1a over the visible rows of every plane.
+uint64_t PictureHash(const AVFrame& picture)
+{
+    uint64_t hash = 1469598103934665603ULL;
+    for (int plane = 0; plane < 3; ++plane) {
+        const int width = plane == 0 ? picture.width : (picture.width + 1) / 2;
+        const int height = plane == 0 ? picture.height : (picture.height + 1) / 2;
+        for (int y = 0; y < height; ++y) {
+            const uint8_t* row = picture.data[plane] + static_cast<ptrdiff_t>(y) * picture.linesize[plane];
+            for (int x = 0; x < width; ++x)
+                hash = (hash ^ row[x]) * 1099511628211ULL;
+        }
+    }
+    return hash;
+}
+
+struct Decoded {
+    std::vector<uint64_t> pictures;
+    size_t pagesReturned = 0;
+    size_t trimsAfterFirst = 0;   // pages given back by the key frames after the first
+};
+
+// Decodes the stream on one thread, as a port does, trimming after each key frame if asked.
+Decoded Decode(const TestStream& stream, bool h265, bool trim)
+{
+    Decoded out;
+    const AVCodec* codec = avcodec_find_decoder(h265 ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264);
+    std::unique_ptr<AVCodecContext, ContextFree> decoder(codec ? avcodec_alloc_context3(codec) : nullptr);
+    if (!decoder)
+        return out;
+    decoder->thread_count = 1;
+    if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
+        return out;
+    std::unique_ptr<AVFrame, FrameFree> picture(av_frame_alloc());
+    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+    CPacketScratch scratch;
+    CFrameSplitter splitter;
+    bool firstKey = true;
+    for (size_t i = 0; i < stream.frames.size(); ++i) {
+        splitter.Feed(stream.frames[i].data(), stream.frames[i].size());
+        CFrameSplitter::Frame frame;
+        while (splitter.Next(frame)) {
+            if (av_new_packet(packet.get(), static_cast<int>(frame.payloadSize)) < 0)
+                return out;
+            std::copy(frame.payload, frame.payload + frame.payloadSize, packet->data);
+            avcodec_send_packet(decoder.get(), packet.get());
+            av_packet_unref(packet.get());
+            while (avcodec_receive_frame(decoder.get(), picture.get()) == 0) {
+                out.pictures.push_back(PictureHash(*picture));
+                av_frame_unref(picture.get());
+            }
+            if (trim && stream.key[i]) {
+                const size_t pages = scratch.Trim(decoder.get());
+                out.pagesReturned += pages;
+                if (!firstKey)
+                    out.trimsAfterFirst += pages;
+                firstKey = false;
+            }
+        }
+    }
+    return out;
+}
+
+struct ScratchCase {
+    const char* name;
+    bool h265;
+    bool scratchFound;
+};
+
+class PacketScratch : public ::testing::TestWithParam<ScratchCase> {};
+
+TEST_P(PacketScratch, ZeroPagesGoBackOnceAndThePicturesStayTheSame)
+{
+    const ScratchCase& c = GetParam();
+    const TestStream& stream = EncodedStream(c.h265, 352, 288);
+    const Decoded plain = Decode(stream, c.h265, false);
+    const Decoded trimmed = Decode(stream, c.h265, true);
+    ASSERT_EQ(plain.pictures.size(), stream.frames.size());
+    EXPECT_EQ(trimmed.pictures, plain.pictures);
+    if (c.scratchFound) {
+        // Of about 280 KB, a CIF key frame writes a few pages.
+        EXPECT_GE(trimmed.pagesReturned * static_cast<size_t>(sysconf(_SC_PAGESIZE)), 200u * 1024);
+        // Later key frames of the same size use the same scratch: nothing more to give back.
+        EXPECT_EQ(trimmed.trimsAfterFirst, 0u);
+    } else {
+        EXPECT_EQ(trimmed.pagesReturned, 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, PacketScratch,
+                         ::testing::Values(ScratchCase{"H264", false, true}, ScratchCase{"H265", true, false}),
+                         [](const ::testing::TestParamInfo<ScratchCase>& info) { return info.param.name; });
+
+TEST(PacketScratchTrim, ADecoderWithoutPacketsIsLeftAlone)
+{
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+    ASSERT_NE(codec, nullptr);
+    std::unique_ptr<AVCodecContext, ContextFree> decoder(avcodec_alloc_context3(codec));
+    ASSERT_TRUE(decoder);
+    ASSERT_EQ(avcodec_open2(decoder.get(), codec, nullptr), 0);
+    CPacketScratch scratch;
+    EXPECT_EQ(scratch.Trim(decoder.get()), 0u);
+    EXPECT_EQ(scratch.Trim(nullptr), 0u);
+}
+
+} // namespace
