@@ -21,8 +21,10 @@
 //    gui_posted_wait_open_ms and gui_posted_wait_play_ms: the longest a call posted to the GUI
 //    thread from another thread waited to run, while the tiles open and while they play (goal
 //    under 50).
-//  - rss_per_tile_kb: resident memory the playing page adds per tile; rss_kept_kb: what stays
-//    once the page is stopped and closed.
+//  - rss_per_tile_kb: resident memory the playing page adds per tile; rss_page_kb: what the page
+//    shown with its grid adds before any channel opens; rss_tile_kb: what each playing tile adds
+//    to that (the tile alone, without the page); rss_kept_kb: what stays once the page is stopped
+//    and closed.
 //
 // A second benchmark plays 64 tiles of main streams while the simulator drops every connection
 // again and again (its control port's "drop"); the live view reopens the tiles each time the
@@ -364,6 +366,8 @@ void BM_LivePage(benchmark::State& state)
         }
         const double openPageMs = wall.nsecsElapsed() / 1e6;
         chooseGrid(*page, tiles);
+        QCoreApplication::processEvents();
+        const long rssPage = benchmem::residentKilobytes();
         StallWatch watch;
         PostedCallWatch posted;
         QElapsedTimer openAll;
@@ -433,6 +437,8 @@ void BM_LivePage(benchmark::State& state)
         state.counters["gui_late_p99_ms"] = watch.p99Ms();
         state.counters["gui_late_max_ms"] = watch.maxMs();
         state.counters["rss_per_tile_kb"] = static_cast<double>(rssPlaying - rssBefore) / tiles;
+        state.counters["rss_page_kb"] = static_cast<double>(rssPage - rssBefore);
+        state.counters["rss_tile_kb"] = static_cast<double>(rssPlaying - rssPage) / tiles;
         state.counters["rss_kept_kb"] = static_cast<double>(rssAfter - rssBefore);
         state.counters["tile_w"] = tileSize.width();
         state.counters["tile_h"] = tileSize.height();
