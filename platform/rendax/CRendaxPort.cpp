@@ -450,7 +450,7 @@ bool CRendaxPort::OpenVideoDecoder(int codecId)
     if (!codec)
         return false;
     m_paramSets.Reset();
-    m_packetScratch.Reset();
+    m_decoderSlack.Reset();
     m_video = avcodec_alloc_context3(codec);
     if (!m_video)
         return false;
@@ -518,10 +518,10 @@ void CRendaxPort::HandleVideo(const CFrameSplitter::Frame& frame)
         HandlePicture(m_frame);
         av_frame_unref(m_frame);
     }
-    // A key frame is the largest packet of its group: the decoder's scratch for packets is
-    // allocated or grown for it, and then mostly stays zero.
+    // A key frame brings the parameter sets and is the largest packet of its group: the
+    // decoder's blocks for both are allocated or grown for it, and then mostly stay zero.
     if (frame.info.kind == kKeyFrameKind)
-        m_packetScratch.Trim(m_video);
+        m_decoderSlack.Trim(m_video);
 }
 
 void CRendaxPort::HandlePicture(AVFrame* decoded)

@@ -6,7 +6,7 @@
 #define RENDAX_CRENDAXPORT_H
 
 #include "CFrameSplitter.h"
-#include "CPacketScratch.h"
+#include "CDecoderSlack.h"
 #include "CParamSetFilter.h"
 #include "Rendax.h"
 
@@ -167,7 +167,7 @@ private:
     // Decode thread only.
     CFrameSplitter m_splitter;
     CParamSetFilter m_paramSets;   // H.264 only
-    CPacketScratch m_packetScratch;
+    CDecoderSlack m_decoderSlack;
     bool m_waitKey = true;
     AVCodecContext* m_video = nullptr;
     int m_videoCodec = 0;

@@ -1,7 +1,8 @@
-// The H.264 decoder's packet scratch, its zero pages given back after key frames: found for
-// H.264 and not for H.265 (whose scratch has no slack), and every picture decodes the same.
+// The blocks of the H.264 decoder that stay mostly zero, their zero pages given back after key
+// frames: found for H.264 streams of a test picture and of a camera's settings, not for H.265
+// (whose scratch has no slack), and every picture decodes the same.
 #include "CFrameSplitter.h"
-#include "CPacketScratch.h"
+#include "CDecoderSlack.h"
 #include "CRendaxTestStream.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -44,8 +47,8 @@ uint64_t PictureHash(const AVFrame& picture)
 
 struct Decoded {
     std::vector<uint64_t> pictures;
-    size_t pagesReturned = 0;
-    size_t trimsAfterFirst = 0;   // pages given back by the key frames after the first
+    size_t firstKeyBytes = 0;   // given back after the first key frame
+    size_t firstKeyAgain = 0;   // given back by a second trim right after it
 };
 
 // Decodes the stream on one thread, as a port does, trimming after each key frame if asked.
@@ -61,9 +64,10 @@ Decoded Decode(const TestStream& stream, bool h265, bool trim)
         return out;
     std::unique_ptr<AVFrame, FrameFree> picture(av_frame_alloc());
     std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
-    CPacketScratch scratch;
+    CDecoderSlack slack;
     CFrameSplitter splitter;
     bool firstKey = true;
+    const auto pageSize = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     for (size_t i = 0; i < stream.frames.size(); ++i) {
         splitter.Feed(stream.frames[i].data(), stream.frames[i].size());
         CFrameSplitter::Frame frame;
@@ -78,10 +82,11 @@ Decoded Decode(const TestStream& stream, bool h265, bool trim)
                 av_frame_unref(picture.get());
             }
             if (trim && stream.key[i]) {
-                const size_t pages = scratch.Trim(decoder.get());
-                out.pagesReturned += pages;
-                if (!firstKey)
-                    out.trimsAfterFirst += pages;
+                const size_t pages = slack.Trim(decoder.get());
+                if (firstKey) {
+                    out.firstKeyBytes = pages * pageSize;
+                    out.firstKeyAgain = slack.Trim(decoder.get()) * pageSize;
+                }
                 firstKey = false;
             }
         }
@@ -89,46 +94,49 @@ Decoded Decode(const TestStream& stream, bool h265, bool trim)
     return out;
 }
 
-struct ScratchCase {
+struct SlackCase {
     const char* name;
     bool h265;
-    bool scratchFound;
+    Scene scene;
+    size_t leastBytes;   // given back after the first key frame
 };
 
-class PacketScratch : public ::testing::TestWithParam<ScratchCase> {};
+class DecoderSlack : public ::testing::TestWithParam<SlackCase> {};
 
-TEST_P(PacketScratch, ZeroPagesGoBackOnceAndThePicturesStayTheSame)
+TEST_P(DecoderSlack, ZeroPagesGoBackOnceAndThePicturesStayTheSame)
 {
-    const ScratchCase& c = GetParam();
-    const TestStream& stream = EncodedStream(c.h265, 352, 288);
+    const SlackCase& c = GetParam();
+    const TestStream& stream = EncodedStream(c.h265, 352, 288, 50, 25, c.scene);
     const Decoded plain = Decode(stream, c.h265, false);
     const Decoded trimmed = Decode(stream, c.h265, true);
     ASSERT_EQ(plain.pictures.size(), stream.frames.size());
     EXPECT_EQ(trimmed.pictures, plain.pictures);
-    if (c.scratchFound) {
-        // Of about 280 KB, a CIF key frame writes a few pages.
-        EXPECT_GE(trimmed.pagesReturned * static_cast<size_t>(sysconf(_SC_PAGESIZE)), 200u * 1024);
-        // Later key frames of the same size use the same scratch: nothing more to give back.
-        EXPECT_EQ(trimmed.trimsAfterFirst, 0u);
-    } else {
-        EXPECT_EQ(trimmed.pagesReturned, 0u);
+    EXPECT_GE(trimmed.firstKeyBytes, c.leastBytes);
+    if (c.leastBytes == 0) {
+        EXPECT_EQ(trimmed.firstKeyBytes, 0u);
     }
+    // What was given back is not looked at again until the decoder allocates anew.
+    EXPECT_EQ(trimmed.firstKeyAgain, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Codecs, PacketScratch,
-                         ::testing::Values(ScratchCase{"H264", false, true}, ScratchCase{"H265", true, false}),
-                         [](const ::testing::TestParamInfo<ScratchCase>& info) { return info.param.name; });
+// Of the scratch's 280 KB a CIF key frame writes a few pages, and the parameter set's tables
+// for what the stream does not use stay zero.
+INSTANTIATE_TEST_SUITE_P(Codecs, DecoderSlack,
+                         ::testing::Values(SlackCase{"H264TestPicture", false, Scene::Bars, 360 * 1024},
+                                           SlackCase{"H264Camera", false, Scene::Camera, 360 * 1024},
+                                           SlackCase{"H265", true, Scene::Bars, 0}),
+                         [](const ::testing::TestParamInfo<SlackCase>& info) { return info.param.name; });
 
-TEST(PacketScratchTrim, ADecoderWithoutPacketsIsLeftAlone)
+TEST(DecoderSlackTrim, ADecoderWithoutPacketsIsLeftAlone)
 {
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
     ASSERT_NE(codec, nullptr);
     std::unique_ptr<AVCodecContext, ContextFree> decoder(avcodec_alloc_context3(codec));
     ASSERT_TRUE(decoder);
     ASSERT_EQ(avcodec_open2(decoder.get(), codec, nullptr), 0);
-    CPacketScratch scratch;
-    EXPECT_EQ(scratch.Trim(decoder.get()), 0u);
-    EXPECT_EQ(scratch.Trim(nullptr), 0u);
+    CDecoderSlack slack;
+    EXPECT_EQ(slack.Trim(decoder.get()), 0u);
+    EXPECT_EQ(slack.Trim(nullptr), 0u);
 }
 
 } // namespace
