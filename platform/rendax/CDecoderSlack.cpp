@@ -2,11 +2,13 @@
 
 #include "ZeroPages.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include <sys/mman.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #ifdef __GLIBC__
@@ -49,17 +51,39 @@ struct ParameterSetRecord {
     uintptr_t set;
 };
 
-// True when [address, address + size) is mapped in this process; asks the kernel, never reads.
-bool Mapped(uintptr_t address, size_t size)
+size_t PageSize()
 {
     const long page = sysconf(_SC_PAGESIZE);
-    if (page <= 0 || size == 0)
+    return page > 0 ? static_cast<size_t>(page) : 0;
+}
+
+// True when every page of [address, address + size) is resident. Asked of the kernel, never
+// read: a read of a page not resident maps it (the pages given back would come back with a
+// scan), and a range reserved but not accessible (an arena's spare, a sanitizer's gap) would
+// fault. A block the decoder has just cleared is resident throughout.
+bool Resident(uintptr_t address, size_t size)
+{
+    const size_t pageSize = PageSize();
+    if (pageSize == 0 || size == 0)
         return false;
-    const auto pageSize = static_cast<uintptr_t>(page);
     const uintptr_t first = address / pageSize * pageSize;
     const size_t length = address + size - first;
     std::vector<unsigned char> residency((length + pageSize - 1) / pageSize);
-    return mincore(reinterpret_cast<void*>(first), length, residency.data()) == 0;
+    if (mincore(reinterpret_cast<void*>(first), length, residency.data()) != 0)
+        return false;
+    return std::all_of(residency.begin(), residency.end(), [](unsigned char page) { return (page & 1) != 0; });
+}
+
+// Reads `size` resident bytes at `from` into `to` through the kernel, which refuses what is not
+// readable: what looks like a pointer while a record's shape is tried may lead past a small
+// object, which the address sanitizer would take for an overflow.
+bool ReadProbed(void* to, uintptr_t from, size_t size)
+{
+    if (!Resident(from, size))
+        return false;
+    iovec local{to, size};
+    iovec remote{reinterpret_cast<void*>(from), size};
+    return process_vm_readv(getpid(), &local, 1, &remote, 1, 0) == static_cast<ssize_t>(size);
 }
 
 bool Aligned(uintptr_t address) { return address != 0 && address % alignof(std::max_align_t) == 0; }
@@ -78,7 +102,7 @@ bool ReadScratch(const unsigned char* at, void*& block, size_t& size)
         && record.scratchAllocated > kMacroblockPairSlack && record.scratchAllocated <= kLargestScratch
         && record.scratchUsed >= 0 && record.scratchUsed <= record.scratchAllocated && record.unitCount >= 1
         && record.unitCount <= record.unitsAllocated && record.unitsAllocated <= kMostUnits
-        && Mapped(record.units, 1) && Mapped(record.scratch, static_cast<size_t>(record.scratchAllocated));
+        && Resident(record.units, 1);
     if (!matches)
         return false;
     block = reinterpret_cast<void*>(record.scratch);
@@ -89,14 +113,12 @@ bool ReadScratch(const unsigned char* at, void*& block, size_t& size)
 bool ReadParameterSet(const unsigned char* at, void*& block, size_t& size)
 {
     const auto record = ReadRecord<ParameterSetRecord>(at);
-    if (record.reference % alignof(AVBufferRef) != 0 || record.reference == 0 || !Aligned(record.set)
-        || !Mapped(record.reference, sizeof(AVBufferRef)))
-        return false;
     AVBufferRef reference{};
-    std::memcpy(&reference, reinterpret_cast<const void*>(record.reference), sizeof reference);
+    if (record.reference % alignof(AVBufferRef) != 0 || record.reference == 0 || !Aligned(record.set)
+        || !ReadProbed(&reference, record.reference, sizeof reference))
+        return false;
     const bool matches = reference.buffer && reinterpret_cast<uintptr_t>(reference.data) == record.set
-        && reference.size >= kSmallestParameterSet && reference.size <= kLargestParameterSet
-        && Mapped(record.set, reference.size);
+        && reference.size >= kSmallestParameterSet && reference.size <= kLargestParameterSet;
     if (!matches)
         return false;
     block = reference.data;
@@ -128,16 +150,26 @@ size_t CDecoderSlack::Trim(AVCodecContext* decoder)
 
 size_t CDecoderSlack::TrimBlock(Finding& finding, Reader read, const unsigned char* context, size_t contextSize)
 {
-    if (finding.search == Search::Absent || contextSize < sizeof(ScratchRecord))
+    const size_t pageSize = PageSize();
+    if (finding.search == Search::Absent || pageSize == 0 || contextSize < sizeof(ScratchRecord))
         return 0;
     void* block = nullptr;
     size_t size = 0;
     if (finding.search == Search::NotYet) {
-        // Every record of the shape must hold the same block (the decoder keeps copies of the
-        // active parameter set's): anything less certain is left alone.
+        // Only the resident pages of the context are looked at (the rest is zero, and reading
+        // it would map it again), and every record of the shape must hold the same block (the
+        // decoder keeps copies of the active parameter set's): anything less certain is left alone.
+        const auto start = reinterpret_cast<uintptr_t>(context);
+        const uintptr_t firstPage = start / pageSize * pageSize;
+        std::vector<unsigned char> residency((start + contextSize - firstPage + pageSize - 1) / pageSize);
+        if (mincore(reinterpret_cast<void*>(firstPage), start + contextSize - firstPage, residency.data()) != 0)
+            return 0;
+        const auto resident = [&](size_t offset) { return (residency[(start + offset - firstPage) / pageSize] & 1) != 0; };
         bool found = false;
         bool agree = true;
         for (size_t offset = 0; offset + sizeof(ScratchRecord) <= contextSize && agree; offset += sizeof(uintptr_t)) {
+            if (!resident(offset) || !resident(offset + sizeof(ScratchRecord) - 1))
+                continue;
             void* otherBlock = nullptr;
             size_t otherSize = 0;
             if (!read(context + offset, otherBlock, otherSize))
@@ -156,10 +188,13 @@ size_t CDecoderSlack::TrimBlock(Finding& finding, Reader read, const unsigned ch
             return 0;
         }
         finding.search = Search::Found;
-    }
-    if (!read(context + finding.offset, block, size))
+    } else if (!read(context + finding.offset, block, size)) {
         return 0;
+    }
     if (block == finding.trimmed && size == finding.trimmedSize)
+        return 0;
+    // A new block is resident throughout, cleared as it is; one that is not is no such block.
+    if (!Resident(reinterpret_cast<uintptr_t>(block), size))
         return 0;
     finding.trimmed = block;
     finding.trimmedSize = size;
