@@ -684,6 +684,12 @@ bool CRendaxPort::PrepareScale(AVFrame* picture, QSize target, const Delivery& h
         if (!m_shrinker)
             return false;
         sws_scale(m_shrinker, planes, strides, 0, height, m_shrunk->data, m_shrunk->linesize);
+        const std::array<int, 5> shape{width, height, sourceFormat, scaled.width(), scaled.height()};
+        if (shape != m_shrinkerShape) {
+            // A planar scaler leaves the colour tables of its context zero (a third of it).
+            RendaxReturnZeroPagesOfBlock(m_shrinker);
+            m_shrinkerShape = shape;
+        }
         std::copy(m_shrunk->data, m_shrunk->data + 4, planes);
         std::copy(m_shrunk->linesize, m_shrunk->linesize + 4, strides);
         width = scaled.width();
