@@ -4,6 +4,7 @@
 #include "CFrameSplitter.h"
 #include "CDecoderSlack.h"
 #include "CRendaxTestStream.h"
+#include "ZeroPages.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include <malloc.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 extern "C" {
@@ -137,6 +140,49 @@ TEST(DecoderSlackTrim, ADecoderWithoutPacketsIsLeftAlone)
     CDecoderSlack slack;
     EXPECT_EQ(slack.Trim(decoder.get()), 0u);
     EXPECT_EQ(slack.Trim(nullptr), 0u);
+}
+
+// Resident pages of the decoder's private context.
+size_t ResidentPages(AVCodecContext& decoder)
+{
+    const auto pageSize = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<uintptr_t>(decoder.priv_data);
+    const uintptr_t first = start / pageSize * pageSize;
+    const size_t length = start + malloc_usable_size(decoder.priv_data) - first;
+    std::vector<unsigned char> pages((length + pageSize - 1) / pageSize);
+    if (mincore(reinterpret_cast<void*>(first), length, pages.data()) != 0)
+        return 0;
+    size_t resident = 0;
+    for (unsigned char page : pages)
+        resident += page & 1;
+    return resident;
+}
+
+// The port gives back the context's zero pages once the decoder opens; looking for the records
+// must not map them again (a read of a page given back does).
+TEST(DecoderSlackTrim, TheSearchLeavesThePagesGivenBackAlone)
+{
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+    ASSERT_NE(codec, nullptr);
+    std::unique_ptr<AVCodecContext, ContextFree> decoder(avcodec_alloc_context3(codec));
+    ASSERT_TRUE(decoder);
+    decoder->thread_count = 1;
+    ASSERT_EQ(avcodec_open2(decoder.get(), codec, nullptr), 0);
+    RendaxReturnZeroPagesOfBlock(decoder->priv_data);
+    const TestStream& stream = EncodedStream(false, 352, 288);
+    CFrameSplitter splitter;
+    splitter.Feed(stream.frames[0].data(), stream.frames[0].size());
+    CFrameSplitter::Frame frame;
+    ASSERT_TRUE(splitter.Next(frame));
+    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+    ASSERT_EQ(av_new_packet(packet.get(), static_cast<int>(frame.payloadSize)), 0);
+    std::copy(frame.payload, frame.payload + frame.payloadSize, packet->data);
+    ASSERT_EQ(avcodec_send_packet(decoder.get(), packet.get()), 0);
+    const size_t before = ResidentPages(*decoder);
+    ASSERT_GT(before, 0u);
+    CDecoderSlack slack;
+    EXPECT_GT(slack.Trim(decoder.get()), 0u);
+    EXPECT_LE(ResidentPages(*decoder), before);
 }
 
 } // namespace
