@@ -164,7 +164,9 @@ size_t CDecoderSlack::TrimBlock(Finding& finding, Reader read, const unsigned ch
         std::vector<unsigned char> residency((start + contextSize - firstPage + pageSize - 1) / pageSize);
         if (mincore(reinterpret_cast<void*>(firstPage), start + contextSize - firstPage, residency.data()) != 0)
             return 0;
-        const auto resident = [&](size_t offset) { return (residency[(start + offset - firstPage) / pageSize] & 1) != 0; };
+        const auto resident = [&](size_t offset) {
+            return (residency[(start + offset - firstPage) / pageSize] & 1) != 0;
+        };
         bool found = false;
         bool agree = true;
         for (size_t offset = 0; offset + sizeof(ScratchRecord) <= contextSize && agree; offset += sizeof(uintptr_t)) {
