@@ -450,6 +450,7 @@ bool CRendaxPort::OpenVideoDecoder(int codecId)
     if (!codec)
         return false;
     m_paramSets.Reset();
+    m_decoderSlack.Reset();
     m_video = avcodec_alloc_context3(codec);
     if (!m_video)
         return false;
@@ -517,6 +518,10 @@ void CRendaxPort::HandleVideo(const CFrameSplitter::Frame& frame)
         HandlePicture(m_frame);
         av_frame_unref(m_frame);
     }
+    // A key frame brings the parameter sets and is the largest packet of its group: the
+    // decoder's blocks for both are allocated or grown for it, and then mostly stay zero.
+    if (frame.info.kind == kKeyFrameKind)
+        m_decoderSlack.Trim(m_video);
 }
 
 void CRendaxPort::HandlePicture(AVFrame* decoded)
@@ -679,6 +684,12 @@ bool CRendaxPort::PrepareScale(AVFrame* picture, QSize target, const Delivery& h
         if (!m_shrinker)
             return false;
         sws_scale(m_shrinker, planes, strides, 0, height, m_shrunk->data, m_shrunk->linesize);
+        const std::array<int, 5> shape{width, height, sourceFormat, scaled.width(), scaled.height()};
+        if (shape != m_shrinkerShape) {
+            // A planar scaler leaves the colour tables of its context zero (a third of it).
+            RendaxReturnZeroPagesOfBlock(m_shrinker);
+            m_shrinkerShape = shape;
+        }
         std::copy(m_shrunk->data, m_shrunk->data + 4, planes);
         std::copy(m_shrunk->linesize, m_shrunk->linesize + 4, strides);
         width = scaled.width();

@@ -6,11 +6,13 @@
 #define RENDAX_CRENDAXPORT_H
 
 #include "CFrameSplitter.h"
+#include "CDecoderSlack.h"
 #include "CParamSetFilter.h"
 #include "Rendax.h"
 
 #include <QImage>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -166,6 +168,7 @@ private:
     // Decode thread only.
     CFrameSplitter m_splitter;
     CParamSetFilter m_paramSets;   // H.264 only
+    CDecoderSlack m_decoderSlack;
     bool m_waitKey = true;
     AVCodecContext* m_video = nullptr;
     int m_videoCodec = 0;
@@ -180,6 +183,9 @@ private:
     bool m_heldReplaced = false;         // the held picture took the place of another held one
     bool m_shownOverUnpainted = false;   // the last picture shown replaced an unpainted one
     SwsContext* m_shrinker = nullptr;   // planes to the tile's size, before the colour step
+    // What the shrinker was made for (source size and format, size written): a new one is
+    // cleared when made, and the pages it never writes go back after its first picture.
+    std::array<int, 5> m_shrinkerShape{};
     AVFrame* m_shrunk = nullptr;
     SwsContext* m_scaler = nullptr;
     const SwsContext* m_scalerColoured = nullptr;   // the scaler the colour below was set on

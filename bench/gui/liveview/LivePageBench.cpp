@@ -22,8 +22,10 @@
 //    a call posted to the GUI thread from another thread waited to run, while the tiles open,
 //    while they play and while they stop until the player's ports have closed (goal under 50).
 //    While the tiles open and stop, the bench waits in an event loop, as the program does.
-//  - rss_per_tile_kb: resident memory the playing page adds per tile; rss_kept_kb: what stays
-//    once the page is stopped and closed.
+//  - rss_per_tile_kb: resident memory the playing page adds per tile; rss_page_kb: what the page
+//    shown with its grid adds before any channel opens; rss_tile_kb: what each playing tile adds
+//    to that (the tile alone, without the page); rss_kept_kb: what stays once the page is stopped
+//    and closed.
 //
 // A second benchmark plays 64 tiles of main streams while the simulator drops every connection
 // again and again (its control port's "drop"); the live view reopens the tiles each time the
@@ -385,6 +387,8 @@ void BM_LivePage(benchmark::State& state)
         }
         const double openPageMs = wall.nsecsElapsed() / 1e6;
         chooseGrid(*page, tiles);
+        QCoreApplication::processEvents();
+        const long rssPage = benchmem::residentKilobytes();
         StallWatch watch;
         PostedCallWatch posted;
         QElapsedTimer openAll;
@@ -459,6 +463,8 @@ void BM_LivePage(benchmark::State& state)
         state.counters["gui_late_p99_ms"] = watch.p99Ms();
         state.counters["gui_late_max_ms"] = watch.maxMs();
         state.counters["rss_per_tile_kb"] = static_cast<double>(rssPlaying - rssBefore) / tiles;
+        state.counters["rss_page_kb"] = static_cast<double>(rssPage - rssBefore);
+        state.counters["rss_tile_kb"] = static_cast<double>(rssPlaying - rssPage) / tiles;
         state.counters["rss_kept_kb"] = static_cast<double>(rssAfter - rssBefore);
         state.counters["tile_w"] = tileSize.width();
         state.counters["tile_h"] = tileSize.height();

@@ -1,0 +1,188 @@
+// The blocks of the H.264 decoder that stay mostly zero, their zero pages given back after key
+// frames: found for H.264 streams of a test picture and of a camera's settings, not for H.265
+// (whose scratch has no slack), and every picture decodes the same.
+#include "CFrameSplitter.h"
+#include "CDecoderSlack.h"
+#include "CRendaxTestStream.h"
+#include "ZeroPages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+namespace {
+
+struct ContextFree {
+    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+struct FrameFree {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+struct PacketFree {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+
+// FNV-1a over the visible rows of every plane.
+uint64_t PictureHash(const AVFrame& picture)
+{
+    uint64_t hash = 1469598103934665603ULL;
+    for (int plane = 0; plane < 3; ++plane) {
+        const int width = plane == 0 ? picture.width : (picture.width + 1) / 2;
+        const int height = plane == 0 ? picture.height : (picture.height + 1) / 2;
+        for (int y = 0; y < height; ++y) {
+            const uint8_t* row = picture.data[plane] + static_cast<ptrdiff_t>(y) * picture.linesize[plane];
+            for (int x = 0; x < width; ++x)
+                hash = (hash ^ row[x]) * 1099511628211ULL;
+        }
+    }
+    return hash;
+}
+
+struct Decoded {
+    std::vector<uint64_t> pictures;
+    size_t firstKeyBytes = 0;   // given back after the first key frame
+    size_t firstKeyAgain = 0;   // given back by a second trim right after it
+};
+
+// Decodes the stream on one thread, as a port does, trimming after each key frame if asked.
+Decoded Decode(const TestStream& stream, bool h265, bool trim)
+{
+    Decoded out;
+    const AVCodec* codec = avcodec_find_decoder(h265 ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264);
+    std::unique_ptr<AVCodecContext, ContextFree> decoder(codec ? avcodec_alloc_context3(codec) : nullptr);
+    if (!decoder)
+        return out;
+    decoder->thread_count = 1;
+    if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
+        return out;
+    std::unique_ptr<AVFrame, FrameFree> picture(av_frame_alloc());
+    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+    CDecoderSlack slack;
+    CFrameSplitter splitter;
+    bool firstKey = true;
+    const auto pageSize = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    for (size_t i = 0; i < stream.frames.size(); ++i) {
+        splitter.Feed(stream.frames[i].data(), stream.frames[i].size());
+        CFrameSplitter::Frame frame;
+        while (splitter.Next(frame)) {
+            if (av_new_packet(packet.get(), static_cast<int>(frame.payloadSize)) < 0)
+                return out;
+            std::copy(frame.payload, frame.payload + frame.payloadSize, packet->data);
+            avcodec_send_packet(decoder.get(), packet.get());
+            av_packet_unref(packet.get());
+            while (avcodec_receive_frame(decoder.get(), picture.get()) == 0) {
+                out.pictures.push_back(PictureHash(*picture));
+                av_frame_unref(picture.get());
+            }
+            if (trim && stream.key[i]) {
+                const size_t pages = slack.Trim(decoder.get());
+                if (firstKey) {
+                    out.firstKeyBytes = pages * pageSize;
+                    out.firstKeyAgain = slack.Trim(decoder.get()) * pageSize;
+                }
+                firstKey = false;
+            }
+        }
+    }
+    return out;
+}
+
+struct SlackCase {
+    const char* name;
+    bool h265;
+    Scene scene;
+    size_t leastBytes;   // given back after the first key frame
+};
+
+class DecoderSlack : public ::testing::TestWithParam<SlackCase> {};
+
+TEST_P(DecoderSlack, ZeroPagesGoBackOnceAndThePicturesStayTheSame)
+{
+    const SlackCase& c = GetParam();
+    const TestStream& stream = EncodedStream(c.h265, 352, 288, 50, 25, c.scene);
+    const Decoded plain = Decode(stream, c.h265, false);
+    const Decoded trimmed = Decode(stream, c.h265, true);
+    ASSERT_EQ(plain.pictures.size(), stream.frames.size());
+    EXPECT_EQ(trimmed.pictures, plain.pictures);
+    EXPECT_GE(trimmed.firstKeyBytes, c.leastBytes);
+    if (c.leastBytes == 0) {
+        EXPECT_EQ(trimmed.firstKeyBytes, 0u);
+    }
+    // What was given back is not looked at again until the decoder allocates anew.
+    EXPECT_EQ(trimmed.firstKeyAgain, 0u);
+}
+
+// Of the scratch's 280 KB a CIF key frame writes a few pages, and the parameter set's tables
+// for what the stream does not use stay zero.
+INSTANTIATE_TEST_SUITE_P(Codecs, DecoderSlack,
+                         ::testing::Values(SlackCase{"H264TestPicture", false, Scene::Bars, 360 * 1024},
+                                           SlackCase{"H264Camera", false, Scene::Camera, 360 * 1024},
+                                           SlackCase{"H265", true, Scene::Bars, 0}),
+                         [](const ::testing::TestParamInfo<SlackCase>& info) { return info.param.name; });
+
+TEST(DecoderSlackTrim, ADecoderWithoutPacketsIsLeftAlone)
+{
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+    ASSERT_NE(codec, nullptr);
+    std::unique_ptr<AVCodecContext, ContextFree> decoder(avcodec_alloc_context3(codec));
+    ASSERT_TRUE(decoder);
+    ASSERT_EQ(avcodec_open2(decoder.get(), codec, nullptr), 0);
+    CDecoderSlack slack;
+    EXPECT_EQ(slack.Trim(decoder.get()), 0u);
+    EXPECT_EQ(slack.Trim(nullptr), 0u);
+}
+
+// Resident pages of the decoder's private context.
+size_t ResidentPages(AVCodecContext& decoder)
+{
+    const auto pageSize = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<uintptr_t>(decoder.priv_data);
+    const uintptr_t first = start / pageSize * pageSize;
+    const size_t length = start + malloc_usable_size(decoder.priv_data) - first;
+    std::vector<unsigned char> pages((length + pageSize - 1) / pageSize);
+    if (mincore(reinterpret_cast<void*>(first), length, pages.data()) != 0)
+        return 0;
+    size_t resident = 0;
+    for (unsigned char page : pages)
+        resident += page & 1;
+    return resident;
+}
+
+// The port gives back the context's zero pages once the decoder opens; looking for the records
+// must not map them again (a read of a page given back does).
+TEST(DecoderSlackTrim, TheSearchLeavesThePagesGivenBackAlone)
+{
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+    ASSERT_NE(codec, nullptr);
+    std::unique_ptr<AVCodecContext, ContextFree> decoder(avcodec_alloc_context3(codec));
+    ASSERT_TRUE(decoder);
+    decoder->thread_count = 1;
+    ASSERT_EQ(avcodec_open2(decoder.get(), codec, nullptr), 0);
+    RendaxReturnZeroPagesOfBlock(decoder->priv_data);
+    const TestStream& stream = EncodedStream(false, 352, 288);
+    CFrameSplitter splitter;
+    splitter.Feed(stream.frames[0].data(), stream.frames[0].size());
+    CFrameSplitter::Frame frame;
+    ASSERT_TRUE(splitter.Next(frame));
+    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+    ASSERT_EQ(av_new_packet(packet.get(), static_cast<int>(frame.payloadSize)), 0);
+    std::copy(frame.payload, frame.payload + frame.payloadSize, packet->data);
+    ASSERT_EQ(avcodec_send_packet(decoder.get(), packet.get()), 0);
+    const size_t before = ResidentPages(*decoder);
+    ASSERT_GT(before, 0u);
+    CDecoderSlack slack;
+    EXPECT_GT(slack.Trim(decoder.get()), 0u);
+    EXPECT_LE(ResidentPages(*decoder), before);
+}
+
+} // namespace
