@@ -177,8 +177,12 @@ TEST_F(AlarmConfigWindow, TheNextDeviceAlarmFollowsTheSwitchesWithoutARestart)
                 ASSERT_EQ(sim.Control(QStringLiteral("alarm %1 %2").arg(at).arg(kind.eventCode)), QStringLiteral("ok"));
                 ASSERT_EQ(sim.Control(QStringLiteral("alarm %1 12").arg(at)), QStringLiteral("ok"));
                 ASSERT_EQ(sim.Control(QStringLiteral("alarm %1 %2").arg(at).arg(marker.eventCode)), QStringLiteral("ok"));
-                ASSERT_TRUE(waitUntil([&] { return alarmList()->rowCount() == (alarmOn ? 2 : 1); }, kBudgetMs))
-                    << alarmList()->rowCount();
+                // An alarm comes on the library's thread and reaches each receiver as a call of
+                // its own: the list can have its row while this test's call still waits. Both
+                // are waited for, so none is left over for the next round.
+                const int rows = alarmOn ? 2 : 1;
+                ASSERT_TRUE(waitUntil([&] { return alarmList()->rowCount() == rows && kept.size() == rows; }, kBudgetMs))
+                    << alarmList()->rowCount() << ' ' << kept.size();
                 EXPECT_EQ(kept.size(), alarmOn ? 2 : 1);
                 EXPECT_EQ(alarmList()->rowCount(), alarmOn ? 2 : 1);
                 const QStringList expected = alarmOn && soundOn
