@@ -100,7 +100,13 @@ protected:
         resetLibrary();
         clearToast();
     }
-    void TearDown() override { m_window.reset(); }
+    // Nothing stays behind for the tests after: a plan left enabled is what a later test's
+    // window opens with, and ticking its switches there would turn it off.
+    void TearDown() override
+    {
+        m_window.reset();
+        resetLibrary();
+    }
 
     // The window as the function-window manager makes it, shown.
     CRecordSettings& open()
