@@ -258,8 +258,12 @@ inline uint8_t* CDecoder::BlockDestination(int32_t block, int32_t x, int32_t y, 
     return m_current.y + static_cast<ptrdiff_t>(16 * y + 8 * (block >> 1)) * s + column;
 }
 
-int32_t CDecoder::DecodeIntraMacroblock(MacroblockInfo& mb, int32_t x, int32_t y, bool acPred, int32_t cbp,
-                                        CBitReader& reader, int32_t quant, int32_t dcThreshold, int32_t bound)
+// Each of the six blocks predicts from its neighbours, reads its DC and levels and stores its
+// predictors: small steps that, as calls, cost about as much as their work. Flattened, they
+// are all inlined here, where the compiler otherwise kept them out of line.
+__attribute__((flatten)) int32_t CDecoder::DecodeIntraMacroblock(MacroblockInfo& mb, int32_t x, int32_t y,
+                                                                 bool acPred, int32_t cbp, CBitReader& reader,
+                                                                 int32_t quant, int32_t dcThreshold, int32_t bound)
 {
     const ReconstructionTable& rt = g_reconstruction;
     MacroblockInfo* table = m_tables[m_currentTable];
