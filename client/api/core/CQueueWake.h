@@ -56,16 +56,16 @@ public:
         return signalled;
     }
 
-    // The watch of a thread that found the queue empty, for at most `budgetNs`: lets the queue's
-    // lock go, watches the arrival count without any lock until it moves, `stop` is set or the
-    // time is over, and takes the lock again. True when a message arrived meanwhile. Unregistered,
-    // the watcher costs a sender nothing.
     // Takes a queue's lock for a sender. A sender holds it only to copy one message in, so a
     // taken lock is usually free again within a microsecond: the sender tries a few times before
     // it blocks. Blocking at once lets many senders queue up in the kernel behind one another,
     // each hand-over of the lock then costing a sleep and a wake-up, and a burst slows to a crawl.
     static void LockForSender(QMutex& mutex);
 
+    // The watch of a thread that found the queue empty, for at most `budgetNs`: lets the queue's
+    // lock go, watches the arrival count without any lock until it moves, `stop` is set or the
+    // time is over, and takes the lock again. True when a message arrived meanwhile. Unregistered,
+    // the watcher costs a sender nothing.
     template <typename Locker>
     bool WatchUnlocked(Locker& lock, int64_t budgetNs, const std::atomic<bool>& stop)
     {
