@@ -416,7 +416,29 @@ __attribute__((always_inline)) inline int32_t DecodeBand(CAacBitReader& br, cons
     return kFrameOk;
 }
 
-__attribute__((always_inline)) inline int32_t ReadSpectralBands(CAacBitReader& br, ChannelData& c, int sfIndex) {
+// One run of bands coded with codebook kCb, in a function of its own for each book: the
+// reader is copied into this small frame, where the compiler keeps its cache in registers
+// through the loop. Inlined into the whole spectral reader, the loops of all books together
+// left the cache and its bit count on the stack, and every look-up then waited on a store
+// and a reload of them.
+template <int kCb>
+__attribute__((noinline)) int32_t DecodeRun(CAacBitReader& br, const SpectralTables& tables, int32_t* out,
+                                            int count) {
+    CAacBitReader local = br;
+    const int32_t r = DecodeBand(local, tables, kCb, out, count);
+    br = local;
+    return r;
+}
+
+using RunDecoder = int32_t (*)(CAacBitReader&, const SpectralTables&, int32_t*, int);
+
+// By codebook; the books without spectral codewords (zero, reserved, noise, intensity) fill zeros.
+const RunDecoder kRunDecoders[16] = {DecodeRun<0>, DecodeRun<1>, DecodeRun<2>,  DecodeRun<3>,
+                                     DecodeRun<4>, DecodeRun<5>, DecodeRun<6>,  DecodeRun<7>,
+                                     DecodeRun<8>, DecodeRun<9>, DecodeRun<10>, DecodeRun<11>,
+                                     DecodeRun<0>, DecodeRun<0>, DecodeRun<0>,  DecodeRun<0>};
+
+int32_t ReadSpectralBands(CAacBitReader& br, ChannelData& c, int sfIndex) {
     const IcsInfo& ics = c.ics;
     const SpectralTables& fast = SpectralFastTables();
     if (ics.windowSequence == kEightShort) {
@@ -424,10 +446,10 @@ __attribute__((always_inline)) inline int32_t ReadSpectralBands(CAacBitReader& b
         int window = 0;
         for (int g = 0; g < ics.numWindowGroups; ++g) {
             for (int b = 0; b < ics.maxSfb; ++b) {
-                const int cb = c.codebook[g * 15 + b];
+                const RunDecoder decode = kRunDecoders[c.codebook[g * 15 + b] & 15];
                 for (int w = 0; w < ics.windowGroupLength[g]; ++w) {
                     int32_t* out = c.coef + (window + w) * 128 + swb[b];
-                    if (DecodeBand(br, fast, cb, out, swb[b + 1] - swb[b]) != kFrameOk) return kBadElement;
+                    if (decode(br, fast, out, swb[b + 1] - swb[b]) != kFrameOk) return kBadElement;
                 }
             }
             window += ics.windowGroupLength[g];
@@ -439,13 +461,13 @@ __attribute__((always_inline)) inline int32_t ReadSpectralBands(CAacBitReader& b
     }
     // A long window's bands lie one after the other, so the bands of one codebook in a row
     // are decoded as one run: codewords never straddle a band, whose width is a multiple of
-    // four, and the narrow low bands of the higher rates no longer pay a loop each.
+    // four, and the narrow low bands of the higher rates no longer pay a call each.
     const uint16_t* swb = kSwbOffsetLong[sfIndex];
     for (int b = 0; b < ics.maxSfb;) {
         const int cb = c.codebook[b];
         int end = b + 1;
         while (end < ics.maxSfb && c.codebook[end] == cb) ++end;
-        if (DecodeBand(br, fast, cb, c.coef + swb[b], swb[end] - swb[b]) != kFrameOk) return kBadElement;
+        if (kRunDecoders[cb & 15](br, fast, c.coef + swb[b], swb[end] - swb[b]) != kFrameOk) return kBadElement;
         b = end;
     }
     memset(c.coef + swb[ics.maxSfb], 0, sizeof(int32_t) * (1024 - swb[ics.maxSfb]));
@@ -462,11 +484,7 @@ __attribute__((always_inline)) inline int32_t ReadSpectralBands(CAacBitReader& b
 // Every value is written, the bands without codewords as zeros, rather than clearing the
 // whole spectrum first.
 int32_t ReadSpectralData(CAacBitReader& br, ChannelData& c, int sfIndex) {
-    // The local copy is made here rather than through OnLocalReader: the compiler kept that
-    // lambda, with this whole loop, out of line, and the reader behind a pointer again.
-    CAacBitReader local = br;
-    const int32_t r = ReadSpectralBands(local, c, sfIndex);
-    br = local;
+    const int32_t r = ReadSpectralBands(br, c, sfIndex);
     // A broken element leaves no half-read spectrum behind.
     if (r != kFrameOk) memset(c.coef, 0, sizeof(c.coef));
     return r;
