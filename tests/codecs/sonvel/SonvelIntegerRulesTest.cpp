@@ -362,6 +362,31 @@ TEST(SonvelIntegerRules, SimdSynthesisKernelsEqualThePlainOnes) {
     }
 }
 
+// Bands of the small-value codebooks look their values up in a row of 16 magnitudes made for
+// their scale factor: every set must give what dequantising each value gives, for every
+// width a band has (the vector steps' tails included) and scale factors from vanishing to
+// saturating.
+TEST(SonvelIntegerRules, SmallValuesLookedUpEqualTheirDequantisation) {
+    std::vector<std::pair<const char*, const sonvel::SynthesisKernels*>> sets = SimdSets();
+    sets.emplace_back("plain", &sonvel::PlainSynthesisKernels());
+    for (const auto& [name, set] : sets) {
+        for (int sf : {0, 37, 100, 101, 163, 255}) {
+            int32_t row[16];
+            for (int m = 0; m < 16; ++m) row[m] = sonvel::DequantizeValue(m, sf);
+            for (int width : {4, 8, 12, 16, 20, 28, 32, 36, 96}) {
+                SCOPED_TRACE(testing::Message() << name << ", scale factor " << sf << ", width " << width);
+                std::vector<int32_t> x(width + 1);
+                for (int i = 0; i < width; ++i) x[i] = (i * 7) % 31 - 15;
+                x[width] = 12345;  // past the band
+                std::vector<int32_t> expected(x);
+                for (int i = 0; i < width; ++i) expected[i] = sonvel::DequantizeValue(x[i], sf);
+                set->dequantizeSmall(x.data(), width, row);
+                EXPECT_EQ(x, expected);
+            }
+        }
+    }
+}
+
 // The wider set does the same arithmetic a register at a time, so whole transforms, whose
 // vector passes may move the lowest bits away from the plain ones, come out the same as
 // with AVX2; both sizes, full scale and quiet, each window and the output step too.
