@@ -20,6 +20,7 @@ int32_t ReadSectionBands(CAacBitReader& br, ChannelData& c) {
     const int lenBits = isShort ? 3 : 5;
     const uint32_t escape = (1u << lenBits) - 1;
     memset(c.codebook, 0, sizeof(c.codebook));
+    c.sectionCount = 0;
     for (int g = 0; g < ics.numWindowGroups; ++g) {
         int k = 0;
         while (k < ics.maxSfb) {
@@ -33,8 +34,15 @@ int32_t ReadSectionBands(CAacBitReader& br, ChannelData& c) {
                 if (br.Overrun()) return kNeedMore;
             } while (inc == escape);
             if (k + len > ics.maxSfb) return kBadElement;
-            memset(c.codebook + g * 15 + k, cb, static_cast<size_t>(len));
+            if (len == 0) continue;
+            // Eight bands at a time, past the section's end into the bands of the sections
+            // still to come, or past the group's last band (which nothing reads; the array
+            // has room for the last group's).
+            const uint64_t eight = cb * 0x0101010101010101ull;
+            for (int i = 0; i < len; i += 8) memcpy(c.codebook + g * 15 + k + i, &eight, 8);
             k += len;
+            // A long window's sections, for its spectral data to be read a section at a time.
+            if (!isShort) c.sectionEnd[c.sectionCount++] = static_cast<uint8_t>(k);
         }
     }
     return kFrameOk;
@@ -459,15 +467,15 @@ int32_t ReadSpectralBands(CAacBitReader& br, ChannelData& c, int sfIndex) {
         }
         return kFrameOk;
     }
-    // A long window's bands lie one after the other, so the bands of one codebook in a row
-    // are decoded as one run: codewords never straddle a band, whose width is a multiple of
-    // four, and the narrow low bands of the higher rates no longer pay a call each.
+    // A long window's bands lie one after the other, so the bands of a section are decoded
+    // as one run: codewords never straddle a band, whose width is a multiple of four, and the
+    // narrow low bands of the higher rates no longer pay a call each.
     const uint16_t* swb = kSwbOffsetLong[sfIndex];
-    for (int b = 0; b < ics.maxSfb;) {
-        const int cb = c.codebook[b];
-        int end = b + 1;
-        while (end < ics.maxSfb && c.codebook[end] == cb) ++end;
-        if (kRunDecoders[cb & 15](br, fast, c.coef + swb[b], swb[end] - swb[b]) != kFrameOk) return kBadElement;
+    for (int s = 0, b = 0; s < c.sectionCount; ++s) {
+        const int end = c.sectionEnd[s];
+        if (kRunDecoders[c.codebook[b] & 15](br, fast, c.coef + swb[b], swb[end] - swb[b]) != kFrameOk) {
+            return kBadElement;
+        }
         b = end;
     }
     memset(c.coef + swb[ics.maxSfb], 0, sizeof(int32_t) * (1024 - swb[ics.maxSfb]));
