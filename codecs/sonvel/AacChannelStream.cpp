@@ -48,7 +48,55 @@ int32_t ReadSectionBands(CAacBitReader& br, ChannelData& c) {
     return kFrameOk;
 }
 
+// The symbol of the codeword at the top of `prefix` (`bits` wide; missing low bits of the
+// first level read as zero) in a two-level table, its length in *length, which is 0 where the
+// codeword does not fit.
+uint32_t LookAhead(const uint32_t* table, uint32_t prefix, int bits, int* length) {
+    *length = 0;
+    const int window = bits < kHuffPrimaryBits ? kHuffPrimaryBits : bits;
+    prefix <<= window - bits;
+    uint32_t e = table[prefix >> (window - kHuffPrimaryBits)];
+    if (e & kHuffLink) {
+        const int sub = static_cast<int>((e >> 16) & 0x1F);
+        if (kHuffPrimaryBits + sub > bits) return 0;
+        e = table[(e & 0xFFFF) + ((prefix >> (window - kHuffPrimaryBits - sub)) & ((1u << sub) - 1))];
+    }
+    const int found = static_cast<int>((e >> 16) & 0x1F);
+    if (found == 0 || found > bits) return 0;
+    *length = found;
+    return e & 0xFFFF;
+}
+
+// Scale factor deltas from one look-up of the next kSfFastBits bits: the first codeword's
+// length in bits 0-5 (0: it is longer) and its delta in bits 8-15; where the next codeword
+// fits as well, its delta in bits 16-23 and the two lengths' sum in bits 24-29. Neighbouring
+// bands mostly differ by a step or two, whose codewords take a few bits, so one look-up
+// often gives two bands: the deltas form a chain in which each look-up waits on the last.
+constexpr int kSfFastBits = 10;
+
+const uint32_t* ScaleFactorFastTable() {
+    static const struct Table {
+        uint32_t t[1 << kSfFastBits] = {};
+        Table() {
+            for (uint32_t p = 0; p < (1u << kSfFastBits); ++p) {
+                int first = 0;
+                const uint32_t d1 = LookAhead(kHuffSf, p, kSfFastBits, &first);
+                if (first == 0) continue;
+                t[p] = static_cast<uint32_t>(first) | (d1 & 0xFF) << 8;
+                const int rest = kSfFastBits - first;
+                int second = 0;
+                const uint32_t d2 = rest > 0 ? LookAhead(kHuffSf, p & ((1u << rest) - 1), rest, &second) : 0;
+                if (second != 0) t[p] |= (d2 & 0xFF) << 16 | static_cast<uint32_t>(first + second) << 24;
+            }
+        }
+    } table;
+    return table.t;
+}
+
+inline bool HasSpectralCodewords(int cb) { return cb != kZeroHcb && cb < kReservedHcb; }
+
 void ReadScaleFactorBands(CAacBitReader& br, ChannelData& c, int globalGain) {
+    const uint32_t* fast = ScaleFactorFastTable();
     const IcsInfo& ics = c.ics;
     int32_t sf = globalGain;
     int32_t position = 0;
@@ -77,10 +125,27 @@ void ReadScaleFactorBands(CAacBitReader& br, ChannelData& c, int globalGain) {
                     position += static_cast<int16_t>(br.Huffman(kHuffSf, kHuffPrimaryBits));
                     c.scaleFactor[idx] = static_cast<int16_t>(position);
                     break;
-                default:
-                    sf += static_cast<int16_t>(br.Huffman(kHuffSf, kHuffPrimaryBits));
+                default: {
+                    const uint32_t e = fast[br.Peek(kSfFastBits)];
+                    if (e == 0) {
+                        sf += static_cast<int16_t>(br.Huffman(kHuffSf, kHuffPrimaryBits));
+                        c.scaleFactor[idx] = static_cast<int16_t>(sf);
+                        break;
+                    }
+                    sf += static_cast<int8_t>(e >> 8);
                     c.scaleFactor[idx] = static_cast<int16_t>(sf);
+                    // The next band's delta came along: taken where that band has spectral
+                    // codewords too (another kind of band reads its own kind of value).
+                    if ((e >> 24) != 0 && b + 1 < ics.maxSfb && HasSpectralCodewords(c.codebook[idx + 1])) {
+                        sf += static_cast<int8_t>(e >> 16);
+                        c.scaleFactor[idx + 1] = static_cast<int16_t>(sf);
+                        br.Consume(static_cast<int>(e >> 24));
+                        ++b;
+                    } else {
+                        br.Consume(static_cast<int>(e & 63));
+                    }
                     break;
+                }
             }
         }
     }
@@ -220,18 +285,11 @@ inline bool IsTwinBook(int cb) { return cb == 1 || cb == 2 || cb == 6; }
 // kHuffPrimaryBits or the missing low bits read as zero). Answers the number of values
 // written to v (4 or 2) and the bits taken in *taken, or 0 when it does not fit.
 int DecodeAhead(int cb, uint32_t prefix, int bits, int* taken, int32_t* v) {
-    const uint32_t* table = kSpectralHuffman[cb];
+    int length = 0;
+    const uint32_t sym = LookAhead(kSpectralHuffman[cb], prefix, bits, &length);
+    if (length == 0) return 0;
     const int window = bits < kHuffPrimaryBits ? kHuffPrimaryBits : bits;
     prefix <<= window - bits;
-    uint32_t e = table[prefix >> (window - kHuffPrimaryBits)];
-    if (e & kHuffLink) {
-        const int sub = static_cast<int>((e >> 16) & 0x1F);
-        if (kHuffPrimaryBits + sub > bits) return 0;
-        e = table[(e & 0xFFFF) + ((prefix >> (window - kHuffPrimaryBits - sub)) & ((1u << sub) - 1))];
-    }
-    const int length = static_cast<int>((e >> 16) & 0x1F);
-    if (length == 0 || length > bits) return 0;
-    const uint32_t sym = e & 0xFFFF;
     int values = 4;
     bool isUnsigned = cb >= 3;
     if (IsQuadBook(cb)) {
