@@ -111,6 +111,13 @@ void StartStream(AAC_DEC_Context* ctx, int channels, int sfIndex, int profile) {
 int32_t DecodeRawBlock(AAC_DEC_Context* ctx, CAacBitReader& br, int16_t* out, bool decode, int* channels) {
     AAC_DEC_State& st = *ctx->state;
     const int limit = decode ? st.channelsInForce : 2;
+    if (decode && st.channelsInForce > 0) {
+        // The block's PCM is written last. Its lines asked for now arrive while the block is
+        // decoded, so a buffer the host has not touched lately does not hold the writes up.
+        const char* pcm = reinterpret_cast<const char*>(out);
+        const int bytes = st.channelsInForce * 1024 * static_cast<int>(sizeof(int16_t));
+        for (int at = 0; at < bytes; at += 64) __builtin_prefetch(pcm + at, 1);
+    }
     int first = 0;
     for (;;) {
         if (br.Overrun()) return kNeedMore;
