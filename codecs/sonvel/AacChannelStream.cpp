@@ -260,10 +260,10 @@ __attribute__((always_inline)) inline int32_t ApplyEscape(CAacBitReader& br, int
 // codewords together with their sign bits: the total length in bits 0-5 and the signed
 // values in fields from bit 6. Zero where not even one codeword and its signs fit; the
 // two-level decoding takes those.
-// - The single table gives one codeword, in 6-bit fields (a pair uses the first two), with
-//   kFastEscape where escape sequences follow.
+// - The single table gives one codeword: a pair in two 6-bit fields, with kFastEscape where
+//   escape sequences follow; a quad as two halves (see kQuadHalves) in 5-bit fields.
 // - The twin table, for the books of short codewords, gives two where they fit (kTwinFlag
-//   set), quads in 3-bit fields and pairs in 6-bit fields; that halves the chain of
+//   set), quads as four halves and pairs in four 6-bit fields; that halves the chain of
 //   dependent look-ups there. Books of longer codewords rarely fit two, and their larger
 //   tables would only crowd the cache.
 // The length sits at the bottom so the entry itself is the shift count (a 64-bit shift
@@ -279,6 +279,30 @@ constexpr uint32_t kFastEscape = 1u << 31;
 constexpr uint32_t kTwinFlag = 1u << 30;
 
 inline bool IsQuadBook(int cb) { return cb <= 4; }
+
+// The value pairs of quad codebooks (each value -2 to 2), by (first + 2) x 5 + second + 2: a
+// look-up gives a quad as two indices here, written with two 8-byte moves instead of four
+// values taken apart and stored one by one. Padded to the 32 a 5-bit index can name.
+struct QuadHalves {
+    int32_t v[32][2];
+};
+constexpr QuadHalves MakeQuadHalves() {
+    QuadHalves h{};
+    for (int i = 0; i < 25; ++i) {
+        h.v[i][0] = i / 5 - 2;
+        h.v[i][1] = i % 5 - 2;
+    }
+    return h;
+}
+constexpr QuadHalves kQuadHalves = MakeQuadHalves();
+constexpr int kQuadHalfBits = 5;
+
+inline uint32_t QuadHalfIndex(int32_t first, int32_t second) { return static_cast<uint32_t>((first + 2) * 5 + second + 2); }
+
+// Half k of the quads in `entry` to out[0..1].
+__attribute__((always_inline)) inline void PutQuadHalf(int32_t* out, uint32_t entry, int k) {
+    memcpy(out, kQuadHalves.v[(entry >> (6 + kQuadHalfBits * k)) & 31], sizeof(kQuadHalves.v[0]));
+}
 inline bool IsTwinBook(int cb) { return cb == 1 || cb == 2 || cb == 6; }
 
 // Decodes one codeword with its signs from the top of `prefix` (`bits` wide, at least
@@ -317,6 +341,10 @@ uint32_t FastEntry(int cb, uint32_t prefix) {
     if (values == 0) return 0;
     uint32_t entry = static_cast<uint32_t>(taken);
     if (cb == kEscHcb && (v[0] == 16 || v[0] == -16 || v[1] == 16 || v[1] == -16)) entry |= kFastEscape;
+    if (values == 4) {
+        for (int k = 0; k < 2; ++k) entry |= QuadHalfIndex(v[2 * k], v[2 * k + 1]) << (6 + kQuadHalfBits * k);
+        return entry;
+    }
     for (int k = 0; k < values; ++k) entry |= (static_cast<uint32_t>(v[k]) & 0x3F) << (6 + 6 * k);
     return entry;
 }
@@ -329,11 +357,13 @@ uint32_t TwinEntry(int cb, uint32_t prefix) {
     const int rest = FastBitsOf(cb) - first;
     int second = 0;
     const bool two = rest > 0 && DecodeAhead(cb, prefix & ((1u << rest) - 1), rest, &second, v + values) != 0;
-    const int fieldBits = values == 4 ? 3 : 6;
     uint32_t entry = static_cast<uint32_t>(first + second) | (two ? kTwinFlag : 0);
-    for (int k = 0; k < (two ? 2 : 1) * values; ++k) {
-        entry |= (static_cast<uint32_t>(v[k]) & ((1u << fieldBits) - 1)) << (6 + fieldBits * k);
+    if (values == 4) {
+        // Without a second codeword its halves are zeros, written and then overwritten.
+        for (int k = 0; k < 4; ++k) entry |= QuadHalfIndex(v[2 * k], v[2 * k + 1]) << (6 + kQuadHalfBits * k);
+        return entry;
     }
+    for (int k = 0; k < (two ? 2 : 1) * values; ++k) entry |= (static_cast<uint32_t>(v[k]) & 0x3F) << (6 + 6 * k);
     return entry;
 }
 
@@ -359,7 +389,6 @@ const SpectralTables& SpectralFastTables() {
 }
 
 inline int32_t FastValue(uint32_t entry, int k) { return static_cast<int32_t>(entry << (20 - 6 * k)) >> 26; }
-inline int32_t TwinQuadValue(uint32_t entry, int k) { return static_cast<int32_t>(entry << (23 - 3 * k)) >> 29; }
 inline int FastLength(uint32_t entry) { return static_cast<int>(entry & 63); }
 
 // One quad (codebooks 1-4) at out[0..3].
@@ -368,7 +397,8 @@ __attribute__((always_inline)) inline void DecodeQuad(CAacBitReader& br, const u
     const uint32_t entry = fast[br.Peek(bits)];
     if (entry != 0) {
         br.Consume(FastLength(entry));
-        for (int k = 0; k < 4; ++k) out[k] = FastValue(entry, k);
+        PutQuadHalf(out, entry, 0);
+        PutQuadHalf(out + 2, entry, 1);
         return;
     }
     const uint32_t sym = br.Huffman(table, kHuffPrimaryBits);
@@ -456,7 +486,7 @@ __attribute__((always_inline)) inline int32_t DecodeBand(CAacBitReader& br, cons
                     continue;
                 }
                 br.Consume(FastLength(entry));
-                for (int k = 0; k < 8; ++k) out[i + k] = TwinQuadValue(entry, k);
+                for (int k = 0; k < 4; ++k) PutQuadHalf(out + i + 2 * k, entry, k);
                 i += entry & kTwinFlag ? 8 : 4;
             }
         }
