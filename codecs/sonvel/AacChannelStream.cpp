@@ -20,6 +20,7 @@ int32_t ReadSectionBands(CAacBitReader& br, ChannelData& c) {
     const int lenBits = isShort ? 3 : 5;
     const uint32_t escape = (1u << lenBits) - 1;
     memset(c.codebook, 0, sizeof(c.codebook));
+    c.sectionCount = 0;
     for (int g = 0; g < ics.numWindowGroups; ++g) {
         int k = 0;
         while (k < ics.maxSfb) {
@@ -33,14 +34,69 @@ int32_t ReadSectionBands(CAacBitReader& br, ChannelData& c) {
                 if (br.Overrun()) return kNeedMore;
             } while (inc == escape);
             if (k + len > ics.maxSfb) return kBadElement;
-            memset(c.codebook + g * 15 + k, cb, static_cast<size_t>(len));
+            if (len == 0) continue;
+            // Eight bands at a time, past the section's end into the bands of the sections
+            // still to come, or past the group's last band (which nothing reads; the array
+            // has room for the last group's).
+            const uint64_t eight = cb * 0x0101010101010101ull;
+            for (int i = 0; i < len; i += 8) memcpy(c.codebook + g * 15 + k + i, &eight, 8);
             k += len;
+            // A long window's sections, for its spectral data to be read a section at a time.
+            if (!isShort) c.sectionEnd[c.sectionCount++] = static_cast<uint8_t>(k);
         }
     }
     return kFrameOk;
 }
 
+// The symbol of the codeword at the top of `prefix` (`bits` wide; missing low bits of the
+// first level read as zero) in a two-level table, its length in *length, which is 0 where the
+// codeword does not fit.
+uint32_t LookAhead(const uint32_t* table, uint32_t prefix, int bits, int* length) {
+    *length = 0;
+    const int window = bits < kHuffPrimaryBits ? kHuffPrimaryBits : bits;
+    prefix <<= window - bits;
+    uint32_t e = table[prefix >> (window - kHuffPrimaryBits)];
+    if (e & kHuffLink) {
+        const int sub = static_cast<int>((e >> 16) & 0x1F);
+        if (kHuffPrimaryBits + sub > bits) return 0;
+        e = table[(e & 0xFFFF) + ((prefix >> (window - kHuffPrimaryBits - sub)) & ((1u << sub) - 1))];
+    }
+    const int found = static_cast<int>((e >> 16) & 0x1F);
+    if (found == 0 || found > bits) return 0;
+    *length = found;
+    return e & 0xFFFF;
+}
+
+// Scale factor deltas from one look-up of the next kSfFastBits bits: the first codeword's
+// length in bits 0-5 (0: it is longer) and its delta in bits 8-15; where the next codeword
+// fits as well, its delta in bits 16-23 and the two lengths' sum in bits 24-29. Neighbouring
+// bands mostly differ by a step or two, whose codewords take a few bits, so one look-up
+// often gives two bands: the deltas form a chain in which each look-up waits on the last.
+constexpr int kSfFastBits = 10;
+
+const uint32_t* ScaleFactorFastTable() {
+    static const struct Table {
+        uint32_t t[1 << kSfFastBits] = {};
+        Table() {
+            for (uint32_t p = 0; p < (1u << kSfFastBits); ++p) {
+                int first = 0;
+                const uint32_t d1 = LookAhead(kHuffSf, p, kSfFastBits, &first);
+                if (first == 0) continue;
+                t[p] = static_cast<uint32_t>(first) | (d1 & 0xFF) << 8;
+                const int rest = kSfFastBits - first;
+                int second = 0;
+                const uint32_t d2 = rest > 0 ? LookAhead(kHuffSf, p & ((1u << rest) - 1), rest, &second) : 0;
+                if (second != 0) t[p] |= (d2 & 0xFF) << 16 | static_cast<uint32_t>(first + second) << 24;
+            }
+        }
+    } table;
+    return table.t;
+}
+
+inline bool HasSpectralCodewords(int cb) { return cb != kZeroHcb && cb < kReservedHcb; }
+
 void ReadScaleFactorBands(CAacBitReader& br, ChannelData& c, int globalGain) {
+    const uint32_t* fast = ScaleFactorFastTable();
     const IcsInfo& ics = c.ics;
     int32_t sf = globalGain;
     int32_t position = 0;
@@ -69,10 +125,27 @@ void ReadScaleFactorBands(CAacBitReader& br, ChannelData& c, int globalGain) {
                     position += static_cast<int16_t>(br.Huffman(kHuffSf, kHuffPrimaryBits));
                     c.scaleFactor[idx] = static_cast<int16_t>(position);
                     break;
-                default:
-                    sf += static_cast<int16_t>(br.Huffman(kHuffSf, kHuffPrimaryBits));
+                default: {
+                    const uint32_t e = fast[br.Peek(kSfFastBits)];
+                    if (e == 0) {
+                        sf += static_cast<int16_t>(br.Huffman(kHuffSf, kHuffPrimaryBits));
+                        c.scaleFactor[idx] = static_cast<int16_t>(sf);
+                        break;
+                    }
+                    sf += static_cast<int8_t>(e >> 8);
                     c.scaleFactor[idx] = static_cast<int16_t>(sf);
+                    // The next band's delta came along: taken where that band has spectral
+                    // codewords too (another kind of band reads its own kind of value).
+                    if ((e >> 24) != 0 && b + 1 < ics.maxSfb && HasSpectralCodewords(c.codebook[idx + 1])) {
+                        sf += static_cast<int8_t>(e >> 16);
+                        c.scaleFactor[idx + 1] = static_cast<int16_t>(sf);
+                        br.Consume(static_cast<int>(e >> 24));
+                        ++b;
+                    } else {
+                        br.Consume(static_cast<int>(e & 63));
+                    }
                     break;
+                }
             }
         }
     }
@@ -187,10 +260,10 @@ __attribute__((always_inline)) inline int32_t ApplyEscape(CAacBitReader& br, int
 // codewords together with their sign bits: the total length in bits 0-5 and the signed
 // values in fields from bit 6. Zero where not even one codeword and its signs fit; the
 // two-level decoding takes those.
-// - The single table gives one codeword, in 6-bit fields (a pair uses the first two), with
-//   kFastEscape where escape sequences follow.
+// - The single table gives one codeword: a pair in two 6-bit fields, with kFastEscape where
+//   escape sequences follow; a quad as two halves (see kQuadHalves) in 5-bit fields.
 // - The twin table, for the books of short codewords, gives two where they fit (kTwinFlag
-//   set), quads in 3-bit fields and pairs in 6-bit fields; that halves the chain of
+//   set), quads as four halves and pairs in four 6-bit fields; that halves the chain of
 //   dependent look-ups there. Books of longer codewords rarely fit two, and their larger
 //   tables would only crowd the cache.
 // The length sits at the bottom so the entry itself is the shift count (a 64-bit shift
@@ -206,24 +279,41 @@ constexpr uint32_t kFastEscape = 1u << 31;
 constexpr uint32_t kTwinFlag = 1u << 30;
 
 inline bool IsQuadBook(int cb) { return cb <= 4; }
+
+// The value pairs of quad codebooks (each value -2 to 2), by (first + 2) x 5 + second + 2: a
+// look-up gives a quad as two indices here, written with two 8-byte moves instead of four
+// values taken apart and stored one by one. Padded to the 32 a 5-bit index can name.
+struct QuadHalves {
+    int32_t v[32][2];
+};
+constexpr QuadHalves MakeQuadHalves() {
+    QuadHalves h{};
+    for (int i = 0; i < 25; ++i) {
+        h.v[i][0] = i / 5 - 2;
+        h.v[i][1] = i % 5 - 2;
+    }
+    return h;
+}
+constexpr QuadHalves kQuadHalves = MakeQuadHalves();
+constexpr int kQuadHalfBits = 5;
+
+inline uint32_t QuadHalfIndex(int32_t first, int32_t second) { return static_cast<uint32_t>((first + 2) * 5 + second + 2); }
+
+// Half k of the quads in `entry` to out[0..1].
+__attribute__((always_inline)) inline void PutQuadHalf(int32_t* out, uint32_t entry, int k) {
+    memcpy(out, kQuadHalves.v[(entry >> (6 + kQuadHalfBits * k)) & 31], sizeof(kQuadHalves.v[0]));
+}
 inline bool IsTwinBook(int cb) { return cb == 1 || cb == 2 || cb == 6; }
 
 // Decodes one codeword with its signs from the top of `prefix` (`bits` wide, at least
 // kHuffPrimaryBits or the missing low bits read as zero). Answers the number of values
 // written to v (4 or 2) and the bits taken in *taken, or 0 when it does not fit.
 int DecodeAhead(int cb, uint32_t prefix, int bits, int* taken, int32_t* v) {
-    const uint32_t* table = kSpectralHuffman[cb];
+    int length = 0;
+    const uint32_t sym = LookAhead(kSpectralHuffman[cb], prefix, bits, &length);
+    if (length == 0) return 0;
     const int window = bits < kHuffPrimaryBits ? kHuffPrimaryBits : bits;
     prefix <<= window - bits;
-    uint32_t e = table[prefix >> (window - kHuffPrimaryBits)];
-    if (e & kHuffLink) {
-        const int sub = static_cast<int>((e >> 16) & 0x1F);
-        if (kHuffPrimaryBits + sub > bits) return 0;
-        e = table[(e & 0xFFFF) + ((prefix >> (window - kHuffPrimaryBits - sub)) & ((1u << sub) - 1))];
-    }
-    const int length = static_cast<int>((e >> 16) & 0x1F);
-    if (length == 0 || length > bits) return 0;
-    const uint32_t sym = e & 0xFFFF;
     int values = 4;
     bool isUnsigned = cb >= 3;
     if (IsQuadBook(cb)) {
@@ -251,6 +341,10 @@ uint32_t FastEntry(int cb, uint32_t prefix) {
     if (values == 0) return 0;
     uint32_t entry = static_cast<uint32_t>(taken);
     if (cb == kEscHcb && (v[0] == 16 || v[0] == -16 || v[1] == 16 || v[1] == -16)) entry |= kFastEscape;
+    if (values == 4) {
+        for (int k = 0; k < 2; ++k) entry |= QuadHalfIndex(v[2 * k], v[2 * k + 1]) << (6 + kQuadHalfBits * k);
+        return entry;
+    }
     for (int k = 0; k < values; ++k) entry |= (static_cast<uint32_t>(v[k]) & 0x3F) << (6 + 6 * k);
     return entry;
 }
@@ -263,11 +357,13 @@ uint32_t TwinEntry(int cb, uint32_t prefix) {
     const int rest = FastBitsOf(cb) - first;
     int second = 0;
     const bool two = rest > 0 && DecodeAhead(cb, prefix & ((1u << rest) - 1), rest, &second, v + values) != 0;
-    const int fieldBits = values == 4 ? 3 : 6;
     uint32_t entry = static_cast<uint32_t>(first + second) | (two ? kTwinFlag : 0);
-    for (int k = 0; k < (two ? 2 : 1) * values; ++k) {
-        entry |= (static_cast<uint32_t>(v[k]) & ((1u << fieldBits) - 1)) << (6 + fieldBits * k);
+    if (values == 4) {
+        // Without a second codeword its halves are zeros, written and then overwritten.
+        for (int k = 0; k < 4; ++k) entry |= QuadHalfIndex(v[2 * k], v[2 * k + 1]) << (6 + kQuadHalfBits * k);
+        return entry;
     }
+    for (int k = 0; k < (two ? 2 : 1) * values; ++k) entry |= (static_cast<uint32_t>(v[k]) & 0x3F) << (6 + 6 * k);
     return entry;
 }
 
@@ -293,7 +389,6 @@ const SpectralTables& SpectralFastTables() {
 }
 
 inline int32_t FastValue(uint32_t entry, int k) { return static_cast<int32_t>(entry << (20 - 6 * k)) >> 26; }
-inline int32_t TwinQuadValue(uint32_t entry, int k) { return static_cast<int32_t>(entry << (23 - 3 * k)) >> 29; }
 inline int FastLength(uint32_t entry) { return static_cast<int>(entry & 63); }
 
 // One quad (codebooks 1-4) at out[0..3].
@@ -302,7 +397,8 @@ __attribute__((always_inline)) inline void DecodeQuad(CAacBitReader& br, const u
     const uint32_t entry = fast[br.Peek(bits)];
     if (entry != 0) {
         br.Consume(FastLength(entry));
-        for (int k = 0; k < 4; ++k) out[k] = FastValue(entry, k);
+        PutQuadHalf(out, entry, 0);
+        PutQuadHalf(out + 2, entry, 1);
         return;
     }
     const uint32_t sym = br.Huffman(table, kHuffPrimaryBits);
@@ -390,7 +486,7 @@ __attribute__((always_inline)) inline int32_t DecodeBand(CAacBitReader& br, cons
                     continue;
                 }
                 br.Consume(FastLength(entry));
-                for (int k = 0; k < 8; ++k) out[i + k] = TwinQuadValue(entry, k);
+                for (int k = 0; k < 4; ++k) PutQuadHalf(out + i + 2 * k, entry, k);
                 i += entry & kTwinFlag ? 8 : 4;
             }
         }
@@ -416,7 +512,29 @@ __attribute__((always_inline)) inline int32_t DecodeBand(CAacBitReader& br, cons
     return kFrameOk;
 }
 
-__attribute__((always_inline)) inline int32_t ReadSpectralBands(CAacBitReader& br, ChannelData& c, int sfIndex) {
+// One run of bands coded with codebook kCb, in a function of its own for each book: the
+// reader is copied into this small frame, where the compiler keeps its cache in registers
+// through the loop. Inlined into the whole spectral reader, the loops of all books together
+// left the cache and its bit count on the stack, and every look-up then waited on a store
+// and a reload of them.
+template <int kCb>
+__attribute__((noinline)) int32_t DecodeRun(CAacBitReader& br, const SpectralTables& tables, int32_t* out,
+                                            int count) {
+    CAacBitReader local = br;
+    const int32_t r = DecodeBand(local, tables, kCb, out, count);
+    br = local;
+    return r;
+}
+
+using RunDecoder = int32_t (*)(CAacBitReader&, const SpectralTables&, int32_t*, int);
+
+// By codebook; the books without spectral codewords (zero, reserved, noise, intensity) fill zeros.
+const RunDecoder kRunDecoders[16] = {DecodeRun<0>, DecodeRun<1>, DecodeRun<2>,  DecodeRun<3>,
+                                     DecodeRun<4>, DecodeRun<5>, DecodeRun<6>,  DecodeRun<7>,
+                                     DecodeRun<8>, DecodeRun<9>, DecodeRun<10>, DecodeRun<11>,
+                                     DecodeRun<0>, DecodeRun<0>, DecodeRun<0>,  DecodeRun<0>};
+
+int32_t ReadSpectralBands(CAacBitReader& br, ChannelData& c, int sfIndex) {
     const IcsInfo& ics = c.ics;
     const SpectralTables& fast = SpectralFastTables();
     if (ics.windowSequence == kEightShort) {
@@ -424,10 +542,10 @@ __attribute__((always_inline)) inline int32_t ReadSpectralBands(CAacBitReader& b
         int window = 0;
         for (int g = 0; g < ics.numWindowGroups; ++g) {
             for (int b = 0; b < ics.maxSfb; ++b) {
-                const int cb = c.codebook[g * 15 + b];
+                const RunDecoder decode = kRunDecoders[c.codebook[g * 15 + b] & 15];
                 for (int w = 0; w < ics.windowGroupLength[g]; ++w) {
                     int32_t* out = c.coef + (window + w) * 128 + swb[b];
-                    if (DecodeBand(br, fast, cb, out, swb[b + 1] - swb[b]) != kFrameOk) return kBadElement;
+                    if (decode(br, fast, out, swb[b + 1] - swb[b]) != kFrameOk) return kBadElement;
                 }
             }
             window += ics.windowGroupLength[g];
@@ -437,15 +555,15 @@ __attribute__((always_inline)) inline int32_t ReadSpectralBands(CAacBitReader& b
         }
         return kFrameOk;
     }
-    // A long window's bands lie one after the other, so the bands of one codebook in a row
-    // are decoded as one run: codewords never straddle a band, whose width is a multiple of
-    // four, and the narrow low bands of the higher rates no longer pay a loop each.
+    // A long window's bands lie one after the other, so the bands of a section are decoded
+    // as one run: codewords never straddle a band, whose width is a multiple of four, and the
+    // narrow low bands of the higher rates no longer pay a call each.
     const uint16_t* swb = kSwbOffsetLong[sfIndex];
-    for (int b = 0; b < ics.maxSfb;) {
-        const int cb = c.codebook[b];
-        int end = b + 1;
-        while (end < ics.maxSfb && c.codebook[end] == cb) ++end;
-        if (DecodeBand(br, fast, cb, c.coef + swb[b], swb[end] - swb[b]) != kFrameOk) return kBadElement;
+    for (int s = 0, b = 0; s < c.sectionCount; ++s) {
+        const int end = c.sectionEnd[s];
+        if (kRunDecoders[c.codebook[b] & 15](br, fast, c.coef + swb[b], swb[end] - swb[b]) != kFrameOk) {
+            return kBadElement;
+        }
         b = end;
     }
     memset(c.coef + swb[ics.maxSfb], 0, sizeof(int32_t) * (1024 - swb[ics.maxSfb]));
@@ -462,11 +580,7 @@ __attribute__((always_inline)) inline int32_t ReadSpectralBands(CAacBitReader& b
 // Every value is written, the bands without codewords as zeros, rather than clearing the
 // whole spectrum first.
 int32_t ReadSpectralData(CAacBitReader& br, ChannelData& c, int sfIndex) {
-    // The local copy is made here rather than through OnLocalReader: the compiler kept that
-    // lambda, with this whole loop, out of line, and the reader behind a pointer again.
-    CAacBitReader local = br;
-    const int32_t r = ReadSpectralBands(local, c, sfIndex);
-    br = local;
+    const int32_t r = ReadSpectralBands(br, c, sfIndex);
     // A broken element leaves no half-read spectrum behind.
     if (r != kFrameOk) memset(c.coef, 0, sizeof(c.coef));
     return r;

@@ -108,6 +108,14 @@ uint64_t FillNoise(uint32_t& noiseState, int32_t* x, int count) {
     return energy;
 }
 
+// The dequantised magnitudes 0 to 15 of every scale factor from 0 to 255, as DequantizeValue
+// gives them. The codebooks below the escape one carry magnitudes up to 12, so their bands
+// take each value from the row of the band's scale factor rather than multiplying it out.
+constexpr int kSmallScaleFactors = 256;
+struct SmallMagnitudes {
+    alignas(64) int32_t row[kSmallScaleFactors][16];
+};
+
 }  // namespace
 
 int32_t DequantizeValue(int32_t q, int32_t scaleFactor) {
@@ -123,9 +131,29 @@ int32_t DequantizeValue(int32_t q, int32_t scaleFactor) {
 
 uint32_t NextNoise(uint32_t state) { return state * 1664525u + 1013904223u; }
 
+namespace {
+
+// Made once, on first use; fetched once a channel.
+const SmallMagnitudes& SmallMagnitudeRows() {
+    static const struct Rows {
+        SmallMagnitudes t{};
+        Rows() {
+            for (int sf = 0; sf < kSmallScaleFactors; ++sf) {
+                for (int m = 0; m < 16; ++m) t.row[sf][m] = DequantizeValue(m, sf);
+            }
+        }
+    } rows;
+    return rows.t;
+}
+
+}  // namespace
+
 void DequantizeChannel(AAC_DEC_Context* ctx, int channel) {
     AAC_DEC_State& st = *ctx->state;
     ChannelData& c = st.ch[channel];
+    const SmallMagnitudes& small = SmallMagnitudeRows();
+    // Pulses add up to 15 to values of a long window, past what the rows hold.
+    const bool rowsHold = !c.pulse.present || c.ics.windowSequence == kEightShort;
     c.noiseBands = 0;
     c.intensityBands = 0;
     ForEachBand(c.ics, st.sfIndex, [&](int idx, int first, int count) {
@@ -140,9 +168,13 @@ void DequantizeChannel(AAC_DEC_Context* ctx, int channel) {
         }
         if (cb == kZeroHcb || cb == kReservedHcb) return;
         const int32_t sf = c.scaleFactor[idx];
+        int32_t* x = c.coef + first;
+        if (cb < kEscHcb && rowsHold && sf >= 0 && sf < kSmallScaleFactors) {
+            st.kernels->dequantizeSmall(x, count, small.row[sf]);
+            return;
+        }
         const int64_t gain = kPow14[sf & 3];
         const int shift = ((sf - 100) >> 2) - 39;
-        int32_t* x = c.coef + first;
         if (shift < 0 && shift > -63) {
             // The usual range: a rounding right shift whose result may still need saturating.
             st.kernels->dequantize(x, count, static_cast<int32_t>(gain), -shift);

@@ -114,7 +114,9 @@ struct AdifHeader {
 struct ChannelData {
     IcsInfo ics;
     int16_t scaleFactor[kMaxBands];
-    uint8_t codebook[kMaxBands];
+    uint8_t codebook[kMaxBands + 8];  // 8 more: sections are filled eight bands at a time
+    uint8_t sectionEnd[64];           // a long window's sections, each's band past its last
+    int32_t sectionCount;
     int32_t noiseBands;
     int32_t intensityBands;
     PulseData pulse;

@@ -40,6 +40,16 @@ void DequantizePlain(int32_t* x, int count, int32_t gain, int shift) {
     }
 }
 
+void DequantizeSmallPlain(int32_t* x, int count, const int32_t* magnitudes) {
+    for (int i = 0; i < count; ++i) {
+        const int32_t q = x[i];
+        const uint32_t sign = static_cast<uint32_t>(q >> 31);
+        // Masked, so that a value out of range cannot read past the row.
+        const uint32_t m = ((static_cast<uint32_t>(q) ^ sign) - sign) & 15;
+        x[i] = static_cast<int32_t>((static_cast<uint32_t>(magnitudes[m]) ^ sign) - sign);
+    }
+}
+
 void PreTwiddlePlain(const int32_t* data, const int32_t* pre, const uint16_t* rev, int32_t* scratch, int size) {
     const int points = size / 2;
     if (size != 1024) {
@@ -157,7 +167,7 @@ void ScaleNoisePlain(int32_t* x, int count, int64_t factor, int shift) {
     }
 }
 
-const SynthesisKernels kPlain = {DequantizePlain, nullptr, PreTwiddlePlain, PostTwiddlePlain, nullptr, WindowAddPlain, WindowPlain, ToPcmPlain, ToPcmStereoPlain, ReverseNegatePlain, WindowNegatedPlain, MidSidePlain, ScaleNoisePlain};
+const SynthesisKernels kPlain = {DequantizePlain, nullptr, PreTwiddlePlain, PostTwiddlePlain, nullptr, WindowAddPlain, WindowPlain, ToPcmPlain, ToPcmStereoPlain, ReverseNegatePlain, WindowNegatedPlain, MidSidePlain, ScaleNoisePlain, DequantizeSmallPlain};
 
 #ifdef SONVEL_HAVE_AVX2_KERNELS
 
@@ -281,6 +291,33 @@ __attribute__((target("avx2"))) void DequantizeAvx2(int32_t* x, int count, int32
         i += 4;
     }
     DequantizePlain(x + i, count - i, gain, shift);
+}
+
+// The row's entry for |q| of eight values, sign(q) put back; the permutes take the low three
+// bits of |q|, the comparison the fourth.
+__attribute__((target("avx2"))) inline __m256i LookUpSmall8(__m256i q, __m256i low, __m256i high, __m256i seven) {
+    const __m256i m = _mm256_abs_epi32(q);
+    const __m256i p = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(low, m), _mm256_permutevar8x32_epi32(high, m),
+                                         _mm256_cmpgt_epi32(m, seven));
+    return _mm256_sign_epi32(p, q);
+}
+
+__attribute__((target("avx2"))) void DequantizeSmallAvx2(int32_t* x, int count, const int32_t* magnitudes) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(magnitudes));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(magnitudes + 8));
+    const __m256i seven = _mm256_set1_epi32(7);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(x + i), LookUpSmall8(q, low, high, seven));
+    }
+    if (i + 4 <= count) {
+        // A last four, as in DequantizeAvx2.
+        const __m256i q = _mm256_zextsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(x + i), _mm256_castsi256_si128(LookUpSmall8(q, low, high, seven)));
+        i += 4;
+    }
+    DequantizeSmallPlain(x + i, count - i, magnitudes);
 }
 
 // (x[2n + 2j] + i x[size-1-2n-2j]) times twiddle n + j for j = 0..3, high 32 bits, as
@@ -532,7 +569,7 @@ __attribute__((target("avx2"))) void ScaleNoiseAvx2(int32_t* x, int count, int64
 
 __attribute__((target("avx2"))) void MidSideAvx2(int32_t* l, int32_t* r, int count) { MidSideLoop(l, r, count); }
 
-const SynthesisKernels kAvx2 = {DequantizeAvx2, FftPass4Avx2, PreTwiddleAvx2, PostTwiddleAvx2, FftPass4Span2Avx2, WindowAddAvx2, WindowAvx2, ToPcmAvx2, ToPcmStereoAvx2, ReverseNegateAvx2, WindowNegatedAvx2, MidSideAvx2, ScaleNoiseAvx2};
+const SynthesisKernels kAvx2 = {DequantizeAvx2, FftPass4Avx2, PreTwiddleAvx2, PostTwiddleAvx2, FftPass4Span2Avx2, WindowAddAvx2, WindowAvx2, ToPcmAvx2, ToPcmStereoAvx2, ReverseNegateAvx2, WindowNegatedAvx2, MidSideAvx2, ScaleNoiseAvx2, DequantizeSmallAvx2};
 
 // The AVX-512 set: the same arithmetic as the AVX2 one, sixteen 32-bit lanes a register, so
 // every result equals the AVX2 set's. Steps too short for a whole register, and the kernels
@@ -717,7 +754,21 @@ SONVEL_AVX512 void PreTwiddleAvx512(const int32_t* data, const int32_t* pre, con
     }
 }
 
-const SynthesisKernels kAvx512 = {DequantizeAvx2, FftPass4Avx512, PreTwiddleAvx512, PostTwiddleAvx512, FftPass4Span2Avx2, WindowAddAvx512, WindowAvx512, ToPcmAvx2, ToPcmStereoAvx2, ReverseNegateAvx2, WindowNegatedAvx512, MidSideAvx2, ScaleNoiseAvx2};
+// The whole row in one register; the narrower bands and a band's last values take the
+// AVX2 steps.
+SONVEL_AVX512 void DequantizeSmallAvx512(int32_t* x, int count, const int32_t* magnitudes) {
+    const __m512i row = _mm512_loadu_si512(magnitudes);
+    const __m512i zero = _mm512_setzero_si512();
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m512i q = _mm512_loadu_si512(x + i);
+        const __m512i p = _mm512_permutexvar_epi32(_mm512_abs_epi32(q), row);
+        _mm512_storeu_si512(x + i, _mm512_mask_sub_epi32(p, _mm512_cmplt_epi32_mask(q, zero), zero, p));
+    }
+    if (i < count) DequantizeSmallAvx2(x + i, count - i, magnitudes);
+}
+
+const SynthesisKernels kAvx512 = {DequantizeAvx2, FftPass4Avx512, PreTwiddleAvx512, PostTwiddleAvx512, FftPass4Span2Avx2, WindowAddAvx512, WindowAvx512, ToPcmAvx2, ToPcmStereoAvx2, ReverseNegateAvx2, WindowNegatedAvx512, MidSideAvx2, ScaleNoiseAvx2, DequantizeSmallAvx512};
 
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop

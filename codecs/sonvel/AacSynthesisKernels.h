@@ -56,6 +56,10 @@ struct SynthesisKernels {
     // x[i] = (x[i] * factor + 2^(shift-1)) >> shift saturated to 32 bits, for noise values
     // (|x| < 2^15), a positive factor whose products stay within 64 bits and shift 1 to 62.
     void (*scaleNoise)(int32_t* x, int count, int64_t factor, int shift);
+    // x[i] = sign(q) x magnitudes[|q|] for the quantised q = x[i], |q| below 16: the bands of
+    // the codebooks of small values, whose 16 dequantised magnitudes are made once per scale
+    // factor instead of once per value.
+    void (*dequantizeSmall)(int32_t* x, int count, const int32_t* magnitudes);
 };
 
 const SynthesisKernels& PlainSynthesisKernels();

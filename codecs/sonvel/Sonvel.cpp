@@ -111,6 +111,13 @@ void StartStream(AAC_DEC_Context* ctx, int channels, int sfIndex, int profile) {
 int32_t DecodeRawBlock(AAC_DEC_Context* ctx, CAacBitReader& br, int16_t* out, bool decode, int* channels) {
     AAC_DEC_State& st = *ctx->state;
     const int limit = decode ? st.channelsInForce : 2;
+    if (decode && st.channelsInForce > 0) {
+        // The block's PCM is written last. Its lines asked for now arrive while the block is
+        // decoded, so a buffer the host has not touched lately does not hold the writes up.
+        const char* pcm = reinterpret_cast<const char*>(out);
+        const int bytes = st.channelsInForce * 1024 * static_cast<int>(sizeof(int16_t));
+        for (int at = 0; at < bytes; at += 64) __builtin_prefetch(pcm + at, 1);
+    }
     int first = 0;
     for (;;) {
         if (br.Overrun()) return kNeedMore;
@@ -378,8 +385,6 @@ void GetFrameInfo(const AAC_DEC_Context* ctx, AAC_DEC_FrameInfo* info) {
 }  // namespace
 }  // namespace sonvel
 
-using namespace sonvel;
-
 extern "C" {
 
 int32_t AAC_DEC_Init(void) { return 0; }
@@ -387,59 +392,59 @@ int32_t AAC_DEC_Init(void) { return 0; }
 int32_t AAC_DEC_DeInit(void) { return AAC_DEC_Init(); }
 
 int32_t AAC_DEC_Open(AAC_DEC_Context** context) {
-    if (context == nullptr) return kNoContext;
+    if (context == nullptr) return sonvel::kNoContext;
     AAC_DEC_Context* ctx = static_cast<AAC_DEC_Context*>(calloc(1, sizeof(AAC_DEC_Context)));
     AAC_DEC_State* st = static_cast<AAC_DEC_State*>(calloc(1, sizeof(AAC_DEC_State)));
     if (ctx == nullptr || st == nullptr) {
         free(ctx);
         free(st);
-        return kDecodeError;
+        return sonvel::kDecodeError;
     }
-    st->kernels = &OpenedSynthesisKernels();
+    st->kernels = &sonvel::OpenedSynthesisKernels();
     ctx->state = st;
     ctx->channels = -1;
     ctx->previousElementId = -1;
     ctx->currentElementId = -1;
     ctx->currentElementTag = -1;
     *context = ctx;
-    return kOk;
+    return sonvel::kOk;
 }
 
 int32_t AAC_DEC_Close(AAC_DEC_Context* context) {
-    if (context == nullptr) return kNoContext;
+    if (context == nullptr) return sonvel::kNoContext;
     free(context->state);
     free(context);
-    return kOk;
+    return sonvel::kOk;
 }
 
 int32_t AAC_DEC_Decode(AAC_DEC_Context* context, const uint8_t* input, int16_t* output, int32_t length,
                        int32_t* consumed, int32_t* produced) {
-    if (context == nullptr) return kNoContext;
+    if (context == nullptr) return sonvel::kNoContext;
     if (input == nullptr || output == nullptr || consumed == nullptr || produced == nullptr || length <= 0)
-        return kBadArgument;
+        return sonvel::kBadArgument;
     const uint8_t* pos = input;
     int32_t left = length;
     int64_t bytes = 0;
-    int32_t result = kOk;
+    int32_t result = sonvel::kOk;
     // The largest output one frame can add: four raw blocks of two channels.
-    constexpr int64_t kMaxFrameBytes = 4 * 2 * kBytesPerChannelFrame;
+    constexpr int64_t kMaxFrameBytes = 4 * 2 * sonvel::kBytesPerChannelFrame;
     while (left > 0 && bytes + kMaxFrameBytes <= INT32_MAX) {
         int32_t blocks = 0;
-        const int32_t r = DecodeFrame(context, &pos, &left, output + bytes / 2, &blocks);
-        if (r == kNoState) {
-            result = kNoContext;
+        const int32_t r = sonvel::DecodeFrame(context, &pos, &left, output + bytes / 2, &blocks);
+        if (r == sonvel::kNoState) {
+            result = sonvel::kNoContext;
             break;
         }
-        if (r == kNeedMore) {
-            result = kNeedMoreData;
+        if (r == sonvel::kNeedMore) {
+            result = sonvel::kNeedMoreData;
             break;
         }
-        if (r != kFrameOk) {
-            result = kDecodeError;
+        if (r != sonvel::kFrameOk) {
+            result = sonvel::kDecodeError;
             break;
         }
         AAC_DEC_FrameInfo info;
-        GetFrameInfo(context, &info);
+        sonvel::GetFrameInfo(context, &info);
         bytes += static_cast<int64_t>(blocks) * info.bitsPerSample * info.outputSamples / 8;
     }
     *consumed = length - left;

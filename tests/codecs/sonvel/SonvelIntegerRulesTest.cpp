@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "AacChannelStream.h"
 #include "AacFixtures.h"
 #include "AacSpectral.h"
 #include "AacState.h"
@@ -359,6 +360,123 @@ TEST(SonvelIntegerRules, SimdSynthesisKernelsEqualThePlainOnes) {
     for (const auto& [name, set] : sets) {
         SCOPED_TRACE(name);
         ExpectKernelsEqualThePlainOnes(set);
+    }
+}
+
+// Bands of the small-value codebooks look their values up in a row of 16 magnitudes made for
+// their scale factor: every set must give what dequantising each value gives, for every
+// width a band has (the vector steps' tails included) and scale factors from vanishing to
+// saturating.
+TEST(SonvelIntegerRules, SmallValuesLookedUpEqualTheirDequantisation) {
+    std::vector<std::pair<const char*, const sonvel::SynthesisKernels*>> sets = SimdSets();
+    sets.emplace_back("plain", &sonvel::PlainSynthesisKernels());
+    for (const auto& [name, set] : sets) {
+        for (int sf : {0, 37, 100, 101, 163, 255}) {
+            int32_t row[16];
+            for (int m = 0; m < 16; ++m) row[m] = sonvel::DequantizeValue(m, sf);
+            for (int width : {4, 8, 12, 16, 20, 28, 32, 36, 96}) {
+                SCOPED_TRACE(testing::Message() << name << ", scale factor " << sf << ", width " << width);
+                std::vector<int32_t> x(width + 1);
+                for (int i = 0; i < width; ++i) x[i] = (i * 7) % 31 - 15;
+                x[width] = 12345;  // past the band
+                std::vector<int32_t> expected(x);
+                for (int i = 0; i < width; ++i) expected[i] = sonvel::DequantizeValue(x[i], sf);
+                set->dequantizeSmall(x.data(), width, row);
+                EXPECT_EQ(x, expected);
+            }
+        }
+    }
+}
+
+namespace {
+
+// The codeword of scale factor delta `delta` (its bits and their count), found by decoding
+// the short bit patterns.
+std::pair<uint32_t, int> ScaleFactorCodeword(int delta) {
+    for (int length = 1; length <= 12; ++length) {
+        for (uint32_t code = 0; code < (1u << length); ++code) {
+            const uint32_t top = code << (32 - length);
+            const uint8_t bytes[8] = {static_cast<uint8_t>(top >> 24), static_cast<uint8_t>(top >> 16),
+                                      static_cast<uint8_t>(top >> 8), static_cast<uint8_t>(top)};
+            sonvel::CAacBitReader br(bytes, 8);
+            const int found = static_cast<int16_t>(br.Huffman(sonvel::kHuffSf, sonvel::kHuffPrimaryBits));
+            if (found == delta && br.Position() == length) return {code, length};
+        }
+    }
+    return {0, 0};
+}
+
+}  // namespace
+
+// Neighbouring bands' scale factor deltas are looked up together where both codewords fit:
+// the second belongs to the next band only where that band has spectral codewords as well.
+// A band of intensity or noise reads its own kind of value, a band without codewords none.
+TEST(SonvelIntegerRules, ScaleFactorsOfMixedBandsGoEachToTheirOwnKind) {
+    struct Case {
+        const char* name;
+        std::vector<int> codebooks;
+    };
+    const Case cases[] = {
+        {"spectral bands only", {1, 1, 1, 1, 1}},
+        {"intensity between", {1, 15, 1, 14, 1}},
+        {"no codewords between", {1, 0, 1, 0, 1}},
+        {"noise between", {1, 13, 1, 13, 1}},
+    };
+    // Short codewords, so that two of them fit one look-up; the first noise band's value is
+    // a raw 9-bit one.
+    const int deltas[] = {2, -1, 3, 1, -2};
+    const int firstNoise = 260;
+    const int globalGain = 100;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        AAC_DEC_Context* ctx = nullptr;
+        ASSERT_EQ(AAC_DEC_Open(&ctx), 0);
+        AAC_DEC_State& st = *ctx->state;
+        st.sfIndex = 4;  // 44.1 kHz
+        const int bands = static_cast<int>(k.codebooks.size());
+        CBitWriter w;
+        w.Put(globalGain, 8);
+        w.Put(0, 4);  // reserved, ONLY_LONG, sine
+        w.Put(static_cast<uint32_t>(bands), 6);
+        w.Put(0, 1);  // no prediction
+        for (int cb : k.codebooks) {
+            w.Put(static_cast<uint32_t>(cb), 4);
+            w.Put(1, 5);  // a section of one band
+        }
+        std::vector<int> expected;
+        int sf = globalGain;
+        int position = 0;
+        int noise = globalGain - 90 - 256;
+        bool noiseSeen = false;
+        for (int b = 0; b < bands; ++b) {
+            const int cb = k.codebooks[b];
+            if (cb == 0) {
+                expected.push_back(0);
+                continue;
+            }
+            if (cb == sonvel::kNoiseHcb && !noiseSeen) {
+                w.Put(firstNoise, 9);
+                noiseSeen = true;
+                expected.push_back(noise += firstNoise);
+                continue;
+            }
+            const auto [code, length] = ScaleFactorCodeword(deltas[b]);
+            ASSERT_GT(length, 0);
+            w.Put(code, length);
+            if (cb == sonvel::kIntensityHcb || cb == sonvel::kIntensityHcb2) {
+                expected.push_back(position += deltas[b]);
+            } else if (cb == sonvel::kNoiseHcb) {
+                expected.push_back(noise += deltas[b]);
+            } else {
+                expected.push_back(sf += deltas[b]);
+            }
+        }
+        w.Put(0, 3);  // no pulse, TNS or gain control data
+        for (int i = 0; i < 16; ++i) w.Put(0, 8);  // spectral codewords, whatever they decode to
+        sonvel::CAacBitReader br(w.Data().data(), static_cast<int32_t>(w.Data().size()));
+        sonvel::ReadChannelStream(ctx, br, 0, false);
+        for (int b = 0; b < bands; ++b) EXPECT_EQ(st.ch[0].scaleFactor[b], expected[b]) << "band " << b;
+        AAC_DEC_Close(ctx);
     }
 }
 
