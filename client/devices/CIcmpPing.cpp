@@ -6,7 +6,7 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <netinet/ip_icmp.h>
+#include <linux/icmp.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -25,21 +25,6 @@ QMutex g_probeMutex;
 CIcmpPing::Probe g_probe;
 
 constexpr int kEchoBytes = 40;
-
-class CSocketCloser {
-public:
-    explicit CSocketCloser(int fd) : m_fd(fd) {}
-    ~CSocketCloser()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    CSocketCloser(const CSocketCloser&) = delete;
-    CSocketCloser& operator=(const CSocketCloser&) = delete;
-
-private:
-    int m_fd;
-};
 
 bool ResolvePingTarget(const QByteArray& host, sockaddr_in& out)
 {
@@ -61,7 +46,18 @@ bool ResolvePingTarget(const QByteArray& host, sockaddr_in& out)
 
 } // namespace
 
+CIcmpPing::~CIcmpPing()
+{
+    CloseSocket();
+}
+
 bool CIcmpPing::Ping(const QString& host, int timeoutMs)
+{
+    CIcmpPing once;
+    return once.Echo(host, timeoutMs);
+}
+
+bool CIcmpPing::Echo(const QString& host, int timeoutMs)
 {
     Probe probe;
     {
@@ -71,6 +67,59 @@ bool CIcmpPing::Ping(const QString& host, int timeoutMs)
     if (probe)
         return probe(host, timeoutMs);
     return SendEcho(host, timeoutMs);
+}
+
+void CIcmpPing::CloseSocket()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_timeoutMs = 0;
+}
+
+bool CIcmpPing::PrepareSocket(int timeoutMs)
+{
+    if (m_fd < 0) {
+        // A datagram ICMP socket needs no privilege where the system grants it; the kernel
+        // then owns the identifier and hands us only our own replies, without an IP header.
+        m_datagram = true;
+        m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
+        if (m_fd < 0) {
+            m_datagram = false;
+            m_fd = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
+        }
+        if (m_fd < 0) {
+            qCDebug(lcPing).noquote() << "Create socket error";
+            return false;
+        }
+        if (!m_datagram) {
+            // A raw socket is handed every ICMP message the machine receives, the echo
+            // requests (ours too, on loopback) among them: only answers are let through.
+            icmp_filter answersOnly {};
+            answersOnly.data = ~((1u << ICMP_ECHOREPLY) | (1u << ICMP_TIME_EXCEEDED));
+            setsockopt(m_fd, SOL_RAW, ICMP_FILTER, &answersOnly, sizeof answersOnly);
+        }
+        m_identifier = static_cast<uint16_t>(getpid() & 0xffff);
+    }
+    // An answer that came after its echo's time ran out stays queued: the next echo reads past
+    // it, as it is from another host (a pass pings each device once).
+    if (m_timeoutMs == timeoutMs)
+        return true;
+    timeval tv {};
+    tv.tv_sec = timeoutMs / 1000;
+    tv.tv_usec = (timeoutMs % 1000) * 1000;
+    if (setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) {
+        qCDebug(lcPing).noquote() << "failed to set recv timeout: " + QString::number(errno);
+        CloseSocket();
+        return false;
+    }
+    if (setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv) != 0) {
+        qCDebug(lcPing).noquote() << "failed to set send timeout: " + QString::number(errno);
+        CloseSocket();
+        return false;
+    }
+    m_timeoutMs = timeoutMs;
+    return true;
 }
 
 void CIcmpPing::SetProbe(Probe probe)
@@ -111,33 +160,12 @@ bool CIcmpPing::SendEcho(const QString& host, int timeoutMs)
     else
         qCDebug(lcPing).noquote() << "Pinging " + host + " [" + address + "] with 32 bytes of data:";
 
-    // A datagram ICMP socket needs no privilege where the system grants it; the kernel then
-    // owns the identifier and hands us only our own replies, without an IP header.
-    bool datagram = true;
-    int fd = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_ICMP);
-    if (fd < 0) {
-        datagram = false;
-        fd = ::socket(AF_INET, SOCK_RAW, IPPROTO_ICMP);
-    }
-    if (fd < 0) {
-        qCDebug(lcPing).noquote() << "Create socket error";
+    if (!PrepareSocket(timeoutMs))
         return false;
-    }
-    CSocketCloser closer(fd);
+    const int fd = m_fd;
+    const bool datagram = m_datagram;
 
-    timeval tv {};
-    tv.tv_sec = timeoutMs / 1000;
-    tv.tv_usec = (timeoutMs % 1000) * 1000;
-    if (setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) {
-        qCDebug(lcPing).noquote() << "failed to set recv timeout: " + QString::number(errno);
-        return false;
-    }
-    if (setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv) != 0) {
-        qCDebug(lcPing).noquote() << "failed to set send timeout: " + QString::number(errno);
-        return false;
-    }
-
-    const uint16_t identifier = static_cast<uint16_t>(getpid() & 0xffff);
+    const uint16_t identifier = m_identifier;
     const uint16_t sequence = 0;
     unsigned char packet[kEchoBytes] = {};
     packet[0] = 8; // echo request
@@ -154,6 +182,8 @@ bool CIcmpPing::SendEcho(const QString& host, int timeoutMs)
     const auto sent = std::chrono::steady_clock::now();
     if (::sendto(fd, packet, sizeof packet, 0, reinterpret_cast<const sockaddr*>(&target), sizeof target) < 0) {
         qCDebug(lcPing).noquote() << "Destination host unreachable.";
+        // A socket left in an error state would fail the next echo too: the next one starts afresh.
+        CloseSocket();
         return false;
     }
 
@@ -188,6 +218,7 @@ bool CIcmpPing::SendEcho(const QString& host, int timeoutMs)
                 break;
             qCDebug(lcPing).noquote() << "Failed to call recvfrom";
             qCDebug(lcPing).noquote() << "error code:" + QString::number(errno);
+            CloseSocket();
             return false;
         }
         const unsigned char* icmp = buffer;

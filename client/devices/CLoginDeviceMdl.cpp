@@ -872,11 +872,13 @@ void CLoginDeviceMdl::CheckAllDevLinkStatus()
     CClientContext* context = CClientContext::Existing();
     if (!context)
         return;
+    // One socket for the whole pass.
+    CIcmpPing pinger;
     for (const Pelk_DeviceInfo& device : context->GetDevices()) {
         if (m_checkLinkStop.load())
             return;
         if (HasText(device.Address, sizeof device.Address)) {
-            if (PingHost(QString::fromUtf8(device.Address), 200))
+            if (pinger.Echo(QString::fromUtf8(device.Address), 200))
                 QueueLogin(device.ID);
             else
                 QueueRelogin(device.ID);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QStringList>
@@ -70,6 +71,39 @@ TEST_F(IcmpPingTranscript, ANameShowsTheAddressItResolvedTo)
     const QStringList lines = Lines();
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.first(), QStringLiteral("Pinging localhost [127.0.0.1] with 32 bytes of data:"));
+}
+
+// The link check pings every device through one pinger: one socket for all its echoes, and
+// each echo answered by its own host only.
+TEST_F(IcmpPingTranscript, OnePingerKeepsOneSocketForAllItsEchoes)
+{
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    const uint before = descriptors.count();
+    uint whileKept = 0;
+    {
+        CIcmpPing pinger;
+        const QString hosts[] = {QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.1")};
+        for (const QString& host : hosts) {
+            {
+                QMutexLocker lock(&g_linesMutex);
+                g_lines.clear();
+            }
+            const bool answered = pinger.Echo(host, 10000);
+            const QStringList lines = Lines();
+            if (lines.contains(QStringLiteral("Create socket error")))
+                GTEST_SKIP() << "no ICMP socket may be opened here";
+            ASSERT_TRUE(answered) << host.toStdString() << "\n" << lines.join('\n').toStdString();
+            ASSERT_GE(lines.size(), 2);
+            EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Replay from %1: bytes=32 time").arg(host)))
+                << lines[1].toStdString();
+            const uint now = QDir(descriptors.path()).count();
+            if (whileKept == 0)
+                whileKept = now;
+            EXPECT_EQ(now, whileKept) << "an echo opened a socket of its own";
+        }
+        EXPECT_EQ(whileKept, before + 1);
+    }
+    EXPECT_EQ(QDir(descriptors.path()).count(), before);
 }
 
 TEST_F(IcmpPingTranscript, ReplacedProbeSendsNothingAndWritesNothing)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -179,6 +180,46 @@ TEST_F(ZeltConnectSim, AddressWhereNoDeviceListensFailsWithTimeOut)
     out.loginResult = 1;
     EXPECT_EQ(m_connection->ConnectDevice(in, out), -4);
     EXPECT_EQ(out.loginResult, -4);
+}
+
+// An offline device is tried again all day long: each try leaves its rows in the login log, in
+// the order of the tries, and takes back whatever it opened.
+TEST_F(ZeltConnectSim, EveryTryOfAnOfflineDeviceIsLoggedAndLeavesNothingOpen)
+{
+    QFile::remove(CZeltConnect::LoginLogPath());
+    Pelk_DeviceInfo offline = Device();
+    offline.Port = CDeviceSimulator::FreePort();
+    const QByteArray port = QByteArray::number(offline.Port);
+    const QByteArray failedTry = "-->login type = ip login \r\nbefore login, ip=127.0.0.1,port=" + port
+        + "ip=127.0.0.1,port=" + port + ", login failed";
+    // The first try opens the log file, which then stays open.
+    Pelk_DeviceInfo out = offline;
+    ASSERT_LT(m_connection->ConnectDevice(offline, out), 0);
+    const int descriptors = QDir(QStringLiteral("/proc/self/fd")).count();
+    const int threads = QDir(QStringLiteral("/proc/self/task")).count();
+    constexpr int kTries = 4;
+    for (int i = 1; i < kTries; ++i) {
+        out = offline;
+        EXPECT_LT(m_connection->ConnectDevice(offline, out), 0);
+    }
+    EXPECT_EQ(QDir(QStringLiteral("/proc/self/fd")).count(), descriptors);
+    EXPECT_EQ(QDir(QStringLiteral("/proc/self/task")).count(), threads);
+
+    Pelk_DeviceInfo online = Device();
+    out = online;
+    const int handle = m_connection->ConnectDevice(online, out);
+    ASSERT_GT(handle, 0);
+    m_connection->DisconnectDevice(handle);
+
+    QFile log(CZeltConnect::LoginLogPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    EXPECT_TRUE(text.startsWith(failedTry.repeated(kTries))) << text.constData();
+    const QByteArray rest = text.mid(failedTry.size() * kTries);
+    EXPECT_TRUE(rest.startsWith("-->login type = ip login \r\nbefore login, ip=127.0.0.1,port="
+                                + QByteArray::number(online.Port) + "ip=127.0.0.1,port="
+                                + QByteArray::number(online.Port) + ", login succeed,device type = "))
+        << rest.constData();
 }
 
 TEST_F(ZeltConnectSim, UnknownHostNameFailsWithoutSuccessLeftOver)
