@@ -457,8 +457,18 @@ bool CDecoder::ReadVector(CBitReader& reader, MotionVector prediction, int32_t f
             c -= range;
         }
     }
-    out->x = components[0];
-    out->y = field ? components[1] * 2 : components[1];
+    // One store for the whole vector: the caller copies it to the other block vectors at
+    // once, and a load of both halves from two separate stores waits for them to be written
+    // instead of taking them from the store queue.
+    const uint32_t x = static_cast<uint32_t>(components[0]);
+    const uint32_t y = static_cast<uint32_t>(field ? components[1] * 2 : components[1]);
+    static_assert(sizeof(MotionVector) == sizeof(uint64_t), "a vector is two 32-bit halves");
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    const uint64_t both = x | (static_cast<uint64_t>(y) << 32);
+#else
+    const uint64_t both = (static_cast<uint64_t>(x) << 32) | y;
+#endif
+    std::memcpy(out, &both, sizeof(both));
     return true;
 }
 
