@@ -495,9 +495,13 @@ LUMACOR_AVX2 __attribute__((always_inline)) inline void UpperRows(__m256i* x, co
 // The SSE2 transform of two blocks side by side, with its rows going straight from the
 // registers to where Output says. Blocks holding a DC value alone get the single-block
 // transform's shortcut values; two of them skip the transform altogether.
+//
+// Forced inline into each table entry: as a call of its own it added a second entry, with
+// the stack alignment and register saves of a function using the wide registers, to every
+// pair.
 template <PairOutput Output>
-LUMACOR_AVX2 inline void IdctPairTo(int16_t* blocks, uint8_t* dst0, int32_t stride0, uint8_t* dst1,
-                                    int32_t stride1)
+LUMACOR_AVX2 __attribute__((always_inline)) inline void IdctPairTo(int16_t* blocks, uint8_t* dst0, int32_t stride0,
+                                                                   uint8_t* dst1, int32_t stride1)
 {
     const PairSink<Output> sink{blocks, dst0, stride0, dst1, stride1};
     // The rows are loaded where they are used, twice over: loads from the first-level cache
