@@ -138,8 +138,8 @@ void BuildTcoefTable(int intra, const Code* codes, const uint8_t (&maxLevel)[2][
                 const int spare = 12 - c.length;
                 const uint32_t first = static_cast<uint32_t>(c.bits) << spare;
                 for (uint32_t k = 0; k < (1u << spare); ++k) {
-                    table[first + k] = {static_cast<uint8_t>(c.length + 1), static_cast<uint8_t>(last), static_cast<uint8_t>(run),
-                                        static_cast<int8_t>(level)};
+                    table[first + k] = {static_cast<uint8_t>(c.length + 1), static_cast<uint8_t>(last),
+                                        static_cast<uint8_t>(run), static_cast<int8_t>(level)};
                 }
                 g_maxRun[intra][last][level] = static_cast<uint8_t>(run);
             }
