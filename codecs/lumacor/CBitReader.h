@@ -82,8 +82,9 @@ public:
     // the shift alone, not for the load of the refill.
     uint32_t SkipInsideRefillingPeek(int n) { return static_cast<uint32_t>(SkipInsideRefillingPeekWide(n) >> 32); }
 
-    // The same answering the whole cache before the refill, next bit first: at least 51 bits,
-    // so a table index is one shift of it, one step less between a code and the next look-up.
+    // The same answering the whole cache before the refill, next bit first (at least the 32
+    // bits above, the rest zero or the bits that follow), so that a table index is one shift
+    // of it: one step less between a code and the look-up of the next.
     uint64_t SkipInsideRefillingPeekWide(int n)
     {
         const uint64_t shifted = m_cache << n;
