@@ -35,15 +35,14 @@ public:
     // would otherwise call it for every flag bit of every macroblock.
     __attribute__((always_inline)) void SkipShort(int n)
     {
-        const uint64_t before = m_position;
-        m_position += static_cast<uint64_t>(n);
+        const uint64_t before = BitPosition();
         m_cache <<= n;
         m_valid -= n;
         if (m_valid < 32) {
             Refill();
         }
         if (__builtin_expect((before >> 3) >= static_cast<uint64_t>(m_length), 0) &&
-            ((before ^ m_position) >> 5) != 0) {
+            ((before ^ (before + static_cast<uint64_t>(n))) >> 5) != 0) {
             ReportOverrun(m_length, before >> 3);
         }
     }
@@ -52,7 +51,7 @@ public:
     // the data, with room for a whole refill beyond them.
     bool HasRoomFor(uint32_t bits) const
     {
-        return m_position + bits + 128 <= 8 * static_cast<uint64_t>(m_length);
+        return BitPosition() + bits + 128 <= 8 * static_cast<uint64_t>(m_length);
     }
 
     // SkipShort for reads that HasRoomFor allowed: the refill cannot reach the end and no
@@ -60,7 +59,6 @@ public:
     // SkipShort.
     void SkipInside(int n)
     {
-        m_position += static_cast<uint64_t>(n);
         m_cache <<= n;
         m_valid -= n;
         if (m_valid < 32) {
@@ -71,6 +69,9 @@ public:
     // Tops the cache up to at least 56 bits, for reads that HasRoomFor allowed.
     void TopUpInside() { RefillInside(); }
 
+    // The whole cache, next bit first, after TopUpInside: at least 56 bits.
+    uint64_t PeekCache() const { return m_cache; }
+
     // SkipInside that refills after every skip, for a skip of at most 13 bits with at least
     // 45 bits in the cache (as after any refill), answering what PeekBits(32) answers after
     // it. In the coefficient loops the test of SkipInside is taken every few codes at no
@@ -79,14 +80,18 @@ public:
     // full only sets again bits that it holds. The bits answered are all in the cache before
     // the refill joins it and are taken from there: the look-up of the next code waits for
     // the shift alone, not for the load of the refill.
-    uint32_t SkipInsideRefillingPeek(int n)
+    uint32_t SkipInsideRefillingPeek(int n) { return static_cast<uint32_t>(SkipInsideRefillingPeekWide(n) >> 32); }
+
+    // The same answering the whole cache before the refill, next bit first (at least the 32
+    // bits above, the rest zero or the bits that follow), so that a table index is one shift
+    // of it: one step less between a code and the look-up of the next.
+    uint64_t SkipInsideRefillingPeekWide(int n)
     {
-        m_position += static_cast<uint64_t>(n);
         const uint64_t shifted = m_cache << n;
         m_cache = shifted;
         m_valid -= n;
         RefillInside();
-        return static_cast<uint32_t>(shifted >> 32);
+        return shifted;
     }
 
     uint32_t ReadBits(int n)
@@ -98,18 +103,20 @@ public:
 
     uint32_t ReadBit() { return ReadBits(1); }
 
-    int BitsToByteBoundary() const { return 8 - static_cast<int>(m_position & 7); }
+    int BitsToByteBoundary() const { return 8 - static_cast<int>(BitPosition() & 7); }
 
     void ByteAlign()
     {
-        if ((m_position & 7) != 0) {
+        if ((BitPosition() & 7) != 0) {
             SkipBits(BitsToByteBoundary());
         }
     }
 
     // Whole bytes consumed so far.
-    int64_t BytePosition() const { return static_cast<int64_t>(m_position >> 3); }
-    uint64_t BitPosition() const { return m_position; }
+    int64_t BytePosition() const { return static_cast<int64_t>(BitPosition() >> 3); }
+    // Every byte loaded was counted in whole, and the bits of the cache are the loaded ones
+    // not yet consumed, so the position needs no counter of its own to keep up per skip.
+    uint64_t BitPosition() const { return 8 * m_next - static_cast<uint64_t>(m_valid); }
     int32_t Length() const { return m_length; }
 
 private:
@@ -147,10 +154,12 @@ private:
     {
         // Whole bytes only are counted as loaded; the bits of a partly loaded byte are
         // loaded again, to the same place, by the next refill.
+        // With 0 to 63 bits held, those bytes take the count to 56 to 63 bits: the same low
+        // three bits with 56 set.
         const int bytes = (63 - m_valid) >> 3;
         m_cache |= word >> m_valid;
         m_next += static_cast<uint64_t>(bytes);
-        m_valid += 8 * bytes;
+        m_valid |= 56;
     }
 
     // The eight bytes from `next` on, near the end of the data: bytes past the end are zero.
@@ -174,7 +183,6 @@ private:
 
     const uint8_t* m_data;
     int32_t m_length;
-    uint64_t m_position = 0; // bits consumed
     uint64_t m_cache = 0;    // the next bits, most significant first
     int m_valid = 0;         // meaningful bits in the cache
     uint64_t m_next = 0;     // next byte to load into the cache

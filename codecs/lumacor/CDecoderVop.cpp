@@ -278,7 +278,8 @@ __attribute__((flatten)) int32_t CDecoder::DecodeIntraMacroblock(MacroblockInfo&
             int32_t stride1 = 0;
             uint8_t* dst0 = BlockDestination(n, x, y, fieldDct, &stride0);
             uint8_t* dst1 = BlockDestination(n + 1, x, y, fieldDct, &stride1);
-            rt.idctPairStore(m_residual + 64 * n, dst0, stride0, dst1, stride1);
+            // Luma blocks 0 and 1, and 2 and 3, lie side by side in frame and field order.
+            (n < 4 ? rt.idctPairStoreSide : rt.idctPairStore)(m_residual + 64 * n, dst0, stride0, dst1, stride1);
         }
         if (n < blocks) {
             int32_t stride = 0;
@@ -456,8 +457,18 @@ bool CDecoder::ReadVector(CBitReader& reader, MotionVector prediction, int32_t f
             c -= range;
         }
     }
-    out->x = components[0];
-    out->y = field ? components[1] * 2 : components[1];
+    // One store for the whole vector: the caller copies it to the other block vectors at
+    // once, and a load of both halves from two separate stores waits for them to be written
+    // instead of taking them from the store queue.
+    const uint32_t x = static_cast<uint32_t>(components[0]);
+    const uint32_t y = static_cast<uint32_t>(field ? components[1] * 2 : components[1]);
+    static_assert(sizeof(MotionVector) == sizeof(uint64_t), "a vector is two 32-bit halves");
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    const uint64_t both = x | (static_cast<uint64_t>(y) << 32);
+#else
+    const uint64_t both = (static_cast<uint64_t>(x) << 32) | y;
+#endif
+    std::memcpy(out, &both, sizeof(both));
     return true;
 }
 
@@ -601,16 +612,23 @@ void CDecoder::AddInterResidual(const MacroblockInfo& mb, int32_t x, int32_t y, 
         int32_t stride1 = 0;
         uint8_t* dst0 = BlockDestination(coded[n], x, y, fieldDct, &stride0);
         uint8_t* dst1 = BlockDestination(coded[n + 1], x, y, fieldDct, &stride1);
-        rt.idctPairAdd(m_residual + 64 * n, dst0, stride0, dst1, stride1);
+        const bool side = coded[n] < 4 && (coded[n] & 1) == 0 && coded[n + 1] == coded[n] + 1;
+        (side ? rt.idctPairAddSide : rt.idctPairAdd)(m_residual + 64 * n, dst0, stride0, dst1, stride1);
     }
     if (n < count) {
         // An odd last block goes through the pair transform too, with the block after it as
         // its partner: a macroblock has six and every one not read is zero, whose transform
         // adds nothing to the spare samples it writes. One fused pass costs less than the
         // single-block transform with its add and clearing behind it.
+        // A last luma block with an uncoded block right of it takes that block as the spare:
+        // adding nothing to its prediction leaves it as it is.
         int32_t stride = 0;
         uint8_t* dst = BlockDestination(coded[n], x, y, fieldDct, &stride);
-        rt.idctPairAdd(m_residual + 64 * n, dst, stride, m_spareSamples, 8);
+        if (coded[n] == 0 || coded[n] == 2) {
+            rt.idctPairAddSide(m_residual + 64 * n, dst, stride, dst + 8, stride);
+        } else {
+            rt.idctPairAdd(m_residual + 64 * n, dst, stride, m_spareSamples, 8);
+        }
     }
 }
 

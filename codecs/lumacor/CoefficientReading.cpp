@@ -66,7 +66,7 @@ const uint8_t kInterMaxLevel[2][41] = {
 };
 
 struct TableEntry {
-    uint8_t length;
+    uint8_t length; // the code and its sign bit: the skip of a code without escape
     uint8_t last;
     uint8_t run;
     int8_t level; // 0: no valid code starts with these bits
@@ -138,8 +138,8 @@ void BuildTcoefTable(int intra, const Code* codes, const uint8_t (&maxLevel)[2][
                 const int spare = 12 - c.length;
                 const uint32_t first = static_cast<uint32_t>(c.bits) << spare;
                 for (uint32_t k = 0; k < (1u << spare); ++k) {
-                    table[first + k] = {c.length, static_cast<uint8_t>(last), static_cast<uint8_t>(run),
-                                        static_cast<int8_t>(level)};
+                    table[first + k] = {static_cast<uint8_t>(c.length + 1), static_cast<uint8_t>(last),
+                                        static_cast<uint8_t>(run), static_cast<int8_t>(level)};
                 }
                 g_maxRun[intra][last][level] = static_cast<uint8_t>(run);
             }
@@ -151,13 +151,12 @@ void BuildTcoefTable(int intra, const Code* codes, const uint8_t (&maxLevel)[2][
     SignedEntry* signedTable = g_signedIntra;
     for (uint32_t i = 0; i < (1u << kSignedBits); ++i) {
         const TableEntry e = table[i << (12 - kSignedBits)];
-        if (e.level == 0 || e.length + 1 > kSignedBits) {
+        if (e.level == 0 || e.length > kSignedBits) {
             signedTable[i] = {0, 0, 0, 0};
             continue;
         }
-        const bool negative = ((i >> (kSignedBits - 1 - e.length)) & 1u) != 0;
-        signedTable[i] = {static_cast<int8_t>(negative ? -e.level : e.level), e.run, e.last,
-                          static_cast<uint8_t>(e.length + 1)};
+        const bool negative = ((i >> (kSignedBits - e.length)) & 1u) != 0;
+        signedTable[i] = {static_cast<int8_t>(negative ? -e.level : e.level), e.run, e.last, e.length};
     }
 }
 
@@ -241,8 +240,8 @@ inline Coefficient ReadCoefficientInline(CBitReader& reader, bool intra)
         if (e.level == 0) {
             return {0, -1, 0};
         }
-        const bool negative = ((bits >> (31 - e.length)) & 1u) != 0;
-        reader.SkipBits(e.length + 1);
+        const bool negative = ((bits >> (32 - e.length)) & 1u) != 0;
+        reader.SkipBits(e.length);
         return {negative ? -e.level : e.level, e.run, e.last};
     }
     reader.SkipBits(7);
@@ -253,7 +252,7 @@ inline Coefficient ReadCoefficientInline(CBitReader& reader, bool intra)
         if (e.level == 0) {
             return {0, -1, 0};
         }
-        reader.SkipBits(e.length);
+        reader.SkipBits(e.length - 1);
         const int32_t magnitude = e.level + g_maxLevel[table][e.last][e.run];
         return {reader.ReadBit() ? -magnitude : magnitude, e.run, e.last};
     }
@@ -263,7 +262,7 @@ inline Coefficient ReadCoefficientInline(CBitReader& reader, bool intra)
         if (e.level == 0) {
             return {0, -1, 0};
         }
-        reader.SkipBits(e.length);
+        reader.SkipBits(e.length - 1);
         const int32_t run = e.run + g_maxRun[table][e.last][e.level] + 1;
         const int32_t level = reader.ReadBit() ? -e.level : e.level;
         return {level, run, e.last};
@@ -308,11 +307,33 @@ inline uint32_t SkipAndPeek(CBitReader& r, int n)
     return r.PeekBits(32);
 }
 
+// Peek and SkipAndPeek with the bits at the top of 64: the whole cache where the reads have
+// room, else the next 32 bits.
+template <bool Inside>
+inline uint64_t PeekWide(CBitReader& r)
+{
+    if (Inside) {
+        r.TopUpInside();
+        return r.PeekCache();
+    }
+    return static_cast<uint64_t>(r.PeekBits(32)) << 32;
+}
+
+template <bool Inside>
+inline uint64_t SkipAndPeekWide(CBitReader& r, int n)
+{
+    if (Inside) {
+        return r.SkipInsideRefillingPeekWide(n);
+    }
+    r.SkipShort(n);
+    return static_cast<uint64_t>(r.PeekBits(32)) << 32;
+}
+
 // An escaped code, `bits` being the next 32 bits from its start, with room for it
 // (HasRoomFor): the whole escape (at most 30 bits) is in `bits`, so its fields are taken from
 // them and the escape is skipped at once, where ReadCoefficientInline reads them one skip at
-// a time. Kept out of the block loops, whose registers it would otherwise take.
-__attribute__((noinline)) Coefficient ReadEscapeInside(CBitReader& r, int table, uint32_t bits)
+// a time.
+__attribute__((always_inline)) inline Coefficient EscapeFromBits(CBitReader& r, int table, uint32_t bits)
 {
     const auto field = [bits](int first, int count) { // `count` bits from bit `first` on
         return (bits << first) >> (32 - count);
@@ -324,8 +345,8 @@ __attribute__((noinline)) Coefficient ReadEscapeInside(CBitReader& r, int table,
             return {0, -1, 0};
         }
         const int32_t magnitude = e.level + g_maxLevel[table][e.last][e.run];
-        const bool negative = field(8 + e.length, 1) != 0;
-        r.SkipInside(8 + e.length + 1);
+        const bool negative = field(7 + e.length, 1) != 0;
+        r.SkipInside(8 + e.length);
         return {negative ? -magnitude : magnitude, e.run, e.last};
     }
     if (field(8, 1) == 0) { // type 2: run offset
@@ -335,8 +356,8 @@ __attribute__((noinline)) Coefficient ReadEscapeInside(CBitReader& r, int table,
             return {0, -1, 0};
         }
         const int32_t run = e.run + g_maxRun[table][e.last][e.level] + 1;
-        const bool negative = field(9 + e.length, 1) != 0;
-        r.SkipInside(9 + e.length + 1);
+        const bool negative = field(8 + e.length, 1) != 0;
+        r.SkipInside(9 + e.length);
         return {negative ? -e.level : e.level, run, e.last};
     }
     // type 3: last, run, marker, 12-bit level, marker
@@ -346,6 +367,12 @@ __attribute__((noinline)) Coefficient ReadEscapeInside(CBitReader& r, int table,
     }
     r.SkipInside(30);
     return {level, static_cast<int32_t>(field(10, 6)), static_cast<int32_t>(field(9, 1))};
+}
+
+// EscapeFromBits kept out of the intra block loop, whose registers it would otherwise take.
+__attribute__((noinline)) Coefficient ReadEscapeInside(CBitReader& r, int table, uint32_t bits)
+{
+    return EscapeFromBits(r, table, bits);
 }
 
 // An escaped code in a block loop, read through `reader`, synchronised around it: `r` stays
@@ -377,8 +404,8 @@ inline int32_t IntraBlock(CWaterMarkReader& waterMark, CBitReader& r, CBitReader
             if (e.level == 0) {
                 return -1;
             }
-            const bool negative = ((bits >> (31 - e.length)) & 1u) != 0;
-            bits = SkipAndPeek<Inside>(r, e.length + 1);
+            const bool negative = ((bits >> (32 - e.length)) & 1u) != 0;
+            bits = SkipAndPeek<Inside>(r, e.length);
             c = {negative ? -e.level : e.level, e.run, e.last};
         } else {
             c = ReadEscape<Inside>(r, reader, 1, bits);
@@ -475,16 +502,20 @@ struct MpegRule {
 
 // The loop of the inter block readers on `r`, a local copy of `reader` that the compiler
 // keeps in registers; the rare escaped codes go through `reader`, synchronised around them.
+//
+// `bits` holds the next bits from its top down, at least 32 of them: the whole cache where
+// the block has room, whose top twelve bits index the table with one shift.
 template <bool Inside, typename Rule>
 inline void InterBlock(CBitReader& r, CBitReader& reader, int16_t* block, const uint8_t* scan, Rule& rule)
 {
     int32_t p = 0;
-    uint32_t bits = Peek<Inside>(r);
+    uint64_t bits = PeekWide<Inside>(r);
     for (;;) {
-        const TableEntry e = g_coefficients[0][bits >> 20];
+        const TableEntry e = g_coefficients[0][bits >> 52];
         if (e.level != 0) {
-            const int32_t sign = -static_cast<int32_t>((bits >> (31 - e.length)) & 1u);
-            bits = SkipAndPeek<Inside>(r, e.length + 1);
+            // 0 or -1: the sign bit, last of the code's bits, moved to the top and spread.
+            const int32_t sign = static_cast<int32_t>(static_cast<int64_t>(bits << (e.length - 1)) >> 63);
+            bits = SkipAndPeekWide<Inside>(r, e.length);
             p += e.run;
             if (p > 63) {
                 break;
@@ -496,14 +527,18 @@ inline void InterBlock(CBitReader& r, CBitReader& reader, int16_t* block, const 
             }
             continue;
         }
-        if ((bits >> 25) != 3) {
+        if ((bits >> 57) != 3) {
             break;
         }
-        const Coefficient c = ReadEscape<Inside>(r, reader, 0, bits);
+        // Inline on the reader in registers where the block has room: a call here would
+        // leave the loop's own values only the few registers a call keeps, and send the
+        // rest to the stack for every code, not only for the rare escapes.
+        const Coefficient c = Inside ? EscapeFromBits(r, 0, static_cast<uint32_t>(bits >> 32))
+                                     : ReadEscape<Inside>(r, reader, 0, static_cast<uint32_t>(bits >> 32));
         if (c.run < 0) {
             break;
         }
-        bits = Peek<Inside>(r);
+        bits = PeekWide<Inside>(r);
         p += c.run;
         if (p > 63) {
             break;

@@ -318,6 +318,8 @@ void FillPlainPrimitives(ReconstructionTable& table)
     table.idct8x8Pair = IdctPairPlain;
     table.idctPairStore = IdctPairThen<IdctPairPlain, StoreBlockPlain>;
     table.idctPairAdd = IdctPairThen<IdctPairPlain, AddBlockPlain>;
+    table.idctPairStoreSide = table.idctPairStore;
+    table.idctPairAddSide = table.idctPairAdd;
     FillColourConverters(table);
 }
 

@@ -65,6 +65,11 @@ struct ReconstructionTable {
     // sets keep the transformed rows in registers instead of writing and reading them again.
     IdctPairWriteFn idctPairStore = nullptr;
     IdctPairWriteFn idctPairAdd = nullptr;
+    // The same for a second block right beside the first (dst1 is dst0 + 8, on the same
+    // stride), as a macroblock's luma blocks 0 and 1 or 2 and 3 lie: a row of both is one
+    // 16-byte row of the picture.
+    IdctPairWriteFn idctPairStoreSide = nullptr;
+    IdctPairWriteFn idctPairAddSide = nullptr;
     ColourConvertFn yuvToBgr24 = nullptr;
     ColourConvertFn yuvToPlanar = nullptr;
     ColourConvertFn yuvToYuyv = nullptr;

@@ -342,8 +342,9 @@ LUMACOR_AVX2 inline DcOnlyRows DcOnly(__m256i row0)
 }
 
 // Where the pair transform puts its rows: back into the blocks, or clamped to pixels over
-// the prediction (addBlock) or in place of it (storeBlock).
-enum class PairOutput { kBlocks, kAdd, kStore };
+// the prediction (addBlock) or in place of it (storeBlock); the Side kinds for a second block
+// right of the first on the same rows, whose row pairs are one 16-byte row of the picture.
+enum class PairOutput { kBlocks, kAdd, kStore, kAddSide, kStoreSide };
 
 // Row r of both blocks written as AddBlockAvx2 or StoreBlockAvx2 writes it: the first
 // block's row in the low half, the second's in the high half.
@@ -352,13 +353,20 @@ LUMACOR_AVX2 inline void WriteRowPair(uint8_t* dst0, int32_t stride0, uint8_t* d
                                       __m256i v)
 {
     uint8_t* a = dst0 + static_cast<ptrdiff_t>(r) * stride0;
+    if (Output == PairOutput::kAddSide || Output == PairOutput::kStoreSide) {
+        if (Output == PairOutput::kAddSide) {
+            v = _mm256_adds_epi16(v, _mm256_cvtepu8_epi16(Load16(a)));
+        }
+        Store16(a, _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)));
+        return;
+    }
     uint8_t* b = dst1 + static_cast<ptrdiff_t>(r) * stride1;
     if (Output == PairOutput::kAdd) {
         v = _mm256_adds_epi16(v, _mm256_cvtepu8_epi16(_mm_unpacklo_epi64(Load8(a), Load8(b))));
     }
     const __m128i packed = _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
     Store8(a, packed);
-    Store8(b, _mm_srli_si128(packed, 8));
+    _mm_storeh_pd(reinterpret_cast<double*>(b), _mm_castsi128_pd(packed));
 }
 
 // Where the rows of a pair transform go: row r of both blocks, the first block in the low half.
@@ -487,9 +495,13 @@ LUMACOR_AVX2 __attribute__((always_inline)) inline void UpperRows(__m256i* x, co
 // The SSE2 transform of two blocks side by side, with its rows going straight from the
 // registers to where Output says. Blocks holding a DC value alone get the single-block
 // transform's shortcut values; two of them skip the transform altogether.
+//
+// Forced inline into each table entry: as a call of its own it added a second entry, with
+// the stack alignment and register saves of a function using the wide registers, to every
+// pair.
 template <PairOutput Output>
-LUMACOR_AVX2 inline void IdctPairTo(int16_t* blocks, uint8_t* dst0, int32_t stride0, uint8_t* dst1,
-                                    int32_t stride1)
+LUMACOR_AVX2 __attribute__((always_inline)) inline void IdctPairTo(int16_t* blocks, uint8_t* dst0, int32_t stride0,
+                                                                   uint8_t* dst1, int32_t stride1)
 {
     const PairSink<Output> sink{blocks, dst0, stride0, dst1, stride1};
     // The rows are loaded where they are used, twice over: loads from the first-level cache
@@ -567,6 +579,20 @@ LUMACOR_AVX2 void IdctPairAddAvx2(int16_t* blocks, uint8_t* dst0, int32_t stride
     ClearPair(blocks);
 }
 
+LUMACOR_AVX2 void IdctPairStoreSideAvx2(int16_t* blocks, uint8_t* dst0, int32_t stride0, uint8_t* dst1,
+                                        int32_t stride1)
+{
+    IdctPairTo<PairOutput::kStoreSide>(blocks, dst0, stride0, dst1, stride1);
+    ClearPair(blocks);
+}
+
+LUMACOR_AVX2 void IdctPairAddSideAvx2(int16_t* blocks, uint8_t* dst0, int32_t stride0, uint8_t* dst1,
+                                      int32_t stride1)
+{
+    IdctPairTo<PairOutput::kAddSide>(blocks, dst0, stride0, dst1, stride1);
+    ClearPair(blocks);
+}
+
 } // namespace avx2
 } // namespace
 
@@ -589,6 +615,8 @@ bool FillAvx2Primitives(ReconstructionTable& table)
     table.idct8x8Pair = IdctPairAvx2;
     table.idctPairStore = IdctPairStoreAvx2;
     table.idctPairAdd = IdctPairAddAvx2;
+    table.idctPairStoreSide = IdctPairStoreSideAvx2;
+    table.idctPairAddSide = IdctPairAddSideAvx2;
     table.predictTwo8x8[0] = CopyTwo8x8Avx2;
     table.predictTwo8x8[1] = HalfpelHTwo8x8Avx2;
     table.predictTwo8x8[2] = HalfpelVTwo8x8Avx2;

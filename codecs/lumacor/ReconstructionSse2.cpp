@@ -393,6 +393,8 @@ bool FillSse2Primitives(ReconstructionTable& table)
     table.idct8x8Pair = IdctPairSse2;
     table.idctPairStore = IdctPairThen<IdctPairSse2, StoreBlockSse2>;
     table.idctPairAdd = IdctPairThen<IdctPairSse2, AddBlockSse2>;
+    table.idctPairStoreSide = table.idctPairStore;
+    table.idctPairAddSide = table.idctPairAdd;
     return true;
 }
 

@@ -298,7 +298,6 @@ TEST_P(Primitives, FusedPairTransformWritesLikeTransformThenWriteAndClears)
                 for (const Placement& place : placements) {
                     for (const bool add : {false, true}) {
                         std::vector<uint8_t> want(prediction);
-                        std::vector<uint8_t> got(prediction);
                         const int s = place.strideScale * stride;
                         alignas(32) int16_t transformed[128];
                         std::memcpy(transformed, pair, sizeof(pair));
@@ -306,17 +305,28 @@ TEST_P(Primitives, FusedPairTransformWritesLikeTransformThenWriteAndClears)
                         const BlockWriteFn write = add ? m_plain.addBlock : m_plain.storeBlock;
                         write(want.data() + 4, transformed, s);
                         write(want.data() + 4 + place.offset1, transformed + 64, s);
-                        alignas(32) int16_t blocks[128];
-                        std::memcpy(blocks, pair, sizeof(pair));
-                        const IdctPairWriteFn fused = add ? m_set.idctPairAdd : m_set.idctPairStore;
-                        fused(blocks, got.data() + 4, s, got.data() + 4 + place.offset1, s);
-                        ASSERT_EQ(want, got) << "kinds " << kindA << "," << kindB << " " << place.name
-                                             << (add ? " add" : " store") << " round " << n;
-                        // The decoder reads the next levels into these blocks without clearing.
-                        const int16_t* nonZero =
-                            std::find_if(blocks, blocks + 128, [](int16_t v) { return v != 0; });
-                        ASSERT_EQ(nonZero, blocks + 128) << "kinds " << kindA << "," << kindB
-                                                         << (add ? " add" : " store") << " round " << n;
+                        // The entries for blocks side by side must give what the general
+                        // ones give wherever the blocks lie so.
+                        const bool sideBySide = place.offset1 == 8 && place.strideScale == 1;
+                        for (const bool side : {false, true}) {
+                            if (side && !sideBySide) {
+                                continue;
+                            }
+                            std::vector<uint8_t> got(prediction);
+                            alignas(32) int16_t blocks[128];
+                            std::memcpy(blocks, pair, sizeof(pair));
+                            const IdctPairWriteFn fused = add ? (side ? m_set.idctPairAddSide : m_set.idctPairAdd)
+                                                              : (side ? m_set.idctPairStoreSide : m_set.idctPairStore);
+                            fused(blocks, got.data() + 4, s, got.data() + 4 + place.offset1, s);
+                            ASSERT_EQ(want, got) << "kinds " << kindA << "," << kindB << " " << place.name
+                                                 << (add ? " add" : " store") << (side ? " side entry" : "")
+                                                 << " round " << n;
+                            // The decoder reads the next levels into these blocks without clearing.
+                            const int16_t* nonZero =
+                                std::find_if(blocks, blocks + 128, [](int16_t v) { return v != 0; });
+                            ASSERT_EQ(nonZero, blocks + 128) << "kinds " << kindA << "," << kindB
+                                                             << (add ? " add" : " store") << " round " << n;
+                        }
                     }
                 }
             }
