@@ -16,6 +16,7 @@
 
 class IDeviceManagerLogic;
 class CDeviceEditDlg;
+class CDeviceListModel;
 class CItemCBGroupDelegate;
 class CItemDeviceNameDelegate;
 class CItemModifyIPDelegate;
@@ -88,6 +89,8 @@ private:
     void setUpSearchedTable();
     void setUpAddedTable();
     void addRowButtons(int row, int size);
+    // The added list was filled again: every row gets its buttons.
+    void onAddedListReset();
     QTableView* makeFrozenView(QTableView* table);
     void syncFrozenView(QTableView* table, QTableView* frozen);
     void placeFrozenView(QTableView* table, QTableView* frozen);
@@ -97,7 +100,7 @@ private:
     bool isCloudAccount() const;
 
     QStandardItemModel* m_lan = nullptr;
-    QStandardItemModel* m_addedModel = nullptr;
+    CDeviceListModel* m_addedModel = nullptr;
     CLoadingTableView* m_searched = nullptr;
     QTableView* m_added = nullptr;
     QTableView* m_searchedFrozen = nullptr;

@@ -26,7 +26,7 @@ protected:
     void SetUp() override
     {
         clearToast();
-        m_list = modelOf(ModelNo::UpgradeList);
+        m_list = listOf(ModelNo::UpgradeList);
         m_window = std::make_unique<CBatchUpgradeWidget>(CGlobalLogic::instance());
         m_window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
@@ -65,8 +65,8 @@ protected:
     QString statusOf(int id) const { return cell(id, 2).data().toString(); }
     QModelIndex cell(int id, int column) const
     {
-        const QStandardItem* first = CModelManager::instance()->findDeviceItem(ModelNo::UpgradeList, id);
-        return first ? m_list->index(first->row(), column) : QModelIndex();
+        const int row = m_list->rowOf(id);
+        return row >= 0 ? m_list->index(row, column) : QModelIndex();
     }
     static QString firmware(const QString& folder)
     {
@@ -86,7 +86,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return m_window->upgradeButton()->isEnabled(); }, 4 * kBudgetMs));
     }
 
-    QStandardItemModel* m_list = nullptr;
+    CDeviceListModel* m_list = nullptr;
     std::unique_ptr<CBatchUpgradeWidget> m_window;
     QTemporaryDir m_folder;
 };

@@ -1,6 +1,7 @@
 // The shared models over the real library: a local operator is logged in inside a throw-away
 // base folder, devices are added through the facade (and log in to simulated devices), so the
 // models read real records; events no peer produces here are emitted on the facade.
+#include "widgets/CDeviceListModel.h"
 #include "widgets/CModelManager.h"
 #include "widgets/ItemRoles.h"
 
@@ -201,8 +202,13 @@ TEST_F(ModelManager, ModelNumbersAndLookupsOutsideTheirModelsGiveNull)
 {
     EXPECT_EQ(m_manager->model(-1), nullptr);
     EXPECT_EQ(m_manager->model(12), nullptr);
-    for (int number = 0; number < ModelNo::Count; ++number)
-        EXPECT_NE(m_manager->model(number), nullptr) << number;
+    for (int number = 0; number < ModelNo::Count; ++number) {
+        const bool list = number == ModelNo::AddedDeviceList || number == ModelNo::UpgradeList;
+        EXPECT_NE(list ? static_cast<QAbstractItemModel*>(m_manager->deviceList(number))
+                       : static_cast<QAbstractItemModel*>(m_manager->model(number)),
+                  nullptr)
+            << number;
+    }
     for (int number : {5, 7, 8, 9, 10, 12, -1}) {
         EXPECT_EQ(m_manager->findGroupItem(number, 0), nullptr) << number;
         EXPECT_EQ(m_manager->findDeviceItem(number, 1), nullptr) << number;
@@ -641,9 +647,10 @@ TEST_F(ModelManager, TheSearchListHidesOnlyDevicesAlreadyAdded)
     ASSERT_TRUE(old.Start(bare)) << old.Output().toStdString();
     const int offline = addDevice(QStringLiteral("Offline"), "127.0.0.51", CDeviceSimulator::FreePort());
     ASSERT_GT(offline, 0);
-    const QStandardItem* offlineRow = m_manager->findDeviceItem(ModelNo::AddedDeviceList, offline);
-    ASSERT_NE(offlineRow, nullptr);
-    EXPECT_TRUE(offlineRow->data(ItemRole::CloudId).toString().isEmpty());
+    CDeviceListModel* added = m_manager->deviceList(ModelNo::AddedDeviceList);
+    const int offlineRow = added->rowOf(offline);
+    ASSERT_GE(offlineRow, 0);
+    EXPECT_TRUE(added->index(offlineRow, 0).data(ItemRole::CloudId).toString().isEmpty());
     search(old.SearchPort(), 1);
     EXPECT_EQ(ports(), (QList<int>{old.Port(0)}));
 }
@@ -735,26 +742,26 @@ TEST_F(ModelManager, AddedAndUpgradeRowsShowStatusAndNoPassword)
     ASSERT_GT(group, 0);
     const int id = addDevice(QStringLiteral("Listed"), "127.0.0.71", CDeviceSimulator::FreePort(), group, password);
     ASSERT_GT(id, 0);
-    QStandardItemModel* added = m_manager->model(ModelNo::AddedDeviceList);
-    QStandardItemModel* upgrade = m_manager->model(ModelNo::UpgradeList);
-    const QStandardItem* first = m_manager->findDeviceItem(ModelNo::AddedDeviceList, id);
-    ASSERT_NE(first, nullptr);
-    const int row = first->row();
-    const int upgradeRow = m_manager->findDeviceItem(ModelNo::UpgradeList, id)->row();
+    CDeviceListModel* added = m_manager->deviceList(ModelNo::AddedDeviceList);
+    CDeviceListModel* upgrade = m_manager->deviceList(ModelNo::UpgradeList);
+    const int row = added->rowOf(id);
+    ASSERT_GE(row, 0);
+    const QModelIndex first = added->index(row, 0);
+    const int upgradeRow = upgrade->rowOf(id);
     Pelk_DeviceInfo record;
     ASSERT_EQ(m_facade->getDeviceInfo(id, &record), 1);
-    EXPECT_EQ(first->data(ItemRole::DeviceKey).toString(),
+    EXPECT_EQ(first.data(ItemRole::DeviceKey).toString(),
               FieldText::read(record.CloudID) + QLatin1Char('_') + FieldText::read(record.MAC));
-    EXPECT_EQ(added->item(row, 1)->text(), QStringLiteral("Listed"));
-    EXPECT_EQ(added->item(row, 3)->text(), QStringLiteral("127.0.0.71:%1").arg(record.Port));
-    EXPECT_EQ(added->item(row, 4)->text(), QStringLiteral("Lists"));
-    EXPECT_EQ(upgrade->item(upgradeRow, 3)->text(), QStringLiteral("IPC"));
-    EXPECT_EQ(upgrade->item(upgradeRow, 4)->text(), QStringLiteral("Lists"));
+    EXPECT_EQ(added->index(row, 1).data().toString(), QStringLiteral("Listed"));
+    EXPECT_EQ(added->index(row, 3).data().toString(), QStringLiteral("127.0.0.71:%1").arg(record.Port));
+    EXPECT_EQ(added->index(row, 4).data().toString(), QStringLiteral("Lists"));
+    EXPECT_EQ(upgrade->index(upgradeRow, 3).data().toString(), QStringLiteral("IPC"));
+    EXPECT_EQ(upgrade->index(upgradeRow, 4).data().toString(), QStringLiteral("Lists"));
 
     // No role of any cell of the row holds the password.
     for (int column = 0; column < added->columnCount(); ++column) {
         for (int role = 0; role < ItemRole::role(100); ++role)
-            EXPECT_NE(added->item(row, column)->data(role).toString(), password) << column << " " << role;
+            EXPECT_NE(added->index(row, column).data(role).toString(), password) << column << " " << role;
     }
 
     struct Case
@@ -767,8 +774,8 @@ TEST_F(ModelManager, AddedAndUpgradeRowsShowStatusAndNoPassword)
     for (const Case& c : cases) {
         // Straight to the manager: the facade's own handling of a status would reconnect windows.
         m_manager->onDeviceStatusChanged(id, c.status);
-        EXPECT_EQ(added->item(row, 5)->text(), c.text) << c.status;
-        EXPECT_EQ(upgrade->item(upgradeRow, 2)->text(), c.text) << c.status;
+        EXPECT_EQ(added->index(row, 5).data().toString(), c.text) << c.status;
+        EXPECT_EQ(upgrade->index(upgradeRow, 2).data().toString(), c.text) << c.status;
     }
     EXPECT_FALSE(CGlobalLogic::getErrorText(-7).isEmpty());
 
@@ -777,14 +784,14 @@ TEST_F(ModelManager, AddedAndUpgradeRowsShowStatusAndNoPassword)
     int upgradeRowsSeen = -1;
     const QMetaObject::Connection seen = QObject::connect(m_manager, &CModelManager::removeDevice, [&](long device) {
         EXPECT_EQ(device, id);
-        addedRowsSeen = m_manager->findDeviceItem(ModelNo::AddedDeviceList, id) ? 1 : 0;
-        upgradeRowsSeen = m_manager->findDeviceItem(ModelNo::UpgradeList, id) ? 1 : 0;
+        addedRowsSeen = added->rowOf(id) >= 0 ? 1 : 0;
+        upgradeRowsSeen = upgrade->rowOf(id) >= 0 ? 1 : 0;
     });
     removeDevice(id);
     QObject::disconnect(seen);
     EXPECT_EQ(addedRowsSeen, 0);
     EXPECT_EQ(upgradeRowsSeen, 1);
-    EXPECT_EQ(m_manager->findDeviceItem(ModelNo::UpgradeList, id), nullptr);
+    EXPECT_EQ(upgrade->rowOf(id), -1);
     m_facade->removeGroup(group);
 }
 
@@ -806,8 +813,8 @@ TEST_F(ModelManager, ADeviceRowIsTheSameInEveryTreeAndItsListCellsFollowTheVendo
     };
     const Case cases[] = {{QStringLiteral("Maker cam"), "127.0.0.93", north, 0},
                           {QStringLiteral("Onvif cam"), "127.0.0.94", south, 1}};
-    QStandardItemModel* added = m_manager->model(ModelNo::AddedDeviceList);
-    QStandardItemModel* upgrade = m_manager->model(ModelNo::UpgradeList);
+    CDeviceListModel* added = m_manager->deviceList(ModelNo::AddedDeviceList);
+    CDeviceListModel* upgrade = m_manager->deviceList(ModelNo::UpgradeList);
     for (const Case& c : cases) {
         const int id = m_facade->addDevice(c.group, 0, QString::fromLatin1(c.address), CDeviceSimulator::FreePort(),
                                            QString(), QStringLiteral("admin"), QString(), c.name, c.vendor, true);
@@ -854,28 +861,28 @@ TEST_F(ModelManager, ADeviceRowIsTheSameInEveryTreeAndItsListCellsFollowTheVendo
             EXPECT_EQ(own, roles);
         }
 
-        const int row = m_manager->findDeviceItem(ModelNo::AddedDeviceList, id)->row();
+        const int row = added->rowOf(id);
         const QStringList texts{c.name, c.vendor == 0 ? FieldText::read(record.CloudID) : QStringLiteral("Not Available"),
                                 QStringLiteral("%1:%2").arg(QLatin1String(c.address)).arg(record.Port),
                                 c.group == north ? QStringLiteral("North") : QStringLiteral("South"),
                                 QStringLiteral("Not Connected")};
         for (int column = 1; column <= texts.size(); ++column) {
-            EXPECT_EQ(added->item(row, column)->text(), texts[column - 1]) << column;
-            EXPECT_EQ(added->item(row, column)->textAlignment(), Qt::AlignCenter) << column;
+            EXPECT_EQ(added->index(row, column).data().toString(), texts[column - 1]) << column;
+            EXPECT_EQ(added->index(row, column).data(Qt::TextAlignmentRole).toInt(), Qt::AlignCenter) << column;
         }
-        EXPECT_TRUE(added->item(row)->isCheckable());
-        EXPECT_EQ(added->item(row)->data(ItemRole::Vendor).toInt(), c.vendor);
+        EXPECT_TRUE(added->flags(added->index(row, 0)).testFlag(Qt::ItemIsUserCheckable));
+        EXPECT_EQ(added->index(row, 0).data(ItemRole::Vendor).toInt(), c.vendor);
 
-        const int upgradeRow = m_manager->findDeviceItem(ModelNo::UpgradeList, id)->row();
+        const int upgradeRow = upgrade->rowOf(id);
         const QStringList upgradeTexts{c.name, QStringLiteral("Not Connected"), CModelManager::deviceTypeText(record.DeviceType),
                                        texts[3]};
         for (int column = 1; column <= upgradeTexts.size(); ++column) {
-            EXPECT_EQ(upgrade->item(upgradeRow, column)->text(), upgradeTexts[column - 1]) << column;
-            EXPECT_EQ(upgrade->item(upgradeRow, column)->textAlignment(), Qt::AlignCenter) << column;
+            EXPECT_EQ(upgrade->index(upgradeRow, column).data().toString(), upgradeTexts[column - 1]) << column;
+            EXPECT_EQ(upgrade->index(upgradeRow, column).data(Qt::TextAlignmentRole).toInt(), Qt::AlignCenter) << column;
         }
         // Only the maker's own devices take the firmware upgrade.
-        EXPECT_EQ(upgrade->item(upgradeRow)->isCheckable(), c.vendor == 0);
-        EXPECT_EQ(upgrade->item(upgradeRow, 6)->text(),
+        EXPECT_EQ(upgrade->flags(upgrade->index(upgradeRow, 0)).testFlag(Qt::ItemIsUserCheckable), c.vendor == 0);
+        EXPECT_EQ(upgrade->index(upgradeRow, 6).data().toString(),
                   c.vendor == 0 ? QString() : CGlobalLogic::getErrorText(PELK_ERR_NOT_SUPPORTED));
     }
     for (int id : m_devices)
@@ -894,15 +901,15 @@ TEST_F(ModelManager, StatusLinesReachTheirDevicesRowsAfterRemovalsAndSorting)
         ASSERT_GT(id, 0);
         ids << id;
     }
-    QStandardItemModel* added = m_manager->model(ModelNo::AddedDeviceList);
-    QStandardItemModel* upgrade = m_manager->model(ModelNo::UpgradeList);
+    CDeviceListModel* added = m_manager->deviceList(ModelNo::AddedDeviceList);
+    CDeviceListModel* upgrade = m_manager->deviceList(ModelNo::UpgradeList);
     const auto statusOf = [&](int id) {
-        const QStandardItem* first = m_manager->findDeviceItem(ModelNo::AddedDeviceList, id);
-        const QStandardItem* upgradeFirst = m_manager->findDeviceItem(ModelNo::UpgradeList, id);
-        if (!first || !upgradeFirst || first->data(ItemRole::Id).toInt() != id
-            || upgradeFirst->data(ItemRole::Id).toInt() != id)
+        const int row = added->rowOf(id);
+        const int upgradeRow = upgrade->rowOf(id);
+        if (row < 0 || upgradeRow < 0 || added->index(row, 0).data(ItemRole::Id).toInt() != id
+            || upgrade->index(upgradeRow, 0).data(ItemRole::Id).toInt() != id)
             return QStringLiteral("lost");
-        return added->item(first->row(), 5)->text() + QLatin1Char('/') + upgrade->item(upgradeFirst->row(), 2)->text();
+        return added->index(row, 5).data().toString() + QLatin1Char('/') + upgrade->index(upgradeRow, 2).data().toString();
     };
     const QString offline = QStringLiteral("Offline/Offline");
     const QString online = QStringLiteral("Connected/Connected");
@@ -920,12 +927,11 @@ TEST_F(ModelManager, StatusLinesReachTheirDevicesRowsAfterRemovalsAndSorting)
 
     // A row someone else renumbers answers to its new id.
     const int stranger = 987654;
-    added->item(m_manager->findDeviceItem(ModelNo::AddedDeviceList, ids[2])->row())->setData(stranger, ItemRole::Id);
-    EXPECT_EQ(m_manager->findDeviceItem(ModelNo::AddedDeviceList, ids[2]), nullptr);
+    added->setData(added->index(added->rowOf(ids[2]), 0), stranger, ItemRole::Id);
+    EXPECT_EQ(added->rowOf(ids[2]), -1);
     m_manager->onDeviceStatusChanged(stranger, 1);
-    EXPECT_EQ(added->item(m_manager->findDeviceItem(ModelNo::AddedDeviceList, stranger)->row(), 5)->text(),
-              QStringLiteral("Connected"));
-    added->item(m_manager->findDeviceItem(ModelNo::AddedDeviceList, stranger)->row())->setData(ids[2], ItemRole::Id);
+    EXPECT_EQ(added->index(added->rowOf(stranger), 5).data().toString(), QStringLiteral("Connected"));
+    added->setData(added->index(added->rowOf(stranger), 0), ids[2], ItemRole::Id);
     EXPECT_EQ(statusOf(ids[2]), QStringLiteral("Connected/Offline"));
 }
 
