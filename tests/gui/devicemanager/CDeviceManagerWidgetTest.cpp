@@ -323,6 +323,51 @@ TEST_F(DeviceManagerWidget, RemoveAsksFirstAndOnlyYesRemoves)
     }
 }
 
+// The added table sorted by name from its header: each row keeps its own device's edit button,
+// and the tick made on the sorted table removes that device and no other.
+TEST_F(DeviceManagerWidget, AfterSortingByNameTheTickAndTheEditButtonStayWithTheirDevice)
+{
+    const int bravo = addDevice(QStringLiteral("Bravo"));
+    const int alpha = addDevice(QStringLiteral("Alpha"));
+    const int charlie = addDevice(QStringLiteral("Charlie"));
+    ASSERT_GT(bravo, 0);
+    ASSERT_GT(alpha, 0);
+    ASSERT_GT(charlie, 0);
+    QTableView* table = m_window->addedTable();
+    QHeaderView* header = table->horizontalHeader();
+    const QPoint nameHeader(header->sectionViewportPosition(1) + header->sectionSize(1) / 2, header->height() / 2);
+    // The first click sorts ascending, the second descending.
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, nameHeader);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, nameHeader);
+    ASSERT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+
+    const auto shown = [&] {
+        QStringList rows;
+        for (int row = 0; row < m_added->rowCount(); ++row) {
+            const int id = m_added->idAt(row);
+            QString line = m_added->index(row, 1).data().toString();
+            // The edit button in the row's last cell opens this row's device.
+            const QWidget* holder = table->indexWidget(m_added->index(row, 6));
+            const auto* edit = holder ? holder->findChild<QToolButton*>(QStringLiteral("EditDeviceButton")) : nullptr;
+            if (!edit || m_window->editButtons()->id(const_cast<QToolButton*>(edit)) != id)
+                line += QStringLiteral(" (wrong button)");
+            rows << line;
+        }
+        return rows;
+    };
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("Charlie"), QStringLiteral("Bravo"), QStringLiteral("Alpha")}));
+
+    tick(m_window->addedFrozenView(), addedRowOf(bravo));
+    ASSERT_EQ(m_added->checkedIds(), QList<int>{bravo});
+    whenModal<CMessageBox>([](CMessageBox* box) { pressBoxButton(box, QStringLiteral("Yes")); });
+    QTest::mouseClick(m_window->removeButton(), Qt::LeftButton);
+    EXPECT_EQ(addedRowOf(bravo), -1);
+    EXPECT_EQ(m_window->editButtons()->button(bravo), nullptr);
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("Charlie"), QStringLiteral("Alpha")}));
+    EXPECT_GE(deviceRecord(alpha).ID, 1);
+    EXPECT_GE(deviceRecord(charlie).ID, 1);
+}
+
 TEST_F(DeviceManagerWidget, ARefusedRemovalKeepsItsRowAndLaterRowsAreStillRemoved)
 {
     // A row whose device the library does not know: its removal is refused.

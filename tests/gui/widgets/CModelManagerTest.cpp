@@ -935,6 +935,129 @@ TEST_F(ModelManager, StatusLinesReachTheirDevicesRowsAfterRemovalsAndSorting)
     EXPECT_EQ(statusOf(ids[2]), QStringLiteral("Connected/Offline"));
 }
 
+// Devices of two vendors in two groups, read through the two list models as the windows read
+// them: each device's row holds its texts, its box (the upgrade list's for the maker's devices
+// only) and its roles; a status line or a changed record repaints that device's row and no
+// other; a tick stays with its device when the list is sorted.
+TEST_F(ModelManager, ListRowsOfTwoVendorsFollowTheirOwnDeviceOnly)
+{
+    const int east = m_facade->addGroup(QStringLiteral("East"));
+    const int west = m_facade->addGroup(QStringLiteral("West"));
+    ASSERT_GT(east, 0);
+    ASSERT_GT(west, 0);
+    struct Case
+    {
+        QString name;
+        const char* address;
+        int group;
+        int vendor;
+    };
+    const Case cases[] = {{QStringLiteral("Bravo"), "127.0.3.1", east, 0},
+                          {QStringLiteral("Alpha"), "127.0.3.2", west, 1},
+                          {QStringLiteral("Charlie"), "127.0.3.3", west, 0}};
+    CDeviceListModel* added = m_manager->deviceList(ModelNo::AddedDeviceList);
+    CDeviceListModel* upgrade = m_manager->deviceList(ModelNo::UpgradeList);
+    QList<int> ids;
+    for (const Case& c : cases) {
+        const int id = m_facade->addDevice(c.group, 0, QString::fromLatin1(c.address), CDeviceSimulator::FreePort(),
+                                           QString(), QStringLiteral("admin"), QStringLiteral("pw"), c.name, c.vendor, true);
+        ASSERT_GT(id, 0) << c.name.toStdString();
+        m_devices << id;
+        ids << id;
+    }
+    for (int i = 0; i < 3; ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name.toStdString());
+        Pelk_DeviceInfo record;
+        ASSERT_EQ(m_facade->getDeviceInfo(ids[i], &record), 1);
+        const int row = added->rowOf(ids[i]);
+        const int upgradeRow = upgrade->rowOf(ids[i]);
+        ASSERT_GE(row, 0);
+        ASSERT_GE(upgradeRow, 0);
+        const QString group = c.group == east ? QStringLiteral("East") : QStringLiteral("West");
+        const QStringList texts{c.name, c.vendor == 0 ? FieldText::read(record.CloudID) : QStringLiteral("Not Available"),
+                                QStringLiteral("%1:%2").arg(QLatin1String(c.address)).arg(record.Port), group};
+        for (int column = 1; column <= texts.size(); ++column)
+            EXPECT_EQ(added->index(row, column).data().toString(), texts[column - 1]) << column;
+        const QModelIndex first = added->index(row, 0);
+        EXPECT_EQ(first.data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+        EXPECT_EQ(first.data(ItemRole::Id).toInt(), ids[i]);
+        EXPECT_EQ(first.data(ItemRole::GroupId).toInt(), c.group);
+        EXPECT_EQ(first.data(ItemRole::Vendor).toInt(), c.vendor);
+        EXPECT_EQ(first.data(ItemRole::Address).toString(), QLatin1String(c.address));
+        EXPECT_EQ(first.data(ItemRole::UserName).toString(), QStringLiteral("admin"));
+        EXPECT_FALSE(first.data(ItemRole::Password).isValid());
+        EXPECT_EQ(std::strlen(added->deviceAt(row)->Password), 0u);
+        EXPECT_EQ(upgrade->index(upgradeRow, 4).data().toString(), group);
+        EXPECT_EQ(upgrade->index(upgradeRow, 0).data(Qt::CheckStateRole).isValid(), c.vendor == 0);
+        // Only the maker's devices take a tick in the upgrade list.
+        EXPECT_EQ(upgrade->setData(upgrade->index(upgradeRow, 0), Qt::Checked, Qt::CheckStateRole), c.vendor == 0);
+    }
+    EXPECT_EQ(upgrade->checkedIds(), (QList<int>{ids[0], ids[2]}));
+    upgrade->setAllChecked(Qt::Unchecked);
+    EXPECT_TRUE(upgrade->checkedIds().isEmpty());
+
+    // A status line and a changed record reach their device's row alone, in both lists.
+    QSignalSpy addedChanges(added, &QAbstractItemModel::dataChanged);
+    QSignalSpy upgradeChanges(upgrade, &QAbstractItemModel::dataChanged);
+    const auto onlyRow = [](const QSignalSpy& spy, int row) {
+        if (spy.isEmpty())
+            return false;
+        for (const QList<QVariant>& change : spy) {
+            if (change.at(0).toModelIndex().row() != row || change.at(1).toModelIndex().row() != row)
+                return false;
+        }
+        return true;
+    };
+    m_manager->onDeviceStatusChanged(ids[2], 1);
+    EXPECT_TRUE(onlyRow(addedChanges, added->rowOf(ids[2])));
+    EXPECT_TRUE(onlyRow(upgradeChanges, upgrade->rowOf(ids[2])));
+    for (int i = 0; i < 3; ++i) {
+        const QString expected = i == 2 ? QStringLiteral("Connected") : QStringLiteral("Not Connected");
+        EXPECT_EQ(added->index(added->rowOf(ids[i]), 5).data().toString(), expected) << i;
+        EXPECT_EQ(upgrade->index(upgrade->rowOf(ids[i]), 2).data().toString(), expected) << i;
+    }
+    addedChanges.clear();
+    upgradeChanges.clear();
+    Pelk_DeviceInfo renamed;
+    ASSERT_EQ(m_facade->getDeviceInfo(ids[1], &renamed), 1);
+    FieldText::copy(QStringLiteral("Alpha 2"), renamed.Name);
+    emit m_facade->updateDeviceInfo(renamed);
+    EXPECT_TRUE(onlyRow(addedChanges, added->rowOf(ids[1])));
+    EXPECT_TRUE(onlyRow(upgradeChanges, upgrade->rowOf(ids[1])));
+    EXPECT_EQ(added->index(added->rowOf(ids[1]), 1).data().toString(), QStringLiteral("Alpha 2"));
+    EXPECT_EQ(upgrade->index(upgrade->rowOf(ids[1]), 1).data().toString(), QStringLiteral("Alpha 2"));
+    EXPECT_EQ(added->index(added->rowOf(ids[0]), 1).data().toString(), QStringLiteral("Bravo"));
+
+    // Sorted by name, the tick, the status and the lookup stay with their device.
+    added->setData(added->index(added->rowOf(ids[0]), 0), Qt::Checked, Qt::CheckStateRole);
+    const QPersistentModelIndex bravoName = added->index(added->rowOf(ids[0]), 1);
+    added->sort(1, Qt::DescendingOrder);
+    QStringList names;
+    for (int row = 0; row < added->rowCount(); ++row) {
+        const int id = added->idAt(row);
+        if (ids.contains(id))
+            names << added->index(row, 1).data().toString();
+        EXPECT_EQ(added->rowOf(id), row);
+        EXPECT_EQ(added->index(row, 0).data(Qt::CheckStateRole).toInt(), id == ids[0] ? Qt::Checked : Qt::Unchecked);
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Charlie"), QStringLiteral("Bravo"), QStringLiteral("Alpha 2")}));
+    EXPECT_EQ(bravoName.data().toString(), QStringLiteral("Bravo"));
+    EXPECT_EQ(added->checkedIds(), QList<int>{ids[0]});
+    EXPECT_EQ(added->index(added->rowOf(ids[2]), 5).data().toString(), QStringLiteral("Connected"));
+
+    // A removed device takes its rows along and leaves the others' ticks.
+    removeDevice(ids[2]);
+    EXPECT_EQ(added->rowOf(ids[2]), -1);
+    EXPECT_EQ(upgrade->rowOf(ids[2]), -1);
+    EXPECT_EQ(added->checkedIds(), QList<int>{ids[0]});
+    added->setAllChecked(Qt::Unchecked);
+    for (int id : ids)
+        removeDevice(id);
+    m_facade->removeGroup(east);
+    m_facade->removeGroup(west);
+}
+
 TEST_F(ModelManager, AlarmListRowsCountsAndLimit)
 {
     QStandardItemModel* alarms = m_manager->model(ModelNo::AlarmList);
