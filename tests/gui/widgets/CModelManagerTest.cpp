@@ -148,6 +148,15 @@ QString describe(const QStandardItemModel* model)
     return groups.join(QStringLiteral(" | "));
 }
 
+// A device of a vendor, added on an address of its own into a group.
+struct GroupedDevice
+{
+    QString name;
+    const char* address;
+    int group;
+    int vendor;
+};
+
 class ModelManager : public ::testing::Test
 {
 protected:
@@ -804,13 +813,7 @@ TEST_F(ModelManager, ADeviceRowIsTheSameInEveryTreeAndItsListCellsFollowTheVendo
     const int south = m_facade->addGroup(QStringLiteral("South"));
     ASSERT_GT(north, 0);
     ASSERT_GT(south, 0);
-    struct Case
-    {
-        QString name;
-        const char* address;
-        int group;
-        int vendor;
-    };
+    using Case = GroupedDevice;
     const Case cases[] = {{QStringLiteral("Maker cam"), "127.0.0.93", north, 0},
                           {QStringLiteral("Onvif cam"), "127.0.0.94", south, 1}};
     CDeviceListModel* added = m_manager->deviceList(ModelNo::AddedDeviceList);
@@ -945,13 +948,7 @@ TEST_F(ModelManager, ListRowsOfTwoVendorsFollowTheirOwnDeviceOnly)
     const int west = m_facade->addGroup(QStringLiteral("West"));
     ASSERT_GT(east, 0);
     ASSERT_GT(west, 0);
-    struct Case
-    {
-        QString name;
-        const char* address;
-        int group;
-        int vendor;
-    };
+    using Case = GroupedDevice;
     const Case cases[] = {{QStringLiteral("Bravo"), "127.0.3.1", east, 0},
                           {QStringLiteral("Alpha"), "127.0.3.2", west, 1},
                           {QStringLiteral("Charlie"), "127.0.3.3", west, 0}};
