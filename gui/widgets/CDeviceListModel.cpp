@@ -49,6 +49,9 @@ CDeviceListModel::CDeviceListModel(Kind kind, const QStringList& header, QObject
       m_notAvailable(listText("Not Available")),
       m_refusal(CGlobalLogic::getErrorText(PELK_ERR_NOT_SUPPORTED))
 {
+    // Room for every device the client keeps, taken once: the login's appends never move the
+    // rows, and the pages of rows never used are never touched.
+    m_rows.reserve(kReservedRows);
 }
 
 CDeviceListModel::Row CDeviceListModel::makeRow(const Pelk_DeviceInfo& device, const QString& groupName)

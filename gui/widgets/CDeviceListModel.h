@@ -35,6 +35,8 @@ public:
     static constexpr int kUpgradeStatusColumn = 2;
     static constexpr int kUpgradeProgressColumn = 5;
     static constexpr int kUpgradeResultColumn = 6;
+    // The most devices the client keeps.
+    static constexpr int kReservedRows = 1000;
 
     CDeviceListModel(Kind kind, const QStringList& header, QObject* parent = nullptr);
 
