@@ -339,9 +339,20 @@ void CModelManager::onGroupRemoved(long groupId)
 
 QStandardItem* CModelManager::makeDeviceItem(int tree, const Pelk_DeviceInfo& device) const
 {
+    // A copy of a row that carries every role already: the device's values replace them in place,
+    // where a bare item grew its list of roles one at a time.
+    if (!m_deviceCell) {
+        m_deviceCell = std::make_unique<QStandardItem>(QIcon(), QString());
+        m_deviceCell->setToolTip(QString());
+        for (int role : {ItemRole::Name, ItemRole::Kind, ItemRole::Id, ItemRole::SingleChannel, ItemRole::Connected,
+                         ItemRole::Vendor, ItemRole::GroupId})
+            m_deviceCell->setData(0, role);
+        m_deviceCell->setEditable(false);
+    }
     const QString name = FieldText::read(device.Name);
-    auto* item = new QStandardItem(icon(isSingleChannel(device) ? "IPC_Disconnected.png" : "DVR_Disconnected.png"),
-                                   name);
+    QStandardItem* item = m_deviceCell->clone();
+    item->setIcon(icon(isSingleChannel(device) ? "IPC_Disconnected.png" : "DVR_Disconnected.png"));
+    item->setText(name);
     item->setToolTip(name);
     item->setData(name, ItemRole::Name);
     item->setData(NodeKind::Device, ItemRole::Kind);

@@ -147,6 +147,8 @@ private:
     CDeviceListModel* m_added = nullptr;
     CDeviceListModel* m_upgrade = nullptr;
     QHash<int, QString> m_newRowGroups;
+    // The tree's device row with every role it carries, copied for each device.
+    mutable std::unique_ptr<QStandardItem> m_deviceCell;
     int m_unprocessedAlarmNum = 0;
     int m_lanGroupColumn = 4;
 
