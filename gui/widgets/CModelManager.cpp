@@ -348,9 +348,11 @@ QStandardItem* CModelManager::makeDeviceItem(int tree, const Pelk_DeviceInfo& de
                          ItemRole::Vendor, ItemRole::GroupId})
             m_deviceCell->setData(0, role);
         m_deviceCell->setEditable(false);
+        m_checkDeviceCell.reset(m_deviceCell->clone());
+        makeCheckable(m_checkDeviceCell.get());
     }
     const QString name = FieldText::read(device.Name);
-    QStandardItem* item = m_deviceCell->clone();
+    QStandardItem* item = (tree == ModelNo::CheckTree ? m_checkDeviceCell : m_deviceCell)->clone();
     item->setIcon(icon(isSingleChannel(device) ? "IPC_Disconnected.png" : "DVR_Disconnected.png"));
     item->setText(name);
     item->setToolTip(name);
@@ -361,9 +363,6 @@ QStandardItem* CModelManager::makeDeviceItem(int tree, const Pelk_DeviceInfo& de
     item->setData(0, ItemRole::Connected);
     item->setData(device.Vendor, ItemRole::Vendor);
     item->setData(device.GroupID, ItemRole::GroupId);
-    item->setEditable(false);
-    if (tree == ModelNo::CheckTree)
-        makeCheckable(item);
     return item;
 }
 
@@ -425,15 +424,16 @@ void CModelManager::onDeviceAdded(Pelk_DeviceInfo device)
     if (!readDevice(device.ID, known))
         return;
     // The three trees show the same device row: it is made once and copied (a copy shares the
-    // roles until it changes them), the check tree's copy given its check box.
+    // roles until it changes them); the check tree's, with its check box, is made from a row that
+    // has the box already.
     std::unique_ptr<QStandardItem> plain(makeDeviceItem(ModelNo::DeviceTree, device));
     for (int tree : {ModelNo::CheckTree, ModelNo::DeviceOnlyTree, ModelNo::DeviceTree}) {
         QStandardItem* group = findGroupItem(tree, device.GroupID);
         if (!group)
             continue;
-        QStandardItem* item = tree == ModelNo::DeviceTree ? plain.release() : plain->clone();
-        if (tree == ModelNo::CheckTree)
-            makeCheckable(item);
+        QStandardItem* item = tree == ModelNo::DeviceTree ? plain.release()
+            : tree == ModelNo::CheckTree                  ? makeDeviceItem(tree, device)
+                                                          : plain->clone();
         if (tree == ModelNo::CheckTree && !isSingleChannel(device)) {
             QList<QStandardItem*> channels;
             for (int channel = 0; channel < channelCount(device); ++channel)

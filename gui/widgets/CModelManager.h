@@ -147,8 +147,10 @@ private:
     CDeviceListModel* m_added = nullptr;
     CDeviceListModel* m_upgrade = nullptr;
     QHash<int, QString> m_newRowGroups;
-    // The tree's device row with every role it carries, copied for each device.
+    // The trees' device row with every role it carries, copied for each device; the check
+    // tree's with its box.
     mutable std::unique_ptr<QStandardItem> m_deviceCell;
+    mutable std::unique_ptr<QStandardItem> m_checkDeviceCell;
     int m_unprocessedAlarmNum = 0;
     int m_lanGroupColumn = 4;
 
