@@ -94,7 +94,7 @@ QCheckBox* makeSelectAll(QTableView* table, const QMargins& margins, const QPoin
     return box;
 }
 
-void checkAllRows(QStandardItemModel* model, int state)
+void setAllChecked(QStandardItemModel* model, int state)
 {
     for (int row = 0; row < model->rowCount(); ++row)
         if (QStandardItem* item = model->item(row, 0))
@@ -148,7 +148,6 @@ CDeviceManagerWidget::CDeviceManagerWidget(IDeviceManagerLogic* logic, QWidget* 
     connect(m_removeButton, &QPushButton::clicked, this, &CDeviceManagerWidget::onRemoveDevice);
     connect(m_editButtons, &QButtonGroup::idClicked, this, &CDeviceManagerWidget::onDeviceInfo);
     connect(m_addedModel, &QAbstractItemModel::rowsInserted, this, &CDeviceManagerWidget::onDeviceRowAdded);
-    connect(m_addedModel, &QAbstractItemModel::modelReset, this, &CDeviceManagerWidget::onAddedListReset);
     connect(m_selectAllSearched, &QCheckBox::stateChanged, this, &CDeviceManagerWidget::onSelectAllSearchDevices);
     connect(m_selectAllAdded, &QCheckBox::stateChanged, this, &CDeviceManagerWidget::onSelectAllExistDevices);
     connect(m_showAdded, &QCheckBox::stateChanged, this, &CDeviceManagerWidget::onEnableSearchShowAddedDevices);
@@ -538,13 +537,6 @@ void CDeviceManagerWidget::onDeviceRowAdded(const QModelIndex& parent, int first
         addRowButtons(row, 22);
 }
 
-void CDeviceManagerWidget::onAddedListReset()
-{
-    for (int row = 0; row < m_addedModel->rowCount(); ++row)
-        addRowButtons(row, 22);
-    syncFrozenView(m_added, m_addedFrozen);
-}
-
 void CDeviceManagerWidget::addRowButtons(int row, int size)
 {
     const int deviceId = m_addedModel->idAt(row);
@@ -663,7 +655,7 @@ void CDeviceManagerWidget::onAddGroup()
     dialog.exec();
 }
 
-void CDeviceManagerWidget::onSelectAllSearchDevices(int state) { checkAllRows(m_lan, state); }
+void CDeviceManagerWidget::onSelectAllSearchDevices(int state) { setAllChecked(m_lan, state); }
 
 void CDeviceManagerWidget::onSelectAllExistDevices(int state)
 {

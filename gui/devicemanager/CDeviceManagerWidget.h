@@ -89,8 +89,6 @@ private:
     void setUpSearchedTable();
     void setUpAddedTable();
     void addRowButtons(int row, int size);
-    // The added list was filled again: every row gets its buttons.
-    void onAddedListReset();
     QTableView* makeFrozenView(QTableView* table);
     void syncFrozenView(QTableView* table, QTableView* frozen);
     void placeFrozenView(QTableView* table, QTableView* frozen);
