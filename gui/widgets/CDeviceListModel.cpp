@@ -16,8 +16,8 @@ namespace {
 // The texts keep the translation context the lists always had.
 QString listText(const char* text) { return QCoreApplication::translate("CModelManager", text); }
 
-// The order the item lists sorted in: by text, case-sensitive, a cell without text after any
-// cell with one.
+// The order of Qt's item models, which the other tables share: by text, case-sensitive, a cell
+// without text after any cell with one.
 bool cellLess(const QVariant& left, const QVariant& right)
 {
     if (!left.isValid())
@@ -242,7 +242,7 @@ QVariant CDeviceListModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        // A cell that never had a text has none, as an item without one had.
+        // A cell that never had a text has none (it sorts last).
         return textOrNothing(text(row, column));
     case Qt::TextAlignmentRole: {
         // The edit button's cell and the progress bar's cell draw themselves.

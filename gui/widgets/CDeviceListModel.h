@@ -5,7 +5,7 @@
 // progress and result of the last upgrade. Cell texts are made from the record when a view asks
 // for them, so a thousand devices cost one record each instead of a dozen items each.
 //
-// Columns, texts, roles, alignment, check boxes and sorting are those the item lists had:
+// Columns (every cell centred but the added list's box and edit button and the progress bar):
 // added list:   0 check box and the device's roles, 1 name, 2 serial number, 3 address:port,
 //               4 group, 5 status, 6 the edit button's cell
 // upgrade list: 0 check box (only a device that can take the maker's firmware) and the id,
@@ -69,15 +69,15 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    // Writable as the item cells were: the tick, the name's text (a rename shown before the
-    // library confirms it), the upgrade's progress and result, and the id of a row.
+    // Writable: the tick, the name's text (a rename shown before the library confirms it), the
+    // upgrade's progress and result, and the id of a row.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    // Empty rows (id 0) as a bare item row was; removal of any rows.
+    // Empty rows (id 0, nothing but a box); removal of any rows.
     bool insertRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
     bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
-    // By the cells' texts, stable, as the item lists sorted.
+    // By the cells' texts, stable; ticks, statuses and open editors stay with their rows.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 private:
