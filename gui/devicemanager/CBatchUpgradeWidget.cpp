@@ -4,6 +4,7 @@
 #include "ground/CGlobalLogic.h"
 #include "ground/IDeviceManagerLogic.h"
 #include "ground/FieldText.h"
+#include "widgets/CDeviceListModel.h"
 #include "widgets/CModelManager.h"
 #include "widgets/FancyMessageBox.h"
 #include "widgets/ItemRoles.h"
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QToolButton>
 
@@ -23,12 +23,12 @@ Q_LOGGING_CATEGORY(lcBatchUpgrade, "orvane.batchupgrade")
 
 namespace {
 
-constexpr int kProgressColumn = 5;
-constexpr int kResultColumn = 6;
+constexpr int kProgressColumn = CDeviceListModel::kUpgradeProgressColumn;
+constexpr int kResultColumn = CDeviceListModel::kUpgradeResultColumn;
 
 enum UpgradeState { Failed = 0, Succeeded = 1, Started = 2, Downloading = 3, SendingData = 4, Upgrading = 5 };
 
-QStandardItemModel* upgradeList() { return CModelManager::instance()->model(ModelNo::UpgradeList); }
+CDeviceListModel* upgradeList() { return CModelManager::instance()->deviceList(ModelNo::UpgradeList); }
 
 } // namespace
 
@@ -145,13 +145,8 @@ void CBatchUpgradeWidget::onBtnUpgrade()
         FancyMessageBox::showMessage(tr("Please select one upgrade file"));
         return;
     }
-    m_selected.clear();
-    QStandardItemModel* list = upgradeList();
-    for (int row = 0; row < list->rowCount(); ++row) {
-        const QStandardItem* first = list->item(row, 0);
-        if (first && first->isCheckable() && first->checkState() == Qt::Checked)
-            m_selected << first->data(ItemRole::Id).toInt();
-    }
+    // Only a device that can take the upgrade has a box to tick.
+    m_selected = upgradeList()->checkedIds();
     if (m_selected.isEmpty()) {
         FancyMessageBox::showMessage(tr("Please select one device"));
         return;
@@ -181,13 +176,8 @@ void CBatchUpgradeWidget::onSelectAllChanged(int state)
     m_selectGuard = false;
     if (state > 0)
         uncheckOthers(m_selectAll);
-    QStandardItemModel* list = upgradeList();
-    for (int row = 0; row < list->rowCount(); ++row) {
-        // A device that cannot take the upgrade has no box to tick.
-        QStandardItem* first = list->item(row, 0);
-        if (first && first->isCheckable())
-            first->setCheckState(static_cast<Qt::CheckState>(state));
-    }
+    // A device that cannot take the upgrade has no box to tick.
+    upgradeList()->setAllChecked(static_cast<Qt::CheckState>(state));
     m_selectGuard = true;
 }
 
@@ -236,11 +226,10 @@ void CBatchUpgradeWidget::onUpdateDeviceBatchUpgradeProgress(long device, long v
         finishBatch();
         return;
     }
-    const QStandardItem* first = CModelManager::instance()->findDeviceItem(ModelNo::UpgradeList, static_cast<int>(device));
-    if (!first)
+    CDeviceListModel* list = upgradeList();
+    const int row = list->rowOf(static_cast<int>(device));
+    if (row < 0)
         return;
-    QStandardItemModel* list = upgradeList();
-    const int row = first->row();
     const QModelIndex progress = list->index(row, kProgressColumn);
     const QModelIndex resultCell = list->index(row, kResultColumn);
     if (!progress.isValid() || !resultCell.isValid())

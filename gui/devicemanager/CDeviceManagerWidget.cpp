@@ -16,6 +16,7 @@
 #include "ground/CSkin.h"
 #include "ground/FieldText.h"
 #include "widgets/CItemOperationWidget.h"
+#include "widgets/CDeviceListModel.h"
 #include "widgets/CLoadingTableView.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/CModelManager.h"
@@ -107,7 +108,7 @@ CDeviceManagerWidget::CDeviceManagerWidget(IDeviceManagerLogic* logic, QWidget* 
 {
     CModelManager* models = CModelManager::instance();
     m_lan = models->model(ModelNo::LanSearchList);
-    m_addedModel = models->model(ModelNo::AddedDeviceList);
+    m_addedModel = models->deviceList(ModelNo::AddedDeviceList);
     buildForm();
     setAcceptDrops(true);
 
@@ -488,7 +489,7 @@ void CDeviceManagerWidget::onAddManual()
 
 void CDeviceManagerWidget::onDeviceInfo(int deviceId)
 {
-    if (CModelManager::instance()->findDeviceItem(ModelNo::AddedDeviceList, deviceId))
+    if (m_addedModel->rowOf(deviceId) >= 0)
         m_added->clearFocus();
     m_editDlg->setDeviceId(deviceId);
     m_editDlg->exec();
@@ -500,12 +501,7 @@ void CDeviceManagerWidget::onDeviceInfo(int deviceId)
 
 void CDeviceManagerWidget::onRemoveDevice()
 {
-    QList<int> checked;
-    for (int row = 0; row < m_addedModel->rowCount(); ++row) {
-        const QStandardItem* first = m_addedModel->item(row, 0);
-        if (first && first->checkState() == Qt::Checked)
-            checked << first->data(ItemRole::Id).toInt();
-    }
+    const QList<int> checked = m_addedModel->checkedIds();
     if (checked.isEmpty()) {
         FancyMessageBox::showMessage(tr("Please select one item in the right!"));
         return;
@@ -543,8 +539,8 @@ void CDeviceManagerWidget::onDeviceRowAdded(const QModelIndex& parent, int first
 
 void CDeviceManagerWidget::addRowButtons(int row, int size)
 {
-    const QStandardItem* first = m_addedModel->item(row, 0);
-    if (!first)
+    const int deviceId = m_addedModel->idAt(row);
+    if (deviceId < 0)
         return;
     auto* holder = new CItemOperationWidget(this);
     auto* edit = new QToolButton(holder);
@@ -553,7 +549,7 @@ void CDeviceManagerWidget::addRowButtons(int row, int size)
     edit->setIcon(QIcon(getSkinPath() + QStringLiteral("/icons/edit.png")));
     edit->setIconSize(QSize(size, size));
     edit->setToolTip(tr("Edit"));
-    holder->addOperationWidget(edit, first->data(ItemRole::Id).toInt());
+    holder->addOperationWidget(edit, deviceId);
     if (m_cloudAccount) {
         auto* cloud = new QToolButton(holder);
         cloud->setObjectName(QStringLiteral("CloudButton"));
@@ -563,9 +559,9 @@ void CDeviceManagerWidget::addRowButtons(int row, int size)
         cloud->setToolTip(tr("Device Has been Added to My Cloud"));
         cloud->setIcon(QIcon(getSkinPath() + QStringLiteral("/icons/cloud.png")));
         cloud->setIconSize(QSize(22, 22));
-        holder->addOperationWidget(cloud, first->data(ItemRole::Id).toInt());
+        holder->addOperationWidget(cloud, deviceId);
     }
-    m_editButtons->addButton(edit, first->data(ItemRole::Id).toInt());
+    m_editButtons->addButton(edit, deviceId);
     m_added->setIndexWidget(m_addedModel->index(row, kAddedOperationColumn), holder);
 }
 
@@ -613,14 +609,9 @@ void CDeviceManagerWidget::renameAddedDevice(const QString& name, int deviceId)
 
 void CDeviceManagerWidget::showAddedName(int deviceId, const QString& name)
 {
-    QStandardItem* first = CModelManager::instance()->findDeviceItem(ModelNo::AddedDeviceList, deviceId);
-    if (!first)
-        return;
-    first->setData(name, ItemRole::DeviceName);
-    if (QStandardItem* cell = m_addedModel->item(first->row(), 1)) {
-        cell->setText(name);
-        cell->setTextAlignment(Qt::AlignCenter);
-    }
+    const int row = m_addedModel->rowOf(deviceId);
+    if (row >= 0)
+        m_addedModel->setData(m_addedModel->index(row, 1), name);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -666,7 +657,10 @@ void CDeviceManagerWidget::onAddGroup()
 
 void CDeviceManagerWidget::onSelectAllSearchDevices(int state) { setAllChecked(m_lan, state); }
 
-void CDeviceManagerWidget::onSelectAllExistDevices(int state) { setAllChecked(m_addedModel, state); }
+void CDeviceManagerWidget::onSelectAllExistDevices(int state)
+{
+    m_addedModel->setAllChecked(static_cast<Qt::CheckState>(state));
+}
 
 void CDeviceManagerWidget::onClickedExistingDevicesTable(const QModelIndex& index)
 {

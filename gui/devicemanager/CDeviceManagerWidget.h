@@ -16,6 +16,7 @@
 
 class IDeviceManagerLogic;
 class CDeviceEditDlg;
+class CDeviceListModel;
 class CItemCBGroupDelegate;
 class CItemDeviceNameDelegate;
 class CItemModifyIPDelegate;
@@ -97,7 +98,7 @@ private:
     bool isCloudAccount() const;
 
     QStandardItemModel* m_lan = nullptr;
-    QStandardItemModel* m_addedModel = nullptr;
+    CDeviceListModel* m_addedModel = nullptr;
     CLoadingTableView* m_searched = nullptr;
     QTableView* m_added = nullptr;
     QTableView* m_searchedFrozen = nullptr;

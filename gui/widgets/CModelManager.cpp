@@ -1,5 +1,6 @@
 #include "widgets/CModelManager.h"
 
+#include "widgets/CDeviceListModel.h"
 #include "widgets/ItemRoles.h"
 
 #include "ground/AlarmState.h"
@@ -12,6 +13,7 @@
 
 #include <QIcon>
 #include <QStandardItemModel>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstring>
@@ -46,12 +48,6 @@ QStandardItem* readOnly(QStandardItem* item)
     return item;
 }
 
-// The upgrade list's "Result" column.
-constexpr int kUpgradeResultColumn = 6;
-
-// The added-device list's lookup is the first, the upgrade list's the second.
-int listSlot(int model) { return model == ModelNo::UpgradeList ? 1 : 0; }
-
 void removeChildren(QStandardItem* item)
 {
     if (item->rowCount() > 0)
@@ -79,8 +75,10 @@ CModelManager::CModelManager()
     // every model is filled from its signals.
     m_logic = IDeviceListLogic::current();
     m_notifier = m_logic ? m_logic->notifier() : nullptr;
-    for (auto& model : m_models)
-        model = new QStandardItemModel(this);
+    for (int number = 0; number < kModelCount; ++number) {
+        if (number != ModelNo::AddedDeviceList && number != ModelNo::UpgradeList)
+            m_models[number] = new QStandardItemModel(this);
+    }
 
     const QString cloudTitle = CAppSettings::getDefaultCloudName().isEmpty() ? tr("CloudID")
                                                                              : CAppSettings::getDefaultCloudName();
@@ -92,25 +90,24 @@ CModelManager::CModelManager()
     lanHeader << tr("Group");
     m_lanGroupColumn = static_cast<int>(lanHeader.size()) - 1;
     m_models[ModelNo::LanSearchList]->setHorizontalHeaderLabels(lanHeader);
-    m_models[ModelNo::AddedDeviceList]->setHorizontalHeaderLabels(
-        {QString(), tr("Name"), cloudTitle, tr("IP/Port"), tr("Group"), tr("Status"), tr("Operation")});
+    m_added = new CDeviceListModel(
+        CDeviceListModel::AddedDevices,
+        {QString(), tr("Name"), cloudTitle, tr("IP/Port"), tr("Group"), tr("Status"), tr("Operation")}, this);
     m_models[ModelNo::AlarmList]->setHorizontalHeaderLabels(
         {tr("No."), tr("Processing Status"), tr("Alarm Type"), tr("Time"), tr("Device"), tr("Channel")});
     m_models[ModelNo::TourPlanList]->setHorizontalHeaderLabels({tr("Plan Name"), tr("Plan Description"), tr("Operation")});
-    m_models[ModelNo::UpgradeList]->setHorizontalHeaderLabels({QString(), tr("Device Name"), tr("Device Status"),
-                                                               tr("Device Type"), tr("Group"), tr("Upgrade Progress"),
-                                                               tr("Result")});
+    m_upgrade = new CDeviceListModel(CDeviceListModel::Upgrade,
+                                     {QString(), tr("Device Name"), tr("Device Status"), tr("Device Type"), tr("Group"),
+                                      tr("Upgrade Progress"), tr("Result")},
+                                     this);
 
     for (int tree = 0; tree < kTreeCount; ++tree)
         watchTree(tree);
-    watchList(ModelNo::AddedDeviceList);
-    watchList(ModelNo::UpgradeList);
-    QStandardItemModel* added = m_models[ModelNo::AddedDeviceList];
     const auto addedChanged = [this] { m_addedStale = true; };
-    connect(added, &QAbstractItemModel::dataChanged, this, addedChanged);
-    connect(added, &QAbstractItemModel::rowsInserted, this, addedChanged);
-    connect(added, &QAbstractItemModel::rowsRemoved, this, addedChanged);
-    connect(added, &QAbstractItemModel::modelReset, this, addedChanged);
+    connect(m_added, &QAbstractItemModel::dataChanged, this, addedChanged);
+    connect(m_added, &QAbstractItemModel::rowsInserted, this, addedChanged);
+    connect(m_added, &QAbstractItemModel::rowsRemoved, this, addedChanged);
+    connect(m_added, &QAbstractItemModel::modelReset, this, addedChanged);
 
     connect(m_models[ModelNo::CheckTree], &QStandardItemModel::itemChanged, this, &CModelManager::onTreeItemChanged);
     if (m_notifier)
@@ -175,49 +172,6 @@ void CModelManager::watchTree(int tree)
             });
 }
 
-void CModelManager::watchList(int model)
-{
-    QStandardItemModel* list = m_models[model];
-    ListIndex& index = m_listIndex[listSlot(model)];
-    const auto stale = [&index] { index.stale = true; };
-    connect(list, &QAbstractItemModel::rowsInserted, this,
-            [list, &index](const QModelIndex& parent, int first, int last) {
-                // Rows appended at the end keep the scan order: add them; anything else rebuilds.
-                if (index.stale || parent.isValid() || last != list->rowCount() - 1) {
-                    index.stale = true;
-                    return;
-                }
-                for (int row = first; row <= last; ++row) {
-                    if (QStandardItem* item = list->item(row))
-                        index.rows[item->data(ItemRole::Id).toInt()].append(item);
-                }
-            });
-    connect(list, &QAbstractItemModel::rowsAboutToBeRemoved, this, stale);
-    connect(list, &QAbstractItemModel::rowsMoved, this, stale);
-    connect(list, &QAbstractItemModel::layoutChanged, this, stale);
-    connect(list, &QAbstractItemModel::modelReset, this, stale);
-    connect(list, &QAbstractItemModel::dataChanged, this,
-            [&index](const QModelIndex& first, const QModelIndex&, const QList<int>& roles) {
-                if (first.column() == 0 && (roles.isEmpty() || roles.contains(ItemRole::Id)))
-                    index.stale = true;
-            });
-}
-
-QList<QStandardItem*> CModelManager::listItems(int model, int deviceId) const
-{
-    ListIndex& index = m_listIndex[listSlot(model)];
-    if (index.stale) {
-        index.rows.clear();
-        const QStandardItemModel* list = m_models[model];
-        for (int row = 0; row < list->rowCount(); ++row) {
-            if (QStandardItem* first = list->item(row))
-                index.rows[first->data(ItemRole::Id).toInt()].append(first);
-        }
-        index.stale = false;
-    }
-    return index.rows.value(deviceId);
-}
-
 // Thousands of channel rows share a handful of files: one icon each, made again when the
 // skin changes.
 QIcon CModelManager::icon(const char* file) const
@@ -239,6 +193,13 @@ QStandardItemModel* CModelManager::model(int number) const
     if (number < 0 || number >= kModelCount)
         return nullptr;
     return m_models[number];
+}
+
+CDeviceListModel* CModelManager::deviceList(int number) const
+{
+    if (number == ModelNo::AddedDeviceList)
+        return m_added;
+    return number == ModelNo::UpgradeList ? m_upgrade : nullptr;
 }
 
 QAbstractItemModel* CModelManager::lanSearchList()
@@ -302,15 +263,11 @@ QStandardItem* CModelManager::findGroupItem(int model, int groupId) const
 
 QStandardItem* CModelManager::findDeviceItem(int model, int deviceId) const
 {
-    if (ModelNo::isTree(model)) {
-        if (m_treeIndex[model].stale)
-            rebuildTreeIndex(model);
-        return m_treeIndex[model].devices.value(deviceId, nullptr);
-    }
-    if (model != ModelNo::AddedDeviceList && model != ModelNo::UpgradeList)
+    if (!ModelNo::isTree(model))
         return nullptr;
-    const int row = listRow(model, deviceId);
-    return row < 0 ? nullptr : m_models[model]->item(row);
+    if (m_treeIndex[model].stale)
+        rebuildTreeIndex(model);
+    return m_treeIndex[model].devices.value(deviceId, nullptr);
 }
 
 QStandardItem* CModelManager::findChannelItem(int model, int deviceId, int channel, int nodeKind) const
@@ -348,6 +305,7 @@ QString CModelManager::channelName(int deviceId, int channel) const
 void CModelManager::onGroupAdded(Pelk_DeviceGroupInfo group)
 {
     const QString name = group.ID == 0 ? tr("Default Group") : FieldText::read(group.Name);
+    m_newRowGroups.clear();
     for (int tree = 0; tree < kTreeCount; ++tree) {
         auto* item = new QStandardItem(icon("Group.png"), name);
         item->setToolTip(name);
@@ -368,6 +326,7 @@ void CModelManager::onGroupAdded(Pelk_DeviceGroupInfo group)
 
 void CModelManager::onGroupRemoved(long groupId)
 {
+    m_newRowGroups.clear();
     for (int tree = 0; tree < kTreeCount; ++tree) {
         QStandardItem* group = findGroupItem(tree, static_cast<int>(groupId));
         if (!group)
@@ -380,9 +339,22 @@ void CModelManager::onGroupRemoved(long groupId)
 
 QStandardItem* CModelManager::makeDeviceItem(int tree, const Pelk_DeviceInfo& device) const
 {
+    // A copy of a row that carries every role already: the device's values replace them in place,
+    // where a bare item grew its list of roles one at a time.
+    if (!m_deviceCell) {
+        m_deviceCell = std::make_unique<QStandardItem>(QIcon(), QString());
+        m_deviceCell->setToolTip(QString());
+        for (int role : {ItemRole::Name, ItemRole::Kind, ItemRole::Id, ItemRole::SingleChannel, ItemRole::Connected,
+                         ItemRole::Vendor, ItemRole::GroupId})
+            m_deviceCell->setData(0, role);
+        m_deviceCell->setEditable(false);
+        m_checkDeviceCell.reset(m_deviceCell->clone());
+        makeCheckable(m_checkDeviceCell.get());
+    }
     const QString name = FieldText::read(device.Name);
-    auto* item = new QStandardItem(icon(isSingleChannel(device) ? "IPC_Disconnected.png" : "DVR_Disconnected.png"),
-                                   name);
+    QStandardItem* item = (tree == ModelNo::CheckTree ? m_checkDeviceCell : m_deviceCell)->clone();
+    item->setIcon(icon(isSingleChannel(device) ? "IPC_Disconnected.png" : "DVR_Disconnected.png"));
+    item->setText(name);
     item->setToolTip(name);
     item->setData(name, ItemRole::Name);
     item->setData(NodeKind::Device, ItemRole::Kind);
@@ -391,9 +363,6 @@ QStandardItem* CModelManager::makeDeviceItem(int tree, const Pelk_DeviceInfo& de
     item->setData(0, ItemRole::Connected);
     item->setData(device.Vendor, ItemRole::Vendor);
     item->setData(device.GroupID, ItemRole::GroupId);
-    item->setEditable(false);
-    if (tree == ModelNo::CheckTree)
-        makeCheckable(item);
     return item;
 }
 
@@ -455,15 +424,16 @@ void CModelManager::onDeviceAdded(Pelk_DeviceInfo device)
     if (!readDevice(device.ID, known))
         return;
     // The three trees show the same device row: it is made once and copied (a copy shares the
-    // roles until it changes them), the check tree's copy given its check box.
+    // roles until it changes them); the check tree's, with its check box, is made from a row that
+    // has the box already.
     std::unique_ptr<QStandardItem> plain(makeDeviceItem(ModelNo::DeviceTree, device));
     for (int tree : {ModelNo::CheckTree, ModelNo::DeviceOnlyTree, ModelNo::DeviceTree}) {
         QStandardItem* group = findGroupItem(tree, device.GroupID);
         if (!group)
             continue;
-        QStandardItem* item = tree == ModelNo::DeviceTree ? plain.release() : plain->clone();
-        if (tree == ModelNo::CheckTree)
-            makeCheckable(item);
+        QStandardItem* item = tree == ModelNo::DeviceTree ? plain.release()
+            : tree == ModelNo::CheckTree                  ? makeDeviceItem(tree, device)
+                                                          : plain->clone();
         if (tree == ModelNo::CheckTree && !isSingleChannel(device)) {
             QList<QStandardItem*> channels;
             for (int channel = 0; channel < channelCount(device); ++channel)
@@ -472,8 +442,9 @@ void CModelManager::onDeviceAdded(Pelk_DeviceInfo device)
         }
         appendDevice(tree, group, item);
     }
-    appendAddedDeviceRow(device);
-    appendUpgradeRow(device);
+    const QString group = newRowGroupName(device.GroupID);
+    m_added->appendDevice(device, group);
+    m_upgrade->appendDevice(device, group);
     sDeviceState state;
     state.kind = device.Vendor;
     state.deviceId = device.ID;
@@ -669,23 +640,9 @@ void CModelManager::onUpdateDeviceInfo(Pelk_DeviceInfo device)
         --m_ownEdits;
     }
 
-    if (QStandardItem* first = findDeviceItem(ModelNo::AddedDeviceList, device.ID)) {
-        const int row = first->row();
-        QStandardItemModel* added = m_models[ModelNo::AddedDeviceList];
-        added->item(row, 1)->setText(name);
-        added->item(row, 2)->setText(device.Vendor != 0 ? tr("Not Available") : FieldText::read(device.CloudID));
-        added->item(row, 3)->setText(QStringLiteral("%1:%2").arg(FieldText::read(device.Address)).arg(device.Port));
-        added->item(row, 4)->setText(groupName(device.GroupID, true));
-        setAddedDeviceRoles(first, device);
-    }
-    if (QStandardItem* first = findDeviceItem(ModelNo::UpgradeList, device.ID)) {
-        const int row = first->row();
-        QStandardItemModel* upgrade = m_models[ModelNo::UpgradeList];
-        upgrade->item(row, 1)->setText(name);
-        upgrade->item(row, 3)->setText(deviceTypeText(device.DeviceType));
-        upgrade->item(row, 4)->setText(groupName(device.GroupID, true));
-        setUpgradable(row, device);
-    }
+    const QString group = groupName(device.GroupID, true);
+    m_added->updateDevice(device, group);
+    m_upgrade->updateDevice(device, group);
 }
 
 void CModelManager::onDeviceRemoved(Pelk_DeviceInfo device)
@@ -696,13 +653,9 @@ void CModelManager::onDeviceRemoved(Pelk_DeviceInfo device)
         if (QStandardItem* item = findDeviceItem(tree, device.ID))
             takeDevice(tree, item);
     }
-    const int addedRow = listRow(ModelNo::AddedDeviceList, device.ID);
-    if (addedRow >= 0)
-        m_models[ModelNo::AddedDeviceList]->removeRow(addedRow);
+    m_added->removeDevice(device.ID);
     emit removeDevice(device.ID);
-    const int upgradeRow = listRow(ModelNo::UpgradeList, device.ID);
-    if (upgradeRow >= 0)
-        m_models[ModelNo::UpgradeList]->removeRow(upgradeRow);
+    m_upgrade->removeDevice(device.ID);
     CGlobalData::instance()->removeDeviceState(device.ID);
 }
 
@@ -792,105 +745,23 @@ QString CModelManager::statusText(int status) const
     return CGlobalLogic::getErrorText(status);
 }
 
-QString CModelManager::deviceTypeText(int type)
-{
-    switch (type) {
-    case 0: case 4: case 5: return QStringLiteral("DVR");
-    case 1: case 3: return QStringLiteral("NVR");
-    case 2: return QStringLiteral("IPC");
-    default: return QString();
-    }
-}
+QString CModelManager::deviceTypeText(int type) { return CDeviceListModel::deviceTypeText(type); }
 
-int CModelManager::listRow(int model, int deviceId) const
+QString CModelManager::newRowGroupName(int groupId)
 {
-    const QList<QStandardItem*> items = listItems(model, deviceId);
-    return items.isEmpty() ? -1 : items.first()->row();
-}
-
-void CModelManager::setAddedDeviceRoles(QStandardItem* item, const Pelk_DeviceInfo& device) const
-{
-    item->setData(device.ID, ItemRole::Id);
-    item->setData(FieldText::read(device.Name), ItemRole::DeviceName);
-    item->setData(FieldText::read(device.Address), ItemRole::Address);
-    item->setData(device.Port, ItemRole::Port);
-    item->setData(FieldText::read(device.CloudID), ItemRole::CloudId);
-    item->setData(device.DeviceType, ItemRole::DeviceType);
-    item->setData(device.Vendor, ItemRole::Vendor);
-    // The key by which the library looks a device up: serial number, "_", MAC.
-    item->setData(QStringLiteral("%1_%2").arg(FieldText::read(device.CloudID), FieldText::read(device.MAC)), ItemRole::DeviceKey);
-    item->setData(device.GroupID, ItemRole::GroupId);
-    item->setData(FieldText::read(device.UserName), ItemRole::UserName);
-}
-
-void CModelManager::appendAddedDeviceRow(const Pelk_DeviceInfo& device)
-{
-    // The first cell is a copy of one that has every role already: setting the device's values
-    // replaces them in place, where a bare item grew its list of roles one at a time.
-    if (!m_addedFirstCell) {
-        m_addedFirstCell = std::make_unique<QStandardItem>();
-        m_addedFirstCell->setCheckable(true);
-        setAddedDeviceRoles(m_addedFirstCell.get(), Pelk_DeviceInfo{});
-    }
-    QStandardItem* first = m_addedFirstCell->clone();
-    setAddedDeviceRoles(first, device);
-    m_models[ModelNo::AddedDeviceList]->appendRow(
-        {first, centred(FieldText::read(device.Name)),
-         centred(device.Vendor == 0 ? FieldText::read(device.CloudID) : tr("Not Available")),
-         centred(QStringLiteral("%1:%2").arg(FieldText::read(device.Address)).arg(device.Port)),
-         centred(groupName(device.GroupID, false)), centred(tr("Not Connected")), new QStandardItem});
-}
-
-void CModelManager::appendUpgradeRow(const Pelk_DeviceInfo& device)
-{
-    QStandardItem* first = centred();
-    first->setData(device.ID, ItemRole::Id);
-    QStandardItemModel* upgrade = m_models[ModelNo::UpgradeList];
-    upgrade->appendRow({first, centred(FieldText::read(device.Name)), centred(tr("Not Connected")),
-                        centred(deviceTypeText(device.DeviceType)), centred(groupName(device.GroupID, false)),
-                        new QStandardItem, centred()});
-    setUpgradable(upgrade->rowCount() - 1, device);
-}
-
-void CModelManager::setUpgradable(int row, const Pelk_DeviceInfo& device)
-{
-    // The firmware transfer speaks the maker's protocol alone: another vendor's device is listed
-    // without a check box, with the reason where a result would stand.
-    QStandardItemModel* upgrade = m_models[ModelNo::UpgradeList];
-    QStandardItem* first = upgrade->item(row, 0);
-    QStandardItem* result = upgrade->item(row, kUpgradeResultColumn);
-    if (!first || !result)
-        return;
-    const bool upgradable = device.Vendor == 0;
-    const QString refusal = CGlobalLogic::getErrorText(PELK_ERR_NOT_SUPPORTED);
-    // Unchanged: the operator's tick and the last upgrade's result stay.
-    if (first->isCheckable() == upgradable && (upgradable || result->text() == refusal))
-        return;
-    first->setCheckable(upgradable);
-    if (upgradable)
-        first->setCheckState(Qt::Unchecked);
-    else
-        first->setData(QVariant(), Qt::CheckStateRole);
-    result->setText(upgradable ? QString() : refusal);
+    if (m_newRowGroups.isEmpty())
+        QTimer::singleShot(0, this, [this] { m_newRowGroups.clear(); });
+    auto known = m_newRowGroups.constFind(groupId);
+    if (known == m_newRowGroups.constEnd())
+        known = m_newRowGroups.insert(groupId, groupName(groupId, false));
+    return *known;
 }
 
 void CModelManager::onDeviceStatusChanged(long deviceId, int status)
 {
     const QString statusLine = statusText(status);
-    for (const auto& [model, column] : {std::pair{ModelNo::AddedDeviceList, 5}, std::pair{ModelNo::UpgradeList, 2}}) {
-        QStandardItemModel* list = m_models[model];
-        for (const QStandardItem* first : listItems(model, static_cast<int>(deviceId))) {
-            const int row = first->row();
-            QStandardItem* cell = list->item(row, column);
-            if (!cell) {
-                cell = centred();
-                list->setItem(row, column, cell);
-            }
-            cell->setText(statusLine);
-            // A refusal's text is longer than the column: the whole of it shows on hovering.
-            cell->setToolTip(statusLine);
-        }
-    }
+    m_added->setStatus(static_cast<int>(deviceId), statusLine);
+    m_upgrade->setStatus(static_cast<int>(deviceId), statusLine);
 }
 
 void CModelManager::onStartSearchDevice()
@@ -907,14 +778,10 @@ bool CModelManager::isAlreadyAdded(const Pelk_LanDeviceInfo& record) const
     if (m_addedStale) {
         m_addedEndpoints.clear();
         m_addedSerials.clear();
-        const QStandardItemModel* added = m_models[ModelNo::AddedDeviceList];
-        for (int row = 0; row < added->rowCount(); ++row) {
-            const QStandardItem* first = added->item(row);
-            if (!first)
-                continue;
-            m_addedEndpoints.insert(QStringLiteral("%1:%2").arg(first->data(ItemRole::Address).toString())
-                                        .arg(first->data(ItemRole::Port).toInt()));
-            const QString serial = first->data(ItemRole::CloudId).toString();
+        for (int row = 0; row < m_added->rowCount(); ++row) {
+            const Pelk_DeviceInfo* device = m_added->deviceAt(row);
+            m_addedEndpoints.insert(QStringLiteral("%1:%2").arg(FieldText::read(device->Address)).arg(device->Port));
+            const QString serial = FieldText::read(device->CloudID);
             if (!serial.isEmpty())
                 m_addedSerials.insert(serial);
         }

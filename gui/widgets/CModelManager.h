@@ -1,6 +1,7 @@
 // The one owner of the item models several function windows show at once (device trees, the
 // LAN search list, added devices, views, alarms, map, tours, batch upgrade). Windows attach
-// views to these models and never keep copies of their own. Made before the login: making it
+// views to these models and never keep copies of their own. The two device lists (added devices,
+// batch upgrade) are table models over the device records; the others are item models. Made before the login: making it
 // makes the client facade, which starts the client library. GUI thread only.
 //
 // Model numbers and item roles are in widgets/ItemRoles.h.
@@ -24,6 +25,7 @@
 #include <map>
 #include <memory>
 
+class CDeviceListModel;
 class IDeviceListLogic;
 class QStandardItem;
 class QStandardItemModel;
@@ -42,11 +44,13 @@ public:
     static CModelManager* instance();
     static void destroyInstance();
 
-    // The model of that number (0-11), or null.
+    // The item model of that number (0-11), or null; the two device lists are no item models.
     QStandardItemModel* model(int number) const;
+    // The device list of that number (6 added devices, 11 batch upgrade), or null.
+    CDeviceListModel* deviceList(int number) const;
     // Trees 0-4 only: the group's top-level item.
     QStandardItem* findGroupItem(int model, int groupId) const;
-    // Trees 0-4: the device item under its group; models 6 and 11: the row's first item.
+    // Trees 0-4 only: the device item under its group.
     QStandardItem* findDeviceItem(int model, int deviceId) const;
     // The channel's item; a single-channel device's own item for any channel.
     QStandardItem* findChannelItem(int model, int deviceId, int channel, int nodeKind) const;
@@ -127,15 +131,9 @@ private:
     void requestChannelNames(int device);
 
     // Lists.
-    void appendAddedDeviceRow(const Pelk_DeviceInfo& device);
-    void appendUpgradeRow(const Pelk_DeviceInfo& device);
-    // Gives the upgrade row its check box only when the device can take the firmware upgrade.
-    void setUpgradable(int row, const Pelk_DeviceInfo& device);
-    void setAddedDeviceRoles(QStandardItem* item, const Pelk_DeviceInfo& device) const;
-    int listRow(int model, int deviceId) const;
-    // The first items of the rows of `deviceId` in the added-device or upgrade list.
-    QList<QStandardItem*> listItems(int model, int deviceId) const;
-    void watchList(int model);
+    // The group's name for a new list row. The login adds every stored device in one go: the
+    // names read then are kept until the event loop runs again.
+    QString newRowGroupName(int groupId);
     bool isAlreadyAdded(const Pelk_LanDeviceInfo& record) const;
 
     void setAlarmStatus(int row, bool processed);
@@ -144,9 +142,15 @@ private:
     QPointer<CLogicSignals> m_notifier;
     mutable QString m_iconSkin;
     mutable QHash<QLatin1String, QIcon> m_icons;
+    // Null at the two device lists' numbers.
     std::array<QStandardItemModel*, kModelCount> m_models{};
-    // The added-device list's first cell with every role of a device, copied for each row.
-    std::unique_ptr<QStandardItem> m_addedFirstCell;
+    CDeviceListModel* m_added = nullptr;
+    CDeviceListModel* m_upgrade = nullptr;
+    QHash<int, QString> m_newRowGroups;
+    // The trees' device row with every role it carries, copied for each device; the check
+    // tree's with its box.
+    mutable std::unique_ptr<QStandardItem> m_deviceCell;
+    mutable std::unique_ptr<QStandardItem> m_checkDeviceCell;
     int m_unprocessedAlarmNum = 0;
     int m_lanGroupColumn = 4;
 
@@ -161,18 +165,8 @@ private:
     mutable std::array<TreeIndex, kTreeCount> m_treeIndex;
     int m_ownEdits = 0;
 
-    // First items of the added-device and upgrade lists' rows by device id, so that a device's
-    // event touches its own row instead of looking at every row. Appended rows are added; any
-    // other change of the rows or of an id marks the index stale and the next lookup rebuilds it.
-    struct ListIndex
-    {
-        QHash<int, QList<QStandardItem*>> rows;
-        bool stale = true;
-    };
-    mutable std::array<ListIndex, 2> m_listIndex;
-
-    // Addresses ("address:port") and serials of the added devices, read again from model 6
-    // after any change of it.
+    // Addresses ("address:port") and serials of the added devices, read again from the added
+    // list after any change of it.
     mutable QSet<QString> m_addedEndpoints;
     mutable QSet<QString> m_addedSerials;
     mutable bool m_addedStale = true;

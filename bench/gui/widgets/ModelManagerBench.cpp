@@ -3,6 +3,7 @@
 // user's list. Each step runs once and is timed on its own: loading every model, every device
 // connecting, 16 000 channel lookups, 1000 LAN records against the 1000 added devices, tree 0
 // filtered through the filtered tree view, and 30 000 alarms. Goal: load plus connect under 1 s, every other step under 200 ms.
+#include "widgets/CDeviceListModel.h"
 #include "widgets/CModelManager.h"
 #include "widgets/CMyFilterTreeView.h"
 #include "widgets/ItemRoles.h"
@@ -116,9 +117,9 @@ void BM_LoadAllModels(benchmark::State& state)
         w.facade->loadDevices();
         reportMs(state, clock);
     }
-    QStandardItemModel* added = w.manager->model(ModelNo::AddedDeviceList);
+    const CDeviceListModel* added = w.manager->deviceList(ModelNo::AddedDeviceList);
     for (int row = 0; row < added->rowCount(); ++row)
-        w.devices << added->item(row)->data(ItemRole::Id).toInt();
+        w.devices << added->idAt(row);
     state.counters["devices"] = w.devices.size();
 }
 BENCHMARK(BM_LoadAllModels)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -26,7 +27,7 @@ protected:
     void SetUp() override
     {
         clearToast();
-        m_list = modelOf(ModelNo::UpgradeList);
+        m_list = listOf(ModelNo::UpgradeList);
         m_window = std::make_unique<CBatchUpgradeWidget>(CGlobalLogic::instance());
         m_window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
@@ -65,8 +66,8 @@ protected:
     QString statusOf(int id) const { return cell(id, 2).data().toString(); }
     QModelIndex cell(int id, int column) const
     {
-        const QStandardItem* first = CModelManager::instance()->findDeviceItem(ModelNo::UpgradeList, id);
-        return first ? m_list->index(first->row(), column) : QModelIndex();
+        const int row = m_list->rowOf(id);
+        return row >= 0 ? m_list->index(row, column) : QModelIndex();
     }
     static QString firmware(const QString& folder)
     {
@@ -86,7 +87,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return m_window->upgradeButton()->isEnabled(); }, 4 * kBudgetMs));
     }
 
-    QStandardItemModel* m_list = nullptr;
+    CDeviceListModel* m_list = nullptr;
     std::unique_ptr<CBatchUpgradeWidget> m_window;
     QTemporaryDir m_folder;
 };
@@ -155,6 +156,40 @@ TEST_F(BatchUpgradeWidget, MissingFileNoTickedDeviceOrALongPathAreRefused)
     EXPECT_EQ(cell(id, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
     QTest::mouseClick(m_window->selectAllBox(), Qt::LeftButton);
     EXPECT_EQ(cell(id, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+}
+
+// A box ticked by a click in the table sends that device alone to the upgrade, and its result
+// comes back to its row; the rows around it stay as they were.
+TEST_F(BatchUpgradeWidget, TheBoxTickedInTheTableSendsThatDeviceAloneAndItsRowGetsTheResult)
+{
+    QList<int> ids;
+    for (int i = 0; i < 3; ++i) {
+        const int id = CGlobalLogic::instance()->addDevice(0, 0, QStringLiteral("127.0.1.%1").arg(101 + i),
+                                                           CDeviceSimulator::FreePort(), QString(), QStringLiteral("admin"),
+                                                           QString(), QStringLiteral("Row %1").arg(i), 0, true);
+        ASSERT_GT(id, 0);
+        ids << id;
+    }
+    const int picked = ids[1];
+    QTableView* table = m_window->table();
+    table->scrollTo(cell(picked, 0));
+    const QRect box = table->visualRect(cell(picked, 0));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, box.center());
+    ASSERT_EQ(cell(picked, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    ASSERT_EQ(m_list->checkedIds(), QList<int>{picked});
+
+    ASSERT_TRUE(m_window->setUpgradeFile(firmware(m_folder.path())));
+    QTest::mouseClick(m_window->upgradeButton(), Qt::LeftButton);
+    EXPECT_FALSE(m_window->upgradeButton()->isEnabled()) << toastText().toStdString();
+    // Nobody answers at the device's address: its upgrade fails, the batch ends.
+    ASSERT_TRUE(waitUntil([&] { return m_window->upgradeButton()->isEnabled(); }, 4 * kBudgetMs));
+    EXPECT_EQ(cell(picked, kProgressColumn).data().toString(), QStringLiteral("Upgrade Failed"));
+    EXPECT_EQ(cell(picked, kResultColumn).data().toString(), QStringLiteral("Device is not connected"));
+    for (int id : {ids[0], ids[2]}) {
+        EXPECT_FALSE(cell(id, kProgressColumn).data().isValid()) << id;
+        EXPECT_TRUE(cell(id, kResultColumn).data().toString().isEmpty()) << id;
+        EXPECT_EQ(cell(id, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked) << id;
+    }
 }
 
 TEST_F(BatchUpgradeWidget, AReportForADeviceWithoutARowChangesNothing)

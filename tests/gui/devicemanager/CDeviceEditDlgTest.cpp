@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         m_facade = CGlobalLogic::instance();
-        m_added = modelOf(ModelNo::AddedDeviceList);
+        m_added = listOf(ModelNo::AddedDeviceList);
         clearToast();
     }
     void TearDown() override
@@ -51,7 +51,7 @@ protected:
     }
     int lastAddedId() const
     {
-        return m_added->rowCount() > 0 ? m_added->item(m_added->rowCount() - 1)->data(ItemRole::Id).toInt() : -1;
+        return m_added->rowCount() > 0 ? m_added->index(m_added->rowCount() - 1, 0).data(ItemRole::Id).toInt() : -1;
     }
     int addByFacade(int loginType, const QString& address, const QString& identifier, const QString& password,
                     const QString& name)
@@ -61,7 +61,7 @@ protected:
     }
 
     CGlobalLogic* m_facade = nullptr;
-    QStandardItemModel* m_added = nullptr;
+    CDeviceListModel* m_added = nullptr;
     std::unique_ptr<CDeviceEditDlg> m_dialog;
 };
 

@@ -54,7 +54,7 @@ protected:
     {
         m_facade = CGlobalLogic::instance();
         m_lan = modelOf(ModelNo::LanSearchList);
-        m_added = modelOf(ModelNo::AddedDeviceList);
+        m_added = listOf(ModelNo::AddedDeviceList);
         // The window searches through the program's search thread, made as the shell makes it.
         ASSERT_NE(thread(), nullptr);
         m_window = std::make_unique<CDeviceManagerWidget>(CGlobalLogic::instance());
@@ -153,7 +153,7 @@ protected:
 
     CGlobalLogic* m_facade = nullptr;
     QStandardItemModel* m_lan = nullptr;
-    QStandardItemModel* m_added = nullptr;
+    CDeviceListModel* m_added = nullptr;
     std::unique_ptr<CDeviceManagerWidget> m_window;
     CDeviceSimulator m_sim;
 };
@@ -252,7 +252,7 @@ TEST_F(DeviceManagerWidget, AddingTwoTickedDevicesMovesThemRightAndTheyConnect)
     EXPECT_EQ(lanRowOfPort(second), -1);
     ASSERT_EQ(m_added->rowCount(), 2);
     for (int row = 0; row < 2; ++row) {
-        const int id = m_added->item(row)->data(ItemRole::Id).toInt();
+        const int id = m_added->index(row, 0).data(ItemRole::Id).toInt();
         EXPECT_TRUE(waitUntil([&] { return addedCell(id, 5) == QStringLiteral("Connected"); }, kBudgetMs))
             << "row " << row << " shows " << addedCell(id, 5).toStdString();
         // Added by the key the search recorded: the library took the address from the search.
@@ -272,7 +272,7 @@ TEST_F(DeviceManagerWidget, AWrongPasswordShowsItsReasonUntilTheEditDialogSetsTh
     tick(m_window->searchedFrozenView(), 0);
     QTest::mouseClick(m_window->addButton(), Qt::LeftButton);
     ASSERT_EQ(m_added->rowCount(), 1);
-    const int id = m_added->item(0)->data(ItemRole::Id).toInt();
+    const int id = m_added->index(0, 0).data(ItemRole::Id).toInt();
     ASSERT_TRUE(waitUntil([&] { return addedCell(id, 5) == CGlobalLogic::getErrorText(PELK_ERR_WRONG_PASSWORD); },
                           kBudgetMs))
         << addedCell(id, 5).toStdString();
@@ -323,24 +323,69 @@ TEST_F(DeviceManagerWidget, RemoveAsksFirstAndOnlyYesRemoves)
     }
 }
 
+// The added table sorted by name from its header: each row keeps its own device's edit button,
+// and the tick made on the sorted table removes that device and no other.
+TEST_F(DeviceManagerWidget, AfterSortingByNameTheTickAndTheEditButtonStayWithTheirDevice)
+{
+    const int bravo = addDevice(QStringLiteral("Bravo"));
+    const int alpha = addDevice(QStringLiteral("Alpha"));
+    const int charlie = addDevice(QStringLiteral("Charlie"));
+    ASSERT_GT(bravo, 0);
+    ASSERT_GT(alpha, 0);
+    ASSERT_GT(charlie, 0);
+    QTableView* table = m_window->addedTable();
+    QHeaderView* header = table->horizontalHeader();
+    const QPoint nameHeader(header->sectionViewportPosition(1) + header->sectionSize(1) / 2, header->height() / 2);
+    // The first click sorts ascending, the second descending.
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, nameHeader);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, nameHeader);
+    ASSERT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+
+    const auto shown = [&] {
+        QStringList rows;
+        for (int row = 0; row < m_added->rowCount(); ++row) {
+            const int id = m_added->idAt(row);
+            QString line = m_added->index(row, 1).data().toString();
+            // The edit button in the row's last cell opens this row's device.
+            const QWidget* holder = table->indexWidget(m_added->index(row, 6));
+            const auto* edit = holder ? holder->findChild<QToolButton*>(QStringLiteral("EditDeviceButton")) : nullptr;
+            if (!edit || m_window->editButtons()->id(const_cast<QToolButton*>(edit)) != id)
+                line += QStringLiteral(" (wrong button)");
+            rows << line;
+        }
+        return rows;
+    };
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("Charlie"), QStringLiteral("Bravo"), QStringLiteral("Alpha")}));
+
+    tick(m_window->addedFrozenView(), addedRowOf(bravo));
+    ASSERT_EQ(m_added->checkedIds(), QList<int>{bravo});
+    whenModal<CMessageBox>([](CMessageBox* box) { pressBoxButton(box, QStringLiteral("Yes")); });
+    QTest::mouseClick(m_window->removeButton(), Qt::LeftButton);
+    EXPECT_EQ(addedRowOf(bravo), -1);
+    EXPECT_EQ(m_window->editButtons()->button(bravo), nullptr);
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("Charlie"), QStringLiteral("Alpha")}));
+    EXPECT_GE(deviceRecord(alpha).ID, 1);
+    EXPECT_GE(deviceRecord(charlie).ID, 1);
+}
+
 TEST_F(DeviceManagerWidget, ARefusedRemovalKeepsItsRowAndLaterRowsAreStillRemoved)
 {
     // A row whose device the library does not know: its removal is refused.
-    auto* ghost = new QStandardItem;
-    ghost->setCheckable(true);
-    ghost->setCheckState(Qt::Checked);
-    ghost->setData(987654, ItemRole::Id);
-    m_added->appendRow({ghost, new QStandardItem(QStringLiteral("Ghost"))});
+    ASSERT_TRUE(m_added->insertRow(m_added->rowCount()));
+    const QModelIndex ghost = m_added->index(m_added->rowCount() - 1, 0);
+    m_added->setData(ghost, Qt::Checked, Qt::CheckStateRole);
+    m_added->setData(ghost, 987654, ItemRole::Id);
+    m_added->setData(ghost.siblingAtColumn(1), QStringLiteral("Ghost"));
     const int real = addDevice(QStringLiteral("Real"));
     ASSERT_GT(real, 0);
-    m_added->item(addedRowOf(real))->setCheckState(Qt::Checked);
+    m_added->setData(m_added->index(addedRowOf(real), 0), Qt::Checked, Qt::CheckStateRole);
 
     whenModal<CMessageBox>([](CMessageBox* box) { pressBoxButton(box, QStringLiteral("Yes")); });
     QTest::mouseClick(m_window->removeButton(), Qt::LeftButton);
     EXPECT_EQ(toastText(), QStringLiteral("remove device failed, please try again"));
     EXPECT_EQ(addedRowOf(real), -1);
     ASSERT_EQ(m_added->rowCount(), 1);
-    EXPECT_EQ(m_added->item(0)->data(ItemRole::Id).toInt(), 987654);
+    EXPECT_EQ(m_added->index(0, 0).data(ItemRole::Id).toInt(), 987654);
     m_added->removeRow(0);
 }
 
@@ -544,7 +589,7 @@ TEST_F(DeviceManagerWidget, AFoundDevicesNameAndGroupAreChosenInTheTableAndUsedB
     tick(m_window->searchedFrozenView(), 0);
     QTest::mouseClick(m_window->addButton(), Qt::LeftButton);
     ASSERT_EQ(m_added->rowCount(), 1);
-    const Pelk_DeviceInfo record = deviceRecord(m_added->item(0)->data(ItemRole::Id).toInt());
+    const Pelk_DeviceInfo record = deviceRecord(m_added->index(0, 0).data(ItemRole::Id).toInt());
     EXPECT_EQ(FieldText::read(record.Name), QStringLiteral("Gate"));
     EXPECT_EQ(record.GroupID, group);
     m_facade->removeGroup(group);

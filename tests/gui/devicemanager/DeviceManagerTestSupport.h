@@ -8,6 +8,7 @@
 #include "shell/CFuncWidgetManager.h"
 #include "ground/CGlobalLogic.h"
 #include "ground/FieldText.h"
+#include "widgets/CDeviceListModel.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/CModelManager.h"
 #include "widgets/FancyMessageBox.h"
@@ -41,6 +42,9 @@ public:
 };
 
 inline QStandardItemModel* modelOf(int number) { return CModelManager::instance()->model(number); }
+
+// The added-device list (6) or the upgrade list (11).
+inline CDeviceListModel* listOf(int number) { return CModelManager::instance()->deviceList(number); }
 
 inline QString toastText() { return FancyMessageBox::instance()->text(); }
 
@@ -85,10 +89,10 @@ inline void pressBoxButton(CMessageBox* box, const QString& text)
 inline void removeAllDevices()
 {
     CGlobalLogic* facade = CGlobalLogic::instance();
-    QStandardItemModel* added = modelOf(ModelNo::AddedDeviceList);
+    CDeviceListModel* added = listOf(ModelNo::AddedDeviceList);
     QList<int> ids;
     for (int row = 0; row < added->rowCount(); ++row)
-        ids << added->item(row)->data(ItemRole::Id).toInt();
+        ids << added->index(row, 0).data(ItemRole::Id).toInt();
     for (int id : ids)
         facade->removeDevice(id);
 }
@@ -103,12 +107,11 @@ inline Pelk_DeviceInfo deviceRecord(int id)
 
 inline int addedRowOf(int id)
 {
-    const QStandardItem* first = CModelManager::instance()->findDeviceItem(ModelNo::AddedDeviceList, id);
-    return first ? first->row() : -1;
+    return listOf(ModelNo::AddedDeviceList)->rowOf(id);
 }
 
 inline QString addedCell(int id, int column)
 {
     const int row = addedRowOf(id);
-    return row < 0 ? QString() : modelOf(ModelNo::AddedDeviceList)->index(row, column).data().toString();
+    return row < 0 ? QString() : listOf(ModelNo::AddedDeviceList)->index(row, column).data().toString();
 }

@@ -1,6 +1,7 @@
 // The shared models over the real library: a local operator is logged in inside a throw-away
 // base folder, devices are added through the facade (and log in to simulated devices), so the
 // models read real records; events no peer produces here are emitted on the facade.
+#include "widgets/CDeviceListModel.h"
 #include "widgets/CModelManager.h"
 #include "widgets/ItemRoles.h"
 
@@ -147,6 +148,15 @@ QString describe(const QStandardItemModel* model)
     return groups.join(QStringLiteral(" | "));
 }
 
+// A device of a vendor, added on an address of its own into a group.
+struct GroupedDevice
+{
+    QString name;
+    const char* address;
+    int group;
+    int vendor;
+};
+
 class ModelManager : public ::testing::Test
 {
 protected:
@@ -201,8 +211,13 @@ TEST_F(ModelManager, ModelNumbersAndLookupsOutsideTheirModelsGiveNull)
 {
     EXPECT_EQ(m_manager->model(-1), nullptr);
     EXPECT_EQ(m_manager->model(12), nullptr);
-    for (int number = 0; number < ModelNo::Count; ++number)
-        EXPECT_NE(m_manager->model(number), nullptr) << number;
+    for (int number = 0; number < ModelNo::Count; ++number) {
+        const bool list = number == ModelNo::AddedDeviceList || number == ModelNo::UpgradeList;
+        EXPECT_NE(list ? static_cast<QAbstractItemModel*>(m_manager->deviceList(number))
+                       : static_cast<QAbstractItemModel*>(m_manager->model(number)),
+                  nullptr)
+            << number;
+    }
     for (int number : {5, 7, 8, 9, 10, 12, -1}) {
         EXPECT_EQ(m_manager->findGroupItem(number, 0), nullptr) << number;
         EXPECT_EQ(m_manager->findDeviceItem(number, 1), nullptr) << number;
@@ -641,9 +656,10 @@ TEST_F(ModelManager, TheSearchListHidesOnlyDevicesAlreadyAdded)
     ASSERT_TRUE(old.Start(bare)) << old.Output().toStdString();
     const int offline = addDevice(QStringLiteral("Offline"), "127.0.0.51", CDeviceSimulator::FreePort());
     ASSERT_GT(offline, 0);
-    const QStandardItem* offlineRow = m_manager->findDeviceItem(ModelNo::AddedDeviceList, offline);
-    ASSERT_NE(offlineRow, nullptr);
-    EXPECT_TRUE(offlineRow->data(ItemRole::CloudId).toString().isEmpty());
+    CDeviceListModel* added = m_manager->deviceList(ModelNo::AddedDeviceList);
+    const int offlineRow = added->rowOf(offline);
+    ASSERT_GE(offlineRow, 0);
+    EXPECT_TRUE(added->index(offlineRow, 0).data(ItemRole::CloudId).toString().isEmpty());
     search(old.SearchPort(), 1);
     EXPECT_EQ(ports(), (QList<int>{old.Port(0)}));
 }
@@ -735,26 +751,26 @@ TEST_F(ModelManager, AddedAndUpgradeRowsShowStatusAndNoPassword)
     ASSERT_GT(group, 0);
     const int id = addDevice(QStringLiteral("Listed"), "127.0.0.71", CDeviceSimulator::FreePort(), group, password);
     ASSERT_GT(id, 0);
-    QStandardItemModel* added = m_manager->model(ModelNo::AddedDeviceList);
-    QStandardItemModel* upgrade = m_manager->model(ModelNo::UpgradeList);
-    const QStandardItem* first = m_manager->findDeviceItem(ModelNo::AddedDeviceList, id);
-    ASSERT_NE(first, nullptr);
-    const int row = first->row();
-    const int upgradeRow = m_manager->findDeviceItem(ModelNo::UpgradeList, id)->row();
+    CDeviceListModel* added = m_manager->deviceList(ModelNo::AddedDeviceList);
+    CDeviceListModel* upgrade = m_manager->deviceList(ModelNo::UpgradeList);
+    const int row = added->rowOf(id);
+    ASSERT_GE(row, 0);
+    const QModelIndex first = added->index(row, 0);
+    const int upgradeRow = upgrade->rowOf(id);
     Pelk_DeviceInfo record;
     ASSERT_EQ(m_facade->getDeviceInfo(id, &record), 1);
-    EXPECT_EQ(first->data(ItemRole::DeviceKey).toString(),
+    EXPECT_EQ(first.data(ItemRole::DeviceKey).toString(),
               FieldText::read(record.CloudID) + QLatin1Char('_') + FieldText::read(record.MAC));
-    EXPECT_EQ(added->item(row, 1)->text(), QStringLiteral("Listed"));
-    EXPECT_EQ(added->item(row, 3)->text(), QStringLiteral("127.0.0.71:%1").arg(record.Port));
-    EXPECT_EQ(added->item(row, 4)->text(), QStringLiteral("Lists"));
-    EXPECT_EQ(upgrade->item(upgradeRow, 3)->text(), QStringLiteral("IPC"));
-    EXPECT_EQ(upgrade->item(upgradeRow, 4)->text(), QStringLiteral("Lists"));
+    EXPECT_EQ(added->index(row, 1).data().toString(), QStringLiteral("Listed"));
+    EXPECT_EQ(added->index(row, 3).data().toString(), QStringLiteral("127.0.0.71:%1").arg(record.Port));
+    EXPECT_EQ(added->index(row, 4).data().toString(), QStringLiteral("Lists"));
+    EXPECT_EQ(upgrade->index(upgradeRow, 3).data().toString(), QStringLiteral("IPC"));
+    EXPECT_EQ(upgrade->index(upgradeRow, 4).data().toString(), QStringLiteral("Lists"));
 
     // No role of any cell of the row holds the password.
     for (int column = 0; column < added->columnCount(); ++column) {
         for (int role = 0; role < ItemRole::role(100); ++role)
-            EXPECT_NE(added->item(row, column)->data(role).toString(), password) << column << " " << role;
+            EXPECT_NE(added->index(row, column).data(role).toString(), password) << column << " " << role;
     }
 
     struct Case
@@ -767,8 +783,8 @@ TEST_F(ModelManager, AddedAndUpgradeRowsShowStatusAndNoPassword)
     for (const Case& c : cases) {
         // Straight to the manager: the facade's own handling of a status would reconnect windows.
         m_manager->onDeviceStatusChanged(id, c.status);
-        EXPECT_EQ(added->item(row, 5)->text(), c.text) << c.status;
-        EXPECT_EQ(upgrade->item(upgradeRow, 2)->text(), c.text) << c.status;
+        EXPECT_EQ(added->index(row, 5).data().toString(), c.text) << c.status;
+        EXPECT_EQ(upgrade->index(upgradeRow, 2).data().toString(), c.text) << c.status;
     }
     EXPECT_FALSE(CGlobalLogic::getErrorText(-7).isEmpty());
 
@@ -777,14 +793,14 @@ TEST_F(ModelManager, AddedAndUpgradeRowsShowStatusAndNoPassword)
     int upgradeRowsSeen = -1;
     const QMetaObject::Connection seen = QObject::connect(m_manager, &CModelManager::removeDevice, [&](long device) {
         EXPECT_EQ(device, id);
-        addedRowsSeen = m_manager->findDeviceItem(ModelNo::AddedDeviceList, id) ? 1 : 0;
-        upgradeRowsSeen = m_manager->findDeviceItem(ModelNo::UpgradeList, id) ? 1 : 0;
+        addedRowsSeen = added->rowOf(id) >= 0 ? 1 : 0;
+        upgradeRowsSeen = upgrade->rowOf(id) >= 0 ? 1 : 0;
     });
     removeDevice(id);
     QObject::disconnect(seen);
     EXPECT_EQ(addedRowsSeen, 0);
     EXPECT_EQ(upgradeRowsSeen, 1);
-    EXPECT_EQ(m_manager->findDeviceItem(ModelNo::UpgradeList, id), nullptr);
+    EXPECT_EQ(upgrade->rowOf(id), -1);
     m_facade->removeGroup(group);
 }
 
@@ -797,17 +813,11 @@ TEST_F(ModelManager, ADeviceRowIsTheSameInEveryTreeAndItsListCellsFollowTheVendo
     const int south = m_facade->addGroup(QStringLiteral("South"));
     ASSERT_GT(north, 0);
     ASSERT_GT(south, 0);
-    struct Case
-    {
-        QString name;
-        const char* address;
-        int group;
-        int vendor;
-    };
+    using Case = GroupedDevice;
     const Case cases[] = {{QStringLiteral("Maker cam"), "127.0.0.93", north, 0},
                           {QStringLiteral("Onvif cam"), "127.0.0.94", south, 1}};
-    QStandardItemModel* added = m_manager->model(ModelNo::AddedDeviceList);
-    QStandardItemModel* upgrade = m_manager->model(ModelNo::UpgradeList);
+    CDeviceListModel* added = m_manager->deviceList(ModelNo::AddedDeviceList);
+    CDeviceListModel* upgrade = m_manager->deviceList(ModelNo::UpgradeList);
     for (const Case& c : cases) {
         const int id = m_facade->addDevice(c.group, 0, QString::fromLatin1(c.address), CDeviceSimulator::FreePort(),
                                            QString(), QStringLiteral("admin"), QString(), c.name, c.vendor, true);
@@ -854,28 +864,28 @@ TEST_F(ModelManager, ADeviceRowIsTheSameInEveryTreeAndItsListCellsFollowTheVendo
             EXPECT_EQ(own, roles);
         }
 
-        const int row = m_manager->findDeviceItem(ModelNo::AddedDeviceList, id)->row();
+        const int row = added->rowOf(id);
         const QStringList texts{c.name, c.vendor == 0 ? FieldText::read(record.CloudID) : QStringLiteral("Not Available"),
                                 QStringLiteral("%1:%2").arg(QLatin1String(c.address)).arg(record.Port),
                                 c.group == north ? QStringLiteral("North") : QStringLiteral("South"),
                                 QStringLiteral("Not Connected")};
         for (int column = 1; column <= texts.size(); ++column) {
-            EXPECT_EQ(added->item(row, column)->text(), texts[column - 1]) << column;
-            EXPECT_EQ(added->item(row, column)->textAlignment(), Qt::AlignCenter) << column;
+            EXPECT_EQ(added->index(row, column).data().toString(), texts[column - 1]) << column;
+            EXPECT_EQ(added->index(row, column).data(Qt::TextAlignmentRole).toInt(), Qt::AlignCenter) << column;
         }
-        EXPECT_TRUE(added->item(row)->isCheckable());
-        EXPECT_EQ(added->item(row)->data(ItemRole::Vendor).toInt(), c.vendor);
+        EXPECT_TRUE(added->flags(added->index(row, 0)).testFlag(Qt::ItemIsUserCheckable));
+        EXPECT_EQ(added->index(row, 0).data(ItemRole::Vendor).toInt(), c.vendor);
 
-        const int upgradeRow = m_manager->findDeviceItem(ModelNo::UpgradeList, id)->row();
+        const int upgradeRow = upgrade->rowOf(id);
         const QStringList upgradeTexts{c.name, QStringLiteral("Not Connected"), CModelManager::deviceTypeText(record.DeviceType),
                                        texts[3]};
         for (int column = 1; column <= upgradeTexts.size(); ++column) {
-            EXPECT_EQ(upgrade->item(upgradeRow, column)->text(), upgradeTexts[column - 1]) << column;
-            EXPECT_EQ(upgrade->item(upgradeRow, column)->textAlignment(), Qt::AlignCenter) << column;
+            EXPECT_EQ(upgrade->index(upgradeRow, column).data().toString(), upgradeTexts[column - 1]) << column;
+            EXPECT_EQ(upgrade->index(upgradeRow, column).data(Qt::TextAlignmentRole).toInt(), Qt::AlignCenter) << column;
         }
         // Only the maker's own devices take the firmware upgrade.
-        EXPECT_EQ(upgrade->item(upgradeRow)->isCheckable(), c.vendor == 0);
-        EXPECT_EQ(upgrade->item(upgradeRow, 6)->text(),
+        EXPECT_EQ(upgrade->flags(upgrade->index(upgradeRow, 0)).testFlag(Qt::ItemIsUserCheckable), c.vendor == 0);
+        EXPECT_EQ(upgrade->index(upgradeRow, 6).data().toString(),
                   c.vendor == 0 ? QString() : CGlobalLogic::getErrorText(PELK_ERR_NOT_SUPPORTED));
     }
     for (int id : m_devices)
@@ -894,15 +904,15 @@ TEST_F(ModelManager, StatusLinesReachTheirDevicesRowsAfterRemovalsAndSorting)
         ASSERT_GT(id, 0);
         ids << id;
     }
-    QStandardItemModel* added = m_manager->model(ModelNo::AddedDeviceList);
-    QStandardItemModel* upgrade = m_manager->model(ModelNo::UpgradeList);
+    CDeviceListModel* added = m_manager->deviceList(ModelNo::AddedDeviceList);
+    CDeviceListModel* upgrade = m_manager->deviceList(ModelNo::UpgradeList);
     const auto statusOf = [&](int id) {
-        const QStandardItem* first = m_manager->findDeviceItem(ModelNo::AddedDeviceList, id);
-        const QStandardItem* upgradeFirst = m_manager->findDeviceItem(ModelNo::UpgradeList, id);
-        if (!first || !upgradeFirst || first->data(ItemRole::Id).toInt() != id
-            || upgradeFirst->data(ItemRole::Id).toInt() != id)
+        const int row = added->rowOf(id);
+        const int upgradeRow = upgrade->rowOf(id);
+        if (row < 0 || upgradeRow < 0 || added->index(row, 0).data(ItemRole::Id).toInt() != id
+            || upgrade->index(upgradeRow, 0).data(ItemRole::Id).toInt() != id)
             return QStringLiteral("lost");
-        return added->item(first->row(), 5)->text() + QLatin1Char('/') + upgrade->item(upgradeFirst->row(), 2)->text();
+        return added->index(row, 5).data().toString() + QLatin1Char('/') + upgrade->index(upgradeRow, 2).data().toString();
     };
     const QString offline = QStringLiteral("Offline/Offline");
     const QString online = QStringLiteral("Connected/Connected");
@@ -920,13 +930,129 @@ TEST_F(ModelManager, StatusLinesReachTheirDevicesRowsAfterRemovalsAndSorting)
 
     // A row someone else renumbers answers to its new id.
     const int stranger = 987654;
-    added->item(m_manager->findDeviceItem(ModelNo::AddedDeviceList, ids[2])->row())->setData(stranger, ItemRole::Id);
-    EXPECT_EQ(m_manager->findDeviceItem(ModelNo::AddedDeviceList, ids[2]), nullptr);
+    added->setData(added->index(added->rowOf(ids[2]), 0), stranger, ItemRole::Id);
+    EXPECT_EQ(added->rowOf(ids[2]), -1);
     m_manager->onDeviceStatusChanged(stranger, 1);
-    EXPECT_EQ(added->item(m_manager->findDeviceItem(ModelNo::AddedDeviceList, stranger)->row(), 5)->text(),
-              QStringLiteral("Connected"));
-    added->item(m_manager->findDeviceItem(ModelNo::AddedDeviceList, stranger)->row())->setData(ids[2], ItemRole::Id);
+    EXPECT_EQ(added->index(added->rowOf(stranger), 5).data().toString(), QStringLiteral("Connected"));
+    added->setData(added->index(added->rowOf(stranger), 0), ids[2], ItemRole::Id);
     EXPECT_EQ(statusOf(ids[2]), QStringLiteral("Connected/Offline"));
+}
+
+// Devices of two vendors in two groups, read through the two list models as the windows read
+// them: each device's row holds its texts, its box (the upgrade list's for the maker's devices
+// only) and its roles; a status line or a changed record repaints that device's row and no
+// other; a tick stays with its device when the list is sorted.
+TEST_F(ModelManager, ListRowsOfTwoVendorsFollowTheirOwnDeviceOnly)
+{
+    const int east = m_facade->addGroup(QStringLiteral("East"));
+    const int west = m_facade->addGroup(QStringLiteral("West"));
+    ASSERT_GT(east, 0);
+    ASSERT_GT(west, 0);
+    using Case = GroupedDevice;
+    const Case cases[] = {{QStringLiteral("Bravo"), "127.0.3.1", east, 0},
+                          {QStringLiteral("Alpha"), "127.0.3.2", west, 1},
+                          {QStringLiteral("Charlie"), "127.0.3.3", west, 0}};
+    CDeviceListModel* added = m_manager->deviceList(ModelNo::AddedDeviceList);
+    CDeviceListModel* upgrade = m_manager->deviceList(ModelNo::UpgradeList);
+    QList<int> ids;
+    for (const Case& c : cases) {
+        const int id = m_facade->addDevice(c.group, 0, QString::fromLatin1(c.address), CDeviceSimulator::FreePort(),
+                                           QString(), QStringLiteral("admin"), QStringLiteral("pw"), c.name, c.vendor, true);
+        ASSERT_GT(id, 0) << c.name.toStdString();
+        m_devices << id;
+        ids << id;
+    }
+    for (int i = 0; i < 3; ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name.toStdString());
+        Pelk_DeviceInfo record;
+        ASSERT_EQ(m_facade->getDeviceInfo(ids[i], &record), 1);
+        const int row = added->rowOf(ids[i]);
+        const int upgradeRow = upgrade->rowOf(ids[i]);
+        ASSERT_GE(row, 0);
+        ASSERT_GE(upgradeRow, 0);
+        const QString group = c.group == east ? QStringLiteral("East") : QStringLiteral("West");
+        const QStringList texts{c.name, c.vendor == 0 ? FieldText::read(record.CloudID) : QStringLiteral("Not Available"),
+                                QStringLiteral("%1:%2").arg(QLatin1String(c.address)).arg(record.Port), group};
+        for (int column = 1; column <= texts.size(); ++column)
+            EXPECT_EQ(added->index(row, column).data().toString(), texts[column - 1]) << column;
+        const QModelIndex first = added->index(row, 0);
+        EXPECT_EQ(first.data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+        EXPECT_EQ(first.data(ItemRole::Id).toInt(), ids[i]);
+        EXPECT_EQ(first.data(ItemRole::GroupId).toInt(), c.group);
+        EXPECT_EQ(first.data(ItemRole::Vendor).toInt(), c.vendor);
+        EXPECT_EQ(first.data(ItemRole::Address).toString(), QLatin1String(c.address));
+        EXPECT_EQ(first.data(ItemRole::UserName).toString(), QStringLiteral("admin"));
+        EXPECT_FALSE(first.data(ItemRole::Password).isValid());
+        EXPECT_EQ(std::strlen(added->deviceAt(row)->Password), 0u);
+        EXPECT_EQ(upgrade->index(upgradeRow, 4).data().toString(), group);
+        EXPECT_EQ(upgrade->index(upgradeRow, 0).data(Qt::CheckStateRole).isValid(), c.vendor == 0);
+        // Only the maker's devices take a tick in the upgrade list.
+        EXPECT_EQ(upgrade->setData(upgrade->index(upgradeRow, 0), Qt::Checked, Qt::CheckStateRole), c.vendor == 0);
+    }
+    EXPECT_EQ(upgrade->checkedIds(), (QList<int>{ids[0], ids[2]}));
+    upgrade->setAllChecked(Qt::Unchecked);
+    EXPECT_TRUE(upgrade->checkedIds().isEmpty());
+
+    // A status line and a changed record reach their device's row alone, in both lists.
+    QSignalSpy addedChanges(added, &QAbstractItemModel::dataChanged);
+    QSignalSpy upgradeChanges(upgrade, &QAbstractItemModel::dataChanged);
+    const auto onlyRow = [](const QSignalSpy& spy, int row) {
+        if (spy.isEmpty())
+            return false;
+        for (const QList<QVariant>& change : spy) {
+            if (change.at(0).toModelIndex().row() != row || change.at(1).toModelIndex().row() != row)
+                return false;
+        }
+        return true;
+    };
+    m_manager->onDeviceStatusChanged(ids[2], 1);
+    EXPECT_TRUE(onlyRow(addedChanges, added->rowOf(ids[2])));
+    EXPECT_TRUE(onlyRow(upgradeChanges, upgrade->rowOf(ids[2])));
+    for (int i = 0; i < 3; ++i) {
+        const QString expected = i == 2 ? QStringLiteral("Connected") : QStringLiteral("Not Connected");
+        EXPECT_EQ(added->index(added->rowOf(ids[i]), 5).data().toString(), expected) << i;
+        EXPECT_EQ(upgrade->index(upgrade->rowOf(ids[i]), 2).data().toString(), expected) << i;
+    }
+    addedChanges.clear();
+    upgradeChanges.clear();
+    Pelk_DeviceInfo renamed;
+    ASSERT_EQ(m_facade->getDeviceInfo(ids[1], &renamed), 1);
+    FieldText::copy(QStringLiteral("Alpha 2"), renamed.Name);
+    emit m_facade->updateDeviceInfo(renamed);
+    EXPECT_TRUE(onlyRow(addedChanges, added->rowOf(ids[1])));
+    EXPECT_TRUE(onlyRow(upgradeChanges, upgrade->rowOf(ids[1])));
+    EXPECT_EQ(added->index(added->rowOf(ids[1]), 1).data().toString(), QStringLiteral("Alpha 2"));
+    EXPECT_EQ(upgrade->index(upgrade->rowOf(ids[1]), 1).data().toString(), QStringLiteral("Alpha 2"));
+    EXPECT_EQ(added->index(added->rowOf(ids[0]), 1).data().toString(), QStringLiteral("Bravo"));
+
+    // Sorted by name, the tick, the status and the lookup stay with their device.
+    added->setData(added->index(added->rowOf(ids[0]), 0), Qt::Checked, Qt::CheckStateRole);
+    const QPersistentModelIndex bravoName = added->index(added->rowOf(ids[0]), 1);
+    added->sort(1, Qt::DescendingOrder);
+    QStringList names;
+    for (int row = 0; row < added->rowCount(); ++row) {
+        const int id = added->idAt(row);
+        if (ids.contains(id))
+            names << added->index(row, 1).data().toString();
+        EXPECT_EQ(added->rowOf(id), row);
+        EXPECT_EQ(added->index(row, 0).data(Qt::CheckStateRole).toInt(), id == ids[0] ? Qt::Checked : Qt::Unchecked);
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Charlie"), QStringLiteral("Bravo"), QStringLiteral("Alpha 2")}));
+    EXPECT_EQ(bravoName.data().toString(), QStringLiteral("Bravo"));
+    EXPECT_EQ(added->checkedIds(), QList<int>{ids[0]});
+    EXPECT_EQ(added->index(added->rowOf(ids[2]), 5).data().toString(), QStringLiteral("Connected"));
+
+    // A removed device takes its rows along and leaves the others' ticks.
+    removeDevice(ids[2]);
+    EXPECT_EQ(added->rowOf(ids[2]), -1);
+    EXPECT_EQ(upgrade->rowOf(ids[2]), -1);
+    EXPECT_EQ(added->checkedIds(), QList<int>{ids[0]});
+    added->setAllChecked(Qt::Unchecked);
+    for (int id : ids)
+        removeDevice(id);
+    m_facade->removeGroup(east);
+    m_facade->removeGroup(west);
 }
 
 TEST_F(ModelManager, AlarmListRowsCountsAndLimit)
