@@ -130,6 +130,39 @@ void WindowNegatedPlain(const int32_t* src, bool reversed, const int32_t* w, con
     }
 }
 
+// Each twiddled z[k] gives y[2 k] and y[1023 - 2 k], of which one lies in the upper half
+// (whose values make this frame's output, with the old overlap) and one in the lower half
+// (whose values make the next overlap). All upper values go first, so that the overlap is
+// read whole before it is overwritten.
+void PostTwiddleWindowLongPlain(const int32_t* z, const int32_t* twiddles, const int32_t* rise, const int32_t* fall,
+                                int32_t* overlap, int32_t* out) {
+    for (int upper = 1; upper >= 0; --upper) {
+        for (int k = 0; k < 512; ++k) {
+            const int64_t re = z[2 * k];
+            const int64_t im = z[2 * k + 1];
+            const int64_t c = twiddles[2 * k];
+            const int64_t s = twiddles[2 * k + 1];
+            const bool evenIsUpper = k >= 256;
+            int m;
+            int32_t y;
+            if (evenIsUpper == (upper != 0)) {
+                m = 2 * k;
+                y = static_cast<int32_t>((re * c + im * s) >> 32);
+            } else {
+                m = 1023 - 2 * k;
+                y = static_cast<int32_t>(-((im * c - re * s) >> 32));
+            }
+            if (upper != 0) {
+                out[m - 512] = overlap[m - 512] + MulHigh(y, rise[m - 512]);
+                out[1535 - m] = overlap[1535 - m] + MulHigh(WrappingNegate(y), rise[1535 - m]);
+            } else {
+                overlap[511 - m] = MulHigh(WrappingNegate(y), fall[511 - m]);
+                overlap[512 + m] = MulHigh(WrappingNegate(y), fall[512 + m]);
+            }
+        }
+    }
+}
+
 inline uint32_t Magnitude(int32_t v) {
     return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
 }
@@ -167,7 +200,7 @@ void ScaleNoisePlain(int32_t* x, int count, int64_t factor, int shift) {
     }
 }
 
-const SynthesisKernels kPlain = {DequantizePlain, nullptr, PreTwiddlePlain, PostTwiddlePlain, nullptr, WindowAddPlain, WindowPlain, ToPcmPlain, ToPcmStereoPlain, ReverseNegatePlain, WindowNegatedPlain, MidSidePlain, ScaleNoisePlain, DequantizeSmallPlain};
+const SynthesisKernels kPlain = {DequantizePlain, nullptr, PreTwiddlePlain, PostTwiddlePlain, nullptr, WindowAddPlain, WindowPlain, ToPcmPlain, ToPcmStereoPlain, ReverseNegatePlain, WindowNegatedPlain, MidSidePlain, ScaleNoisePlain, DequantizeSmallPlain, PostTwiddleWindowLongPlain};
 
 #ifdef SONVEL_HAVE_AVX2_KERNELS
 
@@ -569,7 +602,7 @@ __attribute__((target("avx2"))) void ScaleNoiseAvx2(int32_t* x, int count, int64
 
 __attribute__((target("avx2"))) void MidSideAvx2(int32_t* l, int32_t* r, int count) { MidSideLoop(l, r, count); }
 
-const SynthesisKernels kAvx2 = {DequantizeAvx2, FftPass4Avx2, PreTwiddleAvx2, PostTwiddleAvx2, FftPass4Span2Avx2, WindowAddAvx2, WindowAvx2, ToPcmAvx2, ToPcmStereoAvx2, ReverseNegateAvx2, WindowNegatedAvx2, MidSideAvx2, ScaleNoiseAvx2, DequantizeSmallAvx2};
+const SynthesisKernels kAvx2 = {DequantizeAvx2, FftPass4Avx2, PreTwiddleAvx2, PostTwiddleAvx2, FftPass4Span2Avx2, WindowAddAvx2, WindowAvx2, ToPcmAvx2, ToPcmStereoAvx2, ReverseNegateAvx2, WindowNegatedAvx2, MidSideAvx2, ScaleNoiseAvx2, DequantizeSmallAvx2, nullptr};
 
 // The AVX-512 set: the same arithmetic as the AVX2 one, sixteen 32-bit lanes a register, so
 // every result equals the AVX2 set's. Steps too short for a whole register, and the kernels
@@ -580,6 +613,7 @@ const SynthesisKernels kAvx2 = {DequantizeAvx2, FftPass4Avx2, PreTwiddleAvx2, Po
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 
 SONVEL_AVX512 inline __m512i MulHigh16(__m512i a, __m512i b) {
@@ -754,6 +788,46 @@ SONVEL_AVX512 void PreTwiddleAvx512(const int32_t* data, const int32_t* pre, con
     }
 }
 
+// PostTwiddleAvx512's sixteen values y[m, m + 16) a step, each windowed where it lands as
+// PostTwiddleWindowLongPlain places it: the upper half's steps (m from 512) first.
+SONVEL_AVX512 void PostTwiddleWindowLongAvx512(const int32_t* z, const int32_t* twiddles, const int32_t* rise,
+                                               const int32_t* fall, int32_t* overlap, int32_t* out) {
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i reverse64 = _mm512_set_epi64(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m512i reverse32 = _mm512_set_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    for (int step = 0; step < 64; ++step) {
+        const int k0 = (step * 8 + 256) & 511;
+        const int k1 = 512 - 8 - k0;
+        const __m512i a = _mm512_loadu_si512(z + 2 * k0);
+        const __m512i wa = _mm512_loadu_si512(twiddles + 2 * k0);
+        const __m512i b = _mm512_loadu_si512(z + 2 * k1);
+        const __m512i wb = _mm512_loadu_si512(twiddles + 2 * k1);
+        const __m512i re = _mm512_srli_epi64(
+            _mm512_add_epi64(_mm512_mul_epi32(a, wa), _mm512_mul_epi32(_mm512_srli_epi64(a, 32), _mm512_srli_epi64(wa, 32))),
+            32);
+        const __m512i im = _mm512_sub_epi64(_mm512_mul_epi32(_mm512_srli_epi64(b, 32), wb),
+                                            _mm512_mul_epi32(b, _mm512_srli_epi64(wb, 32)));
+        const __m512i negIm = _mm512_permutexvar_epi64(reverse64, _mm512_sub_epi32(zero, im));
+        const __m512i y = _mm512_mask_blend_epi32(0xAAAA, re, negIm);
+        const __m512i mirrored = _mm512_permutexvar_epi32(reverse32, _mm512_sub_epi32(zero, y));
+        const int m = 2 * k0;
+        if (m >= 512) {
+            const int i = m - 512;
+            const int j = 1520 - m;
+            const __m512i direct = MulHigh16(y, _mm512_loadu_si512(rise + i));
+            const __m512i back = MulHigh16(mirrored, _mm512_loadu_si512(rise + j));
+            _mm512_storeu_si512(out + i, _mm512_add_epi32(_mm512_loadu_si512(overlap + i), direct));
+            _mm512_storeu_si512(out + j, _mm512_add_epi32(_mm512_loadu_si512(overlap + j), back));
+        } else {
+            const int i = 496 - m;
+            const int j = 512 + m;
+            _mm512_storeu_si512(overlap + i, MulHigh16(mirrored, _mm512_loadu_si512(fall + i)));
+            _mm512_storeu_si512(overlap + j,
+                                MulHigh16(_mm512_sub_epi32(zero, y), _mm512_loadu_si512(fall + j)));
+        }
+    }
+}
+
 // The whole row in one register; the narrower bands and a band's last values take the
 // AVX2 steps.
 SONVEL_AVX512 void DequantizeSmallAvx512(int32_t* x, int count, const int32_t* magnitudes) {
@@ -768,7 +842,7 @@ SONVEL_AVX512 void DequantizeSmallAvx512(int32_t* x, int count, const int32_t* m
     if (i < count) DequantizeSmallAvx2(x + i, count - i, magnitudes);
 }
 
-const SynthesisKernels kAvx512 = {DequantizeAvx2, FftPass4Avx512, PreTwiddleAvx512, PostTwiddleAvx512, FftPass4Span2Avx2, WindowAddAvx512, WindowAvx512, ToPcmAvx2, ToPcmStereoAvx2, ReverseNegateAvx2, WindowNegatedAvx512, MidSideAvx2, ScaleNoiseAvx2, DequantizeSmallAvx512};
+const SynthesisKernels kAvx512 = {DequantizeAvx2, FftPass4Avx512, PreTwiddleAvx512, PostTwiddleAvx512, FftPass4Span2Avx2, WindowAddAvx512, WindowAvx512, ToPcmAvx2, ToPcmStereoAvx2, ReverseNegateAvx2, WindowNegatedAvx512, MidSideAvx2, ScaleNoiseAvx2, DequantizeSmallAvx512, PostTwiddleWindowLongAvx512};
 
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop

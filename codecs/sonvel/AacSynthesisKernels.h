@@ -60,6 +60,15 @@ struct SynthesisKernels {
     // the codebooks of small values, whose 16 dequantised magnitudes are made once per scale
     // factor instead of once per value.
     void (*dequantizeSmall)(int32_t* x, int count, const int32_t* magnitudes);
+    // A long window's whole synthesis after the FFT, without the DCT-IV outputs y going
+    // through memory: the post-twiddle of the 512 complex values z (as postTwiddle, size
+    // 1024), then out[i] = overlap[i] + high32(x[i] rise[i]) and the next overlap[i] =
+    // high32(x[1024 + i] fall[i]), x being the inverse MDCT's time values (y[512..1024), y
+    // mirrored and negated, y[0..512) negated, as reverseNegate and windowNegated make them).
+    // The same values as those steps one after the other. Null where the separate steps are
+    // as fast.
+    void (*postTwiddleWindowLong)(const int32_t* z, const int32_t* twiddles, const int32_t* rise,
+                                  const int32_t* fall, int32_t* overlap, int32_t* out);
 };
 
 const SynthesisKernels& PlainSynthesisKernels();
