@@ -647,6 +647,45 @@ SONVEL_AVX512 inline void Butterfly8(__m512i x0, __m512i u1, __m512i u2, __m512i
     y[3] = _mm512_sub_epi32(d, m);
 }
 
+// Four 128-bit blocks of each of four registers exchanged so that block i of register k
+// becomes block k of register i.
+SONVEL_AVX512 inline void TransposeBlocks(__m512i* v) {
+    const __m512i t0 = _mm512_shuffle_i64x2(v[0], v[1], 0x44);
+    const __m512i t1 = _mm512_shuffle_i64x2(v[0], v[1], 0xEE);
+    const __m512i t2 = _mm512_shuffle_i64x2(v[2], v[3], 0x44);
+    const __m512i t3 = _mm512_shuffle_i64x2(v[2], v[3], 0xEE);
+    v[0] = _mm512_shuffle_i64x2(t0, t2, 0x88);
+    v[1] = _mm512_shuffle_i64x2(t0, t2, 0xDD);
+    v[2] = _mm512_shuffle_i64x2(t1, t3, 0x88);
+    v[3] = _mm512_shuffle_i64x2(t1, t3, 0xDD);
+}
+
+// As FftPass4Span2Avx2, four groups of eight complex values a step: loaded whole, then
+// turned so that register k holds x_k of all four, and turned back for the stores.
+SONVEL_AVX512 void FftPass4Span2Avx512(int32_t* data, const int32_t* tw) {
+    int64_t pairs[3];
+    memcpy(&pairs[0], tw + 2 * 64, 8);
+    memcpy(&pairs[1], tw + 2 * 128, 8);
+    memcpy(&pairs[2], tw + 2 * 192, 8);
+    const __m512i w1 = _mm512_set1_epi64(pairs[0]);
+    const __m512i w2 = _mm512_set1_epi64(pairs[1]);
+    const __m512i w3 = _mm512_set1_epi64(pairs[2]);
+    for (int start = 0; start < 512; start += 32) {
+        int32_t* g = data + 2 * start;
+        __m512i x[4];
+        for (int k = 0; k < 4; ++k) x[k] = _mm512_loadu_si512(g + 16 * k);
+        TransposeBlocks(x);
+        const __m512i x0 = _mm512_srai_epi32(x[0], 2);
+        const __m512i u1 = _mm512_mask_blend_epi32(0xCCCC, _mm512_srai_epi32(x[1], 2), ComplexMul8(x[1], w2));
+        const __m512i u2 = _mm512_mask_blend_epi32(0xCCCC, _mm512_srai_epi32(x[2], 2), ComplexMul8(x[2], w1));
+        const __m512i u3 = _mm512_mask_blend_epi32(0xCCCC, _mm512_srai_epi32(x[3], 2), ComplexMul8(x[3], w3));
+        __m512i y[4];
+        Butterfly8(x0, u1, u2, u3, y);
+        TransposeBlocks(y);
+        for (int k = 0; k < 4; ++k) _mm512_storeu_si512(g + 16 * k, y[k]);
+    }
+}
+
 SONVEL_AVX512 void FftPass4Avx512(int32_t* data, int points, int span, const int32_t* twiddles) {
     if (span < 8) {
         FftPass4Avx2(data, points, span, twiddles);
@@ -842,7 +881,7 @@ SONVEL_AVX512 void DequantizeSmallAvx512(int32_t* x, int count, const int32_t* m
     if (i < count) DequantizeSmallAvx2(x + i, count - i, magnitudes);
 }
 
-const SynthesisKernels kAvx512 = {DequantizeAvx2, FftPass4Avx512, PreTwiddleAvx512, PostTwiddleAvx512, FftPass4Span2Avx2, WindowAddAvx512, WindowAvx512, ToPcmAvx2, ToPcmStereoAvx2, ReverseNegateAvx2, WindowNegatedAvx512, MidSideAvx2, ScaleNoiseAvx2, DequantizeSmallAvx512, PostTwiddleWindowLongAvx512};
+const SynthesisKernels kAvx512 = {DequantizeAvx2, FftPass4Avx512, PreTwiddleAvx512, PostTwiddleAvx512, FftPass4Span2Avx512, WindowAddAvx512, WindowAvx512, ToPcmAvx2, ToPcmStereoAvx2, ReverseNegateAvx2, WindowNegatedAvx512, MidSideAvx2, ScaleNoiseAvx2, DequantizeSmallAvx512, PostTwiddleWindowLongAvx512};
 
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
