@@ -38,8 +38,13 @@ void Dct4Rotated(const int32_t* data, int size, int32_t* scratch, const Synthesi
     // Pre-twiddle: z[n] = (x[2n] + i x[size-1-2n]) e^(-i pi (n + 1/4) / size), halved, stored in
     // bit-reversed order. With 512 points the stages are an odd number of radix-2 ones: the
     // kernel does the first.
-    kernels.preTwiddle(data, pre, rev, scratch, size);
     int span = points == 512 ? 2 : 1;
+    if (isLong && kernels.preTwiddleSpan2Long != nullptr) {
+        kernels.preTwiddleSpan2Long(data, pre, rev, tw, scratch);
+        span = 8;
+    } else {
+        kernels.preTwiddle(data, pre, rev, scratch, size);
+    }
     // Radix-4 passes; each divides by 4, so the transform is scaled by 1 / points.
     for (; span < points; span *= 4) {
         if (span == 2 && kernels.fftPass4Span2 != nullptr) {

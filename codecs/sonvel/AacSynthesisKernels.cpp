@@ -200,7 +200,7 @@ void ScaleNoisePlain(int32_t* x, int count, int64_t factor, int shift) {
     }
 }
 
-const SynthesisKernels kPlain = {DequantizePlain, nullptr, PreTwiddlePlain, PostTwiddlePlain, nullptr, WindowAddPlain, WindowPlain, ToPcmPlain, ToPcmStereoPlain, ReverseNegatePlain, WindowNegatedPlain, MidSidePlain, ScaleNoisePlain, DequantizeSmallPlain, PostTwiddleWindowLongPlain};
+const SynthesisKernels kPlain = {DequantizePlain, nullptr, PreTwiddlePlain, PostTwiddlePlain, nullptr, WindowAddPlain, WindowPlain, ToPcmPlain, ToPcmStereoPlain, ReverseNegatePlain, WindowNegatedPlain, MidSidePlain, ScaleNoisePlain, DequantizeSmallPlain, PostTwiddleWindowLongPlain, nullptr};
 
 #ifdef SONVEL_HAVE_AVX2_KERNELS
 
@@ -602,7 +602,7 @@ __attribute__((target("avx2"))) void ScaleNoiseAvx2(int32_t* x, int count, int64
 
 __attribute__((target("avx2"))) void MidSideAvx2(int32_t* l, int32_t* r, int count) { MidSideLoop(l, r, count); }
 
-const SynthesisKernels kAvx2 = {DequantizeAvx2, FftPass4Avx2, PreTwiddleAvx2, PostTwiddleAvx2, FftPass4Span2Avx2, WindowAddAvx2, WindowAvx2, ToPcmAvx2, ToPcmStereoAvx2, ReverseNegateAvx2, WindowNegatedAvx2, MidSideAvx2, ScaleNoiseAvx2, DequantizeSmallAvx2, nullptr};
+const SynthesisKernels kAvx2 = {DequantizeAvx2, FftPass4Avx2, PreTwiddleAvx2, PostTwiddleAvx2, FftPass4Span2Avx2, WindowAddAvx2, WindowAvx2, ToPcmAvx2, ToPcmStereoAvx2, ReverseNegateAvx2, WindowNegatedAvx2, MidSideAvx2, ScaleNoiseAvx2, DequantizeSmallAvx2, nullptr, nullptr};
 
 // The AVX-512 set: the same arithmetic as the AVX2 one, sixteen 32-bit lanes a register, so
 // every result equals the AVX2 set's. Steps too short for a whole register, and the kernels
@@ -867,6 +867,49 @@ SONVEL_AVX512 void PostTwiddleWindowLongAvx512(const int32_t* z, const int32_t* 
     }
 }
 
+// PreTwiddleAvx512 and FftPass4Span2Avx512 in one, for the long transform. A group of the
+// span-2 pass (eight complex values from 8 g) gathers the pairs the first step stores for
+// n, n + 128, n + 64 and n + 192, with n = bit-reversed g below 64: so the first step's
+// pairs for eight n from each of those four places, already in registers, are x_0 to x_3
+// of eight groups, and only the finished groups are stored, a whole register each.
+SONVEL_AVX512 void PreTwiddleSpan2LongAvx512(const int32_t* data, const int32_t* pre, const uint16_t* rev,
+                                             const int32_t* tw, int32_t* scratch) {
+    const __m512i one = _mm512_set1_epi32(1);
+    int64_t pairs[3];
+    memcpy(&pairs[0], tw + 2 * 64, 8);
+    memcpy(&pairs[1], tw + 2 * 128, 8);
+    memcpy(&pairs[2], tw + 2 * 192, 8);
+    const __m512i w1 = _mm512_set1_epi64(pairs[0]);
+    const __m512i w2 = _mm512_set1_epi64(pairs[1]);
+    const __m512i w3 = _mm512_set1_epi64(pairs[2]);
+    for (int n = 0; n < 64; n += 8) {
+        // lo[q] and hi[q]: the pairs of n + 64 q + j, j even and odd, one per 128-bit block.
+        __m512i lo[4], hi[4];
+        for (int q = 0; q < 4; ++q) {
+            const __m512i a = PreTwiddle8(data, pre, 1024, n + 64 * q);
+            const __m512i b = PreTwiddle8(data, pre, 1024, n + 64 * q + 256);
+            const __m512i ha = _mm512_srai_epi32(a, 1);
+            const __m512i hb = _mm512_srai_epi32(b, 1);
+            const __m512i sum = _mm512_add_epi32(_mm512_add_epi32(ha, hb), _mm512_and_si512(_mm512_and_si512(a, b), one));
+            const __m512i diff = _mm512_sub_epi32(_mm512_sub_epi32(ha, hb), _mm512_and_si512(_mm512_andnot_si512(a, b), one));
+            lo[q] = _mm512_unpacklo_epi64(sum, diff);
+            hi[q] = _mm512_unpackhi_epi64(sum, diff);
+        }
+        for (int odd = 0; odd < 2; ++odd) {
+            const __m512i* v = odd ? hi : lo;
+            const __m512i x0 = _mm512_srai_epi32(v[0], 2);
+            const __m512i u1 = _mm512_mask_blend_epi32(0xCCCC, _mm512_srai_epi32(v[2], 2), ComplexMul8(v[2], w2));
+            const __m512i u2 = _mm512_mask_blend_epi32(0xCCCC, _mm512_srai_epi32(v[1], 2), ComplexMul8(v[1], w1));
+            const __m512i u3 = _mm512_mask_blend_epi32(0xCCCC, _mm512_srai_epi32(v[3], 2), ComplexMul8(v[3], w3));
+            __m512i y[4];
+            Butterfly8(x0, u1, u2, u3, y);
+            TransposeBlocks(y);
+            // Register k now holds the group of n + 2 k + odd.
+            for (int k = 0; k < 4; ++k) _mm512_storeu_si512(scratch + 2 * rev[n + 2 * k + odd], y[k]);
+        }
+    }
+}
+
 // The whole row in one register; the narrower bands and a band's last values take the
 // AVX2 steps.
 SONVEL_AVX512 void DequantizeSmallAvx512(int32_t* x, int count, const int32_t* magnitudes) {
@@ -881,7 +924,7 @@ SONVEL_AVX512 void DequantizeSmallAvx512(int32_t* x, int count, const int32_t* m
     if (i < count) DequantizeSmallAvx2(x + i, count - i, magnitudes);
 }
 
-const SynthesisKernels kAvx512 = {DequantizeAvx2, FftPass4Avx512, PreTwiddleAvx512, PostTwiddleAvx512, FftPass4Span2Avx512, WindowAddAvx512, WindowAvx512, ToPcmAvx2, ToPcmStereoAvx2, ReverseNegateAvx2, WindowNegatedAvx512, MidSideAvx2, ScaleNoiseAvx2, DequantizeSmallAvx512, PostTwiddleWindowLongAvx512};
+const SynthesisKernels kAvx512 = {DequantizeAvx2, FftPass4Avx512, PreTwiddleAvx512, PostTwiddleAvx512, FftPass4Span2Avx512, WindowAddAvx512, WindowAvx512, ToPcmAvx2, ToPcmStereoAvx2, ReverseNegateAvx2, WindowNegatedAvx512, MidSideAvx2, ScaleNoiseAvx2, DequantizeSmallAvx512, PostTwiddleWindowLongAvx512, PreTwiddleSpan2LongAvx512};
 
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop

@@ -69,6 +69,10 @@ struct SynthesisKernels {
     // as fast.
     void (*postTwiddleWindowLong)(const int32_t* z, const int32_t* twiddles, const int32_t* rise,
                                   const int32_t* fall, int32_t* overlap, int32_t* out);
+    // preTwiddle of size 1024 followed by fftPass4Span2, the same values, without the first
+    // step's results going through memory. Null where the steps run apart.
+    void (*preTwiddleSpan2Long)(const int32_t* x, const int32_t* twiddles, const uint16_t* rev, const int32_t* tw,
+                                int32_t* z);
 };
 
 const SynthesisKernels& PlainSynthesisKernels();
