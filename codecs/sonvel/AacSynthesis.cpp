@@ -27,11 +27,10 @@ void ToTime(const int32_t* y, int size, int32_t* x, const SynthesisKernels& k) {
 
 }  // namespace
 
-void Dct4(int32_t* data, int size, int32_t* scratch, const SynthesisKernels& kernels) {
+void Dct4Rotated(const int32_t* data, int size, int32_t* scratch, const SynthesisKernels& kernels) {
     const bool isLong = size == 1024;
     const int points = size / 2;
     const int32_t* pre = isLong ? kPreTwiddleLong : kPreTwiddleShort;
-    const int32_t* post = isLong ? kPostTwiddleLong : kPostTwiddleShort;
     const int32_t* tw = isLong ? kFftTwiddleLong : kFftTwiddleShort;
     const uint16_t* rev = isLong ? kBitReverseLong : kBitReverseShort;
     const int32_t* passTwiddles = isLong ? kFftPassTwiddleLong : kFftPassTwiddleShort;
@@ -39,8 +38,13 @@ void Dct4(int32_t* data, int size, int32_t* scratch, const SynthesisKernels& ker
     // Pre-twiddle: z[n] = (x[2n] + i x[size-1-2n]) e^(-i pi (n + 1/4) / size), halved, stored in
     // bit-reversed order. With 512 points the stages are an odd number of radix-2 ones: the
     // kernel does the first.
-    kernels.preTwiddle(data, pre, rev, scratch, size);
     int span = points == 512 ? 2 : 1;
+    if (isLong && kernels.preTwiddleSpan2Long != nullptr) {
+        kernels.preTwiddleSpan2Long(data, pre, rev, tw, scratch);
+        span = 8;
+    } else {
+        kernels.preTwiddle(data, pre, rev, scratch, size);
+    }
     // Radix-4 passes; each divides by 4, so the transform is scaled by 1 / points.
     for (; span < points; span *= 4) {
         if (span == 2 && kernels.fftPass4Span2 != nullptr) {
@@ -94,8 +98,12 @@ void Dct4(int32_t* data, int size, int32_t* scratch, const SynthesisKernels& ker
             }
         }
     }
+}
+
+void Dct4(int32_t* data, int size, int32_t* scratch, const SynthesisKernels& kernels) {
+    Dct4Rotated(data, size, scratch, kernels);
     // Post-twiddle by e^(-i pi k / size), halved.
-    kernels.postTwiddle(scratch, post, data, size);
+    kernels.postTwiddle(scratch, size == 1024 ? kPostTwiddleLong : kPostTwiddleShort, data, size);
 }
 
 void SynthesizeChannel(AAC_DEC_Context* ctx, int channel, int outChannel) {
@@ -125,6 +133,9 @@ void SynthesizeChannel(AAC_DEC_Context* ctx, int channel, int outChannel) {
         }
         for (int n = 0; n < 1024; ++n) t[n] = overlap[n] + frame[n];
         memcpy(overlap, frame + 1024, sizeof(int32_t) * 1024);
+    } else if (sequence == kOnlyLong && k.postTwiddleWindowLong != nullptr) {
+        Dct4Rotated(y, 1024, st.fft, k);
+        k.postTwiddleWindowLong(st.fft, kPostTwiddleLong, LongRise(previous), LongFall(shape), overlap, t);
     } else if (sequence == kOnlyLong) {
         Dct4(y, 1024, st.fft, k);
         // The time values are y[512..1024), then y mirrored and negated, then the first half

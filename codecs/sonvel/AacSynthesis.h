@@ -18,6 +18,9 @@ void EmitPcm(AAC_DEC_State& st, int channels, int16_t* out);
 // In-place DCT-IV of `size` (1024 or 128) values, scaled by 1 / (2 x size); `scratch`
 // holds size values. Exposed for tests.
 void Dct4(int32_t* data, int size, int32_t* scratch, const SynthesisKernels& kernels);
+// The same without the last step: the size / 2 complex values in `scratch` that the
+// post-twiddle turns into the DCT-IV outputs; `data` is left as it was.
+void Dct4Rotated(const int32_t* data, int size, int32_t* scratch, const SynthesisKernels& kernels);
 
 }  // namespace sonvel
 

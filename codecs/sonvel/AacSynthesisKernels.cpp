@@ -130,6 +130,39 @@ void WindowNegatedPlain(const int32_t* src, bool reversed, const int32_t* w, con
     }
 }
 
+// Each twiddled z[k] gives y[2 k] and y[1023 - 2 k], of which one lies in the upper half
+// (whose values make this frame's output, with the old overlap) and one in the lower half
+// (whose values make the next overlap). All upper values go first, so that the overlap is
+// read whole before it is overwritten.
+void PostTwiddleWindowLongPlain(const int32_t* z, const int32_t* twiddles, const int32_t* rise, const int32_t* fall,
+                                int32_t* overlap, int32_t* out) {
+    for (int upper = 1; upper >= 0; --upper) {
+        for (int k = 0; k < 512; ++k) {
+            const int64_t re = z[2 * k];
+            const int64_t im = z[2 * k + 1];
+            const int64_t c = twiddles[2 * k];
+            const int64_t s = twiddles[2 * k + 1];
+            const bool evenIsUpper = k >= 256;
+            int m;
+            int32_t y;
+            if (evenIsUpper == (upper != 0)) {
+                m = 2 * k;
+                y = static_cast<int32_t>((re * c + im * s) >> 32);
+            } else {
+                m = 1023 - 2 * k;
+                y = static_cast<int32_t>(-((im * c - re * s) >> 32));
+            }
+            if (upper != 0) {
+                out[m - 512] = overlap[m - 512] + MulHigh(y, rise[m - 512]);
+                out[1535 - m] = overlap[1535 - m] + MulHigh(WrappingNegate(y), rise[1535 - m]);
+            } else {
+                overlap[511 - m] = MulHigh(WrappingNegate(y), fall[511 - m]);
+                overlap[512 + m] = MulHigh(WrappingNegate(y), fall[512 + m]);
+            }
+        }
+    }
+}
+
 inline uint32_t Magnitude(int32_t v) {
     return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
 }
@@ -167,7 +200,7 @@ void ScaleNoisePlain(int32_t* x, int count, int64_t factor, int shift) {
     }
 }
 
-const SynthesisKernels kPlain = {DequantizePlain, nullptr, PreTwiddlePlain, PostTwiddlePlain, nullptr, WindowAddPlain, WindowPlain, ToPcmPlain, ToPcmStereoPlain, ReverseNegatePlain, WindowNegatedPlain, MidSidePlain, ScaleNoisePlain, DequantizeSmallPlain};
+const SynthesisKernels kPlain = {DequantizePlain, nullptr, PreTwiddlePlain, PostTwiddlePlain, nullptr, WindowAddPlain, WindowPlain, ToPcmPlain, ToPcmStereoPlain, ReverseNegatePlain, WindowNegatedPlain, MidSidePlain, ScaleNoisePlain, DequantizeSmallPlain, PostTwiddleWindowLongPlain, nullptr};
 
 #ifdef SONVEL_HAVE_AVX2_KERNELS
 
@@ -392,12 +425,17 @@ __attribute__((target("avx2"))) void PostTwiddleAvx2(const int32_t* z, const int
     }
 }
 
-__attribute__((target("avx2"))) void FftPass4Span2Avx2(int32_t* data, const int32_t* tw) {
-    // j = 1 of span 2 over 512 points: w = e^(-2 pi i / 8), twiddle indices 64, 128, 192.
-    int64_t pairs[3];
+// The (cos, sin) pairs of w, w^2 and w^3 for j = 1 of the span-2 pass over 512 points,
+// w = e^(-2 pi i / 8): twiddle indices 64, 128 and 192, each pair as one 64-bit value.
+inline void Span2TwiddlePairs(const int32_t* tw, int64_t* pairs) {
     memcpy(&pairs[0], tw + 2 * 64, 8);
     memcpy(&pairs[1], tw + 2 * 128, 8);
     memcpy(&pairs[2], tw + 2 * 192, 8);
+}
+
+__attribute__((target("avx2"))) void FftPass4Span2Avx2(int32_t* data, const int32_t* tw) {
+    int64_t pairs[3];
+    Span2TwiddlePairs(tw, pairs);
     const __m256i w1 = _mm256_set1_epi64x(pairs[0]);
     const __m256i w2 = _mm256_set1_epi64x(pairs[1]);
     const __m256i w3 = _mm256_set1_epi64x(pairs[2]);
@@ -569,7 +607,7 @@ __attribute__((target("avx2"))) void ScaleNoiseAvx2(int32_t* x, int count, int64
 
 __attribute__((target("avx2"))) void MidSideAvx2(int32_t* l, int32_t* r, int count) { MidSideLoop(l, r, count); }
 
-const SynthesisKernels kAvx2 = {DequantizeAvx2, FftPass4Avx2, PreTwiddleAvx2, PostTwiddleAvx2, FftPass4Span2Avx2, WindowAddAvx2, WindowAvx2, ToPcmAvx2, ToPcmStereoAvx2, ReverseNegateAvx2, WindowNegatedAvx2, MidSideAvx2, ScaleNoiseAvx2, DequantizeSmallAvx2};
+const SynthesisKernels kAvx2 = {DequantizeAvx2, FftPass4Avx2, PreTwiddleAvx2, PostTwiddleAvx2, FftPass4Span2Avx2, WindowAddAvx2, WindowAvx2, ToPcmAvx2, ToPcmStereoAvx2, ReverseNegateAvx2, WindowNegatedAvx2, MidSideAvx2, ScaleNoiseAvx2, DequantizeSmallAvx2, nullptr, nullptr};
 
 // The AVX-512 set: the same arithmetic as the AVX2 one, sixteen 32-bit lanes a register, so
 // every result equals the AVX2 set's. Steps too short for a whole register, and the kernels
@@ -580,6 +618,7 @@ const SynthesisKernels kAvx2 = {DequantizeAvx2, FftPass4Avx2, PreTwiddleAvx2, Po
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 
 SONVEL_AVX512 inline __m512i MulHigh16(__m512i a, __m512i b) {
@@ -613,6 +652,19 @@ SONVEL_AVX512 inline void Butterfly8(__m512i x0, __m512i u1, __m512i u2, __m512i
     y[3] = _mm512_sub_epi32(d, m);
 }
 
+// Four 128-bit blocks of each of four registers exchanged so that block i of register k
+// becomes block k of register i.
+SONVEL_AVX512 inline void TransposeBlocks(__m512i* v) {
+    const __m512i t0 = _mm512_shuffle_i64x2(v[0], v[1], 0x44);
+    const __m512i t1 = _mm512_shuffle_i64x2(v[0], v[1], 0xEE);
+    const __m512i t2 = _mm512_shuffle_i64x2(v[2], v[3], 0x44);
+    const __m512i t3 = _mm512_shuffle_i64x2(v[2], v[3], 0xEE);
+    v[0] = _mm512_shuffle_i64x2(t0, t2, 0x88);
+    v[1] = _mm512_shuffle_i64x2(t0, t2, 0xDD);
+    v[2] = _mm512_shuffle_i64x2(t1, t3, 0x88);
+    v[3] = _mm512_shuffle_i64x2(t1, t3, 0xDD);
+}
+
 SONVEL_AVX512 void FftPass4Avx512(int32_t* data, int points, int span, const int32_t* twiddles) {
     if (span < 8) {
         FftPass4Avx2(data, points, span, twiddles);
@@ -644,25 +696,28 @@ SONVEL_AVX512 void FftPass4Avx512(int32_t* data, int points, int span, const int
     }
 }
 
-// As PostTwiddleAvx2, eight values of z from each end a step.
-SONVEL_AVX512 void PostTwiddleAvx512(const int32_t* z, const int32_t* twiddles, int32_t* data, int size) {
-    const int points = size / 2;
+// As PostTwiddleAvx2's step: the sixteen values data[2 k0, 2 k0 + 16) from eight values of z
+// at each end.
+SONVEL_AVX512 inline __m512i PostTwiddle16(const int32_t* z, const int32_t* twiddles, int points, int k0) {
     const __m512i zero = _mm512_setzero_si512();
     const __m512i reverse = _mm512_set_epi64(0, 1, 2, 3, 4, 5, 6, 7);
-    for (int k0 = 0; k0 < points; k0 += 8) {
-        const int k1 = points - 8 - k0;
-        const __m512i a = _mm512_loadu_si512(z + 2 * k0);
-        const __m512i wa = _mm512_loadu_si512(twiddles + 2 * k0);
-        const __m512i b = _mm512_loadu_si512(z + 2 * k1);
-        const __m512i wb = _mm512_loadu_si512(twiddles + 2 * k1);
-        const __m512i re = _mm512_srli_epi64(
-            _mm512_add_epi64(_mm512_mul_epi32(a, wa), _mm512_mul_epi32(_mm512_srli_epi64(a, 32), _mm512_srli_epi64(wa, 32))),
-            32);
-        const __m512i im = _mm512_sub_epi64(_mm512_mul_epi32(_mm512_srli_epi64(b, 32), wb),
-                                            _mm512_mul_epi32(b, _mm512_srli_epi64(wb, 32)));
-        const __m512i negIm = _mm512_permutexvar_epi64(reverse, _mm512_sub_epi32(zero, im));
-        _mm512_storeu_si512(data + 2 * k0, _mm512_mask_blend_epi32(0xAAAA, re, negIm));
-    }
+    const int k1 = points - 8 - k0;
+    const __m512i a = _mm512_loadu_si512(z + 2 * k0);
+    const __m512i wa = _mm512_loadu_si512(twiddles + 2 * k0);
+    const __m512i b = _mm512_loadu_si512(z + 2 * k1);
+    const __m512i wb = _mm512_loadu_si512(twiddles + 2 * k1);
+    const __m512i re = _mm512_srli_epi64(
+        _mm512_add_epi64(_mm512_mul_epi32(a, wa), _mm512_mul_epi32(_mm512_srli_epi64(a, 32), _mm512_srli_epi64(wa, 32))),
+        32);
+    const __m512i im = _mm512_sub_epi64(_mm512_mul_epi32(_mm512_srli_epi64(b, 32), wb),
+                                        _mm512_mul_epi32(b, _mm512_srli_epi64(wb, 32)));
+    const __m512i negIm = _mm512_permutexvar_epi64(reverse, _mm512_sub_epi32(zero, im));
+    return _mm512_mask_blend_epi32(0xAAAA, re, negIm);
+}
+
+SONVEL_AVX512 void PostTwiddleAvx512(const int32_t* z, const int32_t* twiddles, int32_t* data, int size) {
+    const int points = size / 2;
+    for (int k0 = 0; k0 < points; k0 += 8) _mm512_storeu_si512(data + 2 * k0, PostTwiddle16(z, twiddles, points, k0));
 }
 
 SONVEL_AVX512 void WindowAddAvx512(const int32_t* x, const int32_t* w, const int32_t* add, int32_t* dst, int count) {
@@ -724,6 +779,19 @@ SONVEL_AVX512 inline __m512i PreTwiddle8(const int32_t* data, const int32_t* pre
     return _mm512_mask_blend_epi32(0xAAAA, _mm512_srli_epi64(re, 32), im);
 }
 
+// The first radix-2 stage of the long transform over the twiddled a = z[n, n + 8) and
+// b = z[n + 256, n + 264): their sums and differences halved, rounded as the plain step
+// rounds. Block k of *lo holds (sum, difference) of n + 2 k, of *hi those of n + 2 k + 1.
+SONVEL_AVX512 inline void HalvedSumDiff(__m512i a, __m512i b, __m512i* lo, __m512i* hi) {
+    const __m512i one = _mm512_set1_epi32(1);
+    const __m512i ha = _mm512_srai_epi32(a, 1);
+    const __m512i hb = _mm512_srai_epi32(b, 1);
+    const __m512i sum = _mm512_add_epi32(_mm512_add_epi32(ha, hb), _mm512_and_si512(_mm512_and_si512(a, b), one));
+    const __m512i diff = _mm512_sub_epi32(_mm512_sub_epi32(ha, hb), _mm512_and_si512(_mm512_andnot_si512(a, b), one));
+    *lo = _mm512_unpacklo_epi64(sum, diff);
+    *hi = _mm512_unpackhi_epi64(sum, diff);
+}
+
 // As PreTwiddleAvx2 for the long transform; the short one is left to it.
 SONVEL_AVX512 void PreTwiddleAvx512(const int32_t* data, const int32_t* pre, const uint16_t* rev, int32_t* scratch,
                                     int size) {
@@ -732,17 +800,9 @@ SONVEL_AVX512 void PreTwiddleAvx512(const int32_t* data, const int32_t* pre, con
         return;
     }
     const int points = size / 2;
-    const __m512i one = _mm512_set1_epi32(1);
     for (int n = 0; n < points / 2; n += 8) {
-        const __m512i a = PreTwiddle8(data, pre, size, n);
-        const __m512i b = PreTwiddle8(data, pre, size, n + points / 2);
-        const __m512i ha = _mm512_srai_epi32(a, 1);
-        const __m512i hb = _mm512_srai_epi32(b, 1);
-        const __m512i sum = _mm512_add_epi32(_mm512_add_epi32(ha, hb), _mm512_and_si512(_mm512_and_si512(a, b), one));
-        const __m512i diff = _mm512_sub_epi32(_mm512_sub_epi32(ha, hb), _mm512_and_si512(_mm512_andnot_si512(a, b), one));
-        // Block k of lo holds (sum, diff) of j = 2k, of hi those of j = 2k + 1.
-        const __m512i lo = _mm512_unpacklo_epi64(sum, diff);
-        const __m512i hi = _mm512_unpackhi_epi64(sum, diff);
+        __m512i lo, hi;
+        HalvedSumDiff(PreTwiddle8(data, pre, size, n), PreTwiddle8(data, pre, size, n + points / 2), &lo, &hi);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(scratch + 2 * rev[n]), _mm512_castsi512_si128(lo));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(scratch + 2 * rev[n + 1]), _mm512_castsi512_si128(hi));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(scratch + 2 * rev[n + 2]), _mm512_extracti32x4_epi32(lo, 1));
@@ -751,6 +811,68 @@ SONVEL_AVX512 void PreTwiddleAvx512(const int32_t* data, const int32_t* pre, con
         _mm_storeu_si128(reinterpret_cast<__m128i*>(scratch + 2 * rev[n + 5]), _mm512_extracti32x4_epi32(hi, 2));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(scratch + 2 * rev[n + 6]), _mm512_extracti32x4_epi32(lo, 3));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(scratch + 2 * rev[n + 7]), _mm512_extracti32x4_epi32(hi, 3));
+    }
+}
+
+// PostTwiddleAvx512's sixteen values y[m, m + 16) a step, each windowed where it lands as
+// PostTwiddleWindowLongPlain places it: the upper half's steps (m from 512) first.
+SONVEL_AVX512 void PostTwiddleWindowLongAvx512(const int32_t* z, const int32_t* twiddles, const int32_t* rise,
+                                               const int32_t* fall, int32_t* overlap, int32_t* out) {
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i reverse32 = _mm512_set_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    for (int step = 0; step < 64; ++step) {
+        const int k0 = (step * 8 + 256) & 511;
+        const __m512i y = PostTwiddle16(z, twiddles, 512, k0);
+        const __m512i mirrored = _mm512_permutexvar_epi32(reverse32, _mm512_sub_epi32(zero, y));
+        const int m = 2 * k0;
+        if (m >= 512) {
+            const int i = m - 512;
+            const int j = 1520 - m;
+            const __m512i direct = MulHigh16(y, _mm512_loadu_si512(rise + i));
+            const __m512i back = MulHigh16(mirrored, _mm512_loadu_si512(rise + j));
+            _mm512_storeu_si512(out + i, _mm512_add_epi32(_mm512_loadu_si512(overlap + i), direct));
+            _mm512_storeu_si512(out + j, _mm512_add_epi32(_mm512_loadu_si512(overlap + j), back));
+        } else {
+            const int i = 496 - m;
+            const int j = 512 + m;
+            _mm512_storeu_si512(overlap + i, MulHigh16(mirrored, _mm512_loadu_si512(fall + i)));
+            _mm512_storeu_si512(overlap + j,
+                                MulHigh16(_mm512_sub_epi32(zero, y), _mm512_loadu_si512(fall + j)));
+        }
+    }
+}
+
+// PreTwiddleAvx512 and FftPass4Span2Avx2 in one, for the long transform. A group of the
+// span-2 pass (eight complex values from 8 g) gathers the pairs the first step stores for
+// n, n + 128, n + 64 and n + 192, with n = bit-reversed g below 64: so the first step's
+// pairs for eight n from each of those four places, already in registers, are x_0 to x_3
+// of eight groups, and only the finished groups are stored, a whole register each.
+SONVEL_AVX512 void PreTwiddleSpan2LongAvx512(const int32_t* data, const int32_t* pre, const uint16_t* rev,
+                                             const int32_t* tw, int32_t* scratch) {
+    int64_t pairs[3];
+    Span2TwiddlePairs(tw, pairs);
+    const __m512i w1 = _mm512_set1_epi64(pairs[0]);
+    const __m512i w2 = _mm512_set1_epi64(pairs[1]);
+    const __m512i w3 = _mm512_set1_epi64(pairs[2]);
+    for (int n = 0; n < 64; n += 8) {
+        // lo[q] and hi[q]: the pairs of n + 64 q + j, j even and odd, one per 128-bit block.
+        __m512i lo[4], hi[4];
+        for (int q = 0; q < 4; ++q) {
+            HalvedSumDiff(PreTwiddle8(data, pre, 1024, n + 64 * q), PreTwiddle8(data, pre, 1024, n + 64 * q + 256),
+                          &lo[q], &hi[q]);
+        }
+        for (int odd = 0; odd < 2; ++odd) {
+            const __m512i* v = odd ? hi : lo;
+            const __m512i x0 = _mm512_srai_epi32(v[0], 2);
+            const __m512i u1 = _mm512_mask_blend_epi32(0xCCCC, _mm512_srai_epi32(v[2], 2), ComplexMul8(v[2], w2));
+            const __m512i u2 = _mm512_mask_blend_epi32(0xCCCC, _mm512_srai_epi32(v[1], 2), ComplexMul8(v[1], w1));
+            const __m512i u3 = _mm512_mask_blend_epi32(0xCCCC, _mm512_srai_epi32(v[3], 2), ComplexMul8(v[3], w3));
+            __m512i y[4];
+            Butterfly8(x0, u1, u2, u3, y);
+            TransposeBlocks(y);
+            // Register k now holds the group of n + 2 k + odd.
+            for (int k = 0; k < 4; ++k) _mm512_storeu_si512(scratch + 2 * rev[n + 2 * k + odd], y[k]);
+        }
     }
 }
 
@@ -768,7 +890,7 @@ SONVEL_AVX512 void DequantizeSmallAvx512(int32_t* x, int count, const int32_t* m
     if (i < count) DequantizeSmallAvx2(x + i, count - i, magnitudes);
 }
 
-const SynthesisKernels kAvx512 = {DequantizeAvx2, FftPass4Avx512, PreTwiddleAvx512, PostTwiddleAvx512, FftPass4Span2Avx2, WindowAddAvx512, WindowAvx512, ToPcmAvx2, ToPcmStereoAvx2, ReverseNegateAvx2, WindowNegatedAvx512, MidSideAvx2, ScaleNoiseAvx2, DequantizeSmallAvx512};
+const SynthesisKernels kAvx512 = {DequantizeAvx2, FftPass4Avx512, PreTwiddleAvx512, PostTwiddleAvx512, FftPass4Span2Avx2, WindowAddAvx512, WindowAvx512, ToPcmAvx2, ToPcmStereoAvx2, ReverseNegateAvx2, WindowNegatedAvx512, MidSideAvx2, ScaleNoiseAvx2, DequantizeSmallAvx512, PostTwiddleWindowLongAvx512, PreTwiddleSpan2LongAvx512};
 
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop

@@ -60,6 +60,19 @@ struct SynthesisKernels {
     // the codebooks of small values, whose 16 dequantised magnitudes are made once per scale
     // factor instead of once per value.
     void (*dequantizeSmall)(int32_t* x, int count, const int32_t* magnitudes);
+    // A long window's whole synthesis after the FFT, without the DCT-IV outputs y going
+    // through memory: the post-twiddle of the 512 complex values z (as postTwiddle, size
+    // 1024), then out[i] = overlap[i] + high32(x[i] rise[i]) and the next overlap[i] =
+    // high32(x[1024 + i] fall[i]), x being the inverse MDCT's time values (y[512..1024), y
+    // mirrored and negated, y[0..512) negated, as reverseNegate and windowNegated make them).
+    // The same values as those steps one after the other. Null where the separate steps are
+    // as fast.
+    void (*postTwiddleWindowLong)(const int32_t* z, const int32_t* twiddles, const int32_t* rise,
+                                  const int32_t* fall, int32_t* overlap, int32_t* out);
+    // preTwiddle of size 1024 followed by fftPass4Span2, the same values, without the first
+    // step's results going through memory. Null where the steps run apart.
+    void (*preTwiddleSpan2Long)(const int32_t* x, const int32_t* twiddles, const uint16_t* rev, const int32_t* tw,
+                                int32_t* z);
 };
 
 const SynthesisKernels& PlainSynthesisKernels();

@@ -367,6 +367,48 @@ TEST(SonvelIntegerRules, SimdSynthesisKernelsEqualThePlainOnes) {
 // their scale factor: every set must give what dequantising each value gives, for every
 // width a band has (the vector steps' tails included) and scale factors from vanishing to
 // saturating.
+// A long window's synthesis in one step, in every set that has it, against the post-twiddle,
+// windowing and overlap-add done one after the other: full-scale values (INT32_MIN among the
+// outputs, whose negation wraps), both window shapes, the overlap read and rewritten in place.
+TEST(SonvelIntegerRules, LongWindowInOneStepEqualsTheStepsApart) {
+    const sonvel::SynthesisKernels& plain = sonvel::PlainSynthesisKernels();
+    std::vector<const sonvel::SynthesisKernels*> sets = {&plain};
+    for (const auto& named : SimdSets()) sets.push_back(named.second);
+    std::vector<int32_t> z(1024), overlap(1024);
+    uint32_t seed = 11;
+    for (int i = 0; i < 1024; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        z[i] = static_cast<int32_t>(seed);
+        seed = seed * 1664525u + 1013904223u;
+        overlap[i] = static_cast<int32_t>(seed) >> 2;
+    }
+    z[0] = INT32_MIN;
+    z[1] = INT32_MIN;
+    z[1022] = INT32_MAX;
+    z[1023] = INT32_MIN;
+
+    for (int shapes = 0; shapes < 4; ++shapes) {
+        const int32_t* rise = (shapes & 1) ? sonvel::kKbdLong : sonvel::kSineLong;
+        const int32_t* fall = (shapes & 2) ? sonvel::kKbdLongFall : sonvel::kSineLongFall;
+        std::vector<int32_t> y(1024), expectedOut(1024), expectedOverlap = overlap;
+        plain.postTwiddle(z.data(), sonvel::kPostTwiddleLong, y.data(), 1024);
+        plain.windowAdd(y.data() + 512, rise, expectedOverlap.data(), expectedOut.data(), 512);
+        plain.windowNegated(y.data() + 512, true, rise + 512, expectedOverlap.data() + 512, expectedOut.data() + 512, 512);
+        plain.windowNegated(y.data(), true, fall, nullptr, expectedOverlap.data(), 512);
+        plain.windowNegated(y.data(), false, fall + 512, nullptr, expectedOverlap.data() + 512, 512);
+        int fused = 0;
+        for (const sonvel::SynthesisKernels* set : sets) {
+            if (set->postTwiddleWindowLong == nullptr) continue;
+            ++fused;
+            std::vector<int32_t> out(1024), next = overlap;
+            set->postTwiddleWindowLong(z.data(), sonvel::kPostTwiddleLong, rise, fall, next.data(), out.data());
+            EXPECT_EQ(out, expectedOut) << "shapes " << shapes;
+            EXPECT_EQ(next, expectedOverlap) << "shapes " << shapes;
+        }
+        EXPECT_GE(fused, 1);
+    }
+}
+
 TEST(SonvelIntegerRules, SmallValuesLookedUpEqualTheirDequantisation) {
     std::vector<std::pair<const char*, const sonvel::SynthesisKernels*>> sets = SimdSets();
     sets.emplace_back("plain", &sonvel::PlainSynthesisKernels());
