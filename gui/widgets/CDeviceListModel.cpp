@@ -144,13 +144,23 @@ void CDeviceListModel::updateDevice(const Pelk_DeviceInfo& device, const QString
     if (at < 0)
         return;
     Row& row = m_rows[static_cast<size_t>(at)];
+    QString before[kColumnCount];
+    for (int column = 1; column < kColumnCount; ++column)
+        before[column] = text(row, column);
     const Row fresh = makeRow(device, groupName);
     row.record = fresh.record;
     row.group = fresh.group;
     row.shownName = QString();
     if (m_kind == Upgrade)
         setUpgradable(row);
-    touchRow(at);
+    // A view resets an open editor from every cell it is told has changed, so the operator's
+    // half-typed name would be lost to a device answering its login: only the first cell, which
+    // carries the record's roles and the tick, and the cells whose text changed are signalled.
+    emit dataChanged(index(at, 0), index(at, 0));
+    for (int column = 1; column < kColumnCount; ++column) {
+        if (text(row, column) != before[column])
+            emit dataChanged(index(at, column), index(at, column));
+    }
 }
 
 void CDeviceListModel::removeDevice(int deviceId)
@@ -168,11 +178,6 @@ void CDeviceListModel::setStatus(int deviceId, const QString& text)
     m_rows[static_cast<size_t>(row)].status = text;
     const QModelIndex cell = index(row, m_kind == AddedDevices ? kAddedStatusColumn : kUpgradeStatusColumn);
     emit dataChanged(cell, cell, {Qt::DisplayRole, Qt::ToolTipRole});
-}
-
-void CDeviceListModel::touchRow(int row)
-{
-    emit dataChanged(index(row, 0), index(row, kColumnCount - 1));
 }
 
 int CDeviceListModel::rowCount(const QModelIndex& parent) const

@@ -101,7 +101,6 @@ private:
     void setUpgradable(Row& row);
     QString text(const Row& row, int column) const;
     QVariant firstCellData(const Row& row, int role) const;
-    void touchRow(int row);
 
     Kind m_kind;
     QStringList m_header;

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTableView>
 
 namespace {
@@ -410,6 +411,31 @@ TEST_F(DeviceManagerWidget, ReturnRenamesTheDeviceAndEscapeDoesNot)
     EXPECT_EQ(FieldText::read(deviceRecord(id).Name), QStringLiteral("After"));
     EXPECT_EQ(addedCell(id, 1), QStringLiteral("After"));
     EXPECT_TRUE(waitUntil([&] { return treeName(id) == QStringLiteral("After"); }, kBudgetMs)) << treeName(id).toStdString();
+}
+
+TEST_F(DeviceManagerWidget, ANameBeingTypedSurvivesAChangeOfItsDevicesOtherCells)
+{
+    const int id = addDevice(QStringLiteral("Keep"));
+    ASSERT_GT(id, 0);
+    QLineEdit* editor = openNameEditor(id);
+    ASSERT_NE(editor, nullptr);
+    typeName(editor, QStringLiteral("Typed"));
+
+    // The device answering its login while the operator types brings a changed record.
+    const int row = m_added->rowOf(id);
+    ASSERT_GE(row, 0);
+    Pelk_DeviceInfo record = deviceRecord(id);
+    record.Port = static_cast<decltype(record.Port)>(record.Port + 1);
+    QSignalSpy changes(m_added, &QAbstractItemModel::dataChanged);
+    m_added->updateDevice(record, m_added->index(row, 4).data().toString());
+    settle();
+    EXPECT_FALSE(changes.isEmpty());
+    EXPECT_EQ(editor->text(), QStringLiteral("Typed"));
+
+    QTest::keyClick(editor, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(FieldText::read(deviceRecord(id).Name), QStringLiteral("Typed"));
+    EXPECT_EQ(addedCell(id, 1), QStringLiteral("Typed"));
 }
 
 TEST_F(DeviceManagerWidget, ANameWithAForbiddenCharacterIsRefusedAndTheOldNameComesBack)
