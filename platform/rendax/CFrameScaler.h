@@ -36,9 +36,10 @@ public:
     // vector paths take even widths only (an odd one costs three times the scale), so it writes
     // one column more than an odd fitted width, and the picture shown keeps the fitted width.
     static QSize Written(int width, QSize fitted);
-    // swscale writes the rows of its 32-bit colour in blocks of 8 pixels: a row of `width`
-    // pixels takes this many in the target, the last ones beyond the picture written over.
-    static int RowReach(int width) { return (width + 7) & ~7; }
+    // swscale writes the rows of its 32-bit colour in whole blocks (8 pixels when it scales,
+    // 16 when it only converts): a row of `width` pixels takes this many in the target, the
+    // last ones beyond the picture written over.
+    static int RowReach(int width) { return (width + 15) & ~15; }
     // An image for a picture `size` large whose rows hold `rowPixels` and a spare row after
     // them, for the scaler's whole blocks; `canvas` itself when it is one already and its only
     // holder, else a new one put in its place. Null when it cannot be had.

@@ -44,11 +44,11 @@ struct FrameFree {
 using Frame = std::unique_ptr<AVFrame, FrameFree>;
 
 // A decoded 4:2:0 picture with fine detail in every plane, so a pixel out of place shows.
-Frame DecodedFrame(int shade = 0)
+Frame DecodedFrame(int shade = 0, QSize size = kDecoded)
 {
     Frame frame(av_frame_alloc());
-    frame->width = kDecoded.width();
-    frame->height = kDecoded.height();
+    frame->width = size.width();
+    frame->height = size.height();
     frame->format = 0;   // AV_PIX_FMT_YUV420P
     if (av_frame_get_buffer(frame.get(), 0) < 0)
         return nullptr;
@@ -69,12 +69,13 @@ Frame DecodedFrame(int shade = 0)
 // even width), as it hands it to the link.
 QImage ScaledBeforehand(const AVFrame* frame, QSize tile)
 {
-    const QSize fitted = kDecoded.scaled(tile, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-    const QSize written = CFrameScaler::Written(kDecoded.width(), fitted);
+    const QSize decoded(frame->width, frame->height);
+    const QSize fitted = decoded.scaled(tile, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    const QSize written = CFrameScaler::Written(decoded.width(), fitted);
     CFrameScaler scaler;
     CFrameScaler::Source source;
     QImage picture;
-    if (!CFrameScaler::Cut(frame, QRect(QPoint(0, 0), kDecoded), source) || !scaler.Prepare(source, written, kNeutral)
+    if (!CFrameScaler::Cut(frame, QRect(QPoint(0, 0), decoded), source) || !scaler.Prepare(source, written, kNeutral)
         || CFrameScaler::Canvas(picture, fitted, written.width()).isNull())
         return QImage();
     scaler.Scale(source, picture.bits(), static_cast<int>(picture.bytesPerLine()));
@@ -104,7 +105,10 @@ public:
         RunPaintEvents();
     }
     bool Bound() { return link && WaitForPaints([&] { return link->TargetSize() == tile->size(); }); }
-    bool ShowFrame(const AVFrame* frame) { return Shown([&] { return link->KeepFrame(frame, QRect(QPoint(0, 0), kDecoded), kNeutral); }); }
+    bool ShowFrame(const AVFrame* frame)
+    {
+        return Shown([&] { return link->KeepFrame(frame, QRect(0, 0, frame->width, frame->height), kNeutral); });
+    }
     bool ShowPicture(const QImage& picture) { return Shown([&] { return link->Keep(picture); }); }
     // What the window's image holds now, as it is put on the screen.
     QImage OnScreen() const
@@ -132,22 +136,29 @@ QImage Opaque(const QImage& image) { return image.convertToFormat(QImage::Format
 } // namespace
 
 // Tiles as the layouts make them: maximised (odd and even widths), a quarter of the page, a
-// little larger than the picture, the picture's own size, and a tall one with bars above and
-// below. The frame scaled in place shows what the decode thread's picture showed, bars and the
-// window around the tile included.
+// little larger than the picture, the picture's own size (converted, not scaled, in blocks of
+// 16 pixels), and a tall one with bars above and below. The frame scaled in place shows what the
+// decode thread's picture showed, bars and the window around the tile included.
 TEST(RendaxPaintScale, AFrameScaledInPlaceShowsThePixelsOfThePictureScaledBeforehand)
 {
-    const Frame frame = DecodedFrame();
-    ASSERT_TRUE(frame);
-    const QSize tiles[] = {{1107, 906}, {1108, 906}, {690, 394}, {353, 289}, {352, 288}, {705, 577}, {401, 700}};
-    for (const QSize& size : tiles) {
-        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
-        TileWindow inPlace(size);
-        TileWindow beforehand(size);
+    const struct {
+        QSize decoded;
+        QSize tile;
+    } cases[] = {
+        {kDecoded, {1107, 906}}, {kDecoded, {1108, 906}}, {kDecoded, {690, 394}}, {kDecoded, {353, 289}},
+        {kDecoded, {352, 288}},  {{354, 288}, {354, 288}}, {kDecoded, {705, 577}}, {kDecoded, {401, 700}},
+    };
+    for (const auto& one : cases) {
+        SCOPED_TRACE(testing::Message() << one.decoded.width() << "x" << one.decoded.height() << " in "
+                                        << one.tile.width() << "x" << one.tile.height());
+        const Frame frame = DecodedFrame(0, one.decoded);
+        ASSERT_TRUE(frame);
+        TileWindow inPlace(one.tile);
+        TileWindow beforehand(one.tile);
         ASSERT_TRUE(inPlace.Bound());
         ASSERT_TRUE(beforehand.Bound());
         ASSERT_TRUE(inPlace.ShowFrame(frame.get()));
-        ASSERT_TRUE(beforehand.ShowPicture(ScaledBeforehand(frame.get(), size)));
+        ASSERT_TRUE(beforehand.ShowPicture(ScaledBeforehand(frame.get(), one.tile)));
         EXPECT_EQ(inPlace.link->PicturesDrawnInPlace(), inPlace.link->PicturesDrawn());
         const QImage shown = inPlace.OnScreen();
         ASSERT_FALSE(shown.isNull());
