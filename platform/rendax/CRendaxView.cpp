@@ -385,7 +385,8 @@ bool CRendaxView::Paint()
             picture = m_link->m_picture;
             // A reference of its own: the decode thread may put a newer frame in the link
             // while this one is scaled, and the decoder reuses a frame only once nobody holds it.
-            if (m_painting && m_link->m_frame && m_link->m_frame->buf[0] && av_frame_ref(m_painting, m_link->m_frame) >= 0) {
+            const AVFrame* frame = m_link->m_frame;
+            if (m_painting && frame && frame->buf[0] && av_frame_ref(m_painting, frame) >= 0) {
                 part = m_link->m_framePart;
                 std::copy(m_link->m_frameColor, m_link->m_frameColor + 4, color);
             }
