@@ -59,11 +59,6 @@ int KeyFrameCodec(const unsigned char* payload, size_t size)
     }
 }
 
-// Colour settings (0-128, neutral 64) as swscale's 16.16 corrections: brightness moves
-// the picture by up to half the range, contrast and saturation scale by 0 to 2.
-int Brightness(int value) { return ((value - RENDAX_COLOR_NEUTRAL) * (1 << 16)) / (2 * RENDAX_COLOR_NEUTRAL); }
-int Factor(int value) { return (value * (1 << 16)) / RENDAX_COLOR_NEUTRAL; }
-
 void FreeContext(AVCodecContext*& context) { avcodec_free_context(&context); }
 
 } // namespace
@@ -92,7 +87,6 @@ CRendaxPort::~CRendaxPort()
     av_frame_free(&m_lastPicture);
     av_frame_free(&m_heldPicture);
     av_frame_free(&m_shrunk);
-    sws_freeContext(m_scaler);
     sws_freeContext(m_shrinker);
     sws_freeContext(m_yuvScaler);
 }
@@ -593,9 +587,21 @@ void CRendaxPort::ShowPicture(AVFrame* picture, const Delivery& how)
     const QSize target = how.link->TargetSize();
     if (target.width() <= 0 || target.height() <= 0)
         return;
+    const QRect part = ShownPart(picture, how);
+    // A picture shown at least as large as it was decoded is scaled by the view as it paints,
+    // straight into the image the window is painted in: one conversion and no copy, and no
+    // tile-sized picture kept. The view holds a reference to the decoded frame meanwhile, so
+    // the decoder does not write into it. Shrunk pictures (walls of tiles) are scaled here,
+    // where the work stays off the GUI thread and the tile's picture is small.
+    const QSize fitted = part.size().scaled(target, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    if (!how.display && fitted.width() >= part.width() && fitted.height() >= part.height()) {
+        if (how.link->KeepFrame(picture, part, how.color))
+            how.link->AskRepaint();
+        return;
+    }
     // A scale that cannot be made leaves the tile the picture it had.
     ScaleSource source;
-    if (!PrepareScale(picture, target, how, source))
+    if (!PrepareScale(picture, part, fitted, how, source))
         return;
     QImage image;
     bool askRepaint = false;
@@ -624,48 +630,37 @@ void CRendaxPort::ShowPicture(AVFrame* picture, const Delivery& how)
     });
 }
 
-bool CRendaxPort::PrepareScale(AVFrame* picture, QSize target, const Delivery& how, ScaleSource& source)
+QRect CRendaxPort::ShownPart(const AVFrame* picture, const Delivery& how)
 {
-    const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(picture->format));
-    if (!format)
+    const QRect whole(0, 0, picture->width, picture->height);
+    if (!how.regionOn)
+        return whole;
+    // On even coordinates, so that the chroma planes line up.
+    const RendaxRect& r = how.region;
+    const int x0 = std::clamp(r.left, 0, static_cast<int>(RENDAX_REGION_SCALE));
+    const int y0 = std::clamp(r.top, 0, static_cast<int>(RENDAX_REGION_SCALE));
+    const int x1 = std::clamp(r.right, 0, static_cast<int>(RENDAX_REGION_SCALE));
+    const int y1 = std::clamp(r.bottom, 0, static_cast<int>(RENDAX_REGION_SCALE));
+    const int64_t w = picture->width, h = picture->height;
+    const int cropLeft = static_cast<int>(x0 * w / RENDAX_REGION_SCALE) & ~1;
+    const int cropTop = static_cast<int>(y0 * h / RENDAX_REGION_SCALE) & ~1;
+    const int cropWidth = static_cast<int>(x1 * w / RENDAX_REGION_SCALE) - cropLeft;
+    const int cropHeight = static_cast<int>(y1 * h / RENDAX_REGION_SCALE) - cropTop;
+    // An empty or inverted rectangle shows the whole picture.
+    if (cropWidth < 2 || cropHeight < 2)
+        return whole;
+    return QRect(cropLeft, cropTop, cropWidth, cropHeight);
+}
+
+bool CRendaxPort::PrepareScale(AVFrame* picture, const QRect& part, QSize fitted, const Delivery& how,
+                               ScaleSource& source)
+{
+    CFrameScaler::Source& planes = source.planes;
+    if (!CFrameScaler::Cut(picture, part, planes))
         return false;
-    // The shown part of the picture, on even coordinates so that the chroma planes line up.
-    int left = 0, top = 0, width = picture->width, height = picture->height;
-    if (how.regionOn) {
-        const RendaxRect& r = how.region;
-        const int x0 = std::clamp(r.left, 0, static_cast<int>(RENDAX_REGION_SCALE));
-        const int y0 = std::clamp(r.top, 0, static_cast<int>(RENDAX_REGION_SCALE));
-        const int x1 = std::clamp(r.right, 0, static_cast<int>(RENDAX_REGION_SCALE));
-        const int y1 = std::clamp(r.bottom, 0, static_cast<int>(RENDAX_REGION_SCALE));
-        const int64_t w = picture->width, h = picture->height;
-        const int cropLeft = static_cast<int>(x0 * w / RENDAX_REGION_SCALE) & ~1;
-        const int cropTop = static_cast<int>(y0 * h / RENDAX_REGION_SCALE) & ~1;
-        const int cropWidth = static_cast<int>(x1 * w / RENDAX_REGION_SCALE) - cropLeft;
-        const int cropHeight = static_cast<int>(y1 * h / RENDAX_REGION_SCALE) - cropTop;
-        // An empty or inverted rectangle shows the whole picture.
-        if (cropWidth >= 2 && cropHeight >= 2) {
-            left = cropLeft;
-            top = cropTop;
-            width = cropWidth;
-            height = cropHeight;
-        }
-    }
-    const QSize fitted = QSize(width, height).scaled(target, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-    // swscale's vector paths take even widths only: an odd one (a maximised tile is often 1107
-    // wide) costs three times the scale. The scaler writes one column more, into the row's
-    // padding, and the picture shown keeps the fitted width, so the tile looks the same.
-    const QSize scaled(fitted.width() != width ? (fitted.width() + 1) & ~1 : fitted.width(), fitted.height());
-    const uint8_t** planes = source.planes;
-    int* strides = source.strides;
-    for (int plane = 0; plane < 4 && picture->data[plane]; ++plane) {
-        const bool chroma = plane == 1 || plane == 2;
-        const int x = chroma ? left >> format->log2_chroma_w : left;
-        const int y = chroma ? top >> format->log2_chroma_h : top;
-        const int step = format->comp[std::min(plane, static_cast<int>(format->nb_components) - 1)].step;
-        planes[plane] = picture->data[plane] + static_cast<ptrdiff_t>(y) * picture->linesize[plane] + x * step;
-        strides[plane] = picture->linesize[plane];
-    }
-    auto sourceFormat = static_cast<AVPixelFormat>(picture->format);
+    const int width = part.width(), height = part.height();
+    const QSize scaled = CFrameScaler::Written(width, fitted);
+    const auto sourceFormat = static_cast<AVPixelFormat>(picture->format);
     // Shrinking a 4:2:0 picture, the planes are first scaled as they are and then converted
     // to colour at the tile's size: swscale's scaler writing colour costs nearly twice that.
     const bool planar420 = sourceFormat == AV_PIX_FMT_YUV420P || sourceFormat == AV_PIX_FMT_YUVJ420P;
@@ -683,35 +678,18 @@ bool CRendaxPort::PrepareScale(AVFrame* picture, QSize target, const Delivery& h
         }
         if (!m_shrinker)
             return false;
-        sws_scale(m_shrinker, planes, strides, 0, height, m_shrunk->data, m_shrunk->linesize);
+        sws_scale(m_shrinker, planes.planes, planes.strides, 0, height, m_shrunk->data, m_shrunk->linesize);
         const std::array<int, 5> shape{width, height, sourceFormat, scaled.width(), scaled.height()};
         if (shape != m_shrinkerShape) {
             // A planar scaler leaves the colour tables of its context zero (a third of it).
             RendaxReturnZeroPagesOfBlock(m_shrinker);
             m_shrinkerShape = shape;
         }
-        std::copy(m_shrunk->data, m_shrunk->data + 4, planes);
-        std::copy(m_shrunk->linesize, m_shrunk->linesize + 4, strides);
-        width = scaled.width();
-        height = scaled.height();
+        if (!CFrameScaler::Cut(m_shrunk, QRect(QPoint(0, 0), scaled), planes))
+            return false;
     }
-    m_scaler = sws_getCachedContext(m_scaler, width, height, sourceFormat, scaled.width(), scaled.height(),
-                                    AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!m_scaler)
+    if (!m_scaler.Prepare(planes, scaled, how.color))
         return false;
-    if (m_scalerColoured != m_scaler || !std::equal(how.color, how.color + 4, m_scalerColor)) {
-        int* inverse = nullptr;
-        int* table = nullptr;
-        int sourceRange = 0, targetRange = 0, brightness = 0, contrast = 0, saturation = 0;
-        if (sws_getColorspaceDetails(m_scaler, &inverse, &sourceRange, &table, &targetRange, &brightness, &contrast,
-                                     &saturation) >= 0) {
-            sws_setColorspaceDetails(m_scaler, inverse, sourceRange, table, targetRange, Brightness(how.color[0]),
-                                     Factor(how.color[1]), Factor(how.color[2]));
-        }
-        m_scalerColoured = m_scaler;
-        std::copy(how.color, how.color + 4, m_scalerColor);
-    }
-    source.height = height;
     source.fitted = fitted;
     source.scaled = scaled;
     return true;
@@ -719,28 +697,11 @@ bool CRendaxPort::PrepareScale(AVFrame* picture, QSize target, const Delivery& h
 
 QImage CRendaxPort::Scale(const ScaleSource& source, QImage& canvas)
 {
-    QImage& image = Canvas(canvas, source.fitted, source.scaled.width());
+    QImage& image = CFrameScaler::Canvas(canvas, source.fitted, source.scaled.width());
     if (image.isNull())
         return QImage();
-    uint8_t* target_planes[4] = {image.bits(), nullptr, nullptr, nullptr};
-    int target_strides[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
-    sws_scale(m_scaler, source.planes, source.strides, 0, source.height, target_planes, target_strides);
+    m_scaler.Scale(source.planes, image.bits(), static_cast<int>(image.bytesPerLine()));
     return image;
-}
-
-// Written in place: the canvas returned is the only holder of its pixels.
-QImage& CRendaxPort::Canvas(QImage& canvas, QSize size, int rowPixels)
-{
-    // swscale's vector code writes whole blocks and may run past the end of a row that is not a
-    // multiple of its block: rows are padded to 64 bytes and one spare row follows the picture.
-    const qsizetype stride = (static_cast<qsizetype>(std::max(size.width(), rowPixels)) * 4 + 63) / 64 * 64;
-    if (canvas.size() == size && canvas.bytesPerLine() == stride && canvas.isDetached())
-        return canvas;
-    canvas = QImage();
-    auto* bytes = static_cast<uchar*>(std::malloc(static_cast<size_t>(stride) * (size.height() + 1)));
-    if (bytes)
-        canvas = QImage(bytes, size.width(), size.height(), stride, QImage::Format_RGB32, std::free, bytes);
-    return canvas;
 }
 
 const std::vector<unsigned char>& CRendaxPort::PackYuv(AVFrame* picture)

@@ -7,10 +7,12 @@
 
 #include "CFrameSplitter.h"
 #include "CDecoderSlack.h"
+#include "CFrameScaler.h"
 #include "CParamSetFilter.h"
 #include "Rendax.h"
 
 #include <QImage>
+#include <QRect>
 
 #include <array>
 #include <atomic>
@@ -103,22 +105,20 @@ private:
     bool OpenVideoDecoder(int codecId);
     // Puts a copy of the payload in m_packet, in the port's reused packet buffer.
     bool FillPacket(const unsigned char* payload, size_t size);
+    // The part of the picture the tile shows: the whole picture, or the region set.
+    static QRect ShownPart(const AVFrame* picture, const Delivery& how);
     // The planes the last scaling step reads and the size it writes, with the scaler for it.
     struct ScaleSource {
-        const uint8_t* planes[4] = {};
-        int strides[4] = {};
-        int height = 0;
+        CFrameScaler::Source planes;
         QSize fitted;   // the picture the tile shows
         QSize scaled;   // what the scaler writes: `fitted`, or one column wider
     };
-    // Everything of the scaling that does not write the tile's picture: the part shown, the
-    // planes shrunk to the tile's size and the colour scaler ready. False when it cannot be.
-    bool PrepareScale(AVFrame* picture, QSize target, const Delivery& how, ScaleSource& source);
+    // Everything of the scaling that does not write the tile's picture: the planes of `part`
+    // shrunk to the tile's size and the colour scaler ready. False when it cannot be.
+    bool PrepareScale(AVFrame* picture, const QRect& part, QSize fitted, const Delivery& how, ScaleSource& source);
     // The prepared picture written into `canvas` in place when that is the only holder of a
     // picture of the right size, otherwise into a new one put in its place.
     QImage Scale(const ScaleSource& source, QImage& canvas);
-    // `rowPixels` is the width the scaler writes, which the rows must hold.
-    static QImage& Canvas(QImage& canvas, QSize size, int rowPixels);
     template <typename Action> void Deliver(Action action);
     const std::vector<unsigned char>& PackYuv(AVFrame* picture);
     Delivery CurrentDelivery();
@@ -187,9 +187,7 @@ private:
     // cleared when made, and the pages it never writes go back after its first picture.
     std::array<int, 5> m_shrinkerShape{};
     AVFrame* m_shrunk = nullptr;
-    SwsContext* m_scaler = nullptr;
-    const SwsContext* m_scalerColoured = nullptr;   // the scaler the colour below was set on
-    int m_scalerColor[4] = {};
+    CFrameScaler m_scaler;
     SwsContext* m_yuvScaler = nullptr;
     std::vector<unsigned char> m_yuv;
     std::vector<int16_t> m_pcm;

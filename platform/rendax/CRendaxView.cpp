@@ -7,9 +7,16 @@
 #include <QThread>
 #include <QTimerEvent>
 
+#include <QPaintEngine>
+
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <utility>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
 
 namespace {
 
@@ -40,6 +47,13 @@ MarkedLinks& Marked()
 QPointer<CRepaintClock> g_clock;   // GUI thread only
 
 } // namespace
+
+CViewLink::CViewLink()
+    : m_frame(av_frame_alloc())
+{
+}
+
+CViewLink::~CViewLink() { av_frame_free(&m_frame); }
 
 std::shared_ptr<CViewLink> CViewLink::Attach(uint64_t window, ReadyFn ready, void* readyUser)
 {
@@ -104,6 +118,7 @@ void CViewLink::Detach(const std::shared_ptr<CViewLink>& link)
         std::lock_guard<std::mutex> lock(link->m_mutex);
         link->m_active = false;
         link->m_picture = QImage();
+        av_frame_unref(link->m_frame);
     }
     // A paint that began before the link ended finishes before we return.
     if (!OnGuiThread())
@@ -159,6 +174,23 @@ bool CViewLink::Keep(const QImage& picture)
     if (!m_active)
         return false;
     m_picture = picture;
+    av_frame_unref(m_frame);
+    m_painted = false;
+    return !std::exchange(m_updateQueued, true);
+}
+
+bool CViewLink::KeepFrame(const AVFrame* frame, const QRect& part, const int color[4])
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_active || !m_frame)
+        return false;
+    av_frame_unref(m_frame);
+    if (av_frame_ref(m_frame, frame) < 0)
+        return false;
+    // The tile's scaled picture is not needed any more: the view scales the frame itself.
+    m_picture = QImage();
+    m_framePart = part;
+    std::copy(color, color + 4, m_frameColor);
     m_painted = false;
     return !std::exchange(m_updateQueued, true);
 }
@@ -270,6 +302,7 @@ void CViewLink::DropPicture()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_picture = QImage();
+    av_frame_unref(m_frame);
     m_painted = true;
 }
 
@@ -286,7 +319,8 @@ bool CViewLink::PictureWaiting()
 }
 
 CRendaxView::CRendaxView(QWidget* widget, std::shared_ptr<CViewLink> link)
-    : QObject(widget), m_widget(widget), m_link(std::move(link)), m_wasOpaque(widget->testAttribute(Qt::WA_OpaquePaintEvent))
+    : QObject(widget), m_widget(widget), m_link(std::move(link)), m_painting(av_frame_alloc()),
+      m_wasOpaque(widget->testAttribute(Qt::WA_OpaquePaintEvent))
 {
     widget->installEventFilter(this);
     widget->update();
@@ -296,8 +330,11 @@ CRendaxView::~CRendaxView()
 {
     // Deleted with its widget, or when the port stops: either way nothing is scaled for
     // this widget any more.
-    std::lock_guard<std::mutex> lock(m_link->m_mutex);
-    m_link->m_target = QSize();
+    {
+        std::lock_guard<std::mutex> lock(m_link->m_mutex);
+        m_link->m_target = QSize();
+    }
+    av_frame_free(&m_painting);
 }
 
 bool CRendaxView::eventFilter(QObject* watched, QEvent* event)
@@ -340,14 +377,28 @@ bool CRendaxView::Paint()
         return m_covered;
     }
     QImage picture;
+    QRect part;
+    int color[4] = {};
     {
         std::lock_guard<std::mutex> lock(m_link->m_mutex);
         if (m_link->m_active) {
             picture = m_link->m_picture;
+            // A reference of its own: the decode thread may put a newer frame in the link
+            // while this one is scaled, and the decoder reuses a frame only once nobody holds it.
+            const AVFrame* frame = m_link->m_frame;
+            if (m_painting && frame && frame->buf[0] && av_frame_ref(m_painting, frame) >= 0) {
+                part = m_link->m_framePart;
+                std::copy(m_link->m_frameColor, m_link->m_frameColor + 4, color);
+            }
             m_link->m_painted = true;
         }
     }
-    if (picture.isNull()) {
+    CFrameScaler::Source source;
+    const bool haveFrame = m_painting && m_painting->buf[0];
+    const bool frameShown = haveFrame && CFrameScaler::Cut(m_painting, part, source);
+    if (picture.isNull() && !frameShown) {
+        if (haveFrame)
+            av_frame_unref(m_painting);
         // This paint was prepared as opaque, so nothing beneath was painted: once more with
         // the parents, now that the widget shows its own look.
         if (m_covered) {
@@ -358,11 +409,27 @@ bool CRendaxView::Paint()
     }
     // The port may scale the picture it held back while this one waited.
     m_link->TellReady();
-    // Letterboxed: the decode thread scaled to fit the size the widget had then.
+    // Letterboxed: a frame is scaled now to fit the widget; a picture was scaled by the decode
+    // thread to fit the size the widget had then.
     QPainter painter(m_widget);
     const QRect area = m_widget->rect();
-    QRect target(QPoint(0, 0), picture.size().scaled(area.size(), Qt::KeepAspectRatio));
+    const QSize shown = frameShown ? part.size() : picture.size();
+    QRect target(QPoint(0, 0), shown.scaled(area.size(), Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     target.moveCenter(area.center());
+    if (frameShown) {
+        const QSize written = CFrameScaler::Written(part.width(), target.size());
+        if (!m_scaler.Prepare(source, written, color)) {
+            av_frame_unref(m_painting);
+            return m_covered;
+        }
+        if (ScaleIntoDevice(painter, target, source, written))
+            ++m_link->m_drawnInPlace;
+        else
+            ScaleThroughPicture(painter, target, source, written);
+        av_frame_unref(m_painting);
+    } else {
+        painter.drawImage(target, picture);
+    }
     // Only the bars around the picture are filled: every pixel is written once, and no
     // region is built for it.
     if (target != area) {
@@ -377,8 +444,64 @@ bool CRendaxView::Paint()
                 painter.fillRect(bar, Qt::black);
         }
     }
-    painter.drawImage(target, picture);
     SetCovered(true);
     ++m_link->m_drawn;
     return true;
+}
+
+bool CRendaxView::ScaleIntoDevice(QPainter& painter, const QRect& target, const CFrameScaler::Source& source,
+                                  QSize written)
+{
+    QPaintEngine* engine = painter.paintEngine();
+    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return false;
+    auto* image = static_cast<QImage*>(device);
+    const QImage::Format format = image->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32
+        && format != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    const QTransform& transform = painter.deviceTransform();
+    if (transform.type() > QTransform::TxTranslate || painter.hasClipping())
+        return false;
+    const QRect placed = target.translated(qRound(transform.dx()), qRound(transform.dy()));
+    // The scaler writes whole blocks of pixels: past the picture's right edge, within the row.
+    const int reach = CFrameScaler::RowReach(written.width());
+    const qsizetype rowPixels = image->bytesPerLine() / 4;
+    if (!image->rect().contains(placed) || placed.left() + reach > rowPixels)
+        return false;
+    // The paint may be clipped to a part of the widget (a child repainted over it): pixels
+    // outside the clip belong to what was painted over them.
+    const QRegion clip = engine->systemClip();
+    if (!clip.isEmpty() && !(QRegion(placed) - clip).isEmpty())
+        return false;
+    // What the scaler writes beside the picture is put back as it was (a bar, a border or the
+    // next widget).
+    const int beside = reach - placed.width();
+    const int besideLeft = placed.right() + 1;
+    const qsizetype stride = image->bytesPerLine();
+    uchar* rows = image->bits() + placed.top() * stride;
+    if (beside > 0) {
+        m_edge.resize(static_cast<size_t>(beside) * placed.height());
+        for (int y = 0; y < placed.height(); ++y)
+            std::memcpy(&m_edge[static_cast<size_t>(y) * beside], rows + y * stride + besideLeft * 4, beside * 4);
+    }
+    m_scaler.Scale(source, rows + placed.left() * 4, static_cast<int>(stride));
+    if (beside > 0) {
+        for (int y = 0; y < placed.height(); ++y)
+            std::memcpy(rows + y * stride + besideLeft * 4, &m_edge[static_cast<size_t>(y) * beside], beside * 4);
+    }
+    return true;
+}
+
+void CRendaxView::ScaleThroughPicture(QPainter& painter, const QRect& target, const CFrameScaler::Source& source,
+                                      QSize written)
+{
+    // Only for this paint: a picture kept would double what the tile holds.
+    QImage picture;
+    QImage& canvas = CFrameScaler::Canvas(picture, target.size(), written.width());
+    if (canvas.isNull())
+        return;
+    m_scaler.Scale(source, canvas.bits(), static_cast<int>(canvas.bytesPerLine()));
+    painter.drawImage(target.topLeft(), canvas);
 }

@@ -1,10 +1,14 @@
 // The link between a port's decode thread and the widget it draws into. The decode thread
 // offers the newest picture under a short lock and marks the link for the one repaint clock
 // that all links share; the widget paints it on the GUI thread from an event filter, beneath
-// its own children. The widget is looked up by its native handle on the GUI thread and
-// watched, so a widget deleted while playing is never touched.
+// its own children. The picture is either one the decode thread scaled to the widget's size,
+// or the decoded frame itself, which the view scales as it paints. The widget is looked up by
+// its native handle on the GUI thread and watched, so a widget deleted while playing is never
+// touched.
 #ifndef RENDAX_CRENDAXVIEW_H
 #define RENDAX_CRENDAXVIEW_H
+
+#include "CFrameScaler.h"
 
 #include <QImage>
 #include <QObject>
@@ -19,9 +23,16 @@
 #include <vector>
 
 class CRendaxView;
+class QPainter;
+struct AVFrame;
 
 class CViewLink : public std::enable_shared_from_this<CViewLink> {
 public:
+    CViewLink();
+    ~CViewLink();
+    CViewLink(const CViewLink&) = delete;
+    CViewLink& operator=(const CViewLink&) = delete;
+
     // Called on the GUI thread when the view may take a picture it could not before: it
     // learnt its size or painted the one it held.
     using ReadyFn = void (*)(void* user);
@@ -41,6 +52,10 @@ public:
     // says whether a repaint must be asked for, which AskRepaint does once they are let go (a
     // GUI thread woken sooner would find the picture still held).
     bool Keep(const QImage& picture);
+    // Keep for a decoded frame the view scales while it paints: `part` of it is shown, with
+    // the colour settings `color`. The link keeps a reference to the frame, so the decoder
+    // does not write into it until a newer one takes its place.
+    bool KeepFrame(const AVFrame* frame, const QRect& part, const int color[4]);
     void AskRepaint();
     void DropPicture();
     // True while the picture last offered has not been painted yet.
@@ -54,6 +69,8 @@ public:
     std::unique_lock<std::mutex> HoldPaints() { return std::unique_lock<std::mutex>(m_pictureMutex); }
     QImage TakePicture();
     uint32_t PicturesDrawn() const { return m_drawn.load(); }
+    // Of those, the frames scaled straight into the image the widget is painted in.
+    uint32_t PicturesDrawnInPlace() const { return m_drawnInPlace.load(); }
 
 private:
     friend class CRendaxView;
@@ -72,6 +89,9 @@ private:
 
     std::mutex m_mutex;          // the fields below, held only for copies
     QImage m_picture;
+    AVFrame* m_frame;            // a decoded frame instead of m_picture, unless empty
+    QRect m_framePart;
+    int m_frameColor[4] = {};
     QSize m_target;
     bool m_active = true;
     bool m_updateQueued = false;
@@ -79,6 +99,7 @@ private:
     std::mutex m_paintMutex;     // held while a picture of this link is painted, or the port told
     std::mutex m_pictureMutex;   // held while the shown picture is written or painted
     std::atomic<uint32_t> m_drawn{0};
+    std::atomic<uint32_t> m_drawnInPlace{0};
     QPointer<CRendaxView> m_view;   // GUI thread only
 };
 
@@ -129,12 +150,22 @@ protected:
 
 private:
     bool Paint();
+    // Scales the frame taken for this paint into `target` (widget coordinates) straight into
+    // the image the painter writes to; false, having written nothing, when that image cannot
+    // take it (no image or of another pixel format, a painter that scales, a clip that cuts the
+    // picture). `written`: the size the scaler writes.
+    bool ScaleIntoDevice(QPainter& painter, const QRect& target, const CFrameScaler::Source& source, QSize written);
+    // The same through a picture of its own, drawn by the painter.
+    void ScaleThroughPicture(QPainter& painter, const QRect& target, const CFrameScaler::Source& source, QSize written);
     // While a picture covers the whole widget it is marked opaque, so a new picture repaints
     // the widget alone instead of every parent beneath it first.
     void SetCovered(bool covered);
 
     QWidget* m_widget;
     std::shared_ptr<CViewLink> m_link;
+    AVFrame* m_painting;         // the link's frame, referenced while it is painted
+    CFrameScaler m_scaler;
+    std::vector<uint32_t> m_edge;   // pixels beside the picture the scaler writes over
     bool m_covered = false;
     bool m_wasOpaque = false;
 };

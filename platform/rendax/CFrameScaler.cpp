@@ -1,0 +1,91 @@
+#include "CFrameScaler.h"
+
+#include "Rendax.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+namespace {
+
+// Colour settings (0-128, neutral 64) as swscale's 16.16 corrections: brightness moves
+// the picture by up to half the range, contrast and saturation scale by 0 to 2.
+int Brightness(int value) { return ((value - RENDAX_COLOR_NEUTRAL) * (1 << 16)) / (2 * RENDAX_COLOR_NEUTRAL); }
+int Factor(int value) { return (value * (1 << 16)) / RENDAX_COLOR_NEUTRAL; }
+
+} // namespace
+
+CFrameScaler::~CFrameScaler() { sws_freeContext(m_context); }
+
+bool CFrameScaler::Cut(const AVFrame* frame, const QRect& part, Source& source)
+{
+    const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
+    if (!format || part.isEmpty() || !QRect(0, 0, frame->width, frame->height).contains(part))
+        return false;
+    source = Source();
+    for (int plane = 0; plane < 4 && frame->data[plane]; ++plane) {
+        const bool chroma = plane == 1 || plane == 2;
+        const int x = chroma ? part.left() >> format->log2_chroma_w : part.left();
+        const int y = chroma ? part.top() >> format->log2_chroma_h : part.top();
+        const int step = format->comp[std::min(plane, static_cast<int>(format->nb_components) - 1)].step;
+        source.planes[plane] = frame->data[plane] + static_cast<ptrdiff_t>(y) * frame->linesize[plane] + x * step;
+        source.strides[plane] = frame->linesize[plane];
+    }
+    source.width = part.width();
+    source.height = part.height();
+    source.format = frame->format;
+    return true;
+}
+
+QSize CFrameScaler::Written(int width, QSize fitted)
+{
+    return QSize(fitted.width() != width ? (fitted.width() + 1) & ~1 : fitted.width(), fitted.height());
+}
+
+QImage& CFrameScaler::Canvas(QImage& canvas, QSize size, int rowPixels)
+{
+    // Rows padded to 64 bytes past the scaler's last block, and one spare row after the picture.
+    const int reach = RowReach(std::max(size.width(), rowPixels));
+    const qsizetype stride = (static_cast<qsizetype>(reach) * 4 + 63) / 64 * 64;
+    if (canvas.size() == size && canvas.bytesPerLine() == stride && canvas.isDetached())
+        return canvas;
+    canvas = QImage();
+    auto* bytes = static_cast<uchar*>(std::malloc(static_cast<size_t>(stride) * (size.height() + 1)));
+    if (bytes)
+        canvas = QImage(bytes, size.width(), size.height(), stride, QImage::Format_RGB32, std::free, bytes);
+    return canvas;
+}
+
+bool CFrameScaler::Prepare(const Source& source, QSize size, const int color[4])
+{
+    m_context = sws_getCachedContext(m_context, source.width, source.height, static_cast<AVPixelFormat>(source.format),
+                                     size.width(), size.height(), AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
+                                     nullptr);
+    if (!m_context)
+        return false;
+    if (m_coloured != m_context || !std::equal(color, color + 4, m_color)) {
+        int* inverse = nullptr;
+        int* table = nullptr;
+        int sourceRange = 0, targetRange = 0, brightness = 0, contrast = 0, saturation = 0;
+        if (sws_getColorspaceDetails(m_context, &inverse, &sourceRange, &table, &targetRange, &brightness, &contrast,
+                                     &saturation) >= 0) {
+            sws_setColorspaceDetails(m_context, inverse, sourceRange, table, targetRange, Brightness(color[0]),
+                                     Factor(color[1]), Factor(color[2]));
+        }
+        m_coloured = m_context;
+        std::copy(color, color + 4, m_color);
+    }
+    return true;
+}
+
+void CFrameScaler::Scale(const Source& source, uint8_t* target, int stride)
+{
+    uint8_t* planes[4] = {target, nullptr, nullptr, nullptr};
+    int strides[4] = {stride, 0, 0, 0};
+    sws_scale(m_context, source.planes, source.strides, 0, source.height, planes, strides);
+}

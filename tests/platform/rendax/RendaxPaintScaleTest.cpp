@@ -1,0 +1,233 @@
+// A tile that scales the decoded frame itself while it paints, straight into the window's
+// image: the same pixels as a picture scaled beforehand, the frame kept from the decoder while
+// it is held, and the ways back to an ordinary paint where the window's image cannot take it.
+#include "CFrameScaler.h"
+#include "CRendaxView.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBackingStore>
+#include <QImage>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+namespace {
+
+const QColor kPageColour(40, 90, 160);
+const QPoint kTilePlace(37, 21);
+const QSize kDecoded(352, 288);
+const int kNeutral[4] = {64, 64, 64, 64};
+
+void RunPaintEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); }
+
+bool WaitForPaints(const std::function<bool()>& done)
+{
+    for (int round = 0; round < 20000 && !done(); ++round) {
+        RunPaintEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
+
+struct FrameFree {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+using Frame = std::unique_ptr<AVFrame, FrameFree>;
+
+// A decoded 4:2:0 picture with fine detail in every plane, so a pixel out of place shows.
+Frame DecodedFrame(int shade = 0, QSize size = kDecoded)
+{
+    Frame frame(av_frame_alloc());
+    frame->width = size.width();
+    frame->height = size.height();
+    frame->format = 0;   // AV_PIX_FMT_YUV420P
+    if (av_frame_get_buffer(frame.get(), 0) < 0)
+        return nullptr;
+    for (int y = 0; y < frame->height; ++y) {
+        for (int x = 0; x < frame->width; ++x)
+            frame->data[0][y * frame->linesize[0] + x] = static_cast<uint8_t>((x * 3 + y * 5 + shade + ((x ^ y) & 8) * 8) & 255);
+    }
+    for (int y = 0; y < frame->height / 2; ++y) {
+        for (int x = 0; x < frame->width / 2; ++x) {
+            frame->data[1][y * frame->linesize[1] + x] = static_cast<uint8_t>(64 + x);
+            frame->data[2][y * frame->linesize[2] + x] = static_cast<uint8_t>(200 - y);
+        }
+    }
+    return frame;
+}
+
+// The picture the decode thread scales for a tile of `tile` (fitted, with the scaler's own
+// even width), as it hands it to the link.
+QImage ScaledBeforehand(const AVFrame* frame, QSize tile)
+{
+    const QSize decoded(frame->width, frame->height);
+    const QSize fitted = decoded.scaled(tile, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    const QSize written = CFrameScaler::Written(decoded.width(), fitted);
+    CFrameScaler scaler;
+    CFrameScaler::Source source;
+    QImage picture;
+    if (!CFrameScaler::Cut(frame, QRect(QPoint(0, 0), decoded), source) || !scaler.Prepare(source, written, kNeutral)
+        || CFrameScaler::Canvas(picture, fitted, written.width()).isNull())
+        return QImage();
+    scaler.Scale(source, picture.bits(), static_cast<int>(picture.bytesPerLine()));
+    return picture;
+}
+
+// A window with one native tile in it, bound to a link as a port binds the tile it plays in.
+class TileWindow {
+public:
+    explicit TileWindow(QSize tileSize)
+        : window(new QWidget)
+    {
+        window->resize(tileSize + QSize(90, 60));
+        window->setAutoFillBackground(true);
+        QPalette palette = window->palette();
+        palette.setColor(QPalette::Window, kPageColour);
+        window->setPalette(palette);
+        tile = new QWidget(window.get());
+        tile->setGeometry(QRect(kTilePlace, tileSize));
+        tile->winId();
+        window->show();
+        link = CViewLink::Attach(static_cast<uint64_t>(tile->winId()));
+    }
+    ~TileWindow()
+    {
+        CViewLink::Detach(link);
+        RunPaintEvents();
+    }
+    bool Bound() { return link && WaitForPaints([&] { return link->TargetSize() == tile->size(); }); }
+    bool ShowFrame(const AVFrame* frame)
+    {
+        return Shown([&] { return link->KeepFrame(frame, QRect(0, 0, frame->width, frame->height), kNeutral); });
+    }
+    bool ShowPicture(const QImage& picture) { return Shown([&] { return link->Keep(picture); }); }
+    // What the window's image holds now, as it is put on the screen.
+    QImage OnScreen() const
+    {
+        QPaintDevice* device = window->backingStore() ? window->backingStore()->paintDevice() : nullptr;
+        return device && device->devType() == QInternal::Image ? static_cast<QImage*>(device)->copy() : QImage();
+    }
+
+    std::unique_ptr<QWidget> window;
+    QWidget* tile = nullptr;
+    std::shared_ptr<CViewLink> link;
+
+private:
+    bool Shown(const std::function<bool()>& keep)
+    {
+        const uint32_t drawn = link->PicturesDrawn();
+        if (keep())
+            link->AskRepaint();
+        return WaitForPaints([&] { return link->PicturesDrawn() > drawn; });
+    }
+};
+
+QImage Opaque(const QImage& image) { return image.convertToFormat(QImage::Format_RGB32); }
+
+} // namespace
+
+// Tiles as the layouts make them: maximised (odd and even widths), a quarter of the page, a
+// little larger than the picture, the picture's own size (converted, not scaled, in blocks of
+// 16 pixels), and a tall one with bars above and below. The frame scaled in place shows what the
+// decode thread's picture showed, bars and the window around the tile included.
+TEST(RendaxPaintScale, AFrameScaledInPlaceShowsThePixelsOfThePictureScaledBeforehand)
+{
+    const struct {
+        QSize decoded;
+        QSize tile;
+    } cases[] = {
+        {kDecoded, {1107, 906}}, {kDecoded, {1108, 906}}, {kDecoded, {690, 394}}, {kDecoded, {353, 289}},
+        {kDecoded, {352, 288}},  {{354, 288}, {354, 288}}, {kDecoded, {705, 577}}, {kDecoded, {401, 700}},
+    };
+    for (const auto& one : cases) {
+        SCOPED_TRACE(testing::Message() << one.decoded.width() << "x" << one.decoded.height() << " in "
+                                        << one.tile.width() << "x" << one.tile.height());
+        const Frame frame = DecodedFrame(0, one.decoded);
+        ASSERT_TRUE(frame);
+        TileWindow inPlace(one.tile);
+        TileWindow beforehand(one.tile);
+        ASSERT_TRUE(inPlace.Bound());
+        ASSERT_TRUE(beforehand.Bound());
+        ASSERT_TRUE(inPlace.ShowFrame(frame.get()));
+        ASSERT_TRUE(beforehand.ShowPicture(ScaledBeforehand(frame.get(), one.tile)));
+        EXPECT_EQ(inPlace.link->PicturesDrawnInPlace(), inPlace.link->PicturesDrawn());
+        const QImage shown = inPlace.OnScreen();
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_TRUE(Opaque(shown) == Opaque(beforehand.OnScreen()));
+        // The scaler's blocks past the picture's right edge leave the window as it was.
+        const QRect tile = inPlace.tile->geometry();
+        for (int y = tile.top(); y <= tile.bottom(); y += 7)
+            ASSERT_EQ(shown.pixelColor(tile.right() + 1, y), kPageColour) << "row " << y;
+    }
+}
+
+// The link holds a reference to the frame it shows: the decoder, which writes only into frames
+// nobody else holds, leaves it alone until a newer one takes its place, and no paint keeps one.
+TEST(RendaxPaintScale, TheFrameShownIsNotWrittenByTheDecoderUntilANewerOneReplacesIt)
+{
+    const Frame first = DecodedFrame(0);
+    const Frame second = DecodedFrame(100);
+    TileWindow window(QSize(704, 576));
+    ASSERT_TRUE(window.Bound());
+    ASSERT_TRUE(window.ShowFrame(first.get()));
+    EXPECT_FALSE(av_frame_is_writable(first.get()));
+    window.tile->repaint();
+    EXPECT_FALSE(av_frame_is_writable(first.get()));
+
+    ASSERT_TRUE(window.ShowFrame(second.get()));
+    EXPECT_TRUE(av_frame_is_writable(first.get()));
+    EXPECT_FALSE(av_frame_is_writable(second.get()));
+    window.link->DropPicture();
+    EXPECT_TRUE(av_frame_is_writable(second.get()));
+}
+
+// Where the window's image cannot take the frame the tile paints it through a picture of its
+// own, with the same pixels: into a pixmap (a grab of the tile), and a paint clipped to a part
+// of the tile (a child repainted over it). Rendered into an image at an offset, the frame is
+// scaled in place again, and nothing beside the tile is written.
+TEST(RendaxPaintScale, ATileFallsBackWhereTheImageCannotTakeTheFrame)
+{
+    const Frame frame = DecodedFrame();
+    const QSize size(1107, 906);
+    TileWindow window(size);
+    ASSERT_TRUE(window.Bound());
+    ASSERT_TRUE(window.ShowFrame(frame.get()));
+    const QRect tile = window.tile->geometry();
+    const QImage onScreen = Opaque(window.OnScreen().copy(tile));
+
+    const uint32_t inPlace = window.link->PicturesDrawnInPlace();
+    const uint32_t drawn = window.link->PicturesDrawn();
+    EXPECT_TRUE(Opaque(window.tile->grab().toImage()) == onScreen);
+    EXPECT_EQ(window.link->PicturesDrawn(), drawn + 1);
+    EXPECT_EQ(window.link->PicturesDrawnInPlace(), inPlace);
+
+    QWidget* child = new QWidget(window.tile);
+    child->setGeometry(500, 400, 60, 30);
+    child->show();
+    RunPaintEvents();
+    const uint32_t beforeClip = window.link->PicturesDrawn();
+    const uint32_t inPlaceBeforeClip = window.link->PicturesDrawnInPlace();
+    child->update();
+    ASSERT_TRUE(WaitForPaints([&] { return window.link->PicturesDrawn() > beforeClip; }));
+    EXPECT_EQ(window.link->PicturesDrawnInPlace(), inPlaceBeforeClip);
+    EXPECT_TRUE(Opaque(window.OnScreen().copy(tile)) == onScreen);
+    delete child;
+
+    QImage rendered(size + QSize(40, 20), QImage::Format_RGB32);
+    rendered.fill(Qt::red);
+    const uint32_t inPlaceBeforeRender = window.link->PicturesDrawnInPlace();
+    window.tile->render(&rendered, QPoint(10, 10));
+    EXPECT_EQ(window.link->PicturesDrawnInPlace(), inPlaceBeforeRender + 1);
+    EXPECT_TRUE(Opaque(rendered.copy(QRect(QPoint(10, 10), size))) == onScreen);
+    for (int y = 0; y < rendered.height(); y += 5)
+        ASSERT_EQ(rendered.pixelColor(10 + size.width(), y), QColor(Qt::red)) << "row " << y;
+}
