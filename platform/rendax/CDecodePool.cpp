@@ -42,14 +42,16 @@ CDecodePool& CDecodePool::Instance()
     return *pool;
 }
 
-CDecodePool::CDecodePool(size_t maxThreads)
-    : m_maxThreads(maxThreads)
+CDecodePool::CDecodePool(size_t threads)
 {
+    for (size_t i = 0; i < threads; ++i)
+        m_lanes.push_back(std::make_unique<Lane>());
 }
 
 void CDecodePool::Schedule(Job* job)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    Lane& lane = LaneOf(job);
+    std::lock_guard<std::mutex> lock(lane.mutex);
     if (job->m_cancelled)
         return;
     switch (job->m_state) {
@@ -63,62 +65,57 @@ void CDecodePool::Schedule(Job* job)
         break;
     }
     job->m_state = Job::State::Queued;
-    m_ready.push_back(job);
-    // Only a job no thread is on its way to yet wakes one: a burst of packets for many ports
-    // wakes as many threads as it keeps busy, not one per packet.
-    if (m_ready.size() <= m_signalled)
-        return;
-    if (m_idle > m_signalled) {
-        ++m_signalled;
-        m_wake.notify_one();
-    } else if (m_threads < m_maxThreads) {
-        StartThread();
+    lane.ready.push_back(job);
+    if (!lane.started) {
+        // Kept until the process ends, as the pool is.
+        std::thread([&lane] { Work(lane); }).detach();
+        lane.started = true;
+    } else if (lane.sleeping && !lane.signalled) {
+        // One wake-up serves every port that becomes ready before the thread runs.
+        lane.signalled = true;
+        lane.wake.notify_one();
     }
 }
 
 void CDecodePool::Cancel(Job* job)
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
+    Lane& lane = LaneOf(job);
+    std::unique_lock<std::mutex> lock(lane.mutex);
     job->m_cancelled = true;
     if (job->m_state == Job::State::Queued) {
-        m_ready.erase(std::find(m_ready.begin(), m_ready.end(), job));
+        lane.ready.erase(std::find(lane.ready.begin(), lane.ready.end(), job));
         job->m_state = Job::State::Idle;
     }
     if (t_runningJob == job)
         return;
-    m_stepDone.wait(lock, [job] { return job->m_state == Job::State::Idle; });
+    lane.stepDone.wait(lock, [job] { return job->m_state == Job::State::Idle; });
 }
 
 bool CDecodePool::RunningOnThisThread(const Job* job) { return t_runningJob == job; }
 
 size_t CDecodePool::ThreadCount()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_threads;
+    size_t count = 0;
+    for (const std::unique_ptr<Lane>& lane : m_lanes) {
+        std::lock_guard<std::mutex> lock(lane->mutex);
+        count += lane->started ? 1 : 0;
+    }
+    return count;
 }
 
-void CDecodePool::StartThread()
-{
-    // Kept until the process ends, as the pool is.
-    std::thread([this] { Work(); }).detach();
-    ++m_threads;
-}
-
-void CDecodePool::Work()
+void CDecodePool::Work(Lane& lane)
 {
     LowerDecodeThreadPriority(kDecodeNiceSteps);
-    std::unique_lock<std::mutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(lane.mutex);
     for (;;) {
-        // Each wake-up ends a signal, whether or not another thread took the job first.
-        while (m_ready.empty()) {
-            ++m_idle;
-            m_wake.wait(lock);
-            --m_idle;
-            if (m_signalled > 0)
-                --m_signalled;
+        while (lane.ready.empty()) {
+            lane.sleeping = true;
+            lane.wake.wait(lock);
+            lane.sleeping = false;
+            lane.signalled = false;
         }
-        Job* job = m_ready.front();
-        m_ready.pop_front();
+        Job* job = lane.ready.front();
+        lane.ready.pop_front();
         job->m_state = Job::State::Running;
         lock.unlock();
         t_runningJob = job;
@@ -127,10 +124,10 @@ void CDecodePool::Work()
         lock.lock();
         if (!job->m_cancelled && (more || job->m_state == Job::State::RunAgain)) {
             job->m_state = Job::State::Queued;
-            m_ready.push_back(job);
+            lane.ready.push_back(job);
         } else {
             job->m_state = Job::State::Idle;
-            m_stepDone.notify_all();
+            lane.stepDone.notify_all();
         }
     }
 }

@@ -1,21 +1,28 @@
-// The threads that decode every stream port of the process. A port with work (a block queued,
-// or a picture its view can take now) is put on a ready list, and the first free thread runs
-// one step of it; a port is never run by two threads at once, and one with more work goes to
-// the back of the list, so a heavy stream cannot starve the others. A wall of small streams
-// so wakes a few threads per burst of packets instead of one thread per packet, and keeps a
-// few threads (stacks, allocator arenas) instead of one per tile.
+// The threads that decode every stream port of the process. Each port is served by one of a
+// few threads, always the same one: a port with work (a block queued, or a picture its view can
+// take now) joins that thread's ready list, and the thread runs one step of each port in turn,
+// so a heavy stream cannot starve the others on it. A wall of small streams so wakes a few
+// threads per burst of packets instead of one thread per packet, and keeps a few threads
+// (stacks, allocator arenas) instead of one per tile. A port stays with its thread because the
+// allocator serves each thread from an arena of its own: a decoder that moved between threads
+// would spread its buffers over every arena, and the holes a closed wall leaves there would not
+// fit the next one.
 #ifndef RENDAX_CDECODEPOOL_H
 #define RENDAX_CDECODEPOOL_H
 
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 class CDecodePool {
 public:
     class Job {
     public:
+        // Jobs of the same key run on the same thread; consecutive keys on different ones.
+        explicit Job(unsigned key) : m_key(key) {}
         virtual ~Job() = default;
 
     protected:
@@ -25,7 +32,8 @@ public:
     private:
         friend class CDecodePool;
         enum class State { Idle, Queued, Running, RunAgain };
-        State m_state = State::Idle;   // the pool's mutex guards both
+        const unsigned m_key;
+        State m_state = State::Idle;   // the mutex of the job's thread guards both
         bool m_cancelled = false;
     };
 
@@ -33,8 +41,8 @@ public:
     // still find it.
     static CDecodePool& Instance();
 
-    // Puts the job on the ready list unless it is there or running (then it runs again once
-    // its step is over). Nothing once the job is cancelled.
+    // Puts the job on its thread's ready list unless it is there or running (then it runs
+    // again once its step is over). Nothing once the job is cancelled.
     void Schedule(Job* job);
     // No step of the job runs once this returns, unless called from the job's own step
     // (which then is its last).
@@ -42,21 +50,25 @@ public:
     // True on the thread running a step of `job`.
     static bool RunningOnThisThread(const Job* job);
 
+    // Threads started so far.
     size_t ThreadCount();
 
 private:
-    explicit CDecodePool(size_t maxThreads);
-    void StartThread();
-    void Work();
+    struct Lane {
+        std::mutex mutex;
+        std::condition_variable wake;       // a job is ready
+        std::condition_variable stepDone;   // a job went idle
+        std::deque<Job*> ready;
+        bool started = false;
+        bool sleeping = false;
+        bool signalled = false;   // woken, not yet running
+    };
 
-    const size_t m_maxThreads;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;   // a job is ready
-    std::condition_variable m_stepDone;
-    std::deque<Job*> m_ready;
-    size_t m_threads = 0;
-    size_t m_idle = 0;       // threads waiting for a job
-    size_t m_signalled = 0;  // of them, woken and not yet running
+    explicit CDecodePool(size_t threads);
+    Lane& LaneOf(const Job* job) { return *m_lanes[job->m_key % m_lanes.size()]; }
+    static void Work(Lane& lane);
+
+    std::vector<std::unique_ptr<Lane>> m_lanes;
 };
 
 #endif

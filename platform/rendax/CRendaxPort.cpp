@@ -51,7 +51,7 @@ void FreeContext(AVCodecContext*& context) { avcodec_free_context(&context); }
 } // namespace
 
 CRendaxPort::CRendaxPort(int port, size_t capacity)
-    : m_port(port), m_capacity(capacity)
+    : CDecodePool::Job(static_cast<unsigned>(port)), m_port(port), m_capacity(capacity)
 {
     std::fill(std::begin(m_delivery.color), std::end(m_delivery.color), static_cast<int>(RENDAX_COLOR_NEUTRAL));
     m_delivery.region = RendaxRect{0, 0, RENDAX_REGION_SCALE, RENDAX_REGION_SCALE};
