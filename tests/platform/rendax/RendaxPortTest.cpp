@@ -476,6 +476,50 @@ TEST(RendaxPort, AWallOfPortsDecodesEveryFrameInOrderOnAFewThreads)
     }
 }
 
+TEST(RendaxPort, ACallbackMayCloseOtherPortsWhileTheyHaveWorkQueued)
+{
+    // Ports share decode threads: a callback closing other ports, some of them served by its
+    // own thread and with blocks waiting, must neither wait for itself nor leave a closed port
+    // to be run later; and the ports left go on decoding.
+    constexpr int kCaller = 300;
+    constexpr int kOthers = 16;
+    const TestStream& stream = EncodedStream(false, 176, 144, 30, 10);
+    struct Closer {
+        std::atomic<int> closed{0};
+        std::atomic<bool> done{false};
+        static void OnDecode(int, const char*, int32_t, const RendaxFrameInfo*, void* user)
+        {
+            auto* self = static_cast<Closer*>(user);
+            if (self->done.exchange(true))
+                return;
+            for (int i = 1; i <= kOthers; ++i)
+                self->closed += Rendax_CloseStream(kCaller + i);
+        }
+    } closer;
+    OpenPort caller(kCaller);
+    for (int i = 1; i <= kOthers; ++i) {
+        const unsigned char header = 0;
+        ASSERT_EQ(Rendax_OpenStream(kCaller + i, &header, 1, kPortTestPool), 1);
+        ASSERT_EQ(Rendax_Play(kCaller + i, 0), 1);
+        for (const Bytes& frame : stream.frames)
+            ASSERT_TRUE(Feed(kCaller + i, frame));
+    }
+    ASSERT_EQ(Rendax_SetDecodeCallback(kCaller, RENDAX_DECODE_VIDEO, &Closer::OnDecode, &closer), 1);
+    ASSERT_EQ(Rendax_Play(kCaller, 0), 1);
+    for (const Bytes& frame : stream.frames)
+        ASSERT_TRUE(Feed(kCaller, frame));
+    ASSERT_TRUE(WaitFor([&] { return Stats(kCaller).videoFrames == stream.frames.size(); }));
+    EXPECT_EQ(closer.closed, kOthers);
+    RendaxPortStats stats{};
+    EXPECT_EQ(Rendax_GetPortStats(kCaller + 1, &stats), 0);
+    // The ports closed may be opened and decode again.
+    OpenPort again(kCaller + 1);
+    ASSERT_EQ(Rendax_Play(again.Port(), 0), 1);
+    for (const Bytes& frame : stream.frames)
+        ASSERT_TRUE(Feed(again.Port(), frame));
+    EXPECT_TRUE(WaitFor([&] { return Stats(again.Port()).videoFrames == stream.frames.size(); }));
+}
+
 TEST(RendaxPort, RandomBytesGiveErrorsAndDecodingRecovers)
 {
     const TestStream& stream = EncodedStream(false, 352, 288);
