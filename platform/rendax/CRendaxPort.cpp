@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 
-
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/channel_layout.h>
