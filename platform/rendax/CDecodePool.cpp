@@ -48,6 +48,16 @@ CDecodePool::CDecodePool(size_t threads)
         m_lanes.push_back(std::make_unique<Lane>());
 }
 
+void CDecodePool::Attach(Job* job)
+{
+    Lane& lane = LaneOf(job);
+    std::lock_guard<std::mutex> lock(lane.mutex);
+    if (job->m_attached || job->m_cancelled)
+        return;
+    job->m_attached = true;
+    ++lane.jobs;
+}
+
 void CDecodePool::Schedule(Job* job)
 {
     Lane& lane = LaneOf(job);
@@ -81,6 +91,14 @@ void CDecodePool::Cancel(Job* job)
 {
     Lane& lane = LaneOf(job);
     std::unique_lock<std::mutex> lock(lane.mutex);
+    if (!job->m_cancelled && job->m_attached) {
+        --lane.jobs;
+        // A thread left without jobs ends.
+        if (lane.jobs == 0 && lane.sleeping && !lane.signalled) {
+            lane.signalled = true;
+            lane.wake.notify_one();
+        }
+    }
     job->m_cancelled = true;
     if (job->m_state == Job::State::Queued) {
         lane.ready.erase(std::find(lane.ready.begin(), lane.ready.end(), job));
@@ -93,22 +111,16 @@ void CDecodePool::Cancel(Job* job)
 
 bool CDecodePool::RunningOnThisThread(const Job* job) { return t_runningJob == job; }
 
-size_t CDecodePool::ThreadCount()
-{
-    size_t count = 0;
-    for (const std::unique_ptr<Lane>& lane : m_lanes) {
-        std::lock_guard<std::mutex> lock(lane->mutex);
-        count += lane->started ? 1 : 0;
-    }
-    return count;
-}
-
 void CDecodePool::Work(Lane& lane)
 {
     LowerDecodeThreadPriority(kDecodeNiceSteps);
     std::unique_lock<std::mutex> lock(lane.mutex);
     for (;;) {
         while (lane.ready.empty()) {
+            if (lane.jobs == 0) {
+                lane.started = false;
+                return;
+            }
             lane.sleeping = true;
             lane.wake.wait(lock);
             lane.sleeping = false;

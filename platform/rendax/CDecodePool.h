@@ -33,7 +33,8 @@ public:
         friend class CDecodePool;
         enum class State { Idle, Queued, Running, RunAgain };
         const unsigned m_key;
-        State m_state = State::Idle;   // the mutex of the job's thread guards both
+        State m_state = State::Idle;   // the mutex of the job's thread guards these
+        bool m_attached = false;
         bool m_cancelled = false;
     };
 
@@ -41,17 +42,17 @@ public:
     // still find it.
     static CDecodePool& Instance();
 
+    // The job joins its thread, which starts when it has a job to run and ends once it has
+    // none left: a closed wall leaves no threads nor their caches behind.
+    void Attach(Job* job);
     // Puts the job on its thread's ready list unless it is there or running (then it runs
     // again once its step is over). Nothing once the job is cancelled.
     void Schedule(Job* job);
     // No step of the job runs once this returns, unless called from the job's own step
-    // (which then is its last).
+    // (which then is its last); the job leaves its thread.
     void Cancel(Job* job);
     // True on the thread running a step of `job`.
     static bool RunningOnThisThread(const Job* job);
-
-    // Threads started so far.
-    size_t ThreadCount();
 
 private:
     struct Lane {
@@ -59,6 +60,7 @@ private:
         std::condition_variable wake;       // a job is ready
         std::condition_variable stepDone;   // a job went idle
         std::deque<Job*> ready;
+        size_t jobs = 0;   // attached and not cancelled
         bool started = false;
         bool sleeping = false;
         bool signalled = false;   // woken, not yet running

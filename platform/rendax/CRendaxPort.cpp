@@ -59,6 +59,7 @@ CRendaxPort::CRendaxPort(int port, size_t capacity)
     m_lastPicture = av_frame_alloc();
     m_heldPicture = av_frame_alloc();
     m_shrunk = av_frame_alloc();
+    CDecodePool::Instance().Attach(this);
 }
 
 CRendaxPort::~CRendaxPort()
