@@ -425,7 +425,7 @@ TEST(RendaxPort, AWallOfPortsDecodesEveryFrameInOrderOnAFewThreads)
 {
     // A wall of small streams, fed one frame of each port after another as a recorder's
     // connection delivers them: every port sees each of its frames once and in order, and the
-    // ports share a few decode threads instead of one each.
+    // ports share a few decode threads instead of one each, which end with the wall.
     constexpr int kPorts = 40;
     constexpr int kFirstPort = 200;
     const TestStream& stream = EncodedStream(false, 176, 144, 30, 10);
@@ -474,6 +474,9 @@ TEST(RendaxPort, AWallOfPortsDecodesEveryFrameInOrderOnAFewThreads)
         std::lock_guard<std::mutex> lock(seen[static_cast<size_t>(i)].mutex);
         EXPECT_TRUE(seen[static_cast<size_t>(i)].frames == stream.frames);
     }
+    // A closed wall leaves no decode threads behind.
+    ports.clear();
+    EXPECT_TRUE(WaitFor([&] { return ThreadsNow() <= threadsBefore; }));
 }
 
 TEST(RendaxPort, ACallbackMayCloseOtherPortsWhileTheyHaveWorkQueued)
