@@ -14,9 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/channel_layout.h>
@@ -29,22 +26,6 @@ using namespace quoril::wire;
 
 namespace {
 
-
-// How much nicer than the thread that opens it a port's decode thread runs. A wall of 64 ports
-// starting together (each allocating its decoder and scaling its first pictures) would otherwise
-// take the GUI thread's turn again and again while it shows the tiles, for hundreds of
-// milliseconds; a decoder that runs a little late only drops a picture.
-constexpr int kDecodeNiceSteps = 10;
-
-// The calling thread only (Linux keeps a nice value per thread); a refusal leaves it as it was.
-void LowerThisThreadPriority(int steps)
-{
-    const id_t self = static_cast<id_t>(gettid());
-    errno = 0;
-    const int now = getpriority(PRIO_PROCESS, self);
-    if (errno == 0)
-        setpriority(PRIO_PROCESS, self, std::min(now + steps, 19));
-}
 
 // The libavcodec decoder of a key frame's codec; 0 when the payload tells none.
 int KeyFrameCodec(const unsigned char* payload, size_t size)
@@ -64,7 +45,7 @@ void FreeContext(AVCodecContext*& context) { avcodec_free_context(&context); }
 } // namespace
 
 CRendaxPort::CRendaxPort(int port, size_t capacity)
-    : m_port(port), m_capacity(capacity)
+    : CDecodePool::Job(static_cast<unsigned>(port)), m_port(port), m_capacity(capacity)
 {
     std::fill(std::begin(m_delivery.color), std::end(m_delivery.color), static_cast<int>(RENDAX_COLOR_NEUTRAL));
     m_delivery.region = RendaxRect{0, 0, RENDAX_REGION_SCALE, RENDAX_REGION_SCALE};
@@ -73,7 +54,7 @@ CRendaxPort::CRendaxPort(int port, size_t capacity)
     m_lastPicture = av_frame_alloc();
     m_heldPicture = av_frame_alloc();
     m_shrunk = av_frame_alloc();
-    m_thread = std::thread([this]() { Run(); });
+    CDecodePool::Instance().Attach(this);
 }
 
 CRendaxPort::~CRendaxPort()
@@ -100,9 +81,7 @@ void CRendaxPort::Shutdown()
         m_queue.clear();
         m_queuedBytes = 0;
     }
-    m_queueWake.notify_all();
-    if (m_thread.joinable() && !OnDecodeThread())
-        m_thread.join();
+    CDecodePool::Instance().Cancel(this);
     SetSound(false);
 }
 
@@ -128,8 +107,10 @@ int CRendaxPort::Input(const unsigned char* data, size_t size)
         m_queuedBytes += size;
         m_queue.push_back(std::move(block));
         ++m_blocksIn;
+        if (!m_playing)
+            return RENDAX_OK;
     }
-    m_queueWake.notify_one();
+    CDecodePool::Instance().Schedule(this);
     return RENDAX_OK;
 }
 
@@ -149,7 +130,7 @@ void CRendaxPort::Play(uint64_t window)
         m_playing = true;
         m_playingNow = true;
     }
-    m_queueWake.notify_all();
+    CDecodePool::Instance().Schedule(this);
 }
 
 void CRendaxPort::Stop()
@@ -328,61 +309,59 @@ template <typename Action> void CRendaxPort::Deliver(Action action)
         action();
 }
 
-void CRendaxPort::Run()
+bool CRendaxPort::RunStep()
 {
-    LowerThisThreadPriority(kDecodeNiceSteps);
-    for (;;) {
-        Block block;
-        bool resync = false;
-        {
-            std::unique_lock<std::mutex> lock(m_queueMutex);
-            // Sleeps until data comes or the view can take the picture held for it.
-            m_queueWake.wait(lock, [this]() { return m_quit || m_viewReady || (m_playing && !m_queue.empty()); });
-            if (m_quit)
-                return;
-            if (std::exchange(m_viewReady, false)) {
-                lock.unlock();
-                ShowHeldPicture(false);
-                continue;
-            }
-            block = std::move(m_queue.front());
-            m_queue.pop_front();
-            m_queuedBytes -= block.bytes.size();
-            resync = block.afterGap || m_reset;
-            m_reset = false;
+    Block block;
+    bool resync = false;
+    {
+        std::unique_lock<std::mutex> lock(m_queueMutex);
+        if (!HasWork())
+            return false;
+        if (std::exchange(m_viewReady, false)) {
+            lock.unlock();
+            ShowHeldPicture(false);
+            std::lock_guard<std::mutex> relock(m_queueMutex);
+            return HasWork();
         }
-        if (resync) {
-            av_frame_unref(m_heldPicture);
-            m_heldReplaced = false;
-            m_splitter.Reset();
-            m_paramSets.Reset();
-            m_waitKey = true;
-        }
-        m_splitter.Feed(block.bytes.data(), block.bytes.size());
-        CFrameSplitter::Frame frame;
-        while (m_splitter.Next(frame))
-            HandleFrame(frame);
-        if (m_splitter.TakeSkipped() > 0) {
-            ++m_badFrames;
-            m_waitKey = true;
-        }
-        bool caughtUp = false;
-        {
-            std::lock_guard<std::mutex> lock(m_queueMutex);
-            caughtUp = m_queue.empty();
-            if (m_spareBlocks.size() < kSpareBlocks) {
-                block.bytes.clear();
-                m_spareBlocks.push_back(std::move(block.bytes));
-            }
-        }
-        // Caught up after a burst (a held picture replaced another, or the picture waiting
-        // was itself put in place of an unpainted one): the newest is shown now, in place of
-        // the one the view has not painted yet. A single picture held in a steady stream
-        // waits for the paint instead, so that each picture is painted.
-        if (caughtUp && (m_heldReplaced || m_shownOverUnpainted))
-            ShowHeldPicture(true);
-        ++m_blocksDone;
+        block = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_queuedBytes -= block.bytes.size();
+        resync = block.afterGap || m_reset;
+        m_reset = false;
     }
+    if (resync) {
+        av_frame_unref(m_heldPicture);
+        m_heldReplaced = false;
+        m_splitter.Reset();
+        m_paramSets.Reset();
+        m_waitKey = true;
+    }
+    m_splitter.Feed(block.bytes.data(), block.bytes.size());
+    CFrameSplitter::Frame frame;
+    while (m_splitter.Next(frame))
+        HandleFrame(frame);
+    if (m_splitter.TakeSkipped() > 0) {
+        ++m_badFrames;
+        m_waitKey = true;
+    }
+    bool caughtUp = false;
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        caughtUp = m_queue.empty();
+        if (m_spareBlocks.size() < kSpareBlocks) {
+            block.bytes.clear();
+            m_spareBlocks.push_back(std::move(block.bytes));
+        }
+    }
+    // Caught up after a burst (a held picture replaced another, or the picture waiting
+    // was itself put in place of an unpainted one): the newest is shown now, in place of
+    // the one the view has not painted yet. A single picture held in a steady stream
+    // waits for the paint instead, so that each picture is painted.
+    if (caughtUp && (m_heldReplaced || m_shownOverUnpainted))
+        ShowHeldPicture(true);
+    ++m_blocksDone;
+    std::lock_guard<std::mutex> lock(m_queueMutex);
+    return HasWork();
 }
 
 void CRendaxPort::OnViewReady(void* self)
@@ -392,9 +371,11 @@ void CRendaxPort::OnViewReady(void* self)
         return;
     {
         std::lock_guard<std::mutex> lock(port->m_queueMutex);
+        if (port->m_quit)
+            return;
         port->m_viewReady = true;
     }
-    port->m_queueWake.notify_one();
+    CDecodePool::Instance().Schedule(port);
 }
 
 void CRendaxPort::HandleFrame(const CFrameSplitter::Frame& frame)

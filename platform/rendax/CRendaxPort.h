@@ -1,10 +1,11 @@
 // One open stream port: a bounded input queue that never blocks the feeding thread, and
-// a decode thread that splits the privately framed stream, decodes it with libavcodec,
-// scales pictures for the window and hands them over, plays or counts the sound and
-// calls the registered callbacks.
+// decode steps, run by the shared decode threads, that split the privately framed stream,
+// decode it with libavcodec, scale pictures for the window and hand them over, play or count
+// the sound and call the registered callbacks.
 #ifndef RENDAX_CRENDAXPORT_H
 #define RENDAX_CRENDAXPORT_H
 
+#include "CDecodePool.h"
 #include "CFrameSplitter.h"
 #include "CDecoderSlack.h"
 #include "CFrameScaler.h"
@@ -17,12 +18,10 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 struct AVBufferRef;
@@ -33,16 +32,17 @@ struct SwsContext;
 class CViewLink;
 class CRendaxSound;
 
-class CRendaxPort {
+class CRendaxPort : public CDecodePool::Job {
 public:
     CRendaxPort(int port, size_t capacity);
-    ~CRendaxPort();
+    ~CRendaxPort() override;
     CRendaxPort(const CRendaxPort&) = delete;
     CRendaxPort& operator=(const CRendaxPort&) = delete;
 
-    // Stops the decode thread; nothing is drawn or called back afterwards.
+    // Ends the port's decoding; nothing is drawn or called back afterwards.
     void Shutdown();
-    bool OnDecodeThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
+    // True within the port's own decode step (its callbacks).
+    bool OnDecodeThread() const { return CDecodePool::RunningOnThisThread(this); }
 
     int Input(const unsigned char* data, size_t size);   // RendaxError
     void SetStreamMode(uint32_t mode) { m_streamMode = mode; }
@@ -90,7 +90,10 @@ private:
         void* dataUser = nullptr;
     };
 
-    void Run();
+    // One block decoded, or the held picture shown; true when more work waits.
+    bool RunStep() override;
+    // Under m_queueMutex.
+    bool HasWork() const { return !m_quit && (m_viewReady || (m_playing && !m_queue.empty())); }
     void HandleFrame(const CFrameSplitter::Frame& frame);
     void HandleVideo(const CFrameSplitter::Frame& frame);
     void HandleAudio(const CFrameSplitter::Frame& frame);
@@ -99,7 +102,7 @@ private:
     // Shows the held picture once its view knows its size and (unless evenIfWaiting) has
     // painted the one before.
     void ShowHeldPicture(bool evenIfWaiting);
-    // The view's ready call (GUI thread): wakes the decode thread if it holds a picture.
+    // The view's ready call (GUI thread): schedules a step if the port holds a picture.
     static void OnViewReady(void* self);
     void ShowPicture(AVFrame* picture, const Delivery& how);
     bool OpenVideoDecoder(int codecId);
@@ -128,7 +131,6 @@ private:
 
     // Input queue and play state.
     std::mutex m_queueMutex;
-    std::condition_variable m_queueWake;
     std::deque<Block> m_queue;
     size_t m_queuedBytes = 0;
     bool m_gap = false;        // a block was refused: the next one follows a gap
@@ -150,7 +152,7 @@ private:
     std::atomic<uint32_t> m_streamMode{RENDAX_STREAM_REALTIME};
     std::atomic<uint32_t> m_displayBuffers{1};
 
-    // Held by the decode thread while it draws or calls back; Stop takes it to wait
+    // Held by a decode step while it draws or calls back; Stop takes it to wait
     // for a delivery in progress.
     std::mutex m_deliverMutex;
     std::atomic<bool> m_playingNow{false};
@@ -165,7 +167,7 @@ private:
     std::atomic<uint32_t> m_blocksIn{0}, m_blocksDone{0}, m_blocksDropped{0}, m_videoFrames{0}, m_audioFrames{0},
         m_audioPlayed{0}, m_badFrames{0}, m_framesSkipped{0}, m_drawnBefore{0}, m_paramSetsDropped{0};
 
-    // Decode thread only.
+    // Decode steps only (one runs at a time).
     CFrameSplitter m_splitter;
     CParamSetFilter m_paramSets;   // H.264 only
     CDecoderSlack m_decoderSlack;
@@ -178,7 +180,7 @@ private:
     size_t m_packetBytesWanted = 0;   // the largest payload yet, with padding
     AVFrame* m_frame = nullptr;
     AVFrame* m_heldPicture = nullptr;   // newest picture not yet scaled: the view was busy
-    // Set before the view is asked whether it is busy, so a paint in between wakes the thread.
+    // Set before the view is asked whether it is busy, so a paint in between schedules a step.
     std::atomic<bool> m_holding{false};
     bool m_heldReplaced = false;         // the held picture took the place of another held one
     bool m_shownOverUnpainted = false;   // the last picture shown replaced an unpainted one
@@ -198,8 +200,6 @@ private:
     std::atomic<uint32_t> m_playedStamp{0};
     std::atomic<uint32_t> m_playedSinceKey{0};
     std::atomic<int> m_playedRate{0};
-
-    std::thread m_thread;
 };
 
 #endif

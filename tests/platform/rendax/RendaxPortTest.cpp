@@ -9,9 +9,12 @@
 #include <QFile>
 #include <QImage>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -81,6 +84,15 @@ struct Recorder {
         return videoCalls;
     }
 };
+
+// The threads of this process now.
+size_t ThreadsNow()
+{
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
 
 bool PictureSizeIs(int port, int width, int height)
 {
@@ -407,6 +419,108 @@ TEST(RendaxPort, ACallbackMayStopButNotCloseItsOwnPort)
     EXPECT_EQ(result.closeResult, 0);
     EXPECT_EQ(result.closeError, RENDAX_ERR_OWN_THREAD);
     EXPECT_EQ(result.stopResult, 1);
+}
+
+TEST(RendaxPort, AWallOfPortsDecodesEveryFrameInOrderOnAFewThreads)
+{
+    // A wall of small streams, fed one frame of each port after another as a recorder's
+    // connection delivers them: every port sees each of its frames once and in order, and the
+    // ports share a few decode threads instead of one each, which end with the wall.
+    constexpr int kPorts = 40;
+    constexpr int kFirstPort = 200;
+    const TestStream& stream = EncodedStream(false, 176, 144, 30, 10);
+    struct Seen {
+        std::mutex mutex;
+        std::vector<Bytes> frames;
+        static void OnData(int, const char* data, int32_t size, int32_t, void* user)
+        {
+            auto* self = static_cast<Seen*>(user);
+            const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+            std::lock_guard<std::mutex> lock(self->mutex);
+            self->frames.emplace_back(bytes, bytes + size);
+        }
+        size_t Count()
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            return frames.size();
+        }
+    };
+    const size_t threadsBefore = ThreadsNow();
+    std::vector<std::unique_ptr<OpenPort>> ports;
+    std::vector<Seen> seen(kPorts);
+    for (int i = 0; i < kPorts; ++i) {
+        ports.push_back(std::make_unique<OpenPort>(kFirstPort + i));
+        ASSERT_EQ(Rendax_SetDataCallback(kFirstPort + i, &Seen::OnData, &seen[static_cast<size_t>(i)]), 1);
+        ASSERT_EQ(Rendax_Play(kFirstPort + i, 0), 1);
+    }
+    for (const Bytes& frame : stream.frames) {
+        for (int i = 0; i < kPorts; ++i)
+            ASSERT_TRUE(Feed(kFirstPort + i, frame));
+    }
+    ASSERT_TRUE(WaitFor([&] {
+        for (Seen& port : seen) {
+            if (port.Count() < stream.frames.size())
+                return false;
+        }
+        return true;
+    }));
+    EXPECT_LE(ThreadsNow(), threadsBefore + std::max(16u, std::thread::hardware_concurrency()));
+    for (int i = 0; i < kPorts; ++i) {
+        SCOPED_TRACE(kFirstPort + i);
+        ASSERT_TRUE(WaitFor([&] { return Stats(kFirstPort + i).videoFrames == stream.frames.size(); }));
+        const RendaxPortStats stats = Stats(kFirstPort + i);
+        EXPECT_EQ(stats.badFrames, 0u);
+        EXPECT_EQ(stats.blocksDropped, 0u);
+        std::lock_guard<std::mutex> lock(seen[static_cast<size_t>(i)].mutex);
+        EXPECT_TRUE(seen[static_cast<size_t>(i)].frames == stream.frames);
+    }
+    // A closed wall leaves no decode threads behind.
+    ports.clear();
+    EXPECT_TRUE(WaitFor([&] { return ThreadsNow() <= threadsBefore; }));
+}
+
+TEST(RendaxPort, ACallbackMayCloseOtherPortsWhileTheyHaveWorkQueued)
+{
+    // Ports share decode threads: a callback closing other ports, some of them served by its
+    // own thread and with blocks waiting, must neither wait for itself nor leave a closed port
+    // to be run later; and the ports left go on decoding.
+    constexpr int kCaller = 300;
+    constexpr int kOthers = 16;
+    const TestStream& stream = EncodedStream(false, 176, 144, 30, 10);
+    struct Closer {
+        std::atomic<int> closed{0};
+        std::atomic<bool> done{false};
+        static void OnDecode(int, const char*, int32_t, const RendaxFrameInfo*, void* user)
+        {
+            auto* self = static_cast<Closer*>(user);
+            if (self->done.exchange(true))
+                return;
+            for (int i = 1; i <= kOthers; ++i)
+                self->closed += Rendax_CloseStream(kCaller + i);
+        }
+    } closer;
+    OpenPort caller(kCaller);
+    for (int i = 1; i <= kOthers; ++i) {
+        const unsigned char header = 0;
+        ASSERT_EQ(Rendax_OpenStream(kCaller + i, &header, 1, kPortTestPool), 1);
+        ASSERT_EQ(Rendax_Play(kCaller + i, 0), 1);
+        for (const Bytes& frame : stream.frames)
+            ASSERT_TRUE(Feed(kCaller + i, frame));
+    }
+    ASSERT_EQ(Rendax_SetDecodeCallback(kCaller, RENDAX_DECODE_VIDEO, &Closer::OnDecode, &closer), 1);
+    ASSERT_EQ(Rendax_Play(kCaller, 0), 1);
+    for (const Bytes& frame : stream.frames)
+        ASSERT_TRUE(Feed(kCaller, frame));
+    ASSERT_TRUE(WaitFor([&] { return Stats(kCaller).videoFrames == stream.frames.size(); }));
+    EXPECT_EQ(closer.closed, kOthers);
+    RendaxPortStats stats{};
+    EXPECT_EQ(Rendax_GetPortStats(kCaller + 1, &stats), 0);
+    // The ports closed may be opened and decode again.
+    OpenPort again(kCaller + 1);
+    ASSERT_EQ(Rendax_Play(again.Port(), 0), 1);
+    for (const Bytes& frame : stream.frames)
+        ASSERT_TRUE(Feed(again.Port(), frame));
+    EXPECT_TRUE(WaitFor([&] { return Stats(again.Port()).videoFrames == stream.frames.size(); }));
 }
 
 TEST(RendaxPort, RandomBytesGiveErrorsAndDecodingRecovers)

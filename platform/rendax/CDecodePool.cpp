@@ -1,0 +1,145 @@
+#include "CDecodePool.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <thread>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+// How much nicer than the thread that starts it a decode thread runs. A wall of 64 ports
+// starting together (each allocating its decoder and scaling its first pictures) would otherwise
+// take the GUI thread's turn again and again while it shows the tiles, for hundreds of
+// milliseconds; a decoder that runs a little late only drops a picture.
+constexpr int kDecodeNiceSteps = 10;
+
+// Enough threads for the streams a machine can decode at all; more would only wake more of
+// them per burst of packets.
+constexpr size_t kMinThreads = 2;
+constexpr size_t kMaxThreads = 16;
+
+thread_local const CDecodePool::Job* t_runningJob = nullptr;
+
+// The calling thread only (Linux keeps a nice value per thread); a refusal leaves it as it was.
+void LowerDecodeThreadPriority(int steps)
+{
+    const id_t self = static_cast<id_t>(gettid());
+    errno = 0;
+    const int now = getpriority(PRIO_PROCESS, self);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, self, std::min(now + steps, 19));
+}
+
+} // namespace
+
+CDecodePool& CDecodePool::Instance()
+{
+    // Never destroyed: its threads sleep on it while the process exits.
+    static CDecodePool* pool =
+        new CDecodePool(std::clamp<size_t>(std::thread::hardware_concurrency(), kMinThreads, kMaxThreads));
+    return *pool;
+}
+
+CDecodePool::CDecodePool(size_t threads)
+{
+    for (size_t i = 0; i < threads; ++i)
+        m_lanes.push_back(std::make_unique<Lane>());
+}
+
+void CDecodePool::Attach(Job* job)
+{
+    Lane& lane = LaneOf(job);
+    std::lock_guard<std::mutex> lock(lane.mutex);
+    if (job->m_attached || job->m_cancelled)
+        return;
+    job->m_attached = true;
+    ++lane.jobs;
+}
+
+void CDecodePool::Schedule(Job* job)
+{
+    Lane& lane = LaneOf(job);
+    std::lock_guard<std::mutex> lock(lane.mutex);
+    if (job->m_cancelled)
+        return;
+    switch (job->m_state) {
+    case Job::State::Queued:
+    case Job::State::RunAgain:
+        return;
+    case Job::State::Running:
+        job->m_state = Job::State::RunAgain;
+        return;
+    case Job::State::Idle:
+        break;
+    }
+    job->m_state = Job::State::Queued;
+    lane.ready.push_back(job);
+    if (!lane.started) {
+        // Kept until the process ends, as the pool is.
+        std::thread([&lane] { Work(lane); }).detach();
+        lane.started = true;
+    } else if (lane.sleeping && !lane.signalled) {
+        // One wake-up serves every port that becomes ready before the thread runs.
+        lane.signalled = true;
+        lane.wake.notify_one();
+    }
+}
+
+void CDecodePool::Cancel(Job* job)
+{
+    Lane& lane = LaneOf(job);
+    std::unique_lock<std::mutex> lock(lane.mutex);
+    if (!job->m_cancelled && job->m_attached) {
+        --lane.jobs;
+        // A thread left without jobs ends.
+        if (lane.jobs == 0 && lane.sleeping && !lane.signalled) {
+            lane.signalled = true;
+            lane.wake.notify_one();
+        }
+    }
+    job->m_cancelled = true;
+    if (job->m_state == Job::State::Queued) {
+        lane.ready.erase(std::find(lane.ready.begin(), lane.ready.end(), job));
+        job->m_state = Job::State::Idle;
+    }
+    if (t_runningJob == job)
+        return;
+    lane.stepDone.wait(lock, [job] { return job->m_state == Job::State::Idle; });
+}
+
+bool CDecodePool::RunningOnThisThread(const Job* job) { return t_runningJob == job; }
+
+void CDecodePool::Work(Lane& lane)
+{
+    LowerDecodeThreadPriority(kDecodeNiceSteps);
+    std::unique_lock<std::mutex> lock(lane.mutex);
+    for (;;) {
+        while (lane.ready.empty()) {
+            if (lane.jobs == 0) {
+                lane.started = false;
+                return;
+            }
+            lane.sleeping = true;
+            lane.wake.wait(lock);
+            lane.sleeping = false;
+            lane.signalled = false;
+        }
+        Job* job = lane.ready.front();
+        lane.ready.pop_front();
+        job->m_state = Job::State::Running;
+        lock.unlock();
+        t_runningJob = job;
+        const bool more = job->RunStep();
+        t_runningJob = nullptr;
+        lock.lock();
+        if (!job->m_cancelled && (more || job->m_state == Job::State::RunAgain)) {
+            job->m_state = Job::State::Queued;
+            lane.ready.push_back(job);
+        } else {
+            job->m_state = Job::State::Idle;
+            lane.stepDone.notify_all();
+        }
+    }
+}

@@ -1,0 +1,76 @@
+// The threads that decode every stream port of the process. Each port is served by one of a
+// few threads, always the same one: a port with work (a block queued, or a picture its view can
+// take now) joins that thread's ready list, and the thread runs one step of each port in turn,
+// so a heavy stream cannot starve the others on it. A wall of small streams so wakes a few
+// threads per burst of packets instead of one thread per packet, and keeps a few threads
+// (stacks, allocator arenas) instead of one per tile. A port stays with its thread because the
+// allocator serves each thread from an arena of its own: a decoder that moved between threads
+// would spread its buffers over every arena, and the holes a closed wall leaves there would not
+// fit the next one.
+#ifndef RENDAX_CDECODEPOOL_H
+#define RENDAX_CDECODEPOOL_H
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class CDecodePool {
+public:
+    class Job {
+    public:
+        // Jobs of the same key run on the same thread; consecutive keys on different ones.
+        explicit Job(unsigned key) : m_key(key) {}
+        virtual ~Job() = default;
+
+    protected:
+        // One step of work; true when more is waiting.
+        virtual bool RunStep() = 0;
+
+    private:
+        friend class CDecodePool;
+        enum class State { Idle, Queued, Running, RunAgain };
+        const unsigned m_key;
+        State m_state = State::Idle;   // the mutex of the job's thread guards these
+        bool m_attached = false;
+        bool m_cancelled = false;
+    };
+
+    // Created at first use and kept for the life of the process: ports closed while it ends
+    // still find it.
+    static CDecodePool& Instance();
+
+    // The job joins its thread, which starts when it has a job to run and ends once it has
+    // none left: a closed wall leaves no threads nor their caches behind.
+    void Attach(Job* job);
+    // Puts the job on its thread's ready list unless it is there or running (then it runs
+    // again once its step is over). Nothing once the job is cancelled.
+    void Schedule(Job* job);
+    // No step of the job runs once this returns, unless called from the job's own step
+    // (which then is its last); the job leaves its thread.
+    void Cancel(Job* job);
+    // True on the thread running a step of `job`.
+    static bool RunningOnThisThread(const Job* job);
+
+private:
+    struct Lane {
+        std::mutex mutex;
+        std::condition_variable wake;       // a job is ready
+        std::condition_variable stepDone;   // a job went idle
+        std::deque<Job*> ready;
+        size_t jobs = 0;   // attached and not cancelled
+        bool started = false;
+        bool sleeping = false;
+        bool signalled = false;   // woken, not yet running
+    };
+
+    explicit CDecodePool(size_t threads);
+    Lane& LaneOf(const Job* job) { return *m_lanes[job->m_key % m_lanes.size()]; }
+    static void Work(Lane& lane);
+
+    std::vector<std::unique_ptr<Lane>> m_lanes;
+};
+
+#endif
