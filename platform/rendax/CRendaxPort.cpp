@@ -2,6 +2,7 @@
 
 #include "RendaxInternal.h"
 
+#include "ArenaRoom.h"
 #include "CRendaxSound.h"
 #include "CRendaxView.h"
 #include "ZeroPages.h"
@@ -337,6 +338,7 @@ template <typename Action> void CRendaxPort::Deliver(Action action)
 void CRendaxPort::Run()
 {
     LowerThisThreadPriority(kDecodeNiceSteps);
+    RendaxMakeArenaRoom();
     for (;;) {
         Block block;
         bool resync = false;
