@@ -1,5 +1,7 @@
 #include "CMemoryGiveBack.h"
 
+#include <algorithm>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -9,6 +11,8 @@ namespace {
 // Long enough for a wall of windows to finish closing or a window to be reopened elsewhere,
 // short enough that a closed window's memory is back within seconds.
 constexpr std::chrono::milliseconds kSettle(2000);
+// How many settling times a give-back waits at most.
+constexpr int kLongestPutOff = 5;
 
 void TrimArenas()
 {
@@ -56,6 +60,8 @@ void CMemoryGiveBack::Closed(int stillOpen)
         GiveBack(lock);
         return;
     }
+    if (!m_waiting)
+        m_firstWaiting = m_lastChange;
     m_waiting = true;
     if (!m_thread.joinable())
         m_thread = std::thread([this] { Run(); });
@@ -75,8 +81,9 @@ void CMemoryGiveBack::Run()
         m_wake.wait(lock, [this] { return m_quit || m_waiting; });
         if (m_quit)
             return;
-        // Each open or close since moves the moment on.
-        const auto due = m_lastChange + m_settle;
+        // Each open or close since moves the moment on, but windows that keep opening and
+        // closing (a camera dropping again and again) do not put it off for ever.
+        const auto due = std::min(m_lastChange + m_settle, m_firstWaiting + kLongestPutOff * m_settle);
         if (std::chrono::steady_clock::now() < due) {
             m_wake.wait_until(lock, due, [this] { return m_quit; });
             continue;

@@ -21,7 +21,7 @@ public:
     using Action = std::function<void()>;
 
     // `giveBack` returns the memory; `settle` is how long no port may have opened or closed
-    // before a close that left ports open has it run.
+    // before a close that left ports open has it run (five times that at most).
     CMemoryGiveBack(Action giveBack, std::chrono::milliseconds settle);
     ~CMemoryGiveBack();
     CMemoryGiveBack(const CMemoryGiveBack&) = delete;
@@ -50,6 +50,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::chrono::steady_clock::time_point m_lastChange;
+    std::chrono::steady_clock::time_point m_firstWaiting;
     bool m_waiting = false;
     bool m_running = false;
     bool m_again = false;
