@@ -1,16 +1,16 @@
 // When the memory closed ports freed goes back to the system. A port's decode thread frees its
 // pictures and decoder buffers into the allocator's arena of that thread, where the holes stay
-// resident until trimmed; a wall of windows closed and reopened would pile up a little more with
-// each generation of ports. But a trim walks every arena, each under its lock, and returns the
-// free pages of each one by one: run at every close of a wall of 64 windows, back to back with
-// the decode threads mapping and unmapping as they end and start, it held the GUI thread's
-// arena for tens to hundreds of milliseconds at a time. So a trim runs once the closes have
-// settled: at once when the last port closes (nothing is left to contend with), otherwise on a
-// thread of its own once no port has opened or closed for a while.
+// resident until trimmed; a wall of windows closed and reopened (a recorder dropping and coming
+// back) would pile up a little more with each generation of ports, and trimming only once the
+// whole wall has closed leaves more behind than trimming while it closes. But a trim walks every
+// arena, each under its lock, and returns their free pages one by one: run by the thread that
+// closes, it held up each close of a wall of 64 windows, and two closing threads trimmed side by
+// side. So closes leave the trim to a thread of its own, which trims as soon as it can and takes
+// the closes that come meanwhile into one more round; only the last close trims itself, so that
+// the memory is back when it returns.
 #ifndef RENDAX_CMEMORYGIVEBACK_H
 #define RENDAX_CMEMORYGIVEBACK_H
 
-#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -20,9 +20,7 @@ class CMemoryGiveBack {
 public:
     using Action = std::function<void()>;
 
-    // `giveBack` returns the memory; `settle` is how long no port may have opened or closed
-    // before a close that left ports open has it run (five times that at most).
-    CMemoryGiveBack(Action giveBack, std::chrono::milliseconds settle);
+    explicit CMemoryGiveBack(Action giveBack);
     ~CMemoryGiveBack();
     CMemoryGiveBack(const CMemoryGiveBack&) = delete;
     CMemoryGiveBack& operator=(const CMemoryGiveBack&) = delete;
@@ -30,11 +28,9 @@ public:
     // The process's, trimming the C allocator's arenas.
     static CMemoryGiveBack& Process();
 
-    // A port opens: a give-back still waiting for the closes to settle waits on.
-    void Opening();
     // A port closed and `stillOpen` remain. After the last, the memory goes back before this
     // returns (unless a give-back already runs elsewhere: that one goes round once more); after
-    // an earlier one it goes back later, on the give-back's own thread.
+    // an earlier one it goes back on the give-back's own thread.
     void Closed(int stillOpen);
     // Give-backs run so far.
     int Done() const;
@@ -46,11 +42,8 @@ private:
     void GiveBack(std::unique_lock<std::mutex>& lock);
 
     const Action m_giveBack;
-    const std::chrono::milliseconds m_settle;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::chrono::steady_clock::time_point m_lastChange;
-    std::chrono::steady_clock::time_point m_firstWaiting;
     bool m_waiting = false;
     bool m_running = false;
     bool m_again = false;

@@ -99,7 +99,6 @@ RENDAX_API int Rendax_OpenStream(int port, const unsigned char* header, uint32_t
     std::lock_guard<std::mutex> lock(slot.mutex);
     if (slot.port)
         return Fail(port, RENDAX_ERR_ORDER);
-    CMemoryGiveBack::Process().Opening();
     try {
         slot.port = std::make_shared<CRendaxPort>(port, bufferPoolSize);
     } catch (const std::exception&) {

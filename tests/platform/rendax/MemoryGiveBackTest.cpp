@@ -1,5 +1,5 @@
-// When closed ports' memory goes back: once after a burst of closes, on a thread of its own while
-// other ports still play, never two give-backs side by side. The player's own trim is watched
+// When closed ports' memory goes back: on a thread of its own while other ports still play, at
+// once after the last close, never two give-backs side by side. The player's own trim is watched
 // by standing in for the C allocator's malloc_trim in this program.
 #include "CMemoryGiveBack.h"
 
@@ -44,9 +44,6 @@ bool TrimmedOn(std::thread::id thread)
     return Trims().threads.count(thread) != 0;
 }
 
-// Never reached in a test: no give-back waits that long for its closes to settle.
-constexpr std::chrono::milliseconds kNever = std::chrono::hours(1);
-
 // A give-back that counts its runs and the threads they ran on.
 struct Counted {
     std::mutex mutex;
@@ -82,23 +79,21 @@ extern "C" int malloc_trim(size_t pad) noexcept
     return real ? real(pad) : 0;
 }
 
-TEST(MemoryGiveBack, ABurstOfClosesGivesBackOnceWhenTheLastCloses)
+TEST(MemoryGiveBack, TheLastCloseGivesBackBeforeItReturnsOnItsOwnThread)
 {
     Counted counted;
-    CMemoryGiveBack giveBack(counted.Action(), kNever);
-    for (int stillOpen = 7; stillOpen >= 1; --stillOpen)
-        giveBack.Closed(stillOpen);
-    EXPECT_EQ(counted.Runs(), 0);
+    CMemoryGiveBack giveBack(counted.Action());
     giveBack.Closed(0);
     EXPECT_EQ(counted.Runs(), 1);
     EXPECT_EQ(giveBack.Done(), 1);
+    std::lock_guard<std::mutex> lock(counted.mutex);
+    EXPECT_EQ(counted.threads.count(std::this_thread::get_id()), 1u);
 }
 
-TEST(MemoryGiveBack, ACloseThatLeavesPortsOpenGivesBackOnAnotherThreadOnceSettled)
+TEST(MemoryGiveBack, ACloseThatLeavesPortsOpenGivesBackOnAnotherThread)
 {
     Counted counted;
-    CMemoryGiveBack giveBack(counted.Action(), std::chrono::milliseconds(0));
-    giveBack.Opening();
+    CMemoryGiveBack giveBack(counted.Action());
     giveBack.Closed(3);
     ASSERT_TRUE(WaitFor([&] { return counted.Runs() >= 1; }));
     std::lock_guard<std::mutex> lock(counted.mutex);
@@ -121,8 +116,7 @@ TEST(MemoryGiveBack, ACloseWhileAGiveBackRunsHasItGoRoundOnceMoreInsteadOfBeside
             changed.wait(lock, [&] { return release; });
             --running;
             ++runs;
-        },
-        kNever);
+        });
     // The first give-back runs on a thread of the test and waits there.
     std::thread first([&] { giveBack.Closed(0); });
     {
@@ -143,8 +137,8 @@ TEST(MemoryGiveBack, ACloseWhileAGiveBackRunsHasItGoRoundOnceMoreInsteadOfBeside
     EXPECT_EQ(giveBack.Done(), 2);
 }
 
-// A wall of windows closed one by one: the closing thread trims only after the last, and a
-// window closed while others play has its memory given back on another thread.
+// A wall of windows closed one by one: the closing thread trims only after the last; a window
+// closed while others play has its memory given back on another thread.
 TEST(RendaxGiveBack, ClosingWindowsWhileOthersPlayLeavesTheTrimToAnotherThread)
 {
     const std::thread::id self = std::this_thread::get_id();
@@ -156,7 +150,7 @@ TEST(RendaxGiveBack, ClosingWindowsWhileOthersPlayLeavesTheTrimToAnotherThread)
     for (int port = 1; port < kWindows; ++port)
         ASSERT_EQ(Rendax_CloseStream(port), 1);
     EXPECT_FALSE(TrimmedOn(self));
-    // Once the closes have settled, what they freed goes back though a window still plays.
+    // What they freed goes back though a window still plays.
     ASSERT_TRUE(WaitFor([&] { return TrimCount() > before; }));
     EXPECT_FALSE(TrimmedOn(self));
 
