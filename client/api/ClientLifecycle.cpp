@@ -22,7 +22,7 @@ constexpr int kVendorCap = 143;
 // Bits 0 and 1: local and cloud login.
 constexpr int kPlatformCap = 3;
 
-// Every live window decodes on a thread of its own, and glibc gives busy threads arenas of
+// Live windows decode on the player's decode threads, and glibc gives busy threads arenas of
 // their own. Its sliding mmap threshold soon rises above a picture's size, so pictures and
 // decoder buffers come from those arenas, and what a closed window freed there stays resident:
 // glibc only trims an arena's top beyond a threshold that slides up too, and malloc_trim does
@@ -44,8 +44,8 @@ constexpr int kTrimArenaTopFrom = 128 * 1024;
 // eight-core machine (sooner on two cores) a decode thread came to share the GUI thread's
 // arena: each time it was preempted holding that arena's lock, the GUI thread's next
 // allocation waited for it, up to a tenth of a second under load. One arena per thread for as
-// many threads as the library runs at most (a decode thread for each live and playback window,
-// and its own); arenas are made only as threads ask for them.
+// many threads as the library and its SDKs run at most (readers, decode threads and its own);
+// arenas are made only as threads ask for them.
 constexpr int kArenasAtLeast = 512;
 
 void KeepLargeBlocksApart()

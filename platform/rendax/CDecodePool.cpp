@@ -1,5 +1,7 @@
 #include "CDecodePool.h"
 
+#include "ArenaRoom.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <thread>
@@ -114,6 +116,7 @@ bool CDecodePool::RunningOnThisThread(const Job* job) { return t_runningJob == j
 void CDecodePool::Work(Lane& lane)
 {
     LowerDecodeThreadPriority(kDecodeNiceSteps);
+    RendaxMakeArenaRoom();
     std::unique_lock<std::mutex> lock(lane.mutex);
     for (;;) {
         while (lane.ready.empty()) {

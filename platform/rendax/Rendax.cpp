@@ -1,6 +1,7 @@
 // The exported functions: argument checks, the port table and the last errors.
 #include "Rendax.h"
 
+#include "CMemoryGiveBack.h"
 #include "CRendaxConvert.h"
 #include "CRendaxPort.h"
 #include "CRendaxRecorder.h"
@@ -12,10 +13,6 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -80,26 +77,8 @@ template <typename Action> int WithPort(int port, Action action)
 
 bool ColorInRange(int value) { return value >= 0 && value <= RENDAX_COLOR_MAX; }
 
-// A port's decode thread frees its buffers into the allocator's arena of that thread, where the
-// holes stay resident until trimmed; a wall of windows closed and reopened would pile up a
-// little more with each generation of ports. Closing trims. Closes that come while a trim runs
-// ask it to go round once more instead of trimming side by side.
-void GiveBackFreedMemory()
-{
-#ifdef __GLIBC__
-    static std::atomic<int> requests{0};
-    if (requests.fetch_add(1) != 0)
-        return;
-    int served = 1;
-    for (;;) {
-        malloc_trim(0);
-        const int left = requests.fetch_sub(served) - served;
-        if (left == 0)
-            return;
-        served = left;
-    }
-#endif
-}
+// Ports open now, for the memory given back once the last closes.
+std::atomic<int> g_openPorts{0};
 
 } // namespace
 
@@ -125,6 +104,7 @@ RENDAX_API int Rendax_OpenStream(int port, const unsigned char* header, uint32_t
     } catch (const std::exception&) {
         return Fail(port, RENDAX_ERR_NO_MEMORY);
     }
+    ++g_openPorts;
     return Succeed(port);
 }
 
@@ -148,7 +128,7 @@ RENDAX_API int Rendax_CloseStream(int port)
     // A call still running on the port holds it a little longer; what it frees then goes back
     // with the next close.
     closing.reset();
-    GiveBackFreedMemory();
+    CMemoryGiveBack::Process().Closed(--g_openPorts);
     return Succeed(port);
 }
 

@@ -445,6 +445,16 @@ TEST(RendaxPort, AWallOfPortsDecodesEveryFrameInOrderOnAFewThreads)
             return frames.size();
         }
     };
+    // A window closed while another stays open hands the giving back of its memory to a thread
+    // that then lives with the library: started here if no test started it yet, so that only
+    // decode threads are counted below.
+    const size_t threadsAtStart = ThreadsNow();
+    {
+        auto first = std::make_unique<OpenPort>(kFirstPort);
+        const OpenPort second(kFirstPort + 1);
+        first.reset();
+    }
+    ASSERT_TRUE(WaitFor([&] { return ThreadsNow() <= threadsAtStart + 1; }));
     const size_t threadsBefore = ThreadsNow();
     std::vector<std::unique_ptr<OpenPort>> ports;
     std::vector<Seen> seen(kPorts);
