@@ -495,7 +495,7 @@ void CModelManager::onDeviceAdded(Pelk_DeviceInfo device)
     const std::array<QStandardItem*, kTreeCount> groups = groupItems(device.GroupID);
     std::array<QList<QStandardItem*>, kTreeCount> rows;
     buildDeviceRows(device, groups, rows);
-    for (int tree = 0; tree < kTreeCount; ++tree) {
+    for (int tree : {ModelNo::CheckTree, ModelNo::DeviceOnlyTree, ModelNo::DeviceTree}) {
         if (!rows[tree].isEmpty())
             appendDevice(tree, groups[tree], rows[tree].front());
     }
@@ -523,7 +523,7 @@ void CModelManager::finishLoadingGroup()
     if (!m_loading.active)
         return;
     m_loading.active = false;
-    for (int tree = 0; tree < kTreeCount; ++tree) {
+    for (int tree : {ModelNo::CheckTree, ModelNo::DeviceOnlyTree, ModelNo::DeviceTree}) {
         QList<QStandardItem*> rows;
         rows.swap(m_loading.rows[tree]);
         // The group item may have gone while its devices were read.
