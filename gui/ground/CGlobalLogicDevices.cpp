@@ -20,6 +20,8 @@ std::vector<Pelk_DeviceInfo> readGroupDevices(int groupId)
     constexpr size_t kMostDevices = size_t{1} << 20;
     std::vector<Pelk_DeviceInfo> devices;
     for (size_t capacity = CGlobalLogic::kGroupDevicesMax; capacity <= kMostDevices; capacity *= 2) {
+        // A full buffer is read again whole: its records need no move into the larger one.
+        devices.clear();
         devices.resize(capacity);
         int count = static_cast<int>(capacity);
         if (Pelk_Client_GetLocalDeviceList(groupId, devices.data(), &count) < 0)
@@ -177,8 +179,10 @@ int CGlobalLogic::loadDevices()
     for (int g = 0; g < std::min(groupCount, kGroupsMax); ++g) {
         const Pelk_DeviceGroupInfo& group = groups[static_cast<size_t>(g)];
         emit groupAdded(group);
+        emit groupDevicesLoading(group.ID);
         for (const Pelk_DeviceInfo& device : readGroupDevices(group.ID))
             emit deviceAdded(device);
+        emit groupDevicesLoaded(group.ID);
     }
     return 0;
 }

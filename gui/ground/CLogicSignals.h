@@ -85,6 +85,10 @@ signals:
     void groupAdded(Pelk_DeviceGroupInfo group);
     void groupRemoved(long groupId);
     void deviceAdded(Pelk_DeviceInfo device);
+    // Around the deviceAdded of one group's stored devices at the login: the shared models
+    // gather that group's rows and insert them together at the end.
+    void groupDevicesLoading(int groupId);
+    void groupDevicesLoaded(int groupId);
     void updateDeviceStatus(long lDevice, int nStatus);
     void realPlayStarted(long lDevice, int nChannel, int nStream);
     void realPlayStoped(long lDevice, int nChannel);

@@ -124,10 +124,9 @@ void CDeviceListModel::setAllChecked(Qt::CheckState state)
     emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::CheckStateRole});
 }
 
-void CDeviceListModel::appendDevice(const Pelk_DeviceInfo& device, const QString& groupName)
+void CDeviceListModel::pushRow(const Pelk_DeviceInfo& device, const QString& groupName)
 {
     const int row = rowCount();
-    beginInsertRows(QModelIndex(), row, row);
     m_rows.push_back(makeRow(device, groupName));
     if (m_kind == Upgrade) {
         m_rows.back().checkable = false;
@@ -135,6 +134,24 @@ void CDeviceListModel::appendDevice(const Pelk_DeviceInfo& device, const QString
     }
     if (!m_rowOfStale && !m_rowOf.contains(device.ID))
         m_rowOf.insert(device.ID, row);
+}
+
+void CDeviceListModel::appendDevice(const Pelk_DeviceInfo& device, const QString& groupName)
+{
+    const int row = rowCount();
+    beginInsertRows(QModelIndex(), row, row);
+    pushRow(device, groupName);
+    endInsertRows();
+}
+
+void CDeviceListModel::appendDevices(const std::vector<Pelk_DeviceInfo>& devices, const QString& groupName)
+{
+    if (devices.empty())
+        return;
+    const int first = rowCount();
+    beginInsertRows(QModelIndex(), first, first + static_cast<int>(devices.size()) - 1);
+    for (const Pelk_DeviceInfo& device : devices)
+        pushRow(device, groupName);
     endInsertRows();
 }
 

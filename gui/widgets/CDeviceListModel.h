@@ -58,6 +58,8 @@ public:
 
     // A device's row at the end, not connected yet, under the group name given.
     void appendDevice(const Pelk_DeviceInfo& device, const QString& groupName);
+    // Several devices' rows at the end in one insertion, in the order given.
+    void appendDevices(const std::vector<Pelk_DeviceInfo>& devices, const QString& groupName);
     // The device's changed record: its texts, and in the upgrade list whether it can take the
     // upgrade (a change of that clears the tick and sets the result's reason).
     void updateDevice(const Pelk_DeviceInfo& device, const QString& groupName);
@@ -98,6 +100,8 @@ private:
     };
 
     static Row makeRow(const Pelk_DeviceInfo& device, const QString& groupName);
+    // A new row at the end, inside an insertion the caller began.
+    void pushRow(const Pelk_DeviceInfo& device, const QString& groupName);
     void setUpgradable(Row& row);
     QString text(const Row& row, int column) const;
     QVariant firstCellData(const Row& row, int role) const;

@@ -48,6 +48,15 @@ QStandardItem* readOnly(QStandardItem* item)
     return item;
 }
 
+void registerDeviceState(const Pelk_DeviceInfo& device)
+{
+    sDeviceState state;
+    state.kind = device.Vendor;
+    state.deviceId = device.ID;
+    state.talking = 0;
+    CGlobalData::instance()->addDeviceState(state);
+}
+
 void removeChildren(QStandardItem* item)
 {
     if (item->rowCount() > 0)
@@ -120,6 +129,8 @@ void CModelManager::wireSignals(CLogicSignals* source)
     connect(source, &CLogicSignals::groupAdded, this, &CModelManager::onGroupAdded);
     connect(source, &CLogicSignals::groupRemoved, this, &CModelManager::onGroupRemoved);
     connect(source, &CLogicSignals::deviceAdded, this, &CModelManager::onDeviceAdded);
+    connect(source, &CLogicSignals::groupDevicesLoading, this, &CModelManager::onGroupDevicesLoading);
+    connect(source, &CLogicSignals::groupDevicesLoaded, this, &CModelManager::onGroupDevicesLoaded);
     connect(source, &CLogicSignals::deviceRemoved, this, &CModelManager::onDeviceRemoved);
     connect(source, &CLogicSignals::updateDeviceInfo, this, &CModelManager::onUpdateDeviceInfo);
     connect(source, &CLogicSignals::deviceConnected, this, &CModelManager::onDeviceConnected);
@@ -137,6 +148,8 @@ void CModelManager::wireSignals(CLogicSignals* source)
 
 CModelManager::~CModelManager()
 {
+    for (QList<QStandardItem*>& rows : m_loading.rows)
+        qDeleteAll(rows);
     if (m_nameBuffers.empty() || !m_notifier)
         return;
     // The library may still write into the buffers of unanswered requests: they go when the
@@ -304,6 +317,7 @@ QString CModelManager::channelName(int deviceId, int channel) const
 
 void CModelManager::onGroupAdded(Pelk_DeviceGroupInfo group)
 {
+    finishLoadingGroup();
     const QString name = group.ID == 0 ? tr("Default Group") : FieldText::read(group.Name);
     m_newRowGroups.clear();
     for (int tree = 0; tree < kTreeCount; ++tree) {
@@ -326,6 +340,7 @@ void CModelManager::onGroupAdded(Pelk_DeviceGroupInfo group)
 
 void CModelManager::onGroupRemoved(long groupId)
 {
+    finishLoadingGroup();
     m_newRowGroups.clear();
     for (int tree = 0; tree < kTreeCount; ++tree) {
         QStandardItem* group = findGroupItem(tree, static_cast<int>(groupId));
@@ -406,6 +421,21 @@ void CModelManager::appendDevice(int tree, QStandardItem* group, QStandardItem* 
         index.devices.insert(id, device);
 }
 
+void CModelManager::appendDevices(int tree, QStandardItem* group, const QList<QStandardItem*>& devices)
+{
+    ++m_ownEdits;
+    group->appendRows(devices);
+    --m_ownEdits;
+    TreeIndex& index = m_treeIndex[tree];
+    if (index.stale)
+        return;
+    for (QStandardItem* device : devices) {
+        const int id = device->data(ItemRole::Id).toInt();
+        if (!index.devices.contains(id))
+            index.devices.insert(id, device);
+    }
+}
+
 void CModelManager::takeDevice(int tree, QStandardItem* device)
 {
     QStandardItem* group = device->parent();
@@ -418,18 +448,23 @@ void CModelManager::takeDevice(int tree, QStandardItem* device)
     m_treeIndex[tree].stale = true;
 }
 
-void CModelManager::onDeviceAdded(Pelk_DeviceInfo device)
+std::array<QStandardItem*, CModelManager::kTreeCount> CModelManager::groupItems(int groupId) const
 {
-    Pelk_DeviceInfo known;
-    if (!readDevice(device.ID, known))
-        return;
+    std::array<QStandardItem*, kTreeCount> groups{};
+    for (int tree : {ModelNo::CheckTree, ModelNo::DeviceOnlyTree, ModelNo::DeviceTree})
+        groups[tree] = findGroupItem(tree, groupId);
+    return groups;
+}
+
+void CModelManager::buildDeviceRows(const Pelk_DeviceInfo& device, const std::array<QStandardItem*, kTreeCount>& groups,
+                                    std::array<QList<QStandardItem*>, kTreeCount>& rows) const
+{
     // The three trees show the same device row: it is made once and copied (a copy shares the
     // roles until it changes them); the check tree's, with its check box, is made from a row that
     // has the box already.
     std::unique_ptr<QStandardItem> plain(makeDeviceItem(ModelNo::DeviceTree, device));
     for (int tree : {ModelNo::CheckTree, ModelNo::DeviceOnlyTree, ModelNo::DeviceTree}) {
-        QStandardItem* group = findGroupItem(tree, device.GroupID);
-        if (!group)
+        if (!groups[tree])
             continue;
         QStandardItem* item = tree == ModelNo::DeviceTree ? plain.release()
             : tree == ModelNo::CheckTree                  ? makeDeviceItem(tree, device)
@@ -440,16 +475,72 @@ void CModelManager::onDeviceAdded(Pelk_DeviceInfo device)
                 channels << makeChannelItem(tree, device, channel, false);
             item->appendRows(channels);
         }
-        appendDevice(tree, group, item);
+        rows[tree] << item;
+    }
+}
+
+void CModelManager::onDeviceAdded(Pelk_DeviceInfo device)
+{
+    if (m_loading.active && device.GroupID == m_loading.groupId) {
+        // Read from the library a moment ago with its group: its rows wait for the group's end.
+        buildDeviceRows(device, m_loading.groups, m_loading.rows);
+        m_loading.devices.push_back(device);
+        return;
+    }
+    // Rows gathered so far come first, as they were announced first.
+    finishLoadingGroup();
+    Pelk_DeviceInfo known;
+    if (!readDevice(device.ID, known))
+        return;
+    const std::array<QStandardItem*, kTreeCount> groups = groupItems(device.GroupID);
+    std::array<QList<QStandardItem*>, kTreeCount> rows;
+    buildDeviceRows(device, groups, rows);
+    for (int tree : {ModelNo::CheckTree, ModelNo::DeviceOnlyTree, ModelNo::DeviceTree}) {
+        if (!rows[tree].isEmpty())
+            appendDevice(tree, groups[tree], rows[tree].front());
     }
     const QString group = newRowGroupName(device.GroupID);
     m_added->appendDevice(device, group);
     m_upgrade->appendDevice(device, group);
-    sDeviceState state;
-    state.kind = device.Vendor;
-    state.deviceId = device.ID;
-    state.talking = 0;
-    CGlobalData::instance()->addDeviceState(state);
+    registerDeviceState(device);
+}
+
+void CModelManager::onGroupDevicesLoading(int groupId)
+{
+    finishLoadingGroup();
+    m_loading.active = true;
+    m_loading.groupId = groupId;
+    m_loading.groups = groupItems(groupId);
+}
+
+void CModelManager::onGroupDevicesLoaded(int)
+{
+    finishLoadingGroup();
+}
+
+void CModelManager::finishLoadingGroup()
+{
+    if (!m_loading.active)
+        return;
+    m_loading.active = false;
+    for (int tree : {ModelNo::CheckTree, ModelNo::DeviceOnlyTree, ModelNo::DeviceTree}) {
+        QList<QStandardItem*> rows;
+        rows.swap(m_loading.rows[tree]);
+        // The group item may have gone while its devices were read.
+        if (rows.isEmpty() || findGroupItem(tree, m_loading.groupId) != m_loading.groups[tree])
+            qDeleteAll(rows);
+        else
+            appendDevices(tree, m_loading.groups[tree], rows);
+    }
+    std::vector<Pelk_DeviceInfo> devices;
+    devices.swap(m_loading.devices);
+    if (devices.empty())
+        return;
+    const QString group = newRowGroupName(m_loading.groupId);
+    m_added->appendDevices(devices, group);
+    m_upgrade->appendDevices(devices, group);
+    for (const Pelk_DeviceInfo& device : devices)
+        registerDeviceState(device);
 }
 
 void CModelManager::onDeviceConnected(long deviceId)
@@ -647,6 +738,7 @@ void CModelManager::onUpdateDeviceInfo(Pelk_DeviceInfo device)
 
 void CModelManager::onDeviceRemoved(Pelk_DeviceInfo device)
 {
+    finishLoadingGroup();
     for (int tree = 0; tree < kTreeCount; ++tree) {
         if (!findGroupItem(tree, device.GroupID))
             continue;

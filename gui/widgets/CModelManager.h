@@ -24,6 +24,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <vector>
 
 class CDeviceListModel;
 class IDeviceListLogic;
@@ -92,6 +93,10 @@ public slots:
     void onGroupAdded(Pelk_DeviceGroupInfo group);
     void onGroupRemoved(long groupId);
     void onDeviceAdded(Pelk_DeviceInfo device);
+    // The login's stored devices of one group: their rows are gathered in between and
+    // inserted at the end, one insertion per tree and list.
+    void onGroupDevicesLoading(int groupId);
+    void onGroupDevicesLoaded(int groupId);
     void onDeviceRemoved(Pelk_DeviceInfo device);
     void onUpdateDeviceInfo(Pelk_DeviceInfo device);
     void onDeviceConnected(long device);
@@ -126,6 +131,14 @@ private:
     static void makeCheckable(QStandardItem* item);
     QStandardItem* makeChannelItem(int tree, const Pelk_DeviceInfo& device, int channel, bool onConnect) const;
     void appendDevice(int tree, QStandardItem* group, QStandardItem* device);
+    void appendDevices(int tree, QStandardItem* group, const QList<QStandardItem*>& devices);
+    // The device's rows for the three trees that list every device, into `rows` of the trees
+    // whose group item is given.
+    void buildDeviceRows(const Pelk_DeviceInfo& device, const std::array<QStandardItem*, kTreeCount>& groups,
+                         std::array<QList<QStandardItem*>, kTreeCount>& rows) const;
+    std::array<QStandardItem*, kTreeCount> groupItems(int groupId) const;
+    // Inserts the rows gathered for the loading group; nothing when no group is loading.
+    void finishLoadingGroup();
     void takeDevice(int tree, QStandardItem* device);
     void rebuildTreeIndex(int tree) const;
     void requestChannelNames(int device);
@@ -151,6 +164,16 @@ private:
     // tree's with its box.
     mutable std::unique_ptr<QStandardItem> m_deviceCell;
     mutable std::unique_ptr<QStandardItem> m_checkDeviceCell;
+    // The group whose stored devices are being loaded, and their rows not inserted yet.
+    struct LoadingGroup
+    {
+        bool active = false;
+        int groupId = 0;
+        std::array<QStandardItem*, kTreeCount> groups{};
+        std::array<QList<QStandardItem*>, kTreeCount> rows;
+        std::vector<Pelk_DeviceInfo> devices;
+    };
+    LoadingGroup m_loading;
     int m_unprocessedAlarmNum = 0;
     int m_lanGroupColumn = 4;
 

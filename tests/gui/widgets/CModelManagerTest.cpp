@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QMap>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 
@@ -30,6 +31,8 @@
 #include <vector>
 #include <map>
 #include <memory>
+#include <set>
+#include <tuple>
 
 namespace {
 
@@ -891,6 +894,164 @@ TEST_F(ModelManager, ADeviceRowIsTheSameInEveryTreeAndItsListCellsFollowTheVendo
     for (int id : m_devices)
         m_facade->removeDevice(id);
     m_devices.clear();
+    m_facade->removeGroup(north);
+    m_facade->removeGroup(south);
+}
+
+// Every row of a tree, top down: each item's roles (its icon by colour) and check box.
+QStringList dumpTree(const QStandardItemModel* model)
+{
+    QStringList lines;
+    const std::function<void(const QStandardItem*, int)> dump = [&](const QStandardItem* item, int depth) {
+        QMap<int, QVariant> roles = model->itemData(item->index());
+        roles.remove(Qt::DecorationRole);
+        QString line = QString(depth, QLatin1Char(' ')) + iconName(item);
+        line += item->isCheckable() ? QStringLiteral(" box") : QStringLiteral(" -");
+        line += item->isEditable() ? QStringLiteral(" edit") : QStringLiteral(" fixed");
+        for (auto role = roles.cbegin(); role != roles.cend(); ++role)
+            line += QStringLiteral(" %1=%2").arg(role.key()).arg(role.value().toString());
+        lines << line;
+        for (int row = 0; row < item->rowCount(); ++row)
+            dump(item->child(row), depth + 1);
+    };
+    for (int row = 0; row < model->rowCount(); ++row)
+        dump(model->item(row), 0);
+    return lines;
+}
+
+// Every row of a device list: its cells' texts, the box and the id.
+QStringList dumpList(const CDeviceListModel* list)
+{
+    QStringList lines;
+    for (int row = 0; row < list->rowCount(); ++row) {
+        QString line = QString::number(list->idAt(row));
+        line += list->flags(list->index(row, 0)).testFlag(Qt::ItemIsUserCheckable) ? QStringLiteral(" box") : QStringLiteral(" -");
+        for (int column = 1; column < list->columnCount(); ++column)
+            line += QLatin1Char('|') + list->index(row, column).data().toString();
+        lines << line;
+    }
+    return lines;
+}
+
+struct ModelDump
+{
+    std::array<QStringList, CModelManager::kTreeCount> trees;
+    QStringList added;
+    QStringList upgrade;
+};
+
+ModelDump dumpModels(const CModelManager* manager)
+{
+    ModelDump dump;
+    for (int number = 0; number < CModelManager::kTreeCount; ++number)
+        dump.trees[static_cast<size_t>(number)] = dumpTree(manager->model(number));
+    dump.added = dumpList(manager->deviceList(ModelNo::AddedDeviceList));
+    dump.upgrade = dumpList(manager->deviceList(ModelNo::UpgradeList));
+    return dump;
+}
+
+// The login's load inserts each group's stored devices together, and the rows it builds are
+// those the devices got one by one as they were added: same rows, names, roles, boxes and order
+// in every tree and list, before and after one device is added and one removed.
+TEST_F(ModelManager, TheLoginsRowsMatchThoseBuiltDeviceByDevice)
+{
+    const int north = m_facade->addGroup(QStringLiteral("North side"));
+    const int south = m_facade->addGroup(QStringLiteral("South side"));
+    ASSERT_GT(north, 0);
+    ASSERT_GT(south, 0);
+    const GroupedDevice devices[] = {{QStringLiteral("Gate maker"), "127.0.1.1", north, 0},
+                                     {QStringLiteral("Gate onvif"), "127.0.1.2", north, 1},
+                                     {QStringLiteral("Yard maker"), "127.0.1.3", south, 0},
+                                     {QStringLiteral("Lobby onvif"), "127.0.1.4", 0, 1},
+                                     {QStringLiteral("Yard onvif"), "127.0.1.5", south, 1}};
+    std::vector<int> ids;
+    const auto add = [&](const GroupedDevice& d) {
+        const int id = m_facade->addDevice(d.group, 0, QString::fromLatin1(d.address), CDeviceSimulator::FreePort(),
+                                           QString(), QStringLiteral("admin"), QString(), d.name, d.vendor, true);
+        if (id > 0) {
+            m_devices << id;
+            ids.push_back(id);
+        }
+        return id;
+    };
+    for (size_t i = 0; i + 1 < std::size(devices); ++i)
+        ASSERT_GT(add(devices[i]), 0) << i;
+
+    // The shell's login: a fresh set of models filled by the facade.
+    const auto login = [this] {
+        CModelManager::destroyInstance();
+        m_manager = CModelManager::instance();
+        std::map<std::pair<int, int>, int> insertions; // (tree, group) to rowsInserted below it
+        for (int number = 0; number < CModelManager::kTreeCount; ++number) {
+            QObject::connect(tree(number), &QAbstractItemModel::rowsInserted, m_manager,
+                             [&insertions, number](const QModelIndex& parent) {
+                                 if (parent.isValid() && !parent.parent().isValid())
+                                     ++insertions[{number, parent.data(ItemRole::Id).toInt()}];
+                             });
+        }
+        QSignalSpy added(m_manager->deviceList(ModelNo::AddedDeviceList), &QAbstractItemModel::rowsInserted);
+        QSignalSpy upgrade(m_manager->deviceList(ModelNo::UpgradeList), &QAbstractItemModel::rowsInserted);
+        m_facade->loadDevices();
+        for (int number = 0; number < CModelManager::kTreeCount; ++number)
+            QObject::disconnect(tree(number), &QAbstractItemModel::rowsInserted, m_manager, nullptr);
+        return std::make_tuple(insertions, added.count(), upgrade.count());
+    };
+
+    for (int step = 0; step < 2; ++step) {
+        SCOPED_TRACE(step);
+        const ModelDump oneByOne = dumpModels(m_manager);
+        const auto [insertions, addedInsertions, upgradeInsertions] = login();
+        const ModelDump loaded = dumpModels(m_manager);
+        for (int number = 0; number < CModelManager::kTreeCount; ++number)
+            EXPECT_EQ(loaded.trees[static_cast<size_t>(number)].join(QLatin1Char('\n')).toStdString(),
+                      oneByOne.trees[static_cast<size_t>(number)].join(QLatin1Char('\n')).toStdString())
+                << number;
+        // The lists come group by group at the login, in the order added before it.
+        const auto sorted = [](QStringList lines) {
+            lines.sort();
+            return lines.join(QLatin1Char('\n')).toStdString();
+        };
+        EXPECT_EQ(sorted(loaded.added), sorted(oneByOne.added));
+        EXPECT_EQ(sorted(loaded.upgrade), sorted(oneByOne.upgrade));
+
+        // One insertion per group and tree that lists every device, and per group in each list.
+        std::map<std::pair<int, int>, int> expected;
+        std::set<int> groups;
+        for (int id : ids) {
+            Pelk_DeviceInfo record;
+            ASSERT_EQ(m_facade->getDeviceInfo(id, &record), 1);
+            groups.insert(record.GroupID);
+            for (int number : {ModelNo::DeviceTree, ModelNo::CheckTree, ModelNo::DeviceOnlyTree})
+                expected[{number, record.GroupID}] = 1;
+            for (int number : {ModelNo::DeviceTree, ModelNo::CheckTree, ModelNo::DeviceOnlyTree}) {
+                const QStandardItem* item = m_manager->findDeviceItem(number, id);
+                ASSERT_NE(item, nullptr) << number;
+                EXPECT_EQ(item->parent()->data(ItemRole::Id).toInt(), record.GroupID) << number;
+                if (number == ModelNo::CheckTree) {
+                    EXPECT_EQ(item->checkState(), Qt::Unchecked);
+                }
+            }
+        }
+        EXPECT_EQ(insertions, expected);
+        EXPECT_EQ(addedInsertions, static_cast<int>(groups.size()));
+        EXPECT_EQ(upgradeInsertions, static_cast<int>(groups.size()));
+
+        if (step == 0) {
+            // After the login: one device more, one less, each on its own.
+            ASSERT_GT(add(devices[std::size(devices) - 1]), 0);
+            const int gone = ids.front();
+            ids.erase(ids.begin());
+            removeDevice(gone);
+            for (int number : {ModelNo::DeviceTree, ModelNo::CheckTree, ModelNo::DeviceOnlyTree}) {
+                EXPECT_EQ(m_manager->findDeviceItem(number, gone), nullptr) << number;
+                EXPECT_NE(m_manager->findDeviceItem(number, ids.back()), nullptr) << number;
+            }
+            EXPECT_EQ(m_manager->deviceList(ModelNo::AddedDeviceList)->rowOf(gone), -1);
+            EXPECT_GE(m_manager->deviceList(ModelNo::UpgradeList)->rowOf(ids.back()), 0);
+        }
+    }
+    for (int id : ids)
+        removeDevice(id);
     m_facade->removeGroup(north);
     m_facade->removeGroup(south);
 }
