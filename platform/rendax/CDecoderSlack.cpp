@@ -35,6 +35,8 @@ constexpr int kSearchAttempts = 3;
 
 // The packet record of libavcodec's H.264 decoder: the units, then the scratch (its block,
 // the reference counting it when shared, its allocated and used size), then the unit counts.
+// Each unit starts with a pointer to its unescaped bytes, which the decoder copies into the
+// scratch.
 struct ScratchRecord {
     uintptr_t units;
     uintptr_t scratch;
@@ -95,6 +97,20 @@ template <typename Record> Record ReadRecord(const unsigned char* at)
     return record;
 }
 
+// True when the first unit's bytes lie in the used part of the scratch, where the decoder copied
+// them. The shape alone is not enough: a decoded picture's fields (its frame's owners, the codec
+// context twice; no progress; then two pointers whose halves read as a size and as counts) take
+// it whenever the allocator has placed the last of those objects low in its range. The search
+// then met two records holding different blocks and gave the scratch up, and such a record met
+// alone would have had the codec context and the memory after it trimmed as a scratch.
+bool FirstUnitInScratch(const ScratchRecord& record)
+{
+    uintptr_t bytes = 0;
+    if (!ReadProbed(&bytes, record.units, sizeof bytes))
+        return false;
+    return bytes >= record.scratch && bytes - record.scratch < static_cast<uintptr_t>(record.scratchUsed);
+}
+
 bool ReadScratch(const unsigned char* at, void*& block, size_t& size)
 {
     const auto record = ReadRecord<ScratchRecord>(at);
@@ -102,7 +118,7 @@ bool ReadScratch(const unsigned char* at, void*& block, size_t& size)
         && record.scratchAllocated > kMacroblockPairSlack && record.scratchAllocated <= kLargestScratch
         && record.scratchUsed >= 0 && record.scratchUsed <= record.scratchAllocated && record.unitCount >= 1
         && record.unitCount <= record.unitsAllocated && record.unitsAllocated <= kMostUnits
-        && Resident(record.units, 1);
+        && FirstUnitInScratch(record);
     if (!matches)
         return false;
     block = reinterpret_cast<void*>(record.scratch);

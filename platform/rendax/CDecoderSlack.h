@@ -4,8 +4,9 @@
 // camera's packets write a few pages) and its picture parameter set (about 170 KB, over three
 // quarters of it the 8x8 tables a stream without 8x8 transforms never fills). Its interface
 // reaches neither, so each is found once in the decoder's private context by the shape of the
-// record that holds it, and the pages still zero are given back to the system. Where no record
-// of that shape is found (another codec or another libavcodec), nothing is done.
+// record that holds it (the scratch's also by its first unit lying in it), and the pages still
+// zero are given back to the system. Where no record of that shape is found (another codec or
+// another libavcodec), nothing is done.
 #ifndef RENDAX_CDECODERSLACK_H
 #define RENDAX_CDECODERSLACK_H
 

@@ -1,6 +1,7 @@
 // The blocks of the H.264 decoder that stay mostly zero, their zero pages given back after key
 // frames: found for H.264 streams of a test picture and of a camera's settings, not for H.265
-// (whose scratch has no slack), and every picture decodes the same.
+// (whose scratch has no slack), and every picture decodes the same; a decoded picture's fields
+// that take the shape of the packet's record neither hide the scratch nor are taken for one.
 #include "CFrameSplitter.h"
 #include "CDecoderSlack.h"
 #include "CRendaxTestStream.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -18,6 +20,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/mem.h>
 }
 
 namespace {
@@ -142,13 +145,13 @@ TEST(DecoderSlackTrim, ADecoderWithoutPacketsIsLeftAlone)
     EXPECT_EQ(slack.Trim(nullptr), 0u);
 }
 
-// Resident pages of the decoder's private context.
-size_t ResidentPages(AVCodecContext& decoder)
+// Resident pages of the pages that [data, data + size) touches.
+size_t ResidentPagesOf(const void* data, size_t size)
 {
     const auto pageSize = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto start = reinterpret_cast<uintptr_t>(decoder.priv_data);
+    const auto start = reinterpret_cast<uintptr_t>(data);
     const uintptr_t first = start / pageSize * pageSize;
-    const size_t length = start + malloc_usable_size(decoder.priv_data) - first;
+    const size_t length = start + size - first;
     std::vector<unsigned char> pages((length + pageSize - 1) / pageSize);
     if (mincore(reinterpret_cast<void*>(first), length, pages.data()) != 0)
         return 0;
@@ -156,6 +159,153 @@ size_t ResidentPages(AVCodecContext& decoder)
     for (unsigned char page : pages)
         resident += page & 1;
     return resident;
+}
+
+// What the H.264 decoder keeps of the last packet, laid out as libavcodec lays it out.
+struct PacketRecord {
+    void* units;
+    unsigned char* scratch;
+    void* scratchShared;
+    int32_t scratchAllocated;
+    int32_t scratchUsed;
+    int32_t unitCount;
+    int32_t unitsAllocated;
+};
+
+// A decoded picture's fields that take the packet record's shape: its frame's owners (the codec
+// context twice), no progress, then two pointers whose halves read as a size above the scratch's
+// least and as counts. The values are those of a run in which the allocator had placed the
+// picture's table reference low in its region.
+struct PictureFields {
+    void* owners[2];
+    void* progress;
+    uint64_t grainFrame;
+    uint64_t tableReference;
+};
+constexpr uint64_t kGrainFrame = 0x616000049580ULL;
+constexpr uint64_t kTableReference = 0x609000005d80ULL;
+
+struct AvFree {
+    void operator()(void* block) const { av_free(block); }
+};
+using AvBlock = std::unique_ptr<unsigned char, AvFree>;
+
+AvBlock AllocZeroed(size_t size) { return AvBlock(static_cast<unsigned char*>(av_mallocz(size))); }
+
+// A decoder's private context written by hand: a picture's fields at `picturesAt`, and the packet
+// record at `kPacketAt` if asked, whose scratch holds `kWritten` bytes of three units. The
+// picture's owner stands for the codec context, which starts with its class; it is as large as a
+// scratch here, so that a search taking the picture for a packet finds a resident block to trim.
+class StrayRecordDecoder {
+public:
+    static constexpr size_t kContextSize = 64 * 1024;
+    static constexpr size_t kPacketAt = 0x2000;
+    static constexpr size_t kScratchSize = 300 * 1024;
+    static constexpr size_t kWritten = 3000;
+    static constexpr size_t kUnitSize = 96;   // more than a unit of libavcodec takes
+
+    StrayRecordDecoder(size_t picturesAt, bool packet)
+        : m_decoder(avcodec_alloc_context3(nullptr)), m_context(AllocZeroed(kContextSize)),
+          m_owner(AllocZeroed(kScratchSize)), m_scratch(AllocZeroed(kScratchSize)),
+          m_units(AllocZeroed(4 * kUnitSize))
+    {
+        if (!m_decoder || !m_context || !m_owner || !m_scratch || !m_units)
+            return;
+        const void* ownerClass = avcodec_get_class();
+        std::memcpy(m_owner.get(), &ownerClass, sizeof ownerClass);
+        for (size_t i = 0; i < kWritten; ++i)
+            m_scratch.get()[i] = static_cast<unsigned char>(1 + i % 251);
+        PictureFields picture{{m_owner.get(), m_owner.get()}, nullptr, kGrainFrame, kTableReference};
+        std::memcpy(m_context.get() + picturesAt, &picture, sizeof picture);
+        if (packet) {
+            // Each unit starts with where its unescaped bytes are in the scratch.
+            for (size_t unit = 0; unit < 3; ++unit) {
+                unsigned char* bytes = m_scratch.get() + unit * 1000;
+                std::memcpy(m_units.get() + unit * kUnitSize, &bytes, sizeof bytes);
+            }
+            PacketRecord record{m_units.get(), m_scratch.get(), nullptr, static_cast<int32_t>(kScratchSize),
+                                static_cast<int32_t>(kWritten), 3, 4};
+            std::memcpy(m_context.get() + kPacketAt, &record, sizeof record);
+        }
+        m_decoder->priv_data = m_context.get();
+    }
+    ~StrayRecordDecoder()
+    {
+        // The context is this fixture's, not the codec's to free.
+        if (m_decoder)
+            m_decoder->priv_data = nullptr;
+    }
+    StrayRecordDecoder(const StrayRecordDecoder&) = delete;
+    StrayRecordDecoder& operator=(const StrayRecordDecoder&) = delete;
+
+    bool Ready() const { return m_decoder && m_decoder->priv_data; }
+    AVCodecContext* Decoder() { return m_decoder.get(); }
+    // The scratch still holds what the units wrote and zeros after it.
+    bool ScratchIntact() const
+    {
+        const unsigned char* scratch = m_scratch.get();
+        for (size_t i = 0; i < kScratchSize; ++i) {
+            if (scratch[i] != (i < kWritten ? static_cast<unsigned char>(1 + i % 251) : 0))
+                return false;
+        }
+        return true;
+    }
+    // The owner's pages are all resident, as cleared: none was given back as if it were a scratch.
+    bool OwnerWhole() const
+    {
+        const auto pageSize = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        const auto start = reinterpret_cast<uintptr_t>(m_owner.get());
+        const size_t pages = (start + kScratchSize + pageSize - 1) / pageSize - start / pageSize;
+        return ResidentPagesOf(m_owner.get(), kScratchSize) == pages;
+    }
+
+private:
+    std::unique_ptr<AVCodecContext, ContextFree> m_decoder;
+    AvBlock m_context;
+    AvBlock m_owner;
+    AvBlock m_scratch;
+    AvBlock m_units;
+};
+
+struct StrayCase {
+    const char* name;
+    size_t picturesAt;
+    bool packet;
+};
+
+class DecoderSlackStrayRecord : public ::testing::TestWithParam<StrayCase> {};
+
+// A record of the packet's shape that is no packet record neither hides the scratch nor is taken
+// for it: the scratch's zero pages go back wherever the other lies, and alone it is left alone.
+TEST_P(DecoderSlackStrayRecord, OnlyThePacketsOwnScratchGoesBack)
+{
+    const StrayCase& c = GetParam();
+    StrayRecordDecoder fixture(c.picturesAt, c.packet);
+    ASSERT_TRUE(fixture.Ready());
+    const auto pageSize = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    CDecoderSlack slack;
+    const size_t given = slack.Trim(fixture.Decoder());
+    if (c.packet) {
+        // All but the pages the units wrote and the two the block only partly covers.
+        const size_t zeroPages = (StrayRecordDecoder::kScratchSize - StrayRecordDecoder::kWritten) / pageSize;
+        EXPECT_GE(given, zeroPages - 3);
+    } else {
+        EXPECT_EQ(given, 0u);
+    }
+    EXPECT_TRUE(fixture.OwnerWhole());
+    EXPECT_TRUE(fixture.ScratchIntact());
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, DecoderSlackStrayRecord,
+                         ::testing::Values(StrayCase{"BeforeThePacket", 0x100, true},
+                                           StrayCase{"AfterThePacket", 0x3000, true},
+                                           StrayCase{"WithoutAPacket", 0x100, false}),
+                         [](const ::testing::TestParamInfo<StrayCase>& info) { return info.param.name; });
+
+// Resident pages of the decoder's private context.
+size_t ResidentPages(AVCodecContext& decoder)
+{
+    return ResidentPagesOf(decoder.priv_data, malloc_usable_size(decoder.priv_data));
 }
 
 // The port gives back the context's zero pages once the decoder opens; looking for the records
