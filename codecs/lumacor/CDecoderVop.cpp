@@ -290,6 +290,9 @@ __attribute__((flatten)) int32_t CDecoder::DecodeIntraMacroblock(MacroblockInfo&
             ClearBlock(m_residual + 64 * n);
         }
     };
+    // The H.263 method's levels are dequantised as they are read; the MPEG method's wait for the
+    // whole block, as its matrix weighs every position.
+    const bool h263 = m_stream.quantType == 0;
     for (int32_t i = 0; i < 6; ++i) {
         const bool luma = i < 4;
         const int32_t scaler = DcScaler(quant, luma);
@@ -301,6 +304,7 @@ __attribute__((flatten)) int32_t CDecoder::DecodeIntraMacroblock(MacroblockInfo&
             mb.acpredDirections[i] = 0;
         }
         ClearBlock(m_levels);
+        int16_t* coefficients = m_residual + 64 * i;
         int32_t first = 0;
         if (quant < dcThreshold) {
             const int32_t size = ReadDcSize(reader, luma);
@@ -313,17 +317,20 @@ __attribute__((flatten)) int32_t CDecoder::DecodeIntraMacroblock(MacroblockInfo&
             first = 1;
         }
         if ((cbp & (32 >> i)) != 0) {
-            const int scanIndex = m_vop.alternateVerticalScan ? 2 : mb.acpredDirections[i];
-            if (ReadIntraBlock(m_waterMark, reader, m_levels, kScanTables[scanIndex], first) != 0) {
+            const uint8_t* scan = kScanTables[m_vop.alternateVerticalScan ? 2 : mb.acpredDirections[i]];
+            const int32_t fault = h263 ? ReadIntraBlockH263(m_waterMark, reader, m_levels, coefficients, scan, first, quant)
+                                       : ReadIntraBlock(m_waterMark, reader, m_levels, scan, first);
+            if (fault != 0) {
                 std::printf("%s:%d get_intra_block ERROR\n", __FILE__, __LINE__);
+                // The block read in part is not shown, and the next macroblock needs it zero.
+                ClearBlock(coefficients);
                 reconstruct(i);
                 return -1;
             }
         }
         AcDcStore(mb, i, m_levels, scaler, predictors);
-        int16_t* coefficients = m_residual + 64 * i;
-        if (m_stream.quantType == 0) {
-            rt.iquantH263Intra(coefficients, m_levels, static_cast<uint32_t>(quant), static_cast<uint32_t>(scaler));
+        if (h263) {
+            DequantisePredictedH263(mb, i, m_levels, coefficients, quant, scaler);
         } else {
             rt.iquantMpegIntra(coefficients, m_levels, static_cast<uint32_t>(quant), static_cast<uint32_t>(scaler),
                                m_stream.intraMatrix);
