@@ -486,12 +486,11 @@ void CDecoder::CopyMacroblock(int32_t x, int32_t y)
     const int32_t c = m_current.uStride;
     const ptrdiff_t luma = static_cast<ptrdiff_t>(16 * y) * s + 16 * x;
     const ptrdiff_t chroma = static_cast<ptrdiff_t>(8 * y) * c + 8 * x;
-    rt.copyBlock8x8(m_current.y + luma, m_reference.y + luma, s);
-    rt.copyBlock8x8(m_current.y + luma + 8, m_reference.y + luma + 8, s);
-    rt.copyBlock8x8(m_current.y + luma + 8 * s, m_reference.y + luma + 8 * s, s);
-    rt.copyBlock8x8(m_current.y + luma + 8 * s + 8, m_reference.y + luma + 8 * s + 8, s);
-    rt.copyBlock8x8(m_current.u + chroma, m_reference.u + chroma, c);
-    rt.copyBlock8x8(m_current.v + chroma, m_reference.v + chroma, c);
+    // The whole luma area in one call and both chroma blocks in another, as a one-vector
+    // macroblock with a zero vector is predicted.
+    rt.copyBlock16x16(m_current.y + luma, m_reference.y + luma, s);
+    rt.predictTwo8x8[0](m_current.u + chroma, m_current.v + chroma, m_reference.u + chroma, m_reference.v + chroma,
+                        c, 0);
 }
 
 void CDecoder::PrefetchReference(int32_t x, int32_t y, MotionVector mv) const
