@@ -89,6 +89,22 @@ struct SignedEntry {
 };
 SignedEntry g_signedIntra[1 << kSignedBits]; // [next kSignedBits bits]
 
+// The inter table again, each entry in 16 bits, half the first-level cache lines of the full
+// entries: the codes of a block land all over the table, and the pictures' rows streaming
+// through the cache for each macroblock push its lines out. 0 for escapes and invalid codes.
+// Bits 0-3: the code's length with its sign bit (at most 13); 4-9: the run (at most 40);
+// 10: last; 11-15: the level's magnitude (at most 12).
+uint16_t g_packedInter[4096]; // [next 12 bits]
+
+struct PackedEntry {
+    explicit PackedEntry(uint32_t bits) : bits(bits) {}
+    int length() const { return static_cast<int>(bits & 15u); }
+    int32_t run() const { return static_cast<int32_t>((bits >> 4) & 63u); }
+    bool last() const { return ((bits >> 10) & 1u) != 0; }
+    int32_t level() const { return static_cast<int32_t>(bits >> 11); }
+    uint32_t bits;
+};
+
 // Bits a block's codes can take at most: 64 codes, each at most an escape of the third type
 // (7 + 2 + 1 + 6 + 1 + 12 + 1 bits).
 constexpr uint32_t kMaxBlockBits = 64 * 30;
@@ -147,6 +163,12 @@ void BuildTcoefTable(int intra, const Code* codes, const uint8_t (&maxLevel)[2][
         }
     }
     if (!intra) {
+        for (int i = 0; i < 4096; ++i) {
+            const TableEntry e = table[i];
+            g_packedInter[i] = e.level == 0 ? uint16_t{0}
+                                            : static_cast<uint16_t>(e.length | (e.run << 4) | (e.last << 10) |
+                                                                    (e.level << 11));
+        }
         return;
     }
     SignedEntry* signedTable = g_signedIntra;
@@ -578,18 +600,18 @@ inline void InterBlock(CBitReader& r, CBitReader& reader, int16_t* block, const 
     int32_t p = 0;
     uint64_t bits = PeekWide<Inside>(r);
     for (;;) {
-        const TableEntry e = g_coefficients[0][bits >> 52];
-        if (e.level != 0) {
+        const PackedEntry e(g_packedInter[bits >> 52]);
+        if (e.bits != 0) {
             // 0 or -1: the sign bit, last of the code's bits, moved to the top and spread.
-            const int32_t sign = static_cast<int32_t>(static_cast<int64_t>(bits << (e.length - 1)) >> 63);
-            bits = SkipAndPeekWide<Inside>(r, e.length);
-            p += e.run;
+            const int32_t sign = static_cast<int32_t>(static_cast<int64_t>(bits << (e.length() - 1)) >> 63);
+            bits = SkipAndPeekWide<Inside>(r, e.length());
+            p += e.run();
             if (p > 63) {
                 break;
             }
-            block[scan[p]] = rule.FromTable(e.level, sign, p);
+            block[scan[p]] = rule.FromTable(e.level(), sign, p);
             ++p;
-            if (e.last) {
+            if (e.last()) {
                 break;
             }
             continue;
