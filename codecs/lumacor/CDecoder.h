@@ -70,7 +70,11 @@ private:
     // Whether the pictures are too large to stay in the caches from one picture to the next,
     // so that the rows a macroblock reads and writes are asked for ahead.
     bool m_prefetch = false;
-    static constexpr int64_t kCachedPicturesBytes = 1 << 20;
+    // Two 1280x720 pictures (about 3.2 MB with their borders) still come from the outer caches,
+    // where the prefetches cost more than they save (P pictures decode about a tenth faster
+    // without them); two 1920x1080 pictures (about 6.8 MB) do not, and decode about a tenth
+    // slower without them.
+    static constexpr int64_t kCachedPicturesBytes = 4 << 20;
 
     StreamParameters m_stream;
     PictureDescriptor m_current = {};

@@ -199,6 +199,70 @@ MotionVector LimitToPicture(MotionVector mv, int32_t bx, int32_t by, int32_t low
     return {limit(mv.x, bx, width), limit(mv.y, by, height)};
 }
 
+// How a macroblock's coded inter blocks go through the pair transforms, for each of the 64
+// coded block patterns: worked out once, not per macroblock with a test per block, which
+// the predictor misses on most macroblocks as the patterns change.
+enum CodedPairKind : uint8_t {
+    // Two luma blocks side by side (0 and 1, or 2 and 3): a row of both is one 16-byte row.
+    kPairSide,
+    // Two blocks apart.
+    kPairApart,
+    // An odd last block with the spare samples as its partner: a macroblock has six blocks
+    // and every one not read is zero, whose transform adds nothing to the spare samples it
+    // writes. One fused pass costs less than the single-block transform with its add and
+    // clearing behind it. A last luma block 0 or 2 with an uncoded block right of it takes
+    // that block as its side partner instead (kPairSide): adding nothing leaves it as it is.
+    kPairSpare,
+};
+
+struct CodedPair {
+    uint8_t first;  // block numbers, 0 to 5
+    uint8_t second;
+    CodedPairKind kind;
+};
+
+struct CodedPairs {
+    int32_t blocks; // coded blocks, read one after the other
+    int32_t pairs;
+    CodedPair pair[3];
+};
+
+struct CodedPairTable {
+    CodedPairs patterns[64];
+
+    // Block i is bit 5 - i of the pattern.
+    CodedPairTable() : patterns()
+    {
+        for (int32_t cbp = 0; cbp < 64; ++cbp) {
+            uint8_t coded[6] = {};
+            int32_t count = 0;
+            for (int32_t block = 0; block < 6; ++block) {
+                if ((cbp & (32 >> block)) != 0) {
+                    coded[count++] = static_cast<uint8_t>(block);
+                }
+            }
+            CodedPairs& plan = patterns[cbp];
+            plan.blocks = count;
+            plan.pairs = (count + 1) / 2;
+            for (int32_t n = 0; n < plan.pairs; ++n) {
+                const uint8_t a = coded[2 * n];
+                CodedPair& pair = plan.pair[n];
+                pair.first = a;
+                if (2 * n + 1 < count) {
+                    const uint8_t b = coded[2 * n + 1];
+                    pair.second = b;
+                    pair.kind = a < 4 && (a & 1) == 0 && b == a + 1 ? kPairSide : kPairApart;
+                } else {
+                    pair.second = a;
+                    pair.kind = a == 0 || a == 2 ? kPairSide : kPairSpare;
+                }
+            }
+        }
+    }
+};
+
+const CodedPairTable kCodedPairs;
+
 } // namespace
 
 bool CDecoder::CheckResyncMarker(const CBitReader& reader, int32_t extraBits) const
@@ -290,6 +354,9 @@ __attribute__((flatten)) int32_t CDecoder::DecodeIntraMacroblock(MacroblockInfo&
             ClearBlock(m_residual + 64 * n);
         }
     };
+    // The H.263 method's levels are dequantised as they are read; the MPEG method's wait for the
+    // whole block, as its matrix weighs every position.
+    const bool h263 = m_stream.quantType == 0;
     for (int32_t i = 0; i < 6; ++i) {
         const bool luma = i < 4;
         const int32_t scaler = DcScaler(quant, luma);
@@ -301,6 +368,7 @@ __attribute__((flatten)) int32_t CDecoder::DecodeIntraMacroblock(MacroblockInfo&
             mb.acpredDirections[i] = 0;
         }
         ClearBlock(m_levels);
+        int16_t* coefficients = m_residual + 64 * i;
         int32_t first = 0;
         if (quant < dcThreshold) {
             const int32_t size = ReadDcSize(reader, luma);
@@ -313,17 +381,20 @@ __attribute__((flatten)) int32_t CDecoder::DecodeIntraMacroblock(MacroblockInfo&
             first = 1;
         }
         if ((cbp & (32 >> i)) != 0) {
-            const int scanIndex = m_vop.alternateVerticalScan ? 2 : mb.acpredDirections[i];
-            if (ReadIntraBlock(m_waterMark, reader, m_levels, kScanTables[scanIndex], first) != 0) {
+            const uint8_t* scan = kScanTables[m_vop.alternateVerticalScan ? 2 : mb.acpredDirections[i]];
+            const int32_t fault = h263 ? ReadIntraBlockH263(m_waterMark, reader, m_levels, coefficients, scan, first, quant)
+                                       : ReadIntraBlock(m_waterMark, reader, m_levels, scan, first);
+            if (fault != 0) {
                 std::printf("%s:%d get_intra_block ERROR\n", __FILE__, __LINE__);
+                // The block read in part is not shown, and the next macroblock needs it zero.
+                ClearBlock(coefficients);
                 reconstruct(i);
                 return -1;
             }
         }
         AcDcStore(mb, i, m_levels, scaler, predictors);
-        int16_t* coefficients = m_residual + 64 * i;
-        if (m_stream.quantType == 0) {
-            rt.iquantH263Intra(coefficients, m_levels, static_cast<uint32_t>(quant), static_cast<uint32_t>(scaler));
+        if (h263) {
+            DequantisePredictedH263(mb, i, m_levels, coefficients, quant, scaler);
         } else {
             rt.iquantMpegIntra(coefficients, m_levels, static_cast<uint32_t>(quant), static_cast<uint32_t>(scaler),
                                m_stream.intraMatrix);
@@ -479,12 +550,11 @@ void CDecoder::CopyMacroblock(int32_t x, int32_t y)
     const int32_t c = m_current.uStride;
     const ptrdiff_t luma = static_cast<ptrdiff_t>(16 * y) * s + 16 * x;
     const ptrdiff_t chroma = static_cast<ptrdiff_t>(8 * y) * c + 8 * x;
-    rt.copyBlock8x8(m_current.y + luma, m_reference.y + luma, s);
-    rt.copyBlock8x8(m_current.y + luma + 8, m_reference.y + luma + 8, s);
-    rt.copyBlock8x8(m_current.y + luma + 8 * s, m_reference.y + luma + 8 * s, s);
-    rt.copyBlock8x8(m_current.y + luma + 8 * s + 8, m_reference.y + luma + 8 * s + 8, s);
-    rt.copyBlock8x8(m_current.u + chroma, m_reference.u + chroma, c);
-    rt.copyBlock8x8(m_current.v + chroma, m_reference.v + chroma, c);
+    // The whole luma area in one call and both chroma blocks in another, as a one-vector
+    // macroblock with a zero vector is predicted.
+    rt.copyBlock16x16(m_current.y + luma, m_reference.y + luma, s);
+    rt.predictTwo8x8[0](m_current.u + chroma, m_current.v + chroma, m_reference.u + chroma, m_reference.v + chroma,
+                        c, 0);
 }
 
 void CDecoder::PrefetchReference(int32_t x, int32_t y, MotionVector mv) const
@@ -589,45 +659,33 @@ void CDecoder::AddInterResidual(const MacroblockInfo& mb, int32_t x, int32_t y, 
         MpegInterWeights(m_stream.interMatrix, scan, quant, m_mpegWeights);
         m_mpegWeightsQuant = quant;
     }
-    // Every coded block is read first, so that the transform can take them in pairs. The
-    // loop runs over the coded blocks' bits alone (block i is bit 5 - i, the highest first):
-    // a test per block would mispredict on most macroblocks.
-    int32_t coded[6];
-    int32_t count = 0;
-    for (uint32_t bits = static_cast<uint32_t>(cbp) & 63; bits != 0;) {
-        const int32_t high = 31 - __builtin_clz(bits);
-        bits &= ~(1u << high);
-        coded[count++] = 5 - high;
-    }
+    // Every coded block is read first, so that the transform can take them in pairs.
+    const CodedPairs& plan = kCodedPairs.patterns[cbp & 63];
     // The transforms leave the blocks zero, as the reader needs them.
     if (mpeg) {
-        ReadInterBlocksMpeg(reader, m_residual, count, scan, m_mpegWeights);
+        ReadInterBlocksMpeg(reader, m_residual, plan.blocks, scan, m_mpegWeights);
     } else {
-        ReadInterBlocksH263(reader, m_residual, count, scan, quant);
+        ReadInterBlocksH263(reader, m_residual, plan.blocks, scan, quant);
     }
     const bool fieldDct = mb.fieldDct != 0;
-    int32_t n = 0;
-    for (; n + 1 < count; n += 2) {
+    int16_t* levels = m_residual;
+    for (int32_t n = 0; n < plan.pairs; ++n, levels += 128) {
+        const CodedPair pair = plan.pair[n];
         int32_t stride0 = 0;
-        int32_t stride1 = 0;
-        uint8_t* dst0 = BlockDestination(coded[n], x, y, fieldDct, &stride0);
-        uint8_t* dst1 = BlockDestination(coded[n + 1], x, y, fieldDct, &stride1);
-        const bool side = coded[n] < 4 && (coded[n] & 1) == 0 && coded[n + 1] == coded[n] + 1;
-        (side ? rt.idctPairAddSide : rt.idctPairAdd)(m_residual + 64 * n, dst0, stride0, dst1, stride1);
-    }
-    if (n < count) {
-        // An odd last block goes through the pair transform too, with the block after it as
-        // its partner: a macroblock has six and every one not read is zero, whose transform
-        // adds nothing to the spare samples it writes. One fused pass costs less than the
-        // single-block transform with its add and clearing behind it.
-        // A last luma block with an uncoded block right of it takes that block as the spare:
-        // adding nothing to its prediction leaves it as it is.
-        int32_t stride = 0;
-        uint8_t* dst = BlockDestination(coded[n], x, y, fieldDct, &stride);
-        if (coded[n] == 0 || coded[n] == 2) {
-            rt.idctPairAddSide(m_residual + 64 * n, dst, stride, dst + 8, stride);
-        } else {
-            rt.idctPairAdd(m_residual + 64 * n, dst, stride, m_spareSamples, 8);
+        uint8_t* dst0 = BlockDestination(pair.first, x, y, fieldDct, &stride0);
+        switch (pair.kind) {
+        case kPairSide:
+            rt.idctPairAddSide(levels, dst0, stride0, dst0 + 8, stride0);
+            break;
+        case kPairApart: {
+            int32_t stride1 = 0;
+            uint8_t* dst1 = BlockDestination(pair.second, x, y, fieldDct, &stride1);
+            rt.idctPairAdd(levels, dst0, stride0, dst1, stride1);
+            break;
+        }
+        default:
+            rt.idctPairAdd(levels, dst0, stride0, m_spareSamples, 8);
+            break;
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "CoefficientReading.h"
 
 #include "CWaterMarkReader.h"
+#include "Reconstruction.h"
 
 #include <climits>
 
@@ -88,6 +89,22 @@ struct SignedEntry {
 };
 SignedEntry g_signedIntra[1 << kSignedBits]; // [next kSignedBits bits]
 
+// The inter table again, each entry in 16 bits, half the first-level cache lines of the full
+// entries: the codes of a block land all over the table, and the pictures' rows streaming
+// through the cache for each macroblock push its lines out. 0 for escapes and invalid codes.
+// Bits 0-3: the code's length with its sign bit (at most 13); 4-9: the run (at most 40);
+// 10: last; 11-15: the level's magnitude (at most 12).
+uint16_t g_packedInter[4096]; // [next 12 bits]
+
+struct PackedEntry {
+    explicit PackedEntry(uint32_t bits) : bits(bits) {}
+    int length() const { return static_cast<int>(bits & 15u); }
+    int32_t run() const { return static_cast<int32_t>((bits >> 4) & 63u); }
+    bool last() const { return ((bits >> 10) & 1u) != 0; }
+    int32_t level() const { return static_cast<int32_t>(bits >> 11); }
+    uint32_t bits;
+};
+
 // Bits a block's codes can take at most: 64 codes, each at most an escape of the third type
 // (7 + 2 + 1 + 6 + 1 + 12 + 1 bits).
 constexpr uint32_t kMaxBlockBits = 64 * 30;
@@ -146,6 +163,12 @@ void BuildTcoefTable(int intra, const Code* codes, const uint8_t (&maxLevel)[2][
         }
     }
     if (!intra) {
+        for (int i = 0; i < 4096; ++i) {
+            const TableEntry e = table[i];
+            g_packedInter[i] = e.level == 0 ? uint16_t{0}
+                                            : static_cast<uint16_t>(e.length | (e.run << 4) | (e.last << 10) |
+                                                                    (e.level << 11));
+        }
         return;
     }
     SignedEntry* signedTable = g_signedIntra;
@@ -386,15 +409,52 @@ inline Coefficient ReadEscape(CBitReader& r, CBitReader& reader, int table, uint
     return c;
 }
 
-// The loop of ReadIntraBlock on a local copy of the reader, as for inter blocks.
-template <bool Inside>
-inline int32_t IntraBlock(CWaterMarkReader& waterMark, CBitReader& r, CBitReader& reader, int16_t* block,
+// Where an intra block's levels go: as read alone, for the MPEG method, whose dequantisation
+// waits for the whole block and its prediction.
+struct IntraLevels {
+    int16_t* levels;
+
+    void Put(int32_t position, int32_t level) const { levels[position] = static_cast<int16_t>(level); }
+    void PutEscaped(int32_t position, int32_t level) const { Put(position, level); }
+};
+
+// The H.263 method's levels as read and, beside them, dequantised at once: no pass over the
+// whole block afterwards. The prediction later adds to the levels of the first row or column
+// and dequantises those again.
+struct IntraLevelsH263 {
+    int16_t* levels;
+    int16_t* coefficients;
+    int32_t q2;
+    int32_t qa;
+
+    // Codes of the table, all but the escapes: magnitudes of at most 27, which dequantise to at
+    // most 2 * 31 * 27 + 31, inside the limits, and never 0, so the sign is applied without a
+    // branch and nothing needs limiting.
+    void Put(int32_t position, int32_t level) const
+    {
+        const int32_t sign = level >> 31;
+        levels[position] = static_cast<int16_t>(level);
+        coefficients[position] = static_cast<int16_t>(q2 * level + ((qa ^ sign) - sign));
+    }
+    void PutEscaped(int32_t position, int32_t level) const
+    {
+        levels[position] = static_cast<int16_t>(level);
+        coefficients[position] = H263Dequantised(level, q2, qa);
+    }
+};
+
+// The loop of the intra block readers on a local copy of the reader, as for inter blocks.
+// `Marked`: the watermark reader is on and is offered every level; it is mostly off, and a
+// look at it per level would be a load the stores of levels keep it from hoisting.
+template <bool Inside, bool Marked, typename Levels>
+inline int32_t IntraBlock(CWaterMarkReader& waterMark, CBitReader& r, CBitReader& reader, const Levels& out,
                           const uint8_t* scan, int32_t firstPosition)
 {
     int32_t p = firstPosition;
     uint32_t bits = Peek<Inside>(r);
     for (;;) {
         Coefficient c;
+        bool escaped = false;
         const SignedEntry s = g_signedIntra[bits >> (32 - kSignedBits)];
         if (s.level != 0) {
             bits = SkipAndPeek<Inside>(r, s.length);
@@ -412,31 +472,60 @@ inline int32_t IntraBlock(CWaterMarkReader& waterMark, CBitReader& r, CBitReader
             if (c.run < 0) {
                 return -1;
             }
+            escaped = true;
             bits = Peek<Inside>(r);
         }
         p += c.run;
         if (p > 63) {
             return 0;
         }
-        waterMark.Collect(c.level, p);
-        block[scan[p]] = static_cast<int16_t>(c.level);
+        if (Marked) {
+            waterMark.Collect(c.level, p);
+        }
+        if (escaped) {
+            out.PutEscaped(scan[p], c.level);
+        } else {
+            out.Put(scan[p], c.level);
+        }
         ++p;
         if (c.last) {
             return 0;
         }
     }
 }
+
+template <bool Inside, typename Levels>
+inline int32_t IntraBlockMarkedOrNot(CWaterMarkReader& waterMark, CBitReader& r, CBitReader& reader,
+                                     const Levels& out, const uint8_t* scan, int32_t firstPosition)
+{
+    return waterMark.Enabled() ? IntraBlock<Inside, true>(waterMark, r, reader, out, scan, firstPosition)
+                               : IntraBlock<Inside, false>(waterMark, r, reader, out, scan, firstPosition);
+}
+
+template <typename Levels>
+int32_t ReadIntraLevels(CWaterMarkReader& waterMark, CBitReader& reader, const Levels& out, const uint8_t* scan,
+                        int32_t firstPosition)
+{
+    CBitReader r = reader;
+    const int32_t result = reader.HasRoomFor(kMaxBlockBits)
+                               ? IntraBlockMarkedOrNot<true>(waterMark, r, reader, out, scan, firstPosition)
+                               : IntraBlockMarkedOrNot<false>(waterMark, r, reader, out, scan, firstPosition);
+    reader = r;
+    return result;
+}
 } // namespace
 
 int32_t ReadIntraBlock(CWaterMarkReader& waterMark, CBitReader& reader, int16_t* block, const uint8_t* scan,
                        int32_t firstPosition)
 {
-    CBitReader r = reader;
-    const int32_t result = reader.HasRoomFor(kMaxBlockBits)
-                               ? IntraBlock<true>(waterMark, r, reader, block, scan, firstPosition)
-                               : IntraBlock<false>(waterMark, r, reader, block, scan, firstPosition);
-    reader = r;
-    return result;
+    return ReadIntraLevels(waterMark, reader, IntraLevels{block}, scan, firstPosition);
+}
+
+int32_t ReadIntraBlockH263(CWaterMarkReader& waterMark, CBitReader& reader, int16_t* levels, int16_t* coefficients,
+                           const uint8_t* scan, int32_t firstPosition, int32_t quant)
+{
+    const IntraLevelsH263 out{levels, coefficients, 2 * quant, (quant & 1) ? quant : quant - 1};
+    return ReadIntraLevels(waterMark, reader, out, scan, firstPosition);
 }
 
 namespace {
@@ -511,18 +600,18 @@ inline void InterBlock(CBitReader& r, CBitReader& reader, int16_t* block, const 
     int32_t p = 0;
     uint64_t bits = PeekWide<Inside>(r);
     for (;;) {
-        const TableEntry e = g_coefficients[0][bits >> 52];
-        if (e.level != 0) {
+        const PackedEntry e(g_packedInter[bits >> 52]);
+        if (e.bits != 0) {
             // 0 or -1: the sign bit, last of the code's bits, moved to the top and spread.
-            const int32_t sign = static_cast<int32_t>(static_cast<int64_t>(bits << (e.length - 1)) >> 63);
-            bits = SkipAndPeekWide<Inside>(r, e.length);
-            p += e.run;
+            const int32_t sign = static_cast<int32_t>(static_cast<int64_t>(bits << (e.length() - 1)) >> 63);
+            bits = SkipAndPeekWide<Inside>(r, e.length());
+            p += e.run();
             if (p > 63) {
                 break;
             }
-            block[scan[p]] = rule.FromTable(e.level, sign, p);
+            block[scan[p]] = rule.FromTable(e.level(), sign, p);
             ++p;
-            if (e.last) {
+            if (e.last()) {
                 break;
             }
             continue;

@@ -30,6 +30,12 @@ Coefficient ReadCoefficient(CBitReader& reader, bool intra);
 // the watermark reader. 0, or -1 for an invalid code.
 int32_t ReadIntraBlock(CWaterMarkReader& waterMark, CBitReader& reader, int16_t* block, const uint8_t* scan,
                        int32_t firstPosition);
+// The same for the H.263 method, each level also dequantised at once (every AC rule of the
+// method's intra dequantisation) into `coefficients` at its raster position; both blocks need
+// to be zero on entry. The DC and the predicted first row or column are the caller's to
+// dequantise after the prediction.
+int32_t ReadIntraBlockH263(CWaterMarkReader& waterMark, CBitReader& reader, int16_t* levels, int16_t* coefficients,
+                           const uint8_t* scan, int32_t firstPosition, int32_t quant);
 // Inter blocks arrive dequantised; an invalid code or a run past the block ends it. Both
 // readers need the block zero on entry.
 void ReadInterBlockH263(CBitReader& reader, int16_t* block, const uint8_t* scan, int32_t quant);

@@ -1,5 +1,7 @@
 #include "Prediction.h"
 
+#include "Reconstruction.h"
+
 #include <cstdlib>
 
 namespace lumacor {
@@ -150,6 +152,23 @@ void AcDcStore(MacroblockInfo& info, int32_t block, int16_t* levels, int32_t dcS
     for (int i = 1; i < 8; ++i) {
         pv[i] = levels[i];
         pv[7 + i] = levels[8 * i];
+    }
+}
+
+void DequantisePredictedH263(const MacroblockInfo& info, int32_t block, const int16_t* levels,
+                             int16_t* coefficients, int32_t quant, int32_t dcScaler)
+{
+    const int32_t dc = levels[0] * dcScaler;
+    coefficients[0] = static_cast<int16_t>(dc < -2048 ? -2048 : (dc > 2047 ? 2047 : dc));
+    const int32_t d = info.acpredDirections[block];
+    if (d == 0) {
+        return;
+    }
+    const int32_t q2 = 2 * quant;
+    const int32_t qa = (quant & 1) ? quant : quant - 1;
+    const int32_t step = d == 1 ? 1 : 8;
+    for (int32_t i = step; i < 8 * step; i += step) {
+        coefficients[i] = H263Dequantised(levels[i], q2, qa);
     }
 }
 

@@ -18,6 +18,11 @@ void DcPredict(MacroblockInfo* table, int32_t x, int32_t y, int32_t mbWidth, int
                int32_t dcScaler, int16_t* predictors, int32_t bound);
 // Adds the prediction to the block's levels (raster order) and records predValues.
 void AcDcStore(MacroblockInfo& info, int32_t block, int16_t* levels, int32_t dcScaler, const int16_t* predictors);
+// For blocks whose AC levels were dequantised as read (H.263 method): dequantises the levels
+// AcDcStore changed, the DC by its scaler and the predicted first row or column, into
+// `coefficients`.
+void DequantisePredictedH263(const MacroblockInfo& info, int32_t block, const int16_t* levels,
+                             int16_t* coefficients, int32_t quant, int32_t dcScaler);
 
 MotionVector PredictMotionVector(const MacroblockInfo* table, int32_t mbWidth, int32_t bound, int32_t x,
                                  int32_t y, int32_t block);

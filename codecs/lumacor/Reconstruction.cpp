@@ -102,18 +102,7 @@ void IdctColumn(int16_t* col)
 inline int16_t Sat2048(int32_t v) { return static_cast<int16_t>(v < -2048 ? -2048 : (v > 2047 ? 2047 : v)); }
 inline uint8_t ClampPixel(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
-inline int16_t H263Level(int32_t level, int32_t q2, int32_t qa)
-{
-    if (level == 0) {
-        return 0;
-    }
-    if (level > 0) {
-        const int32_t v = q2 * level + qa;
-        return static_cast<int16_t>(v > 2047 ? 2047 : v);
-    }
-    const int32_t v = q2 * level - qa;
-    return static_cast<int16_t>(v < -2048 ? -2048 : v);
-}
+inline int16_t H263Level(int32_t level, int32_t q2, int32_t qa) { return H263Dequantised(level, q2, qa); }
 
 template <int Rows>
 void HalfpelH(uint8_t* dst, const uint8_t* src, int32_t stride, int32_t rounding)

@@ -130,6 +130,21 @@ void IquantMpegInterPlain(int16_t* out, const int16_t* in, uint32_t q, const uin
 void StoreBlockPlain(uint8_t* dst, const int16_t* src, int32_t stride);
 void AddBlockPlain(uint8_t* dst, const int16_t* src, int32_t stride);
 
+// The H.263 method's dequantisation of one level: 2q|L| + (q if q is odd, else q - 1) with the
+// sign of L, 0 for 0, limited to -2048 .. 2047; q2 is 2q and qa the odd addend.
+inline int16_t H263Dequantised(int32_t level, int32_t q2, int32_t qa)
+{
+    if (level == 0) {
+        return 0;
+    }
+    if (level > 0) {
+        const int32_t v = q2 * level + qa;
+        return static_cast<int16_t>(v > 2047 ? 2047 : v);
+    }
+    const int32_t v = q2 * level - qa;
+    return static_cast<int16_t>(v < -2048 ? -2048 : v);
+}
+
 // Clears one block of 64 levels (16-byte aligned) with straight stores: for this size the
 // compiler emits a string store, whose start-up costs more than the whole clearing, and
 // it runs for every coded block.

@@ -242,6 +242,31 @@ TEST_F(LumacorInterface, FailedDecodeDropsTheReferenceUntilTheNextIntraPicture)
     EXPECT_EQ(Compare(intra, expected[2]).differingSamples, 0);
 }
 
+// An intra picture cut short in the middle of a block, where the levels read so far are
+// already dequantised into the macroblock's blocks, must leave nothing there for the next
+// picture. Two zero bytes (no code of the intra tables starts with twelve zeros) are put at
+// places spread over the picture; the intra picture after it must decode as the reference.
+TEST_F(LumacorInterface, IntraPictureAfterADamagedOneDecodesLikeTheReference)
+{
+    const auto packets = Stream(176, 144, 3, 1);
+    const auto expected = ReferenceDecode(packets);
+    ASSERT_EQ(expected.size(), 3u);
+    const size_t size = packets[1].size();
+    int failed = 0;
+    for (size_t at = 8; at + 2 < size; at += size / 12) {
+        std::vector<uint8_t> damaged = packets[1];
+        damaged[at] = 0;
+        damaged[at + 1] = 0;
+        CLumacorRunner runner(176, 144);
+        ASSERT_GT(runner.Decode(packets[0], nullptr), 0);
+        failed += runner.Decode(damaged, nullptr) < 0 ? 1 : 0;
+        Picture next;
+        ASSERT_GT(runner.Decode(packets[2], &next), 0) << "damaged at byte " << at;
+        EXPECT_EQ(Compare(next, expected[2]).differingSamples, 0) << "damaged at byte " << at;
+    }
+    EXPECT_GT(failed, 0); // the damage must have ended some pictures early, or nothing was tried
+}
+
 TEST_F(LumacorInterface, SmallerPictureMidStreamIsAbsorbedInTheCall)
 {
     const auto large = Stream(352, 288, 3);

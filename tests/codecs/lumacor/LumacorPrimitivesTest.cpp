@@ -717,6 +717,7 @@ TEST(CoefficientReading, VectorAndDcSizeCodesMatchTheirTables)
 // A block as the block readers must leave it, read one ReadCoefficient at a time.
 struct ReadBlock {
     int16_t levels[64] = {};
+    int16_t dequantised[64] = {}; // intra levels by the H.263 rule, where a reader dequantises them
     uint64_t position = 0;
     int32_t result = 0;
 };
@@ -751,6 +752,10 @@ ReadBlock ReferenceBlock(const std::vector<uint8_t>& data, int32_t length, bool 
             v = std::max(q2 * v - qa, -2048);
         }
         out.levels[scan[p]] = static_cast<int16_t>(v);
+        if (intra && v != 0) {
+            out.dequantised[scan[p]] = static_cast<int16_t>(v > 0 ? std::min(q2 * v + qa, 2047)
+                                                                  : std::max(q2 * v - qa, -2048));
+        }
         if (c.last) {
             break;
         }
@@ -768,12 +773,16 @@ ReadBlock ReferenceBlock(const std::vector<uint8_t>& data, int32_t length, bool 
     return out;
 }
 
+// `dequantising`: the intra reader of the H.263 method, which dequantises as it reads.
 ReadBlock BlockReaderResult(const std::vector<uint8_t>& data, int32_t length, bool intra, int32_t first,
-                            int32_t quant, const uint16_t* matrix)
+                            int32_t quant, const uint16_t* matrix, bool dequantising)
 {
     ReadBlock out;
     CBitReader r(data.data(), length);
-    if (intra) {
+    if (intra && dequantising) {
+        CWaterMarkReader waterMark;
+        out.result = ReadIntraBlockH263(waterMark, r, out.levels, out.dequantised, kScanTables[0], first, quant);
+    } else if (intra) {
         CWaterMarkReader waterMark;
         out.result = ReadIntraBlock(waterMark, r, out.levels, kScanTables[0], first);
     } else if (matrix != nullptr) {
@@ -789,13 +798,17 @@ ReadBlock BlockReaderResult(const std::vector<uint8_t>& data, int32_t length, bo
     return out;
 }
 
-void ExpectSameBlock(const ReadBlock& want, const ReadBlock& got, bool intra, const std::string& what)
+void ExpectSameBlock(const ReadBlock& want, const ReadBlock& got, bool intra, bool dequantising,
+                     const std::string& what)
 {
     if (intra) { // an inter block reader reports no result
         EXPECT_EQ(got.result, want.result) << what;
     }
     EXPECT_EQ(got.position, want.position) << what;
     EXPECT_EQ(std::memcmp(got.levels, want.levels, sizeof(want.levels)), 0) << what;
+    if (dequantising) {
+        EXPECT_EQ(std::memcmp(got.dequantised, want.dequantised, sizeof(want.dequantised)), 0) << what;
+    }
 }
 
 // The block readers take most codes from a table that includes the sign bit, and skip the
@@ -803,7 +816,9 @@ void ExpectSameBlock(const ReadBlock& want, const ReadBlock& got, bool intra, co
 // what ReadCoefficient reads. Every 14-bit start (every code of both tables with its sign,
 // escapes and invalid codes) is followed by random codes, in data long enough for the
 // unchecked loop and in data cut short for the checked one. Inter blocks are read by both
-// methods, the MPEG one with the default matrix and with weights large enough to saturate.
+// methods, the MPEG one with the default matrix and with weights large enough to saturate;
+// intra blocks as levels alone and, for the H.263 method, with each level dequantised as read
+// (escaped levels up to the 12-bit limits saturate there).
 TEST(CoefficientReading, BlockReadersMatchReadingOneCodeAtATime)
 {
     BuildCoefficientTable();
@@ -815,12 +830,14 @@ TEST(CoefficientReading, BlockReadersMatchReadingOneCodeAtATime)
         const char* name;
         bool intra;
         const uint16_t* matrix;
+        bool dequantising;
     };
     const Method methods[] = {
-        {"inter H.263", false, nullptr},
-        {"inter MPEG default matrix", false, kDefaultInterMatrix},
-        {"inter MPEG heavy matrix", false, heavyMatrix},
-        {"intra", true, nullptr},
+        {"inter H.263", false, nullptr, false},
+        {"inter MPEG default matrix", false, kDefaultInterMatrix, false},
+        {"inter MPEG heavy matrix", false, heavyMatrix, false},
+        {"intra", true, nullptr, false},
+        {"intra H.263 dequantised as read", true, nullptr, true},
     };
     std::mt19937 random(2024);
     for (const Method& method : methods) {
@@ -837,8 +854,10 @@ TEST(CoefficientReading, BlockReadersMatchReadingOneCodeAtATime)
             for (const int32_t length : {400, 3 + static_cast<int32_t>(start % 12)}) {
                 const std::string what = std::string(method.name) + " start " + std::to_string(start) +
                                          " length " + std::to_string(length);
-                ExpectSameBlock(ReferenceBlock(data, length, intra, first, quant, method.matrix),
-                                BlockReaderResult(data, length, intra, first, quant, method.matrix), intra, what);
+                ExpectSameBlock(
+                    ReferenceBlock(data, length, intra, first, quant, method.matrix),
+                    BlockReaderResult(data, length, intra, first, quant, method.matrix, method.dequantising), intra,
+                    method.dequantising, what);
                 if (HasFailure()) {
                     return;
                 }
