@@ -252,6 +252,13 @@ void CRepaintClock::Start()
         g_clock->m_timer = g_clock->startTimer(g_clock->m_timerMs);
         return;
     }
+    if (CRendaxView::Count() > kLoneViews) {
+        // A wall: the rest of the burst this picture came with is repainted in the same pass.
+        g_clock->m_gathering = true;
+        g_clock->m_timerMs = kGatherMs;
+        g_clock->m_timer = g_clock->startTimer(kGatherMs, Qt::PreciseTimer);
+        return;
+    }
     // A picture after a rest is repainted at once, and the clock rests again: a lone stream
     // wakes the GUI thread once per picture, not once more for an empty tick after it.
     g_clock->RepaintMarked(true);
@@ -261,6 +268,14 @@ void CRepaintClock::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() != m_timer)
         return;
+    if (m_gathering) {
+        // The burst is in: one pass, after which the clock rests as after a lone picture.
+        killTimer(m_timer);
+        m_timer = 0;
+        m_gathering = false;
+        RepaintMarked(true);
+        return;
+    }
     if (m_timerMs != kIntervalMs) {
         // The wait for the rest of a tick is over: the clock ticks at its own pace from now.
         killTimer(m_timer);
@@ -318,16 +333,20 @@ bool CViewLink::PictureWaiting()
     return m_active && !m_painted;
 }
 
+int CRendaxView::s_count = 0;
+
 CRendaxView::CRendaxView(QWidget* widget, std::shared_ptr<CViewLink> link)
     : QObject(widget), m_widget(widget), m_link(std::move(link)), m_painting(av_frame_alloc()),
       m_wasOpaque(widget->testAttribute(Qt::WA_OpaquePaintEvent))
 {
+    ++s_count;
     widget->installEventFilter(this);
     widget->update();
 }
 
 CRendaxView::~CRendaxView()
 {
+    --s_count;
     // Deleted with its widget, or when the port stops: either way nothing is scaled for
     // this widget any more.
     {

@@ -109,10 +109,16 @@ private:
 // picture that comes while the clock rests (no pass for a tick) is repainted at once, from the
 // call that wakes it, and the clock rests again: a single stream then wakes the GUI thread once
 // per picture, not once more for an empty tick after it. One that comes sooner starts the
-// clock, which repaints it with the pictures that follow at the end of the tick.
+// clock, which repaints it with the pictures that follow at the end of the tick. A wall of
+// tiles gets its pictures in bursts (the streams of one recorder are sent together): there the
+// first picture after a rest is repainted a few milliseconds later, with the rest of its burst,
+// so each burst costs the GUI thread one pass and one wake-up instead of two of each.
 class CRepaintClock : public QObject {
 public:
     static constexpr int kIntervalMs = 15;
+    static constexpr int kGatherMs = 4;
+    // More views than this showing pictures make a wall, whose bursts are gathered.
+    static constexpr int kLoneViews = 4;
 
     // Any thread: the link's widget is repainted now if the clock rests (from the GUI thread's
     // next pass through its loop unless `nowIfAsleep`), else at the next tick.
@@ -133,6 +139,7 @@ private:
 
     int m_timer = 0;
     int m_timerMs = 0;
+    bool m_gathering = false;   // the timer ends a burst's gathering, not a tick
     std::vector<std::shared_ptr<CViewLink>> m_due;   // swapped with the marked list each tick
 };
 
@@ -144,6 +151,8 @@ public:
     QWidget* Widget() const { return m_widget; }
     // The widget paints its own look again (and its parents beneath it) once the link ends.
     void GiveBackLook();
+    // Views bound to a widget now (GUI thread).
+    static int Count() { return s_count; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -168,6 +177,7 @@ private:
     std::vector<uint32_t> m_edge;   // pixels beside the picture the scaler writes over
     bool m_covered = false;
     bool m_wasOpaque = false;
+    static int s_count;
 };
 
 #endif

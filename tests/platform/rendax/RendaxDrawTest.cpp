@@ -17,6 +17,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -510,3 +511,71 @@ TEST_F(RendaxDraw, ALoneStreamWakesTheGuiThreadOncePerPicture)
     EXPECT_FALSE(RepaintClockTicks());
 }
 
+
+// A wall of tiles gets its pictures in bursts. The first picture after a rest is not painted
+// from the call that wakes the clock, but with the rest of its burst: every tile whose picture
+// changed is painted in one pass, and none twice.
+TEST_F(RendaxDraw, AWallPaintsTheTilesOfABurstInOnePass)
+{
+    constexpr int kTiles = 6;   // a wall: more than four tiles
+    VideoWindow grid(kTiles * 60, 60);
+    std::vector<int> ports{kPort};
+    for (int i = 1; i < kTiles; ++i)
+        ports.push_back(kPort + i);
+    const unsigned char header = 0;
+    for (size_t i = 1; i < ports.size(); ++i)
+        ASSERT_EQ(Rendax_OpenStream(ports[i], &header, 1, kDrawPool), 1);
+    for (size_t i = 0; i < ports.size(); ++i) {
+        auto* tile = new QWidget(grid.widget.get());
+        tile->setGeometry(static_cast<int>(i) * 60, 0, 60, 60);
+        tile->show();
+        ASSERT_EQ(Rendax_Play(ports[i], static_cast<uint64_t>(tile->winId())), 1);   // native, as a live tile is
+    }
+    const auto drawnAt = [&](size_t i) { return Stats(ports[i]).picturesDrawn; };
+    const auto allDrawn = [&](uint32_t count) {
+        for (size_t i = 0; i < ports.size(); ++i) {
+            if (drawnAt(i) != count)
+                return false;
+        }
+        return true;
+    };
+    const TestStream& stream = EncodedStream(false, 352, 288);
+    for (int port : ports)
+        ASSERT_TRUE(Feed(port, stream.frames[0]));
+    ASSERT_TRUE(WaitForGui([&] { return allDrawn(1); }));
+    ASSERT_TRUE(WaitForGui([] { return RepaintClockSleeps(); }));
+
+    // The burst's first picture wakes the clock; only posted calls run, no timer.
+    ASSERT_TRUE(Feed(ports[0], stream.frames[1]));
+    ASSERT_TRUE(WaitFor([&] { return Stats(ports[0]).blocksDone == 2; }));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(drawnAt(0), 1u);
+
+    for (size_t i = 1; i < ports.size(); ++i)
+        ASSERT_TRUE(Feed(ports[i], stream.frames[1]));
+    ASSERT_TRUE(WaitFor([&] {
+        for (int port : ports) {
+            if (Stats(port).blocksDone != 2)
+                return false;
+        }
+        return true;
+    }));
+    ASSERT_TRUE(WaitForGui([&] {
+        for (size_t i = 0; i < ports.size(); ++i) {
+            if (drawnAt(i) > 1)
+                return true;
+        }
+        return false;
+    }));
+    // The pass that painted one painted them all.
+    for (size_t i = 0; i < ports.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(drawnAt(i), 2u);
+    }
+    for (int i = 0; i < 5; ++i)
+        ProcessEvents();
+    EXPECT_TRUE(allDrawn(2));
+    for (size_t i = 1; i < ports.size(); ++i)
+        Rendax_CloseStream(ports[i]);
+}
