@@ -6,6 +6,7 @@
 #include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <set>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -156,6 +157,8 @@ int COnvifLibrary::Login(const std::string& address, int port, const std::string
         m_nextLogin = 1;
     m_logins[handle] = std::move(device);
     error = ONVIF_OK;
+    // The keep-alive thread sleeps without a deadline while nobody is logged in.
+    m_wake.notify_all();
     return handle;
 }
 
@@ -250,8 +253,12 @@ int COnvifLibrary::StopStream(int streamHandle)
         m_streams.erase(it);
     }
     stream->Stop();
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_retired.push_back(std::move(stream));
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_retired.push_back(std::move(stream));
+    }
+    // Joined on the keep-alive thread, which may be sleeping without a deadline.
+    m_wake.notify_all();
     return ONVIF_OK;
 }
 
@@ -268,9 +275,18 @@ void COnvifLibrary::ReapRetired()
 
 void COnvifLibrary::KeepAliveLoop()
 {
+    pthread_setname_np(pthread_self(), "OnvifKeepAlive");
     std::unique_lock<std::mutex> lock(m_mutex);
     Clock::time_point next = Clock::now() + std::chrono::milliseconds(m_keepAliveMs);
     while (!m_closing) {
+        if (m_logins.empty() && m_retired.empty() && m_stalled.empty()) {
+            // Nobody logged in and no stopped stream to join: nothing to keep alive, so the
+            // thread sleeps until a login or a stopped stream comes rather than ticking.
+            m_wake.wait(lock, [this] { return m_closing || !m_logins.empty() || !m_retired.empty() || !m_stalled.empty(); });
+            // A device's first keep-alive comes one interval after its login.
+            next = Clock::now() + std::chrono::milliseconds(m_keepAliveMs);
+            continue;
+        }
         m_wake.wait_until(lock, next, [this] { return m_closing || !m_stalled.empty(); });
         if (m_closing)
             break;

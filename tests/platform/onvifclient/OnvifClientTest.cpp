@@ -6,6 +6,7 @@
 #include "CRtspServer.h"
 #include "CLoopbackPeer.h"
 #include "OnvifClient.h"
+#include "ThreadWakeups.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,20 @@ TEST_F(OnvifClientTest, StreamsStopFromTheirOwnCallbackAndWithTheLogout)
     OnvifStreamRequest request{};
     EXPECT_LT(Onvif_StartRealStream(m_login, &request, &Stream::OnData, &other), 0);
     EXPECT_EQ(Onvif_Logout(m_login), ONVIF_ERR_PARAMETER);
+}
+
+TEST_F(OnvifClientTest, TheKeepAliveTicksOnlyWhileADeviceIsLoggedIn)
+{
+    Onvif_SetKeepAlive(100);
+    // Logged in, the device is asked at every interval once the first one is over.
+    long long ticks = 0;
+    for (int waited = 0; ticks < 5 && waited < 60000; waited += 1000)
+        ticks += std::max(ThreadWakeupsWhileIdle("OnvifKeepAlive", 1000), 0LL);
+    ASSERT_GE(ticks, 5);
+    ASSERT_EQ(Onvif_Logout(m_login), ONVIF_OK);
+    // With nobody logged in the thread sleeps until a login comes: at most the pass that was
+    // already due when the device logged out, where a ticking thread would look twenty times.
+    EXPECT_LE(ThreadWakeupsWhileIdle("OnvifKeepAlive", 2000), 2);
 }
 
 TEST_F(OnvifClientTest, CleanUpEndsRunningStreams)
