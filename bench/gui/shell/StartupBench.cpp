@@ -3,7 +3,8 @@
 // to the main window showing the home page, and to its first paint; the resident memory once the
 // home page is shown.
 // Then the program left alone on the home page: the share of a core it takes while its 1000
-// offline devices are retried, beside the same wait without devices.
+// offline devices are retried, and how often its threads wake, beside the same wait without
+// devices.
 //
 // The client library starts once per process, so every start runs in a child process (this
 // program with --child), which reports its times on its standard output.
@@ -16,6 +17,7 @@
 #include "../../common/ResidentMemory.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -92,6 +94,24 @@ qint64 ProcessCpuNs()
     return ns(usage.ru_utime) + ns(usage.ru_stime);
 }
 
+// The times the threads of this process went to sleep so far (voluntary context switches, as
+// the kernel counts them): each one is a wake-up to come, what an idle program pays most for.
+long long ProcessSleeps()
+{
+    const QString tasks = QStringLiteral("/proc/self/task");
+    long long sleeps = 0;
+    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(tasks + QLatin1Char('/') + task + QStringLiteral("/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("voluntary_ctxt_switches:"))
+                sleeps += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+        }
+    }
+    return sleeps;
+}
+
 // Notes the moment each window of the start is shown and drives the login as an operator.
 // With an idle span, it then leaves the home page alone: `idleSkipMs` to settle, then the
 // processor time of `idleMeasureMs` is taken.
@@ -111,6 +131,7 @@ public:
     qint64 homePaintedNs = -1;
     long residentKb = -1;
     double idleCpuPercent = -1;
+    double idleWakeupsPerSecond = -1;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -151,10 +172,12 @@ private:
     void startIdle(QObject* window)
     {
         const qint64 cpuStart = ProcessCpuNs();
+        const long long sleepsStart = ProcessSleeps();
         const qint64 wallStart = m_clock.nsecsElapsed();
-        QTimer::singleShot(m_idleMeasureMs, window, [this, cpuStart, wallStart] {
-            idleCpuPercent = 100.0 * static_cast<double>(ProcessCpuNs() - cpuStart)
-                / static_cast<double>(m_clock.nsecsElapsed() - wallStart);
+        QTimer::singleShot(m_idleMeasureMs, window, [this, cpuStart, sleepsStart, wallStart] {
+            const double wallNs = static_cast<double>(m_clock.nsecsElapsed() - wallStart);
+            idleCpuPercent = 100.0 * static_cast<double>(ProcessCpuNs() - cpuStart) / wallNs;
+            idleWakeupsPerSecond = static_cast<double>(ProcessSleeps() - sleepsStart) * 1e9 / wallNs;
             finish();
         });
     }
@@ -195,6 +218,7 @@ int RunOnce(int& argc, char** argv, int idleSkipMs, int idleMeasureMs)
         if (watcher.idleCpuPercent < 0)
             return 1;
         std::printf("idle-cpu-pct %f\n", watcher.idleCpuPercent);
+        std::printf("idle-wakeups-per-s %f\n", watcher.idleWakeupsPerSecond);
     }
     return 0;
 }
@@ -269,8 +293,8 @@ void AddSpread(benchmark::State& state, const std::string& name, std::vector<dou
 
 // Rounds of two starts side by side, one with the 1000 stored offline devices and one without
 // (its own anchor, measured in the same run): the time from Return in the login dialog to the
-// home page as a ratio of the empty start's, and the processor share of the idle home page
-// after `range(0)` seconds for `range(1)` seconds (0 skips the idle part).
+// home page as a ratio of the empty start's, and the processor share and wake-ups per second of
+// the idle home page after `range(0)` seconds for `range(1)` seconds (0 skips the idle part).
 void BM_ManyDevicesBesideNone(benchmark::State& state)
 {
     const int idleSkipMs = static_cast<int>(state.range(0)) * 1000;
@@ -288,6 +312,8 @@ void BM_ManyDevicesBesideNone(benchmark::State& state)
     std::vector<double> paintedRatio;
     std::vector<double> idleEmpty;
     std::vector<double> idleFull;
+    std::vector<double> wakeupsEmpty;
+    std::vector<double> wakeupsFull;
     for (auto _ : state) {
         std::map<std::string, double> empty;
         std::map<std::string, double> full;
@@ -300,6 +326,8 @@ void BM_ManyDevicesBesideNone(benchmark::State& state)
         if (idleMeasureMs > 0) {
             idleEmpty.push_back(empty["idle-cpu-pct"]);
             idleFull.push_back(full["idle-cpu-pct"]);
+            wakeupsEmpty.push_back(empty["idle-wakeups-per-s"]);
+            wakeupsFull.push_back(full["idle-wakeups-per-s"]);
         }
         state.SetIterationTime(full["home-ns"] / 1e9);
     }
@@ -308,6 +336,8 @@ void BM_ManyDevicesBesideNone(benchmark::State& state)
     if (idleMeasureMs > 0) {
         AddSpread(state, "idle_cpu_pct_0", idleEmpty);
         AddSpread(state, "idle_cpu_pct_1000", idleFull);
+        AddSpread(state, "idle_wakeups_per_s_0", wakeupsEmpty);
+        AddSpread(state, "idle_wakeups_per_s_1000", wakeupsFull);
     }
 }
 // Login to home page alone; the first minute idle; the steady idle once the first retries are over.
