@@ -282,7 +282,9 @@ void COnvifLibrary::KeepAliveLoop()
         if (m_logins.empty() && m_retired.empty() && m_stalled.empty()) {
             // Nobody logged in and no stopped stream to join: nothing to keep alive, so the
             // thread sleeps until a login or a stopped stream comes rather than ticking.
-            m_wake.wait(lock, [this] { return m_closing || !m_logins.empty() || !m_retired.empty() || !m_stalled.empty(); });
+            m_wake.wait(lock, [this] {
+                return m_closing || !m_logins.empty() || !m_retired.empty() || !m_stalled.empty();
+            });
             // A device's first keep-alive comes one interval after its login.
             next = Clock::now() + std::chrono::milliseconds(m_keepAliveMs);
             continue;
