@@ -132,6 +132,16 @@ void quitThroughTrayMenu()
     actions.at(1)->trigger();
 }
 
+// Once the main window shows: waits until the shared models have built the login's device rows,
+// notes whether they have, and ends the run.
+void quitOnceTheDeviceRowsAreBuilt(bool& built)
+{
+    onWindow<COrvaneMainWidget>([&built](COrvaneMainWidget*) {
+        built = waitUntil([] { return !CModelManager::instance()->holdingRows(); }, kWatchdogMs / 2);
+        quitThroughTrayMenu();
+    });
+}
+
 class OrvaneStartup : public ::testing::Test
 {
 protected:
@@ -329,10 +339,7 @@ TEST_F(OrvaneStartup, TheLoginsDeviceRowsWaitForTheWindowsFirstPicture)
         }
     });
     bool released = false;
-    onWindow<COrvaneMainWidget>([&](COrvaneMainWidget*) {
-        released = waitUntil([] { return !CModelManager::instance()->holdingRows(); }, kWatchdogMs / 2);
-        quitThroughTrayMenu();
-    });
+    quitOnceTheDeviceRowsAreBuilt(released);
     RUN_ONCE();
 
     EXPECT_TRUE(painted);
@@ -345,10 +352,7 @@ TEST_F(OrvaneStartup, AMinimisedStartBuildsTheDeviceRowsAtOnce)
 {
     logInAutomatically({{QStringLiteral("GUI/windowstatus"), 1}});
     bool released = false;
-    onWindow<COrvaneMainWidget>([&](COrvaneMainWidget*) {
-        released = waitUntil([] { return !CModelManager::instance()->holdingRows(); }, kWatchdogMs / 2);
-        quitThroughTrayMenu();
-    });
+    quitOnceTheDeviceRowsAreBuilt(released);
     RUN_ONCE();
 
     EXPECT_TRUE(released);

@@ -187,6 +187,17 @@ protected:
             m_devices << id;
         return id;
     }
+    // A device of its vendor in its group, at a port where nobody listens; its id joins `ids`.
+    int addGrouped(const GroupedDevice& d, std::vector<int>& ids)
+    {
+        const int id = m_facade->addDevice(d.group, 0, QString::fromLatin1(d.address), CDeviceSimulator::FreePort(),
+                                           QString(), QStringLiteral("admin"), QString(), d.name, d.vendor, true);
+        if (id > 0) {
+            m_devices << id;
+            ids.push_back(id);
+        }
+        return id;
+    }
     void removeDevice(int id)
     {
         m_devices.removeAll(id);
@@ -966,15 +977,7 @@ TEST_F(ModelManager, TheLoginsRowsMatchThoseBuiltDeviceByDevice)
                                      {QStringLiteral("Lobby onvif"), "127.0.1.4", 0, 1},
                                      {QStringLiteral("Yard onvif"), "127.0.1.5", south, 1}};
     std::vector<int> ids;
-    const auto add = [&](const GroupedDevice& d) {
-        const int id = m_facade->addDevice(d.group, 0, QString::fromLatin1(d.address), CDeviceSimulator::FreePort(),
-                                           QString(), QStringLiteral("admin"), QString(), d.name, d.vendor, true);
-        if (id > 0) {
-            m_devices << id;
-            ids.push_back(id);
-        }
-        return id;
-    };
+    const auto add = [&](const GroupedDevice& d) { return addGrouped(d, ids); };
     for (size_t i = 0; i + 1 < std::size(devices); ++i)
         ASSERT_GT(add(devices[i]), 0) << i;
 
@@ -1068,15 +1071,7 @@ TEST_F(ModelManager, RowsHeldAtTheLoginAreThoseBuiltAtOnce)
     ASSERT_GT(north, 0);
     ASSERT_GT(south, 0);
     std::vector<int> ids;
-    const auto add = [&](const GroupedDevice& d) {
-        const int id = m_facade->addDevice(d.group, 0, QString::fromLatin1(d.address), CDeviceSimulator::FreePort(),
-                                           QString(), QStringLiteral("admin"), QString(), d.name, d.vendor, true);
-        if (id > 0) {
-            m_devices << id;
-            ids.push_back(id);
-        }
-        return id;
-    };
+    const auto add = [&](const GroupedDevice& d) { return addGrouped(d, ids); };
     const GroupedDevice stored[] = {{QStringLiteral("Dock maker"), "127.0.2.1", north, 0},
                                     {QStringLiteral("Dock onvif"), "127.0.2.2", north, 1},
                                     {QStringLiteral("Ramp maker"), "127.0.2.3", south, 0},
