@@ -129,13 +129,9 @@ PELK_API int Pelk_Client_GetLocalDeviceList(int groupId, Pelk_DeviceInfo* out, i
     }
     CClientContext* context = CClientContext::GetInstance();
     QMutexLocker lock(&context->LoadMutex());
-    int copied = 0;
-    for (const Pelk_DeviceInfo& device : context->GetDevices()) {
-        if (copied >= *count)
-            break;
-        if (device.GroupID == groupId)
-            out[copied++] = device;
-    }
+    // Straight into the caller's buffer: a copy of every device first would double the memory
+    // a thousand devices take for nothing.
+    const int copied = context->GetGroupDevices(groupId, out, *count);
     *count = copied;
     return copied;
 }

@@ -577,6 +577,17 @@ std::vector<Pelk_DeviceInfo> CDeviceInfoManager::devices() const
     return all;
 }
 
+int CDeviceInfoManager::groupDevices(int groupId, Pelk_DeviceInfo* out, int capacity) const
+{
+    QMutexLocker lock(&m_deviceMutex);
+    int copied = 0;
+    for (auto held = m_devices.cbegin(); held != m_devices.cend() && copied < capacity; ++held) {
+        if (held->second.GroupID == groupId)
+            out[copied++] = held->second;
+    }
+    return copied;
+}
+
 std::vector<Pelk_DeviceGroupInfo> CDeviceInfoManager::groups() const
 {
     QMutexLocker lock(&m_groupMutex);

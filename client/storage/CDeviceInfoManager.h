@@ -82,6 +82,9 @@ public:
     // Copies of every held device or group in id order (one lock, one pass).
     std::vector<Pelk_DeviceInfo> devices() const;
     std::vector<Pelk_DeviceGroupInfo> groups() const;
+    // The devices of one group in id order, straight into `out` (at most `capacity` of them);
+    // how many were copied.
+    int groupDevices(int groupId, Pelk_DeviceInfo* out, int capacity) const;
 
     // Changes a held record in place under the lock (run-time fields such as the login
     // handle); false when no device has that id. The row is not written.

@@ -13,25 +13,27 @@ using FacadeSupport::utf8;
 
 namespace {
 
-// Every device of a group. The library fills at most the buffer it is given and says nothing of
-// the devices left over, so a full buffer is read again at twice the size.
-std::vector<Pelk_DeviceInfo> readGroupDevices(int groupId)
+// Every device of a group, into `devices`: a login reads its groups one after the other into one
+// buffer, whose memory is taken once. The library fills at most the buffer it is given and says
+// nothing of the devices left over, so a full buffer is read again at twice the size.
+void readGroupDevices(int groupId, std::vector<Pelk_DeviceInfo>& devices)
 {
     constexpr size_t kMostDevices = size_t{1} << 20;
-    std::vector<Pelk_DeviceInfo> devices;
-    for (size_t capacity = CGlobalLogic::kGroupDevicesMax; capacity <= kMostDevices; capacity *= 2) {
+    const size_t first = std::max<size_t>(CGlobalLogic::kGroupDevicesMax, devices.capacity());
+    for (size_t capacity = first; capacity <= kMostDevices; capacity *= 2) {
         // A full buffer is read again whole: its records need no move into the larger one.
         devices.clear();
         devices.resize(capacity);
         int count = static_cast<int>(capacity);
-        if (Pelk_Client_GetLocalDeviceList(groupId, devices.data(), &count) < 0)
-            return {};
-        if (count < static_cast<int>(capacity) || capacity == kMostDevices) {
+        if (Pelk_Client_GetLocalDeviceList(groupId, devices.data(), &count) < 0) {
+            devices.clear();
+            return;
+        }
+        if (count < static_cast<int>(capacity) || capacity >= kMostDevices) {
             devices.resize(static_cast<size_t>(std::clamp(count, 0, static_cast<int>(capacity))));
-            return devices;
+            return;
         }
     }
-    return devices;
 }
 
 } // namespace
@@ -102,7 +104,9 @@ int CGlobalLogic::removeGroup(int groupId)
     const int result = Pelk_Client_RemoveGroup(groupId);
     if (result < 1)
         return result;
-    for (const Pelk_DeviceInfo& device : readGroupDevices(groupId))
+    std::vector<Pelk_DeviceInfo> devices;
+    readGroupDevices(groupId, devices);
+    for (const Pelk_DeviceInfo& device : devices)
         removeDevice(device.ID);
     emit groupRemoved(groupId);
     return result;
@@ -176,11 +180,13 @@ int CGlobalLogic::loadDevices()
     int groupCount = kGroupsMax;
     if (Pelk_Client_GetGroupList(groups.data(), &groupCount) < 0)
         return 0;
+    std::vector<Pelk_DeviceInfo> devices;
     for (int g = 0; g < std::min(groupCount, kGroupsMax); ++g) {
         const Pelk_DeviceGroupInfo& group = groups[static_cast<size_t>(g)];
         emit groupAdded(group);
         emit groupDevicesLoading(group.ID);
-        for (const Pelk_DeviceInfo& device : readGroupDevices(group.ID))
+        readGroupDevices(group.ID, devices);
+        for (const Pelk_DeviceInfo& device : devices)
             emit deviceAdded(device);
         emit groupDevicesLoaded(group.ID);
     }

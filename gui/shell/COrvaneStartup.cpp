@@ -99,6 +99,49 @@ void installTabBarDialogs()
     CMainTabBar::setDialogs(dialogs);
 }
 
+// Plays the shared models' held rows once the window's first picture is painted: the home page
+// shows no device, so the operator sees the window without waiting for them.
+class CFirstPaintRelease : public QObject
+{
+public:
+    CFirstPaintRelease(QWidget* window, CModelManager* models) : QObject(window), m_window(window), m_models(models)
+    {
+        // The window itself gets no paint of its own where its pages cover it: any of its
+        // widgets' paint is the window's picture.
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || !watched->isWidgetType()
+            || static_cast<QWidget*>(watched)->window() != m_window)
+            return false;
+        // After the paint under way, which is the whole window's.
+        if (m_models)
+            QMetaObject::invokeMethod(m_models, &CModelManager::releaseRows, Qt::QueuedConnection);
+        qApp->removeEventFilter(this);
+        deleteLater();
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    QPointer<CModelManager> m_models;
+};
+
+void releaseRowsAfterFirstPaint(QWidget* window, CModelManager* models)
+{
+    if (!models->holdingRows())
+        return;
+    // A window that is not painted now (started minimised) waits for nothing.
+    if (!window->isVisible() || window->isMinimized()) {
+        QMetaObject::invokeMethod(models, &CModelManager::releaseRows, Qt::QueuedConnection);
+        return;
+    }
+    new CFirstPaintRelease(window, models);
+}
+
 // Asks the live-view page for its tour, once that page is part of the program.
 void startAutoTour(COrvaneMainWidget* window)
 {
@@ -122,6 +165,8 @@ int runMainWindow(QApplication& app, const QString& applicationName)
 
     auto window = std::make_unique<COrvaneMainWidget>(nullptr, COrvaneMainWidget::windowFlagsFromSettings(), 0);
     CGlobalLogic* facade = CGlobalLogic::instance();
+    CModelManager* models = CModelManager::instance();
+    models->holdRows();
     facade->loadDevices();
     facade->loadViewProjects();
 
@@ -142,6 +187,7 @@ int runMainWindow(QApplication& app, const QString& applicationName)
         window->show();
         break;
     }
+    releaseRowsAfterFirstPaint(window.get(), models);
     QObject::connect(manager, &CFuncWidgetManager::activated, window.get(), &COrvaneMainWidget::OnSystemTrayClicked);
     QObject::connect(CAppVersionInfo::instance(), &CAppVersionInfo::kestrupd, window->tabBar(),
                      &CMainTabBar::setUpdateAvailable);
@@ -160,12 +206,17 @@ int runMainWindow(QApplication& app, const QString& applicationName)
     }
 
     const QString userFolder = CAppPaths::loggedInSettingsFolder();
-    if (userResumesPreview(userFolder)) {
+    const bool resumePreview = userResumesPreview(userFolder);
+    const bool autoTour = CSettingsFile(CAppPaths::configFile()).read(AppKey::AutoStartTour);
+    // The pages opened now play devices at once: the device rows are there first.
+    if (resumePreview || autoTour)
+        models->releaseRows();
+    if (resumePreview) {
         CGlobalData::instance()->setResumePreview(true);
         CMainWindowPages pages(window.get());
         CGlobalData::instance()->restorePreview(userFolder, &pages);
     }
-    if (CSettingsFile(CAppPaths::configFile()).read(AppKey::AutoStartTour))
+    if (autoTour)
         startAutoTour(window.get());
     facade->enableAutoModDeviceIP(CAppSettings::getAutoModifyIp());
 

@@ -23,6 +23,10 @@ namespace {
 
 CModelManager* s_instance = nullptr;
 
+// More events than a login of the most devices brings with its first answers: beyond that the
+// rows are built at once rather than the events kept.
+constexpr size_t kMostHeldEvents = 8192;
+
 bool isSingleChannel(const Pelk_DeviceInfo& device) { return device.DeviceType == 2; }
 
 int channelCount(const Pelk_DeviceInfo& device) { return std::max(0, device.AnalogChan) + std::max(0, device.DigitalChan); }
@@ -205,11 +209,15 @@ QStandardItemModel* CModelManager::model(int number) const
 {
     if (number < 0 || number >= kModelCount)
         return nullptr;
+    // The alarms, views, map and tours are no device rows: they are never held.
+    if (ModelNo::isTree(number) || number == ModelNo::LanSearchList)
+        releaseHeld();
     return m_models[number];
 }
 
 CDeviceListModel* CModelManager::deviceList(int number) const
 {
+    releaseHeld();
     if (number == ModelNo::AddedDeviceList)
         return m_added;
     return number == ModelNo::UpgradeList ? m_upgrade : nullptr;
@@ -222,6 +230,7 @@ QAbstractItemModel* CModelManager::lanSearchList()
 
 int CModelManager::pendingChannelNameRequests(int device) const
 {
+    releaseHeld();
     int count = 0;
     for (const auto& [owner, buffers] : m_nameBuffers) {
         if (device < 0 || owner == device)
@@ -233,6 +242,56 @@ int CModelManager::pendingChannelNameRequests(int device) const
 bool CModelManager::readDevice(int deviceId, Pelk_DeviceInfo& out) const
 {
     return logic() && logic()->getDeviceInfo(deviceId, &out) > 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Held rows
+// ---------------------------------------------------------------------------------------------
+
+void CModelManager::holdRows()
+{
+    m_holding = true;
+}
+
+template <typename Event>
+bool CModelManager::held(Event&& event)
+{
+    if (!m_holding)
+        return false;
+    if (m_replaying) {
+        m_replaying = false;
+        return false;
+    }
+    m_held.emplace_back(std::forward<Event>(event));
+    if (m_held.size() >= kMostHeldEvents && !m_playing)
+        releaseRows();
+    return true;
+}
+
+void CModelManager::releaseRows()
+{
+    if (!m_holding || m_playing)
+        return;
+    m_playing = true;
+    // An event played may bring another at once (a signal answered on the spot): it is kept
+    // behind the ones before it.
+    for (size_t next = 0; next < m_held.size(); ++next) {
+        const std::function<void()> event = std::move(m_held[next]);
+        m_replaying = true;
+        event();
+        m_replaying = false;
+    }
+    m_held.clear();
+    m_held.shrink_to_fit();
+    m_playing = false;
+    m_holding = false;
+}
+
+void CModelManager::releaseHeld() const
+{
+    // Logically const: the answer is what it would have been had nothing been held.
+    if (m_holding && !m_playing)
+        const_cast<CModelManager*>(this)->releaseRows();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -269,6 +328,7 @@ QStandardItem* CModelManager::findGroupItem(int model, int groupId) const
 {
     if (!ModelNo::isTree(model))
         return nullptr;
+    releaseHeld();
     if (m_treeIndex[model].stale)
         rebuildTreeIndex(model);
     return m_treeIndex[model].groups.value(groupId, nullptr);
@@ -278,6 +338,7 @@ QStandardItem* CModelManager::findDeviceItem(int model, int deviceId) const
 {
     if (!ModelNo::isTree(model))
         return nullptr;
+    releaseHeld();
     if (m_treeIndex[model].stale)
         rebuildTreeIndex(model);
     return m_treeIndex[model].devices.value(deviceId, nullptr);
@@ -300,6 +361,7 @@ QStandardItem* CModelManager::findChannelItem(int model, int deviceId, int chann
 
 QString CModelManager::channelName(int deviceId, int channel) const
 {
+    releaseHeld();
     const QString fallback = QStringLiteral("%1%2").arg(tr("Channel")).arg(channel + 1);
     Pelk_DeviceInfo device;
     if (!readDevice(deviceId, device) || isSingleChannel(device))
@@ -317,6 +379,8 @@ QString CModelManager::channelName(int deviceId, int channel) const
 
 void CModelManager::onGroupAdded(Pelk_DeviceGroupInfo group)
 {
+    if (held([this, group] { onGroupAdded(group); }))
+        return;
     finishLoadingGroup();
     const QString name = group.ID == 0 ? tr("Default Group") : FieldText::read(group.Name);
     m_newRowGroups.clear();
@@ -340,6 +404,8 @@ void CModelManager::onGroupAdded(Pelk_DeviceGroupInfo group)
 
 void CModelManager::onGroupRemoved(long groupId)
 {
+    if (held([this, groupId] { onGroupRemoved(groupId); }))
+        return;
     finishLoadingGroup();
     m_newRowGroups.clear();
     for (int tree = 0; tree < kTreeCount; ++tree) {
@@ -481,6 +547,8 @@ void CModelManager::buildDeviceRows(const Pelk_DeviceInfo& device, const std::ar
 
 void CModelManager::onDeviceAdded(Pelk_DeviceInfo device)
 {
+    if (held([this, device] { onDeviceAdded(device); }))
+        return;
     if (m_loading.active && device.GroupID == m_loading.groupId) {
         // Read from the library a moment ago with its group: its rows wait for the group's end.
         buildDeviceRows(device, m_loading.groups, m_loading.rows);
@@ -507,14 +575,18 @@ void CModelManager::onDeviceAdded(Pelk_DeviceInfo device)
 
 void CModelManager::onGroupDevicesLoading(int groupId)
 {
+    if (held([this, groupId] { onGroupDevicesLoading(groupId); }))
+        return;
     finishLoadingGroup();
     m_loading.active = true;
     m_loading.groupId = groupId;
     m_loading.groups = groupItems(groupId);
 }
 
-void CModelManager::onGroupDevicesLoaded(int)
+void CModelManager::onGroupDevicesLoaded(int groupId)
 {
+    if (held([this, groupId] { onGroupDevicesLoaded(groupId); }))
+        return;
     finishLoadingGroup();
 }
 
@@ -545,6 +617,8 @@ void CModelManager::finishLoadingGroup()
 
 void CModelManager::onDeviceConnected(long deviceId)
 {
+    if (held([this, deviceId] { onDeviceConnected(deviceId); }))
+        return;
     Pelk_DeviceInfo device;
     if (!readDevice(static_cast<int>(deviceId), device))
         return;
@@ -615,13 +689,17 @@ void CModelManager::requestChannelNames(int device)
     }
 }
 
-void CModelManager::onOutputModeConfigChanged(long device, int)
+void CModelManager::onOutputModeConfigChanged(long device, int value)
 {
+    if (held([this, device, value] { onOutputModeConfigChanged(device, value); }))
+        return;
     requestChannelNames(static_cast<int>(device));
 }
 
 void CModelManager::onUpdateChannelName(long deviceId, const QByteArray& names, int result)
 {
+    if (held([this, deviceId, names, result] { onUpdateChannelName(deviceId, names, result); }))
+        return;
     // This device's oldest request is answered: the library is done with its buffer.
     const auto pending = m_nameBuffers.find(static_cast<int>(deviceId));
     if (pending != m_nameBuffers.end()) {
@@ -654,6 +732,8 @@ void CModelManager::onUpdateChannelName(long deviceId, const QByteArray& names, 
 
 void CModelManager::onDeviceDisconnected(long deviceId)
 {
+    if (held([this, deviceId] { onDeviceDisconnected(deviceId); }))
+        return;
     for (int tree = 0; tree < kTreeCount; ++tree) {
         QStandardItem* item = findDeviceItem(tree, static_cast<int>(deviceId));
         if (!item)
@@ -668,6 +748,8 @@ void CModelManager::onDeviceDisconnected(long deviceId)
 
 void CModelManager::onRealPlayStarted(long deviceId, int channel, int stream)
 {
+    if (held([this, deviceId, channel, stream] { onRealPlayStarted(deviceId, channel, stream); }))
+        return;
     for (int tree : {ModelNo::DeviceTree, ModelNo::CheckTree}) {
         QStandardItem* item = findDeviceItem(tree, static_cast<int>(deviceId));
         if (!item)
@@ -686,6 +768,8 @@ void CModelManager::onRealPlayStarted(long deviceId, int channel, int stream)
 
 void CModelManager::onRealPlayStoped(long deviceId, int channel)
 {
+    if (held([this, deviceId, channel] { onRealPlayStoped(deviceId, channel); }))
+        return;
     for (int tree : {ModelNo::DeviceTree, ModelNo::CheckTree}) {
         QStandardItem* item = findDeviceItem(tree, static_cast<int>(deviceId));
         if (!item)
@@ -704,6 +788,8 @@ void CModelManager::onRealPlayStoped(long deviceId, int channel)
 
 void CModelManager::onUpdateDeviceInfo(Pelk_DeviceInfo device)
 {
+    if (held([this, device] { onUpdateDeviceInfo(device); }))
+        return;
     const QString name = FieldText::read(device.Name);
     for (int tree = 0; tree < kTreeCount; ++tree) {
         QStandardItem* item = findDeviceItem(tree, device.ID);
@@ -738,6 +824,8 @@ void CModelManager::onUpdateDeviceInfo(Pelk_DeviceInfo device)
 
 void CModelManager::onDeviceRemoved(Pelk_DeviceInfo device)
 {
+    if (held([this, device] { onDeviceRemoved(device); }))
+        return;
     finishLoadingGroup();
     for (int tree = 0; tree < kTreeCount; ++tree) {
         if (!findGroupItem(tree, device.GroupID))
@@ -851,6 +939,8 @@ QString CModelManager::newRowGroupName(int groupId)
 
 void CModelManager::onDeviceStatusChanged(long deviceId, int status)
 {
+    if (held([this, deviceId, status] { onDeviceStatusChanged(deviceId, status); }))
+        return;
     const QString statusLine = statusText(status);
     m_added->setStatus(static_cast<int>(deviceId), statusLine);
     m_upgrade->setStatus(static_cast<int>(deviceId), statusLine);
@@ -858,6 +948,8 @@ void CModelManager::onDeviceStatusChanged(long deviceId, int status)
 
 void CModelManager::onStartSearchDevice()
 {
+    if (held([this] { onStartSearchDevice(); }))
+        return;
     QStandardItemModel* lan = m_models[ModelNo::LanSearchList];
     lan->removeRows(0, lan->rowCount());
 }
@@ -886,6 +978,8 @@ bool CModelManager::isAlreadyAdded(const Pelk_LanDeviceInfo& record) const
 
 void CModelManager::onDeviceSearched(Pelk_LanDeviceInfo record, int kind)
 {
+    if (held([this, record, kind] { onDeviceSearched(record, kind); }))
+        return;
     if (isAlreadyAdded(record))
         return;
     const bool ipv6 = kind == 1;

@@ -22,6 +22,7 @@
 
 #include <array>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -66,6 +67,14 @@ public:
 
     QAbstractItemModel* lanSearchList() override;
 
+    // The login's rows wait while the main window is first shown, which lists no device: from
+    // here on the device rows of the trees and lists are not built and every device event is
+    // kept in the order it came. Whoever asks for a tree, the search list, a device list, an
+    // item or a channel's name first gets everything kept played before the answer, so no
+    // reader sees rows missing.
+    void holdRows();
+    bool holdingRows() const { return m_holding; }
+
     // The upgrade list's type column: "DVR", "NVR" or "IPC"; empty for an unknown type.
     static QString deviceTypeText(int deviceType);
 
@@ -80,6 +89,8 @@ signals:
     void removeDevice(long device);
 
 public slots:
+    // Builds the rows held since `holdRows` and plays the events kept, in the order they came.
+    void releaseRows();
     // The LAN search thread's start: empties the search list.
     void onStartSearchDevice();
     // The alarm window: empties the alarm list.
@@ -120,6 +131,12 @@ private:
     // then).
     IDeviceListLogic* logic() const { return m_notifier ? m_logic : nullptr; }
     bool readDevice(int deviceId, Pelk_DeviceInfo& out) const;
+    // While rows are held: keeps the event to be played in its turn and says so; false when it
+    // is to be handled now (nothing held, or it is being played).
+    template <typename Event>
+    bool held(Event&& event);
+    // The answers of the lookups are those of the rows as they would be without holding.
+    void releaseHeld() const;
     QString groupName(int groupId, bool forUpdate) const;
     QString statusText(int status) const;
     // The skin's "/icons/<file>" as an icon.
@@ -174,6 +191,11 @@ private:
         std::vector<Pelk_DeviceInfo> devices;
     };
     LoadingGroup m_loading;
+    // The events kept while rows are held; `m_replaying` lets the one being played through.
+    bool m_holding = false;
+    bool m_playing = false;
+    bool m_replaying = false;
+    std::vector<std::function<void()>> m_held;
     int m_unprocessedAlarmNum = 0;
     int m_lanGroupColumn = 4;
 

@@ -495,6 +495,12 @@ std::vector<Pelk_DeviceInfo> CClientContext::GetDevices() const
     return devices ? devices->devices() : std::vector<Pelk_DeviceInfo>();
 }
 
+int CClientContext::GetGroupDevices(int groupId, Pelk_DeviceInfo* out, int capacity) const
+{
+    auto devices = Devices();
+    return devices ? devices->groupDevices(groupId, out, capacity) : 0;
+}
+
 std::vector<Pelk_DeviceGroupInfo> CClientContext::GetGroups() const
 {
     auto devices = Devices();

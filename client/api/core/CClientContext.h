@@ -130,6 +130,8 @@ public:
     bool GetNextDevice(Pelk_DeviceInfo& out);
     int GetDeviceCount() const;
     std::vector<Pelk_DeviceInfo> GetDevices() const;
+    // A group's devices in id order into `out`, at most `capacity`; how many were copied.
+    int GetGroupDevices(int groupId, Pelk_DeviceInfo* out, int capacity) const;
     std::vector<Pelk_DeviceGroupInfo> GetGroups() const;
     bool GetGroupInfo(int id, Pelk_DeviceGroupInfo& out) const;
     int AddGroup(Pelk_DeviceGroupInfo& group);

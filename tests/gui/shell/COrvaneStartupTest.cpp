@@ -25,12 +25,14 @@
 #include "liveview/CVideoWidget.h"
 #include "liveview/CVideoWnd.h"
 #include "widgets/CMessageBox.h"
+#include "widgets/CModelManager.h"
 #include "widgets/FancyMessageBox.h"
 
 #include "CLoopbackHttpServer.h"
 #include "CSingleInstance.h"
 #include "CTempBaseFolder.h"
 #include "InstanceHolderProcess.h"
+#include "WaitUntil.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -94,6 +96,26 @@ QTimer* onWindow(std::function<void(T*)> step)
     return timer;
 }
 
+// Shows `see` every event of the application while it lives.
+class CEventWatch : public QObject
+{
+public:
+    explicit CEventWatch(std::function<void(QObject*, QEvent*)> see) : m_see(std::move(see))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        m_see(watched, event);
+        return false;
+    }
+
+private:
+    std::function<void(QObject*, QEvent*)> m_see;
+};
+
 QToolButton* buttonWithText(QWidget* parent, const QString& text)
 {
     for (QToolButton* button : parent->findChildren<QToolButton*>())
@@ -108,6 +130,16 @@ void quitThroughTrayMenu()
     const QList<QAction*> actions = CFuncWidgetManager::instance()->trayMenu()->actions();
     ASSERT_EQ(actions.size(), 2);
     actions.at(1)->trigger();
+}
+
+// Once the main window shows: waits until the shared models have built the login's device rows,
+// notes whether they have, and ends the run.
+void quitOnceTheDeviceRowsAreBuilt(bool& built)
+{
+    onWindow<COrvaneMainWidget>([&built](COrvaneMainWidget*) {
+        built = waitUntil([] { return !CModelManager::instance()->holdingRows(); }, kWatchdogMs / 2);
+        quitThroughTrayMenu();
+    });
 }
 
 class OrvaneStartup : public ::testing::Test
@@ -170,6 +202,15 @@ protected:
         if (!file.open(QIODevice::WriteOnly) || file.write(preview) != preview.size())
             return QString();
         return userFolder;
+    }
+    // The administrator logs in without the dialog, with `more` settings besides.
+    void logInAutomatically(QVariantMap more) const
+    {
+        more.insert({{QStringLiteral("Login/username"), QStringLiteral("admin")},
+                     {QStringLiteral("Login/password"), encipherForStartup("tovek")},
+                     {QStringLiteral("Login/savepassword"), true},
+                     {QStringLiteral("Login/autologin"), true}});
+        writeGlobal(more);
     }
     QString applicationName() const
     {
@@ -281,6 +322,40 @@ TEST_F(OrvaneStartup, GoodAutomaticLoginShowsNoDialogAndWritesNoLogin)
     EXPECT_FALSE(dialogSeen);
     EXPECT_EQ(global("Login/password").toString(), cipher);
     EXPECT_EQ(global("Login/username").toString(), QStringLiteral("admin"));
+}
+
+// The home page lists no device: the shared models build the login's device rows once the main
+// window has painted its first picture, without anybody asking for a model.
+TEST_F(OrvaneStartup, TheLoginsDeviceRowsWaitForTheWindowsFirstPicture)
+{
+    logInAutomatically({});
+    bool painted = false;
+    bool heldWhilePainted = false;
+    CEventWatch firstPaint([&](QObject* watched, QEvent* event) {
+        if (event->type() == QEvent::Paint && !painted && watched->isWidgetType()
+            && qobject_cast<COrvaneMainWidget*>(static_cast<QWidget*>(watched)->window())) {
+            painted = true;
+            heldWhilePainted = CModelManager::instance()->holdingRows();
+        }
+    });
+    bool released = false;
+    quitOnceTheDeviceRowsAreBuilt(released);
+    RUN_ONCE();
+
+    EXPECT_TRUE(painted);
+    EXPECT_TRUE(heldWhilePainted);
+    EXPECT_TRUE(released);
+}
+
+// A window started minimised paints nothing: its device rows wait for nothing.
+TEST_F(OrvaneStartup, AMinimisedStartBuildsTheDeviceRowsAtOnce)
+{
+    logInAutomatically({{QStringLiteral("GUI/windowstatus"), 1}});
+    bool released = false;
+    quitOnceTheDeviceRowsAreBuilt(released);
+    RUN_ONCE();
+
+    EXPECT_TRUE(released);
 }
 
 // A cloud account (the loopback cloud service) works on the cloud's devices: no wizard for the

@@ -23,6 +23,7 @@
 #include <QMap>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QTreeView>
 
 #include <algorithm>
 #include <array>
@@ -184,6 +185,17 @@ protected:
                                            password, name, 0, true);
         if (id > 0)
             m_devices << id;
+        return id;
+    }
+    // A device of its vendor in its group, at a port where nobody listens; its id joins `ids`.
+    int addGrouped(const GroupedDevice& d, std::vector<int>& ids)
+    {
+        const int id = m_facade->addDevice(d.group, 0, QString::fromLatin1(d.address), CDeviceSimulator::FreePort(),
+                                           QString(), QStringLiteral("admin"), QString(), d.name, d.vendor, true);
+        if (id > 0) {
+            m_devices << id;
+            ids.push_back(id);
+        }
         return id;
     }
     void removeDevice(int id)
@@ -965,15 +977,7 @@ TEST_F(ModelManager, TheLoginsRowsMatchThoseBuiltDeviceByDevice)
                                      {QStringLiteral("Lobby onvif"), "127.0.1.4", 0, 1},
                                      {QStringLiteral("Yard onvif"), "127.0.1.5", south, 1}};
     std::vector<int> ids;
-    const auto add = [&](const GroupedDevice& d) {
-        const int id = m_facade->addDevice(d.group, 0, QString::fromLatin1(d.address), CDeviceSimulator::FreePort(),
-                                           QString(), QStringLiteral("admin"), QString(), d.name, d.vendor, true);
-        if (id > 0) {
-            m_devices << id;
-            ids.push_back(id);
-        }
-        return id;
-    };
+    const auto add = [&](const GroupedDevice& d) { return addGrouped(d, ids); };
     for (size_t i = 0; i + 1 < std::size(devices); ++i)
         ASSERT_GT(add(devices[i]), 0) << i;
 
@@ -1049,6 +1053,96 @@ TEST_F(ModelManager, TheLoginsRowsMatchThoseBuiltDeviceByDevice)
             EXPECT_EQ(m_manager->deviceList(ModelNo::AddedDeviceList)->rowOf(gone), -1);
             EXPECT_GE(m_manager->deviceList(ModelNo::UpgradeList)->rowOf(ids.back()), 0);
         }
+    }
+    for (int id : ids)
+        removeDevice(id);
+    m_facade->removeGroup(north);
+    m_facade->removeGroup(south);
+}
+
+// While the main window first shows, the login's rows are held and the device events kept. The
+// trees and lists a reader then gets (a page opened later, a lookup, a device list, the window's
+// first paint) are those built at once: with the device added, the one removed, the rename and
+// the status line that came meanwhile, in the same order, names, roles and boxes.
+TEST_F(ModelManager, RowsHeldAtTheLoginAreThoseBuiltAtOnce)
+{
+    const int north = m_facade->addGroup(QStringLiteral("North gate"));
+    const int south = m_facade->addGroup(QStringLiteral("South gate"));
+    ASSERT_GT(north, 0);
+    ASSERT_GT(south, 0);
+    std::vector<int> ids;
+    const auto add = [&](const GroupedDevice& d) { return addGrouped(d, ids); };
+    const GroupedDevice stored[] = {{QStringLiteral("Dock maker"), "127.0.2.1", north, 0},
+                                    {QStringLiteral("Dock onvif"), "127.0.2.2", north, 1},
+                                    {QStringLiteral("Ramp maker"), "127.0.2.3", south, 0},
+                                    {QStringLiteral("Hall onvif"), "127.0.2.4", 0, 1},
+                                    {QStringLiteral("Ramp onvif"), "127.0.2.5", south, 1}};
+    for (const GroupedDevice& device : stored)
+        ASSERT_GT(add(device), 0) << device.address;
+    const GroupedDevice later[] = {{QStringLiteral("Gate late maker"), "127.0.2.11", south, 0},
+                                   {QStringLiteral("Gate late onvif"), "127.0.2.12", north, 1},
+                                   {QStringLiteral("Hall late maker"), "127.0.2.13", 0, 0},
+                                   {QStringLiteral("Dock late onvif"), "127.0.2.14", north, 1}};
+
+    // What reaches the rows after the login, the same with rows held or not but for the device
+    // added and the one removed, which change the store and come only once.
+    const auto renameAndReport = [this](int renamed, int reported) {
+        Pelk_DeviceInfo record;
+        ASSERT_EQ(m_facade->getDeviceInfo(renamed, &record), 1);
+        FieldText::copy(QStringLiteral("Renamed %1").arg(renamed), record.Name);
+        emit m_facade->updateDeviceInfo(record);
+        emit m_facade->updateDeviceStatus(reported, PELK_ERR_SERVER_CONNECT);
+    };
+    const auto sorted = [](QStringList lines) {
+        lines.sort();
+        return lines.join(QLatin1Char('\n')).toStdString();
+    };
+
+    QTreeView page;
+    struct Case
+    {
+        const char* reader;
+        std::function<void()> read;
+    };
+    const Case cases[] = {
+        {"a page opened later", [&] { page.setModel(m_manager->model(ModelNo::CheckTree)); }},
+        {"a lookup", [&] { m_manager->findDeviceItem(ModelNo::DeviceOnlyTree, ids.back()); }},
+        {"a device list", [&] { m_manager->deviceList(ModelNo::UpgradeList); }},
+        {"the window's first paint", [&] { m_manager->releaseRows(); }},
+    };
+    for (size_t step = 0; step < std::size(cases); ++step) {
+        SCOPED_TRACE(cases[step].reader);
+        CModelManager::destroyInstance();
+        m_manager = CModelManager::instance();
+        m_manager->holdRows();
+        m_facade->loadDevices();
+        ASSERT_GT(add(later[step]), 0);
+        const int gone = ids.front();
+        ids.erase(ids.begin());
+        removeDevice(gone);
+        renameAndReport(ids[1], ids[2]);
+        EXPECT_TRUE(m_manager->holdingRows());
+        cases[step].read();
+        EXPECT_FALSE(m_manager->holdingRows());
+        const ModelDump held = dumpModels(m_manager);
+        for (int number : {ModelNo::DeviceTree, ModelNo::CheckTree, ModelNo::DeviceOnlyTree})
+            EXPECT_EQ(m_manager->findDeviceItem(number, gone), nullptr) << number;
+        EXPECT_EQ(m_manager->deviceList(ModelNo::AddedDeviceList)->rowOf(gone), -1);
+
+        // The same login with every row built as it comes.
+        CModelManager::destroyInstance();
+        m_manager = CModelManager::instance();
+        m_facade->loadDevices();
+        renameAndReport(ids[1], ids[2]);
+        const ModelDump atOnce = dumpModels(m_manager);
+        for (int number = 0; number < CModelManager::kTreeCount; ++number)
+            EXPECT_EQ(held.trees[static_cast<size_t>(number)].join(QLatin1Char('\n')).toStdString(),
+                      atOnce.trees[static_cast<size_t>(number)].join(QLatin1Char('\n')).toStdString())
+                << number;
+        // The login lists group by group, a device added after it at the end.
+        EXPECT_EQ(sorted(held.added), sorted(atOnce.added));
+        EXPECT_EQ(sorted(held.upgrade), sorted(atOnce.upgrade));
+        EXPECT_EQ(held.added.size(), static_cast<qsizetype>(ids.size()));
     }
     for (int id : ids)
         removeDevice(id);
