@@ -42,7 +42,14 @@ void CMemoryGiveBack::Closed(int stillOpen)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     if (stillOpen <= 0) {
+        // The last close of a wall mostly comes while the give-back's own thread still trims for
+        // the closes before it; that round may have passed this port's arena already, so the
+        // close waits for the one more it asks for, and the memory is back when it returns.
+        const bool ownThreadTrims = m_running && m_runningOnOwnThread;
+        const int covering = m_done + 2;
         GiveBack(lock);
+        if (ownThreadTrims)
+            m_roundDone.wait(lock, [this, covering] { return m_done >= covering; });
         return;
     }
     m_waiting = true;
@@ -64,7 +71,9 @@ void CMemoryGiveBack::Run()
         m_wake.wait(lock, [this] { return m_quit || m_waiting; });
         if (m_quit)
             return;
+        m_runningOnOwnThread = true;
         GiveBack(lock);
+        m_runningOnOwnThread = false;
     }
 }
 
@@ -82,6 +91,7 @@ void CMemoryGiveBack::GiveBack(std::unique_lock<std::mutex>& lock)
         m_giveBack();
         lock.lock();
         ++m_done;
+        m_roundDone.notify_all();
     } while (m_again);
     m_running = false;
 }

@@ -29,8 +29,9 @@ public:
     static CMemoryGiveBack& Process();
 
     // A port closed and `stillOpen` remain. After the last, the memory goes back before this
-    // returns (unless a give-back already runs elsewhere: that one goes round once more); after
-    // an earlier one it goes back on the give-back's own thread.
+    // returns (when a give-back already runs elsewhere, that one goes round once more; the
+    // close waits for that round when it runs on the give-back's own thread); after an
+    // earlier one it goes back on the give-back's own thread.
     void Closed(int stillOpen);
     // Give-backs run so far.
     int Done() const;
@@ -44,8 +45,10 @@ private:
     const Action m_giveBack;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
+    std::condition_variable m_roundDone;
     bool m_waiting = false;
     bool m_running = false;
+    bool m_runningOnOwnThread = false;
     bool m_again = false;
     bool m_quit = false;
     int m_done = 0;

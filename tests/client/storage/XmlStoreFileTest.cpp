@@ -19,7 +19,12 @@ QString ErrorLogText() {
 }
 
 struct XmlStoreFileLog : ::testing::Test {
-  void SetUp() override { ASSERT_TRUE(base.IsValid()); }
+  void SetUp() override {
+    ASSERT_TRUE(base.IsValid());
+    // A writer an earlier case started keeps the file of that case's base folder: this case's
+    // lines go to a writer of its own, in this base folder.
+    CWriteLogThread::Release();
+  }
   void TearDown() override { CWriteLogThread::Release(); }
   CTempBaseFolder base;
   XmlTestFolder folder;

@@ -137,6 +137,49 @@ TEST(MemoryGiveBack, ACloseWhileAGiveBackRunsHasItGoRoundOnceMoreInsteadOfBeside
     EXPECT_EQ(giveBack.Done(), 2);
 }
 
+// The last close of a wall comes while the give-back's own thread still trims for the closes
+// before it: that round may have passed the last port's arena already, so the close returns only
+// after the round more that takes it in.
+TEST(MemoryGiveBack, TheLastCloseWhileTheOwnThreadTrimsReturnsAfterTheRoundThatTakesItIn)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool release = false;
+    bool running = false;
+    int runs = 0;
+    CMemoryGiveBack giveBack(
+        [&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            running = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return release; });
+            running = false;
+            ++runs;
+        });
+    giveBack.Closed(5);
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return running; }));
+    }
+    int runsWhenReturned = -1;
+    std::atomic<bool> closing{false};
+    std::thread last([&] {
+        closing = true;
+        giveBack.Closed(0);
+        std::lock_guard<std::mutex> lock(mutex);
+        runsWhenReturned = runs;
+    });
+    ASSERT_TRUE(WaitFor([&] { return closing.load(); }));
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    last.join();
+    EXPECT_EQ(runsWhenReturned, 2);
+    EXPECT_EQ(giveBack.Done(), 2);
+}
+
 // A wall of windows closed one by one: the closing thread trims only after the last; a window
 // closed while others play has its memory given back on another thread.
 TEST(RendaxGiveBack, ClosingWindowsWhileOthersPlayLeavesTheTrimToAnotherThread)

@@ -294,7 +294,10 @@ TEST_F(ToolManagerPages, AnExportedFileImportedBackRestoresTheSettings)
     COtherToolFunctionConfig* page = other();
     DesktopSeams::setDirectoryHandler([&](const QString&) { return folder.path(); });
     QTest::mouseClick(tool(page, "toolButtonExportConfig"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return toast() == QLatin1String("Export Config Success!"); }, kBudgetMs)) << toast().toStdString();
+    // The toast of an earlier test's export may still show: this export is over when the page
+    // leaves its transfer.
+    ASSERT_TRUE(waitUntil([&] { return !page->transferInFlight(); }, kBudgetMs));
+    ASSERT_EQ(toast(), QStringLiteral("Export Config Success!"));
     const QStringList files = QDir(folder.path()).entryList(QDir::Files);
     ASSERT_EQ(files.size(), 1);
     EXPECT_TRUE(files.front().startsWith(QLatin1String("Cfg_Sim NVR_"))) << files.front().toStdString();
