@@ -12,7 +12,6 @@
 
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -36,6 +35,7 @@ public:
         State m_state = State::Idle;   // the mutex of the job's thread guards these
         bool m_attached = false;
         bool m_cancelled = false;
+        Job* m_nextReady = nullptr;   // behind this one on its thread's ready list
     };
 
     // Created at first use and kept for the life of the process: ports closed while it ends
@@ -55,11 +55,24 @@ public:
     static bool RunningOnThisThread(const Job* job);
 
 private:
+    // The jobs waiting for their step, first to last, linked through the jobs themselves: the
+    // list never allocates. A list that took a block from the allocator while its thread ran
+    // would place it in that thread's arena among the decoders' buffers, and the block, kept
+    // as long as the process, would stop the arena from shrinking once the wall has closed.
+    struct ReadyList {
+        Job* first = nullptr;
+        Job* last = nullptr;
+        bool Empty() const { return first == nullptr; }
+        void PushBack(Job* job);
+        Job* PopFront();
+        void Remove(Job* job);
+    };
+
     struct Lane {
         std::mutex mutex;
         std::condition_variable wake;       // a job is ready
         std::condition_variable stepDone;   // a job went idle
-        std::deque<Job*> ready;
+        ReadyList ready;
         size_t jobs = 0;   // attached and not cancelled
         bool started = false;
         bool sleeping = false;
