@@ -32,11 +32,9 @@ endfunction()
 # process of its own). GUI tests are those of tests/gui and those marked GUI; the
 # others are the library's. Without ORVANE_GUI_TESTS (or ORVANE_LIBRARY_TESTS) a test of that
 # kind is defined (the folder's own lines may name it) but neither built nor registered; the
-# GUI tests of ORVANE_SANITIZED_GUI_TESTS are built and registered all the same. A library test
-# marked ALLOCATOR judges what the C allocator keeps, which the sanitizer's allocator does not
-# show: it is a program of its own, built and registered with the GUI tests as well.
+# GUI tests of ORVANE_SANITIZED_GUI_TESTS are built and registered all the same.
 function(orvane_add_test name)
-  cmake_parse_arguments(ARG "QAPP;X11;ALONE;GUI;EACH_CASE;ALLOCATOR" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QAPP;X11;ALONE;GUI;EACH_CASE" "" "SOURCES;LIBS" ${ARGN})
   file(RELATIVE_PATH here ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   if(ARG_QAPP AND NOT ARG_ALONE AND here MATCHES "^tests/gui(/|$)")
     add_library(${name} STATIC ${ARG_SOURCES})
@@ -62,12 +60,10 @@ function(orvane_add_test name)
   endif()
   if(ARG_GUI OR here MATCHES "^tests/gui(/|$)")
     set(wanted ${ORVANE_GUI_TESTS})
-  elseif(ARG_ALLOCATOR AND ORVANE_GUI_TESTS)
-    set(wanted ON)
   else()
     set(wanted ${ORVANE_LIBRARY_TESTS})
   endif()
-  if(ORVANE_JOIN_PROGRAM AND NOT ARG_QAPP AND NOT ARG_ALONE AND NOT ARG_ALLOCATOR)
+  if(ORVANE_JOIN_PROGRAM AND NOT ARG_QAPP AND NOT ARG_ALONE)
     add_library(${name} STATIC ${ARG_SOURCES})
     orvane_warnings(${name})
     orvane_test_code(${name})

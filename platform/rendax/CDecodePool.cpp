@@ -79,8 +79,10 @@ void CDecodePool::Schedule(Job* job)
     job->m_state = Job::State::Queued;
     lane.ready.PushBack(job);
     if (!lane.started) {
-        // Kept until the process ends, as the pool is.
-        std::thread([&lane] { Work(lane); }).detach();
+        // The one before has returned from its work: joining it only waits for its exit.
+        if (lane.thread.joinable())
+            lane.thread.join();
+        lane.thread = std::thread([&lane] { Work(lane); });
         lane.started = true;
     } else if (lane.sleeping && !lane.signalled) {
         // One wake-up serves every port that becomes ready before the thread runs.
@@ -112,6 +114,21 @@ void CDecodePool::Cancel(Job* job)
 }
 
 bool CDecodePool::RunningOnThisThread(const Job* job) { return t_runningJob == job; }
+
+void CDecodePool::WaitForIdleThreads()
+{
+    for (const auto& lane : m_lanes) {
+        std::thread ending;
+        {
+            std::unique_lock<std::mutex> lock(lane->mutex);
+            lane->ended.wait(lock, [&] { return !lane->started || lane->jobs > 0; });
+            if (!lane->started && lane->thread.joinable())
+                ending = std::move(lane->thread);
+        }
+        if (ending.joinable())
+            ending.join();
+    }
+}
 
 void CDecodePool::ReadyList::PushBack(Job* job)
 {
@@ -155,6 +172,7 @@ void CDecodePool::Work(Lane& lane)
         while (lane.ready.Empty()) {
             if (lane.jobs == 0) {
                 lane.started = false;
+                lane.ended.notify_all();
                 return;
             }
             lane.sleeping = true;

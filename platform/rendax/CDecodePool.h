@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 class CDecodePool {
@@ -53,6 +54,10 @@ public:
     void Cancel(Job* job);
     // True on the thread running a step of `job`.
     static bool RunningOnThisThread(const Job* job);
+    // Waits until every thread left without jobs has ended: a thread's cache of freed blocks
+    // goes back to the allocator's arenas only when the thread ends, and a trim before that
+    // finds the arenas held in place by those blocks.
+    void WaitForIdleThreads();
 
 private:
     // The jobs waiting for their step, first to last, linked through the jobs themselves: the
@@ -72,6 +77,8 @@ private:
         std::mutex mutex;
         std::condition_variable wake;       // a job is ready
         std::condition_variable stepDone;   // a job went idle
+        std::condition_variable ended;      // the thread has no jobs left and returns
+        std::thread thread;                 // joined before the next one starts
         ReadyList ready;
         size_t jobs = 0;   // attached and not cancelled
         bool started = false;
