@@ -42,9 +42,6 @@ void CMemoryGiveBack::Closed(int stillOpen)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     if (stillOpen <= 0) {
-        // A give-back already running may have walked the arenas before this port's memory
-        // was freed: wait for it, then give back once more here.
-        m_idle.wait(lock, [this] { return !m_running; });
         GiveBack(lock);
         return;
     }
@@ -87,5 +84,4 @@ void CMemoryGiveBack::GiveBack(std::unique_lock<std::mutex>& lock)
         ++m_done;
     } while (m_again);
     m_running = false;
-    m_idle.notify_all();
 }

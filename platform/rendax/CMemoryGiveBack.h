@@ -6,8 +6,8 @@
 // arena, each under its lock, and returns their free pages one by one: run by the thread that
 // closes, it held up each close of a wall of 64 windows, and two closing threads trimmed side by
 // side. So closes leave the trim to a thread of its own, which trims as soon as it can and takes
-// the closes that come meanwhile into one more round; only the last close trims itself, after
-// any trim already running, so that the memory is back when it returns.
+// the closes that come meanwhile into one more round; only the last close trims itself, so that
+// the memory is back when it returns.
 #ifndef RENDAX_CMEMORYGIVEBACK_H
 #define RENDAX_CMEMORYGIVEBACK_H
 
@@ -29,9 +29,8 @@ public:
     static CMemoryGiveBack& Process();
 
     // A port closed and `stillOpen` remain. After the last, the memory goes back before this
-    // returns (a give-back already running elsewhere is waited for first: it may have passed
-    // the memory this close freed); after an earlier one it goes back on the give-back's own
-    // thread.
+    // returns (unless a give-back already runs elsewhere: that one goes round once more); after
+    // an earlier one it goes back on the give-back's own thread.
     void Closed(int stillOpen);
     // Give-backs run so far.
     int Done() const;
@@ -45,8 +44,6 @@ private:
     const Action m_giveBack;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
-    // Signalled when a give-back has ended.
-    std::condition_variable m_idle;
     bool m_waiting = false;
     bool m_running = false;
     bool m_again = false;

@@ -16,7 +16,6 @@
 #include <mutex>
 #include <set>
 #include <thread>
-#include <vector>
 
 namespace {
 
@@ -101,52 +100,40 @@ TEST(MemoryGiveBack, ACloseThatLeavesPortsOpenGivesBackOnAnotherThread)
     EXPECT_EQ(counted.threads.count(std::this_thread::get_id()), 0u);
 }
 
-// The last close comes while the give-back of an earlier close is running: that one may have
-// walked the arenas before the last port's memory was freed, so the last close waits for it and
-// gives back once more itself before it returns, never beside it.
-TEST(MemoryGiveBack, TheLastCloseWhileAGiveBackRunsWaitsForItAndGivesBackItself)
+TEST(MemoryGiveBack, ACloseWhileAGiveBackRunsHasItGoRoundOnceMoreInsteadOfBesideIt)
 {
     std::mutex mutex;
     std::condition_variable changed;
     bool release = false;
     int running = 0;
     int most = 0;
-    std::vector<std::thread::id> runs;
-    CMemoryGiveBack giveBack([&] {
-        std::unique_lock<std::mutex> lock(mutex);
-        most = std::max(most, ++running);
-        changed.notify_all();
-        changed.wait(lock, [&] { return release; });
-        --running;
-        runs.push_back(std::this_thread::get_id());
-    });
-    // An earlier close's give-back runs on the give-back's thread and waits there.
-    giveBack.Closed(3);
+    int runs = 0;
+    CMemoryGiveBack giveBack(
+        [&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            most = std::max(most, ++running);
+            changed.notify_all();
+            changed.wait(lock, [&] { return release; });
+            --running;
+            ++runs;
+        });
+    // The first give-back runs on a thread of the test and waits there.
+    std::thread first([&] { giveBack.Closed(0); });
     {
         std::unique_lock<std::mutex> lock(mutex);
         ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return running == 1; }));
     }
-    std::atomic<bool> returned{false};
-    std::thread::id lastCloser;
-    std::thread last([&] {
-        lastCloser = std::this_thread::get_id();
-        giveBack.Closed(0);
-        returned = true;
-    });
-    // Time for the last close to come in while the first give-back still runs; the close must
-    // not return meanwhile.
+    // Closes meanwhile return at once, without one of their own.
+    giveBack.Closed(0);
+    giveBack.Closed(0);
     {
-        std::unique_lock<std::mutex> lock(mutex);
-        changed.wait_for(lock, std::chrono::milliseconds(500), [&] { return returned.load(); });
-        EXPECT_FALSE(returned.load());
+        std::lock_guard<std::mutex> lock(mutex);
         release = true;
     }
     changed.notify_all();
-    last.join();
-    std::lock_guard<std::mutex> lock(mutex);
+    first.join();
     EXPECT_EQ(most, 1);
-    ASSERT_EQ(runs.size(), 2u);
-    EXPECT_EQ(runs[1], lastCloser);
+    EXPECT_EQ(runs, 2);
     EXPECT_EQ(giveBack.Done(), 2);
 }
 
