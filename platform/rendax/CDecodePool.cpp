@@ -77,10 +77,12 @@ void CDecodePool::Schedule(Job* job)
         break;
     }
     job->m_state = Job::State::Queued;
-    lane.ready.push_back(job);
+    lane.ready.PushBack(job);
     if (!lane.started) {
-        // Kept until the process ends, as the pool is.
-        std::thread([&lane] { Work(lane); }).detach();
+        // The one before has returned from its work: joining it only waits for its exit.
+        if (lane.thread.joinable())
+            lane.thread.join();
+        lane.thread = std::thread([&lane] { Work(lane); });
         lane.started = true;
     } else if (lane.sleeping && !lane.signalled) {
         // One wake-up serves every port that becomes ready before the thread runs.
@@ -103,7 +105,7 @@ void CDecodePool::Cancel(Job* job)
     }
     job->m_cancelled = true;
     if (job->m_state == Job::State::Queued) {
-        lane.ready.erase(std::find(lane.ready.begin(), lane.ready.end(), job));
+        lane.ready.Remove(job);
         job->m_state = Job::State::Idle;
     }
     if (t_runningJob == job)
@@ -113,15 +115,64 @@ void CDecodePool::Cancel(Job* job)
 
 bool CDecodePool::RunningOnThisThread(const Job* job) { return t_runningJob == job; }
 
+void CDecodePool::WaitForIdleThreads()
+{
+    for (const auto& lane : m_lanes) {
+        std::thread ending;
+        {
+            std::unique_lock<std::mutex> lock(lane->mutex);
+            lane->ended.wait(lock, [&] { return !lane->started || lane->jobs > 0; });
+            if (!lane->started && lane->thread.joinable())
+                ending = std::move(lane->thread);
+        }
+        if (ending.joinable())
+            ending.join();
+    }
+}
+
+void CDecodePool::ReadyList::PushBack(Job* job)
+{
+    job->m_nextReady = nullptr;
+    if (last)
+        last->m_nextReady = job;
+    else
+        first = job;
+    last = job;
+}
+
+CDecodePool::Job* CDecodePool::ReadyList::PopFront()
+{
+    Job* job = first;
+    first = job->m_nextReady;
+    if (!first)
+        last = nullptr;
+    job->m_nextReady = nullptr;
+    return job;
+}
+
+void CDecodePool::ReadyList::Remove(Job* job)
+{
+    Job* before = nullptr;
+    for (Job* at = first; at && at != job; at = at->m_nextReady)
+        before = at;
+    if (before ? before->m_nextReady != job : first != job)
+        return;
+    (before ? before->m_nextReady : first) = job->m_nextReady;
+    if (last == job)
+        last = before;
+    job->m_nextReady = nullptr;
+}
+
 void CDecodePool::Work(Lane& lane)
 {
     LowerDecodeThreadPriority(kDecodeNiceSteps);
     RendaxMakeArenaRoom();
     std::unique_lock<std::mutex> lock(lane.mutex);
     for (;;) {
-        while (lane.ready.empty()) {
+        while (lane.ready.Empty()) {
             if (lane.jobs == 0) {
                 lane.started = false;
+                lane.ended.notify_all();
                 return;
             }
             lane.sleeping = true;
@@ -129,8 +180,7 @@ void CDecodePool::Work(Lane& lane)
             lane.sleeping = false;
             lane.signalled = false;
         }
-        Job* job = lane.ready.front();
-        lane.ready.pop_front();
+        Job* job = lane.ready.PopFront();
         job->m_state = Job::State::Running;
         lock.unlock();
         t_runningJob = job;
@@ -139,7 +189,7 @@ void CDecodePool::Work(Lane& lane)
         lock.lock();
         if (!job->m_cancelled && (more || job->m_state == Job::State::RunAgain)) {
             job->m_state = Job::State::Queued;
-            lane.ready.push_back(job);
+            lane.ready.PushBack(job);
         } else {
             job->m_state = Job::State::Idle;
             lane.stepDone.notify_all();

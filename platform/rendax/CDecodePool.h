@@ -12,9 +12,9 @@
 
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 class CDecodePool {
@@ -36,6 +36,7 @@ public:
         State m_state = State::Idle;   // the mutex of the job's thread guards these
         bool m_attached = false;
         bool m_cancelled = false;
+        Job* m_nextReady = nullptr;   // behind this one on its thread's ready list
     };
 
     // Created at first use and kept for the life of the process: ports closed while it ends
@@ -53,13 +54,32 @@ public:
     void Cancel(Job* job);
     // True on the thread running a step of `job`.
     static bool RunningOnThisThread(const Job* job);
+    // Waits until every thread left without jobs has ended: a thread's cache of freed blocks
+    // goes back to the allocator's arenas only when the thread ends, and a trim before that
+    // finds the arenas held in place by those blocks.
+    void WaitForIdleThreads();
 
 private:
+    // The jobs waiting for their step, first to last, linked through the jobs themselves: the
+    // list never allocates. A list that took a block from the allocator while its thread ran
+    // would place it in that thread's arena among the decoders' buffers, and the block, kept
+    // as long as the process, would stop the arena from shrinking once the wall has closed.
+    struct ReadyList {
+        Job* first = nullptr;
+        Job* last = nullptr;
+        bool Empty() const { return first == nullptr; }
+        void PushBack(Job* job);
+        Job* PopFront();
+        void Remove(Job* job);
+    };
+
     struct Lane {
         std::mutex mutex;
         std::condition_variable wake;       // a job is ready
         std::condition_variable stepDone;   // a job went idle
-        std::deque<Job*> ready;
+        std::condition_variable ended;      // the thread has no jobs left and returns
+        std::thread thread;                 // joined before the next one starts
+        ReadyList ready;
         size_t jobs = 0;   // attached and not cancelled
         bool started = false;
         bool sleeping = false;

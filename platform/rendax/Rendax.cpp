@@ -1,6 +1,7 @@
 // The exported functions: argument checks, the port table and the last errors.
 #include "Rendax.h"
 
+#include "CDecodePool.h"
 #include "CMemoryGiveBack.h"
 #include "CRendaxConvert.h"
 #include "CRendaxPort.h"
@@ -128,7 +129,11 @@ RENDAX_API int Rendax_CloseStream(int port)
     // A call still running on the port holds it a little longer; what it frees then goes back
     // with the next close.
     closing.reset();
-    CMemoryGiveBack::Process().Closed(--g_openPorts);
+    const int stillOpen = --g_openPorts;
+    // After the last port the decode threads end; what they kept for reuse goes back first.
+    if (stillOpen <= 0)
+        CDecodePool::Instance().WaitForIdleThreads();
+    CMemoryGiveBack::Process().Closed(stillOpen);
     return Succeed(port);
 }
 
