@@ -177,8 +177,16 @@ size_t CDecoderSlack::Trim(AVCodecContext* decoder)
     const auto* context = static_cast<const unsigned char*>(decoder->priv_data);
     const size_t size = ContextSize(decoder->priv_data);
     const int codec = static_cast<int>(decoder->codec_id);
-    return TrimBlock(m_scratch, &ReadScratch, codec, context, size)
-        + TrimBlock(m_parameterSet, &ReadParameterSet, codec, context, size);
+    // After most key frames the packet record still names the scratch trimmed last, as its own
+    // fields tell without the two system calls a full read of the record makes.
+    bool scratchUnchanged = false;
+    if (m_scratch.search == Search::Found && m_scratch.offset + sizeof(ScratchRecord) <= size) {
+        const auto record = ReadRecord<ScratchRecord>(context + m_scratch.offset);
+        scratchUnchanged = m_scratch.trimmed && record.scratch == reinterpret_cast<uintptr_t>(m_scratch.trimmed)
+            && record.scratchAllocated >= 0 && static_cast<size_t>(record.scratchAllocated) == m_scratch.trimmedSize;
+    }
+    const size_t scratchPages = scratchUnchanged ? 0 : TrimBlock(m_scratch, &ReadScratch, codec, context, size);
+    return scratchPages + TrimBlock(m_parameterSet, &ReadParameterSet, codec, context, size);
 }
 
 bool CDecoderSlack::KnownOffset(Reader read, int codec, size_t contextSize, size_t& offset)

@@ -321,7 +321,6 @@ struct KnownPlaceCase {
     const char* name;
     size_t packetAt;
     size_t secondPacketAt;
-    bool scratchGoesBack;
 };
 
 class DecoderSlackKnownPlace : public ::testing::TestWithParam<KnownPlaceCase> {};
@@ -339,12 +338,7 @@ TEST_P(DecoderSlackKnownPlace, ALaterDecoderLooksWhereTheFirstFoundItsRecord)
     StrayRecordDecoder later(0x100, true, c.packetAt, c.secondPacketAt);
     ASSERT_TRUE(later.Ready());
     CDecoderSlack slack;
-    const size_t given = slack.Trim(later.Decoder());
-    if (c.scratchGoesBack) {
-        EXPECT_GE(given, zeroPages - 3);
-    } else {
-        EXPECT_EQ(given, 0u);
-    }
+    EXPECT_GE(slack.Trim(later.Decoder()), zeroPages - 3);
     EXPECT_TRUE(later.OwnerWhole());
     EXPECT_TRUE(later.ScratchIntact());
 }
@@ -352,10 +346,10 @@ TEST_P(DecoderSlackKnownPlace, ALaterDecoderLooksWhereTheFirstFoundItsRecord)
 // Elsewhere, the search finds the record; where the field holds one, a second record of the same
 // shape elsewhere in the context no longer makes the search give the scratch up.
 INSTANTIATE_TEST_SUITE_P(Codecs, DecoderSlackKnownPlace,
-                         ::testing::Values(KnownPlaceCase{"SamePlace", StrayRecordDecoder::kPacketAt, 0, true},
-                                           KnownPlaceCase{"Elsewhere", 0x5000, 0, true},
+                         ::testing::Values(KnownPlaceCase{"SamePlace", StrayRecordDecoder::kPacketAt, 0},
+                                           KnownPlaceCase{"Elsewhere", 0x5000, 0},
                                            KnownPlaceCase{"SamePlaceAndAnotherRecord", StrayRecordDecoder::kPacketAt,
-                                                          0x6000, true}),
+                                                          0x6000}),
                          [](const ::testing::TestParamInfo<KnownPlaceCase>& info) { return info.param.name; });
 
 // Resident pages of the decoder's private context.
