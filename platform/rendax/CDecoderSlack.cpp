@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include <sys/mman.h>
@@ -142,6 +143,21 @@ bool ReadParameterSet(const unsigned char* at, void*& block, size_t& size)
     return true;
 }
 
+// A record's place as the first decoder of its codec and context size found it. Looking at every
+// word of a 750 KB context costs two system calls for each that may point at a record, some
+// milliseconds per decoder: a wall of 64 tiles opening spent a quarter of a second of processor
+// time on it. The place is a field of the decoder's context, so later decoders look there first
+// and search only when it holds no such record.
+struct KnownPlace {
+    bool (*reader)(const unsigned char* at, void*& block, size_t& size);
+    int codec;
+    size_t contextSize;
+    size_t offset;
+};
+
+std::mutex g_knownPlacesMutex;
+std::vector<KnownPlace> g_knownPlaces;
+
 size_t ContextSize(void* context)
 {
 #ifdef __GLIBC__
@@ -160,18 +176,60 @@ size_t CDecoderSlack::Trim(AVCodecContext* decoder)
         return 0;
     const auto* context = static_cast<const unsigned char*>(decoder->priv_data);
     const size_t size = ContextSize(decoder->priv_data);
-    return TrimBlock(m_scratch, &ReadScratch, context, size)
-        + TrimBlock(m_parameterSet, &ReadParameterSet, context, size);
+    const int codec = static_cast<int>(decoder->codec_id);
+    // After most key frames the packet record still names the scratch trimmed last, as its own
+    // fields tell without the two system calls a full read of the record makes.
+    bool scratchUnchanged = false;
+    if (m_scratch.search == Search::Found && m_scratch.offset + sizeof(ScratchRecord) <= size) {
+        const auto record = ReadRecord<ScratchRecord>(context + m_scratch.offset);
+        scratchUnchanged = m_scratch.trimmed && record.scratch == reinterpret_cast<uintptr_t>(m_scratch.trimmed)
+            && record.scratchAllocated >= 0 && static_cast<size_t>(record.scratchAllocated) == m_scratch.trimmedSize;
+    }
+    const size_t scratchPages = scratchUnchanged ? 0 : TrimBlock(m_scratch, &ReadScratch, codec, context, size);
+    return scratchPages + TrimBlock(m_parameterSet, &ReadParameterSet, codec, context, size);
 }
 
-size_t CDecoderSlack::TrimBlock(Finding& finding, Reader read, const unsigned char* context, size_t contextSize)
+bool CDecoderSlack::KnownOffset(Reader read, int codec, size_t contextSize, size_t& offset)
+{
+    std::lock_guard<std::mutex> lock(g_knownPlacesMutex);
+    for (const KnownPlace& place : g_knownPlaces) {
+        if (place.reader == read && place.codec == codec
+            && place.contextSize == contextSize) {
+            offset = place.offset;
+            return true;
+        }
+    }
+    return false;
+}
+
+void CDecoderSlack::NoteOffset(Reader read, int codec, size_t contextSize, size_t offset)
+{
+    std::lock_guard<std::mutex> lock(g_knownPlacesMutex);
+    for (const KnownPlace& place : g_knownPlaces) {
+        if (place.reader == read && place.codec == codec && place.contextSize == contextSize)
+            return;
+    }
+    g_knownPlaces.push_back(KnownPlace{read, codec, contextSize, offset});
+}
+
+size_t CDecoderSlack::TrimBlock(Finding& finding, Reader read, int codec, const unsigned char* context,
+                                size_t contextSize)
 {
     const size_t pageSize = PageSize();
     if (finding.search == Search::Absent || pageSize == 0 || contextSize < sizeof(ScratchRecord))
         return 0;
     void* block = nullptr;
     size_t size = 0;
-    if (finding.search == Search::NotYet) {
+    size_t known = 0;
+    // The record is read only where its pages are resident: a page given back holds zeros, and
+    // reading it would map it again.
+    if (finding.search == Search::NotYet && KnownOffset(read, codec, contextSize, known)
+        && known + sizeof(ScratchRecord) <= contextSize
+        && Resident(reinterpret_cast<uintptr_t>(context + known), sizeof(ScratchRecord))
+        && read(context + known, block, size)) {
+        finding.search = Search::Found;
+        finding.offset = known;
+    } else if (finding.search == Search::NotYet) {
         // Only the resident pages of the context are looked at (the rest is zero, and reading
         // it would map it again), and every record of the shape must hold the same block (the
         // decoder keeps copies of the active parameter set's): anything less certain is left alone.
@@ -206,6 +264,7 @@ size_t CDecoderSlack::TrimBlock(Finding& finding, Reader read, const unsigned ch
             return 0;
         }
         finding.search = Search::Found;
+        NoteOffset(read, codec, contextSize, finding.offset);
     } else if (!read(context + finding.offset, block, size)) {
         return 0;
     }

@@ -204,12 +204,15 @@ public:
     static constexpr size_t kWritten = 3000;
     static constexpr size_t kUnitSize = 96;   // more than a unit of libavcodec takes
 
-    StrayRecordDecoder(size_t picturesAt, bool packet)
+    // `packetAt` places the packet record elsewhere; `secondPacketAt`, when not 0, adds a second
+    // packet record there, with a scratch and units of its own.
+    StrayRecordDecoder(size_t picturesAt, bool packet, size_t packetAt = kPacketAt, size_t secondPacketAt = 0)
         : m_decoder(avcodec_alloc_context3(nullptr)), m_context(AllocZeroed(kContextSize)),
           m_owner(AllocZeroed(kScratchSize)), m_scratch(AllocZeroed(kScratchSize)),
-          m_units(AllocZeroed(4 * kUnitSize))
+          m_units(AllocZeroed(4 * kUnitSize)), m_secondScratch(AllocZeroed(kScratchSize)),
+          m_secondUnits(AllocZeroed(4 * kUnitSize))
     {
-        if (!m_decoder || !m_context || !m_owner || !m_scratch || !m_units)
+        if (!m_decoder || !m_context || !m_owner || !m_scratch || !m_units || !m_secondScratch || !m_secondUnits)
             return;
         const void* ownerClass = avcodec_get_class();
         std::memcpy(m_owner.get(), &ownerClass, sizeof ownerClass);
@@ -217,16 +220,10 @@ public:
             m_scratch.get()[i] = static_cast<unsigned char>(1 + i % 251);
         PictureFields picture{{m_owner.get(), m_owner.get()}, nullptr, kGrainFrame, kTableReference};
         std::memcpy(m_context.get() + picturesAt, &picture, sizeof picture);
-        if (packet) {
-            // Each unit starts with where its unescaped bytes are in the scratch.
-            for (size_t unit = 0; unit < 3; ++unit) {
-                unsigned char* bytes = m_scratch.get() + unit * 1000;
-                std::memcpy(m_units.get() + unit * kUnitSize, &bytes, sizeof bytes);
-            }
-            PacketRecord record{m_units.get(), m_scratch.get(), nullptr, static_cast<int32_t>(kScratchSize),
-                                static_cast<int32_t>(kWritten), 3, 4};
-            std::memcpy(m_context.get() + kPacketAt, &record, sizeof record);
-        }
+        if (packet)
+            WritePacket(packetAt, m_scratch.get(), m_units.get());
+        if (secondPacketAt != 0)
+            WritePacket(secondPacketAt, m_secondScratch.get(), m_secondUnits.get());
         m_decoder->priv_data = m_context.get();
     }
     ~StrayRecordDecoder()
@@ -260,11 +257,27 @@ public:
     }
 
 private:
+    void WritePacket(size_t at, unsigned char* scratch, unsigned char* units)
+    {
+        for (size_t i = 0; i < kWritten; ++i)
+            scratch[i] = static_cast<unsigned char>(1 + i % 251);
+        // Each unit starts with where its unescaped bytes are in the scratch.
+        for (size_t unit = 0; unit < 3; ++unit) {
+            unsigned char* bytes = scratch + unit * 1000;
+            std::memcpy(units + unit * kUnitSize, &bytes, sizeof bytes);
+        }
+        PacketRecord record{units, scratch, nullptr, static_cast<int32_t>(kScratchSize), static_cast<int32_t>(kWritten),
+                            3, 4};
+        std::memcpy(m_context.get() + at, &record, sizeof record);
+    }
+
     std::unique_ptr<AVCodecContext, ContextFree> m_decoder;
     AvBlock m_context;
     AvBlock m_owner;
     AvBlock m_scratch;
     AvBlock m_units;
+    AvBlock m_secondScratch;
+    AvBlock m_secondUnits;
 };
 
 struct StrayCase {
@@ -301,6 +314,43 @@ INSTANTIATE_TEST_SUITE_P(Codecs, DecoderSlackStrayRecord,
                                            StrayCase{"AfterThePacket", 0x3000, true},
                                            StrayCase{"WithoutAPacket", 0x100, false}),
                          [](const ::testing::TestParamInfo<StrayCase>& info) { return info.param.name; });
+
+// The packet record is a field of the decoder's context: once one decoder found it, the next of
+// the same codec looks there first, and searches the context only when that field holds none.
+struct KnownPlaceCase {
+    const char* name;
+    size_t packetAt;
+    size_t secondPacketAt;
+};
+
+class DecoderSlackKnownPlace : public ::testing::TestWithParam<KnownPlaceCase> {};
+
+TEST_P(DecoderSlackKnownPlace, ALaterDecoderLooksWhereTheFirstFoundItsRecord)
+{
+    const KnownPlaceCase& c = GetParam();
+    const auto pageSize = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t zeroPages = (StrayRecordDecoder::kScratchSize - StrayRecordDecoder::kWritten) / pageSize;
+    StrayRecordDecoder first(0x100, true);
+    ASSERT_TRUE(first.Ready());
+    CDecoderSlack firstSlack;
+    ASSERT_GE(firstSlack.Trim(first.Decoder()), zeroPages - 3);
+
+    StrayRecordDecoder later(0x100, true, c.packetAt, c.secondPacketAt);
+    ASSERT_TRUE(later.Ready());
+    CDecoderSlack slack;
+    EXPECT_GE(slack.Trim(later.Decoder()), zeroPages - 3);
+    EXPECT_TRUE(later.OwnerWhole());
+    EXPECT_TRUE(later.ScratchIntact());
+}
+
+// Elsewhere, the search finds the record; where the field holds one, a second record of the same
+// shape elsewhere in the context no longer makes the search give the scratch up.
+INSTANTIATE_TEST_SUITE_P(Codecs, DecoderSlackKnownPlace,
+                         ::testing::Values(KnownPlaceCase{"SamePlace", StrayRecordDecoder::kPacketAt, 0},
+                                           KnownPlaceCase{"Elsewhere", 0x5000, 0},
+                                           KnownPlaceCase{"SamePlaceAndAnotherRecord", StrayRecordDecoder::kPacketAt,
+                                                          0x6000}),
+                         [](const ::testing::TestParamInfo<KnownPlaceCase>& info) { return info.param.name; });
 
 // Resident pages of the decoder's private context.
 size_t ResidentPages(AVCodecContext& decoder)
