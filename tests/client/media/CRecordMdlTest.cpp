@@ -51,6 +51,7 @@ class RecordModule : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ResetScheduler();
         record_disk::SetSpaceQuery([this](const QString& root, uint64_t& freeBytes, uint64_t& totalBytes) {
             std::lock_guard<std::mutex> lock(m_spaceMutex);
             auto it = m_freeMb.find(root);
@@ -64,6 +65,13 @@ protected:
     void TearDown() override
     {
         record_disk::SetSpaceQuery({});
+        ResetScheduler();
+    }
+    // The scheduler is the process's one: a login in another suite loads that user's record
+    // settings into it (a fresh config.ini has a leave space of 0), so every case here starts
+    // from no disks, no plans and a leave space of 5000 MB whatever ran before.
+    static void ResetScheduler()
+    {
         CRecordPlanScheduler* scheduler = CRecordPlanScheduler::GetInstance();
         QMutexLocker lock(&scheduler->Mutex());
         scheduler->m_disks.clear();
