@@ -71,6 +71,21 @@ inline int loginAndWaitForStores(const QString& name, const QString& password)
     return result;
 }
 
+// Removes a device and waits until it is gone. The library keeps a device whose logout has
+// not answered within its limit (the removal then reports a time-out) and the logout goes on:
+// a later removal takes the device. Left in the list, it would refuse the next suite's add of
+// the same address or name.
+inline bool removeDeviceAndWait(int device, int budgetMs = 60000)
+{
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    return waitUntil(
+        [&] {
+            Pelk_DeviceInfo info;
+            return facade->getDeviceInfo(device, &info) < 1 || facade->removeDevice(device) >= 0;
+        },
+        budgetMs);
+}
+
 // Logs `name` in for the life of the guard, then logs the user before it in again: tests of one
 // program share the library's logged-in user, and each file's environment logs in its own.
 class CUserSwitch

@@ -52,22 +52,26 @@ protected:
             return;
         CGlobalLogic* facade = CGlobalLogic::instance();
         CFacadeSpy connected(facade, &CGlobalLogic::deviceConnected);
-        s_device = facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), s_sim->Port(), QString(), QStringLiteral("admin"),
-                                     QStringLiteral("admin"), QStringLiteral("Sim"), 0, true);
+        s_added = facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), s_sim->Port(), QString(), QStringLiteral("admin"),
+                                    QStringLiteral("admin"), QStringLiteral("Sim"), 0, true);
+        s_device = s_added;
         if (s_device <= 0 || !waitUntil([&] { return !connected.isEmpty(); }, kBudgetMs))
             s_device = 0;
     }
     static void TearDownTestSuite()
     {
-        if (s_device > 0)
-            CGlobalLogic::instance()->removeDevice(s_device);
+        // The next suite adds its device at the same address and name.
+        if (s_device > 0) {
+            EXPECT_TRUE(removeDeviceAndWait(s_device)) << "device " << s_device << " is still in the list";
+        }
         s_device = 0;
         s_sim.reset();
     }
     void SetUp() override
     {
         REQUIRE_SIMULATOR();
-        ASSERT_GT(s_device, 0) << (s_sim ? s_sim->Output().toStdString() : std::string());
+        ASSERT_GT(s_device, 0) << "adding the device gave " << s_added << "; "
+                               << (s_sim ? s_sim->Output().toStdString() : std::string());
         ASSERT_EQ(sim().Control(QStringLiteral("config reset")), "ok");
         ASSERT_EQ(sim().Control(QStringLiteral("history clear")), "ok");
         m_connected = std::make_unique<CFacadeSpy>(CGlobalLogic::instance(), &CGlobalLogic::deviceConnected);
@@ -188,4 +192,5 @@ private:
     std::unique_ptr<CFacadeSpy> m_connected;
     static inline std::unique_ptr<CDeviceSimulator> s_sim;
     static inline long s_device = 0;
+    static inline long s_added = 0; // what the add answered: a refusal's code
 };

@@ -58,6 +58,7 @@ constexpr int kGeneralPagesBudgetMs = 30000;
 struct Device {
     std::unique_ptr<CDeviceSimulator> sim;
     long id = 0;
+    long added = 0; // what the add answered: a refusal's code
 };
 
 template <typename T>
@@ -112,24 +113,29 @@ protected:
                 continue;
             CGlobalLogic* facade = CGlobalLogic::instance();
             CFacadeSpy connected(facade, &CGlobalLogic::deviceConnected);
-            d.id = facade->addDevice(0, 0, address, d.sim->Port(), QString(), QStringLiteral("admin"),
-                                     QStringLiteral("admin"), QStringLiteral("Sim%1").arg(type), 0, true);
+            d.added = facade->addDevice(0, 0, address, d.sim->Port(), QString(), QStringLiteral("admin"),
+                                        QStringLiteral("admin"), QStringLiteral("Sim%1").arg(type), 0, true);
+            d.id = d.added;
             if (d.id <= 0 || !waitUntil([&] { return !connected.isEmpty(); }, kGeneralPagesBudgetMs))
                 d.id = 0;
         }
     }
     static void TearDownTestSuite()
     {
-        for (auto& [type, d] : s_devices)
-            if (d.id > 0)
-                CGlobalLogic::instance()->removeDevice(d.id);
+        // The next suite adds its devices at the same addresses.
+        for (auto& [type, d] : s_devices) {
+            if (d.id > 0) {
+                EXPECT_TRUE(removeDeviceAndWait(d.id)) << "device " << d.id << " is still in the list";
+            }
+        }
         s_devices.clear();
     }
     void SetUp() override
     {
         REQUIRE_SIMULATOR();
         for (int type : {1, 2}) {
-            ASSERT_GT(s_devices[type].id, 0) << (s_devices[type].sim ? s_devices[type].sim->Output().toStdString() : "");
+            ASSERT_GT(s_devices[type].id, 0) << "adding device " << type << " gave " << s_devices[type].added << "; "
+                                             << (s_devices[type].sim ? s_devices[type].sim->Output().toStdString() : "");
             ASSERT_EQ(sim(type).Control(QStringLiteral("config reset")), "ok");
         }
         m_window = qobject_cast<CDeviceConfigWidget*>(CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncDeviceConfig));
