@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <thread>
+#include <utility>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -84,8 +85,15 @@ void CDecodePool::Schedule(Job* job)
             lane.thread.join();
         lane.thread = std::thread([&lane] { Work(lane); });
         lane.started = true;
-    } else if (lane.sleeping && !lane.signalled) {
-        // One wake-up serves every port that becomes ready before the thread runs.
+    } else {
+        WakeUp(lane);
+    }
+}
+
+void CDecodePool::WakeUp(Lane& lane)
+{
+    // One wake-up serves every port that becomes ready before the thread runs.
+    if (lane.sleeping && !lane.signalled) {
         lane.signalled = true;
         lane.wake.notify_one();
     }
@@ -95,22 +103,37 @@ void CDecodePool::Cancel(Job* job)
 {
     Lane& lane = LaneOf(job);
     std::unique_lock<std::mutex> lock(lane.mutex);
-    if (!job->m_cancelled && job->m_attached) {
-        --lane.jobs;
-        // A thread left without jobs ends.
-        if (lane.jobs == 0 && lane.sleeping && !lane.signalled) {
-            lane.signalled = true;
-            lane.wake.notify_one();
-        }
-    }
+    const bool leaving = !job->m_cancelled && job->m_attached;
     job->m_cancelled = true;
     if (job->m_state == Job::State::Queued) {
         lane.ready.Remove(job);
         job->m_state = Job::State::Idle;
     }
-    if (t_runningJob == job)
-        return;
-    lane.stepDone.wait(lock, [job] { return job->m_state == Job::State::Idle; });
+    if (t_runningJob != job) {
+        const auto idle = [job] { return job->m_state == Job::State::Idle; };
+        lane.stepDone.wait(lock, idle);
+        // A step of another job of the same thread (a callback closing another port) frees
+        // in place, being on that thread already.
+        const bool onThisLane = t_runningJob && &LaneOf(t_runningJob) == &lane;
+        if (leaving && onThisLane) {
+            lock.unlock();
+            job->FreeStepMemory();
+            lock.lock();
+        } else if (leaving && lane.started) {
+            // The thread still counts this job, so it runs the freeing before it may end.
+            job->m_freeing = true;
+            job->m_state = Job::State::Queued;
+            lane.ready.PushBack(job);
+            WakeUp(lane);
+            lane.stepDone.wait(lock, idle);
+        }
+    }
+    if (leaving) {
+        --lane.jobs;
+        // A thread left without jobs ends.
+        if (lane.jobs == 0)
+            WakeUp(lane);
+    }
 }
 
 bool CDecodePool::RunningOnThisThread(const Job* job) { return t_runningJob == job; }
@@ -182,9 +205,14 @@ void CDecodePool::Work(Lane& lane)
         }
         Job* job = lane.ready.PopFront();
         job->m_state = Job::State::Running;
+        const bool freeing = std::exchange(job->m_freeing, false);
         lock.unlock();
         t_runningJob = job;
-        const bool more = job->RunStep();
+        bool more = false;
+        if (freeing)
+            job->FreeStepMemory();
+        else
+            more = job->RunStep();
         t_runningJob = nullptr;
         lock.lock();
         if (!job->m_cancelled && (more || job->m_state == Job::State::RunAgain)) {

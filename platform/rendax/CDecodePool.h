@@ -28,6 +28,11 @@ public:
     protected:
         // One step of work; true when more is waiting.
         virtual bool RunStep() = 0;
+        // Frees what the steps took from the allocator. Run on the job's thread after its last
+        // step when the job is cancelled: blocks freed by another thread would stay in that
+        // thread's cache of freed blocks, and each one of them, still in use as far as the
+        // decode thread's arena knows, keeps the arena from shrinking after a wall has closed.
+        virtual void FreeStepMemory() {}
 
     private:
         friend class CDecodePool;
@@ -36,6 +41,7 @@ public:
         State m_state = State::Idle;   // the mutex of the job's thread guards these
         bool m_attached = false;
         bool m_cancelled = false;
+        bool m_freeing = false;   // queued for FreeStepMemory, not for a step
         Job* m_nextReady = nullptr;   // behind this one on its thread's ready list
     };
 
@@ -50,7 +56,8 @@ public:
     // again once its step is over). Nothing once the job is cancelled.
     void Schedule(Job* job);
     // No step of the job runs once this returns, unless called from the job's own step
-    // (which then is its last); the job leaves its thread.
+    // (which then is its last); the job leaves its thread. When its thread runs, the job's
+    // FreeStepMemory has run on it before this returns (not when called from the job's step).
     void Cancel(Job* job);
     // True on the thread running a step of `job`.
     static bool RunningOnThisThread(const Job* job);
@@ -87,6 +94,8 @@ private:
     };
 
     explicit CDecodePool(size_t threads);
+    // Under the lane's mutex: wakes its thread if it sleeps and nobody woke it yet.
+    static void WakeUp(Lane& lane);
     Lane& LaneOf(const Job* job) { return *m_lanes[job->m_key % m_lanes.size()]; }
     static void Work(Lane& lane);
 

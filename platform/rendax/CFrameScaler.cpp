@@ -22,6 +22,13 @@ int Factor(int value) { return (value * (1 << 16)) / RENDAX_COLOR_NEUTRAL; }
 
 CFrameScaler::~CFrameScaler() { sws_freeContext(m_context); }
 
+void CFrameScaler::Free()
+{
+    sws_freeContext(m_context);
+    m_context = nullptr;
+    m_coloured = nullptr;
+}
+
 bool CFrameScaler::Cut(const AVFrame* frame, const QRect& part, Source& source)
 {
     const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));

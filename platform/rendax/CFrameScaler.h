@@ -51,6 +51,8 @@ public:
     // Writes the prepared picture at `target`: `stride` bytes a row, RowReach(size.width())
     // pixels of each row written.
     void Scale(const Source& source, uint8_t* target, int stride);
+    // Frees the scaler; the next Prepare makes a new one.
+    void Free();
 
 private:
     SwsContext* m_context = nullptr;

@@ -60,16 +60,41 @@ CRendaxPort::CRendaxPort(int port, size_t capacity)
 CRendaxPort::~CRendaxPort()
 {
     Shutdown();
-    FreeContext(m_video);
-    FreeContext(m_audio);
+    FreeStepMemory();
     av_packet_free(&m_packet);
-    av_buffer_unref(&m_packetBytes);
     av_frame_free(&m_frame);
     av_frame_free(&m_lastPicture);
     av_frame_free(&m_heldPicture);
     av_frame_free(&m_shrunk);
+}
+
+void CRendaxPort::FreeStepMemory()
+{
+    FreeContext(m_video);
+    FreeContext(m_audio);
+    m_decoderSlack.Reset();
+    av_packet_unref(m_packet);
+    av_buffer_unref(&m_packetBytes);
+    m_packetBytesWanted = 0;
+    av_frame_unref(m_frame);
+    {
+        std::lock_guard<std::mutex> lock(m_pictureMutex);
+        av_frame_unref(m_lastPicture);
+    }
+    av_frame_unref(m_heldPicture);
+    av_frame_unref(m_shrunk);
     sws_freeContext(m_shrinker);
+    m_shrinker = nullptr;
+    m_shrinkerShape = {};
     sws_freeContext(m_yuvScaler);
+    m_yuvScaler = nullptr;
+    m_scaler.Free();
+    m_splitter = CFrameSplitter();
+    m_paramSets = CParamSetFilter();
+    std::vector<unsigned char>().swap(m_yuv);
+    std::vector<int16_t>().swap(m_pcm);
+    std::lock_guard<std::mutex> lock(m_queueMutex);
+    std::vector<std::vector<unsigned char>>().swap(m_spareBlocks);
 }
 
 void CRendaxPort::Shutdown()

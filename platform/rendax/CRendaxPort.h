@@ -92,6 +92,9 @@ private:
 
     // One block decoded, or the held picture shown; true when more work waits.
     bool RunStep() override;
+    // The decoders, scalers, pictures and buffers the steps made, freed on the port's decode
+    // thread once its last step is over (or by the destructor when none ran there).
+    void FreeStepMemory() override;
     // Under m_queueMutex.
     bool HasWork() const { return !m_quit && (m_viewReady || (m_playing && !m_queue.empty())); }
     void HandleFrame(const CFrameSplitter::Frame& frame);

@@ -119,6 +119,19 @@ TEST_F(ClosedStreamsMemory, AWallOfClosedWindowsLeavesLittleHeldByTheAllocator)
     EXPECT_LT(held > heldBefore ? held - heldBefore : 0, 48 * kMiB);
 }
 
+TEST_F(ClosedStreamsMemory, TheDecodeThreadsArenasShrinkOnceTheWallHasClosed)
+{
+    if (kSanitizerAllocator)
+        GTEST_SKIP() << "the sanitizer's allocator has no arenas of its own";
+    // The closing thread must not keep blocks of a decode thread's arena in its own cache of
+    // freed blocks: the arena counts each as in use, and one near its top holds it at the size
+    // the wall grew it to.
+    const size_t arenasBefore = mallinfo2().arena;
+    PlayAndClose();
+    const size_t arenas = mallinfo2().arena;
+    EXPECT_LT(arenas > arenasBefore ? arenas - arenasBefore : 0, 8 * kMiB);
+}
+
 TEST_F(ClosedStreamsMemory, ClosedWindowsLeaveNothingForATrimToGiveBack)
 {
     // Walls opened and closed again, as after drops of the device.
