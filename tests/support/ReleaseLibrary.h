@@ -9,7 +9,25 @@
 #include "storage/CAlarmManager.h"
 #include "storage/CAlarmSettingsCache.h"
 #include "storage/CDeviceInfoManager.h"
+#include "storage/CRecordPlanScheduler.h"
 #include "storage/CUserInfoManager.h"
+
+// The record plan scheduler is the process's one and outlives the library: a login loads that
+// user's record settings into it (a fresh config.ini has a leave space of 0) and a test may set
+// record disks that do not exist, which the next library's disk watch would find full. Back to
+// no disks, no plans and a leave space of 5000 MB.
+inline void ResetRecordPlanScheduler()
+{
+    CRecordPlanScheduler* scheduler = CRecordPlanScheduler::GetInstance();
+    QMutexLocker lock(&scheduler->Mutex());
+    scheduler->m_disks.clear();
+    scheduler->m_recordPath.clear();
+    scheduler->m_recordingAllowed = false;
+    scheduler->m_cover = false;
+    scheduler->m_leaveSpace = 5000;
+    scheduler->m_packageTime = 0;
+    scheduler->m_plans.clear();
+}
 
 inline void ReleaseLibrary()
 {

@@ -11,6 +11,7 @@
 #include "storage/CUserInfoManager.h"
 
 #include "CTempBaseFolder.h"
+#include "ReleaseLibrary.h"
 #include "ZeltCloudClientAPI.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,7 @@ protected:
         ZeltCloudClient_Cleanup();
         CMessageHub::Release();
         CWriteLogThread::Release(); // its file lives in the base folder of the test
+        ResetRecordPlanScheduler();
     }
 
     // Waits (bounded) until `count` events of (type, kind) have arrived.

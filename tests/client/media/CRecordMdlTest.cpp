@@ -4,6 +4,7 @@
 #include "media/RecordDisk.h"
 #include "storage/CRecordPlanScheduler.h"
 
+#include "ReleaseLibrary.h"
 #include "WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -67,20 +68,8 @@ protected:
         record_disk::SetSpaceQuery({});
         ResetScheduler();
     }
-    // The scheduler is the process's one: a login in another suite loads that user's record
-    // settings into it (a fresh config.ini has a leave space of 0), so every case here starts
-    // from no disks, no plans and a leave space of 5000 MB whatever ran before.
-    static void ResetScheduler()
-    {
-        CRecordPlanScheduler* scheduler = CRecordPlanScheduler::GetInstance();
-        QMutexLocker lock(&scheduler->Mutex());
-        scheduler->m_disks.clear();
-        scheduler->m_recordPath.clear();
-        scheduler->m_recordingAllowed = false;
-        scheduler->m_cover = false;
-        scheduler->m_leaveSpace = 5000;
-        scheduler->m_plans.clear();
-    }
+    // Every case starts from the scheduler's defaults whatever ran before.
+    static void ResetScheduler() { ResetRecordPlanScheduler(); }
     void Disks(std::map<QString, int64_t> freeMb, bool cover = false)
     {
         CRecordPlanScheduler* scheduler = CRecordPlanScheduler::GetInstance();
