@@ -4,6 +4,8 @@
 #include "CFrameScaler.h"
 #include "CRendaxView.h"
 
+#include "WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -29,14 +31,7 @@ const int kNeutral[4] = {64, 64, 64, 64};
 
 void RunPaintEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); }
 
-bool WaitForPaints(const std::function<bool()>& done)
-{
-    for (int round = 0; round < 20000 && !done(); ++round) {
-        RunPaintEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-}
+bool WaitForPaints(const std::function<bool()>& done) { return waitUntil(done); }
 
 struct FrameFree {
     void operator()(AVFrame* frame) const { av_frame_free(&frame); }

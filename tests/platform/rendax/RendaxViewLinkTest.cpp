@@ -2,6 +2,8 @@
 // the GUI thread while the decode thread writes the next picture into the one the tile shows.
 #include "CRendaxView.h"
 
+#include "WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -24,14 +26,7 @@ const QSize kTileSize(176, 144);
 void RunGuiEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); }
 
 // Runs the GUI thread's events until `done` holds; false only after a generous limit.
-bool WaitWithGui(const std::function<bool()>& done)
-{
-    for (int round = 0; round < 20000 && !done(); ++round) {
-        RunGuiEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-}
+bool WaitWithGui(const std::function<bool()>& done) { return waitUntil(done); }
 
 QImage Solid(const QColor& colour, QSize size = kTileSize)
 {
