@@ -269,39 +269,30 @@ int CPlayBackMdl::HandleRecordQuery(const ModuleMessage& msg)
     request.end = msg.GetInt(RecordQuerySlot::End);
     request.fileType = msg.GetInt(RecordQuerySlot::Type);
     request.filesPerRound = kFilesPerAnswer;
-    {
-        QMutexLocker lock(&g_searchTargetMutex);
-        m_searchDevices[device.loginHandle] = device.ID;
-    }
-    return connection->FindRecordFile(request, &CPlayBackMdl::RecordSearchCallback, nullptr);
+    // Each vendor's SDK numbers its logins on its own, so a login handle alone may name devices
+    // of two vendors: the search carries the id of the device that asked to its answers.
+    return connection->FindRecordFile(request, &CPlayBackMdl::RecordSearchCallback,
+                                      reinterpret_cast<void*>(static_cast<intptr_t>(device.ID)));
 }
 
-void CPlayBackMdl::RecordSearchCallback(int loginHandle, const RecordFileEntry* entries, int count, void*)
+void CPlayBackMdl::RecordSearchCallback(int loginHandle, const RecordFileEntry* entries, int count, void* user)
 {
     QMutexLocker lock(&g_searchTargetMutex);
     if (g_searchTarget)
-        g_searchTarget->OnRecordSearchResult(loginHandle, entries, count);
+        g_searchTarget->OnRecordSearchResult(loginHandle, static_cast<int>(reinterpret_cast<intptr_t>(user)), entries,
+                                             count);
 }
 
-void CPlayBackMdl::OnRecordSearchResult(int loginHandle, const RecordFileEntry* entries, int count)
+void CPlayBackMdl::OnRecordSearchResult(int loginHandle, int askedDevice, const RecordFileEntry* entries, int count)
 {
     CClientContext* context = CClientContext::Existing();
     if (!context || loginHandle <= 0)
         return;
-    int deviceId = 0;
+    // An answer of a login that has ended since (the device logged in again) is not this one's.
     Pelk_DeviceInfo searched;
-    const auto asked = m_searchDevices.find(loginHandle);
-    if (asked != m_searchDevices.end() && context->GetDeviceInfo(asked->second, searched)
-        && searched.loginHandle == loginHandle)
-        deviceId = searched.ID;
-    for (const Pelk_DeviceInfo& device : context->GetDevices()) {
-        if (deviceId > 0)
-            break;
-        if (device.loginHandle == loginHandle)
-            deviceId = device.ID;
-    }
-    if (deviceId <= 0)
+    if (!context->GetDeviceInfo(askedDevice, searched) || searched.loginHandle != loginHandle)
         return;
+    const int deviceId = searched.ID;
 
     auto post = [this](ModuleMessage& note) {
         note.code = REQ_RECORD_SEARCH;

@@ -39,9 +39,10 @@ public:
     int HandleReply(const ModuleMessage& reply, const ModuleMessage& request) override;
     void OnJobEvent(int type, CPlaybackJob* job, int value) override;
 
-    // Answers of FindRecordFile (the connection's search thread).
+    // Answers of FindRecordFile (the connection's search thread); `user` is the id of the
+    // device that asked.
     static void RecordSearchCallback(int loginHandle, const RecordFileEntry* entries, int count, void* user);
-    void OnRecordSearchResult(int loginHandle, const RecordFileEntry* entries, int count);
+    void OnRecordSearchResult(int loginHandle, int askedDevice, const RecordFileEntry* entries, int count);
 
     // Tests: the job under the key, or null; the number of jobs held.
     CPlaybackJob* FindJob(int deviceId, int channel, int kind);
@@ -67,8 +68,4 @@ private:
     QMutex m_jobMutex;
     std::map<QString, std::unique_ptr<CPlaybackJob>> m_jobs;
     int32_t m_lastQueryId = -1;
-    // The device each login handle last searched for. Handles of different vendors' connections
-    // may be equal, so an answer is matched to the device that asked before any other.
-    // Guarded by the search-target mutex, which the answers take.
-    std::map<int, int> m_searchDevices;
 };

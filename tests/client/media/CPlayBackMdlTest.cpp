@@ -27,6 +27,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -98,6 +99,28 @@ public:
         speeds.emplace_back('S', level);
         return true;
     }
+    // A record search is answered later, from the device's own thread: the test answers it.
+    RecordSearchCallback searchAnswer = nullptr;
+    int searchLogin = 0;
+    void* searchUser = nullptr;
+    int FindRecordFile(const RecordSearchRequest& request, RecordSearchCallback callback, void* user) override
+    {
+        searchAnswer = callback;
+        searchLogin = request.loginHandle;
+        searchUser = user;
+        return 0;
+    }
+};
+
+// A vendor without record search: it refuses at once, while the search is still being asked.
+class CNoSearchConnection : public CPlaybackConnection {
+public:
+    int FindRecordFile(const RecordSearchRequest& request, RecordSearchCallback callback, void* user) override
+    {
+        if (callback)
+            callback(request.loginHandle, nullptr, PELK_ERR_NOT_SUPPORTED, user);
+        return PELK_ERR_NOT_SUPPORTED;
+    }
 };
 
 class PlaybackModule : public ::testing::Test {
@@ -124,11 +147,13 @@ protected:
         CDecodeManager::GetInstance()->ReleaseChannels();
         CDecodeManager::SetChannelFactory({});
         ISocketInterFace::InstallSocketInterFace(0, nullptr);
+        ISocketInterFace::InstallSocketInterFace(2, nullptr);
     }
 
     // Hands a request to the module as its thread does; the result it answered with, or
-    // "none" when it posted no reply.
-    int Ask(int32_t code, const std::function<void(ModuleMessage&)>& fill)
+    // "none" when it posted no reply. Everything the module posted meanwhile is added to
+    // `posted` when given.
+    int Ask(int32_t code, const std::function<void(ModuleMessage&)>& fill, std::vector<ModuleMessage>* posted = nullptr)
     {
         ModuleMessage msg;
         msg.code = code;
@@ -139,9 +164,12 @@ protected:
         fill(msg);
         m_module->EnqueueMessage(msg);
         m_module->ProcessOneMessage();
-        for (const ModuleMessage& posted : m_owner.Drain()) {
-            if (posted.direction == MSG_REPLY && posted.code == code)
-                return posted.result;
+        const std::vector<ModuleMessage> drained = m_owner.Drain();
+        if (posted)
+            posted->insert(posted->end(), drained.begin(), drained.end());
+        for (const ModuleMessage& m : drained) {
+            if (m.direction == MSG_REPLY && m.code == code)
+                return m.result;
         }
         return kNoReply;
     }
@@ -305,6 +333,61 @@ struct CEventLog {
 };
 
 } // namespace
+
+// Each vendor's SDK numbers its logins on its own, so devices of two vendors can hold the same
+// login handle: what the search of one finds must stay with that device.
+TEST_F(PlaybackModule, RecordsFoundStayWithTheirDeviceWhenADeviceOfAnotherVendorHasTheSameLoginHandle)
+{
+    ISocketInterFace::InstallSocketInterFace(2, std::make_unique<CNoSearchConnection>());
+    const int other = Pelk_Client_AddDeviceByIP("127.0.0.2", 8000, "admin", "admin", 2, "Yard", 0);
+    ASSERT_GT(other, 0);
+    CClientContext::Existing()->ModifyDevice(other, [](Pelk_DeviceInfo& d) { d.loginHandle = kPlaybackLoginHandle; });
+
+    std::vector<ModuleMessage> posted;
+    auto search = [&](int device, int channel) {
+        Ask(
+            REQ_RECORD_SEARCH,
+            [&](ModuleMessage& m) {
+                m.SetInt(RecordQuerySlot::Device, device);
+                m.SetInt(RecordQuerySlot::Channel, channel);
+                m.SetInt(RecordQuerySlot::Begin, 1773446400);
+                m.SetInt(RecordQuerySlot::End, 1773532799);
+                m.SetInt(RecordQuerySlot::Value, 4);
+            },
+            &posted);
+    };
+    // The operator searches a channel of each device at once; the first device's answer comes
+    // after the second device's refusal.
+    search(m_device, 1);
+    search(other, 0);
+    ASSERT_NE(m_connection->searchAnswer, nullptr);
+    RecordFileEntry entry;
+    entry.channel = 1;
+    entry.size = 9;
+    entry.recordType = 3;
+    std::strcpy(entry.fileName, "20260314_000000_ch02[R].h264");
+    const int32_t begin[8] = {2026, 3, 14, 6, 0, 0, 0, 0};
+    const int32_t end[8] = {2026, 3, 14, 6, 0, 4, 0, 0};
+    std::copy(std::begin(begin), std::end(begin), entry.begin);
+    std::copy(std::begin(end), std::end(end), entry.end);
+    m_connection->searchAnswer(m_connection->searchLogin, &entry, 1, m_connection->searchUser);
+    const std::vector<ModuleMessage> later = m_owner.Drain();
+    posted.insert(posted.end(), later.begin(), later.end());
+
+    std::vector<ModuleMessage> answers;
+    std::copy_if(posted.begin(), posted.end(), std::back_inserter(answers),
+                 [](const ModuleMessage& m) { return m.code == REQ_RECORD_SEARCH && m.direction == MSG_NOTIFY; });
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[0].GetInt(Slot::Device), other);
+    EXPECT_EQ(answers[0].result, PELK_ERR_NOT_SUPPORTED);
+    EXPECT_EQ(answers[1].GetInt(Slot::Device), m_device);
+    EXPECT_GE(answers[1].result, 0);
+    Pelk_RecordInfo record;
+    std::memcpy(static_cast<void*>(&record), answers[1].Area(RecordSearchSlot::Record), sizeof record);
+    EXPECT_EQ(record.deviceId, m_device);
+    EXPECT_EQ(record.channel, 1);
+    EXPECT_STREQ(record.fileName, "20260314_000000_ch02[R].h264");
+}
 
 TEST_F(PlaybackModule, AStoppedDownloadIsToldOnceWhetherOrNotTheDeviceTookTheStop)
 {
