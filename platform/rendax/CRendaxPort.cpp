@@ -83,9 +83,8 @@ void CRendaxPort::FreeStepMemory()
     }
     av_frame_unref(m_heldPicture);
     av_frame_unref(m_shrunk);
-    sws_freeContext(m_shrinker);
-    m_shrinker = nullptr;
-    m_shrinkerShape = {};
+    CScalerCache::Instance().Release(m_shrinker);
+    m_shrinkerMade = false;
     sws_freeContext(m_yuvScaler);
     m_yuvScaler = nullptr;
     m_scaler.Free();
@@ -671,8 +670,13 @@ bool CRendaxPort::PrepareScale(AVFrame* picture, const QRect& part, QSize fitted
     // to colour at the tile's size: swscale's scaler writing colour costs nearly twice that.
     const bool planar420 = sourceFormat == AV_PIX_FMT_YUV420P || sourceFormat == AV_PIX_FMT_YUVJ420P;
     if (planar420 && scaled.width() <= width && scaled.height() <= height && scaled != QSize(width, height)) {
-        m_shrinker = sws_getCachedContext(m_shrinker, width, height, sourceFormat, scaled.width(), scaled.height(),
-                                          sourceFormat, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        const CScalerCache::Shape shape{width,          height,          sourceFormat, scaled.width(),
+                                        scaled.height(), sourceFormat, SWS_BILINEAR};
+        if (!m_shrinker || m_shrinker->shape != shape) {
+            CScalerCache& cache = CScalerCache::Instance();
+            cache.Release(m_shrinker);
+            m_shrinker = cache.Acquire(shape, m_shrinkerMade);
+        }
         if (m_shrunk->width != scaled.width() || m_shrunk->height != scaled.height()
             || m_shrunk->format != sourceFormat) {
             av_frame_unref(m_shrunk);
@@ -684,12 +688,11 @@ bool CRendaxPort::PrepareScale(AVFrame* picture, const QRect& part, QSize fitted
         }
         if (!m_shrinker)
             return false;
-        sws_scale(m_shrinker, planes.planes, planes.strides, 0, height, m_shrunk->data, m_shrunk->linesize);
-        const std::array<int, 5> shape{width, height, sourceFormat, scaled.width(), scaled.height()};
-        if (shape != m_shrinkerShape) {
+        sws_scale(m_shrinker->context, planes.planes, planes.strides, 0, height, m_shrunk->data, m_shrunk->linesize);
+        if (m_shrinkerMade) {
             // A planar scaler leaves the colour tables of its context zero (a third of it).
-            RendaxReturnZeroPagesOfBlock(m_shrinker);
-            m_shrinkerShape = shape;
+            RendaxReturnZeroPagesOfBlock(m_shrinker->context);
+            m_shrinkerMade = false;
         }
         if (!CFrameScaler::Cut(m_shrunk, QRect(QPoint(0, 0), scaled), planes))
             return false;

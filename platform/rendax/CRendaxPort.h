@@ -10,12 +10,12 @@
 #include "CDecoderSlack.h"
 #include "CFrameScaler.h"
 #include "CParamSetFilter.h"
+#include "CScalerCache.h"
 #include "Rendax.h"
 
 #include <QImage>
 #include <QRect>
 
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -187,12 +187,14 @@ private:
     std::atomic<bool> m_holding{false};
     bool m_heldReplaced = false;         // the held picture took the place of another held one
     bool m_shownOverUnpainted = false;   // the last picture shown replaced an unpainted one
-    SwsContext* m_shrinker = nullptr;   // planes to the tile's size, before the colour step
-    // What the shrinker was made for (source size and format, size written): a new one is
-    // cleared when made, and the pages it never writes go back after its first picture.
-    std::array<int, 5> m_shrinkerShape{};
+    // Planes to the tile's size, before the colour step; shared with the thread's other ports
+    // of the same shape, as the colour step's scaler is.
+    CScalerCache::Entry* m_shrinker = nullptr;
+    // The shrinker was made for this port: it is cleared when made, and the pages it never
+    // writes go back after its first picture.
+    bool m_shrinkerMade = false;
     AVFrame* m_shrunk = nullptr;
-    CFrameScaler m_scaler;
+    CFrameScaler m_scaler{true};
     SwsContext* m_yuvScaler = nullptr;
     std::vector<unsigned char> m_yuv;
     std::vector<int16_t> m_pcm;
