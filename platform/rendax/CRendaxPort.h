@@ -10,6 +10,7 @@
 #include "CDecoderSlack.h"
 #include "CFrameScaler.h"
 #include "CParamSetFilter.h"
+#include "CPicturePool.h"
 #include "CScalerCache.h"
 #include "Rendax.h"
 
@@ -111,6 +112,8 @@ private:
     bool OpenVideoDecoder(int codecId);
     // Puts a copy of the payload in m_packet, in the port's reused packet buffer.
     bool FillPacket(const unsigned char* payload, size_t size);
+    // Sends m_packet to `decoder` and empties it, its buffer kept for the next; the send's result.
+    int SendPacket(AVCodecContext* decoder);
     // The part of the picture the tile shows: the whole picture, or the region set.
     static QRect ShownPart(const AVFrame* picture, const Delivery& how);
     // The planes the last scaling step reads and the size it writes, with the scaler for it.
@@ -174,6 +177,7 @@ private:
     CFrameSplitter m_splitter;
     CParamSetFilter m_paramSets;   // H.264 only
     CDecoderSlack m_decoderSlack;
+    CPicturePool m_pictures;
     bool m_waitKey = true;
     AVCodecContext* m_video = nullptr;
     int m_videoCodec = 0;
