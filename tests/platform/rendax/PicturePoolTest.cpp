@@ -1,13 +1,12 @@
 // A port's decoder takes its pictures from the port's own pool: all planes of a picture in one
 // buffer, the same pictures as from libavcodec's own pool, across a change of picture size,
 // and a picture still held when the decoder and its pool are gone keeps what it shows.
-#include "CFrameSplitter.h"
 #include "CPicturePool.h"
-#include "CRendaxTestStream.h"
+#include "DecodedPictures.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -23,26 +22,7 @@ struct DecoderRelease {
 struct PictureRelease {
     void operator()(AVFrame* frame) const { av_frame_free(&frame); }
 };
-struct PacketRelease {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
 using PicturePtr = std::unique_ptr<AVFrame, PictureRelease>;
-
-// FNV-1a over the visible rows of every plane.
-uint64_t PooledPictureHash(const AVFrame& picture)
-{
-    uint64_t hash = 1469598103934665603ULL;
-    for (int plane = 0; plane < 3; ++plane) {
-        const int width = plane == 0 ? picture.width : (picture.width + 1) / 2;
-        const int height = plane == 0 ? picture.height : (picture.height + 1) / 2;
-        for (int y = 0; y < height; ++y) {
-            const uint8_t* row = picture.data[plane] + static_cast<ptrdiff_t>(y) * picture.linesize[plane];
-            for (int x = 0; x < width; ++x)
-                hash = (hash ^ row[x]) * 1099511628211ULL;
-        }
-    }
-    return hash;
-}
 
 struct PoolDecoding {
     std::vector<uint64_t> pictures;
@@ -63,31 +43,17 @@ PoolDecoding DecodeThrough(const std::vector<const TestStream*>& streams, bool h
         pool->Serve(decoder.get());
     if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
         return out;
-    PicturePtr picture(av_frame_alloc());
     out.last.reset(av_frame_alloc());
-    std::unique_ptr<AVPacket, PacketRelease> packet(av_packet_alloc());
-    CFrameSplitter splitter;
     for (const TestStream* stream : streams) {
-        for (const Bytes& bytes : stream->frames) {
-            splitter.Feed(bytes.data(), bytes.size());
-            CFrameSplitter::Frame frame;
-            while (splitter.Next(frame)) {
-                if (av_new_packet(packet.get(), static_cast<int>(frame.payloadSize)) < 0)
-                    return out;
-                std::copy(frame.payload, frame.payload + frame.payloadSize, packet->data);
-                avcodec_send_packet(decoder.get(), packet.get());
-                av_packet_unref(packet.get());
-                while (avcodec_receive_frame(decoder.get(), picture.get()) == 0) {
-                    out.pictures.push_back(PooledPictureHash(*picture));
-                    int buffers = 0;
-                    while (buffers < AV_NUM_DATA_POINTERS && picture->buf[buffers])
-                        ++buffers;
-                    out.buffersPerPicture = std::max(out.buffersPerPicture, buffers);
-                    av_frame_unref(out.last.get());
-                    av_frame_move_ref(out.last.get(), picture.get());
-                }
-            }
-        }
+        DecodeStream(decoder.get(), *stream, [&](AVFrame* picture) {
+            out.pictures.push_back(PictureHash(*picture));
+            int buffers = 0;
+            while (buffers < AV_NUM_DATA_POINTERS && picture->buf[buffers])
+                ++buffers;
+            out.buffersPerPicture = std::max(out.buffersPerPicture, buffers);
+            av_frame_unref(out.last.get());
+            av_frame_ref(out.last.get(), picture);
+        });
     }
     return out;
 }
@@ -120,7 +86,7 @@ TEST_P(PicturePool, OneBufferAPictureAndTheSamePicturesAcrossASizeChange)
     // The pool and the decoder are gone; the picture held still shows the last picture.
     ASSERT_TRUE(pooled.last->buf[0]);
     EXPECT_EQ(pooled.last->width, 320);
-    EXPECT_EQ(PooledPictureHash(*pooled.last), plain.pictures.back());
+    EXPECT_EQ(PictureHash(*pooled.last), plain.pictures.back());
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, PicturePool, ::testing::Values(PoolCase{"H264", false}, PoolCase{"H265", true}),
