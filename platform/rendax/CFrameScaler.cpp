@@ -18,12 +18,25 @@ namespace {
 int Brightness(int value) { return ((value - RENDAX_COLOR_NEUTRAL) * (1 << 16)) / (2 * RENDAX_COLOR_NEUTRAL); }
 int Factor(int value) { return (value * (1 << 16)) / RENDAX_COLOR_NEUTRAL; }
 
+void ApplyScalerColor(SwsContext* context, const int color[4])
+{
+    int* inverse = nullptr;
+    int* table = nullptr;
+    int sourceRange = 0, targetRange = 0, brightness = 0, contrast = 0, saturation = 0;
+    if (sws_getColorspaceDetails(context, &inverse, &sourceRange, &table, &targetRange, &brightness, &contrast,
+                                 &saturation) >= 0) {
+        sws_setColorspaceDetails(context, inverse, sourceRange, table, targetRange, Brightness(color[0]),
+                                 Factor(color[1]), Factor(color[2]));
+    }
+}
+
 } // namespace
 
-CFrameScaler::~CFrameScaler() { sws_freeContext(m_context); }
+CFrameScaler::~CFrameScaler() { Free(); }
 
 void CFrameScaler::Free()
 {
+    CScalerCache::Instance().Release(m_entry);
     sws_freeContext(m_context);
     m_context = nullptr;
     m_coloured = nullptr;
@@ -68,22 +81,45 @@ QImage& CFrameScaler::Canvas(QImage& canvas, QSize size, int rowPixels)
     return canvas;
 }
 
+bool CFrameScaler::PrepareShared(const Source& source, QSize size, const int color[4])
+{
+    CScalerCache::Shape shape;
+    shape.sourceWidth = source.width;
+    shape.sourceHeight = source.height;
+    shape.sourceFormat = source.format;
+    shape.width = size.width();
+    shape.height = size.height();
+    shape.format = AV_PIX_FMT_BGRA;
+    shape.flags = SWS_BILINEAR;
+    CScalerCache& cache = CScalerCache::Instance();
+    if (!m_entry || m_entry->shape != shape) {
+        cache.Release(m_entry);
+        bool made = false;
+        m_entry = cache.Acquire(shape, made);
+        if (!m_entry)
+            return false;
+    }
+    // Another port of this thread may have left its own colour on the shared context.
+    CScalerCache::Entry& entry = *m_entry;
+    if (entry.coloured && std::equal(color, color + 4, entry.color))
+        return true;
+    ApplyScalerColor(entry.context, color);
+    entry.coloured = true;
+    std::copy(color, color + 4, entry.color);
+    return true;
+}
+
 bool CFrameScaler::Prepare(const Source& source, QSize size, const int color[4])
 {
+    if (m_shared)
+        return PrepareShared(source, size, color);
     m_context = sws_getCachedContext(m_context, source.width, source.height, static_cast<AVPixelFormat>(source.format),
                                      size.width(), size.height(), AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
                                      nullptr);
     if (!m_context)
         return false;
     if (m_coloured != m_context || !std::equal(color, color + 4, m_color)) {
-        int* inverse = nullptr;
-        int* table = nullptr;
-        int sourceRange = 0, targetRange = 0, brightness = 0, contrast = 0, saturation = 0;
-        if (sws_getColorspaceDetails(m_context, &inverse, &sourceRange, &table, &targetRange, &brightness, &contrast,
-                                     &saturation) >= 0) {
-            sws_setColorspaceDetails(m_context, inverse, sourceRange, table, targetRange, Brightness(color[0]),
-                                     Factor(color[1]), Factor(color[2]));
-        }
+        ApplyScalerColor(m_context, color);
         m_coloured = m_context;
         std::copy(color, color + 4, m_color);
     }
@@ -94,5 +130,5 @@ void CFrameScaler::Scale(const Source& source, uint8_t* target, int stride)
 {
     uint8_t* planes[4] = {target, nullptr, nullptr, nullptr};
     int strides[4] = {stride, 0, 0, 0};
-    sws_scale(m_context, source.planes, source.strides, 0, source.height, planes, strides);
+    sws_scale(Context(), source.planes, source.strides, 0, source.height, planes, strides);
 }

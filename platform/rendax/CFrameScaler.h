@@ -1,8 +1,11 @@
 // Scales a decoded picture, or the part of it a tile shows, to 32-bit colour at a given size,
 // with the tile's brightness, contrast and saturation. The decode thread uses one to fill a
 // tile's picture; a view uses one to scale straight into the image its widget is painted in.
+// A decode thread's scalers share their contexts with its other ports' of the same shape.
 #ifndef RENDAX_CFRAMESCALER_H
 #define RENDAX_CFRAMESCALER_H
+
+#include "CScalerCache.h"
 
 #include <QImage>
 #include <QRect>
@@ -24,7 +27,9 @@ public:
         int format = -1;   // AVPixelFormat
     };
 
-    CFrameScaler() = default;
+    // `shared`: the context comes from the calling thread's shared ones (CScalerCache); every
+    // call is then made on that thread, and Free (or the destructor) lets it go.
+    explicit CFrameScaler(bool shared = false) : m_shared(shared) {}
     ~CFrameScaler();
     CFrameScaler(const CFrameScaler&) = delete;
     CFrameScaler& operator=(const CFrameScaler&) = delete;
@@ -55,7 +60,12 @@ public:
     void Free();
 
 private:
-    SwsContext* m_context = nullptr;
+    SwsContext* Context() const { return m_entry ? m_entry->context : m_context; }
+    bool PrepareShared(const Source& source, QSize size, const int color[4]);
+
+    const bool m_shared;
+    CScalerCache::Entry* m_entry = nullptr;   // the shared context held
+    SwsContext* m_context = nullptr;          // the scaler's own, when not shared
     const SwsContext* m_coloured = nullptr;   // the context the colour below was set on
     int m_color[4] = {};
 };

@@ -83,9 +83,9 @@ void CRendaxPort::FreeStepMemory()
     }
     av_frame_unref(m_heldPicture);
     av_frame_unref(m_shrunk);
-    sws_freeContext(m_shrinker);
-    m_shrinker = nullptr;
-    m_shrinkerShape = {};
+    m_pictures.Reset();
+    CScalerCache::Instance().Release(m_shrinker);
+    m_shrinkerMade = false;
     sws_freeContext(m_yuvScaler);
     m_yuvScaler = nullptr;
     m_scaler.Free();
@@ -434,17 +434,30 @@ bool CRendaxPort::FillPacket(const unsigned char* payload, size_t size)
     }
     std::memcpy(m_packetBytes->data, payload, size);
     std::memset(m_packetBytes->data + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
-    m_packet->buf = av_buffer_ref(m_packetBytes);
-    if (!m_packet->buf)
-        return false;
+    // Lent to the packet, not referenced (a reference is an allocation each frame); taken back
+    // by SendPacket.
+    m_packet->buf = m_packetBytes;
+    m_packetBytes = nullptr;
     m_packet->data = m_packet->buf->data;
     m_packet->size = static_cast<int>(size);
     return true;
 }
 
+int CRendaxPort::SendPacket(AVCodecContext* decoder)
+{
+    const int sent = avcodec_send_packet(decoder, m_packet);
+    // The packet's buffer back for the next one; the decoder holds a reference of its own if
+    // it still needs the bytes, and FillPacket then takes a new buffer.
+    m_packetBytes = m_packet->buf;
+    m_packet->buf = nullptr;
+    av_packet_unref(m_packet);
+    return sent;
+}
+
 bool CRendaxPort::OpenVideoDecoder(int codecId)
 {
     FreeContext(m_video);
+    m_pictures.Reset();
     m_videoCodec = 0;
     const AVCodec* codec = avcodec_find_decoder(static_cast<AVCodecID>(codecId));
     if (!codec)
@@ -456,6 +469,7 @@ bool CRendaxPort::OpenVideoDecoder(int codecId)
         return false;
     // The port's own thread decodes: 64 ports must not start 64 thread pools.
     m_video->thread_count = 1;
+    m_pictures.Serve(m_video);
     if (avcodec_open2(m_video, codec, nullptr) < 0) {
         FreeContext(m_video);
         return false;
@@ -500,8 +514,7 @@ void CRendaxPort::HandleVideo(const CFrameSplitter::Frame& frame)
     }
     if (!FillPacket(payload, size))
         return;
-    const int sent = avcodec_send_packet(m_video, m_packet);
-    av_packet_unref(m_packet);
+    const int sent = SendPacket(m_video);
     if (sent < 0) {
         ++m_badFrames;
         // What it was given may not have been taken: the next parameter sets all go through.
@@ -671,8 +684,13 @@ bool CRendaxPort::PrepareScale(AVFrame* picture, const QRect& part, QSize fitted
     // to colour at the tile's size: swscale's scaler writing colour costs nearly twice that.
     const bool planar420 = sourceFormat == AV_PIX_FMT_YUV420P || sourceFormat == AV_PIX_FMT_YUVJ420P;
     if (planar420 && scaled.width() <= width && scaled.height() <= height && scaled != QSize(width, height)) {
-        m_shrinker = sws_getCachedContext(m_shrinker, width, height, sourceFormat, scaled.width(), scaled.height(),
-                                          sourceFormat, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        const CScalerCache::Shape shape{width,          height,          sourceFormat, scaled.width(),
+                                        scaled.height(), sourceFormat, SWS_BILINEAR};
+        if (!m_shrinker || m_shrinker->shape != shape) {
+            CScalerCache& cache = CScalerCache::Instance();
+            cache.Release(m_shrinker);
+            m_shrinker = cache.Acquire(shape, m_shrinkerMade);
+        }
         if (m_shrunk->width != scaled.width() || m_shrunk->height != scaled.height()
             || m_shrunk->format != sourceFormat) {
             av_frame_unref(m_shrunk);
@@ -684,12 +702,11 @@ bool CRendaxPort::PrepareScale(AVFrame* picture, const QRect& part, QSize fitted
         }
         if (!m_shrinker)
             return false;
-        sws_scale(m_shrinker, planes.planes, planes.strides, 0, height, m_shrunk->data, m_shrunk->linesize);
-        const std::array<int, 5> shape{width, height, sourceFormat, scaled.width(), scaled.height()};
-        if (shape != m_shrinkerShape) {
+        sws_scale(m_shrinker->context, planes.planes, planes.strides, 0, height, m_shrunk->data, m_shrunk->linesize);
+        if (m_shrinkerMade) {
             // A planar scaler leaves the colour tables of its context zero (a third of it).
-            RendaxReturnZeroPagesOfBlock(m_shrinker);
-            m_shrinkerShape = shape;
+            RendaxReturnZeroPagesOfBlock(m_shrinker->context);
+            m_shrinkerMade = false;
         }
         if (!CFrameScaler::Cut(m_shrunk, QRect(QPoint(0, 0), scaled), planes))
             return false;
@@ -747,8 +764,7 @@ void CRendaxPort::HandleAudio(const CFrameSplitter::Frame& frame)
     }
     if (frame.payloadSize == 0 || !FillPacket(frame.payload, frame.payloadSize))
         return;
-    const int sent = avcodec_send_packet(m_audio, m_packet);
-    av_packet_unref(m_packet);
+    const int sent = SendPacket(m_audio);
     if (sent < 0) {
         ++m_badFrames;
         return;

@@ -10,12 +10,13 @@
 #include "CDecoderSlack.h"
 #include "CFrameScaler.h"
 #include "CParamSetFilter.h"
+#include "CPicturePool.h"
+#include "CScalerCache.h"
 #include "Rendax.h"
 
 #include <QImage>
 #include <QRect>
 
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -111,6 +112,8 @@ private:
     bool OpenVideoDecoder(int codecId);
     // Puts a copy of the payload in m_packet, in the port's reused packet buffer.
     bool FillPacket(const unsigned char* payload, size_t size);
+    // Sends m_packet to `decoder` and empties it, its buffer kept for the next; the send's result.
+    int SendPacket(AVCodecContext* decoder);
     // The part of the picture the tile shows: the whole picture, or the region set.
     static QRect ShownPart(const AVFrame* picture, const Delivery& how);
     // The planes the last scaling step reads and the size it writes, with the scaler for it.
@@ -174,6 +177,7 @@ private:
     CFrameSplitter m_splitter;
     CParamSetFilter m_paramSets;   // H.264 only
     CDecoderSlack m_decoderSlack;
+    CPicturePool m_pictures;
     bool m_waitKey = true;
     AVCodecContext* m_video = nullptr;
     int m_videoCodec = 0;
@@ -187,12 +191,14 @@ private:
     std::atomic<bool> m_holding{false};
     bool m_heldReplaced = false;         // the held picture took the place of another held one
     bool m_shownOverUnpainted = false;   // the last picture shown replaced an unpainted one
-    SwsContext* m_shrinker = nullptr;   // planes to the tile's size, before the colour step
-    // What the shrinker was made for (source size and format, size written): a new one is
-    // cleared when made, and the pages it never writes go back after its first picture.
-    std::array<int, 5> m_shrinkerShape{};
+    // Planes to the tile's size, before the colour step; shared with the thread's other ports
+    // of the same shape, as the colour step's scaler is.
+    CScalerCache::Entry* m_shrinker = nullptr;
+    // The shrinker was made for this port: it is cleared when made, and the pages it never
+    // writes go back after its first picture.
+    bool m_shrinkerMade = false;
     AVFrame* m_shrunk = nullptr;
-    CFrameScaler m_scaler;
+    CFrameScaler m_scaler{true};
     SwsContext* m_yuvScaler = nullptr;
     std::vector<unsigned char> m_yuv;
     std::vector<int16_t> m_pcm;

@@ -5,6 +5,7 @@
 #include "CFrameSplitter.h"
 #include "CDecoderSlack.h"
 #include "CRendaxTestStream.h"
+#include "DecodedPictures.h"
 #include "ZeroPages.h"
 
 #include <gtest/gtest.h>
@@ -35,22 +36,6 @@ struct PacketFree {
     void operator()(AVPacket* packet) const { av_packet_free(&packet); }
 };
 
-// FNV-1a over the visible rows of every plane.
-uint64_t PictureHash(const AVFrame& picture)
-{
-    uint64_t hash = 1469598103934665603ULL;
-    for (int plane = 0; plane < 3; ++plane) {
-        const int width = plane == 0 ? picture.width : (picture.width + 1) / 2;
-        const int height = plane == 0 ? picture.height : (picture.height + 1) / 2;
-        for (int y = 0; y < height; ++y) {
-            const uint8_t* row = picture.data[plane] + static_cast<ptrdiff_t>(y) * picture.linesize[plane];
-            for (int x = 0; x < width; ++x)
-                hash = (hash ^ row[x]) * 1099511628211ULL;
-        }
-    }
-    return hash;
-}
-
 struct Decoded {
     std::vector<uint64_t> pictures;
     size_t firstKeyBytes = 0;   // given back after the first key frame
@@ -68,35 +53,21 @@ Decoded Decode(const TestStream& stream, bool h265, bool trim)
     decoder->thread_count = 1;
     if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
         return out;
-    std::unique_ptr<AVFrame, FrameFree> picture(av_frame_alloc());
-    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
     CDecoderSlack slack;
-    CFrameSplitter splitter;
     bool firstKey = true;
     const auto pageSize = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    for (size_t i = 0; i < stream.frames.size(); ++i) {
-        splitter.Feed(stream.frames[i].data(), stream.frames[i].size());
-        CFrameSplitter::Frame frame;
-        while (splitter.Next(frame)) {
-            if (av_new_packet(packet.get(), static_cast<int>(frame.payloadSize)) < 0)
-                return out;
-            std::copy(frame.payload, frame.payload + frame.payloadSize, packet->data);
-            avcodec_send_packet(decoder.get(), packet.get());
-            av_packet_unref(packet.get());
-            while (avcodec_receive_frame(decoder.get(), picture.get()) == 0) {
-                out.pictures.push_back(PictureHash(*picture));
-                av_frame_unref(picture.get());
+    DecodeStream(
+        decoder.get(), stream, [&](AVFrame* picture) { out.pictures.push_back(PictureHash(*picture)); },
+        [&](size_t i) {
+            if (!trim || !stream.key[i])
+                return;
+            const size_t pages = slack.Trim(decoder.get());
+            if (firstKey) {
+                out.firstKeyBytes = pages * pageSize;
+                out.firstKeyAgain = slack.Trim(decoder.get()) * pageSize;
             }
-            if (trim && stream.key[i]) {
-                const size_t pages = slack.Trim(decoder.get());
-                if (firstKey) {
-                    out.firstKeyBytes = pages * pageSize;
-                    out.firstKeyAgain = slack.Trim(decoder.get()) * pageSize;
-                }
-                firstKey = false;
-            }
-        }
-    }
+            firstKey = false;
+        });
     return out;
 }
 

@@ -1,0 +1,95 @@
+// A port's decoder takes its pictures from the port's own pool: all planes of a picture in one
+// buffer, the same pictures as from libavcodec's own pool, across a change of picture size,
+// and a picture still held when the decoder and its pool are gone keeps what it shows.
+#include "CPicturePool.h"
+#include "DecodedPictures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+namespace {
+
+struct DecoderRelease {
+    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+struct PictureRelease {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+using PicturePtr = std::unique_ptr<AVFrame, PictureRelease>;
+
+struct PoolDecoding {
+    std::vector<uint64_t> pictures;
+    int buffersPerPicture = 0;   // the most any picture had
+    PicturePtr last;             // a reference to the last picture, kept
+};
+
+// Decodes the streams one after another with one decoder, as a port does, from `pool` when set.
+PoolDecoding DecodeThrough(const std::vector<const TestStream*>& streams, bool h265, CPicturePool* pool)
+{
+    PoolDecoding out;
+    const AVCodec* codec = avcodec_find_decoder(h265 ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264);
+    std::unique_ptr<AVCodecContext, DecoderRelease> decoder(codec ? avcodec_alloc_context3(codec) : nullptr);
+    if (!decoder)
+        return out;
+    decoder->thread_count = 1;
+    if (pool)
+        pool->Serve(decoder.get());
+    if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
+        return out;
+    out.last.reset(av_frame_alloc());
+    for (const TestStream* stream : streams) {
+        DecodeStream(decoder.get(), *stream, [&](AVFrame* picture) {
+            out.pictures.push_back(PictureHash(*picture));
+            int buffers = 0;
+            while (buffers < AV_NUM_DATA_POINTERS && picture->buf[buffers])
+                ++buffers;
+            out.buffersPerPicture = std::max(out.buffersPerPicture, buffers);
+            av_frame_unref(out.last.get());
+            av_frame_ref(out.last.get(), picture);
+        });
+    }
+    return out;
+}
+
+struct PoolCase {
+    const char* name;
+    bool h265;
+};
+
+class PicturePool : public ::testing::TestWithParam<PoolCase> {};
+
+TEST_P(PicturePool, OneBufferAPictureAndTheSamePicturesAcrossASizeChange)
+{
+    const bool h265 = GetParam().h265;
+    // A sub stream, then the camera switched to another size, as a reconnect may bring.
+    const TestStream& cif = EncodedStream(h265, 352, 288, 30, 10);
+    const TestStream& wide = EncodedStream(h265, 320, 180, 30, 10);
+    const std::vector<const TestStream*> streams{&cif, &wide};
+
+    const PoolDecoding plain = DecodeThrough(streams, h265, nullptr);
+    ASSERT_EQ(plain.pictures.size(), 60u);
+    PoolDecoding pooled;
+    {
+        CPicturePool pool;
+        pooled = DecodeThrough(streams, h265, &pool);
+    }
+    EXPECT_EQ(pooled.pictures, plain.pictures);
+    EXPECT_EQ(pooled.buffersPerPicture, 1);
+    EXPECT_GT(plain.buffersPerPicture, 1);
+    // The pool and the decoder are gone; the picture held still shows the last picture.
+    ASSERT_TRUE(pooled.last->buf[0]);
+    EXPECT_EQ(pooled.last->width, 320);
+    EXPECT_EQ(PictureHash(*pooled.last), plain.pictures.back());
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, PicturePool, ::testing::Values(PoolCase{"H264", false}, PoolCase{"H265", true}),
+                         [](const ::testing::TestParamInfo<PoolCase>& info) { return std::string(info.param.name); });
+
+} // namespace
