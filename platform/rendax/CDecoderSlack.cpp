@@ -143,15 +143,16 @@ bool ReadParameterSet(const unsigned char* at, void*& block, size_t& size)
     return true;
 }
 
-// A record's place as the first decoder of its codec and context size found it. Looking at every
-// word of a 750 KB context costs two system calls for each that may point at a record, some
+// A record's place as the last search of a decoder of its codec found it. Looking at every word
+// of a 750 KB context costs two system calls for each that may point at a record, some
 // milliseconds per decoder: a wall of 64 tiles opening spent a quarter of a second of processor
 // time on it. The place is a field of the decoder's context, so later decoders look there first
-// and search only when it holds no such record.
+// and search only when it holds no such record. The decoder's implementation names the context's
+// layout; the context's usable size does not (the allocator rounds it by where the block lies).
 struct KnownPlace {
     bool (*reader)(const unsigned char* at, void*& block, size_t& size);
     int codec;
-    size_t contextSize;
+    const AVCodec* implementation;
     size_t offset;
 };
 
@@ -176,7 +177,6 @@ size_t CDecoderSlack::Trim(AVCodecContext* decoder)
         return 0;
     const auto* context = static_cast<const unsigned char*>(decoder->priv_data);
     const size_t size = ContextSize(decoder->priv_data);
-    const int codec = static_cast<int>(decoder->codec_id);
     // After most key frames the packet record still names the scratch trimmed last, as its own
     // fields tell without the two system calls a full read of the record makes.
     bool scratchUnchanged = false;
@@ -185,16 +185,25 @@ size_t CDecoderSlack::Trim(AVCodecContext* decoder)
         scratchUnchanged = m_scratch.trimmed && record.scratch == reinterpret_cast<uintptr_t>(m_scratch.trimmed)
             && record.scratchAllocated >= 0 && static_cast<size_t>(record.scratchAllocated) == m_scratch.trimmedSize;
     }
-    const size_t scratchPages = scratchUnchanged ? 0 : TrimBlock(m_scratch, &ReadScratch, codec, context, size);
-    return scratchPages + TrimBlock(m_parameterSet, &ReadParameterSet, codec, context, size);
+    const size_t scratchPages = scratchUnchanged ? 0 : TrimBlock(m_scratch, &ReadScratch, decoder, context, size);
+    return scratchPages + TrimBlock(m_parameterSet, &ReadParameterSet, decoder, context, size);
 }
 
-bool CDecoderSlack::KnownOffset(Reader read, int codec, size_t contextSize, size_t& offset)
+namespace {
+
+bool SamePlace(const KnownPlace& place, decltype(KnownPlace::reader) read, const AVCodecContext* decoder)
+{
+    return place.reader == read && place.codec == static_cast<int>(decoder->codec_id)
+        && place.implementation == decoder->codec;
+}
+
+} // namespace
+
+bool CDecoderSlack::KnownOffset(Reader read, const AVCodecContext* decoder, size_t& offset)
 {
     std::lock_guard<std::mutex> lock(g_knownPlacesMutex);
     for (const KnownPlace& place : g_knownPlaces) {
-        if (place.reader == read && place.codec == codec
-            && place.contextSize == contextSize) {
+        if (SamePlace(place, read, decoder)) {
             offset = place.offset;
             return true;
         }
@@ -202,18 +211,22 @@ bool CDecoderSlack::KnownOffset(Reader read, int codec, size_t contextSize, size
     return false;
 }
 
-void CDecoderSlack::NoteOffset(Reader read, int codec, size_t contextSize, size_t offset)
+void CDecoderSlack::NoteOffset(Reader read, const AVCodecContext* decoder, size_t offset)
 {
     std::lock_guard<std::mutex> lock(g_knownPlacesMutex);
-    for (const KnownPlace& place : g_knownPlaces) {
-        if (place.reader == read && place.codec == codec && place.contextSize == contextSize)
+    // A search runs only when the known place held no record: the place just found is the one
+    // the next decoder should look at first.
+    for (KnownPlace& place : g_knownPlaces) {
+        if (SamePlace(place, read, decoder)) {
+            place.offset = offset;
             return;
+        }
     }
-    g_knownPlaces.push_back(KnownPlace{read, codec, contextSize, offset});
+    g_knownPlaces.push_back(KnownPlace{read, static_cast<int>(decoder->codec_id), decoder->codec, offset});
 }
 
-size_t CDecoderSlack::TrimBlock(Finding& finding, Reader read, int codec, const unsigned char* context,
-                                size_t contextSize)
+size_t CDecoderSlack::TrimBlock(Finding& finding, Reader read, const AVCodecContext* decoder,
+                                const unsigned char* context, size_t contextSize)
 {
     const size_t pageSize = PageSize();
     if (finding.search == Search::Absent || pageSize == 0 || contextSize < sizeof(ScratchRecord))
@@ -223,7 +236,7 @@ size_t CDecoderSlack::TrimBlock(Finding& finding, Reader read, int codec, const 
     size_t known = 0;
     // The record is read only where its pages are resident: a page given back holds zeros, and
     // reading it would map it again.
-    if (finding.search == Search::NotYet && KnownOffset(read, codec, contextSize, known)
+    if (finding.search == Search::NotYet && KnownOffset(read, decoder, known)
         && known + sizeof(ScratchRecord) <= contextSize
         && Resident(reinterpret_cast<uintptr_t>(context + known), sizeof(ScratchRecord))
         && read(context + known, block, size)) {
@@ -264,7 +277,7 @@ size_t CDecoderSlack::TrimBlock(Finding& finding, Reader read, int codec, const 
             return 0;
         }
         finding.search = Search::Found;
-        NoteOffset(read, codec, contextSize, finding.offset);
+        NoteOffset(read, decoder, finding.offset);
     } else if (!read(context + finding.offset, block, size)) {
         return 0;
     }

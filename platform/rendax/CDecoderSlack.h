@@ -35,11 +35,12 @@ private:
     };
     // The block a record at `at` holds and its size; false when `at` holds no such record.
     using Reader = bool (*)(const unsigned char* at, void*& block, size_t& size);
-    static size_t TrimBlock(Finding& finding, Reader read, int codec, const unsigned char* context, size_t contextSize);
-    // Where a decoder of this codec and context size found the record `read` reads: the same
+    static size_t TrimBlock(Finding& finding, Reader read, const AVCodecContext* decoder,
+                            const unsigned char* context, size_t contextSize);
+    // Where a decoder of this codec found the record `read` reads: the same
     // field in every such decoder of the process.
-    static bool KnownOffset(Reader read, int codec, size_t contextSize, size_t& offset);
-    static void NoteOffset(Reader read, int codec, size_t contextSize, size_t offset);
+    static bool KnownOffset(Reader read, const AVCodecContext* decoder, size_t& offset);
+    static void NoteOffset(Reader read, const AVCodecContext* decoder, size_t offset);
 
     Finding m_scratch;
     Finding m_parameterSet;

@@ -323,6 +323,27 @@ INSTANTIATE_TEST_SUITE_P(Codecs, DecoderSlackKnownPlace,
                                                           0x6000}),
                          [](const ::testing::TestParamInfo<KnownPlaceCase>& info) { return info.param.name; });
 
+// The place a search finds replaces the one known before, so a decoder whose record moved is
+// looked at where the last search found it: a second record elsewhere then changes nothing.
+TEST(DecoderSlackKnownPlaceMoves, ThePlaceTheLastSearchFoundIsLookedAtFirst)
+{
+    const auto pageSize = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t zeroPages = (StrayRecordDecoder::kScratchSize - StrayRecordDecoder::kWritten) / pageSize;
+    constexpr size_t kMoved = 0x5000;
+    for (size_t at : {StrayRecordDecoder::kPacketAt, kMoved}) {
+        StrayRecordDecoder earlier(0x100, true, at);
+        ASSERT_TRUE(earlier.Ready());
+        CDecoderSlack earlierSlack;
+        ASSERT_GE(earlierSlack.Trim(earlier.Decoder()), zeroPages - 3);
+    }
+    StrayRecordDecoder later(0x100, true, kMoved, 0x6000);
+    ASSERT_TRUE(later.Ready());
+    CDecoderSlack slack;
+    EXPECT_GE(slack.Trim(later.Decoder()), zeroPages - 3);
+    EXPECT_TRUE(later.OwnerWhole());
+    EXPECT_TRUE(later.ScratchIntact());
+}
+
 // Resident pages of the decoder's private context.
 size_t ResidentPages(AVCodecContext& decoder)
 {
