@@ -621,8 +621,9 @@ void CDecoder::PredictFields(const MacroblockInfo& mb, int32_t x, int32_t y, int
     }
 }
 
-void CDecoder::AddInterResidual(const MacroblockInfo& mb, int32_t x, int32_t y, int32_t cbp, CBitReader& reader,
-                                int32_t quant)
+// Inline into the P macroblock loop, its one caller: nearly every P macroblock has a residual.
+__attribute__((always_inline)) inline void CDecoder::AddInterResidual(const MacroblockInfo& mb, int32_t x, int32_t y,
+                                                                     int32_t cbp, CBitReader& reader, int32_t quant)
 {
     const ReconstructionTable& rt = g_reconstruction;
     const uint8_t* scan = kScanTables[m_vop.alternateVerticalScan ? 2 : 0];
