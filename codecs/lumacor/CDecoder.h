@@ -48,8 +48,8 @@ private:
     bool ReadVideoPacketHeader(CBitReader& reader, int32_t extraBits, int32_t* macroblock, int32_t* quant);
     int32_t DecodeIntraMacroblock(MacroblockInfo& mb, int32_t x, int32_t y, bool acPred, int32_t cbp,
                                   CBitReader& reader, int32_t quant, int32_t dcThreshold, int32_t bound);
-    bool ReadVector(CBitReader& reader, MotionVector prediction, int32_t fcode, bool field, MotionVector* out);
     void PredictFrame(const MacroblockInfo& mb, int32_t x, int32_t y, int32_t rounding);
+    void PredictFourVectors(const MacroblockInfo& mb, int32_t x, int32_t y, int32_t rounding);
     void PredictFields(const MacroblockInfo& mb, int32_t x, int32_t y, int32_t rounding);
     void AddInterResidual(const MacroblockInfo& mb, int32_t x, int32_t y, int32_t cbp, CBitReader& reader,
                           int32_t quant);

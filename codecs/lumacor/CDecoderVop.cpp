@@ -86,8 +86,11 @@ ptrdiff_t SourceOffset(const PlaneWindow& w, int32_t bx, int32_t by, MotionVecto
 
 // Fetches a block of `rows` rows (8 wide, or 16 x 16) at (bx, by) displaced by a
 // half-sample vector.
-void Predict(uint8_t* dst, const uint8_t* refOrigin, const PlaneWindow& w, int32_t bx, int32_t by,
-             MotionVector mv, int32_t rows, int32_t rounding)
+// Forced inline: every call passes its size as a constant, which leaves one of the three
+// switches; the call itself, every P macroblock, cost about as much as choosing.
+__attribute__((always_inline)) inline void Predict(uint8_t* dst, const uint8_t* refOrigin, const PlaneWindow& w,
+                                                   int32_t bx, int32_t by, MotionVector mv, int32_t rows,
+                                                   int32_t rounding)
 {
     const ReconstructionTable& rt = g_reconstruction;
     const uint8_t* src = refOrigin + SourceOffset(w, bx, by, mv, rows == 16 ? 16 : 8, rows);
@@ -144,8 +147,8 @@ void Predict(uint8_t* dst, const uint8_t* refOrigin, const PlaneWindow& w, int32
 
 // Both chroma blocks of a macroblock at (bx, by) displaced by `mv`, placed as Predict
 // places an 8 x 8 block; the two planes share the window.
-void PredictChroma(uint8_t* dstU, uint8_t* dstV, const uint8_t* refU, const uint8_t* refV, const PlaneWindow& w,
-                   int32_t bx, int32_t by, MotionVector mv, int32_t rounding)
+inline void PredictChroma(uint8_t* dstU, uint8_t* dstV, const uint8_t* refU, const uint8_t* refV,
+                          const PlaneWindow& w, int32_t bx, int32_t by, MotionVector mv, int32_t rounding)
 {
     const ptrdiff_t from = SourceOffset(w, bx, by, mv, 8, 8);
     g_reconstruction.predictTwo8x8[(mv.x & 1) | ((mv.y & 1) << 1)](dstU, dstV, refU + from, refV + from, w.pitch,
@@ -500,49 +503,6 @@ int32_t CDecoder::DecodeIVop(CBitReader& reader, const VopParameters& vop)
     return 0;
 }
 
-bool CDecoder::ReadVector(CBitReader& reader, MotionVector prediction, int32_t fcode, bool field, MotionVector* out)
-{
-    if (fcode < 1) {
-        fcode = 1;
-    }
-    const int32_t scale = 1 << (fcode - 1);
-    const int32_t range = 64 * scale;
-    const int32_t low = -32 * scale;
-    const int32_t high = 32 * scale - 1;
-    int32_t components[2] = {prediction.x, field ? prediction.y / 2 : prediction.y};
-    for (int32_t& c : components) {
-        const int32_t data = ReadMvData(reader);
-        if (data == INT32_MIN) {
-            return false;
-        }
-        int32_t difference = data;
-        if (scale != 1 && data != 0) {
-            const int32_t magnitude = ((data < 0 ? -data : data) - 1) * scale +
-                                      static_cast<int32_t>(reader.ReadBits(fcode - 1)) + 1;
-            difference = data < 0 ? -magnitude : magnitude;
-        }
-        c += difference;
-        if (c < low) {
-            c += range;
-        } else if (c > high) {
-            c -= range;
-        }
-    }
-    // One store for the whole vector: the caller copies it to the other block vectors at
-    // once, and a load of both halves from two separate stores waits for them to be written
-    // instead of taking them from the store queue.
-    const uint32_t x = static_cast<uint32_t>(components[0]);
-    const uint32_t y = static_cast<uint32_t>(field ? components[1] * 2 : components[1]);
-    static_assert(sizeof(MotionVector) == sizeof(uint64_t), "a vector is two 32-bit halves");
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    const uint64_t both = x | (static_cast<uint64_t>(y) << 32);
-#else
-    const uint64_t both = (static_cast<uint64_t>(x) << 32) | y;
-#endif
-    std::memcpy(out, &both, sizeof(both));
-    return true;
-}
-
 void CDecoder::CopyMacroblock(int32_t x, int32_t y)
 {
     const ReconstructionTable& rt = g_reconstruction;
@@ -590,32 +550,44 @@ void CDecoder::PrefetchDestination(int32_t x, int32_t y) const
     }
 }
 
-void CDecoder::PredictFrame(const MacroblockInfo& mb, int32_t x, int32_t y, int32_t rounding)
+void CDecoder::PredictFourVectors(const MacroblockInfo& mb, int32_t x, int32_t y, int32_t rounding)
 {
     const int32_t s = m_current.yStride;
     const int32_t c = m_current.uStride;
     const PlaneWindow luma = FrameWindow(s, m_mbWidth * 16, m_mbHeight * 16, kLumaBorder);
     const PlaneWindow chroma = FrameWindow(c, m_mbWidth * 8, m_mbHeight * 8, kChromaBorder);
-    if (mb.mode == kModeInter4V) {
-        for (int32_t k = 0; k < 4; ++k) {
-            const int32_t bx = 16 * x + 8 * (k & 1);
-            const int32_t by = 16 * y + 8 * (k >> 1);
-            const MotionVector v = LimitToPicture(mb.mvs[k], bx, by, -16, m_width, m_height);
-            Predict(m_current.y + static_cast<ptrdiff_t>(by) * s + bx, m_reference.y, luma, bx, by, v, 8, rounding);
-        }
-    } else {
-        Predict(m_current.y + static_cast<ptrdiff_t>(16 * y) * s + 16 * x, m_reference.y, luma, 16 * x, 16 * y,
-                mb.mvs[0], 16, rounding);
+    for (int32_t k = 0; k < 4; ++k) {
+        const int32_t bx = 16 * x + 8 * (k & 1);
+        const int32_t by = 16 * y + 8 * (k >> 1);
+        const MotionVector v = LimitToPicture(mb.mvs[k], bx, by, -16, m_width, m_height);
+        Predict(m_current.y + static_cast<ptrdiff_t>(by) * s + bx, m_reference.y, luma, bx, by, v, 8, rounding);
     }
     MotionVector cv;
+    cv.x = ChromaFromSum(mb.mvs[0].x + mb.mvs[1].x + mb.mvs[2].x + mb.mvs[3].x);
+    cv.y = ChromaFromSum(mb.mvs[0].y + mb.mvs[1].y + mb.mvs[2].y + mb.mvs[3].y);
+    cv = LimitToPicture(cv, 8 * x, 8 * y, -8, m_width / 2, m_height / 2);
+    const ptrdiff_t at = static_cast<ptrdiff_t>(8 * y) * c + 8 * x;
+    PredictChroma(m_current.u + at, m_current.v + at, m_reference.u, m_reference.v, chroma, 8 * x, 8 * y, cv,
+                  rounding);
+}
+
+// Inline for the one-vector macroblocks, nearly all of a P picture: a luma area and the
+// chroma pair, each one call of the primitives.
+__attribute__((always_inline)) inline void CDecoder::PredictFrame(const MacroblockInfo& mb, int32_t x, int32_t y,
+                                                                  int32_t rounding)
+{
     if (mb.mode == kModeInter4V) {
-        cv.x = ChromaFromSum(mb.mvs[0].x + mb.mvs[1].x + mb.mvs[2].x + mb.mvs[3].x);
-        cv.y = ChromaFromSum(mb.mvs[0].y + mb.mvs[1].y + mb.mvs[2].y + mb.mvs[3].y);
-        cv = LimitToPicture(cv, 8 * x, 8 * y, -8, m_width / 2, m_height / 2);
-    } else {
-        cv.x = ChromaFromLuma(mb.mvs[0].x);
-        cv.y = ChromaFromLuma(mb.mvs[0].y);
+        PredictFourVectors(mb, x, y, rounding);
+        return;
     }
+    const int32_t s = m_current.yStride;
+    const int32_t c = m_current.uStride;
+    const PlaneWindow luma = FrameWindow(s, m_mbWidth * 16, m_mbHeight * 16, kLumaBorder);
+    const PlaneWindow chroma = FrameWindow(c, m_mbWidth * 8, m_mbHeight * 8, kChromaBorder);
+    const MotionVector mv = mb.mvs[0];
+    Predict(m_current.y + static_cast<ptrdiff_t>(16 * y) * s + 16 * x, m_reference.y, luma, 16 * x, 16 * y, mv, 16,
+            rounding);
+    const MotionVector cv = {ChromaFromLuma(mv.x), ChromaFromLuma(mv.y)};
     const ptrdiff_t at = static_cast<ptrdiff_t>(8 * y) * c + 8 * x;
     PredictChroma(m_current.u + at, m_current.v + at, m_reference.u, m_reference.v, chroma, 8 * x, 8 * y, cv,
                   rounding);
@@ -649,8 +621,9 @@ void CDecoder::PredictFields(const MacroblockInfo& mb, int32_t x, int32_t y, int
     }
 }
 
-void CDecoder::AddInterResidual(const MacroblockInfo& mb, int32_t x, int32_t y, int32_t cbp, CBitReader& reader,
-                                int32_t quant)
+// Inline into the P macroblock loop, its one caller: nearly every P macroblock has a residual.
+__attribute__((always_inline)) inline void CDecoder::AddInterResidual(const MacroblockInfo& mb, int32_t x, int32_t y,
+                                                                     int32_t cbp, CBitReader& reader, int32_t quant)
 {
     const ReconstructionTable& rt = g_reconstruction;
     const uint8_t* scan = kScanTables[m_vop.alternateVerticalScan ? 2 : 0];
@@ -796,12 +769,12 @@ int32_t CDecoder::DecodePVop(CBitReader& reader, const VopParameters& vop)
         if (mb.mode == kModeInter4V) {
             for (int32_t k = 0; k < 4 && vectorsRead; ++k) {
                 const MotionVector p = PredictMotionVector(table, m_mbWidth, bound, x, y, k);
-                vectorsRead = ReadVector(reader, p, fcode, false, &mb.mvs[k]);
+                vectorsRead = ReadMotionVector(reader, p, fcode, false, &mb.mvs[k]);
             }
         } else if (mb.fieldPred) {
             const MotionVector p = PredictInterlacedVector(table, m_mbWidth, bound, x, y);
-            vectorsRead = ReadVector(reader, p, fcode, true, &mb.mvs[0]) &&
-                          ReadVector(reader, p, fcode, true, &mb.mvs[1]);
+            vectorsRead = ReadMotionVector(reader, p, fcode, true, &mb.mvs[0]) &&
+                          ReadMotionVector(reader, p, fcode, true, &mb.mvs[1]);
             const int32_t sx = mb.mvs[0].x + mb.mvs[1].x;
             const int32_t sy = mb.mvs[0].y + mb.mvs[1].y;
             mb.fieldAverage = {(sx >> 1) | (sx & 1), (sy >> 1) | (sy & 1)};
@@ -810,7 +783,9 @@ int32_t CDecoder::DecodePVop(CBitReader& reader, const VopParameters& vop)
         } else {
             const MotionVector p = m_stream.interlaced ? PredictInterlacedVector(table, m_mbWidth, bound, x, y)
                                                        : PredictMotionVector(table, m_mbWidth, bound, x, y, 0);
-            vectorsRead = ReadVector(reader, p, fcode, false, &mb.mvs[0]);
+            if (m_stream.interlaced || !ReadShortFrameVector(reader, p, fcode, &mb.mvs[0])) {
+                vectorsRead = ReadMotionVector(reader, p, fcode, false, &mb.mvs[0]);
+            }
             mb.mvs[1] = mb.mvs[2] = mb.mvs[3] = mb.mvs[0];
         }
         if (!vectorsRead) {

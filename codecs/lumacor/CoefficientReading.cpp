@@ -761,31 +761,48 @@ int32_t ReadDcDifferential(CBitReader& reader, int32_t size)
     return diff;
 }
 
-int32_t ReadMvData(CBitReader& reader)
+int32_t ReadLongMvData(CBitReader& reader, uint32_t bits)
 {
-    // One look serves the code (at most 12 bits) and the sign bit after it.
-    const uint32_t bits = reader.PeekBits(32);
-    // Magnitudes 0 to 3, nearly every vector, are that many zero bits and a one bit: counted,
-    // not looked up in a table that would take first-level cache lines from the block tables.
-    int32_t magnitude = 0;
-    int32_t length = 0; // of the code, without the sign
-    if (bits >= (1u << 28)) {
-        magnitude = __builtin_clz(bits);
-        length = magnitude + 1;
-    } else {
-        const ShortEntry e = g_mvData[bits >> 20];
-        if (e.length == 0) {
-            return INT32_MIN;
-        }
-        magnitude = e.value;
-        length = e.length;
+    const ShortEntry e = g_mvData[bits >> 20];
+    if (e.length == 0) {
+        return INT32_MIN;
     }
-    // A sign bit follows every magnitude but 0. One skip for every code keeps the reader's
-    // refill inline here.
-    const uint32_t signBits = magnitude != 0 ? 1u : 0u;
-    const int32_t sign = -static_cast<int32_t>((bits >> (31 - length)) & signBits);
-    reader.SkipShort(length + static_cast<int32_t>(signBits));
-    return (magnitude ^ sign) - sign;
+    // Every magnitude here is above 0 and has its sign bit.
+    const int32_t sign = -static_cast<int32_t>((bits >> (31 - e.length)) & 1u);
+    reader.SkipShort(e.length + 1);
+    return (e.value ^ sign) - sign;
+}
+
+bool ReadMotionVector(CBitReader& reader, MotionVector prediction, int32_t fcode, bool field, MotionVector* out)
+{
+    if (fcode < 1) {
+        fcode = 1;
+    }
+    const int32_t scale = 1 << (fcode - 1);
+    const int32_t range = 64 * scale;
+    const int32_t low = -32 * scale;
+    const int32_t high = 32 * scale - 1;
+    int32_t components[2] = {prediction.x, field ? prediction.y / 2 : prediction.y};
+    for (int32_t& c : components) {
+        const int32_t data = ReadMvData(reader);
+        if (data == INT32_MIN) {
+            return false;
+        }
+        int32_t difference = data;
+        if (scale != 1 && data != 0) {
+            const int32_t magnitude = ((data < 0 ? -data : data) - 1) * scale +
+                                      static_cast<int32_t>(reader.ReadBits(fcode - 1)) + 1;
+            difference = data < 0 ? -magnitude : magnitude;
+        }
+        c += difference;
+        if (c < low) {
+            c += range;
+        } else if (c > high) {
+            c -= range;
+        }
+    }
+    StoreVector(out, components[0], field ? components[1] * 2 : components[1]);
+    return true;
 }
 
 } // namespace lumacor

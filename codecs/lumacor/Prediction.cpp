@@ -172,19 +172,8 @@ void DequantisePredictedH263(const MacroblockInfo& info, int32_t block, const in
     }
 }
 
-namespace {
-
-inline int32_t Median(int32_t a, int32_t b, int32_t c)
-{
-    auto mx = [](int32_t p, int32_t q) { return p > q ? p : q; };
-    auto mn = [](int32_t p, int32_t q) { return p < q ? p : q; };
-    return mn(mx(a, b), mn(mx(b, c), mx(a, c)));
-}
-
-} // namespace
-
-MotionVector PredictMotionVector(const MacroblockInfo* table, int32_t mbWidth, int32_t bound, int32_t x,
-                                 int32_t y, int32_t block)
+MotionVector PredictMotionVectorAtEdges(const MacroblockInfo* table, int32_t mbWidth, int32_t bound, int32_t x,
+                                        int32_t y, int32_t block)
 {
     struct Ref {
         int32_t dx;
@@ -197,22 +186,6 @@ MotionVector PredictMotionVector(const MacroblockInfo* table, int32_t mbWidth, i
         {{-1, 0, 3}, {0, 0, 0}, {0, 0, 1}},
         {{0, 0, 2}, {0, 0, 0}, {0, 0, 1}},
     };
-    // A field-predicted neighbour predicts with the average of its two field vectors, as it
-    // does for one-vector macroblocks; its own vectors are field vectors and would predict
-    // wrongly.
-    const auto vectorOf = [table](int32_t n, int32_t vector) {
-        const MacroblockInfo& e = table[n];
-        return e.fieldPred ? e.fieldAverage : e.mvs[vector];
-    };
-    const int32_t n = x + y * mbWidth;
-    // Nearly every one-vector macroblock has all three neighbours: with the one above inside
-    // the packet, so are the others.
-    if (block == 0 && x > 0 && x + 1 < mbWidth && n - mbWidth >= bound) {
-        const MotionVector a = vectorOf(n - 1, 1);
-        const MotionVector b = vectorOf(n - mbWidth, 2);
-        const MotionVector c = vectorOf(n - mbWidth + 1, 2);
-        return {Median(a.x, b.x, c.x), Median(a.y, b.y, c.y)};
-    }
     MotionVector v[3] = {};
     int32_t available = 0;
     MotionVector only = {0, 0};
@@ -227,14 +200,14 @@ MotionVector PredictMotionVector(const MacroblockInfo* table, int32_t mbWidth, i
         if (m < bound) {
             continue;
         }
-        v[i] = vectorOf(m, r.vector);
+        v[i] = CandidateVector(table[m], r.vector);
         only = v[i];
         ++available;
     }
     if (available == 1) {
         return only;
     }
-    return {Median(v[0].x, v[1].x, v[2].x), Median(v[0].y, v[1].y, v[2].y)};
+    return {MedianOfThree(v[0].x, v[1].x, v[2].x), MedianOfThree(v[0].y, v[1].y, v[2].y)};
 }
 
 MotionVector PredictInterlacedVector(const MacroblockInfo* table, int32_t mbWidth, int32_t bound, int32_t x,
@@ -244,8 +217,7 @@ MotionVector PredictInterlacedVector(const MacroblockInfo* table, int32_t mbWidt
     MotionVector v[3] = {};
     bool has[3] = {false, false, false};
     auto take = [&](int i, int32_t m, int vector) {
-        const MacroblockInfo& e = table[m];
-        v[i] = e.fieldPred ? e.fieldAverage : e.mvs[vector];
+        v[i] = CandidateVector(table[m], vector);
         has[i] = true;
     };
     if (x - 1 >= 0 && n - 1 >= bound) {
@@ -266,7 +238,7 @@ MotionVector PredictInterlacedVector(const MacroblockInfo* table, int32_t mbWidt
         }
         return {0, 0};
     }
-    return {Median(v[0].x, v[1].x, v[2].x), Median(v[0].y, v[1].y, v[2].y)};
+    return {MedianOfThree(v[0].x, v[1].x, v[2].x), MedianOfThree(v[0].y, v[1].y, v[2].y)};
 }
 
 } // namespace lumacor

@@ -714,6 +714,56 @@ TEST(CoefficientReading, VectorAndDcSizeCodesMatchTheirTables)
     }
 }
 
+// The one-look reader of a one-vector macroblock's frame vector takes only what it can read
+// whole: where it reads, it must leave the same vector and bit position as the general
+// reader, for every fcode and for predictions up to the edges of the range it wraps around;
+// where it declines, it must leave the reader where it was.
+TEST(CoefficientReading, ShortFrameVectorsReadAsTheGeneralReaderDoes)
+{
+    BuildCoefficientTable();
+    std::mt19937 random(61);
+    std::vector<uint8_t> data(96);
+    for (int32_t fcode = 0; fcode <= 8; ++fcode) {
+        const int32_t scale = 1 << (fcode < 1 ? 0 : fcode - 1);
+        int32_t taken = 0;
+        for (int trial = 0; trial < 4000; ++trial) {
+            for (auto& b : data) {
+                b = static_cast<uint8_t>(random());
+            }
+            // Each trial starts at another bit of the data, so codes cross byte and refill edges.
+            const int skip = static_cast<int>(random() % 64);
+            const int32_t length = trial % 8 == 0 ? 20 : static_cast<int32_t>(data.size()); // some near the end
+            const MotionVector prediction = {static_cast<int32_t>(random() % (64 * scale)) - 32 * scale,
+                                             trial % 3 == 0 ? 32 * scale - 1 : -32 * scale};
+            CBitReader fast(data.data(), length);
+            fast.SkipBits(skip);
+            CBitReader general = fast;
+            const uint64_t start = fast.BitPosition();
+            MotionVector quick = {7, 7};
+            const std::string what = "fcode " + std::to_string(fcode) + " trial " + std::to_string(trial);
+            if (!ReadShortFrameVector(fast, prediction, fcode, &quick)) {
+                EXPECT_EQ(fast.BitPosition(), start) << what;
+                continue;
+            }
+            ++taken;
+            MotionVector want = {};
+            ASSERT_TRUE(ReadMotionVector(general, prediction, fcode, false, &want)) << what;
+            EXPECT_EQ(quick.x, want.x) << what;
+            EXPECT_EQ(quick.y, want.y) << what;
+            EXPECT_EQ(fast.BitPosition(), general.BitPosition()) << what;
+            if (HasFailure()) {
+                return;
+            }
+        }
+        // Random bits begin a short code at either component about 15 times in 16.
+        if (fcode >= 1 && fcode <= 7) {
+            EXPECT_GT(taken, 2000) << "fcode " << fcode;
+        } else {
+            EXPECT_EQ(taken, 0) << "fcode " << fcode;
+        }
+    }
+}
+
 // A block as the block readers must leave it, read one ReadCoefficient at a time.
 struct ReadBlock {
     int16_t levels[64] = {};
