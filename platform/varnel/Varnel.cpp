@@ -367,7 +367,14 @@ int Varnel_FrameChange(const ENCODE_CONFIG_INFO* encode, int channel, const SDK_
     (void)key;
     if (!encode || !format || channel < 0 || channel >= 64 || stream < 0 || stream > 1)
         return VARNEL_ERR_INVALID_ARGUMENT;
-    return StreamValues(format->resolution, format->frameRate, format->quality, words);
+    const int proposal = StreamValues(format->resolution, format->frameRate, format->quality, words);
+    if (proposal <= 0 || format->bitRate <= 0)
+        return proposal;
+    // A bit rate the stream already has stays proposed while the new frame rate still offers it.
+    for (int i = 0; i < 32 && words[i] > 0; ++i)
+        if (words[i] == format->bitRate)
+            return format->bitRate;
+    return proposal;
 }
 
 } // extern "C"

@@ -1204,7 +1204,8 @@ VARNEL_API int Varnel_GetChannelName(SDK_ChannelNameConfigAll* out, int key);
 // end keep what the caller put there). Returns the proposed
 // bit rate, or VARNEL_ERR_INVALID_ARGUMENT. Computed from resolution, frame rate and
 // quality alone: the device is not asked. Varnel_FrameChange describes the stream by
-// `format` instead of the encoding's stream record.
+// `format` instead of the encoding's stream record (the stream with its new frame rate) and
+// proposes the format's bit rate when that is one of the values it gives.
 VARNEL_API int Varnel_GetCodeStreamValue(const ENCODE_CONFIG_INFO* encode, int channel, int stream, int32_t* words,
                                          int key);
 VARNEL_API int Varnel_FrameChange(const ENCODE_CONFIG_INFO* encode, int channel, const SDK_VIDEO_FORMAT* format,

@@ -164,7 +164,6 @@ void CEncodeMediaConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel,
     for (QComboBox* box : findChildren<QComboBox*>())
         box->setEnabled(true);
     CBlockFields fields(block(), blockSize());
-    m_lastFormat = fields.bytes(streamAt(0), kChannelSize);
     m_deviceExtraOffers = fields.bytes(kExtraOffered, 4 * kRows);
     m_deviceExtraMask = 0;
     for (int n = 0; n < kRows; ++n)
@@ -345,9 +344,18 @@ void CEncodeMediaConfig::ask(int stream)
 void CEncodeMediaConfig::askFrameChanged(int stream)
 {
     int32_t words[32] = {};
-    // The previous format is the stream's entry as last loaded or saved.
-    char* previous = m_lastFormat.data() + kStreamSize * stream;
-    emit getCodeStreamValueByFrameChanged(block(), m_channel, previous, stream, words);
+    // The library builds the list from the format it is given: that is the edited channel's
+    // stream as it now stands, with the new frame rate, so the list offered now is the one the
+    // page shows when it is opened again. Its bit rate is the one the operator has picked, which
+    // the library keeps while the new list still offers it.
+    CBlockFields fields(block(), blockSize());
+    m_frameFormat = fields.bytes(streamAt(stream), kFormatSize);
+    if (m_frameFormat.size() != kFormatSize)
+        return;
+    const QComboBox* rates = m_streams[static_cast<std::size_t>(stream)].bitRate;
+    const int bitRate = rates->count() > 0 ? rates->currentText().toInt() : fields.int32(streamAt(stream) + kBitRate);
+    CBlockFields(m_frameFormat).setInt32(kBitRate, bitRate);
+    emit getCodeStreamValueByFrameChanged(block(), m_channel, m_frameFormat.data(), stream, words);
 }
 
 void CEncodeMediaConfig::onChangeCurrentIndexCompressionMain(int)
@@ -537,7 +545,6 @@ void CEncodeMediaConfig::onSaveConfig()
         }
         fields.setInt32(deviceProfile + 4, m_profile->currentIndex());
     }
-    m_lastFormat = fields.bytes(streamAt(0), kChannelSize);
     // The offered rows are what the device can do, not a setting of the operator's: they go
     // out as the device sent them, and the page keeps the list it shows.
     const QByteArray shownOffers = fields.bytes(kExtraOffered, 4 * kRows);

@@ -78,7 +78,8 @@ private:
     QComboBox* m_profile = nullptr;
     QLabel* m_profileLabel = nullptr;
     int m_channel = 0;
-    QByteArray m_lastFormat;
+    // The stream described to the library by the last frame-rate question.
+    QByteArray m_frameFormat;
     // The extra-stream rows as the device offered them at the load: the page narrows the
     // block's list to what the capacity left allows, but the device's own list goes back.
     QByteArray m_deviceExtraOffers;

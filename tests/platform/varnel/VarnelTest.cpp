@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -195,6 +196,38 @@ TEST_F(VarnelTest, ProposedBitRatesRiseWithResolutionAndFrameRateAndEndInZero)
     EXPECT_EQ(Varnel_GetCodeStreamValue(encode, 0, 2, words, kKey), VARNEL_ERR_INVALID_ARGUMENT);
     SDK_VIDEO_FORMAT format{7, 14, 0, 4, 30, 0, 2, 0};
     EXPECT_GT(Varnel_FrameChange(encode, 0, &format, 0, words, kKey), propose(14, 25));
+}
+
+// After a frame-rate change the list is the one the stream gets at its new rate, and the bit
+// rate the stream had stays proposed while that list still offers it.
+TEST_F(VarnelTest, AFrameRateChangeProposesTheStreamsBitRateWhileTheNewListOffersIt)
+{
+    std::vector<unsigned char> block(sizeof(ENCODE_CONFIG_INFO), 0);
+    auto* encode = reinterpret_cast<ENCODE_CONFIG_INFO*>(block.data());
+    ENCODE_STREAM_INFO& extra = encode->channels[3].streams[1];
+    extra.resolution = 3;
+    extra.frameRate = 8;
+    extra.quality = 4;
+    int32_t listed[32] = {};
+    const int proposal = Varnel_GetCodeStreamValue(encode, 3, 1, listed, kKey);
+    ASSERT_GT(listed[1], 0);
+    ASSERT_NE(listed[1], proposal);
+
+    struct Case {
+        const char* name;
+        int bitRate, expected;
+    } const cases[] = {
+        {"an offered rate other than the proposal stays", listed[1], listed[1]},
+        {"a rate the new list lacks gives way", listed[0] + 1, proposal},
+        {"no rate: the proposal", 0, proposal},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SDK_VIDEO_FORMAT format{7, extra.resolution, 0, extra.quality, extra.frameRate, c.bitRate, 2, 0};
+        int32_t words[32] = {};
+        EXPECT_EQ(Varnel_FrameChange(encode, 3, &format, 1, words, kKey), c.expected);
+        EXPECT_TRUE(std::equal(words, words + 32, listed)) << "the list of the stream at its new rate";
+    }
 }
 
 TEST_F(VarnelTest, TwoThreadsSaveAtOnce)

@@ -723,6 +723,79 @@ TEST_F(GeneralPages, AMainResolutionChangeAsksForTheShownChannelAndRebuildsTheEx
     EXPECT_TRUE(waitUntil([&] { return m_window->pendingQuestions() == 0; }, kGeneralPagesBudgetMs));
 }
 
+namespace {
+
+// A combo's items, the current one marked with a star.
+std::string shownRates(const QComboBox* combo)
+{
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << (i == combo->currentIndex() ? QStringLiteral("*") : QString()) + combo->itemText(i);
+    return items.join(QLatin1Char(',')).toStdString();
+}
+
+} // namespace
+
+// A frame-rate change offers the bit rates of the new rate for the channel being edited: after
+// a save, the page opened again shows the same list with the same rate. A rate the operator
+// picked stays while the new list offers it. Channel 0's record of the block is unlike channel
+// 2's, so a list made for the wrong channel shows too.
+TEST_F(GeneralPages, AFrameRateChangeOffersTheListThePageShowsWhenOpenedAgain)
+{
+    struct Case {
+        const char* name;
+        int stream;
+        int frameRate;      // the one picked
+        const char* picked; // the bit rate picked before; null keeps the device's
+    } const cases[] = {
+        {"extra 15 to 10 fps, the device's 512 is not offered at 10", 1, 10, nullptr},
+        {"extra 15 to 8 fps with 16 picked, which both rates offer", 1, 8, "16"},
+        {"main 25 to 10 fps", 0, 10, nullptr},
+    };
+    const char* const fpsCombos[] = {"comboBoxFPSMain", "comboBoxFPSExtra"};
+    const char* const rateCombos[] = {"comboBoxBitRateMain", "comboBoxBitRateExtra"};
+    const char* const keys[] = {"main", "extra"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(sim(1).Control(QStringLiteral("config reset")), "ok");
+        for (const char* put : {"channels.0.main.resolution 3", "channels.0.extra.quality 6"})
+            ASSERT_EQ(sim(1).Control(QStringLiteral("config put 31039 2 %1").arg(QLatin1String(put))), "ok");
+        std::function<void()> apply;
+        CFacadeSpy loaded(CGlobalLogic::instance(), &CGlobalLogic::getQualifiedRate);
+        auto* page = qobject_cast<CEncodeMediaConfig*>(showPage(1, 2, 39, apply));
+        ASSERT_TRUE(waitLoaded(page));
+        ASSERT_TRUE(waitUntil([&] { return loaded.count() >= 2; }, kGeneralPagesBudgetMs));
+        auto* rates = pageChild<QComboBox>(page, rateCombos[c.stream]);
+        if (c.picked)
+            pick(rates, QString::fromLatin1(c.picked));
+
+        CFacadeSpy answers(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigGetEncodeBitRateValue);
+        pageChild<QComboBox>(page, fpsCombos[c.stream])->setCurrentIndex(c.frameRate - 1);
+        ASSERT_TRUE(waitUntil([&] { return answers.count() >= 1; }, kGeneralPagesBudgetMs));
+        EXPECT_EQ(answers.at(0).at(2).toInt(), c.stream);
+        const std::string offered = shownRates(rates);
+        if (c.picked) {
+            EXPECT_EQ(rates->currentText(), QLatin1String(c.picked)) << offered;
+        }
+        const QString kept = rates->currentText();
+
+        const int written = writes(1, 31039);
+        apply();
+        ASSERT_TRUE(waitWrites(1, 31039, written + 1)) << toast().toStdString();
+        const QJsonObject now = QJsonDocument::fromJson(get(1, 31039, 2).toUtf8()).object();
+        const QString key = QStringLiteral("channels.2.%1.").arg(QLatin1String(keys[c.stream]));
+        EXPECT_EQ(now.value(key + QLatin1String("frameRate")).toInt(), c.frameRate);
+        EXPECT_EQ(now.value(key + QLatin1String("bitRate")).toInt(), kept.toInt());
+
+        loaded.clear();
+        page = qobject_cast<CEncodeMediaConfig*>(showPage(1, 2, 39, apply));
+        ASSERT_TRUE(waitLoaded(page));
+        ASSERT_TRUE(waitUntil([&] { return loaded.count() >= 2; }, kGeneralPagesBudgetMs));
+        EXPECT_EQ(shownRates(rates), offered);
+        EXPECT_EQ(pageChild<QComboBox>(page, fpsCombos[c.stream])->currentText(), QString::number(c.frameRate));
+    }
+}
+
 // The bit-rate lists show the rates the device has, whatever the library proposes around them,
 // and a main-stream change that keeps the extra resolution keeps the extra rate too.
 TEST_F(GeneralPages, TheEncodePageShowsTheDevicesBitRatesAndAMainChangeKeepsTheExtraOne)
