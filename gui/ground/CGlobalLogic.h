@@ -254,6 +254,8 @@ public:
     int startPreviewAllChannels(int device, int startWnd, int rangeFirstWnd, int stream, int rangeCount) override;
     int stopPreviewAllChannels(int device) override;
     int addGroup(const QString& name) override;
+    // GUI thread. The group's devices that are logged in are removed on the removal thread,
+    // each ending with deviceRemovalEnded.
     int removeGroup(int groupId) override;
     int addDevice(int groupId, int loginType, const QString& address, int port, const QString& identifier,
                   const QString& user, const QString& password, const QString& name, int vendor,

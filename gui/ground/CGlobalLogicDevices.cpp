@@ -106,8 +106,13 @@ int CGlobalLogic::removeGroup(int groupId)
         return result;
     std::vector<Pelk_DeviceInfo> devices;
     readGroupDevices(groupId, devices);
-    for (const Pelk_DeviceInfo& device : devices)
-        removeDevice(device.ID);
+    // A logged-in device waits for its logout, on the removal thread; the others go at once.
+    for (const Pelk_DeviceInfo& device : devices) {
+        if (device.loginHandle != 0)
+            startRemoveDevice(device.ID);
+        else
+            removeDevice(device.ID);
+    }
     emit groupRemoved(groupId);
     return result;
 }
