@@ -121,8 +121,11 @@ CDeviceManagerWidget::CDeviceManagerWidget(IDeviceManagerLogic* logic, QWidget* 
                         desktop.top() + (desktop.height() - m_editDlg->height()) / 2);
     }
 
-    if (m_logic)
+    if (m_logic) {
         connect(m_logic->notifier(), &CLogicSignals::searchDeviceEnded, this, &CDeviceManagerWidget::onSearchDeviceEnded);
+        connect(m_logic->notifier(), &CLogicSignals::deviceRemovalEnded, this,
+                &CDeviceManagerWidget::onDeviceRemovalEnded);
+    }
 
     setUpSearchedTable();
     setUpAddedTable();
@@ -489,6 +492,9 @@ void CDeviceManagerWidget::onAddManual()
 
 void CDeviceManagerWidget::onDeviceInfo(int deviceId)
 {
+    // A device on its way out is not edited.
+    if (m_removing.contains(deviceId))
+        return;
     if (m_addedModel->rowOf(deviceId) >= 0)
         m_added->clearFocus();
     m_editDlg->setDeviceId(deviceId);
@@ -512,15 +518,40 @@ void CDeviceManagerWidget::onRemoveDevice()
         return;
     if (!m_logic)
         return;
-    // By id, not by row: each removal takes its row out of the model at once.
+    // Each removal runs on the facade's removal thread: removing a logged-in device waits for its
+    // logout, which may take seconds. Its row goes when the library has removed it, and Remove
+    // stays off until this window's removals have ended, so none is asked twice.
+    bool refused = false;
     for (int deviceId : checked) {
-        if (m_logic->removeDevice(deviceId) < 0) {
-            FancyMessageBox::showMessage(tr("remove device failed, please try again"));
+        const int started = m_logic->startRemoveDevice(deviceId);
+        if (started < 0) {
+            refused = true;
             continue;
         }
+        m_removing.insert(deviceId);
+        if (QAbstractButton* edit = m_editButtons->button(deviceId))
+            edit->setEnabled(false);
+    }
+    if (refused)
+        FancyMessageBox::showMessage(tr("remove device failed, please try again"));
+    m_removeButton->setEnabled(m_removing.isEmpty());
+}
+
+void CDeviceManagerWidget::onDeviceRemovalEnded(int deviceId, int result)
+{
+    if (!m_removing.remove(deviceId))
+        return;
+    if (result < 0) {
+        FancyMessageBox::showMessage(tr("remove device failed, please try again"));
+        if (QAbstractButton* edit = m_editButtons->button(deviceId))
+            edit->setEnabled(true);
+    } else {
         onRemoveDeviceGroupBtn(deviceId);
     }
-    syncFrozenView(m_added, m_addedFrozen);
+    if (m_removing.isEmpty()) {
+        m_removeButton->setEnabled(true);
+        syncFrozenView(m_added, m_addedFrozen);
+    }
 }
 
 void CDeviceManagerWidget::onRemoveDeviceGroupBtn(long deviceId)
@@ -589,6 +620,10 @@ void CDeviceManagerWidget::renameAddedDevice(const QString& name, int deviceId)
     if (!m_logic || deviceId <= 0 || m_logic->getDeviceInfo(deviceId, &record) < 1)
         return;
     const QString oldName = FieldText::read(record.Name);
+    if (m_logic->isRemovingDevice(deviceId)) {
+        showAddedName(deviceId, oldName);
+        return;
+    }
     const QString error = DeviceInputRules::deviceNameError(name);
     if (!error.isEmpty()) {
         FancyMessageBox::showMessage(error);

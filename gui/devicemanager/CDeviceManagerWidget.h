@@ -13,6 +13,7 @@
 #include <QAbstractItemDelegate>
 #include <QModelIndex>
 #include <QPointer>
+#include <QSet>
 
 class IDeviceManagerLogic;
 class CDeviceEditDlg;
@@ -75,6 +76,8 @@ public slots:
     void updateSearchDevSectionWidth(int logicalIndex, int oldSize, int newSize);
     void updateSectionWidth(int logicalIndex, int oldSize, int newSize);
     void onRemoveDeviceGroupBtn(long deviceId);
+    // The end of a removal: a refused one keeps its row and is told.
+    void onDeviceRemovalEnded(int deviceId, int result);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -120,6 +123,8 @@ private:
     CItemCBGroupDelegate* m_groupDelegate = nullptr;
     CItemModifyIPDelegate* m_ipDelegate = nullptr;
     bool m_cloudAccount = false;
+    // The devices whose removal this window started and that have not ended.
+    QSet<int> m_removing;
     // The shell's LAN search thread; it may go before this window does.
     QPointer<CSearchDeviceThread> m_searchThread;
     IDeviceManagerLogic* m_logic;

@@ -82,6 +82,10 @@ CGlobalLogic::CGlobalLogic()
     connect(this, &CGlobalLogic::alarmInfo, this, &CGlobalLogic::onAlarmInfo);
     connect(this, &CGlobalLogic::notifyRebootResult, this, &CGlobalLogic::onNotifyRebootResult);
 
+    m_removal = std::make_unique<CDeviceRemoval>(
+        this, [](int device) { return Pelk_Client_RemoveDevice(device); },
+        [this](int device, int result) { endDeviceRemoval(device, result); });
+
     Pelk_Client_Init(0, &CGlobalLogic::onClientEvent, this, 0);
     CAutoCapture::instance()->setTarget(this);
 }
@@ -89,6 +93,8 @@ CGlobalLogic::CGlobalLogic()
 CGlobalLogic::~CGlobalLogic()
 {
     CAutoCapture::instance()->setTarget(nullptr);
+    // A removal running ends before the library goes; those waiting are dropped.
+    m_removal.reset();
     // After this no library thread calls back: queued signals already posted to this object
     // are dropped with it.
     Pelk_Client_UnInit();

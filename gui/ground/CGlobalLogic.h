@@ -12,6 +12,7 @@
 // thread, which get the signals queued, never read memory that lived only during the callback.
 #pragma once
 
+#include "ground/CDeviceRemoval.h"
 #include "ground/CLogicSignals.h"
 #include "ground/CLoginStatusFilter.h"
 #include "ground/CReportBatch.h"
@@ -36,6 +37,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -252,6 +254,8 @@ public:
     int startPreviewAllChannels(int device, int startWnd, int rangeFirstWnd, int stream, int rangeCount) override;
     int stopPreviewAllChannels(int device) override;
     int addGroup(const QString& name) override;
+    // GUI thread. The group's devices that are logged in are removed on the removal thread,
+    // each ending with deviceRemovalEnded.
     int removeGroup(int groupId) override;
     int addDevice(int groupId, int loginType, const QString& address, int port, const QString& identifier,
                   const QString& user, const QString& password, const QString& name, int vendor,
@@ -260,7 +264,12 @@ public:
     // Stores a new password for the account the client logs in to `device` with (after the
     // device took it for that account); the library logs in again with it.
     int storeDevicePassword(int device, const QString& password) override;
+    // Waits on the caller's thread until the library has removed the device (or kept it): for
+    // callers off the GUI thread, and for tests.
     int removeDevice(int device) override;
+    int startRemoveDevice(int device) override;
+    bool isRemovingDevice(int device) const override;
+    bool isRemovingDevices() const override;
     int loadDevices();
     int loadViewProjects();
     int createViewProject(const QString& name, int firstWnd, int count) override;
@@ -361,8 +370,16 @@ private:
                            int infoChars = 64);
     // Reads the device record; emits `updateDeviceInfo` when that works.
     void emitDeviceInfo(int device);
+    // After the library removed the device: its windows are released and the lists told.
+    void forgetRemovedDevice(const Pelk_DeviceInfo& record);
+    // GUI thread: the end of a removal started with startRemoveDevice.
+    void endDeviceRemoval(int device, int result);
 
     QPointer<QObject> m_tourPage;
+    // The records of the devices being removed, for the lists once the library has removed them.
+    std::map<int, Pelk_DeviceInfo> m_removingRecords;
+    // Made first, gone before the library is: its thread may be inside a removal export.
+    std::unique_ptr<CDeviceRemoval> m_removal;
     // Window reports of the library's threads on their way to the GUI thread, many per posted
     // call.
     CReportBatch m_reports{this, [this](const CReportBatch::Report& report) {

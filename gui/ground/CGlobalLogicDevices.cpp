@@ -106,8 +106,13 @@ int CGlobalLogic::removeGroup(int groupId)
         return result;
     std::vector<Pelk_DeviceInfo> devices;
     readGroupDevices(groupId, devices);
-    for (const Pelk_DeviceInfo& device : devices)
-        removeDevice(device.ID);
+    // A logged-in device waits for its logout, on the removal thread; the others go at once.
+    for (const Pelk_DeviceInfo& device : devices) {
+        if (device.loginHandle != 0)
+            startRemoveDevice(device.ID);
+        else
+            removeDevice(device.ID);
+    }
     emit groupRemoved(groupId);
     return result;
 }
@@ -142,6 +147,9 @@ int CGlobalLogic::addDevice(int groupId, int loginType, const QString& address, 
 
 int CGlobalLogic::editDevice(int device, const Pelk_DeviceInfo* record)
 {
+    // A device on its way out is not logged in again with new settings: as good as gone.
+    if (m_removal->isRemoving(device))
+        return 0;
     stopPreviewAllChannels(device);
     return Pelk_Client_EditDevice(device, record);
 }
@@ -165,10 +173,46 @@ int CGlobalLogic::removeDevice(int device)
     const int result = Pelk_Client_RemoveDevice(device);
     if (result < 0)
         return result;
-    // The library closes the device's windows with it; none of them is to play again.
-    CGlobalData::instance()->releaseDevice(device);
-    emit deviceRemoved(record);
+    forgetRemovedDevice(record);
     return result;
+}
+
+int CGlobalLogic::startRemoveDevice(int device)
+{
+    if (m_removal->isRemoving(device))
+        return 0;
+    Pelk_DeviceInfo record;
+    const int read = Pelk_Client_GetDeviceInfo(device, &record);
+    if (read < 1)
+        return read;
+    m_removingRecords[device] = record;
+    m_removal->start(device);
+    return 1;
+}
+
+bool CGlobalLogic::isRemovingDevice(int device) const { return m_removal->isRemoving(device); }
+
+bool CGlobalLogic::isRemovingDevices() const { return m_removal->isBusy(); }
+
+void CGlobalLogic::endDeviceRemoval(int device, int result)
+{
+    const auto found = m_removingRecords.find(device);
+    Pelk_DeviceInfo record;
+    record.ID = device;
+    if (found != m_removingRecords.end()) {
+        record = found->second;
+        m_removingRecords.erase(found);
+    }
+    if (result >= 0)
+        forgetRemovedDevice(record);
+    emit deviceRemovalEnded(device, result);
+}
+
+void CGlobalLogic::forgetRemovedDevice(const Pelk_DeviceInfo& record)
+{
+    // The library closes the device's windows with it; none of them is to play again.
+    CGlobalData::instance()->releaseDevice(record.ID);
+    emit deviceRemoved(record);
 }
 
 int CGlobalLogic::loadDevices()

@@ -128,6 +128,9 @@ int CGlobalLogic::removeTourProject(int tourIndex)
 
 int CGlobalLogic::startPreview(int device, int channel, int wnd, int stream)
 {
+    // Its windows close with its removal; one opened meanwhile would hold the logout up.
+    if (m_removal->isRemoving(device))
+        return PELK_ERR_DEVICE_OFFLINE;
     CGlobalData::instance()->askWindow(wnd, device, channel, stream);
     return Pelk_Client_StartPreview(device, wnd, channel, stream, 0);
 }
@@ -146,6 +149,8 @@ int CGlobalLogic::stopPreview(int device, int channel)
 
 int CGlobalLogic::startPreviewAllChannels(int device, int startWnd, int rangeFirstWnd, int stream, int rangeCount)
 {
+    if (m_removal->isRemoving(device))
+        return PELK_ERR_DEVICE_OFFLINE;
     Pelk_DeviceInfo record;
     const int read = Pelk_Client_GetDeviceInfo(device, &record);
     if (read < 1)

@@ -62,6 +62,9 @@ signals:
 
     // -- devicemanager --
     void searchDeviceEnded();
+    // A removal started with startRemoveDevice has ended: `result` 0 or more removed (its
+    // deviceRemoved came first), below 0 the library kept the device.
+    void deviceRemovalEnded(int device, int result);
     void updateDeviceBatchUpgradeProgress(long device, long kind, int percent, int state, int error, int handle);
 
     // -- emap --

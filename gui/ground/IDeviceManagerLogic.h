@@ -27,6 +27,13 @@ public:
                           bool byAddress) = 0;
     virtual int editDevice(int device, const Pelk_DeviceInfo* record) = 0;
     virtual int removeDevice(int device) = 0;
+    // Starts removing the device and returns at once: 1 started, 0 being removed already, below
+    // 0 no such device. The end comes as the notifier's deviceRemovalEnded (after its
+    // deviceRemoved when the library removed it).
+    virtual int startRemoveDevice(int device) = 0;
+    virtual bool isRemovingDevice(int device) const = 0;
+    // Any removal started and not ended.
+    virtual bool isRemovingDevices() const = 0;
     virtual int getDeviceInfo(int deviceId, Pelk_DeviceInfo* out) = 0;
 
     // Runs on the caller's thread for the whole search: the search thread calls it.

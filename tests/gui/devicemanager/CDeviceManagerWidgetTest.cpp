@@ -146,6 +146,12 @@ protected:
         for (int turn = 0; turn < 3; ++turn)
             QTest::qWait(0);
     }
+    // Removals end on the facade's removal thread; the window takes Remove back after them.
+    bool waitForRemovals()
+    {
+        return waitUntil([&] { return m_window->removeButton()->isEnabled() && !m_facade->isRemovingDevices(); },
+                         kBudgetMs);
+    }
     QString treeName(int id) const
     {
         const QStandardItem* item = CModelManager::instance()->findDeviceItem(ModelNo::DeviceTree, id);
@@ -314,6 +320,7 @@ TEST_F(DeviceManagerWidget, RemoveAsksFirstAndOnlyYesRemoves)
 
     whenModal<CMessageBox>([](CMessageBox* box) { pressBoxButton(box, QStringLiteral("Yes")); });
     QTest::mouseClick(m_window->removeButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForRemovals());
     EXPECT_EQ(m_added->rowCount(), 0);
     for (int id : {a, b}) {
         Pelk_DeviceInfo record;
@@ -362,11 +369,98 @@ TEST_F(DeviceManagerWidget, AfterSortingByNameTheTickAndTheEditButtonStayWithThe
     ASSERT_EQ(m_added->checkedIds(), QList<int>{bravo});
     whenModal<CMessageBox>([](CMessageBox* box) { pressBoxButton(box, QStringLiteral("Yes")); });
     QTest::mouseClick(m_window->removeButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForRemovals());
     EXPECT_EQ(addedRowOf(bravo), -1);
     EXPECT_EQ(m_window->editButtons()->button(bravo), nullptr);
     EXPECT_EQ(shown(), (QStringList{QStringLiteral("Charlie"), QStringLiteral("Alpha")}));
     EXPECT_GE(deviceRecord(alpha).ID, 1);
     EXPECT_GE(deviceRecord(charlie).ID, 1);
+}
+
+// A recorder reached as the maker's and as an HCNet device, both logged in and showing live
+// video, while the live-view module works through snapshots of channels that open slowly (the
+// recorder answers each request 2 s late): Remove gives the event loop back at once, keeps the
+// two rows (their edit buttons and Remove off) until the library has logged each device out, and
+// then both go. The module answers later than the library's own limit for one try; that is no
+// reason to keep a device.
+TEST_F(DeviceManagerWidget, RemovingLoggedInDevicesOfTwoVendorsLeavesTheWindowFreeUntilTheLibraryHasThem)
+{
+    REQUIRE_SIMULATOR();
+    CDeviceSimulator::Options options;
+    options.channels = 8;
+    options.records = 0;
+    options.extra << QStringLiteral("--address") << QStringLiteral("127.0.0.48");
+    options.portOptions << QStringLiteral("--hcnet-port");
+    CDeviceSimulator recorder;
+    ASSERT_TRUE(recorder.Start(options)) << recorder.Output().toStdString();
+    QSignalSpy connected(m_facade, &CGlobalLogic::deviceConnected);
+    const int maker = m_facade->addDevice(0, 0, QStringLiteral("127.0.0.48"), recorder.Port(), QString(),
+                                          QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("Maker"), 0,
+                                          true);
+    // The same recorder through the HCNet SDK, under another name of its loopback address.
+    const int hcnet = m_facade->addDevice(0, 0, QStringLiteral("127.48"), recorder.OptionPort(QStringLiteral("--hcnet-port")),
+                                          QString(), QStringLiteral("admin"), QStringLiteral("admin"),
+                                          QStringLiteral("Hc"), 2, true);
+    ASSERT_GT(maker, 0);
+    ASSERT_GT(hcnet, 0);
+    const QList<int> both{maker, hcnet};
+    // Connected: logged in and its channels known, so that a window can open them.
+    const auto isConnected = [&](int id) {
+        for (const QList<QVariant>& signal : connected)
+            if (signal[0].toLongLong() == id)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(waitUntil([&] { return isConnected(maker) && isConnected(hcnet); }, kBudgetMs));
+    // Away from the first windows, which a device added takes for itself once it is logged in.
+    QSignalSpy playing(m_facade, &CGlobalLogic::realPlayStarted);
+    const auto plays = [&](int id, int channel) {
+        for (const QList<QVariant>& started : playing)
+            if (started[0].toLongLong() == id && started[1].toInt() == channel)
+                return true;
+        return false;
+    };
+    for (int channel = 0; channel < 2; ++channel) {
+        ASSERT_GE(m_facade->startPreview(maker, channel, 8 + channel, 1), 0);
+        ASSERT_GE(m_facade->startPreview(hcnet, channel, 10 + channel, 1), 0);
+    }
+    ASSERT_TRUE(waitUntil([&] { return plays(maker, 0) && plays(maker, 1) && plays(hcnet, 0) && plays(hcnet, 1); }, kBudgetMs));
+    ASSERT_EQ(recorder.Control(QStringLiteral("slow 2000")), QStringLiteral("ok"));
+    for (int channel = 4; channel < 8; ++channel)
+        m_facade->captureByChannel(maker, channel, 0);
+
+    for (int id : both)
+        m_added->setData(m_added->index(addedRowOf(id), 0), Qt::Checked, Qt::CheckStateRole);
+    whenModal<CMessageBox>([](CMessageBox* box) { pressBoxButton(box, QStringLiteral("Yes")); });
+    QTest::mouseClick(m_window->removeButton(), Qt::LeftButton);
+    bool postedRan = false;
+    bool rowsThen = false;
+    QMetaObject::invokeMethod(
+        qApp, [&] {
+            postedRan = true;
+            rowsThen = addedRowOf(maker) >= 0 && addedRowOf(hcnet) >= 0;
+        },
+        Qt::QueuedConnection);
+    ASSERT_TRUE(waitUntil([&] { return postedRan; }, kBudgetMs));
+    EXPECT_TRUE(rowsThen);
+    EXPECT_TRUE(m_facade->isRemovingDevice(maker));
+    EXPECT_FALSE(m_window->removeButton()->isEnabled());
+    for (int id : both) {
+        const QAbstractButton* edit = m_window->editButtons()->button(id);
+        ASSERT_NE(edit, nullptr);
+        EXPECT_FALSE(edit->isEnabled()) << id;
+    }
+
+    ASSERT_TRUE(waitForRemovals());
+    ASSERT_EQ(recorder.Control(QStringLiteral("slow 0")), QStringLiteral("ok"));
+    EXPECT_EQ(toastText(), QString());
+    for (int id : both) {
+        EXPECT_EQ(addedRowOf(id), -1) << id;
+        Pelk_DeviceInfo record;
+        EXPECT_LT(m_facade->getDeviceInfo(id, &record), 1) << id;
+        EXPECT_EQ(CModelManager::instance()->findDeviceItem(ModelNo::DeviceTree, id), nullptr) << id;
+        EXPECT_EQ(m_window->editButtons()->button(id), nullptr) << id;
+    }
 }
 
 TEST_F(DeviceManagerWidget, ARefusedRemovalKeepsItsRowAndLaterRowsAreStillRemoved)
@@ -383,6 +477,7 @@ TEST_F(DeviceManagerWidget, ARefusedRemovalKeepsItsRowAndLaterRowsAreStillRemove
 
     whenModal<CMessageBox>([](CMessageBox* box) { pressBoxButton(box, QStringLiteral("Yes")); });
     QTest::mouseClick(m_window->removeButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForRemovals());
     EXPECT_EQ(toastText(), QStringLiteral("remove device failed, please try again"));
     EXPECT_EQ(addedRowOf(real), -1);
     ASSERT_EQ(m_added->rowCount(), 1);

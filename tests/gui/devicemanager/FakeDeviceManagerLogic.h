@@ -41,6 +41,9 @@ public:
     }
     int editDevice(int, const Pelk_DeviceInfo*) override { return 0; }
     int removeDevice(int) override { return 0; }
+    int startRemoveDevice(int) override { return 0; }
+    bool isRemovingDevice(int) const override { return false; }
+    bool isRemovingDevices() const override { return false; }
     int getDeviceInfo(int, Pelk_DeviceInfo*) override { return 0; }
     int searchDevice(int, int, int) override { return 0; }
     int enableAutoModDeviceIP(bool) override { return 0; }

@@ -175,3 +175,38 @@ TEST_F(GlobalLogicSimulator, WindowsOfADeviceThatComesBackAreReopenedWhereTheyWe
     for (int channel = 0; channel < 3; ++channel)
         EXPECT_FALSE(CGlobalData::instance()->findReconnectWnd(m_device, channel, &wnd, &stream)) << channel;
 }
+
+// A group removed while the live-view module works through snapshots of channels that open
+// slowly (the device answers each request 2 s late): the call comes back with the group gone
+// and its logged-in device still being removed, and the device goes once it is logged out,
+// later than the library's own limit for one try.
+TEST_F(GlobalLogicSimulator, AGroupsLoggedInDeviceGoesAfterTheCallOnceItIsLoggedOut)
+{
+    const int group = m_facade->addGroup(QStringLiteral("Yard"));
+    ASSERT_GT(group, 0);
+    // The same simulated device under another name of the loopback address.
+    const int yard = m_facade->addDevice(group, 0, QStringLiteral("127.1"), m_sim.Port(), QString(),
+                                         QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("Yard"), 0, true);
+    ASSERT_GT(yard, 0);
+    ASSERT_TRUE(waitUntil([&] { return m_connected.contains(yard); }, kSimulatorBudgetMs));
+    QSignalSpy removed(m_facade, &CGlobalLogic::deviceRemoved);
+    QSignalSpy ended(m_facade, &CGlobalLogic::deviceRemovalEnded);
+    ASSERT_EQ(m_sim.Control(QStringLiteral("slow 2000")), QStringLiteral("ok"));
+    for (int channel = 0; channel < 4; ++channel)
+        m_facade->captureByChannel(m_device, channel, 0);
+
+    ASSERT_GE(m_facade->removeGroup(group), 1);
+    EXPECT_TRUE(m_facade->isRemovingDevice(yard));
+    Pelk_DeviceGroupInfo info;
+    EXPECT_LT(m_facade->getGroupInfo(group, &info), 1);
+
+    ASSERT_TRUE(waitUntil([&] { return !m_facade->isRemovingDevice(yard); }, 120000));
+    ASSERT_EQ(m_sim.Control(QStringLiteral("slow 0")), QStringLiteral("ok"));
+    ASSERT_EQ(ended.count(), 1);
+    EXPECT_EQ(ended[0][0].toInt(), yard);
+    EXPECT_GE(ended[0][1].toInt(), 0);
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed[0][0].value<Pelk_DeviceInfo>().ID, yard);
+    Pelk_DeviceInfo record;
+    EXPECT_LT(m_facade->getDeviceInfo(yard, &record), 1);
+}

@@ -239,8 +239,9 @@ TEST_F(DeviceTree, GroupRemovalAsksNamingItsDevicesAndEscapeKeepsIt)
     EXPECT_TRUE(waitUntil([&] { return m_manager->findGroupItem(ModelNo::DeviceTree, west) == nullptr; }, kBudgetMs));
     EXPECT_TRUE(waitUntil([&] { return m_manager->findDeviceItem(ModelNo::DeviceTree, id) == nullptr; }, kBudgetMs));
     EXPECT_LT(m_facade->getGroupInfo(west, &info), 1);
+    // The logged-in device goes once the library has logged it out, after the call.
     Pelk_DeviceInfo record;
-    EXPECT_LT(m_facade->getDeviceInfo(id, &record), 1);
+    EXPECT_TRUE(waitUntil([&] { return m_facade->getDeviceInfo(id, &record) < 1; }, kBudgetMs));
     m_devices.removeAll(id);
 }
 
