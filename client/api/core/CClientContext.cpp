@@ -686,9 +686,21 @@ void CClientContext::RemoveDeviceNow(int id)
 
 void CClientContext::ReportRemoveResult(int deviceId, int result)
 {
-    QMutexLocker lock(&m_removeMutex);
-    m_removeResults[deviceId] = result;
-    m_removeDone.wakeAll();
+    {
+        QMutexLocker lock(&m_removeMutex);
+        if (m_removeWaiting.count(deviceId) != 0) {
+            m_removeResults[deviceId] = result;
+            m_removeDone.wakeAll();
+            return;
+        }
+    }
+    // The removal gave up before this answer and kept the device, which its logout has now
+    // taken offline: it is logged in again, as it was when the operator was told it stays.
+    Pelk_DeviceInfo device;
+    if (result >= 0 && GetDeviceInfo(deviceId, device)) {
+        if (auto queueLogin = CurrentServices().queueLogin)
+            queueLogin(deviceId);
+    }
 }
 
 int CClientContext::WaitForRemoval(int id, int timeoutMs)
@@ -697,21 +709,24 @@ int CClientContext::WaitForRemoval(int id, int timeoutMs)
     {
         QMutexLocker lock(&m_removeMutex);
         m_removeResults.erase(id);
+        m_removeWaiting.insert(id);
     }
-    if (!services.closeDevice || !services.closeDevice(id))
-        return PELK_ERR_TIMEOUT; // nobody can log the device out, so it cannot be forgotten safely
-    QDeadlineTimer deadline(timeoutMs);
+    const bool asked = services.closeDevice && services.closeDevice(id);
+    QDeadlineTimer deadline(asked ? timeoutMs : 0);
     QMutexLocker lock(&m_removeMutex);
+    int result = PELK_ERR_TIMEOUT; // nobody can log the device out, so it cannot be forgotten safely
     for (;;) {
         auto answered = m_removeResults.find(id);
         if (answered != m_removeResults.end()) {
-            int result = answered->second;
+            result = answered->second;
             m_removeResults.erase(answered);
-            return result;
+            break;
         }
-        if (!m_removeDone.wait(&m_removeMutex, deadline))
-            return PELK_ERR_TIMEOUT;
+        if (!asked || !m_removeDone.wait(&m_removeMutex, deadline))
+            break;
     }
+    m_removeWaiting.erase(m_removeWaiting.find(id));
+    return result;
 }
 
 int CClientContext::RemoveDevice(int id)

@@ -31,6 +31,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 // Local-recording options as the recording code asks for them (CClientContext::GetRecordOptions).
@@ -277,4 +278,5 @@ private:
     QMutex m_removeMutex;
     QWaitCondition m_removeDone;
     std::map<int, int> m_removeResults; // device id -> result, present once answered
+    std::multiset<int> m_removeWaiting; // device ids whose removals wait for their answer
 };

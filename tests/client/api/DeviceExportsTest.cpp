@@ -192,6 +192,39 @@ TEST_F(DeviceExports, RemoveWaitsForItsOwnLogoutWithinBounds)
     EXPECT_EQ(Pelk_Client_RemoveDeviceByID("no-underscore"), 0);
 }
 
+// A removal that gave up keeps its device; the logout it had asked for may still come, and then
+// takes the kept device offline: it is logged in again. A late failure, or an answer for a
+// device no longer stored, changes nothing.
+TEST_F(DeviceExports, ALogoutAnsweredAfterTheRemovalGaveUpLogsTheKeptDeviceInAgain)
+{
+    const int late = Pelk_Client_AddDeviceByIP("10.0.0.6", 1, nullptr, nullptr, 0, "late", 0);
+    CClientContext* context = CClientContext::GetInstance();
+    context->ModifyDevice(late, [](Pelk_DeviceInfo& d) { d.loginHandle = 7; });
+    std::vector<int> queued;
+    CClientContext::DeviceServices services;
+    services.queueLogin = [&queued](int id) { queued.push_back(id); };
+    services.closeDevice = [](int) { return true; };
+    CClientContext::SetDeviceServices(services);
+
+    EXPECT_EQ(Pelk_Client_RemoveDevice(late), -4);
+    context->ReportRemoveResult(late, 1);
+    EXPECT_EQ(queued, std::vector<int>{late});
+    context->ReportRemoveResult(late, -1);
+    context->ReportRemoveResult(late + 1000, 1);
+    EXPECT_EQ(queued, std::vector<int>{late});
+
+    // Answered in time, the removal goes through as before.
+    services.closeDevice = [](int id) {
+        CClientContext::GetInstance()->ReportRemoveResult(id, 1);
+        return true;
+    };
+    CClientContext::SetDeviceServices(services);
+    EXPECT_EQ(Pelk_Client_RemoveDevice(late), 1);
+    Pelk_DeviceInfo device;
+    EXPECT_EQ(Pelk_Client_GetDeviceInfo(late, &device), -2);
+    EXPECT_EQ(queued, std::vector<int>{late});
+}
+
 TEST_F(DeviceExports, GroupsAndLists)
 {
     EXPECT_EQ(Pelk_Client_AddGroup(nullptr), -1);
