@@ -398,7 +398,7 @@ int COnvifDevice::Ptz(int channel, int command, int value1, int value2, bool sto
     }
     if (m_ptzPath.empty())
         return ONVIF_ERR_NOT_SUPPORTED;
-    if (command >= ONVIF_PTZ_UP && command <= ONVIF_PTZ_ZOOM_TELE) {
+    if (command >= ONVIF_PTZ_UP && command <= ONVIF_PTZ_ZOOM_WIDE) {
         if (stop)
             return Call(m_ptzPath, std::string(ns::kPtz) + "/Stop",
                         "<tptz:Stop>" + profileToken +

@@ -58,7 +58,9 @@ enum {
 enum {
     ONVIF_PTZ_UP = 0, ONVIF_PTZ_DOWN = 1, ONVIF_PTZ_LEFT = 2, ONVIF_PTZ_RIGHT = 3,
     ONVIF_PTZ_UP_LEFT = 4, ONVIF_PTZ_UP_RIGHT = 5, ONVIF_PTZ_DOWN_LEFT = 6, ONVIF_PTZ_DOWN_RIGHT = 7,
-    ONVIF_PTZ_ZOOM_WIDE = 8, ONVIF_PTZ_ZOOM_TELE = 9,
+    // The connection sends the panel's zoom codes crosswise (its "reduce", 8, comes as 9): these
+    // two are numbered so that the panel's buttons zoom the way they say.
+    ONVIF_PTZ_ZOOM_TELE = 8, ONVIF_PTZ_ZOOM_WIDE = 9,
     ONVIF_PTZ_FOCUS_NEAR = 10, ONVIF_PTZ_FOCUS_FAR = 11,
     ONVIF_PTZ_IRIS_OPEN = 12, ONVIF_PTZ_IRIS_CLOSE = 13, // not offered: ONVIF has no continuous iris
     ONVIF_PTZ_GOTO_PRESET = 14,   // value1 = preset number

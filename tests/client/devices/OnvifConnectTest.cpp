@@ -597,8 +597,8 @@ TEST_F(OnvifConnectTest, PtzCommandsReachTheDeviceAsOnvifCalls)
         {0, 0, 4, 4, false, true, "ptz ContinuousMove 0 0 0.5 0"},
         {3, 1, 8, 8, false, true, "ptz ContinuousMove 1 1 0 0"},
         {3, 1, 8, 8, true, true, "ptz Stop 1"},
-        {8, 0, 0, 4, false, true, "ptz ContinuousMove 0 0 0 0.5"},   // zoom in
-        {9, 0, 0, 4, false, true, "ptz ContinuousMove 0 0 0 -0.5"},  // zoom out
+        {8, 0, 0, 4, false, true, "ptz ContinuousMove 0 0 0 -0.5"},  // the panel's "ZoomReduce": out
+        {9, 0, 0, 4, false, true, "ptz ContinuousMove 0 0 0 0.5"},   // the panel's "ZoomAdd": in
         {10, 0, 0, 4, false, true, "ptz FocusMove 0 -0.5"},
         {10, 0, 0, 4, true, true, "ptz FocusStop 0"},
         {12, 0, 0, 4, false, false, nullptr},                        // no iris in ONVIF
