@@ -117,8 +117,12 @@ class CRepaintClock : public QObject {
 public:
     static constexpr int kIntervalMs = 15;
     static constexpr int kGatherMs = 4;
-    // More views than this showing pictures make a wall, whose bursts are gathered.
-    static constexpr int kLoneViews = 4;
+    // More views than this showing pictures make a wall, whose bursts are gathered. A grid of
+    // even two to four tiles gets its pictures in bursts: painted one pass per burst, its
+    // pictures are scaled one after another while the GUI thread's caches are warm, and the
+    // window is flushed once, instead of the first picture in a pass of its own and the rest a
+    // tick later.
+    static constexpr int kLoneViews = 1;
 
     // Any thread: the link's widget is repainted now if the clock rests (from the GUI thread's
     // next pass through its loop unless `nowIfAsleep`), else at the next tick.

@@ -9,6 +9,9 @@
 //    scale each to the tile's size (one thread, as the player decodes; timed on a sample in the
 //    same run). The thread that posts the calls timed below is not counted, and the 20 s run
 //    without the watches of steady play, which follow it. Goal at most 1.5.
+//  - ratio_play: the same for the 20 s of steady play alone, and show_cpu_ms: the processor
+//    time building and showing the page took; together they tell how much of the ratio is the
+//    page's opening, spread over the frames of the run, and how much each picture costs.
 //  - painted_per_decoded: pictures painted over pictures decoded while measuring (goal 1.0).
 //  - open_page_ms: building and showing the page; open_all_ms: the "open all" call itself;
 //    gui_stall_open_ms: the longest the GUI thread did not come back to its event loop from
@@ -386,6 +389,7 @@ void BM_LivePage(benchmark::State& state)
             return;
         }
         const double openPageMs = wall.nsecsElapsed() / 1e6;
+        const double showCpu = decodebench::processCpuSeconds() - cpuBefore;
         chooseGrid(*page, tiles);
         QCoreApplication::processEvents();
         const long rssPage = benchmem::residentKilobytes();
@@ -413,11 +417,14 @@ void BM_LivePage(benchmark::State& state)
         // The page plays alone while its processor time is measured: the watches wake the
         // GUI thread hundreds of times a second, a cost the program does not have.
         const Pictures measureBefore = picturesNow();
+        const double playCpuBefore = decodebench::processCpuSeconds();
         // A real event loop that sleeps while nothing happens, as the program's does.
         QEventLoop loop;
         QTimer::singleShot(kMeasureSeconds * 1000, &loop, &QEventLoop::quit);
         loop.exec();
-        const double pageCpu = decodebench::processCpuSeconds() - cpuBefore - posted.posterCpuSeconds();
+        const double cpuAfter = decodebench::processCpuSeconds();
+        const double pageCpu = cpuAfter - cpuBefore - posted.posterCpuSeconds();
+        const double playCpu = cpuAfter - playCpuBefore;
         const double seconds = wall.nsecsElapsed() / 1e9;
         const Pictures after = picturesNow();
         const long rssPlaying = benchmem::residentKilobytes();
@@ -449,6 +456,9 @@ void BM_LivePage(benchmark::State& state)
         const double anchor = sample > 0 ? sample * decoded / kAnchorSample : 0;
         const double measuredDecoded = after.decoded - measureBefore.decoded;
         state.counters["ratio"] = anchor > 0 ? pageCpu / anchor : 0;
+        const double playAnchor = sample > 0 ? sample * measuredDecoded / kAnchorSample : 0;
+        state.counters["ratio_play"] = playAnchor > 0 ? playCpu / playAnchor : 0;
+        state.counters["show_cpu_ms"] = showCpu * 1e3;
         state.counters["page_cpu_s_per_s"] = pageCpu / seconds;
         state.counters["painted_per_decoded"] =
             measuredDecoded > 0 ? (after.painted - measureBefore.painted) / measuredDecoded : 0;

@@ -514,16 +514,15 @@ TEST_F(RendaxDraw, ALoneStreamWakesTheGuiThreadOncePerPicture)
 
 // A wall of tiles gets its pictures in bursts. The first picture after a rest is not painted
 // from the call that wakes the clock, but with the rest of its burst: every tile whose picture
-// changed is painted in one pass, and none twice.
-TEST_F(RendaxDraw, AWallPaintsTheTilesOfABurstInOnePass)
+// changed is painted in one pass, and none twice. The grid's ports are `firstPort` on.
+void ExpectBurstPaintedInOnePass(int tiles, int firstPort)
 {
-    constexpr int kTiles = 6;   // a wall: more than four tiles
-    VideoWindow grid(kTiles * 60, 60);
-    std::vector<int> ports{kPort};
-    for (int i = 1; i < kTiles; ++i)
-        ports.push_back(kPort + i);
+    VideoWindow grid(tiles * 60, 60);
+    std::vector<int> ports;
+    for (int i = 0; i < tiles; ++i)
+        ports.push_back(firstPort + i);
     const unsigned char header = 0;
-    for (size_t i = 1; i < ports.size(); ++i)
+    for (size_t i = 0; i < ports.size(); ++i)
         ASSERT_EQ(Rendax_OpenStream(ports[i], &header, 1, kDrawPool), 1);
     for (size_t i = 0; i < ports.size(); ++i) {
         auto* tile = new QWidget(grid.widget.get());
@@ -576,6 +575,21 @@ TEST_F(RendaxDraw, AWallPaintsTheTilesOfABurstInOnePass)
     for (int i = 0; i < 5; ++i)
         ProcessEvents();
     EXPECT_TRUE(allDrawn(2));
-    for (size_t i = 1; i < ports.size(); ++i)
-        Rendax_CloseStream(ports[i]);
+    for (int port : ports)
+        Rendax_CloseStream(port);
+}
+
+TEST_F(RendaxDraw, AWallPaintsTheTilesOfABurstInOnePass)
+{
+    ASSERT_NO_FATAL_FAILURE(ExpectBurstPaintedInOnePass(6, 20));
+}
+
+// The live page's grids of two and four tiles are walls too: the picture that wakes the clock
+// waits for the rest of its burst.
+TEST_F(RendaxDraw, AGridOfAFewTilesPaintsItsBurstInOnePass)
+{
+    for (int tiles : {2, 4}) {
+        SCOPED_TRACE(tiles);
+        ASSERT_NO_FATAL_FAILURE(ExpectBurstPaintedInOnePass(tiles, 30));
+    }
 }
