@@ -89,6 +89,50 @@ TEST_P(PicturePool, OneBufferAPictureAndTheSamePicturesAcrossASizeChange)
     EXPECT_EQ(PictureHash(*pooled.last), plain.pictures.back());
 }
 
+// Every picture of a stream whose size changes with each frame, each still referenced (as views
+// and the held picture keep theirs) when the next size makes the pool anew: none is written over
+// by a later picture, and every one still shows what it showed once the decoder and its pool
+// are gone.
+TEST_P(PicturePool, PicturesOfASizeChangingEveryFrameOutliveTheirPools)
+{
+    const bool h265 = GetParam().h265;
+    // A key frame each, so that every frame may bring another size: sub stream, a tiny one,
+    // a full HD main stream and a wide one.
+    const std::vector<const TestStream*> sizes{
+        &EncodedStream(h265, 352, 288, 4, 1), &EncodedStream(h265, 64, 64, 4, 1),
+        &EncodedStream(h265, 1920, 1080, 4, 1), &EncodedStream(h265, 320, 180, 4, 1)};
+    TestStream mixed;
+    for (size_t frame = 0; frame < 4; ++frame)
+        for (const TestStream* stream : sizes) {
+            ASSERT_TRUE(stream->key[frame]);
+            mixed.frames.push_back(stream->frames[frame]);
+            mixed.key.push_back(true);
+        }
+    const PoolDecoding plain = DecodeThrough({&mixed}, h265, nullptr);
+    ASSERT_EQ(plain.pictures.size(), mixed.frames.size());
+
+    std::vector<PicturePtr> held;
+    {
+        CPicturePool pool;
+        const AVCodec* codec = avcodec_find_decoder(h265 ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264);
+        std::unique_ptr<AVCodecContext, DecoderRelease> decoder(avcodec_alloc_context3(codec));
+        ASSERT_TRUE(decoder);
+        decoder->thread_count = 1;
+        pool.Serve(decoder.get());
+        ASSERT_EQ(avcodec_open2(decoder.get(), codec, nullptr), 0);
+        ASSERT_TRUE(DecodeStream(decoder.get(), mixed, [&](AVFrame* picture) {
+            held.emplace_back(av_frame_clone(picture));
+        }));
+    }
+    ASSERT_EQ(held.size(), plain.pictures.size());
+    for (size_t i = 0; i < held.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "picture " << i);
+        ASSERT_TRUE(held[i]);
+        EXPECT_EQ(held[i]->width, sizes[i % sizes.size()]->width);
+        EXPECT_EQ(PictureHash(*held[i]), plain.pictures[i]);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Codecs, PicturePool, ::testing::Values(PoolCase{"H264", false}, PoolCase{"H265", true}),
                          [](const ::testing::TestParamInfo<PoolCase>& info) { return std::string(info.param.name); });
 

@@ -206,6 +206,34 @@ TEST_F(RendaxDraw, TheGrabShowsThePictureBeneathTheLabel)
     EXPECT_EQ(grab.pixelColor(QPoint(75, 2)), kLabel);
 }
 
+// A tile larger than the picture paints straight from the decoded frame, which it holds. The
+// camera then sends another codec at another size while the tile is not drawn: the decoder and
+// the pool its pictures came from are made anew, and the tile, painted again, still shows its
+// picture whole.
+TEST_F(RendaxDraw, ATileKeepsItsPictureWhenTheDecoderIsMadeAnew)
+{
+    VideoWindow window(704, 576);
+    delete window.label;
+    ASSERT_EQ(Rendax_Play(kPort, window.Handle()), 1);
+    FeedFirst(1);
+    ASSERT_TRUE(WaitForGui([&] { return Drawn() > 0; }));
+    const QImage before = window.Grab();
+    ASSERT_FALSE(Near(before.pixelColor(QPoint(100, 100)), kBackground, 8));
+
+    const int32_t off = 0;
+    ASSERT_EQ(Rendax_SetRenderStatus(kPort, RENDAX_RENDER_SWITCH, &off, 0), 1);
+    const TestStream& other = EncodedStream(true, 320, 180, 10, 5);
+    for (const Bytes& frame : other.frames)
+        ASSERT_TRUE(Feed(kPort, frame));
+    ASSERT_TRUE(WaitForGui([&] { return Stats(kPort).videoFrames == 1 + other.frames.size(); }));
+    int32_t width = 0, height = 0;
+    ASSERT_EQ(Rendax_GetPictureSize(kPort, &width, &height), 1);
+    ASSERT_EQ(width, 320);
+    window.widget->update();
+    ProcessEvents();
+    EXPECT_EQ(window.Grab(), before);
+}
+
 // The GUI thread paints nothing while the whole stream arrives at once: pictures replaced
 // before they were painted are held back, and once the port has caught up the tile shows
 // the newest one, the moving square where the last picture has it.
