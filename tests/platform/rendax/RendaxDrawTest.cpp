@@ -231,7 +231,7 @@ TEST_F(RendaxDraw, TheGrabShowsThePictureBeneathTheLabel)
 // A tile larger than the picture paints straight from the decoded frame, which it holds. The
 // camera then sends another codec at another size while the tile is not drawn: the decoder and
 // the pool its pictures came from are made anew, and the tile, painted again, still shows its
-// picture whole.
+// picture whole, until the port is closed.
 TEST_F(RendaxDraw, ATileKeepsItsPictureWhenTheDecoderIsMadeAnew)
 {
     VideoWindow window(704, 576);
@@ -254,6 +254,12 @@ TEST_F(RendaxDraw, ATileKeepsItsPictureWhenTheDecoderIsMadeAnew)
     window.widget->update();
     ProcessEvents();
     EXPECT_EQ(window.Grab(), before);
+    // Closed, from a thread other than the GUI's, while the tile still holds that picture: the
+    // tile lets it go after the port and its pool are gone.
+    std::thread([&] { EXPECT_EQ(Rendax_CloseStream(kPort), 1); }).join();
+    for (int i = 0; i < 20; ++i)
+        ProcessEvents();
+    EXPECT_EQ(window.Grab().pixelColor(QPoint(200, 200)), kBackground);
 }
 
 // Two tiles of one size shrinking pictures of one size on one decode thread share its scalers;
