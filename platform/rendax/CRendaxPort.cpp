@@ -469,6 +469,9 @@ bool CRendaxPort::OpenVideoDecoder(int codecId)
         return false;
     // The port's own thread decodes: 64 ports must not start 64 thread pools.
     m_video->thread_count = 1;
+    // Nor frame threads: libavcodec warns at every open that a decoder's own picture buffers
+    // may not suit them while they are allowed, though one thread never starts them.
+    m_video->thread_type = 0;
     m_pictures.Serve(m_video);
     if (avcodec_open2(m_video, codec, nullptr) < 0) {
         FreeContext(m_video);

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -169,6 +170,27 @@ struct PictureBuffers {
     }
 };
 
+// The last picture the port handed to its display callback, copied.
+struct LastPicture {
+    std::mutex mutex;
+    std::vector<unsigned char> bytes;
+    std::atomic<int> calls{0};
+    static void OnDisplay(int, const char* data, int32_t size, int32_t, int32_t, void* user)
+    {
+        auto* self = static_cast<LastPicture*>(user);
+        {
+            std::lock_guard<std::mutex> lock(self->mutex);
+            self->bytes.assign(data, data + size);
+        }
+        ++self->calls;
+    }
+    std::vector<unsigned char> Bytes()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return bytes;
+    }
+};
+
 // True while the player's repaint clock has no tick pending (or was never started).
 
 // Paint events a widget received.
@@ -204,6 +226,81 @@ TEST_F(RendaxDraw, TheGrabShowsThePictureBeneathTheLabel)
         EXPECT_FALSE(Near(grab.pixelColor(at), kBackground, 8));
     }
     EXPECT_EQ(grab.pixelColor(QPoint(75, 2)), kLabel);
+}
+
+// A tile larger than the picture paints straight from the decoded frame, which it holds. The
+// camera then sends another codec at another size while the tile is not drawn: the decoder and
+// the pool its pictures came from are made anew, and the tile, painted again, still shows its
+// picture whole, until the port is closed.
+TEST_F(RendaxDraw, ATileKeepsItsPictureWhenTheDecoderIsMadeAnew)
+{
+    VideoWindow window(704, 576);
+    delete window.label;
+    ASSERT_EQ(Rendax_Play(kPort, window.Handle()), 1);
+    FeedFirst(1);
+    ASSERT_TRUE(WaitForGui([&] { return Drawn() > 0; }));
+    const QImage before = window.Grab();
+    ASSERT_FALSE(Near(before.pixelColor(QPoint(100, 100)), kBackground, 8));
+
+    const int32_t off = 0;
+    ASSERT_EQ(Rendax_SetRenderStatus(kPort, RENDAX_RENDER_SWITCH, &off, 0), 1);
+    const TestStream& other = EncodedStream(true, 320, 180, 10, 5);
+    for (const Bytes& frame : other.frames)
+        ASSERT_TRUE(Feed(kPort, frame));
+    ASSERT_TRUE(WaitForGui([&] { return Stats(kPort).videoFrames == 1 + other.frames.size(); }));
+    int32_t width = 0, height = 0;
+    ASSERT_EQ(Rendax_GetPictureSize(kPort, &width, &height), 1);
+    ASSERT_EQ(width, 320);
+    window.widget->update();
+    ProcessEvents();
+    EXPECT_EQ(window.Grab(), before);
+    // Closed, from a thread other than the GUI's, while the tile still holds that picture: the
+    // tile lets it go after the port and its pool are gone.
+    std::thread([&] { EXPECT_EQ(Rendax_CloseStream(kPort), 1); }).join();
+    for (int i = 0; i < 20; ++i)
+        ProcessEvents();
+    EXPECT_EQ(window.Grab().pixelColor(QPoint(200, 200)), kBackground);
+}
+
+// Two tiles of one size shrinking pictures of one size on one decode thread share its scalers;
+// each tile keeps its own colour settings, whichever tile was scaled before it.
+TEST_F(RendaxDraw, TilesOfOneDecodeThreadKeepTheirOwnColour)
+{
+    // Ports as many apart as there are decode threads are served by the same one.
+    const int other = kPort + std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 2, 16);
+    const unsigned char header = 0;
+    ASSERT_EQ(Rendax_OpenStream(other, &header, 1, kDrawPool), 1);
+    VideoWindow first(176, 144);
+    VideoWindow second(176, 144);
+    LastPicture firstShown;
+    LastPicture secondShown;
+    ASSERT_EQ(Rendax_SetDisplayCallback(kPort, &LastPicture::OnDisplay, &firstShown), 1);
+    ASSERT_EQ(Rendax_SetDisplayCallback(other, &LastPicture::OnDisplay, &secondShown), 1);
+    ASSERT_EQ(Rendax_Play(kPort, first.Handle()), 1);
+    ASSERT_EQ(Rendax_Play(other, second.Handle()), 1);
+    const Bytes& key = EncodedStream(false, 352, 288).frames.front();
+    const auto show = [&](int port, LastPicture& shown) {
+        const int calls = shown.calls;
+        ASSERT_TRUE(Feed(port, key));
+        ASSERT_TRUE(WaitForGui([&] { return shown.calls > calls; }));
+    };
+    show(kPort, firstShown);
+    show(other, secondShown);
+    const std::vector<unsigned char> neutral = secondShown.Bytes();
+    ASSERT_FALSE(neutral.empty());
+    EXPECT_EQ(firstShown.Bytes(), neutral);
+
+    const int bright = 2 * RENDAX_COLOR_NEUTRAL;
+    ASSERT_EQ(Rendax_SetColor(kPort, 0, bright, RENDAX_COLOR_NEUTRAL, RENDAX_COLOR_NEUTRAL, RENDAX_COLOR_NEUTRAL), 1);
+    show(kPort, firstShown);
+    const std::vector<unsigned char> brightened = firstShown.Bytes();
+    EXPECT_NE(brightened, neutral);
+    // Each scaled right after the other tile.
+    show(other, secondShown);
+    EXPECT_EQ(secondShown.Bytes(), neutral);
+    show(kPort, firstShown);
+    EXPECT_EQ(firstShown.Bytes(), brightened);
+    Rendax_CloseStream(other);
 }
 
 // The GUI thread paints nothing while the whole stream arrives at once: pictures replaced

@@ -12,17 +12,23 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdarg>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <random>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include <sys/resource.h>
 #include <unistd.h>
+
+extern "C" {
+#include <libavutil/log.h>
+}
 
 namespace {
 
@@ -249,8 +255,42 @@ TEST_P(RendaxCodecs, DecodesToThePictureSizeAndCallsBack)
 INSTANTIATE_TEST_SUITE_P(H264AndH265, RendaxCodecs, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "H265" : "H264"; });
 
+namespace {
+
+// What libavcodec warns of while it is kept (from any thread); its own logger again afterwards.
+class DecoderWarnings {
+public:
+    DecoderWarnings() { av_log_set_callback(&DecoderWarnings::Log); }
+    ~DecoderWarnings() { av_log_set_callback(&av_log_default_callback); }
+    static std::vector<std::string> Taken()
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        return std::exchange(s_lines, {});
+    }
+
+private:
+    static void Log(void* object, int level, const char* format, va_list arguments)
+    {
+        if (level > AV_LOG_WARNING)
+            return;
+        char line[512];
+        int prefix = 1;
+        av_log_format_line(object, level, format, arguments, line, sizeof(line), &prefix);
+        std::lock_guard<std::mutex> lock(s_mutex);
+        s_lines.emplace_back(line);
+    }
+    static std::mutex s_mutex;
+    static std::vector<std::string> s_lines;
+};
+std::mutex DecoderWarnings::s_mutex;
+std::vector<std::string> DecoderWarnings::s_lines;
+
+} // namespace
+
+// Each step opens the decoder anew: a sound stream of either codec draws no warning from it.
 TEST(RendaxPort, FollowsCodecAndSizeChangesMidStream)
 {
+    DecoderWarnings warnings;
     OpenPort open(21);
     ASSERT_EQ(Rendax_Play(open.Port(), 0), 1);
     struct Step {
@@ -267,6 +307,7 @@ TEST(RendaxPort, FollowsCodecAndSizeChangesMidStream)
         decoded += 5;
         ASSERT_TRUE(WaitFor([&] { return Stats(open.Port()).videoFrames == decoded; }));
         EXPECT_TRUE(PictureSizeIs(open.Port(), step.width, step.height));
+        EXPECT_EQ(DecoderWarnings::Taken(), std::vector<std::string>());
     }
     EXPECT_EQ(Stats(open.Port()).badFrames, 0u);
 }
