@@ -506,7 +506,7 @@ void COutputModeConfig::onAddReginMask()
     for (CRegionalCoverageWidget* mask : m_masks) {
         if (mask && mask->isHidden()) {
             // A new mask starts at the picture's corner, not where an earlier load left it.
-            mask->setGeometry(QRect(pictureRect().topLeft(), QSize(100, 100)));
+            mask->startNew(QRect(pictureRect().topLeft(), QSize(100, 100)));
             mask->show();
             mask->raise();
             return;

@@ -22,3 +22,9 @@ void CRegionalCoverageWidget::place(const QRect& geometry)
     // is what counts as placed.
     m_placed = this->geometry();
 }
+
+void CRegionalCoverageWidget::startNew(const QRect& geometry)
+{
+    setGeometry(geometry);
+    m_placed = QRect();
+}

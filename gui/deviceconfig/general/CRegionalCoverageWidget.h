@@ -14,6 +14,9 @@ public:
     bool changed() const { return geometry() != m_placed; }
     // The page places it from the stored mask; that geometry counts as unchanged.
     void place(const QRect& geometry);
+    // The operator adds it anew: it counts as changed wherever it goes, even where the mask
+    // this widget showed before was placed.
+    void startNew(const QRect& geometry);
 
 private:
     QRect m_placed;

@@ -130,11 +130,15 @@ TEST_F(DecodeManager, TalkPortsTakeOnlyTheMakersAndOnvifAudio)
 {
     constexpr int kPort = 500;
     const Bytes audio = AudioFrame();
+    // The player keeps a port's last error from earlier runs; a refused argument leaves a mark
+    // that neither an open (no error) nor data on a closed port (out of order) would leave.
+    ASSERT_EQ(Rendax_OpenStream(kPort, nullptr, 0, 0), 0);
+    ASSERT_EQ(Rendax_GetLastError(kPort), RENDAX_ERR_INVALID_ARGUMENT);
     for (const int kind : {2, 3, 7, -1}) {
         EXPECT_FALSE(m_pool->OpenTalkPort(kPort, kind)) << kind;
         EXPECT_FALSE(m_pool->InputTalkData(kPort, kind, audio.data(), static_cast<int>(audio.size())));
     }
-    EXPECT_EQ(Rendax_GetLastError(kPort), RENDAX_OK) << "the player was not asked";
+    EXPECT_EQ(Rendax_GetLastError(kPort), RENDAX_ERR_INVALID_ARGUMENT) << "the player was not asked";
     for (const int kind : {0, 1}) {
         SCOPED_TRACE(kind);
         ASSERT_TRUE(m_pool->OpenTalkPort(kPort, kind));

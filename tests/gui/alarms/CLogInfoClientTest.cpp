@@ -64,6 +64,12 @@ protected:
             queue(dayStart(2).addSecs(60 * i), i % 21 + 1, QStringLiteral("op %1").arg(i), -1, i % 4 - 1);
         written();
     }
+    // The log outlives the suite: the data sets go, so a later run finds only its own.
+    static void TearDownTestSuite()
+    {
+        const QString from = dayStart(2).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        EXPECT_TRUE(removeLogRows("operateLogInfo", QStringLiteral("datetime(time) >= datetime('%1')").arg(from)));
+    }
 
     void SetUp() override
     {

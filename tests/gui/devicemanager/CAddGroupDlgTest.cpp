@@ -35,10 +35,22 @@ class AddGroupDlg : public ::testing::Test
 protected:
     void SetUp() override
     {
+        for (const DeviceGroups::Group& group : DeviceGroups::list(CGlobalLogic::instance()))
+            m_groupsBefore << group.id;
         clearToast();
         m_dialog = std::make_unique<CAddGroupDlg>(CGlobalLogic::instance());
         m_dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dialog.get()));
+    }
+    // The groups a case added go again: the user's store keeps them, and a later run adding the
+    // same names would be refused.
+    void TearDown() override
+    {
+        m_dialog.reset();
+        for (const DeviceGroups::Group& group : DeviceGroups::list(CGlobalLogic::instance()))
+            if (!m_groupsBefore.contains(group.id)) {
+                EXPECT_GE(CGlobalLogic::instance()->removeGroup(group.id), 1) << group.name.toStdString();
+            }
     }
     void type(const QString& name)
     {
@@ -47,6 +59,7 @@ protected:
     }
 
     std::unique_ptr<CAddGroupDlg> m_dialog;
+    QList<int> m_groupsBefore;
 };
 
 } // namespace

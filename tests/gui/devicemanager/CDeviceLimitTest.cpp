@@ -17,9 +17,15 @@ namespace {
 constexpr int kLimit = 1000;
 const QString kLimitMessage = QStringLiteral("The limit of 1000 devices is reached!");
 
+// The thousand devices go again, so a later run of the case starts below the limit.
+class DeviceLimit : public ::testing::Test {
+protected:
+    void TearDown() override { EXPECT_EQ(Pelk_Client_RemoveAllDevice(), 1); }
+};
+
 } // namespace
 
-TEST(DeviceLimit, AddsBeyondTheLimitSayWhyAndKeepTheFoundRow)
+TEST_F(DeviceLimit, AddsBeyondTheLimitSayWhyAndKeepTheFoundRow)
 {
     REQUIRE_SIMULATOR();
     // Straight into the library: the shared models need not hold a thousand rows for this.

@@ -360,21 +360,25 @@ TEST_F(GlobalLogicEvents, PlaybackEndsAreLoggedWithTheKindOfTheLastPlayback)
                                              .arg(code)
                                              .arg(QLatin1String(info)));
     };
+    // The log outlives the case: only the rows this run adds count.
+    const int localStarts = rows(PELK_OP_START_PLAYBACK, "Local Playback");
+    const int localStops = rows(PELK_OP_STOP_PLAYBACK, "Local Playback");
+    const int deviceStops = rows(PELK_OP_STOP_PLAYBACK, "Device Playback");
     // A local file playback starts in window 256, then the file ends.
     fire(3, 15, 5, 1, 0, 0, 256, 0);
-    EXPECT_EQ(rows(PELK_OP_START_PLAYBACK, "Local Playback"), 1);
+    EXPECT_EQ(rows(PELK_OP_START_PLAYBACK, "Local Playback") - localStarts, 1);
     CGlobalLogic::onPlayProgress(256, 500, 1773480000, m_facade);
     CGlobalLogic::onPlayProgress(256, -1, 1773480000, m_facade);
-    EXPECT_EQ(rows(PELK_OP_STOP_PLAYBACK, "Local Playback"), 1);
+    EXPECT_EQ(rows(PELK_OP_STOP_PLAYBACK, "Local Playback") - localStops, 1);
 
     // The state went back to none, so a device playback ends as one.
     fire(3, 15, 5, 1, 0, 0, 257, 1);
     CGlobalLogic::onPlayProgress(257, -1, 1773480000, m_facade);
-    EXPECT_EQ(rows(PELK_OP_STOP_PLAYBACK, "Device Playback"), 1);
+    EXPECT_EQ(rows(PELK_OP_STOP_PLAYBACK, "Device Playback") - deviceStops, 1);
     // A second end without a playback between logs nothing more.
     CGlobalLogic::onPlayProgress(257, -1, 1773480000, m_facade);
-    EXPECT_EQ(rows(PELK_OP_STOP_PLAYBACK, "Device Playback"), 1);
-    EXPECT_EQ(rows(PELK_OP_STOP_PLAYBACK, "Local Playback"), 1);
+    EXPECT_EQ(rows(PELK_OP_STOP_PLAYBACK, "Device Playback") - deviceStops, 1);
+    EXPECT_EQ(rows(PELK_OP_STOP_PLAYBACK, "Local Playback") - localStops, 1);
 }
 
 TEST_F(GlobalLogicEvents, ProgressIsPassedOnAsPlaybackTimePosition)

@@ -27,25 +27,44 @@ struct RecordingSoundPlayer : IAlarmSoundPlayer
     QStringList played;
 };
 
-// Rows of a logs.db table matching `where` (SQL), after everything queued has been written.
-inline int logRows(const char* table, const QString& where = QStringLiteral("1"))
+// Runs `statement` on the user's logs.db once everything queued has been written and hands
+// its query to `read`; false when it could not run.
+template <typename Read> bool onLogs(const QString& statement, Read read)
 {
     CSqlLogManager* logs = CSqlLogManager::instance();
     if (!logs || !logs->waitUntilWritten(30000))
-        return -1;
-    int rows = -1;
+        return false;
+    bool ran = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("facade-test"));
         db.setDatabaseName(logs->databaseFile());
         if (db.open()) {
             QSqlQuery query(db);
-            if (query.exec(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(QLatin1String(table), where))
-                && query.next())
-                rows = query.value(0).toInt();
+            ran = query.exec(statement);
+            if (ran)
+                read(query);
         }
     }
     QSqlDatabase::removeDatabase(QStringLiteral("facade-test"));
+    return ran;
+}
+
+// Rows of a logs.db table matching `where` (SQL), after everything queued has been written.
+inline int logRows(const char* table, const QString& where = QStringLiteral("1"))
+{
+    int rows = -1;
+    onLogs(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(QLatin1String(table), where), [&](QSqlQuery& query) {
+        if (query.next())
+            rows = query.value(0).toInt();
+    });
     return rows;
+}
+
+// Removes the rows of a logs.db table matching `where` (SQL) once everything queued has been
+// written, so a test's records do not stay for a later run of the same test.
+inline bool removeLogRows(const char* table, const QString& where)
+{
+    return onLogs(QStringLiteral("DELETE FROM %1 WHERE %2").arg(QLatin1String(table), where), [](QSqlQuery&) {});
 }
 
 // Logs `name` in and waits for the login's load pass. Until it ends the library reads the

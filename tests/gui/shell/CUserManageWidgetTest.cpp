@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -105,8 +106,13 @@ protected:
             if (user.Type != 0)
                 others << QString::fromUtf8(user.Name);
         }
-        for (const QString& name : others)
+        // The library leaves a removed user's data folder (devices, settings) behind, and a
+        // rename to that name would find it in the way.
+        for (const QString& name : others) {
             ASSERT_TRUE(facade->removeUser(name));
+            QDir folder(FacadeEnvironment::basePath() + QStringLiteral("/data/users/") + name);
+            ASSERT_TRUE(!folder.exists() || folder.removeRecursively()) << folder.path().toStdString();
+        }
         m_page = std::make_unique<CUserManageWidget>();
         m_page->resize(1080, 650);
         m_page->show();

@@ -67,15 +67,23 @@ struct SearchList : ILanSearchList
     QStandardItemModel model;
 };
 
+// The stored devices whose names `match`.
+template <typename Match> QList<Pelk_DeviceInfo> storedDevices(Match match)
+{
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    QList<Pelk_DeviceInfo> found;
+    Pelk_DeviceInfo device;
+    for (int ok = facade->getFirstDevice(&device); ok == 1; ok = facade->getNextDevice(&device))
+        if (match(QString::fromUtf8(device.Name)))
+            found << device;
+    return found;
+}
+
 // The group of the stored device named `name`, or -1 when there is none.
 int storedGroupOf(const QString& name)
 {
-    CGlobalLogic* facade = CGlobalLogic::instance();
-    Pelk_DeviceInfo device;
-    for (int ok = facade->getFirstDevice(&device); ok == 1; ok = facade->getNextDevice(&device))
-        if (QString::fromUtf8(device.Name) == name)
-            return device.GroupID;
-    return -1;
+    const QList<Pelk_DeviceInfo> found = storedDevices([&](const QString& stored) { return stored == name; });
+    return found.isEmpty() ? -1 : found.first().GroupID;
 }
 
 QStringList settingsFilesWith(const QString& key)
@@ -99,6 +107,14 @@ protected:
         CAppSettings::setShowWizard(true);
         CAppSettings::setWizardWaitTime(1);
         QFile::remove(CAppPaths::loggedInSettingsFolder() + QStringLiteral("/config.ini"));
+    }
+    // The devices the wizard added (named serial_MAC) go again: the library keeps them, and a
+    // later run's adds of the same names would be refused.
+    void TearDown() override
+    {
+        const auto added = [](const QString& name) { return name.endsWith(QLatin1String("_00:11:22:33:44:55")); };
+        for (const Pelk_DeviceInfo& device : storedDevices(added))
+            EXPECT_TRUE(removeDeviceAndWait(device.ID)) << device.Name;
     }
 
     template <typename T>

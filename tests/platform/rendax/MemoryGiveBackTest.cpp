@@ -13,16 +13,18 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
 
 namespace {
 
-// Threads that trimmed, and how many trims ran.
+// How many trims ran, in all and on each thread. The counts live as long as the program, so a
+// case compares them with what they were when it began.
 struct TrimLog {
     std::mutex mutex;
-    std::set<std::thread::id> threads;
+    std::map<std::thread::id, int> threads;
     int trims = 0;
 };
 
@@ -38,10 +40,11 @@ int TrimCount()
     return Trims().trims;
 }
 
-bool TrimmedOn(std::thread::id thread)
+int TrimsOn(std::thread::id thread)
 {
     std::lock_guard<std::mutex> lock(Trims().mutex);
-    return Trims().threads.count(thread) != 0;
+    const auto found = Trims().threads.find(thread);
+    return found == Trims().threads.end() ? 0 : found->second;
 }
 
 // A give-back that counts its runs and the threads they ran on.
@@ -74,7 +77,7 @@ extern "C" int malloc_trim(size_t pad) noexcept
     {
         std::lock_guard<std::mutex> lock(Trims().mutex);
         ++Trims().trims;
-        Trims().threads.insert(std::this_thread::get_id());
+        ++Trims().threads[std::this_thread::get_id()];
     }
     return real ? real(pad) : 0;
 }
@@ -190,12 +193,13 @@ TEST(RendaxGiveBack, ClosingWindowsWhileOthersPlayLeavesTheTrimToAnotherThread)
     for (int port = 0; port < kWindows; ++port)
         ASSERT_EQ(Rendax_OpenStream(port, &header, 1, 4096000), 1);
     const int before = TrimCount();
+    const int mine = TrimsOn(self);
     for (int port = 1; port < kWindows; ++port)
         ASSERT_EQ(Rendax_CloseStream(port), 1);
-    EXPECT_FALSE(TrimmedOn(self));
+    EXPECT_EQ(TrimsOn(self), mine);
     // What they freed goes back though a window still plays.
     ASSERT_TRUE(WaitFor([&] { return TrimCount() > before; }));
-    EXPECT_FALSE(TrimmedOn(self));
+    EXPECT_EQ(TrimsOn(self), mine);
 
     const int beforeLast = TrimCount();
     ASSERT_EQ(Rendax_CloseStream(0), 1);

@@ -140,6 +140,37 @@ TEST_F(OverlayPage, AMovedMaskIsStoredAndComesBackAtTheSamePixels)
     EXPECT_TRUE(page->mask(1)->isVisible());
 }
 
+// The masks are the page's, not the channel's: a mask added on the next channel and dragged to
+// where the last channel's mask was placed is new there, and is stored.
+TEST_F(OverlayPage, AMaskAddedOnTheNextChannelIsStoredWhereTheLastChannelsWasPlaced)
+{
+    put(QStringLiteral("channelCount1"), QStringLiteral("4"));
+    const QString addMask = QStringLiteral("toolButtonAddReginMask");
+    QRect placed;
+    for (int channel : {0, 1}) {
+        SCOPED_TRACE(channel);
+        COutputModeConfig* page = show(channel);
+        ASSERT_NE(page, nullptr);
+        page->findChild<QCheckBox*>(QStringLiteral("checkBoxReginMaskOverLay"))->click();
+        QTest::mouseClick(page->findChild<QToolButton*>(addMask), Qt::LeftButton);
+        QTest::mouseClick(page->findChild<QToolButton*>(addMask), Qt::LeftButton);
+        CRegionalCoverageWidget* mask = page->mask(1);
+        ASSERT_TRUE(mask && mask->isVisible());
+        drag(mask, QPoint(50, 35));
+        if (channel == 1) {
+            ASSERT_EQ(mask->geometry(), placed) << "the same place as the last channel's";
+        }
+        placed = mask->geometry();
+        apply(page);
+        const QJsonObject stored = object(kDisplay, -1);
+        const QString key = QStringLiteral("channels.%1.masks.1.").arg(channel);
+        EXPECT_EQ(stored.value(key + QStringLiteral("shown")).toInt(), 1);
+        EXPECT_EQ(stored.value(key + QStringLiteral("left")).toInt(), 819);
+        EXPECT_EQ(stored.value(key + QStringLiteral("top")).toInt(), 819);
+        EXPECT_EQ(stored.value(key + QStringLiteral("right")).toInt(), 2458);
+    }
+}
+
 TEST_F(OverlayPage, ATitleAtTheRightEdgeStaysInsideThePicture)
 {
     put(QStringLiteral("channels.0.channelTitle.left"), QStringLiteral("8191"));
