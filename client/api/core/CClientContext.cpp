@@ -424,7 +424,18 @@ int CClientContext::EditUser(const char* name, Pelk_UserInfo* user)
 bool CClientContext::RemoveUser(const char* name)
 {
     auto users = Users();
-    return users && users->removeUser(name);
+    Pelk_UserInfo held;
+    if (!users || !users->getUserInfoByName(name, held) || !users->removeUser(name))
+        return false;
+    // The user's data (devices with their passwords, views, settings) goes with the user: a
+    // user added later under the same name starts empty instead of inheriting it. The logged-in
+    // user's stores hold their files open there, so that user's folder stays.
+    const Pelk_UserInfo loggedIn = m_loggedIn.User();
+    const bool inUse = loggedIn.accountKind == CLoggedInUser::LocalAccount && loggedIn.ID == held.ID;
+    const QString folder = CLoggedInUser::DataFolderFor(held);
+    if (!inUse && !folder.isEmpty() && QFileInfo(folder).isDir())
+        QDir(folder).removeRecursively();
+    return true;
 }
 
 bool CClientContext::GetUserByName(const char* name, Pelk_UserInfo& out) const

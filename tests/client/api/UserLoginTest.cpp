@@ -173,6 +173,29 @@ TEST_F(ContextFixture, RenameMovesTheUsersDataFolder)
     EXPECT_STREQ(device.Name, "B-cam");
 }
 
+// A removed user's devices (with their passwords) and settings go with the user: a user added
+// later under the same name starts empty, and a rename to the name is no longer refused.
+TEST_F(ContextFixture, ARemovedUsersDataGoesWithTheUser)
+{
+    ASSERT_EQ(Login("admin", "tovek"), 1);
+    ASSERT_GT(Pelk_Client_AddUser("erin", "epw", 1), 0);
+    ASSERT_GT(Pelk_Client_AddUser("fred", "fpw", 1), 0);
+    ASSERT_EQ(Login("erin", "epw"), 1);
+    ASSERT_GT(Pelk_Client_AddDeviceByIP("10.0.0.1", 34567, "admin", "secret", 0, "E-cam", 0), 0);
+    ASSERT_EQ(Login("admin", "tovek"), 1);
+
+    ASSERT_EQ(Pelk_Client_RemoveUser("erin"), 1);
+    EXPECT_FALSE(QFile::exists(m_base.Path() + "/data/users/erin"));
+    EXPECT_EQ(Pelk_Client_EditUser("fred", "erin", "fpw", 1), 1);
+    ASSERT_EQ(Login("erin", "fpw"), 1);
+    Pelk_DeviceInfo device;
+    EXPECT_EQ(Pelk_Client_GetFirstDevice(&device), 0);
+
+    // The logged-in user's folder is in use and stays.
+    EXPECT_EQ(Pelk_Client_RemoveUser("erin"), 1);
+    EXPECT_TRUE(QFile::exists(m_base.Path() + "/data/users/erin"));
+}
+
 TEST_F(ContextFixture, RenameIsRefusedWhereTheDataFolderCannotMove)
 {
     ASSERT_EQ(Login("admin", "tovek"), 1);
