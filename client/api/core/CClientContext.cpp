@@ -234,6 +234,8 @@ CClientContext::~CClientContext()
         m_loader.requestInterruption();
         m_loader.wait();
     }
+    // The account kind is the process's: a context made after this one starts before any login.
+    m_loggedIn.Clear();
 }
 
 // ---- user and data folder

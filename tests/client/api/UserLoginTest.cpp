@@ -196,6 +196,19 @@ TEST_F(ContextFixture, ARemovedUsersDataGoesWithTheUser)
     EXPECT_TRUE(QFile::exists(m_base.Path() + "/data/users/erin"));
 }
 
+// The account kind belongs to the logged-in user, not to the process: a library started again
+// is before any login.
+TEST_F(ContextFixture, ALibraryStartedAgainIsBeforeAnyLogin)
+{
+    Pelk_UserInfo cloud;
+    CopyTextBounded("cloudy", cloud.Name);
+    cloud.accountKind = CLoggedInUser::CloudAccount;
+    ASSERT_TRUE(CClientContext::GetInstance()->SetUser(cloud));
+    ASSERT_EQ(CClientContext::AccountKind(), CLoggedInUser::CloudAccount);
+    ResetLibrary();
+    EXPECT_EQ(CClientContext::AccountKind(), CLoggedInUser::LocalAccount);
+}
+
 TEST_F(ContextFixture, RenameIsRefusedWhereTheDataFolderCannotMove)
 {
     ASSERT_EQ(Login("admin", "tovek"), 1);
