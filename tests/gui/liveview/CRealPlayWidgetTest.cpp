@@ -700,6 +700,7 @@ TEST_F(LivePage, TalkWithoutAMicrophoneIsUnmarkedAndReported)
     ASSERT_GT(device, 0);
     CRealPlayWidget* page = makePage(0);
     CGlobalData* data = CGlobalData::instance();
+    auto heard = [&] { return sim.Control(QStringLiteral("talk")).section(QLatin1Char(' '), 1, 1).toInt(); };
     qputenv("RENDAX_AUDIO_INPUT", "none");
     const auto restore = qScopeGuard([] { qputenv("RENDAX_AUDIO_INPUT", "tone:1000"); });
     FancyMessageBox::showMessage(QString());
@@ -708,14 +709,13 @@ TEST_F(LivePage, TalkWithoutAMicrophoneIsUnmarkedAndReported)
     EXPECT_TRUE(waitUntil([&] { return data->getTalkDevice() == -1; }, kRealPlayBudgetMs)) << "the talk is unmarked";
     EXPECT_EQ(data->findDeviceState(device)->talking, 0);
     EXPECT_EQ(toast(), QStringLiteral("Talk could not start: No microphone found"));
-    EXPECT_EQ(sim.Control(QStringLiteral("talk")).section(QLatin1Char(' '), 1, 1).toInt(), 0);
+    EXPECT_EQ(heard(), 0);
 
     // With a microphone the next request starts the talk, not ends a phantom one.
     qputenv("RENDAX_AUDIO_INPUT", "tone:1000");
     emit page->deviceTree()->talk(device);
     EXPECT_EQ(data->getTalkDevice(), device);
-    EXPECT_TRUE(waitUntil([&] { return sim.Control(QStringLiteral("talk")).section(QLatin1Char(' '), 1, 1).toInt() > 0; },
-                          kRealPlayBudgetMs));
+    EXPECT_TRUE(waitUntil([&] { return heard() > 0; }, kRealPlayBudgetMs));
     emit page->deviceTree()->talk(device);
     EXPECT_EQ(data->getTalkDevice(), -1);
 }
