@@ -58,6 +58,7 @@ enum Pelk_Result : int {
                                           // sends the password in clear, which is refused
     PELK_ERR_STREAM_UNREACHABLE = -42,    // nothing answers at the stream's address
     PELK_ERR_STREAM_FORMAT = -43,         // the stream carries no video format that can be shown
+    PELK_ERR_NO_AUDIO_INPUT = -44,        // talk: the computer gives no microphone sound
     PELK_ERR_TOO_MANY_DEVICES = -100,
     // A device's refusal of an account request (add, modify or delete a user or group, change
     // a password), passed on so that the operator reads the device's reason.
@@ -141,6 +142,8 @@ enum Pelk_Event : int {
     PELK_EVENT_DEVICE_LOST = Pelk_EventCode(1, 4),
     PELK_EVENT_TALK_STARTED = Pelk_EventCode(1, 5), // a device
     PELK_EVENT_TALK_STOPPED = Pelk_EventCode(1, 6), // a device
+    // A talk asked for did not start: a device; c why (a PELK_ERR_* code).
+    PELK_EVENT_TALK_FAILED = Pelk_EventCode(1, 15),
     PELK_EVENT_REBOOT_DONE = Pelk_EventCode(1, 7),  // a device; c 1 done, 0 failed
     PELK_EVENT_TIME_SYNC_DONE = Pelk_EventCode(1, 9), // a device; c 1 done, 0 failed
     // a device; c records in this record's page (0: the search found nothing and p1 means

@@ -134,15 +134,24 @@ int CDevControlMdl::HandleStartTalk(const ModuleMessage& msg)
     const int deviceId = msg.GetInt(Slot::Device);
     // The microphone serves one talk; a second device does not take it from the first.
     if (OtherTalkingDevice(deviceId) != 0)
-        return kTalkRefused;
+        return RefuseTalk(deviceId, PELK_ERR_NOT_SUPPORTED);
     CDevCtrlSession* session = GetOrCreateSession(deviceId);
     if (!session->Talking())
         session->SetEncodingKind(msg.GetInt(TalkSlot::Mode));
-    if (!session->StartTalk())
-        return kTalkRefused;
+    const int started = session->StartTalk();
+    if (started != PELK_OK)
+        return RefuseTalk(deviceId, started);
     CMessageHub::RaiseEvent(PELK_EVENT_TALK_STARTED, deviceId);
     Reply(msg, 0);
     return 0;
+}
+
+int CDevControlMdl::RefuseTalk(int deviceId, int reason)
+{
+    // The start request was answered "yes" at once; without this the caller would take the
+    // talk as running while nothing is sent.
+    CMessageHub::RaiseEvent(PELK_EVENT_TALK_FAILED, deviceId, 0, reason);
+    return kTalkRefused;
 }
 
 int CDevControlMdl::HandleStopTalk(const ModuleMessage& msg)

@@ -36,6 +36,8 @@ public:
 
 private:
     int HandleStartTalk(const ModuleMessage& msg);
+    // Tells the caller why a talk did not start; the value the router hears.
+    int RefuseTalk(int deviceId, int reason);
     int HandleStopTalk(const ModuleMessage& msg);
     int HandleDeviceClosed(const ModuleMessage& msg);
     // Reboot (notification 22) or clock synchronisation (23).

@@ -54,34 +54,34 @@ CDevCtrlSession::~CDevCtrlSession()
     StopTalk();
 }
 
-bool CDevCtrlSession::StartTalk()
+int CDevCtrlSession::StartTalk()
 {
     if (m_talking)
-        return true;
+        return PELK_OK;
     FrameKind kind{};
     if (!KindOf(m_encodingKind, kind))
-        return false;
+        return PELK_ERR_INVALID_PARAM;
     Pelk_DeviceInfo device;
     CClientContext* context = CClientContext::Existing();
     if (!context || !context->GetDeviceInfo(DeviceId(), device))
-        return false;
+        return PELK_ERR_NO_SUCH_ENTRY;
     ISocketInterFace* connection = ISocketInterFace::GetSocketInterFace(device.DeviceType, device.Vendor);
     if (!connection || context->GetDeviceLoginState(DeviceId()) != kLoggedIn || device.loginHandle <= 0)
-        return false;
+        return PELK_ERR_DEVICE_OFFLINE;
     // The other vendors' connections carry no talk: refused before the microphone is touched.
     if (device.Vendor != kTalkVendor)
-        return false;
+        return PELK_ERR_NOT_SUPPORTED;
     m_device = device;
     CDecodeManager* pool = CDecodeManager::GetInstance();
     if (!pool->StartAudioCapture(&CDevCtrlSession::TalkCaptureCallback, kCaptureBits, kCaptureRate,
                                  kCaptureFrameBytes, this, m_device.Vendor)) {
         m_device = Pelk_DeviceInfo{};
-        return false;
+        return PELK_ERR_NO_AUDIO_INPUT;
     }
     if (!pool->OpenTalkPort(kTalkPort, m_device.Vendor)) {
         pool->StopAudioCapture(m_device.Vendor);
         m_device = Pelk_DeviceInfo{};
-        return false;
+        return PELK_ERR_INVALID_PARAM;
     }
     const unsigned char params[16] = {};
     const int handle = connection->StartTalk(m_device.loginHandle, params, &CDevCtrlSession::TalkAudioCallback, this);
@@ -89,11 +89,11 @@ bool CDevCtrlSession::StartTalk()
     if (handle <= 0) {
         EndLocalAudio(m_device.Vendor);
         m_device = Pelk_DeviceInfo{};
-        return false;
+        return handle == PELK_ERR_NOT_SUPPORTED ? PELK_ERR_NOT_SUPPORTED : PELK_ERR_DEVICE_OFFLINE;
     }
     m_talkHandle = handle;
     m_talking = true;
-    return true;
+    return PELK_OK;
 }
 
 void CDevCtrlSession::EndLocalAudio(int vendor)

@@ -38,9 +38,9 @@ public:
     int EncodingKind() const { return m_encodingKind; }
 
     // Starts the talk: the device must be logged in and speak the maker's protocol, the
-    // encoding kind must be known and the microphone free. True when the talk runs (also when
-    // it ran already).
-    bool StartTalk();
+    // encoding kind must be known and the microphone free. PELK_OK when the talk runs (also
+    // when it ran already), otherwise why it did not start (a PELK_ERR_* code).
+    int StartTalk();
     // Ends a running talk with the record copied at its start, whatever happened to the
     // device since. False when no talk runs.
     bool StopTalk();

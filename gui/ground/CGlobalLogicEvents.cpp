@@ -152,6 +152,9 @@ void CGlobalLogic::dispatchEvent(int type, int kind, int a, int b, int c, intptr
     case PELK_EVENT_TALK_STOPPED:
         onUpdateTalkStatus(a, 0);
         break;
+    case PELK_EVENT_TALK_FAILED:
+        emit talkFailed(a, c);
+        break;
     case PELK_EVENT_REBOOT_DONE:
         emit notifyRebootResult(a, c);
         break;

@@ -77,6 +77,8 @@ signals:
     void projectAdded(Pelk_ProjectInfo project);
     void projectRemoved(int tourIndex);
     void tourChangeWindowMode(int windowMode);
+    // A talk that was asked for did not start; `reason` is the library's error code.
+    void talkFailed(long device, int reason);
     // The device tree asks for a device's configuration window.
     void config(long device);
 

@@ -115,6 +115,7 @@ CRealPlayWidget::CRealPlayWidget(ILiveViewLogic* logic, QWidget* parent, int bas
     connect(m_tree, &CDeviceTreeWidget::synDeviceTime, this, &CRealPlayWidget::onSynDeviceTime);
     connect(m_tree, &CDeviceTreeWidget::syncDeviceTimeByGroup, this, &CRealPlayWidget::onSyncDeviceTimeByGroup);
     connect(m_tree, &CDeviceTreeWidget::talk, this, &CRealPlayWidget::onTalk);
+    connect(m_logic->notifier(), &CLogicSignals::talkFailed, this, &CRealPlayWidget::onTalkFailed);
     connect(m_tree, &CDeviceTreeWidget::removeGroup, this, &CRealPlayWidget::onRemoveGroup);
     connect(this, &CRealPlayWidget::emitChangeWindowMode, m_display, &CDisplayWidget::changeWindowMode);
     connect(this, &CRealPlayWidget::emitMaximizeWindow, m_display, &CDisplayWidget::onShowFullScreen);
@@ -387,6 +388,20 @@ void CRealPlayWidget::onTalk(long lDeviceID)
     }
     requested->talking = 1;
     data->setTalkDevice(device);
+}
+
+void CRealPlayWidget::onTalkFailed(long lDeviceID, int reason)
+{
+    // The start was accepted at once and marked; the device said no, or no microphone gives
+    // sound, only afterwards. Every page hears this: the first one unmarks and tells the operator.
+    CGlobalData* data = CGlobalData::instance();
+    const int device = static_cast<int>(lDeviceID);
+    if (data->getTalkDevice() != device)
+        return;
+    if (sDeviceState* state = data->findDeviceState(device))
+        state->talking = 0;
+    data->setTalkDevice(-1);
+    FancyMessageBox::showMessage(tr("Talk could not start: %1").arg(CGlobalLogic::getErrorText(reason)));
 }
 
 void CRealPlayWidget::onChangeFishMode(int window, int mode) { m_logic->setFishEyeMode(window, mode); }

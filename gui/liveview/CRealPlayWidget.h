@@ -78,6 +78,7 @@ public slots:
     void onRebootDevice(long lDeviceID);
     void onSynDeviceTime(long lDeviceID);
     void onSyncDeviceTimeByGroup(long groupId);
+    void onTalkFailed(long lDeviceID, int reason);
     void onTalk(long lDeviceID);
     void onRemoveGroup(long groupId);
     void onChangeFishMode(int window, int mode);

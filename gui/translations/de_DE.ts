@@ -2953,6 +2953,10 @@
 <context>
     <name>CGlobalLogic</name>
     <message>
+        <source>No microphone found</source>
+        <translation>Kein Mikrofon gefunden</translation>
+    </message>
+    <message>
         <source>Refused: password would be sent in clear</source>
         <translation>Abgelehnt: Passwort würde im Klartext gesendet</translation>
     </message>
@@ -6476,6 +6480,10 @@
 </context>
 <context>
     <name>CRealPlayWidget</name>
+    <message>
+        <source>Talk could not start: %1</source>
+        <translation>Sprechen konnte nicht starten: %1</translation>
+    </message>
     <message>
         <source>Toggle</source>
         <translation>Umschalten</translation>

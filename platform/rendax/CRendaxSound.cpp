@@ -84,7 +84,12 @@ public:
         m_source->stop();
         delete m_framer;
     }
-    bool Running() const { return m_input != nullptr; }
+    // A backend without a sound server still hands out a device; its error or stopped state
+    // tells that no sound will ever come.
+    bool Running() const
+    {
+        return m_input && m_source->error() == QAudio::NoError && m_source->state() != QAudio::StoppedState;
+    }
 
 private:
     void Read()

@@ -230,3 +230,30 @@ TEST_F(Talk, AnotherVendorsDeviceIsRefusedAndItsLossIsReported)
     ASSERT_EQ(m_sim.Control(QStringLiteral("drop")), QStringLiteral("ok"));
     EXPECT_NE(m_log.WaitFor(1, 4, device), -1000);
 }
+
+// The start answers "yes" at once, so a refusal must come back on its own: without it the
+// caller takes the talk as running while the device hears nothing.
+TEST_F(Talk, ARefusedStartIsReportedWithItsReason)
+{
+    const int device = AddLoggedInDevice();
+    const int other = AddLoggedInDevice("admin", m_second.Port(), "127.0.0.2");
+    ASSERT_GT(device, 0);
+    ASSERT_GT(other, 0);
+
+    qputenv("RENDAX_AUDIO_INPUT", "none");
+    ASSERT_EQ(Pelk_Client_StartTalk(device), 1);
+    EXPECT_EQ(m_log.WaitFor(1, 15, device), PELK_ERR_NO_AUDIO_INPUT);
+    EXPECT_EQ(m_log.Count(1, 5, device), 0);
+    EXPECT_EQ(TalkHeard(m_sim).frames, 0);
+
+    // With a microphone the same device starts; the microphone is then busy for the other.
+    qputenv("RENDAX_AUDIO_INPUT", "tone:1000");
+    ASSERT_EQ(Pelk_Client_StartTalk(device), 1);
+    ASSERT_EQ(m_log.WaitFor(1, 5, device), 0);
+    ASSERT_EQ(Pelk_Client_StartTalk(other), 1);
+    EXPECT_NE(m_log.WaitFor(1, 15, other), -1000);
+    EXPECT_EQ(m_log.Count(1, 5, other), 0);
+    EXPECT_EQ(m_log.Count(1, 15, device), 1);
+    ASSERT_EQ(Pelk_Client_StopTalk(device), 1);
+    EXPECT_EQ(m_log.WaitFor(1, 6, device), 0);
+}

@@ -46,6 +46,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -688,6 +689,35 @@ TEST_F(LivePage, TalkGoesToOneDeviceAtATime)
     emit page->deviceTree()->talk(b);
     EXPECT_EQ(data->getTalkDevice(), -1);
     EXPECT_EQ(data->findDeviceState(b)->talking, 0);
+}
+
+// A computer without a microphone: the start is accepted at once, the refusal comes later and
+// must unmark the talk and tell the operator.
+TEST_F(LivePage, TalkWithoutAMicrophoneIsUnmarkedAndReported)
+{
+    CDeviceSimulator sim;
+    const int device = addDevice(sim, "127.0.0.48", 1);
+    ASSERT_GT(device, 0);
+    CRealPlayWidget* page = makePage(0);
+    CGlobalData* data = CGlobalData::instance();
+    auto heard = [&] { return sim.Control(QStringLiteral("talk")).section(QLatin1Char(' '), 1, 1).toInt(); };
+    qputenv("RENDAX_AUDIO_INPUT", "none");
+    const auto restore = qScopeGuard([] { qputenv("RENDAX_AUDIO_INPUT", "tone:1000"); });
+    FancyMessageBox::showMessage(QString());
+
+    emit page->deviceTree()->talk(device);
+    EXPECT_TRUE(waitUntil([&] { return data->getTalkDevice() == -1; }, kRealPlayBudgetMs)) << "the talk is unmarked";
+    EXPECT_EQ(data->findDeviceState(device)->talking, 0);
+    EXPECT_EQ(toast(), QStringLiteral("Talk could not start: No microphone found"));
+    EXPECT_EQ(heard(), 0);
+
+    // With a microphone the next request starts the talk, not ends a phantom one.
+    qputenv("RENDAX_AUDIO_INPUT", "tone:1000");
+    emit page->deviceTree()->talk(device);
+    EXPECT_EQ(data->getTalkDevice(), device);
+    EXPECT_TRUE(waitUntil([&] { return heard() > 0; }, kRealPlayBudgetMs));
+    emit page->deviceTree()->talk(device);
+    EXPECT_EQ(data->getTalkDevice(), -1);
 }
 
 TEST_F(LivePage, SavedViewOfNineWindowsPlaysOnASixteenTilePage)
