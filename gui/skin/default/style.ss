@@ -52,6 +52,23 @@ QCheckBox::indicator {
 QCheckBox::indicator:checked {
     image: url(@skinpath/buttons/checked.png);
 }
+/* A control that cannot be used now reads dimmed, so no one takes it for a live one. */
+QWidget:disabled {
+    color: #DisabledText;
+}
+QLineEdit:disabled, QComboBox:disabled, QAbstractSpinBox:disabled, QTextEdit:disabled, QPlainTextEdit:disabled {
+    color: #DisabledText;
+    background-color: #WindowBack;
+}
+QCheckBox#CommonCheckButton:disabled {
+    color: #DisabledText;
+}
+QCheckBox::indicator:disabled {
+    background-color: #WindowBack;
+}
+QCheckBox::indicator:checked:disabled {
+    image: url(@skinpath/buttons/checked_disabled.png);
+}
 QLabel#Licence {
     color: #ButtonText;
     background: transparent;

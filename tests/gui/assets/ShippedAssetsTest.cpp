@@ -27,7 +27,7 @@ const char* const kImages[] = {
     "buttons/UserManager.png", "buttons/SystemConfig.png", "buttons/Map.png", "buttons/decoder.png",
     "buttons/Backup.png", "buttons/BatchUpgrade.png", "buttons/arrowdown.png", "buttons/update.png",
     "buttons/skin.png", "buttons/sys_min.png", "buttons/sys_max.png", "buttons/sys_normal.png",
-    "buttons/sys_cls.png", "buttons/checked.png", "buttons/removeUser.png", "buttons/user_operator.png",
+    "buttons/sys_cls.png", "buttons/checked.png", "buttons/checked_disabled.png", "buttons/removeUser.png", "buttons/user_operator.png",
     "buttons/user_admin.png", "logos/logo_top_main.png", "logos/logo_top_login.png",
 };
 
