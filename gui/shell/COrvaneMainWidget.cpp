@@ -279,6 +279,10 @@ void COrvaneMainWidget::onConfig(long deviceId)
     if (QApplication::activeWindow() != this)
         return;
     onSelectedFuction(CFuncWidgetManager::FuncDeviceConfig);
+    // A refusal ("No Power!") ends the request: the window is not built behind the operator's
+    // back, nor the device asked for the settings he may not see.
+    if (m_tabBar->currentId() != CFuncWidgetManager::FuncDeviceConfig)
+        return;
     QWidget* config = CFuncWidgetManager::instance()->getWidget(CFuncWidgetManager::FuncDeviceConfig);
     if (config)
         QMetaObject::invokeMethod(config, "selectDevice", Q_ARG(int, static_cast<int>(deviceId)));

@@ -163,4 +163,22 @@ TEST_F(OperatorHomePage, AnOperatorHasNoUserManagerAndMissingRightsGiveNoPower)
     EXPECT_EQ(bar()->tab(2), nullptr);
 }
 
+// The device tree's Config entry, for an operator without the device configuration right: the
+// refusal is all that happens, no Device Config window is built behind it.
+TEST_F(OperatorHomePage, TheTreesConfigRequestIsRefusedWithoutBuildingTheWindow)
+{
+    int built = 0;
+    CFuncWidgetManager::instance()->setWindowFactory(CFuncWidgetManager::FuncDeviceConfig, [&built](int) -> QWidget* {
+        ++built;
+        return new CDropWidget;
+    });
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    FancyMessageBox::showMessage(QString());
+    emit CGlobalLogic::instance()->config(1);
+    EXPECT_EQ(toastText(), QStringLiteral("No Power!"));
+    EXPECT_EQ(bar()->tab(CFuncWidgetManager::FuncDeviceConfig), nullptr);
+    EXPECT_EQ(built, 0);
+}
+
 } // namespace

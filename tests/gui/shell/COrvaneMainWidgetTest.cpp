@@ -77,6 +77,16 @@ TEST_F(MainWindow, SelectingAFunctionTwiceAddsOneTabAndOnePage)
     EXPECT_EQ(bar()->currentId(), 0);
 }
 
+// The device tree's Config entry opens Device Config in the window the operator works in.
+TEST_F(MainWindow, TheTreesConfigRequestOpensDeviceConfig)
+{
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    emit CGlobalLogic::instance()->config(1);
+    EXPECT_EQ(bar()->currentId(), CFuncWidgetManager::FuncDeviceConfig);
+    EXPECT_EQ(currentPage(*m_window), QStringLiteral("page-13"));
+}
+
 TEST_F(MainWindow, FunctionsWithoutAnEntryOrAWindowShowNoPage)
 {
     // 16 (the cloud form) and 34 (the tip) are never pages of a main window.
