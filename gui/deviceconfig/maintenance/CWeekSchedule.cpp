@@ -301,18 +301,19 @@ void CWeekSchedule::onModeChanged()
     const int mode = radio ? m_mode[0]->group()->id(const_cast<QRadioButton*>(radio)) : -1;
     if (mode < 0)
         return;
-    const bool on = mode == kAutoMode;
-    setRowsEnabled(on);
-    m_weekLabel->setEnabled(on);
-    m_week->setEnabled(on);
-    for (QLabel* head : m_heads)
-        head->setEnabled(on);
+    setRowsEnabled(mode == kAutoMode);
     CBlockFields(m_block, m_size).setInt32(m_modeAt, mode);
     emit modeChosen(mode);
 }
 
+// The week, its column heads and its rows: a mode read from the device shows them as choosing
+// that mode does.
 void CWeekSchedule::setRowsEnabled(bool enabled)
 {
+    m_weekLabel->setEnabled(enabled);
+    m_week->setEnabled(enabled);
+    for (QLabel* head : m_heads)
+        head->setEnabled(enabled);
     for (Row& row : m_rows) {
         for (QWidget* w : std::initializer_list<QWidget*>{row.label, row.begin, row.end, row.general, row.detect, row.alarm})
             w->setEnabled(enabled);

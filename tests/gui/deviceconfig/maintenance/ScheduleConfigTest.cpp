@@ -323,6 +323,37 @@ TEST(ScheduleCheck, AnEditedRowWithAnExtremeDeviceTimeIsOrderedWithoutOverflow)
     }
 }
 
+// A mode read from the device leaves the week as choosing that mode does: only a schedule that
+// records by its sections offers the day list, the column heads and the rows.
+TEST(ScheduleMode, AModeReadFromTheDeviceShowsTheWeekAsChoosingItDoes)
+{
+    const struct {
+        int mode;
+        const char* radio;
+    } cases[] = {{0, "radioButtonClosed"}, {1, "radioButtonManual"}, {2, "radioButtonAuto"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.radio);
+        CRecordConfig page;
+        page.setSelection(1, 0);
+        QByteArray reply(page.blockSize(), '\0');
+        CBlockFields f(reply);
+        f.setInt32(CFG_OFFSET(Record, mode), c.mode);
+        f.setInt32(CFG_OFFSET(Record, recordMinutes), 60);
+        page.onUpdateConfig(cfg::IdRecord, 1, 0, reply.data());
+        CWeekSchedule* week = page.schedule();
+        const auto shown = [&] {
+            QList<bool> enabled{week->week()->isEnabled(), week->triggerBox(0, CWeekSchedule::General)->isEnabled()};
+            for (const char* name : {"labelWeek", "labelGeneral", "labelDetect", "labelAlarm"})
+                enabled << page.findChild<QWidget*>(QLatin1String(name))->isEnabled();
+            return enabled;
+        };
+        const QList<bool> loaded = shown();
+        EXPECT_EQ(loaded, QList<bool>(loaded.size(), c.mode == 2));
+        page.findChild<QRadioButton*>(QLatin1String(c.radio))->click();
+        EXPECT_EQ(shown(), loaded);
+    }
+}
+
 TEST_F(ScheduleConfig, ALaterReplyShowsWhatItOffers)
 {
     QJsonObject o = object(kRecord, 0);
