@@ -2953,6 +2953,10 @@
 <context>
     <name>CGlobalLogic</name>
     <message>
+        <source>The group %1 was not removed: removing %2 failed, please try again.</source>
+        <translation>Die Gruppe %1 wurde nicht entfernt: %2 konnte nicht entfernt werden, bitte erneut versuchen.</translation>
+    </message>
+    <message>
         <source>No microphone found</source>
         <translation>Kein Mikrofon gefunden</translation>
     </message>
