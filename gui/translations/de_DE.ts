@@ -2953,6 +2953,10 @@
 <context>
     <name>CGlobalLogic</name>
     <message>
+        <source>%1: the device&apos;s time could not be set.</source>
+        <translation>%1: Die Uhrzeit des Geräts konnte nicht gestellt werden.</translation>
+    </message>
+    <message>
         <source>The group %1 was not removed: removing %2 failed, please try again.</source>
         <translation>Die Gruppe %1 wurde nicht entfernt: %2 konnte nicht entfernt werden, bitte erneut versuchen.</translation>
     </message>

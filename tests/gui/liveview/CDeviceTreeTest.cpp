@@ -188,6 +188,31 @@ TEST_F(DeviceTree, GroupTimeSyncReachesOnlyThatGroupsDevices)
     m_facade->removeGroup(east);
 }
 
+// The library takes a time synchronisation at once and answers later; a device that refuses the
+// time is named to the operator, one that takes it is not.
+TEST_F(DeviceTree, ATimeTheDeviceRefusesIsToldToTheOperator)
+{
+    REQUIRE_SIMULATOR();
+    CDeviceSimulator sim;
+    ASSERT_TRUE(sim.Start(recorder("127.0.0.38"))) << sim.Output().toStdString();
+    const int id = addDevice(QStringLiteral("Clock"), "127.0.0.38", sim.Port());
+    ASSERT_TRUE(waitUntil([&] { return channelsShown(id); }, kBudgetMs));
+    QSignalSpy told(COperatorNotice::instance(), &COperatorNotice::message);
+    const QModelIndex row = indexOf(m_manager->findDeviceItem(ModelNo::DeviceTree, id));
+
+    sim.Control(QStringLiteral("history clear"));
+    contextMenu(row, QStringLiteral("Sync The System Time"));
+    ASSERT_TRUE(waitUntil([&] { return history(sim).contains(QStringLiteral("settime")); }, kBudgetMs));
+    // The device has answered once its history shows the request; the library answers the
+    // second, refused, request after it.
+    ASSERT_EQ(sim.Control(QStringLiteral("fail -1")), QStringLiteral("ok"));
+    contextMenu(row, QStringLiteral("Sync The System Time"));
+    ASSERT_TRUE(waitUntil([&] { return !told.isEmpty(); }, kBudgetMs));
+    ASSERT_EQ(sim.Control(QStringLiteral("fail 0")), QStringLiteral("ok"));
+    ASSERT_EQ(told.count(), 1);
+    EXPECT_EQ(told[0][0].toString(), QStringLiteral("Clock: the device's time could not be set."));
+}
+
 // An HCNet recorder beside the maker's: the HCNet SDK cannot set a clock, so its menu offers no
 // time synchronisation; everything else it offers as the maker's recorder does.
 TEST_F(DeviceTree, TimeSyncIsOfferedOnlyForRecordersThatCanSetTheirClock)
