@@ -140,7 +140,7 @@ void CGlobalLogic::finishGroupRemoval(int groupId)
         QStringList names;
         for (const Pelk_DeviceInfo& device : left)
             names << FieldText::read(device.Name);
-        COperatorNotice::raise(tr("The group %1 was not removed: removing %2 failed, please try again.")
+        COperatorNotice::raise(tr("The group %1 was not removed: it still holds %2. Please try again.")
                                    .arg(FieldText::read(group.Name), names.join(QStringLiteral(", "))));
         return;
     }

@@ -2957,8 +2957,8 @@
         <translation>%1: Die Uhrzeit des Geräts konnte nicht gestellt werden.</translation>
     </message>
     <message>
-        <source>The group %1 was not removed: removing %2 failed, please try again.</source>
-        <translation>Die Gruppe %1 wurde nicht entfernt: %2 konnte nicht entfernt werden, bitte erneut versuchen.</translation>
+        <source>The group %1 was not removed: it still holds %2. Please try again.</source>
+        <translation>Die Gruppe %1 wurde nicht entfernt: Sie enthält noch %2. Bitte erneut versuchen.</translation>
     </message>
     <message>
         <source>No microphone found</source>

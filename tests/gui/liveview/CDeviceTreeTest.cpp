@@ -319,7 +319,7 @@ TEST_F(DeviceTree, AGroupWhoseDeviceCannotBeRemovedStaysWithItAndTheOperatorIsTo
     };
     EXPECT_TRUE(shownInYard());
     ASSERT_EQ(told.count(), 1);
-    EXPECT_EQ(told[0][0].toString(), QStringLiteral("The group Yard was not removed: removing Hc failed, please try again."));
+    EXPECT_EQ(told[0][0].toString(), QStringLiteral("The group Yard was not removed: it still holds Hc. Please try again."));
     // What the next start reads: the group, and the device in it.
     Pelk_DeviceInfo inYard[4];
     int count = 4;
