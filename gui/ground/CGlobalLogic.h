@@ -388,6 +388,10 @@ private:
     // Once none of the group's removals runs: the group goes when it has no device left, else
     // it stays and the operator is told which devices could not be removed.
     void finishGroupRemoval(int groupId);
+    // Devices whose group is gone are listed under no group: earlier versions removed a group
+    // before its devices and left behind each device that failed to go. They move into the
+    // default group, which every list shows.
+    void adoptDevicesOfRemovedGroups(const std::vector<Pelk_DeviceGroupInfo>& groups, int groupCount);
 
     QPointer<QObject> m_tourPage;
     // The records of the devices being removed, for the lists once the library has removed them.

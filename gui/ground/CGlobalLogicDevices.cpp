@@ -279,6 +279,7 @@ int CGlobalLogic::loadDevices()
     int groupCount = kGroupsMax;
     if (Pelk_Client_GetGroupList(groups.data(), &groupCount) < 0)
         return 0;
+    adoptDevicesOfRemovedGroups(groups, groupCount);
     std::vector<Pelk_DeviceInfo> devices;
     for (int g = 0; g < std::min(groupCount, kGroupsMax); ++g) {
         const Pelk_DeviceGroupInfo& group = groups[static_cast<size_t>(g)];
@@ -290,6 +291,30 @@ int CGlobalLogic::loadDevices()
         emit groupDevicesLoaded(group.ID);
     }
     return 0;
+}
+
+void CGlobalLogic::adoptDevicesOfRemovedGroups(const std::vector<Pelk_DeviceGroupInfo>& groups, int groupCount)
+{
+    // A full list may have been cut; a cloud account's groups live in memory only.
+    Pelk_UserInfo user;
+    if (groupCount < 0 || groupCount >= kGroupsMax || Pelk_Client_GetLoginedUser(&user) < 1 || user.accountKind != 0)
+        return;
+    std::set<int> held;
+    for (int g = 0; g < groupCount; ++g)
+        held.insert(groups[static_cast<size_t>(g)].ID);
+    if (held.count(0) == 0)
+        return;
+    std::vector<Pelk_DeviceInfo> adopted;
+    Pelk_DeviceInfo record;
+    for (int more = Pelk_Client_GetFirstDevice(&record); more > 0; more = Pelk_Client_GetNextDevice(&record)) {
+        if (held.count(record.GroupID) == 0)
+            adopted.push_back(record);
+    }
+    // Only the group changes: the device is not logged in again.
+    for (Pelk_DeviceInfo& device : adopted) {
+        device.GroupID = 0;
+        Pelk_Client_EditDevice(device.ID, &device);
+    }
 }
 
 int CGlobalLogic::searchDevice(int includeAdded, int waitMs, int kind)
