@@ -274,8 +274,8 @@ public:
     int removeDevice(int device) override;
     int startRemoveDevice(int device) override;
     // What removes a device from the library (Pelk_Client_RemoveDevice, also when null): tests
-    // put in one that refuses some devices, as the library does when a logout never comes.
-    // Set while no removal runs.
+    // put in one that refuses some devices, as the library does when a device's logout is
+    // refused or never comes. Set while no removal runs.
     using DeviceRemover = std::function<int(int device)>;
     void setDeviceRemover(DeviceRemover remover);
     bool isRemovingDevice(int device) const override;
@@ -386,7 +386,7 @@ private:
     void endDeviceRemoval(int device, int result);
     int removeDeviceFromLibrary(int device);
     // Once none of the group's removals runs: the group goes when it has no device left, else
-    // it stays and the operator is told which devices could not be removed.
+    // it stays and the operator is told which devices it still holds.
     void finishGroupRemoval(int groupId);
     // Devices whose group is gone are listed under no group: earlier versions removed a group
     // before its devices and left behind each device that failed to go. They move into the
