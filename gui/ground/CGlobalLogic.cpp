@@ -83,7 +83,7 @@ CGlobalLogic::CGlobalLogic()
     connect(this, &CGlobalLogic::notifyRebootResult, this, &CGlobalLogic::onNotifyRebootResult);
 
     m_removal = std::make_unique<CDeviceRemoval>(
-        this, [](int device) { return Pelk_Client_RemoveDevice(device); },
+        this, [this](int device) { return removeDeviceFromLibrary(device); },
         [this](int device, int result) { endDeviceRemoval(device, result); });
 
     Pelk_Client_Init(0, &CGlobalLogic::onClientEvent, this, 0);

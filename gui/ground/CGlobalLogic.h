@@ -37,9 +37,11 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 Q_DECLARE_METATYPE(Pelk_UserInfo)
@@ -254,8 +256,11 @@ public:
     int startPreviewAllChannels(int device, int startWnd, int rangeFirstWnd, int stream, int rangeCount) override;
     int stopPreviewAllChannels(int device) override;
     int addGroup(const QString& name) override;
-    // GUI thread. The group's devices that are logged in are removed on the removal thread,
-    // each ending with deviceRemovalEnded.
+    // GUI thread. The group's devices go first, one by one (those logged in on the removal
+    // thread, each ending with deviceRemovalEnded), and the group once none is left: a device
+    // that stays keeps its group, so it is still shown there, and the operator is told.
+    // 1 when the removal was taken on (it may still be waiting for logouts; what it cannot
+    // remove is told to the operator), 0 for a group the library does not know.
     int removeGroup(int groupId) override;
     int addDevice(int groupId, int loginType, const QString& address, int port, const QString& identifier,
                   const QString& user, const QString& password, const QString& name, int vendor,
@@ -268,6 +273,11 @@ public:
     // callers off the GUI thread, and for tests.
     int removeDevice(int device) override;
     int startRemoveDevice(int device) override;
+    // What removes a device from the library (Pelk_Client_RemoveDevice, also when null): tests
+    // put in one that refuses some devices, as the library does when a device's logout is
+    // refused or never comes. Set while no removal runs.
+    using DeviceRemover = std::function<int(int device)>;
+    void setDeviceRemover(DeviceRemover remover);
     bool isRemovingDevice(int device) const override;
     bool isRemovingDevices() const override;
     int loadDevices();
@@ -374,10 +384,22 @@ private:
     void forgetRemovedDevice(const Pelk_DeviceInfo& record);
     // GUI thread: the end of a removal started with startRemoveDevice.
     void endDeviceRemoval(int device, int result);
+    int removeDeviceFromLibrary(int device);
+    // Once none of the group's removals runs: the group goes when it has no device left, else
+    // it stays and the operator is told which devices it still holds.
+    void finishGroupRemoval(int groupId);
+    // Devices whose group is gone are listed under no group: earlier versions removed a group
+    // before its devices and left behind each device that failed to go. They move into the
+    // default group, which every list shows.
+    void adoptDevicesOfRemovedGroups(const std::vector<Pelk_DeviceGroupInfo>& groups, int groupCount);
 
     QPointer<QObject> m_tourPage;
     // The records of the devices being removed, for the lists once the library has removed them.
     std::map<int, Pelk_DeviceInfo> m_removingRecords;
+    // Groups waiting for the removals of their devices to end, with those devices.
+    std::map<int, std::set<int>> m_groupRemovals;
+    std::mutex m_removerMutex;
+    DeviceRemover m_remover;
     // Made first, gone before the library is: its thread may be inside a removal export.
     std::unique_ptr<CDeviceRemoval> m_removal;
     // Window reports of the library's threads on their way to the GUI thread, many per posted

@@ -3,8 +3,11 @@
 #include "ground/CGlobalLogic.h"
 
 #include "ground/CGlobalData.h"
+#include "ground/COperatorNotice.h"
 #include "ground/FacadeSupport.h"
 #include "ground/FieldText.h"
+
+#include <QStringList>
 
 #include <algorithm>
 #include <vector>
@@ -101,20 +104,48 @@ int CGlobalLogic::addGroup(const QString& name)
 
 int CGlobalLogic::removeGroup(int groupId)
 {
-    const int result = Pelk_Client_RemoveGroup(groupId);
-    if (result < 1)
-        return result;
+    Pelk_DeviceGroupInfo group;
+    if (Pelk_Client_GetGroupInfo(groupId, &group) < 1)
+        return 0;
+    if (m_groupRemovals.count(groupId) != 0)
+        return 1;
+    // The devices go before their group: one whose removal fails keeps a group that exists, so
+    // the tree and the device manager still show it, and it is still there after a restart.
     std::vector<Pelk_DeviceInfo> devices;
     readGroupDevices(groupId, devices);
-    // A logged-in device waits for its logout, on the removal thread; the others go at once.
+    std::set<int>& waiting = m_groupRemovals[groupId];
     for (const Pelk_DeviceInfo& device : devices) {
-        if (device.loginHandle != 0)
-            startRemoveDevice(device.ID);
-        else
+        // A logged-in device waits for its logout, on the removal thread; the others go at once.
+        if (device.loginHandle != 0 || m_removal->isRemoving(device.ID)) {
+            if (startRemoveDevice(device.ID) >= 0)
+                waiting.insert(device.ID);
+        } else {
             removeDevice(device.ID);
+        }
     }
-    emit groupRemoved(groupId);
-    return result;
+    if (waiting.empty())
+        finishGroupRemoval(groupId);
+    return 1;
+}
+
+void CGlobalLogic::finishGroupRemoval(int groupId)
+{
+    m_groupRemovals.erase(groupId);
+    Pelk_DeviceGroupInfo group;
+    if (Pelk_Client_GetGroupInfo(groupId, &group) < 1)
+        return;
+    std::vector<Pelk_DeviceInfo> left;
+    readGroupDevices(groupId, left);
+    if (!left.empty()) {
+        QStringList names;
+        for (const Pelk_DeviceInfo& device : left)
+            names << FieldText::read(device.Name);
+        COperatorNotice::raise(tr("The group %1 was not removed: it still holds %2. Please try again.")
+                                   .arg(FieldText::read(group.Name), names.join(QStringLiteral(", "))));
+        return;
+    }
+    if (Pelk_Client_RemoveGroup(groupId) >= 1)
+        emit groupRemoved(groupId);
 }
 
 int CGlobalLogic::addDevice(int groupId, int loginType, const QString& address, int port, const QString& identifier,
@@ -170,11 +201,27 @@ int CGlobalLogic::removeDevice(int device)
     const int read = Pelk_Client_GetDeviceInfo(device, &record);
     if (read < 1)
         return read;
-    const int result = Pelk_Client_RemoveDevice(device);
+    const int result = removeDeviceFromLibrary(device);
     if (result < 0)
         return result;
     forgetRemovedDevice(record);
     return result;
+}
+
+int CGlobalLogic::removeDeviceFromLibrary(int device)
+{
+    DeviceRemover remover;
+    {
+        std::lock_guard<std::mutex> lock(m_removerMutex);
+        remover = m_remover;
+    }
+    return remover ? remover(device) : Pelk_Client_RemoveDevice(device);
+}
+
+void CGlobalLogic::setDeviceRemover(DeviceRemover remover)
+{
+    std::lock_guard<std::mutex> lock(m_removerMutex);
+    m_remover = std::move(remover);
 }
 
 int CGlobalLogic::startRemoveDevice(int device)
@@ -206,6 +253,14 @@ void CGlobalLogic::endDeviceRemoval(int device, int result)
     if (result >= 0)
         forgetRemovedDevice(record);
     emit deviceRemovalEnded(device, result);
+    for (auto group = m_groupRemovals.begin(); group != m_groupRemovals.end();) {
+        const int groupId = group->first;
+        const bool last = group->second.erase(device) != 0 && group->second.empty();
+        ++group;
+        // Erases its own entry: the iterator has moved on.
+        if (last)
+            finishGroupRemoval(groupId);
+    }
 }
 
 void CGlobalLogic::forgetRemovedDevice(const Pelk_DeviceInfo& record)
@@ -224,6 +279,7 @@ int CGlobalLogic::loadDevices()
     int groupCount = kGroupsMax;
     if (Pelk_Client_GetGroupList(groups.data(), &groupCount) < 0)
         return 0;
+    adoptDevicesOfRemovedGroups(groups, groupCount);
     std::vector<Pelk_DeviceInfo> devices;
     for (int g = 0; g < std::min(groupCount, kGroupsMax); ++g) {
         const Pelk_DeviceGroupInfo& group = groups[static_cast<size_t>(g)];
@@ -235,6 +291,30 @@ int CGlobalLogic::loadDevices()
         emit groupDevicesLoaded(group.ID);
     }
     return 0;
+}
+
+void CGlobalLogic::adoptDevicesOfRemovedGroups(const std::vector<Pelk_DeviceGroupInfo>& groups, int groupCount)
+{
+    // A full list may have been cut; a cloud account's groups live in memory only.
+    Pelk_UserInfo user;
+    if (groupCount < 0 || groupCount >= kGroupsMax || Pelk_Client_GetLoginedUser(&user) < 1 || user.accountKind != 0)
+        return;
+    std::set<int> held;
+    for (int g = 0; g < groupCount; ++g)
+        held.insert(groups[static_cast<size_t>(g)].ID);
+    if (held.count(0) == 0)
+        return;
+    std::vector<Pelk_DeviceInfo> adopted;
+    Pelk_DeviceInfo record;
+    for (int more = Pelk_Client_GetFirstDevice(&record); more > 0; more = Pelk_Client_GetNextDevice(&record)) {
+        if (held.count(record.GroupID) == 0)
+            adopted.push_back(record);
+    }
+    // Only the group changes: the device is not logged in again.
+    for (Pelk_DeviceInfo& device : adopted) {
+        device.GroupID = 0;
+        Pelk_Client_EditDevice(device.ID, &device);
+    }
 }
 
 int CGlobalLogic::searchDevice(int includeAdded, int waitMs, int kind)

@@ -158,6 +158,11 @@ void CGlobalLogic::dispatchEvent(int type, int kind, int a, int b, int c, intptr
     case PELK_EVENT_REBOOT_DONE:
         emit notifyRebootResult(a, c);
         break;
+    case PELK_EVENT_TIME_SYNC_DONE:
+        // The request was taken at once; only this answer says whether the device took the time.
+        if (c < 1)
+            COperatorNotice::raise(tr("%1: the device's time could not be set.").arg(deviceName(a)));
+        break;
     case PELK_EVENT_DEVICE_LOG_RECORD: {
         // An empty search reports a count of 0 with nothing behind p1.
         Pelk_LogInfo record;

@@ -18,6 +18,7 @@
 #include <QGridLayout>
 #include <QIcon>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QTabWidget>
 #include <QToolButton>
@@ -135,9 +136,11 @@ CPlaybackWidget::CPlaybackWidget(IPlaybackLogic* logic, QWidget* parent, int fir
     connect(m_timeView, &CPlaybackRecordTime::currentItemChanged, this, &CPlaybackWidget::onActiveWnd);
     connect(m_tabs, &QTabWidget::currentChanged, m_fileList, &CPlaybackRecordList::onGetRecordSource);
     if (facade) {
-        connect(facade, &CLogicSignals::playbackStoped, this, &CPlaybackWidget::onStoped);
+        connect(facade, &CLogicSignals::playbackStoped, this, &CPlaybackWidget::onPlaybackReported);
         connect(facade, &CLogicSignals::emitChangedStopedStyle, m_toolBar, &CPlaybackToolBtnPanel::emitChangedStopedStyle);
-        connect(facade, &CLogicSignals::emitChangedPausedStyle, m_toolBar, &CPlaybackToolBtnPanel::emitChangedPausedStyle);
+        // A report may name another window, or come late from a library thread (a start queued
+        // before a search stopped the window): the button is set from what the current window does.
+        connect(facade, &CLogicSignals::emitChangedPausedStyle, this, &CPlaybackWidget::showPlayState);
         connect(facade, &CLogicSignals::playbackSlowedSpeed, m_toolBar, &CPlaybackToolBtnPanel::onSlowedSpeed);
         connect(facade, &CLogicSignals::playbackFastedSpeed, m_toolBar, &CPlaybackToolBtnPanel::onFastedSpeed);
     }
@@ -188,6 +191,7 @@ void CPlaybackWidget::onSearchRecord_CloseAllPlayBack()
 {
     for (int wnd = m_firstWindow; wnd < m_firstWindow + PlaybackCommon::kTimeRows; ++wnd)
         m_shownView->StopPlayback(wnd);
+    showPlayState();
     emit preSearchRecord();
 }
 
@@ -270,14 +274,15 @@ void CPlaybackWidget::onActiveWnd(int index)
             }
         }
     }
-    // The play button shows what the selected window does: a click pauses a window that plays
-    // and starts one that does not.
-    emit emitChangedPausedStyle(status != kPlayingStatus);
+    showPlayState();
     m_display->onActiveWnd(index);
 }
 
 void CPlaybackWidget::onPlayOrPause()
 {
+    // The click has toggled the button already; a start or pause that does not happen (no
+    // record chosen, a row without records) must not leave it toggled.
+    const auto showState = qScopeGuard([this] { showPlayState(); });
     const int status = m_logic->getPlaybackStatus(m_currentWindow);
     if (status == 0 || status == 3) {
         m_shownView->onPlayRecord(currentIndex());
@@ -286,6 +291,13 @@ void CPlaybackWidget::onPlayOrPause()
     emit playbackSlowedSpeed(kNormalSpeed);
     emit playbackFastedSpeed(kNormalSpeed);
     m_shownView->onPlayOrPause(currentIndex());
+}
+
+void CPlaybackWidget::showPlayState()
+{
+    int kind = 0;
+    const int status = m_logic ? m_logic->getPlayStatus(m_currentWindow, &kind) : 0;
+    emit emitChangedPausedStyle(status != kPlayingStatus);
 }
 
 void CPlaybackWidget::onStopBtnClicked() { m_shownView->StopPlayback(m_currentWindow); }
@@ -303,12 +315,23 @@ void CPlaybackWidget::onStoped(bool stopped, long device, int channel, int wnd)
         m_display->onOpenVideo(wnd, TileBinding::pack(static_cast<int>(device), channel));
 }
 
+void CPlaybackWidget::onPlaybackReported(bool stopped, long device, int channel, int wnd)
+{
+    // A report from a library thread may arrive after its window was stopped or started again
+    // (a start queued while a new search stopped every window): the display follows what the
+    // window does now.
+    int kind = 0;
+    const bool plays = m_logic->getPlayStatus(wnd, &kind) > 0;
+    if (stopped != plays)
+        onStoped(stopped, device, channel, wnd);
+}
+
 void CPlaybackWidget::onPlayTimeChanged(long wnd, long position, long time)
 {
     if (position == -1) {
         emit emitclosePlayWnd(static_cast<int>(wnd));
         emit emitChangedStopedStyle(true);
-        emit emitChangedPausedStyle(true);
+        showPlayState();
         m_slider->setValue(0);
         return;
     }

@@ -78,6 +78,12 @@ protected:
 
 private:
     int currentIndex() const { return m_currentWindow - m_firstWindow; }
+    // The play button shows what a click does to the current window, as the library has it now:
+    // pause a window that plays, start or resume any other.
+    void showPlayState();
+    // The library's report that a window started or stopped, passed on to onStoped while it
+    // still holds.
+    void onPlaybackReported(bool stopped, long device, int channel, int wnd);
 
     QTabWidget* m_tabs = nullptr;
     CDisplayWidget* m_display = nullptr;

@@ -2953,6 +2953,14 @@
 <context>
     <name>CGlobalLogic</name>
     <message>
+        <source>%1: the device&apos;s time could not be set.</source>
+        <translation>%1: Die Uhrzeit des Geräts konnte nicht gestellt werden.</translation>
+    </message>
+    <message>
+        <source>The group %1 was not removed: it still holds %2. Please try again.</source>
+        <translation>Die Gruppe %1 wurde nicht entfernt: Sie enthält noch %2. Bitte erneut versuchen.</translation>
+    </message>
+    <message>
         <source>No microphone found</source>
         <translation>Kein Mikrofon gefunden</translation>
     </message>

@@ -177,9 +177,9 @@ TEST_F(GlobalLogicSimulator, WindowsOfADeviceThatComesBackAreReopenedWhereTheyWe
 }
 
 // A group removed while the live-view module works through snapshots of channels that open
-// slowly (the device answers each request 2 s late): the call comes back with the group gone
-// and its logged-in device still being removed, and the device goes once it is logged out,
-// later than the library's own limit for one try.
+// slowly (the device answers each request 2 s late): the call comes back with its logged-in
+// device still being removed, the device goes once it is logged out, later than the library's
+// own limit for one try, and the group after it.
 TEST_F(GlobalLogicSimulator, AGroupsLoggedInDeviceGoesAfterTheCallOnceItIsLoggedOut)
 {
     const int group = m_facade->addGroup(QStringLiteral("Yard"));
@@ -191,14 +191,14 @@ TEST_F(GlobalLogicSimulator, AGroupsLoggedInDeviceGoesAfterTheCallOnceItIsLogged
     ASSERT_TRUE(waitUntil([&] { return m_connected.contains(yard); }, kSimulatorBudgetMs));
     QSignalSpy removed(m_facade, &CGlobalLogic::deviceRemoved);
     QSignalSpy ended(m_facade, &CGlobalLogic::deviceRemovalEnded);
+    QSignalSpy groupGone(m_facade, &CGlobalLogic::groupRemoved);
     ASSERT_EQ(m_sim.Control(QStringLiteral("slow 2000")), QStringLiteral("ok"));
     for (int channel = 0; channel < 4; ++channel)
         m_facade->captureByChannel(m_device, channel, 0);
 
     ASSERT_GE(m_facade->removeGroup(group), 1);
     EXPECT_TRUE(m_facade->isRemovingDevice(yard));
-    Pelk_DeviceGroupInfo info;
-    EXPECT_LT(m_facade->getGroupInfo(group, &info), 1);
+    EXPECT_EQ(groupGone.count(), 0);
 
     ASSERT_TRUE(waitUntil([&] { return !m_facade->isRemovingDevice(yard); }, 120000));
     ASSERT_EQ(m_sim.Control(QStringLiteral("slow 0")), QStringLiteral("ok"));
@@ -209,4 +209,8 @@ TEST_F(GlobalLogicSimulator, AGroupsLoggedInDeviceGoesAfterTheCallOnceItIsLogged
     EXPECT_EQ(removed[0][0].value<Pelk_DeviceInfo>().ID, yard);
     Pelk_DeviceInfo record;
     EXPECT_LT(m_facade->getDeviceInfo(yard, &record), 1);
+    ASSERT_EQ(groupGone.count(), 1);
+    EXPECT_EQ(groupGone[0][0].toInt(), group);
+    Pelk_DeviceGroupInfo info;
+    EXPECT_LT(m_facade->getGroupInfo(group, &info), 1);
 }

@@ -8,6 +8,8 @@
 #include "liveview/CTreeCommandHandler.h"
 
 #include "ground/CGlobalLogic.h"
+#include "ground/COperatorNotice.h"
+#include "widgets/CDeviceListModel.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/CModelManager.h"
 #include "widgets/CMyListView.h"
@@ -186,6 +188,31 @@ TEST_F(DeviceTree, GroupTimeSyncReachesOnlyThatGroupsDevices)
     m_facade->removeGroup(east);
 }
 
+// The library takes a time synchronisation at once and answers later; a device that refuses the
+// time is named to the operator, one that takes it is not.
+TEST_F(DeviceTree, ATimeTheDeviceRefusesIsToldToTheOperator)
+{
+    REQUIRE_SIMULATOR();
+    CDeviceSimulator sim;
+    ASSERT_TRUE(sim.Start(recorder("127.0.0.38"))) << sim.Output().toStdString();
+    const int id = addDevice(QStringLiteral("Clock"), "127.0.0.38", sim.Port());
+    ASSERT_TRUE(waitUntil([&] { return channelsShown(id); }, kBudgetMs));
+    QSignalSpy told(COperatorNotice::instance(), &COperatorNotice::message);
+    const QModelIndex row = indexOf(m_manager->findDeviceItem(ModelNo::DeviceTree, id));
+
+    sim.Control(QStringLiteral("history clear"));
+    contextMenu(row, QStringLiteral("Sync The System Time"));
+    ASSERT_TRUE(waitUntil([&] { return history(sim).contains(QStringLiteral("settime")); }, kBudgetMs));
+    // The device has answered once its history shows the request; the library answers the
+    // second, refused, request after it.
+    ASSERT_EQ(sim.Control(QStringLiteral("fail -1")), QStringLiteral("ok"));
+    contextMenu(row, QStringLiteral("Sync The System Time"));
+    ASSERT_TRUE(waitUntil([&] { return !told.isEmpty(); }, kBudgetMs));
+    ASSERT_EQ(sim.Control(QStringLiteral("fail 0")), QStringLiteral("ok"));
+    ASSERT_EQ(told.count(), 1);
+    EXPECT_EQ(told[0][0].toString(), QStringLiteral("Clock: the device's time could not be set."));
+}
+
 // An HCNet recorder beside the maker's: the HCNet SDK cannot set a clock, so its menu offers no
 // time synchronisation; everything else it offers as the maker's recorder does.
 TEST_F(DeviceTree, TimeSyncIsOfferedOnlyForRecordersThatCanSetTheirClock)
@@ -243,6 +270,70 @@ TEST_F(DeviceTree, GroupRemovalAsksNamingItsDevicesAndEscapeKeepsIt)
     Pelk_DeviceInfo record;
     EXPECT_TRUE(waitUntil([&] { return m_facade->getDeviceInfo(id, &record) < 1; }, kBudgetMs));
     m_devices.removeAll(id);
+}
+
+// A group of two vendors' recorders whose HCNet recorder cannot be removed (its SDK refuses the
+// logout, and the library keeps the device): the maker's recorder goes, the group stays with the
+// HCNet recorder in it, in the tree, in the device manager's list and for the next start, and
+// the operator is told which device stayed.
+TEST_F(DeviceTree, AGroupWhoseDeviceCannotBeRemovedStaysWithItAndTheOperatorIsTold)
+{
+    REQUIRE_SIMULATOR();
+    CDeviceSimulator sim;
+    CDeviceSimulator::Options options = recorder("127.0.0.37");
+    options.portOptions << QStringLiteral("--hcnet-port");
+    ASSERT_TRUE(sim.Start(options)) << sim.Output().toStdString();
+    const int yard = m_facade->addGroup(QStringLiteral("Yard"));
+    ASSERT_GT(yard, 0);
+    const int maker = addDevice(QStringLiteral("Maker"), "127.0.0.37", sim.Port(), yard);
+    // The same simulated recorder, reached through the HCNet SDK under another loopback name.
+    const int hcnet = m_facade->addDevice(yard, 0, QStringLiteral("127.37"), sim.OptionPort(QStringLiteral("--hcnet-port")),
+                                          QString(), QStringLiteral("admin"), QStringLiteral("admin"),
+                                          QStringLiteral("Hc"), 2, true);
+    ASSERT_GT(maker, 0);
+    ASSERT_GT(hcnet, 0);
+    m_devices << hcnet;
+    ASSERT_TRUE(waitUntil([&] { return channelsShown(maker) && channelsShown(hcnet); }, kBudgetMs));
+    m_facade->setDeviceRemover(
+        [hcnet](int device) { return device == hcnet ? -1 : Pelk_Client_RemoveDevice(device); });
+    QSignalSpy told(COperatorNotice::instance(), &COperatorNotice::message);
+
+    answerNextBox(pressYes);
+    contextMenu(indexOf(m_manager->findGroupItem(ModelNo::DeviceTree, yard)), QStringLiteral("Remove"));
+    ASSERT_TRUE(waitUntil([&] { return !m_facade->isRemovingDevices(); }, kBudgetMs));
+    m_facade->setDeviceRemover(nullptr);
+
+    Pelk_DeviceInfo record;
+    EXPECT_LT(m_facade->getDeviceInfo(maker, &record), 1);
+    EXPECT_EQ(m_manager->findDeviceItem(ModelNo::DeviceTree, maker), nullptr);
+    ASSERT_EQ(m_facade->getDeviceInfo(hcnet, &record), 1);
+    EXPECT_EQ(record.GroupID, yard);
+    Pelk_DeviceGroupInfo info;
+    EXPECT_EQ(m_facade->getGroupInfo(yard, &info), 1);
+    const auto shownInYard = [&] {
+        const QStandardItem* item = m_manager->findDeviceItem(ModelNo::DeviceTree, hcnet);
+        const CDeviceListModel* added = m_manager->deviceList(ModelNo::AddedDeviceList);
+        const int row = added->rowOf(hcnet);
+        return item && item->parent() == m_manager->findGroupItem(ModelNo::DeviceTree, yard) && row >= 0
+            && added->index(row, 4).data().toString() == QStringLiteral("Yard");
+    };
+    EXPECT_TRUE(shownInYard());
+    ASSERT_EQ(told.count(), 1);
+    EXPECT_EQ(told[0][0].toString(), QStringLiteral("The group Yard was not removed: it still holds Hc. Please try again."));
+    // What the next start reads: the group, and the device in it.
+    Pelk_DeviceInfo inYard[4];
+    int count = 4;
+    ASSERT_EQ(Pelk_Client_GetLocalDeviceList(yard, inYard, &count), 1);
+    EXPECT_EQ(inYard[0].ID, hcnet);
+
+    // Asked again, with the device's logout coming, the group goes with it.
+    answerNextBox(pressYes);
+    contextMenu(indexOf(m_manager->findGroupItem(ModelNo::DeviceTree, yard)), QStringLiteral("Remove"));
+    EXPECT_TRUE(waitUntil([&] { return m_manager->findGroupItem(ModelNo::DeviceTree, yard) == nullptr; }, kBudgetMs));
+    EXPECT_LT(m_facade->getDeviceInfo(hcnet, &record), 1);
+    EXPECT_LT(m_facade->getGroupInfo(yard, &info), 1);
+    EXPECT_EQ(told.count(), 1);
+    m_devices.removeAll(hcnet);
 }
 
 // Double-click plays or stops a channel by its playing flag; a menu left open while the device

@@ -192,6 +192,39 @@ TEST_F(PlaybackSimulator, ThePlayButtonFollowsTheSelectedWindow)
     }
 }
 
+// A new search stops the selected window whether it plays or was paused: afterwards nothing
+// plays there and the play button offers "Play".
+TEST_F(PlaybackSimulator, ANewSearchLeavesThePlayButtonAtPlayForAPlayingOrPausedWindow)
+{
+    QToolButton* play = m_window->toolBar()->button(CPlaybackToolBtnPanel::PlayBtn);
+    CVideoWnd* grid = m_window->display()->videoWnd();
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused);
+        ASSERT_NO_FATAL_FAILURE(searchDay());
+        m_window->recordToggle()->setChecked(true);
+        QTableView* view = list()->view();
+        const QRect cell = view->visualRect(list()->model()->index(0, 1));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        doubleClickAt(view->viewport(), cell.center());
+        ASSERT_TRUE(waitUntil([&] { return playing(0); }, kSimulatorBudgetMs));
+        QSubWidget* area = grid->wndWidget(grid->wndHandleAt(0))->renderArea();
+        QTest::mouseClick(area, Qt::LeftButton, {}, area->rect().center());
+        ASSERT_EQ(m_window->currentWindow(), 256);
+        EXPECT_EQ(play->toolTip(), QStringLiteral("Pause"));
+        if (paused) {
+            QTest::mouseClick(play, Qt::LeftButton);
+            ASSERT_EQ(m_facade->getPlaybackStatus(256), 2);
+            EXPECT_EQ(play->toolTip(), QStringLiteral("Play"));
+        }
+
+        ASSERT_NO_FATAL_FAILURE(searchDay());
+        EXPECT_EQ(m_facade->getPlaybackStatus(256), 0);
+        EXPECT_FALSE(playing(0));
+        EXPECT_FALSE(play->isChecked());
+        EXPECT_EQ(play->toolTip(), QStringLiteral("Play"));
+    }
+}
+
 TEST_F(PlaybackSimulator, ADownloadArrivesWholeAndIsShownInTheFileManager)
 {
     ASSERT_NO_FATAL_FAILURE(searchDay());

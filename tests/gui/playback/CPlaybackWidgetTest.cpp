@@ -3,6 +3,7 @@
 // local paths that do not fit are refused, and a search stops the windows and empties the views.
 #include "../ground/FacadeTestSupport.h"
 #include "PlaybackTestSupport.h"
+#include "WaitUntil.h"
 
 #include "liveview/CDisplayWidget.h"
 #include "liveview/CVideoWidget.h"
@@ -20,6 +21,8 @@
 #include <QStandardItemModel>
 #include <QTest>
 #include <QToolButton>
+
+#include <thread>
 
 namespace {
 
@@ -101,25 +104,48 @@ TEST_F(PlaybackWindow, ProgressMovesOnlyTheCurrentWindowsSlider)
     m_window.onPlayTimeChanged(-3, 10, kWidgetBegin.toSecsSinceEpoch());
 }
 
-TEST_F(PlaybackWindow, ThePlayButtonShowsWhetherTheWindowPlays)
+// The play button tells what a click does to the current window as the library has it; no
+// window plays here. Reports change nothing it shows: one of another window, and a start that a
+// library thread reported just before the operator's new search stopped the windows, which
+// reaches the window only after that stop (nor does that start mark the stopped window playing).
+TEST_F(PlaybackWindow, ThePlayButtonFollowsTheCurrentWindowNotLateOrOtherReports)
 {
     QToolButton* play = m_window.toolBar()->button(CPlaybackToolBtnPanel::PlayBtn);
-    auto window = [](int closed) {
-        CGlobalLogic::onClientEvent(3, 15, 7, 1, closed, 0, 257, 1, CGlobalLogic::instance());
+    const auto reportStart = [&](int wnd) {
+        std::thread([wnd] { CGlobalLogic::onClientEvent(3, 15, 7, 1, 0, 0, wnd, 1, CGlobalLogic::instance()); }).join();
     };
-    // The icon shows the state (play icon while playing), the tip what a click does.
-    const struct {
-        int closed;
-        bool checked;
-        const char* tip;
-    } steps[] = {{0, true, "Pause"}, {1, false, "Play"}, {0, true, "Pause"}};
-    for (const auto& step : steps) {
-        SCOPED_TRACE(step.closed);
-        window(step.closed);
-        EXPECT_EQ(play->isChecked(), step.checked);
-        EXPECT_EQ(play->toolTip(), QString::fromLatin1(step.tip));
+    // The report's signals were queued before this call, so they have reached the window when it runs.
+    const auto delivered = [] {
+        bool ran = false;
+        QMetaObject::invokeMethod(qApp, [&ran] { ran = true; }, Qt::QueuedConnection);
+        return waitUntil([&ran] { return ran; }, 10000);
+    };
+    const auto showsPlay = [&] { return !play->isChecked() && play->toolTip() == QStringLiteral("Play"); };
+
+    reportStart(256);
+    m_window.onSearchRecord_CloseAllPlayBack();
+    ASSERT_TRUE(delivered());
+    EXPECT_FALSE(playing(0));
+    EXPECT_TRUE(showsPlay());
+
+    reportStart(257);
+    ASSERT_TRUE(delivered());
+    EXPECT_TRUE(showsPlay());
+}
+
+// A click toggles the button before anything answers: when it starts nothing (the time view has
+// no row for the window), the button goes back to "Play".
+TEST_F(PlaybackWindow, APlayClickThatStartsNothingLeavesThePlayButtonAtPlay)
+{
+    QToolButton* play = m_window.toolBar()->button(CPlaybackToolBtnPanel::PlayBtn);
+    m_window.toolBar()->modeBox()->setCurrentIndex(1);
+    for (int click = 0; click < 2; ++click) {
+        SCOPED_TRACE(click);
+        QTest::mouseClick(play, Qt::LeftButton);
+        EXPECT_FALSE(play->isChecked());
+        EXPECT_EQ(play->toolTip(), QStringLiteral("Play"));
     }
-    window(1);
+    m_window.toolBar()->modeBox()->setCurrentIndex(0);
 }
 
 TEST_F(PlaybackWindow, ASliderClickSeeksToThePositionUnderIt)

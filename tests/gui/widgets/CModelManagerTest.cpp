@@ -962,6 +962,37 @@ ModelDump dumpModels(const CModelManager* manager)
     return dump;
 }
 
+// An earlier version removed a group before its devices and left behind each device that failed
+// to go, under a group no list shows. The next login lists such a device in the default group,
+// in the trees and the device manager's list, and keeps it there.
+TEST_F(ModelManager, ADeviceWhoseGroupIsGoneIsListedInTheDefaultGroupAtTheLogin)
+{
+    const int gone = m_facade->addGroup(QStringLiteral("Gone"));
+    ASSERT_GT(gone, 0);
+    std::vector<int> ids;
+    const int left = addGrouped({QStringLiteral("Left behind"), "127.0.1.9", gone, 2}, ids);
+    ASSERT_GT(left, 0);
+    // What such a version left in the store: the group without its device.
+    ASSERT_EQ(Pelk_Client_RemoveGroup(gone), 1);
+
+    CModelManager::destroyInstance();
+    m_manager = CModelManager::instance();
+    m_facade->loadDevices();
+
+    for (int number : {ModelNo::CheckTree, ModelNo::DeviceOnlyTree, ModelNo::DeviceTree}) {
+        const QStandardItem* item = m_manager->findDeviceItem(number, left);
+        ASSERT_NE(item, nullptr) << number;
+        EXPECT_EQ(item->parent(), m_manager->findGroupItem(number, 0)) << number;
+    }
+    const CDeviceListModel* added = m_manager->deviceList(ModelNo::AddedDeviceList);
+    ASSERT_GE(added->rowOf(left), 0);
+    EXPECT_EQ(added->index(added->rowOf(left), 4).data().toString(), QStringLiteral("Default Group"));
+    Pelk_DeviceInfo record;
+    ASSERT_EQ(m_facade->getDeviceInfo(left, &record), 1);
+    EXPECT_EQ(record.GroupID, 0);
+    EXPECT_EQ(FieldText::read(record.Name), QStringLiteral("Left behind"));
+}
+
 // The login's load inserts each group's stored devices together, and the rows it builds are
 // those the devices got one by one as they were added: same rows, names, roles, boxes and order
 // in every tree and list, before and after one device is added and one removed.
