@@ -94,6 +94,31 @@ public:
         return shifted;
     }
 
+    // For a loop that reads the data itself where HasRoomFor allowed, from BitPosition() on:
+    // the data, and the eight bytes from byte `at` on, first byte on top.
+    const uint8_t* Data() const { return m_data; }
+    static uint64_t LoadWord(const uint8_t* p)
+    {
+        uint8_t b[8];
+        std::memcpy(b, p, 8);
+        return (static_cast<uint64_t>(b[0]) << 56) | (static_cast<uint64_t>(b[1]) << 48) |
+               (static_cast<uint64_t>(b[2]) << 40) | (static_cast<uint64_t>(b[3]) << 32) |
+               (static_cast<uint64_t>(b[4]) << 24) | (static_cast<uint64_t>(b[5]) << 16) |
+               (static_cast<uint64_t>(b[6]) << 8) | static_cast<uint64_t>(b[7]);
+    }
+    // Moves on to `position` (not before the current one) after such a loop, which HasRoomFor
+    // allowed: the reader then stands as if it had skipped there.
+    void SkipInsideTo(uint64_t position)
+    {
+        m_next = position >> 3;
+        m_cache = 0;
+        m_valid = 0;
+        RefillInside();
+        const int bit = static_cast<int>(position & 7);
+        m_cache <<= bit;
+        m_valid -= bit;
+    }
+
     uint32_t ReadBits(int n)
     {
         const uint32_t v = PeekBits(n);
@@ -139,16 +164,6 @@ private:
 
     // Refill where eight whole bytes are known to remain.
     void RefillInside() { Merge(LoadWord(m_data + m_next)); }
-
-    static uint64_t LoadWord(const uint8_t* p)
-    {
-        uint8_t b[8];
-        std::memcpy(b, p, 8);
-        return (static_cast<uint64_t>(b[0]) << 56) | (static_cast<uint64_t>(b[1]) << 48) |
-               (static_cast<uint64_t>(b[2]) << 40) | (static_cast<uint64_t>(b[3]) << 32) |
-               (static_cast<uint64_t>(b[4]) << 24) | (static_cast<uint64_t>(b[5]) << 16) |
-               (static_cast<uint64_t>(b[6]) << 8) | static_cast<uint64_t>(b[7]);
-    }
 
     void Merge(uint64_t word)
     {
