@@ -105,10 +105,15 @@ struct PackedEntry {
     uint32_t bits;
 };
 
-// The slot of each scan position in the first row and column of an intra block's levels
-// (ReadIntraBlockH263): the row's positions at 0 to 7, the column's below the first at 9 to
-// 15, every other position at 8.
-uint8_t g_edgeSlots[3][64]; // [scan][position in the scan]
+// Each scan position's raster position and, above it (<< 8), its slot in the first row and
+// column of an intra block's levels (ReadIntraBlockH263): the row's positions at 0 to 7, the
+// column's below the first at 9 to 15, every other position at 8. One load gives both.
+uint16_t g_scanSlots[3][64]; // [scan][position in the scan]
+
+// The H.263 method's dequantisation of every level the code tables give (magnitudes up to 27)
+// for each quantiser: a load instead of the arithmetic with the quantiser per code.
+constexpr int32_t kMaxTableLevel = 27;
+int16_t g_h263Levels[32][2 * kMaxTableLevel + 1]; // [quant][kMaxTableLevel + level]
 
 uint8_t g_maxLevel[2][2][64];         // LMAX [intra][last][run]
 uint8_t g_maxRun[2][2][64];           // RMAX [intra][last][level]
@@ -198,7 +203,14 @@ void BuildCoefficientTable()
     for (int scan = 0; scan < 3; ++scan) {
         for (int p = 0; p < 64; ++p) {
             const int r = kScanTables[scan][p];
-            g_edgeSlots[scan][p] = static_cast<uint8_t>(r < 8 ? r : ((r & 7) == 0 ? 8 + (r >> 3) : 8));
+            const int slot = r < 8 ? r : ((r & 7) == 0 ? 8 + (r >> 3) : 8);
+            g_scanSlots[scan][p] = static_cast<uint16_t>(r | slot << 8);
+        }
+    }
+    for (int32_t quant = 0; quant < 32; ++quant) {
+        const int32_t q = quant < 1 ? 1 : quant;
+        for (int32_t level = -kMaxTableLevel; level <= kMaxTableLevel; ++level) {
+            g_h263Levels[quant][kMaxTableLevel + level] = H263Dequantised(level, 2 * q, (q & 1) ? q : q - 1);
         }
     }
     BuildTcoefTable<21>(1, kIntraCodes, kIntraMaxLevel);
@@ -414,26 +426,24 @@ struct IntraLevels {
 // whole block afterwards; as read, only those of the first row and column are kept (in their
 // edge slots), which the prediction adds to and dequantises again.
 struct IntraLevelsH263 {
-    const uint8_t* scan;
-    const uint8_t* slots;
+    const uint16_t* scanSlots;
+    const int16_t* dequantised; // g_h263Levels of the quantiser, at level 0
     int16_t* edges;
     int16_t* coefficients;
-    int32_t q2;
-    int32_t qa;
+    int32_t quant;
 
-    // Codes of the table, all but the escapes: magnitudes of at most 27, which dequantise to at
-    // most 2 * 31 * 27 + 31, inside the limits, and never 0, so the sign is applied without a
-    // branch and nothing needs limiting.
+    // Codes of the table, all but the escapes: magnitudes of at most 27.
     void Put(int32_t p, int32_t level) const
     {
-        const int32_t sign = level >> 31;
-        edges[slots[p]] = static_cast<int16_t>(level);
-        coefficients[scan[p]] = static_cast<int16_t>(q2 * level + ((qa ^ sign) - sign));
+        const uint32_t to = scanSlots[p];
+        edges[to >> 8] = static_cast<int16_t>(level);
+        coefficients[to & 255] = dequantised[level];
     }
     void PutEscaped(int32_t p, int32_t level) const
     {
-        edges[slots[p]] = static_cast<int16_t>(level);
-        coefficients[scan[p]] = H263Dequantised(level, q2, qa);
+        const uint32_t to = scanSlots[p];
+        edges[to >> 8] = static_cast<int16_t>(level);
+        coefficients[to & 255] = H263Dequantised(level, 2 * quant, (quant & 1) ? quant : quant - 1);
     }
 };
 
@@ -512,15 +522,14 @@ int32_t ReadIntraLevels(CWaterMarkReader& waterMark, CBitReader& reader, const L
 
 IntraLevelsH263 H263Levels(int16_t* edges, int16_t* coefficients, int32_t scan, int32_t quant)
 {
-    return {kScanTables[scan], g_edgeSlots[scan], edges, coefficients, 2 * quant, (quant & 1) ? quant : quant - 1};
+    return {g_scanSlots[scan], g_h263Levels[quant & 31] + kMaxTableLevel, edges, coefficients, quant};
 }
 } // namespace
 
 Coefficient DirectBits::Escape(uint64_t bits)
 {
     const Escaped e = EscapeFields(1, static_cast<uint32_t>(bits >> 32));
-    position += static_cast<uint64_t>(e.length);
-    word = CBitReader::LoadWord(data + (position >> 3));
+    SkipAndPeek(e.length);
     return e.c;
 }
 
@@ -675,14 +684,70 @@ inline void InterBlock(CBitReader& r, CBitReader& reader, int16_t* block, const 
     rule.Finish(block);
 }
 
+// InterBlock on the data itself (DirectBits), where the blocks have room.
+template <typename Rule>
+inline void InterBlockDirect(DirectBits& in, int16_t* block, const uint8_t* scan, Rule& rule)
+{
+    int32_t p = 0;
+    uint64_t bits = in.Peek();
+    for (;;) {
+        const PackedEntry e(g_packedInter[bits >> 52]);
+        if (e.bits != 0) {
+            // 0 or -1: the sign bit, last of the code's bits, moved to the top and spread.
+            const int32_t sign = static_cast<int32_t>(static_cast<int64_t>(bits << (e.length() - 1)) >> 63);
+            bits = in.SkipAndPeek(e.length());
+            p += e.run();
+            if (p > 63) {
+                break;
+            }
+            block[scan[p]] = rule.FromTable(e.level(), sign, p);
+            ++p;
+            if (e.last()) {
+                break;
+            }
+            continue;
+        }
+        if ((bits >> 57) != 3) {
+            break;
+        }
+        const Escaped escaped = EscapeFields(0, static_cast<uint32_t>(bits >> 32));
+        in.SkipAndPeek(escaped.length);
+        if (escaped.c.run < 0) {
+            break;
+        }
+        // Not the bits SkipAndPeek answers: after an escape they may be too few for another.
+        bits = in.Peek();
+        p += escaped.c.run;
+        if (p > 63) {
+            break;
+        }
+        block[scan[p]] = rule.FromEscape(escaped.c.level, p);
+        ++p;
+        if (escaped.c.last) {
+            break;
+        }
+    }
+    rule.Finish(block);
+}
+
 // The `count` blocks of a macroblock one after the other, each with a fresh copy of `rule`.
-// One call and one copy of the reader for all of them: entering and leaving costs about
-// as much as the few codes of a typical inter block. Whether the end-of-data tests can go
-// is decided block by block, as the room for one block is what they need: at small picture
-// sizes the room for a whole macroblock's worst case would be a large part of a packet.
+// One call for all of them: entering and leaving costs about as much as the few codes of a
+// typical inter block. With room for all of them the codes are read from the data itself
+// (DirectBits). Otherwise, on one copy of the reader, whether the end-of-data tests can go is
+// decided block by block, as the room for one block is what they need: at small picture sizes
+// the room for a whole macroblock's worst case would be a large part of a packet.
 template <typename Rule>
 void ReadInterBlocks(CBitReader& reader, int16_t* blocks, int32_t count, const uint8_t* scan, const Rule& rule)
 {
+    if (reader.HasRoomFor(static_cast<uint32_t>(count) * kMaxBlockBits)) {
+        DirectBits in(reader);
+        for (int32_t i = 0; i < count; ++i) {
+            Rule blockRule = rule;
+            InterBlockDirect(in, blocks + 64 * i, scan, blockRule);
+        }
+        in.Finish(reader);
+        return;
+    }
     CBitReader r = reader;
     for (int32_t i = 0; i < count; ++i) {
         Rule blockRule = rule;

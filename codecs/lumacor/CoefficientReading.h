@@ -42,27 +42,37 @@ constexpr uint32_t kMaxIntraMacroblockBits = 6 * (kMaxBlockBits + 25);
 // the reader where the blocks ended.
 struct DirectBits {
     const uint8_t* data;
-    uint64_t position;
-    uint64_t word; // the eight bytes from position / 8 on
+    const uint8_t* at; // the byte of the position
+    uint64_t bit;      // the position's bit in it, 0 to 7
+    uint64_t word;     // the eight bytes from `at` on
 
     explicit DirectBits(const CBitReader& reader)
-        : data(reader.Data()), position(reader.BitPosition()), word(CBitReader::LoadWord(data + (position >> 3)))
+        : data(reader.Data()),
+          at(data + (reader.BitPosition() >> 3)),
+          bit(reader.BitPosition() & 7),
+          word(CBitReader::LoadWord(at))
     {
     }
 
     // The next bits, at least 57 of them, the first on top.
-    uint64_t Peek() const { return word << (position & 7); }
-    // Skips at most 32 bits and answers the bits after them.
+    uint64_t Peek() const { return word << bit; }
+    // Skips at most 32 bits and answers the bits after them: at least 57 - n of them, enough
+    // for a code of the tables after a skip of at most 13 bits; after a longer skip, Peek.
     uint64_t SkipAndPeek(int n)
     {
-        const uint64_t next = word << ((position & 7) + static_cast<uint64_t>(n));
-        position += static_cast<uint64_t>(n);
-        word = CBitReader::LoadWord(data + (position >> 3));
+        const uint64_t total = bit + static_cast<uint64_t>(n);
+        const uint64_t next = word << total;
+        at += total >> 3;
+        bit = total & 7;
+        word = CBitReader::LoadWord(at);
         return next;
     }
     // An escaped coefficient code, `bits` being Peek(); run -1 for an invalid one.
     Coefficient Escape(uint64_t bits);
-    void Finish(CBitReader& reader) const { reader.SkipInsideTo(position); }
+    void Finish(CBitReader& reader) const
+    {
+        reader.SkipInsideTo(8 * static_cast<uint64_t>(at - data) + bit);
+    }
 };
 
 // The same interface on a copy of the reader, which tests for the end of the data at every

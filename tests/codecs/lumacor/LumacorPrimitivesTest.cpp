@@ -971,6 +971,49 @@ TEST(CoefficientReading, BlockReadersMatchReadingOneCodeAtATime)
     }
 }
 
+// Escapes of the third type take 30 bits, so that after one the bits in hand may not hold
+// another: runs of them, after short codes that move them through every bit of a byte, must
+// read as one code at a time does by every block reader.
+TEST(CoefficientReading, ConsecutiveLongEscapesReadAsOneCodeAtATime)
+{
+    BuildCoefficientTable();
+    for (int leading = 0; leading < 8; ++leading) {
+        std::string bits;
+        for (int i = 0; i < leading; ++i) {
+            bits += "10 1 "; // run 0, level -1 in both tables
+        }
+        const char* levels[] = {"000000101001", "111111000111", "011111111111", "100000000001", "000000000011"};
+        for (int i = 0; i < 5; ++i) {
+            bits += std::string("0000011 11 ") + (i == 4 ? "1" : "0") + " 000001 1 " + levels[i] + " 1 ";
+        }
+        const std::vector<uint8_t> data = [&bits] {
+            std::vector<uint8_t> d = Bits(bits.c_str());
+            d.resize(400, 0x55);
+            return d;
+        }();
+        const int32_t length = static_cast<int32_t>(data.size());
+        struct Method {
+            const char* name;
+            bool intra;
+            const uint16_t* matrix;
+            bool dequantising;
+        };
+        const Method methods[] = {
+            {"inter H.263", false, nullptr, false},
+            {"inter MPEG", false, kDefaultInterMatrix, false},
+            {"intra", true, nullptr, false},
+            {"intra H.263 dequantised as read", true, nullptr, true},
+        };
+        for (const Method& m : methods) {
+            const std::string what = std::string(m.name) + " after " + std::to_string(leading) + " codes";
+            const ReadBlock want = ReferenceBlock(data, length, m.intra, 0, 3, m.matrix, 0);
+            ASSERT_EQ(want.result, 0) << what;
+            ExpectSameBlock(want, BlockReaderResult(data, length, m.intra, 0, 3, m.matrix, m.dequantising, 0), m.intra,
+                            m.dequantising, what);
+        }
+    }
+}
+
 // A macroblock's coded inter blocks are read in one call; it must leave the blocks and the
 // reader as reading them one block at a time does, by either method, with the data long
 // enough for the unchecked loop and cut short inside any of the blocks.
