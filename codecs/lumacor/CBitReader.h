@@ -72,28 +72,6 @@ public:
     // The whole cache, next bit first, after TopUpInside: at least 56 bits.
     uint64_t PeekCache() const { return m_cache; }
 
-    // SkipInside that refills after every skip, for a skip of at most 13 bits with at least
-    // 45 bits in the cache (as after any refill), answering what PeekBits(32) answers after
-    // it. In the coefficient loops the test of SkipInside is taken every few codes at no
-    // pattern a predictor learns, and a miss costs more than the load it saves; with room for
-    // it (HasRoomFor) the load stays inside the data, and a refill while the cache is still
-    // full only sets again bits that it holds. The bits answered are all in the cache before
-    // the refill joins it and are taken from there: the look-up of the next code waits for
-    // the shift alone, not for the load of the refill.
-    uint32_t SkipInsideRefillingPeek(int n) { return static_cast<uint32_t>(SkipInsideRefillingPeekWide(n) >> 32); }
-
-    // The same answering the whole cache before the refill, next bit first (at least the 32
-    // bits above, the rest zero or the bits that follow), so that a table index is one shift
-    // of it: one step less between a code and the look-up of the next.
-    uint64_t SkipInsideRefillingPeekWide(int n)
-    {
-        const uint64_t shifted = m_cache << n;
-        m_cache = shifted;
-        m_valid -= n;
-        RefillInside();
-        return shifted;
-    }
-
     // For a loop that reads the data itself where HasRoomFor allowed, from BitPosition() on:
     // the data, and the eight bytes from byte `at` on, first byte on top.
     const uint8_t* Data() const { return m_data; }

@@ -326,32 +326,6 @@ inline Coefficient ReadCoefficientInline(CBitReader& reader, bool intra)
 Coefficient ReadCoefficient(CBitReader& reader, bool intra) { return ReadCoefficientInline(reader, intra); }
 
 namespace {
-// The next bits at the top of 64 at the start of a block loop or after an escape: the whole
-// cache where the reads have room (after a top-up that lets SkipAndPeekWide take them from the
-// cache), else the next 32 bits.
-template <bool Inside>
-inline uint64_t PeekWide(CBitReader& r)
-{
-    if (Inside) {
-        r.TopUpInside();
-        return r.PeekCache();
-    }
-    return static_cast<uint64_t>(r.PeekBits(32)) << 32;
-}
-
-// Skips a code of the tables with its sign (at most 13 bits) and answers the bits after it as
-// PeekWide does: without the end tests, and refilling without a branch, when the caller made
-// sure of room (HasRoomFor).
-template <bool Inside>
-inline uint64_t SkipAndPeekWide(CBitReader& r, int n)
-{
-    if (Inside) {
-        return r.SkipInsideRefillingPeekWide(n);
-    }
-    r.SkipShort(n);
-    return static_cast<uint64_t>(r.PeekBits(32)) << 32;
-}
-
 // An escaped code with its length, `bits` being the next 32 bits from its start: the whole
 // escape (at most 30 bits) is in them, so its fields are taken from them and the escape is
 // skipped at once, where ReadCoefficientInline reads them one skip at a time. An invalid code
@@ -392,23 +366,27 @@ __attribute__((always_inline)) inline Escaped EscapeFields(int table, uint32_t b
     return {{level, static_cast<int32_t>(field(10, 6)), static_cast<int32_t>(field(9, 1))}, 30};
 }
 
-// EscapeFields on a reader with room for the escape (HasRoomFor), skipping it.
-__attribute__((always_inline)) inline Coefficient EscapeFromBits(CBitReader& r, int table, uint32_t bits)
+// An escaped code in a block loop, `bits` being in.Peek(): taken from those bits at once on the
+// data itself, through the reader one field at a time near the end of the data. Inline: a
+// call in the inter loop would leave its values only the few registers a call keeps, and send
+// the rest to the stack for every code, not only for the rare escapes.
+__attribute__((always_inline)) inline Coefficient EscapeInLoop(DirectBits& in, int table, uint64_t bits)
 {
-    const Escaped e = EscapeFields(table, bits);
-    r.SkipInside(e.length);
+    const Escaped e = EscapeFields(table, static_cast<uint32_t>(bits >> 32));
+    in.SkipAndPeek(e.length);
     return e.c;
 }
 
-// An escaped code in a block loop, read through `reader`, synchronised around it: `r` stays
-// a local the compiler keeps in registers. At once with room for it, else one field at a time.
-template <bool Inside>
-inline Coefficient ReadEscape(CBitReader& r, CBitReader& reader, int table, uint32_t bits)
+__attribute__((always_inline)) inline Coefficient EscapeInLoop(CheckedBits& in, int table, uint64_t)
 {
-    reader = r;
-    const Coefficient c = Inside ? EscapeFromBits(reader, table, bits) : ReadCoefficientInline(reader, table == 1);
-    r = reader;
-    return c;
+    return ReadCoefficientInline(in.r, table == 1);
+}
+
+// The same kept out of the intra block loop, whose registers it would otherwise take.
+template <typename Bits>
+__attribute__((noinline)) Coefficient IntraEscape(Bits& in, uint64_t bits)
+{
+    return EscapeInLoop(in, 1, bits);
 }
 
 // Where an intra block's levels go, given by their position in the scan: as read alone, at
@@ -471,7 +449,7 @@ inline int32_t IntraBlock(CWaterMarkReader& waterMark, Bits& in, const Levels& o
             bits = in.SkipAndPeek(e.length);
             c = {negative ? -e.level : e.level, e.run, e.last};
         } else {
-            c = in.Escape(bits);
+            c = IntraEscape(in, bits);
             if (c.run < 0) {
                 return -1;
             }
@@ -525,15 +503,6 @@ IntraLevelsH263 H263Levels(int16_t* edges, int16_t* coefficients, int32_t scan, 
     return {g_scanSlots[scan], g_h263Levels[quant & 31] + kMaxTableLevel, edges, coefficients, quant};
 }
 } // namespace
-
-Coefficient DirectBits::Escape(uint64_t bits)
-{
-    const Escaped e = EscapeFields(1, static_cast<uint32_t>(bits >> 32));
-    SkipAndPeek(e.length);
-    return e.c;
-}
-
-Coefficient CheckedBits::Escape(uint64_t) { return ReadCoefficientInline(r, true); }
 
 int32_t ReadIntraBlock(CWaterMarkReader& waterMark, CBitReader& reader, int16_t* block, const uint8_t* scan,
                        int32_t firstPosition)
@@ -632,61 +601,10 @@ struct MpegRule {
     }
 };
 
-// The loop of the inter block readers on `r`, a local copy of `reader` that the compiler
-// keeps in registers; the rare escaped codes go through `reader`, synchronised around them.
-//
-// `bits` holds the next bits from its top down, at least 32 of them: the whole cache where
-// the block has room, whose top twelve bits index the table with one shift.
-template <bool Inside, typename Rule>
-inline void InterBlock(CBitReader& r, CBitReader& reader, int16_t* block, const uint8_t* scan, Rule& rule)
-{
-    int32_t p = 0;
-    uint64_t bits = PeekWide<Inside>(r);
-    for (;;) {
-        const PackedEntry e(g_packedInter[bits >> 52]);
-        if (e.bits != 0) {
-            // 0 or -1: the sign bit, last of the code's bits, moved to the top and spread.
-            const int32_t sign = static_cast<int32_t>(static_cast<int64_t>(bits << (e.length() - 1)) >> 63);
-            bits = SkipAndPeekWide<Inside>(r, e.length());
-            p += e.run();
-            if (p > 63) {
-                break;
-            }
-            block[scan[p]] = rule.FromTable(e.level(), sign, p);
-            ++p;
-            if (e.last()) {
-                break;
-            }
-            continue;
-        }
-        if ((bits >> 57) != 3) {
-            break;
-        }
-        // Inline on the reader in registers where the block has room: a call here would
-        // leave the loop's own values only the few registers a call keeps, and send the
-        // rest to the stack for every code, not only for the rare escapes.
-        const Coefficient c = Inside ? EscapeFromBits(r, 0, static_cast<uint32_t>(bits >> 32))
-                                     : ReadEscape<Inside>(r, reader, 0, static_cast<uint32_t>(bits >> 32));
-        if (c.run < 0) {
-            break;
-        }
-        bits = PeekWide<Inside>(r);
-        p += c.run;
-        if (p > 63) {
-            break;
-        }
-        block[scan[p]] = rule.FromEscape(c.level, p);
-        ++p;
-        if (c.last) {
-            break;
-        }
-    }
-    rule.Finish(block);
-}
-
-// InterBlock on the data itself (DirectBits), where the blocks have room.
-template <typename Rule>
-inline void InterBlockDirect(DirectBits& in, int16_t* block, const uint8_t* scan, Rule& rule)
+// The loop of the inter block readers on `in`, a DirectBits or CheckedBits. Forced inline, so
+// that `in` stays in registers.
+template <typename Bits, typename Rule>
+__attribute__((always_inline)) inline void InterBlock(Bits& in, int16_t* block, const uint8_t* scan, Rule& rule)
 {
     int32_t p = 0;
     uint64_t bits = in.Peek();
@@ -710,24 +628,33 @@ inline void InterBlockDirect(DirectBits& in, int16_t* block, const uint8_t* scan
         if ((bits >> 57) != 3) {
             break;
         }
-        const Escaped escaped = EscapeFields(0, static_cast<uint32_t>(bits >> 32));
-        in.SkipAndPeek(escaped.length);
-        if (escaped.c.run < 0) {
+        const Coefficient c = EscapeInLoop(in, 0, bits);
+        if (c.run < 0) {
             break;
         }
-        // Not the bits SkipAndPeek answers: after an escape they may be too few for another.
+        // Not bits SkipAndPeek answered: after an escape they may be too few for another.
         bits = in.Peek();
-        p += escaped.c.run;
+        p += c.run;
         if (p > 63) {
             break;
         }
-        block[scan[p]] = rule.FromEscape(escaped.c.level, p);
+        block[scan[p]] = rule.FromEscape(c.level, p);
         ++p;
-        if (escaped.c.last) {
+        if (c.last) {
             break;
         }
     }
     rule.Finish(block);
+}
+
+// `count` blocks one after the other on `in`, each with a fresh copy of `rule`.
+template <typename Bits, typename Rule>
+__attribute__((always_inline)) inline void InterBlocks(Bits& in, int16_t* blocks, int32_t count, const uint8_t* scan, const Rule& rule)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        Rule blockRule = rule;
+        InterBlock(in, blocks + 64 * i, scan, blockRule);
+    }
 }
 
 // The `count` blocks of a macroblock one after the other, each with a fresh copy of `rule`.
@@ -741,23 +668,21 @@ void ReadInterBlocks(CBitReader& reader, int16_t* blocks, int32_t count, const u
 {
     if (reader.HasRoomFor(static_cast<uint32_t>(count) * kMaxBlockBits)) {
         DirectBits in(reader);
-        for (int32_t i = 0; i < count; ++i) {
-            Rule blockRule = rule;
-            InterBlockDirect(in, blocks + 64 * i, scan, blockRule);
-        }
+        InterBlocks(in, blocks, count, scan, rule);
         in.Finish(reader);
         return;
     }
-    CBitReader r = reader;
     for (int32_t i = 0; i < count; ++i) {
-        Rule blockRule = rule;
-        if (r.HasRoomFor(kMaxBlockBits)) {
-            InterBlock<true>(r, reader, blocks + 64 * i, scan, blockRule);
+        if (reader.HasRoomFor(kMaxBlockBits)) {
+            DirectBits in(reader);
+            InterBlocks(in, blocks + 64 * i, 1, scan, rule);
+            in.Finish(reader);
         } else {
-            InterBlock<false>(r, reader, blocks + 64 * i, scan, blockRule);
+            CheckedBits in(reader);
+            InterBlocks(in, blocks + 64 * i, 1, scan, rule);
+            in.Finish(reader);
         }
     }
-    reader = r;
 }
 } // namespace
 

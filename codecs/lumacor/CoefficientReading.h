@@ -67,8 +67,6 @@ struct DirectBits {
         word = CBitReader::LoadWord(at);
         return next;
     }
-    // An escaped coefficient code, `bits` being Peek(); run -1 for an invalid one.
-    Coefficient Escape(uint64_t bits);
     void Finish(CBitReader& reader) const
     {
         reader.SkipInsideTo(8 * static_cast<uint64_t>(at - data) + bit);
@@ -89,7 +87,6 @@ struct CheckedBits {
         r.SkipShort(n);
         return Peek();
     }
-    Coefficient Escape(uint64_t bits);
     void Finish(CBitReader& reader) const { reader = r; }
 };
 
