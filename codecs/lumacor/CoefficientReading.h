@@ -34,12 +34,12 @@ constexpr uint32_t kMaxBlockBits = 64 * 30;
 // The same for an intra macroblock: six blocks, each with a DC of at most 25 bits.
 constexpr uint32_t kMaxIntraMacroblockBits = 6 * (kMaxBlockBits + 25);
 
-// The bits of intra blocks where the data has room for all of them (HasRoomFor), read from the
-// data itself: the next bits are the eight bytes at the position's byte shifted by its bit,
-// and those eight bytes are loaded as soon as a code's length gives the position, a code ahead
-// of their use, so that the next code's look-up waits for the shift alone. Through a reader's
-// cache, the refill waited for the bits it held, and so for the look-up before. Finish puts
-// the reader where the blocks ended.
+// The bits of coefficient blocks where the data has room for all of them (HasRoomFor), read
+// from the data itself: the next bits are the eight bytes at the position's byte shifted by
+// its bit, and those eight bytes are loaded as soon as a code's length gives the position, a
+// code ahead of their use, so that the next code's look-up waits for the shift alone (a
+// reader's cache makes its refill wait for the bits it holds, and so for the look-up before).
+// Finish puts the reader where the blocks ended.
 struct DirectBits {
     const uint8_t* data;
     const uint8_t* at; // the byte of the position
