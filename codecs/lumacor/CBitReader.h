@@ -72,26 +72,29 @@ public:
     // The whole cache, next bit first, after TopUpInside: at least 56 bits.
     uint64_t PeekCache() const { return m_cache; }
 
-    // SkipInside that refills after every skip, for a skip of at most 13 bits with at least
-    // 45 bits in the cache (as after any refill), answering what PeekBits(32) answers after
-    // it. In the coefficient loops the test of SkipInside is taken every few codes at no
-    // pattern a predictor learns, and a miss costs more than the load it saves; with room for
-    // it (HasRoomFor) the load stays inside the data, and a refill while the cache is still
-    // full only sets again bits that it holds. The bits answered are all in the cache before
-    // the refill joins it and are taken from there: the look-up of the next code waits for
-    // the shift alone, not for the load of the refill.
-    uint32_t SkipInsideRefillingPeek(int n) { return static_cast<uint32_t>(SkipInsideRefillingPeekWide(n) >> 32); }
-
-    // The same answering the whole cache before the refill, next bit first (at least the 32
-    // bits above, the rest zero or the bits that follow), so that a table index is one shift
-    // of it: one step less between a code and the look-up of the next.
-    uint64_t SkipInsideRefillingPeekWide(int n)
+    // For a loop that reads the data itself where HasRoomFor allowed, from BitPosition() on:
+    // the data, and the eight bytes from byte `at` on, first byte on top.
+    const uint8_t* Data() const { return m_data; }
+    static uint64_t LoadWord(const uint8_t* p)
     {
-        const uint64_t shifted = m_cache << n;
-        m_cache = shifted;
-        m_valid -= n;
+        uint8_t b[8];
+        std::memcpy(b, p, 8);
+        return (static_cast<uint64_t>(b[0]) << 56) | (static_cast<uint64_t>(b[1]) << 48) |
+               (static_cast<uint64_t>(b[2]) << 40) | (static_cast<uint64_t>(b[3]) << 32) |
+               (static_cast<uint64_t>(b[4]) << 24) | (static_cast<uint64_t>(b[5]) << 16) |
+               (static_cast<uint64_t>(b[6]) << 8) | static_cast<uint64_t>(b[7]);
+    }
+    // Moves on to `position` (not before the current one) after such a loop, which HasRoomFor
+    // allowed: the reader then stands as if it had skipped there.
+    void SkipInsideTo(uint64_t position)
+    {
+        m_next = position >> 3;
+        m_cache = 0;
+        m_valid = 0;
         RefillInside();
-        return shifted;
+        const int bit = static_cast<int>(position & 7);
+        m_cache <<= bit;
+        m_valid -= bit;
     }
 
     uint32_t ReadBits(int n)
@@ -139,16 +142,6 @@ private:
 
     // Refill where eight whole bytes are known to remain.
     void RefillInside() { Merge(LoadWord(m_data + m_next)); }
-
-    static uint64_t LoadWord(const uint8_t* p)
-    {
-        uint8_t b[8];
-        std::memcpy(b, p, 8);
-        return (static_cast<uint64_t>(b[0]) << 56) | (static_cast<uint64_t>(b[1]) << 48) |
-               (static_cast<uint64_t>(b[2]) << 40) | (static_cast<uint64_t>(b[3]) << 32) |
-               (static_cast<uint64_t>(b[4]) << 24) | (static_cast<uint64_t>(b[5]) << 16) |
-               (static_cast<uint64_t>(b[6]) << 8) | static_cast<uint64_t>(b[7]);
-    }
 
     void Merge(uint64_t word)
     {

@@ -25,26 +25,6 @@ constexpr int32_t kPrefetchAhead = 4;
 
 inline int32_t ClampQuant(int32_t q) { return q < 1 ? 1 : (q > 31 ? 31 : q); }
 
-int32_t DcScaler(int32_t q, bool luma)
-{
-    if (q < 5) {
-        return 8;
-    }
-    if (luma) {
-        if (q < 9) {
-            return 2 * q;
-        }
-        if (q < 25) {
-            return q + 8;
-        }
-        return 2 * q - 16;
-    }
-    if (q < 25) {
-        return (q + 13) / 2;
-    }
-    return q - 6;
-}
-
 inline int32_t Clamp(int32_t v, int32_t low, int32_t high) { return v < low ? low : (v > high ? high : v); }
 
 // Chroma vector from a luma vector (one-vector macroblocks and field vectors).
@@ -326,84 +306,109 @@ inline uint8_t* CDecoder::BlockDestination(int32_t block, int32_t x, int32_t y, 
 }
 
 // Each of the six blocks predicts from its neighbours, reads its DC and levels and stores its
-// predictors: small steps that, as calls, cost about as much as their work. Flattened, they
-// are all inlined here, where the compiler otherwise kept them out of line.
+// predictors: small steps that, as calls, cost about as much as their work, inlined here by
+// the flattening of the caller. The blocks' bits come from `in` one after the other, with
+// nothing between one block's last code and the next block's DC but the prediction, which
+// waits for no bits.
+template <typename Bits>
+int32_t CDecoder::ReadIntraBlocks(Bits& in, MacroblockInfo& mb, int32_t x, int32_t y, bool acPred, int32_t cbp,
+                                  int32_t quant, int32_t dcThreshold, int32_t bound)
+{
+    const ReconstructionTable& rt = g_reconstruction;
+    // The H.263 method's levels are dequantised as they are read; the MPEG method's wait for the
+    // whole block, as its matrix weighs every position.
+    const bool h263 = m_stream.quantType == 0;
+    IntraEdges own;
+    const IntraSources sources = SelectIntraSources(m_tables[m_currentTable], x, y, m_mbWidth, quant, bound, own);
+    const DcScale& lumaScale = DcScaleOf(quant, true);
+    const DcScale& chromaScale = DcScaleOf(quant, false);
+    for (int32_t i = 0; i < 6; ++i) {
+        const bool luma = i < 4;
+        const DcScale& scale = luma ? lumaScale : chromaScale;
+        alignas(16) int16_t predictors[8];
+        const int32_t direction = IntraPredict(sources, i, quant, scale, acPred, predictors);
+        mb.acpredDirections[i] = acPred ? direction : 0;
+        int16_t* coefficients = m_residual + 64 * i;
+        // The H.263 method keeps the first row and column of the levels alone, the MPEG method
+        // the whole block.
+        alignas(16) int16_t edges[16] = {};
+        int16_t* levels = edges;
+        if (!h263) {
+            ClearBlock(m_levels);
+            levels = m_levels;
+        }
+        int32_t first = 0;
+        if (quant < dcThreshold) {
+            const int32_t dc = ReadIntraDc(in, luma);
+            if (dc == INT32_MIN) {
+                return i;
+            }
+            levels[0] = static_cast<int16_t>(dc);
+            first = 1;
+        }
+        if ((cbp & (32 >> i)) != 0) {
+            const int32_t scan = m_vop.alternateVerticalScan ? 2 : mb.acpredDirections[i];
+            const int32_t fault =
+                h263 ? ReadIntraBlockH263(m_waterMark, in, edges, coefficients, scan, first, quant)
+                     : ReadIntraBlock(m_waterMark, in, m_levels, kScanTables[scan], first);
+            if (fault != 0) {
+                // The block read in part is not shown, and the next macroblock needs it zero.
+                ClearBlock(coefficients);
+                return i;
+            }
+        }
+        if (h263) {
+            AcDcStoreH263(mb, own, i, edges, coefficients, quant, scale.scaler, predictors);
+        } else {
+            AcDcStore(mb, own, i, m_levels, scale.scaler, predictors);
+            rt.iquantMpegIntra(coefficients, m_levels, static_cast<uint32_t>(quant),
+                               static_cast<uint32_t>(scale.scaler), m_stream.intraMatrix);
+        }
+    }
+    return 6;
+}
+
+// The blocks' bits are read from the data itself where it has room for the largest macroblock,
+// else through the reader. The six blocks are dequantised first and transformed two at a time
+// afterwards; the prediction from the neighbours works on levels, never on the pictures'
+// samples. After a fault the blocks read before it are still written, as one at a time would.
 __attribute__((flatten)) int32_t CDecoder::DecodeIntraMacroblock(MacroblockInfo& mb, int32_t x, int32_t y,
                                                                  bool acPred, int32_t cbp, CBitReader& reader,
                                                                  int32_t quant, int32_t dcThreshold, int32_t bound)
 {
-    const ReconstructionTable& rt = g_reconstruction;
-    MacroblockInfo* table = m_tables[m_currentTable];
-    // The six blocks are dequantised first and transformed two at a time afterwards; the
-    // prediction from the neighbours works on levels, never on the pictures' samples.
-    // After a fault the blocks read before it are still written, as one at a time would.
-    auto reconstruct = [&](int32_t blocks) {
-        const bool fieldDct = mb.fieldDct != 0;
-        int32_t n = 0;
-        for (; n + 1 < blocks; n += 2) {
-            int32_t stride0 = 0;
-            int32_t stride1 = 0;
-            uint8_t* dst0 = BlockDestination(n, x, y, fieldDct, &stride0);
-            uint8_t* dst1 = BlockDestination(n + 1, x, y, fieldDct, &stride1);
-            // Luma blocks 0 and 1, and 2 and 3, lie side by side in frame and field order.
-            (n < 4 ? rt.idctPairStoreSide : rt.idctPairStore)(m_residual + 64 * n, dst0, stride0, dst1, stride1);
-        }
-        if (n < blocks) {
-            int32_t stride = 0;
-            uint8_t* dst = BlockDestination(n, x, y, fieldDct, &stride);
-            rt.idct8x8(m_residual + 64 * n);
-            rt.storeBlock(dst, m_residual + 64 * n, stride);
-            // The inter macroblocks read their levels into blocks they expect zero.
-            ClearBlock(m_residual + 64 * n);
-        }
-    };
-    // The H.263 method's levels are dequantised as they are read; the MPEG method's wait for the
-    // whole block, as its matrix weighs every position.
-    const bool h263 = m_stream.quantType == 0;
-    for (int32_t i = 0; i < 6; ++i) {
-        const bool luma = i < 4;
-        const int32_t scaler = DcScaler(quant, luma);
-        int16_t predictors[8] = {};
-        if (acPred) {
-            AcDcPredict(table, x, y, m_mbWidth, i, quant, scaler, predictors, bound);
-        } else {
-            DcPredict(table, x, y, m_mbWidth, i, quant, scaler, predictors, bound);
-            mb.acpredDirections[i] = 0;
-        }
-        ClearBlock(m_levels);
-        int16_t* coefficients = m_residual + 64 * i;
-        int32_t first = 0;
-        if (quant < dcThreshold) {
-            const int32_t size = ReadDcSize(reader, luma);
-            if (size < 0) {
-                std::printf("%s:%d get_intra_block ERROR\n", __FILE__, __LINE__);
-                reconstruct(i);
-                return -1;
-            }
-            m_levels[0] = static_cast<int16_t>(ReadDcDifferential(reader, size));
-            first = 1;
-        }
-        if ((cbp & (32 >> i)) != 0) {
-            const uint8_t* scan = kScanTables[m_vop.alternateVerticalScan ? 2 : mb.acpredDirections[i]];
-            const int32_t fault = h263 ? ReadIntraBlockH263(m_waterMark, reader, m_levels, coefficients, scan, first, quant)
-                                       : ReadIntraBlock(m_waterMark, reader, m_levels, scan, first);
-            if (fault != 0) {
-                std::printf("%s:%d get_intra_block ERROR\n", __FILE__, __LINE__);
-                // The block read in part is not shown, and the next macroblock needs it zero.
-                ClearBlock(coefficients);
-                reconstruct(i);
-                return -1;
-            }
-        }
-        AcDcStore(mb, i, m_levels, scaler, predictors);
-        if (h263) {
-            DequantisePredictedH263(mb, i, m_levels, coefficients, quant, scaler);
-        } else {
-            rt.iquantMpegIntra(coefficients, m_levels, static_cast<uint32_t>(quant), static_cast<uint32_t>(scaler),
-                               m_stream.intraMatrix);
-        }
+    int32_t blocks = 0;
+    if (reader.HasRoomFor(kMaxIntraMacroblockBits)) {
+        DirectBits in(reader);
+        blocks = ReadIntraBlocks(in, mb, x, y, acPred, cbp, quant, dcThreshold, bound);
+        in.Finish(reader);
+    } else {
+        CheckedBits in(reader);
+        blocks = ReadIntraBlocks(in, mb, x, y, acPred, cbp, quant, dcThreshold, bound);
+        in.Finish(reader);
     }
-    reconstruct(6);
+    const ReconstructionTable& rt = g_reconstruction;
+    const bool fieldDct = mb.fieldDct != 0;
+    int32_t n = 0;
+    for (; n + 1 < blocks; n += 2) {
+        int32_t stride0 = 0;
+        int32_t stride1 = 0;
+        uint8_t* dst0 = BlockDestination(n, x, y, fieldDct, &stride0);
+        uint8_t* dst1 = BlockDestination(n + 1, x, y, fieldDct, &stride1);
+        // Luma blocks 0 and 1, and 2 and 3, lie side by side in frame and field order.
+        (n < 4 ? rt.idctPairStoreSide : rt.idctPairStore)(m_residual + 64 * n, dst0, stride0, dst1, stride1);
+    }
+    if (n < blocks) {
+        int32_t stride = 0;
+        uint8_t* dst = BlockDestination(n, x, y, fieldDct, &stride);
+        rt.idct8x8(m_residual + 64 * n);
+        rt.storeBlock(dst, m_residual + 64 * n, stride);
+        // The inter macroblocks read their levels into blocks they expect zero.
+        ClearBlock(m_residual + 64 * n);
+    }
+    if (blocks < 6) {
+        std::printf("%s:%d get_intra_block ERROR\n", __FILE__, __LINE__);
+        return -1;
+    }
     return 0;
 }
 

@@ -105,9 +105,16 @@ struct PackedEntry {
     uint32_t bits;
 };
 
-// Bits a block's codes can take at most: 64 codes, each at most an escape of the third type
-// (7 + 2 + 1 + 6 + 1 + 12 + 1 bits).
-constexpr uint32_t kMaxBlockBits = 64 * 30;
+// Each scan position's raster position and, above it (<< 8), its slot in the first row and
+// column of an intra block's levels (ReadIntraBlockH263): the row's positions at 0 to 7, the
+// column's below the first at 9 to 15, every other position at 8. One load gives both.
+uint16_t g_scanSlots[3][64]; // [scan][position in the scan]
+
+// The H.263 method's dequantisation of every level the code tables give (magnitudes up to 27)
+// for each quantiser: a load instead of the arithmetic with the quantiser per code.
+constexpr int32_t kMaxTableLevel = 27;
+int16_t g_h263Levels[32][2 * kMaxTableLevel + 1]; // [quant][kMaxTableLevel + level]
+
 uint8_t g_maxLevel[2][2][64];         // LMAX [intra][last][run]
 uint8_t g_maxRun[2][2][64];           // RMAX [intra][last][level]
 
@@ -193,6 +200,19 @@ inline TableEntry LookUp(CBitReader& reader, bool intra)
 
 void BuildCoefficientTable()
 {
+    for (int scan = 0; scan < 3; ++scan) {
+        for (int p = 0; p < 64; ++p) {
+            const int r = kScanTables[scan][p];
+            const int slot = r < 8 ? r : ((r & 7) == 0 ? 8 + (r >> 3) : 8);
+            g_scanSlots[scan][p] = static_cast<uint16_t>(r | slot << 8);
+        }
+    }
+    for (int32_t quant = 0; quant < 32; ++quant) {
+        const int32_t q = quant < 1 ? 1 : quant;
+        for (int32_t level = -kMaxTableLevel; level <= kMaxTableLevel; ++level) {
+            g_h263Levels[quant][kMaxTableLevel + level] = H263Dequantised(level, 2 * q, (q & 1) ? q : q - 1);
+        }
+    }
     BuildTcoefTable<21>(1, kIntraCodes, kIntraMaxLevel);
     BuildTcoefTable<41>(0, kInterCodes, kInterMaxLevel);
 
@@ -306,57 +326,16 @@ inline Coefficient ReadCoefficientInline(CBitReader& reader, bool intra)
 Coefficient ReadCoefficient(CBitReader& reader, bool intra) { return ReadCoefficientInline(reader, intra); }
 
 namespace {
-// The next 32 bits at the start of a block loop or after an escape; with room for the
-// block, after a top-up that lets SkipAndPeek take them from the cache.
-template <bool Inside>
-inline uint32_t Peek(CBitReader& r)
-{
-    if (Inside) {
-        r.TopUpInside();
-    }
-    return r.PeekBits(32);
-}
+// An escaped code with its length, `bits` being the next 32 bits from its start: the whole
+// escape (at most 30 bits) is in them, so its fields are taken from them and the escape is
+// skipped at once, where ReadCoefficientInline reads them one skip at a time. An invalid code
+// has run -1 and the length of the escape's fixed part.
+struct Escaped {
+    Coefficient c;
+    int length;
+};
 
-// Skips a code of the tables with its sign (at most 13 bits) and answers the next 32 bits:
-// without the end tests, and refilling without a branch, when the caller made sure of room
-// (HasRoomFor).
-template <bool Inside>
-inline uint32_t SkipAndPeek(CBitReader& r, int n)
-{
-    if (Inside) {
-        return r.SkipInsideRefillingPeek(n);
-    }
-    r.SkipShort(n);
-    return r.PeekBits(32);
-}
-
-// Peek and SkipAndPeek with the bits at the top of 64: the whole cache where the reads have
-// room, else the next 32 bits.
-template <bool Inside>
-inline uint64_t PeekWide(CBitReader& r)
-{
-    if (Inside) {
-        r.TopUpInside();
-        return r.PeekCache();
-    }
-    return static_cast<uint64_t>(r.PeekBits(32)) << 32;
-}
-
-template <bool Inside>
-inline uint64_t SkipAndPeekWide(CBitReader& r, int n)
-{
-    if (Inside) {
-        return r.SkipInsideRefillingPeekWide(n);
-    }
-    r.SkipShort(n);
-    return static_cast<uint64_t>(r.PeekBits(32)) << 32;
-}
-
-// An escaped code, `bits` being the next 32 bits from its start, with room for it
-// (HasRoomFor): the whole escape (at most 30 bits) is in `bits`, so its fields are taken from
-// them and the escape is skipped at once, where ReadCoefficientInline reads them one skip at
-// a time.
-__attribute__((always_inline)) inline Coefficient EscapeFromBits(CBitReader& r, int table, uint32_t bits)
+__attribute__((always_inline)) inline Escaped EscapeFields(int table, uint32_t bits)
 {
     const auto field = [bits](int first, int count) { // `count` bits from bit `first` on
         return (bits << first) >> (32 - count);
@@ -364,116 +343,118 @@ __attribute__((always_inline)) inline Coefficient EscapeFromBits(CBitReader& r, 
     if (field(7, 1) == 0) { // type 1: level offset
         const TableEntry e = g_coefficients[table][field(8, 12)];
         if (e.level == 0) {
-            r.SkipInside(8);
-            return {0, -1, 0};
+            return {{0, -1, 0}, 8};
         }
         const int32_t magnitude = e.level + g_maxLevel[table][e.last][e.run];
         const bool negative = field(7 + e.length, 1) != 0;
-        r.SkipInside(8 + e.length);
-        return {negative ? -magnitude : magnitude, e.run, e.last};
+        return {{negative ? -magnitude : magnitude, e.run, e.last}, 8 + e.length};
     }
     if (field(8, 1) == 0) { // type 2: run offset
         const TableEntry e = g_coefficients[table][field(9, 12)];
         if (e.level == 0) {
-            r.SkipInside(9);
-            return {0, -1, 0};
+            return {{0, -1, 0}, 9};
         }
         const int32_t run = e.run + g_maxRun[table][e.last][e.level] + 1;
         const bool negative = field(8 + e.length, 1) != 0;
-        r.SkipInside(9 + e.length);
-        return {negative ? -e.level : e.level, run, e.last};
+        return {{negative ? -e.level : e.level, run, e.last}, 9 + e.length};
     }
     // type 3: last, run, marker, 12-bit level, marker
     int32_t level = static_cast<int32_t>(field(17, 12));
     if (level >= 2048) {
         level -= 4096;
     }
-    r.SkipInside(30);
-    return {level, static_cast<int32_t>(field(10, 6)), static_cast<int32_t>(field(9, 1))};
+    return {{level, static_cast<int32_t>(field(10, 6)), static_cast<int32_t>(field(9, 1))}, 30};
 }
 
-// EscapeFromBits kept out of the intra block loop, whose registers it would otherwise take.
-__attribute__((noinline)) Coefficient ReadEscapeInside(CBitReader& r, int table, uint32_t bits)
+// An escaped code in a block loop, `bits` being in.Peek(): taken from those bits at once on the
+// data itself, through the reader one field at a time near the end of the data. Inline: a
+// call in the inter loop would leave its values only the few registers a call keeps, and send
+// the rest to the stack for every code, not only for the rare escapes.
+__attribute__((always_inline)) inline Coefficient EscapeInLoop(DirectBits& in, int table, uint64_t bits)
 {
-    return EscapeFromBits(r, table, bits);
+    const Escaped e = EscapeFields(table, static_cast<uint32_t>(bits >> 32));
+    in.SkipAndPeek(e.length);
+    return e.c;
 }
 
-// An escaped code in a block loop, read through `reader`, synchronised around it: `r` stays
-// a local the compiler keeps in registers. At once with room for it, else one field at a time.
-template <bool Inside>
-inline Coefficient ReadEscape(CBitReader& r, CBitReader& reader, int table, uint32_t bits)
+__attribute__((always_inline)) inline Coefficient EscapeInLoop(CheckedBits& in, int table, uint64_t)
 {
-    reader = r;
-    const Coefficient c = Inside ? ReadEscapeInside(reader, table, bits) : ReadCoefficientInline(reader, table == 1);
-    r = reader;
-    return c;
+    return ReadCoefficientInline(in.r, table == 1);
 }
 
-// Where an intra block's levels go: as read alone, for the MPEG method, whose dequantisation
-// waits for the whole block and its prediction.
+// The same kept out of the intra block loop, whose registers it would otherwise take.
+template <typename Bits>
+__attribute__((noinline)) Coefficient IntraEscape(Bits& in, uint64_t bits)
+{
+    return EscapeInLoop(in, 1, bits);
+}
+
+// Where an intra block's levels go, given by their position in the scan: as read alone, at
+// their raster positions, for the MPEG method, whose dequantisation waits for the whole block
+// and its prediction.
 struct IntraLevels {
+    const uint8_t* scan;
     int16_t* levels;
 
-    void Put(int32_t position, int32_t level) const { levels[position] = static_cast<int16_t>(level); }
-    void PutEscaped(int32_t position, int32_t level) const { Put(position, level); }
+    void Put(int32_t p, int32_t level) const { levels[scan[p]] = static_cast<int16_t>(level); }
+    void PutEscaped(int32_t p, int32_t level) const { Put(p, level); }
 };
 
-// The H.263 method's levels as read and, beside them, dequantised at once: no pass over the
-// whole block afterwards. The prediction later adds to the levels of the first row or column
-// and dequantises those again.
+// The H.263 method's levels dequantised at once at their raster positions, no pass over the
+// whole block afterwards; as read, only those of the first row and column are kept (in their
+// edge slots), which the prediction adds to and dequantises again.
 struct IntraLevelsH263 {
-    int16_t* levels;
+    const uint16_t* scanSlots;
+    const int16_t* dequantised; // g_h263Levels of the quantiser, at level 0
+    int16_t* edges;
     int16_t* coefficients;
-    int32_t q2;
-    int32_t qa;
+    int32_t quant;
 
-    // Codes of the table, all but the escapes: magnitudes of at most 27, which dequantise to at
-    // most 2 * 31 * 27 + 31, inside the limits, and never 0, so the sign is applied without a
-    // branch and nothing needs limiting.
-    void Put(int32_t position, int32_t level) const
+    // Codes of the table, all but the escapes: magnitudes of at most 27.
+    void Put(int32_t p, int32_t level) const
     {
-        const int32_t sign = level >> 31;
-        levels[position] = static_cast<int16_t>(level);
-        coefficients[position] = static_cast<int16_t>(q2 * level + ((qa ^ sign) - sign));
+        const uint32_t to = scanSlots[p];
+        edges[to >> 8] = static_cast<int16_t>(level);
+        coefficients[to & 255] = dequantised[level];
     }
-    void PutEscaped(int32_t position, int32_t level) const
+    void PutEscaped(int32_t p, int32_t level) const
     {
-        levels[position] = static_cast<int16_t>(level);
-        coefficients[position] = H263Dequantised(level, q2, qa);
+        const uint32_t to = scanSlots[p];
+        edges[to >> 8] = static_cast<int16_t>(level);
+        coefficients[to & 255] = H263Dequantised(level, 2 * quant, (quant & 1) ? quant : quant - 1);
     }
 };
 
-// The loop of the intra block readers on a local copy of the reader, as for inter blocks.
-// `Marked`: the watermark reader is on and is offered every level; it is mostly off, and a
-// look at it per level would be a load the stores of levels keep it from hoisting.
-template <bool Inside, bool Marked, typename Levels>
-inline int32_t IntraBlock(CWaterMarkReader& waterMark, CBitReader& r, CBitReader& reader, const Levels& out,
-                          const uint8_t* scan, int32_t firstPosition)
+// The loop of the intra block readers on `in`, a DirectBits or CheckedBits. `Marked`: the
+// watermark reader is on and is offered every level; it is mostly off, and a look at it per
+// level would be a load the stores of levels keep it from hoisting.
+template <bool Marked, typename Bits, typename Levels>
+inline int32_t IntraBlock(CWaterMarkReader& waterMark, Bits& in, const Levels& out, int32_t firstPosition)
 {
     int32_t p = firstPosition;
-    uint32_t bits = Peek<Inside>(r);
+    uint64_t bits = in.Peek();
     for (;;) {
         Coefficient c;
         bool escaped = false;
-        const SignedEntry s = g_signedIntra[bits >> (32 - kSignedBits)];
+        const SignedEntry s = g_signedIntra[bits >> (64 - kSignedBits)];
         if (s.level != 0) {
-            bits = SkipAndPeek<Inside>(r, s.length);
+            bits = in.SkipAndPeek(s.length);
             c = {s.level, s.run, s.last};
-        } else if ((bits >> 25) != 3) {
-            const TableEntry e = g_coefficients[1][bits >> 20];
+        } else if ((bits >> 57) != 3) {
+            const TableEntry e = g_coefficients[1][bits >> 52];
             if (e.level == 0) {
                 return -1;
             }
-            const bool negative = ((bits >> (32 - e.length)) & 1u) != 0;
-            bits = SkipAndPeek<Inside>(r, e.length);
+            const bool negative = ((bits >> (64 - e.length)) & 1u) != 0;
+            bits = in.SkipAndPeek(e.length);
             c = {negative ? -e.level : e.level, e.run, e.last};
         } else {
-            c = ReadEscape<Inside>(r, reader, 1, bits);
+            c = IntraEscape(in, bits);
             if (c.run < 0) {
                 return -1;
             }
             escaped = true;
-            bits = Peek<Inside>(r);
+            bits = in.Peek();
         }
         p += c.run;
         if (p > 63) {
@@ -483,9 +464,9 @@ inline int32_t IntraBlock(CWaterMarkReader& waterMark, CBitReader& r, CBitReader
             waterMark.Collect(c.level, p);
         }
         if (escaped) {
-            out.PutEscaped(scan[p], c.level);
+            out.PutEscaped(p, c.level);
         } else {
-            out.Put(scan[p], c.level);
+            out.Put(p, c.level);
         }
         ++p;
         if (c.last) {
@@ -494,38 +475,69 @@ inline int32_t IntraBlock(CWaterMarkReader& waterMark, CBitReader& r, CBitReader
     }
 }
 
-template <bool Inside, typename Levels>
-inline int32_t IntraBlockMarkedOrNot(CWaterMarkReader& waterMark, CBitReader& r, CBitReader& reader,
-                                     const Levels& out, const uint8_t* scan, int32_t firstPosition)
+template <typename Bits, typename Levels>
+inline int32_t IntraBlockMarkedOrNot(CWaterMarkReader& waterMark, Bits& in, const Levels& out, int32_t firstPosition)
 {
-    return waterMark.Enabled() ? IntraBlock<Inside, true>(waterMark, r, reader, out, scan, firstPosition)
-                               : IntraBlock<Inside, false>(waterMark, r, reader, out, scan, firstPosition);
+    return waterMark.Enabled() ? IntraBlock<true>(waterMark, in, out, firstPosition)
+                               : IntraBlock<false>(waterMark, in, out, firstPosition);
 }
 
+// A block on its own: from the data itself where it has room, else through the reader.
 template <typename Levels>
-int32_t ReadIntraLevels(CWaterMarkReader& waterMark, CBitReader& reader, const Levels& out, const uint8_t* scan,
-                        int32_t firstPosition)
+int32_t ReadIntraLevels(CWaterMarkReader& waterMark, CBitReader& reader, const Levels& out, int32_t firstPosition)
 {
-    CBitReader r = reader;
-    const int32_t result = reader.HasRoomFor(kMaxBlockBits)
-                               ? IntraBlockMarkedOrNot<true>(waterMark, r, reader, out, scan, firstPosition)
-                               : IntraBlockMarkedOrNot<false>(waterMark, r, reader, out, scan, firstPosition);
-    reader = r;
+    if (reader.HasRoomFor(kMaxBlockBits)) {
+        DirectBits in(reader);
+        const int32_t result = IntraBlockMarkedOrNot(waterMark, in, out, firstPosition);
+        in.Finish(reader);
+        return result;
+    }
+    CheckedBits in(reader);
+    const int32_t result = IntraBlockMarkedOrNot(waterMark, in, out, firstPosition);
+    in.Finish(reader);
     return result;
+}
+
+IntraLevelsH263 H263Levels(int16_t* edges, int16_t* coefficients, int32_t scan, int32_t quant)
+{
+    return {g_scanSlots[scan], g_h263Levels[quant & 31] + kMaxTableLevel, edges, coefficients, quant};
 }
 } // namespace
 
 int32_t ReadIntraBlock(CWaterMarkReader& waterMark, CBitReader& reader, int16_t* block, const uint8_t* scan,
                        int32_t firstPosition)
 {
-    return ReadIntraLevels(waterMark, reader, IntraLevels{block}, scan, firstPosition);
+    return ReadIntraLevels(waterMark, reader, IntraLevels{scan, block}, firstPosition);
 }
 
-int32_t ReadIntraBlockH263(CWaterMarkReader& waterMark, CBitReader& reader, int16_t* levels, int16_t* coefficients,
-                           const uint8_t* scan, int32_t firstPosition, int32_t quant)
+int32_t ReadIntraBlockH263(CWaterMarkReader& waterMark, CBitReader& reader, int16_t* edges, int16_t* coefficients,
+                           int32_t scan, int32_t firstPosition, int32_t quant)
 {
-    const IntraLevelsH263 out{levels, coefficients, 2 * quant, (quant & 1) ? quant : quant - 1};
-    return ReadIntraLevels(waterMark, reader, out, scan, firstPosition);
+    return ReadIntraLevels(waterMark, reader, H263Levels(edges, coefficients, scan, quant), firstPosition);
+}
+
+int32_t ReadIntraBlock(CWaterMarkReader& waterMark, DirectBits& in, int16_t* block, const uint8_t* scan,
+                       int32_t firstPosition)
+{
+    return IntraBlockMarkedOrNot(waterMark, in, IntraLevels{scan, block}, firstPosition);
+}
+
+int32_t ReadIntraBlock(CWaterMarkReader& waterMark, CheckedBits& in, int16_t* block, const uint8_t* scan,
+                       int32_t firstPosition)
+{
+    return IntraBlockMarkedOrNot(waterMark, in, IntraLevels{scan, block}, firstPosition);
+}
+
+int32_t ReadIntraBlockH263(CWaterMarkReader& waterMark, DirectBits& in, int16_t* edges, int16_t* coefficients,
+                           int32_t scan, int32_t firstPosition, int32_t quant)
+{
+    return IntraBlockMarkedOrNot(waterMark, in, H263Levels(edges, coefficients, scan, quant), firstPosition);
+}
+
+int32_t ReadIntraBlockH263(CWaterMarkReader& waterMark, CheckedBits& in, int16_t* edges, int16_t* coefficients,
+                           int32_t scan, int32_t firstPosition, int32_t quant)
+{
+    return IntraBlockMarkedOrNot(waterMark, in, H263Levels(edges, coefficients, scan, quant), firstPosition);
 }
 
 namespace {
@@ -589,22 +601,19 @@ struct MpegRule {
     }
 };
 
-// The loop of the inter block readers on `r`, a local copy of `reader` that the compiler
-// keeps in registers; the rare escaped codes go through `reader`, synchronised around them.
-//
-// `bits` holds the next bits from its top down, at least 32 of them: the whole cache where
-// the block has room, whose top twelve bits index the table with one shift.
-template <bool Inside, typename Rule>
-inline void InterBlock(CBitReader& r, CBitReader& reader, int16_t* block, const uint8_t* scan, Rule& rule)
+// The loop of the inter block readers on `in`, a DirectBits or CheckedBits. Forced inline, so
+// that `in` stays in registers.
+template <typename Bits, typename Rule>
+__attribute__((always_inline)) inline void InterBlock(Bits& in, int16_t* block, const uint8_t* scan, Rule& rule)
 {
     int32_t p = 0;
-    uint64_t bits = PeekWide<Inside>(r);
+    uint64_t bits = in.Peek();
     for (;;) {
         const PackedEntry e(g_packedInter[bits >> 52]);
         if (e.bits != 0) {
             // 0 or -1: the sign bit, last of the code's bits, moved to the top and spread.
             const int32_t sign = static_cast<int32_t>(static_cast<int64_t>(bits << (e.length() - 1)) >> 63);
-            bits = SkipAndPeekWide<Inside>(r, e.length());
+            bits = in.SkipAndPeek(e.length());
             p += e.run();
             if (p > 63) {
                 break;
@@ -619,15 +628,12 @@ inline void InterBlock(CBitReader& r, CBitReader& reader, int16_t* block, const 
         if ((bits >> 57) != 3) {
             break;
         }
-        // Inline on the reader in registers where the block has room: a call here would
-        // leave the loop's own values only the few registers a call keeps, and send the
-        // rest to the stack for every code, not only for the rare escapes.
-        const Coefficient c = Inside ? EscapeFromBits(r, 0, static_cast<uint32_t>(bits >> 32))
-                                     : ReadEscape<Inside>(r, reader, 0, static_cast<uint32_t>(bits >> 32));
+        const Coefficient c = EscapeInLoop(in, 0, bits);
         if (c.run < 0) {
             break;
         }
-        bits = PeekWide<Inside>(r);
+        // Not bits SkipAndPeek answered: after an escape they may be too few for another.
+        bits = in.Peek();
         p += c.run;
         if (p > 63) {
             break;
@@ -641,24 +647,42 @@ inline void InterBlock(CBitReader& r, CBitReader& reader, int16_t* block, const 
     rule.Finish(block);
 }
 
+// `count` blocks one after the other on `in`, each with a fresh copy of `rule`.
+template <typename Bits, typename Rule>
+__attribute__((always_inline)) inline void InterBlocks(Bits& in, int16_t* blocks, int32_t count, const uint8_t* scan, const Rule& rule)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        Rule blockRule = rule;
+        InterBlock(in, blocks + 64 * i, scan, blockRule);
+    }
+}
+
 // The `count` blocks of a macroblock one after the other, each with a fresh copy of `rule`.
-// One call and one copy of the reader for all of them: entering and leaving costs about
-// as much as the few codes of a typical inter block. Whether the end-of-data tests can go
-// is decided block by block, as the room for one block is what they need: at small picture
-// sizes the room for a whole macroblock's worst case would be a large part of a packet.
+// One call for all of them: entering and leaving costs about as much as the few codes of a
+// typical inter block. With room for all of them the codes are read from the data itself
+// (DirectBits). Otherwise, on one copy of the reader, whether the end-of-data tests can go is
+// decided block by block, as the room for one block is what they need: at small picture sizes
+// the room for a whole macroblock's worst case would be a large part of a packet.
 template <typename Rule>
 void ReadInterBlocks(CBitReader& reader, int16_t* blocks, int32_t count, const uint8_t* scan, const Rule& rule)
 {
-    CBitReader r = reader;
+    if (reader.HasRoomFor(static_cast<uint32_t>(count) * kMaxBlockBits)) {
+        DirectBits in(reader);
+        InterBlocks(in, blocks, count, scan, rule);
+        in.Finish(reader);
+        return;
+    }
     for (int32_t i = 0; i < count; ++i) {
-        Rule blockRule = rule;
-        if (r.HasRoomFor(kMaxBlockBits)) {
-            InterBlock<true>(r, reader, blocks + 64 * i, scan, blockRule);
+        if (reader.HasRoomFor(kMaxBlockBits)) {
+            DirectBits in(reader);
+            InterBlocks(in, blocks + 64 * i, 1, scan, rule);
+            in.Finish(reader);
         } else {
-            InterBlock<false>(r, reader, blocks + 64 * i, scan, blockRule);
+            CheckedBits in(reader);
+            InterBlocks(in, blocks + 64 * i, 1, scan, rule);
+            in.Finish(reader);
         }
     }
-    reader = r;
 }
 } // namespace
 

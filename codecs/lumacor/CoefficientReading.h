@@ -5,6 +5,7 @@
 #include "CBitReader.h"
 #include "DecoderRecords.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -27,16 +28,89 @@ struct Coefficient {
 
 Coefficient ReadCoefficient(CBitReader& reader, bool intra);
 
-// Levels stored undequantised at their raster position; every level is offered to
-// the watermark reader. 0, or -1 for an invalid code.
+// Bits a block's codes can take at most: 64 codes, each at most an escape of the third type
+// (7 + 2 + 1 + 6 + 1 + 12 + 1 bits).
+constexpr uint32_t kMaxBlockBits = 64 * 30;
+// The same for an intra macroblock: six blocks, each with a DC of at most 25 bits.
+constexpr uint32_t kMaxIntraMacroblockBits = 6 * (kMaxBlockBits + 25);
+
+// The bits of coefficient blocks where the data has room for all of them (HasRoomFor), read
+// from the data itself: the next bits are the eight bytes at the position's byte shifted by
+// its bit, and those eight bytes are loaded as soon as a code's length gives the position, a
+// code ahead of their use, so that the next code's look-up waits for the shift alone (a
+// reader's cache makes its refill wait for the bits it holds, and so for the look-up before).
+// Finish puts the reader where the blocks ended.
+struct DirectBits {
+    const uint8_t* data;
+    const uint8_t* at; // the byte of the position
+    uint64_t bit;      // the position's bit in it, 0 to 7
+    uint64_t word;     // the eight bytes from `at` on
+
+    explicit DirectBits(const CBitReader& reader)
+        : data(reader.Data()),
+          at(data + (reader.BitPosition() >> 3)),
+          bit(reader.BitPosition() & 7),
+          word(CBitReader::LoadWord(at))
+    {
+    }
+
+    // The next bits, at least 57 of them, the first on top.
+    uint64_t Peek() const { return word << bit; }
+    // Skips at most 32 bits and answers the bits after them: at least 57 - n of them, enough
+    // for a code of the tables after a skip of at most 13 bits; after a longer skip, Peek.
+    uint64_t SkipAndPeek(int n)
+    {
+        const uint64_t total = bit + static_cast<uint64_t>(n);
+        const uint64_t next = word << total;
+        at += total >> 3;
+        bit = total & 7;
+        word = CBitReader::LoadWord(at);
+        return next;
+    }
+    void Finish(CBitReader& reader) const
+    {
+        reader.SkipInsideTo(8 * static_cast<uint64_t>(at - data) + bit);
+    }
+};
+
+// The same interface on a copy of the reader, which tests for the end of the data at every
+// skip: for blocks near the end.
+struct CheckedBits {
+    CBitReader r;
+
+    explicit CheckedBits(const CBitReader& reader) : r(reader) {}
+
+    // The next 32 bits on top.
+    uint64_t Peek() const { return static_cast<uint64_t>(r.PeekBits(32)) << 32; }
+    uint64_t SkipAndPeek(int n)
+    {
+        r.SkipShort(n);
+        return Peek();
+    }
+    void Finish(CBitReader& reader) const { reader = r; }
+};
+
+// Levels stored undequantised at their raster position; every level is offered to the
+// watermark reader. 0, or -1 for an invalid code.
 int32_t ReadIntraBlock(CWaterMarkReader& waterMark, CBitReader& reader, int16_t* block, const uint8_t* scan,
                        int32_t firstPosition);
-// The same for the H.263 method, each level also dequantised at once (every AC rule of the
-// method's intra dequantisation) into `coefficients` at its raster position; both blocks need
-// to be zero on entry. The DC and the predicted first row or column are the caller's to
-// dequantise after the prediction.
-int32_t ReadIntraBlockH263(CWaterMarkReader& waterMark, CBitReader& reader, int16_t* levels, int16_t* coefficients,
-                           const uint8_t* scan, int32_t firstPosition, int32_t quant);
+// The H.263 method: each level dequantised at once (every AC rule of the method's intra
+// dequantisation) into `coefficients` at its raster position, and the levels of the first row
+// and column kept as read in `edges` (16-byte aligned, 16 values): the row at [0..7], the
+// column's levels 1 to 7 at [9..15], [8] taking any other. `coefficients` needs to be zero on
+// entry and `edges` zero but for a DC read before. `scan` is the index of the scan. The DC and
+// the predicted first row or column are the caller's to dequantise after the prediction.
+int32_t ReadIntraBlockH263(CWaterMarkReader& waterMark, CBitReader& reader, int16_t* edges, int16_t* coefficients,
+                           int32_t scan, int32_t firstPosition, int32_t quant);
+// Both on the bits of a macroblock's blocks, one block after the other.
+int32_t ReadIntraBlock(CWaterMarkReader& waterMark, DirectBits& in, int16_t* block, const uint8_t* scan,
+                       int32_t firstPosition);
+int32_t ReadIntraBlock(CWaterMarkReader& waterMark, CheckedBits& in, int16_t* block, const uint8_t* scan,
+                       int32_t firstPosition);
+int32_t ReadIntraBlockH263(CWaterMarkReader& waterMark, DirectBits& in, int16_t* edges, int16_t* coefficients,
+                           int32_t scan, int32_t firstPosition, int32_t quant);
+int32_t ReadIntraBlockH263(CWaterMarkReader& waterMark, CheckedBits& in, int16_t* edges, int16_t* coefficients,
+                           int32_t scan, int32_t firstPosition, int32_t quant);
 // Inter blocks arrive dequantised; an invalid code or a run past the block ends it. Both
 // readers need the block zero on entry.
 void ReadInterBlockH263(CBitReader& reader, int16_t* block, const uint8_t* scan, int32_t quant);
@@ -57,6 +131,41 @@ int32_t ReadMcbpcInter(CBitReader& reader);  // mode + 16 * cbpc, or -2 for stuf
 int32_t ReadCbpy(CBitReader& reader, bool intra);
 int32_t ReadDcSize(CBitReader& reader, bool luma);
 int32_t ReadDcDifferential(CBitReader& reader, int32_t size);
+// The intra DC differential: its size code (luma or chroma table), the differential and,
+// above size 8, the marker bit, taken from one look at the next 32 bits (at most 25 of them)
+// and skipped at once, as ReadDcSize and ReadDcDifferential read them one after the other.
+// INT32_MIN, with nothing read, for a size code that does not exist. Without a branch on the
+// size: it follows the picture, not a pattern. `Bits` is DirectBits or CheckedBits.
+template <typename Bits>
+inline int32_t ReadIntraDc(Bits& in, bool luma)
+{
+    const uint32_t bits = static_cast<uint32_t>(in.Peek() >> 32);
+    // Past a few short codes each size is a run of zero bits ended by a one: luma 001 for 4 up
+    // to ten zeros and a one for 12, chroma 01 for 2 up to eleven zeros and a one for 12.
+    const int32_t offset = luma ? 2 : 1;
+    const int32_t zeros = __builtin_clz(bits | 1u);
+    if (zeros > 12 - offset) {
+        return INT32_MIN;
+    }
+    // The short codes by their first three bits: luma 010 (3), 011 (0), 10 (2), 11 (1);
+    // chroma 10 (1), 11 (0). Each entry is the size and the code's length.
+    static constexpr uint8_t kShort[2][8][2] = {
+        {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {1, 2}, {1, 2}, {0, 2}, {0, 2}},
+        {{0, 0}, {0, 0}, {3, 3}, {0, 3}, {2, 2}, {2, 2}, {1, 2}, {1, 2}},
+    };
+    const uint8_t* shortCode = kShort[luma ? 1 : 0][bits >> 29];
+    const bool isShort = zeros < offset;
+    const int32_t size = isShort ? shortCode[0] : zeros + offset;
+    const int32_t length = isShort ? shortCode[1] : zeros + 1;
+    // The `size` bits after the code, taken through 64 bits so that a size of 0 gives 0.
+    const uint32_t raw = static_cast<uint32_t>((static_cast<uint64_t>(bits << length) << size) >> 32);
+    // A first bit of 0 marks a negative differential, stored as its ones' complement.
+    const int32_t value = static_cast<int32_t>(raw);
+    const int32_t differential = value < ((1 << size) >> 1) ? value - ((1 << size) - 1) : value;
+    in.SkipAndPeek(length + size + (size > 8 ? 1 : 0));
+    return differential;
+}
+
 // Motion vector data of a magnitude above 3 (a code of more than four bits), `bits` being the
 // next 32 bits: ReadMvData's table part.
 int32_t ReadLongMvData(CBitReader& reader, uint32_t bits);

@@ -131,18 +131,15 @@ void StoreBlockPlain(uint8_t* dst, const int16_t* src, int32_t stride);
 void AddBlockPlain(uint8_t* dst, const int16_t* src, int32_t stride);
 
 // The H.263 method's dequantisation of one level: 2q|L| + (q if q is odd, else q - 1) with the
-// sign of L, 0 for 0, limited to -2048 .. 2047; q2 is 2q and qa the odd addend.
+// sign of L, 0 for 0, limited to -2048 .. 2047; q2 is 2q and qa the odd addend. Without a
+// branch: the signs of the levels it is given follow no pattern.
 inline int16_t H263Dequantised(int32_t level, int32_t q2, int32_t qa)
 {
-    if (level == 0) {
-        return 0;
-    }
-    if (level > 0) {
-        const int32_t v = q2 * level + qa;
-        return static_cast<int16_t>(v > 2047 ? 2047 : v);
-    }
-    const int32_t v = q2 * level - qa;
-    return static_cast<int16_t>(v < -2048 ? -2048 : v);
+    const int32_t sign = level >> 31;
+    int32_t v = q2 * level + ((qa ^ sign) - sign);
+    v = v < -2048 ? -2048 : v;
+    v = v > 2047 ? 2047 : v;
+    return static_cast<int16_t>(level == 0 ? 0 : v);
 }
 
 // Clears one block of 64 levels (16-byte aligned) with straight stores: for this size the

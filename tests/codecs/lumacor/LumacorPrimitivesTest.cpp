@@ -714,6 +714,49 @@ TEST(CoefficientReading, VectorAndDcSizeCodesMatchTheirTables)
     }
 }
 
+// The macroblock decoding reads an intra DC's size code, differential and marker in one look;
+// from every 16-bit start followed by random bits it must give what the size and differential
+// readers give one after the other, and stop at the same bit: on the data itself where there
+// is room, and through the reader with the data cut short after the DC.
+TEST(CoefficientReading, IntraDcInOneLookReadsAsSizeThenDifferential)
+{
+    std::mt19937 random(5);
+    std::vector<uint8_t> data(64);
+    for (uint32_t start = 0; start < (1u << 16); ++start) {
+        for (uint8_t& b : data) {
+            b = static_cast<uint8_t>(random());
+        }
+        data[0] = static_cast<uint8_t>(start >> 8);
+        data[1] = static_cast<uint8_t>(start);
+        for (const bool luma : {true, false}) {
+            for (const int32_t length : {64, 4}) {
+                const std::string what = "start " + std::to_string(start) + (luma ? " luma" : " chroma") +
+                                         " length " + std::to_string(length);
+                CBitReader one(data.data(), length);
+                const int32_t size = ReadDcSize(one, luma);
+                const int32_t want = size < 0 ? INT32_MIN : ReadDcDifferential(one, size);
+                const uint64_t wantPosition = size < 0 ? 0 : one.BitPosition();
+                CBitReader reader(data.data(), length);
+                int32_t got = 0;
+                if (reader.HasRoomFor(25)) {
+                    DirectBits in(reader);
+                    got = ReadIntraDc(in, luma);
+                    in.Finish(reader);
+                } else {
+                    CheckedBits in(reader);
+                    got = ReadIntraDc(in, luma);
+                    in.Finish(reader);
+                }
+                EXPECT_EQ(got, want) << what;
+                EXPECT_EQ(reader.BitPosition(), wantPosition) << what;
+            }
+        }
+        if (HasFailure()) {
+            return;
+        }
+    }
+}
+
 // The one-look reader of a one-vector macroblock's frame vector takes only what it can read
 // whole: where it reads, it must leave the same vector and bit position as the general
 // reader, for every fcode and for predictions up to the edges of the range it wraps around;
@@ -774,9 +817,9 @@ struct ReadBlock {
 
 // Inter blocks are dequantised by the H.263 method, or by the MPEG method with `matrix`.
 ReadBlock ReferenceBlock(const std::vector<uint8_t>& data, int32_t length, bool intra, int32_t first, int32_t quant,
-                         const uint16_t* matrix)
+                         const uint16_t* matrix, int32_t scanIndex)
 {
-    const uint8_t* scan = kScanTables[0];
+    const uint8_t* scan = kScanTables[scanIndex];
     ReadBlock out;
     CBitReader r(data.data(), length);
     const int32_t q2 = 2 * quant;
@@ -823,42 +866,53 @@ ReadBlock ReferenceBlock(const std::vector<uint8_t>& data, int32_t length, bool 
     return out;
 }
 
-// `dequantising`: the intra reader of the H.263 method, which dequantises as it reads.
+// `dequantising`: the intra reader of the H.263 method, which dequantises as it reads and keeps
+// the levels of the first row and column alone; they are put back at their raster positions.
 ReadBlock BlockReaderResult(const std::vector<uint8_t>& data, int32_t length, bool intra, int32_t first,
-                            int32_t quant, const uint16_t* matrix, bool dequantising)
+                            int32_t quant, const uint16_t* matrix, bool dequantising, int32_t scanIndex)
 {
     ReadBlock out;
     CBitReader r(data.data(), length);
+    const uint8_t* scan = kScanTables[scanIndex];
     if (intra && dequantising) {
         CWaterMarkReader waterMark;
-        out.result = ReadIntraBlockH263(waterMark, r, out.levels, out.dequantised, kScanTables[0], first, quant);
+        alignas(16) int16_t edges[16] = {};
+        out.result = ReadIntraBlockH263(waterMark, r, edges, out.dequantised, scanIndex, first, quant);
+        for (int i = 0; i < 8; ++i) {
+            out.levels[i] = edges[i];
+            out.levels[8 * i] = i == 0 ? edges[0] : edges[8 + i];
+        }
     } else if (intra) {
         CWaterMarkReader waterMark;
-        out.result = ReadIntraBlock(waterMark, r, out.levels, kScanTables[0], first);
+        out.result = ReadIntraBlock(waterMark, r, out.levels, scan, first);
     } else if (matrix != nullptr) {
         uint16_t weights[64];
-        MpegInterWeights(matrix, kScanTables[0], quant, weights);
-        ReadInterBlockMpeg(r, out.levels, kScanTables[0], weights);
+        MpegInterWeights(matrix, scan, quant, weights);
+        ReadInterBlockMpeg(r, out.levels, scan, weights);
         out.result = 0;
     } else {
-        ReadInterBlockH263(r, out.levels, kScanTables[0], quant);
+        ReadInterBlockH263(r, out.levels, scan, quant);
         out.result = 0;
     }
     out.position = r.BitPosition();
     return out;
 }
 
-void ExpectSameBlock(const ReadBlock& want, const ReadBlock& got, bool intra, bool dequantising,
-                     const std::string& what)
+void ExpectSameBlock(ReadBlock want, const ReadBlock& got, bool intra, bool dequantising, const std::string& what)
 {
     if (intra) { // an inter block reader reports no result
         EXPECT_EQ(got.result, want.result) << what;
     }
     EXPECT_EQ(got.position, want.position) << what;
-    EXPECT_EQ(std::memcmp(got.levels, want.levels, sizeof(want.levels)), 0) << what;
-    if (dequantising) {
+    if (dequantising) { // the levels of the first row and column alone
+        for (int i = 8; i < 64; ++i) {
+            if ((i & 7) != 0) {
+                want.levels[i] = 0;
+            }
+        }
         EXPECT_EQ(std::memcmp(got.dequantised, want.dequantised, sizeof(want.dequantised)), 0) << what;
     }
+    EXPECT_EQ(std::memcmp(got.levels, want.levels, sizeof(want.levels)), 0) << what;
 }
 
 // The block readers take most codes from a table that includes the sign bit, and skip the
@@ -901,17 +955,61 @@ TEST(CoefficientReading, BlockReadersMatchReadingOneCodeAtATime)
             data[1] = static_cast<uint8_t>((data[1] & 0x03) | ((start & 0x3F) << 2));
             const int32_t first = intra ? static_cast<int32_t>(start & 1) : 0;
             const int32_t quant = 1 + static_cast<int32_t>(start % 31);
+            const int32_t scan = static_cast<int32_t>(start / 7 % 3);
             for (const int32_t length : {400, 3 + static_cast<int32_t>(start % 12)}) {
                 const std::string what = std::string(method.name) + " start " + std::to_string(start) +
-                                         " length " + std::to_string(length);
-                ExpectSameBlock(
-                    ReferenceBlock(data, length, intra, first, quant, method.matrix),
-                    BlockReaderResult(data, length, intra, first, quant, method.matrix, method.dequantising), intra,
-                    method.dequantising, what);
+                                         " length " + std::to_string(length) + " scan " + std::to_string(scan);
+                ExpectSameBlock(ReferenceBlock(data, length, intra, first, quant, method.matrix, scan),
+                                BlockReaderResult(data, length, intra, first, quant, method.matrix,
+                                                  method.dequantising, scan),
+                                intra, method.dequantising, what);
                 if (HasFailure()) {
                     return;
                 }
             }
+        }
+    }
+}
+
+// Escapes of the third type take 30 bits, so that after one the bits in hand may not hold
+// another: runs of them, after short codes that move them through every bit of a byte, must
+// read as one code at a time does by every block reader.
+TEST(CoefficientReading, ConsecutiveLongEscapesReadAsOneCodeAtATime)
+{
+    BuildCoefficientTable();
+    for (int leading = 0; leading < 8; ++leading) {
+        std::string bits;
+        for (int i = 0; i < leading; ++i) {
+            bits += "10 1 "; // run 0, level -1 in both tables
+        }
+        const char* levels[] = {"000000101001", "111111000111", "011111111111", "100000000001", "000000000011"};
+        for (int i = 0; i < 5; ++i) {
+            bits += std::string("0000011 11 ") + (i == 4 ? "1" : "0") + " 000001 1 " + levels[i] + " 1 ";
+        }
+        const std::vector<uint8_t> data = [&bits] {
+            std::vector<uint8_t> d = Bits(bits.c_str());
+            d.resize(400, 0x55);
+            return d;
+        }();
+        const int32_t length = static_cast<int32_t>(data.size());
+        struct Method {
+            const char* name;
+            bool intra;
+            const uint16_t* matrix;
+            bool dequantising;
+        };
+        const Method methods[] = {
+            {"inter H.263", false, nullptr, false},
+            {"inter MPEG", false, kDefaultInterMatrix, false},
+            {"intra", true, nullptr, false},
+            {"intra H.263 dequantised as read", true, nullptr, true},
+        };
+        for (const Method& m : methods) {
+            const std::string what = std::string(m.name) + " after " + std::to_string(leading) + " codes";
+            const ReadBlock want = ReferenceBlock(data, length, m.intra, 0, 3, m.matrix, 0);
+            ASSERT_EQ(want.result, 0) << what;
+            ExpectSameBlock(want, BlockReaderResult(data, length, m.intra, 0, 3, m.matrix, m.dequantising, 0), m.intra,
+                            m.dequantising, what);
         }
     }
 }
@@ -978,9 +1076,10 @@ TEST(Prediction, FirstMacroblockPredictsDcFromTheLeftDefault)
 {
     std::vector<MacroblockInfo> table(4);
     std::memset(static_cast<void*>(table.data()), 0, sizeof(MacroblockInfo) * table.size());
-    int16_t predictors[8] = {};
-    AcDcPredict(table.data(), 0, 0, 2, 0, 4, 8, predictors, 0);
-    EXPECT_EQ(table[0].acpredDirections[0], 2);
+    IntraEdges own;
+    alignas(16) int16_t predictors[8];
+    IntraSources sources = SelectIntraSources(table.data(), 0, 0, 2, 4, 0, own);
+    EXPECT_EQ(IntraPredict(sources, 0, 4, DcScaleOf(4, true), true, predictors), 2);
     EXPECT_EQ(predictors[0], 128);
     EXPECT_EQ(AcRescale(2, 4, 3), 2);
     EXPECT_EQ(AcRescale(5, 5, -7), -7);
@@ -989,14 +1088,124 @@ TEST(Prediction, FirstMacroblockPredictsDcFromTheLeftDefault)
     table[0].mode = kModeInter;
     table[0].predValues[1][0] = 16;
     table[1].mode = kModeIntra;
-    DcPredict(table.data(), 1, 0, 2, 0, 4, 8, predictors, 0);
+    sources = SelectIntraSources(table.data(), 1, 0, 2, 4, 0, own);
+    IntraPredict(sources, 0, 4, DcScaleOf(4, true), false, predictors);
     EXPECT_EQ(predictors[0], 128);
 
     // Truncation toward zero of a negative DC.
     table[0].mode = kModeIntra;
     table[0].predValues[1][0] = -5;
-    DcPredict(table.data(), 1, 0, 2, 0, 4, 8, predictors, 0);
+    sources = SelectIntraSources(table.data(), 1, 0, 2, 4, 0, own);
+    IntraPredict(sources, 0, 4, DcScaleOf(4, true), false, predictors);
     EXPECT_EQ(predictors[0], -1);
+}
+
+// The DC prediction divides by multiplying with a reciprocal: for every quantiser's luma and
+// chroma scaler and every value a neighbour can store it must round as the division does.
+TEST(Prediction, DcDividedByReciprocalAsByDivision)
+{
+    for (int32_t quant = 1; quant <= 31; ++quant) {
+        for (const bool luma : {true, false}) {
+            const DcScale& scale = DcScaleOf(quant, luma);
+            const int32_t s = scale.scaler;
+            ASSERT_GE(s, 8);
+            ASSERT_LE(s, 64);
+            for (int32_t f = INT16_MIN; f <= INT16_MAX; ++f) {
+                const int32_t want = f > 0 ? (f + s / 2) / s : (f - s / 2) / s;
+                ASSERT_EQ(PredictDc(f, scale), want) << "quant " << quant << " scaler " << s << " value " << f;
+            }
+        }
+    }
+    EXPECT_EQ(DcScaleOf(4, true).scaler, 8);
+    EXPECT_EQ(DcScaleOf(8, true).scaler, 16);
+    EXPECT_EQ(DcScaleOf(24, true).scaler, 32);
+    EXPECT_EQ(DcScaleOf(31, true).scaler, 46);
+    EXPECT_EQ(DcScaleOf(24, false).scaler, 18);
+    EXPECT_EQ(DcScaleOf(31, false).scaler, 25);
+}
+
+// Adding the prediction chooses the row or the column by masks instead of a branch: for every
+// direction the levels, the stored values and (H.263 method) the dequantised first row and
+// column must be what adding to the one edge and dequantising it gives, with 16-bit wrap-around
+// and the limits of the dequantisation, and everything else left alone.
+TEST(Prediction, PredictionAddsToTheChosenEdgeOnly)
+{
+    std::mt19937 random(9);
+    for (int trial = 0; trial < 3000; ++trial) {
+        const int32_t direction = trial % 3;
+        const int32_t quant = 1 + trial % 31;
+        const int32_t scaler = DcScaleOf(quant, trial % 2 == 0).scaler;
+        const int32_t q2 = 2 * quant;
+        const int32_t qa = (quant & 1) ? quant : quant - 1;
+        const auto value = [&random, trial]() {
+            const int32_t range = trial % 5 == 0 ? 65536 : 64; // now and then anything, to wrap
+            return static_cast<int16_t>(static_cast<int32_t>(random() % range) - range / 2);
+        };
+        alignas(16) int16_t levels[64];
+        alignas(16) int16_t predictors[8];
+        alignas(16) int16_t coefficients[64];
+        for (int i = 0; i < 64; ++i) {
+            levels[i] = i < 8 || (i & 7) == 0 ? value() : static_cast<int16_t>(random() % 7);
+            coefficients[i] = static_cast<int16_t>(1000 + i);
+        }
+        for (int16_t& p : predictors) {
+            p = value();
+        }
+        // As read: the whole block for AcDcStore, its first row and column for AcDcStoreH263.
+        alignas(16) int16_t edges[16];
+        for (int i = 0; i < 8; ++i) {
+            edges[i] = levels[i];
+            edges[8 + i] = i == 0 ? static_cast<int16_t>(7777) : levels[8 * i];
+        }
+        int16_t want[64];
+        std::memcpy(want, levels, sizeof(want));
+        want[0] = static_cast<int16_t>(want[0] + predictors[0]);
+        for (int i = 1; i < 8; ++i) {
+            if (direction == 1) {
+                want[i] = static_cast<int16_t>(want[i] + predictors[i]);
+            } else if (direction == 2) {
+                want[8 * i] = static_cast<int16_t>(want[8 * i] + predictors[i]);
+            }
+        }
+        int16_t wantValues[15];
+        wantValues[0] = static_cast<int16_t>(want[0] * scaler);
+        for (int i = 1; i < 8; ++i) {
+            wantValues[i] = want[i];
+            wantValues[7 + i] = want[8 * i];
+        }
+        const std::string what = "trial " + std::to_string(trial) + " direction " + std::to_string(direction);
+        for (const bool h263 : {false, true}) {
+            MacroblockInfo info{};
+            info.acpredDirections[3] = direction;
+            IntraEdges own;
+            alignas(16) int16_t block[64];
+            alignas(16) int16_t dequantised[64];
+            std::memcpy(block, levels, sizeof(block));
+            std::memcpy(dequantised, coefficients, sizeof(dequantised));
+            if (h263) {
+                AcDcStoreH263(info, own, 3, edges, dequantised, quant, scaler, predictors);
+                const int32_t dc = want[0] * scaler;
+                EXPECT_EQ(dequantised[0], std::clamp(dc, -2048, 2047)) << what;
+                for (int i = 1; i < 64; ++i) {
+                    const int32_t l = want[i];
+                    const int32_t rule = l == 0 ? 0 : std::clamp(q2 * l + (l > 0 ? qa : -qa), -2048, 2047);
+                    EXPECT_EQ(dequantised[i], i < 8 || (i & 7) == 0 ? rule : coefficients[i]) << what << " at " << i;
+                }
+            } else {
+                AcDcStore(info, own, 3, block, scaler, predictors);
+                EXPECT_EQ(std::memcmp(block, want, sizeof(want)), 0) << what;
+            }
+            EXPECT_EQ(std::memcmp(info.predValues[3], wantValues, sizeof(wantValues)), 0) << what;
+            EXPECT_EQ(std::memcmp(own.row[3], wantValues, 8 * sizeof(int16_t)), 0) << what;
+            EXPECT_EQ(std::memcmp(own.column[3] + 1, wantValues + 8, 7 * sizeof(int16_t)), 0) << what;
+            // The other blocks' values stay as they were.
+            EXPECT_EQ(info.predValues[2][14], 0) << what;
+            EXPECT_EQ(info.predValues[4][0], 0) << what;
+        }
+        if (HasFailure()) {
+            return;
+        }
+    }
 }
 
 TEST(Prediction, MotionVectorCandidatesRespectThePacket)
