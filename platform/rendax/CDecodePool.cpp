@@ -7,6 +7,7 @@
 #include <thread>
 #include <utility>
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -188,6 +189,8 @@ void CDecodePool::ReadyList::Remove(Job* job)
 
 void CDecodePool::Work(Lane& lane)
 {
+    // Named, so that a profile or the process's thread list tells the decode threads apart.
+    pthread_setname_np(pthread_self(), "RendaxDecode");
     LowerDecodeThreadPriority(kDecodeNiceSteps);
     RendaxMakeArenaRoom();
     std::unique_lock<std::mutex> lock(lane.mutex);
