@@ -21,7 +21,8 @@ class CDecodePool {
 public:
     class Job {
     public:
-        // Jobs of the same key run on the same thread; consecutive keys on different ones.
+        // Jobs of the same key run on the same thread, and so do runs of kNeighbours
+        // consecutive keys; the next run goes to the next thread.
         explicit Job(unsigned key) : m_key(key) {}
         virtual ~Job() = default;
 
@@ -44,6 +45,13 @@ public:
         bool m_freeing = false;   // queued for FreeStepMemory, not for a step
         Job* m_nextReady = nullptr;   // behind this one on its thread's ready list
     };
+
+    // Consecutive keys (the ports of neighbouring windows) that share a thread. A small grid's
+    // streams arrive together, one frame of each per burst: on one thread the burst wakes it
+    // once instead of once per window, and the ports decode one after another with the
+    // decoder's code and tables still in that processor's caches. Its pictures are still all
+    // in before the repaint clock gathers the burst. Larger walls still spread over every thread.
+    static constexpr unsigned kNeighbours = 4;
 
     // Created at first use and kept for the life of the process: ports closed while it ends
     // still find it.
@@ -96,7 +104,7 @@ private:
     explicit CDecodePool(size_t threads);
     // Under the lane's mutex: wakes its thread if it sleeps and nobody woke it yet.
     static void WakeUp(Lane& lane);
-    Lane& LaneOf(const Job* job) { return *m_lanes[job->m_key % m_lanes.size()]; }
+    Lane& LaneOf(const Job* job) { return *m_lanes[job->m_key / kNeighbours % m_lanes.size()]; }
     static void Work(Lane& lane);
 
     std::vector<std::unique_ptr<Lane>> m_lanes;

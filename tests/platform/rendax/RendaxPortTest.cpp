@@ -530,6 +530,49 @@ TEST(RendaxPort, AWallOfPortsDecodesEveryFrameInOrderOnAFewThreads)
     EXPECT_TRUE(WaitFor([&] { return ThreadsNow() <= threadsBefore; }));
 }
 
+TEST(RendaxPort, TheWindowsOfASmallGridShareOneDecodeThread)
+{
+    // A grid of four windows gets one frame of each in a burst: one thread decodes them all,
+    // woken once, and the next four windows go to another thread.
+    constexpr int kFirstPort = 240;
+    constexpr int kPorts = 8;
+    struct ThreadOf {
+        std::mutex mutex;
+        std::thread::id decoder;
+        static void OnData(int, const char*, int32_t, int32_t, void* user)
+        {
+            auto* self = static_cast<ThreadOf*>(user);
+            std::lock_guard<std::mutex> lock(self->mutex);
+            self->decoder = std::this_thread::get_id();
+        }
+        std::thread::id Get()
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            return decoder;
+        }
+    };
+    const TestStream& stream = EncodedStream(false, 176, 144);
+    std::vector<std::unique_ptr<OpenPort>> ports;
+    std::vector<ThreadOf> threads(kPorts);
+    for (int i = 0; i < kPorts; ++i) {
+        ports.push_back(std::make_unique<OpenPort>(kFirstPort + i));
+        ASSERT_EQ(Rendax_SetDataCallback(kFirstPort + i, &ThreadOf::OnData, &threads[static_cast<size_t>(i)]), 1);
+        ASSERT_EQ(Rendax_Play(kFirstPort + i, 0), 1);
+    }
+    for (int i = 0; i < kPorts; ++i)
+        ASSERT_TRUE(Feed(kFirstPort + i, stream.frames[0]));
+    ASSERT_TRUE(WaitFor([&] {
+        return std::all_of(threads.begin(), threads.end(), [](ThreadOf& t) { return t.Get() != std::thread::id(); });
+    }));
+    for (int i = 1; i < kPorts; ++i) {
+        SCOPED_TRACE(kFirstPort + i);
+        if (i % 4 == 0)
+            EXPECT_NE(threads[static_cast<size_t>(i)].Get(), threads[static_cast<size_t>(i - 1)].Get());
+        else
+            EXPECT_EQ(threads[static_cast<size_t>(i)].Get(), threads[static_cast<size_t>(i - 1)].Get());
+    }
+}
+
 TEST(RendaxPort, ACallbackMayCloseOtherPortsWhileTheyHaveWorkQueued)
 {
     // Ports share decode threads: a callback closing other ports, some of them served by its
