@@ -4,6 +4,7 @@
 #include "CWireWriter.h"
 
 #include <cstring>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 
@@ -295,6 +296,7 @@ int CQuorilSession::ReadMessage(FrameHeader& header, Bytes& payload, int waitMs)
 
 void CQuorilSession::ReaderLoop()
 {
+    pthread_setname_np(pthread_self(), "QuorilReader");
     Clock::time_point lastReceive = Clock::now();
     const auto keepAlive = std::chrono::seconds(m_keepAliveSeconds);
     FrameHeader header;

@@ -7,6 +7,7 @@
 #include <thread>
 #include <utility>
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -51,20 +52,79 @@ CDecodePool::CDecodePool(size_t threads)
         m_lanes.push_back(std::make_unique<Lane>());
 }
 
+std::unique_lock<std::mutex> CDecodePool::LockLaneOf(const Job* job, Lane*& lane)
+{
+    for (;;) {
+        lane = &LaneOf(job);
+        std::unique_lock<std::mutex> lock(lane->mutex);
+        if (lane == &LaneOf(job))
+            return lock;
+    }
+}
+
 void CDecodePool::Attach(Job* job)
 {
-    Lane& lane = LaneOf(job);
-    std::lock_guard<std::mutex> lock(lane.mutex);
+    Lane* at = nullptr;
+    std::unique_lock<std::mutex> lock = LockLaneOf(job, at);
+    Lane& lane = *at;
     if (job->m_attached || job->m_cancelled)
         return;
     job->m_attached = true;
     ++lane.jobs;
 }
 
+bool CDecodePool::JoinNeighbours(Job* job)
+{
+    Lane& to = *m_lanes[job->m_key / kNeighbours % m_lanes.size()];
+    for (;;) {
+        if (job->m_withNeighbours)
+            return true;
+        Lane& from = LaneOf(job);
+        std::unique_lock<std::mutex> fromLock(from.mutex, std::defer_lock);
+        std::unique_lock<std::mutex> toLock(to.mutex, std::defer_lock);
+        if (&from == &to)
+            fromLock.lock();
+        else
+            std::lock(fromLock, toLock);
+        if (&from != &LaneOf(job))
+            continue;
+        if (job->m_cancelled || !job->m_attached)
+            return false;
+        if (job->m_state == Job::State::Running || job->m_state == Job::State::RunAgain) {
+            // A step without work (the play started it): over in a moment.
+            if (t_runningJob == job)
+                return false;
+            if (toLock.owns_lock())
+                toLock.unlock();
+            from.stepDone.wait(fromLock, [job] {
+                return job->m_state != Job::State::Running && job->m_state != Job::State::RunAgain;
+            });
+            continue;
+        }
+        job->m_withNeighbours = true;
+        if (&from == &to)
+            return true;
+        const bool queued = job->m_state == Job::State::Queued;
+        if (queued)
+            from.ready.Remove(job);
+        --from.jobs;
+        // A thread left without jobs ends.
+        if (from.jobs == 0)
+            WakeUp(from);
+        ++to.jobs;
+        if (queued) {
+            to.ready.PushBack(job);
+            Run(to);
+        }
+        return true;
+    }
+}
+
 void CDecodePool::Schedule(Job* job)
 {
-    Lane& lane = LaneOf(job);
-    std::lock_guard<std::mutex> lock(lane.mutex);
+    Lane* at = nullptr;
+    std::unique_lock<std::mutex> lock = LockLaneOf(job, at);
+    Lane& lane = *at;
     if (job->m_cancelled)
         return;
     switch (job->m_state) {
@@ -79,6 +139,11 @@ void CDecodePool::Schedule(Job* job)
     }
     job->m_state = Job::State::Queued;
     lane.ready.PushBack(job);
+    Run(lane);
+}
+
+void CDecodePool::Run(Lane& lane)
+{
     if (!lane.started) {
         // The one before has returned from its work: joining it only waits for its exit.
         if (lane.thread.joinable())
@@ -101,8 +166,9 @@ void CDecodePool::WakeUp(Lane& lane)
 
 void CDecodePool::Cancel(Job* job)
 {
-    Lane& lane = LaneOf(job);
-    std::unique_lock<std::mutex> lock(lane.mutex);
+    Lane* at = nullptr;
+    std::unique_lock<std::mutex> lock = LockLaneOf(job, at);
+    Lane& lane = *at;
     const bool leaving = !job->m_cancelled && job->m_attached;
     job->m_cancelled = true;
     if (job->m_state == Job::State::Queued) {
@@ -188,6 +254,8 @@ void CDecodePool::ReadyList::Remove(Job* job)
 
 void CDecodePool::Work(Lane& lane)
 {
+    // Named, so that a profile or the process's thread list tells the decode threads apart.
+    pthread_setname_np(pthread_self(), "RendaxDecode");
     LowerDecodeThreadPriority(kDecodeNiceSteps);
     RendaxMakeArenaRoom();
     std::unique_lock<std::mutex> lock(lane.mutex);

@@ -10,6 +10,7 @@
 #ifndef RENDAX_CDECODEPOOL_H
 #define RENDAX_CDECODEPOOL_H
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <memory>
@@ -21,7 +22,8 @@ class CDecodePool {
 public:
     class Job {
     public:
-        // Jobs of the same key run on the same thread; consecutive keys on different ones.
+        // Jobs of the same key run on the same thread; consecutive keys on different ones,
+        // unless they join their neighbours (JoinNeighbours).
         explicit Job(unsigned key) : m_key(key) {}
         virtual ~Job() = default;
 
@@ -38,12 +40,22 @@ public:
         friend class CDecodePool;
         enum class State { Idle, Queued, Running, RunAgain };
         const unsigned m_key;
+        // Runs on the thread its kNeighbours consecutive keys share. Changed only under the
+        // mutexes of both threads, read before either is taken (and checked again after).
+        std::atomic<bool> m_withNeighbours{false};
         State m_state = State::Idle;   // the mutex of the job's thread guards these
         bool m_attached = false;
         bool m_cancelled = false;
         bool m_freeing = false;   // queued for FreeStepMemory, not for a step
         Job* m_nextReady = nullptr;   // behind this one on its thread's ready list
     };
+
+    // Consecutive keys (the ports of neighbouring windows) that may share a thread. A small
+    // grid's streams arrive together, one frame of each per burst: on one thread the burst wakes
+    // it once instead of once per window, and light streams decode one after another with the
+    // decoder's code and tables still in that processor's caches, all in well before the repaint
+    // clock has gathered the burst. Heavy streams keep a thread each.
+    static constexpr unsigned kNeighbours = 4;
 
     // Created at first use and kept for the life of the process: ports closed while it ends
     // still find it.
@@ -52,6 +64,11 @@ public:
     // The job joins its thread, which starts when it has a job to run and ends once it has
     // none left: a closed wall leaves no threads nor their caches behind.
     void Attach(Job* job);
+    // Moves the job to the thread its neighbouring keys share, once it is known to be light;
+    // only before its first step with work, so that what its steps allocate comes from the
+    // arena of the thread it then keeps. False (the job stays where it is) once it is
+    // cancelled, or when called from its own step.
+    bool JoinNeighbours(Job* job);
     // Puts the job on its thread's ready list unless it is there or running (then it runs
     // again once its step is over). Nothing once the job is cancelled.
     void Schedule(Job* job);
@@ -96,7 +113,16 @@ private:
     explicit CDecodePool(size_t threads);
     // Under the lane's mutex: wakes its thread if it sleeps and nobody woke it yet.
     static void WakeUp(Lane& lane);
-    Lane& LaneOf(const Job* job) { return *m_lanes[job->m_key % m_lanes.size()]; }
+    // Under the lane's mutex, a job put on its ready list: starts its thread or wakes it.
+    static void Run(Lane& lane);
+    Lane& LaneOf(const Job* job)
+    {
+        const unsigned slot = job->m_withNeighbours ? job->m_key / kNeighbours : job->m_key;
+        return *m_lanes[slot % m_lanes.size()];
+    }
+    // The job's lane, its mutex held: the lane is read again once the mutex is held, in case
+    // the job joined its neighbours meanwhile.
+    std::unique_lock<std::mutex> LockLaneOf(const Job* job, Lane*& lane);
     static void Work(Lane& lane);
 
     std::vector<std::unique_ptr<Lane>> m_lanes;

@@ -42,6 +42,11 @@ int KeyFrameCodec(const unsigned char* payload, size_t size)
 
 void FreeContext(AVCodecContext*& context) { avcodec_free_context(&context); }
 
+// Pixels a second a stream may decode and still share a thread with its neighbours: four of
+// them (D1 at 25 frames a second each) take a few milliseconds of each 40 ms burst.
+constexpr int64_t kNeighbourPixelRate = 704 * 576 * 25;
+constexpr int kUsualFrameRate = 25;
+
 } // namespace
 
 CRendaxPort::CRendaxPort(int port, size_t capacity)
@@ -110,8 +115,21 @@ void CRendaxPort::Shutdown()
     SetSound(false);
 }
 
+void CRendaxPort::ChooseThread(const unsigned char* data, size_t size)
+{
+    FrameInfo info;
+    if (!ParseFrameHeader(data, size, info) || info.kind != kKeyFrameKind || info.width <= 0 || info.height <= 0)
+        return;
+    const int64_t rate = info.frameRate > 0 ? info.frameRate : kUsualFrameRate;
+    if (static_cast<int64_t>(info.width) * info.height * rate <= kNeighbourPixelRate)
+        CDecodePool::Instance().JoinNeighbours(this);
+}
+
 int CRendaxPort::Input(const unsigned char* data, size_t size)
 {
+    // Before the first block is queued: no step has allocated anything on a thread yet.
+    if (!m_threadChosen.exchange(true))
+        ChooseThread(data, size);
     Block block;
     {
         std::lock_guard<std::mutex> lock(m_queueMutex);

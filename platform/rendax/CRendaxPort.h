@@ -98,6 +98,9 @@ private:
     void FreeStepMemory() override;
     // Under m_queueMutex.
     bool HasWork() const { return !m_quit && (m_viewReady || (m_playing && !m_queue.empty())); }
+    // A stream that starts with a key frame of a small picture decodes on the thread its
+    // neighbouring windows share; any other keeps a thread of its own.
+    void ChooseThread(const unsigned char* data, size_t size);
     void HandleFrame(const CFrameSplitter::Frame& frame);
     void HandleVideo(const CFrameSplitter::Frame& frame);
     void HandleAudio(const CFrameSplitter::Frame& frame);
@@ -144,6 +147,8 @@ private:
     bool m_playing = false;
     bool m_quit = false;
     bool m_viewReady = false;  // the view may take the held picture now
+    // The first block has been looked at for the stream's size (see JoinNeighbours).
+    std::atomic<bool> m_threadChosen{false};
     // Emptied blocks, refilled by Input: a block per packet would cost an allocation each.
     std::vector<std::vector<unsigned char>> m_spareBlocks;
     static constexpr size_t kSpareBlocks = 16;

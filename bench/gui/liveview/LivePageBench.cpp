@@ -13,6 +13,11 @@
 //    time building and showing the page took; together they tell how much of the ratio is the
 //    page's opening, spread over the frames of the run, and how much each picture costs.
 //  - painted_per_decoded: pictures painted over pictures decoded while measuring (goal 1.0).
+//  - wake_gui, wake_decode, wake_reader: how often the GUI thread, the decode threads and the
+//    stream readers went to sleep per picture decoded in the steady play (each sleep is a
+//    wake-up after it, a costly hand-over on a virtual machine); us_gui, us_decode, us_reader,
+//    us_other: the processor microseconds each kind of thread spent per picture, beside
+//    us_anchor, what decoding and scaling one picture alone takes.
 //  - open_page_ms: building and showing the page; open_all_ms: the "open all" call itself;
 //    gui_stall_open_ms: the longest the GUI thread did not come back to its event loop from
 //    the "open all" until every tile plays (goal at most 50); gui_cpu_open_ms: the processor
@@ -65,7 +70,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QDir>
+#include <QFile>
+
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -203,6 +212,53 @@ Pictures picturesNow()
             continue;
         sum.decoded += stats.videoFrames;
         sum.painted += stats.picturesDrawn;
+    }
+    return sum;
+}
+
+// By the kind of thread: the GUI thread, the decode threads, the stream readers and the rest.
+struct ByThread {
+    double gui = 0;
+    double decode = 0;
+    double reader = 0;
+    double other = 0;
+    double& of(const QString& task, const QByteArray& name)
+    {
+        if (task == QString::number(getpid()))
+            return gui;
+        if (name == "RendaxDecode")
+            return decode;
+        return name == "QuorilReader" ? reader : other;
+    }
+};
+
+// Times the threads of this process went to sleep (voluntary context switches: each is a
+// wake-up later), and the processor seconds they ran. Threads that ended meanwhile are not
+// counted.
+struct Sleeps {
+    ByThread sleeps;
+    ByThread cpu;
+};
+
+Sleeps sleepsNow()
+{
+    Sleeps sum;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        QFile status(tasks.filePath(task + QStringLiteral("/status")));
+        QFile schedstat(tasks.filePath(task + QStringLiteral("/schedstat")));
+        if (!comm.open(QIODevice::ReadOnly) || !status.open(QIODevice::ReadOnly)
+            || !schedstat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray name = comm.readAll().trimmed();
+        double switches = 0;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("voluntary_ctxt_switches:"))
+                switches = line.mid(line.indexOf(':') + 1).trimmed().toDouble();
+        }
+        sum.sleeps.of(task, name) += switches;
+        sum.cpu.of(task, name) += schedstat.readAll().split(' ').value(0).toDouble() / 1e9;
     }
     return sum;
 }
@@ -417,12 +473,14 @@ void BM_LivePage(benchmark::State& state)
         // The page plays alone while its processor time is measured: the watches wake the
         // GUI thread hundreds of times a second, a cost the program does not have.
         const Pictures measureBefore = picturesNow();
+        const Sleeps sleepsBefore = sleepsNow();
         const double playCpuBefore = decodebench::processCpuSeconds();
         // A real event loop that sleeps while nothing happens, as the program's does.
         QEventLoop loop;
         QTimer::singleShot(kMeasureSeconds * 1000, &loop, &QEventLoop::quit);
         loop.exec();
         const double cpuAfter = decodebench::processCpuSeconds();
+        const Sleeps sleepsAfter = sleepsNow();
         const double pageCpu = cpuAfter - cpuBefore - posted.posterCpuSeconds();
         const double playCpu = cpuAfter - playCpuBefore;
         const double seconds = wall.nsecsElapsed() / 1e9;
@@ -459,6 +517,20 @@ void BM_LivePage(benchmark::State& state)
         const double playAnchor = sample > 0 ? sample * measuredDecoded / kAnchorSample : 0;
         state.counters["ratio_play"] = playAnchor > 0 ? playCpu / playAnchor : 0;
         state.counters["show_cpu_ms"] = showCpu * 1e3;
+        // Wake-ups per picture decoded while playing, by thread.
+        const auto perFrame = [&](double before, double after) {
+            return measuredDecoded > 0 ? (after - before) / measuredDecoded : 0;
+        };
+        state.counters["wake_gui"] = perFrame(sleepsBefore.sleeps.gui, sleepsAfter.sleeps.gui);
+        state.counters["wake_decode"] = perFrame(sleepsBefore.sleeps.decode, sleepsAfter.sleeps.decode);
+        state.counters["wake_reader"] = perFrame(sleepsBefore.sleeps.reader, sleepsAfter.sleeps.reader);
+        state.counters["wake_other"] = perFrame(sleepsBefore.sleeps.other, sleepsAfter.sleeps.other);
+        // Processor microseconds per picture, by thread, beside the anchor's.
+        state.counters["us_gui"] = perFrame(sleepsBefore.cpu.gui, sleepsAfter.cpu.gui) * 1e6;
+        state.counters["us_decode"] = perFrame(sleepsBefore.cpu.decode, sleepsAfter.cpu.decode) * 1e6;
+        state.counters["us_reader"] = perFrame(sleepsBefore.cpu.reader, sleepsAfter.cpu.reader) * 1e6;
+        state.counters["us_other"] = perFrame(sleepsBefore.cpu.other, sleepsAfter.cpu.other) * 1e6;
+        state.counters["us_anchor"] = sample > 0 ? sample / kAnchorSample * 1e6 : 0;
         state.counters["page_cpu_s_per_s"] = pageCpu / seconds;
         state.counters["painted_per_decoded"] =
             measuredDecoded > 0 ? (after.painted - measureBefore.painted) / measuredDecoded : 0;

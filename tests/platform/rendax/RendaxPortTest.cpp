@@ -530,6 +530,72 @@ TEST(RendaxPort, AWallOfPortsDecodesEveryFrameInOrderOnAFewThreads)
     EXPECT_TRUE(WaitFor([&] { return ThreadsNow() <= threadsBefore; }));
 }
 
+// The stream's first key frame with the picture size its header tells set to `width` x `height`.
+Bytes WithHeaderSize(const Bytes& keyFrame, int width, int height)
+{
+    quoril::wire::FrameInfo info;
+    if (!quoril::wire::ParseFrameHeader(keyFrame.data(), keyFrame.size(), info))
+        return {};
+    Bytes framed;
+    quoril::wire::AppendKeyFrameHeader(framed, info.frameRate, width, height, info.packedTime, info.payloadLength);
+    framed.insert(framed.end(), keyFrame.begin() + static_cast<std::ptrdiff_t>(info.headerSize), keyFrame.end());
+    return framed;
+}
+
+TEST(RendaxPort, TheWindowsOfAGridOfSmallStreamsShareADecodeThread)
+{
+    // A grid's windows get one frame of each in a burst. Four small streams decode on one
+    // thread, woken once a burst, and the next four on another; streams of large pictures keep
+    // a thread each, as four of them would not keep up on one.
+    struct Case {
+        int width;
+        int height;
+        int firstPort;
+        bool shared;
+    };
+    const Case cases[] = {{176, 144, 240, true}, {704, 576, 248, true}, {1920, 1080, 256, false}};
+    constexpr int kPorts = 8;
+    struct ThreadOf {
+        std::mutex mutex;
+        std::thread::id decoder;
+        static void OnData(int, const char*, int32_t, int32_t, void* user)
+        {
+            auto* self = static_cast<ThreadOf*>(user);
+            std::lock_guard<std::mutex> lock(self->mutex);
+            self->decoder = std::this_thread::get_id();
+        }
+        std::thread::id Get()
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            return decoder;
+        }
+    };
+    const TestStream& stream = EncodedStream(false, 176, 144);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        const Bytes keyFrame = WithHeaderSize(stream.frames[0], c.width, c.height);
+        ASSERT_FALSE(keyFrame.empty());
+        std::vector<std::unique_ptr<OpenPort>> ports;
+        std::vector<ThreadOf> threads(kPorts);
+        for (int i = 0; i < kPorts; ++i) {
+            ports.push_back(std::make_unique<OpenPort>(c.firstPort + i));
+            ASSERT_EQ(Rendax_SetDataCallback(c.firstPort + i, &ThreadOf::OnData, &threads[static_cast<size_t>(i)]), 1);
+            ASSERT_EQ(Rendax_Play(c.firstPort + i, 0), 1);
+        }
+        for (int i = 0; i < kPorts; ++i)
+            ASSERT_TRUE(Feed(c.firstPort + i, keyFrame));
+        ASSERT_TRUE(WaitFor([&] {
+            return std::all_of(threads.begin(), threads.end(), [](ThreadOf& t) { return t.Get() != std::thread::id(); });
+        }));
+        for (int i = 1; i < kPorts; ++i) {
+            SCOPED_TRACE(c.firstPort + i);
+            const bool withTheOneBefore = c.shared && i % 4 != 0;
+            EXPECT_EQ(threads[static_cast<size_t>(i)].Get() == threads[static_cast<size_t>(i - 1)].Get(),
+                      withTheOneBefore);
+        }
+    }
+}
+
 TEST(RendaxPort, ACallbackMayCloseOtherPortsWhileTheyHaveWorkQueued)
 {
     // Ports share decode threads: a callback closing other ports, some of them served by its
