@@ -148,7 +148,8 @@ CLoginDeviceMdl::~CLoginDeviceMdl()
         QMutexLocker lock(&m_listMutex);
         m_reloginStop.store(true);
         m_reloginWake.wakeAll();
-        m_paceWake.wakeAll();
+        // A permit for each worker: one given before the pacing worker sleeps wakes it at once.
+        m_paceStop.release(kReloginWorkers);
     }
     for (CMyThread& worker : m_reloginThreads)
         worker.wait();
@@ -686,7 +687,7 @@ bool CLoginDeviceMdl::TakeNext(int& deviceId)
     // The first retry whose pause is over; the others keep their places. A wall of offline
     // devices is scanned only when one of them is due.
     const Clock::time_point now = Now();
-    if (m_retryList.empty() || EarliestRetryDueLocked() > now)
+    if (m_retryList.empty() || (!HeadRetryDueLocked(now) && EarliestRetryDueLocked() > now))
         return false;
     if (take(m_retryList, [&](int id) { return RetryDueLocked(id) <= now; }))
         return true;
@@ -753,9 +754,15 @@ void CLoginDeviceMdl::ReloginLoop()
                 m_reloginWake.wait(&m_listMutex);
                 continue;
             }
+            // It sleeps on a semaphore, not on a condition: a condition's wait takes its mutex
+            // back as contended, and letting it go then costs one more system call, on every
+            // try of every offline device.
             m_pacing = true;
-            for (int64_t left = paceLeft; left > 0 && !m_reloginStop.load(); left = MsUntilLocked(m_paceEnd))
-                m_paceWake.wait(&m_listMutex, QDeadlineTimer(left));
+            for (int64_t left = paceLeft; left > 0 && !m_reloginStop.load(); left = MsUntilLocked(m_paceEnd)) {
+                m_listMutex.unlock();
+                m_paceStop.tryAcquire(1, static_cast<int>(std::min<int64_t>(left, INT_MAX)));
+                m_listMutex.lock();
+            }
             m_pacing = false;
             continue;
         }
@@ -814,8 +821,19 @@ int64_t CLoginDeviceMdl::MsUntilDueLocked() const
         if (m_loggingIn.count(id) == 0)
             return 0;
     }
+    if (HeadRetryDueLocked(Now()))
+        return 0;
     const Clock::time_point due = EarliestRetryDueLocked();
     return due == Clock::time_point::max() ? -1 : MsUntilLocked(due);
+}
+
+bool CLoginDeviceMdl::HeadRetryDueLocked(Clock::time_point now) const
+{
+    for (int id : m_retryList) {
+        if (m_loggingIn.count(id) == 0)
+            return RetryDueLocked(id) <= now;
+    }
+    return false;
 }
 
 CLoginDeviceMdl::Clock::time_point CLoginDeviceMdl::EarliestRetryDueLocked() const

@@ -28,6 +28,7 @@
 
 #include <QHostAddress>
 #include <QMutex>
+#include <QSemaphore>
 #include <QString>
 #include <QWaitCondition>
 
@@ -166,6 +167,10 @@ private:
     // max() when none is listed (guarded by m_listMutex). Kept until the lists, the pauses or
     // the running logins change, so that idle wake-ups do not scan every offline device.
     Clock::time_point EarliestRetryDueLocked() const;
+    // Whether the first listed retry that no login holds is due by `now`. A wall of offline
+    // devices is always behind the pace: its head is due, and nobody needs the earliest one,
+    // which a try would otherwise look for among every offline device (guarded by m_listMutex).
+    bool HeadRetryDueLocked(Clock::time_point now) const;
     // Whether a device on the retry list is due before a relogin worker looks at the lists by
     // itself (guarded by m_listMutex).
     bool DueBeforeWorkersWakeLocked(int deviceId) const;
@@ -196,7 +201,7 @@ private:
     std::set<int> m_loggingIn;     // devices whose login runs now (guarded by m_listMutex)
     QWaitCondition m_loginEnded;   // a login of m_loggingIn ended
     QWaitCondition m_reloginWake;  // a device was listed, a login ended, or the workers stop
-    QWaitCondition m_paceWake;     // the workers stop (a pacing worker waits for nothing else)
+    QSemaphore m_paceStop;         // the workers stop (a pacing worker waits for nothing else)
     // When the next try may start, one pace after the last one started, whichever worker ran
     // it; on the module's clock (guarded by m_listMutex).
     Clock::time_point m_paceEnd = Clock::time_point::min();

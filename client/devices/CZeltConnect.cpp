@@ -259,13 +259,24 @@ int CZeltConnect::ConnectDevice(Pelk_DeviceInfo& in, Pelk_DeviceInfo& out)
     const bool cloud = in.LoginType == 2;
     Quoril_SetConnectTime(cloud ? 15000 : 5000, cloud ? 3 : 2);
 
+    // An offline device is tried again all day long: the log's folder is looked up once for
+    // the login's lines, and the lines are made from the address bytes without text
+    // conversions.
+    const QString logPath = LoginLogPath();
+    const auto writeLog = [&logPath](const QByteArray& line) {
+        AppendToOwnerOnlyFile(logPath, line, kLoginLogMaxBytes);
+    };
+    const auto endpoint = [&in] {
+        return "ip=" + QByteArray(in.Address, static_cast<int>(strnlen(in.Address, sizeof in.Address))) + ",port="
+            + QByteArray::number(in.Port);
+    };
+
     QuorilDeviceInfo info {};
     int error = 0;
     int handle = 0;
-    const QString beforeLogin = QStringLiteral("before login, ip=%1,port=%2");
     switch (in.LoginType) {
     case 2:
-        WriteLoginLog(QStringLiteral("-->login type = cloud sn \r\n"));
+        writeLog(QByteArrayLiteral("-->login type = cloud sn \r\n"));
         in.connectMode = 2;
         handle = Quoril_Login(in.CloudID, 0, in.UserName, in.Password, &info, &error, QUORIL_LOGIN_CLOUD);
         break;
@@ -274,16 +285,16 @@ int CZeltConnect::ConnectDevice(Pelk_DeviceInfo& in, Pelk_DeviceInfo& out)
         handle = Quoril_Login(in.CloudID, 0, in.UserName, in.Password, &info, &error, QUORIL_LOGIN_UUID);
         break;
     case 5:
-        WriteLoginLog(beforeLogin.arg(QString::fromUtf8(in.Address)).arg(in.Port));
+        writeLog("before login, " + endpoint());
         handle = Quoril_Login(in.Address, static_cast<uint16_t>(in.Port), in.UserName, in.Password, &info, &error,
                               in.connectMode);
         break;
     default: {
-        const QString opening = QStringLiteral("-->login type = ip login \r\n");
+        const QByteArray opening = QByteArrayLiteral("-->login type = ip login \r\n");
         if (!IsDottedIpv4(in.Address)) {
             const QString resolved = ResolveIpv4(QByteArray(in.Address, static_cast<int>(strnlen(in.Address, sizeof in.Address))));
             if (resolved.isEmpty()) {
-                WriteLoginLog(opening);
+                writeLog(opening);
                 // The caller's copy may still carry the result of an earlier login; an
                 // unknown name must not read as one.
                 out.loginResult = PELK_NO_STATUS;
@@ -292,7 +303,7 @@ int CZeltConnect::ConnectDevice(Pelk_DeviceInfo& in, Pelk_DeviceInfo& out)
             CopyTextBounded(resolved, in.Address);
         }
         // Both messages in one write: an offline device is tried again all day long.
-        WriteLoginLog(opening + beforeLogin.arg(QString::fromUtf8(in.Address)).arg(in.Port));
+        writeLog(opening + "before login, " + endpoint());
         handle = Quoril_Login(in.Address, static_cast<uint16_t>(in.Port), in.UserName, in.Password, &info, &error,
                               in.connectMode);
         break;
@@ -302,10 +313,7 @@ int CZeltConnect::ConnectDevice(Pelk_DeviceInfo& in, Pelk_DeviceInfo& out)
     int result = 0;
     if (handle > 0) {
         out.loginResult = 1;
-        WriteLoginLog(QStringLiteral("ip=%1,port=%2, login succeed,device type = %3")
-                          .arg(QString::fromUtf8(in.Address))
-                          .arg(in.Port)
-                          .arg(info.deviceType));
+        writeLog(endpoint() + ", login succeed,device type = " + QByteArray::number(info.deviceType));
         out.DeviceType = info.deviceType;
         out.AnalogChan = info.analogChannels;
         out.DigitalChan = info.digitalChannels;
@@ -320,7 +328,7 @@ int CZeltConnect::ConnectDevice(Pelk_DeviceInfo& in, Pelk_DeviceInfo& out)
         }
         result = handle;
     } else {
-        WriteLoginLog(QStringLiteral("ip=%1,port=%2, login failed").arg(QString::fromUtf8(in.Address)).arg(in.Port));
+        writeLog(endpoint() + ", login failed");
         result = MapDeviceSdkFailure(error != 0 ? error : Quoril_GetLastError(), DEVICE_SDK_QUORIL);
         qCDebug(lcZelt) << "login failed, sdk error" << error << "result" << result;
         out.loginResult = result;

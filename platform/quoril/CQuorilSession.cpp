@@ -53,17 +53,21 @@ int CQuorilSession::Open(const std::string& address, int port, const std::string
 {
     int result = QUORIL_ERR_CONNECT_FAILED;
     for (int attempt = 0; attempt < (tries > 0 ? tries : 1); ++attempt) {
-        std::shared_ptr<CQuorilSession> candidate(new CQuorilSession());
-        candidate->m_magic = magic;
+        // The session is made once a device took the connection: an offline device's port is
+        // tried again all day long.
+        CQuorilSocket socket;
         bool refused = false;
-        result = candidate->m_socket.Connect(address, port, waitMs, &refused);
+        result = socket.Connect(address, port, waitMs, &refused);
         // A device that answered that nobody listens answers the same a moment later; the
-        // tries are for one that did not answer in time. An offline device's port is tried
-        // again all day long, so the refusal is taken as final for this login.
+        // tries are for one that did not answer in time, so the refusal is taken as final for
+        // this login.
         if (refused)
             break;
         if (result != 0)
             continue;
+        std::shared_ptr<CQuorilSession> candidate(new CQuorilSession());
+        candidate->m_magic = magic;
+        candidate->m_socket = std::move(socket);
 
         Bytes challenge;
         result = HandshakeStep(candidate->m_socket, magic, kHello, CWireWriter().Text(userName).Take(), kChallenge, waitMs,

@@ -3,6 +3,7 @@
 #include "Quoril.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -49,19 +50,33 @@ int CQuorilSocket::Connect(const std::string& address, int port, int waitMs, boo
         *refused = false;
     if (address.empty() || port <= 0 || port > 65535)
         return QUORIL_ERR_CONNECT_FAILED;
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
+    // A plain IPv4 address, what nearly every device is stored with, needs no resolver: an
+    // offline device is tried again all day long.
+    sockaddr_in plain{};
+    addrinfo single{};
     addrinfo* found = nullptr;
-    const std::string service = std::to_string(port);
-    if (getaddrinfo(address.c_str(), service.c_str(), &hints, &found) != 0 || !found)
-        return QUORIL_ERR_CONNECT_FAILED;
+    if (inet_pton(AF_INET, address.c_str(), &plain.sin_addr) == 1) {
+        plain.sin_family = AF_INET;
+        plain.sin_port = htons(static_cast<uint16_t>(port));
+        single.ai_family = AF_INET;
+        single.ai_socktype = SOCK_STREAM;
+        single.ai_protocol = IPPROTO_TCP;
+        single.ai_addr = reinterpret_cast<sockaddr*>(&plain);
+        single.ai_addrlen = sizeof plain;
+    } else {
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        const std::string service = std::to_string(port);
+        if (getaddrinfo(address.c_str(), service.c_str(), &hints, &found) != 0 || !found)
+            return QUORIL_ERR_CONNECT_FAILED;
+    }
     std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> list(found, freeaddrinfo);
 
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(waitMs);
     int result = QUORIL_ERR_CONNECT_FAILED;
     bool everyRefused = true;
-    for (addrinfo* at = list.get(); at; at = at->ai_next) {
+    for (addrinfo* at = found ? list.get() : &single; at; at = at->ai_next) {
         int fd = socket(at->ai_family, at->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, at->ai_protocol);
         if (fd < 0) {
             everyRefused = false;

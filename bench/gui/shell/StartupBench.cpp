@@ -17,9 +17,7 @@
 #include "../../common/ResidentMemory.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
@@ -96,20 +94,14 @@ qint64 ProcessCpuNs()
 
 // The times the threads of this process went to sleep so far (voluntary context switches, as
 // the kernel counts them): each one is a wake-up to come, what an idle program pays most for.
+// The process's own count keeps those of threads that have ended; a sum over the threads alive
+// at each look lost them, and a worker that ended within the span (the link check's) made the
+// count small or even negative.
 long long ProcessSleeps()
 {
-    const QString tasks = QStringLiteral("/proc/self/task");
-    long long sleeps = 0;
-    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile status(tasks + QLatin1Char('/') + task + QStringLiteral("/status"));
-        if (!status.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("voluntary_ctxt_switches:"))
-                sleeps += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
-        }
-    }
-    return sleeps;
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw;
 }
 
 // Notes the moment each window of the start is shown and drives the login as an operator.

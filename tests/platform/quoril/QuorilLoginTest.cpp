@@ -73,6 +73,22 @@ TEST_F(QuorilLogin, TwoLoginsToOneDeviceAreIndependent)
     EXPECT_EQ(Quoril_Logout(first.Handle()), QUORIL_ERR_NOT_CONNECTED);
 }
 
+// A dotted address is connected to without the resolver; a host name still goes through it.
+TEST_F(QuorilLogin, DottedAddressesAndHostNamesReachTheDevice)
+{
+    for (const char* address : {"127.0.0.1", "localhost"}) {
+        SCOPED_TRACE(address);
+        QuorilDeviceInfo info{};
+        int error = 0;
+        const int handle =
+            Quoril_Login(address, static_cast<uint16_t>(Sim().Port()), "admin", "admin", &info, &error, 0);
+        EXPECT_GT(handle, 0);
+        EXPECT_EQ(error, 0);
+        EXPECT_EQ(info.analogChannels, Sim().Settings().channels);
+        EXPECT_EQ(Quoril_Logout(handle), 1);
+    }
+}
+
 TEST(QuorilLoginWithoutDevice, SilentPeerTimesOutAndClosedPortFails)
 {
     EnsureQuorilInitialised();
