@@ -915,6 +915,15 @@ void ExpectSameBlock(ReadBlock want, const ReadBlock& got, bool intra, bool dequ
     EXPECT_EQ(std::memcmp(got.levels, want.levels, sizeof(want.levels)), 0) << what;
 }
 
+// One way of reading a block: intra or inter, with or without an MPEG matrix, dequantised as
+// read or not.
+struct BlockReadMethod {
+    const char* name;
+    bool intra;
+    const uint16_t* matrix;
+    bool dequantising;
+};
+
 // The block readers take most codes from a table that includes the sign bit, and skip the
 // end-of-data tests when the block cannot reach the end; either way they must read exactly
 // what ReadCoefficient reads. Every 14-bit start (every code of both tables with its sign,
@@ -930,13 +939,7 @@ TEST(CoefficientReading, BlockReadersMatchReadingOneCodeAtATime)
     for (int i = 0; i < 64; ++i) {
         heavyMatrix[i] = static_cast<uint16_t>(i % 3 == 0 ? 255 : 1 + 4 * i);
     }
-    struct Method {
-        const char* name;
-        bool intra;
-        const uint16_t* matrix;
-        bool dequantising;
-    };
-    const Method methods[] = {
+    const BlockReadMethod methods[] = {
         {"inter H.263", false, nullptr, false},
         {"inter MPEG default matrix", false, kDefaultInterMatrix, false},
         {"inter MPEG heavy matrix", false, heavyMatrix, false},
@@ -944,7 +947,7 @@ TEST(CoefficientReading, BlockReadersMatchReadingOneCodeAtATime)
         {"intra H.263 dequantised as read", true, nullptr, true},
     };
     std::mt19937 random(2024);
-    for (const Method& method : methods) {
+    for (const BlockReadMethod& method : methods) {
         const bool intra = method.intra;
         for (uint32_t start = 0; start < (1u << 14); ++start) {
             std::vector<uint8_t> data(400);
@@ -992,19 +995,13 @@ TEST(CoefficientReading, ConsecutiveLongEscapesReadAsOneCodeAtATime)
             return d;
         }();
         const int32_t length = static_cast<int32_t>(data.size());
-        struct Method {
-            const char* name;
-            bool intra;
-            const uint16_t* matrix;
-            bool dequantising;
-        };
-        const Method methods[] = {
+        const BlockReadMethod methods[] = {
             {"inter H.263", false, nullptr, false},
             {"inter MPEG", false, kDefaultInterMatrix, false},
             {"intra", true, nullptr, false},
             {"intra H.263 dequantised as read", true, nullptr, true},
         };
-        for (const Method& m : methods) {
+        for (const BlockReadMethod& m : methods) {
             const std::string what = std::string(m.name) + " after " + std::to_string(leading) + " codes";
             const ReadBlock want = ReferenceBlock(data, length, m.intra, 0, 3, m.matrix, 0);
             ASSERT_EQ(want.result, 0) << what;

@@ -111,6 +111,14 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return list()->model()->rowCount() == 200; }, kSimulatorBudgetMs));
     }
     CPlaybackRecordList* list() const { return m_window->fileList(); }
+    // Selects the list's first file and double-clicks it, as the operator starts it.
+    void playFirstRow()
+    {
+        QTableView* view = list()->view();
+        const QRect cell = view->visualRect(list()->model()->index(0, 1));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        doubleClickAt(view->viewport(), cell.center());
+    }
     QImage surface(int index) const
     {
         CVideoWnd* grid = m_window->display()->videoWnd();
@@ -141,10 +149,7 @@ TEST_F(PlaybackSimulator, ADaysSearchFillsBothViewsAndADoubleClickPlaysTheFile)
         EXPECT_LT(row[i - 1].beginTime, row[i].beginTime);
 
     m_window->recordToggle()->setChecked(true);
-    QTableView* view = list()->view();
-    const QRect cell = view->visualRect(list()->model()->index(0, 1));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-    doubleClickAt(view->viewport(), cell.center());
+    playFirstRow();
     EXPECT_EQ(m_window->currentWindow(), 257) << "the next window is current";
     ASSERT_TRUE(waitUntil([&] { return playing(0); }, kSimulatorBudgetMs));
     EXPECT_FALSE(playing(1));
@@ -161,10 +166,7 @@ TEST_F(PlaybackSimulator, ThePlayButtonFollowsTheSelectedWindow)
 {
     ASSERT_NO_FATAL_FAILURE(searchDay());
     m_window->recordToggle()->setChecked(true);
-    QTableView* view = list()->view();
-    const QRect cell = view->visualRect(list()->model()->index(0, 1));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-    doubleClickAt(view->viewport(), cell.center());
+    playFirstRow();
     ASSERT_TRUE(waitUntil([&] { return playing(0); }, kSimulatorBudgetMs));
     // The file plays in window 256 and the next window, empty, is the selected one: a click
     // would start a file there, not pause the one playing.
@@ -202,10 +204,7 @@ TEST_F(PlaybackSimulator, ANewSearchLeavesThePlayButtonAtPlayForAPlayingOrPaused
         SCOPED_TRACE(paused);
         ASSERT_NO_FATAL_FAILURE(searchDay());
         m_window->recordToggle()->setChecked(true);
-        QTableView* view = list()->view();
-        const QRect cell = view->visualRect(list()->model()->index(0, 1));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-        doubleClickAt(view->viewport(), cell.center());
+        playFirstRow();
         ASSERT_TRUE(waitUntil([&] { return playing(0); }, kSimulatorBudgetMs));
         QSubWidget* area = grid->wndWidget(grid->wndHandleAt(0))->renderArea();
         QTest::mouseClick(area, Qt::LeftButton, {}, area->rect().center());
@@ -350,10 +349,7 @@ TEST_F(PlaybackSimulator, AManualRecordingIsFoundPlayedAndShown)
     QTest::mouseClick(list()->fileButton(0), Qt::LeftButton);
     EXPECT_EQ(revealed, path);
 
-    QTableView* view = list()->view();
-    const QRect cell = view->visualRect(list()->model()->index(0, 1));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-    doubleClickAt(view->viewport(), cell.center());
+    playFirstRow();
     EXPECT_TRUE(waitUntil([&] { return playing(0) && colours(surface(0)) > 4; }, kSimulatorBudgetMs));
 }
 
