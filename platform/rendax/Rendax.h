@@ -118,8 +118,9 @@ typedef void (*RendaxFileEndCallback)(int port, void* user);
 RENDAX_API int Rendax_OpenStream(int port, const unsigned char* header, uint32_t headerSize, uint32_t bufferPoolSize);
 RENDAX_API int Rendax_CloseStream(int port);
 RENDAX_API int Rendax_SetStreamOpenMode(int port, uint32_t mode);
-// Never blocks: 0 with RENDAX_ERR_BUFFER_FULL when the queue cannot take the block; the
-// port then skips to the next key frame.
+// Never waits for decoding (the first block of a stream may wait a moment for a step without
+// work to end, while the port chooses its decode thread): 0 with RENDAX_ERR_BUFFER_FULL when
+// the queue cannot take the block; the port then skips to the next key frame.
 RENDAX_API int Rendax_InputData(int port, const unsigned char* data, uint32_t size);
 RENDAX_API int Rendax_SetDisplayBuffer(int port, uint32_t count);
 // window: a QWidget's WId, or 0 to decode without drawing.
