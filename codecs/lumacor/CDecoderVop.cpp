@@ -147,16 +147,34 @@ inline void PrefetchLine(const uint8_t* p)
 #endif
 }
 
-// Asks the caches for the `size` x `size` area (plus the half-sample column and row) that a
-// prediction at (bx, by) with `mv` reads, placed as Predict places it. Only a hint: nothing
-// is read, and a wrong guess costs a few cache lines.
-void PrefetchArea(const uint8_t* refOrigin, const PlaneWindow& w, int32_t bx, int32_t by, MotionVector mv,
-                  int32_t size)
+// Asks the caches for the lines that `Rows` rows of `Width` bytes from `p` on (at most 64)
+// touch and the same rows `Width` bytes further left do not: the macroblock left of the one
+// asked for, a call before, asked for those. Only the line of a row's last byte can be new,
+// when that byte lies within the line's first `Width` bytes. A stride of whole lines puts every
+// row at the same place in its line, one of half lines every second row: one test serves
+// them all.
+template <int32_t Rows, int32_t Width>
+void PrefetchNewLines(const uint8_t* p, int32_t stride)
 {
-    const uint8_t* src = refOrigin + SourceOffset(w, bx, by, mv, size, size);
-    for (int32_t row = 0; row <= size; ++row, src += w.pitch) {
-        PrefetchLine(src);
-        PrefetchLine(src + size);
+    const uint8_t* end = p + Width - 1;
+    const auto isNew = [](const uint8_t* q) { return (reinterpret_cast<uintptr_t>(q) & 63) < Width; };
+    const int32_t period = (stride & 63) == 0 ? 1 : ((stride & 31) == 0 ? 2 : 0);
+    if (period == 0) {
+        for (int32_t row = 0; row < Rows; ++row, end += stride) {
+            if (isNew(end)) {
+                PrefetchLine(end);
+            }
+        }
+        return;
+    }
+    const ptrdiff_t step = static_cast<ptrdiff_t>(period) * stride;
+    for (int32_t phase = 0; phase < period; ++phase) {
+        const uint8_t* q = end + static_cast<ptrdiff_t>(phase) * stride;
+        if (isNew(q)) {
+            for (int32_t row = phase; row < Rows; row += period, q += step) {
+                PrefetchLine(q);
+            }
+        }
     }
 }
 
@@ -528,10 +546,12 @@ void CDecoder::PrefetchReference(int32_t x, int32_t y, MotionVector mv) const
     const int32_t c = m_current.uStride;
     const PlaneWindow luma = FrameWindow(s, m_mbWidth * 16, m_mbHeight * 16, kLumaBorder);
     const PlaneWindow chroma = FrameWindow(c, m_mbWidth * 8, m_mbHeight * 8, kChromaBorder);
-    PrefetchArea(m_reference.y, luma, 16 * x, 16 * y, mv, 16);
+    // Columns 1 to 16 (8) of the 17 (9) read: column 0 is the left area's last.
+    PrefetchNewLines<17, 16>(m_reference.y + SourceOffset(luma, 16 * x, 16 * y, mv, 16, 16) + 1, s);
     const MotionVector cv = {ChromaFromLuma(mv.x), ChromaFromLuma(mv.y)};
-    PrefetchArea(m_reference.u, chroma, 8 * x, 8 * y, cv, 8);
-    PrefetchArea(m_reference.v, chroma, 8 * x, 8 * y, cv, 8);
+    const ptrdiff_t from = SourceOffset(chroma, 8 * x, 8 * y, cv, 8, 8) + 1;
+    PrefetchNewLines<9, 8>(m_reference.u + from, c);
+    PrefetchNewLines<9, 8>(m_reference.v + from, c);
 }
 
 // The picture being decoded was last written two pictures ago, so at large sizes its rows
@@ -542,17 +562,10 @@ void CDecoder::PrefetchDestination(int32_t x, int32_t y) const
 {
     const int32_t s = m_current.yStride;
     const int32_t c = m_current.uStride;
-    const uint8_t* luma = m_current.y + static_cast<ptrdiff_t>(16 * y) * s + 16 * x;
-    for (int32_t row = 0; row < 16; ++row, luma += s) {
-        PrefetchLine(luma);
-    }
+    PrefetchNewLines<16, 16>(m_current.y + static_cast<ptrdiff_t>(16 * y) * s + 16 * x, s);
     const ptrdiff_t chroma = static_cast<ptrdiff_t>(8 * y) * c + 8 * x;
-    const uint8_t* u = m_current.u + chroma;
-    const uint8_t* v = m_current.v + chroma;
-    for (int32_t row = 0; row < 8; ++row, u += c, v += c) {
-        PrefetchLine(u);
-        PrefetchLine(v);
-    }
+    PrefetchNewLines<8, 8>(m_current.u + chroma, c);
+    PrefetchNewLines<8, 8>(m_current.v + chroma, c);
 }
 
 void CDecoder::PredictFourVectors(const MacroblockInfo& mb, int32_t x, int32_t y, int32_t rounding)
