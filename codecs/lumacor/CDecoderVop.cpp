@@ -154,26 +154,38 @@ inline void PrefetchLine(const uint8_t* p)
 // row at the same place in its line, one of half lines every second row: one test serves
 // them all.
 template <int32_t Rows, int32_t Width>
-void PrefetchNewLines(const uint8_t* p, int32_t stride)
+__attribute__((always_inline)) inline void PrefetchNewLines(const uint8_t* p, int32_t stride)
 {
     const uint8_t* end = p + Width - 1;
     const auto isNew = [](const uint8_t* q) { return (reinterpret_cast<uintptr_t>(q) & 63) < Width; };
-    const int32_t period = (stride & 63) == 0 ? 1 : ((stride & 31) == 0 ? 2 : 0);
-    if (period == 0) {
-        for (int32_t row = 0; row < Rows; ++row, end += stride) {
-            if (isNew(end)) {
-                PrefetchLine(end);
+    if ((stride & 63) == 0) {
+        if (isNew(end)) {
+#pragma GCC unroll 17
+            for (int32_t row = 0; row < Rows; ++row) {
+                PrefetchLine(end + static_cast<ptrdiff_t>(row) * stride);
             }
         }
         return;
     }
-    const ptrdiff_t step = static_cast<ptrdiff_t>(period) * stride;
-    for (int32_t phase = 0; phase < period; ++phase) {
-        const uint8_t* q = end + static_cast<ptrdiff_t>(phase) * stride;
-        if (isNew(q)) {
-            for (int32_t row = phase; row < Rows; row += period, q += step) {
-                PrefetchLine(q);
+    if ((stride & 31) == 0) {
+        // Rows 0, 2, 4 ... lie at one place in their lines, rows 1, 3, 5 ... half a line on.
+        if (isNew(end)) {
+#pragma GCC unroll 9
+            for (int32_t row = 0; row < Rows; row += 2) {
+                PrefetchLine(end + static_cast<ptrdiff_t>(row) * stride);
             }
+        }
+        if (isNew(end + stride)) {
+#pragma GCC unroll 9
+            for (int32_t row = 1; row < Rows; row += 2) {
+                PrefetchLine(end + static_cast<ptrdiff_t>(row) * stride);
+            }
+        }
+        return;
+    }
+    for (int32_t row = 0; row < Rows; ++row, end += stride) {
+        if (isNew(end)) {
+            PrefetchLine(end);
         }
     }
 }
