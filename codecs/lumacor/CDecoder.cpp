@@ -13,7 +13,7 @@ namespace {
 constexpr int32_t kDefaultWidth = 1920;
 constexpr int32_t kDefaultHeight = 1088;
 constexpr int32_t kMaxDimension = 8191; // the VOL's 13-bit size fields
-constexpr uint32_t kAlignment = 32;
+constexpr uint32_t kAlignment = 64;
 
 inline uint8_t* AlignUp16(uint8_t* p)
 {

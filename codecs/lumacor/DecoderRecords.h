@@ -47,10 +47,12 @@ enum MacroblockMode : int32_t {
     kModeNotCoded = 16,
 };
 
-struct MacroblockInfo {
-    MotionVector mvs[4];       // luma vectors of blocks 0..3 in half samples
-    int16_t predValues[6][15]; // DC and first row / first column per block
-    int32_t acpredDirections[6];
+// What every macroblock writes and its neighbours read, the vectors and the mode, fills the
+// first cache line of the entry; the intra predictors, which only intra macroblocks touch,
+// follow. A P picture then reads and writes one line per macroblock instead of two or three
+// of an entry that straddled them, and at large sizes the table no longer fits the caches.
+struct alignas(64) MacroblockInfo {
+    MotionVector mvs[4]; // luma vectors of blocks 0..3 in half samples
     int32_t mode;
     int32_t quant;
     int32_t fieldDct;
@@ -58,12 +60,14 @@ struct MacroblockInfo {
     int32_t fieldForTop;
     int32_t fieldForBottom;
     MotionVector fieldAverage;
+    int16_t predValues[6][15]; // DC and first row / first column per block
+    int32_t acpredDirections[6];
 };
-static_assert(sizeof(MacroblockInfo) == 268, "MacroblockInfo layout");
-static_assert(offsetof(MacroblockInfo, predValues) == 32, "MacroblockInfo layout");
-static_assert(offsetof(MacroblockInfo, acpredDirections) == 212, "MacroblockInfo layout");
-static_assert(offsetof(MacroblockInfo, mode) == 236, "MacroblockInfo layout");
-static_assert(offsetof(MacroblockInfo, fieldAverage) == 260, "MacroblockInfo layout");
+static_assert(sizeof(MacroblockInfo) == 320, "MacroblockInfo layout");
+static_assert(offsetof(MacroblockInfo, mode) == 32, "MacroblockInfo layout");
+static_assert(offsetof(MacroblockInfo, fieldAverage) == 56, "MacroblockInfo layout");
+static_assert(offsetof(MacroblockInfo, predValues) == 64, "MacroblockInfo layout");
+static_assert(offsetof(MacroblockInfo, acpredDirections) == 244, "MacroblockInfo layout");
 
 inline bool IsIntraMode(int32_t mode) { return mode == kModeIntra || mode == kModeIntraQ; }
 
