@@ -190,6 +190,19 @@ __attribute__((always_inline)) inline void PrefetchNewLines(const uint8_t* p, in
     }
 }
 
+// How far ahead of the reader the packet's data is asked for: a few macroblocks' codes.
+constexpr int64_t kDataAhead = 512;
+
+// The packets of large pictures are read from memory; the line a few macroblocks on is asked
+// for, so that the codes are there when the reader gets to them.
+inline void PrefetchData(const CBitReader& reader)
+{
+    const int64_t at = reader.BytePosition() + kDataAhead;
+    if (at < reader.Length()) {
+        PrefetchLine(reader.Data() + at);
+    }
+}
+
 // Single 8 x 8 predictions (four-vector luma blocks and their chroma) start no
 // further out than `low` and no further than the picture's last column or row
 // plus one, where the half sample toward the outside is dropped. For pictures of
@@ -505,6 +518,7 @@ int32_t CDecoder::DecodeIVop(CBitReader& reader, const VopParameters& vop)
         ExtendRows(&extended, y);
         if (m_prefetch && x + kPrefetchAhead < m_mbWidth) {
             PrefetchDestination(x + kPrefetchAhead, y);
+            PrefetchData(reader);
         }
         const int32_t mcbpc = ReadMcbpcIntra(reader);
         if (mcbpc < 0) {
@@ -742,6 +756,7 @@ int32_t CDecoder::DecodePVop(CBitReader& reader, const VopParameters& vop)
         const bool ahead = m_prefetch && x + kPrefetchAhead < m_mbWidth;
         if (ahead) {
             PrefetchDestination(x + kPrefetchAhead, y);
+            PrefetchData(reader);
         }
         MacroblockInfo& mb = table[index];
         mb.fieldDct = 0;
