@@ -370,7 +370,7 @@ int32_t CDecoder::ReadIntraBlocks(Bits& in, MacroblockInfo& mb, int32_t x, int32
         const DcScale& scale = luma ? lumaScale : chromaScale;
         alignas(16) int16_t predictors[8];
         const int32_t direction = IntraPredict(sources, i, quant, scale, acPred, predictors);
-        mb.acpredDirections[i] = acPred ? direction : 0;
+        mb.acpredDirections[i] = static_cast<int8_t>(acPred ? direction : 0);
         int16_t* coefficients = m_residual + 64 * i;
         // The H.263 method keeps the first row and column of the levels alone, the MPEG method
         // the whole block.

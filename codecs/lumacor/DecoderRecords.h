@@ -50,7 +50,7 @@ enum MacroblockMode : int32_t {
 // What every macroblock writes and its neighbours read, the vectors and the mode, fills the
 // first cache line of the entry; the intra predictors, which only intra macroblocks touch,
 // follow. A P picture then reads and writes one line per macroblock instead of two or three
-// of an entry that straddled them, and at large sizes the table no longer fits the caches.
+// of an entry that straddled them: at large sizes the table does not stay in the caches.
 struct alignas(64) MacroblockInfo {
     MotionVector mvs[4]; // luma vectors of blocks 0..3 in half samples
     int32_t mode;
@@ -61,9 +61,10 @@ struct alignas(64) MacroblockInfo {
     int32_t fieldForBottom;
     MotionVector fieldAverage;
     int16_t predValues[6][15]; // DC and first row / first column per block
-    int32_t acpredDirections[6];
+    // 0 none, 1 from the left, 2 from above; a byte each keeps the entry at four lines.
+    int8_t acpredDirections[6];
 };
-static_assert(sizeof(MacroblockInfo) == 320, "MacroblockInfo layout");
+static_assert(sizeof(MacroblockInfo) == 256, "MacroblockInfo layout");
 static_assert(offsetof(MacroblockInfo, mode) == 32, "MacroblockInfo layout");
 static_assert(offsetof(MacroblockInfo, fieldAverage) == 56, "MacroblockInfo layout");
 static_assert(offsetof(MacroblockInfo, predValues) == 64, "MacroblockInfo layout");

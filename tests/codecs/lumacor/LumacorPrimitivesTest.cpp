@@ -1173,7 +1173,7 @@ TEST(Prediction, PredictionAddsToTheChosenEdgeOnly)
         const std::string what = "trial " + std::to_string(trial) + " direction " + std::to_string(direction);
         for (const bool h263 : {false, true}) {
             MacroblockInfo info{};
-            info.acpredDirections[3] = direction;
+            info.acpredDirections[3] = static_cast<int8_t>(direction);
             IntraEdges own;
             alignas(16) int16_t block[64];
             alignas(16) int16_t dequantised[64];
