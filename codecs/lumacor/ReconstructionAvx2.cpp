@@ -328,7 +328,9 @@ struct DcOnlyRows {
     }
 };
 
-LUMACOR_AVX2 inline DcOnlyRows DcOnly(__m256i row0)
+// Forced inline: as a call of its own, its three rows went back to the transform through the
+// stack.
+LUMACOR_AVX2 __attribute__((always_inline)) inline DcOnlyRows DcOnly(__m256i row0)
 {
     // The DC value of each block in every 32-bit lane of its half.
     const __m256i dc = _mm256_srai_epi32(_mm256_slli_epi32(_mm256_shuffle_epi32(row0, 0), 16), 16);
