@@ -193,8 +193,9 @@ __attribute__((always_inline)) inline void PrefetchNewLines(const uint8_t* p, in
 // How far ahead of the reader the packet's data is asked for: a few macroblocks' codes.
 constexpr int64_t kDataAhead = 512;
 
-// The packets of large pictures are read from memory; the line a few macroblocks on is asked
-// for, so that the codes are there when the reader gets to them.
+// A packet is read once, front to back, and mostly comes from beyond the nearer caches at any
+// picture size; the line a few macroblocks on is asked for, so that the codes are there when
+// the reader gets to them. One request a macroblock costs next to nothing.
 inline void PrefetchData(const CBitReader& reader)
 {
     const int64_t at = reader.BytePosition() + kDataAhead;
@@ -516,9 +517,9 @@ int32_t CDecoder::DecodeIVop(CBitReader& reader, const VopParameters& vop)
             bound = n;
         }
         ExtendRows(&extended, y);
+        PrefetchData(reader);
         if (m_prefetch && x + kPrefetchAhead < m_mbWidth) {
             PrefetchDestination(x + kPrefetchAhead, y);
-            PrefetchData(reader);
         }
         const int32_t mcbpc = ReadMcbpcIntra(reader);
         if (mcbpc < 0) {
@@ -754,9 +755,9 @@ int32_t CDecoder::DecodePVop(CBitReader& reader, const VopParameters& vop)
         }
         ExtendRows(&extended, y);
         const bool ahead = m_prefetch && x + kPrefetchAhead < m_mbWidth;
+        PrefetchData(reader);
         if (ahead) {
             PrefetchDestination(x + kPrefetchAhead, y);
-            PrefetchData(reader);
         }
         MacroblockInfo& mb = table[index];
         mb.fieldDct = 0;
