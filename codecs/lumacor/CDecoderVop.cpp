@@ -149,7 +149,8 @@ inline void PrefetchLine(const uint8_t* p)
 
 // Asks the caches for the lines that `Rows` rows of `Width` bytes from `p` on (at most 64)
 // touch and the same rows `Width` bytes further left do not: the macroblock left of the one
-// asked for, a call before, asked for those. Only the line of a row's last byte can be new,
+// asked for, a call before, asked for those (along a row; the first few of a row are left to
+// the caches, as before). Only the line of a row's last byte can be new,
 // when that byte lies within the line's first `Width` bytes. A stride of whole lines puts every
 // row at the same place in its line, one of half lines every second row: one test serves
 // them all.
