@@ -46,6 +46,11 @@ if(TARGET Orvane)
   endforeach()
   install(FILES ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/version.txt
     DESTINATION ${ORVANE_PROGRAM_FOLDER} COMPONENT orvane OPTIONAL)
+  # The mark of an installed program folder: the programs never keep a user's files in it,
+  # even when the user may write there (root), and Kestrup updates it through the package
+  # manager (client/api/settings/CBaseFolderRule.h).
+  install(FILES ${CMAKE_SOURCE_DIR}/gui/desktop/installed
+    DESTINATION ${ORVANE_PROGRAM_FOLDER} COMPONENT orvane)
 
   # `orvane` on the PATH: a relative link, so a staged or relocated tree stays whole.
   install(CODE "

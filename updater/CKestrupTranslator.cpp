@@ -10,7 +10,15 @@ QString CKestrupTranslator::configuredLanguage(const QString& programDir)
     // Orvane keeps the language in the config.ini of its base folder, which is the user's
     // data folder when the program folder belongs to the system.
     const QSettings config(ConfigKey::FileIn(CKestrupSettings::baseFolder(programDir)), QSettings::IniFormat);
-    return ConfigKey::LocalLanguage.Read(config);
+    if (config.contains(ConfigKey::LocalLanguage.Key()))
+        return ConfigKey::LocalLanguage.Read(config);
+    // Orvane reads its keys in any case, so a file written by hand may spell this one otherwise.
+    const QStringList keys = config.allKeys();
+    for (const QString& key : keys) {
+        if (key.compare(ConfigKey::LocalLanguage.Key(), Qt::CaseInsensitive) == 0)
+            return config.value(key).toString();
+    }
+    return QString();
 }
 
 bool CKestrupTranslator::loadForProgram(const QString& programDir)

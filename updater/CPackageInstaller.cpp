@@ -33,7 +33,8 @@ CPackageInstaller::~CPackageInstaller()
 
 bool CPackageInstaller::isSystemInstallation(const QString& installDir)
 {
-    return !CBaseFolderRule::IsWritable(installDir);
+    // Root may write into the package's folder, and the package manager still owns it.
+    return CBaseFolderRule::IsInstallation(installDir) || !CBaseFolderRule::IsWritable(installDir);
 }
 
 QString CPackageInstaller::manualCommand(const QString& package)

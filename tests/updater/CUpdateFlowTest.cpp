@@ -1,3 +1,4 @@
+#include "CBaseFolderRule.h"
 #include "CLoopbackHttpServer.h"
 #include "CSingleInstance.h"
 #include "CInstallerDigest.h"
@@ -523,6 +524,26 @@ TEST_F(SystemInstallationFixture, PackageGoesToThePackageInstallerAndTheInstalla
     EXPECT_TRUE(package.endsWith(QStringLiteral("/orvane_1.0.1_amd64.deb")));
     EXPECT_EQ(promptArguments(),
               (QStringList{QStringLiteral("/usr/bin/apt-get"), QStringLiteral("install"), QStringLiteral("-y"), package}));
+}
+
+TEST_F(SystemInstallationFixture, AnInstalledFolderItsUserMayWriteIsStillUpdatedByThePackageManager)
+{
+    // Root may write into the package's folder; the installation's mark decides all the same.
+    QFile marker(m_install + QLatin1Char('/') + QLatin1String(CBaseFolderRule::kInstalledMarker));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    ASSERT_TRUE(CBaseFolderRule::IsWritable(m_install));
+    const QMap<QString, QByteArray> before = installation();
+    auto flow = makeFlow(privateKeys("flow-system-writable"));
+    flow->packageInstaller().setPrivilegeProgram(privilegePrompt(0));
+    ASSERT_TRUE(flow->start(m_arguments));
+    ASSERT_TRUE(runToRest(*flow));
+
+    EXPECT_EQ(flow->state(), CUpdateFlow::State::Finished) << flow->errorText().toStdString();
+    EXPECT_TRUE(m_started.isEmpty());
+    EXPECT_TRUE(backups().isEmpty());
+    EXPECT_EQ(installation(), before);
+    EXPECT_EQ(promptArguments().value(3), flow->installerPath());
 }
 
 TEST_F(SystemInstallationFixture, APackageChangedAfterTheDownloadIsNotHandedOn)

@@ -1,9 +1,10 @@
 // Which folder the programs keep their files in (config.ini, ErrorLog/, data/, updates/, the
 // crash dump): ORVANE_HOME when it is set; else the program folder when the user may write it
-// (a build tree, a copy unpacked by hand: the portable layout); else the user's own data folder,
-// $XDG_DATA_HOME/Orvane (by default ~/.local/share/Orvane), so one installation that belongs to
-// the system serves every desktop user with files of their own. Orvane, PelkClient, Kestrup and
-// the tools all ask this one place, so they always agree on the folder.
+// and it is no installation (a build tree, a copy unpacked by hand: the portable layout); else
+// the user's own data folder, $XDG_DATA_HOME/Orvane (by default ~/.local/share/Orvane), so one
+// installation that belongs to the system serves every desktop user with files of their own.
+// Orvane, PelkClient, Kestrup and the tools all ask this one place, so they always agree on the
+// folder.
 #pragma once
 
 #include "ConfigKeys.h"
@@ -21,6 +22,10 @@ public:
     static constexpr const char* kEnvironmentVariable = "ORVANE_HOME";
     // The user's folder below the data home.
     static constexpr const char* kUserFolderName = "Orvane";
+    // The file an installation puts into the program folder. Root may write into any folder,
+    // so writability alone took /usr/lib/orvane for a portable copy when root started the
+    // program: its users, logs and recordings went into the package's folder.
+    static constexpr const char* kInstalledMarker = "installed";
 
     // What the choice depends on, gathered apart so the rule itself is plain data in, path out.
     struct sInputs
@@ -28,6 +33,7 @@ public:
         QString orvaneHome;       // ORVANE_HOME, empty when not set
         QString programFolder;    // folder of the running executable
         bool programFolderWritable = false;
+        bool programFolderInstalled = false; // the installation marker, and no data of its own yet
         QString xdgDataHome;      // XDG_DATA_HOME, empty when not set
         QString home;             // the user's home folder
     };
@@ -37,7 +43,7 @@ public:
     {
         if (!inputs.orvaneHome.isEmpty())
             return Clean(inputs.orvaneHome);
-        if (inputs.programFolderWritable)
+        if (inputs.programFolderWritable && !inputs.programFolderInstalled)
             return Clean(inputs.programFolder);
         // A relative XDG_DATA_HOME is invalid and must be ignored, as the XDG rules say.
         const QString dataHome = QDir::isAbsolutePath(inputs.xdgDataHome)
@@ -54,12 +60,21 @@ public:
         inputs.orvaneHome = qEnvironmentVariable(kEnvironmentVariable);
         inputs.programFolder = programFolder;
         inputs.programFolderWritable = inputs.orvaneHome.isEmpty() && IsWritable(programFolder);
+        // An installed copy that was already used as a portable one keeps its files where they are.
+        inputs.programFolderInstalled =
+            IsInstallation(programFolder) && !QFileInfo(programFolder + QStringLiteral("/data")).isDir();
         inputs.xdgDataHome = qEnvironmentVariable("XDG_DATA_HOME");
         inputs.home = QDir::homePath();
         const QString base = Decide(inputs);
-        if (inputs.orvaneHome.isEmpty() && !inputs.programFolderWritable)
+        if (inputs.orvaneHome.isEmpty() && base != Clean(programFolder))
             Prepare(base, programFolder);
         return base;
+    }
+
+    // Whether `folder` was put there by an installation (a package, `cmake --install`).
+    static bool IsInstallation(const QString& folder)
+    {
+        return !folder.isEmpty() && QFileInfo(folder + QLatin1Char('/') + QLatin1String(kInstalledMarker)).isFile();
     }
 
     // Whether this user may make and change files in `folder`.

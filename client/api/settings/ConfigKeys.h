@@ -40,7 +40,8 @@ inline constexpr CBoolSetting OnvifAllowBasicRtsp{"Onvif/AllowBasicRtsp", false}
 // reconnected as a lost device of the maker's protocol is).
 inline constexpr CIntSetting OnvifStreamStallSeconds{"Onvif/StreamStallSeconds", 10};
 // The program's language (Kestrup loads translations/Kestrup/<language>.qm); empty: none.
-inline constexpr CTextSetting LocalLanguage{"Local/Language", ""};
+// Spelt as Orvane writes it.
+inline constexpr CTextSetting LocalLanguage{"Local/language", ""};
 
 // ---- the user's config.ini (the base folder's before any login)
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(BaseFolderRule, EnvironmentThenWritableProgramFolderThenTheUsersDataFolder)
+TEST(BaseFolderRule, EnvironmentThenWritableUninstalledProgramFolderThenTheUsersDataFolder)
 {
     struct Case
     {
@@ -18,19 +18,21 @@ TEST(BaseFolderRule, EnvironmentThenWritableProgramFolderThenTheUsersDataFolder)
         QString expected;
     };
     const Case cases[] = {
-        {"ORVANE_HOME wins", {"/srv/orvane/./site/", "/usr/lib/orvane", true, "/x", "/home/ann"},
+        {"ORVANE_HOME wins", {"/srv/orvane/./site/", "/usr/lib/orvane", true, true, "/x", "/home/ann"},
          "/srv/orvane/site"},
-        {"ORVANE_HOME wins over a read-only program folder", {"/srv/o", "/usr/lib/orvane", false, "", "/home/ann"},
+        {"ORVANE_HOME wins over a read-only program folder", {"/srv/o", "/usr/lib/orvane", false, true, "", "/home/ann"},
          "/srv/o"},
-        {"portable: a writable program folder", {"", "/work/build/run/bin/", true, "/x", "/home/ann"},
+        {"portable: a writable program folder", {"", "/work/build/run/bin/", true, false, "/x", "/home/ann"},
          "/work/build/run/bin"},
-        {"installed: the XDG data home", {"", "/usr/lib/orvane", false, "/data/ann", "/home/ann"},
+        {"installed, though root may write there", {"", "/usr/lib/orvane", true, true, "", "/root"},
+         "/root/.local/share/Orvane"},
+        {"installed: the XDG data home", {"", "/usr/lib/orvane", false, true, "/data/ann", "/home/ann"},
          "/data/ann/Orvane"},
-        {"installed: the default data home", {"", "/usr/lib/orvane", false, "", "/home/ann"},
+        {"installed: the default data home", {"", "/usr/lib/orvane", false, true, "", "/home/ann"},
          "/home/ann/.local/share/Orvane"},
-        {"a relative XDG data home is ignored", {"", "/usr/lib/orvane", false, "data", "/home/ann"},
+        {"a relative XDG data home is ignored", {"", "/usr/lib/orvane", false, true, "data", "/home/ann"},
          "/home/ann/.local/share/Orvane"},
-        {"another user, another folder", {"", "/usr/lib/orvane", false, "", "/home/bob"},
+        {"another user, another folder", {"", "/usr/lib/orvane", false, true, "", "/home/bob"},
          "/home/bob/.local/share/Orvane"},
     };
     for (const Case& c : cases) {
@@ -94,6 +96,36 @@ TEST(BaseFolderRule, ChooseFollowsTheEnvironmentAndKeepsAWritableProgramFolder)
         qunsetenv(CBaseFolderRule::kEnvironmentVariable);
     else
         qputenv(CBaseFolderRule::kEnvironmentVariable, previous);
+}
+
+TEST(BaseFolderRule, AnInstalledProgramFolderIsNeverTheBaseFolderOfAUserWhoMayWriteIt)
+{
+    QTemporaryDir program;
+    QTemporaryDir dataHome;
+    ASSERT_TRUE(program.isValid() && dataHome.isValid());
+    ASSERT_TRUE(CBaseFolderRule::IsWritable(program.path()));
+    QFile marker(program.path() + QLatin1Char('/') + QLatin1String(CBaseFolderRule::kInstalledMarker));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    const QByteArray previousHome = qgetenv(CBaseFolderRule::kEnvironmentVariable);
+    const QByteArray previousData = qgetenv("XDG_DATA_HOME");
+    qunsetenv(CBaseFolderRule::kEnvironmentVariable);
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+
+    const QString users = QDir(dataHome.path()).absoluteFilePath(QStringLiteral("Orvane"));
+    EXPECT_EQ(CBaseFolderRule::Choose(program.path()), users);
+    EXPECT_TRUE(QFileInfo(users).isDir());
+    EXPECT_FALSE(QFileInfo::exists(program.path() + QStringLiteral("/data")));
+    // A copy used before as a portable one keeps the users, devices and logs it holds.
+    ASSERT_TRUE(QDir(program.path()).mkpath(QStringLiteral("data/users")));
+    EXPECT_EQ(CBaseFolderRule::Choose(program.path()), QDir(program.path()).absolutePath());
+
+    if (previousData.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", previousData);
+    if (!previousHome.isNull())
+        qputenv(CBaseFolderRule::kEnvironmentVariable, previousHome);
 }
 
 } // namespace

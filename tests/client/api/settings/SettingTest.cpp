@@ -50,7 +50,7 @@ TEST_F(SettingTest, HandWrittenTextConvertsAsBefore)
 {
     QFile file(File());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[Record]\nLeaveSpace=1500\nPackageTime=plenty\nIsCover=true\n[Local]\nLanguage=de\n");
+    file.write("[Record]\nLeaveSpace=1500\nPackageTime=plenty\nIsCover=true\n[Local]\nlanguage=de\n");
     file.close();
 
     const QSettings settings(File(), QSettings::IniFormat);
