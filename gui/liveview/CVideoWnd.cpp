@@ -13,6 +13,7 @@
 #include "ground/CAppSettings.h"
 #include "ground/CGlobalLogic.h"
 #include "ground/CLiveLayoutModel.h"
+#include "widgets/ToolWindow.h"
 
 #include <QHash>
 #include <QKeyEvent>
@@ -136,7 +137,9 @@ void CVideoWnd::initWindows(int kind, int maxTiles, int option)
     SetShowWndNum(1);
     if (m_ptzPanel)
         return;
-    // The panels are the manager's children: they serve its tiles and die with it.
+    // The panels are the manager's children: they serve its tiles and die with it. They are
+    // windows of their own, shown over the manager's window as its tool windows, so that a click
+    // into a tile does not bury them under the main window.
     m_ptzPanel = new CPtzCtrlPanel(this);
     m_ptzPanel->hide();
     m_colorPanel = new CColorControlWidget(this);
@@ -361,18 +364,12 @@ void CVideoWnd::onCloseTab()
 
 void CVideoWnd::slot_ColorBtnClicked()
 {
-    if (!m_colorPanel)
-        return;
-    m_colorPanel->show();
-    m_colorPanel->raise();
+    ToolWindow::present(m_colorPanel);
 }
 
 void CVideoWnd::slot_PtzBtnClicked()
 {
-    if (!m_ptzPanel)
-        return;
-    m_ptzPanel->show();
-    m_ptzPanel->raise();
+    ToolWindow::present(m_ptzPanel);
 }
 
 void CVideoWnd::slot_OnChangeFishMode(void* hWnd, int index) { emit sig_ChangeFishMode(hWnd, index); }

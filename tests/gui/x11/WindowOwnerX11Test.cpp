@@ -1,15 +1,20 @@
 // Windows that belong to the main window, on a plain X11 desktop (openbox, no compositor), with
 // the main window maximised as operators keep it: a tab dragged out into a window of its own and
 // the notice of a dialog that closes as it reports must stay above the main window after a click
-// there. Stacking is the window manager's, read from the order it keeps.
+// there, and so must the PTZ panel opened from a live tile when the operator clicks into the
+// tiles. Stacking is the window manager's, read from the order it keeps.
 #include "X11Desktop.h"
 
+#include "liveview/CPtzCtrlPanel.h"
+#include "liveview/CVideoWidget.h"
+#include "liveview/CVideoWnd.h"
 #include "widgets/CWindowPlacement.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QPropertyAnimation>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -105,4 +110,27 @@ TEST_F(OwnedWindowsOnScreen, TheNoticeOfAClosingDialogStaysAboveTheMainWindow)
     EXPECT_TRUE(x11::waitForScreen([middle, face](const QImage& screen) {
         return (screen.pixel(middle) & 0xFFFFFF) != (face & 0xFFFFFF);
     })) << "the notice is not on the screen";
+}
+
+// The PTZ panel opened from a tile of the maximised main window's live page: the operator clicks
+// into the tiles to pick the next camera, and the panel stays above them.
+TEST_F(OwnedWindowsOnScreen, ThePtzPanelOfALiveTileStaysAboveTheMainWindow)
+{
+    auto* grid = new CVideoWnd(m_main.get());
+    auto* layout = new QVBoxLayout(m_main.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(grid);
+    grid->initWindows(CVideoWnd::MonitorTile, 64, 6);
+    grid->SetShowWndNum(4);
+    grid->show();
+    CVideoWidget* tile = grid->wndWidget(grid->wndHandleAt(0));
+    ASSERT_NE(tile, nullptr);
+    CPtzCtrlPanel* panel = grid->ptzPanel();
+    ASSERT_NE(panel, nullptr);
+
+    emit tile->sig_ptzBtnClicked();
+    ASSERT_TRUE(x11::waitFor([panel] { return panel->windowHandle() && panel->windowHandle()->isExposed(); }));
+    clickMainBeside(panel);
+    EXPECT_TRUE(x11::waitFor([&] { return x11::stackedAbove(panel, m_main.get()); }))
+        << "the PTZ panel went behind the main window";
 }
