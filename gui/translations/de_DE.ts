@@ -1747,6 +1747,10 @@
 <context>
     <name>CDeviceEditDlg</name>
     <message>
+        <source>The device %1 is being removed and cannot be edited.</source>
+        <translation>Das Gerät %1 wird gerade entfernt und kann nicht bearbeitet werden.</translation>
+    </message>
+    <message>
         <source>IP/Domain</source>
         <translation>IP/Domain</translation>
     </message>
