@@ -147,13 +147,19 @@ void CGlobalLogic::dispatchEvent(int type, int kind, int a, int b, int c, intptr
         emit updateDeviceStatus(a, 0);
         break;
     case PELK_EVENT_TALK_STARTED:
+        m_talkWatch.start(a);
         onUpdateTalkStatus(a, 1);
         break;
     case PELK_EVENT_TALK_STOPPED:
+        m_talkWatch.stop(a);
         onUpdateTalkStatus(a, 0);
         break;
     case PELK_EVENT_TALK_FAILED:
+        m_talkWatch.stop(a);
         emit talkFailed(a, c);
+        break;
+    case PELK_EVENT_TALK_AUDIO:
+        m_talkWatch.heard(a);
         break;
     case PELK_EVENT_REBOOT_DONE:
         emit notifyRebootResult(a, c);

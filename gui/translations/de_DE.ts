@@ -6497,6 +6497,10 @@
         <translation>Sprechen konnte nicht starten: %1</translation>
     </message>
     <message>
+        <source>The talk with %1 has ended: no sound came from the microphone. Check that it is connected and not muted.</source>
+        <translation>Das Sprechen mit %1 wurde beendet: Vom Mikrofon kam kein Ton. Prüfen Sie, ob es angeschlossen und nicht stummgeschaltet ist.</translation>
+    </message>
+    <message>
         <source>Toggle</source>
         <translation>Umschalten</translation>
     </message>
