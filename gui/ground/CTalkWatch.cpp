@@ -2,7 +2,6 @@
 
 CTalkWatch::CTalkWatch(QObject* parent) : QObject(parent)
 {
-    m_timer.setInterval(kLookMs);
     connect(&m_timer, &QTimer::timeout, this, &CTalkWatch::lookEnded);
 }
 
@@ -10,7 +9,7 @@ void CTalkWatch::start(int device)
 {
     m_device = device;
     m_heard = false;
-    m_timer.start();
+    m_timer.start(m_lookMs);
 }
 
 void CTalkWatch::heard(int device)

@@ -1,4 +1,4 @@
-// Watches the talk that runs for sound going out. The library reports, about once a second,
+// Watches the talk that runs for sound going out, on the GUI thread. The library reports, about once a second,
 // that the microphone's frames reach the device; a microphone that opened and then gives
 // nothing (muted at its driver, its device gone) sends no report, and without this the talk
 // button would stay "on" while the device hears nothing.
@@ -15,6 +15,9 @@ public:
     static constexpr int kLookMs = 3000;
 
     explicit CTalkWatch(QObject* parent = nullptr);
+
+    // Looks of another length from the next start on, for tests that let the timer end them.
+    void setLookMs(int ms) { m_lookMs = ms; }
 
     // The talk to `device` runs now: the first look starts.
     void start(int device);
@@ -37,6 +40,7 @@ signals:
 
 private:
     QTimer m_timer;
+    int m_lookMs = kLookMs;
     int m_device = -1;
     bool m_heard = false;
 };

@@ -724,7 +724,7 @@ TEST_F(LivePage, TalkWithoutAMicrophoneIsUnmarkedAndReported)
 // A microphone that opens and then gives nothing: the library's talk runs and the device hears
 // nothing. A look of the talk watch that passes without sound ends the talk, unmarks it and
 // tells the operator which device and why; a look with sound changes nothing. The test ends
-// the looks itself instead of waiting for them.
+// the looks itself, or makes them short, instead of waiting for them.
 TEST_F(LivePage, ATalkWhoseMicrophoneGivesNothingEndsAndSaysWhy)
 {
     CDeviceSimulator sim;
@@ -745,14 +745,15 @@ TEST_F(LivePage, ATalkWhoseMicrophoneGivesNothingEndsAndSaysWhy)
     EXPECT_EQ(data->getTalkDevice(), -1);
     EXPECT_EQ(watch->device(), -1);
 
+    // Here the watch's own timer ends the look, started by the library's report of the talk.
     qputenv("RENDAX_AUDIO_INPUT", "mute");
+    watch->setLookMs(1);
+    const auto lookBack = qScopeGuard([watch] { watch->setLookMs(CTalkWatch::kLookMs); });
     const int before = heard();
     FancyMessageBox::showMessage(QString());
     emit page->deviceTree()->talk(device);
-    ASSERT_TRUE(waitUntil([&] { return watch->device() == device; }, kRealPlayBudgetMs)) << "the talk runs";
     EXPECT_EQ(data->getTalkDevice(), device);
-    watch->lookEnded();
-    EXPECT_EQ(data->getTalkDevice(), -1);
+    EXPECT_TRUE(waitUntil([&] { return data->getTalkDevice() == -1; }, kRealPlayBudgetMs)) << "the talk is unmarked";
     EXPECT_EQ(data->findDeviceState(device)->talking, 0);
     EXPECT_EQ(watch->device(), -1);
     EXPECT_EQ(toast(), QStringLiteral("The talk with Sim 127.0.0.49 has ended: no sound came from the microphone. "
@@ -760,6 +761,7 @@ TEST_F(LivePage, ATalkWhoseMicrophoneGivesNothingEndsAndSaysWhy)
     EXPECT_EQ(heard(), before);
 
     // The library's talk ended too: with a microphone the next request starts a new one.
+    watch->setLookMs(CTalkWatch::kLookMs);
     qputenv("RENDAX_AUDIO_INPUT", "tone:1000");
     emit page->deviceTree()->talk(device);
     EXPECT_EQ(data->getTalkDevice(), device);
