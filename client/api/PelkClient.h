@@ -144,6 +144,10 @@ enum Pelk_Event : int {
     PELK_EVENT_TALK_STOPPED = Pelk_EventCode(1, 6), // a device
     // A talk asked for did not start: a device; c why (a PELK_ERR_* code).
     PELK_EVENT_TALK_FAILED = Pelk_EventCode(1, 15),
+    // A talk's microphone gives sound: a device; c the captured frames sent in this talk so
+    // far. Raised at the first frame and then about once a second; a talk that raises none
+    // for seconds is sending nothing.
+    PELK_EVENT_TALK_AUDIO = Pelk_EventCode(1, 16),
     PELK_EVENT_REBOOT_DONE = Pelk_EventCode(1, 7),  // a device; c 1 done, 0 failed
     PELK_EVENT_TIME_SYNC_DONE = Pelk_EventCode(1, 9), // a device; c 1 done, 0 failed
     // a device; c records in this record's page (0: the search found nothing and p1 means

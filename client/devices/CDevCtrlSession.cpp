@@ -3,6 +3,7 @@
 #include "devices/ISocketInterFace.h"
 
 #include "api/core/CClientContext.h"
+#include "api/core/CMessageHub.h"
 #include "api/core/G711Codec.h"
 #include "media/CDecodeManager.h"
 
@@ -72,6 +73,7 @@ int CDevCtrlSession::StartTalk()
     if (device.Vendor != kTalkVendor)
         return PELK_ERR_NOT_SUPPORTED;
     m_device = device;
+    m_sentFrames = 0;
     CDecodeManager* pool = CDecodeManager::GetInstance();
     if (!pool->StartAudioCapture(&CDevCtrlSession::TalkCaptureCallback, kCaptureBits, kCaptureRate,
                                  kCaptureFrameBytes, this, m_device.Vendor)) {
@@ -193,10 +195,17 @@ void CDevCtrlSession::SendTalkAudio(const char* data, int length)
         return;
     if (m_sendBuffer.empty())
         m_sendBuffer.assign(kSendBufferSize, 0);
-    BuildTalkFrames(m_encodingKind.load(), reinterpret_cast<const unsigned char*>(data), length, m_sendBuffer.data(),
-                    [&](const unsigned char* frame, int size) {
-                        connection->SendTalkData(handle, reinterpret_cast<const char*>(frame), size);
-                    });
+    const bool built = BuildTalkFrames(m_encodingKind.load(), reinterpret_cast<const unsigned char*>(data), length,
+                                       m_sendBuffer.data(), [&](const unsigned char* frame, int size) {
+                                           connection->SendTalkData(handle, reinterpret_cast<const char*>(frame), size);
+                                       });
+    if (!built)
+        return;
+    // The caller hears that sound goes out: a microphone that opened and then gives nothing
+    // would otherwise leave the operator believing they are heard.
+    const int sent = ++m_sentFrames;
+    if (sent % kFramesPerAudioReport == 1)
+        CMessageHub::RaiseEvent(PELK_EVENT_TALK_AUDIO, DeviceId(), 0, sent);
 }
 
 void CDevCtrlSession::OnTalkAudio(int talkHandle, const char* data, int length)

@@ -27,6 +27,8 @@ public:
     static constexpr int kCaptureBits = 16;
     static constexpr int kCaptureRate = 8000;
     static constexpr int kCaptureFrameBytes = 640;
+    // Captured frames between two reports that the microphone gives sound: one second.
+    static constexpr int kFramesPerAudioReport = kCaptureRate * (kCaptureBits / 8) / kCaptureFrameBytes;
 
     // Encoding kinds of a talk.
     enum EncodingKind { kPcm8 = 0, kPcm8Alt = 1, kG711A = 2, kG711U = 4 };
@@ -46,6 +48,8 @@ public:
     bool StopTalk();
     bool Talking() const { return m_talking; }
     int TalkHandle() const { return m_talkHandle.load(); }
+    // Captured frames sent in the talk that runs, from its start.
+    int SentFrames() const { return m_sentFrames.load(); }
 
     // One captured frame: encoded, framed and sent (split when it does not fit one frame).
     void SendTalkAudio(const char* data, int length);
@@ -72,6 +76,8 @@ private:
     // Set on the module's thread, read on the capture thread.
     std::atomic<int> m_encodingKind{kG711A};
     std::atomic<int> m_talkHandle{0};
+    // Counted on the capture thread; set back on the module's thread before the capture starts.
+    std::atomic<int> m_sentFrames{0};
     bool m_talking = false;
     Pelk_DeviceInfo m_device{};
     std::vector<unsigned char> m_sendBuffer;

@@ -172,6 +172,11 @@ void CDeviceEditDlg::buildForm()
     grid->setRowStretch(row + 2, 1);
 }
 
+QString CDeviceEditDlg::beingRemovedText(const QString& deviceName)
+{
+    return tr("The device %1 is being removed and cannot be edited.").arg(deviceName);
+}
+
 void CDeviceEditDlg::refuse(const QString& reason)
 {
     FancyMessageBox::showMessage(reason);
@@ -416,6 +421,10 @@ bool CDeviceEditDlg::onSaveDeviceInfo()
     if (m_deviceId > 0) {
         Pelk_DeviceInfo record;
         result = m_logic->getDeviceInfo(m_deviceId, &record);
+        if (result >= 1 && m_logic->isRemovingDevice(m_deviceId)) {
+            refuse(beingRemovedText(FieldText::read(record.Name)));
+            return false;
+        }
         if (result >= 1) {
             FieldText::copy(m_user->text(), record.UserName);
             FieldText::copy(m_password->text(), record.Password);

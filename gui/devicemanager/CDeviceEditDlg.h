@@ -22,6 +22,10 @@ public:
     explicit CDeviceEditDlg(IDeviceManagerLogic* logic, QWidget* parent = nullptr);
 
     void setDeviceId(int deviceId) { m_deviceId = deviceId; }
+
+    // Why a device whose removal has started is not edited: the facade keeps it as good as gone,
+    // and a bare refusal would leave the operator guessing.
+    static QString beingRemovedText(const QString& deviceName);
     int deviceId() const { return m_deviceId; }
 
     QLineEdit* nameEdit() const { return m_name; }

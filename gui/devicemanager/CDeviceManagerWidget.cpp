@@ -492,8 +492,11 @@ void CDeviceManagerWidget::onAddManual()
 
 void CDeviceManagerWidget::onDeviceInfo(int deviceId)
 {
-    // A device on its way out is not edited.
+    // A device on its way out is not edited; its removal may have started elsewhere (a group
+    // removed in the device tree), where this window's buttons know nothing of it.
     if (m_removing.contains(deviceId))
+        return;
+    if (refuseWhileRemoving(deviceId))
         return;
     if (m_addedModel->rowOf(deviceId) >= 0)
         m_added->clearFocus();
@@ -620,7 +623,7 @@ void CDeviceManagerWidget::renameAddedDevice(const QString& name, int deviceId)
     if (!m_logic || deviceId <= 0 || m_logic->getDeviceInfo(deviceId, &record) < 1)
         return;
     const QString oldName = FieldText::read(record.Name);
-    if (m_logic->isRemovingDevice(deviceId)) {
+    if (refuseWhileRemoving(deviceId)) {
         showAddedName(deviceId, oldName);
         return;
     }
@@ -640,6 +643,17 @@ void CDeviceManagerWidget::renameAddedDevice(const QString& name, int deviceId)
         return;
     }
     showAddedName(deviceId, name);
+}
+
+bool CDeviceManagerWidget::refuseWhileRemoving(int deviceId)
+{
+    if (!m_logic || !m_logic->isRemovingDevice(deviceId))
+        return false;
+    Pelk_DeviceInfo record;
+    const QString name = m_logic->getDeviceInfo(deviceId, &record) >= 1 ? FieldText::read(record.Name)
+                                                                        : QString::number(deviceId);
+    FancyMessageBox::showMessage(CDeviceEditDlg::beingRemovedText(name));
+    return true;
 }
 
 void CDeviceManagerWidget::showAddedName(int deviceId, const QString& name)

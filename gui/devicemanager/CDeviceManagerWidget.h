@@ -97,6 +97,8 @@ private:
     void placeFrozenView(QTableView* table, QTableView* frozen);
     void renameAddedDevice(const QString& name, int deviceId);
     void showAddedName(int deviceId, const QString& name);
+    // Tells the operator why a device whose removal runs is not edited; false when none runs.
+    bool refuseWhileRemoving(int deviceId);
     void startSearch(int type);
     bool isCloudAccount() const;
 

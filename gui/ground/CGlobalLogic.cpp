@@ -82,6 +82,11 @@ CGlobalLogic::CGlobalLogic()
     connect(this, &CGlobalLogic::alarmInfo, this, &CGlobalLogic::onAlarmInfo);
     connect(this, &CGlobalLogic::notifyRebootResult, this, &CGlobalLogic::onNotifyRebootResult);
 
+    connect(&m_talkWatch, &CTalkWatch::silent, this, [this](int device) {
+        Pelk_Client_StopTalk(device);
+        emit talkEndedSilent(device, deviceName(device));
+    });
+
     m_removal = std::make_unique<CDeviceRemoval>(
         this, [this](int device) { return removeDeviceFromLibrary(device); },
         [this](int device, int result) { endDeviceRemoval(device, result); });

@@ -16,6 +16,7 @@
 #include "ground/CLogicSignals.h"
 #include "ground/CLoginStatusFilter.h"
 #include "ground/CReportBatch.h"
+#include "ground/CTalkWatch.h"
 #include "ground/IAlarmLogic.h"
 #include "ground/ICaptureTarget.h"
 #include "ground/IDeviceConfigLogic.h"
@@ -128,6 +129,9 @@ public:
     QString capturePath() override { return getCapturePath(); }
     QString deviceName(int deviceId) override;
     bool captureByWnd(int wnd, const QString& path) override;
+
+    // Ends a talk whose microphone sends nothing; tests end its looks themselves.
+    CTalkWatch* talkWatch() { return &m_talkWatch; }
 
     // The live-view page running a tour, or null (set by the page itself).
     void setTourPage(QObject* page) override { m_tourPage = page; }
@@ -402,6 +406,7 @@ private:
     DeviceRemover m_remover;
     // Made first, gone before the library is: its thread may be inside a removal export.
     std::unique_ptr<CDeviceRemoval> m_removal;
+    CTalkWatch m_talkWatch;
     // Window reports of the library's threads on their way to the GUI thread, many per posted
     // call.
     CReportBatch m_reports{this, [this](const CReportBatch::Report& report) {

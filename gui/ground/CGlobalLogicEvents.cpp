@@ -146,14 +146,21 @@ void CGlobalLogic::dispatchEvent(int type, int kind, int a, int b, int c, intptr
         m_loginStatus.note(a, 0);
         emit updateDeviceStatus(a, 0);
         break;
+    // The talk watch and its timer live on the GUI thread; these events come from the library's.
     case PELK_EVENT_TALK_STARTED:
+        QMetaObject::invokeMethod(&m_talkWatch, [this, a] { m_talkWatch.start(a); });
         onUpdateTalkStatus(a, 1);
         break;
     case PELK_EVENT_TALK_STOPPED:
+        QMetaObject::invokeMethod(&m_talkWatch, [this, a] { m_talkWatch.stop(a); });
         onUpdateTalkStatus(a, 0);
         break;
     case PELK_EVENT_TALK_FAILED:
+        QMetaObject::invokeMethod(&m_talkWatch, [this, a] { m_talkWatch.stop(a); });
         emit talkFailed(a, c);
+        break;
+    case PELK_EVENT_TALK_AUDIO:
+        QMetaObject::invokeMethod(&m_talkWatch, [this, a] { m_talkWatch.heard(a); });
         break;
     case PELK_EVENT_REBOOT_DONE:
         emit notifyRebootResult(a, c);

@@ -32,7 +32,11 @@ int CGlobalLogic::getWndChannelInfo(int wnd, int* deviceId, int* channel)
     return Pelk_Client_GetWndChannelInfo(wnd, deviceId, channel);
 }
 int CGlobalLogic::startTalk(int device) { return Pelk_Client_StartTalk(device); }
-int CGlobalLogic::stopTalk(int device) { return Pelk_Client_StopTalk(device); }
+int CGlobalLogic::stopTalk(int device)
+{
+    m_talkWatch.stop(device);
+    return Pelk_Client_StopTalk(device);
+}
 int CGlobalLogic::isWindowPlaying(int wnd) { return Pelk_Client_IsWindowPlaying(wnd); }
 int CGlobalLogic::displayRegion(int wnd, const void* region, const void* secondRegion, int value1, int value2,
                                 bool enable)

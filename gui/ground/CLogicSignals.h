@@ -79,6 +79,8 @@ signals:
     void tourChangeWindowMode(int windowMode);
     // A talk that was asked for did not start; `reason` is the library's error code.
     void talkFailed(long device, int reason);
+    // The talk to a device was ended because no sound of the microphone went out for seconds.
+    void talkEndedSilent(long device, QString deviceName);
     // The device tree asks for a device's configuration window.
     void config(long device);
 

@@ -116,6 +116,7 @@ CRealPlayWidget::CRealPlayWidget(ILiveViewLogic* logic, QWidget* parent, int bas
     connect(m_tree, &CDeviceTreeWidget::syncDeviceTimeByGroup, this, &CRealPlayWidget::onSyncDeviceTimeByGroup);
     connect(m_tree, &CDeviceTreeWidget::talk, this, &CRealPlayWidget::onTalk);
     connect(m_logic->notifier(), &CLogicSignals::talkFailed, this, &CRealPlayWidget::onTalkFailed);
+    connect(m_logic->notifier(), &CLogicSignals::talkEndedSilent, this, &CRealPlayWidget::onTalkEndedSilent);
     connect(m_tree, &CDeviceTreeWidget::removeGroup, this, &CRealPlayWidget::onRemoveGroup);
     connect(this, &CRealPlayWidget::emitChangeWindowMode, m_display, &CDisplayWidget::changeWindowMode);
     connect(this, &CRealPlayWidget::emitMaximizeWindow, m_display, &CDisplayWidget::onShowFullScreen);
@@ -402,6 +403,21 @@ void CRealPlayWidget::onTalkFailed(long lDeviceID, int reason)
         state->talking = 0;
     data->setTalkDevice(-1);
     FancyMessageBox::showMessage(tr("Talk could not start: %1").arg(CGlobalLogic::getErrorText(reason)));
+}
+
+void CRealPlayWidget::onTalkEndedSilent(long lDeviceID, const QString& deviceName)
+{
+    // The library has ended the talk already; as with a refusal, the first page unmarks it.
+    CGlobalData* data = CGlobalData::instance();
+    const int device = static_cast<int>(lDeviceID);
+    if (data->getTalkDevice() != device)
+        return;
+    if (sDeviceState* state = data->findDeviceState(device))
+        state->talking = 0;
+    data->setTalkDevice(-1);
+    FancyMessageBox::showMessage(
+        tr("The talk with %1 has ended: no sound came from the microphone. Check that it is connected and not muted.")
+            .arg(deviceName));
 }
 
 void CRealPlayWidget::onChangeFishMode(int window, int mode) { m_logic->setFishEyeMode(window, mode); }

@@ -79,6 +79,7 @@ public slots:
     void onSynDeviceTime(long lDeviceID);
     void onSyncDeviceTimeByGroup(long groupId);
     void onTalkFailed(long lDeviceID, int reason);
+    void onTalkEndedSilent(long lDeviceID, const QString& deviceName);
     void onTalk(long lDeviceID);
     void onRemoveGroup(long groupId);
     void onChangeFishMode(int window, int mode);

@@ -1747,6 +1747,10 @@
 <context>
     <name>CDeviceEditDlg</name>
     <message>
+        <source>The device %1 is being removed and cannot be edited.</source>
+        <translation>Das Gerät %1 wird gerade entfernt und kann nicht bearbeitet werden.</translation>
+    </message>
+    <message>
         <source>IP/Domain</source>
         <translation>IP/Domain</translation>
     </message>
@@ -6491,6 +6495,10 @@
     <message>
         <source>Talk could not start: %1</source>
         <translation>Sprechen konnte nicht starten: %1</translation>
+    </message>
+    <message>
+        <source>The talk with %1 has ended: no sound came from the microphone. Check that it is connected and not muted.</source>
+        <translation>Das Sprechen mit %1 wurde beendet: Vom Mikrofon kam kein Ton. Prüfen Sie, ob es angeschlossen und nicht stummgeschaltet ist.</translation>
     </message>
     <message>
         <source>Toggle</source>

@@ -65,6 +65,8 @@ RendaxAudioInput ChosenAudioInput()
     RendaxAudioInput input;
     if (value == QLatin1String("none")) {
         input.kind = RendaxAudioInput::None;
+    } else if (value == QLatin1String("mute")) {
+        input.kind = RendaxAudioInput::Mute;
     } else if (value.startsWith(QLatin1String("tone:"))) {
         bool ok = false;
         const int hz = value.mid(5).toInt(&ok);

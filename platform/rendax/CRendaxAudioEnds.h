@@ -1,6 +1,7 @@
 // Where the player's sound goes and where its microphone frames come from: the computer's
 // default devices, nothing, or ends chosen in the environment (headless machines, tests):
-//   RENDAX_AUDIO_INPUT=default|none|tone:HZ   a sine tone instead of the microphone
+//   RENDAX_AUDIO_INPUT=default|none|mute|tone:HZ   a sine tone instead of the microphone; mute
+//                                  opens and never gives a frame
 //   RENDAX_AUDIO_OUTPUT=default|none|wav:DIR  each opened sound written to a WAV file in DIR
 // Anything else (or nothing) means the default device.
 #ifndef RENDAX_CRENDAXAUDIOENDS_H
@@ -22,7 +23,7 @@ struct SwrContext;
 class QTimer;
 
 struct RendaxAudioInput {
-    enum Kind { Default, None, Tone } kind = Default;
+    enum Kind { Default, None, Tone, Mute } kind = Default;
     int hz = 0;
 };
 struct RendaxAudioOutput {

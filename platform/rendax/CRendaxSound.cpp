@@ -225,6 +225,11 @@ std::unique_ptr<CRendaxCapture> CRendaxCapture::Open(RendaxCaptureCallback callb
             capture->m_source = new CToneSource(input.hz, callback, bits, rate, frameLength, user);
             return;
         }
+        // A microphone that opens and then gives nothing, as one muted at its driver does.
+        if (input.kind == RendaxAudioInput::Mute) {
+            capture->m_source = new QObject;
+            return;
+        }
         const QAudioDevice device = QMediaDevices::defaultAudioInput();
         if (device.isNull())
             return;

@@ -257,3 +257,30 @@ TEST_F(Talk, ARefusedStartIsReportedWithItsReason)
     ASSERT_EQ(Pelk_Client_StopTalk(device), 1);
     EXPECT_EQ(m_log.WaitFor(1, 6, device), 0);
 }
+
+// Sound going out is reported at the first frame and then once a second (every 25th frame of
+// 40 ms), so the caller can tell a talk whose microphone gives nothing; a microphone that opens
+// and stays silent starts a talk that reports none.
+TEST_F(Talk, SoundGoingOutIsReportedAndAMutedMicrophoneReportsNone)
+{
+    const int device = AddLoggedInDevice();
+    ASSERT_GT(device, 0);
+    ASSERT_EQ(Pelk_Client_StartTalk(device), 1);
+    ASSERT_EQ(m_log.WaitFor(1, 5, device), 0);
+    EXPECT_EQ(m_log.WaitFor(1, 16, device), 1);
+    EXPECT_EQ(m_log.WaitFor(1, 16, device, 2), 26);
+    ASSERT_EQ(Pelk_Client_StopTalk(device), 1);
+    ASSERT_EQ(m_log.WaitFor(1, 6, device), 0);
+    Settle(device);
+    const int reports = m_log.Count(1, 16, device);
+
+    qputenv("RENDAX_AUDIO_INPUT", "mute");
+    const int heardBefore = TalkHeard(m_sim).frames;
+    ASSERT_EQ(Pelk_Client_StartTalk(device), 1);
+    ASSERT_EQ(m_log.WaitFor(1, 5, device, 2), 0);
+    Settle(device);
+    EXPECT_EQ(m_log.Count(1, 16, device), reports);
+    EXPECT_EQ(TalkHeard(m_sim).frames, heardBefore);
+    ASSERT_EQ(Pelk_Client_StopTalk(device), 1);
+    EXPECT_EQ(m_log.WaitFor(1, 6, device, 2), 0);
+}

@@ -371,6 +371,27 @@ TEST_F(DeviceEditDlg, ANonAsciiPasswordSurvivesEditAndSaveByteForByte)
 
 // The notice stands where the screen puts it, away from the dialog the operator looks at: the
 // dialog shows the reason under its buttons too, until the next show or a successful save.
+// The removal of the device being edited starts while its dialog is open: "OK" says why the
+// edit is refused, the dialog stays for the operator to read it, and the device keeps its name.
+TEST_F(DeviceEditDlg, SavingADeviceWhoseRemovalRunsSaysWhyAndChangesNothing)
+{
+    const int id = addByFacade(0, QStringLiteral("127.0.2.7"), QString(), QString(), QStringLiteral("Gate"));
+    ASSERT_GT(id, 0);
+    CDeviceEditDlg* dlg = dialog(id);
+    type(dlg->nameEdit(), QStringLiteral("Other"));
+    HeldRemovals held;
+    ASSERT_EQ(m_facade->startRemoveDevice(id), 1);
+
+    QTest::mouseClick(dlg->okButton(), Qt::LeftButton);
+    const QString why = QStringLiteral("The device Gate is being removed and cannot be edited.");
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(dlg->refusalLabel()->text(), why);
+    EXPECT_EQ(toastText(), why);
+    Pelk_DeviceInfo record;
+    ASSERT_EQ(m_facade->getDeviceInfo(id, &record), 1);
+    EXPECT_EQ(FieldText::read(record.Name), QStringLiteral("Gate"));
+}
+
 TEST_F(DeviceEditDlg, ARefusedAddShowsTheLibrarysReason)
 {
     ASSERT_GT(addByFacade(0, QStringLiteral("127.0.2.51"), QString(), QString(), QStringLiteral("Taken")), 0);

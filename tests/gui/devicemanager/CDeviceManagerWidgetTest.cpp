@@ -463,6 +463,47 @@ TEST_F(DeviceManagerWidget, RemovingLoggedInDevicesOfTwoVendorsLeavesTheWindowFr
     }
 }
 
+// A device whose removal was started outside this window (the device tree removes a group's
+// logged-in devices so) and still runs: its edit button and an edit in place say why nothing is
+// edited, instead of a dialog whose "OK" ends in "Unknown Error".
+TEST_F(DeviceManagerWidget, EditingADeviceWhoseRemovalRunsSaysWhyAndChangesNothing)
+{
+    const int id = addDevice(QStringLiteral("Gate"));
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(waitUntil([&] { return m_window->editButtons()->button(id) != nullptr; }, kBudgetMs));
+    const QString why = QStringLiteral("The device Gate is being removed and cannot be edited.");
+    HeldRemovals held;
+    ASSERT_EQ(m_facade->startRemoveDevice(id), 1);
+
+    // A dialog opened all the same is closed again, so the click returns either way.
+    bool dialogOpened = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<CDeviceEditDlg*>(QApplication::activeModalWidget())) {
+            dialogOpened = true;
+            dialog->reject();
+        }
+    });
+    closer.start(20);
+    QTest::mouseClick(m_window->editButtons()->button(id), Qt::LeftButton);
+    EXPECT_FALSE(dialogOpened);
+    EXPECT_EQ(toastText(), why);
+
+    clearToast();
+    QLineEdit* editor = openNameEditor(id);
+    ASSERT_NE(editor, nullptr);
+    typeName(editor, QStringLiteral("Other"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(toastText(), why);
+    EXPECT_EQ(addedCell(id, 1), QStringLiteral("Gate"));
+    EXPECT_EQ(FieldText::read(deviceRecord(id).Name), QStringLiteral("Gate"));
+
+    held.release();
+    ASSERT_TRUE(waitUntil([&] { return !m_facade->isRemovingDevices(); }, kBudgetMs));
+    EXPECT_EQ(addedRowOf(id), -1);
+}
+
 TEST_F(DeviceManagerWidget, ARefusedRemovalKeepsItsRowAndLaterRowsAreStillRemoved)
 {
     // A row whose device the library does not know: its removal is refused.

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
 #include <memory>
 
 constexpr int kBudgetMs = 60000;
@@ -115,3 +116,39 @@ inline QString addedCell(int id, int column)
     const int row = addedRowOf(id);
     return row < 0 ? QString() : listOf(ModelNo::AddedDeviceList)->index(row, column).data().toString();
 }
+
+// Holds every removal started through the facade on its removal thread until release() (or the
+// end of the scope), as a logged-in device's removal waits for its logout: the window sees a
+// removal that runs for as long as the test needs.
+class HeldRemovals
+{
+public:
+    HeldRemovals()
+    {
+        std::shared_future<void> released = m_release.get_future().share();
+        CGlobalLogic::instance()->setDeviceRemover([released](int device) {
+            released.wait();
+            return Pelk_Client_RemoveDevice(device);
+        });
+    }
+    ~HeldRemovals()
+    {
+        release();
+        waitUntil([] { return !CGlobalLogic::instance()->isRemovingDevices(); }, kBudgetMs);
+        CGlobalLogic::instance()->setDeviceRemover(nullptr);
+    }
+    HeldRemovals(const HeldRemovals&) = delete;
+    HeldRemovals& operator=(const HeldRemovals&) = delete;
+
+    void release()
+    {
+        if (m_held) {
+            m_held = false;
+            m_release.set_value();
+        }
+    }
+
+private:
+    std::promise<void> m_release;
+    bool m_held = true;
+};

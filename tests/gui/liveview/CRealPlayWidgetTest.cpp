@@ -28,6 +28,7 @@
 #include "ground/CGlobalLogic.h"
 #include "ground/CSkin.h"
 #include "ground/CSqlLogManager.h"
+#include "ground/CTalkWatch.h"
 #include "ground/FieldText.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/CModelManager.h"
@@ -716,6 +717,55 @@ TEST_F(LivePage, TalkWithoutAMicrophoneIsUnmarkedAndReported)
     emit page->deviceTree()->talk(device);
     EXPECT_EQ(data->getTalkDevice(), device);
     EXPECT_TRUE(waitUntil([&] { return heard() > 0; }, kRealPlayBudgetMs));
+    emit page->deviceTree()->talk(device);
+    EXPECT_EQ(data->getTalkDevice(), -1);
+}
+
+// A microphone that opens and then gives nothing: the library's talk runs and the device hears
+// nothing. A look of the talk watch that passes without sound ends the talk, unmarks it and
+// tells the operator which device and why; a look with sound changes nothing. The test ends
+// the looks itself, or makes them short, instead of waiting for them.
+TEST_F(LivePage, ATalkWhoseMicrophoneGivesNothingEndsAndSaysWhy)
+{
+    CDeviceSimulator sim;
+    const int device = addDevice(sim, "127.0.0.49", 1);
+    ASSERT_GT(device, 0);
+    CRealPlayWidget* page = makePage(0);
+    CGlobalData* data = CGlobalData::instance();
+    CTalkWatch* watch = m_facade->talkWatch();
+    auto heard = [&] { return sim.Control(QStringLiteral("talk")).section(QLatin1Char(' '), 1, 1).toInt(); };
+    const auto restore = qScopeGuard([] { qputenv("RENDAX_AUDIO_INPUT", "tone:1000"); });
+
+    emit page->deviceTree()->talk(device);
+    ASSERT_TRUE(waitUntil([&] { return watch->device() == device && watch->heardInThisLook(); }, kRealPlayBudgetMs));
+    watch->lookEnded();
+    EXPECT_EQ(data->getTalkDevice(), device);
+    EXPECT_EQ(watch->device(), device);
+    emit page->deviceTree()->talk(device);
+    EXPECT_EQ(data->getTalkDevice(), -1);
+    EXPECT_EQ(watch->device(), -1);
+
+    // Here the watch's own timer ends the look, started by the library's report of the talk.
+    qputenv("RENDAX_AUDIO_INPUT", "mute");
+    watch->setLookMs(1);
+    const auto lookBack = qScopeGuard([watch] { watch->setLookMs(CTalkWatch::kLookMs); });
+    const int before = heard();
+    FancyMessageBox::showMessage(QString());
+    emit page->deviceTree()->talk(device);
+    EXPECT_EQ(data->getTalkDevice(), device);
+    EXPECT_TRUE(waitUntil([&] { return data->getTalkDevice() == -1; }, kRealPlayBudgetMs)) << "the talk is unmarked";
+    EXPECT_EQ(data->findDeviceState(device)->talking, 0);
+    EXPECT_EQ(watch->device(), -1);
+    EXPECT_EQ(toast(), QStringLiteral("The talk with Sim 127.0.0.49 has ended: no sound came from the microphone. "
+                                      "Check that it is connected and not muted."));
+    EXPECT_EQ(heard(), before);
+
+    // The library's talk ended too: with a microphone the next request starts a new one.
+    watch->setLookMs(CTalkWatch::kLookMs);
+    qputenv("RENDAX_AUDIO_INPUT", "tone:1000");
+    emit page->deviceTree()->talk(device);
+    EXPECT_EQ(data->getTalkDevice(), device);
+    EXPECT_TRUE(waitUntil([&] { return heard() > before; }, kRealPlayBudgetMs));
     emit page->deviceTree()->talk(device);
     EXPECT_EQ(data->getTalkDevice(), -1);
 }
