@@ -369,8 +369,6 @@ TEST_F(DeviceEditDlg, ANonAsciiPasswordSurvivesEditAndSaveByteForByte)
     }
 }
 
-// The notice stands where the screen puts it, away from the dialog the operator looks at: the
-// dialog shows the reason under its buttons too, until the next show or a successful save.
 // The removal of the device being edited starts while its dialog is open: "OK" says why the
 // edit is refused, the dialog stays for the operator to read it, and the device keeps its name.
 TEST_F(DeviceEditDlg, SavingADeviceWhoseRemovalRunsSaysWhyAndChangesNothing)
@@ -392,6 +390,8 @@ TEST_F(DeviceEditDlg, SavingADeviceWhoseRemovalRunsSaysWhyAndChangesNothing)
     EXPECT_EQ(FieldText::read(record.Name), QStringLiteral("Gate"));
 }
 
+// The notice stands where the screen puts it, away from the dialog the operator looks at: the
+// dialog shows the reason under its buttons too, until the next show or a successful save.
 TEST_F(DeviceEditDlg, ARefusedAddShowsTheLibrarysReason)
 {
     ASSERT_GT(addByFacade(0, QStringLiteral("127.0.2.51"), QString(), QString(), QStringLiteral("Taken")), 0);
