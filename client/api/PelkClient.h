@@ -200,7 +200,9 @@ enum Pelk_Event : int {
     // a device; b channel; c the new speed (1024 normal); d 1 from a device, 0 a file.
     PELK_EVENT_PLAYBACK_SPEED = Pelk_EventCode(3, 16),
     PELK_EVENT_TOUR_SWITCHED = Pelk_EventCode(3, 17), // c the WindowMode of the tour project now shown
-    PELK_EVENT_PTZ_DONE = Pelk_EventCode(3, 18),      // a device; b channel; c PTZ command; p1 int result
+    // a device; b channel; c PTZ command; p1 int result (0 done); d the preset (17-19, 26, 27) or cruise
+    // (28-30) the command named. Every command but a stop of a move is reported.
+    PELK_EVENT_PTZ_DONE = Pelk_EventCode(3, 18),
     PELK_EVENT_SOUND_SWITCHED = Pelk_EventCode(3, 19), // a device; b channel; c 1 on, 0 off; p1 int result
     PELK_EVENT_COLOUR_APPLIED = Pelk_EventCode(3, 20), // a device; b channel; c the value reported
     PELK_EVENT_USER_DATA_LOADED = Pelk_EventCode(3, 21), // a, b, c -1. The login's load pass ended.

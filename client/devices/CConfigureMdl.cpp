@@ -190,6 +190,8 @@ int CConfigureMdl::HandleReply(const ModuleMessage& reply, const ModuleMessage& 
         return 0;
     // 1: it was logged in already; 100: this login succeeded. Anything else failed.
     if (reply.result != 1 && reply.result != 100) {
+        if (parked.code == REQ_PTZ_CRUISE)
+            ReportPtz(parked, -1);
         Reply(parked, -1);
         return 0;
     }

@@ -79,6 +79,10 @@ private:
 
     // ---- PTZ
     int PtzCommand(const ModuleMessage& msg);
+    // Sends one command of 253-261 and keeps what the device accepted; 0 or -1.
+    int SendPtz(const ModuleMessage& msg);
+    // Notification 25 for the request: its command, the preset or cruise it named, the result.
+    void ReportPtz(const ModuleMessage& msg, int result);
     int Cruise(const ModuleMessage& msg, bool resumed);
     // Parks the request and asks the login module for its device; a request resumed after a
     // login is never parked again.

@@ -1,5 +1,7 @@
 // PTZ moves, presets and cruises of the configure module. A preset or cruise point is kept in
-// the client context's tables only once the device accepted the command.
+// the client context's tables only once the device accepted the command. Every command of a
+// known device but the stop of a move is reported to the application with its result: a preset
+// the device refused must not look set, called or deleted to the operator.
 #include "devices/CConfigureMdl.h"
 
 #include "api/core/CClientContext.h"
@@ -26,9 +28,57 @@ PtzPreset PresetRecord(int channel, int presetNo)
     return preset;
 }
 
+// The preset or cruise a request names; 0 for a move.
+int NamedNumber(const ModuleMessage& msg)
+{
+    switch (msg.code) {
+    case REQ_PTZ_SET_PRESET:
+    case REQ_PTZ_REMOVE_PRESET:
+    case REQ_PTZ_GOTO_PRESET:
+        return msg.GetInt(PtzSlot::Number);
+    case REQ_PTZ_ADD_CRUISE_POINT:
+    case REQ_PTZ_REMOVE_CRUISE_POINT:
+        return msg.GetInt(PtzSlot::Preset);
+    case REQ_PTZ_CLEAR_CRUISE:
+    case REQ_PTZ_CRUISE:
+        return msg.GetInt(PtzSlot::Value1);
+    default:
+        return 0;
+    }
+}
+
 } // namespace
 
+void CConfigureMdl::ReportPtz(const ModuleMessage& msg, int result)
+{
+    ModuleMessage note;
+    note.code = NOTE_PTZ_DONE;
+    note.SetInt(Slot::Device, msg.GetInt(Slot::Device));
+    note.SetInt(MediaResultSlot::Channel, msg.GetInt(Slot::Channel));
+    note.SetInt(MediaResultSlot::Value, msg.GetInt(PtzSlot::Command));
+    note.SetInt(MediaResultSlot::Result, result);
+    note.SetInt(MediaResultSlot::Number, NamedNumber(msg));
+    PostToApp(note);
+}
+
 int CConfigureMdl::PtzCommand(const ModuleMessage& msg)
+{
+    Pelk_DeviceInfo device;
+    // A device that is not listed has nobody to tell.
+    if (!DeviceFor(msg.GetInt(Slot::Device), device, nullptr))
+        return -1;
+    const int result = SendPtz(msg);
+    // A stop only ends the move its start reported.
+    const bool isMove = msg.code == REQ_PTZ_DIRECTION || msg.code == REQ_PTZ_LENS;
+    if (!isMove || msg.GetInt(PtzSlot::Value2) == 0)
+        ReportPtz(msg, result);
+    if (result != 0)
+        return result;
+    Reply(msg, 0);
+    return 0;
+}
+
+int CConfigureMdl::SendPtz(const ModuleMessage& msg)
 {
     const int deviceId = msg.GetInt(Slot::Device);
     const int channel = msg.GetInt(Slot::Channel);
@@ -87,17 +137,7 @@ int CConfigureMdl::PtzCommand(const ModuleMessage& msg)
         break;
     }
 
-    const bool accepted = connection->PTZControl(device.loginHandle, command, channel, params, raw, rawLength, false);
-    if (msg.code == REQ_PTZ_DIRECTION && !stop) {
-        ModuleMessage note;
-        note.code = NOTE_PTZ_DONE;
-        note.SetInt(Slot::Device, deviceId);
-        note.SetInt(MediaResultSlot::Channel, channel);
-        note.SetInt(MediaResultSlot::Value, command);
-        note.SetInt(MediaResultSlot::Result, accepted ? 0 : -1);
-        PostToApp(note);
-    }
-    if (!accepted)
+    if (!connection->PTZControl(device.loginHandle, command, channel, params, raw, rawLength, false))
         return -1;
 
     switch (msg.code) {
@@ -121,7 +161,6 @@ int CConfigureMdl::PtzCommand(const ModuleMessage& msg)
         // A move, and going to a preset, change nothing that is kept.
         break;
     }
-    Reply(msg, 0);
     return 0;
 }
 
@@ -133,18 +172,21 @@ int CConfigureMdl::Cruise(const ModuleMessage& msg, bool resumed)
     CClientContext* context = CClientContext::Existing();
     if (!context || !DeviceFor(deviceId, device, &connection))
         return -1;
+    const int cruise = msg.GetInt(PtzSlot::Value1);
     if (context->GetDeviceLoginState(deviceId) == 0) {
         // A request back from its login is answered, never parked a second time.
-        if (resumed)
+        if (resumed) {
+            ReportPtz(msg, -1);
             return -1;
+        }
         ParkForLogin(msg);
         return 0;
     }
-    const int cruise = msg.GetInt(PtzSlot::Value1);
-    if (!connection || device.loginHandle <= 0 || cruise < 0 || cruise > kMaxCruise)
-        return -1;
-    if (!connection->PTZControl(device.loginHandle, msg.GetInt(PtzSlot::Command), msg.GetInt(Slot::Channel),
-                                PtzParams{cruise, 1, 3, 0}, nullptr, 0, false))
+    const bool accepted = connection && device.loginHandle > 0 && cruise >= 0 && cruise <= kMaxCruise
+        && connection->PTZControl(device.loginHandle, msg.GetInt(PtzSlot::Command), msg.GetInt(Slot::Channel),
+                                  PtzParams{cruise, 1, 3, 0}, nullptr, 0, false);
+    ReportPtz(msg, accepted ? 0 : -1);
+    if (!accepted)
         return -1;
     Reply(msg, 0);
     return 0;

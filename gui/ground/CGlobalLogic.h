@@ -107,6 +107,14 @@ public:
     static void destroyInstance();
 
     static QString getErrorText(int result);
+    // What the operator reads when a PTZ command for a device's channel failed, naming the
+    // preset or cruise it was about.
+    static QString ptzFailureText(const QString& device, int channel, int command, int number);
+    // The confirmation of a cruise edit the device took; empty for the other commands, whose
+    // effect the operator sees on the picture.
+    static QString ptzDoneText(const QString& device, int channel, int command, int number);
+    // The preset or cruise number in the last value of Pelk_Client_SendPTZCommand.
+    static int ptzNumber(int command, int value);
     // Why a live open failed, short enough for a tile and the log: the result of
     // `videoOpenFailed`.
     static QString openFailureText(int result);

@@ -286,9 +286,19 @@ void CGlobalLogic::dispatchEvent(int type, int kind, int a, int b, int c, intptr
         if (m_tourPage)
             emit tourChangeWindowMode(c);
         break;
-    case PELK_EVENT_PTZ_DONE:
+    case PELK_EVENT_PTZ_DONE: {
+        // Only what the device carried out is an operation; a refusal is told, naming the preset
+        // or cruise (d), so nobody takes a preset for set, called or deleted when it is not.
+        if (static_cast<int>(p1) != 0) {
+            COperatorNotice::raise(ptzFailureText(deviceName(a), b, c, d));
+            break;
+        }
         writePtzLog(a, b);
+        const QString done = ptzDoneText(deviceName(a), b, c, d);
+        if (!done.isEmpty())
+            COperatorNotice::raise(done);
         break;
+    }
     case PELK_EVENT_SOUND_SWITCHED:
         writeSoundLog(a, b, c);
         break;

@@ -57,18 +57,16 @@ void CPointTourDialog::onAddPreset()
         FancyMessageBox::showMessage(tr("Stay time must be more than 5 seconds"));
         return;
     }
+    // Whether the device took the point is told once it answered, never before.
     emit cruiseControl(kAddPoint, m_cruise->text().toInt(), m_preset->currentText().toInt(), stay);
-    FancyMessageBox::showMessage(tr("Add preset succeed"));
 }
 
 void CPointTourDialog::onRemovePreset()
 {
     emit cruiseControl(kRemovePoint, m_cruise->text().toInt(), m_preset->currentText().toInt(), m_stayTime->text().toInt());
-    FancyMessageBox::showMessage(tr("Delete preset succeed"));
 }
 
 void CPointTourDialog::onClearPreset()
 {
     emit cruiseControl(kClearCruise, m_cruise->text().toInt(), 0, 0);
-    FancyMessageBox::showMessage(tr("Clear preset succeed"));
 }

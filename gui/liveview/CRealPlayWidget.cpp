@@ -317,8 +317,20 @@ void CRealPlayWidget::onPTZControl(int code, int value)
         }
     }
     const int result = m_logic->sendPTZCommand(activeWindow(), command, m_ptzSpeed, last);
-    if (result < 0)
-        FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
+    if (result >= 0)
+        return;
+    // Refused before it reached the device (a device whose SDK has no such command): say which
+    // camera and what, as the device's own refusals are told.
+    const QString reason = CGlobalLogic::getErrorText(result);
+    int device = 0;
+    int channel = 0;
+    if (m_logic->getWndChannelInfo(activeWindow(), &device, &channel) < 1) {
+        FancyMessageBox::showMessage(reason);
+        return;
+    }
+    const QString what = CGlobalLogic::ptzFailureText(m_logic->deviceName(device), channel, command,
+                                                      CGlobalLogic::ptzNumber(command, last));
+    FancyMessageBox::showMessage(what + QLatin1Char(' ') + reason);
 }
 
 void CRealPlayWidget::onCruiseControl(int code, int cruise, int preset, int stayTime)

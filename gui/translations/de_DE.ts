@@ -2957,6 +2957,70 @@
 <context>
     <name>CGlobalLogic</name>
     <message>
+        <source>%1: the zoom could not be changed.</source>
+        <translation>%1: Der Zoom konnte nicht verändert werden.</translation>
+    </message>
+    <message>
+        <source>%1: the focus could not be changed.</source>
+        <translation>%1: Der Fokus konnte nicht verändert werden.</translation>
+    </message>
+    <message>
+        <source>%1: the iris could not be changed.</source>
+        <translation>%1: Die Blende konnte nicht verändert werden.</translation>
+    </message>
+    <message>
+        <source>%1: preset %2 could not be set.</source>
+        <translation>%1: Preset %2 konnte nicht gesetzt werden.</translation>
+    </message>
+    <message>
+        <source>%1: preset %2 could not be deleted.</source>
+        <translation>%1: Preset %2 konnte nicht gelöscht werden.</translation>
+    </message>
+    <message>
+        <source>%1: preset %2 could not be called.</source>
+        <translation>%1: Preset %2 konnte nicht aufgerufen werden.</translation>
+    </message>
+    <message>
+        <source>%1: preset %2 could not be added to the cruise.</source>
+        <translation>%1: Preset %2 konnte der Tour nicht hinzugefügt werden.</translation>
+    </message>
+    <message>
+        <source>%1: preset %2 could not be removed from the cruise.</source>
+        <translation>%1: Preset %2 konnte nicht aus der Tour entfernt werden.</translation>
+    </message>
+    <message>
+        <source>%1: cruise %2 could not be started.</source>
+        <translation>%1: Tour %2 konnte nicht gestartet werden.</translation>
+    </message>
+    <message>
+        <source>%1: cruise %2 could not be stopped.</source>
+        <translation>%1: Tour %2 konnte nicht angehalten werden.</translation>
+    </message>
+    <message>
+        <source>%1: cruise %2 could not be cleared.</source>
+        <translation>%1: Tour %2 konnte nicht geleert werden.</translation>
+    </message>
+    <message>
+        <source>%1: the camera could not be turned.</source>
+        <translation>%1: Die Kamera konnte nicht geschwenkt werden.</translation>
+    </message>
+    <message>
+        <source>%1: the PTZ command could not be carried out.</source>
+        <translation>%1: Der PTZ-Befehl konnte nicht ausgeführt werden.</translation>
+    </message>
+    <message>
+        <source>%1: preset %2 added to the cruise.</source>
+        <translation>%1: Preset %2 wurde der Tour hinzugefügt.</translation>
+    </message>
+    <message>
+        <source>%1: preset %2 removed from the cruise.</source>
+        <translation>%1: Preset %2 wurde aus der Tour entfernt.</translation>
+    </message>
+    <message>
+        <source>%1: cruise %2 cleared.</source>
+        <translation>%1: Tour %2 wurde geleert.</translation>
+    </message>
+    <message>
         <source>%1: the device&apos;s time could not be set.</source>
         <translation>%1: Die Uhrzeit des Geräts konnte nicht gestellt werden.</translation>
     </message>
@@ -6421,18 +6485,6 @@
     <message>
         <source>Stay time must be more than 5 seconds</source>
         <translation>Die Verweildauer muss mehr als 5 Sekunden betragen</translation>
-    </message>
-    <message>
-        <source>Add preset succeed</source>
-        <translation>Preset hinzugefügt</translation>
-    </message>
-    <message>
-        <source>Delete preset succeed</source>
-        <translation>Preset gelöscht</translation>
-    </message>
-    <message>
-        <source>Clear preset succeed</source>
-        <translation>Presets geleert</translation>
     </message>
 </context>
 <context>

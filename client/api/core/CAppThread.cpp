@@ -285,8 +285,10 @@ void CAppThread::DispatchNotification(const ModuleMessage& msg)
         const Pelk_Event event = msg.code == NOTE_PTZ_DONE        ? PELK_EVENT_PTZ_DONE
                                  : msg.code == NOTE_SOUND_SWITCHED ? PELK_EVENT_SOUND_SWITCHED
                                                                    : PELK_EVENT_COLOUR_APPLIED;
+        // A PTZ report also names the preset or cruise, so a refusal can be told in full.
+        const int number = msg.code == NOTE_PTZ_DONE ? msg.GetInt(MediaResultSlot::Number) : 0;
         CMessageHub::RaiseEvent(event, device, msg.GetInt(MediaResultSlot::Channel), msg.GetInt(MediaResultSlot::Value),
-                   msg.GetInt(MediaResultSlot::Result), 0, 0);
+                   msg.GetInt(MediaResultSlot::Result), 0, number);
         break;
     }
     case NOTE_UPGRADE_PROGRESS: {

@@ -224,6 +224,7 @@ namespace MediaResultSlot {
 constexpr std::size_t Channel = 16;
 constexpr std::size_t Value = 20;  // PTZ command, 1 on / 0 off, or the colour value
 constexpr std::size_t Result = 24;
+constexpr std::size_t Number = 28; // NOTE_PTZ_DONE: the preset or cruise number the command named
 } // namespace MediaResultSlot
 
 // NOTE_UPGRADE_PROGRESS.

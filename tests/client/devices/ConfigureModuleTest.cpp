@@ -179,32 +179,61 @@ TEST_F(ConfigureModule, PresetStoreFollowsWhatTheDeviceAccepted)
     EXPECT_EQ(m_sim.Control(QStringLiteral("presets 1")), QStringLiteral("ok"));
 }
 
-TEST_F(ConfigureModule, ARefusedCommandStoresNothingAndOnlyADirectionStartIsReported)
+TEST_F(ConfigureModule, EveryCommandButAStopReportsItsResultAndARefusalStoresNothing)
 {
-    // The device refuses to go to a preset it does not have.
-    Post(Ptz(REQ_PTZ_GOTO_PRESET, 19, 0, 0, 9));
-    // A preset number the store cannot hold is not sent at all.
-    Post(Ptz(REQ_PTZ_SET_PRESET, 17, 0, 0, 300));
-    Sync();
+    // Each request in turn, and the report (3, 18) it gives: command, result, and the preset or
+    // cruise it named. A stop of a move gives none.
+    struct Case {
+        const char* what;
+        int code, command, value1, preset, number, value2;
+        bool reported;
+        int result, named;
+    };
+    const Case cases[] = {
+        {"set preset 4", REQ_PTZ_SET_PRESET, 17, 0, 0, 4, 0, true, 0, 4},
+        {"call preset 9, never set", REQ_PTZ_GOTO_PRESET, 19, 0, 0, 9, 0, true, -1, 9},
+        {"set preset 300, beyond the store", REQ_PTZ_SET_PRESET, 17, 0, 0, 300, 0, true, -1, 300},
+        {"add preset 4 to cruise 2", REQ_PTZ_ADD_CRUISE_POINT, 26, 2, 4, 10, 0, true, 0, 4},
+        {"start cruise 2", REQ_PTZ_CRUISE, 28, 2, 0, 0, 0, true, 0, 2},
+        {"clear cruise 2", REQ_PTZ_CLEAR_CRUISE, 30, 2, 0, 0, 0, true, 0, 2},
+        {"zoom in", REQ_PTZ_LENS, 9, 3, 0, 0, 0, true, 0, 0},
+        {"zoom stop", REQ_PTZ_LENS, 9, 3, 0, 0, 1, false, 0, 0},
+        {"left", REQ_PTZ_DIRECTION, 2, 4, 0, 0, 0, true, 0, 0},
+        {"left stop", REQ_PTZ_DIRECTION, 2, 4, 0, 0, 1, false, 0, 0},
+        {"delete preset 4", REQ_PTZ_REMOVE_PRESET, 18, 0, 0, 4, 0, true, 0, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t from = EventCount();
+        ASSERT_EQ(Post(Ptz(c.code, c.command, c.value1, c.preset, c.number, c.value2)), 1);
+        Sync();
+        std::vector<ConfigEvent> reports;
+        for (const ConfigEvent& e : EventsFrom(from)) {
+            if (e.type == 3 && e.kind == 18)
+                reports.push_back(e);
+        }
+        ASSERT_EQ(reports.size(), c.reported ? 1u : 0u);
+        if (!c.reported)
+            continue;
+        EXPECT_EQ(reports[0].a, m_device);
+        EXPECT_EQ(reports[0].b, 1);
+        EXPECT_EQ(reports[0].c, c.command);
+        EXPECT_EQ(reports[0].p1, c.result);
+        EXPECT_EQ(reports[0].d, c.named);
+    }
     EXPECT_TRUE(StoredPresets().empty());
 
+    // A device that refuses every command: the refusal is reported and nothing is kept.
     ASSERT_EQ(m_sim.Control(QStringLiteral("fail -11202")), QStringLiteral("ok"));
     const std::size_t from = EventCount();
     Post(Ptz(REQ_PTZ_SET_PRESET, 17, 0, 0, 4));
-    Post(Ptz(REQ_PTZ_DIRECTION, 2, 4, 0, 0, 0));
-    Post(Ptz(REQ_PTZ_DIRECTION, 2, 4, 0, 0, 1));
     ConfigEvent refused;
     ASSERT_TRUE(WaitEvent([](const ConfigEvent& e) { return e.type == 3 && e.kind == 18; }, from, &refused));
-    EXPECT_EQ(refused.a, m_device);
-    EXPECT_EQ(refused.b, 1);
-    EXPECT_EQ(refused.c, 2);
+    EXPECT_EQ(refused.c, 17);
     EXPECT_EQ(refused.p1, -1);
+    EXPECT_EQ(refused.d, 4);
     ASSERT_EQ(m_sim.Control(QStringLiteral("fail 0")), QStringLiteral("ok"));
     Sync();
-    int reports = 0;
-    for (const ConfigEvent& e : EventsFrom(from))
-        reports += e.type == 3 && e.kind == 18;
-    EXPECT_EQ(reports, 1) << "a stop is not reported";
     EXPECT_TRUE(StoredPresets().empty());
 }
 
@@ -231,8 +260,13 @@ TEST_F(ConfigureModule, ACruiseStartOnAnOfflineDeviceLogsItInFirst)
     ASSERT_EQ(m_sim.Control(QStringLiteral("drop")), QStringLiteral("ok"));
     context->SetDeviceLoginState(m_device, 0);
     context->ModifyDevice(m_device, [](Pelk_DeviceInfo& d) { d.loginHandle = 0; });
+    const std::size_t beforeRefusal = EventCount();
     Post(Ptz(REQ_PTZ_CRUISE, 28, 4));
-    Sync();
+    ConfigEvent refused;
+    ASSERT_TRUE(WaitEvent([](const ConfigEvent& e) { return e.type == 3 && e.kind == 18; }, beforeRefusal, &refused));
+    EXPECT_EQ(refused.c, 28);
+    EXPECT_EQ(refused.p1, -1) << "the cruise did not start";
+    EXPECT_EQ(refused.d, 4);
     Sync();
     EXPECT_EQ(LastPtz()[1].toInt(), commands);
 }
@@ -408,7 +442,7 @@ protected:
 
 } // namespace
 
-TEST_F(ConfigureEveryVendor, GoingToAPresetMovesTheCameraAndKeepsThePreset)
+TEST_F(ConfigureEveryVendor, PresetsAreKeptWhereTheDeviceTookThemAndEveryAnswerIsReported)
 {
     struct Case {
         const char* name;
@@ -431,11 +465,24 @@ TEST_F(ConfigureEveryVendor, GoingToAPresetMovesTheCameraAndKeepsThePreset)
         const int device = c.address ? AddLoggedIn(c.address, c.port, c.vendor, c.name) : m_device;
         ASSERT_GT(device, 0);
         ASSERT_EQ(m_sim.Control(QStringLiteral("history clear")), QStringLiteral("ok"));
+        // Each request reports what became of it, a refusal as much as a success.
         const auto send = [&](int code, int command) {
             ModuleMessage msg = Ptz(code, command, 0, 0, 5);
             msg.SetInt(Slot::Device, device);
+            const std::size_t from = EventCount();
             ASSERT_EQ(Post(msg), 1);
             Sync();
+            int reports = 0;
+            for (const ConfigEvent& e : EventsFrom(from)) {
+                if (e.type != 3 || e.kind != 18)
+                    continue;
+                ++reports;
+                EXPECT_EQ(e.a, device);
+                EXPECT_EQ(e.c, command);
+                EXPECT_EQ(e.p1, c.presets ? 0 : -1) << "command " << command;
+                EXPECT_EQ(e.d, 5);
+            }
+            EXPECT_EQ(reports, 1) << "command " << command;
         };
         send(REQ_PTZ_SET_PRESET, 17);
         send(REQ_PTZ_GOTO_PRESET, 19);

@@ -381,6 +381,51 @@ TEST_F(GlobalLogicEvents, PlaybackEndsAreLoggedWithTheKindOfTheLastPlayback)
     EXPECT_EQ(rows(PELK_OP_STOP_PLAYBACK, "Local Playback") - localStops, 1);
 }
 
+// A PTZ report: only a command the device carried out is logged; a refusal is told, naming
+// the channel and the preset or cruise; a cruise edit the device took is confirmed.
+TEST_F(GlobalLogicEvents, PtzReportsLogWhatWasDoneAndTellWhatWasNot)
+{
+    constexpr int kDevice = 7;
+    const auto logged = [] {
+        return logRows("operateLogInfo", QStringLiteral("DeviceID = %1 AND ChannelID = 1 AND SubLogType = %2")
+                                             .arg(kDevice)
+                                             .arg(PELK_OP_PTZ_CONTROL));
+    };
+    struct Case
+    {
+        const char* what;
+        int command, result, number;
+        int logs;
+        const char* notice; // empty: none; the device is not listed, so its name is empty
+    };
+    const Case cases[] = {
+        {"move left", 2, 0, 0, 1, ""},
+        {"move left refused", 2, -1, 0, 0, " channel 2: the camera could not be turned."},
+        {"zoom refused", 9, -1, 0, 0, " channel 2: the zoom could not be changed."},
+        {"preset 5 set", 17, 0, 5, 1, ""},
+        {"preset 5 set, refused", 17, -1, 5, 0, " channel 2: preset 5 could not be set."},
+        {"preset 9 called, never set", 19, -1, 9, 0, " channel 2: preset 9 could not be called."},
+        {"preset 5 deleted, refused", 18, -1, 5, 0, " channel 2: preset 5 could not be deleted."},
+        {"preset 3 added to the cruise", 26, 0, 3, 1, " channel 2: preset 3 added to the cruise."},
+        {"preset 3 kept out of the cruise", 26, -1, 3, 0, " channel 2: preset 3 could not be added to the cruise."},
+        {"cruise 1 cleared", 30, 0, 1, 1, " channel 2: cruise 1 cleared."},
+        {"cruise 1 not started", 28, -1, 1, 0, " channel 2: cruise 1 could not be started."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QSignalSpy notices(COperatorNotice::instance(), &COperatorNotice::message);
+        const int before = logged();
+        fire(3, 18, kDevice, 1, c.command, c.result, 0, c.number);
+        EXPECT_EQ(logged() - before, c.logs);
+        if (QByteArray(c.notice).isEmpty()) {
+            EXPECT_EQ(notices.count(), 0);
+            continue;
+        }
+        ASSERT_EQ(notices.count(), 1);
+        EXPECT_EQ(notices[0][0].toString(), QLatin1String(c.notice));
+    }
+}
+
 TEST_F(GlobalLogicEvents, ProgressIsPassedOnAsPlaybackTimePosition)
 {
     CFacadeSpy positions(m_facade, &CGlobalLogic::playbackTimePos);

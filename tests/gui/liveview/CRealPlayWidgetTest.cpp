@@ -26,6 +26,7 @@
 #include "shell/CFuncWidgetManager.h"
 #include "ground/CGlobalData.h"
 #include "ground/CGlobalLogic.h"
+#include "ground/COperatorNotice.h"
 #include "ground/CSkin.h"
 #include "ground/CSqlLogManager.h"
 #include "ground/CTalkWatch.h"
@@ -526,6 +527,91 @@ TEST_F(LivePage, PtzPanelSteersTheCameraOfTheActiveTile)
         EXPECT_EQ(last().section(QLatin1Char(' '), 2, 7).toStdString(), c.expected) << c.what;
     }
     EXPECT_EQ(page->ptzSpeed(), 7);
+}
+
+// A recorder of the maker's protocol beside the same recorder reached through the HCNet SDK,
+// which has no PTZ: presets set, called and deleted from the panel as an operator does. What
+// the device did not do is told naming camera, channel and preset, and only what it did is
+// logged as an operation.
+TEST_F(LivePage, PresetsTheDeviceDidNotTakeAreToldAndNotLogged)
+{
+    CDeviceSimulator sim;
+    CDeviceSimulator::Options options = device("127.0.0.54");
+    options.portOptions << QStringLiteral("--hcnet-port");
+    ASSERT_TRUE(sim.Start(options)) << sim.Output().toStdString();
+    const int maker = m_facade->addDevice(0, 0, QStringLiteral("127.0.0.54"), sim.Port(), QString(), QStringLiteral("admin"),
+                                          QStringLiteral("admin"), QStringLiteral("Gate"), 0, true);
+    const int hcnet = m_facade->addDevice(0, 0, QStringLiteral("127.54"), sim.OptionPort(QStringLiteral("--hcnet-port")),
+                                          QString(), QStringLiteral("admin"), QStringLiteral("admin"),
+                                          QStringLiteral("Yard"), 2, true);
+    ASSERT_GT(maker, 0);
+    ASSERT_GT(hcnet, 0);
+    m_devices << maker << hcnet;
+    ASSERT_TRUE(waitUntil([&] {
+        for (int id : {maker, hcnet}) {
+            const QStandardItem* item = m_models->findDeviceItem(ModelNo::DeviceTree, id);
+            if (!item || item->data(ItemRole::Connected).toInt() != 1 || item->rowCount() != 4)
+                return false;
+        }
+        return true;
+    }, kRealPlayBudgetMs));
+    CRealPlayWidget* page = makePage(0);
+    doubleClickChannel(page, maker, 1);
+    doubleClickChannel(page, hcnet, 1);
+    ASSERT_TRUE(waitUntil([&] { return playing(page, 0) && playing(page, 1); }, kRealPlayBudgetMs));
+
+    QSignalSpy notices(COperatorNotice::instance(), &COperatorNotice::message);
+    const auto ptzLogged = [&](int id) {
+        CSqlLogManager* logs = CSqlLogManager::instance();
+        EXPECT_TRUE(logs->waitUntilWritten(kRealPlayBudgetMs));
+        int rows = 0;
+        QObject context;
+        QObject::connect(logs, &CSqlLogManager::queryLogInfoResult, &context, [&](Pelk_LogInfo record) {
+            rows += record.DeviceID == id && record.SubLogType == PELK_OP_PTZ_CONTROL;
+        });
+        logs->queryLogInfo(100, QDateTime::currentDateTime().addSecs(-3600), QDateTime::currentDateTime().addSecs(1),
+                           PELK_LOG_OPERATION, PELK_OP_PTZ_CONTROL, 0);
+        return rows;
+    };
+    const int makerLogged = ptzLogged(maker);
+    const int hcnetLogged = ptzLogged(hcnet);
+
+    // The operator picks a preset in the panel of the active tile and presses a preset button.
+    QTest::mouseClick(tile(page, 0)->ptzButton(), Qt::LeftButton);
+    CPtzCtrlPanel* panel = grid(page)->ptzPanel();
+    ASSERT_TRUE(waitUntil([&] { return panel->isVisible(); }, 5000));
+    const auto press = [&](const char* button, int preset) {
+        panel->presetBox()->setCurrentText(QString::number(preset));
+        auto* target = panel->findChild<QToolButton*>(QLatin1String(button));
+        ASSERT_NE(target, nullptr) << button;
+        QTest::mouseClick(target, Qt::LeftButton);
+    };
+
+    // The maker's recorder sets preset 5 and says so by going quiet; preset 9 was never set.
+    page->setActiveWindow(0);
+    press("PresetAdd", 5);
+    ASSERT_TRUE(waitUntil([&] { return sim.Control(QStringLiteral("presets 1")) == QStringLiteral("ok 5"); },
+                          kRealPlayBudgetMs));
+    press("PresetGoto", 9);
+    ASSERT_TRUE(waitUntil([&] { return !notices.isEmpty(); }, kRealPlayBudgetMs));
+    EXPECT_EQ(notices.takeFirst()[0].toString(), QStringLiteral("Gate channel 2: preset 9 could not be called."));
+
+    // The HCNet recorder's SDK has no presets: refused at once, naming it.
+    page->setActiveWindow(1);
+    press("PresetAdd", 5);
+    EXPECT_EQ(toast(), QStringLiteral("Yard channel 2: preset 5 could not be set. Function is not supported"));
+    EXPECT_EQ(sim.Control(QStringLiteral("presets 1")), QStringLiteral("ok 5"));
+
+    // Back on the maker's tile, deleting the preset it has is done, silently.
+    page->setActiveWindow(0);
+    press("PresetDelete", 5);
+    ASSERT_TRUE(waitUntil([&] { return sim.Control(QStringLiteral("presets 1")) == QStringLiteral("ok"); },
+                          kRealPlayBudgetMs));
+    // The reports reach the log after the device acted.
+    EXPECT_TRUE(waitUntil([&] { return ptzLogged(maker) - makerLogged == 2; }, kRealPlayBudgetMs))
+        << "preset 5 set and deleted: " << ptzLogged(maker) - makerLogged;
+    EXPECT_EQ(ptzLogged(hcnet) - hcnetLogged, 0);
+    EXPECT_TRUE(notices.isEmpty()) << notices.first()[0].toString().toStdString();
 }
 
 TEST_F(LivePage, SnapshotShowsTheCaptureDialogWhichKeepsOrDeletesThePicture)
