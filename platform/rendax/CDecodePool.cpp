@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <thread>
 #include <utility>
 
@@ -25,6 +26,9 @@ constexpr size_t kMinThreads = 2;
 constexpr size_t kMaxThreads = 16;
 
 thread_local const CDecodePool::Job* t_runningJob = nullptr;
+// The call put off by a step of this thread, and since when.
+thread_local void (*t_deferred)() = nullptr;
+thread_local std::chrono::steady_clock::time_point t_deferredSince;
 
 // The calling thread only (Linux keeps a nice value per thread); a refusal leaves it as it was.
 void LowerDecodeThreadPriority(int steps)
@@ -204,6 +208,24 @@ void CDecodePool::Cancel(Job* job)
 
 bool CDecodePool::RunningOnThisThread(const Job* job) { return t_runningJob == job; }
 
+bool CDecodePool::Defer(void (*call)())
+{
+    // A heavy stream's step may take longer than the wait allowed: its port calls at once.
+    if (!t_runningJob || !t_runningJob->m_withNeighbours || (t_deferred && t_deferred != call))
+        return false;
+    if (!t_deferred) {
+        t_deferred = call;
+        t_deferredSince = std::chrono::steady_clock::now();
+    }
+    return true;
+}
+
+void CDecodePool::RunDeferred()
+{
+    if (void (*call)() = std::exchange(t_deferred, nullptr))
+        call();
+}
+
 void CDecodePool::WaitForIdleThreads()
 {
     for (const auto& lane : m_lanes) {
@@ -261,6 +283,12 @@ void CDecodePool::Work(Lane& lane)
     std::unique_lock<std::mutex> lock(lane.mutex);
     for (;;) {
         while (lane.ready.Empty()) {
+            if (t_deferred) {
+                lock.unlock();
+                RunDeferred();
+                lock.lock();
+                continue;
+            }
             if (lane.jobs == 0) {
                 lane.started = false;
                 lane.ended.notify_all();
@@ -282,6 +310,8 @@ void CDecodePool::Work(Lane& lane)
         else
             more = job->RunStep();
         t_runningJob = nullptr;
+        if (t_deferred && std::chrono::steady_clock::now() - t_deferredSince >= std::chrono::milliseconds(kDeferMs))
+            RunDeferred();
         lock.lock();
         if (!job->m_cancelled && (more || job->m_state == Job::State::RunAgain)) {
             job->m_state = Job::State::Queued;

@@ -1,5 +1,7 @@
 #include "CRendaxView.h"
 
+#include "CDecodePool.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QPainter>
@@ -224,9 +226,19 @@ void CRepaintClock::Mark(const std::shared_ptr<CViewLink>& link, bool nowIfAslee
         return;
     if (nowIfAsleep && OnGuiThread()) {
         Start();
-    } else if (QCoreApplication* app = QCoreApplication::instance()) {
-        QMetaObject::invokeMethod(app, [] { Start(); }, Qt::QueuedConnection);
+        return;
     }
+    // A wall's decode thread wakes the GUI thread once it has decoded the pictures its ports
+    // got together: the clock then finds the burst in, and paints it without gathering.
+    if (CRendaxView::Count() > kLoneViews && CDecodePool::Defer(&PostStart))
+        return;
+    PostStart();
+}
+
+void CRepaintClock::PostStart()
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, [] { Start(); }, Qt::QueuedConnection);
 }
 
 void CRepaintClock::Start()
@@ -238,10 +250,12 @@ void CRepaintClock::Start()
     if (g_clock->m_timer != 0)
         return;   // ticking: the next tick repaints what was marked
     std::chrono::steady_clock::duration sincePass;
+    size_t waiting = 0;
     {
         MarkedLinks& marked = Marked();
         std::lock_guard<std::mutex> lock(marked.mutex);
         sincePass = std::chrono::steady_clock::now() - marked.lastPass;
+        waiting = marked.links.size();
     }
     const auto tick = std::chrono::milliseconds(kIntervalMs);
     if (sincePass < tick) {
@@ -252,7 +266,8 @@ void CRepaintClock::Start()
         g_clock->m_timer = g_clock->startTimer(g_clock->m_timerMs);
         return;
     }
-    if (CRendaxView::Count() > kLoneViews) {
+    const int views = CRendaxView::Count();
+    if (views > kLoneViews && waiting < static_cast<size_t>(views)) {
         // A wall: the rest of the burst this picture came with is repainted in the same pass.
         g_clock->m_gathering = true;
         g_clock->m_timerMs = kGatherMs;
@@ -333,7 +348,7 @@ bool CViewLink::PictureWaiting()
     return m_active && !m_painted;
 }
 
-int CRendaxView::s_count = 0;
+std::atomic<int> CRendaxView::s_count{0};
 
 CRendaxView::CRendaxView(QWidget* widget, std::shared_ptr<CViewLink> link)
     : QObject(widget), m_widget(widget), m_link(std::move(link)), m_painting(av_frame_alloc()),
