@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <thread>
 #include <utility>
 
@@ -26,9 +25,10 @@ constexpr size_t kMinThreads = 2;
 constexpr size_t kMaxThreads = 16;
 
 thread_local const CDecodePool::Job* t_runningJob = nullptr;
-// The call put off by a step of this thread, and since when.
+// The call put off by a step of this thread, and the steps it still waits for (-1: not
+// counted yet, at the end of the step that put it off).
 thread_local void (*t_deferred)() = nullptr;
-thread_local std::chrono::steady_clock::time_point t_deferredSince;
+thread_local int t_deferredSteps = -1;
 
 // The calling thread only (Linux keeps a nice value per thread); a refusal leaves it as it was.
 void LowerDecodeThreadPriority(int steps)
@@ -213,15 +213,13 @@ bool CDecodePool::Defer(void (*call)())
     // A heavy stream's step may take longer than the wait allowed: its port calls at once.
     if (!t_runningJob || !t_runningJob->m_withNeighbours || (t_deferred && t_deferred != call))
         return false;
-    if (!t_deferred) {
-        t_deferred = call;
-        t_deferredSince = std::chrono::steady_clock::now();
-    }
+    t_deferred = call;
     return true;
 }
 
 void CDecodePool::RunDeferred()
 {
+    t_deferredSteps = -1;
     if (void (*call)() = std::exchange(t_deferred, nullptr))
         call();
 }
@@ -249,6 +247,14 @@ void CDecodePool::ReadyList::PushBack(Job* job)
     else
         first = job;
     last = job;
+}
+
+int CDecodePool::ReadyList::Count() const
+{
+    int count = 0;
+    for (const Job* at = first; at; at = at->m_nextReady)
+        ++count;
+    return count;
 }
 
 CDecodePool::Job* CDecodePool::ReadyList::PopFront()
@@ -310,8 +316,6 @@ void CDecodePool::Work(Lane& lane)
         else
             more = job->RunStep();
         t_runningJob = nullptr;
-        if (t_deferred && std::chrono::steady_clock::now() - t_deferredSince >= std::chrono::milliseconds(kDeferMs))
-            RunDeferred();
         lock.lock();
         if (!job->m_cancelled && (more || job->m_state == Job::State::RunAgain)) {
             job->m_state = Job::State::Queued;
@@ -319,6 +323,14 @@ void CDecodePool::Work(Lane& lane)
         } else {
             job->m_state = Job::State::Idle;
             lane.stepDone.notify_all();
+        }
+        if (t_deferred) {
+            t_deferredSteps = t_deferredSteps < 0 ? lane.ready.Count() : t_deferredSteps - 1;
+            if (t_deferredSteps <= 0) {
+                lock.unlock();
+                RunDeferred();
+                lock.lock();
+            }
         }
     }
 }

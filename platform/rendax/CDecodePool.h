@@ -79,13 +79,12 @@ public:
     // True on the thread running a step of `job`.
     static bool RunningOnThisThread(const Job* job);
     // From a step of a port that shares its thread with its neighbours: `call` is put off until
-    // the thread has run the steps that are ready (before it sleeps), or at the end of a step
-    // once it has waited kDeferMs, and true is returned. A call that wakes another thread for
-    // what a step produced (a repaint of its tile) so wakes it once for the burst the thread's
-    // ports decode together, instead of once for the first of them and again for the rest.
-    // False elsewhere, or with another call put off already: the caller makes it now.
+    // the thread has run the steps that were ready when this step ended, none that come later,
+    // and true is returned. A call that wakes another thread for what a step produced (a
+    // repaint of its tile) so wakes it once for the burst the thread's ports decode together,
+    // instead of once for the first of them and again for the rest; it waits only for light
+    // steps. False elsewhere, or with another call put off already: the caller makes it now.
     static bool Defer(void (*call)());
-    static constexpr int kDeferMs = 2;
     // Waits until every thread left without jobs has ended: a thread's cache of freed blocks
     // goes back to the allocator's arenas only when the thread ends, and a trim before that
     // finds the arenas held in place by those blocks.
@@ -100,6 +99,7 @@ private:
         Job* first = nullptr;
         Job* last = nullptr;
         bool Empty() const { return first == nullptr; }
+        int Count() const;
         void PushBack(Job* job);
         Job* PopFront();
         void Remove(Job* job);
