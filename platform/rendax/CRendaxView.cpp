@@ -38,6 +38,10 @@ struct MarkedLinks {
     // The last repaint pass: a picture marked within a tick of it waits for the clock's tick,
     // so that pictures coming close together are repainted in one pass.
     std::chrono::steady_clock::time_point lastPass;
+    // When the picture that started the clock was marked, and how long the call that wakes
+    // the clock was put off after it: a wall's burst is gathered that much less.
+    std::chrono::steady_clock::time_point firstMark;
+    std::chrono::steady_clock::duration putOff{};
 };
 
 MarkedLinks& Marked()
@@ -221,6 +225,10 @@ void CRepaintClock::Mark(const std::shared_ptr<CViewLink>& link, bool nowIfAslee
         std::lock_guard<std::mutex> lock(marked.mutex);
         marked.links.push_back(link);
         start = !std::exchange(marked.clockRunning, true);
+        if (start) {
+            marked.firstMark = std::chrono::steady_clock::now();
+            marked.putOff = {};
+        }
     }
     if (!start)
         return;
@@ -237,6 +245,11 @@ void CRepaintClock::Mark(const std::shared_ptr<CViewLink>& link, bool nowIfAslee
 
 void CRepaintClock::PostStart()
 {
+    {
+        MarkedLinks& marked = Marked();
+        std::lock_guard<std::mutex> lock(marked.mutex);
+        marked.putOff = std::chrono::steady_clock::now() - marked.firstMark;
+    }
     if (QCoreApplication* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(app, [] { Start(); }, Qt::QueuedConnection);
 }
@@ -250,11 +263,13 @@ void CRepaintClock::Start()
     if (g_clock->m_timer != 0)
         return;   // ticking: the next tick repaints what was marked
     std::chrono::steady_clock::duration sincePass;
+    std::chrono::steady_clock::duration putOff;
     size_t waiting = 0;
     {
         MarkedLinks& marked = Marked();
         std::lock_guard<std::mutex> lock(marked.mutex);
         sincePass = std::chrono::steady_clock::now() - marked.lastPass;
+        putOff = marked.putOff;
         waiting = marked.links.size();
     }
     const auto tick = std::chrono::milliseconds(kIntervalMs);
@@ -267,11 +282,13 @@ void CRepaintClock::Start()
         return;
     }
     const int views = CRendaxView::Count();
-    if (views > kLoneViews && waiting < static_cast<size_t>(views)) {
+    const auto gatherLeft =
+        std::chrono::ceil<std::chrono::milliseconds>(std::chrono::milliseconds(kGatherMs) - putOff);
+    if (views > kLoneViews && waiting < static_cast<size_t>(views) && gatherLeft.count() > 0) {
         // A wall: the rest of the burst this picture came with is repainted in the same pass.
         g_clock->m_gathering = true;
-        g_clock->m_timerMs = kGatherMs;
-        g_clock->m_timer = g_clock->startTimer(kGatherMs, Qt::PreciseTimer);
+        g_clock->m_timerMs = static_cast<int>(gatherLeft.count());
+        g_clock->m_timer = g_clock->startTimer(g_clock->m_timerMs, Qt::PreciseTimer);
         return;
     }
     // A picture after a rest is repainted at once, and the clock rests again: a lone stream
