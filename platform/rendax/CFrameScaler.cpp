@@ -139,6 +139,8 @@ bool CFrameScaler::Prepare(const Source& source, QSize size, const int color[4])
 {
     // Planes that cannot be had leave the picture to the one step.
     m_twoSteps = PreparePlanes(source, size);
+    if (!m_twoSteps && m_planes)
+        av_frame_unref(m_planes);   // a tile sized to its picture keeps no planes
     Source colourFrom = source;
     if (m_twoSteps) {
         colourFrom.width = size.width();
