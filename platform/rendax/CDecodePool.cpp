@@ -25,6 +25,10 @@ constexpr size_t kMinThreads = 2;
 constexpr size_t kMaxThreads = 16;
 
 thread_local const CDecodePool::Job* t_runningJob = nullptr;
+// The call put off by a step of this thread, and the steps it still waits for (-1: not
+// counted yet, at the end of the step that put it off).
+thread_local void (*t_deferred)() = nullptr;
+thread_local int t_deferredSteps = -1;
 
 // The calling thread only (Linux keeps a nice value per thread); a refusal leaves it as it was.
 void LowerDecodeThreadPriority(int steps)
@@ -204,6 +208,22 @@ void CDecodePool::Cancel(Job* job)
 
 bool CDecodePool::RunningOnThisThread(const Job* job) { return t_runningJob == job; }
 
+bool CDecodePool::Defer(void (*call)())
+{
+    // A heavy stream's steps are long: a call put off behind them would come late.
+    if (!t_runningJob || !t_runningJob->m_withNeighbours || (t_deferred && t_deferred != call))
+        return false;
+    t_deferred = call;
+    return true;
+}
+
+void CDecodePool::RunDeferred()
+{
+    t_deferredSteps = -1;
+    if (void (*call)() = std::exchange(t_deferred, nullptr))
+        call();
+}
+
 void CDecodePool::WaitForIdleThreads()
 {
     for (const auto& lane : m_lanes) {
@@ -227,6 +247,14 @@ void CDecodePool::ReadyList::PushBack(Job* job)
     else
         first = job;
     last = job;
+}
+
+int CDecodePool::ReadyList::Count() const
+{
+    int count = 0;
+    for (const Job* at = first; at; at = at->m_nextReady)
+        ++count;
+    return count;
 }
 
 CDecodePool::Job* CDecodePool::ReadyList::PopFront()
@@ -261,6 +289,12 @@ void CDecodePool::Work(Lane& lane)
     std::unique_lock<std::mutex> lock(lane.mutex);
     for (;;) {
         while (lane.ready.Empty()) {
+            if (t_deferred) {
+                lock.unlock();
+                RunDeferred();
+                lock.lock();
+                continue;
+            }
             if (lane.jobs == 0) {
                 lane.started = false;
                 lane.ended.notify_all();
@@ -289,6 +323,14 @@ void CDecodePool::Work(Lane& lane)
         } else {
             job->m_state = Job::State::Idle;
             lane.stepDone.notify_all();
+        }
+        if (t_deferred) {
+            t_deferredSteps = t_deferredSteps < 0 ? lane.ready.Count() : t_deferredSteps - 1;
+            if (t_deferredSteps <= 0) {
+                lock.unlock();
+                RunDeferred();
+                lock.lock();
+            }
         }
     }
 }

@@ -78,6 +78,13 @@ public:
     void Cancel(Job* job);
     // True on the thread running a step of `job`.
     static bool RunningOnThisThread(const Job* job);
+    // From a step of a port that shares its thread with its neighbours: `call` is put off until
+    // the thread has run the steps that were ready when this step ended, none that come later,
+    // and true is returned. A call that wakes another thread for what a step produced (a
+    // repaint of its tile) so wakes it once for the burst the thread's ports decode together,
+    // instead of once for the first of them and again for the rest; it waits only for light
+    // steps. False elsewhere, or with another call put off already: the caller makes it now.
+    static bool Defer(void (*call)());
     // Waits until every thread left without jobs has ended: a thread's cache of freed blocks
     // goes back to the allocator's arenas only when the thread ends, and a trim before that
     // finds the arenas held in place by those blocks.
@@ -92,6 +99,7 @@ private:
         Job* first = nullptr;
         Job* last = nullptr;
         bool Empty() const { return first == nullptr; }
+        int Count() const;
         void PushBack(Job* job);
         Job* PopFront();
         void Remove(Job* job);
@@ -124,6 +132,8 @@ private:
     // the job joined its neighbours meanwhile.
     std::unique_lock<std::mutex> LockLaneOf(const Job* job, Lane*& lane);
     static void Work(Lane& lane);
+    // Makes the call put off by Defer, if any.
+    static void RunDeferred();
 
     std::vector<std::unique_ptr<Lane>> m_lanes;
 };

@@ -40,6 +40,10 @@ void CFrameScaler::Free()
     sws_freeContext(m_context);
     m_context = nullptr;
     m_coloured = nullptr;
+    sws_freeContext(m_planeScaler);
+    m_planeScaler = nullptr;
+    av_frame_free(&m_planes);
+    m_twoSteps = false;
 }
 
 bool CFrameScaler::Cut(const AVFrame* frame, const QRect& part, Source& source)
@@ -109,13 +113,44 @@ bool CFrameScaler::PrepareShared(const Source& source, QSize size, const int col
     return true;
 }
 
+bool CFrameScaler::PreparePlanes(const Source& source, QSize size)
+{
+    const auto format = static_cast<AVPixelFormat>(source.format);
+    const bool planar420 = format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P;
+    if (!planar420 || QSize(source.width, source.height) == size)
+        return false;
+    m_planeScaler = sws_getCachedContext(m_planeScaler, source.width, source.height, format, size.width(),
+                                         size.height(), format, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!m_planeScaler)
+        return false;
+    if (!m_planes && !(m_planes = av_frame_alloc()))
+        return false;
+    if (m_planes->width == size.width() && m_planes->height == size.height() && m_planes->format == format)
+        return true;
+    // Made again only for a new size: the same pages are written picture after picture.
+    av_frame_unref(m_planes);
+    m_planes->width = size.width();
+    m_planes->height = size.height();
+    m_planes->format = format;
+    return av_frame_get_buffer(m_planes, 0) >= 0;
+}
+
 bool CFrameScaler::Prepare(const Source& source, QSize size, const int color[4])
 {
+    // Planes that cannot be had leave the picture to the one step.
+    m_twoSteps = PreparePlanes(source, size);
+    if (!m_twoSteps && m_planes)
+        av_frame_unref(m_planes);   // a tile sized to its picture keeps no planes
+    Source colourFrom = source;
+    if (m_twoSteps) {
+        colourFrom.width = size.width();
+        colourFrom.height = size.height();
+    }
     if (m_shared)
-        return PrepareShared(source, size, color);
-    m_context = sws_getCachedContext(m_context, source.width, source.height, static_cast<AVPixelFormat>(source.format),
-                                     size.width(), size.height(), AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
-                                     nullptr);
+        return PrepareShared(colourFrom, size, color);
+    m_context = sws_getCachedContext(m_context, colourFrom.width, colourFrom.height,
+                                     static_cast<AVPixelFormat>(source.format), size.width(), size.height(),
+                                     AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!m_context)
         return false;
     if (m_coloured != m_context || !std::equal(color, color + 4, m_color)) {
@@ -130,5 +165,10 @@ void CFrameScaler::Scale(const Source& source, uint8_t* target, int stride)
 {
     uint8_t* planes[4] = {target, nullptr, nullptr, nullptr};
     int strides[4] = {stride, 0, 0, 0};
+    if (m_twoSteps) {
+        sws_scale(m_planeScaler, source.planes, source.strides, 0, source.height, m_planes->data, m_planes->linesize);
+        sws_scale(Context(), m_planes->data, m_planes->linesize, 0, m_planes->height, planes, strides);
+        return;
+    }
     sws_scale(Context(), source.planes, source.strides, 0, source.height, planes, strides);
 }

@@ -52,6 +52,11 @@ public:
 
     // Makes the scaler from `source` to `size` ready, with the colour settings (0-128, neutral
     // 64: brightness, contrast, saturation, hue). False when it cannot be made.
+    // A 4:2:0 picture of another size is taken in two steps: its planes scaled as they are
+    // into a picture of `size` the scaler keeps, then converted to colour without scaling.
+    // swscale's scaler writing colour costs nearly twice that (its vector paths write planes,
+    // and only the plain conversion has them for colour). A decode thread's port hands its
+    // shared scaler planes of the size already, scaled with contexts the thread's ports share.
     bool Prepare(const Source& source, QSize size, const int color[4]);
     // Writes the prepared picture at `target`: `stride` bytes a row, RowReach(size.width())
     // pixels of each row written.
@@ -62,12 +67,19 @@ public:
 private:
     SwsContext* Context() const { return m_entry ? m_entry->context : m_context; }
     bool PrepareShared(const Source& source, QSize size, const int color[4]);
+    // The planes step for `source` to `size`; false when the picture goes in one step.
+    bool PreparePlanes(const Source& source, QSize size);
 
     const bool m_shared;
     CScalerCache::Entry* m_entry = nullptr;   // the shared context held
     SwsContext* m_context = nullptr;          // the scaler's own, when not shared
     const SwsContext* m_coloured = nullptr;   // the context the colour below was set on
     int m_color[4] = {};
+    // The planes step of a scaler of its own: its context and the planes it writes, which the
+    // colour context above converts.
+    SwsContext* m_planeScaler = nullptr;
+    AVFrame* m_planes = nullptr;
+    bool m_twoSteps = false;
 };
 
 #endif

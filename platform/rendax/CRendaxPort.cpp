@@ -701,10 +701,12 @@ bool CRendaxPort::PrepareScale(AVFrame* picture, const QRect& part, QSize fitted
     const int width = part.width(), height = part.height();
     const QSize scaled = CFrameScaler::Written(width, fitted);
     const auto sourceFormat = static_cast<AVPixelFormat>(picture->format);
-    // Shrinking a 4:2:0 picture, the planes are first scaled as they are and then converted
-    // to colour at the tile's size: swscale's scaler writing colour costs nearly twice that.
+    // Scaling a 4:2:0 picture, the planes are first scaled as they are and then converted to
+    // colour at the tile's size: swscale's scaler writing colour costs nearly twice that. A
+    // view scaling the frame as it paints does the same, so a tile shows the same pixels
+    // whichever thread scaled them.
     const bool planar420 = sourceFormat == AV_PIX_FMT_YUV420P || sourceFormat == AV_PIX_FMT_YUVJ420P;
-    if (planar420 && scaled.width() <= width && scaled.height() <= height && scaled != QSize(width, height)) {
+    if (planar420 && scaled != QSize(width, height)) {
         const CScalerCache::Shape shape{width,          height,          sourceFormat, scaled.width(),
                                         scaled.height(), sourceFormat, SWS_BILINEAR};
         if (!m_shrinker || m_shrinker->shape != shape) {

@@ -1,5 +1,7 @@
 #include "CRendaxView.h"
 
+#include "CDecodePool.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QPainter>
@@ -36,6 +38,10 @@ struct MarkedLinks {
     // The last repaint pass: a picture marked within a tick of it waits for the clock's tick,
     // so that pictures coming close together are repainted in one pass.
     std::chrono::steady_clock::time_point lastPass;
+    // When the picture that started the clock was marked, and how long the call that wakes
+    // the clock was put off after it: a wall's burst is gathered that much less.
+    std::chrono::steady_clock::time_point firstMark;
+    std::chrono::steady_clock::duration putOff{};
 };
 
 MarkedLinks& Marked()
@@ -219,14 +225,33 @@ void CRepaintClock::Mark(const std::shared_ptr<CViewLink>& link, bool nowIfAslee
         std::lock_guard<std::mutex> lock(marked.mutex);
         marked.links.push_back(link);
         start = !std::exchange(marked.clockRunning, true);
+        if (start) {
+            marked.firstMark = std::chrono::steady_clock::now();
+            marked.putOff = {};
+        }
     }
     if (!start)
         return;
     if (nowIfAsleep && OnGuiThread()) {
         Start();
-    } else if (QCoreApplication* app = QCoreApplication::instance()) {
-        QMetaObject::invokeMethod(app, [] { Start(); }, Qt::QueuedConnection);
+        return;
     }
+    // A wall's decode thread wakes the GUI thread once it has decoded the pictures its ports
+    // got together: the clock then finds the burst in, and paints it without gathering.
+    if (CRendaxView::Count() > kLoneViews && CDecodePool::Defer(&PostStart))
+        return;
+    PostStart();
+}
+
+void CRepaintClock::PostStart()
+{
+    {
+        MarkedLinks& marked = Marked();
+        std::lock_guard<std::mutex> lock(marked.mutex);
+        marked.putOff = std::chrono::steady_clock::now() - marked.firstMark;
+    }
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, [] { Start(); }, Qt::QueuedConnection);
 }
 
 void CRepaintClock::Start()
@@ -238,10 +263,14 @@ void CRepaintClock::Start()
     if (g_clock->m_timer != 0)
         return;   // ticking: the next tick repaints what was marked
     std::chrono::steady_clock::duration sincePass;
+    std::chrono::steady_clock::duration putOff;
+    size_t waiting = 0;
     {
         MarkedLinks& marked = Marked();
         std::lock_guard<std::mutex> lock(marked.mutex);
         sincePass = std::chrono::steady_clock::now() - marked.lastPass;
+        putOff = marked.putOff;
+        waiting = marked.links.size();
     }
     const auto tick = std::chrono::milliseconds(kIntervalMs);
     if (sincePass < tick) {
@@ -252,11 +281,14 @@ void CRepaintClock::Start()
         g_clock->m_timer = g_clock->startTimer(g_clock->m_timerMs);
         return;
     }
-    if (CRendaxView::Count() > kLoneViews) {
+    const int views = CRendaxView::Count();
+    const auto gatherLeft =
+        std::chrono::ceil<std::chrono::milliseconds>(std::chrono::milliseconds(kGatherMs) - putOff);
+    if (views > kLoneViews && waiting < static_cast<size_t>(views) && gatherLeft.count() > 0) {
         // A wall: the rest of the burst this picture came with is repainted in the same pass.
         g_clock->m_gathering = true;
-        g_clock->m_timerMs = kGatherMs;
-        g_clock->m_timer = g_clock->startTimer(kGatherMs, Qt::PreciseTimer);
+        g_clock->m_timerMs = static_cast<int>(gatherLeft.count());
+        g_clock->m_timer = g_clock->startTimer(g_clock->m_timerMs, Qt::PreciseTimer);
         return;
     }
     // A picture after a rest is repainted at once, and the clock rests again: a lone stream
@@ -333,7 +365,7 @@ bool CViewLink::PictureWaiting()
     return m_active && !m_painted;
 }
 
-int CRendaxView::s_count = 0;
+std::atomic<int> CRendaxView::s_count{0};
 
 CRendaxView::CRendaxView(QWidget* widget, std::shared_ptr<CViewLink> link)
     : QObject(widget), m_widget(widget), m_link(std::move(link)), m_painting(av_frame_alloc()),

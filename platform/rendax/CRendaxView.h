@@ -112,7 +112,9 @@ private:
 // clock, which repaints it with the pictures that follow at the end of the tick. A wall of
 // tiles gets its pictures in bursts (the streams of one recorder are sent together): there the
 // first picture after a rest is repainted a few milliseconds later, with the rest of its burst,
-// so each burst costs the GUI thread one pass and one wake-up instead of two of each.
+// so each burst costs the GUI thread one pass instead of two. The decode thread that serves
+// neighbouring tiles wakes the GUI thread once it has decoded what their streams brought
+// together; a burst so found whole is painted at once, one found in part is gathered first.
 class CRepaintClock : public QObject {
 public:
     static constexpr int kIntervalMs = 15;
@@ -134,9 +136,11 @@ protected:
 
 private:
     explicit CRepaintClock(QObject* parent);
-    // Repaints what is marked now when the clock has rested a tick since its last pass, else
-    // starts it to tick when that tick is over.
+    // Repaints what is marked now when the clock has rested a tick since its last pass (a
+    // wall's burst once it is in), else starts it to tick when that tick is over.
     static void Start();
+    // Any thread: Start on the GUI thread, from its loop.
+    static void PostStart();
     // Repaints the marked links; false when there were none. `alone`: a pass of its own, after
     // which the clock rests; else a tick, after which it rests only if there were none.
     bool RepaintMarked(bool alone);
@@ -155,8 +159,8 @@ public:
     QWidget* Widget() const { return m_widget; }
     // The widget paints its own look again (and its parents beneath it) once the link ends.
     void GiveBackLook();
-    // Views bound to a widget now (GUI thread).
-    static int Count() { return s_count; }
+    // Views bound to a widget now (changed on the GUI thread, read from any).
+    static int Count() { return s_count.load(std::memory_order_relaxed); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -181,7 +185,7 @@ private:
     std::vector<uint32_t> m_edge;   // pixels beside the picture the scaler writes over
     bool m_covered = false;
     bool m_wasOpaque = false;
-    static int s_count;
+    static std::atomic<int> s_count;
 };
 
 #endif

@@ -681,6 +681,46 @@ TEST_F(RendaxDraw, AWallPaintsTheTilesOfABurstInOnePass)
     ASSERT_NO_FATAL_FAILURE(ExpectBurstPaintedInOnePass(6, 20));
 }
 
+// A burst that is in whole when the GUI thread takes the call that wakes the clock (the
+// neighbouring tiles' decode thread calls once it has decoded them all) is painted from that
+// call: no gathering timer, so the GUI thread wakes once per burst.
+TEST_F(RendaxDraw, ABurstFoundWholeIsPaintedWithoutGathering)
+{
+    constexpr int kTiles = 4;
+    constexpr int kFirstPort = 40;
+    VideoWindow grid(kTiles * 60, 60);
+    const unsigned char header = 0;
+    for (int i = 0; i < kTiles; ++i) {
+        ASSERT_EQ(Rendax_OpenStream(kFirstPort + i, &header, 1, kDrawPool), 1);
+        auto* tile = new QWidget(grid.widget.get());
+        tile->setGeometry(i * 60, 0, 60, 60);
+        tile->show();
+        ASSERT_EQ(Rendax_Play(kFirstPort + i, static_cast<uint64_t>(tile->winId())), 1);
+    }
+    const auto all = [&](auto done) {
+        for (int i = 0; i < kTiles; ++i) {
+            if (!done(Stats(kFirstPort + i)))
+                return false;
+        }
+        return true;
+    };
+    const TestStream& stream = EncodedStream(false, 352, 288);
+    for (int i = 0; i < kTiles; ++i)
+        ASSERT_TRUE(Feed(kFirstPort + i, stream.frames[0]));
+    ASSERT_TRUE(WaitForGui([&] { return all([](const RendaxPortStats& s) { return s.picturesDrawn == 1; }); }));
+    ASSERT_TRUE(WaitForGui([] { return RepaintClockSleeps(); }));
+
+    for (int i = 0; i < kTiles; ++i)
+        ASSERT_TRUE(Feed(kFirstPort + i, stream.frames[1]));
+    ASSERT_TRUE(WaitFor([&] { return all([](const RendaxPortStats& s) { return s.blocksDone == 2; }); }));
+    // Posted calls only, never a timer.
+    EXPECT_TRUE(WaitFor([&] { return all([](const RendaxPortStats& s) { return s.picturesDrawn == 2; }); },
+                        [] { QCoreApplication::sendPostedEvents(); }));
+    EXPECT_FALSE(RepaintClockTicks());
+    for (int i = 0; i < kTiles; ++i)
+        Rendax_CloseStream(kFirstPort + i);
+}
+
 // The live page's grids of two and four tiles are walls too: the picture that wakes the clock
 // waits for the rest of its burst.
 TEST_F(RendaxDraw, AGridOfAFewTilesPaintsItsBurstInOnePass)
