@@ -4,6 +4,7 @@
 
 #include "CRendaxSound.h"
 #include "CRendaxView.h"
+#include "PlaneHalving.h"
 #include "ZeroPages.h"
 
 #include <QString>
@@ -59,6 +60,7 @@ CRendaxPort::CRendaxPort(int port, size_t capacity)
     m_lastPicture = av_frame_alloc();
     m_heldPicture = av_frame_alloc();
     m_shrunk = av_frame_alloc();
+    m_halved = av_frame_alloc();
     CDecodePool::Instance().Attach(this);
 }
 
@@ -71,6 +73,7 @@ CRendaxPort::~CRendaxPort()
     av_frame_free(&m_lastPicture);
     av_frame_free(&m_heldPicture);
     av_frame_free(&m_shrunk);
+    av_frame_free(&m_halved);
 }
 
 void CRendaxPort::FreeStepMemory()
@@ -88,6 +91,7 @@ void CRendaxPort::FreeStepMemory()
     }
     av_frame_unref(m_heldPicture);
     av_frame_unref(m_shrunk);
+    av_frame_unref(m_halved);
     m_pictures.Reset();
     CScalerCache::Instance().Release(m_shrinker);
     m_shrinkerMade = false;
@@ -698,12 +702,14 @@ bool CRendaxPort::PrepareScale(AVFrame* picture, const QRect& part, QSize fitted
     CFrameScaler::Source& planes = source.planes;
     if (!CFrameScaler::Cut(picture, part, planes))
         return false;
-    const int width = part.width(), height = part.height();
-    const QSize scaled = CFrameScaler::Written(width, fitted);
+    const QSize scaled = CFrameScaler::Written(part.width(), fitted);
     const auto sourceFormat = static_cast<AVPixelFormat>(picture->format);
     // Shrinking a 4:2:0 picture, the planes are first scaled as they are and then converted
     // to colour at the tile's size: swscale's scaler writing colour costs nearly twice that.
     const bool planar420 = sourceFormat == AV_PIX_FMT_YUV420P || sourceFormat == AV_PIX_FMT_YUVJ420P;
+    if (planar420 && !HalveWhileLarge(planes, scaled))
+        return false;
+    const int width = planes.width, height = planes.height;
     if (planar420 && scaled.width() <= width && scaled.height() <= height && scaled != QSize(width, height)) {
         const CScalerCache::Shape shape{width,          height,          sourceFormat, scaled.width(),
                                         scaled.height(), sourceFormat, SWS_BILINEAR};
@@ -736,6 +742,43 @@ bool CRendaxPort::PrepareScale(AVFrame* picture, const QRect& part, QSize fitted
         return false;
     source.fitted = fitted;
     source.scaled = scaled;
+    return true;
+}
+
+bool CRendaxPort::HalveWhileLarge(CFrameScaler::Source& planes, QSize scaled)
+{
+    // Whole 2 x 2 blocks in the chroma planes too, and still at least twice the tile's size.
+    const auto halvable = [&] {
+        return planes.width % 4 == 0 && planes.height % 4 == 0 && 2 * scaled.width() <= planes.width
+            && 2 * scaled.height() <= planes.height;
+    };
+    if (!halvable())
+        return true;
+    const int width = planes.width / 2, height = planes.height / 2;
+    if (m_halved->width != width || m_halved->height != height || m_halved->format != planes.format) {
+        av_frame_unref(m_halved);
+        m_halved->width = width;
+        m_halved->height = height;
+        m_halved->format = planes.format;
+        if (av_frame_get_buffer(m_halved, 0) < 0) {
+            av_frame_unref(m_halved);
+            return false;
+        }
+    }
+    const RendaxHalvePlaneFn halve = RendaxHalvePlane();
+    // The first halving reads the decoded picture; the further ones work in place.
+    for (bool first = true; halvable(); first = false) {
+        planes.width /= 2;
+        planes.height /= 2;
+        for (int plane = 0; plane < 3; ++plane) {
+            const int shift = plane == 0 ? 0 : 1;
+            halve(first ? planes.planes[plane] : m_halved->data[plane],
+                  first ? planes.strides[plane] : m_halved->linesize[plane], m_halved->data[plane],
+                  m_halved->linesize[plane], planes.width >> shift, planes.height >> shift);
+            planes.planes[plane] = m_halved->data[plane];
+            planes.strides[plane] = m_halved->linesize[plane];
+        }
+    }
     return true;
 }
 
