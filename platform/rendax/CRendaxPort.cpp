@@ -46,6 +46,9 @@ void FreeContext(AVCodecContext*& context) { avcodec_free_context(&context); }
 // Pixels a second a stream may decode and still share a thread with its neighbours: four of
 // them (D1 at 25 frames a second each) take a few milliseconds of each 40 ms burst.
 constexpr int64_t kNeighbourPixelRate = 704 * 576 * 25;
+// Streams of a quarter of that (CIF at 25 frames a second and less) share a thread in sixteens,
+// the same pixels per burst.
+constexpr int64_t kLightNeighbourPixelRate = kNeighbourPixelRate / 4;
 constexpr int kUsualFrameRate = 25;
 
 } // namespace
@@ -125,8 +128,11 @@ void CRendaxPort::ChooseThread(const unsigned char* data, size_t size)
     if (!ParseFrameHeader(data, size, info) || info.kind != kKeyFrameKind || info.width <= 0 || info.height <= 0)
         return;
     const int64_t rate = info.frameRate > 0 ? info.frameRate : kUsualFrameRate;
-    if (static_cast<int64_t>(info.width) * info.height * rate <= kNeighbourPixelRate)
-        CDecodePool::Instance().JoinNeighbours(this);
+    const int64_t pixelRate = static_cast<int64_t>(info.width) * info.height * rate;
+    if (pixelRate <= kLightNeighbourPixelRate)
+        CDecodePool::Instance().JoinNeighbours(this, CDecodePool::kLightNeighbours);
+    else if (pixelRate <= kNeighbourPixelRate)
+        CDecodePool::Instance().JoinNeighbours(this, CDecodePool::kNeighbours);
 }
 
 int CRendaxPort::Input(const unsigned char* data, size_t size)
