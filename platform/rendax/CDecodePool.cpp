@@ -77,11 +77,12 @@ void CDecodePool::Attach(Job* job)
     ++lane.jobs;
 }
 
-bool CDecodePool::JoinNeighbours(Job* job)
+bool CDecodePool::JoinNeighbours(Job* job, unsigned neighbours)
 {
-    Lane& to = *m_lanes[job->m_key / kNeighbours % m_lanes.size()];
+    neighbours = std::max(neighbours, 1u);
+    Lane& to = *m_lanes[job->m_key / neighbours % m_lanes.size()];
     for (;;) {
-        if (job->m_withNeighbours)
+        if (job->m_neighbours != 1)
             return true;
         Lane& from = LaneOf(job);
         std::unique_lock<std::mutex> fromLock(from.mutex, std::defer_lock);
@@ -105,7 +106,7 @@ bool CDecodePool::JoinNeighbours(Job* job)
             });
             continue;
         }
-        job->m_withNeighbours = true;
+        job->m_neighbours = neighbours;
         if (&from == &to)
             return true;
         const bool queued = job->m_state == Job::State::Queued;

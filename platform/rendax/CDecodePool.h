@@ -40,9 +40,10 @@ public:
         friend class CDecodePool;
         enum class State { Idle, Queued, Running, RunAgain };
         const unsigned m_key;
-        // Runs on the thread its kNeighbours consecutive keys share. Changed only under the
-        // mutexes of both threads, read before either is taken (and checked again after).
-        std::atomic<bool> m_withNeighbours{false};
+        // Runs on the thread that this many consecutive keys share (1: a thread of its own).
+        // Changed only under the mutexes of both threads, read before either is taken (and
+        // checked again after).
+        std::atomic<unsigned> m_neighbours{1};
         State m_state = State::Idle;   // the mutex of the job's thread guards these
         bool m_attached = false;
         bool m_cancelled = false;
@@ -56,6 +57,11 @@ public:
     // decoder's code and tables still in that processor's caches, all in well before the repaint
     // clock has gathered the burst. Heavy streams keep a thread each.
     static constexpr unsigned kNeighbours = 4;
+    // As many very light streams (a quarter of the pixels each) share a thread: it decodes as
+    // many pixels per burst as with four, and wakes once for them all. Each wake-up of a thread
+    // costs a hand-over and caches gone cold over the 40 ms it slept, a good part of what a
+    // small picture's decoding costs.
+    static constexpr unsigned kLightNeighbours = 16;
 
     // Created at first use and kept for the life of the process: ports closed while it ends
     // still find it.
@@ -68,7 +74,9 @@ public:
     // only before its first step with work, so that what its steps allocate comes from the
     // arena of the thread it then keeps. False (the job stays where it is) once it is
     // cancelled, or when called from its own step.
-    bool JoinNeighbours(Job* job);
+    // `neighbours` is how many consecutive keys share that thread (kNeighbours or
+    // kLightNeighbours); a job that has joined its neighbours stays with them.
+    bool JoinNeighbours(Job* job, unsigned neighbours = kNeighbours);
     // Puts the job on its thread's ready list unless it is there or running (then it runs
     // again once its step is over). Nothing once the job is cancelled.
     void Schedule(Job* job);
@@ -125,7 +133,7 @@ private:
     static void Run(Lane& lane);
     Lane& LaneOf(const Job* job)
     {
-        const unsigned slot = job->m_withNeighbours ? job->m_key / kNeighbours : job->m_key;
+        const unsigned slot = job->m_key / job->m_neighbours;
         return *m_lanes[slot % m_lanes.size()];
     }
     // The job's lane, its mutex held: the lane is read again once the mutex is held, in case

@@ -4,6 +4,7 @@
 
 #include "CRendaxSound.h"
 #include "CRendaxView.h"
+#include "PlaneHalving.h"
 #include "ZeroPages.h"
 
 #include <QString>
@@ -45,6 +46,9 @@ void FreeContext(AVCodecContext*& context) { avcodec_free_context(&context); }
 // Pixels a second a stream may decode and still share a thread with its neighbours: four of
 // them (D1 at 25 frames a second each) take a few milliseconds of each 40 ms burst.
 constexpr int64_t kNeighbourPixelRate = 704 * 576 * 25;
+// Streams of a quarter of that (CIF at 25 frames a second and less) share a thread in sixteens,
+// the same pixels per burst.
+constexpr int64_t kLightNeighbourPixelRate = kNeighbourPixelRate / 4;
 constexpr int kUsualFrameRate = 25;
 
 } // namespace
@@ -59,6 +63,7 @@ CRendaxPort::CRendaxPort(int port, size_t capacity)
     m_lastPicture = av_frame_alloc();
     m_heldPicture = av_frame_alloc();
     m_shrunk = av_frame_alloc();
+    m_halved = av_frame_alloc();
     CDecodePool::Instance().Attach(this);
 }
 
@@ -71,6 +76,7 @@ CRendaxPort::~CRendaxPort()
     av_frame_free(&m_lastPicture);
     av_frame_free(&m_heldPicture);
     av_frame_free(&m_shrunk);
+    av_frame_free(&m_halved);
 }
 
 void CRendaxPort::FreeStepMemory()
@@ -88,6 +94,7 @@ void CRendaxPort::FreeStepMemory()
     }
     av_frame_unref(m_heldPicture);
     av_frame_unref(m_shrunk);
+    av_frame_unref(m_halved);
     m_pictures.Reset();
     CScalerCache::Instance().Release(m_shrinker);
     m_shrinkerMade = false;
@@ -121,8 +128,11 @@ void CRendaxPort::ChooseThread(const unsigned char* data, size_t size)
     if (!ParseFrameHeader(data, size, info) || info.kind != kKeyFrameKind || info.width <= 0 || info.height <= 0)
         return;
     const int64_t rate = info.frameRate > 0 ? info.frameRate : kUsualFrameRate;
-    if (static_cast<int64_t>(info.width) * info.height * rate <= kNeighbourPixelRate)
-        CDecodePool::Instance().JoinNeighbours(this);
+    const int64_t pixelRate = static_cast<int64_t>(info.width) * info.height * rate;
+    if (pixelRate <= kLightNeighbourPixelRate)
+        CDecodePool::Instance().JoinNeighbours(this, CDecodePool::kLightNeighbours);
+    else if (pixelRate <= kNeighbourPixelRate)
+        CDecodePool::Instance().JoinNeighbours(this, CDecodePool::kNeighbours);
 }
 
 int CRendaxPort::Input(const unsigned char* data, size_t size)
@@ -698,14 +708,16 @@ bool CRendaxPort::PrepareScale(AVFrame* picture, const QRect& part, QSize fitted
     CFrameScaler::Source& planes = source.planes;
     if (!CFrameScaler::Cut(picture, part, planes))
         return false;
-    const int width = part.width(), height = part.height();
-    const QSize scaled = CFrameScaler::Written(width, fitted);
+    const QSize scaled = CFrameScaler::Written(part.width(), fitted);
     const auto sourceFormat = static_cast<AVPixelFormat>(picture->format);
     // Scaling a 4:2:0 picture, the planes are first scaled as they are and then converted to
     // colour at the tile's size: swscale's scaler writing colour costs nearly twice that. A
-    // view scaling the frame as it paints does the same, so a tile shows the same pixels
-    // whichever thread scaled them.
+    // view scaling the frame as it paints scales the planes first too, so a tile enlarged on
+    // either thread shows the same pixels.
     const bool planar420 = sourceFormat == AV_PIX_FMT_YUV420P || sourceFormat == AV_PIX_FMT_YUVJ420P;
+    if (planar420 && !HalveWhileLarge(planes, scaled))
+        return false;
+    const int width = planes.width, height = planes.height;
     if (planar420 && scaled != QSize(width, height)) {
         const CScalerCache::Shape shape{width,          height,          sourceFormat, scaled.width(),
                                         scaled.height(), sourceFormat, SWS_BILINEAR};
@@ -738,6 +750,43 @@ bool CRendaxPort::PrepareScale(AVFrame* picture, const QRect& part, QSize fitted
         return false;
     source.fitted = fitted;
     source.scaled = scaled;
+    return true;
+}
+
+bool CRendaxPort::HalveWhileLarge(CFrameScaler::Source& planes, QSize scaled)
+{
+    // Whole 2 x 2 blocks in the chroma planes too, and still at least twice the tile's size.
+    const auto halvable = [&] {
+        return planes.width % 4 == 0 && planes.height % 4 == 0 && 2 * scaled.width() <= planes.width
+            && 2 * scaled.height() <= planes.height;
+    };
+    if (!halvable())
+        return true;
+    const int width = planes.width / 2, height = planes.height / 2;
+    if (m_halved->width != width || m_halved->height != height || m_halved->format != planes.format) {
+        av_frame_unref(m_halved);
+        m_halved->width = width;
+        m_halved->height = height;
+        m_halved->format = planes.format;
+        if (av_frame_get_buffer(m_halved, 0) < 0) {
+            av_frame_unref(m_halved);
+            return false;
+        }
+    }
+    const RendaxHalvePlaneFn halve = RendaxHalvePlane();
+    // The first halving reads the decoded picture; the further ones work in place.
+    for (bool first = true; halvable(); first = false) {
+        planes.width /= 2;
+        planes.height /= 2;
+        for (int plane = 0; plane < 3; ++plane) {
+            const int shift = plane == 0 ? 0 : 1;
+            halve(first ? planes.planes[plane] : m_halved->data[plane],
+                  first ? planes.strides[plane] : m_halved->linesize[plane], m_halved->data[plane],
+                  m_halved->linesize[plane], planes.width >> shift, planes.height >> shift);
+            planes.planes[plane] = m_halved->data[plane];
+            planes.strides[plane] = m_halved->linesize[plane];
+        }
+    }
     return true;
 }
 

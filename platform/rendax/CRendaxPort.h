@@ -128,6 +128,9 @@ private:
     // Everything of the scaling that does not write the tile's picture: the planes of `part`
     // shrunk to the tile's size and the colour scaler ready. False when it cannot be.
     bool PrepareScale(AVFrame* picture, const QRect& part, QSize fitted, const Delivery& how, ScaleSource& source);
+    // Halves `planes` (4:2:0) into m_halved while they are at least twice `scaled` each way;
+    // false when no room for the halves can be had.
+    bool HalveWhileLarge(CFrameScaler::Source& planes, QSize scaled);
     // The prepared picture written into `canvas` in place when that is the only holder of a
     // picture of the right size, otherwise into a new one put in its place.
     QImage Scale(const ScaleSource& source, QImage& canvas);
@@ -203,6 +206,8 @@ private:
     // writes go back after its first picture.
     bool m_shrinkerMade = false;
     AVFrame* m_shrunk = nullptr;
+    // The picture halved before it is shrunk, when the tile is at most half its size.
+    AVFrame* m_halved = nullptr;
     CFrameScaler m_scaler{true};
     SwsContext* m_yuvScaler = nullptr;
     std::vector<unsigned char> m_yuv;

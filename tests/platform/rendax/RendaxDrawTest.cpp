@@ -425,7 +425,8 @@ TEST_F(RendaxDraw, PicturesFollowTheWidgetSizeAndTheDisplayRegion)
 
 // Whether shrunk, enlarged or shown at its own size, the tile shows the picture's colours at
 // the tile's scale; a brightness setting lightens what is drawn. Tiles of odd widths (a
-// maximised tile, a grid of three) show the picture to their last column.
+// maximised tile, a grid of three) show the picture to their last column. Tiles of a half, a
+// quarter or less of the picture each way have it halved first, once or twice, before any shrink.
 TEST_F(RendaxDraw, TheTileShowsThePictureAtItsScaleWithTheColourSettings)
 {
     struct Case {
@@ -435,7 +436,9 @@ TEST_F(RendaxDraw, TheTileShowsThePictureAtItsScaleWithTheColourSettings)
     const Case cases[] = {{{176, 144}, RENDAX_COLOR_NEUTRAL}, {{352, 288}, RENDAX_COLOR_NEUTRAL},
                           {{704, 576}, RENDAX_COLOR_NEUTRAL}, {{176, 144}, 2 * RENDAX_COLOR_NEUTRAL},
                           {{1107, 906}, RENDAX_COLOR_NEUTRAL}, {{235, 192}, RENDAX_COLOR_NEUTRAL},
-                          {{533, 436}, RENDAX_COLOR_NEUTRAL}};
+                          {{533, 436}, RENDAX_COLOR_NEUTRAL}, {{88, 72}, RENDAX_COLOR_NEUTRAL},
+                          {{110, 90}, RENDAX_COLOR_NEUTRAL},  {{66, 54}, RENDAX_COLOR_NEUTRAL},
+                          {{88, 72}, 2 * RENDAX_COLOR_NEUTRAL}};
     for (const Case& one : cases) {
         SCOPED_TRACE(testing::Message() << one.tile.width() << "x" << one.tile.height() << " " << one.brightness);
         VideoWindow window(one.tile.width(), one.tile.height());

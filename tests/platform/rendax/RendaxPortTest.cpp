@@ -544,17 +544,18 @@ Bytes WithHeaderSize(const Bytes& keyFrame, int width, int height)
 
 TEST(RendaxPort, TheWindowsOfAGridOfSmallStreamsShareADecodeThread)
 {
-    // A grid's windows get one frame of each in a burst. Four small streams decode on one
-    // thread, woken once a burst, and the next four on another; streams of large pictures keep
-    // a thread each, as four of them would not keep up on one.
+    // A grid's windows get one frame of each in a burst. Streams of up to CIF at 25 frames a
+    // second decode in sixteens on one thread, woken once a burst; streams of up to D1 in fours;
+    // streams of large pictures keep a thread each, as four of them would not keep up on one.
     struct Case {
         int width;
         int height;
         int firstPort;
-        bool shared;
+        int ports;
+        int sharing;   // consecutive ports on one thread; 1: a thread each
     };
-    const Case cases[] = {{176, 144, 240, true}, {704, 576, 248, true}, {1920, 1080, 256, false}};
-    constexpr int kPorts = 8;
+    const Case cases[] = {{176, 144, 320, 32, 16}, {352, 288, 352, 32, 16}, {400, 300, 248, 8, 4},
+                          {704, 576, 240, 8, 4},   {1920, 1080, 256, 8, 1}};
     struct ThreadOf {
         std::mutex mutex;
         std::thread::id decoder;
@@ -572,24 +573,24 @@ TEST(RendaxPort, TheWindowsOfAGridOfSmallStreamsShareADecodeThread)
     };
     const TestStream& stream = EncodedStream(false, 176, 144);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.width);
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
         const Bytes keyFrame = WithHeaderSize(stream.frames[0], c.width, c.height);
         ASSERT_FALSE(keyFrame.empty());
         std::vector<std::unique_ptr<OpenPort>> ports;
-        std::vector<ThreadOf> threads(kPorts);
-        for (int i = 0; i < kPorts; ++i) {
+        std::vector<ThreadOf> threads(static_cast<size_t>(c.ports));
+        for (int i = 0; i < c.ports; ++i) {
             ports.push_back(std::make_unique<OpenPort>(c.firstPort + i));
             ASSERT_EQ(Rendax_SetDataCallback(c.firstPort + i, &ThreadOf::OnData, &threads[static_cast<size_t>(i)]), 1);
             ASSERT_EQ(Rendax_Play(c.firstPort + i, 0), 1);
         }
-        for (int i = 0; i < kPorts; ++i)
+        for (int i = 0; i < c.ports; ++i)
             ASSERT_TRUE(Feed(c.firstPort + i, keyFrame));
         ASSERT_TRUE(WaitFor([&] {
             return std::all_of(threads.begin(), threads.end(), [](ThreadOf& t) { return t.Get() != std::thread::id(); });
         }));
-        for (int i = 1; i < kPorts; ++i) {
+        for (int i = 1; i < c.ports; ++i) {
             SCOPED_TRACE(c.firstPort + i);
-            const bool withTheOneBefore = c.shared && i % 4 != 0;
+            const bool withTheOneBefore = i % c.sharing != 0;
             EXPECT_EQ(threads[static_cast<size_t>(i)].Get() == threads[static_cast<size_t>(i - 1)].Get(),
                       withTheOneBefore);
         }
