@@ -212,7 +212,7 @@ bool CDecodePool::RunningOnThisThread(const Job* job) { return t_runningJob == j
 bool CDecodePool::Defer(void (*call)())
 {
     // A heavy stream's steps are long: a call put off behind them would come late.
-    if (!t_runningJob || !t_runningJob->m_withNeighbours || (t_deferred && t_deferred != call))
+    if (!t_runningJob || t_runningJob->m_neighbours == 1 || (t_deferred && t_deferred != call))
         return false;
     t_deferred = call;
     return true;
