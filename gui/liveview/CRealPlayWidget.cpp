@@ -405,31 +405,29 @@ void CRealPlayWidget::onTalk(long lDeviceID)
 
 void CRealPlayWidget::onTalkFailed(long lDeviceID, int reason)
 {
-    // The start was accepted at once and marked; the device said no, or no microphone gives
-    // sound, only afterwards. Every page hears this: the first one unmarks and tells the operator.
-    CGlobalData* data = CGlobalData::instance();
-    const int device = static_cast<int>(lDeviceID);
-    if (data->getTalkDevice() != device)
-        return;
-    if (sDeviceState* state = data->findDeviceState(device))
-        state->talking = 0;
-    data->setTalkDevice(-1);
-    FancyMessageBox::showMessage(tr("Talk could not start: %1").arg(CGlobalLogic::getErrorText(reason)));
+    // The start was accepted at once and marked; the device said no only afterwards.
+    unmarkEndedTalk(static_cast<int>(lDeviceID),
+                    tr("Talk could not start: %1").arg(CGlobalLogic::getErrorText(reason)));
 }
 
 void CRealPlayWidget::onTalkEndedSilent(long lDeviceID, const QString& deviceName)
 {
-    // The library has ended the talk already; as with a refusal, the first page unmarks it.
+    // The library has ended the talk already: no microphone gave sound.
+    unmarkEndedTalk(static_cast<int>(lDeviceID),
+                    tr("The talk with %1 has ended: no sound came from the microphone. Check that it is connected and not muted.")
+                        .arg(deviceName));
+}
+
+void CRealPlayWidget::unmarkEndedTalk(int device, const QString& why)
+{
+    // Every page hears the end: the first one unmarks the talk and tells the operator.
     CGlobalData* data = CGlobalData::instance();
-    const int device = static_cast<int>(lDeviceID);
     if (data->getTalkDevice() != device)
         return;
     if (sDeviceState* state = data->findDeviceState(device))
         state->talking = 0;
     data->setTalkDevice(-1);
-    FancyMessageBox::showMessage(
-        tr("The talk with %1 has ended: no sound came from the microphone. Check that it is connected and not muted.")
-            .arg(deviceName));
+    FancyMessageBox::showMessage(why);
 }
 
 void CRealPlayWidget::onChangeFishMode(int window, int mode) { m_logic->setFishEyeMode(window, mode); }

@@ -89,6 +89,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // Unmarks a talk the library ended and tells the operator why, once for all pages.
+    void unmarkEndedTalk(int device, const QString& why);
     void updateToggleIcon();
     // Runs a per-tile request on the tile's window; negative indices are ignored.
     bool tileWindow(int index, int* window);
