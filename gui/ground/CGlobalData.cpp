@@ -177,6 +177,17 @@ void CGlobalData::addReconnectWnd(const sPlayingWnd& wnd)
         layout->lost(index, wnd.deviceId, wnd.channel, wnd.stream);
 }
 
+bool CGlobalData::tileShows(int wnd, int deviceId, int channel) const
+{
+    int index = 0;
+    const CLiveLayoutModel* layout = liveLayoutOf(wnd, &index);
+    if (!layout)
+        return false;
+    const CLiveLayoutModel::Tile tile = layout->tile(index);
+    return tile.device == deviceId && tile.channel == channel
+           && (tile.asked || tile.state == CLiveLayoutModel::Playing);
+}
+
 bool CGlobalData::findReconnectWnd(int deviceId, int channel, int* wnd, int* stream) const
 {
     for (int page = 0; page < kPageCount; ++page) {

@@ -78,6 +78,8 @@ public:
     // The windows to reopen when a lost device comes back are the live tiles marked lost.
     // The window's tile lost its device while playing the channel.
     void addReconnectWnd(const sPlayingWnd& wnd);
+    // Whether the tile of `wnd` holds this device's channel (asked for, opening or playing).
+    bool tileShows(int wnd, int deviceId, int channel) const;
     // The first lost tile of the channel, page by page and in tile order; it stays lost.
     bool findReconnectWnd(int deviceId, int channel, int* wnd, int* stream) const;
     // The channel's lost tiles are given up.

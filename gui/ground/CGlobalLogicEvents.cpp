@@ -467,6 +467,10 @@ void CGlobalLogic::onCloseVideoByDeviceDisConnect(long lDev, int nChannel, int n
 {
     // The tile turns lost: no longer one of the playing windows, reopened when the device
     // comes back. The close that answers the stop leaves it lost.
+    // The report is queued: by now the device may have been removed and the window may show
+    // another channel, which must neither be stopped nor turn lost.
+    if (!CGlobalData::instance()->tileShows(nWnd, static_cast<int>(lDev), nChannel))
+        return;
     sPlayingWnd wnd;
     wnd.deviceId = static_cast<int>(lDev);
     wnd.channel = nChannel;

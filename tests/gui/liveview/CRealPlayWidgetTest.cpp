@@ -1043,6 +1043,39 @@ int playingStream(int window)
 
 } // namespace
 
+// The library reports a device lost for each of its windows, queued: a report that arrives
+// after the device was removed, or after its window took another channel, concerns no tile
+// any more. The channel playing there goes on and its tile does not turn lost.
+TEST_F(LivePage, ALateLostDeviceReportLeavesTheChannelNowInItsWindowPlaying)
+{
+    CDeviceSimulator sim;
+    const int id = addDevice(sim, "127.0.0.46");
+    ASSERT_GT(id, 0);
+    CRealPlayWidget* page = makePage(0);
+    const CLiveLayoutModel* layout = grid(page)->layoutModel();
+    playChannels(page, id, 2);
+    const CLiveLayoutModel::Tile shown = layout->tile(0);
+    ASSERT_EQ(shown.state, CLiveLayoutModel::Playing);
+
+    const struct {
+        const char* what;
+        int device, channel;
+    } cases[] = {
+        {"a removed device", id + 1000, 0},
+        {"another channel of the device", id, 1},
+    };
+    for (const auto& c : cases) {
+        emit m_facade->closeVideoByDeviceDisConnect(c.device, c.channel, 0, 1);
+        EXPECT_EQ(layout->tile(0), shown) << c.what;
+        int device = 0, channel = 0;
+        EXPECT_EQ(m_facade->getWndChannelInfo(0, &device, &channel), 1) << c.what;
+        EXPECT_EQ(device, id) << c.what;
+        EXPECT_EQ(channel, 0) << c.what;
+    }
+    EXPECT_TRUE(playing(page, 0));
+    EXPECT_TRUE(playing(page, 1));
+}
+
 // The page's layout model is the one record of what each tile shows: it follows the channels
 // opened in tiles, a channel moved to another tile, and tiles closed.
 TEST_F(LivePage, TheLayoutModelFollowsOpenedMovedAndClosedChannels)
