@@ -154,9 +154,15 @@ TEST_F(ConfigIds, EveryWritableIdRoundTripsOneFieldAndKeepsTheDevicesOtherKeys)
             EXPECT_EQ(again[c.offset], 1);
         } else {
             // The overlay block carries the device's running clock, which may tick between
-            // the save and the second read.
+            // the save and the second read (a slow sanitizer run takes seconds).
             if (c.id == 40) {
                 constexpr std::size_t kClockFrom = 1367824 + 8620, kClockTo = 1367824 + 8648;
+                std::copy(saved.begin() + kClockFrom, saved.begin() + kClockTo, again.begin() + kClockFrom);
+            }
+            // So does the general block, from its year to its second.
+            if (c.id == 37) {
+                constexpr std::size_t kClockFrom = offsetof(GENERAL_CONFIG_INFO, year);
+                constexpr std::size_t kClockTo = offsetof(GENERAL_CONFIG_INFO, second) + sizeof(int32_t);
                 std::copy(saved.begin() + kClockFrom, saved.begin() + kClockTo, again.begin() + kClockFrom);
             }
             EXPECT_TRUE(again == saved);
