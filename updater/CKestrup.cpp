@@ -99,6 +99,9 @@ void CKestrup::onStateChanged(CUpdateFlow::State state)
     case CUpdateFlow::State::BackupFailed:
     case CUpdateFlow::State::InstallerFailed: {
         const QString text = m_flow->errorText();
+        // A refused update is not a finished one: a bar that reached 100 while the installer
+        // came down would read as done beside the refusal, so the reason takes the row alone.
+        m_ui->progressBar->hide();
         m_ui->labelTip->setText(text);
         m_ui->labelTip->setWordWrap(true);
         // A command to type by hand is shown whole on its line, and can be copied.

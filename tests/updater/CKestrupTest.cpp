@@ -238,6 +238,55 @@ TEST_F(DialogFixture, SystemInstallationWithoutAPromptStaysOpenWithTheCommandToI
     EXPECT_FALSE(QFileInfo::exists(m_install + QStringLiteral("/backups")));
 }
 
+// Each refusal comes after the installer came down whole, so the bar once stood at 100: the
+// window then shows the reason alone, never a complete bar beside it.
+TEST_F(DialogFixture, ARefusedUpdateDoesNotLookComplete)
+{
+    struct Case
+    {
+        const char* name;
+        const char* file;
+        QByteArray vouched; // the content the address's digest names
+        bool system;
+        CUpdateFlow::State state;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"checksum", "OrvaneSetup.run", QByteArray(100000, 'j'), false, CUpdateFlow::State::DownloadFailed, "SHA-256"},
+        {"system program", "orvane_1.0.1_amd64.deb", QByteArray(100000, 'i'), true, CUpdateFlow::State::InstallerFailed,
+         "sudo apt install"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CKestrup dialog;
+        dialog.flow().setInstallerLauncher([this](const QString& installer) {
+            m_started << installer;
+            return true;
+        });
+        dialog.flow().setSystemInstallation(c.system);
+        dialog.flow().packageInstaller().setPrivilegeProgram(QString());
+        dialog.show();
+        auto* bar = dialog.findChild<QProgressBar*>(QStringLiteral("progressBar"));
+        auto* tip = dialog.findChild<QLabel*>(QStringLiteral("labelTip"));
+        int highest = 0;
+        QObject::connect(bar, &QProgressBar::valueChanged, [&highest](int value) { highest = qMax(highest, value); });
+        CKestrupArguments arguments = m_arguments;
+        arguments.url = withSha256(QString::fromStdString("https://" + m_server.Address() + "/") + QLatin1String(c.file),
+                                   c.vouched);
+        QuestionAnswerer answerer({QStringLiteral("OK")});
+        ASSERT_TRUE(dialog.startDownload(arguments));
+        ASSERT_TRUE(processEventsUntil([&] { return dialog.flow().state() == c.state; }));
+
+        EXPECT_EQ(highest, 100);
+        EXPECT_TRUE(tip->text().contains(QLatin1String(c.reason))) << tip->text().toStdString();
+        EXPECT_TRUE(tip->isVisible());
+        EXPECT_FALSE(bar->isVisible());
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_TRUE(m_started.isEmpty());
+        dialog.close();
+    }
+}
+
 TEST_F(DialogFixture, RunningApplicationIsAskedToQuitAndCancelEndsEverything)
 {
     const auto orvane = runningOrvane("dialog-wait");
