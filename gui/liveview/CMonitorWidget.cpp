@@ -14,12 +14,25 @@
 namespace {
 
 const QString kSelectorStyle = QStringLiteral("QComboBox{background-color:transparent;color:rgb(0,255,0);}");
+// The room a selector always had: every English item fits in it.
+constexpr int kSelectorWidth = 80;
+
+// A selector may grow to what its widest item needs in the language shown ("Automatisch" does
+// not fit the English room), and never has less room than before; a narrow tile still
+// shrinks it.
+void fitSelector(QComboBox* box)
+{
+    const int width = qMax(kSelectorWidth, box->sizeHint().width());
+    box->setMaximumWidth(width);
+    box->view()->setMinimumWidth(width);
+}
 
 void setUpSelector(QComboBox* box, const QString& tip)
 {
     box->setMinimumWidth(20);
-    box->setMaximumWidth(80);
-    box->view()->setMinimumWidth(80);
+    box->setMaximumWidth(kSelectorWidth);
+    box->view()->setMinimumWidth(kSelectorWidth);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     box->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     box->setFocusPolicy(Qt::NoFocus);
     box->setToolTip(tip);
@@ -51,6 +64,7 @@ CMonitorWidget::CMonitorWidget(CVideoWnd* manager, int index, int option)
     setUpSelector(m_proportion, tr("Video Proportion"));
     m_proportion->addItems({tr("Auto"), tr("Original"), QStringLiteral("4:3"), QStringLiteral("16:9")});
     m_proportion->setCurrentIndex(0);
+    fitSelector(m_proportion);
     connect(m_proportion, &QComboBox::currentIndexChanged, this, &CVideoWidget::slot_OnChangeProtortion);
     addToBar(m_proportion);
 
@@ -172,6 +186,7 @@ void CMonitorWidget::showFishEyeMode(bool visible, int mountMode)
         m_fishEye->addItem(tr("Wall") + QStringLiteral("_P180"));
         m_fishEye->setCurrentIndex(0);
     }
+    fitSelector(m_fishEye);
     connect(m_fishEye, &QComboBox::currentIndexChanged, this, &CVideoWidget::slot_OnChangeFishMode);
 }
 

@@ -6,12 +6,17 @@
 #include "ground/CAppPaths.h"
 #include "ground/CAppVersionInfo.h"
 #include "ground/CSkin.h"
+#include "liveview/CMonitorWidget.h"
+#include "liveview/CVideoWnd.h"
 #include "shell/CUserAuthorityWidget.h"
 #include "tvwall/CInputDialog.h"
 #include "widgets/CAboutDialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QTest>
@@ -101,6 +106,36 @@ TEST_P(ShownTextsFit, UserRightsWindow)
 {
     CUserAuthorityWidget window;
     EXPECT_EQ(cutTexts(&window).join(QStringLiteral(" | ")).toStdString(), "");
+}
+
+// The proportion selector over a playing tile, as wide as a single-window page makes it: it
+// shows each of its items whole, and in English keeps the room it always had.
+TEST_P(ShownTextsFit, LiveTileProportionSelector)
+{
+    CVideoWnd grid;
+    grid.initWindows(CVideoWnd::MonitorTile, 1, 6);
+    grid.SetShowWndNum(1);
+    grid.resize(720, 460);
+    auto* tile = qobject_cast<CMonitorWidget*>(grid.wndWidget(grid.wndHandleAt(0)));
+    ASSERT_NE(tile, nullptr);
+    grid.setWndStatus(tile->wndHandle(), 1);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    QComboBox* selector = tile->proportionSelector();
+    ASSERT_TRUE(selector->isVisibleTo(&grid));
+    // What is left for the text beside the frame and the arrow.
+    QStyleOptionComboBox option;
+    option.initFrom(selector);
+    const int room =
+        selector->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, selector).width();
+    for (int i = 0; i < selector->count(); ++i) {
+        SCOPED_TRACE(selector->itemText(i).toStdString());
+        EXPECT_GE(room, selector->fontMetrics().horizontalAdvance(selector->itemText(i)));
+    }
+    EXPECT_GE(selector->width(), selector->sizeHint().width());
+    if (QLatin1String(GetParam()) == QLatin1String("en")) {
+        EXPECT_LE(selector->width(), 80);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ShownTextsFit, ::testing::Values("en", "de_DE"));
