@@ -1652,6 +1652,10 @@
 <context>
     <name>CDeviceConfigWidget</name>
     <message>
+        <source>Upgrade Failed</source>
+        <translation>Aktualisierung fehlgeschlagen</translation>
+    </message>
+    <message>
         <source>System Config</source>
         <translation>Systemkonfiguration</translation>
     </message>
@@ -6029,6 +6033,10 @@
     <message>
         <source>The upgrade filepath is too long!</source>
         <translation>Der Pfad der Aktualisierungsdatei ist zu lang!</translation>
+    </message>
+    <message>
+        <source>The upgrade file path is too long (%1 bytes, at most %2): move the file to a folder with a shorter path.</source>
+        <translation>Der Pfad der Aktualisierungsdatei ist zu lang (%1 Bytes, höchstens %2): Verschieben Sie die Datei in einen Ordner mit kürzerem Pfad.</translation>
     </message>
     <message>
         <source>Please select a upgrade file!</source>

@@ -614,8 +614,13 @@ void CDeviceConfigWidget::onGetCurrentDeviceID(long& lDeviceID)
 
 void CDeviceConfigWidget::onStartUpgrade(char* fileName, int value, int kind)
 {
-    if (fileName)
+    if (!fileName)
+        return;
+    // A refused start sends no progress at all: without this the operator would wait for one.
+    const int result =
         m_logic->startDeviceUpgrade(static_cast<int>(m_selection.device), QString::fromLocal8Bit(fileName), value, kind);
+    if (result <= 0)
+        FancyMessageBox::showMessage(tr("Upgrade Failed") + QStringLiteral(": ") + CGlobalLogic::getErrorText(result));
 }
 
 void CDeviceConfigWidget::onUpdateDeviceDisconnectStatus(long lDeviceID, int nStatus)

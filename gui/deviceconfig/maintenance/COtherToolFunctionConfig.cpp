@@ -28,6 +28,9 @@ namespace {
 
 constexpr int kDataSize = 65536;
 constexpr int kMaxPath = 256;
+// The library takes a firmware path of at most this many bytes of UTF-8 and refuses a longer
+// one whole; the operator learns it here rather than from an upgrade that never starts.
+constexpr int kMaxPathBytes = 511;
 // The one firmware whose upgrade group the page hides: a board that must not be upgraded from
 // here (its loader takes images only over its own service port).
 const char kHiddenBoard[] = "HI3518EV100_BOARD";
@@ -312,7 +315,22 @@ void COtherToolFunctionConfig::onBtnLocalUpgradeBrowse()
         FancyMessageBox::showMessage(tr("The upgrade filepath is too long!"));
         return;
     }
+    // Few characters may still be many bytes: a name in another script takes two to four each.
+    if (refusedAsTooLong(path))
+        return;
     m_filePath->setText(path);
+}
+
+bool COtherToolFunctionConfig::refusedAsTooLong(const QString& path)
+{
+    const qsizetype bytes = path.toUtf8().size();
+    if (bytes <= kMaxPathBytes)
+        return false;
+    FancyMessageBox::showMessage(
+        tr("The upgrade file path is too long (%1 bytes, at most %2): move the file to a folder with a shorter path.")
+            .arg(bytes)
+            .arg(kMaxPathBytes));
+    return true;
 }
 
 void COtherToolFunctionConfig::onBtnLocalUpgradeUpgrade()
@@ -322,6 +340,8 @@ void COtherToolFunctionConfig::onBtnLocalUpgradeUpgrade()
         FancyMessageBox::showMessage(tr("Please select a upgrade file!"));
         return;
     }
+    if (refusedAsTooLong(path))
+        return;
     // A typed path is checked here: the device would only be told the transfer failed.
     const QFileInfo file(path);
     if (!file.isFile() || !file.isReadable()) {

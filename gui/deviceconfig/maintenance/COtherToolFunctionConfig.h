@@ -59,6 +59,8 @@ public slots:
 
 private:
     bool confirmUpgrade(const QString& firmware);
+    // Tells the operator and answers true when the library would refuse the path's length.
+    static bool refusedAsTooLong(const QString& path);
 
     void setTransferInFlight(bool inFlight);
     void exportFailed();

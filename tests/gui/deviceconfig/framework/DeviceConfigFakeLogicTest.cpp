@@ -6,6 +6,7 @@
 #include "deviceconfig/framework/CConfigPageBase.h"
 #include "deviceconfig/framework/CDeviceConfigWidget.h"
 #include "deviceconfig/framework/ConfigLayouts.h"
+#include "widgets/FancyMessageBox.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,31 @@ TEST_F(DeviceConfigOnFakeLogic, ALostDeviceReportedByTheSliceEndsTheSelection)
     emit m_logic.updateDeviceDisconnectStatus(kFakeDevice, 1);
     EXPECT_EQ(m_window->currentDevice(), kFakeDevice);
     EXPECT_EQ(m_window->currentChannel(), 1);
+}
+
+// A start the library refuses sends no progress at all: the window says so at once instead of
+// leaving the operator to wait for an upgrade that never began.
+TEST_F(DeviceConfigOnFakeLogic, AnUpgradeStartTheLibraryRefusesIsShownWithItsReason)
+{
+    struct Case {
+        int result;
+        QString toast;
+    };
+    const Case cases[] = {
+        {1, QString()},
+        {PELK_ERR_INVALID_PARAM, QStringLiteral("Upgrade Failed: Invalid Param")},
+        {PELK_ERR_NOT_SUPPORTED, QStringLiteral("Upgrade Failed: Function is not supported")},
+    };
+    m_window->onBindDeviceChannel(kFakeDevice, -1);
+    QByteArray path = "/firmware/image.bin";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.result);
+        FancyMessageBox::showMessage(QStringLiteral("earlier"));
+        m_logic.result = c.result;
+        m_window->onStartUpgrade(path.data(), static_cast<int>(path.size()), 0);
+        EXPECT_EQ(FancyMessageBox::instance()->text().toStdString(),
+                  (c.toast.isEmpty() ? QStringLiteral("earlier") : c.toast).toStdString());
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // configuration export into a safe file name and import with its refusals, and the reboot stub.
 #include "MaintenanceFixture.h"
 
+#include "CFacadeSpy.h"
 #include "CTempBaseFolder.h"
 
 #include "deviceconfig/general/CToolManagerConfig.h"
@@ -283,6 +284,114 @@ TEST_F(ToolManagerPages, AnUpgradeAsksFirstNeedsItsFileAndEndsWithItsReason)
     EXPECT_TRUE(panel->group(CDeviceConfigPanel::GroupGeneral)->isEnabled());
     EXPECT_TRUE(panel->group(CDeviceConfigPanel::GroupStorage)->isEnabled());
     ASSERT_EQ(sim().Control(QStringLiteral("upgrade ok")), "ok");
+}
+
+// A firmware file under `root` whose whole path is `bytes` bytes of UTF-8, its folder names made
+// of `unit` (padded with 'a' where a unit no longer fits); an empty text when it cannot be made.
+QString firmwareAtPathLength(const QString& root, int bytes, const QString& unit)
+{
+    const QString tail = QStringLiteral("/firmware.bin");
+    const int unitBytes = static_cast<int>(unit.toUtf8().size());
+    QString folder = root;
+    int remaining = bytes - static_cast<int>(root.toUtf8().size() + tail.toUtf8().size());
+    while (remaining > 0) {
+        // One component of at most 200 bytes, never leaving a lone separator for the last one.
+        int take = qMin(remaining, 201);
+        if (remaining - take == 1)
+            --take;
+        if (take < 2)
+            return QString();
+        const int nameBytes = take - 1;
+        folder += QLatin1Char('/') + unit.repeated(nameBytes / unitBytes)
+                  + QString(nameBytes % unitBytes, QLatin1Char('a'));
+        remaining -= take;
+    }
+    QFile file(folder + tail);
+    if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly) || file.write("SIMFW1V9.9\n") <= 0)
+        return QString();
+    return file.fileName();
+}
+
+// The library takes a firmware path of at most 511 bytes and refuses a longer one whole: the
+// page says why before anything is asked or looks started, whether the path was typed or
+// picked, and a path at the limit, in any script, reaches the device whole.
+TEST_F(ToolManagerPages, AFirmwarePathIsTakenWholeUpToTheLibrarysLimitAndRefusedByNameBeyond)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    struct Case {
+        const char* name;
+        int bytes;
+        QString unit;
+        bool browse;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"typed, one byte too many", 512, QStringLiteral("a"), false, false},
+        {"typed, multi-byte, too many", 600, QStringLiteral("\u00fc"), false, false},
+        {"picked, few characters but too many bytes", 540, QStringLiteral("\u65e5"), true, false},
+        {"typed, at the limit", 511, QStringLiteral("a"), false, true},
+        {"picked, multi-byte, at the limit", 511, QStringLiteral("\u65e5"), true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString firmware = firmwareAtPathLength(root.path() + QLatin1Char('/') + QLatin1String(c.name), c.bytes, c.unit);
+        ASSERT_EQ(firmware.toUtf8().size(), c.bytes);
+        if (c.browse) {
+            ASSERT_LE(firmware.size(), 256); // the picker's own limit counts characters
+        }
+        COtherToolFunctionConfig* page = other();
+        auto* path = page->findChild<QLineEdit*>(QStringLiteral("lineEditFilePath"));
+        if (c.browse) {
+            path->setText(QStringLiteral("/earlier/choice.bin"));
+            DesktopSeams::setOpenFileHandler([firmware](const QString&, const QString&) { return firmware; });
+            QTest::mouseClick(tool(page, "toolButtonBrowse"), Qt::LeftButton);
+            EXPECT_EQ(path->text().toStdString(), (c.taken ? firmware : QStringLiteral("/earlier/choice.bin")).toStdString());
+        } else {
+            path->setText(firmware);
+        }
+        const QString tooLong = QStringLiteral("The upgrade file path is too long (%1 bytes, at most 511): move the "
+                                               "file to a folder with a shorter path.")
+                                    .arg(c.bytes);
+        if (!c.taken) {
+            if (!c.browse) {
+                // Nothing is to be asked; a question that opens all the same is declined, and
+                // only for as long as this click lasts.
+                bool asked = false;
+                QTimer decline;
+                QObject::connect(&decline, &QTimer::timeout, [&asked] {
+                    if (CMessageBox* box = openQuestion()) {
+                        asked = true;
+                        for (QPushButton* b : box->panel()->findChildren<QPushButton*>())
+                            if (b->text() == QLatin1String("No"))
+                                b->click();
+                    }
+                });
+                decline.start(10);
+                QTest::mouseClick(tool(page, "toolButtonLocalUpgrade"), Qt::LeftButton);
+                EXPECT_FALSE(asked);
+                EXPECT_EQ(m_window->stack()->currentWidget(), m_window->pageOf(31));
+            }
+            EXPECT_EQ(toast().toStdString(), tooLong.toStdString());
+            continue;
+        }
+        // Taken: the device reads the file by its whole path, and its refusal of the image
+        // (not a cut path the library could not open) comes back.
+        ASSERT_EQ(sim().Control(QStringLiteral("upgrade fail -11805")), "ok");
+        CFacadeSpy progress(CGlobalLogic::instance(), &CGlobalLogic::updateDeviceUpgradeProgress);
+        const auto ended = [&progress] {
+            for (const QList<QVariant>& args : progress)
+                if (args[4].toInt() == UPGRADE_FAILED || args[4].toInt() == UPGRADE_DONE)
+                    return true;
+            return false;
+        };
+        answerNextQuestion(QStringLiteral("Yes"));
+        QTest::mouseClick(tool(page, "toolButtonLocalUpgrade"), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil(ended, 60000));
+        EXPECT_TRUE(waitUntil([] { return toast().contains(QLatin1String("Upgrade Failed")); }, kBudgetMs));
+        EXPECT_EQ(toast().toStdString(), "Device:127.0.0.1 Upgrade Failed: Invalid Format");
+        ASSERT_EQ(sim().Control(QStringLiteral("upgrade ok")), "ok");
+    }
 }
 
 TEST_F(ToolManagerPages, AnExportedFileImportedBackRestoresTheSettings)
