@@ -63,6 +63,7 @@ private:
     void ExtendRows(int32_t* extended, int32_t upTo) const;
     void FinishEdges(int32_t extended) const;
     uint8_t* BlockDestination(int32_t block, int32_t x, int32_t y, bool fieldDct, int32_t* stride) const;
+    void PlaceBlocks();
 
     // Picture geometry.
     int32_t m_width = 0;
@@ -94,6 +95,18 @@ private:
     // The MPEG method's inter weights for m_mpegWeightsQuant (0: none made in this VOP).
     alignas(16) uint16_t m_mpegWeights[64] = {};
     int32_t m_mpegWeightsQuant = 0;
+
+    // Where block b of the macroblock at (x, y) lies in the current picture, for frame [0] and
+    // field [1] DCT: origin + y * rowStep + x * columnStep, `stride` apart. Set for each picture,
+    // so that the coded blocks of an inter macroblock, which vary with every macroblock, find
+    // their places by a look-up instead of tests of the block number.
+    struct BlockPlace {
+        uint8_t* origin;
+        ptrdiff_t rowStep;
+        int32_t columnStep;
+        int32_t stride;
+    };
+    BlockPlace m_blockPlaces[2][6] = {};
 
     alignas(16) int16_t m_levels[64] = {};
     alignas(32) int16_t m_residual[6 * 64] = {}; // the coded blocks of one macroblock

@@ -333,21 +333,30 @@ bool CDecoder::ReadVideoPacketHeader(CBitReader& reader, int32_t extraBits, int3
     return true;
 }
 
+void CDecoder::PlaceBlocks()
+{
+    const int32_t s = m_current.yStride;
+    const int32_t c = m_current.uStride;
+    for (int32_t field = 0; field < 2; ++field) {
+        for (int32_t block = 0; block < 6; ++block) {
+            BlockPlace& p = m_blockPlaces[field][block];
+            if (block >= 4) {
+                p = {block == 4 ? m_current.u : m_current.v, static_cast<ptrdiff_t>(8) * c, 8, c};
+                continue;
+            }
+            // Field blocks take every second row, the bottom ones starting a row down.
+            const ptrdiff_t down = field != 0 ? (block >> 1) : 8 * (block >> 1);
+            p = {m_current.y + down * s + 8 * (block & 1), static_cast<ptrdiff_t>(16) * s, 16,
+                 field != 0 ? 2 * s : s};
+        }
+    }
+}
+
 inline uint8_t* CDecoder::BlockDestination(int32_t block, int32_t x, int32_t y, bool fieldDct, int32_t* stride) const
 {
-    if (block >= 4) {
-        *stride = m_current.uStride;
-        uint8_t* plane = block == 4 ? m_current.u : m_current.v;
-        return plane + static_cast<ptrdiff_t>(8 * y) * m_current.uStride + 8 * x;
-    }
-    const int32_t s = m_current.yStride;
-    const int32_t column = 16 * x + 8 * (block & 1);
-    if (fieldDct) {
-        *stride = 2 * s;
-        return m_current.y + static_cast<ptrdiff_t>(16 * y + (block >> 1)) * s + column;
-    }
-    *stride = s;
-    return m_current.y + static_cast<ptrdiff_t>(16 * y + 8 * (block >> 1)) * s + column;
+    const BlockPlace& p = m_blockPlaces[fieldDct ? 1 : 0][block];
+    *stride = p.stride;
+    return p.origin + y * p.rowStep + x * p.columnStep;
 }
 
 // Each of the six blocks predicts from its neighbours, reads its DC and levels and stores its
@@ -478,6 +487,7 @@ void CDecoder::FinishEdges(int32_t extended) const
 int32_t CDecoder::DecodeIVop(CBitReader& reader, const VopParameters& vop)
 {
     m_vop = vop;
+    PlaceBlocks();
     MacroblockInfo* table = m_tables[m_currentTable];
     const int32_t count = m_mbWidth * m_mbHeight;
     int32_t quant = vop.quant;
@@ -712,6 +722,7 @@ __attribute__((always_inline)) inline void CDecoder::AddInterResidual(const Macr
 int32_t CDecoder::DecodePVop(CBitReader& reader, const VopParameters& vop)
 {
     m_vop = vop;
+    PlaceBlocks();
     m_mpegWeightsQuant = 0; // the scan and the matrix may have changed since the last VOP
     // The reference's borders were filled as it was decoded.
     MacroblockInfo* table = m_tables[m_currentTable];

@@ -382,9 +382,25 @@ __attribute__((always_inline)) inline Coefficient EscapeInLoop(CheckedBits& in, 
     return ReadCoefficientInline(in.r, table == 1);
 }
 
-// The same kept out of the intra block loop, whose registers it would otherwise take.
-template <typename Bits>
-__attribute__((noinline)) Coefficient IntraEscape(Bits& in, uint64_t bits)
+// The same kept out of the intra block loop, whose registers it would otherwise take. On the
+// data itself the call gets the bits and gives back the fields and the length, and the loop
+// skips: a reference to `in` would send its position and word to the stack for every code of
+// the block, not only for the rare escapes, and each code's look-up would wait for them to come
+// back through memory.
+__attribute__((noinline)) Escaped IntraEscapeFields(uint64_t bits)
+{
+    return EscapeFields(1, static_cast<uint32_t>(bits >> 32));
+}
+
+__attribute__((always_inline)) inline Coefficient IntraEscape(DirectBits& in, uint64_t bits)
+{
+    const Escaped e = IntraEscapeFields(bits);
+    in.SkipAndPeek(e.length);
+    return e.c;
+}
+
+// Near the end of the data, field by field through the reader: few blocks come here.
+__attribute__((noinline)) Coefficient IntraEscape(CheckedBits& in, uint64_t bits)
 {
     return EscapeInLoop(in, 1, bits);
 }

@@ -260,9 +260,15 @@ int32_t IntraPredict(const IntraSources& sources, int32_t block, int32_t quant, 
     const int16_t* b = sources.b[block];
     const int16_t* c = sources.c[block];
     const bool fromAbove = std::abs(a[0] - b[0]) < std::abs(b[0] - c[0]);
-    const int32_t dc = PredictDc(fromAbove ? c[0] : a[0], scale);
-    const int32_t sourceQuant = fromAbove ? sources.quantC[block] : sources.quantA[block];
-    const int16_t* edge = fromAbove ? c : sources.aColumn[block];
+    // The neighbour is chosen by masks, not a branch: the directions of a picture's blocks
+    // follow its content, which no predictor learns, and the compiler made each choice a
+    // branch into two copies of the rest.
+    const uintptr_t above = 0 - static_cast<uintptr_t>(fromAbove);
+    const int16_t* edge = reinterpret_cast<const int16_t*>((reinterpret_cast<uintptr_t>(c) & above) |
+                                                           (reinterpret_cast<uintptr_t>(sources.aColumn[block]) & ~above));
+    const int32_t mask = static_cast<int32_t>(above);
+    const int32_t dc = PredictDc((c[0] & mask) | (a[0] & ~mask), scale);
+    const int32_t sourceQuant = (sources.quantC[block] & mask) | (sources.quantA[block] & ~mask);
     StoreAligned(predictors, WithLane0(LoadEdge(edge), dc));
     if (ac && sourceQuant != quant) {
         for (int i = 1; i < 8; ++i) {
