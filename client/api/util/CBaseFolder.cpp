@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QtGlobal>
+
+#include <utility>
 
 namespace {
 
@@ -20,6 +23,30 @@ QString& OverridePath()
 {
     static QString path;
     return path;
+}
+
+// The environment values CBaseFolderRule's choice depends on.
+struct ChoiceKey {
+    QByteArray orvaneHome;
+    QByteArray xdgDataHome;
+    QByteArray home;
+    bool operator==(const ChoiceKey& other) const
+    {
+        return orvaneHome == other.orvaneHome && xdgDataHome == other.xdgDataHome && home == other.home;
+    }
+};
+
+// The last choice and the environment it was made for (guarded by OverrideMutex).
+struct KeptChoice {
+    bool valid = false;
+    ChoiceKey key;
+    QString path;
+};
+
+KeptChoice& Kept()
+{
+    static KeptChoice kept;
+    return kept;
 }
 
 QString Clean(const QString& path)
@@ -43,12 +70,23 @@ QString CBaseFolder::ProgramFolder()
 
 QString CBaseFolder::Path()
 {
+    // The choice looks at the program folder on disk (writable, installed, a data folder of its
+    // own), and every line a device login writes asks for it: an offline device is tried again
+    // all day long. What can change under a running process is its environment (tests set
+    // ORVANE_HOME per case), so the choice is made again only when one of those values changed.
+    ChoiceKey key {qgetenv(CBaseFolderRule::kEnvironmentVariable), qgetenv("XDG_DATA_HOME"), qgetenv("HOME")};
     {
         QMutexLocker lock(&OverrideMutex());
         if (!OverridePath().isEmpty())
             return OverridePath();
+        const KeptChoice& kept = Kept();
+        if (kept.valid && kept.key == key)
+            return kept.path;
     }
-    return CBaseFolderRule::Choose(ProgramFolder());
+    const QString path = CBaseFolderRule::Choose(ProgramFolder());
+    QMutexLocker lock(&OverrideMutex());
+    Kept() = {true, std::move(key), path};
+    return path;
 }
 
 void CBaseFolder::SetPath(const QString& path)

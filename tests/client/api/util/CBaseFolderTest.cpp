@@ -34,6 +34,28 @@ TEST(BaseFolder, SetPathWinsOverTheEnvironmentWhichWinsOverTheProgramFolder)
     unsetenv(CBaseFolder::kEnvironmentVariable);
 }
 
+// The choice is kept for the environment it was made for: a later change of ORVANE_HOME, back
+// and forth and away, is followed at once, never answered with an earlier folder.
+TEST(BaseFolder, FollowsEveryChangeOfTheEnvironment)
+{
+    QTemporaryDir first;
+    QTemporaryDir second;
+    ASSERT_TRUE(first.isValid() && second.isValid());
+    CBaseFolder::SetPath(QString());
+    const QString none;
+    const QString steps[] = {first.path(), second.path(), first.path(), none, second.path(), none};
+    for (const QString& step : steps) {
+        if (step.isNull())
+            unsetenv(CBaseFolder::kEnvironmentVariable);
+        else
+            setenv(CBaseFolder::kEnvironmentVariable, step.toLocal8Bit().constData(), 1);
+        const QString expected = step.isNull() ? CBaseFolder::ProgramFolder() : QDir(step).absolutePath();
+        EXPECT_EQ(CBaseFolder::Path(), expected) << step.toStdString();
+        EXPECT_EQ(CBaseFolder::FilePath(QStringLiteral("x.txt")), expected + QStringLiteral("/x.txt"));
+    }
+    unsetenv(CBaseFolder::kEnvironmentVariable);
+}
+
 TEST(BaseFolder, FilesLiveUnderTheBaseFolderWithOneSpelling)
 {
     QTemporaryDir base;
