@@ -3,7 +3,9 @@
 #include "CDecodePool.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QThread>
@@ -113,7 +115,7 @@ void CViewLink::Repaint()
             return;
     }
     if (m_view)
-        m_view->Widget()->update();
+        m_view->RepaintPicture();
 }
 
 void CViewLink::Detach(const std::shared_ptr<CViewLink>& link)
@@ -393,6 +395,7 @@ bool CRendaxView::eventFilter(QObject* watched, QEvent* event)
     if (watched != m_widget)
         return false;
     if (event->type() == QEvent::Resize) {
+        m_barsAround = QRect();
         std::lock_guard<std::mutex> painting(m_link->m_paintMutex);
         {
             std::lock_guard<std::mutex> lock(m_link->m_mutex);
@@ -402,8 +405,62 @@ bool CRendaxView::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     if (event->type() == QEvent::Paint)
-        return Paint();
+        return Paint(*static_cast<QPaintEvent*>(event));
     return false;
+}
+
+QRect CRendaxView::PictureRect(QSize shown, const QRect& area)
+{
+    if (shown.isEmpty() || area.isEmpty())
+        return QRect();
+    QRect target(QPoint(0, 0), shown.scaled(area.size(), Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    target.moveCenter(area.center());
+    return target;
+}
+
+void CRendaxView::RepaintPicture()
+{
+    QSize shown;
+    {
+        std::lock_guard<std::mutex> lock(m_link->m_mutex);
+        shown = m_link->m_frame && m_link->m_frame->buf[0] ? m_link->m_framePart.size() : m_link->m_picture.size();
+    }
+    // The bars stay as they are only where this widget's own paint on screen left them for a
+    // picture at this place; anything else (a resize, a paint put off, a render into a grab)
+    // has forgotten that place, and the whole widget is painted.
+    const QRect target = PictureRect(shown, m_widget->rect());
+    if (m_covered && !target.isEmpty() && target == m_barsAround)
+        m_widget->update(target);
+    else
+        m_widget->update();
+}
+
+bool CRendaxView::PaintsOnScreen(const QPainter& painter) const
+{
+    // A paint of the widget lands in its window's backing store; a render (a grab of the window,
+    // a drag picture) paints the same into a picture of its own, which never reaches the screen.
+    QPaintEngine* engine = painter.paintEngine();
+    QBackingStore* store = m_widget->backingStore();
+    return engine && store && engine->paintDevice() == store->paintDevice();
+}
+
+void CRendaxView::NoteBars(const QPaintEvent& event, const QRect& target, bool onScreen)
+{
+    if (!onScreen)
+        return;
+    const QRect area = m_widget->rect();
+    if (event.region().rectCount() == 1 && event.rect().contains(area))
+        m_barsAround = target;
+    else if (target != m_barsAround)
+        m_barsAround = QRect();
+}
+
+void CRendaxView::PaintLeftUndone(const QPaintEvent& event)
+{
+    // What the paint was to cover keeps what it showed: reaching beyond the picture, the next
+    // repaint covers the whole widget.
+    if (!m_barsAround.contains(event.rect()))
+        m_barsAround = QRect();
 }
 
 void CRendaxView::GiveBackLook() { SetCovered(false); }
@@ -417,13 +474,14 @@ void CRendaxView::SetCovered(bool covered)
         m_widget->setAttribute(Qt::WA_OpaquePaintEvent, covered);
 }
 
-bool CRendaxView::Paint()
+bool CRendaxView::Paint(const QPaintEvent& event)
 {
     std::lock_guard<std::mutex> painting(m_link->m_paintMutex);
     // The decode thread is writing the next picture into the one shown: what the widget shows
     // stays, and the paint is made again at the repaint clock's next tick.
     std::unique_lock<std::mutex> pictureFree(m_link->m_pictureMutex, std::try_to_lock);
     if (!pictureFree.owns_lock()) {
+        PaintLeftUndone(event);
         m_link->RepaintLater();
         return m_covered;
     }
@@ -450,6 +508,7 @@ bool CRendaxView::Paint()
     if (picture.isNull() && !frameShown) {
         if (haveFrame)
             av_frame_unref(m_painting);
+        m_barsAround = QRect();
         // This paint was prepared as opaque, so nothing beneath was painted: once more with
         // the parents, now that the widget shows its own look.
         if (m_covered) {
@@ -463,14 +522,15 @@ bool CRendaxView::Paint()
     // Letterboxed: a frame is scaled now to fit the widget; a picture was scaled by the decode
     // thread to fit the size the widget had then.
     QPainter painter(m_widget);
+    const bool onScreen = PaintsOnScreen(painter);
     const QRect area = m_widget->rect();
     const QSize shown = frameShown ? part.size() : picture.size();
-    QRect target(QPoint(0, 0), shown.scaled(area.size(), Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
-    target.moveCenter(area.center());
+    const QRect target = PictureRect(shown, area);
     if (frameShown) {
         const QSize written = CFrameScaler::Written(part.width(), target.size());
         if (!m_scaler.Prepare(source, written, color)) {
             av_frame_unref(m_painting);
+            PaintLeftUndone(event);
             return m_covered;
         }
         if (ScaleIntoDevice(painter, target, source, written))
@@ -481,9 +541,10 @@ bool CRendaxView::Paint()
     } else {
         painter.drawImage(target, picture);
     }
-    // Only the bars around the picture are filled: every pixel is written once, and no
-    // region is built for it.
-    if (target != area) {
+    // Only the bars around the picture are filled, and only when the paint reaches them (a new
+    // picture at the place of the last one repaints its own rectangle): every pixel is written
+    // once, and no region is built for it.
+    if (target != area && !target.contains(event.rect())) {
         const QRect bars[] = {
             QRect(area.left(), area.top(), area.width(), target.top() - area.top()),
             QRect(area.left(), target.bottom() + 1, area.width(), area.bottom() - target.bottom()),
@@ -495,6 +556,7 @@ bool CRendaxView::Paint()
                 painter.fillRect(bar, Qt::black);
         }
     }
+    NoteBars(event, target, onScreen);
     SetCovered(true);
     ++m_link->m_drawn;
     return true;

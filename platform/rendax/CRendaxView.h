@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QWidget>
 
@@ -23,6 +24,7 @@
 #include <vector>
 
 class CRendaxView;
+class QPaintEvent;
 class QPainter;
 struct AVFrame;
 
@@ -157,6 +159,11 @@ public:
     CRendaxView(QWidget* widget, std::shared_ptr<CViewLink> link);
     ~CRendaxView() override;
     QWidget* Widget() const { return m_widget; }
+    // Asks for the paint of the picture last offered: only its rectangle while the widget shows
+    // a picture at that same place with its bars around it, the whole widget otherwise.
+    void RepaintPicture();
+    // Where a picture of `shown`'s size is painted in `area`: fitted with its own ratio, centred.
+    static QRect PictureRect(QSize shown, const QRect& area);
     // The widget paints its own look again (and its parents beneath it) once the link ends.
     void GiveBackLook();
     // Views bound to a widget now (changed on the GUI thread, read from any).
@@ -166,7 +173,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool Paint();
+    bool Paint(const QPaintEvent& event);
+    // True when `painter` paints the widget as it is shown, not a render of it elsewhere.
+    bool PaintsOnScreen(const QPainter& painter) const;
+    // After a picture was painted at `target`: what is known of the bars on screen.
+    void NoteBars(const QPaintEvent& event, const QRect& target, bool onScreen);
+    // A paint that returns having painted nothing (the widget keeps what it showed).
+    void PaintLeftUndone(const QPaintEvent& event);
     // Scales the frame taken for this paint into `target` (widget coordinates) straight into
     // the image the painter writes to; false, having written nothing, when that image cannot
     // take it (no image or of another pixel format, a painter that scales, a clip that cuts the
@@ -185,6 +198,9 @@ private:
     std::vector<uint32_t> m_edge;   // pixels beside the picture the scaler writes over
     bool m_covered = false;
     bool m_wasOpaque = false;
+    // The picture's place while the widget's window holds the bars around it as painted for
+    // it; empty when that is not known.
+    QRect m_barsAround;
     static std::atomic<int> s_count;
 };
 

@@ -3,12 +3,15 @@
 #include "CRendaxView.h"
 
 #include "WaitUntil.h"
+#include "PaintedRects.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QImage>
 #include <QPaintEvent>
+#include <QPalette>
 #include <QWidget>
 
 #include <chrono>
@@ -34,20 +37,6 @@ QImage Solid(const QColor& colour, QSize size = kTileSize)
     picture.fill(colour);
     return picture;
 }
-
-// The rectangles the tile was asked to paint.
-class PaintedRects : public QObject {
-public:
-    std::vector<QRect> rects;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            rects.push_back(static_cast<QPaintEvent*>(event)->rect());
-        return false;
-    }
-};
 
 // A port's decode thread writing the tile's next picture in place, paints held off, and
 // offering it before it lets go, as the port does; it lets go when told (or long after).
@@ -162,3 +151,87 @@ TEST_F(ViewLinkTile, APaintPutOffWhileThePictureIsWrittenIsMadeAfterwards)
     EXPECT_EQ(Centre(), QColor(Qt::blue));
 }
 
+
+namespace {
+
+// A tile showing pictures narrower than itself: bars left and right of them.
+class LetterboxedTile : public ViewLinkTile {
+protected:
+    const QSize narrow{kTileSize.width() / 2, kTileSize.height()};
+    const QRect pictureRect{QPoint(kTileSize.width() / 4, 0), narrow};
+    const QPoint inBar{4, kTileSize.height() / 2};
+
+    // What the tile's window holds at `where`: what lands on the screen, unlike a grab, which
+    // paints the tile anew.
+    QColor OnScreen(QPoint where)
+    {
+        QPaintDevice* device = tile->backingStore() ? tile->backingStore()->paintDevice() : nullptr;
+        if (!device || device->devType() != QInternal::Image)
+            return QColor();
+        return static_cast<QImage*>(device)->pixelColor(tile->mapTo(tile->window(), where));
+    }
+    // The rectangles the tile is asked to paint while `act` runs.
+    std::vector<QRect> PaintedWhile(const std::function<void()>& act)
+    {
+        PaintedRects painted;
+        tile->installEventFilter(&painted);
+        act();
+        tile->removeEventFilter(&painted);
+        return painted.rects;
+    }
+};
+
+} // namespace
+
+// A picture that takes the place of one of the same size repaints its own rectangle alone: the
+// bars around it stay as painted. A picture of another shape, or the same after the tile was
+// resized, repaints the whole tile, bars too.
+TEST_F(LetterboxedTile, ANewPictureRepaintsItsRectangleAloneWhileItsPlaceStays)
+{
+    ASSERT_TRUE(Show(Solid(Qt::red, narrow)));
+    EXPECT_EQ(OnScreen(inBar), QColor(Qt::black));
+
+    const std::vector<QRect> samePlace = PaintedWhile([&] { ASSERT_TRUE(Show(Solid(Qt::blue, narrow))); });
+    ASSERT_FALSE(samePlace.empty());
+    for (const QRect& rect : samePlace)
+        EXPECT_EQ(rect, pictureRect);
+    EXPECT_EQ(OnScreen(pictureRect.center()), QColor(Qt::blue));
+
+    const std::vector<QRect> otherShape = PaintedWhile([&] { ASSERT_TRUE(Show(Solid(Qt::green))); });
+    ASSERT_FALSE(otherShape.empty());
+    EXPECT_EQ(otherShape.back(), tile->rect());
+    EXPECT_EQ(OnScreen(inBar), QColor(Qt::green));
+
+    // Wider: the narrow picture's place moves with the tile's middle, and the old bars and
+    // picture are left where the new bars are.
+    ASSERT_TRUE(Show(Solid(Qt::red, narrow)));
+    tile->resize(kTileSize.width() + 40, kTileSize.height());
+    ASSERT_TRUE(WaitWithGui([&] { return link->TargetSize() == tile->size(); }));
+    const std::vector<QRect> resized = PaintedWhile([&] { ASSERT_TRUE(Show(Solid(Qt::blue, narrow))); });
+    ASSERT_FALSE(resized.empty());
+    EXPECT_EQ(OnScreen(QPoint(tile->width() - 4, kTileSize.height() / 2)), QColor(Qt::black));
+    EXPECT_EQ(OnScreen(inBar), QColor(Qt::black));
+}
+
+// A grab of the window (a drag picture of its page, a shot) paints the tile into a picture of
+// its own: the bars it paints there are not on the screen, so the paint that follows on screen
+// still covers the whole tile.
+TEST_F(LetterboxedTile, AGrabOfTheTileLeavesItsBarsToBePaintedOnScreen)
+{
+    // The tile's own look is on the screen first, in a colour no bar has.
+    QPalette palette = tile->palette();
+    palette.setColor(QPalette::Window, Qt::magenta);
+    tile->setPalette(palette);
+    tile->update();
+    ASSERT_TRUE(WaitWithGui([&] { return OnScreen(inBar) == QColor(Qt::magenta); }));
+
+    const uint32_t drawn = link->PicturesDrawn();
+    ASSERT_TRUE(link->Keep(Solid(Qt::red, narrow)));
+    const QImage grabbed = tile->grab().toImage();
+    EXPECT_EQ(grabbed.pixelColor(inBar), QColor(Qt::black));
+    link->AskRepaint();
+    ASSERT_TRUE(WaitWithGui([&] { return link->PicturesDrawn() > drawn + 1; }));
+    ASSERT_TRUE(Show(Solid(Qt::blue, narrow)));
+    EXPECT_EQ(OnScreen(inBar), QColor(Qt::black));
+    EXPECT_EQ(OnScreen(pictureRect.center()), QColor(Qt::blue));
+}
