@@ -480,6 +480,9 @@ bool CRendaxView::Paint()
         av_frame_unref(m_painting);
     } else {
         painter.drawImage(target, picture);
+        // The decode thread scales for this tile now: the planes and contexts the view scaled
+        // frames with would only be kept.
+        m_scaler.Free();
     }
     // Only the bars around the picture are filled: every pixel is written once, and no
     // region is built for it.
