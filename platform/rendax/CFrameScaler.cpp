@@ -1,6 +1,8 @@
 #include "CFrameScaler.h"
 
+#include "PlaneHalving.h"
 #include "Rendax.h"
+#include "ZeroPages.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -36,14 +38,13 @@ CFrameScaler::~CFrameScaler() { Free(); }
 
 void CFrameScaler::Free()
 {
-    CScalerCache::Instance().Release(m_entry);
-    sws_freeContext(m_context);
-    m_context = nullptr;
-    m_coloured = nullptr;
-    sws_freeContext(m_planeScaler);
-    m_planeScaler = nullptr;
+    CScalerCache& cache = CScalerCache::Instance();
+    cache.Release(m_planeScaler);
+    cache.Release(m_colourScaler);
+    m_planeScalerMade = false;
+    av_frame_free(&m_halved);
     av_frame_free(&m_planes);
-    m_twoSteps = false;
+    m_ownPlanes = false;
 }
 
 bool CFrameScaler::Cut(const AVFrame* frame, const QRect& part, Source& source)
@@ -85,26 +86,121 @@ QImage& CFrameScaler::Canvas(QImage& canvas, QSize size, int rowPixels)
     return canvas;
 }
 
-bool CFrameScaler::PrepareShared(const Source& source, QSize size, const int color[4])
+bool CFrameScaler::Hold(CScalerCache::Entry*& held, bool& made, const CScalerCache::Shape& shape)
 {
-    CScalerCache::Shape shape;
-    shape.sourceWidth = source.width;
-    shape.sourceHeight = source.height;
-    shape.sourceFormat = source.format;
-    shape.width = size.width();
-    shape.height = size.height();
-    shape.format = AV_PIX_FMT_BGRA;
-    shape.flags = SWS_BILINEAR;
+    made = false;
+    if (held && held->shape == shape)
+        return true;
     CScalerCache& cache = CScalerCache::Instance();
-    if (!m_entry || m_entry->shape != shape) {
-        cache.Release(m_entry);
-        bool made = false;
-        m_entry = cache.Acquire(shape, made);
-        if (!m_entry)
-            return false;
+    cache.Release(held);
+    held = cache.Acquire(shape, made);
+    return held != nullptr;
+}
+
+bool CFrameScaler::HalveWhileLarge(Source& planes, QSize size)
+{
+    // Whole 2 x 2 blocks in the chroma planes too, and still at least twice the size each way.
+    const auto halvable = [&] {
+        return planes.width % 4 == 0 && planes.height % 4 == 0 && 2 * size.width() <= planes.width
+            && 2 * size.height() <= planes.height;
+    };
+    if (!halvable()) {
+        av_frame_free(&m_halved);
+        return true;
     }
-    // Another port of this thread may have left its own colour on the shared context.
-    CScalerCache::Entry& entry = *m_entry;
+    const int width = planes.width / 2, height = planes.height / 2;
+    if (!m_halved && !(m_halved = av_frame_alloc()))
+        return false;
+    if (m_halved->width != width || m_halved->height != height || m_halved->format != planes.format) {
+        av_frame_unref(m_halved);
+        m_halved->width = width;
+        m_halved->height = height;
+        m_halved->format = planes.format;
+        if (av_frame_get_buffer(m_halved, 0) < 0) {
+            av_frame_free(&m_halved);
+            return false;
+        }
+    }
+    const RendaxHalvePlaneFn halve = RendaxHalvePlane();
+    // The first halving reads the decoded picture; the further ones work in place.
+    for (bool first = true; halvable(); first = false) {
+        planes.width /= 2;
+        planes.height /= 2;
+        for (int plane = 0; plane < 3; ++plane) {
+            const int shift = plane == 0 ? 0 : 1;
+            halve(first ? planes.planes[plane] : m_halved->data[plane],
+                  first ? planes.strides[plane] : m_halved->linesize[plane], m_halved->data[plane],
+                  m_halved->linesize[plane], planes.width >> shift, planes.height >> shift);
+            planes.planes[plane] = m_halved->data[plane];
+            planes.strides[plane] = m_halved->linesize[plane];
+        }
+    }
+    return true;
+}
+
+bool CFrameScaler::ScalePlanes(Source& planes, QSize size)
+{
+    const CScalerCache::Shape shape{planes.width, planes.height, planes.format, size.width(),
+                                    size.height(), planes.format, SWS_BILINEAR};
+    if (!Hold(m_planeScaler, m_planeScalerMade, shape))
+        return false;
+    if (!m_planes && !(m_planes = av_frame_alloc()))
+        return false;
+    if (m_planes->width != size.width() || m_planes->height != size.height() || m_planes->format != planes.format) {
+        // Made again only for a new size: the same pages are written picture after picture.
+        av_frame_unref(m_planes);
+        m_planes->width = size.width();
+        m_planes->height = size.height();
+        m_planes->format = planes.format;
+        if (av_frame_get_buffer(m_planes, 0) < 0) {
+            av_frame_free(&m_planes);
+            return false;
+        }
+    }
+    sws_scale(m_planeScaler->context, planes.planes, planes.strides, 0, planes.height, m_planes->data,
+              m_planes->linesize);
+    if (m_planeScalerMade) {
+        // A planar scaler leaves the colour tables of its context zero (a third of it).
+        RendaxReturnZeroPagesOfBlock(m_planeScaler->context);
+        m_planeScalerMade = false;
+    }
+    const int format = planes.format;
+    planes = Source();
+    for (int plane = 0; plane < 3; ++plane) {
+        planes.planes[plane] = m_planes->data[plane];
+        planes.strides[plane] = m_planes->linesize[plane];
+    }
+    planes.width = size.width();
+    planes.height = size.height();
+    planes.format = format;
+    return true;
+}
+
+bool CFrameScaler::Prepare(const Source& source, QSize size, const int color[4])
+{
+    m_ownPlanes = false;
+    Source planes = source;
+    const auto format = static_cast<AVPixelFormat>(source.format);
+    const bool planar420 = format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P;
+    if (planar420 && !HalveWhileLarge(planes, size))
+        return false;
+    if (planar420 && QSize(planes.width, planes.height) != size) {
+        if (!ScalePlanes(planes, size))
+            return false;
+    } else {
+        // A tile sized to its picture (or to its halves) keeps no planes.
+        CScalerCache::Instance().Release(m_planeScaler);
+        av_frame_free(&m_planes);
+    }
+    m_ownPlanes = planes.planes[0] != source.planes[0];
+    m_prepared = planes;
+    const CScalerCache::Shape shape{planes.width, planes.height, planes.format, size.width(),
+                                    size.height(), AV_PIX_FMT_BGRA, SWS_BILINEAR};
+    bool made = false;
+    if (!Hold(m_colourScaler, made, shape))
+        return false;
+    // Another scaler of this thread may have left its own colour on the shared context.
+    CScalerCache::Entry& entry = *m_colourScaler;
     if (entry.coloured && std::equal(color, color + 4, entry.color))
         return true;
     ApplyScalerColor(entry.context, color);
@@ -113,62 +209,12 @@ bool CFrameScaler::PrepareShared(const Source& source, QSize size, const int col
     return true;
 }
 
-bool CFrameScaler::PreparePlanes(const Source& source, QSize size)
-{
-    const auto format = static_cast<AVPixelFormat>(source.format);
-    const bool planar420 = format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P;
-    if (!planar420 || QSize(source.width, source.height) == size)
-        return false;
-    m_planeScaler = sws_getCachedContext(m_planeScaler, source.width, source.height, format, size.width(),
-                                         size.height(), format, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!m_planeScaler)
-        return false;
-    if (!m_planes && !(m_planes = av_frame_alloc()))
-        return false;
-    if (m_planes->width == size.width() && m_planes->height == size.height() && m_planes->format == format)
-        return true;
-    // Made again only for a new size: the same pages are written picture after picture.
-    av_frame_unref(m_planes);
-    m_planes->width = size.width();
-    m_planes->height = size.height();
-    m_planes->format = format;
-    return av_frame_get_buffer(m_planes, 0) >= 0;
-}
-
-bool CFrameScaler::Prepare(const Source& source, QSize size, const int color[4])
-{
-    // Planes that cannot be had leave the picture to the one step.
-    m_twoSteps = PreparePlanes(source, size);
-    if (!m_twoSteps && m_planes)
-        av_frame_unref(m_planes);   // a tile sized to its picture keeps no planes
-    Source colourFrom = source;
-    if (m_twoSteps) {
-        colourFrom.width = size.width();
-        colourFrom.height = size.height();
-    }
-    if (m_shared)
-        return PrepareShared(colourFrom, size, color);
-    m_context = sws_getCachedContext(m_context, colourFrom.width, colourFrom.height,
-                                     static_cast<AVPixelFormat>(source.format), size.width(), size.height(),
-                                     AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!m_context)
-        return false;
-    if (m_coloured != m_context || !std::equal(color, color + 4, m_color)) {
-        ApplyScalerColor(m_context, color);
-        m_coloured = m_context;
-        std::copy(color, color + 4, m_color);
-    }
-    return true;
-}
-
 void CFrameScaler::Scale(const Source& source, uint8_t* target, int stride)
 {
+    if (!m_colourScaler)
+        return;
+    const Source& from = m_ownPlanes ? m_prepared : source;
     uint8_t* planes[4] = {target, nullptr, nullptr, nullptr};
     int strides[4] = {stride, 0, 0, 0};
-    if (m_twoSteps) {
-        sws_scale(m_planeScaler, source.planes, source.strides, 0, source.height, m_planes->data, m_planes->linesize);
-        sws_scale(Context(), m_planes->data, m_planes->linesize, 0, m_planes->height, planes, strides);
-        return;
-    }
-    sws_scale(Context(), source.planes, source.strides, 0, source.height, planes, strides);
+    sws_scale(m_colourScaler->context, from.planes, from.strides, 0, from.height, planes, strides);
 }

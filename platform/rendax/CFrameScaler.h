@@ -1,7 +1,9 @@
 // Scales a decoded picture, or the part of it a tile shows, to 32-bit colour at a given size,
 // with the tile's brightness, contrast and saturation. The decode thread uses one to fill a
 // tile's picture; a view uses one to scale straight into the image its widget is painted in.
-// A decode thread's scalers share their contexts with its other ports' of the same shape.
+// Both take the same steps with the same contexts' settings, so a tile shows the same pixels
+// whichever thread scaled them. A thread's scalers share their contexts with its others of
+// the same shape.
 #ifndef RENDAX_CFRAMESCALER_H
 #define RENDAX_CFRAMESCALER_H
 
@@ -27,9 +29,7 @@ public:
         int format = -1;   // AVPixelFormat
     };
 
-    // `shared`: the context comes from the calling thread's shared ones (CScalerCache); every
-    // call is then made on that thread, and Free (or the destructor) lets it go.
-    explicit CFrameScaler(bool shared = false) : m_shared(shared) {}
+    CFrameScaler() = default;
     ~CFrameScaler();
     CFrameScaler(const CFrameScaler&) = delete;
     CFrameScaler& operator=(const CFrameScaler&) = delete;
@@ -51,35 +51,43 @@ public:
     static QImage& Canvas(QImage& canvas, QSize size, int rowPixels);
 
     // Makes the scaler from `source` to `size` ready, with the colour settings (0-128, neutral
-    // 64: brightness, contrast, saturation, hue). False when it cannot be made.
-    // A 4:2:0 picture of another size is taken in two steps: its planes scaled as they are
-    // into a picture of `size` the scaler keeps, then converted to colour without scaling.
-    // swscale's scaler writing colour costs nearly twice that (its vector paths write planes,
-    // and only the plain conversion has them for colour). A decode thread's port hands its
-    // shared scaler planes of the size already, scaled with contexts the thread's ports share.
+    // 64: brightness, contrast, saturation, hue), and takes every step but the last one. False
+    // when it cannot be made.
+    // A 4:2:0 picture of another size is taken in steps: halved by 2 x 2 means while it is
+    // still at least twice the size each way (swscale's shrinker filters every row of the
+    // source), its planes then scaled as they are into a picture of `size` the scaler keeps,
+    // and that converted to colour without scaling: swscale's scaler writing colour costs
+    // nearly twice that (its vector paths write planes, and only the plain conversion has them
+    // for colour). Any other picture goes in one step.
     bool Prepare(const Source& source, QSize size, const int color[4]);
     // Writes the prepared picture at `target`: `stride` bytes a row, RowReach(size.width())
-    // pixels of each row written.
+    // pixels of each row written. `source` is the one Prepare was given, its planes unchanged.
     void Scale(const Source& source, uint8_t* target, int stride);
-    // Frees the scaler; the next Prepare makes a new one.
+    // Lets the contexts and pictures go; the next Prepare makes them again.
     void Free();
 
 private:
-    SwsContext* Context() const { return m_entry ? m_entry->context : m_context; }
-    bool PrepareShared(const Source& source, QSize size, const int color[4]);
-    // The planes step for `source` to `size`; false when the picture goes in one step.
-    bool PreparePlanes(const Source& source, QSize size);
+    // Holds the calling thread's context of `shape` in `held`, in place of the one held before.
+    // Contexts come from the thread's shared ones: the ports of a decode thread scaling
+    // pictures of one size to tiles of one size, or the views the GUI thread paints, use one
+    // each; every call is made on that thread (Free may come from any).
+    static bool Hold(CScalerCache::Entry*& held, bool& made, const CScalerCache::Shape& shape);
+    // Halves `planes` into m_halved while they are at least twice `size` each way; false when
+    // no room for the halves can be had.
+    bool HalveWhileLarge(Source& planes, QSize size);
+    // Scales `planes` as they are into m_planes of `size`, and points them there.
+    bool ScalePlanes(Source& planes, QSize size);
 
-    const bool m_shared;
-    CScalerCache::Entry* m_entry = nullptr;   // the shared context held
-    SwsContext* m_context = nullptr;          // the scaler's own, when not shared
-    const SwsContext* m_coloured = nullptr;   // the context the colour below was set on
-    int m_color[4] = {};
-    // The planes step of a scaler of its own: its context and the planes it writes, which the
-    // colour context above converts.
-    SwsContext* m_planeScaler = nullptr;
+    CScalerCache::Entry* m_planeScaler = nullptr;
+    CScalerCache::Entry* m_colourScaler = nullptr;
+    // The plane scaler was made for this scaler: the pages it never writes go back after its
+    // first picture.
+    bool m_planeScalerMade = false;
+    AVFrame* m_halved = nullptr;
     AVFrame* m_planes = nullptr;
-    bool m_twoSteps = false;
+    // What the last step converts when it is not the source itself: the halved or scaled planes.
+    Source m_prepared;
+    bool m_ownPlanes = false;
 };
 
 #endif

@@ -4,7 +4,6 @@
 
 #include "CRendaxSound.h"
 #include "CRendaxView.h"
-#include "PlaneHalving.h"
 #include "ZeroPages.h"
 
 #include <QString>
@@ -62,8 +61,6 @@ CRendaxPort::CRendaxPort(int port, size_t capacity)
     m_frame = av_frame_alloc();
     m_lastPicture = av_frame_alloc();
     m_heldPicture = av_frame_alloc();
-    m_shrunk = av_frame_alloc();
-    m_halved = av_frame_alloc();
     CDecodePool::Instance().Attach(this);
 }
 
@@ -75,8 +72,6 @@ CRendaxPort::~CRendaxPort()
     av_frame_free(&m_frame);
     av_frame_free(&m_lastPicture);
     av_frame_free(&m_heldPicture);
-    av_frame_free(&m_shrunk);
-    av_frame_free(&m_halved);
 }
 
 void CRendaxPort::FreeStepMemory()
@@ -93,11 +88,7 @@ void CRendaxPort::FreeStepMemory()
         av_frame_unref(m_lastPicture);
     }
     av_frame_unref(m_heldPicture);
-    av_frame_unref(m_shrunk);
-    av_frame_unref(m_halved);
     m_pictures.Reset();
-    CScalerCache::Instance().Release(m_shrinker);
-    m_shrinkerMade = false;
     sws_freeContext(m_yuvScaler);
     m_yuvScaler = nullptr;
     m_scaler.Free();
@@ -645,6 +636,8 @@ void CRendaxPort::ShowPicture(AVFrame* picture, const Delivery& how)
     // where the work stays off the GUI thread and the tile's picture is small.
     const QSize fitted = part.size().scaled(target, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     if (!how.display && fitted.width() >= part.width() && fitted.height() >= part.height()) {
+        // What this thread kept to shrink pictures for the tile before it grew goes.
+        m_scaler.Free();
         if (how.link->KeepFrame(picture, part, how.color))
             how.link->AskRepaint();
         return;
@@ -705,89 +698,11 @@ QRect CRendaxPort::ShownPart(const AVFrame* picture, const Delivery& how)
 bool CRendaxPort::PrepareScale(AVFrame* picture, const QRect& part, QSize fitted, const Delivery& how,
                                ScaleSource& source)
 {
-    CFrameScaler::Source& planes = source.planes;
-    if (!CFrameScaler::Cut(picture, part, planes))
-        return false;
-    const QSize scaled = CFrameScaler::Written(part.width(), fitted);
-    const auto sourceFormat = static_cast<AVPixelFormat>(picture->format);
-    // Scaling a 4:2:0 picture, the planes are first scaled as they are and then converted to
-    // colour at the tile's size: swscale's scaler writing colour costs nearly twice that. A
-    // view scaling the frame as it paints scales the planes first too, so a tile enlarged on
-    // either thread shows the same pixels.
-    const bool planar420 = sourceFormat == AV_PIX_FMT_YUV420P || sourceFormat == AV_PIX_FMT_YUVJ420P;
-    if (planar420 && !HalveWhileLarge(planes, scaled))
-        return false;
-    const int width = planes.width, height = planes.height;
-    if (planar420 && scaled != QSize(width, height)) {
-        const CScalerCache::Shape shape{width,          height,          sourceFormat, scaled.width(),
-                                        scaled.height(), sourceFormat, SWS_BILINEAR};
-        if (!m_shrinker || m_shrinker->shape != shape) {
-            CScalerCache& cache = CScalerCache::Instance();
-            cache.Release(m_shrinker);
-            m_shrinker = cache.Acquire(shape, m_shrinkerMade);
-        }
-        if (m_shrunk->width != scaled.width() || m_shrunk->height != scaled.height()
-            || m_shrunk->format != sourceFormat) {
-            av_frame_unref(m_shrunk);
-            m_shrunk->width = scaled.width();
-            m_shrunk->height = scaled.height();
-            m_shrunk->format = sourceFormat;
-            if (av_frame_get_buffer(m_shrunk, 0) < 0)
-                return false;
-        }
-        if (!m_shrinker)
-            return false;
-        sws_scale(m_shrinker->context, planes.planes, planes.strides, 0, height, m_shrunk->data, m_shrunk->linesize);
-        if (m_shrinkerMade) {
-            // A planar scaler leaves the colour tables of its context zero (a third of it).
-            RendaxReturnZeroPagesOfBlock(m_shrinker->context);
-            m_shrinkerMade = false;
-        }
-        if (!CFrameScaler::Cut(m_shrunk, QRect(QPoint(0, 0), scaled), planes))
-            return false;
-    }
-    if (!m_scaler.Prepare(planes, scaled, how.color))
+    if (!CFrameScaler::Cut(picture, part, source.planes))
         return false;
     source.fitted = fitted;
-    source.scaled = scaled;
-    return true;
-}
-
-bool CRendaxPort::HalveWhileLarge(CFrameScaler::Source& planes, QSize scaled)
-{
-    // Whole 2 x 2 blocks in the chroma planes too, and still at least twice the tile's size.
-    const auto halvable = [&] {
-        return planes.width % 4 == 0 && planes.height % 4 == 0 && 2 * scaled.width() <= planes.width
-            && 2 * scaled.height() <= planes.height;
-    };
-    if (!halvable())
-        return true;
-    const int width = planes.width / 2, height = planes.height / 2;
-    if (m_halved->width != width || m_halved->height != height || m_halved->format != planes.format) {
-        av_frame_unref(m_halved);
-        m_halved->width = width;
-        m_halved->height = height;
-        m_halved->format = planes.format;
-        if (av_frame_get_buffer(m_halved, 0) < 0) {
-            av_frame_unref(m_halved);
-            return false;
-        }
-    }
-    const RendaxHalvePlaneFn halve = RendaxHalvePlane();
-    // The first halving reads the decoded picture; the further ones work in place.
-    for (bool first = true; halvable(); first = false) {
-        planes.width /= 2;
-        planes.height /= 2;
-        for (int plane = 0; plane < 3; ++plane) {
-            const int shift = plane == 0 ? 0 : 1;
-            halve(first ? planes.planes[plane] : m_halved->data[plane],
-                  first ? planes.strides[plane] : m_halved->linesize[plane], m_halved->data[plane],
-                  m_halved->linesize[plane], planes.width >> shift, planes.height >> shift);
-            planes.planes[plane] = m_halved->data[plane];
-            planes.strides[plane] = m_halved->linesize[plane];
-        }
-    }
-    return true;
+    source.scaled = CFrameScaler::Written(part.width(), fitted);
+    return m_scaler.Prepare(source.planes, source.scaled, how.color);
 }
 
 QImage CRendaxPort::Scale(const ScaleSource& source, QImage& canvas)

@@ -11,7 +11,6 @@
 #include "CFrameScaler.h"
 #include "CParamSetFilter.h"
 #include "CPicturePool.h"
-#include "CScalerCache.h"
 #include "Rendax.h"
 
 #include <QImage>
@@ -125,12 +124,8 @@ private:
         QSize fitted;   // the picture the tile shows
         QSize scaled;   // what the scaler writes: `fitted`, or one column wider
     };
-    // Everything of the scaling that does not write the tile's picture: the planes of `part`
-    // shrunk to the tile's size and the colour scaler ready. False when it cannot be.
+    // Everything of the scaling that does not write the tile's picture. False when it cannot be.
     bool PrepareScale(AVFrame* picture, const QRect& part, QSize fitted, const Delivery& how, ScaleSource& source);
-    // Halves `planes` (4:2:0) into m_halved while they are at least twice `scaled` each way;
-    // false when no room for the halves can be had.
-    bool HalveWhileLarge(CFrameScaler::Source& planes, QSize scaled);
     // The prepared picture written into `canvas` in place when that is the only holder of a
     // picture of the right size, otherwise into a new one put in its place.
     QImage Scale(const ScaleSource& source, QImage& canvas);
@@ -199,16 +194,7 @@ private:
     std::atomic<bool> m_holding{false};
     bool m_heldReplaced = false;         // the held picture took the place of another held one
     bool m_shownOverUnpainted = false;   // the last picture shown replaced an unpainted one
-    // Planes to the tile's size, before the colour step; shared with the thread's other ports
-    // of the same shape, as the colour step's scaler is.
-    CScalerCache::Entry* m_shrinker = nullptr;
-    // The shrinker was made for this port: it is cleared when made, and the pages it never
-    // writes go back after its first picture.
-    bool m_shrinkerMade = false;
-    AVFrame* m_shrunk = nullptr;
-    // The picture halved before it is shrunk, when the tile is at most half its size.
-    AVFrame* m_halved = nullptr;
-    CFrameScaler m_scaler{true};
+    CFrameScaler m_scaler;
     SwsContext* m_yuvScaler = nullptr;
     std::vector<unsigned char> m_yuv;
     std::vector<int16_t> m_pcm;

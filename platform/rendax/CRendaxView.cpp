@@ -540,6 +540,9 @@ bool CRendaxView::Paint(const QPaintEvent& event)
         av_frame_unref(m_painting);
     } else {
         painter.drawImage(target, picture);
+        // The decode thread scales for this tile now: the planes and contexts the view scaled
+        // frames with would only be kept.
+        m_scaler.Free();
     }
     // Only the bars around the picture are filled, and only when the paint reaches them (a new
     // picture at the place of the last one repaints its own rectangle): every pixel is written

@@ -1,5 +1,7 @@
 #include "PlaneHalving.h"
 
+#include <cstddef>
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif

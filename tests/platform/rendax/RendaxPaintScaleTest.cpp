@@ -3,6 +3,7 @@
 // it is held, and the ways back to an ordinary paint where the window's image cannot take it.
 #include "CFrameScaler.h"
 #include "CRendaxView.h"
+#include "CScalerCache.h"
 
 #include "WaitUntil.h"
 
@@ -183,6 +184,19 @@ TEST(RendaxPaintScale, TheFrameShownIsNotWrittenByTheDecoderUntilANewerOneReplac
     EXPECT_FALSE(av_frame_is_writable(second.get()));
     window.link->DropPicture();
     EXPECT_TRUE(av_frame_is_writable(second.get()));
+}
+
+// A tile that scaled frames while it painted and is then handed the decode thread's pictures
+// (a maximised tile put back into a wall) keeps neither planes nor contexts for its old size.
+TEST(RendaxPaintScale, ATileShownScaledPicturesAgainLetsItsScalerGo)
+{
+    const Frame frame = DecodedFrame();
+    TileWindow window(QSize(704, 576));
+    ASSERT_TRUE(window.Bound());
+    ASSERT_TRUE(window.ShowFrame(frame.get()));
+    EXPECT_EQ(CScalerCache::Instance().Count(), 2u);   // the planes' and the colour's
+    ASSERT_TRUE(window.ShowPicture(ScaledBeforehand(frame.get(), QSize(176, 144))));
+    EXPECT_EQ(CScalerCache::Instance().Count(), 0u);
 }
 
 // Where the window's image cannot take the frame the tile paints it through a picture of its

@@ -114,35 +114,39 @@ TEST(ScalerCache, AnotherThreadGetsAContextOfItsOwn)
     EXPECT_EQ(cache.Count(), 0u);
 }
 
+// Shrinking, a scaler holds a context for the planes and one for the colour.
 TEST(ScalerCache, SharedScalersKeepEachTilesColourAndFollowASizeChange)
 {
     FramePtr frame = CifFrame();
     ASSERT_TRUE(frame);
     const QSize tile(170, 138);
-    CFrameScaler ownNeutral;
-    CFrameScaler ownBright;
-    const QImage neutral = ScaledBy(ownNeutral, frame.get(), tile, kNeutralColour);
-    const QImage bright = ScaledBy(ownBright, frame.get(), tile, kBrightColour);
+    const QSize smaller(86, 70);
+    // What a scaler alone on its thread makes of each.
+    QImage neutral, bright, smallerNeutral;
+    std::thread([&]() {
+        CFrameScaler alone;
+        neutral = ScaledBy(alone, frame.get(), tile, kNeutralColour);
+        bright = ScaledBy(alone, frame.get(), tile, kBrightColour);
+        smallerNeutral = ScaledBy(alone, frame.get(), smaller, kNeutralColour);
+    }).join();
     ASSERT_FALSE(neutral.isNull());
     ASSERT_NE(neutral, bright);
+    EXPECT_EQ(CScalerCache::Instance().Count(), 0u);
     {
-        CFrameScaler plain(true);
-        CFrameScaler coloured(true);
+        CFrameScaler plain;
+        CFrameScaler coloured;
         // Turn about, as the tiles of one decode thread take their pictures: each shows its
-        // own colour although the context is one.
+        // own colour although the contexts are shared.
         for (int round = 0; round < 2; ++round) {
             EXPECT_EQ(ScaledBy(plain, frame.get(), tile, kNeutralColour), neutral) << round;
             EXPECT_EQ(ScaledBy(coloured, frame.get(), tile, kBrightColour), bright) << round;
-            EXPECT_EQ(CScalerCache::Instance().Count(), 1u);
+            EXPECT_EQ(CScalerCache::Instance().Count(), 2u);
         }
-        // A tile resized leaves the shared context for one of its new shape.
-        const QSize smaller(86, 70);
-        CFrameScaler ownSmaller;
-        EXPECT_EQ(ScaledBy(coloured, frame.get(), smaller, kNeutralColour),
-                  ScaledBy(ownSmaller, frame.get(), smaller, kNeutralColour));
-        EXPECT_EQ(CScalerCache::Instance().Count(), 2u);
+        // A tile resized leaves the shared contexts for ones of its new shape.
+        EXPECT_EQ(ScaledBy(coloured, frame.get(), smaller, kNeutralColour), smallerNeutral);
+        EXPECT_EQ(CScalerCache::Instance().Count(), 4u);
         plain.Free();
-        EXPECT_EQ(CScalerCache::Instance().Count(), 1u);
+        EXPECT_EQ(CScalerCache::Instance().Count(), 2u);
     }
     // The wall closed: nothing kept.
     EXPECT_EQ(CScalerCache::Instance().Count(), 0u);
