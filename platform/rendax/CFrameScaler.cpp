@@ -67,9 +67,11 @@ bool CFrameScaler::Cut(const AVFrame* frame, const QRect& part, Source& source)
     return true;
 }
 
-QSize CFrameScaler::Written(int width, QSize fitted)
+QSize CFrameScaler::Written(QSize part, QSize fitted)
 {
-    return QSize(fitted.width() != width ? (fitted.width() + 1) & ~1 : fitted.width(), fitted.height());
+    // A picture shown at its own size is only converted, and stays exactly that size.
+    const auto even = [](int shown, int own) { return shown != own ? (shown + 1) & ~1 : shown; };
+    return QSize(even(fitted.width(), part.width()), even(fitted.height(), part.height()));
 }
 
 QImage& CFrameScaler::Canvas(QImage& canvas, QSize size, int rowPixels)

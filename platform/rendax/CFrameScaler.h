@@ -37,17 +37,20 @@ public:
     // The planes of `part` of `frame`; `part` on even coordinates lines the chroma planes up.
     // False for a frame of no known format or a part outside it.
     static bool Cut(const AVFrame* frame, const QRect& part, Source& source);
-    // The width the scaler writes for a picture `fitted` from a part `width` wide: swscale's
-    // vector paths take even widths only (an odd one costs three times the scale), so it writes
-    // one column more than an odd fitted width, and the picture shown keeps the fitted width.
-    static QSize Written(int width, QSize fitted);
+    // The size the scaler writes for a picture `fitted` from a `part` of another size: swscale's
+    // vector paths take even widths only (an odd one costs three times the scale), and its fast
+    // colour converter even heights only (an odd one costs five times), so it writes one column
+    // more than an odd fitted width and one row more than an odd fitted height. The picture
+    // shown keeps the fitted size.
+    static QSize Written(QSize part, QSize fitted);
     // swscale writes the rows of its 32-bit colour in whole blocks (8 pixels when it scales,
     // 16 when it only converts): a row of `width` pixels takes this many in the target, the
     // last ones beyond the picture written over.
     static int RowReach(int width) { return (width + 15) & ~15; }
     // An image for a picture `size` large whose rows hold `rowPixels` and a spare row after
-    // them, for the scaler's whole blocks; `canvas` itself when it is one already and its only
-    // holder, else a new one put in its place. Null when it cannot be had.
+    // them, for the scaler's whole blocks and the row it writes below an odd height; `canvas`
+    // itself when it is one already and its only holder, else a new one put in its place. Null
+    // when it cannot be had.
     static QImage& Canvas(QImage& canvas, QSize size, int rowPixels);
 
     // Makes the scaler from `source` to `size` ready, with the colour settings (0-128, neutral
@@ -60,8 +63,8 @@ public:
     // nearly twice that (its vector paths write planes, and only the plain conversion has them
     // for colour). Any other picture goes in one step.
     bool Prepare(const Source& source, QSize size, const int color[4]);
-    // Writes the prepared picture at `target`: `stride` bytes a row, RowReach(size.width())
-    // pixels of each row written. `source` is the one Prepare was given, its planes unchanged.
+    // Writes the prepared picture at `target`: size.height() rows of `stride` bytes,
+    // RowReach(size.width()) pixels of each row written. `source` is the one Prepare was given, its planes unchanged.
     void Scale(const Source& source, uint8_t* target, int stride);
     // Lets the contexts and pictures go; the next Prepare makes them again.
     void Free();

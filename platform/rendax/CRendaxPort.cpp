@@ -701,7 +701,7 @@ bool CRendaxPort::PrepareScale(AVFrame* picture, const QRect& part, QSize fitted
     if (!CFrameScaler::Cut(picture, part, source.planes))
         return false;
     source.fitted = fitted;
-    source.scaled = CFrameScaler::Written(part.width(), fitted);
+    source.scaled = CFrameScaler::Written(part.size(), fitted);
     return m_scaler.Prepare(source.planes, source.scaled, how.color);
 }
 

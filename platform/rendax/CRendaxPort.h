@@ -122,7 +122,7 @@ private:
     struct ScaleSource {
         CFrameScaler::Source planes;
         QSize fitted;   // the picture the tile shows
-        QSize scaled;   // what the scaler writes: `fitted`, or one column wider
+        QSize scaled;   // what the scaler writes: `fitted`, or a column wider or a row taller
     };
     // Everything of the scaling that does not write the tile's picture. False when it cannot be.
     bool PrepareScale(AVFrame* picture, const QRect& part, QSize fitted, const Delivery& how, ScaleSource& source);

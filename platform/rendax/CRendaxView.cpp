@@ -527,7 +527,7 @@ bool CRendaxView::Paint(const QPaintEvent& event)
     const QSize shown = frameShown ? part.size() : picture.size();
     const QRect target = PictureRect(shown, area);
     if (frameShown) {
-        const QSize written = CFrameScaler::Written(part.width(), target.size());
+        const QSize written = CFrameScaler::Written(part.size(), target.size());
         if (!m_scaler.Prepare(source, written, color)) {
             av_frame_unref(m_painting);
             PaintLeftUndone(event);
@@ -584,29 +584,34 @@ bool CRendaxView::ScaleIntoDevice(QPainter& painter, const QRect& target, const 
     // The scaler writes whole blocks of pixels: past the picture's right edge, within the row.
     const int reach = CFrameScaler::RowReach(written.width());
     const qsizetype rowPixels = image->bytesPerLine() / 4;
-    if (!image->rect().contains(placed) || placed.left() + reach > rowPixels)
+    // And one row below an odd height.
+    const int below = written.height() - placed.height();
+    if (!image->rect().contains(placed) || placed.left() + reach > rowPixels
+        || placed.bottom() + below >= image->height())
         return false;
     // The paint may be clipped to a part of the widget (a child repainted over it): pixels
     // outside the clip belong to what was painted over them.
     const QRegion clip = engine->systemClip();
     if (!clip.isEmpty() && !(QRegion(placed) - clip).isEmpty())
         return false;
-    // What the scaler writes beside the picture is put back as it was (a bar, a border or the
-    // next widget).
+    // What the scaler writes beside and below the picture is put back as it was (a bar, a
+    // border or the next widget).
     const int beside = reach - placed.width();
     const int besideLeft = placed.right() + 1;
     const qsizetype stride = image->bytesPerLine();
     uchar* rows = image->bits() + placed.top() * stride;
-    if (beside > 0) {
-        m_edge.resize(static_cast<size_t>(beside) * placed.height());
-        for (int y = 0; y < placed.height(); ++y)
-            std::memcpy(&m_edge[static_cast<size_t>(y) * beside], rows + y * stride + besideLeft * 4, beside * 4);
-    }
+    uchar* rowBelow = rows + placed.height() * stride + placed.left() * 4;
+    const size_t besidePixels = static_cast<size_t>(beside) * placed.height();
+    m_edge.resize(besidePixels + static_cast<size_t>(below) * reach);
+    for (int y = 0; beside > 0 && y < placed.height(); ++y)
+        std::memcpy(&m_edge[static_cast<size_t>(y) * beside], rows + y * stride + besideLeft * 4, beside * 4);
+    if (below > 0)
+        std::memcpy(&m_edge[besidePixels], rowBelow, static_cast<size_t>(reach) * 4);
     m_scaler.Scale(source, rows + placed.left() * 4, static_cast<int>(stride));
-    if (beside > 0) {
-        for (int y = 0; y < placed.height(); ++y)
-            std::memcpy(rows + y * stride + besideLeft * 4, &m_edge[static_cast<size_t>(y) * beside], beside * 4);
-    }
+    for (int y = 0; beside > 0 && y < placed.height(); ++y)
+        std::memcpy(rows + y * stride + besideLeft * 4, &m_edge[static_cast<size_t>(y) * beside], beside * 4);
+    if (below > 0)
+        std::memcpy(rowBelow, &m_edge[besidePixels], static_cast<size_t>(reach) * 4);
     return true;
 }
 

@@ -195,7 +195,7 @@ private:
     std::shared_ptr<CViewLink> m_link;
     AVFrame* m_painting;         // the link's frame, referenced while it is painted
     CFrameScaler m_scaler;
-    std::vector<uint32_t> m_edge;   // pixels beside the picture the scaler writes over
+    std::vector<uint32_t> m_edge;   // pixels beside and below the picture the scaler writes over
     bool m_covered = false;
     bool m_wasOpaque = false;
     // The picture's place while the widget's window holds the bars around it as painted for

@@ -424,8 +424,8 @@ TEST_F(RendaxDraw, PicturesFollowTheWidgetSizeAndTheDisplayRegion)
 }
 
 // Whether shrunk, enlarged or shown at its own size, the tile shows the picture's colours at
-// the tile's scale; a brightness setting lightens what is drawn. Tiles of odd widths (a
-// maximised tile, a grid of three) show the picture to their last column. Tiles of a half, a
+// the tile's scale; a brightness setting lightens what is drawn. Tiles of odd widths and
+// heights (a maximised tile, a grid of three) show the picture to their last column and row. Tiles of a half, a
 // quarter or less of the picture each way have it halved first, once or twice, before any shrink.
 TEST_F(RendaxDraw, TheTileShowsThePictureAtItsScaleWithTheColourSettings)
 {
@@ -438,7 +438,9 @@ TEST_F(RendaxDraw, TheTileShowsThePictureAtItsScaleWithTheColourSettings)
                           {{1107, 906}, RENDAX_COLOR_NEUTRAL}, {{235, 192}, RENDAX_COLOR_NEUTRAL},
                           {{533, 436}, RENDAX_COLOR_NEUTRAL}, {{88, 72}, RENDAX_COLOR_NEUTRAL},
                           {{110, 90}, RENDAX_COLOR_NEUTRAL},  {{66, 54}, RENDAX_COLOR_NEUTRAL},
-                          {{88, 72}, 2 * RENDAX_COLOR_NEUTRAL}};
+                          {{88, 72}, 2 * RENDAX_COLOR_NEUTRAL}, {{177, 145}, RENDAX_COLOR_NEUTRAL},
+                          {{99, 81}, RENDAX_COLOR_NEUTRAL},      {{353, 289}, RENDAX_COLOR_NEUTRAL},
+                          {{705, 577}, 2 * RENDAX_COLOR_NEUTRAL}};
     for (const Case& one : cases) {
         SCOPED_TRACE(testing::Message() << one.tile.width() << "x" << one.tile.height() << " " << one.brightness);
         VideoWindow window(one.tile.width(), one.tile.height());
@@ -468,6 +470,14 @@ TEST_F(RendaxDraw, TheTileShowsThePictureAtItsScaleWithTheColourSettings)
             const QPoint last(one.tile.width() - 1, y);
             SCOPED_TRACE(testing::Message() << "last column, row " << y);
             EXPECT_TRUE(Near(grab.pixelColor(last), grab.pixelColor(last - QPoint(3, 0))));
+            if (one.brightness == RENDAX_COLOR_NEUTRAL) {
+                EXPECT_TRUE(Near(grab.pixelColor(last), expected.pixelColor(last)));
+            }
+        }
+        for (int bar = 0; bar < 8; ++bar) {
+            const QPoint last((2 * bar + 1) * one.tile.width() / 16, one.tile.height() - 1);
+            SCOPED_TRACE(testing::Message() << "last row, column " << last.x());
+            EXPECT_TRUE(Near(grab.pixelColor(last), grab.pixelColor(last - QPoint(0, 3))));
             if (one.brightness == RENDAX_COLOR_NEUTRAL) {
                 EXPECT_TRUE(Near(grab.pixelColor(last), expected.pixelColor(last)));
             }

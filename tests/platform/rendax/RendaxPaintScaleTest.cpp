@@ -67,7 +67,7 @@ QImage ScaledBeforehand(const AVFrame* frame, QSize tile)
 {
     const QSize decoded(frame->width, frame->height);
     const QSize fitted = decoded.scaled(tile, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-    const QSize written = CFrameScaler::Written(decoded.width(), fitted);
+    const QSize written = CFrameScaler::Written(decoded, fitted);
     CFrameScaler scaler;
     CFrameScaler::Source source;
     QImage picture;
@@ -131,18 +131,19 @@ QImage Opaque(const QImage& image) { return image.convertToFormat(QImage::Format
 
 } // namespace
 
-// Tiles as the layouts make them: maximised (odd and even widths), a quarter of the page, a
-// little larger than the picture, the picture's own size (converted, not scaled, in blocks of
-// 16 pixels), and a tall one with bars above and below. The frame scaled in place shows what the
-// decode thread's picture showed, bars and the window around the tile included.
+// Tiles as the layouts make them: maximised (odd and even widths and heights), a quarter of the
+// page, a little larger than the picture, the picture's own size (converted, not scaled, in
+// blocks of 16 pixels), and a tall one with bars above and below. The frame scaled in place shows
+// what the decode thread's picture showed, bars and the window around the tile included.
 TEST(RendaxPaintScale, AFrameScaledInPlaceShowsThePixelsOfThePictureScaledBeforehand)
 {
     const struct {
         QSize decoded;
         QSize tile;
     } cases[] = {
-        {kDecoded, {1107, 906}}, {kDecoded, {1108, 906}}, {kDecoded, {690, 394}}, {kDecoded, {353, 289}},
-        {kDecoded, {352, 288}},  {{354, 288}, {354, 288}}, {kDecoded, {705, 577}}, {kDecoded, {401, 700}},
+        {kDecoded, {1107, 906}}, {kDecoded, {1108, 906}},  {kDecoded, {1106, 905}}, {kDecoded, {690, 394}},
+        {kDecoded, {353, 289}},  {kDecoded, {352, 288}},   {{354, 288}, {354, 288}}, {kDecoded, {705, 577}},
+        {kDecoded, {401, 700}},
     };
     for (const auto& one : cases) {
         SCOPED_TRACE(testing::Message() << one.decoded.width() << "x" << one.decoded.height() << " in "
@@ -159,10 +160,13 @@ TEST(RendaxPaintScale, AFrameScaledInPlaceShowsThePixelsOfThePictureScaledBefore
         const QImage shown = inPlace.OnScreen();
         ASSERT_FALSE(shown.isNull());
         EXPECT_TRUE(Opaque(shown) == Opaque(beforehand.OnScreen()));
-        // The scaler's blocks past the picture's right edge leave the window as it was.
+        // The scaler's blocks past the picture's right edge, and the row it writes below an odd
+        // height, leave the window as it was.
         const QRect tile = inPlace.tile->geometry();
         for (int y = tile.top(); y <= tile.bottom(); y += 7)
             ASSERT_EQ(shown.pixelColor(tile.right() + 1, y), kPageColour) << "row " << y;
+        for (int x = tile.left(); x <= tile.right() + 16; ++x)
+            ASSERT_EQ(shown.pixelColor(x, tile.bottom() + 1), kPageColour) << "column " << x;
     }
 }
 
@@ -239,4 +243,33 @@ TEST(RendaxPaintScale, ATileFallsBackWhereTheImageCannotTakeTheFrame)
     EXPECT_TRUE(Opaque(rendered.copy(QRect(QPoint(10, 10), size))) == onScreen);
     for (int y = 0; y < rendered.height(); y += 5)
         ASSERT_EQ(rendered.pixelColor(10 + size.width(), y), QColor(Qt::red)) << "row " << y;
+}
+
+// A picture of odd height fills its tile: the scaler writes one row more, below the tile (the
+// next widget or the window), which stays as it was. Where that row is not in the image the
+// paint goes through a picture of its own and shows the same pixels.
+TEST(RendaxPaintScale, TheRowWrittenBelowAnOddHeightLeavesWhatIsBelowTheTile)
+{
+    const Frame frame = DecodedFrame();
+    for (const QSize size : {QSize(353, 289), QSize(1106, 905)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        TileWindow window(size);
+        ASSERT_TRUE(window.Bound());
+        ASSERT_TRUE(window.ShowFrame(frame.get()));
+
+        QImage below(size + QSize(40, 20), QImage::Format_RGB32);
+        below.fill(Qt::red);
+        const uint32_t inPlace = window.link->PicturesDrawnInPlace();
+        window.tile->render(&below, QPoint(10, 10));
+        EXPECT_EQ(window.link->PicturesDrawnInPlace(), inPlace + 1);
+        for (int x = 0; x < below.width(); ++x)
+            ASSERT_EQ(below.pixelColor(x, 10 + size.height()), QColor(Qt::red)) << "column " << x;
+
+        // The tile's last row is the image's last.
+        QImage last(size + QSize(40, 10), QImage::Format_RGB32);
+        last.fill(Qt::red);
+        window.tile->render(&last, QPoint(10, 10));
+        EXPECT_EQ(window.link->PicturesDrawnInPlace(), inPlace + 1);
+        EXPECT_TRUE(Opaque(last.copy(QRect(QPoint(10, 10), size))) == Opaque(below.copy(QRect(QPoint(10, 10), size))));
+    }
 }
