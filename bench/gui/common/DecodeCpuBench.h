@@ -23,8 +23,11 @@ extern "C" {
 #include <time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace decodebench {
@@ -92,57 +95,141 @@ double decodeAloneCpuSeconds(const CSimMedia::Loop& loop, size_t frames, FrameAt
     return used;
 }
 
-// CPU seconds libavcodec and swscale alone take to decode `frames` frames of `loop` and scale
-// each into one reused 32-bit picture that fits width x height, as a tile of that size shows
-// it; -1 when no H.264 decoder opens. A bench that needs tens of thousands of frames may time
-// a sample and multiply.
-inline double decodeAndScaleCpuSeconds(const CSimMedia::Loop& loop, size_t frames, int width, int height)
+// One stream decoded by libavcodec and each picture scaled by swscale into one reused 32-bit
+// picture that fits width x height, as a tile of that size shows it.
+class ScaledDecoder
 {
-    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-    AVCodecContext* context = codec ? avcodec_alloc_context3(codec) : nullptr;
-    if (!context || width <= 0 || height <= 0 || loop.width <= 0 || loop.height <= 0) {
-        avcodec_free_context(&context);
-        return -1;
+public:
+    ScaledDecoder(const CSimMedia::Loop& loop, int width, int height)
+    {
+        const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+        m_context = codec ? avcodec_alloc_context3(codec) : nullptr;
+        if (!m_context || width <= 0 || height <= 0 || loop.width <= 0 || loop.height <= 0)
+            return;
+        m_context->thread_count = 1;
+        if (avcodec_open2(m_context, codec, nullptr) < 0)
+            return;
+        // Fitted inside the tile with the picture's own ratio, as the tile fits it, at the even
+        // width swscale's fast paths take.
+        const QSize fitted =
+            QSize(loop.width, loop.height).scaled(width, height, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+        m_width = fitted.width() != loop.width ? (fitted.width() + 1) & ~1 : fitted.width();
+        m_height = fitted.height();
+        m_stride = (m_width * 4 + 63) / 64 * 64;
+        m_picture.resize(static_cast<size_t>(m_stride) * (m_height + 1));
+        m_packet = av_packet_alloc();
+        m_frame = av_frame_alloc();
+        m_open = m_packet && m_frame;
     }
-    context->thread_count = 1;
-    if (avcodec_open2(context, codec, nullptr) < 0) {
-        avcodec_free_context(&context);
-        return -1;
+    ~ScaledDecoder()
+    {
+        sws_freeContext(m_scaler);
+        av_frame_free(&m_frame);
+        av_packet_free(&m_packet);
+        avcodec_free_context(&m_context);
     }
-    // Fitted inside the tile with the picture's own ratio, as the tile fits it, at the even
-    // width swscale's fast paths take.
-    const QSize fitted = QSize(loop.width, loop.height).scaled(width, height, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-    const int fittedWidth = fitted.width() != loop.width ? (fitted.width() + 1) & ~1 : fitted.width();
-    const int fittedHeight = fitted.height();
-    const int stride = (fittedWidth * 4 + 63) / 64 * 64;
-    std::vector<uint8_t> picture(static_cast<size_t>(stride) * (fittedHeight + 1));
-    SwsContext* scaler = nullptr;
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    const double start = threadCpuSeconds();
-    for (size_t i = 0; i < frames; ++i) {
-        const CSimMedia::EncodedFrame& encoded = loop.frames[i % loop.frames.size()];
-        packet->data = const_cast<uint8_t*>(encoded.payload.data());
-        packet->size = static_cast<int>(encoded.payload.size());
-        if (avcodec_send_packet(context, packet) != 0)
-            continue;
-        while (avcodec_receive_frame(context, frame) == 0) {
-            scaler = sws_getCachedContext(scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                                          fittedWidth, fittedHeight, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
-                                          nullptr);
-            uint8_t* planes[4] = {picture.data(), nullptr, nullptr, nullptr};
-            int strides[4] = {stride, 0, 0, 0};
-            if (scaler)
-                sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
-            av_frame_unref(frame);
+    ScaledDecoder(const ScaledDecoder&) = delete;
+    ScaledDecoder& operator=(const ScaledDecoder&) = delete;
+
+    bool open() const { return m_open; }
+
+    void decode(const CSimMedia::EncodedFrame& encoded)
+    {
+        m_packet->data = const_cast<uint8_t*>(encoded.payload.data());
+        m_packet->size = static_cast<int>(encoded.payload.size());
+        if (avcodec_send_packet(m_context, m_packet) != 0)
+            return;
+        while (avcodec_receive_frame(m_context, m_frame) == 0) {
+            m_scaler = sws_getCachedContext(m_scaler, m_frame->width, m_frame->height,
+                                            static_cast<AVPixelFormat>(m_frame->format), m_width, m_height,
+                                            AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+            uint8_t* planes[4] = {m_picture.data(), nullptr, nullptr, nullptr};
+            int strides[4] = {m_stride, 0, 0, 0};
+            if (m_scaler)
+                sws_scale(m_scaler, m_frame->data, m_frame->linesize, 0, m_frame->height, planes, strides);
+            av_frame_unref(m_frame);
         }
     }
-    const double used = threadCpuSeconds() - start;
-    sws_freeContext(scaler);
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&context);
-    return used;
+
+private:
+    AVCodecContext* m_context = nullptr;
+    SwsContext* m_scaler = nullptr;
+    AVPacket* m_packet = nullptr;
+    AVFrame* m_frame = nullptr;
+    std::vector<uint8_t> m_picture;
+    int m_width = 0;
+    int m_height = 0;
+    int m_stride = 0;
+    bool m_open = false;
+};
+
+// CPU seconds libavcodec and swscale alone take to decode `frames` frames of `loop` and scale
+// each to fit width x height, one frame straight after the other; -1 when no H.264 decoder
+// opens. A bench that needs tens of thousands of frames may time a sample and multiply.
+inline double decodeAndScaleCpuSeconds(const CSimMedia::Loop& loop, size_t frames, int width, int height)
+{
+    ScaledDecoder decoder(loop, width, height);
+    if (!decoder.open())
+        return -1;
+    const double start = threadCpuSeconds();
+    for (size_t i = 0; i < frames; ++i)
+        decoder.decode(loop.frames[i % loop.frames.size()]);
+    return threadCpuSeconds() - start;
+}
+
+// The same work at the pace of live streams: `streams` decoders of `loop`, shared among `threads`
+// threads in consecutive groups, each thread waking once per frame interval of `frameRate` to
+// decode and scale one frame of each of its streams, for `seconds`. A player pays for caches
+// gone cold over each interval and for the wake-ups, which the loop above never does: on a
+// virtual machine a lone stream's picture costs two to three times as much this way. The
+// processor seconds per picture, -1 when no H.264 decoder opens.
+inline double decodeAndScalePacedCpuPerFrame(const CSimMedia::Loop& loop, int streams, int threads, int frameRate,
+                                             double seconds, int width, int height)
+{
+    if (streams <= 0 || frameRate <= 0 || loop.frames.empty())
+        return -1;
+    threads = std::clamp(threads, 1, streams);
+    const auto interval = std::chrono::nanoseconds(1000000000 / frameRate);
+    const size_t bursts = static_cast<size_t>(seconds * frameRate) + 1;
+    const auto start = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    std::vector<double> used(threads, -1);
+    std::vector<size_t> decoded(threads, 0);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&, t] {
+            const int first = streams * t / threads;
+            const int last = streams * (t + 1) / threads;
+            std::vector<std::unique_ptr<ScaledDecoder>> decoders;
+            for (int i = first; i < last; ++i) {
+                decoders.push_back(std::make_unique<ScaledDecoder>(loop, width, height));
+                if (!decoders.back()->open())
+                    return;
+            }
+            // The first burst opens the decoders' pictures and the scalers, as the page's
+            // opening does before its play is measured.
+            double from = 0;
+            for (size_t burst = 0; burst < bursts; ++burst) {
+                std::this_thread::sleep_until(start + burst * interval);
+                if (burst == 1)
+                    from = threadCpuSeconds();
+                for (auto& decoder : decoders)
+                    decoder->decode(loop.frames[burst % loop.frames.size()]);
+            }
+            used[t] = threadCpuSeconds() - from;
+            decoded[t] = (bursts - 1) * decoders.size();
+        });
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    double total = 0;
+    size_t frames = 0;
+    for (int t = 0; t < threads; ++t) {
+        if (used[t] < 0)
+            return -1;
+        total += used[t];
+        frames += decoded[t];
+    }
+    return frames > 0 ? total / frames : -1;
 }
 
 // The same for the loop played straight round.

@@ -12,6 +12,12 @@
 //  - ratio_play: the same for the 20 s of steady play alone, and show_cpu_ms: the processor
 //    time building and showing the page took; together they tell how much of the ratio is the
 //    page's opening, spread over the frames of the run, and how much each picture costs.
+//  - ratio_play_paced: the steady play's CPU time over what decoding and scaling the same
+//    pictures takes at the streams' own pace (25 a second each), on as many threads as the page
+//    decoded with (decode_threads), its streams shared among them; us_anchor_paced is that per
+//    picture. A thread woken for each burst finds its caches cold, and decodes a picture at up
+//    to three times the cost of one decoded straight after another: this ratio leaves that out
+//    and tells what the page adds to decoding and scaling itself.
 //  - painted_per_decoded: pictures painted over pictures decoded while measuring (goal 1.0).
 //  - wake_gui, wake_decode, wake_reader: how often the GUI thread, the decode threads and the
 //    stream readers went to sleep per picture decoded in the steady play (each sleep is a
@@ -93,6 +99,8 @@ constexpr int kWatchSeconds = 5;
 constexpr int kFrameRate = 25;
 // Frames the anchor decodes and scales; its time is multiplied up to the page's frame count.
 constexpr size_t kAnchorSample = 3000;
+// How long the paced anchor plays its streams.
+constexpr double kPacedAnchorSeconds = 8;
 
 // What the benchmarks share: the simulator and the logged-in facade with the recorder.
 struct Rig
@@ -238,6 +246,7 @@ struct ByThread {
 struct Sleeps {
     ByThread sleeps;
     ByThread cpu;
+    int decodeThreads = 0;
 };
 
 Sleeps sleepsNow()
@@ -258,6 +267,7 @@ Sleeps sleepsNow()
                 switches = line.mid(line.indexOf(':') + 1).trimmed().toDouble();
         }
         sum.sleeps.of(task, name) += switches;
+        sum.decodeThreads += name == "RendaxDecode" ? 1 : 0;
         sum.cpu.of(task, name) += schedstat.readAll().split(' ').value(0).toDouble() / 1e9;
     }
     return sum;
@@ -516,6 +526,15 @@ void BM_LivePage(benchmark::State& state)
         state.counters["ratio"] = anchor > 0 ? pageCpu / anchor : 0;
         const double playAnchor = sample > 0 ? sample * measuredDecoded / kAnchorSample : 0;
         state.counters["ratio_play"] = playAnchor > 0 ? playCpu / playAnchor : 0;
+        // The same streams decoded and scaled at their pace by as many threads as the page
+        // decoded them with.
+        const double pacedPerFrame = decodebench::decodeAndScalePacedCpuPerFrame(
+            g_rig->media.Stream(stream), tiles, sleepsAfter.decodeThreads, kFrameRate, kPacedAnchorSeconds,
+            tileSize.width(), tileSize.height());
+        state.counters["ratio_play_paced"] =
+            pacedPerFrame > 0 && measuredDecoded > 0 ? playCpu / (pacedPerFrame * measuredDecoded) : 0;
+        state.counters["us_anchor_paced"] = pacedPerFrame > 0 ? pacedPerFrame * 1e6 : 0;
+        state.counters["decode_threads"] = sleepsAfter.decodeThreads;
         state.counters["show_cpu_ms"] = showCpu * 1e3;
         // Wake-ups per picture decoded while playing, by thread.
         const auto perFrame = [&](double before, double after) {
