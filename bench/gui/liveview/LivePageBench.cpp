@@ -38,8 +38,9 @@
 //    While the tiles open and stop, the bench waits in an event loop, as the program does.
 //  - rss_per_tile_kb: resident memory the playing page adds per tile; rss_page_kb: what the page
 //    shown with its grid adds before any channel opens; rss_tile_kb: what each playing tile adds
-//    to that (the tile alone, without the page); rss_kept_kb: what stays once the page is stopped
-//    and closed.
+//    to that (the tile alone, without the page; the libraries' pages a process touches once are
+//    paid by a page played before the measured ones); rss_kept_kb: what stays once the page is
+//    stopped and closed.
 //
 // A second benchmark plays 64 tiles of main streams while the simulator drops every connection
 // again and again (its control port's "drop"); the live view reopens the tiles each time the
@@ -428,6 +429,23 @@ void chooseGrid(CRealPlayWidget& page, int tiles)
     [[maybe_unused]] const bool sized = QTest::qWaitFor([&] { return firstTileSize(page) == kLargeTile; }, 5000);
 }
 
+// The code and tables of the libraries that the first pictures of a process touch (about 2 MB
+// of libavcodec and swscale) stay resident for the life of the process, whatever it shows: a
+// large tile played once before the measured pages keeps them out of the first page's memory
+// per tile.
+void playOnceBeforehand()
+{
+    std::unique_ptr<CRealPlayWidget> page = showPage();
+    if (!page)
+        return;
+    chooseGrid(*page, 1);
+    emit page->deviceTree()->playDevice(g_rig->device, 0);
+    if (waitInEventLoop([&] { return allPlaying(*page, 1); }, 60000))
+        QTest::qWait(2000);
+    CGlobalLogic::instance()->stopPreviewAllChannels(g_rig->device);
+    [[maybe_unused]] const bool portsClosed = waitInEventLoop([] { return openPorts() == 0; }, 30000);
+}
+
 void BM_LivePage(benchmark::State& state)
 {
     const int tiles = static_cast<int>(state.range(0));
@@ -711,6 +729,7 @@ int main(int argc, char** argv)
         return 1;
     }
     g_rig = rig.get();
+    playOnceBeforehand();
     benchmark::RunSpecifiedBenchmarks();
     g_rig = nullptr;
     rig.reset();
