@@ -496,6 +496,30 @@ TEST_F(DecoderWindowWithDecoder, OutputBoxIsAToolWindowOfItsWindowAndLiesOnTheSc
     EXPECT_TRUE(QTest::qWaitForWindowActive(box));
 }
 
+TEST_F(DecoderWindowWithDecoder, StoredSchemeReopensWithEachDecodersState)
+{
+    // A scheme saved with the connected decoder and one since taken off the device list; the
+    // window opened again (as after a restart) shows each as it is now.
+    const int removed = s_decoder + 1000;
+    m_window.reset();
+    const QByteArray record = QStringLiteral("<WND devID=\"%1\" name=\"Here\" left=\"10\" top=\"10\" right=\"109\" bottom=\"89\"/>"
+                                             "<WND devID=\"%2\" name=\"Gone\" left=\"300\" top=\"10\" right=\"399\" bottom=\"89\"/>")
+                                  .arg(s_decoder)
+                                  .arg(removed)
+                                  .toUtf8();
+    writeFile("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PPRPROGRAM><PROGRAM id=\"1\" name=\"Hall\" used=\"1\">" + record
+              + "</PROGRAM><GLOBAL index=\"2\"/></PPRPROGRAM>");
+    open();
+    ASSERT_EQ(m_window->wallScene()->itemCount(), 2);
+    EXPECT_EQ(m_window->wallScene()->item(s_decoder)->color(), CDecoderItem::kConnectedColor);
+    EXPECT_EQ(m_window->wallScene()->item(removed)->color(), CDecoderItem::kDisconnectedColor);
+    // Chosen again in the scheme box, the wall is built anew the same way.
+    m_window->schemeBox()->setCurrentIndex(-1);
+    m_window->schemeBox()->setCurrentIndex(0);
+    ASSERT_EQ(m_window->wallScene()->itemCount(), 2);
+    EXPECT_EQ(m_window->wallScene()->item(removed)->color(), CDecoderItem::kDisconnectedColor);
+}
+
 TEST_F(DecoderWindowWithDecoder, WallColoursFollowTheDecodersConnection)
 {
     dropDecoder(QPoint(200, 150));
