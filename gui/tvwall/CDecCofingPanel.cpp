@@ -175,8 +175,12 @@ void CDecCofingPanel::leaveEditing()
 
 void CDecCofingPanel::saveStore()
 {
-    m_store->saveFile();
+    const int result = m_store->saveFile();
     noteBackup();
+    // The schemes stay in memory, but a file that did not take them loses them at the next
+    // start: the operator hears of it now.
+    if (result != CXmlDecoderPreProgramManager::Ok)
+        FancyMessageBox::showMessage(tr("The scheme file cannot be saved!"));
 }
 
 void CDecCofingPanel::noteBackup()

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTest>
@@ -504,6 +505,30 @@ TEST_F(EMapWindowDevice, ARenamedDeviceRelabelsAndARemovedOneLeavesTheFile)
     EXPECT_FALSE(file.contains("<Camera"));
     EXPECT_EQ(tree()->item(0)->rowCount(), 0);
     EXPECT_EQ(tree()->item(1)->rowCount(), 0);
+}
+
+TEST_F(EMapWindowDevice, ChangesTheFileDoesNotTakeAreReported)
+{
+    twoMapsWithCameras();
+    // Something else stands where the file goes (as a full disk would refuse it).
+    ASSERT_TRUE(QFile::remove(mapFile()));
+    ASSERT_TRUE(QDir().mkpath(mapFile() + QStringLiteral("/taken")));
+    const auto cleanup = qScopeGuard([this] { QDir(mapFile()).removeRecursively(); });
+
+    // A camera placed on the map.
+    m_window->mapTree()->selectIndex(tree()->item(0)->index());
+    QTest::mouseClick(m_window->view()->editButton(), Qt::LeftButton);
+    FancyMessageBox::instance()->setText(QString());
+    dropChannel(3, QPoint(400, 300));
+    ASSERT_NE(mark("1", 3), nullptr);
+    EXPECT_EQ(toast(), QStringLiteral("The map file cannot be saved!"));
+    QTest::mouseClick(m_window->view()->editButton(), Qt::LeftButton);
+
+    // The device taken off the list, and its cameras with it.
+    FancyMessageBox::instance()->setText(QString());
+    ASSERT_GE(m_facade->removeDevice(m_device), 0);
+    m_device = 0;
+    EXPECT_EQ(toast(), QStringLiteral("The map file cannot be saved!"));
 }
 
 // A drag from the channel tree carries the channel the press was on: after a click on one

@@ -15,12 +15,14 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGraphicsView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QWindow>
 
@@ -170,6 +172,26 @@ TEST_F(DecoderWindow, ButtonsFollowTheStatesAndEveryWriteLandsInTheFile)
     newScheme();
     EXPECT_EQ(schemes(), QStringList({"New Scheme 1"}));
     EXPECT_EQ(m_window->currentPreProgram()->id, 3);
+}
+
+TEST_F(DecoderWindow, SaveTheFileDoesNotTakeIsReportedAndTheSchemeKept)
+{
+    open();
+    newScheme(QStringLiteral("Hall"));
+    // Something else stands where the file goes (as a full disk would refuse it).
+    ASSERT_TRUE(QDir().mkpath(schemeFile() + QStringLiteral("/taken")));
+    const auto cleanup = qScopeGuard([] { QDir(schemeFile()).removeRecursively(); });
+    QTest::mouseClick(m_window->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(lastToast(), QStringLiteral("The scheme file cannot be saved!"));
+    EXPECT_EQ(schemes(), QStringList({"Hall"}));
+
+    // Once the file can be written again, the next save keeps the scheme without a word.
+    QDir(schemeFile()).removeRecursively();
+    clearToast();
+    QTest::mouseClick(m_window->modifyButton(), Qt::LeftButton);
+    QTest::mouseClick(m_window->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(lastToast(), QString());
+    EXPECT_TRUE(fileBytes().contains("name=\"Hall\" used=\"1\"")) << fileBytes().toStdString();
 }
 
 TEST_F(DecoderWindow, UnsavedQuestionOkSavesCancelAndEscapeDoNot)
