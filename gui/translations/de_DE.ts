@@ -2594,6 +2594,10 @@
 <context>
     <name>CEMapView</name>
     <message>
+        <source>The picture of the map &quot;%1&quot; cannot be read: %2</source>
+        <translation>Das Bild der Karte „%1“ kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
         <source>Add Map</source>
         <translation>Karte hinzufügen</translation>
     </message>

@@ -254,6 +254,40 @@ TEST_F(EMapWindow, AMapIsAddedFromTheMenuAndItsNameIsTakenOnce)
     EXPECT_EQ(ReadAll(mapFile()), before);
 }
 
+// Map pictures lost or damaged in the maps folder since they were added: opening such a map
+// after a restart says why its area is empty; a map whose picture is fine says nothing.
+TEST_F(EMapWindow, AMapWhosePictureWentMissingOrBadSaysSoWhenShown)
+{
+    open();
+    for (const char* name : {"Gone", "Bad", "Fine"})
+        addMapByMenu(picture(QStringLiteral("%1.png").arg(QLatin1String(name))), QLatin1String(name));
+    ASSERT_EQ(tree()->rowCount(), 3);
+    m_window.reset();
+    ASSERT_TRUE(QFile::remove(maps() + QStringLiteral("/Gone.png")));
+    QFile bad(maps() + QStringLiteral("/Bad.png"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    bad.write("\x89PNG\r\n\x1a\n then nothing of a picture");
+    bad.close();
+
+    open();
+    const struct {
+        int row;
+        QString toast;
+    } cases[] = {
+        {0, QStringLiteral("The picture of the map \"Gone\" cannot be read: %1").arg(QDir::toNativeSeparators(maps() + "/Gone.png"))},
+        {1, QStringLiteral("The picture of the map \"Bad\" cannot be read: %1").arg(QDir::toNativeSeparators(maps() + "/Bad.png"))},
+        {2, QString()},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.row);
+        FancyMessageBox::instance()->setText(QString());
+        m_window->mapTree()->selectIndex(tree()->item(each.row)->index());
+        ASSERT_NE(m_window->view()->shownScene(), nullptr);
+        EXPECT_EQ(m_window->view()->shownScene()->sceneId(), QString::number(each.row + 1));
+        EXPECT_EQ(toast(), each.toast);
+    }
+}
+
 // A picture is decoded before it is copied: one too large to hold and one whose header is fine
 // but whose body is garbage are refused with a message, and nothing is copied or listed.
 TEST_F(EMapWindow, AHugeOrUndecodablePictureIsRefusedBeforeItIsCopied)
