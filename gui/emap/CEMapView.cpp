@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QCursor>
 #include <QDebug>
+#include <QDir>
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -284,6 +285,14 @@ bool CEMapView::selectMap(const QString& id)
             m_document->save();
     }
     showScene(target, QPointF());
+    // A picture gone from the maps folder or damaged would leave the operator before an empty
+    // area with the cameras floating on it, wondering why.
+    if (!m_picture) {
+        const tinyxml2::XMLElement* node = target->mapNode();
+        FancyMessageBox::showMessage(tr("The picture of the map \"%1\" cannot be read: %2")
+                                         .arg(CMapDocument::text(node, "name"),
+                                              QDir::toNativeSeparators(CMapDocument::text(node, "image"))));
+    }
     return true;
 }
 

@@ -146,8 +146,18 @@ MyMimeData* CEMapWidget::channelPayload(const QModelIndex& index)
 
 void CEMapWidget::save()
 {
-    if (!m_batch)
-        m_document->save();
+    if (m_batch)
+        m_batchChanged = true;
+    else
+        writeDocument();
+}
+
+void CEMapWidget::writeDocument()
+{
+    // A change the file did not take is gone at the next start: the operator hears of it now.
+    // A damaged file takes no changes and is never written.
+    if (m_document->isUsable() && !m_document->save())
+        FancyMessageBox::showMessage(tr("The map file cannot be saved!"));
 }
 
 void CEMapWidget::loadMapFile(const QString& path)
@@ -328,7 +338,7 @@ void CEMapWidget::onRemove()
         m_view->removeMap(id);
     }
     m_batch = false;
-    m_document->save();
+    writeDocument();
     loadMapFile(m_mapFile);
 }
 
@@ -507,10 +517,13 @@ void CEMapWidget::onDeviceRemoved(Pelk_DeviceInfo info)
     if (info.loginHandle <= 0)
         channels = std::max(channels, 64);
     m_batch = true;
+    m_batchChanged = false;
     for (int channel = 0; channel < channels; ++channel)
         m_view->removeItemFromMaps(QStringLiteral("%1_%2").arg(info.ID).arg(channel));
     m_batch = false;
-    m_document->save();
+    // A device with no camera on the maps leaves the file as it is.
+    if (m_batchChanged)
+        writeDocument();
     // The scenes already match the saved document: only the tree is built again, which spares
     // decoding every map picture a second time.
     rebuildTree();

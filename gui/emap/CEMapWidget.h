@@ -85,7 +85,9 @@ private:
     void addMapFrom(const QString& parentId, const QString& path, const QString& name, QPoint pos);
     QStandardItem* makeEntry(const tinyxml2::XMLElement* element, bool topLevel) const;
     QStandardItem* findEntry(const QString& id, bool deep) const;
+    // Saves at once, or at the end of the batch running now.
     void save();
+    void writeDocument();
 
     QStandardItemModel* m_model = nullptr;
     CEMapView* m_view = nullptr;
@@ -99,6 +101,7 @@ private:
     bool m_dragging = false;
     // Set while one operation makes many changes: they are saved once at its end.
     bool m_batch = false;
+    bool m_batchChanged = false;
     std::unique_ptr<CMapDocument> m_document;
     QString m_mapFile;
     QString m_pictureFolder;

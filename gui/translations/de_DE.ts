@@ -1525,6 +1525,10 @@
         <translation>Löschen</translation>
     </message>
     <message>
+        <source>The scheme file cannot be saved!</source>
+        <translation>Die Schemadatei kann nicht gespeichert werden!</translation>
+    </message>
+    <message>
         <source>The scheme file could not be read completely; its old content was kept in %1</source>
         <translation>Die Schemadatei konnte nicht vollständig gelesen werden; ihr alter Inhalt wurde in %1 aufbewahrt</translation>
     </message>
@@ -2589,6 +2593,10 @@
 </context>
 <context>
     <name>CEMapView</name>
+    <message>
+        <source>The picture of the map &quot;%1&quot; cannot be read: %2</source>
+        <translation>Das Bild der Karte „%1“ kann nicht gelesen werden: %2</translation>
+    </message>
     <message>
         <source>Add Map</source>
         <translation>Karte hinzufügen</translation>

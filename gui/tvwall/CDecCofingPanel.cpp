@@ -102,6 +102,12 @@ CDecCofingPanel::CDecCofingPanel(ITvWallLogic* logic, QWidget* parent)
     m_scene->setSceneRect(0, 0, CDecoderItem::kWallWidth, CDecoderItem::kWallHeight);
     m_view->setScene(m_scene);
     m_view->setDragMode(QGraphicsView::ScrollHandDrag);
+    if (m_logic)
+        m_scene->setConnectionQuery([logic = m_logic](int decId) {
+            // A decoder no longer in the device list is not connected either.
+            Pelk_DeviceInfo device;
+            return logic->getDeviceInfo(decId, &device) > 0 && device.loginHandle > 0;
+        });
 
     // Local and cloud accounts keep their schemes in the same per-user folder.
     const QString folder = CAppPaths::loggedInSettingsFolder();
@@ -169,8 +175,12 @@ void CDecCofingPanel::leaveEditing()
 
 void CDecCofingPanel::saveStore()
 {
-    m_store->saveFile();
+    const int result = m_store->saveFile();
     noteBackup();
+    // The schemes stay in memory, but a file that did not take them loses them at the next
+    // start: the operator hears of it now.
+    if (result != CXmlDecoderPreProgramManager::Ok)
+        FancyMessageBox::showMessage(tr("The scheme file cannot be saved!"));
 }
 
 void CDecCofingPanel::noteBackup()

@@ -46,6 +46,9 @@ void QTVWallScene::setPreProgram(PreProgram* preProgram)
         auto* item = new CDecoderItem;
         item->setWnd(wnd.get());
         item->setEditStatus(m_bEditStatus);
+        // The connection reports of this decoder may all lie before this wall was built.
+        if (m_isConnected && !m_isConnected(wnd->devID))
+            item->setColor(CDecoderItem::kDisconnectedColor);
         addDecoderItem(item, wnd->devID);
     }
 }

@@ -8,6 +8,8 @@
 #include <QMap>
 #include <QStringList>
 
+#include <functional>
+
 class CDecoderItem;
 struct PreProgram;
 
@@ -23,6 +25,10 @@ public:
 
     void setEditStatus(bool edit);
     bool editStatus() const { return m_bEditStatus; }
+    // Tells whether a decoder is connected now. A scheme shown later than the decoders'
+    // connection reports (at the window's first opening, on a change of scheme) takes its
+    // colours from it; without one every decoder shows as connected.
+    void setConnectionQuery(std::function<bool(int decId)> query) { m_isConnected = std::move(query); }
     // Shows the scheme's decoders; null changes nothing.
     void setPreProgram(PreProgram* preProgram);
     PreProgram* preProgram() const { return m_pPreProgram; }
@@ -57,4 +63,5 @@ private:
     bool m_bDragAccept = false;
     bool m_bEditStatus = false;
     QMap<int, CDecoderItem*> m_mapItems;
+    std::function<bool(int)> m_isConnected;
 };

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTest>
@@ -251,6 +252,40 @@ TEST_F(EMapWindow, AMapIsAddedFromTheMenuAndItsNameIsTakenOnce)
     EXPECT_EQ(toast(), QStringLiteral("The picture cannot be read!"));
     EXPECT_FALSE(QFileInfo::exists(maps() + QStringLiteral("/Fake.png")));
     EXPECT_EQ(ReadAll(mapFile()), before);
+}
+
+// Map pictures lost or damaged in the maps folder since they were added: opening such a map
+// after a restart says why its area is empty; a map whose picture is fine says nothing.
+TEST_F(EMapWindow, AMapWhosePictureWentMissingOrBadSaysSoWhenShown)
+{
+    open();
+    for (const char* name : {"Gone", "Bad", "Fine"})
+        addMapByMenu(picture(QStringLiteral("%1.png").arg(QLatin1String(name))), QLatin1String(name));
+    ASSERT_EQ(tree()->rowCount(), 3);
+    m_window.reset();
+    ASSERT_TRUE(QFile::remove(maps() + QStringLiteral("/Gone.png")));
+    QFile bad(maps() + QStringLiteral("/Bad.png"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    bad.write("\x89PNG\r\n\x1a\n then nothing of a picture");
+    bad.close();
+
+    open();
+    const struct {
+        int row;
+        QString toast;
+    } cases[] = {
+        {0, QStringLiteral("The picture of the map \"Gone\" cannot be read: %1").arg(QDir::toNativeSeparators(maps() + "/Gone.png"))},
+        {1, QStringLiteral("The picture of the map \"Bad\" cannot be read: %1").arg(QDir::toNativeSeparators(maps() + "/Bad.png"))},
+        {2, QString()},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.row);
+        FancyMessageBox::instance()->setText(QString());
+        m_window->mapTree()->selectIndex(tree()->item(each.row)->index());
+        ASSERT_NE(m_window->view()->shownScene(), nullptr);
+        EXPECT_EQ(m_window->view()->shownScene()->sceneId(), QString::number(each.row + 1));
+        EXPECT_EQ(toast(), each.toast);
+    }
 }
 
 // A picture is decoded before it is copied: one too large to hold and one whose header is fine
@@ -504,6 +539,30 @@ TEST_F(EMapWindowDevice, ARenamedDeviceRelabelsAndARemovedOneLeavesTheFile)
     EXPECT_FALSE(file.contains("<Camera"));
     EXPECT_EQ(tree()->item(0)->rowCount(), 0);
     EXPECT_EQ(tree()->item(1)->rowCount(), 0);
+}
+
+TEST_F(EMapWindowDevice, ChangesTheFileDoesNotTakeAreReported)
+{
+    twoMapsWithCameras();
+    // Something else stands where the file goes (as a full disk would refuse it).
+    ASSERT_TRUE(QFile::remove(mapFile()));
+    ASSERT_TRUE(QDir().mkpath(mapFile() + QStringLiteral("/taken")));
+    const auto cleanup = qScopeGuard([this] { QDir(mapFile()).removeRecursively(); });
+
+    // A camera placed on the map.
+    m_window->mapTree()->selectIndex(tree()->item(0)->index());
+    QTest::mouseClick(m_window->view()->editButton(), Qt::LeftButton);
+    FancyMessageBox::instance()->setText(QString());
+    dropChannel(3, QPoint(400, 300));
+    ASSERT_NE(mark("1", 3), nullptr);
+    EXPECT_EQ(toast(), QStringLiteral("The map file cannot be saved!"));
+    QTest::mouseClick(m_window->view()->editButton(), Qt::LeftButton);
+
+    // The device taken off the list, and its cameras with it.
+    FancyMessageBox::instance()->setText(QString());
+    ASSERT_GE(m_facade->removeDevice(m_device), 0);
+    m_device = 0;
+    EXPECT_EQ(toast(), QStringLiteral("The map file cannot be saved!"));
 }
 
 // A drag from the channel tree carries the channel the press was on: after a click on one

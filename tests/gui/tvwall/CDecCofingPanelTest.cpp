@@ -15,12 +15,14 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGraphicsView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QWindow>
 
@@ -170,6 +172,26 @@ TEST_F(DecoderWindow, ButtonsFollowTheStatesAndEveryWriteLandsInTheFile)
     newScheme();
     EXPECT_EQ(schemes(), QStringList({"New Scheme 1"}));
     EXPECT_EQ(m_window->currentPreProgram()->id, 3);
+}
+
+TEST_F(DecoderWindow, SaveTheFileDoesNotTakeIsReportedAndTheSchemeKept)
+{
+    open();
+    newScheme(QStringLiteral("Hall"));
+    // Something else stands where the file goes (as a full disk would refuse it).
+    ASSERT_TRUE(QDir().mkpath(schemeFile() + QStringLiteral("/taken")));
+    const auto cleanup = qScopeGuard([] { QDir(schemeFile()).removeRecursively(); });
+    QTest::mouseClick(m_window->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(lastToast(), QStringLiteral("The scheme file cannot be saved!"));
+    EXPECT_EQ(schemes(), QStringList({"Hall"}));
+
+    // Once the file can be written again, the next save keeps the scheme without a word.
+    QDir(schemeFile()).removeRecursively();
+    clearToast();
+    QTest::mouseClick(m_window->modifyButton(), Qt::LeftButton);
+    QTest::mouseClick(m_window->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(lastToast(), QString());
+    EXPECT_TRUE(fileBytes().contains("name=\"Hall\" used=\"1\"")) << fileBytes().toStdString();
 }
 
 TEST_F(DecoderWindow, UnsavedQuestionOkSavesCancelAndEscapeDoNot)
@@ -494,6 +516,30 @@ TEST_F(DecoderWindowWithDecoder, OutputBoxIsAToolWindowOfItsWindowAndLiesOnTheSc
     m_window->onShowDecoderDisplay(s_decoder);
     box->waitForWorker();
     EXPECT_TRUE(QTest::qWaitForWindowActive(box));
+}
+
+TEST_F(DecoderWindowWithDecoder, StoredSchemeReopensWithEachDecodersState)
+{
+    // A scheme saved with the connected decoder and one since taken off the device list; the
+    // window opened again (as after a restart) shows each as it is now.
+    const int removed = s_decoder + 1000;
+    m_window.reset();
+    const QByteArray record = QStringLiteral("<WND devID=\"%1\" name=\"Here\" left=\"10\" top=\"10\" right=\"109\" bottom=\"89\"/>"
+                                             "<WND devID=\"%2\" name=\"Gone\" left=\"300\" top=\"10\" right=\"399\" bottom=\"89\"/>")
+                                  .arg(s_decoder)
+                                  .arg(removed)
+                                  .toUtf8();
+    writeFile("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PPRPROGRAM><PROGRAM id=\"1\" name=\"Hall\" used=\"1\">" + record
+              + "</PROGRAM><GLOBAL index=\"2\"/></PPRPROGRAM>");
+    open();
+    ASSERT_EQ(m_window->wallScene()->itemCount(), 2);
+    EXPECT_EQ(m_window->wallScene()->item(s_decoder)->color(), CDecoderItem::kConnectedColor);
+    EXPECT_EQ(m_window->wallScene()->item(removed)->color(), CDecoderItem::kDisconnectedColor);
+    // Chosen again in the scheme box, the wall is built anew the same way.
+    m_window->schemeBox()->setCurrentIndex(-1);
+    m_window->schemeBox()->setCurrentIndex(0);
+    ASSERT_EQ(m_window->wallScene()->itemCount(), 2);
+    EXPECT_EQ(m_window->wallScene()->item(removed)->color(), CDecoderItem::kDisconnectedColor);
 }
 
 TEST_F(DecoderWindowWithDecoder, WallColoursFollowTheDecodersConnection)

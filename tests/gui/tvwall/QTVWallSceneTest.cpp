@@ -360,6 +360,25 @@ TEST_F(Wall, ConnectionStateColoursAndRemoval)
     EXPECT_TRUE(m_scene->items().isEmpty());
 }
 
+TEST_F(Wall, SchemeShownLaterTakesTheDecodersPresentState)
+{
+    // The connection reports came before the scheme was shown: only the query knows them.
+    PreProgram stored;
+    for (int id : {5, 6}) {
+        auto wnd = std::make_unique<PreProgramWnd>();
+        wnd->devID = id;
+        wnd->name = QStringLiteral("D%1").arg(id);
+        wnd->left = 100 * id, wnd->top = 0, wnd->right = 100 * id + 49, wnd->bottom = 39;
+        stored.windows.push_back(std::move(wnd));
+    }
+    m_scene->setConnectionQuery([](int decId) { return decId == 5; });
+    m_scene->setPreProgram(&stored);
+    EXPECT_EQ(m_scene->item(5)->color(), CDecoderItem::kConnectedColor);
+    EXPECT_EQ(m_scene->item(6)->color(), CDecoderItem::kDisconnectedColor);
+    m_scene->onDeviceConnect(6);
+    EXPECT_EQ(m_scene->item(6)->color(), CDecoderItem::kConnectedColor);
+}
+
 TEST_F(Wall, ShowingAnotherSchemeReplacesTheItems)
 {
     PreProgram other;
