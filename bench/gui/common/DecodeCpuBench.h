@@ -63,20 +63,27 @@ inline quint16 startSimulator(QProcess& simulator, const QStringList& arguments)
     return QTest::qWaitFor([&] { return simulator.readAll().contains("ready"); }, 60000) ? port : 0;
 }
 
+// An H.264 decoder on the calling thread alone, as the player opens one; null when none opens.
+inline AVCodecContext* openH264Decoder()
+{
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+    AVCodecContext* context = codec ? avcodec_alloc_context3(codec) : nullptr;
+    if (!context)
+        return nullptr;
+    context->thread_count = 1;
+    if (avcodec_open2(context, codec, nullptr) < 0)
+        avcodec_free_context(&context);
+    return context;
+}
+
 // CPU seconds libavcodec alone takes for `frames` frames of `loop`, frame i being
 // loop.frames[frameAt(i)]; -1 when no H.264 decoder opens.
 template <typename FrameAt>
 double decodeAloneCpuSeconds(const CSimMedia::Loop& loop, size_t frames, FrameAt frameAt)
 {
-    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-    AVCodecContext* context = codec ? avcodec_alloc_context3(codec) : nullptr;
+    AVCodecContext* context = openH264Decoder();
     if (!context)
         return -1;
-    context->thread_count = 1;
-    if (avcodec_open2(context, codec, nullptr) < 0) {
-        avcodec_free_context(&context);
-        return -1;
-    }
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
     const double start = threadCpuSeconds();
@@ -102,12 +109,10 @@ class ScaledDecoder
 public:
     ScaledDecoder(const CSimMedia::Loop& loop, int width, int height)
     {
-        const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-        m_context = codec ? avcodec_alloc_context3(codec) : nullptr;
-        if (!m_context || width <= 0 || height <= 0 || loop.width <= 0 || loop.height <= 0)
+        if (width <= 0 || height <= 0 || loop.width <= 0 || loop.height <= 0)
             return;
-        m_context->thread_count = 1;
-        if (avcodec_open2(m_context, codec, nullptr) < 0)
+        m_context = openH264Decoder();
+        if (!m_context)
             return;
         // Fitted inside the tile with the picture's own ratio, as the tile fits it, at the even
         // width swscale's fast paths take.
