@@ -43,17 +43,29 @@ void RaiseTextEvent(Pelk_Event event, int a, int b, int c, const QByteArray& tex
     hub->CallUserCallback(event, a, b, c, reinterpret_cast<intptr_t>(copy.constData()), 0, 0);
 }
 
-// The end report (-2) of a download, with why it ended and the part kept of one that broke off.
+// The end report (-2) of a download, with why it ended and its p2: the part kept of one that
+// broke off, or the download folder that gave no file to write.
 void RaiseDownloadEnd(Pelk_Event event, int device, int channel, DownloadEndReason reason, const QByteArray& name,
-                      const QByteArray& partial = QByteArray())
+                      const QByteArray& detail = QByteArray())
 {
     CMessageHub* hub = CMessageHub::Existing();
     if (!hub)
         return;
     const QByteArray nameCopy = name;
-    const QByteArray partialCopy = partial;
+    const QByteArray detailCopy = detail;
     hub->CallUserCallback(event, device, channel, -2, reinterpret_cast<intptr_t>(nameCopy.constData()),
-                          partial.isEmpty() ? 0 : reinterpret_cast<intptr_t>(partialCopy.constData()), reason);
+                          detail.isEmpty() ? 0 : reinterpret_cast<intptr_t>(detailCopy.constData()), reason);
+}
+
+// A download that did not start: the device refused it, or the download folder gave no file to
+// write, which the operator mends on this computer and not on the device.
+void RaiseStartFailure(Pelk_Event event, int device, int channel, int handle, const QByteArray& name,
+                       const QByteArray& folder)
+{
+    if (handle == CPlaybackJob::kNoLocalFile)
+        RaiseDownloadEnd(event, device, channel, DOWNLOAD_NO_FILE, name, folder);
+    else
+        RaiseDownloadEnd(event, device, channel, DOWNLOAD_REFUSED, name);
 }
 
 QByteArray JobTextAt(const ModuleMessage& msg, std::size_t at)
@@ -395,8 +407,8 @@ int CPlayBackMdl::HandleStart(const ModuleMessage& msg)
             return ReplyZero(msg);
         // The caller was told the download started; without this it would wait for it for ever.
         if (kind == JOB_DOWNLOAD_FILE)
-            RaiseDownloadEnd(PELK_EVENT_DOWNLOAD_FILE_FAILED, device, channel, DOWNLOAD_REFUSED,
-                             CurrentFileName(*session));
+            RaiseStartFailure(PELK_EVENT_DOWNLOAD_FILE_FAILED, device, channel, handle, CurrentFileName(*session),
+                              folder);
         return -1;
     }
 
@@ -429,7 +441,7 @@ int CPlayBackMdl::HandleStart(const ModuleMessage& msg)
     if (handle > 0)
         return ReplyZero(msg);
     if (kind == JOB_DOWNLOAD_TIME)
-        RaiseDownloadEnd(PELK_EVENT_DOWNLOAD_TIME_FAILED, device, channel, DOWNLOAD_REFUSED, name);
+        RaiseStartFailure(PELK_EVENT_DOWNLOAD_TIME_FAILED, device, channel, handle, name, folder);
     return -1;
 }
 

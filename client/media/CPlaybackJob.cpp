@@ -330,7 +330,7 @@ int CPlaybackJob::StartDownloadByFile(const Pelk_DeviceInfo& device, ISocketInte
     const QByteArray target = CreateFileInFolder(folder, name);
     if (target.isEmpty()) {
         qCWarning(lcPlaybackJob) << "no file for the download could be made in" << folder;
-        return 0;
+        return kNoLocalFile;
     }
     SetText(m_path, target);
     m_downloadState = 0;
@@ -399,7 +399,7 @@ int CPlaybackJob::StartByTime(bool download, const PlaybackTimeJob& session, int
     const QByteArray localPath = CreateFileInFolder(folder, fileName);
     if (localPath.isEmpty()) {
         qCWarning(lcPlaybackJob) << "no file for the download could be made in" << folder;
-        return 0;
+        return kNoLocalFile;
     }
     SetText(m_path, localPath);
     m_downloadState = 0;

@@ -38,6 +38,7 @@ public:
     static constexpr int kMonitorPeriodMs = 500;
     static constexpr int kMaxSpeedLevel = 3;
     static constexpr int kTextField = 256;
+    static constexpr int kNoLocalFile = -2;
 
     explicit CPlaybackJob(IPlaybackListener* listener);
     ~CPlaybackJob();
@@ -45,7 +46,8 @@ public:
     CPlaybackJob& operator=(const CPlaybackJob&) = delete;
 
     // The device handle (above 0) on success, 0 on failure (also when the device refused with a
-    // negative code), -1 when the session's device is unknown. `folder` is the download folder; a download writes a new file inside it.
+    // negative code), -1 when the session's device is unknown, kNoLocalFile when a download found
+    // no file to write in `folder`, the download folder, inside which a download makes a new file.
     int StartByFile(bool download, const PlaybackFileJob& session, bool timeSpan, int position,
                     const QByteArray& folder);
     int StartByTime(bool download, const PlaybackTimeJob& session, int position, const QByteArray& folder,

@@ -27,8 +27,11 @@ enum PlaybackJobKind : int32_t {
 // keeps the part received under a name that says so, given as p2 of the report.
 enum DownloadEndReason : int32_t {
     DOWNLOAD_STOPPED = 0, // stopped by the caller, or after its end was reported
-    DOWNLOAD_REFUSED = 1, // it could not start: the device refused it, or no file could be made
+    DOWNLOAD_REFUSED = 1, // it could not start: the device refused it
     DOWNLOAD_CUT = 2,     // the transfer broke off (connection lost, the device gave up or fell silent)
+    // It could not start: no file could be made in the download folder (missing and not
+    // creatable, not writable); p2 of the report names that folder. The device was never asked.
+    DOWNLOAD_NO_FILE = 3,
 };
 
 struct PlaybackFileJob {

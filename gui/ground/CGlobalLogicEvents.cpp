@@ -27,6 +27,7 @@ constexpr int kOperatorMessageMax = 4096;
 // the device refused the start, or the transfer broke off (p2 then names the part kept, if any).
 constexpr int kDownloadRefused = 1;
 constexpr int kDownloadCut = 2;
+constexpr int kDownloadNoFile = 3;
 
 // A text the library hands over for the duration of a call, copied and bounded.
 QByteArray copyText(intptr_t pointer, int maxBytes)
@@ -258,8 +259,12 @@ void CGlobalLogic::dispatchEvent(int type, int kind, int a, int b, int c, intptr
         if (c != -2)
             break;
         const QString where = tr("%1 channel %2").arg(deviceName(a)).arg(b + 1);
-        const QString partial = QFileInfo(QString::fromUtf8(copyText(p2, kPathBufferSize))).fileName();
-        if (d == kDownloadRefused)
+        const QString detail = QString::fromUtf8(copyText(p2, kPathBufferSize));
+        const QString partial = QFileInfo(detail).fileName();
+        if (d == kDownloadNoFile)
+            COperatorNotice::raise(
+                tr("%1: no file could be written in the download folder %2, nothing was downloaded.").arg(where, detail));
+        else if (d == kDownloadRefused)
             COperatorNotice::raise(tr("%1: the device refused the download, nothing was downloaded.").arg(where));
         else if (d == kDownloadCut && partial.isEmpty())
             COperatorNotice::raise(tr("%1: the download broke off before its end, nothing was kept.").arg(where));

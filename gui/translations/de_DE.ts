@@ -3197,6 +3197,10 @@
         <translation>%1 Kanal %2</translation>
     </message>
     <message>
+        <source>%1: no file could be written in the download folder %2, nothing was downloaded.</source>
+        <translation>%1: Im Download-Ordner %2 konnte keine Datei geschrieben werden, es wurde nichts heruntergeladen.</translation>
+    </message>
+    <message>
         <source>%1: the device refused the download, nothing was downloaded.</source>
         <translation>%1: Das Gerät hat den Download abgelehnt, es wurde nichts heruntergeladen.</translation>
     </message>

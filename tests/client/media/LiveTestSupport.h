@@ -40,9 +40,11 @@ struct Event {
     int type, kind, a, b, c;
     int d;
     // Copies of what the pointers showed during the call: the record of a record search's
-    // find (1, 12) and the file name of the download and playback events of type 3.
+    // find (1, 12), the file name of the download and playback events of type 3 and the path
+    // of a download's end report (3, 12) or (3, 13).
     Pelk_RecordInfo record;
     std::string text;
+    std::string path;
 };
 
 struct EventLog {
@@ -50,14 +52,16 @@ struct EventLog {
     std::condition_variable changed;
     std::vector<Event> events;
 
-    static void OnEvent(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t, int d, void* user)
+    static void OnEvent(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t p2, int d, void* user)
     {
         auto* log = static_cast<EventLog*>(user);
-        Event event{type, kind, a, b, c, d, {}, {}};
+        Event event{type, kind, a, b, c, d, {}, {}, {}};
         if (type == 1 && kind == 12 && c == 0 && p1)
             std::memcpy(&event.record, reinterpret_cast<const void*>(p1), sizeof event.record);
         if (type == 3 && kind >= 10 && kind <= 13 && p1)
             event.text = reinterpret_cast<const char*>(p1);
+        if (type == 3 && (kind == 12 || kind == 13) && c == -2 && p2)
+            event.path = reinterpret_cast<const char*>(p2);
         std::lock_guard<std::mutex> lock(log->mutex);
         log->events.push_back(event);
         log->changed.notify_all();

@@ -25,6 +25,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 using namespace live_test;
@@ -404,6 +405,53 @@ TEST_F(DevicePlayback, ADownloadByTimeThatCannotStartIsRefusedOrReportedAsEnded)
     span.beginTime = DayStart(14);
     ASSERT_EQ(Pelk_Client_DownloadByTime(&span, nullptr, nullptr), 1);
     ASSERT_TRUE(m_log.WaitFor([=](const Event& e) { return e.type == 3 && e.kind == 11 && e.a == device && e.d == 1000; }));
+}
+
+// The download folder of the settings is unusable (a file stands where a folder of its path
+// should be, as when a removed drive's mount point is taken by something else): both kinds of
+// download end at once, name the folder and say the file could not be made, not that the
+// device refused; the device is not asked, and with a usable folder the channel downloads.
+TEST_F(DevicePlayback, ADownloadFolderThatGivesNoFileIsNamedInTheEndReport)
+{
+    const auto records = Search(0, DayStart(14), DayStart(14) + 299, 1);
+    ASSERT_EQ(records.size(), 1u);
+    QFile blocker(m_downloads.filePath(QStringLiteral("not-a-folder")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QByteArray folder = QFile::encodeName(m_downloads.filePath(QStringLiteral("not-a-folder/downloads")));
+    ASSERT_EQ(Pelk_Client_SetDownloadPath(folder.constData()), 1);
+
+    const int device = m_device;
+    Pelk_DownloadByTimeInfo span;
+    span.deviceId = m_device;
+    span.channel = 0;
+    span.beginTime = DayStart(14);
+    span.endTime = DayStart(14) + 599;
+    std::strcpy(span.fileName, "span.h264");
+    const struct {
+        const char* what;
+        int kind;
+        std::function<int()> start;
+    } cases[] = {
+        {"by file", 12, [&] { return Pelk_Client_StartDownloadRecordFile(&records[0], nullptr, nullptr); }},
+        {"by time", 13, [&] { return Pelk_Client_DownloadByTime(&span, nullptr, nullptr); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int kind = c.kind;
+        ASSERT_EQ(c.start(), 1);
+        ASSERT_TRUE(m_log.WaitFor([=](const Event& e) { return e.type == 3 && e.kind == kind && e.a == device && e.c == -2; }));
+        EXPECT_EQ(m_log.Count([&](const Event& e) {
+            return e.type == 3 && e.kind == kind && e.c == -2 && e.d == DOWNLOAD_NO_FILE && e.path == folder.toStdString();
+        }), 1);
+        EXPECT_EQ(Transfers(), QStringLiteral("ok 0"));
+    }
+    EXPECT_EQ(DownloadedFiles(), QStringList{QStringLiteral("not-a-folder")});
+
+    ASSERT_EQ(Pelk_Client_SetDownloadPath(m_downloads.path().toUtf8().constData()), 1);
+    ASSERT_EQ(Pelk_Client_DownloadByTime(&span, nullptr, nullptr), 1);
+    ASSERT_TRUE(m_log.WaitFor([=](const Event& e) { return e.type == 3 && e.kind == 11 && e.a == device && e.d == 1000; }));
+    EXPECT_TRUE(DownloadedFiles().contains(QStringLiteral("span.h264")));
 }
 
 TEST_F(DevicePlayback, AStalledDownloadIsReportedOnceAndStopped)

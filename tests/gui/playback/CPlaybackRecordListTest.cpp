@@ -27,6 +27,7 @@ const QDateTime kRecordListBegin(QDate(2026, 3, 14), QTime(10, 0));
 constexpr int kEndStopped = 0;
 constexpr int kEndRefused = 1;
 constexpr int kEndCut = 2;
+constexpr int kEndNoFile = 3;
 
 class RecordList : public ::testing::Test
 {
@@ -236,8 +237,8 @@ TEST_F(RecordList, CancellingADownloadAsksAndOnlyTheLibrarysStopEndsIt)
 }
 
 // The library's end report of a download that could not start or broke off: the operator reads
-// what happened and what was kept, the row can be downloaded again, and a time download's
-// button leaves the stage it had reached.
+// what happened and what was kept (or which folder gave no file), the row can be downloaded
+// again, and a time download's button leaves the stage it had reached.
 TEST_F(RecordList, ADownloadThatCouldNotStartOrBrokeOffSaysWhatHappened)
 {
     CGlobalLogic* facade = CGlobalLogic::instance();
@@ -252,7 +253,7 @@ TEST_F(RecordList, ADownloadThatCouldNotStartOrBrokeOffSaysWhatHappened)
         const char* what;
         bool byTime;
         int reason;
-        const char* partial;
+        const char* p2; // the part kept, or the folder that gave no file
         QString notice;
     } cases[] = {
         {"refused by file", false, kEndRefused, nullptr,
@@ -265,6 +266,13 @@ TEST_F(RecordList, ADownloadThatCouldNotStartOrBrokeOffSaysWhatHappened)
         {"broke off, nothing kept", false, kEndCut, nullptr,
          QStringLiteral("Gate channel 2: the download broke off before its end, nothing was kept.")},
         {"cancelled", false, kEndStopped, nullptr, QString()},
+        // The folder of the settings gave no file: the operator looks there, not at the device.
+        {"no file in the folder, by file", false, kEndNoFile, "/media/usb/downloads",
+         QStringLiteral("Gate channel 2: no file could be written in the download folder /media/usb/downloads, "
+                        "nothing was downloaded.")},
+        {"no file in the folder, by time", true, kEndNoFile, "/media/usb/downloads",
+         QStringLiteral("Gate channel 2: no file could be written in the download folder /media/usb/downloads, "
+                        "nothing was downloaded.")},
     };
     QToolButton* time = m_list.timeButton(0);
     ASSERT_NE(time, nullptr);
@@ -282,7 +290,7 @@ TEST_F(RecordList, ADownloadThatCouldNotStartOrBrokeOffSaysWhatHappened)
             m_list.onUpdateDownloadFilesPos(gate, 1, 7, name, "/downloads/x.h264", 500);
         }
         CGlobalLogic::onClientEvent(3, c.byTime ? 13 : 12, gate, 1, -2, reinterpret_cast<intptr_t>(name.constData()),
-                                    reinterpret_cast<intptr_t>(c.partial), c.reason, facade);
+                                    reinterpret_cast<intptr_t>(c.p2), c.reason, facade);
         if (c.notice.isEmpty()) {
             EXPECT_TRUE(notices.isEmpty());
         } else {
