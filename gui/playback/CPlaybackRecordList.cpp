@@ -292,7 +292,16 @@ void CPlaybackRecordList::reveal(const QString& path)
         FancyMessageBox::showMessage(tr("Open file failed, the record file path was too long"));
         return;
     }
-    DesktopSeams::revealInFileManager(path);
+    // A file removed or moved since it was listed or downloaded would only open its folder
+    // (or nothing), and a desktop without a file manager shows nothing at all: the operator
+    // is told, with the path, instead of a click that seems to do nothing.
+    if (!QFileInfo::exists(path)) {
+        FancyMessageBox::showMessage(tr("The file %1 does not exist any more").arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    const QString noFileManager =
+        tr("No file manager could be opened, the file is %1").arg(QDir::toNativeSeparators(path));
+    DesktopSeams::revealInFileManager(path, [noFileManager] { FancyMessageBox::showMessage(noFileManager); });
 }
 
 void CPlaybackRecordList::onOpenFile(int row)

@@ -6288,6 +6288,14 @@
         <translation>Datei konnte nicht geöffnet werden, der Pfad der Aufnahmedatei ist zu lang</translation>
     </message>
     <message>
+        <source>The file %1 does not exist any more</source>
+        <translation>Die Datei %1 existiert nicht mehr</translation>
+    </message>
+    <message>
+        <source>No file manager could be opened, the file is %1</source>
+        <translation>Es konnte kein Dateimanager geöffnet werden, die Datei ist %1</translation>
+    </message>
+    <message>
         <source>Prompt</source>
         <translation>Hinweis</translation>
     </message>

@@ -12,9 +12,9 @@ namespace DesktopSeams {
 
 namespace {
 
-std::function<void(const QString&)>& revealHandler()
+std::function<bool(const QString&)>& revealHandler()
 {
-    static std::function<void(const QString&)> handler;
+    static std::function<bool(const QString&)> handler;
     return handler;
 }
 
@@ -30,18 +30,25 @@ std::function<QString(const QString&)>& directoryHandler()
     return handler;
 }
 
-void openFolder(const QString& path)
+// False when the desktop has nothing that opens a folder.
+bool openFolder(const QString& path)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+}
+
+void openFolderOr(const QString& path, const std::function<void()>& failed)
+{
+    if (!openFolder(path) && failed)
+        failed();
 }
 
 // Asked without waiting: the GUI goes on while the file manager answers, and a desktop
 // without one gets the folder instead.
-void showItemsOverDBus(const QString& path)
+void showItemsOverDBus(const QString& path, const std::function<void()>& failed)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        openFolder(path);
+        openFolderOr(path, failed);
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -49,22 +56,23 @@ void showItemsOverDBus(const QString& path)
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [path](QDBusPendingCallWatcher* done) {
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [path, failed](QDBusPendingCallWatcher* done) {
         if (done->isError())
-            openFolder(path);
+            openFolderOr(path, failed);
         done->deleteLater();
     });
 }
 
 } // namespace
 
-void revealInFileManager(const QString& path)
+void revealInFileManager(const QString& path, std::function<void()> failed)
 {
     if (revealHandler()) {
-        revealHandler()(path);
+        if (!revealHandler()(path) && failed)
+            failed();
         return;
     }
-    showItemsOverDBus(path);
+    showItemsOverDBus(path, failed);
 }
 
 QString getOpenFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
@@ -81,7 +89,7 @@ QString getExistingDirectory(QWidget* parent, const QString& caption, const QStr
     return QFileDialog::getExistingDirectory(parent, caption, folder, QFileDialog::ShowDirsOnly);
 }
 
-void setRevealHandler(std::function<void(const QString&)> handler) { revealHandler() = std::move(handler); }
+void setRevealHandler(std::function<bool(const QString&)> handler) { revealHandler() = std::move(handler); }
 
 void setOpenFileHandler(std::function<QString(const QString&, const QString&)> handler)
 {

@@ -6,15 +6,19 @@
 
 #include "ground/COperatorNotice.h"
 #include "playback/CDownloadByTimeDialog.h"
+#include "playback/CDownloadByTimeFinishedDialog.h"
 #include "playback/CPlaybackRecordList.h"
 #include "widgets/CMessageBox.h"
+#include "widgets/DesktopSeams.h"
 #include "widgets/ItemRoles.h"
 #include "DoubleClick.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -309,6 +313,77 @@ TEST_F(RecordList, ADownloadThatCouldNotStartOrBrokeOffSaysWhatHappened)
         }
     }
     facade->removeDevice(gate);
+}
+
+// "Go to File" and "Open file path" on what the list names: a local recording, and a device file
+// downloaded whole and by time. The desktop shows the file; a file removed since, or a desktop
+// without a file manager, is told with the file's path instead of a click that does nothing.
+TEST_F(RecordList, GoingToAFileThatIsGoneOrCannotBeShownSaysWhereItIs)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString recording = folder.filePath(QStringLiteral("20260314100000000.avi"));
+    const QString whole = folder.filePath(QStringLiteral("Gate_1_2026314100000.h264"));
+    const QString span = folder.filePath(QStringLiteral("remote.h264"));
+    m_list.onGetRecordSource(0);
+    Pelk_RecordInfo local = deviceRecord(91, 0, kRecordListBegin, kRecordListBegin.addSecs(60),
+                                         recording.toUtf8().constData(), 4);
+    local.source = 0;
+    add(local);
+    m_list.onGetRecordSource(1);
+    add(deviceRecord(91, 0, kRecordListBegin, kRecordListBegin.addSecs(600), "remote.h264"));
+    m_list.model()->item(1, 0)->setData(1, ItemRole::FileDownloadState);
+    m_list.onUpdateDownloadFilesPos(91, 0, 5, "remote.h264", whole.toUtf8(), 1000);
+    m_list.onDownloadByTimePosChanged(91, 0, 6, span, QStringLiteral("remote.h264"), 1000);
+    ASSERT_EQ(m_list.fileButton(1)->toolTip(), QStringLiteral("Go to File"));
+    ASSERT_EQ(role(1, ItemRole::TimeDownloadState), 2);
+
+    struct Case {
+        const char* what;
+        int row;
+        bool byTime;
+        QString file;
+        bool there;
+        bool shown; // the desktop has a file manager that shows it
+        QString toast;
+    } cases[] = {
+        {"local recording", 0, false, recording, true, true, QString()},
+        {"local recording removed", 0, false, recording, false, true,
+         QStringLiteral("The file %1 does not exist any more").arg(recording)},
+        {"download, no file manager", 1, false, whole, true, false,
+         QStringLiteral("No file manager could be opened, the file is %1").arg(whole)},
+        {"download moved away", 1, false, whole, false, false,
+         QStringLiteral("The file %1 does not exist any more").arg(whole)},
+        {"time download", 1, true, span, true, true, QString()},
+        {"time download, no file manager", 1, true, span, true, false,
+         QStringLiteral("No file manager could be opened, the file is %1").arg(span)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile file(c.file);
+        if (c.there)
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        else
+            file.remove();
+        file.close();
+        QString revealed;
+        DesktopSeams::setRevealHandler([&](const QString& path) {
+            revealed = path;
+            return c.shown;
+        });
+        clearToast();
+        if (c.byTime) {
+            whenModal<CDownloadByTimeFinishedDialog>([](CDownloadByTimeFinishedDialog* dialog) {
+                QTest::mouseClick(dialog->button(CDownloadByTimeFinishedDialog::OpenFilePath), Qt::LeftButton);
+            });
+            QTest::mouseClick(m_list.timeButton(c.row), Qt::LeftButton);
+        } else {
+            QTest::mouseClick(m_list.fileButton(c.row), Qt::LeftButton);
+        }
+        EXPECT_EQ(revealed, c.there ? c.file : QString());
+        EXPECT_EQ(toastText(), c.toast);
+    }
+    DesktopSeams::setRevealHandler(nullptr);
 }
 
 } // namespace

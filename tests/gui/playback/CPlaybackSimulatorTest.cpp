@@ -241,7 +241,10 @@ TEST_F(PlaybackSimulator, ADownloadArrivesWholeAndIsShownInTheFileManager)
     ASSERT_TRUE(waitUntil([&] { return !list()->isBusy(); }, kSimulatorBudgetMs));
 
     QString revealed;
-    DesktopSeams::setRevealHandler([&](const QString& shown) { revealed = shown; });
+    DesktopSeams::setRevealHandler([&](const QString& shown) {
+        revealed = shown;
+        return true;
+    });
     QTest::mouseClick(list()->fileButton(0), Qt::LeftButton);
     EXPECT_EQ(revealed, path);
 
@@ -345,7 +348,10 @@ TEST_F(PlaybackSimulator, AManualRecordingIsFoundPlayedAndShown)
     EXPECT_TRUE(QFileInfo::exists(path));
 
     QString revealed;
-    DesktopSeams::setRevealHandler([&](const QString& shown) { revealed = shown; });
+    DesktopSeams::setRevealHandler([&](const QString& shown) {
+        revealed = shown;
+        return true;
+    });
     QTest::mouseClick(list()->fileButton(0), Qt::LeftButton);
     EXPECT_EQ(revealed, path);
 
