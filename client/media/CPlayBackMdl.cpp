@@ -57,6 +57,15 @@ void RaiseDownloadEnd(Pelk_Event event, int device, int channel, DownloadEndReas
                           detail.isEmpty() ? 0 : reinterpret_cast<intptr_t>(detailCopy.constData()), reason);
 }
 
+// The local file of a download that has not reached its end, or empty (a playback, a finished
+// download): what a stop now leaves is not the whole recording.
+QByteArray UnfinishedDownloadPath(const CPlaybackJob* job)
+{
+    if (!job || !job->IsDownload() || job->DownloadState() == CPlaybackJob::kDownloadFinished)
+        return {};
+    return job->Path();
+}
+
 // A download that did not start: the device refused it, or the download folder gave no file to
 // write, which the operator mends on this computer and not on the device.
 void RaiseStartFailure(Pelk_Event event, int device, int channel, int handle, const QByteArray& name,
@@ -132,11 +141,15 @@ CPlayBackMdl::~CPlayBackMdl()
         WaitUntilEnded();
     QMutexLocker lock(&m_jobMutex);
     for (auto& [key, job] : m_jobs) {
+        const QByteArray cut = UnfinishedDownloadPath(job.get());
         if (job->IsActive()) {
             job->Stop();
             job->StopDownload();
         }
         job->Destroy();
+        // A download the library's end cuts short keeps what arrived under a name that says it
+        // is a part, as one that broke off does, never under the name of a whole recording.
+        KeepAsPartial(cut);
     }
     m_jobs.clear();
 }
@@ -357,14 +370,6 @@ bool BusyDownload(const CPlaybackJob* job)
     return job && job->IsActive() && job->DownloadState() != CPlaybackJob::kDownloadFinished;
 }
 
-// The local file of a download that has not reached its end, or empty (a playback, a finished
-// download): what a stop now leaves is not the whole recording.
-QByteArray UnfinishedDownloadPath(const CPlaybackJob* job)
-{
-    if (!job || !job->IsDownload() || job->DownloadState() == CPlaybackJob::kDownloadFinished)
-        return {};
-    return job->Path();
-}
 } // namespace
 
 int CPlayBackMdl::HandleStart(const ModuleMessage& msg)

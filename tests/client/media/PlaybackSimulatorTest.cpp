@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -496,6 +497,41 @@ TEST_F(DevicePlayback, ADownloadCutOffByTheDeviceEndsWithItsStopEvent)
     EXPECT_EQ(m_log.Count([=](const Event& e) { return e.type == 3 && e.kind == 12 && e.d == DOWNLOAD_CUT; }), 1);
     for (const QString& name : DownloadedFiles())
         EXPECT_TRUE(name.contains(QStringLiteral(".partial"))) << name.toStdString();
+}
+
+// The program ends while a download by file and one by time run (the operator quits, or logs
+// off, with the list still downloading): what arrived stays under a name that says it is a part,
+// never under the name of a whole recording.
+TEST_F(DevicePlayback, DownloadsCutShortByTheLibrarysEndAreKeptAsParts)
+{
+    const auto records = Search(0, DayStart(14), DayStart(14) + 299, 1);
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_EQ(m_sim.Control(QStringLiteral("stall")), QStringLiteral("ok"));
+    const int device = m_device;
+    ASSERT_EQ(Pelk_Client_StartDownloadRecordFile(&records[0], nullptr, nullptr), 1);
+    Pelk_DownloadByTimeInfo span;
+    span.deviceId = m_device;
+    span.channel = 1;
+    span.beginTime = DayStart(14);
+    span.endTime = DayStart(14) + 599;
+    std::strcpy(span.fileName, "span.h264");
+    ASSERT_EQ(Pelk_Client_DownloadByTime(&span, nullptr, nullptr), 1);
+    ASSERT_TRUE(m_log.WaitFor([=](const Event& e) { return e.type == 3 && e.kind == 10 && e.a == device && e.d < 1000; }));
+    ASSERT_TRUE(m_log.WaitFor([=](const Event& e) { return e.type == 3 && e.kind == 11 && e.a == device && e.d < 1000; }));
+    ASSERT_TRUE(waitUntil([&] {
+        const QStringList files = DownloadedFiles();
+        return files.size() == 2 && std::all_of(files.begin(), files.end(), [&](const QString& name) {
+                   return QFileInfo(m_downloads.filePath(name)).size() > 0;
+               });
+    })) << DownloadedFiles().join(QLatin1Char(' ')).toStdString();
+
+    Pelk_Client_UnInit();
+    ReleaseLibrary();
+    m_started = false;
+    const QStringList files = DownloadedFiles();
+    ASSERT_EQ(files.size(), 2) << files.join(QLatin1Char(' ')).toStdString();
+    for (const QString& name : files)
+        EXPECT_TRUE(name.contains(QStringLiteral(".partial."))) << name.toStdString();
 }
 
 // The simulated recorder also answers as a dhnetsdk device, whose connection has no download
