@@ -24,7 +24,8 @@ namespace {
 constexpr int kOperatorMessageMax = 4096;
 
 // Why a download ended before its end, as the library gives it (d) with its end report (-2):
-// the device refused the start, or the transfer broke off (p2 then names the part kept, if any).
+// the device refused the start, the transfer broke off (p2 then names the part kept, if any),
+// or the download folder gave no file to write (p2 then names the folder).
 constexpr int kDownloadRefused = 1;
 constexpr int kDownloadCut = 2;
 constexpr int kDownloadNoFile = 3;

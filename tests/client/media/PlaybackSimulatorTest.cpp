@@ -185,6 +185,17 @@ protected:
     {
         return QDir(m_downloads.path()).entryList(QDir::Files | QDir::System, QDir::Name);
     }
+    // A download request of the first ten minutes of 14 March on `channel`, into `name`.
+    Pelk_DownloadByTimeInfo SpanOf14th(int channel, const char* name) const
+    {
+        Pelk_DownloadByTimeInfo span;
+        span.deviceId = m_device;
+        span.channel = channel;
+        span.beginTime = DayStart(14);
+        span.endTime = DayStart(14) + 599;
+        std::strcpy(span.fileName, name);
+        return span;
+    }
 
     std::unique_ptr<CRecordingReceiver> m_receiver;
     QTemporaryDir m_downloads;
@@ -365,12 +376,7 @@ TEST_F(DevicePlayback, DownloadsLandInTheFolderWholeAndNeverLeaveIt)
     // download is stopped after its last progress report; until then the channel refuses a
     // download by time, so the stop is waited for.
     ASSERT_TRUE(m_log.WaitFor(Is(3, 12, device, 0, -2), 3));
-    Pelk_DownloadByTimeInfo span;
-    span.deviceId = m_device;
-    span.channel = 0;
-    span.beginTime = DayStart(14);
-    span.endTime = DayStart(14) + 599;
-    std::strcpy(span.fileName, "../span.h264");
+    const Pelk_DownloadByTimeInfo span = SpanOf14th(0, "../span.h264");
     ASSERT_EQ(Pelk_Client_DownloadByTime(&span, nullptr, nullptr), 1);
     ASSERT_TRUE(m_log.WaitFor([=](const Event& e) { return e.type == 3 && e.kind == 11 && e.a == device && e.d == 1000; }));
     ASSERT_TRUE(waitUntil([&] { return QFileInfo(m_downloads.filePath(QStringLiteral("__span.h264"))).size() > int64_t(record.fileSize) * 1024; }));
@@ -423,12 +429,7 @@ TEST_F(DevicePlayback, ADownloadFolderThatGivesNoFileIsNamedInTheEndReport)
     ASSERT_EQ(Pelk_Client_SetDownloadPath(folder.constData()), 1);
 
     const int device = m_device;
-    Pelk_DownloadByTimeInfo span;
-    span.deviceId = m_device;
-    span.channel = 0;
-    span.beginTime = DayStart(14);
-    span.endTime = DayStart(14) + 599;
-    std::strcpy(span.fileName, "span.h264");
+    const Pelk_DownloadByTimeInfo span = SpanOf14th(0, "span.h264");
     const struct {
         const char* what;
         int kind;
@@ -509,12 +510,7 @@ TEST_F(DevicePlayback, DownloadsCutShortByTheLibrarysEndAreKeptAsParts)
     ASSERT_EQ(m_sim.Control(QStringLiteral("stall")), QStringLiteral("ok"));
     const int device = m_device;
     ASSERT_EQ(Pelk_Client_StartDownloadRecordFile(&records[0], nullptr, nullptr), 1);
-    Pelk_DownloadByTimeInfo span;
-    span.deviceId = m_device;
-    span.channel = 1;
-    span.beginTime = DayStart(14);
-    span.endTime = DayStart(14) + 599;
-    std::strcpy(span.fileName, "span.h264");
+    const Pelk_DownloadByTimeInfo span = SpanOf14th(1, "span.h264");
     ASSERT_EQ(Pelk_Client_DownloadByTime(&span, nullptr, nullptr), 1);
     ASSERT_TRUE(m_log.WaitFor([=](const Event& e) { return e.type == 3 && e.kind == 10 && e.a == device && e.d < 1000; }));
     ASSERT_TRUE(m_log.WaitFor([=](const Event& e) { return e.type == 3 && e.kind == 11 && e.a == device && e.d < 1000; }));
