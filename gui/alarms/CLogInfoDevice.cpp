@@ -3,6 +3,7 @@
 #include "alarms/LogViewHelpers.h"
 #include "ground/FieldText.h"
 #include "ground/IAlarmLogic.h"
+#include "ground/VendorProtocol.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QComboBox>
@@ -422,7 +423,20 @@ void CLogInfoDevice::forgetRequest()
 
 void CLogInfoDevice::requestPage(int move)
 {
-    m_requestDeviceId = m_deviceNameComboBox->currentData(Qt::UserRole).toInt();
+    const int deviceId = m_deviceNameComboBox->currentData(Qt::UserRole).toInt();
+    // The list holds every logged-in device, but only those on the maker's own protocol keep a
+    // log the client can read: for another vendor's device the library asks nothing and sends
+    // nothing, and the operator would wait for an answer that never comes.
+    Pelk_DeviceInfo record;
+    if (m_logic && m_logic->getDeviceInfo(deviceId, &record) > 0 && record.Vendor != 0) {
+        forgetRequest();
+        const QString known = VendorProtocol::name(record.Vendor);
+        FancyMessageBox::showMessage(tr("This device is connected through %1. The Log window reads the logs of devices "
+                                        "on the maker's own protocol only.")
+                                         .arg(known.isEmpty() ? tr("another vendor's protocol") : known));
+        return;
+    }
+    m_requestDeviceId = deviceId;
     m_answerTimer->start();
     if (m_logic)
         m_logic->queryDeviceLogInfo(m_deviceNameComboBox->currentText(), 0, m_typeComboBox->currentIndex(),
