@@ -419,6 +419,7 @@ void CLogInfoDevice::forgetRequest()
 {
     m_answerTimer->stop();
     m_requestDeviceId = -1;
+    m_neighbourPageEmpty = false;
 }
 
 void CLogInfoDevice::requestPage(int move)
@@ -437,6 +438,7 @@ void CLogInfoDevice::requestPage(int move)
         return;
     }
     m_requestDeviceId = deviceId;
+    m_neighbourPageEmpty = move != 0;
     m_answerTimer->start();
     if (m_logic)
         m_logic->queryDeviceLogInfo(m_deviceNameComboBox->currentText(), 0, m_typeComboBox->currentIndex(),
@@ -461,6 +463,7 @@ void CLogInfoDevice::onDeviceLogInfoSearch(Pelk_LogInfo info, int count)
         FancyMessageBox::showMessage(tr("No logs"));
         return;
     }
+    m_neighbourPageEmpty = false;
     const int n = m_logModel->rowCount();
     describeLogEntry(info.SubLogType, info.Status, FieldText::read(info.Info));
     m_logModel->insertRow(n, {cell(QString::number(n + 1)), cell(timeText(info)), cell(FieldText::read(info.DeviceName)),
@@ -476,6 +479,12 @@ void CLogInfoDevice::onSetBtnState(long device, int previous, int next)
     m_nextEnabled = next != 0;
     m_previousPageButton->setEnabled(m_previousEnabled);
     m_nextPageButton->setEnabled(m_nextEnabled);
+    // A full last page still offers Next; the device then finds no further entry and sends
+    // only the report, which would leave the operator before an empty table unexplained.
+    if (m_neighbourPageEmpty) {
+        m_neighbourPageEmpty = false;
+        FancyMessageBox::showMessage(tr("No logs"));
+    }
 }
 
 void CLogInfoDevice::applySnapshot(const QDateTime& begin, const QDateTime& end, int typeIndex, int deviceIndex)

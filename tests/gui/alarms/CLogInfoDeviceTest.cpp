@@ -325,3 +325,30 @@ TEST_F(DeviceLog, ADeviceOfAnotherVendorIsNamedAtOnceAndTheRecorderStillAnswers)
     EXPECT_EQ(toastText(), QString());
     m_facade->removeDevice(camera);
 }
+
+// A span of exactly two full pages: the second still offers Next, since only the device knows
+// there is no more. Next then finds nothing, and the operator is told so instead of being left
+// before an empty table; going back shows the second page again.
+TEST_F(DeviceLog, NextAfterAFullLastPageSaysThereAreNoMoreEntries)
+{
+    m_tab->endTimeEdit()->setDateTime(kFirst.addSecs(60 * 255 + 30));
+    click(m_tab->searchButton());
+    ASSERT_TRUE(page(128, false, true)) << rows();
+    click(m_tab->nextPageButton());
+    ASSERT_TRUE(page(128, true, true)) << rows();
+    EXPECT_EQ(toastText(), QString());
+
+    click(m_tab->nextPageButton());
+    ASSERT_TRUE(waitUntil([this] { return !toastText().isEmpty(); }, kLogInfoBudgetMs));
+    EXPECT_EQ(toastText(), QStringLiteral("No logs"));
+    EXPECT_EQ(rows(), 0);
+    EXPECT_TRUE(previousEnabled());
+    EXPECT_FALSE(nextEnabled());
+    EXPECT_FALSE(m_tab->waitingForAnswer());
+
+    clearToast();
+    click(m_tab->previousPageButton());
+    ASSERT_TRUE(page(128, true, true)) << rows();
+    EXPECT_EQ(cell(127, 1), kFirst.addSecs(60 * 255).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    EXPECT_EQ(toastText(), QString());
+}
