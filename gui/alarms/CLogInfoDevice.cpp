@@ -3,6 +3,7 @@
 #include "alarms/LogViewHelpers.h"
 #include "ground/FieldText.h"
 #include "ground/IAlarmLogic.h"
+#include "ground/VendorProtocol.h"
 #include "widgets/FancyMessageBox.h"
 
 #include <QComboBox>
@@ -418,11 +419,26 @@ void CLogInfoDevice::forgetRequest()
 {
     m_answerTimer->stop();
     m_requestDeviceId = -1;
+    m_neighbourPageEmpty = false;
 }
 
 void CLogInfoDevice::requestPage(int move)
 {
-    m_requestDeviceId = m_deviceNameComboBox->currentData(Qt::UserRole).toInt();
+    const int deviceId = m_deviceNameComboBox->currentData(Qt::UserRole).toInt();
+    // The list holds every logged-in device, but only those on the maker's own protocol keep a
+    // log the client can read: for another vendor's device the library asks nothing and sends
+    // nothing, and the operator would wait for an answer that never comes.
+    Pelk_DeviceInfo record;
+    if (m_logic && m_logic->getDeviceInfo(deviceId, &record) > 0 && record.Vendor != 0) {
+        forgetRequest();
+        const QString known = VendorProtocol::name(record.Vendor);
+        FancyMessageBox::showMessage(tr("This device is connected through %1. The Log window reads the logs of devices "
+                                        "on the maker's own protocol only.")
+                                         .arg(known.isEmpty() ? tr("another vendor's protocol") : known));
+        return;
+    }
+    m_requestDeviceId = deviceId;
+    m_neighbourPageEmpty = move != 0;
     m_answerTimer->start();
     if (m_logic)
         m_logic->queryDeviceLogInfo(m_deviceNameComboBox->currentText(), 0, m_typeComboBox->currentIndex(),
@@ -447,6 +463,7 @@ void CLogInfoDevice::onDeviceLogInfoSearch(Pelk_LogInfo info, int count)
         FancyMessageBox::showMessage(tr("No logs"));
         return;
     }
+    m_neighbourPageEmpty = false;
     const int n = m_logModel->rowCount();
     describeLogEntry(info.SubLogType, info.Status, FieldText::read(info.Info));
     m_logModel->insertRow(n, {cell(QString::number(n + 1)), cell(timeText(info)), cell(FieldText::read(info.DeviceName)),
@@ -462,6 +479,12 @@ void CLogInfoDevice::onSetBtnState(long device, int previous, int next)
     m_nextEnabled = next != 0;
     m_previousPageButton->setEnabled(m_previousEnabled);
     m_nextPageButton->setEnabled(m_nextEnabled);
+    // A full last page still offers Next; the device then finds no further entry and sends
+    // only the report, which would leave the operator before an empty table unexplained.
+    if (m_neighbourPageEmpty) {
+        m_neighbourPageEmpty = false;
+        FancyMessageBox::showMessage(tr("No logs"));
+    }
 }
 
 void CLogInfoDevice::applySnapshot(const QDateTime& begin, const QDateTime& end, int typeIndex, int deviceIndex)

@@ -95,6 +95,9 @@ private:
 
     // The device the last request went to: its answers are the only ones shown.
     int m_requestDeviceId = -1;
+    // A page asked for with Previous or Next that has brought no entry yet: its page report
+    // then says the page is empty.
+    bool m_neighbourPageEmpty = false;
     QTimer* m_answerTimer = nullptr;
     IAlarmLogic* m_logic;
 };

@@ -4110,6 +4110,14 @@
         <translation>Das Gerät hat nicht geantwortet</translation>
     </message>
     <message>
+        <source>This device is connected through %1. The Log window reads the logs of devices on the maker&apos;s own protocol only.</source>
+        <translation>Dieses Gerät ist über %1 verbunden. Das Protokollfenster liest nur die Protokolle von Geräten mit dem eigenen Protokoll des Herstellers.</translation>
+    </message>
+    <message>
+        <source>another vendor&apos;s protocol</source>
+        <translation>das Protokoll eines anderen Herstellers</translation>
+    </message>
+    <message>
         <source>No logs</source>
         <translation>Keine Protokolle</translation>
     </message>

@@ -35,6 +35,15 @@ bool CConfigPageBase::blockLoadedFor(long deviceId, int channel) const
     return m_loaded && m_loadedDevice == deviceId && m_loadedChannel == channel;
 }
 
+bool CConfigPageBase::showsOtherSelection() const
+{
+    // No reply taken yet: the widgets show the form's own defaults, nobody's settings.
+    if (m_loadedDevice <= 0)
+        return false;
+    const ConfigSelection& selected = selection();
+    return m_loadedDevice != selected.device || m_loadedChannel != selected.channel;
+}
+
 void CConfigPageBase::showEvent(QShowEvent* event)
 {
     CLoadingWidget::showEvent(event);

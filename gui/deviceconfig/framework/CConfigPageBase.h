@@ -55,6 +55,9 @@ public:
     bool blockLoaded() const;
     // True when the block holds a reply for that device and channel.
     bool blockLoadedFor(long deviceId, int channel) const;
+    // True when the widgets hold the values of a device or channel other than the selected
+    // one: the last reply taken was for another selection and none has come for this one.
+    bool showsOtherSelection() const;
     // The configuration window the page talks to (null when there is none).
     CDeviceConfigWidget* configWindow() const;
     // The library as that window reaches it (null without a window).

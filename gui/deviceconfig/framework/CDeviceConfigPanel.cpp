@@ -7,6 +7,7 @@
 #include "widgets/CFunToolButton.h"
 #include "ground/IDeviceConfigLogic.h"
 #include "ground/CSkin.h"
+#include "ground/VendorProtocol.h"
 
 #include "PelkClient.h"
 
@@ -142,10 +143,8 @@ void CDeviceConfigPanel::showVendorNotice(int vendor)
     m_vendorNotice->setVisible(other);
     if (!other)
         return;
-    const QString protocol = vendor == 1   ? QStringLiteral("ONVIF")
-                             : vendor == 2 ? QStringLiteral("HK")
-                             : vendor == 3 ? QStringLiteral("DH")
-                                           : tr("another vendor's protocol");
+    const QString known = VendorProtocol::name(vendor);
+    const QString protocol = known.isEmpty() ? tr("another vendor's protocol") : known;
     m_vendorNotice->setText(tr("This device is connected through %1. Device Config changes the settings of devices "
                                "on the maker's own protocol only: use the device's own tools to configure it.")
                                 .arg(protocol));

@@ -347,6 +347,22 @@ void CDeviceConfigWidget::readFailed(CConfigPageBase* page, int id, int result)
     if (page)
         page->onNotifyUpdateResult(id, result);
     emit notifyUpdateConfigResult(id, result);
+    // A page kept open across a click on another device or channel still holds the values of
+    // the one before: shown under the new selection they would read as its settings. Leave it
+    // once the toast has named the failure (a read refused at once fails inside the page's
+    // show, where the stack is not to be switched).
+    if (page && page->showsOtherSelection())
+        QMetaObject::invokeMethod(this, [this, shown = QPointer<CConfigPageBase>(page)] { leaveStalePage(shown); },
+                                  Qt::QueuedConnection);
+}
+
+void CDeviceConfigWidget::leaveStalePage(CConfigPageBase* page)
+{
+    QWidget* current = m_stack->currentWidget();
+    if (!page || !page->isVisible() || page->blockLoaded() || !page->showsOtherSelection() || current == m_panel)
+        return;
+    if (current == page || (current && current->isAncestorOf(page)))
+        onReturnMainPanel();
 }
 
 void CDeviceConfigWidget::saveDone(CConfigPageBase* page, int id, int result)

@@ -139,6 +139,8 @@ private:
     int startRead(CConfigPageBase* page, int id, int channel, int size, int extra);
     int startWrite(CConfigPageBase* page, int id, int channel, const char* data, int size);
     void readFailed(CConfigPageBase* page, int id, int result);
+    // Returns to the main panel when `page` is still on screen with another selection's values.
+    void leaveStalePage(CConfigPageBase* page);
     void saveDone(CConfigPageBase* page, int id, int result);
     void addPages();
     void connectContainers();

@@ -291,3 +291,64 @@ TEST_F(DeviceLog, EntriesOfAnotherDeviceStayOutAndFullFieldsAreReadWithinThem)
     EXPECT_EQ(cell(128, 3), QString());
     EXPECT_EQ(cell(128, 4), QString(256, QLatin1Char('i')));
 }
+
+// A recorder and a camera of another vendor in one list: both are logged in and offered, but
+// only the recorder's log can be read. Searching the camera says so at once, asks nothing and
+// leaves nothing waiting; the recorder's log is still found after it.
+TEST_F(DeviceLog, ADeviceOfAnotherVendorIsNamedAtOnceAndTheRecorderStillAnswers)
+{
+    CDeviceSimulator cameraSim;
+    CDeviceSimulator::Options options;
+    options.portOptions << QStringLiteral("--hcnet-port");
+    options.extra = {QStringLiteral("--address"), QStringLiteral("127.0.0.33")};
+    ASSERT_TRUE(cameraSim.Start(options)) << cameraSim.Output().toStdString();
+    const int camera = m_facade->addDevice(0, 0, QStringLiteral("127.0.0.33"), cameraSim.OptionPort(QStringLiteral("--hcnet-port")),
+                                           QString(), QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("Gate"), 2, true);
+    ASSERT_GT(camera, 0);
+    ASSERT_TRUE(waitUntil([&] { return m_connected.contains(camera); }, kLogInfoBudgetMs));
+    showTab(0);
+    showTab(1);
+    QComboBox* devices = m_tab->deviceNameComboBox();
+    ASSERT_EQ(devices->count(), 2);
+
+    devices->setCurrentIndex(devices->findText(QStringLiteral("Gate")));
+    click(m_tab->searchButton());
+    EXPECT_EQ(toastText(), QStringLiteral("This device is connected through HK. The Log window reads the logs of devices on "
+                                          "the maker's own protocol only."));
+    EXPECT_FALSE(m_tab->waitingForAnswer());
+    EXPECT_EQ(rows(), 0);
+
+    devices->setCurrentIndex(devices->findText(QStringLiteral("Hall")));
+    clearToast();
+    click(m_tab->searchButton());
+    EXPECT_TRUE(page(128, false, true)) << rows();
+    EXPECT_EQ(toastText(), QString());
+    m_facade->removeDevice(camera);
+}
+
+// A span of exactly two full pages: the second still offers Next, since only the device knows
+// there is no more. Next then finds nothing, and the operator is told so instead of being left
+// before an empty table; going back shows the second page again.
+TEST_F(DeviceLog, NextAfterAFullLastPageSaysThereAreNoMoreEntries)
+{
+    m_tab->endTimeEdit()->setDateTime(kFirst.addSecs(60 * 255 + 30));
+    click(m_tab->searchButton());
+    ASSERT_TRUE(page(128, false, true)) << rows();
+    click(m_tab->nextPageButton());
+    ASSERT_TRUE(page(128, true, true)) << rows();
+    EXPECT_EQ(toastText(), QString());
+
+    click(m_tab->nextPageButton());
+    ASSERT_TRUE(waitUntil([this] { return !toastText().isEmpty(); }, kLogInfoBudgetMs));
+    EXPECT_EQ(toastText(), QStringLiteral("No logs"));
+    EXPECT_EQ(rows(), 0);
+    EXPECT_TRUE(previousEnabled());
+    EXPECT_FALSE(nextEnabled());
+    EXPECT_FALSE(m_tab->waitingForAnswer());
+
+    clearToast();
+    click(m_tab->previousPageButton());
+    ASSERT_TRUE(page(128, true, true)) << rows();
+    EXPECT_EQ(cell(127, 1), kFirst.addSecs(60 * 255).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    EXPECT_EQ(toastText(), QString());
+}

@@ -569,3 +569,75 @@ TEST_F(DeviceConfigWindow, ADeviceOfAnotherVendorIsNamedInsteadOfThePreviousDevi
     EXPECT_TRUE(panel->group(CDeviceConfigPanel::GroupGeneral)->isEnabled());
     facade->removeDevice(static_cast<int>(id));
 }
+
+// Two recorders in one list, a page kept open while the operator clicks from one to the other:
+// when the new selection's settings cannot be read, the page does not go on showing the
+// previous selection's values under it, but gives way to the main panel after naming the
+// failure. Opened again for the selection it shows, a failed read leaves the page as it is.
+TEST_F(DeviceConfigWindow, APageWhoseReadFailsForANewSelectionShowsNothingOfThePreviousOne)
+{
+    CDeviceSimulator other;
+    CDeviceSimulator::Options options;
+    options.extra = {QStringLiteral("--address"), QStringLiteral("127.0.0.32")};
+    ASSERT_TRUE(other.Start(options)) << other.Output().toStdString();
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    CFacadeSpy connected(facade, &CGlobalLogic::deviceConnected);
+    const long second = facade->addDevice(0, 0, QStringLiteral("127.0.0.32"), other.Port(), QString(), QStringLiteral("admin"),
+                                          QStringLiteral("admin"), QStringLiteral("Second"), 0, true);
+    ASSERT_GT(second, 0);
+    ASSERT_TRUE(waitUntil([&] {
+        return std::any_of(connected.begin(), connected.end(),
+                           [second](const QList<QVariant>& e) { return e.value(0).toLongLong() == second; });
+    }, kBudgetMs)) << other.Output().toStdString();
+
+    struct Case {
+        const char* name;
+        int function;
+        int command;
+        const char* toast;
+        long toDevice; // 0: the first recorder
+        int toChannel;
+        bool leaves;
+    };
+    const Case cases[] = {
+        {"encode, channel 1 of the other recorder", 18, 31039, "Encode Get Config ", second, 0, true},
+        {"motion, channel 2 of the same recorder", 23, kMotion, "Motion Detect Get Config ", 0, 1, true},
+        {"motion, channel 1 opened again", 23, kMotion, "Motion Detect Get Config ", 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        select(0);
+        open(c.function);
+        QWidget* container = m_window->pageOf(c.function);
+        CConfigPageBase* page = nullptr;
+        for (CConfigPageBase* candidate : container->findChildren<CConfigPageBase*>())
+            if (candidate->isVisible())
+                page = candidate;
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(waitLoaded(page));
+
+        CDeviceSimulator& failing = c.toDevice == second ? other : sim();
+        ASSERT_EQ(failing.Control(QStringLiteral("config fail %1 -10005").arg(c.command)), "ok");
+        FancyMessageBox::instance()->setText(QString());
+        if (c.leaves) {
+            emit m_window->tree()->channelClicked(c.toDevice ? c.toDevice : device(), c.toChannel);
+        } else {
+            m_window->onReturnMainPanel();
+            open(c.function);
+        }
+        ASSERT_TRUE(waitUntil([&] { return !toast().isEmpty(); }, kBudgetMs));
+        EXPECT_TRUE(toast().startsWith(QLatin1String(c.toast))) << toast().toStdString();
+        QCoreApplication::processEvents();
+        if (c.leaves) {
+            EXPECT_EQ(m_window->stack()->currentWidget(), m_window->panel());
+            EXPECT_FALSE(page->isVisible());
+        } else {
+            EXPECT_EQ(m_window->stack()->currentWidget(), container);
+            EXPECT_TRUE(page->isEnabled());
+        }
+        ASSERT_EQ(failing.Control(QStringLiteral("config fail %1 off").arg(c.command)), "ok");
+        m_window->onReturnMainPanel();
+    }
+    emit m_window->tree()->channelClicked(0, 0);
+    facade->removeDevice(static_cast<int>(second));
+}

@@ -1,0 +1,25 @@
+// The name an operator knows a device's protocol by, from the Vendor field of its record: the
+// windows that serve only devices of the maker's own protocol name the one a device uses.
+#pragma once
+
+#include <QString>
+
+namespace VendorProtocol {
+
+// "ONVIF", "HK" or "DH" for vendors 1 to 3; empty for the maker's own protocol (0) and for
+// codes no device list offers, which the caller names in its own words.
+inline QString name(int vendor)
+{
+    switch (vendor) {
+    case 1:
+        return QStringLiteral("ONVIF");
+    case 2:
+        return QStringLiteral("HK");
+    case 3:
+        return QStringLiteral("DH");
+    default:
+        return QString();
+    }
+}
+
+} // namespace VendorProtocol
