@@ -199,8 +199,10 @@ void CLogInfoClient::onQueryLogInfoResult(Pelk_LogInfo info)
 {
     const int n = m_logModel->rowCount();
     ++m_pageRows;
-    QString device;
-    if (info.DeviceID > 0) {
+    // The name the device had when the row was written; rows written before names were kept
+    // show the device's present name.
+    QString device = FieldText::read(info.DeviceName);
+    if (device.isEmpty() && info.DeviceID > 0) {
         if (m_logic) {
             Pelk_DeviceInfo record;
             const int result = m_logic->getDeviceInfo(info.DeviceID, &record);

@@ -368,7 +368,7 @@ bool CGlobalLogic::removeUser(const QString& name)
 // Operation log
 // ---------------------------------------------------------------------------------------------
 
-void CGlobalLogic::writeOperationLog(int code, int device, int channel, const QString& info, int infoChars)
+void CGlobalLogic::writeOperationLog(int code, int device, int channel, const QString& info)
 {
     Pelk_LogInfo record;
     record.LogType = PELK_LOG_OPERATION;
@@ -377,7 +377,7 @@ void CGlobalLogic::writeOperationLog(int code, int device, int channel, const QS
     record.DeviceID = device;
     record.ChannelID = channel;
     record.id = -1;
-    FieldText::copy(info.left(infoChars), record.Info);
+    FieldText::copy(info, record.Info);
     record.Status = 0;
     queueLog(record);
 }

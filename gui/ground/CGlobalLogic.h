@@ -388,8 +388,8 @@ private:
     int setRecordPlanEnabled(int wnd, bool enable);
     // After events (3, 14) and (3, 15).
     void updatePlaybackLogState(int d);
-    void writeOperationLog(int code, int device, int channel, const QString& info = QString(),
-                           int infoChars = 64);
+    // The text is kept whole up to the row's field (256 bytes, cut at a character boundary).
+    void writeOperationLog(int code, int device, int channel, const QString& info = QString());
     // Reads the device record; emits `updateDeviceInfo` when that works.
     void emitDeviceInfo(int device);
     // After the library removed the device: its windows are released and the lists told.

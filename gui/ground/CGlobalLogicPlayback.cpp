@@ -86,7 +86,7 @@ int CGlobalLogic::startDownloadRecordFile(const Pelk_RecordInfo& file)
     if (result >= 1) {
         const QString span = QDateTime::fromSecsSinceEpoch(file.beginTime).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
             + QLatin1Char('-') + QDateTime::fromSecsSinceEpoch(file.endTime).toString(QStringLiteral("hh:mm:ss"));
-        writeOperationLog(PELK_OP_DOWNLOAD_RECORD, file.deviceId, file.channel, span, 256);
+        writeOperationLog(PELK_OP_DOWNLOAD_RECORD, file.deviceId, file.channel, span);
     }
     return result;
 }

@@ -20,7 +20,11 @@
 
 namespace {
 
-constexpr int kInfoReadChars = 64; // the log window shows the first 64 characters
+// Texts are read no longer than the record's fields hold: an operator reads a row's whole text
+// (a German text of 64 characters was cut mid-word), and a row written by another program
+// cannot make a page read more.
+constexpr int kInfoReadChars = static_cast<int>(sizeof(Pelk_LogInfo::Info)) - 1;
+constexpr int kNameReadChars = static_cast<int>(sizeof(Pelk_LogInfo::DeviceName)) - 1;
 
 const char* const kCreateOperate =
     "create table operateLogInfo(id INTEGER primary key AUTOINCREMENT,time DateTime,DeviceID int,ChannelID int,"
@@ -160,21 +164,20 @@ void FillTime(const QVariant& stored, Pelk_LogInfo& record)
 // second, both ends included), of the log type and, with a filter, its kind (the filter counts
 // from 1, alarm types from 0), in time order and by id among rows of the same second. The
 // order is the one of the index on (LogType, datetime(time)): a page seeks to its first row
-// and reads no further than its size. Info and DeviceName are read bounded; a page shows no
-// device name and reads none (null in its place keeps the columns where they are). The last
+// and reads no further than its size. Info and DeviceName (the name the device had when the
+// row was written; null in rows older than that) are read bounded. The last
 // column is the row's normalised time, the key the next page starts after. A page's key and
 // size are bound values, so one prepared statement serves every page. The key a page starts
 // after is worked out from its rows' stored times (TimeKey), not selected: datetime() on every
 // row would cost more than the rest of the row.
-QString SelectText(int logType, int filter, const QString& keyCondition, bool limited, bool deviceName)
+QString SelectText(int logType, int filter, const QString& keyCondition, bool limited)
 {
     QString text = QStringLiteral("select id,time,DeviceID,ChannelID,LogType,SubLogType,%3,"
                                   "substr(Info,1,%1),Status from %2 where LogType = :type and "
                                   "datetime(time) between :begin and :end")
                        .arg(kInfoReadChars)
                        .arg(QLatin1String(TableOf(logType)))
-                       .arg(deviceName ? QStringLiteral("substr(DeviceName,1,%1)").arg(kInfoReadChars)
-                                       : QStringLiteral("null"));
+                       .arg(QStringLiteral("substr(DeviceName,1,%1)").arg(kNameReadChars));
     if (filter != 0)
         text += QStringLiteral(" and SubLogType = :sub");
     if (!keyCondition.isEmpty())
@@ -412,7 +415,8 @@ void CSqlLogManager::writeBatch(const QString& connection, const QList<Pelk_LogI
         insert.bindValue(QStringLiteral(":ChannelID"), record.ChannelID);
         insert.bindValue(QStringLiteral(":LogType"), record.LogType);
         insert.bindValue(QStringLiteral(":SubLogType"), record.SubLogType);
-        insert.bindValue(QStringLiteral(":DeviceName"), QVariant());
+        const QString deviceName = FieldText::read(record.DeviceName);
+        insert.bindValue(QStringLiteral(":DeviceName"), deviceName.isEmpty() ? QVariant() : QVariant(deviceName));
         insert.bindValue(QStringLiteral(":Info"), isOperation ? FieldText::read(record.Info) : QString(""));
         insert.bindValue(QStringLiteral(":Status"), isOperation ? 0 : record.Status);
         if (insert.exec()) {
@@ -510,7 +514,7 @@ void CSqlLogManager::queryLogInfo(int pageSize, const QDateTime& begin, const QD
         // A file that failed to open is tried again with the next page.
         if (!m_pageConnection || (m_pageConnection->ownedByThisThread() && !m_pageConnection->connection().ok()))
             m_pageConnection = std::make_unique<PageConnection>(m_databaseFile);
-        const QString text = SelectText(logType, filter, keyCondition, true, false);
+        const QString text = SelectText(logType, filter, keyCondition, true);
         std::unique_ptr<CConnection> foreign;
         std::unique_ptr<QSqlQuery> foreignQuery;
         QSqlQuery* query = nullptr;
@@ -541,6 +545,7 @@ void CSqlLogManager::queryLogInfo(int pageSize, const QDateTime& begin, const QD
             while (query->next()) {
                 Pelk_LogInfo record = RecordOf(*query, &lastStored);
                 FieldText::copy(query->value(7).toString(), record.Info, kInfoReadChars);
+                FieldText::copy(query->value(6).toString(), record.DeviceName);
                 if (count == 0) {
                     m_firstId[m_page] = record.id;
                     firstStored = lastStored;
@@ -566,7 +571,7 @@ void CSqlLogManager::backupLogInfo(const QDateTime& begin, const QDateTime& end,
     if (logType == PELK_LOG_OPERATION || logType == PELK_LOG_ALARM) {
         CConnection connection(m_databaseFile, QStringLiteral("export"));
         QSqlQuery query(connection.database());
-        if (connection.ok() && query.prepare(SelectText(logType, filter, QString(), false, true))) {
+        if (connection.ok() && query.prepare(SelectText(logType, filter, QString(), false))) {
             BindSelect(query, begin, end, logType, filter);
             if (!query.exec())
                 query.clear();

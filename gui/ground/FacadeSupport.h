@@ -4,6 +4,7 @@
 
 #include "ground/CGlobalLogic.h"
 #include "ground/CSqlLogManager.h"
+#include "ground/FieldText.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -35,10 +36,19 @@ inline void setDateTime(Pelk_LogInfo& record, const QDateTime& time)
     record.second = clock.second();
 }
 
-inline void queueLog(const Pelk_LogInfo& record)
+// A row keeps the name its device had when the row was written: the log is a record of what
+// happened, and a device renamed or removed later must not change what old rows say.
+inline void queueLog(Pelk_LogInfo record)
 {
-    if (CSqlLogManager* logs = CSqlLogManager::instance())
-        logs->addLog(record);
+    CSqlLogManager* logs = CSqlLogManager::instance();
+    if (!logs)
+        return;
+    if (record.DeviceID > 0 && record.DeviceName[0] == 0) {
+        Pelk_DeviceInfo device;
+        if (Pelk_Client_GetDeviceInfo(record.DeviceID, &device) >= 1)
+            FieldText::copy(FieldText::read(device.Name), record.DeviceName);
+    }
+    logs->addLog(record);
 }
 
 inline QString viewNameInfo(const QString& name)

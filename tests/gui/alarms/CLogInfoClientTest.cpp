@@ -309,3 +309,57 @@ TEST_F(ClientLog, TheDeviceCellNamesTheDeviceOrTheLibrarysErrorOnceItIsGone)
     EXPECT_EQ(cell(0, 4), CGlobalLogic::getErrorText(result));
     EXPECT_FALSE(cell(0, 4).isEmpty());
 }
+
+// A row keeps what was true when it was written: the name its device had then (a renamed or
+// removed device does not change old rows), and its whole text up to the row's field (a German
+// text used to be cut at 64 characters).
+TEST_F(ClientLog, ARowKeepsItsDevicesNameOfThenAndItsWholeText)
+{
+    CGlobalLogic* facade = CGlobalLogic::instance();
+    const int device = facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), CDeviceSimulator::FreePort(), QString(),
+                                         QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("Porch"), 0, true);
+    ASSERT_GT(device, 0);
+    facade->writeRecordLog(device, 1, PELK_OP_START_RECORD);
+    Pelk_DeviceInfo record;
+    ASSERT_EQ(facade->getDeviceInfo(device, &record), 1);
+    FieldText::copy(QStringLiteral("Gate"), record.Name);
+    ASSERT_EQ(facade->editDevice(device, &record), 1);
+    facade->writeRecordLog(device, 1, PELK_OP_STOP_RECORD);
+    Pelk_ViewProjectInfo view;
+    const QString longName = QStringLiteral("Einfahrt Nordseite über die Laderampe bei Tor 7, Halle 3");
+    FieldText::copy(longName, view.Name);
+    facade->writeRemoveViewLog(view);
+    written();
+
+    const auto rowOf = [this](const QString& type) {
+        for (int row = 0; row < rows(); ++row)
+            if (cell(row, 3) == type)
+                return row;
+        return -1;
+    };
+    const QDateTime today(QDate::currentDate(), QTime(0, 0, 0));
+    setRange(today, today.addSecs(86399));
+    for (bool removed : {false, true}) {
+        SCOPED_TRACE(removed ? "after the device was removed" : "with the device renamed");
+        click(Click::Search);
+        const int started = rowOf(QStringLiteral("Start Record"));
+        const int stopped = rowOf(QStringLiteral("Stop Record"));
+        const int viewRow = rowOf(QStringLiteral("Remove View"));
+        ASSERT_GE(started, 0);
+        ASSERT_GE(stopped, 0);
+        ASSERT_GE(viewRow, 0);
+        EXPECT_EQ(cell(started, 4), QStringLiteral("Porch"));
+        EXPECT_EQ(cell(stopped, 4), QStringLiteral("Gate"));
+        EXPECT_EQ(cell(viewRow, 6), QStringLiteral("%1 : %2").arg(CGlobalLogic::tr("View Name"), longName));
+        if (!removed) {
+            ASSERT_TRUE(removeDeviceAndWait(device));
+        }
+    }
+    const QString from = today.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    EXPECT_TRUE(removeLogRows("operateLogInfo",
+                              QStringLiteral("datetime(time) >= datetime('%1') and SubLogType in (%2, %3, %4)")
+                                  .arg(from)
+                                  .arg(PELK_OP_START_RECORD)
+                                  .arg(PELK_OP_STOP_RECORD)
+                                  .arg(PELK_OP_REMOVE_VIEW)));
+}

@@ -305,7 +305,7 @@ TEST_F(SqlLogManager, FiltersRangeAndStoredFields)
     EXPECT_EQ(page.ids, QList<int>({1, 3}));
     EXPECT_EQ(page.numbers, QList<int>({0, 2, 1, 3})); // with a filter: the rows found
     const Pelk_LogInfo first = m_lastRows[0];
-    EXPECT_EQ(std::string(first.Info), std::string(64, 'a'));
+    EXPECT_EQ(std::string(first.Info), std::string(100, 'a'));
     EXPECT_EQ(first.Status, 0);
     EXPECT_EQ(first.year, 2024);
     EXPECT_EQ(first.hour, 10);
@@ -408,13 +408,27 @@ TEST_F(SqlLogManager, ANextPageKeepsToARangeMovedSinceThePageBefore)
 TEST_F(SqlLogManager, LongTextsComeBackCutAtACharacterBoundary)
 {
     QString text;
-    for (int i = 0; i < 70; ++i)
+    for (int i = 0; i < 200; ++i)
         text += QChar(0x00E9); // two bytes each
-    AddAndWait({Record(PELK_LOG_OPERATION, 1, kStart, text.toUtf8().constData())});
+    // A text that fills the record's field comes back whole; one written by another program,
+    // longer than the field, comes back cut.
+    AddAndWait({Record(PELK_LOG_OPERATION, 1, kStart.addSecs(1), text.left(127).toUtf8().constData())});
+    WithDatabase(File(), [&](QSqlDatabase& db) {
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.prepare("insert into operateLogInfo(time,DeviceID,ChannelID,LogType,SubLogType,DeviceName,"
+                                  "Info,Status) values (:time,7,2,0,1,:name,:info,0)"));
+        query.bindValue(":time", kStart);
+        query.bindValue(":name", text);
+        query.bindValue(":info", text);
+        ASSERT_TRUE(query.exec());
+    });
     Query(PELK_LOG_OPERATION, 0, 0);
-    ASSERT_EQ(m_lastRows.size(), 1);
+    ASSERT_EQ(m_lastRows.size(), 2);
     const Pelk_LogInfo record = m_lastRows[0];
-    EXPECT_EQ(QString::fromUtf8(record.Info), text.left(32));
+    EXPECT_EQ(QString::fromUtf8(record.Info), text.left(127)) << "the field's 255 bytes, whole characters";
+    EXPECT_EQ(QString::fromUtf8(record.DeviceName), text.left(31));
+    EXPECT_EQ(QString::fromUtf8(m_lastRows[1].Info), text.left(127));
+    EXPECT_STREQ(m_lastRows[1].DeviceName, "");
 }
 
 TEST_F(SqlLogManager, ExportCarriesEveryMatchingRow)
