@@ -74,13 +74,23 @@ int CUserManagerAddUser::setUserManagerInfo(int deviceId, int channel, int confi
     for (QLineEdit* edit : {m_name, m_password, m_confirm, m_memo})
         edit->clear();
     m_pRightModel->removeRows(0, m_pRightModel->rowCount());
+    // A new account starts with the least it can have: the group with the fewest rights and no
+    // right ticked. Opened on the first group ("admin" on most devices) with its rights ticked,
+    // a name typed and OK made another administrator.
+    const QList<AccountGroup>& groups = m_accounts.groups();
+    int least = -1;
+    for (int g = 0; g < groups.size(); ++g)
+        if (least < 0 || groups[g].rights.size() < groups[least].rights.size())
+            least = g;
     {
         const QSignalBlocker blocker(m_groups);
         m_groups->clear();
-        for (const AccountGroup& group : m_accounts.groups())
+        for (const AccountGroup& group : groups)
             m_groups->addItem(group.name, group.name);
+        m_groups->setCurrentIndex(least);
     }
-    onGroupNameChanged(m_groups->count() > 0 ? 0 : -1);
+    if (least >= 0)
+        fillRights(m_pRightModel, groups[least].rights, {});
     return 1;
 }
 

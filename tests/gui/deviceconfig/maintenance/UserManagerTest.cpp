@@ -272,7 +272,9 @@ TEST_F(DeviceAccounts, EachRequestChangesTheDeviceAsAskedOrIsRefusedAndOnlySucce
             type(d, "lineEditConfirmPassword", QStringLiteral("a1"));
             type(d, "lineEditDescribe", QStringLiteral("night shift"));
             choose(d, "comboBoxGroup", QStringLiteral("user"));
-            // Two rows unticked: the rights are sent in table order without them.
+            // Every right of the group ticked but two: the rights are sent in table order
+            // without them.
+            click(child<QCheckBox>(d, "checkBoxSelectAll"));
             rights(d)->item(0, 0)->setCheckState(Qt::Unchecked);
             rights(d)->item(2, 0)->setCheckState(Qt::Unchecked);
             click(child<QCheckBox>(d, "checkBoxSharable"));
@@ -932,4 +934,45 @@ TEST_F(DeviceAccounts, HostileDatabasesGiveClampedListsAndDialogs)
         ASSERT_TRUE(waitUntil([&] { return m_window->pendingRequests() == 0; }, kBudgetMs));
         EXPECT_EQ(listed().size(), c.listedUsers);
     }
+}
+
+// A name typed and OK must not make another administrator: Add User opens on the group with
+// the fewest rights and ticks none; choosing a group still shows that group's rights ticked.
+TEST_F(DeviceAccounts, AddUserOpensOnTheLeastPrivilegedGroupWithNothingTicked)
+{
+    openPage();
+    ASSERT_FALSE(HasFatalFailure());
+    const QJsonArray groups = accounts().value(QStringLiteral("groups")).toArray();
+    ASSERT_GE(groups.size(), 2);
+    QString least;
+    int fewest = -1;
+    for (const QJsonValue& group : groups) {
+        const int count = static_cast<int>(group.toObject().value(QStringLiteral("rights")).toArray().size());
+        if (fewest < 0 || count < fewest) {
+            fewest = count;
+            least = group.toObject().value(QStringLiteral("name")).toString();
+        }
+    }
+    ASSERT_NE(least, groups.first().toObject().value(QStringLiteral("name")).toString())
+        << "the simulator's first group should not be its least one";
+
+    auto* add = openDialog<CUserManagerAddUser>("toolButtonAddUser");
+    EXPECT_EQ(child<QComboBox>(add, "comboBoxGroup")->currentText(), least);
+    EXPECT_EQ(rights(add)->rowCount(), fewest);
+    for (int row = 0; row < rights(add)->rowCount(); ++row)
+        EXPECT_EQ(rights(add)->item(row, 0)->checkState(), Qt::Unchecked) << row;
+    type(add, "lineEditUserName", QStringLiteral("guest1"));
+    type(add, "lineEditUserPassword", QStringLiteral("g1"));
+    type(add, "lineEditConfirmPassword", QStringLiteral("g1"));
+    clearToast();
+    pressOk(add);
+    ASSERT_TRUE(waitToast(QStringLiteral("Add User Success!")));
+    for (const QJsonValue& entry : accounts().value(QStringLiteral("users")).toArray()) {
+        const QJsonObject account = entry.toObject();
+        if (account.value(QStringLiteral("name")).toString() != QLatin1String("guest1"))
+            continue;
+        EXPECT_EQ(account.value(QStringLiteral("group")).toString(), least);
+        EXPECT_TRUE(account.value(QStringLiteral("rights")).toArray().isEmpty());
+    }
+    EXPECT_TRUE(names(accounts(), "users").contains(QStringLiteral("guest1")));
 }
