@@ -224,29 +224,29 @@ void CNetTCPIPConfig::onEnableDHCP(int state)
         edit->setEnabled(manual);
 }
 
-void CNetTCPIPConfig::correctPort(QLineEdit* edit, const QString& text, const char* name)
+void CNetTCPIPConfig::correctPort(QLineEdit* edit, const QString& text)
 {
-    const QString corrected = netrules::clampedPortText(text, true);
-    if (corrected == text)
-        return;
-    edit->setText(corrected);
-    // A port the operator typed beyond the range is not taken silently: the field says which
-    // number it holds instead. A device's own value is shown corrected without a word.
+    // A port the operator typed beyond the range stays as typed: Apply refuses it by the field's
+    // name, as every other page does, instead of sending another port than the one typed. A
+    // device's own value beyond the range is shown corrected.
     if (!m_filling && netrules::decimal(text) > 65535)
-        FancyMessageBox::showMessage(netrules::rangeRefusal(tr(name), 1, 65535));
+        return;
+    const QString corrected = netrules::clampedPortText(text, true);
+    if (corrected != text)
+        edit->setText(corrected);
 }
 
 void CNetTCPIPConfig::onTCPPortChanged(const QString& text)
 {
-    correctPort(m_tcpPort, text, QT_TR_NOOP("TCP Port"));
+    correctPort(m_tcpPort, text);
 }
 
 void CNetTCPIPConfig::onHttpPortChanged(const QString& text)
 {
-    correctPort(m_httpPort, text, QT_TR_NOOP("Http Port"));
+    correctPort(m_httpPort, text);
 }
 
 void CNetTCPIPConfig::onOnvifPortChanged(const QString& text)
 {
-    correctPort(m_onvifPort, text, QT_TR_NOOP("Onvif Port"));
+    correctPort(m_onvifPort, text);
 }

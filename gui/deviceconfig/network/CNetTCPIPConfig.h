@@ -28,7 +28,7 @@ public slots:
     void onOnvifPortChanged(const QString& text);
 
 private:
-    void correctPort(QLineEdit* edit, const QString& text, const char* name);
+    void correctPort(QLineEdit* edit, const QString& text);
 
     QComboBox* m_interfaces = nullptr;
     QCheckBox* m_dhcp = nullptr;

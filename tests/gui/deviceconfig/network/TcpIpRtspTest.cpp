@@ -194,7 +194,7 @@ TEST_F(TcpIpRtsp, PortFieldsAreCorrectedAsTheyChange)
         const char* shown;
     } typed[] = {
         {"TCP port emptied", "lineEditTCPPort", "", ""},
-        {"HTTP port above the range", "lineEditHttpPort", "70000", "65535"},
+        {"HTTP port above the range stays as typed", "lineEditHttpPort", "70000", "70000"},
         {"HTTP port zero", "lineEditHttpPort", "0", "1"},
         {"TCP port in range", "lineEditTCPPort", "4000", "4000"},
     };
@@ -224,13 +224,17 @@ TEST_F(TcpIpRtsp, PortFieldsAreCorrectedAsTheyChange)
     EXPECT_EQ(object(kNetwork, -1).value(QStringLiteral("rtspPort")).toInt(), 8554);
 }
 
-// A port typed beyond the range is not turned into 65535 without a word: the field says which
-// number it holds and why, naming the field.
+// A port typed beyond the range is neither turned into 65535 nor sent: the field keeps what was
+// typed and Apply refuses it by the field's name, as every other page does.
 TEST_F(TcpIpRtsp, APortTypedBeyondTheRangeIsRefusedByName)
 {
     CNetworkConfig* network = openNetwork();
     CNetTCPIPConfig* tcpip = network->tcpipPage();
     ASSERT_TRUE(waitLoaded(tcpip));
+    const int storedTcp = object(kNetwork, -1).value(QStringLiteral("tcpPort")).toInt();
+    const int storedHttp = object(kNetwork, -1).value(QStringLiteral("httpPort")).toInt();
+    ASSERT_GT(storedTcp, 0);
+    ASSERT_GT(storedHttp, 0);
     const struct {
         const char* field;
         const char* refusal;
@@ -238,9 +242,15 @@ TEST_F(TcpIpRtsp, APortTypedBeyondTheRangeIsRefusedByName)
                  {"lineEditHttpPort", "Http Port must be a number from 1 to 65535"}};
     for (const auto& c : typed) {
         SCOPED_TRACE(c.field);
+        const QString before = field(tcpip, c.field)->text();
         clearToast();
         retypeText(field(tcpip, c.field), QStringLiteral("70000"));
+        EXPECT_EQ(field(tcpip, c.field)->text(), QStringLiteral("70000"));
+        EXPECT_FALSE(applyWrites(network, kNetwork));
         EXPECT_EQ(toast(), QString::fromLatin1(c.refusal));
+        EXPECT_EQ(object(kNetwork, -1).value(QStringLiteral("tcpPort")).toInt(), storedTcp);
+        EXPECT_EQ(object(kNetwork, -1).value(QStringLiteral("httpPort")).toInt(), storedHttp);
+        retypeText(field(tcpip, c.field), before);
     }
     // A device's own port of 0 shows corrected without a word.
     ASSERT_EQ(sim().Control(QStringLiteral("config reset")), "ok");
