@@ -178,6 +178,7 @@ public:
     int getNextDevice(Pelk_DeviceInfo* out) override;
     int getTourProjectsCount() override;
     int getTourProject(int tourIndex, Pelk_ProjectInfo* out) override;
+    int tourProjectNamed(const QString& name) override;
     int editTourProject(int tourIndex, const Pelk_ProjectInfo* project) override;
     int startTour(int firstWnd) override;
     int stopTour() override;

@@ -161,6 +161,16 @@ int CGlobalLogic::loadTourProjects()
     return 1;
 }
 
+int CGlobalLogic::tourProjectNamed(const QString& name)
+{
+    Pelk_ProjectInfo project;
+    for (int result = Pelk_Client_GetFirstTourProject(&project); result == 1;
+         result = Pelk_Client_GetNextTourProject(&project))
+        if (FieldText::read(project.Name) == name)
+            return project.TourIndex;
+    return 0;
+}
+
 int CGlobalLogic::appendTourProject(Pelk_ProjectInfo* project)
 {
     const int result = Pelk_Client_AppendTourProject(project);

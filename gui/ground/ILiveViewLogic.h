@@ -43,6 +43,8 @@ public:
     virtual int loadTourProjects() = 0;
     virtual int getTourProjectsCount() = 0;
     virtual int getTourProject(int tourIndex, Pelk_ProjectInfo* out) = 0;
+    // The index of the stored tour project of that name (names compare as stored); 0 when none.
+    virtual int tourProjectNamed(const QString& name) = 0;
     virtual int appendTourProject(Pelk_ProjectInfo* project) = 0;
     virtual int editTourProject(int tourIndex, const Pelk_ProjectInfo* project) = 0;
     virtual int removeTourProject(int tourIndex) = 0;

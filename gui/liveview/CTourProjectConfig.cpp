@@ -237,6 +237,12 @@ bool CTourProjectConfig::readForm()
         return false;
     }
     const QString name = m_name->text();
+    // A tour is chosen by its name: an empty one shows nothing to choose, and a second of the
+    // same name cannot be told from the first.
+    if (name.trimmed().isEmpty()) {
+        FancyMessageBox::showMessage(tr("The name must not be empty!"));
+        return false;
+    }
     if (name.contains(QLatin1Char('\''))) {
         FancyMessageBox::showMessage(tr("name can't contains American single quotes!"));
         return false;
@@ -245,6 +251,11 @@ bool CTourProjectConfig::readForm()
     // another name.
     if (name.toUtf8().size() >= static_cast<int>(sizeof(m_project.Name))) {
         FancyMessageBox::showMessage(tr("The name is too long"));
+        return false;
+    }
+    const int sameName = m_logic->tourProjectNamed(name);
+    if (sameName > 0 && sameName != m_editedIndex) {
+        FancyMessageBox::showMessage(tr("A tour project named %1 exists already").arg(name));
         return false;
     }
     m_project.WindowMode = m_grid->shownCount();

@@ -7993,6 +7993,14 @@
         <source>The name is too long</source>
         <translation>Der Name ist zu lang</translation>
     </message>
+    <message>
+        <source>The name must not be empty!</source>
+        <translation>Der Name darf nicht leer sein!</translation>
+    </message>
+    <message>
+        <source>A tour project named %1 exists already</source>
+        <translation>Ein Rundgangprojekt namens %1 gibt es bereits</translation>
+    </message>
 </context>
 <context>
     <name>CTourViewWidget</name>

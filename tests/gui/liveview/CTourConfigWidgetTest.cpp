@@ -390,6 +390,8 @@ TEST_F(TourEditor, SaveChecksTheFormAndStoresThroughTheFacade)
         {QStringLiteral("Lobby"), QStringLiteral("121"), QStringLiteral("stay time must not be more than 120 seconds")},
         {QStringLiteral("Bob's"), QStringLiteral("15"), QStringLiteral("name can't contains American single quotes!")},
         {e.repeated(32), QStringLiteral("15"), QStringLiteral("The name is too long")},
+        {QString(), QStringLiteral("15"), QStringLiteral("The name must not be empty!")},
+        {QStringLiteral("   "), QStringLiteral("15"), QStringLiteral("The name must not be empty!")},
     };
     for (const Refused& r : refused) {
         clearToast();
@@ -425,6 +427,15 @@ TEST_F(TourEditor, SaveChecksTheFormAndStoresThroughTheFacade)
     EXPECT_EQ(editor->nameEdit()->text(), QStringLiteral("Project 2"));
     EXPECT_EQ(editor->grid()->shownCount(), 4);
     EXPECT_EQ(labels(editor, 4), QStringList(4, kUnbound));
+
+    // A second project of a stored project's name cannot be told from it.
+    editor->nameEdit()->setText(longest);
+    clearToast();
+    QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(tourToast(), QStringLiteral("A tour project named %1 exists already").arg(longest));
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(m_facade->getTourProjectsCount(), 1);
+    editor->nameEdit()->setText(QStringLiteral("Project 2"));
 
     QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
     EXPECT_EQ(edited.count(), 2);
@@ -462,6 +473,13 @@ TEST_F(TourEditor, EditRefreshesTheNodeAndARefusalKeepsTheDialog)
     EXPECT_FALSE(editor->isVisible());
     EXPECT_EQ(node->caption(), QStringLiteral("Hall B--Stay 20 S"));
     EXPECT_EQ(m_facade->getTourProjectsCount(), 1);
+    // The project's own name is no other project's.
+    QTest::mouseClick(node->picture(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+    editor->stayEdit()->setText(QStringLiteral("30"));
+    QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(node->caption(), QStringLiteral("Hall B--Stay 30 S"));
 
     QTest::mouseClick(node->picture(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
@@ -476,7 +494,7 @@ TEST_F(TourEditor, EditRefreshesTheNodeAndARefusalKeepsTheDialog)
         EXPECT_EQ(editor->nameEdit()->text(), QStringLiteral("Hall C"));
     }
     EXPECT_EQ(edited.count(), 0);
-    EXPECT_EQ(node->caption(), QStringLiteral("Hall B--Stay 20 S"));
+    EXPECT_EQ(node->caption(), QStringLiteral("Hall B--Stay 30 S"));
 }
 
 // A saved view is copied whole: its layout and its valid windows; one of more than 16 windows

@@ -81,6 +81,7 @@ public:
     int loadTourProjects() override { return 1; }
     int getTourProjectsCount() override { return 0; }
     int getTourProject(int, Pelk_ProjectInfo*) override { return 0; }
+    int tourProjectNamed(const QString&) override { return 0; }
     int appendTourProject(Pelk_ProjectInfo*) override { return 0; }
     int editTourProject(int, const Pelk_ProjectInfo*) override { return 0; }
     int removeTourProject(int) override { return 0; }
