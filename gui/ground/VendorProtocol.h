@@ -22,4 +22,11 @@ inline QString name(int vendor)
     }
 }
 
+// Whether a device of that vendor takes the client's clock. The HK layer sets no device time,
+// so neither a device's menu nor a group's sync sends it one.
+inline bool setsTime(int vendor)
+{
+    return vendor != 2;
+}
+
 } // namespace VendorProtocol

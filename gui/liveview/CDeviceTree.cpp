@@ -4,6 +4,7 @@
 #include "liveview/CDeviceTreeView.h"
 
 #include "ground/CGlobalData.h"
+#include "ground/VendorProtocol.h"
 #include "widgets/CModelManager.h"
 #include "widgets/ItemRoles.h"
 
@@ -19,7 +20,6 @@ int roleInt(const QModelIndex& index, int role) { return index.data(role).toInt(
 
 // The HCNet SDK the library speaks to vendor 2's devices has no call that sets their clock: a
 // synchronisation would go out and come back failed without the operator hearing why.
-constexpr int kVendorWithoutClock = 2;
 } // namespace
 
 int TreeUsage::modelFor(int usage)
@@ -177,7 +177,7 @@ void CDeviceTree::onRightClicked(const QModelIndex& index)
             addAction(&menu, tr("OpenAll By Sub Stream"), TreeOp::PlayDeviceSub);
             addAction(&menu, tr("CloseAll Channels"), TreeOp::StopDevice);
             addAction(&menu, tr("Reboot Device"), TreeOp::Reboot);
-            if (roleInt(index, ItemRole::Vendor) != kVendorWithoutClock)
+            if (VendorProtocol::setsTime(roleInt(index, ItemRole::Vendor)))
                 addAction(&menu, tr("Sync The System Time"), TreeOp::SyncTime);
             const sDeviceState* state = CGlobalData::instance()->findDeviceState(roleInt(index, ItemRole::Id));
             if (state && state->kind == 0)

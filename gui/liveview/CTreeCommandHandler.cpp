@@ -3,6 +3,7 @@
 #include "ground/CGlobalLogic.h"
 #include "ground/FieldText.h"
 #include "ground/ILiveViewLogic.h"
+#include "ground/VendorProtocol.h"
 #include "widgets/CMessageBox.h"
 #include "widgets/CModelManager.h"
 #include "widgets/FancyMessageBox.h"
@@ -48,7 +49,7 @@ void CTreeCommandHandler::onSyncDeviceTimeByGroup(long group)
     // Only the devices of that group, not the whole list.
     Pelk_DeviceInfo record;
     for (int more = m_logic->getFirstDevice(&record); more > 0; more = m_logic->getNextDevice(&record)) {
-        if (record.GroupID == group)
+        if (record.GroupID == group && VendorProtocol::setsTime(record.Vendor))
             m_logic->sycDeviceTime(record.ID);
         record = Pelk_DeviceInfo();
     }

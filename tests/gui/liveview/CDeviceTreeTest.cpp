@@ -237,6 +237,27 @@ TEST_F(DeviceTree, TimeSyncIsOfferedOnlyForRecordersThatCanSetTheirClock)
                                           "Reboot Device", "Sync The System Time", "Talk", "Config"}));
     EXPECT_EQ(menuOf(hcnet), (QStringList{"OpenAll By Main Stream", "OpenAll By Sub Stream", "CloseAll Channels",
                                          "Reboot Device", "Config"}));
+
+    // Nor does a group's sync send the HCNet recorder a time: only the maker's recorder gets
+    // one. The library answers requests in order, so the refusal of a sync sent to the HCNet
+    // recorder afterwards comes after any refusal the group's sync caused.
+    const int north = m_facade->addGroup(QStringLiteral("North"));
+    ASSERT_GT(north, 0);
+    for (int id : {makers, hcnet}) {
+        Pelk_DeviceInfo record;
+        ASSERT_EQ(m_facade->getDeviceInfo(id, &record), 1);
+        record.GroupID = north;
+        ASSERT_EQ(Pelk_Client_EditDevice(id, &record), 1);
+    }
+    ASSERT_TRUE(waitUntil([&] { return channelsShown(makers) && channelsShown(hcnet); }, kBudgetMs));
+    QSignalSpy told(COperatorNotice::instance(), &COperatorNotice::message);
+    maker.Control(QStringLiteral("history clear"));
+    contextMenu(indexOf(m_manager->findGroupItem(ModelNo::DeviceTree, north)), QStringLiteral("Sync all device System Time"));
+    EXPECT_TRUE(waitUntil([&] { return history(maker).contains(QStringLiteral("settime")); }, kBudgetMs));
+    m_facade->sycDeviceTime(hcnet);
+    ASSERT_TRUE(waitUntil([&] { return !told.isEmpty(); }, kBudgetMs));
+    ASSERT_EQ(told.count(), 1) << "a refusal for the group's sync too";
+    EXPECT_EQ(told[0][0].toString(), QStringLiteral("Hc: the device's time could not be set."));
 }
 
 TEST_F(DeviceTree, GroupRemovalAsksNamingItsDevicesAndEscapeKeepsIt)
