@@ -52,6 +52,9 @@ CAddGroupDlg::CAddGroupDlg(IDeviceManagerLogic* logic, QWidget* parent) : QDialo
 
     connect(m_save, &QToolButton::clicked, this, &CAddGroupDlg::onSave);
     connect(m_saveAndContinue, &QToolButton::clicked, this, &CAddGroupDlg::onSaveAndContinue);
+    // Return in the name saves, as in every other dialog with one field: the tool buttons are
+    // no default button the dialog could press.
+    connect(m_name, &QLineEdit::returnPressed, this, &CAddGroupDlg::onSave);
 }
 
 QString CAddGroupDlg::nameError(const QString& name) const

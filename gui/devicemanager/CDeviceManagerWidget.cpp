@@ -515,9 +515,21 @@ void CDeviceManagerWidget::onRemoveDevice()
         FancyMessageBox::showMessage(tr("Please select one item in the right!"));
         return;
     }
-    if (CMessageBox::question(window(), tr("Prompt"), tr("Remove the %1 checked devices?").arg(checked.size()), tr("Yes"),
-                              tr("No"))
-        != 0)
+    // The question names what goes: a device removed by a stray tick is not easily added again.
+    constexpr int kNamesShown = 5;
+    QStringList names;
+    for (int deviceId : checked) {
+        if (names.size() == kNamesShown) {
+            names.append(QStringLiteral("…"));
+            break;
+        }
+        const Pelk_DeviceInfo* device = m_addedModel->deviceAt(m_addedModel->rowOf(deviceId));
+        names.append(device ? FieldText::read(device->Name) : QString::number(deviceId));
+    }
+    const QString question = checked.size() == 1
+        ? tr("Remove the device %1?").arg(names.first())
+        : tr("Remove the %1 checked devices: %2?").arg(checked.size()).arg(names.join(QStringLiteral(", ")));
+    if (CMessageBox::question(window(), tr("Prompt"), question, tr("Yes"), tr("No")) != 0)
         return;
     if (!m_logic)
         return;

@@ -1938,8 +1938,12 @@
         <translation>Hinweis</translation>
     </message>
     <message>
-        <source>Remove the %1 checked devices?</source>
-        <translation>Die %1 markierten Geräte entfernen?</translation>
+        <source>Remove the device %1?</source>
+        <translation>Das Gerät %1 entfernen?</translation>
+    </message>
+    <message>
+        <source>Remove the %1 checked devices: %2?</source>
+        <translation>Die %1 markierten Geräte entfernen: %2?</translation>
     </message>
     <message>
         <source>Yes</source>

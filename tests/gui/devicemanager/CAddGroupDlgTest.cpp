@@ -115,6 +115,22 @@ TEST_F(AddGroupDlg, SaveClosesOnlyOnceTheGroupWasAdded)
     EXPECT_EQ(m_dialog->result(), QDialog::Accepted);
 }
 
+// Return in the name field saves as the Save button does.
+TEST_F(AddGroupDlg, ReturnInTheNameSaves)
+{
+    ASSERT_GT(CGlobalLogic::instance()->addGroup(QStringLiteral("Cellar")), 0);
+    type(QStringLiteral("Cellar"));
+    QTest::keyClick(m_dialog->nameEdit(), Qt::Key_Return);
+    EXPECT_EQ(toastText(), QStringLiteral("Group name exist!"));
+    EXPECT_TRUE(m_dialog->isVisible());
+
+    type(QStringLiteral("Attic"));
+    QTest::keyClick(m_dialog->nameEdit(), Qt::Key_Return);
+    EXPECT_EQ(toastText(), QStringLiteral("Added Success!"));
+    EXPECT_TRUE(groupExists(QStringLiteral("Attic")));
+    EXPECT_FALSE(m_dialog->isVisible());
+}
+
 TEST_F(AddGroupDlg, ANewGroupReachesTheEditDialogTheGroupEditorAndTheTrees)
 {
     REQUIRE_SIMULATOR();

@@ -314,9 +314,20 @@ TEST_F(DeviceManagerWidget, RemoveAsksFirstAndOnlyYesRemoves)
         QTest::keyClick(box, Qt::Key_Escape);
     });
     QTest::mouseClick(m_window->removeButton(), Qt::LeftButton);
-    EXPECT_TRUE(question.contains(QStringLiteral("Remove the 2 checked devices?"))) << question.toStdString();
+    EXPECT_TRUE(question.contains(QStringLiteral("Remove the 2 checked devices: First, Second?"))) << question.toStdString();
     EXPECT_EQ(m_added->rowCount(), 2);
     EXPECT_GE(deviceRecord(a).ID, 1);
+    // One device is named alone.
+    tick(m_window->addedFrozenView(), addedRowOf(b));
+    question.clear();
+    whenModal<CMessageBox>([&](CMessageBox* box) {
+        for (const QLabel* label : box->findChildren<QLabel*>())
+            question += label->text();
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    QTest::mouseClick(m_window->removeButton(), Qt::LeftButton);
+    EXPECT_TRUE(question.contains(QStringLiteral("Remove the device First?"))) << question.toStdString();
+    tick(m_window->addedFrozenView(), addedRowOf(b));
 
     whenModal<CMessageBox>([](CMessageBox* box) { pressBoxButton(box, QStringLiteral("Yes")); });
     QTest::mouseClick(m_window->removeButton(), Qt::LeftButton);
