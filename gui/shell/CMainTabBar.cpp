@@ -319,6 +319,17 @@ void CMainTabBar::recordPreviewPages()
     }
 }
 
+// The skin's name as the operator reads it; the folder's name stays the stored key. A skin
+// folder this program does not know is shown by its folder's name.
+QString CMainTabBar::skinTitle(const QString& skin)
+{
+    if (skin == QLatin1String("default"))
+        return tr("Dark");
+    if (skin == QLatin1String("light"))
+        return tr("Light");
+    return skin;
+}
+
 void CMainTabBar::onSkin()
 {
     auto* menu = new QMenu(this);
@@ -327,7 +338,7 @@ void CMainTabBar::onSkin()
     const QStringList skins = QDir(CAppPaths::programFile(QStringLiteral("skin")))
                                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
     for (const QString& skin : skins) {
-        QAction* action = menu->addAction(tr(skin.toUtf8().constData()));
+        QAction* action = menu->addAction(skinTitle(skin));
         if (skin == current) {
             action->setCheckable(true);
             action->setChecked(true);
@@ -364,6 +375,9 @@ void CMainTabBar::restartApplication()
         if (resume)
             CGlobalData::instance()->savePreview(userFolder);
     }
+    // The run ends here without the main window's close: its logout row is written here.
+    if (CGlobalLogic* facade = CGlobalLogic::instance())
+        facade->writeLogoutLog();
     QApplication::exit(kRestartExitCode);
 }
 

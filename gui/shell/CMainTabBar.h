@@ -63,6 +63,8 @@ public:
     // Records the open pages, saves the preview list when the user resumes previews, and ends
     // the event loop with kRestartExitCode, on which main() starts the program again.
     static void restartApplication();
+    // The name the skin menu shows for a skin folder.
+    static QString skinTitle(const QString& skin);
 
 signals:
     void dropWidget(sTabInfo info, int type);

@@ -4207,6 +4207,14 @@
         <translation>Oberfläche wechseln</translation>
     </message>
     <message>
+        <source>Dark</source>
+        <translation>Dunkel</translation>
+    </message>
+    <message>
+        <source>Light</source>
+        <translation>Hell</translation>
+    </message>
+    <message>
         <source>About</source>
         <translation>Info</translation>
     </message>

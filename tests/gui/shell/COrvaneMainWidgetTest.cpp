@@ -16,7 +16,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QApplication>
 #include <QMenu>
+#include <QTimer>
 #include <QMimeData>
 #include <QScreen>
 #include <QSignalSpy>
@@ -450,3 +452,21 @@ TEST(DesktopTipPlace, BesideTheWindowWhereTheScreenHasRoom)
 }
 
 } // namespace
+
+// The skin menu names the skins in the operator's words, the current one ticked; the folder
+// names are only the stored keys.
+TEST_F(MainWindow, TheSkinMenuNamesItsSkinsInWords)
+{
+    QStringList entries;
+    QTimer::singleShot(0, bar(), [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (const QAction* action : menu->actions())
+            entries << action->text() + (action->isChecked() ? QStringLiteral("*") : QString());
+        menu->close();
+    });
+    QTest::mouseClick(bar()->findChild<QToolButton*>(QStringLiteral("BtnSkin")), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!entries.isEmpty(), 10000);
+    entries.sort();
+    EXPECT_EQ(entries, (QStringList{"Dark*", "Light"}));
+}

@@ -45,6 +45,8 @@
 #include <QScreen>
 #include <QWindow>
 #include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStackedLayout>
 #include <QTemporaryDir>
 #include <QTest>
@@ -575,6 +577,21 @@ TEST_F(OrvaneStartup, SkinChangeWithYesRestartsAfterReleasingTheGuard)
     EXPECT_TRUE(starts[0].arguments.isEmpty());
     EXPECT_TRUE(starts[0].guardFree);
     EXPECT_EQ(starts[0].theme, QStringLiteral("light"));
+    // The run that ended for the restart is logged out as any other end of a run.
+    int logouts = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("restart-logs"));
+        db.setDatabaseName(m_base.FilePath(QStringLiteral("data/users/admin/logs.db")));
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec(QStringLiteral("select count(*) from operateLogInfo where SubLogType = %1")
+                               .arg(PELK_OP_LOGOUT))
+                && query.next())
+                logouts = query.value(0).toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("restart-logs"));
+    EXPECT_EQ(logouts, 1);
 }
 
 // "Recovery" ends the run; Mendrow starts only after the shut-down, once the guard is free, with
