@@ -14,6 +14,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <shared_mutex>
 
@@ -91,14 +92,17 @@ int64_t SpanStart(int64_t begin, int64_t end, int position)
     return begin + (end - begin) * std::clamp(position, 0, ProgressSlot::kFinished) / ProgressSlot::kFinished;
 }
 
-// "year month day hour minute second" as plain numbers without leading zeros.
+// "yyyyMMddhhmmss", each part with its leading zeros: without them 04:25:09 and 04:02:59 both
+// read "4259", and the names of two downloads told nothing apart.
 QByteArray StampDigits(int64_t now)
 {
     std::tm tm {};
     if (!LocalTime(now, &tm))
         return QByteArray::number(static_cast<qlonglong>(now));
-    return QByteArray::number(tm.tm_year + 1900) + QByteArray::number(tm.tm_mon + 1) + QByteArray::number(tm.tm_mday)
-        + QByteArray::number(tm.tm_hour) + QByteArray::number(tm.tm_min) + QByteArray::number(tm.tm_sec);
+    char digits[32] = {};
+    std::snprintf(digits, sizeof digits, "%04d%02d%02d%02d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_hour, tm.tm_min, tm.tm_sec);
+    return QByteArray(digits);
 }
 
 } // namespace

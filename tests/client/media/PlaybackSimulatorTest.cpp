@@ -348,7 +348,7 @@ TEST_F(DevicePlayback, DownloadsLandInTheFolderWholeAndNeverLeaveIt)
     };
     ASSERT_EQ(Pelk_Client_StartDownloadRecordFile(&record, nullptr, nullptr), 1);
     ASSERT_TRUE(doneEvents(1));
-    const QString first = QStringLiteral("Sim_1_2024111111.h264");
+    const QString first = QStringLiteral("Sim_1_20241101010101.h264");
     ASSERT_TRUE(waitUntil([&] { return DownloadedFiles().contains(first); }));
     const QStringList expected = m_sim.Control(QStringLiteral("checksum 0 %1").arg(QString::fromLatin1(record.fileName))).split(QLatin1Char(' '));
     ASSERT_EQ(expected.size(), 3);
@@ -359,7 +359,7 @@ TEST_F(DevicePlayback, DownloadsLandInTheFolderWholeAndNeverLeaveIt)
     // The same name again gets a suffix; the first file stays as it was.
     ASSERT_EQ(Pelk_Client_StartDownloadRecordFile(&record, nullptr, nullptr), 1);
     ASSERT_TRUE(doneEvents(2));
-    ASSERT_TRUE(waitUntil([&] { return Sha1Of(m_downloads.filePath(QStringLiteral("Sim_1_2024111111_1.h264"))) == expected[2].toLatin1(); }));
+    ASSERT_TRUE(waitUntil([&] { return Sha1Of(m_downloads.filePath(QStringLiteral("Sim_1_20241101010101_1.h264"))) == expected[2].toLatin1(); }));
     EXPECT_EQ(Sha1Of(m_downloads.filePath(first)), expected[2].toLatin1());
 
     // A device whose name climbs out of the folder still downloads into it.
@@ -369,8 +369,8 @@ TEST_F(DevicePlayback, DownloadsLandInTheFolderWholeAndNeverLeaveIt)
     ASSERT_EQ(Pelk_Client_EditDevice(m_device, &info), 1);
     ASSERT_EQ(Pelk_Client_StartDownloadRecordFile(&record, nullptr, nullptr), 1);
     ASSERT_TRUE(doneEvents(3));
-    ASSERT_TRUE(waitUntil([&] { return DownloadedFiles().contains(QStringLiteral("__x_1_2024111111.h264")); }));
-    EXPECT_FALSE(QFileInfo::exists(QFileInfo(m_downloads.path()).dir().filePath(QStringLiteral("x_1_2024111111.h264"))));
+    ASSERT_TRUE(waitUntil([&] { return DownloadedFiles().contains(QStringLiteral("__x_1_20241101010101.h264")); }));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(m_downloads.path()).dir().filePath(QStringLiteral("x_1_20241101010101.h264"))));
 
     // A download by time writes the file the request names, in the folder. The finished file
     // download is stopped after its last progress report; until then the channel refuses a
