@@ -6663,6 +6663,10 @@
         <source>%1 must be a number from %2 to %3</source>
         <translation>%1 muss eine Zahl von %2 bis %3 sein</translation>
     </message>
+    <message>
+        <source>%1 must not be empty</source>
+        <translation>%1 darf nicht leer sein</translation>
+    </message>
 </context>
 <context>
     <name>CRecordPlanDeviceSetWidget</name>

@@ -158,8 +158,15 @@ bool CRecordConfig::checkAndSave()
         int min, max;
     } ranges[] = {{m_recordLen, QT_TR_NOOP("RecordLen"), 1, 120}, {m_preRecord, QT_TR_NOOP("PreRecord"), 0, 30}};
     for (const auto& r : ranges) {
+        if (!m_guard.differs(r.edit->objectName(), r.edit->text()))
+            continue;
+        // An emptied field is no number: it was sent as 0 and reported a success.
+        if (r.edit->text().trimmed().isEmpty()) {
+            FancyMessageBox::showMessage(tr("%1 must not be empty").arg(tr(r.name)));
+            return false;
+        }
         const int value = r.edit->text().toInt();
-        if (m_guard.differs(r.edit->objectName(), r.edit->text()) && (value < r.min || value > r.max)) {
+        if (value < r.min || value > r.max) {
             FancyMessageBox::showMessage(tr("%1 must be a number from %2 to %3").arg(tr(r.name)).arg(r.min).arg(r.max));
             return false;
         }

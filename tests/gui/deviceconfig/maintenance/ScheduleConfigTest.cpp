@@ -262,7 +262,8 @@ TEST_F(ScheduleConfig, TypedLengthsBeyondTheirRangeAreRefusedByName)
         const char* refusal;
     } cases[] = {{length, "999", "RecordLen must be a number from 1 to 120"},
                  {length, "121", "RecordLen must be a number from 1 to 120"},
-                 {pre, "99", "PreRecord must be a number from 0 to 30"}};
+                 {pre, "99", "PreRecord must be a number from 0 to 30"},
+                 {pre, "", "PreRecord must not be empty"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         c.edit->clear();
