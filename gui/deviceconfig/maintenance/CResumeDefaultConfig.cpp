@@ -5,6 +5,7 @@
 #include "deviceconfig/framework/ConfigLayouts.h"
 
 #include "widgets/CMessageBox.h"
+#include "widgets/FancyMessageBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -78,15 +79,19 @@ void CResumeDefaultConfig::onSaveConfig()
     if (!blockLoaded())
         return CConfigPageBase::onSaveConfig();
     // Defaults overwrite the device's settings for good: a chosen category is restored only once
-    // the operator has said yes. Nothing chosen restores nothing and needs no answer.
+    // the operator has said yes. Nothing chosen sends nothing: an empty restore changes nothing
+    // on the device and would still be reported as a success.
     bool chosen = false;
     for (const QCheckBox* box : m_boxes)
         chosen = chosen || box->isChecked();
-    if (chosen
-        && CMessageBox::question(QApplication::activeWindow(), tr("Prompt"),
-                                 tr("The chosen settings of the device will be restored to their defaults. Continue?"),
-                                 tr("Yes"), tr("No"))
-               != 0)
+    if (!chosen) {
+        FancyMessageBox::showMessage(tr("Please select the items you want to restore default!"));
+        return;
+    }
+    if (CMessageBox::question(QApplication::activeWindow(), tr("Prompt"),
+                              tr("The chosen settings of the device will be restored to their defaults. Continue?"),
+                              tr("Yes"), tr("No"))
+        != 0)
         return;
     CBlockFields f(block(), blockSize());
     for (int c = 0; c < CategoryCount; ++c)

@@ -108,8 +108,14 @@ TEST_F(ToolManagerPages, RestoringACategoryResetsItsObjectsOnly)
     ASSERT_EQ(sim().Control(QStringLiteral("config put %1 0 recordMinutes 45").arg(kToolPagesRecord)), "ok");
     ASSERT_EQ(sim().Control(QStringLiteral("config put %1 0 channelCount 3").arg(kEncode)), "ok");
     CResumeDefaultConfig* page = defaults();
-    QTest::mouseClick(page->categoryBox(CResumeDefaultConfig::Record), Qt::LeftButton);
     const int before = writes(29);
+    // Nothing ticked: nothing is restored, sent or reported as done.
+    FancyMessageBox::instance()->setText(QString());
+    QTest::mouseClick(apply(), Qt::LeftButton);
+    EXPECT_EQ(toast(), QStringLiteral("Please select the items you want to restore default!"));
+    ASSERT_TRUE(waitUntil([&] { return m_window->pendingRequests() == 0; }, kBudgetMs));
+    EXPECT_EQ(writes(29), before);
+    QTest::mouseClick(page->categoryBox(CResumeDefaultConfig::Record), Qt::LeftButton);
     // Restoring asks first: No sends nothing and keeps the choice, Yes restores.
     bool asked = false;
     answerNextQuestion(QStringLiteral("No"), &asked);
