@@ -355,11 +355,15 @@ TEST_F(ClientLog, ARowKeepsItsDevicesNameOfThenAndItsWholeText)
             ASSERT_TRUE(removeDeviceAndWait(device));
         }
     }
+    // Today's rows of these kinds only: the suite's data sets lie on later days.
     const QString from = today.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QString to = today.addDays(1).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     EXPECT_TRUE(removeLogRows("operateLogInfo",
-                              QStringLiteral("datetime(time) >= datetime('%1') and SubLogType in (%2, %3, %4)")
+                              QStringLiteral("datetime(time) >= datetime('%1') and datetime(time) < datetime('%5') "
+                                             "and SubLogType in (%2, %3, %4)")
                                   .arg(from)
                                   .arg(PELK_OP_START_RECORD)
                                   .arg(PELK_OP_STOP_RECORD)
-                                  .arg(PELK_OP_REMOVE_VIEW)));
+                                  .arg(PELK_OP_REMOVE_VIEW)
+                                  .arg(to)));
 }
