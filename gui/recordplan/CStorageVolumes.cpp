@@ -15,7 +15,7 @@ CStorageVolumes::Source& InjectedSource()
     return source;
 }
 
-// /proc/self/mounts writes blanks, tabs, newlines and backslashes of a path as \ooo.
+// The mount table writes blanks, tabs, newlines and backslashes of a path as \ooo.
 QString DecodeMountField(const QByteArray& field)
 {
     QByteArray out;
@@ -92,29 +92,47 @@ void CStorageVolumes::setSource(Source source)
     InjectedSource() = std::move(source);
 }
 
+QStringList CStorageVolumes::diskMountPoints(const QByteArray& mountInfo)
+{
+    // Fields of a line: id, parent id, major:minor, the folder of the file system that is
+    // mounted, the mount point, options, optional fields up to "-", type, source, options.
+    static const QList<QByteArray> kNotDisks = {"tmpfs", "devtmpfs", "proc", "sysfs", "nsfs", "overlay",
+                                                "squashfs", "iso9660", "udf", "ramfs", "cgroup", "cgroup2"};
+    QStringList mountPoints;
+    QList<QByteArray> devices;
+    for (const QByteArray& line : mountInfo.split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        const int dash = static_cast<int>(fields.indexOf(QByteArray("-"), 6));
+        if (fields.size() < 7 || dash < 0 || dash + 2 >= fields.size())
+            continue;
+        const QByteArray& device = fields[2];
+        const QByteArray& type = fields[dash + 1];
+        const QByteArray& source = fields[dash + 2];
+        // A disk's file system, mounted whole, the first time: a bind mount shows a folder of a
+        // disk already offered (or of none), and space counted twice is no second disk.
+        if (!source.startsWith("/dev/") || fields[3] != "/" || kNotDisks.contains(type) || devices.contains(device))
+            continue;
+        devices.append(device);
+        mountPoints.append(DecodeMountField(fields[4]));
+    }
+    return mountPoints;
+}
+
 QList<CStorageVolume> CStorageVolumes::systemVolumes()
 {
     // The mount table is read directly: asking Qt for all volumes would query every mount,
     // and a network mount whose server is gone blocks that query for minutes.
-    QFile table(QStringLiteral("/proc/self/mounts"));
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
     QList<CStorageVolume> volumes;
     if (!table.open(QIODevice::ReadOnly))
         return volumes;
-    QStringList seen;
-    for (const QByteArray& line : table.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() < 4 || !fields[0].startsWith("/dev/"))
-            continue;
-        const QString mountPoint = DecodeMountField(fields[1]);
-        if (seen.contains(mountPoint))
-            continue;
+    for (const QString& mountPoint : diskMountPoints(table.readAll())) {
         const QFileInfo folder(mountPoint);
         if (!folder.isDir() || ::access(QFile::encodeName(mountPoint).constData(), W_OK) != 0)
             continue;
         const QStorageInfo info(mountPoint);
         if (!info.isValid() || !info.isReady() || info.isReadOnly())
             continue;
-        seen << mountPoint;
         CStorageVolume volume;
         volume.root = WithoutTrailingSlash(mountPoint);
         volume.totalBytes = info.bytesTotal();

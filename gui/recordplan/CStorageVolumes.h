@@ -1,10 +1,13 @@
-// The local volumes a recording may go to, as both drive pages list them: mounted file systems
-// on a block device (a network mount that hangs is never asked), ready, writable by this user,
-// with a directory as mount point. The system volume is the one mounted at "/". Nothing is
+// The local volumes a recording may go to, as both drive pages list them: file systems on a
+// block device (a network mount that hangs is never asked), each disk once where it is mounted
+// whole (no bind mount, no pseudo file system), ready, writable by this user, with a directory
+// as mount point. The system volume is the one mounted at "/". Nothing is
 // created on a volume to find this out. Tests put their own list in place of the system's.
 #pragma once
 
+#include <QByteArray>
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <functional>
@@ -29,6 +32,10 @@ public:
     static bool holding(const QString& path, CStorageVolume* out);
     // An empty function restores the system's list.
     static void setSource(Source source);
+
+    // The mount points of disks in a mount table (/proc/self/mountinfo), in mount order; the
+    // checks that ask the file system come after.
+    static QStringList diskMountPoints(const QByteArray& mountInfo);
 
     // Whole GiB of a byte count, truncated.
     static qint64 gib(qint64 bytes) { return bytes < 0 ? -1 : bytes >> 30; }
