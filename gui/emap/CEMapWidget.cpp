@@ -38,20 +38,13 @@ namespace {
 const QString kMapKind = QStringLiteral("Map");
 const QString kCameraKind = QStringLiteral("Camera");
 
-QString DeviceName(IEmapLogic* logic, int deviceId)
-{
-    Pelk_DeviceInfo info;
-    if (logic)
-        logic->getDeviceInfo(deviceId, &info);
-    return QString::fromUtf8(info.Name, static_cast<int>(qstrnlen(info.Name, sizeof info.Name)));
-}
-
-QString CameraText(IEmapLogic* logic, const QString& cameraId)
+// A camera is named as everywhere else it is shown apart from the trees.
+QString CameraText(const QString& cameraId)
 {
     int device = 0;
     int channel = 0;
     CMapDocument::parseCameraId(cameraId, &device, &channel);
-    return QStringLiteral("%1:%2").arg(DeviceName(logic, device)).arg(channel + 1);
+    return CModelManager::instance()->cameraTitle(device, channel);
 }
 
 QIcon SkinIcon(const char* file)
@@ -122,6 +115,8 @@ CEMapWidget::CEMapWidget(IEmapLogic* logic, QWidget* parent) : QWidget(parent), 
         connect(m_logic->notifier(), &CLogicSignals::updateDeviceInfo, this, &CEMapWidget::onUpdateDeviceInfo);
         connect(m_logic->notifier(), &CLogicSignals::deviceRemoved, this, &CEMapWidget::onDeviceRemoved);
     }
+    connect(CModelManager::instance(), &CModelManager::channelNamesChanged, this,
+            [this](long device) { relabelDevice(static_cast<int>(device)); });
     if (!m_pictureFolder.isEmpty())
         QDir().mkpath(m_pictureFolder);
 }
@@ -197,7 +192,7 @@ QStandardItem* CEMapWidget::makeEntry(const tinyxml2::XMLElement* element, bool 
             return entry;
         entry->setData(mapName, ItemRole::MapName);
     } else if (name == kCameraKind) {
-        entry->setText(CameraText(m_logic, id));
+        entry->setText(CameraText(id));
         entry->setIcon(SkinIcon("/icons/IPC_Connected.png"));
         entry->setData(kCameraKind, ItemRole::Kind);
     } else {
@@ -452,7 +447,7 @@ void CEMapWidget::onItemAdded(QString mapId, QString cameraId, QPoint pos)
     QStandardItem* mapEntry = findEntry(mapId, false);
     if (!mapEntry)
         return;
-    auto* entry = new QStandardItem(CameraText(m_logic, cameraId));
+    auto* entry = new QStandardItem(CameraText(cameraId));
     entry->setEditable(false);
     entry->setIcon(SkinIcon("/icons/IPC_Connected.png"));
     entry->setData(cameraId, ItemRole::Name);
@@ -491,8 +486,11 @@ void CEMapWidget::onEmapAlarm(Pelk_LogInfo info)
 
 void CEMapWidget::onUpdateDeviceInfo(Pelk_DeviceInfo info)
 {
-    const int channels = info.AnalogChan + info.DigitalChan;
-    const QString name = QString::fromUtf8(info.Name, static_cast<int>(qstrnlen(info.Name, sizeof info.Name)));
+    relabelDevice(info.ID);
+}
+
+void CEMapWidget::relabelDevice(int deviceId)
+{
     for (int row = 0; row < m_model->rowCount(); ++row) {
         QStandardItem* top = m_model->item(row);
         for (int child = 0; child < top->rowCount(); ++child) {
@@ -500,9 +498,9 @@ void CEMapWidget::onUpdateDeviceInfo(Pelk_DeviceInfo info)
             const QString id = entry->data(ItemRole::Name).toString();
             int device = 0;
             int channel = 0;
-            if (!CMapDocument::parseCameraId(id, &device, &channel) || device != info.ID || channel >= channels)
+            if (!CMapDocument::parseCameraId(id, &device, &channel) || device != deviceId)
                 continue;
-            const QString text = QStringLiteral("%1:%2").arg(name).arg(channel + 1);
+            const QString text = CameraText(id);
             entry->setText(text);
             m_view->renameItemOnMaps(id, text);
         }

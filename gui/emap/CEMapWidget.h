@@ -72,6 +72,8 @@ public slots:
     void onMapChanged();
     void onEmapAlarm(Pelk_LogInfo info);
     void onUpdateDeviceInfo(Pelk_DeviceInfo info);
+    // The device's cameras in the tree and on every map take the name they are shown by now.
+    void relabelDevice(int deviceId);
     void onDeviceRemoved(Pelk_DeviceInfo info);
 
 private:

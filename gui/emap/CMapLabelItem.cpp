@@ -2,8 +2,8 @@
 
 #include "emap/CMapDocument.h"
 #include "emap/CMapScene.h"
-#include "ground/IEmapLogic.h"
 #include "ground/CSkin.h"
+#include "widgets/CModelManager.h"
 
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
@@ -17,8 +17,8 @@ namespace {
 constexpr int kBlinkIntervalMs = 400;
 }
 
-CMapLabelItem::CMapLabelItem(tinyxml2::XMLElement* element, bool editable, QGraphicsItem* parent, IEmapLogic* logic)
-    : QGraphicsWidget(parent), m_logic(logic), m_element(element),
+CMapLabelItem::CMapLabelItem(tinyxml2::XMLElement* element, bool editable, QGraphicsItem* parent)
+    : QGraphicsWidget(parent), m_element(element),
       m_text(QStringLiteral("new item")), m_editable(editable)
 {
     setAcceptHoverEvents(true);
@@ -43,12 +43,7 @@ void CMapLabelItem::refresh()
         int device = 0;
         int channel = 0;
         CMapDocument::parseCameraId(CMapDocument::text(m_element, "id"), &device, &channel);
-        Pelk_DeviceInfo info;
-        std::memset(info.Name, 0, sizeof info.Name);
-        if (m_logic)
-            m_logic->getDeviceInfo(device, &info);
-        const QString deviceName = QString::fromUtf8(info.Name, static_cast<int>(qstrnlen(info.Name, sizeof info.Name)));
-        setText(QStringLiteral("%1:%2%3").arg(deviceName, tr("Channel")).arg(channel + 1));
+        setText(CModelManager::instance()->cameraTitle(device, channel));
     } else if (std::strcmp(name, "Device") == 0) {
         m_kind = 1;
     }

@@ -13,15 +13,13 @@
 namespace tinyxml2 {
 class XMLElement;
 }
-class IEmapLogic;
 
 class CMapLabelItem : public QGraphicsWidget
 {
     Q_OBJECT
 public:
-    // A camera's mark names its device through `logic`; without one the name is left empty.
-    CMapLabelItem(tinyxml2::XMLElement* element, bool editable, QGraphicsItem* parent = nullptr,
-                  IEmapLogic* logic = nullptr);
+    // A camera's mark shows the camera's name as the other windows do.
+    CMapLabelItem(tinyxml2::XMLElement* element, bool editable, QGraphicsItem* parent = nullptr);
     ~CMapLabelItem() override;
 
     virtual tinyxml2::XMLElement* element() const { return m_element; }
@@ -84,7 +82,6 @@ protected:
 private:
     QString m_key;
     int m_kind = 1;
-    IEmapLogic* m_logic = nullptr;
     tinyxml2::XMLElement* m_element = nullptr;
     std::unique_ptr<QFontMetricsF> m_fontMetrics;
     QString m_text;

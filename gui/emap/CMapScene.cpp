@@ -88,7 +88,7 @@ void CMapScene::loadMap(tinyxml2::XMLElement* mapElement)
             if (m_view && !m_isSubMap)
                 m_view->setMapScene(child, false, false);
         } else {
-            mapItem = new CMapLabelItem(child, m_editable, nullptr, logic());
+            mapItem = new CMapLabelItem(child, m_editable, nullptr);
         }
         addMapItem(mapItem, QString::fromUtf8(id), CMapDocument::parsePos(child->Attribute("pos")));
     }
@@ -103,7 +103,7 @@ bool CMapScene::placeItem(tinyxml2::XMLElement* element, int x, int y)
     if (m_items.contains(key))
         return false;
     element->SetAttribute("pos", CMapDocument::formatPos(QPoint(x, y)).constData());
-    auto* mapItem = new CMapLabelItem(element, m_editable, nullptr, logic());
+    auto* mapItem = new CMapLabelItem(element, m_editable, nullptr);
     m_mapNode->InsertEndChild(element);
     addMapItem(mapItem, key, QPointF(x, y));
     emit updateItems(m_items);

@@ -373,6 +373,17 @@ QString CModelManager::channelName(int deviceId, int channel) const
     return child ? child->text() : fallback;
 }
 
+QString CModelManager::cameraTitle(int deviceId, int channel) const
+{
+    Pelk_DeviceInfo device;
+    const bool known = readDevice(deviceId, device);
+    const QString name = known ? FieldText::read(device.Name) : QString();
+    if (known && isSingleChannel(device))
+        return name;
+    const QString channelText = channelName(deviceId, channel);
+    return name.isEmpty() ? channelText : QStringLiteral("%1 - %2").arg(name, channelText);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Trees
 // ---------------------------------------------------------------------------------------------
@@ -728,6 +739,7 @@ void CModelManager::onUpdateChannelName(long deviceId, const QByteArray& names, 
             child->setToolTip(name);
         }
     }
+    emit channelNamesChanged(deviceId);
 }
 
 void CModelManager::onDeviceDisconnected(long deviceId)

@@ -58,6 +58,10 @@ public:
     QStandardItem* findChannelItem(int model, int deviceId, int channel, int nodeKind) const;
     // The channel's display name: the name the device reported, or "Channel<n>".
     QString channelName(int deviceId, int channel) const;
+    // The one name of a camera in windows that show it apart from the trees (maps, decoder
+    // outputs): "device - channel", as a live tile titles it; a camera's single channel is its
+    // device's name alone.
+    QString cameraTitle(int deviceId, int channel) const;
 
     int unprocessedAlarmNum() const { return m_unprocessedAlarmNum; }
     // The column of the LAN search list that carries the group (4, or 5 after a vendor column).
@@ -87,6 +91,8 @@ signals:
     int getChannelName(long device, char* buffer);
     // A device's rows are being removed: after its added-device row, before its upgrade row.
     void removeDevice(long device);
+    // The device's channel names arrived and the trees show them.
+    void channelNamesChanged(long device);
 
 public slots:
     // Builds the rows held since `holdRows` and plays the events kept, in the order they came.

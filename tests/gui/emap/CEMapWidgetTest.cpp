@@ -473,7 +473,7 @@ TEST_F(EMapWindowDevice, ADroppedChannelBecomesACameraThatSurvivesANewWindow)
     const QPoint scenePoint = view->mapToScene(QPoint(300, 200)).toPoint();
     dropChannel(1, QPoint(300, 200));
     ASSERT_EQ(tree()->item(0)->rowCount(), 1);
-    EXPECT_EQ(tree()->item(0)->child(0)->text(), QStringLiteral("Sim:2"));
+    EXPECT_EQ(tree()->item(0)->child(0)->text(), QStringLiteral("Sim - CAM2"));
     EXPECT_TRUE(ReadAll(mapFile()).contains(QStringLiteral("<Camera id=\"%1\" type=\"1\" direction=\"0\" pos=\"%2:%3\"/>")
                                                 .arg(cameraId(1))
                                                 .arg(scenePoint.x())
@@ -487,7 +487,7 @@ TEST_F(EMapWindowDevice, ADroppedChannelBecomesACameraThatSurvivesANewWindow)
     m_window->mapTree()->selectIndex(tree()->item(0)->index());
     ASSERT_NE(mark("1", 1), nullptr);
     EXPECT_EQ(mark("1", 1)->pos().toPoint(), scenePoint);
-    EXPECT_EQ(mark("1", 1)->text(), QStringLiteral("Sim:Channel2"));
+    EXPECT_EQ(mark("1", 1)->text(), QStringLiteral("Sim - CAM2"));
 }
 
 TEST_F(EMapWindowDevice, TheDevicesAlarmsMarkTheCameraAcrossMaps)
@@ -529,9 +529,9 @@ TEST_F(EMapWindowDevice, ARenamedDeviceRelabelsAndARemovedOneLeavesTheFile)
     ASSERT_GE(m_facade->editDevice(m_device, &record), 0);
     // The facade reports the changed record to every window that shows the device.
     emit m_facade->updateDeviceInfo(record);
-    EXPECT_EQ(tree()->item(0)->child(0)->text(), QStringLiteral("Gate:2"));
-    EXPECT_EQ(mark("1", 1)->text(), QStringLiteral("Gate:Channel2"));
-    EXPECT_EQ(mark("2", 2)->text(), QStringLiteral("Gate:Channel3"));
+    EXPECT_EQ(tree()->item(0)->child(0)->text(), QStringLiteral("Gate - CAM2"));
+    EXPECT_EQ(mark("1", 1)->text(), QStringLiteral("Gate - CAM2"));
+    EXPECT_EQ(mark("2", 2)->text(), QStringLiteral("Gate - CAM3"));
 
     ASSERT_GE(m_facade->removeDevice(m_device), 0);
     m_device = 0;

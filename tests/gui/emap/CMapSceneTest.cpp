@@ -64,7 +64,7 @@ TEST_F(MapScene, MarksStandWhereTheirPositionsSay)
     EXPECT_NE(dynamic_cast<CMapImageItem*>(m_scene->item(QStringLiteral("2"))), nullptr);
     EXPECT_EQ(m_scene->item(QStringLiteral("2"))->text(), QStringLiteral("Map:Cellar"));
     // A camera of a device the library does not know shows no name.
-    EXPECT_EQ(m_scene->item(QStringLiteral("900_2"))->text(), QStringLiteral(":Channel3"));
+    EXPECT_EQ(m_scene->item(QStringLiteral("900_2"))->text(), QStringLiteral("Channel3"));
     EXPECT_EQ(m_scene->subMapIds(), QStringList{QStringLiteral("2")});
     EXPECT_EQ(m_scene->sceneRect(), QRectF(-500, -500, 1800, 1600));
 }
