@@ -299,10 +299,9 @@ bool CClientContext::SwitchUser(const Pelk_UserInfo& user, const std::vector<Pel
     loadLock.unlock();
     for (Pelk_DeviceInfo device : cloudDevices)
         AddDevice(device);
-    // The stores are read before the login returns: a caller lists groups and devices, and
-    // adds tours and views, right after it, and an unread store would list nothing and hand
-    // out keys it already holds. The pass reads local files only; the devices are logged in
-    // later, by the login module's own threads.
+    // The stores are read before the login returns: a caller builds its lists of groups,
+    // devices, tours and views right after it, and an unread store lists nothing. The pass
+    // reads local files only; the devices are logged in later, by the login module's threads.
     LoadAll();
     return true;
 }
