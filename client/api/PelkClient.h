@@ -526,8 +526,10 @@ PELK_API int Pelk_Client_EditUser(const char* name, const char* newName, const c
 PELK_API bool Pelk_Client_GetUserPower(int bit);
 PELK_API bool Pelk_Client_CheckUserExist(const char* name);
 // type 0 local, 1 cloud (server: "host" or "host:port" of the cloud service), 2 platform.
-// 1 logged in (the load pass then reports event (3, 21)); local: -8 no such user, -7 wrong
-// password; cloud: -1 no server, -5 server unreachable, -4 time-out, -8, -7; 2: -25; other: 0.
+// 1 logged in: the user's groups, devices, tours, views and settings are read by then, and
+// event (3, 21) has reported the load pass (devices log in afterwards, on the library's threads);
+// local: -8 no such user, -7 wrong password; cloud: -1 no server, -5 server unreachable,
+// -4 time-out, -8, -7; 2: -25; other: 0.
 // A failed login leaves the previous user logged in.
 PELK_API int Pelk_Client_UserLogin(const char* name, const char* password, int type, const char* server);
 // Copies the logged-in user (all zero before any login), 1; -1 for null.

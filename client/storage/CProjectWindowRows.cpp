@@ -2,8 +2,14 @@
 
 #include "storage/CSqlStore.h"
 
-CProjectWindowRows::CProjectWindowRows(const QString& keyColumn)
-    : m_select(QStringLiteral("SELECT * FROM ProjectVideo WHERE %1 = ?").arg(keyColumn))
+#include <algorithm>
+#include <limits>
+
+CProjectWindowRows::CProjectWindowRows(const QString& keyColumn, const QString& projectKeyColumn)
+    : m_largestKey(QStringLiteral("SELECT MAX(IFNULL((SELECT MAX(%1) FROM Projects), 0), "
+                                  "IFNULL((SELECT MAX(%2) FROM ProjectVideo), 0))")
+                       .arg(projectKeyColumn, keyColumn))
+    , m_select(QStringLiteral("SELECT * FROM ProjectVideo WHERE %1 = ?").arg(keyColumn))
     , m_insert(QStringLiteral("INSERT INTO ProjectVideo (%1, WndNo, DeviceID, Channel, Stream, isValid)"
                               "VALUES(?, ?, ?, ?, ?, ?)")
                    .arg(keyColumn))
@@ -11,6 +17,19 @@ CProjectWindowRows::CProjectWindowRows(const QString& keyColumn)
                    .arg(keyColumn))
     , m_delete(QStringLiteral("DELETE From ProjectVideo WHERE %1=?").arg(keyColumn))
 {
+}
+
+bool CProjectWindowRows::FreeKey(QSqlQuery& query, int listedNext, int& key) const
+{
+    if (!CSqlStore::Exec(query, m_largestKey) || !query.next())
+        return false;
+    bool read = false;
+    const qint64 largest = query.value(0).toLongLong(&read);
+    // A key past the keys' range leaves nothing to take.
+    if (!read || largest >= std::numeric_limits<int>::max())
+        return false;
+    key = std::max(listedNext, static_cast<int>(largest) + 1);
+    return true;
 }
 
 bool CProjectWindowRows::Read(QSqlQuery& query, int key, Windows& windows) const

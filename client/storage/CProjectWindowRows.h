@@ -14,8 +14,15 @@ class CProjectWindowRows
 public:
     using Windows = Pelk_ProjectWindow[PELK_WINDOWS_PER_PAGE];
 
-    // `keyColumn` is a fixed column name of the store's schema, never a value from outside.
-    explicit CProjectWindowRows(const QString& keyColumn);
+    // `keyColumn` (of ProjectVideo) and `projectKeyColumn` (of Projects) are fixed column names
+    // of the store's schema, never values from outside.
+    CProjectWindowRows(const QString& keyColumn, const QString& projectKeyColumn);
+
+    // The key for a new project: above every key either table holds and at least `listedNext`
+    // (the store's own list). A project added before the store's table is read, or after a read
+    // that failed, so never takes a stored project's key, whose windows it would join. False
+    // when the tables cannot be read.
+    bool FreeKey(QSqlQuery& query, int listedNext, int& key) const;
 
     // Fills `windows` from the rows of project `key`. Rows whose window number lies outside
     // the page are skipped; windows without a row are left as they are. False when the
@@ -31,6 +38,7 @@ public:
 private:
     bool InsertOne(QSqlQuery& query, int key, int wndNo, const Pelk_ProjectWindow& window) const;
 
+    QString m_largestKey;
     QString m_select;
     QString m_insert;
     QString m_update;

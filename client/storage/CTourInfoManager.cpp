@@ -19,9 +19,8 @@ CTourInfoManager::CTourInfoManager(const QString& dataDir)
 
 bool CTourInfoManager::readAllTourProjects()
 {
-    // Held over the read as well: a project added while the table is read (a login loads the
-    // stores on the library's thread) would otherwise be dropped by the replace below and its
-    // index handed out again.
+    // Held over the read as well: a project added by another thread while the table is read
+    // would otherwise be dropped by the replace below.
     QMutexLocker lock(&m_mutex);
     QSqlQuery projects = Query();
     if (!Exec(projects, QStringLiteral("SELECT * FROM Projects")))
@@ -74,9 +73,9 @@ bool CTourInfoManager::appendTourProject(Pelk_ProjectInfo& project)
     // The key is chosen and the rows written under the lock, so two threads never pick the
     // same key; the lock is recursive and nothing called here calls back.
     QMutexLocker lock(&m_mutex);
-    project.TourIndex = m_projects.NextKey();
     const bool written = ExecTransaction([&](QSqlQuery& query) {
-        return m_windowRows.Insert(query, project.TourIndex, project.windows)
+        return m_windowRows.FreeKey(query, m_projects.NextKey(), project.TourIndex)
+            && m_windowRows.Insert(query, project.TourIndex, project.windows)
             && Exec(query,
                     QStringLiteral("INSERT INTO Projects (TourIndex, Name, StayTime, WindowMode,isValid)VALUES(?,?,?, ?, ?)"),
                     {project.TourIndex, FieldText(project.Name), project.StayTime, project.WindowMode, 1});

@@ -35,7 +35,7 @@ public:
     bool removeTourProject(int tourIndex);
 
 private:
-    const CProjectWindowRows m_windowRows{QStringLiteral("ProjectIndex")};
+    const CProjectWindowRows m_windowRows{QStringLiteral("ProjectIndex"), QStringLiteral("TourIndex")};
     mutable QRecursiveMutex m_mutex;
     CKeyedRecordList<Pelk_ProjectInfo> m_projects;
 };

@@ -21,9 +21,8 @@ CViewProjectInfoManager::CViewProjectInfoManager(const QString& dataDir)
 
 bool CViewProjectInfoManager::readAllViewProjects()
 {
-    // Held over the read as well: a project added while the table is read (a login loads the
-    // stores on the library's thread) would otherwise be dropped by the replace below and its
-    // index handed out again.
+    // Held over the read as well: a project added by another thread while the table is read
+    // would otherwise be dropped by the replace below.
     QMutexLocker lock(&m_mutex);
     QSqlQuery projects = Query();
     if (!Exec(projects, QStringLiteral("SELECT * FROM Projects")))
@@ -91,9 +90,9 @@ int CViewProjectInfoManager::count() const
 int CViewProjectInfoManager::createViewProject(Pelk_ViewProjectInfo& view)
 {
     QMutexLocker lock(&m_mutex);
-    view.ProjectID = m_views.NextKey();
     const bool written = ExecTransaction([&](QSqlQuery& query) {
-        return m_windowRows.Insert(query, view.ProjectID, view.windows)
+        return m_windowRows.FreeKey(query, m_views.NextKey(), view.ProjectID)
+            && m_windowRows.Insert(query, view.ProjectID, view.windows)
             && Exec(query, QStringLiteral("INSERT INTO Projects (ProjectID, Name, WindowMode,isValid)VALUES(?,?,?, ?)"),
                     {view.ProjectID, FieldText(view.Name), view.WindowMode, 1});
     });

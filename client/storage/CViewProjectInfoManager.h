@@ -37,7 +37,7 @@ public:
     bool removeViewProject(int projectId);
 
 private:
-    const CProjectWindowRows m_windowRows{QStringLiteral("ProjectID")};
+    const CProjectWindowRows m_windowRows{QStringLiteral("ProjectID"), QStringLiteral("ProjectID")};
     mutable QRecursiveMutex m_mutex;
     CKeyedRecordList<Pelk_ViewProjectInfo> m_views;
 };

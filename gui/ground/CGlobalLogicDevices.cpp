@@ -39,6 +39,16 @@ void readGroupDevices(int groupId, std::vector<Pelk_DeviceInfo>& devices)
     }
 }
 
+// Whether an edit keeps what the library logs the device in with; any change of it logs the
+// device out and in again.
+bool sameConnection(const Pelk_DeviceInfo& stored, const Pelk_DeviceInfo& edited)
+{
+    using FieldText::read;
+    return read(stored.UserName) == read(edited.UserName) && read(stored.Password) == read(edited.Password)
+        && read(stored.Address) == read(edited.Address) && read(stored.CloudID) == read(edited.CloudID)
+        && stored.LoginType == edited.LoginType && stored.Port == edited.Port;
+}
+
 } // namespace
 
 int CGlobalLogic::addDeviceToUser() { return Pelk_Client_AddDeviceToUser(); }
@@ -181,8 +191,31 @@ int CGlobalLogic::editDevice(int device, const Pelk_DeviceInfo* record)
     // A device on its way out is not logged in again with new settings: as good as gone.
     if (m_removal->isRemoving(device))
         return 0;
+    Pelk_DeviceInfo stored;
+    // A new name or group changes the titles and rows; the device stays logged in, its video
+    // goes on.
+    if (!record || Pelk_Client_GetDeviceInfo(device, &stored) < 1 || sameConnection(stored, *record))
+        return Pelk_Client_EditDevice(device, record);
+
+    // The library logs the device out and in again with the new settings. Its video stops
+    // before the logout; the live tiles that showed it wait as lost tiles do, and reopen where
+    // they were once the device is logged in again.
+    CGlobalData* data = CGlobalData::instance();
+    QList<sPlayingWnd> shown;
+    for (const sPlayingWnd& wnd : data->getPlayingWnds()) {
+        if (wnd.deviceId == device)
+            shown.append(wnd);
+    }
     stopPreviewAllChannels(device);
-    return Pelk_Client_EditDevice(device, record);
+    for (const sPlayingWnd& wnd : shown)
+        data->addReconnectWnd(wnd);
+    const int result = Pelk_Client_EditDevice(device, record);
+    if (result < 1) {
+        // Refused: the device is still logged in as it was, and its tiles play again.
+        for (const sPlayingWnd& wnd : shown)
+            startPreview(wnd.deviceId, wnd.channel, wnd.wnd, wnd.stream);
+    }
+    return result;
 }
 
 int CGlobalLogic::storeDevicePassword(int device, const QString& password)

@@ -221,7 +221,6 @@ CClientContext::CClientContext()
         if (!errorText.isEmpty())
             RaiseTextEvent(PELK_EVENT_OPERATOR_MESSAGE, errorText.toUtf8());
     });
-    m_loader.SetThreadFunc(&CClientContext::LoadAllThreadFunc, this);
     // The global user store opens with the library, before any login.
     if (auto users = Users())
         users->readAllUsers();
@@ -230,10 +229,6 @@ CClientContext::CClientContext()
 CClientContext::~CClientContext()
 {
     SavePaths();
-    if (!m_loader.wait(QDeadlineTimer(1000))) {
-        m_loader.requestInterruption();
-        m_loader.wait();
-    }
     // The account kind is the process's: a context made after this one starts before any login.
     m_loggedIn.Clear();
 }
@@ -283,8 +278,7 @@ bool CClientContext::SwitchUser(const Pelk_UserInfo& user, const std::vector<Pel
     if (CLoggedInUser::DataFolderFor(user).isEmpty())
         return false;
     EventHold hold; // a store that fails to open reports it after the load lock is released
-    // No pass of the previous login may run while its stores are replaced.
-    m_loader.wait();
+    // No pass of another thread's login may run while its stores are replaced.
     QMutexLocker loadLock(&m_loadMutex);
     if (!SetUser(user))
         return false;
@@ -305,28 +299,21 @@ bool CClientContext::SwitchUser(const Pelk_UserInfo& user, const std::vector<Pel
     loadLock.unlock();
     for (Pelk_DeviceInfo device : cloudDevices)
         AddDevice(device);
-    StartLoadAll();
+    // The stores are read before the login returns: a caller builds its lists of groups,
+    // devices, tours and views right after it, and an unread store lists nothing. The pass
+    // reads local files only; the devices are logged in later, by the login module's threads.
+    LoadAll();
     return true;
 }
 
 // ---- load pass
 
-void CClientContext::LoadAllThreadFunc(void* context)
-{
-    if (context)
-        static_cast<CClientContext*>(context)->LoadAll();
-}
-
-void CClientContext::StartLoadAll()
-{
-    if (m_loader.isRunning())
-        return;
-    m_loader.start(QThread::InheritPriority);
-}
-
 bool CClientContext::WaitLoadAll(int timeoutMs)
 {
-    return m_loader.wait(QDeadlineTimer(timeoutMs));
+    if (!m_loadMutex.tryLock(timeoutMs))
+        return false;
+    m_loadMutex.unlock();
+    return true;
 }
 
 void CClientContext::LoadAll()

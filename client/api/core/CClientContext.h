@@ -1,6 +1,6 @@
 // CClientContext: the client library's shared state. It knows who is logged in and where that
 // user's files live, holds the run-time state of devices and channels that modules share, keeps
-// the media folders, owns the loader thread that fills the stores after a login, and is the
+// the media folders, runs the load pass that fills the stores on a login, and is the
 // facade through which the exports reach the device, group, user and alarm stores. The device
 // add, edit and remove rules live here too.
 //
@@ -12,11 +12,10 @@
 //   devices are stored but never logged in.
 // - Further per-user stores (tours, views, record plans ...): AddUserStore() with a step number
 //   (the order within the load pass, see LoadStep), an `open` run on each login with the new
-//   data folder and account kind, and a `load` run by the loader.
+//   data folder and account kind, and a `load` run by the load pass.
 #pragma once
 
 #include "api/core/CLoggedInUser.h"
-#include "api/core/CMyThread.h"
 #include "api/PelkClient.h"
 #include "devices/CPtzPresetStore.h"
 #include "storage/CXmlAlarmLinkManager.h"
@@ -100,17 +99,17 @@ public:
     QString GetDataDir() const;
 
     // Logs `user` in as the current user: sets it, creates its folders (owner-only), opens the
-    // per-user stores on its folder and starts the load pass. Waits for a running pass first.
-    // `cloudDevices` are added (in memory) before the pass starts. False, and nothing changes,
-    // when the user's name cannot be a folder name.
+    // per-user stores on its folder and runs the load pass before it returns. Waits for a pass
+    // another thread runs first. `cloudDevices` are added (in memory) before the pass. False,
+    // and nothing changes, when the user's name cannot be a folder name.
     bool SwitchUser(const Pelk_UserInfo& user, const std::vector<Pelk_DeviceInfo>& cloudDevices = {});
 
     int GetUserPower(int bit) const;
 
     // ---- load pass
-    void StartLoadAll();
-    // Waits for a running load pass; true when none is running afterwards.
+    // Waits for a load pass another thread's login runs; true when none runs afterwards.
     bool WaitLoadAll(int timeoutMs);
+    // Reads every store of the logged-in user, starts the link check and reports (3, 21).
     void LoadAll();
     QMutex& LoadMutex() { return m_loadMutex; }
 
@@ -238,7 +237,6 @@ public:
 private:
     CClientContext();
     ~CClientContext();
-    static void LoadAllThreadFunc(void* context);
     void OpenUserStores(const QString& dataDir, int accountKind);
     int WaitForRemoval(int id, int timeoutMs);
     void Ping(int id, const QString& address);
@@ -272,7 +270,6 @@ private:
     QString m_downloadPath;
 
     QMutex m_loadMutex;
-    CMyThread m_loader;
 
     // One waiter per device being removed; the login module's answer is matched by device id.
     QMutex m_removeMutex;

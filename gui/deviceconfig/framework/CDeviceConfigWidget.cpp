@@ -506,6 +506,8 @@ void CDeviceConfigWidget::askReboot(long deviceId)
 
 void CDeviceConfigWidget::onBindDeviceChannel(long lDeviceID, int nChannel)
 {
+    // A new selection: a device that dropped earlier is no longer waited for.
+    m_dropped = ConfigSelection();
     if (lDeviceID != m_selection.device || nChannel != m_selection.channel) {
         m_selection.device = lDeviceID;
         m_selection.channel = nChannel;
@@ -641,11 +643,26 @@ void CDeviceConfigWidget::onStartUpgrade(char* fileName, int value, int kind)
 
 void CDeviceConfigWidget::onUpdateDeviceDisconnectStatus(long lDeviceID, int nStatus)
 {
-    if (lDeviceID != m_selection.device || lDeviceID <= 0)
+    if (lDeviceID <= 0)
         return;
     Pelk_DeviceInfo info;
-    if (m_logic->getDeviceInfo(static_cast<int>(lDeviceID), &info) > 0 && nStatus == 1)
+    const bool known = m_logic->getDeviceInfo(static_cast<int>(lDeviceID), &info) > 0;
+    if (nStatus == 1 && m_selection.device == 0 && lDeviceID == m_dropped.device) {
+        // Nothing was chosen while it was away: the device is selected again, and the panel
+        // reads it anew and works.
+        const ConfigSelection back = m_dropped;
+        m_dropped = ConfigSelection();
+        if (known)
+            emit bindDeviceChannel(back.device, back.channel);
+        return;
+    }
+    if (lDeviceID != m_selection.device)
+        return;
+    if (known && nStatus == 1) {
         emit bindDeviceChannel(lDeviceID, m_selection.channel);
-    else
-        emit bindDeviceChannel(0, 0);
+        return;
+    }
+    const ConfigSelection dropped = m_selection;
+    emit bindDeviceChannel(0, 0);
+    m_dropped = known ? dropped : ConfigSelection();
 }

@@ -151,6 +151,9 @@ private:
     CDeviceConfigPanel* m_panel = nullptr;
     std::vector<std::pair<int, QWidget*>> m_pages; // function id, page or container
     ConfigSelection m_selection;
+    // The selection when its device dropped, taken up again when the device is back and
+    // nothing else was chosen meanwhile.
+    ConfigSelection m_dropped;
     std::vector<Pending> m_pending;
     std::vector<Question> m_questions;
 };

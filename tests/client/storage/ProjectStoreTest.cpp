@@ -278,3 +278,55 @@ TEST(TourStore, AProjectAddedWhileTheTableIsReadStaysListed) {
     EXPECT_TRUE(store.getTourProject(key, listed)) << key;
   }
 }
+
+// A store whose table was not read yet (a login's first read still to come, or one that
+// failed) adds under a key the table does not hold: the project is listed once the table is
+// read, and the project already stored under the lowest key keeps its own windows.
+TEST(TourStore, AProjectAddedBeforeTheTableIsReadGetsAKeyOfItsOwn) {
+  QTemporaryDir dir;
+  {
+    CTourInfoManager store(dir.path());
+    for (const char* name : {"Gate", "Hall"}) {
+      Pelk_ProjectInfo project = Tour(name, 5);
+      ASSERT_TRUE(store.appendTourProject(project));
+    }
+  }
+  CTourInfoManager unread(dir.path());
+  Pelk_ProjectInfo added = Tour("Yard", 7);
+  added.windows[1] = {1, 8, 0, 0};
+  ASSERT_TRUE(unread.appendTourProject(added));
+  EXPECT_EQ(added.TourIndex, 3);
+  ASSERT_TRUE(unread.readAllTourProjects());
+  EXPECT_EQ(unread.count(), 3);
+  Pelk_ProjectInfo read;
+  ASSERT_TRUE(unread.getTourProject(1, read));
+  EXPECT_STREQ(read.Name, "Gate");
+  EXPECT_EQ(read.windows[1].DeviceID, 3);
+  ASSERT_TRUE(unread.getTourProject(3, read));
+  EXPECT_STREQ(read.Name, "Yard");
+  EXPECT_EQ(read.windows[1].DeviceID, 8);
+}
+
+TEST(ViewStore, AViewCreatedBeforeTheTableIsReadGetsAKeyOfItsOwn) {
+  QTemporaryDir dir;
+  {
+    CViewProjectInfoManager store(dir.path());
+    for (const char* name : {"Front", "Back"}) {
+      Pelk_ViewProjectInfo view = View(name);
+      ASSERT_GT(store.createViewProject(view), 0);
+    }
+  }
+  CViewProjectInfoManager unread(dir.path());
+  Pelk_ViewProjectInfo added = View("Side");
+  added.windows[0] = {1, 30, 1, 0};
+  EXPECT_EQ(unread.createViewProject(added), 3);
+  ASSERT_TRUE(unread.readAllViewProjects());
+  EXPECT_EQ(unread.count(), 3);
+  Pelk_ViewProjectInfo read;
+  ASSERT_TRUE(unread.getViewProject(1, read));
+  EXPECT_STREQ(read.Name, "Front");
+  EXPECT_EQ(read.windows[0].DeviceID, 12);
+  ASSERT_TRUE(unread.getViewProject(3, read));
+  EXPECT_STREQ(read.Name, "Side");
+  EXPECT_EQ(read.windows[0].DeviceID, 30);
+}

@@ -9,10 +9,16 @@
 #include "CDeviceSimulator.h"
 
 #include "ground/CAppSettings.h"
+#include "ground/CLiveLayoutModel.h"
+#include "ground/FieldText.h"
 
 #include <QSet>
 #include <QSignalSpy>
 #include <QThread>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -213,4 +219,78 @@ TEST_F(GlobalLogicSimulator, AGroupsLoggedInDeviceGoesAfterTheCallOnceItIsLogged
     EXPECT_EQ(groupGone[0][0].toInt(), group);
     Pelk_DeviceGroupInfo info;
     EXPECT_LT(m_facade->getGroupInfo(group, &info), 1);
+}
+
+// An edit of a device whose channels play in live tiles. A new name keeps the device logged in
+// and its video going; a new address logs it in again, and its tiles play again where they
+// were, with the stream they had; an edit the library refuses leaves the device as it was and
+// its tiles playing.
+TEST_F(GlobalLogicSimulator, AnEditKeepsTheLiveTilesOrReopensThemAfterTheNewLogin)
+{
+    const int windows[] = {0, 5};
+    std::vector<std::unique_ptr<QWidget>> surfaces;
+    for (int channel = 0; channel < 2; ++channel) {
+        surfaces.push_back(std::make_unique<QWidget>());
+        surfaces.back()->resize(64, 48);
+        surfaces.back()->show();
+        m_facade->createPlayWindow(windows[channel], static_cast<uintptr_t>(surfaces.back()->winId()), 0);
+        ASSERT_EQ(m_facade->startPreview(m_device, channel, windows[channel], channel), 1);
+    }
+    CLiveLayoutModel* page = CGlobalData::instance()->liveLayout(0);
+    auto tilesPlay = [&] {
+        for (int channel = 0; channel < 2; ++channel) {
+            const CLiveLayoutModel::Tile tile = page->tile(windows[channel]);
+            if (tile.state != CLiveLayoutModel::Playing || !tile.asked || tile.device != m_device
+                || tile.channel != channel || tile.stream != channel)
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(waitUntil(tilesPlay, kSimulatorBudgetMs));
+
+    struct Case
+    {
+        const char* what;
+        const char* name;
+        const char* address;
+        int result;
+        bool loggedInAgain;
+    };
+    const Case cases[] = {
+        {"a new name", "Gate", "127.0.0.1", 1, false},
+        {"a new address the library refuses with its name", "Gate\tEast", "127.1", PELK_ERR_INVALID_PARAM, false},
+        {"a new address", "Gate", "127.1", 1, true},
+        {"the old address and a new name", "Sim", "127.0.0.1", 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CFacadeSpy edited(m_facade, &CGlobalLogic::updateDeviceInfo);
+        const qsizetype loginsBefore = m_connected.count(m_device);
+        Pelk_DeviceInfo record;
+        ASSERT_EQ(m_facade->getDeviceInfo(m_device, &record), 1);
+        FieldText::copy(QString::fromUtf8(c.name), record.Name);
+        FieldText::copy(QString::fromUtf8(c.address), record.Address);
+        ASSERT_EQ(m_facade->editDevice(m_device, &record), c.result);
+        if (c.loggedInAgain) {
+            ASSERT_TRUE(waitUntil([&] { return m_connected.count(m_device) > loginsBefore; }, kSimulatorBudgetMs));
+        } else if (c.result == 1) {
+            // Nothing stopped: the tiles play on while the edit is taken in.
+            EXPECT_TRUE(tilesPlay());
+            ASSERT_TRUE(waitUntil([&] { return !edited.isEmpty(); }, kSimulatorBudgetMs));
+            EXPECT_TRUE(tilesPlay());
+        }
+        EXPECT_TRUE(waitUntil(tilesPlay, kSimulatorBudgetMs));
+        if (!c.loggedInAgain) {
+            EXPECT_EQ(m_connected.count(m_device), loginsBefore) << "logged in again";
+        }
+        Pelk_DeviceInfo now;
+        ASSERT_EQ(m_facade->getDeviceInfo(m_device, &now), 1);
+        if (c.result == 1) {
+            EXPECT_STREQ(now.Name, c.name);
+            EXPECT_STREQ(now.Address, c.address);
+        }
+        EXPECT_EQ(playingWindows(), (QSet<int>{windows[0], windows[1]}));
+    }
+    for (int wnd : windows)
+        m_facade->stopPreviewByWnd(wnd);
 }

@@ -67,11 +67,9 @@ inline bool removeLogRows(const char* table, const QString& where)
     return onLogs(QStringLiteral("DELETE FROM %1 WHERE %2").arg(QLatin1String(table), where), [](QSqlQuery&) {});
 }
 
-// Logs `name` in and waits for the login's load pass. Until it ends the library reads the
-// user's stores on its own thread, and a store written meanwhile races it: a tour project
-// appended then can vanish from the list and its key be given out again. The pass ends with
-// event (3, 21), which the facade records as one more login row. Logging in the user already
-// logged in starts no pass.
+// Logs `name` in and waits until the login is logged: the login's load pass ends with event
+// (3, 21), which the facade records as one more login row. Logging in the user already logged
+// in starts no pass.
 inline int loginAndWaitForStores(const QString& name, const QString& password)
 {
     CGlobalLogic* facade = CGlobalLogic::instance();

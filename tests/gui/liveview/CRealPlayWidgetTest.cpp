@@ -394,6 +394,30 @@ TEST_F(LivePage, TheActiveTileIsAShownOneAndTheTreeKeepsItsPlace)
     EXPECT_EQ(view->verticalScrollBar()->value(), scrolled);
 }
 
+// A device renamed while its channel plays (as Device Manager renames it): the tile plays on
+// and takes the new name.
+TEST_F(LivePage, ARenamedDevicesTilePlaysOnUnderTheNewName)
+{
+    CDeviceSimulator sim;
+    const int id = addDevice(sim, "127.0.0.48");
+    ASSERT_GT(id, 0);
+    CRealPlayWidget* page = makePage(64);
+    doubleClickChannel(page, id, 1);
+    ASSERT_TRUE(waitUntil([&] { return playing(page, 0); }, kRealPlayBudgetMs));
+    QStandardItem* channelItem = m_models->findChannelItem(ModelNo::DeviceTree, id, 1, NodeKind::Channel);
+    ASSERT_NE(channelItem, nullptr);
+
+    Pelk_DeviceInfo record;
+    ASSERT_EQ(m_facade->getDeviceInfo(id, &record), 1);
+    FieldText::copy(QStringLiteral("Gate East"), record.Name);
+    ASSERT_EQ(m_facade->editDevice(id, &record), 1);
+    const QString renamed = QStringLiteral("Gate East - ") + channelItem->text();
+    EXPECT_TRUE(waitUntil([&] { return tile(page, 0)->title() == renamed; }, kRealPlayBudgetMs))
+        << tile(page, 0)->title().toStdString();
+    EXPECT_TRUE(playing(page, 0));
+    EXPECT_EQ(binding(page, 0), TileBinding::pack(id, 1));
+}
+
 // An ONVIF camera whose RTSP server offers only Basic authentication is refused, as it should
 // be: its tile says why it has no picture, and the log keeps the failed open with its reason.
 TEST_F(LivePage, AFailedOpenSaysWhyInItsTileAndInTheLog)

@@ -4,9 +4,13 @@
 #include "FakeDeviceConfigLogic.h"
 
 #include "deviceconfig/framework/CConfigPageBase.h"
+#include "deviceconfig/framework/CDeviceConfigPanel.h"
 #include "deviceconfig/framework/CDeviceConfigWidget.h"
 #include "deviceconfig/framework/ConfigLayouts.h"
+#include "widgets/CButtonPanel.h"
 #include "widgets/FancyMessageBox.h"
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -127,12 +131,73 @@ TEST_F(DeviceConfigOnFakeLogic, ALostDeviceReportedByTheSliceEndsTheSelection)
     EXPECT_EQ(m_window->currentDevice(), 0);
     m_window->requestRead(m_page, kMotionId, kMotionSize);
     EXPECT_TRUE(m_logic.reads.empty()) << "no read without a device";
+}
 
-    // Back, and still known to the slice: the selection is kept as it was.
-    m_window->onBindDeviceChannel(kFakeDevice, 1);
-    emit m_logic.updateDeviceDisconnectStatus(kFakeDevice, 1);
-    EXPECT_EQ(m_window->currentDevice(), kFakeDevice);
-    EXPECT_EQ(m_window->currentChannel(), 1);
+// The device selected when it dropped comes back: nobody clicks, and it is selected again,
+// the panel's buttons work and its block is read anew. A failed retry in between changes
+// nothing; a device chosen meanwhile stays chosen when the other one returns.
+TEST_F(DeviceConfigOnFakeLogic, TheSelectedDeviceThatDroppedIsSelectedAgainWhenItIsBack)
+{
+    constexpr int kOtherDevice = 9;
+    m_logic.devices[kOtherDevice] = fakeRecorder(0, 2, 0);
+    m_logic.devices[kOtherDevice].ID = kOtherDevice;
+    // The panel talks to its window once it has been shown.
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    const QList<CButtonPanel*> groups = m_window->panel()->findChildren<CButtonPanel*>();
+    ASSERT_FALSE(groups.isEmpty());
+    auto panelWorks = [&] {
+        for (CButtonPanel* group : groups) {
+            if (!group->isEnabled())
+                return false;
+        }
+        return true;
+    };
+    // The device answers the panel's read of its capabilities.
+    auto answerPanel = [&] {
+        for (const FakeDeviceConfigLogic::Read& read : m_logic.reads) {
+            if (read.id == cfg::IdSystemFunction)
+                emit m_logic.deviceConfigUpdated(read.device, read.channel, read.id, read.buffer, read.size, 1);
+        }
+        m_logic.reads.clear();
+    };
+    struct Case {
+        const char* what;
+        long chosenMeanwhile; // 0: nothing chosen while the device was away
+        long selectedAfter;
+        int channelAfter;
+    };
+    const Case cases[] = {
+        {"nothing chosen meanwhile", 0, kFakeDevice, 3},
+        {"another device chosen meanwhile", kOtherDevice, kOtherDevice, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Chosen as a click in the window's tree chooses: the window and its panel hear it.
+        emit m_window->bindDeviceChannel(kFakeDevice, 3);
+        answerPanel();
+        ASSERT_TRUE(panelWorks());
+        emit m_logic.updateDeviceDisconnectStatus(kFakeDevice, 0);
+        emit m_logic.updateDeviceDisconnectStatus(kFakeDevice, PELK_ERR_TIMEOUT);
+        EXPECT_EQ(m_window->currentDevice(), 0);
+        EXPECT_FALSE(panelWorks());
+        if (c.chosenMeanwhile != 0)
+            emit m_window->bindDeviceChannel(c.chosenMeanwhile, 0);
+        answerPanel();
+
+        emit m_logic.updateDeviceDisconnectStatus(kFakeDevice, 1);
+        EXPECT_EQ(m_window->currentDevice(), c.selectedAfter);
+        EXPECT_EQ(m_window->currentChannel(), c.channelAfter);
+        if (c.chosenMeanwhile == 0) {
+            ASSERT_FALSE(m_logic.reads.empty()) << "the panel reads the device again";
+            EXPECT_EQ(m_logic.reads.back().device, kFakeDevice);
+            EXPECT_EQ(m_logic.reads.back().channel, 3);
+        } else {
+            EXPECT_TRUE(m_logic.reads.empty());
+        }
+        answerPanel();
+        EXPECT_TRUE(panelWorks());
+    }
 }
 
 // A start the library refuses sends no progress at all: the window says so at once instead of
