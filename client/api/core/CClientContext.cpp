@@ -971,6 +971,9 @@ void CClientContext::LoadPaths()
     const QSettings settings(ConfigKey::FileIn(folder), QSettings::IniFormat);
     QString capture = ConfigKey::PathCapture.Read(settings);
     QString download = ConfigKey::PathDownload.Read(settings);
+    // The record folder has no default: manual recordings without a folder of their own are
+    // refused until one is set.
+    const QString record = ConfigKey::PathRecord.Read(settings);
     if (capture.isEmpty()) {
         capture = folder + QStringLiteral("/pictures");
         QDir().mkpath(capture);
@@ -982,6 +985,7 @@ void CClientContext::LoadPaths()
     QMutexLocker lock(&m_pathMutex);
     m_capturePath = capture;
     m_downloadPath = download;
+    m_recordPath = record;
 }
 
 void CClientContext::SavePaths()
