@@ -965,7 +965,8 @@ int CClientContext::GetScreenDivision(int id) const
 
 void CClientContext::LoadPaths()
 {
-    QString folder = GetDataDir();
+    const QString dataDir = GetDataDir();
+    QString folder = dataDir;
     if (folder.isEmpty())
         folder = CBaseFolder::Path();
     const QSettings settings(ConfigKey::FileIn(folder), QSettings::IniFormat);
@@ -986,6 +987,7 @@ void CClientContext::LoadPaths()
     m_capturePath = capture;
     m_downloadPath = download;
     m_recordPath = record;
+    m_pathsDataDir = dataDir;
 }
 
 void CClientContext::SavePaths()
@@ -994,6 +996,8 @@ void CClientContext::SavePaths()
     if (folder.isEmpty())
         return; // nothing chosen before a login; the base folder's settings stay untouched
     QMutexLocker lock(&m_pathMutex);
+    if (folder != m_pathsDataDir)
+        return; // the folders held are not this user's yet
     QSettings settings(ConfigKey::FileIn(folder), QSettings::IniFormat);
     ConfigKey::PathCapture.Write(settings, m_capturePath);
     ConfigKey::PathRecord.Write(settings, m_recordPath);
