@@ -350,7 +350,7 @@ void CRecordMdl::CleanPass(const QStringList& roots, const std::vector<int64_t>&
                                                 .arg(freed)
                                                 .arg(gained));
             } else {
-                m_afterClean[m_cleanRoot] = {now, recordedMb(m_cleanRoot)};
+                m_baselines[m_cleanRoot] = {now, recordedMb(m_cleanRoot), QDateTime::currentSecsSinceEpoch()};
             }
         }
     }
@@ -361,6 +361,11 @@ void CRecordMdl::CleanPass(const QStringList& roots, const std::vector<int64_t>&
         // needs it.
         if (margin >= kMarginMb) {
             m_givenUp.remove(root);
+            const qint64 now = QDateTime::currentSecsSinceEpoch();
+            Baseline& baseline = m_baselines[root];
+            if (m_actions.recordedMb
+                && (baseline.recordedMb < 0 || now - baseline.at >= kBaselineRefreshSeconds || now < baseline.at))
+                baseline = {margin, recordedMb(root), now};
             continue;
         }
         if (m_givenUp.contains(root))
@@ -373,15 +378,16 @@ void CRecordMdl::CleanPass(const QStringList& roots, const std::vector<int64_t>&
         }
         if (!needed)
             continue;
-        // Room that other data took since the last run is not for the recordings to give.
-        const auto last = m_afterClean.find(root);
-        if (last != m_afterClean.end() && last->second.recordedMb >= 0) {
+        // Room that other data took since the disk last had room is not for the recordings to
+        // give.
+        const auto last = m_baselines.find(root);
+        if (last != m_baselines.end() && last->second.recordedMb >= 0) {
             const int64_t recorded = recordedMb(root);
             const int64_t taken = last->second.margin - margin;
             const int64_t grown = recorded >= 0 ? std::max<int64_t>(recorded - last->second.recordedMb, 0) : taken;
             if (taken > 2 * grown + kForeignToleranceMb) {
-                GiveUpCleaning(root, QStringLiteral("%1 MiB were taken since the last deletion, the recordings grew by "
-                                                    "%2 MiB")
+                GiveUpCleaning(root, QStringLiteral("%1 MiB were taken since the disk last had room, the recordings "
+                                                    "grew by %2 MiB")
                                          .arg(taken)
                                          .arg(grown));
                 continue;
@@ -400,7 +406,7 @@ void CRecordMdl::CleanPass(const QStringList& roots, const std::vector<int64_t>&
 void CRecordMdl::GiveUpCleaning(const QString& root, const QString& why)
 {
     m_givenUp.insert(root);
-    m_afterClean.erase(root);
+    m_baselines.erase(root);
     CWriteLogThread::Log(QStringLiteral("record disk %1: overwriting stopped, deleting recordings makes no room (%2)")
                              .arg(root, why));
     if (m_actions.diskFull)

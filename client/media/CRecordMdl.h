@@ -9,8 +9,9 @@
 // record to and a window whose plan applies now shows a channel. The cleaner then deletes the
 // oldest recordings of that disk until the margin is back (and a little more), no more. When
 // deleting does not help (the free space did not grow by what was deleted, other data took
-// more room than the recordings since the last run, or nothing is left to delete), the module
-// stops deleting on that disk and tells the operator, until the disk has the margin again.
+// more room than the recordings since the disk last had room, or nothing is left to delete),
+// the module stops deleting on that disk and tells the operator, until the disk has the margin
+// again.
 //
 // The plan check, every 5 seconds while recording is allowed, asks the live view to start or
 // stop each window's plan recording.
@@ -50,6 +51,8 @@ public:
     // Between two runs of the cleaner on a disk, the room taken may exceed twice what the
     // recordings grew by this much before it counts as taken by other data.
     static constexpr int64_t kForeignToleranceMb = 256;
+    // How often the disk watch notes how a disk with room stands, to tell later who took it.
+    static constexpr qint64 kBaselineRefreshSeconds = 30;
 
     // What the operator is told about record disks.
     enum DiskNotice : int {
@@ -138,10 +141,14 @@ private:
     int64_t m_cleanMarginBefore = 0;
     bool m_cleanPending = false; // a run was started and not looked at since
     std::atomic<int64_t> m_cleanFreedMb{0};
-    struct AfterClean {
+    // How a disk stood when it last had room: after a run of the cleaner that helped, or on a
+    // pass that found it with its margin (looked at again every kBaselineRefreshSeconds). The
+    // room taken since is set against what the recordings grew by.
+    struct Baseline {
         int64_t margin = 0;
         int64_t recordedMb = -1; // -1: not known
+        qint64 at = 0;           // seconds since 1970
     };
-    std::map<QString, AfterClean> m_afterClean; // by disk: how it stood after its last helpful run
+    std::map<QString, Baseline> m_baselines;
     QSet<QString> m_givenUp;    // disks where deleting did not help, until they have the margin again
 };

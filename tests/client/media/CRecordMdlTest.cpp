@@ -456,6 +456,30 @@ TEST_F(RecordModule, NothingLeftToDeleteStopsTheCleanerToo)
     EXPECT_EQ(m_calls.Notices(), (std::vector<std::pair<QString, int>>{{root, CRecordMdl::kDeletingDoesNotHelp}}));
 }
 
+// The disk had room, then other data took it while the recordings grew by little: nothing is
+// deleted for it at all, and the operator is told.
+TEST_F(RecordModule, RoomOtherDataTookSinceTheDiskHadRoomIsNotMadeFromTheRecordings)
+{
+    const QString root = QStringLiteral("/e");
+    m_calls.recording = {QStringLiteral("/e/Records/2/20240316120000000.avi")};
+    std::atomic<int64_t> recordedMb{40000};
+    CRecordMdl::Actions actions = Record(m_calls);
+    actions.recordedMb = [&recordedMb](const QString&) { return recordedMb.load(); };
+    CRecordMdl module(actions, {}, false);
+    Disks({{root, 5000 + 3000}}, true);
+    module.DiskPass();
+    recordedMb += 50;
+    Disks({{root, 5000 + 500}}, true); // 2500 MiB gone, 50 of them to the recordings
+    for (int pass = 0; pass < 4; ++pass) {
+        module.DiskPass();
+        ASSERT_TRUE(waitUntil([&] { return !module.CleanerRunning(); }));
+    }
+    module.stopRecordThread();
+    EXPECT_EQ(m_calls.cleaned, 0);
+    EXPECT_EQ(m_calls.Notices(), (std::vector<std::pair<QString, int>>{{root, CRecordMdl::kDeletingDoesNotHelp}}));
+    EXPECT_EQ(RecordPath(), QStringLiteral("/e/Records")) << "recording goes on while there is room";
+}
+
 // Deleting made room, and then other data took it faster than the recordings grew: the room
 // is not made again out of the recordings.
 TEST_F(RecordModule, RoomThatOtherDataTakesIsNotMadeAgainFromTheRecordings)
