@@ -225,7 +225,11 @@ enum Pelk_Event : int {
     PELK_EVENT_OPERATOR_MESSAGE = Pelk_EventCode(7, 0),
 
     // Alarms, kind = Pelk_AlarmType: a device; b channel; c alarm time (seconds since 1970,
-    // local time); p1 int the alarm state (non-zero while active).
+    // local time); p1 int the alarm state (non-zero while active). A disk-full alarm of this
+    // client's own record disks has device 0 and channel -1, p2 the disk or disks (UTF-8, ", "
+    // between them, valid during the call) and d why: 0 recording stopped, no record disk has
+    // room above the leave space; 1 overwriting stopped on that disk, deleting recordings makes
+    // no room there (other data fills it, or no recording is left to delete).
     PELK_EVENT_ALARM_VIDEO_LOSS = Pelk_EventCode(8, PELK_ALARM_VIDEO_LOSS),
     PELK_EVENT_ALARM_INPUT = Pelk_EventCode(8, PELK_ALARM_INPUT),
     PELK_EVENT_ALARM_MOTION = Pelk_EventCode(8, PELK_ALARM_MOTION),
@@ -618,8 +622,9 @@ PELK_API int Pelk_Client_SetCapturePath(const char* path);
 PELK_API int Pelk_Client_GetCapturePath(char* buf, int size);
 PELK_API int Pelk_Client_SetDownloadPath(const char* path);
 PELK_API int Pelk_Client_GetDownloadPath(char* buf, int size);
-// set: the local recording folder becomes buf (0 for an empty text); else the folder is copied
-// into buf, which must hold PELK_PATH_BUFFER bytes. 1, or 0 for a null buf.
+// set: the local recording folder becomes buf (0 for an empty text) and the folders are saved;
+// else the folder is copied into buf, which must hold PELK_PATH_BUFFER bytes. 1, or 0 for a
+// null buf. The folder is the user's (config.ini, Path/RecordPath), read again at the login.
 #define PELK_PATH_BUFFER 256
 PELK_API int Pelk_Client_RecordPath(char* buf, bool set);
 PELK_API int Pelk_Client_SaveCaptureInfo();  // -25

@@ -275,6 +275,8 @@ PELK_API int Pelk_Client_RecordPath(char* buf, bool set)
         if (path.isEmpty())
             return 0;
         context->SetRecordPath(path);
+        // Kept at once, as the other folders are: a run cut off by a kill keeps it too.
+        context->SavePaths();
         return 1;
     }
     CopyTextBounded(context->GetRecordPath(), buf, PELK_PATH_BUFFER);

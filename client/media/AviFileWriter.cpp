@@ -520,3 +520,71 @@ int64_t AviFileDurationMs(const char* path)
         return -1;
     return static_cast<int64_t>(GetU32(header + 48)) * microsecondsPerFrame / 1000;
 }
+
+int64_t AviFileFramesMs(const char* path)
+{
+    if (!path || !*path)
+        return -1;
+    FILE* file = std::fopen(path, "rb");
+    if (!file)
+        return -1;
+    struct stat info {};
+    unsigned char head[36];
+    // RIFF AVI, then the header list whose first chunk is the main header.
+    const bool avi = ::fstat(::fileno(file), &info) == 0 && std::fread(head, 1, sizeof head, file) == sizeof head
+        && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "AVI ", 4) == 0
+        && std::memcmp(head + 12, "LIST", 4) == 0 && std::memcmp(head + 20, "hdrl", 4) == 0
+        && std::memcmp(head + 24, "avih", 4) == 0;
+    const uint32_t microsecondsPerFrame = avi ? GetU32(head + 32) : 0;
+    if (microsecondsPerFrame == 0) {
+        std::fclose(file);
+        return -1;
+    }
+    const int64_t fileSize = info.st_size;
+    // The chunks are walked through the RIFF lists (AVI and AVIX) and their movi lists; a list
+    // whose size was never written (a cut-off file) or reaches past the end ends with the file,
+    // and a chunk cut short ends the walk.
+    struct Open {
+        int64_t end;
+        bool movi;
+    };
+    std::vector<Open> lists{{fileSize, false}};
+    int64_t frames = 0;
+    int64_t at = 0;
+    while (!lists.empty()) {
+        const Open list = lists.back();
+        if (at + 8 > list.end) {
+            at = list.end;
+            lists.pop_back();
+            continue;
+        }
+        unsigned char chunk[12];
+        if (std::fseek(file, static_cast<long>(at), SEEK_SET) != 0 || std::fread(chunk, 1, 8, file) != 8)
+            break;
+        const int64_t size = GetU32(chunk + 4);
+        int64_t end = at + 8 + size;
+        const bool riff = std::memcmp(chunk, "RIFF", 4) == 0;
+        if (riff || std::memcmp(chunk, "LIST", 4) == 0) {
+            if (std::fread(chunk + 8, 1, 4, file) != 4)
+                break;
+            end = std::min(end, list.end);
+            const bool movi = std::memcmp(chunk + 8, "movi", 4) == 0;
+            if (riff || movi || std::memcmp(chunk + 8, "rec ", 4) == 0) {
+                lists.push_back({end, movi || (list.movi && !riff)});
+                at += 12;
+            } else {
+                at = end + (size & 1);
+            }
+            continue;
+        }
+        if (end > list.end)
+            break;
+        const bool video = chunk[0] == '0' && chunk[1] == '0'
+            && ((chunk[2] == 'd' && chunk[3] == 'c') || (chunk[2] == 'd' && chunk[3] == 'b'));
+        if (list.movi && video)
+            ++frames;
+        at = end + (size & 1);
+    }
+    std::fclose(file);
+    return frames * microsecondsPerFrame / 1000;
+}

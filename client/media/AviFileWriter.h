@@ -62,5 +62,11 @@ int AviFileRepair(const char* path);
 // How long the video of a file of this writer lasts by its header (frames times the frame
 // time), in milliseconds; -1 when the file is none of ours or tells no frame time.
 int64_t AviFileDurationMs(const char* path);
+// How long the video of an AVI file of any writer lasts by the whole video chunks of stream 0
+// in its movi lists (frames times the frame time of its main header), in milliseconds: also for
+// a file cut off by a kill, whose header counts no frame and which has no index (the player's
+// own recordings, written by libavformat, are never repaired). -1 when the file is no AVI file
+// or tells no frame time.
+int64_t AviFileFramesMs(const char* path);
 
 #endif // PELK_AVI_FILE_WRITER_H

@@ -651,8 +651,10 @@ int CMonitorMdl::HandleStartPlanRecord(const ModuleMessage& msg)
         } else {
             session.SetWindow(window);
         }
-        CMessageHub::RaiseEvent(PELK_EVENT_PLAN_RECORD_STARTED, deviceId, channel, window);
         started = session.StartRecord(folder);
+        // Logged as "Start Record" by the caller: only a recording that started.
+        if (started)
+            CMessageHub::RaiseEvent(PELK_EVENT_PLAN_RECORD_STARTED, deviceId, channel, window);
     });
     if (!found || !started)
         return -1;
@@ -681,7 +683,12 @@ int CMonitorMdl::HandleStopAllPlanRecords()
 {
     QMutexLocker lock(&m_sessionMutex);
     for (auto& [key, session] : m_sessions) {
-        if (session->IsRecording() != 0 && session->StopRecord())
+        if (session->IsRecording() == 0)
+            continue;
+        const bool closed = session->StopRecord();
+        // As a single stop is: the caller logs "Stop Record" for each "Start Record".
+        CMessageHub::RaiseEvent(PELK_EVENT_PLAN_RECORD_STOPPED, session->DeviceId(), session->Channel(), -1);
+        if (closed)
             PostRecordFileClosed(*session, CopyOf(*session, false), 0);
     }
     return 1;

@@ -7,7 +7,9 @@
 #include "api/core/CClientContext.h"
 #include "api/core/CMessageHub.h"
 #include "api/util/PathUtils.h"
+#include "api/util/TextUtils.h"
 #include "devices/ISocketInterFace.h"
+#include "storage/OpenRecordFiles.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -343,6 +345,23 @@ QString CRealSession::FilePath(const RecordFile& file) const
     return WindowFolder(file.folder) + QLatin1Char('/') + file.fileName;
 }
 
+void CRealSession::NoteOpened(const QString& path, int type, int provider, int64_t start) const
+{
+    // The tag lets the next run's recovery index the file under its camera should this run be
+    // cut off; the note lists it in this run's searches while it is written.
+    record_file_tag::Write(path, {m_deviceId, m_channel, type, provider});
+    RecordFileItem item;
+    item.DevID = static_cast<uint32_t>(m_deviceId);
+    item.Channel = static_cast<uint8_t>(m_channel);
+    item.Wnd = static_cast<uint8_t>(m_window);
+    item.Type = static_cast<uint8_t>(type);
+    item.StartTime = static_cast<int32_t>(start);
+    item.EndTime = item.StartTime;
+    item.Provider = provider;
+    CopyTextBounded(path, item.FilePath);
+    open_record_files::Opened(item);
+}
+
 void CRealSession::RaiseRecordEvent(Pelk_Event event, int result) const
 {
     if (CMessageHub* hub = CMessageHub::Existing())
@@ -363,8 +382,8 @@ bool CRealSession::StartDataRecord(int value, const QString& folder)
     if (m_dataRecord.on) {
         m_dataRecord.fileName = name;
         m_dataRecord.start = Now();
-        record_file_tag::Write(target + QLatin1Char('/') + name,
-                               {m_deviceId, m_channel, record_file_tag::kManualRecordType});
+        NoteOpened(target + QLatin1Char('/') + name, record_file_tag::kManualRecordType, device.Vendor,
+                   m_dataRecord.start);
     }
     return m_dataRecord.on;
 }
@@ -398,8 +417,8 @@ bool CRealSession::StartRecord(const QString& folder)
             if (result) {
                 m_ownRecord.fileName = name;
                 m_ownRecord.start = Now();
-                record_file_tag::Write(target + QLatin1Char('/') + name,
-                                       {m_deviceId, m_channel, record_file_tag::kPlanRecordType});
+                NoteOpened(target + QLatin1Char('/') + name, record_file_tag::kPlanRecordType, device.Vendor,
+                           m_ownRecord.start);
             }
         }
     }

@@ -114,6 +114,8 @@ private:
     QString WindowFolder(const QString& folder) const;
     // A name after every name this session used before, free in the folder.
     QString NewFileName(const QString& folder, const QString& extension);
+    // Tags a recording that has just opened and notes it as being written.
+    void NoteOpened(const QString& path, int type, int provider, int64_t start) const;
     void RaiseRecordEvent(Pelk_Event event, int result) const;
 
     const int m_deviceId;

@@ -30,12 +30,17 @@ const QRegularExpression& RecordingName()
 
 // The last second of the recording: an AVI file tells it by its frames (the repair has just
 // rewritten the file, so its change time is the repair's), never later than the last write
-// before it; a raw stream by its last write.
+// before it; a raw stream by its last write. A file of our writer counts its frames in its
+// header once repaired; the player's own recordings (libavformat's) count them only when
+// finished, so a cut one is measured by the frames in it.
 qint64 EndOf(const QString& path, bool avi, qint64 start, qint64 lastWrite)
 {
     qint64 end = lastWrite;
     if (avi && start > 0) {
-        const int64_t durationMs = AviFileDurationMs(QFile::encodeName(path).constData());
+        const QByteArray name = QFile::encodeName(path);
+        int64_t durationMs = AviFileDurationMs(name.constData());
+        if (durationMs <= 0)
+            durationMs = AviFileFramesMs(name.constData());
         if (durationMs >= 0)
             end = std::min<qint64>(end, start + durationMs / 1000);
     }
@@ -59,7 +64,8 @@ void RemoveOrphanTags(const QDir& files, qint64 before)
 
 } // namespace
 
-CRecordFileRecovery::Result CRecordFileRecovery::Run(const QString& folder, qint64 before, CStorageManager& store)
+CRecordFileRecovery::Result CRecordFileRecovery::Run(const QString& folder, qint64 before, CStorageManager& store,
+                                                     const VendorOf& vendorOf)
 {
     Result result;
     if (folder.isEmpty())
@@ -111,6 +117,12 @@ CRecordFileRecovery::Result CRecordFileRecovery::Run(const QString& folder, qint
             item.DevID = tagged ? static_cast<uint32_t>(tag.device) : 0;
             item.Channel = tagged ? static_cast<uint8_t>(tag.channel) : 0;
             item.Type = static_cast<uint8_t>(tagged ? tag.type : record_file_tag::kManualRecordType);
+            // The vendor tells the player how to read the file: from the tag, or for an older
+            // tag without it from the device's record.
+            if (tagged && tag.provider >= 0)
+                item.Provider = tag.provider;
+            else if (tagged && vendorOf)
+                item.Provider = std::max(vendorOf(tag.device), 0);
             item.Wnd = static_cast<uint8_t>(windowNumber - 1);
             item.StartTime = static_cast<int32_t>(startSecs);
             item.EndTime = static_cast<int32_t>(EndOf(path, avi, startSecs, lastWrite));

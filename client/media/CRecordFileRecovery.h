@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class CStorageManager;
 
 class CRecordFileRecovery {
@@ -17,10 +19,14 @@ public:
         int removed = 0;
     };
 
+    // The vendor of a device (Pelk_DeviceInfo::Vendor), -1 when the device is not known.
+    using VendorOf = std::function<int(int device)>;
+
     // Looks at `folder`/<window + 1>/<yyyyMMddhhmmsszzz>.(avi|h264|h265), leaving alone every
     // file changed at or after `before` (seconds since 1970): it may be recording now. A row
-    // takes device, channel and type from the recording's tag (device 0, channel 0 and manual
-    // without one), the window of its folder, and the end its frames tell (its last write for a
-    // raw stream).
-    static Result Run(const QString& folder, qint64 before, CStorageManager& store);
+    // takes device, channel, type and provider from the recording's tag (device 0, channel 0,
+    // manual and provider 0 without one; a tag of an older run without the provider takes the
+    // device's vendor from `vendorOf`), the window of its folder, its start from its name and
+    // the end its frames tell, never after its last write (its last write for a raw stream).
+    static Result Run(const QString& folder, qint64 before, CStorageManager& store, const VendorOf& vendorOf = {});
 };

@@ -8,11 +8,17 @@
 #include "api/core/CMessageHub.h"
 #include "api/core/CMonitorHandle.h"
 #include "api/core/CMyThread.h"
+#include "api/core/CPlayWindow.h"
+#include "api/util/CWriteLogThread.h"
+#include "api/util/TextUtils.h"
 #include "storage/CRecordPlanScheduler.h"
 #include "storage/CStorageManager.h"
+#include "storage/OpenRecordFiles.h"
 
+#include <QFileInfo>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -53,7 +59,7 @@ CRecordMdl::Actions CRecordMdl::DefaultActions()
         if (CMonitorHandle* handle = CMonitorHandle::Existing())
             handle->StopAllRecord();
     };
-    actions.diskFull = [] {
+    actions.diskFull = [](const QString& disks, int notice) {
         CMessageHub* hub = CMessageHub::Existing();
         if (!hub)
             return;
@@ -62,20 +68,52 @@ CRecordMdl::Actions CRecordMdl::DefaultActions()
         note.direction = MSG_NOTIFY;
         note.source = MODULE_MONITOR;
         note.destination = MODULE_APP;
+        note.SetInt(DiskFullSlot::Notice, notice);
+        CopyTextBounded(disks, reinterpret_cast<char*>(note.Area(DiskFullSlot::Disks)),
+                        static_cast<int>(DiskFullSlot::DisksSize));
         hub->PushModuleMessage(note);
     };
-    actions.clean = [] {
-        if (auto store = CStorageManager::getInstance())
-            store->deleteOldestRecordFiles();
+    actions.clean = [](const QString& root, int64_t wantedMb) -> int64_t {
+        auto store = CStorageManager::getInstance();
+        if (!store)
+            return 0;
+        const CStorageManager::Freed freed =
+            store->freeRecordSpace(root, qint64{wantedMb} << 20, open_record_files::Paths());
+        CWriteLogThread::Log(QStringLiteral("record disk %1: %2 oldest recordings deleted (%3 MiB) to make room")
+                                 .arg(root)
+                                 .arg(freed.files)
+                                 .arg(freed.bytes >> 20));
+        return (freed.bytes + (qint64{1} << 20) - 1) >> 20;
     };
     actions.recover = [](const QString& folder, qint64 before) {
         auto store = CStorageManager::getInstance();
         if (!store)
             return false;
-        const CRecordFileRecovery::Result result = CRecordFileRecovery::Run(folder, before, *store);
+        const CRecordFileRecovery::Result result =
+            CRecordFileRecovery::Run(folder, before, *store, [](int device) {
+                Pelk_DeviceInfo info;
+                CClientContext* context = CClientContext::Existing();
+                return context && context->GetDeviceInfo(device, info) ? info.Vendor : -1;
+            });
         qCInfo(lcRecord) << "record folder" << folder << "recovered:" << result.repaired << "repaired,"
                          << result.indexed << "indexed," << result.removed << "removed";
         return true;
+    };
+    actions.recordingFiles = [] { return open_record_files::Paths(); };
+    actions.recordedMb = [](const QString& root) -> int64_t {
+        auto store = CStorageManager::getInstance();
+        if (!store)
+            return -1;
+        qint64 bytes = store->recordedBytes(root);
+        for (const QString& path : open_record_files::Paths()) {
+            if (!CRecordPlanScheduler::RootOf(path, {root}).isEmpty())
+                bytes += QFileInfo(path).size();
+        }
+        return bytes >> 20;
+    };
+    actions.windowOpen = [](int wnd) {
+        CPlayWindow* window = CMonitorHandle::LiveWindow(wnd);
+        return window && window->GetStatus() == 1;
     };
     return actions;
 }
@@ -179,7 +217,11 @@ void CRecordMdl::PlanLoop(void* self)
 void CRecordMdl::CleanerRun(void* self)
 {
     auto* module = static_cast<CRecordMdl*>(self);
-    Call(module->m_actions.clean);
+    // The disk watch set the run up before it started the worker and leaves it alone until
+    // the worker has ended.
+    const int64_t freed = module->m_actions.clean ? module->m_actions.clean(module->m_cleanRoot, module->m_cleanWantedMb)
+                                                  : 0;
+    module->m_cleanFreedMb.store(freed);
 }
 
 int CRecordMdl::DiskPass()
@@ -198,6 +240,25 @@ int CRecordMdl::DiskPass()
             m_actions.recover(folder, m_startedAt))
             m_recovered.insert(folder);
     }
+
+    // What may need room: the files being written, and the windows whose plan applies now.
+    std::vector<int> planned;
+    {
+        QMutexLocker lock(&scheduler->Mutex());
+        const QDateTime now = m_now();
+        for (const auto& [wnd, plan] : scheduler->m_plans) {
+            if (plan->Applies(now))
+                planned.push_back(wnd);
+        }
+    }
+    bool planWaits = false;
+    for (int wnd : planned) {
+        if (!m_actions.windowOpen || m_actions.windowOpen(wnd)) {
+            planWaits = true;
+            break;
+        }
+    }
+
     QMutexLocker lock(&scheduler->Mutex());
     if (roots.isEmpty()) {
         if (m_sawDisks) {
@@ -209,15 +270,19 @@ int CRecordMdl::DiskPass()
     }
     m_sawDisks = true;
 
+    std::vector<int64_t> margins;
     int64_t margin = 0;
     int64_t smallMargin = 0;
     QString chosen;
     for (const QString& root : roots) {
-        margin = record_disk::GetFreeSpaceAboveReserve(root, scheduler->m_leaveSpace);
+        margins.push_back(record_disk::GetFreeSpaceAboveReserve(root, scheduler->m_leaveSpace));
+        if (!chosen.isEmpty())
+            continue;
+        margin = margins.back();
         if (margin >= kMarginMb) {
             chosen = root;
             qCDebug(lcRecord) << "record disk" << root << margin;
-            break;
+            continue;
         }
         if (margin >= 1)
             smallMargin = margin;
@@ -228,14 +293,23 @@ int CRecordMdl::DiskPass()
         scheduler->m_recordingAllowed = false;
         Call(m_actions.stopAll);
         // The operator is told once when recording stops for want of room, not every pass.
-        if (!m_saidFull)
-            Call(m_actions.diskFull);
+        if (!m_saidFull) {
+            CWriteLogThread::Log(QStringLiteral("recording stopped: no room above the leave space on %1")
+                                     .arg(roots.join(QStringLiteral(", "))));
+            if (m_actions.diskFull)
+                m_actions.diskFull(roots.join(QStringLiteral(", ")), kNoRoomLeft);
+        }
         m_saidFull = true;
     } else {
         m_saidFull = false;
     }
-    if (scheduler->m_cover && spare <= kMarginMb)
-        StartWorker(*m_cleaner);
+    // The disk the plans record to: the chosen one, else the one of the record path.
+    QString target = chosen;
+    if (target.isEmpty())
+        target = CRecordPlanScheduler::RootOf(scheduler->m_recordPath, roots);
+    if (target.isEmpty())
+        target = roots.front();
+    const bool cover = scheduler->m_cover;
     if (!chosen.isEmpty()) {
         const QString path = record_disk::RecordPathOf(chosen);
         scheduler->m_recordingAllowed = true;
@@ -244,7 +318,99 @@ int CRecordMdl::DiskPass()
             StartWorker(*m_planThread);
         }
     }
+    lock.unlock();
+    if (cover) {
+        const QStringList recording = m_actions.recordingFiles ? m_actions.recordingFiles() : QStringList();
+        CleanPass(roots, margins, target, recording, planWaits);
+    }
     return kDiskPassMs;
+}
+
+void CRecordMdl::CleanPass(const QStringList& roots, const std::vector<int64_t>& margins, const QString& target,
+                           const QStringList& recording, bool planWaits)
+{
+    if (m_cleaner->isRunning())
+        return;
+    const auto recordedMb = [this](const QString& root) -> int64_t {
+        return m_actions.recordedMb ? m_actions.recordedMb(root) : -1;
+    };
+    // What the last run did, once it is done: the free space must have grown by about what it
+    // deleted (recordings go on meanwhile), or the disk must have its margin again.
+    if (m_cleanPending) {
+        m_cleanPending = false;
+        const int at = static_cast<int>(roots.indexOf(m_cleanRoot));
+        if (at >= 0) {
+            const int64_t now = margins[static_cast<std::size_t>(at)];
+            const int64_t freed = m_cleanFreedMb.load();
+            const int64_t gained = now - m_cleanMarginBefore;
+            if (freed <= 0) {
+                GiveUpCleaning(m_cleanRoot, QStringLiteral("no recording is left to delete"));
+            } else if (2 * gained < freed && now < kMarginMb) {
+                GiveUpCleaning(m_cleanRoot, QStringLiteral("%1 MiB deleted, the free space grew by %2 MiB")
+                                                .arg(freed)
+                                                .arg(gained));
+            } else {
+                m_baselines[m_cleanRoot] = {now, recordedMb(m_cleanRoot), QDateTime::currentSecsSinceEpoch()};
+            }
+        }
+    }
+    for (int i = 0; i < roots.size(); ++i) {
+        const QString& root = roots[i];
+        const int64_t margin = margins[static_cast<std::size_t>(i)];
+        // A disk that has its margin again (the operator made room) is cleaned again when it
+        // needs it.
+        if (margin >= kMarginMb) {
+            m_givenUp.remove(root);
+            const qint64 now = QDateTime::currentSecsSinceEpoch();
+            Baseline& baseline = m_baselines[root];
+            if (m_actions.recordedMb
+                && (baseline.recordedMb < 0 || now - baseline.at >= kBaselineRefreshSeconds || now < baseline.at))
+                baseline = {margin, recordedMb(root), now};
+            continue;
+        }
+        if (m_givenUp.contains(root))
+            continue;
+        bool needed = planWaits && root == target;
+        for (const QString& path : recording) {
+            if (needed)
+                break;
+            needed = !CRecordPlanScheduler::RootOf(path, {root}).isEmpty();
+        }
+        if (!needed)
+            continue;
+        // Room that other data took since the disk last had room is not for the recordings to
+        // give.
+        const auto last = m_baselines.find(root);
+        if (last != m_baselines.end() && last->second.recordedMb >= 0) {
+            const int64_t recorded = recordedMb(root);
+            const int64_t taken = last->second.margin - margin;
+            const int64_t grown = recorded >= 0 ? std::max<int64_t>(recorded - last->second.recordedMb, 0) : taken;
+            if (taken > 2 * grown + kForeignToleranceMb) {
+                GiveUpCleaning(root, QStringLiteral("%1 MiB were taken since the disk last had room, the recordings "
+                                                    "grew by %2 MiB")
+                                         .arg(taken)
+                                         .arg(grown));
+                continue;
+            }
+        }
+        m_cleanRoot = root;
+        m_cleanWantedMb = kMarginMb + kCleanSlackMb - margin;
+        m_cleanMarginBefore = margin;
+        m_cleanFreedMb.store(0);
+        m_cleanPending = true;
+        StartWorker(*m_cleaner);
+        return; // one disk a run
+    }
+}
+
+void CRecordMdl::GiveUpCleaning(const QString& root, const QString& why)
+{
+    m_givenUp.insert(root);
+    m_baselines.erase(root);
+    CWriteLogThread::Log(QStringLiteral("record disk %1: overwriting stopped, deleting recordings makes no room (%2)")
+                             .arg(root, why));
+    if (m_actions.diskFull)
+        m_actions.diskFull(root, kDeletingDoesNotHelp);
 }
 
 void CRecordMdl::PlanPass()

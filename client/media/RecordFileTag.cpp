@@ -23,7 +23,10 @@ bool Write(const QString& recordingPath, const Tag& tag)
     QSaveFile file(PathOf(recordingPath));
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(QStringLiteral("device=%1\nchannel=%2\ntype=%3\n").arg(tag.device).arg(tag.channel).arg(tag.type).toLatin1());
+    QString text = QStringLiteral("device=%1\nchannel=%2\ntype=%3\n").arg(tag.device).arg(tag.channel).arg(tag.type);
+    if (tag.provider >= 0)
+        text += QStringLiteral("provider=%1\n").arg(tag.provider);
+    file.write(text.toLatin1());
     return file.commit();
 }
 
@@ -43,17 +46,19 @@ bool Read(const QString& recordingPath, Tag& tag)
         const int value = line.mid(equals + 1).trimmed().toInt(&ok);
         if (!ok)
             return false;
-        if (key == "device")
+        // The provider is optional: older tags have none.
+        if (key == "provider")
+            read.provider = value;
+        else if (key == "device")
             read.device = value;
         else if (key == "channel")
             read.channel = value;
         else if (key == "type")
             read.type = value;
-        else
-            continue;
-        ++found;
+        if (key == "device" || key == "channel" || key == "type")
+            ++found;
     }
-    if (found != 3 || read.device < 0 || read.channel < 0 || read.channel > 255
+    if (found != 3 || read.device < 0 || read.provider < -1 || read.channel < 0 || read.channel > 255
         || (read.type != kPlanRecordType && read.type != kManualRecordType))
         return false;
     tag = read;

@@ -2,13 +2,17 @@
 
 #include "api/util/TextUtils.h"
 #include "storage/CRecordPlanScheduler.h"
+#include "storage/OpenRecordFiles.h"
 
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QSet>
 #include <QSqlError>
+
+#include <limits>
 
 namespace {
 
@@ -235,6 +239,16 @@ int CStorageManager::queryRecordFilesByChannel(uint32_t devId, int channel, int6
         out.append(ItemFromRow(query));
     // Motion-alarm files are listed even when gone: playback looks their span up itself.
     keepPresent(out, true);
+    lock.unlock();
+    // The files being written, with their end so far, unless a row holds them already (the
+    // close indexed the file and its note is about to go).
+    QSet<QString> listed;
+    for (const RecordFileItem& item : out)
+        listed.insert(FieldText(item.FilePath));
+    for (const RecordFileItem& item : open_record_files::Overlapping(devId, channel, begin, end, type)) {
+        if (!listed.contains(FieldText(item.FilePath)))
+            out.append(item);
+    }
     return static_cast<int>(out.size());
 }
 
@@ -272,16 +286,17 @@ int CStorageManager::queryRecordFilesByWnd(int wnd, int64_t begin, int64_t end, 
 
 int CStorageManager::queryOldestRecordFiles(QList<RecordFileItem>& out, const QStringList& roots)
 {
-    for (const auto& row : selectOldestRows(roots, 0))
+    for (const auto& row : selectOldestRows(roots, 0, 0))
         out.append(row.second);
     return static_cast<int>(out.size());
 }
 
-QList<QPair<qint64, RecordFileItem>> CStorageManager::selectOldestRows(const QStringList& roots, qint64 afterId)
+namespace {
+
+// The conditions "the file lies under one of the roots" (whole directory roots) and their
+// values; no condition for no root.
+void RootConditions(const QStringList& roots, QStringList& conditions, QVariantList& values)
 {
-    QList<QPair<qint64, RecordFileItem>> rows;
-    QStringList conditions;
-    QVariantList values;
     for (const QString& raw : roots) {
         const QString root = CRecordPlanScheduler::NormalizeRoot(raw);
         if (root.isEmpty())
@@ -290,17 +305,29 @@ QList<QPair<qint64, RecordFileItem>> CStorageManager::selectOldestRows(const QSt
         conditions << QStringLiteral("substr(FilePath, 1, ?) = ?");
         values << prefix.size() << prefix;
     }
+}
+
+} // namespace
+
+QList<QPair<qint64, RecordFileItem>> CStorageManager::selectOldestRows(const QStringList& roots, qint64 afterStart,
+                                                                       qint64 afterId)
+{
+    QList<QPair<qint64, RecordFileItem>> rows;
+    QStringList conditions;
+    QVariantList values;
+    RootConditions(roots, conditions, values);
     if (conditions.isEmpty())
         return rows;
-    values << afterId;
+    values << afterStart << afterStart << afterId;
 
     QMutexLocker lock(&m_fileMutex);
     writeQueuedLocked();
     QSqlQuery query = Query();
     query.setForwardOnly(true);
+    // Oldest by start: a recording a restart's recovery indexed late is as old as its start.
     if (!Exec(query,
               QStringLiteral("select * from ManualRecord Where (") + conditions.join(QStringLiteral(" or "))
-                  + QStringLiteral(") and ID > ? order by ID limit 0,10"),
+                  + QStringLiteral(") and (StartTime > ? or (StartTime = ? and ID > ?)) order by StartTime, ID limit 0,10"),
               values))
         return rows;
     while (query.next())
@@ -308,35 +335,62 @@ QList<QPair<qint64, RecordFileItem>> CStorageManager::selectOldestRows(const QSt
     return rows;
 }
 
-int CStorageManager::deleteOldestRecordFiles()
+CStorageManager::Freed CStorageManager::freeRecordSpace(const QString& root, qint64 wantedBytes,
+                                                         const QStringList& keep)
 {
-    return deleteOldestRecordFiles(CRecordPlanScheduler::GetInstance()->RecordRoots());
-}
-
-int CStorageManager::deleteOldestRecordFiles(const QStringList& roots)
-{
-    QStringList cleaned;
-    for (const QString& root : roots) {
-        const QString normal = CRecordPlanScheduler::NormalizeRoot(root);
-        if (!normal.isEmpty())
-            cleaned << normal;
-    }
+    Freed freed;
+    const QString disk = CRecordPlanScheduler::NormalizeRoot(root);
+    if (disk.isEmpty() || wantedBytes <= 0)
+        return freed;
+    QSet<QString> kept;
+    for (const QString& path : keep)
+        kept.insert(QDir::cleanPath(path));
     // Files that cannot be removed keep their rows and are passed over: the selection goes on
     // past them, so a few stuck files never stop the cleaner while the disk fills up.
-    constexpr int kWanted = 10;
-    int removed = 0;
+    qint64 afterStart = std::numeric_limits<qint64>::min();
     qint64 afterId = 0;
-    while (removed < kWanted) {
-        const QList<QPair<qint64, RecordFileItem>> rows = selectOldestRows(cleaned, afterId);
+    while (freed.bytes < wantedBytes) {
+        const QList<QPair<qint64, RecordFileItem>> rows = selectOldestRows({disk}, afterStart, afterId);
         if (rows.isEmpty())
             break;
         for (const auto& [id, item] : rows) {
+            afterStart = item.StartTime;
             afterId = id;
-            if (removed < kWanted && removeRecordFile(FieldText(item.FilePath), cleaned))
-                ++removed;
+            if (freed.bytes >= wantedBytes)
+                break;
+            const QString path = FieldText(item.FilePath);
+            if (kept.contains(QDir::cleanPath(path)))
+                continue;
+            // Only a file of its own on the disk frees room there (a row whose path leads
+            // elsewhere loses only its row, a link only itself).
+            const QFileInfo file(path);
+            const bool own = !CRecordPlanScheduler::RootOf(QDir::cleanPath(path), {disk}).isEmpty()
+                && file.isFile() && !file.isSymLink();
+            const qint64 size = own ? file.size() : 0;
+            if (removeRecordFile(path, {disk}) && size > 0) {
+                ++freed.files;
+                freed.bytes += size;
+            }
         }
     }
-    return removed;
+    return freed;
+}
+
+qint64 CStorageManager::recordedBytes(const QString& root)
+{
+    QStringList conditions;
+    QVariantList values;
+    RootConditions({root}, conditions, values);
+    if (conditions.isEmpty())
+        return 0;
+    QMutexLocker lock(&m_fileMutex);
+    writeQueuedLocked();
+    QSqlQuery query = Query();
+    if (!Exec(query, QStringLiteral("select ifnull(sum(FileSize), 0) from ManualRecord where ") + conditions.front(),
+              values)
+        || !query.next())
+        return 0;
+    return query.value(0).toLongLong() * 1024;
 }
 
 bool CStorageManager::removeRecordFile(const QString& path, const QStringList& roots)

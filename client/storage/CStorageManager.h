@@ -1,5 +1,6 @@
 // CStorageManager: storage.db in the user's data folder: the index of the files the library
-// recorded to the local record disks (table ManualRecord, one row per finished file) and the
+// recorded to the local record disks (table ManualRecord, one row per finished file; the
+// cleaner that makes room on a record disk takes its oldest rows) and the
 // record plan of every live-view window (table Plan).
 #pragma once
 
@@ -50,20 +51,28 @@ public:
     // Files of a device channel overlapping [begin, end] (touching ends count), type 0 = any.
     // Files that are gone are left out, except motion-alarm ones: a file is looked at on disk
     // when a search first meets it, later searches trust what is known while it is looked at
-    // again in the background (see CRecordFilePresence). Returns the count.
+    // again in the background (see CRecordFilePresence). The files being written of the
+    // channel follow the rows, with their end so far (see OpenRecordFiles). Returns the count.
     int queryRecordFilesByChannel(uint32_t devId, int channel, int64_t begin, int64_t end, QList<RecordFileItem>& out,
                                   int type);
     int queryRecordFilesByWnd(int wnd, int64_t begin, int64_t end, QList<RecordFileItem>& out);
     // Waits until the background look at the files the searches listed is done.
     void waitForFileChecks() { m_presence.waitForChecks(); }
-    // Appends the ten oldest indexed files that lie under one of `roots` (whole directory
-    // roots). No roots, no files: nothing outside the record disks is ever chosen.
+    // Appends the ten oldest indexed files (by start) that lie under one of `roots` (whole
+    // directory roots). No roots, no files: nothing outside the record disks is ever chosen.
     int queryOldestRecordFiles(QList<RecordFileItem>& out, const QStringList& roots);
-    // Removes up to ten of the oldest indexed recordings on the scheduler's record disks;
-    // a file that cannot be removed keeps its row and the next oldest are taken instead.
-    // Returns the number of rows removed.
-    int deleteOldestRecordFiles();
-    int deleteOldestRecordFiles(const QStringList& roots);
+    // What making room on a record disk did.
+    struct Freed {
+        int files = 0;       // rows removed with their files
+        qint64 bytes = 0;    // the sizes of those files
+    };
+    // Removes the oldest indexed recordings that lie under `root`, one by one, until the files
+    // removed add up to `wantedBytes`: no more than that. Files in `keep` (recordings being
+    // written) stay; a file that cannot be removed keeps its row and the next oldest is taken
+    // instead; a row whose file is gone goes without counting.
+    Freed freeRecordSpace(const QString& root, qint64 wantedBytes, const QStringList& keep);
+    // The bytes of the indexed recordings under `root`, by their rows.
+    qint64 recordedBytes(const QString& root);
 
     bool insertPlan(const Pelk_RecordPlan& plan);
     bool updatePlan(const Pelk_RecordPlan& plan);
@@ -78,8 +87,9 @@ public:
 
 private:
     static RecordFileItem ItemFromRow(const QSqlQuery& row);
-    // Up to ten rows (id, file) under `roots` with an id above `afterId`, oldest first.
-    QList<QPair<qint64, RecordFileItem>> selectOldestRows(const QStringList& roots, qint64 afterId);
+    // Up to ten rows (id, file) under `roots` after the row (afterStart, afterId) in the order
+    // of start and id: the oldest first.
+    QList<QPair<qint64, RecordFileItem>> selectOldestRows(const QStringList& roots, qint64 afterStart, qint64 afterId);
     // Removes the file of a row and then the row; false when either stays.
     bool removeRecordFile(const QString& path, const QStringList& roots);
 

@@ -385,7 +385,8 @@ private:
     // The library's report about a live window, written into the layout model of the page
     // that owns the window: the one way a report changes a live tile.
     void keepLiveWindowReport(int code, int a, int b, int c, int d, intptr_t p1);
-    void dispatchAlarm(int alarmType, int device, int channel, int time, intptr_t state);
+    // `disks` and `why` are those of this client's own disk-full alarm (p2 and d of the event).
+    void dispatchAlarm(int alarmType, int device, int channel, int time, intptr_t state, intptr_t disks, int why);
     int setRecordPlanEnabled(int wnd, bool enable);
     // After events (3, 14) and (3, 15).
     void updatePlaybackLogState(int d);

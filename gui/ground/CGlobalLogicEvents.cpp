@@ -8,6 +8,7 @@
 #include "ground/CGlobalData.h"
 #include "ground/COperatorNotice.h"
 #include "ground/FacadeSupport.h"
+#include "ground/FieldText.h"
 
 #include <QFileInfo>
 #include <QThread>
@@ -29,6 +30,10 @@ constexpr int kOperatorMessageMax = 4096;
 constexpr int kDownloadRefused = 1;
 constexpr int kDownloadCut = 2;
 constexpr int kDownloadNoFile = 3;
+
+// Why this client's own disk-full alarm was raised (its d): recording stopped for want of room,
+// or deleting recordings makes no room on the disk.
+constexpr int kDiskDeletingDoesNotHelp = 1;
 
 // A text the library hands over for the duration of a call, copied and bounded.
 QByteArray copyText(intptr_t pointer, int maxBytes)
@@ -366,7 +371,7 @@ void CGlobalLogic::dispatchEvent(int type, int kind, int a, int b, int c, intptr
     case PELK_EVENT_ALARM_CAMERA_MASKING:
     case PELK_EVENT_ALARM_DISK_FULL:
     case PELK_EVENT_ALARM_DISK_ERROR:
-        dispatchAlarm(kind, a, b, c, p1);
+        dispatchAlarm(kind, a, b, c, p1, p2, d);
         break;
     default:
         // Events this program does not know are dropped.
@@ -374,13 +379,24 @@ void CGlobalLogic::dispatchEvent(int type, int kind, int a, int b, int c, intptr
     }
 }
 
-void CGlobalLogic::dispatchAlarm(int alarmType, int device, int channel, int time, intptr_t state)
+void CGlobalLogic::dispatchAlarm(int alarmType, int device, int channel, int time, intptr_t state, intptr_t disks,
+                                 int why)
 {
     if (!alarmPassedOn(alarmType, device))
         return;
-    if (alarmType == PELK_ALARM_DISK_FULL)
-        COperatorNotice::raise(tr("Recording stopped: no record disk has room above the reserve space."));
     Pelk_LogInfo record;
+    if (alarmType == PELK_ALARM_DISK_FULL) {
+        // The alarm row and the log name the disk; the toast says what happened on it.
+        const QString disk = QString::fromUtf8(copyText(disks, kPathBufferSize));
+        const QString shown = disk.isEmpty() ? tr("the record disks") : disk;
+        if (why == kDiskDeletingDoesNotHelp)
+            COperatorNotice::raise(tr("Overwriting stopped on %1: deleting recordings makes no room there (other data "
+                                      "fills the disk, or no recording is left). The recordings are kept.")
+                                       .arg(shown));
+        else
+            COperatorNotice::raise(tr("Recording stopped: no room above the reserve space on %1.").arg(shown));
+        FieldText::copy(disk, record.Info);
+    }
     record.LogType = PELK_LOG_ALARM;
     record.SubLogType = alarmType;
     setDateTime(record, QDateTime::fromSecsSinceEpoch(static_cast<uint32_t>(time)));

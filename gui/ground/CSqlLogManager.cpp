@@ -417,7 +417,8 @@ void CSqlLogManager::writeBatch(const QString& connection, const QList<Pelk_LogI
         insert.bindValue(QStringLiteral(":SubLogType"), record.SubLogType);
         const QString deviceName = FieldText::read(record.DeviceName);
         insert.bindValue(QStringLiteral(":DeviceName"), deviceName.isEmpty() ? QVariant() : QVariant(deviceName));
-        insert.bindValue(QStringLiteral(":Info"), isOperation ? FieldText::read(record.Info) : QString(""));
+        // An alarm row has its text too where it has one (this client's disk alarms name the disk).
+        insert.bindValue(QStringLiteral(":Info"), FieldText::read(record.Info));
         insert.bindValue(QStringLiteral(":Status"), isOperation ? 0 : record.Status);
         if (insert.exec()) {
             m_written.fetch_add(1);

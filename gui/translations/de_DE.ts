@@ -3265,8 +3265,16 @@
         <translation>Unbekannt</translation>
     </message>
     <message>
-        <source>Recording stopped: no record disk has room above the reserve space.</source>
-        <translation>Aufnahme angehalten: Kein Aufnahmedatenträger hat Platz über dem Reservespeicher.</translation>
+        <source>the record disks</source>
+        <translation>den Aufnahmedatenträgern</translation>
+    </message>
+    <message>
+        <source>Overwriting stopped on %1: deleting recordings makes no room there (other data fills the disk, or no recording is left). The recordings are kept.</source>
+        <translation>Überschreiben auf %1 angehalten: Das Löschen von Aufnahmen schafft dort keinen Platz (andere Daten füllen den Datenträger, oder es ist keine Aufnahme mehr übrig). Die Aufnahmen bleiben erhalten.</translation>
+    </message>
+    <message>
+        <source>Recording stopped: no room above the reserve space on %1.</source>
+        <translation>Aufnahme angehalten: Kein Platz über dem Reservespeicher auf %1.</translation>
     </message>
 </context>
 <context>

@@ -1121,6 +1121,9 @@ void CModelManager::onAlarmInfo(Pelk_LogInfo info)
     Pelk_DeviceInfo record;
     if (info.DeviceID > 0 && readDevice(info.DeviceID, record))
         device = FieldText::read(record.Name);
+    // This client's own disk-full alarm names its disk where a device's would name the device.
+    else if (info.DeviceID == 0 && info.SubLogType == PELK_ALARM_DISK_FULL)
+        device = FieldText::read(info.Info);
     alarms->insertRow(n, {centred(QString::number(n + 1)), status,
                           centred(QStringLiteral("%1 %2").arg(alarmTypeText(info.SubLogType),
                                                               alarmStateText(info.SubLogType, info.Status))),

@@ -480,10 +480,11 @@ QWidget* showAlarmInfo()
         alarm.Status = types[i] == PELK_ALARM_INPUT ? 1 : 0;
         models->onAlarmInfo(alarm);
     }
-    // This client's own record disk ran full: no device, no channel.
+    // This client's own record disk ran full: no device, no channel, the disk named.
     Pelk_LogInfo diskFull = logRecord(PELK_LOG_ALARM, PELK_ALARM_DISK_FULL, now, -1);
     diskFull.DeviceID = 0;
     diskFull.Status = 1;
+    std::snprintf(diskFull.Info, sizeof diskFull.Info, "%s", "/media/records1");
     models->onAlarmInfo(diskFull);
     models->onProcessSatusChanged(0, true);
     models->onProcessSatusChanged(1, true);

@@ -952,12 +952,16 @@ int CClientContext::GetScreenDivision(int id) const
 
 void CClientContext::LoadPaths()
 {
-    QString folder = GetDataDir();
+    const QString dataDir = GetDataDir();
+    QString folder = dataDir;
     if (folder.isEmpty())
         folder = CBaseFolder::Path();
     const QSettings settings(ConfigKey::FileIn(folder), QSettings::IniFormat);
     QString capture = ConfigKey::PathCapture.Read(settings);
     QString download = ConfigKey::PathDownload.Read(settings);
+    // The record folder has no default: manual recordings without a folder of their own are
+    // refused until one is set.
+    const QString record = ConfigKey::PathRecord.Read(settings);
     if (capture.isEmpty()) {
         capture = folder + QStringLiteral("/pictures");
         QDir().mkpath(capture);
@@ -969,6 +973,8 @@ void CClientContext::LoadPaths()
     QMutexLocker lock(&m_pathMutex);
     m_capturePath = capture;
     m_downloadPath = download;
+    m_recordPath = record;
+    m_pathsDataDir = dataDir;
 }
 
 void CClientContext::SavePaths()
@@ -977,6 +983,8 @@ void CClientContext::SavePaths()
     if (folder.isEmpty())
         return; // nothing chosen before a login; the base folder's settings stay untouched
     QMutexLocker lock(&m_pathMutex);
+    if (folder != m_pathsDataDir)
+        return; // the folders held are not this user's yet
     QSettings settings(ConfigKey::FileIn(folder), QSettings::IniFormat);
     ConfigKey::PathCapture.Write(settings, m_capturePath);
     ConfigKey::PathRecord.Write(settings, m_recordPath);

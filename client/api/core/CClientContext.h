@@ -267,6 +267,9 @@ private:
     mutable QMutex m_pathMutex;
     QString m_capturePath;
     QString m_recordPath;
+    // The data folder whose config.ini the folders were read from: they are saved only there,
+    // never over another user's (or over a user's before the load pass read them).
+    QString m_pathsDataDir;
     QString m_downloadPath;
 
     QMutex m_loadMutex;

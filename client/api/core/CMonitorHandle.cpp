@@ -12,6 +12,7 @@
 #include "media/CDecodeManager.h"
 #include "media/RecordFileTag.h"
 #include "storage/CStorageManager.h"
+#include "storage/OpenRecordFiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -417,7 +418,9 @@ bool CMonitorHandle::StartManualRecord(int wndNo, const char* path)
     } else {
         folder = QByteArray(path);
     }
-    if (!PutPath(msg, AbsoluteRecordFolder(folder)))
+    // Without a folder of its own and with no record folder set there is nowhere to record:
+    // refused here, not dropped by the module without a word.
+    if (folder.isEmpty() || !PutPath(msg, AbsoluteRecordFolder(folder)))
         return false;
     return Post(msg) == PELK_OK;
 }
@@ -843,12 +846,16 @@ int CMonitorHandle::OnNotify(const ModuleMessage& msg)
     case NOTE_RECORD_FILE_CLOSED:
         OnRecordFileClosed(msg);
         break;
-    case NOTE_DISK_FULL:
-        // Plan recording stopped for want of room on every record disk: an alarm of this
-        // client's own disk (no device, no channel), raised as device alarms are.
+    case NOTE_DISK_FULL: {
+        // Plan recording stopped for want of room on every record disk, or deleting recordings
+        // makes no room on one: an alarm of this client's own disk (no device, no channel),
+        // raised as device alarms are, with the disk named and the notice.
+        const QByteArray disks = FieldBytes(msg, DiskFullSlot::Disks, DiskFullSlot::DisksSize);
         CMessageHub::RaiseEvent(PELK_EVENT_TYPE_ALARM, PELK_ALARM_DISK_FULL, 0, -1,
-                                static_cast<int>(QDateTime::currentSecsSinceEpoch()), 1, 0, 0);
+                                static_cast<int>(QDateTime::currentSecsSinceEpoch()), 1,
+                                reinterpret_cast<intptr_t>(disks.constData()), msg.GetInt(DiskFullSlot::Notice));
         break;
+    }
     default:
         break;
     }
@@ -923,6 +930,17 @@ void CMonitorHandle::OnOpenVideoResult(const ModuleMessage& msg)
 
 void CMonitorHandle::OnRecordFileClosed(const ModuleMessage& msg)
 {
+    const int window = msg.GetInt(RecordFileSlot::Window);
+    const QString folder = QString::fromUtf8(FieldBytes(msg, RecordFileSlot::Folder, RecordFileSlot::TextSize));
+    const QString name = QString::fromUtf8(FieldBytes(msg, RecordFileSlot::FileName, RecordFileSlot::TextSize));
+    const QString path = QStringLiteral("%1/%2/%3").arg(folder).arg(window + 1).arg(name);
+    // However the close ends, the file is no longer being written; once indexed, its row
+    // lists it.
+    struct Closed {
+        const QString& path;
+        ~Closed() { open_record_files::Closed(path); }
+    } closed{path};
+
     CClientContext* context = CClientContext::Existing();
     const int deviceId = msg.GetInt(Slot::Device);
     const int channel = msg.GetInt(Slot::Channel);
@@ -937,10 +955,6 @@ void CMonitorHandle::OnRecordFileClosed(const ModuleMessage& msg)
             wnd->SetManualRecord(still ? 1 : 0);
     }
 
-    const int window = msg.GetInt(RecordFileSlot::Window);
-    const QString folder = QString::fromUtf8(FieldBytes(msg, RecordFileSlot::Folder, RecordFileSlot::TextSize));
-    const QString name = QString::fromUtf8(FieldBytes(msg, RecordFileSlot::FileName, RecordFileSlot::TextSize));
-    const QString path = QStringLiteral("%1/%2/%3").arg(folder).arg(window + 1).arg(name);
     const QFileInfo file(path);
     if (!file.exists()) {
         record_file_tag::Remove(path);

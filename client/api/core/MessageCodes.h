@@ -41,7 +41,7 @@ enum MessageCode : int32_t {
     NOTE_LAN_SEARCH_DONE = 9,
     NOTE_RECORD_FILE_CLOSED = 10,   // a local recording file was closed
     NOTE_MONITOR_SPARE = 11,        // handed to the live-view handle, which does nothing with it
-    NOTE_DISK_FULL = 12,            // no record disk has space left
+    NOTE_DISK_FULL = 12,            // a record disk has no room (DiskFullSlot)
     NOTE_VOLUME = 13,
     NOTE_WINDOW_STATUS = 14,        // a decode channel's window status (WindowStatusSlot)
     NOTE_CONFIG_READ = 16,          // a configuration block was read
@@ -202,6 +202,13 @@ constexpr std::size_t Device = 48;
 constexpr std::size_t Time = 52;
 constexpr std::size_t State = 56;
 } // namespace AlarmReadySlot
+
+// NOTE_DISK_FULL, from the record module.
+namespace DiskFullSlot {
+constexpr std::size_t Notice = 16;     // 0 recording stopped for want of room, 1 deleting makes no room
+constexpr std::size_t Disks = 64;      // the record disk or disks, UTF-8
+constexpr std::size_t DisksSize = 256;
+} // namespace DiskFullSlot
 
 // NOTE_ALARM_LINK.
 namespace AlarmLinkSlot {

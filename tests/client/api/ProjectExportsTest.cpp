@@ -9,6 +9,7 @@
 #include "storage/CViewProjectInfoManager.h"
 
 #include <QDir>
+#include <QSettings>
 #include <QSqlQuery>
 
 #include <cstring>
@@ -362,6 +363,30 @@ TEST_F(ProjectExports, EveryStoredNameFollowsTheSameRule)
     Pelk_ProjectInfo stored;
     ASSERT_EQ(Pelk_Client_GetTourProject(existing.TourIndex, &stored), 1);
     EXPECT_STREQ(stored.Name, "H\xc3\xa9lo 8"); // the last accepted edit
+}
+
+// The folder of manual recordings is the user's: saved when set (a run cut off by a kill keeps
+// it too), read again at the next start, and not written back empty by it.
+TEST_F(ProjectExports, RecordFolderSurvivesARestart)
+{
+    const QString folder = m_base.Path() + QStringLiteral("/manual");
+    const QByteArray folderBytes = folder.toUtf8();
+    char set[PELK_PATH_BUFFER] = {};
+    std::memcpy(set, folderBytes.constData(), static_cast<std::size_t>(folderBytes.size()));
+    ASSERT_EQ(Pelk_Client_RecordPath(set, true), 1);
+    const QString config = CClientContext::Existing()->GetDataDir() + QStringLiteral("/config.ini");
+    EXPECT_EQ(QSettings(config, QSettings::IniFormat).value(QStringLiteral("Path/RecordPath")).toString(), folder)
+        << "saved at once";
+
+    for (int restart = 0; restart < 2; ++restart) {
+        CClientContext::Release();
+        CStorageManager::destroyInstance();
+        ASSERT_EQ(Login("admin", "tovek"), 1);
+        char buf[PELK_PATH_BUFFER];
+        ASSERT_EQ(Pelk_Client_RecordPath(buf, false), 1);
+        EXPECT_EQ(QString::fromUtf8(buf), folder) << "restart " << restart;
+    }
+    EXPECT_EQ(QSettings(config, QSettings::IniFormat).value(QStringLiteral("Path/RecordPath")).toString(), folder);
 }
 
 // The folder of manual recordings is kept whole: a relative one names the folder below the

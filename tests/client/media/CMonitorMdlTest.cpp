@@ -779,9 +779,12 @@ TEST_F(MonitorModule, PlanRecordingNeedsADiskMovesBetweenWindowsAndReportsEveryF
     EXPECT_EQ(ReplyResult(Deliver(start), REQ_START_PLAN_RECORD), 0);
     EXPECT_EQ(m_module->IsRecording(m_device, 1), 1);
     auto events = Take();
-    ASSERT_FALSE(events.empty());
-    EXPECT_EQ((std::vector<int>{events[0].type, events[0].kind, events[0].a, events[0].b, events[0].c}),
-              (std::vector<int>{1, 13, m_device, 1, 5}));
+    // "Start Record" once the recording started.
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [&](const Event& e) {
+                                return e.type == 1 && e.kind == 13 && e.a == m_device && e.b == 1 && e.c == 5;
+                            }),
+              1);
     EXPECT_EQ(ReplyResult(Deliver(start), REQ_START_PLAN_RECORD), -1) << "already recording for window 5";
 
     // Moved to window 7: the file of window 5 is reported, the next one lies under window 8.
@@ -842,10 +845,23 @@ TEST_F(MonitorModule, PlanRecordingNeedsADiskMovesBetweenWindowsAndReportsEveryF
     second.SetInt(Slot::Channel, 2);
     second.SetInt(MonitorSlot::Window, 6);
     Deliver(second);
+    Take();
     posted = Deliver(Message(REQ_STOP_ALL_PLAN_RECORDS, MSG_REQUEST, 0));
     EXPECT_EQ(ReplyResult(posted, REQ_STOP_ALL_PLAN_RECORDS), 1);
     EXPECT_EQ(FileNotes(posted).size(), 2u);
     EXPECT_EQ(m_module->IsRecording(m_device, 1) + m_module->IsRecording(m_device, 2), 0);
+    // Each stop is reported as a single one is: the caller logs a "Stop Record" for every
+    // "Start Record" (a full disk stops them all this way).
+    events = Take();
+    for (int channel : {1, 2}) {
+        EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                                [&](const Event& e) {
+                                    return e.type == 1 && e.kind == 14 && e.a == m_device && e.b == channel
+                                        && e.c == -1;
+                                }),
+                  1)
+            << "channel " << channel;
+    }
 }
 
 // A plan recording and a manual one of the same channel, as the index files them: the plan's

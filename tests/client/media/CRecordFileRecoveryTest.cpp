@@ -18,6 +18,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <utility>
 
 using namespace avi_test;
 
@@ -159,6 +160,56 @@ TEST(CRecordFileRecovery, AKilledRecordingIsFiledUnderItsCameraAndEndsWithItsFra
     EXPECT_EQ(rows[0].EndTime, start.addSecs(15).toSecsSinceEpoch());
     EXPECT_FALSE(QFile::exists(record_file_tag::PathOf(killed))) << "the index holds it now";
     EXPECT_FALSE(QFile::exists(record_file_tag::PathOf(gone)));
+}
+
+// Recordings of the other vendors' devices are read by the player by their provider: the tag
+// keeps it, and a tag of an older run without it takes the device's vendor. An older reader of
+// tags reads the new line as one it does not know.
+TEST(CRecordFileRecovery, RecoveredRowsKeepTheProviderOfTheirDevice)
+{
+    QTemporaryDir data;
+    QTemporaryDir records;
+    ASSERT_TRUE(data.isValid() && records.isValid());
+    CStorageManager store(data.path());
+    const QString root = records.path();
+    const QString hcnet = root + QStringLiteral("/1/20240517100000000.avi");
+    const QString dhnet = root + QStringLiteral("/1/20240517110000000.avi");
+    const QString olderTag = root + QStringLiteral("/1/20240517120000000.avi");
+    const QString olderTagUnknownDevice = root + QStringLiteral("/1/20240517130000000.avi");
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/1")));
+    for (const QString& path : {hcnet, dhnet, olderTag, olderTagUnknownDevice})
+        ASSERT_NO_FATAL_FAILURE(WriteKilledAvi(path));
+    ASSERT_TRUE(record_file_tag::Write(hcnet, {7, 0, record_file_tag::kPlanRecordType, 2}));
+    ASSERT_TRUE(record_file_tag::Write(dhnet, {8, 0, record_file_tag::kManualRecordType, 3}));
+    for (const auto& [path, device] : {std::pair{olderTag, 9}, std::pair{olderTagUnknownDevice, 10}}) {
+        QFile tag(record_file_tag::PathOf(path));
+        ASSERT_TRUE(tag.open(QIODevice::WriteOnly));
+        tag.write(QStringLiteral("device=%1\nchannel=0\ntype=3\n").arg(device).toLatin1());
+    }
+    QFile written(record_file_tag::PathOf(hcnet));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("device=7\nchannel=0\ntype=3\nprovider=2\n"));
+    written.close();
+    record_file_tag::Tag older;
+    ASSERT_TRUE(record_file_tag::Read(olderTag, older)) << "an older tag still reads";
+    EXPECT_EQ(older.provider, -1);
+
+    const auto vendorOf = [](int device) { return device == 9 ? 3 : -1; };
+    const qint64 before = QDateTime::currentSecsSinceEpoch() + 100;
+    EXPECT_EQ(CRecordFileRecovery::Run(root, before, store, vendorOf).indexed, 4);
+
+    const struct {
+        const QString& path;
+        uint32_t device;
+        int provider;
+    } expected[] = {{hcnet, 7, 2}, {dhnet, 8, 3}, {olderTag, 9, 3}, {olderTagUnknownDevice, 10, 0}};
+    for (const auto& e : expected) {
+        QList<RecordFileItem> rows;
+        store.queryRecordFilesByChannel(e.device, 0, 0, INT_MAX, rows, 0);
+        ASSERT_EQ(rows.size(), 1) << e.path.toStdString();
+        EXPECT_EQ(QString::fromUtf8(rows[0].FilePath), e.path);
+        EXPECT_EQ(rows[0].Provider, e.provider) << e.path.toStdString();
+    }
 }
 
 } // namespace

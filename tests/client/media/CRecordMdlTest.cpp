@@ -3,6 +3,7 @@
 #include "media/CRecordMdl.h"
 #include "media/RecordDisk.h"
 #include "storage/CRecordPlanScheduler.h"
+#include "storage/CStorageManager.h"
 
 #include "ReleaseLibrary.h"
 #include "WaitUntil.h"
@@ -10,6 +11,15 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <functional>
 
 #include <atomic>
 #include <map>
@@ -29,6 +39,23 @@ struct Calls {
     std::atomic<int> stopAll{0};
     std::atomic<int> diskFull{0};
     std::atomic<int> cleaned{0};
+    std::vector<std::pair<QString, int>> notices;      // (disks, notice) told to the operator
+    std::vector<std::pair<QString, int64_t>> cleanRuns; // (disk, MiB wanted)
+    int64_t freesMb = 300;                             // what each run of the cleaner frees
+    std::function<void(const QString& root, int64_t freed)> onClean;
+    QStringList recording;                             // files being written
+    bool windowsOpen = true;
+
+    std::vector<std::pair<QString, int>> Notices()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return notices;
+    }
+    std::vector<std::pair<QString, int64_t>> CleanRuns()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return cleanRuns;
+    }
 };
 
 CRecordMdl::Actions Record(Calls& calls)
@@ -43,8 +70,35 @@ CRecordMdl::Actions Record(Calls& calls)
         calls.stopped.push_back(wnd);
     };
     actions.stopAll = [&calls] { ++calls.stopAll; };
-    actions.diskFull = [&calls] { ++calls.diskFull; };
-    actions.clean = [&calls] { ++calls.cleaned; };
+    actions.diskFull = [&calls](const QString& disks, int notice) {
+        {
+            std::lock_guard<std::mutex> lock(calls.mutex);
+            calls.notices.emplace_back(disks, notice);
+        }
+        ++calls.diskFull;
+    };
+    actions.clean = [&calls](const QString& root, int64_t wantedMb) {
+        int64_t freed = 0;
+        std::function<void(const QString&, int64_t)> onClean;
+        {
+            std::lock_guard<std::mutex> lock(calls.mutex);
+            calls.cleanRuns.emplace_back(root, wantedMb);
+            freed = std::min(calls.freesMb, wantedMb);
+            onClean = calls.onClean;
+        }
+        if (onClean)
+            onClean(root, freed);
+        ++calls.cleaned;
+        return freed;
+    };
+    actions.recordingFiles = [&calls] {
+        std::lock_guard<std::mutex> lock(calls.mutex);
+        return calls.recording;
+    };
+    actions.windowOpen = [&calls](int) {
+        std::lock_guard<std::mutex> lock(calls.mutex);
+        return calls.windowsOpen;
+    };
     return actions;
 }
 
@@ -80,6 +134,11 @@ protected:
         scheduler->m_cover = cover;
         std::lock_guard<std::mutex> spaceLock(m_spaceMutex);
         m_freeMb = std::move(freeMb);
+    }
+    QStringList Paths()
+    {
+        std::lock_guard<std::mutex> lock(m_calls.mutex);
+        return m_calls.recording;
     }
     static QString RecordPath()
     {
@@ -159,21 +218,24 @@ TEST_F(RecordModule, EachRecordFolderIsRecoveredOnceBeforeItIsRecordedInto)
     EXPECT_EQ(looked[3].first, QStringLiteral("/e/Records"));
 }
 
-TEST_F(RecordModule, LowSpaceCleansWhenOverwritingIsAllowedAndFullStopsEverything)
+TEST_F(RecordModule, LowSpaceCleansWhenOverwritingIsAllowedAndARecordingNeedsItAndFullStopsEverything)
 {
     struct Case {
         const char* what;
         int64_t freeMb; // on the only disk, leave space 5000
         bool cover;
+        bool recording; // a file is being written to the disk
         bool queryWorks;
         bool cleans;
         bool full;
     } cases[] = {
-        {"margin 500, cover", 5500, true, true, true, false},
-        {"margin 500, no cover", 5500, false, true, false, false},
-        {"no margin, cover", 4000, true, true, true, true},
-        {"no margin, no cover", 4000, false, true, false, true},
-        {"a disk that cannot be asked", 9000, false, false, false, true},
+        {"margin 500, cover, recording", 5500, true, true, true, true, false},
+        {"margin 500, cover, nothing recording", 5500, true, false, true, false, false},
+        {"margin 500, no cover", 5500, false, true, true, false, false},
+        {"no margin, cover, recording", 4000, true, true, true, true, true},
+        {"no margin, cover, nothing recording", 4000, true, false, true, false, true},
+        {"no margin, no cover", 4000, false, true, true, false, true},
+        {"a disk that cannot be asked", 9000, false, false, false, false, true},
     };
     for (const Case& c : cases) {
         Calls calls;
@@ -185,6 +247,8 @@ TEST_F(RecordModule, LowSpaceCleansWhenOverwritingIsAllowedAndFullStopsEverythin
             scheduler->m_disks = {root.toStdString()};
             scheduler->m_recordingAllowed = true; // a disk was chosen on an earlier pass
         }
+        if (c.recording)
+            calls.recording = {QStringLiteral("/e/Records/1/20240316120000000.avi")};
         CRecordMdl module(Record(calls), {}, false);
         module.DiskPass();
         if (c.cleans) {
@@ -195,7 +259,276 @@ TEST_F(RecordModule, LowSpaceCleansWhenOverwritingIsAllowedAndFullStopsEverythin
         EXPECT_EQ(calls.stopAll, c.full ? 1 : 0) << c.what;
         EXPECT_EQ(calls.diskFull, c.full ? 1 : 0) << c.what;
         EXPECT_EQ(Allowed(), !c.full) << c.what << ": a small margin keeps recording allowed";
+        if (c.full) {
+            EXPECT_EQ(calls.Notices(), (std::vector<std::pair<QString, int>>{{root, CRecordMdl::kNoRoomLeft}}))
+                << c.what << ": the operator is told which disk";
+        }
+        if (c.cleans) {
+            const int64_t margin = c.freeMb - 5000;
+            EXPECT_EQ(calls.CleanRuns(), (std::vector<std::pair<QString, int64_t>>{
+                                             {root, CRecordMdl::kMarginMb + CRecordMdl::kCleanSlackMb - margin}}))
+                << c.what << ": as much room as the margin needs, on the disk that needs it";
+        }
     }
+}
+
+// Overwrite on a disk that other data fills: the recordings are deleted only while a recording
+// needs the room, only as much as it needs, and no more once deleting does not make room.
+TEST_F(RecordModule, NothingIsDeletedWhileNoWindowRecordsToTheDisk)
+{
+    const QString root = QStringLiteral("/e");
+    Disks({{root, 5000 + 500}}, true); // less than a GiB above the reserve, and it stays so
+    Pelk_RecordPlan plan;
+    plan.Wnd = 0;
+    plan.Enable = 1;
+    plan.bDaysWeek = 1; // every day: the plan applies now
+    AddPlan(plan);
+    m_calls.windowsOpen = false; // but its window shows nothing
+    CRecordMdl module(Record(m_calls), {}, false);
+    for (int pass = 0; pass < 8; ++pass) {
+        module.DiskPass();
+        QThread::msleep(5);
+    }
+    module.stopRecordThread();
+    EXPECT_EQ(m_calls.cleaned, 0) << "no window records, or is about to";
+    EXPECT_TRUE(m_calls.Notices().empty());
+}
+
+// The case of the report with the real index: 17 recordings on a disk with less than a GiB
+// above the reserve, overwriting allowed, a plan for every day, no window recording. Several
+// passes later every recording and its row are still there; once a window records, only the
+// oldest that make the room it needs go, and no more after deleting did not help.
+TEST_F(RecordModule, OverwriteOnADiskThatOtherDataFillsKeepsTheRecordingHistory)
+{
+    QTemporaryDir data;
+    QTemporaryDir disk;
+    ASSERT_TRUE(data.isValid() && disk.isValid());
+    CStorageManager store(data.path());
+    const QString root = disk.path();
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/Records/1")));
+    constexpr int kFiles = 17;
+    constexpr qint64 kFileBytes = qint64{256} << 20;
+    QStringList files;
+    for (int i = 0; i < kFiles; ++i) {
+        const QDateTime start(kSaturday, QTime(1 + i, 0, 0));
+        files << root + QStringLiteral("/Records/1/") + start.toString(QStringLiteral("yyyyMMddhhmmsszzz"))
+                + QStringLiteral(".avi");
+        QFile file(files.back());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(kFileBytes)); // sparse: no room taken for real
+        RecordFileItem row;
+        row.DevID = 4;
+        row.Channel = 1;
+        row.Type = 3;
+        row.StartTime = static_cast<int32_t>(start.toSecsSinceEpoch());
+        row.EndTime = row.StartTime + 3600;
+        row.FileSize = static_cast<int32_t>(kFileBytes / 1024);
+        std::snprintf(row.FilePath, sizeof row.FilePath, "%s", files.back().toUtf8().constData());
+        ASSERT_TRUE(store.insertRecordFile(row));
+    }
+    Disks({{root, 5000 + 500}}, true); // other data keeps the disk at that, whatever is deleted
+    Pelk_RecordPlan plan;
+    plan.Wnd = 0;
+    plan.Enable = 1;
+    plan.bDaysWeek = 1;
+    AddPlan(plan);
+    m_calls.windowsOpen = false;
+    CRecordMdl::Actions actions = Record(m_calls);
+    actions.clean = [&store, this](const QString& disk, int64_t wantedMb) {
+        ++m_calls.cleaned;
+        return store.freeRecordSpace(disk, qint64{wantedMb} << 20, Paths()).bytes >> 20;
+    };
+    CRecordMdl module(actions, {}, false);
+    const auto present = [&files] {
+        int n = 0;
+        for (const QString& file : files)
+            n += QFileInfo::exists(file) ? 1 : 0;
+        return n;
+    };
+    const auto rows = [&store] {
+        QList<RecordFileItem> out;
+        return store.queryRecordFilesByChannel(4, 1, 0, INT_MAX, out, 0);
+    };
+    for (int pass = 0; pass < 8; ++pass) {
+        module.DiskPass();
+        ASSERT_TRUE(waitUntil([&] { return !module.CleanerRunning(); }));
+    }
+    EXPECT_EQ(present(), kFiles);
+    EXPECT_EQ(rows(), kFiles);
+
+    // A window records to the disk now.
+    {
+        std::lock_guard<std::mutex> lock(m_calls.mutex);
+        m_calls.windowsOpen = true;
+    }
+    for (int pass = 0; pass < 8; ++pass) {
+        module.DiskPass();
+        ASSERT_TRUE(waitUntil([&] { return !module.CleanerRunning(); }));
+    }
+    module.stopRecordThread();
+    // 780 MiB wanted: the four oldest files of 256 MiB.
+    EXPECT_EQ(present(), kFiles - 4);
+    EXPECT_EQ(rows(), kFiles - 4);
+    for (int i = 0; i < kFiles; ++i)
+        EXPECT_EQ(QFileInfo::exists(files[i]), i >= 4) << i;
+    EXPECT_EQ(m_calls.cleaned, 1);
+    EXPECT_EQ(m_calls.Notices(), (std::vector<std::pair<QString, int>>{{root, CRecordMdl::kDeletingDoesNotHelp}}));
+}
+
+TEST_F(RecordModule, AWindowAboutToRecordGetsRoomOnTheDiskThePlansRecordTo)
+{
+    // The first disk has too little room, the second none; the plans recorded on the second.
+    Disks({{QStringLiteral("/d"), 5000 + 700}, {QStringLiteral("/e"), 5000 + 300}}, true);
+    {
+        CRecordPlanScheduler* scheduler = CRecordPlanScheduler::GetInstance();
+        QMutexLocker lock(&scheduler->Mutex());
+        scheduler->m_recordPath = QStringLiteral("/e/Records");
+    }
+    Pelk_RecordPlan plan;
+    plan.Wnd = 3;
+    plan.Enable = 1;
+    plan.bDaysWeek = 1;
+    AddPlan(plan);
+    // The disk's free space grows by what the cleaner frees.
+    m_calls.onClean = [this](const QString& disk, int64_t freed) {
+        std::lock_guard<std::mutex> lock(m_spaceMutex);
+        m_freeMb[disk] += freed;
+    };
+    m_calls.freesMb = 10000;
+    CRecordMdl module(Record(m_calls), {}, false);
+    module.DiskPass();
+    ASSERT_TRUE(waitUntil([&] { return m_calls.cleaned.load() == 1 && !module.CleanerRunning(); }));
+    EXPECT_EQ(m_calls.CleanRuns(), (std::vector<std::pair<QString, int64_t>>{
+                                       {QStringLiteral("/e"), CRecordMdl::kMarginMb + CRecordMdl::kCleanSlackMb - 300}}));
+    module.DiskPass();
+    EXPECT_EQ(RecordPath(), QStringLiteral("/e/Records")) << "the disk has its margin again";
+    for (int pass = 0; pass < 4; ++pass)
+        module.DiskPass();
+    module.stopRecordThread();
+    EXPECT_EQ(m_calls.cleaned, 1) << "no more than needed";
+    EXPECT_TRUE(m_calls.Notices().empty());
+}
+
+TEST_F(RecordModule, DeletingStopsWhenTheFreeSpaceDoesNotGrowAndTheOperatorIsToldOnce)
+{
+    const QString root = QStringLiteral("/e");
+    Disks({{root, 5000 + 500}}, true); // the free space never grows, whatever is deleted
+    {
+        CRecordPlanScheduler* scheduler = CRecordPlanScheduler::GetInstance();
+        QMutexLocker lock(&scheduler->Mutex());
+        scheduler->m_recordingAllowed = true; // the disk was chosen on an earlier pass
+    }
+    m_calls.recording = {QStringLiteral("/e/Records/2/20240316120000000.avi")};
+    CRecordMdl module(Record(m_calls), {}, false);
+    for (int pass = 0; pass < 8; ++pass) {
+        module.DiskPass();
+        ASSERT_TRUE(waitUntil([&] { return !module.CleanerRunning(); }));
+    }
+    EXPECT_EQ(m_calls.cleaned, 1) << "one run, then no more";
+    EXPECT_EQ(m_calls.CleanRuns().front().second, CRecordMdl::kMarginMb + CRecordMdl::kCleanSlackMb - 500);
+    EXPECT_EQ(m_calls.Notices(), (std::vector<std::pair<QString, int>>{{root, CRecordMdl::kDeletingDoesNotHelp}}));
+    EXPECT_TRUE(Allowed()) << "what is left records on";
+
+    // Once the operator made room the disk is cleaned again when it needs it.
+    Disks({{root, 5000 + 2000}}, true);
+    module.DiskPass();
+    Disks({{root, 5000 + 400}}, true);
+    module.DiskPass();
+    ASSERT_TRUE(waitUntil([&] { return m_calls.cleaned.load() == 2 && !module.CleanerRunning(); }));
+    module.DiskPass();
+    module.stopRecordThread();
+    EXPECT_EQ(m_calls.diskFull, 2) << "told again for the new spell";
+}
+
+TEST_F(RecordModule, NothingLeftToDeleteStopsTheCleanerToo)
+{
+    const QString root = QStringLiteral("/e");
+    Disks({{root, 5000 + 500}}, true);
+    m_calls.recording = {QStringLiteral("/e/Records/2/20240316120000000.avi")};
+    m_calls.freesMb = 0;
+    CRecordMdl module(Record(m_calls), {}, false);
+    for (int pass = 0; pass < 5; ++pass) {
+        module.DiskPass();
+        ASSERT_TRUE(waitUntil([&] { return !module.CleanerRunning(); }));
+    }
+    module.stopRecordThread();
+    EXPECT_EQ(m_calls.cleaned, 1);
+    EXPECT_EQ(m_calls.Notices(), (std::vector<std::pair<QString, int>>{{root, CRecordMdl::kDeletingDoesNotHelp}}));
+}
+
+// The disk had room, then other data took it while the recordings grew by little: nothing is
+// deleted for it at all, and the operator is told.
+TEST_F(RecordModule, RoomOtherDataTookSinceTheDiskHadRoomIsNotMadeFromTheRecordings)
+{
+    const QString root = QStringLiteral("/e");
+    m_calls.recording = {QStringLiteral("/e/Records/2/20240316120000000.avi")};
+    std::atomic<int64_t> recordedMb{40000};
+    CRecordMdl::Actions actions = Record(m_calls);
+    actions.recordedMb = [&recordedMb](const QString&) { return recordedMb.load(); };
+    CRecordMdl module(actions, {}, false);
+    Disks({{root, 5000 + 3000}}, true);
+    module.DiskPass();
+    recordedMb += 50;
+    Disks({{root, 5000 + 500}}, true); // 2500 MiB gone, 50 of them to the recordings
+    for (int pass = 0; pass < 4; ++pass) {
+        module.DiskPass();
+        ASSERT_TRUE(waitUntil([&] { return !module.CleanerRunning(); }));
+    }
+    module.stopRecordThread();
+    EXPECT_EQ(m_calls.cleaned, 0);
+    EXPECT_EQ(m_calls.Notices(), (std::vector<std::pair<QString, int>>{{root, CRecordMdl::kDeletingDoesNotHelp}}));
+    EXPECT_EQ(RecordPath(), QStringLiteral("/e/Records")) << "recording goes on while there is room";
+}
+
+// Deleting made room, and then other data took it faster than the recordings grew: the room
+// is not made again out of the recordings.
+TEST_F(RecordModule, RoomThatOtherDataTakesIsNotMadeAgainFromTheRecordings)
+{
+    const QString root = QStringLiteral("/e");
+    Disks({{root, 5000 + 500}}, true);
+    m_calls.recording = {QStringLiteral("/e/Records/2/20240316120000000.avi")};
+    m_calls.onClean = [this](const QString& disk, int64_t freed) {
+        std::lock_guard<std::mutex> lock(m_spaceMutex);
+        m_freeMb[disk] += freed;
+    };
+    m_calls.freesMb = 10000;
+    std::atomic<int64_t> recordedMb{40000};
+    CRecordMdl::Actions actions = Record(m_calls);
+    actions.recordedMb = [&recordedMb](const QString&) { return recordedMb.load(); };
+    CRecordMdl module(actions, {}, false);
+    module.DiskPass();
+    ASSERT_TRUE(waitUntil([&] { return m_calls.cleaned.load() == 1 && !module.CleanerRunning(); }));
+    module.DiskPass(); // the run helped: the free space grew by what it deleted
+
+    // The recordings grow by 100 MiB while 1100 MiB go.
+    recordedMb += 100;
+    Disks({{root, 5000 + 500 + 780 - 1100}}, true);
+    for (int pass = 0; pass < 4; ++pass) {
+        module.DiskPass();
+        ASSERT_TRUE(waitUntil([&] { return !module.CleanerRunning(); }));
+    }
+    module.stopRecordThread();
+    EXPECT_EQ(m_calls.cleaned, 1) << "no second run";
+    EXPECT_EQ(m_calls.Notices(), (std::vector<std::pair<QString, int>>{{root, CRecordMdl::kDeletingDoesNotHelp}}));
+
+    // Recordings that took the room themselves get it made again.
+    Calls calls;
+    calls.recording = m_calls.recording;
+    calls.onClean = m_calls.onClean;
+    calls.freesMb = 10000;
+    Disks({{root, 5000 + 500}}, true);
+    CRecordMdl::Actions again = Record(calls);
+    again.recordedMb = [&recordedMb](const QString&) { return recordedMb.load(); };
+    CRecordMdl second(again, {}, false);
+    second.DiskPass();
+    ASSERT_TRUE(waitUntil([&] { return calls.cleaned.load() == 1 && !second.CleanerRunning(); }));
+    second.DiskPass();
+    recordedMb += 1000;
+    Disks({{root, 5000 + 500 + 780 - 1000}}, true);
+    second.DiskPass();
+    ASSERT_TRUE(waitUntil([&] { return calls.cleaned.load() == 2 && !second.CleanerRunning(); }));
+    second.stopRecordThread();
+    EXPECT_TRUE(calls.Notices().empty());
 }
 
 TEST_F(RecordModule, WithoutDisksTheWatchPollsAndStopsWhatRecordedWhenTheDisksGo)
@@ -347,6 +680,8 @@ TEST_F(RecordModule, ThePlanCheckStartsTheWindowsWhosePlanAppliesAndStopsTheOthe
 TEST_F(RecordModule, StoppingEndsEveryWorkerAndNothingRunsAfterwards)
 {
     Disks({{QStringLiteral("/d"), 5500 + 1024 + 1}}, true);
+    // A file is being written to the disk: it needs room.
+    m_calls.recording = {QStringLiteral("/d/Records/1/20240316120000000.avi")};
     Pelk_RecordPlan plan;
     plan.Wnd = 0;
     plan.Enable = 1;
@@ -355,7 +690,7 @@ TEST_F(RecordModule, StoppingEndsEveryWorkerAndNothingRunsAfterwards)
     CRecordMdl module(Record(m_calls), {}, true);
     // The disk watch chooses the disk and starts the plan check.
     ASSERT_TRUE(waitUntil([&] { return module.PlanThreadRunning(); }));
-    // Low space from now on: the cleaner runs every pass.
+    // Low space from now on: the cleaner runs.
     {
         std::lock_guard<std::mutex> lock(m_spaceMutex);
         m_freeMb[QStringLiteral("/d")] = 5500;

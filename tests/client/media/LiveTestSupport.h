@@ -41,7 +41,7 @@ struct Event {
     int d;
     // Copies of what the pointers showed during the call: the record of a record search's
     // find (1, 12), the file name of the download and playback events of type 3 and the path
-    // of a download's end report (3, 12) or (3, 13).
+    // of a download's end report (3, 12) or (3, 13) or the disk of a disk-full alarm (8, 5).
     Pelk_RecordInfo record;
     std::string text;
     std::string path;
@@ -61,6 +61,8 @@ struct EventLog {
         if (type == 3 && kind >= 10 && kind <= 13 && p1)
             event.text = reinterpret_cast<const char*>(p1);
         if (type == 3 && (kind == 12 || kind == 13) && c == -2 && p2)
+            event.path = reinterpret_cast<const char*>(p2);
+        if (type == 8 && kind == 5 && p2) // this client's own disk-full alarm names the disk
             event.path = reinterpret_cast<const char*>(p2);
         std::lock_guard<std::mutex> lock(log->mutex);
         log->events.push_back(event);

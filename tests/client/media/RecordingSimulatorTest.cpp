@@ -10,6 +10,7 @@
 #include "media/RecordDisk.h"
 #include "storage/CRecordPlanScheduler.h"
 #include "storage/CStorageManager.h"
+#include "storage/OpenRecordFiles.h"
 
 #include "AviProbe.h"
 #include "QuorilWire.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 #include <QWidget>
 
 #include <atomic>
@@ -143,12 +145,18 @@ protected:
             return !files.isEmpty() && QFileInfo(files.last().filePath()).size() > bytes;
         }, 60000);
     }
+    // Files of the channel the local search lists, those being written left out.
     int IndexedFiles(int channel)
     {
         Pelk_RecordInfo records[16];
         int count = 16;
-        Pelk_Client_QureyLocalRecordByChannel(m_device, channel, 0, INT_MAX, 0, records, &count);
-        return count;
+        if (Pelk_Client_QureyLocalRecordByChannel(m_device, channel, 0, INT_MAX, 0, records, &count) == 0)
+            return 0;
+        const QStringList writing = open_record_files::Paths();
+        int indexed = 0;
+        for (int i = 0; i < count; ++i)
+            indexed += writing.contains(QString::fromUtf8(records[i].fileName)) ? 0 : 1;
+        return indexed;
     }
 
     Pelk_RecordPlan m_plan;
@@ -191,6 +199,36 @@ TEST_F(Recording, AManualRecordingIsThePlayersAviAndIsIndexed)
     EXPECT_GT(avi.videoPackets, 0);
     EXPECT_EQ(avi.videoPackets, avi.videoFramesInHeader);
     EXPECT_EQ(avi.audioCodec, AV_CODEC_ID_PCM_ALAW);
+}
+
+// The recording being written is found by the local search before its file closes, with its
+// end so far; once closed, its index row lists it instead.
+TEST_F(Recording, TheRecordingBeingWrittenIsFoundByTheLocalSearch)
+{
+    ASSERT_NO_FATAL_FAILURE(Play(0));
+    const QString folder = m_base.Path() + QStringLiteral("/writing");
+    const int64_t started = QDateTime::currentSecsSinceEpoch();
+    ASSERT_EQ(Pelk_Client_StartManualRecord(0, 0, folder.toUtf8().constData()), 1);
+    ASSERT_TRUE(Grows(folder + QStringLiteral("/1"), kSomeSeconds));
+    Pelk_RecordInfo records[4];
+    int count = 4;
+    ASSERT_EQ(Pelk_Client_QureyLocalRecordByChannel(m_device, 0, started, INT_MAX, 0, records, &count), 1);
+    const QFileInfoList files = Files(folder + QStringLiteral("/1"));
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(QString::fromUtf8(records[0].fileName), files[0].filePath());
+    EXPECT_EQ(records[0].recordType, 4);
+    EXPECT_EQ(records[0].wndNo, 0);
+    EXPECT_GE(records[0].beginTime, started - 1);
+    EXPECT_GE(records[0].endTime, records[0].beginTime);
+    EXPECT_LE(records[0].endTime, QDateTime::currentSecsSinceEpoch());
+    EXPECT_EQ(IndexedFiles(0), 0) << "not indexed yet";
+
+    ASSERT_EQ(Pelk_Client_StopManualRecord(0), 1);
+    ASSERT_TRUE(waitUntil([this] { return IndexedFiles(0) == 1; }));
+    count = 4;
+    EXPECT_EQ(Pelk_Client_QureyLocalRecordByChannel(m_device, 0, started, INT_MAX, 0, records, &count), 1)
+        << "listed once";
+    EXPECT_TRUE(open_record_files::Paths().isEmpty());
 }
 
 TEST_F(Recording, ARecordingStoppedRightBeforeTheShutDownIsIndexed)
@@ -456,18 +494,23 @@ TEST_F(RecordingH265, AnH265PlanRecordingBecomesARawH265File)
     EXPECT_GT(RawVideoFrames(files[0].filePath()), 0);
 }
 
-TEST_F(Recording, WithOverwritingAllowedAndLittleSpaceTheCleanerDeletesTheTenOldestRecordings)
+// Overwrite on a disk that other data keeps at 500 MiB above the reserve: while no window
+// records to it nothing is deleted; once a plan records there, only the oldest recordings that
+// make the room it needs go, and when that made no room (the free space did not grow) deleting
+// stops and the operator is told which disk.
+TEST_F(Recording, WithOverwritingAllowedTheCleanerDeletesOnlyWhatARecordingNeedsAndStopsWhenItDoesNotHelp)
 {
     const QString root = m_base.Path() + QStringLiteral("/full");
     ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/Records/1")));
     auto index = CStorageManager::getInstance();
     ASSERT_TRUE(index);
     QStringList paths;
+    constexpr qint64 kFileBytes = qint64{100} << 20;
     for (int i = 0; i < 12; ++i) {
         const QString path = root + QStringLiteral("/Records/1/2024050110%1.avi").arg(i, 7, 10, QLatin1Char('0'));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(4096, 'r'));
+        ASSERT_TRUE(file.resize(kFileBytes)); // sparse: no room taken for real
         file.close();
         RecordFileItem item;
         item.DevID = static_cast<uint32_t>(m_device);
@@ -475,24 +518,42 @@ TEST_F(Recording, WithOverwritingAllowedAndLittleSpaceTheCleanerDeletesTheTenOld
         item.StartTime = 1714550000 + i * 180; // the oldest first
         item.EndTime = item.StartTime + 180;
         std::strcpy(item.FilePath, path.toUtf8().constData());
-        item.FileSize = 4;
+        item.FileSize = static_cast<int32_t>(kFileBytes / 1024);
         ASSERT_TRUE(index->insertRecordFile(item));
         paths << path;
     }
-    m_freeMb = 5500; // 500 MB above the leave space: recording goes on, the cleaner runs
+    const auto gone = [&paths] {
+        int n = 0;
+        for (const QString& path : paths)
+            n += QFileInfo::exists(path) ? 0 : 1;
+        return n;
+    };
+    m_freeMb = 5500; // 500 MiB above the leave space, whatever is deleted
     Pelk_RecordSettings settings;
     settings.LeaveSpace = 5000;
     settings.IsCover = 1;
     settings.Disks = {root.toStdString()};
     ASSERT_EQ(Pelk_Client_SetRecordSettings(&settings), 1);
-    ASSERT_TRUE(waitUntil([&] {
-        int gone = 0;
-        for (const QString& path : paths)
-            gone += QFileInfo::exists(path) ? 0 : 1;
-        return gone >= 10;
+    QThread::msleep(3 * CRecordMdl::kDiskPassMs);
+    EXPECT_EQ(gone(), 0) << "no window records to the disk";
+
+    // A plan of window 0 for every day, and the window plays.
+    m_plan.Wnd = 0;
+    m_plan.Enable = 1;
+    m_plan.bDaysWeek = 1;
+    ASSERT_EQ(Pelk_Client_SetRecordPlan(&m_plan), 1);
+    ASSERT_NO_FATAL_FAILURE(Play(0));
+    const QString disk = QDir::cleanPath(root);
+    ASSERT_TRUE(m_log.WaitFor([&disk](const Event& e) {
+        return e.type == 8 && e.kind == 5 && e.a == 0 && e.b == -1 && e.d == 1 && e.path == disk.toStdString();
     }));
-    for (int i = 0; i < 10; ++i)
-        EXPECT_FALSE(QFileInfo::exists(paths[i])) << i;
-    // The next passes take the rest.
-    ASSERT_TRUE(waitUntil([&] { return !QFileInfo::exists(paths[11]); }));
+    // 1280 - 500 = 780 MiB wanted: the eight oldest files of 100 MiB.
+    EXPECT_EQ(gone(), 8);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(QFileInfo::exists(paths[i]), i >= 8) << i;
+    QThread::msleep(3 * CRecordMdl::kDiskPassMs);
+    EXPECT_EQ(gone(), 8) << "no more once deleting did not help";
+    EXPECT_EQ(m_log.Count([](const Event& e) { return e.type == 8 && e.kind == 5; }), 1) << "told once";
+    m_plan.Enable = 0;
+    ASSERT_EQ(Pelk_Client_SetRecordPlan(&m_plan), 1);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +17,7 @@
 #include "api/util/TextUtils.h"
 #include "storage/CRecordPlanScheduler.h"
 #include "storage/CStorageManager.h"
+#include "storage/OpenRecordFiles.h"
 
 namespace {
 
@@ -184,7 +186,7 @@ TEST(StorageStore, SearchesTrustKnownFilesAndDropGoneOnesAfterTheBackgroundLook)
   ASSERT_EQ(store.queryRecordFilesByChannel(3, 1, kTen + 10, kTen + 20, out, 0), 0);
 }
 
-TEST(StorageStore, OldestSelectionTakesTenLowestIdsUnderTheRecordDisksOnly) {
+TEST(StorageStore, OldestSelectionTakesTheTenOldestUnderTheRecordDisksOnly) {
   QTemporaryDir dir;
   CStorageManager store(dir.path());
   const QString disk1 = dir.path() + "/disk1";
@@ -218,13 +220,16 @@ TEST(StorageStore, CleanerRemovesOnlyIndexedFilesOnTheRecordDisks) {
   ASSERT_TRUE(store.insertRecordFile(Item(disk + "/../precious.txt", kTen, kTen + 1)));  // escapes the disk
   ASSERT_TRUE(store.insertRecordFile(Item(outside, kTen, kTen + 1)));                  // not on a disk
 
-  EXPECT_EQ(store.deleteOldestRecordFiles({disk}), 3);
+  const CStorageManager::Freed freed = store.freeRecordSpace(disk, qint64{1} << 40, {});
+  EXPECT_EQ(freed.files, 1);
+  EXPECT_EQ(freed.bytes, 6) << "only the file on the disk counts";
   EXPECT_FALSE(QFile::exists(present));
   EXPECT_TRUE(QFile::exists(outside));
   EXPECT_TRUE(QFile::exists(unindexed));
   QList<RecordFileItem> rest;
   EXPECT_EQ(store.queryRecordFilesByChannel(3, 1, kTen, kTen + 1, rest, 0), 1);  // the row of the outside file
-  EXPECT_EQ(store.deleteOldestRecordFiles({}), 0);
+  EXPECT_EQ(store.freeRecordSpace({}, qint64{1} << 40, {}).files, 0);
+  EXPECT_EQ(store.freeRecordSpace(dir.path(), 0, {}).files, 0) << "nothing wanted, nothing deleted";
   EXPECT_TRUE(QFile::exists(outside));
 }
 
@@ -244,15 +249,105 @@ TEST(StorageStore, CleanerPassesOverFilesItCannotRemove) {
     ASSERT_TRUE(store.insertRecordFile(Item(files.back(), kTen + 100 + i, kTen + 101 + i)));
   }
 
-  EXPECT_EQ(store.deleteOldestRecordFiles({disk}), 10);  // the next ten oldest, not none
+  EXPECT_EQ(store.freeRecordSpace(disk, 10 * 6, {}).files, 10);  // the next ten oldest, not none
   for (int i = 0; i < 12; ++i) {
     EXPECT_EQ(QFile::exists(files[i]), i >= 10) << i;
   }
-  EXPECT_EQ(store.deleteOldestRecordFiles({disk}), 2);
-  EXPECT_EQ(store.deleteOldestRecordFiles({disk}), 0);
+  EXPECT_EQ(store.freeRecordSpace(disk, 10 * 6, {}).files, 2);
+  EXPECT_EQ(store.freeRecordSpace(disk, 10 * 6, {}).files, 0);
   QList<RecordFileItem> kept;
   EXPECT_EQ(store.queryOldestRecordFiles(kept, {disk}), 10);  // the stuck ones keep their rows
   EXPECT_TRUE(QFileInfo(disk + "/Records/1/stuck-0.avi").isDir());
+}
+
+// Room is made from the oldest recordings by their start (a file indexed late by a restart's
+// recovery is as old as its start), only until the wanted bytes are freed, and never from a file
+// being written.
+TEST(StorageStore, MakingRoomTakesTheOldestUntilEnoughAndSparesFilesBeingWritten) {
+  QTemporaryDir dir;
+  CStorageManager store(dir.path());
+  const QString disk = dir.path() + "/disk";
+  const auto file = [&disk](const char* name, qint64 bytes) {
+    const QString path = disk + "/Records/1/" + name;
+    QDir().mkpath(QFileInfo(path).path());
+    QFile out(path);
+    out.open(QIODevice::WriteOnly);
+    out.resize(bytes);
+    return path;
+  };
+  const QString newest = file("newest.avi", 4000);
+  const QString writing = file("writing.avi", 8000);
+  const QString oldest = file("oldest.avi", 1000);
+  const QString second = file("second.avi", 2000);
+  const QString third = file("third.avi", 3000);
+  ASSERT_TRUE(store.insertRecordFile(Item(newest, kTen + 400, kTen + 500)));
+  ASSERT_TRUE(store.insertRecordFile(Item(writing, kTen - 100, kTen)));  // listed, but being written
+  ASSERT_TRUE(store.insertRecordFile(Item(third, kTen + 300, kTen + 400)));
+  ASSERT_TRUE(store.insertRecordFile(Item(oldest, kTen + 100, kTen + 200)));
+  ASSERT_TRUE(store.insertRecordFile(Item(second, kTen + 200, kTen + 300)));
+  EXPECT_EQ(store.recordedBytes(disk), 5 * 2048 * 1024) << "by the rows' sizes";
+
+  const CStorageManager::Freed freed = store.freeRecordSpace(disk, 2500, {writing});
+  EXPECT_EQ(freed.files, 2);
+  EXPECT_EQ(freed.bytes, 3000);
+  EXPECT_FALSE(QFile::exists(oldest));
+  EXPECT_FALSE(QFile::exists(second));
+  for (const QString& kept : {newest, writing, third})
+    EXPECT_TRUE(QFile::exists(kept)) << kept.toStdString();
+  EXPECT_TRUE(store.hasRecordFile(writing));
+  EXPECT_EQ(store.recordedBytes(disk), 3 * 2048 * 1024);
+}
+
+// A recording being written is listed by its channel's search before its file closes, with its
+// end so far (its last write); once its close indexed it, its row lists it, once.
+TEST(StorageStore, TheRecordingBeingWrittenIsListedWithItsEndSoFar) {
+  QTemporaryDir dir;
+  CStorageManager store(dir.path());
+  struct Forget {
+    ~Forget() { open_record_files::Clear(); }
+  } forget;
+  const qint64 now = QDateTime::currentSecsSinceEpoch();
+  const QString path = dir.path() + "/rec/3/writing.avi";
+  QDir().mkpath(dir.path() + "/rec/3");
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(5000, 'f'));
+  }
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::fromSecsSinceEpoch(now - 60), QFileDevice::FileModificationTime));
+  }
+  RecordFileItem item = Item(path, static_cast<int>(now - 600), static_cast<int>(now - 600), 3, 7, 2);
+  item.Provider = 2;
+  open_record_files::Opened(item);
+
+  QList<RecordFileItem> rows;
+  ASSERT_EQ(store.queryRecordFilesByChannel(7, 2, now - 300, now - 300, rows, 0), 1) << "a moment inside it";
+  EXPECT_EQ(FieldText(rows[0].FilePath), path);
+  EXPECT_EQ(rows[0].StartTime, now - 600);
+  EXPECT_EQ(rows[0].EndTime, now - 60) << "its last write";
+  EXPECT_EQ(rows[0].Type, 3);
+  EXPECT_EQ(rows[0].Provider, 2);
+  EXPECT_EQ(rows[0].Wnd, 2);
+  EXPECT_EQ(store.queryRecordFilesByChannel(7, 2, now - 30, now, rows, 0), 0) << "after its last write";
+  EXPECT_EQ(store.queryRecordFilesByChannel(7, 2, now - 300, now, rows, 4), 0) << "of another type";
+  EXPECT_EQ(store.queryRecordFilesByChannel(7, 1, now - 300, now, rows, 0), 0) << "of another channel";
+
+  // Closed and indexed: the row, not a second entry.
+  item.EndTime = static_cast<int32_t>(now - 50);
+  ASSERT_TRUE(store.insertRecordFile(item));
+  ASSERT_EQ(store.queryRecordFilesByChannel(7, 2, now - 300, now, rows, 0), 1);
+  EXPECT_EQ(rows[0].EndTime, now - 50);
+  open_record_files::Closed(path);
+  EXPECT_EQ(store.queryRecordFilesByChannel(7, 2, now - 300, now, rows, 0), 1);
+
+  // A file noted as being written that is not there is not listed.
+  RecordFileItem gone = Item(dir.path() + "/rec/3/gone.avi", static_cast<int>(now - 100), 0, 3, 7, 2);
+  open_record_files::Opened(gone);
+  EXPECT_EQ(store.queryRecordFilesByChannel(7, 2, now - 100, now, rows, 0), 1);
+  EXPECT_EQ(open_record_files::Paths(), QStringList{dir.path() + "/rec/3/gone.avi"});
 }
 
 TEST(StorageStore, PlansInsertUpdateAndLoadIntoTheScheduler) {

@@ -329,28 +329,42 @@ TEST_F(GlobalLogicEvents, AlarmsFollowTheirPassOnAndSoundSwitches)
 }
 
 // Recording stopped because no record disk has room: the library reports a disk-full alarm of
-// no device. The operator gets it whatever the alarm switches say, as a row of the alarm list,
-// a row of the alarm log and a toast; a device's own disk-full alarm stays dropped.
-TEST_F(GlobalLogicEvents, ADiskFullStopOfThisClientReachesTheOperatorAsAnAlarmAndAToast)
+// no device that names the disks. The operator gets it whatever the alarm switches say, as a row
+// of the alarm list and of the alarm log that name the disk, and a toast; a device's own
+// disk-full alarm stays dropped. Overwriting that stopped because deleting makes no room on a
+// disk comes the same way, with its own toast.
+TEST_F(GlobalLogicEvents, ADiskFullStopOfThisClientReachesTheOperatorAsAnAlarmAndAToastNamingTheDisk)
 {
     CModelManager* models = CModelManager::instance();
     ASSERT_NE(models, nullptr);
     models->onClearList();
     QStandardItemModel* list = models->model(ModelNo::AlarmList);
     QSignalSpy notices(COperatorNotice::instance(), &COperatorNotice::message);
+    const QString where = QStringLiteral("SubLogType = %1 AND Info = '/media/rec1'").arg(PELK_ALARM_DISK_FULL);
+    removeLogRows("alarmLogInfo", where);
     const int logged = logRows("alarmLogInfo");
 
     fire(8, PELK_ALARM_DISK_FULL, 3, 0, 1773480000, 1); // a device's disk
-    fire(8, PELK_ALARM_DISK_FULL, 0, -1, 1773480000, 1);
+    const QByteArray disks("/media/rec1, /media/rec2");
+    fire(8, PELK_ALARM_DISK_FULL, 0, -1, 1773480000, 1, ptr(disks.constData()), 0);
+    const QByteArray disk("/media/rec1");
+    fire(8, PELK_ALARM_DISK_FULL, 0, -1, 1773480060, 1, ptr(disk.constData()), 1);
 
-    ASSERT_TRUE(waitUntil([&] { return list->rowCount() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return list->rowCount() == 2; }));
     EXPECT_EQ(list->item(0, 2)->text().trimmed(), QStringLiteral("Disk Full Happen"));
-    EXPECT_EQ(list->item(0, 4)->text(), QString()) << "no device";
+    EXPECT_EQ(list->item(0, 4)->text(), QStringLiteral("/media/rec1, /media/rec2")) << "the disks, where a device's name goes";
     EXPECT_EQ(list->item(0, 5)->text(), QString()) << "no channel";
-    EXPECT_EQ(logRows("alarmLogInfo") - logged, 1);
-    ASSERT_TRUE(waitUntil([&] { return notices.count() == 1; }));
-    EXPECT_EQ(notices[0][0].toString(), QStringLiteral("Recording stopped: no record disk has room above the reserve space."));
+    EXPECT_EQ(list->item(1, 4)->text(), QStringLiteral("/media/rec1"));
+    ASSERT_TRUE(waitUntil([&] { return logRows("alarmLogInfo") - logged == 2; }));
+    EXPECT_EQ(logRows("alarmLogInfo", where), 1) << "the log row names the disk";
+    ASSERT_TRUE(waitUntil([&] { return notices.count() == 2; }));
+    EXPECT_EQ(notices[0][0].toString(),
+              QStringLiteral("Recording stopped: no room above the reserve space on /media/rec1, /media/rec2."));
+    EXPECT_EQ(notices[1][0].toString(),
+              QStringLiteral("Overwriting stopped on /media/rec1: deleting recordings makes no room there (other data "
+                             "fills the disk, or no recording is left). The recordings are kept."));
     models->onClearList();
+    removeLogRows("alarmLogInfo", where);
 }
 
 TEST_F(GlobalLogicEvents, PlaybackEndsAreLoggedWithTheKindOfTheLastPlayback)

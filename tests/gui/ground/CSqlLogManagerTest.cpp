@@ -314,12 +314,12 @@ TEST_F(SqlLogManager, FiltersRangeAndStoredFields)
     page = Query(PELK_LOG_ALARM, 3, 0); // filter 3: motion detection, alarm type 2
     EXPECT_EQ(page.ids, QList<int>({1}));
     const Pelk_LogInfo alarm = m_lastRows[0];
-    EXPECT_STREQ(alarm.Info, "");
+    EXPECT_STREQ(alarm.Info, "alarm text") << "an alarm keeps its text (this client's disk alarms name the disk)";
     EXPECT_EQ(alarm.Status, 9);
 
     EXPECT_EQ(Query(PELK_LOG_OPERATION, 0, 0).ids, QList<int>({1, 2, 3}));
     EXPECT_EQ(Count(File(), "select count(*) from operateLogInfo where Status = 0 and DeviceName is null"), 4);
-    EXPECT_EQ(Count(File(), "select count(*) from alarmLogInfo where Info = ''"), 2);
+    EXPECT_EQ(Count(File(), "select count(*) from alarmLogInfo where Info = ''"), 1);
 }
 
 // The time column holds what Qt wrote, and rows from elsewhere may hold another shape of it:

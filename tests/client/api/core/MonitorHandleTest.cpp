@@ -43,7 +43,7 @@ struct Seen {
     int type, kind, a, b, c;
     intptr_t p1;
     int d;
-    std::string text; // p1 as text for a snapshot event
+    std::string text; // p1 as text for a snapshot event, p2 for a disk-full alarm
 };
 
 class MonitorHandleTest : public LibraryTest {
@@ -107,12 +107,14 @@ protected:
         LibraryTest::TearDown();
     }
 
-    static void OnEvent(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t, int d, void* user)
+    static void OnEvent(int type, int kind, int a, int b, int c, intptr_t p1, intptr_t p2, int d, void* user)
     {
         auto* self = static_cast<MonitorHandleTest*>(user);
         Seen e{type, kind, a, b, c, p1, d, {}};
         if (type == 3 && kind == 2 && p1)
             e.text = reinterpret_cast<const char*>(p1);
+        if (type == PELK_EVENT_TYPE_ALARM && kind == PELK_ALARM_DISK_FULL && p2)
+            e.text = reinterpret_cast<const char*>(p2);
         std::lock_guard<std::mutex> lock(self->m_mutex);
         self->m_seen.push_back(e);
         self->m_changed.notify_all();
@@ -623,6 +625,26 @@ TEST_F(MonitorHandleTest, ASnapshotReportsItsFileOnlyWhenTaken)
     EXPECT_EQ(events[1].p1, 0) << "a failed snapshot names no file";
 }
 
+// Without a folder of its own and with no record folder set, a manual recording has nowhere to
+// go: the export says so instead of reporting a start that writes nothing. Once the record
+// folder is set the same call records into it.
+TEST_F(MonitorHandleTest, AManualRecordingWithoutAnyFolderIsRefusedUntilTheRecordFolderIsSet)
+{
+    Show(7, 3);
+    char folder[PELK_PATH_BUFFER] = {};
+    ASSERT_EQ(Pelk_Client_RecordPath(folder, false), 1);
+    ASSERT_STREQ(folder, "");
+    EXPECT_EQ(Pelk_Client_StartManualRecord(7, 0, nullptr), -1);
+    EXPECT_EQ(Pelk_Client_StartManualRecord(7, 0, ""), -1);
+
+    std::strcpy(folder, "/rec/manual");
+    ASSERT_EQ(Pelk_Client_RecordPath(folder, true), 1);
+    ASSERT_EQ(Pelk_Client_StartManualRecord(7, 0, nullptr), 1);
+    const ModuleMessage got = NextOf(MODULE_MONITOR, 0);
+    EXPECT_EQ(got.code, REQ_START_MANUAL_RECORD);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(got.Area(64))), "/rec/manual");
+}
+
 TEST_F(MonitorHandleTest, PathsThatDoNotFitTheMessageAreRefused)
 {
     Show(7, 3);
@@ -696,17 +718,28 @@ TEST_F(MonitorHandleTest, FinishedRecordingFilesAreIndexedWhenLargeEnoughAndWhol
 
 // The record module stops every plan recording when no record disk has room: the caller hears
 // it as an alarm of its own disk, as device alarms are heard.
-TEST_F(MonitorHandleTest, ADiskFullStopIsRaisedAsADiskFullAlarmOfNoDevice)
+TEST_F(MonitorHandleTest, ADiskFullStopIsRaisedAsADiskFullAlarmOfNoDeviceNamingTheDisk)
 {
     ClearEvents();
     const int64_t before = QDateTime::currentSecsSinceEpoch();
-    Notify(MakeMessage(NOTE_DISK_FULL, MSG_NOTIFY));
-    ASSERT_TRUE(WaitEvents(1));
-    const Seen alarm = Events().front();
+    ModuleMessage full = MakeMessage(NOTE_DISK_FULL, MSG_NOTIFY);
+    std::strcpy(reinterpret_cast<char*>(full.Area(DiskFullSlot::Disks)), "/media/rec1, /media/rec2");
+    Notify(full);
+    ModuleMessage giveUp = MakeMessage(NOTE_DISK_FULL, MSG_NOTIFY);
+    giveUp.SetInt(DiskFullSlot::Notice, 1);
+    std::strcpy(reinterpret_cast<char*>(giveUp.Area(DiskFullSlot::Disks)), "/media/rec1");
+    Notify(giveUp);
+    ASSERT_TRUE(WaitEvents(2));
+    const std::vector<Seen> events = Events();
+    const Seen alarm = events[0];
     EXPECT_EQ((std::vector<int>{alarm.type, alarm.kind, alarm.a, alarm.b}),
               (std::vector<int>{PELK_EVENT_TYPE_ALARM, PELK_ALARM_DISK_FULL, 0, -1}));
     EXPECT_GE(alarm.c, before) << "the time of the stop";
     EXPECT_EQ(alarm.p1, 1) << "the alarm is on";
+    EXPECT_EQ(alarm.text, "/media/rec1, /media/rec2") << "the disks, in p2";
+    EXPECT_EQ(alarm.d, 0) << "recording stopped";
+    EXPECT_EQ(events[1].text, "/media/rec1");
+    EXPECT_EQ(events[1].d, 1) << "deleting recordings makes no room";
 }
 
 // While a recording runs its tag says whom it belongs to; once the index holds the file (or the
