@@ -623,6 +623,14 @@ TEST_P(OnvifRecording, RecordingsKeepTheCamerasPaceAndSizeAndStartAtAKeyFrame)
                     .match(planFiles[0].fileName())
                     .hasMatch())
         << planFiles[0].fileName().toStdString();
+    // The index files the recording under the name it has on the disk.
+    Pelk_RecordInfo records[4];
+    int count = 4;
+    Pelk_Client_QureyLocalRecordByChannel(device, 0, 0, INT_MAX, 0, records, &count);
+    bool indexed = false;
+    for (int i = 0; i < count; ++i)
+        indexed = indexed || QString::fromUtf8(records[i].fileName).endsWith(planFiles[0].fileName());
+    EXPECT_TRUE(indexed) << planFiles[0].fileName().toStdString();
     const RawPictures raw = ReadRawPictures(planFiles[0].filePath(), camera.h265);
     EXPECT_TRUE(raw.startsWithKey);
     ASSERT_GE(raw.ticks.size(), 3u);
