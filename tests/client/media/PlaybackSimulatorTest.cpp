@@ -186,6 +186,27 @@ protected:
         return QDir(m_downloads.path()).entryList(QDir::Files | QDir::System, QDir::Name);
     }
     // A download request of the first ten minutes of 14 March on `channel`, into `name`.
+    // A download by file (channel 0) and one by time (channel 1, "span.h264") from a stalled
+    // device, each with a part on the disk.
+    void StartStalledDownloads()
+    {
+        const auto records = Search(0, DayStart(14), DayStart(14) + 299, 1);
+        ASSERT_EQ(records.size(), 1u);
+        ASSERT_EQ(m_sim.Control(QStringLiteral("stall")), QStringLiteral("ok"));
+        const int device = m_device;
+        ASSERT_EQ(Pelk_Client_StartDownloadRecordFile(&records[0], nullptr, nullptr), 1);
+        const Pelk_DownloadByTimeInfo span = SpanOf14th(1, "span.h264");
+        ASSERT_EQ(Pelk_Client_DownloadByTime(&span, nullptr, nullptr), 1);
+        ASSERT_TRUE(m_log.WaitFor([=](const Event& e) { return e.type == 3 && e.kind == 10 && e.a == device && e.d < 1000; }));
+        ASSERT_TRUE(m_log.WaitFor([=](const Event& e) { return e.type == 3 && e.kind == 11 && e.a == device && e.d < 1000; }));
+        ASSERT_TRUE(waitUntil([&] {
+            const QStringList files = DownloadedFiles();
+            return files.size() == 2 && std::all_of(files.begin(), files.end(), [&](const QString& name) {
+                       return QFileInfo(m_downloads.filePath(name)).size() > 0;
+                   });
+        })) << DownloadedFiles().join(QLatin1Char(' ')).toStdString();
+    }
+
     Pelk_DownloadByTimeInfo SpanOf14th(int channel, const char* name) const
     {
         Pelk_DownloadByTimeInfo span;
@@ -485,21 +506,8 @@ TEST_F(DevicePlayback, AStalledDownloadIsReportedOnceAndStopped)
 // once with its stop event, and what arrived of each stays, named as the part it is.
 TEST_F(DevicePlayback, DownloadsCutOffByTheDeviceEndWithTheirStopEventAndKeepTheirParts)
 {
-    const auto records = Search(0, DayStart(14), DayStart(14) + 299, 1);
-    ASSERT_EQ(records.size(), 1u);
-    ASSERT_EQ(m_sim.Control(QStringLiteral("stall")), QStringLiteral("ok"));
+    ASSERT_NO_FATAL_FAILURE(StartStalledDownloads());
     const int device = m_device;
-    ASSERT_EQ(Pelk_Client_StartDownloadRecordFile(&records[0], nullptr, nullptr), 1);
-    const Pelk_DownloadByTimeInfo span = SpanOf14th(1, "span.h264");
-    ASSERT_EQ(Pelk_Client_DownloadByTime(&span, nullptr, nullptr), 1);
-    ASSERT_TRUE(m_log.WaitFor([=](const Event& e) { return e.type == 3 && e.kind == 10 && e.a == device && e.d < 1000; }));
-    ASSERT_TRUE(m_log.WaitFor([=](const Event& e) { return e.type == 3 && e.kind == 11 && e.a == device && e.d < 1000; }));
-    ASSERT_TRUE(waitUntil([&] {
-        const QStringList files = DownloadedFiles();
-        return files.size() == 2 && std::all_of(files.begin(), files.end(), [&](const QString& name) {
-                   return QFileInfo(m_downloads.filePath(name)).size() > 0;
-               });
-    })) << DownloadedFiles().join(QLatin1Char(' ')).toStdString();
 
     ASSERT_EQ(m_sim.Control(QStringLiteral("drop")), QStringLiteral("ok"));
     ASSERT_TRUE(m_log.WaitFor(Is(3, 12, device, 0, -2)));
@@ -525,21 +533,7 @@ TEST_F(DevicePlayback, DownloadsCutOffByTheDeviceEndWithTheirStopEventAndKeepThe
 // never under the name of a whole recording.
 TEST_F(DevicePlayback, DownloadsCutShortByTheLibrarysEndAreKeptAsParts)
 {
-    const auto records = Search(0, DayStart(14), DayStart(14) + 299, 1);
-    ASSERT_EQ(records.size(), 1u);
-    ASSERT_EQ(m_sim.Control(QStringLiteral("stall")), QStringLiteral("ok"));
-    const int device = m_device;
-    ASSERT_EQ(Pelk_Client_StartDownloadRecordFile(&records[0], nullptr, nullptr), 1);
-    const Pelk_DownloadByTimeInfo span = SpanOf14th(1, "span.h264");
-    ASSERT_EQ(Pelk_Client_DownloadByTime(&span, nullptr, nullptr), 1);
-    ASSERT_TRUE(m_log.WaitFor([=](const Event& e) { return e.type == 3 && e.kind == 10 && e.a == device && e.d < 1000; }));
-    ASSERT_TRUE(m_log.WaitFor([=](const Event& e) { return e.type == 3 && e.kind == 11 && e.a == device && e.d < 1000; }));
-    ASSERT_TRUE(waitUntil([&] {
-        const QStringList files = DownloadedFiles();
-        return files.size() == 2 && std::all_of(files.begin(), files.end(), [&](const QString& name) {
-                   return QFileInfo(m_downloads.filePath(name)).size() > 0;
-               });
-    })) << DownloadedFiles().join(QLatin1Char(' ')).toStdString();
+    ASSERT_NO_FATAL_FAILURE(StartStalledDownloads());
 
     Pelk_Client_UnInit();
     ReleaseLibrary();
