@@ -81,6 +81,15 @@ std::vector<Bytes> TimedFrames(const TestStream& stream, const std::vector<int64
 class RendaxRecord : public ::testing::Test {
 protected:
     void TearDown() override { Rendax_CloseStream(kRecordPort); }
+    // Records `frames`, fed a frame a block, through the record port into `path`.
+    static void RecordThroughPort(const std::vector<Bytes>& frames, const std::string& path)
+    {
+        ASSERT_EQ(Rendax_OpenStream(kRecordPort, nullptr, 0, 4096000), 1);
+        ASSERT_EQ(Rendax_StartDataRecord(kRecordPort, path.c_str(), 0), 1);
+        for (const Bytes& frame : frames)
+            ASSERT_TRUE(Feed(kRecordPort, frame));
+        ASSERT_EQ(Rendax_CloseStream(kRecordPort), 1);
+    }
     std::string Path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)).toStdString(); }
     QTemporaryDir m_dir;
 };
@@ -236,15 +245,13 @@ TEST_F(RendaxRecord, PicturesKeepTheCamerasTimesInTheRecordingAndInItsPlayback)
         }
         const std::vector<Bytes> frames = TimedFrames(stream, ticks, start);
 
-        ASSERT_EQ(Rendax_OpenStream(kRecordPort, nullptr, 0, 4096000), 1);
-        const std::string path = Path("timed.avi");
-        ASSERT_EQ(Rendax_StartDataRecord(kRecordPort, path.c_str(), 0), 1);
+        std::vector<Bytes> withSound;
         for (const Bytes& frame : frames) {
-            ASSERT_TRUE(Feed(kRecordPort, frame));
-            ASSERT_TRUE(Feed(kRecordPort, AudioFrame()));
+            withSound.push_back(frame);
+            withSound.push_back(AudioFrame());
         }
-        ASSERT_EQ(Rendax_StopDataRecord(kRecordPort), 1);
-        ASSERT_EQ(Rendax_CloseStream(kRecordPort), 1);
+        const std::string path = Path("timed.avi");
+        ASSERT_NO_FATAL_FAILURE(RecordThroughPort(withSound, path));
 
         const AviProbe avi = ReadAvi(path);
         ASSERT_TRUE(avi.opened);
@@ -286,12 +293,8 @@ TEST_F(RendaxRecord, ARecordingKeepsAPictureSizePastTheHeadersBytes)
     for (const bool h265 : {false, true}) {
         SCOPED_TRACE(h265 ? "H.265" : "H.264");
         const TestStream& stream = EncodedStream(h265, 3840, 2160, 2, 2);
-        ASSERT_EQ(Rendax_OpenStream(kRecordPort, nullptr, 0, 4096000), 1);
         const std::string path = Path("4k.avi");
-        ASSERT_EQ(Rendax_StartDataRecord(kRecordPort, path.c_str(), 0), 1);
-        for (const Bytes& frame : stream.frames)
-            ASSERT_TRUE(Feed(kRecordPort, frame));
-        ASSERT_EQ(Rendax_CloseStream(kRecordPort), 1);
+        ASSERT_NO_FATAL_FAILURE(RecordThroughPort(stream.frames, path));
         const AviProbe avi = ReadAvi(path);
         ASSERT_TRUE(avi.opened);
         EXPECT_EQ(avi.width, 3840);
