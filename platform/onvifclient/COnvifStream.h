@@ -43,7 +43,8 @@ public:
 
     int LoginHandle() const { return m_loginHandle; }
 
-    // Frame rate for the key-frame header: the stream's, else 25.
+    // Frame rate for the key-frame header: numerator / denominator rounded (the stream's, or
+    // pictures over their time), else 25.
     static int HeaderFrameRate(int numerator, int denominator);
     // Length-prefixed (MP4 style, 4-byte lengths) to Annex B, appended to `out`; false when
     // the lengths do not add up.
