@@ -248,9 +248,37 @@ bool CDecodeSoftChannel::InputData(int32_t, const uint8_t* data, int length, int
     }
     if (m_avi && m_parser && (m_streamCodec == -1 || m_streamCodec == FLUMET_CODEC_H264))
         RecordAviFrames(data, length);
-    else if (!m_recordIsAvi)
+    else if (!m_recordIsAvi && (m_keyFrameSeen || StartRawAtKeyFrame(data, length)))
         WriteHeld(data, length);
     return result;
+}
+
+bool CDecodeSoftChannel::StartRawAtKeyFrame(const uint8_t* data, int length)
+{
+    // A raw recording of a framed stream (an ONVIF camera's: a frame a block) starts with a
+    // key frame, as the AVI recordings do: P frames before it would show nothing.
+    constexpr int kKeyHead = 16;
+    if (!m_rawFile || length < kKeyHead + 5 || data[0] != 0 || data[1] != 0 || data[2] != 1 || data[3] != 0xFC)
+        return false;
+    m_keyFrameSeen = true;
+    // The header's codec byte says H.264 for both; an H.265 key frame starts with its VPS.
+    const uint8_t* payload = data + kKeyHead;
+    int at = 0;
+    while (at + 3 < length - kKeyHead && !(payload[at] == 0 && payload[at + 1] == 0 && payload[at + 2] == 1))
+        ++at;
+    if (at + 3 >= length - kKeyHead || ((payload[at + 3] >> 1) & 0x3F) != 32)
+        return true;
+    // Named as what it holds; nothing is in the file yet.
+    const std::string h265Path = m_recordPath.substr(0, m_recordPath.rfind('.') + 1) + "h265";
+    std::fclose(m_rawFile);
+    const bool renamed = m_recordPath.rfind('.') != std::string::npos && !QFileInfo::exists(QFile::decodeName(h265Path.c_str()))
+        && std::rename(m_recordPath.c_str(), h265Path.c_str()) == 0;
+    if (renamed) {
+        m_recordPath = h265Path;
+        m_streamCodec = FLUMET_CODEC_H265;
+    }
+    m_rawFile = std::fopen(m_recordPath.c_str(), "ab");
+    return m_rawFile != nullptr;
 }
 
 void CDecodeSoftChannel::RecordAviFrames(const uint8_t* data, int length)
@@ -322,6 +350,8 @@ void CDecodeSoftChannel::SwitchToH265()
     std::remove(m_recordPath.c_str());
     std::string rawPath = m_recordPath.substr(0, m_recordPath.size() - 3) + "h265";
     StartRecordLocked(rawPath);
+    // The raw file goes on from the key frame that told the codec.
+    m_keyFrameSeen = true;
     m_switchedToH265 = true;
 }
 
@@ -435,6 +465,7 @@ bool CDecodeSoftChannel::StartRecordLocked(const std::string& path)
             m_avi = nullptr;
         }
     } else {
+        m_recordPath = path;
         m_held.reset(new (std::nothrow) uint8_t[kHeldBlockSize]);
         m_heldLength = 0;
         m_rawFile = m_held ? std::fopen(path.c_str(), "ab") : nullptr;

@@ -92,7 +92,7 @@ public:
     int ReservedZero() override { return 0; }
     bool SetRenderStatus(uint8_t status, int value) override;
 
-    // Path of the running AVI recording ("" when none), for the file-closed report.
+    // Path of the running recording ("" when none), for the file-closed report.
     std::string RecordPath();
 
 private:
@@ -110,6 +110,9 @@ private:
     void TakeAviFrame(const FlumetFrame& frame);
     void SwitchToH265();
     void WriteHeld(const uint8_t* data, int length);
+    // True when the block begins the raw recording (a key frame); an H.265 one renames the
+    // file to ".h265".
+    bool StartRawAtKeyFrame(const uint8_t* data, int length);
 
     static void OnFileEnd(int port, void* user);
 

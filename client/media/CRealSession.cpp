@@ -437,9 +437,10 @@ bool CRealSession::StopRecord()
         return false;
     bool wasH265 = false;
     const bool closed = channel->StopRecord(0, &wasH265);
-    // The channel renamed an H.265 stream's file.
-    if (closed && wasH265 && m_ownRecord.fileName.size() >= 3)
-        m_ownRecord.fileName = m_ownRecord.fileName.left(m_ownRecord.fileName.size() - 3) + QStringLiteral("h265");
+    // The channel renamed an H.265 stream's file (".avi" or ".h264" to ".h265").
+    const int dot = m_ownRecord.fileName.lastIndexOf(QLatin1Char('.'));
+    if (closed && wasH265 && dot >= 0)
+        m_ownRecord.fileName = m_ownRecord.fileName.left(dot + 1) + QStringLiteral("h265");
     if (closed)
         RaiseRecordEvent(PELK_EVENT_LOCAL_RECORD_STOPPED, 1);
     return closed;

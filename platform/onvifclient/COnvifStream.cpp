@@ -22,9 +22,10 @@ namespace {
 
 using Bytes = quoril::wire::Bytes;
 
-// Key-frame headers store width and height in units of 8 in one byte each.
-constexpr int kMaxHeaderSide = 2040;
 constexpr int kMaxAudioFrame = 65535;
+// A picture gathered from packets of one time leaves at this size however many more follow:
+// a camera that never moves its time on must not make the stream grow without bound.
+constexpr size_t kMaxPicture = 16 * 1024 * 1024;
 
 int64_t SteadyMs()
 {
@@ -61,6 +62,58 @@ bool HasParameterSets(const uint8_t* data, int size, bool hevc)
     return found;
 }
 
+// Puts an Annex B access unit in the order the maker's key frames have, which the readers of
+// the stream rely on: parameter sets first (they tell the codec), then the rest. Access unit
+// delimiters, which carry nothing a decoder needs, are left out.
+void OrderAccessUnit(Bytes& unit, bool hevc)
+{
+    struct Nal {
+        size_t begin;
+        size_t end;
+        bool parameterSet;
+    };
+    std::vector<Nal> nals;
+    const size_t size = unit.size();
+    auto startAt = [&](size_t at) { return at + 3 <= size && unit[at] == 0 && unit[at + 1] == 0 && unit[at + 2] == 1; };
+    size_t at = 0;
+    while (at < size && !startAt(at))
+        ++at;
+    if (at > 0 && at < size && unit[at - 1] == 0)
+        --at;   // a four-byte start code
+    const size_t first = at;
+    while (at < size) {
+        size_t code = at;
+        while (code < size && unit[code] == 0)
+            ++code;
+        const size_t header = code + 1;   // past the 01 of the start code
+        size_t next = header;
+        while (next + 3 <= size && !startAt(next))
+            ++next;
+        if (next + 3 > size)
+            next = size;
+        size_t end = next;
+        if (end < size && end > header && unit[end - 1] == 0)
+            --end;   // the next one's four-byte start code
+        if (header < end) {
+            const int type = hevc ? (unit[header] >> 1) & 0x3F : unit[header] & 0x1F;
+            const bool delimiter = hevc ? type == 35 : type == 9;
+            if (!delimiter)
+                nals.push_back({at, end, hevc ? type >= 32 && type <= 34 : type == 7 || type == 8});
+        }
+        at = end;
+    }
+    if (nals.empty())
+        return;
+    Bytes ordered(unit.begin(), unit.begin() + static_cast<std::ptrdiff_t>(first));
+    for (const bool parameterSets : {true, false}) {
+        for (const Nal& nal : nals) {
+            if (nal.parameterSet == parameterSets)
+                ordered.insert(ordered.end(), unit.begin() + static_cast<std::ptrdiff_t>(nal.begin),
+                               unit.begin() + static_cast<std::ptrdiff_t>(nal.end));
+        }
+    }
+    unit.swap(ordered);
+}
 
 // The picture size a key frame's parameter sets tell, through the codec's parser.
 class CodecParser {
@@ -101,6 +154,48 @@ public:
 private:
     AVCodecParserContext* m_parser = nullptr;
     AVCodecContext* m_context = nullptr;
+};
+
+// Each picture's time from RTP, on the picture clock and counted from the stream's first
+// picture, and the rate the key-frame header tells: the one the last pictures came at.
+class PictureClock {
+public:
+    PictureClock(AVRational timeBase, int rate) : m_timeBase(timeBase), m_rate(rate) {}
+
+    // The time of a picture of stream time `stamp`; one picture after the last without one.
+    int64_t Take(int64_t stamp)
+    {
+        int64_t ticks = m_last + quoril::wire::kPictureClock / std::max(m_rate, 1);
+        if (stamp != AV_NOPTS_VALUE && m_timeBase.num > 0 && m_timeBase.den > 0) {
+            if (m_first == AV_NOPTS_VALUE)
+                m_first = stamp;
+            ticks = std::max<int64_t>(
+                av_rescale_q(stamp - m_first, m_timeBase, AVRational{1, int(quoril::wire::kPictureClock)}), 0);
+        }
+        m_last = ticks;
+        return ticks;
+    }
+
+    // At a key frame: the rate over the pictures since the one before.
+    int KeyFrameRate(int64_t ticks)
+    {
+        if (m_pictures > 0 && ticks > m_keyTicks)
+            m_rate = COnvifStream::HeaderFrameRate(
+                static_cast<int>(std::min<int64_t>(m_pictures * quoril::wire::kPictureClock, INT32_MAX)),
+                static_cast<int>(std::min<int64_t>(ticks - m_keyTicks, INT32_MAX)));
+        m_keyTicks = ticks;
+        m_pictures = 0;
+        return m_rate;
+    }
+    void Counted() { ++m_pictures; }
+
+private:
+    AVRational m_timeBase;
+    int m_rate;
+    int64_t m_first = AV_NOPTS_VALUE;
+    int64_t m_last = 0;
+    int64_t m_keyTicks = 0;
+    int64_t m_pictures = 0;
 };
 
 uint32_t PackedNow()
@@ -271,9 +366,55 @@ void COnvifStream::Run()
     if (!packet)
         return;
     CodecParser parser(video >= 0 ? m_format->streams[video]->codecpar->codec_id : AV_CODEC_ID_NONE);
+    PictureClock clock(m_format->streams[video]->time_base, rate);
     bool keySeen = false;
     Bytes frame;
     Bytes annexB;
+    // The packets of one picture (its slices, a large one's fragments) share its RTP time: they
+    // are gathered and leave as one frame once the next picture begins, so that a frame is
+    // always a whole picture with its own time.
+    Bytes picture;
+    bool pictureKey = false;
+    int64_t pictureStamp = AV_NOPTS_VALUE;
+    OnvifStreamInfo pictureInfo {};
+    auto takePicture = [&]() {
+        frame.clear();
+        pictureInfo = OnvifStreamInfo {};
+        const bool key = pictureKey;
+        keySeen = keySeen || key;
+        if (!keySeen || picture.empty())
+            return;
+        annexB.clear();
+        const int size = static_cast<int>(std::min<size_t>(picture.size(), INT32_MAX));
+        if (!StartsWithStartCode(picture.data(), size) &&
+            !COnvifStream::LengthPrefixedToAnnexB(picture.data(), size, annexB))
+            annexB.clear();
+        else if (annexB.empty())
+            annexB = picture;
+        if (annexB.empty())
+            return;
+        OrderAccessUnit(annexB, hevc);
+        // A key frame carries its parameter sets, so a decoder can start there.
+        if (key && !HasParameterSets(annexB.data(), static_cast<int>(annexB.size()), hevc))
+            annexB.insert(annexB.begin(), parameterSets.begin(), parameterSets.end());
+        if (key)
+            parser.PictureSize(annexB, width, height);
+        // The picture keeps the time the camera gave it, so that a recording plays at the
+        // camera's pace whatever its rate.
+        const int64_t ticks = clock.Take(pictureStamp);
+        if (key)
+            rate = clock.KeyFrameRate(ticks);
+        clock.Counted();
+        quoril::wire::InsertPictureTime(annexB, hevc, ticks);
+        const auto length = static_cast<uint32_t>(annexB.size());
+        // A side past the header's byte (4K) is told by the parameter sets.
+        if (key)
+            quoril::wire::AppendKeyFrameHeader(frame, rate, width, height, PackedNow(), length);
+        else
+            quoril::wire::AppendPFrameHeader(frame, length);
+        frame.insert(frame.end(), annexB.begin(), annexB.end());
+        pictureInfo.frameType = key ? 0 : 1;
+    };
     // The stall is measured from the last video packet: audio that goes on while the video
     // stopped still leaves a frozen window.
     int64_t lastVideo = SteadyMs();
@@ -289,31 +430,19 @@ void COnvifStream::Run()
         frame.clear();
         if (packet->stream_index == video && packet->size > 0) {
             lastVideo = SteadyMs();
-            const bool key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
-            keySeen = keySeen || key;
-            if (keySeen) {
-                annexB.clear();
-                if (!StartsWithStartCode(packet->data, packet->size) &&
-                    !COnvifStream::LengthPrefixedToAnnexB(packet->data, packet->size, annexB))
-                    annexB.clear();
-                else if (annexB.empty())
-                    annexB.assign(packet->data, packet->data + packet->size);
-                if (!annexB.empty()) {
-                    // A key frame carries its parameter sets, so a decoder can start there.
-                    if (key && !HasParameterSets(annexB.data(), static_cast<int>(annexB.size()), hevc))
-                        annexB.insert(annexB.begin(), parameterSets.begin(), parameterSets.end());
-                    const auto length = static_cast<uint32_t>(annexB.size());
-                    if (key)
-                        parser.PictureSize(annexB, width, height);
-                    if (key)
-                        quoril::wire::AppendKeyFrameHeader(frame, rate, std::clamp(width, 0, kMaxHeaderSide),
-                                                           std::clamp(height, 0, kMaxHeaderSide), PackedNow(), length);
-                    else
-                        quoril::wire::AppendPFrameHeader(frame, length);
-                    frame.insert(frame.end(), annexB.begin(), annexB.end());
-                    info.frameType = key ? 0 : 1;
-                }
+            const int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+            const bool nextPicture = stamp != AV_NOPTS_VALUE && pictureStamp != AV_NOPTS_VALUE && stamp != pictureStamp;
+            if (!picture.empty() && (nextPicture || picture.size() + size_t(packet->size) > kMaxPicture)) {
+                takePicture();
+                info = pictureInfo;
+                picture.clear();
+                pictureKey = false;
+                pictureStamp = AV_NOPTS_VALUE;
             }
+            picture.insert(picture.end(), packet->data, packet->data + packet->size);
+            pictureKey = pictureKey || (packet->flags & AV_PKT_FLAG_KEY) != 0;
+            if (pictureStamp == AV_NOPTS_VALUE)
+                pictureStamp = stamp;
         } else if (packet->stream_index == audio && packet->size > 0) {
             for (int at = 0; at < packet->size && !m_stop; at += kMaxAudioFrame) {
                 const int length = std::min(kMaxAudioFrame, packet->size - at);

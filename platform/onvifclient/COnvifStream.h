@@ -1,6 +1,8 @@
 // One live stream: an RTSP session (interleaved TCP) read by libavformat on a thread of its
-// own. Video access units leave in Annex B behind the private frame header, beginning with
-// a key frame; A-law audio leaves as audio frames; other codecs are dropped.
+// own. Video leaves a whole picture a frame (the packets of one RTP time gathered), in Annex B
+// behind the private frame header, beginning with a key frame; each picture carries its RTP
+// time (quoril::wire::InsertPictureTime) and the key-frame header the rate the pictures came
+// at. A-law audio leaves as audio frames; other codecs are dropped.
 #pragma once
 
 #include "OnvifClient.h"
@@ -41,7 +43,8 @@ public:
 
     int LoginHandle() const { return m_loginHandle; }
 
-    // Frame rate for the key-frame header: the stream's, else 25.
+    // Frame rate for the key-frame header: numerator / denominator rounded (the stream's, or
+    // pictures over their time), else 25.
     static int HeaderFrameRate(int numerator, int denominator);
     // Length-prefixed (MP4 style, 4-byte lengths) to Annex B, appended to `out`; false when
     // the lengths do not add up.

@@ -519,8 +519,8 @@ void CQuorilSession::ReportEnd(Channel& channel, int result)
     if (channel.file && std::fclose(channel.file) != 0 && result == 0)
         result = QUORIL_ERR_LOCAL_WRITE;
     channel.file = nullptr;
-    if (result != 0 && !channel.path.empty())
-        std::remove(channel.path.c_str());
+    // A download that broke off keeps what arrived: the caller knows whether the operator
+    // still wants it (kept as a part) or cancelled it (removed).
     if (channel.onPos)
         channel.onPos(channel.handle, static_cast<int>(channel.total), result == 0 ? -1 : result, channel.posUser);
 }

@@ -108,7 +108,8 @@ private:
     // Ends every running playback and download with `reason`; callback mutex held.
     void FailTransfers(int reason);
     // Closes an ended transfer's file and reports its end: -1 when it is complete, else the
-    // reason, and then a download's partial file is removed.
+    // reason. The file of a download that failed stays as it is, for the caller to keep or
+    // remove.
     static void ReportEnd(Channel& channel, int result);
     void FailPending();
     static uint64_t WireKey(ChannelKind kind, uint32_t wireId) { return uint64_t(kind) << 32 | wireId; }

@@ -203,7 +203,8 @@ typedef void (*QuorilDataCallback)(int handle, int dataType, const unsigned char
 // bytes received so far. The last report of a transfer says how it ended: `done` -1 when it
 // is complete; below -1 when it failed, `done` then being the reason (a QuorilError code:
 // QUORIL_ERR_LOCAL_WRITE, QUORIL_ERR_NOT_CONNECTED when the connection was lost, or the
-// device's own error). A failed download's partial file is removed before that report.
+// device's own error). A failed download's file keeps what arrived, closed before that
+// report; the caller keeps or removes it.
 typedef void (*QuorilPosCallback)(int handle, int total, int done, void* user);
 typedef void (*QuorilTalkCallback)(int talkHandle, const char* data, int length, int reserved, void* user);
 // Progress of an upgrade, by (total, sent): (file size, bytes sent) while the file goes out;

@@ -8,6 +8,9 @@
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 
+#include <algorithm>
+#include <cstring>
+
 namespace quoril::wire {
 
 namespace {
@@ -118,8 +121,8 @@ void AppendKeyFrameHeader(Bytes& out, int frameRate, int width, int height, uint
     const unsigned char start[] = {0x00, 0x00, 0x01, 0xFC, 0x02};
     out.insert(out.end(), start, start + sizeof start);
     out.push_back(static_cast<unsigned char>(frameRate));
-    out.push_back(static_cast<unsigned char>(width / 8));
-    out.push_back(static_cast<unsigned char>(height / 8));
+    out.push_back(static_cast<unsigned char>(std::clamp(width, 0, kMaxHeaderSide) / 8));
+    out.push_back(static_cast<unsigned char>(std::clamp(height, 0, kMaxHeaderSide) / 8));
     PutU32(out, packedTime);
     PutU32(out, length);
 }
@@ -171,6 +174,85 @@ bool ParseFrameHeader(const unsigned char* data, size_t size, FrameInfo& info)
     default:
         return false;
     }
+}
+
+namespace {
+
+// Marks the SEI message as ours among other user data. No two neighbouring bytes of the
+// message are zero (nor are those of the time, 7 bits to a byte with the top bit set), so it
+// needs no emulation-prevention bytes.
+constexpr unsigned char kPictureTimeId[16] = {0x4F, 0x72, 0x76, 0x61, 0x6E, 0x65, 0x2D, 0x70,
+                                              0x69, 0x63, 0x74, 0x75, 0x72, 0x65, 0x54, 0x31};
+constexpr size_t kTimeBytes = 9;   // 63 bits of time
+constexpr unsigned char kSeiUserData = 5;
+
+// Visits the NAL units of an Annex B buffer up to and including its first slice, with the
+// offset of each one's start code and of its header; `visit` returns false to stop early.
+// Slices are not read through: the search ends at the first.
+template <typename Visit>
+void ForEachNalToSlice(const unsigned char* data, size_t size, bool hevc, Visit visit)
+{
+    size_t at = 0;
+    for (;;) {
+        while (at + 3 < size && !(data[at] == 0 && data[at + 1] == 0 && data[at + 2] == 1))
+            ++at;
+        if (at + 3 >= size)
+            return;
+        const size_t nal = at + 3;
+        const bool slice = hevc ? ((data[nal] >> 1) & 0x3F) < 32 : (data[nal] & 0x1F) >= 1 && (data[nal] & 0x1F) <= 5;
+        if (!visit(at, nal, slice) || slice)
+            return;
+        at = nal;
+    }
+}
+
+} // namespace
+
+void InsertPictureTime(Bytes& unit, bool hevc, int64_t ticks)
+{
+    Bytes sei = {0x00, 0x00, 0x00, 0x01};
+    if (hevc)
+        sei.insert(sei.end(), {0x4E, 0x01});   // prefix SEI, layer 0, temporal id 1
+    else
+        sei.push_back(0x06);
+    sei.push_back(kSeiUserData);
+    sei.push_back(static_cast<unsigned char>(sizeof kPictureTimeId + kTimeBytes));
+    sei.insert(sei.end(), kPictureTimeId, kPictureTimeId + sizeof kPictureTimeId);
+    const uint64_t value = static_cast<uint64_t>(std::max<int64_t>(ticks, 0));
+    for (size_t i = 0; i < kTimeBytes; ++i)
+        sei.push_back(static_cast<unsigned char>(0x80 | ((value >> (7 * i)) & 0x7F)));
+    sei.push_back(0x80);   // rbsp trailing bits
+    size_t where = unit.size();
+    ForEachNalToSlice(unit.data(), unit.size(), hevc, [&](size_t start, size_t, bool slice) {
+        if (slice)
+            where = start > 0 && unit[start - 1] == 0 ? start - 1 : start;
+        return true;
+    });
+    unit.insert(unit.begin() + static_cast<std::ptrdiff_t>(where), sei.begin(), sei.end());
+}
+
+bool FindPictureTime(const unsigned char* unit, size_t size, bool hevc, int64_t& ticks)
+{
+    if (!unit)
+        return false;
+    const size_t header = hevc ? 2 : 1;
+    const size_t body = 2 + sizeof kPictureTimeId + kTimeBytes;
+    bool found = false;
+    ForEachNalToSlice(unit, size, hevc, [&](size_t, size_t nal, bool slice) {
+        const unsigned char* p = unit + nal;
+        const bool sei = hevc ? ((p[0] >> 1) & 0x3F) == 39 : (p[0] & 0x1F) == 6;
+        if (slice || !sei || size - nal < header + body || p[header] != kSeiUserData
+            || p[header + 1] != sizeof kPictureTimeId + kTimeBytes
+            || std::memcmp(p + header + 2, kPictureTimeId, sizeof kPictureTimeId) != 0)
+            return true;
+        uint64_t value = 0;
+        for (size_t i = 0; i < kTimeBytes; ++i)
+            value |= static_cast<uint64_t>(p[header + 2 + sizeof kPictureTimeId + i] & 0x7F) << (7 * i);
+        ticks = static_cast<int64_t>(value);
+        found = true;
+        return false;
+    });
+    return found;
 }
 
 } // namespace quoril::wire

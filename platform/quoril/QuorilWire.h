@@ -139,11 +139,25 @@ struct FrameInfo {
 };
 // Packs a local date and time into the key-frame header's 32-bit field.
 uint32_t PackFrameTime(int year, int month, int day, int hour, int minute, int second);
+// Width and height go in as units of 8 in one byte each: a side of 2040 or more is kept as
+// 255 units, which readers take for "2040 or more, see the picture's parameter sets".
+constexpr int kMaxHeaderSide = 2040;
 void AppendKeyFrameHeader(Bytes& out, int frameRate, int width, int height, uint32_t packedTime, uint32_t length);
 void AppendPFrameHeader(Bytes& out, uint32_t length);
 void AppendAudioFrameHeader(Bytes& out, uint16_t length);
 // Reads the header at the start of `data`; false when there is none or it is cut short.
 bool ParseFrameHeader(const unsigned char* data, size_t size, FrameInfo& info);
+
+// A picture's time on its stream's clock (90 kHz, counted from the stream's first picture),
+// for streams whose pictures do not come at a fixed rate (ONVIF cameras tell it per picture
+// in RTP). It travels inside the H.264 / H.265 payload as a user-data SEI message placed
+// before the picture's first slice: decoders and older readers pass over it, the maker's
+// frames never carry it, and the private header keeps its layout.
+constexpr int64_t kPictureClock = 90000;
+// Inserts the SEI message into the Annex B access unit `unit`, before its first slice.
+void InsertPictureTime(Bytes& unit, bool hevc, int64_t ticks);
+// The time of an Annex B access unit (the payload of a video frame); false when it has none.
+bool FindPictureTime(const unsigned char* unit, size_t size, bool hevc, int64_t& ticks);
 
 } // namespace quoril::wire
 

@@ -17,6 +17,9 @@ namespace {
 constexpr uint32_t kMaxFrame = 16 * 1024 * 1024;
 constexpr size_t kReadBlock = 1024 * 1024;
 constexpr auto kQueueFullWait = std::chrono::milliseconds(5);
+// A picture stands no longer than this, whatever time the next one claims: a damaged file
+// must not hold the player.
+constexpr int64_t kMaxShownUs = 10 * 1000000;
 
 uint32_t Le32(const unsigned char* p)
 {
@@ -131,8 +134,10 @@ bool CRendaxFilePlayer::IndexAvi(FILE* file, int64_t fileSize)
                 unsigned char avih[64];
                 if (ReadAt(file, at + 12, avih, sizeof avih) && std::memcmp(avih, "avih", 4) == 0) {
                     const uint32_t microSeconds = Le32(avih + 8);
-                    if (microSeconds > 0 && microSeconds < 10000000)
+                    if (microSeconds > 0 && microSeconds < 10000000) {
                         m_frameRate = std::max(1, static_cast<int>((1000000 + microSeconds / 2) / microSeconds));
+                        m_frameUs = microSeconds;
+                    }
                     m_width = static_cast<int>(Le32(avih + 8 + 32));
                     m_height = static_cast<int>(Le32(avih + 8 + 36));
                 }
@@ -141,6 +146,7 @@ bool CRendaxFilePlayer::IndexAvi(FILE* file, int64_t fileSize)
                 // A list cut short by the file's end holds as many chunks as are whole.
                 const int64_t end = std::min<int64_t>(at + 8 + size, fileSize);
                 int64_t inner = at + 12;
+                int64_t slot = 0;
                 while (inner + 8 <= end) {
                     unsigned char sub[16];
                     if (!ReadAt(file, inner, sub, 8))
@@ -148,9 +154,14 @@ bool CRendaxFilePlayer::IndexAvi(FILE* file, int64_t fileSize)
                     const uint32_t subSize = Le32(sub + 4);
                     if (inner + 8 + static_cast<int64_t>(subSize) > end || subSize > kMaxFrame)
                         break;
-                    if (sub[2] == 'd' && (sub[3] == 'c' || sub[3] == 'b') && subSize > 0) {
+                    const bool video = sub[2] == 'd' && (sub[3] == 'c' || sub[3] == 'b');
+                    // An empty video chunk is a slot without a picture: the next came late.
+                    if (video && subSize == 0)
+                        ++slot;
+                    if (video && subSize > 0) {
                         Frame frame;
                         frame.kind = 1;
+                        frame.ticks = slot++ * m_frameUs * kPictureClock / 1000000;
                         frame.offset = inner + 8;
                         frame.size = subSize;
                         const size_t probe = std::min<size_t>(subSize, 16);
@@ -209,6 +220,10 @@ bool CRendaxFilePlayer::IndexFramed(FILE* file)
                     entry.kind = 2;
                 } else {
                     entry.kind = frame.subType == FLUMET_VIDEO_KEY ? 0 : 1;
+                    const int head = std::clamp(frame.headerLength, 0, frame.length);
+                    if (!FindPictureTime(frame.data + head, static_cast<size_t>(frame.length - head),
+                                         frame.codec == FLUMET_CODEC_H265, entry.ticks))
+                        entry.ticks = -1;
                     entry.packedTime = entry.kind == 0 ? frame.packedTime : 0;
                     if (entry.kind == 0) {
                         keySeen = true;
@@ -231,6 +246,7 @@ void CRendaxFilePlayer::ComputeTimes()
 {
     // Each picture counts from the date of its key frame; a file without dates counts from 0.
     int64_t keyMs = 0;
+    int64_t keyTicks = -1;
     int64_t sinceKey = 0;
     int64_t lastMs = 0;
     for (Frame& frame : m_frames) {
@@ -247,8 +263,13 @@ void CRendaxFilePlayer::ComputeTimes()
                 keyMs = lastMs + (sinceKey > 0 ? 1000 / m_frameRate : 0);
             }
             sinceKey = 0;
+            keyTicks = frame.ticks;
         }
-        frame.timeMs = keyMs + sinceKey * 1000 / m_frameRate;
+        // A picture that carries its time keeps its distance from its key frame.
+        if (keyTicks >= 0 && frame.ticks >= keyTicks)
+            frame.timeMs = keyMs + (frame.ticks - keyTicks) * 1000 / kPictureClock;
+        else
+            frame.timeMs = keyMs + sinceKey * 1000 / m_frameRate;
         lastMs = frame.timeMs;
         ++sinceKey;
     }
@@ -356,6 +377,20 @@ size_t CRendaxFilePlayer::NextVideo(size_t index) const
     while (index < m_frames.size() && m_frames[index].kind == 2)
         ++index;
     return index;
+}
+
+int64_t CRendaxFilePlayer::ShownUs(size_t index) const
+{
+    const size_t next = NextVideo(index + 1);
+    if (next >= m_frames.size())
+        return 1000000 / m_frameRate;
+    const Frame& now = m_frames[index];
+    const Frame& after = m_frames[next];
+    // Timed pictures (slots, carried times) stand until the next one's time; the rest, and a
+    // picture whose stream started again, a frame's time.
+    if (now.ticks < 0 || after.ticks < now.ticks)
+        return 1000000 / m_frameRate;
+    return std::min<int64_t>((after.ticks - now.ticks) * 1000000 / kPictureClock, kMaxShownUs);
 }
 
 size_t CRendaxFilePlayer::KeyAtOrBefore(size_t index) const
@@ -476,9 +511,9 @@ void CRendaxFilePlayer::Run()
         lock.lock();
         if (!video)
             continue;
-        // The next picture is due one frame later at this speed.
+        // The next picture is due when its time in the recording comes, at this speed.
         const int step = m_speedStep.load();
-        const auto frameTime = std::chrono::microseconds(1000000 / m_frameRate);
+        const auto frameTime = std::chrono::microseconds(ShownUs(index));
         due += step >= 0 ? frameTime / (1 << step) : frameTime * (1 << -step);
         const auto now = Clock::now();
         if (due < now - std::chrono::seconds(1))

@@ -1,9 +1,12 @@
 // Plays a recorded file through a play port: our AVI files (a key frame's chunk keeps the
 // header's packed date in the 8 bytes before its payload), AVI files without that date, and
 // raw privately framed .h264/.h265 recordings (read through Flumet). The file is indexed once
-// when it opens and then read frame by frame on the player's own thread, which feeds the
-// port at the frame rate times the speed. Position and played time come from the key frames'
-// packed dates; the end of the file is told on the player's thread.
+// when it opens and then read frame by frame on the player's own thread, which feeds each
+// picture at its time in the recording (times the speed). A picture's time counts from its key
+// frame's packed date: by the slots of the AVI's video stream (a picture that came late
+// follows empty ones), by the time a picture carries (ONVIF recordings), else at the frame
+// rate. Position and played time come from these times; the end of the file is told on the
+// player's thread.
 #ifndef RENDAX_CRENDAXFILEPLAYER_H
 #define RENDAX_CRENDAXFILEPLAYER_H
 
@@ -32,6 +35,7 @@ public:
         uint8_t kind = 0;       // 0 key, 1 P, 2 audio
         bool framed = false;    // the bytes carry their private header already
         uint32_t packedTime = 0; // key frames: the header's packed date, 0 when unknown
+        int64_t ticks = -1;     // video: its time in the recording on the picture clock, -1 unknown
         int64_t timeMs = 0;     // of the picture, from the governing key frame's date
     };
 
@@ -75,6 +79,8 @@ private:
     // The first video frame at or after `index`, or the frame count.
     size_t NextVideo(size_t index) const;
     size_t KeyAtOrBefore(size_t index) const;
+    // How long picture `index` stands before the next one, in microseconds at normal speed.
+    int64_t ShownUs(size_t index) const;
     int64_t SpanMs() const;
 
     std::shared_ptr<CRendaxPort> m_port;
@@ -83,6 +89,7 @@ private:
     std::vector<Frame> m_frames;
     size_t m_videoFrames = 0;
     int m_frameRate = 25;
+    uint32_t m_frameUs = 40000;   // an AVI's time per slot
     int m_width = 0;
     int m_height = 0;
     bool m_hasDates = false;

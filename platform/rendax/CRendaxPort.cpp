@@ -49,11 +49,18 @@ constexpr int64_t kNeighbourPixelRate = 704 * 576 * 25;
 // the same pixels per burst.
 constexpr int64_t kLightNeighbourPixelRate = kNeighbourPixelRate / 4;
 constexpr int kUsualFrameRate = 25;
+// The input queue holds this many seconds of the stream at its bit rate, so that a key frame,
+// a decoder that starts or a busy moment of the machine does not cost pictures; never less
+// than the queue the port was opened with, nor more than kMaxQueue.
+constexpr size_t kQueueSeconds = 3;
+constexpr size_t kMaxQueue = 64 * 1024 * 1024;
+// Pictures the bit rate is measured over before it sizes the queue.
+constexpr uint32_t kRatePictures = 25;
 
 } // namespace
 
 CRendaxPort::CRendaxPort(int port, size_t capacity)
-    : CDecodePool::Job(static_cast<unsigned>(port)), m_port(port), m_capacity(capacity)
+    : CDecodePool::Job(static_cast<unsigned>(port)), m_port(port), m_capacity(capacity), m_limit(capacity)
 {
     std::fill(std::begin(m_delivery.color), std::end(m_delivery.color), static_cast<int>(RENDAX_COLOR_NEUTRAL));
     m_delivery.region = RendaxRect{0, 0, RENDAX_REGION_SCALE, RENDAX_REGION_SCALE};
@@ -136,7 +143,8 @@ int CRendaxPort::Input(const unsigned char* data, size_t size)
         std::lock_guard<std::mutex> lock(m_queueMutex);
         if (m_quit)
             return RENDAX_ERR_ORDER;
-        if (m_queuedBytes + size > m_capacity) {
+        SizeQueue(data, size);
+        if (m_queuedBytes + size > m_limit) {
             m_gap = true;
             ++m_blocksDropped;
             return RENDAX_ERR_BUFFER_FULL;
@@ -156,6 +164,26 @@ int CRendaxPort::Input(const unsigned char* data, size_t size)
     }
     CDecodePool::Instance().Schedule(this);
     return RENDAX_OK;
+}
+
+void CRendaxPort::SizeQueue(const unsigned char* data, size_t size)
+{
+    // A block that begins with a picture's header counts the picture (the maker's devices and
+    // the ONVIF streams hand over a frame a block); the key frames tell the rate.
+    m_rateBytes += size;
+    if (size >= kShortHeaderSize && data[0] == 0 && data[1] == 0 && data[2] == 1
+        && (data[3] == 0xFC || data[3] == 0xFD)) {
+        ++m_ratePictures;
+        if (data[3] == 0xFC && data[5] > 0)
+            m_rateFrames = data[5];
+    }
+    if (m_ratePictures < kRatePictures || m_rateFrames == 0)
+        return;
+    const uint64_t bytesPerSecond = m_rateBytes / m_ratePictures * m_rateFrames;
+    m_limit = static_cast<size_t>(std::clamp<uint64_t>(bytesPerSecond * kQueueSeconds, m_capacity,
+                                                       std::max(kMaxQueue, m_capacity)));
+    m_rateBytes = 0;
+    m_ratePictures = 0;
 }
 
 void CRendaxPort::Play(uint64_t window)

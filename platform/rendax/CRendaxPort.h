@@ -100,6 +100,8 @@ private:
     // A stream that starts with a key frame of a small picture decodes on the thread its
     // neighbouring windows share; any other keeps a thread of its own.
     void ChooseThread(const unsigned char* data, size_t size);
+    // Counts a block towards the stream's bit rate and sizes the queue by it; under m_queueMutex.
+    void SizeQueue(const unsigned char* data, size_t size);
     void HandleFrame(const CFrameSplitter::Frame& frame);
     void HandleVideo(const CFrameSplitter::Frame& frame);
     void HandleAudio(const CFrameSplitter::Frame& frame);
@@ -134,7 +136,7 @@ private:
     Delivery CurrentDelivery();
 
     const int m_port;
-    const size_t m_capacity;
+    const size_t m_capacity;   // the queue the port was opened with
 
     // Input queue and play state.
     std::mutex m_queueMutex;
@@ -145,6 +147,11 @@ private:
     bool m_playing = false;
     bool m_quit = false;
     bool m_viewReady = false;  // the view may take the held picture now
+    // The queue's limit, sized by the stream's bit rate (SizeQueue), and what it is measured by.
+    size_t m_limit;
+    uint64_t m_rateBytes = 0;
+    uint32_t m_ratePictures = 0;
+    uint32_t m_rateFrames = 0;
     // The first block has been looked at for the stream's size (see JoinNeighbours).
     std::atomic<bool> m_threadChosen{false};
     // Emptied blocks, refilled by Input: a block per packet would cost an allocation each.

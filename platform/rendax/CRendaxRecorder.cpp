@@ -3,6 +3,7 @@
 #include "Rendax.h"
 #include "RendaxInternal.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -36,6 +37,34 @@ std::array<PortRecording, RENDAX_MAX_PORT + 1>& PortRecordings()
 
 // Ports recording now: the feeding path of a port that does not record takes no lock.
 std::atomic<int> g_recordingPorts{0};
+
+// A late picture leaves its missed slots empty up to this many seconds; a longer gap (the
+// stream started again) goes on in the next slot.
+constexpr int64_t kMaxGapSeconds = 60;
+
+// The picture size a key frame's parameter sets tell; false when the codec's parser finds none.
+bool ParameterSetSize(bool h265, const unsigned char* payload, size_t size, int& width, int& height)
+{
+    AVCodecParserContext* parser = av_parser_init(h265 ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264);
+    AVCodecContext* context = avcodec_alloc_context3(nullptr);
+    bool found = false;
+    if (parser && context && size <= static_cast<size_t>(INT32_MAX)) {
+        parser->flags |= PARSER_FLAG_COMPLETE_FRAMES;
+        uint8_t* out = nullptr;
+        int outSize = 0;
+        av_parser_parse2(parser, context, &out, &outSize, payload, static_cast<int>(size), AV_NOPTS_VALUE,
+                         AV_NOPTS_VALUE, 0);
+        found = parser->width > 0 && parser->height > 0;
+        if (found) {
+            width = parser->width;
+            height = parser->height;
+        }
+    }
+    if (parser)
+        av_parser_close(parser);
+    avcodec_free_context(&context);
+    return found;
+}
 
 } // namespace
 
@@ -106,6 +135,7 @@ void CRendaxRecorder::Take(const CFrameSplitter::Frame& frame)
         m_codec = codec;
         m_width = frame.info.width;
         m_height = frame.info.height;
+        ParameterSetSize(codec == CFrameSplitter::kCodecH265, frame.payload, frame.payloadSize, m_width, m_height);
         m_frameRate = frame.info.frameRate > 0 && frame.info.frameRate <= kMaxFrameRate ? frame.info.frameRate
                                                                                          : kDefaultFrameRate;
     }
@@ -118,20 +148,47 @@ void CRendaxRecorder::Take(const CFrameSplitter::Frame& frame)
         bytes = m_keyBytes.data();
         size = m_keyBytes.size();
     }
+    int64_t ticks = -1;
+    if (!audio && !FindPictureTime(frame.payload, frame.payloadSize, m_codec == CFrameSplitter::kCodecH265, ticks))
+        ticks = -1;
     if (!m_headerDone) {
-        m_held.push_back({audio, key, std::vector<unsigned char>(bytes, bytes + size)});
+        m_held.push_back({audio, key, ticks, std::vector<unsigned char>(bytes, bytes + size)});
         m_heldVideo += audio ? 0 : 1;
-        if (!m_soundSeen && m_heldVideo < kSoundProbeFrames)
+        m_heldTimed += ticks >= 0 ? 1 : 0;
+        // Timed pictures tell the file's rate by the first two.
+        const bool rateKnown = m_heldTimed != 1;
+        if ((!m_soundSeen || !rateKnown) && m_heldVideo < kSoundProbeFrames)
             return;
         if (!WriteHeader())
             return;
         std::vector<Held> held;
         held.swap(m_held);
         for (const Held& h : held)
-            Write(h.audio, h.key, h.bytes.data(), h.bytes.size());
+            Write(h);
         return;
     }
-    Write(audio, key, bytes, size);
+    Write(audio, key, ticks, bytes, size);
+}
+
+int64_t CRendaxRecorder::VideoSlot(int64_t ticks)
+{
+    int64_t slot = m_lastSlot + 1;
+    if (ticks >= 0) {
+        if (m_baseTicks < 0 || ticks < m_lastTicks) {
+            m_baseTicks = ticks;
+            m_baseSlot = slot;
+        }
+        const int64_t timed = m_baseSlot + av_rescale(ticks - m_baseTicks, m_frameRate, kPictureClock);
+        if (timed - m_lastSlot > kMaxGapSeconds * m_frameRate) {
+            m_baseTicks = ticks;
+            m_baseSlot = slot;
+        } else {
+            slot = std::max(slot, timed);
+        }
+        m_lastTicks = ticks;
+    }
+    m_lastSlot = slot;
+    return slot;
 }
 
 bool CRendaxRecorder::WriteHeader()
@@ -148,6 +205,19 @@ bool CRendaxRecorder::WriteHeader()
     const bool h265 = m_codec == CFrameSplitter::kCodecH265;
     video->codecpar->codec_id = h265 ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264;
     video->codecpar->codec_tag = h265 ? MKTAG('H', 'E', 'V', 'C') : MKTAG('h', '2', '6', '4');
+    // The rate of timed pictures: the first two held tell it.
+    int64_t first = -1;
+    for (const Held& h : m_held) {
+        if (h.audio || h.ticks < 0)
+            continue;
+        if (first < 0) {
+            first = h.ticks;
+        } else if (h.ticks > first) {
+            m_frameRate = static_cast<int>(std::clamp<int64_t>((kPictureClock + (h.ticks - first) / 2) / (h.ticks - first), 1,
+                                                               kMaxFrameRate));
+            break;
+        }
+    }
     video->codecpar->width = m_width;
     video->codecpar->height = m_height;
     video->time_base = AVRational{1, m_frameRate};
@@ -174,7 +244,7 @@ bool CRendaxRecorder::WriteHeader()
     return true;
 }
 
-void CRendaxRecorder::Write(bool audio, bool key, const unsigned char* data, size_t size)
+void CRendaxRecorder::Write(bool audio, bool key, int64_t ticks, const unsigned char* data, size_t size)
 {
     if (m_failed || (audio && m_format->nb_streams < 2))
         return;
@@ -189,7 +259,7 @@ void CRendaxRecorder::Write(bool audio, bool key, const unsigned char* data, siz
         packet->duration = av_rescale_q(static_cast<int64_t>(size), AVRational{1, kRendaxAudioRate}, stream->time_base);
         m_audioSamples += size;
     } else {
-        packet->pts = av_rescale_q(static_cast<int64_t>(m_videoFrames), AVRational{1, m_frameRate}, stream->time_base);
+        packet->pts = av_rescale_q(VideoSlot(ticks), AVRational{1, m_frameRate}, stream->time_base);
         packet->duration = av_rescale_q(1, AVRational{1, m_frameRate}, stream->time_base);
         ++m_videoFrames;
     }
@@ -213,7 +283,7 @@ bool CRendaxRecorder::Finish()
         std::vector<Held> held;
         held.swap(m_held);
         for (const Held& h : held)
-            Write(h.audio, h.key, h.bytes.data(), h.bytes.size());
+            Write(h);
     }
     const bool playable = m_headerDone && m_videoFrames > 0;
     if (m_headerDone)

@@ -1,6 +1,10 @@
 // The player's own recordings: the maker's privately framed stream written as an AVI file
 // through libavformat's muxer. Video (H.264 or H.265, as the key frames tell) is copied
-// unchanged from the first key frame on; each key frame keeps its packed time in the 8 bytes
+// unchanged from the first key frame on, at the picture size its parameter sets tell (the
+// header's bytes stop at 2040). Pictures that carry their time (ONVIF cameras) keep it: the
+// file's rate is the one their first two pictures came at, and a picture that comes late
+// leaves the slots it missed empty, so the file plays at the camera's pace; other pictures
+// follow each other at the header's rate; each key frame keeps its packed time in the 8 bytes
 // before its payload (00 00 00 FD and the time), which players skip as bytes before the first
 // start code and a file player reads for the frame's time. Sound (G.711 A-law) goes in as it
 // is. The header waits for the first key frame and for the first sound (or, without sound,
@@ -51,13 +55,17 @@ private:
     struct Held {
         bool audio = false;
         bool key = false;
+        int64_t ticks = -1;   // the picture's time on the picture clock, -1 when it has none
         std::vector<unsigned char> bytes;
     };
 
     CRendaxRecorder() = default;
     void Take(const CFrameSplitter::Frame& frame);
     bool WriteHeader();
-    void Write(bool audio, bool key, const unsigned char* data, size_t size);
+    void Write(const Held& frame) { Write(frame.audio, frame.key, frame.ticks, frame.bytes.data(), frame.bytes.size()); }
+    void Write(bool audio, bool key, int64_t ticks, const unsigned char* data, size_t size);
+    // The slot of the file's video stream a picture goes in.
+    int64_t VideoSlot(int64_t ticks);
     static void KeyFrameBytes(const CFrameSplitter::Frame& frame, std::vector<unsigned char>& out);
 
     CFrameSplitter m_splitter;
@@ -75,8 +83,13 @@ private:
     std::vector<Held> m_held;
     size_t m_heldVideo = 0;
     std::vector<unsigned char> m_keyBytes;
+    size_t m_heldTimed = 0;   // held pictures that carry their time
     uint64_t m_videoFrames = 0;
     uint64_t m_audioSamples = 0;
+    int64_t m_lastSlot = -1;
+    int64_t m_baseSlot = 0;
+    int64_t m_baseTicks = -1;
+    int64_t m_lastTicks = -1;
 };
 
 #endif

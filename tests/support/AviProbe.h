@@ -8,6 +8,8 @@ extern "C" {
 }
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,13 @@ struct AviProbe {
     int width = 0;
     int height = 0;
     int64_t videoFramesInHeader = 0; // the stream header's frame count
+    AVRational frameRate{0, 1};      // of the video stream's slots
+    // The picture size the main header states, as a player takes it that does not parse the
+    // pictures (libavformat corrects `width` and `height` from the parameter sets).
+    int statedWidth = 0;
+    int statedHeight = 0;
+    bool firstPictureKey = false;
+    std::vector<double> pictureSeconds; // when each picture (non-empty video chunk) is shown
     int64_t videoPackets = 0;        // video chunks read
     int64_t keyPackets = 0;
     AVCodecID audioCodec = AV_CODEC_ID_NONE;
@@ -46,11 +55,21 @@ inline AviProbe ReadAvi(const std::string& path)
         probe.width = stream->codecpar->width;
         probe.height = stream->codecpar->height;
         probe.videoFramesInHeader = stream->nb_frames;
+        probe.frameRate = stream->r_frame_rate;
     }
     if (audio >= 0)
         probe.audioCodec = input->streams[audio]->codecpar->codec_id;
     AVPacket* packet = av_packet_alloc();
     while (packet && av_read_frame(input, packet) == 0) {
+        if (packet->stream_index == video && packet->size > 0) {
+            if (probe.pictureSeconds.empty())
+                probe.firstPictureKey = (packet->flags & AV_PKT_FLAG_KEY) != 0;
+            // AVI keeps decoding times only.
+            const int64_t when = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+            probe.pictureSeconds.push_back(when == AV_NOPTS_VALUE
+                                               ? -1.0
+                                               : static_cast<double>(when) * av_q2d(input->streams[video]->time_base));
+        }
         if (packet->stream_index == video) {
             ++probe.videoPackets;
             if (packet->flags & AV_PKT_FLAG_KEY) {
@@ -67,5 +86,21 @@ inline AviProbe ReadAvi(const std::string& path)
     }
     av_packet_free(&packet);
     avformat_close_input(&input);
+    // avih: "avih", its size, then eight 32-bit fields before width and height.
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        unsigned char head[256] = {};
+        const size_t got = std::fread(head, 1, sizeof head, file);
+        std::fclose(file);
+        for (size_t at = 0; at + 48 <= got; ++at) {
+            if (std::memcmp(head + at, "avih", 4) != 0)
+                continue;
+            const auto u32 = [&](size_t from) {
+                return static_cast<int>(head[from] | head[from + 1] << 8 | head[from + 2] << 16 | head[from + 3] << 24);
+            };
+            probe.statedWidth = u32(at + 8 + 32);
+            probe.statedHeight = u32(at + 8 + 36);
+            break;
+        }
+    }
     return probe;
 }

@@ -65,6 +65,10 @@ bool CRtspServer::Launch(const Options& options)
         arguments << QStringLiteral("--h265");
     if (options.basic)
         arguments << QStringLiteral("--basic");
+    if (options.rate != 25)
+        arguments << QStringLiteral("--rate") << QString::number(options.rate);
+    if (!options.mainSize.isEmpty())
+        arguments << QStringLiteral("--main-size") << options.mainSize;
     m_process = std::make_unique<QProcess>();
     return StartUntilReady(*m_process, Python(), arguments, kRtspServerReadyWaitMs, m_output);
 }

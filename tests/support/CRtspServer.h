@@ -22,6 +22,8 @@ public:
         QString password = QStringLiteral("admin");
         bool h265 = false;
         bool basic = false; // asks for Basic alone instead of Digest
+        int rate = 25;      // pictures a second
+        QString mainSize;   // "WIDTHxHEIGHT" of the main streams; empty: 704x576
     };
 
     CRtspServer() = default;

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Loopback RTSP server for the ONVIF personality of devicesim and for tests.
 
-Serves /ch<N>/main (704x576) and /ch<N>/sub (352x288) for every channel: a moving test
-picture in H.264 (or H.265 with --h265) and an 8 kHz A-law 1 kHz tone, both live. Clients
+Serves /ch<N>/main (704x576, or --main-size) and /ch<N>/sub (352x288) for every channel: a
+moving test picture in H.264 (or H.265 with --h265) at 25 pictures a second (or --rate) and an
+8 kHz A-law 1 kHz tone, both live. Clients
 must authenticate with HTTP Digest (with --basic: Basic alone, as some cameras ask). Prints
 "ready" once it listens.
 
@@ -23,15 +24,18 @@ from gi.repository import GLib, Gst, GstRtsp, GstRtspServer  # noqa: E402
 ROLE = "viewer"
 
 
-def pipeline(width, height, h265):
+def pipeline(width, height, h265, rate):
+    # A key frame a second (at least every 25 pictures), so a client that joins a running
+    # stream starts within a second whatever the rate.
+    keys = max(1, min(rate, 25))
     if h265:
-        video = ("x265enc tune=zerolatency speed-preset=ultrafast key-int-max=25 bitrate=400 "
+        video = (f"x265enc tune=zerolatency speed-preset=ultrafast key-int-max={keys} bitrate=400 "
                  "! video/x-h265,profile=main ! rtph265pay name=pay0 pt=96 config-interval=-1")
     else:
-        video = ("x264enc tune=zerolatency speed-preset=ultrafast key-int-max=25 bitrate=400 "
+        video = (f"x264enc tune=zerolatency speed-preset=ultrafast key-int-max={keys} bitrate=400 "
                  "! video/x-h264,profile=baseline ! rtph264pay name=pay0 pt=96 config-interval=-1")
     return ("( videotestsrc is-live=true pattern=ball "
-            f"! video/x-raw,width={width},height={height},framerate=25/1 ! {video} "
+            f"! video/x-raw,width={width},height={height},framerate={rate}/1 ! {video} "
             "audiotestsrc is-live=true wave=sine freq=1000 volume=0.5 samplesperbuffer=320 "
             "! audio/x-raw,rate=8000,channels=1 ! alawenc ! rtppcmapay name=pay1 pt=8 )")
 
@@ -45,9 +49,19 @@ def main():
     parser.add_argument("--address", default="127.0.0.1")
     parser.add_argument("--h265", action="store_true")
     parser.add_argument("--basic", action="store_true")
+    parser.add_argument("--rate", type=int, default=25, help="pictures a second (1..60)")
+    parser.add_argument("--main-size", default="704x576", help="WIDTHxHEIGHT of the main streams")
     args = parser.parse_args()
     if not 1 <= args.channels <= 64 or not 1 <= args.port <= 65535:
         parser.error("--channels is 1..64 and --port 1..65535")
+    if not 1 <= args.rate <= 60:
+        parser.error("--rate is 1..60")
+    try:
+        main_width, main_height = (int(side) for side in args.main_size.split("x"))
+    except ValueError:
+        parser.error("--main-size is WIDTHxHEIGHT")
+    if not (16 <= main_width <= 7680 and 16 <= main_height <= 4320):
+        parser.error("--main-size is 16x16..7680x4320")
 
     Gst.init(None)
     server = GstRtspServer.RTSPServer()
@@ -69,9 +83,9 @@ def main():
         f"{ROLE}, media.factory.access=(boolean)true, media.factory.construct=(boolean)true")
     mounts = server.get_mount_points()
     for channel in range(1, args.channels + 1):
-        for name, width, height in (("main", 704, 576), ("sub", 352, 288)):
+        for name, width, height in (("main", main_width, main_height), ("sub", 352, 288)):
             factory = GstRtspServer.RTSPMediaFactory()
-            factory.set_launch(pipeline(width, height, args.h265))
+            factory.set_launch(pipeline(width, height, args.h265, args.rate))
             # One encoder per path however many clients watch it.
             factory.set_shared(True)
             factory.set_protocols(GstRtsp.RTSPLowerTrans.TCP | GstRtsp.RTSPLowerTrans.UDP)

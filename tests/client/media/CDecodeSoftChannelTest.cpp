@@ -195,6 +195,12 @@ TEST_F(DecodeSoftChannel, ARawRecordingHoldsEveryBlockFedTheLastAndTheLargeOnesI
             byte = static_cast<unsigned char>(random());
         blocks.push_back(std::move(block));
     }
+    // A framed stream's raw recording starts at a key frame: a P frame before it is left out.
+    const Bytes pFrame = {0x00, 0x00, 0x01, 0xFD, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x41};
+    Bytes keyFrame = {0x00, 0x00, 0x01, 0xFC, 0x02, 0x19, 0x2C, 0x24, 0, 0, 0, 0, 0x09, 0x00, 0x00, 0x00};
+    const Bytes keyPayload = {0x00, 0x00, 0x01, 0x67, 0x42, 0x00, 0x00, 0x01, 0x68};
+    keyFrame.insert(keyFrame.end(), keyPayload.begin(), keyPayload.end());
+    blocks.insert(blocks.begin(), keyFrame);
     for (const int kind : {CDecodeSoftChannel::kKindMaker, CDecodeSoftChannel::kKindPassThrough}) {
         SCOPED_TRACE(kind);
         CDecodeSoftChannel channel(31);
@@ -202,6 +208,9 @@ TEST_F(DecodeSoftChannel, ARawRecordingHoldsEveryBlockFedTheLastAndTheLargeOnesI
         const std::string path = Path(kind == 0 ? "raw/a.h264" : "raw/b.h264");
         ASSERT_TRUE(channel.StartRecord(0, path.c_str()));
         Bytes expected;
+        channel.InputData(0, pFrame.data(), static_cast<int>(pFrame.size()), 0, 0, 0, false);
+        if (kind == CDecodeSoftChannel::kKindPassThrough)
+            expected = pFrame;
         for (const Bytes& block : blocks) {
             // Random bytes go to the player too: refused or skipped, never a crash.
             channel.InputData(0, block.data(), static_cast<int>(block.size()), 0, 0, 0, false);

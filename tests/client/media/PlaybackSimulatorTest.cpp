@@ -186,6 +186,27 @@ protected:
         return QDir(m_downloads.path()).entryList(QDir::Files | QDir::System, QDir::Name);
     }
     // A download request of the first ten minutes of 14 March on `channel`, into `name`.
+    // A download by file (channel 0) and one by time (channel 1, "span.h264") from a stalled
+    // device, each with a part on the disk.
+    void StartStalledDownloads()
+    {
+        const auto records = Search(0, DayStart(14), DayStart(14) + 299, 1);
+        ASSERT_EQ(records.size(), 1u);
+        ASSERT_EQ(m_sim.Control(QStringLiteral("stall")), QStringLiteral("ok"));
+        const int device = m_device;
+        ASSERT_EQ(Pelk_Client_StartDownloadRecordFile(&records[0], nullptr, nullptr), 1);
+        const Pelk_DownloadByTimeInfo span = SpanOf14th(1, "span.h264");
+        ASSERT_EQ(Pelk_Client_DownloadByTime(&span, nullptr, nullptr), 1);
+        ASSERT_TRUE(m_log.WaitFor([=](const Event& e) { return e.type == 3 && e.kind == 10 && e.a == device && e.d < 1000; }));
+        ASSERT_TRUE(m_log.WaitFor([=](const Event& e) { return e.type == 3 && e.kind == 11 && e.a == device && e.d < 1000; }));
+        ASSERT_TRUE(waitUntil([&] {
+            const QStringList files = DownloadedFiles();
+            return files.size() == 2 && std::all_of(files.begin(), files.end(), [&](const QString& name) {
+                       return QFileInfo(m_downloads.filePath(name)).size() > 0;
+                   });
+        })) << DownloadedFiles().join(QLatin1Char(' ')).toStdString();
+    }
+
     Pelk_DownloadByTimeInfo SpanOf14th(int channel, const char* name) const
     {
         Pelk_DownloadByTimeInfo span;
@@ -481,23 +502,30 @@ TEST_F(DevicePlayback, AStalledDownloadIsReportedOnceAndStopped)
     EXPECT_GT(QFileInfo(m_downloads.filePath(DownloadedFiles().front())).size(), 0);
 }
 
-TEST_F(DevicePlayback, ADownloadCutOffByTheDeviceEndsWithItsStopEvent)
+// The device drops off the network while a download by file and one by time run: each ends
+// once with its stop event, and what arrived of each stays, named as the part it is.
+TEST_F(DevicePlayback, DownloadsCutOffByTheDeviceEndWithTheirStopEventAndKeepTheirParts)
 {
-    const auto records = Search(0, DayStart(14), DayStart(14) + 299, 1);
-    ASSERT_EQ(records.size(), 1u);
-    ASSERT_EQ(m_sim.Control(QStringLiteral("stall")), QStringLiteral("ok"));
-    ASSERT_EQ(Pelk_Client_StartDownloadRecordFile(&records[0], nullptr, nullptr), 1);
+    ASSERT_NO_FATAL_FAILURE(StartStalledDownloads());
     const int device = m_device;
-    ASSERT_TRUE(m_log.WaitFor([=](const Event& e) { return e.type == 3 && e.kind == 10 && e.a == device && e.d < 1000; }));
+
     ASSERT_EQ(m_sim.Control(QStringLiteral("drop")), QStringLiteral("ok"));
     ASSERT_TRUE(m_log.WaitFor(Is(3, 12, device, 0, -2)));
+    ASSERT_TRUE(m_log.WaitFor(Is(3, 13, device, 1, -2)));
     QThread::msleep(2 * CPlaybackJob::kMonitorPeriodMs);
-    EXPECT_EQ(m_log.Count([=](const Event& e) { return e.type == 3 && e.kind == 12 && e.a == device; }), 1);
-    // The report says the download broke off, and whatever stays of it is named as the part
-    // it is, never as a whole recording.
-    EXPECT_EQ(m_log.Count([=](const Event& e) { return e.type == 3 && e.kind == 12 && e.d == DOWNLOAD_CUT; }), 1);
-    for (const QString& name : DownloadedFiles())
-        EXPECT_TRUE(name.contains(QStringLiteral(".partial"))) << name.toStdString();
+    for (const int kind : {12, 13}) {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(m_log.Count([=](const Event& e) { return e.type == 3 && e.kind == kind && e.a == device; }), 1);
+        // The report says the download broke off.
+        EXPECT_EQ(m_log.Count([=](const Event& e) { return e.type == 3 && e.kind == kind && e.d == DOWNLOAD_CUT; }), 1);
+    }
+    const QStringList files = DownloadedFiles();
+    ASSERT_EQ(files.size(), 2) << files.join(QLatin1Char(' ')).toStdString();
+    for (const QString& name : files) {
+        EXPECT_TRUE(name.contains(QStringLiteral(".partial."))) << name.toStdString();
+        EXPECT_GT(QFileInfo(m_downloads.filePath(name)).size(), 0) << name.toStdString();
+    }
+    EXPECT_TRUE(files.contains(QStringLiteral("span.partial.h264"))) << files.join(QLatin1Char(' ')).toStdString();
 }
 
 // The program ends while a download by file and one by time run (the operator quits, or logs
@@ -505,21 +533,7 @@ TEST_F(DevicePlayback, ADownloadCutOffByTheDeviceEndsWithItsStopEvent)
 // never under the name of a whole recording.
 TEST_F(DevicePlayback, DownloadsCutShortByTheLibrarysEndAreKeptAsParts)
 {
-    const auto records = Search(0, DayStart(14), DayStart(14) + 299, 1);
-    ASSERT_EQ(records.size(), 1u);
-    ASSERT_EQ(m_sim.Control(QStringLiteral("stall")), QStringLiteral("ok"));
-    const int device = m_device;
-    ASSERT_EQ(Pelk_Client_StartDownloadRecordFile(&records[0], nullptr, nullptr), 1);
-    const Pelk_DownloadByTimeInfo span = SpanOf14th(1, "span.h264");
-    ASSERT_EQ(Pelk_Client_DownloadByTime(&span, nullptr, nullptr), 1);
-    ASSERT_TRUE(m_log.WaitFor([=](const Event& e) { return e.type == 3 && e.kind == 10 && e.a == device && e.d < 1000; }));
-    ASSERT_TRUE(m_log.WaitFor([=](const Event& e) { return e.type == 3 && e.kind == 11 && e.a == device && e.d < 1000; }));
-    ASSERT_TRUE(waitUntil([&] {
-        const QStringList files = DownloadedFiles();
-        return files.size() == 2 && std::all_of(files.begin(), files.end(), [&](const QString& name) {
-                   return QFileInfo(m_downloads.filePath(name)).size() > 0;
-               });
-    })) << DownloadedFiles().join(QLatin1Char(' ')).toStdString();
+    ASSERT_NO_FATAL_FAILURE(StartStalledDownloads());
 
     Pelk_Client_UnInit();
     ReleaseLibrary();

@@ -13,6 +13,7 @@
 #include "storage/OpenRecordFiles.h"
 
 #include "AviProbe.h"
+#include "CRtspServer.h"
 #include "QuorilWire.h"
 #include "WaitUntil.h"
 
@@ -146,11 +147,11 @@ protected:
         }, 60000);
     }
     // Files of the channel the local search lists, those being written left out.
-    int IndexedFiles(int channel)
+    int IndexedFiles(int channel, int device = 0)
     {
         Pelk_RecordInfo records[16];
         int count = 16;
-        if (Pelk_Client_QureyLocalRecordByChannel(m_device, channel, 0, INT_MAX, 0, records, &count) == 0)
+        if (Pelk_Client_QureyLocalRecordByChannel(device ? device : m_device, channel, 0, INT_MAX, 0, records, &count) == 0)
             return 0;
         const QStringList writing = open_record_files::Paths();
         int indexed = 0;
@@ -557,3 +558,153 @@ TEST_F(Recording, WithOverwritingAllowedTheCleanerDeletesOnlyWhatARecordingNeeds
     m_plan.Enable = 0;
     ASSERT_EQ(Pelk_Client_SetRecordPlan(&m_plan), 1);
 }
+
+namespace {
+
+// A raw recording's video frames: whether the first is a key frame, and each picture's time.
+struct RawPictures {
+    bool startsWithKey = false;
+    std::vector<int64_t> ticks;   // -1 for a picture without its time
+};
+
+RawPictures ReadRawPictures(const QString& path, bool hevc)
+{
+    RawPictures pictures;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return pictures;
+    const QByteArray bytes = file.readAll();
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const size_t size = static_cast<size_t>(bytes.size());
+    for (size_t at = 0; at < size;) {
+        quoril::wire::FrameInfo info;
+        if (!quoril::wire::ParseFrameHeader(data + at, size - at, info)
+            || info.headerSize + info.payloadLength > size - at)
+            break;
+        if (info.kind != quoril::wire::kAudioFrameKind) {
+            if (pictures.ticks.empty())
+                pictures.startsWithKey = info.kind == quoril::wire::kKeyFrameKind;
+            int64_t ticks = -1;
+            quoril::wire::FindPictureTime(data + at + info.headerSize, info.payloadLength, hevc, ticks);
+            pictures.ticks.push_back(ticks);
+        }
+        at += info.headerSize + info.payloadLength;
+    }
+    return pictures;
+}
+
+// An ONVIF camera: the RTSP server behind the simulator's ONVIF front, at the case's rate,
+// codec and size.
+struct OnvifCamera {
+    const char* name;
+    int rate;
+    bool h265;
+    const char* size;   // of the main stream, "" for 704x576
+    int width;
+    int height;
+};
+
+void PrintTo(const OnvifCamera& camera, std::ostream* out)
+{
+    *out << camera.name;
+}
+
+class OnvifRecording : public Recording, public ::testing::WithParamInterface<OnvifCamera> {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_SIMULATOR();
+        REQUIRE_RTSP_SERVER();
+        CRtspServer::Options options;
+        options.rate = GetParam().rate;
+        options.h265 = GetParam().h265;
+        options.mainSize = QString::fromLatin1(GetParam().size);
+        ASSERT_TRUE(m_rtsp.Start(options)) << m_rtsp.Output().toStdString();
+        m_simOptions.portOptions << QStringLiteral("--onvif-port");
+        m_simOptions.extra << QStringLiteral("--rtsp-url") << m_rtsp.Url();
+        Recording::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_onvif = Pelk_Client_AddDeviceByIP("localhost", m_sim.OptionPort(QStringLiteral("--onvif-port")), "admin",
+                                            "admin", 1, "Onvif", 0);
+        ASSERT_GT(m_onvif, 0);
+        const int id = m_onvif;
+        ASSERT_TRUE(m_log.WaitFor([id](const Event& e) { return e.type == 1 && e.kind == 3 && e.a == id && e.c > 0; }));
+    }
+
+    CRtspServer m_rtsp;
+    int m_onvif = 0;
+};
+
+} // namespace
+
+// The camera's manual recording (the player's AVI) and plan recording (its raw stream) of the
+// same window: both start at a key frame, keep each picture at the time the camera gave it (the
+// AVI's rate is the camera's), keep the picture's size past the frame header's 2040, and an
+// H.265 stream's raw file is named ".h265".
+TEST_P(OnvifRecording, RecordingsKeepTheCamerasPaceAndSizeAndStartAtAKeyFrame)
+{
+    const OnvifCamera& camera = GetParam();
+    const QString root = PlanRecording(0);
+    const int device = m_onvif;
+    Pelk_Client_StartPreview(device, 0, 0, 0, 0);
+    ASSERT_TRUE(m_log.WaitFor(Is(3, 0, device, 0, 0)));
+    ASSERT_TRUE(m_log.WaitFor(Is(1, 13, device, 0, 0)));
+    const QString manual = m_base.Path() + QStringLiteral("/manual");
+    ASSERT_EQ(Pelk_Client_StartManualRecord(0, 0, manual.toUtf8().constData()), 1);
+    // Some seconds of pictures: the server sends some 50 KB a second at any rate.
+    const QString plan = root + QStringLiteral("/Records/1");
+    ASSERT_TRUE(Grows(manual + QStringLiteral("/1"), 200000));
+    ASSERT_TRUE(Grows(plan, 200000));
+    ASSERT_EQ(Pelk_Client_StopManualRecord(0), 1);
+    m_plan.Enable = 0;
+    ASSERT_EQ(Pelk_Client_SetRecordPlan(&m_plan), 1);
+    ASSERT_TRUE(m_log.WaitFor(Is(1, 14, device, 0, -1)));
+    ASSERT_TRUE(waitUntil([&] { return IndexedFiles(0, device) == 2; }));
+
+    const QFileInfoList manualFiles = Files(manual + QStringLiteral("/1"));
+    ASSERT_EQ(manualFiles.size(), 1);
+    const AviProbe avi = ReadAvi(manualFiles[0].filePath().toStdString());
+    ASSERT_TRUE(avi.opened);
+    EXPECT_EQ(avi.videoCodec, camera.h265 ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264);
+    EXPECT_EQ(avi.statedWidth, camera.width);
+    EXPECT_EQ(avi.statedHeight, camera.height);
+    EXPECT_TRUE(avi.firstPictureKey);
+    EXPECT_EQ(avi.frameRate.num, camera.rate);
+    EXPECT_EQ(avi.frameRate.den, 1);
+    ASSERT_GE(avi.pictureSeconds.size(), 3u);
+    for (size_t i = 0; i < avi.pictureSeconds.size(); ++i)
+        ASSERT_NEAR(avi.pictureSeconds[i] - avi.pictureSeconds[0], static_cast<double>(i) / camera.rate,
+                    0.5 / camera.rate) << "picture " << i;
+
+    const QFileInfoList planFiles = Files(plan);
+    ASSERT_EQ(planFiles.size(), 1);
+    const QString extension = camera.h265 ? QStringLiteral("h265") : QStringLiteral("h264");
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{17}\\.") + extension + QLatin1Char('$'))
+                    .match(planFiles[0].fileName())
+                    .hasMatch())
+        << planFiles[0].fileName().toStdString();
+    // The index files the recording under the name it has on the disk.
+    Pelk_RecordInfo records[4];
+    int count = 4;
+    Pelk_Client_QureyLocalRecordByChannel(device, 0, 0, INT_MAX, 0, records, &count);
+    bool indexed = false;
+    for (int i = 0; i < count; ++i)
+        indexed = indexed || QString::fromUtf8(records[i].fileName).endsWith(planFiles[0].fileName());
+    EXPECT_TRUE(indexed) << planFiles[0].fileName().toStdString();
+    const RawPictures raw = ReadRawPictures(planFiles[0].filePath(), camera.h265);
+    EXPECT_TRUE(raw.startsWithKey);
+    ASSERT_GE(raw.ticks.size(), 3u);
+    // To the RTP clock's tick, give or take the rounding of the sender reports' mapping.
+    for (size_t i = 1; i < raw.ticks.size(); ++i)
+        ASSERT_NEAR(raw.ticks[i] - raw.ticks[i - 1], quoril::wire::kPictureClock / camera.rate, 2) << "picture " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cameras, OnvifRecording,
+                         ::testing::Values(OnvifCamera{"at30", 30, false, "", 704, 576},
+                                           OnvifCamera{"at60", 60, false, "", 704, 576},
+                                           OnvifCamera{"at1", 1, false, "", 704, 576},
+                                           OnvifCamera{"h265", 25, true, "", 704, 576},
+                                           OnvifCamera{"uhd", 5, false, "3840x2160", 3840, 2160}),
+                         [](const ::testing::TestParamInfo<OnvifCamera>& info) { return std::string(info.param.name); });
+

@@ -1,6 +1,7 @@
 // How a playback or download ends: a complete one reports -1 once; one that fails (its file
 // cannot be written, the connection is lost, the device ends it with an error) reports its
-// reason, below -1, once, and a download leaves no partial file behind.
+// reason, below -1, once, and a download's file keeps what arrived for the caller to keep
+// or remove.
 #include "CFakeQuorilDevice.h"
 #include "CWireReader.h"
 #include "QuorilTestSupport.h"
@@ -113,19 +114,20 @@ int Login(uint16_t port)
 
 } // namespace
 
-TEST(QuorilTransferEnd, EveryWayADownloadEndsIsReportedOnceAndAFailureLeavesNoFile)
+TEST(QuorilTransferEnd, EveryWayADownloadEndsIsReportedOnceAndAFailureKeepsWhatArrived)
 {
     const struct Case {
         const char* name;
         Ending ending;
         bool fileLimited;
         int end;          // the one end report
-        qint64 fileSize;  // -1: no file is left
+        qint64 fileSize;  // what the file holds afterwards
     } cases[] = {
         {"complete", Ending::Complete, false, -1, kAnnounced},
-        {"device ends with an error", Ending::DeviceError, false, QUORIL_ERR_DEVICE_FAILED, -1},
-        {"connection lost", Ending::ConnectionLost, false, QUORIL_ERR_NOT_CONNECTED, -1},
-        {"local file cannot be written", Ending::Complete, true, QUORIL_ERR_LOCAL_WRITE, -1},
+        {"device ends with an error", Ending::DeviceError, false, QUORIL_ERR_DEVICE_FAILED, kFirstPart},
+        {"connection lost", Ending::ConnectionLost, false, QUORIL_ERR_NOT_CONNECTED, kFirstPart},
+        // As much as the file took before the limit.
+        {"local file cannot be written", Ending::Complete, true, QUORIL_ERR_LOCAL_WRITE, 4096},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,10 +153,7 @@ TEST(QuorilTransferEnd, EveryWayADownloadEndsIsReportedOnceAndAFailureLeavesNoFi
         }
         EXPECT_EQ(log.ends, std::vector<int>{c.end});
         EXPECT_EQ(log.lastTotal, static_cast<int>(kAnnounced));
-        if (c.fileSize < 0)
-            EXPECT_FALSE(QFile::exists(path));
-        else
-            EXPECT_EQ(QFileInfo(path).size(), c.fileSize);
+        EXPECT_EQ(QFileInfo(path).size(), c.fileSize);
         Quoril_Logout(login);
     }
 }

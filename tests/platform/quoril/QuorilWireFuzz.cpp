@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the parsers that read what a device sends: message framing,
-// the field reader, and the private frame headers of a stream.
+// the field reader, the private frame headers of a stream and the time a picture carries.
 #include "CWireReader.h"
 #include "QuorilWire.h"
 
@@ -31,5 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         at += info.headerSize + info.payloadLength;
     }
+    // As a picture that may carry its time, of either codec.
+    int64_t ticks = 0;
+    FindPictureTime(data, size, false, ticks);
+    FindPictureTime(data, size, true, ticks);
     return 0;
 }

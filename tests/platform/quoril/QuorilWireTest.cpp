@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace quoril::wire;
 
 TEST(QuorilWire, HeaderRoundTripsAndRejectsBadMagicAndOversizedLength)
@@ -111,4 +113,51 @@ TEST(QuorilWire, PackedFrameTimeKeepsEveryField)
     EXPECT_EQ((packed >> 17) & 0x1f, 31u);
     EXPECT_EQ((packed >> 22) & 0x0f, 12u);
     EXPECT_EQ(packed >> 26, 10u);   // 2026 - 2000 - 16
+}
+
+// A side past the header's byte (a 4K picture) is kept as 255 units, never wrapped to a
+// smaller size.
+TEST(QuorilWire, KeyHeaderKeepsSidesPastItsByteAtTheLargestItTells)
+{
+    Bytes key;
+    AppendKeyFrameHeader(key, 30, 3840, 2160, 0, 10);
+    FrameInfo info;
+    ASSERT_TRUE(ParseFrameHeader(key.data(), key.size(), info));
+    EXPECT_EQ(info.width, kMaxHeaderSide);
+    EXPECT_EQ(info.height, kMaxHeaderSide);
+}
+
+// A picture's time rides in an SEI message before the first slice, where decoders pass over
+// it; a parameter set or slice of the unit is left as it was.
+TEST(QuorilWire, PictureTimeSitsBeforeTheFirstSliceAndReadsBack)
+{
+    struct Case {
+        const char* name;
+        bool hevc;
+        Bytes unit;
+        int64_t ticks;
+    } cases[] = {
+        {"H.264 key frame", false, {0, 0, 0, 1, 0x67, 0x42, 0, 0, 0, 1, 0x68, 0xCE, 0, 0, 1, 0x65, 0x88, 0, 0, 0}, 0},
+        {"H.264 P frame", false, {0, 0, 0, 1, 0x41, 0x9A, 0x00, 0x00, 0x03}, 3000},
+        {"H.265 key frame", true, {0, 0, 0, 1, 0x40, 0x01, 0x0C, 0, 0, 1, 0x42, 0x01, 0, 0, 1, 0x44, 0x01, 0, 0, 1, 0x26, 0x01, 0xAF},
+         int64_t(1) << 40},
+        {"H.265 P frame", true, {0, 0, 1, 0x02, 0x01, 0xD0}, int64_t(90000) * 3600 * 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int64_t ticks = -1;
+        EXPECT_FALSE(FindPictureTime(c.unit.data(), c.unit.size(), c.hevc, ticks));
+        Bytes timed = c.unit;
+        InsertPictureTime(timed, c.hevc, c.ticks);
+        ASSERT_TRUE(FindPictureTime(timed.data(), timed.size(), c.hevc, ticks));
+        EXPECT_EQ(ticks, c.ticks);
+        // The unit is the same but for the message.
+        ASSERT_GT(timed.size(), c.unit.size());
+        const size_t added = timed.size() - c.unit.size();
+        size_t at = 0;
+        while (at < c.unit.size() && timed[at] == c.unit[at])
+            ++at;
+        EXPECT_TRUE(std::equal(c.unit.begin() + static_cast<long>(at), c.unit.end(),
+                               timed.begin() + static_cast<long>(at + added)));
+    }
 }

@@ -196,6 +196,41 @@ TEST(RendaxPort, FullQueueRefusesInputWithoutBlocking)
     EXPECT_TRUE(Feed(open.Port(), block));
 }
 
+// A window's input queue holds some seconds of its stream whatever its bit rate: a 4K camera
+// at 60 Mbit/s is not cut to the pictures of half a second, a small stream keeps the queue the
+// window opened with, and no rate makes the queue unbounded.
+TEST(RendaxPort, TheInputQueueIsSizedByTheStreamsBitRate)
+{
+    struct Case {
+        const char* what;
+        size_t pictureBytes;   // at 25 a second
+        size_t limit;          // what the queue holds at most
+    } cases[] = {
+        {"60 Mbit/s", 300 * 1024, 3 * 25 * (300 * 1024 + 8)},
+        {"1 Mbit/s", 5 * 1024, 4096000},
+        {"a rate past any camera's", 8 * 1024 * 1024, 64 * 1024 * 1024},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenPort open(12, 4096000);   // a window's queue; not playing, so nothing drains it
+        Bytes key;
+        quoril::wire::AppendKeyFrameHeader(key, 25, 3840, 2160, 0, static_cast<uint32_t>(c.pictureBytes));
+        key.resize(key.size() + c.pictureBytes, 0x11);
+        Bytes predicted;
+        quoril::wire::AppendPFrameHeader(predicted, static_cast<uint32_t>(c.pictureBytes));
+        predicted.resize(predicted.size() + c.pictureBytes, 0x22);
+        // Four seconds of the stream, or twice what the queue holds.
+        size_t queued = 0;
+        for (size_t picture = 0; picture < 100 + 2 * c.limit / c.pictureBytes; ++picture) {
+            const Bytes& frame = picture % 25 == 0 ? key : predicted;
+            if (Feed(open.Port(), frame))
+                queued += frame.size();
+        }
+        EXPECT_LE(queued, c.limit);
+        EXPECT_GT(queued, c.limit - key.size());
+    }
+}
+
 TEST(RendaxPort, AfterADropWaitsForTheNextKeyFrame)
 {
     const TestStream& stream = EncodedStream(false, 352, 288, 50, 25);

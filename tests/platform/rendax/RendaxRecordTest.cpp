@@ -3,12 +3,15 @@
 #include "CRendaxTestStream.h"
 
 #include "AviProbe.h"
+#include "QuorilWire.h"
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <vector>
 
@@ -47,9 +50,46 @@ Bytes StreamWithSound(const TestStream& stream, size_t soundFrom)
     return Concat(parts);
 }
 
+// The test stream as an ONVIF camera's comes: each picture carries its time on the picture
+// clock (`ticks`), and the key-frame headers claim 25 frames per second whatever the pace,
+// dated by the wall clock at `start`.
+std::vector<Bytes> TimedFrames(const TestStream& stream, const std::vector<int64_t>& ticks, const QDateTime& start)
+{
+    using namespace quoril::wire;
+    std::vector<Bytes> frames;
+    for (size_t i = 0; i < ticks.size(); ++i) {
+        const Bytes& framed = stream.frames[i];
+        const size_t head = stream.key[i] ? kKeyHeaderSize : kShortHeaderSize;
+        Bytes unit(framed.begin() + static_cast<long>(head), framed.end());
+        InsertPictureTime(unit, false, ticks[i]);
+        Bytes out;
+        if (stream.key[i]) {
+            const QDateTime when = start.addMSecs(ticks[i] * 1000 / kPictureClock);
+            AppendKeyFrameHeader(out, 25, stream.width, stream.height,
+                                 PackFrameTime(when.date().year(), when.date().month(), when.date().day(),
+                                               when.time().hour(), when.time().minute(), when.time().second()),
+                                 static_cast<uint32_t>(unit.size()));
+        } else {
+            AppendPFrameHeader(out, static_cast<uint32_t>(unit.size()));
+        }
+        out.insert(out.end(), unit.begin(), unit.end());
+        frames.push_back(out);
+    }
+    return frames;
+}
+
 class RendaxRecord : public ::testing::Test {
 protected:
     void TearDown() override { Rendax_CloseStream(kRecordPort); }
+    // Records `frames`, fed a frame a block, through the record port into `path`.
+    static void RecordThroughPort(const std::vector<Bytes>& frames, const std::string& path)
+    {
+        ASSERT_EQ(Rendax_OpenStream(kRecordPort, nullptr, 0, 4096000), 1);
+        ASSERT_EQ(Rendax_StartDataRecord(kRecordPort, path.c_str(), 0), 1);
+        for (const Bytes& frame : frames)
+            ASSERT_TRUE(Feed(kRecordPort, frame));
+        ASSERT_EQ(Rendax_CloseStream(kRecordPort), 1);
+    }
     std::string Path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)).toStdString(); }
     QTemporaryDir m_dir;
 };
@@ -174,6 +214,94 @@ TEST_F(RendaxRecord, AConversionThatCannotSucceedLeavesNoTarget)
         EXPECT_FALSE(Exists(target)) << c.what;
     }
     EXPECT_TRUE(Exists(onlyP)) << "a source named as target is left alone";
+}
+
+// Cameras at 30, 60 and 1 pictures a second, and one whose picture came a second late: the
+// recording keeps each picture at the time the camera gave it, and the player's file port
+// (the local playback) plays each at its time, whatever rate the headers claim.
+TEST_F(RendaxRecord, PicturesKeepTheCamerasTimesInTheRecordingAndInItsPlayback)
+{
+    struct Case {
+        const char* what;
+        int rate;
+        int pictures;
+        int lateFrom;   // pictures from here on came a second late (-1: none)
+    } cases[] = {
+        {"30 a second", 30, 60, -1},
+        {"60 a second", 60, 120, -1},
+        {"1 a second", 1, 8, -1},
+        {"a picture a second late", 25, 50, 30},
+    };
+    const QDateTime start(QDate(2024, 5, 17), QTime(13, 45, 30));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TestStream& stream = EncodedStream(false, 352, 288, c.pictures, c.pictures / 2);
+        std::vector<int64_t> ticks;
+        std::vector<double> seconds;
+        for (int i = 0; i < c.pictures; ++i) {
+            const int64_t late = c.lateFrom >= 0 && i >= c.lateFrom ? quoril::wire::kPictureClock : 0;
+            ticks.push_back(i * quoril::wire::kPictureClock / c.rate + late);
+            seconds.push_back(static_cast<double>(ticks.back()) / quoril::wire::kPictureClock);
+        }
+        const std::vector<Bytes> frames = TimedFrames(stream, ticks, start);
+
+        std::vector<Bytes> withSound;
+        for (const Bytes& frame : frames) {
+            withSound.push_back(frame);
+            withSound.push_back(AudioFrame());
+        }
+        const std::string path = Path("timed.avi");
+        ASSERT_NO_FATAL_FAILURE(RecordThroughPort(withSound, path));
+
+        const AviProbe avi = ReadAvi(path);
+        ASSERT_TRUE(avi.opened);
+        EXPECT_EQ(avi.frameRate.num, c.rate);
+        EXPECT_EQ(avi.frameRate.den, 1);
+        ASSERT_EQ(avi.pictureSeconds.size(), seconds.size());
+        for (size_t i = 0; i < seconds.size(); ++i)
+            EXPECT_NEAR(avi.pictureSeconds[i], seconds[i], 0.5 / c.rate) << "picture " << i;
+
+        // Played back, the recording and the raw stream (as an ONVIF plan recording keeps it)
+        // show each picture at its time: stepped through picture by picture, the clock reads
+        // the second each was taken.
+        const std::string raw = Path("timed.h264");
+        WriteFile(raw, Concat(frames));
+        for (const std::string& file : {path, raw}) {
+            SCOPED_TRACE(file);
+            constexpr int kFilePort = 18;
+            ASSERT_EQ(Rendax_OpenFile(kFilePort, file.c_str()), 1);
+            for (size_t i = 0; i < seconds.size(); ++i) {
+                ASSERT_EQ(Rendax_FileNextFrame(kFilePort), 1);
+                int64_t played = 0;
+                ASSERT_EQ(Rendax_FileGetPlayedTime(kFilePort, &played), 1);
+                const int64_t expected = start.addMSecs(static_cast<int64_t>(seconds[i] * 1000)).toSecsSinceEpoch();
+                // The key frame's date has whole seconds only.
+                EXPECT_LE(std::llabs(played - expected), 1) << "picture " << i;
+                if (i + 1 == seconds.size()) {
+                    EXPECT_EQ(played, expected) << "the last picture";
+                }
+            }
+            EXPECT_EQ(Rendax_CloseFile(kFilePort), 1);
+        }
+    }
+}
+
+// A 4K camera's pictures: the header's bytes stop at 2040, the recording keeps the size the
+// pictures have.
+TEST_F(RendaxRecord, ARecordingKeepsAPictureSizePastTheHeadersBytes)
+{
+    for (const bool h265 : {false, true}) {
+        SCOPED_TRACE(h265 ? "H.265" : "H.264");
+        const TestStream& stream = EncodedStream(h265, 3840, 2160, 2, 2);
+        const std::string path = Path("4k.avi");
+        ASSERT_NO_FATAL_FAILURE(RecordThroughPort(stream.frames, path));
+        const AviProbe avi = ReadAvi(path);
+        ASSERT_TRUE(avi.opened);
+        EXPECT_EQ(avi.width, 3840);
+        EXPECT_EQ(avi.height, 2160);
+        EXPECT_EQ(avi.statedWidth, 3840);
+        EXPECT_EQ(avi.statedHeight, 2160);
+    }
 }
 
 } // namespace
