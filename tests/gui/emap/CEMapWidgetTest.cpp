@@ -529,9 +529,12 @@ TEST_F(EMapWindowDevice, ARenamedDeviceRelabelsAndARemovedOneLeavesTheFile)
     ASSERT_GE(m_facade->editDevice(m_device, &record), 0);
     // The facade reports the changed record to every window that shows the device.
     emit m_facade->updateDeviceInfo(record);
-    EXPECT_EQ(tree()->item(0)->child(0)->text(), QStringLiteral("Gate - CAM2"));
-    EXPECT_EQ(mark("1", 1)->text(), QStringLiteral("Gate - CAM2"));
-    EXPECT_EQ(mark("2", 2)->text(), QStringLiteral("Gate - CAM3"));
+    // The device's channel names may come again after its new record: the map follows them.
+    EXPECT_TRUE(waitUntil([this] {
+        return tree()->item(0)->child(0)->text() == QStringLiteral("Gate - CAM2")
+               && mark("1", 1)->text() == QStringLiteral("Gate - CAM2")
+               && mark("2", 2)->text() == QStringLiteral("Gate - CAM3");
+    }, kBudgetMs)) << tree()->item(0)->child(0)->text().toStdString() << " / " << mark("1", 1)->text().toStdString();
 
     ASSERT_GE(m_facade->removeDevice(m_device), 0);
     m_device = 0;
