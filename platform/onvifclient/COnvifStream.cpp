@@ -50,15 +50,47 @@ void ForEachNal(const uint8_t* data, int size, Visit visit)
     }
 }
 
-bool HasParameterSets(const uint8_t* data, int size, bool hevc)
+// The key-frame header's codec byte for a video codec the player shows; 0 for any other.
+int FrameCodecOf(AVCodecID codec)
+{
+    switch (codec) {
+    case AV_CODEC_ID_H264:
+    case AV_CODEC_ID_HEVC:
+        return quoril::wire::kCodecH26x;
+    case AV_CODEC_ID_MPEG4:
+        return quoril::wire::kCodecMpeg4;
+    case AV_CODEC_ID_MJPEG:
+        return quoril::wire::kCodecMjpeg;
+    default:
+        return 0;
+    }
+}
+
+// Whether the frame holds what a decoder needs to start: H.264's SPS, H.265's VPS or SPS, an
+// MPEG-4 video object layer (start codes 00 00 01 20 to 2F).
+bool HasParameterSets(const uint8_t* data, int size, AVCodecID codec)
 {
     bool found = false;
     ForEachNal(data, size, [&](uint8_t header) {
-        const int type = hevc ? (header >> 1) & 0x3F : header & 0x1F;
-        if ((hevc && (type == 32 || type == 33)) || (!hevc && type == 7))
-            found = true;
+        if (codec == AV_CODEC_ID_HEVC)
+            found = found || ((header >> 1) & 0x3F) == 32 || ((header >> 1) & 0x3F) == 33;
+        else if (codec == AV_CODEC_ID_MPEG4)
+            found = found || (header >= 0x20 && header <= 0x2F);
+        else
+            found = found || (header & 0x1F) == 7;
     });
     return found;
+}
+
+// An MPEG-4 Part 2 frame whose picture is intra coded (vop_coding_type 0): a decoder can start
+// there whether or not the transport marked it.
+bool IsMpeg4IntraPicture(const uint8_t* data, int size)
+{
+    for (int i = 0; i + 4 < size; ++i) {
+        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 && data[i + 3] == 0xB6)
+            return (data[i + 4] >> 6) == 0;
+    }
+    return false;
 }
 
 
@@ -179,8 +211,8 @@ int COnvifStream::Open(const std::string& url, const std::string& user, const st
         const int refusal = m_relay->Refusal();
         return refusal != ONVIF_OK ? refusal : rc;
     }
-    // A session without H.264 or H.265 (MJPEG, MPEG-4) would give a black window that claims
-    // to play: it fails here, with its reason.
+    // A session without video the player shows would give a black window that claims to
+    // play: it fails here, with its reason.
     if (!ChooseStreams())
         return ONVIF_ERR_FORMAT;
     if (m_format->url) {
@@ -221,7 +253,7 @@ bool COnvifStream::ChooseStreams()
     m_audio = -1;
     for (unsigned i = 0; i < m_format->nb_streams; ++i) {
         const AVCodecParameters* codec = m_format->streams[i]->codecpar;
-        if (m_video < 0 && (codec->codec_id == AV_CODEC_ID_H264 || codec->codec_id == AV_CODEC_ID_HEVC))
+        if (m_video < 0 && FrameCodecOf(codec->codec_id) != 0)
             m_video = static_cast<int>(i);
         else if (m_audio < 0 && codec->codec_id == AV_CODEC_ID_PCM_ALAW)
             m_audio = static_cast<int>(i);
@@ -251,12 +283,12 @@ void COnvifStream::Run()
     const int audio = m_audio;
     if (video < 0)
         return;
-    bool hevc = false;
+    AVCodecID codecId = AV_CODEC_ID_NONE;
     int width = 0, height = 0, rate = 25;
     Bytes parameterSets;
     if (video >= 0) {
         const AVStream* stream = m_format->streams[video];
-        hevc = stream->codecpar->codec_id == AV_CODEC_ID_HEVC;
+        codecId = stream->codecpar->codec_id;
         width = stream->codecpar->width;
         height = stream->codecpar->height;
         rate = HeaderFrameRate(stream->avg_frame_rate.num, stream->avg_frame_rate.den);
@@ -289,25 +321,33 @@ void COnvifStream::Run()
         frame.clear();
         if (packet->stream_index == video && packet->size > 0) {
             lastVideo = SteadyMs();
-            const bool key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
+            // Every JPEG picture stands alone.
+            const bool key = (packet->flags & AV_PKT_FLAG_KEY) != 0 || codecId == AV_CODEC_ID_MJPEG ||
+                             (codecId == AV_CODEC_ID_MPEG4 && IsMpeg4IntraPicture(packet->data, packet->size));
             keySeen = keySeen || key;
             if (keySeen) {
                 annexB.clear();
-                if (!StartsWithStartCode(packet->data, packet->size) &&
+                // MPEG-4 and JPEG pictures go as they come; only H.264 and H.265 may come with
+                // length prefixes.
+                if (FrameCodecOf(codecId) != quoril::wire::kCodecH26x)
+                    annexB.assign(packet->data, packet->data + packet->size);
+                else if (!StartsWithStartCode(packet->data, packet->size) &&
                     !COnvifStream::LengthPrefixedToAnnexB(packet->data, packet->size, annexB))
                     annexB.clear();
                 else if (annexB.empty())
                     annexB.assign(packet->data, packet->data + packet->size);
                 if (!annexB.empty()) {
                     // A key frame carries its parameter sets, so a decoder can start there.
-                    if (key && !HasParameterSets(annexB.data(), static_cast<int>(annexB.size()), hevc))
+                    if (key && codecId != AV_CODEC_ID_MJPEG &&
+                        !HasParameterSets(annexB.data(), static_cast<int>(annexB.size()), codecId))
                         annexB.insert(annexB.begin(), parameterSets.begin(), parameterSets.end());
                     const auto length = static_cast<uint32_t>(annexB.size());
                     if (key)
                         parser.PictureSize(annexB, width, height);
                     if (key)
                         quoril::wire::AppendKeyFrameHeader(frame, rate, std::clamp(width, 0, kMaxHeaderSide),
-                                                           std::clamp(height, 0, kMaxHeaderSide), PackedNow(), length);
+                                                           std::clamp(height, 0, kMaxHeaderSide), PackedNow(), length,
+                                                           static_cast<quoril::wire::FrameCodec>(FrameCodecOf(codecId)));
                     else
                         quoril::wire::AppendPFrameHeader(frame, length);
                     frame.insert(frame.end(), annexB.begin(), annexB.end());

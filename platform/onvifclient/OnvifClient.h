@@ -38,7 +38,8 @@ enum OnvifError {
     ONVIF_ERR_STREAM = -9,         // the RTSP stream could not be opened
     ONVIF_ERR_BASIC_REFUSED = -10, // the RTSP server offers only Basic authentication, which
                                    // would send the password in clear (Onvif_SetRtspBasic)
-    ONVIF_ERR_FORMAT = -11         // the stream carries no video the reader can use (H.264, H.265)
+    ONVIF_ERR_FORMAT = -11         // the stream carries no video the reader can use (H.264, H.265,
+                                   // MPEG-4 Part 2, MJPEG)
 };
 
 // Commands of Onvif_GetDeviceConfig / Onvif_GetDeviceValue.

@@ -28,10 +28,15 @@ using namespace quoril::wire;
 namespace {
 
 
-// The libavcodec decoder of a key frame's codec; 0 when the payload tells none.
-int KeyFrameCodec(const unsigned char* payload, size_t size)
+// The libavcodec decoder of a key frame's codec; 0 when neither its header nor its payload
+// tells one.
+int KeyFrameCodec(const CFrameSplitter::Frame& frame)
 {
-    switch (CFrameSplitter::KeyFrameCodec(payload, size)) {
+    if (frame.info.codec == kCodecMpeg4)
+        return AV_CODEC_ID_MPEG4;
+    if (frame.info.codec == kCodecMjpeg)
+        return AV_CODEC_ID_MJPEG;
+    switch (CFrameSplitter::KeyFrameCodec(frame.payload, frame.payloadSize)) {
     case CFrameSplitter::kCodecH264:
         return AV_CODEC_ID_H264;
     case CFrameSplitter::kCodecH265:
@@ -536,7 +541,7 @@ bool CRendaxPort::OpenVideoDecoder(int codecId)
 void CRendaxPort::HandleVideo(const CFrameSplitter::Frame& frame)
 {
     if (frame.info.kind == kKeyFrameKind) {
-        int codec = KeyFrameCodec(frame.payload, frame.payloadSize);
+        int codec = KeyFrameCodec(frame);
         if (codec == 0)
             codec = m_videoCodec ? m_videoCodec : AV_CODEC_ID_H264;
         if (codec != m_videoCodec && !OpenVideoDecoder(codec)) {

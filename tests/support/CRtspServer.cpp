@@ -65,6 +65,14 @@ bool CRtspServer::Launch(const Options& options)
         arguments << QStringLiteral("--h265");
     if (options.basic)
         arguments << QStringLiteral("--basic");
+    if (!options.video.isEmpty())
+        arguments << QStringLiteral("--video") << options.video;
+    if (!options.sar.isEmpty())
+        arguments << QStringLiteral("--sar") << options.sar;
+    if (options.interlaced)
+        arguments << QStringLiteral("--interlaced");
+    if (!options.pattern.isEmpty())
+        arguments << QStringLiteral("--pattern") << options.pattern;
     m_process = std::make_unique<QProcess>();
     return StartUntilReady(*m_process, Python(), arguments, kRtspServerReadyWaitMs, m_output);
 }

@@ -2,16 +2,21 @@
 """Loopback RTSP server for the ONVIF personality of devicesim and for tests.
 
 Serves /ch<N>/main (704x576) and /ch<N>/sub (352x288) for every channel: a moving test
-picture in H.264 (or H.265 with --h265) and an 8 kHz A-law 1 kHz tone, both live. Clients
-must authenticate with HTTP Digest (with --basic: Basic alone, as some cameras ask). Prints
-"ready" once it listens.
+picture in H.264 (or, with --video, H.265, MJPEG or MPEG-4 Part 2 as older cameras send;
+--h265 is --video h265) and an 8 kHz A-law 1 kHz tone, both live. --sar tells the pictures'
+sample aspect ratio in the stream (as D1 and CIF recorders do, 12/11 for PAL), --interlaced
+sends H.264 of interlaced pictures (a recorder's analog channels). Clients must authenticate
+with HTTP Digest (with --basic: Basic alone, as some cameras ask). Prints "ready" once it
+listens.
 
 Needs Debian's python3 with python3-gi, gir1.2-gst-rtsp-server-1.0 and the GStreamer
-plug-ins (base, good, ugly for x264enc, bad for x265enc).
+plug-ins (base, good, ugly for x264enc, bad for x265enc, libav for FFmpeg's MPEG-4 encoder).
 """
 import argparse
 import signal
+import subprocess
 import sys
+import threading
 
 import gi
 
@@ -23,15 +28,62 @@ from gi.repository import GLib, Gst, GstRtsp, GstRtspServer  # noqa: E402
 ROLE = "viewer"
 
 
-def pipeline(width, height, h265):
-    if h265:
-        video = ("x265enc tune=zerolatency speed-preset=ultrafast key-int-max=25 bitrate=400 "
-                 "! video/x-h265,profile=main ! rtph265pay name=pay0 pt=96 config-interval=-1")
+ENCODERS = {
+    "h264": "x264enc tune=zerolatency speed-preset=ultrafast key-int-max=25 bitrate=400{interlaced} "
+            "! video/x-h264,profile={profile} ! rtph264pay name=pay0 pt=96 config-interval=-1",
+    "h265": "x265enc tune=zerolatency speed-preset=ultrafast key-int-max=25 bitrate=400 "
+            "! video/x-h265,profile=main ! rtph265pay name=pay0 pt=96 config-interval=-1",
+    "mjpeg": "jpegenc quality=60 ! rtpjpegpay name=pay0 pt=26",
+}
+
+
+def serve_mpeg4(factory, width, height, sar, encoders):
+    """Feeds each pipeline of `factory` a live MPEG-4 Part 2 picture from FFmpeg's own encoder,
+    as an old camera sends it. GStreamer's wrapper of that encoder refuses the server pipeline's
+    times, so FFmpeg runs whole, paced to real time, one process for each pipeline's life."""
+    command = ["ffmpeg", "-loglevel", "error", "-re", "-f", "lavfi",
+               "-i", f"testsrc2=size={width}x{height}:rate=25", "-vf", f"setsar={sar}",
+               "-c:v", "mpeg4", "-q:v", "5", "-g", "25", "-bf", "0", "-f", "m4v", "pipe:1"]
+
+    def configure(_factory, media):
+        source = media.get_element().get_by_name("mpeg4src")
+        # The server seeks to the start of a PLAY's range; a live picture is where it is.
+        source.connect("seek-data", lambda _source, _offset: True)
+        encoder = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE)
+        encoders.append(encoder)
+
+        def pump():
+            while True:
+                chunk = encoder.stdout.read1(65536)
+                if not chunk or source.emit("push-buffer", Gst.Buffer.new_wrapped(chunk)) != Gst.FlowReturn.OK:
+                    break
+            encoder.kill()
+            encoder.wait()
+            encoders.remove(encoder)
+
+        threading.Thread(target=pump, daemon=True).start()
+        media.connect("unprepared", lambda _media: encoder.kill())
+
+    factory.connect("media-configure", configure)
+
+
+def pipeline(width, height, video="h264", sar="1/1", interlaced=False, pattern="ball"):
+    if video == "mpeg4":
+        # Stamped with the clock as the pictures come, so that the server sends them as they come.
+        source = ("appsrc name=mpeg4src is-live=true do-timestamp=true format=time stream-type=seekable "
+                  "caps=video/mpeg,mpegversion=4,systemstream=false ! mpeg4videoparse "
+                  "! rtpmp4vpay name=pay0 pt=96 config-interval=1")
     else:
-        video = ("x264enc tune=zerolatency speed-preset=ultrafast key-int-max=25 bitrate=400 "
-                 "! video/x-h264,profile=baseline ! rtph264pay name=pay0 pt=96 config-interval=-1")
-    return ("( videotestsrc is-live=true pattern=ball "
-            f"! video/x-raw,width={width},height={height},framerate=25/1 ! {video} "
+        encoder = ENCODERS[video].format(interlaced=" interlaced=true" if interlaced else "",
+                                         profile="main" if interlaced else "baseline")
+        raw = f"video/x-raw,format=I420,width={width},height={height},pixel-aspect-ratio={sar}"
+        if interlaced:
+            # Fields of a picture moving at 50 per second, woven into 25 interlaced pictures.
+            raw += ",framerate=50/1 ! interlace field-pattern=1:1 ! video/x-raw,interlace-mode=interleaved"
+        else:
+            raw += ",framerate=25/1"
+        source = f"videotestsrc is-live=true pattern={pattern} ! {raw} ! {encoder}"
+    return (f"( {source} "
             "audiotestsrc is-live=true wave=sine freq=1000 volume=0.5 samplesperbuffer=320 "
             "! audio/x-raw,rate=8000,channels=1 ! alawenc ! rtppcmapay name=pay1 pt=8 )")
 
@@ -43,11 +95,24 @@ def main():
     parser.add_argument("--user", default="admin")
     parser.add_argument("--password", default="admin")
     parser.add_argument("--address", default="127.0.0.1")
-    parser.add_argument("--h265", action="store_true")
+    parser.add_argument("--h265", action="store_true", help="the same as --video h265")
+    parser.add_argument("--video", choices=sorted(ENCODERS) + ["mpeg4"], default="h264")
+    parser.add_argument("--sar", default="1/1", help="sample aspect ratio N/D of the pictures")
+    parser.add_argument("--interlaced", action="store_true", help="interlaced H.264")
+    parser.add_argument("--pattern", default="ball", help="videotestsrc pattern (smpte: bars to the edges)")
     parser.add_argument("--basic", action="store_true")
     args = parser.parse_args()
     if not 1 <= args.channels <= 64 or not 1 <= args.port <= 65535:
         parser.error("--channels is 1..64 and --port 1..65535")
+    if args.h265:
+        args.video = "h265"
+    sar = args.sar.split("/")
+    if len(sar) != 2 or not all(part.isdigit() and 0 < int(part) <= 255 for part in sar):
+        parser.error("--sar is N/D, each 1..255")
+    if not args.pattern.replace("-", "").isalnum():
+        parser.error("--pattern is a videotestsrc pattern name")
+    if args.interlaced and args.video != "h264":
+        parser.error("--interlaced is for --video h264")
 
     Gst.init(None)
     server = GstRtspServer.RTSPServer()
@@ -68,10 +133,13 @@ def main():
     role = Gst.Structure.new_from_string(
         f"{ROLE}, media.factory.access=(boolean)true, media.factory.construct=(boolean)true")
     mounts = server.get_mount_points()
+    encoders = []
     for channel in range(1, args.channels + 1):
         for name, width, height in (("main", 704, 576), ("sub", 352, 288)):
             factory = GstRtspServer.RTSPMediaFactory()
-            factory.set_launch(pipeline(width, height, args.h265))
+            factory.set_launch(pipeline(width, height, args.video, args.sar, args.interlaced, args.pattern))
+            if args.video == "mpeg4":
+                serve_mpeg4(factory, width, height, args.sar, encoders)
             # One encoder per path however many clients watch it.
             factory.set_shared(True)
             factory.set_protocols(GstRtsp.RTSPLowerTrans.TCP | GstRtsp.RTSPLowerTrans.UDP)
@@ -86,6 +154,8 @@ def main():
         GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, sig, loop.quit)
     print("ready", flush=True)
     loop.run()
+    for encoder in list(encoders):
+        encoder.kill()
     return 0
 
 

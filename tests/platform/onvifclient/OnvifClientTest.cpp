@@ -449,12 +449,12 @@ private:
     ScriptedRtspServer m_server; // last: it calls the members above from its thread
 };
 
-// A session whose only video is MJPEG gives the window nothing to show: the start fails with
-// its reason instead of a black window that claims to play.
+// A session whose only video is MPEG-2 (a codec the player does not show) gives the window
+// nothing to show: the start fails with its reason instead of a black window that claims to play.
 TEST(OnvifRtspFormat, ASessionWithoutUsableVideoFailsWithItsReason)
 {
     REQUIRE_SIMULATOR();
-    SdpRtspServer camera("m=video 0 RTP/AVP 26\r\na=control:track1\r\n");
+    SdpRtspServer camera("m=video 0 RTP/AVP 32\r\na=control:track1\r\n");
     Stream stream;
     RtspLogin login(camera.Port(), "admin", false);
     ASSERT_GT(login.Login(), 0);
