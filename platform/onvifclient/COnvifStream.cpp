@@ -82,6 +82,28 @@ bool HasParameterSets(const uint8_t* data, int size, AVCodecID codec)
     return found;
 }
 
+// Why a session whose video the player cannot show is refused: what the video is, where the
+// operator can tell the camera what to send instead.
+int UnshownVideoRefusal(const AVFormatContext* format)
+{
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVCodecParameters* codec = format->streams[i]->codecpar;
+        if (codec->codec_type != AVMEDIA_TYPE_VIDEO)
+            continue;
+        switch (codec->codec_id) {
+        case AV_CODEC_ID_MPEG1VIDEO:
+        case AV_CODEC_ID_MPEG2VIDEO:
+            return ONVIF_ERR_FORMAT_MPEG2;
+        case AV_CODEC_ID_H263:
+        case AV_CODEC_ID_H263P:
+            return ONVIF_ERR_FORMAT_H263;
+        default:
+            return ONVIF_ERR_FORMAT;
+        }
+    }
+    return ONVIF_ERR_FORMAT_NO_VIDEO;
+}
+
 // An MPEG-4 Part 2 frame whose picture is intra coded (vop_coding_type 0): a decoder can start
 // there whether or not the transport marked it.
 bool IsMpeg4IntraPicture(const uint8_t* data, int size)
@@ -214,7 +236,7 @@ int COnvifStream::Open(const std::string& url, const std::string& user, const st
     // A session without video the player shows would give a black window that claims to
     // play: it fails here, with its reason.
     if (!ChooseStreams())
-        return ONVIF_ERR_FORMAT;
+        return UnshownVideoRefusal(m_format);
     if (m_format->url) {
         // What the context shows of its address is the camera's, not the relay's.
         av_free(m_format->url);

@@ -31,7 +31,7 @@ public:
     COnvifStream& operator=(const COnvifStream&) = delete;
 
     // Opens the session (DESCRIBE, SETUP, PLAY) on the caller's thread; an OnvifError on
-    // failure, ONVIF_ERR_FORMAT when the session offers no H.264, H.265, MPEG-4 Part 2 or MJPEG video. `url` carries no credentials: they are given only to a server that asks for
+    // failure, ONVIF_ERR_FORMAT (or one of the refusals that name what it offers) when the session offers no H.264, H.265, MPEG-4 Part 2 or MJPEG video. `url` carries no credentials: they are given only to a server that asks for
     // them with Digest, or with Basic when `allowBasic` (else ONVIF_ERR_BASIC_REFUSED), at
     // any point of the session, and never reach a log.
     int Open(const std::string& url, const std::string& user, const std::string& password, bool allowBasic);

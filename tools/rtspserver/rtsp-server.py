@@ -2,15 +2,15 @@
 """Loopback RTSP server for the ONVIF personality of devicesim and for tests.
 
 Serves /ch<N>/main (704x576) and /ch<N>/sub (352x288) for every channel: a moving test
-picture in H.264 (or, with --video, H.265, MJPEG or MPEG-4 Part 2 as older cameras send;
---h265 is --video h265) and an 8 kHz A-law 1 kHz tone, both live. --sar tells the pictures'
+picture in H.264 (or, with --video, H.265, MJPEG, or MPEG-4 Part 2 and MPEG-2 from FFmpeg's
+encoders as older cameras send; --h265 is --video h265) and an 8 kHz A-law 1 kHz tone, both live. --sar tells the pictures'
 sample aspect ratio in the stream (as D1 and CIF recorders do, 12/11 for PAL), --interlaced
 sends H.264 of interlaced pictures (a recorder's analog channels). Clients must authenticate
 with HTTP Digest (with --basic: Basic alone, as some cameras ask). Prints "ready" once it
 listens.
 
 Needs Debian's python3 with python3-gi, gir1.2-gst-rtsp-server-1.0 and the GStreamer
-plug-ins (base, good, ugly for x264enc, bad for x265enc, libav for FFmpeg's MPEG-4 encoder).
+plug-ins (base, good, ugly for x264enc, bad for x265enc), and FFmpeg's program for MPEG-4 and MPEG-2.
 """
 import argparse
 import signal
@@ -37,16 +37,27 @@ ENCODERS = {
 }
 
 
-def serve_mpeg4(factory, width, height, sar, encoders):
-    """Feeds each pipeline of `factory` a live MPEG-4 Part 2 picture from FFmpeg's own encoder,
-    as an old camera sends it. GStreamer's wrapper of that encoder refuses the server pipeline's
-    times, so FFmpeg runs whole, paced to real time, one process for each pipeline's life."""
+# Encodings FFmpeg's own encoders make, as old cameras and encoders send them: its encoder and
+# output format, and what reads the output and sends it.
+FFMPEG_ENCODERS = {
+    "mpeg4": ("mpeg4", "m4v", "video/mpeg,mpegversion=4,systemstream=false ! mpeg4videoparse "
+              "! rtpmp4vpay name=pay0 pt=96 config-interval=1"),
+    "mpeg2": ("mpeg2video", "mpeg2video", "video/mpeg,mpegversion=2,systemstream=false ! mpegvideoparse "
+              "! rtpmpvpay name=pay0 pt=32"),
+}
+
+
+def serve_ffmpeg(factory, video, width, height, sar, encoders):
+    """Feeds each pipeline of `factory` a live picture from FFmpeg's own encoder. GStreamer's
+    wrapper of FFmpeg's encoders refuses the server pipeline's times (and may be missing), so
+    FFmpeg runs whole, paced to real time, one process for each pipeline's life."""
+    codec, form, _ = FFMPEG_ENCODERS[video]
     command = ["ffmpeg", "-loglevel", "error", "-re", "-f", "lavfi",
                "-i", f"testsrc2=size={width}x{height}:rate=25", "-vf", f"setsar={sar}",
-               "-c:v", "mpeg4", "-q:v", "5", "-g", "25", "-bf", "0", "-f", "m4v", "pipe:1"]
+               "-c:v", codec, "-q:v", "5", "-g", "25", "-bf", "0", "-f", form, "pipe:1"]
 
     def configure(_factory, media):
-        source = media.get_element().get_by_name("mpeg4src")
+        source = media.get_element().get_by_name("ffmpegsrc")
         # The server seeks to the start of a PLAY's range; a live picture is where it is.
         source.connect("seek-data", lambda _source, _offset: True)
         encoder = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE)
@@ -68,11 +79,10 @@ def serve_mpeg4(factory, width, height, sar, encoders):
 
 
 def pipeline(width, height, video="h264", sar="1/1", interlaced=False, pattern="ball"):
-    if video == "mpeg4":
+    if video in FFMPEG_ENCODERS:
         # Stamped with the clock as the pictures come, so that the server sends them as they come.
-        source = ("appsrc name=mpeg4src is-live=true do-timestamp=true format=time stream-type=seekable "
-                  "caps=video/mpeg,mpegversion=4,systemstream=false ! mpeg4videoparse "
-                  "! rtpmp4vpay name=pay0 pt=96 config-interval=1")
+        source = ("appsrc name=ffmpegsrc is-live=true do-timestamp=true format=time stream-type=seekable "
+                  f"caps={FFMPEG_ENCODERS[video][2]}")
     else:
         encoder = ENCODERS[video].format(interlaced=" interlaced=true" if interlaced else "",
                                          profile="main" if interlaced else "baseline")
@@ -96,7 +106,7 @@ def main():
     parser.add_argument("--password", default="admin")
     parser.add_argument("--address", default="127.0.0.1")
     parser.add_argument("--h265", action="store_true", help="the same as --video h265")
-    parser.add_argument("--video", choices=sorted(ENCODERS) + ["mpeg4"], default="h264")
+    parser.add_argument("--video", choices=sorted(ENCODERS) + sorted(FFMPEG_ENCODERS), default="h264")
     parser.add_argument("--sar", default="1/1", help="sample aspect ratio N/D of the pictures")
     parser.add_argument("--interlaced", action="store_true", help="interlaced H.264")
     parser.add_argument("--pattern", default="ball", help="videotestsrc pattern (smpte: bars to the edges)")
@@ -138,8 +148,8 @@ def main():
         for name, width, height in (("main", 704, 576), ("sub", 352, 288)):
             factory = GstRtspServer.RTSPMediaFactory()
             factory.set_launch(pipeline(width, height, args.video, args.sar, args.interlaced, args.pattern))
-            if args.video == "mpeg4":
-                serve_mpeg4(factory, width, height, args.sar, encoders)
+            if args.video in FFMPEG_ENCODERS:
+                serve_ffmpeg(factory, args.video, width, height, args.sar, encoders)
             # One encoder per path however many clients watch it.
             factory.set_shared(True)
             factory.set_protocols(GstRtsp.RTSPLowerTrans.TCP | GstRtsp.RTSPLowerTrans.UDP)

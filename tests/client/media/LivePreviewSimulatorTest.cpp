@@ -267,6 +267,8 @@ struct FieldCamera {
     const char* pattern;
 };
 
+void PrintTo(const FieldCamera& camera, std::ostream* out) { *out << camera.name; }
+
 class LiveFieldCamera : public LivePreview, public ::testing::WithParamInterface<FieldCamera> {
 protected:
     void SetUp() override
