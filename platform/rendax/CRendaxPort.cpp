@@ -413,6 +413,8 @@ bool CRendaxPort::RunStep()
         m_heldReplaced = false;
         m_splitter.Reset();
         m_paramSets.Reset();
+        // The pictures the filter holds are not the neighbours of those after the gap.
+        m_deinterlacer.Reset();
         m_waitKey = true;
     }
     m_splitter.Feed(block.bytes.data(), block.bytes.size());
