@@ -265,6 +265,7 @@ struct FieldCamera {
     const char* video;
     const char* sar;
     const char* pattern;
+    bool interlaced = false;
 };
 
 void PrintTo(const FieldCamera& camera, std::ostream* out) { *out << camera.name; }
@@ -279,14 +280,47 @@ protected:
         options.video = QString::fromLatin1(GetParam().video);
         options.sar = QString::fromLatin1(GetParam().sar);
         options.pattern = QString::fromLatin1(GetParam().pattern);
+        options.interlaced = GetParam().interlaced;
         ASSERT_TRUE(m_rtsp.Start(options)) << m_rtsp.Output().toStdString();
         m_simOptions.portOptions << QStringLiteral("--onvif-port");
         m_simOptions.extra << QStringLiteral("--rtsp-url") << m_rtsp.Url();
         LivePreview::SetUp();
     }
 
+    // Adds the camera and plays its main stream in window 0; false when it does not play.
+    int PlayInWindowZero()
+    {
+        const int port = m_sim.OptionPort(QStringLiteral("--onvif-port"));
+        const int device = Pelk_Client_AddDeviceByIP("localhost", port, "admin", "admin", 1, "Field camera", 0);
+        EXPECT_GT(device, 0);
+        EXPECT_TRUE(m_log.WaitFor([device](const Event& e) { return e.type == 1 && e.kind == 3 && e.a == device && e.c > 0; }));
+        Pelk_Client_StartPreview(device, 0, 0, 0, 0);
+        EXPECT_TRUE(m_log.WaitFor(Is(3, 0, device, 0, 0)));
+        EXPECT_TRUE(m_log.WaitFor(Is(3, 7, 0, 704, 576)));
+        return device;
+    }
+
     CRtspServer m_rtsp;
 };
+
+// A recorder's analog channel: interlaced H.264 of a moving ball.
+class LiveInterlacedCamera : public LiveFieldCamera {};
+
+// How much a picture combs: pixels beyond both rows around them, the same way. A woven
+// interlaced picture combs along every moving edge.
+int CombedPixels(const QImage& image)
+{
+    int combed = 0;
+    for (int y = 1; y + 1 < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const int above = qGray(image.pixel(x, y - 1));
+            const int here = qGray(image.pixel(x, y));
+            const int below = qGray(image.pixel(x, y + 1));
+            if ((here - above > 40 && here - below > 40) || (above - here > 40 && below - here > 40))
+                ++combed;
+        }
+    return combed;
+}
 
 } // namespace
 
@@ -295,13 +329,8 @@ protected:
 // 288 tile with black bars of 12 rows above and below (an 11:9 picture would fill the tile).
 TEST_P(LiveFieldCamera, PlaysAndShowsTheD1PictureAtFourToThree)
 {
-    const int port = m_sim.OptionPort(QStringLiteral("--onvif-port"));
-    const int device = Pelk_Client_AddDeviceByIP("localhost", port, "admin", "admin", 1, "Field camera", 0);
+    const int device = PlayInWindowZero();
     ASSERT_GT(device, 0);
-    ASSERT_TRUE(m_log.WaitFor([device](const Event& e) { return e.type == 1 && e.kind == 3 && e.a == device && e.c > 0; }));
-    Pelk_Client_StartPreview(device, 0, 0, 0, 0);
-    ASSERT_TRUE(m_log.WaitFor(Is(3, 0, device, 0, 0)));
-    ASSERT_TRUE(m_log.WaitFor(Is(3, 7, 0, 704, 576)));
 
     QWidget& window = *m_windows[0];
     const auto lit = [](const QImage& image, int y) {
@@ -325,3 +354,32 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FieldCamera{"Mjpeg", "mjpeg", "", "smpte"}, FieldCamera{"Mpeg4", "mpeg4", "12/11", ""},
                       FieldCamera{"H264Sar12To11", "h264", "12/11", "smpte"}),
     [](const ::testing::TestParamInfo<FieldCamera>& info) { return std::string(info.param.name); });
+
+// The ball of a recorder's interlaced analog channel, shown in a tile of the picture's own size:
+// its edges show no comb in any of the pictures grabbed while it moves.
+TEST_P(LiveInterlacedCamera, ShowsMovingEdgesWithoutCombs)
+{
+    m_windows[0]->resize(704, 576);
+    const int device = PlayInWindowZero();
+    ASSERT_GT(device, 0);
+    QWidget& window = *m_windows[0];
+    const auto ballShows = [](const QImage& image) {
+        int lit = 0;
+        for (int y = 0; y < image.height(); y += 4)
+            for (int x = 0; x < image.width(); x += 4)
+                lit += qGray(image.pixel(x, y)) > 128 ? 1 : 0;
+        return lit > 20;
+    };
+    QImage first;
+    ASSERT_TRUE(waitUntil([&] { return ballShows(first = window.grab().toImage()); }));
+    QImage later;
+    ASSERT_TRUE(waitUntil([&] { return ballShows(later = window.grab().toImage()) && later != first; }))
+        << "the ball moves";
+    EXPECT_LT(CombedPixels(later), 40);
+    Pelk_Client_StopPreviewByWnd(0);
+    ASSERT_TRUE(m_log.WaitFor(Is(3, 1, device, 0, 0)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Interlaced, LiveInterlacedCamera,
+                         ::testing::Values(FieldCamera{"H264Interlaced", "h264", "", "ball", true}),
+                         [](const ::testing::TestParamInfo<FieldCamera>& info) { return std::string(info.param.name); });
