@@ -640,7 +640,10 @@ void ExpectBurstPaintedInOnePass(int tiles, int firstPort)
         tile->show();
         ASSERT_EQ(Rendax_Play(ports[i], static_cast<uint64_t>(tile->winId())), 1);   // native, as a live tile is
     }
-    const auto drawnAt = [&](size_t i) { return Stats(ports[i]).picturesDrawn; };
+    // Paints of the first picture are counted from here: on a busy machine the grid shown just
+    // before may be exposed once more after a tile painted it, and paint it again.
+    std::vector<uint32_t> before(ports.size(), 0);
+    const auto drawnAt = [&](size_t i) { return Stats(ports[i]).picturesDrawn - before[i]; };
     const auto allDrawn = [&](uint32_t count) {
         for (size_t i = 0; i < ports.size(); ++i) {
             if (drawnAt(i) != count)
@@ -651,8 +654,22 @@ void ExpectBurstPaintedInOnePass(int tiles, int firstPort)
     const TestStream& stream = EncodedStream(false, 352, 288);
     for (int port : ports)
         ASSERT_TRUE(Feed(port, stream.frames[0]));
-    ASSERT_TRUE(WaitForGui([&] { return allDrawn(1); }));
+    const auto drawnCounts = [&] {
+        std::string counts;
+        for (size_t i = 0; i < ports.size(); ++i)
+            counts += std::to_string(drawnAt(i)) + " ";
+        return counts;
+    };
+    ASSERT_TRUE(WaitForGui([&] {
+        for (size_t i = 0; i < ports.size(); ++i) {
+            if (drawnAt(i) == 0)
+                return false;
+        }
+        return true;
+    })) << "pictures drawn: " << drawnCounts();
     ASSERT_TRUE(WaitForGui([] { return RepaintClockSleeps(); }));
+    for (size_t i = 0; i < ports.size(); ++i)
+        before[i] = Stats(ports[i]).picturesDrawn - 1;
 
     // The burst's first picture wakes the clock; only posted calls run, no timer.
     ASSERT_TRUE(Feed(ports[0], stream.frames[1]));
