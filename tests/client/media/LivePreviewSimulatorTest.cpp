@@ -6,6 +6,7 @@
 #include "LiveTestSupport.h"
 
 #include "CRtspServer.h"
+#include "CombedPixels.h"
 
 #include "api/core/CLogicMdl.h"
 #include "media/CMonitorMdl.h"
@@ -287,7 +288,7 @@ protected:
         LivePreview::SetUp();
     }
 
-    // Adds the camera and plays its main stream in window 0; false when it does not play.
+    // Adds the camera and plays its main stream in window 0; the device, or 0 or less.
     int PlayInWindowZero()
     {
         const int port = m_sim.OptionPort(QStringLiteral("--onvif-port"));
@@ -305,22 +306,6 @@ protected:
 
 // A recorder's analog channel: interlaced H.264 of a moving ball.
 class LiveInterlacedCamera : public LiveFieldCamera {};
-
-// How much a picture combs: pixels beyond both rows around them, the same way. A woven
-// interlaced picture combs along every moving edge.
-int CombedPixels(const QImage& image)
-{
-    int combed = 0;
-    for (int y = 1; y + 1 < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const int above = qGray(image.pixel(x, y - 1));
-            const int here = qGray(image.pixel(x, y));
-            const int below = qGray(image.pixel(x, y + 1));
-            if ((here - above > 40 && here - below > 40) || (above - here > 40 && below - here > 40))
-                ++combed;
-        }
-    return combed;
-}
 
 } // namespace
 

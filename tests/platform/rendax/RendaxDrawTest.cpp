@@ -1,6 +1,7 @@
 // The player drawing into real widgets, offscreen: what a grab of the widget shows, while
 // playing and after stop, close or the widget's deletion.
 #include "CRendaxTestStream.h"
+#include "CombedPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -812,26 +813,6 @@ TEST_F(RendaxDraw, TheTileShowsThePictureAtItsAspect)
         Rendax_Stop(kPort);
     }
 }
-
-namespace {
-
-// How much the picture combs: rows whose pixels lie beyond both rows around them, the same way,
-// counted over `area`. A woven picture of something moving combs along every moving edge.
-int CombedPixels(const QImage& image, const QRect& area)
-{
-    int combed = 0;
-    for (int y = area.top() + 1; y < area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const int above = qGray(image.pixel(x, y - 1));
-            const int here = qGray(image.pixel(x, y));
-            const int below = qGray(image.pixel(x, y + 1));
-            if ((here - above > 40 && here - below > 40) || (above - here > 40 && below - here > 40))
-                ++combed;
-        }
-    return combed;
-}
-
-} // namespace
 
 // A recorder's analog channel sends interlaced pictures whose fields were taken apart in time:
 // the tile shows them deinterlaced, without the comb a woven picture has along the moving
