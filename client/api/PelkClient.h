@@ -58,6 +58,9 @@ enum Pelk_Result : int {
                                           // sends the password in clear, which is refused
     PELK_ERR_STREAM_UNREACHABLE = -42,    // nothing answers at the stream's address
     PELK_ERR_STREAM_FORMAT = -43,         // the stream carries no video format that can be shown
+    PELK_ERR_STREAM_NO_VIDEO = -4301,     // ... and no video at all (an audio or metadata profile)
+    PELK_ERR_STREAM_MPEG2 = -4302,        // ... but MPEG-1 or MPEG-2 video
+    PELK_ERR_STREAM_H263 = -4303,         // ... but H.263 video
     PELK_ERR_NO_AUDIO_INPUT = -44,        // talk: the computer gives no microphone sound
     PELK_ERR_TOO_MANY_DEVICES = -100,
     // A device's refusal of an account request (add, modify or delete a user or group, change

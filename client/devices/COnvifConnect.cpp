@@ -204,6 +204,12 @@ int COnvifConnect::MapStreamError(int error)
         return PELK_ERR_TIMEOUT;
     case ONVIF_ERR_FORMAT:
         return PELK_ERR_STREAM_FORMAT;
+    case ONVIF_ERR_FORMAT_NO_VIDEO:
+        return PELK_ERR_STREAM_NO_VIDEO;
+    case ONVIF_ERR_FORMAT_MPEG2:
+        return PELK_ERR_STREAM_MPEG2;
+    case ONVIF_ERR_FORMAT_H263:
+        return PELK_ERR_STREAM_H263;
     default:
         return 0;
     }

@@ -36,6 +36,14 @@ bool HasAviExtension(const std::string& path)
         == 0;
 }
 
+// Codecs an AVI recording, made for H.264, cannot take: H.265, and the MPEG-4 Part 2 and MJPEG
+// of older cameras. Such a recording goes on as a raw file of the private stream, which the
+// player reads back; it keeps the name the record list and the recovery know raw files by.
+bool RecordsRaw(int codec)
+{
+    return codec == FLUMET_CODEC_H265 || codec == FLUMET_CODEC_MPEG4 || codec == FLUMET_CODEC_MJPEG;
+}
+
 bool WriteRawBytes(FILE* file, const uint8_t* data, int length)
 {
     return std::fwrite(data, 1, static_cast<size_t>(length), file) == static_cast<size_t>(length);
@@ -298,8 +306,8 @@ void CDecodeSoftChannel::RecordAviFrames(const uint8_t* data, int length)
             any = true;
             m_readerOut += frame.length;
             TakeAviFrame(frame);
-            if (m_streamCodec == FLUMET_CODEC_H265 && !m_switchedToH265) {
-                // The first frame that tells H.265 is its key frame: the raw file starts with
+            if (RecordsRaw(m_streamCodec) && !m_switchedToH265) {
+                // The first frame that tells H.265 (or an older codec) is its key frame: the raw file starts with
                 // it and goes on with the rest of the block.
                 const std::vector<uint8_t> key(frame.data, frame.data + frame.length);
                 const int64_t rest = std::clamp<int64_t>(m_readerOut - blockStart, 0, length);
@@ -483,7 +491,7 @@ bool CDecodeSoftChannel::StopRecord(int, bool* wasH265)
 {
     QMutexLocker lock(&m_recordMutex);
     if (wasH265)
-        *wasH265 = m_streamCodec == FLUMET_CODEC_H265;
+        *wasH265 = RecordsRaw(m_streamCodec);
     return StopRecordLocked();
 }
 

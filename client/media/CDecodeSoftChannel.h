@@ -3,7 +3,8 @@
 // player, which decodes them on its own thread and draws into the window's widget. The channel
 // also records its own stream: as AVI (frames split out by a Flumet reader and written through
 // the AVI writer, from the first key frame on), or raw, block by block. An AVI recording of a
-// stream that turns out to be H.265 (which AVI players cannot take) becomes a raw ".h265" file.
+// stream that turns out to be H.265 (which AVI players cannot take) becomes a raw ".h265" file;
+// so does one of MPEG-4 Part 2 or MJPEG, which the AVI writer made for H.264 cannot take.
 //
 // Threads: InputData runs on the device SDK's stream thread, the other slots on module threads.
 // The recording mutex covers everything the recording touches (reader, writer, files, held

@@ -118,7 +118,12 @@ QString CGlobalLogic::openFailureText(int result)
     case PELK_ERR_STREAM_UNREACHABLE: return tr("Device unreachable");
     case PELK_ERR_DEVICE_OFFLINE: return tr("Device offline");
     case PELK_ERR_TIMEOUT: return tr("Device did not answer in time");
-    case PELK_ERR_STREAM_FORMAT: return tr("Stream format not usable");
+    // What the camera sends that cannot be shown, and what to set on it instead; short enough
+    // for the log's line after "Open failed: ".
+    case PELK_ERR_STREAM_FORMAT: return tr("Stream format not usable: set camera to H.264");
+    case PELK_ERR_STREAM_NO_VIDEO: return tr("Camera stream has no video: add a video encoder");
+    case PELK_ERR_STREAM_MPEG2: return tr("Camera sends MPEG-2: set it to H.264 or H.265");
+    case PELK_ERR_STREAM_H263: return tr("Camera sends H.263: set it to H.264 or H.265");
     case PELK_ERR_NOT_SUPPORTED: return tr("No stream offered for this channel");
     default: return tr("No video from the device");
     }
@@ -145,7 +150,10 @@ QString CGlobalLogic::getErrorText(int result)
     case PELK_ERR_IN_BLACK_LIST: return tr("In BlackList");
     case PELK_ERR_STREAM_INSECURE_AUTH:
     case PELK_ERR_STREAM_UNREACHABLE:
-    case PELK_ERR_STREAM_FORMAT: return openFailureText(result);
+    case PELK_ERR_STREAM_FORMAT:
+    case PELK_ERR_STREAM_NO_VIDEO:
+    case PELK_ERR_STREAM_MPEG2:
+    case PELK_ERR_STREAM_H263: return openFailureText(result);
     case PELK_ERR_NO_AUDIO_INPUT: return tr("No microphone found");
     case PELK_ERR_TOO_MANY_DEVICES: return tr("Success") + QLatin1Char(',') + tr("Take effect after reboot device");
     default: return tr("Unknown Error");

@@ -3069,8 +3069,20 @@
         <translation>Gerät hat nicht rechtzeitig geantwortet</translation>
     </message>
     <message>
-        <source>Stream format not usable</source>
-        <translation>Streamformat nicht verwendbar</translation>
+        <source>Stream format not usable: set camera to H.264</source>
+        <translation>Streamformat nicht verwendbar: Kamera auf H.264 stellen</translation>
+    </message>
+    <message>
+        <source>Camera stream has no video: add a video encoder</source>
+        <translation>Kamerastream ohne Video: Video-Encoder hinzufügen</translation>
+    </message>
+    <message>
+        <source>Camera sends MPEG-2: set it to H.264 or H.265</source>
+        <translation>Kamera sendet MPEG-2: auf H.264 oder H.265 stellen</translation>
+    </message>
+    <message>
+        <source>Camera sends H.263: set it to H.264 or H.265</source>
+        <translation>Kamera sendet H.263: auf H.264 oder H.265 stellen</translation>
     </message>
     <message>
         <source>No stream offered for this channel</source>

@@ -79,9 +79,10 @@ bool CFlumetParser::Next(FlumetFrame& frame)
         return Skip(frame, headerSize, type);
 
     // A video frame cut short shows by the next header inside it. Audio payloads are A-law
-    // bytes, which may look like anything, so an audio frame is taken at its word.
+    // bytes, which may look like anything, and so are a JPEG picture's coded bytes: those
+    // frames are taken at their word.
     const size_t have = std::min<size_t>(held, total);
-    if (type == FLUMET_FRAME_VIDEO) {
+    if (type == FLUMET_FRAME_VIDEO && !(info.kind == kKeyFrameKind && info.codec == kCodecMjpeg)) {
         const size_t next = FindFrameStart(at, std::max(headerSize, m_checked), have);
         if (next != kNotFound)
             return Skip(frame, next, type);
@@ -102,7 +103,10 @@ bool CFlumetParser::Next(FlumetFrame& frame)
         frame.channels = 1;
     } else {
         if (info.kind == kKeyFrameKind) {
-            TakeCodec(at + headerSize, info.payloadLength);
+            if (info.codec == kCodecMpeg4 || info.codec == kCodecMjpeg)
+                m_codec = info.codec == kCodecMpeg4 ? FLUMET_CODEC_MPEG4 : FLUMET_CODEC_MJPEG;
+            else
+                TakeCodec(at + headerSize, info.payloadLength);
             frame.frameRate = info.frameRate;
             frame.width = info.width;
             frame.height = info.height;

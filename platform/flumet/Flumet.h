@@ -32,7 +32,8 @@ enum FlumetMode { FLUMET_MODE_STREAM = 0 };
 // Frame types and sub types of FlumetFrame.
 enum FlumetFrameType { FLUMET_FRAME_UNKNOWN = 0, FLUMET_FRAME_VIDEO = 1, FLUMET_FRAME_AUDIO = 2, FLUMET_FRAME_OTHER = 3 };
 enum FlumetVideoSubType { FLUMET_VIDEO_KEY = 0, FLUMET_VIDEO_P = 1 };
-enum FlumetCodec { FLUMET_CODEC_H264 = 2, FLUMET_CODEC_H265 = 5 };
+// MPEG-4 Part 2 and MJPEG come from cameras of other makers relayed in the maker's frames.
+enum FlumetCodec { FLUMET_CODEC_H264 = 2, FLUMET_CODEC_MPEG4 = 3, FLUMET_CODEC_MJPEG = 4, FLUMET_CODEC_H265 = 5 };
 enum FlumetAudioEncoding { FLUMET_AUDIO_ALAW = 14 };
 
 // Smallest and largest buffer a parser may have; the buffer bounds the longest frame.

@@ -51,13 +51,34 @@ void ForEachNal(const uint8_t* data, int size, Visit visit)
     }
 }
 
-bool HasParameterSets(const uint8_t* data, int size, bool hevc)
+// The key-frame header's codec byte for a video codec the player shows; 0 for any other.
+int FrameCodecOf(AVCodecID codec)
+{
+    switch (codec) {
+    case AV_CODEC_ID_H264:
+    case AV_CODEC_ID_HEVC:
+        return quoril::wire::kCodecH26x;
+    case AV_CODEC_ID_MPEG4:
+        return quoril::wire::kCodecMpeg4;
+    case AV_CODEC_ID_MJPEG:
+        return quoril::wire::kCodecMjpeg;
+    default:
+        return 0;
+    }
+}
+
+// Whether the frame holds what a decoder needs to start: H.264's SPS, H.265's VPS or SPS, an
+// MPEG-4 video object layer (start codes 00 00 01 20 to 2F).
+bool HasParameterSets(const uint8_t* data, int size, AVCodecID codec)
 {
     bool found = false;
     ForEachNal(data, size, [&](uint8_t header) {
-        const int type = hevc ? (header >> 1) & 0x3F : header & 0x1F;
-        if ((hevc && (type == 32 || type == 33)) || (!hevc && type == 7))
-            found = true;
+        if (codec == AV_CODEC_ID_HEVC)
+            found = found || ((header >> 1) & 0x3F) == 32 || ((header >> 1) & 0x3F) == 33;
+        else if (codec == AV_CODEC_ID_MPEG4)
+            found = found || (header >= 0x20 && header <= 0x2F);
+        else
+            found = found || (header & 0x1F) == 7;
     });
     return found;
 }
@@ -114,6 +135,40 @@ void OrderAccessUnit(Bytes& unit, bool hevc)
     }
     unit.swap(ordered);
 }
+
+// Why a session whose video the player cannot show is refused: what the video is, where the
+// operator can tell the camera what to send instead.
+int UnshownVideoRefusal(const AVFormatContext* format)
+{
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVCodecParameters* codec = format->streams[i]->codecpar;
+        if (codec->codec_type != AVMEDIA_TYPE_VIDEO)
+            continue;
+        switch (codec->codec_id) {
+        case AV_CODEC_ID_MPEG1VIDEO:
+        case AV_CODEC_ID_MPEG2VIDEO:
+            return ONVIF_ERR_FORMAT_MPEG2;
+        case AV_CODEC_ID_H263:
+        case AV_CODEC_ID_H263P:
+            return ONVIF_ERR_FORMAT_H263;
+        default:
+            return ONVIF_ERR_FORMAT;
+        }
+    }
+    return ONVIF_ERR_FORMAT_NO_VIDEO;
+}
+
+// An MPEG-4 Part 2 frame whose picture is intra coded (vop_coding_type 0): a decoder can start
+// there whether or not the transport marked it.
+bool IsMpeg4IntraPicture(const uint8_t* data, int size)
+{
+    for (int i = 0; i + 4 < size; ++i) {
+        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 && data[i + 3] == 0xB6)
+            return (data[i + 4] >> 6) == 0;
+    }
+    return false;
+}
+
 
 // The picture size a key frame's parameter sets tell, through the codec's parser.
 class CodecParser {
@@ -274,10 +329,10 @@ int COnvifStream::Open(const std::string& url, const std::string& user, const st
         const int refusal = m_relay->Refusal();
         return refusal != ONVIF_OK ? refusal : rc;
     }
-    // A session without H.264 or H.265 (MJPEG, MPEG-4) would give a black window that claims
-    // to play: it fails here, with its reason.
+    // A session without video the player shows would give a black window that claims to
+    // play: it fails here, with its reason.
     if (!ChooseStreams())
-        return ONVIF_ERR_FORMAT;
+        return UnshownVideoRefusal(m_format);
     if (m_format->url) {
         // What the context shows of its address is the camera's, not the relay's.
         av_free(m_format->url);
@@ -316,7 +371,7 @@ bool COnvifStream::ChooseStreams()
     m_audio = -1;
     for (unsigned i = 0; i < m_format->nb_streams; ++i) {
         const AVCodecParameters* codec = m_format->streams[i]->codecpar;
-        if (m_video < 0 && (codec->codec_id == AV_CODEC_ID_H264 || codec->codec_id == AV_CODEC_ID_HEVC))
+        if (m_video < 0 && FrameCodecOf(codec->codec_id) != 0)
             m_video = static_cast<int>(i);
         else if (m_audio < 0 && codec->codec_id == AV_CODEC_ID_PCM_ALAW)
             m_audio = static_cast<int>(i);
@@ -346,12 +401,12 @@ void COnvifStream::Run()
     const int audio = m_audio;
     if (video < 0)
         return;
-    bool hevc = false;
+    AVCodecID codecId = AV_CODEC_ID_NONE;
     int width = 0, height = 0, rate = 25;
     Bytes parameterSets;
     if (video >= 0) {
         const AVStream* stream = m_format->streams[video];
-        hevc = stream->codecpar->codec_id == AV_CODEC_ID_HEVC;
+        codecId = stream->codecpar->codec_id;
         width = stream->codecpar->width;
         height = stream->codecpar->height;
         rate = HeaderFrameRate(stream->avg_frame_rate.num, stream->avg_frame_rate.den);
@@ -365,6 +420,7 @@ void COnvifStream::Run()
     AVPacket* packet = av_packet_alloc();
     if (!packet)
         return;
+    const bool hevc = codecId == AV_CODEC_ID_HEVC;
     CodecParser parser(video >= 0 ? m_format->streams[video]->codecpar->codec_id : AV_CODEC_ID_NONE);
     PictureClock clock(m_format->streams[video]->time_base, rate);
     bool keySeen = false;
@@ -386,16 +442,23 @@ void COnvifStream::Run()
             return;
         annexB.clear();
         const int size = static_cast<int>(std::min<size_t>(picture.size(), INT32_MAX));
-        if (!StartsWithStartCode(picture.data(), size) &&
-            !COnvifStream::LengthPrefixedToAnnexB(picture.data(), size, annexB))
+        // MPEG-4 and JPEG pictures go as they come; only H.264 and H.265 may come with length
+        // prefixes, and only they carry the picture's time.
+        const bool h26x = FrameCodecOf(codecId) == quoril::wire::kCodecH26x;
+        if (!h26x)
+            annexB = picture;
+        else if (!StartsWithStartCode(picture.data(), size) &&
+                 !COnvifStream::LengthPrefixedToAnnexB(picture.data(), size, annexB))
             annexB.clear();
         else if (annexB.empty())
             annexB = picture;
         if (annexB.empty())
             return;
-        OrderAccessUnit(annexB, hevc);
+        if (h26x)
+            OrderAccessUnit(annexB, hevc);
         // A key frame carries its parameter sets, so a decoder can start there.
-        if (key && !HasParameterSets(annexB.data(), static_cast<int>(annexB.size()), hevc))
+        if (key && codecId != AV_CODEC_ID_MJPEG
+            && !HasParameterSets(annexB.data(), static_cast<int>(annexB.size()), codecId))
             annexB.insert(annexB.begin(), parameterSets.begin(), parameterSets.end());
         if (key)
             parser.PictureSize(annexB, width, height);
@@ -405,11 +468,13 @@ void COnvifStream::Run()
         if (key)
             rate = clock.KeyFrameRate(ticks);
         clock.Counted();
-        quoril::wire::InsertPictureTime(annexB, hevc, ticks);
+        if (h26x)
+            quoril::wire::InsertPictureTime(annexB, hevc, ticks);
         const auto length = static_cast<uint32_t>(annexB.size());
         // A side past the header's byte (4K) is told by the parameter sets.
         if (key)
-            quoril::wire::AppendKeyFrameHeader(frame, rate, width, height, PackedNow(), length);
+            quoril::wire::AppendKeyFrameHeader(frame, rate, width, height, PackedNow(), length,
+                                               static_cast<quoril::wire::FrameCodec>(FrameCodecOf(codecId)));
         else
             quoril::wire::AppendPFrameHeader(frame, length);
         frame.insert(frame.end(), annexB.begin(), annexB.end());
@@ -440,7 +505,10 @@ void COnvifStream::Run()
                 pictureStamp = AV_NOPTS_VALUE;
             }
             picture.insert(picture.end(), packet->data, packet->data + packet->size);
-            pictureKey = pictureKey || (packet->flags & AV_PKT_FLAG_KEY) != 0;
+            // Every JPEG picture stands alone; an MPEG-4 intra picture is one whether or not the
+            // transport marked it.
+            pictureKey = pictureKey || (packet->flags & AV_PKT_FLAG_KEY) != 0 || codecId == AV_CODEC_ID_MJPEG
+                || (codecId == AV_CODEC_ID_MPEG4 && IsMpeg4IntraPicture(packet->data, packet->size));
             if (pictureStamp == AV_NOPTS_VALUE)
                 pictureStamp = stamp;
         } else if (packet->stream_index == audio && packet->size > 0) {

@@ -1,8 +1,9 @@
 // One live stream: an RTSP session (interleaved TCP) read by libavformat on a thread of its
-// own. Video leaves a whole picture a frame (the packets of one RTP time gathered), in Annex B
-// behind the private frame header, beginning with a key frame; each picture carries its RTP
-// time (quoril::wire::InsertPictureTime) and the key-frame header the rate the pictures came
-// at. A-law audio leaves as audio frames; other codecs are dropped.
+// own. Video leaves a whole picture a frame (the packets of one RTP time gathered), behind the
+// private frame header, beginning with a key frame: H.264 and H.265 in Annex B, MPEG-4 Part 2 and
+// MJPEG pictures as they come, named by the header's codec byte. Each H.264/H.265 picture carries
+// its RTP time (quoril::wire::InsertPictureTime) and the key-frame header the rate the pictures
+// came at. A-law audio leaves as audio frames; other codecs are dropped.
 #pragma once
 
 #include "OnvifClient.h"
@@ -32,7 +33,7 @@ public:
     COnvifStream& operator=(const COnvifStream&) = delete;
 
     // Opens the session (DESCRIBE, SETUP, PLAY) on the caller's thread; an OnvifError on
-    // failure, ONVIF_ERR_FORMAT when the session offers no H.264 or H.265 video. `url` carries no credentials: they are given only to a server that asks for
+    // failure, ONVIF_ERR_FORMAT (or one of the refusals that name what it offers) when the session offers no H.264, H.265, MPEG-4 Part 2 or MJPEG video. `url` carries no credentials: they are given only to a server that asks for
     // them with Digest, or with Basic when `allowBasic` (else ONVIF_ERR_BASIC_REFUSED), at
     // any point of the session, and never reach a log.
     int Open(const std::string& url, const std::string& user, const std::string& password, bool allowBasic);

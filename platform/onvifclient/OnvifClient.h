@@ -38,7 +38,11 @@ enum OnvifError {
     ONVIF_ERR_STREAM = -9,         // the RTSP stream could not be opened
     ONVIF_ERR_BASIC_REFUSED = -10, // the RTSP server offers only Basic authentication, which
                                    // would send the password in clear (Onvif_SetRtspBasic)
-    ONVIF_ERR_FORMAT = -11         // the stream carries no video the reader can use (H.264, H.265)
+    ONVIF_ERR_FORMAT = -11,        // the stream carries no video the reader can use (H.264, H.265,
+                                   // MPEG-4 Part 2, MJPEG); the three below name what it carries
+    ONVIF_ERR_FORMAT_NO_VIDEO = -31,  // no video at all (an audio or metadata profile)
+    ONVIF_ERR_FORMAT_MPEG2 = -32,     // MPEG-1 or MPEG-2 video
+    ONVIF_ERR_FORMAT_H263 = -33       // H.263 video
 };
 
 // Commands of Onvif_GetDeviceConfig / Onvif_GetDeviceValue.

@@ -116,9 +116,10 @@ uint32_t PackFrameTime(int year, int month, int day, int hour, int minute, int s
            (static_cast<uint32_t>(month) & 0x0f) << 22 | yearField << 26;
 }
 
-void AppendKeyFrameHeader(Bytes& out, int frameRate, int width, int height, uint32_t packedTime, uint32_t length)
+void AppendKeyFrameHeader(Bytes& out, int frameRate, int width, int height, uint32_t packedTime, uint32_t length,
+                          FrameCodec codec)
 {
-    const unsigned char start[] = {0x00, 0x00, 0x01, 0xFC, 0x02};
+    const unsigned char start[] = {0x00, 0x00, 0x01, 0xFC, codec};
     out.insert(out.end(), start, start + sizeof start);
     out.push_back(static_cast<unsigned char>(frameRate));
     out.push_back(static_cast<unsigned char>(std::clamp(width, 0, kMaxHeaderSide) / 8));
@@ -149,9 +150,10 @@ bool ParseFrameHeader(const unsigned char* data, size_t size, FrameInfo& info)
         return false;
     switch (data[3]) {
     case 0xFC:
-        if (size < kKeyHeaderSize || data[4] != 2)
+        if (size < kKeyHeaderSize || (data[4] != kCodecH26x && data[4] != kCodecMpeg4 && data[4] != kCodecMjpeg))
             return false;
         info.kind = kKeyFrameKind;
+        info.codec = data[4];
         info.frameRate = data[5];
         info.width = data[6] * 8;
         info.height = data[7] * 8;

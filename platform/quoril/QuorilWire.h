@@ -128,8 +128,13 @@ Bytes RandomBytes(size_t count);
 constexpr size_t kKeyHeaderSize = 16;
 constexpr size_t kShortHeaderSize = 8;
 enum FrameKind { kKeyFrameKind = 0, kPFrameKind = 1, kAudioFrameKind = 2 };
+// The key-frame header's codec byte. The maker's devices send 2 for H.264 and H.265 alike (the
+// payload's first NAL unit tells them apart); the older codecs of other cameras relayed in the
+// same frames take values the maker never sends, so its own streams and files read as before.
+enum FrameCodec : unsigned char { kCodecH26x = 2, kCodecMpeg4 = 3, kCodecMjpeg = 4 };
 struct FrameInfo {
     int kind = -1;
+    int codec = kCodecH26x;   // key frames: FrameCodec
     int frameRate = 0;
     int width = 0;
     int height = 0;
@@ -142,7 +147,8 @@ uint32_t PackFrameTime(int year, int month, int day, int hour, int minute, int s
 // Width and height go in as units of 8 in one byte each: a side of 2040 or more is kept as
 // 255 units, which readers take for "2040 or more, see the picture's parameter sets".
 constexpr int kMaxHeaderSide = 2040;
-void AppendKeyFrameHeader(Bytes& out, int frameRate, int width, int height, uint32_t packedTime, uint32_t length);
+void AppendKeyFrameHeader(Bytes& out, int frameRate, int width, int height, uint32_t packedTime, uint32_t length,
+                          FrameCodec codec = kCodecH26x);
 void AppendPFrameHeader(Bytes& out, uint32_t length);
 void AppendAudioFrameHeader(Bytes& out, uint16_t length);
 // Reads the header at the start of `data`; false when there is none or it is cut short.

@@ -74,6 +74,18 @@ QSize CFrameScaler::Written(QSize part, QSize fitted)
     return QSize(even(fitted.width(), part.width()), even(fitted.height(), part.height()));
 }
 
+QSize CFrameScaler::Shown(QSize part, const AVFrame* frame)
+{
+    const AVRational sar = frame ? frame->sample_aspect_ratio : AVRational{0, 1};
+    // Ratios beyond 4:1 either way are taken for garbage.
+    if (sar.num <= 0 || sar.den <= 0 || sar.num == sar.den || sar.num > 4 * int64_t{sar.den}
+        || sar.den > 4 * int64_t{sar.num})
+        return part;
+    if (sar.num > sar.den)
+        return QSize(static_cast<int>((int64_t{part.width()} * sar.num + sar.den / 2) / sar.den), part.height());
+    return QSize(part.width(), static_cast<int>((int64_t{part.height()} * sar.den + sar.num / 2) / sar.num));
+}
+
 QImage& CFrameScaler::Canvas(QImage& canvas, QSize size, int rowPixels)
 {
     // Rows padded to 64 bytes past the scaler's last block, and one spare row after the picture.

@@ -43,6 +43,10 @@ public:
     // more than an odd fitted width and one row more than an odd fitted height. The picture
     // shown keeps the fitted size.
     static QSize Written(QSize part, QSize fitted);
+    // The size at which `part` of `frame` is shown: its pixels stretched by the frame's sample
+    // aspect ratio (wider, or taller when the pixels are narrow, so that no detail is lost);
+    // the part itself when the frame tells no ratio.
+    static QSize Shown(QSize part, const AVFrame* frame);
     // swscale writes the rows of its 32-bit colour in whole blocks (8 pixels when it scales,
     // 16 when it only converts): a row of `width` pixels takes this many in the target, the
     // last ones beyond the picture written over.

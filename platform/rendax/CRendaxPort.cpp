@@ -18,6 +18,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/rational.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
@@ -27,10 +28,15 @@ using namespace quoril::wire;
 namespace {
 
 
-// The libavcodec decoder of a key frame's codec; 0 when the payload tells none.
-int KeyFrameCodec(const unsigned char* payload, size_t size)
+// The libavcodec decoder of a key frame's codec; 0 when neither its header nor its payload
+// tells one.
+int KeyFrameCodec(const CFrameSplitter::Frame& frame)
 {
-    switch (CFrameSplitter::KeyFrameCodec(payload, size)) {
+    if (frame.info.codec == kCodecMpeg4)
+        return AV_CODEC_ID_MPEG4;
+    if (frame.info.codec == kCodecMjpeg)
+        return AV_CODEC_ID_MJPEG;
+    switch (CFrameSplitter::KeyFrameCodec(frame.payload, frame.payloadSize)) {
     case CFrameSplitter::kCodecH264:
         return AV_CODEC_ID_H264;
     case CFrameSplitter::kCodecH265:
@@ -41,6 +47,34 @@ int KeyFrameCodec(const unsigned char* payload, size_t size)
 }
 
 void FreeContext(AVCodecContext*& context) { avcodec_free_context(&context); }
+
+// The sizes of analog video digitised (D1, 4CIF, 2CIF, CIF, QCIF, PAL and NTSC): their pixels
+// are not square, and a picture of one of them is shown 4:3 when its stream tells no ratio.
+bool IsAnalogSize(int width, int height)
+{
+    static constexpr int kSizes[][2] = {{720, 576}, {704, 576}, {720, 480}, {704, 480}, {704, 288},
+                                        {704, 240}, {352, 576}, {352, 480}, {352, 288}, {352, 240},
+                                        {176, 144}, {176, 120}};
+    for (const auto& size : kSizes) {
+        if (size[0] == width && size[1] == height)
+            return true;
+    }
+    return false;
+}
+
+// The sample aspect ratio a picture is shown with: its stream's, else 4:3 for an analog size.
+// JPEG pictures over RTP carry none (the header FFmpeg builds for them always says square).
+AVRational ShownAspect(const AVFrame* picture, int codec)
+{
+    const AVRational sent = picture->sample_aspect_ratio;
+    if (codec != AV_CODEC_ID_MJPEG && sent.num > 0 && sent.den > 0)
+        return sent;
+    if (!IsAnalogSize(picture->width, picture->height))
+        return AVRational{1, 1};
+    AVRational shown{1, 1};
+    av_reduce(&shown.num, &shown.den, int64_t{4} * picture->height, int64_t{3} * picture->width, 1 << 16);
+    return shown;
+}
 
 // Pixels a second a stream may decode and still share a thread with its neighbours: four of
 // them (D1 at 25 frames a second each) take a few milliseconds of each 40 ms burst.
@@ -86,6 +120,7 @@ void CRendaxPort::FreeStepMemory()
     FreeContext(m_video);
     FreeContext(m_audio);
     m_decoderSlack.Reset();
+    m_deinterlacer.Reset();
     av_packet_unref(m_packet);
     av_buffer_unref(&m_packetBytes);
     m_packetBytesWanted = 0;
@@ -406,6 +441,8 @@ bool CRendaxPort::RunStep()
         m_heldReplaced = false;
         m_splitter.Reset();
         m_paramSets.Reset();
+        // The pictures the filter holds are not the neighbours of those after the gap.
+        m_deinterlacer.Reset();
         m_waitKey = true;
     }
     m_splitter.Feed(block.bytes.data(), block.bytes.size());
@@ -511,6 +548,7 @@ bool CRendaxPort::OpenVideoDecoder(int codecId)
         return false;
     m_paramSets.Reset();
     m_decoderSlack.Reset();
+    m_deinterlacer.Reset();
     m_video = avcodec_alloc_context3(codec);
     if (!m_video)
         return false;
@@ -533,7 +571,7 @@ bool CRendaxPort::OpenVideoDecoder(int codecId)
 void CRendaxPort::HandleVideo(const CFrameSplitter::Frame& frame)
 {
     if (frame.info.kind == kKeyFrameKind) {
-        int codec = KeyFrameCodec(frame.payload, frame.payloadSize);
+        int codec = KeyFrameCodec(frame);
         if (codec == 0)
             codec = m_videoCodec ? m_videoCodec : AV_CODEC_ID_H264;
         if (codec != m_videoCodec && !OpenVideoDecoder(codec)) {
@@ -578,6 +616,14 @@ void CRendaxPort::HandleVideo(const CFrameSplitter::Frame& frame)
             ++m_badFrames;
             break;
         }
+        if (m_deinterlacer.Wants(m_frame) && m_deinterlacer.Send(m_frame)) {
+            av_frame_unref(m_frame);
+            while (m_deinterlacer.Receive(m_frame)) {
+                HandlePicture(m_frame);
+                av_frame_unref(m_frame);
+            }
+            continue;
+        }
         HandlePicture(m_frame);
         av_frame_unref(m_frame);
     }
@@ -590,6 +636,8 @@ void CRendaxPort::HandleVideo(const CFrameSplitter::Frame& frame)
 void CRendaxPort::HandlePicture(AVFrame* decoded)
 {
     ++m_videoFrames;
+    // Carried with the picture to whichever thread fits it into the tile.
+    decoded->sample_aspect_ratio = ShownAspect(decoded, m_videoCodec);
     {
         // Moved, not referenced: only this thread changes the last picture, so it reads it
         // without the lock, and a frame costs no new references.
@@ -662,7 +710,7 @@ void CRendaxPort::ShowPicture(AVFrame* picture, const Delivery& how)
     // tile-sized picture kept. The view holds a reference to the decoded frame meanwhile, so
     // the decoder does not write into it. Shrunk pictures (walls of tiles) are scaled here,
     // where the work stays off the GUI thread and the tile's picture is small.
-    const QSize fitted = part.size().scaled(target, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    const QSize fitted = CFrameScaler::Shown(part.size(), picture).scaled(target, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     if (!how.display && fitted.width() >= part.width() && fitted.height() >= part.height()) {
         // What this thread kept to shrink pictures for the tile before it grew goes.
         m_scaler.Free();

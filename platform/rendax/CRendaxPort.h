@@ -8,6 +8,7 @@
 #include "CDecodePool.h"
 #include "CFrameSplitter.h"
 #include "CDecoderSlack.h"
+#include "CDeinterlacer.h"
 #include "CFrameScaler.h"
 #include "CParamSetFilter.h"
 #include "CPicturePool.h"
@@ -187,6 +188,7 @@ private:
     CFrameSplitter m_splitter;
     CParamSetFilter m_paramSets;   // H.264 only
     CDecoderSlack m_decoderSlack;
+    CDeinterlacer m_deinterlacer;
     CPicturePool m_pictures;
     bool m_waitKey = true;
     AVCodecContext* m_video = nullptr;

@@ -128,7 +128,10 @@ void CRendaxRecorder::Take(const CFrameSplitter::Frame& frame)
         m_soundSeen = true;
     if (key && !m_keySeen) {
         // The first key frame fixes the file's video stream.
-        const CFrameSplitter::VideoCodec codec = CFrameSplitter::KeyFrameCodec(frame.payload, frame.payloadSize);
+        // Only H.264 and H.265 (codec byte 2): an older codec's bytes may look like their NAL units.
+        const CFrameSplitter::VideoCodec codec = frame.info.codec == kCodecH26x
+            ? CFrameSplitter::KeyFrameCodec(frame.payload, frame.payloadSize)
+            : CFrameSplitter::kCodecUnknown;
         if (codec == CFrameSplitter::kCodecUnknown || frame.info.width <= 0 || frame.info.height <= 0)
             return;
         m_keySeen = true;

@@ -423,7 +423,9 @@ void CRendaxView::RepaintPicture()
     QSize shown;
     {
         std::lock_guard<std::mutex> lock(m_link->m_mutex);
-        shown = m_link->m_frame && m_link->m_frame->buf[0] ? m_link->m_framePart.size() : m_link->m_picture.size();
+        shown = m_link->m_frame && m_link->m_frame->buf[0]
+            ? CFrameScaler::Shown(m_link->m_framePart.size(), m_link->m_frame)
+            : m_link->m_picture.size();
     }
     // The bars stay as they are only where this widget's own paint on screen left them for a
     // picture at this place; anything else (a resize, a paint put off, a render into a grab)
@@ -524,7 +526,8 @@ bool CRendaxView::Paint(const QPaintEvent& event)
     QPainter painter(m_widget);
     const bool onScreen = PaintsOnScreen(painter);
     const QRect area = m_widget->rect();
-    const QSize shown = frameShown ? part.size() : picture.size();
+    // A frame is shown at its aspect; a picture was scaled to it already.
+    const QSize shown = frameShown ? CFrameScaler::Shown(part.size(), m_painting) : picture.size();
     const QRect target = PictureRect(shown, area);
     if (frameShown) {
         const QSize written = CFrameScaler::Written(part.size(), target.size());

@@ -69,6 +69,14 @@ bool CRtspServer::Launch(const Options& options)
         arguments << QStringLiteral("--rate") << QString::number(options.rate);
     if (!options.mainSize.isEmpty())
         arguments << QStringLiteral("--main-size") << options.mainSize;
+    if (!options.video.isEmpty())
+        arguments << QStringLiteral("--video") << options.video;
+    if (!options.sar.isEmpty())
+        arguments << QStringLiteral("--sar") << options.sar;
+    if (options.interlaced)
+        arguments << QStringLiteral("--interlaced");
+    if (!options.pattern.isEmpty())
+        arguments << QStringLiteral("--pattern") << options.pattern;
     m_process = std::make_unique<QProcess>();
     return StartUntilReady(*m_process, Python(), arguments, kRtspServerReadyWaitMs, m_output);
 }

@@ -24,6 +24,11 @@ public:
         bool basic = false; // asks for Basic alone instead of Digest
         int rate = 25;      // pictures a second
         QString mainSize;   // "WIDTHxHEIGHT" of the main streams; empty: 704x576
+        // "h264", "h265", "mjpeg" or "mpeg4" (FFmpeg's encoder); empty: as `h265` says.
+        QString video;
+        QString sar;              // the pictures' sample aspect ratio "N/D"; empty: square
+        bool interlaced = false;  // H.264 of interlaced pictures
+        QString pattern;          // the test picture (videotestsrc's names); empty: a ball on black
     };
 
     CRtspServer() = default;

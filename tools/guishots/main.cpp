@@ -652,9 +652,9 @@ QWidget* showLivePage(int tiles, int device, int stream)
 
 QWidget* showLivePage4() { return showLivePage(4, simulatedDeviceId(), 0); }
 
-// The page of four tiles after the last one's camera refused to open (it asks for the
-// password in clear): the tile says why it has no picture.
-QWidget* showRefusedTile()
+// The page of four tiles after the last one's camera refused to open for `result`: the tile
+// says why it has no picture.
+QWidget* showTileRefusedFor(int result)
 {
     CRealPlayWidget* page = livePage();
     CGlobalLogic* facade = CGlobalLogic::instance();
@@ -668,9 +668,14 @@ QWidget* showRefusedTile()
         return nullptr;
     // Asked again, and refused as the library reports it.
     CGlobalData::instance()->askWindow(window, simulatedDeviceId(), 3, 0);
-    CGlobalLogic::onClientEvent(3, 1, simulatedDeviceId(), 3, window, 0, 0, PELK_ERR_STREAM_INSECURE_AUTH, facade);
+    CGlobalLogic::onClientEvent(3, 1, simulatedDeviceId(), 3, window, 0, 0, result, facade);
     return page;
 }
+
+// Its camera asks for the password in clear.
+QWidget* showRefusedTile() { return showTileRefusedFor(PELK_ERR_STREAM_INSECURE_AUTH); }
+// Its camera (an old encoder) sends MPEG-2 video: the tile names it and what to set instead.
+QWidget* showTileRefusedForItsCodec() { return showTileRefusedFor(PELK_ERR_STREAM_MPEG2); }
 QWidget* showLivePage16() { return showLivePage(16, bigDeviceId(), 0); }
 
 // The tree's menu of the 64-channel recorder: its picture is kept, then "OpenAll By Sub Stream"
@@ -1527,6 +1532,7 @@ const Shot kShots[] = {
     {"live-tile", showPlayingTile, true},
     {"live-page-4", showLivePage4, false},
     {"live-page-refused", showRefusedTile, false},
+    {"live-page-refused-codec", showTileRefusedForItsCodec, false},
     {"live-page-16", showLivePage16, false},
     {"tree-menu", showTreeMenu, true},
     {"live-page-64", showLivePage64, false},

@@ -2,17 +2,22 @@
 """Loopback RTSP server for the ONVIF personality of devicesim and for tests.
 
 Serves /ch<N>/main (704x576, or --main-size) and /ch<N>/sub (352x288) for every channel: a
-moving test picture in H.264 (or H.265 with --h265) at 25 pictures a second (or --rate) and an
-8 kHz A-law 1 kHz tone, both live. Clients
-must authenticate with HTTP Digest (with --basic: Basic alone, as some cameras ask). Prints
-"ready" once it listens.
+moving test picture in H.264 (or, with --video, H.265, MJPEG, or MPEG-4 Part 2 and MPEG-2 from
+FFmpeg's encoders as older cameras send; --h265 is --video h265) at 25 pictures a second (or
+--rate) and an 8 kHz A-law 1 kHz tone, both live. --sar tells the pictures'
+sample aspect ratio in the stream (as D1 and CIF recorders do, 12/11 for PAL), --interlaced
+sends H.264 of interlaced pictures (a recorder's analog channels). Clients must authenticate
+with HTTP Digest (with --basic: Basic alone, as some cameras ask). Prints "ready" once it
+listens.
 
 Needs Debian's python3 with python3-gi, gir1.2-gst-rtsp-server-1.0 and the GStreamer
-plug-ins (base, good, ugly for x264enc, bad for x265enc).
+plug-ins (base, good, ugly for x264enc, bad for x265enc), and FFmpeg's program for MPEG-4 and MPEG-2.
 """
 import argparse
 import signal
+import subprocess
 import sys
+import threading
 
 import gi
 
@@ -24,18 +29,78 @@ from gi.repository import GLib, Gst, GstRtsp, GstRtspServer  # noqa: E402
 ROLE = "viewer"
 
 
-def pipeline(width, height, h265, rate):
+ENCODERS = {
+    "h264": "x264enc tune=zerolatency speed-preset=ultrafast key-int-max={keys} bitrate=400{interlaced} "
+            "! video/x-h264,profile={profile} ! rtph264pay name=pay0 pt=96 config-interval=-1",
+    "h265": "x265enc tune=zerolatency speed-preset=ultrafast key-int-max={keys} bitrate=400 "
+            "! video/x-h265,profile=main ! rtph265pay name=pay0 pt=96 config-interval=-1",
+    "mjpeg": "jpegenc quality=60 ! rtpjpegpay name=pay0 pt=26",
+}
+
+
+# Encodings FFmpeg's own encoders make, as old cameras and encoders send them: its encoder and
+# output format, and what reads the output and sends it.
+FFMPEG_ENCODERS = {
+    "mpeg4": ("mpeg4", "m4v", "video/mpeg,mpegversion=4,systemstream=false ! mpeg4videoparse "
+              "! rtpmp4vpay name=pay0 pt=96 config-interval=1"),
+    "mpeg2": ("mpeg2video", "mpeg2video", "video/mpeg,mpegversion=2,systemstream=false ! mpegvideoparse "
+              "! rtpmpvpay name=pay0 pt=32"),
+}
+
+
+def serve_ffmpeg(factory, video, width, height, sar, rate, encoders):
+    """Feeds each pipeline of `factory` a live picture from FFmpeg's own encoder. GStreamer's
+    wrapper of FFmpeg's encoders refuses the server pipeline's times (and may be missing), so
+    FFmpeg runs whole, paced to real time, one process for each pipeline's life."""
+    codec, form, _ = FFMPEG_ENCODERS[video]
+    command = ["ffmpeg", "-loglevel", "error", "-re", "-f", "lavfi",
+               "-i", f"testsrc2=size={width}x{height}:rate={rate}", "-vf", f"setsar={sar}",
+               "-c:v", codec, "-q:v", "5", "-g", str(key_interval(rate)), "-bf", "0", "-f", form, "pipe:1"]
+
+    def configure(_factory, media):
+        source = media.get_element().get_by_name("ffmpegsrc")
+        # The server seeks to the start of a PLAY's range; a live picture is where it is.
+        source.connect("seek-data", lambda _source, _offset: True)
+        encoder = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE)
+        encoders.append(encoder)
+
+        def pump():
+            while True:
+                chunk = encoder.stdout.read1(65536)
+                if not chunk or source.emit("push-buffer", Gst.Buffer.new_wrapped(chunk)) != Gst.FlowReturn.OK:
+                    break
+            encoder.kill()
+            encoder.wait()
+            encoders.remove(encoder)
+
+        threading.Thread(target=pump, daemon=True).start()
+        media.connect("unprepared", lambda _media: encoder.kill())
+
+    factory.connect("media-configure", configure)
+
+
+def key_interval(rate):
     # A key frame a second (at least every 25 pictures), so a client that joins a running
     # stream starts within a second whatever the rate.
-    keys = max(1, min(rate, 25))
-    if h265:
-        video = (f"x265enc tune=zerolatency speed-preset=ultrafast key-int-max={keys} bitrate=400 "
-                 "! video/x-h265,profile=main ! rtph265pay name=pay0 pt=96 config-interval=-1")
+    return max(1, min(rate, 25))
+
+
+def pipeline(width, height, video="h264", sar="1/1", interlaced=False, pattern="ball", rate=25):
+    if video in FFMPEG_ENCODERS:
+        # Stamped with the clock as the pictures come, so that the server sends them as they come.
+        source = ("appsrc name=ffmpegsrc is-live=true do-timestamp=true format=time stream-type=seekable "
+                  f"caps={FFMPEG_ENCODERS[video][2]}")
     else:
-        video = (f"x264enc tune=zerolatency speed-preset=ultrafast key-int-max={keys} bitrate=400 "
-                 "! video/x-h264,profile=baseline ! rtph264pay name=pay0 pt=96 config-interval=-1")
-    return ("( videotestsrc is-live=true pattern=ball "
-            f"! video/x-raw,width={width},height={height},framerate={rate}/1 ! {video} "
+        encoder = ENCODERS[video].format(interlaced=" interlaced=true" if interlaced else "",
+                                         profile="main" if interlaced else "baseline", keys=key_interval(rate))
+        raw = f"video/x-raw,format=I420,width={width},height={height},pixel-aspect-ratio={sar}"
+        if interlaced:
+            # Fields of a picture moving at 50 per second, woven into 25 interlaced pictures.
+            raw += ",framerate=50/1 ! interlace field-pattern=1:1 ! video/x-raw,interlace-mode=interleaved"
+        else:
+            raw += f",framerate={rate}/1"
+        source = f"videotestsrc is-live=true pattern={pattern} ! {raw} ! {encoder}"
+    return (f"( {source} "
             "audiotestsrc is-live=true wave=sine freq=1000 volume=0.5 samplesperbuffer=320 "
             "! audio/x-raw,rate=8000,channels=1 ! alawenc ! rtppcmapay name=pay1 pt=8 )")
 
@@ -47,7 +112,11 @@ def main():
     parser.add_argument("--user", default="admin")
     parser.add_argument("--password", default="admin")
     parser.add_argument("--address", default="127.0.0.1")
-    parser.add_argument("--h265", action="store_true")
+    parser.add_argument("--h265", action="store_true", help="the same as --video h265")
+    parser.add_argument("--video", choices=sorted(ENCODERS) + sorted(FFMPEG_ENCODERS), default="h264")
+    parser.add_argument("--sar", default="1/1", help="sample aspect ratio N/D of the pictures")
+    parser.add_argument("--interlaced", action="store_true", help="interlaced H.264")
+    parser.add_argument("--pattern", default="ball", help="videotestsrc pattern (smpte: bars to the edges)")
     parser.add_argument("--basic", action="store_true")
     parser.add_argument("--rate", type=int, default=25, help="pictures a second (1..60)")
     parser.add_argument("--main-size", default="704x576", help="WIDTHxHEIGHT of the main streams")
@@ -56,12 +125,23 @@ def main():
         parser.error("--channels is 1..64 and --port 1..65535")
     if not 1 <= args.rate <= 60:
         parser.error("--rate is 1..60")
+    if args.interlaced and args.rate != 25:
+        parser.error("--interlaced sends 25 pictures a second")
     try:
         main_width, main_height = (int(side) for side in args.main_size.split("x"))
     except ValueError:
         parser.error("--main-size is WIDTHxHEIGHT")
     if not (16 <= main_width <= 7680 and 16 <= main_height <= 4320):
         parser.error("--main-size is 16x16..7680x4320")
+    if args.h265:
+        args.video = "h265"
+    sar = args.sar.split("/")
+    if len(sar) != 2 or not all(part.isdigit() and 0 < int(part) <= 255 for part in sar):
+        parser.error("--sar is N/D, each 1..255")
+    if not args.pattern.replace("-", "").isalnum():
+        parser.error("--pattern is a videotestsrc pattern name")
+    if args.interlaced and args.video != "h264":
+        parser.error("--interlaced is for --video h264")
 
     Gst.init(None)
     server = GstRtspServer.RTSPServer()
@@ -82,10 +162,13 @@ def main():
     role = Gst.Structure.new_from_string(
         f"{ROLE}, media.factory.access=(boolean)true, media.factory.construct=(boolean)true")
     mounts = server.get_mount_points()
+    encoders = []
     for channel in range(1, args.channels + 1):
         for name, width, height in (("main", main_width, main_height), ("sub", 352, 288)):
             factory = GstRtspServer.RTSPMediaFactory()
-            factory.set_launch(pipeline(width, height, args.h265, args.rate))
+            factory.set_launch(pipeline(width, height, args.video, args.sar, args.interlaced, args.pattern, args.rate))
+            if args.video in FFMPEG_ENCODERS:
+                serve_ffmpeg(factory, args.video, width, height, args.sar, args.rate, encoders)
             # One encoder per path however many clients watch it.
             factory.set_shared(True)
             factory.set_protocols(GstRtsp.RTSPLowerTrans.TCP | GstRtsp.RTSPLowerTrans.UDP)
@@ -100,6 +183,8 @@ def main():
         GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, sig, loop.quit)
     print("ready", flush=True)
     loop.run()
+    for encoder in list(encoders):
+        encoder.kill()
     return 0
 
 

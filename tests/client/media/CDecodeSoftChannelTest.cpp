@@ -6,6 +6,7 @@
 
 #include "CRendaxTestStream.h"
 #include "Flumet.h"
+#include "QuorilWire.h"
 
 #include <gtest/gtest.h>
 
@@ -182,6 +183,55 @@ TEST_F(DecodeSoftChannel, AnH265StreamTurnsTheAviRecordingIntoARawFile)
     ASSERT_TRUE(m_channel.StopRecord(0, &wasH265));
     EXPECT_FALSE(wasH265);
     EXPECT_FALSE(MoviChunks(ReadFile(QString::fromStdString(Path("2/next.avi")))).empty());
+}
+
+// An older camera's MPEG-4 Part 2 or MJPEG, relayed in the maker's frames: the AVI writer made
+// for H.264 cannot take them, so the recording becomes a raw file too instead of an AVI without
+// a picture, and holds every frame whole (a JPEG picture's bytes may look like a frame header).
+TEST_F(DecodeSoftChannel, OlderCodecsTurnTheAviRecordingIntoARawFile)
+{
+    struct Case {
+        const char* name;
+        quoril::wire::FrameCodec codec;
+        Bytes key;   // a key frame's payload; P frames follow for MPEG-4
+        bool pFrames;
+    };
+    const Case cases[] = {
+        {"mpeg4", quoril::wire::kCodecMpeg4, {0, 0, 1, 0xB0, 1, 0, 0, 1, 0x20, 0x08, 0, 0, 1, 0xB6, 0x10}, true},
+        {"mjpeg", quoril::wire::kCodecMjpeg, {0xFF, 0xD8, 0x00, 0x00, 0x01, 0xFC, 0x02, 0x40, 0xFF, 0xD9}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Bytes> sent;
+        for (int i = 0; i < 6; ++i) {
+            Bytes frame;
+            if (i % 3 == 0 || !c.pFrames) {
+                quoril::wire::AppendKeyFrameHeader(frame, 25, 704, 576, quoril::wire::PackFrameTime(2024, 5, 6, 7, 8, i),
+                                                   static_cast<uint32_t>(c.key.size()), c.codec);
+                frame.insert(frame.end(), c.key.begin(), c.key.end());
+            } else {
+                const Bytes vop{0, 0, 1, 0xB6, 0x50, static_cast<unsigned char>(i)};
+                quoril::wire::AppendPFrameHeader(frame, static_cast<uint32_t>(vop.size()));
+                frame.insert(frame.end(), vop.begin(), vop.end());
+            }
+            sent.push_back(frame);
+        }
+        Bytes all;
+        for (const Bytes& frame : sent)
+            all.insert(all.end(), frame.begin(), frame.end());
+        const std::string path = Path((std::string(c.name) + "/rec.avi").c_str());
+        ASSERT_TRUE(m_channel.StartRecord(0, path.c_str()));
+        FeedInBlocks(all, 7);
+        bool raw = false;
+        ASSERT_TRUE(m_channel.StopRecord(0, &raw));
+        EXPECT_TRUE(raw);
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
+        const std::vector<Bytes> frames =
+            ReadFrames(ReadFile(QString::fromStdString(Path((std::string(c.name) + "/rec.h265").c_str()))));
+        ASSERT_EQ(frames.size(), sent.size());
+        for (size_t i = 0; i < frames.size(); ++i)
+            EXPECT_EQ(frames[i], sent[i]) << i;
+    }
 }
 
 TEST_F(DecodeSoftChannel, ARawRecordingHoldsEveryBlockFedTheLastAndTheLargeOnesIncluded)

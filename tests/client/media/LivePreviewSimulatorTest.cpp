@@ -6,6 +6,7 @@
 #include "LiveTestSupport.h"
 
 #include "CRtspServer.h"
+#include "CombedPixels.h"
 
 #include "api/core/CLogicMdl.h"
 #include "media/CMonitorMdl.h"
@@ -255,3 +256,115 @@ TEST_F(LivePreview, ASnapshotOfAChannelNotPlayingLeavesNoSession)
     ASSERT_NE(Module(), nullptr);
     EXPECT_EQ(Module()->SessionCount(), 0u);
 }
+
+namespace {
+
+// An ONVIF camera as they come from the field, behind the simulator's ONVIF device: an older
+// codec, a D1 picture of pixels that are not square.
+struct FieldCamera {
+    const char* name;
+    const char* video;
+    const char* sar;
+    const char* pattern;
+    bool interlaced = false;
+};
+
+void PrintTo(const FieldCamera& camera, std::ostream* out) { *out << camera.name; }
+
+class LiveFieldCamera : public LivePreview, public ::testing::WithParamInterface<FieldCamera> {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_SIMULATOR();
+        REQUIRE_RTSP_SERVER();
+        CRtspServer::Options options;
+        options.video = QString::fromLatin1(GetParam().video);
+        options.sar = QString::fromLatin1(GetParam().sar);
+        options.pattern = QString::fromLatin1(GetParam().pattern);
+        options.interlaced = GetParam().interlaced;
+        ASSERT_TRUE(m_rtsp.Start(options)) << m_rtsp.Output().toStdString();
+        m_simOptions.portOptions << QStringLiteral("--onvif-port");
+        m_simOptions.extra << QStringLiteral("--rtsp-url") << m_rtsp.Url();
+        LivePreview::SetUp();
+    }
+
+    // Adds the camera and plays its main stream in window 0; the device, or 0 or less.
+    int PlayInWindowZero()
+    {
+        const int port = m_sim.OptionPort(QStringLiteral("--onvif-port"));
+        const int device = Pelk_Client_AddDeviceByIP("localhost", port, "admin", "admin", 1, "Field camera", 0);
+        EXPECT_GT(device, 0);
+        EXPECT_TRUE(m_log.WaitFor([device](const Event& e) { return e.type == 1 && e.kind == 3 && e.a == device && e.c > 0; }));
+        Pelk_Client_StartPreview(device, 0, 0, 0, 0);
+        EXPECT_TRUE(m_log.WaitFor(Is(3, 0, device, 0, 0)));
+        EXPECT_TRUE(m_log.WaitFor(Is(3, 7, 0, 704, 576)));
+        return device;
+    }
+
+    CRtspServer m_rtsp;
+};
+
+// A recorder's analog channel: interlaced H.264 of a moving ball.
+class LiveInterlacedCamera : public LiveFieldCamera {};
+
+} // namespace
+
+// The camera's only profile is MJPEG or MPEG-4 Part 2, or its D1 picture has 12:11 pixels: the
+// window plays it, reports the picture's own size, and shows it at 4:3, letterboxed in a 352 x
+// 288 tile with black bars of 12 rows above and below (an 11:9 picture would fill the tile).
+TEST_P(LiveFieldCamera, PlaysAndShowsTheD1PictureAtFourToThree)
+{
+    const int device = PlayInWindowZero();
+    ASSERT_GT(device, 0);
+
+    QWidget& window = *m_windows[0];
+    const auto lit = [](const QImage& image, int y) {
+        int count = 0;
+        for (int x = 8; x < image.width() - 8; x += 8)
+            count += qGray(image.pixel(x, y)) > 40 ? 1 : 0;
+        return count;
+    };
+    // The picture reaches from row 12 to row 275; the bars are black.
+    EXPECT_TRUE(waitUntil([&] {
+        const QImage shot = window.grab().toImage();
+        return Colours(shot, QRect(0, 100, 352, 88)) > 4 && lit(shot, 16) > 10 && lit(shot, 271) > 10
+            && lit(shot, 4) == 0 && lit(shot, 283) == 0;
+    })) << "shown 4:3 between black bars";
+    Pelk_Client_StopPreviewByWnd(0);
+    ASSERT_TRUE(m_log.WaitFor(Is(3, 1, device, 0, 0)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OlderCodecsAndAspect, LiveFieldCamera,
+    ::testing::Values(FieldCamera{"Mjpeg", "mjpeg", "", "smpte"}, FieldCamera{"Mpeg4", "mpeg4", "12/11", ""},
+                      FieldCamera{"H264Sar12To11", "h264", "12/11", "smpte"}),
+    [](const ::testing::TestParamInfo<FieldCamera>& info) { return std::string(info.param.name); });
+
+// The ball of a recorder's interlaced analog channel, shown in a tile of the picture's own size:
+// its edges show no comb in any of the pictures grabbed while it moves.
+TEST_P(LiveInterlacedCamera, ShowsMovingEdgesWithoutCombs)
+{
+    m_windows[0]->resize(704, 576);
+    const int device = PlayInWindowZero();
+    ASSERT_GT(device, 0);
+    QWidget& window = *m_windows[0];
+    const auto ballShows = [](const QImage& image) {
+        int lit = 0;
+        for (int y = 0; y < image.height(); y += 4)
+            for (int x = 0; x < image.width(); x += 4)
+                lit += qGray(image.pixel(x, y)) > 128 ? 1 : 0;
+        return lit > 20;
+    };
+    QImage first;
+    ASSERT_TRUE(waitUntil([&] { return ballShows(first = window.grab().toImage()); }));
+    QImage later;
+    ASSERT_TRUE(waitUntil([&] { return ballShows(later = window.grab().toImage()) && later != first; }))
+        << "the ball moves";
+    EXPECT_LT(CombedPixels(later), 40);
+    Pelk_Client_StopPreviewByWnd(0);
+    ASSERT_TRUE(m_log.WaitFor(Is(3, 1, device, 0, 0)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Interlaced, LiveInterlacedCamera,
+                         ::testing::Values(FieldCamera{"H264Interlaced", "h264", "", "ball", true}),
+                         [](const ::testing::TestParamInfo<FieldCamera>& info) { return std::string(info.param.name); });

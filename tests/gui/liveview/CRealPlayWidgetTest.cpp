@@ -419,50 +419,71 @@ TEST_F(LivePage, ARenamedDevicesTilePlaysOnUnderTheNewName)
 }
 
 // An ONVIF camera whose RTSP server offers only Basic authentication is refused, as it should
-// be: its tile says why it has no picture, and the log keeps the failed open with its reason.
+// be, and so is one that sends MPEG-2 video: its tile says why it has no picture (and what to
+// set on the camera), and the log keeps the failed open with its reason.
 TEST_F(LivePage, AFailedOpenSaysWhyInItsTileAndInTheLog)
 {
     REQUIRE_RTSP_SERVER();
-    CRtspServer rtsp;
-    CRtspServer::Options basicOnly;
-    basicOnly.basic = true;
-    ASSERT_TRUE(rtsp.Start(basicOnly)) << rtsp.Output().toStdString();
-    CDeviceSimulator sim;
-    CDeviceSimulator::Options options = device("127.0.0.1", 1);
-    options.extra.clear();
-    options.portOptions << QStringLiteral("--onvif-port");
-    options.extra << QStringLiteral("--rtsp-url") << rtsp.Url();
-    ASSERT_TRUE(sim.Start(options)) << sim.Output().toStdString();
-    const QDateTime begin = QDateTime::currentDateTime().addSecs(-1);
-    const int id = m_facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), sim.OptionPort(QStringLiteral("--onvif-port")),
-                                       QString(), QStringLiteral("admin"), QStringLiteral("admin"),
-                                       QStringLiteral("Door camera"), 1, true);
-    ASSERT_GT(id, 0);
-    m_devices << id;
-    ASSERT_TRUE(waitUntil([&] {
-        const QStandardItem* item = m_models->findDeviceItem(ModelNo::DeviceTree, id);
-        return item && item->data(ItemRole::Connected).toInt() == 1;
-    }, kRealPlayBudgetMs));
-    CRealPlayWidget* page = makePage(192);
+    struct Case {
+        const char* what;
+        bool basic;
+        const char* video;
+        // Each case's camera has its own name and address, and its page plays in windows of its own.
+        const char* address;
+        const char* name;
+        int baseWindow;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"Basic only", true, "", "127.0.0.1", "Door camera", 192,
+         QStringLiteral("Refused: password would be sent in clear")},
+        {"MPEG-2", false, "mpeg2", "localhost", "Gate encoder", 128,
+         QStringLiteral("Camera sends MPEG-2: set it to H.264 or H.265")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CRtspServer rtsp;
+        CRtspServer::Options camera;
+        camera.basic = c.basic;
+        camera.video = QString::fromLatin1(c.video);
+        ASSERT_TRUE(rtsp.Start(camera)) << rtsp.Output().toStdString();
+        CDeviceSimulator sim;
+        CDeviceSimulator::Options options = device("127.0.0.1", 1);
+        options.extra.clear();
+        options.portOptions << QStringLiteral("--onvif-port");
+        options.extra << QStringLiteral("--rtsp-url") << rtsp.Url();
+        ASSERT_TRUE(sim.Start(options)) << sim.Output().toStdString();
+        const QDateTime begin = QDateTime::currentDateTime().addSecs(-1);
+        const int id = m_facade->addDevice(0, 0, QString::fromLatin1(c.address),
+                                           sim.OptionPort(QStringLiteral("--onvif-port")), QString(),
+                                           QStringLiteral("admin"), QStringLiteral("admin"),
+                                           QString::fromLatin1(c.name), 1, true);
+        ASSERT_GT(id, 0);
+        m_devices << id;
+        ASSERT_TRUE(waitUntil([&] {
+            const QStandardItem* item = m_models->findDeviceItem(ModelNo::DeviceTree, id);
+            return item && item->data(ItemRole::Connected).toInt() == 1;
+        }, kRealPlayBudgetMs));
+        CRealPlayWidget* page = makePage(c.baseWindow);
 
-    doubleClickChannel(page, id, 0);
-    const QString reason = QStringLiteral("Refused: password would be sent in clear");
-    EXPECT_TRUE(waitUntil([&] { return tile(page, 0)->renderArea()->message() == reason; }, kRealPlayBudgetMs))
-        << tile(page, 0)->renderArea()->message().toStdString();
-    EXPECT_FALSE(playing(page, 0));
+        doubleClickChannel(page, id, 0);
+        EXPECT_TRUE(waitUntil([&] { return tile(page, 0)->renderArea()->message() == c.reason; }, kRealPlayBudgetMs))
+            << tile(page, 0)->renderArea()->message().toStdString();
+        EXPECT_FALSE(playing(page, 0));
 
-    CSqlLogManager* logs = CSqlLogManager::instance();
-    ASSERT_NE(logs, nullptr);
-    ASSERT_TRUE(logs->waitUntilWritten(kRealPlayBudgetMs));
-    QStringList starts;
-    QObject context;
-    QObject::connect(logs, &CSqlLogManager::queryLogInfoResult, &context, [&](Pelk_LogInfo record) {
-        if (record.DeviceID == id && record.SubLogType == PELK_OP_START_PREVIEW)
-            starts << FieldText::read(record.Info);
-    });
-    logs->queryLogInfo(100, begin, QDateTime::currentDateTime().addSecs(1), PELK_LOG_OPERATION,
-                       PELK_OP_START_PREVIEW, 0);
-    EXPECT_EQ(starts, QStringList{QStringLiteral("Open failed: ") + reason});
+        CSqlLogManager* logs = CSqlLogManager::instance();
+        ASSERT_NE(logs, nullptr);
+        ASSERT_TRUE(logs->waitUntilWritten(kRealPlayBudgetMs));
+        QStringList starts;
+        QObject context;
+        QObject::connect(logs, &CSqlLogManager::queryLogInfoResult, &context, [&](Pelk_LogInfo record) {
+            if (record.DeviceID == id && record.SubLogType == PELK_OP_START_PREVIEW)
+                starts << FieldText::read(record.Info);
+        });
+        logs->queryLogInfo(100, begin, QDateTime::currentDateTime().addSecs(1), PELK_LOG_OPERATION,
+                           PELK_OP_START_PREVIEW, 0);
+        EXPECT_EQ(starts, QStringList{QStringLiteral("Open failed: ") + c.reason});
+    }
 }
 
 TEST_F(LivePage, StreamChoiceFollowsTheSplitAndTheActiveTile)

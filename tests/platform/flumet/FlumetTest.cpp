@@ -314,6 +314,33 @@ TEST(Flumet, TheCodecComesFromTheKeyFramesFirstNalUnit)
     EXPECT_EQ(got[2].subType, FLUMET_VIDEO_P);
 }
 
+// Cameras of other makers relayed in the maker's frames: MPEG-4 Part 2 and MJPEG key frames
+// name their codec in the header's codec byte. A JPEG picture's coded bytes may look like a
+// frame header; the frame is taken at its length, not cut there.
+TEST(Flumet, OlderCodecsAreNamedByTheHeaderAndJpegBytesDoNotCutTheirFrame)
+{
+    Bytes mpeg4Key;
+    const Bytes vop = Join({{0, 0, 1, 0x20, 0x11, 0x22}, {0, 0, 1, 0xB6, 0x10, 0x20, 0x30}});
+    AppendKeyFrameHeader(mpeg4Key, 25, 704, 576, kTime, static_cast<uint32_t>(vop.size()), kCodecMpeg4);
+    mpeg4Key.insert(mpeg4Key.end(), vop.begin(), vop.end());
+    const Bytes mpeg4P = PFrame({0, 0, 1, 0xB6, 0x50, 0x60});
+    Bytes jpegKey;
+    const Bytes jpeg = Join({{0xFF, 0xD8, 0x12, 0x00, 0x00, 0x01, 0xFC, 0x02, 0x19, 0x58, 0x48}, Bytes(40, 0x5A),
+                             {0xFF, 0xD9}});
+    AppendKeyFrameHeader(jpegKey, 25, 704, 576, kTime, static_cast<uint32_t>(jpeg.size()), kCodecMjpeg);
+    jpegKey.insert(jpegKey.end(), jpeg.begin(), jpeg.end());
+    Parser parser = MakeParser();
+    const std::vector<Frame> got = Feed(parser.get(), Join({mpeg4Key, mpeg4P, jpegKey, jpegKey, H264Key()}));
+    ASSERT_EQ(got.size(), 5u);
+    const int want[] = {FLUMET_CODEC_MPEG4, FLUMET_CODEC_MPEG4, FLUMET_CODEC_MJPEG, FLUMET_CODEC_MJPEG,
+                        FLUMET_CODEC_H264};
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].valid, 1) << i;
+        EXPECT_EQ(got[i].codec, want[i]) << i;
+    }
+    EXPECT_EQ(got[2].bytes, jpegKey);
+}
+
 TEST(Flumet, BadArgumentsAreRefused)
 {
     EXPECT_EQ(Flumet_Create(1, 1024000), nullptr);

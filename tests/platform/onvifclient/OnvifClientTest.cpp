@@ -449,16 +449,32 @@ private:
     ScriptedRtspServer m_server; // last: it calls the members above from its thread
 };
 
-// A session whose only video is MJPEG gives the window nothing to show: the start fails with
-// its reason instead of a black window that claims to play.
+// A session whose video the player does not show gives the window nothing to show: the start
+// fails with its reason instead of a black window that claims to play, and the reason names
+// what the camera sends where the operator can change it on the camera.
 TEST(OnvifRtspFormat, ASessionWithoutUsableVideoFailsWithItsReason)
 {
     REQUIRE_SIMULATOR();
-    SdpRtspServer camera("m=video 0 RTP/AVP 26\r\na=control:track1\r\n");
-    Stream stream;
-    RtspLogin login(camera.Port(), "admin", false);
-    ASSERT_GT(login.Login(), 0);
-    EXPECT_EQ(login.StartStream(stream), ONVIF_ERR_FORMAT);
+    struct Case {
+        const char* what;
+        const char* sdp;
+        int result;
+    };
+    const Case cases[] = {
+        {"MPEG-2", "m=video 0 RTP/AVP 32\r\na=control:track1\r\n", ONVIF_ERR_FORMAT_MPEG2},
+        {"H.263", "m=video 0 RTP/AVP 34\r\na=control:track1\r\n", ONVIF_ERR_FORMAT_H263},
+        {"VP8", "m=video 0 RTP/AVP 96\r\na=rtpmap:96 VP8/90000\r\na=control:track1\r\n", ONVIF_ERR_FORMAT},
+        {"audio alone", "m=audio 0 RTP/AVP 8\r\na=rtpmap:8 PCMA/8000\r\na=control:track1\r\n",
+         ONVIF_ERR_FORMAT_NO_VIDEO},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SdpRtspServer camera(c.sdp);
+        Stream stream;
+        RtspLogin login(camera.Port(), "admin", false);
+        ASSERT_GT(login.Login(), 0);
+        EXPECT_EQ(login.StartStream(stream), c.result);
+    }
 }
 
 // A camera whose video stopped while its audio goes on: the window is frozen, so the stream

@@ -23,14 +23,15 @@ using namespace quoril::wire;
 
 namespace {
 
-void DrawPicture(AVFrame* frame, int index)
+void DrawPicture(AVFrame* frame, int index, bool interlaced)
 {
     const int width = frame->width, height = frame->height;
     const int box = height / 4;
-    const int boxX = (index * 8) % (width - box);
     const int boxY = (height - box) / 2;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
+            // The bottom field is taken half a picture later: the square has moved on by then.
+            const int boxX = (index * 8 + (interlaced && y % 2 ? 24 : 0)) % (width - box);
             const bool inBox = x >= boxX && x < boxX + box && y >= boxY && y < boxY + box;
             frame->data[0][y * frame->linesize[0] + x] = inBox ? 235 : static_cast<uint8_t>(16 + (x * 8 / width) * 27);
         }
@@ -70,7 +71,7 @@ void DrawCameraPicture(AVFrame* frame, int index, uint32_t& noise)
         }
 }
 
-TestStream Encode(bool h265, int width, int height, int count, int gop, Scene scene)
+TestStream Encode(bool h265, int width, int height, int count, int gop, Scene scene, StreamShape shape)
 {
     av_log_set_level(AV_LOG_ERROR);
     const AVCodec* codec = avcodec_find_encoder_by_name(h265 ? "libx265" : "libx264");
@@ -87,6 +88,11 @@ TestStream Encode(bool h265, int width, int height, int count, int gop, Scene sc
     context->gop_size = gop;
     context->keyint_min = gop;
     context->max_b_frames = 0;
+    context->sample_aspect_ratio = AVRational{shape.sarNum, shape.sarDen};
+    if (shape.interlaced) {
+        context->flags |= AV_CODEC_FLAG_INTERLACED_DCT;
+        context->field_order = AV_FIELD_TT;
+    }
     const bool camera = scene != Scene::Bars;
     // A camera sends a 704 x 576 picture at about 2 Mbit/s, a busy one at 4.
     context->bit_rate = scene == Scene::BusyCamera ? 4000000
@@ -129,7 +135,9 @@ TestStream Encode(bool h265, int width, int height, int count, int gop, Scene sc
         if (camera)
             DrawCameraPicture(frame, index, noise);
         else
-            DrawPicture(frame, index);
+            DrawPicture(frame, index, shape.interlaced);
+        frame->interlaced_frame = shape.interlaced ? 1 : 0;
+        frame->top_field_first = shape.interlaced ? 1 : 0;
         frame->pts = index;
         frame->pict_type = index % gop == 0 ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
         avcodec_send_frame(context, frame);
@@ -147,13 +155,13 @@ TestStream Encode(bool h265, int width, int height, int count, int gop, Scene sc
 
 } // namespace
 
-const TestStream& EncodedStream(bool h265, int width, int height, int frames, int gop, Scene scene)
+const TestStream& EncodedStream(bool h265, int width, int height, int frames, int gop, Scene scene, StreamShape shape)
 {
-    static std::map<std::tuple<bool, int, int, int, int, Scene>, TestStream> cache;
-    const auto key = std::make_tuple(h265, width, height, frames, gop, scene);
+    static std::map<std::tuple<bool, int, int, int, int, Scene, StreamShape>, TestStream> cache;
+    const auto key = std::make_tuple(h265, width, height, frames, gop, scene, shape);
     auto found = cache.find(key);
     if (found == cache.end())
-        found = cache.emplace(key, Encode(h265, width, height, frames, gop, scene)).first;
+        found = cache.emplace(key, Encode(h265, width, height, frames, gop, scene, shape)).first;
     return found->second;
 }
 

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using Bytes = std::vector<unsigned char>;
@@ -23,9 +24,22 @@ struct TestStream {
 // Camera: at a camera's usual 2 Mbit/s; BusyCamera: the same scene at 4 Mbit/s.
 enum class Scene { Bars, Camera, BusyCamera };
 
+// How the pictures of a stream are told: their sample aspect ratio (0/1 none told; the other
+// tests' streams say square), and H.264 of interlaced pictures whose two fields show the
+// moving square half a picture's move apart, as a camera's fields are taken.
+struct StreamShape {
+    int sarNum = 1;
+    int sarDen = 1;
+    bool interlaced = false;
+    bool operator<(const StreamShape& other) const
+    {
+        return std::tie(sarNum, sarDen, interlaced) < std::tie(other.sarNum, other.sarDen, other.interlaced);
+    }
+};
+
 // Encoded once per program and kept: `frames` pictures, a key frame every `gop`.
 const TestStream& EncodedStream(bool h265, int width, int height, int frames = 50, int gop = 25,
-                                Scene scene = Scene::Bars);
+                                Scene scene = Scene::Bars, StreamShape shape = {});
 // One 40 ms A-law frame (320 bytes of payload) with its header.
 Bytes AudioFrame();
 

@@ -1,6 +1,7 @@
 // The player drawing into real widgets, offscreen: what a grab of the widget shows, while
 // playing and after stop, close or the widget's deletion.
 #include "CRendaxTestStream.h"
+#include "CombedPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -640,7 +641,10 @@ void ExpectBurstPaintedInOnePass(int tiles, int firstPort)
         tile->show();
         ASSERT_EQ(Rendax_Play(ports[i], static_cast<uint64_t>(tile->winId())), 1);   // native, as a live tile is
     }
-    const auto drawnAt = [&](size_t i) { return Stats(ports[i]).picturesDrawn; };
+    // Paints of the first picture are counted from here: on a busy machine the grid shown just
+    // before may be exposed once more after a tile painted it, and paint it again.
+    std::vector<uint32_t> before(ports.size(), 0);
+    const auto drawnAt = [&](size_t i) { return Stats(ports[i]).picturesDrawn - before[i]; };
     const auto allDrawn = [&](uint32_t count) {
         for (size_t i = 0; i < ports.size(); ++i) {
             if (drawnAt(i) != count)
@@ -651,8 +655,22 @@ void ExpectBurstPaintedInOnePass(int tiles, int firstPort)
     const TestStream& stream = EncodedStream(false, 352, 288);
     for (int port : ports)
         ASSERT_TRUE(Feed(port, stream.frames[0]));
-    ASSERT_TRUE(WaitForGui([&] { return allDrawn(1); }));
+    const auto drawnCounts = [&] {
+        std::string counts;
+        for (size_t i = 0; i < ports.size(); ++i)
+            counts += std::to_string(drawnAt(i)) + " ";
+        return counts;
+    };
+    ASSERT_TRUE(WaitForGui([&] {
+        for (size_t i = 0; i < ports.size(); ++i) {
+            if (drawnAt(i) == 0)
+                return false;
+        }
+        return true;
+    })) << "pictures drawn: " << drawnCounts();
     ASSERT_TRUE(WaitForGui([] { return RepaintClockSleeps(); }));
+    for (size_t i = 0; i < ports.size(); ++i)
+        before[i] = Stats(ports[i]).picturesDrawn - 1;
 
     // The burst's first picture wakes the clock; only posted calls run, no timer.
     ASSERT_TRUE(Feed(ports[0], stream.frames[1]));
@@ -741,5 +759,89 @@ TEST_F(RendaxDraw, AGridOfAFewTilesPaintsItsBurstInOnePass)
     for (int tiles : {2, 4}) {
         SCOPED_TRACE(tiles);
         ASSERT_NO_FATAL_FAILURE(ExpectBurstPaintedInOnePass(tiles, 30));
+    }
+}
+
+// D1 and CIF recorders send pixels that are not square: the tile shows the picture at the
+// aspect its stream tells, and a picture of an analog size whose stream tells none at 4:3.
+// Whether the view scales the frame (a tile larger than the picture) or the decode thread
+// scales it (a smaller tile), the picture fills the width and height its aspect gives.
+TEST_F(RendaxDraw, TheTileShowsThePictureAtItsAspect)
+{
+    struct Case {
+        const char* what;
+        QSize picture;
+        StreamShape shape;
+        QSize tile;
+        QSize shown;   // the picture's size in the tile
+    };
+    const Case cases[] = {
+        {"PAL D1 12:11, enlarged", {704, 576}, {12, 11}, {800, 576}, {768, 576}},
+        {"PAL D1 12:11, shrunk", {704, 576}, {12, 11}, {300, 150}, {200, 150}},
+        {"NTSC CIF 10:11", {352, 240}, {10, 11}, {640, 560}, {640, 480}},
+        {"PAL D1 without a ratio", {704, 576}, {0, 1}, {800, 576}, {768, 576}},
+        {"PAL CIF without a ratio, shrunk", {352, 288}, {0, 1}, {300, 150}, {200, 150}},
+        {"a size of square pixels without a ratio", {640, 480}, {0, 1}, {800, 480}, {640, 480}},
+        {"square pixels told", {704, 576}, {1, 1}, {800, 576}, {704, 576}},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.what);
+        VideoWindow window(one.tile.width(), one.tile.height());
+        delete window.label;
+        ASSERT_EQ(Rendax_Play(kPort, window.Handle()), 1);
+        const uint32_t drawn = Drawn();
+        const TestStream& stream = EncodedStream(false, one.picture.width(), one.picture.height(), 2, 25, Scene::Bars,
+                                                 one.shape);
+        ASSERT_TRUE(Feed(kPort, stream.frames.front()));
+        ASSERT_TRUE(WaitForGui([&] { return Drawn() > drawn; }));
+        const QImage grab = window.Grab();
+        // The bars beside the picture are black; the test picture's right bar is light and
+        // the bar right of the middle coloured, from its top row to its bottom row.
+        const auto lit = [&](int x, int y) { return grab.pixelColor(x, y).lightness() > 40; };
+        const int row = one.tile.height() / 2 - one.shown.height() / 3;
+        const int column = one.tile.width() * 9 / 16;
+        int right = one.tile.width() - 1;
+        while (right > 0 && !lit(right, row))
+            --right;
+        int top = 0;
+        while (top < one.tile.height() - 1 && !lit(column, top))
+            ++top;
+        const int width = 2 * (right + 1) - one.tile.width();
+        const int height = one.tile.height() - 2 * top;
+        EXPECT_NEAR(width, one.shown.width(), 3);
+        EXPECT_NEAR(height, one.shown.height(), 3);
+        Rendax_Stop(kPort);
+    }
+}
+
+// A recorder's analog channel sends interlaced pictures whose fields were taken apart in time:
+// the tile shows them deinterlaced, without the comb a woven picture has along the moving
+// square's edges; progressive pictures of the same scene show as they are.
+TEST_F(RendaxDraw, InterlacedPicturesAreShownWithoutCombs)
+{
+    const QSize size(704, 576);
+    const QRect square(0, size.height() * 3 / 8, size.width(), size.height() / 4);
+    struct Case {
+        const char* what;
+        bool interlaced;
+    };
+    for (const Case& one : {Case{"interlaced", true}, Case{"progressive", false}}) {
+        SCOPED_TRACE(one.what);
+        VideoWindow window(size.width(), size.height());
+        delete window.label;
+        ASSERT_EQ(Rendax_Play(kPort, window.Handle()), 1);
+        StreamShape shape;
+        shape.interlaced = one.interlaced;
+        const TestStream& stream = EncodedStream(false, size.width(), size.height(), 10, 25, Scene::Bars, shape);
+        for (const Bytes& frame : stream.frames)
+            ASSERT_TRUE(Feed(kPort, frame));
+        // The filter holds a picture back to see the next one: one picture fewer is shown.
+        ASSERT_TRUE(WaitForGui([&] { return Stats(kPort).videoFrames >= stream.frames.size() - 1; }));
+        ASSERT_TRUE(WaitForGui([&] { return Drawn() > 0 && !RepaintClockTicks(); }));
+        const QImage grab = window.Grab();
+        EXPECT_LT(CombedPixels(grab, square), 20);
+        // The snapshot is of the picture as shown.
+        EXPECT_LT(CombedPixels(Snapshot(), square), 20);
+        Rendax_Stop(kPort);
     }
 }

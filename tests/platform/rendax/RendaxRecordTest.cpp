@@ -1,6 +1,7 @@
 // The player's own recordings of a stream port and the conversion of raw recordings to AVI,
 // each read back with libavformat.
 #include "CRendaxTestStream.h"
+#include "QuorilWire.h"
 
 #include "AviProbe.h"
 #include "QuorilWire.h"
@@ -195,6 +196,17 @@ TEST_F(RendaxRecord, AConversionThatCannotSucceedLeavesNoTarget)
     const std::string onlyP = Path("p.h264");
     const TestStream& stream = EncodedStream(false, 352, 288, 50, 25);
     WriteFile(onlyP, Concat({stream.frames.begin() + 1, stream.frames.begin() + 24}));
+    // An MJPEG camera's raw recording, whose JPEG bytes happen to look like an H.264 SPS: the
+    // AVI, made for H.264 and H.265, cannot take it.
+    const std::string jpeg = Path("jpeg.h265");
+    Bytes jpegFrames;
+    const Bytes picture{0xFF, 0xD8, 0x00, 0x00, 0x01, 0x67, 0x42, 0x00, 0x1E, 0xFF, 0xD9};
+    for (int i = 0; i < 30; ++i) {
+        quoril::wire::AppendKeyFrameHeader(jpegFrames, 25, 704, 576, quoril::wire::PackFrameTime(2024, 5, 6, 7, 8, 9),
+                                           static_cast<uint32_t>(picture.size()), quoril::wire::kCodecMjpeg);
+        jpegFrames.insert(jpegFrames.end(), picture.begin(), picture.end());
+    }
+    WriteFile(jpeg, jpegFrames);
 
     struct Case {
         const char* what;
@@ -208,6 +220,7 @@ TEST_F(RendaxRecord, AConversionThatCannotSucceedLeavesNoTarget)
         {"a missing source", Path("none.h264"), target, RENDAX_CONVERT_AVI},
         {"the source as target", onlyP, onlyP, RENDAX_CONVERT_AVI},
         {"another kind", onlyP, target, 1},
+        {"MJPEG pictures", jpeg, target, RENDAX_CONVERT_AVI},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Rendax_ConvertFile(c.source.c_str(), c.target.c_str(), c.kind, nullptr, nullptr), 0) << c.what;
