@@ -171,6 +171,9 @@ public:
     int playbackPreFrame(int wnd) override;
     int captureByWnd(int wnd, int reserved, const QString& path) override;
     int isRecording(int wnd) override;
+    int isManualRecording(int wnd) override;
+    bool recordsByPlan(int wnd) override;
+    int disableRecordPlan(int wnd) override;
     int openSound(int wnd) override;
     int closeSound(int wnd) override;
     int sendPTZCommand(int wnd, int command, int value1, int value2) override;
@@ -316,7 +319,6 @@ public:
     int captureByChannel(int device, int channel, int value) override;
     int startRecord(int wnd) override;
     int stopRecord(int wnd) override;
-    int switchRecord(int wnd) override;
     int switchSound(int wnd) override;
     int startAlarmRecord(int device, int channel, int alarmType);
     int setDecoderSplit(int device, int windowCount, int value) override;
@@ -385,7 +387,6 @@ private:
     // that owns the window: the one way a report changes a live tile.
     void keepLiveWindowReport(int code, int a, int b, int c, int d, intptr_t p1);
     void dispatchAlarm(int alarmType, int device, int channel, int time, intptr_t state);
-    int setRecordPlanEnabled(int wnd, bool enable);
     // After events (3, 14) and (3, 15).
     void updatePlaybackLogState(int d);
     void writeOperationLog(int code, int device, int channel, const QString& info = QString(),

@@ -275,27 +275,28 @@ int CGlobalLogic::captureByChannel(int device, int channel, int value)
     return Pelk_Client_CaptureByChannel(device, channel, value, nullptr);
 }
 
-// Manual recording goes through the window's record plan: its stored plan (or a whole-day one)
-// switched on or off. Switched on, the plan is held: the window records from now on, whatever
-// days and span the stored plan holds (a plan of no weekday, or of the evening hours, would
-// otherwise leave the button red with nothing written).
-int CGlobalLogic::setRecordPlanEnabled(int wnd, bool enable)
+// What the operator records is a manual recording of the window's channel, indexed as such,
+// into the record folder; the window's record plan is a separate recording the plan check
+// starts and stops.
+int CGlobalLogic::startRecord(int wnd) { return Pelk_Client_StartManualRecord(wnd, 0, nullptr); }
+int CGlobalLogic::stopRecord(int wnd) { return Pelk_Client_StopManualRecord(wnd); }
+int CGlobalLogic::isManualRecording(int wnd) { return Pelk_Client_isManualRecording(wnd); }
+
+bool CGlobalLogic::recordsByPlan(int wnd)
 {
-    Pelk_RecordPlan plan; // the whole day: Begin 0, End 86399
-    plan.bDaysWeek = 1;   // every day
-    Pelk_RecordPlan stored;
-    if (Pelk_Client_GetRecordPlan(wnd, &stored) == 1)
-        plan = stored;
-    plan.Wnd = wnd;
-    plan.Enable = enable ? 1 : 0;
-    const int result = Pelk_Client_SetRecordPlan(&plan);
-    Pelk_Client_HoldRecordPlan(wnd, enable ? 1 : 0);
-    return result;
+    Pelk_RecordPlan plan;
+    return Pelk_Client_GetRecordPlan(wnd, &plan) == 1 && plan.Enable != 0;
 }
 
-int CGlobalLogic::startRecord(int wnd) { return setRecordPlanEnabled(wnd, true); }
-int CGlobalLogic::stopRecord(int wnd) { return setRecordPlanEnabled(wnd, false); }
-int CGlobalLogic::switchRecord(int wnd) { return Pelk_Client_isRecording(wnd) ? stopRecord(wnd) : startRecord(wnd); }
+int CGlobalLogic::disableRecordPlan(int wnd)
+{
+    Pelk_RecordPlan plan;
+    if (Pelk_Client_GetRecordPlan(wnd, &plan) != 1)
+        return 1; // no plan: nothing records by one
+    plan.Enable = 0;
+    Pelk_Client_HoldRecordPlan(wnd, 0);
+    return Pelk_Client_SetRecordPlan(&plan);
+}
 
 int CGlobalLogic::switchSound(int wnd)
 {

@@ -2525,6 +2525,14 @@
         <translation>Es ist noch keine Festplatte eingestellt. Jetzt einstellen?</translation>
     </message>
     <message>
+        <source>Window %1 records by its record plan. Stop the recording and disable the plan? It records again only once the plan is enabled in Record Settings.</source>
+        <translation>Fenster %1 zeichnet nach seinem Aufnahmeplan auf. Aufnahme beenden und den Plan deaktivieren? Es zeichnet erst wieder auf, wenn der Plan unter „Aufnahme“ aktiviert wird.</translation>
+    </message>
+    <message>
+        <source>The record plan of window %1 is disabled until the program ends: the change could not be saved.</source>
+        <translation>Der Aufnahmeplan von Fenster %1 ist bis zum Programmende deaktiviert: Die Änderung konnte nicht gespeichert werden.</translation>
+    </message>
+    <message>
         <source>Yes</source>
         <translation>Ja</translation>
     </message>
