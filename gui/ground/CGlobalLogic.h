@@ -76,6 +76,8 @@ enum Pelk_OperationLogType : int {
 // for an invalid text (more than eight groups included); `out` is written only on success.
 int parseIpv6Address(const char* text, unsigned char out[16]);
 
+class ILiveViewPages;
+
 class CGlobalLogic : public CLogicSignals,
                      public ICaptureTarget,
                      public IRecordPlanLogic,
@@ -333,6 +335,14 @@ public:
 
     // Live windows of a device that came back: restored ones first, then the reconnect list.
     void reopenDeviceVideo(int device);
+    // The live windows whose stored record plan is enabled, in number order.
+    QList<int> plannedWindows();
+    // At start: the windows of `userFolder`'s preview file come back (every one when
+    // `resumeAll`, else those whose record plan is enabled, so a plan records after a restart
+    // or a crash as before it) with their pages through `pages`; each plays as soon as its
+    // device is there, at once for a device logged in already. A window with an enabled plan
+    // that gets no camera is told. From then on the file follows the live pages.
+    void restoreLiveWindows(const QString& userFolder, bool resumeAll, ILiveViewPages* pages);
 
     // Operation-log writers; safe on any thread (they build a record and queue it).
     void writePlaybackLog(int device, int channel, int kind, int source);

@@ -2977,6 +2977,14 @@
 <context>
     <name>CGlobalLogic</name>
     <message>
+        <source>Window %1 has an enabled record plan but no camera: it records nothing until a camera is opened in it.</source>
+        <translation>Fenster %1 hat einen aktivierten Aufnahmeplan, aber keine Kamera: Es zeichnet nichts auf, bis darin eine Kamera geöffnet wird.</translation>
+    </message>
+    <message>
+        <source>Windows %1 have an enabled record plan but no camera: they record nothing until a camera is opened in them.</source>
+        <translation>Die Fenster %1 haben einen aktivierten Aufnahmeplan, aber keine Kamera: Sie zeichnen nichts auf, bis darin eine Kamera geöffnet wird.</translation>
+    </message>
+    <message>
         <source>%1: the zoom could not be changed.</source>
         <translation>%1: Der Zoom konnte nicht verändert werden.</translation>
     </message>
