@@ -269,8 +269,7 @@ void CDisplayWidget::onRecordButton(void* hWnd, int window)
         if (m_logic->recordsByPlan(window)) {
             const int answer = CMessageBox::question(
                 parentForQuestions(), tr("Prompt"),
-                tr("Window %1 records by its record plan. Stop the recording and disable the plan? "
-                   "It records again only once the plan is enabled in Record Settings.")
+                tr("Window %1 records by its record plan. Stop and disable the plan?")
                     .arg(window + 1),
                 tr("Yes"), tr("No"));
             if (answer == 0 && m_logic->disableRecordPlan(window) != 1)

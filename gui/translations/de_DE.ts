@@ -2525,8 +2525,8 @@
         <translation>Es ist noch keine Festplatte eingestellt. Jetzt einstellen?</translation>
     </message>
     <message>
-        <source>Window %1 records by its record plan. Stop the recording and disable the plan? It records again only once the plan is enabled in Record Settings.</source>
-        <translation>Fenster %1 zeichnet nach seinem Aufnahmeplan auf. Aufnahme beenden und den Plan deaktivieren? Es zeichnet erst wieder auf, wenn der Plan unter „Aufnahme“ aktiviert wird.</translation>
+        <source>Window %1 records by its record plan. Stop and disable the plan?</source>
+        <translation>Fenster %1 zeichnet nach seinem Aufnahmeplan auf. Beenden und Plan deaktivieren?</translation>
     </message>
     <message>
         <source>The record plan of window %1 is disabled until the program ends: the change could not be saved.</source>
