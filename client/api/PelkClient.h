@@ -992,6 +992,9 @@ PELK_API int Pelk_Client_CaptureByChannel(int deviceId, int channel, int reserve
 PELK_API int Pelk_Client_StartManualRecord(int wndNo, int reserved, const char* path);
 PELK_API int Pelk_Client_StopManualRecord(int wndNo); // wndNo < 0: every recording window
 PELK_API int Pelk_Client_isRecording(int wndNo);     // 1 or 0
+// 1 while the window's channel records a manual recording (one of Pelk_Client_StartManualRecord),
+// whether or not a plan records it too; 0 otherwise.
+PELK_API int Pelk_Client_isManualRecording(int wndNo);
 PELK_API int Pelk_Client_StartAlarmRecord(int a, int b, int c, int d, int e);
 PELK_API int Pelk_Client_StopAlarmRecord();
 // wndNo < 0: every live-view window. The outcome is event (3, 19).

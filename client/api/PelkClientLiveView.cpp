@@ -227,6 +227,15 @@ PELK_API int Pelk_Client_isRecording(int wndNo)
     return router->IsRecording(b.DeviceId, b.Channel) ? 1 : 0;
 }
 
+PELK_API int Pelk_Client_isManualRecording(int wndNo)
+{
+    const CPlayWindow* wnd = CMonitorHandle::LiveWindow(wndNo);
+    if (!wnd)
+        return 0;
+    const CPlayWindow::Binding b = wnd->GetBinding();
+    return b.Status == 1 && b.ManualRecord != 0 ? 1 : 0;
+}
+
 PELK_API int Pelk_Client_StartAlarmRecord(int a, int b, int c, int d, int e)
 {
     Handle()->StartAlarmRecord(a, b, c, d, e);

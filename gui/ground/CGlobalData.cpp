@@ -4,6 +4,8 @@
 #include "ground/ILiveViewPages.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDebug>
 #include <QFile>
 #include <QSaveFile>
 #include <QSet>
@@ -11,6 +13,7 @@
 #include <tinyxml2.h>
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <optional>
 
@@ -75,8 +78,14 @@ std::optional<sPlayingWnd> readMonitor(const tinyxml2::XMLElement* monitor, int 
 
 CGlobalData::CGlobalData()
 {
-    for (CLiveLayoutModel*& layout : m_layouts)
+    for (CLiveLayoutModel*& layout : m_layouts) {
         layout = new CLiveLayoutModel(kWindowsPerPage, this);
+        connect(layout, &CLiveLayoutModel::tileChanged, this, &CGlobalData::previewChanged);
+    }
+    // The preview file is written from the GUI thread's event loop, whichever thread asked for
+    // the data first.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        moveToThread(app->thread());
 }
 
 CGlobalData* CGlobalData::instance()
@@ -88,14 +97,26 @@ CGlobalData* CGlobalData::instance()
 
 void CGlobalData::setPreviewPageOpen(int page, bool open)
 {
-    if (validPage(page))
-        m_pageOpen[page] = open;
+    if (!validPage(page))
+        return;
+    m_pageOpen[page] = open;
+    previewChanged();
 }
 
 void CGlobalData::setPreviewPageWndCount(int page, int count)
 {
-    if (validPage(page))
-        m_pageWndCount[page] = count;
+    if (!validPage(page))
+        return;
+    m_pageWndCount[page] = count;
+    previewChanged();
+}
+
+void CGlobalData::notePageSplit(int page, int count)
+{
+    if (!validPage(page))
+        return;
+    m_pageSplit[page] = count;
+    previewChanged();
 }
 
 bool CGlobalData::getPreviewPageOpen(int page) const
@@ -123,15 +144,31 @@ CLiveLayoutModel* CGlobalData::liveLayoutOf(int wnd, int* index) const
 void CGlobalData::askWindow(int wnd, int deviceId, int channel, int stream)
 {
     int index = 0;
-    if (CLiveLayoutModel* layout = liveLayoutOf(wnd, &index))
-        layout->ask(index, deviceId, channel, stream);
+    CLiveLayoutModel* layout = liveLayoutOf(wnd, &index);
+    if (!layout)
+        return;
+    // The window has a new purpose: what it was to show again after the restart is over.
+    forgetRestoredWhere([wnd](const sPlayingWnd& entry) { return entry.wnd == wnd; });
+    layout->ask(index, deviceId, channel, stream);
 }
 
 void CGlobalData::releaseWindow(int wnd)
 {
     int index = 0;
-    if (CLiveLayoutModel* layout = liveLayoutOf(wnd, &index))
-        layout->release(index);
+    CLiveLayoutModel* layout = liveLayoutOf(wnd, &index);
+    if (!layout)
+        return;
+    forgetRestoredWhere([wnd](const sPlayingWnd& entry) { return entry.wnd == wnd; });
+    layout->release(index);
+}
+
+template <typename Match>
+void CGlobalData::forgetRestoredWhere(Match match)
+{
+    const qsizetype before = m_restoredWnds.size();
+    m_restoredWnds.removeIf(match);
+    if (m_restoredWnds.size() != before)
+        previewChanged();
 }
 
 template <typename Match>
@@ -148,11 +185,13 @@ void CGlobalData::releaseWhere(Match match)
 
 void CGlobalData::releaseChannel(int deviceId, int channel)
 {
+    forgetRestoredWhere([=](const sPlayingWnd& entry) { return entry.deviceId == deviceId && entry.channel == channel; });
     releaseWhere([=](const CLiveLayoutModel::Tile& tile) { return tile.device == deviceId && tile.channel == channel; });
 }
 
 void CGlobalData::releaseDevice(int deviceId)
 {
+    forgetRestoredWhere([=](const sPlayingWnd& entry) { return entry.deviceId == deviceId; });
     releaseWhere([=](const CLiveLayoutModel::Tile& tile) { return tile.device == deviceId; });
 }
 
@@ -223,6 +262,7 @@ bool CGlobalData::findRestoredWnd(int deviceId, int channel, int* wnd, int* stre
             *wnd = entry.wnd;
             *stream = entry.stream;
             m_restoredWnds.removeAt(i);
+            previewChanged();
             return true;
         }
     }
@@ -245,29 +285,55 @@ sDeviceState* CGlobalData::findDeviceState(int deviceId)
     return found == m_deviceStates.end() ? nullptr : &found->second;
 }
 
-bool CGlobalData::savePreview(const QString& userFolder) const
+QByteArray CGlobalData::previewText() const
 {
+    // Per window what it is to show after a restart: an asked or lost tile, else a restored
+    // entry its device has not come back for yet.
+    std::map<int, sPlayingWnd> windows;
+    for (const sPlayingWnd& entry : m_restoredWnds)
+        windows[entry.wnd] = entry;
+    for (int page = 0; page < kPageCount; ++page) {
+        const CLiveLayoutModel* layout = m_layouts[page];
+        for (int index = 0; index < layout->tileCount(); ++index) {
+            const CLiveLayoutModel::Tile tile = layout->tile(index);
+            const int wnd = page * kWindowsPerPage + index;
+            if (tile.asked || tile.state == CLiveLayoutModel::Lost)
+                windows[wnd] = sPlayingWnd{tile.device, tile.channel, wnd, tile.stream};
+        }
+    }
+
     tinyxml2::XMLDocument doc;
     doc.InsertEndChild(doc.NewDeclaration("xml version=\"1.0\" encoding=\"UTF-8\""));
     tinyxml2::XMLElement* root = doc.NewElement("preview");
     doc.InsertEndChild(root);
-
     for (int page = 0; page < kPageCount; ++page) {
-        if (!m_pageOpen[page])
+        const int first = page * kWindowsPerPage;
+        const auto begin = windows.lower_bound(first);
+        const auto end = windows.lower_bound(first + kWindowsPerPage);
+        // A page that holds a window is written whether or not it was noted open: pages are
+        // noted at exit, and a crash comes before that.
+        if (!m_pageOpen[page] && begin == end)
             continue;
+        auto valid = [](int count) { return count >= 1 && count <= kWindowsPerPage; };
+        int windowCount = valid(m_pageSplit[page]) ? m_pageSplit[page] : m_pageWndCount[page];
+        if (!valid(windowCount)) {
+            // No split noted: the smallest square one that shows every window of the page.
+            const int highest = begin == end ? 0 : std::prev(end)->first - first;
+            int side = 2;
+            while (side * side <= highest)
+                ++side;
+            windowCount = side * side;
+        }
         tinyxml2::XMLElement* pageElement = root->InsertNewChildElement("page");
         pageElement->SetAttribute("PageNo", page);
-        pageElement->SetAttribute("WndCount", m_pageWndCount[page]);
+        pageElement->SetAttribute("WndCount", windowCount);
         pageElement->SetAttribute("Detach", 0);
         pageElement->SetAttribute("Actived", 0);
-        const CLiveLayoutModel* layout = m_layouts[page];
-        for (int index = 0; index < layout->tileCount(); ++index) {
-            const CLiveLayoutModel::Tile entry = layout->tile(index);
-            if (!entry.asked)
-                continue;
+        for (auto it = begin; it != end; ++it) {
+            const sPlayingWnd& entry = it->second;
             tinyxml2::XMLElement* monitor = pageElement->InsertNewChildElement("Monitor");
-            monitor->SetAttribute("WndNo", page * kWindowsPerPage + index);
-            monitor->SetAttribute("DeviceID", static_cast<unsigned>(entry.device));
+            monitor->SetAttribute("WndNo", entry.wnd);
+            monitor->SetAttribute("DeviceID", static_cast<unsigned>(entry.deviceId));
             monitor->SetAttribute("Channel", entry.channel);
             monitor->SetAttribute("Stream", entry.stream);
             monitor->SetAttribute("Record", 0);
@@ -277,20 +343,62 @@ bool CGlobalData::savePreview(const QString& userFolder) const
 
     tinyxml2::XMLPrinter printer;
     doc.Print(&printer);
+    return QByteArray(printer.CStr(), printer.CStrSize() - 1);  // without the terminator
+}
+
+bool CGlobalData::savePreview(const QString& userFolder) const
+{
+    const QByteArray text = previewText();
     // Written aside and renamed over the old file, so a crash or a full disk never leaves a
     // half-written preview behind.
     QSaveFile file(userFolder + kPreviewFile);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const qint64 size = printer.CStrSize() - 1;  // without the terminator
-    if (file.write(printer.CStr(), size) != size) {
+    if (file.write(text) != text.size()) {
         file.cancelWriting();
         return false;
     }
     return file.commit();
 }
 
-bool CGlobalData::restorePreview(const QString& userFolder, ILiveViewPages* pages)
+void CGlobalData::keepPreviewCurrent(const QString& userFolder)
+{
+    if (userFolder.isEmpty()) {
+        if (m_previewWritePending)
+            writeKeptPreview();
+        m_keptPreviewFolder.clear();
+        return;
+    }
+    // The file holds what was restored from it; it is written when that changes.
+    m_keptPreviewFolder = userFolder;
+    m_keptPreview = previewText();
+}
+
+void CGlobalData::previewChanged()
+{
+    if (m_keptPreviewFolder.isEmpty() || m_previewWritePending)
+        return;
+    m_previewWritePending = true;
+    QMetaObject::invokeMethod(this, &CGlobalData::writeKeptPreview, Qt::QueuedConnection);
+}
+
+void CGlobalData::writeKeptPreview()
+{
+    if (!m_previewWritePending)
+        return;
+    m_previewWritePending = false;
+    const QByteArray text = previewText();
+    if (m_keptPreviewFolder.isEmpty() || text == m_keptPreview)
+        return;
+    // A failed write is tried again with the next change; the older file stays meanwhile.
+    if (savePreview(m_keptPreviewFolder))
+        m_keptPreview = text;
+    else
+        qWarning() << "the preview file could not be written in" << m_keptPreviewFolder;
+}
+
+bool CGlobalData::restorePreview(const QString& userFolder, ILiveViewPages* pages,
+                                 const std::function<bool(int wnd)>& keep)
 {
     m_restoredWnds.clear();
 
@@ -312,23 +420,31 @@ bool CGlobalData::restorePreview(const QString& userFolder, ILiveViewPages* page
         const auto windowCount = readNumber(pageElement, "WndCount");
         if (!inRange(page, 0, kPageCount - 1) || !inRange(windowCount, 1, kWindowsPerPage))
             continue;
-        if (pages)
-            pages->showLiveViewPage(int(*page), int(*windowCount));
 
+        QList<sPlayingWnd> kept;
         for (const tinyxml2::XMLElement* monitor = pageElement->FirstChildElement("Monitor"); monitor;
              monitor = monitor->NextSiblingElement("Monitor")) {
             const std::optional<sPlayingWnd> entry = readMonitor(monitor, int(*page));
             if (!entry || usedWnds.contains(entry->wnd))
                 continue;
             usedWnds.insert(entry->wnd);
-            m_restoredWnds.append(*entry);
+            if (!keep || keep(entry->wnd))
+                kept.append(*entry);
         }
+        // The page comes back before its windows are reopened, so that they have tiles.
+        if (pages && (!keep || !kept.isEmpty()))
+            pages->showLiveViewPage(int(*page), int(*windowCount));
+        m_restoredWnds.append(kept);
     }
+    previewChanged();
     return true;
 }
 
 void CGlobalData::reset()
 {
+    m_previewWritePending = false;
+    m_keptPreviewFolder.clear();
+    m_keptPreview.clear();
     m_soundPath.clear();
     // The models stay (the pages' tiles view them); only what they hold goes.
     for (CLiveLayoutModel* layout : m_layouts)
@@ -336,8 +452,8 @@ void CGlobalData::reset()
             layout->clear(index);
     m_restoredWnds.clear();
     m_deviceStates.clear();
-    m_resumePreview = false;
     m_pageOpen.fill(false);
     m_pageWndCount.fill(0);
+    m_pageSplit.fill(0);
     m_talkDevice = -1;
 }

@@ -5,11 +5,13 @@
 // state record per device. Everything here is used on the GUI thread only.
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <map>
 
 class CLiveLayoutModel;
@@ -46,12 +48,13 @@ public:
     void setSoundPath(const QString& path) { m_soundPath = path; }
     QString getSoundPath() const { return m_soundPath; }
 
-    void setResumePreview(bool resume) { m_resumePreview = resume; }
-    bool getResumePreview() const { return m_resumePreview; }
-
-    // Pages outside 0-3 are ignored.
+    // Pages outside 0-3 are ignored. The count is the one a page gets when it is made (the
+    // count noted at the end of the last run).
     void setPreviewPageOpen(int page, bool open);
     void setPreviewPageWndCount(int page, int count);
+    // The live page's split as it changes, which the preview file keeps for a start after a
+    // crash too; a page made anew does not take it.
+    void notePageSplit(int page, int count);
     bool getPreviewPageOpen(int page) const;
     int getPreviewPageWndCount(int page) const;
 
@@ -94,13 +97,24 @@ public:
     void removeDeviceState(int deviceId);
     sDeviceState* findDeviceState(int deviceId);
 
-    // Writes `userFolder`/preview.xml from the open pages and the playing windows; false when
-    // the file cannot be written (an older file then stays as it was).
+    // The preview file's text: the open pages and every page that holds a window, with the
+    // windows asked to play, those whose device was lost (they play again when it returns) and
+    // the restored ones not reopened yet.
+    QByteArray previewText() const;
+    // Writes `userFolder`/preview.xml from previewText(); false when the file cannot be written
+    // (an older file then stays as it was).
     bool savePreview(const QString& userFolder) const;
     // Reads `userFolder`/preview.xml: reopens its pages through `pages` (may be null) and makes
-    // its windows the restored list. Entries that cannot be right are skipped; a missing or
-    // malformed file restores nothing. False when nothing could be read.
-    bool restorePreview(const QString& userFolder, ILiveViewPages* pages);
+    // its windows the restored list. With `keep`, only the windows it keeps are restored and
+    // only the pages that hold one are reopened. Entries that cannot be right are skipped; a
+    // missing or malformed file restores nothing. False when nothing could be read.
+    bool restorePreview(const QString& userFolder, ILiveViewPages* pages,
+                        const std::function<bool(int wnd)>& keep = {});
+    // From now on `userFolder`/preview.xml follows the live pages: a change of what the file
+    // would hold is written once the event loop turns (one write for the many changes of an
+    // "open all"), so a crash or a kill leaves the last state behind, not the state of the
+    // last clean exit. An empty folder writes what is pending and stops.
+    void keepPreviewCurrent(const QString& userFolder);
 
     // A fresh state, as at start-up (for tests).
     void reset();
@@ -111,13 +125,22 @@ private:
     // Every asked or lost tile of the live pages for which `match` holds is released.
     template <typename Match>
     void releaseWhere(Match match);
+    // The restored entries for which `match` holds are given up.
+    template <typename Match>
+    void forgetRestoredWhere(Match match);
+    // Something the preview file holds may have changed.
+    void previewChanged();
+    void writeKeptPreview();
 
     QString m_soundPath;
     std::array<CLiveLayoutModel*, kPageCount> m_layouts{};
     QList<sPlayingWnd> m_restoredWnds;
     std::map<int, sDeviceState> m_deviceStates;
-    bool m_resumePreview = false;
     std::array<bool, kPageCount> m_pageOpen{};
     std::array<int, kPageCount> m_pageWndCount{};
+    std::array<int, kPageCount> m_pageSplit{};
+    QString m_keptPreviewFolder;
+    QByteArray m_keptPreview;  // what the kept file holds
+    bool m_previewWritePending = false;
     int m_talkDevice = -1;
 };

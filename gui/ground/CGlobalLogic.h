@@ -76,6 +76,8 @@ enum Pelk_OperationLogType : int {
 // for an invalid text (more than eight groups included); `out` is written only on success.
 int parseIpv6Address(const char* text, unsigned char out[16]);
 
+class ILiveViewPages;
+
 class CGlobalLogic : public CLogicSignals,
                      public ICaptureTarget,
                      public IRecordPlanLogic,
@@ -171,6 +173,9 @@ public:
     int playbackPreFrame(int wnd) override;
     int captureByWnd(int wnd, int reserved, const QString& path) override;
     int isRecording(int wnd) override;
+    int isManualRecording(int wnd) override;
+    bool recordsByPlan(int wnd) override;
+    int disableRecordPlan(int wnd) override;
     int openSound(int wnd) override;
     int closeSound(int wnd) override;
     int sendPTZCommand(int wnd, int command, int value1, int value2) override;
@@ -317,7 +322,6 @@ public:
     int captureByChannel(int device, int channel, int value) override;
     int startRecord(int wnd) override;
     int stopRecord(int wnd) override;
-    int switchRecord(int wnd) override;
     int switchSound(int wnd) override;
     int startAlarmRecord(int device, int channel, int alarmType);
     int setDecoderSplit(int device, int windowCount, int value) override;
@@ -332,6 +336,14 @@ public:
 
     // Live windows of a device that came back: restored ones first, then the reconnect list.
     void reopenDeviceVideo(int device);
+    // The live windows whose stored record plan is enabled, in number order.
+    QList<int> plannedWindows();
+    // At start: the windows of `userFolder`'s preview file come back (every one when
+    // `resumeAll`, else those whose record plan is enabled, so a plan records after a restart
+    // or a crash as before it) with their pages through `pages`; each plays as soon as its
+    // device is there, at once for a device logged in already. A window with an enabled plan
+    // that gets no camera is told. From then on the file follows the live pages.
+    void restoreLiveWindows(const QString& userFolder, bool resumeAll, ILiveViewPages* pages);
 
     // Operation-log writers; safe on any thread (they build a record and queue it).
     void writePlaybackLog(int device, int channel, int kind, int source);
@@ -387,7 +399,6 @@ private:
     void keepLiveWindowReport(int code, int a, int b, int c, int d, intptr_t p1);
     // `disks` and `why` are those of this client's own disk-full alarm (p2 and d of the event).
     void dispatchAlarm(int alarmType, int device, int channel, int time, intptr_t state, intptr_t disks, int why);
-    int setRecordPlanEnabled(int wnd, bool enable);
     // After events (3, 14) and (3, 15).
     void updatePlaybackLogState(int d);
     // The text is kept whole up to the row's field (256 bytes, cut at a character boundary).

@@ -5,10 +5,13 @@
 #include "ground/CAppSettings.h"
 #include "ground/CGlobalData.h"
 #include "ground/CLiveLayoutModel.h"
+#include "ground/COperatorNotice.h"
 #include "ground/FacadeSupport.h"
 #include "ground/FieldText.h"
 
 #include <QDateTime>
+#include <QSet>
+#include <QStringList>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcReconnect, "orvane.shell.reconnect", QtInfoMsg)
@@ -285,27 +288,28 @@ int CGlobalLogic::captureByChannel(int device, int channel, int value)
     return Pelk_Client_CaptureByChannel(device, channel, value, nullptr);
 }
 
-// Manual recording goes through the window's record plan: its stored plan (or a whole-day one)
-// switched on or off. Switched on, the plan is held: the window records from now on, whatever
-// days and span the stored plan holds (a plan of no weekday, or of the evening hours, would
-// otherwise leave the button red with nothing written).
-int CGlobalLogic::setRecordPlanEnabled(int wnd, bool enable)
+// What the operator records is a manual recording of the window's channel, indexed as such,
+// into the record folder; the window's record plan is a separate recording the plan check
+// starts and stops.
+int CGlobalLogic::startRecord(int wnd) { return Pelk_Client_StartManualRecord(wnd, 0, nullptr); }
+int CGlobalLogic::stopRecord(int wnd) { return Pelk_Client_StopManualRecord(wnd); }
+int CGlobalLogic::isManualRecording(int wnd) { return Pelk_Client_isManualRecording(wnd); }
+
+bool CGlobalLogic::recordsByPlan(int wnd)
 {
-    Pelk_RecordPlan plan; // the whole day: Begin 0, End 86399
-    plan.bDaysWeek = 1;   // every day
-    Pelk_RecordPlan stored;
-    if (Pelk_Client_GetRecordPlan(wnd, &stored) == 1)
-        plan = stored;
-    plan.Wnd = wnd;
-    plan.Enable = enable ? 1 : 0;
-    const int result = Pelk_Client_SetRecordPlan(&plan);
-    Pelk_Client_HoldRecordPlan(wnd, enable ? 1 : 0);
-    return result;
+    Pelk_RecordPlan plan;
+    return Pelk_Client_GetRecordPlan(wnd, &plan) == 1 && plan.Enable != 0;
 }
 
-int CGlobalLogic::startRecord(int wnd) { return setRecordPlanEnabled(wnd, true); }
-int CGlobalLogic::stopRecord(int wnd) { return setRecordPlanEnabled(wnd, false); }
-int CGlobalLogic::switchRecord(int wnd) { return Pelk_Client_isRecording(wnd) ? stopRecord(wnd) : startRecord(wnd); }
+int CGlobalLogic::disableRecordPlan(int wnd)
+{
+    Pelk_RecordPlan plan;
+    if (Pelk_Client_GetRecordPlan(wnd, &plan) != 1)
+        return 1; // no plan: nothing records by one
+    plan.Enable = 0;
+    Pelk_Client_HoldRecordPlan(wnd, 0);
+    return Pelk_Client_SetRecordPlan(&plan);
+}
 
 int CGlobalLogic::switchSound(int wnd)
 {
@@ -353,7 +357,7 @@ void CGlobalLogic::reopenDeviceVideo(int device)
     for (int i = 0; i < channels; ++i) {
         int wnd = 0;
         int stream = 0;
-        if (data->getResumePreview() && data->findRestoredWnd(device, i, &wnd, &stream)) {
+        if (data->findRestoredWnd(device, i, &wnd, &stream)) {
             if (!Pelk_Client_IsWindowPlaying(wnd))
                 startPreview(device, i, wnd, stream);
             continue;
@@ -371,4 +375,58 @@ void CGlobalLogic::reopenDeviceVideo(int device)
             qCDebug(lcReconnect) << "start real play window no = " << wnd;
         }
     }
+}
+
+QList<int> CGlobalLogic::plannedWindows()
+{
+    QList<int> windows;
+    for (int wnd = 0; wnd < CGlobalData::kPageCount * CGlobalData::kWindowsPerPage; ++wnd) {
+        if (recordsByPlan(wnd))
+            windows << wnd;
+    }
+    return windows;
+}
+
+void CGlobalLogic::restoreLiveWindows(const QString& userFolder, bool resumeAll, ILiveViewPages* pages)
+{
+    CGlobalData* data = CGlobalData::instance();
+    const QList<int> planned = plannedWindows();
+    const QSet<int> plannedSet(planned.begin(), planned.end());
+    std::function<bool(int)> keep;
+    if (!resumeAll)
+        keep = [&plannedSet](int wnd) { return plannedSet.contains(wnd); };
+    data->restorePreview(userFolder, pages, keep);
+
+    // A window whose plan is enabled records only what plays in it: the operator is told of
+    // those that get nothing to play, also when their camera is no longer in the device list.
+    QSet<int> devices;
+    QSet<int> withCamera;
+    for (const sPlayingWnd& entry : data->getRestoredWnds()) {
+        Pelk_DeviceInfo record;
+        if (Pelk_Client_GetDeviceInfo(entry.deviceId, &record) < 1)
+            continue;
+        devices.insert(entry.deviceId);
+        withCamera.insert(entry.wnd);
+    }
+    QStringList without;
+    for (int wnd : planned) {
+        if (!withCamera.contains(wnd))
+            without << QString::number(wnd + 1);
+    }
+    if (without.size() == 1)
+        COperatorNotice::raise(tr("Window %1 has an enabled record plan but no camera: it records nothing until a camera "
+                                  "is opened in it.")
+                                   .arg(without.first()));
+    else if (!without.isEmpty())
+        COperatorNotice::raise(tr("Windows %1 have an enabled record plan but no camera: they record nothing until a "
+                                  "camera is opened in them.")
+                                   .arg(without.join(QStringLiteral(", "))));
+
+    // A device that logged in before the windows were restored reports no login again.
+    for (int device : devices) {
+        Pelk_DeviceInfo record;
+        if (Pelk_Client_GetDeviceInfo(device, &record) >= 1 && record.loginHandle > 0)
+            reopenDeviceVideo(device);
+    }
+    data->keepPreviewCurrent(userFolder);
 }

@@ -20,8 +20,18 @@ public:
     virtual int setPlayRenderStatus(int first, int last, int flag) = 0;
     virtual int stopPreviewByWnd(int wnd) = 0;
 
+    // Whether the window records, by its plan or by the operator.
     virtual int isRecording(int wnd) = 0;
-    virtual int switchRecord(int wnd) = 0;
+    // The operator's own recording of the window (indexed as a manual one), apart from what the
+    // window's record plan records.
+    virtual int isManualRecording(int wnd) = 0;
+    virtual int startRecord(int wnd) = 0;
+    virtual int stopRecord(int wnd) = 0;
+    // The window's stored record plan is enabled: the window records by its plan.
+    virtual bool recordsByPlan(int wnd) = 0;
+    // Disables the window's stored plan (its days and span stay): 1, or 0 when the change could
+    // not be saved (it holds until the program ends).
+    virtual int disableRecordPlan(int wnd) = 0;
     virtual int getRecordSettings(Pelk_RecordSettings* out) = 0;
     virtual int captureByWnd(int wnd, int reserved, const QString& path) = 0;
     virtual int switchSound(int wnd) = 0;

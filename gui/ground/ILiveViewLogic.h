@@ -23,8 +23,6 @@ public:
     virtual int stopPreview(int device, int channel) = 0;
     virtual int startPreviewAllChannels(int device, int startWnd, int rangeFirstWnd, int stream, int rangeCount) = 0;
     virtual int stopPreviewAllChannels(int device) = 0;
-    virtual int startRecord(int wnd) = 0;
-    virtual int stopRecord(int wnd) = 0;
     virtual int sendPTZCommand(int wnd, int command, int value1, int value2) = 0;
     virtual int setFishEyeMode(int wnd, int mode) = 0;
     virtual int startTalk(int device) = 0;

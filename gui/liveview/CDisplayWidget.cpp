@@ -243,27 +243,9 @@ void CDisplayWidget::onVideoOpration(void* hWnd, Btn_Type_EX operation)
     case Btn_Stop:
         emit stopVideo(window);
         break;
-    case Btn_Record: {
-        Pelk_RecordSettings settings;
-        m_logic->getRecordSettings(&settings);
-        if (settings.Disks.empty()) {
-            // Without a disk there is nowhere to record: the question offers the record settings,
-            // and recording stays off whatever the answer.
-            const int answer = CMessageBox::question(parentForQuestions(), tr("Prompt"),
-                                                     tr("No disk has been set yet, go to set?"), tr("Yes"), tr("No"));
-            m_videoWnd->setBtnCheck(hWnd, Btn_Record, 0);
-            if (answer == 0)
-                emit gotoFunctionWidget(kRecordSettingsFunction);
-            return;
-        }
-        const int result = m_logic->switchRecord(window);
-        if (result < 0) {
-            // Refused: the button goes back to what the window does.
-            FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
-            m_videoWnd->setBtnCheck(hWnd, Btn_Record, m_logic->isRecording(window));
-        }
+    case Btn_Record:
+        onRecordButton(hWnd, window);
         break;
-    }
     case Btn_Capture:
         m_logic->captureByWnd(window, 0, QString());
         break;
@@ -272,6 +254,50 @@ void CDisplayWidget::onVideoOpration(void* hWnd, Btn_Type_EX operation)
         break;
     default:
         break;
+    }
+}
+
+void CDisplayWidget::onRecordButton(void* hWnd, int window)
+{
+    if (m_logic->isManualRecording(window)) {
+        m_logic->stopRecord(window);
+        return;
+    }
+    if (m_logic->isRecording(window)) {
+        // What records here is the window's plan: stopping it means disabling the plan, which
+        // ends a recording meant to run around the clock, so the operator says so first.
+        if (m_logic->recordsByPlan(window)) {
+            const int answer = CMessageBox::question(
+                parentForQuestions(), tr("Prompt"),
+                tr("Window %1 records by its record plan. Stop and disable the plan?")
+                    .arg(window + 1),
+                tr("Yes"), tr("No"));
+            if (answer == 0 && m_logic->disableRecordPlan(window) != 1)
+                FancyMessageBox::showMessage(
+                    tr("The record plan of window %1 is disabled until the program ends: the change could not be saved.")
+                        .arg(window + 1));
+        }
+        // The button turns as the plan check stops the recording.
+        m_videoWnd->setBtnCheck(hWnd, Btn_Record, m_logic->isRecording(window));
+        return;
+    }
+    Pelk_RecordSettings settings;
+    m_logic->getRecordSettings(&settings);
+    if (settings.Disks.empty()) {
+        // Without a disk there is nowhere to record: the question offers the record settings,
+        // and recording stays off whatever the answer.
+        const int answer = CMessageBox::question(parentForQuestions(), tr("Prompt"),
+                                                 tr("No disk has been set yet, go to set?"), tr("Yes"), tr("No"));
+        m_videoWnd->setBtnCheck(hWnd, Btn_Record, 0);
+        if (answer == 0)
+            emit gotoFunctionWidget(kRecordSettingsFunction);
+        return;
+    }
+    const int result = m_logic->startRecord(window);
+    if (result < 0) {
+        // Refused: the button goes back to what the window does.
+        FancyMessageBox::showMessage(CGlobalLogic::getErrorText(result));
+        m_videoWnd->setBtnCheck(hWnd, Btn_Record, m_logic->isRecording(window));
     }
 }
 

@@ -103,6 +103,9 @@ private:
     // From the first title on, names the device tree learns later retitle the playing tiles.
     void watchTreeNames();
     int windowOf(void* hWnd) const;
+    // The tile's Record button: starts or stops the operator's recording; a window its plan
+    // records is stopped only by disabling the plan, which the operator is asked for.
+    void onRecordButton(void* hWnd, int window);
     QWidget* parentForQuestions() const;
     void showOpenedBatch();
 

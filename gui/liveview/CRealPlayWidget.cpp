@@ -119,6 +119,8 @@ CRealPlayWidget::CRealPlayWidget(ILiveViewLogic* logic, QWidget* parent, int bas
     connect(m_logic->notifier(), &CLogicSignals::talkEndedSilent, this, &CRealPlayWidget::onTalkEndedSilent);
     connect(m_tree, &CDeviceTreeWidget::removeGroup, this, &CRealPlayWidget::onRemoveGroup);
     connect(this, &CRealPlayWidget::emitChangeWindowMode, m_display, &CDisplayWidget::changeWindowMode);
+    // The preview file keeps the page's split as it changes, for a start after a crash too.
+    connect(this, &CRealPlayWidget::emitChangeWindowMode, this, [this] { noteWindowMode(); });
     connect(this, &CRealPlayWidget::emitMaximizeWindow, m_display, &CDisplayWidget::onShowFullScreen);
     connect(m_tree, &CDeviceTreeWidget::doubleClickedView, this, &CRealPlayWidget::onPlayView);
     connect(this, &CRealPlayWidget::emitSelectDeviceChannel, m_tree, &CDeviceTreeWidget::onSelectDeviceChannel);
@@ -135,7 +137,16 @@ CRealPlayWidget::CRealPlayWidget(ILiveViewLogic* logic, QWidget* parent, int bas
 
 int CRealPlayWidget::getWindowMode() const { return m_display->getWindowMode(); }
 
-void CRealPlayWidget::setWindowMode(int count) { m_display->setWindowMode(count); }
+void CRealPlayWidget::setWindowMode(int count)
+{
+    m_display->setWindowMode(count);
+    noteWindowMode();
+}
+
+void CRealPlayWidget::noteWindowMode()
+{
+    CGlobalData::instance()->notePageSplit(m_baseWindow / kWindowsPerPage, getWindowMode());
+}
 
 int CRealPlayWidget::activeWindow() const
 {

@@ -89,6 +89,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // Notes the page's split for the preview file.
+    void noteWindowMode();
     // Unmarks a talk the library ended and tells the operator why, once for all pages.
     void unmarkEndedTalk(int device, const QString& why);
     void updateToggleIcon();

@@ -209,12 +209,11 @@ int runMainWindow(QApplication& app, const QString& applicationName)
     const bool resumePreview = userResumesPreview(userFolder);
     const bool autoTour = CSettingsFile(CAppPaths::configFile()).read(AppKey::AutoStartTour);
     // The pages opened now play devices at once: the device rows are there first.
-    if (resumePreview || autoTour)
+    if (resumePreview || autoTour || !facade->plannedWindows().isEmpty())
         models->releaseRows();
-    if (resumePreview) {
-        CGlobalData::instance()->setResumePreview(true);
+    if (!userFolder.isEmpty()) {
         CMainWindowPages pages(window.get());
-        CGlobalData::instance()->restorePreview(userFolder, &pages);
+        facade->restoreLiveWindows(userFolder, resumePreview, &pages);
     }
     if (autoTour)
         startAutoTour(window.get());
@@ -233,6 +232,11 @@ int runMainWindow(QApplication& app, const QString& applicationName)
     CCrashHandler::keepCrashFilter();
 
     const int exitCode = app.exec();
+    // The preview file holds the live pages as the run ended, before the teardown touches
+    // them; a user who resumes the preview finds it written at every exit.
+    CGlobalData::instance()->keepPreviewCurrent(QString());
+    if (resumePreview)
+        CGlobalData::instance()->savePreview(userFolder);
 
     delete tip.data();
     window.reset();
@@ -334,11 +338,6 @@ int COrvaneStartup::run(int& argc, char** argv, const sSeams& seams)
         exitCode = runMainWindow(*app, name);
     }
 
-    if (loggedIn) {
-        const QString userFolder = CAppPaths::loggedInSettingsFolder();
-        if (userResumesPreview(userFolder))
-            CGlobalData::instance()->savePreview(userFolder);
-    }
     CAppVersionInfo::shutdown();
     CAutoCapture::destroyInstance();
     CAppSettings::save();

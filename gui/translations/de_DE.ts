@@ -2529,6 +2529,14 @@
         <translation>Es ist noch keine Festplatte eingestellt. Jetzt einstellen?</translation>
     </message>
     <message>
+        <source>Window %1 records by its record plan. Stop and disable the plan?</source>
+        <translation>Fenster %1 zeichnet nach seinem Aufnahmeplan auf. Beenden und Plan deaktivieren?</translation>
+    </message>
+    <message>
+        <source>The record plan of window %1 is disabled until the program ends: the change could not be saved.</source>
+        <translation>Der Aufnahmeplan von Fenster %1 ist bis zum Programmende deaktiviert: Die Änderung konnte nicht gespeichert werden.</translation>
+    </message>
+    <message>
         <source>Yes</source>
         <translation>Ja</translation>
     </message>
@@ -2972,6 +2980,14 @@
 </context>
 <context>
     <name>CGlobalLogic</name>
+    <message>
+        <source>Window %1 has an enabled record plan but no camera: it records nothing until a camera is opened in it.</source>
+        <translation>Fenster %1 hat einen aktivierten Aufnahmeplan, aber keine Kamera: Es zeichnet nichts auf, bis darin eine Kamera geöffnet wird.</translation>
+    </message>
+    <message>
+        <source>Windows %1 have an enabled record plan but no camera: they record nothing until a camera is opened in them.</source>
+        <translation>Die Fenster %1 haben einen aktivierten Aufnahmeplan, aber keine Kamera: Sie zeichnen nichts auf, bis darin eine Kamera geöffnet wird.</translation>
+    </message>
     <message>
         <source>%1: the zoom could not be changed.</source>
         <translation>%1: Der Zoom konnte nicht verändert werden.</translation>

@@ -226,6 +226,21 @@ QWidget* showQuestion()
     return box;
 }
 
+// The tile's Record button on a window its plan records: stopping asks first.
+QWidget* showStopPlannedRecordingQuestion()
+{
+    auto* box = new CMessageBox(
+        QMessageBox::Question, QApplication::translate("CDisplayWidget", "Prompt"),
+        QApplication::translate("CDisplayWidget",
+                                "Window %1 records by its record plan. Stop and disable the plan?")
+            .arg(1),
+        QDialogButtonBox::NoButton, nullptr);
+    box->addButton(QApplication::translate("CDisplayWidget", "Yes"), QDialogButtonBox::ActionRole);
+    box->addButton(QApplication::translate("CDisplayWidget", "No"), QDialogButtonBox::ActionRole);
+    box->show();
+    return box;
+}
+
 // A question open over the main window, as "remove view" asks it: the picture is of the main
 // window, darkened, with the box on it.
 QPointer<CMessageBox> g_openQuestion;
@@ -1521,6 +1536,7 @@ const Shot kShots[] = {
     {"desktop-tip", showDesktopTip, true},
     {"toast", showToast, false},
     {"message-box", showQuestion, true},
+    {"record-plan-stop-question", showStopPlannedRecordingQuestion, true},
     {"question-over-main-window", showQuestionOverMainWindow, false, Phase::LoggedIn, true,
      [] { delete g_openQuestion.data(); }},
     {"about", [] { return shown(new CAboutDialog); }, true},

@@ -949,10 +949,14 @@ void CMonitorHandle::OnRecordFileClosed(const ModuleMessage& msg)
         return;
     const int reason = msg.GetInt(RecordFileSlot::Reason);
     const bool still = reason != 0 && reason != 2;
-    context->SetChannelRecording(ChannelKey(deviceId, channel), still);
-    if (CMessageHub* hub = Hub()) {
-        if (CPlayWindow* wnd = hub->FindLiveWindow(deviceId, channel))
-            wnd->SetManualRecord(still ? 1 : 0);
+    // Only the end of a manual recording ends the channel's manual recording: a plan file of
+    // the same channel closing leaves the operator's recording running and marked.
+    if (msg.GetInt(RecordFileSlot::Type) == record_file_tag::kManualRecordType) {
+        context->SetChannelRecording(ChannelKey(deviceId, channel), still);
+        if (CMessageHub* hub = Hub()) {
+            if (CPlayWindow* wnd = hub->FindLiveWindow(deviceId, channel))
+                wnd->SetManualRecord(still ? 1 : 0);
+        }
     }
 
     const QFileInfo file(path);

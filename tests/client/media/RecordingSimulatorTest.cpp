@@ -255,6 +255,41 @@ TEST_F(Recording, ARecordingStoppedRightBeforeTheShutDownIsIndexed)
     EXPECT_EQ(rows[0].DevID, static_cast<uint32_t>(m_device));
 }
 
+// The operator records a window that its plan records too: the plan's end closes the plan's
+// file only, the manual recording goes on and stays marked, and each file is indexed with its
+// own type (3 Regular for the plan's, 4 Manual for the operator's).
+TEST_F(Recording, APlanEndingBesideAManualRecordingLeavesTheManualOneRunning)
+{
+    PlanRecording(2);
+    ASSERT_NO_FATAL_FAILURE(Play(2));
+    const int device = m_device;
+    ASSERT_TRUE(m_log.WaitFor(Is(1, 13, device, 0, 2)));
+    EXPECT_EQ(Pelk_Client_isManualRecording(2), 0) << "the plan records, the operator does not";
+    const QString folder = m_base.Path() + QStringLiteral("/manual");
+    ASSERT_EQ(Pelk_Client_StartManualRecord(2, 0, folder.toUtf8().constData()), 1);
+    ASSERT_TRUE(waitUntil([] { return Pelk_Client_isManualRecording(2) == 1; }));
+    ASSERT_TRUE(Grows(folder + QStringLiteral("/3"), kSomeSeconds));
+
+    ASSERT_NO_FATAL_FAILURE(EndPlan());
+    auto indexed = [this](int type) {
+        Pelk_RecordInfo records[4];
+        int count = 4;
+        Pelk_Client_QureyLocalRecordByChannel(m_device, 0, 0, INT_MAX, type, records, &count);
+        return count;
+    };
+    ASSERT_TRUE(waitUntil([&] { return indexed(3) == 1; })) << "the plan's file";
+    EXPECT_EQ(Pelk_Client_isManualRecording(2), 1);
+    EXPECT_EQ(Pelk_Client_isRecording(2), 1);
+    EXPECT_EQ(Pelk_Client_StartManualRecord(2, 0, folder.toUtf8().constData()), -1) << "it records already";
+    ASSERT_TRUE(Grows(folder + QStringLiteral("/3"), 2 * kSomeSeconds)) << "the manual file goes on";
+
+    ASSERT_EQ(Pelk_Client_StopManualRecord(2), 1);
+    ASSERT_TRUE(waitUntil([] { return Pelk_Client_isRecording(2) == 0; }));
+    EXPECT_EQ(Pelk_Client_isManualRecording(2), 0);
+    ASSERT_TRUE(waitUntil([&] { return indexed(4) == 1; })) << "the operator's file";
+    EXPECT_EQ(indexed(0), 2);
+}
+
 TEST_F(Recording, AManualRecordingIsCutAfterItsPackageTimeAndGoesOn)
 {
     ASSERT_NO_FATAL_FAILURE(Play(1));

@@ -2,8 +2,12 @@
 #include "ground/CLiveLayoutModel.h"
 #include "ground/ILiveViewPages.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
+
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
@@ -39,6 +43,28 @@ protected:
     CGlobalData* data = CGlobalData::instance();
     QTemporaryDir folder;
 };
+
+// The windows of a preview file as "window:device:channel:stream", page by page; empty when
+// there is no file.
+QStringList savedWindows(const QString& folder)
+{
+    QFile file(folder + "/preview.xml");
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = file.readAll();
+    tinyxml2::XMLDocument doc;
+    if (doc.Parse(text.constData(), size_t(text.size())) != tinyxml2::XML_SUCCESS)
+        return {QStringLiteral("malformed")};
+    QStringList windows;
+    for (const tinyxml2::XMLElement* page = doc.RootElement()->FirstChildElement("page"); page;
+         page = page->NextSiblingElement("page")) {
+        for (const tinyxml2::XMLElement* m = page->FirstChildElement("Monitor"); m; m = m->NextSiblingElement("Monitor"))
+            windows << QStringLiteral("%1:%2:%3:%4")
+                           .arg(m->Attribute("WndNo"), m->Attribute("DeviceID"), m->Attribute("Channel"),
+                                m->Attribute("Stream"));
+    }
+    return windows;
+}
 
 std::vector<std::pair<QByteArray, QByteArray>> attributes(const tinyxml2::XMLElement* element)
 {
@@ -110,7 +136,7 @@ TEST_F(GlobalData, SavingWritesOpenPagesWithTheirWindowsInOrder)
     data->setPreviewPageOpen(1, true);
     data->setPreviewPageWndCount(1, 9);
     data->askWindow(2, 3, 1, 1);
-    data->askWindow(130, 7, 0, 0);  // page 2, which is not open
+    data->askWindow(130, 7, 0, 0);  // page 2, not noted open: pages are noted at exit only
     data->askWindow(300, 7, 1, 0);  // a playback window
     ASSERT_TRUE(data->savePreview(folder.path()));
 
@@ -136,7 +162,13 @@ TEST_F(GlobalData, SavingWritesOpenPagesWithTheirWindowsInOrder)
     ASSERT_NE(page1, nullptr);
     EXPECT_STREQ(page1->Attribute("PageNo"), "1");
     EXPECT_EQ(page1->FirstChildElement(), nullptr);
-    EXPECT_EQ(page1->NextSiblingElement(), nullptr);
+    // A page holding a window is written all the same, with a split that shows the window.
+    const tinyxml2::XMLElement* page2 = page1->NextSiblingElement("page");
+    ASSERT_NE(page2, nullptr);
+    EXPECT_EQ(attributes(page2), (Attributes{{"PageNo", "2"}, {"WndCount", "4"}, {"Detach", "0"}, {"Actived", "0"}}));
+    ASSERT_NE(page2->FirstChildElement("Monitor"), nullptr);
+    EXPECT_STREQ(page2->FirstChildElement("Monitor")->Attribute("WndNo"), "130");
+    EXPECT_EQ(page2->NextSiblingElement(), nullptr);
 }
 
 TEST_F(GlobalData, DeviceIdIsWrittenAsUnsignedAndComesBack)
@@ -265,4 +297,73 @@ TEST_F(GlobalData, RestoreSkipsWhatCannotBeRight)
             EXPECT_EQ(restored.at(i).record, want.record);
         }
     }
+}
+
+// The kept file follows the tiles as they change, with no exit to write it: what a kill leaves
+// behind is the last state. A lost tile stays (its device may come back); a stopped one goes.
+// Restored windows not reopened yet stay until their window gets another camera; the next
+// start reads the file as it was left.
+TEST_F(GlobalData, KeptPreviewFollowsEveryChangeAndIsWhatTheNextStartReads)
+{
+    data->setPreviewPageWndCount(0, 9);
+    data->keepPreviewCurrent(folder.path());
+    data->askWindow(0, 5, 1, 0);
+    data->askWindow(1, 5, 2, 1);
+    data->askWindow(70, 6, 0, 0);
+    ASSERT_TRUE(waitUntil([&] { return savedWindows(folder.path()).size() == 3; }, 10000))
+        << savedWindows(folder.path()).join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(savedWindows(folder.path()), (QStringList{"0:5:1:0", "1:5:2:1", "70:6:0:0"}));
+
+    data->addReconnectWnd(sPlayingWnd{5, 2, 1, 1});  // window 1's device went
+    data->releaseWindow(70);
+    ASSERT_TRUE(waitUntil([&] { return savedWindows(folder.path()).size() == 2; }, 10000));
+    EXPECT_EQ(savedWindows(folder.path()), (QStringList{"0:5:1:0", "1:5:2:1"}));
+
+    // Killed here: a new run reads the file as it stands, keeping window 1 only.
+    data->reset();
+    RecordedPages pages;
+    ASSERT_TRUE(data->restorePreview(folder.path(), &pages, [](int wnd) { return wnd == 1; }));
+    EXPECT_EQ(pages.shown, (std::vector<std::pair<int, int>>{{0, 9}}));
+    ASSERT_EQ(data->getRestoredWnds().size(), 1);
+    EXPECT_EQ(data->getRestoredWnds().first().wnd, 1);
+
+    // Window 1 waits for its device and stays in the file while others change.
+    data->keepPreviewCurrent(folder.path());
+    data->askWindow(2, 9, 0, 0);
+    ASSERT_TRUE(waitUntil([&] { return savedWindows(folder.path()) == QStringList{"1:5:2:1", "2:9:0:0"}; }, 10000))
+        << savedWindows(folder.path()).join(' ').toStdString();
+    // Given another camera by the operator, it is that camera's window.
+    data->askWindow(1, 9, 3, 0);
+    ASSERT_TRUE(waitUntil([&] { return savedWindows(folder.path()) == QStringList{"1:9:3:0", "2:9:0:0"}; }, 10000))
+        << savedWindows(folder.path()).join(' ').toStdString();
+    int wnd = -1;
+    int stream = -1;
+    EXPECT_FALSE(data->findRestoredWnd(5, 2, &wnd, &stream));
+
+    // Stopping writes what is pending; nothing is written after.
+    data->releaseWindow(2);
+    data->keepPreviewCurrent(QString());
+    EXPECT_EQ(savedWindows(folder.path()), QStringList{"1:9:3:0"});
+    data->askWindow(3, 9, 1, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(savedWindows(folder.path()), QStringList{"1:9:3:0"});
+}
+
+// With a choice of windows only they come back, and only the pages that hold one of them.
+TEST_F(GlobalData, RestoreWithAChoiceBringsBackOnlyItsWindowsAndTheirPages)
+{
+    writePreview("<?xml version=\"1.0\"?><preview>"
+                 "<page PageNo=\"0\" WndCount=\"4\"><Monitor WndNo=\"0\" DeviceID=\"3\"/><Monitor WndNo=\"1\" DeviceID=\"3\" Channel=\"1\"/></page>"
+                 "<page PageNo=\"1\" WndCount=\"16\"><Monitor WndNo=\"64\" DeviceID=\"4\"/></page>"
+                 "<page PageNo=\"2\" WndCount=\"1\"/></preview>");
+    RecordedPages pages;
+    ASSERT_TRUE(data->restorePreview(folder.path(), &pages, [](int wnd) { return wnd == 1 || wnd == 200; }));
+    EXPECT_EQ(pages.shown, (std::vector<std::pair<int, int>>{{0, 4}}));
+    ASSERT_EQ(data->getRestoredWnds().size(), 1);
+    EXPECT_EQ(data->getRestoredWnds().first().channel, 1);
+
+    RecordedPages all;
+    ASSERT_TRUE(data->restorePreview(folder.path(), &all));
+    EXPECT_EQ(all.shown, (std::vector<std::pair<int, int>>{{0, 4}, {1, 16}, {2, 1}}));
+    EXPECT_EQ(data->getRestoredWnds().size(), 3);
 }

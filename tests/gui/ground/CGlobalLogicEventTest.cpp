@@ -661,32 +661,37 @@ TEST_F(GlobalLogicEvents, ALocalRecordSearchWithoutResultStillAnswersOnce)
     EXPECT_EQ(found[0][3].toInt(), -1);
 }
 
-TEST_F(GlobalLogicEvents, ManualRecordingSwitchesTheWindowsPlanAndKeepsItsTimes)
+// The operator's recording is no plan: starting and stopping it leaves the window's stored
+// plan as it was. Disabling the plan keeps its days and span, and a window without a plan gets
+// none from it.
+TEST_F(GlobalLogicEvents, TheOperatorsRecordingLeavesThePlanAndDisablingKeepsItsTimes)
 {
     Pelk_RecordPlan plan;
     plan.Wnd = 12;
+    plan.Enable = 1;
     plan.Begin = 3600;
     plan.End = 7200;
     ASSERT_EQ(Pelk_Client_SetRecordPlan(&plan), 1);
+    EXPECT_TRUE(m_facade->recordsByPlan(12));
+    EXPECT_TRUE(m_facade->plannedWindows().contains(12));
 
-    EXPECT_EQ(m_facade->startRecord(12), 1);
+    m_facade->startRecord(12); // nothing plays in the window: nothing records
+    m_facade->stopRecord(12);
     Pelk_RecordPlan stored;
     ASSERT_EQ(Pelk_Client_GetRecordPlan(12, &stored), 1);
     EXPECT_EQ(stored.Enable, 1);
-    EXPECT_EQ(stored.Begin, 3600);
-    EXPECT_EQ(stored.End, 7200);
+    EXPECT_EQ(m_facade->isManualRecording(12), 0);
 
-    EXPECT_EQ(m_facade->stopRecord(12), 1);
+    EXPECT_EQ(m_facade->disableRecordPlan(12), 1);
     ASSERT_EQ(Pelk_Client_GetRecordPlan(12, &stored), 1);
     EXPECT_EQ(stored.Enable, 0);
     EXPECT_EQ(stored.Begin, 3600);
+    EXPECT_EQ(stored.End, 7200);
+    EXPECT_FALSE(m_facade->recordsByPlan(12));
+    EXPECT_FALSE(m_facade->plannedWindows().contains(12));
 
-    // A window without a plan gets the whole day.
-    EXPECT_EQ(m_facade->startRecord(13), 1);
-    ASSERT_EQ(Pelk_Client_GetRecordPlan(13, &stored), 1);
-    EXPECT_EQ(stored.Begin, 0);
-    EXPECT_EQ(stored.End, 86399);
-    m_facade->stopRecord(13);
+    EXPECT_EQ(m_facade->disableRecordPlan(13), 1);
+    EXPECT_EQ(Pelk_Client_GetRecordPlan(13, &stored), -1);
 }
 
 namespace {

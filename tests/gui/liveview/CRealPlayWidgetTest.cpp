@@ -46,10 +46,12 @@
 #include "WaitUntil.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QScopeGuard>
 #include <QLineEdit>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QGroupBox>
@@ -65,6 +67,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <climits>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -709,10 +712,28 @@ bool planEnabled(int wnd)
     return Pelk_Client_GetRecordPlan(wnd, &plan) == 1 && plan.Enable != 0;
 }
 
+// Indexed local recordings of the device channel of the given type (0 every type) made since
+// `since` (seconds since 1970): the index outlives a test, and a device added again may get
+// the id of an earlier one.
+int indexedRecordings(int device, int channel, int type, qint64 since)
+{
+    Pelk_RecordInfo records[8];
+    int count = 8;
+    return Pelk_Client_QureyLocalRecordByChannel(device, channel, since, INT_MAX, type, records, &count);
+}
+
+constexpr int kRegularRecording = 3;
+constexpr int kManualRecording = 4;
+// The record module looks for disks and plans every few seconds: a busy machine takes longer.
+constexpr int kRecordBudgetMs = 120000;
+
 } // namespace
 
+// What the operator records with the tile's button is a manual recording in the record
+// folder, indexed as one; no record plan is written for it.
 TEST_F(LivePage, RecordButtonAsksForADiskFirstAndRecordsOnceOneIsSet)
 {
+    const qint64 since = QDateTime::currentSecsSinceEpoch();
     CDeviceSimulator sim;
     const int id = addDevice(sim, "127.0.0.44");
     ASSERT_GT(id, 0);
@@ -726,39 +747,49 @@ TEST_F(LivePage, RecordButtonAsksForADiskFirstAndRecordsOnceOneIsSet)
     onNextModal<CMessageBox>(pressEscape);
     QTest::mouseClick(record, Qt::LeftButton);
     EXPECT_FALSE(record->isChecked());
-    EXPECT_FALSE(planEnabled(0)) << "Escape: recording stays off";
+    EXPECT_EQ(m_facade->isRecording(0), 0) << "Escape: recording stays off";
     EXPECT_TRUE(goTo.isEmpty());
     onNextModal<CMessageBox>(pressYes);
     QTest::mouseClick(record, Qt::LeftButton);
-    EXPECT_FALSE(planEnabled(0));
+    EXPECT_EQ(m_facade->isRecording(0), 0);
     ASSERT_EQ(goTo.count(), 1);
     EXPECT_EQ(goTo[0][0].toInt(), 8) << "Yes opens the record settings";
 
     QTemporaryDir disk;
+    QTemporaryDir folder;
     settings.Disks = {disk.path().toStdString()};
     ASSERT_EQ(m_facade->setRecordSettings(&settings), 1);
+    const QString oldFolder = m_facade->getRecordPath();
+    ASSERT_EQ(m_facade->setRecordPath(folder.path()), 1);
+    const auto restoreFolder = qScopeGuard([&] { m_facade->setRecordPath(oldFolder); });
     QTest::mouseClick(record, Qt::LeftButton);
-    ASSERT_TRUE(planEnabled(0));
-    // The record module looks for disks and plans every few seconds: a busy machine takes longer.
-    constexpr int kRecordBudgetMs = 120000;
-    ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(0) == 1; }, kRecordBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return m_facade->isManualRecording(0) == 1; }, kRecordBudgetMs));
     EXPECT_TRUE(waitUntil([&] { return record->isChecked(); }, kRealPlayBudgetMs)) << "the library's record event";
-    ASSERT_TRUE(waitUntil([&] { return !recordings(disk.path()).isEmpty(); }, kRecordBudgetMs));
+    EXPECT_FALSE(planEnabled(0)) << "the operator's recording is no plan";
+    // Some seconds of pictures: a file of a few bytes is no recording and is not kept.
+    ASSERT_TRUE(waitUntil([&] {
+        const QStringList files = recordings(folder.path());
+        return !files.isEmpty() && QFileInfo(files.first()).size() > 20000;
+    }, kRecordBudgetMs));
     QTest::mouseClick(record, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(0) == 0; }, kRecordBudgetMs));
     EXPECT_TRUE(waitUntil([&] { return !record->isChecked(); }, kRealPlayBudgetMs));
-    const QStringList files = recordings(disk.path());
+    ASSERT_TRUE(waitUntil([&] { return indexedRecordings(id, 0, kManualRecording, since) == 1; }, kRecordBudgetMs));
+    EXPECT_EQ(indexedRecordings(id, 0, kRegularRecording, since), 0);
+    EXPECT_TRUE(recordings(disk.path()).isEmpty());
+    const QStringList files = recordings(folder.path());
     ASSERT_EQ(files.size(), 1);
     const AviProbe probe = ReadAvi(files[0].toStdString());
     EXPECT_TRUE(probe.opened) << files[0].toStdString();
     EXPECT_GT(probe.videoPackets, 0);
 }
 
-// The window's stored plan is the one a fresh record settings window leaves: enabled on no
-// weekday, an evening span. The tile's Record button turns red and records now all the same; its
-// stop leaves the stored days and span as they were.
-TEST_F(LivePage, RecordButtonRecordsWhateverTheStoredPlanHolds)
+// A window its plan records around the clock: the Record button asks before it stops it. No
+// leaves the plan and its recording as they were; Yes disables the plan (its days and span
+// stay) and the recording ends.
+TEST_F(LivePage, StoppingAPlannedWindowAsksAndKeepsThePlanUnlessTheOperatorSaysSo)
 {
+    const qint64 since = QDateTime::currentSecsSinceEpoch();
     CDeviceSimulator sim;
     const int id = addDevice(sim, "127.0.0.53", 1);
     ASSERT_GT(id, 0);
@@ -772,24 +803,45 @@ TEST_F(LivePage, RecordButtonRecordsWhateverTheStoredPlanHolds)
     ASSERT_EQ(m_facade->setRecordSettings(&settings), 1);
     Pelk_RecordPlan plan;
     plan.Wnd = 0;
-    plan.Begin = QTime::currentTime().addSecs(6 * 3600).msecsSinceStartOfDay() / 1000;
-    plan.End = plan.Begin; // one second, hours away, on no day
+    plan.Enable = 1;
+    plan.bDaysWeek = 1;
+    plan.Begin = 0;
+    plan.End = 0; // the whole day
     ASSERT_EQ(Pelk_Client_SetRecordPlan(&plan), 1);
-
-    QTest::mouseClick(record, Qt::LeftButton);
-    constexpr int kRecordBudgetMs = 120000;
     ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(0) == 1; }, kRecordBudgetMs));
     EXPECT_TRUE(waitUntil([&] { return record->isChecked(); }, kRealPlayBudgetMs));
-    ASSERT_TRUE(waitUntil([&] { return !recordings(disk.path()).isEmpty(); }, kRecordBudgetMs));
+
+    QString asked;
+    auto answer = [&](bool yes) {
+        onNextModal<CMessageBox>([&asked, yes](CMessageBox* box) {
+            if (auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+                asked = text->text();
+            yes ? pressYes(box) : pressEscape(box);
+        });
+    };
+    answer(false);
     QTest::mouseClick(record, Qt::LeftButton);
+    EXPECT_TRUE(asked.startsWith(QStringLiteral("Window 1 records by its record plan."))) << asked.toStdString();
+    EXPECT_TRUE(planEnabled(0)) << "No keeps the plan";
+    EXPECT_TRUE(record->isChecked());
+    EXPECT_EQ(m_facade->isManualRecording(0), 0) << "nor does it start a recording of its own";
+    ASSERT_TRUE(waitUntil([&] { return !recordings(disk.path()).isEmpty(); }, kRecordBudgetMs));
+    EXPECT_EQ(m_facade->isRecording(0), 1);
+
+    asked.clear();
+    answer(true);
+    QTest::mouseClick(record, Qt::LeftButton);
+    EXPECT_FALSE(asked.isEmpty());
+    EXPECT_FALSE(planEnabled(0)) << "Yes disables the plan";
     ASSERT_TRUE(waitUntil([&] { return m_facade->isRecording(0) == 0; }, kRecordBudgetMs));
     EXPECT_TRUE(waitUntil([&] { return !record->isChecked(); }, kRealPlayBudgetMs));
+    ASSERT_TRUE(waitUntil([&] { return indexedRecordings(id, 0, kRegularRecording, since) >= 1; }, kRecordBudgetMs));
+    EXPECT_EQ(indexedRecordings(id, 0, kManualRecording, since), 0);
 
     Pelk_RecordPlan stored;
     ASSERT_EQ(Pelk_Client_GetRecordPlan(0, &stored), 1);
     EXPECT_EQ(stored.Enable, 0);
-    EXPECT_EQ((std::vector<int>{stored.Begin, stored.End, stored.bDaysWeek, stored.bSat}),
-              (std::vector<int>{plan.Begin, plan.End, 0, 0}));
+    EXPECT_EQ((std::vector<int>{stored.Begin, stored.End, stored.bDaysWeek}), (std::vector<int>{0, 0, 1}));
 }
 
 TEST_F(LivePage, TalkGoesToOneDeviceAtATime)

@@ -32,13 +32,27 @@ public:
         stopped << wnd;
         return 1;
     }
-    int isRecording(int wnd) override { return recording.contains(wnd) ? 1 : 0; }
-    int switchRecord(int wnd) override
+    int isRecording(int wnd) override { return manual.contains(wnd) || plans.contains(wnd) ? 1 : 0; }
+    int isManualRecording(int wnd) override { return manual.contains(wnd) ? 1 : 0; }
+    int startRecord(int wnd) override
     {
-        switched << wnd;
-        if (switchResult > 0)
-            recording.insert(wnd);
-        return switchResult;
+        started << wnd;
+        if (startResult > 0)
+            manual.insert(wnd);
+        return startResult;
+    }
+    int stopRecord(int wnd) override
+    {
+        stoppedRecords << wnd;
+        manual.remove(wnd);
+        return 1;
+    }
+    bool recordsByPlan(int wnd) override { return plans.contains(wnd); }
+    int disableRecordPlan(int wnd) override
+    {
+        disabledPlans << wnd;
+        plans.remove(wnd);
+        return disableResult;
     }
     int getRecordSettings(Pelk_RecordSettings* out) override
     {
@@ -64,8 +78,6 @@ public:
     int stopPreview(int, int) override { return 1; }
     int startPreviewAllChannels(int, int, int, int, int) override { return 1; }
     int stopPreviewAllChannels(int) override { return 1; }
-    int startRecord(int) override { return 1; }
-    int stopRecord(int) override { return 1; }
     int sendPTZCommand(int, int, int, int) override { return 1; }
     int setFishEyeMode(int, int) override { return 1; }
     int startTalk(int) override { return 1; }
@@ -95,9 +107,13 @@ public:
     QList<QPair<int, int>> created;               // (window, kind)
     QList<std::tuple<int, int, int>> render;      // (first, last, on)
     QList<int> stopped;
-    QList<int> switched;
-    QSet<int> recording;
-    int switchResult = 1;
+    QList<int> started;          // the operator's recordings asked for
+    QList<int> stoppedRecords;
+    QList<int> disabledPlans;
+    QSet<int> manual;            // windows the operator records
+    QSet<int> plans;             // windows their plan records
+    int startResult = 1;
+    int disableResult = 1;
     Pelk_RecordSettings settings;
 
 private:

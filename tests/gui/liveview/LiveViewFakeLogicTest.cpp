@@ -10,6 +10,7 @@
 #include "ground/CLiveLayoutModel.h"
 #include "widgets/FancyMessageBox.h"
 
+#include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -140,46 +141,86 @@ TEST_F(DisplayOnFakeLogic, CloseAllInTheTileMenuStopsEveryWindowOfThePage)
 }
 
 // The record button of a playing tile: without a disk the operator is offered the record
-// settings and nothing records; a refusal of the slice is shown with its text and the button
-// shows what the window does; an accepted switch records that tile's window.
+// settings and nothing records; otherwise the press starts or stops the operator's own
+// recording. A window its plan records is stopped only by disabling the plan, and only when
+// the operator answers Yes; the operator's recording beside a plan's stops without a question.
 TEST_F(DisplayOnFakeLogic, RecordButtonFollowsTheSlice)
 {
+    enum Answer { NoBox, Yes, No };
     struct Case
     {
         const char* what;
         bool disk;
-        int result;
-        QList<int> switched;
+        bool manual;       // the operator records the window already
+        bool plan;         // its plan records it
+        int startResult;
+        int disableResult;
+        Answer answer;     // the question the press brings, and the answer given
+        QList<int> started;
+        QList<int> stopped;
+        QList<int> disabled;
         bool checked;
         QString toast;
         int settingsOffered;
     };
+    const QString dash = QStringLiteral("-");
     const Case cases[] = {
-        {"no disk", false, 1, {}, false, QStringLiteral("-"), 1},
-        {"refused", true, -1, {65}, false, CGlobalLogic::getErrorText(-1), 0},
-        {"recording", true, 1, {65}, true, QStringLiteral("-"), 0},
+        {"no disk", false, false, false, 1, 1, Yes, {}, {}, {}, false, dash, 1},
+        {"refused", true, false, false, -1, 1, NoBox, {65}, {}, {}, false, CGlobalLogic::getErrorText(-1), 0},
+        {"started", true, false, false, 1, 1, NoBox, {65}, {}, {}, true, dash, 0},
+        {"stopped", true, true, false, 1, 1, NoBox, {}, {65}, {}, false, dash, 0},
+        {"beside the plan", true, true, true, 1, 1, NoBox, {}, {65}, {}, false, dash, 0},
+        {"plan kept", true, false, true, 1, 1, No, {}, {}, {}, true, dash, 0},
+        {"plan disabled", true, false, true, 1, 1, Yes, {}, {}, {65}, false, dash, 0},
+        {"plan not saved", true, false, true, 1, 0, Yes, {}, {}, {65}, false,
+         QStringLiteral("The record plan of window 66 is disabled until the program ends: the change could not be saved."),
+         0},
     };
     for (const Case& c : cases) {
         m_logic.settings = Pelk_RecordSettings();
         if (c.disk)
             m_logic.settings.Disks.push_back("/srv/record");
-        m_logic.switchResult = c.result;
-        m_logic.switched.clear();
-        m_logic.recording.clear();
+        m_logic.startResult = c.startResult;
+        m_logic.disableResult = c.disableResult;
+        m_logic.started.clear();
+        m_logic.stoppedRecords.clear();
+        m_logic.disabledPlans.clear();
+        m_logic.manual.clear();
+        m_logic.plans.clear();
+        if (c.manual)
+            m_logic.manual.insert(65);
+        if (c.plan)
+            m_logic.plans.insert(65);
         m_display->videoWnd()->layoutModel()->opened(1, 5, 0);
         CMonitorWidget* playing = tile(1);
         ASSERT_NE(playing, nullptr);
         ASSERT_TRUE(QTest::qWaitFor([&] { return playing->recordButton()->isVisible(); }, 5000)) << c.what;
-        playing->recordButton()->setChecked(false);
-        FancyMessageBox::showMessage(QStringLiteral("-"));
+        playing->recordButton()->setChecked(m_logic.isRecording(65) == 1);
+        FancyMessageBox::showMessage(dash);
         QSignalSpy offered(m_display.get(), &CDisplayWidget::gotoFunctionWidget);
-        if (!c.disk)
-            answerNextBox(pressYes);
+        QString question;
+        if (c.answer != NoBox) {
+            answerNextBox([&](CMessageBox* box) {
+                if (auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+                    question = text->text();
+                if (c.answer == Yes)
+                    pressYes(box);
+                else
+                    pressEscape(box);
+            });
+        }
         QTest::mouseClick(playing->recordButton(), Qt::LeftButton);
-        EXPECT_EQ(m_logic.switched, c.switched) << c.what;
+        EXPECT_EQ(m_logic.started, c.started) << c.what;
+        EXPECT_EQ(m_logic.stoppedRecords, c.stopped) << c.what;
+        EXPECT_EQ(m_logic.disabledPlans, c.disabled) << c.what;
         EXPECT_EQ(playing->recordButton()->isChecked(), c.checked) << c.what;
         EXPECT_EQ(FancyMessageBox::instance()->text(), c.toast) << c.what;
         EXPECT_EQ(offered.count(), c.settingsOffered) << c.what;
+        EXPECT_EQ(question.isEmpty(), c.answer == NoBox) << c.what;
+        if (c.plan && !c.manual) {
+            EXPECT_TRUE(question.startsWith(QStringLiteral("Window 66 records by its record plan.")))
+                << c.what << ": " << question.toStdString();
+        }
         m_display->videoWnd()->layoutModel()->closed(1);
     }
 }

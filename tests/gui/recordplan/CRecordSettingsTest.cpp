@@ -463,18 +463,23 @@ TEST_F(RecordSettings, AStoredReserveOfZeroShowsAsTheMinimumAndTimesOutsideTheDa
     EXPECT_EQ(storedSettings().LeaveSpace, 5000);
 }
 
-// The live view's manual-recording switch writes the enable flag of the same plans: an Apply
-// of another window must not undo it with a copy read before.
-TEST_F(RecordSettings, AManualRecordingSwitchedOnMeanwhileSurvivesApply)
+// The live view's Record button disables a plan when the operator says so: an Apply of another
+// window must not enable it again with a copy read before.
+TEST_F(RecordSettings, APlanDisabledFromTheLiveViewMeanwhileStaysDisabledAfterApply)
 {
+    Pelk_RecordPlan plan;
+    plan.Wnd = 7;
+    plan.Enable = 1;
+    plan.bDaysWeek = 1;
+    storePlan(plan);
     open();
     choose(7);
     choose(2);
-    ASSERT_EQ(CGlobalLogic::instance()->startRecord(7), 1);
+    ASSERT_EQ(CGlobalLogic::instance()->disableRecordPlan(7), 1);
     child<QTimeEdit>("m_teStart")->setTime(QTime(1, 0));
     apply();
     EXPECT_EQ(toastText(), QStringLiteral("Success!"));
-    EXPECT_EQ(stored(7).Enable, 1);
+    EXPECT_EQ(stored(7).Enable, 0);
 }
 
 TEST_F(RecordSettings, RestoreDefaultClearsEveryWindowOnlyAfterYes)

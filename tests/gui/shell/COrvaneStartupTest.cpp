@@ -13,6 +13,7 @@
 #include "widgets/CFunToolButton.h"
 #include "shell/CFuncWidgetManager.h"
 #include "ground/CGlobalLogic.h"
+#include "ground/COperatorNotice.h"
 #include "shell/CHomeWidget.h"
 #include "shell/CLoginDlg.h"
 #include "shell/CMainTabBar.h"
@@ -28,6 +29,7 @@
 #include "widgets/CModelManager.h"
 #include "widgets/FancyMessageBox.h"
 
+#include "CDeviceSimulator.h"
 #include "CLoopbackHttpServer.h"
 #include "CSingleInstance.h"
 #include "CTempBaseFolder.h"
@@ -35,6 +37,9 @@
 #include "WaitUntil.h"
 
 #include <QApplication>
+#include <QDirIterator>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -55,6 +60,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 
 namespace {
@@ -657,4 +663,189 @@ TEST_F(OrvaneStartup, RecoveryStartsMendrowAfterTheRunWithTheGuardFree)
     EXPECT_FALSE(dataFolder.isEmpty());
     EXPECT_TRUE(starts[0].guardFree);
     EXPECT_TRUE(starts[0].libraryDown);
+}
+
+// ---- scheduled recording across a kill and a restart
+
+namespace {
+
+// What the first run of a plan test is given by the test that starts it.
+const char* const kPlanSimAddress = "ORVANE_TEST_PLAN_ADDRESS";
+const char* const kPlanSimPort = "ORVANE_TEST_PLAN_PORT";
+const char* const kPlanDisk = "ORVANE_TEST_PLAN_DISK";
+const char* const kPlanEnd = "ORVANE_TEST_PLAN_END"; // "kill" or "quit"
+
+// Windows of the plan tests: 0 plays a camera and records by its plan, 1 has an enabled plan
+// and no camera, 2 plays a camera with no plan.
+constexpr int kPlannedWindow = 0;
+constexpr int kPlannedWindowWithoutCamera = 1;
+constexpr int kWindowWithoutPlan = 2;
+
+void enableWholeDayPlan(CGlobalLogic* facade, int wnd)
+{
+    Pelk_RecordPlan plan;
+    plan.Wnd = wnd;
+    plan.Enable = 1;
+    plan.bDaysWeek = 1;
+    plan.Begin = 0;
+    plan.End = 0;
+    EXPECT_EQ(facade->setRecordPlan(&plan), 1);
+}
+
+bool windowShows(CGlobalLogic* facade, int wnd, int device, int channel)
+{
+    int shownDevice = 0;
+    int shownChannel = 0;
+    return facade->getWndChannelInfo(wnd, &shownDevice, &shownChannel) > 0 && shownDevice == device
+        && shownChannel == channel;
+}
+
+QStringList planRecordings(const QString& disk)
+{
+    QStringList files;
+    QDirIterator it(disk + QStringLiteral("/Records"), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    return files;
+}
+
+} // namespace
+
+// Run only as the first run of a plan test, in the base folder of that test: adds the
+// simulated device, gives the windows their plans and cameras, and once window 0 has recorded
+// some seconds and the preview file holds the windows, is killed or quits as the test asks.
+TEST(OrvaneStartupPlanRun, DISABLED_RecordsByPlanThenEnds)
+{
+    const QString address = qEnvironmentVariable(kPlanSimAddress);
+    const int port = qEnvironmentVariableIntValue(kPlanSimPort);
+    const QString disk = qEnvironmentVariable(kPlanDisk);
+    const bool kill = qEnvironmentVariable(kPlanEnd) == QStringLiteral("kill");
+    ASSERT_FALSE(address.isEmpty());
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { std::abort(); });
+    watchdog.start(kWatchdogMs);
+    bool ready = false;
+    onWindow<COrvaneMainWidget>([&](COrvaneMainWidget* window) {
+        CGlobalLogic* facade = CGlobalLogic::instance();
+        const int device = facade->addDevice(0, 0, address, port, QString(), QStringLiteral("admin"),
+                                             QStringLiteral("admin"), QStringLiteral("Sim"), 0, true);
+        Pelk_DeviceInfo record;
+        const bool online = device > 0 && waitUntil([&] {
+            return facade->getDeviceInfo(device, &record) >= 1 && record.loginHandle > 0;
+        }, kWatchdogMs / 4);
+        Pelk_RecordSettings settings;
+        settings.LeaveSpace = 1;
+        settings.Disks = {disk.toStdString()};
+        facade->setRecordSettings(&settings);
+        enableWholeDayPlan(facade, kPlannedWindow);
+        enableWholeDayPlan(facade, kPlannedWindowWithoutCamera);
+        window->onSelectedFuction(CFuncWidgetManager::FuncLiveView1);
+        facade->startPreview(device, 0, kPlannedWindow, 0);
+        facade->startPreview(device, 1, kWindowWithoutPlan, 0);
+        const QString preview = CAppPaths::loggedInSettingsFolder() + QStringLiteral("/preview.xml");
+        ready = online && waitUntil([&] {
+            QFile file(preview);
+            const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            const QStringList files = planRecordings(disk);
+            // Some seconds of pictures: a file of a few bytes is no recording and is not kept.
+            return facade->isRecording(kPlannedWindow) == 1 && text.contains("WndNo=\"0\"")
+                && text.contains("WndNo=\"2\"") && !files.isEmpty() && QFileInfo(files.last()).size() > 20000;
+        }, kWatchdogMs / 2);
+        if (ready && kill)
+            std::raise(SIGKILL);
+        quitThroughTrayMenu();
+    });
+    int argc = 0;
+    COrvaneStartup::run(argc, nullptr);
+    EXPECT_TRUE(ready);
+}
+
+namespace {
+
+class PlannedRecordingStartup : public OrvaneStartup
+{
+protected:
+    // A first run records window 0 by its plan and ends as `end` says; the next start, with
+    // the default setting (the preview is not resumed), finds window 0 playing and recording
+    // into a new file again, window 2 (no plan) empty, and tells that window 1 has a plan and
+    // no camera.
+    void plannedWindowsComeBack(const char* end)
+    {
+        REQUIRE_SIMULATOR();
+        const QString address = QStringLiteral("127.0.0.71");
+        CDeviceSimulator::Options options;
+        options.records = 0;
+        options.extra = {QStringLiteral("--address"), address};
+        CDeviceSimulator sim;
+        ASSERT_TRUE(sim.Start(options)) << sim.Output().toStdString();
+        QTemporaryDir disk;
+        ASSERT_TRUE(disk.isValid());
+        logInAutomatically({});
+
+        QProcess first;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kPlanSimAddress), address);
+        environment.insert(QString::fromLatin1(kPlanSimPort), QString::number(sim.Port()));
+        environment.insert(QString::fromLatin1(kPlanDisk), disk.path());
+        environment.insert(QString::fromLatin1(kPlanEnd), QString::fromLatin1(end));
+        first.setProcessEnvironment(environment);
+        first.setProcessChannelMode(QProcess::ForwardedChannels);
+        first.setProgram(QCoreApplication::applicationFilePath());
+        first.setArguments({QStringLiteral("--gtest_also_run_disabled_tests"),
+                            QStringLiteral("--gtest_filter=OrvaneStartupPlanRun.*")});
+        first.start();
+        ASSERT_TRUE(first.waitForFinished(kWatchdogMs));
+        if (qstrcmp(end, "kill") == 0) {
+            ASSERT_EQ(first.exitStatus(), QProcess::CrashExit);
+        } else {
+            ASSERT_EQ(first.exitStatus(), QProcess::NormalExit);
+            ASSERT_EQ(first.exitCode(), 0);
+        }
+        const QStringList before = planRecordings(disk.path());
+        ASSERT_FALSE(before.isEmpty()) << "the first run recorded";
+
+        QStringList notices;
+        QObject::connect(COperatorNotice::instance(), &COperatorNotice::message, g_watchers,
+                         [&](const QString& text) { notices << text; });
+        bool recordsAgain = false;
+        bool newFile = false;
+        bool unplannedEmpty = false;
+        onWindow<COrvaneMainWidget>([&](COrvaneMainWidget*) {
+            CGlobalLogic* facade = CGlobalLogic::instance();
+            Pelk_DeviceInfo record;
+            const int device = facade->getFirstDevice(&record) >= 1 ? record.ID : 0;
+            recordsAgain = waitUntil([&] {
+                return windowShows(facade, kPlannedWindow, device, 0) && facade->isRecording(kPlannedWindow) == 1;
+            }, kWatchdogMs / 3);
+            newFile = waitUntil([&] {
+                for (const QString& file : planRecordings(disk.path()))
+                    if (!before.contains(file) && QFileInfo(file).size() > 20000)
+                        return true;
+                return false;
+            }, kWatchdogMs / 3);
+            unplannedEmpty = !windowShows(facade, kWindowWithoutPlan, device, 1);
+            quitThroughTrayMenu();
+        });
+        RUN_ONCE();
+        EXPECT_EQ(m_result, 0);
+        EXPECT_TRUE(recordsAgain) << "window 0 plays and records by its plan";
+        EXPECT_TRUE(newFile) << "into a new file";
+        EXPECT_TRUE(unplannedEmpty) << "a window without a plan is not resumed by default";
+        EXPECT_TRUE(notices.contains(QStringLiteral(
+            "Window 2 has an enabled record plan but no camera: it records nothing until a camera is opened in it.")))
+            << notices.join(QLatin1Char('|')).toStdString();
+    }
+};
+
+} // namespace
+
+TEST_F(PlannedRecordingStartup, AWindowsPlanRecordsAgainAfterTheRunWasKilled)
+{
+    plannedWindowsComeBack("kill");
+}
+
+TEST_F(PlannedRecordingStartup, AWindowsPlanRecordsAgainAfterAPlainRestart)
+{
+    plannedWindowsComeBack("quit");
 }
