@@ -22,6 +22,9 @@ public:
         QString password = QStringLiteral("admin");
         bool h265 = false;
         bool basic = false; // asks for Basic alone instead of Digest
+        QString audio = QStringLiteral("alaw"); // or "mulaw", "aac", "opus"
+        bool udpOnly = false; // refuses interleaved TCP in SETUP
+        QString address = QStringLiteral("127.0.0.1"); // a loopback address: 127.0.0.2 is a second host
     };
 
     CRtspServer() = default;
@@ -37,7 +40,7 @@ public:
     void Pause(bool paused);
 
     int Port() const { return m_port; }
-    // "rtsp://127.0.0.1:PORT", without credentials.
+    // "rtsp://ADDRESS:PORT", without credentials.
     QString Url() const;
     QString Output() const { return m_output; }
 
@@ -52,6 +55,7 @@ private:
 
     std::unique_ptr<QProcess> m_process;
     int m_port = 0;
+    QString m_address = QStringLiteral("127.0.0.1");
     QString m_output;
 };
 
