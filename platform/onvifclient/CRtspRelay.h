@@ -30,7 +30,8 @@ public:
     // Ends the thread and both connections.
     void Stop();
     // Why the camera was refused credentials, once it was: ONVIF_ERR_BASIC_REFUSED when it
-    // asked for Basic alone, ONVIF_ERR_NOT_AUTHORIZED when for no scheme answered here.
+    // asked for Basic alone, ONVIF_ERR_NOT_AUTHORIZED when for no scheme answered here or
+    // when it refused the credentials it was given (a wrong user name or password).
     int Refusal() const { return m_refusal.load(); }
 
     // The size of the RTSP message or interleaved frame at the front of `buffer`: 0 while it

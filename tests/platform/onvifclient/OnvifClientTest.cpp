@@ -342,10 +342,11 @@ TEST(OnvifRtspAuth, PasswordsLeaveOnlyAsDigestUnlessBasicIsAllowed)
     };
     for (const Case& c :
          {Case{"Basic only", always("WWW-Authenticate: Basic realm=\"cam\"\r\n"), false, ONVIF_ERR_BASIC_REFUSED, ""},
+          // These servers refuse every answer: a wrong user name or password as far as we can tell.
           Case{"Basic beside Digest", always("WWW-Authenticate: Basic realm=\"cam\"\r\n" + digestFirst), false,
-               ONVIF_ERR_STREAM, "Digest "},
-          Case{"Basic only, allowed", always("WWW-Authenticate: Basic realm=\"cam\"\r\n"), true, ONVIF_ERR_STREAM,
-               "Basic "},
+               ONVIF_ERR_NOT_AUTHORIZED, "Digest "},
+          Case{"Basic only, allowed", always("WWW-Authenticate: Basic realm=\"cam\"\r\n"), true,
+               ONVIF_ERR_NOT_AUTHORIZED, "Basic "},
           Case{"Digest first, Basic later", digestThenBasic, false, ONVIF_ERR_BASIC_REFUSED, "Digest Digest "}}) {
         SCOPED_TRACE(c.name);
         ScriptedRtspServer rtsp(c.script);
@@ -393,6 +394,22 @@ TEST(OnvifRtspAuth, ABasicOnlyCameraStreamsOnceBasicIsAllowed)
         ASSERT_GT(login.StartStream(stream), 0);
         EXPECT_TRUE(stream.recorder.WaitFor([&] { return stream.frames >= 10; }));
     }
+}
+
+// A camera whose RTSP account differs from the ONVIF one refuses the Digest answer it was given:
+// the start names a wrong user name or password, not a stream that failed for no reason.
+TEST(OnvifRtspAuth, ARefusedAnswerIsAWrongPassword)
+{
+    REQUIRE_SIMULATOR();
+    REQUIRE_RTSP_SERVER();
+    CRtspServer rtsp;
+    CRtspServer::Options options;
+    options.password = QStringLiteral("not-the-onvif-one");
+    ASSERT_TRUE(rtsp.Start(options)) << rtsp.Output().toStdString();
+    Stream stream;
+    RtspLogin login(rtsp.Port(), "admin", false);
+    ASSERT_GT(login.Login(), 0);
+    EXPECT_EQ(login.StartStream(stream), ONVIF_ERR_NOT_AUTHORIZED);
 }
 
 // A camera whose RTSP session offers `media` (SDP media sections): it answers every request
