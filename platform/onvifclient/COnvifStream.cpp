@@ -11,6 +11,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -168,17 +169,29 @@ int COnvifStream::Interrupt(void* opaque)
 int COnvifStream::Open(const std::string& url, const std::string& user, const std::string& password,
                        bool allowBasic)
 {
-    // The reader gets no credentials: it reads through the relay, which answers the camera.
-    m_relay = std::make_unique<CRtspRelay>(user, password, allowBasic, m_timeoutMs);
-    std::string local;
-    const int started = m_relay->Start(url, local);
-    if (started != ONVIF_OK)
-        return started == ONVIF_ERR_TIMEOUT || started == ONVIF_ERR_CONNECT ? started : ONVIF_ERR_STREAM;
-    const int rc = OpenInput(local);
-    if (rc != ONVIF_OK) {
+    // Interleaved TCP first: it passes firewalls and NAT. A camera that refuses it in SETUP
+    // (461) streams over UDP alone, and gets a second session that asks for that.
+    int rc = ONVIF_ERR_STREAM;
+    for (const char* transport : {"tcp", "udp"}) {
+        // The reader gets no credentials: it reads through the relay, which answers the camera.
+        // The relay takes one connection, so every session gets its own.
+        m_relay = std::make_unique<CRtspRelay>(user, password, allowBasic, m_timeoutMs);
+        std::string local;
+        const int started = m_relay->Start(url, local);
+        if (started != ONVIF_OK)
+            return started == ONVIF_ERR_TIMEOUT || started == ONVIF_ERR_CONNECT ? started : ONVIF_ERR_STREAM;
+        bool transportRefused = false;
+        rc = OpenInput(local, transport, transportRefused);
+        if (rc == ONVIF_OK)
+            break;
         const int refusal = m_relay->Refusal();
-        return refusal != ONVIF_OK ? refusal : rc;
+        if (refusal != ONVIF_OK)
+            return refusal;
+        if (!transportRefused)
+            return rc;
     }
+    if (rc != ONVIF_OK)
+        return rc;
     // A session without H.264 or H.265 (MJPEG, MPEG-4) would give a black window that claims
     // to play: it fails here, with its reason.
     if (!ChooseStreams())
@@ -191,15 +204,16 @@ int COnvifStream::Open(const std::string& url, const std::string& user, const st
     return rc;
 }
 
-int COnvifStream::OpenInput(const std::string& url)
+int COnvifStream::OpenInput(const std::string& url, const char* transport, bool& transportRefused)
 {
+    transportRefused = false;
     m_format = avformat_alloc_context();
     if (!m_format)
         return ONVIF_ERR_STREAM;
     m_format->interrupt_callback.callback = &COnvifStream::Interrupt;
     m_format->interrupt_callback.opaque = this;
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "rtsp_transport", "tcp", 0);
+    av_dict_set(&options, "rtsp_transport", transport, 0);
     av_dict_set_int(&options, "timeout", int64_t(m_timeoutMs) * 1000, 0);
     // Only what the session description and the first frames tell; no long probing.
     av_dict_set_int(&options, "analyzeduration", 1000000, 0);
@@ -210,6 +224,8 @@ int COnvifStream::OpenInput(const std::string& url)
     if (rc < 0) {
         // avformat_open_input frees the context on failure.
         m_format = nullptr;
+        // What the reader answers when SETUP was refused for the transport it asked for.
+        transportRefused = rc == AVERROR(EPROTONOSUPPORT);
         return rc == AVERROR_EXIT ? ONVIF_ERR_TIMEOUT : ONVIF_ERR_STREAM;
     }
     return ONVIF_OK;

@@ -1,6 +1,6 @@
-// One live stream: an RTSP session (interleaved TCP) read by libavformat on a thread of its
-// own. Video access units leave in Annex B behind the private frame header, beginning with
-// a key frame; A-law audio leaves as audio frames; other codecs are dropped.
+// One live stream: an RTSP session (interleaved TCP, else UDP) read by libavformat on a
+// thread of its own. Video access units leave in Annex B behind the private frame header,
+// beginning with a key frame; A-law audio leaves as audio frames; other codecs are dropped.
 #pragma once
 
 #include "OnvifClient.h"
@@ -48,7 +48,9 @@ public:
     static bool LengthPrefixedToAnnexB(const uint8_t* data, int size, std::vector<unsigned char>& out);
 
 private:
-    int OpenInput(const std::string& url);
+    // Opens the session over `transport` ("tcp" or "udp"); `transportRefused` when the
+    // camera turned that transport down.
+    int OpenInput(const std::string& url, const char* transport, bool& transportRefused);
     // Chooses the video and audio streams of the session; false when there is no usable video.
     bool ChooseStreams();
     static int Interrupt(void* opaque);

@@ -3,8 +3,9 @@
 // account: it would answer Basic as readily as Digest, at any point of the session, and Basic
 // sends the password in clear. The relay answers Digest, and Basic only when that was allowed.
 //
-// One connection (the reader's, interleaved TCP): requests go out with the camera's own
-// address in place of the relay's; interleaved frames pass untouched both ways.
+// One connection (the reader's: interleaved TCP, or the RTSP requests alone when the media
+// come over UDP): requests go out with the camera's own address in place of the relay's;
+// interleaved frames pass untouched both ways.
 #pragma once
 
 #include "OnvifSoap.h"

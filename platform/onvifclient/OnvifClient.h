@@ -3,8 +3,9 @@
 // Plain C functions, 32-bit integer handles. Device and media services are reached by
 // SOAP 1.2 over HTTP/1.1, authenticated with a WS-Security UsernameToken (password digest,
 // created time corrected by the device's clock); HTTP Digest is answered only when a device
-// asks for it with a 401 challenge. Live streams are read over RTSP (interleaved TCP) and
-// handed out frame by frame behind the private frame header. LAN search is WS-Discovery.
+// asks for it with a 401 challenge. Live streams are read over RTSP (interleaved TCP, or UDP
+// where the camera refuses TCP) and handed out frame by frame behind the private frame
+// header. LAN search is WS-Discovery.
 //
 // Callbacks run on the library's own threads and must return quickly. Once a stop function
 // (logout, stream stop, clean-up) has returned, no callback fires any more for its handle.

@@ -412,6 +412,23 @@ TEST(OnvifRtspAuth, ARefusedAnswerIsAWrongPassword)
     EXPECT_EQ(login.StartStream(stream), ONVIF_ERR_NOT_AUTHORIZED);
 }
 
+// A camera that refuses interleaved TCP in SETUP (461) streams over UDP alone: the stream
+// plays over UDP instead of failing as if the camera sent nothing.
+TEST(OnvifRtspTransport, ACameraThatRefusesTcpPlaysOverUdp)
+{
+    REQUIRE_SIMULATOR();
+    REQUIRE_RTSP_SERVER();
+    CRtspServer rtsp;
+    CRtspServer::Options options;
+    options.udpOnly = true;
+    ASSERT_TRUE(rtsp.Start(options)) << rtsp.Output().toStdString();
+    Stream stream;
+    RtspLogin login(rtsp.Port(), "admin", false);
+    ASSERT_GT(login.Login(), 0);
+    ASSERT_GT(login.StartStream(stream), 0);
+    EXPECT_TRUE(stream.recorder.WaitFor([&] { return stream.frames >= 10; }));
+}
+
 // A camera whose RTSP session offers `media` (SDP media sections): it answers every request
 // without asking for credentials, and once a connection has played, `feed` says what it
 // sends on it unasked.
