@@ -180,6 +180,7 @@ int COnvifStream::Open(const std::string& url, const std::string& user, const st
         const int started = m_relay->Start(url, local);
         if (started != ONVIF_OK)
             return started == ONVIF_ERR_TIMEOUT || started == ONVIF_ERR_CONNECT ? started : ONVIF_ERR_STREAM;
+        m_reached = true;
         bool transportRefused = false;
         rc = OpenInput(local, transport, transportRefused);
         if (rc == ONVIF_OK)

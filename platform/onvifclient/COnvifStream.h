@@ -40,6 +40,8 @@ public:
     void Stop();
 
     int LoginHandle() const { return m_loginHandle; }
+    // Whether Open got a connection to the camera's address at all.
+    bool Reached() const { return m_reached; }
 
     // Frame rate for the key-frame header: the stream's, else 25.
     static int HeaderFrameRate(int numerator, int denominator);
@@ -69,6 +71,7 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<int64_t> m_deadline{0};
+    bool m_reached = false;
     int m_video = -1;
     int m_audio = -1;
 };

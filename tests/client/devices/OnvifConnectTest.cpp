@@ -555,11 +555,12 @@ TEST(OnvifConnectStall, StallSecondsBecomeMillisecondsWithinTheLibrarysRange)
         EXPECT_EQ(COnvifConnect::StallMilliseconds(c.seconds), c.ms) << c.seconds;
 }
 
-TEST_F(OnvifConnectTest, NoFrameFollowsTheStopAndAdvertisedHostsAreNotFollowed)
+TEST_F(OnvifConnectTest, NoFrameFollowsTheStopAndAnUnreachableStreamHostFallsBackToTheLogin)
 {
     REQUIRE_RTSP_SERVER();
     OnvifDevice device;
-    // The device names 127.0.0.2 in its addresses and stream URIs; nothing listens there.
+    // The device names 127.0.0.2 in its addresses and stream URIs; nothing listens there, so
+    // the stream is read from the login's host.
     ASSERT_TRUE(device.Start({1, 1, true, false, {QStringLiteral("--advertise-host"), QStringLiteral("127.0.0.2")}}));
     Pelk_DeviceInfo in = device.Record();
     Pelk_DeviceInfo out = in;

@@ -278,12 +278,17 @@ std::string SchemesSent(const std::vector<std::string>& requests)
 class RtspLogin {
 public:
     RtspLogin(int rtspPort, const std::string& password, bool allowBasic)
+        : RtspLogin(QStringLiteral("rtsp://127.0.0.1:%1").arg(rtspPort), password, allowBasic)
+    {
+    }
+    // The device names `rtspUrl` (ch1/main appended) as its stream's address.
+    RtspLogin(const QString& rtspUrl, const std::string& password, bool allowBasic)
     {
         CDeviceSimulator::Options options;
         options.channels = 1;
         options.password = QString::fromStdString(password);
         options.portOptions << QStringLiteral("--onvif-port");
-        options.extra << QStringLiteral("--rtsp-url") << QStringLiteral("rtsp://127.0.0.1:%1").arg(rtspPort);
+        options.extra << QStringLiteral("--rtsp-url") << rtspUrl;
         if (!m_sim.Start(options))
             return;
         const int port = m_sim.OptionPort(QStringLiteral("--onvif-port"));
@@ -427,6 +432,42 @@ TEST(OnvifRtspTransport, ACameraThatRefusesTcpPlaysOverUdp)
     ASSERT_GT(login.Login(), 0);
     ASSERT_GT(login.StartStream(stream), 0);
     EXPECT_TRUE(stream.recorder.WaitFor([&] { return stream.frames >= 10; }));
+}
+
+// The streamer may be another host than the device service, and is read where the stream URI
+// says; a URI host that cannot be reached from here (the device's inside address behind NAT)
+// falls back to the host of the login, on the port the device named.
+TEST(OnvifRtspHosts, TheStreamIsReadWhereItsUriSaysElseFromTheLoginHost)
+{
+    REQUIRE_SIMULATOR();
+    REQUIRE_RTSP_SERVER();
+    struct Case {
+        const char* name;
+        const char* serverAddress; // where the RTSP server listens
+        const char* uriHost;       // what the device names
+        int result;                // of the start: > 0 a stream, else the OnvifError
+    };
+    // The login is always to 127.0.0.1; nothing listens on 127.0.0.3.
+    for (const Case& c : {Case{"streamer on another host", "127.0.0.2", "127.0.0.2", 1},
+                          Case{"URI host unreachable", "127.0.0.1", "127.0.0.3", 1},
+                          Case{"neither reachable", "127.0.0.2", "127.0.0.3", ONVIF_ERR_CONNECT}}) {
+        SCOPED_TRACE(c.name);
+        CRtspServer rtsp;
+        CRtspServer::Options options;
+        options.address = QString::fromLatin1(c.serverAddress);
+        ASSERT_TRUE(rtsp.Start(options)) << rtsp.Output().toStdString();
+        Stream stream;
+        RtspLogin login(QStringLiteral("rtsp://%1:%2").arg(QString::fromLatin1(c.uriHost)).arg(rtsp.Port()), "admin",
+                        false);
+        ASSERT_GT(login.Login(), 0);
+        const int started = login.StartStream(stream);
+        if (c.result < 0) {
+            EXPECT_EQ(started, c.result);
+            continue;
+        }
+        ASSERT_GT(started, 0);
+        EXPECT_TRUE(stream.recorder.WaitFor([&] { return stream.frames >= 10; }));
+    }
 }
 
 // A camera whose RTSP session offers `media` (SDP media sections): it answers every request
