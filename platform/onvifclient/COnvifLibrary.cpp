@@ -270,6 +270,13 @@ int COnvifLibrary::StopStream(int streamHandle)
     return ONVIF_OK;
 }
 
+int COnvifLibrary::StreamAudio(int streamHandle)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_streams.find(streamHandle);
+    return it == m_streams.end() ? ONVIF_ERR_PARAMETER : it->second->AudioState();
+}
+
 void COnvifLibrary::ReapRetired()
 {
     // Streams stopped from their own callback are joined here, on another thread.

@@ -1,6 +1,7 @@
 #include "COnvifStream.h"
 
 #include "QuorilWire.h"
+#include "CAudioToAlaw.h"
 #include "CRtspRelay.h"
 
 extern "C" {
@@ -240,9 +241,20 @@ bool COnvifStream::ChooseStreams()
         const AVCodecParameters* codec = m_format->streams[i]->codecpar;
         if (m_video < 0 && (codec->codec_id == AV_CODEC_ID_H264 || codec->codec_id == AV_CODEC_ID_HEVC))
             m_video = static_cast<int>(i);
-        else if (m_audio < 0 && codec->codec_id == AV_CODEC_ID_PCM_ALAW)
+        else if (m_audio < 0 && codec->codec_type == AVMEDIA_TYPE_AUDIO && CAudioToAlaw::Accepts(codec->codec_id))
             m_audio = static_cast<int>(i);
     }
+    // Audio that cannot be carried is told, not dropped in silence.
+    m_audioState = ONVIF_AUDIO_NONE;
+    for (unsigned i = 0; i < m_format->nb_streams; ++i) {
+        if (m_format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+            m_audioState = ONVIF_AUDIO_UNSUPPORTED;
+    }
+    m_audioConverter = std::make_unique<CAudioToAlaw>();
+    if (m_audio >= 0 && !m_audioConverter->Open(m_format->streams[m_audio]->codecpar))
+        m_audio = -1;
+    if (m_audio >= 0)
+        m_audioState = ONVIF_AUDIO_CARRIED;
     return m_video >= 0;
 }
 
@@ -291,6 +303,7 @@ void COnvifStream::Run()
     bool keySeen = false;
     Bytes frame;
     Bytes annexB;
+    std::vector<uint8_t> alaw;
     // The stall is measured from the last video packet: audio that goes on while the video
     // stopped still leaves a frozen window.
     int64_t lastVideo = SteadyMs();
@@ -332,13 +345,17 @@ void COnvifStream::Run()
                 }
             }
         } else if (packet->stream_index == audio && packet->size > 0) {
-            for (int at = 0; at < packet->size && !m_stop; at += kMaxAudioFrame) {
-                const int length = std::min(kMaxAudioFrame, packet->size - at);
+            // Every audio frame leaves as A-law, which is what its header says.
+            alaw.clear();
+            m_audioConverter->Convert(packet, alaw);
+            const int size = static_cast<int>(std::min<size_t>(alaw.size(), INT32_MAX));
+            for (int at = 0; at < size && !m_stop; at += kMaxAudioFrame) {
+                const int length = std::min(kMaxAudioFrame, size - at);
                 frame.clear();
                 quoril::wire::AppendAudioFrameHeader(frame, static_cast<uint16_t>(length));
-                frame.insert(frame.end(), packet->data + at, packet->data + at + length);
+                frame.insert(frame.end(), alaw.begin() + at, alaw.begin() + at + length);
                 info.frameType = 2;
-                if (at + length < packet->size)
+                if (at + length < size)
                     m_callback(m_handle, &info, frame.data(), static_cast<int>(frame.size()), m_user);
             }
         }

@@ -1,6 +1,7 @@
 // One live stream: an RTSP session (interleaved TCP, else UDP) read by libavformat on a
 // thread of its own. Video access units leave in Annex B behind the private frame header,
-// beginning with a key frame; A-law audio leaves as audio frames; other codecs are dropped.
+// beginning with a key frame; G.711 and AAC audio leave as A-law audio frames
+// (CAudioToAlaw); audio of other codecs is dropped, and AudioState says so.
 #pragma once
 
 #include "OnvifClient.h"
@@ -17,6 +18,7 @@ struct AVFormatContext;
 
 namespace onvif {
 
+class CAudioToAlaw;
 class CRtspRelay;
 
 class COnvifStream {
@@ -40,6 +42,8 @@ public:
     void Stop();
 
     int LoginHandle() const { return m_loginHandle; }
+    // What becomes of the session's audio (an OnvifAudioState), once Open succeeded.
+    int AudioState() const { return m_audioState; }
     // Whether Open got a connection to the camera's address at all.
     bool Reached() const { return m_reached; }
 
@@ -72,6 +76,8 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<int64_t> m_deadline{0};
     bool m_reached = false;
+    int m_audioState = ONVIF_AUDIO_NONE;
+    std::unique_ptr<CAudioToAlaw> m_audioConverter;
     int m_video = -1;
     int m_audio = -1;
 };

@@ -42,6 +42,13 @@ enum OnvifError {
     ONVIF_ERR_FORMAT = -11         // the stream carries no video the reader can use (H.264, H.265)
 };
 
+// What becomes of a live stream's audio (Onvif_GetStreamAudio).
+enum OnvifAudioState {
+    ONVIF_AUDIO_NONE = 0,        // the session offers no audio
+    ONVIF_AUDIO_CARRIED = 1,     // G.711 or AAC, handed out as A-law audio frames
+    ONVIF_AUDIO_UNSUPPORTED = 2  // audio of another format, which is dropped
+};
+
 // Commands of Onvif_GetDeviceConfig / Onvif_GetDeviceValue.
 enum {
     ONVIF_CONFIG_CLASS = 0,          // OnvifClassBlock
@@ -205,6 +212,8 @@ ONVIF_API int Onvif_PTZControl(int loginHandle, int channel, const OnvifPtzBlock
 ONVIF_API int Onvif_StartRealStream(int loginHandle, const OnvifStreamRequest* request, OnvifStreamCallback callback,
                                     void* user);
 ONVIF_API int Onvif_StopRealStream(int streamHandle);
+// The stream's OnvifAudioState, or an OnvifError.
+ONVIF_API int Onvif_GetStreamAudio(int streamHandle);
 // Fills up to `capacity` records, sets *found; ONVIF_OK or an OnvifError.
 ONVIF_API int Onvif_SearchDevice(OnvifLanRecord* records, int capacity, int* found, int waitMs);
 

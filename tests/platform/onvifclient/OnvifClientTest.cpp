@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <atomic>
 #include <functional>
@@ -35,16 +36,26 @@ struct Stream {
     bool stopInside = false;
     std::atomic<bool> ended{false};
     std::atomic<int> afterEnd{0};
+    // The payloads of the audio frames whose header says A-law, and how many frames said else.
+    std::vector<unsigned char> alaw;
+    int otherAudio = 0;
 
-    static int OnData(int streamHandle, const OnvifStreamInfo*, const unsigned char*, int, void* user)
+    static int OnData(int streamHandle, const OnvifStreamInfo* info, const unsigned char* data, int length, void* user)
     {
         auto* self = static_cast<Stream*>(user);
         if (self->ended)
             ++self->afterEnd;
         bool stop = false;
+        static const unsigned char kAlawHead[6] = {0, 0, 1, 0xFA, 0x0E, 0x02};
         self->recorder.Note([&] {
             ++self->frames;
             stop = self->stopInside && self->frames == 1;
+            if (!info || info->frameType != 2)
+                return;
+            if (length > 8 && std::memcmp(data, kAlawHead, sizeof kAlawHead) == 0 && data[6] + 256 * data[7] == length - 8)
+                self->alaw.insert(self->alaw.end(), data + 8, data + length);
+            else
+                ++self->otherAudio;
         });
         if (stop) {
             EXPECT_EQ(Onvif_StopRealStream(streamHandle), ONVIF_OK);
@@ -467,6 +478,69 @@ TEST(OnvifRtspHosts, TheStreamIsReadWhereItsUriSaysElseFromTheLoginHost)
         }
         ASSERT_GT(started, 0);
         EXPECT_TRUE(stream.recorder.WaitFor([&] { return stream.frames >= 10; }));
+    }
+}
+
+int16_t AlawToLinear(unsigned char code)
+{
+    code ^= 0x55;
+    int value = (code & 0x0F) << 4;
+    const int segment = (code & 0x70) >> 4;
+    value += segment == 0 ? 8 : 0x108;
+    if (segment > 1)
+        value <<= segment - 1;
+    return static_cast<int16_t>(code & 0x80 ? value : -value);
+}
+
+// Cameras send G.711 mu-law or AAC as often as A-law: their audio reaches the window as the
+// A-law the frame header names, and still sounds like the server's 1 kHz tone at half scale;
+// audio of another format is named, not dropped in silence behind a button that lies.
+TEST(OnvifRtspAudio, MuLawAndAacArriveAsTheToneTheyCarryOtherFormatsAreNamed)
+{
+    REQUIRE_SIMULATOR();
+    REQUIRE_RTSP_SERVER();
+    struct Case {
+        const char* audio; // the server's --audio
+        int state;         // Onvif_GetStreamAudio
+    };
+    // Skipped at the start: a decoder's priming samples and the resampler's delay.
+    constexpr size_t kSettle = 1600;
+    constexpr size_t kMeasured = 8000;
+    for (const Case& c : {Case{"alaw", ONVIF_AUDIO_CARRIED}, Case{"mulaw", ONVIF_AUDIO_CARRIED},
+                          Case{"aac", ONVIF_AUDIO_CARRIED}, Case{"opus", ONVIF_AUDIO_UNSUPPORTED}}) {
+        SCOPED_TRACE(c.audio);
+        CRtspServer rtsp;
+        CRtspServer::Options options;
+        options.audio = QString::fromLatin1(c.audio);
+        ASSERT_TRUE(rtsp.Start(options)) << rtsp.Output().toStdString();
+        Stream stream;
+        RtspLogin login(rtsp.Port(), "admin", false);
+        ASSERT_GT(login.Login(), 0);
+        ASSERT_GT(login.StartStream(stream), 0);
+        EXPECT_EQ(Onvif_GetStreamAudio(stream.handle), c.state);
+        if (c.state != ONVIF_AUDIO_CARRIED) {
+            EXPECT_TRUE(stream.recorder.WaitFor([&] { return stream.frames >= 50; })) << "the video plays";
+            std::lock_guard<std::mutex> lock(stream.recorder.Mutex());
+            EXPECT_TRUE(stream.alaw.empty());
+            EXPECT_EQ(stream.otherAudio, 0);
+            continue;
+        }
+        ASSERT_TRUE(stream.recorder.WaitFor([&] { return stream.alaw.size() >= kSettle + kMeasured; }));
+        std::lock_guard<std::mutex> lock(stream.recorder.Mutex());
+        EXPECT_EQ(stream.otherAudio, 0);
+        double power = 0;
+        int crossings = 0;
+        for (size_t i = kSettle; i < kSettle + kMeasured; ++i) {
+            const int sample = AlawToLinear(stream.alaw[i]);
+            power += double(sample) * sample;
+            crossings += (sample < 0) != (AlawToLinear(stream.alaw[i - 1]) < 0) ? 1 : 0;
+        }
+        // A sine of amplitude 16384 has an RMS of 11585; 1 kHz at 8 kHz crosses zero 2000 times.
+        const double rms = std::sqrt(power / kMeasured);
+        EXPECT_GT(rms, 8000.0);
+        EXPECT_LT(rms, 15000.0);
+        EXPECT_GT(crossings, 1800);
+        EXPECT_LT(crossings, 2200);
     }
 }
 
