@@ -59,6 +59,7 @@ enum Pelk_Result : int {
     PELK_ERR_STREAM_UNREACHABLE = -42,    // nothing answers at the stream's address
     PELK_ERR_STREAM_FORMAT = -43,         // the stream carries no video format that can be shown
     PELK_ERR_NO_AUDIO_INPUT = -44,        // talk: the computer gives no microphone sound
+    PELK_ERR_AUDIO_FORMAT = -45,          // the stream's audio is in a format that cannot be played
     PELK_ERR_TOO_MANY_DEVICES = -100,
     // A device's refusal of an account request (add, modify or delete a user or group, change
     // a password), passed on so that the operator reads the device's reason.
@@ -204,7 +205,9 @@ enum Pelk_Event : int {
     // a device; b channel; c PTZ command; p1 int result (0 done); d the preset (17-19, 26, 27) or cruise
     // (28-30) the command named. Every command but a stop of a move is reported.
     PELK_EVENT_PTZ_DONE = Pelk_EventCode(3, 18),
-    PELK_EVENT_SOUND_SWITCHED = Pelk_EventCode(3, 19), // a device; b channel; c 1 on, 0 off; p1 int result
+    // a device; b channel; c 1 on, 0 off; p1 int result (PELK_ERR_AUDIO_FORMAT: refused, the
+    // sound stays off); d the live window.
+    PELK_EVENT_SOUND_SWITCHED = Pelk_EventCode(3, 19),
     PELK_EVENT_COLOUR_APPLIED = Pelk_EventCode(3, 20), // a device; b channel; c the value reported
     PELK_EVENT_USER_DATA_LOADED = Pelk_EventCode(3, 21), // a, b, c -1. The login's load pass ended.
     PELK_EVENT_VIEW_REMOVED = Pelk_EventCode(3, 22),   // a, b, c -1; p1 the removed Pelk_ViewProjectInfo

@@ -224,6 +224,12 @@ bool COnvifConnect::DisconnectChanel(int streamHandle, int /*loginHandle*/, int 
     return result == ONVIF_OK;
 }
 
+bool COnvifConnect::StreamAudioPlayable(int streamHandle) const
+{
+    // A session without audio has nothing to refuse: its sound stays as quiet as any other's.
+    return Onvif_GetStreamAudio(streamHandle) != ONVIF_AUDIO_UNSUPPORTED;
+}
+
 bool COnvifConnect::MakeKeyFrame(int loginHandle, int channel, int stream)
 {
     return Onvif_MakeKeyFrame(loginHandle, channel, stream) == ONVIF_OK;

@@ -41,6 +41,7 @@ public:
     int ConnectChanel(int loginHandle, int channel, int stream, void* window, StreamDataCallback callback,
                       void* user) override;
     bool DisconnectChanel(int streamHandle, int loginHandle, int channel) override;
+    bool StreamAudioPlayable(int streamHandle) const override;
     bool MakeKeyFrame(int loginHandle, int channel, int stream) override;
     bool PTZControl(int loginHandle, int command, int channel, const PtzParams& params, const void* raw,
                     int rawLength, bool flag) override;

@@ -99,6 +99,11 @@ bool ISocketInterFace::Supports(Feature) const
     return true;
 }
 
+bool ISocketInterFace::StreamAudioPlayable(int) const
+{
+    return true;
+}
+
 int ISocketInterFace::SetHandleCallback(int handle, const StreamCallbackEntry& entry)
 {
     QMutexLocker lock(&m_callbackMutex);

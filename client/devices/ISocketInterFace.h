@@ -59,6 +59,9 @@ public:
 
     // Every feature unless the connection says otherwise.
     virtual bool Supports(Feature feature) const;
+    // False only when the connection knows that the audio of a stream it started is in a
+    // format nothing here can play, so that switching its sound on can say so.
+    virtual bool StreamAudioPlayable(int streamHandle) const;
 
     int SetHandleCallback(int handle, const StreamCallbackEntry& entry);
     int GetHandleCallback(int handle, StreamCallbackEntry& out) const;

@@ -166,6 +166,7 @@ bool CRealSession::OpenVideo(uint64_t wnd, int wndNo)
         return false;
     }
     m_streamHandle = handle;
+    m_audioUnplayable = !connection->StreamAudioPlayable(handle);
     return true;
 }
 
@@ -249,6 +250,11 @@ bool CRealSession::OpenSound()
     CDecodeChannel* channel = DecodeChannel();
     if (!channel)
         return false;
+    if (m_audioUnplayable) {
+        // The sound would be silence behind a switch that claims to play it.
+        m_soundOn = false;
+        return false;
+    }
     m_soundOn = channel->OpenSound();
     return m_soundOn;
 }
