@@ -3045,6 +3045,14 @@
         <translation>Kein Mikrofon gefunden</translation>
     </message>
     <message>
+        <source>Audio format not supported</source>
+        <translation>Audioformat wird nicht unterstützt</translation>
+    </message>
+    <message>
+        <source>%1 channel %2: the sound cannot be played, its audio format is not supported.</source>
+        <translation>%1 Kanal %2: Der Ton kann nicht wiedergegeben werden, sein Audioformat wird nicht unterstützt.</translation>
+    </message>
+    <message>
         <source>Refused: password would be sent in clear</source>
         <translation>Abgelehnt: Passwort würde im Klartext gesendet</translation>
     </message>

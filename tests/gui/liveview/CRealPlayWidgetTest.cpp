@@ -396,49 +396,104 @@ TEST_F(LivePage, TheActiveTileIsAShownOneAndTheTreeKeepsItsPlace)
 
 // An ONVIF camera whose RTSP server offers only Basic authentication is refused, as it should
 // be: its tile says why it has no picture, and the log keeps the failed open with its reason.
+// An ONVIF camera that refuses the stream says why in its tile and in the log: one that asks for
+// the password in clear, and one whose RTSP account refuses the answer it was given.
 TEST_F(LivePage, AFailedOpenSaysWhyInItsTileAndInTheLog)
 {
     REQUIRE_RTSP_SERVER();
+    struct Case {
+        const char* address; // one device per address
+        bool basicOnly;
+        const char* rtspPassword;
+        const char* reason;
+    };
+    for (const Case& c : {Case{"127.0.0.1", true, "admin", "Refused: password would be sent in clear"},
+                          Case{"127.0.0.61", false, "another", "Wrong user name or password"}}) {
+        SCOPED_TRACE(c.reason);
+        CRtspServer rtsp;
+        CRtspServer::Options rtspOptions;
+        rtspOptions.basic = c.basicOnly;
+        rtspOptions.password = QString::fromLatin1(c.rtspPassword);
+        ASSERT_TRUE(rtsp.Start(rtspOptions)) << rtsp.Output().toStdString();
+        CDeviceSimulator sim;
+        CDeviceSimulator::Options options = device(c.address, 1);
+        options.portOptions << QStringLiteral("--onvif-port");
+        options.extra << QStringLiteral("--rtsp-url") << rtsp.Url();
+        ASSERT_TRUE(sim.Start(options)) << sim.Output().toStdString();
+        const QDateTime begin = QDateTime::currentDateTime().addSecs(-1);
+        const int id = m_facade->addDevice(0, 0, QString::fromLatin1(c.address),
+                                           sim.OptionPort(QStringLiteral("--onvif-port")), QString(),
+                                           QStringLiteral("admin"), QStringLiteral("admin"),
+                                           QStringLiteral("Door camera %1").arg(QLatin1String(c.address)), 1, true);
+        ASSERT_GT(id, 0);
+        m_devices << id;
+        ASSERT_TRUE(waitUntil([&] {
+            const QStandardItem* item = m_models->findDeviceItem(ModelNo::DeviceTree, id);
+            return item && item->data(ItemRole::Connected).toInt() == 1;
+        }, kRealPlayBudgetMs));
+        CRealPlayWidget* page = makePage(192);
+
+        doubleClickChannel(page, id, 0);
+        const QString reason = QString::fromLatin1(c.reason);
+        EXPECT_TRUE(waitUntil([&] { return tile(page, 0)->renderArea()->message() == reason; }, kRealPlayBudgetMs))
+            << tile(page, 0)->renderArea()->message().toStdString();
+        EXPECT_FALSE(playing(page, 0));
+
+        CSqlLogManager* logs = CSqlLogManager::instance();
+        ASSERT_NE(logs, nullptr);
+        ASSERT_TRUE(logs->waitUntilWritten(kRealPlayBudgetMs));
+        QStringList starts;
+        QObject context;
+        QObject::connect(logs, &CSqlLogManager::queryLogInfoResult, &context, [&](Pelk_LogInfo record) {
+            if (record.DeviceID == id && record.SubLogType == PELK_OP_START_PREVIEW)
+                starts << FieldText::read(record.Info);
+        });
+        logs->queryLogInfo(100, begin, QDateTime::currentDateTime().addSecs(1), PELK_LOG_OPERATION,
+                           PELK_OP_START_PREVIEW, 0);
+        EXPECT_EQ(starts, QStringList{QStringLiteral("Open failed: ") + reason});
+        m_facade->stopPreviewByWnd(192);
+    }
+}
+
+// The Audio button of a tile whose camera sends audio nothing here plays (Opus) does not stay on
+// over silence: it goes off again and the operator reads why.
+TEST_F(LivePage, AnAudioFormatThatCannotBePlayedTurnsTheAudioButtonOffAndSaysWhy)
+{
+    REQUIRE_RTSP_SERVER();
     CRtspServer rtsp;
-    CRtspServer::Options basicOnly;
-    basicOnly.basic = true;
-    ASSERT_TRUE(rtsp.Start(basicOnly)) << rtsp.Output().toStdString();
+    CRtspServer::Options rtspOptions;
+    rtspOptions.audio = QStringLiteral("opus");
+    ASSERT_TRUE(rtsp.Start(rtspOptions)) << rtsp.Output().toStdString();
     CDeviceSimulator sim;
-    CDeviceSimulator::Options options = device("127.0.0.1", 1);
-    options.extra.clear();
+    CDeviceSimulator::Options options = device("127.0.0.62", 1);
     options.portOptions << QStringLiteral("--onvif-port");
     options.extra << QStringLiteral("--rtsp-url") << rtsp.Url();
     ASSERT_TRUE(sim.Start(options)) << sim.Output().toStdString();
-    const QDateTime begin = QDateTime::currentDateTime().addSecs(-1);
-    const int id = m_facade->addDevice(0, 0, QStringLiteral("127.0.0.1"), sim.OptionPort(QStringLiteral("--onvif-port")),
+    const int id = m_facade->addDevice(0, 0, QStringLiteral("127.0.0.62"), sim.OptionPort(QStringLiteral("--onvif-port")),
                                        QString(), QStringLiteral("admin"), QStringLiteral("admin"),
-                                       QStringLiteral("Door camera"), 1, true);
+                                       QStringLiteral("Gate camera"), 1, true);
     ASSERT_GT(id, 0);
     m_devices << id;
     ASSERT_TRUE(waitUntil([&] {
         const QStandardItem* item = m_models->findDeviceItem(ModelNo::DeviceTree, id);
         return item && item->data(ItemRole::Connected).toInt() == 1;
     }, kRealPlayBudgetMs));
-    CRealPlayWidget* page = makePage(192);
-
+    CRealPlayWidget* page = makePage(0);
     doubleClickChannel(page, id, 0);
-    const QString reason = QStringLiteral("Refused: password would be sent in clear");
-    EXPECT_TRUE(waitUntil([&] { return tile(page, 0)->renderArea()->message() == reason; }, kRealPlayBudgetMs))
-        << tile(page, 0)->renderArea()->message().toStdString();
-    EXPECT_FALSE(playing(page, 0));
+    ASSERT_TRUE(waitUntil([&] { return playing(page, 0); }, kRealPlayBudgetMs));
 
-    CSqlLogManager* logs = CSqlLogManager::instance();
-    ASSERT_NE(logs, nullptr);
-    ASSERT_TRUE(logs->waitUntilWritten(kRealPlayBudgetMs));
-    QStringList starts;
+    QStringList notices;
     QObject context;
-    QObject::connect(logs, &CSqlLogManager::queryLogInfoResult, &context, [&](Pelk_LogInfo record) {
-        if (record.DeviceID == id && record.SubLogType == PELK_OP_START_PREVIEW)
-            starts << FieldText::read(record.Info);
-    });
-    logs->queryLogInfo(100, begin, QDateTime::currentDateTime().addSecs(1), PELK_LOG_OPERATION,
-                       PELK_OP_START_PREVIEW, 0);
-    EXPECT_EQ(starts, QStringList{QStringLiteral("Open failed: ") + reason});
+    QObject::connect(COperatorNotice::instance(), &COperatorNotice::message, &context,
+                     [&](const QString& text) { notices << text; });
+    QToolButton* audio = tile(page, 0)->audioButton();
+    QTest::mouseClick(audio, Qt::LeftButton);
+    const QString why = QStringLiteral("Gate camera channel 1: the sound cannot be played, its audio format is not supported.");
+    EXPECT_TRUE(waitUntil([&] { return notices.contains(why); }, kRealPlayBudgetMs)) << notices.join('|').toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !audio->isChecked(); }, kRealPlayBudgetMs));
+    EXPECT_FALSE(tile(page, 0)->isSoundOn());
+    EXPECT_EQ(Pelk_Client_isSounding(0), 0);
+    EXPECT_TRUE(playing(page, 0)) << "the picture goes on";
 }
 
 TEST_F(LivePage, StreamChoiceFollowsTheSplitAndTheActiveTile)
