@@ -270,6 +270,10 @@ struct Pelk_DeviceInfo {
     int32_t upgradeHandle = 0;
     int32_t refCount = 1;
     uint8_t removed = 0;
+    // 1: the device's live stream may be read from an RTSP server that asks for Basic
+    // authentication, which sends the password in clear; stored with the device. 0 refuses
+    // it unless Onvif/AllowBasicRtsp allows it for every device.
+    uint8_t allowBasicRtsp = 0;
 };
 static_assert(sizeof(Pelk_DeviceInfo) == 420, "Pelk_DeviceInfo layout");
 static_assert(offsetof(Pelk_DeviceInfo, Name) == 8, "Pelk_DeviceInfo layout");
@@ -281,6 +285,7 @@ static_assert(offsetof(Pelk_DeviceInfo, loginHandle) == 388, "Pelk_DeviceInfo la
 static_assert(offsetof(Pelk_DeviceInfo, Vendor) == 396, "Pelk_DeviceInfo layout");
 static_assert(offsetof(Pelk_DeviceInfo, refCount) == 412, "Pelk_DeviceInfo layout");
 static_assert(offsetof(Pelk_DeviceInfo, removed) == 416, "Pelk_DeviceInfo layout");
+static_assert(offsetof(Pelk_DeviceInfo, allowBasicRtsp) == 417, "Pelk_DeviceInfo layout");
 
 // One device group; group 0 is the default group, which exists in memory only.
 struct Pelk_DeviceGroupInfo {

@@ -9,6 +9,7 @@
 #include <QReadWriteLock>
 
 #include <ctime>
+#include <map>
 
 struct OnvifLanRecord;
 struct OnvifStreamInfo;
@@ -57,10 +58,14 @@ public:
 private:
     static int OnStreamData(int streamHandle, const OnvifStreamInfo* info, const unsigned char* data, int length,
                             void* user);
+    // Whether the device of the login allows Basic for its stream, as its record said at the login.
+    bool BasicAllowed(int loginHandle);
     static void OnDisconnect(int loginHandle, void* user);
     void ReadChannels(int loginHandle, Pelk_DeviceInfo& out);
 
     QMutex m_streamMutex; // serialises stream starts
+    QMutex m_basicMutex;
+    std::map<int, bool> m_basicAllowed; // by login handle
     // Held for reading while the disconnect callback runs, so a replaced one runs no more.
     QReadWriteLock m_callbackLock;
     ConnectionEventCallback m_eventCallback = nullptr;

@@ -542,6 +542,38 @@ TEST_F(OnvifConnectTest, AStreamThatCannotStartTellsWhy)
     }
 }
 
+// Basic for the stream is a choice of the device: a camera that asks for Basic alone streams
+// for the device that allows it, and is refused for one that does not, with the same library.
+TEST_F(OnvifConnectTest, BasicForTheStreamFollowsTheDevicesChoice)
+{
+    REQUIRE_RTSP_SERVER();
+    CRtspServer basicOnly;
+    CRtspServer::Options options;
+    options.basic = true;
+    ASSERT_TRUE(basicOnly.Start(options)) << basicOnly.Output().toStdString();
+    OnvifDevice device;
+    ASSERT_TRUE(device.Start({1, 1, false, false, {QStringLiteral("--rtsp-url"), basicOnly.Url()}}));
+    for (const bool allowed : {true, false, true}) {
+        SCOPED_TRACE(allowed ? "allowed" : "refused");
+        Pelk_DeviceInfo in = device.Record();
+        in.allowBasicRtsp = allowed ? 1 : 0;
+        Pelk_DeviceInfo out = in;
+        const int login = m_connection.ConnectDevice(in, out);
+        ASSERT_GT(login, 0);
+        OnvifFrames frames;
+        const int stream = m_connection.ConnectChanel(login, 0, 0, nullptr, &OnvifFrames::OnData, &frames);
+        if (allowed) {
+            ASSERT_GT(stream, 0);
+            EXPECT_TRUE(frames.recorder.WaitFor([&] { return frames.video.size() >= 5; }));
+            EXPECT_TRUE(m_connection.DisconnectChanel(stream, login, 0));
+        } else {
+            EXPECT_EQ(stream, PELK_ERR_STREAM_INSECURE_AUTH);
+        }
+        frames.stopped = true;
+        m_connection.DisconnectDevice(login);
+    }
+}
+
 // Onvif/StreamStallSeconds in milliseconds, counted without wrapping: a very large setting is
 // the longest stall the library takes, never a short one.
 TEST(OnvifConnectStall, StallSecondsBecomeMillisecondsWithinTheLibrarysRange)
