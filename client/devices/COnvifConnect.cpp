@@ -122,11 +122,13 @@ int COnvifConnect::ConnectDevice(Pelk_DeviceInfo& in, Pelk_DeviceInfo& out)
         ReadChannels(handle, out);
     }
     out.loginResult = 1;
-    {
-        QMutexLocker lock(&m_basicMutex);
-        m_basicAllowed[handle] = in.allowBasicRtsp == 1;
-    }
     return handle;
+}
+
+void COnvifConnect::SetBasicAllowed(int loginHandle, bool allowed)
+{
+    QMutexLocker lock(&m_basicMutex);
+    m_basicAllowed[loginHandle] = allowed;
 }
 
 void COnvifConnect::ReadChannels(int loginHandle, Pelk_DeviceInfo& out)

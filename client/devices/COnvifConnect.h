@@ -43,6 +43,7 @@ public:
                       void* user) override;
     bool DisconnectChanel(int streamHandle, int loginHandle, int channel) override;
     bool StreamAudioPlayable(int streamHandle) const override;
+    void SetBasicAllowed(int loginHandle, bool allowed) override;
     bool MakeKeyFrame(int loginHandle, int channel, int stream) override;
     bool PTZControl(int loginHandle, int command, int channel, const PtzParams& params, const void* raw,
                     int rawLength, bool flag) override;
@@ -58,7 +59,7 @@ public:
 private:
     static int OnStreamData(int streamHandle, const OnvifStreamInfo* info, const unsigned char* data, int length,
                             void* user);
-    // Whether the device of the login allows Basic for its stream, as its record said at the login.
+    // Whether the device of the login allows Basic for its stream, as the session starting it said.
     bool BasicAllowed(int loginHandle);
     static void OnDisconnect(int loginHandle, void* user);
     void ReadChannels(int loginHandle, Pelk_DeviceInfo& out);

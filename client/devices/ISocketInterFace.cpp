@@ -99,6 +99,8 @@ bool ISocketInterFace::Supports(Feature) const
     return true;
 }
 
+void ISocketInterFace::SetBasicAllowed(int, bool) {}
+
 bool ISocketInterFace::StreamAudioPlayable(int) const
 {
     return true;

@@ -154,6 +154,7 @@ bool CRealSession::OpenVideo(uint64_t wnd, int wndNo)
         m_hasPicture.store(false);
     }
 
+    connection->SetBasicAllowed(device.loginHandle, device.allowBasicRtsp == 1);
     const int handle = connection->ConnectChanel(device.loginHandle, m_channel, m_stream,
                                                  reinterpret_cast<void*>(static_cast<uintptr_t>(wnd)),
                                                  &CRealSession::RealDataCallback, reinterpret_cast<void*>(m_token));

@@ -670,8 +670,7 @@ int CClientContext::EditDevice(int id, const Pelk_DeviceInfo& device)
         return -3;
     const bool connectionChanged = FieldString(old.UserName) != FieldString(fresh.UserName)
         || FieldString(old.Password) != FieldString(fresh.Password) || FieldString(old.Address) != FieldString(fresh.Address)
-        || FieldString(old.CloudID) != FieldString(fresh.CloudID) || old.LoginType != fresh.LoginType || old.Port != fresh.Port
-        || old.allowBasicRtsp != fresh.allowBasicRtsp; // the connection takes it at the login
+        || FieldString(old.CloudID) != FieldString(fresh.CloudID) || old.LoginType != fresh.LoginType || old.Port != fresh.Port;
     if (connectionChanged) {
         if (auto relogin = CurrentServices().reloginDevice)
             relogin(id);

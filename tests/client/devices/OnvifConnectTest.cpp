@@ -556,10 +556,11 @@ TEST_F(OnvifConnectTest, BasicForTheStreamFollowsTheDevicesChoice)
     for (const bool allowed : {true, false, true}) {
         SCOPED_TRACE(allowed ? "allowed" : "refused");
         Pelk_DeviceInfo in = device.Record();
-        in.allowBasicRtsp = allowed ? 1 : 0;
         Pelk_DeviceInfo out = in;
         const int login = m_connection.ConnectDevice(in, out);
         ASSERT_GT(login, 0);
+        // As a session tells it from the device record before it starts the stream.
+        m_connection.SetBasicAllowed(login, allowed);
         OnvifFrames frames;
         const int stream = m_connection.ConnectChanel(login, 0, 0, nullptr, &OnvifFrames::OnData, &frames);
         if (allowed) {
