@@ -903,6 +903,17 @@ QWidget* showDeviceEdit(int loginType)
     return dialog;
 }
 
+// An old ONVIF camera added with Basic allowed for its stream: the warning shows under the choice.
+QWidget* showOnvifBasicEdit()
+{
+    auto* dialog = static_cast<CDeviceEditDlg*>(showDeviceEdit(CDeviceEditDlg::ByAddress));
+    QComboBox* vendors = dialog->vendorCombo();
+    vendors->setCurrentIndex(vendors->findData(1));
+    dialog->basicRtspBox()->setChecked(true);
+    dialog->nameEdit()->setText(QApplication::translate("guishots", "Loading bay camera"));
+    return dialog;
+}
+
 QWidget* showIpEditor()
 {
     auto* editor = new CModifyIPWidget(CGlobalLogic::instance());
@@ -1584,6 +1595,7 @@ const Shot kShots[] = {
     {"device-add-cloud-id", [] { return showDeviceEdit(CDeviceEditDlg::ByCloudId); }, true},
     {"device-add-uuid", [] { return showDeviceEdit(CDeviceEditDlg::ByUuid); }, true},
     {"device-add-ipv6", [] { return showDeviceEdit(CDeviceEditDlg::ByIpv6); }, true},
+    {"device-add-onvif-basic", showOnvifBasicEdit, true},
     {"device-ip-editor", showIpEditor, true},
     {"add-group", [] { return shown(new CAddGroupDlg(CGlobalLogic::instance())); }, true},
     {"batch-upgrade", showBatchUpgrade, true},

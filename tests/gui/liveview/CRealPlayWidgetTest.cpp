@@ -5,6 +5,7 @@
 #include "../shell/OperatorEnvironment.h"
 #include "AnswerBox.h"
 #include "CFacadeSpy.h"
+#include "devicemanager/CDeviceEditDlg.h"
 #include "liveview/CAddViewProjectDlg.h"
 #include "liveview/CColorControlWidget.h"
 #include "liveview/CCaptureDialog.h"
@@ -63,6 +64,7 @@
 #include <QTest>
 #include <QScrollBar>
 #include <QTimer>
+#include <QCheckBox>
 #include <QToolButton>
 
 #include <atomic>
@@ -453,6 +455,52 @@ TEST_F(LivePage, AFailedOpenSaysWhyInItsTileAndInTheLog)
         EXPECT_EQ(starts, QStringList{QStringLiteral("Open failed: ") + reason});
         m_facade->stopPreviewByWnd(192);
     }
+}
+
+// An old camera that asks for Basic alone is refused until its device allows Basic in the edit
+// dialog; then the same channel plays, while the other devices still refuse it.
+TEST_F(LivePage, ABasicOnlyCameraPlaysOnceItsDeviceAllowsBasic)
+{
+    REQUIRE_RTSP_SERVER();
+    CRtspServer rtsp;
+    CRtspServer::Options rtspOptions;
+    rtspOptions.basic = true;
+    ASSERT_TRUE(rtsp.Start(rtspOptions)) << rtsp.Output().toStdString();
+    CDeviceSimulator sim;
+    CDeviceSimulator::Options options = device("127.0.0.63", 1);
+    options.portOptions << QStringLiteral("--onvif-port");
+    options.extra << QStringLiteral("--rtsp-url") << rtsp.Url();
+    ASSERT_TRUE(sim.Start(options)) << sim.Output().toStdString();
+    const int id = m_facade->addDevice(0, 0, QStringLiteral("127.0.0.63"), sim.OptionPort(QStringLiteral("--onvif-port")),
+                                       QString(), QStringLiteral("admin"), QStringLiteral("admin"),
+                                       QStringLiteral("Old camera"), 1, true);
+    ASSERT_GT(id, 0);
+    m_devices << id;
+    const auto connected = [&] {
+        const QStandardItem* item = m_models->findDeviceItem(ModelNo::DeviceTree, id);
+        return item && item->data(ItemRole::Connected).toInt() == 1;
+    };
+    ASSERT_TRUE(waitUntil(connected, kRealPlayBudgetMs));
+    CRealPlayWidget* page = makePage(0);
+    doubleClickChannel(page, id, 0);
+    const QString refused = QStringLiteral("Refused: password would be sent in clear");
+    ASSERT_TRUE(waitUntil([&] { return tile(page, 0)->renderArea()->message() == refused; }, kRealPlayBudgetMs))
+        << tile(page, 0)->renderArea()->message().toStdString();
+
+    CDeviceEditDlg dialog(m_facade);
+    dialog.setDeviceId(id);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QCheckBox* basic = dialog.basicRtspBox();
+    ASSERT_TRUE(basic->isVisible());
+    QTest::mouseClick(basic, Qt::LeftButton, {}, QPoint(8, basic->height() / 2));
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+    // The choice holds for the next stream start, without a new login.
+    doubleClickChannel(page, id, 0);
+    // The refused tile keeps its reason; the channel opens in the next one.
+    EXPECT_TRUE(waitUntil([&] { return playing(page, 1); }, kRealPlayBudgetMs))
+        << tile(page, 1)->renderArea()->message().toStdString();
 }
 
 // The Audio button of a tile whose camera sends audio nothing here plays (Opus) does not stay on
