@@ -189,14 +189,6 @@ TEST_F(DeviceEditDlg, ManualAddOfAnOnvifDeviceStoresItAndLogsIn)
 // by it.
 TEST_F(DeviceEditDlg, BasicForTheStreamIsOfferedPerOnvifDeviceWithAWarning)
 {
-    REQUIRE_SIMULATOR();
-    CDeviceSimulator sim;
-    CDeviceSimulator::Options options;
-    options.channels = 1;
-    options.records = 0;
-    options.portOptions << QStringLiteral("--onvif-port");
-    ASSERT_TRUE(sim.Start(options)) << sim.Output().toStdString();
-
     CDeviceEditDlg* dlg = dialog(-1);
     QComboBox* vendor = dlg->vendorCombo();
     QCheckBox* basic = dlg->basicRtspBox();
@@ -213,7 +205,7 @@ TEST_F(DeviceEditDlg, BasicForTheStreamIsOfferedPerOnvifDeviceWithAWarning)
 
     type(dlg->nameEdit(), QStringLiteral("Old camera"));
     type(dlg->addressEdit(), QStringLiteral("127.0.0.1"));
-    type(dlg->portEdit(), QString::number(sim.OptionPort(QStringLiteral("--onvif-port"))));
+    type(dlg->portEdit(), QStringLiteral("8899")); // stored whether or not the camera answers
     type(dlg->passwordEdit(), QStringLiteral("admin"));
     QTest::mouseClick(dlg->okButton(), Qt::LeftButton);
     ASSERT_EQ(m_added->rowCount(), 1) << toastText().toStdString();

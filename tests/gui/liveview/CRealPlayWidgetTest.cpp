@@ -227,6 +227,30 @@ protected:
         EXPECT_TRUE(shown) << "device " << address << " in the tree";
         return shown ? id : 0;
     }
+    // An ONVIF camera at `address` whose streams come from `rtsp`, added and connected.
+    int addOnvifCamera(CDeviceSimulator& sim, const CRtspServer& rtsp, const char* address, const QString& name)
+    {
+        CDeviceSimulator::Options options = device(address, 1);
+        options.portOptions << QStringLiteral("--onvif-port");
+        options.extra << QStringLiteral("--rtsp-url") << rtsp.Url();
+        if (!sim.Start(options)) {
+            ADD_FAILURE() << sim.Output().toStdString();
+            return 0;
+        }
+        const int id = m_facade->addDevice(0, 0, QString::fromLatin1(address), sim.OptionPort(QStringLiteral("--onvif-port")),
+                                           QString(), QStringLiteral("admin"), QStringLiteral("admin"), name, 1, true);
+        if (id <= 0) {
+            ADD_FAILURE() << "add " << id;
+            return 0;
+        }
+        m_devices << id;
+        const bool connected = waitUntil([&] {
+            const QStandardItem* item = m_models->findDeviceItem(ModelNo::DeviceTree, id);
+            return item && item->data(ItemRole::Connected).toInt() == 1;
+        }, kRealPlayBudgetMs);
+        EXPECT_TRUE(connected) << name.toStdString() << " in the tree";
+        return connected ? id : 0;
+    }
     CRealPlayWidget* makePage(int baseWindow)
     {
         auto page = std::make_unique<CRealPlayWidget>(m_facade, nullptr, baseWindow);
@@ -417,22 +441,10 @@ TEST_F(LivePage, AFailedOpenSaysWhyInItsTileAndInTheLog)
         rtspOptions.basic = c.basicOnly;
         rtspOptions.password = QString::fromLatin1(c.rtspPassword);
         ASSERT_TRUE(rtsp.Start(rtspOptions)) << rtsp.Output().toStdString();
-        CDeviceSimulator sim;
-        CDeviceSimulator::Options options = device(c.address, 1);
-        options.portOptions << QStringLiteral("--onvif-port");
-        options.extra << QStringLiteral("--rtsp-url") << rtsp.Url();
-        ASSERT_TRUE(sim.Start(options)) << sim.Output().toStdString();
         const QDateTime begin = QDateTime::currentDateTime().addSecs(-1);
-        const int id = m_facade->addDevice(0, 0, QString::fromLatin1(c.address),
-                                           sim.OptionPort(QStringLiteral("--onvif-port")), QString(),
-                                           QStringLiteral("admin"), QStringLiteral("admin"),
-                                           QStringLiteral("Door camera %1").arg(QLatin1String(c.address)), 1, true);
+        CDeviceSimulator sim;
+        const int id = addOnvifCamera(sim, rtsp, c.address, QStringLiteral("Door camera %1").arg(QLatin1String(c.address)));
         ASSERT_GT(id, 0);
-        m_devices << id;
-        ASSERT_TRUE(waitUntil([&] {
-            const QStandardItem* item = m_models->findDeviceItem(ModelNo::DeviceTree, id);
-            return item && item->data(ItemRole::Connected).toInt() == 1;
-        }, kRealPlayBudgetMs));
         CRealPlayWidget* page = makePage(192);
 
         doubleClickChannel(page, id, 0);
@@ -467,20 +479,8 @@ TEST_F(LivePage, ABasicOnlyCameraPlaysOnceItsDeviceAllowsBasic)
     rtspOptions.basic = true;
     ASSERT_TRUE(rtsp.Start(rtspOptions)) << rtsp.Output().toStdString();
     CDeviceSimulator sim;
-    CDeviceSimulator::Options options = device("127.0.0.63", 1);
-    options.portOptions << QStringLiteral("--onvif-port");
-    options.extra << QStringLiteral("--rtsp-url") << rtsp.Url();
-    ASSERT_TRUE(sim.Start(options)) << sim.Output().toStdString();
-    const int id = m_facade->addDevice(0, 0, QStringLiteral("127.0.0.63"), sim.OptionPort(QStringLiteral("--onvif-port")),
-                                       QString(), QStringLiteral("admin"), QStringLiteral("admin"),
-                                       QStringLiteral("Old camera"), 1, true);
+    const int id = addOnvifCamera(sim, rtsp, "127.0.0.63", QStringLiteral("Old camera"));
     ASSERT_GT(id, 0);
-    m_devices << id;
-    const auto connected = [&] {
-        const QStandardItem* item = m_models->findDeviceItem(ModelNo::DeviceTree, id);
-        return item && item->data(ItemRole::Connected).toInt() == 1;
-    };
-    ASSERT_TRUE(waitUntil(connected, kRealPlayBudgetMs));
     CRealPlayWidget* page = makePage(0);
     doubleClickChannel(page, id, 0);
     const QString refused = QStringLiteral("Refused: password would be sent in clear");
@@ -513,19 +513,8 @@ TEST_F(LivePage, AnAudioFormatThatCannotBePlayedTurnsTheAudioButtonOffAndSaysWhy
     rtspOptions.audio = QStringLiteral("opus");
     ASSERT_TRUE(rtsp.Start(rtspOptions)) << rtsp.Output().toStdString();
     CDeviceSimulator sim;
-    CDeviceSimulator::Options options = device("127.0.0.62", 1);
-    options.portOptions << QStringLiteral("--onvif-port");
-    options.extra << QStringLiteral("--rtsp-url") << rtsp.Url();
-    ASSERT_TRUE(sim.Start(options)) << sim.Output().toStdString();
-    const int id = m_facade->addDevice(0, 0, QStringLiteral("127.0.0.62"), sim.OptionPort(QStringLiteral("--onvif-port")),
-                                       QString(), QStringLiteral("admin"), QStringLiteral("admin"),
-                                       QStringLiteral("Gate camera"), 1, true);
+    const int id = addOnvifCamera(sim, rtsp, "127.0.0.62", QStringLiteral("Gate camera"));
     ASSERT_GT(id, 0);
-    m_devices << id;
-    ASSERT_TRUE(waitUntil([&] {
-        const QStandardItem* item = m_models->findDeviceItem(ModelNo::DeviceTree, id);
-        return item && item->data(ItemRole::Connected).toInt() == 1;
-    }, kRealPlayBudgetMs));
     CRealPlayWidget* page = makePage(0);
     doubleClickChannel(page, id, 0);
     ASSERT_TRUE(waitUntil([&] { return playing(page, 0); }, kRealPlayBudgetMs));
