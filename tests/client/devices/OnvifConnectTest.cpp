@@ -507,7 +507,8 @@ TEST_F(OnvifConnectTest, LiveStreamsArriveAsPrivateFrames)
 }
 
 // A stream that cannot start tells why, so the window can say it: a camera that asks for the
-// password in clear (refused) and a stream address where nothing listens.
+// password in clear (refused), one whose RTSP account refuses the answer it was given, and a
+// stream address where nothing listens.
 TEST_F(OnvifConnectTest, AStreamThatCannotStartTellsWhy)
 {
     REQUIRE_RTSP_SERVER();
@@ -515,6 +516,10 @@ TEST_F(OnvifConnectTest, AStreamThatCannotStartTellsWhy)
     CRtspServer::Options options;
     options.basic = true;
     ASSERT_TRUE(basicOnly.Start(options)) << basicOnly.Output().toStdString();
+    CRtspServer otherAccount;
+    CRtspServer::Options otherOptions;
+    otherOptions.password = QStringLiteral("not-the-onvif-one");
+    ASSERT_TRUE(otherAccount.Start(otherOptions)) << otherAccount.Output().toStdString();
     int closedPort = 0;
     {
         QTcpServer probe;
@@ -527,6 +532,7 @@ TEST_F(OnvifConnectTest, AStreamThatCannotStartTellsWhy)
         int result;
     };
     for (const Case& c : {Case{"Basic only", basicOnly.Url(), PELK_ERR_STREAM_INSECURE_AUTH},
+                          Case{"another RTSP account", otherAccount.Url(), PELK_ERR_WRONG_PASSWORD},
                           Case{"nothing listens", QStringLiteral("rtsp://127.0.0.1:%1").arg(closedPort),
                                PELK_ERR_STREAM_UNREACHABLE}}) {
         SCOPED_TRACE(c.name);
